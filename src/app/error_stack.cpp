@@ -1,0 +1,80 @@
+#include "app/error_stack.h"
+
+#include <array>
+#include <cstring>
+
+#include "app/assert_log.h"
+#include "x11/resources_strings.h"
+
+namespace qv {
+namespace {
+
+int32_t depth = 0;
+
+struct ErrorParam {
+    std::array<char, ERROR_PARAM_MAX + 1> text{};
+    bool armed = false;
+};
+ErrorParam param;
+
+} // namespace
+
+void xPushErrorFrame() {
+    if (depth >= ERROR_STACK_FRAMES) {
+        xThrowError(xTooDeeplyNestedError);
+    }
+    ++depth;
+}
+
+void xPopErrorFrame() noexcept {
+    if (depth > 0) {
+        --depth;
+        return;
+    }
+    xAssertFailed("xdebug", 0, "Error Stack Underflow");
+}
+
+int32_t xErrorDepth() noexcept {
+    return depth;
+}
+
+void xThrowError(int32_t code) {
+    throw QvError{code};
+}
+
+int32_t xThrowIfError(int32_t code) {
+    if (code != 0) {
+        xThrowError(code);
+    }
+    return 0;
+}
+
+void xThrowFileError(const char* path, int32_t code) {
+    xSetErrorParam(path);
+    xThrowError(code);
+}
+
+void xSetErrorParam(const char* text) {
+    if (text == nullptr) {
+        param.text[0] = '\0';
+        param.armed = false;
+        return;
+    }
+    const size_t length = strnlen(text, ERROR_PARAM_MAX);
+    std::memcpy(param.text.data(), text, length);
+    param.text[length] = '\0';
+    param.armed = true;
+}
+
+const char* xGetErrorParam() noexcept {
+    return param.armed ? param.text.data() : nullptr;
+}
+
+const char* xErrorMessageText(int32_t code) {
+    if (code < FIRST_STRING_ID) {
+        return INTERNAL_ERROR_TEXT;
+    }
+    return xGetResString(code);
+}
+
+} // namespace qv

@@ -1,0 +1,85 @@
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/assert_log.h"
+#include "app/program_folder.h"
+#include "support/assertion_expectations.h"
+
+namespace qv::test {
+namespace {
+
+std::vector<std::string>& declaredLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The text between "Assertion failure (" and the last ") on (".
+std::string assertionText(const std::string& line) {
+    const std::string head = "Assertion failure (";
+    const size_t tail = line.rfind(") on (");
+    if (line.rfind(head, 0) != 0 || tail == std::string::npos || tail < head.size()) {
+        return line;
+    }
+    return line.substr(head.size(), tail - head.size());
+}
+
+// Fails a test that logs an undeclared assertion, or misses a declared one.
+class AssertionLogListener final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& /*info*/) override {
+        logSizeAtStart = xLoggedInfo().size();
+        declaredLines().clear();
+    }
+
+    void OnTestEnd(const ::testing::TestInfo& /*info*/) override {
+        std::vector<std::string> expected = declaredLines();
+        for (const std::string& line : splitLines(xLoggedInfo().substr(logSizeAtStart))) {
+            const std::string text = assertionText(line);
+            auto found = std::find(expected.begin(), expected.end(), text);
+            if (found == expected.end()) {
+                ADD_FAILURE() << "unexpected line in the assertion log: " << line;
+            } else {
+                expected.erase(found);
+            }
+        }
+        for (const std::string& missing : expected) {
+            ADD_FAILURE() << "declared assertion was not logged: " << missing;
+        }
+        declaredLines().clear();
+    }
+
+    size_t logSizeAtStart = 0;
+};
+
+} // namespace
+
+void expectAssertion(const std::string& text) {
+    declaredLines().push_back(text);
+}
+
+} // namespace qv::test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    qv::xSetProgramFolder(QV_TEST_PROGRAM_DIR);
+    ::testing::UnitTest::GetInstance()->listeners().Append(
+        new qv::test::AssertionLogListener); // googletest owns its listeners
+    return RUN_ALL_TESTS();
+}
