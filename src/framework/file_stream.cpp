@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/error_stack.h"
-#include "x11/file_open.h"
+#include "x11/file_names.h"
 
 namespace qv {
 namespace {
