@@ -191,7 +191,7 @@ std::string oIFileStream::readAll() {
 
 oOFileStream::oOFileStream(const char* path, bool binary)
     : path(path) {
-    if (this->path.size() > FILE_STREAM_PATH_MAX) {
+    if (this->path.size() > MAX_PATH_LENGTH) {
         xThrowFileError(path, oFileNotFoundError);
     }
     targetPath = resolveLinks(this->path);

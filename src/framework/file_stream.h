@@ -16,9 +16,6 @@
 
 namespace qv {
 
-// Longest path an output file stream accepts.
-constexpr size_t FILE_STREAM_PATH_MAX = 255;
-
 // Reads a file in binary mode. CR LF reads as one LF and a lone CR as LF; every other byte,
 // NUL included, comes back as it is.
 class oIFileStream : public oIStream {
@@ -55,7 +52,7 @@ public:
     // Prepares the temporary file beside `path` (beside the file a symbolic link leads to),
     // with the mode bits of the file it will replace. `binary` selects the fopen mode, which
     // makes no difference on this system. Throws oFileNotFoundError with the path as error
-    // parameter when the path is longer than FILE_STREAM_PATH_MAX or nothing can be created
+    // parameter when the path is longer than MAX_PATH_LENGTH or nothing can be created
     // in its folder.
     oOFileStream(const char* path, bool binary);
     // Without a successful close the temporary file is removed and the target kept.
