@@ -20,11 +20,6 @@ struct oColor {
 constexpr oColor DEFAULT_FORE_COLOR{0, 0, 0, 255};
 constexpr oColor DEFAULT_BACK_COLOR{255, 255, 255, 255};
 
-// Caches treat two colours as the same when red, green and blue agree; alpha is ignored.
-[[nodiscard]] constexpr bool oSameRGB(const oColor& a, const oColor& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
 // The colour itself, or the default of its role when it is null.
 [[nodiscard]] constexpr const oColor& oForeOrDefault(const oColor* color) {
     return color != nullptr ? *color : DEFAULT_FORE_COLOR;

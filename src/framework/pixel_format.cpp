@@ -3,6 +3,7 @@
 #include "app/assert_log.h"
 #include "framework/colour.h"
 #include "framework/zone.h"
+#include "x11/graphics.h"
 
 namespace qv {
 namespace {
@@ -16,10 +17,8 @@ constexpr unsigned BITS_PER_BYTE = 8;
 constexpr uint32_t BYTE_MASK = 0xFF;
 constexpr uint8_t OPAQUE = 255;
 
-uint32_t displayFormat = 0;
-
 uint32_t resolved(uint32_t format) {
-    return (format & OCC_DISPLAY) != 0 ? displayFormat : format;
+    return (format & OCC_DISPLAY) != 0 ? oDisplayPixelFormat() : format;
 }
 
 unsigned byteIndex(uint32_t format, unsigned shift) {
@@ -70,11 +69,7 @@ int32_t oBitsPerPixel(uint32_t format) {
 }
 
 uint32_t oDisplayPixelFormat() {
-    return displayFormat;
-}
-
-void oSetDisplayPixelFormat(uint32_t format) {
-    displayFormat = format;
+    return static_cast<uint32_t>(xgGraph.displayPixelFormat);
 }
 
 uint32_t oRGBAToPixel(const oColor& color, uint32_t format) {

@@ -39,10 +39,8 @@ constexpr uint32_t OCC_TRUE_COLOR_24 = 0x390;
 // 32, 8, 16 or 24 by the first of 0x200, 0x800, 0x1000, 0x100 present; 1 for none.
 [[nodiscard]] int32_t oBitsPerPixel(uint32_t format);
 
-// The display's format, set by the colour manager once it knows the visual; 0 (one bit per
-// pixel) until then.
+// The display's format as the colour manager found it; 0 (one bit per pixel) until then.
 [[nodiscard]] uint32_t oDisplayPixelFormat();
-void oSetDisplayPixelFormat(uint32_t format);
 
 // Red, green and blue shifted to 8 x their byte index, alpha too when the format has
 // OCC_ALPHA. OCC_DISPLAY is replaced by the display's format first.

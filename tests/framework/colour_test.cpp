@@ -56,11 +56,6 @@ TEST(Colour, EveryEightBitColourSurvivesExpansionAndPacking) {
     }
 }
 
-TEST(Colour, SameRGBIgnoresAlpha) {
-    EXPECT_TRUE(oSameRGB(oColor{1, 2, 3, 0}, oColor{1, 2, 3, 255}));
-    EXPECT_FALSE(oSameRGB(oColor{1, 2, 3, 255}, oColor{1, 2, 4, 255}));
-}
-
 TEST(Colour, NullColoursStandForTheirRoleDefaults) {
     constexpr oColor RED{255, 0, 0, 255};
     EXPECT_EQ(oForeOrDefault(nullptr), (oColor{0, 0, 0, 255}));

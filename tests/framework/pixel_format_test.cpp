@@ -9,6 +9,7 @@
 #include "framework/colour.h"
 #include "framework/zone.h"
 #include "support/assertion_expectations.h"
+#include "x11/graphics.h"
 
 namespace qv {
 namespace {
@@ -24,17 +25,17 @@ constexpr uint32_t BGR_BYTES = (2U << OCC_RED_SHIFT) | (1U << OCC_GREEN_SHIFT) |
 class DisplayFormatScope {
 public:
     explicit DisplayFormatScope(uint32_t format)
-        : saved(oDisplayPixelFormat()) {
-        oSetDisplayPixelFormat(format);
+        : saved(xgGraph.displayPixelFormat) {
+        xgGraph.displayPixelFormat = static_cast<int32_t>(format);
     }
-    ~DisplayFormatScope() { oSetDisplayPixelFormat(saved); }
+    ~DisplayFormatScope() { xgGraph.displayPixelFormat = saved; }
     DisplayFormatScope(const DisplayFormatScope&) = delete;
     DisplayFormatScope& operator=(const DisplayFormatScope&) = delete;
     DisplayFormatScope(DisplayFormatScope&&) = delete;
     DisplayFormatScope& operator=(DisplayFormatScope&&) = delete;
 
 private:
-    uint32_t saved = 0;
+    int32_t saved = 0;
 };
 
 TEST(PixelFormat, BitsPerPixelByPriority) {
