@@ -95,6 +95,7 @@ struct KeymapCase {
 TEST_F(KeyTableTest, UserKeymapAppliesPairsUntilATokenIsNoNumber) {
     const KeymapCase cases[] = {
         {"one_pair_then_unpaired", "0x10F 0x6305 300", {{271, 0x6305}}, 0, 0},
+        {"unpaired_code_keeps_its_entry", "0x10F 0x6305 269", {{271, 0x6305}}, 0, 0},
         {"bad_code_skipped", "5000 1", {}, 1, 0},
         {"bad_code_then_good_pair", "2048 1 70 9", {{70, 9}}, 1, 0},
         {"large_command_stored", "65 0x10000", {{65, 0x10000}}, 0, 1},
