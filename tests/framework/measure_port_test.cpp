@@ -45,9 +45,9 @@ private:
 
 TEST(MeasurePort, NewPortTakesResolutionScaleAndFlag) {
     struct Case {
-        const char* name;
-        int32_t resolution;
-        int32_t scale;
+        const char* name = nullptr;
+        int32_t resolution = 0;
+        int32_t scale = 0;
     };
     constexpr Case CASES[] = {
         {"one pixel per point", 16, 1},     {"screen at 96 dpi", 21, 1},
