@@ -1,6 +1,7 @@
 #include "app/crash_handler.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -34,7 +35,7 @@ std::array<char, sizeof(LOG_TEMPLATE)> logPath{};
 std::array<void*, CRASH_BACKTRACE_FRAMES> frames{};
 
 // A stack of its own lets the handler run after a stack overflow.
-constexpr size_t CRASH_STACK_SIZE = 64 * 1024;
+constexpr size_t CRASH_STACK_SIZE = size_t{64} * 1024;
 alignas(16) std::array<char, CRASH_STACK_SIZE> crashStack{};
 
 void writeAll(int fd, std::string_view text) noexcept {
@@ -66,21 +67,25 @@ void writeNumber(int fd, int number) noexcept {
     writeAll(fd, std::string_view(digits.data() + at, digits.size() - at));
 }
 
-// mkstemps with a seed taken from the process id and the clock, both safe inside a signal.
+// What mkstemps does, with only calls that are safe inside a signal.
 int openCrashLog() noexcept {
+    // A 64-bit linear congruential generator seeded from the clock and the process id.
+    constexpr uint64_t MULTIPLIER = 6364136223846793005U;
+    constexpr unsigned SECONDS_SHIFT = 20;
+    constexpr unsigned PID_SHIFT = 40;
+    constexpr unsigned HIGH_BITS = 33;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long seed = static_cast<unsigned long>(now.tv_nsec) ^
-                         (static_cast<unsigned long>(now.tv_sec) << 20U) ^
-                         (static_cast<unsigned long>(getpid()) << 40U);
-    constexpr unsigned long MIX = 6364136223846793005UL;
+    uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^
+                    (static_cast<uint64_t>(now.tv_sec) << SECONDS_SHIFT) ^
+                    (static_cast<uint64_t>(getpid()) << PID_SHIFT);
     for (int attempt = 0; attempt < LOG_NAME_ATTEMPTS; ++attempt) {
         for (size_t i = 0; i < sizeof(LOG_TEMPLATE); ++i) {
             logPath[i] = LOG_TEMPLATE[i];
         }
         for (size_t i = 0; i < LOG_UNIQUE_LENGTH; ++i) {
-            seed = seed * MIX + 1;
-            logPath[LOG_UNIQUE_START + i] = NAME_LETTERS[(seed >> 33U) % NAME_LETTERS.size()];
+            seed = seed * MULTIPLIER + 1;
+            logPath[LOG_UNIQUE_START + i] = NAME_LETTERS[(seed >> HIGH_BITS) % NAME_LETTERS.size()];
         }
         const int fd = open(logPath.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) {

@@ -173,7 +173,7 @@ TEST(SmallServices, CopyBounded) {
         int32_t unused;
         const char* stored; // null: nothing written
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"fits with room to spare", "abc", 10, 6, "abc"},
         {"fits exactly", "abc", 4, 0, "abc"},
         {"cut", "abc", 3, 0, "ab"},
@@ -183,7 +183,7 @@ TEST(SmallServices, CopyBounded) {
         {"empty text", "", 5, 4, ""},
         {"null text reads as empty", nullptr, 3, 2, ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         std::array<char, 16> destination{};
         destination.fill('#');
@@ -209,7 +209,7 @@ TEST(SmallServices, ClampInt) {
         int32_t high;
         int32_t expected;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"below", -5, 0, 10, 0},
         {"above", 11, 0, 10, 10},
         {"inside", 7, 0, 10, 7},
@@ -218,7 +218,7 @@ TEST(SmallServices, ClampInt) {
         {"single value", 3, 4, 4, 4},
         {"extremes", INT32_MIN, -1, 1, -1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         int32_t value = c.value;
         EXPECT_EQ(xClampInt(&value, c.low, c.high), &value);

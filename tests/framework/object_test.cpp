@@ -63,7 +63,9 @@ TEST(Object, CloneIsAByteCopyOfTheWholeObject) {
     const int32_t length = xGuardedBlockSize(original);
     EXPECT_EQ(length, static_cast<int32_t>(sizeof(oDerivedSample)));
     EXPECT_EQ(xGuardedBlockSize(copy), length);
-    EXPECT_EQ(std::memcmp(copy, original, static_cast<size_t>(length)), 0);
+    EXPECT_EQ(std::memcmp(static_cast<const void*>(copy), static_cast<const void*>(original),
+                          static_cast<size_t>(length)),
+              0);
     // The dispatch pointer came along: the copy is still the derived class.
     auto* sample = dynamic_cast<oSample*>(copy);
     ASSERT_NE(sample, nullptr);

@@ -32,7 +32,7 @@ TEST(UpdateList, AddAndRemove) {
         const char* removedFound; // per removed letter: 'y' or 'n'
         const char* walk;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"newest first", "ab", xList::Duplicates::REFUSE, "", "", "ba"},
         {"duplicate refused", "aba", xList::Duplicates::REFUSE, "", "", "ba"},
         {"duplicate allowed", "aba", xList::Duplicates::ALLOW, "", "", "aba"},
@@ -42,7 +42,7 @@ TEST(UpdateList, AddAndRemove) {
         {"remove first of duplicates", "aba", xList::Duplicates::ALLOW, "a", "y", "ba"},
         {"remove from empty", "", xList::Duplicates::REFUSE, "a", "n", ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         xList list;
         for (const char* p = c.added; *p != '\0'; ++p) {
@@ -78,13 +78,13 @@ TEST(UpdateList, RemovingTheCurrentNodeKeepsTheWalkGoing) {
         char removed;
         const char* rest; // what the walk yields afterwards
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"current is the head", 0, 'd', "cba"},
         {"current in the middle", 1, 'c', "ba"},
         {"current is the last", 3, 'a', ""},
         {"another node", 1, 'a', "b"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         xList list;
         for (const char letter : {'a', 'b', 'c', 'd'}) {

@@ -17,7 +17,7 @@ std::string stubScript(const std::string& record) {
 
 } // namespace
 
-StubBrowsers::StubBrowsers(const std::vector<std::string>& browserNames)
+StubBrowsers::StubBrowsers(const std::vector<std::string>& browserNames, SearchPath searchPath)
     : names(browserNames) {
     for (const std::string& name : names) {
         folder.writeFile(name, stubScript(folder.path() + "/" + name + RECORD_SUFFIX));
@@ -27,7 +27,11 @@ StubBrowsers::StubBrowsers(const std::vector<std::string>& browserNames)
         savedPath = path;
         hadPath = true;
     }
-    setenv("PATH", folder.path().c_str(), 1);
+    std::string path = folder.path();
+    if (searchPath == SearchPath::STAND_INS_FIRST && hadPath) {
+        path += ":" + savedPath;
+    }
+    setenv("PATH", path.c_str(), 1);
 }
 
 StubBrowsers::~StubBrowsers() {
@@ -54,8 +58,7 @@ std::optional<StubBrowsers::Start> StubBrowsers::startOf(const std::string& name
     if (newline == std::string::npos) {
         return std::nullopt;
     }
-    return Start{std::atoi(record.text.substr(0, newline).c_str()),
-                 record.text.substr(newline + 1)};
+    return Start{std::stoi(record.text.substr(0, newline)), record.text.substr(newline + 1)};
 }
 
 std::vector<std::string> StubBrowsers::started() const {

@@ -14,8 +14,15 @@ namespace qv::test {
 
 class StubBrowsers {
 public:
+    enum class SearchPath : bool {
+        // Only the stand-ins can be found: no real browser is ever started.
+        STAND_INS_ONLY,
+        // The stand-ins come first, then the usual commands (for code that runs others).
+        STAND_INS_FIRST,
+    };
     // Executable stand-ins under `names` (none: no browser can be started).
-    explicit StubBrowsers(const std::vector<std::string>& names);
+    explicit StubBrowsers(const std::vector<std::string>& names,
+                          SearchPath searchPath = SearchPath::STAND_INS_ONLY);
     ~StubBrowsers();
     StubBrowsers(const StubBrowsers&) = delete;
     StubBrowsers& operator=(const StubBrowsers&) = delete;
