@@ -11,7 +11,8 @@ namespace qv {
 eSelection _lastInsertion;
 
 eExpr::eExpr(int32_t slotCount)
-    : slots(static_cast<size_t>(std::max(slotCount, 0)), nullptr) {}
+    : slots(static_cast<size_t>(std::max(slotCount, 0)), nullptr) {
+}
 
 eExpr::eExpr(const eExpr& source, int32_t slotCount)
     : boxLeft(source.boxLeft)
@@ -27,7 +28,8 @@ eExpr::eExpr(const eExpr& source, int32_t slotCount)
     , nudgeY(source.nudgeY)
     , savedForeground(source.savedForeground)
     , savedBackground(source.savedBackground)
-    , slots(static_cast<size_t>(std::max(slotCount, 0)), nullptr) {}
+    , slots(static_cast<size_t>(std::max(slotCount, 0)), nullptr) {
+}
 
 eExpr::~eExpr() {
     // Destructors never poll for an abort: a throw from here would end the program.
@@ -39,7 +41,9 @@ eExpr::~eExpr() {
     eRetargetSelections(this, nullptr);
 }
 
-void eDestroy(eExpr* item) noexcept { delete item; }
+void eDestroy(eExpr* item) noexcept {
+    delete item;
+}
 
 eExpr* eExpr::copy() const {
     eExpr* result = cloneEmpty();
@@ -51,7 +55,8 @@ eExpr* eExpr::copy() const {
     return result;
 }
 
-void eExpr::encode(ExprCodeWriter& /*writer*/) const {}
+void eExpr::encode(ExprCodeWriter& /*writer*/) const {
+}
 
 eExpr* eExpr::getSlot(int32_t i) const {
     if (i < 0 || static_cast<size_t>(i) >= slots.size()) {
@@ -97,7 +102,9 @@ void eExpr::setSlot(int32_t i, eExpr* item) {
     delete previous;
 }
 
-int32_t eExpr::childSizeStep(int32_t /*slot*/) const { return 0; }
+int32_t eExpr::childSizeStep(int32_t /*slot*/) const {
+    return 0;
+}
 
 void eExpr::getEndSelection(eSelection& out) const {
     if (parent != nullptr) {
@@ -117,11 +124,16 @@ void eExpr::getWholeSelection(eSelection& out) const {
     out.end = index + 1;
 }
 
-void eExpr::invalidate() { flags &= static_cast<uint8_t>(~EXPR_LAID_OUT); }
+void eExpr::invalidate() {
+    flags &= static_cast<uint8_t>(~EXPR_LAID_OUT);
+}
 
-eExpr* eExpr::extract(const eSelection& /*selection*/) const { return copy(); }
+eExpr* eExpr::extract(const eSelection& /*selection*/) const {
+    return copy();
+}
 
-void eExpr::insert(const eSelection& /*selection*/, eExpr* /*item*/) {}
+void eExpr::insert(const eSelection& /*selection*/, eExpr* /*item*/) {
+}
 
 int32_t eExpr::placeInString(const eSelection& range, eString* target) {
     eString* result = target->replaceRange(range.start, range.end, 1);
@@ -130,11 +142,15 @@ int32_t eExpr::placeInString(const eSelection& range, eString* target) {
     return range.start + 1;
 }
 
-void eExpr::keystroke() { QV_CHECK(false, "eExpr::keystroke"); }
+void eExpr::keystroke() {
+    QV_CHECK(false, "eExpr::keystroke");
+}
 
-void eExpr::backspace(int32_t /*direction*/) {}
+void eExpr::backspace(int32_t /*direction*/) {
+}
 
-void eExpr::dissolve(int32_t /*slot*/) {}
+void eExpr::dissolve(int32_t /*slot*/) {
+}
 
 void eExpr::unlinkOutside(const eExpr* root, bool invalidateCut) {
     for (eExpr* item : slots) {
@@ -162,10 +178,12 @@ bool eIsAncestorOrSelf(const eExpr* a, const eExpr* b) {
 // ---------------------------------------------------------------- strings
 
 eString::eString(int32_t slotCount)
-    : eExpr(slotCount) {}
+    : eExpr(slotCount) {
+}
 
 eString::eString(const eString& source, int32_t slotCount)
-    : eExpr(source, slotCount) {}
+    : eExpr(source, slotCount) {
+}
 
 eString::~eString() {
     leaveRing();
@@ -309,14 +327,20 @@ eString* eStringSplice(eString* string, int32_t from, int32_t to, eExpr* insert)
 }
 
 eSimpString::eSimpString(int32_t slotCount)
-    : eString(slotCount) {}
+    : eString(slotCount) {
+}
 
 eSimpString::eSimpString(const eSimpString& source, int32_t slotCount)
-    : eString(source, slotCount) {}
+    : eString(source, slotCount) {
+}
 
-eExpr* eSimpString::cloneEmpty() const { return new eSimpString(*this, slotCount()); }
+eExpr* eSimpString::cloneEmpty() const {
+    return new eSimpString(*this, slotCount());
+}
 
-eString* eSimpString::newForReplace(int32_t slotCount) const { return new eSimpString(slotCount); }
+eString* eSimpString::newForReplace(int32_t slotCount) const {
+    return new eSimpString(slotCount);
+}
 
 eExpr* eSimpString::extract(const eSelection& selection) const {
     const int32_t from = std::clamp(selection.start, 0, slotCount());
@@ -333,7 +357,9 @@ eExpr* eSimpString::extract(const eSelection& selection) const {
     return result;
 }
 
-eSimpString* eNewEmptyString() { return new eSimpString(0); }
+eSimpString* eNewEmptyString() {
+    return new eSimpString(0);
+}
 
 eSimpString* eWrapInString(eExpr* item) {
     auto* s = new eSimpString(1);
@@ -348,11 +374,13 @@ eSimpString* eWrapInString(eExpr* item) {
 
 eTemplate::eTemplate(int32_t slotCount, int32_t templateOption)
     : eExpr(slotCount)
-    , option(templateOption) {}
+    , option(templateOption) {
+}
 
 eTemplate::eTemplate(const eTemplate& source, int32_t slotCount)
     : eExpr(source, slotCount)
-    , option(source.option) {}
+    , option(source.option) {
+}
 
 int32_t eTemplate::getTemplateCode() const {
     QV_CHECK(false, "TmgTC");

@@ -184,7 +184,8 @@ constexpr int32_t TEMPLATE_OPTION_SHIFT = 4;
 constexpr int32_t TEMPLATE_OPTION_MASK = 0xFF;
 constexpr int32_t TEMPLATE_SLOT_MASK = 0x0F;
 [[nodiscard]] constexpr int32_t eTemplateCode(int32_t family, int32_t option, int32_t slots) {
-    return (family << TEMPLATE_FAMILY_SHIFT) + ((option & TEMPLATE_OPTION_MASK) << TEMPLATE_OPTION_SHIFT) +
+    return (family << TEMPLATE_FAMILY_SHIFT) +
+           ((option & TEMPLATE_OPTION_MASK) << TEMPLATE_OPTION_SHIFT) +
            (slots & TEMPLATE_SLOT_MASK);
 }
 // A template with empty slots for `code`, or null when the code names none.

@@ -70,7 +70,8 @@ int32_t etStyleCode(const TextStyle& s) {
 void etApplyStyleCode(TextStyle& s, int32_t code) {
     s.fields[FIELD_BOLD] = static_cast<uint8_t>(code & CODE_BOLD_MASK);
     s.setItalicMode(static_cast<uint8_t>((code >> CODE_ITALIC_SHIFT) & CODE_ITALIC_MASK));
-    s.fields[FIELD_UNDERLINE] = static_cast<uint8_t>((code >> CODE_UNDERLINE_SHIFT) & CODE_TWO_BITS);
+    s.fields[FIELD_UNDERLINE] =
+        static_cast<uint8_t>((code >> CODE_UNDERLINE_SHIFT) & CODE_TWO_BITS);
     for (size_t f = 3; f < STYLE_FIELD_COUNT; ++f) {
         const int32_t shift = CODE_FIELD4_SHIFT + CODE_FIELD_STEP * static_cast<int32_t>(f - 3);
         s.fields[f] = static_cast<uint8_t>((code >> shift) & CODE_TWO_BITS);
@@ -86,13 +87,20 @@ ExprCodeWriter::ExprCodeWriter(oOStream& stream, std::string_view lineBreakText,
     : out(stream)
     , lineBreak(lineBreakText)
     , picturePng(picturePng)
-    , selfContained(selfContained) {}
+    , selfContained(selfContained) {
+}
 
-void ExprCodeWriter::put(char c) { out.putc(static_cast<unsigned char>(c)); }
+void ExprCodeWriter::put(char c) {
+    out.putc(static_cast<unsigned char>(c));
+}
 
-void ExprCodeWriter::put(std::string_view text) { out.write(text.data(), text.size()); }
+void ExprCodeWriter::put(std::string_view text) {
+    out.write(text.data(), text.size());
+}
 
-void ExprCodeWriter::number(int32_t value) { out.putCompactInt(value); }
+void ExprCodeWriter::number(int32_t value) {
+    out.putCompactInt(value);
+}
 
 void ExprCodeWriter::lineBreakTest(int64_t limit) {
     if (out.getCount() - lineStart <= limit) {
@@ -340,7 +348,8 @@ void eDxString::encode(ExprCodeWriter& writer) const {
     writer.lineBreakTest(DX_LINE_LIMIT);
     writer.put('}');
     int32_t set = 0;
-    while (set < TAB_STOP_COUNT && eTabPosition(tabStops[static_cast<size_t>(set)]) != TAB_POSITION_UNSET) {
+    while (set < TAB_STOP_COUNT &&
+           eTabPosition(tabStops[static_cast<size_t>(set)]) != TAB_POSITION_UNSET) {
         ++set;
     }
     writer.number(set);

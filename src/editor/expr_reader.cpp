@@ -46,7 +46,9 @@ constexpr uint8_t LEGACY_MEASURE = 0x80;
 constexpr int32_t SCRIPT_SHORT_CODE = 0x5003;
 constexpr int32_t FOUR_SLOTS = 4;
 
-[[noreturn]] void bad() { xThrowError(oBadEncodingError); }
+[[noreturn]] void bad() {
+    xThrowError(oBadEncodingError);
+}
 
 bool isAsciiAlnum(int32_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -219,7 +221,8 @@ int32_t Reader::number() {
         }
         value = value * 64 + ((g - GROUP_OFFSET) & SIX_BITS);
     }
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    if (value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
         bad();
     }
     return static_cast<int32_t>(value);
@@ -271,7 +274,8 @@ void Reader::readFontDefinition() {
         name = FONT_UNCHANGED;
     }
     fonts.push_back(std::move(name));
-    charsets.push_back(c == '|' ? Charset::LATIN1 : (c == '~' ? Charset::MAC_ROMAN : Charset::UNKNOWN));
+    charsets.push_back(c == '|' ? Charset::LATIN1
+                                : (c == '~' ? Charset::MAC_ROMAN : Charset::UNKNOWN));
 }
 
 void Reader::readLegacyStyle() {
@@ -749,7 +753,9 @@ eExpr* Reader::readBlock() {
 
 } // namespace
 
-ExprBackground etLastBackground() { return lastBackground(); }
+ExprBackground etLastBackground() {
+    return lastBackground();
+}
 
 eExpr* etReadExprCode(oIStream& stream) {
     Reader reader(stream);
@@ -789,8 +795,9 @@ std::string fromHtml(std::string_view text) {
             ++i;
             continue;
         }
-        const auto* e = std::find_if(ENTITIES.begin(), ENTITIES.end(),
-                                     [&](const auto& entity) { return text.substr(i).starts_with(entity.first); });
+        const auto* e = std::find_if(ENTITIES.begin(), ENTITIES.end(), [&](const auto& entity) {
+            return text.substr(i).starts_with(entity.first);
+        });
         if (e == ENTITIES.end()) {
             break;
         }

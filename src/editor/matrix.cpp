@@ -9,12 +9,14 @@ namespace qv {
 eMatrix::eMatrix(int32_t rowCount, int32_t columnCount)
     : eExpr(std::max(rowCount, 1) * std::max(columnCount, 1))
     , columns(std::max(columnCount, 1))
-    , rows(std::max(rowCount, 1)) {}
+    , rows(std::max(rowCount, 1)) {
+}
 
 eMatrix::eMatrix(const eMatrix& source)
     : eExpr(source, source.slotCount())
     , columns(source.columns)
-    , rows(source.rows) {}
+    , rows(source.rows) {
+}
 
 void eMatrix::getEndSelection(eSelection& out) const {
     if (parent == nullptr) {
@@ -54,7 +56,9 @@ eMatrix* eMatrix::replaceBlock(int32_t newRows, int32_t newColumns, bool byRows,
                                int32_t end, int32_t n) {
     eMatrix* result = sameKind(newRows, newColumns);
     // Old index along the replaced direction -> new index, or -1 for a removed one.
-    const auto moved = [&](int32_t i) { return i < first ? i : (i >= end ? i - end + first + n : -1); };
+    const auto moved = [&](int32_t i) {
+        return i < first ? i : (i >= end ? i - end + first + n : -1);
+    };
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
             const int32_t to = moved(byRows ? r : c);
@@ -111,16 +115,22 @@ eExpr* eMatrix::extractBlock(const eSelection& selection) const {
 }
 
 eSimpMatrix::eSimpMatrix(int32_t rowCount, int32_t columnCount)
-    : eMatrix(rowCount, columnCount) {}
+    : eMatrix(rowCount, columnCount) {
+}
 eSimpMatrix::eSimpMatrix(const eSimpMatrix& source)
-    : eMatrix(source) {}
-eExpr* eSimpMatrix::cloneEmpty() const { return new eSimpMatrix(*this); }
+    : eMatrix(source) {
+}
+eExpr* eSimpMatrix::cloneEmpty() const {
+    return new eSimpMatrix(*this);
+}
 eMatrix* eSimpMatrix::sameKind(int32_t rowCount, int32_t columnCount) const {
     auto* m = new eSimpMatrix(rowCount, columnCount);
     m->colour = colour;
     return m;
 }
-eExpr* eSimpMatrix::extract(const eSelection& selection) const { return extractBlock(selection); }
+eExpr* eSimpMatrix::extract(const eSelection& selection) const {
+    return extractBlock(selection);
+}
 
 eDxMatrix::eDxMatrix(int32_t rowCount, int32_t columnCount, const eDxMatrix* model)
     : eMatrix(rowCount, columnCount) {
@@ -143,12 +153,17 @@ eDxMatrix::eDxMatrix(const eDxMatrix& source)
     , ownColumnWidths(source.ownColumnWidths)
     , tight(source.tight)
     , horizontalRules(source.horizontalRules)
-    , verticalRules(source.verticalRules) {}
-eExpr* eDxMatrix::cloneEmpty() const { return new eDxMatrix(*this); }
+    , verticalRules(source.verticalRules) {
+}
+eExpr* eDxMatrix::cloneEmpty() const {
+    return new eDxMatrix(*this);
+}
 eMatrix* eDxMatrix::sameKind(int32_t rowCount, int32_t columnCount) const {
     return new eDxMatrix(rowCount, columnCount, this);
 }
-eExpr* eDxMatrix::extract(const eSelection& selection) const { return extractBlock(selection); }
+eExpr* eDxMatrix::extract(const eSelection& selection) const {
+    return extractBlock(selection);
+}
 
 eSimpMatrix* eNewPlaceholderMatrix(int32_t rowCount, int32_t columnCount) {
     auto* m = new eSimpMatrix(rowCount, columnCount);

@@ -40,7 +40,8 @@ eDxString::eDxString(const eDxString& source, int32_t slotCount)
     , inheritRuler(source.inheritRuler)
     , rulerInherited(source.rulerInherited)
     , width(source.width)
-    , tabStops(source.tabStops) {}
+    , tabStops(source.tabStops) {
+}
 
 eDxString::~eDxString() = default;
 
@@ -55,9 +56,13 @@ void eDxString::copySettingsFrom(const eDxString& model) {
     nudgeY = model.nudgeY;
 }
 
-eExpr* eDxString::cloneEmpty() const { return new eDxString(*this, slotCount()); }
+eExpr* eDxString::cloneEmpty() const {
+    return new eDxString(*this, slotCount());
+}
 
-eString* eDxString::newForReplace(int32_t slotCount) const { return new eDxString(slotCount, this); }
+eString* eDxString::newForReplace(int32_t slotCount) const {
+    return new eDxString(slotCount, this);
+}
 
 eExpr* eDxString::extract(const eSelection& selection) const {
     const int32_t from = std::clamp(selection.start, 0, slotCount());

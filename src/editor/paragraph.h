@@ -29,8 +29,12 @@ extern RulerUnits _rulerUnits;
 [[nodiscard]] constexpr uint16_t eTabStop(int32_t position, int32_t kind) {
     return static_cast<uint16_t>((position << TAB_POSITION_SHIFT) | (kind & TAB_KIND_MASK));
 }
-[[nodiscard]] constexpr int32_t eTabPosition(uint16_t stop) { return stop >> TAB_POSITION_SHIFT; }
-[[nodiscard]] constexpr int32_t eTabKind(uint16_t stop) { return stop & TAB_KIND_MASK; }
+[[nodiscard]] constexpr int32_t eTabPosition(uint16_t stop) {
+    return stop >> TAB_POSITION_SHIFT;
+}
+[[nodiscard]] constexpr int32_t eTabKind(uint16_t stop) {
+    return stop & TAB_KIND_MASK;
+}
 
 // The line table of a paragraph: one entry per line and an end entry.
 class eDxStringInfo {
@@ -83,6 +87,7 @@ private:
 [[nodiscard]] std::array<uint16_t, TAB_STOP_COUNT> eDefaultTabStops();
 // A display string inserted into a plain one: the result is a display string built from
 // the inserted one's settings holding the items of both.
-[[nodiscard]] eString* eDxSpliceIntoPlain(eString* string, int32_t from, int32_t to, eString* insert);
+[[nodiscard]] eString* eDxSpliceIntoPlain(eString* string, int32_t from, int32_t to,
+                                          eString* insert);
 
 } // namespace qv

@@ -41,8 +41,8 @@ const eSelection* eEditContext::addSelection(const eSelection& record) {
 }
 
 void eEditContext::removeSelection(const eExpr* owner) {
-    const auto at =
-        std::find_if(table.begin(), table.end(), [owner](const eSelection& e) { return e.owner == owner; });
+    const auto at = std::find_if(table.begin(), table.end(),
+                                 [owner](const eSelection& e) { return e.owner == owner; });
     if (at != table.end()) {
         table.erase(at);
     }

@@ -34,8 +34,11 @@ eFence::eFence(eExpr* content, int32_t fenceOption)
     fill(this, {content});
 }
 eFence::eFence(const eFence& source)
-    : eTemplate(source, source.slotCount()) {}
-eExpr* eFence::cloneEmpty() const { return new eFence(*this); }
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eFence::cloneEmpty() const {
+    return new eFence(*this);
+}
 int32_t eFence::getTemplateCode() const {
     const int32_t family = (option & FENCE_VERTICAL) != 0 ? FAMILY_VERTICAL_FENCE : FAMILY_FENCE;
     return eTemplateCode(family, option & FENCE_OPTION_MASK, 1);
@@ -46,8 +49,11 @@ eFraction::eFraction(eExpr* numerator, eExpr* denominator)
     fill(this, {numerator, denominator});
 }
 eFraction::eFraction(const eFraction& source)
-    : eTemplate(source, source.slotCount()) {}
-eExpr* eFraction::cloneEmpty() const { return new eFraction(*this); }
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eFraction::cloneEmpty() const {
+    return new eFraction(*this);
+}
 int32_t eFraction::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, option, CODE_FRACTION_SLOTS);
 }
@@ -60,8 +66,11 @@ eLongDivision::eLongDivision(eExpr* dividend, eExpr* divisor, eExpr* quotient, e
     fill(this, {dividend, divisor, quotient, work});
 }
 eLongDivision::eLongDivision(const eLongDivision& source)
-    : eTemplate(source, source.slotCount()) {}
-eExpr* eLongDivision::cloneEmpty() const { return new eLongDivision(*this); }
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eLongDivision::cloneEmpty() const {
+    return new eLongDivision(*this);
+}
 int32_t eLongDivision::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, LONG_DIVISION_OPTION, 4);
 }
@@ -71,18 +80,28 @@ eRoot::eRoot(eExpr* radicand, eExpr* rootIndex)
     fill(this, {radicand, rootIndex});
 }
 eRoot::eRoot(const eRoot& source)
-    : eTemplate(source, source.slotCount()) {}
-eExpr* eRoot::cloneEmpty() const { return new eRoot(*this); }
-int32_t eRoot::getTemplateCode() const { return eTemplateCode(FAMILY_BASIC, ROOT_OPTION, 2); }
-int32_t eRoot::childSizeStep(int32_t slot) const { return slot == 1 ? SIZE_STEP_INDEX : 0; }
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eRoot::cloneEmpty() const {
+    return new eRoot(*this);
+}
+int32_t eRoot::getTemplateCode() const {
+    return eTemplateCode(FAMILY_BASIC, ROOT_OPTION, 2);
+}
+int32_t eRoot::childSizeStep(int32_t slot) const {
+    return slot == 1 ? SIZE_STEP_INDEX : 0;
+}
 
 eOverstrike::eOverstrike(eExpr* first, eExpr* second)
     : eTemplate(2, 0) {
     fill(this, {first, second});
 }
 eOverstrike::eOverstrike(const eOverstrike& source)
-    : eTemplate(source, source.slotCount()) {}
-eExpr* eOverstrike::cloneEmpty() const { return new eOverstrike(*this); }
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eOverstrike::cloneEmpty() const {
+    return new eOverstrike(*this);
+}
 int32_t eOverstrike::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, OVERSTRIKE_OPTION, 2);
 }
@@ -92,18 +111,28 @@ eBox::eBox(eExpr* content)
     fill(this, {content});
 }
 eBox::eBox(const eBox& source)
-    : eTemplate(source, source.slotCount()) {}
-eExpr* eBox::cloneEmpty() const { return new eBox(*this); }
-int32_t eBox::getTemplateCode() const { return eTemplateCode(FAMILY_BOX, option, 1); }
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eBox::cloneEmpty() const {
+    return new eBox(*this);
+}
+int32_t eBox::getTemplateCode() const {
+    return eTemplateCode(FAMILY_BOX, option, 1);
+}
 
 eMark::eMark(eExpr* base, int32_t markOption)
     : eTemplate(1, markOption) {
     fill(this, {base});
 }
 eMark::eMark(const eMark& source)
-    : eTemplate(source, source.slotCount()) {}
-eExpr* eMark::cloneEmpty() const { return new eMark(*this); }
-int32_t eMark::getTemplateCode() const { return eTemplateCode(FAMILY_MARK, option, 1); }
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eMark::cloneEmpty() const {
+    return new eMark(*this);
+}
+int32_t eMark::getTemplateCode() const {
+    return eTemplateCode(FAMILY_MARK, option, 1);
+}
 
 eHeader::eHeader(eExpr* content, void* ownerRow)
     : eTemplate(1, 0)
@@ -112,8 +141,11 @@ eHeader::eHeader(eExpr* content, void* ownerRow)
 }
 eHeader::eHeader(const eHeader& source)
     : eTemplate(source, source.slotCount())
-    , owner(source.owner) {}
-eExpr* eHeader::cloneEmpty() const { return new eHeader(*this); }
+    , owner(source.owner) {
+}
+eExpr* eHeader::cloneEmpty() const {
+    return new eHeader(*this);
+}
 
 // ---------------------------------------------------------------- scripts
 
@@ -122,8 +154,11 @@ eSSScript::eSSScript(eExpr* base, eExpr* subscript, eExpr* superscript, int32_t 
     fill(this, {base, subscript, superscript});
 }
 eSSScript::eSSScript(const eSSScript& source)
-    : eTemplate(source, source.slotCount()) {}
-eExpr* eSSScript::cloneEmpty() const { return new eSSScript(*this); }
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eSSScript::cloneEmpty() const {
+    return new eSSScript(*this);
+}
 int32_t eSSScript::getTemplateCode() const {
     return eTemplateCode(FAMILY_SCRIPT, option, slotCount());
 }
@@ -138,7 +173,9 @@ int32_t eSSScript::childSizeStep(int32_t slot) const {
 }
 
 int32_t eSSScriptSlotsForOption(int32_t option) {
-    const auto bit = [option](int32_t mask) { return (option & mask) != 0 ? 1 : 0; };
+    const auto bit = [option](int32_t mask) {
+        return (option & mask) != 0 ? 1 : 0;
+    };
     return 1 + bit(SCRIPT_OPERAND) + 2 * (1 - bit(SCRIPT_NO_RIGHT)) + 2 * bit(SCRIPT_LIMITS) +
            2 * bit(SCRIPT_PRE);
 }
@@ -173,7 +210,8 @@ eSSScript* eNewScriptFrame(int32_t command) {
     const int32_t chosen = frameSlotForCommand(command);
     for (int32_t i = 0; i < SCRIPT_FRAME_SLOTS; ++i) {
         const bool placeholder = i == 1 || i == chosen;
-        frame->setSlot(i, placeholder ? eNewPlaceholder(0, /*caretStyle=*/true) : eNewEmptyString());
+        frame->setSlot(i,
+                       placeholder ? eNewPlaceholder(0, /*caretStyle=*/true) : eNewEmptyString());
     }
     return frame;
 }
@@ -192,17 +230,26 @@ eIntegral::eIntegral(int32_t slotCount, eExpr* integrand, eExpr* lower, eExpr* u
     fill(this, {integrand, lower, upper});
 }
 eIntegral::eIntegral(const eIntegral& source)
-    : eTemplate(source, source.slotCount()) {}
-eExpr* eIntegral::cloneEmpty() const { return new eIntegral(*this); }
-int32_t eIntegral::getTemplateCode() const { return eTemplateCode(FAMILY_INTEGRAL, option, 3); }
-int32_t eIntegral::childSizeStep(int32_t slot) const { return slot == 0 ? 0 : SIZE_STEP_LIMITS; }
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eIntegral::cloneEmpty() const {
+    return new eIntegral(*this);
+}
+int32_t eIntegral::getTemplateCode() const {
+    return eTemplateCode(FAMILY_INTEGRAL, option, 3);
+}
+int32_t eIntegral::childSizeStep(int32_t slot) const {
+    return slot == 0 ? 0 : SIZE_STEP_LIMITS;
+}
 
 // ---------------------------------------------------------------- expandables
 
 eExpandable::eExpandable(int32_t slotCount, int32_t templateOption)
-    : eTemplate(slotCount, templateOption) {}
+    : eTemplate(slotCount, templateOption) {
+}
 eExpandable::eExpandable(const eExpandable& source)
-    : eTemplate(source, source.slotCount()) {}
+    : eTemplate(source, source.slotCount()) {
+}
 
 eExpandable* eExpandable::newSameKind(eExpr* content, int32_t /*n*/) const {
     QV_CHECK(false, "ExEx");
@@ -220,7 +267,9 @@ eExpandable* eExpandable::replaceSlots(int32_t f, int32_t e, int32_t n) {
         return this;
     }
     int32_t newOption = option & 1;
-    const auto bit = [this](int32_t i) { return (option >> i) & 1; };
+    const auto bit = [this](int32_t i) {
+        return (option >> i) & 1;
+    };
     for (int32_t i = 1; i < f; ++i) {
         result->setSlot(i, releaseSlot(i));
         newOption |= bit(i) << i;
@@ -259,21 +308,31 @@ eTensor::eTensor(eExpr* base, int32_t slotCount)
     fill(this, {base});
 }
 eTensor::eTensor(const eTensor& source)
-    : eExpandable(source) {}
-eExpr* eTensor::cloneEmpty() const { return new eTensor(*this); }
+    : eExpandable(source) {
+}
+eExpr* eTensor::cloneEmpty() const {
+    return new eTensor(*this);
+}
 int32_t eTensor::getTemplateCode() const {
     return eTemplateCode(FAMILY_TENSOR, option, slotCount());
 }
-int32_t eTensor::childSizeStep(int32_t slot) const { return slot == 0 ? 0 : SIZE_STEP_SCRIPT; }
-eExpandable* eTensor::newSameKind(eExpr* content, int32_t n) const { return new eTensor(content, n); }
+int32_t eTensor::childSizeStep(int32_t slot) const {
+    return slot == 0 ? 0 : SIZE_STEP_SCRIPT;
+}
+eExpandable* eTensor::newSameKind(eExpr* content, int32_t n) const {
+    return new eTensor(content, n);
+}
 
 eTreeNode::eTreeNode(eExpr* rootLabel, int32_t slotCount)
     : eExpandable(slotCount, 0) {
     fill(this, {rootLabel});
 }
 eTreeNode::eTreeNode(const eTreeNode& source)
-    : eExpandable(source) {}
-eExpr* eTreeNode::cloneEmpty() const { return new eTreeNode(*this); }
+    : eExpandable(source) {
+}
+eExpr* eTreeNode::cloneEmpty() const {
+    return new eTreeNode(*this);
+}
 int32_t eTreeNode::getTemplateCode() const {
     return eTemplateCode(FAMILY_TREE, option, slotCount());
 }
@@ -360,7 +419,8 @@ void eTemplate::dissolve(int32_t slot) {
         const int32_t at = index;
         eExpr* first = takeSlot(0);
         eExpr* second = takeSlot(1);
-        const int32_t firstCount = first == nullptr ? 0 : (first->isString() ? first->slotCount() : 1);
+        const int32_t firstCount =
+            first == nullptr ? 0 : (first->isString() ? first->slotCount() : 1);
         string = eStringSplice(string, at, at + 1, first != nullptr ? first : eNewEmptyString());
         string = eStringSplice(string, at + firstCount, at + firstCount, second);
         string->invalidate();
@@ -379,7 +439,8 @@ void eExpandable::dissolve(int32_t slot) {
     if (_curSelection == nullptr) {
         return;
     }
-    if (slot < 1 || slot >= slotCount() || getSlot(slot - 1) == nullptr || !getSlot(slot - 1)->isString()) {
+    if (slot < 1 || slot >= slotCount() || getSlot(slot - 1) == nullptr ||
+        !getSlot(slot - 1)->isString()) {
         eTemplate::dissolve(0);
         return;
     }
@@ -395,8 +456,8 @@ void eExpandable::dissolve(int32_t slot) {
     eExpandable* result = replaceSlots(slot, slot + 1, 0);
     if (result->slotCount() == 1 && result->parent != nullptr && result->parent->isString()) {
         const int32_t at = result->index;
-        eString* string = eStringSplice(static_cast<eString*>(result->parent), at, at + 1,
-                                        result->takeSlot(0));
+        eString* string =
+            eStringSplice(static_cast<eString*>(result->parent), at, at + 1, result->takeSlot(0));
         eAddSelection(string, at + join, at + join, 0, 0);
         return;
     }

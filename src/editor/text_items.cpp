@@ -94,17 +94,26 @@ eChar::eChar(const eChar& source)
     : eExpr(source, 0)
     , style(source.style)
     , fontIndex(source.fontIndex)
-    , measureMode(source.measureMode) {}
+    , measureMode(source.measureMode) {
+}
 
 eExpr* eChar::takeSlot(int32_t /*i*/) {
     QV_CHECK(false, "ExT");
     return nullptr;
 }
 
-void eChar::setSlot(int32_t /*i*/, eExpr* /*item*/) { QV_CHECK(false, "ExS"); }
-void eChar::keystroke() { QV_CHECK(false, "CharK"); }
-void eChar::backspace(int32_t /*direction*/) { QV_CHECK(false, "CharBS"); }
-void eChar::insert(const eSelection& /*selection*/, eExpr* /*item*/) { QV_CHECK(false, "CharI"); }
+void eChar::setSlot(int32_t /*i*/, eExpr* /*item*/) {
+    QV_CHECK(false, "ExS");
+}
+void eChar::keystroke() {
+    QV_CHECK(false, "CharK");
+}
+void eChar::backspace(int32_t /*direction*/) {
+    QV_CHECK(false, "CharBS");
+}
+void eChar::insert(const eSelection& /*selection*/, eExpr* /*item*/) {
+    QV_CHECK(false, "CharI");
+}
 
 eExpr* eChar::extract(const eSelection& /*selection*/) const {
     QV_CHECK(false, "CharE");
@@ -124,9 +133,12 @@ eWord::eWord(const eWord& source)
     : eChar(source)
     , xOffset(source.xOffset)
     , chars(source.chars)
-    , room(source.room) {}
+    , room(source.room) {
+}
 
-eExpr* eWord::cloneEmpty() const { return new eWord(*this); }
+eExpr* eWord::cloneEmpty() const {
+    return new eWord(*this);
+}
 
 eWord* eWord::sameKind(std::string_view text, int32_t minimumCapacity) const {
     auto* w = new eWord(text, minimumCapacity, textStyle(), colour);
@@ -252,7 +264,8 @@ void eWord::typeInto(const eSelection& record, uint8_t c) {
                        k == colour;
     if (joins && static_cast<size_t>(length()) <= TYPING_JOIN_MAX) {
         const int32_t at = std::clamp(record.start, 0, length());
-        eWord* result = replaceChars(record.start, record.end, std::string(1, static_cast<char>(c)));
+        eWord* result =
+            replaceChars(record.start, record.end, std::string(1, static_cast<char>(c)));
         eAddSelection(result, at + 1, at + 1, 0, 0);
         return;
     }
@@ -326,12 +339,16 @@ void eWord::backspace(int32_t direction) {
 
 eAsian::eAsian(std::string_view text, int32_t minimumCapacity, const TextStyle& s,
                uint8_t itemColour)
-    : eWord(text.substr(0, ASIAN_TEXT_MAX), minimumCapacity, s, itemColour) {}
+    : eWord(text.substr(0, ASIAN_TEXT_MAX), minimumCapacity, s, itemColour) {
+}
 
 eAsian::eAsian(const eAsian& source)
-    : eWord(source) {}
+    : eWord(source) {
+}
 
-eExpr* eAsian::cloneEmpty() const { return new eAsian(*this); }
+eExpr* eAsian::cloneEmpty() const {
+    return new eAsian(*this);
+}
 
 eWord* eAsian::sameKind(std::string_view text, int32_t minimumCapacity) const {
     auto* w = new eAsian(text, minimumCapacity, textStyle(), colour);
@@ -343,17 +360,25 @@ eWord* eAsian::sameKind(std::string_view text, int32_t minimumCapacity) const {
 
 ePseudo::ePseudo(char pseudoCode, const TextStyle* s, uint8_t itemColour)
     : eChar(s != nullptr ? *s : tsUnchangedStyle(), itemColour)
-    , code(pseudoCode) {}
+    , code(pseudoCode) {
+}
 
 ePseudo::ePseudo(const ePseudo& source)
     : eChar(source)
-    , code(source.code) {}
+    , code(source.code) {
+}
 
-eExpr* ePseudo::cloneEmpty() const { return new ePseudo(*this); }
+eExpr* ePseudo::cloneEmpty() const {
+    return new ePseudo(*this);
+}
 
-bool ePseudo::isSpace() const { return code == PSEUDO_SPACE || code == PSEUDO_THIN_SPACE; }
+bool ePseudo::isSpace() const {
+    return code == PSEUDO_SPACE || code == PSEUDO_THIN_SPACE;
+}
 
-bool ePseudo::isLetter() const { return code == PSEUDO_HBAR || code == PSEUDO_SCRIPT_L; }
+bool ePseudo::isLetter() const {
+    return code == PSEUDO_HBAR || code == PSEUDO_SCRIPT_L;
+}
 
 // ---------------------------------------------------------------- constructors
 

@@ -22,7 +22,9 @@ std::vector<char>& namePool() {
     return pool;
 }
 
-bool isMarker(uint8_t v) { return v == FIELD_UNCHANGED || v == FIELD_MIXED; }
+bool isMarker(uint8_t v) {
+    return v == FIELD_UNCHANGED || v == FIELD_MIXED;
+}
 
 // Fields that are applied, merged and compared on their own (the italic field is derived).
 constexpr std::array<size_t, 6> INDEPENDENT_FIELDS = {0, 2, 3, 4, 5, 6};
@@ -138,7 +140,9 @@ std::array<TextStyle, STORED_STYLE_COUNT> builtInStoredStyles() {
 
 std::array<TextStyle, STORED_STYLE_COUNT> _storedStyles = builtInStoredStyles();
 
-void tsResetStoredStyles() { _storedStyles = builtInStoredStyles(); }
+void tsResetStoredStyles() {
+    _storedStyles = builtInStoredStyles();
+}
 
 std::string_view TextStyle::name() const {
     return {fontName.data(), strnlen(fontName.data(), FONT_NAME_ROOM)};
@@ -331,8 +335,9 @@ void tsPackStyle(const TextStyle& s, PackedStyle& packed) {
     tsMixedToUnchanged(n);
     packed.nameOffset = tsInternName(n.name());
     packed.size = n.size;
-    packed.faces = static_cast<uint8_t>((n.fields[FIELD_BOLD] & TWO_BITS) |
-                                        ((n.fields[FIELD_UNDERLINE] & TWO_BITS) << UNDERLINE_SHIFT));
+    packed.faces =
+        static_cast<uint8_t>((n.fields[FIELD_BOLD] & TWO_BITS) |
+                             ((n.fields[FIELD_UNDERLINE] & TWO_BITS) << UNDERLINE_SHIFT));
     packed.spare = 0;
     packed.flags = n.flags;
 }
@@ -379,14 +384,21 @@ void tsReadStyle(oIStream& stream, TextStyle& s) {
     }
     s.size = oReadCompactInt(stream);
     std::array<char, FONT_NAME_ROOM> line{};
-    stream.getLine(line.data(), line.size(), '\n');
+    const int32_t stored = stream.getLine(line.data(), line.size(), '\n');
     s.setName(line.data());
+    // A longer name is cut; the rest of its line is not a record of its own.
+    if (static_cast<size_t>(stored) == FONT_NAME_MAX) {
+        for (int32_t c = stream.getChar(); c != '\n' && c != END_OF_STREAM; c = stream.getChar()) {
+        }
+    }
 }
 
 namespace {
 
 // One slot of the base sizes (D, 14, 18, 20); u counts down from 0 and wraps modulo 4.
-size_t baseIndex(int32_t u) { return static_cast<size_t>(((u % 4) + 4) % 4); }
+size_t baseIndex(int32_t u) {
+    return static_cast<size_t>(((u % 4) + 4) % 4);
+}
 
 } // namespace
 
@@ -464,7 +476,7 @@ int32_t tsSmallerSize(int32_t n) {
     if (below == e.begin()) {
         return std::max(original - 1, LADDER_MIN_SIZE);
     }
-    return std::max(*(below - 1) * f, LADDER_MIN_SIZE);
+    return std::clamp(*(below - 1) * f, LADDER_MIN_SIZE, LADDER_MAX_SIZE);
 }
 
 int32_t tsSizeSteps(int32_t big, int32_t small) {
