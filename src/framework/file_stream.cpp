@@ -195,25 +195,41 @@ oOFileStream::oOFileStream(const char* path, bool binary)
         xThrowFileError(path, oFileNotFoundError);
     }
     targetPath = resolveLinks(this->path);
+    const char* mode = binary ? "wb" : "w";
     struct stat existing {};
-    const bool replaces = ::stat(targetPath.c_str(), &existing) == 0;
-    if (replaces && S_ISDIR(existing.st_mode)) {
+    if (::stat(targetPath.c_str(), &existing) != 0) {
+        openTemporary(nullptr, mode);
+        return;
+    }
+    if (S_ISDIR(existing.st_mode)) {
         xThrowFileError(path, oFileNotFoundError);
     }
+    if (!S_ISREG(existing.st_mode)) {
+        // A device or a pipe is written in place: it holds no contents to keep, and a file
+        // must never take its place.
+        file = xOpenFile(this->path, mode);
+        return;
+    }
+    openTemporary(&existing, mode);
+}
+
+void oOFileStream::openTemporary(const struct ::stat* replaced, const char* mode) {
     const int fd = createTempBeside(targetPath, tempPath);
     if (fd < 0) {
         tempPath.clear();
-        xThrowFileError(path, oFileNotFoundError);
+        xThrowFileError(path.c_str(), oFileNotFoundError);
     }
-    if (replaces) {
-        // The new file takes the place of the old one, so it keeps the old permissions.
-        ::fchmod(fd, existing.st_mode & MODE_BITS);
+    if (replaced != nullptr) {
+        // The new file takes the place of the old one, so it keeps its permissions and, where
+        // allowed, its owner.
+        ::fchmod(fd, replaced->st_mode & MODE_BITS);
+        (void)::fchown(fd, replaced->st_uid, replaced->st_gid);
     }
-    file = ::fdopen(fd, binary ? "wb" : "w");
+    file = ::fdopen(fd, mode);
     if (file == nullptr) {
         ::close(fd);
         discard();
-        xThrowFileError(path, oFileNotFoundError);
+        xThrowFileError(path.c_str(), oFileNotFoundError);
     }
 }
 
@@ -278,8 +294,9 @@ void oOFileStream::close() {
     if (std::fflush(file) != 0 || std::ferror(file) != 0) {
         fail(systemError());
     }
+    const bool replacing = !tempPath.empty();
     errno = 0;
-    if (::fsync(::fileno(file)) != 0) {
+    if (replacing && ::fsync(::fileno(file)) != 0) {
         fail(systemError());
     }
     FILE* closing = file;
@@ -289,7 +306,7 @@ void oOFileStream::close() {
         fail(systemError());
     }
     errno = 0;
-    if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+    if (replacing && ::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
         fail(systemError());
     }
     tempPath.clear();
