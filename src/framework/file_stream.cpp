@@ -222,8 +222,9 @@ void oOFileStream::openTemporary(const struct ::stat* replaced, const char* mode
     if (replaced != nullptr) {
         // The new file takes the place of the old one, so it keeps its permissions and, where
         // allowed, its owner.
-        ::fchmod(fd, replaced->st_mode & MODE_BITS);
+        // The owner first: changing it may clear set-id bits that the mode then restores.
         (void)::fchown(fd, replaced->st_uid, replaced->st_gid);
+        ::fchmod(fd, replaced->st_mode & MODE_BITS);
     }
     file = ::fdopen(fd, mode);
     if (file == nullptr) {
@@ -266,7 +267,8 @@ void oOFileStream::write(const void* data, size_t length) {
     }
     addToCount(length);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    std::array<char, WRITE_CHUNK> chunk{};
+    // Filled before it is read; left uninitialised because most writes are a few bytes.
+    std::array<char, WRITE_CHUNK> chunk;
     size_t filled = 0;
     for (size_t i = 0; i < length; ++i) {
         const uint8_t byte = bytes[i];
