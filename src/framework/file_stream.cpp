@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +17,10 @@ namespace {
 
 constexpr int32_t CR = '\r';
 constexpr int32_t LF = '\n';
+constexpr char LF_BYTE = '\n';
 constexpr uint32_t BYTE_MASK = 0xFF;
 // readAll reads the rest of a file in pieces of this size.
 constexpr size_t READ_PIECE = 1024;
-// Folded output is handed to stdio in pieces of this size.
-constexpr size_t WRITE_CHUNK = 4096;
 // Symbolic links followed before a target is taken as it stands (the kernel's own limit).
 constexpr int MAX_LINK_DEPTH = 40;
 // Tries at a free temporary name before giving up.
@@ -60,8 +60,8 @@ std::string resolveLinks(const std::string& path) {
         if (length <= 0) {
             break;
         }
-        std::string next(link.data(), static_cast<size_t>(length));
-        current = next[0] == '/' ? next : folderOf(current) + next;
+        const std::string_view next(link.data(), static_cast<size_t>(length));
+        current = next[0] == '/' ? std::string(next) : folderOf(current).append(next);
     }
     return current;
 }
@@ -255,6 +255,9 @@ void oOFileStream::fail(int error) {
 }
 
 void oOFileStream::writeChunk(const char* bytes, size_t length) {
+    if (length == 0) {
+        return;
+    }
     errno = 0;
     if (std::fwrite(bytes, 1, length, file) != length || std::ferror(file) != 0) {
         fail(systemError());
@@ -266,26 +269,23 @@ void oOFileStream::write(const void* data, size_t length) {
         xThrowFileError(path.c_str(), EBADF);
     }
     addToCount(length);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    // Filled before it is read; left uninitialised because most writes are a few bytes.
-    std::array<char, WRITE_CHUNK> chunk;
-    size_t filled = 0;
+    const auto* bytes = static_cast<const char*>(data);
+    // Runs without CR go out as they are; a CR goes out as LF and takes a following LF along.
+    size_t runStart = 0;
     for (size_t i = 0; i < length; ++i) {
-        const uint8_t byte = bytes[i];
-        const bool dropped = byte == LF && afterCR;
+        const int32_t byte = static_cast<unsigned char>(bytes[i]);
+        const bool lfAfterCR = byte == LF && afterCR;
         afterCR = byte == CR;
-        if (dropped) {
+        if (byte != CR && !lfAfterCR) {
             continue;
         }
-        chunk[filled++] = static_cast<char>(byte == CR ? LF : byte);
-        if (filled == chunk.size()) {
-            writeChunk(chunk.data(), filled);
-            filled = 0;
+        writeChunk(bytes + runStart, i - runStart);
+        if (byte == CR) {
+            writeChunk(&LF_BYTE, 1);
         }
+        runStart = i + 1;
     }
-    if (filled > 0) {
-        writeChunk(chunk.data(), filled);
-    }
+    writeChunk(bytes + runStart, length - runStart);
 }
 
 void oOFileStream::close() {
