@@ -202,22 +202,40 @@ void DisposeRowObj(MathObj obj) {
     FreeObjHandle(obj);
 }
 
+// Takes the raw handle a theory or graph item keeps in slot 0 (its knowledge block or its
+// sample buffer), leaving the slot empty; null when there is none.
+ObjHandle* TakeRawSlot(MathObj obj) {
+    if (SubObjCount(obj) < 1) {
+        return nullptr;
+    }
+    auto* handle = reinterpret_cast<ObjHandle*>(SlotRef(obj, 0));
+    SlotRef(obj, 0) = nullptr;
+    return handle;
+}
+
 // Slot 0 of a theory holds its knowledge block handle.
 void DisposeTheoryObj(MathObj obj) {
     if (obj == _curTheory) {
         ClearCurrentTheory();
     }
-    auto* knowledge = reinterpret_cast<ObjHandle*>(SlotRef(obj, 0));
-    SlotRef(obj, 0) = nullptr;
-    FreeObjHandle(knowledge);
+    FreeObjHandle(TakeRawSlot(obj));
     DisposeRowObj(obj);
+}
+
+// A graph is a theory that also keeps its contingency list handle in slot 1.
+// TODO(math): stop its animation and release its recorded frames once graphs animate.
+void DisposeGraphObj(MathObj obj) {
+    if (SubObjCount(obj) > 1) {
+        auto* contingencies = reinterpret_cast<ObjHandle*>(SlotRef(obj, 1));
+        SlotRef(obj, 1) = nullptr;
+        FreeObjHandle(contingencies);
+    }
+    DisposeTheoryObj(obj);
 }
 
 // Slot 0 of a graph item holds its sample buffer handle.
 void DisposeGraphItemObj(MathObj obj) {
-    auto* samples = reinterpret_cast<ObjHandle*>(SlotRef(obj, 0));
-    SlotRef(obj, 0) = nullptr;
-    FreeObjHandle(samples);
+    FreeObjHandle(TakeRawSlot(obj));
     DisposeRowObj(obj);
 }
 
@@ -244,15 +262,31 @@ MathObj DupWithChildren(MathObj obj) {
 
 MathObj DupTheoryObj(MathObj obj) {
     MathObj copy = DupObjBytes(obj);
-    SlotRef(copy, 0) = nullptr;
+    (void)TakeRawSlot(copy);
     return DupChildrenInto(obj, copy, FirstSubObjIndex(obj));
 }
 
 MathObj DupGraphItemObj(MathObj obj) {
     MathObj copy = DupWithChildren(obj);
-    auto* samples = reinterpret_cast<ObjHandle*>(SlotRef(copy, 0));
-    CloneObjHandle(&samples);
-    SlotRef(copy, 0) = reinterpret_cast<MathObj>(samples);
+    if (SubObjCount(copy) > 0 && SlotRef(copy, 0) != nullptr) {
+        auto* samples = reinterpret_cast<ObjHandle*>(SlotRef(copy, 0));
+        // The copy must not share the buffer until the clone exists.
+        SlotRef(copy, 0) = nullptr;
+        CloneObjHandle(&samples);
+        SlotRef(copy, 0) = reinterpret_cast<MathObj>(samples);
+    }
+    return copy;
+}
+
+// TODO(math): mark the copy as needing to be computed again once graphs are computed.
+MathObj DupGraphObj(MathObj obj) {
+    MathObj copy = DupTheoryObj(obj);
+    if (SubObjCount(copy) > 1 && SlotRef(copy, 1) != nullptr) {
+        auto* contingencies = reinterpret_cast<ObjHandle*>(SlotRef(copy, 1));
+        SlotRef(copy, 1) = nullptr;
+        CloneObjHandle(&contingencies);
+        SlotRef(copy, 1) = reinterpret_cast<MathObj>(contingencies);
+    }
     return copy;
 }
 
@@ -283,6 +317,7 @@ std::array<DisposeEntry, OBJ_TYPE_COUNT> MakeDisposeTable() {
     SetEntries<DisposeEntry>(table, PLAIN_ROW_TYPES, &DisposeRowObj);
     SetEntries<DisposeEntry>(table, "MT", &DisposeTheoryObj);
     SetEntries<DisposeEntry>(table, GRAPH_ITEM_TYPES, &DisposeGraphItemObj);
+    SetEntries<DisposeEntry>(table, "GZ", &DisposeGraphObj);
     return table;
 }
 
@@ -299,6 +334,7 @@ std::array<DupEntry, OBJ_TYPE_COUNT> MakeDupTable() {
     SetEntries<DupEntry>(table, PLAIN_ROW_TYPES, &DupWithChildren);
     SetEntries<DupEntry>(table, "MT", &DupTheoryObj);
     SetEntries<DupEntry>(table, GRAPH_ITEM_TYPES, &DupGraphItemObj);
+    SetEntries<DupEntry>(table, "GZ", &DupGraphObj);
     return table;
 }
 
