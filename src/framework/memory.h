@@ -28,7 +28,8 @@ constexpr size_t MEMORY_RESERVE_SIZE = 60'000;
 // The block of a framework object; oObject's operator new allocates through it.
 [[nodiscard]] void* oNewObject(size_t size);
 
-// The recorded length. A bad guard word is logged and the recorded length still answered.
+// The recorded length. A bad guard word is logged and the recorded length still answered;
+// null is logged and answers 0.
 [[nodiscard]] int32_t xGuardedBlockSize(const void* data) noexcept;
 // Null does nothing. A block with a bad guard word is logged and left alone (leaked):
 // freeing a foreign pointer would corrupt the heap.
