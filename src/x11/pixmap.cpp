@@ -80,17 +80,21 @@ oColor colourOfPixel(uint32_t pixel) {
 }
 
 // Nearest-neighbour scaling with error terms, so that every destination pixel is written.
+// The terms start at half the destination size reduced modulo the source size: the same
+// start when shrinking, and when enlarging it keeps the count of emitted pixels at exactly
+// the destination size (half the destination size itself would emit extra pixels past the
+// end of each row and of the picture).
 void softwareScale(XImage* src, int sw, int sh, XImage* dst, int dw, int dh) {
     std::vector<unsigned long> row(static_cast<size_t>(std::max(dw, 0)));
     int dy = 0;
-    int rowError = dh / 2;
+    int rowError = (dh / 2) % sh;
     for (int sy = 0; sy < sh; ++sy) {
         rowError += dh;
         bool made = false;
         while (rowError >= sh && dy < dh) {
             if (!made) {
                 int dx = 0;
-                int error = dw / 2;
+                int error = (dw / 2) % sw;
                 for (int sx = 0; sx < sw; ++sx) {
                     error += dw;
                     while (error >= sw && dx < dw) {
