@@ -70,7 +70,8 @@ void xXtWarningHandler(String /*message*/) noexcept {
 }
 
 // The toolkit cannot go on after an error: returning would let it run on broken state.
-[[noreturn]] void xXtErrorMsgHandler(String, String, String, String, String*, Cardinal*) noexcept {
+[[noreturn]] void xXtErrorMsgHandler(String, String, String, String, String*,
+                                                  Cardinal*) noexcept {
     xBeep();
     std::_Exit(1);
 }
@@ -81,10 +82,13 @@ void xXtWarningHandler(String /*message*/) noexcept {
 }
 
 void installHandlers() {
-    XtSetWarningHandler(xXtWarningHandler);
-    XtSetErrorHandler(xXtErrorHandler);
-    XtAppSetWarningMsgHandler(xAppContext(), xXtWarningMsgHandler);
-    XtAppSetErrorMsgHandler(xAppContext(), xXtErrorMsgHandler);
+    // The toolkit types its handlers as not returning, warnings included; warning handlers
+    // do return, as the toolkit's own does.
+    XtSetWarningHandler(reinterpret_cast<XtErrorHandler>(&xXtWarningHandler));
+    XtSetErrorHandler(reinterpret_cast<XtErrorHandler>(&xXtErrorHandler));
+    XtAppSetWarningMsgHandler(xAppContext(),
+                              reinterpret_cast<XtErrorMsgHandler>(&xXtWarningMsgHandler));
+    XtAppSetErrorMsgHandler(xAppContext(), reinterpret_cast<XtErrorMsgHandler>(&xXtErrorMsgHandler));
     XSetErrorHandler(xXErrorHandler);
     XSetIOErrorHandler(xXIOErrorHandler);
 }

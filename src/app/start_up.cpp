@@ -100,8 +100,13 @@ Widget xInitToolkit(int& argc, char** argv) {
     XtToolkitInitialize();
     appContext = XtCreateApplicationContext();
     XtAppSetFallbackResources(appContext, fallbackResources.data());
-    Display* display =
-        XtOpenDisplay(appContext, nullptr, APP_NAME, APP_CLASS, nullptr, 0, &argc, argv);
+    Display* display = xgGraph.xoDisplay;
+    if (display != nullptr) {
+        // A display opened before the toolkit (by the drawing layer alone) is adopted.
+        XtDisplayInitialize(appContext, display, APP_NAME, APP_CLASS, nullptr, 0, &argc, argv);
+    } else {
+        display = XtOpenDisplay(appContext, nullptr, APP_NAME, APP_CLASS, nullptr, 0, &argc, argv);
+    }
     // Numbers are always written and read with a point, whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     xgGraph.xoDisplay = display;
@@ -109,6 +114,10 @@ Widget xInitToolkit(int& argc, char** argv) {
         xAssertFailed(__FILE__, __LINE__, "xgGraph.xoDisplay");
         return nullptr;
     }
+    xgGraph.screenNumber = DefaultScreen(display);
+    xgGraph.screen = DefaultScreenOfDisplay(display);
+    xgGraph.rootWindow = RootWindow(display, xgGraph.screenNumber);
+    xgGraph.visual = DefaultVisual(display, xgGraph.screenNumber);
     Widget shell = XtVaAppCreateShell(APP_NAME, APP_CLASS, applicationShellWidgetClass, display,
                                       nullptr);
     if (shell == nullptr) {
@@ -181,13 +190,8 @@ namespace {
         std::exit(1);
     }
     xTopShell = shell;
-    Display* display = xgGraph.xoDisplay;
-    xgGraph.screenNumber = DefaultScreen(display);
-    xgGraph.screen = DefaultScreenOfDisplay(display);
-    xgGraph.rootWindow = RootWindow(display, xgGraph.screenNumber);
-    xgGraph.visual = DefaultVisual(display, xgGraph.screenNumber);
     xFetchAppResources(shell);
-    xResMgrOpenUID(display);
+    xResMgrOpenUID(xgGraph.xoDisplay);
     crashContext.productVersion = std::string(xGetResString(PROGRAM_STRING_ID)) + " " +
                                   xGetResString(EDITION_STRING_ID) + ", " +
                                   xGetResString(VERSION_STRING_ID);

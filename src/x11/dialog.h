@@ -35,6 +35,24 @@ constexpr int32_t NO_OPTION_VALUE = static_cast<int32_t>(0x80000000U);
 
 [[nodiscard]] bool xInModalDialog();
 
+// A runner's hold on _dialogData: set for the run, the previous record put back after, so
+// that no handler reaches a record that no longer exists.
+class DialogDataScope {
+public:
+    explicit DialogDataScope(void* record)
+        : previous(_dialogData) {
+        _dialogData = record;
+    }
+    ~DialogDataScope() { _dialogData = previous; }
+    DialogDataScope(const DialogDataScope&) = delete;
+    DialogDataScope& operator=(const DialogDataScope&) = delete;
+    DialogDataScope(DialogDataScope&&) = delete;
+    DialogDataScope& operator=(DialogDataScope&&) = delete;
+
+private:
+    void* previous = nullptr;
+};
+
 // Takes down a running modal dialog (its loop then ends with 0), makes the dialog's widget
 // tree under the current shell (again when the shell changed) and manages it. Null when the
 // dialog cannot be made.

@@ -7,8 +7,10 @@
 #include "app/start_up.h"
 #include "app/trampoline.h"
 #include "dialogs/app_dialogs.h"
+#include "dialogs/runner_seam.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
+#include "x11/graphics.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -88,6 +90,9 @@ void xFileCancelCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noex
 
 // Runs one file dialog; empty when cancelled.
 std::string runFileDialog(const char* title, const std::string& pattern, bool askReplace) {
+    if (xgGraph.xoDisplay == nullptr || xAppContext() == nullptr) {
+        return {};
+    }
     Widget dialog = XmCreateFileSelectionDialog(xDialogParentShell(),
                                                 const_cast<char*>("fileselection"), nullptr, 0);
     if (dialog == nullptr) {
@@ -123,21 +128,37 @@ std::string runFileDialog(const char* title, const std::string& pattern, bool as
 
 } // namespace
 
+namespace {
+
+int32_t runOpen(void* data) {
+    auto* request = static_cast<FileRequest*>(data);
+    request->path = runFileDialog(request->prompt, xFileTypePattern(request->kindLetters), false);
+    return request->path.empty() ? 0 : 1;
+}
+
+int32_t runSave(void* data) {
+    auto* request = static_cast<FileRequest*>(data);
+    request->path = runFileDialog(request->prompt, "", true);
+    return request->path.empty() ? 0 : 1;
+}
+
+} // namespace
+
 bool xAskOpenFile(const char* prompt, std::string& out, const char* kindLetters) {
-    std::string path = runFileDialog(prompt, xFileTypePattern(kindLetters), false);
-    if (path.empty()) {
+    FileRequest request{prompt, kindLetters, {}};
+    if (xRunDialogRunner("xAskOpenFile", &request, &runOpen) == 0 || request.path.empty()) {
         return false;
     }
-    out = path;
+    out = request.path;
     return true;
 }
 
 bool xAskSaveFile(const char* prompt, std::string& out) {
-    std::string path = runFileDialog(prompt, "", true);
-    if (path.empty()) {
+    FileRequest request{prompt, nullptr, {}};
+    if (xRunDialogRunner("xAskSaveFile", &request, &runSave) == 0 || request.path.empty()) {
         return false;
     }
-    out = path;
+    out = request.path;
     return true;
 }
 

@@ -7,10 +7,18 @@
 
 namespace qv {
 
+// What a file dialog is asked and answers; scripted answers fill `path`.
+struct FileRequest {
+    const char* prompt = nullptr;
+    const char* kindLetters = nullptr;
+    std::string path;
+};
+
 // Runs the open dialog titled `prompt`, showing the files of the first kind in `kindLetters`
 // that is offered as a pattern (all files for null). True with the chosen path in `out`;
 // false when cancelled.
 [[nodiscard]] bool xAskOpenFile(const char* prompt, std::string& out, const char* kindLetters);
+// Both dialogs run as the dialog runners "xAskOpenFile" and "xAskSaveFile".
 // Runs the save dialog titled `prompt`; choosing an existing file asks before replacing it,
 // and "no" leaves the dialog up for another choice. True with the chosen path in `out`.
 [[nodiscard]] bool xAskSaveFile(const char* prompt, std::string& out);

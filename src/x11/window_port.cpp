@@ -23,6 +23,8 @@
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/graphics.h"
+#include "x11/image_atlas.h"
+#include "gen/atlas_rects.h"
 #include "x11/input.h"
 #include "x11/x_helpers.h"
 
@@ -43,6 +45,11 @@ Display* display() {
 constexpr int32_t YIELD_GAP = 32;
 constexpr int32_t YIELD_MIN_HEIGHT = 200;
 
+// Shell sizes are 16-bit.
+constexpr int32_t SHORT_MAX = 0x7FFF;
+// The window icon: colour image 375.
+constexpr int32_t ICON_IMAGE_RID = 0x150177;
+
 // _NET_ACTIVE_WINDOW data: source indication 1 (an application).
 constexpr long NET_ACTIVE_SOURCE_APPLICATION = 1;
 
@@ -53,6 +60,32 @@ void destroyPortCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noexc
         port->shell = nullptr;
         port->form = nullptr;
     });
+}
+
+// The icon of every shell: cut once from the image atlas.
+Pixmap iconPixmap = 0;
+
+void xSetShellIcon(Widget shell) {
+    if (iconPixmap == 0 && _imageAtlas != 0) {
+        const AtlasRect* rect = xAtlasRect(ICON_IMAGE_RID & 0xFFFF);
+        if (rect == nullptr) {
+            xAssertFailed(__FILE__, __LINE__, "ciRes");
+            return;
+        }
+        iconPixmap = XCreatePixmap(display(), xgGraph.rootWindow, rect->width, rect->height,
+                                   static_cast<unsigned>(_rootDepth));
+        if (iconPixmap == 0) {
+            xAssertFailed(__FILE__, __LINE__, "pelliardIconPixmap");
+            return;
+        }
+        GC gc = XCreateGC(display(), iconPixmap, 0, nullptr);
+        XCopyArea(display(), _imageAtlas, iconPixmap, gc, rect->x, rect->y, rect->width,
+                  rect->height, 0, 0);
+        XFreeGC(display(), gc);
+    }
+    if (iconPixmap != 0) {
+        XtVaSetValues(shell, XmNiconPixmap, iconPixmap, nullptr);
+    }
 }
 
 } // namespace
@@ -162,7 +195,16 @@ void InternalWindowPort::addMenuBar(bool withMenuBar) {
     if (!withMenuBar) {
         return;
     }
-    xAttachWindowMenus(this, frame);
+    menus = xCreateWindowMenus(form);
+    if (!menus || menus->menuBar == nullptr) {
+        return;
+    }
+    auto* bar = static_cast<Widget>(menus->menuBar);
+    XtManageChild(bar);
+    XtVaSetValues(frame, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, bar, nullptr);
+    if (oWindow* owner = window()) {
+        owner->menuBar = menus.get();
+    }
 }
 
 void InternalWindowPort::finishCreate() {
@@ -280,7 +322,6 @@ oSize InternalWindowPort::drawAreaSize() const {
 }
 
 void xCreateTopShell(InternalWindowPort* port, const oZone& zone) {
-    constexpr int32_t SHORT_MAX = 0x7FFF;
     const auto clampShort = [](int32_t v) {
         return static_cast<Dimension>(std::clamp(v, 1, SHORT_MAX));
     };

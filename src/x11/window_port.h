@@ -6,9 +6,11 @@
 // into one expose when the idle update asks.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "framework/zone.h"
+#include "x11/menus.h"
 #include "x11/port_base.h"
 #include "x11/region.h"
 
@@ -60,6 +62,8 @@ public:
     _WidgetRec* form = nullptr;
     _WidgetRec* shell = nullptr;
     RegionPtr invalidRegion;
+    // The window's own menus, when it has a menu bar.
+    std::unique_ptr<WindowMenus> menus;
 
 protected:
     // Shell, form and frame; false (logged) when one cannot be made.
