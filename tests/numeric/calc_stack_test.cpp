@@ -179,27 +179,15 @@ TEST_F(CalcStackTest, PopOfEmptyStackIsUndefinedAndLogged) {
     EXPECT_TRUE(CalcStackEmpty());
 }
 
-// The imaginary unit's own form belongs to the symbol catalog; only the shape around it is
-// checked here.
-TEST_F(CalcStackTest, ComplexValuesBecomeObjects) {
-    struct Case {
-        const char* name;
-        Complex z;
-        const char* dumpStart;
-    };
-    const Case cases[] = {
-        {"NegatedUnit", {0, -1}, "(- ("},
-        {"PositiveMultiple", {0, 2.5}, "(* (r 2.5) ("},
-        {"NegativeMultiple", {3, -2}, "(+ (i 3) (- (* (i 2) ("},
-        {"NegligibleImaginary", {3, 1e-20}, "(i 3)"},
-        {"Undefined", {NAN, 1}, "(?)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteComplexElem(PushEntry({CALC_COMPLEX, 0, 1, 1}), 0, c.z);
-        const ObjPtr obj(PopObject());
-        EXPECT_EQ(DumpObj(obj.get()).rfind(c.dumpStart, 0), 0u) << DumpObj(obj.get());
-    }
+// Values that need no built-in symbol; those with an imaginary part are checked with the
+// interpreter, where the symbols are declared.
+TEST_F(CalcStackTest, ComplexValuesWithoutImaginaryPartBecomeNumbers) {
+    WriteComplexElem(PushEntry({CALC_COMPLEX, 0, 1, 1}), 0, {3, 1e-20});
+    const ObjPtr real(PopObject());
+    EXPECT_EQ(DumpObj(real.get()), "(i 3)");
+    WriteComplexElem(PushEntry({CALC_COMPLEX, 0, 1, 1}), 0, {NAN, 1});
+    const ObjPtr undefined(PopObject());
+    EXPECT_EQ(DumpObj(undefined.get()), "(?)");
 }
 
 } // namespace
