@@ -1,0 +1,11 @@
+#include "math/knowledge.h"
+
+namespace qv {
+
+MathObj _curTheory = nullptr;
+
+void ClearCurrentTheory() noexcept {
+    _curTheory = nullptr;
+}
+
+} // namespace qv
