@@ -1,0 +1,7 @@
+#include "notebook/current_notebook.h"
+
+namespace qv {
+
+MathObj _curTheoryRoot = nullptr;
+
+} // namespace qv
