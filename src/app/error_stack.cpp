@@ -39,6 +39,9 @@ int32_t xErrorDepth() noexcept {
 }
 
 void xThrowError(int32_t code) {
+    if (code == oOutOfMemoryError) {
+        throw QvOutOfMemory{};
+    }
     throw QvError{code};
 }
 

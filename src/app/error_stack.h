@@ -5,6 +5,7 @@
 // nesting depth; the catching side shows the code, restores state or passes it on.
 
 #include <cstdint>
+#include <new>
 
 #include "app/error_codes.h"
 
@@ -13,6 +14,14 @@ namespace qv {
 // The one exception type that travels between project functions.
 struct QvError {
     int32_t code = 0;
+};
+
+// Running out of memory is thrown as this type: it is also a std::bad_alloc, so the
+// new-handler may throw it out of operator new as the language requires, while project code
+// still catches it as a QvError with the code oOutOfMemoryError.
+struct QvOutOfMemory : std::bad_alloc, QvError {
+    QvOutOfMemory()
+        : QvError{oOutOfMemoryError} {}
 };
 
 // At most this many frames are in use; asking for one more throws xTooDeeplyNestedError.
@@ -40,6 +49,7 @@ public:
     ErrorFrame& operator=(ErrorFrame&&) = delete;
 };
 
+// Throws QvError{code}; oOutOfMemoryError travels as QvOutOfMemory.
 [[noreturn]] void xThrowError(int32_t code);
 // Throws `code` unless it is 0; returns 0 otherwise. Passes a caught code on after clean-up.
 int32_t xThrowIfError(int32_t code);

@@ -1,0 +1,10 @@
+#include "app/app_resources.h"
+
+namespace qv {
+
+AppResources& xAppResources() noexcept {
+    static AppResources resources;
+    return resources;
+}
+
+} // namespace qv

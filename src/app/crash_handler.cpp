@@ -1,0 +1,195 @@
+#include "app/crash_handler.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+#include "app/assert_log.h"
+#include "app/browser_launcher.h"
+
+namespace qv {
+namespace {
+
+// Everything the handler uses is prepared here beforehand: inside the signal it only calls
+// async-signal-safe functions (sigaction, open, write, close, _Fork, _exit) and
+// backtrace, which is loaded before any crash.
+
+CrashReportContext* activeContext = nullptr;
+
+constexpr char LOG_TEMPLATE[] = "/tmp/QVCrash-XXXXXX.cr";
+constexpr size_t LOG_UNIQUE_START = sizeof("/tmp/QVCrash-") - 1;
+constexpr size_t LOG_UNIQUE_LENGTH = 6;
+constexpr int LOG_NAME_ATTEMPTS = 100;
+constexpr std::string_view NAME_LETTERS =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+constexpr std::string_view SEGV_LINE = "Fatal Error: Segment Violation:\n";
+constexpr std::string_view ABORT_LINE = "Program Terminating.\n";
+constexpr std::string_view SIGNAL_LINE = "Signal Intercepted: ";
+
+std::array<char, sizeof(LOG_TEMPLATE)> logPath{};
+std::array<void*, CRASH_BACKTRACE_FRAMES> frames{};
+
+// A stack of its own lets the handler run after a stack overflow.
+constexpr size_t CRASH_STACK_SIZE = size_t{64} * 1024;
+alignas(16) std::array<char, CRASH_STACK_SIZE> crashStack{};
+
+void writeAll(int fd, std::string_view text) noexcept {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+void writeNumber(int fd, int number) noexcept {
+    constexpr int DECIMAL = 10;
+    std::array<char, 16> digits{};
+    size_t at = digits.size();
+    unsigned value =
+        number < 0 ? 0U - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+    do {
+        digits[--at] = static_cast<char>('0' + value % DECIMAL);
+        value /= DECIMAL;
+    } while (value != 0 && at > 1);
+    if (number < 0) {
+        digits[--at] = '-';
+    }
+    writeAll(fd, std::string_view(digits.data() + at, digits.size() - at));
+}
+
+// What mkstemps does, with only calls that are safe inside a signal.
+int openCrashLog() noexcept {
+    // A 64-bit linear congruential generator seeded from the clock and the process id.
+    constexpr uint64_t MULTIPLIER = 6364136223846793005U;
+    constexpr unsigned SECONDS_SHIFT = 20;
+    constexpr unsigned PID_SHIFT = 40;
+    constexpr unsigned HIGH_BITS = 33;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^
+                    (static_cast<uint64_t>(now.tv_sec) << SECONDS_SHIFT) ^
+                    (static_cast<uint64_t>(getpid()) << PID_SHIFT);
+    for (int attempt = 0; attempt < LOG_NAME_ATTEMPTS; ++attempt) {
+        for (size_t i = 0; i < sizeof(LOG_TEMPLATE); ++i) {
+            logPath[i] = LOG_TEMPLATE[i];
+        }
+        for (size_t i = 0; i < LOG_UNIQUE_LENGTH; ++i) {
+            seed = seed * MULTIPLIER + 1;
+            logPath[LOG_UNIQUE_START + i] = NAME_LETTERS[(seed >> HIGH_BITS) % NAME_LETTERS.size()];
+        }
+        const int fd = open(logPath.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+void writeCrashLog(int fd, int sig) noexcept {
+    if (sig == SIGSEGV) {
+        writeAll(fd, SEGV_LINE);
+    } else if (sig == SIGABRT) {
+        writeAll(fd, ABORT_LINE);
+    } else {
+        writeAll(fd, SIGNAL_LINE);
+        writeNumber(fd, sig);
+        writeAll(fd, "\n");
+    }
+    const int count = backtrace(frames.data(), CRASH_BACKTRACE_FRAMES);
+    backtrace_symbols_fd(frames.data(), count, fd);
+}
+
+// Runs in a fresh process after the crash, so it may allocate and read files; a fault here
+// ends only this process (the crash signals already exit).
+[[noreturn]] void writePageAndOpen() noexcept {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGALRM, SIG_DFL);
+    alarm(CRASH_PAGE_TIME_LIMIT_SECONDS);
+    try {
+        CrashReportContext& context = *activeContext;
+        (void)xReadTextFile(logPath.data(), context.crashReport);
+        context.loggedInfo = xLoggedInfo();
+        if (xWriteCrashReport(context) == 1) {
+            xOpenFileURL(context.reportPath.c_str());
+        }
+    } catch (...) {
+        // Nothing is left to report to: the page is simply not made.
+        _exit(1);
+    }
+    _exit(0);
+}
+
+[[noreturn]] void exitWithSignal(int sig) noexcept {
+    _exit(sig);
+}
+
+void crashHandler(int sig) noexcept {
+    // A fault while reporting ends the program at once.
+    struct sigaction quit {};
+    quit.sa_handler = exitWithSignal;
+    sigemptyset(&quit.sa_mask);
+    for (const int s : CRASH_SIGNALS) {
+        sigaction(s, &quit, nullptr);
+    }
+    const int fd = openCrashLog();
+    if (fd >= 0) {
+        writeCrashLog(fd, sig);
+        close(fd);
+        if (activeContext != nullptr && _Fork() == 0) {
+            writePageAndOpen();
+        }
+    }
+    _exit(sig);
+}
+
+void installCrashStack() noexcept {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) {
+        return; // one is in place already (the sanitizers install their own)
+    }
+    stack_t mine{};
+    mine.ss_sp = crashStack.data();
+    mine.ss_size = crashStack.size();
+    sigaltstack(&mine, nullptr);
+}
+
+} // namespace
+
+void xInstallCrashSignals() {
+    // backtrace loads its unwinder on first use, which would allocate inside the signal.
+    (void)backtrace(frames.data(), 1);
+    installCrashStack();
+    struct sigaction action {};
+    action.sa_handler = crashHandler;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int s : CRASH_SIGNALS) {
+        sigaction(s, &action, nullptr);
+    }
+}
+
+void xInitCrashReporter(CrashReportContext& context, const std::string& programFolder) {
+    context.productVersion.clear();
+    context.crashReport.clear();
+    context.platformInfo.clear();
+    context.dumpfileInfo.clear();
+    context.loggedInfo.clear();
+    context.programFolder = programFolder;
+    activeContext = &context;
+    xInstallCrashSignals();
+    xGatherPlatformInfo(context.platformInfo);
+}
+
+} // namespace qv

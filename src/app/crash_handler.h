@@ -1,0 +1,30 @@
+#pragma once
+
+// The crash handler. On SIGSEGV, SIGBUS, SIGILL, SIGFPE or SIGABRT the program writes a
+// crash log with a backtrace to /tmp/QVCrash-XXXXXX.cr and ends with the signal number as
+// its exit status; a separate process then reads the log back, writes the crash page and
+// opens it in the browser.
+
+#include <array>
+#include <csignal>
+#include <string>
+
+#include "app/crash_report.h"
+
+namespace qv {
+
+// The signals reported, in the order their handlers are installed.
+constexpr std::array<int, 5> CRASH_SIGNALS{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// The backtrace holds at most this many return addresses.
+constexpr int CRASH_BACKTRACE_FRAMES = 100;
+// The process that writes the page gives up after this long (a crash inside the allocator
+// can leave it unable to allocate).
+constexpr unsigned CRASH_PAGE_TIME_LIMIT_SECONDS = 60;
+
+// Empties the five texts, installs the handler for the crash signals, gathers the platform
+// information and keeps the program folder. The context must outlive the program's run.
+void xInitCrashReporter(CrashReportContext& context, const std::string& programFolder);
+// Installs the crash handler for CRASH_SIGNALS.
+void xInstallCrashSignals();
+
+} // namespace qv

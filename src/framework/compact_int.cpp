@@ -1,0 +1,91 @@
+#include "framework/compact_int.h"
+
+#include "app/error_stack.h"
+#include "framework/stream.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t GROUP_BITS = 6;
+constexpr uint32_t GROUP_MASK = 63;
+// A group g travels as the character g + 32.
+constexpr int32_t GROUP_OFFSET = 32;
+// Largest magnitude written as one character, and the first prefix letter's group count.
+constexpr uint32_t ONE_CHAR_LIMIT = 32;
+constexpr int32_t MIN_GROUPS = 2;
+constexpr int32_t MAX_GROUPS = 6;
+// With n groups the value is a signed 6n-bit number; the magnitude stays below 2^(6n - 1).
+constexpr char FIRST_PREFIX = 'b';
+constexpr char LAST_PREFIX = 'f';
+// One-character numbers are read from " " to the grave accent.
+constexpr int32_t ONE_CHAR_FIRST = ' ';
+constexpr int32_t ONE_CHAR_LAST = '`';
+constexpr int32_t LIST_END = '}';
+
+int32_t groupCount(uint32_t magnitude) noexcept {
+    for (int32_t groups = MIN_GROUPS; groups < MAX_GROUPS; ++groups) {
+        if (magnitude < (1U << (GROUP_BITS * groups - 1))) {
+            return groups;
+        }
+    }
+    return MAX_GROUPS;
+}
+
+int32_t nextGroupChar(oIStream& stream) {
+    const int32_t ch = stream.getChar();
+    if (ch == END_OF_STREAM) {
+        xThrowError(oBadEncodingError);
+    }
+    return ch;
+}
+
+} // namespace
+
+CompactIntText oCompactIntText(int32_t value) noexcept {
+    CompactIntText text;
+    const auto bits = static_cast<uint32_t>(value);
+    // -2^31 has no positive counterpart; its magnitude wraps to 2^31, which takes six groups.
+    const uint32_t magnitude = value < 0 ? 0U - bits : bits;
+    if (magnitude < ONE_CHAR_LIMIT) {
+        text.chars[0] = static_cast<char>((bits & GROUP_MASK) + GROUP_OFFSET);
+        text.length = 1;
+        return text;
+    }
+    const int32_t groups = groupCount(magnitude);
+    text.chars[0] = static_cast<char>(FIRST_PREFIX + groups - MIN_GROUPS);
+    for (int32_t i = 0; i < groups; ++i) {
+        // An arithmetic shift keeps the sign in the first group.
+        const int32_t shifted = value >> (GROUP_BITS * (groups - 1 - i));
+        text.chars[1 + i] = static_cast<char>((static_cast<uint32_t>(shifted) & GROUP_MASK) +
+                                              static_cast<uint32_t>(GROUP_OFFSET));
+    }
+    text.length = static_cast<size_t>(groups) + 1;
+    return text;
+}
+
+int32_t oReadCompactInt(oIStream& stream) {
+    const int32_t ch = stream.getChar();
+    if (ch == 0 || ch == LIST_END) {
+        stream.unGetChar(ch);
+        return 0;
+    }
+    if (ch >= ONE_CHAR_FIRST && ch <= ONE_CHAR_LAST) {
+        return static_cast<int32_t>(static_cast<uint32_t>(ch) & GROUP_MASK) - GROUP_OFFSET;
+    }
+    if (ch < FIRST_PREFIX || ch > LAST_PREFIX) {
+        xThrowError(oBadEncodingError);
+    }
+    const int32_t groups = ch - FIRST_PREFIX + MIN_GROUPS;
+    // The first group is signed (-32 to 31); the sum wraps in 32 bits like the value it came
+    // from, so a damaged file gives a wrong number but never undefined arithmetic.
+    const int32_t first = nextGroupChar(stream);
+    auto result = static_cast<uint32_t>(
+        static_cast<int32_t>(static_cast<uint32_t>(first) & GROUP_MASK) - GROUP_OFFSET);
+    for (int32_t i = 1; i < groups; ++i) {
+        const int32_t next = nextGroupChar(stream);
+        result = (result << GROUP_BITS) + (static_cast<uint32_t>(next - GROUP_OFFSET) & GROUP_MASK);
+    }
+    return static_cast<int32_t>(result);
+}
+
+} // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+
+// The compact printable integer of the stored text formats. A 32-bit value is one character
+// when its magnitude is below 32, else a prefix letter "b" to "f" followed by 2 to 6 groups
+// of six bits of its two's-complement form, most significant first; a group g is written as
+// the character g + 32 (" " to "_"). The first group is read back signed.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace qv {
+
+class oIStream;
+
+// The longest form: a prefix and six groups.
+constexpr size_t COMPACT_INT_MAX_CHARS = 7;
+
+struct CompactIntText {
+    std::array<char, COMPACT_INT_MAX_CHARS> chars{};
+    size_t length = 0;
+
+    [[nodiscard]] std::string_view view() const noexcept { return {chars.data(), length}; }
+};
+
+[[nodiscard]] CompactIntText oCompactIntText(int32_t value) noexcept;
+
+// Reads one number from `stream`. A NUL or "}" (the end of a list of numbers) is put back
+// and gives 0; any other character that cannot start a number, and the end of the data
+// before the number is complete, throw oBadEncodingError.
+[[nodiscard]] int32_t oReadCompactInt(oIStream& stream);
+
+} // namespace qv

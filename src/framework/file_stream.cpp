@@ -1,0 +1,306 @@
+#include "framework/file_stream.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/error_stack.h"
+#include "x11/file_names.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t CR = '\r';
+constexpr int32_t LF = '\n';
+constexpr uint32_t BYTE_MASK = 0xFF;
+// readAll reads the rest of a file in pieces of this size.
+constexpr size_t READ_PIECE = 1024;
+// Folded output is handed to stdio in pieces of this size.
+constexpr size_t WRITE_CHUNK = 4096;
+// Symbolic links followed before a target is taken as it stands (the kernel's own limit).
+constexpr int MAX_LINK_DEPTH = 40;
+// Tries at a free temporary name before giving up.
+constexpr int TEMP_NAME_TRIES = 100;
+// The target's base name is cut to this length inside the temporary name, which must stay
+// a legal file name.
+constexpr size_t TEMP_BASE_MAX = 64;
+constexpr mode_t NEW_FILE_MODE = 0666;
+constexpr mode_t MODE_BITS = 07777;
+
+int systemError() noexcept {
+    return errno != 0 ? errno : EIO;
+}
+
+// Up to and including the last "/", or "" for a name without folder.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string baseOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links, so that saving through a link replaces the file it leads to and
+// keeps the link.
+std::string resolveLinks(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            break;
+        }
+        std::array<char, PATH_MAX> link{};
+        const ssize_t length = ::readlink(current.c_str(), link.data(), link.size() - 1);
+        if (length <= 0) {
+            break;
+        }
+        std::string next(link.data(), static_cast<size_t>(length));
+        current = next[0] == '/' ? next : folderOf(current) + next;
+    }
+    return current;
+}
+
+// Creates a new, empty file beside `target`; returns its descriptor, or -1.
+int createTempBeside(const std::string& target, std::string& tempPath) {
+    static unsigned serial = 0;
+    const std::string stem =
+        folderOf(target) + "." + baseOf(target).substr(0, TEMP_BASE_MAX) + ".qvtmp";
+    for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
+        tempPath = stem + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        const int fd =
+            ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---- input ----
+
+oIFileStream::oIFileStream(const char* path)
+    : file(xOpenFile(path, "rb"))
+    , path(path) {
+}
+
+oIFileStream::~oIFileStream() {
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+}
+
+int32_t oIFileStream::getChar() {
+    if (!pushedBack.empty()) {
+        const uint8_t ch = pushedBack.back();
+        pushedBack.pop_back();
+        return ch;
+    }
+    if (file == nullptr) {
+        return END_OF_STREAM;
+    }
+    const int ch = std::fgetc(file);
+    if (ch == EOF) {
+        return END_OF_STREAM;
+    }
+    if (ch == CR) {
+        const int next = std::fgetc(file);
+        if (next != LF && next != EOF) {
+            std::ungetc(next, file);
+        }
+        return LF;
+    }
+    return ch;
+}
+
+void oIFileStream::unGetChar(int32_t ch) {
+    if (ch == END_OF_STREAM) {
+        return;
+    }
+    pushedBack.push_back(static_cast<uint8_t>(static_cast<uint32_t>(ch) & BYTE_MASK));
+}
+
+size_t oIFileStream::getBinary(void* buffer, size_t length) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t copied = 0;
+    while (copied < length && !pushedBack.empty()) {
+        out[copied++] = pushedBack.back();
+        pushedBack.pop_back();
+    }
+    if (file == nullptr || copied == length) {
+        return copied;
+    }
+    return copied + std::fread(out + copied, 1, length - copied, file);
+}
+
+void oIFileStream::close() {
+    pushedBack.clear();
+    if (file == nullptr) {
+        return;
+    }
+    FILE* closing = file;
+    file = nullptr;
+    errno = 0;
+    if (std::fclose(closing) != 0) {
+        xThrowFileError(path.c_str(), systemError());
+    }
+}
+
+int64_t oIFileStream::tell() {
+    if (file == nullptr) {
+        return 0;
+    }
+    // Every put-back character stands for one byte before the file position.
+    return static_cast<int64_t>(std::ftell(file)) - static_cast<int64_t>(pushedBack.size());
+}
+
+void oIFileStream::seek(int64_t offset) {
+    pushedBack.clear();
+    if (file != nullptr) {
+        std::fseek(file, static_cast<long>(offset), SEEK_SET);
+    }
+}
+
+std::string oIFileStream::readAll() {
+    std::string text;
+    while (!pushedBack.empty()) {
+        text.push_back(static_cast<char>(pushedBack.back()));
+        pushedBack.pop_back();
+    }
+    if (file == nullptr) {
+        return text;
+    }
+    std::array<char, READ_PIECE> piece{};
+    for (;;) {
+        const size_t got = std::fread(piece.data(), 1, piece.size(), file);
+        text.append(piece.data(), got);
+        if (got < piece.size()) {
+            return text;
+        }
+    }
+}
+
+// ---- output ----
+
+oOFileStream::oOFileStream(const char* path, bool binary)
+    : path(path) {
+    if (this->path.size() > MAX_PATH_LENGTH) {
+        xThrowFileError(path, oFileNotFoundError);
+    }
+    targetPath = resolveLinks(this->path);
+    struct stat existing {};
+    const bool replaces = ::stat(targetPath.c_str(), &existing) == 0;
+    if (replaces && S_ISDIR(existing.st_mode)) {
+        xThrowFileError(path, oFileNotFoundError);
+    }
+    const int fd = createTempBeside(targetPath, tempPath);
+    if (fd < 0) {
+        tempPath.clear();
+        xThrowFileError(path, oFileNotFoundError);
+    }
+    if (replaces) {
+        // The new file takes the place of the old one, so it keeps the old permissions.
+        ::fchmod(fd, existing.st_mode & MODE_BITS);
+    }
+    file = ::fdopen(fd, binary ? "wb" : "w");
+    if (file == nullptr) {
+        ::close(fd);
+        discard();
+        xThrowFileError(path, oFileNotFoundError);
+    }
+}
+
+oOFileStream::~oOFileStream() {
+    discard();
+}
+
+void oOFileStream::discard() noexcept {
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (!tempPath.empty()) {
+        ::unlink(tempPath.c_str());
+        tempPath.clear();
+    }
+}
+
+void oOFileStream::fail(int error) {
+    discard();
+    xThrowFileError(path.c_str(), error != 0 ? error : EIO);
+}
+
+void oOFileStream::writeChunk(const char* bytes, size_t length) {
+    errno = 0;
+    if (std::fwrite(bytes, 1, length, file) != length || std::ferror(file) != 0) {
+        fail(systemError());
+    }
+}
+
+void oOFileStream::write(const void* data, size_t length) {
+    if (file == nullptr) {
+        xThrowFileError(path.c_str(), EBADF);
+    }
+    addToCount(length);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::array<char, WRITE_CHUNK> chunk{};
+    size_t filled = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t byte = bytes[i];
+        const bool dropped = byte == LF && afterCR;
+        afterCR = byte == CR;
+        if (dropped) {
+            continue;
+        }
+        chunk[filled++] = static_cast<char>(byte == CR ? LF : byte);
+        if (filled == chunk.size()) {
+            writeChunk(chunk.data(), filled);
+            filled = 0;
+        }
+    }
+    if (filled > 0) {
+        writeChunk(chunk.data(), filled);
+    }
+}
+
+void oOFileStream::close() {
+    if (file == nullptr) {
+        return;
+    }
+    errno = 0;
+    if (std::fflush(file) != 0 || std::ferror(file) != 0) {
+        fail(systemError());
+    }
+    errno = 0;
+    if (::fsync(::fileno(file)) != 0) {
+        fail(systemError());
+    }
+    FILE* closing = file;
+    file = nullptr;
+    errno = 0;
+    if (std::fclose(closing) != 0) {
+        fail(systemError());
+    }
+    errno = 0;
+    if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+        fail(systemError());
+    }
+    tempPath.clear();
+}
+
+std::unique_ptr<oIFileStream> oNewIFileStream(const char* path) {
+    return std::make_unique<oIFileStream>(path);
+}
+
+std::unique_ptr<oOFileStream> oNewOFileStream(const char* path, bool binary) {
+    return std::make_unique<oOFileStream>(path, binary);
+}
+
+} // namespace qv

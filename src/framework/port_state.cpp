@@ -1,0 +1,24 @@
+#include "framework/port_state.h"
+
+#include "framework/graph_port.h"
+
+namespace qv {
+
+PortStateSaver::PortStateSaver(oGraphPort& port)
+    : port(port)
+    , bounds(port.bounds)
+    , clip(port.clip)
+    , foreColor(port.foreColor)
+    , backColor(port.backColor) {
+}
+
+PortStateSaver::~PortStateSaver() {
+    if (port.bounds.left != bounds.left || port.bounds.top != bounds.top) {
+        port.setOrigin(bounds.left, bounds.top);
+    }
+    // An unclipped port goes back to its whole bounds, offsets included.
+    port.clipToZone(clip == bounds ? nullptr : &clip);
+    port.setColors(&foreColor, &backColor);
+}
+
+} // namespace qv

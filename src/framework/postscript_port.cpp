@@ -1,0 +1,7 @@
+#include "framework/postscript_port.h"
+
+namespace qv {
+
+oPostScriptPort::~oPostScriptPort() = default;
+
+} // namespace qv

@@ -1,0 +1,7 @@
+#include "math/integration.h"
+
+namespace qv {
+
+bool _arbitraryConstants = false;
+
+} // namespace qv

@@ -1,0 +1,635 @@
+#include "math/store.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/types.h"
+#include "notebook/current_notebook.h"
+
+namespace qv {
+namespace {
+
+// Every block carries this word and its length ahead of the object, in a 16-byte header,
+// so the object itself stays aligned for any type.
+constexpr uint32_t BLOCK_MAGIC = 0x12344321;
+struct BlockHeader {
+    uint32_t magic = BLOCK_MAGIC;
+    uint32_t reserved = 0;
+    uint64_t length = 0;
+};
+static_assert(sizeof(BlockHeader) == 16);
+
+BlockHeader* HeaderOf(ObjBlock* block) {
+    return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) - sizeof(BlockHeader));
+}
+
+// A zero-filled block of `size` bytes; throws 66119 when memory runs out.
+ObjBlock* NewBlock(size_t size) {
+    void* raw = std::calloc(1, sizeof(BlockHeader) + size);
+    if (raw == nullptr) {
+        xThrowError(oOutOfMemoryError);
+    }
+    auto* header = static_cast<BlockHeader*>(raw);
+    header->magic = BLOCK_MAGIC;
+    header->length = size;
+    return reinterpret_cast<ObjBlock*>(static_cast<char*>(raw) + sizeof(BlockHeader));
+}
+
+void FreeBlock(ObjBlock* block) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+    BlockHeader* header = HeaderOf(block);
+    if (header->magic != BLOCK_MAGIC) {
+        // A damaged block is leaked rather than handed to free().
+        QV_CHECK(false, "FreeObjHandle");
+        return;
+    }
+    header->magic = 0;
+    std::free(header);
+}
+
+void CheckBlockSize(size_t size, const char* what) {
+    if (size > MAX_OBJ_BLOCK_SIZE) {
+        xAssertFailed(__FILE__, __LINE__, what);
+        xThrowError(oOutOfMemoryError);
+    }
+}
+
+// The free master pointers, each holding the address of the next one. Groups are kept
+// for the program's life.
+ObjHandle* _objFreeList = nullptr;
+
+std::vector<std::unique_ptr<ObjHandle[]>>& MasterPointerGroups() {
+    static std::vector<std::unique_ptr<ObjHandle[]>> groups;
+    return groups;
+}
+
+void GrowFreeList() {
+    auto group = std::make_unique<ObjHandle[]>(MASTER_POINTER_GROUP);
+    for (size_t i = 0; i + 1 < MASTER_POINTER_GROUP; ++i) {
+        group[i] = reinterpret_cast<ObjHandle>(&group[i + 1]);
+    }
+    group[MASTER_POINTER_GROUP - 1] = reinterpret_cast<ObjHandle>(_objFreeList);
+    _objFreeList = group.get();
+    MasterPointerGroups().push_back(std::move(group));
+}
+
+bool& RelocateSwitch() noexcept {
+    static bool on = [] {
+        const char* value = std::getenv("QV_RELOCATE_ON_RESIZE");
+        return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+    }();
+    return on;
+}
+
+bool IsTypeInRange(char type) {
+    return type >= OBJ_FIRSTTYPE && type <= OBJ_LASTTYPE;
+}
+
+MathObj& SlotRef(MathObj parent, int32_t index) {
+    return SubObjSlots(parent)[index];
+}
+
+bool IsSlotIndexValid(MathObj parent, int32_t index) {
+    return index >= 0 && index < SubObjCount(parent);
+}
+
+} // namespace
+
+// --- Handles and blocks -------------------------------------------------------------------
+
+ObjHandle* AllocObjHandle(size_t size) {
+    CheckBlockSize(size, "AllocObjHandle");
+    ObjBlock* block = NewBlock(size);
+    if (_objFreeList == nullptr) {
+        try {
+            GrowFreeList();
+        } catch (...) {
+            FreeBlock(block);
+            xThrowError(oOutOfMemoryError);
+        }
+    }
+    ObjHandle* handle = _objFreeList;
+    _objFreeList = reinterpret_cast<ObjHandle*>(*handle);
+    *handle = block;
+    return handle;
+}
+
+void FreeObjHandle(ObjHandle* handle) noexcept {
+    if (handle == nullptr) {
+        return;
+    }
+    FreeBlock(*handle);
+    *handle = reinterpret_cast<ObjHandle>(_objFreeList);
+    _objFreeList = handle;
+}
+
+int32_t ResizeObjHandle(ObjHandle* handle, size_t newSize, size_t slack) {
+    CheckBlockSize(newSize, "ResizeObjHandle");
+    const size_t length = HeaderOf(*handle)->length;
+    if (length >= newSize && !RelocateSwitch()) {
+        return static_cast<int32_t>(length);
+    }
+    const size_t target = length >= newSize ? length : newSize + slack;
+    CheckBlockSize(target, "ResizeObjHandle");
+    ObjBlock* moved = NewBlock(target);
+    std::memcpy(moved, *handle, length < target ? length : target);
+    FreeBlock(*handle);
+    *handle = moved;
+    return length >= newSize ? static_cast<int32_t>(length) : 0;
+}
+
+int32_t GetObjHandleSize(const ObjHandle* handle) noexcept {
+    return static_cast<int32_t>(HeaderOf(*handle)->length);
+}
+
+void CloneObjHandle(ObjHandle** variable) {
+    ObjHandle* source = *variable;
+    if (source == nullptr) {
+        return;
+    }
+    const size_t length = HeaderOf(*source)->length;
+    ObjHandle* copy = AllocObjHandle(length);
+    std::memcpy(*copy, *source, length);
+    *variable = copy;
+}
+
+bool RelocatesOnResize() noexcept {
+    return RelocateSwitch();
+}
+
+void SetRelocateOnResize(bool on) noexcept {
+    RelocateSwitch() = on;
+}
+
+// --- Construction -----------------------------------------------------------------------
+
+MathObj NewObj(char type, size_t payloadBytes) {
+    MathObj obj = AllocObjHandle(OBJ_HEADER_SIZE + payloadBytes);
+    ObjBlock& block = Blk(obj);
+    block.type = type;
+    block.index = -1;
+    return obj;
+}
+
+int32_t NNEwSubObjs(char type) {
+    if (type == 'x') {
+        return 4;
+    }
+    const uint8_t bits = TypeClassBits(type);
+    if ((bits & CLASS_UNARY) != 0) {
+        return 1;
+    }
+    if ((bits & (CLASS_BINARY | CLASS_NARY)) != 0) {
+        return 2;
+    }
+    if ((bits & CLASS_TERNARY) != 0) {
+        return 3;
+    }
+    QV_CHECK(false, "NNEwSubObjs");
+    return -1;
+}
+
+// --- Copy and disposal ------------------------------------------------------------------
+
+namespace {
+
+using DisposeEntry = void (*)(MathObj);
+using DupEntry = MathObj (*)(MathObj);
+
+void UnDispose(MathObj /*obj*/) {
+    QV_CHECK(false, "UnDispose");
+}
+
+MathObj UnDup(MathObj /*obj*/) {
+    QV_CHECK(false, "UnDup");
+    return nullptr;
+}
+
+void DisposeChildrenFrom(MathObj obj, int32_t first) {
+    for (int32_t i = first; i < SubObjCount(obj); ++i) {
+        MathObj child = DetachSubObj(obj, i);
+        DisposeObj(child);
+    }
+}
+
+void DisposeSubObjsAndSelf(MathObj obj) {
+    DisposeChildrenFrom(obj, 0);
+    FreeObjHandle(obj);
+}
+
+// TODO(math): forget the cached row picture once the row-picture cache exists; until
+// then no picture is cached, so none can outlive its row.
+void DisposeRowObj(MathObj obj) {
+    DisposeChildrenFrom(obj, FirstSubObjIndex(obj));
+    FreeObjHandle(obj);
+}
+
+// Slot 0 of a theory holds its knowledge block handle.
+void DisposeTheoryObj(MathObj obj) {
+    if (obj == _curTheory) {
+        ClearCurrentTheory();
+    }
+    auto* knowledge = reinterpret_cast<ObjHandle*>(SlotRef(obj, 0));
+    SlotRef(obj, 0) = nullptr;
+    FreeObjHandle(knowledge);
+    DisposeRowObj(obj);
+}
+
+// Slot 0 of a graph item holds its sample buffer handle.
+void DisposeGraphItemObj(MathObj obj) {
+    auto* samples = reinterpret_cast<ObjHandle*>(SlotRef(obj, 0));
+    SlotRef(obj, 0) = nullptr;
+    FreeObjHandle(samples);
+    DisposeRowObj(obj);
+}
+
+// The byte copy still names the source's children: empty each slot without disposing,
+// then store a copy of the source's child there.
+MathObj DupChildrenInto(MathObj source, MathObj copy, int32_t first) {
+    for (int32_t i = first; i < SubObjCount(source); ++i) {
+        SlotRef(copy, i) = nullptr;
+    }
+    for (int32_t i = first; i < SubObjCount(source); ++i) {
+        MathObj child = GetSubObj(source, i);
+        if (child != nullptr) {
+            MathObj childCopy = DupObj(child);
+            SetSubObj(copy, i, childCopy);
+        }
+    }
+    return copy;
+}
+
+MathObj DupWithChildren(MathObj obj) {
+    MathObj copy = DupObjBytes(obj);
+    return DupChildrenInto(obj, copy, FirstSubObjIndex(obj));
+}
+
+MathObj DupTheoryObj(MathObj obj) {
+    MathObj copy = DupObjBytes(obj);
+    SlotRef(copy, 0) = nullptr;
+    return DupChildrenInto(obj, copy, FirstSubObjIndex(obj));
+}
+
+MathObj DupGraphItemObj(MathObj obj) {
+    MathObj copy = DupWithChildren(obj);
+    auto* samples = reinterpret_cast<ObjHandle*>(SlotRef(copy, 0));
+    CloneObjHandle(&samples);
+    SlotRef(copy, 0) = reinterpret_cast<MathObj>(samples);
+    return copy;
+}
+
+constexpr const char* LEAF_TYPES = "'?`inrv";
+constexpr const char* PLAIN_ROW_TYPES = "ABHIV";
+constexpr const char* GRAPH_ITEM_TYPES = "DFLOSXY";
+
+constexpr size_t TableIndex(char type) {
+    return static_cast<size_t>(static_cast<unsigned char>(type) - OBJ_FIRSTTYPE);
+}
+
+template <class Entry>
+void SetEntries(std::array<Entry, OBJ_TYPE_COUNT>& table, const char* types, Entry entry) {
+    for (const char* t = types; *t != '\0'; ++t) {
+        table[TableIndex(*t)] = entry;
+    }
+}
+
+std::array<DisposeEntry, OBJ_TYPE_COUNT> MakeDisposeTable() {
+    std::array<DisposeEntry, OBJ_TYPE_COUNT> table{};
+    table.fill(&UnDispose);
+    for (char t = OBJ_FIRSTTYPE; t <= OBJ_LASTTYPE; ++t) {
+        if ((TypeClassBits(t) & CLASS_EXPRESSION) != 0 || t == ',' || t == '$') {
+            table[TableIndex(t)] = &DisposeSubObjsAndSelf;
+        }
+    }
+    SetEntries<DisposeEntry>(table, "N", &DisposeSubObjsAndSelf);
+    SetEntries<DisposeEntry>(table, PLAIN_ROW_TYPES, &DisposeRowObj);
+    SetEntries<DisposeEntry>(table, "MT", &DisposeTheoryObj);
+    SetEntries<DisposeEntry>(table, GRAPH_ITEM_TYPES, &DisposeGraphItemObj);
+    return table;
+}
+
+std::array<DupEntry, OBJ_TYPE_COUNT> MakeDupTable() {
+    std::array<DupEntry, OBJ_TYPE_COUNT> table{};
+    table.fill(&UnDup);
+    for (char t = OBJ_FIRSTTYPE; t <= OBJ_LASTTYPE; ++t) {
+        if ((TypeClassBits(t) & CLASS_EXPRESSION) != 0 || t == ',' || t == '$') {
+            table[TableIndex(t)] = &DupWithChildren;
+        }
+    }
+    SetEntries<DupEntry>(table, LEAF_TYPES, &DupObjBytes);
+    SetEntries<DupEntry>(table, "N", &DupWithChildren);
+    SetEntries<DupEntry>(table, PLAIN_ROW_TYPES, &DupWithChildren);
+    SetEntries<DupEntry>(table, "MT", &DupTheoryObj);
+    SetEntries<DupEntry>(table, GRAPH_ITEM_TYPES, &DupGraphItemObj);
+    return table;
+}
+
+const std::array<DisposeEntry, OBJ_TYPE_COUNT>& DisposeTable() {
+    static const std::array<DisposeEntry, OBJ_TYPE_COUNT> table = MakeDisposeTable();
+    return table;
+}
+
+const std::array<DupEntry, OBJ_TYPE_COUNT>& DupTable() {
+    static const std::array<DupEntry, OBJ_TYPE_COUNT> table = MakeDupTable();
+    return table;
+}
+
+constexpr const char* TYPE_RANGE_CHECK = "(*obj)->type >= ' ' && (*obj)->type <= OBJ_LASTTYPE";
+
+} // namespace
+
+MathObj DupObj(MathObj obj) {
+    if (obj == nullptr || static_cast<unsigned char>(ObjType(obj)) < OBJ_FIRSTTYPE) {
+        QV_CHECK(false, "DupObj");
+        return nullptr;
+    }
+    if (!IsTypeInRange(ObjType(obj))) {
+        QV_CHECK(false, TYPE_RANGE_CHECK);
+        return nullptr;
+    }
+    MathObj copy = DupTable()[TableIndex(ObjType(obj))](obj);
+    if (copy != nullptr) {
+        Blk(copy).parent = nullptr;
+        Blk(copy).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
+    }
+    return copy;
+}
+
+void DisposeObj(MathObj obj) {
+    if (obj == nullptr) {
+        return;
+    }
+    if (!IsTypeInRange(ObjType(obj))) {
+        QV_CHECK(false, TYPE_RANGE_CHECK);
+        return;
+    }
+    DisposeTable()[TableIndex(ObjType(obj))](obj);
+}
+
+// TODO(math): poll for a user abort here once the abort poll exists; until then copying a
+// very large tree cannot be interrupted.
+MathObj DupObjBytes(MathObj obj) {
+    const auto length = static_cast<size_t>(GetObjHandleSize(obj));
+    MathObj copy = AllocObjHandle(length);
+    std::memcpy(*copy, *obj, length);
+    Blk(copy).parent = nullptr;
+    return copy;
+}
+
+// --- Linking ------------------------------------------------------------------------------
+
+void SetSubObj(MathObj parent, int32_t index, MathObj child) {
+    if (!IsSlotIndexValid(parent, index)) {
+        QV_CHECK(false, "SetSubObj index");
+        return;
+    }
+    MathObj occupant = GetSubObj(parent, index);
+    if (occupant != nullptr && occupant == child) {
+        // Storing the occupant again would dispose it and keep a dead handle.
+        QV_CHECK(false, "SetSubObj occupant");
+        return;
+    }
+    if (occupant != nullptr) {
+        DisposeObj(DetachSubObj(parent, index));
+    }
+    SlotRef(parent, index) = child;
+    if (child != nullptr) {
+        Blk(child).parent = parent;
+        Blk(child).index = index;
+    }
+}
+
+MathObj DetachSubObj(MathObj parent, int32_t index) {
+    if (!IsSlotIndexValid(parent, index)) {
+        QV_CHECK(false, "DetachSubObj index");
+        return nullptr;
+    }
+    MathObj child = GetSubObj(parent, index);
+    if (child != nullptr) {
+        SlotRef(parent, index) = nullptr;
+        Blk(child).parent = nullptr;
+    }
+    return child;
+}
+
+MathObj DetachFromParent(MathObj obj) {
+    MathObj parent = ParentOf(obj);
+    if (parent == nullptr) {
+        return obj;
+    }
+    return DetachSubObj(parent, IndexInParent(obj));
+}
+
+void ReplaceInParent(MathObj obj, MathObj replacement) {
+    SetSubObj(ParentOf(obj), IndexInParent(obj), replacement);
+}
+
+namespace {
+
+size_t InsertSlack(MathObj parent, int32_t count) {
+    switch (ObjType(parent)) {
+    case 'M':
+        return static_cast<size_t>(count / 2);
+    case 'T':
+        return static_cast<size_t>(count / 4);
+    default:
+        return static_cast<size_t>(count / 8);
+    }
+}
+
+} // namespace
+
+void InsertSubObj(MathObj parent, int32_t index, MathObj child) {
+    const int32_t count = SubObjCount(parent);
+    if (index < 0 || index > count) {
+        QV_CHECK(false, "InsertSubObj index");
+        index = index < 0 ? 0 : count;
+    }
+    if (count >= MAX_NARY_CHILDREN) {
+        xThrowError(SummationTooLargeError);
+    }
+    const auto slots = static_cast<size_t>(count) + 1;
+    ResizeObjHandle(parent, ObjBlockSize(slots, 0), InsertSlack(parent, count) * sizeof(MathObj));
+    Blk(parent).count = count + 1;
+    SlotRef(parent, count) = nullptr;
+    for (int32_t i = count; i > index; --i) {
+        MathObj moved = DetachSubObj(parent, i - 1);
+        SetSubObj(parent, i, moved);
+    }
+    SetSubObj(parent, index, child);
+}
+
+void DeleteSubObjs(MathObj parent, int32_t from, int32_t to) {
+    const int32_t count = SubObjCount(parent);
+    from = from < 0 ? 0 : (from > count ? count : from);
+    to = to < 0 ? 0 : (to > count ? count : to);
+    if (to <= from) {
+        return;
+    }
+    for (int32_t i = from; i < to; ++i) {
+        DisposeObj(DetachSubObj(parent, i));
+    }
+    const int32_t removed = to - from;
+    for (int32_t i = to; i < count; ++i) {
+        MathObj moved = DetachSubObj(parent, i);
+        SetSubObj(parent, i - removed, moved);
+    }
+    Blk(parent).count = count - removed;
+    // Blocks never shrink; the request still moves the block under the relocation switch.
+    ResizeObjHandle(parent, ObjBlockSize(static_cast<size_t>(count - removed), 0), 0);
+}
+
+MathObj DupSubObjRange(MathObj obj, int32_t from, int32_t to) {
+    const int32_t count = SubObjCount(obj);
+    from = from < 0 ? 0 : (from > count ? count : from);
+    to = to < 0 ? 0 : (to > count ? count : to);
+    if (to <= from) {
+        return nullptr;
+    }
+    auto dupOrNull = [](MathObj child) {
+        return child != nullptr ? DupObj(child) : nullptr;
+    };
+    if (to - from == 1) {
+        return dupOrNull(GetSubObj(obj, from));
+    }
+    MathObj range = NewNaryObj(ObjType(obj), to - from);
+    for (int32_t i = from; i < to; ++i) {
+        MathObj copy = dupOrNull(GetSubObj(obj, i));
+        SetSubObj(range, i - from, copy);
+    }
+    return range;
+}
+
+// --- Navigation ---------------------------------------------------------------------------
+
+MathObj RowOf(MathObj obj) {
+    while (obj != nullptr && !IsRowObj(obj)) {
+        obj = ParentOf(obj);
+    }
+    return obj;
+}
+
+MathObj TheoryOf(MathObj obj) {
+    MathObj row = obj != nullptr ? RowOf(obj) : nullptr;
+    if (row != nullptr && ParentOf(row) != nullptr) {
+        return ParentOf(row);
+    }
+    return _curTheory != nullptr ? _curTheory : _curTheoryRoot;
+}
+
+Notebook* NotebookOf(MathObj obj) {
+    while (ParentOf(obj) != nullptr) {
+        obj = ParentOf(obj);
+    }
+    if (ObjType(obj) != 'M' || SubObjCount(obj) < 2) {
+        return nullptr;
+    }
+    return reinterpret_cast<Notebook*>(GetSubObj(obj, 1));
+}
+
+int32_t FirstSubObjIndex(MathObj obj) {
+    constexpr int32_t GRAPH_2D_FIRST = 82;
+    constexpr int32_t GRAPH_3D_FIRST = 110;
+    switch (ObjType(obj)) {
+    case 'D':
+    case 'F':
+    case 'L':
+    case 'O':
+    case 'R':
+    case 'S':
+    case 'T':
+    case 'X':
+    case 'Y':
+        return 1;
+    case 'M':
+        return 2;
+    case 'G':
+        return GRAPH_2D_FIRST;
+    case 'Z':
+        return GRAPH_3D_FIRST;
+    default:
+        return 0;
+    }
+}
+
+void WalkObjTree(MathObj obj, const std::function<void(MathObj)>& pre,
+                 const std::function<void(MathObj)>& post) {
+    if (obj == nullptr) {
+        return;
+    }
+    if (pre) {
+        pre(obj);
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        WalkObjTree(GetSubObj(obj, i), pre, post);
+    }
+    if (post) {
+        post(obj);
+    }
+}
+
+void ForEachObj(MathObj obj, const std::function<void(MathObj)>& fn) {
+    if (obj == nullptr) {
+        return;
+    }
+    fn(obj);
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child != nullptr) {
+            ForEachObj(child, fn);
+        }
+    }
+}
+
+namespace {
+
+// One unwrapping step; returns obj itself when nothing applies.
+MathObj UnwrapOnce(MathObj obj) {
+    const char type = ObjType(obj);
+    const int32_t count = SubObjCount(obj);
+    if ((type == '+' || type == '*') && count == 0) {
+        DisposeObj(obj);
+        return NewIntObj(type == '+' ? 0 : 1);
+    }
+    const bool singleWrapper = ((type == '+' || type == '*') && count == 1) || type == '(';
+    if (singleWrapper && count == 1 && GetSubObj(obj, 0) != nullptr) {
+        MathObj child = DetachSubObj(obj, 0);
+        DisposeObj(obj);
+        return child;
+    }
+    if (type == '-' && count == 1) {
+        MathObj inner = GetSubObj(obj, 0);
+        if (inner != nullptr && ObjType(inner) == '-' && SubObjCount(inner) == 1 &&
+            GetSubObj(inner, 0) != nullptr) {
+            MathObj core = DetachSubObj(inner, 0);
+            DisposeObj(obj);
+            return core;
+        }
+    }
+    return obj;
+}
+
+} // namespace
+
+MathObj UnwrapTrivial(MathObj obj) {
+    if (obj == nullptr) {
+        return nullptr;
+    }
+    for (;;) {
+        MathObj next = UnwrapOnce(obj);
+        if (next == obj) {
+            return obj;
+        }
+        obj = next;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,194 @@
+#pragma once
+
+// The math object store. Every expression and notebook row is a node in a relocatable block
+// reached through a master pointer. A parent owns its children; a block may move whenever it
+// grows, so callers hold the handle and re-read the block after any call that may allocate.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "math/forward.h"
+
+namespace qv {
+
+// Type characters run from ' ' to OBJ_LASTTYPE; per-type tables have one entry for each.
+constexpr char OBJ_FIRSTTYPE = ' ';
+constexpr char OBJ_LASTTYPE = '~';
+constexpr size_t OBJ_TYPE_COUNT = OBJ_LASTTYPE - OBJ_FIRSTTYPE + 1;
+
+// A block may not exceed this many bytes.
+constexpr size_t MAX_OBJ_BLOCK_SIZE = 0x0FFFFFFF;
+// Master pointers are taken from the system this many at a time and never given back.
+constexpr size_t MASTER_POINTER_GROUP = 200;
+
+// Layout flags (owned by the display and the outline code; the store only clears them).
+constexpr uint8_t OBJ_COLLAPSED = 0x01;
+constexpr uint8_t OBJ_CHECK_SIZE = 0x02;
+constexpr uint8_t OBJ_LOCKED_ROW = 0x04;
+constexpr uint8_t OBJ_HIDDEN = 0x08;
+constexpr uint8_t OBJ_LAID_OUT = 0x10;
+constexpr uint8_t OBJ_DRAWN = 0x20;
+// A row indent of this value continues the row before it on the same line.
+constexpr uint8_t ROW_CONTINUES = 255;
+
+// The header of every object block. Child slots follow it, then the type's payload. The
+// header is padded to a multiple of 16 bytes so that slots and doubles are aligned.
+struct ObjBlock {
+    char type = ' ';
+    uint8_t indent = 0;
+    uint8_t flags = 0;
+    uint8_t display = 0;
+    // left, top, right, bottom, baseline offset, second offset (relative to the parent)
+    std::array<int32_t, 6> box{};
+    int32_t count = 0;
+    MathObj parent = nullptr;
+    int32_t index = -1;
+};
+constexpr size_t OBJ_HEADER_SIZE = (sizeof(ObjBlock) + 15) & ~size_t{15};
+
+// --- Handles and blocks ---------------------------------------------------------------
+
+// A master pointer with a new block of `size` bytes. Throws 66119 when memory runs out or
+// the size is above MAX_OBJ_BLOCK_SIZE (after logging "AllocObjHandle").
+[[nodiscard]] ObjHandle* AllocObjHandle(size_t size);
+// Frees the block; the master pointer becomes the next one handed out.
+void FreeObjHandle(ObjHandle* handle) noexcept;
+// Grows the block to `newSize` + `slack` bytes when it holds less than `newSize`, moving it
+// (returns 0); otherwise returns its current length. Blocks never shrink.
+int32_t ResizeObjHandle(ObjHandle* handle, size_t newSize, size_t slack);
+// The block's byte length, slack included.
+[[nodiscard]] int32_t GetObjHandleSize(const ObjHandle* handle) noexcept;
+// Replaces the handle in `*variable` by a new handle holding a byte copy of its block.
+void CloneObjHandle(ObjHandle** variable);
+
+// The debug switch that moves a block on every resize, even when it is large enough, so
+// that code keeping a block address across an allocation reads freed memory. Read from the
+// environment variable QV_RELOCATE_ON_RESIZE (any value but "0") at the first allocation.
+[[nodiscard]] bool RelocatesOnResize() noexcept;
+void SetRelocateOnResize(bool on) noexcept;
+
+// --- Block access (the pointers live only until the next call that may allocate) -------
+
+inline ObjBlock& Blk(MathObj obj) {
+    return **obj;
+}
+inline char ObjType(MathObj obj) {
+    return (*obj)->type;
+}
+inline int32_t SubObjCount(MathObj obj) {
+    return (*obj)->count;
+}
+inline MathObj* SubObjSlots(MathObj obj) {
+    return reinterpret_cast<MathObj*>(reinterpret_cast<char*>(*obj) + OBJ_HEADER_SIZE);
+}
+inline MathObj GetSubObj(MathObj obj, int32_t index) {
+    return SubObjSlots(obj)[index];
+}
+inline MathObj ParentOf(MathObj obj) {
+    return (*obj)->parent;
+}
+inline int32_t IndexInParent(MathObj obj) {
+    return (*obj)->index;
+}
+// The type's payload, right after the last child slot.
+template <class T>
+T* ObjPayload(MathObj obj) {
+    return reinterpret_cast<T*>(SubObjSlots(obj) + SubObjCount(obj));
+}
+// Bytes a block needs for `slots` child slots and `payload` bytes after them.
+constexpr size_t ObjBlockSize(size_t slots, size_t payload) {
+    return OBJ_HEADER_SIZE + slots * sizeof(MathObj) + payload;
+}
+
+// --- Construction -----------------------------------------------------------------------
+
+// A detached node of `type` with room for `payloadBytes` after the header (child slots and
+// payload). Child count 0, index -1, layout flags, display bits and box words 0..4 cleared;
+// the payload is left to the type's constructor.
+[[nodiscard]] MathObj NewObj(char type, size_t payloadBytes);
+// Child slots of a new operator of `type`; logs "NNEwSubObjs" and gives -1 for a type
+// without arity.
+[[nodiscard]] int32_t NNEwSubObjs(char type);
+
+// --- Copy and disposal ------------------------------------------------------------------
+
+// A deep copy with no parent and the laid-out and drawn flags cleared.
+[[nodiscard]] MathObj DupObj(MathObj obj);
+// Frees obj and its subtree; null does nothing. obj must be detached (or its parent dying).
+void DisposeObj(MathObj obj);
+// The generic byte copy used by copy entries: same length, every byte, no parent.
+[[nodiscard]] MathObj DupObjBytes(MathObj obj);
+
+// --- Linking ------------------------------------------------------------------------------
+
+// Disposes the slot's occupant, then stores child (or null) there, linking it.
+void SetSubObj(MathObj parent, int32_t index, MathObj child);
+inline void SetFirstSubObj(MathObj parent, MathObj child) {
+    SetSubObj(parent, 0, child);
+}
+inline void SetSecondSubObj(MathObj parent, MathObj child) {
+    SetSubObj(parent, 1, child);
+}
+inline void SetThirdSubObj(MathObj parent, MathObj child) {
+    SetSubObj(parent, 2, child);
+}
+inline void SetFourthSubObj(MathObj parent, MathObj child) {
+    SetSubObj(parent, 3, child);
+}
+inline void SetFifthSubObj(MathObj parent, MathObj child) {
+    SetSubObj(parent, 4, child);
+}
+// Takes the child out of its slot and hands it to the caller (null for an empty slot).
+[[nodiscard]] MathObj DetachSubObj(MathObj parent, int32_t index);
+[[nodiscard]] inline MathObj DetachFirstSubObj(MathObj parent) {
+    return DetachSubObj(parent, 0);
+}
+[[nodiscard]] inline MathObj DetachSecondSubObj(MathObj parent) {
+    return DetachSubObj(parent, 1);
+}
+[[nodiscard]] inline MathObj DetachThirdSubObj(MathObj parent) {
+    return DetachSubObj(parent, 2);
+}
+[[nodiscard]] inline MathObj DetachFourthSubObj(MathObj parent) {
+    return DetachSubObj(parent, 3);
+}
+[[nodiscard]] inline MathObj DetachFifthSubObj(MathObj parent) {
+    return DetachSubObj(parent, 4);
+}
+// Takes obj out of its parent's slot; returns obj.
+MathObj DetachFromParent(MathObj obj);
+// Puts `replacement` into obj's slot in its parent; obj is disposed.
+void ReplaceInParent(MathObj obj, MathObj replacement);
+// Opens a slot at index (0 .. count) and stores child there. Only for types without payload.
+void InsertSubObj(MathObj parent, int32_t index, MathObj child);
+// Disposes the children in [from, to) (clamped) and closes the gap.
+void DeleteSubObjs(MathObj parent, int32_t from, int32_t to);
+// Copies of the children in [from, to) (clamped): null when empty, a copy of the child for
+// one, else a node of obj's type holding the copies.
+[[nodiscard]] MathObj DupSubObjRange(MathObj obj, int32_t from, int32_t to);
+
+// --- Navigation ---------------------------------------------------------------------------
+
+// The nearest row ("A" .. "Z") at or above obj, or null.
+[[nodiscard]] MathObj RowOf(MathObj obj);
+// The theory holding the nearest row at or above obj; without one (or for null), the
+// current theory, or the current notebook's root.
+[[nodiscard]] MathObj TheoryOf(MathObj obj);
+// The notebook kept by the "M" root at the top of obj's tree, or null.
+[[nodiscard]] Notebook* NotebookOf(MathObj obj);
+// First slot that holds a child object; earlier slots hold words owned by the type's code.
+[[nodiscard]] int32_t FirstSubObjIndex(MathObj obj);
+// pre(obj), every child from FirstSubObjIndex on recursively, then post(obj). Either
+// function may be empty.
+void WalkObjTree(MathObj obj, const std::function<void(MathObj)>& pre,
+                 const std::function<void(MathObj)>& post);
+// fn(obj), then every non-empty child slot from FirstSubObjIndex on, recursively (the raw
+// words of theories and graphs are no objects and are skipped).
+void ForEachObj(MathObj obj, const std::function<void(MathObj)>& fn);
+// Strips wrappers that carry nothing: empty sum -> 0, empty product -> 1, one-child sum or
+// product -> the child, -(-x) -> x, (x) -> x, repeatedly. Takes ownership of obj.
+[[nodiscard]] MathObj UnwrapTrivial(MathObj obj);
+
+} // namespace qv

@@ -1,0 +1,294 @@
+#include "math/symbols.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/types.h"
+#include "x11/resources_strings.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t K1 = SYMBOL_KIND_CONSTANT;
+constexpr int32_t K4 = SYMBOL_KIND_OPERATOR;
+constexpr int32_t K5 = SYMBOL_KIND_FUNCTION;
+
+// The catalog. Names of records that take their default name from the interface file are
+// English stand-ins until their string resources are loaded; their resource ids are filled
+// in by LoadSymbolNames once the interface file provides them.
+std::array<SpecialSymbol, SPECIAL_SYMBOL_COUNT> _specialSymbols{{
+    {0, K1, 1, 0, "\xB9"},
+    {0, K1, 2, 0, "e"},
+    {0, K1, 3, 0, "\xB0"},
+    {0, K1, 4, 0, "i"},
+    {0, K1, 5, 0, "\xA1"},
+    {0, K5, 38, 0, "round"},
+    {0, K5, 36, 0, "floor"},
+    {0, K5, 37, 0, "ceil"},
+    {0, K5, 160, 0, "mod"},
+    {0, K5, 33, 0, "Re"},
+    {0, K5, 34, 0, "Im"},
+    {0, K5, 42, 0, "conj"},
+    {0, K5, 161, 0, "min"},
+    {0, K5, 162, 0, "max"},
+    {0, K5, 169, 0, "SolveNewton"},
+    {0, K5, 170, 0, "random"},
+    {0, K5, 32, 0, "log"},
+    {0, K5, 307, 0, "ln"},
+    {0, K5, 291, 0, "exp"},
+    {0, K5, 35, 0, "\xED"},
+    {0, K4, 16, 0, "d"},
+    {0, K1, 6, 0, "Cint"},
+    {0, K5, 256, 0, "sin"},
+    {0, K5, 257, 0, "cos"},
+    {0, K5, 258, 0, "tan"},
+    {0, K5, 260, 0, "csc"},
+    {0, K5, 261, 0, "sec"},
+    {0, K5, 262, 0, "cot"},
+    {0, K5, 272, 0, "arcsin"},
+    {0, K5, 273, 0, "arccos"},
+    {0, K5, 274, 0, "arctan"},
+    {0, K5, 276, 0, "arccsc"},
+    {0, K5, 277, 0, "arcsec"},
+    {0, K5, 278, 0, "arccot"},
+    {0, K5, 288, 0, "sinh"},
+    {0, K5, 289, 0, "cosh"},
+    {0, K5, 290, 0, "tanh"},
+    {0, K5, 292, 0, "csch"},
+    {0, K5, 293, 0, "sech"},
+    {0, K5, 294, 0, "coth"},
+    {0, K5, 304, 0, "arsinh"},
+    {0, K5, 305, 0, "arcosh"},
+    {0, K5, 306, 0, "artanh"},
+    {0, K5, 308, 0, "arcsch"},
+    {0, K5, 309, 0, "arsech"},
+    {0, K5, 310, 0, "arcoth"},
+    {0, K5, 128, 0, "frompolar"},
+    {0, K5, 129, 0, "topolar"},
+    {0, K5, 130, 0, "fromcylindrical"},
+    {0, K5, 131, 0, "tocylindrical"},
+    {0, K5, 132, 0, "fromspherical"},
+    {0, K5, 133, 0, "tospherical"},
+    {0, K5, 144, 0, "rowsof"},
+    {0, K5, 146, 0, "columnsof"},
+    {0, K5, 145, 0, "countof"},
+    {0, K5, 171, 0, "appendlist"},
+    {0, K1, 64, 0, "left"},
+    {0, K1, 65, 0, "right"},
+    {0, K1, 66, 0, "bottom"},
+    {0, K1, 67, 0, "top"},
+    {0, K1, 69, 0, "west"},
+    {0, K1, 68, 0, "east"},
+    {0, K1, 70, 0, "south"},
+    {0, K1, 71, 0, "north"},
+    {0, K1, 72, 0, "radius"},
+    {0, K5, 48, 0, "J"},
+    {0, K5, 49, 0, "Y"},
+    {0, K5, 50, 0, "I"},
+    {0, K5, 51, 0, "K"},
+    {0, K5, 52, 0, "Ai"},
+    {0, K5, 53, 0, "Bi"},
+}};
+
+// Copies of the names loaded from string resources, kept while the engine runs.
+std::vector<std::string>& LoadedNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+std::string_view DefaultNameOf(const SpecialSymbol& symbol) {
+    return symbol.defaultName != nullptr ? std::string_view(symbol.defaultName)
+                                         : std::string_view();
+}
+
+constexpr const char* NORMAL_NAME = "normal";
+constexpr int32_t MAX_CODE_DIGITS = 4;
+constexpr int32_t DECIMAL_BASE = 10;
+
+// Codes 128 .. 133 come in pairs of a function and its inverse.
+constexpr int32_t FIRST_COORDINATE_CODE = 128;
+constexpr int32_t LAST_COORDINATE_CODE = 133;
+
+} // namespace
+
+const std::array<SpecialSymbol, SPECIAL_SYMBOL_COUNT>& SpecialSymbols() {
+    return _specialSymbols;
+}
+
+int32_t SpecialSymbolIndex(int32_t code) {
+    for (size_t i = 0; i < _specialSymbols.size(); ++i) {
+        if (_specialSymbols[i].code == code) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+int32_t SymbolCodeOf(MathObj obj) {
+    if (obj == nullptr || ObjType(obj) != 'v') {
+        return 0;
+    }
+    MathObj decl = *ObjPayload<MathObj>(obj);
+    return decl != nullptr ? DeclSymbolCode(decl) : 0;
+}
+
+int32_t SymbolCodeOfBase(MathObj obj) {
+    const int32_t code = SymbolCodeOf(obj);
+    if (code != 0 || ObjType(obj) != '_' || SubObjCount(obj) < 1 || GetSubObj(obj, 0) == nullptr) {
+        return code;
+    }
+    return SymbolCodeOf(GetSubObj(obj, 0));
+}
+
+bool IsImaginaryUnit(MathObj obj) {
+    return SymbolCodeOf(obj) == IMAGINARY_UNIT_CODE;
+}
+
+bool IsDifferentialD(MathObj obj) {
+    return SymbolCodeOf(obj) == DIFFERENTIAL_CODE;
+}
+
+bool IsInfinitySymbol(MathObj obj) {
+    return SymbolCodeOf(obj) == INFINITY_CODE;
+}
+
+int32_t InverseFunctionCode(int32_t code) {
+    if (code >= FIRST_PERIODIC_CODE) {
+        return code ^ INVERSE_FUNCTION_BIT;
+    }
+    if (code >= FIRST_COORDINATE_CODE && code <= LAST_COORDINATE_CODE) {
+        return code ^ 1;
+    }
+    return -1;
+}
+
+FunctionInfo FunctionCodeInfo(int32_t code) {
+    struct Row {
+        int32_t code;
+        uint32_t flags;
+    };
+    // sin, csc: u = y + 2 pi n, or pi - y + 2 pi n; cos, sec: +-y + 2 pi n; tan, cot: y + pi n;
+    // cosh, sech: +-y; exp: y + 2 pi n i; coordinate changes: the angle gets the period.
+    static constexpr std::array<Row, 12> ROWS{{
+        {256, FN_ADD_PERIOD | FN_SECOND_BRANCH | FN_BRANCH_PI_MINUS},
+        {260, FN_ADD_PERIOD | FN_SECOND_BRANCH | FN_BRANCH_PI_MINUS},
+        {257, FN_ADD_PERIOD | FN_SECOND_BRANCH},
+        {261, FN_ADD_PERIOD | FN_SECOND_BRANCH},
+        {258, FN_ADD_PERIOD | FN_PERIOD_PI},
+        {262, FN_ADD_PERIOD | FN_PERIOD_PI},
+        {289, FN_SECOND_BRANCH},
+        {293, FN_SECOND_BRANCH},
+        {291, FN_ADD_PERIOD | FN_IMAGINARY_PERIOD},
+        {128, FN_ADD_PERIOD | FN_PERIOD_PI | FN_PERIOD_ON_2ND_OF_2},
+        {130, FN_ADD_PERIOD | FN_PERIOD_PI | FN_PERIOD_ON_2ND_OF_3},
+        {132, FN_ADD_PERIOD | FN_PERIOD_ON_3RD_OF_3},
+    }};
+    FunctionInfo info{InverseFunctionCode(code), 0};
+    for (const Row& row : ROWS) {
+        if (row.code == code) {
+            info.flags = row.flags;
+        }
+    }
+    return info;
+}
+
+std::string PredefNameOf(int32_t code) {
+    const int32_t index = SpecialSymbolIndex(code);
+    if (index < 0) {
+        return NORMAL_NAME;
+    }
+    return std::string(DefaultNameOf(_specialSymbols[static_cast<size_t>(index)]));
+}
+
+int32_t SymbolCodeByName(std::string_view text) {
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) != 0) {
+        int32_t code = 0;
+        for (size_t i = 0; i < text.size() && i < MAX_CODE_DIGITS &&
+                           std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+             ++i) {
+            code = code * DECIMAL_BASE + (text[i] - '0');
+        }
+        return code;
+    }
+    for (const SpecialSymbol& symbol : _specialSymbols) {
+        if (DefaultNameOf(symbol) == text) {
+            return symbol.code;
+        }
+    }
+    return text == NORMAL_NAME ? 0 : -1;
+}
+
+std::array<int32_t, 3> FindCodesByDefaultName(std::string_view text) {
+    std::array<int32_t, 3> codes{-1, -1, -1};
+    size_t found = 0;
+    for (const SpecialSymbol& symbol : _specialSymbols) {
+        if (found < codes.size() && DefaultNameOf(symbol) == text) {
+            codes[found++] = symbol.code;
+        }
+    }
+    return codes;
+}
+
+void LoadSymbolNames() {
+    std::vector<std::string>& names = LoadedNames();
+    names.clear();
+    names.reserve(_specialSymbols.size());
+    for (SpecialSymbol& symbol : _specialSymbols) {
+        if (symbol.defaultNameId == 0) {
+            continue;
+        }
+        const char* text = xGetResString(symbol.defaultNameId);
+        if (text != nullptr && *text != '\0') {
+            names.emplace_back(text);
+            symbol.defaultName = names.back().c_str();
+        }
+    }
+}
+
+void FreeSymbolNames() noexcept {
+    // The stand-in names stay; only names taken from resources are released.
+    LoadedNames().clear();
+}
+
+MathObj InverseFunctionCall(int32_t code, MathObj x) {
+    constexpr int32_t LOG_BASE = 10;
+    if (code == LOG10_CODE) {
+        return NewPowerObj(NewIntObj(LOG_BASE), DupObj(x));
+    }
+    const int32_t inverse = InverseFunctionCode(code);
+    if (inverse < 0) {
+        return nullptr;
+    }
+    try {
+        ErrorFrame frame;
+        MathObj function = SpecialSymbolObj(inverse);
+        return NewApplyObj(function, DupObj(x));
+    } catch (const QvError&) {
+        // A cancelled naming dialog: the caller keeps the expression as it was.
+        return nullptr;
+    }
+}
+
+MathObj CancelInverseCall(MathObj call, int32_t code) {
+    if (ObjType(call) != ';' || SubObjCount(call) != 2) {
+        return call;
+    }
+    MathObj argument = GetSubObj(call, 1);
+    if (argument == nullptr || ObjType(argument) != ';' || SubObjCount(argument) != 2 ||
+        GetSubObj(argument, 0) == nullptr || GetSubObj(argument, 1) == nullptr) {
+        return call;
+    }
+    if (SymbolCodeOf(GetSubObj(argument, 0)) != InverseFunctionCode(code)) {
+        return call;
+    }
+    MathObj inner = DetachSubObj(argument, 1);
+    DisposeObj(call);
+    return inner;
+}
+
+} // namespace qv

@@ -1,0 +1,481 @@
+#include "math/types.h"
+
+#include <initializer_list>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "math/numbers.h"
+#include "math/symbols.h"
+
+namespace qv {
+namespace {
+
+struct TypeInfo {
+    char type = ' ';
+    uint8_t classBits = 0;
+    uint8_t flags = 0;
+    uint8_t precedence = 255;
+};
+
+constexpr uint8_t EXPR = CLASS_EXPRESSION;
+constexpr uint8_t ROW = CLASS_ROW;
+constexpr uint8_t TERMS = FLAG_TERM_LIST;
+constexpr uint8_t REL = FLAG_RELATION | FLAG_TERM_LIST;
+constexpr uint8_t PIC_ROW = FLAG_TERM_LIST | FLAG_ROW_PICTURE;
+constexpr uint8_t NO_PRECEDENCE = 255;
+// Vector products bind more tightly in notebooks of the older stored form.
+constexpr uint8_t OLDER_VECTOR_PRODUCT_PRECEDENCE = 72;
+
+// Every object type: its class bits, flags and (current) precedence.
+constexpr std::array TYPE_INFO{
+    TypeInfo{'!', EXPR | CLASS_UNARY, 0, 80},
+    TypeInfo{'$', 0, 0, 100},
+    TypeInfo{'%', EXPR | CLASS_UNARY, 0, 100},
+    TypeInfo{'\'', EXPR | CLASS_LEAF, FLAG_NAME_LIKE, 100},
+    TypeInfo{'(', EXPR | CLASS_UNARY, 0, 10},
+    TypeInfo{')', EXPR | CLASS_TERNARY, 0, 35},
+    TypeInfo{'*', EXPR | CLASS_NARY, TERMS, 55},
+    TypeInfo{'+', EXPR | CLASS_NARY, TERMS, 50},
+    TypeInfo{',', 0, TERMS, NO_PRECEDENCE},
+    TypeInfo{'-', EXPR | CLASS_UNARY, 0, 52},
+    TypeInfo{'/', EXPR | CLASS_BINARY, 0, 65},
+    TypeInfo{':', EXPR | CLASS_BINARY, TERMS, 35},
+    TypeInfo{';', EXPR | CLASS_BINARY, TERMS, 68},
+    TypeInfo{'<', EXPR | CLASS_BINARY, REL, 30},
+    TypeInfo{'=', EXPR | CLASS_BINARY, REL, 30},
+    TypeInfo{'>', EXPR | CLASS_BINARY, REL, 30},
+    TypeInfo{'?', EXPR | CLASS_LEAF, 0, 100},
+    TypeInfo{'[', EXPR | CLASS_BINARY, REL, 30},
+    TypeInfo{'\\', EXPR | CLASS_BINARY, REL, 30},
+    TypeInfo{']', EXPR | CLASS_BINARY, REL, 30},
+    TypeInfo{'^', EXPR | CLASS_BINARY, 0, 80},
+    TypeInfo{'_', EXPR | CLASS_BINARY, TERMS, 90},
+    TypeInfo{'`', EXPR | CLASS_LEAF, FLAG_NAME_LIKE, 100},
+    TypeInfo{'a', EXPR | CLASS_UNARY, 0, 80},
+    TypeInfo{'c', EXPR | CLASS_BINARY, 0, 54},
+    TypeInfo{'d', EXPR | CLASS_BINARY, 0, 54},
+    TypeInfo{'f', EXPR | CLASS_BINARY, 0, 20},
+    TypeInfo{'i', EXPR | CLASS_LEAF, FLAG_NUMBER, 100},
+    TypeInfo{'j', EXPR | CLASS_UNARY, 0, 35},
+    TypeInfo{'l', EXPR | CLASS_TERNARY, 0, 35},
+    TypeInfo{'m', EXPR, 0, 40},
+    TypeInfo{'n', EXPR | CLASS_LEAF, FLAG_NUMBER | FLAG_NAME_LIKE, 100},
+    TypeInfo{'p', EXPR | CLASS_UNARY, 0, 80},
+    TypeInfo{'r', EXPR | CLASS_LEAF, FLAG_NUMBER, 100},
+    TypeInfo{'s', EXPR | CLASS_TERNARY, 0, 60},
+    TypeInfo{'v', EXPR | CLASS_LEAF, 0, 100},
+    TypeInfo{'x', EXPR | CLASS_TERNARY, 0, 35},
+    TypeInfo{'{', EXPR | CLASS_UNARY, 0, 35},
+    TypeInfo{'|', EXPR | CLASS_UNARY, 0, 100},
+    TypeInfo{'A', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'B', ROW, 0, NO_PRECEDENCE},
+    TypeInfo{'C', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'D', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'F', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'G', ROW | CLASS_THEORY, FLAG_ROW_PICTURE, NO_PRECEDENCE},
+    TypeInfo{'H', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'I', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'L', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'M', ROW | CLASS_THEORY, 0, NO_PRECEDENCE},
+    TypeInfo{'N', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'O', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'P', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'Q', ROW, 0, NO_PRECEDENCE},
+    TypeInfo{'R', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'S', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'T', ROW | CLASS_THEORY, 0, NO_PRECEDENCE},
+    TypeInfo{'V', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'X', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'Y', ROW, PIC_ROW, NO_PRECEDENCE},
+    TypeInfo{'Z', ROW | CLASS_THEORY, FLAG_ROW_PICTURE, NO_PRECEDENCE},
+};
+
+constexpr size_t TypeIndex(char type) {
+    return static_cast<size_t>(static_cast<unsigned char>(type));
+}
+
+// Tables over every byte value, so any character looks up safely.
+constexpr size_t BYTE_VALUES = 256;
+
+struct TypeTables {
+    std::array<uint8_t, BYTE_VALUES> classBits{};
+    std::array<uint8_t, BYTE_VALUES> flags{};
+    std::array<bool, BYTE_VALUES> isType{};
+    std::array<uint8_t, BYTE_VALUES> currentPrecedence{};
+    std::array<uint8_t, BYTE_VALUES> olderPrecedence{};
+};
+
+constexpr TypeTables MakeTypeTables() {
+    TypeTables tables;
+    tables.currentPrecedence.fill(NO_PRECEDENCE);
+    tables.olderPrecedence.fill(NO_PRECEDENCE);
+    for (const TypeInfo& info : TYPE_INFO) {
+        const size_t i = TypeIndex(info.type);
+        tables.classBits[i] = info.classBits;
+        tables.flags[i] = info.flags;
+        tables.isType[i] = true;
+        tables.currentPrecedence[i] = info.precedence;
+        tables.olderPrecedence[i] = info.precedence;
+    }
+    tables.olderPrecedence[TypeIndex('c')] = OLDER_VECTOR_PRODUCT_PRECEDENCE;
+    tables.olderPrecedence[TypeIndex('d')] = OLDER_VECTOR_PRODUCT_PRECEDENCE;
+    return tables;
+}
+
+constexpr TypeTables TYPE_TABLES = MakeTypeTables();
+
+bool _olderPrecedence = false;
+
+bool HasClass(MathObj obj, uint8_t bits) {
+    return (TypeClassBits(ObjType(obj)) & bits) != 0;
+}
+
+bool HasFlag(MathObj obj, uint8_t bits) {
+    return (TypeFlagBits(ObjType(obj)) & bits) != 0;
+}
+
+bool IsTypeIn(MathObj obj, const char* types) {
+    for (const char* t = types; *t != '\0'; ++t) {
+        if (ObjType(obj) == *t) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+uint8_t TypeClassBits(char type) noexcept {
+    return TYPE_TABLES.classBits[TypeIndex(type)];
+}
+
+uint8_t TypeFlagBits(char type) noexcept {
+    return TYPE_TABLES.flags[TypeIndex(type)];
+}
+
+bool IsObjTypeChar(char type) noexcept {
+    return TYPE_TABLES.isType[TypeIndex(type)];
+}
+
+uint8_t TypePrecedence(char type) noexcept {
+    const auto& table =
+        _olderPrecedence ? TYPE_TABLES.olderPrecedence : TYPE_TABLES.currentPrecedence;
+    return table[TypeIndex(type)];
+}
+
+void SelectPrecedenceTable(bool older) noexcept {
+    _olderPrecedence = older;
+}
+
+bool IsRowObj(MathObj obj) {
+    return ObjType(obj) >= 'A' && ObjType(obj) <= 'Z';
+}
+
+bool IsTheoryObj(MathObj obj) {
+    return obj != nullptr && IsTypeIn(obj, "GZTM");
+}
+
+bool IsGraphObj(MathObj obj) {
+    return IsTypeIn(obj, "GZ");
+}
+
+bool IsStatementObj(MathObj obj) {
+    return IsTypeIn(obj, "AC");
+}
+
+bool HasContingList(MathObj obj) {
+    return IsTypeIn(obj, "GZC");
+}
+
+bool IsUnaryTypeChar(char type) noexcept {
+    return (TypeClassBits(type) & CLASS_UNARY) != 0;
+}
+
+bool IsUnaryType(MathObj obj) {
+    return HasClass(obj, CLASS_UNARY);
+}
+
+bool IsBinaryType(MathObj obj) {
+    return HasClass(obj, CLASS_BINARY);
+}
+
+bool IsNaryType(MathObj obj) {
+    return HasClass(obj, CLASS_NARY);
+}
+
+bool IsLeafType(MathObj obj) {
+    return HasClass(obj, CLASS_LEAF);
+}
+
+bool IsRelationType(MathObj obj) {
+    return HasFlag(obj, FLAG_RELATION) && HasClass(obj, CLASS_BINARY);
+}
+
+bool IsNumberType(MathObj obj) {
+    return HasFlag(obj, FLAG_NUMBER);
+}
+
+bool IsNameLikeType(MathObj obj) {
+    return HasFlag(obj, FLAG_NAME_LIKE);
+}
+
+bool IsTermListType(MathObj obj) {
+    return HasFlag(obj, FLAG_TERM_LIST);
+}
+
+bool HasRowPicture(MathObj obj) {
+    return HasFlag(obj, FLAG_ROW_PICTURE);
+}
+
+bool IsNumberQuotient(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (IsNumberType(obj)) {
+        return true;
+    }
+    if (ObjType(obj) == '-' && SubObjCount(obj) == 1) {
+        return IsNumberQuotient(GetSubObj(obj, 0));
+    }
+    if (ObjType(obj) == '/' && SubObjCount(obj) == 2) {
+        return IsNumberQuotient(GetSubObj(obj, 0)) && IsNumberQuotient(GetSubObj(obj, 1));
+    }
+    return false;
+}
+
+// --- Constructors -------------------------------------------------------------------------
+
+MathObj NewNaryObj(char type, int32_t count) {
+    if (count > MAX_NARY_CHILDREN) {
+        xThrowError(SummationTooLargeError);
+    }
+    if (count < 0) {
+        QV_CHECK(false, "NewNaryObj count");
+        count = 0;
+    }
+    MathObj obj = NewObj(type, static_cast<size_t>(count) * sizeof(MathObj));
+    Blk(obj).count = count;
+    return obj;
+}
+
+MathObj NewUnaryObj(char type, MathObj child) {
+    MathObj obj = NewNaryObj(type, 1);
+    if (child != nullptr) {
+        SetFirstSubObj(obj, child);
+    }
+    return obj;
+}
+
+MathObj NewBinaryObj(char type, MathObj a, MathObj b) {
+    MathObj obj = NewNaryObj(type, 2);
+    if (a != nullptr) {
+        SetFirstSubObj(obj, a);
+    }
+    if (b != nullptr) {
+        SetSecondSubObj(obj, b);
+    }
+    return obj;
+}
+
+MathObj NewAbsObj(MathObj x) {
+    return NewUnaryObj('|', x);
+}
+
+MathObj NewSqrtObj(MathObj x) {
+    return NewUnaryObj('%', x);
+}
+
+MathObj NewNegObj(MathObj x) {
+    return NewUnaryObj('-', x);
+}
+
+MathObj NewRootObj(MathObj x, MathObj n) {
+    return NewBinaryObj('$', x, n);
+}
+
+MathObj NewEqualObj(MathObj a, MathObj b) {
+    return NewBinaryObj('=', a, b);
+}
+
+MathObj NewRangeObj(MathObj a, MathObj b) {
+    return NewBinaryObj(':', a, b);
+}
+
+MathObj NewApplyObj(MathObj function, MathObj argument) {
+    return NewBinaryObj(';', function, argument);
+}
+
+MathObj NewSumObj(MathObj a, MathObj b) {
+    return NewBinaryObj('+', a, b);
+}
+
+MathObj NewProductObj(MathObj a, MathObj b) {
+    return NewBinaryObj('*', a, b);
+}
+
+MathObj NewQuotientObj(MathObj a, MathObj b) {
+    return NewBinaryObj('/', a, b);
+}
+
+MathObj NewSubscriptObj(MathObj a, MathObj b) {
+    return NewBinaryObj('_', a, b);
+}
+
+MathObj NewPowerObj(MathObj a, MathObj b) {
+    return NewBinaryObj('^', a, b);
+}
+
+MathObj NewDiffObj(MathObj a, MathObj b) {
+    return NewSumObj(a, NewNegObj(b));
+}
+
+MathObj NewReciprocalObj(MathObj x) {
+    return NewQuotientObj(NewOneObj(), x);
+}
+
+MathObj NewSquareObj(MathObj x) {
+    return NewPowerObj(x, NewTwoObj());
+}
+
+MathObj NewCubeRootObj(MathObj x) {
+    return NewPowerObj(x, NewQuotientObj(NewOneObj(), NewThreeObj()));
+}
+
+MathObj NewFunctionCallObj(int32_t code, MathObj x) {
+    MathObj function = SpecialSymbolObj(code);
+    return NewApplyObj(function, x);
+}
+
+namespace {
+
+MathObj NewNary3Obj(char type, MathObj a, MathObj b, MathObj c) {
+    MathObj obj = NewNaryObj(type, 3);
+    const std::array<MathObj, 3> children{a, b, c};
+    for (int32_t i = 0; i < 3; ++i) {
+        if (children[static_cast<size_t>(i)] != nullptr) {
+            SetSubObj(obj, i, children[static_cast<size_t>(i)]);
+        }
+    }
+    return obj;
+}
+
+void FillSlots(MathObj obj, std::initializer_list<MathObj> children) {
+    int32_t i = 0;
+    for (MathObj child : children) {
+        if (child != nullptr) {
+            SetSubObj(obj, i, child);
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
+MathObj NewSum3Obj(MathObj a, MathObj b, MathObj c) {
+    return NewNary3Obj('+', a, b, c);
+}
+
+MathObj NewProduct3Obj(MathObj a, MathObj b, MathObj c) {
+    return NewNary3Obj('*', a, b, c);
+}
+
+MathObj NewBlankRowObj() {
+    return NewObj('B', 0);
+}
+
+// --- Matrices -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int DIM_SHIFT = 16;
+
+int32_t& MatrixDimWord(MathObj obj) {
+    return *ObjPayload<int32_t>(obj);
+}
+
+} // namespace
+
+MathObj NewMatrixObj(int32_t rows, int32_t columns) {
+    const bool inRange = rows >= 0 && columns >= 0 && rows <= MAX_MATRIX_DIM &&
+                         columns <= MAX_MATRIX_DIM && int64_t{rows} * columns <= MAX_NARY_CHILDREN;
+    if (!inRange) {
+        xThrowError(SummationTooLargeError);
+    }
+    const int32_t count = rows * columns;
+    MathObj obj = NewObj('m', static_cast<size_t>(count) * sizeof(MathObj) + sizeof(int32_t));
+    Blk(obj).count = count;
+    SetMatrixDims(obj, MatrixDims{rows, columns});
+    return obj;
+}
+
+MatrixDims GetMatrixDims(MathObj obj) {
+    if (obj == nullptr || ObjType(obj) != 'm') {
+        return MatrixDims{1, 0};
+    }
+    const auto word = static_cast<uint32_t>(MatrixDimWord(obj));
+    return MatrixDims{static_cast<int32_t>(word >> DIM_SHIFT),
+                      static_cast<int32_t>(word & MAX_MATRIX_DIM)};
+}
+
+void SetMatrixDims(MathObj obj, MatrixDims dims) {
+    QV_CHECK(dims.rows * dims.columns == SubObjCount(obj), "SetMatrixDims");
+    MatrixDimWord(obj) = static_cast<int32_t>((static_cast<uint32_t>(dims.rows) << DIM_SHIFT) |
+                                              static_cast<uint32_t>(dims.columns));
+}
+
+MathObj NewRowVector2Obj(MathObj a, MathObj b) {
+    MathObj m = NewMatrixObj(1, 2);
+    FillSlots(m, {a, b});
+    return m;
+}
+
+MathObj NewRowVector3Obj(MathObj a, MathObj b, MathObj c) {
+    MathObj m = NewMatrixObj(1, 3);
+    FillSlots(m, {a, b, c});
+    return m;
+}
+
+MathObj NewPiecewise2Obj(MathObj value1, MathObj condition1, MathObj value2, MathObj condition2) {
+    MathObj m = NewMatrixObj(2, 2);
+    FillSlots(m, {value1, condition1, value2, condition2});
+    return NewUnaryObj('{', m);
+}
+
+MathObj NewPiecewise3Obj(MathObj value1, MathObj condition1, MathObj value2, MathObj condition2,
+                         MathObj value3, MathObj condition3) {
+    MathObj m = NewMatrixObj(3, 2);
+    FillSlots(m, {value1, condition1, value2, condition2, value3, condition3});
+    return NewUnaryObj('{', m);
+}
+
+// --- Limits and derivative operators -------------------------------------------------------
+
+MathObj NewLimitObj(MathObj variable, MathObj point, MathObj expr, char direction) {
+    MathObj obj = NewObj('l', 3 * sizeof(MathObj) + sizeof(int32_t));
+    Blk(obj).count = 3;
+    *ObjPayload<int32_t>(obj) = direction;
+    FillSlots(obj, {variable, point, expr});
+    return obj;
+}
+
+char LimitDirection(MathObj obj) {
+    return static_cast<char>(*ObjPayload<int32_t>(obj));
+}
+
+MathObj NewDerivOpObj(MathObj variable, char kind) {
+    MathObj obj = NewObj('p', sizeof(MathObj) + 2 * sizeof(int32_t));
+    Blk(obj).count = 1;
+    ObjPayload<int32_t>(obj)[1] = kind;
+    FillSlots(obj, {variable});
+    return obj;
+}
+
+char DerivOpKind(MathObj obj) {
+    const size_t needed = ObjBlockSize(static_cast<size_t>(SubObjCount(obj)), 2 * sizeof(int32_t));
+    if (static_cast<size_t>(GetObjHandleSize(obj)) < needed) {
+        return 0;
+    }
+    return static_cast<char>(ObjPayload<int32_t>(obj)[1]);
+}
+
+} // namespace qv

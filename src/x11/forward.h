@@ -1,0 +1,12 @@
+#pragma once
+
+// Forward declarations of the X layer's types.
+
+namespace qv {
+
+class InternalPortBase;
+class oNativePort;
+class oPixMap;
+class xRegion;
+
+} // namespace qv

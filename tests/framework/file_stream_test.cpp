@@ -1,0 +1,306 @@
+#include "framework/file_stream.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_stack.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qv-file-stream-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    [[nodiscard]] std::string pathOf(const char* name) const { return (folder / name).string(); }
+
+    static void writeBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string readBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Names in the folder, so that a temporary file left behind shows.
+    [[nodiscard]] std::vector<std::string> folderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+std::vector<int32_t> readToEnd(oIStream& in) {
+    std::vector<int32_t> chars;
+    for (int32_t ch = in.getChar(); ch != END_OF_STREAM; ch = in.getChar()) {
+        chars.push_back(ch);
+    }
+    return chars;
+}
+
+TEST_F(FileStreamTest, InputFoldsLineEndsButKeepsNulAndHighBytes) {
+    const std::string path = pathOf("in.txt");
+    writeBytes(path, std::string("A\r\nB\rC\0D\xE9\r", 10));
+    oIFileStream in(path.c_str());
+    EXPECT_EQ(readToEnd(in), (std::vector<int32_t>{'A', '\n', 'B', '\n', 'C', 0, 'D', 0xE9, '\n'}));
+    EXPECT_EQ(in.getChar(), END_OF_STREAM);
+    in.close();
+}
+
+TEST_F(FileStreamTest, MissingFileNamesThePath) {
+    const std::string path = pathOf("missing.txt");
+    xSetErrorParam(nullptr);
+    int32_t code = 0;
+    try {
+        oIFileStream in(path.c_str());
+    } catch (const QvError& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, oFileNotFoundError);
+    ASSERT_NE(xGetErrorParam(), nullptr);
+    EXPECT_EQ(std::string(xGetErrorParam()), path);
+}
+
+TEST_F(FileStreamTest, PutBacksStackAndTellCountsThem) {
+    const std::string path = pathOf("in.txt");
+    writeBytes(path, "abcdef");
+    oIFileStream in(path.c_str());
+    EXPECT_EQ(in.getChar(), 'a');
+    EXPECT_EQ(in.getChar(), 'b');
+    in.unGetChar('y');
+    in.unGetChar('x');
+    EXPECT_EQ(in.tell(), 0);
+    EXPECT_EQ(readToEnd(in), (std::vector<int32_t>{'x', 'y', 'c', 'd', 'e', 'f'}));
+    in.seek(4);
+    EXPECT_EQ(in.getChar(), 'e');
+}
+
+TEST_F(FileStreamTest, ReadAllAndGetBinaryAreRaw) {
+    const std::string path = pathOf("in.bin");
+    std::string bytes(3000, '\r');
+    bytes[0] = 'h';
+    writeBytes(path, bytes);
+    oIFileStream in(path.c_str());
+    std::array<char, 2> head{};
+    EXPECT_EQ(in.getBinary(head.data(), head.size()), 2U);
+    EXPECT_EQ(std::string(head.data(), 2), "h\r");
+    EXPECT_EQ(in.readAll(), bytes.substr(2));
+}
+
+struct FoldCase {
+    const char* name;
+    std::vector<std::string> writes;
+    std::string file;
+};
+
+TEST_F(FileStreamTest, OutputWritesEveryLineEndAsOneLf) {
+    const std::vector<FoldCase> cases = {
+        {"cr_lf", {"a\r\nb"}, "a\nb"},
+        {"lone_cr", {"a\rb"}, "a\nb"},
+        {"lf", {"a\nb"}, "a\nb"},
+        {"cr_cr_lf", {"a\r\r\nb"}, "a\n\nb"},
+        {"lf_cr", {"a\n\rb"}, "a\n\nb"},
+        {"cr_lf_split_between_writes", {"a\r", "\nb"}, "a\nb"},
+        {"trailing_cr", {"a\r"}, "a\n"},
+        {"nul_kept", {std::string("a\0b", 3)}, std::string("a\0b", 3)},
+    };
+    for (const FoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = pathOf("out.txt");
+        oOFileStream out(path.c_str(), /*binary=*/false);
+        size_t asked = 0;
+        for (const std::string& piece : c.writes) {
+            out.write(piece.data(), piece.size());
+            asked += piece.size();
+        }
+        out.close();
+        EXPECT_EQ(readBytes(path), c.file);
+        EXPECT_EQ(out.getCount(), static_cast<int64_t>(asked));
+    }
+}
+
+TEST_F(FileStreamTest, SavedFileReadsBackAsWritten) {
+    const std::string path = pathOf("round.txt");
+    {
+        oOFileStream out(path.c_str(), /*binary=*/false);
+        out.putLine("first");
+        out.putCompactInt(-100);
+        out.putHex16(0xABCD);
+        out.printfLine(" %s", "\xE9t\xE9");
+        out.close();
+    }
+    oIFileStream in(path.c_str());
+    std::array<char, 32> line{};
+    EXPECT_EQ(in.getLine(line.data(), line.size(), '\n'), 5);
+    EXPECT_STREQ(line.data(), "first");
+    EXPECT_EQ(in.getCompactInt(), -100);
+    EXPECT_EQ(in.getHex16(), 0xABCD);
+    EXPECT_EQ(in.getLine(line.data(), line.size(), '\n'), 4);
+    EXPECT_STREQ(line.data(), " \xE9t\xE9");
+}
+
+TEST_F(FileStreamTest, SaveReplacesTheFileAndKeepsItsPermissions) {
+    const std::string path = pathOf("notes.txt");
+    writeBytes(path, "old contents");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    oOFileStream out(path.c_str(), /*binary=*/false);
+    out.puts("new");
+    EXPECT_EQ(readBytes(path), "old contents");
+    out.close();
+    EXPECT_EQ(readBytes(path), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640U);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(FileStreamTest, NewFileGetsTheUsualPermissions) {
+    const mode_t previous = ::umask(022);
+    const std::string path = pathOf("fresh.txt");
+    oOFileStream out(path.c_str(), /*binary=*/true);
+    out.puts("x");
+    out.close();
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644U);
+}
+
+TEST_F(FileStreamTest, UnclosedStreamLeavesTheOldFileAndNoTemporary) {
+    const std::string path = pathOf("notes.txt");
+    writeBytes(path, "old contents");
+    {
+        oOFileStream out(path.c_str(), /*binary=*/false);
+        out.puts("half of a new");
+    }
+    EXPECT_EQ(readBytes(path), "old contents");
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(FileStreamTest, SavingThroughALinkReplacesTheFileItLeadsTo) {
+    fs::create_directory(folder / "real");
+    const std::string real = pathOf("real/notes.txt");
+    writeBytes(real, "old");
+    fs::create_symlink("real/notes.txt", folder / "link.txt");
+    const std::string link = pathOf("link.txt");
+    oOFileStream out(link.c_str(), /*binary=*/false);
+    out.puts("new");
+    out.close();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readBytes(real), "new");
+}
+
+TEST_F(FileStreamTest, UnusablePathsNameThePath) {
+    fs::create_directory(folder / "a-folder");
+    const std::vector<std::string> paths = {
+        pathOf("no-such-folder/out.txt"),
+        pathOf("a-folder"),
+        folder.string() + "/" + std::string(260, 'n'),
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        xSetErrorParam(nullptr);
+        int32_t code = 0;
+        try {
+            oOFileStream out(path.c_str(), /*binary=*/false);
+        } catch (const QvError& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, oFileNotFoundError);
+        ASSERT_NE(xGetErrorParam(), nullptr);
+        EXPECT_EQ(std::string(xGetErrorParam()), path.substr(0, ERROR_PARAM_MAX));
+    }
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"a-folder"});
+}
+
+// What the child of the failed-save test reports through its pipe.
+struct SaveReport {
+    int32_t code = 0;
+    std::array<char, 256> param{};
+};
+
+// Runs in a child whose file size limit is below the data: saves over `path` and reports the
+// error it caught. Exit status 0 when the save failed as it should, 1 when it succeeded.
+[[noreturn]] void saveBeyondTheLimit(const std::string& path, int reportFd) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    constexpr rlim_t LIMIT = 4096;
+    const rlimit limit{LIMIT, LIMIT};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    SaveReport report;
+    try {
+        oOFileStream out(path.c_str(), /*binary=*/false);
+        const std::string block(1000, 'z');
+        for (int i = 0; i < 64; ++i) {
+            out.write(block.data(), block.size());
+        }
+        out.close();
+    } catch (const QvError& e) {
+        report.code = e.code;
+        if (const char* param = xGetErrorParam()) {
+            std::strncpy(report.param.data(), param, report.param.size() - 1);
+        }
+    }
+    const bool written = ::write(reportFd, &report, sizeof report) == sizeof report;
+    ::_exit(written && report.code != 0 ? 0 : 1);
+}
+
+TEST_F(FileStreamTest, SaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
+    const std::string path = pathOf("notebook.txt");
+    std::string old;
+    for (int i = 0; i < 100; ++i) {
+        old += "line " + std::to_string(i) + "\n";
+    }
+    writeBytes(path, old);
+
+    std::array<int, 2> pipeFds{};
+    ASSERT_EQ(::pipe(pipeFds.data()), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        saveBeyondTheLimit(path, pipeFds[1]);
+    }
+    ::close(pipeFds[1]);
+    SaveReport report;
+    const ssize_t got = ::read(pipeFds[0], &report, sizeof report);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "child status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail";
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof report));
+    EXPECT_EQ(report.code, EFBIG);
+    EXPECT_EQ(std::string(report.param.data()), path);
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"notebook.txt"});
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,35 @@
+#pragma once
+
+// A fresh folder under /tmp, removed with everything in it when the object goes.
+
+#include <string>
+
+namespace qv::test {
+
+class TempFolder {
+public:
+    // `stem` starts the folder's name; it may hold any character but '/'.
+    explicit TempFolder(const std::string& stem = "qv-test");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    TempFolder(TempFolder&&) = delete;
+    TempFolder& operator=(TempFolder&&) = delete;
+
+    // Without a final "/".
+    [[nodiscard]] const std::string& path() const { return folder; }
+    // Writes `text` to path()/relative, making the folders between.
+    void writeFile(const std::string& relative, const std::string& text) const;
+
+private:
+    std::string folder;
+};
+
+// The whole file; ok is false when it cannot be read.
+struct FileText {
+    bool ok = false;
+    std::string text;
+};
+[[nodiscard]] FileText readWholeFile(const std::string& path);
+
+} // namespace qv::test
