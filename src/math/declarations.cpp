@@ -296,8 +296,7 @@ bool IsVarObj(MathObj obj) {
            IsUsableSubscriptKey(SubscriptKey(subscript));
 }
 
-MathObj FindVarOfClass(MathObj expr, MathObj not1, MathObj not2, int32_t cls,
-                       bool allowSymbols) {
+MathObj FindVarOfClass(MathObj expr, MathObj not1, MathObj not2, int32_t cls, bool allowSymbols) {
     MathObj found = FindVarIn(expr, not1, not2, cls, allowSymbols);
     return found != nullptr ? DupObj(found) : nullptr;
 }

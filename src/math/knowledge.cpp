@@ -700,10 +700,10 @@ KnRef GetVarKnowledge(MathObj var) {
         const int32_t n = isMatrix ? SubObjCount(subscript) : 1;
         for (int32_t e = 0; e < n; ++e) {
             MathObj element = isMatrix ? GetSubObj(subscript, e) : subscript;
-            const KnowledgeKey key = element != nullptr
-                                         ? SubscriptKey(element)
-                                         : (static_cast<KnowledgeKey>(SubscriptTag::UNUSABLE)
-                                            << SUBSCRIPT_TAG_SHIFT);
+            const KnowledgeKey key =
+                element != nullptr
+                    ? SubscriptKey(element)
+                    : (static_cast<KnowledgeKey>(SubscriptTag::UNUSABLE) << SUBSCRIPT_TAG_SHIFT);
             if (!IsUsableSubscriptKey(key)) {
                 QV_CHECK(false, "Bad Subscript");
                 ThrowErrorObj(NoNameDeclError, var);

@@ -79,8 +79,8 @@ void PasteIntoMatrix(MathObj m, MatrixRange& range, MathObj source) {
     const MatrixDims dims = GetMatrixDims(m);
     for (int32_t r = range.top; r < range.bottom && r < dims.rows; ++r) {
         for (int32_t c = range.left; c < range.right && c < dims.columns; ++c) {
-            MathObj cell = CellOf(source, from, (r - range.top) % from.rows,
-                                  (c - range.left) % from.columns);
+            MathObj cell =
+                CellOf(source, from, (r - range.top) % from.rows, (c - range.left) % from.columns);
             SetSubObj(m, r * dims.columns + c, cell != nullptr ? DupObj(cell) : nullptr);
         }
     }

@@ -155,8 +155,8 @@ MathObj SpecialSymbolObj(int32_t code) {
     PredefNameRecord record;
     record.code = code;
     const std::string proposed = PredefNameOf(code);
-    SetEditText(record, FindDecl(theory, proposed) != nullptr ? std::string()
-                                                              : TypedSymbolName(proposed));
+    SetEditText(record,
+                FindDecl(theory, proposed) != nullptr ? std::string() : TypedSymbolName(proposed));
     RebuildKnowledge(root);
     const std::string name = AskSymbolName(record, theory, root);
     MathObj decl = DeclareSpecialVar(name, code, root);

@@ -318,10 +318,10 @@ void MoveRows(MathObj parent, int32_t from, int32_t to, bool afterGroup, bool as
             }
         }
     }
-    MoveGroupSlots(parent, from, groupEnd - from, insertAt, continuation, delta,
-                   ShiftedLevel(static_cast<uint8_t>(firstLevel > MAX_ROW_LEVEL ? MAX_ROW_LEVEL
-                                                                                : firstLevel),
-                                0));
+    MoveGroupSlots(
+        parent, from, groupEnd - from, insertAt, continuation, delta,
+        ShiftedLevel(static_cast<uint8_t>(firstLevel > MAX_ROW_LEVEL ? MAX_ROW_LEVEL : firstLevel),
+                     0));
     InvalObj(parent);
     SetNotebookChanged();
 }

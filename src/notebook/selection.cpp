@@ -7,11 +7,11 @@
 #include "app/error_stack.h"
 #include "display/comment_edit.h"
 #include "display/highlight.h"
-#include "math/symbols.h"
 #include "math/declarations.h"
 #include "math/matrix_block.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
 #include "notebook/notebook.h"
@@ -19,10 +19,6 @@
 
 namespace qv {
 namespace {
-
-constexpr int32_t SEL_BLOCK_ROW_START_SHIFT = 24;
-constexpr int32_t SEL_BLOCK_COL_START_SHIFT = 16;
-constexpr int32_t SEL_BLOCK_ROW_END_SHIFT = 8;
 
 bool IsWhole(SelPos position) {
     return position == SEL_WHOLE || position == SEL_WHOLE_2;
@@ -178,17 +174,6 @@ MathObj ExtractLeaf(MathObj obj, SelPos position, bool forManipulation) {
 
 } // namespace
 
-SelPos SelBlock::pack() const {
-    const uint32_t packed = (static_cast<uint32_t>(rowStart & SEL_BLOCK_BYTE)
-                             << SEL_BLOCK_ROW_START_SHIFT) |
-                            (static_cast<uint32_t>(colStart & SEL_BLOCK_BYTE)
-                             << SEL_BLOCK_COL_START_SHIFT) |
-                            (static_cast<uint32_t>(rowEnd & SEL_BLOCK_BYTE)
-                             << SEL_BLOCK_ROW_END_SHIFT) |
-                            static_cast<uint32_t>(colEnd & SEL_BLOCK_BYTE);
-    return static_cast<SelPos>(packed);
-}
-
 void SelRec::setBlock(MathObj object, int32_t rowStart, int32_t colStart, int32_t rowEnd,
                       int32_t colEnd) {
     set(object, SelBlock{colStart, rowStart, colEnd, rowEnd}.pack());
@@ -232,11 +217,10 @@ SelBlock UnpackSelBlock(MathObj matrix, SelPos position) {
         return SelBlock{dims.columns, 0, dims.columns, dims.rows};
     }
     const auto packed = static_cast<uint32_t>(position);
-    return SelBlock{
-        static_cast<int32_t>((packed >> SEL_BLOCK_COL_START_SHIFT) & SEL_BLOCK_BYTE),
-        static_cast<int32_t>((packed >> SEL_BLOCK_ROW_START_SHIFT) & SEL_BLOCK_BYTE),
-        static_cast<int32_t>(packed & SEL_BLOCK_BYTE),
-        static_cast<int32_t>((packed >> SEL_BLOCK_ROW_END_SHIFT) & SEL_BLOCK_BYTE)};
+    return SelBlock{static_cast<int32_t>((packed >> SEL_BLOCK_COL_START_SHIFT) & SEL_BLOCK_BYTE),
+                    static_cast<int32_t>((packed >> SEL_BLOCK_ROW_START_SHIFT) & SEL_BLOCK_BYTE),
+                    static_cast<int32_t>(packed & SEL_BLOCK_BYTE),
+                    static_cast<int32_t>((packed >> SEL_BLOCK_ROW_END_SHIFT) & SEL_BLOCK_BYTE)};
 }
 
 void GetSelection(SelList& out) {

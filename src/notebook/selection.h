@@ -28,6 +28,9 @@ constexpr int32_t SEL_RANGE_END_MASK = 0x7FFF;
 // Name and number texts cut their range with both 16-bit halves.
 constexpr int32_t SEL_TEXT_END_MASK = 0xFFFF;
 constexpr int32_t SEL_BLOCK_BYTE = 0xFF;
+constexpr int32_t SEL_BLOCK_ROW_START_SHIFT = 24;
+constexpr int32_t SEL_BLOCK_COL_START_SHIFT = 16;
+constexpr int32_t SEL_BLOCK_ROW_END_SHIFT = 8;
 
 // A block of a matrix, as unpacked from a position.
 struct SelBlock {
@@ -36,7 +39,14 @@ struct SelBlock {
     int32_t colEnd = 0;
     int32_t rowEnd = 0;
 
-    [[nodiscard]] SelPos pack() const;
+    [[nodiscard]] constexpr SelPos pack() const {
+        const auto byte = [](int32_t v) {
+            return static_cast<uint32_t>(v) & SEL_BLOCK_BYTE;
+        };
+        return static_cast<SelPos>((byte(rowStart) << SEL_BLOCK_ROW_START_SHIFT) |
+                                   (byte(colStart) << SEL_BLOCK_COL_START_SHIFT) |
+                                   (byte(rowEnd) << SEL_BLOCK_ROW_END_SHIFT) | byte(colEnd));
+    }
 };
 
 struct SelRec {
