@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +17,10 @@ namespace {
 
 constexpr int32_t CR = '\r';
 constexpr int32_t LF = '\n';
+constexpr char LF_BYTE = '\n';
 constexpr uint32_t BYTE_MASK = 0xFF;
 // readAll reads the rest of a file in pieces of this size.
 constexpr size_t READ_PIECE = 1024;
-// Folded output is handed to stdio in pieces of this size.
-constexpr size_t WRITE_CHUNK = 4096;
 // Symbolic links followed before a target is taken as it stands (the kernel's own limit).
 constexpr int MAX_LINK_DEPTH = 40;
 // Tries at a free temporary name before giving up.
@@ -60,8 +60,8 @@ std::string resolveLinks(const std::string& path) {
         if (length <= 0) {
             break;
         }
-        std::string next(link.data(), static_cast<size_t>(length));
-        current = next[0] == '/' ? next : folderOf(current) + next;
+        const std::string_view next(link.data(), static_cast<size_t>(length));
+        current = next[0] == '/' ? std::string(next) : folderOf(current).append(next);
     }
     return current;
 }
@@ -195,25 +195,42 @@ oOFileStream::oOFileStream(const char* path, bool binary)
         xThrowFileError(path, oFileNotFoundError);
     }
     targetPath = resolveLinks(this->path);
+    const char* mode = binary ? "wb" : "w";
     struct stat existing {};
-    const bool replaces = ::stat(targetPath.c_str(), &existing) == 0;
-    if (replaces && S_ISDIR(existing.st_mode)) {
+    if (::stat(targetPath.c_str(), &existing) != 0) {
+        openTemporary(nullptr, mode);
+        return;
+    }
+    if (S_ISDIR(existing.st_mode)) {
         xThrowFileError(path, oFileNotFoundError);
     }
+    if (!S_ISREG(existing.st_mode)) {
+        // A device or a pipe is written in place: it holds no contents to keep, and a file
+        // must never take its place.
+        file = xOpenFile(this->path, mode);
+        return;
+    }
+    openTemporary(&existing, mode);
+}
+
+void oOFileStream::openTemporary(const struct ::stat* replaced, const char* mode) {
     const int fd = createTempBeside(targetPath, tempPath);
     if (fd < 0) {
         tempPath.clear();
-        xThrowFileError(path, oFileNotFoundError);
+        xThrowFileError(path.c_str(), oFileNotFoundError);
     }
-    if (replaces) {
-        // The new file takes the place of the old one, so it keeps the old permissions.
-        ::fchmod(fd, existing.st_mode & MODE_BITS);
+    if (replaced != nullptr) {
+        // The new file takes the place of the old one, so it keeps its permissions and, where
+        // allowed, its owner.
+        // The owner first: changing it may clear set-id bits that the mode then restores.
+        (void)::fchown(fd, replaced->st_uid, replaced->st_gid);
+        ::fchmod(fd, replaced->st_mode & MODE_BITS);
     }
-    file = ::fdopen(fd, binary ? "wb" : "w");
+    file = ::fdopen(fd, mode);
     if (file == nullptr) {
         ::close(fd);
         discard();
-        xThrowFileError(path, oFileNotFoundError);
+        xThrowFileError(path.c_str(), oFileNotFoundError);
     }
 }
 
@@ -238,6 +255,9 @@ void oOFileStream::fail(int error) {
 }
 
 void oOFileStream::writeChunk(const char* bytes, size_t length) {
+    if (length == 0) {
+        return;
+    }
     errno = 0;
     if (std::fwrite(bytes, 1, length, file) != length || std::ferror(file) != 0) {
         fail(systemError());
@@ -249,25 +269,23 @@ void oOFileStream::write(const void* data, size_t length) {
         xThrowFileError(path.c_str(), EBADF);
     }
     addToCount(length);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    std::array<char, WRITE_CHUNK> chunk{};
-    size_t filled = 0;
+    const auto* bytes = static_cast<const char*>(data);
+    // Runs without CR go out as they are; a CR goes out as LF and takes a following LF along.
+    size_t runStart = 0;
     for (size_t i = 0; i < length; ++i) {
-        const uint8_t byte = bytes[i];
-        const bool dropped = byte == LF && afterCR;
+        const int32_t byte = static_cast<unsigned char>(bytes[i]);
+        const bool lfAfterCR = byte == LF && afterCR;
         afterCR = byte == CR;
-        if (dropped) {
+        if (byte != CR && !lfAfterCR) {
             continue;
         }
-        chunk[filled++] = static_cast<char>(byte == CR ? LF : byte);
-        if (filled == chunk.size()) {
-            writeChunk(chunk.data(), filled);
-            filled = 0;
+        writeChunk(bytes + runStart, i - runStart);
+        if (byte == CR) {
+            writeChunk(&LF_BYTE, 1);
         }
+        runStart = i + 1;
     }
-    if (filled > 0) {
-        writeChunk(chunk.data(), filled);
-    }
+    writeChunk(bytes + runStart, length - runStart);
 }
 
 void oOFileStream::close() {
@@ -278,8 +296,9 @@ void oOFileStream::close() {
     if (std::fflush(file) != 0 || std::ferror(file) != 0) {
         fail(systemError());
     }
+    const bool replacing = !tempPath.empty();
     errno = 0;
-    if (::fsync(::fileno(file)) != 0) {
+    if (replacing && ::fsync(::fileno(file)) != 0) {
         fail(systemError());
     }
     FILE* closing = file;
@@ -289,7 +308,7 @@ void oOFileStream::close() {
         fail(systemError());
     }
     errno = 0;
-    if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+    if (replacing && ::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
         fail(systemError());
     }
     tempPath.clear();

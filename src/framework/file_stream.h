@@ -14,6 +14,8 @@
 
 #include "framework/stream.h"
 
+struct stat;
+
 namespace qv {
 
 // Reads a file in binary mode. CR LF reads as one LF and a lone CR as LF; every other byte,
@@ -50,10 +52,10 @@ private:
 class oOFileStream : public oOStream {
 public:
     // Prepares the temporary file beside `path` (beside the file a symbolic link leads to),
-    // with the mode bits of the file it will replace. `binary` selects the fopen mode, which
-    // makes no difference on this system. Throws oFileNotFoundError with the path as error
-    // parameter when the path is longer than MAX_PATH_LENGTH or nothing can be created
-    // in its folder.
+    // with the mode bits of the file it will replace. A device or pipe is written directly.
+    // `binary` selects the fopen mode, which makes no difference on this system. Throws
+    // oFileNotFoundError with the path as error parameter when the path is longer than
+    // MAX_PATH_LENGTH or nothing can be created in its folder.
     oOFileStream(const char* path, bool binary);
     // Without a successful close the temporary file is removed and the target kept.
     ~oOFileStream() override;
@@ -70,6 +72,8 @@ public:
     void close() override;
 
 private:
+    // Creates the temporary file; `replaced` describes the file it will replace, if any.
+    void openTemporary(const struct ::stat* replaced, const char* mode);
     [[noreturn]] void fail(int error);
     void discard() noexcept;
     void writeChunk(const char* bytes, size_t length);

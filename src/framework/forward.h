@@ -15,5 +15,11 @@ class oMeasurePort;
 class oGraphPort;
 class oPostScriptPort;
 class PortStateSaver;
+class oIStream;
+class oOStream;
+class oIMemoryStream;
+class oOMemoryStream;
+class oIFileStream;
+class oOFileStream;
 
 } // namespace qv

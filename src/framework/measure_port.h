@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "framework/forward.h"
+#include "framework/object.h"
 #include "x11/forward.h"
 
 namespace qv {
@@ -20,10 +21,10 @@ constexpr int32_t RESOLUTION_POINTS = 16;
     return (resolution + RESOLUTION_POINTS / 2) / RESOLUTION_POINTS;
 }
 
-class oMeasurePort {
+class oMeasurePort : public oObject {
 public:
     oMeasurePort() = default;
-    virtual ~oMeasurePort() = default;
+    ~oMeasurePort() override = default;
     oMeasurePort(const oMeasurePort&) = delete;
     oMeasurePort& operator=(const oMeasurePort&) = delete;
     oMeasurePort(oMeasurePort&&) = delete;

@@ -56,6 +56,11 @@ std::string formatText(const char* format, va_list args) {
 
 // ---- input ----
 
+oObject* oIStream::clone() const {
+    xAssertFailed(__FILE__, __LINE__, "stream::clone");
+    return nullptr;
+}
+
 size_t oIStream::read(char* buffer, size_t length) {
     size_t stored = 0;
     while (stored < length) {
@@ -160,6 +165,11 @@ int32_t oIStream::getHexBuffer(void* buffer, size_t length) {
 }
 
 // ---- output ----
+
+oObject* oOStream::clone() const {
+    xAssertFailed(__FILE__, __LINE__, "stream::clone");
+    return nullptr;
+}
 
 void oOStream::write(const void* /*data*/, size_t length) {
     addToCount(length);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/object.h"
+
 namespace qv {
 
 // getChar's result at the end of the data; every other result is a byte, 0 to 255.
@@ -18,14 +20,12 @@ struct HexPair {
     uint32_t second = 0;
 };
 
-class oIStream {
+class oIStream : public oObject {
 public:
     oIStream() = default;
-    virtual ~oIStream() = default;
-    oIStream(const oIStream&) = delete;
-    oIStream& operator=(const oIStream&) = delete;
-    oIStream(oIStream&&) = delete;
-    oIStream& operator=(oIStream&&) = delete;
+    // A stream owns what it reads or writes (a file, a buffer, put-back characters), which a
+    // byte copy would share: cloning logs "stream::clone" and gives null.
+    [[nodiscard]] oObject* clone() const override;
 
     // The next character with line ends folded to LF: 0 to 255, END_OF_STREAM at the end.
     virtual int32_t getChar() = 0;
@@ -62,14 +62,12 @@ public:
     virtual int32_t getHexBuffer(void* buffer, size_t length);
 };
 
-class oOStream {
+class oOStream : public oObject {
 public:
     oOStream() = default;
-    virtual ~oOStream() = default;
-    oOStream(const oOStream&) = delete;
-    oOStream& operator=(const oOStream&) = delete;
-    oOStream(oOStream&&) = delete;
-    oOStream& operator=(oOStream&&) = delete;
+    // A stream owns what it reads or writes (a file, a buffer, put-back characters), which a
+    // byte copy would share: cloning logs "stream::clone" and gives null.
+    [[nodiscard]] oObject* clone() const override;
 
     // Every other output operation comes down to this one. The base class only counts.
     virtual void write(const void* data, size_t length);

@@ -334,8 +334,10 @@ double ParseNumText(std::string_view text) {
 char ConvertNumText(MathObj obj) {
     const std::string text = ObjText(obj);
     if (IsIntegerNumText(text)) {
-        const long value = std::strtol(text.c_str(), nullptr, 10);
-        if (value >= 0 && value <= INT32_MAX) {
+        // A text without digits ("?", the infinity sign) is no integer.
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (end != text.c_str() && value >= 0 && value <= INT32_MAX) {
             *ObjPayload<int32_t>(obj) = static_cast<int32_t>(value);
             Blk(obj).type = 'i';
             return 'i';

@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
+#include "framework/memory.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/types.h"
@@ -15,44 +14,20 @@
 namespace qv {
 namespace {
 
-// Every block carries this word and its length ahead of the object, in a 16-byte header,
-// so the object itself stays aligned for any type.
-constexpr uint32_t BLOCK_MAGIC = 0x12344321;
-struct BlockHeader {
-    uint32_t magic = BLOCK_MAGIC;
-    uint32_t reserved = 0;
-    uint64_t length = 0;
-};
-static_assert(sizeof(BlockHeader) == 16);
-
-BlockHeader* HeaderOf(ObjBlock* block) {
-    return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) - sizeof(BlockHeader));
+// Blocks are guarded blocks: their length can always be asked for.
+size_t BlockLength(const ObjBlock* block) noexcept {
+    return static_cast<size_t>(xGuardedBlockSize(block));
 }
 
 // A zero-filled block of `size` bytes; throws 66119 when memory runs out.
 ObjBlock* NewBlock(size_t size) {
-    void* raw = std::calloc(1, sizeof(BlockHeader) + size);
-    if (raw == nullptr) {
-        xThrowError(oOutOfMemoryError);
-    }
-    auto* header = static_cast<BlockHeader*>(raw);
-    header->magic = BLOCK_MAGIC;
-    header->length = size;
-    return reinterpret_cast<ObjBlock*>(static_cast<char*>(raw) + sizeof(BlockHeader));
+    void* data = oNewPtr(static_cast<int32_t>(size));
+    std::memset(data, 0, size);
+    return static_cast<ObjBlock*>(data);
 }
 
 void FreeBlock(ObjBlock* block) noexcept {
-    if (block == nullptr) {
-        return;
-    }
-    BlockHeader* header = HeaderOf(block);
-    if (header->magic != BLOCK_MAGIC) {
-        // A damaged block is leaked rather than handed to free().
-        QV_CHECK(false, "FreeObjHandle");
-        return;
-    }
-    header->magic = 0;
-    std::free(header);
+    oDisposePtr(block);
 }
 
 void CheckBlockSize(size_t size, const char* what) {
@@ -62,23 +37,18 @@ void CheckBlockSize(size_t size, const char* what) {
     }
 }
 
-// The free master pointers, each holding the address of the next one. Groups are kept
-// for the program's life.
+// The free master pointers, each holding the address of the next one.
 ObjHandle* _objFreeList = nullptr;
 
-std::vector<std::unique_ptr<ObjHandle[]>>& MasterPointerGroups() {
-    static std::vector<std::unique_ptr<ObjHandle[]>> groups;
-    return groups;
-}
-
+// A group of master pointers is one guarded block, chained in address order onto the old
+// head of the free list. Groups are never returned.
 void GrowFreeList() {
-    auto group = std::make_unique<ObjHandle[]>(MASTER_POINTER_GROUP);
+    auto* group = static_cast<ObjHandle*>(oNewPtr(MASTER_POINTER_GROUP * sizeof(ObjHandle)));
     for (size_t i = 0; i + 1 < MASTER_POINTER_GROUP; ++i) {
         group[i] = reinterpret_cast<ObjHandle>(&group[i + 1]);
     }
     group[MASTER_POINTER_GROUP - 1] = reinterpret_cast<ObjHandle>(_objFreeList);
-    _objFreeList = group.get();
-    MasterPointerGroups().push_back(std::move(group));
+    _objFreeList = group;
 }
 
 bool& RelocateSwitch() noexcept {
@@ -133,7 +103,7 @@ void FreeObjHandle(ObjHandle* handle) noexcept {
 
 int32_t ResizeObjHandle(ObjHandle* handle, size_t newSize, size_t slack) {
     CheckBlockSize(newSize, "ResizeObjHandle");
-    const size_t length = HeaderOf(*handle)->length;
+    const size_t length = BlockLength(*handle);
     if (length >= newSize && !RelocateSwitch()) {
         return static_cast<int32_t>(length);
     }
@@ -147,7 +117,7 @@ int32_t ResizeObjHandle(ObjHandle* handle, size_t newSize, size_t slack) {
 }
 
 int32_t GetObjHandleSize(const ObjHandle* handle) noexcept {
-    return static_cast<int32_t>(HeaderOf(*handle)->length);
+    return static_cast<int32_t>(BlockLength(*handle));
 }
 
 void CloneObjHandle(ObjHandle** variable) {
@@ -155,7 +125,7 @@ void CloneObjHandle(ObjHandle** variable) {
     if (source == nullptr) {
         return;
     }
-    const size_t length = HeaderOf(*source)->length;
+    const size_t length = BlockLength(*source);
     ObjHandle* copy = AllocObjHandle(length);
     std::memcpy(*copy, *source, length);
     *variable = copy;
@@ -232,22 +202,40 @@ void DisposeRowObj(MathObj obj) {
     FreeObjHandle(obj);
 }
 
+// Takes the raw handle a theory or graph item keeps in slot 0 (its knowledge block or its
+// sample buffer), leaving the slot empty; null when there is none.
+ObjHandle* TakeRawSlot(MathObj obj) {
+    if (SubObjCount(obj) < 1) {
+        return nullptr;
+    }
+    auto* handle = reinterpret_cast<ObjHandle*>(SlotRef(obj, 0));
+    SlotRef(obj, 0) = nullptr;
+    return handle;
+}
+
 // Slot 0 of a theory holds its knowledge block handle.
 void DisposeTheoryObj(MathObj obj) {
     if (obj == _curTheory) {
         ClearCurrentTheory();
     }
-    auto* knowledge = reinterpret_cast<ObjHandle*>(SlotRef(obj, 0));
-    SlotRef(obj, 0) = nullptr;
-    FreeObjHandle(knowledge);
+    FreeObjHandle(TakeRawSlot(obj));
     DisposeRowObj(obj);
+}
+
+// A graph is a theory that also keeps its contingency list handle in slot 1.
+// TODO(math): stop its animation and release its recorded frames once graphs animate.
+void DisposeGraphObj(MathObj obj) {
+    if (SubObjCount(obj) > 1) {
+        auto* contingencies = reinterpret_cast<ObjHandle*>(SlotRef(obj, 1));
+        SlotRef(obj, 1) = nullptr;
+        FreeObjHandle(contingencies);
+    }
+    DisposeTheoryObj(obj);
 }
 
 // Slot 0 of a graph item holds its sample buffer handle.
 void DisposeGraphItemObj(MathObj obj) {
-    auto* samples = reinterpret_cast<ObjHandle*>(SlotRef(obj, 0));
-    SlotRef(obj, 0) = nullptr;
-    FreeObjHandle(samples);
+    FreeObjHandle(TakeRawSlot(obj));
     DisposeRowObj(obj);
 }
 
@@ -274,15 +262,31 @@ MathObj DupWithChildren(MathObj obj) {
 
 MathObj DupTheoryObj(MathObj obj) {
     MathObj copy = DupObjBytes(obj);
-    SlotRef(copy, 0) = nullptr;
+    (void)TakeRawSlot(copy);
     return DupChildrenInto(obj, copy, FirstSubObjIndex(obj));
 }
 
 MathObj DupGraphItemObj(MathObj obj) {
     MathObj copy = DupWithChildren(obj);
-    auto* samples = reinterpret_cast<ObjHandle*>(SlotRef(copy, 0));
-    CloneObjHandle(&samples);
-    SlotRef(copy, 0) = reinterpret_cast<MathObj>(samples);
+    if (SubObjCount(copy) > 0 && SlotRef(copy, 0) != nullptr) {
+        auto* samples = reinterpret_cast<ObjHandle*>(SlotRef(copy, 0));
+        // The copy must not share the buffer until the clone exists.
+        SlotRef(copy, 0) = nullptr;
+        CloneObjHandle(&samples);
+        SlotRef(copy, 0) = reinterpret_cast<MathObj>(samples);
+    }
+    return copy;
+}
+
+// TODO(math): mark the copy as needing to be computed again once graphs are computed.
+MathObj DupGraphObj(MathObj obj) {
+    MathObj copy = DupTheoryObj(obj);
+    if (SubObjCount(copy) > 1 && SlotRef(copy, 1) != nullptr) {
+        auto* contingencies = reinterpret_cast<ObjHandle*>(SlotRef(copy, 1));
+        SlotRef(copy, 1) = nullptr;
+        CloneObjHandle(&contingencies);
+        SlotRef(copy, 1) = reinterpret_cast<MathObj>(contingencies);
+    }
     return copy;
 }
 
@@ -313,6 +317,7 @@ std::array<DisposeEntry, OBJ_TYPE_COUNT> MakeDisposeTable() {
     SetEntries<DisposeEntry>(table, PLAIN_ROW_TYPES, &DisposeRowObj);
     SetEntries<DisposeEntry>(table, "MT", &DisposeTheoryObj);
     SetEntries<DisposeEntry>(table, GRAPH_ITEM_TYPES, &DisposeGraphItemObj);
+    SetEntries<DisposeEntry>(table, "GZ", &DisposeGraphObj);
     return table;
 }
 
@@ -329,6 +334,7 @@ std::array<DupEntry, OBJ_TYPE_COUNT> MakeDupTable() {
     SetEntries<DupEntry>(table, PLAIN_ROW_TYPES, &DupWithChildren);
     SetEntries<DupEntry>(table, "MT", &DupTheoryObj);
     SetEntries<DupEntry>(table, GRAPH_ITEM_TYPES, &DupGraphItemObj);
+    SetEntries<DupEntry>(table, "GZ", &DupGraphObj);
     return table;
 }
 

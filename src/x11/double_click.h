@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-struct _WidgetRec;
-union _XEvent;
+// Xt's and Xlib's own names, declared here so that neither reaches other headers.
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier)
+union _XEvent;     // NOLINT(bugprone-reserved-identifier)
 
 namespace qv {
 

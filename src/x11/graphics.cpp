@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrender.h>
+
+#include "app/assert_log.h"
+#include "x11/colour_manager.h"
+#include "x11/font_table.h"
+
 namespace qv {
 
 XGraphics xgGraph;
@@ -40,6 +47,31 @@ int32_t xResolutionForDpi(int32_t dpi) {
 
 int32_t xScaleForResolution(int32_t resolution) {
     return (resolution + POINTS_PER_PIXEL_UNIT / 2) / POINTS_PER_PIXEL_UNIT;
+}
+
+void xInitGraphics() {
+    Display* d = xgGraph.xoDisplay;
+    if (d == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "xgGraph.xoDisplay");
+        return;
+    }
+    constexpr long REQUEST_OVERHEAD = 3;
+    _MaxLinesPerPolygon = static_cast<int32_t>((XMaxRequestSize(d) - REQUEST_OVERHEAD) / 2);
+    const int screen = DefaultScreen(d);
+    _rootDepth = DefaultDepth(d, screen);
+    _colorLevels = xColourLevels();
+    xgGraph.screenDpi = xScreenDpi(DisplayWidth(d, screen), DisplayWidthMM(d, screen),
+                                   DisplayHeight(d, screen), DisplayHeightMM(d, screen));
+    _screenResolution = xResolutionForDpi(xgGraph.screenDpi);
+    _screenScale = xScaleForResolution(_screenResolution);
+    // The root pane belongs to the pane layer, which makes it when it starts.
+    xInitFonts();
+    xInitFontTable();
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XRenderQueryExtension(d, &eventBase, &errorBase) == 0) {
+        _useXrender = 0;
+    }
 }
 
 } // namespace qv

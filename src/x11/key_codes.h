@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-union _XEvent;
+// Xlib's own names, declared here so that Xlib stays out of headers.
+union _XEvent; // NOLINT(bugprone-reserved-identifier)
 
 namespace qv {
 

@@ -46,7 +46,8 @@ constexpr std::array<BuiltInKey, 13> BUILT_IN_KEYS = {{
 
 void setLetterCommands(char first, char last) {
     for (char letter = first; letter <= last; ++letter) {
-        _keyTable[static_cast<size_t>(CONTROL_OPTION + letter)] = LETTER_COMMAND + letter;
+        const int32_t code = CONTROL_OPTION + letter;
+        _keyTable[static_cast<size_t>(code)] = LETTER_COMMAND + letter;
     }
 }
 

@@ -7,9 +7,9 @@ namespace {
 
 TEST(Colour, EightBitExpandsEachField) {
     struct Case {
-        const char* name;
-        uint8_t color8;
-        oColor expected;
+        const char* name = nullptr;
+        uint8_t color8 = 0;
+        oColor expected{};
     };
     constexpr Case CASES[] = {
         {"white", 0xFF, {255, 255, 255, 255}},  {"black", 0x00, {0, 0, 0, 255}},
@@ -27,11 +27,11 @@ TEST(Colour, EightBitExpandsEachField) {
 
 TEST(Colour, RGBPacksTheHighBitsOfEachComponent) {
     struct Case {
-        const char* name;
-        uint8_t red;
-        uint8_t green;
-        uint8_t blue;
-        uint8_t expected;
+        const char* name = nullptr;
+        uint8_t red = 0;
+        uint8_t green = 0;
+        uint8_t blue = 0;
+        uint8_t expected = 0;
     };
     constexpr Case CASES[] = {
         {"mixed", 200, 100, 50, 0xCC},          {"white", 255, 255, 255, 0xFF},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -214,6 +215,24 @@ TEST_F(FileStreamTest, SavingThroughALinkReplacesTheFileItLeadsTo) {
     out.close();
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readBytes(real), "new");
+}
+
+TEST_F(FileStreamTest, PipeIsWrittenInPlaceAndNeverReplaced) {
+    const std::string path = pathOf("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    oOFileStream out(path.c_str(), /*binary=*/false);
+    out.puts("through\r\n");
+    out.close();
+    std::array<char, 16> got{};
+    EXPECT_EQ(::read(reader, got.data(), got.size()), 8);
+    ::close(reader);
+    EXPECT_STREQ(got.data(), "through\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"pipe"});
 }
 
 TEST_F(FileStreamTest, UnusablePathsNameThePath) {

@@ -22,9 +22,9 @@ constexpr std::array<oPoint, 3> POINTS{{{0, 0}, {5, 0}, {5, 5}}};
 
 TEST(GraphPort, OperationsAPortLacksOnlyLogTheirTag) {
     struct Case {
-        const char* name;
-        const char* tag;
-        void (*call)(oGraphPort&);
+        const char* name = nullptr;
+        const char* tag = nullptr;
+        void (*call)(oGraphPort&) = nullptr;
     };
     constexpr Case CASES[] = {
         {"text", "oGr::drawDeluxeString",

@@ -23,12 +23,12 @@ Points arc(int32_t rx, int32_t ry, ArcOrder order = ArcOrder::FORWARD) {
 
 TEST(HornRaster, ArcKeepsOnePointPerRowThenColumn) {
     struct Case {
-        const char* name;
-        int32_t rx;
-        int32_t ry;
-        size_t count;
-        Points first;
-        oPoint last;
+        const char* name = nullptr;
+        int32_t rx = 0;
+        int32_t ry = 0;
+        size_t count = 0;
+        Points first{};
+        oPoint last{};
     };
     const Case cases[] = {
         {"circle", 10, 10, 6, {{3, 10}, {5, 9}, {6, 8}, {7, 7}}, {9, 4}},
@@ -48,9 +48,9 @@ TEST(HornRaster, ArcKeepsOnePointPerRowThenColumn) {
 
 TEST(HornRaster, DegenerateArcsKeepNothing) {
     struct Case {
-        const char* name;
-        int32_t rx;
-        int32_t ry;
+        const char* name = nullptr;
+        int32_t rx = 0;
+        int32_t ry = 0;
     };
     constexpr Case CASES[] = {{"one pixel", 1, 1}, {"flat", 5, 0}, {"thin", 0, 5}, {"point", 0, 0}};
     for (const Case& c : CASES) {
@@ -67,10 +67,10 @@ TEST(HornRaster, ReverseOrderReversesTheKeptPoints) {
 
 TEST(HornRaster, QuadrantsMirrorTheArcAroundTheCentre) {
     struct Case {
-        const char* name;
-        int32_t quadrant;
-        int32_t signX;
-        int32_t signY;
+        const char* name = nullptr;
+        int32_t quadrant = 0;
+        int32_t signX = 0;
+        int32_t signY = 0;
     };
     constexpr Case CASES[] = {
         {"right and up", 1, 1, -1},
@@ -109,10 +109,10 @@ TEST(HornRaster, ThickHornInANarrowZoneGetsRoomForEveryPoint) {
     // The arcs decide the size: 4 wide, 100 high and 20 thick needs 23 points, where a
     // buffer sized from the narrow side held 14.
     struct Case {
-        const char* name;
-        oZone zone;
-        int32_t thickness;
-        size_t points;
+        const char* name = nullptr;
+        oZone zone{};
+        int32_t thickness = 0;
+        size_t points = 0;
     };
     constexpr Case CASES[] = {
         {"4 wide, 20 thick", {0, 0, 4, 100, 0, 0}, 20, 23},
@@ -162,19 +162,19 @@ TEST(HornRaster, HugeZonesStayBounded) {
     const Points horn =
         xHornPolygon(oZone{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0, 0}, 2, 0, INT32_MAX);
     EXPECT_FALSE(horn.empty());
-    EXPECT_LT(horn.size(), size_t{5 * MAX_ARC_RADIUS});
+    EXPECT_LT(horn.size(), 5 * size_t{MAX_ARC_RADIUS});
 }
 
 TEST(HornRaster, IntegralSignParts) {
     struct Case {
-        const char* name;
-        oZone zone;
-        uint32_t flags;
-        int32_t thickness;
-        oZone upperHook;
-        oZone lowerHook;
-        oZone upperEnd;
-        oZone lowerEnd;
+        const char* name = nullptr;
+        oZone zone{};
+        uint32_t flags = 0;
+        int32_t thickness = 0;
+        oZone upperHook{};
+        oZone lowerHook{};
+        oZone upperEnd{};
+        oZone lowerEnd{};
     };
     // Hooks are given as the bounding box of their polygon (edges inclusive).
     constexpr Case CASES[] = {

@@ -1,6 +1,7 @@
 #include "framework/measure_port.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/font_metrics.h"
+#include "framework/object.h"
 #include "framework/seam.h"
 #include "framework/zone.h"
 #include "support/assertion_expectations.h"
@@ -45,9 +47,9 @@ private:
 
 TEST(MeasurePort, NewPortTakesResolutionScaleAndFlag) {
     struct Case {
-        const char* name;
-        int32_t resolution;
-        int32_t scale;
+        const char* name = nullptr;
+        int32_t resolution = 0;
+        int32_t scale = 0;
     };
     constexpr Case CASES[] = {
         {"one pixel per point", 16, 1},     {"screen at 96 dpi", 21, 1},
@@ -62,6 +64,17 @@ TEST(MeasurePort, NewPortTakesResolutionScaleAndFlag) {
         EXPECT_TRUE(port->usePSMetrics);
         EXPECT_EQ(port->nativePort, nullptr);
     }
+}
+
+TEST(MeasurePort, IsAFrameworkObjectWhoseCloneKeepsItsSettings) {
+    const auto port = oNewMeasurePort(67, true);
+    const std::unique_ptr<oObject> copy(port->clone());
+    const auto* measure = dynamic_cast<const oMeasurePort*>(copy.get());
+    ASSERT_NE(measure, nullptr);
+    EXPECT_NE(measure, port.get());
+    EXPECT_EQ(measure->resolution, 67);
+    EXPECT_EQ(measure->scale, 4);
+    EXPECT_TRUE(measure->usePSMetrics);
 }
 
 TEST(MeasurePort, MeasureStringPlacesBearingsAndReferenceLines) {

@@ -41,7 +41,7 @@ TEST(MemoryStream, HighBytesReadAsBytesNotAsTheEnd) {
 
 TEST(MemoryStream, UnGetCharNeverWritesIntoTheCallersBytes) {
     const std::string bytes = "abc";
-    const std::string before = bytes;
+    const std::string before = "abc";
     oIMemoryStream in(bytes.data(), bytes.size());
     EXPECT_EQ(in.getChar(), 'a');
     EXPECT_EQ(in.getChar(), 'b');

@@ -40,9 +40,9 @@ private:
 
 TEST(PixelFormat, BitsPerPixelByPriority) {
     struct Case {
-        const char* name;
-        uint32_t format;
-        int32_t bits;
+        const char* name = nullptr;
+        uint32_t format = 0;
+        int32_t bits = 0;
     };
     constexpr Case CASES[] = {
         {"true colour display", OCC_TRUE_COLOR_24, 32},
@@ -68,10 +68,10 @@ TEST(PixelFormat, FormatsCompareOnTheirLowThirteenBits) {
 
 TEST(PixelFormat, RGBAToPixelShiftsByByteIndex) {
     struct Case {
-        const char* name;
-        oColor color;
-        uint32_t format;
-        uint32_t pixel;
+        const char* name = nullptr;
+        oColor color{};
+        uint32_t format = 0;
+        uint32_t pixel = 0;
     };
     constexpr Case CASES[] = {
         {"alpha ignored without 0x400", {0x11, 0x22, 0x33, 0x44}, OCC_TRUE_COLOR_24, 0x112233},
@@ -103,11 +103,11 @@ TEST(PixelFormat, PixelToRGBAIsTheInverse) {
 
 TEST(PixelFormat, ConvertPixelMovesComponentsAndAlpha) {
     struct Case {
-        const char* name;
-        uint32_t dstFormat;
-        std::array<uint8_t, 4> src;
-        uint32_t srcFormat;
-        std::array<uint8_t, 4> expected;
+        const char* name = nullptr;
+        uint32_t dstFormat = 0;
+        std::array<uint8_t, 4> src{};
+        uint32_t srcFormat = 0;
+        std::array<uint8_t, 4> expected{};
     };
     constexpr Case CASES[] = {
         {"RGBA to BGR keeps the spare byte",

@@ -11,9 +11,9 @@ namespace {
 
 TEST(QuarterTurn, RotatePoint) {
     struct Case {
-        const char* name;
-        int32_t angle;
-        oPoint expected;
+        const char* name = nullptr;
+        int32_t angle = 0;
+        oPoint expected{};
     };
     constexpr Case CASES[] = {
         {"quarter turn", 9000, {5, -2}},
@@ -34,9 +34,9 @@ TEST(QuarterTurn, RotatePoint) {
 
 TEST(QuarterTurn, RotateZoneKeepsEdgesOrderedAndOffsets) {
     struct Case {
-        const char* name;
-        int32_t angle;
-        oZone expected;
+        const char* name = nullptr;
+        int32_t angle = 0;
+        oZone expected{};
     };
     constexpr Case CASES[] = {
         {"quarter turn", 9000, {0, -10, 20, 0, 3, 4}},

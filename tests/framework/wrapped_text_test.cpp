@@ -31,10 +31,10 @@ std::vector<std::string> wrappedLines(std::string_view text, int32_t zoneWidth) 
 
 TEST(WrappedText, BreaksAtSpacesAndLineBreaks) {
     struct Case {
-        const char* name;
-        std::string_view text;
-        int32_t width;
-        std::vector<std::string> lines;
+        const char* name = nullptr;
+        std::string_view text{};
+        int32_t width = 0;
+        std::vector<std::string> lines{};
     };
     const Case cases[] = {
         {"fits on one line", "abcd efgh", 60, {"abcd efgh"}},

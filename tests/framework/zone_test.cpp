@@ -16,10 +16,10 @@ TEST(Zone, ClearKeepsOnlyTheSecondOffset) {
 
 TEST(Zone, SetStoresOffsetsOnlyWhenPositive) {
     struct Case {
-        const char* name;
-        int32_t baseline;
-        int32_t second;
-        oZone expected;
+        const char* name = nullptr;
+        int32_t baseline = 0;
+        int32_t second = 0;
+        oZone expected{};
     };
     constexpr Case CASES[] = {
         {"both stored", 5, 6, {1, 2, 3, 4, 5, 6}},
@@ -56,10 +56,10 @@ TEST(Zone, UnionBoundsBothAndClearsOffsets) {
 
 TEST(Zone, PointTests) {
     struct Case {
-        const char* name;
-        oPoint point;
-        bool inside;
-        oPoint pinned;
+        const char* name = nullptr;
+        oPoint point{};
+        bool inside = false;
+        oPoint pinned{};
     };
     constexpr oZone ZONE{0, 0, 10, 20, 0, 0};
     constexpr Case CASES[] = {
@@ -96,11 +96,11 @@ TEST(Zone, MoveToPutsTheBaselineAtY) {
 
 TEST(Zone, Intersect) {
     struct Case {
-        const char* name;
-        oZone a;
-        oZone b;
-        bool overlaps;
-        oZone out;
+        const char* name = nullptr;
+        oZone a{};
+        oZone b{};
+        bool overlaps = false;
+        oZone out{};
     };
     constexpr Case CASES[] = {
         {"overlap", {0, 0, 10, 10, 0, 0}, {5, 6, 20, 20, 0, 0}, true, {5, 6, 10, 10, 1, 2}},
@@ -132,10 +132,10 @@ TEST(Zone, IntersectMayWriteIntoAnInput) {
 
 TEST(Zone, ClipAwayStopsAtEdgesBetweenThePointAndTheZone) {
     struct Case {
-        const char* name;
-        oPoint point;
-        oZone other;
-        oZone expected;
+        const char* name = nullptr;
+        oPoint point{};
+        oZone other{};
+        oZone expected{};
     };
     constexpr oZone ZONE{0, 0, 100, 100, 7, 8};
     constexpr Case CASES[] = {

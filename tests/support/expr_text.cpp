@@ -298,7 +298,11 @@ private:
         auto isDigit = [&] {
             return pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) != 0;
         };
-        while (isDigit() || (pos < text.size() && text[pos] == '.')) {
+        // One decimal point at most, and never the start of "...".
+        bool seenPoint = false;
+        while (isDigit() || (!seenPoint && pos < text.size() && text[pos] == '.' &&
+                             text.substr(pos, 3) != "...")) {
+            seenPoint = seenPoint || text[pos] == '.';
             digits += text[pos++];
         }
         if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {

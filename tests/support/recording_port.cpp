@@ -1,5 +1,6 @@
 #include "support/recording_port.h"
 
+#include <memory>
 #include <utility>
 
 #include "framework/colour.h"
@@ -96,6 +97,18 @@ RecordingPort::RecordingPort(int32_t width, int32_t height, int32_t resolution) 
     this->height = height;
     bounds = oZone{0, 0, width, height, 0, 0};
     clip = bounds;
+}
+
+oObject* RecordingPort::clone() const {
+    auto copy = std::make_unique<RecordingPort>(width, height, resolution);
+    copy->originX = originX;
+    copy->originY = originY;
+    copy->bounds = bounds;
+    copy->clip = clip;
+    copy->foreColor = foreColor;
+    copy->backColor = backColor;
+    copy->recorded = recorded;
+    return copy.release();
 }
 
 void RecordingPort::unsetPort() {

@@ -30,6 +30,10 @@ public:
     RecordingPort(RecordingPort&&) = delete;
     RecordingPort& operator=(RecordingPort&&) = delete;
 
+    // A new port with the same geometry, state and lines: the byte copy of the base class
+    // would share the line store.
+    [[nodiscard]] oObject* clone() const override;
+
     [[nodiscard]] const std::vector<std::string>& lines() const { return recorded; }
     void clear() { recorded.clear(); }
 

@@ -1,0 +1,194 @@
+#pragma once
+
+// The editor item model: the base of every item of an edited tree, the strings that hold
+// items in order, and the template base. A container owns the items in its slots; a root
+// is owned by whoever made it and is destroyed with eDestroy.
+
+#include <cstdint>
+#include <vector>
+
+#include "editor/forward.h"
+#include "editor/selection.h"
+
+namespace qv {
+
+// Item flags.
+constexpr uint8_t EXPR_LAID_OUT = 0x01;
+constexpr uint8_t EXPR_PLACED = 0x02;
+
+class eExpr {
+public:
+    virtual ~eExpr();
+    eExpr(const eExpr&) = delete;
+    eExpr& operator=(const eExpr&) = delete;
+    eExpr(eExpr&&) = delete;
+    eExpr& operator=(eExpr&&) = delete;
+
+    // Deep copy: no parent, linked to no ring. The caller owns the result.
+    [[nodiscard]] eExpr* copy() const;
+    // Writes the item's record of expression code.
+    virtual void encode(ExprCodeWriter& writer) const;
+
+    [[nodiscard]] int32_t slotCount() const { return static_cast<int32_t>(slots.size()); }
+    [[nodiscard]] virtual eExpr* getSlot(int32_t i) const;
+    // Hands the item of slot i to the caller and leaves the slot empty.
+    [[nodiscard]] virtual eExpr* takeSlot(int32_t i);
+    // Destroys the previous item of slot i and stores `item` (which may be null).
+    virtual void setSlot(int32_t i, eExpr* item);
+
+    [[nodiscard]] virtual int32_t childSizeStep(int32_t slot) const;
+    virtual void getEndSelection(eSelection& out) const;
+    virtual void getWholeSelection(eSelection& out) const;
+    virtual void invalidate();
+    // A new item holding a copy of the selected part; null for an empty range.
+    [[nodiscard]] virtual eExpr* extract(const eSelection& selection) const;
+    virtual void insert(const eSelection& selection, eExpr* item);
+    // Puts this item into `target` in place of `range`; the item then belongs to the string.
+    virtual int32_t placeInString(const eSelection& range, eString* target);
+    virtual void keystroke();
+    virtual void backspace(int32_t direction);
+    virtual void dissolve(int32_t slot);
+    virtual void unlinkOutside(const eExpr* root, bool invalidateCut);
+    virtual void expandAt(bool on, int32_t slot);
+
+    [[nodiscard]] virtual bool isWord() const { return false; }
+    [[nodiscard]] virtual bool isSpace() const { return false; }
+    [[nodiscard]] virtual bool isPunctuation() const { return false; }
+    [[nodiscard]] virtual bool isTab() const { return false; }
+    [[nodiscard]] virtual bool isPicture() const { return false; }
+    [[nodiscard]] virtual bool isString() const { return false; }
+    [[nodiscard]] virtual bool isMatrix() const { return false; }
+    [[nodiscard]] virtual bool isTemplate() const { return false; }
+    [[nodiscard]] virtual bool isDxMatrix() const { return false; }
+    [[nodiscard]] virtual bool isDxString() const { return false; }
+    [[nodiscard]] virtual bool isAsian() const { return false; }
+
+    eExpr* parent = nullptr;
+    int32_t index = 0;
+    int32_t boxLeft = 0;
+    int32_t boxTop = 0;
+    int32_t boxRight = 0;
+    int32_t boxBottom = 0;
+    int32_t referenceLine = 0;
+    int32_t textBaseline = 0;
+    int32_t size = 0;
+    uint8_t flags = 0;
+    uint8_t colour = 0; // RGB 3-3-2
+    int32_t nudgeX = 0; // 1/64 of the item's size
+    int32_t nudgeY = 0;
+    uint32_t savedForeground = 0;
+    uint32_t savedBackground = 0;
+
+protected:
+    explicit eExpr(int32_t slotCount);
+    // The field copy behind `copy`: no parent, the same number of empty slots.
+    eExpr(const eExpr& source, int32_t slotCount);
+    // A new item of the same class with this item's fields and empty slots.
+    [[nodiscard]] virtual eExpr* cloneEmpty() const = 0;
+
+    // Empties slot i without destroying its item.
+    eExpr* releaseSlot(int32_t i);
+
+    std::vector<eExpr*> slots;
+
+    friend class eString;
+    friend class eExpandable;
+    friend class eMatrix;
+};
+
+// Destroys a tree that no container holds.
+void eDestroy(eExpr* item) noexcept;
+
+class eString : public eExpr {
+public:
+    ~eString() override;
+    eString(const eString&) = delete;
+    eString& operator=(const eString&) = delete;
+    eString(eString&&) = delete;
+    eString& operator=(eString&&) = delete;
+
+    [[nodiscard]] bool isString() const override { return true; }
+    void getEndSelection(eSelection& out) const override;
+    void getWholeSelection(eSelection& out) const override;
+    void unlinkOutside(const eExpr* root, bool invalidateCut) override;
+    void keystroke() override;
+    void backspace(int32_t direction) override;
+    void dissolve(int32_t slot) override;
+    void insert(const eSelection& selection, eExpr* item) override;
+    int32_t placeInString(const eSelection& range, eString* target) override;
+
+    // Items from..to-1 replaced by n empty slots, in a new string that takes this one's
+    // place (this string is destroyed). Callers continue with the result.
+    [[nodiscard]] eString* replaceRange(int32_t from, int32_t to, int32_t n);
+
+    void joinRing(eString* other);
+    void leaveRing();
+    // Merges `next`'s ring into this one so that `next` follows this string; nothing when
+    // both are already in one ring.
+    void linkBefore(eString* next);
+    [[nodiscard]] eString* nextInRing() const { return ring; }
+    [[nodiscard]] bool isLinked() const { return ring != this; }
+
+protected:
+    explicit eString(int32_t slotCount);
+    eString(const eString& source, int32_t slotCount);
+    // A new empty string of the same class for replaceRange, carrying this one's settings.
+    [[nodiscard]] virtual eString* newForReplace(int32_t slotCount) const = 0;
+
+private:
+    eString* ring = this;
+};
+
+class eSimpString final : public eString {
+public:
+    explicit eSimpString(int32_t slotCount);
+    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    void encode(ExprCodeWriter& writer) const override;
+
+protected:
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] eString* newForReplace(int32_t slotCount) const override;
+
+private:
+    eSimpString(const eSimpString& source, int32_t slotCount);
+};
+
+[[nodiscard]] eSimpString* eNewEmptyString();
+// A one-slot plain string holding `item`, with its colour.
+[[nodiscard]] eSimpString* eWrapInString(eExpr* item);
+// Replaces items from..to-1 of `string` by `insert`; returns the resulting string.
+[[nodiscard]] eString* eStringSplice(eString* string, int32_t from, int32_t to, eExpr* insert);
+// True when a is b or one of b's ancestors.
+[[nodiscard]] bool eIsAncestorOrSelf(const eExpr* a, const eExpr* b);
+
+// Where the last placeInString put its items (owner = the string, start..end its slots).
+extern eSelection _lastInsertion;
+
+class eTemplate : public eExpr {
+public:
+    [[nodiscard]] bool isTemplate() const override { return true; }
+    [[nodiscard]] virtual int32_t getTemplateCode() const;
+    void encode(ExprCodeWriter& writer) const override;
+    void dissolve(int32_t slot) override;
+
+    int32_t option = 0;
+
+protected:
+    eTemplate(int32_t slotCount, int32_t templateOption);
+    eTemplate(const eTemplate& source, int32_t slotCount);
+};
+
+// Template code layout: family in bits 12-15, option byte in bits 4-11, slots in bits 0-3.
+constexpr int32_t TEMPLATE_FAMILY_SHIFT = 12;
+constexpr int32_t TEMPLATE_OPTION_SHIFT = 4;
+constexpr int32_t TEMPLATE_OPTION_MASK = 0xFF;
+constexpr int32_t TEMPLATE_SLOT_MASK = 0x0F;
+[[nodiscard]] constexpr int32_t eTemplateCode(int32_t family, int32_t option, int32_t slots) {
+    return (family << TEMPLATE_FAMILY_SHIFT) +
+           ((option & TEMPLATE_OPTION_MASK) << TEMPLATE_OPTION_SHIFT) +
+           (slots & TEMPLATE_SLOT_MASK);
+}
+// A template with empty slots for `code`, or null when the code names none.
+[[nodiscard]] eTemplate* eNewTemplateFromCode(int32_t code);
+
+} // namespace qv

@@ -1,0 +1,99 @@
+#pragma once
+
+// Expression code: the printable text form of a tree of editor items, carried on the
+// clipboard, in comment records and in web pages. The writer produces one block from a
+// tree, the reader rebuilds a tree from a block, and the finder locates a block (plain,
+// base64 or HTML-escaped) in pasted data.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/forward.h"
+#include "editor/text_style.h"
+
+namespace qv {
+
+class oIStream;
+class oOStream;
+
+constexpr int32_t EXPR_CODE_VERSION = 32;
+// Versions above this one are newer than the reader knows; it warns and reads on.
+constexpr int32_t EXPR_CODE_NEWEST_KNOWN = 49;
+constexpr size_t EXPR_CODE_FONT_LIMIT = 50;
+constexpr std::string_view EXPR_START_MARKER = "]|Expr|[";
+constexpr std::string_view EXPR_END_MARKER = "]|[";
+
+// The background colour a block carries; `none` when it has none.
+struct ExprBackground {
+    std::array<uint8_t, 3> rgb{};
+    bool none = true;
+};
+
+// Writer state for one block; items write their records through it.
+class ExprCodeWriter {
+public:
+    ExprCodeWriter(oOStream& stream, std::string_view lineBreakText, bool picturePng,
+                   bool selfContained);
+
+    void writeBlock(const eString& root, const ExprBackground& background);
+
+    // The part every item writes first: line break, nudges, colour.
+    void beginItem(const eExpr& item);
+    // The font, size and style records of a text element.
+    void writeTextState(const eChar& item);
+    // The line-break record when more than `limit` characters were written on this line.
+    void lineBreakTest(int64_t limit);
+    void put(char c);
+    void put(std::string_view text);
+    void number(int32_t value);
+
+    [[nodiscard]] bool pictures() const { return picturePng; }
+
+private:
+    void writeFont(const TextStyle& own);
+    void writeLinks(const eExpr& root, const eExpr& item);
+    void writePath(const eExpr& root, const eExpr& string);
+
+    oOStream& out;
+    std::string lineBreak;
+    bool picturePng = false;
+    bool selfContained = false;
+    int64_t lineStart = 0;
+    std::vector<std::string> fonts;
+    std::string lastFont;
+    int32_t lastSize = -1;
+    int32_t lastStyleCode = -1;
+    uint8_t lastColour = 0;
+    int32_t lastNudgeX = 0;
+    int32_t lastNudgeY = 0;
+};
+
+// Writes one block. The stream must be given; a null stream logs and writes nothing.
+void etWriteExprCode(oOStream* stream, const eString* root, std::string_view lineBreak,
+                     const ExprBackground& background, bool picturePng, bool selfContained);
+// The block as a string, for callers that want the text.
+[[nodiscard]] std::string etExprCodeText(const eString& root, std::string_view lineBreak,
+                                         const ExprBackground& background, bool picturePng,
+                                         bool selfContained);
+// Reads the block at the stream's position; the caller owns the result. Throws 66129 on bad
+// data and 66154 on a font table over its limit.
+[[nodiscard]] eExpr* etReadExprCode(oIStream& stream);
+[[nodiscard]] eExpr* etReadExprCodeBuffer(const char* bytes, size_t length);
+// The tree of the first block found in the data, or null. Errors of a base64 payload are
+// caught; others reach the caller.
+[[nodiscard]] eExpr* etFindExprCode(const char* bytes, size_t length);
+// The background of the last block read.
+[[nodiscard]] ExprBackground etLastBackground();
+
+// The style code of a style: italic mode, style fields and measure mode in one number.
+[[nodiscard]] int32_t etStyleCode(const TextStyle& s);
+void etApplyStyleCode(TextStyle& s, int32_t code);
+
+// Base64 with "@" for 63; false when the text holds a character outside the alphabet.
+[[nodiscard]] bool etDecodeBase64(std::string_view text, std::string& out);
+
+} // namespace qv

@@ -1,0 +1,891 @@
+// Reading expression code. Everything here comes from outside the program (the clipboard,
+// notebook files, web pages), so every count, index and size is checked before it is used:
+// a violation is a bad encoding (66129), and nothing is read past the data.
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "editor/expr_code.h"
+#include "editor/matrix.h"
+#include "editor/paragraph.h"
+#include "editor/templates.h"
+#include "editor/text_items.h"
+#include "framework/memory_stream.h"
+#include "framework/stream.h"
+#include "x11/alert.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t MAX_ITEMS = 32000;
+constexpr size_t WORD_BUFFER = 127;
+constexpr size_t DIGIT_RUN_MAX = 95;
+constexpr size_t UPPER_RUN_MAX = 32;
+constexpr int32_t MAX_ASIAN_UNITS = 127;
+constexpr int32_t MAX_PATH_LENGTH = 64;
+// Nesting deeper than any expression a user builds; it keeps the reader off the stack's end.
+constexpr int32_t MAX_NESTING = 400;
+constexpr int32_t PATH_END = -9;
+constexpr int32_t LEGACY_ONE_COLUMN_PLAIN = 1;
+constexpr int32_t UNSET_STOP_IN_FULL_LIST = 7808;
+constexpr int32_t TAB_POSITION_MASK = 0x1FFF;
+constexpr int32_t SIX_BITS = 63;
+constexpr int32_t GROUP_OFFSET = 32;
+constexpr int32_t FIRST_PRINTABLE = 32;
+constexpr int32_t LAST_PRINTABLE = 126;
+constexpr uint8_t LEGACY_BOLD = 0x01;
+constexpr int32_t LEGACY_FIELDS_SHIFT = 2;
+constexpr uint8_t LEGACY_MEASURE = 0x80;
+constexpr int32_t SCRIPT_SHORT_CODE = 0x5003;
+constexpr int32_t FOUR_SLOTS = 4;
+
+[[noreturn]] void bad() {
+    xThrowError(oBadEncodingError);
+}
+
+bool isAsciiAlnum(int32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+ExprBackground& lastBackground() {
+    static ExprBackground background;
+    return background;
+}
+
+// Owns items read so far, so an error part-way frees them.
+class ItemList {
+public:
+    ItemList() = default;
+    ~ItemList() {
+        for (eExpr* item : items) {
+            delete item;
+        }
+    }
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+    ItemList(ItemList&&) = delete;
+    ItemList& operator=(ItemList&&) = delete;
+
+    void add(eExpr* item) { items.push_back(item); }
+    [[nodiscard]] size_t size() const { return items.size(); }
+    // Moves the items into consecutive slots of `target` from `first` on.
+    void moveInto(eExpr* target, int32_t first) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            target->setSlot(first + static_cast<int32_t>(i), items[i]);
+        }
+        items.clear();
+    }
+
+private:
+    std::vector<eExpr*> items;
+};
+
+template <class T>
+using Owned = std::unique_ptr<T, void (*)(eExpr*)>;
+
+template <class T>
+Owned<T> own(T* item) {
+    return Owned<T>(item, [](eExpr* e) { delete e; });
+}
+
+enum class Charset : uint8_t { UNKNOWN, LATIN1, MAC_ROMAN };
+
+class Reader {
+public:
+    explicit Reader(oIStream& stream)
+        : in(stream) {}
+
+    eExpr* readBlock();
+
+private:
+    // An item record; null with `closed` set when "}" ended the string being read.
+    eExpr* readItem(bool inString, bool singleCharWord, bool& closed);
+    eExpr* readRequiredItem(bool singleCharWord = false);
+    eExpr* readBody(int32_t c, bool singleCharWord);
+    eExpr* readGrave();
+    eWord* readWord(int32_t first, bool singleCharWord);
+    eWord* readEscapedByte(int32_t lead);
+    eAsian* readAsian();
+    eString* readPlainString();
+    eString* readDisplayString();
+    eExpr* readTemplate();
+    eExpr* readShortScript();
+    eExpr* readMatrix();
+    eExpr* readOneColumnMatrix();
+    eExpr* readHeaderReference();
+    void readItemsInto(eExpr* container, int32_t count);
+    void readFontDefinition();
+    void readLegacyStyle();
+    void readLinks(eExpr* root);
+    std::optional<std::vector<int32_t>> readPath();
+
+    int32_t next();
+    int32_t peek();
+    void expect(std::string_view text);
+    void skipRecord();
+    int32_t number();
+    int32_t count(int32_t limit);
+    template <class T>
+    T* styled(T* item);
+
+    oIStream& in;
+    bool legacy = false;
+    int32_t depth = 0;
+    std::vector<std::string> fonts;
+    std::vector<Charset> charsets;
+    TextStyle style = tsUnchangedStyle();
+    Charset charset = Charset::UNKNOWN;
+    uint8_t colour = 0;
+    int32_t nudgeX = 0;
+    int32_t nudgeY = 0;
+};
+
+class Nesting {
+public:
+    explicit Nesting(int32_t& counter)
+        : depth(counter) {
+        if (++depth > MAX_NESTING) {
+            --depth;
+            bad();
+        }
+    }
+    ~Nesting() { --depth; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    Nesting(Nesting&&) = delete;
+    Nesting& operator=(Nesting&&) = delete;
+
+private:
+    int32_t& depth;
+};
+
+int32_t Reader::next() {
+    const int32_t c = in.getChar();
+    if (c < 0) {
+        bad();
+    }
+    return c;
+}
+
+int32_t Reader::peek() {
+    const int32_t c = in.getChar();
+    if (c >= 0) {
+        in.unGetChar(c);
+    }
+    return c;
+}
+
+void Reader::expect(std::string_view text) {
+    for (const char ch : text) {
+        if (next() != static_cast<unsigned char>(ch)) {
+            bad();
+        }
+    }
+}
+
+void Reader::skipRecord() {
+    while (next() != '}') {
+    }
+}
+
+// A compact integer in 64-bit arithmetic: a value outside 32 bits is a bad encoding.
+int32_t Reader::number() {
+    const int32_t c = next();
+    if (c == '}' || c == 0) {
+        in.unGetChar(c);
+        return 0;
+    }
+    if (c >= ' ' && c <= '`') {
+        return (c & SIX_BITS) - GROUP_OFFSET;
+    }
+    if (c < 'b' || c > 'f') {
+        bad();
+    }
+    const int32_t groups = c - 'a' + 1;
+    const int32_t firstGroup = next();
+    if (firstGroup < FIRST_PRINTABLE || firstGroup > LAST_PRINTABLE) {
+        bad();
+    }
+    int64_t value = (firstGroup & SIX_BITS) - GROUP_OFFSET;
+    for (int32_t i = 1; i < groups; ++i) {
+        const int32_t g = next();
+        if (g < FIRST_PRINTABLE || g > LAST_PRINTABLE) {
+            bad();
+        }
+        value = value * 64 + ((g - GROUP_OFFSET) & SIX_BITS);
+    }
+    if (value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
+        bad();
+    }
+    return static_cast<int32_t>(value);
+}
+
+int32_t Reader::count(int32_t limit) {
+    const int32_t n = number();
+    if (n < 0 || n > limit) {
+        bad();
+    }
+    return n;
+}
+
+template <class T>
+T* Reader::styled(T* item) {
+    item->colour = colour;
+    item->nudgeX = nudgeX;
+    item->nudgeY = nudgeY;
+    if constexpr (std::is_base_of_v<eChar, T>) {
+        item->setTextStyle(style);
+    }
+    return item;
+}
+
+void Reader::readFontDefinition() {
+    const int32_t index = number();
+    if (index != static_cast<int32_t>(fonts.size())) {
+        bad();
+    }
+    std::string name;
+    int32_t c = next();
+    while (c != '^' && c != '|' && c != '~') {
+        if (c < FIRST_PRINTABLE || c > LAST_PRINTABLE) {
+            bad();
+        }
+        if (c == '{') {
+            c = static_cast<uint8_t>(number());
+        }
+        if (name.size() >= FONT_NAME_MAX) {
+            bad();
+        }
+        name.push_back(static_cast<char>(c));
+        c = next();
+    }
+    if (fonts.size() >= EXPR_CODE_FONT_LIMIT) {
+        xThrowError(TooManyFontFamiliesError);
+    }
+    if (name == _storedStyles[STYLE_PLAIN].name()) {
+        name = FONT_UNCHANGED;
+    }
+    fonts.push_back(std::move(name));
+    charsets.push_back(c == '|' ? Charset::LATIN1
+                                : (c == '~' ? Charset::MAC_ROMAN : Charset::UNKNOWN));
+}
+
+void Reader::readLegacyStyle() {
+    const auto b = static_cast<uint8_t>(number());
+    style.fields[FIELD_BOLD] = b & LEGACY_BOLD;
+    for (size_t f = FIELD_UNDERLINE; f < STYLE_FIELD_COUNT; ++f) {
+        style.fields[f] = (b >> (LEGACY_FIELDS_SHIFT + f - FIELD_UNDERLINE)) & 1;
+    }
+    style.setMeasureMode((b & LEGACY_MEASURE) != 0 ? 1 : 0);
+    style.setItalicMode(ITALIC_UPRIGHT);
+    style.fields[FIELD_ITALIC] = FIELD_OFF;
+}
+
+eWord* Reader::readWord(int32_t first, bool singleCharWord) {
+    std::string run(1, static_cast<char>(first));
+    if (!legacy && !singleCharWord) {
+        const bool digits = first >= '0' && first <= '9';
+        while (true) {
+            const int32_t c = peek();
+            const bool digit = c >= '0' && c <= '9';
+            const bool lower = c >= 'a' && c <= 'z';
+            const bool upper = c >= 'A' && c <= 'Z';
+            const bool continues = digits ? digit && run.size() < DIGIT_RUN_MAX
+                                          : (lower && run.size() < WORD_BUFFER) ||
+                                                (upper && run.size() < UPPER_RUN_MAX);
+            if (!continues) {
+                break;
+            }
+            run.push_back(static_cast<char>(next()));
+        }
+    }
+    return styled(new eWord(run, 0, style, colour));
+}
+
+eWord* Reader::readEscapedByte(int32_t lead) {
+    const int32_t c = next();
+    if (c < FIRST_PRINTABLE || c > LAST_PRINTABLE) {
+        bad();
+    }
+    auto byte = static_cast<uint8_t>((lead - ',') * 64 + ((c - GROUP_OFFSET) & SIX_BITS));
+    if (byte >= 0x80 && charset == Charset::MAC_ROMAN) {
+        byte = eMacRomanToLatin1(byte);
+    }
+    return styled(new eWord(std::string(1, static_cast<char>(byte)), 0, style, colour));
+}
+
+eAsian* Reader::readAsian() {
+    const int32_t n = number();
+    if (n < 0 || n > MAX_ASIAN_UNITS) {
+        bad();
+    }
+    std::string text;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t unit = number();
+        text.push_back(static_cast<char>(unit & 0xFF));
+        text.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    }
+    const int32_t order = next();
+    if (order == 'B') {
+        for (size_t i = 0; i + 1 < text.size(); i += 2) {
+            std::swap(text[i], text[i + 1]);
+        }
+    }
+    if (order != '}') {
+        skipRecord();
+    }
+    return styled(new eAsian(text, 0, style, colour));
+}
+
+void Reader::readItemsInto(eExpr* container, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        eExpr* item = readRequiredItem();
+        if (!item->isString()) {
+            item = eWrapInString(item);
+        }
+        container->setSlot(i, item);
+    }
+}
+
+eString* Reader::readPlainString() {
+    const int32_t capacity = count(MAX_ITEMS);
+    ItemList items;
+    while (!legacy || static_cast<int32_t>(items.size()) < capacity) {
+        bool closed = false;
+        eExpr* item = readItem(/*inString=*/true, /*singleCharWord=*/false, closed);
+        if (closed) {
+            break;
+        }
+        items.add(item);
+        if (items.size() > static_cast<size_t>(MAX_ITEMS)) {
+            bad();
+        }
+    }
+    auto* s = styled(new eSimpString(static_cast<int32_t>(items.size())));
+    items.moveInto(s, 0);
+    return s;
+}
+
+eString* Reader::readDisplayString() {
+    count(MAX_ITEMS);
+    const int32_t verticalMode = number();
+    const int32_t alignment = number();
+    const int32_t width = number();
+    ItemList items;
+    while (true) {
+        bool closed = false;
+        eExpr* item = readItem(/*inString=*/true, /*singleCharWord=*/false, closed);
+        if (closed) {
+            break;
+        }
+        items.add(item);
+        if (items.size() > static_cast<size_t>(MAX_ITEMS)) {
+            bad();
+        }
+    }
+    auto s = own(styled(new eDxString(static_cast<int32_t>(items.size()), nullptr)));
+    items.moveInto(s.get(), 0);
+    s->verticalMode = static_cast<uint8_t>(verticalMode);
+    s->alignment = static_cast<uint8_t>(alignment);
+    s->width = width;
+    const int32_t k = count(MAX_ITEMS);
+    s->tabStops.fill(TAB_STOP_UNSET);
+    for (int32_t i = 0; i < k; ++i) {
+        const int32_t kind = number();
+        int32_t position = number() & TAB_POSITION_MASK;
+        if (k == TAB_STOP_COUNT && position == UNSET_STOP_IN_FULL_LIST) {
+            position = TAB_POSITION_UNSET;
+        }
+        if (i < TAB_STOP_COUNT) {
+            s->tabStops[static_cast<size_t>(i)] = eTabStop(position, kind);
+        }
+    }
+    s->inheritRuler = static_cast<uint8_t>(number());
+    skipRecord();
+    return s.release();
+}
+
+eExpr* Reader::readTemplate() {
+    const int32_t code = number();
+    auto t = own<eExpr>(eNewTemplateFromCode(code));
+    int32_t slots = code & TEMPLATE_SLOT_MASK;
+    if (t == nullptr) {
+        // A code that names no template keeps its items in a one-row matrix.
+        if (slots < 1) {
+            bad();
+        }
+        t.reset(styled(new eSimpMatrix(1, slots)));
+    } else if (auto* script = dynamic_cast<eSSScript*>(t.get())) {
+        // A script needs every slot its option names: missing ones are added empty.
+        const int32_t needed = eSSScriptSlotsForOption(script->option);
+        if (slots > needed) {
+            bad();
+        }
+        if (slots < needed) {
+            const int32_t option = script->option;
+            t.reset(new eSSScript(nullptr, nullptr, nullptr, needed));
+            static_cast<eSSScript*>(t.get())->option = option;
+        }
+    }
+    styled(t.get());
+    readItemsInto(t.get(), slots);
+    for (int32_t i = slots; i < t->slotCount(); ++i) {
+        t->setSlot(i, styled(eNewEmptyString()));
+    }
+    if (legacy) {
+        expect(">");
+    } else {
+        skipRecord();
+    }
+    return t.release();
+}
+
+eExpr* Reader::readShortScript() {
+    auto t = own<eExpr>(eNewTemplateFromCode(SCRIPT_SHORT_CODE));
+    styled(t.get());
+    readItemsInto(t.get(), 3);
+    return t.release();
+}
+
+eExpr* Reader::readMatrix() {
+    const int32_t rows = number();
+    const int32_t columns = number();
+    const int32_t kind = legacy ? 0 : number();
+    if (rows < 1 || columns < 1 || static_cast<int64_t>(rows) * columns > MAX_ITEMS) {
+        bad();
+    }
+    auto m = own<eMatrix>(kind == 1 ? static_cast<eMatrix*>(new eDxMatrix(rows, columns, nullptr))
+                                    : new eSimpMatrix(rows, columns));
+    styled(m.get());
+    readItemsInto(m.get(), rows * columns);
+    if (legacy) {
+        expect("]");
+        return m.release();
+    }
+    if (auto* dx = dynamic_cast<eDxMatrix*>(m.get())) {
+        dx->verticalAlignment = static_cast<uint8_t>(number());
+        dx->horizontalAlignment = static_cast<uint8_t>(number());
+        dx->ownRowHeights = static_cast<uint8_t>(number());
+        dx->ownColumnWidths = static_cast<uint8_t>(number());
+        (void)number();
+        dx->tight = static_cast<uint8_t>(number());
+        (void)number();
+        (void)number();
+        for (uint32_t& word : dx->horizontalRules) {
+            word = static_cast<uint32_t>(number());
+        }
+        for (uint32_t& word : dx->verticalRules) {
+            word = static_cast<uint32_t>(number());
+        }
+    }
+    skipRecord();
+    return m.release();
+}
+
+eExpr* Reader::readOneColumnMatrix() {
+    const int32_t rows = count(MAX_ITEMS);
+    if (rows < 1) {
+        bad();
+    }
+    if (legacy) {
+        auto m = own<eMatrix>(styled(new eSimpMatrix(rows, 1)));
+        readItemsInto(m.get(), rows);
+        expect("}");
+        return m.release();
+    }
+    const int32_t e = number();
+    eMatrix* made = nullptr;
+    if (e == LEGACY_ONE_COLUMN_PLAIN) {
+        made = new eSimpMatrix(rows, 1);
+    } else {
+        auto* dx = new eDxMatrix(rows, 1, nullptr);
+        dx->horizontalAlignment = static_cast<uint8_t>(e);
+        made = dx;
+    }
+    auto m = own<eMatrix>(styled(made));
+    readItemsInto(m.get(), rows);
+    skipRecord();
+    return m.release();
+}
+
+eExpr* Reader::readHeaderReference() {
+    const int32_t t = number();
+    if (t == 0) {
+        (void)number();
+    } else if (t == 1) {
+        for (int32_t c = next(); c != '~'; c = next()) {
+            if (c == '{') {
+                (void)number();
+            }
+        }
+    }
+    eExpr* content = readRequiredItem();
+    if (!content->isString()) {
+        content = eWrapInString(content);
+    }
+    auto fence = own<eExpr>(new eFence(content, FENCE_PARENTHESES));
+    skipRecord();
+    return fence.release();
+}
+
+eExpr* Reader::readGrave() {
+    const int32_t c = next();
+    switch (c) {
+    case 'b': {
+        const int32_t red = number();
+        ExprBackground& b = lastBackground();
+        b.none = red < 0;
+        b.rgb = {static_cast<uint8_t>(std::max(red, 0)), static_cast<uint8_t>(number()),
+                 static_cast<uint8_t>(number())};
+        if (b.none) {
+            b.rgb = {};
+        }
+        skipRecord();
+        return nullptr;
+    }
+    case 'f':
+        colour = static_cast<uint8_t>(number());
+        skipRecord();
+        return nullptr;
+    case 'g':
+        // Pictures need the picture records of the drawing layer, which this build lacks.
+        bad();
+    case 'h':
+        return readHeaderReference();
+    default:
+        skipRecord();
+        return nullptr;
+    }
+}
+
+eExpr* Reader::readBody(int32_t c, bool singleCharWord) {
+    if (isAsciiAlnum(c)) {
+        return readWord(c, singleCharWord);
+    }
+    switch (c) {
+    case ' ':
+        return styled(new ePseudo(PSEUDO_SPACE, &style, colour));
+    case '!':
+        return styled(new ePseudo(PSEUDO_THIN_SPACE, &style, colour));
+    case '\'':
+        return styled(new ePseudo(static_cast<char>(number()), &style, colour));
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+        return readEscapedByte(c);
+    case '~':
+        return readAsian();
+    case '(':
+        return readPlainString();
+    case '^': {
+        auto s = own<eExpr>(styled(new eSimpString(1)));
+        eExpr* item = readRequiredItem(/*singleCharWord=*/true);
+        if (item->isString()) {
+            delete item;
+            bad();
+        }
+        s->setSlot(0, item);
+        return s.release();
+    }
+    case '_':
+        return styled(eNewEmptyString());
+    case ')':
+        return readDisplayString();
+    case '<':
+        return readTemplate();
+    case '$':
+        return readShortScript();
+    case '[':
+        return readMatrix();
+    case '{':
+        return readOneColumnMatrix();
+    default:
+        return nullptr;
+    }
+}
+
+eExpr* Reader::readItem(bool inString, bool singleCharWord, bool& closed) {
+    const Nesting nesting(depth);
+    closed = false;
+    while (true) {
+        const int32_t c = next();
+        if (c < FIRST_PRINTABLE || c > LAST_PRINTABLE) {
+            bad();
+        }
+        switch (c) {
+        case '}':
+            if (!inString) {
+                bad();
+            }
+            closed = true;
+            return nullptr;
+        case '@':
+            nudgeX = number();
+            nudgeY = number();
+            continue;
+        case '"':
+            readFontDefinition();
+            continue;
+        case ':': {
+            const int32_t i = number();
+            if (i < 0 || static_cast<size_t>(i) >= fonts.size()) {
+                bad();
+            }
+            style.setName(fonts[static_cast<size_t>(i)]);
+            charset = charsets[static_cast<size_t>(i)];
+            continue;
+        }
+        case ';':
+            style.size = number();
+            continue;
+        case '&':
+            etApplyStyleCode(style, number());
+            continue;
+        case '=':
+            readLegacyStyle();
+            continue;
+        case '|':
+            while (next() != '|') {
+            }
+            continue;
+        case '`':
+            if (eExpr* item = readGrave()) {
+                return item;
+            }
+            continue;
+        default:
+            break;
+        }
+        if (eExpr* item = readBody(c, singleCharWord)) {
+            if (inString && item->isString()) {
+                delete item;
+                bad();
+            }
+            return item;
+        }
+        // A record of a later version: skipped through its "}".
+        skipRecord();
+    }
+}
+
+eExpr* Reader::readRequiredItem(bool singleCharWord) {
+    bool closed = false;
+    eExpr* item = readItem(/*inString=*/false, singleCharWord, closed);
+    if (item == nullptr) {
+        bad();
+    }
+    return item;
+}
+
+std::optional<std::vector<int32_t>> Reader::readPath() {
+    std::vector<int32_t> path;
+    while (true) {
+        if (peek() == '}') {
+            return std::nullopt;
+        }
+        const int32_t i = number();
+        if (i == PATH_END) {
+            return path;
+        }
+        if (static_cast<int32_t>(path.size()) >= MAX_PATH_LENGTH) {
+            bad();
+        }
+        path.push_back(i);
+    }
+}
+
+eString* stringAtPath(eExpr* root, const std::vector<int32_t>& path) {
+    eExpr* at = root;
+    for (const int32_t i : path) {
+        if (at == nullptr || i < 0 || i >= at->slotCount()) {
+            return nullptr;
+        }
+        at = at->getSlot(i);
+    }
+    return at != nullptr && at->isString() ? static_cast<eString*>(at) : nullptr;
+}
+
+void Reader::readLinks(eExpr* root) {
+    while (peek() == '`') {
+        next();
+        if (next() != 'c') {
+            bad();
+        }
+        const auto first = readPath();
+        const auto second = first ? readPath() : std::nullopt;
+        skipRecord();
+        if (!first || !second) {
+            continue;
+        }
+        eString* a = stringAtPath(root, *first);
+        eString* b = stringAtPath(root, *second);
+        if (a != nullptr && b != nullptr) {
+            a->linkBefore(b);
+        }
+    }
+}
+
+eExpr* Reader::readBlock() {
+    lastBackground() = ExprBackground{};
+    expect(EXPR_START_MARKER);
+    if (peek() == '#') {
+        next();
+        if (number() > EXPR_CODE_NEWEST_KNOWN) {
+            xInfoAlert(EncodingTooNewError);
+        }
+    } else {
+        legacy = true;
+    }
+    auto root = own<eExpr>(readRequiredItem());
+    readLinks(root.get());
+    expect(EXPR_END_MARKER);
+    return root.release();
+}
+
+} // namespace
+
+ExprBackground etLastBackground() {
+    return lastBackground();
+}
+
+eExpr* etReadExprCode(oIStream& stream) {
+    Reader reader(stream);
+    return reader.readBlock();
+}
+
+eExpr* etReadExprCodeBuffer(const char* bytes, size_t length) {
+    oIMemoryStream stream(bytes, length);
+    return etReadExprCode(stream);
+}
+
+// ---------------------------------------------------------------- finding a block
+
+namespace {
+
+constexpr std::string_view B64_TAG = "B64";
+constexpr std::string_view HTML_KEYWORD = "exprcode";
+constexpr std::string_view B64_ALPHABET =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+@";
+constexpr int32_t B64_GROUP = 4;
+
+// The HTML attribute form: entities decoded, line ends and backslashes dropped; any other
+// "&" sequence ends the text.
+std::string fromHtml(std::string_view text) {
+    constexpr std::array<std::pair<std::string_view, char>, 4> ENTITIES = {
+        {{"&gt;", '>'}, {"&lt;", '<'}, {"&amp;", '&'}, {"&quot;", '"'}}};
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n' || c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c != '&') {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        const auto* e = std::find_if(ENTITIES.begin(), ENTITIES.end(), [&](const auto& entity) {
+            return text.substr(i).starts_with(entity.first);
+        });
+        if (e == ENTITIES.end()) {
+            break;
+        }
+        out.push_back(e->second);
+        i += e->first.size();
+    }
+    return out;
+}
+
+eExpr* findIn(std::string_view data);
+
+eExpr* findInBase64(std::string_view payload) {
+    std::string decoded;
+    if (!etDecodeBase64(payload, decoded)) {
+        return nullptr;
+    }
+    try {
+        const ErrorFrame frame;
+        return findIn(decoded);
+    } catch (const QvError&) {
+        return nullptr;
+    }
+}
+
+eExpr* findIn(std::string_view data) {
+    const size_t start = data.find(EXPR_START_MARKER);
+    if (start == std::string_view::npos) {
+        return nullptr;
+    }
+    const size_t end = data.find(EXPR_END_MARKER, start);
+    if (end != std::string_view::npos) {
+        const size_t payload = start + EXPR_START_MARKER.size();
+        if (data.substr(payload).starts_with(B64_TAG) && payload + B64_TAG.size() <= end) {
+            const size_t from = payload + B64_TAG.size();
+            return findInBase64(data.substr(from, end - from));
+        }
+        const std::string_view block = data.substr(start, end + EXPR_END_MARKER.size() - start);
+        return etReadExprCodeBuffer(block.data(), block.size());
+    }
+    if (data.find(HTML_KEYWORD) == std::string_view::npos) {
+        return nullptr;
+    }
+    const std::string converted = fromHtml(data.substr(start));
+    return etReadExprCodeBuffer(converted.data(), converted.size());
+}
+
+} // namespace
+
+bool etDecodeBase64(std::string_view text, std::string& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        std::array<int32_t, B64_GROUP> v{};
+        int32_t n = 0;
+        bool ended = false;
+        for (; n < B64_GROUP && i < text.size(); ++n, ++i) {
+            if (text[i] == '=' && n >= 2) {
+                ended = true;
+                break;
+            }
+            const size_t at = B64_ALPHABET.find(text[i]);
+            if (at == std::string_view::npos) {
+                return false;
+            }
+            v[static_cast<size_t>(n)] = static_cast<int32_t>(at);
+        }
+        if (n < 2) {
+            return n == 0;
+        }
+        out.push_back(static_cast<char>((v[0] << 2) | (v[1] >> 4)));
+        if (n >= 3) {
+            out.push_back(static_cast<char>(((v[1] & 0xF) << 4) | (v[2] >> 2)));
+        }
+        if (n == B64_GROUP) {
+            out.push_back(static_cast<char>(((v[2] & 0x3) << 6) | v[3]));
+        }
+        if (ended || n < B64_GROUP) {
+            return true;
+        }
+    }
+    return true;
+}
+
+eExpr* etFindExprCode(const char* bytes, size_t length) {
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    return findIn(std::string_view(bytes, length));
+}
+
+} // namespace qv

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace qv {
+
+struct TextStyle;
+struct PackedStyle;
+struct eSelection;
+class eEditContext;
+class eExpr;
+class eChar;
+class eWord;
+class eAsian;
+class ePseudo;
+class eUFO;
+class eString;
+class eSimpString;
+class eDxString;
+class eDxStringInfo;
+class eTemplate;
+class eExpandable;
+class eMatrix;
+class eSimpMatrix;
+class eDxMatrix;
+class ExprCodeWriter;
+
+} // namespace qv

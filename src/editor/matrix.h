@@ -1,0 +1,94 @@
+#pragma once
+
+// Matrices: a grid of cells, each holding a string. A plain matrix is a uniform grid; a
+// display matrix has its own alignments, row heights, column widths and rules.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "editor/expr.h"
+
+namespace qv {
+
+// A matrix holds at most this many cells.
+constexpr int32_t MATRIX_MAX_CELLS = 32000;
+// Rule words: boundaries 0 to 7 carry rules, two bits per column or column boundary.
+constexpr size_t RULE_WORD_COUNT = 8;
+
+class eMatrix : public eExpr {
+public:
+    [[nodiscard]] bool isMatrix() const override { return true; }
+    void getEndSelection(eSelection& out) const override;
+    void getWholeSelection(eSelection& out) const override;
+
+    [[nodiscard]] eExpr* getCell(int32_t row, int32_t column) const;
+    [[nodiscard]] eExpr* takeCell(int32_t row, int32_t column);
+    void setCell(int32_t row, int32_t column, eExpr* item);
+    // Rows first..end-1 replaced by n empty rows, in a new matrix that takes this one's place.
+    [[nodiscard]] eMatrix* replaceRows(int32_t first, int32_t end, int32_t n);
+    [[nodiscard]] eMatrix* replaceColumns(int32_t first, int32_t end, int32_t n);
+
+    [[nodiscard]] int32_t rowCount() const { return rows; }
+    [[nodiscard]] int32_t columnCount() const { return columns; }
+
+protected:
+    eMatrix(int32_t rowCount, int32_t columnCount);
+    eMatrix(const eMatrix& source);
+    // A new empty matrix of this class and settings.
+    [[nodiscard]] virtual eMatrix* sameKind(int32_t rowCount, int32_t columnCount) const = 0;
+    // Copies a block into a new matrix of this class.
+    [[nodiscard]] eExpr* extractBlock(const eSelection& selection) const;
+
+private:
+    [[nodiscard]] eMatrix* replaceBlock(int32_t newRows, int32_t newColumns, bool byRows,
+                                        int32_t first, int32_t end, int32_t n);
+
+    int32_t columns = 1;
+    int32_t rows = 1;
+};
+
+class eSimpMatrix final : public eMatrix {
+public:
+    eSimpMatrix(int32_t rowCount, int32_t columnCount);
+    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    void encode(ExprCodeWriter& writer) const override;
+
+protected:
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] eMatrix* sameKind(int32_t rowCount, int32_t columnCount) const override;
+
+private:
+    eSimpMatrix(const eSimpMatrix& source);
+};
+
+class eDxMatrix final : public eMatrix {
+public:
+    eDxMatrix(int32_t rowCount, int32_t columnCount, const eDxMatrix* model);
+    [[nodiscard]] bool isDxMatrix() const override { return true; }
+    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    void encode(ExprCodeWriter& writer) const override;
+
+    uint8_t verticalAlignment = 1;
+    uint8_t horizontalAlignment = 1;
+    uint8_t ownRowHeights = 0;
+    uint8_t ownColumnWidths = 0;
+    uint8_t tight = 0;
+    std::array<uint32_t, RULE_WORD_COUNT> horizontalRules{};
+    std::array<uint32_t, RULE_WORD_COUNT> verticalRules{};
+    // Boundary positions written by layout.
+    std::vector<int32_t> rowPositions;
+    std::vector<int32_t> columnPositions;
+
+protected:
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] eMatrix* sameKind(int32_t rowCount, int32_t columnCount) const override;
+
+private:
+    eDxMatrix(const eDxMatrix& source);
+};
+
+// A plain matrix with a "?" placeholder in every cell.
+[[nodiscard]] eSimpMatrix* eNewPlaceholderMatrix(int32_t rowCount, int32_t columnCount);
+
+} // namespace qv

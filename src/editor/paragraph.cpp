@@ -1,0 +1,114 @@
+#include "editor/paragraph.h"
+
+#include <algorithm>
+
+namespace qv {
+
+RulerUnits _rulerUnits = RulerUnits::PICAS;
+
+std::array<uint16_t, TAB_STOP_COUNT> eDefaultTabStops() {
+    constexpr int32_t DEFAULT_STOPS = 6;
+    constexpr int32_t INCH_POINTS = 72;
+    // Centimetre stops: (1070 + 1063k) / 15 points.
+    constexpr int32_t CM_BASE = 1070;
+    constexpr int32_t CM_STEP = 1063;
+    constexpr int32_t CM_DIVISOR = 15;
+    std::array<uint16_t, TAB_STOP_COUNT> stops{};
+    stops.fill(TAB_STOP_UNSET);
+    for (int32_t k = 0; k < DEFAULT_STOPS; ++k) {
+        const int32_t position = _rulerUnits == RulerUnits::CENTIMETRES
+                                     ? (CM_BASE + CM_STEP * k) / CM_DIVISOR
+                                     : INCH_POINTS * (k + 1);
+        stops[static_cast<size_t>(k)] = eTabStop(position, static_cast<int32_t>(TabKind::LEFT));
+    }
+    return stops;
+}
+
+eDxString::eDxString(int32_t slotCount, const eDxString* model)
+    : eString(slotCount)
+    , tabStops(eDefaultTabStops()) {
+    if (model != nullptr) {
+        copySettingsFrom(*model);
+        joinRing(const_cast<eDxString*>(model));
+    }
+}
+
+eDxString::eDxString(const eDxString& source, int32_t slotCount)
+    : eString(source, slotCount)
+    , verticalMode(source.verticalMode)
+    , alignment(source.alignment)
+    , inheritRuler(source.inheritRuler)
+    , rulerInherited(source.rulerInherited)
+    , width(source.width)
+    , tabStops(source.tabStops) {
+}
+
+eDxString::~eDxString() = default;
+
+void eDxString::copySettingsFrom(const eDxString& model) {
+    verticalMode = model.verticalMode;
+    alignment = model.alignment;
+    inheritRuler = model.inheritRuler;
+    width = model.width;
+    tabStops = model.tabStops;
+    colour = model.colour;
+    nudgeX = model.nudgeX;
+    nudgeY = model.nudgeY;
+}
+
+eExpr* eDxString::cloneEmpty() const {
+    return new eDxString(*this, slotCount());
+}
+
+eString* eDxString::newForReplace(int32_t slotCount) const {
+    return new eDxString(slotCount, this);
+}
+
+eExpr* eDxString::extract(const eSelection& selection) const {
+    const int32_t from = std::clamp(selection.start, 0, slotCount());
+    const int32_t to = std::clamp(selection.end, from, slotCount());
+    if (from == to) {
+        return nullptr;
+    }
+    auto* result = new eDxString(to - from, this);
+    result->leaveRing();
+    for (int32_t i = from; i < to; ++i) {
+        if (eExpr* item = getSlot(i)) {
+            result->setSlot(i - from, item->copy());
+        }
+    }
+    return result;
+}
+
+void eDxString::invalidate() {
+    eString::invalidate();
+    // The cached picture of the drawn paragraph goes with the layout.
+}
+
+eString* eDxSpliceIntoPlain(eString* string, int32_t from, int32_t to, eString* insert) {
+    const int32_t count = string->slotCount();
+    from = std::clamp(from, 0, count);
+    to = std::clamp(to, from, count);
+    const int32_t n = insert->slotCount();
+    auto* result = new eDxString(from + n + (count - to), static_cast<const eDxString*>(insert));
+    result->colour = insert->colour;
+    for (int32_t i = 0; i < from; ++i) {
+        result->setSlot(i, string->takeSlot(i));
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        result->setSlot(from + i, insert->takeSlot(i));
+    }
+    for (int32_t i = to; i < count; ++i) {
+        result->setSlot(from + n + i - to, string->takeSlot(i));
+    }
+    eRetargetSelections(string, result);
+    if (string->parent != nullptr) {
+        string->parent->setSlot(string->index, result);
+    } else {
+        delete string;
+    }
+    delete insert;
+    return result;
+}
+
+} // namespace qv

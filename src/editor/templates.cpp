@@ -1,0 +1,468 @@
+#include "editor/templates.h"
+
+#include <algorithm>
+
+#include "app/assert_log.h"
+#include "editor/matrix.h"
+#include "editor/text_items.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t CODE_FRACTION_SLOTS = 2;
+constexpr int32_t SIZE_STEP_SLANTED = -3;
+constexpr int32_t SIZE_STEP_INDEX = -4;
+constexpr int32_t SIZE_STEP_LIMITS = -2;
+constexpr int32_t SIZE_STEP_SCRIPT = -3;
+constexpr int32_t SIZE_STEP_OPERAND_BASE = 2;
+constexpr int32_t FENCE_OPTION_MASK = 0xFF;
+
+void fill(eExpr* t, std::initializer_list<eExpr*> contents) {
+    int32_t i = 0;
+    for (eExpr* c : contents) {
+        if (c != nullptr) {
+            t->setSlot(i, c);
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
+eFence::eFence(eExpr* content, int32_t fenceOption)
+    : eTemplate(1, fenceOption) {
+    fill(this, {content});
+}
+eFence::eFence(const eFence& source)
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eFence::cloneEmpty() const {
+    return new eFence(*this);
+}
+int32_t eFence::getTemplateCode() const {
+    const int32_t family = (option & FENCE_VERTICAL) != 0 ? FAMILY_VERTICAL_FENCE : FAMILY_FENCE;
+    return eTemplateCode(family, option & FENCE_OPTION_MASK, 1);
+}
+
+eFraction::eFraction(eExpr* numerator, eExpr* denominator)
+    : eTemplate(CODE_FRACTION_SLOTS, FRACTION_STACKED) {
+    fill(this, {numerator, denominator});
+}
+eFraction::eFraction(const eFraction& source)
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eFraction::cloneEmpty() const {
+    return new eFraction(*this);
+}
+int32_t eFraction::getTemplateCode() const {
+    return eTemplateCode(FAMILY_BASIC, option, CODE_FRACTION_SLOTS);
+}
+int32_t eFraction::childSizeStep(int32_t /*slot*/) const {
+    return option == FRACTION_SLANTED ? SIZE_STEP_SLANTED : 0;
+}
+
+eLongDivision::eLongDivision(eExpr* dividend, eExpr* divisor, eExpr* quotient, eExpr* work)
+    : eTemplate(4, 0) {
+    fill(this, {dividend, divisor, quotient, work});
+}
+eLongDivision::eLongDivision(const eLongDivision& source)
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eLongDivision::cloneEmpty() const {
+    return new eLongDivision(*this);
+}
+int32_t eLongDivision::getTemplateCode() const {
+    return eTemplateCode(FAMILY_BASIC, LONG_DIVISION_OPTION, 4);
+}
+
+eRoot::eRoot(eExpr* radicand, eExpr* rootIndex)
+    : eTemplate(2, 0) {
+    fill(this, {radicand, rootIndex});
+}
+eRoot::eRoot(const eRoot& source)
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eRoot::cloneEmpty() const {
+    return new eRoot(*this);
+}
+int32_t eRoot::getTemplateCode() const {
+    return eTemplateCode(FAMILY_BASIC, ROOT_OPTION, 2);
+}
+int32_t eRoot::childSizeStep(int32_t slot) const {
+    return slot == 1 ? SIZE_STEP_INDEX : 0;
+}
+
+eOverstrike::eOverstrike(eExpr* first, eExpr* second)
+    : eTemplate(2, 0) {
+    fill(this, {first, second});
+}
+eOverstrike::eOverstrike(const eOverstrike& source)
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eOverstrike::cloneEmpty() const {
+    return new eOverstrike(*this);
+}
+int32_t eOverstrike::getTemplateCode() const {
+    return eTemplateCode(FAMILY_BASIC, OVERSTRIKE_OPTION, 2);
+}
+
+eBox::eBox(eExpr* content)
+    : eTemplate(1, 0) {
+    fill(this, {content});
+}
+eBox::eBox(const eBox& source)
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eBox::cloneEmpty() const {
+    return new eBox(*this);
+}
+int32_t eBox::getTemplateCode() const {
+    return eTemplateCode(FAMILY_BOX, option, 1);
+}
+
+eMark::eMark(eExpr* base, int32_t markOption)
+    : eTemplate(1, markOption) {
+    fill(this, {base});
+}
+eMark::eMark(const eMark& source)
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eMark::cloneEmpty() const {
+    return new eMark(*this);
+}
+int32_t eMark::getTemplateCode() const {
+    return eTemplateCode(FAMILY_MARK, option, 1);
+}
+
+eHeader::eHeader(eExpr* content, void* ownerRow)
+    : eTemplate(1, 0)
+    , owner(ownerRow) {
+    fill(this, {content});
+}
+eHeader::eHeader(const eHeader& source)
+    : eTemplate(source, source.slotCount())
+    , owner(source.owner) {
+}
+eExpr* eHeader::cloneEmpty() const {
+    return new eHeader(*this);
+}
+
+// ---------------------------------------------------------------- scripts
+
+eSSScript::eSSScript(eExpr* base, eExpr* subscript, eExpr* superscript, int32_t slotCount)
+    : eTemplate(slotCount, 0) {
+    fill(this, {base, subscript, superscript});
+}
+eSSScript::eSSScript(const eSSScript& source)
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eSSScript::cloneEmpty() const {
+    return new eSSScript(*this);
+}
+int32_t eSSScript::getTemplateCode() const {
+    return eTemplateCode(FAMILY_SCRIPT, option, slotCount());
+}
+int32_t eSSScript::childSizeStep(int32_t slot) const {
+    if (slot == 0) {
+        return 0;
+    }
+    if (slot == 1) {
+        return (option & SCRIPT_OPERAND) != 0 ? SIZE_STEP_OPERAND_BASE : SIZE_STEP_SCRIPT;
+    }
+    return SIZE_STEP_SCRIPT;
+}
+
+int32_t eSSScriptSlotsForOption(int32_t option) {
+    const auto bit = [option](int32_t mask) {
+        return (option & mask) != 0 ? 1 : 0;
+    };
+    return 1 + bit(SCRIPT_OPERAND) + 2 * (1 - bit(SCRIPT_NO_RIGHT)) + 2 * bit(SCRIPT_LIMITS) +
+           2 * bit(SCRIPT_PRE);
+}
+
+namespace {
+
+constexpr int32_t FRAME_PRE_SUB_COMMAND = 0x4206;
+constexpr int32_t FRAME_LOWER_LIMIT_COMMAND = 0x4207;
+constexpr int32_t FRAME_UPPER_LIMIT_COMMAND = 0x4208;
+constexpr int32_t FRAME_PRE_SUB_SLOT = 6;
+constexpr int32_t FRAME_LOWER_LIMIT_SLOT = 4;
+constexpr int32_t FRAME_UPPER_LIMIT_SLOT = 5;
+
+int32_t frameSlotForCommand(int32_t command) {
+    switch (command) {
+    case FRAME_PRE_SUB_COMMAND:
+        return FRAME_PRE_SUB_SLOT;
+    case FRAME_LOWER_LIMIT_COMMAND:
+        return FRAME_LOWER_LIMIT_SLOT;
+    case FRAME_UPPER_LIMIT_COMMAND:
+        return FRAME_UPPER_LIMIT_SLOT;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+eSSScript* eNewScriptFrame(int32_t command) {
+    auto* frame = new eSSScript(nullptr, nullptr, nullptr, SCRIPT_FRAME_SLOTS);
+    frame->option = SCRIPT_FRAME_OPTION;
+    const int32_t chosen = frameSlotForCommand(command);
+    for (int32_t i = 0; i < SCRIPT_FRAME_SLOTS; ++i) {
+        const bool placeholder = i == 1 || i == chosen;
+        frame->setSlot(i,
+                       placeholder ? eNewPlaceholder(0, /*caretStyle=*/true) : eNewEmptyString());
+    }
+    return frame;
+}
+
+eSSScript* eNewFullScriptFrame() {
+    auto* frame = new eSSScript(nullptr, nullptr, nullptr, SCRIPT_FRAME_SLOTS);
+    frame->option = SCRIPT_FRAME_OPTION;
+    for (int32_t i = 0; i < SCRIPT_FRAME_SLOTS; ++i) {
+        frame->setSlot(i, eNewPlaceholder(0, /*caretStyle=*/true));
+    }
+    return frame;
+}
+
+eIntegral::eIntegral(int32_t slotCount, eExpr* integrand, eExpr* lower, eExpr* upper)
+    : eTemplate(slotCount, (slotCount - 3) / 2) {
+    fill(this, {integrand, lower, upper});
+}
+eIntegral::eIntegral(const eIntegral& source)
+    : eTemplate(source, source.slotCount()) {
+}
+eExpr* eIntegral::cloneEmpty() const {
+    return new eIntegral(*this);
+}
+int32_t eIntegral::getTemplateCode() const {
+    return eTemplateCode(FAMILY_INTEGRAL, option, 3);
+}
+int32_t eIntegral::childSizeStep(int32_t slot) const {
+    return slot == 0 ? 0 : SIZE_STEP_LIMITS;
+}
+
+// ---------------------------------------------------------------- expandables
+
+eExpandable::eExpandable(int32_t slotCount, int32_t templateOption)
+    : eTemplate(slotCount, templateOption) {
+}
+eExpandable::eExpandable(const eExpandable& source)
+    : eTemplate(source, source.slotCount()) {
+}
+
+eExpandable* eExpandable::newSameKind(eExpr* content, int32_t /*n*/) const {
+    QV_CHECK(false, "ExEx");
+    delete content;
+    return nullptr;
+}
+
+eExpandable* eExpandable::replaceSlots(int32_t f, int32_t e, int32_t n) {
+    const int32_t count = slotCount();
+    f = std::clamp(f, 1, count);
+    e = std::clamp(e, f, count);
+    n = std::max(n, 0);
+    eExpandable* result = newSameKind(takeSlot(0), count - (e - f) + n);
+    if (result == nullptr) {
+        return this;
+    }
+    int32_t newOption = option & 1;
+    const auto bit = [this](int32_t i) {
+        return (option >> i) & 1;
+    };
+    for (int32_t i = 1; i < f; ++i) {
+        result->setSlot(i, releaseSlot(i));
+        newOption |= bit(i) << i;
+    }
+    for (int32_t i = e; i < count; ++i) {
+        const int32_t to = i - e + f + n;
+        result->setSlot(to, releaseSlot(i));
+        newOption |= bit(i) << to;
+    }
+    result->option = newOption;
+    result->colour = colour;
+    eRetargetSelections(this, result);
+    if (parent != nullptr) {
+        parent->setSlot(index, result);
+    } else {
+        delete this;
+    }
+    return result;
+}
+
+void eExpandable::expandAt(bool on, int32_t slot) {
+    if (slot == 0 && parent != nullptr) {
+        parent->expandAt(on, index);
+        return;
+    }
+    const int32_t mask = 1 << std::clamp(slot, 0, EXPANDABLE_MAX_SLOTS);
+    option = on ? (option | mask) : (option & ~mask);
+    if (_curSelection != nullptr) {
+        eAddSelectionRecord(_curSelection);
+    }
+    invalidate();
+}
+
+eTensor::eTensor(eExpr* base, int32_t slotCount)
+    : eExpandable(slotCount, TENSOR_NEW_OPTION) {
+    fill(this, {base});
+}
+eTensor::eTensor(const eTensor& source)
+    : eExpandable(source) {
+}
+eExpr* eTensor::cloneEmpty() const {
+    return new eTensor(*this);
+}
+int32_t eTensor::getTemplateCode() const {
+    return eTemplateCode(FAMILY_TENSOR, option, slotCount());
+}
+int32_t eTensor::childSizeStep(int32_t slot) const {
+    return slot == 0 ? 0 : SIZE_STEP_SCRIPT;
+}
+eExpandable* eTensor::newSameKind(eExpr* content, int32_t n) const {
+    return new eTensor(content, n);
+}
+
+eTreeNode::eTreeNode(eExpr* rootLabel, int32_t slotCount)
+    : eExpandable(slotCount, 0) {
+    fill(this, {rootLabel});
+}
+eTreeNode::eTreeNode(const eTreeNode& source)
+    : eExpandable(source) {
+}
+eExpr* eTreeNode::cloneEmpty() const {
+    return new eTreeNode(*this);
+}
+int32_t eTreeNode::getTemplateCode() const {
+    return eTemplateCode(FAMILY_TREE, option, slotCount());
+}
+eExpandable* eTreeNode::newSameKind(eExpr* content, int32_t n) const {
+    return new eTreeNode(content, n);
+}
+
+// ---------------------------------------------------------------- the factory
+
+namespace {
+
+eTemplate* basicFromCode(int32_t c, int32_t n) {
+    if (c == ROOT_OPTION && n == 2) {
+        return new eRoot(nullptr, nullptr);
+    }
+    if (c == OVERSTRIKE_OPTION && n == 2) {
+        return new eOverstrike(nullptr, nullptr);
+    }
+    if (c == LONG_DIVISION_OPTION && n == 4) {
+        return new eLongDivision(nullptr, nullptr, nullptr, nullptr);
+    }
+    const bool fractionStyle = c == 1 || c == 2 || c == 5 || c == 6 || c == 7;
+    if (fractionStyle && n == 2) {
+        auto* f = new eFraction(nullptr, nullptr);
+        f->option = c;
+        return f;
+    }
+    return nullptr;
+}
+
+template <class T>
+eTemplate* withOption(T* t, int32_t c) {
+    t->option = c;
+    return t;
+}
+
+} // namespace
+
+eTemplate* eNewTemplateFromCode(int32_t code) {
+    constexpr int32_t LAST_CODE = 0x9FFF;
+    if (code < 0 || code > LAST_CODE) {
+        return nullptr;
+    }
+    const int32_t n = code & TEMPLATE_SLOT_MASK;
+    const int32_t c = (code >> TEMPLATE_OPTION_SHIFT) & TEMPLATE_OPTION_MASK;
+    switch (code >> TEMPLATE_FAMILY_SHIFT) {
+    case FAMILY_BASIC:
+        return basicFromCode(c, n);
+    case FAMILY_FENCE:
+        return n == 1 ? new eFence(nullptr, c) : nullptr;
+    case FAMILY_INTEGRAL:
+        return n == 3 ? withOption(new eIntegral(3, nullptr, nullptr, nullptr), c) : nullptr;
+    case FAMILY_TREE:
+        return n >= 2 ? withOption(new eTreeNode(nullptr, n), c) : nullptr;
+    case FAMILY_MARK:
+        return n == 1 ? new eMark(nullptr, c) : nullptr;
+    case FAMILY_SCRIPT:
+        return n >= 1 ? withOption(new eSSScript(nullptr, nullptr, nullptr, n), c) : nullptr;
+    case FAMILY_TENSOR:
+        return n >= 2 ? withOption(new eTensor(nullptr, n), c) : nullptr;
+    case FAMILY_BOX:
+        return n == 1 ? withOption(new eBox(nullptr), c) : nullptr;
+    case FAMILY_VERTICAL_FENCE:
+        return n == 1 ? new eFence(nullptr, c + FENCE_VERTICAL) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- backspace at a slot start
+
+void eTemplate::dissolve(int32_t slot) {
+    if (_curSelection == nullptr) {
+        return;
+    }
+    if (slot <= 0) {
+        eSelection whole;
+        getWholeSelection(whole);
+        eAddSelectionRecord(&whole);
+        return;
+    }
+    if (slotCount() == 2 && parent != nullptr && parent->isString()) {
+        auto* string = static_cast<eString*>(parent);
+        const int32_t at = index;
+        eExpr* first = takeSlot(0);
+        eExpr* second = takeSlot(1);
+        const int32_t firstCount =
+            first == nullptr ? 0 : (first->isString() ? first->slotCount() : 1);
+        string = eStringSplice(string, at, at + 1, first != nullptr ? first : eNewEmptyString());
+        string = eStringSplice(string, at + firstCount, at + firstCount, second);
+        string->invalidate();
+        eAddSelection(string, at + firstCount, at + firstCount, 0, 0);
+        return;
+    }
+    eExpr* previous = getSlot(slot - 1);
+    if (previous == nullptr) {
+        return;
+    }
+    previous->getEndSelection(*_curSelection);
+    _curSelection->owner->backspace(-1);
+}
+
+void eExpandable::dissolve(int32_t slot) {
+    if (_curSelection == nullptr) {
+        return;
+    }
+    if (slot < 1 || slot >= slotCount() || getSlot(slot - 1) == nullptr ||
+        !getSlot(slot - 1)->isString()) {
+        eTemplate::dissolve(0);
+        return;
+    }
+    auto* previous = static_cast<eString*>(getSlot(slot - 1));
+    eExpr* current = takeSlot(slot);
+    const int32_t join = previous->slotCount();
+    const int32_t moved = current != nullptr ? current->slotCount() : 0;
+    eString* joined = previous->replaceRange(join, join, moved);
+    for (int32_t i = 0; i < moved; ++i) {
+        joined->setSlot(join + i, current->takeSlot(i));
+    }
+    delete current;
+    eExpandable* result = replaceSlots(slot, slot + 1, 0);
+    if (result->slotCount() == 1 && result->parent != nullptr && result->parent->isString()) {
+        const int32_t at = result->index;
+        eString* string =
+            eStringSplice(static_cast<eString*>(result->parent), at, at + 1, result->takeSlot(0));
+        eAddSelection(string, at + join, at + join, 0, 0);
+        return;
+    }
+    result->invalidate();
+    eAddSelection(result->getSlot(slot - 1), join, join, 0, 0);
+}
+
+} // namespace qv

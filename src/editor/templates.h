@@ -1,0 +1,195 @@
+#pragma once
+
+// The template classes: fences, fractions, long division, radicals, overstrikes, frames,
+// accents, the root wrapper, scripts, integrals, and the expandable tensors and trees.
+
+#include <cstdint>
+
+#include "editor/expr.h"
+
+namespace qv {
+
+// Template families (bits 12-15 of a template code).
+constexpr int32_t FAMILY_BASIC = 0;
+constexpr int32_t FAMILY_FENCE = 1;
+constexpr int32_t FAMILY_INTEGRAL = 2;
+constexpr int32_t FAMILY_TREE = 3;
+constexpr int32_t FAMILY_MARK = 4;
+constexpr int32_t FAMILY_SCRIPT = 5;
+constexpr int32_t FAMILY_TENSOR = 6;
+constexpr int32_t FAMILY_BOX = 7;
+constexpr int32_t FAMILY_VERTICAL_FENCE = 9;
+
+// Options of family 0.
+constexpr int32_t FRACTION_STACKED = 1;
+constexpr int32_t FRACTION_SLANTED = 2;
+constexpr int32_t ROOT_OPTION = 3;
+constexpr int32_t OVERSTRIKE_OPTION = 4;
+constexpr int32_t FRACTION_INLINE = 5;
+constexpr int32_t LONG_DIVISION_OPTION = 8;
+
+constexpr int32_t FENCE_VERTICAL = 0x100;
+constexpr int32_t FENCE_PARENTHESES = 0x11;
+
+// Script options.
+constexpr int32_t SCRIPT_PRE = 0x1;
+constexpr int32_t SCRIPT_LIMITS = 0x2;
+constexpr int32_t SCRIPT_OPERAND = 0x4;
+constexpr int32_t SCRIPT_NO_RIGHT = 0x8;
+constexpr int32_t SCRIPT_FRAME_OPTION = 7;
+constexpr int32_t SCRIPT_FRAME_SLOTS = 8;
+
+// Expandable templates carry one option bit per slot, but the code carries eight.
+constexpr int32_t EXPANDABLE_CODE_SLOTS = 8;
+constexpr int32_t EXPANDABLE_MAX_SLOTS = 15;
+constexpr int32_t TENSOR_NEW_OPTION = 2;
+
+class eFence final : public eTemplate {
+public:
+    eFence(eExpr* content, int32_t fenceOption);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+
+private:
+    eFence(const eFence& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+class eFraction final : public eTemplate {
+public:
+    eFraction(eExpr* numerator, eExpr* denominator);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+    [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
+
+private:
+    eFraction(const eFraction& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+class eLongDivision final : public eTemplate {
+public:
+    eLongDivision(eExpr* dividend, eExpr* divisor, eExpr* quotient, eExpr* work);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+
+private:
+    eLongDivision(const eLongDivision& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+class eRoot final : public eTemplate {
+public:
+    eRoot(eExpr* radicand, eExpr* rootIndex);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+    [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
+
+private:
+    eRoot(const eRoot& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+class eOverstrike final : public eTemplate {
+public:
+    eOverstrike(eExpr* first, eExpr* second);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+
+private:
+    eOverstrike(const eOverstrike& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+class eBox final : public eTemplate {
+public:
+    explicit eBox(eExpr* content);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+
+private:
+    eBox(const eBox& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+class eMark final : public eTemplate {
+public:
+    eMark(eExpr* base, int32_t markOption);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+
+private:
+    eMark(const eMark& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+// The root of an edited tree; `owner` is the comment row's math object handle, not owned.
+class eHeader final : public eTemplate {
+public:
+    eHeader(eExpr* content, void* ownerRow);
+    [[nodiscard]] int32_t getTemplateCode() const override { return 0; }
+
+    void* owner = nullptr;
+
+private:
+    eHeader(const eHeader& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+class eSSScript final : public eTemplate {
+public:
+    eSSScript(eExpr* base, eExpr* subscript, eExpr* superscript, int32_t slotCount);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+    [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
+
+private:
+    eSSScript(const eSSScript& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+// Slots a script of `option` lays out: the operand, the base, then pairs.
+[[nodiscard]] int32_t eSSScriptSlotsForOption(int32_t option);
+[[nodiscard]] eSSScript* eNewScriptFrame(int32_t command);
+[[nodiscard]] eSSScript* eNewFullScriptFrame();
+
+class eIntegral final : public eTemplate {
+public:
+    eIntegral(int32_t slotCount, eExpr* integrand, eExpr* lower, eExpr* upper);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+    [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
+
+private:
+    eIntegral(const eIntegral& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+class eExpandable : public eTemplate {
+public:
+    // A new template of the same class with n slots holding `content` in slot 0.
+    [[nodiscard]] virtual eExpandable* newSameKind(eExpr* content, int32_t n) const;
+    // Slots f..e-1 replaced by n empty slots; the new template takes this one's place.
+    [[nodiscard]] eExpandable* replaceSlots(int32_t f, int32_t e, int32_t n);
+    void dissolve(int32_t slot) override;
+    void expandAt(bool on, int32_t slot) override;
+
+protected:
+    eExpandable(int32_t slotCount, int32_t templateOption);
+    eExpandable(const eExpandable& source);
+};
+
+class eTensor final : public eExpandable {
+public:
+    eTensor(eExpr* base, int32_t slotCount);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+    [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
+    [[nodiscard]] eExpandable* newSameKind(eExpr* content, int32_t n) const override;
+
+private:
+    eTensor(const eTensor& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+class eTreeNode final : public eExpandable {
+public:
+    eTreeNode(eExpr* rootLabel, int32_t slotCount);
+    [[nodiscard]] int32_t getTemplateCode() const override;
+    [[nodiscard]] eExpandable* newSameKind(eExpr* content, int32_t n) const override;
+
+private:
+    eTreeNode(const eTreeNode& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+} // namespace qv

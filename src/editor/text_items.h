@@ -1,0 +1,146 @@
+#pragma once
+
+// The leaves of an edited tree: words, multibyte words and pseudo-characters, with typing,
+// deleting, splitting and merging of words.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/expr.h"
+#include "editor/text_style.h"
+
+namespace qv {
+
+// Character classes for splitting text into words and joining typed characters.
+enum class CharClass : uint8_t { LETTER = 0, DIGIT = 1, OTHER = 2, BLANK = 3 };
+[[nodiscard]] CharClass eCharClass(uint8_t byte);
+
+constexpr uint8_t FONT_INDEX_NONE = 255;
+// A word's text holds at most 255 bytes (its length is one byte); a multibyte word 254.
+constexpr size_t WORD_TEXT_MAX = 255;
+constexpr size_t ASIAN_TEXT_MAX = 254;
+// Typing joins a character to a word only while the word holds at most this many bytes.
+constexpr size_t TYPING_JOIN_MAX = 16;
+// Merged words stay below this length.
+constexpr size_t MERGE_LIMIT = 16;
+
+// Pseudo-character codes.
+constexpr char PSEUDO_SPACE = 's';
+constexpr char PSEUDO_THIN_SPACE = 't';
+constexpr char PSEUDO_TAB = 'T';
+constexpr char PSEUDO_ELLIPSIS = '-';
+constexpr char PSEUDO_HBAR = 'h';
+constexpr char PSEUDO_SCRIPT_L = 'l';
+
+class eChar : public eExpr {
+public:
+    [[nodiscard]] eExpr* takeSlot(int32_t i) override;
+    void setSlot(int32_t i, eExpr* item) override;
+    void keystroke() override;
+    void backspace(int32_t direction) override;
+    void insert(const eSelection& selection, eExpr* item) override;
+    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    void encode(ExprCodeWriter& writer) const override;
+    [[nodiscard]] virtual bool isLetter() const { return false; }
+
+    [[nodiscard]] TextStyle textStyle() const { return tsUnpacked(style); }
+    void setTextStyle(const TextStyle& s) { tsPackStyle(s, style); }
+
+    PackedStyle style;
+    uint8_t fontIndex = FONT_INDEX_NONE;
+    uint8_t measureMode = 0;
+
+protected:
+    eChar(const TextStyle& s, uint8_t itemColour);
+    eChar(const eChar& source);
+};
+
+class eWord : public eChar {
+public:
+    // capacity = max(minimumCapacity, text length + 1), at most 255.
+    eWord(std::string_view text, int32_t minimumCapacity, const TextStyle& s, uint8_t itemColour);
+
+    [[nodiscard]] bool isWord() const override { return true; }
+    [[nodiscard]] bool isPunctuation() const override;
+    [[nodiscard]] bool isLetter() const override;
+    void getEndSelection(eSelection& out) const override;
+    void getWholeSelection(eSelection& out) const override;
+    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    void insert(const eSelection& selection, eExpr* item) override;
+    void keystroke() override;
+    void backspace(int32_t direction) override;
+    void encode(ExprCodeWriter& writer) const override;
+
+    // Bytes from..to-1 replaced by `inserted`; answers this word or the word that replaced
+    // it. A result too long for one word continues in a following word of the same style.
+    eWord* replaceChars(int32_t from, int32_t to, std::string_view inserted);
+
+    [[nodiscard]] std::string_view text() const { return chars; }
+    [[nodiscard]] int32_t length() const { return static_cast<int32_t>(chars.size()); }
+    [[nodiscard]] int32_t capacity() const { return room; }
+
+    int32_t xOffset = 0;
+
+protected:
+    eWord(const eWord& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+    // A new word of this class, style and colour.
+    [[nodiscard]] virtual eWord* sameKind(std::string_view text, int32_t minimumCapacity) const;
+    [[nodiscard]] virtual size_t textMax() const { return WORD_TEXT_MAX; }
+
+private:
+    void typeInto(const eSelection& record, uint8_t c);
+    eWord* cutAt(const eSelection& record, std::string& tail);
+
+    std::string chars;
+    int32_t room = 1;
+};
+
+// A run of 16-bit characters, each stored low byte first.
+class eAsian final : public eWord {
+public:
+    eAsian(std::string_view text, int32_t minimumCapacity, const TextStyle& s, uint8_t itemColour);
+    [[nodiscard]] bool isAsian() const override { return true; }
+    [[nodiscard]] bool isLetter() const override { return true; }
+    void encode(ExprCodeWriter& writer) const override;
+
+protected:
+    eAsian(const eAsian& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] eWord* sameKind(std::string_view text, int32_t minimumCapacity) const override;
+    [[nodiscard]] size_t textMax() const override { return ASIAN_TEXT_MAX; }
+};
+
+class ePseudo final : public eChar {
+public:
+    ePseudo(char pseudoCode, const TextStyle* s, uint8_t itemColour);
+    [[nodiscard]] bool isSpace() const override;
+    [[nodiscard]] bool isTab() const override { return code == PSEUDO_TAB; }
+    [[nodiscard]] bool isLetter() const override;
+    void encode(ExprCodeWriter& writer) const override;
+
+    char code = PSEUDO_SPACE;
+
+protected:
+    ePseudo(const ePseudo& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+// A tab gives the tab pseudo-character, a space the space one, anything else a word.
+[[nodiscard]] eChar* eNewCharItem(uint8_t c, const TextStyle& s, uint8_t itemColour);
+// The item for the character of the code being executed, at the current record.
+[[nodiscard]] eChar* eNewTypedItem();
+[[nodiscard]] ePseudo* eNewSpace();
+// A string holding the "?" that marks a slot to fill.
+[[nodiscard]] eSimpString* eNewPlaceholder(uint8_t placeholderColour, bool caretStyle);
+void eResetInsertion();
+// The style a typed character takes at the current record.
+[[nodiscard]] TextStyle tsTypedCharStyle();
+// The colour new text takes at the current record.
+[[nodiscard]] uint8_t eInsertionColour();
+[[nodiscard]] uint8_t eMacRomanToLatin1(uint8_t byte);
+// Joins neighbouring words that may be merged, keeping records on the same characters.
+void eMergeAdjacentWords();
+
+} // namespace qv

@@ -1,0 +1,607 @@
+#include "x11/pixmap.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "framework/pixel_format.h"
+#include "framework/stream.h"
+#include "x11/alert.h"
+#include "x11/colour_manager.h"
+#include "x11/graphics.h"
+#include "x11/x_errors.h"
+
+namespace qv {
+namespace {
+
+constexpr int BITMAP_PAD = 32;
+constexpr int32_t DARK_BELOW = 128;
+constexpr int32_t BITS_PER_BYTE = 8;
+constexpr uint8_t TOP_BIT = 0x80;
+
+Pixmap rescuePixmap = 0;
+
+Display* display() {
+    return xgGraph.xoDisplay;
+}
+
+int rootDepth() {
+    return DefaultDepth(display(), DefaultScreen(display()));
+}
+
+Pixmap theRescuePixmap() {
+    if (rescuePixmap == 0) {
+        rescuePixmap =
+            XCreatePixmap(display(), xgGraph.rootWindow, 1, 1, static_cast<unsigned>(rootDepth()));
+    } else {
+        xAssertFailed(__FILE__, __LINE__, "!__rescuePixmap");
+    }
+    return rescuePixmap;
+}
+
+Pixmap rescue() {
+    return rescuePixmap != 0 ? rescuePixmap : theRescuePixmap();
+}
+
+bool isDark(uint32_t pixel) {
+    return xGreyOfPixel(pixel) < DARK_BELOW;
+}
+
+// Writes a pixel value of `format` as its bytes, lowest first.
+void storePixel(uint8_t* at, uint32_t value, uint32_t format) {
+    const int32_t bytes = oBitsPerPixel(format) / BITS_PER_BYTE;
+    for (int32_t i = 0; i < bytes; ++i) {
+        at[i] = static_cast<uint8_t>(value >> (BITS_PER_BYTE * i));
+    }
+}
+
+uint32_t loadPixel(const uint8_t* at, uint32_t format) {
+    const int32_t bytes = oBitsPerPixel(format) / BITS_PER_BYTE;
+    uint32_t value = 0;
+    for (int32_t i = 0; i < bytes; ++i) {
+        value |= static_cast<uint32_t>(at[i]) << (BITS_PER_BYTE * i);
+    }
+    return value;
+}
+
+oColor colourOfPixel(uint32_t pixel) {
+    int32_t r = 0;
+    int32_t g = 0;
+    int32_t b = 0;
+    xRGBForPixel(pixel, &r, &g, &b);
+    return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
+}
+
+// Nearest-neighbour scaling with error terms, so that every destination pixel is written.
+// The terms start at half the destination size reduced modulo the source size: the same
+// start when shrinking, and when enlarging it keeps the count of emitted pixels at exactly
+// the destination size (half the destination size itself would emit extra pixels past the
+// end of each row and of the picture).
+void softwareScale(XImage* src, int sw, int sh, XImage* dst, int dw, int dh) {
+    std::vector<unsigned long> row(static_cast<size_t>(std::max(dw, 0)));
+    int dy = 0;
+    int rowError = (dh / 2) % sh;
+    for (int sy = 0; sy < sh; ++sy) {
+        rowError += dh;
+        bool made = false;
+        while (rowError >= sh && dy < dh) {
+            if (!made) {
+                int dx = 0;
+                int error = (dw / 2) % sw;
+                for (int sx = 0; sx < sw; ++sx) {
+                    error += dw;
+                    while (error >= sw && dx < dw) {
+                        row[static_cast<size_t>(dx++)] = XGetPixel(src, sx, sy);
+                        error -= sw;
+                    }
+                }
+                made = true;
+            }
+            for (int x = 0; x < dw; ++x) {
+                XPutPixel(dst, x, dy, row[static_cast<size_t>(x)]);
+            }
+            ++dy;
+            rowError -= sh;
+        }
+    }
+}
+
+// Scales with the Render extension: a scaling transform on the source, a bilinear or fast
+// filter and a Src composite. False when Render cannot do it here.
+bool xRenderScale(Drawable src, int sw, int sh, Drawable dst, int dw, int dh, int32_t quality) {
+    constexpr double FIXED_ONE = 65536.0;
+    Display* d = display();
+    XRenderPictFormat* format = XRenderFindVisualFormat(d, DefaultVisual(d, DefaultScreen(d)));
+    if (format == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "xrVisFormat");
+        return false;
+    }
+    XRenderPictureAttributes attributes{};
+    const Picture from = XRenderCreatePicture(d, src, format, 0, &attributes);
+    const Picture to = XRenderCreatePicture(d, dst, format, 0, &attributes);
+    if (from == 0 || to == 0) {
+        xAssertFailed(__FILE__, __LINE__, "xrSrcPic != None && xrDstPic != None");
+        if (from != 0) {
+            XRenderFreePicture(d, from);
+        }
+        if (to != 0) {
+            XRenderFreePicture(d, to);
+        }
+        return false;
+    }
+    XTransform transform{};
+    transform.matrix[0][0] = static_cast<XFixed>(static_cast<double>(sw) / dw * FIXED_ONE);
+    transform.matrix[1][1] = static_cast<XFixed>(static_cast<double>(sh) / dh * FIXED_ONE);
+    transform.matrix[2][2] = static_cast<XFixed>(FIXED_ONE);
+    XRenderSetPictureTransform(d, from, &transform);
+    XRenderSetPictureFilter(d, from, quality == STRETCH_BILINEAR ? FilterBilinear : FilterFast,
+                            nullptr, 0);
+    XRenderComposite(d, PictOpSrc, from, 0, to, 0, 0, 0, 0, 0, 0, static_cast<unsigned>(dw),
+                     static_cast<unsigned>(dh));
+    XRenderFreePicture(d, from);
+    XRenderFreePicture(d, to);
+    return true;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ InternalPixmapPort
+
+InternalPixmapPort::InternalPixmapPort(int32_t width, int32_t height, uint32_t format,
+                                       unsigned long context)
+    : contextDrawable(context != 0 ? context : xgGraph.rootWindow)
+    , width(std::max(width, 0))
+    , height(std::max(height, 0)) {
+    kind |= iPIXMAP_PORT;
+    if (contextDrawable == 0) {
+        xAssertFailed(__FILE__, __LINE__, "contextDrawable");
+    }
+    if ((format & OCC_DISPLAY) != 0) {
+        colorCap = _rootDepth < 2 ? 0 : oDisplayPixelFormat();
+    } else {
+        colorCap = format;
+    }
+    makeGC();
+}
+
+InternalPixmapPort::InternalPixmapPort(unsigned long drawable, const oZone* zone)
+    : contextDrawable(drawable) {
+    kind |= iPIXMAP_PORT;
+    makeGC();
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned w = 0;
+    unsigned h = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (drawable == 0 ||
+        XGetGeometry(display(), drawable, &root, &x, &y, &w, &h, &border, &depth) == 0) {
+        xAssertFailed(__FILE__, __LINE__, "contextDrawable");
+        return;
+    }
+    colorCap = depth < 2 ? 0 : oDisplayPixelFormat();
+    int32_t fromX = 0;
+    int32_t fromY = 0;
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    if (zone != nullptr) {
+        width = std::max(zone->width(), 0);
+        height = std::max(zone->height(), 0);
+        fromX = zone->left;
+        fromY = zone->top;
+    }
+    pixmap = createServerPixmap();
+    if (pixmap != rescuePixmap) {
+        XCopyArea(display(), drawable, pixmap, gc, fromX, fromY, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), 0, 0);
+    }
+}
+
+InternalPixmapPort::~InternalPixmapPort() {
+    freePixmap();
+    freeImage();
+}
+
+void InternalPixmapPort::makeGC() {
+    if (display() == nullptr || xgGraph.rootWindow == 0) {
+        xAssertFailed(__FILE__, __LINE__, "gc");
+        return;
+    }
+    gc = XCreateGC(display(), xgGraph.rootWindow, 0, nullptr);
+    // Copies between pixmaps must not queue GraphicsExpose events nobody reads.
+    XSetGraphicsExposures(display(), gc, False);
+    applyCachedColours();
+}
+
+bool InternalPixmapPort::holdsRescuePixmap() const {
+    return pixmap != 0 && pixmap == rescuePixmap;
+}
+
+unsigned long InternalPixmapPort::createServerPixmap() {
+    if (width == 0 || height == 0) {
+        return rescue();
+    }
+    Pixmap made = 0;
+    int32_t error = 0;
+    {
+        XErrorTrap trap;
+        made = XCreatePixmap(display(), contextDrawable, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), static_cast<unsigned>(rootDepth()));
+        error = trap.sync();
+    }
+    if (error == 0) {
+        return made;
+    }
+    xErrorAlert(xOutOfServerMemoryError);
+    xAssertFailed(__FILE__, __LINE__, "out of pixmap memory?");
+    return rescue();
+}
+
+unsigned long InternalPixmapPort::getDrawable() {
+    if (purged) {
+        xAssertFailed(__FILE__, __LINE__, "!purged");
+    }
+    if (pixmap == 0) {
+        pixmap = createServerPixmap();
+        if (image != nullptr && !holdsRescuePixmap()) {
+            XPutImage(display(), pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+        }
+    }
+    if (pixmap == 0) {
+        xAssertFailed(__FILE__, __LINE__, "pixmap");
+    }
+    // Whoever asks for the drawable may draw into it.
+    imageStale = image != nullptr;
+    return pixmap;
+}
+
+XImage* InternalPixmapPort::newBlankImage() {
+    const int screen = DefaultScreen(display());
+    XImage* blank = XCreateImage(display(), DefaultVisual(display(), screen),
+                                 static_cast<unsigned>(rootDepth()), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(std::max(width, 1)),
+                                 static_cast<unsigned>(std::max(height, 1)), BITMAP_PAD, 0);
+    if (blank == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "x_image");
+        return nullptr;
+    }
+    blank->data = static_cast<char*>(std::calloc(static_cast<size_t>(blank->bytes_per_line),
+                                                 static_cast<size_t>(blank->height)));
+    if (blank->data == nullptr) {
+        XDestroyImage(blank);
+        xThrowError(oOutOfMemoryError);
+    }
+    return blank;
+}
+
+XImage* InternalPixmapPort::getImage() {
+    if (image != nullptr && !imageStale) {
+        return image;
+    }
+    freeImage();
+    if (pixmap != 0 && !holdsRescuePixmap()) {
+        image = XGetImage(display(), pixmap, 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    } else {
+        image = newBlankImage();
+    }
+    imageStale = false;
+    return image;
+}
+
+unsigned long InternalPixmapPort::makePurgeable() {
+    if (pixmap != 0 && !holdsRescuePixmap()) {
+        purgeable = true;
+    }
+    return pixmap;
+}
+
+bool InternalPixmapPort::restoreFromImage() {
+    if (!purged || image == nullptr || pixmap != 0) {
+        xAssertFailed(__FILE__, __LINE__,
+                      !purged ? "purged" : (image == nullptr ? "image" : "!pixmap"));
+        return false;
+    }
+    pixmap = createServerPixmap();
+    if (pixmap == 0 || holdsRescuePixmap()) {
+        return false;
+    }
+    XPutImage(display(), pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    purged = false;
+    return true;
+}
+
+bool InternalPixmapPort::ensureRestored() {
+    return purged ? restoreFromImage() : true;
+}
+
+void InternalPixmapPort::freePixmap() {
+    if (pixmap != 0 && !holdsRescuePixmap() && display() != nullptr) {
+        XFreePixmap(display(), pixmap);
+    }
+    pixmap = 0;
+}
+
+void InternalPixmapPort::freeImage() {
+    if (image != nullptr) {
+        XDestroyImage(image);
+        image = nullptr;
+    }
+}
+
+std::unique_ptr<oPixMap> InternalPixmapPort::makePixMap(int32_t resolution) {
+    auto copy = std::make_unique<InternalPixmapPort>(getDrawable(), nullptr);
+    const uint32_t format = colorCap;
+    auto picture = std::make_unique<oPixMap>(std::move(copy), format);
+    picture->bounds = {0, 0, width, height, 0, 0};
+    picture->clip = picture->bounds;
+    picture->width = width;
+    picture->height = height;
+    picture->resolution = resolution;
+    picture->scale = std::max(1, oScaleForResolution(resolution));
+    return picture;
+}
+
+void InternalPixmapPort::scaleInto(InternalPixmapPort& destination, int32_t quality) {
+    if (destination.width == 0 || destination.height == 0 || width == 0 || height == 0) {
+        return;
+    }
+    if (_useXrender != 0 && xRenderScale(getDrawable(), width, height, destination.getDrawable(),
+                                         destination.width, destination.height, quality)) {
+        return;
+    }
+    XImage* src = getImage();
+    XImage* dst = destination.getImage();
+    if (src == nullptr || dst == nullptr) {
+        return;
+    }
+    softwareScale(src, width, height, dst, destination.width, destination.height);
+    if (destination.pixmap != 0 && !destination.holdsRescuePixmap()) {
+        XPutImage(display(), destination.pixmap, destination.gc, dst, 0, 0, 0, 0,
+                  static_cast<unsigned>(destination.width),
+                  static_cast<unsigned>(destination.height));
+    }
+    destination.imageStale = false;
+}
+
+// ------------------------------------------------------------------ oPixMap
+
+oPixMap::oPixMap(std::unique_ptr<InternalPixmapPort> half, uint32_t format)
+    : colorCap(format)
+    , pixmapHalf(std::move(half)) {
+    nativePort = pixmapHalf.get();
+    usePSMetrics = false;
+}
+
+oPixMap::~oPixMap() = default;
+
+bool oPixMap::containsRect(int32_t x, int32_t y, oSize size) {
+    return x >= bounds.left && x + size.width <= bounds.right && y >= bounds.top &&
+           y + size.height <= bounds.bottom;
+}
+
+oColor oPixMap::colourAt(int32_t x, int32_t y) {
+    XImage* image = pixmapHalf->getImage();
+    if (image == nullptr || x < 0 || y < 0 || x >= pixmapHalf->getWidth() ||
+        y >= pixmapHalf->getHeight()) {
+        return {};
+    }
+    return colourOfPixel(static_cast<uint32_t>(XGetPixel(image, x, y)));
+}
+
+std::string oPixMap::getBitmapText() {
+    XImage* image = pixmapHalf->getImage();
+    if (image == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "image");
+        return {};
+    }
+    const int32_t w = pixmapHalf->getWidth();
+    const int64_t pixels = int64_t{w} * pixmapHalf->getHeight();
+    std::string text(static_cast<size_t>((pixels + BITMAP_TEXT_PIXELS - 1) / BITMAP_TEXT_PIXELS),
+                     static_cast<char>(BITMAP_TEXT_OFFSET));
+    for (int64_t i = 0; i < pixels; ++i) {
+        const auto x = static_cast<int>(i % w);
+        const auto y = static_cast<int>(i / w);
+        if (isDark(static_cast<uint32_t>(XGetPixel(image, x, y)))) {
+            text[static_cast<size_t>(i / BITMAP_TEXT_PIXELS)] +=
+                static_cast<char>(1 << (i % BITMAP_TEXT_PIXELS));
+        }
+    }
+    return text;
+}
+
+void oPixMap::setBitmapText(std::string_view text) {
+    InternalPixmapPort& h = *pixmapHalf;
+    const unsigned long drawable = h.getDrawable();
+    h.setFunction(X_FUNCTION_COPY);
+    XSetForeground(display(), h.gc, xWhitePixel());
+    XFillRectangle(display(), drawable, h.gc, 0, 0, static_cast<unsigned>(h.getWidth()),
+                   static_cast<unsigned>(h.getHeight()));
+    XSetForeground(display(), h.gc, xBlackPixel());
+    const int32_t w = h.getWidth();
+    std::vector<XPoint> points;
+    for (int32_t y = 0; y < h.getHeight(); ++y) {
+        points.clear();
+        for (int32_t x = 0; x < w; ++x) {
+            const int64_t i = int64_t{y} * w + x;
+            const auto at = static_cast<size_t>(i / BITMAP_TEXT_PIXELS);
+            // Missing characters read as white.
+            const int32_t bits =
+                at < text.size() ? static_cast<unsigned char>(text[at]) - BITMAP_TEXT_OFFSET : 0;
+            if (((bits >> (i % BITMAP_TEXT_PIXELS)) & 1) != 0) {
+                points.push_back({static_cast<short>(x), static_cast<short>(y)});
+            }
+        }
+        if (!points.empty()) {
+            XDrawPoints(display(), drawable, h.gc, points.data(), static_cast<int>(points.size()),
+                        CoordModeOrigin);
+        }
+    }
+    XSetForeground(display(), h.gc, h.forePixel);
+}
+
+PixelRows oPixMap::getPixels() {
+    PixelRows rows;
+    if (!occIsColor(colorCap)) {
+        xAssertFailed(__FILE__, __LINE__, "occIsColor(colorCap)");
+        return rows;
+    }
+    XImage* image = pixmapHalf->getImage();
+    if (image == nullptr) {
+        return rows;
+    }
+    const int32_t w = pixmapHalf->getWidth();
+    const int32_t h = pixmapHalf->getHeight();
+    if (oSameFormat(pixmapHalf->getColorCap(), colorCap) &&
+        oBitsPerPixel(colorCap) == image->bits_per_pixel) {
+        rows.data = reinterpret_cast<uint8_t*>(image->data);
+        rows.rowBytes = static_cast<size_t>(image->bytes_per_line);
+        return rows;
+    }
+    const auto bytes = static_cast<size_t>(oBitsPerPixel(colorCap) / BITS_PER_BYTE);
+    rows.rowBytes =
+        (static_cast<size_t>(oBitsPerPixel(colorCap)) * static_cast<size_t>(w) + 7) / BITS_PER_BYTE;
+    rows.converted.assign(rows.rowBytes * static_cast<size_t>(h), 0);
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* out = rows.converted.data() + static_cast<size_t>(y) * rows.rowBytes;
+        for (int32_t x = 0; x < w; ++x) {
+            const oColor c = colourOfPixel(static_cast<uint32_t>(XGetPixel(image, x, y)));
+            storePixel(out + static_cast<size_t>(x) * bytes, oRGBAToPixel(c, colorCap), colorCap);
+        }
+    }
+    rows.data = rows.converted.data();
+    return rows;
+}
+
+int32_t oPixMap::setPixels(PixelRows rows, bool apply) {
+    if (!occIsColor(colorCap)) {
+        xAssertFailed(__FILE__, __LINE__, "occIsColor(colorCap)");
+        return 0;
+    }
+    if (!apply || rows.data == nullptr) {
+        return 0;
+    }
+    XImage* image = pixmapHalf->getImage();
+    if (image == nullptr) {
+        return 0;
+    }
+    if (!rows.converted.empty()) {
+        const auto bytes = static_cast<size_t>(oBitsPerPixel(colorCap) / BITS_PER_BYTE);
+        for (int32_t y = 0; y < pixmapHalf->getHeight(); ++y) {
+            const uint8_t* in = rows.converted.data() + static_cast<size_t>(y) * rows.rowBytes;
+            for (int32_t x = 0; x < pixmapHalf->getWidth(); ++x) {
+                oColor c;
+                oPixelToRGBA(c, loadPixel(in + static_cast<size_t>(x) * bytes, colorCap), colorCap);
+                XPutPixel(image, x, y, xPixelForRGB(c.red, c.green, c.blue));
+            }
+        }
+    }
+    // The image is now the truth: the pixmap is made again from it on the next drawing.
+    pixmapHalf->freePixmap();
+    return 0;
+}
+
+bool oPixMap::isPurged() {
+    return pixmapHalf->isPurged();
+}
+
+bool oPixMap::ensureRestored() {
+    return pixmapHalf->ensureRestored();
+}
+
+unsigned long oPixMap::makePurgeable() {
+    return pixmapHalf->makePurgeable();
+}
+
+void oPixMap::writeHexData(oOStream& out) {
+    XImage* image = pixmapHalf->getImage();
+    if (image == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "image");
+        return;
+    }
+    const int32_t w = pixmapHalf->getWidth();
+    for (int32_t y = 0; y < pixmapHalf->getHeight(); ++y) {
+        if (colorCap != 0) {
+            for (int32_t x = 0; x < w; ++x) {
+                const oColor c = colourOfPixel(static_cast<uint32_t>(XGetPixel(image, x, y)));
+                out.printf("%02x%02x%02x", c.red, c.green, c.blue);
+            }
+            continue;
+        }
+        uint8_t byte = 0;
+        for (int32_t x = 0; x < w; ++x) {
+            if (isDark(static_cast<uint32_t>(XGetPixel(image, x, y)))) {
+                byte |= static_cast<uint8_t>(TOP_BIT >> (x % BITS_PER_BYTE));
+            }
+            if (x % BITS_PER_BYTE == BITS_PER_BYTE - 1 || x == w - 1) {
+                out.printf("%02x", byte);
+                byte = 0;
+            }
+        }
+    }
+}
+
+std::unique_ptr<oPixMap> oPixMap::duplicate() {
+    std::unique_ptr<oPixMap> copy = xNewPixMap(bounds, resolution, colorCap);
+    copy->restorePix(0, 0, *this);
+    return copy;
+}
+
+std::unique_ptr<oPixMap> oPixMap::duplicateAs(uint32_t format) {
+    if (oSameFormat(format, colorCap)) {
+        return pixmapHalf->makePixMap(resolution);
+    }
+    std::unique_ptr<oPixMap> copy = xNewPixMap(bounds, resolution, format);
+    copy->restorePix(bounds.left, bounds.top, *this);
+    return copy;
+}
+
+int32_t oPixMap::getPixel(int32_t /*x*/, int32_t /*y*/) {
+    xAssertFailed(__FILE__, __LINE__, "get pixel not implemented");
+    return 0;
+}
+
+int32_t oPixMap::setPixel(int32_t /*x*/, int32_t /*y*/, int32_t /*value*/) {
+    xAssertFailed(__FILE__, __LINE__, "set pixel not implemented");
+    return 0;
+}
+
+std::unique_ptr<oPixMap> xNewPixMap(const oZone& zone, int32_t resolution, uint32_t format) {
+    if ((format & OCC_DISPLAY) != 0) {
+        format |= oDisplayPixelFormat();
+    }
+    const int32_t w = std::max(zone.width(), 0);
+    const int32_t h = std::max(zone.height(), 0);
+    auto half = std::make_unique<InternalPixmapPort>(w, h, occIsColor(format) ? OCC_DISPLAY : 0, 0);
+    auto picture = std::make_unique<oPixMap>(std::move(half), format);
+    picture->bounds = zone;
+    picture->clip = zone;
+    picture->originX = -zone.left;
+    picture->originY = -zone.top;
+    picture->width = w;
+    picture->height = h;
+    picture->resolution = resolution;
+    picture->scale = std::max(1, oScaleForResolution(resolution));
+    return picture;
+}
+
+std::unique_ptr<oPixMap> oNewScreenPixMap(const oZone& zone) {
+    try {
+        ErrorFrame frame;
+        return xNewPixMap(zone, _screenResolution, OCC_DISPLAY | OCC_COLOR);
+    } catch (const QvError&) {
+        return nullptr;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,384 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_stack.h"
+#include "framework/colour.h"
+#include "framework/memory_stream.h"
+#include "framework/pixel_format.h"
+#include "framework/zone.h"
+#include "gen/atlas_rects.h"
+#include "support/alert_log.h"
+#include "support/assertion_expectations.h"
+#include "support/x_display.h"
+#include "x11/colour_manager.h"
+#include "x11/graphics.h"
+#include "x11/native_port.h"
+#include "x11/picture_port.h"
+#include "x11/pixmap.h"
+#include "x11/region.h"
+
+namespace qv {
+namespace {
+
+constexpr oColor BLACK{0, 0, 0, 255};
+constexpr oColor WHITE{255, 255, 255, 255};
+
+class Drawing : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(test::openTestDisplay()) << "no X display"; }
+
+    // A white picture of w x h at the screen resolution in the display's format.
+    static std::unique_ptr<oPixMap> blank(int32_t w, int32_t h) {
+        std::unique_ptr<oPixMap> p =
+            xNewPixMap(oZone{0, 0, w, h, 0, 0}, _screenResolution, OCC_DISPLAY | OCC_COLOR);
+        p->paintZone(p->bounds, &WHITE);
+        return p;
+    }
+
+    // The picture as rows of '#' (not white) and '.' (white).
+    static std::vector<std::string> ink(oPixMap& p) {
+        std::vector<std::string> rows;
+        for (int32_t y = 0; y < p.height; ++y) {
+            std::string row;
+            for (int32_t x = 0; x < p.width; ++x) {
+                row += p.colourAt(x, y) == WHITE ? '.' : '#';
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_F(Drawing, GraphicsGlobalsOfThePinnedServer) {
+    EXPECT_EQ(xgGraph.screenDpi, 95);
+    EXPECT_EQ(_screenResolution, 21);
+    EXPECT_EQ(_screenScale, 1);
+    EXPECT_EQ(_rootDepth, 24);
+    EXPECT_EQ(xgGraph.displayPixelFormat, 0x390);
+    EXPECT_EQ(_colorLevels, 255);
+    EXPECT_EQ(_MaxLinesPerPolygon, 32766);
+    EXPECT_EQ(_useXrender, 1);
+}
+
+TEST_F(Drawing, FrameOfWidthTwoStaysInsideItsZone) {
+    // The zone {2, 2, 12, 12} is stroked as the X rectangle (3, 3, 8, 8) two pixels wide:
+    // exactly the ring of the zone's outer two pixels, nothing outside it or inside.
+    std::unique_ptr<oPixMap> p = blank(14, 14);
+    p->frameZone(oZone{2, 2, 12, 12, 0, 0}, 2, &BLACK, LineStyle::DASH_SOLID,
+                 TransferMode::TM_COPY);
+    const std::vector<std::string> expected = {
+        "..............", "..............", "..##########..", "..##########..", "..##......##..",
+        "..##......##..", "..##......##..", "..##......##..", "..##......##..", "..##......##..",
+        "..##########..", "..##########..", "..............", "..............",
+    };
+    EXPECT_EQ(ink(*p), expected);
+}
+
+TEST_F(Drawing, FrameAtTheOriginFillsTheRingFromZeroToNine) {
+    std::unique_ptr<oPixMap> p = blank(12, 12);
+    p->frameZone(oZone{0, 0, 10, 10, 0, 0}, 2, &BLACK, LineStyle::DASH_SOLID,
+                 TransferMode::TM_COPY);
+    const std::vector<std::string> rows = ink(*p);
+    EXPECT_EQ(rows[0], "##########..");
+    EXPECT_EQ(rows[1], "##########..");
+    EXPECT_EQ(rows[2], "##......##..");
+    EXPECT_EQ(rows[9], "##########..");
+    EXPECT_EQ(rows[10], "............");
+}
+
+TEST_F(Drawing, WideLineCoversThePixelsBelowAndRightOfTheIdealLine) {
+    // Width 3 from (0, 0) to (10, 0) is the X line (1, 1)-(11, 1): rows 0 to 2, with
+    // projecting caps from x 0 to 12.
+    std::unique_ptr<oPixMap> p = blank(16, 5);
+    p->startDeluxeLine(3, &BLACK, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
+    p->moveTo(0, 0);
+    p->lineTo(10, 0);
+    p->endLine();
+    const std::vector<std::string> rows = ink(*p);
+    EXPECT_EQ(rows[0], "#############...");
+    EXPECT_EQ(rows[1], "#############...");
+    EXPECT_EQ(rows[2], "#############...");
+    EXPECT_EQ(rows[3], "................");
+}
+
+TEST_F(Drawing, LineStateMisuseIsLoggedAndIgnored) {
+    test::expectAssertion("lineTo");
+    test::expectAssertion("missing endLine");
+    test::expectAssertion("endLine");
+    std::unique_ptr<oPixMap> p = blank(6, 6);
+    p->lineTo(5, 5); // outside a line: nothing drawn
+    constexpr oColor RED{255, 0, 0, 255};
+    p->startDeluxeLine(1, &BLACK, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
+    p->startDeluxeLine(1, &RED, LineStyle::DASH_SOLID, TransferMode::TM_COPY); // ignored
+    p->moveTo(0, 2);
+    p->lineTo(4, 2);
+    p->endLine();
+    p->endLine();
+    EXPECT_EQ(p->colourAt(5, 5), WHITE);
+    EXPECT_EQ(p->colourAt(2, 2), BLACK);
+}
+
+TEST_F(Drawing, InvertedFrameDrawnTwiceRestoresThePicture) {
+    std::unique_ptr<oPixMap> p = blank(10, 10);
+    constexpr oColor RED{255, 0, 0, 255};
+    p->paintZone(oZone{0, 0, 5, 10, 0, 0}, &RED);
+    const std::vector<std::string> before = ink(*p);
+    for (int i = 0; i < 2; ++i) {
+        p->frameZone(oZone{2, 2, 8, 8, 0, 0}, 1, &BLACK, LineStyle::DASH_DASHED,
+                     TransferMode::TM_INVERT);
+    }
+    EXPECT_EQ(ink(*p), before);
+    EXPECT_EQ(p->colourAt(1, 1), RED);
+}
+
+TEST_F(Drawing, ColoursOnTheTrueColourScreen) {
+    EXPECT_EQ(xColourMode(), ColourMode::DIRECT);
+    EXPECT_EQ(xPixelForRGB(0x12, 0x34, 0x56), 0x123456u);
+    std::unique_ptr<oPixMap> p = blank(4, 1);
+    const oColor colours[] = {{0x12, 0x34, 0x56, 255}, {255, 0, 16, 255}, {7, 200, 9, 0}};
+    for (int32_t i = 0; i < 3; ++i) {
+        p->paintZone(oZone{i, 0, i + 1, 1, 0, 0}, &colours[i]);
+    }
+    EXPECT_EQ(p->colourAt(0, 0), colours[0]);
+    EXPECT_EQ(p->colourAt(1, 0), colours[1]);
+    EXPECT_EQ(p->colourAt(2, 0), WHITE); // alpha 0 draws in the white pixel
+    oOMemoryStream hex(0);
+    std::unique_ptr<oPixMap> one = blank(1, 1);
+    one->paintZone(one->bounds, &colours[1]);
+    one->writeHexData(hex);
+    EXPECT_EQ(hex.takeData(), "ff0010");
+}
+
+TEST_F(Drawing, EraseAreaClipsToTheRegionAndMovesIt) {
+    std::unique_ptr<oPixMap> p =
+        xNewPixMap(oZone{10, 10, 20, 14, 0, 0}, _screenResolution, OCC_DISPLAY | OCC_COLOR);
+    p->paintZone(p->bounds, &BLACK);
+    constexpr oZone A{10, 10, 12, 12, 0, 0};
+    constexpr oZone B{18, 12, 20, 14, 0, 0};
+    RegionPtr r = xNewEraseRegion(&A);
+    xRegionUnionRect(*r, B);
+    p->eraseArea(*r);
+    const std::vector<std::string> expected = {"..########", "..########", "########..",
+                                               "########.."};
+    EXPECT_EQ(ink(*p), expected);
+    EXPECT_EQ(xRegionBounds(*r), (oZone{0, 0, 10, 4, 0, 0}));
+    // The clip is the port's again afterwards.
+    p->paintZone(p->bounds, &BLACK);
+    EXPECT_EQ(p->colourAt(0, 0), BLACK);
+}
+
+TEST_F(Drawing, ClipOutsideTheBoundsClipsEverything) {
+    std::unique_ptr<oPixMap> p = blank(6, 6);
+    const oZone outside{20, 20, 30, 30, 0, 0};
+    p->clipToZone(&outside);
+    p->paintZone(p->bounds, &BLACK);
+    EXPECT_EQ(p->colourAt(3, 3), WHITE);
+    p->clipToZone(nullptr);
+    p->paintZone(oZone{5, 5, 3, 3, 0, 0}, &BLACK); // right < left: the mirrored rectangle
+    EXPECT_EQ(p->colourAt(3, 3), BLACK);
+    EXPECT_EQ(p->colourAt(4, 4), BLACK);
+    EXPECT_EQ(p->colourAt(5, 5), WHITE);
+}
+
+// The first colour image that is exactly w x h.
+int32_t colourImageOfSize(int32_t w, int32_t h) {
+    for (const AtlasRect& r : ATLAS_RECTS) {
+        if (r.width == w && r.height == h) {
+            return (RT_COLOUR_IMAGE << 16) | r.index;
+        }
+    }
+    return 0;
+}
+
+TEST_F(Drawing, StretchedImagesAreCachedAtTheirFirstSize) {
+    const int32_t rid = colourImageOfSize(16, 16);
+    ASSERT_NE(rid, 0);
+    std::unique_ptr<oPixMap> p = blank(40, 40);
+    p->stretchImage(rid, oZone{0, 0, 16, 16, 0, 0});
+    EXPECT_EQ(xScaledImageCached(rid), (oSize{0, 0})); // own size: drawn, not cached
+    // A placeholder has a grey frame on a light ground.
+    EXPECT_NE(p->colourAt(0, 0), WHITE);
+    EXPECT_EQ(p->colourAt(0, 0), p->colourAt(15, 15));
+
+    std::unique_ptr<oPixMap> big = blank(40, 40);
+    big->stretchImage(rid, oZone{0, 0, 32, 32, 0, 0});
+    EXPECT_EQ(xScaledImageCached(rid), (oSize{32, 32}));
+    std::unique_ptr<oPixMap> again = blank(40, 40);
+    again->stretchImage(rid, oZone{4, 4, 36, 36, 0, 0});
+    EXPECT_EQ(xScaledImageCached(rid), (oSize{32, 32}));
+    for (int32_t y = 0; y < 32; y += 5) {
+        for (int32_t x = 0; x < 32; x += 3) {
+            EXPECT_EQ(again->colourAt(x + 4, y + 4), big->colourAt(x, y)) << x << "," << y;
+        }
+    }
+    std::unique_ptr<oPixMap> mid = blank(40, 40);
+    mid->stretchImage(rid, oZone{0, 0, 24, 24, 0, 0});
+    EXPECT_EQ(xScaledImageCached(rid), (oSize{32, 32}));
+    EXPECT_NE(mid->colourAt(23, 23), WHITE);
+    EXPECT_EQ(mid->colourAt(24, 24), WHITE);
+}
+
+TEST_F(Drawing, SoftwareScalerWritesEveryPixelNearestNeighbour) {
+    std::unique_ptr<oPixMap> src = blank(10, 1);
+    for (int32_t x = 0; x < 10; ++x) {
+        const oColor c{static_cast<uint8_t>(x * 20), 0, 0, 255};
+        src->paintZone(oZone{x, 0, x + 1, 1, 0, 0}, &c);
+    }
+    const int32_t useRender = _useXrender;
+    _useXrender = 0;
+    std::unique_ptr<oPixMap> dst = blank(5, 2);
+    dst->restoreStretch(oZone{0, 0, 5, 2, 0, 0}, *src, STRETCH_BILINEAR);
+    _useXrender = useRender;
+    for (int32_t x = 0; x < 5; ++x) {
+        SCOPED_TRACE(x);
+        // Source pixels 1, 3, 5, 7, 9.
+        EXPECT_EQ(dst->colourAt(x, 0).red, (2 * x + 1) * 20);
+        EXPECT_EQ(dst->colourAt(x, 1).red, (2 * x + 1) * 20);
+    }
+}
+
+TEST_F(Drawing, SoftwareScalerEnlargesWithoutWritingPastTheRows) {
+    std::unique_ptr<oPixMap> src = blank(3, 2);
+    src->paintZone(oZone{0, 0, 1, 2, 0, 0}, &BLACK);
+    const int32_t useRender = _useXrender;
+    _useXrender = 0;
+    std::unique_ptr<oPixMap> dst = blank(7, 5);
+    dst->restoreStretch(oZone{0, 0, 7, 5, 0, 0}, *src, 0);
+    _useXrender = useRender;
+    EXPECT_EQ(ink(*dst), std::vector<std::string>(5, "##....."));
+}
+
+TEST_F(Drawing, RenderAndSoftwareScalersAgreeOnDoubling) {
+    std::unique_ptr<oPixMap> src = blank(4, 4);
+    src->paintZone(oZone{0, 0, 2, 4, 0, 0}, &BLACK);
+    std::unique_ptr<oPixMap> byRender = blank(8, 8);
+    byRender->restoreStretch(oZone{0, 0, 8, 8, 0, 0}, *src, 0);
+    const int32_t useRender = _useXrender;
+    _useXrender = 0;
+    std::unique_ptr<oPixMap> bySoftware = blank(8, 8);
+    bySoftware->restoreStretch(oZone{0, 0, 8, 8, 0, 0}, *src, 0);
+    _useXrender = useRender;
+    EXPECT_EQ(ink(*byRender), ink(*bySoftware));
+    EXPECT_EQ(ink(*bySoftware)[0], "####....");
+}
+
+TEST_F(Drawing, BitmapTextAndMonochromeHexData) {
+    std::unique_ptr<oPixMap> mono = xNewPixMap(oZone{0, 0, 7, 2, 0, 0}, 16, 0); // monochrome
+    const std::string text = {static_cast<char>(32 + 0b000101), static_cast<char>(32 + 0b100000),
+                              static_cast<char>(32 + 0b000011)};
+    mono->setBitmapText(text);
+    EXPECT_EQ(mono->getBitmapText(), text);
+    std::unique_ptr<oPixMap> white = blank(7, 2);
+    EXPECT_EQ(white->getBitmapText(), "   ");
+
+    std::unique_ptr<oPixMap> ten = xNewPixMap(oZone{0, 0, 10, 2, 0, 0}, 16, 0);
+    ten->paintZone(ten->bounds, &WHITE);
+    ten->paintZone(oZone{0, 0, 1, 1, 0, 0}, &BLACK);
+    ten->paintZone(oZone{9, 1, 10, 2, 0, 0}, &BLACK);
+    oOMemoryStream hex(0);
+    ten->writeHexData(hex);
+    EXPECT_EQ(hex.takeData(), "8000"
+                              "0040");
+}
+
+TEST_F(Drawing, EmptyPictureUsesTheRescuePixmapAndDrawsNothing) {
+    std::unique_ptr<oPixMap> empty = xNewPixMap(oZone{0, 0, 0, 5, 0, 0}, 16, OCC_DISPLAY);
+    empty->paintZone(oZone{0, 0, 3, 3, 0, 0}, &BLACK);
+    EXPECT_TRUE(empty->half().holdsRescuePixmap());
+    std::unique_ptr<oPixMap> target = blank(3, 3);
+    target->restorePix(0, 0, *empty);
+    EXPECT_EQ(ink(*target)[0], "...");
+}
+
+TEST_F(Drawing, HugePictureFallsBackToTheRescuePixmap) {
+    test::AlertLog alerts;
+    test::expectAssertion("out of pixmap memory?");
+    std::unique_ptr<oPixMap> huge =
+        xNewPixMap(oZone{0, 0, 40000, 10, 0, 0}, 16, OCC_DISPLAY | OCC_COLOR);
+    huge->paintZone(oZone{0, 0, 10, 10, 0, 0}, &BLACK);
+    EXPECT_TRUE(huge->half().holdsRescuePixmap());
+    ASSERT_EQ(alerts.entries().size(), 1u);
+    EXPECT_EQ(alerts.entries()[0].kind, AlertKind::ERROR);
+}
+
+TEST_F(Drawing, PixelRowsRoundTripThroughRgbRows) {
+    std::unique_ptr<oPixMap> p = xNewPixMap(oZone{0, 0, 3, 2, 0, 0}, 16, OCC_RGB_ROWS);
+    PixelRows rows = p->getPixels();
+    ASSERT_NE(rows.data, nullptr);
+    EXPECT_EQ(rows.rowBytes, 9u);
+    for (size_t i = 0; i < 18; ++i) {
+        rows.data[(i / 9) * rows.rowBytes + i % 9] = static_cast<uint8_t>(i * 13);
+    }
+    EXPECT_EQ(p->setPixels(std::move(rows), /*apply=*/true), 0);
+    EXPECT_EQ(p->colourAt(1, 1), (oColor{12 * 13, 13 * 13, 14 * 13, 255}));
+    // Drawing after the pixels were read is seen by the next read.
+    p->paintZone(oZone{0, 0, 1, 1, 0, 0}, &BLACK);
+    EXPECT_EQ(p->colourAt(0, 0), BLACK);
+    EXPECT_EQ(p->colourAt(2, 0), (oColor{6 * 13, 7 * 13, 8 * 13, 255}));
+
+    // A picture in the display's own format hands out its image memory.
+    std::unique_ptr<oPixMap> own = blank(2, 2);
+    PixelRows ownRows = own->getPixels();
+    EXPECT_TRUE(ownRows.converted.empty());
+    EXPECT_NE(ownRows.data, nullptr);
+    (void)own->setPixels(std::move(ownRows), /*apply=*/false);
+}
+
+TEST_F(Drawing, PictureRecordRoundTripKeepsEveryPixel) {
+    std::unique_ptr<oPixMap> p = blank(13, 7);
+    constexpr oColor TEAL{22, 110, 128, 255};
+    p->paintZone(oZone{2, 1, 9, 6, 0, 0}, &TEAL);
+    p->frameZone(oZone{0, 0, 13, 7, 0, 0}, 1, &BLACK, LineStyle::DASH_DOTTED,
+                 TransferMode::TM_COPY);
+    oOMemoryStream out(0);
+    oWritePixMapRecord(out, "\n", *p, /*withData=*/true);
+    const std::string text = out.takeData();
+    oIMemoryStream in(text.data(), text.size());
+    std::unique_ptr<oPixMap> back = oReadPixMapRecord(in);
+    ASSERT_EQ(back->width, 13);
+    ASSERT_EQ(back->height, 7);
+    EXPECT_EQ(back->colorCap & OCC_FORMAT_MASK, 0x390u);
+    for (int32_t y = 0; y < 7; ++y) {
+        for (int32_t x = 0; x < 13; ++x) {
+            EXPECT_EQ(back->colourAt(x, y), p->colourAt(x, y)) << x << "," << y;
+        }
+    }
+    // Without data the record holds no picture.
+    oOMemoryStream bare(0);
+    oWritePixMapRecord(bare, "\n", *p, /*withData=*/false);
+    const std::string bareText = bare.takeData();
+    oIMemoryStream bareIn(bareText.data(), bareText.size());
+    EXPECT_THROW((void)oReadPixMapRecord(bareIn), QvError);
+}
+
+TEST_F(Drawing, PictPortsConvertTheZoneAndStretchOnDenserPorts) {
+    std::unique_ptr<oPictPort> port = xNewPictPort(oZone{0, 0, 210, 105, 0, 0}, OCC_DISPLAY, 72);
+    EXPECT_EQ(port->resolution, 16);
+    EXPECT_EQ(port->bounds, (oZone{0, 0, 160, 80, 0, 0}));
+    std::unique_ptr<oPictPort> screen = xNewPictPort(oZone{0, 0, 10, 10, 7, 8}, OCC_DISPLAY, 0);
+    EXPECT_EQ(screen->resolution, _screenResolution);
+    EXPECT_EQ(screen->scale, _screenScale);
+    EXPECT_EQ(screen->bounds, (oZone{0, 0, 10, 10, 7, 8}));
+
+    std::unique_ptr<oPixMap> small = blank(10, 10);
+    small->paintZone(oZone{0, 0, 5, 10, 0, 0}, &BLACK);
+    std::unique_ptr<oPixMap> dense = blank(48, 48);
+    dense->resolution = 64;
+    dense->scale = 4;
+    xDrawPixMap(*small, *dense, 0, 0);
+    // Stretched to 40 x 40 with bilinear filtering: look away from the edges.
+    EXPECT_EQ(dense->colourAt(10, 20), BLACK);
+    EXPECT_EQ(dense->colourAt(30, 20), WHITE);
+    EXPECT_EQ(dense->colourAt(10, 44), WHITE);
+
+    screen->paintZone(screen->bounds, &BLACK);
+    std::unique_ptr<oPixMap> taken = screen->takePicture();
+    EXPECT_EQ(taken->colourAt(9, 9), BLACK);
+    EXPECT_EQ(taken->bounds, (oZone{0, 0, 10, 10, 0, 0}));
+}
+
+} // namespace
+} // namespace qv
