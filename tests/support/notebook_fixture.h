@@ -14,8 +14,10 @@
 #include "dialogs/name_dialogs.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/special_symbol.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbols.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
 #include "notebook/undo.h"
@@ -101,6 +103,17 @@ protected:
     CodeTexts texts;
     AlertLog alerts;
     std::unique_ptr<Notebook> notebook;
+};
+
+// A current notebook whose root declares every built-in symbol under its default name, so
+// that no naming dialog opens.
+class SymbolsFixture : public NotebookFixture {
+protected:
+    SymbolsFixture() {
+        for (const SpecialSymbol& symbol : SpecialSymbols()) {
+            DeclareSpecialSymbol(root(), symbol.code);
+        }
+    }
 };
 
 } // namespace qv::test
