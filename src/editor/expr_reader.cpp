@@ -295,6 +295,13 @@ eWord* Reader::readWord(int32_t first, bool singleCharWord) {
         const bool digits = first >= '0' && first <= '9';
         while (true) {
             const int32_t c = peek();
+            if (c == '|') {
+                // A line break between two runs of one state does not end the word.
+                next();
+                while (next() != '|') {
+                }
+                continue;
+            }
             const bool digit = c >= '0' && c <= '9';
             const bool lower = c >= 'a' && c <= 'z';
             const bool upper = c >= 'A' && c <= 'Z';
