@@ -365,13 +365,13 @@ TEST(Numbers, Gcd) {
 enum class RatOp { NORMALIZE, ADD, SUB, MUL, DIV, RECIPROCAL };
 
 struct RatCase {
-    const char* name;
-    RatOp op;
-    int32_t a;
-    int32_t b;
-    int32_t c;
-    int32_t d;
-    bool ok;
+    const char* name = "";
+    RatOp op = RatOp::NORMALIZE;
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t c = 0;
+    int32_t d = 0;
+    bool ok = false;
     Rational result;
 };
 
