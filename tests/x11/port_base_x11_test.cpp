@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/text_style.h"
 #include "framework/pixel_format.h"
 #include "support/x_display.h"
 #include "x11/colour_manager.h"
@@ -91,6 +92,37 @@ TEST_F(PortBase, ServerFontsGiveThePinnedNameAndMetrics) {
     EXPECT_GT(wide.ascent, 0);
     EXPECT_FALSE(xTextExtent("", helvetica, wide));
     EXPECT_NE(xgGraph.fontList, nullptr);
+}
+
+TEST_F(PortBase, StylesDifferingInCaseShareAFont) {
+    TextStyle a;
+    a.setName("Times");
+    a.size = 14;
+    a.fields[FIELD_BOLD] = FIELD_ON;
+    a.fields[FIELD_UNDERLINE] = FIELD_ON;
+    TextStyle b = a;
+    b.setName("tImEs");
+    const int32_t index = xFontIndexForStyle(&a);
+    EXPECT_NE(index, 0);
+    EXPECT_EQ(xFontIndexForStyle(&b), index);
+    EXPECT_EQ(xFontIndexForStyle(nullptr), 0);
+    TextStyle back;
+    back.fields.fill(FIELD_MIXED);
+    xGetFontStyle(index, back);
+    EXPECT_EQ(back.name(), "Times");
+    EXPECT_EQ(back.size, 14);
+    EXPECT_EQ(back.fields[FIELD_BOLD], FIELD_ON);
+    EXPECT_EQ(back.fields[FIELD_ITALIC], FIELD_OFF);
+    EXPECT_EQ(back.fields[FIELD_UNDERLINE], FIELD_ON);
+    EXPECT_EQ(back.fields[3], FIELD_OFF);
+    EXPECT_EQ(back.fields[6], FIELD_OFF);
+    TextStyle unknown;
+    unknown.setName("No Such Family Anywhere");
+    unknown.size = 12;
+    // An unknown family is drawn with the notebook font's name.
+    const int32_t fallback = xFontIndexForStyle(&unknown);
+    ASSERT_NE(fallback, 0);
+    EXPECT_EQ(xFontEntry(fallback)->desc.xlfd, xFontDescXLFD(xStdFont(1)));
 }
 
 } // namespace
