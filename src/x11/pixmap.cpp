@@ -421,7 +421,7 @@ std::string oPixMap::getBitmapText() {
         const auto y = static_cast<int>(i / w);
         if (isDark(static_cast<uint32_t>(XGetPixel(image, x, y)))) {
             char& c = text[static_cast<size_t>(i / BITMAP_TEXT_PIXELS)];
-            c = static_cast<char>(static_cast<unsigned char>(c) | (1U << (i % BITMAP_TEXT_PIXELS)));
+            c = static_cast<char>(static_cast<unsigned char>(c) + (1U << (i % BITMAP_TEXT_PIXELS)));
         }
     }
     return text;
