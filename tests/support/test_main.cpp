@@ -7,7 +7,9 @@
 
 #include "app/assert_log.h"
 #include "app/program_folder.h"
+#include "framework/seam.h"
 #include "support/assertion_expectations.h"
+#include "support/compiled_texts.h"
 
 namespace qv::test {
 namespace {
@@ -79,6 +81,8 @@ void expectAssertion(const std::string& text) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qv::xSetProgramFolder(QV_TEST_PROGRAM_DIR);
+    // Every test sees the English texts of the interface description, file or no file.
+    const qv::ScopedSeam<qv::StringProvider> strings(qv::test::compiledStrings());
     ::testing::UnitTest::GetInstance()->listeners().Append(
         new qv::test::AssertionLogListener); // googletest owns its listeners
     return RUN_ALL_TESTS();
