@@ -9,6 +9,7 @@
 
 #include "editor/forward.h"
 #include "editor/selection.h"
+#include "framework/object.h"
 
 namespace qv {
 
@@ -16,9 +17,9 @@ namespace qv {
 constexpr uint8_t EXPR_LAID_OUT = 0x01;
 constexpr uint8_t EXPR_PLACED = 0x02;
 
-class eExpr {
+class eExpr : public oObject {
 public:
-    virtual ~eExpr();
+    ~eExpr() override;
     eExpr(const eExpr&) = delete;
     eExpr& operator=(const eExpr&) = delete;
     eExpr(eExpr&&) = delete;
@@ -26,6 +27,8 @@ public:
 
     // Deep copy: no parent, linked to no ring. The caller owns the result.
     [[nodiscard]] eExpr* copy() const;
+    // A byte copy would share the slot array and the text; an item clones as its copy.
+    [[nodiscard]] oObject* clone() const override { return copy(); }
     // Writes the item's record of expression code.
     virtual void encode(ExprCodeWriter& writer) const;
 

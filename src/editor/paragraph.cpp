@@ -24,6 +24,12 @@ std::array<uint16_t, TAB_STOP_COUNT> eDefaultTabStops() {
     return stops;
 }
 
+oObject* eDxStringInfo::clone() const {
+    auto* table = new eDxStringInfo;
+    table->lines = lines;
+    return table;
+}
+
 eDxString::eDxString(int32_t slotCount, const eDxString* model)
     : eString(slotCount)
     , tabStops(eDefaultTabStops()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/expr.h"
+#include "framework/object.h"
 
 namespace qv {
 
@@ -37,8 +38,10 @@ extern RulerUnits _rulerUnits;
 }
 
 // The line table of a paragraph: one entry per line and an end entry.
-class eDxStringInfo {
+class eDxStringInfo final : public oObject {
 public:
+    eDxStringInfo() = default;
+    [[nodiscard]] oObject* clone() const override;
     struct Line {
         int32_t firstItem = 0;
         int32_t top = 0;

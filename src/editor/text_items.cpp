@@ -580,7 +580,7 @@ eString* mergeAt(eString* string, int32_t k, TakenSelection& records) {
     for (eSelection& r : records) {
         if (r.owner == right) {
             r = {merged, r.start + leftLength, r.end + leftLength, 0, 0};
-        } else if (r.owner == string && r.start >= k - 1 && r.end <= k + 1 && r.start < r.end) {
+        } else if (r.owner == string && r.start >= k - 1 && r.end <= k + 1) {
             r = {merged, mergedOffset(r.start, k, leftLength, total),
                  mergedOffset(r.end, k, leftLength, total), 0, 0};
         } else if (r.owner == string) {

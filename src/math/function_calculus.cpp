@@ -4,6 +4,7 @@
 
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/types.h"
 
@@ -52,111 +53,111 @@ struct CodeRule {
 
 // f'(u)
 constexpr std::array<CodeRule, 27> DERIVATIVES{{
-    {32,
+    {LOG10_CODE,
      [](MathObj u) {
-         return NewQuotientObj(NewFunctionCallObj(32, SpecialSymbolObj(E_CODE)), Copy(u));
+         return NewQuotientObj(NewFunctionCallObj(LOG10_CODE, SpecialSymbolObj(E_CODE)), Copy(u));
      }},
-    {256,
+    {SIN_CODE,
      [](MathObj u) {
-         return Call(257, u);
+         return Call(COS_CODE, u);
      }},
-    {257,
+    {COS_CODE,
      [](MathObj u) {
-         return NewNegObj(Call(256, u));
+         return NewNegObj(Call(SIN_CODE, u));
      }},
-    {258,
+    {TAN_CODE,
      [](MathObj u) {
-         return NewSquareObj(Call(261, u));
+         return NewSquareObj(Call(SEC_CODE, u));
      }},
-    {260,
+    {CSC_CODE,
      [](MathObj u) {
-         return NewNegObj(NewProductObj(Call(260, u), Call(262, u)));
+         return NewNegObj(NewProductObj(Call(CSC_CODE, u), Call(COT_CODE, u)));
      }},
-    {261,
+    {SEC_CODE,
      [](MathObj u) {
-         return NewProductObj(Call(261, u), Call(258, u));
+         return NewProductObj(Call(SEC_CODE, u), Call(TAN_CODE, u));
      }},
-    {262,
+    {COT_CODE,
      [](MathObj u) {
-         return NewNegObj(NewSquareObj(Call(260, u)));
+         return NewNegObj(NewSquareObj(Call(CSC_CODE, u)));
      }},
-    {272,
+    {ARCSIN_CODE,
      [](MathObj u) {
          return Recip(NewSqrtObj(OneMinusSq(u)));
      }},
-    {273,
+    {ARCCOS_CODE,
      [](MathObj u) {
          return NewNegObj(Recip(NewSqrtObj(OneMinusSq(u))));
      }},
-    {274,
+    {ARCTAN_CODE,
      [](MathObj u) {
          return Recip(OnePlusSq(u));
      }},
-    {276,
+    {ARCCSC_CODE,
      [](MathObj u) {
          return NewNegObj(Recip(NewProductObj(Copy(u), NewSqrtObj(SqMinusOne(u)))));
      }},
-    {277,
+    {ARCSEC_CODE,
      [](MathObj u) {
          return Recip(NewProductObj(Copy(u), NewSqrtObj(SqMinusOne(u))));
      }},
-    {278,
+    {ARCCOT_CODE,
      [](MathObj u) {
          return NewNegObj(Recip(OnePlusSq(u)));
      }},
-    {288,
+    {SINH_CODE,
      [](MathObj u) {
-         return Call(289, u);
+         return Call(COSH_CODE, u);
      }},
-    {289,
+    {COSH_CODE,
      [](MathObj u) {
-         return Call(288, u);
+         return Call(SINH_CODE, u);
      }},
-    {290,
+    {TANH_CODE,
      [](MathObj u) {
-         return NewSquareObj(Call(293, u));
+         return NewSquareObj(Call(SECH_CODE, u));
      }},
-    {291,
+    {EXP_CODE,
      [](MathObj u) {
-         return Call(291, u);
+         return Call(EXP_CODE, u);
      }},
-    {292,
+    {CSCH_CODE,
      [](MathObj u) {
-         return NewNegObj(NewProductObj(Call(292, u), Call(294, u)));
+         return NewNegObj(NewProductObj(Call(CSCH_CODE, u), Call(COTH_CODE, u)));
      }},
-    {293,
+    {SECH_CODE,
      [](MathObj u) {
-         return NewNegObj(NewProductObj(Call(293, u), Call(290, u)));
+         return NewNegObj(NewProductObj(Call(SECH_CODE, u), Call(TANH_CODE, u)));
      }},
-    {294,
+    {COTH_CODE,
      [](MathObj u) {
-         return NewNegObj(NewSquareObj(Call(292, u)));
+         return NewNegObj(NewSquareObj(Call(CSCH_CODE, u)));
      }},
-    {304,
+    {ARSINH_CODE,
      [](MathObj u) {
          return Recip(NewSqrtObj(SqPlusOne(u)));
      }},
-    {305,
+    {ARCOSH_CODE,
      [](MathObj u) {
          return Recip(NewSqrtObj(SqMinusOne(u)));
      }},
-    {306,
+    {ARTANH_CODE,
      [](MathObj u) {
          return Recip(OneMinusSq(u));
      }},
-    {310,
+    {ARCOTH_CODE,
      [](MathObj u) {
          return Recip(OneMinusSq(u));
      }},
-    {307,
+    {LN_CODE,
      [](MathObj u) {
          return Recip(Copy(u));
      }},
-    {308,
+    {ARCSCH_CODE,
      [](MathObj u) {
          return NewNegObj(Recip(NewProductObj(NewAbsObj(Copy(u)), NewSqrtObj(OnePlusSq(u)))));
      }},
-    {309,
+    {ARSECH_CODE,
      [](MathObj u) {
          return NewNegObj(Recip(NewProductObj(Copy(u), NewSqrtObj(OneMinusSq(u)))));
      }},
@@ -164,121 +165,121 @@ constexpr std::array<CodeRule, 27> DERIVATIVES{{
 
 // The antiderivative of f(x)
 constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
-    {32,
+    {LOG10_CODE,
      [](MathObj x) {
          MathObj e = SpecialSymbolObj(E_CODE);
-         return NewProductObj(Copy(x), NewFunctionCallObj(32, NewQuotientObj(Copy(x), e)));
+         return NewProductObj(Copy(x), NewFunctionCallObj(LOG10_CODE, NewQuotientObj(Copy(x), e)));
      }},
-    {256,
+    {SIN_CODE,
      [](MathObj x) {
-         return NewNegObj(Call(257, x));
+         return NewNegObj(Call(COS_CODE, x));
      }},
-    {257,
+    {COS_CODE,
      [](MathObj x) {
-         return Call(256, x);
+         return Call(SIN_CODE, x);
      }},
-    {258,
+    {TAN_CODE,
      [](MathObj x) {
-         return NewNegObj(NewFunctionCallObj(307, NewAbsObj(Call(257, x))));
+         return NewNegObj(NewFunctionCallObj(LN_CODE, NewAbsObj(Call(COS_CODE, x))));
      }},
-    {260,
+    {CSC_CODE,
      [](MathObj x) {
-         return NewFunctionCallObj(307, NewDiffObj(Call(260, x), Call(262, x)));
+         return NewFunctionCallObj(LN_CODE, NewDiffObj(Call(CSC_CODE, x), Call(COT_CODE, x)));
      }},
-    {261,
+    {SEC_CODE,
      [](MathObj x) {
-         return NewFunctionCallObj(307, NewSumObj(Call(261, x), Call(258, x)));
+         return NewFunctionCallObj(LN_CODE, NewSumObj(Call(SEC_CODE, x), Call(TAN_CODE, x)));
      }},
-    {262,
+    {COT_CODE,
      [](MathObj x) {
-         return NewFunctionCallObj(307, NewAbsObj(Call(256, x)));
+         return NewFunctionCallObj(LN_CODE, NewAbsObj(Call(SIN_CODE, x)));
      }},
-    {272,
+    {ARCSIN_CODE,
      [](MathObj x) {
-         return NewSumObj(XTimesCall(272, x), NewSqrtObj(OneMinusSq(x)));
+         return NewSumObj(XTimesCall(ARCSIN_CODE, x), NewSqrtObj(OneMinusSq(x)));
      }},
-    {273,
+    {ARCCOS_CODE,
      [](MathObj x) {
-         return NewDiffObj(XTimesCall(273, x), NewSqrtObj(OneMinusSq(x)));
+         return NewDiffObj(XTimesCall(ARCCOS_CODE, x), NewSqrtObj(OneMinusSq(x)));
      }},
-    {274,
+    {ARCTAN_CODE,
      [](MathObj x) {
-         return NewDiffObj(XTimesCall(274, x),
-                           NewProductObj(Half(), NewFunctionCallObj(307, OnePlusSq(x))));
+         return NewDiffObj(XTimesCall(ARCTAN_CODE, x),
+                           NewProductObj(Half(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
      }},
-    {276,
-     [](MathObj x) {
-         MathObj inner = NewSumObj(Copy(x), NewSqrtObj(SqMinusOne(x)));
-         return NewSumObj(XTimesCall(276, x), NewFunctionCallObj(307, inner));
-     }},
-    {277,
+    {ARCCSC_CODE,
      [](MathObj x) {
          MathObj inner = NewSumObj(Copy(x), NewSqrtObj(SqMinusOne(x)));
-         return NewDiffObj(XTimesCall(277, x), NewFunctionCallObj(307, inner));
+         return NewSumObj(XTimesCall(ARCCSC_CODE, x), NewFunctionCallObj(LN_CODE, inner));
      }},
-    {278,
+    {ARCSEC_CODE,
      [](MathObj x) {
-         return NewSumObj(XTimesCall(278, x),
-                          NewProductObj(Half(), NewFunctionCallObj(307, OnePlusSq(x))));
+         MathObj inner = NewSumObj(Copy(x), NewSqrtObj(SqMinusOne(x)));
+         return NewDiffObj(XTimesCall(ARCSEC_CODE, x), NewFunctionCallObj(LN_CODE, inner));
      }},
-    {288,
+    {ARCCOT_CODE,
      [](MathObj x) {
-         return Call(289, x);
+         return NewSumObj(XTimesCall(ARCCOT_CODE, x),
+                          NewProductObj(Half(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
      }},
-    {289,
+    {SINH_CODE,
      [](MathObj x) {
-         return Call(288, x);
+         return Call(COSH_CODE, x);
      }},
-    {290,
+    {COSH_CODE,
      [](MathObj x) {
-         return NewFunctionCallObj(307, Call(289, x));
+         return Call(SINH_CODE, x);
      }},
-    {291,
+    {TANH_CODE,
      [](MathObj x) {
-         return Call(291, x);
+         return NewFunctionCallObj(LN_CODE, Call(COSH_CODE, x));
      }},
-    {292,
+    {EXP_CODE,
      [](MathObj x) {
-         return NewFunctionCallObj(307,
-                                   NewFunctionCallObj(290, NewQuotientObj(Copy(x), NewTwoObj())));
+         return Call(EXP_CODE, x);
      }},
-    {293,
+    {CSCH_CODE,
      [](MathObj x) {
-         return NewFunctionCallObj(274, Call(288, x));
+         return NewFunctionCallObj(
+             LN_CODE, NewFunctionCallObj(TANH_CODE, NewQuotientObj(Copy(x), NewTwoObj())));
      }},
-    {294,
+    {SECH_CODE,
      [](MathObj x) {
-         return NewFunctionCallObj(307, NewAbsObj(Call(288, x)));
+         return NewFunctionCallObj(ARCTAN_CODE, Call(SINH_CODE, x));
      }},
-    {304,
+    {COTH_CODE,
      [](MathObj x) {
-         return NewDiffObj(XTimesCall(304, x), NewSqrtObj(OnePlusSq(x)));
+         return NewFunctionCallObj(LN_CODE, NewAbsObj(Call(SINH_CODE, x)));
      }},
-    {305,
+    {ARSINH_CODE,
      [](MathObj x) {
-         return NewDiffObj(XTimesCall(305, x), NewSqrtObj(SqMinusOne(x)));
+         return NewDiffObj(XTimesCall(ARSINH_CODE, x), NewSqrtObj(OnePlusSq(x)));
      }},
-    {306,
+    {ARCOSH_CODE,
      [](MathObj x) {
-         return NewSumObj(XTimesCall(306, x),
-                          NewProductObj(Half(), NewFunctionCallObj(307, OneMinusSq(x))));
+         return NewDiffObj(XTimesCall(ARCOSH_CODE, x), NewSqrtObj(SqMinusOne(x)));
      }},
-    {307,
+    {ARTANH_CODE,
      [](MathObj x) {
-         return NewDiffObj(XTimesCall(307, x), Copy(x));
+         return NewSumObj(XTimesCall(ARTANH_CODE, x),
+                          NewProductObj(Half(), NewFunctionCallObj(LN_CODE, OneMinusSq(x))));
      }},
-    {308,
+    {LN_CODE,
      [](MathObj x) {
-         return NewSumObj(XTimesCall(308, x), Call(304, x));
+         return NewDiffObj(XTimesCall(LN_CODE, x), Copy(x));
      }},
-    {309,
+    {ARCSCH_CODE,
      [](MathObj x) {
-         return NewSumObj(XTimesCall(309, x), Call(272, x));
+         return NewSumObj(XTimesCall(ARCSCH_CODE, x), Call(ARSINH_CODE, x));
      }},
-    {310,
+    {ARSECH_CODE,
      [](MathObj x) {
-         return NewSumObj(XTimesCall(310, x),
-                          NewProductObj(Half(), NewFunctionCallObj(307, SqMinusOne(x))));
+         return NewSumObj(XTimesCall(ARSECH_CODE, x), Call(ARCSIN_CODE, x));
+     }},
+    {ARCOTH_CODE,
+     [](MathObj x) {
+         return NewSumObj(XTimesCall(ARCOTH_CODE, x),
+                          NewProductObj(Half(), NewFunctionCallObj(LN_CODE, SqMinusOne(x))));
      }},
 }};
 

@@ -43,7 +43,8 @@ ObjHandle* _objFreeList = nullptr;
 // A group of master pointers is one guarded block, chained in address order onto the old
 // head of the free list. Groups are never returned.
 void GrowFreeList() {
-    auto* group = static_cast<ObjHandle*>(oNewPtr(MASTER_POINTER_GROUP * sizeof(ObjHandle)));
+    // Master pointers are pointer-sized.
+    auto* group = static_cast<ObjHandle*>(oNewPtr(MASTER_POINTER_GROUP * sizeof(void*)));
     for (size_t i = 0; i + 1 < MASTER_POINTER_GROUP; ++i) {
         group[i] = reinterpret_cast<ObjHandle>(&group[i + 1]);
     }

@@ -33,6 +33,9 @@ constexpr uint8_t OBJ_DRAWN = 0x20;
 // A row indent of this value continues the row before it on the same line.
 constexpr uint8_t ROW_CONTINUES = 255;
 
+// Words of the layout box: left, top, right, bottom and two reference lines.
+constexpr size_t OBJ_BOX_WORDS = 6;
+
 // The header of every object block. Child slots follow it, then the type's payload. The
 // header is padded to a multiple of 16 bytes so that slots and doubles are aligned.
 struct ObjBlock {
@@ -41,7 +44,7 @@ struct ObjBlock {
     uint8_t flags = 0;
     uint8_t display = 0;
     // left, top, right, bottom, baseline offset, second offset (relative to the parent)
-    std::array<int32_t, 6> box{};
+    std::array<int32_t, OBJ_BOX_WORDS> box{};
     int32_t count = 0;
     MathObj parent = nullptr;
     int32_t index = -1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/error_stack.h"
+#include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
@@ -17,81 +18,82 @@ constexpr int32_t K1 = SYMBOL_KIND_CONSTANT;
 constexpr int32_t K4 = SYMBOL_KIND_OPERATOR;
 constexpr int32_t K5 = SYMBOL_KIND_FUNCTION;
 
-// The catalog. Names of records that take their default name from the interface file are
-// English stand-ins until their string resources are loaded; their resource ids are filled
-// in by LoadSymbolNames once the interface file provides them.
+// The catalog, in its order.
+// TODO(math): give the records whose default name is a string resource their resource ids
+// once the interface file holds the symbol names; until then their English stand-in names
+// are the default names, and LoadSymbolNames leaves them as they are.
 std::array<SpecialSymbol, SPECIAL_SYMBOL_COUNT> _specialSymbols{{
-    {0, K1, 1, 0, "\xB9"},
-    {0, K1, 2, 0, "e"},
-    {0, K1, 3, 0, "\xB0"},
-    {0, K1, 4, 0, "i"},
-    {0, K1, 5, 0, "\xA1"},
-    {0, K5, 38, 0, "round"},
-    {0, K5, 36, 0, "floor"},
-    {0, K5, 37, 0, "ceil"},
-    {0, K5, 160, 0, "mod"},
-    {0, K5, 33, 0, "Re"},
-    {0, K5, 34, 0, "Im"},
-    {0, K5, 42, 0, "conj"},
-    {0, K5, 161, 0, "min"},
-    {0, K5, 162, 0, "max"},
-    {0, K5, 169, 0, "SolveNewton"},
-    {0, K5, 170, 0, "random"},
-    {0, K5, 32, 0, "log"},
-    {0, K5, 307, 0, "ln"},
-    {0, K5, 291, 0, "exp"},
-    {0, K5, 35, 0, "\xED"},
-    {0, K4, 16, 0, "d"},
-    {0, K1, 6, 0, "Cint"},
-    {0, K5, 256, 0, "sin"},
-    {0, K5, 257, 0, "cos"},
-    {0, K5, 258, 0, "tan"},
-    {0, K5, 260, 0, "csc"},
-    {0, K5, 261, 0, "sec"},
-    {0, K5, 262, 0, "cot"},
-    {0, K5, 272, 0, "arcsin"},
-    {0, K5, 273, 0, "arccos"},
-    {0, K5, 274, 0, "arctan"},
-    {0, K5, 276, 0, "arccsc"},
-    {0, K5, 277, 0, "arcsec"},
-    {0, K5, 278, 0, "arccot"},
-    {0, K5, 288, 0, "sinh"},
-    {0, K5, 289, 0, "cosh"},
-    {0, K5, 290, 0, "tanh"},
-    {0, K5, 292, 0, "csch"},
-    {0, K5, 293, 0, "sech"},
-    {0, K5, 294, 0, "coth"},
-    {0, K5, 304, 0, "arsinh"},
-    {0, K5, 305, 0, "arcosh"},
-    {0, K5, 306, 0, "artanh"},
-    {0, K5, 308, 0, "arcsch"},
-    {0, K5, 309, 0, "arsech"},
-    {0, K5, 310, 0, "arcoth"},
-    {0, K5, 128, 0, "frompolar"},
-    {0, K5, 129, 0, "topolar"},
-    {0, K5, 130, 0, "fromcylindrical"},
-    {0, K5, 131, 0, "tocylindrical"},
-    {0, K5, 132, 0, "fromspherical"},
-    {0, K5, 133, 0, "tospherical"},
-    {0, K5, 144, 0, "rowsof"},
-    {0, K5, 146, 0, "columnsof"},
-    {0, K5, 145, 0, "countof"},
-    {0, K5, 171, 0, "appendlist"},
-    {0, K1, 64, 0, "left"},
-    {0, K1, 65, 0, "right"},
-    {0, K1, 66, 0, "bottom"},
-    {0, K1, 67, 0, "top"},
-    {0, K1, 69, 0, "west"},
-    {0, K1, 68, 0, "east"},
-    {0, K1, 70, 0, "south"},
-    {0, K1, 71, 0, "north"},
-    {0, K1, 72, 0, "radius"},
-    {0, K5, 48, 0, "J"},
-    {0, K5, 49, 0, "Y"},
-    {0, K5, 50, 0, "I"},
-    {0, K5, 51, 0, "K"},
-    {0, K5, 52, 0, "Ai"},
-    {0, K5, 53, 0, "Bi"},
+    {0, K1, PI_CODE, 0, "\xB9"},
+    {0, K1, E_CODE, 0, "e"},
+    {0, K1, INFINITY_CODE, 0, "\xB0"},
+    {0, K1, IMAGINARY_UNIT_CODE, 0, "i"},
+    {0, K1, DEGREE_CODE, 0, "\xA1"},
+    {0, K5, ROUND_CODE, 0, "round"},
+    {0, K5, FLOOR_CODE, 0, "floor"},
+    {0, K5, CEILING_CODE, 0, "ceil"},
+    {0, K5, MOD_CODE, 0, "mod"},
+    {0, K5, REAL_PART_CODE, 0, "Re"},
+    {0, K5, IMAG_PART_CODE, 0, "Im"},
+    {0, K5, CONJUGATE_CODE, 0, "conj"},
+    {0, K5, MIN_CODE, 0, "min"},
+    {0, K5, MAX_CODE, 0, "max"},
+    {0, K5, NEWTON_ROOT_CODE, 0, "SolveNewton"},
+    {0, K5, RANDOM_CODE, 0, "random"},
+    {0, K5, LOG10_CODE, 0, "log"},
+    {0, K5, LN_CODE, 0, "ln"},
+    {0, K5, EXP_CODE, 0, "exp"},
+    {0, K5, GAMMA_CODE, 0, "\xED"},
+    {0, K4, DIFFERENTIAL_CODE, 0, "d"},
+    {0, K1, INTEGRATION_CONSTANT_CODE, 0, "Cint"},
+    {0, K5, SIN_CODE, 0, "sin"},
+    {0, K5, COS_CODE, 0, "cos"},
+    {0, K5, TAN_CODE, 0, "tan"},
+    {0, K5, CSC_CODE, 0, "csc"},
+    {0, K5, SEC_CODE, 0, "sec"},
+    {0, K5, COT_CODE, 0, "cot"},
+    {0, K5, ARCSIN_CODE, 0, "arcsin"},
+    {0, K5, ARCCOS_CODE, 0, "arccos"},
+    {0, K5, ARCTAN_CODE, 0, "arctan"},
+    {0, K5, ARCCSC_CODE, 0, "arccsc"},
+    {0, K5, ARCSEC_CODE, 0, "arcsec"},
+    {0, K5, ARCCOT_CODE, 0, "arccot"},
+    {0, K5, SINH_CODE, 0, "sinh"},
+    {0, K5, COSH_CODE, 0, "cosh"},
+    {0, K5, TANH_CODE, 0, "tanh"},
+    {0, K5, CSCH_CODE, 0, "csch"},
+    {0, K5, SECH_CODE, 0, "sech"},
+    {0, K5, COTH_CODE, 0, "coth"},
+    {0, K5, ARSINH_CODE, 0, "arsinh"},
+    {0, K5, ARCOSH_CODE, 0, "arcosh"},
+    {0, K5, ARTANH_CODE, 0, "artanh"},
+    {0, K5, ARCSCH_CODE, 0, "arcsch"},
+    {0, K5, ARSECH_CODE, 0, "arsech"},
+    {0, K5, ARCOTH_CODE, 0, "arcoth"},
+    {0, K5, FROM_POLAR_CODE, 0, "frompolar"},
+    {0, K5, TO_POLAR_CODE, 0, "topolar"},
+    {0, K5, FROM_CYLINDRICAL_CODE, 0, "fromcylindrical"},
+    {0, K5, TO_CYLINDRICAL_CODE, 0, "tocylindrical"},
+    {0, K5, FROM_SPHERICAL_CODE, 0, "fromspherical"},
+    {0, K5, TO_SPHERICAL_CODE, 0, "tospherical"},
+    {0, K5, ROWS_OF_CODE, 0, "rowsof"},
+    {0, K5, COLUMNS_OF_CODE, 0, "columnsof"},
+    {0, K5, COUNT_OF_CODE, 0, "countof"},
+    {0, K5, APPEND_LIST_CODE, 0, "appendlist"},
+    {0, K1, LEFT_CODE, 0, "left"},
+    {0, K1, RIGHT_CODE, 0, "right"},
+    {0, K1, BOTTOM_CODE, 0, "bottom"},
+    {0, K1, TOP_CODE, 0, "top"},
+    {0, K1, WEST_CODE, 0, "west"},
+    {0, K1, EAST_CODE, 0, "east"},
+    {0, K1, SOUTH_CODE, 0, "south"},
+    {0, K1, NORTH_CODE, 0, "north"},
+    {0, K1, RADIUS_CODE, 0, "radius"},
+    {0, K5, BESSEL_J_CODE, 0, "J"},
+    {0, K5, BESSEL_Y_CODE, 0, "Y"},
+    {0, K5, BESSEL_I_CODE, 0, "I"},
+    {0, K5, BESSEL_K_CODE, 0, "K"},
+    {0, K5, AIRY_AI_CODE, 0, "Ai"},
+    {0, K5, AIRY_BI_CODE, 0, "Bi"},
 }};
 
 // Copies of the names loaded from string resources, kept while the engine runs.
@@ -128,11 +130,12 @@ int32_t SpecialSymbolIndex(int32_t code) {
     return -1;
 }
 
-// TODO(math): read the declaration's symbol field once declarations exist; until then no
-// variable refers to a declaration, so every object has code 0.
 int32_t SymbolCodeOf(MathObj obj) {
-    (void)obj;
-    return 0;
+    if (obj == nullptr || ObjType(obj) != 'v') {
+        return 0;
+    }
+    MathObj decl = *ObjPayload<MathObj>(obj);
+    return decl != nullptr ? DeclSymbolCode(decl) : 0;
 }
 
 int32_t SymbolCodeOfBase(MathObj obj) {
@@ -173,18 +176,18 @@ FunctionInfo FunctionCodeInfo(int32_t code) {
     // sin, csc: u = y + 2 pi n, or pi - y + 2 pi n; cos, sec: +-y + 2 pi n; tan, cot: y + pi n;
     // cosh, sech: +-y; exp: y + 2 pi n i; coordinate changes: the angle gets the period.
     static constexpr std::array<Row, 12> ROWS{{
-        {256, FN_ADD_PERIOD | FN_SECOND_BRANCH | FN_BRANCH_PI_MINUS},
-        {260, FN_ADD_PERIOD | FN_SECOND_BRANCH | FN_BRANCH_PI_MINUS},
-        {257, FN_ADD_PERIOD | FN_SECOND_BRANCH},
-        {261, FN_ADD_PERIOD | FN_SECOND_BRANCH},
-        {258, FN_ADD_PERIOD | FN_PERIOD_PI},
-        {262, FN_ADD_PERIOD | FN_PERIOD_PI},
-        {289, FN_SECOND_BRANCH},
-        {293, FN_SECOND_BRANCH},
-        {291, FN_ADD_PERIOD | FN_IMAGINARY_PERIOD},
-        {128, FN_ADD_PERIOD | FN_PERIOD_PI | FN_PERIOD_ON_2ND_OF_2},
-        {130, FN_ADD_PERIOD | FN_PERIOD_PI | FN_PERIOD_ON_2ND_OF_3},
-        {132, FN_ADD_PERIOD | FN_PERIOD_ON_3RD_OF_3},
+        {SIN_CODE, FN_ADD_PERIOD | FN_SECOND_BRANCH | FN_BRANCH_PI_MINUS},
+        {CSC_CODE, FN_ADD_PERIOD | FN_SECOND_BRANCH | FN_BRANCH_PI_MINUS},
+        {COS_CODE, FN_ADD_PERIOD | FN_SECOND_BRANCH},
+        {SEC_CODE, FN_ADD_PERIOD | FN_SECOND_BRANCH},
+        {TAN_CODE, FN_ADD_PERIOD | FN_PERIOD_PI},
+        {COT_CODE, FN_ADD_PERIOD | FN_PERIOD_PI},
+        {COSH_CODE, FN_SECOND_BRANCH},
+        {SECH_CODE, FN_SECOND_BRANCH},
+        {EXP_CODE, FN_ADD_PERIOD | FN_IMAGINARY_PERIOD},
+        {FROM_POLAR_CODE, FN_ADD_PERIOD | FN_PERIOD_PI | FN_PERIOD_ON_2ND_OF_2},
+        {FROM_CYLINDRICAL_CODE, FN_ADD_PERIOD | FN_PERIOD_PI | FN_PERIOD_ON_2ND_OF_3},
+        {FROM_SPHERICAL_CODE, FN_ADD_PERIOD | FN_PERIOD_ON_3RD_OF_3},
     }};
     FunctionInfo info{InverseFunctionCode(code), 0};
     for (const Row& row : ROWS) {
@@ -251,13 +254,6 @@ void LoadSymbolNames() {
 void FreeSymbolNames() noexcept {
     // The stand-in names stay; only names taken from resources are released.
     LoadedNames().clear();
-}
-
-// TODO(math): find or declare the symbol's declaration and return a variable bound to it,
-// once declarations exist. Until then the symbol is its default name, unbound, which the
-// knowledge rebuild binds like any typed name.
-MathObj SpecialSymbolObj(int32_t code) {
-    return NewNameObj(PredefNameOf(code));
 }
 
 MathObj InverseFunctionCall(int32_t code, MathObj x) {

@@ -10,21 +10,9 @@
 #include <string_view>
 
 #include "math/forward.h"
+#include "math/symbol_codes.h"
 
 namespace qv {
-
-// Symbol codes the engine names.
-constexpr int32_t PI_CODE = 1;
-constexpr int32_t E_CODE = 2;
-constexpr int32_t INFINITY_CODE = 3;
-constexpr int32_t IMAGINARY_UNIT_CODE = 4;
-constexpr int32_t DEGREE_CODE = 5;
-constexpr int32_t INTEGRATION_CONSTANT_CODE = 6;
-constexpr int32_t DIFFERENTIAL_CODE = 16;
-constexpr int32_t LOG10_CODE = 32;
-constexpr int32_t SIN_CODE = 256;
-constexpr int32_t EXP_CODE = 291;
-constexpr int32_t LN_CODE = 307;
 
 // Codes from here on form the trigonometric family.
 constexpr int32_t FIRST_PERIODIC_CODE = 256;

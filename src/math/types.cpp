@@ -10,11 +10,13 @@
 namespace qv {
 namespace {
 
+constexpr uint8_t NO_PRECEDENCE = 255;
+
 struct TypeInfo {
     char type = ' ';
     uint8_t classBits = 0;
     uint8_t flags = 0;
-    uint8_t precedence = 255;
+    uint8_t precedence = NO_PRECEDENCE;
 };
 
 constexpr uint8_t EXPR = CLASS_EXPRESSION;
@@ -22,7 +24,6 @@ constexpr uint8_t ROW = CLASS_ROW;
 constexpr uint8_t TERMS = FLAG_TERM_LIST;
 constexpr uint8_t REL = FLAG_RELATION | FLAG_TERM_LIST;
 constexpr uint8_t PIC_ROW = FLAG_TERM_LIST | FLAG_ROW_PICTURE;
-constexpr uint8_t NO_PRECEDENCE = 255;
 // Vector products bind more tightly in notebooks of the older stored form.
 constexpr uint8_t OLDER_VECTOR_PRODUCT_PRECEDENCE = 72;
 
@@ -453,7 +454,7 @@ MathObj NewPiecewise3Obj(MathObj value1, MathObj condition1, MathObj value2, Mat
 MathObj NewLimitObj(MathObj variable, MathObj point, MathObj expr, char direction) {
     MathObj obj = NewObj('l', 3 * sizeof(MathObj) + sizeof(int32_t));
     Blk(obj).count = 3;
-    *ObjPayload<int32_t>(obj) = direction;
+    *ObjPayload<int32_t>(obj) = static_cast<unsigned char>(direction);
     FillSlots(obj, {variable, point, expr});
     return obj;
 }
@@ -465,7 +466,7 @@ char LimitDirection(MathObj obj) {
 MathObj NewDerivOpObj(MathObj variable, char kind) {
     MathObj obj = NewObj('p', sizeof(MathObj) + 2 * sizeof(int32_t));
     Blk(obj).count = 1;
-    ObjPayload<int32_t>(obj)[1] = kind;
+    ObjPayload<int32_t>(obj)[1] = static_cast<unsigned char>(kind);
     FillSlots(obj, {variable});
     return obj;
 }

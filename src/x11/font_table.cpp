@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "app/app_resources.h"
 #include "app/assert_log.h"
+#include "editor/text_style.h"
 #include "x11/font_family.h"
 #include "x11/font_names.h"
 #include "x11/graphics.h"
@@ -174,7 +176,10 @@ void xFontDescFromXLFD(xFontDesc& desc, const char* name) {
     if (xItalicWord(xXLFDField(full, FIELD_SLANT)) != nullptr) {
         desc.style |= FONT_ITALIC;
     }
-    desc.size = std::atoi(std::string(xXLFDField(full, FIELD_POINT_SIZE)).c_str()) / TENTHS;
+    const std::string_view size = xXLFDField(full, FIELD_POINT_SIZE);
+    int32_t tenths = 0;
+    (void)std::from_chars(size.data(), size.data() + size.size(), tenths);
+    desc.size = tenths / TENTHS;
 }
 
 void xFontDescRelease(xFontDesc& desc) {
@@ -190,6 +195,41 @@ const std::string& xFontDescXLFD(xFontDesc& desc) {
         desc.xlfd = searchXLFD(desc).substr(0, XLFD_MAX);
     }
     return desc.xlfd;
+}
+
+xFontDesc xFontDescFromStyle(const TextStyle& style) {
+    uint8_t bits = 0;
+    if (style.fields[FIELD_BOLD] == FIELD_ON) {
+        bits |= FONT_BOLD;
+    }
+    if (style.fields[FIELD_ITALIC] == FIELD_ON) {
+        bits |= FONT_ITALIC;
+    }
+    if (style.fields[FIELD_UNDERLINE] == FIELD_ON) {
+        bits |= FONT_UNDERLINE;
+    }
+    return plainDesc(std::string(style.name()).c_str(), style.size, bits);
+}
+
+int32_t xFontIndexForStyle(const TextStyle* style) {
+    if (style == nullptr) {
+        return 0;
+    }
+    const xFontDesc desc = xFontDescFromStyle(*style);
+    return xFontIndexFor(desc.family, desc.size, desc.style);
+}
+
+void xGetFontStyle(int32_t font, TextStyle& out) {
+    const FontTableEntry* entry = xFontEntry(font);
+    if (entry == nullptr) {
+        return;
+    }
+    out.setName(entry->desc.family);
+    out.size = entry->desc.size;
+    out.fields.fill(FIELD_OFF);
+    out.fields[FIELD_BOLD] = (entry->desc.style & FONT_BOLD) != 0 ? FIELD_ON : FIELD_OFF;
+    out.fields[FIELD_ITALIC] = (entry->desc.style & FONT_ITALIC) != 0 ? FIELD_ON : FIELD_OFF;
+    out.fields[FIELD_UNDERLINE] = (entry->desc.style & FONT_UNDERLINE) != 0 ? FIELD_ON : FIELD_OFF;
 }
 
 void* xLoadFont(xFontDesc* desc) {

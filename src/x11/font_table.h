@@ -13,6 +13,8 @@
 
 namespace qv {
 
+struct TextStyle;
+
 // Style bits of a font descriptor.
 constexpr uint8_t FONT_BOLD = 0x1;
 constexpr uint8_t FONT_ITALIC = 0x2;
@@ -44,6 +46,8 @@ void xFontDescRelease(xFontDesc& desc);
 // The XLFD name to load: the family's words, the size, the screen's bitmap resolution,
 // falling back to the nearest listed size and then to the notebook font.
 const std::string& xFontDescXLFD(xFontDesc& desc);
+// Family, size, bold, italic and underline of a text style.
+[[nodiscard]] xFontDesc xFontDescFromStyle(const TextStyle& style);
 // Loads the font on first use (null when the server cannot); the descriptor keeps it.
 void* xLoadFont(xFontDesc* desc);
 // The X font id, 0 when it cannot be loaded.
@@ -72,6 +76,11 @@ void* xEntryFont(int32_t font);
 // The standard font of a letter ('d' dialog, 'h'/'p' Helvetica, 'c'/'f' Courier,
 // 's' Symbol, others the notebook font); 0 when it cannot be loaded.
 int32_t xStdFontIndex(char letter);
+// The index of a style's font; 0 for null or when the font cannot be loaded.
+int32_t xFontIndexForStyle(const TextStyle* style);
+// Fills a style from an entry: family, size, the bold, italic and underline fields, and the
+// four further face fields cleared.
+void xGetFontStyle(int32_t font, TextStyle& out);
 // The index of a family, size and style; 0 when the font cannot be loaded.
 int32_t xFontIndexFor(std::string_view family, int32_t size, uint8_t style);
 // Line metrics of the entry from its X font.

@@ -3,9 +3,13 @@
 
 #include "support/expr_text.h"
 
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "app/error_stack.h"
+#include "math/equiv.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
@@ -146,6 +150,112 @@ TEST(ExprText, RefusesWhatItCannotRead) {
         } catch (const QvError& e) {
             EXPECT_EQ(e.code, oBadEncodingError);
         }
+    }
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Random trees of the shapes the writer and reader agree on.
+class TreeMaker {
+public:
+    explicit TreeMaker(uint32_t seed)
+        : random(seed) {}
+
+    MathObj make(int depth) {
+        if (depth <= 0 || pick(4) == 0) {
+            return leaf();
+        }
+        switch (pick(14)) {
+        case 0:
+            return nary('+', depth);
+        case 1:
+            return nary('*', depth);
+        case 2:
+            return NewNegObj(make(depth - 1));
+        case 3:
+            return NewQuotientObj(make(depth - 1), make(depth - 1));
+        case 4:
+            return NewPowerObj(make(depth - 1), make(depth - 1));
+        case 5:
+            return NewSubscriptObj(make(depth - 1), make(depth - 1));
+        case 6:
+            return NewApplyObj(NewNameObj(pick(2) == 0 ? "f" : "g"), make(depth - 1));
+        case 7:
+            return NewUnaryObj('!', make(depth - 1));
+        case 8:
+            return NewAbsObj(make(depth - 1));
+        case 9:
+            return NewSqrtObj(make(depth - 1));
+        case 10:
+            return NewBinaryObj(RELATIONS[pick(6)], make(depth - 1), make(depth - 1));
+        case 11:
+            return matrix(depth);
+        case 12:
+            return NewBinaryObj(pick(2) == 0 ? 'c' : 'd', make(depth - 1), make(depth - 1));
+        default:
+            return NewRangeObj(make(depth - 1), make(depth - 1));
+        }
+    }
+
+private:
+    static constexpr const char* RELATIONS = "<=>[\\]";
+
+    uint32_t pick(uint32_t n) { return static_cast<uint32_t>(random() % n); }
+
+    MathObj leaf() {
+        switch (pick(5)) {
+        case 0:
+            return NewIntObj(static_cast<int32_t>(pick(1000)));
+        case 1:
+            // Not whole, so it writes as a real.
+            return NewRealObj(pick(1000) + 0.25);
+        case 2:
+            return NewWildcardObj(static_cast<char>('a' + pick(3)));
+        default:
+            return NewNameObj(std::string(1, static_cast<char>('p' + pick(6))));
+        }
+    }
+
+    MathObj nary(char type, int depth) {
+        const auto count = static_cast<int32_t>(2 + pick(3));
+        MathObj node = NewNaryObj(type, count);
+        for (int32_t i = 0; i < count; ++i) {
+            SetSubObj(node, i, make(depth - 1));
+        }
+        return node;
+    }
+
+    // At least two cells: a 1 x 1 matrix reads back as its cell.
+    MathObj matrix(int depth) {
+        const auto rows = static_cast<int32_t>(1 + pick(2));
+        const auto columns = static_cast<int32_t>(2 + pick(2));
+        MathObj m = NewMatrixObj(rows, columns);
+        for (int32_t i = 0; i < rows * columns; ++i) {
+            SetSubObj(m, i, make(depth - 2));
+        }
+        return m;
+    }
+
+    std::mt19937 random;
+};
+
+TEST(ExprText, RandomTreesSurviveTheRoundTrip) {
+    constexpr uint32_t SEED = 20261212;
+    TreeMaker maker(SEED);
+    for (int i = 0; i < 400; ++i) {
+        ObjPtr tree(maker.make(4));
+        const std::string text = WriteExpr(tree.get());
+        SCOPED_TRACE("seed " + std::to_string(SEED) + ", tree " + std::to_string(i) + ": " + text);
+        ObjPtr back = ReadOwned(text);
+        EXPECT_EQ(DumpObj(back.get()), DumpObj(tree.get()));
+        EXPECT_EQ(WriteExpr(back.get()), text);
+        ObjPtr copy(DupObj(tree.get()));
+        EXPECT_EQ(DumpObj(copy.get()), DumpObj(tree.get()));
+        EXPECT_TRUE(EquivObj(copy.get(), back.get()));
     }
 }
 

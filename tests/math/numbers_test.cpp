@@ -11,6 +11,7 @@
 #include "math/store.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
+#include "support/notebook_fixture.h"
 
 namespace qv {
 namespace {
@@ -68,7 +69,10 @@ TEST(Numbers, NewIntObj) {
     }
 }
 
-TEST(Numbers, NewComplexObjDropsANegligiblePart) {
+// The imaginary unit comes from the notebook's declarations.
+class ComplexNumbers : public test::SymbolsFixture {};
+
+TEST_F(ComplexNumbers, NewComplexObjDropsANegligiblePart) {
     ObjPtr real(NewComplexObj(1, 1e-20));
     EXPECT_EQ(DumpObj(real.get()), "(i 1)");
     ObjPtr imaginary(NewComplexObj(0, 2));
@@ -365,13 +369,13 @@ TEST(Numbers, Gcd) {
 enum class RatOp { NORMALIZE, ADD, SUB, MUL, DIV, RECIPROCAL };
 
 struct RatCase {
-    const char* name;
-    RatOp op;
-    int32_t a;
-    int32_t b;
-    int32_t c;
-    int32_t d;
-    bool ok;
+    const char* name = "";
+    RatOp op = RatOp::NORMALIZE;
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t c = 0;
+    int32_t d = 0;
+    bool ok = false;
     Rational result;
 };
 

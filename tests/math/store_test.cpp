@@ -59,6 +59,7 @@ TEST(Store, DisposingATreeFreesEveryHandle) {
     const MathObj termB = GetSubObj(tree, 1);
     DisposeObj(tree);
     std::vector<MathObj> reused;
+    reused.reserve(3);
     for (int i = 0; i < 3; ++i) {
         reused.push_back(NewPlaceholderObj());
     }

@@ -7,7 +7,9 @@
 
 #include "app/assert_log.h"
 #include "app/program_folder.h"
+#include "framework/seam.h"
 #include "support/assertion_expectations.h"
+#include "support/compiled_texts.h"
 
 namespace qv::test {
 namespace {
@@ -76,9 +78,20 @@ void expectAssertion(const std::string& text) {
 
 } // namespace qv::test
 
+// Sanitizer settings of every test run, whether started by CTest, a script or by hand: the
+// toolkit keeps memory for the process lifetime, so leak checking stays off.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0:abort_on_error=1";
+}
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qv::xSetProgramFolder(QV_TEST_PROGRAM_DIR);
+    // Every test sees the English texts of the interface description, file or no file.
+    const qv::ScopedSeam<qv::StringProvider> strings(qv::test::compiledStrings());
     ::testing::UnitTest::GetInstance()->listeners().Append(
         new qv::test::AssertionLogListener); // googletest owns its listeners
     return RUN_ALL_TESTS();

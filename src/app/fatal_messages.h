@@ -1,0 +1,16 @@
+#pragma once
+
+// The few messages the program prints by design, before it can show an alert.
+
+#include <cstdint>
+
+namespace qv {
+
+// The interface file could not be opened (`status` is the resource manager's status):
+// prints what the user can do on standard output and ends the program with status 1.
+[[noreturn]] void xExitInterfaceFileError(int32_t status);
+
+// The lines printed for `status`, for the function above and its tests.
+[[nodiscard]] const char* xInterfaceFileErrorText(int32_t status);
+
+} // namespace qv

@@ -1,0 +1,62 @@
+#pragma once
+
+// Numeric values of the built-in functions: the elementary functions of a real or complex
+// argument, the functions that need the whole call (coordinate conversions, element counts,
+// mod, min, max, Beta, random numbers), Gamma and the factorial, and the size of a value
+// found without computing it in full.
+
+#include <cstdint>
+
+#include "math/forward.h"
+#include "numeric/calc_stack.h"
+
+namespace qv {
+
+// Built-in function codes evaluated here.
+constexpr int32_t RE_CODE = 33;
+constexpr int32_t IM_CODE = 34;
+constexpr int32_t GAMMA_CODE = 35;
+constexpr int32_t FLOOR_CODE = 36;
+constexpr int32_t CEILING_CODE = 37;
+constexpr int32_t ROUND_CODE = 38;
+constexpr int32_t STEP_CODE = 40;
+constexpr int32_t DELTA_CODE = 41;
+constexpr int32_t CONJUGATE_CODE = 42;
+constexpr int32_t ROWS_OF_CODE = 144;
+constexpr int32_t ELEMENTS_OF_CODE = 145;
+constexpr int32_t COLUMNS_OF_CODE = 146;
+constexpr int32_t MOD_CODE = 160;
+constexpr int32_t MIN_CODE = 161;
+constexpr int32_t MAX_CODE = 162;
+constexpr int32_t BETA_CODE = 168;
+constexpr int32_t NEWTON_CODE = 169;
+constexpr int32_t RANDOM_CODE = 170;
+constexpr int32_t APPEND_LIST_CODE = 171;
+constexpr int32_t ARCCOT_CODE = 278;
+
+// The first value of the random sequence in a fresh run.
+constexpr double RANDOM_SEED = 0.45990349068959124;
+// Factorials of integers beyond this are +infinity without multiplying.
+constexpr int32_t MAX_FACTORIAL_PRODUCT = 1754;
+
+// Throws 66175 for a code without a rule.
+[[nodiscard]] double RealFunc(int32_t code, double x);
+[[nodiscard]] Complex ComplexFunc(int32_t code, Complex z);
+// Pushes the value of a call of code 128 .. 191 (other than 171).
+void CalcSpecialFunc(MathObj call, int32_t code);
+void FactorialTop();
+void IntFactorialTop();
+[[nodiscard]] double Gamma(double x);
+[[nodiscard]] Complex ComplexGamma(Complex z);
+[[nodiscard]] double MinMaxOfList(MathObj obj, int32_t code, double start);
+[[nodiscard]] double NextRandom(double a, double b);
+// Sets the random state (a fresh run starts at RANDOM_SEED).
+void SetRandomState(double state);
+struct CalcDims {
+    int32_t rows = -1;
+    int32_t columns = -1;
+};
+// The size of obj's value; -1 x -1 when it cannot be determined.
+[[nodiscard]] CalcDims GetCalcDims(MathObj obj);
+
+} // namespace qv

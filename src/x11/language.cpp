@@ -1,0 +1,132 @@
+#include "x11/language.h"
+
+#include <array>
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "app/program_folder.h"
+#include "dialogs/language_dialog.h"
+#include "x11/alert.h"
+
+namespace qv {
+namespace {
+
+constexpr const char* LINK_NAME = "curlang.uid";
+constexpr const char* LINK_PREFIX = "langs/";
+constexpr const char* LINK_SUFFIX = ".uid";
+// Made beside the link and renamed over it.
+constexpr const char* LINK_TEMP_NAME = "curlang.uid.new";
+
+// One line " code = file = name ": three single words separated by "=".
+bool parseEntry(const std::string& line, LanguageEntry& entry) {
+    std::istringstream words(line);
+    std::string code;
+    std::string equals1;
+    std::string file;
+    std::string equals2;
+    std::string name;
+    if (!(words >> code >> equals1 >> file >> equals2 >> name) || equals1 != "=" ||
+        equals2 != "=") {
+        return false;
+    }
+    if (code.size() > MAX_LANGUAGE_CODE) {
+        xAssertFailed("xlanguage", 0, "language code too long");
+        code.resize(MAX_LANGUAGE_CODE);
+    }
+    entry.code = code;
+    entry.file = file;
+    entry.text = name + " (" + code + ")";
+    if (entry.text.size() > MAX_LANGUAGE_TEXT) {
+        xAssertFailed("xlanguage", 0, "language name too long");
+        entry.text.resize(MAX_LANGUAGE_TEXT);
+    }
+    return true;
+}
+
+} // namespace
+
+LanguageList& xLanguageList() {
+    static LanguageList list;
+    return list;
+}
+
+std::string xCurrentLanguageCode() {
+    const std::string link = xProgramFolder() + LINK_NAME;
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = readlink(link.c_str(), target.data(), target.size() - 1);
+    if (length <= 0) {
+        return "";
+    }
+    const std::string text(target.data(), static_cast<size_t>(length));
+    const std::string prefix = LINK_PREFIX;
+    const std::string suffix = LINK_SUFFIX;
+    if (text.size() <= prefix.size() + suffix.size() || text.rfind(prefix, 0) != 0 ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return "";
+    }
+    return text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+}
+
+void xRefreshLanguageList() {
+    std::ifstream listing(xProgramFolder() + LINK_PREFIX + "listing");
+    if (!listing) {
+        return;
+    }
+    LanguageList& list = xLanguageList();
+    const std::string current = xCurrentLanguageCode();
+    list.entries.clear();
+    std::string line;
+    while (std::getline(listing, line)) {
+        LanguageEntry entry;
+        if (!parseEntry(line, entry)) {
+            break;
+        }
+        if (static_cast<int32_t>(list.entries.size()) == MAX_LANGUAGES) {
+            xAssertFailed("xlanguage", 0, "too many languages");
+            break;
+        }
+        if (!current.empty() && entry.code == current) {
+            list.selected = static_cast<int32_t>(list.entries.size());
+        }
+        list.entries.push_back(entry);
+    }
+}
+
+bool xSetLanguageLink(const std::string& code) {
+    const std::string folder = xProgramFolder();
+    const std::string link = folder + LINK_NAME;
+    const std::string temp = folder + LINK_TEMP_NAME;
+    const std::string target = std::string(LINK_PREFIX) + code + LINK_SUFFIX;
+    (void)unlink(temp.c_str());
+    if (symlink(target.c_str(), temp.c_str()) != 0) {
+        return false;
+    }
+    if (rename(temp.c_str(), link.c_str()) != 0) {
+        (void)unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void xChangeLanguage() {
+    xRefreshLanguageList();
+    LanguageList& list = xLanguageList();
+    ChangeLanguageRecord record;
+    record.chosenRow = list.selected;
+    if (RunChangeLanguageDialog(&record) == 0) {
+        return;
+    }
+    if (record.chosenRow < 0 || record.chosenRow >= static_cast<int32_t>(list.entries.size())) {
+        return;
+    }
+    if (!xSetLanguageLink(list.entries[static_cast<size_t>(record.chosenRow)].code)) {
+        xSetErrorParam((xProgramFolder() + LINK_NAME).c_str());
+        (void)xErrorAlert(xFileNoAccessError);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,225 @@
+#include "x11/menus.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <X11/Intrinsic.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+#include "app/assert_log.h"
+#include "x11/context_help.h"
+
+namespace qv {
+
+void xHelpMenuMapCB(Widget menu, XtPointer tag, XtPointer call) noexcept;
+void xContextHelpCB(Widget toggle, XtPointer tag, XtPointer call) noexcept;
+
+namespace {
+
+WindowMenus* frontMenus = nullptr;
+
+void reportFalse() {
+    xAssertFailed("xmenus", 0, "FALSE");
+}
+
+// The widget of `rid` in the front window's copy (types 13 to 15) or in the global popups
+// table (11, 12); other types are reported.
+Widget menuWidget(WindowMenus& menus, int32_t rid) {
+    const int32_t type = extractType(rid);
+    ResRecord* record = nullptr;
+    if (type == RT_Popup || type == RT_PopupItem) {
+        record = xResTableEntry(rid);
+    } else if (type >= RT_Cascade && type <= RT_Pulldown) {
+        record = xResTableEntry(rid, menus.table.data());
+    } else {
+        xResMgrBadId();
+    }
+    return record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
+}
+
+// A toggle of the window's copy, any menu type.
+Widget windowToggle(WindowMenus& menus, int32_t rid) {
+    ResRecord* record = xResTableEntry(rid, menus.table.data());
+    return record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
+}
+
+void setToggle(Widget toggle, bool on) {
+    XtVaSetValues(toggle, XmNset, on ? XmSET : XmUNSET, XmNuserData,
+                  reinterpret_cast<XtPointer>(static_cast<intptr_t>(on ? 1 : 0)), nullptr);
+}
+
+bool matches(const RunTimeMenuItem& item, Widget pulldown, MenuProc proc, void* object) {
+    return item.pulldown == pulldown && (proc == nullptr || item.proc == proc) &&
+           (object == nullptr || item.object == object);
+}
+
+std::list<RunTimeMenuItem>::iterator findItem(WindowMenus& menus, Widget pulldown, MenuProc proc,
+                                              void* object) {
+    return std::find_if(
+        menus.runTimeItems.begin(), menus.runTimeItems.end(),
+        [&](const RunTimeMenuItem& item) { return matches(item, pulldown, proc, object); });
+}
+
+void syncToggle(Widget widget) {
+    XtPointer data = nullptr;
+    XtVaGetValues(widget, XmNuserData, &data, nullptr);
+    XmToggleButtonSetState(widget, data != nullptr ? True : False, False);
+}
+
+void runTimeItemCB(Widget widget, XtPointer clientData, XtPointer /*call*/) noexcept {
+    try {
+        const auto* item = static_cast<const RunTimeMenuItem*>(clientData);
+        if (item->proc != nullptr) {
+            item->proc(item->object);
+        }
+        syncToggle(widget);
+    } catch (...) {
+        xAssertFailed("xmenus", 0, "xRunTimeItemCB");
+    }
+}
+
+} // namespace
+
+std::unique_ptr<WindowMenus> xCreateWindowMenus(void* form) {
+    void* bar = xFetchWidget("QuorvaneMenu", form);
+    if (bar == nullptr) {
+        return nullptr;
+    }
+    auto menus = std::make_unique<WindowMenus>();
+    menus->menuBar = bar;
+    ResRecord* global = xResTable(RT_MenuBar);
+    menus->table.assign(global, global + global[0].type + 1);
+    return menus;
+}
+
+void xSetFrontWindowMenus(WindowMenus* menus) {
+    frontMenus = menus;
+}
+
+WindowMenus* xFrontWindowMenus() {
+    return frontMenus;
+}
+
+int32_t xCheckMenuItem(int32_t rid, bool on) {
+    if (frontMenus == nullptr) {
+        return 0;
+    }
+    if (Widget toggle = windowToggle(*frontMenus, rid)) {
+        setToggle(toggle, on);
+    }
+    return 1;
+}
+
+int32_t xEnableMenuItem(int32_t rid, bool on) {
+    if (frontMenus == nullptr) {
+        return 0;
+    }
+    if (Widget widget = menuWidget(*frontMenus, rid)) {
+        XtSetSensitive(widget, on ? True : False);
+    }
+    return 1;
+}
+
+int32_t xGetMenuItemText(int32_t rid, char* buffer) {
+    if (frontMenus == nullptr) {
+        return 0;
+    }
+    buffer[0] = '\0';
+    Widget widget = menuWidget(*frontMenus, rid);
+    if (widget == nullptr) {
+        return 1;
+    }
+    XmString label = nullptr;
+    XtVaGetValues(widget, XmNlabelString, &label, nullptr);
+    if (label != nullptr) {
+        char* text = static_cast<char*>(XmStringUnparse(label, nullptr, XmCHARSET_TEXT,
+                                                        XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        if (text != nullptr) {
+            std::strncpy(buffer, text, MENU_TEXT_SIZE - 1);
+            buffer[MENU_TEXT_SIZE - 1] = '\0';
+            XtFree(text);
+        }
+        XmStringFree(label);
+    }
+    return 1;
+}
+
+int32_t xAppendWindowMenuItem(int32_t pulldownRid, const char* label, MenuProc proc, void* object) {
+    if (frontMenus == nullptr) {
+        return 0;
+    }
+    Widget pulldown = windowToggle(*frontMenus, pulldownRid);
+    if (pulldown == nullptr) {
+        return 1;
+    }
+    if (findItem(*frontMenus, pulldown, proc, object) != frontMenus->runTimeItems.end()) {
+        reportFalse();
+        return 1;
+    }
+    RunTimeMenuItem& item = frontMenus->runTimeItems.emplace_front();
+    item.pulldown = pulldown;
+    item.proc = proc;
+    item.object = object;
+    XmString text = XmStringCreateLocalized(const_cast<char*>(label));
+    Widget toggle =
+        XtVaCreateManagedWidget("RunTimeItem", xmToggleButtonWidgetClass, pulldown, XmNlabelString,
+                                text, XmNvisibleWhenOff, False, nullptr);
+    XmStringFree(text);
+    item.toggle = toggle;
+    XtAddCallback(toggle, XmNvalueChangedCallback, &runTimeItemCB, &item);
+    return 1;
+}
+
+int32_t xCheckWindowMenuItem(int32_t pulldownRid, MenuProc proc, void* object, bool on) {
+    if (frontMenus == nullptr) {
+        return 0;
+    }
+    Widget pulldown = windowToggle(*frontMenus, pulldownRid);
+    auto found = findItem(*frontMenus, pulldown, proc, object);
+    if (pulldown == nullptr || found == frontMenus->runTimeItems.end()) {
+        reportFalse();
+        return 1;
+    }
+    setToggle(static_cast<Widget>(found->toggle), on);
+    return 1;
+}
+
+int32_t xRemoveWindowMenuItem(int32_t pulldownRid, void* object) {
+    if (frontMenus == nullptr) {
+        return 0;
+    }
+    Widget pulldown = windowToggle(*frontMenus, pulldownRid);
+    auto found = findItem(*frontMenus, pulldown, nullptr, object);
+    if (pulldown == nullptr || found == frontMenus->runTimeItems.end()) {
+        reportFalse();
+        return 1;
+    }
+    XtDestroyWidget(static_cast<Widget>(found->toggle));
+    frontMenus->runTimeItems.erase(found);
+    return 1;
+}
+
+void xMenuToggleSyncCB(void* widget) {
+    syncToggle(static_cast<Widget>(widget));
+}
+
+void xHelpMenuMapCB(Widget menu, XtPointer /*tag*/, XtPointer /*call*/) noexcept {
+    try {
+        if (Widget toggle = XtNameToWidget(menu, "ContextHelp")) {
+            XmToggleButtonSetState(toggle, _contextHelpMode != 0 ? True : False, False);
+        }
+    } catch (...) {
+        xAssertFailed("xmenus", 0, "xHelpMenuMapCB");
+    }
+}
+
+void xContextHelpCB(Widget toggle, XtPointer /*tag*/, XtPointer /*call*/) noexcept {
+    try {
+        xSetContextHelp(XmToggleButtonGetState(toggle) != False);
+    } catch (...) {
+        xAssertFailed("xmenus", 0, "xContextHelpCB");
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "editor/build.h"
+#include "editor/expr.h"
+#include "editor_fixture.h"
+#include "support/assertion_expectations.h"
+
+namespace qv {
+namespace {
+
+using test::dump;
+using test::EditScope;
+using test::ExprPtr;
+using test::plain;
+using test::word;
+
+TEST(TemplateFactory, BuildsTheTemplateOfEachCode) {
+    struct Case {
+        const char* name;
+        int32_t code;
+        const char* dump; // "null" when the code names no template
+        int32_t option;
+    };
+    constexpr Case CASES[] = {
+        {"fence", 0x1011, "T1011(null)", 1},
+        {"vertical fence", 0x9011, "T9011(null)", 0x101},
+        {"long division needs four slots", 0x0082, "null", 0},
+        {"family 8", 0x8011, "null", 0},
+        {"stacked fraction", 0x0012, "T0012(null null)", 1},
+        {"slanted fraction", 0x0022, "T0022(null null)", 2},
+        {"fraction style 3 is a root", 0x0032, "T0032(null null)", 0},
+        {"overstrike", 0x0042, "T0042(null null)", 0},
+        {"fraction style 7", 0x0072, "T0072(null null)", 7},
+        {"long division", 0x0084, "T0084(null null null null)", 0},
+        {"family 0 option 0", 0x0002, "null", 0},
+        {"family 0 option 9", 0x0092, "null", 0},
+        {"fraction of three slots", 0x0013, "null", 0},
+        {"integral", 0x2023, "T2023(null null null)", 2},
+        {"integral of two slots", 0x2022, "null", 0},
+        {"tree", 0x3003, "T3003(null null null)", 0},
+        {"tree of one slot", 0x3001, "null", 0},
+        {"mark", 0x4041, "T4041(null)", 4},
+        {"script", 0x5003, "T5003(null null null)", 0},
+        {"script of no slots", 0x5000, "null", 0},
+        {"tensor", 0x6063, "T6063(null null null)", 6},
+        {"box", 0x7051, "T7051(null)", 5},
+        {"box of two slots", 0x7052, "null", 0},
+        {"above the families", 0xA011, "null", 0},
+        {"negative", -1, "null", 0},
+        {"header code", 0, "null", 0},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const ExprPtr t(eNewTemplateFromCode(c.code));
+        EXPECT_EQ(dump(t.get()), c.dump);
+        if (t != nullptr) {
+            EXPECT_EQ(static_cast<eTemplate*>(t.get())->option, c.option);
+        }
+    }
+}
+
+TEST(TemplateCodes, MaskTheOptionToWhatTheCodeCarries) {
+    eTensor tensor(nullptr, 10);
+    tensor.option = 0x3FF; // flags of slots 8 and 9 cannot travel
+    EXPECT_EQ(tensor.getTemplateCode(), 0x6FFA);
+    eTemplate* bare = nullptr;
+    eHeader header(nullptr, nullptr);
+    bare = &header;
+    EXPECT_EQ(bare->getTemplateCode(), 0);
+}
+
+TEST(ItemModel, ChildSizeSteps) {
+    eRoot root(nullptr, nullptr);
+    EXPECT_EQ(root.childSizeStep(0), 0);
+    EXPECT_EQ(root.childSizeStep(1), -4);
+    eFraction fraction(nullptr, nullptr);
+    EXPECT_EQ(fraction.childSizeStep(1), 0);
+    fraction.option = FRACTION_SLANTED;
+    EXPECT_EQ(fraction.childSizeStep(0), -3);
+    eSSScript script(nullptr, nullptr, nullptr, 3);
+    EXPECT_EQ(script.childSizeStep(1), -3);
+    script.option = SCRIPT_OPERAND;
+    EXPECT_EQ(script.childSizeStep(1), 2);
+    EXPECT_EQ(script.childSizeStep(2), -3);
+    eIntegral integral(3, nullptr, nullptr, nullptr);
+    EXPECT_EQ(integral.childSizeStep(2), -2);
+}
+
+TEST(ItemModel, CopyIsDeepAndDetached) {
+    auto* numerator = plain({word("ab")});
+    auto* denominator = plain({word("c")});
+    const ExprPtr root(plain({new eFraction(numerator, denominator)}));
+    numerator->linkBefore(denominator);
+    const ExprPtr copied(root->copy());
+    EXPECT_EQ(dump(copied.get()), dump(root.get()));
+    EXPECT_EQ(copied->parent, nullptr);
+    const auto* copiedNumerator = static_cast<eString*>(copied->getSlot(0)->getSlot(0));
+    EXPECT_NE(copiedNumerator, numerator);
+    EXPECT_FALSE(copiedNumerator->isLinked());
+    EXPECT_EQ(copiedNumerator->parent, copied->getSlot(0));
+    EXPECT_TRUE(numerator->isLinked());
+}
+
+TEST(ItemModel, ReplaceRangeToEmptyKeepsTheSlot) {
+    auto* content = plain({word("a"), word("b"), word("c")});
+    const ExprPtr root(plain({new eFence(content, 0x11)}));
+    eString* result = content->replaceRange(0, 3, 0);
+    EXPECT_EQ(root->getSlot(0)->getSlot(0), result);
+    EXPECT_EQ(result->parent, root->getSlot(0));
+    EXPECT_EQ(dump(root.get()), "S(T1111(S()))");
+}
+
+TEST(ItemModel, ReplaceRangeMovesItemsAroundNewSlots) {
+    auto* s = plain({word("a"), word("b"), word("c"), word("d")});
+    const ExprPtr keep(plain({new eBox(s)}));
+    eString* result = s->replaceRange(1, 3, 1);
+    EXPECT_EQ(dump(result), "S(W'a' null W'd')");
+    result->setSlot(1, word("x"));
+    EXPECT_EQ(result->getSlot(2)->index, 2);
+    EXPECT_EQ(result->getSlot(2)->parent, result);
+}
+
+TEST(ItemModel, SpliceOfADisplayStringMakesADisplayString) {
+    auto* target = plain({word("a"), word("b")});
+    const ExprPtr root(plain({new eBox(target)}));
+    auto* inserted = new eDxString(1, nullptr);
+    inserted->setSlot(0, word("x"));
+    inserted->width = 123;
+    eString* result = eStringSplice(target, 1, 1, inserted);
+    EXPECT_TRUE(result->isDxString());
+    EXPECT_EQ(static_cast<eDxString*>(result)->width, 123);
+    EXPECT_EQ(root->getSlot(0)->getSlot(0), result);
+    EXPECT_EQ(dump(result), "D(W'a' W'x' W'b')");
+
+    auto* plainInsert = plain({word("y")});
+    eString* stays = eStringSplice(result, 0, 0, plainInsert);
+    EXPECT_TRUE(stays->isDxString());
+    EXPECT_EQ(static_cast<eDxString*>(stays)->width, 123);
+    EXPECT_EQ(dump(stays), "D(W'y' W'a' W'x' W'b')");
+}
+
+TEST(ItemModel, PlaceInStringRecordsTheInsertion) {
+    eString* s = plain({word("a"), word("b")});
+    auto* item = new eFraction(plain({word("1")}), plain({word("2")}));
+    EXPECT_EQ(item->placeInString({s, 1, 1, 0, 0}, s), 2);
+    ExprPtr owned(_lastInsertion.owner);
+    EXPECT_EQ(_lastInsertion.start, 1);
+    EXPECT_EQ(_lastInsertion.end, 2);
+    EXPECT_EQ(dump(owned.get()), "S(W'a' T0012(S(W'1') S(W'2')) W'b')");
+
+    auto* many = plain({word("x"), word("y")});
+    auto* target = static_cast<eString*>(owned.get());
+    EXPECT_EQ(many->placeInString({target, 0, 1, 0, 0}, target), 0);
+    // The root string was replaced; the new one is the insertion's owner.
+    (void)owned.release();
+    owned.reset(_lastInsertion.owner);
+    EXPECT_EQ(dump(owned.get()), "S(W'x' W'y' T0012(S(W'1') S(W'2')) W'b')");
+    EXPECT_EQ(_lastInsertion.start, 0);
+    EXPECT_EQ(_lastInsertion.end, 2);
+}
+
+TEST(ItemModel, SlotOperationsOnLeavesAreChecked) {
+    test::expectAssertion("ExS");
+    test::expectAssertion("ExT");
+    test::expectAssertion("ExgES");
+    test::expectAssertion("TmgTC");
+    eWord w("a", 0, tsUnchangedStyle(), 0);
+    w.setSlot(0, nullptr);
+    EXPECT_EQ(w.takeSlot(0), nullptr);
+    ePseudo p(PSEUDO_SPACE, nullptr, 0);
+    eSelection record{nullptr, 7, 7, 0, 0};
+    p.getEndSelection(record);
+    EXPECT_EQ(record.start, 7);
+    struct Bare final : eTemplate {
+        Bare()
+            : eTemplate(1, 0) {}
+        [[nodiscard]] eExpr* cloneEmpty() const override { return nullptr; }
+    } bare;
+    EXPECT_EQ(bare.getTemplateCode(), 0);
+}
+
+TEST(ItemModel, DissolveOfAFractionBetweenWords) {
+    auto* fraction = new eFraction(plain({word("1"), word("2")}), plain({word("3")}));
+    const ExprPtr header(new eHeader(plain({word("a"), fraction, word("b")}), nullptr));
+    EditScope scope(header.get());
+    eAddSelection(fraction->getSlot(1), 0, 0, 0, 0);
+    {
+        SelectionTaken taken;
+        _curSelection = &taken.records()[0];
+        fraction->dissolve(1);
+        _curSelection = nullptr;
+    }
+    const eExpr* line = header->getSlot(0);
+    EXPECT_EQ(dump(line), "S(W'a' W'1' W'2' W'3' W'b')");
+    // The caret stands between the spliced contents: after "12", before "3".
+    ASSERT_EQ(scope.context.records().size(), 1U);
+    EXPECT_EQ(scope.context.records()[0], (eSelection{const_cast<eExpr*>(line), 3, 3, 0, 0}));
+    eMergeAdjacentWords();
+    EXPECT_EQ(dump(header->getSlot(0)), "S(W'a' W'123' W'b')");
+    ASSERT_EQ(scope.context.records().size(), 1U);
+    EXPECT_EQ(scope.context.records()[0], (eSelection{header->getSlot(0)->getSlot(1), 2, 2, 0, 0}));
+}
+
+TEST(ItemModel, BackspaceAtTheStartOfAFraction) {
+    struct Case {
+        const char* name;
+        bool withContent;
+        const char* after;
+    };
+    constexpr Case CASES[] = {
+        {"empty fraction is deleted", false, "S(W'a')"},
+        {"fraction with content is selected", true, "S(W'a' T0012(S(W'x') S()))"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        auto* numerator = c.withContent ? plain({word("x")}) : eNewEmptyString();
+        auto* fraction = new eFraction(numerator, eNewEmptyString());
+        auto* root = plain({word("a"), fraction});
+        const ExprPtr owner(new eHeader(root, nullptr));
+        EditScope scope(owner.get());
+        eAddSelection(numerator, 0, 0, 0, 0);
+        scope.backspace();
+        EXPECT_EQ(dump(owner->getSlot(0)), c.after);
+        ASSERT_EQ(scope.context.records().size(), 1U);
+        if (c.withContent) {
+            EXPECT_EQ(scope.context.records()[0], (eSelection{owner->getSlot(0), 1, 2, 0, 0}));
+        }
+    }
+}
+
+TEST(ItemModel, ExpandableSlotReplacementKeepsFlags) {
+    auto* tensor = new eTensor(plain({word("T")}), 3);
+    tensor->option = 6;
+    tensor->setSlot(1, plain({word("i")}));
+    tensor->setSlot(2, plain({word("j")}));
+    const ExprPtr root(plain({tensor}));
+    eExpandable* grown = tensor->replaceSlots(2, 2, 1);
+    EXPECT_EQ(grown->slotCount(), 4);
+    EXPECT_EQ(grown->option, 0b1010);
+    EXPECT_EQ(root->getSlot(0), grown);
+    grown->setSlot(2, plain({word("k")}));
+    EXPECT_EQ(dump(root.get()), "S(T60a4(S(W'T') S(W'i') S(W'k') S(W'j')))");
+}
+
+TEST(ItemModel, ExpandableDissolveJoinsSlots) {
+    auto* tree = new eTreeNode(plain({word("r")}), 3);
+    tree->setSlot(1, plain({word("a")}));
+    tree->setSlot(2, plain({word("b")}));
+    auto* root = plain({tree});
+    const ExprPtr owner(new eHeader(root, nullptr));
+    EditScope scope(owner.get());
+    eAddSelection(tree->getSlot(2), 0, 0, 0, 0);
+    scope.backspace();
+    EXPECT_EQ(dump(owner->getSlot(0)), "S(T3002(S(W'r') S(W'ab')))");
+}
+
+TEST(BuildInterface, AppendsTextInRunsAndFencesInCycles) {
+    _buildString = eNewEmptyString();
+    _buildColour = 3;
+    _fenceCycle = 0;
+    eAppendText("ab12+ x\tyyyyyyyyyyyyy");
+    eAppendSymbolWord("p");
+    const ExprPtr built(_buildString);
+    EXPECT_EQ(dump(built.get()), "S(W'ab' W'12' W'+' Ps W'x' PT W'yyyyyyyyyyy' W'yy' W'p')");
+    EXPECT_EQ(built->getSlot(0)->colour, 3);
+    EXPECT_EQ(static_cast<eChar*>(built->getSlot(8))->textStyle().name(), "Symbol");
+
+    // The converter steps the cycle up before each fenced content and the append steps it
+    // down: nested fences take 0x11, 0x77, 0x22 and 0x11 again from the outside in.
+    std::vector<int32_t> kinds;
+    _fenceCycle = 0;
+    std::function<eExpr*(int)> nest = [&](int depth) -> eExpr* {
+        _fenceCycle = (_fenceCycle + 1) % 3;
+        eSimpString* saved = _buildString;
+        _buildString = eNewEmptyString();
+        if (depth > 0) {
+            eAppendToBuild(nest(depth - 1));
+        }
+        eSimpString* content = _buildString;
+        _buildString = saved;
+        eAppendFenced(content);
+        eExpr* fence = _buildString->takeSlot(_buildString->slotCount() - 1);
+        kinds.push_back(static_cast<eTemplate*>(fence)->option);
+        return fence;
+    };
+    _buildString = eNewEmptyString();
+    eAppendToBuild(nest(3));
+    const ExprPtr nested(_buildString);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0x11, 0x22, 0x77, 0x11}));
+    _buildString = nullptr;
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Tests of the interface generator: what it refuses and what it writes."""
+
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+
+import uigen  # noqa: E402
+
+# A complete small description: one string, one dialog with a label and a button.
+STRINGS = "table strings 2 string=2\nstring HelloString\nstring ByeString rid=0x10002\n"
+ITEMS = ("table items 2 label=1 button=1\n"
+         "label HelloLabel parent=HelloDialog\n"
+         "button HelloOK parent=HelloDialog cb=HelloOKCB pending\n")
+REST = ("table images 0\n"
+        "table popups 0\n"
+        "table menus 0\n"
+        "table dialogs 1 dialog=1\n"
+        "procedure xRegisterWidget integer\n"
+        "procedure xDestroyWidget integer\n"
+        "dialog HelloDialog rid=0x110001\n")
+TEXTS = "HelloString = Hello\nByeString = Bye\nHelloLabel = Hi\nHelloOK = OK\n"
+
+
+class Generator(unittest.TestCase):
+    def run_generator(self, strings=STRINGS, items=ITEMS, rest=REST, texts=TEXTS):
+        folder = tempfile.mkdtemp(prefix="uigen-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        paths = []
+        for name, text in (("strings.ui", strings), ("items.ui", items), ("rest.ui", rest)):
+            path = os.path.join(folder, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            paths.append(path)
+        texts_path = os.path.join(folder, "en.txt")
+        with open(texts_path, "w", encoding="utf-8") as f:
+            f.write(texts)
+        out = os.path.join(folder, "out")
+        result = subprocess.run([sys.executable, os.path.join(HERE, "..", "..", "tools",
+                                                              "uigen.py"),
+                                 "--manifest", *paths, "--texts", texts_path, "--out", out],
+                                capture_output=True, text=True, check=False)
+        return result, out
+
+    def assert_refused(self, message, **parts):
+        result, _ = self.run_generator(**parts)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(message, result.stderr)
+
+    def test_accepts_a_complete_description(self):
+        result, out = self.run_generator()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(out, "rids.h"), encoding="utf-8") as f:
+            rids = f.read()
+        self.assertIn("constexpr int32_t rid_ByeString = 0x10002;", rids)
+        self.assertIn("constexpr int32_t rid_HelloDialog = 0x110001;", rids)
+        with open(os.path.join(out, "en.uil"), encoding="utf-8") as f:
+            uil = f.read()
+        # A pending callback stays in the file, and its button starts insensitive.
+        self.assertIn("XmNactivateCallback = procedure HelloOKCB();", uil)
+        self.assertIn("XmNsensitive = false;", uil)
+        self.assertIn("XmNdestroyCallback = procedure xDestroyWidget(rid_HelloDialog);", uil)
+        with open(os.path.join(out, "uid_callbacks.cpp"), encoding="utf-8") as f:
+            self.assertNotIn('"HelloOKCB"', f.read())
+
+    def test_refuses_a_duplicate_name(self):
+        self.assert_refused("duplicate name 'HelloString'",
+                            strings="table strings 2 string=2\nstring HelloString\n"
+                                    "string HelloString\n")
+
+    def test_refuses_a_name_over_31_characters(self):
+        long_name = "L" * 32
+        self.assert_refused("longer than 31 characters",
+                            strings="table strings 2 string=2\nstring %s\nstring ByeString\n"
+                                    % long_name,
+                            texts=TEXTS + "%s = x\n" % long_name)
+
+    def test_accepts_a_name_of_31_characters(self):
+        name = "L" * 31
+        result, _ = self.run_generator(
+            strings="table strings 2 string=2\nstring %s\nstring ByeString\n" % name,
+            texts=TEXTS.replace("HelloString", name))
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_refuses_two_records_pinned_to_one_rid(self):
+        self.assert_refused("pinned to both",
+                            strings="table strings 2 string=2\nstring HelloString rid=0x10001\n"
+                                    "string ByeString rid=0x10001\n")
+
+    def test_refuses_a_record_that_misses_its_pinned_rid(self):
+        self.assert_refused("lands at 0x10001",
+                            strings="table strings 2 string=2\nstring HelloString rid=0x10002\n"
+                                    "string ByeString\n")
+
+    def test_refuses_a_table_count_mismatch(self):
+        self.assert_refused("holds 2 records, not 3",
+                            strings=STRINGS.replace("strings 2 string=2", "strings 3 string=2"))
+
+    def test_refuses_a_type_count_mismatch(self):
+        self.assert_refused("holds 1 label records, not 2",
+                            items=ITEMS.replace("label=1 button=1", "label=2 button=1")
+                            .replace("table items 2", "table items 2"))
+
+    def test_refuses_a_string_without_text(self):
+        self.assert_refused("no text for string ByeString",
+                            texts=TEXTS.replace("ByeString = Bye\n", ""))
+
+    def test_refuses_a_text_over_255_characters(self):
+        self.assert_refused("longer than 255 characters",
+                            texts=TEXTS.replace("= Bye", "= " + "b" * 256))
+
+
+class Names(unittest.TestCase):
+    CASES = [
+        ("StarterNotebookPurchaseButton", "StarterNotebookPurchaseBuC5"),
+        ("xPrinterSetupdlgItem_3_5a9f547b", "xPrinterSetupdlgItem_3_5aA1"),
+        ("A" * 27, "A" * 27),
+        # 28 characters: the last three become two hex digits of their sum (3 x 66 = 0xC6).
+        ("A" * 25 + "BBB", "A" * 25 + "C6"),
+        # A tail summing to a multiple of 256 still gets two digits.
+        ("A" * 25 + "\x80" * 4, "A" * 25 + "00"),
+    ]
+
+    def test_cuts_long_names_to_27_characters(self):
+        for name, cut in self.CASES:
+            with self.subTest(name=name):
+                self.assertEqual(uigen.cut_name(name), cut)
+
+
+class UilText(unittest.TestCase):
+    def test_writes_latin1_as_decimal_escapes(self):
+        self.assertEqual(uigen.uil_escape("l'H\u00f4pital"), "l\\39\\H\\244\\pital")
+
+    def test_splits_long_texts_within_the_line_limit(self):
+        text = "\u00e9" * 200
+        literal = uigen.uil_string(text, "        ")
+        for line in literal.split("\n"):
+            self.assertLessEqual(len(line), 132)
+        joined = "".join(piece.strip().strip("&").strip().strip("'")
+                         for piece in literal.split("\n"))
+        self.assertEqual(joined, "\\233\\" * 200)
+
+    def test_refuses_characters_outside_latin1(self):
+        with self.assertRaises(uigen.ManifestError):
+            uigen.uil_escape("\u2264")
+
+    def test_marks_the_mnemonic(self):
+        self.assertEqual(uigen.split_mnemonic("Save &As..."), ("Save As...", "A"))
+        self.assertEqual(uigen.split_mnemonic("Cut && Paste"), ("Cut & Paste", None))
+
+
+def main(names):
+    """Runs the named tests (all without names); prints only when one fails."""
+    loader = unittest.TestLoader()
+    module = sys.modules[__name__]
+    suite = (loader.loadTestsFromNames(names, module) if names
+             else loader.loadTestsFromModule(module))
+    stream = io.StringIO()
+    result = unittest.TextTestRunner(stream=stream, verbosity=0).run(suite)
+    if not result.wasSuccessful():
+        sys.stderr.write(stream.getvalue())
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

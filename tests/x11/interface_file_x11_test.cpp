@@ -1,0 +1,422 @@
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
+#include <Xm/CascadeB.h>
+#include <Xm/DrawingA.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+// Xlib's None and Bool macros collide with names in googletest.
+#undef None
+#undef Bool
+#include <gtest/gtest.h>
+
+#include "app/fatal_messages.h"
+#include "app/program_folder.h"
+#include "framework/seam.h"
+#include "gen/rids.h"
+#include "support/assertion_expectations.h"
+#include "support/compiled_texts.h"
+#include "support/manifest_info.h"
+#include "x11/context_help.h"
+#include "x11/menus.h"
+#include "x11/resources.h"
+#include "x11/resources_strings.h"
+
+namespace qv {
+namespace {
+
+// Xt warnings seen since the last clear; the interface file reports unregistered callbacks
+// through them.
+std::vector<std::string>& warnings() {
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+void recordWarning(String message) {
+    warnings().emplace_back(message != nullptr ? message : "");
+}
+
+// One application context and top shell for the whole test program, with the interface file
+// of the build folder open.
+struct Application {
+    XtAppContext context = nullptr;
+    Widget top = nullptr;
+    Widget form = nullptr;
+};
+
+Application& application() {
+    static Application app = [] {
+        Application made;
+        int argc = 1;
+        std::array<char*, 2> argv{const_cast<char*>("interface_file_test"), nullptr};
+        made.top = XtOpenApplication(&made.context, "Quorvane", nullptr, 0, &argc, argv.data(),
+                                     nullptr, applicationShellWidgetClass, nullptr, 0);
+        XtAppSetWarningHandler(made.context, &recordWarning);
+        made.form = XmCreateForm(made.top, const_cast<char*>("form"), nullptr, 0);
+        XtManageChild(made.form);
+        XtVaSetValues(made.top, XmNwidth, 400, XmNheight, 300, nullptr);
+        XtRealizeWidget(made.top);
+        xResMgrOpenUID(XtDisplay(made.top));
+        return made;
+    }();
+    return app;
+}
+
+bool isPending(const std::string& name) {
+    for (const char* pending : test::xManifestPendingProcedures()) {
+        if (name == pending) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The procedure named in "Callback routine 'X' not registered", or "".
+std::string unregisteredProcedure(const std::string& warning) {
+    const std::string head = "Callback routine '";
+    const size_t start = warning.find(head);
+    if (start == std::string::npos || warning.find("not registered") == std::string::npos) {
+        return "";
+    }
+    const size_t end = warning.find('\'', start + head.size());
+    return warning.substr(start + head.size(), end - start - head.size());
+}
+
+// The widget class a record of this type is made of.
+bool hasClassOfType(Widget widget, int32_t type) {
+    switch (type) {
+    case RT_Label:
+        return XmIsLabel(widget) && !XmIsPushButton(widget) && !XmIsToggleButton(widget);
+    case RT_EText:
+        return XmIsTextField(widget);
+    case RT_Button:
+    case RT_OptionItem:
+        return XmIsPushButton(widget);
+    case RT_PopupItem:
+        // An entry, or the entry that opens a submenu.
+        return XmIsPushButton(widget) || XmIsCascadeButton(widget);
+    case RT_CheckB:
+    case RT_RadioB:
+    case RT_MenuItem:
+        return XmIsToggleButton(widget);
+    case RT_UserItem:
+    case RT_List:
+        return XmIsDrawingArea(widget);
+    case RT_Cascade:
+        return XmIsCascadeButton(widget);
+    case RT_Popup:
+    case RT_Pulldown:
+    case RT_MenuBar:
+    case RT_OptionMenu:
+        return XmIsRowColumn(widget);
+    case RT_Dialog:
+        return XmIsForm(widget);
+    default:
+        return false;
+    }
+}
+
+Widget fetchTop(const test::ManifestObject& object) {
+    Application& app = application();
+    const int32_t type = extractType(object.rid);
+    Widget parent =
+        type == RT_MenuBar && std::strcmp(object.name, "QuorvaneMenu") == 0 ? app.form : app.top;
+    return static_cast<Widget>(xFetchWidget(object.name, parent));
+}
+
+TEST(InterfaceFile, EveryStringIsAnEightBitLiteralWithItsText) {
+    (void)application();
+    ScopedSeam<StringProvider> fromFile(SeamDefault<StringProvider>::instance());
+    for (const test::CompiledText& text : test::xCompiledEnglishTexts()) {
+        SCOPED_TRACE(text.name);
+        // A literal of another type would log "mrmtype == MrmRtypeChar8".
+        EXPECT_STREQ(xGetResString(text.id), text.text);
+    }
+}
+
+TEST(InterfaceFile, EveryTreeFetchesAndEachWidgetMeetsItsRecord) {
+    (void)application();
+    warnings().clear();
+    for (const test::ManifestObject& object : test::xManifestTopObjects()) {
+        SCOPED_TRACE(object.name);
+        EXPECT_NE(fetchTop(object), nullptr);
+    }
+    for (const test::ManifestObject& object : test::xManifestWidgets()) {
+        SCOPED_TRACE(object.name);
+        const ResRecord* record = xResTableEntry(object.rid);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->internal, nullptr);
+        auto* widget = static_cast<Widget>(record->internal);
+        EXPECT_STREQ(XtName(widget), object.name);
+        EXPECT_STREQ(record->name, object.name);
+        EXPECT_TRUE(hasClassOfType(widget, record->type)) << "type " << record->type;
+    }
+    for (const std::string& warning : warnings()) {
+        const std::string procedure = unregisteredProcedure(warning);
+        EXPECT_TRUE(procedure.empty() || isPending(procedure)) << warning;
+    }
+}
+
+// Every menu item reachable from a menu widget through its cascades.
+void collectMenuItems(Widget menu, std::vector<Widget>& items) {
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(menu, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        Widget child = children[i];
+        if (XmIsCascadeButton(child)) {
+            Widget sub = nullptr;
+            XtVaGetValues(child, XmNsubMenuId, &sub, nullptr);
+            if (sub != nullptr) {
+                collectMenuItems(sub, items);
+            }
+        } else if (XmIsToggleButton(child)) {
+            items.push_back(child);
+        }
+    }
+}
+
+int32_t countMenuItemRecords(const std::vector<Widget>& widgets) {
+    int32_t count = 0;
+    ResRecord* menus = xResTable(RT_MenuItem);
+    for (Widget widget : widgets) {
+        for (int32_t i = 1; i <= menus[0].type; ++i) {
+            if (menus[i].type == RT_MenuItem && menus[i].internal == widget) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+TEST(InterfaceFile, TheMenusHoldEveryMenuItem) {
+    Application& app = application();
+    auto* bar = static_cast<Widget>(xFetchWidget("QuorvaneMenu", app.form));
+    auto* context = static_cast<Widget>(xFetchWidget("QuorvaneCtxMenu", app.top));
+    auto* single = static_cast<Widget>(xFetchWidget("WendrakeCtxMenu", app.top));
+    ASSERT_NE(bar, nullptr);
+    std::vector<Widget> barItems;
+    std::vector<Widget> contextItems;
+    collectMenuItems(bar, barItems);
+    collectMenuItems(context, contextItems);
+    collectMenuItems(single, contextItems);
+    const int32_t inBar = countMenuItemRecords(barItems);
+    const int32_t inContext = countMenuItemRecords(contextItems);
+    EXPECT_EQ(inBar, 452);
+    EXPECT_EQ(inContext, 9);
+    EXPECT_EQ(inBar + inContext, RES_COUNT_MENUS_MENUITEM);
+    // The help menu also holds the context-help toggle.
+    EXPECT_NE(XtNameToWidget(bar, "*HelpMenu_pd.ContextHelp"), nullptr);
+}
+
+TEST(InterfaceFile, MenuItemsShowACheckOnlyWhereMirrored) {
+    Application& app = application();
+    (void)xFetchWidget("QuorvaneMenu", app.form);
+    struct Case {
+        int32_t rid;
+        bool indicator;
+    };
+    const std::array<Case, 4> cases{{{rid_FileAutoSave, true},
+                                     {rid_PrecisionDPrec5, true},
+                                     {rid_FileQuit, false},
+                                     {rid_Graph2DLinear, false}}};
+    for (const Case& c : cases) {
+        auto* widget = static_cast<Widget>(xResTableEntry(c.rid)->internal);
+        ASSERT_NE(widget, nullptr);
+        Boolean indicator = False;
+        XtVaGetValues(widget, XmNindicatorOn, &indicator, nullptr);
+        EXPECT_EQ(indicator != 0, c.indicator) << XtName(widget);
+    }
+}
+
+TEST(InterfaceFile, AStringIsFetchedOnceAndKeepsItsPointer) {
+    (void)application();
+    ScopedSeam<StringProvider> fromFile(SeamDefault<StringProvider>::instance());
+    // Forget the text another test may have fetched already.
+    xResTableEntry(rid_ChooseNotebookToOpenString)->internal = nullptr;
+    const int32_t before = xResLiteralFetchCount();
+    const char* first = xGetResString(rid_ChooseNotebookToOpenString);
+    const char* second = xGetResString(rid_ChooseNotebookToOpenString);
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(first, "Choose a notebook to open:");
+    EXPECT_EQ(xResLiteralFetchCount() - before, 1);
+}
+
+TEST(InterfaceFile, AStringIdOfAnotherTypeIsReported) {
+    (void)application();
+    ScopedSeam<StringProvider> fromFile(SeamDefault<StringProvider>::instance());
+    test::expectAssertion("extractType(rid) == RT_String");
+    EXPECT_STREQ(xGetResString(rid_xErrorDialog), "");
+}
+
+TEST(InterfaceFile, ADialogFetchedAgainKeepsItsNewWidget) {
+    Application& app = application();
+    Widget otherShell = XtVaAppCreateShell("other", "Quorvane", topLevelShellWidgetClass,
+                                           XtDisplay(app.top), nullptr);
+    auto* first = static_cast<Widget>(xFetchWidget("xInfoDialog", app.top));
+    auto* second = static_cast<Widget>(xFetchWidget("xInfoDialog", otherShell));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(xResTableEntry(rid_xInfoDialog)->internal, second);
+    XtDestroyWidget(XtParent(first));
+    EXPECT_EQ(xResTableEntry(rid_xInfoDialog)->internal, second);
+    XtDestroyWidget(XtParent(second));
+    EXPECT_EQ(xResTableEntry(rid_xInfoDialog)->internal, nullptr);
+    XtDestroyWidget(otherShell);
+}
+
+TEST(WindowMenus, EachWindowKeepsItsOwnMenus) {
+    Application& app = application();
+    Widget formA = XmCreateForm(app.top, const_cast<char*>("formA"), nullptr, 0);
+    Widget formB = XmCreateForm(app.top, const_cast<char*>("formB"), nullptr, 0);
+    std::unique_ptr<WindowMenus> first = xCreateWindowMenus(formA);
+    std::unique_ptr<WindowMenus> second = xCreateWindowMenus(formB);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto widgetIn = [](WindowMenus& menus, int32_t rid) {
+        return static_cast<Widget>(menus.table[static_cast<size_t>(extractIndex(rid))].internal);
+    };
+    ASSERT_NE(widgetIn(*first, rid_FileAutoSave), widgetIn(*second, rid_FileAutoSave));
+    xSetFrontWindowMenus(first.get());
+    EXPECT_EQ(xCheckMenuItem(rid_FileAutoSave, true), 1);
+    EXPECT_TRUE(XmToggleButtonGetState(widgetIn(*first, rid_FileAutoSave)));
+    EXPECT_FALSE(XmToggleButtonGetState(widgetIn(*second, rid_FileAutoSave)));
+    std::array<char, MENU_TEXT_SIZE> label{};
+    EXPECT_EQ(xGetMenuItemText(rid_FileAutoSave, label.data()), 1);
+    EXPECT_STREQ(label.data(), "Save Automatically");
+    xSetFrontWindowMenus(nullptr);
+    EXPECT_EQ(xCheckMenuItem(rid_FileAutoSave, false), 0);
+    XtDestroyWidget(formA);
+    XtDestroyWidget(formB);
+}
+
+int windowProcCalls = 0;
+void countWindowProc(void* /*object*/) {
+    ++windowProcCalls;
+}
+
+TEST(WindowMenus, RunTimeItemsCallTheirProcedureAndKeepTheirCheck) {
+    Application& app = application();
+    Widget form = XmCreateForm(app.top, const_cast<char*>("formC"), nullptr, 0);
+    std::unique_ptr<WindowMenus> menus = xCreateWindowMenus(form);
+    ASSERT_NE(menus, nullptr);
+    xSetFrontWindowMenus(menus.get());
+    int object = 0;
+    EXPECT_EQ(xAppendWindowMenuItem(rid_WindowsMenu_pd, "Notes", &countWindowProc, &object), 1);
+    test::expectAssertion("FALSE");
+    (void)xAppendWindowMenuItem(rid_WindowsMenu_pd, "Notes again", &countWindowProc, &object);
+    ASSERT_EQ(menus->runTimeItems.size(), 1U);
+    auto* toggle = static_cast<Widget>(menus->runTimeItems.front().toggle);
+    xCheckWindowMenuItem(rid_WindowsMenu_pd, nullptr, &object, true);
+    XmToggleButtonSetState(toggle, False, True); // a click: the callback runs
+    EXPECT_EQ(windowProcCalls, 1);
+    EXPECT_TRUE(XmToggleButtonGetState(toggle)) << "the click must not change the check";
+    xRemoveWindowMenuItem(rid_WindowsMenu_pd, &object);
+    EXPECT_TRUE(menus->runTimeItems.empty());
+    test::expectAssertion("FALSE");
+    xRemoveWindowMenuItem(rid_WindowsMenu_pd, &object);
+    xSetFrontWindowMenus(nullptr);
+    XtDestroyWidget(form);
+}
+
+TEST(HelpMenu, TheContextHelpToggleFollowsTheMode) {
+    Application& app = application();
+    Widget form = XmCreateForm(app.top, const_cast<char*>("formD"), nullptr, 0);
+    auto* bar = static_cast<Widget>(xFetchWidget("QuorvaneMenu", form));
+    ASSERT_NE(bar, nullptr);
+    Widget help = XtNameToWidget(bar, "*HelpMenu_pd");
+    Widget toggle = XtNameToWidget(help, "ContextHelp");
+    ASSERT_NE(toggle, nullptr);
+    XmToggleButtonSetState(toggle, True, True); // the user turns it on
+    EXPECT_EQ(_contextHelpMode, 1);
+    XmToggleButtonSetState(toggle, False, False);
+    XtCallCallbacks(help, XmNmapCallback, nullptr); // the menu is shown again
+    EXPECT_TRUE(XmToggleButtonGetState(toggle));
+    xSetContextHelp(false);
+    XtDestroyWidget(form);
+}
+
+// Runs the opening of the interface file from `folder` in a child process; returns its exit
+// status and what it printed.
+struct ChildResult {
+    int status = -1;
+    std::string output;
+};
+
+ChildResult openInChild(const std::string& folder) {
+    std::array<int, 2> pipeEnds{};
+    EXPECT_EQ(pipe(pipeEnds.data()), 0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        xResMgrCloseUID();
+        xSetProgramFolder(folder);
+        // A connection of its own: the parent's stays untouched.
+        XtAppContext context = nullptr;
+        int argc = 1;
+        std::array<char*, 2> argv{const_cast<char*>("child"), nullptr};
+        Widget shell = XtOpenApplication(&context, "Quorvane", nullptr, 0, &argc, argv.data(),
+                                         nullptr, applicationShellWidgetClass, nullptr, 0);
+        xResMgrOpenUID(XtDisplay(shell));
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    ChildResult result;
+    std::array<char, 512> buffer{};
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer.data(), buffer.size())) > 0) {
+        result.output.append(buffer.data(), static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class InterfaceFileFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        (void)application();
+        std::array<char, 32> pattern{"/tmp/qv-uid-XXXXXX"};
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern.data();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string folder;
+};
+
+TEST_F(InterfaceFileFolder, AMissingFileEndsTheProgramWithHowToMendIt) {
+    const ChildResult result = openInChild(folder);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "Error opening the file `curlang.uid`\n"
+                             "curlang.uid must be in same directory as program.\n"
+                             "Try this:  $ ln -s langs/en.uid curlang.uid\n");
+}
+
+TEST_F(InterfaceFileFolder, AnInvalidFileEndsTheProgram) {
+    std::ofstream(folder + "/curlang.uid") << std::string(4096, 'x');
+    const ChildResult result = openInChild(folder);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "curlang.uid was found, but is invalid.\n");
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,142 @@
+#include "x11/language.h"
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/error_stack.h"
+#include "app/program_folder.h"
+#include "dialogs/language_dialog.h"
+#include "support/alert_log.h"
+#include "support/scripted_answers.h"
+
+namespace qv {
+namespace {
+
+// A program folder of its own with langs/listing, restored to the build folder afterwards.
+class LanguageFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::array<char, 32> pattern{"/tmp/qv-langs-XXXXXX"};
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern.data();
+        std::filesystem::create_directory(folder + "/langs");
+        previous = xProgramFolder();
+        xSetProgramFolder(folder);
+        xLanguageList() = LanguageList{};
+    }
+    void TearDown() override {
+        xSetProgramFolder(previous);
+        xLanguageList() = LanguageList{};
+        std::filesystem::remove_all(folder);
+    }
+
+    void writeListing(const std::string& text) const {
+        std::ofstream(folder + "/langs/listing") << text;
+    }
+    void linkTo(const std::string& target) const {
+        std::filesystem::remove(folder + "/curlang.uid");
+        std::filesystem::create_symlink(target, folder + "/curlang.uid");
+    }
+    [[nodiscard]] std::string linkTarget() const {
+        return std::filesystem::read_symlink(folder + "/curlang.uid").string();
+    }
+
+    std::string folder;
+    std::string previous;
+};
+
+constexpr const char* TWO_LANGUAGES = "en = en.uid = English\nde = de.uid = Deutsch\n";
+
+TEST_F(LanguageFolder, ListsEachLanguageAndSelectsTheLinkedOne) {
+    writeListing(TWO_LANGUAGES);
+    linkTo("langs/de.uid");
+    xRefreshLanguageList();
+    const LanguageList& list = xLanguageList();
+    ASSERT_EQ(list.entries.size(), 2U);
+    EXPECT_EQ(list.entries[0].text, "English (en)");
+    EXPECT_EQ(list.entries[1].text, "Deutsch (de)");
+    EXPECT_EQ(list.entries[1].file, "de.uid");
+    EXPECT_EQ(list.selected, 1);
+}
+
+TEST_F(LanguageFolder, ReadsCodesLongerThanTwoCharacters) {
+    writeListing("en = en.uid = English\npt_BR = pt_BR.uid = Portugues\n");
+    linkTo("langs/pt_BR.uid");
+    EXPECT_EQ(xCurrentLanguageCode(), "pt_BR");
+    xRefreshLanguageList();
+    EXPECT_EQ(xLanguageList().selected, 1);
+}
+
+TEST_F(LanguageFolder, KeepsTheSelectionWhenTheLinkMatchesNoLine) {
+    writeListing(TWO_LANGUAGES);
+    linkTo("langs/en.uid");
+    xRefreshLanguageList();
+    linkTo("langs/fr.uid");
+    xRefreshLanguageList();
+    EXPECT_EQ(xLanguageList().selected, 0);
+}
+
+TEST_F(LanguageFolder, KeepsTheListWhenTheListingCannotBeRead) {
+    writeListing(TWO_LANGUAGES);
+    xRefreshLanguageList();
+    std::filesystem::remove(folder + "/langs/listing");
+    xRefreshLanguageList();
+    EXPECT_EQ(xLanguageList().entries.size(), 2U);
+    EXPECT_EQ(xLanguageList().selected, -1);
+}
+
+TEST_F(LanguageFolder, StopsAtALineWithFewerThanThreeFields) {
+    writeListing("en = en.uid = English\nde = de.uid\nfr = fr.uid = Francais\n");
+    xRefreshLanguageList();
+    EXPECT_EQ(xLanguageList().entries.size(), 1U);
+}
+
+TEST_F(LanguageFolder, ChoosingALanguageRepointsTheLink) {
+    writeListing(TWO_LANGUAGES);
+    linkTo("langs/de.uid");
+    test::ScriptedAnswers answers;
+    answers.expect("RunChangeLanguageDialog", 1, [](void* record) {
+        auto* language = static_cast<ChangeLanguageRecord*>(record);
+        EXPECT_EQ(language->chosenRow, 1);
+        language->chosenRow = 0;
+    });
+    xChangeLanguage();
+    EXPECT_EQ(linkTarget(), "langs/en.uid");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/curlang.uid.new"));
+}
+
+TEST_F(LanguageFolder, CancellingKeepsTheLink) {
+    writeListing(TWO_LANGUAGES);
+    linkTo("langs/de.uid");
+    test::ScriptedAnswers answers;
+    answers.expect("RunChangeLanguageDialog", 0,
+                   [](void* record) { static_cast<ChangeLanguageRecord*>(record)->chosenRow = 0; });
+    xChangeLanguage();
+    EXPECT_EQ(linkTarget(), "langs/de.uid");
+}
+
+TEST_F(LanguageFolder, AFailedNewLinkLeavesTheOldOneAndSaysSo) {
+    writeListing(TWO_LANGUAGES);
+    linkTo("langs/de.uid");
+    // The temporary name is taken by a folder that cannot be removed as a file.
+    std::filesystem::create_directories(folder + "/curlang.uid.new/in-the-way");
+    test::ScriptedAnswers answers;
+    answers.expect("RunChangeLanguageDialog", 1,
+                   [](void* record) { static_cast<ChangeLanguageRecord*>(record)->chosenRow = 0; });
+    test::AlertLog alerts;
+    xChangeLanguage();
+    EXPECT_EQ(linkTarget(), "langs/de.uid");
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(xFileNoAccessError));
+    EXPECT_EQ(std::string(xGetErrorParam()), folder + "/curlang.uid");
+}
+
+} // namespace
+} // namespace qv
