@@ -70,8 +70,7 @@ void xXtWarningHandler(String /*message*/) noexcept {
 }
 
 // The toolkit cannot go on after an error: returning would let it run on broken state.
-[[noreturn]] void xXtErrorMsgHandler(String, String, String, String, String*,
-                                                  Cardinal*) noexcept {
+[[noreturn]] void xXtErrorMsgHandler(String, String, String, String, String*, Cardinal*) noexcept {
     xBeep();
     std::_Exit(1);
 }
@@ -88,7 +87,8 @@ void installHandlers() {
     XtSetErrorHandler(reinterpret_cast<XtErrorHandler>(&xXtErrorHandler));
     XtAppSetWarningMsgHandler(xAppContext(),
                               reinterpret_cast<XtErrorMsgHandler>(&xXtWarningMsgHandler));
-    XtAppSetErrorMsgHandler(xAppContext(), reinterpret_cast<XtErrorMsgHandler>(&xXtErrorMsgHandler));
+    XtAppSetErrorMsgHandler(xAppContext(),
+                            reinterpret_cast<XtErrorMsgHandler>(&xXtErrorMsgHandler));
     XSetErrorHandler(xXErrorHandler);
     XSetIOErrorHandler(xXIOErrorHandler);
 }

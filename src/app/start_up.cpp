@@ -39,10 +39,17 @@ std::array<String, 4> fallbackResources{
     const_cast<String>("*window.frame.borderWidth: 0"), nullptr};
 
 // Interned at start-up so the clipboard finds them.
-constexpr std::array<const char*, 11> CLIPBOARD_ATOMS{
-    "CLIPBOARD",     "COMPOUND_TEXT", "TEXT",          "UTF8_STRING",
-    "TARGETS",       "QV_CLIPBOARD",  "MULTIPLE",      "QV_EXPRESSION",
-    "ENCAPSULATED_POSTSCRIPT", "ENCAPSULATED_POSTSCRIPT_INTERCHANGE", "POSTSCRIPT"};
+constexpr std::array<const char*, 11> CLIPBOARD_ATOMS{"CLIPBOARD",
+                                                      "COMPOUND_TEXT",
+                                                      "TEXT",
+                                                      "UTF8_STRING",
+                                                      "TARGETS",
+                                                      "QV_CLIPBOARD",
+                                                      "MULTIPLE",
+                                                      "QV_EXPRESSION",
+                                                      "ENCAPSULATED_POSTSCRIPT",
+                                                      "ENCAPSULATED_POSTSCRIPT_INTERCHANGE",
+                                                      "POSTSCRIPT"};
 
 XtAppContext appContext = nullptr;
 bool pluginMode = false;
@@ -67,9 +74,11 @@ struct FetchedResources {
 };
 
 #define QV_STRING_RESOURCE(name, cls, field, fallback)                                             \
-    {const_cast<String>(name), const_cast<String>(cls), const_cast<String>(XtRString),           \
-     sizeof(String), XtOffsetOf(FetchedResources, field), const_cast<String>(XtRString),          \
-     const_cast<String>(fallback)}
+    {                                                                                              \
+        const_cast<String>(name), const_cast<String>(cls), const_cast<String>(XtRString),          \
+            sizeof(String), XtOffsetOf(FetchedResources, field), const_cast<String>(XtRString),    \
+            const_cast<String>(fallback)                                                           \
+    }
 
 void keep(std::string& out, String value) {
     if (value != nullptr) {
@@ -118,8 +127,8 @@ Widget xInitToolkit(int& argc, char** argv) {
     xgGraph.screen = DefaultScreenOfDisplay(display);
     xgGraph.rootWindow = RootWindow(display, xgGraph.screenNumber);
     xgGraph.visual = DefaultVisual(display, xgGraph.screenNumber);
-    Widget shell = XtVaAppCreateShell(APP_NAME, APP_CLASS, applicationShellWidgetClass, display,
-                                      nullptr);
+    Widget shell =
+        XtVaAppCreateShell(APP_NAME, APP_CLASS, applicationShellWidgetClass, display, nullptr);
     if (shell == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "appShell");
         return nullptr;
@@ -147,9 +156,9 @@ void xFetchAppResources(Widget shell) {
          const_cast<String>(XtRBoolean), sizeof(Boolean),
          XtOffsetOf(FetchedResources, usePrivateColormap), const_cast<String>(XtRString),
          const_cast<String>("false")},
-        {const_cast<String>("special"), const_cast<String>("Special"),
-         const_cast<String>(XtRInt), sizeof(int), XtOffsetOf(FetchedResources, special),
-         const_cast<String>(XtRString), const_cast<String>("0")},
+        {const_cast<String>("special"), const_cast<String>("Special"), const_cast<String>(XtRInt),
+         sizeof(int), XtOffsetOf(FetchedResources, special), const_cast<String>(XtRString),
+         const_cast<String>("0")},
         QV_STRING_RESOURCE("userKeymap", "UserKeymap", userKeymap, ""),
         QV_STRING_RESOURCE("UIDFile", "MainUIDFile", uidFile, ""),
         {const_cast<String>("dragScrollbar"), const_cast<String>("DragScrollBar"),

@@ -7,11 +7,11 @@
 #include "app/error_stack.h"
 #include "dialogs/runner_seam.h"
 #include "gen/rids.h"
+#include "x11/alert_dialogs.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/file_dialog.h"
 #include "x11/help.h"
-#include "x11/alert_dialogs.h"
 #include "x11/input.h"
 
 namespace qv {
@@ -30,6 +30,7 @@ int32_t runErrorAlert(void* data) {
         return 0;
     }
     const DialogDataScope scope(record);
+    xSetDefaultButton(dialog, rid_xErrordlgItem_1_5a9f547b);
     resetLabels({rid_xErrorMessage});
     record->iconPort = xGetDlgWidget(rid_xErrorGraphic);
     ErrorAlertFill();
@@ -43,6 +44,7 @@ int32_t runInfoAlert(void* data) {
         return 0;
     }
     const DialogDataScope scope(record);
+    xSetDefaultButton(dialog, rid_xInfodlgItem_1_5a9f547b);
     resetLabels({rid_xInfoMessage});
     record->iconPort = xGetDlgWidget(rid_xInfoGraphic);
     InfoAlertFill();
@@ -55,6 +57,7 @@ int32_t runContextHelp(void* record) {
         return 0;
     }
     const DialogDataScope scope(record);
+    xSetDefaultButton(dialog, rid_xoContextHelpdlgItem_1_5aA1);
     resetLabels({rid_xoContextHelpText, rid_xoContextHelpdlgItem_3_50C2});
     xShowContextHelpText();
     return xModalDialog(dialog);
@@ -67,6 +70,7 @@ int32_t runReplaceFile(void* data) {
         return 0;
     }
     const DialogDataScope scope(record);
+    xSetDefaultButton(dialog, rid_xReplaceFiledlgItem_2_50290);
     resetLabels({rid_xReplaceFiledlgItem_4_38d3D, rid_xReplaceFileFilename,
                  rid_xReplaceFiledlgItem_6_e143C});
     record->picturePort = xGetDlgWidget(rid_xReplaceFiledlgItem_3_1cc68);
@@ -80,6 +84,7 @@ int32_t runWebSurf(void* record) {
         return 0;
     }
     const DialogDataScope scope(record);
+    xSetDefaultButton(dialog, rid_WebSurfdlgItem_1_f98);
     resetLabels({rid_WebSurfMessage});
     WebSurfFill();
     return xModalDialog(dialog);
@@ -92,8 +97,9 @@ int32_t runWebSurfError(void* data) {
         return 0;
     }
     const DialogDataScope scope(record);
-    resetLabels({rid_WebSurfErrordlgItem_1_f98, rid_WebSurfErrordlgItem_2_2e1a,
-                 rid_WebSurfErrorURL});
+    xSetDefaultButton(dialog, rid_WebSurfErrordlgItem_4_ac5);
+    resetLabels(
+        {rid_WebSurfErrordlgItem_1_f98, rid_WebSurfErrordlgItem_2_2e1a, rid_WebSurfErrorURL});
     record->url[sizeof record->url - 1] = '\0';
     (void)xSetItemText(rid_WebSurfErrorURL, record->url);
     const int32_t result = xModalDialog(dialog);
@@ -111,6 +117,7 @@ int32_t runAbout(void* data) {
         return 0;
     }
     const DialogDataScope scope(record);
+    xSetDefaultButton(dialog, rid_Aboutbut3);
     resetLabels({rid_AboutTitle, rid_AboutCopyright, rid_AboutVersion});
     record->picturePort = xGetDlgWidget(rid_AboutdlgItem_1);
     AboutFillVersion();
@@ -124,6 +131,7 @@ int32_t runAck(void* data) {
         return 0;
     }
     const DialogDataScope scope(record);
+    xSetDefaultButton(dialog, rid_AckdlgItem_1);
     record->slots[0] = xGetDlgWidget(rid_AckdlgItem_2);
     return xModalDialog(dialog);
 }
@@ -134,6 +142,7 @@ int32_t runLoadIntTables(void* record) {
         return 0;
     }
     const DialogDataScope scope(record);
+    xSetDefaultButton(dialog, rid_LoadIntTablesYesGoAhead);
     resetLabels({rid_LoadIntTablestext1, rid_LoadIntTablestext2, rid_LoadIntTablestext3});
     return xModalDialog(dialog);
 }

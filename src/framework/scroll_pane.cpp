@@ -72,8 +72,8 @@ void oScrollPane::setPanorama(oScrollPane* pane, int32_t panoramaWidth, int32_t 
         return;
     }
     auto* window = dynamic_cast<oWindow*>(pane->parent);
-    auto* port = window != nullptr ? dynamic_cast<InternalScrollWindowPort*>(window->nativePort)
-                                   : nullptr;
+    auto* port =
+        window != nullptr ? dynamic_cast<InternalScrollWindowPort*>(window->nativePort) : nullptr;
     if (port == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "iswp->isPortType(iSCROLLWINDOW_PORT)");
         return;

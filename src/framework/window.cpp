@@ -44,7 +44,8 @@ void oWindow::open(const char* title, const oZone* zone, uint8_t flags) {
     openFlags = flags;
     menuBar = nullptr;
     ready = 0;
-    const oZone where = zone != nullptr ? *zone : oZone{0, 0, DEFAULT_WINDOW_SIZE, DEFAULT_WINDOW_SIZE};
+    const oZone where =
+        zone != nullptr ? *zone : oZone{0, 0, DEFAULT_WINDOW_SIZE, DEFAULT_WINDOW_SIZE};
     attach(_rootPane, where, {0, 0});
     originX = 0;
     originY = 0;

@@ -1,11 +1,11 @@
 #include "x11/dialog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <unordered_map>
 
@@ -141,6 +141,14 @@ Widget xOpenDialog(int32_t rid) {
     XtAppUnlock(xAppContext());
     xoCurrentDialog = dialog;
     return dialog;
+}
+
+void xSetDefaultButton(Widget dialog, int32_t buttonRid) {
+    Widget button = itemWidget(buttonRid);
+    if (dialog == nullptr || button == nullptr) {
+        return;
+    }
+    XtVaSetValues(dialog, XmNdefaultButton, button, XmNinitialFocus, button, nullptr);
 }
 
 int32_t xModalDialog(Widget dialog) {
@@ -399,6 +407,8 @@ bool xWrapLabelText(Widget label, const char* text) {
     if (width == 0) {
         return false;
     }
+    // The label keeps the width its lines are made for.
+    XtVaSetValues(label, XmNrecomputeSize, False, nullptr);
     std::string rest = text != nullptr ? text : "";
     if (rest.size() >= ITEM_TEXT_SIZE) {
         rest.resize(ITEM_TEXT_SIZE - 1);

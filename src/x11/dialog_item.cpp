@@ -76,13 +76,23 @@ void xCallItemHandler(int32_t rid, int32_t message) {
     }
 }
 
+void xKeepItemGeometry(Widget item) {
+    // The program's widgets inside fill the item exactly: no margins, and the item keeps its
+    // size whatever its children ask for.
+    XtVaSetValues(item, XmNtraversalOn, False, nullptr);
+    if (XmIsDrawingArea(item)) {
+        XtVaSetValues(item, XmNmarginWidth, 0, XmNmarginHeight, 0, XmNresizePolicy, XmRESIZE_NONE,
+                      nullptr);
+    }
+}
+
 Widget xFillingDrawArea(Widget item, const char* name, int32_t left, int32_t top, int32_t width,
                         int32_t height) {
     return XtVaCreateManagedWidget(
         name, xmDrawingAreaWidgetClass, item, XmNx, static_cast<Position>(left), XmNy,
-        static_cast<Position>(top), XmNwidth, static_cast<Dimension>(std::max(width, 1)),
-        XmNheight, static_cast<Dimension>(std::max(height, 1)), XmNmarginWidth, 0,
-        XmNmarginHeight, 0, XmNbackground, xWhitePixel(), nullptr);
+        static_cast<Position>(top), XmNwidth, static_cast<Dimension>(std::max(width, 1)), XmNheight,
+        static_cast<Dimension>(std::max(height, 1)), XmNmarginWidth, 0, XmNmarginHeight, 0,
+        XmNtraversalOn, False, XmNbackground, xWhitePixel(), nullptr);
 }
 
 oDlgWidget* xGetDlgWidget(int32_t rid) {
@@ -106,6 +116,7 @@ oDlgWidget* xGetDlgWidget(int32_t rid) {
     auto* half = new InternalDlgWidgetPort(port);
     port->nativePort = half;
     XtUnmanageChild(item);
+    xKeepItemGeometry(item);
     Widget area = xFillingDrawArea(item, "drawarea", 0, 0, width, height);
     (void)half->attachDrawArea(area);
     xRegisterItemCallbacks(half);

@@ -36,6 +36,8 @@ public:
 [[nodiscard]] oDlgWidget* xGetDlgWidget(int32_t rid);
 // Calls the handler of item `rid` with `message`, when it has one.
 void xCallItemHandler(int32_t rid, int32_t message);
+// Makes the item keep its size with the program's widgets inside it.
+void xKeepItemGeometry(_WidgetRec* item);
 // Makes a drawing area filling `item` (any widget class), managed.
 [[nodiscard]] _WidgetRec* xFillingDrawArea(_WidgetRec* item, const char* name, int32_t left,
                                            int32_t top, int32_t width, int32_t height);

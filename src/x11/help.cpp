@@ -84,9 +84,9 @@ std::string xHelpAddress(const std::string& topic, const std::string& version,
 
 void xOpenHelp(const char* topic) {
     bool local = false;
-    const std::string address = xHelpAddress(topic != nullptr ? topic : "",
-                                             xGetResString(VERSION_STRING),
-                                             xGetResString(LANGUAGE_CODE_STRING), &local);
+    const std::string address =
+        xHelpAddress(topic != nullptr ? topic : "", xGetResString(VERSION_STRING),
+                     xGetResString(LANGUAGE_CODE_STRING), &local);
     if (local) {
         xOpenFileURL(address.c_str());
     } else {

@@ -11,7 +11,6 @@ struct _WidgetRec;
 
 namespace qv {
 
-
 // The web help's base address; the version, topic, language and version text follow it.
 constexpr const char* WEB_HELP_BASE = "https://quorvane.org/help/";
 // The local help folder inside the preferences folder.

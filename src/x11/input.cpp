@@ -271,8 +271,8 @@ int32_t oWidget::trackDrag(const DragCallback& move, const DragEndCallback& end,
     int y = 0;
     unsigned state = 0;
     if (area == nullptr || XtWindow(area) == 0 ||
-        XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y,
-                      &state) == 0) {
+        XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
+            0) {
         return end ? end({x - originX, y - originY}) : 0;
     }
     const unsigned buttons = state & BUTTON_BITS;

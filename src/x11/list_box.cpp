@@ -137,8 +137,7 @@ void InternalListBoxPort::invertRow(int32_t row) {
     XSetFunction(display(), gc, GXxor);
     XSetForeground(display(), gc, backPixel ^ forePixel);
     XFillRectangle(display(), XtWindow(area), gc, 0, y,
-                   static_cast<unsigned>(std::max(viewWidth, 1)),
-                   static_cast<unsigned>(rowHeight));
+                   static_cast<unsigned>(std::max(viewWidth, 1)), static_cast<unsigned>(rowHeight));
     XSetForeground(display(), gc, forePixel);
     XSetFunction(display(), gc, GXcopy);
     function = X_FUNCTION_COPY;
@@ -201,6 +200,7 @@ void InternalListBoxPort::click(int32_t /*x*/, int32_t y) {
 
 void InternalListBoxPort::build(Widget item, int32_t count) {
     XtUnmanageChild(item);
+    xKeepItemGeometry(item);
     const int32_t barX = std::max(viewWidth - SCROLL_BAR_WIDTH, 1);
     const bool fits = count * rowHeight <= viewHeight;
     scrollBar = XtVaCreateManagedWidget(
@@ -208,18 +208,17 @@ void InternalListBoxPort::build(Widget item, int32_t count) {
         XmNwidth, SCROLL_BAR_WIDTH, XmNheight, static_cast<Dimension>(std::max(viewHeight, 1)),
         XmNorientation, XmVERTICAL, XmNminimum, 0, XmNincrement, rowHeight, XmNpageIncrement,
         std::max(viewHeight - rowHeight, 1), XmNmaximum,
-        fits ? std::max(viewHeight, 1) : count * rowHeight, XmNsliderSize,
-        std::max(viewHeight, 1), XmNvalue, 0, XmNsensitive, fits ? False : True, nullptr);
+        fits ? std::max(viewHeight, 1) : count * rowHeight, XmNsliderSize, std::max(viewHeight, 1),
+        XmNvalue, 0, XmNsensitive, fits ? False : True, nullptr);
     auto* client = static_cast<InternalPortBase*>(this);
     XtAddCallback(scrollBar, XmNvalueChangedCallback, xListBoxScrollCB, client);
     XtAddCallback(scrollBar, XmNdragCallback, xListBoxScrollCB, client);
     Widget frame = XtVaCreateManagedWidget(
-        "frame", xmFrameWidgetClass, item, XmNx, 0, XmNy, 0, XmNwidth,
-        static_cast<Dimension>(barX), XmNheight, static_cast<Dimension>(std::max(viewHeight, 1)),
-        XmNshadowThickness, 1, nullptr);
-    Widget canvas = XtVaCreateManagedWidget("canvas", xmDrawingAreaWidgetClass, frame,
-                                            XmNbackground, xWhitePixel(), XmNmarginWidth, 0,
-                                            XmNmarginHeight, 0, nullptr);
+        "frame", xmFrameWidgetClass, item, XmNx, 0, XmNy, 0, XmNwidth, static_cast<Dimension>(barX),
+        XmNheight, static_cast<Dimension>(std::max(viewHeight, 1)), XmNshadowThickness, 1, nullptr);
+    Widget canvas =
+        XtVaCreateManagedWidget("canvas", xmDrawingAreaWidgetClass, frame, XmNbackground,
+                                xWhitePixel(), XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
     (void)attachDrawArea(canvas);
     xRegisterItemCallbacks(this);
     XtManageChild(item);

@@ -43,8 +43,8 @@ public:
 
 // The list box of list item `rid`: kept when it has the same row count and drawer (only the
 // selection moves), otherwise made anew. Null (logged) when the item has no widget.
-[[nodiscard]] oListBox* xGetListBox(int32_t rid, int32_t count, int32_t selected,
-                                    int32_t rowHeight, ListRowDrawer fill);
+[[nodiscard]] oListBox* xGetListBox(int32_t rid, int32_t count, int32_t selected, int32_t rowHeight,
+                                    ListRowDrawer fill);
 
 // The scroll arithmetic of a list box view.
 struct ListView {

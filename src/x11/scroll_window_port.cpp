@@ -100,9 +100,9 @@ void xDragTickCB(XtPointer client, XtIntervalId* /*id*/) noexcept {
 }
 
 Widget makeBar(const char* name, Widget parent, unsigned char orientation, XtPointer client) {
-    Widget bar = XtVaCreateManagedWidget(name, xmScrollBarWidgetClass, parent, XmNorientation,
-                                         orientation, XmNvalue, 0, XmNminimum, 0, XmNmaximum,
-                                         SCROLL_BAR_RANGE, nullptr);
+    Widget bar =
+        XtVaCreateManagedWidget(name, xmScrollBarWidgetClass, parent, XmNorientation, orientation,
+                                XmNvalue, 0, XmNminimum, 0, XmNmaximum, SCROLL_BAR_RANGE, nullptr);
     if (bar == nullptr) {
         return nullptr;
     }
@@ -136,9 +136,9 @@ void InternalScrollWindowPort::create(const oZone& zone, bool withMenuBar) {
     }
     scrolledWindow = XtVaCreateManagedWidget(
         "scrollwindow", xmScrolledWindowWidgetClass, frame, XmNtopAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, XmNscrollBarDisplayPolicy, XmSTATIC,
-        XmNscrollingPolicy, XmAPPLICATION_DEFINED, nullptr);
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_FORM, XmNscrollBarDisplayPolicy, XmSTATIC, XmNscrollingPolicy,
+        XmAPPLICATION_DEFINED, nullptr);
     if (scrolledWindow == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "scrollwin");
         return;
@@ -351,8 +351,12 @@ void oScrollPane::scrollBy(int32_t delta, bool vertical, bool drawNow) {
         XClipBox(exposed, &box);
         XDestroyRegion(exposed);
         if (box.width > 0 && box.height > 0) {
-            oZone more{box.x - originX, box.y - originY, box.x + box.width - originX,
-                       box.y + box.height - originY, 0, 0};
+            oZone more{box.x - originX,
+                       box.y - originY,
+                       box.x + box.width - originX,
+                       box.y + box.height - originY,
+                       0,
+                       0};
             oZoneUnion(strip, strip, more);
         }
     }
@@ -406,12 +410,12 @@ int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& 
         }
         const InternalScrollWindowPort::BarState across = port->barState(false);
         const InternalScrollWindowPort::BarState down = port->barState(true);
-        const int32_t u = xAutoScrollAmount(
-            x, extent.width, across.value, SCROLL_BAR_RANGE - across.slider - across.value,
-            across.increment);
-        const int32_t v = xAutoScrollAmount(y, extent.height, down.value,
-                                            SCROLL_BAR_RANGE - down.slider - down.value,
-                                            down.increment);
+        const int32_t u =
+            xAutoScrollAmount(x, extent.width, across.value,
+                              SCROLL_BAR_RANGE - across.slider - across.value, across.increment);
+        const int32_t v =
+            xAutoScrollAmount(y, extent.height, down.value,
+                              SCROLL_BAR_RANGE - down.slider - down.value, down.increment);
         if (u == 0 && v == 0) {
             continue;
         }

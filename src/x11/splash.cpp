@@ -7,9 +7,9 @@
 
 #include "app/assert_log.h"
 #include "app/start_up.h"
+#include "gen/atlas_rects.h"
 #include "x11/graphics.h"
 #include "x11/image_atlas.h"
-#include "gen/atlas_rects.h"
 
 namespace qv {
 namespace {
@@ -35,8 +35,8 @@ Pixmap splashPixmap(const AtlasRect& image) {
     }
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     if (_imageAtlas != 0) {
-        XCopyArea(display, _imageAtlas, pixmap, gc, image.x, image.y, image.width, image.height,
-                  0, 0);
+        XCopyArea(display, _imageAtlas, pixmap, gc, image.x, image.y, image.width, image.height, 0,
+                  0);
     } else {
         XSetForeground(display, gc, WhitePixel(display, screen));
         XFillRectangle(display, pixmap, gc, 0, 0, image.width, image.height);
@@ -64,15 +64,15 @@ void xShowSplash(int32_t rid) {
     const int screen = DefaultScreen(display);
     const auto x = static_cast<Position>((DisplayWidth(display, screen) - image.width) / 2);
     const auto y = static_cast<Position>((DisplayHeight(display, screen) - image.height) / 2);
-    splash.shell = XtVaAppCreateShell("qvsplash", xAppClass(), overrideShellWidgetClass,
-                                      display, XtNx, x, XtNy, y, nullptr);
+    splash.shell = XtVaAppCreateShell("qvsplash", xAppClass(), overrideShellWidgetClass, display,
+                                      XtNx, x, XtNy, y, nullptr);
     if (splash.shell == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "splashShell");
         return;
     }
     splash.picture = XtVaCreateManagedWidget(
-        "splash", coreWidgetClass, splash.shell, XtNbackgroundPixmap, splash.pixmap,
-        XtNborderWidth, 0, XtNwidth, static_cast<Dimension>(image.width + 1), XtNheight,
+        "splash", coreWidgetClass, splash.shell, XtNbackgroundPixmap, splash.pixmap, XtNborderWidth,
+        0, XtNwidth, static_cast<Dimension>(image.width + 1), XtNheight,
         static_cast<Dimension>(image.height + 1), nullptr);
     if (splash.picture == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "splashWidget");

@@ -20,11 +20,11 @@
 #include "app/trampoline.h"
 #include "framework/update_list.h"
 #include "framework/window.h"
+#include "gen/atlas_rects.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/graphics.h"
 #include "x11/image_atlas.h"
-#include "gen/atlas_rects.h"
 #include "x11/input.h"
 #include "x11/x_helpers.h"
 
@@ -164,8 +164,7 @@ void InternalWindowPort::resized(int32_t newWidth, int32_t newHeight) {
     if (owner == nullptr || owner->ready == 0 || owner->content == nullptr) {
         return;
     }
-    owner->parentResized(
-        {newWidth - owner->content->width, newHeight - owner->content->height});
+    owner->parentResized({newWidth - owner->content->width, newHeight - owner->content->height});
 }
 
 bool InternalWindowPort::createFrame(const oZone& zone) {
@@ -180,10 +179,10 @@ bool InternalWindowPort::createFrame(const oZone& zone) {
         xAssertFailed(__FILE__, __LINE__, "parent");
         return false;
     }
-    frame = XtVaCreateManagedWidget("frame", xmFrameWidgetClass, form, XmNtopAttachment,
-                                    XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-                                    XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-                                    XmATTACH_FORM, nullptr);
+    frame =
+        XtVaCreateManagedWidget("frame", xmFrameWidgetClass, form, XmNtopAttachment, XmATTACH_FORM,
+                                XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
+                                XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     if (frame == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "frame");
         return false;
@@ -325,12 +324,11 @@ void xCreateTopShell(InternalWindowPort* port, const oZone& zone) {
     const auto clampShort = [](int32_t v) {
         return static_cast<Dimension>(std::clamp(v, 1, SHORT_MAX));
     };
-    Widget shell = XtVaAppCreateShell(xAppName(), xAppClass(), topLevelShellWidgetClass,
-                                      display(), XmNx, static_cast<Position>(zone.left), XmNy,
-                                      static_cast<Position>(zone.top), XmNwidth,
-                                      clampShort(zone.width()), XmNheight,
-                                      clampShort(zone.height()), XmNdeleteResponse, XmDO_NOTHING,
-                                      nullptr);
+    Widget shell =
+        XtVaAppCreateShell(xAppName(), xAppClass(), topLevelShellWidgetClass, display(), XmNx,
+                           static_cast<Position>(zone.left), XmNy, static_cast<Position>(zone.top),
+                           XmNwidth, clampShort(zone.width()), XmNheight, clampShort(zone.height()),
+                           XmNdeleteResponse, XmDO_NOTHING, nullptr);
     if (shell == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "shell");
         return;
@@ -429,14 +427,12 @@ bool xGetShellGeometry(unsigned long window, int32_t* x, int32_t* y, int32_t* wi
         if (XGetWindowAttributes(display(), frame, &frameAttributes) == 0) {
             return false;
         }
-        if (gravity == NorthWestGravity || gravity == NorthEastGravity ||
-            gravity == WestGravity || gravity == SouthWestGravity ||
-            gravity == SouthEastGravity) {
+        if (gravity == NorthWestGravity || gravity == NorthEastGravity || gravity == WestGravity ||
+            gravity == SouthWestGravity || gravity == SouthEastGravity) {
             *x = frameAttributes.x;
         }
-        if (gravity == NorthWestGravity || gravity == NorthGravity ||
-            gravity == NorthEastGravity || gravity == SouthWestGravity ||
-            gravity == SouthEastGravity) {
+        if (gravity == NorthWestGravity || gravity == NorthGravity || gravity == NorthEastGravity ||
+            gravity == SouthWestGravity || gravity == SouthEastGravity) {
             *y = frameAttributes.y;
         }
     }

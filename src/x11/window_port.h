@@ -126,8 +126,8 @@ void xCreateTopShell(InternalWindowPort* port, const oZone& zone);
 // Asks the window manager to activate the shell, then maps and raises it.
 void xRaiseShell(InternalWindowPort* port);
 // The shell window's place and size on the screen as the window manager sees it.
-[[nodiscard]] bool xGetShellGeometry(unsigned long window, int32_t* x, int32_t* y,
-                                     int32_t* width, int32_t* height);
+[[nodiscard]] bool xGetShellGeometry(unsigned long window, int32_t* x, int32_t* y, int32_t* width,
+                                     int32_t* height);
 // Moves and resizes the window's shell to the zone.
 void xSetWindowBounds(oWindow* window, const oZone& zone);
 // Make room for the palette at `palette` (screen pixels) and take it back.

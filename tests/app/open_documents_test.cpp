@@ -43,8 +43,7 @@ TEST(CommandLineDocuments, FailedDocumentIsShownThenANotebookIsAskedFor) {
     const Case cases[] = {
         {"no arguments ask at once", {"qv"}, 0, nullptr, true},
         {"missing file: alert naming it, then ask", {"qv", "/nope.pld"}, 1, "/nope.pld", true},
-        {"-pipe without -plugin: the number names a document", {"qv", "-pipe", "5"}, 1, "5",
-         true},
+        {"-pipe without -plugin: the number names a document", {"qv", "-pipe", "5"}, 1, "5", true},
         {"options are not documents", {"qv", "-nosplash"}, 0, nullptr, true},
         {"two failures: both shown, asked once", {"qv", "/a.pld", "/b.pld"}, 2, "/b.pld", true},
     };
@@ -84,9 +83,8 @@ TEST(CommandLineDocuments, FolderAsksForANotebookInIt) {
     test::AlertLog alerts;
     test::ScriptedAnswers answers;
     std::string asked;
-    answers.expect("xAskOpenFile", 0, [&](void* record) {
-        asked = static_cast<FileRequest*>(record)->kindLetters;
-    });
+    answers.expect("xAskOpenFile", 0,
+                   [&](void* record) { asked = static_cast<FileRequest*>(record)->kindLetters; });
     OpenDocumentArg(folder.path().c_str(), 'd');
     EXPECT_EQ(answers.calls().size(), 1U);
     EXPECT_EQ(asked, "n");

@@ -50,6 +50,8 @@ public:
         pid = fork();
         if (pid == 0) {
             setenv("HOME", home.path().c_str(), 1);
+            // The toolkit keeps memory for the life of the process.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             std::vector<char*> argv{const_cast<char*>(PROGRAM.c_str())};
             for (const std::string& a : arguments) {
                 argv.push_back(const_cast<char*>(a.c_str()));

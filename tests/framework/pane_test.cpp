@@ -111,10 +111,16 @@ TEST_F(PaneTree, ResizingFollowsTheAttachments) {
     // A pane at {10,10,110,110} whose parent grows by (10, 20).
     constexpr Case cases[] = {
         {"grows with the parent", ATTACH_DEFAULT, {10, 10, 120, 130, 0, 0}, 120, 10},
-        {"top and bottom: moves down, keeps its height", ATTACH_TOP | ATTACH_BOTTOM,
-         {10, 30, 110, 130, 0, 0}, 100, 30},
-        {"left and right: moves right", ATTACH_LEFT | ATTACH_RIGHT, {20, 10, 120, 110, 0, 0},
-         100, 10},
+        {"top and bottom: moves down, keeps its height",
+         ATTACH_TOP | ATTACH_BOTTOM,
+         {10, 30, 110, 130, 0, 0},
+         100,
+         30},
+        {"left and right: moves right",
+         ATTACH_LEFT | ATTACH_RIGHT,
+         {20, 10, 120, 110, 0, 0},
+         100,
+         10},
         {"nothing attached stays", 0, {10, 10, 110, 110, 0, 0}, 100, 10},
     };
     for (const Case& c : cases) {

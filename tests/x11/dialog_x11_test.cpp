@@ -3,11 +3,12 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <Xm/Xm.h>
-#include <gtest/gtest.h>
 
 #include "app/error_stack.h"
 #include "dialogs/app_dialogs.h"
@@ -17,6 +18,7 @@
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/graphics.h"
+#include "x11/port_base.h"
 #include "x11/resources.h"
 
 namespace qv {
@@ -31,20 +33,38 @@ std::deque<std::function<void()>>& actions() {
 
 int turnsWaited = 0;
 
+// Keeps the modal loop turning while nothing else happens: it waits for X events only.
+void wakeUp() {
+    Widget shell = xoCurrentDialog != nullptr ? XtParent(xoCurrentDialog) : nullptr;
+    if (shell == nullptr || XtWindow(shell) == 0) {
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = XtWindow(shell);
+    event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "QV_TEST_TURN", False);
+    event.xclient.format = 32;
+    XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
+    XFlush(xgGraph.xoDisplay);
+}
+
 void actOnTurn() {
     if (actions().empty() || xoCurrentDialog == nullptr || !XtIsRealized(xoCurrentDialog)) {
         return;
     }
     // Let the dialog map and draw before acting.
-    constexpr int SETTLE_TURNS = 3;
+    constexpr int SETTLE_TURNS = 10;
     if (++turnsWaited < SETTLE_TURNS) {
         XSync(xgGraph.xoDisplay, False);
+        wakeUp();
         return;
     }
     turnsWaited = 0;
     std::function<void()> action = std::move(actions().front());
     actions().pop_front();
     action();
+    // The loop looks at the result only after its next event.
+    wakeUp();
 }
 
 Widget widgetOf(int32_t rid) {
@@ -192,14 +212,14 @@ int darkPixels(int32_t itemRid) {
     oDlgWidget* port = xGetDlgWidget(itemRid);
     auto* half = dynamic_cast<InternalWidgetPort*>(port->nativePort);
     Widget area = half->drawArea();
-    Dimension w = 0;
-    Dimension h = 0;
-    XtVaGetValues(area, XmNwidth, &w, XmNheight, &h, nullptr);
+    const auto w = static_cast<unsigned>(port->width);
+    const auto h = static_cast<unsigned>(port->height);
     XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(area), 0, 0, w, h, AllPlanes, ZPixmap);
     int dark = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (XGetPixel(image, x, y) == BlackPixel(xgGraph.xoDisplay, 0)) {
+    for (unsigned y = 0; y < h; ++y) {
+        for (unsigned x = 0; x < w; ++x) {
+            if (XGetPixel(image, static_cast<int>(x), static_cast<int>(y)) ==
+                BlackPixel(xgGraph.xoDisplay, 0)) {
                 ++dark;
             }
         }
@@ -223,6 +243,8 @@ TEST_F(ModalDialogs, ErrorAlertShowsItsTextAndTheParameter) {
         int dark = -1;
         std::string message;
         actions().push_back([&] {
+            // The dialog's exposes are handled before its pixels are read.
+            test::pumpEvents(150);
             dark = darkPixels(rid_xErrorGraphic);
             message = xGetItemText(rid_xErrorMessage);
             press(rid_xErrordlgItem_1_5a9f547b)();
@@ -230,7 +252,7 @@ TEST_F(ModalDialogs, ErrorAlertShowsItsTextAndTheParameter) {
         xSetErrorParam(c.parameter);
         xSetAlertText("The file could not be found.");
         EXPECT_EQ(runError(), 1);
-        EXPECT_EQ(dark > 0, c.inked) << dark;
+        EXPECT_EQ(dark > 0, c.inked) << dark << " dark pixels";
         // The label wraps; its text reads back without the breaks.
         EXPECT_NE(message.find("could not"), std::string::npos) << message;
     }

@@ -2,10 +2,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 
 #include "app/error_stack.h"
 #include "app/run_loop.h"
@@ -81,9 +82,7 @@ protected:
         test::pumpEvents(20);
     }
 
-    [[nodiscard]] unsigned long canvas() const {
-        return XtWindow(window->port()->drawArea());
-    }
+    [[nodiscard]] unsigned long canvas() const { return XtWindow(window->port()->drawArea()); }
     void focusCanvas() const {
         XSetInputFocus(xgGraph.xoDisplay, canvas(), RevertToParent, CurrentTime);
         test::pumpEvents(50);
@@ -108,17 +107,21 @@ TEST_F(TestWindow, DoubleClickNeedsTimeAndPlace) {
         bool secondIsDouble = false;
     };
     const Case cases[] = {
-        {"quick, same spot", "mousemove --window %lu 30 40 click 1 mousemove --window %lu 30 40 "
-                             "click 1",
+        {"quick, same spot",
+         "mousemove --window %lu 30 40 click 1 mousemove --window %lu 30 40 "
+         "click 1",
          true},
-        {"quick, 3 pixels off", "mousemove --window %lu 30 40 click 1 mousemove --window %lu 33 "
-                                "43 click 1",
+        {"quick, 3 pixels off",
+         "mousemove --window %lu 30 40 click 1 mousemove --window %lu 33 "
+         "43 click 1",
          true},
-        {"quick, 4 pixels off", "mousemove --window %lu 30 40 click 1 mousemove --window %lu 34 "
-                                "40 click 1",
+        {"quick, 4 pixels off",
+         "mousemove --window %lu 30 40 click 1 mousemove --window %lu 34 "
+         "40 click 1",
          false},
-        {"slow", "mousemove --window %lu 30 40 click 1 sleep 0.4 mousemove --window %lu 30 40 "
-                 "click 1",
+        {"slow",
+         "mousemove --window %lu 30 40 click 1 sleep 0.4 mousemove --window %lu 30 40 "
+         "click 1",
          false},
     };
     for (const Case& c : cases) {
@@ -202,14 +205,18 @@ TEST_F(TestWindow, ScrollZoneErasesTheUncoveredStrip) {
     };
     constexpr Case cases[] = {
         {"down by 5: top strip", 0, 5, ".....#####", "##########"},
-        {"up by 5: bottom strip", 0, -5, "##########", "##########"},
+        {"up by 5: bottom strip", 0, -5, "#####.....", ".........."},
         {"right by 3: left strip", 3, 0, "##########", "...#######"},
         {"too far: nothing happens", 0, 10, "##########", "##########"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const oZone zone{content->bounds.left, content->bounds.top, content->bounds.left + 10,
-                         content->bounds.top + 10, 0, 0};
+        const oZone zone{content->bounds.left,
+                         content->bounds.top,
+                         content->bounds.left + 10,
+                         content->bounds.top + 10,
+                         0,
+                         0};
         content->paintZone(zone, &BLACK);
         content->scrollZone(zone, c.dx, c.dy);
         XSync(xgGraph.xoDisplay, False);
