@@ -8,6 +8,7 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "framework/stream.h"
+#include "gen/rids.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "x11/resources_strings.h"
@@ -355,12 +356,61 @@ LocatedSelection LocateRemembered(MathObj row, std::span<const int32_t> words, s
 
 int32_t StepNameString(int32_t kind) {
     // The string resource of each named kind, from kind 1 on; 0 for kind 8, which is unused.
-    static constexpr std::array<int32_t, LAST_NAMED_STEP> NAMES = {
-        65658, 65659, 65660, 65661, 65662, 65663, 65664, 0,     65665, 65666, 65667,
-        65668, 65669, 65670, 65702, 65713, 65714, 65673, 65671, 65672, 65674, 65675,
-        65676, 65677, 65678, 65679, 65680, 65682, 65684, 65686, 65687, 65688, 65689,
-        65690, 65690, 65683, 65691, 65692, 65693, 65694, 65695, 65696, 65697, 65698,
-        65699, 65703, 65704, 65705, 65706, 65707, 65708, 65709, 65710, 65711, 65712};
+    static constexpr std::array<int32_t, LAST_NAMED_STEP> NAMES = {rid_SimplifyString,
+                                                                   rid_ExpandString,
+                                                                   rid_TransformString,
+                                                                   rid_CalculateString,
+                                                                   rid_MiniExpandString,
+                                                                   rid_CollectString,
+                                                                   rid_FactorString,
+                                                                   0,
+                                                                   rid_IsolateString,
+                                                                   rid_MoveOverString,
+                                                                   rid_CommuteString,
+                                                                   rid_TaylorString,
+                                                                   rid_ApplyString,
+                                                                   rid_UnCalculateString,
+                                                                   rid_IntByPartsString,
+                                                                   rid_SubstituteString,
+                                                                   rid_TakeString,
+                                                                   rid_FactorNiceString,
+                                                                   rid_FactorInsideRootString,
+                                                                   rid_MultiplyByOneString,
+                                                                   rid_FactorOverRealString,
+                                                                   rid_RoundItString,
+                                                                   rid_RoundItUpString,
+                                                                   rid_RoundItDownString,
+                                                                   rid_GetRealPartString,
+                                                                   rid_GetImagPartString,
+                                                                   rid_CompleteSquareString,
+                                                                   rid_SolveForEachFactorString,
+                                                                   rid_SolveByNewtonString,
+                                                                   rid_LimitViaFactorString,
+                                                                   rid_LimitViaLHopitalString,
+                                                                   rid_GrabLHSString,
+                                                                   rid_GrabRHSString,
+                                                                   rid_GrabExpressionString,
+                                                                   rid_GrabExpressionString,
+                                                                   rid_FactorPairsString,
+                                                                   rid_SystemToMatrixString,
+                                                                   rid_MatrixToSystemString,
+                                                                   rid_RowReduceString,
+                                                                   rid_RowReduceFullString,
+                                                                   rid_RowReduceDetString,
+                                                                   rid_EigenvalueString,
+                                                                   rid_EigenvectorString,
+                                                                   rid_MatrixDiagonalizeString,
+                                                                   rid_MatrixExpString,
+                                                                   rid_IntByUSubString,
+                                                                   rid_UnionListString,
+                                                                   rid_SortListString,
+                                                                   rid_ConvertTableToListString,
+                                                                   rid_IntersectListString,
+                                                                   rid_XGivenYListString,
+                                                                   rid_JoinListString,
+                                                                   rid_FlattenListString,
+                                                                   rid_SelectInListString,
+                                                                   rid_NumSolveString};
     const int32_t k = kind & STEP_KIND_MASK;
     if (k < 1 || k > LAST_NAMED_STEP) {
         return 0;

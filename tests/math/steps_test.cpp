@@ -1,6 +1,5 @@
 #include "math/steps.h"
 
-#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,8 +8,6 @@
 #include "app/error_stack.h"
 #include "framework/compact_int.h"
 #include "framework/memory_stream.h"
-#include "framework/seam.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {
@@ -177,20 +174,6 @@ TEST(StepChain, CopiesAreDeepAndLongChainsFreeWithoutRecursion) {
     head.reset();
 }
 
-// Step names as the English interface texts give them.
-class StepNames final : public StringProvider {
-public:
-    const char* getString(int32_t id) override {
-        static const std::map<int32_t, std::string> names = {{65658, "Simplify"},
-                                                             {65659, "Expand"},
-                                                             {65661, "Calculate"},
-                                                             {65702, "Integrate by Parts"},
-                                                             {65712, "Solve Numerically"}};
-        const auto it = names.find(id);
-        return it == names.end() ? "" : it->second.c_str();
-    }
-};
-
 struct SummaryCase {
     const char* name = "";
     std::vector<int32_t> kinds;
@@ -198,8 +181,6 @@ struct SummaryCase {
 };
 
 TEST(StepSummary, NamesTheManipulationsAndCutsLongLists) {
-    StepNames names;
-    ScopedSeam<StringProvider> seam(names);
     const SummaryCase cases[] = {
         {"creation only", {STEP_FROM_SOURCE}, ""},
         {"simplify then expand", {STEP_FROM_SOURCE, STEP_SIMPLIFY, STEP_EXPAND}, "Simplify Expand"},
