@@ -9,8 +9,13 @@
 #include "app/error_stack.h"
 #include "framework/stream.h"
 #include "gen/rids.h"
+#include "math/conclusions.h"
+#include "math/integration.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "notebook/error_obj.h"
+#include "notebook/notebook.h"
 #include "x11/resources_strings.h"
 
 namespace qv {
@@ -86,8 +91,8 @@ int32_t NormalisePosition(MathObj obj, int32_t position) {
 
 // --- LocateRemembered -------------------------------------------------------------------
 
-[[noreturn]] void LostSelection(MathObj /*obj*/) {
-    xThrowError(ReManipSelectionError);
+[[noreturn]] void LostSelection(MathObj obj) {
+    ThrowErrorObj(ReManipSelectionError, obj);
 }
 
 struct Locator {
@@ -324,6 +329,36 @@ void RestoreRemember(std::vector<int32_t> block) {
     _rememberBuf = std::move(block);
 }
 
+void RememberContingency(MathObj conclusion, MathObj source) {
+    if (conclusion == nullptr || ObjType(conclusion) != 'C') {
+        return;
+    }
+    int32_t index = -1;
+    if (source != nullptr) {
+        index = ContingIndex(conclusion, source);
+        QV_CHECK(index >= 0, "Contingency Not Found");
+    }
+    RememberWords(std::span<const int32_t>(&index, 1));
+}
+
+void LogStep(int32_t kind, MathObj row) {
+    if (row == nullptr || ObjType(row) != 'C') {
+        ForgetRemembered();
+        return;
+    }
+    auto node = NewStepNode(kind, static_cast<uint8_t>(_autoReSimplify),
+                            static_cast<uint8_t>(_arbitraryConstants), _rememberBuf);
+    node->answers = std::move(_stepAnswers);
+    _stepAnswers.clear();
+    if (kind == STEP_ROW_REDUCE) {
+        node->resultMark = STEP_MARK_ROW_REDUCE;
+    } else if (kind == STEP_NUM_SOLVE || kind == STEP_NUM_SOLVE_BY_DROP) {
+        node->resultMark = STEP_MARK_NUM_SOLVE;
+    }
+    ForgetRemembered();
+    AppendStep(row, std::move(node));
+}
+
 // --- LocateRemembered ------------------------------------------------------------------------
 
 LocatedSelection LocateRemembered(MathObj row, std::span<const int32_t> words, size_t start) {
@@ -416,6 +451,10 @@ int32_t StepNameString(int32_t kind) {
         return 0;
     }
     return NAMES[static_cast<size_t>(k - 1)];
+}
+
+std::string StepsSummary(MathObj conclusion) {
+    return StepChainSummary(FirstStep(conclusion));
 }
 
 std::string StepChainSummary(const StepNode* first) {
