@@ -105,9 +105,11 @@ bool hasClassOfType(Widget widget, int32_t type) {
     case RT_EText:
         return XmIsTextField(widget);
     case RT_Button:
-    case RT_PopupItem:
     case RT_OptionItem:
         return XmIsPushButton(widget);
+    case RT_PopupItem:
+        // An entry, or the entry that opens a submenu.
+        return XmIsPushButton(widget) || XmIsCascadeButton(widget);
     case RT_CheckB:
     case RT_RadioB:
     case RT_MenuItem:

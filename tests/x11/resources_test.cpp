@@ -1,5 +1,6 @@
 #include "x11/resources.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -95,6 +96,12 @@ constexpr Pinned PINNED[] = {
     {"AboutVersion", 0x209A1, RT_Label},
     {"xErrorGraphic", 0x9000F, RT_UserItem},
     {"xInfoGraphic", 0x90012, RT_UserItem},
+    {"ClassMenu", 0xB0012, RT_Popup},
+    {"IndependenceMenu", 0xB0022, RT_Popup},
+    {"IndependenceEachOther", 0xC0023, RT_PopupItem},
+    {"IndependenceAllVariables", 0xC0024, RT_PopupItem},
+    {"BehaviorMenu", 0xB00E6, RT_Popup},
+    {"BehaviorNormal", 0xC00E7, RT_PopupItem},
     {"CtxTextEdit3Menu", 0xB0158, RT_Popup},
     {"CtxCommentMenu", 0xB01A2, RT_Popup},
     {"WindowsMenu_pd", 983141, RT_Pulldown},
@@ -158,7 +165,51 @@ TEST(ResourceTables, AcceptTheLastRecordOfATable) {
     EXPECT_FALSE(xIsValidRid(0x1100e6));
 }
 
-TEST(ResourceTables, BindPopupTablesAndImageSizes) {
+// The value an entry stands for, read from its menu's value table as the popup fields do.
+int32_t valueOf(int32_t menu, int32_t entry) {
+    const int32_t* tab = xResTableEntry(menu)->extra.popupTab;
+    for (int32_t i = 0; i < tab[0]; ++i) {
+        if (tab[2 + 2 * i + 1] == entry) {
+            return tab[2 + 2 * i];
+        }
+    }
+    return INT32_MIN;
+}
+
+struct PopupValue {
+    const char* name;
+    int32_t menu;
+    int32_t entry;
+    int32_t value;
+};
+
+const PopupValue POPUP_VALUES[] = {
+    {"independent of each other", rid_IndependenceMenu, rid_IndependenceEachOther, 1},
+    {"independent of all", rid_IndependenceMenu, rid_IndependenceAllVariables, 2},
+    {"normal name", rid_BehaviorMenu, rid_BehaviorNormal, 0},
+    {"natural logarithm", rid_BehaviorMenu, rid_BehaviorLn, 307},
+    {"Airy Bi, the last symbol", rid_BehaviorMenu, rid_BehaviorAiryBi, 53},
+    {"blue", rid_ColorMenu, rid_ColorBlue, 0x0000FF},
+    {"other colour asks", rid_ColorMenu, rid_ColorOther, -1},
+    {"triangles", rid_MarkerTypeMenu, rid_MarkerTypeTriangles, 4},
+    {"solid squares", rid_MarkerTypeMenu, rid_MarkerTypeSolidSquares, 21},
+    {"function class", rid_ClassMenu, rid_ClassFunction, 5},
+    {"transform rule", rid_RuleMenu, rid_RuleTransform, 3},
+    {"largest field arrows", rid_FieldSizeMenu, rid_FieldSizeLargest, 5},
+    {"centred tag", rid_TagAlignmentMenu, rid_TagAlignmentCenter, 22},
+    {"an entry of another menu", rid_ColorMenu, rid_MarkerTypeSpots, INT32_MIN},
+};
+
+TEST(ResourceTables, PopupMenusCarryTheirValueTables) {
+    for (const PopupValue& c : POPUP_VALUES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(valueOf(c.menu, c.entry), c.value);
+    }
+    EXPECT_EQ(xResTableEntry(rid_BehaviorMenu)->extra.popupTab[0], 72);
+    EXPECT_EQ(xResTableEntry(rid_ColorMenu)->extra.popupTab[0], 17);
+}
+
+TEST(ResourceTables, BindImageSizesAndHandlers) {
     const ResRecord* splash = xResTableEntry(rid_SplashOEImage);
     ASSERT_NE(splash->extra.image, nullptr);
     EXPECT_EQ(splash->extra.image->width, 500);
