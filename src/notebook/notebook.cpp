@@ -127,8 +127,8 @@ bool Notebook::idle() {
 }
 
 bool Notebook::idleReManip() {
-    // Conclusions are computed again by the re-derivation code once it is part of the
-    // program; until then the queue is only emptied of what cannot be computed here.
+    // No conclusion is derived again at idle time until re-derivation is part of the
+    // program: there is no queued work to report.
     return false;
 }
 
