@@ -46,6 +46,12 @@ bool isAsciiAlnum(uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// "*" and the plain style's own name are one font: the reader gives the second back as the
+// first, so the writer changes fonts only between names that differ after that.
+std::string_view effectiveFontName(std::string_view name) {
+    return name == FONT_UNCHANGED ? _storedStyles[STYLE_PLAIN].name() : name;
+}
+
 int32_t resolvedSize(int32_t own) {
     TextStyle plain = _storedStyles[STYLE_PLAIN];
     TextStyle change = tsUnchangedStyle();
@@ -159,12 +165,12 @@ void ExprCodeWriter::writeFont(const TextStyle& own) {
     }
     put(':');
     number(static_cast<int32_t>(at - fonts.begin()));
-    lastFont = own.name();
+    lastFont = effectiveFontName(own.name());
 }
 
 void ExprCodeWriter::writeTextState(const eChar& item) {
     const TextStyle own = item.textStyle();
-    if (own.name() != lastFont) {
+    if (effectiveFontName(own.name()) != lastFont) {
         writeFont(own);
     }
     if (own.size != lastSize) {

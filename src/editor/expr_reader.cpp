@@ -295,6 +295,13 @@ eWord* Reader::readWord(int32_t first, bool singleCharWord) {
         const bool digits = first >= '0' && first <= '9';
         while (true) {
             const int32_t c = peek();
+            if (c == '|') {
+                // A line break between two runs of one state does not end the word.
+                next();
+                while (next() != '|') {
+                }
+                continue;
+            }
             const bool digit = c >= '0' && c <= '9';
             const bool lower = c >= 'a' && c <= 'z';
             const bool upper = c >= 'A' && c <= 'Z';
@@ -355,7 +362,21 @@ void Reader::readItemsInto(eExpr* container, int32_t n) {
     }
 }
 
+// The state in force where a record begins, which the item it makes takes.
+struct ItemState {
+    uint8_t colour = 0;
+    int32_t nudgeX = 0;
+    int32_t nudgeY = 0;
+
+    void applyTo(eExpr& item) const {
+        item.colour = colour;
+        item.nudgeX = nudgeX;
+        item.nudgeY = nudgeY;
+    }
+};
+
 eString* Reader::readPlainString() {
+    const ItemState atStart{colour, nudgeX, nudgeY};
     const int32_t capacity = count(MAX_ITEMS);
     ItemList items;
     while (!legacy || static_cast<int32_t>(items.size()) < capacity) {
@@ -369,12 +390,14 @@ eString* Reader::readPlainString() {
             bad();
         }
     }
-    auto* s = styled(new eSimpString(static_cast<int32_t>(items.size())));
+    auto* s = new eSimpString(static_cast<int32_t>(items.size()));
+    atStart.applyTo(*s);
     items.moveInto(s, 0);
     return s;
 }
 
 eString* Reader::readDisplayString() {
+    const ItemState atStart{colour, nudgeX, nudgeY};
     count(MAX_ITEMS);
     const int32_t verticalMode = number();
     const int32_t alignment = number();
@@ -391,7 +414,8 @@ eString* Reader::readDisplayString() {
             bad();
         }
     }
-    auto s = own(styled(new eDxString(static_cast<int32_t>(items.size()), nullptr)));
+    auto s = own(new eDxString(static_cast<int32_t>(items.size()), nullptr));
+    atStart.applyTo(*s);
     items.moveInto(s.get(), 0);
     s->verticalMode = static_cast<uint8_t>(verticalMode);
     s->alignment = static_cast<uint8_t>(alignment);

@@ -1,16 +1,446 @@
 #include "math/declarations.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "dialogs/name_dialogs.h"
+#include "display/invalidate.h"
+#include "math/equiv.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbols.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "math/value_class.h"
+#include "notebook/current_notebook.h"
+#include "notebook/notebook.h"
+#include "notebook/undo.h"
 
 namespace qv {
 
-// TODO(math): bind names to the declarations visible from their theory once declarations
-// exist; until then there is nothing to bind a name to, and it stays a name.
-void BindNumberOrName(MathObj obj) {
-    if (obj != nullptr && ObjType(obj) == 'n') {
-        ConvertNumText(obj);
+bool _queryDecls = true;
+
+namespace {
+
+// Generated names count up to this and start again at 0.
+constexpr int32_t GENERATED_NAME_LIMIT = 1000000000;
+
+MathObj UnwrapParens(MathObj obj) {
+    while (obj != nullptr && ObjType(obj) == '(' && SubObjCount(obj) > 0) {
+        obj = GetSubObj(obj, 0);
     }
+    return obj;
+}
+
+MathObj DeclaredNameOf(MathObj decl) {
+    return SubObjCount(decl) > 0 ? UnwrapParens(GetSubObj(decl, 0)) : nullptr;
+}
+
+MathObj ParentTheory(MathObj theory) {
+    for (MathObj p = ParentOf(theory); p != nullptr; p = ParentOf(p)) {
+        if (IsTheoryObj(p)) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+void WriteNameText(MathObj obj, const std::string& text) {
+    SetObjTypeAndSize('\'', obj);
+    char* payload = ObjPayload<char>(obj);
+    const size_t n = std::min(text.size(), MAX_NUM_TEXT_LENGTH);
+    std::memcpy(payload, text.data(), n);
+    payload[n] = '\0';
+}
+
+// Kind guessed for a new name from where it stands.
+int32_t GuessKind(MathObj name) {
+    MathObj parent = ParentOf(name);
+    if (parent == nullptr) {
+        return CLASS_VARIABLE;
+    }
+    const int32_t i = IndexInParent(name);
+    if (ObjType(parent) == '*' && i + 1 < SubObjCount(parent)) {
+        MathObj next = GetSubObj(parent, i + 1);
+        if (next != nullptr && ObjType(next) == '(') {
+            return CLASS_FUNCTION;
+        }
+    }
+    if (ObjType(parent) == '=' && i == 0 && SubObjCount(parent) > 1) {
+        MathObj right = UnwrapParens(GetSubObj(parent, 1));
+        if (right != nullptr && ObjType(right) == 'm') {
+            return CLASS_MATRIX;
+        }
+    }
+    return CLASS_VARIABLE;
+}
+
+int32_t RunDeclareDialog(DeclareDialogRecord& record) {
+    const auto candidates = std::count_if(record.codes.begin(), record.codes.end(),
+                                          [](int32_t code) { return code > 0; });
+    switch (candidates) {
+    case 0:
+        return RunDeclareNormalDialog(record);
+    case 1:
+        return RunDeclareSpecialDialog(record);
+    case 2:
+        return RunDeclareSpecial2Dialog(record);
+    default:
+        return RunDeclareSpecial3Dialog(record);
+    }
+}
+
+// The independence row listing var, or null when there is none or no knowledge yet.
+MathObj IndependenceRowOf(MathObj var) {
+    try {
+        ErrorFrame frame;
+        return KnIndependenceRow(var);
+    } catch (const QvError&) {
+        return nullptr;
+    }
+}
+
+bool ListsAllVariables(MathObj row) {
+    return row != nullptr && IndependenceLabel(row).item == IndependenceAllVariables;
+}
+
+MathObj FindVarIn(MathObj expr, MathObj not1, MathObj not2, int32_t cls, bool allowSymbols) {
+    if (expr == nullptr) {
+        return nullptr;
+    }
+    if (IsVarObj(expr)) {
+        const bool excluded = (not1 != nullptr && EquivObj(expr, not1)) ||
+                              (not2 != nullptr && EquivObj(expr, not2)) ||
+                              (!allowSymbols && SymbolCodeOfBase(expr) != 0);
+        const int32_t c = GetClass(expr);
+        const bool classFits = cls == 0 ? c == CLASS_VARIABLE : (c == cls || c == CLASS_VARIABLE);
+        if (!excluded && classFits) {
+            return expr;
+        }
+    }
+    for (int32_t i = FirstSubObjIndex(expr); i < SubObjCount(expr); ++i) {
+        MathObj found = FindVarIn(GetSubObj(expr, i), not1, not2, cls, allowSymbols);
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- Nodes -------------------------------------------------------------------------------
+
+MathObj NewVarObj(MathObj decl) {
+    MathObj v = NewObj('v', sizeof(MathObj));
+    Blk(v).count = 0;
+    *ObjPayload<MathObj>(v) = decl;
+    return v;
+}
+
+void SetVarDecl(MathObj obj, MathObj decl) {
+    ResizeObjHandle(obj, ObjBlockSize(0, sizeof(MathObj)), 0);
+    Blk(obj).type = 'v';
+    Blk(obj).count = 0;
+    *ObjPayload<MathObj>(obj) = decl;
+}
+
+MathObj getvardef(MathObj v) {
+    if (v == nullptr || ObjType(v) != 'v') {
+        QV_CHECK(false, "getvardef");
+        return nullptr;
+    }
+    MathObj decl = *ObjPayload<MathObj>(v);
+    if (decl == nullptr) {
+        QV_CHECK(false, "getvardef_notprop");
+    }
+    return decl;
+}
+
+void VarToName(MathObj v) {
+    MathObj decl = getvardef(v);
+    MathObj name = decl != nullptr ? DeclaredNameOf(decl) : nullptr;
+    if (name != nullptr && ObjType(name) == '\'') {
+        WriteNameText(v, ObjText(name));
+    } else {
+        Blk(v).type = '?';
+        Blk(v).count = 0;
+    }
+    InvalObj(v);
+}
+
+void VarsToNames(MathObj obj) {
+    WalkObjTree(
+        obj,
+        [](MathObj o) {
+            if (ObjType(o) == 'v') {
+                VarToName(o);
+            }
+        },
+        nullptr);
+}
+
+// --- Declaration fields ------------------------------------------------------------------
+
+DeclPayload& DeclFields(MathObj decl) {
+    return *ObjPayload<DeclPayload>(decl);
+}
+
+int32_t DeclKind(MathObj decl) {
+    return DeclFields(decl).kindField.value;
+}
+
+void SetDeclKind(MathObj decl, int32_t kind) {
+    DeclFields(decl).kindField = RowPopupField{ClassMenu, kind, kind};
+}
+
+int32_t DeclSymbolCode(MathObj decl) {
+    return DeclFields(decl).symbolField.value;
+}
+
+void SetDeclSymbolCode(MathObj decl, int32_t code) {
+    if (code < 0) {
+        return;
+    }
+    DeclFields(decl).symbolField =
+        RowPopupField{BehaviorMenu, code == 0 ? BehaviorNormal : code, code};
+    SyncDeclSymbolKind(decl);
+}
+
+void SyncDeclSymbolKind(MathObj decl) {
+    const int32_t code = DeclSymbolCode(decl);
+    const int32_t index = code > 0 ? SpecialSymbolIndex(code) : -1;
+    if (index >= 0) {
+        SetDeclKind(decl, SpecialSymbols()[static_cast<size_t>(index)].kind);
+    }
+}
+
+std::string DeclName(MathObj decl) {
+    MathObj name = DeclaredNameOf(decl);
+    return name != nullptr && ObjType(name) == '\'' ? ObjText(name) : std::string();
+}
+
+RowPopupField& IndependenceLabel(MathObj row) {
+    return ObjPayload<IndependencePayload>(row)->labelField;
+}
+
+// --- Lookup and binding ------------------------------------------------------------------
+
+MathObj FindDecl(MathObj theory, std::string_view text) {
+    QV_CHECK(text.find(' ') == std::string_view::npos, "lookup of name with space");
+    for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {
+        for (int32_t i = FirstProp(t); i < SubObjCount(t); ++i) {
+            MathObj row = GetSubObj(t, i);
+            if (row == nullptr || ObjType(row) != 'V') {
+                continue;
+            }
+            MathObj name = DeclaredNameOf(row);
+            if (name != nullptr && ObjType(name) == '\'' && ObjText(name) == text) {
+                return row;
+            }
+        }
+    }
+    return nullptr;
+}
+
+MathObj VarLookup(MathObj theory, MathObj name) {
+    if (name == nullptr || ObjType(name) != '\'') {
+        QV_CHECK(false, "VarLookup_badname");
+        return nullptr;
+    }
+    return FindDecl(theory, ObjText(name));
+}
+
+char BindName(MathObj name) {
+    if (ObjType(name) != '\'') {
+        return ObjType(name);
+    }
+    MathObj decl = FindDecl(TheoryOf(name), ObjText(name));
+    // A declaration's own name stays a name.
+    if (decl == nullptr || decl == RowOf(name)) {
+        return '\'';
+    }
+    SetVarDecl(name, decl);
+    return 'v';
+}
+
+void BindNumberOrName(MathObj obj) {
+    if (obj == nullptr) {
+        return;
+    }
+    if (ObjType(obj) == '\'') {
+        (void)BindName(obj);
+    } else if (ObjType(obj) == 'n') {
+        (void)ConvertNumText(obj);
+    }
+}
+
+bool IsVarObj(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    BindNumberOrName(obj);
+    if (ObjType(obj) == 'v') {
+        return true;
+    }
+    if (ObjType(obj) != '_' || SubObjCount(obj) < 2) {
+        return false;
+    }
+    MathObj base = GetSubObj(obj, 0);
+    MathObj subscript = GetSubObj(obj, 1);
+    return base != nullptr && subscript != nullptr && IsVarObj(base) &&
+           IsUsableSubscriptKey(SubscriptKey(subscript));
+}
+
+MathObj FindVarOfClass(MathObj expr, MathObj not1, MathObj not2, int32_t cls, bool allowSymbols) {
+    MathObj found = FindVarIn(expr, not1, not2, cls, allowSymbols);
+    return found != nullptr ? DupObj(found) : nullptr;
+}
+
+bool IndependentVars(MathObj a, MathObj b) {
+    if (EquivObj(a, b)) {
+        return false;
+    }
+    const int32_t codeA = SymbolCodeOfBase(a);
+    if (codeA > 0) {
+        return codeA != DIFFERENTIAL_CODE;
+    }
+    const int32_t codeB = SymbolCodeOfBase(b);
+    if (codeB > 0) {
+        return codeB != DIFFERENTIAL_CODE;
+    }
+    MathObj rowA = IndependenceRowOf(a);
+    MathObj rowB = IndependenceRowOf(b);
+    if (rowA != nullptr && rowA == rowB) {
+        return true;
+    }
+    return ListsAllVariables(rowA) || ListsAllVariables(rowB);
+}
+
+// --- Declaring -----------------------------------------------------------------------------
+
+MathObj NewDeclObj(MathObj name, int32_t kind) {
+    MathObj decl = NewObj('V', sizeof(MathObj) + sizeof(DeclPayload));
+    Blk(decl).count = 1;
+    SubObjSlots(decl)[0] = nullptr;
+    new (ObjPayload<DeclPayload>(decl)) DeclPayload{};
+    SetDeclKind(decl, kind);
+    SetDeclSymbolCode(decl, 0);
+    SetSubObj(decl, 0, name);
+    return decl;
+}
+
+MathObj DeclareVar(std::string_view text, int32_t kind, MathObj theory) {
+    QV_CHECK(text.find(' ') == std::string_view::npos, "var name has space char");
+    MathObj decl = NewDeclObj(NewNameObj(text), kind);
+    (void)InsertDecl(decl, theory);
+    return decl;
+}
+
+MathObj DeclareSpecialVar(std::string_view text, int32_t code, MathObj theory) {
+    MathObj decl = DeclareVar(text, CLASS_VARIABLE, theory);
+    SetDeclSymbolCode(decl, code);
+    return decl;
+}
+
+char QueryDecl(MathObj name, bool interactive, bool reveal) {
+    const char bound = BindName(name);
+    if (bound == 'v' || !_queryDecls) {
+        return bound;
+    }
+    if (!interactive) {
+        _knPending = true;
+        _knNeedsRebuild = true;
+        return '\'';
+    }
+    if (ObjType(name) != '\'') {
+        QV_CHECK(false, "QueryDecl");
+        return ObjType(name);
+    }
+    DeclareDialogRecord record;
+    const std::array<int32_t, 3> codes = FindCodesByDefaultName(ObjText(name));
+    std::transform(codes.begin(), codes.end(), record.codes.begin(),
+                   [](int32_t code) { return code > 0 ? code : 0; });
+    record.kind = GuessKind(name);
+    record.name = name;
+    const int32_t answer = RunDeclareDialog(record);
+    int32_t kind = record.kind;
+    switch (answer) {
+    case DECLARE_KIND_1:
+        kind = CLASS_CONSTANT;
+        break;
+    case DECLARE_KIND_2:
+        kind = CLASS_VARIABLE;
+        break;
+    case DECLARE_KIND_5:
+        kind = CLASS_FUNCTION;
+        break;
+    case DECLARE_STOP:
+        _queryDecls = false;
+        return '\'';
+    default:
+        break;
+    }
+    MathObj decl = NewDeclObj(DupObj(name), kind);
+    if (answer == DECLARE_FIRST_SYMBOL) {
+        SetDeclSymbolCode(decl, record.codes[0]);
+    } else if (answer == DECLARE_SECOND_SYMBOL) {
+        SetDeclSymbolCode(decl, record.codes[1]);
+    } else if (answer == DECLARE_THIRD_SYMBOL) {
+        SetDeclSymbolCode(decl, record.codes[2]);
+    }
+    MathObj top = name;
+    while (ParentOf(top) != nullptr) {
+        top = ParentOf(top);
+    }
+    MathObj root = ObjType(top) == 'M' ? top : _curTheoryRoot;
+    if (root == nullptr) {
+        DisposeObj(decl);
+        return '\'';
+    }
+    const bool visible = InsertDecl(decl, root);
+    if (visible && reveal) {
+        RelayoutViews(decl, SEL_WHOLE, nullptr);
+    }
+    UndoSavePropIns(decl);
+    _knPending = true;
+    _knNeedsRebuild = true;
+    return BindName(name);
+}
+
+MathObj NewDeclWithName(char stemKind) {
+    const NotebookSettings* settings = _curSettings;
+    const char* stem = "k";
+    if (settings != nullptr) {
+        stem = stemKind == 'r'   ? settings->formatText1.data()
+               : stemKind == 'i' ? settings->formatText2.data()
+                                 : settings->formatText3.data();
+    } else {
+        stem = stemKind == 'r' ? "c" : stemKind == 'i' ? "n" : "k";
+    }
+    MathObj name = NewNameObj(stem);
+    (void)QueryDecl(name, /*interactive=*/true, /*reveal=*/false);
+    int32_t subscript = DEFAULT_SUBSCRIPT_COUNTER;
+    if (_curSettings != nullptr) {
+        subscript = _curSettings->subscriptCounter;
+        _curSettings->subscriptCounter = (subscript + 1) % GENERATED_NAME_LIMIT;
+    }
+    return NewSubscriptObj(name, NewIntObj(subscript));
+}
+
+MathObj NewIndependenceRow(MathObj child, int32_t label) {
+    MathObj row = NewObj('I', sizeof(MathObj) + sizeof(IndependencePayload));
+    Blk(row).count = 1;
+    SubObjSlots(row)[0] = nullptr;
+    const int32_t item = label == 1 ? IndependenceEachOther : IndependenceAllVariables;
+    new (ObjPayload<IndependencePayload>(row))
+        IndependencePayload{RowPopupField{IndependenceMenu, item, item}};
+    SetSubObj(row, 0, child);
+    return row;
 }
 
 } // namespace qv

@@ -109,10 +109,13 @@ bool EquivVariable(MathObj a, MathObj b) {
     return EquivCore(declA, declB);
 }
 
-// TODO(math): also compare the class and behaviour choices of the two declarations once
-// declarations carry them.
+// The declared names and the choices of the class and behaviour fields.
 bool EquivDeclaration(MathObj a, MathObj b) {
     if (SubObjCount(a) < 1 || SubObjCount(b) < 1) {
+        return false;
+    }
+    if (DeclFields(a).kindField != DeclFields(b).kindField ||
+        DeclFields(a).symbolField != DeclFields(b).symbolField) {
         return false;
     }
     return EquivCore(GetSubObj(a, 0), GetSubObj(b, 0));

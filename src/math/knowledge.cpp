@@ -1,11 +1,1139 @@
 #include "math/knowledge.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
+#include "math/declarations.h"
+#include "math/equiv.h"
+#include "math/numbers.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "math/value_class.h"
+#include "notebook/current_notebook.h"
+#include "notebook/error_obj.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "x11/alert.h"
+
 namespace qv {
 
 MathObj _curTheory = nullptr;
+ObjHandle* _curKnowledge = nullptr;
+bool _knPending = true;
+bool _knNeedsRebuild = true;
+bool _knCheckDecls = true;
+bool _knInteractive = false;
+bool _knFullRebuild = false;
+
+namespace {
+
+// Element records of a variable start with this many and double when full.
+constexpr int32_t FIRST_ELEMENT_CAPACITY = 2;
+// Orders at which powers may vanish.
+constexpr int32_t MIN_ORDER = 2;
+constexpr int32_t MAX_ORDER = 250;
+constexpr uint64_t SUBSCRIPT_VALUE_MASK = 0xFFFFFFFFu;
+
+constexpr std::string_view DEFINITION_LETTERS = "=fn";
+constexpr std::string_view RECORD_LETTERS = "=<>[]dfo";
+constexpr std::string_view WORKING_LETTERS = "f<>[]do=";
+
+// A block: this header, count + 1 theory records, then the element area.
+struct KnowledgeHeader {
+    int32_t count = 0;
+    int32_t elementsUsed = 0;
+    int32_t elementsCapacity = 0;
+    int32_t reserved = 0;
+};
+
+KnowledgeHeader& Header(ObjHandle* block) {
+    return *reinterpret_cast<KnowledgeHeader*>(*block);
+}
+
+KnowledgeRecord* Records(ObjHandle* block) {
+    return reinterpret_cast<KnowledgeRecord*>(&Header(block) + 1);
+}
+
+int32_t ElementBase(ObjHandle* block) {
+    return Header(block).count + 1;
+}
+
+size_t BlockBytes(int32_t count, int32_t elementCapacity) {
+    return sizeof(KnowledgeHeader) +
+           static_cast<size_t>(count + 1 + elementCapacity) * sizeof(KnowledgeRecord);
+}
+
+ObjHandle*& TheoryBlockSlot(MathObj theory) {
+    return SubObjSlots(theory)[0];
+}
+
+void ResetRecord(KnowledgeRecord& r) {
+    r.elements = 0;
+    r.elementCapacity = 0;
+    r.definition = KnNotLookedUp();
+    r.lowerBound = KnNotLookedUp();
+    r.upperBound = KnNotLookedUp();
+    r.differential = KnNotLookedUp();
+    r.order = KnNotLookedUp();
+    r.independence = nullptr;
+    r.flags &= static_cast<uint8_t>(~KN_VALUE_BOUND);
+}
+
+void ResetKnowledgeBlock(ObjHandle* block) {
+    KnowledgeHeader& header = Header(block);
+    KnowledgeRecord* records = Records(block);
+    for (int32_t i = 0; i <= header.count; ++i) {
+        ResetRecord(records[i]);
+    }
+    header.elementsUsed = 0;
+}
+
+// Takes `n` fresh element records from the block's element area (growing the block);
+// answers their offset in the area.
+int32_t NewElementChunk(ObjHandle* block, int32_t n) {
+    KnowledgeHeader& header = Header(block);
+    if (header.elementsUsed + n > header.elementsCapacity) {
+        const int32_t capacity = 2 * (header.elementsUsed + n);
+        ResizeObjHandle(block, BlockBytes(Header(block).count, capacity), 0);
+        Header(block).elementsCapacity = capacity;
+    }
+    const int32_t offset = Header(block).elementsUsed;
+    Header(block).elementsUsed += n;
+    KnowledgeRecord* first = Records(block) + ElementBase(block) + offset;
+    for (int32_t i = 0; i < n; ++i) {
+        first[i] = KnowledgeRecord{};
+        ResetRecord(first[i]);
+    }
+    return offset;
+}
+
+// The element record of `key` under the record at `owner`, made when missing.
+int32_t FindSubscriptRecord(ObjHandle* block, int32_t owner, KnowledgeKey key) {
+    if (Records(block)[owner].elements == 0) {
+        const int32_t chunk = NewElementChunk(block, FIRST_ELEMENT_CAPACITY);
+        Records(block)[owner].elements = chunk + 1;
+        Records(block)[owner].elementCapacity = FIRST_ELEMENT_CAPACITY;
+    }
+    const int32_t capacity = Records(block)[owner].elementCapacity;
+    const int32_t first = ElementBase(block) + Records(block)[owner].elements - 1;
+    for (int32_t j = 0; j < capacity; ++j) {
+        if (Records(block)[first + j].key == key) {
+            return first + j;
+        }
+    }
+    for (int32_t j = 0; j < capacity; ++j) {
+        if (Records(block)[first + j].key == 0) {
+            Records(block)[first + j].key = key;
+            return first + j;
+        }
+    }
+    const int32_t chunk = NewElementChunk(block, 2 * capacity);
+    const int32_t moved = ElementBase(block) + chunk;
+    const int32_t old = ElementBase(block) + Records(block)[owner].elements - 1;
+    std::memmove(static_cast<void*>(Records(block) + moved), Records(block) + old,
+                 static_cast<size_t>(capacity) * sizeof(KnowledgeRecord));
+    Records(block)[owner].elements = chunk + 1;
+    Records(block)[owner].elementCapacity = 2 * capacity;
+    Records(block)[moved + capacity].key = key;
+    return moved + capacity;
+}
+
+MathObj ParentTheory(MathObj theory) {
+    for (MathObj p = ParentOf(theory); p != nullptr; p = ParentOf(p)) {
+        if (IsTheoryObj(p)) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+MathObj TopOf(MathObj obj) {
+    while (ParentOf(obj) != nullptr) {
+        obj = ParentOf(obj);
+    }
+    return obj;
+}
+
+MathObj Unparen(MathObj obj) {
+    while (obj != nullptr && ObjType(obj) == '(' && SubObjCount(obj) > 0) {
+        obj = GetSubObj(obj, 0);
+    }
+    return obj;
+}
+
+MathObj Child(MathObj obj, int32_t i) {
+    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+
+bool IsRowHandle(MathObj slot) {
+    return slot != nullptr && slot != KnNotLookedUp();
+}
+
+// --- The target of a definition, by slot letter -------------------------------------------
+
+struct Target {
+    MathObj var = nullptr;
+    int32_t code = 0;
+};
+
+Target DifferentialTarget(MathObj left) {
+    if (left != nullptr && ObjType(left) == '*' && SubObjCount(left) == 2 &&
+        IsDifferentialD(GetSubObj(left, 0)) && IsVarObj(GetSubObj(left, 1)) &&
+        GetClass(GetSubObj(left, 1)) < CLASS_FUNCTION) {
+        return Target{GetSubObj(left, 1), 0};
+    }
+    const bool startsWithD = left != nullptr && ObjType(left) == '*' && SubObjCount(left) > 0 &&
+                             IsDifferentialD(GetSubObj(left, 0));
+    return Target{nullptr, startsWithD ? BadDefDifferentialError : BadDefTypeError};
+}
+
+int32_t CheckFunctionArguments(MathObj argument) {
+    if (argument != nullptr && ObjType(argument) == '`') {
+        return 0;
+    }
+    if (argument == nullptr || ObjType(argument) != 'm' || GetMatrixDims(argument).rows != 1) {
+        return BadDefFunctionArgumentError;
+    }
+    const int32_t n = SubObjCount(argument);
+    for (int32_t i = 0; i < n; ++i) {
+        MathObj letter = GetSubObj(argument, i);
+        if (letter == nullptr || ObjType(letter) != '`') {
+            return BadDefFunctionArgumentError;
+        }
+        for (int32_t j = 0; j < i; ++j) {
+            if (EquivObj(letter, GetSubObj(argument, j))) {
+                return BadDefFunctionDupArgError;
+            }
+        }
+    }
+    return 0;
+}
+
+Target FunctionTarget(MathObj left) {
+    if (left == nullptr || ObjType(left) != ';' || SubObjCount(left) != 2) {
+        return Target{nullptr, BadDefTypeError};
+    }
+    const int32_t argumentError = CheckFunctionArguments(Unparen(GetSubObj(left, 1)));
+    if (argumentError != 0) {
+        return Target{nullptr, argumentError};
+    }
+    MathObj function = GetSubObj(left, 0);
+    if (function == nullptr || !IsVarObj(function) || GetClass(function) != CLASS_FUNCTION) {
+        return Target{nullptr, BadDefFunctionNameError};
+    }
+    return Target{function, 0};
+}
+
+Target OrderTarget(MathObj left, MathObj right) {
+    if (left == nullptr || ObjType(left) != '^' || SubObjCount(left) != 2) {
+        return Target{nullptr, BadDefTypeError};
+    }
+    MathObj base = GetSubObj(left, 0);
+    MathObj exponent = GetSubObj(left, 1);
+    if (exponent == nullptr || !IsIntegerConst(exponent) || base == nullptr || !IsVarObj(base)) {
+        return Target{nullptr, BadDefOrderLHSError};
+    }
+    if (right == nullptr || !IsZeroObj(right)) {
+        return Target{nullptr, BadDefOrderRHSError};
+    }
+    return Target{base, 0};
+}
+
+Target ValueTarget(MathObj left, MathObj right) {
+    if (left == nullptr || !IsVarObj(left)) {
+        const bool unbound = left != nullptr && ObjType(left) == '\'';
+        return Target{nullptr, unbound ? NoNameDeclError : BadDefKnowableError};
+    }
+    if (GetClass(left) > CLASS_OPERATOR) {
+        return Target{nullptr, BadDefFuncNameError};
+    }
+    if (right != nullptr && SameObj(left, right)) {
+        return Target{nullptr, BadDefSymmetricError};
+    }
+    return Target{left, 0};
+}
+
+Target DefinitionTarget(MathObj relation, char letter) {
+    const bool needsEquation = letter == 'd' || letter == 'f' || letter == 'o';
+    if (relation == nullptr || ObjType(relation) != (needsEquation ? '=' : letter) ||
+        SubObjCount(relation) != 2) {
+        return Target{nullptr, BadDefTypeError};
+    }
+    MathObj left = GetSubObj(relation, 0);
+    MathObj right = GetSubObj(relation, 1);
+    switch (letter) {
+    case 'd':
+        return DifferentialTarget(left);
+    case 'f':
+        return FunctionTarget(left);
+    case 'o':
+        return OrderTarget(left, right);
+    default:
+        return ValueTarget(left, right);
+    }
+}
+
+MathObj KnowledgeRecord::*SlotOf(char letter) {
+    switch (letter) {
+    case '<':
+    case '[':
+        return &KnowledgeRecord::upperBound;
+    case '>':
+    case ']':
+        return &KnowledgeRecord::lowerBound;
+    case 'd':
+        return &KnowledgeRecord::differential;
+    case 'o':
+        return &KnowledgeRecord::order;
+    default:
+        return &KnowledgeRecord::definition;
+    }
+}
+
+void SetStrictness(KnowledgeRecord& r, char letter) {
+    switch (letter) {
+    case '<':
+        r.flags &= static_cast<uint8_t>(~KN_UPPER_NON_STRICT);
+        break;
+    case '[':
+        r.flags |= KN_UPPER_NON_STRICT;
+        break;
+    case '>':
+        r.flags &= static_cast<uint8_t>(~KN_LOWER_NON_STRICT);
+        break;
+    case ']':
+        r.flags |= KN_LOWER_NON_STRICT;
+        break;
+    default:
+        break;
+    }
+}
+
+KnRef KnowledgeOfTarget(MathObj row, MathObj target) {
+    try {
+        return GetVarKnowledge(target);
+    } catch (const QvError& e) {
+        if (e.code != IntermedVarError) {
+            (void)SetInForce(row, false);
+        }
+        throw;
+    }
+}
+
+// Reads a row slot of var's record, looking it up lazily when allowed.
+MathObj ReadSlot(MathObj var, MathObj KnowledgeRecord::*slot, std::string_view letters,
+                 bool mayLookUp) {
+    KnRef ref = GetVarKnowledge(var);
+    MathObj value = ref.get().*slot;
+    if (value != KnNotLookedUp()) {
+        return value;
+    }
+    if (!mayLookUp || (ref.get().flags & KN_VALUE_BOUND) != 0) {
+        return nullptr;
+    }
+    (void)LookupKnowledge(_curTheory, var, letters);
+    ref = GetVarKnowledge(var);
+    if (ref.get().*slot == KnNotLookedUp()) {
+        ref.get().*slot = nullptr;
+    }
+    return ref.get().*slot;
+}
+
+MathObj RightSide(MathObj row) {
+    return Child(StatementExpr(row), 1);
+}
+
+// Numbers the declarations of the theory's ancestors, then its own, from `next`.
+int32_t AssignKnowledgeIndexes(MathObj theory, ObjHandle* block, int32_t next) {
+    MathObj parent = ParentTheory(theory);
+    if (parent != nullptr) {
+        next = AssignKnowledgeIndexes(parent, block, next);
+    }
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row == nullptr || ObjType(row) != 'V') {
+            continue;
+        }
+        if (DeclSymbolCode(row) != 0) {
+            DeclFields(row).knowledgeIndex = KN_INDEX_NONE;
+            continue;
+        }
+        DeclFields(row).knowledgeIndex = next;
+        if (next <= Header(block).count) {
+            Records(block)[next].key = reinterpret_cast<uintptr_t>(row);
+        }
+        ++next;
+    }
+    return next;
+}
+
+int32_t CountOwnDeclarations(MathObj theory) {
+    int32_t n = 0;
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row != nullptr && ObjType(row) == 'V' && DeclSymbolCode(row) == 0) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+void FreeTheoryBlock(MathObj theory) {
+    if (theory == _curTheory) {
+        ClearCurrentTheory();
+    }
+    ObjHandle* block = TheoryBlockSlot(theory);
+    TheoryBlockSlot(theory) = nullptr;
+    if (block != nullptr) {
+        FreeObjHandle(block);
+    }
+}
+
+// A theory starts from what its parent knows: the parent's records and element area.
+void CopyParentRecords(MathObj theory) {
+    MathObj parent = ParentTheory(theory);
+    ObjHandle* from = parent != nullptr ? TheoryBlockSlot(parent) : nullptr;
+    ObjHandle* to = TheoryBlockSlot(theory);
+    if (from == nullptr || to == nullptr) {
+        return;
+    }
+    const int32_t n = std::min(Header(from).count, Header(to).count);
+    std::memcpy(static_cast<void*>(Records(to)), Records(from),
+                static_cast<size_t>(n) * sizeof(KnowledgeRecord));
+    const int32_t elements = Header(from).elementsUsed;
+    Header(to).elementsUsed = 0;
+    const int32_t offset = NewElementChunk(to, elements);
+    from = TheoryBlockSlot(parent);
+    to = TheoryBlockSlot(theory);
+    std::memcpy(static_cast<void*>(Records(to) + ElementBase(to) + offset),
+                Records(from) + ElementBase(from),
+                static_cast<size_t>(elements) * sizeof(KnowledgeRecord));
+}
+
+void RecordStatement(MathObj row) {
+    MathObj expr = StatementExpr(row);
+    if (expr == nullptr || !IsRelationType(expr)) {
+        (void)SetInForce(row, false);
+        return;
+    }
+    for (char letter : RECORD_LETTERS) {
+        if (RecordDefinition(row, nullptr, letter) == 0) {
+            return;
+        }
+    }
+    (void)SetInForce(row, false);
+}
+
+void RecordRows(MathObj theory) {
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row == nullptr) {
+            continue;
+        }
+        if (IsStatementObj(row) && IsInForce(row)) {
+            RecordStatement(row);
+        } else if (ObjType(row) == 'I') {
+            RecordIndependence(row);
+        }
+    }
+}
+
+void BuildChildren(MathObj obj) {
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child != nullptr) {
+            KnBuild(child);
+        }
+    }
+}
+
+void NoteRebound(MathObj obj) {
+    if (_knFullRebuild) {
+        ClearLaidOutUp(obj);
+    } else {
+        InvalObj(obj);
+    }
+}
+
+// Typing parentheses go: the node is replaced by its child in the parent.
+void BuildParens(MathObj paren) {
+    MathObj parent = ParentOf(paren);
+    if (!_knInteractive || parent == nullptr || SubObjCount(paren) < 1) {
+        BuildChildren(paren);
+        return;
+    }
+    KnBuild(GetSubObj(paren, 0));
+    MathObj child = DetachSubObj(paren, 0);
+    const int32_t index = IndexInParent(paren);
+    ReplaceInParent(paren, child);
+    if (child != nullptr) {
+        NoteRebound(GetSubObj(parent, index));
+    }
+}
+
+void BuildDeclaration(MathObj decl) {
+    MathObj name = Child(decl, 0);
+    while (name != nullptr && ObjType(name) == '(' && SubObjCount(name) > 0) {
+        MathObj inner = DetachSubObj(name, 0);
+        SetSubObj(decl, 0, inner);
+        name = inner;
+    }
+}
+
+// f x -> f(x) where a function is followed by a non-function, right to left.
+void BuildProduct(MathObj product) {
+    BuildChildren(product);
+    bool refreshed = false;
+    for (int32_t i = SubObjCount(product) - 2; i >= 0; --i) {
+        MathObj f = GetSubObj(product, i);
+        MathObj a = GetSubObj(product, i + 1);
+        if (f == nullptr || a == nullptr || GetClass(f) <= CLASS_OPERATOR ||
+            GetClass(a) > CLASS_OPERATOR) {
+            continue;
+        }
+        if (!refreshed) {
+            UndoRefreshSaved(product);
+            refreshed = true;
+        }
+        if (SubObjCount(product) == 2) {
+            Blk(product).type = ';';
+            break;
+        }
+        MathObj function = DetachSubObj(product, i);
+        MathObj argument = DetachSubObj(product, i + 1);
+        SetSubObj(product, i, NewApplyObj(function, argument));
+        DeleteSubObjs(product, i + 1, i + 2);
+    }
+    if (refreshed) {
+        NoteRebound(product);
+    }
+}
+
+// f(x) stays an application only while f is a function and x is none.
+void BuildApplication(MathObj app) {
+    BuildChildren(app);
+    MathObj function = Child(app, 0);
+    MathObj argument = Child(app, 1);
+    if (function == nullptr || argument == nullptr ||
+        (GetClass(function) > CLASS_OPERATOR && GetClass(argument) <= CLASS_OPERATOR)) {
+        return;
+    }
+    UndoRefreshSaved(app);
+    MathObj parent = ParentOf(app);
+    if (parent != nullptr && ObjType(parent) == '*') {
+        const int32_t i = IndexInParent(app);
+        MathObj f = DetachSubObj(app, 0);
+        MathObj a = DetachSubObj(app, 1);
+        DeleteSubObjs(parent, i, i + 1);
+        InsertSubObj(parent, i, f);
+        InsertSubObj(parent, i + 1, a);
+        NoteRebound(parent);
+        return;
+    }
+    Blk(app).type = '*';
+    NoteRebound(app);
+}
+
+// Sets a flag for a scope and clears it after.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value)
+        : flag(flag) {
+        flag = value;
+    }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+    FlagScope(FlagScope&&) = delete;
+    FlagScope& operator=(FlagScope&&) = delete;
+
+private:
+    bool& flag;
+};
+
+int32_t CountRootDeclarations(MathObj root) {
+    int32_t n = 0;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        MathObj row = GetSubObj(root, i);
+        n += row != nullptr && ObjType(row) == 'V' ? 1 : 0;
+    }
+    return n;
+}
+
+void CheckTheoryDecls(MathObj theory) {
+    MathObj parent = ParentTheory(theory);
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row == nullptr) {
+            continue;
+        }
+        if (IsTheoryObj(row)) {
+            CheckTheoryDecls(row);
+            continue;
+        }
+        if (ObjType(row) != 'V') {
+            continue;
+        }
+        MathObj name = Child(row, 0);
+        if (name == nullptr || (ObjType(name) != '\'' && ObjType(name) != '?')) {
+            ThrowErrorObj(BadNameError, name != nullptr ? name : row);
+        }
+        if (ObjType(name) != '\'') {
+            continue;
+        }
+        const std::string text = ObjText(name);
+        const bool twice = FindDecl(theory, text) != row ||
+                           (parent != nullptr && FindDecl(parent, text) != nullptr);
+        if (twice) {
+            (void)ReportErrorObj(NameDeclTwiceError, name);
+        }
+    }
+}
+
+} // namespace
+
+MathObj KnNotLookedUp() {
+    return reinterpret_cast<MathObj>(~uintptr_t{0});
+}
+
+KnowledgeRecord& KnRef::get() const {
+    return Records(block)[slot];
+}
+
+// --- Current theory ----------------------------------------------------------------------
+
+void SetTheoryImmature(MathObj theory) {
+    if (theory == _curTheory) {
+        return;
+    }
+    _curTheory = theory;
+    _curKnowledge = theory != nullptr ? TheoryBlockSlot(theory) : nullptr;
+    if (theory != nullptr && _curKnowledge == nullptr) {
+        QV_CHECK(false, "SetTheoryImmature");
+    }
+}
 
 void ClearCurrentTheory() noexcept {
     _curTheory = nullptr;
+    _curKnowledge = nullptr;
+}
+
+// --- Reading records -----------------------------------------------------------------------
+
+KnowledgeKey SubscriptKey(MathObj subscript) {
+    BindNumberOrName(subscript);
+    const auto tagged = [](SubscriptTag tag, uint32_t value) {
+        return (static_cast<KnowledgeKey>(tag) << SUBSCRIPT_TAG_SHIFT) | value;
+    };
+    switch (ObjType(subscript)) {
+    case 'i':
+        return tagged(SubscriptTag::INTEGER, static_cast<uint32_t>(IntObjValue(subscript)));
+    case 'r': {
+        const double x = RealObjValue(subscript);
+        if (x == std::floor(x) && x <= static_cast<double>(INT32_MAX)) {
+            return tagged(SubscriptTag::INTEGER, static_cast<uint32_t>(static_cast<int32_t>(x)));
+        }
+        break;
+    }
+    case 'v': {
+        const int32_t k = DeclFields(getvardef(subscript)).knowledgeIndex;
+        if (k >= 0) {
+            return tagged(SubscriptTag::VARIABLE, static_cast<uint32_t>(k));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return tagged(SubscriptTag::UNUSABLE, 0);
+}
+
+bool IsUsableSubscriptKey(KnowledgeKey key) {
+    return (key >> SUBSCRIPT_TAG_SHIFT) != static_cast<KnowledgeKey>(SubscriptTag::UNUSABLE);
+}
+
+KnRef GetVarKnowledge(MathObj var) {
+    if (var == nullptr) {
+        QV_CHECK(false, "GVK_NotElement");
+        xThrowError(NoNameDeclError);
+    }
+    if (!IsVarObj(var)) {
+        ThrowErrorObj(NoNameDeclError, var);
+    }
+    if (_curTheory == nullptr) {
+        SetTheoryImmature(TheoryOf(var));
+    }
+    std::vector<MathObj> subscripts;
+    MathObj base = var;
+    while (ObjType(base) == '_') {
+        subscripts.push_back(GetSubObj(base, 1));
+        base = GetSubObj(base, 0);
+    }
+    MathObj decl = getvardef(base);
+    const int32_t k = DeclFields(decl).knowledgeIndex;
+    if (k == KN_INDEX_UNBUILT || _curKnowledge == nullptr) {
+        ThrowErrorObj(IntermedVarError, var);
+    }
+    ObjHandle* block = _curKnowledge;
+    // A declaration no ancestor of the current theory makes has no record here, even when
+    // its index falls inside the block.
+    if (k < 0 || k >= Header(block).count ||
+        Records(block)[k].key != reinterpret_cast<uintptr_t>(decl)) {
+        ThrowErrorObj(CantUsePredefinedError, ParentOf(var) != nullptr ? ParentOf(var) : var);
+    }
+    int32_t slot = k;
+    for (auto it = subscripts.rbegin(); it != subscripts.rend(); ++it) {
+        MathObj subscript = *it;
+        const bool isMatrix = ObjType(subscript) == 'm';
+        const int32_t n = isMatrix ? SubObjCount(subscript) : 1;
+        for (int32_t e = 0; e < n; ++e) {
+            MathObj element = isMatrix ? GetSubObj(subscript, e) : subscript;
+            const KnowledgeKey key =
+                element != nullptr
+                    ? SubscriptKey(element)
+                    : (static_cast<KnowledgeKey>(SubscriptTag::UNUSABLE) << SUBSCRIPT_TAG_SHIFT);
+            if (!IsUsableSubscriptKey(key)) {
+                QV_CHECK(false, "Bad Subscript");
+                ThrowErrorObj(NoNameDeclError, var);
+            }
+            slot = FindSubscriptRecord(block, slot, key);
+        }
+    }
+    return KnRef{block, slot};
+}
+
+MathObj GetVarDefinition(MathObj var, bool mayLookUp, bool tablesAsNull) {
+    MathObj row = ReadSlot(var, &KnowledgeRecord::definition, DEFINITION_LETTERS, mayLookUp);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    if (ObjType(row) == 'N') {
+        return tablesAsNull ? nullptr : row;
+    }
+    if (ObjType(row) == 'C' && StatementFields(row).error != 0) {
+        ThrowErrorObj(StatementFields(row).error, row);
+    }
+    MathObj expr = StatementExpr(row);
+    if (expr == nullptr || ObjType(expr) != '=') {
+        ThrowErrorObj(BadEquationError, row);
+    }
+    return Child(expr, 1);
+}
+
+VarBounds GetVarBounds(MathObj var) {
+    VarBounds bounds;
+    MathObj lower = ReadSlot(var, &KnowledgeRecord::lowerBound, "]>", true);
+    MathObj upper = ReadSlot(var, &KnowledgeRecord::upperBound, "[<", true);
+    const uint8_t flags = GetVarKnowledge(var).get().flags;
+    if (lower != nullptr) {
+        bounds.lower = RightSide(lower);
+        bounds.strictness |= (flags & KN_LOWER_NON_STRICT) != 0 ? 2 : 0;
+    }
+    if (upper != nullptr) {
+        bounds.upper = RightSide(upper);
+        bounds.strictness |= (flags & KN_UPPER_NON_STRICT) != 0 ? 1 : 0;
+    }
+    return bounds;
+}
+
+int32_t GetVarOrder(MathObj var) {
+    MathObj row = ReadSlot(var, &KnowledgeRecord::order, "o", true);
+    MathObj power = row != nullptr ? Child(StatementExpr(row), 0) : nullptr;
+    return power != nullptr ? ObjToInt(GetSubObj(power, 1)) : -1;
+}
+
+bool IsDifferentialZero(MathObj var) {
+    MathObj row = ReadSlot(var, &KnowledgeRecord::differential, "d", true);
+    MathObj value = row != nullptr ? RightSide(row) : nullptr;
+    return value != nullptr && IsZeroObj(value);
+}
+
+bool HasBoundValue(MathObj var) {
+    return (GetVarKnowledge(var).get().flags & KN_VALUE_BOUND) != 0;
+}
+
+MathObj KnIndependenceRow(MathObj var) {
+    return GetVarKnowledge(var).get().independence;
+}
+
+int32_t KnowledgeCount(MathObj theory) {
+    ObjHandle* block = TheoryBlockSlot(theory);
+    return block != nullptr ? Header(block).count : -1;
+}
+
+// --- Recording -----------------------------------------------------------------------------
+
+int32_t RecordDefinition(MathObj row, MathObj var, char letter) {
+    if (RECORD_LETTERS.find(letter) == std::string_view::npos) {
+        QV_CHECK(false, "RecordDefinition");
+        return BadDefTypeError;
+    }
+    const Target target = DefinitionTarget(StatementExpr(row), letter);
+    if (target.var == nullptr) {
+        return target.code;
+    }
+    if (var != nullptr && !SameObj(var, target.var)) {
+        return BadDefTypeError;
+    }
+    KnRef ref = KnowledgeOfTarget(row, target.var);
+    if (letter == 'o') {
+        MathObj exponent = GetSubObj(GetSubObj(StatementExpr(row), 0), 1);
+        const int32_t n = ObjToInt(exponent);
+        if (n < MIN_ORDER || n > MAX_ORDER) {
+            ThrowErrorObj(BadWorkingOrderError, row);
+        }
+    }
+    MathObj KnowledgeRecord::*slot = SlotOf(letter);
+    MathObj old = ref.get().*slot;
+    // The newest statement of a theory wins over an older one of the same theory.
+    if (IsRowHandle(old) && old != row && ParentOf(old) == ParentOf(row)) {
+        (void)SetStatementWorking(old, false, false);
+    }
+    ref.get().*slot = row;
+    SetStrictness(ref.get(), letter);
+    return 0;
+}
+
+void RecordIndependence(MathObj row) {
+    MathObj listed = Child(row, 0);
+    const bool isMatrix = listed != nullptr && ObjType(listed) == 'm';
+    const int32_t n = isMatrix ? SubObjCount(listed) : 1;
+    for (int32_t i = 0; i < n; ++i) {
+        MathObj var = isMatrix ? GetSubObj(listed, i) : listed;
+        if (var == nullptr || !IsVarObj(var)) {
+            if (_knInteractive) {
+                ThrowErrorObj(BadIndepDeclError, var != nullptr ? var : row);
+            }
+            return;
+        }
+        KnRef ref = GetVarKnowledge(var);
+        MathObj old = ref.get().independence;
+        if (IsRowHandle(old) && old != row) {
+            if (_knInteractive) {
+                ThrowErrorObj(DupIndepDeclError, var);
+            }
+            continue;
+        }
+        ref.get().independence = row;
+    }
+}
+
+bool IsInForce(MathObj row) {
+    return IsStatementObj(row) && (StatementFields(row).flags & STATEMENT_WORKING) != 0;
+}
+
+bool SetInForce(MathObj row, bool on) {
+    if (!IsStatementObj(row)) {
+        return false;
+    }
+    const bool was = IsInForce(row);
+    if (on) {
+        StatementFields(row).flags |= STATEMENT_WORKING;
+    } else {
+        StatementFields(row).flags &= static_cast<uint8_t>(~STATEMENT_WORKING);
+    }
+    InvalObj(row);
+    return was;
+}
+
+int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
+    int32_t code = reRecord ? BadDefTypeError : 0;
+    if (IsStatementObj(row)) {
+        (void)SetInForce(row, on);
+        if (reRecord) {
+            MathObj previous = _curTheory;
+            ClearCurrentTheory();
+            SetTheoryImmature(ParentOf(row));
+            try {
+                code = BadDefTypeError;
+                for (char letter : WORKING_LETTERS) {
+                    const int32_t result = RecordDefinition(row, nullptr, letter);
+                    if (result == 0) {
+                        code = 0;
+                        break;
+                    }
+                    if (code == BadDefTypeError) {
+                        code = result;
+                    }
+                }
+            } catch (const QvError&) {
+                ClearCurrentTheory();
+                SetTheoryImmature(previous);
+                throw;
+            }
+            ClearCurrentTheory();
+            SetTheoryImmature(previous);
+        }
+    }
+    if (on && code != 0) {
+        (void)ReportErrorObj(code, row);
+        (void)SetInForce(row, false);
+    }
+    _knPending = true;
+    return code;
+}
+
+void ToggleWorkingStatements(bool on) {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    FlushKnowledge();
+    for (int32_t i = 0; _curSelList != nullptr && _curSelList[i].obj != nullptr; ++i) {
+        MathObj row = GetSelProp(_curSelList[i].obj);
+        if (row != nullptr) {
+            (void)SetStatementWorking(row, on, true);
+        }
+    }
+    SetNotebookChanged();
+    FlushKnowledge();
+}
+
+bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
+    if (_curSettings == nullptr || _curSettings->guessWorkingStatements == 0) {
+        return false;
+    }
+    for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {
+        for (int32_t i = SubObjCount(t) - 1; i >= FirstProp(t); --i) {
+            MathObj row = GetSubObj(t, i);
+            if (row == nullptr || !IsStatementObj(row) || StatementExpr(row) == nullptr) {
+                continue;
+            }
+            for (char letter : letters) {
+                if (letter == 'n') {
+                    continue;
+                }
+                int32_t code = 0;
+                try {
+                    ErrorFrame frame;
+                    code = RecordDefinition(row, var, letter);
+                } catch (const QvError&) {
+                    // A statement that cannot be recorded is no guess to bring into force.
+                    code = BadDefTypeError;
+                }
+                if (code == 0) {
+                    (void)SetStatementWorking(row, true, false);
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// --- Rebuilding ----------------------------------------------------------------------------
+
+void KnBuild(MathObj obj) {
+    if (obj == nullptr) {
+        QV_CHECK(false, "obj");
+        return;
+    }
+    switch (ObjType(obj)) {
+    case '\'':
+        (void)QueryDecl(obj, _knInteractive, !_knFullRebuild);
+        return;
+    case 'n':
+        if (_knInteractive) {
+            (void)ConvertNumText(obj);
+            NoteRebound(obj);
+        }
+        return;
+    case '(':
+        BuildParens(obj);
+        return;
+    case 'V':
+        BuildDeclaration(obj);
+        return;
+    case '*':
+        BuildProduct(obj);
+        return;
+    case ';':
+        BuildApplication(obj);
+        return;
+    default:
+        BuildChildren(obj);
+        return;
+    }
+}
+
+void AllocKnowledge(MathObj theory) {
+    MathObj parent = ParentTheory(theory);
+    if (parent != nullptr && TheoryBlockSlot(parent) == nullptr) {
+        AllocKnowledge(parent);
+    }
+    const int32_t parentCount = parent != nullptr ? KnowledgeCount(parent) : 0;
+    const int32_t count = parentCount + CountOwnDeclarations(theory);
+    ObjHandle* block = AllocObjHandle(BlockBytes(count, 0));
+    std::memset(static_cast<void*>(*block), 0, BlockBytes(count, 0));
+    Header(block) = KnowledgeHeader{count, 0, 0, 0};
+    for (int32_t i = 0; i <= count; ++i) {
+        Records(block)[i] = KnowledgeRecord{};
+    }
+    if (AssignKnowledgeIndexes(theory, block, 0) != count) {
+        QV_CHECK(false, "AllocKnowledge");
+    }
+    if (theory == _curTheory) {
+        ClearCurrentTheory();
+    }
+    if (TheoryBlockSlot(theory) != nullptr) {
+        FreeObjHandle(TheoryBlockSlot(theory));
+    }
+    TheoryBlockSlot(theory) = block;
+    ResetKnowledgeBlock(block);
+}
+
+void AllocKnowledgeTree(MathObj theory) {
+    FreeTheoryBlock(theory);
+    AllocKnowledge(theory);
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row != nullptr && IsTheoryObj(row)) {
+            AllocKnowledgeTree(row);
+        }
+    }
+}
+
+void RecordTheoryKnowledge(MathObj theory) {
+    try {
+        ErrorFrame frame;
+        ClearCurrentTheory();
+        SetTheoryImmature(theory);
+        CopyParentRecords(theory);
+        RecordRows(theory);
+        ClearCurrentTheory();
+    } catch (const QvError& e) {
+        ClearCurrentTheory();
+        if (e.code != IntermedVarError) {
+            (void)xErrorAlert(e.code);
+        }
+    }
+}
+
+void RecordKnowledgeTree(MathObj theory) {
+    if (TheoryBlockSlot(theory) == nullptr) {
+        AllocKnowledge(theory);
+    }
+    ResetKnowledgeBlock(TheoryBlockSlot(theory));
+    try {
+        ErrorFrame frame;
+        RecordTheoryKnowledge(theory);
+    } catch (const QvError& e) {
+        if (e.code != IntermedVarError) {
+            throw;
+        }
+    }
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row != nullptr && IsTheoryObj(row)) {
+            RecordKnowledgeTree(row);
+        }
+    }
+}
+
+void BindAndRecord(MathObj theory, bool interactive) {
+    SelRec* list = _curSelList;
+    if (interactive && list != nullptr) {
+        for (int32_t i = 0; list[i].obj != nullptr; ++i) {
+            while (ObjType(list[i].obj) == '(' && SubObjCount(list[i].obj) > 0) {
+                list[i].set(GetSubObj(list[i].obj, 0), SEL_WHOLE);
+            }
+        }
+    }
+    {
+        FlagScope scope(_knInteractive, interactive);
+        KnBuild(theory);
+    }
+    for (int32_t i = 0; list != nullptr && list[i].obj != nullptr; ++i) {
+        if (ObjType(list[i].obj) == ';' && list[i].pos != SEL_WHOLE) {
+            list[i].pos = SEL_WHOLE;
+        }
+    }
+    RecordKnowledgeTree(theory);
+}
+
+void RebuildKnowledge(MathObj theory) {
+    if (theory == nullptr) {
+        return;
+    }
+    _queryDecls = true;
+    for (;;) {
+        _knNeedsRebuild = false;
+        MathObj root = TopOf(theory);
+        const int32_t declarationsBefore = IsTheoryObj(root) ? CountRootDeclarations(root) : 0;
+        ClearCurrentTheory();
+        AllocKnowledgeTree(theory);
+        BindAndRecord(theory, /*interactive=*/true);
+        const bool declared =
+            IsTheoryObj(root) && CountRootDeclarations(root) != declarationsBefore;
+        // Names declared by this pass go into the root: bind again from there. A pass that
+        // declared nothing would change nothing by running again.
+        if (!_knNeedsRebuild || !declared) {
+            CheckDeclConflicts(theory);
+            return;
+        }
+        theory = root;
+    }
+}
+
+void RebuildKnowledgeFully(MathObj theory) {
+    {
+        FlagScope scope(_knFullRebuild, true);
+        RebuildKnowledge(theory);
+    }
+    _knNeedsRebuild = false;
+    _knPending = false;
+}
+
+void RebuildNotebookKnowledge() {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    try {
+        RebuildKnowledgeFully(_curNotebook->root);
+        InvalNotebook(_curNotebook);
+    } catch (const QvError&) {
+        ShowSelection(true);
+        throw;
+    }
+}
+
+void FlushKnowledge() {
+    _knFullRebuild = false;
+    MathObj root = _curTheoryRoot;
+    if (root == nullptr) {
+        return;
+    }
+    if (_knNeedsRebuild) {
+        RebuildKnowledge(root);
+    } else if (_knPending) {
+        BindAndRecord(root, /*interactive=*/false);
+    }
+    _knPending = false;
+    _knNeedsRebuild = false;
+}
+
+void FlushKnowledgeLight() {
+    if (_knPending && _curTheoryRoot != nullptr) {
+        BindAndRecord(_curTheoryRoot, /*interactive=*/false);
+        _knPending = false;
+    }
+}
+
+void CheckDeclConflicts(MathObj theory) {
+    if (_knCheckDecls) {
+        CheckTheoryDecls(theory);
+    }
 }
 
 } // namespace qv

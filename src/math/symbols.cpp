@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/error_stack.h"
+#include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
@@ -129,11 +130,12 @@ int32_t SpecialSymbolIndex(int32_t code) {
     return -1;
 }
 
-// TODO(math): read the declaration's symbol field once declarations exist; until then no
-// variable refers to a declaration, so every object has code 0.
 int32_t SymbolCodeOf(MathObj obj) {
-    (void)obj;
-    return 0;
+    if (obj == nullptr || ObjType(obj) != 'v') {
+        return 0;
+    }
+    MathObj decl = *ObjPayload<MathObj>(obj);
+    return decl != nullptr ? DeclSymbolCode(decl) : 0;
 }
 
 int32_t SymbolCodeOfBase(MathObj obj) {
@@ -252,13 +254,6 @@ void LoadSymbolNames() {
 void FreeSymbolNames() noexcept {
     // The stand-in names stay; only names taken from resources are released.
     LoadedNames().clear();
-}
-
-// TODO(math): find or declare the symbol's declaration and return a variable bound to it,
-// once declarations exist. Until then the symbol is its default name, unbound, which the
-// knowledge rebuild binds like any typed name.
-MathObj SpecialSymbolObj(int32_t code) {
-    return NewNameObj(PredefNameOf(code));
 }
 
 MathObj InverseFunctionCall(int32_t code, MathObj x) {

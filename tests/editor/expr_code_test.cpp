@@ -150,6 +150,8 @@ TEST_F(ExprCodeTest, WordsSplitAtClassChangesAndRunLimits) {
         {"lowercase stops at 127", std::string(130, 'q'),
          "S(W'" + std::string(127, 'q') + "' W'qqq')"},
         {"digits then letters", "12ab", "S(W'12' W'ab')"},
+        // The writer breaks lines between items; a break must not decide where words end.
+        {"line break between runs", "ab|\n  |cd", "S(W'abcd')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include "math/store.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
+#include "support/notebook_fixture.h"
 
 namespace qv {
 namespace {
@@ -68,7 +69,10 @@ TEST(Numbers, NewIntObj) {
     }
 }
 
-TEST(Numbers, NewComplexObjDropsANegligiblePart) {
+// The imaginary unit comes from the notebook's declarations.
+class ComplexNumbers : public test::SymbolsFixture {};
+
+TEST_F(ComplexNumbers, NewComplexObjDropsANegligiblePart) {
     ObjPtr real(NewComplexObj(1, 1e-20));
     EXPECT_EQ(DumpObj(real.get()), "(i 1)");
     ObjPtr imaginary(NewComplexObj(0, 2));

@@ -8,6 +8,7 @@
 #include "math/store.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
+#include "support/notebook_fixture.h"
 
 namespace qv {
 namespace {
@@ -15,6 +16,9 @@ namespace {
 using test::ObjPtr;
 using test::ReadOwned;
 using test::WriteExpr;
+
+// Built-in symbols come from the notebook's declarations.
+class SymbolRules : public test::SymbolsFixture {};
 
 TEST(Symbols, CatalogHoldsEachCodeOnceInItsOrder) {
     const auto& symbols = SpecialSymbols();
@@ -123,7 +127,7 @@ constexpr RuleCase ANTIDERIVATIVES[] = {
     {310, "x*arcoth(x)+1/2*ln(x^2-1)"},
 };
 
-TEST(Symbols, DerivativeTable) {
+TEST_F(SymbolRules, DerivativeTable) {
     ObjPtr x = ReadOwned("x");
     for (const RuleCase& c : DERIVATIVES) {
         SCOPED_TRACE(c.code);
@@ -136,7 +140,7 @@ TEST(Symbols, DerivativeTable) {
     EXPECT_EQ(ParentOf(x.get()), nullptr);
 }
 
-TEST(Symbols, AntiderivativeTable) {
+TEST_F(SymbolRules, AntiderivativeTable) {
     ObjPtr u = ReadOwned("x");
     for (const RuleCase& c : ANTIDERIVATIVES) {
         SCOPED_TRACE(c.code);
@@ -147,7 +151,7 @@ TEST(Symbols, AntiderivativeTable) {
     EXPECT_EQ(AntiderivativeOfFunction(38, u.get()), nullptr);
 }
 
-TEST(Symbols, InverseFunctionCall) {
+TEST_F(SymbolRules, InverseFunctionCall) {
     ObjPtr x = ReadOwned("x+1");
     ObjPtr power(InverseFunctionCall(LOG10_CODE, x.get()));
     EXPECT_EQ(WriteExpr(power.get()), "10^(x+1)");

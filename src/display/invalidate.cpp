@@ -1,0 +1,29 @@
+#include "display/invalidate.h"
+
+#include "math/store.h"
+#include "notebook/notebook.h"
+
+namespace qv {
+
+void ClearLaidOutUp(MathObj obj) {
+    for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
+        Blk(o).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
+    }
+}
+
+void InvalObj(MathObj obj) {
+    if (obj == nullptr) {
+        return;
+    }
+    // No view area is kept yet: the chain only loses its layout, which makes the next
+    // drawing of any view lay it out and draw it afresh.
+    ClearLaidOutUp(obj);
+}
+
+void InvalNotebook(Notebook* notebook) {
+    if (notebook != nullptr && notebook->root != nullptr) {
+        ClearLaidOutUp(notebook->root);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,90 @@
+#include "math/matrix_block.h"
+
+#include <algorithm>
+
+#include "math/store.h"
+#include "math/types.h"
+#include "notebook/selection.h"
+
+namespace qv {
+namespace {
+
+MathObj CellOf(MathObj m, MatrixDims dims, int32_t row, int32_t column) {
+    return GetSubObj(m, row * dims.columns + column);
+}
+
+// Inserts `count` empty columns before column `at` of every row.
+void InsertColumns(MathObj m, int32_t at, int32_t count) {
+    MatrixDims dims = GetMatrixDims(m);
+    const int32_t newColumns = dims.columns + count;
+    for (int32_t r = dims.rows - 1; r >= 0; --r) {
+        for (int32_t k = 0; k < count; ++k) {
+            InsertSubObj(m, r * dims.columns + at, nullptr);
+        }
+    }
+    dims.columns = newColumns;
+    SetMatrixDims(m, dims);
+}
+
+void InsertRows(MathObj m, int32_t at, int32_t count) {
+    MatrixDims dims = GetMatrixDims(m);
+    for (int32_t k = 0; k < count * dims.columns; ++k) {
+        InsertSubObj(m, at * dims.columns, nullptr);
+    }
+    dims.rows += count;
+    SetMatrixDims(m, dims);
+}
+
+} // namespace
+
+MathObj SubMatrix(MathObj m, int32_t position) {
+    const SelBlock block = UnpackSelBlock(m, position);
+    const MatrixDims dims = GetMatrixDims(m);
+    const int32_t top = std::clamp(block.rowStart, 0, dims.rows);
+    const int32_t bottom = std::clamp(block.rowEnd, top, dims.rows);
+    const int32_t left = std::clamp(block.colStart, 0, dims.columns);
+    const int32_t right = std::clamp(block.colEnd, left, dims.columns);
+    if (bottom == top || right == left) {
+        return nullptr;
+    }
+    MathObj copy = NewMatrixObj(bottom - top, right - left);
+    int32_t slot = 0;
+    for (int32_t r = top; r < bottom; ++r) {
+        for (int32_t c = left; c < right; ++c) {
+            MathObj cell = CellOf(m, dims, r, c);
+            SetSubObj(copy, slot++, cell != nullptr ? DupObj(cell) : nullptr);
+        }
+    }
+    return copy;
+}
+
+void PasteIntoMatrix(MathObj m, MatrixRange& range, MathObj source) {
+    if (ObjType(source) != 'm') {
+        MathObj wrapped = NewMatrixObj(1, 1);
+        SetSubObj(wrapped, 0, source);
+        source = wrapped;
+    }
+    const MatrixDims from = GetMatrixDims(source);
+    if (from.rows <= 0 || from.columns <= 0) {
+        DisposeObj(source);
+        return;
+    }
+    if (range.left == range.right) {
+        InsertColumns(m, range.left, from.columns);
+        range.right += from.columns;
+    } else if (range.top == range.bottom) {
+        InsertRows(m, range.top, from.rows);
+        range.bottom += from.rows;
+    }
+    const MatrixDims dims = GetMatrixDims(m);
+    for (int32_t r = range.top; r < range.bottom && r < dims.rows; ++r) {
+        for (int32_t c = range.left; c < range.right && c < dims.columns; ++c) {
+            MathObj cell =
+                CellOf(source, from, (r - range.top) % from.rows, (c - range.left) % from.columns);
+            SetSubObj(m, r * dims.columns + c, cell != nullptr ? DupObj(cell) : nullptr);
+        }
+    }
+    DisposeObj(source);
+}
+
+} // namespace qv

@@ -1,0 +1,166 @@
+#include "math/special_symbol.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "app/error_stack.h"
+#include "dialogs/name_dialogs.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/current_notebook.h"
+#include "x11/alert.h"
+
+namespace qv {
+namespace {
+
+// Characters typed through the apostrophe key and the letter typed after it.
+struct ApostropheKey {
+    char letter;
+    char glyph;
+};
+constexpr std::array<ApostropheKey, 4> APOSTROPHE_KEYS = {{
+    {'p', static_cast<char>(0xB9)}, // pi
+    {'8', static_cast<char>(0xB0)}, // infinity
+    {'o', static_cast<char>(0xA1)}, // degree
+    {'G', static_cast<char>(0xED)}, // Gamma
+}};
+
+// Characters that separate or operate and so cannot stand in a name.
+constexpr std::string_view NOT_IN_NAMES = " \t+-*/^=<>()[]{},;:!|?~`\"\\_%$&#@'.";
+
+bool AllowedInNames(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte != 0x7F && NOT_IN_NAMES.find(c) == std::string_view::npos;
+}
+
+MathObj ParentTheory(MathObj theory) {
+    for (MathObj p = ParentOf(theory); p != nullptr; p = ParentOf(p)) {
+        if (IsTheoryObj(p)) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+MathObj FindSymbolDecl(MathObj start, int32_t code) {
+    for (MathObj t = start; t != nullptr; t = ParentTheory(t)) {
+        for (int32_t i = FirstProp(t); i < SubObjCount(t); ++i) {
+            MathObj row = GetSubObj(t, i);
+            if (row != nullptr && ObjType(row) == 'V' && DeclSymbolCode(row) == code) {
+                return row;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void SetEditText(PredefNameRecord& record, const std::string& text) {
+    record.editText.fill('\0');
+    const size_t n = std::min(text.size(), record.editText.size() - 1);
+    std::memcpy(record.editText.data(), text.data(), n);
+}
+
+// Runs the naming dialogs until the user gives a usable name; throws 66117 on cancel.
+std::string AskSymbolName(PredefNameRecord& record, MathObj theory, MathObj root) {
+    for (;;) {
+        int32_t answer = RunConfirmPredefNameDialog(record);
+        if (answer == PREDEF_CHOOSE_OTHER) {
+            answer = RunChoosePredefNameDialog(record);
+        }
+        RebuildKnowledge(root);
+        if (answer == PREDEF_CANCEL) {
+            xThrowError(oUserInterruptError);
+        }
+        const std::string_view typed(record.editText.data());
+        const std::optional<std::string> name =
+            typed.empty() ? std::nullopt : DecodeTypedSymbolName(typed);
+        if (!name || name->size() > MAX_NUM_TEXT_LENGTH) {
+            (void)xErrorAlert(PredefinedInvalidError);
+            continue;
+        }
+        if (FindDecl(theory, *name) != nullptr) {
+            (void)xErrorAlert(PredefinedCollisionError);
+            continue;
+        }
+        return *name;
+    }
+}
+
+} // namespace
+
+std::string TypedSymbolName(std::string_view name) {
+    std::string typed;
+    for (char c : name) {
+        const auto key = std::find_if(APOSTROPHE_KEYS.begin(), APOSTROPHE_KEYS.end(),
+                                      [c](const ApostropheKey& k) { return k.glyph == c; });
+        if (key != APOSTROPHE_KEYS.end()) {
+            typed += '\'';
+            typed += key->letter;
+        } else {
+            typed += c;
+        }
+    }
+    return typed;
+}
+
+std::optional<std::string> DecodeTypedSymbolName(std::string_view typed) {
+    std::string name;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const char c = typed[i];
+        if (c == '\'') {
+            if (i + 1 >= typed.size()) {
+                return std::nullopt;
+            }
+            const char letter = typed[++i];
+            const auto key =
+                std::find_if(APOSTROPHE_KEYS.begin(), APOSTROPHE_KEYS.end(),
+                             [letter](const ApostropheKey& k) { return k.letter == letter; });
+            if (key == APOSTROPHE_KEYS.end()) {
+                return std::nullopt;
+            }
+            name += key->glyph;
+        } else if (AllowedInNames(c)) {
+            name += c;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return name;
+}
+
+void DeclareSpecialSymbol(MathObj theory, int32_t code) {
+    (void)DeclareSpecialVar(PredefNameOf(code), code, theory);
+}
+
+MathObj SpecialSymbolObj(int32_t code) {
+    MathObj theory = _curTheory != nullptr ? _curTheory : _curTheoryRoot;
+    MathObj found = FindSymbolDecl(theory, code);
+    if (found != nullptr) {
+        return NewVarObj(found);
+    }
+    if (theory == nullptr) {
+        xThrowError(UnknownPredefinedError);
+    }
+    MathObj root = theory;
+    while (ParentOf(root) != nullptr) {
+        root = ParentOf(root);
+    }
+    RebuildKnowledge(theory);
+    PredefNameRecord record;
+    record.code = code;
+    const std::string proposed = PredefNameOf(code);
+    SetEditText(record,
+                FindDecl(theory, proposed) != nullptr ? std::string() : TypedSymbolName(proposed));
+    RebuildKnowledge(root);
+    const std::string name = AskSymbolName(record, theory, root);
+    MathObj decl = DeclareSpecialVar(name, code, root);
+    return NewVarObj(decl);
+}
+
+} // namespace qv

@@ -1,0 +1,25 @@
+#pragma once
+
+// Getting a built-in symbol into an expression: the declaration that carries its code is
+// found from the current theory outwards, or the user names it and it is declared in the
+// notebook's root.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "math/forward.h"
+
+namespace qv {
+
+// A symbol name in typed form: characters that the apostrophe keys type become an
+// apostrophe and the key's letter.
+[[nodiscard]] std::string TypedSymbolName(std::string_view name);
+// The name a typed form stands for; nothing when a character is not allowed in names or an
+// apostrophe escape has no character.
+[[nodiscard]] std::optional<std::string> DecodeTypedSymbolName(std::string_view typed);
+
+// Declares the code's default name in the theory.
+void DeclareSpecialSymbol(MathObj theory, int32_t code);
+
+} // namespace qv

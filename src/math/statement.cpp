@@ -1,0 +1,26 @@
+#include "math/statement.h"
+
+#include <new>
+
+#include "math/store.h"
+
+namespace qv {
+
+MathObj NewStatementObj(MathObj expr) {
+    MathObj row = NewObj('A', sizeof(MathObj) + sizeof(StatementPayload));
+    Blk(row).count = 1;
+    SubObjSlots(row)[0] = nullptr;
+    new (ObjPayload<StatementPayload>(row)) StatementPayload{};
+    SetSubObj(row, 0, expr);
+    return row;
+}
+
+StatementPayload& StatementFields(MathObj row) {
+    return *ObjPayload<StatementPayload>(row);
+}
+
+MathObj StatementExpr(MathObj row) {
+    return SubObjCount(row) > 0 ? GetSubObj(row, 0) : nullptr;
+}
+
+} // namespace qv

@@ -1,0 +1,392 @@
+#include "math/steps.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "app/assert_log.h"
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "framework/stream.h"
+#include "math/store.h"
+#include "math/types.h"
+#include "x11/resources_strings.h"
+
+namespace qv {
+
+std::vector<int32_t> _rememberBuf;
+std::vector<uint8_t> _stepAnswers;
+bool _replayingSteps = false;
+std::vector<uint8_t> _replayAnswers;
+size_t _replayAnswerIndex = 0;
+
+namespace {
+
+// Selection positions: -8 .. -1 are special places; -1 is the whole object.
+constexpr int32_t FIRST_SPECIAL_POSITION = -8;
+constexpr int32_t WHOLE_POSITION = -1;
+constexpr int32_t HALF_SHIFT = 16;
+constexpr uint32_t HALF_MASK = 0xFFFF;
+constexpr int32_t RANGE_END_MASK = 0x7FFF;
+// A matrix block: start row, start column, end row, end column, one byte each.
+constexpr int32_t BLOCK_ROW_START_SHIFT = 24;
+constexpr int32_t BLOCK_COL_START_SHIFT = 16;
+constexpr int32_t BLOCK_ROW_END_SHIFT = 8;
+constexpr uint32_t BLOCK_BYTE = 0xFF;
+
+constexpr int32_t DESCRIPTOR_TYPE_SHIFT = 8;
+constexpr int32_t DESCRIPTOR_COUNT_MASK = 0xFF;
+// The end of the path part of a selection record.
+constexpr int32_t PATH_END = -1;
+// Children beyond this many are not re-indexed when their count changed.
+constexpr int32_t MAX_RESCALED_CHILDREN = 199;
+
+constexpr int32_t ANSWER_BITS = 2;
+constexpr uint32_t ANSWER_MASK = 3;
+
+bool IsSpecialPosition(int32_t position) {
+    return position >= FIRST_SPECIAL_POSITION && position <= WHOLE_POSITION;
+}
+
+bool IsSumOrProduct(MathObj obj) {
+    return ObjType(obj) == '+' || ObjType(obj) == '*';
+}
+
+int32_t JoinHalves(int32_t high, int32_t low) {
+    return static_cast<int32_t>((static_cast<uint32_t>(high) << HALF_SHIFT) |
+                                (static_cast<uint32_t>(low) & HALF_MASK));
+}
+
+uint32_t BlockByte(int32_t position, int32_t shift) {
+    return (static_cast<uint32_t>(position) >> shift) & BLOCK_BYTE;
+}
+
+// The position as a record stores it: whole-object selections in one form.
+int32_t NormalisePosition(MathObj obj, int32_t position) {
+    if (obj == nullptr || IsSpecialPosition(position)) {
+        return position;
+    }
+    if (ObjType(obj) == 'm') {
+        const MatrixDims dims = GetMatrixDims(obj);
+        const bool whole =
+            BlockByte(position, BLOCK_ROW_START_SHIFT) == 0 &&
+            BlockByte(position, BLOCK_COL_START_SHIFT) == 0 &&
+            BlockByte(position, BLOCK_ROW_END_SHIFT) == static_cast<uint32_t>(dims.rows) &&
+            BlockByte(position, 0) == static_cast<uint32_t>(dims.columns);
+        return whole ? WHOLE_POSITION : position;
+    }
+    if (!IsSumOrProduct(obj)) {
+        return WHOLE_POSITION;
+    }
+    const bool whole =
+        (position >> HALF_SHIFT) == 0 && (position & RANGE_END_MASK) == SubObjCount(obj);
+    return whole ? WHOLE_POSITION : position;
+}
+
+// --- LocateRemembered -------------------------------------------------------------------
+
+[[noreturn]] void LostSelection(MathObj /*obj*/) {
+    xThrowError(ReManipSelectionError);
+}
+
+struct Locator {
+    std::span<const int32_t> words;
+    size_t at = 0;
+    MathObj p = nullptr;
+    // 64 bits: the words may come from a damaged file.
+    int64_t cost = 0;
+    int32_t lastCount = 0;
+
+    int32_t next() {
+        if (at >= words.size()) {
+            LostSelection(p);
+        }
+        return words[at++];
+    }
+};
+
+// The first child of obj of `type` and its index, or {null, -1}.
+std::pair<MathObj, int32_t> FirstChildOfType(MathObj obj, char type) {
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child != nullptr && ObjType(child) == type) {
+            return {child, i};
+        }
+    }
+    return {nullptr, -1};
+}
+
+// The child index of the record, moved to where it should be now that p holds n children
+// instead of the remembered a.
+int64_t RescaledIndex(Locator& loc, int32_t a, int64_t b) {
+    const int32_t n = SubObjCount(loc.p);
+    if (n > MAX_RESCALED_CHILDREN || n == a) {
+        return b;
+    }
+    // The descriptor keeps only the low 8 bits of the count: a multiple of 256 remembered as
+    // 0 gives no proportion to scale by.
+    if (a == 0) {
+        LostSelection(loc.p);
+    }
+    const bool oneChanged = n == a + 1 || a == n + 1;
+    if (oneChanged && IsSumOrProduct(loc.p)) {
+        const bool product = ObjType(loc.p) == '*';
+        MathObj boundary = GetSubObj(loc.p, product ? 0 : n - 1);
+        const int64_t index = product ? b + n - a : b;
+        const bool numeric = boundary != nullptr && IsNumberQuotient(boundary);
+        const bool appeared = n == a + 1;
+        if (appeared && numeric) {
+            loc.cost += 2;
+            return std::clamp<int64_t>(index, 0, n);
+        }
+        if (!appeared && !numeric) {
+            loc.cost += 8;
+            return std::clamp<int64_t>(index, 0, n);
+        }
+    }
+    const int64_t scaled = (a / 2 + b * n) / a;
+    loc.cost += scaled * (n - scaled) / 4 + 4;
+    return scaled;
+}
+
+// One level of the path; false when the path ends here.
+bool FollowLevel(Locator& loc) {
+    const int32_t descriptor = loc.next();
+    const int32_t b = loc.next();
+    const auto type = static_cast<char>((descriptor >> DESCRIPTOR_TYPE_SHIFT) & 0xFF);
+    loc.lastCount = descriptor & DESCRIPTOR_COUNT_MASK;
+    if (b < PATH_END) {
+        LostSelection(loc.p);
+    }
+    if (ObjType(loc.p) != type) {
+        const auto [child, i] = FirstChildOfType(loc.p, type);
+        if (child == nullptr) {
+            // The level is gone: the path ends, or the next level is tried here.
+            loc.cost += b == PATH_END ? 15 : 4 * int64_t{b} + 4;
+            return b != PATH_END;
+        }
+        loc.p = child;
+        loc.cost += 2 * int64_t{i} + 2;
+    }
+    if (b == PATH_END) {
+        return false;
+    }
+    const int64_t index = RescaledIndex(loc, loc.lastCount, b);
+    if (index < 0 || index >= SubObjCount(loc.p) ||
+        GetSubObj(loc.p, static_cast<int32_t>(index)) == nullptr) {
+        LostSelection(loc.p);
+    }
+    loc.p = GetSubObj(loc.p, static_cast<int32_t>(index));
+    return true;
+}
+
+int32_t CheckedBlockPosition(const Locator& loc, int32_t position) {
+    const MatrixDims dims = GetMatrixDims(loc.p);
+    const auto rows = static_cast<uint32_t>(dims.rows);
+    const auto columns = static_cast<uint32_t>(dims.columns);
+    const bool fits = BlockByte(position, BLOCK_ROW_START_SHIFT) <= rows &&
+                      BlockByte(position, BLOCK_ROW_END_SHIFT) <= rows &&
+                      BlockByte(position, BLOCK_COL_START_SHIFT) <= columns &&
+                      BlockByte(position, 0) <= columns;
+    if (!fits) {
+        LostSelection(loc.p);
+    }
+    return position;
+}
+
+int32_t RescaledRange(Locator& loc, int32_t position) {
+    const int32_t n = SubObjCount(loc.p);
+    const int32_t a = loc.lastCount;
+    int64_t start = position >> HALF_SHIFT;
+    int64_t end = position & RANGE_END_MASK;
+    if (n != a && n <= MAX_RESCALED_CHILDREN) {
+        if (a == 0) {
+            LostSelection(loc.p);
+        }
+        start = (a / 2 + start * n) / a;
+        end = (a / 2 + end * n) / a;
+        loc.cost += (start * (n - start) + end * (n - end)) / 4 + 8;
+    }
+    if (start < 0 || start > n || end < 0 || end > n) {
+        LostSelection(loc.p);
+    }
+    return static_cast<int32_t>((start << HALF_SHIFT) | end);
+}
+
+} // namespace
+
+// --- Step nodes ----------------------------------------------------------------------------
+
+StepNode::~StepNode() {
+    std::unique_ptr<StepNode> rest = std::move(next);
+    while (rest != nullptr) {
+        rest = std::move(rest->next);
+    }
+}
+
+std::unique_ptr<StepNode> NewStepNode(int32_t kind, uint8_t autoSimplify,
+                                      uint8_t arbitraryConstants, std::span<const int32_t> words) {
+    auto node = std::make_unique<StepNode>();
+    node->kind = kind;
+    node->autoSimplify = autoSimplify;
+    node->arbitraryConstants = arbitraryConstants;
+    node->words.assign(words.begin(), words.end());
+    return node;
+}
+
+std::unique_ptr<StepNode> DupStepChain(const StepNode* first) {
+    std::unique_ptr<StepNode> head;
+    std::unique_ptr<StepNode>* tail = &head;
+    for (const StepNode* s = first; s != nullptr; s = s->next.get()) {
+        auto copy = NewStepNode(s->kind, s->autoSimplify, s->arbitraryConstants, s->words);
+        copy->answers = s->answers;
+        copy->resultMark = s->resultMark;
+        *tail = std::move(copy);
+        tail = &(*tail)->next;
+    }
+    return head;
+}
+
+int32_t PackStepAnswers(std::span<const uint8_t> answers) {
+    uint32_t word = 0;
+    const size_t n = std::min(answers.size(), MAX_STEP_ANSWERS);
+    for (size_t i = 0; i < n; ++i) {
+        word |= (answers[i] & ANSWER_MASK) << (ANSWER_BITS * i);
+    }
+    return static_cast<int32_t>(word);
+}
+
+std::vector<uint8_t> UnpackStepAnswers(int32_t word) {
+    std::vector<uint8_t> answers;
+    const auto bits = static_cast<uint32_t>(word);
+    size_t count = 0;
+    for (size_t i = 0; i < MAX_STEP_ANSWERS; ++i) {
+        if (((bits >> (ANSWER_BITS * i)) & ANSWER_MASK) != 0) {
+            count = i + 1;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        answers.push_back(static_cast<uint8_t>((bits >> (ANSWER_BITS * i)) & ANSWER_MASK));
+    }
+    return answers;
+}
+
+// --- Remember buffer -----------------------------------------------------------------------
+
+void RememberWords(std::span<const int32_t> words) {
+    _rememberBuf.insert(_rememberBuf.end(), words.begin(), words.end());
+}
+
+int32_t PathDescriptor(MathObj obj) {
+    const auto type = static_cast<unsigned char>(ObjType(obj));
+    return (int32_t{type} << DESCRIPTOR_TYPE_SHIFT) + (SubObjCount(obj) & DESCRIPTOR_COUNT_MASK);
+}
+
+int32_t RememberPath(MathObj row, MathObj obj, int32_t position) {
+    if (row == nullptr || !IsStatementObj(row) || SubObjCount(row) < 1 ||
+        GetSubObj(row, 0) == nullptr) {
+        return 0;
+    }
+    MathObj expr = GetSubObj(row, 0);
+    const int32_t normal = NormalisePosition(obj, position);
+    // The levels from obj up to the expression, nearest first.
+    std::vector<MathObj> chain;
+    for (MathObj o = obj; o != nullptr && o != expr; o = ParentOf(o)) {
+        chain.push_back(o);
+    }
+    std::vector<int32_t> record;
+    record.reserve(2 * chain.size() + 4);
+    record.push_back(PathDescriptor(expr));
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        record.push_back(IndexInParent(*it));
+        record.push_back(PathDescriptor(*it));
+    }
+    record.push_back(PATH_END);
+    record.push_back(normal >> HALF_SHIFT);
+    record.push_back(static_cast<int32_t>(static_cast<uint32_t>(normal) & HALF_MASK));
+    RememberWords(record);
+    return static_cast<int32_t>(record.size());
+}
+
+void ForgetRemembered() {
+    _rememberBuf.clear();
+}
+
+std::vector<int32_t> SaveRemember() {
+    std::vector<int32_t> block = std::move(_rememberBuf);
+    _rememberBuf.clear();
+    return block;
+}
+
+void RestoreRemember(std::vector<int32_t> block) {
+    QV_CHECK(_rememberBuf.empty(), "RestoreRemember");
+    _rememberBuf = std::move(block);
+}
+
+// --- LocateRemembered ------------------------------------------------------------------------
+
+LocatedSelection LocateRemembered(MathObj row, std::span<const int32_t> words, size_t start) {
+    Locator loc;
+    loc.words = words;
+    loc.at = start;
+    loc.p = row != nullptr && SubObjCount(row) > 0 ? GetSubObj(row, 0) : nullptr;
+    if (loc.p == nullptr) {
+        LostSelection(row);
+    }
+    while (FollowLevel(loc)) {
+    }
+    const int32_t high = loc.next();
+    const int32_t low = loc.next();
+    int32_t position = JoinHalves(high, low);
+    if (!IsSpecialPosition(position)) {
+        if (ObjType(loc.p) == 'm') {
+            position = CheckedBlockPosition(loc, position);
+        } else if (IsSumOrProduct(loc.p)) {
+            position = RescaledRange(loc, position);
+        }
+    }
+    if (loc.cost > LOCATE_COST_LIMIT) {
+        LostSelection(loc.p);
+    }
+    return LocatedSelection{loc.p, position, loc.at, static_cast<int32_t>(loc.cost)};
+}
+
+// --- Summary ---------------------------------------------------------------------------------
+
+int32_t StepNameString(int32_t kind) {
+    // The string resource of each named kind, from kind 1 on; 0 for kind 8, which is unused.
+    static constexpr std::array<int32_t, LAST_NAMED_STEP> NAMES = {
+        65658, 65659, 65660, 65661, 65662, 65663, 65664, 0,     65665, 65666, 65667,
+        65668, 65669, 65670, 65702, 65713, 65714, 65673, 65671, 65672, 65674, 65675,
+        65676, 65677, 65678, 65679, 65680, 65682, 65684, 65686, 65687, 65688, 65689,
+        65690, 65690, 65683, 65691, 65692, 65693, 65694, 65695, 65696, 65697, 65698,
+        65699, 65703, 65704, 65705, 65706, 65707, 65708, 65709, 65710, 65711, 65712};
+    const int32_t k = kind & STEP_KIND_MASK;
+    if (k < 1 || k > LAST_NAMED_STEP) {
+        return 0;
+    }
+    return NAMES[static_cast<size_t>(k - 1)];
+}
+
+std::string StepChainSummary(const StepNode* first) {
+    std::string text;
+    for (const StepNode* s = first; s != nullptr; s = s->next.get()) {
+        const int32_t id = StepNameString(s->kind);
+        if (id == 0) {
+            continue;
+        }
+        const char* name = xGetResString(id);
+        const size_t length = std::strlen(name);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        if (text.size() + length > STEPS_SUMMARY_LIMIT) {
+            text += "...";
+            break;
+        }
+        text += name;
+    }
+    return text;
+}
+
+} // namespace qv

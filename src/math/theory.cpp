@@ -1,0 +1,165 @@
+#include "math/theory.h"
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "display/invalidate.h"
+#include "math/store.h"
+#include "math/types.h"
+#include "notebook/current_notebook.h"
+#include "notebook/error_obj.h"
+#include "notebook/notebook.h"
+#include "notebook/outline.h"
+#include "notebook/selection.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t ROOT_RAW_SLOTS = 2;
+constexpr int32_t SUB_THEORY_RAW_SLOTS = 1;
+
+void MarkNotebookOf(MathObj theory) {
+    Notebook* notebook = NotebookOf(theory);
+    if (notebook != nullptr) {
+        notebook->changed = true;
+    }
+}
+
+struct Place {
+    MathObj theory = nullptr;
+    int32_t index = 0;
+    uint8_t level = 0;
+};
+
+Place PlaceAfter(MathObj reference) {
+    MathObj row = nullptr;
+    if (reference != nullptr) {
+        row = RowOf(reference);
+    } else if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
+        row = GetSelProp(_curSelList[0].obj);
+    } else if (_curTheoryRoot != nullptr) {
+        return Place{_curTheoryRoot, SubObjCount(_curTheoryRoot), 0};
+    }
+    if (row != nullptr && IsTheoryObj(row) && SubObjCount(row) <= FirstProp(row)) {
+        return Place{row, FirstProp(row), 0};
+    }
+    if (row == nullptr || ParentOf(row) == nullptr) {
+        xThrowError(oBadEncodingError);
+    }
+    MathObj theory = ParentOf(row);
+    uint8_t level = Blk(row).indent;
+    if (level == ROW_CONTINUES) {
+        level = Blk(StartOfRowProp(row)).indent;
+    }
+    return Place{theory, RowGroupEnd(theory, IndexInParent(row)), level};
+}
+
+void InsertAt(MathObj row, const Place& place) {
+    Blk(row).indent = place.level;
+    InsertSubObj(place.theory, place.index, row);
+    ClearLaidOutUp(row);
+    MarkNotebookOf(place.theory);
+}
+
+} // namespace
+
+MathObj NewNotebookRootObj(Notebook* notebook) {
+    MathObj root = NewObj('M', ROOT_RAW_SLOTS * sizeof(MathObj));
+    Blk(root).count = ROOT_RAW_SLOTS;
+    SubObjSlots(root)[0] = nullptr;
+    // The root's second slot is a raw word: the notebook that owns the tree.
+    SubObjSlots(root)[1] = reinterpret_cast<MathObj>(notebook);
+    return root;
+}
+
+MathObj NewSubTheoryObj() {
+    MathObj theory = NewObj('T', SUB_THEORY_RAW_SLOTS * sizeof(MathObj));
+    Blk(theory).count = SUB_THEORY_RAW_SLOTS;
+    SubObjSlots(theory)[0] = nullptr;
+    return theory;
+}
+
+int32_t FirstProp(MathObj theory) {
+    switch (ObjType(theory)) {
+    case 'G':
+        return GRAPH_2D_FIRST_ROW;
+    case 'M':
+        return ROOT_FIRST_ROW;
+    case 'T':
+        return SUB_THEORY_FIRST_ROW;
+    case 'Z':
+        return GRAPH_3D_FIRST_ROW;
+    default:
+        QV_CHECK(false, "FirstProp");
+        return 0;
+    }
+}
+
+void AppendRow(MathObj row, MathObj theory) {
+    Blk(row).indent = 0;
+    InsertSubObj(theory, SubObjCount(theory), row);
+    ClearLaidOutUp(row);
+    MarkNotebookOf(theory);
+}
+
+bool InsertDecl(MathObj row, MathObj theory) {
+    QV_CHECK(NotebookOf(theory) != nullptr, "InsertDecl");
+    const int32_t first = FirstProp(theory);
+    int32_t index = first;
+    uint8_t level = 0;
+    bool visible = true;
+    if (SubObjCount(theory) > first && ObjType(GetSubObj(theory, first)) == 'Q') {
+        MathObj comment = GetSubObj(theory, first);
+        index = NextRowStart(theory, first);
+        level = 1;
+        visible = (Blk(comment).flags & OBJ_COLLAPSED) == 0;
+    }
+    Blk(row).indent = level;
+    InsertSubObj(theory, index, row);
+    ClearLaidOutUp(row);
+    MarkNotebookOf(theory);
+    return visible;
+}
+
+void InsertRowAfter(MathObj row, MathObj reference) {
+    InsertAt(row, PlaceAfter(reference));
+}
+
+void InsertRowAfterIndented(MathObj row, MathObj reference) {
+    Place place = PlaceAfter(reference);
+    if (place.level < ROW_CONTINUES - 1) {
+        ++place.level;
+    }
+    InsertAt(row, place);
+}
+
+void CheckStackDepth(MathObj obj) {
+    // The stack grows downwards: the shallowest check seen so far is the base.
+    static uintptr_t base = 0;
+    const char here = 0;
+    const auto address = reinterpret_cast<uintptr_t>(&here);
+    if (base == 0 || base < address) {
+        base = address;
+    }
+    if (base - address > static_cast<uintptr_t>(STACK_DEPTH_LIMIT)) {
+        ThrowErrorObj(RecursiveDefineError, obj);
+    }
+}
+
+MathObj DeeperRelative(MathObj a, MathObj b) {
+    if (a == nullptr || b == nullptr) {
+        return nullptr;
+    }
+    for (MathObj o = a; o != nullptr; o = ParentOf(o)) {
+        if (o == b) {
+            return a;
+        }
+    }
+    for (MathObj o = b; o != nullptr; o = ParentOf(o)) {
+        if (o == a) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace qv

@@ -1,0 +1,617 @@
+#include "math/value_class.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/equiv.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/error_obj.h"
+
+namespace qv {
+namespace {
+
+// Built-in functions of a matrix's dimensions and counts are constant whatever the matrix.
+constexpr int32_t FIRST_DIMENSION_CODE = 144;
+constexpr int32_t LAST_DIMENSION_CODE = 159;
+// An application's one-row argument is read element by element up to this length.
+constexpr int32_t MAX_ARGUMENT_LIST = 10;
+
+size_t TypeIndex(char type) {
+    const auto c = static_cast<unsigned char>(type);
+    const auto first = static_cast<unsigned char>(OBJ_FIRSTTYPE);
+    const auto last = static_cast<unsigned char>(OBJ_LASTTYPE);
+    return c < first || c > last ? 0 : static_cast<size_t>(c - first);
+}
+
+MathObj Child(MathObj obj, int32_t i) {
+    return obj != nullptr && i >= 0 && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+
+char PatternLetter(MathObj obj) {
+    const std::string text = ObjText(obj);
+    return text.empty() ? '\0' : text[0];
+}
+
+int32_t LargestChildClass(MathObj obj, int32_t atLeast) {
+    int32_t best = atLeast;
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        best = std::max(best, GetClass(GetSubObj(obj, i)));
+    }
+    return best;
+}
+
+// --- GetClass, one entry per type ---------------------------------------------------------
+
+using ClassFn = int32_t (*)(MathObj);
+
+int32_t UnCommute(MathObj /*obj*/) {
+    QV_CHECK(false, "UnCommute");
+    return 0;
+}
+int32_t ClassConstant(MathObj /*obj*/) {
+    return CLASS_CONSTANT;
+}
+int32_t ClassOperator(MathObj /*obj*/) {
+    return CLASS_OPERATOR;
+}
+int32_t ClassVariable(MathObj obj) {
+    MathObj decl = getvardef(obj);
+    return decl != nullptr ? DeclKind(decl) : 0;
+}
+int32_t ClassName(MathObj obj) {
+    return BindName(obj) == 'v' ? ClassVariable(obj) : CLASS_OPERATOR;
+}
+int32_t ClassPatternLetter(MathObj obj) {
+    const char letter = PatternLetter(obj);
+    if (letter >= 'a' && letter <= 'n') {
+        return CLASS_CONSTANT;
+    }
+    return letter >= 'o' && letter <= 'q' ? CLASS_OPERATOR : CLASS_VARIABLE;
+}
+int32_t ClassLargestAtLeastOne(MathObj obj) {
+    return LargestChildClass(obj, CLASS_CONSTANT);
+}
+int32_t ClassLargerOfTwo(MathObj obj) {
+    return std::max(GetClass(Child(obj, 0)), GetClass(Child(obj, 1)));
+}
+int32_t ClassOfChild(MathObj obj) {
+    return GetClass(Child(obj, 0));
+}
+int32_t ScalarOf(int32_t cls) {
+    return cls == CLASS_MATRIX ? CLASS_VARIABLE : cls;
+}
+int32_t ClassNorm(MathObj obj) {
+    return ScalarOf(ClassOfChild(obj));
+}
+int32_t ClassDotProduct(MathObj obj) {
+    return ScalarOf(ClassLargerOfTwo(obj));
+}
+int32_t ClassCrossProduct(MathObj obj) {
+    return std::max(ClassLargerOfTwo(obj), CLASS_MATRIX);
+}
+int32_t ClassMatrix(MathObj obj) {
+    return std::max(LargestChildClass(obj, CLASS_CONSTANT), CLASS_MATRIX);
+}
+int32_t ElementsOrClass(MathObj obj) {
+    if (obj != nullptr && ObjType(obj) == 'm') {
+        return LargestChildClass(obj, CLASS_CONSTANT);
+    }
+    return GetClass(obj);
+}
+int32_t ClassPiecewise(MathObj obj) {
+    return ElementsOrClass(Child(obj, 0));
+}
+int32_t ClassSubscript(MathObj obj) {
+    return std::max(GetClass(Child(obj, 0)), ElementsOrClass(Child(obj, 1)));
+}
+int32_t ClassProduct(MathObj obj) {
+    const int32_t count = SubObjCount(obj);
+    const int32_t last = count > 0 ? GetClass(GetSubObj(obj, count - 1)) : 0;
+    if (last >= CLASS_OPERATOR) {
+        return last;
+    }
+    int32_t best = CLASS_CONSTANT;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t c = GetClass(GetSubObj(obj, i));
+        if (c <= CLASS_MATRIX) {
+            best = std::max(best, c);
+        }
+    }
+    return best;
+}
+int32_t ClassApplication(MathObj obj) {
+    MathObj function = Child(obj, 0);
+    MathObj argument = Child(obj, 1);
+    int32_t cls = GetClass(argument);
+    if (argument != nullptr && ObjType(argument) == 'm' && GetMatrixDims(argument).rows == 1 &&
+        SubObjCount(argument) <= MAX_ARGUMENT_LIST) {
+        cls = LargestChildClass(argument, CLASS_CONSTANT);
+    }
+    if (function != nullptr && ObjType(function) == '_') {
+        cls = std::max(cls, GetClass(Child(function, 1)));
+    }
+    return cls;
+}
+MathObj RightOfEquation(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == '=' ? Child(obj, 1) : nullptr;
+}
+int32_t ClassEvaluationBar(MathObj obj) {
+    MathObj expr = Child(obj, 0);
+    MathObj at = Child(obj, 1);
+    MathObj third = Child(obj, 2);
+    if (at == nullptr || ObjType(at) != '=' || (third != nullptr && ObjType(third) != '=')) {
+        return GetClass(expr);
+    }
+    return BoundVarClass(expr, Child(at, 0), Child(at, 1), RightOfEquation(third));
+}
+int32_t ClassLimit(MathObj obj) {
+    return BoundVarClass(Child(obj, 0), Child(obj, 1), Child(obj, 2), nullptr);
+}
+int32_t ClassIndexedProduct(MathObj obj) {
+    if (SubObjCount(obj) < 3) {
+        return ClassOfChild(obj);
+    }
+    return BoundVarClass(Child(obj, 0), Child(obj, 1), Child(obj, 2), Child(obj, 3));
+}
+
+template <class Fn>
+void SetEntries(std::array<Fn, OBJ_TYPE_COUNT>& table, std::string_view types, Fn fn) {
+    for (char type : types) {
+        table[TypeIndex(type)] = fn;
+    }
+}
+
+const std::array<ClassFn, OBJ_TYPE_COUNT>& ClassTable() {
+    static const std::array<ClassFn, OBJ_TYPE_COUNT> table = [] {
+        std::array<ClassFn, OBJ_TYPE_COUNT> t{};
+        t.fill(&UnCommute);
+        SetEntries<ClassFn>(t, "inr?[\\]", &ClassConstant);
+        SetEntries<ClassFn>(t, ":ps", &ClassOperator);
+        SetEntries<ClassFn>(t, "v", &ClassVariable);
+        SetEntries<ClassFn>(t, "'", &ClassName);
+        SetEntries<ClassFn>(t, "`", &ClassPatternLetter);
+        SetEntries<ClassFn>(t, "+-<=>", &ClassLargestAtLeastOne);
+        SetEntries<ClassFn>(t, "/^$", &ClassLargerOfTwo);
+        SetEntries<ClassFn>(t, "!%(aj", &ClassOfChild);
+        SetEntries<ClassFn>(t, "|", &ClassNorm);
+        SetEntries<ClassFn>(t, "d", &ClassDotProduct);
+        SetEntries<ClassFn>(t, "c", &ClassCrossProduct);
+        SetEntries<ClassFn>(t, "m", &ClassMatrix);
+        SetEntries<ClassFn>(t, "{", &ClassPiecewise);
+        SetEntries<ClassFn>(t, "_", &ClassSubscript);
+        SetEntries<ClassFn>(t, "*", &ClassProduct);
+        SetEntries<ClassFn>(t, ";", &ClassApplication);
+        SetEntries<ClassFn>(t, ")", &ClassEvaluationBar);
+        SetEntries<ClassFn>(t, "l", &ClassLimit);
+        SetEntries<ClassFn>(t, "x", &ClassIndexedProduct);
+        return t;
+    }();
+    return table;
+}
+
+// --- IsConstantWrt ------------------------------------------------------------------------
+
+enum class Verdict : uint8_t { CONSTANT, NOT_CONSTANT, UNDECIDED };
+
+// The last two definitions examined in one query, to stop at a definition cycle.
+struct Memory {
+    MathObj last = nullptr;
+    MathObj beforeLast = nullptr;
+};
+
+bool ConstantIn(MathObj expr, MathObj var, Memory& memory);
+
+template <class Fn>
+bool KnowledgeSays(Fn fn) {
+    try {
+        return fn();
+    } catch (const QvError&) {
+        return false;
+    }
+}
+
+MathObj DefinitionWithoutLookup(MathObj x) {
+    try {
+        return GetVarDefinition(x, /*mayLookUp=*/false, /*tablesAsNull=*/true);
+    } catch (const QvError&) {
+        return nullptr;
+    }
+}
+
+Verdict VariableRule(MathObj x, MathObj var, Memory& memory) {
+    if (var != nullptr && SameObj(x, var)) {
+        return Verdict::NOT_CONSTANT;
+    }
+    if (KnowledgeSays([x] { return IsDifferentialZero(x); }) ||
+        KnowledgeSays([x] { return HasBoundValue(x); })) {
+        return Verdict::CONSTANT;
+    }
+    if (var != nullptr && IsVarObj(var) && IndependentVars(x, var)) {
+        return Verdict::CONSTANT;
+    }
+    MathObj definition = DefinitionWithoutLookup(x);
+    if (definition == nullptr) {
+        return Verdict::UNDECIDED;
+    }
+    if (definition == memory.last || definition == memory.beforeLast) {
+        memory = Memory{};
+        return Verdict::UNDECIDED;
+    }
+    memory.beforeLast = memory.last;
+    memory.last = definition;
+    try {
+        CheckStackDepth(definition);
+        return ConstantIn(definition, var, memory) ? Verdict::CONSTANT : Verdict::NOT_CONSTANT;
+    } catch (const QvError&) {
+        return Verdict::UNDECIDED;
+    }
+}
+
+bool AllChildrenConstant(MathObj expr, MathObj var, Memory& memory) {
+    for (int32_t i = FirstSubObjIndex(expr); i < SubObjCount(expr); ++i) {
+        MathObj child = GetSubObj(expr, i);
+        if (child == nullptr || !ConstantIn(child, var, memory)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ConstantVariable(MathObj expr, MathObj var, Memory& memory) {
+    if (GetClass(expr) == CLASS_CONSTANT) {
+        return true;
+    }
+    if (SymbolCodeOf(expr) != 0) {
+        return false;
+    }
+    return VariableRule(expr, var, memory) == Verdict::CONSTANT;
+}
+
+bool ConstantApplication(MathObj expr, MathObj var, Memory& memory) {
+    MathObj function = Child(expr, 0);
+    const int32_t code = function != nullptr ? SymbolCodeOfBase(function) : 0;
+    if (code >= FIRST_DIMENSION_CODE && code <= LAST_DIMENSION_CODE) {
+        return true;
+    }
+    MathObj argument = Child(expr, 1);
+    if (argument == nullptr || !ConstantIn(argument, var, memory)) {
+        return false;
+    }
+    return function == nullptr || ObjType(function) != '_' ||
+           ConstantIn(Child(function, 1), var, memory);
+}
+
+bool ConstantSubscript(MathObj expr, MathObj var, Memory& memory) {
+    if (IsVarObj(expr)) {
+        const Verdict verdict = VariableRule(expr, var, memory);
+        if (verdict != Verdict::UNDECIDED) {
+            return verdict == Verdict::CONSTANT;
+        }
+    }
+    try {
+        CheckStackDepth(expr);
+    } catch (const QvError&) {
+        return false;
+    }
+    return AllChildrenConstant(expr, var, memory);
+}
+
+bool ConstantIn(MathObj expr, MathObj var, Memory& memory) {
+    if (expr == nullptr) {
+        return false;
+    }
+    const char type = ObjType(expr);
+    if (IsRowObj(expr) || !IsObjTypeChar(type)) {
+        return false;
+    }
+    switch (type) {
+    case 'i':
+    case 'n':
+    case 'r':
+        return true;
+    case '`':
+        return ClassPatternLetter(expr) == CLASS_CONSTANT;
+    case '?':
+    case 'p':
+    case 's':
+    case 'l':
+        return false;
+    case ';':
+        return ConstantApplication(expr, var, memory);
+    case '_':
+        return ConstantSubscript(expr, var, memory);
+    case 'v':
+        return ConstantVariable(expr, var, memory);
+    case '\'':
+        if (BindName(expr) == 'v') {
+            return ConstantVariable(expr, var, memory);
+        }
+        _knNeedsRebuild = true;
+        return true;
+    default:
+        return AllChildrenConstant(expr, var, memory);
+    }
+}
+
+// --- IsLinearIn ----------------------------------------------------------------------------
+
+bool LinearIn(MathObj expr, MathObj var, Memory& memory);
+
+Verdict LinearVariableRule(MathObj x, MathObj var, Memory& memory) {
+    if (IsConstantWrt(x, var)) {
+        return Verdict::CONSTANT;
+    }
+    MathObj definition = DefinitionWithoutLookup(x);
+    if (definition == nullptr || definition == memory.last || definition == memory.beforeLast) {
+        return Verdict::UNDECIDED;
+    }
+    memory.beforeLast = memory.last;
+    memory.last = definition;
+    try {
+        CheckStackDepth(definition);
+        return LinearIn(definition, var, memory) ? Verdict::CONSTANT : Verdict::NOT_CONSTANT;
+    } catch (const QvError& e) {
+        if (e.code == UndeclNameError) {
+            throw;
+        }
+        return Verdict::UNDECIDED;
+    }
+}
+
+bool AllChildrenLinear(MathObj expr, MathObj var, Memory& memory) {
+    for (int32_t i = FirstSubObjIndex(expr); i < SubObjCount(expr); ++i) {
+        MathObj child = GetSubObj(expr, i);
+        if (child == nullptr || !LinearIn(child, var, memory)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LinearProduct(MathObj expr, MathObj var, Memory& memory) {
+    bool usedLinear = false;
+    for (int32_t i = 0; i < SubObjCount(expr); ++i) {
+        MathObj factor = GetSubObj(expr, i);
+        if (factor != nullptr && IsConstantWrt(factor, var)) {
+            continue;
+        }
+        if (usedLinear || factor == nullptr || !LinearIn(factor, var, memory)) {
+            return false;
+        }
+        usedLinear = true;
+    }
+    return true;
+}
+
+bool LinearPower(MathObj expr, MathObj var, Memory& memory) {
+    MathObj base = Child(expr, 0);
+    MathObj exponent = Child(expr, 1);
+    if (base == nullptr || exponent == nullptr || !IsConstantWrt(exponent, var)) {
+        return false;
+    }
+    return IsZeroObj(exponent) || IsConstantWrt(base, var) ||
+           (IsOneObj(exponent) && LinearIn(base, var, memory));
+}
+
+bool LinearVariable(MathObj expr, MathObj var, Memory& memory) {
+    if (var != nullptr && SameObj(expr, var)) {
+        return true;
+    }
+    if (SymbolCodeOf(expr) != 0) {
+        return IsConstantWrt(expr, var);
+    }
+    return LinearVariableRule(expr, var, memory) == Verdict::CONSTANT;
+}
+
+bool LinearSubscript(MathObj expr, MathObj var, Memory& memory) {
+    if (IsVarObj(expr)) {
+        if (var != nullptr && SameObj(expr, var)) {
+            return true;
+        }
+        const Verdict verdict = LinearVariableRule(expr, var, memory);
+        if (verdict != Verdict::UNDECIDED) {
+            return verdict == Verdict::CONSTANT;
+        }
+    }
+    try {
+        CheckStackDepth(expr);
+    } catch (const QvError&) {
+        return false;
+    }
+    return LinearIn(Child(expr, 0), var, memory) && IsConstantWrt(Child(expr, 1), var);
+}
+
+bool LinearIn(MathObj expr, MathObj var, Memory& memory) {
+    if (expr == nullptr || IsRowObj(expr)) {
+        return false;
+    }
+    switch (ObjType(expr)) {
+    case 'i':
+    case 'n':
+    case 'r':
+        return true;
+    case '+':
+    case ',':
+    case '-':
+    case ':':
+    case 'a':
+    case 'm':
+    case '(':
+        return AllChildrenLinear(expr, var, memory);
+    case '*':
+    case 'c':
+    case 'd':
+        return LinearProduct(expr, var, memory);
+    case '/':
+        return LinearIn(Child(expr, 0), var, memory) && IsConstantWrt(Child(expr, 1), var);
+    case '!':
+    case '%':
+        return IsConstantWrt(Child(expr, 0), var);
+    case '$':
+        return IsConstantWrt(Child(expr, 0), var) && IsConstantWrt(Child(expr, 1), var);
+    case '^':
+        return LinearPower(expr, var, memory);
+    case ';':
+        return IsConstantWrt(expr, var);
+    case '_':
+        return LinearSubscript(expr, var, memory);
+    case 'v':
+        return LinearVariable(expr, var, memory);
+    case '\'':
+        if (BindName(expr) == 'v') {
+            return LinearVariable(expr, var, memory);
+        }
+        _knNeedsRebuild = true;
+        ThrowErrorObj(UndeclNameError, expr);
+    default:
+        return false;
+    }
+}
+
+// --- Commutation -----------------------------------------------------------------------------
+
+bool IsOperatorType(MathObj obj) {
+    return obj != nullptr && (ObjType(obj) == 'p' || ObjType(obj) == 's');
+}
+
+// The variable a summation runs over.
+MathObj SummationVariable(MathObj sum) {
+    MathObj index = Child(sum, 0);
+    if (index == nullptr) {
+        return nullptr;
+    }
+    if (ObjType(index) == '=' || ObjType(index) == ':') {
+        index = Child(index, 0);
+    }
+    return index != nullptr && IsVarObj(index) ? index : nullptr;
+}
+
+bool CommuteByTypeOfA(MathObj a, MathObj b) {
+    switch (ObjType(a)) {
+    case ';': {
+        MathObj function = Child(a, 0);
+        if (function != nullptr && ObjType(function) == '_' &&
+            !CommutesElementwise(b, Child(function, 1))) {
+            return false;
+        }
+        return CommutesElementwise(b, Child(a, 1));
+    }
+    case '_': {
+        MathObj base = Child(a, 0);
+        if (!ObjsCommute(b, base) || SameObj(b, base)) {
+            return false;
+        }
+        return CommutesElementwise(b, Child(a, 1));
+    }
+    case 'm':
+        return ObjType(b) != 'm' && ObjsCommute(b, a);
+    case 'p': {
+        MathObj v = Child(a, 0);
+        if (v == nullptr || !IsVarObj(v)) {
+            return false;
+        }
+        if (ObjType(b) == 'p') {
+            return true;
+        }
+        return ObjType(b) == 's' ? AllCommute(a, b) : IsConstantWrt(b, v);
+    }
+    case 's': {
+        MathObj v = SummationVariable(a);
+        if (v == nullptr) {
+            return false;
+        }
+        return IsOperatorType(b) ? AllCommute(b, a) : IsConstantWrt(b, v);
+    }
+    case 'v':
+        if (ObjType(b) == 'm') {
+            return false;
+        }
+        return IsVarObj(b) ? IndependentVars(a, b) : ObjsCommute(b, a);
+    case '{':
+        return CommutesElementwise(b, Child(a, 0));
+    default:
+        if (SubObjCount(a) > FirstSubObjIndex(a)) {
+            return AllCommute(b, a);
+        }
+        return IsOperatorType(b) && ObjsCommute(b, a);
+    }
+}
+
+} // namespace
+
+int32_t GetClass(MathObj obj) {
+    if (obj == nullptr) {
+        return 0;
+    }
+    const int32_t cls = ClassTable()[TypeIndex(ObjType(obj))](obj);
+    if (cls < CLASS_CONSTANT || cls > CLASS_FUNCTION) {
+        const std::string text = std::string("GetClass:invalid '") + ObjType(obj) + "'";
+        QV_CHECK(false, text.c_str());
+    }
+    return cls;
+}
+
+int32_t BoundVarClass(MathObj e, MathObj v, MathObj lo, MathObj hi) {
+    const int32_t ce = GetClass(e);
+    const int32_t cv = GetClass(v);
+    const int32_t cb = std::max(GetClass(lo), GetClass(hi));
+    if (cv > ce) {
+        return ce;
+    }
+    if (cv == ce) {
+        MathObj other = FindVarOfClass(e, v, nullptr, CLASS_VARIABLE, false);
+        if (other == nullptr) {
+            return cb;
+        }
+        DisposeObj(other);
+    }
+    return std::max(cb, ce);
+}
+
+bool IsConstantWrt(MathObj expr, MathObj var) {
+    Memory memory;
+    return ConstantIn(expr, var, memory);
+}
+
+bool IsLinearIn(MathObj expr, MathObj var) {
+    Memory memory;
+    return LinearIn(expr, var, memory);
+}
+
+bool ObjsCommute(MathObj a, MathObj b) {
+    if (a == nullptr || b == nullptr) {
+        return true;
+    }
+    if (GetClass(a) + GetClass(b) < CLASS_MATRIX + CLASS_MATRIX || SameObj(a, b)) {
+        return true;
+    }
+    return CommuteByTypeOfA(a, b);
+}
+
+bool AllCommute(MathObj x, MathObj obj) {
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child != nullptr && !ObjsCommute(x, child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CommutesElementwise(MathObj x, MathObj obj) {
+    if (obj != nullptr && ObjType(obj) == 'm') {
+        return AllCommute(x, obj);
+    }
+    return ObjsCommute(x, obj);
+}
+
+} // namespace qv

@@ -1,0 +1,30 @@
+#include "notebook/error_obj.h"
+
+#include "app/error_stack.h"
+#include "x11/alert.h"
+
+namespace qv {
+
+MathObj _calcCurrentObj = nullptr;
+
+void SetErrorObj(MathObj obj) {
+    _calcCurrentObj = obj;
+}
+
+void ClearErrorObj() {
+    _calcCurrentObj = nullptr;
+}
+
+void ThrowErrorObj(int32_t code, MathObj obj) {
+    SetErrorObj(obj);
+    xThrowError(code);
+}
+
+int32_t ReportErrorObj(int32_t code, MathObj obj) {
+    SetErrorObj(obj);
+    const int32_t answer = xErrorAlert(code);
+    ClearErrorObj();
+    return answer;
+}
+
+} // namespace qv

@@ -1,0 +1,180 @@
+#include "notebook/notebook.h"
+
+#include <algorithm>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "display/comment_edit.h"
+#include "display/notebook_fonts.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "notebook/current_notebook.h"
+#include "notebook/undo.h"
+
+namespace qv {
+
+Notebook* _notebookList = nullptr;
+Notebook* _curNotebook = nullptr;
+SelRec* _curSelList = nullptr;
+NotebookSettings* _curSettings = nullptr;
+bool _autoReSimplify = false;
+bool _autoCasing = false;
+NotebookView* _notebookPort = nullptr;
+bool _commandChanged = false;
+
+Notebook::Notebook() {
+    if (_curNotebook != nullptr && _curSettings != nullptr) {
+        settings = *_curSettings;
+    } else {
+        settings.setDefaults();
+    }
+    init();
+}
+
+void Notebook::init() {
+    root = NewNotebookRootObj(this);
+    ClearSelList(selection.data());
+    next = _notebookList;
+    _notebookList = this;
+    userName.fill('\0');
+    userDetail.fill('\0');
+    pendingAnimation = nullptr;
+    pendingGraphScales = nullptr;
+    locked = false;
+    lockKey = 0;
+}
+
+Notebook::~Notebook() {
+    ClearCurrentTheory();
+    // Entries of the undo record hold handles into this notebook's rows.
+    UndoForgetNotebook(this);
+    ForgetNotebookFonts(&settings);
+    if (_curNotebook == this) {
+        _curNotebook = nullptr;
+    }
+    // The other globals are only left alone when they point elsewhere: a view deactivates
+    // its notebook before it goes, but nothing may keep pointing into a deleted one.
+    if (_curSelList == selection.data()) {
+        _curSelList = nullptr;
+    }
+    if (_curTheoryRoot == root) {
+        _curTheoryRoot = nullptr;
+    }
+    if (_curSettings == &settings) {
+        _curSettings = nullptr;
+    }
+    if (_editComment != nullptr && NotebookOf(_editComment) == this) {
+        _editComment = nullptr;
+    }
+    DisposeObj(root);
+    root = nullptr;
+    unlink();
+}
+
+void Notebook::unlink() noexcept {
+    for (Notebook** link = &_notebookList; *link != nullptr; link = &(*link)->next) {
+        if (*link == this) {
+            *link = next;
+            return;
+        }
+    }
+}
+
+void Notebook::makeCurrent() {
+    _curNotebook = this;
+    _curSelList = selection.data();
+    _curTheoryRoot = root;
+    _curSettings = &settings;
+    _autoReSimplify = settings.autoSimplify != 0;
+    _autoCasing = settings.autoCasing != 0;
+}
+
+void Notebook::addView(NotebookView* view) {
+    if (viewCount >= MAX_NOTEBOOK_VIEWS) {
+        xThrowError(TooManyViewsError);
+    }
+    views[static_cast<size_t>(viewCount)] = view;
+    ++viewCount;
+}
+
+void Notebook::removeView(NotebookView* view) {
+    const auto used = views.begin() + viewCount;
+    const auto found = std::find(views.begin(), used, view);
+    if (found == used) {
+        QV_CHECK(false, "My view haven't found...");
+        return;
+    }
+    std::copy(found + 1, used, found);
+    --viewCount;
+    views[static_cast<size_t>(viewCount)] = nullptr;
+    if (viewCount == 0) {
+        // A notebook lives exactly as long as some view shows it.
+        delete this;
+    }
+}
+
+bool Notebook::idle() {
+    if (idleReManip()) {
+        return true;
+    }
+    if (idleDrawGraphs()) {
+        return true;
+    }
+    return idleDone();
+}
+
+bool Notebook::idleReManip() {
+    // Conclusions are computed again by the re-derivation code once it is part of the
+    // program; until then the queue is only emptied of what cannot be computed here.
+    return false;
+}
+
+bool Notebook::idleDrawGraphs() {
+    return false;
+}
+
+bool Notebook::idleDone() {
+    return true;
+}
+
+void ClearCurrentNotebook() {
+    _curNotebook = nullptr;
+    _curSelList = nullptr;
+    _curTheoryRoot = nullptr;
+    _curSettings = nullptr;
+}
+
+void SetNotebookChanged() {
+    if (_curNotebook != nullptr) {
+        _curNotebook->changed = true;
+    }
+    _commandChanged = true;
+}
+
+void CheckNotebookUnlocked() {
+    if (_curNotebook != nullptr && _curNotebook->locked) {
+        xThrowError(PasswordLockedError);
+    }
+}
+
+void RelayoutViews(MathObj /*obj*/, int32_t /*position*/, const std::array<int32_t, 4>* /*rect*/) {
+    // No view of a notebook exists yet: there is nothing to lay out or scroll.
+}
+
+void RevealInViews(MathObj obj, int32_t position) {
+    RelayoutViews(obj, position, nullptr);
+}
+
+void RevealSelection() {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    if (_editComment != nullptr) {
+        RevealInViews(_editComment, SEL_WHOLE);
+    } else if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
+        RevealInViews(_curSelList[0].obj, _curSelList[0].pos);
+    }
+}
+
+} // namespace qv

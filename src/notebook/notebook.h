@@ -1,0 +1,94 @@
+#pragma once
+
+// The notebook document: it owns the theory root whose children are the rows, the selection
+// list, the settings, the header texts, the lock state and the idle queues, and it knows the
+// views that show it. One notebook at a time is current; the current-notebook globals point
+// into it so that the engine, the display and the commands need no notebook parameter.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+
+#include "math/forward.h"
+#include "notebook/current_notebook.h"
+#include "notebook/selection.h"
+#include "notebook/settings.h"
+
+namespace qv {
+
+class NotebookView;
+
+constexpr int32_t MAX_NOTEBOOK_VIEWS = 4;
+// Header texts keep at most 31 characters.
+constexpr size_t NOTEBOOK_HEADER_TEXT_SIZE = 32;
+
+class Notebook {
+public:
+    // Inherits the current notebook's settings, or the defaults when none is current, and
+    // links itself at the head of the notebook list.
+    Notebook();
+    virtual ~Notebook();
+    Notebook(const Notebook&) = delete;
+    Notebook& operator=(const Notebook&) = delete;
+    Notebook(Notebook&&) = delete;
+    Notebook& operator=(Notebook&&) = delete;
+
+    // Makes this notebook the one the current-notebook globals point into.
+    void makeCurrent();
+    // Registers a view; a fifth throws 66335 and changes nothing.
+    void addView(NotebookView* view);
+    // Unregisters a view; the notebook deletes itself when its last view is gone.
+    void removeView(NotebookView* view);
+
+    // One kind of idle step per call; answers whether more idle time is wanted.
+    virtual bool idle();
+    virtual bool idleReManip();
+    virtual bool idleDrawGraphs();
+    virtual bool idleDone();
+
+    Notebook* next = nullptr;
+    std::array<NotebookView*, MAX_NOTEBOOK_VIEWS> views{};
+    int32_t viewCount = 0;
+    MathObj root = nullptr;
+    SelList selection{};
+    NotebookSettings settings{};
+    std::array<char, NOTEBOOK_HEADER_TEXT_SIZE> userName{};
+    std::array<char, NOTEBOOK_HEADER_TEXT_SIZE> userDetail{};
+    bool changed = false;
+    bool locked = false;
+    int32_t lockKey = 0;
+    // Conclusions waiting to be computed again, oldest first.
+    std::deque<MathObj> reComputeQueue;
+    // Graphs waiting to be drawn at idle time, oldest first.
+    std::deque<MathObj> graphDrawQueue;
+    MathObj pendingGraphScales = nullptr;
+    MathObj pendingAnimation = nullptr;
+
+private:
+    void init();
+    void unlink() noexcept;
+};
+
+// Program-wide state of the open notebooks.
+extern Notebook* _notebookList;
+extern Notebook* _curNotebook;
+extern SelRec* _curSelList;
+extern NotebookSettings* _curSettings;
+extern bool _autoReSimplify;
+extern bool _autoCasing;
+extern NotebookView* _notebookPort;
+extern bool _commandChanged;
+
+// Clears the current-notebook globals.
+void ClearCurrentNotebook();
+// Marks the current notebook changed (when there is one) and always _commandChanged.
+void SetNotebookChanged();
+// Throws 66348 when the current notebook is locked.
+void CheckNotebookUnlocked();
+// Lays out every view of the current notebook, revealing obj at position in the current one.
+void RelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* rect);
+void RevealInViews(MathObj obj, int32_t position);
+// Reveals the comment being edited, or the first selection entry.
+void RevealSelection();
+
+} // namespace qv

@@ -1,0 +1,411 @@
+#include "notebook/outline.h"
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/error_obj.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+
+namespace qv {
+
+uint8_t _collapseMode = 0;
+uint8_t _collapseRowsOnly = 0;
+
+namespace {
+
+constexpr uint8_t MAX_ROW_LEVEL = ROW_CONTINUES - 1;
+
+uint8_t LevelAt(MathObj parent, int32_t i) {
+    return Blk(GetSubObj(parent, i)).indent;
+}
+
+bool IsContinuation(MathObj row) {
+    return Blk(row).indent == ROW_CONTINUES;
+}
+
+bool IsCollapsed(MathObj obj) {
+    return (Blk(obj).flags & OBJ_COLLAPSED) != 0;
+}
+
+bool IsLocked(MathObj obj) {
+    return (Blk(obj).flags & OBJ_LOCKED_ROW) != 0;
+}
+
+void SetCollapsed(MathObj obj, bool on) {
+    if (on) {
+        Blk(obj).flags |= OBJ_COLLAPSED;
+    } else {
+        Blk(obj).flags &= static_cast<uint8_t>(~OBJ_COLLAPSED);
+    }
+}
+
+// A row of a theory, as opposed to the root or a detached row.
+bool IsPlacedRow(MathObj obj) {
+    return IsRowObj(obj) && ParentOf(obj) != nullptr && IsTheoryObj(ParentOf(obj));
+}
+
+bool HasGroup(MathObj row) {
+    MathObj parent = ParentOf(row);
+    const int32_t i = IndexInParent(row);
+    return RowGroupEnd(parent, i) != NextRowStart(parent, i);
+}
+
+uint8_t ShiftedLevel(uint8_t level, int32_t delta) {
+    const int32_t moved = level + delta;
+    if (moved < 0) {
+        return 0;
+    }
+    return static_cast<uint8_t>(moved > MAX_ROW_LEVEL ? MAX_ROW_LEVEL : moved);
+}
+
+// Expands the collapsed headers of the groups that hold `row` in its theory; answers the
+// farthest locked collapsed header, or null.
+MathObj ExposeHeaders(MathObj row) {
+    MathObj theory = ParentOf(row);
+    MathObj lockedHeader = nullptr;
+    MathObj lineStart = StartOfRowProp(row);
+    int32_t level = Blk(lineStart).indent;
+    for (int32_t j = IndexInParent(lineStart) - 1; j >= FirstProp(theory) && level > 0; --j) {
+        MathObj header = GetSubObj(theory, j);
+        if (IsContinuation(header) || Blk(header).indent >= level) {
+            continue;
+        }
+        level = Blk(header).indent;
+        if (!IsCollapsed(header)) {
+            continue;
+        }
+        if (IsLocked(header)) {
+            lockedHeader = header;
+        } else {
+            SetCollapsed(header, false);
+            ClearLaidOutUp(header);
+        }
+    }
+    return lockedHeader;
+}
+
+void MoveGroupSlots(MathObj parent, int32_t from, int32_t count, int32_t insertAt,
+                    bool continuation, int32_t delta, uint8_t firstLevel) {
+    for (int32_t k = 0; k < count; ++k) {
+        InsertSubObj(parent, insertAt, nullptr);
+    }
+    if (from >= insertAt) {
+        from += count;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        MathObj row = DetachSubObj(parent, from + k);
+        ObjBlock& b = Blk(row);
+        if (continuation) {
+            if (b.indent != ROW_CONTINUES) {
+                b.indent = ROW_CONTINUES;
+                b.flags &= static_cast<uint8_t>(~OBJ_COLLAPSED);
+            }
+        } else if (b.indent == ROW_CONTINUES) {
+            if (k == 0) {
+                b.indent = firstLevel;
+            }
+        } else {
+            b.indent = ShiftedLevel(b.indent, delta);
+        }
+        SetSubObj(parent, insertAt + k, row);
+    }
+    DeleteSubObjs(parent, from, from + count);
+}
+
+} // namespace
+
+int32_t RowGroupEnd(MathObj parent, int32_t i) {
+    const int32_t count = SubObjCount(parent);
+    const uint8_t level = LevelAt(parent, i);
+    int32_t j = i + 1;
+    if (level == ROW_CONTINUES) {
+        while (j < count && LevelAt(parent, j) == ROW_CONTINUES) {
+            ++j;
+        }
+        return j;
+    }
+    while (j < count && (LevelAt(parent, j) == ROW_CONTINUES || LevelAt(parent, j) > level)) {
+        ++j;
+    }
+    return j;
+}
+
+int32_t NextRowStart(MathObj parent, int32_t i) {
+    const int32_t count = SubObjCount(parent);
+    int32_t j = i + 1;
+    while (j < count && LevelAt(parent, j) == ROW_CONTINUES) {
+        ++j;
+    }
+    return j;
+}
+
+int32_t RowVisibleEnd(MathObj parent, int32_t i) {
+    const int32_t count = SubObjCount(parent);
+    if (i >= count) {
+        return count;
+    }
+    int32_t start = i;
+    while (start > FirstProp(parent) && LevelAt(parent, start) == ROW_CONTINUES) {
+        --start;
+    }
+    if (IsCollapsed(GetSubObj(parent, start))) {
+        return RowGroupEnd(parent, start);
+    }
+    return NextRowStart(parent, start);
+}
+
+MathObj StartOfRowProp(MathObj obj) {
+    MathObj row = RowOf(obj);
+    if (row == nullptr || ParentOf(row) == nullptr) {
+        return row;
+    }
+    MathObj theory = ParentOf(row);
+    const int32_t first = FirstProp(theory);
+    int32_t i = IndexInParent(row);
+    while (IsContinuation(GetSubObj(theory, i))) {
+        if (i <= first) {
+            QV_CHECK(false, "StartOfRowProp: All inline.");
+            break;
+        }
+        --i;
+    }
+    return GetSubObj(theory, i);
+}
+
+MathObj ExposeRow(MathObj obj) {
+    MathObj row = RowOf(obj);
+    for (MathObj o = obj; o != nullptr && o != row; o = ParentOf(o)) {
+        if (IsCollapsed(o)) {
+            SetCollapsed(o, false);
+            ClearLaidOutUp(o);
+        }
+    }
+    MathObj result = obj;
+    for (MathObj r = row; r != nullptr && IsPlacedRow(r); r = ParentOf(r)) {
+        MathObj locked = ExposeHeaders(r);
+        if (locked != nullptr) {
+            result = locked;
+        }
+    }
+    InvalObj(obj);
+    RevealSelection();
+    return result;
+}
+
+void ExposeAndSelect(MathObj obj) {
+    MathObj shown = ExposeRow(obj);
+    if (_curNotebook != nullptr) {
+        SelectObj(shown, SEL_WHOLE);
+    }
+}
+
+void CollapseOne(MathObj obj) {
+    if (IsRowObj(obj)) {
+        if (!IsPlacedRow(obj) || IsLocked(obj)) {
+            return;
+        }
+        SetCollapsed(obj, HasGroup(obj) && _collapseMode != 0);
+        return;
+    }
+    if (_collapseRowsOnly == 0) {
+        SetCollapsed(obj, _collapseMode != 0);
+    }
+}
+
+void CollapseAll(uint8_t mode) {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    _collapseMode = mode;
+    _collapseRowsOnly = mode;
+    ShowSelection(false);
+    WalkObjTree(_curNotebook->root, CollapseOne, nullptr);
+    InvalNotebook(_curNotebook);
+    ShowSelection(true);
+    RevealSelection();
+    SetNotebookChanged();
+    if (mode != 0) {
+        UnselectAll();
+    }
+}
+
+bool ToggleCollapseSelected() {
+    bool toggled = false;
+    ShowSelection(false);
+    for (int32_t i = 0; _curSelList != nullptr && _curSelList[i].obj != nullptr; ++i) {
+        MathObj row = _curSelList[i].obj;
+        if (!IsPlacedRow(row) || IsLocked(row)) {
+            continue;
+        }
+        if (!HasGroup(row)) {
+            SetCollapsed(row, false);
+            continue;
+        }
+        SetCollapsed(row, !IsCollapsed(row));
+        InvalObj(row);
+        MathObj theory = ParentOf(row);
+        const int32_t next = NextRowStart(theory, IndexInParent(row));
+        if (next < SubObjCount(theory)) {
+            InvalObj(GetSubObj(theory, next));
+        }
+        SetNotebookChanged();
+        toggled = true;
+    }
+    ShowSelection(true);
+    RevealSelection();
+    return toggled;
+}
+
+void IndentSelected(uint8_t mode) {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    if (SelectionCount() == 0) {
+        xThrowError(NoSelectionsToExposeError);
+    }
+    ShowSelection(false);
+    _collapseMode = mode;
+    _collapseRowsOnly = 0;
+    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
+        MathObj obj = _curSelList[i].obj;
+        CollapseOne(obj);
+        InvalObj(obj);
+        if (IsPlacedRow(obj)) {
+            MathObj theory = ParentOf(obj);
+            const int32_t next = NextRowStart(theory, IndexInParent(obj));
+            if (next < SubObjCount(theory)) {
+                InvalObj(GetSubObj(theory, next));
+            }
+        }
+    }
+    ShowSelection(true);
+    SetNotebookChanged();
+    RevealSelection();
+}
+
+void MoveRows(MathObj parent, int32_t from, int32_t to, bool afterGroup, bool asChild,
+              bool asContinuation) {
+    MathObj target = GetSubObj(parent, to);
+    if (asChild && !IsLocked(target)) {
+        SetCollapsed(target, false);
+    }
+    int32_t insertAt = to;
+    if (afterGroup) {
+        insertAt = RowGroupEnd(parent, to);
+    } else if (asChild || asContinuation) {
+        insertAt = NextRowStart(parent, to);
+    }
+    const int32_t groupEnd = RowGroupEnd(parent, from);
+    if (insertAt > from && insertAt < groupEnd) {
+        return;
+    }
+    int32_t delta = Blk(target).indent - LevelAt(parent, from);
+    int32_t firstLevel = Blk(target).indent;
+    if (asChild) {
+        ++delta;
+        ++firstLevel;
+    }
+    const bool continuation = (asContinuation && !asChild) || delta == ROW_CONTINUES;
+    if (continuation) {
+        for (int32_t k = from; k < groupEnd; ++k) {
+            if (IsLocked(GetSubObj(parent, k))) {
+                ThrowErrorObj(CantDoItToLockedPropError, GetSubObj(parent, k));
+            }
+        }
+    }
+    MoveGroupSlots(
+        parent, from, groupEnd - from, insertAt, continuation, delta,
+        ShiftedLevel(static_cast<uint8_t>(firstLevel > MAX_ROW_LEVEL ? MAX_ROW_LEVEL : firstLevel),
+                     0));
+    InvalObj(parent);
+    SetNotebookChanged();
+}
+
+namespace {
+
+// After an indent or outdent: the entry is selected again and the row redrawn.
+void FinishRowMove(const SelRec& entry, MathObj row) {
+    SelectObj(entry.obj, entry.pos);
+    InvalObj(row);
+    SetNotebookChanged();
+}
+
+// The nearest row before i, skipping continuation rows, whose level satisfies `accept`.
+template <class Accept>
+int32_t FindEarlierRow(MathObj theory, int32_t i, Accept accept) {
+    for (int32_t j = i - 1; j >= FirstProp(theory); --j) {
+        const uint8_t level = LevelAt(theory, j);
+        if (level != ROW_CONTINUES && accept(level)) {
+            return j;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void SelRec::indentRow() {
+    MathObj row = GetSelProp(obj);
+    if (row == nullptr) {
+        return;
+    }
+    MathObj theory = ParentOf(row);
+    const int32_t i = IndexInParent(row);
+    if (i <= FirstProp(theory)) {
+        SelectObj(obj, pos);
+        return;
+    }
+    ClearLaidOutUp(row);
+    if (IsContinuation(row)) {
+        // A continuation row is already as deep as a row can go.
+        FinishRowMove(*this, row);
+        return;
+    }
+    MathObj before = StartOfRowProp(GetSubObj(theory, i - 1));
+    const int32_t b = Blk(before).indent;
+    const int32_t a = Blk(row).indent;
+    if (a >= b + 1) {
+        MoveRows(theory, i, IndexInParent(before), false, false, /*asContinuation=*/true);
+    } else if (a == b) {
+        MoveRows(theory, i, IndexInParent(before), false, /*asChild=*/true, false);
+    } else {
+        const int32_t j = FindEarlierRow(theory, i, [a](uint8_t level) { return level == a + 1; });
+        if (j >= 0) {
+            MoveRows(theory, i, j, /*afterGroup=*/true, false, false);
+            (void)ExposeRow(row);
+        }
+    }
+    FinishRowMove(*this, row);
+}
+
+void SelRec::outdentRow() {
+    MathObj row = GetSelProp(obj);
+    if (row == nullptr) {
+        return;
+    }
+    MathObj theory = ParentOf(row);
+    const int32_t i = IndexInParent(row);
+    if (i <= FirstProp(theory)) {
+        SelectObj(obj, pos);
+        return;
+    }
+    ClearLaidOutUp(row);
+    if (IsContinuation(row)) {
+        MathObj lineStart = StartOfRowProp(row);
+        MoveRows(theory, i, IndexInParent(lineStart), false, /*asChild=*/true, false);
+    } else if (Blk(row).indent > 0) {
+        const int32_t a = Blk(row).indent;
+        const int32_t j = FindEarlierRow(theory, i, [a](uint8_t level) { return level < a; });
+        if (j >= 0) {
+            MoveRows(theory, i, j, /*afterGroup=*/true, false, false);
+        }
+    }
+    FinishRowMove(*this, row);
+}
+
+} // namespace qv

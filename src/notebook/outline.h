@@ -1,0 +1,45 @@
+#pragma once
+
+// Outline rows: every row of a theory has a level (its indent byte); rows after a row with
+// deeper levels are its group, which can be collapsed. A row of level ROW_CONTINUES
+// continues the row before it on the same line.
+
+#include <cstdint>
+
+#include "math/forward.h"
+
+namespace qv {
+
+// Modes of a collapse or expose pass.
+extern uint8_t _collapseMode;
+extern uint8_t _collapseRowsOnly;
+
+// Index after row i's group (for a continuation row: after its run of continuations).
+[[nodiscard]] int32_t RowGroupEnd(MathObj parent, int32_t i);
+// Index of the first row after i that is no continuation row (or the count).
+[[nodiscard]] int32_t NextRowStart(MathObj parent, int32_t i);
+// Index after what row i's logical row shows: its group when collapsed, else the line.
+[[nodiscard]] int32_t RowVisibleEnd(MathObj parent, int32_t i);
+// The first row of the logical row that holds obj.
+[[nodiscard]] MathObj StartOfRowProp(MathObj obj);
+
+// Expands every collapsed object and group that hides obj; answers obj, or the locked
+// collapsed header that keeps it hidden.
+[[nodiscard]] MathObj ExposeRow(MathObj obj);
+void ExposeAndSelect(MathObj obj);
+
+void CollapseOne(MathObj obj);
+// Collapses (1) or exposes (0) every group of the current notebook.
+void CollapseAll(uint8_t mode);
+// Flips the groups of the selected rows; true when some group was toggled.
+bool ToggleCollapseSelected();
+// Exposes (0) or collapses (1) the selected objects one step. Throws 66316 without a
+// selection.
+void IndentSelected(uint8_t mode);
+
+// Moves the group of row `from` relative to row `to`. Throws 66318 (nothing moved) when a
+// locked row would become a continuation row.
+void MoveRows(MathObj parent, int32_t from, int32_t to, bool afterGroup, bool asChild,
+              bool asContinuation);
+
+} // namespace qv

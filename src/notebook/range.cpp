@@ -1,0 +1,218 @@
+#include "notebook/range.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "math/types.h"
+#include "math/value_class.h"
+#include "notebook/error_obj.h"
+#include "numeric/calc_real.h"
+
+namespace qv {
+namespace {
+
+// Interval counts are read with this much slack, so 3.9999999999 intervals count as 4.
+constexpr double INTERVAL_SLACK = 1e-10;
+// A step tolerance is this share of the relative epsilon.
+constexpr double STEP_TOLERANCE_SHARE = 0.1;
+
+int32_t IndexFromDouble(double x) {
+    if (!(x >= -1)) {
+        return -1;
+    }
+    const double top = std::numeric_limits<int32_t>::max();
+    return x >= top ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(x);
+}
+
+// The value of a declared bound, or nothing when it cannot be evaluated.
+bool EvaluateBound(MathObj bound, bool logarithmic, double& out) {
+    if (bound == nullptr) {
+        return false;
+    }
+    try {
+        ErrorFrame frame;
+        const double value = CalcReal(bound);
+        out = logarithmic ? std::log10(value) : value;
+        return std::isfinite(out);
+    } catch (const QvError&) {
+        return false;
+    }
+}
+
+void ClampToDeclaredBounds(Range& range, MathObj var, bool logarithmic) {
+    VarBounds bounds;
+    try {
+        ErrorFrame frame;
+        bounds = GetVarBounds(var);
+    } catch (const QvError&) {
+        return;
+    }
+    double lower = 0;
+    if (EvaluateBound(bounds.lower, logarithmic, lower)) {
+        const bool nonStrict = (bounds.strictness & 2) != 0;
+        lower = nonStrict ? lower : NudgeUp(lower);
+        range.start = std::max(range.start, lower);
+        range.end = std::max(range.end, lower);
+    }
+    double upper = 0;
+    if (EvaluateBound(bounds.upper, logarithmic, upper)) {
+        const bool nonStrict = (bounds.strictness & 1) != 0;
+        upper = nonStrict ? upper : NudgeDown(upper);
+        range.start = std::min(range.start, upper);
+        range.end = std::min(range.end, upper);
+    }
+}
+
+MathObj Child(MathObj obj, int32_t i) {
+    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+
+} // namespace
+
+void Range::init(MathObj var, double from, double to, double stepValue, int32_t kind) {
+    *this = Range{};
+    if (var == nullptr || !IsVarObj(var)) {
+        ThrowErrorObj(BadRangeSpecError, var != nullptr ? ParentOf(var) : nullptr);
+    }
+    if (!std::isfinite(from) || !std::isfinite(to)) {
+        ThrowErrorObj(UndefinedValueError, ParentOf(var));
+    }
+    start = from;
+    end = to;
+    bool rounded = false;
+    bool clamp = true;
+    if (kind >= RANGE_ROUNDED) {
+        kind -= RANGE_ROUNDED;
+        rounded = true;
+    }
+    if (kind >= RANGE_NO_CLAMP) {
+        kind -= RANGE_NO_CLAMP;
+        clamp = false;
+        rounded = false;
+    }
+    if (clamp) {
+        ClampToDeclaredBounds(*this, var, kind == RANGE_LOG_STEP);
+    }
+    if (rounded) {
+        start = std::ceil(start);
+        end = std::floor(end);
+    }
+    variable = var;
+    setStep(stepValue, kind);
+    index = 0;
+    putCurrent();
+}
+
+void Range::initFromExpr(MathObj expression, double stepValue, int32_t kind) {
+    MathObj var = RangeVariableOf(expression);
+    MathObj span = Child(expression, 1);
+    if (var == nullptr || ObjType(expression) != '=' || Child(expression, 0) != var ||
+        span == nullptr || ObjType(span) != ':') {
+        ThrowErrorObj(BadRangeSpecError, expression);
+    }
+    init(var, CalcReal(Child(span, 0)), CalcReal(Child(span, 1)), stepValue, kind);
+}
+
+void Range::setStep(double value, int32_t kind) {
+    switch (kind) {
+    case RANGE_EMPTY:
+        lastIndex = -1;
+        return;
+    case RANGE_INTERVALS:
+        step = (end - start) / value;
+        lastIndex = IndexFromDouble(std::floor(value + INTERVAL_SLACK));
+        return;
+    case RANGE_STEP:
+    case RANGE_LOG_STEP: {
+        if (value == 0) {
+            xThrowError(ZeroIncrementError);
+        }
+        step = value;
+        // An end the steps reach up to rounding is included.
+        double tolerance =
+            (std::fabs(end) + std::fabs(start)) * _calcEpsilon * STEP_TOLERANCE_SHARE;
+        if (end < start) {
+            tolerance = -tolerance;
+        }
+        lastIndex = IndexFromDouble(std::floor((tolerance + (end - start)) / step));
+        return;
+    }
+    default:
+        step = 0;
+        lastIndex = 0;
+        return;
+    }
+}
+
+bool Range::advance() {
+    ++index;
+    putCurrent();
+    return !RangeIsInvalid(*this);
+}
+
+void Range::putCurrent() {
+    // Binding the value to the variable belongs to the numeric evaluator; the value itself
+    // is kept here for the callers that step through it.
+    current = start + index * step;
+}
+
+bool RangeIsInvalid(const Range& range) {
+    return range.lastIndex < range.index || range.index < 0;
+}
+
+void RangeFree(Range& range) {
+    DisposeObj(range.list);
+    range.list = nullptr;
+    range.variable = nullptr;
+}
+
+MathObj RangeVariableOf(MathObj expression) {
+    if (expression == nullptr) {
+        return nullptr;
+    }
+    try {
+        ErrorFrame frame;
+        KnBuild(expression);
+    } catch (const QvError&) {
+        return nullptr;
+    }
+    if (ObjType(expression) == '=') {
+        MathObj left = Child(expression, 0);
+        MathObj right = Child(expression, 1);
+        if (left != nullptr && IsVarObj(left) && right != nullptr && ObjType(right) == ':') {
+            return left;
+        }
+    }
+    if (ObjType(expression) == 'm') {
+        MathObj first = Child(expression, 0);
+        return first != nullptr && IsVarObj(first) ? first : nullptr;
+    }
+    MathObj only = FindVarOfClass(expression, nullptr, nullptr, 0, false);
+    if (only == nullptr) {
+        return nullptr;
+    }
+    MathObj second = FindVarOfClass(expression, only, nullptr, 0, false);
+    DisposeObj(only);
+    if (second != nullptr) {
+        DisposeObj(second);
+        return nullptr;
+    }
+    // FindVarOfClass answers copies; the caller wants the variable in the expression.
+    MathObj found = nullptr;
+    WalkObjTree(
+        expression,
+        [&found](MathObj o) {
+            if (found == nullptr && ObjType(o) == 'v' && GetClass(o) == CLASS_VARIABLE) {
+                found = o;
+            }
+        },
+        nullptr);
+    return found;
+}
+
+} // namespace qv

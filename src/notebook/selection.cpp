@@ -1,0 +1,428 @@
+#include "notebook/selection.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "display/comment_edit.h"
+#include "display/highlight.h"
+#include "math/declarations.h"
+#include "math/matrix_block.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/types.h"
+#include "math/value_class.h"
+#include "notebook/notebook.h"
+#include "notebook/outline.h"
+
+namespace qv {
+namespace {
+
+bool IsWhole(SelPos position) {
+    return position == SEL_WHOLE || position == SEL_WHOLE_2;
+}
+
+bool IsInsertionPoint(SelPos position) {
+    return position == SEL_BEFORE || position == SEL_AFTER;
+}
+
+// True when `outer` is `inner` or one of its ancestors.
+bool Encloses(MathObj outer, MathObj inner) {
+    for (MathObj o = inner; o != nullptr; o = ParentOf(o)) {
+        if (o == outer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t ListLength(const SelRec* list) {
+    int32_t n = 0;
+    while (list[n].obj != nullptr) {
+        ++n;
+    }
+    return n;
+}
+
+void RemoveEntry(SelRec* list, int32_t at) {
+    const int32_t n = ListLength(list);
+    std::copy(list + at + 1, list + n + 1, list + at);
+}
+
+// Appends (obj, position) unless it overlaps an entry; with `toggle` an overlapping entry is
+// removed instead.
+void SelectWalk(MathObj obj, SelPos position, bool toggle) {
+    SelRec* list = _curSelList;
+    int32_t passed = 0;
+    for (; list[passed].obj != nullptr; ++passed) {
+        MathObj e = list[passed].obj;
+        if (ObjOverlaps(obj, e) || ObjOverlaps(e, obj)) {
+            if (toggle) {
+                Unselect(e);
+            }
+            return;
+        }
+        if (passed + 1 >= MAX_SELECTIONS) {
+            xThrowError(TooManySelectionsError);
+        }
+    }
+    list[passed].set(obj, position);
+    list[passed + 1].set(nullptr, SEL_WHOLE);
+}
+
+bool IsNumberLeafType(char type) {
+    return type == 'i' || type == 'n' || type == 'r';
+}
+
+bool IsNonCommutingLeafType(char type) {
+    return type == '\'' || type == '?' || type == '`';
+}
+
+bool VariableCommutes(MathObj v, MathObj b);
+
+bool AllChildrenCommuteWithVariable(MathObj v, MathObj b) {
+    for (int32_t i = FirstSubObjIndex(b); i < SubObjCount(b); ++i) {
+        MathObj child = GetSubObj(b, i);
+        if (child != nullptr && !VariableCommutes(v, child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The variable rule of factor commutation, for variable v and factor b.
+bool VariableCommutes(MathObj v, MathObj b) {
+    if (IsDifferentialD(b)) {
+        return true;
+    }
+    if (IsVarObj(b)) {
+        return ObjsCommute(v, b);
+    }
+    const char type = ObjType(b);
+    if (IsNonCommutingLeafType(type)) {
+        return false;
+    }
+    if (IsNumberLeafType(type) || type == 'p' || type == 's') {
+        return true;
+    }
+    return AllChildrenCommuteWithVariable(v, b);
+}
+
+// Checks that no selected factor of class 4 must pass a later factor it does not commute
+// with; the check is void when the range reaches the last factor.
+void CheckFactorsCommute(MathObj product, int32_t start, int32_t end) {
+    const int32_t count = SubObjCount(product);
+    const int32_t stop = std::min(end, count);
+    if (stop >= count) {
+        return;
+    }
+    for (int32_t i = start; i < stop; ++i) {
+        MathObj factor = GetSubObj(product, i);
+        if (GetClass(factor) != CLASS_OPERATOR) {
+            continue;
+        }
+        for (int32_t j = stop; j < count; ++j) {
+            if (!FactorsCommute(factor, GetSubObj(product, j))) {
+                xThrowError(BadSelectionDLinearError);
+            }
+        }
+    }
+}
+
+MathObj ExtractTermRange(MathObj obj, SelPos position, bool forManipulation) {
+    const int32_t count = SubObjCount(obj);
+    SelRec entry{obj, position};
+    const int32_t start = entry.start(count);
+    const int32_t end = entry.end(count);
+    if (forManipulation && ObjType(obj) == '*') {
+        CheckFactorsCommute(obj, start, end);
+    }
+    return DupSubObjRange(obj, start, end);
+}
+
+MathObj ExtractLeaf(MathObj obj, SelPos position, bool forManipulation) {
+    MathObj copy = DupObj(obj);
+    switch (ObjType(obj)) {
+    case 'i':
+        if (forManipulation) {
+            return copy;
+        }
+        IntToNumText(copy);
+        return CutTextRange(copy, position);
+    case 'r': {
+        SelPos moved = position;
+        RealToNumText(copy, &moved);
+        return forManipulation ? copy : CutTextRange(copy, moved);
+    }
+    case 'v': {
+        if (forManipulation) {
+            return copy;
+        }
+        VarToName(copy);
+        MathObj rest = CutTextRange(copy, position);
+        if (rest != nullptr) {
+            (void)BindName(rest);
+        }
+        return rest;
+    }
+    default:
+        return forManipulation ? copy : CutTextRange(copy, position);
+    }
+}
+
+} // namespace
+
+void SelRec::setBlock(MathObj object, int32_t rowStart, int32_t colStart, int32_t rowEnd,
+                      int32_t colEnd) {
+    set(object, SelBlock{colStart, rowStart, colEnd, rowEnd}.pack());
+}
+
+int32_t SelRec::start(int32_t count) const {
+    if (IsWhole(pos) || pos == SEL_BEFORE) {
+        return 0;
+    }
+    if (pos == SEL_AFTER) {
+        return count;
+    }
+    return pos >> SEL_RANGE_SHIFT;
+}
+
+int32_t SelRec::end(int32_t count) const {
+    if (IsWhole(pos) || pos == SEL_AFTER) {
+        return count;
+    }
+    if (pos == SEL_BEFORE) {
+        return 0;
+    }
+    return pos & SEL_RANGE_END_MASK;
+}
+
+void ClearSelList(SelRec* list) {
+    if (list != nullptr) {
+        list[0].set(nullptr, SEL_WHOLE);
+    }
+}
+
+SelBlock UnpackSelBlock(MathObj matrix, SelPos position) {
+    const MatrixDims dims = GetMatrixDims(matrix);
+    if (IsWhole(position)) {
+        return SelBlock{0, 0, dims.columns, dims.rows};
+    }
+    if (position == SEL_BEFORE) {
+        return SelBlock{0, 0, 0, dims.rows};
+    }
+    if (position == SEL_AFTER) {
+        return SelBlock{dims.columns, 0, dims.columns, dims.rows};
+    }
+    const auto packed = static_cast<uint32_t>(position);
+    return SelBlock{static_cast<int32_t>((packed >> SEL_BLOCK_COL_START_SHIFT) & SEL_BLOCK_BYTE),
+                    static_cast<int32_t>((packed >> SEL_BLOCK_ROW_START_SHIFT) & SEL_BLOCK_BYTE),
+                    static_cast<int32_t>(packed & SEL_BLOCK_BYTE),
+                    static_cast<int32_t>((packed >> SEL_BLOCK_ROW_END_SHIFT) & SEL_BLOCK_BYTE)};
+}
+
+void GetSelection(SelList& out) {
+    ClearSelList(out.data());
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        return;
+    }
+    const int32_t n = ListLength(_curSelList);
+    std::copy(_curSelList, _curSelList + n + 1, out.begin());
+}
+
+void SetSelection(const SelList& list) {
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        return;
+    }
+    UnselectAll();
+    const int32_t n = std::min(ListLength(list.data()), MAX_SELECTIONS);
+    std::copy(list.begin(), list.begin() + n, _curSelList);
+    _curSelList[n].set(nullptr, SEL_WHOLE);
+}
+
+void SelectObj(MathObj obj, SelPos position) {
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        QV_CHECK(false, "win");
+        return;
+    }
+    if (obj == nullptr) {
+        return;
+    }
+    EndCommentEdit();
+    SelectWalk(obj, position, /*toggle=*/true);
+}
+
+void SelectAdd(MathObj obj, SelPos position) {
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        QV_CHECK(false, "Select_Nowin");
+        return;
+    }
+    if (obj == nullptr) {
+        return;
+    }
+    EndCommentEdit();
+    SelectWalk(obj, position, /*toggle=*/false);
+}
+
+void SelectRange(MathObj obj, int32_t start, int32_t end) {
+    SelectObj(obj, (start << SEL_RANGE_SHIFT) | end);
+}
+
+void Unselect(MathObj obj) {
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        QV_CHECK(false, "Unselect_nowin");
+        return;
+    }
+    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
+        if (obj == nullptr || Encloses(obj, _curSelList[i].obj)) {
+            RemoveEntry(_curSelList, i);
+            return;
+        }
+    }
+}
+
+void UnselectAll() {
+    EndCommentEdit();
+    if (_curNotebook != nullptr) {
+        ClearCaretSave();
+        ClearSelList(_curSelList);
+    }
+}
+
+int32_t SelectionCount() {
+    return _curSelList != nullptr ? ListLength(_curSelList) : 0;
+}
+
+MathObj GetSelProp(MathObj obj) {
+    MathObj row = RowOf(obj);
+    if (row == nullptr || ParentOf(row) == nullptr) {
+        QV_CHECK(false, "GetSelProp detached");
+        return nullptr;
+    }
+    return row;
+}
+
+bool ObjOverlaps(MathObj a, MathObj b) {
+    if (Encloses(a, b)) {
+        return true;
+    }
+    MathObj theory = ParentOf(a);
+    if (!IsRowObj(a) || theory == nullptr) {
+        return false;
+    }
+    MathObj rowB = RowOf(b);
+    if (rowB == nullptr || ParentOf(rowB) != theory) {
+        return false;
+    }
+    const int32_t i = IndexInParent(a);
+    const int32_t j = IndexInParent(rowB);
+    return j > i && j < RowGroupEnd(theory, i);
+}
+
+MathObj CutTextRange(MathObj obj, SelPos position) {
+    char* text = ObjPayload<char>(obj);
+    const auto length = static_cast<int32_t>(strnlen(text, NUM_TEXT_SIZE - 1));
+    const int32_t start = std::min(position >> SEL_RANGE_SHIFT, length);
+    const int32_t end = std::min(position & SEL_TEXT_END_MASK, length);
+    if (start < 0 || end <= start) {
+        DisposeObj(obj);
+        return nullptr;
+    }
+    std::memmove(text, text + start, static_cast<size_t>(end - start));
+    text[end - start] = '\0';
+    return obj;
+}
+
+MathObj ExtractSelPart(MathObj obj, SelPos position, bool forManipulation) {
+    if (IsWhole(position)) {
+        return DupObj(obj);
+    }
+    if (IsInsertionPoint(position)) {
+        return nullptr;
+    }
+    switch (ObjType(obj)) {
+    case '+':
+    case '*':
+        return ExtractTermRange(obj, position, forManipulation);
+    case '\'':
+    case 'n':
+    case 'i':
+    case 'r':
+    case 'v':
+        return ExtractLeaf(obj, position, forManipulation);
+    case 'm':
+        return SubMatrix(obj, position);
+    default:
+        return DupObj(obj);
+    }
+}
+
+MathObj ReplaceSelPart(MathObj obj, SelPos position, MathObj part) {
+    if (position == SEL_BEFORE) {
+        return NewProductObj(part, obj);
+    }
+    if (position == SEL_AFTER) {
+        return NewProductObj(obj, part);
+    }
+    const char type = ObjType(obj);
+    if (!IsWhole(position) && type == 'm') {
+        const SelBlock block = UnpackSelBlock(obj, position);
+        const MatrixDims dims = GetMatrixDims(obj);
+        const bool whole = block.colStart == 0 && block.rowStart == 0 &&
+                           block.colEnd == dims.columns && block.rowEnd == dims.rows;
+        if (!whole) {
+            MatrixRange range{block.colStart, block.rowStart, block.colEnd, block.rowEnd};
+            PasteIntoMatrix(obj, range, part);
+            return obj;
+        }
+    }
+    if (!IsWhole(position) && (type == '+' || type == '*')) {
+        const int32_t count = SubObjCount(obj);
+        SelRec entry{obj, position};
+        const int32_t start = std::min(entry.start(count), count);
+        const int32_t end = std::clamp(entry.end(count), start, count);
+        if (start != 0 || end != count) {
+            DeleteSubObjs(obj, start, end);
+            if (part != nullptr) {
+                InsertSubObj(obj, start, part);
+            }
+            return obj;
+        }
+    }
+    DisposeObj(obj);
+    return part;
+}
+
+bool FactorsCommute(MathObj a, MathObj b) {
+    if (IsVarObj(a)) {
+        return VariableCommutes(a, b);
+    }
+    const char type = ObjType(a);
+    const int32_t count = SubObjCount(a);
+    if (type == '*' || type == 'c' || type == 'd') {
+        // The last factor stands for the whole product.
+        MathObj last = count > 0 ? GetSubObj(a, count - 1) : nullptr;
+        return last != nullptr && FactorsCommute(last, b);
+    }
+    if (IsNumberLeafType(type)) {
+        return true;
+    }
+    if (type == 'p' || type == 's') {
+        MathObj variable = count > 0 ? GetSubObj(a, 0) : nullptr;
+        return variable != nullptr && IsVarObj(variable) && VariableCommutes(variable, b);
+    }
+    if (IsNonCommutingLeafType(type) || count == 0) {
+        return false;
+    }
+    for (int32_t i = FirstSubObjIndex(a); i < count; ++i) {
+        MathObj child = GetSubObj(a, i);
+        if (child != nullptr && GetClass(child) == CLASS_OPERATOR && !FactorsCommute(child, b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,225 @@
+#include "notebook/undo.h"
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "x11/alert.h"
+
+namespace qv {
+
+Notebook* _undoOwner = nullptr;
+int32_t _undoCount = 0;
+bool _undoRedo = false;
+std::array<UndoEntry, UNDO_CAPACITY> _undoEntries{};
+
+namespace {
+
+// The record exists from the first reset on; saving before that is a caller's fault.
+bool undoStarted = false;
+
+// A copy that refers to no declaration, so it survives changes of the declarations.
+MathObj PreparedCopy(MathObj obj) {
+    MathObj copy = DupObj(obj);
+    VarsToNames(copy);
+    return copy;
+}
+
+bool HasRoom() {
+    return _undoCount < UNDO_CAPACITY;
+}
+
+void Record(UndoKind kind, MathObj parent, int32_t index, MathObj saved) {
+    _undoEntries[static_cast<size_t>(_undoCount)] = UndoEntry{kind, parent, index, saved};
+    ++_undoCount;
+}
+
+void TakeOwnership(const char* otherOwnerCheck) {
+    if (otherOwnerCheck != nullptr && _undoOwner != nullptr && _undoOwner != _curNotebook) {
+        QV_CHECK(false, otherOwnerCheck);
+    }
+    _undoOwner = _curNotebook;
+}
+
+void ReplayRowDeleted(UndoEntry& e) {
+    MathObj row = e.saved;
+    e.saved = nullptr;
+    InsertSubObj(e.parent, e.index, row);
+    InvalObj(row);
+    RevealInViews(row, SEL_WHOLE);
+    e.kind = UndoKind::ROW_INSERTED;
+}
+
+void ReplayRowInserted(UndoEntry& e) {
+    MathObj row = GetSubObj(e.parent, e.index);
+    ClearLaidOutUp(row);
+    row = DetachSubObj(e.parent, e.index);
+    DeleteSubObjs(e.parent, e.index, e.index + 1);
+    InvalObj(e.parent);
+    if (row != nullptr) {
+        VarsToNames(row);
+    }
+    e.saved = row;
+    e.kind = UndoKind::ROW_DELETED;
+}
+
+void ReplayReplaced(UndoEntry& e) {
+    if (IsZeroObj(e.parent)) {
+        return;
+    }
+    MathObj current = DetachSubObj(e.parent, e.index);
+    MathObj saved = e.saved;
+    SetSubObj(e.parent, e.index, saved);
+    RevealInViews(saved, SEL_WHOLE);
+    InvalObj(saved);
+    if (current != nullptr) {
+        VarsToNames(current);
+    }
+    e.saved = current;
+}
+
+void Replay(UndoEntry& e) {
+    switch (e.kind) {
+    case UndoKind::ROW_DELETED:
+        ReplayRowDeleted(e);
+        return;
+    case UndoKind::ROW_INSERTED:
+        ReplayRowInserted(e);
+        return;
+    case UndoKind::REPLACED:
+        ReplayReplaced(e);
+        return;
+    case UndoKind::NONE:
+        return;
+    }
+    QV_CHECK(false, "DoUndo kind");
+}
+
+} // namespace
+
+void UndoReset() {
+    if (undoStarted) {
+        for (int32_t i = 0; i < _undoCount; ++i) {
+            UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+            DisposeObj(e.saved);
+            e = UndoEntry{};
+        }
+    }
+    undoStarted = true;
+    _undoCount = 0;
+    _undoRedo = false;
+    _undoOwner = nullptr;
+}
+
+void UndoSave(MathObj parent, int32_t index) {
+    if (!undoStarted) {
+        QV_CHECK(false, "UndoSave no reset");
+        return;
+    }
+    try {
+        ErrorFrame frame;
+        if (HasRoom()) {
+            MathObj child = GetSubObj(parent, index);
+            Record(UndoKind::REPLACED, parent, index,
+                   child != nullptr ? PreparedCopy(child) : nullptr);
+        }
+    } catch (const QvError&) {
+        // A command goes on without undo rather than failing for it.
+        UndoReset();
+        return;
+    }
+    TakeOwnership("UndoSaveNB");
+    if (_undoCount >= UNDO_OVERFLOWED) {
+        QV_CHECK(false, "UndoSaveOflow");
+    }
+}
+
+void UndoResetSave(MathObj obj) {
+    UndoReset();
+    UndoSave(ParentOf(obj), IndexInParent(obj));
+}
+
+void UndoSavePropIns(MathObj row) {
+    TakeOwnership(nullptr);
+    if (!undoStarted) {
+        QV_CHECK(false, "UndoSavePropIns");
+        return;
+    }
+    if (HasRoom()) {
+        Record(UndoKind::ROW_INSERTED, ParentOf(row), IndexInParent(row), nullptr);
+    }
+}
+
+void UndoSavePropDel(MathObj row) {
+    if (!undoStarted) {
+        QV_CHECK(false, "UndoSavePropDel");
+        return;
+    }
+    TakeOwnership(nullptr);
+    if (HasRoom()) {
+        Record(UndoKind::ROW_DELETED, ParentOf(row), IndexInParent(row), PreparedCopy(row));
+    }
+}
+
+void UndoRefreshSaved(MathObj obj) {
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind != UndoKind::REPLACED || e.parent != obj) {
+            continue;
+        }
+        MathObj widened = PreparedCopy(obj);
+        SetSubObj(widened, e.index, e.saved);
+        e.saved = widened;
+        e.parent = ParentOf(obj);
+        e.index = IndexInParent(obj);
+        return;
+    }
+}
+
+void DoUndo() {
+    if (_undoOwner == nullptr || _undoOwner != _curNotebook) {
+        return;
+    }
+    if (_undoCount >= UNDO_OVERFLOWED) {
+        (void)xErrorAlert(TooManyUndosError);
+    }
+    InvalNotebook(_undoOwner);
+    if (_undoCount == 0) {
+        return;
+    }
+    ShowSelection(false);
+    UnselectAll();
+    const int32_t kept = _undoCount < UNDO_CAPACITY ? _undoCount : UNDO_CAPACITY;
+    // Each step is its own inverse: replaying in the opposite order undoes a replay.
+    if (_undoRedo) {
+        for (int32_t i = 0; i < kept; ++i) {
+            Replay(_undoEntries[static_cast<size_t>(i)]);
+        }
+    } else {
+        for (int32_t i = kept - 1; i >= 0; --i) {
+            Replay(_undoEntries[static_cast<size_t>(i)]);
+        }
+    }
+    RebuildKnowledge(_curTheoryRoot);
+    ShowSelection(true);
+    _undoRedo = !_undoRedo;
+}
+
+void UndoForgetNotebook(const Notebook* notebook) {
+    bool refersToIt = _undoOwner == notebook;
+    for (int32_t i = 0; !refersToIt && i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        MathObj parent = _undoEntries[static_cast<size_t>(i)].parent;
+        refersToIt = parent != nullptr && NotebookOf(parent) == notebook;
+    }
+    if (refersToIt) {
+        UndoReset();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,52 @@
+#pragma once
+
+// The program's one undo record. Before a command changes math objects it records what it
+// replaces, deletes or inserts; Undo replays the record backwards, the next Undo forwards.
+
+#include <array>
+#include <cstdint>
+
+#include "math/forward.h"
+
+namespace qv {
+
+// Entries the record holds; the last one only marks an overflow.
+constexpr int32_t UNDO_CAPACITY = 251;
+constexpr int32_t UNDO_OVERFLOWED = UNDO_CAPACITY;
+
+enum class UndoKind : uint8_t {
+    NONE = 0,
+    REPLACED = 2,    // the child at (parent, index) is about to be replaced
+    ROW_DELETED = 3, // the row at (parent, index) is about to be deleted
+    ROW_INSERTED = 4 // a row has been inserted at (parent, index)
+};
+
+struct UndoEntry {
+    UndoKind kind = UndoKind::NONE;
+    MathObj parent = nullptr;
+    int32_t index = 0;
+    // Owned by the record; its variables are turned into names.
+    MathObj saved = nullptr;
+};
+
+extern Notebook* _undoOwner;
+extern int32_t _undoCount;
+extern bool _undoRedo;
+extern std::array<UndoEntry, UNDO_CAPACITY> _undoEntries;
+
+// Disposes the saved objects and empties the record.
+void UndoReset();
+// Records that the child at (parent, index) is about to be replaced.
+void UndoSave(MathObj parent, int32_t index);
+void UndoResetSave(MathObj obj);
+// Records a row just inserted / about to be deleted.
+void UndoSavePropIns(MathObj row);
+void UndoSavePropDel(MathObj row);
+// Widens the first replacement entry under obj to obj's own place.
+void UndoRefreshSaved(MathObj obj);
+// The Undo command.
+void DoUndo();
+// Called by a notebook that is going away: a record that refers to it is reset.
+void UndoForgetNotebook(const Notebook* notebook);
+
+} // namespace qv

@@ -1,0 +1,174 @@
+#include "math/declarations.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "math/equiv.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/theory.h"
+#include "support/math_dump.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::DumpObj;
+using test::ReadExpr;
+
+class Declarations : public test::NotebookFixture {};
+
+enum class Where : uint8_t { ROOT, SUB };
+enum class Binds : uint8_t { ROOT_DECL, SUB_DECL, NOTHING };
+
+struct BindCase {
+    const char* name;
+    const char* text;
+    Where where;
+    Binds binds;
+};
+
+constexpr BindCase BIND_CASES[] = {
+    {"the sub-theory's declaration shadows the root's", "x", Where::SUB, Binds::SUB_DECL},
+    {"outside the sub-theory the root's holds", "x", Where::ROOT, Binds::ROOT_DECL},
+    {"a root name is seen from the sub-theory", "y", Where::SUB, Binds::ROOT_DECL},
+    {"a sub-theory name is not seen from the root", "z", Where::ROOT, Binds::NOTHING},
+    {"an undeclared name stays a name", "w", Where::SUB, Binds::NOTHING},
+};
+
+TEST_F(Declarations, NamesBindFromTheirTheoryOutwards) {
+    MathObj sub = AddSubTheory();
+    MathObj rootX = DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj rootY = DeclareVar("y", CLASS_VARIABLE, root());
+    MathObj subX = DeclareVar("x", CLASS_VARIABLE, sub);
+    MathObj subZ = DeclareVar("z", CLASS_VARIABLE, sub);
+    for (const BindCase& c : BIND_CASES) {
+        SCOPED_TRACE(c.name);
+        MathObj row =
+            AddStatement(std::string(c.text) + "=1", c.where == Where::SUB ? sub : root());
+        MathObj name = GetSubObj(Expr(row), 0);
+        const char type = BindName(name);
+        if (c.binds == Binds::NOTHING) {
+            EXPECT_EQ(type, '\'');
+            continue;
+        }
+        ASSERT_EQ(type, 'v');
+        MathObj expected = c.binds == Binds::SUB_DECL ? (c.text[0] == 'x' ? subX : subZ)
+                                                      : (c.text[0] == 'x' ? rootX : rootY);
+        EXPECT_EQ(getvardef(name), expected);
+    }
+}
+
+TEST_F(Declarations, ADeclarationsOwnNameNeverBinds) {
+    MathObj sub = AddSubTheory();
+    MathObj rootX = DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj subX = DeclareVar("x", CLASS_VARIABLE, sub);
+    EXPECT_EQ(BindName(GetSubObj(subX, 0)), '\'');
+    EXPECT_EQ(BindName(GetSubObj(rootX, 0)), '\'');
+    EXPECT_EQ(FindDecl(sub, "x"), subX);
+    EXPECT_EQ(FindDecl(root(), "x"), rootX);
+    EXPECT_EQ(FindDecl(sub, "q"), nullptr);
+}
+
+TEST_F(Declarations, ComparingANameBindsIt) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    test::ObjPtr a = test::ReadOwned("x");
+    test::ObjPtr b = test::ReadOwned("x");
+    EXPECT_TRUE(SameObj(a.get(), b.get()));
+    EXPECT_EQ(ObjType(a.get()), 'v');
+    EXPECT_EQ(ObjType(b.get()), 'v');
+    EXPECT_EQ(DumpObj(a.get()), "(v x)");
+}
+
+struct DeclPairCase {
+    const char* name;
+    bool sameTheory;
+    int32_t kindB;
+    int32_t codeB;
+    bool same;
+};
+
+constexpr DeclPairCase DECL_PAIR_CASES[] = {
+    {"two declarations of one theory differ even when alike", true, CLASS_VARIABLE, 0, false},
+    {"alike declarations of two theories are equal", false, CLASS_VARIABLE, 0, true},
+    {"another class makes them differ", false, CLASS_CONSTANT, 0, false},
+    {"another behaviour makes them differ", false, CLASS_VARIABLE, IMAGINARY_UNIT_CODE, false},
+};
+
+TEST_F(Declarations, VariablesOfDeclarationsCompareByTheirDeclarations) {
+    for (const DeclPairCase& c : DECL_PAIR_CASES) {
+        SCOPED_TRACE(c.name);
+        MathObj sub = AddSubTheory();
+        MathObj a = DeclareVar("x", CLASS_VARIABLE, sub);
+        MathObj b = DeclareVar("x", c.kindB, c.sameTheory ? sub : AddSubTheory());
+        if (c.codeB != 0) {
+            DeclFields(b).symbolField = RowPopupField{BehaviorMenu, c.codeB, c.codeB};
+        }
+        test::ObjPtr va(NewVarObj(a));
+        test::ObjPtr vb(NewVarObj(b));
+        EXPECT_EQ(SameObj(va.get(), vb.get()), c.same);
+        EXPECT_EQ(EquivObj(va.get(), vb.get()), c.same);
+    }
+}
+
+TEST_F(Declarations, VariablesTurnBackIntoNames) {
+    DeclareVar("abc", CLASS_VARIABLE, root());
+    test::ObjPtr e = test::ReadOwned("abc+2*abc");
+    KnBuild(e.get());
+    EXPECT_EQ(DumpObj(e.get()), "(+ (v abc) (* (i 2) (v abc)))");
+    VarsToNames(e.get());
+    EXPECT_EQ(DumpObj(e.get()), "(+ (' \"abc\") (* (i 2) (' \"abc\")))");
+}
+
+TEST_F(Declarations, IndependenceOfVariables) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    DeclareVar("y", CLASS_VARIABLE, root());
+    DeclareVar("u", CLASS_VARIABLE, root());
+    DeclareSpecialVar("d", DIFFERENTIAL_CODE, root());
+    DeclareSpecialVar("p", PI_CODE, root());
+    AppendRow(NewIndependenceRow(ReadExpr("(x,y)"), 1), root());
+    RebuildKnowledge(root());
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        bool independent;
+    };
+    const Case cases[] = {
+        {"a variable and itself", "x", "x", false},           {"a variable and pi", "x", "p", true},
+        {"a variable and the differential", "x", "d", false}, {"listed in one row", "x", "y", true},
+        {"one of them not listed", "x", "u", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ObjPtr a = test::ReadOwned(c.a);
+        test::ObjPtr b = test::ReadOwned(c.b);
+        ClearCurrentTheory();
+        EXPECT_EQ(IndependentVars(a.get(), b.get()), c.independent);
+    }
+}
+
+TEST_F(Declarations, GeneratedNamesCountUp) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunDeclareNormalDialog", DECLARE_KIND_2);
+    notebook->settings.subscriptCounter = 999999999;
+    test::ObjPtr first(NewDeclWithName('r'));
+    test::ObjPtr second(NewDeclWithName('r'));
+    EXPECT_EQ(DumpObj(first.get()), "(_ (v c) (i 999999999))");
+    EXPECT_EQ(DumpObj(second.get()), "(_ (v c) (i 0))");
+    EXPECT_EQ(notebook->settings.subscriptCounter, 1);
+}
+
+TEST_F(Declarations, StoppingLeavesFurtherNamesUnbound) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunDeclareNormalDialog", DECLARE_STOP);
+    AddStatement("a+b=1");
+    RebuildKnowledge(root());
+    EXPECT_EQ(DumpObj(Expr(GetSubObj(root(), ROOT_FIRST_ROW))),
+              "(= (+ (' \"a\") (' \"b\")) (i 1))");
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,111 @@
+#include "math/special_symbol.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/name_dialogs.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "support/math_dump.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::DumpObj;
+
+class SpecialSymbols : public test::NotebookFixture {};
+
+TEST_F(SpecialSymbols, ADeclaredSymbolIsFoundFromASubTheoryWithoutAsking) {
+    MathObj pi = DeclareSpecialVar("p", PI_CODE, root());
+    MathObj sub = AddSubTheory();
+    RebuildKnowledge(root());
+    SetTheoryImmature(sub);
+    test::ScriptedAnswers noDialog;
+    test::ObjPtr v(SpecialSymbolObj(PI_CODE));
+    EXPECT_EQ(getvardef(v.get()), pi);
+    EXPECT_TRUE(noDialog.calls().empty());
+}
+
+TEST_F(SpecialSymbols, CancellingTheNameDialogAborts) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL, [](void* record) {
+        EXPECT_STREQ(static_cast<PredefNameRecord*>(record)->editText.data(), "e");
+    });
+    try {
+        test::ObjPtr v(SpecialSymbolObj(E_CODE));
+        ADD_FAILURE() << "no abort";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, oUserInterruptError);
+    }
+    EXPECT_EQ(FindDecl(root(), "e"), nullptr);
+}
+
+void TypeName(void* record, const char* name) {
+    auto* data = static_cast<PredefNameRecord*>(record);
+    data->editText.fill('\0');
+    std::strcpy(data->editText.data(), name);
+}
+
+TEST_F(SpecialSymbols, ATakenNameIsRefusedUntilAFreeOneComes) {
+    DeclareVar("e", CLASS_VARIABLE, root());
+    DeclareVar("ee", CLASS_VARIABLE, root());
+    test::ScriptedAnswers answers;
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_CHOOSE_OTHER, [](void* record) {
+        // The default name is taken, so none is proposed.
+        EXPECT_STREQ(static_cast<PredefNameRecord*>(record)->editText.data(), "");
+    });
+    answers.expect("RunChoosePredefNameDialog", PREDEF_ACCEPT,
+                   [](void* record) { TypeName(record, "ee"); });
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_CHOOSE_OTHER);
+    answers.expect("RunChoosePredefNameDialog", PREDEF_ACCEPT,
+                   [](void* record) { TypeName(record, "eu"); });
+    test::ObjPtr v(SpecialSymbolObj(E_CODE));
+    ASSERT_EQ(ObjType(v.get()), 'v');
+    MathObj decl = getvardef(v.get());
+    EXPECT_EQ(DeclName(decl), "eu");
+    EXPECT_EQ(DeclSymbolCode(decl), E_CODE);
+    EXPECT_EQ(ParentOf(decl), root());
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(PredefinedCollisionError));
+}
+
+TEST_F(SpecialSymbols, ANameWithAForbiddenCharacterIsAskedAgain) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_CHOOSE_OTHER);
+    answers.expect("RunChoosePredefNameDialog", PREDEF_ACCEPT,
+                   [](void* record) { TypeName(record, "a+b"); });
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT,
+                   [](void* record) { TypeName(record, "eu"); });
+    test::ObjPtr v(SpecialSymbolObj(E_CODE));
+    EXPECT_EQ(DeclName(getvardef(v.get())), "eu");
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(PredefinedInvalidError));
+}
+
+TEST_F(SpecialSymbols, InfiniteRealsAreTheInfinitySymbol) {
+    MathObj infinity = DeclareSpecialVar("oo", INFINITY_CODE, root());
+    test::ObjPtr up(NewRealObj(std::numeric_limits<double>::infinity()));
+    test::ObjPtr down(NewRealObj(-std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(DumpObj(up.get()), "(v oo)");
+    EXPECT_EQ(DumpObj(down.get()), "(- (v oo))");
+    EXPECT_EQ(getvardef(GetSubObj(down.get(), 0)), infinity);
+}
+
+TEST_F(SpecialSymbols, TypedNamesEscapeSpecialCharacters) {
+    const std::string pi(1, static_cast<char>(0xB9));
+    EXPECT_EQ(TypedSymbolName(pi + "x"), "'px");
+    EXPECT_EQ(DecodeTypedSymbolName("'px"), pi + "x");
+    EXPECT_EQ(DecodeTypedSymbolName("'"), std::nullopt);
+    EXPECT_EQ(DecodeTypedSymbolName("'Q"), std::nullopt);
+    EXPECT_EQ(DecodeTypedSymbolName("a b"), std::nullopt);
+}
+
+} // namespace
+} // namespace qv

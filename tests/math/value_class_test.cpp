@@ -1,0 +1,196 @@
+#include "math/value_class.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "notebook/notebook.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+class ValueClasses : public test::NotebookFixture {
+protected:
+    // Scalars x y z t, matrices A B, function f, constant c, the differential d.
+    void DeclareNames() {
+        for (const char* name : {"x", "y", "z", "t"}) {
+            DeclareVar(name, CLASS_VARIABLE, root());
+        }
+        DeclareVar("A", CLASS_MATRIX, root());
+        DeclareVar("B", CLASS_MATRIX, root());
+        DeclareVar("f", CLASS_FUNCTION, root());
+        DeclareVar("c", CLASS_CONSTANT, root());
+        DeclareSpecialVar("d", DIFFERENTIAL_CODE, root());
+    }
+    // Rebuilds and answers whether text is constant with respect to var.
+    bool ConstantWrt(const char* text, const char* var) {
+        RebuildKnowledge(root());
+        test::ObjPtr e = test::ReadOwned(text);
+        test::ObjPtr v = test::ReadOwned(var);
+        return IsConstantWrt(e.get(), v.get());
+    }
+};
+
+struct ClassCase {
+    const char* name;
+    const char* text;
+    int32_t cls;
+};
+
+constexpr ClassCase CLASS_CASES[] = {
+    {"numbers are constant", "3", CLASS_CONSTANT},
+    {"a placeholder is constant", "?", CLASS_CONSTANT},
+    {"a declared constant", "c", CLASS_CONSTANT},
+    {"a sum of scalars", "2*x+y", CLASS_VARIABLE},
+    {"a product of matrices", "A*B", CLASS_MATRIX},
+    {"an operator last decides", "x*DOverDx(x)", CLASS_OPERATOR},
+    {"an operator first acts on what follows", "DOverDx(x)*x", CLASS_VARIABLE},
+    {"a dot product of vectors is scalar", "A*@B", CLASS_VARIABLE},
+    {"a cross product of vectors is a vector", "A*#B", CLASS_MATRIX},
+    {"the norm of a vector is scalar", "abs(A)", CLASS_VARIABLE},
+    {"a matrix is at least class 3", "(1,2;3,4)", CLASS_MATRIX},
+    {"a function name", "f", CLASS_FUNCTION},
+    {"an application has its argument's class", "f(c)", CLASS_CONSTANT},
+    {"a range is an operator", "x...2", CLASS_OPERATOR},
+    {"an undeclared name counts as operator", "q", CLASS_OPERATOR},
+    {"a relation takes the largest class", "x=A", CLASS_MATRIX},
+    {"a power takes the larger class", "c^x", CLASS_VARIABLE},
+    {"a subscript takes the larger class", "A_x", CLASS_MATRIX},
+};
+
+TEST_F(ValueClasses, ClassOfEachKindOfExpression) {
+    DeclareNames();
+    test::ScriptedAnswers answers;
+    answers.expect("RunDeclareNormalDialog", DECLARE_STOP);
+    RebuildKnowledge(root());
+    AddStatement("q=1");
+    RebuildKnowledge(root());
+    for (const ClassCase& c : CLASS_CASES) {
+        SCOPED_TRACE(c.name);
+        test::ObjPtr e = test::ReadOwned(c.text);
+        EXPECT_EQ(GetClass(e.get()), c.cls) << c.text;
+    }
+}
+
+struct ConstancyCase {
+    const char* name;
+    std::vector<const char*> working;
+    bool independenceRow;
+    bool constant;
+};
+
+const ConstancyCase CONSTANCY_CASES[] = {
+    {"nothing is known about y", {}, false, false},
+    {"the differential of y is zero", {"d*y=0"}, false, true},
+    {"x and y are listed as independent", {}, true, true},
+    {"y is defined by a constant", {"y=2*c"}, false, true},
+    {"y is defined through x", {"y=2*x"}, false, false},
+    {"the cycle y=z, z=y ends", {"y=z", "z=y"}, false, false},
+};
+
+TEST_F(ValueClasses, ConstancyOfAVariable) {
+    for (const ConstancyCase& c : CONSTANCY_CASES) {
+        SCOPED_TRACE(c.name);
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        UndoReset();
+        DeclareNames();
+        for (const char* text : c.working) {
+            AddWorking(text);
+        }
+        if (c.independenceRow) {
+            AppendRow(NewIndependenceRow(test::ReadExpr("(x,y)"), 1), root());
+        }
+        EXPECT_EQ(ConstantWrt("y", "x"), c.constant);
+    }
+}
+
+TEST_F(ValueClasses, AConstantDefinitionAnswersTheSameTwice) {
+    DeclareNames();
+    AddWorking("x=2");
+    EXPECT_TRUE(ConstantWrt("x", "t"));
+    EXPECT_TRUE(ConstantWrt("x", "t"));
+}
+
+TEST_F(ValueClasses, ACycleOfDefinitionsEndsNotConstant) {
+    DeclareNames();
+    AddWorking("x=y");
+    AddWorking("y=x");
+    EXPECT_FALSE(ConstantWrt("x", "z"));
+}
+
+struct LinearCase {
+    const char* name;
+    const char* text;
+    bool linear;
+};
+
+constexpr LinearCase LINEAR_CASES[] = {
+    {"a linear sum", "3*x+2", true},
+    {"a square", "x^2", false},
+    {"a quotient by a constant", "x/2", true},
+    {"a quotient by x", "2/x", false},
+    {"a first power", "x^1", true},
+    {"a product of two x", "x*x", false},
+    {"a power of zero", "x^0", true},
+    {"another variable", "y", true},
+};
+
+TEST_F(ValueClasses, LinearityInAVariable) {
+    DeclareNames();
+    AppendRow(NewIndependenceRow(test::ReadExpr("(x,y)"), 1), root());
+    RebuildKnowledge(root());
+    test::ObjPtr x = test::ReadOwned("x");
+    for (const LinearCase& c : LINEAR_CASES) {
+        SCOPED_TRACE(c.name);
+        test::ObjPtr e = test::ReadOwned(c.text);
+        EXPECT_EQ(IsLinearIn(e.get(), x.get()), c.linear) << c.text;
+    }
+}
+
+TEST_F(ValueClasses, LinearityRefusesAnUndeclaredName) {
+    DeclareNames();
+    RebuildKnowledge(root());
+    test::ObjPtr x = test::ReadOwned("x");
+    test::ObjPtr e = test::ReadOwned("x+w");
+    try {
+        (void)IsLinearIn(e.get(), x.get());
+        ADD_FAILURE() << "an undeclared name passed";
+    } catch (const QvError& error) {
+        EXPECT_EQ(error.code, UndeclNameError);
+    }
+}
+
+TEST_F(ValueClasses, CommutationOfFactors) {
+    DeclareNames();
+    AppendRow(NewIndependenceRow(test::ReadExpr("(y,x)"), 1), root());
+    RebuildKnowledge(root());
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        bool commute;
+    };
+    const Case cases[] = {
+        {"scalars commute", "x", "z", true},
+        {"a scalar and a matrix", "x", "A", true},
+        {"two matrices not declared independent", "A", "B", false},
+        {"x and d/dx", "x", "DOverDx(x)", false},
+        {"y independent of x and d/dx", "y", "DOverDx(x)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ObjPtr a = test::ReadOwned(c.a);
+        test::ObjPtr b = test::ReadOwned(c.b);
+        EXPECT_EQ(ObjsCommute(a.get(), b.get()), c.commute);
+    }
+}
+
+} // namespace
+} // namespace qv

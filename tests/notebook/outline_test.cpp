@@ -1,0 +1,150 @@
+#include "notebook/outline.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "math/store.h"
+#include "math/types.h"
+#include "notebook/selection.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+constexpr uint8_t CONT = ROW_CONTINUES;
+
+class Outline : public test::NotebookFixture {
+protected:
+    // Blank rows with the given levels, appended to the root.
+    std::vector<MathObj> AddRows(const std::vector<uint8_t>& levels) {
+        std::vector<MathObj> rows;
+        for (uint8_t level : levels) {
+            MathObj row = NewBlankRowObj();
+            AppendRow(row, root());
+            Blk(row).indent = level;
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    // Row i of the root, counted from its first row.
+    [[nodiscard]] MathObj Row(int32_t i) const { return GetSubObj(root(), ROOT_FIRST_ROW + i); }
+    static bool Collapsed(MathObj obj) { return (Blk(obj).flags & OBJ_COLLAPSED) != 0; }
+};
+
+struct GroupCase {
+    const char* name;
+    std::vector<uint8_t> levels;
+    int32_t row;
+    int32_t groupEnd;
+    int32_t nextStart;
+};
+
+const GroupCase GROUP_CASES[] = {
+    {"a deeper row after a row is its group", {0, 1, 0}, 0, 2, 1},
+    {"a sibling ends the group", {0, 0}, 0, 1, 1},
+    {"continuations and deeper rows belong", {0, 1, CONT, 2, 0}, 0, 4, 1},
+    {"a continuation's group is its run", {0, CONT, CONT, 1}, 1, 3, 3},
+    {"a row's continuations belong to its line", {0, CONT, 0}, 0, 2, 2},
+    {"the group runs to the last row", {0, 1, 1}, 0, 3, 1},
+    {"a shallower row ends the group", {1, 2, 0}, 0, 2, 1},
+    {"the last row", {0, 0}, 1, 2, 2},
+};
+
+TEST_F(Outline, GroupArithmetic) {
+    for (const GroupCase& c : GROUP_CASES) {
+        SCOPED_TRACE(c.name);
+        DeleteSubObjs(root(), ROOT_FIRST_ROW, SubObjCount(root()));
+        AddRows(c.levels);
+        EXPECT_EQ(RowGroupEnd(root(), ROOT_FIRST_ROW + c.row) - ROOT_FIRST_ROW, c.groupEnd);
+        EXPECT_EQ(NextRowStart(root(), ROOT_FIRST_ROW + c.row) - ROOT_FIRST_ROW, c.nextStart);
+    }
+}
+
+TEST_F(Outline, IndentingTwiceMakesAChildThenAContinuation) {
+    const std::vector<MathObj> rows = AddRows({0, 0});
+    SelRec entry{rows[1], SEL_WHOLE};
+    entry.indentRow();
+    EXPECT_EQ(Blk(rows[1]).indent, 1);
+    EXPECT_EQ(Row(1), rows[1]);
+    UnselectAll();
+    entry.indentRow();
+    EXPECT_EQ(Blk(rows[1]).indent, CONT);
+    EXPECT_EQ(Row(1), rows[1]);
+    EXPECT_EQ(SelectionCount(), 1);
+    UnselectAll();
+    entry.outdentRow();
+    EXPECT_EQ(Blk(rows[1]).indent, 1);
+}
+
+TEST_F(Outline, IndentingAShallowerRowMovesItAfterTheGroup) {
+    const std::vector<MathObj> rows = AddRows({0, 1, 2, 0});
+    SelRec entry{rows[1], SEL_WHOLE};
+    UnselectAll();
+    entry.outdentRow();
+    EXPECT_EQ(Blk(rows[1]).indent, 0);
+    EXPECT_EQ(Blk(rows[2]).indent, 1);
+    EXPECT_EQ(Row(1), rows[1]);
+    EXPECT_EQ(Row(2), rows[2]);
+}
+
+TEST_F(Outline, CollapseAllThenExposeAllRestoresEveryGroup) {
+    const std::vector<MathObj> rows = AddRows({0, 1, 0, 1, 0});
+    MathObj statement = AddStatement("a+b");
+    MathObj sum = Expr(statement);
+    Blk(sum).flags |= OBJ_COLLAPSED;
+    CollapseAll(1);
+    EXPECT_TRUE(Collapsed(rows[0]));
+    EXPECT_FALSE(Collapsed(rows[1]));
+    EXPECT_TRUE(Collapsed(rows[2]));
+    EXPECT_FALSE(Collapsed(rows[3]));
+    EXPECT_FALSE(Collapsed(rows[4]));
+    EXPECT_TRUE(Collapsed(sum));
+    CollapseAll(0);
+    for (MathObj row : rows) {
+        EXPECT_FALSE(Collapsed(row));
+    }
+    EXPECT_FALSE(Collapsed(sum));
+}
+
+TEST_F(Outline, ALockedRowStaysAsItIs) {
+    const std::vector<MathObj> rows = AddRows({0, 1, 0});
+    Blk(rows[0]).flags |= OBJ_LOCKED_ROW;
+    Blk(rows[2]).flags |= OBJ_LOCKED_ROW;
+    CollapseAll(1);
+    EXPECT_FALSE(Collapsed(rows[0]));
+    try {
+        MoveRows(root(), ROOT_FIRST_ROW + 2, ROOT_FIRST_ROW, false, false,
+                 /*asContinuation=*/true);
+        ADD_FAILURE() << "a locked row became a continuation";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, CantDoItToLockedPropError);
+    }
+    EXPECT_EQ(Row(2), rows[2]);
+    EXPECT_EQ(Blk(rows[2]).indent, 0);
+}
+
+TEST_F(Outline, ExposingARowOpensTheGroupsAboveIt) {
+    const std::vector<MathObj> rows = AddRows({0, 1, 2});
+    Blk(rows[0]).flags |= OBJ_COLLAPSED;
+    Blk(rows[1]).flags |= OBJ_COLLAPSED;
+    EXPECT_EQ(ExposeRow(rows[2]), rows[2]);
+    EXPECT_FALSE(Collapsed(rows[0]));
+    EXPECT_FALSE(Collapsed(rows[1]));
+    Blk(rows[0]).flags |= OBJ_COLLAPSED | OBJ_LOCKED_ROW;
+    EXPECT_EQ(ExposeRow(rows[2]), rows[0]);
+    EXPECT_TRUE(Collapsed(rows[0]));
+}
+
+TEST_F(Outline, ToggleFlipsOnlyRowsWithAGroup) {
+    const std::vector<MathObj> rows = AddRows({0, 1, 0});
+    SelectObj(rows[0], SEL_WHOLE);
+    SelectObj(rows[2], SEL_WHOLE);
+    Blk(rows[2]).flags |= OBJ_COLLAPSED;
+    EXPECT_TRUE(ToggleCollapseSelected());
+    EXPECT_TRUE(Collapsed(rows[0]));
+    EXPECT_FALSE(Collapsed(rows[2]));
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,192 @@
+#include "notebook/selection.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "math/store.h"
+#include "math/types.h"
+#include "support/math_dump.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::DumpObj;
+
+constexpr SelPos Range(int32_t start, int32_t end) {
+    return (start << SEL_RANGE_SHIFT) | end;
+}
+
+struct ExtractCase {
+    const char* name;
+    const char* text;
+    SelPos position;
+    bool forManipulation;
+    const char* dump; // null: no part
+};
+
+constexpr ExtractCase EXTRACT_CASES[] = {
+    {"letters 2 and 3 of a name", "abcde", Range(1, 3), false, "(' \"bc\")"},
+    {"characters past the name", "abcde", Range(5, 9), false, nullptr},
+    {"a name for a manipulation is whole", "abcde", Range(1, 3), true, "(' \"abcde\")"},
+    {"digits of an integer become text", "12345", Range(1, 3), false, "(n \"23\")"},
+    {"an integer for a manipulation is whole", "12345", Range(1, 3), true, "(i 12345)"},
+    {"a run of terms", "a+b+c", Range(1, 3), false, "(+ (' \"b\") (' \"c\"))"},
+    {"a run of one term is the term", "a+b+c", Range(1, 2), false, "(' \"b\")"},
+    {"the whole object", "a*b", SEL_WHOLE, false, "(* (' \"a\") (' \"b\"))"},
+    {"an insertion point has no part", "a*b", SEL_BEFORE, false, nullptr},
+    {"a block of a matrix", "(1,2;3,4)", SelBlock{1, 0, 2, 2}.pack(), false, "(m 2 1 (i 2) (i 4))"},
+};
+
+TEST(Selection, ExtractsTheSelectedPart) {
+    for (const ExtractCase& c : EXTRACT_CASES) {
+        SCOPED_TRACE(c.name);
+        test::ObjPtr obj = test::ReadOwned(c.text);
+        test::ObjPtr part(ExtractSelPart(obj.get(), c.position, c.forManipulation));
+        if (c.dump == nullptr) {
+            EXPECT_EQ(part.get(), nullptr);
+        } else {
+            ASSERT_NE(part.get(), nullptr);
+            EXPECT_EQ(DumpObj(part.get()), c.dump);
+        }
+    }
+}
+
+struct ReplaceCase {
+    const char* name;
+    const char* text;
+    SelPos position;
+    const char* part;
+    const char* dump;
+};
+
+constexpr ReplaceCase REPLACE_CASES[] = {
+    {"before an object makes a product", "x", SEL_BEFORE, "2", "(* (i 2) (' \"x\"))"},
+    {"after an object makes a product", "x", SEL_AFTER, "2", "(* (' \"x\") (i 2))"},
+    {"a run of terms", "a+b+c", Range(1, 2), "z", "(+ (' \"a\") (' \"z\") (' \"c\"))"},
+    {"every term is the whole", "a+b", Range(0, 2), "z", "(' \"z\")"},
+    {"the whole object", "a/b", SEL_WHOLE, "q", "(' \"q\")"},
+    {"characters of a name replace the name", "abc", Range(0, 1), "z", "(' \"z\")"},
+    {"a cell of a matrix", "(1,2;3,4)", SelBlock{1, 1, 2, 2}.pack(), "9",
+     "(m 2 2 (i 1) (i 2) (i 3) (i 9))"},
+};
+
+TEST(Selection, ReplacesTheSelectedPart) {
+    for (const ReplaceCase& c : REPLACE_CASES) {
+        SCOPED_TRACE(c.name);
+        MathObj obj = test::ReadExpr(c.text);
+        test::ObjPtr result(ReplaceSelPart(obj, c.position, test::ReadExpr(c.part)));
+        EXPECT_EQ(DumpObj(result.get()), c.dump);
+    }
+}
+
+TEST(Selection, InsertionPointsAreEmptyRangesAtTheEnds) {
+    const SelRec before{nullptr, SEL_BEFORE};
+    const SelRec after{nullptr, SEL_AFTER};
+    const SelRec whole{nullptr, SEL_WHOLE};
+    const SelRec range{nullptr, Range(2, 5)};
+    EXPECT_EQ(before.start(7), 0);
+    EXPECT_EQ(before.end(7), 0);
+    EXPECT_EQ(after.start(7), 7);
+    EXPECT_EQ(after.end(7), 7);
+    EXPECT_EQ(whole.start(7), 0);
+    EXPECT_EQ(whole.end(7), 7);
+    EXPECT_EQ(range.start(7), 2);
+    EXPECT_EQ(range.end(7), 5);
+}
+
+class SelectionList : public test::NotebookFixture {
+protected:
+    MathObj AddBlankRow(uint8_t level = 0) {
+        MathObj row = NewBlankRowObj();
+        AppendRow(row, root());
+        Blk(row).indent = level;
+        return row;
+    }
+};
+
+TEST_F(SelectionList, SelectingTwiceUnselects) {
+    MathObj row = AddStatement("a+b");
+    MathObj sum = Expr(row);
+    SelectObj(sum, SEL_WHOLE);
+    EXPECT_EQ(SelectionCount(), 1);
+    SelectObj(sum, SEL_WHOLE);
+    EXPECT_EQ(SelectionCount(), 0);
+}
+
+TEST_F(SelectionList, AnOverlappingSelectionRemovesTheOldEntry) {
+    MathObj row = AddStatement("a+b");
+    MathObj sum = Expr(row);
+    SelectObj(GetSubObj(sum, 0), SEL_WHOLE);
+    SelectObj(sum, SEL_WHOLE);
+    EXPECT_EQ(SelectionCount(), 0);
+    MathObj header = AddBlankRow(0);
+    MathObj member = AddBlankRow(1);
+    SelectObj(member, SEL_WHOLE);
+    SelectObj(header, SEL_WHOLE);
+    EXPECT_EQ(SelectionCount(), 0);
+    SelectObj(member, SEL_WHOLE);
+    SelectAdd(member, SEL_WHOLE);
+    SelectAdd(header, SEL_WHOLE);
+    EXPECT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(notebook->selection[0].obj, member);
+}
+
+TEST_F(SelectionList, HoldsAtMost250Entries) {
+    std::vector<MathObj> rows;
+    for (int32_t i = 0; i <= MAX_SELECTIONS; ++i) {
+        rows.push_back(AddBlankRow());
+    }
+    for (int32_t i = 0; i < MAX_SELECTIONS; ++i) {
+        SelectObj(rows[static_cast<size_t>(i)], SEL_WHOLE);
+    }
+    ASSERT_EQ(SelectionCount(), MAX_SELECTIONS);
+    SelectObj(rows[0], SEL_WHOLE);
+    EXPECT_EQ(SelectionCount(), MAX_SELECTIONS - 1);
+    SelectObj(rows[0], SEL_WHOLE);
+    ASSERT_EQ(SelectionCount(), MAX_SELECTIONS);
+    try {
+        SelectObj(rows.back(), SEL_WHOLE);
+        ADD_FAILURE() << "a 251st entry was taken";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, TooManySelectionsError);
+    }
+    EXPECT_EQ(SelectionCount(), MAX_SELECTIONS);
+}
+
+TEST_F(SelectionList, WithoutACurrentNotebookNothingIsSelected) {
+    MathObj row = AddStatement("a");
+    ClearCurrentNotebook();
+    test::expectAssertion("win");
+    SelectObj(Expr(row), SEL_WHOLE);
+    notebook->makeCurrent();
+    EXPECT_EQ(SelectionCount(), 0);
+}
+
+TEST_F(SelectionList, GetAndSetSelectionCopyTheList) {
+    MathObj a = AddBlankRow();
+    MathObj b = AddBlankRow();
+    SelectObj(a, SEL_WHOLE);
+    SelectObj(b, SEL_AFTER);
+    SelList copy{};
+    GetSelection(copy);
+    UnselectAll();
+    EXPECT_EQ(SelectionCount(), 0);
+    SetSelection(copy);
+    ASSERT_EQ(SelectionCount(), 2);
+    EXPECT_EQ(notebook->selection[1].obj, b);
+    EXPECT_EQ(notebook->selection[1].pos, SEL_AFTER);
+}
+
+TEST_F(SelectionList, ADetachedObjectHasNoRow) {
+    test::ObjPtr loose = test::ReadOwned("a");
+    test::expectAssertion("GetSelProp detached");
+    EXPECT_EQ(GetSelProp(loose.get()), nullptr);
+    MathObj row = AddStatement("a+b");
+    EXPECT_EQ(GetSelProp(GetSubObj(Expr(row), 1)), row);
+}
+
+} // namespace
+} // namespace qv

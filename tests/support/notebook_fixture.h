@@ -1,0 +1,119 @@
+#pragma once
+
+// A current notebook for engine and notebook tests: made current with an empty undo record,
+// a fresh knowledge state, alerts recorded and error messages named by their code.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "app/error_stack.h"
+#include "dialogs/name_dialogs.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/special_symbol.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/theory.h"
+#include "notebook/notebook.h"
+#include "notebook/undo.h"
+#include "support/alert_log.h"
+#include "support/assertion_expectations.h"
+#include "support/expr_text.h"
+#include "support/scripted_answers.h"
+#include "x11/resources_strings.h"
+
+namespace qv::test {
+
+// Every string resource reads "#<id>", so an alert's text names its code.
+class CodeTexts final : public StringProvider {
+public:
+    CodeTexts()
+        : installed(*this) {}
+    ~CodeTexts() override = default;
+    CodeTexts(const CodeTexts&) = delete;
+    CodeTexts& operator=(const CodeTexts&) = delete;
+    CodeTexts(CodeTexts&&) = delete;
+    CodeTexts& operator=(CodeTexts&&) = delete;
+
+    const char* getString(int32_t id) override {
+        auto [it, added] = texts.try_emplace(id, "#" + std::to_string(id));
+        return it->second.c_str();
+    }
+
+private:
+    std::map<int32_t, std::string> texts;
+    ScopedSeam<StringProvider> installed;
+};
+
+inline std::string CodeText(int32_t code) {
+    return "#" + std::to_string(code);
+}
+
+class NotebookFixture : public ::testing::Test {
+protected:
+    NotebookFixture() {
+        ClearCurrentNotebook();
+        ClearCurrentTheory();
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        UndoReset();
+        _knPending = true;
+        _knNeedsRebuild = true;
+        _knCheckDecls = true;
+        _queryDecls = true;
+    }
+    ~NotebookFixture() override {
+        UndoReset();
+        notebook.reset();
+        ClearCurrentNotebook();
+        ClearCurrentTheory();
+    }
+    NotebookFixture(const NotebookFixture&) = delete;
+    NotebookFixture& operator=(const NotebookFixture&) = delete;
+    NotebookFixture(NotebookFixture&&) = delete;
+    NotebookFixture& operator=(NotebookFixture&&) = delete;
+
+    [[nodiscard]] MathObj root() const { return notebook->root; }
+
+    // A statement row of `text` appended to the theory (the root by default).
+    MathObj AddStatement(std::string_view text, MathObj theory = nullptr) {
+        MathObj row = NewStatementObj(ReadExpr(text));
+        AppendRow(row, theory != nullptr ? theory : root());
+        return row;
+    }
+    // The same, brought into force.
+    MathObj AddWorking(std::string_view text, MathObj theory = nullptr) {
+        MathObj row = AddStatement(text, theory);
+        (void)SetInForce(row, true);
+        return row;
+    }
+    MathObj AddSubTheory(MathObj theory = nullptr) {
+        MathObj sub = NewSubTheoryObj();
+        AppendRow(sub, theory != nullptr ? theory : root());
+        return sub;
+    }
+    // The expression of a statement row.
+    static MathObj Expr(MathObj row) { return GetSubObj(row, 0); }
+
+    CodeTexts texts;
+    AlertLog alerts;
+    std::unique_ptr<Notebook> notebook;
+};
+
+// A current notebook whose root declares every built-in symbol under its default name, so
+// that no naming dialog opens.
+class SymbolsFixture : public NotebookFixture {
+protected:
+    SymbolsFixture() {
+        for (const SpecialSymbol& symbol : SpecialSymbols()) {
+            DeclareSpecialSymbol(root(), symbol.code);
+        }
+    }
+};
+
+} // namespace qv::test
