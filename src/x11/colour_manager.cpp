@@ -104,26 +104,31 @@ std::vector<int64_t> neighbourValues(const InverseMap& map, std::array<int32_t, 
     return offered;
 }
 
-// One growth pass; true when every cell is decided afterwards.
+// Decides one undecided cell into `next` from its neighbours; false when none is decided.
+bool growCell(const InverseMap& map, std::array<int32_t, 3> coord, std::vector<int64_t>& next) {
+    const std::vector<int64_t> offered = neighbourValues(map, coord);
+    if (offered.empty()) {
+        return false;
+    }
+    next[map.index(coord[RED], coord[GREEN], coord[BLUE])] =
+        offered.size() == 1 ? offered.front() : nearestOffered(map, offered, coord);
+    return true;
+}
+
+// One growth pass in index order, reading only the current cells; true when every cell is
+// decided afterwards.
 bool growInverseMap(InverseMap& map) {
     std::vector<int64_t> next = map.cells;
     bool complete = true;
-    for (int32_t r = 0; r <= map.max; ++r) {
-        for (int32_t g = 0; g <= map.max; ++g) {
-            for (int32_t b = 0; b <= map.max; ++b) {
-                const size_t i = map.index(r, g, b);
-                if (map.cells[i] >= 0) {
-                    continue;
-                }
-                const std::vector<int64_t> offered = neighbourValues(map, {r, g, b});
-                if (offered.empty()) {
-                    complete = false;
-                } else {
-                    next[i] = offered.size() == 1 ? offered.front()
-                                                  : nearestOffered(map, offered, {r, g, b});
-                }
-            }
+    const auto side = static_cast<size_t>(map.max) + 1;
+    for (size_t i = 0; i < map.cells.size(); ++i) {
+        if (map.cells[i] >= 0) {
+            continue;
         }
+        const std::array<int32_t, 3> coord = {static_cast<int32_t>(i / (side * side)),
+                                              static_cast<int32_t>((i / side) % side),
+                                              static_cast<int32_t>(i % side)};
+        complete = growCell(map, coord, next) && complete;
     }
     map.cells = std::move(next);
     return complete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -175,7 +176,10 @@ void xFontDescFromXLFD(xFontDesc& desc, const char* name) {
     if (xItalicWord(xXLFDField(full, FIELD_SLANT)) != nullptr) {
         desc.style |= FONT_ITALIC;
     }
-    desc.size = std::atoi(std::string(xXLFDField(full, FIELD_POINT_SIZE)).c_str()) / TENTHS;
+    const std::string_view size = xXLFDField(full, FIELD_POINT_SIZE);
+    int32_t tenths = 0;
+    (void)std::from_chars(size.data(), size.data() + size.size(), tenths);
+    desc.size = tenths / TENTHS;
 }
 
 void xFontDescRelease(xFontDesc& desc) {

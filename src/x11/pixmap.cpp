@@ -76,7 +76,8 @@ oColor colourOfPixel(uint32_t pixel) {
     int32_t g = 0;
     int32_t b = 0;
     xRGBForPixel(pixel, &r, &g, &b);
-    return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
+    return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+            DEFAULT_FORE_COLOR.alpha};
 }
 
 // Nearest-neighbour scaling with error terms, so that every destination pixel is written.
@@ -84,6 +85,19 @@ oColor colourOfPixel(uint32_t pixel) {
 // start when shrinking, and when enlarging it keeps the count of emitted pixels at exactly
 // the destination size (half the destination size itself would emit extra pixels past the
 // end of each row and of the picture).
+void scaleRow(XImage* src, int sy, int sw, std::vector<unsigned long>& row) {
+    const auto dw = static_cast<int>(row.size());
+    int dx = 0;
+    int error = (dw / 2) % sw;
+    for (int sx = 0; sx < sw; ++sx) {
+        error += dw;
+        while (error >= sw && dx < dw) {
+            row[static_cast<size_t>(dx++)] = XGetPixel(src, sx, sy);
+            error -= sw;
+        }
+    }
+}
+
 void softwareScale(XImage* src, int sw, int sh, XImage* dst, int dw, int dh) {
     std::vector<unsigned long> row(static_cast<size_t>(std::max(dw, 0)));
     int dy = 0;
@@ -91,17 +105,10 @@ void softwareScale(XImage* src, int sw, int sh, XImage* dst, int dw, int dh) {
     for (int sy = 0; sy < sh; ++sy) {
         rowError += dh;
         bool made = false;
+        // Further rows from the same source row are copies of the scaled one.
         while (rowError >= sh && dy < dh) {
             if (!made) {
-                int dx = 0;
-                int error = (dw / 2) % sw;
-                for (int sx = 0; sx < sw; ++sx) {
-                    error += dw;
-                    while (error >= sw && dx < dw) {
-                        row[static_cast<size_t>(dx++)] = XGetPixel(src, sx, sy);
-                        error -= sw;
-                    }
-                }
+                scaleRow(src, sy, sw, row);
                 made = true;
             }
             for (int x = 0; x < dw; ++x) {
@@ -413,8 +420,8 @@ std::string oPixMap::getBitmapText() {
         const auto x = static_cast<int>(i % w);
         const auto y = static_cast<int>(i / w);
         if (isDark(static_cast<uint32_t>(XGetPixel(image, x, y)))) {
-            text[static_cast<size_t>(i / BITMAP_TEXT_PIXELS)] +=
-                static_cast<char>(1 << (i % BITMAP_TEXT_PIXELS));
+            char& c = text[static_cast<size_t>(i / BITMAP_TEXT_PIXELS)];
+            c = static_cast<char>(static_cast<unsigned char>(c) + (1U << (i % BITMAP_TEXT_PIXELS)));
         }
     }
     return text;
@@ -469,8 +476,9 @@ PixelRows oPixMap::getPixels() {
         return rows;
     }
     const auto bytes = static_cast<size_t>(oBitsPerPixel(colorCap) / BITS_PER_BYTE);
-    rows.rowBytes =
-        (static_cast<size_t>(oBitsPerPixel(colorCap)) * static_cast<size_t>(w) + 7) / BITS_PER_BYTE;
+    rows.rowBytes = (static_cast<size_t>(oBitsPerPixel(colorCap)) * static_cast<size_t>(w) +
+                     BITS_PER_BYTE - 1) /
+                    BITS_PER_BYTE;
     rows.converted.assign(rows.rowBytes * static_cast<size_t>(h), 0);
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* out = rows.converted.data() + static_cast<size_t>(y) * rows.rowBytes;

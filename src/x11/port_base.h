@@ -51,7 +51,7 @@ public:
     // pixel. The foreground first ends a tiled fill.
     void setForeground(const oColor* color, bool compare);
     void setBackground(const oColor* color, bool compare);
-    void setFunction(int32_t function);
+    void setFunction(int32_t code);
     void setMode(TransferMode mode);
     // Fills on monochrome and colormapped displays use the colour's dither tile; on direct
     // displays this is setForeground with compare.

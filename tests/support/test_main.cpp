@@ -78,6 +78,15 @@ void expectAssertion(const std::string& text) {
 
 } // namespace qv::test
 
+// Sanitizer settings of every test run, whether started by CTest, a script or by hand: the
+// toolkit keeps memory for the process lifetime, so leak checking stays off.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0:abort_on_error=1";
+}
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qv::xSetProgramFolder(QV_TEST_PROGRAM_DIR);
