@@ -134,6 +134,33 @@ TEST_F(Drawing, InvertedFrameDrawnTwiceRestoresThePicture) {
     EXPECT_EQ(p->colourAt(1, 1), RED);
 }
 
+TEST_F(Drawing, HornsAndIntegralSignsLandAtThePortOrigin) {
+    // Port coordinates start at (100, 100): the glyphs must be moved by the origin.
+    std::unique_ptr<oPixMap> p =
+        xNewPixMap(oZone{100, 100, 160, 130, 0, 0}, _screenResolution, OCC_DISPLAY | OCC_COLOR);
+    p->paintZone(p->bounds, &WHITE);
+    p->paintHorn(oZone{100, 100, 120, 120, 0, 0}, 3, 2, 0);
+    // Quadrant 2 around the top left corner, four pixels thick along the top edge.
+    EXPECT_EQ(p->colourAt(18, 1), BLACK);
+    EXPECT_EQ(p->colourAt(5, 5), WHITE);   // inside the inner arc
+    EXPECT_EQ(p->colourAt(19, 19), WHITE); // outside the outer arc
+    p->integralSign(oZone{125, 100, 133, 130, 0, 0}, 12, 3, 0, 1, false);
+    for (int32_t sign = 0; sign < 3; ++sign) {
+        SCOPED_TRACE(sign);
+        int32_t inked = 0;
+        for (int32_t y = 0; y < 30; ++y) {
+            for (int32_t x = 25 + 12 * sign; x < 33 + 12 * sign && x < 60; ++x) {
+                inked += p->colourAt(x, y) == BLACK ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 20);
+    }
+    std::unique_ptr<oPixMap> none = blank(20, 20);
+    none->integralSign(oZone{0, 0, 8, 20, 0, 0}, 12, 3, 0, 1, /*noDraw=*/true);
+    none->integralSign(oZone{0, 0, 8, 20, 0, 0}, 12, 0, 0, 1, false);
+    EXPECT_EQ(ink(*none), std::vector<std::string>(20, std::string(20, '.')));
+}
+
 TEST_F(Drawing, ColoursOnTheTrueColourScreen) {
     EXPECT_EQ(xColourMode(), ColourMode::DIRECT);
     EXPECT_EQ(xPixelForRGB(0x12, 0x34, 0x56), 0x123456u);
