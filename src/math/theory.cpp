@@ -10,6 +10,7 @@
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
+#include "notebook/undo.h"
 
 namespace qv {
 namespace {
@@ -130,6 +131,21 @@ void InsertRowAfterIndented(MathObj row, MathObj reference) {
         ++place.level;
     }
     InsertAt(row, place);
+}
+
+void InsertPageBreakCommand() {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    MathObj reference = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    UnselectAll();
+    MathObj row = NewBlankRowObj();
+    InsertRowAfter(row, reference);
+    InvalObj(row);
+    UndoReset();
+    UndoSavePropIns(row);
+    RevealSelection();
+    SetNotebookChanged();
 }
 
 void CheckStackDepth(MathObj obj) {

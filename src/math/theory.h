@@ -34,6 +34,8 @@ bool InsertDecl(MathObj row, MathObj theory);
 // at the end of the current notebook); throws 66129 when there is no place.
 void InsertRowAfter(MathObj row, MathObj reference);
 void InsertRowAfterIndented(MathObj row, MathObj reference);
+// Inserts a page-break row after the first selected entry.
+void InsertPageBreakCommand();
 
 // Throws 66169 (with obj) when the recursion has used too much stack.
 void CheckStackDepth(MathObj obj);

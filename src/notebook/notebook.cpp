@@ -5,6 +5,8 @@
 #include "app/assert_log.h"
 #include "app/error_stack.h"
 #include "display/comment_edit.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "math/knowledge.h"
 #include "math/store.h"
@@ -125,8 +127,8 @@ bool Notebook::idle() {
 }
 
 bool Notebook::idleReManip() {
-    // Conclusions are computed again by the re-derivation code once it is part of the
-    // program; until then the queue is only emptied of what cannot be computed here.
+    // No conclusion is derived again at idle time until re-derivation is part of the
+    // program: there is no queued work to report.
     return false;
 }
 
@@ -175,6 +177,24 @@ void RevealSelection() {
     } else if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
         RevealInViews(_curSelList[0].obj, _curSelList[0].pos);
     }
+}
+
+void RefreshNotebook() {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    ShowSelection(false);
+    try {
+        ErrorFrame frame;
+        RebuildKnowledgeFully(_curNotebook->root);
+        InvalNotebook(_curNotebook);
+    } catch (const QvError&) {
+        ShowSelection(true);
+        throw;
+    }
+    RevealSelection();
+    ShowSelection(true);
+    UndoReset();
 }
 
 } // namespace qv

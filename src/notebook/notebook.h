@@ -90,5 +90,8 @@ void RelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* 
 void RevealInViews(MathObj obj, int32_t position);
 // Reveals the comment being edited, or the first selection entry.
 void RevealSelection();
+// Rebuilds all knowledge of the current notebook, lays it out again, reveals the selection
+// and starts a new undo record.
+void RefreshNotebook();
 
 } // namespace qv

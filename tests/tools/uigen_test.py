@@ -86,8 +86,17 @@ class Generator(unittest.TestCase):
         name = "L" * 31
         result, _ = self.run_generator(
             strings="table strings 2 string=2\nstring %s\nstring ByeString\n" % name,
-            texts=TEXTS.replace("HelloString", name))
+            texts=TEXTS.replace("HelloString", uigen.cut_name(name)))
         self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_cuts_names_of_28_to_31_characters(self):
+        result, out = self.run_generator(
+            strings="table strings 2 string=2\nstring StarterNotebookPurchaseButton\n"
+                    "string ByeString\n",
+            texts=TEXTS.replace("HelloString", "StarterNotebookPurchaseBuC5"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(out, "rids.h"), encoding="utf-8") as f:
+            self.assertIn("rid_StarterNotebookPurchaseBuC5 = 0x10001;", f.read())
 
     def test_refuses_two_records_pinned_to_one_rid(self):
         self.assert_refused("pinned to both",

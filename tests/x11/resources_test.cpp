@@ -209,6 +209,34 @@ TEST(ResourceTables, PopupMenusCarryTheirValueTables) {
     EXPECT_EQ(xResTableEntry(rid_ColorMenu)->extra.popupTab[0], 17);
 }
 
+struct ImageSize {
+    const char* name;
+    int32_t rid;
+    int32_t width;
+    int32_t height;
+};
+
+constexpr ImageSize IMAGE_SIZES[] = {
+    {"splash picture", 0x150001, 500, 258},
+    {"program icon", 0x150177, 48, 48},
+};
+
+TEST(ResourceTables, ImagesKnowTheirSizes) {
+    for (const ImageSize& c : IMAGE_SIZES) {
+        SCOPED_TRACE(c.name);
+        int32_t width = 0;
+        int32_t height = 0;
+        ASSERT_TRUE(xResImageSize(c.rid, width, height));
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+    int32_t width = -1;
+    int32_t height = -1;
+    test::expectAssertion("image size: bad res image type");
+    EXPECT_FALSE(xResImageSize(rid_xErrorDialog, width, height));
+    EXPECT_EQ(width, -1);
+}
+
 TEST(ResourceTables, BindImageSizesAndHandlers) {
     const ResRecord* splash = xResTableEntry(rid_SplashOEImage);
     ASSERT_NE(splash->extra.image, nullptr);
