@@ -12,6 +12,7 @@
 #include "editor/text_items.h"
 #include "framework/memory_stream.h"
 #include "framework/stream.h"
+#include "x11/picture_port.h"
 
 namespace qv {
 namespace {
@@ -312,6 +313,17 @@ void ePseudo::encode(ExprCodeWriter& writer) const {
         writer.put('\'');
         writer.number(static_cast<uint8_t>(code));
     }
+}
+
+void eUFO::encode(ExprCodeWriter& writer) const {
+    eChar::encode(writer);
+    QV_CHECK(picture != nullptr, "eUFO without picture");
+    if (picture == nullptr) {
+        return;
+    }
+    writer.put("`g");
+    oWritePixMapRecord(writer.stream(), writer.lineBreakText(), *picture, writer.pictures());
+    writer.put('}');
 }
 
 void eSimpString::encode(ExprCodeWriter& writer) const {

@@ -52,6 +52,8 @@ public:
     void number(int32_t value);
 
     [[nodiscard]] bool pictures() const { return picturePng; }
+    [[nodiscard]] oOStream& stream() const { return out; }
+    [[nodiscard]] std::string_view lineBreakText() const { return lineBreak; }
 
 private:
     void writeFont(const TextStyle& own);

@@ -18,8 +18,12 @@
 #include "editor/templates.h"
 #include "editor/text_items.h"
 #include "framework/memory_stream.h"
+#include "framework/picture_record.h"
 #include "framework/stream.h"
 #include "x11/alert.h"
+#include "x11/graphics.h"
+#include "x11/picture_port.h"
+#include "x11/pixmap.h"
 
 namespace qv {
 namespace {
@@ -120,6 +124,7 @@ private:
     eExpr* readMatrix();
     eExpr* readOneColumnMatrix();
     eExpr* readHeaderReference();
+    eExpr* readPicture();
     void readItemsInto(eExpr* container, int32_t count);
     void readFontDefinition();
     void readLegacyStyle();
@@ -560,6 +565,20 @@ eExpr* Reader::readHeaderReference() {
     return fence.release();
 }
 
+// A picture takes the default style and colour 255, whatever the state says.
+eExpr* Reader::readPicture() {
+    constexpr uint8_t PICTURE_COLOUR = 255;
+    if (xgGraph.xoDisplay == nullptr) {
+        // Without a display no picture can be made: the record is checked and the block
+        // fails as one whose picture gives nothing.
+        (void)oReadPictureRecord(in);
+        bad();
+    }
+    auto picture = own<eExpr>(new eUFO(oReadPixMapRecord(in), nullptr, PICTURE_COLOUR));
+    skipRecord();
+    return picture.release();
+}
+
 eExpr* Reader::readGrave() {
     const int32_t c = next();
     switch (c) {
@@ -580,8 +599,7 @@ eExpr* Reader::readGrave() {
         skipRecord();
         return nullptr;
     case 'g':
-        // Pictures need the picture records of the drawing layer, which this build lacks.
-        bad();
+        return readPicture();
     case 'h':
         return readHeaderReference();
     default:

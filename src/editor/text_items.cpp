@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/assert_log.h"
+#include "x11/pixmap.h"
 
 namespace qv {
 namespace {
@@ -378,6 +379,23 @@ bool ePseudo::isSpace() const {
 
 bool ePseudo::isLetter() const {
     return code == PSEUDO_HBAR || code == PSEUDO_SCRIPT_L;
+}
+
+// ---------------------------------------------------------------- eUFO
+
+eUFO::eUFO(std::unique_ptr<oPixMap> image, const TextStyle* s, uint8_t itemColour)
+    : eChar(s != nullptr ? *s : tsUnchangedStyle(), itemColour)
+    , picture(std::move(image)) {
+}
+
+eUFO::~eUFO() = default;
+
+eExpr* eUFO::cloneEmpty() const {
+    auto* copied = new eUFO(picture != nullptr ? picture->duplicate() : nullptr, nullptr, colour);
+    copied->style = style;
+    copied->nudgeX = nudgeX;
+    copied->nudgeY = nudgeY;
+    return copied;
 }
 
 // ---------------------------------------------------------------- constructors

@@ -4,6 +4,7 @@
 // deleting, splitting and merging of words.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 #include "editor/text_style.h"
 
 namespace qv {
+
+class oPixMap;
 
 // Character classes for splitting text into words and joining typed characters.
 enum class CharClass : uint8_t { LETTER = 0, DIGIT = 1, OTHER = 2, BLANK = 3 };
@@ -124,6 +127,25 @@ public:
 
 protected:
     ePseudo(const ePseudo& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+// A picture inside the text; it owns the picture.
+class eUFO final : public eChar {
+public:
+    eUFO(std::unique_ptr<oPixMap> image, const TextStyle* s, uint8_t itemColour);
+    ~eUFO() override;
+    eUFO(const eUFO&) = delete;
+    eUFO& operator=(const eUFO&) = delete;
+    eUFO(eUFO&&) = delete;
+    eUFO& operator=(eUFO&&) = delete;
+
+    [[nodiscard]] bool isPicture() const override { return true; }
+    void encode(ExprCodeWriter& writer) const override;
+
+    std::unique_ptr<oPixMap> picture;
+
+protected:
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 

@@ -21,13 +21,12 @@
 #include "x11/pixmap.h"
 #include "x11/port_base.h"
 #include "x11/region.h"
+#include "x11/resources.h"
 #include "x11/x_helpers.h"
 
 namespace qv {
 namespace {
 
-constexpr int32_t RID_TYPE_SHIFT = 16;
-constexpr int32_t RID_INDEX_MASK = 0xFFFF;
 constexpr int32_t SHAPE_HINT_IGNORED = 0x4;
 constexpr int32_t SHAPE_NONCONVEX = 1;
 constexpr int32_t SHAPE_CONVEX = 3;
@@ -56,11 +55,85 @@ XPoint toX(oPoint p) {
     return {static_cast<short>(p.x), static_cast<short>(p.y)};
 }
 
-const AtlasRect* colourImage(int32_t rid) {
-    if ((rid >> RID_TYPE_SHIFT) != RT_COLOUR_IMAGE) {
-        return nullptr;
+// An image resource: a rectangle of the colour image atlas, or the bits of a monochrome
+// bitmap. The record's own type tells which, since both share the image table.
+struct ImageSource {
+    int32_t type = 0;
+    const AtlasRect* rect = nullptr;
+    const ImageInfo* mono = nullptr;
+    [[nodiscard]] int32_t width() const { return rect != nullptr ? rect->width : mono->width; }
+    [[nodiscard]] int32_t height() const { return rect != nullptr ? rect->height : mono->height; }
+    [[nodiscard]] bool usable() const { return rect != nullptr || mono != nullptr; }
+};
+
+ImageSource imageOf(int32_t rid) {
+    ImageSource source;
+    if (!xIsValidRid(rid)) {
+        xAssertFailed(__FILE__, __LINE__, "res");
+        return source;
     }
-    return xAtlasRect(rid & RID_INDEX_MASK);
+    const ResRecord* record = xResTableEntry(rid);
+    source.type = record->type;
+    if (source.type == RT_CImage) {
+        source.rect = xAtlasRect(extractIndex(rid));
+        if (source.rect == nullptr) {
+            xAssertFailed(__FILE__, __LINE__, "color_image_res");
+        }
+    } else if (source.type == RT_MImage) {
+        const ImageInfo* info = record->extra.image;
+        source.mono = info != nullptr && info->bits != nullptr ? info : nullptr;
+        if (source.mono == nullptr) {
+            xAssertFailed(__FILE__, __LINE__, "image_res");
+        }
+    }
+    return source;
+}
+
+// A monochrome bitmap rendered in two pixels, kept per rid and made again for other pixels.
+struct MonoPixmap {
+    Pixmap pixmap = 0;
+    uint32_t fore = 0;
+    uint32_t back = 0;
+};
+std::map<int32_t, MonoPixmap> monoPixmaps;
+
+Pixmap monoImagePixmap(int32_t rid, const ImageInfo& info, uint32_t fore, uint32_t back) {
+    MonoPixmap& kept = monoPixmaps[rid];
+    if (kept.pixmap != 0 && kept.fore == fore && kept.back == back) {
+        return kept.pixmap;
+    }
+    if (kept.pixmap != 0) {
+        XFreePixmap(display(), kept.pixmap);
+    }
+    kept.pixmap = XCreatePixmapFromBitmapData(
+        display(), xgGraph.rootWindow, const_cast<char*>(reinterpret_cast<const char*>(info.bits)),
+        info.width, info.height, fore, back, static_cast<unsigned>(_rootDepth));
+    kept.fore = fore;
+    kept.back = back;
+    if (kept.pixmap == 0) {
+        xAssertFailed(__FILE__, __LINE__, "ppm");
+    }
+    return kept.pixmap;
+}
+
+// Copies the image at its own size to (x, y) of the drawable.
+void copyImage(int32_t rid, const ImageSource& source, Drawable to, GC gc, int32_t x, int32_t y,
+               uint32_t fore, uint32_t back) {
+    if (source.rect != nullptr) {
+        xLoadImageAtlas();
+        if (_imageAtlas != 0) {
+            XCopyArea(display(), _imageAtlas, to, gc, source.rect->x, source.rect->y,
+                      source.rect->width, source.rect->height, x, y);
+        }
+        return;
+    }
+    if (source.mono != nullptr) {
+        const Pixmap bitmap = monoImagePixmap(rid, *source.mono, fore, back);
+        if (bitmap != 0) {
+            XCopyArea(display(), bitmap, to, gc, 0, 0, source.mono->width, source.mono->height, x,
+                      y);
+        }
+    }
 }
 
 void fillPolygon(Drawable d, GC gc, const std::vector<oPoint>& points) {
@@ -411,24 +484,16 @@ void oNativePort::restoreColorize(int32_t x, int32_t y, oPixMap& picture, const 
     }
 }
 
-void oNativePort::drawImage(int32_t rid, const oZone& zone, const oColor* /*fore*/,
-                            const oColor* /*back*/, TransferMode mode) {
+void oNativePort::drawImage(int32_t rid, const oZone& zone, const oColor* fore, const oColor* back,
+                            TransferMode mode) {
     InternalPortBase* h = half();
     if (h == nullptr) {
         return;
     }
     h->setMode(mode);
-    const AtlasRect* rect = colourImage(rid);
-    if (rect == nullptr) {
-        // Monochrome images are drawn once their bitmaps are in the resource tables.
-        xAssertFailed(__FILE__, __LINE__, "res");
-        return;
-    }
-    xLoadImageAtlas();
-    if (_imageAtlas != 0) {
-        XCopyArea(display(), _imageAtlas, h->getDrawable(), h->gc, rect->x, rect->y, rect->width,
-                  rect->height, zone.left + originX, zone.top + originY);
-    }
+    const ImageSource source = imageOf(rid);
+    copyImage(rid, source, h->getDrawable(), h->gc, zone.left + originX, zone.top + originY,
+              xPixelOfColour(oForeOrDefault(fore)), xPixelOfColour(oBackOrDefault(back)));
     XFlush(display());
 }
 
@@ -454,17 +519,18 @@ void oNativePort::stretchImage(int32_t rid, const oZone& zone) {
                   zone.top + originY);
         return;
     }
-    const AtlasRect* rect = colourImage(rid);
-    if (rect == nullptr) {
+    const ImageSource image = imageOf(rid);
+    if (!image.usable()) {
         xAssertFailed(__FILE__, __LINE__, "0");
         return;
     }
-    xLoadImageAtlas();
-    auto scaled = std::make_unique<InternalPixmapPort>(w, ht, OCC_DISPLAY, 0);
-    InternalPixmapPort source(rect->width, rect->height, OCC_DISPLAY, 0);
+    // Monochrome images are scaled as monochrome pictures in the port's colours.
+    const uint32_t format = image.type == RT_MImage ? 0 : OCC_DISPLAY;
+    auto scaled = std::make_unique<InternalPixmapPort>(w, ht, format, 0);
+    InternalPixmapPort source(image.width(), image.height(), format, 0);
     source.setFunction(X_FUNCTION_COPY);
-    XCopyArea(display(), _imageAtlas, source.getDrawable(), source.gc, rect->x, rect->y,
-              rect->width, rect->height, 0, 0);
+    copyImage(rid, image, source.getDrawable(), source.gc, 0, 0, xPixelOfColour(foreColor),
+              xPixelOfColour(backColor));
     source.scaleInto(*scaled, STRETCH_BILINEAR);
     h->setFunction(X_FUNCTION_COPY);
     XCopyArea(display(), scaled->getDrawable(), h->getDrawable(), h->gc, 0, 0,
@@ -500,14 +566,15 @@ void oNativePort::setColors(const oColor* fore, const oColor* back) {
 }
 
 bool xGetImageResSize(int32_t rid, int32_t* width, int32_t* height) {
-    const AtlasRect* rect = colourImage(rid);
+    const ImageSource source = imageOf(rid);
+    const bool known = source.usable();
     if (width != nullptr) {
-        *width = rect != nullptr ? rect->width : 0;
+        *width = known ? source.width() : 0;
     }
     if (height != nullptr) {
-        *height = rect != nullptr ? rect->height : 0;
+        *height = known ? source.height() : 0;
     }
-    return rect != nullptr;
+    return known;
 }
 
 size_t xScaledImageCacheSize() {
@@ -524,6 +591,12 @@ oSize xScaledImageCached(int32_t rid) {
 
 void xClearScaledImageCache() {
     scaledImages.clear();
+    for (auto& [rid, kept] : monoPixmaps) {
+        if (kept.pixmap != 0 && display() != nullptr) {
+            XFreePixmap(display(), kept.pixmap);
+        }
+    }
+    monoPixmaps.clear();
 }
 
 } // namespace qv
