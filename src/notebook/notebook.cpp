@@ -9,6 +9,7 @@
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "math/knowledge.h"
+#include "math/rederive.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/current_notebook.h"
@@ -127,9 +128,7 @@ bool Notebook::idle() {
 }
 
 bool Notebook::idleReManip() {
-    // No conclusion is derived again at idle time until re-derivation is part of the
-    // program: there is no queued work to report.
-    return false;
+    return ReComputeStep(*this);
 }
 
 bool Notebook::idleDrawGraphs() {
