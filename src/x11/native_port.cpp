@@ -13,7 +13,6 @@
 #include "framework/horn_raster.h"
 #include "framework/pixel_format.h"
 #include "framework/zone.h"
-#include "gen/atlas_rects.h"
 #include "x11/colour_manager.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
@@ -59,11 +58,7 @@ XPoint toX(oPoint p) {
 // bitmap. The record's own type tells which, since both share the image table.
 struct ImageSource {
     int32_t type = 0;
-    const AtlasRect* rect = nullptr;
-    const ImageInfo* mono = nullptr;
-    [[nodiscard]] int32_t width() const { return rect != nullptr ? rect->width : mono->width; }
-    [[nodiscard]] int32_t height() const { return rect != nullptr ? rect->height : mono->height; }
-    [[nodiscard]] bool usable() const { return rect != nullptr || mono != nullptr; }
+    const ImageInfo* info = nullptr;
 };
 
 ImageSource imageOf(int32_t rid) {
@@ -74,66 +69,41 @@ ImageSource imageOf(int32_t rid) {
     }
     const ResRecord* record = xResTableEntry(rid);
     source.type = record->type;
-    if (source.type == RT_CImage) {
-        source.rect = xAtlasRect(extractIndex(rid));
-        if (source.rect == nullptr) {
-            xAssertFailed(__FILE__, __LINE__, "color_image_res");
-        }
-    } else if (source.type == RT_MImage) {
-        const ImageInfo* info = record->extra.image;
-        source.mono = info != nullptr && info->bits != nullptr ? info : nullptr;
-        if (source.mono == nullptr) {
-            xAssertFailed(__FILE__, __LINE__, "image_res");
-        }
+    source.info = record->extra.image;
+    if (source.type == RT_CImage && source.info == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "color_image_res");
+    } else if (source.type == RT_MImage &&
+               (source.info == nullptr || source.info->bits == nullptr)) {
+        xAssertFailed(__FILE__, __LINE__, "image_res");
+        source.info = nullptr;
+    } else if (source.type != RT_CImage && source.type != RT_MImage) {
+        source.info = nullptr;
     }
     return source;
 }
 
-// A monochrome bitmap rendered in two pixels, kept per rid and made again for other pixels.
-struct MonoPixmap {
-    Pixmap pixmap = 0;
-    uint32_t fore = 0;
-    uint32_t back = 0;
-};
-std::map<int32_t, MonoPixmap> monoPixmaps;
-
-Pixmap monoImagePixmap(int32_t rid, const ImageInfo& info, uint32_t fore, uint32_t back) {
-    MonoPixmap& kept = monoPixmaps[rid];
-    if (kept.pixmap != 0 && kept.fore == fore && kept.back == back) {
-        return kept.pixmap;
-    }
-    if (kept.pixmap != 0) {
-        XFreePixmap(display(), kept.pixmap);
-    }
-    kept.pixmap = XCreatePixmapFromBitmapData(
-        display(), xgGraph.rootWindow, const_cast<char*>(reinterpret_cast<const char*>(info.bits)),
-        info.width, info.height, fore, back, static_cast<unsigned>(_rootDepth));
-    kept.fore = fore;
-    kept.back = back;
-    if (kept.pixmap == 0) {
-        xAssertFailed(__FILE__, __LINE__, "ppm");
-    }
-    return kept.pixmap;
-}
-
-// Copies the image at its own size to (x, y) of the drawable.
+// Copies the image at its own size to (x, y) of the drawable, a monochrome one in the two
+// pixels.
 void copyImage(int32_t rid, const ImageSource& source, Drawable to, GC gc, int32_t x, int32_t y,
                uint32_t fore, uint32_t back) {
-    if (source.rect != nullptr) {
+    const ImageInfo* info = source.info;
+    if (info == nullptr) {
+        return;
+    }
+    if (source.type == RT_CImage) {
         xLoadImageAtlas();
         if (_imageAtlas != 0) {
-            XCopyArea(display(), _imageAtlas, to, gc, source.rect->x, source.rect->y,
-                      source.rect->width, source.rect->height, x, y);
+            XCopyArea(display(), _imageAtlas, to, gc, info->x, info->y, info->width, info->height,
+                      x, y);
         }
         return;
     }
-    if (source.mono != nullptr) {
-        const Pixmap bitmap = monoImagePixmap(rid, *source.mono, fore, back);
-        if (bitmap != 0) {
-            XCopyArea(display(), bitmap, to, gc, 0, 0, source.mono->width, source.mono->height, x,
-                      y);
-        }
+    const MonoImage* bitmap = xGetMonoImagePixmap(rid, fore, back, xgGraph.rootWindow, _rootDepth);
+    if (bitmap == nullptr || bitmap->pixmap == 0) {
+        xAssertFailed(__FILE__, __LINE__, "ppm");
+        return;
     }
+    XCopyArea(display(), bitmap->pixmap, to, gc, 0, 0, info->width, info->height, x, y);
 }
 
 void fillPolygon(Drawable d, GC gc, const std::vector<oPoint>& points) {
@@ -520,14 +490,14 @@ void oNativePort::stretchImage(int32_t rid, const oZone& zone) {
         return;
     }
     const ImageSource image = imageOf(rid);
-    if (!image.usable()) {
+    if (image.info == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "0");
         return;
     }
     // Monochrome images are scaled as monochrome pictures in the port's colours.
     const uint32_t format = image.type == RT_MImage ? 0 : OCC_DISPLAY;
     auto scaled = std::make_unique<InternalPixmapPort>(w, ht, format, 0);
-    InternalPixmapPort source(image.width(), image.height(), format, 0);
+    InternalPixmapPort source(image.info->width, image.info->height, format, 0);
     source.setFunction(X_FUNCTION_COPY);
     copyImage(rid, image, source.getDrawable(), source.gc, 0, 0, xPixelOfColour(foreColor),
               xPixelOfColour(backColor));
@@ -566,13 +536,14 @@ void oNativePort::setColors(const oColor* fore, const oColor* back) {
 }
 
 bool xGetImageResSize(int32_t rid, int32_t* width, int32_t* height) {
-    const ImageSource source = imageOf(rid);
-    const bool known = source.usable();
+    int32_t w = 0;
+    int32_t h = 0;
+    const bool known = xResImageSize(rid, w, h);
     if (width != nullptr) {
-        *width = known ? source.width() : 0;
+        *width = w;
     }
     if (height != nullptr) {
-        *height = known ? source.height() : 0;
+        *height = h;
     }
     return known;
 }
@@ -591,12 +562,6 @@ oSize xScaledImageCached(int32_t rid) {
 
 void xClearScaledImageCache() {
     scaledImages.clear();
-    for (auto& [rid, kept] : monoPixmaps) {
-        if (kept.pixmap != 0 && display() != nullptr) {
-            XFreePixmap(display(), kept.pixmap);
-        }
-    }
-    monoPixmaps.clear();
 }
 
 } // namespace qv

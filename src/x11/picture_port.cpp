@@ -142,9 +142,16 @@ void oWritePixMapRecord(oOStream& out, std::string_view separator, oPixMap& pict
 
 std::unique_ptr<oPixMap> oReadPixMapRecord(oIStream& in) {
     PictureRecord record = oReadPictureRecord(in);
+    if (xgGraph.xoDisplay == nullptr) {
+        // No picture can be made without a display.
+        xThrowError(oBadEncodingError);
+    }
     const oZone zone{0, 0, record.width, record.height, record.height, record.height};
     std::unique_ptr<oPixMap> picture = xNewPixMap(zone, RECORD_RESOLUTION, OCC_RGB_ROWS);
     PixelRows rows = picture->getPixels();
+    if (rows.data == nullptr) {
+        xThrowError(oBadEncodingError);
+    }
     const size_t rowBytes = static_cast<size_t>(record.width) * RGB_BYTES;
     for (int32_t y = 0; y < record.height; ++y) {
         std::memcpy(rows.data + static_cast<size_t>(y) * rows.rowBytes,

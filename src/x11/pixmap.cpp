@@ -253,6 +253,9 @@ unsigned long InternalPixmapPort::createServerPixmap() {
 }
 
 unsigned long InternalPixmapPort::getDrawable() {
+    if (display() == nullptr) {
+        return 0;
+    }
     if (purged) {
         xAssertFailed(__FILE__, __LINE__, "!purged");
     }
@@ -272,6 +275,10 @@ unsigned long InternalPixmapPort::getDrawable() {
 }
 
 XImage* InternalPixmapPort::newBlankImage() {
+    if (display() == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "x_image");
+        return nullptr;
+    }
     const int screen = DefaultScreen(display());
     XImage* blank = XCreateImage(display(), DefaultVisual(display(), screen),
                                  static_cast<unsigned>(rootDepth()), ZPixmap, 0, nullptr,
