@@ -414,13 +414,18 @@ def split_mnemonic(text):
     return "".join(label), mnemonic
 
 
+# Keys whose keysym name is not the character a menu shows.
+SHOWN_KEYS = {"equal": "=", "minus": "-", "plus": "+", "slash": "/", "period": "."}
+
+
 def accelerator(spec):
-    """'Ctrl+Shift+S' -> ('Ctrl Shift<Key>s', 'Ctrl+Shift+S')."""
+    """'Ctrl+Shift+S' -> ('Ctrl Shift<Key>s', 'Ctrl+Shift+S'); 'Ctrl+equal' shows 'Ctrl+='."""
     parts = spec.split("+")
     key = parts[-1]
     mods = " ".join(parts[:-1])
     keysym = key.lower() if len(key) == 1 else key
-    return "%s<Key>%s" % (mods, keysym), spec
+    shown = "+".join(parts[:-1] + [SHOWN_KEYS.get(key, key)])
+    return "%s<Key>%s" % (mods, keysym), shown
 
 
 class UilWriter:

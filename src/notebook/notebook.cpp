@@ -9,6 +9,7 @@
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "math/knowledge.h"
+#include "math/rederive.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/current_notebook.h"
@@ -127,9 +128,7 @@ bool Notebook::idle() {
 }
 
 bool Notebook::idleReManip() {
-    // Conclusions are computed again by the re-derivation code once it is part of the
-    // program; until then the queue is only emptied of what cannot be computed here.
-    return false;
+    return ReComputeStep(*this);
 }
 
 bool Notebook::idleDrawGraphs() {

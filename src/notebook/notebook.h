@@ -45,6 +45,8 @@ public:
     virtual bool idleReManip();
     virtual bool idleDrawGraphs();
     virtual bool idleDone();
+    // Marks the whole area of every view of the notebook for redrawing.
+    void invalViews();
 
     Notebook* next = nullptr;
     std::array<NotebookView*, MAX_NOTEBOOK_VIEWS> views{};

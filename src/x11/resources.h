@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "framework/forward.h"
+
 namespace qv {
 
 constexpr int32_t RT_String = 1;
@@ -29,7 +31,6 @@ constexpr int32_t RT_Dialog = 17;
 constexpr int32_t RT_OptionMenu = 18;
 constexpr int32_t RT_OptionItem = 19;
 // Type 20 has no table.
-constexpr int32_t RT_NoTable = 20;
 constexpr int32_t RT_CImage = 21;
 constexpr int32_t RES_TYPE_LAST = 21;
 
@@ -118,6 +119,10 @@ struct MonoImage {
 [[nodiscard]] const MonoImage* xGetMonoImagePixmap(int32_t rid, unsigned long foreground,
                                                    unsigned long background, unsigned long drawable,
                                                    int32_t depth);
+
+// Draws image resource `rid` over the port's whole bounds in the default colours; the
+// drawing procedures of picture items call it.
+void xDrawImageRes(oGraphPort& port, int32_t rid);
 
 // The number of literals fetched from the interface file so far (each string is fetched once).
 [[nodiscard]] int32_t xResLiteralFetchCount();

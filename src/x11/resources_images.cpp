@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 
 #include "app/assert_log.h"
+#include "framework/colour.h"
+#include "framework/graph_port.h"
 #include "x11/resources.h"
 #include "x11/resources_internal.h"
 
@@ -66,6 +68,11 @@ const MonoImage* xGetMonoImagePixmap(int32_t rid, unsigned long foreground,
     image->foreground = foreground;
     image->background = background;
     return image;
+}
+
+void xDrawImageRes(oGraphPort& port, int32_t rid) {
+    port.drawImage(rid, port.bounds, &DEFAULT_FORE_COLOR, &DEFAULT_BACK_COLOR,
+                   TransferMode::TM_COPY);
 }
 
 } // namespace qv

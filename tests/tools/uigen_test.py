@@ -160,6 +160,10 @@ class UilText(unittest.TestCase):
         with self.assertRaises(uigen.ManifestError):
             uigen.uil_escape("\u2264")
 
+    def test_writes_accelerators_and_their_shown_text(self):
+        self.assertEqual(uigen.accelerator("Ctrl+Shift+S"), ("Ctrl Shift<Key>s", "Ctrl+Shift+S"))
+        self.assertEqual(uigen.accelerator("Ctrl+equal"), ("Ctrl<Key>equal", "Ctrl+="))
+
     def test_marks_the_mnemonic(self):
         self.assertEqual(uigen.split_mnemonic("Save &As..."), ("Save As...", "A"))
         self.assertEqual(uigen.split_mnemonic("Cut && Paste"), ("Cut & Paste", None))

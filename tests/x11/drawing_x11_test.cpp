@@ -19,6 +19,7 @@
 #include "x11/picture_port.h"
 #include "x11/pixmap.h"
 #include "x11/region.h"
+#include "x11/resources.h"
 
 namespace qv {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(Drawing, ClipOutsideTheBoundsClipsEverything) {
 int32_t colourImageOfSize(int32_t w, int32_t h) {
     for (const AtlasRect& r : ATLAS_RECTS) {
         if (r.width == w && r.height == h) {
-            return (RT_COLOUR_IMAGE << 16) | r.index;
+            return (RT_CImage << 16) | r.index;
         }
     }
     return 0;
@@ -246,6 +247,16 @@ TEST_F(Drawing, StretchedImagesAreCachedAtTheirFirstSize) {
     EXPECT_EQ(xScaledImageCached(rid), (oSize{32, 32}));
     EXPECT_NE(mid->colourAt(23, 23), WHITE);
     EXPECT_EQ(mid->colourAt(24, 24), WHITE);
+}
+
+TEST_F(Drawing, ImagesWithoutPicturesDrawNothing) {
+    test::expectAssertion("res");
+    test::expectAssertion("image_res");
+    std::unique_ptr<oPixMap> p = blank(4, 4);
+    p->drawImage(0x150000, p->bounds, nullptr, nullptr, TransferMode::TM_COPY); // index 0
+    // A monochrome image row without its bitmap yet.
+    p->drawImage((RT_MImage << 16) | 700, p->bounds, nullptr, nullptr, TransferMode::TM_COPY);
+    EXPECT_EQ(ink(*p), std::vector<std::string>(4, "...."));
 }
 
 TEST_F(Drawing, SoftwareScalerWritesEveryPixelNearestNeighbour) {

@@ -166,9 +166,10 @@ TEST(InterfaceFile, EveryTreeFetchesAndEachWidgetMeetsItsRecord) {
         EXPECT_STREQ(record->name, object.name);
         EXPECT_TRUE(hasClassOfType(widget, record->type)) << "type " << record->type;
     }
+    // The only warnings allowed are those of callbacks whose code is not built yet.
     for (const std::string& warning : warnings()) {
         const std::string procedure = unregisteredProcedure(warning);
-        EXPECT_TRUE(procedure.empty() || isPending(procedure)) << warning;
+        EXPECT_TRUE(!procedure.empty() && isPending(procedure)) << warning;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "gen/rids.h"
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"
+#include "support/recording_port.h"
 
 namespace qv {
 namespace {
@@ -235,6 +236,15 @@ TEST(ResourceTables, ImagesKnowTheirSizes) {
     test::expectAssertion("image size: bad res image type");
     EXPECT_FALSE(xResImageSize(rid_xErrorDialog, width, height));
     EXPECT_EQ(width, -1);
+}
+
+TEST(ResourceTables, AnImageIsDrawnOverThePortsBoundsInTheDefaultColours) {
+    test::RecordingPort port(40, 30);
+    xDrawImageRes(port, rid_SplashOEImage);
+    ASSERT_EQ(port.lines().size(), 1U);
+    EXPECT_EQ(port.lines()[0], "drawImage(" + std::to_string(rid_SplashOEImage) +
+                                   ", {0,0,40,30,0,0}, rgba(0,0,0,255), rgba(255,255,255,255), "
+                                   "copy)");
 }
 
 TEST(ResourceTables, BindImageSizesAndHandlers) {
