@@ -8,6 +8,14 @@ set(QV_UI_MANIFEST
 set(QV_UI_TEXTS "${QV_UI_DIR}/texts/en.txt")
 set(QV_UIGEN "${CMAKE_SOURCE_DIR}/tools/uigen.py")
 
+# Colour pictures take their sizes and places from the atlas packer when it is part of the build.
+set(QV_UI_ATLAS_ARGS "")
+set(QV_UI_ATLAS_DEPENDS "")
+if(EXISTS "${CMAKE_SOURCE_DIR}/cmake/atlas.cmake")
+    set(QV_UI_ATLAS_ARGS --atlas "${QV_GEN_DIR}/atlas_rects.txt")
+    set(QV_UI_ATLAS_DEPENDS "${QV_GEN_DIR}/atlas_rects.txt")
+endif()
+
 set(QV_UI_OUTPUTS
     "${QV_GEN_DIR}/en.uil" "${QV_GEN_DIR}/rids.uil" "${QV_GEN_DIR}/rids.h"
     "${QV_GEN_DIR}/res_tables.cpp" "${QV_GEN_DIR}/uid_callbacks.cpp"
@@ -15,7 +23,8 @@ set(QV_UI_OUTPUTS
 add_custom_command(OUTPUT ${QV_UI_OUTPUTS}
     COMMAND Python3::Interpreter "${QV_UIGEN}" --manifest ${QV_UI_MANIFEST}
         --texts "${QV_UI_TEXTS}" --lang en --out "${QV_GEN_DIR}" --texts-cpp --info-cpp
-    DEPENDS "${QV_UIGEN}" ${QV_UI_MANIFEST} "${QV_UI_TEXTS}"
+        ${QV_UI_ATLAS_ARGS}
+    DEPENDS "${QV_UIGEN}" ${QV_UI_MANIFEST} "${QV_UI_TEXTS}" ${QV_UI_ATLAS_DEPENDS}
     COMMENT "Generating the interface file sources and resource tables"
     VERBATIM)
 

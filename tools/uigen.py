@@ -253,6 +253,8 @@ class Manifest:
                                 % (where, name, UIL_NAME_MAX))
         if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name):
             raise ManifestError("%s: '%s' is not a valid name" % (where, name))
+        # The interface vocabulary keeps names to 27 characters.
+        name = cut_name(name)
         if name in self.by_name:
             raise ManifestError("%s: duplicate name '%s' (first at %s)"
                                 % (where, name, self.by_name[name].where))
@@ -412,13 +414,18 @@ def split_mnemonic(text):
     return "".join(label), mnemonic
 
 
+# Keys whose keysym name is not the character a menu shows.
+SHOWN_KEYS = {"equal": "=", "minus": "-", "plus": "+", "slash": "/", "period": "."}
+
+
 def accelerator(spec):
-    """'Ctrl+Shift+S' -> ('Ctrl Shift<Key>s', 'Ctrl+Shift+S')."""
+    """'Ctrl+Shift+S' -> ('Ctrl Shift<Key>s', 'Ctrl+Shift+S'); 'Ctrl+equal' shows 'Ctrl+='."""
     parts = spec.split("+")
     key = parts[-1]
     mods = " ".join(parts[:-1])
     keysym = key.lower() if len(key) == 1 else key
-    return "%s<Key>%s" % (mods, keysym), spec
+    shown = "+".join(parts[:-1] + [SHOWN_KEYS.get(key, key)])
+    return "%s<Key>%s" % (mods, keysym), shown
 
 
 class UilWriter:
@@ -597,6 +604,38 @@ def c_string(text):
     return '"' + "".join(out) + '"'
 
 
+def read_atlas(path):
+    """'index width height x y' a line, as the atlas packer writes it."""
+    rects = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            fields = line.split()
+            if not fields:
+                continue
+            if len(fields) != 5:
+                raise ManifestError("%s:%d: expected 'index width height x y'" % (path, number))
+            index, w, h, x, y = (int(v) for v in fields)
+            rects[index] = (w, h, x, y)
+    return rects
+
+
+def apply_atlas(manifest, rects):
+    """Gives every colour image the size and place the atlas has for its index."""
+    for record in manifest.tables["images"]["records"]:
+        if record.kind != "cimage" or record.index not in rects:
+            continue
+        w, h, x, y = rects[record.index]
+        if "size" in record.attrs and record.attrs["size"] != "%dx%d" % (w, h):
+            raise ManifestError("%s: %s is %s, but its picture in the atlas is %dx%d"
+                                % (record.where, record.name, record.attrs["size"], w, h))
+        record.attrs["size"] = "%dx%d" % (w, h)
+        record.attrs["at"] = "%d,%d" % (x, y)
+
+
+def image_symbol(record):
+    return "image_%s" % (record.name or "%d" % record.index)
+
+
 def res_tables_cpp(manifest):
     lines = ["// Generated from ui/; do not edit.", "", '#include "x11/resources.h"', "",
              "namespace qv {", "",
@@ -619,11 +658,11 @@ def res_tables_cpp(manifest):
                            "0x%X" % entry.rid]
             lines.append("constexpr int32_t popupTab_%s[] = {%s};"
                          % (record.name, ", ".join(values)))
-        if record.kind in ("mimage", "cimage") and not record.reserved:
+        if record.kind in ("mimage", "cimage") and "size" in record.attrs:
             w, h = (parse_int(v, record.where) for v in record.attrs["size"].split("x"))
             x, y = (parse_int(v, record.where) for v in record.attrs.get("at", "0,0").split(","))
-            lines.append("constexpr ImageInfo image_%s{%d, %d, %d, %d, nullptr};"
-                         % (record.name, w, h, x, y))
+            lines.append("constexpr ImageInfo %s{%d, %d, %d, %d, nullptr};"
+                         % (image_symbol(record), w, h, x, y))
     lines += ["", "} // namespace", ""]
     for name in TABLE_ORDER:
         table = manifest.tables[name]
@@ -644,6 +683,8 @@ def res_tables_cpp(manifest):
 
 
 def extra(record):
+    if record.kind in ("mimage", "cimage") and "size" in record.attrs:
+        return "{.image = &%s}" % image_symbol(record)
     if record.reserved:
         return "{}"
     if record.kind in ("useritem", "list") and "handler" in record.attrs \
@@ -651,8 +692,6 @@ def extra(record):
         return "{.handler = &%s}" % record.attrs["handler"]
     if record.kind in ("popup", "optionmenu"):
         return "{.popupTab = popupTab_%s}" % record.name
-    if record.kind in ("mimage", "cimage"):
-        return "{.image = &image_%s}" % record.name
     return "{}"
 
 
@@ -721,6 +760,7 @@ def main(argv):
     parser.add_argument("--texts", required=True, help="texts of the language")
     parser.add_argument("--lang", default="en")
     parser.add_argument("--out", required=True, help="folder for the generated files")
+    parser.add_argument("--atlas", help="the atlas packer's rectangles (index w h x y)")
     parser.add_argument("--texts-cpp", action="store_true")
     parser.add_argument("--info-cpp", action="store_true")
     parser.add_argument("--check", action="store_true", help="check only, write nothing")
@@ -730,6 +770,8 @@ def main(argv):
         for path in args.manifest:
             manifest.parse_file(path)
         manifest.finish()
+        if args.atlas:
+            apply_atlas(manifest, read_atlas(args.atlas))
         texts, _ = read_texts(args.texts)
         check_texts(manifest, texts, args.texts)
         uil = UilWriter(manifest, texts, args.lang).write()

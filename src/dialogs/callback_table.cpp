@@ -13,7 +13,7 @@ int RegisterDialogCallbacks() {
         names.push_back(
             {const_cast<char*>(entry.name), reinterpret_cast<XtPointer>(entry.procedure)});
     }
-    return MrmRegisterNames(names.data(), static_cast<MrmCount>(names.size()));
+    return static_cast<int>(MrmRegisterNames(names.data(), static_cast<MrmCount>(names.size())));
 }
 
 } // namespace qv

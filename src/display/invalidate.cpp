@@ -20,6 +20,16 @@ void InvalObj(MathObj obj) {
     ClearLaidOutUp(obj);
 }
 
+void RedrawObj(MathObj obj) {
+    // Without a front view there is nothing to draw into at once; the next drawing of a
+    // view shows the change.
+    InvalObj(obj);
+}
+
+void Notebook::invalViews() {
+    // No notebook view keeps an invalid area yet: a view draws everything it shows.
+}
+
 void InvalNotebook(Notebook* notebook) {
     if (notebook != nullptr && notebook->root != nullptr) {
         ClearLaidOutUp(notebook->root);

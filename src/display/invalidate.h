@@ -11,6 +11,8 @@ namespace qv {
 void ClearLaidOutUp(MathObj obj);
 // Marks obj changed: its chain is laid out again and its area redrawn.
 void InvalObj(MathObj obj);
+// InvalObj, then an immediate redraw of obj's row in the front view, when there is one.
+void RedrawObj(MathObj obj);
 // Marks the whole notebook for layout and redrawing.
 void InvalNotebook(Notebook* notebook);
 

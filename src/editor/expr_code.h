@@ -52,9 +52,13 @@ public:
     void number(int32_t value);
 
     [[nodiscard]] bool pictures() const { return picturePng; }
+    [[nodiscard]] oOStream& stream() const { return out; }
+    [[nodiscard]] std::string_view lineBreakText() const { return lineBreak; }
 
 private:
     void writeFont(const TextStyle& own);
+    // The name with its escapes and the end character of an unknown character set.
+    void writeFontName(std::string_view name);
     void writeLinks(const eExpr& root, const eExpr& item);
     void writePath(const eExpr& root, const eExpr& string);
 

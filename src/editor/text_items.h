@@ -4,6 +4,7 @@
 // deleting, splitting and merging of words.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 #include "editor/text_style.h"
 
 namespace qv {
+
+class oPixMap;
 
 // Character classes for splitting text into words and joining typed characters.
 enum class CharClass : uint8_t { LETTER = 0, DIGIT = 1, OTHER = 2, BLANK = 3 };
@@ -49,11 +52,14 @@ public:
 
     PackedStyle style;
     uint8_t fontIndex = FONT_INDEX_NONE;
+    // The records every text element writes before its body: the common part, then the
+    // font, size and style code when they changed.
+    void encodeState(ExprCodeWriter& writer) const;
     uint8_t measureMode = 0;
 
 protected:
     eChar(const TextStyle& s, uint8_t itemColour);
-    eChar(const eChar& source);
+    eChar(Cloning /*tag*/, const eChar& source);
 };
 
 class eWord : public eChar {
@@ -83,7 +89,7 @@ public:
     int32_t xOffset = 0;
 
 protected:
-    eWord(const eWord& source);
+    eWord(Cloning /*tag*/, const eWord& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
     // A new word of this class, style and colour.
     [[nodiscard]] virtual eWord* sameKind(std::string_view text, int32_t minimumCapacity) const;
@@ -106,7 +112,7 @@ public:
     void encode(ExprCodeWriter& writer) const override;
 
 protected:
-    eAsian(const eAsian& source);
+    eAsian(Cloning /*tag*/, const eAsian& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
     [[nodiscard]] eWord* sameKind(std::string_view text, int32_t minimumCapacity) const override;
     [[nodiscard]] size_t textMax() const override { return ASIAN_TEXT_MAX; }
@@ -123,7 +129,26 @@ public:
     char code = PSEUDO_SPACE;
 
 protected:
-    ePseudo(const ePseudo& source);
+    ePseudo(Cloning /*tag*/, const ePseudo& source);
+    [[nodiscard]] eExpr* cloneEmpty() const override;
+};
+
+// A picture inside the text; it owns the picture.
+class eUFO final : public eChar {
+public:
+    eUFO(std::unique_ptr<oPixMap> image, const TextStyle* s, uint8_t itemColour);
+    ~eUFO() override;
+    eUFO(const eUFO&) = delete;
+    eUFO& operator=(const eUFO&) = delete;
+    eUFO(eUFO&&) = delete;
+    eUFO& operator=(eUFO&&) = delete;
+
+    [[nodiscard]] bool isPicture() const override { return true; }
+    void encode(ExprCodeWriter& writer) const override;
+
+    std::unique_ptr<oPixMap> picture;
+
+protected:
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 

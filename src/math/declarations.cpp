@@ -7,6 +7,7 @@
 #include "app/assert_log.h"
 #include "app/error_stack.h"
 #include "dialogs/name_dialogs.h"
+#include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
@@ -18,6 +19,8 @@
 #include "math/value_class.h"
 #include "notebook/current_notebook.h"
 #include "notebook/notebook.h"
+#include "notebook/outline.h"
+#include "notebook/selection.h"
 #include "notebook/undo.h"
 
 namespace qv {
@@ -441,6 +444,78 @@ MathObj NewIndependenceRow(MathObj child, int32_t label) {
         IndependencePayload{RowPopupField{IndependenceMenu, item, item}};
     SetSubObj(row, 0, child);
     return row;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, NAME_MARK_COUNT> MARK_SUFFIXES = {
+    "DOT", "DDT", "TIL", "VEC", "DVE", "BAR", "HAT", "ARC", "DDD", "BVE", "DBA"};
+// Only this much of a name is looked at for its mark.
+constexpr size_t MARK_SCAN_LENGTH = 63;
+
+// Inserts a new row holding a placeholder after `reference`, records it for undo and
+// selects the placeholder.
+MathObj InsertRowWithPlaceholder(MathObj row, MathObj reference) {
+    InsertRowAfter(row, reference);
+    InvalObj(row);
+    UndoReset();
+    UndoSavePropIns(row);
+    ShowSelection(false);
+    UnselectAll();
+    SelectObj(GetSubObj(row, 0), SEL_WHOLE);
+    return row;
+}
+
+} // namespace
+
+std::string NameWithoutMark(std::string_view name) {
+    const std::string_view scanned = name.substr(0, std::min(name.size(), MARK_SCAN_LENGTH));
+    for (std::string_view suffix : MARK_SUFFIXES) {
+        if (scanned.size() > suffix.size() &&
+            scanned.substr(scanned.size() - suffix.size()) == suffix) {
+            return std::string(name.substr(0, scanned.size() - suffix.size()));
+        }
+    }
+    return std::string(name);
+}
+
+void RenameVarWithSuffix(int32_t mark) {
+    if (_curSelList == nullptr || _curSelList[0].obj == nullptr ||
+        ObjType(_curSelList[0].obj) != 'v' || mark < 0 || mark > NAME_MARK_COUNT) {
+        return;
+    }
+    MathObj decl = getvardef(_curSelList[0].obj);
+    MathObj name = decl != nullptr ? DeclaredNameOf(decl) : nullptr;
+    if (name == nullptr || ObjType(name) != '\'') {
+        return;
+    }
+    std::string renamed = NameWithoutMark(ObjText(name));
+    if (mark > 0) {
+        renamed += MARK_SUFFIXES[static_cast<size_t>(mark - 1)];
+    }
+    if (renamed.size() > MAX_NUM_TEXT_LENGTH) {
+        xThrowError(NameTooLongError);
+    }
+    WriteNameText(name, renamed);
+    SetNotebookChanged();
+    RefreshNotebook();
+}
+
+void NewDeclCommand() {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    MathObj decl =
+        InsertRowWithPlaceholder(NewDeclObj(NewPlaceholderObj(), CLASS_VARIABLE), nullptr);
+    (void)ExposeRow(decl);
+    ShowSelection(true);
+}
+
+void NewRowCommand() {
+    MathObj reference = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    (void)InsertRowWithPlaceholder(NewIndependenceRow(NewPlaceholderObj(), 1), reference);
+    RevealSelection();
+    ShowSelection(true);
 }
 
 } // namespace qv

@@ -117,4 +117,19 @@ char QueryDecl(MathObj name, bool interactive, bool reveal);
 [[nodiscard]] MathObj NewDeclWithName(char stemKind);
 [[nodiscard]] MathObj NewIndependenceRow(MathObj child, int32_t label);
 
+// --- Commands ------------------------------------------------------------------------------
+
+// Mark suffixes a declared name may end with, drawn as an accent; mark 0 is none.
+constexpr int32_t NAME_MARK_COUNT = 11;
+// The name without its mark suffix (the first, in mark order, that it ends with and that
+// is shorter than the name).
+[[nodiscard]] std::string NameWithoutMark(std::string_view name);
+// Gives the declaration of the first selected variable the mark (0: none). Throws 66319
+// when the marked name would be too long.
+void RenameVarWithSuffix(int32_t mark);
+// Inserts a declaration of a placeholder name after the selection and selects the name.
+void NewDeclCommand();
+// Inserts an independence row of a placeholder after the first selected entry.
+void NewRowCommand();
+
 } // namespace qv

@@ -739,11 +739,11 @@ VarBounds GetVarBounds(MathObj var) {
     const uint8_t flags = GetVarKnowledge(var).get().flags;
     if (lower != nullptr) {
         bounds.lower = RightSide(lower);
-        bounds.strictness |= (flags & KN_LOWER_NON_STRICT) != 0 ? 2 : 0;
+        bounds.strictness |= (flags & KN_LOWER_NON_STRICT) != 0 ? LOWER_BOUND_NON_STRICT : 0;
     }
     if (upper != nullptr) {
         bounds.upper = RightSide(upper);
-        bounds.strictness |= (flags & KN_UPPER_NON_STRICT) != 0 ? 1 : 0;
+        bounds.strictness |= (flags & KN_UPPER_NON_STRICT) != 0 ? UPPER_BOUND_NON_STRICT : 0;
     }
     return bounds;
 }

@@ -85,10 +85,12 @@ void ClearCurrentTheory() noexcept;
 [[nodiscard]] KnRef GetVarKnowledge(MathObj var);
 // The right side of the statement defining var, a value table, or null.
 [[nodiscard]] MathObj GetVarDefinition(MathObj var, bool mayLookUp, bool tablesAsNull);
+// Strictness bits of a pair of bounds.
+constexpr int32_t LOWER_BOUND_NON_STRICT = 2;
+constexpr int32_t UPPER_BOUND_NON_STRICT = 1;
 struct VarBounds {
     MathObj lower = nullptr;
     MathObj upper = nullptr;
-    // 2: the lower bound is non-strict; 1: the upper bound is.
     int32_t strictness = 0;
 };
 [[nodiscard]] VarBounds GetVarBounds(MathObj var);

@@ -7,9 +7,16 @@
 #include "app/assert_log.h"
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "dialogs/big_expand_dialog.h"
 #include "framework/stream.h"
+#include "gen/rids.h"
+#include "math/conclusions.h"
+#include "math/integration.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "notebook/error_obj.h"
+#include "notebook/notebook.h"
 #include "x11/resources_strings.h"
 
 namespace qv {
@@ -38,6 +45,8 @@ constexpr int32_t DESCRIPTOR_TYPE_SHIFT = 8;
 constexpr int32_t DESCRIPTOR_COUNT_MASK = 0xFF;
 // The end of the path part of a selection record.
 constexpr int32_t PATH_END = -1;
+// Files of the older form name no type or count at a level: any object goes on the path.
+constexpr int32_t UNTYPED_DESCRIPTOR = -1;
 // Children beyond this many are not re-indexed when their count changed.
 constexpr int32_t MAX_RESCALED_CHILDREN = 199;
 
@@ -85,8 +94,8 @@ int32_t NormalisePosition(MathObj obj, int32_t position) {
 
 // --- LocateRemembered -------------------------------------------------------------------
 
-[[noreturn]] void LostSelection(MathObj /*obj*/) {
-    xThrowError(ReManipSelectionError);
+[[noreturn]] void LostSelection(MathObj obj) {
+    ThrowErrorObj(ReManipSelectionError, obj);
 }
 
 struct Locator {
@@ -154,11 +163,12 @@ bool FollowLevel(Locator& loc) {
     const int32_t descriptor = loc.next();
     const int32_t b = loc.next();
     const auto type = static_cast<char>((descriptor >> DESCRIPTOR_TYPE_SHIFT) & 0xFF);
-    loc.lastCount = descriptor & DESCRIPTOR_COUNT_MASK;
+    const bool untyped = descriptor == UNTYPED_DESCRIPTOR;
+    loc.lastCount = untyped ? SubObjCount(loc.p) : descriptor & DESCRIPTOR_COUNT_MASK;
     if (b < PATH_END) {
         LostSelection(loc.p);
     }
-    if (ObjType(loc.p) != type) {
+    if (!untyped && ObjType(loc.p) != type) {
         const auto [child, i] = FirstChildOfType(loc.p, type);
         if (child == nullptr) {
             // The level is gone: the path ends, or the next level is tried here.
@@ -323,6 +333,59 @@ void RestoreRemember(std::vector<int32_t> block) {
     _rememberBuf = std::move(block);
 }
 
+void RememberContingency(MathObj conclusion, MathObj source) {
+    if (conclusion == nullptr || ObjType(conclusion) != 'C') {
+        return;
+    }
+    int32_t index = -1;
+    if (source != nullptr) {
+        index = ContingIndex(conclusion, source);
+        QV_CHECK(index >= 0, "Contingency Not Found");
+    }
+    RememberWords(std::span<const int32_t>(&index, 1));
+}
+
+void LogStep(int32_t kind, MathObj row) {
+    if (row == nullptr || ObjType(row) != 'C') {
+        ForgetRemembered();
+        return;
+    }
+    auto node = NewStepNode(kind, static_cast<uint8_t>(_autoReSimplify),
+                            static_cast<uint8_t>(_arbitraryConstants), _rememberBuf);
+    node->answers = std::move(_stepAnswers);
+    _stepAnswers.clear();
+    if (kind == STEP_ROW_REDUCE) {
+        node->resultMark = STEP_MARK_ROW_REDUCE;
+    } else if (kind == STEP_NUM_SOLVE || kind == STEP_NUM_SOLVE_BY_DROP) {
+        node->resultMark = STEP_MARK_NUM_SOLVE;
+    }
+    ForgetRemembered();
+    AppendStep(row, std::move(node));
+}
+
+int32_t AskBigExpand(MathObj obj, uint8_t* dontAsk, bool numericAllowed) {
+    if (_replayingSteps) {
+        if (_replayAnswers.empty()) {
+            return BIG_EXPAND_NO;
+        }
+        const size_t i = std::min(_replayAnswerIndex, _replayAnswers.size() - 1);
+        ++_replayAnswerIndex;
+        return _replayAnswers[i];
+    }
+    if (dontAsk != nullptr && *dontAsk != 0) {
+        return *dontAsk;
+    }
+    BigExpandRecord record;
+    record.expr = obj;
+    record.numericAllowed = numericAllowed;
+    const auto answer = static_cast<uint8_t>(RunBigExpandDialog(record) & ANSWER_MASK);
+    _stepAnswers.push_back(answer);
+    if (record.dontAsk != 0 && dontAsk != nullptr) {
+        *dontAsk = answer;
+    }
+    return answer;
+}
+
 // --- LocateRemembered ------------------------------------------------------------------------
 
 LocatedSelection LocateRemembered(MathObj row, std::span<const int32_t> words, size_t start) {
@@ -355,17 +418,70 @@ LocatedSelection LocateRemembered(MathObj row, std::span<const int32_t> words, s
 
 int32_t StepNameString(int32_t kind) {
     // The string resource of each named kind, from kind 1 on; 0 for kind 8, which is unused.
-    static constexpr std::array<int32_t, LAST_NAMED_STEP> NAMES = {
-        65658, 65659, 65660, 65661, 65662, 65663, 65664, 0,     65665, 65666, 65667,
-        65668, 65669, 65670, 65702, 65713, 65714, 65673, 65671, 65672, 65674, 65675,
-        65676, 65677, 65678, 65679, 65680, 65682, 65684, 65686, 65687, 65688, 65689,
-        65690, 65690, 65683, 65691, 65692, 65693, 65694, 65695, 65696, 65697, 65698,
-        65699, 65703, 65704, 65705, 65706, 65707, 65708, 65709, 65710, 65711, 65712};
+    static constexpr std::array<int32_t, LAST_NAMED_STEP> NAMES = {rid_SimplifyString,
+                                                                   rid_ExpandString,
+                                                                   rid_TransformString,
+                                                                   rid_CalculateString,
+                                                                   rid_MiniExpandString,
+                                                                   rid_CollectString,
+                                                                   rid_FactorString,
+                                                                   0,
+                                                                   rid_IsolateString,
+                                                                   rid_MoveOverString,
+                                                                   rid_CommuteString,
+                                                                   rid_TaylorString,
+                                                                   rid_ApplyString,
+                                                                   rid_UnCalculateString,
+                                                                   rid_IntByPartsString,
+                                                                   rid_SubstituteString,
+                                                                   rid_TakeString,
+                                                                   rid_FactorNiceString,
+                                                                   rid_FactorInsideRootString,
+                                                                   rid_MultiplyByOneString,
+                                                                   rid_FactorOverRealString,
+                                                                   rid_RoundItString,
+                                                                   rid_RoundItUpString,
+                                                                   rid_RoundItDownString,
+                                                                   rid_GetRealPartString,
+                                                                   rid_GetImagPartString,
+                                                                   rid_CompleteSquareString,
+                                                                   rid_SolveForEachFactorString,
+                                                                   rid_SolveByNewtonString,
+                                                                   rid_LimitViaFactorString,
+                                                                   rid_LimitViaLHopitalString,
+                                                                   rid_GrabLHSString,
+                                                                   rid_GrabRHSString,
+                                                                   rid_GrabExpressionString,
+                                                                   rid_GrabExpressionString,
+                                                                   rid_FactorPairsString,
+                                                                   rid_SystemToMatrixString,
+                                                                   rid_MatrixToSystemString,
+                                                                   rid_RowReduceString,
+                                                                   rid_RowReduceFullString,
+                                                                   rid_RowReduceDetString,
+                                                                   rid_EigenvalueString,
+                                                                   rid_EigenvectorString,
+                                                                   rid_MatrixDiagonalizeString,
+                                                                   rid_MatrixExpString,
+                                                                   rid_IntByUSubString,
+                                                                   rid_UnionListString,
+                                                                   rid_SortListString,
+                                                                   rid_ConvertTableToListString,
+                                                                   rid_IntersectListString,
+                                                                   rid_XGivenYListString,
+                                                                   rid_JoinListString,
+                                                                   rid_FlattenListString,
+                                                                   rid_SelectInListString,
+                                                                   rid_NumSolveString};
     const int32_t k = kind & STEP_KIND_MASK;
     if (k < 1 || k > LAST_NAMED_STEP) {
         return 0;
     }
     return NAMES[static_cast<size_t>(k - 1)];
+}
+
+std::string StepsSummary(MathObj conclusion) {
+    return StepChainSummary(FirstStep(conclusion));
 }
 
 std::string StepChainSummary(const StepNode* first) {

@@ -101,8 +101,21 @@ void ForgetRemembered();
 // Makes a saved buffer current again; logs "RestoreRemember" when words were pending.
 void RestoreRemember(std::vector<int32_t> block);
 
+// Appends the index of source in the conclusion's contingency list (adding it there when
+// absent), or -1 for a null source; nothing when the row is no conclusion.
+void RememberContingency(MathObj conclusion, MathObj source);
+// Moves the remembered words into a new step at the end of a conclusion's list; for any other
+// row the words are only dropped.
+void LogStep(int32_t kind, MathObj row);
+
 // The descriptor word of an object: its type character above the low 8 bits of its count.
 [[nodiscard]] int32_t PathDescriptor(MathObj obj);
+
+// The answer to the big-expansion question about obj: while steps are replayed the next
+// recorded answer (the last repeating); else the remembered answer when *dontAsk holds one;
+// else the user's, which is recorded for the step and remembered in *dontAsk when the user
+// asks not to be asked again.
+int32_t AskBigExpand(MathObj obj, uint8_t* dontAsk, bool numericAllowed);
 
 // --- Finding a remembered selection again ----------------------------------------------
 
@@ -147,6 +160,11 @@ struct StepChainRead {
 // Reads the chain up to STEPS_END and the trailer; an early STEPS_TRAILER ends it. Throws
 // 66129 on text that is no number list.
 [[nodiscard]] StepChainRead ReadStepChain(oIStream& stream, int32_t version);
+// The steps of a conclusion with its status word (pending, failed).
+void WriteSteps(oOStream& stream, MathObj conclusion);
+// Appends the steps read to the conclusion and applies the status word: pending marks it
+// out of date, failed stores 66274. Answers the integer that ended the reading.
+int32_t ReadSteps(MathObj conclusion, oIStream& stream, int32_t version);
 
 // --- Summary ----------------------------------------------------------------------------
 
@@ -155,5 +173,6 @@ constexpr size_t STEPS_SUMMARY_LIMIT = 49;
 // The string resource naming step kind 1 .. LAST_NAMED_STEP; 0 for kinds without a name.
 [[nodiscard]] int32_t StepNameString(int32_t kind);
 [[nodiscard]] std::string StepChainSummary(const StepNode* first);
+[[nodiscard]] std::string StepsSummary(MathObj conclusion);
 
 } // namespace qv

@@ -1,7 +1,10 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "framework/stream.h"
+#include "math/conclusions.h"
+#include "math/statement.h"
 #include "math/steps.h"
+#include "math/store.h"
 
 namespace qv {
 namespace {
@@ -95,6 +98,33 @@ void WriteStepChain(oOStream& stream, const StepNode* first, int32_t status) {
     stream.putCompactInt(STEPS_END);
     stream.putCompactInt(status);
     stream.putCompactInt(STEPS_TRAILER);
+}
+
+void WriteSteps(oOStream& stream, MathObj conclusion) {
+    const StatementPayload& fields = StatementFields(conclusion);
+    int32_t status = 0;
+    if ((fields.flags & STATEMENT_OUT_OF_DATE) != 0) {
+        status |= STEPS_STATUS_PENDING;
+    }
+    if (fields.error != 0) {
+        status |= STEPS_STATUS_FAILED;
+    }
+    WriteStepChain(stream, FirstStep(conclusion), status);
+}
+
+int32_t ReadSteps(MathObj conclusion, oIStream& stream, int32_t version) {
+    StepChainRead read = ReadStepChain(stream, version);
+    if (read.first != nullptr) {
+        AppendStep(conclusion, std::move(read.first));
+    }
+    StatementPayload& fields = StatementFields(conclusion);
+    if ((read.status & STEPS_STATUS_PENDING) != 0) {
+        fields.flags |= STATEMENT_OUT_OF_DATE;
+    }
+    if ((read.status & STEPS_STATUS_FAILED) != 0) {
+        fields.error = SavedRemanipErrorError;
+    }
+    return read.last;
 }
 
 StepChainRead ReadStepChain(oIStream& stream, int32_t version) {

@@ -6,6 +6,7 @@
 #include "app/assert_log.h"
 #include "app/error_stack.h"
 #include "framework/memory.h"
+#include "math/conclusions.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/types.h"
@@ -234,6 +235,12 @@ void DisposeGraphObj(MathObj obj) {
     DisposeTheoryObj(obj);
 }
 
+// A conclusion owns its derivation steps and its contingency list.
+void DisposeConclusionObj(MathObj obj) {
+    DisposeConclusionData(obj);
+    DisposeRowObj(obj);
+}
+
 // Slot 0 of a graph item holds its sample buffer handle.
 void DisposeGraphItemObj(MathObj obj) {
     FreeObjHandle(TakeRawSlot(obj));
@@ -258,6 +265,13 @@ MathObj DupChildrenInto(MathObj source, MathObj copy, int32_t first) {
 
 MathObj DupWithChildren(MathObj obj) {
     MathObj copy = DupObjBytes(obj);
+    return DupChildrenInto(obj, copy, FirstSubObjIndex(obj));
+}
+
+// The copy gets its own contingency list and steps.
+MathObj DupConclusionObj(MathObj obj) {
+    MathObj copy = DupObjBytes(obj);
+    DupConclusionData(copy, obj);
     return DupChildrenInto(obj, copy, FirstSubObjIndex(obj));
 }
 
@@ -316,6 +330,7 @@ std::array<DisposeEntry, OBJ_TYPE_COUNT> MakeDisposeTable() {
     }
     SetEntries<DisposeEntry>(table, "N", &DisposeSubObjsAndSelf);
     SetEntries<DisposeEntry>(table, PLAIN_ROW_TYPES, &DisposeRowObj);
+    SetEntries<DisposeEntry>(table, "C", &DisposeConclusionObj);
     SetEntries<DisposeEntry>(table, "MT", &DisposeTheoryObj);
     SetEntries<DisposeEntry>(table, GRAPH_ITEM_TYPES, &DisposeGraphItemObj);
     SetEntries<DisposeEntry>(table, "GZ", &DisposeGraphObj);
@@ -333,6 +348,7 @@ std::array<DupEntry, OBJ_TYPE_COUNT> MakeDupTable() {
     SetEntries<DupEntry>(table, LEAF_TYPES, &DupObjBytes);
     SetEntries<DupEntry>(table, "N", &DupWithChildren);
     SetEntries<DupEntry>(table, PLAIN_ROW_TYPES, &DupWithChildren);
+    SetEntries<DupEntry>(table, "C", &DupConclusionObj);
     SetEntries<DupEntry>(table, "MT", &DupTheoryObj);
     SetEntries<DupEntry>(table, GRAPH_ITEM_TYPES, &DupGraphItemObj);
     SetEntries<DupEntry>(table, "GZ", &DupGraphObj);

@@ -1,8 +1,15 @@
 #include "math/theory.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/assert_log.h"
 #include "app/error_stack.h"
+#include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/current_notebook.h"
@@ -10,6 +17,7 @@
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
+#include "notebook/undo.h"
 
 namespace qv {
 namespace {
@@ -58,6 +66,108 @@ void InsertAt(MathObj row, const Place& place) {
     InsertSubObj(place.theory, place.index, row);
     ClearLaidOutUp(row);
     MarkNotebookOf(place.theory);
+}
+
+bool Encloses(MathObj outer, MathObj inner) {
+    for (MathObj o = inner; o != nullptr; o = ParentOf(o)) {
+        if (o == outer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves row R with its group to the end of sub-theory T, levels counted from R's.
+void MoveRowGroupInto(MathObj row, MathObj theory) {
+    MathObj parent = ParentOf(row);
+    if (parent == nullptr || parent == theory || Encloses(row, theory)) {
+        return;
+    }
+    const int32_t at = IndexInParent(row);
+    const uint8_t base = Blk(row).indent == ROW_CONTINUES ? 0 : Blk(row).indent;
+    const int32_t count = RowGroupEnd(parent, at) - at;
+    for (int32_t k = 0; k < count; ++k) {
+        UndoSavePropDel(GetSubObj(parent, at));
+        MathObj moved = DetachSubObj(parent, at);
+        DeleteSubObjs(parent, at, at + 1);
+        ObjBlock& b = Blk(moved);
+        if (k == 0 && b.indent == ROW_CONTINUES) {
+            b.indent = 0;
+        } else if (b.indent != ROW_CONTINUES) {
+            b.indent = static_cast<uint8_t>(b.indent >= base ? b.indent - base : 0);
+        }
+        InsertSubObj(theory, SubObjCount(theory), moved);
+    }
+    InvalObj(parent);
+    InvalObj(theory);
+    SetNotebookChanged();
+}
+
+struct GroupPlace {
+    MathObj reference = nullptr;
+    MathObj outermost = nullptr;
+};
+
+// The row beside which the new sub-theory goes (in the deepest theory of the selection)
+// and the outermost theory involved.
+GroupPlace FindGroupPlace() {
+    GroupPlace place;
+    MathObj deepest = nullptr;
+    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
+        MathObj row = GetSelProp(_curSelList[i].obj);
+        if (row == nullptr) {
+            continue;
+        }
+        MathObj parent = ParentOf(row);
+        if (place.reference == nullptr) {
+            place = GroupPlace{row, parent};
+            deepest = parent;
+            continue;
+        }
+        MathObj deeper = DeeperRelative(parent, deepest);
+        if (deeper == nullptr) {
+            ThrowErrorObj(IncompatTheoryError, row);
+        }
+        if (deeper == parent && parent != deepest) {
+            deepest = parent;
+            place.reference = row;
+        } else if (parent != deepest) {
+            MathObj inner = DeeperRelative(parent, place.outermost);
+            if (inner == nullptr) {
+                ThrowErrorObj(IncompatTheoryError, row);
+            }
+            place.outermost = inner == place.outermost ? parent : place.outermost;
+        }
+    }
+    return place;
+}
+
+void GroupSelectedRows(MathObj sub) {
+    const GroupPlace place = FindGroupPlace();
+    if (place.reference == nullptr) {
+        DisposeObj(sub);
+        return;
+    }
+    std::vector<MathObj> rows;
+    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
+        MathObj row = GetSelProp(_curSelList[i].obj);
+        if (row != nullptr && std::find(rows.begin(), rows.end(), row) == rows.end()) {
+            rows.push_back(row);
+        }
+    }
+    MathObj parent = ParentOf(place.reference);
+    Blk(sub).indent = Blk(place.reference).indent == ROW_CONTINUES
+                          ? Blk(StartOfRowProp(place.reference)).indent
+                          : Blk(place.reference).indent;
+    InsertSubObj(parent, IndexInParent(place.reference), sub);
+    UndoSavePropIns(sub);
+    for (MathObj row : rows) {
+        // A row already moved with the group of an earlier one has T as an ancestor now.
+        if (!Encloses(sub, row)) {
+            MoveRowGroupInto(row, sub);
+        }
+    }
+    RebuildKnowledge(place.outermost);
 }
 
 } // namespace
@@ -130,6 +240,53 @@ void InsertRowAfterIndented(MathObj row, MathObj reference) {
         ++place.level;
     }
     InsertAt(row, place);
+}
+
+void InsertPageBreakCommand() {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    MathObj reference = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    UnselectAll();
+    MathObj row = NewBlankRowObj();
+    InsertRowAfter(row, reference);
+    InvalObj(row);
+    UndoReset();
+    UndoSavePropIns(row);
+    RevealSelection();
+    SetNotebookChanged();
+}
+
+void GroupIntoSubTheory() {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    FlushKnowledge();
+    MathObj sub = NewSubTheoryObj();
+    UndoReset();
+    ShowSelection(false);
+    if (SelectionCount() > 0) {
+        try {
+            GroupSelectedRows(sub);
+        } catch (const QvError&) {
+            if (ParentOf(sub) == nullptr) {
+                DisposeObj(sub);
+            }
+            ShowSelection(true);
+            throw;
+        }
+    } else {
+        InsertRowAfter(sub, nullptr);
+        UndoSavePropIns(sub);
+        UnselectAll();
+        MathObj statement = NewStatementObj(NewPlaceholderObj());
+        AppendRow(statement, sub);
+        SelectObj(GetSubObj(statement, 0), SEL_WHOLE);
+        RebuildKnowledge(_curNotebook->root);
+    }
+    ShowSelection(true);
+    InvalObj(sub);
+    RevealSelection();
 }
 
 void CheckStackDepth(MathObj obj) {

@@ -34,6 +34,12 @@ bool InsertDecl(MathObj row, MathObj theory);
 // at the end of the current notebook); throws 66129 when there is no place.
 void InsertRowAfter(MathObj row, MathObj reference);
 void InsertRowAfterIndented(MathObj row, MathObj reference);
+// Inserts a page-break row after the first selected entry.
+void InsertPageBreakCommand();
+// Gathers the selected rows, with their groups, into a new sub-theory; without a selection
+// inserts one holding a statement whose placeholder is selected. Throws 66191 (nothing
+// moved) when the selected rows lie in theories that do not nest.
+void GroupIntoSubTheory();
 
 // Throws 66169 (with obj) when the recursion has used too much stack.
 void CheckStackDepth(MathObj obj);

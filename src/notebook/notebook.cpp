@@ -5,8 +5,11 @@
 #include "app/assert_log.h"
 #include "app/error_stack.h"
 #include "display/comment_edit.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "math/knowledge.h"
+#include "math/rederive.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/current_notebook.h"
@@ -125,9 +128,7 @@ bool Notebook::idle() {
 }
 
 bool Notebook::idleReManip() {
-    // Conclusions are computed again by the re-derivation code once it is part of the
-    // program; until then the queue is only emptied of what cannot be computed here.
-    return false;
+    return ReComputeStep(*this);
 }
 
 bool Notebook::idleDrawGraphs() {
@@ -175,6 +176,24 @@ void RevealSelection() {
     } else if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
         RevealInViews(_curSelList[0].obj, _curSelList[0].pos);
     }
+}
+
+void RefreshNotebook() {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    ShowSelection(false);
+    try {
+        ErrorFrame frame;
+        RebuildKnowledgeFully(_curNotebook->root);
+        InvalNotebook(_curNotebook);
+    } catch (const QvError&) {
+        ShowSelection(true);
+        throw;
+    }
+    RevealSelection();
+    ShowSelection(true);
+    UndoReset();
 }
 
 } // namespace qv

@@ -45,6 +45,8 @@ public:
     virtual bool idleReManip();
     virtual bool idleDrawGraphs();
     virtual bool idleDone();
+    // Marks the whole area of every view of the notebook for redrawing.
+    void invalViews();
 
     Notebook* next = nullptr;
     std::array<NotebookView*, MAX_NOTEBOOK_VIEWS> views{};
@@ -90,5 +92,8 @@ void RelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* 
 void RevealInViews(MathObj obj, int32_t position);
 // Reveals the comment being edited, or the first selection entry.
 void RevealSelection();
+// Rebuilds all knowledge of the current notebook, lays it out again, reveals the selection
+// and starts a new undo record.
+void RefreshNotebook();
 
 } // namespace qv

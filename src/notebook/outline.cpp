@@ -117,6 +117,40 @@ void MoveGroupSlots(MathObj parent, int32_t from, int32_t count, int32_t insertA
     DeleteSubObjs(parent, from, from + count);
 }
 
+// A collapsed sum or product shows one term, whose index its level byte keeps. A selection
+// left of it shows the term before, one right of it the term after; answers whether the
+// shown term or the selection moved.
+bool MoveShownTerm(SelRec& entry) {
+    MathObj obj = entry.obj;
+    const char type = ObjType(obj);
+    if ((type != '+' && type != '*') || !IsCollapsed(obj)) {
+        return false;
+    }
+    const int32_t count = SubObjCount(obj);
+    const int32_t shown = Blk(obj).indent;
+    const int32_t start = entry.start(count);
+    const int32_t end = entry.end(count);
+    if (shown >= end) {
+        if (shown > 0) {
+            Blk(obj).indent = static_cast<uint8_t>(shown - 1);
+            entry.pos = (0 << SEL_RANGE_SHIFT) | (shown - 1);
+        } else {
+            entry.pos = (1 << SEL_RANGE_SHIFT) | count;
+        }
+        return true;
+    }
+    if (start >= shown + 1) {
+        if (count == shown + 1) {
+            entry.pos = (0 << SEL_RANGE_SHIFT) | shown;
+        } else {
+            Blk(obj).indent = static_cast<uint8_t>(shown + 1);
+            entry.pos = ((shown + 2) << SEL_RANGE_SHIFT) | count;
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int32_t RowGroupEnd(MathObj parent, int32_t i) {
@@ -273,6 +307,10 @@ void IndentSelected(uint8_t mode) {
     _collapseRowsOnly = 0;
     for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
         MathObj obj = _curSelList[i].obj;
+        if (_collapseMode == 0 && MoveShownTerm(_curSelList[i])) {
+            // One step per command; the rest of the pass collapses.
+            _collapseMode = 1;
+        }
         CollapseOne(obj);
         InvalObj(obj);
         if (IsPlacedRow(obj)) {

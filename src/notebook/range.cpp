@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/assert_log.h"
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -54,14 +55,14 @@ void ClampToDeclaredBounds(Range& range, MathObj var, bool logarithmic) {
     }
     double lower = 0;
     if (EvaluateBound(bounds.lower, logarithmic, lower)) {
-        const bool nonStrict = (bounds.strictness & 2) != 0;
+        const bool nonStrict = (bounds.strictness & LOWER_BOUND_NON_STRICT) != 0;
         lower = nonStrict ? lower : NudgeUp(lower);
         range.start = std::max(range.start, lower);
         range.end = std::max(range.end, lower);
     }
     double upper = 0;
     if (EvaluateBound(bounds.upper, logarithmic, upper)) {
-        const bool nonStrict = (bounds.strictness & 1) != 0;
+        const bool nonStrict = (bounds.strictness & UPPER_BOUND_NON_STRICT) != 0;
         upper = nonStrict ? upper : NudgeDown(upper);
         range.start = std::min(range.start, upper);
         range.end = std::min(range.end, upper);
@@ -149,6 +150,41 @@ void Range::setStep(double value, int32_t kind) {
     }
 }
 
+void Range::evalBounds(MathObj var, double low, double high) {
+    *this = Range{};
+    if (var == nullptr || !IsVarObj(var)) {
+        ThrowErrorObj(BadRangeSpecError, var != nullptr ? ParentOf(var) : nullptr);
+    }
+    start = low;
+    end = high;
+    VarBounds bounds;
+    try {
+        ErrorFrame frame;
+        bounds = GetVarBounds(var);
+    } catch (const QvError&) {
+        bounds = VarBounds{};
+    }
+    double lower = 0;
+    if (EvaluateBound(bounds.lower, false, lower)) {
+        lower =
+            std::ceil((bounds.strictness & LOWER_BOUND_NON_STRICT) != 0 ? lower : NudgeUp(lower));
+        start = std::max(start, lower);
+        end = std::max(end, lower);
+    }
+    double upper = 0;
+    if (EvaluateBound(bounds.upper, false, upper)) {
+        upper = std::floor((bounds.strictness & UPPER_BOUND_NON_STRICT) != 0 ? upper
+                                                                             : NudgeDown(upper));
+        start = std::min(start, upper);
+        end = std::min(end, upper);
+    }
+    variable = var;
+    step = 1;
+    lastIndex = IndexFromDouble(end - start);
+    index = 0;
+    putCurrent();
+}
+
 bool Range::advance() {
     ++index;
     putCurrent();
@@ -169,6 +205,11 @@ void RangeFree(Range& range) {
     DisposeObj(range.list);
     range.list = nullptr;
     range.variable = nullptr;
+}
+
+void RangePut(Range& range, double x) {
+    QV_CHECK(range.list == nullptr, "Range put for generalized range.");
+    range.current = x;
 }
 
 MathObj RangeVariableOf(MathObj expression) {

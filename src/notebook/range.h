@@ -37,6 +37,9 @@ struct Range {
     // expression: variable = a : b. Throws 66170 for anything else.
     void initFromExpr(MathObj expression, double stepValue, int32_t kind);
     void setStep(double value, int32_t kind);
+    // The integers from low to high that the variable's declared bounds allow, by 1.
+    // Throws 66170 when var is no variable.
+    void evalBounds(MathObj var, double low, double high);
     // The next index; true while the range is valid.
     bool advance();
     // Computes the value of the current index and binds it.
@@ -45,6 +48,8 @@ struct Range {
 
 [[nodiscard]] bool RangeIsInvalid(const Range& range);
 void RangeFree(Range& range);
+// Stores x as the current value of an arithmetic range.
+void RangePut(Range& range, double x);
 // The variable of "v = a : b", of a list whose first element is a variable, or the only
 // free variable of the expression; null otherwise. Not owned.
 [[nodiscard]] MathObj RangeVariableOf(MathObj expression);

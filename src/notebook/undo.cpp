@@ -1,5 +1,8 @@
 #include "notebook/undo.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/assert_log.h"
 #include "app/error_stack.h"
 #include "display/highlight.h"
@@ -24,6 +27,12 @@ namespace {
 // The record exists from the first reset on; saving before that is a caller's fault.
 bool undoStarted = false;
 
+// The notebooks whose objects the entries refer to, noted while the objects are alive.
+std::vector<const Notebook*>& ReferredNotebooks() {
+    static std::vector<const Notebook*> notebooks;
+    return notebooks;
+}
+
 // A copy that refers to no declaration, so it survives changes of the declarations.
 MathObj PreparedCopy(MathObj obj) {
     MathObj copy = DupObj(obj);
@@ -38,6 +47,19 @@ bool HasRoom() {
 void Record(UndoKind kind, MathObj parent, int32_t index, MathObj saved) {
     _undoEntries[static_cast<size_t>(_undoCount)] = UndoEntry{kind, parent, index, saved};
     ++_undoCount;
+    const Notebook* notebook = NotebookOf(parent);
+    auto& referred = ReferredNotebooks();
+    if (std::find(referred.begin(), referred.end(), notebook) == referred.end()) {
+        referred.push_back(notebook);
+    }
+}
+
+// An entry whose place no longer exists (its parent changed under it) is passed over.
+bool PlaceExists(const UndoEntry& e, bool forInsertion) {
+    const int32_t count = SubObjCount(e.parent);
+    const bool exists = e.index >= 0 && (forInsertion ? e.index <= count : e.index < count);
+    QV_CHECK(exists, "DoUndo place");
+    return exists;
 }
 
 void TakeOwnership(const char* otherOwnerCheck) {
@@ -48,6 +70,9 @@ void TakeOwnership(const char* otherOwnerCheck) {
 }
 
 void ReplayRowDeleted(UndoEntry& e) {
+    if (!PlaceExists(e, /*forInsertion=*/true)) {
+        return;
+    }
     MathObj row = e.saved;
     e.saved = nullptr;
     InsertSubObj(e.parent, e.index, row);
@@ -57,6 +82,9 @@ void ReplayRowDeleted(UndoEntry& e) {
 }
 
 void ReplayRowInserted(UndoEntry& e) {
+    if (!PlaceExists(e, /*forInsertion=*/false)) {
+        return;
+    }
     MathObj row = GetSubObj(e.parent, e.index);
     ClearLaidOutUp(row);
     row = DetachSubObj(e.parent, e.index);
@@ -70,7 +98,7 @@ void ReplayRowInserted(UndoEntry& e) {
 }
 
 void ReplayReplaced(UndoEntry& e) {
-    if (IsZeroObj(e.parent)) {
+    if (IsZeroObj(e.parent) || !PlaceExists(e, /*forInsertion=*/false)) {
         return;
     }
     MathObj current = DetachSubObj(e.parent, e.index);
@@ -112,6 +140,7 @@ void UndoReset() {
         }
     }
     undoStarted = true;
+    ReferredNotebooks().clear();
     _undoCount = 0;
     _undoRedo = false;
     _undoOwner = nullptr;
@@ -120,6 +149,10 @@ void UndoReset() {
 void UndoSave(MathObj parent, int32_t index) {
     if (!undoStarted) {
         QV_CHECK(false, "UndoSave no reset");
+        return;
+    }
+    if (parent == nullptr || index < 0 || index >= SubObjCount(parent)) {
+        QV_CHECK(false, "UndoSave place");
         return;
     }
     try {
@@ -151,7 +184,7 @@ void UndoSavePropIns(MathObj row) {
         QV_CHECK(false, "UndoSavePropIns");
         return;
     }
-    if (HasRoom()) {
+    if (HasRoom() && ParentOf(row) != nullptr) {
         Record(UndoKind::ROW_INSERTED, ParentOf(row), IndexInParent(row), nullptr);
     }
 }
@@ -162,7 +195,7 @@ void UndoSavePropDel(MathObj row) {
         return;
     }
     TakeOwnership(nullptr);
-    if (HasRoom()) {
+    if (HasRoom() && ParentOf(row) != nullptr) {
         Record(UndoKind::ROW_DELETED, ParentOf(row), IndexInParent(row), PreparedCopy(row));
     }
 }
@@ -212,12 +245,9 @@ void DoUndo() {
 }
 
 void UndoForgetNotebook(const Notebook* notebook) {
-    bool refersToIt = _undoOwner == notebook;
-    for (int32_t i = 0; !refersToIt && i < _undoCount && i < UNDO_CAPACITY; ++i) {
-        MathObj parent = _undoEntries[static_cast<size_t>(i)].parent;
-        refersToIt = parent != nullptr && NotebookOf(parent) == notebook;
-    }
-    if (refersToIt) {
+    const auto& referred = ReferredNotebooks();
+    if (_undoOwner == notebook ||
+        std::find(referred.begin(), referred.end(), notebook) != referred.end()) {
         UndoReset();
     }
 }

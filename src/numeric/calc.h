@@ -77,8 +77,10 @@ void CalcWithBinding(MathObj var, MathObj valueExpr, MathObj expr);
 [[nodiscard]] bool IsNaN(double x) noexcept;
 [[nodiscard]] bool IsInfinite(double x) noexcept;
 [[nodiscard]] bool IsNotFinite(double x) noexcept;
-void NudgeUp(double& x) noexcept;
-void NudgeDown(double& x) noexcept;
+// The next value above (below) x by a relative step of _calcEpsilon; 0 and values that are
+// not finite move to the smallest positive (negative) normal double.
+[[nodiscard]] double NudgeUp(double x) noexcept;
+[[nodiscard]] double NudgeDown(double x) noexcept;
 // a = 0: b = 0; else |(a - b) / (|a| + |b|)| < 1e-15.
 [[nodiscard]] bool RelEqual(double a, double b) noexcept;
 

@@ -8,31 +8,15 @@
 #include <cstdint>
 
 #include "math/forward.h"
+#include "math/symbol_codes.h"
 #include "numeric/calc_stack.h"
 
 namespace qv {
 
-// Built-in function codes evaluated here.
-constexpr int32_t RE_CODE = 33;
-constexpr int32_t IM_CODE = 34;
-constexpr int32_t GAMMA_CODE = 35;
-constexpr int32_t FLOOR_CODE = 36;
-constexpr int32_t CEILING_CODE = 37;
-constexpr int32_t ROUND_CODE = 38;
+// Codes the evaluators accept although no built-in symbol carries them.
 constexpr int32_t STEP_CODE = 40;
 constexpr int32_t DELTA_CODE = 41;
-constexpr int32_t CONJUGATE_CODE = 42;
-constexpr int32_t ROWS_OF_CODE = 144;
-constexpr int32_t ELEMENTS_OF_CODE = 145;
-constexpr int32_t COLUMNS_OF_CODE = 146;
-constexpr int32_t MOD_CODE = 160;
-constexpr int32_t MIN_CODE = 161;
-constexpr int32_t MAX_CODE = 162;
 constexpr int32_t BETA_CODE = 168;
-constexpr int32_t NEWTON_CODE = 169;
-constexpr int32_t RANDOM_CODE = 170;
-constexpr int32_t APPEND_LIST_CODE = 171;
-constexpr int32_t ARCCOT_CODE = 278;
 
 // The first value of the random sequence in a fresh run.
 constexpr double RANDOM_SEED = 0.45990349068959124;

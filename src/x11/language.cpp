@@ -97,7 +97,7 @@ void xRefreshLanguageList() {
 }
 
 bool xSetLanguageLink(const std::string& code) {
-    const std::string folder = xProgramFolder();
+    const std::string& folder = xProgramFolder();
     const std::string link = folder + LINK_NAME;
     const std::string temp = folder + LINK_TEMP_NAME;
     const std::string target = std::string(LINK_PREFIX) + code + LINK_SUFFIX;

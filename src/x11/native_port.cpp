@@ -13,7 +13,6 @@
 #include "framework/horn_raster.h"
 #include "framework/pixel_format.h"
 #include "framework/zone.h"
-#include "gen/atlas_rects.h"
 #include "x11/colour_manager.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
@@ -21,13 +20,12 @@
 #include "x11/pixmap.h"
 #include "x11/port_base.h"
 #include "x11/region.h"
+#include "x11/resources.h"
 #include "x11/x_helpers.h"
 
 namespace qv {
 namespace {
 
-constexpr int32_t RID_TYPE_SHIFT = 16;
-constexpr int32_t RID_INDEX_MASK = 0xFFFF;
 constexpr int32_t SHAPE_HINT_IGNORED = 0x4;
 constexpr int32_t SHAPE_NONCONVEX = 1;
 constexpr int32_t SHAPE_CONVEX = 3;
@@ -56,11 +54,56 @@ XPoint toX(oPoint p) {
     return {static_cast<short>(p.x), static_cast<short>(p.y)};
 }
 
-const AtlasRect* colourImage(int32_t rid) {
-    if ((rid >> RID_TYPE_SHIFT) != RT_COLOUR_IMAGE) {
-        return nullptr;
+// An image resource: a rectangle of the colour image atlas, or the bits of a monochrome
+// bitmap. The record's own type tells which, since both share the image table.
+struct ImageSource {
+    int32_t type = 0;
+    const ImageInfo* info = nullptr;
+};
+
+ImageSource imageOf(int32_t rid) {
+    ImageSource source;
+    if (!xIsValidRid(rid)) {
+        xAssertFailed(__FILE__, __LINE__, "res");
+        return source;
     }
-    return xAtlasRect(rid & RID_INDEX_MASK);
+    const ResRecord* record = xResTableEntry(rid);
+    source.type = record->type;
+    source.info = record->extra.image;
+    if (source.type == RT_CImage && source.info == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "color_image_res");
+    } else if (source.type == RT_MImage &&
+               (source.info == nullptr || source.info->bits == nullptr)) {
+        xAssertFailed(__FILE__, __LINE__, "image_res");
+        source.info = nullptr;
+    } else if (source.type != RT_CImage && source.type != RT_MImage) {
+        source.info = nullptr;
+    }
+    return source;
+}
+
+// Copies the image at its own size to (x, y) of the drawable, a monochrome one in the two
+// pixels.
+void copyImage(int32_t rid, const ImageSource& source, Drawable to, GC gc, int32_t x, int32_t y,
+               uint32_t fore, uint32_t back) {
+    const ImageInfo* info = source.info;
+    if (info == nullptr) {
+        return;
+    }
+    if (source.type == RT_CImage) {
+        xLoadImageAtlas();
+        if (_imageAtlas != 0) {
+            XCopyArea(display(), _imageAtlas, to, gc, info->x, info->y, info->width, info->height,
+                      x, y);
+        }
+        return;
+    }
+    const MonoImage* bitmap = xGetMonoImagePixmap(rid, fore, back, xgGraph.rootWindow, _rootDepth);
+    if (bitmap == nullptr || bitmap->pixmap == 0) {
+        xAssertFailed(__FILE__, __LINE__, "ppm");
+        return;
+    }
+    XCopyArea(display(), bitmap->pixmap, to, gc, 0, 0, info->width, info->height, x, y);
 }
 
 void fillPolygon(Drawable d, GC gc, const std::vector<oPoint>& points) {
@@ -411,24 +454,16 @@ void oNativePort::restoreColorize(int32_t x, int32_t y, oPixMap& picture, const 
     }
 }
 
-void oNativePort::drawImage(int32_t rid, const oZone& zone, const oColor* /*fore*/,
-                            const oColor* /*back*/, TransferMode mode) {
+void oNativePort::drawImage(int32_t rid, const oZone& zone, const oColor* fore, const oColor* back,
+                            TransferMode mode) {
     InternalPortBase* h = half();
     if (h == nullptr) {
         return;
     }
     h->setMode(mode);
-    const AtlasRect* rect = colourImage(rid);
-    if (rect == nullptr) {
-        // Monochrome images are drawn once their bitmaps are in the resource tables.
-        xAssertFailed(__FILE__, __LINE__, "res");
-        return;
-    }
-    xLoadImageAtlas();
-    if (_imageAtlas != 0) {
-        XCopyArea(display(), _imageAtlas, h->getDrawable(), h->gc, rect->x, rect->y, rect->width,
-                  rect->height, zone.left + originX, zone.top + originY);
-    }
+    const ImageSource source = imageOf(rid);
+    copyImage(rid, source, h->getDrawable(), h->gc, zone.left + originX, zone.top + originY,
+              xPixelOfColour(oForeOrDefault(fore)), xPixelOfColour(oBackOrDefault(back)));
     XFlush(display());
 }
 
@@ -454,17 +489,18 @@ void oNativePort::stretchImage(int32_t rid, const oZone& zone) {
                   zone.top + originY);
         return;
     }
-    const AtlasRect* rect = colourImage(rid);
-    if (rect == nullptr) {
+    const ImageSource image = imageOf(rid);
+    if (image.info == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "0");
         return;
     }
-    xLoadImageAtlas();
-    auto scaled = std::make_unique<InternalPixmapPort>(w, ht, OCC_DISPLAY, 0);
-    InternalPixmapPort source(rect->width, rect->height, OCC_DISPLAY, 0);
+    // Monochrome images are scaled as monochrome pictures in the port's colours.
+    const uint32_t format = image.type == RT_MImage ? 0 : OCC_DISPLAY;
+    auto scaled = std::make_unique<InternalPixmapPort>(w, ht, format, 0);
+    InternalPixmapPort source(image.info->width, image.info->height, format, 0);
     source.setFunction(X_FUNCTION_COPY);
-    XCopyArea(display(), _imageAtlas, source.getDrawable(), source.gc, rect->x, rect->y,
-              rect->width, rect->height, 0, 0);
+    copyImage(rid, image, source.getDrawable(), source.gc, 0, 0, xPixelOfColour(foreColor),
+              xPixelOfColour(backColor));
     source.scaleInto(*scaled, STRETCH_BILINEAR);
     h->setFunction(X_FUNCTION_COPY);
     XCopyArea(display(), scaled->getDrawable(), h->getDrawable(), h->gc, 0, 0,
@@ -500,14 +536,16 @@ void oNativePort::setColors(const oColor* fore, const oColor* back) {
 }
 
 bool xGetImageResSize(int32_t rid, int32_t* width, int32_t* height) {
-    const AtlasRect* rect = colourImage(rid);
+    int32_t w = 0;
+    int32_t h = 0;
+    const bool known = xResImageSize(rid, w, h);
     if (width != nullptr) {
-        *width = rect != nullptr ? rect->width : 0;
+        *width = w;
     }
     if (height != nullptr) {
-        *height = rect != nullptr ? rect->height : 0;
+        *height = h;
     }
-    return rect != nullptr;
+    return known;
 }
 
 size_t xScaledImageCacheSize() {

@@ -73,10 +73,6 @@ protected:
     InternalPortBase* half();
 };
 
-// Resource types of image resources.
-constexpr int32_t RT_MONO_IMAGE = 8;
-constexpr int32_t RT_COLOUR_IMAGE = 21;
-
 // The size of an image resource; false (sizes 0) when it has none.
 bool xGetImageResSize(int32_t rid, int32_t* width, int32_t* height);
 // Number of scaled images kept by stretchImage, and the size kept for a rid (0 x 0 when

@@ -110,10 +110,23 @@ PixMapInfo xGetPixMapInfo(oPixMap& picture) {
 void xDisposePixMap(std::unique_ptr<oPixMap> /*picture*/) {
 }
 
+// The file is written from a one-bit copy with dark pixels set: the picture's own pixmap
+// has the screen's depth, whose lowest plane would give white as the set bit.
 void xWriteBitmapFile(const char* path, oPixMap& picture) {
-    (void)XWriteBitmapFile(xgGraph.xoDisplay, path, picture.half().getDrawable(),
-                           static_cast<unsigned>(picture.width),
+    Display* d = xgGraph.xoDisplay;
+    if (d == nullptr || picture.width <= 0 || picture.height <= 0) {
+        return;
+    }
+    std::vector<uint8_t> bits = picture.bitmapBits();
+    const Pixmap bitmap = XCreateBitmapFromData(
+        d, xgGraph.rootWindow, reinterpret_cast<const char*>(bits.data()),
+        static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height));
+    if (bitmap == 0) {
+        return;
+    }
+    (void)XWriteBitmapFile(d, path, bitmap, static_cast<unsigned>(picture.width),
                            static_cast<unsigned>(picture.height), -1, -1);
+    XFreePixmap(d, bitmap);
 }
 
 void xWritePictureExtra(oOStream& /*out*/, const char* /*name*/, oPixMap& /*picture*/) {
@@ -142,9 +155,16 @@ void oWritePixMapRecord(oOStream& out, std::string_view separator, oPixMap& pict
 
 std::unique_ptr<oPixMap> oReadPixMapRecord(oIStream& in) {
     PictureRecord record = oReadPictureRecord(in);
+    if (xgGraph.xoDisplay == nullptr) {
+        // No picture can be made without a display.
+        xThrowError(oBadEncodingError);
+    }
     const oZone zone{0, 0, record.width, record.height, record.height, record.height};
     std::unique_ptr<oPixMap> picture = xNewPixMap(zone, RECORD_RESOLUTION, OCC_RGB_ROWS);
     PixelRows rows = picture->getPixels();
+    if (rows.data == nullptr) {
+        xThrowError(oBadEncodingError);
+    }
     const size_t rowBytes = static_cast<size_t>(record.width) * RGB_BYTES;
     for (int32_t y = 0; y < record.height; ++y) {
         std::memcpy(rows.data + static_cast<size_t>(y) * rows.rowBytes,

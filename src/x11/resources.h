@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "framework/forward.h"
+
 namespace qv {
 
 constexpr int32_t RT_String = 1;
@@ -29,7 +31,6 @@ constexpr int32_t RT_Dialog = 17;
 constexpr int32_t RT_OptionMenu = 18;
 constexpr int32_t RT_OptionItem = 19;
 // Type 20 has no table.
-constexpr int32_t RT_NoTable = 20;
 constexpr int32_t RT_CImage = 21;
 constexpr int32_t RES_TYPE_LAST = 21;
 
@@ -100,6 +101,28 @@ void xResMgrCloseUID();
 
 // Fetches the named object under `parent` (both X Widgets); null on failure, which is logged.
 [[nodiscard]] void* xFetchWidget(const char* name, void* parent);
+
+// The size of an image resource (RT_MImage or RT_CImage); another type is logged and yields
+// false with the sizes untouched.
+[[nodiscard]] bool xResImageSize(int32_t rid, int32_t& width, int32_t& height);
+
+// A monochrome image as a server pixmap in two colours; kept in the image's record.
+struct MonoImage {
+    unsigned long pixmap = 0;
+    unsigned long foreground = 0;
+    unsigned long background = 0;
+};
+
+// The pixmap of monochrome image `rid` in these colours, for `drawable` (an X Drawable) at
+// `depth`: made on first use and again when the colours change (the old one is freed). Null
+// for another type (logged) or an image without bits.
+[[nodiscard]] const MonoImage* xGetMonoImagePixmap(int32_t rid, unsigned long foreground,
+                                                   unsigned long background, unsigned long drawable,
+                                                   int32_t depth);
+
+// Draws image resource `rid` over the port's whole bounds in the default colours; the
+// drawing procedures of picture items call it.
+void xDrawImageRes(oGraphPort& port, int32_t rid);
 
 // The number of literals fetched from the interface file so far (each string is fetched once).
 [[nodiscard]] int32_t xResLiteralFetchCount();

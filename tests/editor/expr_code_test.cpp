@@ -476,7 +476,7 @@ TEST_F(ExprCodeTest, BadInputIsABadEncoding) {
         {"unfinished line break", block("(!|never closed"), oBadEncodingError},
         {"link record of another kind", block("^x`q}"), oBadEncodingError},
         {"deep nesting", block(std::string(2000, '^') + "x"), oBadEncodingError},
-        {"picture without picture support", block("^`g9}"), oBadEncodingError},
+        {"picture record without a picture", block("^`g9}"), oBadEncodingError},
         {"skipped record running off the end", block("(!%abc"), oBadEncodingError},
         {"byte outside printable range", block("(!\x01x}"), oBadEncodingError},
     };

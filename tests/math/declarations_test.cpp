@@ -170,5 +170,46 @@ TEST_F(Declarations, StoppingLeavesFurtherNamesUnbound) {
               "(= (+ (' \"a\") (' \"b\")) (i 1))");
 }
 
+struct MarkCase {
+    const char* name;
+    const char* before;
+    int32_t mark;
+    const char* after;
+};
+
+constexpr MarkCase MARK_CASES[] = {
+    {"a mark replaces another", "xHAT", 4, "xVEC"},
+    {"mark 0 takes the mark away", "xHAT", 0, "x"},
+    {"an unmarked name gets the mark", "x", 1, "xDOT"},
+    {"a name that is only a suffix keeps it", "DOT", 6, "DOTBAR"},
+};
+
+TEST_F(Declarations, MarksAreSuffixesOfTheDeclaredName) {
+    for (const MarkCase& c : MARK_CASES) {
+        SCOPED_TRACE(c.name);
+        MathObj decl = DeclareVar(c.before, CLASS_VARIABLE, root());
+        MathObj row = AddStatement(std::string(c.before) + "=1");
+        RebuildKnowledge(root());
+        UnselectAll();
+        SelectObj(GetSubObj(Expr(row), 0), SEL_WHOLE);
+        RenameVarWithSuffix(c.mark);
+        EXPECT_EQ(DeclName(decl), c.after);
+        EXPECT_EQ(DumpObj(Expr(row)), std::string("(= (v ") + c.after + ") (i 1))");
+        DeleteSubObjs(root(), ROOT_FIRST_ROW, SubObjCount(root()));
+    }
+}
+
+TEST_F(Declarations, NewDeclarationCommandSelectsItsPlaceholder) {
+    MathObj first = AddStatement("1");
+    SelectObj(first, SEL_WHOLE);
+    NewDeclCommand();
+    MathObj decl = GetSubObj(root(), ROOT_FIRST_ROW + 1);
+    ASSERT_EQ(ObjType(decl), 'V');
+    ASSERT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(notebook->selection[0].obj, GetSubObj(decl, 0));
+    EXPECT_EQ(ObjType(GetSubObj(decl, 0)), '?');
+    EXPECT_EQ(_undoCount, 1);
+}
+
 } // namespace
 } // namespace qv

@@ -1,16 +1,21 @@
 #include "math/steps.h"
 
-#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "dialogs/big_expand_dialog.h"
 #include "framework/compact_int.h"
 #include "framework/memory_stream.h"
-#include "framework/seam.h"
-#include "x11/resources_strings.h"
+#include "math/numbers.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/types.h"
+#include "support/expr_text.h"
+#include "support/math_dump.h"
+#include "support/scripted_answers.h"
 
 namespace qv {
 namespace {
@@ -158,6 +163,49 @@ TEST(StepAnswers, PackInOrderTwoBitsEach) {
     EXPECT_EQ(UnpackStepAnswers(PackStepAnswers(many)), std::vector<uint8_t>(16, 2));
 }
 
+TEST(BigExpandQuestion, AnswersAreRecordedThenReplayedInOrder) {
+    const test::ObjPtr expr = test::ReadOwned("(a+b)^9");
+    _stepAnswers.clear();
+    uint8_t dontAsk = 0;
+    {
+        test::ScriptedAnswers script;
+        script.expect("RunBigExpandDialog", BIG_EXPAND_NUMERICALLY, [](void* record) {
+            auto* data = static_cast<BigExpandRecord*>(record);
+            EXPECT_TRUE(data->numericAllowed);
+            EXPECT_NE(data->expr, nullptr);
+        });
+        script.expect("RunBigExpandDialog", BIG_EXPAND_NO,
+                      [](void* record) { static_cast<BigExpandRecord*>(record)->dontAsk = 1; });
+        EXPECT_EQ(AskBigExpand(expr.get(), &dontAsk, true), BIG_EXPAND_NUMERICALLY);
+        EXPECT_EQ(dontAsk, 0);
+        EXPECT_EQ(AskBigExpand(expr.get(), &dontAsk, false), BIG_EXPAND_NO);
+        // "No" kept as the remembered answer is 0, which asks again next time.
+        EXPECT_EQ(dontAsk, 0);
+    }
+    EXPECT_EQ(_stepAnswers, (std::vector<uint8_t>{2, 0}));
+    {
+        test::ScriptedAnswers script;
+        script.expect("RunBigExpandDialog", BIG_EXPAND_YES,
+                      [](void* record) { static_cast<BigExpandRecord*>(record)->dontAsk = 1; });
+        EXPECT_EQ(AskBigExpand(expr.get(), &dontAsk, false), BIG_EXPAND_YES);
+        EXPECT_EQ(dontAsk, BIG_EXPAND_YES);
+        // Remembered: no dialog runs.
+        EXPECT_EQ(AskBigExpand(expr.get(), &dontAsk, false), BIG_EXPAND_YES);
+        EXPECT_EQ(script.calls().size(), 1u);
+    }
+    // A replay gives the recorded answers in order and repeats the last.
+    _replayingSteps = true;
+    _replayAnswers = {2, 0, 1};
+    _replayAnswerIndex = 0;
+    std::vector<int32_t> replayed;
+    for (int i = 0; i < 5; ++i) {
+        replayed.push_back(AskBigExpand(expr.get(), nullptr, false));
+    }
+    _replayingSteps = false;
+    _stepAnswers.clear();
+    EXPECT_EQ(replayed, (std::vector<int32_t>{2, 0, 1, 1, 1}));
+}
+
 TEST(StepChain, CopiesAreDeepAndLongChainsFreeWithoutRecursion) {
     const auto chain = SampleChain();
     auto copy = DupStepChain(chain.get());
@@ -177,20 +225,6 @@ TEST(StepChain, CopiesAreDeepAndLongChainsFreeWithoutRecursion) {
     head.reset();
 }
 
-// Step names as the English interface texts give them.
-class StepNames final : public StringProvider {
-public:
-    const char* getString(int32_t id) override {
-        static const std::map<int32_t, std::string> names = {{65658, "Simplify"},
-                                                             {65659, "Expand"},
-                                                             {65661, "Calculate"},
-                                                             {65702, "Integrate by Parts"},
-                                                             {65712, "Solve Numerically"}};
-        const auto it = names.find(id);
-        return it == names.end() ? "" : it->second.c_str();
-    }
-};
-
 struct SummaryCase {
     const char* name = "";
     std::vector<int32_t> kinds;
@@ -198,8 +232,6 @@ struct SummaryCase {
 };
 
 TEST(StepSummary, NamesTheManipulationsAndCutsLongLists) {
-    StepNames names;
-    ScopedSeam<StringProvider> seam(names);
     const SummaryCase cases[] = {
         {"creation only", {STEP_FROM_SOURCE}, ""},
         {"simplify then expand", {STEP_FROM_SOURCE, STEP_SIMPLIFY, STEP_EXPAND}, "Simplify Expand"},
@@ -229,6 +261,190 @@ TEST(StepSummary, NamesTheManipulationsAndCutsLongLists) {
         }
         EXPECT_EQ(StepChainSummary(head.get()), c.summary);
     }
+}
+
+// A statement row of `text`, owned for the test.
+test::ObjPtr Statement(std::string_view text) {
+    return test::ObjPtr(NewStatementObj(test::ReadExpr(text)));
+}
+
+MathObj Follow(MathObj obj, const std::vector<int32_t>& path) {
+    for (const int32_t i : path) {
+        obj = GetSubObj(obj, i);
+    }
+    return obj;
+}
+
+// The words RememberPath records for the object at `path` below the row's expression.
+std::vector<int32_t> Remembered(MathObj row, const std::vector<int32_t>& path, int32_t position) {
+    ForgetRemembered();
+    (void)RememberPath(row, Follow(GetSubObj(row, 0), path), position);
+    return SaveRemember();
+}
+
+constexpr int32_t LOST = -100;
+
+struct LocateCase {
+    const char* name = "";
+    const char* before = "";
+    std::vector<int32_t> path;
+    int32_t position = -1;
+    const char* after = "";
+    // The path of the object found, or {LOST} when 66263 is expected.
+    std::vector<int32_t> found;
+    int32_t foundPosition = -1;
+    int32_t cost = 0;
+};
+
+TEST(LocateRemembered, FindsTheRememberedPartAtItsCost) {
+    const LocateCase cases[] = {
+        {"unchanged", "a+b+c", {2}, -1, "a+b+c", {2}, -1, 0},
+        {"a number appeared at the end", "a+b+c", {2}, -1, "a+b+c+2", {2}, -1, 2},
+        {"a negated number appeared", "a+b+c", {2}, -1, "a+b+c+(-2)", {2}, -1, 2},
+        // (3/2 + 2*4)/3 = 3, and 3*(4-3)/4 + 4 = 4.
+        {"a name appeared at the end", "a+b+c", {2}, -1, "a+b+c+d", {3}, -1, 4},
+        // (1 + 2*6)/3 = 4, and 4*2/4 + 4 = 6.
+        {"several names appeared", "a+b+c", {2}, -1, "a+b+c+d+e+f", {4}, -1, 6},
+        // Clamped to index 2 of 2 terms: past the end.
+        {"the last name went", "a+b+c", {2}, -1, "a+b", {LOST}},
+        // The term that now ends the sum is no number: one went, the index stays.
+        {"a number went", "a+b+2", {1}, -1, "a+b", {1}, -1, 8},
+        {"a coefficient appeared in front", "x*y*z", {1}, -1, "2*x*y*z", {2}, -1, 2},
+        {"a factor went in front", "x*y*z", {2}, -1, "y*z", {1}, -1, 8},
+        {"a level that is gone is skipped", "y=x+1", {1, 0}, -1, "y=x", {1}, -1, 4},
+        {"another leaf stands in", "y=x+1", {1, 0}, -1, "y=z*2+1", {1, 0, 0}, -1, 2},
+        {"the whole expression", "y=x+1", {}, -1, "y=x+2", {}, -1, 0},
+        // Start (2 + 1*8)/4 = 2, end (2 + 3*8)/4 = 6, cost (2*6 + 6*2)/4 + 8 = 14.
+        {"a range in a grown sum",
+         "a+b+c+d",
+         {},
+         (1 << 16) | 3,
+         "a+b+c+d+e+f+g+h",
+         {},
+         (2 << 16) | 6,
+         14},
+        {"a range in an unchanged sum",
+         "a+b+c+d",
+         {},
+         (1 << 16) | 3,
+         "a+b+c+d",
+         {},
+         (1 << 16) | 3,
+         0},
+        // (3/2 + 2*40)/3 = 27, cost 27*13/4 + 4 = 91.
+        {"too far off",
+         "a+b+c",
+         {2},
+         -1,
+         "a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+y+z+aa+ab+ac+ad+ae+af+ag+ah+ai+aj+ak+al+"
+         "am+an",
+         {LOST}},
+        {"a block past the rows", "(1,2;3,4)", {}, (1 << 24) | (2 << 8) | 1, "(1,2)", {LOST}},
+        {"a block that still fits",
+         "(1,2;3,4)",
+         {},
+         (1 << 24) | (2 << 8) | 1,
+         "(5,6;7,8)",
+         {},
+         (1 << 24) | (2 << 8) | 1,
+         0},
+    };
+    for (const LocateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ObjPtr row = Statement(c.before);
+        const std::vector<int32_t> words = Remembered(row.get(), c.path, c.position);
+        SetSubObj(row.get(), 0, test::ReadExpr(c.after));
+        try {
+            const LocatedSelection at = LocateRemembered(row.get(), words, 0);
+            ASSERT_NE(c.found, std::vector<int32_t>{LOST}) << "found " << test::DumpObj(at.obj);
+            EXPECT_EQ(at.obj, Follow(GetSubObj(row.get(), 0), c.found)) << test::DumpObj(at.obj);
+            EXPECT_EQ(at.position, c.foundPosition);
+            EXPECT_EQ(at.cost, c.cost);
+            EXPECT_EQ(at.next, words.size());
+        } catch (const QvError& e) {
+            EXPECT_EQ(c.found, std::vector<int32_t>{LOST});
+            EXPECT_EQ(e.code, ReManipSelectionError);
+        }
+    }
+}
+
+TEST(LocateRemembered, ARememberedCountOfZeroIsNotDividedBy) {
+    // 256 terms keep a count of 0 in the descriptor's low byte.
+    MathObj sum = NewNaryObj('+', 256);
+    for (int32_t i = 0; i < 256; ++i) {
+        SetSubObj(sum, i, NewIntObj(i));
+    }
+    const test::ObjPtr row(NewStatementObj(sum));
+    const std::vector<int32_t> term = Remembered(row.get(), {10}, -1);
+    const std::vector<int32_t> range = Remembered(row.get(), {}, (3 << 16) | 9);
+    SetSubObj(row.get(), 0, test::ReadExpr("a+b+c+d+e+f+g+h+i+j+k+l"));
+    for (const auto& words : {term, range}) {
+        try {
+            (void)LocateRemembered(row.get(), words, 0);
+            ADD_FAILURE() << "found";
+        } catch (const QvError& e) {
+            EXPECT_EQ(e.code, ReManipSelectionError);
+        }
+    }
+}
+
+TEST(LocateRemembered, OlderPathsFollowTheChildIndexes) {
+    // Child 1 of the equation, then child 0 of the sum; position whole.
+    const std::string text = Numbers({STEP_SIMPLIFY, 5, 0, 0, 0, 1, 0, -1, -1, 65535}) + "}\n" +
+                             Numbers({STEPS_END, 0, STEPS_TRAILER});
+    const StepChainRead read = ReadChain(text, 161);
+    ASSERT_NE(read.first, nullptr);
+    const test::ObjPtr row = Statement("y=a+b");
+    const LocatedSelection at = LocateRemembered(row.get(), read.first->words, 0);
+    EXPECT_EQ(test::DumpObj(at.obj), "(' \"a\")");
+    EXPECT_EQ(at.position, -1);
+    EXPECT_EQ(at.cost, 0);
+}
+
+TEST(LocateRemembered, ATruncatedRecordIsLost) {
+    const test::ObjPtr row = Statement("a+b");
+    std::vector<int32_t> words = Remembered(row.get(), {1}, -1);
+    words.pop_back();
+    EXPECT_THROW((void)LocateRemembered(row.get(), words, 0), QvError);
+    EXPECT_THROW((void)LocateRemembered(row.get(), words, words.size()), QvError);
+}
+
+struct PathCase {
+    const char* name = "";
+    const char* expr = "";
+    std::vector<int32_t> path;
+    int32_t position = -1;
+    int32_t stored = -1;
+};
+
+TEST(RememberPath, StoresWholeSelectionsInOneForm) {
+    const PathCase cases[] = {
+        {"every term of a sum", "a+b+c", {}, 3, -1},
+        {"some terms of a sum", "a+b+c", {}, (1 << 16) | 3, (1 << 16) | 3},
+        {"letters of a name", "abc+d", {0}, (1 << 16) | 2, -1},
+        {"the place after a name", "abc+d", {0}, -4, -4},
+        {"the whole matrix block", "(1,2;3,4)", {}, (2 << 8) | 2, -1},
+        {"part of a matrix", "(1,2;3,4)", {}, (2 << 8) | 1, (2 << 8) | 1},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ObjPtr row = Statement(c.expr);
+        const std::vector<int32_t> words = Remembered(row.get(), c.path, c.position);
+        ASSERT_EQ(words.size(), 4 + 2 * c.path.size());
+        EXPECT_EQ(words[0], PathDescriptor(GetSubObj(row.get(), 0)));
+        const int32_t high = words[words.size() - 2];
+        const int32_t low = words[words.size() - 1];
+        EXPECT_EQ(
+            static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | static_cast<uint32_t>(low)),
+            c.stored);
+    }
+}
+
+TEST(RememberPath, OnlyStatementsAreRemembered) {
+    const test::ObjPtr expr = test::ReadOwned("a+b");
+    ForgetRemembered();
+    EXPECT_EQ(RememberPath(expr.get(), expr.get(), -1), 0);
+    EXPECT_TRUE(_rememberBuf.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "notebook/selection.h"
 #include "support/notebook_fixture.h"
@@ -144,6 +145,41 @@ TEST_F(Outline, ToggleFlipsOnlyRowsWithAGroup) {
     EXPECT_TRUE(ToggleCollapseSelected());
     EXPECT_TRUE(Collapsed(rows[0]));
     EXPECT_FALSE(Collapsed(rows[2]));
+}
+
+TEST_F(Outline, ExposingACollapsedSumShowsTheNeighbouringTerm) {
+    MathObj row = AddStatement("a+b+c+d");
+    MathObj sum = Expr(row);
+    Blk(sum).flags |= OBJ_COLLAPSED;
+    Blk(sum).indent = 2;
+    // A selection right of the shown term shows the next one.
+    SelectObj(sum, (3 << SEL_RANGE_SHIFT) | 4);
+    IndentSelected(0);
+    EXPECT_EQ(Blk(sum).indent, 3);
+    EXPECT_TRUE(Collapsed(sum));
+    UnselectAll();
+    SelectObj(sum, (0 << SEL_RANGE_SHIFT) | 1);
+    IndentSelected(0);
+    EXPECT_EQ(Blk(sum).indent, 2);
+    EXPECT_EQ(notebook->selection[0].pos, (0 << SEL_RANGE_SHIFT) | 2);
+    UnselectAll();
+    try {
+        IndentSelected(0);
+        ADD_FAILURE() << "nothing selected was accepted";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, NoSelectionsToExposeError);
+    }
+}
+
+TEST_F(Outline, APageBreakGoesAfterTheSelectedGroup) {
+    const std::vector<MathObj> rows = AddRows({0, 1, 0});
+    SelectObj(rows[0], SEL_WHOLE);
+    InsertPageBreakCommand();
+    EXPECT_EQ(Row(0), rows[0]);
+    EXPECT_EQ(Row(1), rows[1]);
+    EXPECT_EQ(ObjType(Row(2)), 'B');
+    EXPECT_EQ(Row(3), rows[2]);
+    EXPECT_EQ(SelectionCount(), 0);
 }
 
 } // namespace

@@ -103,5 +103,17 @@ TEST_F(Ranges, RangesFromExpressions) {
     }
 }
 
+TEST_F(Ranges, IntegerRangesFollowTheDeclaredBounds) {
+    AddWorking("x>0");
+    AddWorking("x<=5");
+    RebuildKnowledge(root());
+    Range r;
+    r.evalBounds(var.get(), -3, 10);
+    EXPECT_EQ(r.start, 1);
+    EXPECT_EQ(r.end, 5);
+    EXPECT_EQ(r.step, 1);
+    EXPECT_EQ(r.lastIndex, 4);
+}
+
 } // namespace
 } // namespace qv

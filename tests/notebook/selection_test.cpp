@@ -188,5 +188,36 @@ TEST_F(SelectionList, ADetachedObjectHasNoRow) {
     EXPECT_EQ(GetSelProp(GetSubObj(Expr(row), 1)), row);
 }
 
+TEST_F(SelectionList, AnOperatorCannotBeTakenPastAFactorItDoesNotCommuteWith) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    DeclareVar("y", CLASS_VARIABLE, root());
+    RebuildKnowledge(root());
+    struct Case {
+        const char* name;
+        const char* text;
+        SelPos position;
+        bool forManipulation;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"an operator before a placeholder", "DOverDx(x)*?*y", Range(0, 1), true, true},
+        {"an operator before variables", "DOverDx(x)*x*y", Range(0, 1), true, false},
+        {"a run reaching the last factor", "DOverDx(x)*?*y", Range(0, 3), true, false},
+        {"without a manipulation nothing is checked", "DOverDx(x)*?*y", Range(0, 1), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ObjPtr product = test::ReadOwned(c.text);
+        try {
+            test::ObjPtr part(ExtractSelPart(product.get(), c.position, c.forManipulation));
+            EXPECT_FALSE(c.refused);
+            EXPECT_NE(part.get(), nullptr);
+        } catch (const QvError& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(e.code, BadSelectionDLinearError);
+        }
+    }
+}
+
 } // namespace
 } // namespace qv

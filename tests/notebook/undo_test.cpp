@@ -110,5 +110,22 @@ TEST_F(Undo, ADestroyedNotebookTakesItsRecordAndSettingsWithIt) {
     notebook->makeCurrent();
 }
 
+TEST_F(Undo, EntriesOfANotebookGoWithItEvenWhenAnotherOwnsTheRecord) {
+    auto other = std::make_unique<Notebook>();
+    other->makeCurrent();
+    MathObj theirs = AddStatement("1", other->root);
+    UndoReset();
+    UndoSave(theirs, 0);
+    notebook->makeCurrent();
+    MathObj mine = AddStatement("2");
+    test::expectAssertion("UndoSaveNB");
+    UndoSave(mine, 0);
+    ASSERT_EQ(_undoOwner, notebook.get());
+    ASSERT_EQ(_undoCount, 2);
+    other.reset();
+    EXPECT_EQ(_undoCount, 0);
+    EXPECT_EQ(_undoOwner, nullptr);
+}
+
 } // namespace
 } // namespace qv

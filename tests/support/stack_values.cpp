@@ -39,6 +39,9 @@ void PushElementText(std::string_view text, size_t& pos) {
 }
 
 std::string Number(double x) {
+    if (std::isnan(x)) {
+        return "nan";
+    }
     if (std::fabs(x) < 1e-12) {
         x = 0;
     }

@@ -86,8 +86,17 @@ class Generator(unittest.TestCase):
         name = "L" * 31
         result, _ = self.run_generator(
             strings="table strings 2 string=2\nstring %s\nstring ByeString\n" % name,
-            texts=TEXTS.replace("HelloString", name))
+            texts=TEXTS.replace("HelloString", uigen.cut_name(name)))
         self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_cuts_names_of_28_to_31_characters(self):
+        result, out = self.run_generator(
+            strings="table strings 2 string=2\nstring StarterNotebookPurchaseButton\n"
+                    "string ByeString\n",
+            texts=TEXTS.replace("HelloString", "StarterNotebookPurchaseBuC5"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(out, "rids.h"), encoding="utf-8") as f:
+            self.assertIn("rid_StarterNotebookPurchaseBuC5 = 0x10001;", f.read())
 
     def test_refuses_two_records_pinned_to_one_rid(self):
         self.assert_refused("pinned to both",
@@ -150,6 +159,10 @@ class UilText(unittest.TestCase):
     def test_refuses_characters_outside_latin1(self):
         with self.assertRaises(uigen.ManifestError):
             uigen.uil_escape("\u2264")
+
+    def test_writes_accelerators_and_their_shown_text(self):
+        self.assertEqual(uigen.accelerator("Ctrl+Shift+S"), ("Ctrl Shift<Key>s", "Ctrl+Shift+S"))
+        self.assertEqual(uigen.accelerator("Ctrl+equal"), ("Ctrl<Key>equal", "Ctrl+="))
 
     def test_marks_the_mnemonic(self):
         self.assertEqual(uigen.split_mnemonic("Save &As..."), ("Save As...", "A"))

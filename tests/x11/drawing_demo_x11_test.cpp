@@ -18,6 +18,7 @@
 #include "x11/graphics.h"
 #include "x11/native_port.h"
 #include "x11/pixmap.h"
+#include "x11/resources.h"
 
 namespace qv {
 namespace {
@@ -26,7 +27,7 @@ constexpr oColor WHITE{255, 255, 255, 255};
 constexpr oColor INK{18, 44, 84, 255};
 constexpr oColor TEAL{22, 110, 128, 255};
 constexpr oColor GOLD{230, 170, 40, 255};
-constexpr int32_t SPLASH_RID = (RT_COLOUR_IMAGE << 16) | 1;
+constexpr int32_t SPLASH_RID = (RT_CImage << 16) | 1;
 constexpr int32_t DEMO_WIDTH = 760;
 constexpr int32_t DEMO_HEIGHT = 580;
 constexpr oZone SPLASH_AT{240, 300, 740, 558, 0, 0};

@@ -1,8 +1,15 @@
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// clang-format off
+// Xlib comes after the test framework, whose own type None its macro None would replace.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
 
 #include "app/error_stack.h"
 #include "framework/colour.h"
@@ -19,6 +26,7 @@
 #include "x11/picture_port.h"
 #include "x11/pixmap.h"
 #include "x11/region.h"
+#include "x11/resources.h"
 
 namespace qv {
 namespace {
@@ -134,6 +142,33 @@ TEST_F(Drawing, InvertedFrameDrawnTwiceRestoresThePicture) {
     EXPECT_EQ(p->colourAt(1, 1), RED);
 }
 
+TEST_F(Drawing, HornsAndIntegralSignsLandAtThePortOrigin) {
+    // Port coordinates start at (100, 100): the glyphs must be moved by the origin.
+    std::unique_ptr<oPixMap> p =
+        xNewPixMap(oZone{100, 100, 160, 130, 0, 0}, _screenResolution, OCC_DISPLAY | OCC_COLOR);
+    p->paintZone(p->bounds, &WHITE);
+    p->paintHorn(oZone{100, 100, 120, 120, 0, 0}, 3, 2, 0);
+    // Quadrant 2 around the top left corner, four pixels thick along the top edge.
+    EXPECT_EQ(p->colourAt(18, 1), BLACK);
+    EXPECT_EQ(p->colourAt(5, 5), WHITE);   // inside the inner arc
+    EXPECT_EQ(p->colourAt(19, 19), WHITE); // outside the outer arc
+    p->integralSign(oZone{125, 100, 133, 130, 0, 0}, 12, 3, 0, 1, false);
+    for (int32_t sign = 0; sign < 3; ++sign) {
+        SCOPED_TRACE(sign);
+        int32_t inked = 0;
+        for (int32_t y = 0; y < 30; ++y) {
+            for (int32_t x = 25 + 12 * sign; x < 33 + 12 * sign && x < 60; ++x) {
+                inked += p->colourAt(x, y) == BLACK ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 20);
+    }
+    std::unique_ptr<oPixMap> none = blank(20, 20);
+    none->integralSign(oZone{0, 0, 8, 20, 0, 0}, 12, 3, 0, 1, /*noDraw=*/true);
+    none->integralSign(oZone{0, 0, 8, 20, 0, 0}, 12, 0, 0, 1, false);
+    EXPECT_EQ(ink(*none), std::vector<std::string>(20, std::string(20, '.')));
+}
+
 TEST_F(Drawing, ColoursOnTheTrueColourScreen) {
     EXPECT_EQ(xColourMode(), ColourMode::DIRECT);
     EXPECT_EQ(xPixelForRGB(0x12, 0x34, 0x56), 0x123456u);
@@ -187,7 +222,7 @@ TEST_F(Drawing, ClipOutsideTheBoundsClipsEverything) {
 int32_t colourImageOfSize(int32_t w, int32_t h) {
     for (const AtlasRect& r : ATLAS_RECTS) {
         if (r.width == w && r.height == h) {
-            return (RT_COLOUR_IMAGE << 16) | r.index;
+            return (RT_CImage << 16) | r.index;
         }
     }
     return 0;
@@ -219,6 +254,16 @@ TEST_F(Drawing, StretchedImagesAreCachedAtTheirFirstSize) {
     EXPECT_EQ(xScaledImageCached(rid), (oSize{32, 32}));
     EXPECT_NE(mid->colourAt(23, 23), WHITE);
     EXPECT_EQ(mid->colourAt(24, 24), WHITE);
+}
+
+TEST_F(Drawing, ImagesWithoutPicturesDrawNothing) {
+    test::expectAssertion("res");
+    test::expectAssertion("image_res");
+    std::unique_ptr<oPixMap> p = blank(4, 4);
+    p->drawImage(0x150000, p->bounds, nullptr, nullptr, TransferMode::TM_COPY); // index 0
+    // A monochrome image row without its bitmap yet.
+    p->drawImage((RT_MImage << 16) | 700, p->bounds, nullptr, nullptr, TransferMode::TM_COPY);
+    EXPECT_EQ(ink(*p), std::vector<std::string>(4, "...."));
 }
 
 TEST_F(Drawing, SoftwareScalerWritesEveryPixelNearestNeighbour) {
@@ -282,6 +327,28 @@ TEST_F(Drawing, BitmapTextAndMonochromeHexData) {
     ten->writeHexData(hex);
     EXPECT_EQ(hex.takeData(), "8000"
                               "0040");
+}
+
+TEST_F(Drawing, BitmapFilesSetTheDarkPixels) {
+    std::unique_ptr<oPixMap> p = blank(10, 3);
+    p->paintZone(oZone{0, 0, 1, 1, 0, 0}, &BLACK);
+    p->paintZone(oZone{9, 2, 10, 3, 0, 0}, &BLACK);
+    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "bitmap-file.xbm").string();
+    xWriteBitmapFile(path.c_str(), *p);
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned char* bits = nullptr;
+    int hotX = 0;
+    int hotY = 0;
+    ASSERT_EQ(XReadBitmapFileData(path.c_str(), &width, &height, &bits, &hotX, &hotY),
+              BitmapSuccess);
+    EXPECT_EQ(width, 10u);
+    EXPECT_EQ(height, 3u);
+    const std::vector<uint8_t> read(bits, bits + 6);
+    XFree(bits);
+    EXPECT_EQ(read, (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x00, 0x02}));
 }
 
 TEST_F(Drawing, EmptyPictureUsesTheRescuePixmapAndDrawsNothing) {

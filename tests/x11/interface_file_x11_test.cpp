@@ -166,9 +166,10 @@ TEST(InterfaceFile, EveryTreeFetchesAndEachWidgetMeetsItsRecord) {
         EXPECT_STREQ(record->name, object.name);
         EXPECT_TRUE(hasClassOfType(widget, record->type)) << "type " << record->type;
     }
+    // The only warnings allowed are those of callbacks whose code is not built yet.
     for (const std::string& warning : warnings()) {
         const std::string procedure = unregisteredProcedure(warning);
-        EXPECT_TRUE(procedure.empty() || isPending(procedure)) << warning;
+        EXPECT_TRUE(!procedure.empty() && isPending(procedure)) << warning;
     }
 }
 
@@ -278,6 +279,38 @@ TEST(InterfaceFile, ADialogFetchedAgainKeepsItsNewWidget) {
     XtDestroyWidget(XtParent(second));
     EXPECT_EQ(xResTableEntry(rid_xInfoDialog)->internal, nullptr);
     XtDestroyWidget(otherShell);
+}
+
+TEST(ImageResources, AMonochromeImageIsKeptPerColourPair) {
+    Application& app = application();
+    // A 3 x 2 bitmap: row 0 is set, clear, set; row 1 clear, set, clear.
+    static const unsigned char bits[] = {0x05, 0x02};
+    static const ImageInfo info{3, 2, 0, 0, bits};
+    const int32_t rid = (RT_MImage << RID_TYPE_SHIFT) | (RES_COUNT_IMAGES);
+    ResRecord* record = xResTableEntry(rid);
+    ASSERT_EQ(record->type, RT_MImage);
+    const ResExtra saved = record->extra;
+    record->extra.image = &info;
+    Display* display = XtDisplay(app.top);
+    const Window root = DefaultRootWindow(display);
+    const int depth = DefaultDepth(display, DefaultScreen(display));
+    const MonoImage* first = xGetMonoImagePixmap(rid, 0xFF0000, 0x0000FF, root, depth);
+    ASSERT_NE(first, nullptr);
+    const unsigned long pixmap = first->pixmap;
+    EXPECT_EQ(xGetMonoImagePixmap(rid, 0xFF0000, 0x0000FF, root, depth), first);
+    EXPECT_EQ(first->pixmap, pixmap);
+    XImage* image = XGetImage(display, first->pixmap, 0, 0, 3, 2, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 0, 0), 0xFF0000UL);
+    EXPECT_EQ(XGetPixel(image, 1, 0), 0x0000FFUL);
+    EXPECT_EQ(XGetPixel(image, 1, 1), 0xFF0000UL);
+    XDestroyImage(image);
+    const MonoImage* other = xGetMonoImagePixmap(rid, 0x00FF00, 0xFFFFFF, root, depth);
+    EXPECT_EQ(other->foreground, 0x00FF00UL);
+    EXPECT_EQ(other->background, 0xFFFFFFUL);
+    XFreePixmap(display, other->pixmap);
+    record->internal = nullptr;
+    record->extra = saved;
 }
 
 TEST(WindowMenus, EachWindowKeepsItsOwnMenus) {

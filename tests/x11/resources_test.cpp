@@ -10,6 +10,7 @@
 #include "gen/rids.h"
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"
+#include "support/recording_port.h"
 #include "x11/alert_dialogs.h"
 
 namespace qv {
@@ -208,6 +209,43 @@ TEST(ResourceTables, PopupMenusCarryTheirValueTables) {
     }
     EXPECT_EQ(xResTableEntry(rid_BehaviorMenu)->extra.popupTab[0], 72);
     EXPECT_EQ(xResTableEntry(rid_ColorMenu)->extra.popupTab[0], 17);
+}
+
+struct ImageSize {
+    const char* name;
+    int32_t rid;
+    int32_t width;
+    int32_t height;
+};
+
+constexpr ImageSize IMAGE_SIZES[] = {
+    {"splash picture", 0x150001, 500, 258},
+    {"program icon", 0x150177, 48, 48},
+};
+
+TEST(ResourceTables, ImagesKnowTheirSizes) {
+    for (const ImageSize& c : IMAGE_SIZES) {
+        SCOPED_TRACE(c.name);
+        int32_t width = 0;
+        int32_t height = 0;
+        ASSERT_TRUE(xResImageSize(c.rid, width, height));
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+    int32_t width = -1;
+    int32_t height = -1;
+    test::expectAssertion("image size: bad res image type");
+    EXPECT_FALSE(xResImageSize(rid_xErrorDialog, width, height));
+    EXPECT_EQ(width, -1);
+}
+
+TEST(ResourceTables, AnImageIsDrawnOverThePortsBoundsInTheDefaultColours) {
+    test::RecordingPort port(40, 30);
+    xDrawImageRes(port, rid_SplashOEImage);
+    ASSERT_EQ(port.lines().size(), 1U);
+    EXPECT_EQ(port.lines()[0], "drawImage(" + std::to_string(rid_SplashOEImage) +
+                                   ", {0,0,40,30,0,0}, rgba(0,0,0,255), rgba(255,255,255,255), "
+                                   "copy)");
 }
 
 TEST(ResourceTables, BindImageSizesAndHandlers) {

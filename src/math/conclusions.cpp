@@ -1,0 +1,471 @@
+#include "math/conclusions.h"
+
+#include <cstring>
+#include <utility>
+
+#include "app/assert_log.h"
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "display/invalidate.h"
+#include "graph/recompute.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/rederive.h"
+#include "math/statement.h"
+#include "math/steps.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/error_obj.h"
+#include "notebook/notebook.h"
+#include "notebook/outline.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "x11/alert.h"
+
+namespace qv {
+
+MathObj _cascadeTarget = nullptr;
+
+namespace {
+
+// A list block: the count, padding to keep the handles aligned, then the handles.
+struct ContingHeader {
+    int32_t count = 0;
+    int32_t reserved = 0;
+};
+constexpr size_t CONTING_HEADER_SIZE = sizeof(ContingHeader);
+// A graph keeps its list handle in its second (raw) slot.
+constexpr int32_t GRAPH_CONTING_SLOT = 1;
+
+ContingHeader* Header(const ObjHandle* list) {
+    return reinterpret_cast<ContingHeader*>(*list);
+}
+
+MathObj* Items(const ObjHandle* list) {
+    return reinterpret_cast<MathObj*>(reinterpret_cast<char*>(*list) + CONTING_HEADER_SIZE);
+}
+
+size_t ListBytes(int32_t count) {
+    return CONTING_HEADER_SIZE + static_cast<size_t>(count) * sizeof(MathObj);
+}
+
+ObjHandle* CloneList(ObjHandle* list) {
+    if (list == nullptr) {
+        return nullptr;
+    }
+    ObjHandle* copy = NewContingList(ContingCount(list));
+    std::memcpy(Items(copy), Items(list),
+                static_cast<size_t>(ContingCount(list)) * sizeof(MathObj));
+    return copy;
+}
+
+void FreeList(MathObj row) {
+    StatementPayload& fields = StatementFields(row);
+    ObjHandle* list = std::exchange(fields.contingencies, nullptr);
+    if (list != nullptr) {
+        FreeObjHandle(list);
+    }
+}
+
+void SetType(MathObj row, char type) {
+    Blk(row).type = type;
+}
+
+bool BothReComputeOptions(MathObj row) {
+    Notebook* notebook = NotebookOf(row);
+    return notebook != nullptr && notebook->settings.autoReCompute != 0 &&
+           notebook->settings.immediateRecalc != 0;
+}
+
+void MarkKnowledgeAndNotebookChanged(MathObj row) {
+    _knPending = true;
+    _knNeedsRebuild = true;
+    Notebook* notebook = NotebookOf(row);
+    if (notebook != nullptr) {
+        notebook->changed = true;
+    }
+    SetNotebookChanged();
+}
+
+void RecomputeNearestGraph(MathObj obj) {
+    for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
+        if (IsGraphObj(o)) {
+            RecomputeGraph(o);
+            return;
+        }
+    }
+}
+
+// Every variable bound to the declaration row becomes its name again.
+void UnbindDeclVars(MathObj theory, MathObj decl) {
+    ForEachObj(theory, [decl](MathObj o) {
+        if (ObjType(o) == 'v' && *ObjPayload<MathObj>(o) == decl) {
+            VarToName(o);
+        }
+    });
+}
+
+int32_t FindInList(const ObjHandle* list, MathObj row) {
+    for (int32_t i = 0; i < ContingCount(list); ++i) {
+        if (ContingItem(list, i) == row) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The conclusion already depends directly on `other`.
+bool DerivedFrom(MathObj row, MathObj other) {
+    ObjHandle* list = ContingListOf(row);
+    return list != nullptr && FindInList(list, other) >= 0;
+}
+
+MathObj DivertRow(const SelRec& entry) {
+    MathObj row = GetSelProp(entry.obj);
+    if (row == nullptr || !IsStatementObj(row)) {
+        ThrowErrorObj(BadDivertCascadeError, entry.obj);
+    }
+    return row;
+}
+
+void SwapStatements(MathObj a, MathObj b) {
+    MathObj exprA = DetachSubObj(a, 0);
+    MathObj exprB = DetachSubObj(b, 0);
+    SetSubObj(a, 0, exprB);
+    SetSubObj(b, 0, exprA);
+    StatementPayload& fa = StatementFields(a);
+    StatementPayload& fb = StatementFields(b);
+    std::swap(fa.steps, fb.steps);
+    std::swap(fa.contingencies, fb.contingencies);
+    std::swap(fa.error, fb.error);
+    constexpr uint8_t SWAPPED = STATEMENT_OUT_OF_DATE | STATEMENT_WORKING;
+    const uint8_t bitsA = fa.flags & SWAPPED;
+    fa.flags = static_cast<uint8_t>((fa.flags & ~SWAPPED) | (fb.flags & SWAPPED));
+    fb.flags = static_cast<uint8_t>((fb.flags & ~SWAPPED) | bitsA);
+}
+
+} // namespace
+
+// --- Contingency lists ---------------------------------------------------------------------
+
+ObjHandle* NewContingList(int32_t count) {
+    const int32_t n = count < 0 ? 0 : count;
+    ObjHandle* list = AllocObjHandle(ListBytes(n));
+    std::memset(static_cast<void*>(*list), 0, ListBytes(n));
+    Header(list)->count = n;
+    return list;
+}
+
+ObjHandle* ContingListOf(MathObj holder) {
+    if (holder == nullptr || !HasContingList(holder)) {
+        return nullptr;
+    }
+    if (ObjType(holder) == 'C') {
+        return StatementFields(holder).contingencies;
+    }
+    if (SubObjCount(holder) <= GRAPH_CONTING_SLOT) {
+        return nullptr;
+    }
+    return reinterpret_cast<ObjHandle*>(SubObjSlots(holder)[GRAPH_CONTING_SLOT]);
+}
+
+int32_t ContingCount(const ObjHandle* list) {
+    return list != nullptr ? Header(list)->count : 0;
+}
+
+MathObj ContingItem(const ObjHandle* list, int32_t index) {
+    return Items(list)[index];
+}
+
+void ZeroContings(MathObj holder) {
+    ObjHandle* list = ContingListOf(holder);
+    if (list == nullptr) {
+        QV_CHECK(false, "ZeroContings");
+        return;
+    }
+    Header(list)->count = 0;
+}
+
+int32_t ContingIndex(MathObj holder, MathObj obj) {
+    MathObj target = holder != nullptr ? holder : _cascadeTarget;
+    ObjHandle* list = ContingListOf(target);
+    MathObj row = obj != nullptr ? RowOf(obj) : nullptr;
+    if (list == nullptr || row == nullptr) {
+        return -1;
+    }
+    const int32_t found = FindInList(list, row);
+    if (found >= 0) {
+        return found;
+    }
+    const int32_t n = ContingCount(list);
+    (void)ResizeObjHandle(list, ListBytes(n + 1), ListBytes(n / 2) - CONTING_HEADER_SIZE);
+    Items(list)[n] = row;
+    Header(list)->count = n + 1;
+    return n;
+}
+
+MathObj SetCascadeTarget(MathObj holder) {
+    return std::exchange(_cascadeTarget, holder);
+}
+
+// --- Steps of a row ---------------------------------------------------------------------------
+
+StepNode* FirstStep(MathObj row) {
+    if (row == nullptr || !IsStatementObj(row)) {
+        return nullptr;
+    }
+    return static_cast<StepNode*>(StatementFields(row).steps);
+}
+
+void AppendStep(MathObj row, std::unique_ptr<StepNode> step) {
+    StepNode* first = FirstStep(row);
+    if (first == nullptr) {
+        StatementFields(row).steps = step.release();
+        return;
+    }
+    StepNode* last = first;
+    while (last->next != nullptr) {
+        last = last->next.get();
+    }
+    last->next = std::move(step);
+}
+
+void FreeSteps(MathObj row) {
+    DequeueReCompute(row);
+    if (!IsStatementObj(row)) {
+        return;
+    }
+    // The payload owns the chain; the node's destructor frees the rest of it.
+    std::unique_ptr<StepNode> first(static_cast<StepNode*>(StatementFields(row).steps));
+    StatementFields(row).steps = nullptr;
+}
+
+void SetFirstStepKind(MathObj conclusion) {
+    StepNode* first = FirstStep(conclusion);
+    if (first != nullptr) {
+        first->kind = STEP_IMPLICIT;
+    }
+}
+
+// --- Given statements and conclusions ------------------------------------------------------
+
+void txconc(MathObj row, MathObj source) {
+    if (row == nullptr || !IsStatementObj(row)) {
+        QV_CHECK(false, "txconc");
+        return;
+    }
+    StatementPayload& fields = StatementFields(row);
+    if (ObjType(row) == 'A') {
+        SetType(row, 'C');
+        fields.flags =
+            static_cast<uint8_t>((fields.flags & ~STATEMENT_OUT_OF_DATE) | STATEMENT_DERIVED);
+        fields.error = 0;
+    }
+    FreeSteps(row);
+    FreeList(row);
+    StatementFields(row).contingencies = NewContingList(0);
+    if (source == nullptr) {
+        return;
+    }
+    RememberContingency(row, source);
+    MathObj expr = StatementExpr(source);
+    const bool relation = expr != nullptr && IsRelationType(expr);
+    LogStep(relation ? STEP_FROM_RELATION : STEP_FROM_SOURCE, row);
+}
+
+void RevertToStatement(MathObj row) {
+    if (row == nullptr || !IsStatementObj(row)) {
+        return;
+    }
+    FreeSteps(row);
+    FreeList(row);
+    SetType(row, 'A');
+}
+
+void DupConclusionData(MathObj copy, MathObj row) {
+    StatementPayload& fields = StatementFields(copy);
+    // The byte copy shares the original's list and steps until they are replaced here.
+    fields.contingencies = nullptr;
+    fields.steps = nullptr;
+    fields.contingencies = CloneList(StatementFields(row).contingencies);
+    fields.steps = DupStepChain(FirstStep(row)).release();
+}
+
+void DisposeConclusionData(MathObj row) {
+    FreeSteps(row);
+    FreeList(row);
+}
+
+bool IsOutOfDate(MathObj row) {
+    return row != nullptr && ObjType(row) == 'C' &&
+           (StatementFields(row).flags & STATEMENT_OUT_OF_DATE) != 0;
+}
+
+// --- The cascade --------------------------------------------------------------------------------
+
+void CascadeOne(MathObj holder, MathObj changed, bool breaking) {
+    ObjHandle* list = ContingListOf(holder);
+    if (list == nullptr || FindInList(list, changed) < 0) {
+        return;
+    }
+    const bool conclusion = ObjType(holder) == 'C';
+    if (breaking) {
+        Header(list)->count = 0;
+        if (conclusion) {
+            RevertToStatement(holder);
+            InvalObj(holder);
+        } else {
+            RecomputeGraph(holder);
+        }
+        return;
+    }
+    if (!conclusion) {
+        RecomputeGraph(holder);
+        return;
+    }
+    // A conclusion marked already ends the walk, which is what stops cycles.
+    if (IsOutOfDate(holder)) {
+        return;
+    }
+    StatementFields(holder).flags |= STATEMENT_OUT_OF_DATE;
+    InvalObj(holder);
+    if (BothReComputeOptions(holder)) {
+        (void)QueueReCompute(holder);
+    }
+    CascadeVisit(TheoryOf(holder), holder, /*breaking=*/false);
+}
+
+void CascadeVisit(MathObj theory, MathObj changed, bool breaking) {
+    if (theory == nullptr) {
+        return;
+    }
+    CheckStackDepth(theory);
+    CascadeOne(theory, changed, breaking);
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row == nullptr) {
+            continue;
+        }
+        CascadeOne(row, changed, breaking);
+        if (IsTheoryObj(row)) {
+            CascadeVisit(row, changed, breaking);
+        }
+    }
+}
+
+void CascadeRowChange(MathObj row) {
+    if (row == nullptr) {
+        return;
+    }
+    MarkKnowledgeAndNotebookChanged(row);
+    MathObj theory = TheoryOf(row);
+    CascadeVisit(theory, row, /*breaking=*/true);
+    if (ObjType(row) == 'V') {
+        UnbindDeclVars(theory, row);
+    }
+    RecomputeNearestGraph(row);
+    DequeueReCompute(row);
+}
+
+void NoteObjChanged(MathObj obj) {
+    MathObj row = obj != nullptr ? RowOf(obj) : nullptr;
+    if (row == nullptr) {
+        return;
+    }
+    MarkKnowledgeAndNotebookChanged(row);
+    const char type = ObjType(row);
+    if (type == 'A' || type == 'C' || type == 'H' || type == 'N' || type == 'V') {
+        QV_CHECK(type != 'C', "Change of a Conclusion");
+        CascadeVisit(TheoryOf(row), row, /*breaking=*/false);
+    }
+    RecomputeNearestGraph(row);
+}
+
+// --- Conclusions menu -----------------------------------------------------------------------
+
+void ConclusionsDeContingent() {
+    SelList list{};
+    GetSelection(list);
+    if (list[0].obj == nullptr) {
+        xThrowError(BadBreakCascadeError);
+    }
+    for (const SelRec& entry : list) {
+        if (entry.obj == nullptr) {
+            break;
+        }
+        MathObj row = GetSelProp(entry.obj);
+        if (row != nullptr && ObjType(row) == 'C') {
+            RevertToStatement(row);
+            InvalObj(row);
+        } else {
+            (void)ReportErrorObj(BadBreakCascadeError, entry.obj);
+        }
+    }
+}
+
+void ConclusionsDeDependent() {
+    SelList list{};
+    GetSelection(list);
+    for (const SelRec& entry : list) {
+        if (entry.obj == nullptr || _curTheoryRoot == nullptr) {
+            break;
+        }
+        CascadeVisit(_curTheoryRoot, GetSelProp(entry.obj), /*breaking=*/true);
+    }
+}
+
+void ConclusionsDivertCascade() {
+    SelList list{};
+    GetSelection(list);
+    if (list[0].obj == nullptr || list[1].obj == nullptr || list[2].obj != nullptr) {
+        xThrowError(BadDivertCascadeError);
+    }
+    MathObj first = DivertRow(list[0]);
+    MathObj second = DivertRow(list[1]);
+    if (first == second || ParentOf(first) != ParentOf(second)) {
+        ThrowErrorObj(BadDivertCascadeError, second);
+    }
+    if (DerivedFrom(first, second)) {
+        ThrowErrorObj(SelfDerivingCascadeError, first);
+    }
+    if (DerivedFrom(second, first)) {
+        ThrowErrorObj(SelfDerivingCascadeError, second);
+    }
+    UndoReset();
+    for (MathObj row : {first, second}) {
+        if (ObjType(row) != 'C') {
+            txconc(row, nullptr);
+        }
+    }
+    SwapStatements(first, second);
+    UnselectAll();
+    const bool firstRemoved = AfterDivert(first);
+    const bool secondRemoved = AfterDivert(second);
+    if (!secondRemoved) {
+        RevealInViews(second, SEL_WHOLE);
+    } else if (!firstRemoved) {
+        RevealInViews(first, SEL_WHOLE);
+    }
+}
+
+bool AfterDivert(MathObj row) {
+    MathObj theory = ParentOf(row);
+    if (StatementFields(row).error != 0) {
+        const int32_t index = IndexInParent(row);
+        const int32_t end = RowGroupEnd(theory, index);
+        DequeueReCompute(row);
+        DeleteSubObjs(theory, index, end);
+        InvalObj(theory);
+        return true;
+    }
+    if (FirstStep(row) == nullptr) {
+        RevertToStatement(row);
+    }
+    InvalObj(row);
+    CascadeVisit(theory, row, /*breaking=*/false);
+    SelectObj(row, SEL_WHOLE);
+    return false;
+}
+
+} // namespace qv

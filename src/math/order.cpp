@@ -1,0 +1,547 @@
+#include "math/order.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "app/assert_log.h"
+#include "math/declarations.h"
+#include "math/integration.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/term_list.h"
+#include "math/value_class.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint8_t NO_RANK = 255;
+
+struct Rank {
+    char type;
+    uint8_t rank;
+};
+
+// Lower ranks come first among factors.
+constexpr Rank FACTOR_RANKS[] = {
+    {'i', 5},  {'n', 7},   {'r', 9},  {'^', 10},  {'!', 12}, {'_', 13}, {'+', 15}, {'-', 16},
+    {':', 17}, {'%', 18},  {'$', 19}, {'(', 19},  {'|', 19}, {',', 20}, {'/', 21}, {'?', 22},
+    {'v', 45}, {'\'', 48}, {'`', 51}, {'d', 57},  {'c', 61}, {'a', 66}, {']', 72}, {'\\', 73},
+    {'[', 74}, {'>', 75},  {'=', 76}, {'<', 78},  {'m', 81}, {'j', 83}, {'f', 85}, {'l', 87},
+    {';', 91}, {'x', 94},  {'s', 96}, {'p', 100}, {'*', 101}};
+
+// The ranks of the terms of sums.
+constexpr Rank SUM_RANKS[] = {{'^', 10}, {'!', 12},  {'_', 13}, {'+', 15}, {'-', 16},  {':', 17},
+                              {'(', 19}, {'|', 19},  {',', 20}, {'/', 21}, {'?', 22},  {'$', 23},
+                              {'%', 23}, {';', 27},  {'*', 29}, {'i', 40}, {'n', 40},  {'r', 40},
+                              {'v', 45}, {'\'', 49}, {'`', 51}, {']', 72}, {'\\', 73}, {'[', 74},
+                              {'>', 75}, {'=', 76},  {'<', 78}, {'p', 110}};
+
+template <size_t N>
+constexpr std::array<uint8_t, 128> MakeRankTable(const Rank (&ranks)[N]) {
+    std::array<uint8_t, 128> table{};
+    for (uint8_t& r : table) {
+        r = NO_RANK;
+    }
+    for (const Rank& r : ranks) {
+        table[static_cast<unsigned char>(r.type)] = r.rank;
+    }
+    return table;
+}
+
+constexpr std::array<uint8_t, 128> _factorRank = MakeRankTable(FACTOR_RANKS);
+constexpr std::array<uint8_t, 128> _sumRank = MakeRankTable(SUM_RANKS);
+
+uint8_t RankOf(const std::array<uint8_t, 128>& table, MathObj obj) {
+    const auto index = static_cast<unsigned char>(ObjType(obj));
+    return index < table.size() ? table[index] : NO_RANK;
+}
+
+MathObj Child(MathObj obj, int32_t i) {
+    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+
+bool IsPowerOrSubscript(MathObj obj) {
+    return ObjType(obj) == '^' || ObjType(obj) == '_';
+}
+
+bool IsRoot(MathObj obj) {
+    return ObjType(obj) == '%' || ObjType(obj) == '$';
+}
+
+bool IsPowerOrRoot(MathObj obj) {
+    return ObjType(obj) == '^' || IsRoot(obj);
+}
+
+// Different types with equal bases: the larger type character first (subscript, power,
+// square root, root).
+int32_t ByTypeCharacter(MathObj a, MathObj b) {
+    if (ObjType(a) == ObjType(b)) {
+        return ORD_EQUAL;
+    }
+    return ObjType(a) > ObjType(b) ? ORD_BEFORE : ORD_AFTER;
+}
+
+int32_t EqualBecomes(int32_t result, int32_t replacement) {
+    return result == ORD_EQUAL ? replacement : result;
+}
+
+// Numbers of different types meet only as bases of powers in sums: integers, then typed
+// numbers, then reals.
+int32_t NumberTypeOrder(char type) {
+    switch (type) {
+    case 'i':
+        return 0;
+    case 'n':
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+int32_t CompareNumberTypes(MathObj a, MathObj b) {
+    const int32_t ta = NumberTypeOrder(ObjType(a));
+    const int32_t tb = NumberTypeOrder(ObjType(b));
+    if (ta == tb) {
+        return ORD_EQUAL;
+    }
+    return ta < tb ? ORD_BEFORE : ORD_AFTER;
+}
+
+int32_t CompareTexts(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<signed char>(a[i]);
+        const auto cb = static_cast<signed char>(b[i]);
+        if (ca != cb) {
+            return ca < cb ? ORD_BEFORE : ORD_AFTER;
+        }
+    }
+    if (a.size() == b.size()) {
+        return ORD_EQUAL;
+    }
+    return a.size() < b.size() ? ORD_BEFORE : ORD_AFTER;
+}
+
+// --- The Order table ----------------------------------------------------------------------
+
+int32_t OrderChildren(MathObj a, MathObj b, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t c = FactorCompare(Child(a, i), Child(b, i));
+        if (c != ORD_EQUAL) {
+            return c;
+        }
+    }
+    return ORD_EQUAL;
+}
+
+int32_t OrderFromLast(MathObj a, MathObj b) {
+    int32_t i = SubObjCount(a) - 1;
+    int32_t j = SubObjCount(b) - 1;
+    for (; i >= 0 && j >= 0; --i, --j) {
+        const int32_t c = FactorCompare(GetSubObj(a, i), GetSubObj(b, j));
+        if (c != ORD_EQUAL) {
+            return c;
+        }
+    }
+    if (SubObjCount(a) == SubObjCount(b)) {
+        return ORD_EQUAL;
+    }
+    return SubObjCount(a) < SubObjCount(b) ? ORD_BEFORE : ORD_AFTER;
+}
+
+MathObj Inner(MathObj negation) {
+    return Child(negation, 0);
+}
+
+int32_t OrderSum(MathObj a, MathObj b) {
+    const int32_t n = std::min(SubObjCount(a), SubObjCount(b));
+    for (int32_t i = 0; i < n; ++i) {
+        MathObj s = GetSubObj(a, i);
+        MathObj t = GetSubObj(b, i);
+        const bool sNeg = s != nullptr && ObjType(s) == '-';
+        const bool tNeg = t != nullptr && ObjType(t) == '-';
+        if (tNeg && !sNeg) {
+            return EqualBecomes(FactorCompare(s, Inner(t)), ORD_BEFORE);
+        }
+        if (sNeg && !tNeg) {
+            return EqualBecomes(FactorCompare(Inner(s), t), ORD_AFTER);
+        }
+        const int32_t c = sNeg ? FactorCompare(Inner(s), Inner(t)) : FactorCompare(s, t);
+        if (c != ORD_EQUAL) {
+            return c;
+        }
+    }
+    if (SubObjCount(a) == SubObjCount(b)) {
+        return ORD_EQUAL;
+    }
+    return SubObjCount(a) < SubObjCount(b) ? ORD_BEFORE : ORD_AFTER;
+}
+
+int32_t OrderText(MathObj a, MathObj b) {
+    return CompareTexts(ObjText(a), ObjText(b));
+}
+
+int32_t OrderVar(MathObj a, MathObj b) {
+    if (ObjType(b) != 'v') {
+        return ORD_EQUAL;
+    }
+    MathObj da = getvardef(a);
+    MathObj db = getvardef(b);
+    if (da == db) {
+        return ORD_EQUAL;
+    }
+    // The imaginary unit comes after every other variable.
+    if (IsImaginaryUnit(a)) {
+        return ORD_AFTER;
+    }
+    if (IsImaginaryUnit(b)) {
+        return ORD_BEFORE;
+    }
+    return CompareTexts(DeclName(da), DeclName(db));
+}
+
+int32_t OrderInt(MathObj a, MathObj b) {
+    if (ObjType(b) != 'i') {
+        return CompareNumberTypes(a, b);
+    }
+    const int32_t x = IntObjValue(a);
+    const int32_t y = IntObjValue(b);
+    if (x == y) {
+        return ORD_EQUAL;
+    }
+    // The larger integer first.
+    return x > y ? ORD_BEFORE : ORD_AFTER;
+}
+
+int32_t OrderReal(MathObj a, MathObj b) {
+    if (ObjType(b) != 'r') {
+        return CompareNumberTypes(a, b);
+    }
+    const double x = RealObjValue(a);
+    const double y = RealObjValue(b);
+    if (x == y) {
+        return ORD_EQUAL;
+    }
+    // The smaller real first.
+    return x < y ? ORD_BEFORE : ORD_AFTER;
+}
+
+int32_t OrderNumText(MathObj a, MathObj b) {
+    if (ObjType(b) != 'n') {
+        return CompareNumberTypes(a, b);
+    }
+    return OrderText(a, b);
+}
+
+int32_t OrderByType(MathObj a, MathObj b) {
+    switch (ObjType(a)) {
+    case '!':
+    case '$':
+    case '%':
+    case '(':
+    case '-':
+    case 'a':
+    case 'p':
+    case '{':
+    case '|':
+        return OrderChildren(a, b, 1);
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '^':
+    case '_':
+    case 'c':
+    case 'd':
+    case 'f':
+    case '\\':
+        return OrderChildren(a, b, 2);
+    case 'l':
+        return OrderChildren(a, b, 3);
+    case ')':
+    case '*':
+    case 'j':
+    case 'm':
+    case 's':
+    case 'x':
+        return OrderFromLast(a, b);
+    case '+':
+        return OrderSum(a, b);
+    case '\'':
+    case '`':
+        return OrderText(a, b);
+    case 'n':
+        return OrderNumText(a, b);
+    case 'v':
+        return OrderVar(a, b);
+    case 'i':
+        return OrderInt(a, b);
+    case 'r':
+        return OrderReal(a, b);
+    case '?':
+        return ORD_EQUAL;
+    default:
+        QV_CHECK(false, "UnOrder");
+        return ORD_EQUAL;
+    }
+}
+
+int32_t CompareRanks(const std::array<uint8_t, 128>& table, MathObj a, MathObj b) {
+    const uint8_t ra = RankOf(table, a);
+    const uint8_t rb = RankOf(table, b);
+    if (ra == rb) {
+        return ORD_EQUAL;
+    }
+    return ra < rb ? ORD_BEFORE : ORD_AFTER;
+}
+
+int32_t CompareClasses(MathObj a, MathObj b, bool higherFirst) {
+    const int32_t ca = GetClass(a);
+    const int32_t cb = GetClass(b);
+    if (ca == cb) {
+        return ORD_EQUAL;
+    }
+    return (ca < cb) != higherFirst ? ORD_BEFORE : ORD_AFTER;
+}
+
+// Null slots never meet in sums or products; they order first and equal to each other.
+bool NullOrder(MathObj a, MathObj b, int32_t& result) {
+    if (a != nullptr && b != nullptr) {
+        return false;
+    }
+    result = a == b ? ORD_EQUAL : a == nullptr ? ORD_BEFORE : ORD_AFTER;
+    return true;
+}
+
+bool ImaginaryNeighbour(MathObj obj) {
+    const char type = ObjType(obj);
+    return type == 'v' || type == 'i' || type == '%' || type == '$';
+}
+
+int32_t FactorComparePower(MathObj a, MathObj b) {
+    if (IsPowerOrSubscript(b) || IsRoot(b)) {
+        const int32_t c = OrderCompare(Child(a, 0), Child(b, 0));
+        if (c != ORD_EQUAL) {
+            return c;
+        }
+        const int32_t byType = ByTypeCharacter(a, b);
+        return byType != ORD_EQUAL ? byType : OrderCompare(Child(a, 1), Child(b, 1));
+    }
+    // x before x^2.
+    return EqualBecomes(OrderCompare(Child(a, 0), b), ORD_AFTER);
+}
+
+int32_t FactorCompareRoot(MathObj a, MathObj b) {
+    if (IsPowerOrSubscript(b) || IsRoot(b)) {
+        if (OrderCompare(Child(a, 0), Child(b, 0)) == ORD_EQUAL) {
+            return ByTypeCharacter(a, b);
+        }
+        return OrderCompare(a, b);
+    }
+    if (ObjType(b) == 'v') {
+        return OrderCompare(a, b);
+    }
+    return EqualBecomes(OrderCompare(Child(a, 0), b), ORD_AFTER);
+}
+
+MathObj LastFactor(MathObj product) {
+    return SubObjCount(product) > 0 ? GetSubObj(product, SubObjCount(product) - 1) : nullptr;
+}
+
+// Moves entries of value class 1 to the front, keeping the order of both groups.
+void ConstantsFirst(TermList& list) {
+    (void)std::stable_partition(list.entries.begin(), list.entries.end(), [](const TermEntry& e) {
+        return e.obj != nullptr && GetClass(e.obj) == CLASS_CONSTANT;
+    });
+}
+
+// The quicksort partition: the middle entry is the pivot; entries that compare before it
+// end on its left, the others on its right. Answers the pivot's final slot.
+int32_t Partition(std::vector<TermEntry>& e, int32_t from, int32_t to, OrderFunction compare) {
+    const int32_t last = to - 1;
+    const int32_t middle = (from + to) / 2;
+    const TermEntry pivot = e[middle];
+    e[middle] = e[last];
+    TermEntry hand = e[from];
+    int32_t left = from;
+    int32_t right = last;
+    while (left != right) {
+        if (compare(hand.obj, pivot.obj) == ORD_BEFORE) {
+            e[left] = hand;
+            ++left;
+            hand = e[left];
+        } else {
+            e[right] = hand;
+            --right;
+            hand = e[right];
+        }
+    }
+    e[left] = pivot;
+    return left;
+}
+
+} // namespace
+
+int32_t OrderCompare(MathObj a, MathObj b) {
+    int32_t result = ORD_EQUAL;
+    if (NullOrder(a, b, result)) {
+        return result;
+    }
+    const int32_t byRank = CompareRanks(_factorRank, a, b);
+    if (byRank != ORD_EQUAL) {
+        return byRank;
+    }
+    if (ObjType(a) == '*' && ObjType(b) == '*') {
+        // A differential factor d x comes last.
+        const bool da = IsDifferentialFactor(a);
+        const bool db = IsDifferentialFactor(b);
+        if (da != db) {
+            return da ? ORD_AFTER : ORD_BEFORE;
+        }
+    }
+    return OrderByType(a, b);
+}
+
+int32_t FactorCompare(MathObj a, MathObj b) {
+    int32_t result = ORD_EQUAL;
+    if (NullOrder(a, b, result)) {
+        return result;
+    }
+    const int32_t byClass = CompareClasses(a, b, /*higherFirst=*/false);
+    if (byClass != ORD_EQUAL) {
+        return byClass;
+    }
+    if (ObjType(a) == 'v' && ObjType(b) == '+') {
+        return ORD_BEFORE;
+    }
+    if (ObjType(a) == '+' && ObjType(b) == 'v') {
+        return ORD_AFTER;
+    }
+    // The imaginary unit after variables (itself included), integers and roots.
+    if (IsImaginaryUnit(a) && ImaginaryNeighbour(b)) {
+        return ORD_AFTER;
+    }
+    if (IsImaginaryUnit(b) && ImaginaryNeighbour(a)) {
+        return ORD_BEFORE;
+    }
+    if (IsPowerOrSubscript(a)) {
+        return FactorComparePower(a, b);
+    }
+    if (IsRoot(a)) {
+        return FactorCompareRoot(a, b);
+    }
+    if (IsPowerOrSubscript(b)) {
+        return EqualBecomes(OrderCompare(a, Child(b, 0)), ORD_BEFORE);
+    }
+    if (IsRoot(b)) {
+        return ORD_BEFORE;
+    }
+    return OrderCompare(a, b);
+}
+
+int32_t SumRankCompare(MathObj a, MathObj b) {
+    int32_t result = ORD_EQUAL;
+    if (NullOrder(a, b, result)) {
+        return result;
+    }
+    const int32_t byRank = CompareRanks(_sumRank, a, b);
+    return byRank != ORD_EQUAL ? byRank : OrderByType(a, b);
+}
+
+int32_t SumFactorCompare(MathObj a, MathObj b) {
+    int32_t result = ORD_EQUAL;
+    if (NullOrder(a, b, result)) {
+        return result;
+    }
+    const bool ap = IsPowerOrRoot(a);
+    const bool bp = IsPowerOrRoot(b);
+    if (ap && bp) {
+        const int32_t c = SumRankCompare(Child(a, 0), Child(b, 0));
+        if (c != ORD_EQUAL) {
+            return c;
+        }
+        MathObj other = ObjType(b) == '^' ? Child(b, 1) : b;
+        return SumRankCompare(ObjType(a) == '^' ? Child(a, 1) : a, other);
+    }
+    if (ap) {
+        // x^2 before x.
+        return EqualBecomes(SumRankCompare(Child(a, 0), b), ORD_BEFORE);
+    }
+    if (bp) {
+        return EqualBecomes(SumRankCompare(a, Child(b, 0)), ORD_AFTER);
+    }
+    return SumRankCompare(a, b);
+}
+
+int32_t SumTermCompare(MathObj a, MathObj b) {
+    int32_t result = ORD_EQUAL;
+    if (NullOrder(a, b, result)) {
+        return result;
+    }
+    const int32_t byClass = CompareClasses(a, b, /*higherFirst=*/true);
+    if (byClass != ORD_EQUAL) {
+        return byClass;
+    }
+    const bool aProduct = ObjType(a) == '*';
+    const bool bProduct = ObjType(b) == '*';
+    if (aProduct && bProduct) {
+        for (int32_t i = SubObjCount(a) - 1, j = SubObjCount(b) - 1; i >= 0 && j >= 0; --i, --j) {
+            const int32_t c = SumFactorCompare(GetSubObj(a, i), GetSubObj(b, j));
+            if (c != ORD_EQUAL) {
+                return c;
+            }
+        }
+    } else if (aProduct || bProduct) {
+        const int32_t c =
+            aProduct ? SumFactorCompare(LastFactor(a), b) : SumFactorCompare(a, LastFactor(b));
+        if (c != ORD_EQUAL) {
+            return c;
+        }
+    }
+    return SumFactorCompare(a, b);
+}
+
+void SortTermList(TermList& list, int32_t from, int32_t to, OrderFunction compare) {
+    std::vector<TermEntry>& e = list.entries;
+    // The two sides of a partition are disjoint, so sorting the smaller one first and the
+    // larger one in this loop gives the same result as the plain recursion, with a stack
+    // that stays shallow when many entries fall on one side.
+    while (to - from >= 2) {
+        if (to - from == 2) {
+            if (compare(e[from].obj, e[from + 1].obj) == ORD_AFTER) {
+                std::swap(e[from], e[from + 1]);
+            }
+            return;
+        }
+        const int32_t p = Partition(e, from, to, compare);
+        if (p - from < to - (p + 1)) {
+            SortTermList(list, from, p, compare);
+            from = p + 1;
+        } else {
+            SortTermList(list, p + 1, to, compare);
+            to = p;
+        }
+    }
+}
+
+void SortFactors(TermList& list) {
+    ConstantsFirst(list);
+    int32_t start = 0;
+    for (int32_t i = 0; i <= list.count(); ++i) {
+        if (i < list.count() && GetClass(list.entries[i].obj) <= CLASS_VARIABLE) {
+            continue;
+        }
+        SortTermList(list, start, i, FactorCompare);
+        start = i + 1;
+    }
+}
+
+} // namespace qv

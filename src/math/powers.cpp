@@ -1,0 +1,434 @@
+#include "math/powers.h"
+
+#include <cmath>
+#include <optional>
+
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/types.h"
+#include "math/uncalculate.h"
+#include "math/value_class.h"
+#include "numeric/calc.h"
+#include "numeric/calc_arith.h"
+#include "numeric/calc_stack.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int32_t QUARTER_TURNS = 4;
+
+MathObj Child(MathObj obj, int32_t i) {
+    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+
+bool IsNegation(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == '-' && SubObjCount(obj) == 1 &&
+           GetSubObj(obj, 0) != nullptr;
+}
+
+bool IsIntConst(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == 'i';
+}
+
+// Owns a copy of an input for the length of a routine.
+struct OwnedInput {
+    MathObj obj = nullptr;
+    explicit OwnedInput(MathObj o)
+        : obj(o) {}
+    ~OwnedInput() { DisposeObj(obj); }
+    OwnedInput(const OwnedInput&) = delete;
+    OwnedInput& operator=(const OwnedInput&) = delete;
+    OwnedInput(OwnedInput&&) = delete;
+    OwnedInput& operator=(OwnedInput&&) = delete;
+};
+
+bool HasChildren(MathObj obj) {
+    return SubObjCount(obj) > 0;
+}
+
+// An integer constant or a negated one.
+std::optional<int32_t> SignedInt(MathObj obj) {
+    if (IsIntConst(obj)) {
+        return IntObjValue(obj);
+    }
+    if (IsNegation(obj) && IsIntConst(GetSubObj(obj, 0))) {
+        return -IntObjValue(GetSubObj(obj, 0));
+    }
+    return std::nullopt;
+}
+
+MathObj RootWithIndex(MathObj radicand, int32_t index, bool squareRootForTwo) {
+    if (squareRootForTwo && index == 2) {
+        return NewSqrtObj(radicand);
+    }
+    return NewRootObj(radicand, NewIntObj(index));
+}
+
+MathObj PowerOrBase(MathObj base, int32_t n) {
+    return n == 1 ? base : NewPowerObj(base, NewIntObj(n));
+}
+
+MathObj Reciprocal(MathObj x, bool negative) {
+    return negative ? NewReciprocalObj(x) : x;
+}
+
+// A power with a fractional exponent becomes a root (a square root for 1/2).
+MathObj PowerAsRoot(MathObj result) {
+    MathObj q = Child(result, 1);
+    if (SubObjCount(result) < 2 || q == nullptr || ObjType(q) != '/') {
+        return result;
+    }
+    MathObj index = Simplify(NewReciprocalObj(DupObj(q)));
+    MathObj base = DetachFirstSubObj(result);
+    DisposeObj(result);
+    if (IsTwoObj(index)) {
+        DisposeObj(index);
+        return NewSqrtObj(base);
+    }
+    return NewRootObj(base, index);
+}
+
+struct Fraction {
+    int32_t e = 0;
+    int32_t f = 1;
+    bool negative = false;
+};
+
+// e/f or -(e/f) of integer constants.
+std::optional<Fraction> IntFraction(MathObj exponent) {
+    Fraction fr;
+    MathObj q = exponent;
+    if (IsNegation(q)) {
+        fr.negative = true;
+        q = GetSubObj(q, 0);
+    }
+    if (ObjType(q) != '/' || !IsIntConst(Child(q, 0)) || !IsIntConst(Child(q, 1)) ||
+        IntObjValue(GetSubObj(q, 1)) == 0) {
+        return std::nullopt;
+    }
+    fr.e = IntObjValue(GetSubObj(q, 0));
+    fr.f = IntObjValue(GetSubObj(q, 1));
+    return fr;
+}
+
+// B ^ (e/f) with integer e and f: a proper fraction as a root of a power, an improper one as
+// a whole power times a root.
+MathObj FractionalPower(MathObj b, const Fraction& fr, bool squareRoots) {
+    const int32_t g = fr.e / fr.f;
+    if (g <= 0) {
+        MathObj r = SimpOne(NewQuotientObj(NewIntObj(fr.f), NewIntObj(fr.e)));
+        if (const std::optional<Fraction> rf = IntFraction(r); rf && !rf->negative) {
+            DisposeObj(r);
+            return Reciprocal(RootWithIndex(PowerOrBase(b, rf->f), rf->e, squareRoots),
+                              fr.negative);
+        }
+        MathObj powered = SimpOne(NewPowerObj(b, SimpOne(NewReciprocalObj(r))));
+        return Reciprocal(PowerAsRoot(powered), fr.negative);
+    }
+    const int32_t rest = fr.e % fr.f;
+    MathObj p = PowerOrBase(DupObj(b), g);
+    MathObj q = PowerOrBase(b, rest);
+    return Reciprocal(NewProductObj(p, RootWithIndex(q, fr.f, squareRoots)), fr.negative);
+}
+
+struct RootParts {
+    MathObj base = nullptr;
+    MathObj exponent = nullptr;
+    bool merged = false;
+};
+
+// The radicand with every power's exponent multiplied into the root's exponent.
+RootParts SplitRoot(MathObj obj, bool squareRoot) {
+    RootParts parts;
+    MathObj radicand = DetachFirstSubObj(obj);
+    MathObj exponent = squareRoot ? NewQuotientObj(NewOneObj(), NewTwoObj())
+                                  : SimpOne(NewReciprocalObj(DupObj(GetSubObj(obj, 1))));
+    while (radicand != nullptr && ObjType(radicand) == '^' && SubObjCount(radicand) == 2) {
+        exponent = NewProductObj(DetachSecondSubObj(radicand), exponent);
+        MathObj base = DetachFirstSubObj(radicand);
+        DisposeObj(radicand);
+        radicand = base;
+        parts.merged = true;
+    }
+    parts.exponent = SimpOne(exponent);
+    parts.base = radicand != nullptr ? SimpOne(radicand) : NewPlaceholderObj();
+    return parts;
+}
+
+MathObj SimpRootCommon(MathObj obj, bool squareRoot) {
+    MathObj index = squareRoot ? nullptr : DupObj(GetSubObj(obj, 1));
+    RootParts parts = SplitRoot(obj, squareRoot);
+    DisposeObj(obj);
+    MathObj b = squareRoot ? parts.base : UnwrapTrivial(parts.base);
+    MathObj e = parts.exponent;
+    const char type = ObjType(e);
+    if (!HasChildren(e) || (type != '/' && type != '-')) {
+        DisposeObj(index);
+        MathObj result = SimpOne(NewPowerObj(b, e));
+        return squareRoot ? result : PowerAsRoot(result);
+    }
+    if (type == '-' && ObjType(GetSubObj(e, 0)) != '/') {
+        DisposeObj(index);
+        MathObj positive = SimpOne(DetachFirstSubObj(e));
+        DisposeObj(e);
+        if (IsTwoObj(positive)) {
+            DisposeObj(positive);
+            return NewReciprocalObj(NewSqrtObj(b));
+        }
+        return NewReciprocalObj(NewPowerObj(b, positive));
+    }
+    if (const std::optional<Fraction> fr = IntFraction(e)) {
+        DisposeObj(index);
+        DisposeObj(e);
+        return FractionalPower(b, *fr, squareRoot);
+    }
+    if (!parts.merged && index != nullptr) {
+        DisposeObj(e);
+        return NewRootObj(b, index);
+    }
+    // A merged power whose exponent is no fraction of integers: B ^ E itself.
+    DisposeObj(index);
+    return NewPowerObj(b, e);
+}
+
+// -Y as a base: (-Y)^X = (-1)^X Y^X, or -(Y^X) for an odd integer X.
+MathObj NegativeBase(MathObj y, MathObj x) {
+    const char type = ObjType(y);
+    bool imaginaryFactor = false;
+    if (type == '*') {
+        for (int32_t i = 0; i < SubObjCount(y); ++i) {
+            imaginaryFactor = imaginaryFactor || IsImaginaryUnit(GetSubObj(y, i));
+        }
+    }
+    const bool plain = type == '$' || type == '%' || type == '/' || type == '^' || type == 'i' ||
+                       type == 'r' || type == 'v' || (type == '*' && !imaginaryFactor);
+    const std::optional<int32_t> n = SignedInt(x);
+    if (!plain && !n) {
+        return nullptr;
+    }
+    const bool odd = n && (*n % 2 != 0);
+    MathObj power = NewPowerObj(DupObj(y), DupObj(x));
+    if (odd) {
+        return NewNegObj(power);
+    }
+    if (n) {
+        return power;
+    }
+    return NewProductObj(NewPowerObj(NewMinusOneObj(), DupObj(x)), power);
+}
+
+MathObj ImaginaryPower(int32_t n) {
+    switch (n % QUARTER_TURNS) {
+    case 0:
+        return NewOneObj();
+    case 1:
+        return SpecialSymbolObj(IMAGINARY_UNIT_CODE);
+    case 2:
+        return NewMinusOneObj();
+    default:
+        return NewNegObj(SpecialSymbolObj(IMAGINARY_UNIT_CODE));
+    }
+}
+
+std::optional<double> ConstantValue(MathObj x) {
+    if (ObjType(x) == 'i') {
+        return IntObjValue(x);
+    }
+    if (ObjType(x) == 'r') {
+        return RealObjValue(x);
+    }
+    return std::nullopt;
+}
+
+// The rules that apply to B and X once numeric evaluation had nothing to say.
+MathObj PowerRules(MathObj b, MathObj x) {
+    if (IsNegation(b) && !IsOneObj(GetSubObj(b, 0))) {
+        if (MathObj r = NegativeBase(GetSubObj(b, 0), x)) {
+            return r;
+        }
+    }
+    if (IsIntConst(x) && IsImaginaryUnit(b)) {
+        return ImaginaryPower(IntObjValue(x));
+    }
+    if (ObjType(b) == 'i' || IsRealNumObj(b)) {
+        if (MathObj r = PowerOfSpecialBase(b, x)) {
+            return r;
+        }
+    }
+    if (const std::optional<double> v = ConstantValue(x)) {
+        if (*v == 1) {
+            return DupObj(b);
+        }
+        if (*v == 0) {
+            return NewOneObj();
+        }
+    }
+    if (IsIntConst(x) && ObjType(b) == 'v' && SymbolCodeOf(b) == 0) {
+        // A variable whose powers from k on vanish.
+        const int32_t k = GetVarOrder(b);
+        if (k != -1 && IntObjValue(x) >= k) {
+            return NewZeroObj();
+        }
+    }
+    return nullptr;
+}
+
+MathObj RebuildPower(MathObj b, MathObj x) {
+    if (IsNegation(x) && GetClass(b) <= CLASS_VARIABLE && GetClass(b) >= GetClass(x)) {
+        MathObj positive = DetachFirstSubObj(x);
+        DisposeObj(x);
+        return NewReciprocalObj(NewPowerObj(b, positive));
+    }
+    return NewPowerObj(b, x);
+}
+
+// The input base was an n-th root of r.
+MathObj PowerOfRoot(MathObj root, MathObj exponent) {
+    MathObj r = GetSubObj(root, 0);
+    MathObj n = GetSubObj(root, 1);
+    if (HasChildren(exponent) || HasChildren(n)) {
+        MathObj base = IsTwoObj(n) ? NewSqrtObj(DupObj(r)) : NewRootObj(DupObj(r), DupObj(n));
+        return NewPowerObj(base, DupObj(exponent));
+    }
+    MathObj f = SimpOne(SimpOne(NewQuotientObj(DupObj(exponent), DupObj(n))));
+    if (const std::optional<Fraction> fr = IntFraction(f)) {
+        DisposeObj(f);
+        return FractionalPower(DupObj(r), *fr, /*squareRoots=*/true);
+    }
+    return NewPowerObj(DupObj(r), f);
+}
+
+} // namespace
+
+MathObj PowerNumeric(MathObj base, MathObj exponent) {
+    // 0 ^ 0 has no value, although the numeric power answers 1: it goes to the rules for
+    // special bases.
+    if (IsZeroObj(base) || GetClass(base) != CLASS_CONSTANT ||
+        GetClass(exponent) != CLASS_CONSTANT) {
+        return nullptr;
+    }
+    MathObj result = nullptr;
+    try {
+        const ErrorFrame frame;
+        BeginCalc(false);
+        Calc(base);
+        Calc(exponent);
+        PowerTop();
+        if (IsRealNumObj(base)) {
+            result = PopObject();
+        } else if (TopIsScalar() && TopType() == CALC_COMPLEX) {
+            const Complex z = PopComplex();
+            result = UnCalcComplex(z.re, z.im);
+        } else {
+            result = UnCalcNumber(PopReal(), /*allowTranscendental=*/false);
+        }
+        EndCalc();
+    } catch (const QvError&) {
+        xClearFatalErrorFlag();
+        DisposeObj(result);
+        return nullptr;
+    }
+    if (result != nullptr && ObjType(result) == '^') {
+        DisposeObj(result);
+        return nullptr;
+    }
+    return result;
+}
+
+MathObj PowerOfSpecialBase(MathObj base, MathObj exponent) {
+    double v = 0;
+    try {
+        const ErrorFrame frame;
+        BeginCalc(false);
+        Calc(base);
+        v = PopReal();
+        EndCalc();
+    } catch (const QvError&) {
+        xClearFatalErrorFlag();
+        return nullptr;
+    }
+    if (v == 1) {
+        return NewOneObj();
+    }
+    if ((v != 0 && !std::isinf(v)) || !IsConstantWrt(exponent, nullptr)) {
+        return nullptr;
+    }
+    double w = 0;
+    try {
+        const ErrorFrame frame;
+        w = CalcComplex(exponent).re;
+    } catch (const QvError&) {
+        xClearFatalErrorFlag();
+        return nullptr;
+    }
+    if (std::isinf(v)) {
+        w = -w;
+    }
+    if (w > 0) {
+        return NewZeroObj();
+    }
+    if (w < 0) {
+        return SpecialSymbolObj(INFINITY_CODE);
+    }
+    return NewPlaceholderObj();
+}
+
+MathObj SimpPower(MathObj obj) {
+    MathObj b = DetachFirstSubObj(obj);
+    MathObj x = DetachSecondSubObj(obj);
+    DisposeObj(obj);
+    if (b == nullptr || x == nullptr) {
+        return NewPowerObj(b != nullptr ? b : NewPlaceholderObj(),
+                           x != nullptr ? x : NewPlaceholderObj());
+    }
+    if (MathObj r = PowerNumeric(b, x)) {
+        DisposeObj(b);
+        DisposeObj(x);
+        return r;
+    }
+    const OwnedInput inputBase{DupObj(b)};
+    const OwnedInput inputExponent{DupObj(x)};
+    while (ObjType(b) == '^' && SubObjCount(b) == 2) {
+        x = NewProductObj(DetachSecondSubObj(b), x);
+        MathObj inner = DetachFirstSubObj(b);
+        DisposeObj(b);
+        b = inner;
+    }
+    x = SimpOne(x);
+    b = SimpOne(b);
+    if (ObjType(b) == '%') {
+        MathObj radicand = DetachFirstSubObj(b);
+        DisposeObj(b);
+        return NewPowerObj(radicand, SimpOne(NewQuotientObj(x, NewTwoObj())));
+    }
+    if (ObjType(inputBase.obj) == '$' && SubObjCount(inputBase.obj) == 2) {
+        DisposeObj(b);
+        DisposeObj(x);
+        return PowerOfRoot(inputBase.obj, inputExponent.obj);
+    }
+    if (MathObj r = PowerRules(b, x)) {
+        DisposeObj(b);
+        DisposeObj(x);
+        return r;
+    }
+    return RebuildPower(b, x);
+}
+
+MathObj SimpSqrt(MathObj obj) {
+    return SimpRootCommon(obj, /*squareRoot=*/true);
+}
+
+MathObj SimpRoot(MathObj obj) {
+    if (SubObjCount(obj) < 2 || GetSubObj(obj, 1) == nullptr || GetSubObj(obj, 0) == nullptr) {
+        return obj;
+    }
+    return SimpRootCommon(obj, /*squareRoot=*/false);
+}
+
+} // namespace qv

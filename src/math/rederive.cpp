@@ -1,0 +1,329 @@
+#include "math/rederive.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/assert_log.h"
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
+#include "math/conclusions.h"
+#include "math/integration.h"
+#include "math/knowledge.h"
+#include "math/manip_driver.h"
+#include "math/statement.h"
+#include "math/steps.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/error_obj.h"
+#include "notebook/list_item.h"
+#include "notebook/notebook.h"
+#include "notebook/placeholder.h"
+#include "notebook/selection.h"
+
+namespace qv {
+namespace {
+
+std::deque<MathObj>* QueueOf(MathObj obj) {
+    Notebook* notebook = obj != nullptr ? NotebookOf(obj) : nullptr;
+    return notebook != nullptr ? &notebook->reComputeQueue : nullptr;
+}
+
+bool IsQueued(const std::deque<MathObj>& queue, MathObj obj) {
+    return std::find(queue.begin(), queue.end(), obj) != queue.end();
+}
+
+bool RemoveFromQueue(MathObj obj) {
+    std::deque<MathObj>* queue = QueueOf(obj);
+    if (queue == nullptr) {
+        return false;
+    }
+    const auto it = std::find(queue->begin(), queue->end(), obj);
+    if (it == queue->end()) {
+        return false;
+    }
+    queue->erase(it);
+    return true;
+}
+
+// The first contingency, in list order, that is an out-of-date conclusion.
+MathObj FirstOutOfDateContingency(MathObj conclusion) {
+    const ObjHandle* list = ContingListOf(conclusion);
+    for (int32_t i = 0; i < ContingCount(list); ++i) {
+        MathObj row = ContingItem(list, i);
+        if (IsOutOfDate(row)) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+// A conclusion made from a given statement that still holds a placeholder waits for it.
+bool WaitsForPlaceholder(MathObj conclusion) {
+    if ((StatementFields(conclusion).flags & STATEMENT_DERIVED) == 0) {
+        return false;
+    }
+    const ObjHandle* list = ContingListOf(conclusion);
+    const int32_t n = ContingCount(list);
+    if (n == 0) {
+        return false;
+    }
+    MathObj last = ContingItem(list, n - 1);
+    return last != nullptr && ObjType(last) == 'A' && HasPlaceholder(StatementExpr(last));
+}
+
+// The selection without the entries inside the conclusion, which widen to the row itself.
+void WidenSelectionTo(MathObj conclusion, SelList& saved) {
+    GetSelection(saved);
+    for (SelRec& entry : saved) {
+        if (entry.obj == nullptr) {
+            break;
+        }
+        for (MathObj o = entry.obj; o != nullptr; o = ParentOf(o)) {
+            if (o == conclusion) {
+                entry.set(conclusion, SEL_WHOLE);
+                break;
+            }
+        }
+    }
+    UnselectAll();
+}
+
+// Puts the expression derived from the source at contingency `index` in place.
+void ReplayFromSource(MathObj conclusion, const StepNode& step) {
+    const int32_t index = step.words.empty() ? -1 : step.words[0];
+    MathObj source = GetListItem(conclusion, index);
+    MathObj expr = StatementExpr(source);
+    if (expr == nullptr) {
+        ThrowErrorObj(ReManipSelectionError, source);
+    }
+    MathObj result = IsRelationType(expr) ? DupObj(expr) : NewEqualObj(DupObj(expr), DupObj(expr));
+    SetSubObj(conclusion, 0, result);
+}
+
+// The right side of the conclusion becomes left - right of the source's equation.
+void ReplayImplicit(MathObj conclusion, const StepNode& step) {
+    const int32_t index = step.words.empty() ? -1 : step.words[0];
+    MathObj source = GetListItem(conclusion, index);
+    MathObj expr = StatementExpr(source);
+    if (expr == nullptr || ObjType(expr) != '=') {
+        ThrowErrorObj(ImplicitEquationBrokenError, expr != nullptr ? expr : source);
+    }
+    MathObj own = StatementExpr(conclusion);
+    if (own == nullptr || SubObjCount(own) < 2) {
+        ThrowErrorObj(ReManipSelectionError, conclusion);
+    }
+    SetSubObj(own, 1, NewDiffObj(DupObj(GetSubObj(expr, 0)), DupObj(GetSubObj(expr, 1))));
+}
+
+void ReplayOneStep(MathObj conclusion, const StepNode& step) {
+    _autoReSimplify = step.autoSimplify != 0;
+    _arbitraryConstants = step.arbitraryConstants != 0;
+    _replayAnswers = step.answers;
+    _replayAnswerIndex = 0;
+    switch (step.kind) {
+    case STEP_IMPLICIT:
+        ReplayImplicit(conclusion, step);
+        return;
+    case STEP_FROM_SOURCE:
+    case STEP_FROM_RELATION:
+        ReplayFromSource(conclusion, step);
+        return;
+    case STEP_APPLY:
+        // An apply records the operation it applied; without it nothing can be replayed.
+        if (step.words.size() <= 1) {
+            ThrowErrorObj(BadReApplyError, conclusion);
+        }
+        ReapplyStep(conclusion, step);
+        return;
+    default:
+        ReapplyStep(conclusion, step);
+        return;
+    }
+}
+
+void FinishReplay(MathObj conclusion, const SelList& saved, int32_t error) {
+    SetSelection(saved);
+    StatementPayload& fields = StatementFields(conclusion);
+    fields.error = error;
+    fields.flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+    InvalObj(error == 0 ? StatementExpr(conclusion) : conclusion);
+}
+
+} // namespace
+
+void QueueReCompute(MathObj obj) {
+    std::deque<MathObj>* queue = QueueOf(obj);
+    if (queue == nullptr) {
+        QV_CHECK(false, "QueueReCompute");
+        return;
+    }
+    if (!IsQueued(*queue, obj)) {
+        queue->push_front(obj);
+    }
+}
+
+void DequeueReCompute(MathObj obj) {
+    (void)RemoveFromQueue(obj);
+}
+
+void RunReComputeQueue() {
+    if (_curTheoryRoot != nullptr) {
+        QueuePendingConclusions(_curTheoryRoot);
+    }
+}
+
+void QueuePendingConclusions(MathObj theory) {
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row == nullptr) {
+            continue;
+        }
+        if (IsOutOfDate(row)) {
+            QueueReCompute(row);
+        } else if (IsTheoryObj(row)) {
+            QueuePendingConclusions(row);
+        }
+    }
+}
+
+bool ReComputeStep(Notebook& notebook) {
+    std::deque<MathObj>& queue = notebook.reComputeQueue;
+    if (queue.empty()) {
+        return false;
+    }
+    // Entries that wait for a placeholder are passed over for the rest of this step, so
+    // that they neither starve the others nor keep the idle loop busy.
+    std::vector<MathObj> blocked;
+    for (;;) {
+        const auto next = std::find_if(queue.begin(), queue.end(), [&blocked](MathObj o) {
+            return std::find(blocked.begin(), blocked.end(), o) == blocked.end();
+        });
+        if (next == queue.end()) {
+            return false;
+        }
+        MathObj entry = *next;
+        const ReComputeOutcome outcome = ReComputeOne(entry);
+        if (outcome == ReComputeOutcome::BLOCKED) {
+            blocked.push_back(entry);
+        } else if (outcome == ReComputeOutcome::DONE) {
+            break;
+        }
+    }
+    if (queue.empty()) {
+        notebook.invalViews();
+    }
+    return true;
+}
+
+ReComputeOutcome ReComputeOne(MathObj conclusion) {
+    if (!IsOutOfDate(conclusion)) {
+        DequeueReCompute(conclusion);
+        return ReComputeOutcome::UP_TO_DATE;
+    }
+    QueueReCompute(conclusion);
+    MathObj d = conclusion;
+    int descents = 0;
+    std::vector<MathObj> recorded;
+    for (MathObj next = FirstOutOfDateContingency(d); next != nullptr;
+         next = FirstOutOfDateContingency(d)) {
+        QueueReCompute(next);
+        d = next;
+        if (++descents <= MAX_CASCADE_DESCENTS) {
+            continue;
+        }
+        if (std::find(recorded.begin(), recorded.end(), d) != recorded.end()) {
+            for (MathObj c : recorded) {
+                MarkCircErr(c);
+            }
+            return ReComputeOutcome::DONE;
+        }
+        recorded.push_back(d);
+    }
+    if (WaitsForPlaceholder(d)) {
+        return ReComputeOutcome::BLOCKED;
+    }
+    const bool autoSimplify = _autoReSimplify;
+    const bool arbitraryConstants = _arbitraryConstants;
+    _replayingSteps = true;
+    const auto restore = [&] {
+        _autoReSimplify = autoSimplify;
+        _arbitraryConstants = arbitraryConstants;
+        _replayingSteps = false;
+    };
+    try {
+        ErrorFrame frame;
+        (void)ReplaySteps(d);
+        QV_CHECK(RemoveFromQueue(d), "couldn't remove conc");
+    } catch (const QvError&) {
+        restore();
+        throw;
+    }
+    ShowSelection(true);
+    restore();
+    return ReComputeOutcome::DONE;
+}
+
+void MarkCircErr(MathObj conclusion) {
+    StatementPayload& fields = StatementFields(conclusion);
+    fields.error = CircularCascadeError;
+    fields.flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+    InvalObj(conclusion);
+    QV_CHECK(RemoveFromQueue(conclusion), "markcircerr couldn't remove conc");
+}
+
+bool ReplaySteps(MathObj conclusion) {
+    if (!IsOutOfDate(conclusion)) {
+        return false;
+    }
+    StatementPayload& fields = StatementFields(conclusion);
+    if (fields.error == LostContingentError) {
+        fields.flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+        return false;
+    }
+    if (_curTheoryRoot != nullptr) {
+        FlushKnowledgeLight();
+    }
+    ShowSelection(false);
+    SelList saved{};
+    WidenSelectionTo(conclusion, saved);
+    try {
+        ErrorFrame frame;
+        for (const StepNode* step = FirstStep(conclusion); step != nullptr;
+             step = step->next.get()) {
+            ReplayOneStep(conclusion, *step);
+        }
+    } catch (const QvError& e) {
+        SetCascadeTarget(nullptr);
+        ClearCurrentTheory();
+        FinishReplay(conclusion, saved, e.code);
+        xClearFatalErrorFlag();
+        return true;
+    }
+    FinishReplay(conclusion, saved, 0);
+    ShowSelection(true);
+    return true;
+}
+
+void ReapplyStep(MathObj conclusion, const StepNode& step) {
+    SetCascadeTarget(conclusion);
+    SetTheoryImmature(TheoryOf(conclusion));
+    const LocatedSelection at = LocateRemembered(conclusion, step.words, 0);
+    MathObj part = ExtractSelPart(at.obj, at.position, /*forManipulation=*/false);
+    if (part == nullptr) {
+        ThrowErrorObj(ReManipSelectionError, at.obj);
+    }
+    const ManipFunction fn = ReplayFunction(step.kind);
+    MathObj result = fn != nullptr ? fn(part) : part;
+    MathObj parent = ParentOf(at.obj);
+    const int32_t index = IndexInParent(at.obj);
+    MathObj placed = ReplaceSelPart(DetachFromParent(at.obj), at.position, result);
+    SetSubObj(parent, index, placed);
+    InvalObj(placed);
+    ClearCurrentTheory();
+    SetCascadeTarget(nullptr);
+}
+
+} // namespace qv

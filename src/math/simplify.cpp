@@ -1,0 +1,679 @@
+#include "math/simplify.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "app/assert_log.h"
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/differentiate.h"
+#include "math/equiv.h"
+#include "math/integration.h"
+#include "math/numbers.h"
+#include "math/powers.h"
+#include "math/rule_rows.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/term_list.h"
+#include "math/types.h"
+#include "math/uncalculate.h"
+#include "math/value_class.h"
+#include "notebook/error_obj.h"
+#include "notebook/notebook.h"
+#include "numeric/calc.h"
+#include "numeric/calc_arith.h"
+#include "numeric/calc_stack.h"
+
+namespace qv {
+
+namespace {
+
+// Derivative operators of these kinds (d/dx and the partial form) act on their operand.
+constexpr int32_t DERIV_KIND_TOTAL = 117;
+constexpr int32_t DERIV_KIND_PARTIAL = 118;
+
+struct ObjDeleter {
+    void operator()(MathObj obj) const { DisposeObj(obj); }
+};
+using OwnedObj = std::unique_ptr<ObjBlock*, ObjDeleter>;
+
+using SimpRoutine = MathObj (*)(MathObj);
+
+MathObj Child(MathObj obj, int32_t i) {
+    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+
+void SimplifyChildInPlace(MathObj obj, int32_t i) {
+    if (Child(obj, i) != nullptr) {
+        MathObj child = DetachSubObj(obj, i);
+        SetSubObj(obj, i, SimpOne(child));
+    }
+}
+
+void SimplifyChildrenInPlace(MathObj obj) {
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        SimplifyChildInPlace(obj, i);
+    }
+}
+
+bool IsNegation(MathObj obj) {
+    return ObjType(obj) == '-' && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
+}
+
+// The value on top of the stack as an exact object, or null: complex values through the
+// complex form of un-calculation, others through the plain real form.
+MathObj UnCalcTop() {
+    if (TopIsScalar() && TopType() == CALC_COMPLEX) {
+        const Complex z = PopComplex();
+        return UnCalcComplex(z.re, z.im);
+    }
+    return UnCalcNumber(PopReal(), /*allowTranscendental=*/false);
+}
+
+MathObj UnSimp(MathObj obj) {
+    QV_CHECK(false, "UnSimp");
+    return obj;
+}
+
+MathObj SimpKeep(MathObj obj) {
+    return obj;
+}
+
+MathObj SimpName(MathObj obj) {
+    (void)BindName(obj);
+    return obj;
+}
+
+MathObj SimpNumText(MathObj obj) {
+    (void)ConvertNumText(obj);
+    return obj;
+}
+
+MathObj SimpParen(MathObj obj) {
+    MathObj content = DetachFirstSubObj(obj);
+    DisposeObj(obj);
+    return content != nullptr ? SimpOne(content) : NewPlaceholderObj();
+}
+
+bool IsIntegerArgument(MathObj x) {
+    return x != nullptr &&
+           (ObjType(x) == 'i' || (IsNegation(x) && ObjType(GetSubObj(x, 0)) == 'i'));
+}
+
+MathObj SimpFactorial(MathObj obj) {
+    if (IsIntegerArgument(Child(obj, 0))) {
+        try {
+            const ErrorFrame frame;
+            BeginCalc(false);
+            Calc(obj);
+            MathObj value = PopObject();
+            EndCalc();
+            DisposeObj(obj);
+            return value;
+        } catch (const QvError&) {
+            xClearFatalErrorFlag();
+        }
+    }
+    SimplifyChildInPlace(obj, 0);
+    return obj;
+}
+
+// The operator in a product whose operand slot holds a placeholder takes the rest of the
+// product as its operand.
+MathObj ApplyOperatorInProduct(MathObj obj) {
+    if (ObjType(obj) != '*') {
+        return obj;
+    }
+    MathObj op = nullptr;
+    for (int32_t j = 0; j < SubObjCount(obj); ++j) {
+        MathObj factor = GetSubObj(obj, j);
+        if (factor == nullptr || ObjType(factor) != 'p' || SubObjCount(factor) < 2 ||
+            Child(factor, 1) == nullptr || !IsPlaceholderObj(Child(factor, 1))) {
+            continue;
+        }
+        DisposeObj(op);
+        op = DupObj(factor);
+        SetSubObj(obj, j, NewOneObj());
+        obj = SimpOne(obj);
+        if (ObjType(obj) != '*') {
+            break;
+        }
+        j = -1;
+    }
+    if (op == nullptr) {
+        return obj;
+    }
+    SetSubObj(op, 1, obj);
+    return op;
+}
+
+MathObj SimpGeneric(MathObj obj) {
+    const int32_t kind = ObjType(obj) == 'p' ? DerivOpKind(obj) : 0;
+    if ((kind == DERIV_KIND_TOTAL || kind == DERIV_KIND_PARTIAL) && SubObjCount(obj) >= 2 &&
+        Child(obj, 1) != nullptr && !IsPlaceholderObj(Child(obj, 1))) {
+        MathObj operand = DupObj(GetSubObj(obj, 1));
+        SetSubObj(obj, 1, NewPlaceholderObj());
+        const OwnedObj product(NewProductObj(obj, operand));
+        MathObj derivative = DerivativeObj(DupObj(product.get()));
+        return MapSubObjs(derivative, ApplyOperatorInProduct);
+    }
+    SimplifyChildrenInPlace(obj);
+    return obj;
+}
+
+// f^-1(x) is the inverse function; f^n(x) is (f(x))^n.
+MathObj SimpCallPower(MathObj obj) {
+    MathObj power = GetSubObj(obj, 0);
+    MathObj f = Child(power, 0);
+    const int32_t code = f != nullptr ? SymbolCodeOf(f) : 0;
+    if (IsNegOneObj(Child(power, 1)) && code != 0) {
+        MathObj inverse = InverseFunctionCall(code, GetSubObj(obj, 1));
+        if (inverse == nullptr) {
+            return obj;
+        }
+        DisposeObj(obj);
+        return inverse;
+    }
+    MathObj outer = DetachFirstSubObj(obj);
+    SetSubObj(obj, 0, DetachFirstSubObj(outer));
+    SetFirstSubObj(outer, obj);
+    return outer;
+}
+
+MathObj SimpCall(MathObj obj) {
+    SimplifyChildInPlace(obj, 0);
+    SimplifyChildInPlace(obj, 1);
+    MathObj f = Child(obj, 0);
+    if (f == nullptr || Child(obj, 1) == nullptr) {
+        return obj;
+    }
+    if (ObjType(f) == '^') {
+        return SimpCallPower(obj);
+    }
+    if (IsConstantWrt(obj, nullptr)) {
+        return SimpNumericConst(obj);
+    }
+    const int32_t code = SymbolCodeOf(f);
+    return code != 0 ? CancelInverseCall(obj, code) : obj;
+}
+
+MathObj SimpAbs(MathObj obj) {
+    MathObj arg = DetachFirstSubObj(obj);
+    DisposeObj(obj);
+    if (arg == nullptr) {
+        return NewAbsObj(NewPlaceholderObj());
+    }
+    arg = SimpOne(arg);
+    if (IsNegation(arg)) {
+        MathObj inner = DetachFirstSubObj(arg);
+        DisposeObj(arg);
+        arg = inner;
+    }
+    if (IsConstantWrt(arg, nullptr)) {
+        try {
+            const ErrorFrame frame;
+            BeginCalc(false);
+            Calc(arg);
+            AbsTop();
+            MathObj value = UnCalcTop();
+            EndCalc();
+            if (value != nullptr) {
+                DisposeObj(arg);
+                return value;
+            }
+        } catch (const QvError&) {
+            xClearFatalErrorFlag();
+        }
+    }
+    return NewAbsObj(arg);
+}
+
+MathObj Conjugated(MathObj x) {
+    return SimpOne(NewUnaryObj('a', x));
+}
+
+void ConjugateChildren(MathObj x) {
+    for (int32_t i = FirstSubObjIndex(x); i < SubObjCount(x); ++i) {
+        if (Child(x, i) != nullptr) {
+            SetSubObj(x, i, Conjugated(DetachSubObj(x, i)));
+        }
+    }
+}
+
+MathObj SimpConjugate(MathObj obj) {
+    if (Child(obj, 0) == nullptr) {
+        return obj;
+    }
+    MathObj x = SimpOne(DetachFirstSubObj(obj));
+    DisposeObj(obj);
+    switch (ObjType(x)) {
+    case '*':
+        if (GetClass(x) == CLASS_MATRIX) {
+            // conj(A B) = conj(B) conj(A) for matrices.
+            const int32_t n = SubObjCount(x);
+            for (int32_t i = 0; i < n / 2; ++i) {
+                MathObj a = DetachSubObj(x, i);
+                MathObj b = DetachSubObj(x, n - 1 - i);
+                SetSubObj(x, i, b);
+                SetSubObj(x, n - 1 - i, a);
+            }
+        }
+        ConjugateChildren(x);
+        return x;
+    case '$':
+    case '%':
+    case '\'':
+    case '+':
+    case '-':
+    case '/':
+    case ':':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '^':
+    case 'c':
+    case 'd':
+    case 'j':
+    case 'p':
+    case 's':
+    case 'x':
+        ConjugateChildren(x);
+        return x;
+    case ';':
+        if (Child(x, 0) != nullptr && SymbolCodeOf(GetSubObj(x, 0)) != 0) {
+            if (Child(x, 1) != nullptr) {
+                SetSubObj(x, 1, NewUnaryObj('a', DetachSubObj(x, 1)));
+            }
+            return x;
+        }
+        return NewUnaryObj('a', x);
+    case '!':
+    case '?':
+    case 'i':
+    case 'r':
+    case '|':
+        return x;
+    case 'a': {
+        MathObj inner = DetachFirstSubObj(x);
+        DisposeObj(x);
+        return inner;
+    }
+    case 'v':
+        if (IsImaginaryUnit(x)) {
+            return NewNegObj(x);
+        }
+        return SymbolCodeOf(x) != 0 ? x : NewUnaryObj('a', x);
+    default:
+        return NewUnaryObj('a', x);
+    }
+}
+
+// --- Subscripts ---------------------------------------------------------------------------
+
+struct IndexSpan {
+    int32_t lo = 0;
+    int32_t hi = 0;
+};
+
+int32_t SubscriptIndex(MathObj index, int32_t max) {
+    const int32_t v = CalcInt(index);
+    if (v < INDEX_ORIGIN) {
+        ThrowErrorObj(IndexTooSmallError, index);
+    }
+    if (v > max) {
+        ThrowErrorObj(IndexTooLargeError, index);
+    }
+    return v - INDEX_ORIGIN;
+}
+
+IndexSpan SubscriptRange(MathObj index, int32_t max) {
+    if (ObjType(index) == ':' && Child(index, 0) != nullptr && Child(index, 1) != nullptr) {
+        return {SubscriptIndex(GetSubObj(index, 0), max), SubscriptIndex(GetSubObj(index, 1), max)};
+    }
+    const int32_t i = SubscriptIndex(index, max);
+    return {i, i};
+}
+
+MathObj PickFromMatrix(MathObj obj, MathObj base, MathObj index) {
+    const MatrixDims dims = GetMatrixDims(base);
+    IndexSpan rows;
+    IndexSpan columns;
+    if (ObjType(index) == 'm') {
+        if (SubObjCount(index) != 2) {
+            ThrowErrorObj(BadMatSubscriptError, obj);
+        }
+        rows = SubscriptRange(GetSubObj(index, 0), dims.rows);
+        columns = SubscriptRange(GetSubObj(index, 1), dims.columns);
+    } else if (dims.rows == 1 || dims.columns == 1) {
+        // A vector: the index counts all elements.
+        const IndexSpan all = SubscriptRange(index, dims.rows * dims.columns);
+        if (dims.rows == 1) {
+            columns = all;
+        } else {
+            rows = all;
+        }
+    } else {
+        rows = SubscriptRange(index, dims.rows);
+        columns = {0, dims.columns - 1};
+    }
+    if (rows.lo == rows.hi && columns.lo == columns.hi) {
+        MathObj element = DetachSubObj(base, rows.lo * dims.columns + columns.lo);
+        DisposeObj(obj);
+        return element;
+    }
+    const int32_t r = std::max(0, rows.hi - rows.lo + 1);
+    const int32_t c = std::max(0, columns.hi - columns.lo + 1);
+    MathObj m = NewMatrixObj(r, c);
+    for (int32_t i = 0; i < r; ++i) {
+        for (int32_t j = 0; j < c; ++j) {
+            SetSubObj(m, i * c + j,
+                      DetachSubObj(base, (rows.lo + i) * dims.columns + columns.lo + j));
+        }
+    }
+    DisposeObj(obj);
+    return m;
+}
+
+MathObj PickFromNumber(MathObj obj, MathObj base, MathObj index) {
+    if (SubObjCount(index) != 2) {
+        ThrowErrorObj(BadMatSubscriptError, obj);
+    }
+    const int32_t i = CalcInt(GetSubObj(index, 0));
+    const int32_t j = CalcInt(GetSubObj(index, 1));
+    MathObj result = i == j ? DetachFromParent(base) : NewZeroObj();
+    DisposeObj(obj);
+    return result;
+}
+
+MathObj SimpSubscript(MathObj obj) {
+    SimplifyChildInPlace(obj, 0);
+    SimplifyChildInPlace(obj, 1);
+    MathObj base = Child(obj, 0);
+    MathObj index = Child(obj, 1);
+    if (base == nullptr || index == nullptr || !IsConstantWrt(index, nullptr)) {
+        return obj;
+    }
+    if (ObjType(base) == 'm') {
+        return PickFromMatrix(obj, base, index);
+    }
+    // A number subscripted like a scalar matrix: its diagonal is itself.
+    if ((ObjType(base) == 'i' || IsRealNumObj(base)) && ObjType(index) == 'm') {
+        return PickFromNumber(obj, base, index);
+    }
+    return obj;
+}
+
+// --- Piecewise, evaluation bars, integrals ------------------------------------------------
+
+// The first row whose condition holds, -1 when none does; throws 66177 on an undefined one.
+int32_t FirstTrueRow(MathObj m, int32_t rows) {
+    for (int32_t i = 0; i < rows; ++i) {
+        BeginCalc(false);
+        Calc(GetSubObj(m, 2 * i + 1));
+        bool holds = false;
+        if (TopIsScalar() && TopType() == CALC_INT) {
+            holds = PopInt() != 0;
+        } else {
+            const double x = PopReal();
+            if (std::isnan(x)) {
+                xThrowError(UndefinedValueError);
+            }
+            holds = x != 0;
+        }
+        EndCalc();
+        if (holds) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+MathObj SimpPiecewise(MathObj obj) {
+    MathObj m = Child(obj, 0);
+    if (m == nullptr || GetMatrixDims(m).columns != 2) {
+        ThrowErrorObj(BadConditionalError, obj);
+    }
+    int32_t row = -1;
+    try {
+        const ErrorFrame frame;
+        row = FirstTrueRow(m, GetMatrixDims(m).rows);
+    } catch (const QvError&) {
+        xClearFatalErrorFlag();
+        SimplifyChildrenInPlace(m);
+        return obj;
+    }
+    if (row < 0) {
+        DisposeObj(obj);
+        return NewPlaceholderObj();
+    }
+    MathObj value = DetachSubObj(m, 2 * row);
+    DisposeObj(obj);
+    return value != nullptr ? SimpOne(value) : NewPlaceholderObj();
+}
+
+bool IsEquation(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == '=' && Child(obj, 0) != nullptr &&
+           Child(obj, 1) != nullptr;
+}
+
+// The differential variable of an integral (its last d y factor), or null.
+MathObj IntegralVariable(MathObj integral) {
+    MathObj found = nullptr;
+    ForEachObj(integral, [&found](MathObj o) {
+        if (found == nullptr && IsDifferentialFactor(o)) {
+            found = GetSubObj(o, 1);
+        }
+    });
+    return found;
+}
+
+bool EvalBarAllowed(MathObj obj, MathObj var) {
+    if (ObjType(obj) == 'j') {
+        MathObj y = IntegralVariable(obj);
+        if (y == nullptr || SameObj(y, var)) {
+            return false;
+        }
+    }
+    if (ObjType(obj) == 'p' && Child(obj, 0) != nullptr && SameObj(GetSubObj(obj, 0), var)) {
+        return false;
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        if (Child(obj, i) != nullptr && !EvalBarAllowed(GetSubObj(obj, i), var)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+MathObj Substituted(MathObj expr, MathObj var, MathObj value) {
+    return ReplaceAllObj(DupObj(expr), var, value);
+}
+
+MathObj DistributeBar(MathObj obj) {
+    MathObj expr = DetachFirstSubObj(obj);
+    SetFirstSubObj(obj, NewPlaceholderObj());
+    for (int32_t i = 0; i < SubObjCount(expr); ++i) {
+        if (Child(expr, i) == nullptr) {
+            continue;
+        }
+        MathObj bar = DupObj(obj);
+        SetFirstSubObj(bar, DetachSubObj(expr, i));
+        SetSubObj(expr, i, bar);
+    }
+    DisposeObj(obj);
+    return expr;
+}
+
+MathObj SimpEvalBar(MathObj obj) {
+    SimplifyChildrenInPlace(obj);
+    const bool twoBindings = SubObjCount(obj) > 2;
+    if (!IsEquation(Child(obj, 1)) || (twoBindings && !IsEquation(Child(obj, 2)))) {
+        ThrowErrorObj(BadEvalAtError, obj);
+    }
+    MathObj first = GetSubObj(obj, 1);
+    MathObj var = GetSubObj(first, 0);
+    MathObj expr = Child(obj, 0);
+    if (expr == nullptr || !IsVarObj(var) ||
+        (twoBindings && !SameObj(var, GetSubObj(GetSubObj(obj, 2), 0)))) {
+        return obj;
+    }
+    if (EvalBarAllowed(obj, var)) {
+        MathObj result = nullptr;
+        if (!twoBindings) {
+            result = Substituted(expr, var, GetSubObj(first, 1));
+        } else {
+            MathObj atB = Substituted(expr, var, GetSubObj(GetSubObj(obj, 2), 1));
+            result = NewDiffObj(atB, Substituted(expr, var, GetSubObj(first, 1)));
+        }
+        DisposeObj(obj);
+        return result;
+    }
+    if (ObjType(expr) == '+' || ObjType(expr) == '-') {
+        return DistributeBar(obj);
+    }
+    return obj;
+}
+
+MathObj SimpIntegral(MathObj obj) {
+    return EvaluateIntegral(obj);
+}
+
+MathObj SimpSumEntry(MathObj obj) {
+    return SimpSum(obj);
+}
+
+MathObj SimpProductEntry(MathObj obj) {
+    return SimpProduct(obj);
+}
+
+MathObj SimpQuotientEntry(MathObj obj) {
+    return SimpQuotient(obj);
+}
+
+constexpr std::array<SimpRoutine, OBJ_TYPE_COUNT> MakeSimplifyTable() {
+    std::array<SimpRoutine, OBJ_TYPE_COUNT> table{};
+    for (SimpRoutine& r : table) {
+        r = UnSimp;
+    }
+    auto set = [&table](const char* types, SimpRoutine routine) {
+        for (const char* t = types; *t != '\0'; ++t) {
+            table[static_cast<size_t>(*t - OBJ_FIRSTTYPE)] = routine;
+        }
+    };
+    set("iv", SimpKeep);
+    set("!", SimpFactorial);
+    set("$", SimpRoot);
+    set("%", SimpSqrt);
+    set("'", SimpName);
+    set("(", SimpParen);
+    set(")", SimpEvalBar);
+    set("*", SimpProductEntry);
+    set("+-", SimpSumEntry);
+    set("/", SimpQuotientEntry);
+    set(":<=>?[]cdfmprsx\\`l", SimpGeneric);
+    set(";", SimpCall);
+    set("^", SimpPower);
+    set("_", SimpSubscript);
+    set("a", SimpConjugate);
+    set("j", SimpIntegral);
+    set("n", SimpNumText);
+    set("{", SimpPiecewise);
+    set("|", SimpAbs);
+    return table;
+}
+
+constexpr std::array<SimpRoutine, OBJ_TYPE_COUNT> SimplifyTable = MakeSimplifyTable();
+
+SimpRoutine SimplifyEntry(char type) {
+    const auto c = static_cast<unsigned char>(type);
+    if (c < static_cast<unsigned char>(OBJ_FIRSTTYPE) ||
+        c > static_cast<unsigned char>(OBJ_LASTTYPE)) {
+        return UnSimp;
+    }
+    return SimplifyTable[c - static_cast<unsigned char>(OBJ_FIRSTTYPE)];
+}
+
+} // namespace
+
+MathObj SimpOne(MathObj obj) {
+    if (obj == nullptr) {
+        QV_CHECK(false, "SimpOne");
+        return nullptr;
+    }
+    obj = SimplifyEntry(ObjType(obj))(obj);
+    if (MathObj rewritten = ApplyRules(obj, RULE_KEY_SIMPLIFY)) {
+        obj = rewritten;
+    }
+    Blk(obj).flags |= OBJ_CHECK_SIZE;
+    return obj;
+}
+
+MathObj Simplify(MathObj obj) {
+    return SimpOne(obj);
+}
+
+MathObj SimplifyRepeated(MathObj obj) {
+    if (!_autoReSimplify) {
+        return obj;
+    }
+    for (int32_t pass = 0; pass < MAX_SIMPLIFY_PASSES; ++pass) {
+        const OwnedObj before(DupObj(obj));
+        {
+            const ErrorFrame frame;
+            obj = SimpOne(obj);
+        }
+        if (EquivObj(obj, before.get())) {
+            break;
+        }
+    }
+    return obj;
+}
+
+MathObj SimplifyForCommand(MathObj obj) {
+    return _autoReSimplify ? SimplifyRepeated(obj) : SimpOne(obj);
+}
+
+MathObj SimpOrderOnly(MathObj obj) {
+    if (obj == nullptr) {
+        QV_CHECK(false, "SimpOne");
+        return nullptr;
+    }
+    return SimpOrderOnlyWorker(obj);
+}
+
+MathObj MapSubObjs(MathObj obj, const std::function<MathObj(MathObj)>& fn) {
+    if (obj == nullptr) {
+        return nullptr;
+    }
+    obj = fn(obj);
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        if (Child(obj, i) != nullptr) {
+            MathObj child = DetachSubObj(obj, i);
+            SetSubObj(obj, i, MapSubObjs(child, fn));
+        }
+    }
+    return obj;
+}
+
+MathObj SimpNumericConst(MathObj obj) {
+    try {
+        const ErrorFrame frame;
+        BeginCalc(false);
+        Calc(obj);
+        MathObj value = UnCalcTop();
+        EndCalc();
+        if (value != nullptr) {
+            DisposeObj(obj);
+            return value;
+        }
+    } catch (const QvError&) {
+        xClearFatalErrorFlag();
+    }
+    return obj;
+}
+
+} // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+
+// The simplifier: rewrites a math object into the engine's simplified form, one routine per
+// object type. Every operation takes ownership of the object passed in and answers the
+// object to use from then on (which may be the same handle).
+
+#include <functional>
+
+#include "math/forward.h"
+
+namespace qv {
+
+// Subscripts count from 1.
+constexpr int32_t INDEX_ORIGIN = 1;
+// SimplifyRepeated stops after this many passes.
+constexpr int32_t MAX_SIMPLIFY_PASSES = 10;
+
+// One pass: the type's routine, then the user's simplification rules.
+[[nodiscard]] MathObj SimpOne(MathObj obj);
+// The general entry every subsystem uses: one pass.
+[[nodiscard]] MathObj Simplify(MathObj obj);
+// Passes while the result changes, at most 10, when automatic re-simplification is on;
+// obj untouched when it is off.
+[[nodiscard]] MathObj SimplifyRepeated(MathObj obj);
+// What the Simplify command applies: repeated passes when automatic re-simplification is
+// on, one pass otherwise.
+[[nodiscard]] MathObj SimplifyForCommand(MathObj obj);
+// Flattens a product and folds its numbers into one coefficient, without sorting.
+[[nodiscard]] MathObj SimpOrderOnly(MathObj obj);
+// fn(obj), then every child from the first child slot on, recursively (top-down).
+[[nodiscard]] MathObj MapSubObjs(MathObj obj, const std::function<MathObj(MathObj)>& fn);
+// A constant evaluated numerically and turned back into an exact object; unchanged when it
+// cannot be.
+[[nodiscard]] MathObj SimpNumericConst(MathObj obj);
+
+} // namespace qv

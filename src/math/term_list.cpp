@@ -1,0 +1,1002 @@
+#include "math/term_list.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "app/assert_log.h"
+#include "math/declarations.h"
+#include "math/differentiate.h"
+#include "math/equiv.h"
+#include "math/numbers.h"
+#include "math/order.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/types.h"
+#include "math/value_class.h"
+
+namespace qv {
+
+namespace {
+
+// Free space a list starts with beyond twice the leaves counted.
+constexpr int32_t LIST_SLACK = 16;
+// A real coefficient this close to 1 is no coefficient.
+constexpr double UNIT_COEFFICIENT_TOLERANCE = 1e-19;
+
+MathObj Child(MathObj obj, int32_t i) {
+    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+
+bool IsNegation(MathObj obj) {
+    return ObjType(obj) == '-' && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
+}
+
+bool IsIntConst(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == 'i';
+}
+
+// An integer, a real or the infinity symbol, possibly negated, and its value.
+std::optional<double> NumberValue(MathObj obj) {
+    if (obj == nullptr) {
+        return std::nullopt;
+    }
+    if (IsNegation(obj)) {
+        const std::optional<double> inner = NumberValue(GetSubObj(obj, 0));
+        return inner ? std::optional<double>(-*inner) : std::nullopt;
+    }
+    switch (ObjType(obj)) {
+    case 'i':
+        return IntObjValue(obj);
+    case 'r':
+        return RealObjValue(obj);
+    default:
+        if (IsInfinitySymbol(obj)) {
+            return HUGE_VAL;
+        }
+        return std::nullopt;
+    }
+}
+
+// A quotient of two integer constants.
+bool IsIntQuotient(MathObj obj) {
+    return ObjType(obj) == '/' && IsIntConst(Child(obj, 0)) && IsIntConst(Child(obj, 1));
+}
+
+double RatValue(int32_t num, int32_t den) {
+    return static_cast<double>(num) / den;
+}
+
+MathObj RationalObj(int32_t num, int32_t den) {
+    MathObj magnitude = den == 1 ? NewIntObj(std::abs(num))
+                                 : NewQuotientObj(NewIntObj(std::abs(num)), NewIntObj(den));
+    return num < 0 ? NewNegObj(magnitude) : magnitude;
+}
+
+void FoldReal(TermList& list, char op, int32_t sign, double value) {
+    if (list.exact) {
+        list.real = RatValue(list.num, list.den);
+        list.exact = false;
+    }
+    if (op == '+') {
+        list.real += sign * value;
+    } else if (sign > 0) {
+        list.real = value * list.real;
+    } else {
+        list.real = list.real / value;
+    }
+}
+
+void AddRationalConstant(TermList& list, int32_t sign, int32_t d, int32_t e) {
+    if (list.exact) {
+        if (const auto sum = RatAdd(list.num, list.den, sign * d, e)) {
+            list.num = sum->num;
+            list.den = sum->den;
+            return;
+        }
+    }
+    FoldReal(list, '+', 1, sign * RatValue(d, e));
+}
+
+// Splits the power x (a product term for sums, a power for products) by its numeric first
+// factor or exponent; answers false when that is no integer or small fraction.
+bool AppSplitTerm(TermList& list, MathObj x, char op, int32_t s) {
+    const int32_t slot = op == '+' ? 0 : 1;
+    MathObj q = Child(x, slot);
+    int32_t d = 1;
+    if (q != nullptr && IsNegation(q)) {
+        q = GetSubObj(q, 0);
+        d = -1;
+    }
+    if (q == nullptr) {
+        return false;
+    }
+    int32_t num = 0;
+    int32_t den = 1;
+    if (IsIntConst(q)) {
+        num = d * IntObjValue(q);
+    } else if (IsIntQuotient(q) && IntObjValue(GetSubObj(q, 0)) <= MAX_SPLIT_RATIONAL &&
+               IntObjValue(GetSubObj(q, 1)) <= MAX_SPLIT_RATIONAL &&
+               IntObjValue(GetSubObj(q, 1)) != 0) {
+        const Rational r =
+            RatNormalize({d * IntObjValue(GetSubObj(q, 0)), IntObjValue(GetSubObj(q, 1))});
+        num = r.num;
+        den = r.den;
+    } else {
+        return false;
+    }
+    num *= s;
+    if (op == '+') {
+        DeleteSubObjs(x, 0, 1);
+        AppTermRaw(list, num, den, UnwrapTrivial(x));
+        return true;
+    }
+    MathObj base = DetachFirstSubObj(x);
+    DisposeObj(x);
+    if (den != 1 && IsIntConst(base) && num < 0) {
+        // 2^(-3/2) = (1/4) 2^(1/2): whole powers of an integer base go into the coefficient.
+        const int32_t k = (-num) / den;
+        for (int32_t i = 0; i <= k; ++i) {
+            AppConstant(list, DupObj(base), '*', -1);
+        }
+        num += den * (k + 1);
+    }
+    AppTermRaw(list, num, den, base);
+    return true;
+}
+
+// sqrt(n) of an integer: 1/sqrt(n) = sqrt(n)/n, and square factors 4 and 9 come out.
+bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
+    MathObj n = Child(x, 0);
+    if (ObjType(x) != '%' || !IsIntConst(n)) {
+        return false;
+    }
+    if (s < 0) {
+        AppTermRaw(list, 1, 2, DupObj(n));
+        AppConstant(list, DupObj(n), '*', -1);
+        DisposeObj(x);
+        return true;
+    }
+    int32_t value = IntObjValue(n);
+    if (value != 0) {
+        constexpr int32_t FOUR = 4;
+        constexpr int32_t NINE = 9;
+        while (value % FOUR == 0) {
+            AppConstant(list, NewTwoObj(), '*', s);
+            value /= FOUR;
+        }
+        while (value % NINE == 0) {
+            AppConstant(list, NewThreeObj(), '*', s);
+            value /= NINE;
+        }
+        SetFirstSubObj(x, NewIntObj(value));
+    }
+    return false;
+}
+
+void CollectSimplified(TermList& list, MathObj x, char op, char inverse, char power, int32_t s);
+
+void CollectProductFactors(TermList& list, MathObj x, char inverse, char power, int32_t s,
+                           bool simplified) {
+    for (int32_t i = 0; i < SubObjCount(x); ++i) {
+        MathObj factor = GetSubObj(x, i);
+        if (factor != nullptr && GetClass(factor) > CLASS_MATRIX) {
+            // An operator or function factor acts on the rest: it stays one factor.
+            DeleteSubObjs(x, 0, i);
+            AppTerm(list, SimpOne(UnwrapTrivial(x)), '*', inverse, power, s);
+            return;
+        }
+        MathObj detached = DetachSubObj(x, i);
+        if (detached == nullptr) {
+            continue;
+        }
+        if (simplified) {
+            CollectSimplified(list, detached, '*', inverse, power, s);
+        } else {
+            CollectTerms(list, detached, '*', inverse, power, s);
+        }
+    }
+    DisposeObj(x);
+}
+
+void CollectSimplified(TermList& list, MathObj x, char op, char inverse, char power, int32_t s) {
+    if (op == '*' && IsNegation(x)) {
+        AppConstant(list, NewMinusOneObj(), op, s);
+        MathObj inner = DetachFirstSubObj(x);
+        DisposeObj(x);
+        CollectSimplified(list, inner, op, inverse, power, s);
+        return;
+    }
+    if (op == '+' && IsNegation(x)) {
+        MathObj inner = DetachFirstSubObj(x);
+        DisposeObj(x);
+        CollectSimplified(list, inner, op, inverse, power, -s);
+        return;
+    }
+    if (ObjType(x) == op && op == '+') {
+        for (int32_t i = 0; i < SubObjCount(x); ++i) {
+            if (MathObj term = DetachSubObj(x, i)) {
+                CollectSimplified(list, term, op, inverse, power, s);
+            }
+        }
+        DisposeObj(x);
+        return;
+    }
+    if (ObjType(x) == op) {
+        CollectProductFactors(list, x, inverse, power, s, /*simplified=*/true);
+        return;
+    }
+    if (ObjType(x) == 'i' || ObjType(x) == 'r' || IsInfinitySymbol(x)) {
+        AppConstant(list, x, op, s);
+        return;
+    }
+    if (op == '+' && IsIntQuotient(x)) {
+        AddRationalConstant(list, s, IntObjValue(GetSubObj(x, 0)), IntObjValue(GetSubObj(x, 1)));
+        DisposeObj(x);
+        return;
+    }
+    AppTerm(list, x, op, inverse, power, s);
+}
+
+int32_t EntryClass(const TermEntry& e) {
+    return e.obj != nullptr ? GetClass(e.obj) : 0;
+}
+
+// --- Merging neighbours -----------------------------------------------------------------
+
+bool IsRealFactor(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == 'r';
+}
+
+// The factors of a (from index `skip` on) are pairwise SameObj with those of b (or b
+// itself when b is no product).
+bool SameFactorsFrom(MathObj a, int32_t skip, MathObj b) {
+    const bool bProduct = ObjType(b) == '*';
+    const int32_t bCount = bProduct ? SubObjCount(b) : 1;
+    if (SubObjCount(a) - skip != bCount) {
+        return false;
+    }
+    for (int32_t i = 0; i < bCount; ++i) {
+        MathObj bf = bProduct ? GetSubObj(b, i) : b;
+        if (!SameObj(GetSubObj(a, skip + i), bf)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Two products of one length whose factors after the first are pairwise SameObj.
+bool SameTail(MathObj a, MathObj b) {
+    for (int32_t i = 1; i < SubObjCount(a); ++i) {
+        if (!SameObj(GetSubObj(a, i), GetSubObj(b, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetRealFactor(MathObj product, double value) {
+    SetFirstSubObj(product, NewRealObj(value));
+}
+
+// Sum terms that differ only by a real first factor.
+bool MergeRealCoefficients(TermEntry& prev, TermEntry& cur) {
+    const double pn = RatValue(prev.num, prev.den);
+    const double cn = RatValue(cur.num, cur.den);
+    MathObj p = prev.obj;
+    MathObj c = cur.obj;
+    const bool pProd = ObjType(p) == '*' && IsRealFactor(Child(p, 0));
+    const bool cProd = ObjType(c) == '*' && IsRealFactor(Child(c, 0));
+    if (pProd && cProd && SubObjCount(p) == SubObjCount(c) && SameTail(p, c)) {
+        SetRealFactor(c, cn * RealObjValue(GetSubObj(c, 0)) + pn * RealObjValue(GetSubObj(p, 0)));
+        return true;
+    }
+    if (pProd && ObjType(c) == '*' && SubObjCount(p) == SubObjCount(c) + 1 &&
+        SameFactorsFrom(p, 1, c)) {
+        InsertSubObj(c, 0, NewRealObj(cn + pn * RealObjValue(GetSubObj(p, 0))));
+        return true;
+    }
+    if (cProd && ObjType(p) == '*' && SubObjCount(c) == SubObjCount(p) + 1 &&
+        SameFactorsFrom(c, 1, p)) {
+        SetRealFactor(c, cn * RealObjValue(GetSubObj(c, 0)) + pn);
+        return true;
+    }
+    if (pProd && SubObjCount(p) == 2 && SameObj(GetSubObj(p, 1), c)) {
+        cur.obj = NewProductObj(NewRealObj(cn + pn * RealObjValue(GetSubObj(p, 0))), c);
+        return true;
+    }
+    if (cProd && SubObjCount(c) == 2 && SameObj(GetSubObj(c, 1), p)) {
+        SetRealFactor(c, cn * RealObjValue(GetSubObj(c, 0)) + pn);
+        return true;
+    }
+    return false;
+}
+
+// A factor split into its base and its total exponent (the entry number times the power's
+// exponent). The exponent is null for a plain factor with number 1.
+struct SplitPower {
+    MathObj base = nullptr;
+    MathObj exponent = nullptr;
+    char kind = ' '; // '%' square root, '$' root, '^' power, ' ' other
+    bool wasSum = false;
+};
+
+MathObj EntryNumberObj(const TermEntry& e) {
+    return RationalObj(e.num, e.den);
+}
+
+MathObj TimesExponent(MathObj factor, MathObj exponent) {
+    if (exponent == nullptr) {
+        return factor;
+    }
+    if (factor == nullptr) {
+        return exponent;
+    }
+    return NewProductObj(factor, exponent);
+}
+
+SplitPower SplitEntry(const TermEntry& e) {
+    SplitPower s;
+    s.wasSum = ObjType(e.obj) == '+';
+    MathObj a = DupObj(e.obj);
+    s.kind = ObjType(a) == '%' || ObjType(a) == '$' || ObjType(a) == '^' ? ObjType(a) : ' ';
+    MathObj exponent = (e.num == 1 && e.den == 1) ? nullptr : EntryNumberObj(e);
+    while (ObjType(a) == '%' || ObjType(a) == '$' || ObjType(a) == '^') {
+        MathObj inner = nullptr;
+        if (ObjType(a) == '%') {
+            inner = NewQuotientObj(NewOneObj(), NewTwoObj());
+        } else if (ObjType(a) == '$') {
+            inner = Simplify(NewReciprocalObj(DetachSecondSubObj(a)));
+        } else {
+            inner = DetachSecondSubObj(a);
+        }
+        exponent = TimesExponent(exponent, inner);
+        MathObj base = DetachFirstSubObj(a);
+        DisposeObj(a);
+        a = base;
+    }
+    s.base = a;
+    s.exponent = exponent == nullptr ? nullptr : UnwrapTrivial(exponent);
+    return s;
+}
+
+void DisposeSplit(SplitPower& s) {
+    DisposeObj(s.base);
+    DisposeObj(s.exponent);
+    s.base = nullptr;
+    s.exponent = nullptr;
+}
+
+bool IsVarOrSubscriptedVar(MathObj obj) {
+    if (ObjType(obj) == 'v') {
+        return true;
+    }
+    return ObjType(obj) == '_' && Child(obj, 0) != nullptr && ObjType(Child(obj, 0)) == 'v';
+}
+
+MathObj ExponentOrOne(MathObj exponent) {
+    return exponent != nullptr ? DupObj(exponent) : NewOneObj();
+}
+
+// Equal exponents: the bases multiply under one power.
+MathObj MergeByExponent(SplitPower& a, SplitPower& b, const TermEntry& cur) {
+    if (a.kind == '%' && b.kind == '%') {
+        MathObj root = NewSqrtObj(NewProductObj(DupObj(a.base), DupObj(b.base)));
+        const int32_t n = std::abs(cur.num);
+        MathObj powered = n == 1 ? root : NewPowerObj(root, NewIntObj(n));
+        return cur.num < 0 ? NewReciprocalObj(powered) : powered;
+    }
+    if (a.kind == '$' && b.kind == '$') {
+        return NewRootObj(NewProductObj(DupObj(a.base), DupObj(b.base)),
+                          Simplify(NewReciprocalObj(ExponentOrOne(a.exponent))));
+    }
+    MathObj g = Simplify(ExponentOrOne(a.exponent));
+    if (IsOneObj(g) || IsNegOneObj(g) || IsVarOrSubscriptedVar(a.base) ||
+        IsVarOrSubscriptedVar(b.base)) {
+        DisposeObj(g);
+        return nullptr;
+    }
+    return NewPowerObj(NewProductObj(DupObj(a.base), DupObj(b.base)), g);
+}
+
+MathObj MergeByBase(SplitPower& a, SplitPower& b) {
+    if (a.kind == '%' && b.kind == '%') {
+        return NewSqrtObj(NewProductObj(DupObj(a.base), DupObj(b.base)));
+    }
+    MathObj sum =
+        NewSumObj(Simplify(ExponentOrOne(a.exponent)), Simplify(ExponentOrOne(b.exponent)));
+    if (a.kind == '$' && b.kind == '$') {
+        return NewRootObj(DupObj(a.base), Simplify(NewReciprocalObj(Simplify(sum))));
+    }
+    return NewPowerObj(DupObj(a.base), sum);
+}
+
+bool MergePowers(TermEntry& prev, TermEntry& cur) {
+    SplitPower a = SplitEntry(prev);
+    SplitPower b = SplitEntry(cur);
+    MathObj merged = nullptr;
+    if (ObjsCommute(a.base, b.base)) {
+        const bool equalExponents = a.exponent != nullptr && b.exponent != nullptr && !a.wasSum &&
+                                    !b.wasSum && SameObj(a.exponent, b.exponent);
+        if (equalExponents) {
+            merged = MergeByExponent(a, b, cur);
+        } else if (SameObj(a.base, b.base)) {
+            merged = MergeByBase(a, b);
+        }
+    }
+    DisposeSplit(a);
+    DisposeSplit(b);
+    if (merged == nullptr) {
+        return false;
+    }
+    DisposeObj(cur.obj);
+    cur.obj = merged;
+    return true;
+}
+
+bool MergeEqual(TermEntry& prev, TermEntry& cur, char op) {
+    const bool same = SameObj(prev.obj, cur.obj);
+    const bool negatedSums = !same && op == '*' && ObjType(prev.obj) == '+' &&
+                             ObjType(cur.obj) == '+' && SumsAreNegatives(prev.obj, cur.obj);
+    if (!same && !negatedSums) {
+        return false;
+    }
+    if (const auto sum = RatAdd(prev.num, prev.den, cur.num, cur.den)) {
+        cur.num = sum->num;
+        cur.den = sum->den;
+    } else {
+        // The number no longer fits: it continues as a real inside the object.
+        const double v = RatValue(prev.num, prev.den) + RatValue(cur.num, cur.den);
+        cur.obj =
+            op == '+' ? NewProductObj(NewRealObj(v), cur.obj) : NewPowerObj(cur.obj, NewRealObj(v));
+        cur.num = 1;
+        cur.den = 1;
+    }
+    if (negatedSums) {
+        // (x-y)^2 (y-x)^3 = (-1)^2 (y-x)^5
+        DisposeObj(prev.obj);
+        prev.obj = NewMinusOneObj();
+    } else {
+        prev.num = 0;
+        prev.den = 1;
+    }
+    return true;
+}
+
+// --- Rebuilding ---------------------------------------------------------------------------
+
+MathObj CoefTimesTerm(MathObj x, int32_t c, int32_t d) {
+    MathObj coefficient = nullptr;
+    if (d != 1) {
+        coefficient = NewQuotientObj(NewIntObj(c), NewIntObj(d));
+    } else if (c != 1) {
+        coefficient = NewIntObj(c);
+    }
+    if (coefficient == nullptr) {
+        return x;
+    }
+    if (ObjType(x) == '*') {
+        InsertSubObj(x, 0, coefficient);
+        return x;
+    }
+    return NewProductObj(coefficient, x);
+}
+
+bool IsImaginaryTerm(MathObj t) {
+    if (IsNegation(t)) {
+        t = GetSubObj(t, 0);
+    }
+    if (IsImaginaryUnit(t)) {
+        return true;
+    }
+    return ObjType(t) == '*' && SubObjCount(t) > 0 &&
+           IsImaginaryUnit(GetSubObj(t, SubObjCount(t) - 1));
+}
+
+MathObj NewNaryFrom(char type, const std::vector<MathObj>& children) {
+    MathObj node = NewNaryObj(type, static_cast<int32_t>(children.size()));
+    for (size_t i = 0; i < children.size(); ++i) {
+        SetSubObj(node, static_cast<int32_t>(i), children[i]);
+    }
+    return node;
+}
+
+MathObj PowerWithExponent(MathObj x, int32_t c, int32_t d) {
+    if (d == 1) {
+        return c == 1 ? x : NewPowerObj(x, NewIntObj(c));
+    }
+    if (c == 1 && d == 2) {
+        return NewSqrtObj(x);
+    }
+    return NewPowerObj(x, NewQuotientObj(NewIntObj(c), NewIntObj(d)));
+}
+
+struct RunResult {
+    MathObj obj = nullptr;
+    bool wasProduct = false;
+};
+
+RunResult BuildFactorRun(std::vector<TermEntry>& e, size_t from, size_t to) {
+    std::vector<MathObj> numerator;
+    std::vector<MathObj> denominator;
+    for (size_t i = from; i < to; ++i) {
+        if (e[i].num > 0) {
+            numerator.push_back(PowerWithExponent(e[i].obj, e[i].num, e[i].den));
+        } else if (e[i].num < 0) {
+            denominator.push_back(PowerWithExponent(e[i].obj, -e[i].num, e[i].den));
+        } else {
+            DisposeObj(e[i].obj);
+        }
+        e[i].obj = nullptr;
+    }
+    RunResult run;
+    if (numerator.empty()) {
+        run.obj = NewOneObj();
+    } else if (numerator.size() == 1) {
+        run.obj = numerator[0];
+    } else {
+        run.obj = NewNaryFrom('*', numerator);
+        run.wasProduct = true;
+    }
+    if (!denominator.empty()) {
+        MathObj below = denominator.size() == 1 ? denominator[0] : NewNaryFrom('*', denominator);
+        run.obj = NewQuotientObj(run.obj, below);
+        run.wasProduct = false;
+    }
+    return run;
+}
+
+void AddRun(std::vector<MathObj>& factors, std::vector<TermEntry>& e, size_t from, size_t to) {
+    if (from >= to) {
+        return;
+    }
+    RunResult run = BuildFactorRun(e, from, to);
+    if (!run.wasProduct) {
+        factors.push_back(run.obj);
+        return;
+    }
+    for (int32_t i = 0; i < SubObjCount(run.obj); ++i) {
+        factors.push_back(DetachSubObj(run.obj, i));
+    }
+    DisposeObj(run.obj);
+}
+
+struct Coefficient {
+    MathObj numerator = nullptr;   // null: no coefficient
+    MathObj denominator = nullptr; // null: none
+    bool negative = false;
+    bool absorbing = false; // 0 or a placeholder: the result is the coefficient alone
+};
+
+Coefficient ProductCoefficient(const TermList& list) {
+    Coefficient c;
+    if (list.exact) {
+        c.negative = list.num < 0;
+        const int32_t magnitude = std::abs(list.num);
+        if (list.den == 0) {
+            c.numerator = list.num != 0 ? SpecialSymbolObj(INFINITY_CODE) : NewPlaceholderObj();
+            c.absorbing = list.num == 0;
+            c.negative = c.negative && list.num != 0;
+            return c;
+        }
+        if (magnitude == 0) {
+            c.numerator = NewZeroObj();
+            c.absorbing = true;
+            return c;
+        }
+        if (magnitude != 1) {
+            c.numerator = NewIntObj(magnitude);
+        }
+        if (list.den != 1) {
+            c.denominator = NewIntObj(list.den);
+        }
+        return c;
+    }
+    if (std::isnan(list.real)) {
+        c.numerator = NewPlaceholderObj();
+        c.absorbing = true;
+        return c;
+    }
+    c.negative = list.real < 0;
+    const double magnitude = std::fabs(list.real);
+    if (magnitude == 0) {
+        c.numerator = NewZeroObj();
+        c.absorbing = true;
+    } else if (std::fabs(magnitude - 1) > UNIT_COEFFICIENT_TOLERANCE) {
+        c.numerator = NewRealObj(magnitude);
+    }
+    return c;
+}
+
+// Step 2: the factors as one object, trivial wrappers dropped, a trailing product spliced.
+MathObj JoinFactors(std::vector<MathObj>& factors) {
+    if (factors.size() >= 2 && ObjType(factors.back()) == '*') {
+        MathObj last = factors.back();
+        factors.pop_back();
+        for (int32_t i = 0; i < SubObjCount(last); ++i) {
+            factors.push_back(DetachSubObj(last, i));
+        }
+        DisposeObj(last);
+    }
+    return UnwrapTrivial(NewNaryFrom('*', factors));
+}
+
+MathObj AssembleProduct(MathObj body, Coefficient c) {
+    if (c.absorbing) {
+        DisposeObj(body);
+        DisposeObj(c.denominator);
+        return c.numerator;
+    }
+    MathObj below = nullptr;
+    if (ObjType(body) == '/') {
+        below = DetachSecondSubObj(body);
+        MathObj above = DetachFirstSubObj(body);
+        DisposeObj(body);
+        body = above;
+    }
+    if (IsOneObj(body)) {
+        DisposeObj(body);
+        body = nullptr;
+    }
+    MathObj coefficient = c.numerator;
+    if (c.denominator != nullptr) {
+        coefficient =
+            NewQuotientObj(coefficient != nullptr ? coefficient : NewOneObj(), c.denominator);
+    }
+    MathObj result = body;
+    if (coefficient != nullptr) {
+        if (body == nullptr) {
+            result = coefficient;
+        } else if (ObjType(body) == '*') {
+            InsertSubObj(body, 0, coefficient);
+        } else {
+            result = NewProductObj(coefficient, body);
+        }
+    }
+    if (result == nullptr) {
+        result = NewOneObj();
+    }
+    if (below != nullptr) {
+        result = NewQuotientObj(result, below);
+    }
+    return c.negative ? NewNegObj(result) : result;
+}
+
+// 1 + (a:b) = (a+1):(b+1): the other terms move into both ends of the one range.
+MathObj AbsorbRange(MathObj q) {
+    if (ObjType(q) != '+') {
+        return q;
+    }
+    int32_t range = -1;
+    for (int32_t i = 0; i < SubObjCount(q); ++i) {
+        if (ObjType(GetSubObj(q, i)) == ':') {
+            if (range >= 0) {
+                return q;
+            }
+            range = i;
+        }
+    }
+    if (range < 0) {
+        return q;
+    }
+    MathObj r = DetachSubObj(q, range);
+    const int32_t limit = std::max(GetClass(Child(r, 0)), GetClass(Child(r, 1)));
+    std::vector<MathObj> kept;
+    for (int32_t i = 0; i < SubObjCount(q); ++i) {
+        MathObj t = GetSubObj(q, i);
+        if (t == nullptr) {
+            continue;
+        }
+        if (GetClass(t) > limit) {
+            kept.push_back(DetachSubObj(q, i));
+            continue;
+        }
+        SetFirstSubObj(r, NewSumObj(DetachFirstSubObj(r), DupObj(t)));
+        SetSecondSubObj(r, NewSumObj(DetachSecondSubObj(r), DetachSubObj(q, i)));
+    }
+    DisposeObj(q);
+    SetFirstSubObj(r, SimplifyRepeated(DetachFirstSubObj(r)));
+    SetSecondSubObj(r, SimplifyRepeated(DetachSecondSubObj(r)));
+    kept.insert(kept.begin(), r);
+    return UnwrapTrivial(NewNaryFrom('+', kept));
+}
+
+// Derivative operators act on everything after them in the product.
+MathObj ApplyOperators(MathObj obj) {
+    for (int32_t k = SubObjCount(obj) - 2; k >= 0; --k) {
+        if (k >= SubObjCount(obj) - 1 || !IsDerivOperator(GetSubObj(obj, k))) {
+            continue;
+        }
+        MathObj operand = SubObjCount(obj) - k - 1 == 1
+                              ? DetachSubObj(obj, k + 1)
+                              : DupSubObjRange(obj, k + 1, SubObjCount(obj));
+        operand = SimpOne(operand);
+        MathObj result = DerivativeObj(NewProductObj(DetachSubObj(obj, k), operand));
+        if (k == 0) {
+            DisposeObj(obj);
+            return result;
+        }
+        DeleteSubObjs(obj, k, SubObjCount(obj));
+        InsertSubObj(obj, k, result);
+    }
+    return obj;
+}
+
+bool AllQuotients(MathObj r) {
+    if (ObjType(r) != '*' || SubObjCount(r) == 0) {
+        return false;
+    }
+    for (int32_t i = 0; i < SubObjCount(r); ++i) {
+        if (ObjType(GetSubObj(r, i)) != '/') {
+            return false;
+        }
+    }
+    return true;
+}
+
+MathObj JoinQuotients(MathObj r) {
+    std::vector<MathObj> above;
+    std::vector<MathObj> below;
+    for (int32_t i = 0; i < SubObjCount(r); ++i) {
+        MathObj q = GetSubObj(r, i);
+        above.push_back(DetachFirstSubObj(q));
+        below.push_back(DetachSecondSubObj(q));
+    }
+    DisposeObj(r);
+    return NewQuotientObj(SimpOne(NewNaryFrom('*', above)), SimpOne(NewNaryFrom('*', below)));
+}
+
+MathObj AppendUnitFactor(MathObj r) {
+    if (IsNegation(r)) {
+        SetFirstSubObj(r, AppendUnitFactor(DetachFirstSubObj(r)));
+        return r;
+    }
+    if (ObjType(r) != '*') {
+        return NewProductObj(r, NewOneObj());
+    }
+    InsertSubObj(r, SubObjCount(r), NewOneObj());
+    return r;
+}
+
+} // namespace
+
+TermList::~TermList() {
+    for (TermEntry& e : entries) {
+        DisposeObj(e.obj);
+    }
+}
+
+int32_t CountLeaves(MathObj obj, char op, char inverse) {
+    if (obj == nullptr) {
+        return 0;
+    }
+    const char type = ObjType(obj);
+    if (type != op && type != inverse && type != '-') {
+        return 1;
+    }
+    int32_t n = 0;
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        n += CountLeaves(GetSubObj(obj, i), op, inverse);
+    }
+    return n;
+}
+
+void MakeTermList(TermList& list, MathObj obj, char op, char inverse, char power) {
+    list.entries.reserve(static_cast<size_t>(2 * CountLeaves(obj, op, inverse) + LIST_SLACK));
+    list.num = op == '*' ? 1 : 0;
+    list.den = 1;
+    list.exact = true;
+    if (op == '*' && ObjType(obj) == '*') {
+        for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+            if (MathObj factor = DetachSubObj(obj, i)) {
+                CollectTerms(list, factor, op, inverse, power, 1);
+            }
+        }
+        DisposeObj(obj);
+        return;
+    }
+    CollectTerms(list, obj, op, inverse, power, 1);
+}
+
+void CollectTerms(TermList& list, MathObj x, char op, char inverse, char power, int32_t s) {
+    if (x == nullptr) {
+        return;
+    }
+    const char type = ObjType(x);
+    if (type == op && op == '*') {
+        CollectProductFactors(list, x, inverse, power, s, /*simplified=*/false);
+        return;
+    }
+    if (type == op) {
+        for (int32_t i = 0; i < SubObjCount(x); ++i) {
+            if (MathObj term = DetachSubObj(x, i)) {
+                CollectTerms(list, term, op, inverse, power, s);
+            }
+        }
+        DisposeObj(x);
+        return;
+    }
+    if (type == inverse && type == '/') {
+        MathObj below = DetachSecondSubObj(x);
+        MathObj above = DetachFirstSubObj(x);
+        DisposeObj(x);
+        CollectTerms(list, below, op, inverse, power, -s);
+        CollectTerms(list, above, op, inverse, power, s);
+        return;
+    }
+    if (type == inverse && IsNegation(x)) {
+        MathObj inner = DetachFirstSubObj(x);
+        DisposeObj(x);
+        CollectTerms(list, inner, op, inverse, power, -s);
+        return;
+    }
+    CollectSimplified(list, SimpOne(x), op, inverse, power, s);
+}
+
+void AppConstant(TermList& list, MathObj x, char op, int32_t s) {
+    if (list.exact && IsIntConst(x)) {
+        const int32_t v = IntObjValue(x);
+        std::optional<Rational> r;
+        if (op == '+') {
+            r = RatAdd(list.num, list.den, s * v, 1);
+        } else if (const auto m = CheckedMul(s > 0 ? list.num : list.den, v)) {
+            r = RatNormalize(s > 0 ? Rational{*m, list.den} : Rational{list.num, *m});
+        }
+        if (r) {
+            list.num = r->num;
+            list.den = r->den;
+            DisposeObj(x);
+            return;
+        }
+    }
+    const std::optional<double> value = NumberValue(x);
+    DisposeObj(x);
+    if (!value) {
+        QV_CHECK(false, "AppConstant");
+        return;
+    }
+    FoldReal(list, op, s, *value);
+}
+
+void AppTerm(TermList& list, MathObj x, char op, char inverse, char power, int32_t s) {
+    (void)inverse;
+    if (ObjType(x) == power && AppSplitTerm(list, x, op, s)) {
+        return;
+    }
+    if (op == '*') {
+        if (AppIntegerSqrt(list, x, s)) {
+            return;
+        }
+        if (IsImaginaryUnit(x) && s < 0) {
+            // 1/i = -i
+            AppConstant(list, NewMinusOneObj(), op, -s);
+            AppTermRaw(list, -s, 1, x);
+            return;
+        }
+    }
+    AppTermRaw(list, s, 1, x);
+}
+
+void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj) {
+    // The list grows as needed: a leaf that simplifies to a negated product adds one entry
+    // per factor, beyond the leaves counted when the list was made.
+    list.entries.push_back({num, den, obj});
+}
+
+void CombineTerms(TermList& list, char op) {
+    for (int32_t i = 1; i < list.count(); ++i) {
+        TermEntry& prev = list.entries[i - 1];
+        TermEntry& cur = list.entries[i];
+        if (prev.obj == nullptr || cur.obj == nullptr) {
+            continue;
+        }
+        if (MergeEqual(prev, cur, op)) {
+            continue;
+        }
+        const bool merged = op == '+' ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
+        if (merged) {
+            cur.num = 1;
+            cur.den = 1;
+            prev.num = 0;
+            prev.den = 1;
+        }
+    }
+}
+
+MathObj BuildSum(TermList& list) {
+    std::vector<MathObj> terms;
+    for (TermEntry& e : list.entries) {
+        MathObj obj = e.obj;
+        e.obj = nullptr;
+        if (e.num == 0) {
+            DisposeObj(obj);
+            continue;
+        }
+        MathObj term = CoefTimesTerm(obj, std::abs(e.num), e.den);
+        terms.push_back(e.num < 0 ? NewNegObj(term) : term);
+    }
+    MathObj constant = nullptr;
+    if (list.exact && list.num != 0) {
+        constant = RationalObj(list.num, list.den);
+    } else if (!list.exact && (list.real != 0 || std::isnan(list.real))) {
+        constant = NewRealObj(list.real);
+    }
+    if (constant != nullptr) {
+        terms.push_back(constant);
+        const size_t n = terms.size();
+        // 2i + 3 is written 3 + 2i.
+        if (n >= 2 && IsImaginaryTerm(terms[n - 2])) {
+            std::swap(terms[n - 2], terms[n - 1]);
+        }
+    }
+    list.entries.clear();
+    return UnwrapTrivial(NewNaryFrom('+', terms));
+}
+
+MathObj BuildProduct(TermList& list) {
+    std::vector<MathObj> factors;
+    std::vector<TermEntry>& e = list.entries;
+    size_t runStart = 0;
+    for (size_t i = 0; i < e.size(); ++i) {
+        const int32_t cls = EntryClass(e[i]);
+        if ((cls <= CLASS_VARIABLE && ObjType(e[i].obj) != '*') || e[i].num == 0) {
+            continue;
+        }
+        AddRun(factors, e, runStart, i);
+        runStart = i + 1;
+        MathObj obj = e[i].obj;
+        e[i].obj = nullptr;
+        if (cls < CLASS_MATRIX && e[i].num < 0) {
+            factors.push_back(NewReciprocalObj(PowerWithExponent(obj, -e[i].num, e[i].den)));
+        } else {
+            factors.push_back(PowerWithExponent(obj, e[i].num, e[i].den));
+        }
+    }
+    AddRun(factors, e, runStart, e.size());
+    const Coefficient c = ProductCoefficient(list);
+    list.entries.clear();
+    return AssembleProduct(JoinFactors(factors), c);
+}
+
+MathObj SimpSum(MathObj obj) {
+    TermList list;
+    MakeTermList(list, obj, '+', '-', '*');
+    SortTermList(list, 0, list.count(), SumTermCompare);
+    CombineTerms(list, '+');
+    return AbsorbRange(BuildSum(list));
+}
+
+MathObj SimpQuotient(MathObj obj) {
+    TermList list;
+    MakeTermList(list, obj, '*', '/', '^');
+    SortFactors(list);
+    CombineTerms(list, '*');
+    MathObj r = BuildProduct(list);
+    return ObjType(r) == '*' ? SimpOne(r) : r;
+}
+
+MathObj SimpProduct(MathObj obj) {
+    if (obj == nullptr) {
+        return nullptr;
+    }
+    const int32_t before = GetClass(obj);
+    obj = ApplyOperators(obj);
+    TermList list;
+    MakeTermList(list, obj, '*', '/', '^');
+    SortFactors(list);
+    CombineTerms(list, '*');
+    MathObj r = BuildProduct(list);
+    if (GetClass(r) > before) {
+        r = AppendUnitFactor(r);
+    }
+    return AllQuotients(r) ? JoinQuotients(r) : r;
+}
+
+MathObj SimpOrderOnlyWorker(MathObj obj) {
+    TermList list;
+    MakeTermList(list, obj, '*', '/', '^');
+    return BuildProduct(list);
+}
+
+} // namespace qv

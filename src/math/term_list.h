@@ -1,0 +1,58 @@
+#pragma once
+
+// Term lists: a sum or product flattened into entries of (rational number, object) and one
+// numeric coefficient, sorted into the canonical order, merged and rebuilt. For a sum an
+// entry's number is the term's coefficient and the list's coefficient the constant term;
+// for a product the number is the factor's exponent and the coefficient the numeric factor.
+
+#include <cstdint>
+#include <vector>
+
+#include "math/forward.h"
+
+namespace qv {
+
+struct TermEntry {
+    int32_t num = 0; // 0 marks an entry merged away
+    int32_t den = 1;
+    MathObj obj = nullptr;
+};
+
+struct TermList {
+    int32_t num = 0;
+    int32_t den = 1;
+    double real = 0;   // the coefficient once `exact` is cleared
+    bool exact = true; // cleared for good on the first overflow or real constant
+    std::vector<TermEntry> entries;
+    TermList() = default;
+    ~TermList();
+    TermList(const TermList&) = delete;
+    TermList& operator=(const TermList&) = delete;
+    TermList(TermList&&) = delete;
+    TermList& operator=(TermList&&) = delete;
+    [[nodiscard]] int32_t count() const { return static_cast<int32_t>(entries.size()); }
+};
+
+// Rational numbers beyond this size are not split off a power or product.
+constexpr int32_t MAX_SPLIT_RATIONAL = 49'999'999;
+
+// Consumes obj. Sums use ('+', '-', '*'), products ('*', '/', '^').
+void MakeTermList(TermList& list, MathObj obj, char op, char inverse, char power);
+[[nodiscard]] int32_t CountLeaves(MathObj obj, char op, char inverse);
+void CollectTerms(TermList& list, MathObj obj, char op, char inverse, char power, int32_t sign);
+void AppTerm(TermList& list, MathObj obj, char op, char inverse, char power, int32_t sign);
+void AppConstant(TermList& list, MathObj number, char op, int32_t sign);
+void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj);
+void CombineTerms(TermList& list, char op);
+// Rebuild the object; the list's entries are handed over.
+[[nodiscard]] MathObj BuildSum(TermList& list);
+[[nodiscard]] MathObj BuildProduct(TermList& list);
+
+// Simplify table entries.
+[[nodiscard]] MathObj SimpSum(MathObj obj);
+[[nodiscard]] MathObj SimpProduct(MathObj obj);
+[[nodiscard]] MathObj SimpQuotient(MathObj obj);
+// Flattens nested products and folds numbers into one coefficient, keeping the order.
+[[nodiscard]] MathObj SimpOrderOnlyWorker(MathObj obj);
+
+} // namespace qv

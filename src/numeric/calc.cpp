@@ -1,0 +1,967 @@
+#include "numeric/calc.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "app/assert_log.h"
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/equiv.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "math/value_class.h"
+#include "notebook/error_obj.h"
+#include "numeric/calc_arith.h"
+#include "numeric/calc_functions.h"
+#include "numeric/calc_matrix.h"
+#include "numeric/func_call.h"
+
+namespace qv {
+
+bool _calcUseDefinitions = true;
+double _posInfinity = std::numeric_limits<double>::infinity();
+double _negInfinity = -std::numeric_limits<double>::infinity();
+double _notANumber = -std::numeric_limits<double>::quiet_NaN();
+std::array<const uint8_t*, CALC_ARG_FRAMES> _calcArgFrames{};
+
+namespace {
+
+constexpr double PI_VALUE = 3.141592653589793;
+constexpr double E_VALUE = 2.718281828459045;
+constexpr double DEGREE_VALUE = 0.017453292519943295;
+constexpr int32_t FIRST_GRAPH_BOUND_CODE = 64;
+constexpr int32_t LAST_GRAPH_BOUND_CODE = 72;
+// A pattern letter's copy needs this much free room beyond the entry.
+constexpr size_t ARG_COPY_MARGIN = 5;
+
+struct ObjDeleter {
+    void operator()(MathObj obj) const { DisposeObj(obj); }
+};
+using OwnedObj = std::unique_ptr<ObjBlock*, ObjDeleter>;
+
+MathObj Child(MathObj obj, int32_t i) {
+    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+
+// A child that must be there: a missing one has no value.
+void CalcChild(MathObj obj, int32_t i) {
+    MathObj child = Child(obj, i);
+    if (child == nullptr) {
+        PushReal(_notANumber);
+        return;
+    }
+    Calc(child);
+}
+
+void PushConstant(MathObj var, int32_t code) {
+    switch (code) {
+    case PI_CODE:
+        PushReal(PI_VALUE);
+        return;
+    case E_CODE:
+        PushReal(E_VALUE);
+        return;
+    case INFINITY_CODE:
+        PushReal(_posInfinity);
+        return;
+    case IMAGINARY_UNIT_CODE:
+        PushComplex(0, 1);
+        return;
+    case DEGREE_CODE:
+        PushReal(DEGREE_VALUE);
+        return;
+    default:
+        break;
+    }
+    if (code >= FIRST_GRAPH_BOUND_CODE && code <= LAST_GRAPH_BOUND_CODE) {
+        // Graph bounds take their values from the enclosing graph; outside one they are
+        // undefined.
+        PushReal(_notANumber);
+        return;
+    }
+    ThrowErrorObj(CantUsePredefinedError, var);
+}
+
+void PushBoundValue(const KnowledgeRecord& record) {
+    switch (record.valueKind) {
+    case KN_VALUE_INT:
+        PushInt(static_cast<int32_t>(record.value[0]));
+        return;
+    case KN_VALUE_REAL: {
+        const double x = record.value[0];
+        const double k = std::floor(x + 0.5);
+        if (k == x && k >= -CALC_INT_LIMIT && k <= CALC_INT_LIMIT) {
+            PushInt(static_cast<int32_t>(k));
+        } else {
+            PushReal(x);
+        }
+        return;
+    }
+    default:
+        PushComplex(record.value[0], record.value[1]);
+    }
+}
+
+// --- Evaluators ------------------------------------------------------------------------------
+
+using Evaluator = void (*)(MathObj);
+
+void UndefCalc(MathObj) {
+    QV_CHECK(false, "UndefCalc");
+    PushReal(_notANumber);
+}
+
+void CalcParen(MathObj obj) {
+    CalcChild(obj, 0);
+}
+
+void CalcIntLeaf(MathObj obj) {
+    PushInt(IntObjValue(obj));
+}
+
+void CalcRealLeaf(MathObj obj) {
+    PushReal(RealObjValue(obj));
+}
+
+void CalcNumText(MathObj obj) {
+    const double x = NumTextObjValue(obj);
+    const double k = std::floor(x + 0.5);
+    if (x == k && k >= -CALC_INT_LIMIT && k <= CALC_INT_LIMIT) {
+        PushInt(static_cast<int32_t>(k));
+    } else {
+        PushReal(x);
+    }
+}
+
+void CalcPlaceholder(MathObj) {
+    PushReal(_notANumber);
+}
+
+void CalcSum(MathObj obj) {
+    CalcChild(obj, 0);
+    for (int32_t i = 1; i < SubObjCount(obj); ++i) {
+        CalcChild(obj, i);
+        AddTop();
+    }
+}
+
+void CalcNegation(MathObj obj) {
+    CalcChild(obj, 0);
+    NegateTop();
+}
+
+void CalcProductNode(MathObj obj) {
+    if (SubObjCount(obj) == 0) {
+        PushInt(1);
+        return;
+    }
+    CalcProduct(obj, 0);
+}
+
+void CalcQuotient(MathObj obj) {
+    CalcChild(obj, 0);
+    CalcChild(obj, 1);
+    DivideTop();
+}
+
+void CalcPower(MathObj obj) {
+    CalcChild(obj, 0);
+    CalcChild(obj, 1);
+    PowerTop();
+}
+
+void CalcRoot(MathObj obj) {
+    MathObj radicand = Child(obj, 0);
+    MathObj index = Child(obj, 1);
+    if (radicand == nullptr || index == nullptr) {
+        PushReal(_notANumber);
+        return;
+    }
+    const OwnedObj power(NewPowerObj(DupObj(radicand), NewReciprocalObj(DupObj(index))));
+    Calc(power.get());
+}
+
+void CalcSqrt(MathObj obj) {
+    CalcChild(obj, 0);
+    SqrtTop();
+}
+
+void CalcAbs(MathObj obj) {
+    CalcChild(obj, 0);
+    AbsTop();
+}
+
+void CalcFactorial(MathObj obj) {
+    CalcChild(obj, 0);
+    FactorialTop();
+}
+
+void CalcConjugate(MathObj obj) {
+    CalcChild(obj, 0);
+    ConjTransposeTop();
+}
+
+void CalcCross(MathObj obj) {
+    CalcChild(obj, 0);
+    CalcChild(obj, 1);
+    CrossTop();
+}
+
+void CalcDot(MathObj obj) {
+    CalcChild(obj, 0);
+    CalcChild(obj, 1);
+    DotTop();
+}
+
+void CalcMatrix(MathObj obj) {
+    const MatrixDims dims = GetMatrixDims(obj);
+    for (int32_t i = 0; i < dims.rows * dims.columns; ++i) {
+        CalcChild(obj, i);
+        CheckTopScalar(_calcStackTop);
+    }
+    if (dims.rows > MAX_CALC_MATRIX_DIM || dims.columns > MAX_CALC_MATRIX_DIM) {
+        ThrowErrorObj(MatrixTooBigError, obj);
+    }
+    BuildMatrix(dims.rows, dims.columns);
+}
+
+// A condition's truth: 1 true, 0 false, -1 undefined.
+int32_t PopCondition() {
+    if (TopIsScalar() && TopType() == CALC_INT) {
+        return PopInt() != 0 ? 1 : 0;
+    }
+    const double x = PopReal();
+    if (std::isnan(x)) {
+        return -1;
+    }
+    return x != 0 ? 1 : 0;
+}
+
+void CalcPiecewise(MathObj obj) {
+    MathObj m = Child(obj, 0);
+    if (m == nullptr || ObjType(m) != 'm' || GetMatrixDims(m).columns != 2) {
+        ThrowErrorObj(BadConditionalError, obj);
+    }
+    const int32_t rows = GetMatrixDims(m).rows;
+    for (int32_t i = 0; i < rows; ++i) {
+        CalcChild(m, 2 * i + 1);
+        const int32_t truth = PopCondition();
+        if (truth < 0) {
+            PushReal(_notANumber);
+            return;
+        }
+        if (truth > 0) {
+            CalcChild(m, 2 * i);
+            return;
+        }
+    }
+    PushReal(_notANumber);
+}
+
+void CalcRelation(MathObj obj) {
+    CalcChild(obj, 0);
+    CalcChild(obj, 1);
+    const double right = PopReal();
+    const double left = PopReal();
+    if (std::isnan(left) || std::isnan(right)) {
+        PushReal(_notANumber);
+        return;
+    }
+    bool holds = false;
+    switch (ObjType(obj)) {
+    case '<':
+        holds = left < right;
+        break;
+    case '>':
+        holds = left > right;
+        break;
+    case '[':
+        holds = left <= right;
+        break;
+    default:
+        holds = left >= right;
+    }
+    PushInt(holds ? 1 : 0);
+}
+
+void CalcEquality(MathObj obj) {
+    CalcChild(obj, 0);
+    CalcChild(obj, 1);
+    if (!TopIsScalar()) {
+        const uint8_t* right = _calcStackTop;
+        const uint8_t* left = StackEntryAt(1);
+        const size_t size = StackEntrySize(right);
+        // Entries compare byte for byte, so an integer matrix never equals a real one.
+        const bool same = size == StackEntrySize(left) && std::memcmp(left, right, size) == 0;
+        DropStackEntries(0, 2);
+        PushInt(same ? 1 : 0);
+        return;
+    }
+    if (TopType() == CALC_COMPLEX || static_cast<char>(StackEntryAt(1)[0]) == CALC_COMPLEX) {
+        const Complex b = PopComplex();
+        const Complex a = PopComplex();
+        if (std::isnan(a.re) || std::isnan(a.im) || std::isnan(b.re) || std::isnan(b.im)) {
+            PushReal(_notANumber);
+            return;
+        }
+        PushInt(RelEqual(a.re, b.re) && RelEqual(a.im, b.im) ? 1 : 0);
+        return;
+    }
+    const double b = PopReal();
+    const double a = PopReal();
+    if (std::isnan(a) || std::isnan(b)) {
+        PushReal(_notANumber);
+        return;
+    }
+    PushInt(RelEqual(a, b) ? 1 : 0);
+}
+
+void CalcNotEqual(MathObj obj) {
+    PushInt(1);
+    CalcEquality(obj);
+    NegateTop();
+    AddTop();
+}
+
+void CalcVariableNode(MathObj obj) {
+    if (!CalcVariable(obj)) {
+        ThrowErrorObj(VarUndefinedError, obj);
+    }
+}
+
+void CalcName(MathObj obj) {
+    if (BindName(obj) == 'v') {
+        CalcVariableNode(obj);
+        return;
+    }
+    PushReal(_notANumber);
+}
+
+void CalcPatternLetter(MathObj obj) {
+    const std::string text = ObjText(obj);
+    const int32_t slot = text.empty() ? -1 : text[0] - 'a';
+    const uint8_t* entry =
+        slot >= 0 && slot < CALC_ARG_FRAMES ? _calcArgFrames[static_cast<size_t>(slot)] : nullptr;
+    if (entry == nullptr) {
+        PushReal(_notANumber);
+        return;
+    }
+    const size_t size = StackEntrySize(entry);
+    if (static_cast<size_t>(_calcStackTop - _calcStackBase) <= size + ARG_COPY_MARGIN) {
+        xThrowError(CalcStackOflowError);
+    }
+    const ptrdiff_t offset = entry - _calcStackTop;
+    _calcStackTop -= size;
+    std::memmove(_calcStackTop, _calcStackTop + size + offset, size);
+}
+
+// The element of a matrix object picked by the subscript on top of the stack; false when
+// a single index on a matrix of several rows and columns leaves it to the stack.
+bool SubscriptMatrixObject(MathObj m, MathObj subscript) {
+    const MatrixDims dims = GetMatrixDims(m);
+    Calc(subscript);
+    const CalcIndices index = PopIndices();
+    int32_t element = -1;
+    if (!index.single) {
+        if (index.row >= 0 && index.row < dims.rows && index.column >= 0 &&
+            index.column < dims.columns) {
+            element = index.row * dims.columns + index.column;
+        }
+    } else if (dims.rows == 1 || dims.columns == 1) {
+        if (index.row >= 0 && index.row < dims.rows * dims.columns) {
+            element = index.row;
+        }
+    } else {
+        return false;
+    }
+    if (element < 0) {
+        PushReal(_notANumber);
+        return true;
+    }
+    CheckStackDepth(m);
+    CalcChild(m, element);
+    return true;
+}
+
+void CalcSubscript(MathObj obj) {
+    if (_calcUseDefinitions && IsVarObj(obj) && CalcVariable(obj)) {
+        return;
+    }
+    MathObj base = Child(obj, 0);
+    MathObj subscript = Child(obj, 1);
+    if (base == nullptr || subscript == nullptr) {
+        PushReal(_notANumber);
+        return;
+    }
+    MathObj target = base;
+    while (_calcUseDefinitions && target != nullptr && ObjType(target) != 'm' && IsVarObj(target)) {
+        target = GetVarDefinition(target, true, true);
+    }
+    if (target != nullptr && ObjType(target) == 'm' && SubscriptMatrixObject(target, subscript)) {
+        return;
+    }
+    Calc(base);
+    Calc(subscript);
+    SubscriptTop();
+}
+
+bool IsBinding(MathObj eq) {
+    return eq != nullptr && ObjType(eq) == '=' && SubObjCount(eq) == 2 &&
+           GetSubObj(eq, 0) != nullptr && GetSubObj(eq, 1) != nullptr && IsVarObj(GetSubObj(eq, 0));
+}
+
+void CalcEvalBar(MathObj obj) {
+    MathObj expr = Child(obj, 0);
+    MathObj first = Child(obj, 1);
+    MathObj second = Child(obj, 2);
+    if (expr == nullptr || !IsBinding(first) || (SubObjCount(obj) > 2 && !IsBinding(second))) {
+        ThrowErrorObj(BadEvalAtError, obj);
+    }
+    MathObj var = GetSubObj(first, 0);
+    if (SubObjCount(obj) <= 2) {
+        CalcWithBinding(var, GetSubObj(first, 1), expr);
+        return;
+    }
+    if (!SameObj(var, GetSubObj(second, 0))) {
+        ThrowErrorObj(BadEvalAtError, obj);
+    }
+    CalcWithBinding(var, GetSubObj(second, 1), expr);
+    CalcWithBinding(var, GetSubObj(first, 1), expr);
+    NegateTop();
+    AddTop();
+}
+
+void CalcTooAbstract(MathObj obj) {
+    ThrowErrorObj(TooAbstractError, obj);
+}
+
+void CalcDerivOp(MathObj obj) {
+    // Derivative operators take their value from differentiation, which gives no numeric
+    // value here.
+    ThrowErrorObj(TooAbstractError, obj);
+}
+
+// Unbinds the index when the loop ends, however it ends.
+class IndexBinding {
+public:
+    explicit IndexBinding(MathObj var)
+        : var_(var) {}
+    ~IndexBinding() {
+        try {
+            UnbindVar(var_);
+        } catch (const QvError&) {
+            QV_CHECK(false, "UnbindVar");
+        }
+    }
+    IndexBinding(const IndexBinding&) = delete;
+    IndexBinding& operator=(const IndexBinding&) = delete;
+    IndexBinding(IndexBinding&&) = delete;
+    IndexBinding& operator=(IndexBinding&&) = delete;
+
+private:
+    MathObj var_ = nullptr;
+};
+
+struct IndexRange {
+    MathObj var = nullptr;
+    int32_t from = 0;
+    int32_t to = -1;
+};
+
+// An index spec (index, from, to) of an integer range; other ranges are too abstract here.
+IndexRange ReadIndexRange(MathObj owner, MathObj index, MathObj from, MathObj to) {
+    if (index == nullptr || from == nullptr || to == nullptr) {
+        ThrowErrorObj(TooAbstractError, owner);
+    }
+    if (!IsVarObj(index) || GetClass(index) != CLASS_VARIABLE) {
+        ThrowErrorObj(BadSummationIndexError, index);
+    }
+    Calc(from);
+    const int32_t lo = PopInt();
+    Calc(to);
+    const int32_t hi = PopInt();
+    return {index, lo, hi};
+}
+
+// The rest of the product from factor k + 1 on, under a summation at k.
+void CalcSumFactor(MathObj product, int32_t k, MathObj sum) {
+    if (SubObjCount(sum) == 2) {
+        MathObj index = Child(sum, 0);
+        Calc(Child(sum, 1));
+        BindVarFromStack(index);
+        const IndexBinding binding(index);
+        CalcProduct(product, k + 1);
+        return;
+    }
+    if (SubObjCount(sum) != 3) {
+        ThrowErrorObj(TooAbstractError, sum);
+    }
+    const IndexRange range = ReadIndexRange(sum, Child(sum, 0), Child(sum, 1), Child(sum, 2));
+    PushInt(0);
+    const IndexBinding binding(range.var);
+    for (int64_t i = range.from; i <= range.to; ++i) {
+        BindVarInt(range.var, static_cast<int32_t>(i));
+        CalcProduct(product, k + 1);
+        AddTop();
+    }
+}
+
+void CalcIndexProduct(MathObj obj) {
+    if (SubObjCount(obj) == 3) {
+        CalcWithBinding(Child(obj, 1), Child(obj, 2), Child(obj, 0));
+        return;
+    }
+    if (SubObjCount(obj) != 4) {
+        ThrowErrorObj(TooAbstractError, obj);
+    }
+    const IndexRange range = ReadIndexRange(obj, Child(obj, 1), Child(obj, 2), Child(obj, 3));
+    PushInt(1);
+    const IndexBinding binding(range.var);
+    for (int64_t i = range.to; i >= range.from; --i) {
+        BindVarInt(range.var, static_cast<int32_t>(i));
+        CalcChild(obj, 0);
+        MultiplyTop();
+    }
+}
+
+constexpr std::array<Evaluator, 128> MakeCalcTable() {
+    std::array<Evaluator, 128> table{};
+    for (Evaluator& e : table) {
+        e = UndefCalc;
+    }
+    table['('] = CalcParen;
+    table['i'] = CalcIntLeaf;
+    table['r'] = CalcRealLeaf;
+    table['n'] = CalcNumText;
+    table['?'] = CalcPlaceholder;
+    table['+'] = CalcSum;
+    table['-'] = CalcNegation;
+    table['*'] = CalcProductNode;
+    table['/'] = CalcQuotient;
+    table['^'] = CalcPower;
+    table['$'] = CalcRoot;
+    table['%'] = CalcSqrt;
+    table['|'] = CalcAbs;
+    table['!'] = CalcFactorial;
+    table['a'] = CalcConjugate;
+    table['c'] = CalcCross;
+    table['d'] = CalcDot;
+    table['m'] = CalcMatrix;
+    table['{'] = CalcPiecewise;
+    table['<'] = CalcRelation;
+    table['>'] = CalcRelation;
+    table['['] = CalcRelation;
+    table[']'] = CalcRelation;
+    table['='] = CalcEquality;
+    table['\\'] = CalcNotEqual;
+    table['v'] = CalcVariableNode;
+    table['\''] = CalcName;
+    table['`'] = CalcPatternLetter;
+    table['_'] = CalcSubscript;
+    table[';'] = CalcFuncCall;
+    table[')'] = CalcEvalBar;
+    // Integrals and limits are evaluated by their own numeric methods, not built into this
+    // interpreter; until then they are too abstract for a number.
+    table['j'] = CalcTooAbstract;
+    table['l'] = CalcTooAbstract;
+    table['x'] = CalcIndexProduct;
+    table[':'] = CalcTooAbstract;
+    table['s'] = CalcTooAbstract;
+    table['p'] = CalcDerivOp;
+    return table;
+}
+
+constexpr std::array<Evaluator, 128> CalcTable = MakeCalcTable();
+
+Evaluator CalcEntry(char type) {
+    const auto index = static_cast<unsigned char>(type);
+    return index < CalcTable.size() ? CalcTable[index] : UndefCalc;
+}
+
+bool IsSpecialFactor(MathObj product, int32_t k, MathObj factor) {
+    const char type = ObjType(factor);
+    if (type == 'p' || type == 's') {
+        return true;
+    }
+    return k == SubObjCount(product) - 2 && IsDifferentialD(factor);
+}
+
+// Errors after which CalcToObj keeps what it cannot evaluate.
+bool IsAbstractionError(int32_t code) {
+    switch (code) {
+    case CantUsePredefinedError:
+    case CantEvalFunctionError:
+    case MustBeScalarError:
+    case MustBeRealVectorError:
+    case MustBeReal3VectorError:
+    case TooAbstractError:
+    case ComplexToRealError:
+    case VarUndefinedError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The children CalcToObj evaluates one by one when the whole has no value.
+int32_t SkippedChild(char type) {
+    switch (type) {
+    case ';':
+    case 'j':
+    case 'p':
+    case 's':
+        return 0;
+    case 'x':
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+MathObj CalcChildrenToObj(MathObj obj) {
+    const int32_t skipped = SkippedChild(ObjType(obj));
+    const int32_t first = FirstSubObjIndex(obj);
+    for (int32_t i = first; i < SubObjCount(obj); ++i) {
+        if (i == skipped || GetSubObj(obj, i) == nullptr) {
+            continue;
+        }
+        MathObj child = DetachSubObj(obj, i);
+        SetSubObj(obj, i, CalcToObj(child));
+    }
+    return obj;
+}
+
+MathObj CalcWholeToObj(MathObj obj) {
+    BeginCalc(true);
+    Calc(obj);
+    MathObj value = PopObject();
+    EndCalc();
+    return value;
+}
+
+// Restores the error object a typed entry point replaced.
+class ErrorObjScope {
+public:
+    explicit ErrorObjScope(MathObj obj)
+        : saved_(_calcCurrentObj) {
+        SetErrorObj(obj);
+    }
+    ~ErrorObjScope() { SetErrorObj(saved_); }
+    ErrorObjScope(const ErrorObjScope&) = delete;
+    ErrorObjScope& operator=(const ErrorObjScope&) = delete;
+    ErrorObjScope(ErrorObjScope&&) = delete;
+    ErrorObjScope& operator=(ErrorObjScope&&) = delete;
+
+private:
+    MathObj saved_ = nullptr;
+};
+
+KnowledgeRecord& BindingRecord(MathObj var) {
+    KnBuild(var);
+    return GetVarKnowledge(var).get();
+}
+
+} // namespace
+
+void InitInfinities() {
+    _posInfinity = std::numeric_limits<double>::infinity();
+    _negInfinity = -_posInfinity;
+    _notANumber = -std::numeric_limits<double>::quiet_NaN();
+}
+
+void InitFloatingPoint() {
+}
+
+void BeginCalc(bool useDefinitions) {
+    ResetCalcStack();
+    _calcUseDefinitions = useDefinitions;
+    _calcArgFrames.fill(nullptr);
+}
+
+void Calc(MathObj obj) {
+    MathObj saved = _calcCurrentObj;
+    SetErrorObj(obj);
+    CalcEntry(ObjType(obj))(obj);
+    SetErrorObj(saved);
+}
+
+void EndCalc() {
+    QV_CHECK(CalcStackEmpty(), "EndCalc");
+}
+
+double CalcReal(MathObj obj) {
+    const ErrorObjScope scope(obj);
+    BeginCalc(true);
+    Calc(obj);
+    const double x = PopReal();
+    EndCalc();
+    return x;
+}
+
+int32_t CalcInt(MathObj obj) {
+    const ErrorObjScope scope(obj);
+    BeginCalc(true);
+    Calc(obj);
+    const int32_t n = PopInt();
+    EndCalc();
+    return n;
+}
+
+Complex CalcComplex(MathObj obj) {
+    const ErrorObjScope scope(obj);
+    BeginCalc(true);
+    Calc(obj);
+    const Complex z = PopComplex();
+    EndCalc();
+    return z;
+}
+
+Vec2 CalcVector2(MathObj obj) {
+    const ErrorObjScope scope(obj);
+    BeginCalc(true);
+    Calc(obj);
+    const Vec2 v = Pop2Vector();
+    EndCalc();
+    return v;
+}
+
+Vec3 CalcVector3(MathObj obj) {
+    const ErrorObjScope scope(obj);
+    BeginCalc(true);
+    Calc(obj);
+    const Vec3 v = Pop3Vector();
+    EndCalc();
+    return v;
+}
+
+MathObj CalcAndSimplify(MathObj obj) {
+    return SimplifyRepeated(CalcToObj(obj));
+}
+
+MathObj CalcToObj(MathObj obj) {
+    if (obj == nullptr) {
+        return nullptr;
+    }
+    if (ObjType(obj) == '=' && SubObjCount(obj) == 2) {
+        for (int32_t i = 0; i < 2; ++i) {
+            if (GetSubObj(obj, i) != nullptr) {
+                MathObj side = DetachSubObj(obj, i);
+                SetSubObj(obj, i, CalcToObj(side));
+            }
+        }
+        return obj;
+    }
+    try {
+        const ErrorFrame frame;
+        MathObj value = CalcWholeToObj(obj);
+        DisposeObj(obj);
+        return value;
+    } catch (const QvError& e) {
+        if (!IsAbstractionError(e.code)) {
+            throw;
+        }
+        xClearFatalErrorFlag();
+        ClearErrorObj();
+    }
+    return CalcChildrenToObj(obj);
+}
+
+void CalcProduct(MathObj product, int32_t k) {
+    const int32_t n = SubObjCount(product);
+    int32_t special = k;
+    while (special < n - 1 && !IsSpecialFactor(product, special, GetSubObj(product, special))) {
+        ++special;
+    }
+    if (special < n - 1) {
+        MathObj factor = GetSubObj(product, special);
+        if (ObjType(factor) == 's') {
+            CalcSumFactor(product, special, factor);
+        } else {
+            // A derivative operator, or a differential standing for the value of the
+            // differential of the last factor: both come from differentiation.
+            ThrowErrorObj(TooAbstractError, factor);
+        }
+    } else {
+        CalcChild(product, n - 1);
+    }
+    for (int32_t i = std::min(special, n - 1) - 1; i >= k; --i) {
+        CalcChild(product, i);
+        MultiplyTop();
+    }
+}
+
+bool CalcVariable(MathObj var) {
+    const int32_t code = SymbolCodeOf(var);
+    if (code != 0) {
+        PushConstant(var, code);
+        return true;
+    }
+    if (!_calcUseDefinitions) {
+        return false;
+    }
+    KnBuild(var);
+    const KnowledgeRecord& record = GetVarKnowledge(var).get();
+    if ((record.flags & KN_VALUE_BOUND) != 0) {
+        PushBoundValue(record);
+        return true;
+    }
+    MathObj def = GetVarDefinition(var, true, false);
+    if (def == nullptr) {
+        return false;
+    }
+    CheckStackDepth(def);
+    if (ObjType(def) == 'N') {
+        // Value tables are looked up by their own code, which this build does not have.
+        PushReal(_notANumber);
+        return true;
+    }
+    Calc(def);
+    return true;
+}
+
+MathObj CalcFailingVar(MathObj obj) {
+    for (const bool useDefinitions : {true, false}) {
+        try {
+            const ErrorFrame frame;
+            BeginCalc(useDefinitions);
+            Calc(obj);
+            return nullptr;
+        } catch (const QvError&) {
+            MathObj failing = _calcCurrentObj;
+            if (failing != nullptr && IsVarObj(failing)) {
+                return failing;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool CalcCheckDefinition(MathObj obj, char slot) {
+    if (slot != '=' && slot != 'f' && slot != 'd') {
+        return true;
+    }
+    uint8_t* top = _calcStackTop;
+    try {
+        const ErrorFrame frame;
+        if (slot == '=') {
+            Calc(obj);
+        } else if (slot == 'f') {
+            const OwnedObj call(NewApplyObj(DupObj(obj), NewZeroObj()));
+            Calc(call.get());
+        } else {
+            const OwnedObj product(NewProductObj(SpecialSymbolObj(DIFFERENTIAL_CODE), DupObj(obj)));
+            Calc(product.get());
+        }
+    } catch (const QvError& e) {
+        _calcStackTop = top;
+        return e.code != RecursiveDefineError;
+    }
+    _calcStackTop = top;
+    return true;
+}
+
+void BindVarReal(MathObj var, double x) {
+    KnowledgeRecord& record = BindingRecord(var);
+    record.flags |= KN_VALUE_BOUND;
+    record.valueKind = KN_VALUE_REAL;
+    record.value[0] = x;
+    record.value[1] = 0;
+}
+
+void BindVarInt(MathObj var, int32_t n) {
+    KnowledgeRecord& record = BindingRecord(var);
+    record.flags |= KN_VALUE_BOUND;
+    record.valueKind = KN_VALUE_INT;
+    record.value[0] = n;
+    record.value[1] = 0;
+}
+
+void BindVarComplex(MathObj var, double re, double im) {
+    KnowledgeRecord& record = BindingRecord(var);
+    record.flags |= KN_VALUE_BOUND;
+    record.valueKind = KN_VALUE_COMPLEX;
+    record.value[0] = re;
+    record.value[1] = im;
+}
+
+void BindVarFromStack(MathObj var) {
+    CheckTopScalar(_calcStackTop);
+    switch (TopType()) {
+    case CALC_INT:
+        BindVarInt(var, PopInt());
+        return;
+    case CALC_REAL:
+        BindVarReal(var, PopReal());
+        return;
+    default: {
+        const Complex z = PopComplex();
+        BindVarComplex(var, z.re, z.im);
+    }
+    }
+}
+
+void UnbindVar(MathObj var) {
+    BindingRecord(var).flags &= static_cast<uint8_t>(~KN_VALUE_BOUND);
+}
+
+void CalcUnbinding(MathObj var, MathObj expr) {
+    const IndexBinding binding(var);
+    Calc(expr);
+}
+
+void CalcWithBinding(MathObj var, MathObj valueExpr, MathObj expr) {
+    Calc(valueExpr);
+    BindVarFromStack(var);
+    CalcUnbinding(var, expr);
+}
+
+double CalcAtReal(MathObj var, MathObj expr, double x) {
+    BindVarReal(var, x);
+    CalcUnbinding(var, expr);
+    return PopReal();
+}
+
+bool IsNaN(double x) noexcept {
+    return std::isnan(x);
+}
+
+bool IsInfinite(double x) noexcept {
+    return std::isinf(x);
+}
+
+bool IsNotFinite(double x) noexcept {
+    return !std::isfinite(x);
+}
+
+double NudgeUp(double x) noexcept {
+    if (x == 0 || !std::isfinite(x)) {
+        return SMALLEST_NORMAL;
+    }
+    return x + std::fabs(x) * _calcEpsilon;
+}
+
+double NudgeDown(double x) noexcept {
+    if (x == 0 || !std::isfinite(x)) {
+        return -SMALLEST_NORMAL;
+    }
+    return x - std::fabs(x) * _calcEpsilon;
+}
+
+bool RelEqual(double a, double b) noexcept {
+    if (a == 0) {
+        return b == 0;
+    }
+    constexpr double RELATIVE = 0.01 * _calcEpsilon;
+    return std::fabs((a - b) / (std::fabs(a) + std::fabs(b))) < RELATIVE;
+}
+
+} // namespace qv

@@ -1,0 +1,705 @@
+#include "numeric/calc_functions.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/types.h"
+#include "math/value_class.h"
+#include "notebook/error_obj.h"
+#include "numeric/calc.h"
+#include "numeric/calc_arith.h"
+#include "numeric/calc_matrix.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double PI = std::numbers::pi;
+constexpr int32_t BASE_MASK = 0x104;
+constexpr int32_t GROUP_MASK = 0xFF0;
+constexpr int32_t COORDINATE_GROUP = 128;
+constexpr int32_t MATRIX_GROUP = 144;
+constexpr int32_t NUMERIC_GROUP = 160;
+constexpr double LOG10_OF_E = 0.4342944819032518;
+constexpr double RANDOM_SHIFT = 9.1;
+constexpr double LIST_START = 1.7976931348623157e308;
+
+// Base functions: the code with the reciprocal and the 0x100 bit cleared.
+enum BaseFunction : int32_t {
+    SIN = 0,
+    COS = 1,
+    TAN = 2,
+    ARCSIN = 16,
+    ARCCOS = 17,
+    ARCTAN = 18,
+    SINH = 32,
+    COSH = 33,
+    TANH = 34,
+    EXP = 35,
+    ARCSINH = 48,
+    ARCCOSH = 49,
+    ARCTANH = 50,
+    LN = 51,
+};
+
+constexpr std::array<int32_t, 13> FACTORIALS = {
+    1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800, 479001600};
+constexpr int32_t LAST_TABLE_FACTORIAL = 12;
+
+// The Lanczos series with g = 5 and six terms.
+constexpr double GAMMA_C0 = 1.000000000178;
+constexpr std::array<double, 6> GAMMA_COEFFICIENTS = {
+    76.180091729406, -86.505320327112, 24.01409822223, -1.23173951614, 0.00120858003, -5.36382e-06};
+constexpr double GAMMA_FACTOR = 2.5066282746310007;
+constexpr double GAMMA_SHIFT = 5.5;
+
+double randomState = RANDOM_SEED;
+
+bool IsReciprocal(int32_t code) {
+    return (code & RECIPROCAL_FUNCTION_BIT) != 0;
+}
+
+bool IsInverse(int32_t code) {
+    return (code & INVERSE_FUNCTION_BIT) != 0;
+}
+
+// errno-checked evaluation: a domain or range error is undefined.
+double Checked(double value) {
+    return errno != 0 ? NaN : value;
+}
+
+double RealBase(int32_t code, double x) {
+    switch (code & ~BASE_MASK) {
+    case SIN:
+        return std::sin(x);
+    case COS:
+        return std::cos(x);
+    case TAN:
+        return std::tan(x);
+    case TANH:
+        return std::tanh(x);
+    case ARCSIN:
+        return Checked(std::asin(x));
+    case ARCCOS:
+        return Checked(std::acos(x));
+    case SINH:
+        return Checked(std::sinh(x));
+    case COSH:
+        return Checked(std::cosh(x));
+    case EXP:
+        return Checked(std::exp(x));
+    case ARCTAN:
+        // arccot lies between 0 and pi.
+        return code == ARCCOT_CODE && x <= 0 ? std::atan(x) + PI : std::atan(x);
+    case ARCSINH:
+        return Checked(std::log(x + std::sqrt(x * x + 1)));
+    case ARCCOSH:
+        return Checked(std::log(x + std::sqrt(x * x - 1)));
+    case ARCTANH:
+        return Checked(0.5 * std::log((x + 1) / (1 - x)));
+    case LN:
+        return x < 0 ? NaN : x == 0 ? -INF : std::log(x);
+    default:
+        xThrowError(CantUsePredefinedError);
+    }
+}
+
+double RoundHalfEven(double x) {
+    const double c = std::floor(x + 0.5);
+    if (c == x + 0.5 && std::fmod(c, 2) != 0) {
+        return c - 1;
+    }
+    return c;
+}
+
+double IntegerGamma(double x) {
+    const double n = x - 1;
+    if (n > INT32_MAX) {
+        // Beyond every 32-bit integer the factorial is infinite anyway.
+        return INF;
+    }
+    if (n < INT32_MIN) {
+        return std::fmod(n, 2) != 0 ? INF : -INF;
+    }
+    PushInt(static_cast<int32_t>(n));
+    IntFactorialTop();
+    return PopReal();
+}
+
+double RealSmallCode(int32_t code, double x) {
+    switch (code) {
+    case LOG10_CODE:
+        return x < 0 ? NaN : x == 0 ? -INF : std::log10(x);
+    case REAL_PART_CODE:
+    case CONJUGATE_CODE:
+        return x;
+    case IMAG_PART_CODE:
+        return std::isnan(x) ? NaN : 0;
+    case GAMMA_CODE:
+        return std::isnan(x) || x != std::floor(x) ? Gamma(x) : IntegerGamma(x);
+    case FLOOR_CODE:
+        return std::floor(x);
+    case CEILING_CODE:
+        return std::ceil(x);
+    case ROUND_CODE:
+        return RoundHalfEven(x);
+    case STEP_CODE:
+        return x < 0 ? 0 : 1;
+    case DELTA_CODE:
+        return x == 0 ? INF : 0;
+    default:
+        // Bessel and Airy functions have their own evaluators, not part of this build.
+        xThrowError(CantUsePredefinedError);
+    }
+}
+
+Complex Scale(Complex z, double s) {
+    return {z.re * s, z.im * s};
+}
+
+Complex TimesI(Complex z) {
+    return {-z.im, z.re};
+}
+
+Complex ComplexArctan(int32_t code, Complex z) {
+    const Complex iz = TimesI(z);
+    Complex log = ComplexLog(ComplexDiv(ComplexAdd({1, 0}, iz), ComplexSub({1, 0}, iz)));
+    if (code == ARCCOT_CODE && z.re < 0) {
+        log.im += 2 * PI;
+    }
+    // -(i/2) log
+    return Scale(TimesI(log), -0.5);
+}
+
+Complex ComplexBase(int32_t code, Complex z) {
+    const double x = z.re;
+    const double y = z.im;
+    switch (code & ~BASE_MASK) {
+    case SIN:
+        return {std::sin(x) * std::cosh(y), std::cos(x) * std::sinh(y)};
+    case COS:
+        return {std::cos(x) * std::cosh(y), -std::sin(x) * std::sinh(y)};
+    case TAN: {
+        const double d = std::cos(2 * x) + std::cosh(2 * y);
+        return {std::sin(2 * x) / d, std::sinh(2 * y) / d};
+    }
+    case ARCSIN: // -i ln(iz + sqrt(1 - z^2))
+        return Scale(TimesI(ComplexLog(ComplexAdd(TimesI(z), ComplexSqrtQuad(z, 1)))), -1);
+    case ARCCOS: // -i ln(z + i sqrt(1 - z^2))
+        return Scale(TimesI(ComplexLog(ComplexAdd(z, TimesI(ComplexSqrtQuad(z, 1))))), -1);
+    case ARCTAN:
+        return ComplexArctan(code, z);
+    case SINH:
+        return {std::sinh(x) * std::cos(y), std::cosh(x) * std::sin(y)};
+    case COSH:
+        return {std::cosh(x) * std::cos(y), std::sinh(x) * std::sin(y)};
+    case TANH:
+        return ComplexDiv(ComplexBase(SINH, z), ComplexBase(COSH, z));
+    case EXP:
+        return ComplexExp(z);
+    case LN:
+        return ComplexLog(z);
+    case ARCSINH:
+        return ComplexLog(ComplexAdd(z, ComplexSqrtQuad(z, 0)));
+    case ARCCOSH:
+        return ComplexLog(ComplexAdd(z, ComplexSqrtQuad(z, SQRT_QUAD_MINUS_ONE)));
+    case ARCTANH:
+        return Scale(ComplexLog(ComplexDiv(ComplexAdd({1, 0}, z), ComplexSub({1, 0}, z))), 0.5);
+    default:
+        xThrowError(CantUsePredefinedError);
+    }
+}
+
+Complex ComplexSmallCode(int32_t code, Complex z) {
+    switch (code) {
+    case LOG10_CODE:
+        return Scale(ComplexLog(z), LOG10_OF_E);
+    case REAL_PART_CODE:
+        return std::isnan(z.im) ? Complex{NaN, NaN} : Complex{z.re, 0};
+    case IMAG_PART_CODE:
+        return std::isnan(z.re) ? Complex{NaN, NaN} : Complex{z.im, 0};
+    case GAMMA_CODE:
+        return ComplexGamma(z);
+    case CONJUGATE_CODE:
+        return {z.re, -z.im};
+    case FLOOR_CODE:
+    case CEILING_CODE:
+    case ROUND_CODE:
+        return {NaN, NaN};
+    default:
+        xThrowError(CantUsePredefinedError);
+    }
+}
+
+double GammaSeries(double a) {
+    double s = GAMMA_C0;
+    for (size_t k = 0; k < GAMMA_COEFFICIENTS.size(); ++k) {
+        s += GAMMA_COEFFICIENTS[k] / (a + static_cast<double>(k + 1));
+    }
+    return s;
+}
+
+Complex ComplexGammaSeries(Complex a) {
+    Complex s{GAMMA_C0, 0};
+    for (size_t k = 0; k < GAMMA_COEFFICIENTS.size(); ++k) {
+        const Complex d{a.re + static_cast<double>(k + 1), a.im};
+        s = ComplexAdd(s, Scale(ComplexRecip(d), GAMMA_COEFFICIENTS[k]));
+    }
+    return s;
+}
+
+// The argument of a numeric-group call as a 1 x 2 vector (a, b), else 66175.
+struct Pair {
+    char type = CALC_INT;
+    Complex a;
+    Complex b;
+};
+
+Pair EvaluatePair(MathObj call, MathObj argument) {
+    Calc(argument);
+    if (!TopIs2Vector()) {
+        ThrowErrorObj(CantUsePredefinedError, call);
+    }
+    const StackMatrix m = SetStackMatrix(0);
+    Pair pair{m.type, m.at(0, 0), m.rows == 1 ? m.at(0, 1) : m.at(1, 0)};
+    DropStackEntries(0, 1);
+    return pair;
+}
+
+void PushMod(const Pair& p) {
+    if (p.type == CALC_INT) {
+        const auto a = static_cast<int64_t>(p.a.re);
+        const auto b = static_cast<int64_t>(p.b.re);
+        if (b == 0) {
+            PushReal(NaN);
+            return;
+        }
+        // 64-bit: -2147483648 mod -1 is 0 instead of a trap.
+        int64_t r = a % b;
+        if (r != 0 && (a < 0) != (b < 0)) {
+            r += b;
+        }
+        PushInt(static_cast<int32_t>(r));
+        return;
+    }
+    if (p.type == CALC_COMPLEX) {
+        PushReal(NaN);
+        return;
+    }
+    errno = 0;
+    double r = std::fmod(p.a.re, p.b.re);
+    if (errno != 0) {
+        PushReal(NaN);
+        return;
+    }
+    if (r != 0 && (p.a.re < 0) != (p.b.re < 0)) {
+        r += p.b.re;
+    }
+    PushReal(r);
+}
+
+void PushBeta(const Pair& p) {
+    if (p.type == CALC_REAL) {
+        PushReal(Gamma(p.a.re) * Gamma(p.b.re) / Gamma(p.a.re + p.b.re));
+        return;
+    }
+    if (p.type == CALC_COMPLEX) {
+        PushComplex(ComplexDiv(ComplexMul(ComplexGamma(p.a), ComplexGamma(p.b)),
+                               ComplexGamma(ComplexAdd(p.a, p.b))));
+        return;
+    }
+    const auto a = static_cast<int64_t>(p.a.re);
+    const auto b = static_cast<int64_t>(p.b.re);
+    auto pushFactorialOf = [](int64_t n) {
+        if (n >= INT32_MIN && n <= INT32_MAX) {
+            PushInt(static_cast<int32_t>(n));
+        } else {
+            PushReal(static_cast<double>(n));
+        }
+        FactorialTop();
+    };
+    pushFactorialOf(a - 1);
+    pushFactorialOf(b - 1);
+    MultiplyTop();
+    pushFactorialOf(a + b - 1);
+    DivideTop();
+}
+
+void PushRandom(const Pair& p) {
+    if (p.type == CALC_COMPLEX) {
+        const double re = NextRandom(p.a.re, p.b.re);
+        PushComplex(re, NextRandom(p.a.im, p.b.im));
+        return;
+    }
+    errno = 0;
+    const double r = NextRandom(p.a.re, p.b.re);
+    PushReal(errno != 0 ? NaN : r);
+}
+
+void PushCoordinates(MathObj call, int32_t code, MathObj argument) {
+    Calc(argument);
+    switch (code) {
+    case 128: {
+        const Vec2 v = Pop2Vector();
+        Push2Vector(v.x * std::cos(v.y), v.x * std::sin(v.y));
+        return;
+    }
+    case 129: {
+        const Vec2 v = Pop2Vector();
+        Push2Vector(std::hypot(v.x, v.y), std::atan2(v.y, v.x));
+        return;
+    }
+    case 130: {
+        const Vec3 v = Pop3Vector();
+        Push3Vector(v.x * std::cos(v.y), v.x * std::sin(v.y), v.z);
+        return;
+    }
+    case 131: {
+        const Vec3 v = Pop3Vector();
+        Push3Vector(std::hypot(v.x, v.y), std::atan2(v.y, v.x), v.z);
+        return;
+    }
+    case 132: {
+        const Vec3 v = Pop3Vector();
+        Push3Vector(v.x * std::sin(v.y) * std::cos(v.z), v.x * std::sin(v.y) * std::sin(v.z),
+                    v.x * std::cos(v.y));
+        return;
+    }
+    case 133: {
+        const Vec3 v = Pop3Vector();
+        Push3Vector(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z),
+                    std::atan2(std::hypot(v.x, v.y), v.z), std::atan2(v.y, v.x));
+        return;
+    }
+    default:
+        DropStackEntries(0, 1);
+        ThrowErrorObj(CantUsePredefinedError, call);
+    }
+}
+
+void PushElementCount(MathObj call, int32_t code, MathObj argument) {
+    if (code != ROWS_OF_CODE && code != COUNT_OF_CODE && code != COLUMNS_OF_CODE) {
+        ThrowErrorObj(CantUsePredefinedError, call);
+    }
+    MathObj target = argument;
+    if (target != nullptr && ObjType(target) == 'v' && _calcUseDefinitions) {
+        target = GetVarDefinition(target, true, true);
+    }
+    const CalcDims dims = target != nullptr ? GetCalcDims(target) : CalcDims{};
+    if (dims.rows < 0 || dims.columns < 0) {
+        PushReal(NaN);
+        return;
+    }
+    const int32_t value = code == ROWS_OF_CODE      ? dims.rows
+                          : code == COLUMNS_OF_CODE ? dims.columns
+                                                    : dims.rows * dims.columns;
+    PushInt(value);
+}
+
+CalcDims ScalarDims() {
+    return {1, 1};
+}
+
+CalcDims ProductDims(MathObj obj) {
+    CalcDims result{1, 1};
+    bool rowsFound = false;
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        const CalcDims d = GetCalcDims(GetSubObj(obj, i));
+        if (d.rows < 0 || d.columns < 0) {
+            return {};
+        }
+        if (!rowsFound && d.rows != 1) {
+            result.rows = d.rows;
+            rowsFound = true;
+        }
+        if (d.columns != 1) {
+            result.columns = d.columns;
+        }
+    }
+    return result;
+}
+
+CalcDims SumDims(MathObj obj) {
+    CalcDims result{1, 1};
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        const CalcDims d = GetCalcDims(GetSubObj(obj, i));
+        if (d.rows < 0 || d.columns < 0) {
+            return {};
+        }
+        result.rows = std::max(result.rows, d.rows);
+        result.columns = std::max(result.columns, d.columns);
+    }
+    return result;
+}
+
+CalcDims VariableDims(MathObj obj) {
+    if (SymbolCodeOf(obj) != 0 || GetClass(obj) <= CLASS_VARIABLE) {
+        return ScalarDims();
+    }
+    if (!_calcUseDefinitions) {
+        return {};
+    }
+    if (HasBoundValue(obj)) {
+        return ScalarDims();
+    }
+    MathObj def = GetVarDefinition(obj, true, true);
+    return def != nullptr ? GetCalcDims(def) : CalcDims{};
+}
+
+// Evaluates obj above the current entries, which it leaves as they were.
+CalcDims TrialDims(MathObj obj) {
+    uint8_t* top = _calcStackTop;
+    CalcDims dims;
+    try {
+        const ErrorFrame frame;
+        Calc(obj);
+        const EntryShape shape = EntryShapeOf(_calcStackTop);
+        dims = shape.levels == 0   ? ScalarDims()
+               : shape.levels == 1 ? CalcDims{shape.first, 0}
+                                   : CalcDims{shape.first, shape.second};
+    } catch (const QvError&) {
+        dims = {};
+    }
+    _calcStackTop = top;
+    return dims;
+}
+
+} // namespace
+
+double RealFunc(int32_t code, double x) {
+    if (code < FIRST_PERIODIC_CODE) {
+        return RealSmallCode(code, x);
+    }
+    if (IsReciprocal(code) && IsInverse(code)) {
+        x = 1 / x;
+    }
+    errno = 0;
+    double y = RealBase(code, x);
+    if (IsReciprocal(code) && !IsInverse(code)) {
+        y = 1 / y;
+    }
+    return y;
+}
+
+Complex ComplexFunc(int32_t code, Complex z) {
+    if (code < FIRST_PERIODIC_CODE) {
+        return ComplexSmallCode(code, z);
+    }
+    if (IsReciprocal(code) && IsInverse(code)) {
+        z = ComplexRecip(z);
+    }
+    Complex w = ComplexBase(code, z);
+    if (IsReciprocal(code) && !IsInverse(code)) {
+        w = ComplexRecip(w);
+    }
+    return w;
+}
+
+void CalcSpecialFunc(MathObj call, int32_t code) {
+    MathObj argument = SubObjCount(call) > 1 ? GetSubObj(call, 1) : nullptr;
+    const int32_t group = code & GROUP_MASK;
+    if (argument == nullptr && group != MATRIX_GROUP) {
+        ThrowErrorObj(CantUsePredefinedError, call);
+    }
+    switch (group) {
+    case COORDINATE_GROUP:
+        PushCoordinates(call, code, argument);
+        return;
+    case MATRIX_GROUP:
+        PushElementCount(call, code, argument);
+        return;
+    case NUMERIC_GROUP:
+        break;
+    default:
+        ThrowErrorObj(CantUsePredefinedError, call);
+    }
+    switch (code) {
+    case MOD_CODE:
+        PushMod(EvaluatePair(call, argument));
+        return;
+    case MIN_CODE:
+        PushReal(MinMaxOfList(argument, code, LIST_START));
+        return;
+    case MAX_CODE:
+        PushReal(MinMaxOfList(argument, code, -LIST_START));
+        return;
+    case BETA_CODE:
+        PushBeta(EvaluatePair(call, argument));
+        return;
+    case RANDOM_CODE:
+        PushRandom(EvaluatePair(call, argument));
+        return;
+    default:
+        // Newton's method needs symbolic differentiation, which gives no derivative yet.
+        ThrowErrorObj(code == NEWTON_ROOT_CODE ? CantEvalFunctionError : CantUsePredefinedError,
+                      call);
+    }
+}
+
+void FactorialTop() {
+    if (TopIsScalar() && TopType() == CALC_INT) {
+        IntFactorialTop();
+        return;
+    }
+    if (TopIsScalar() && TopType() == CALC_COMPLEX) {
+        const Complex z = PopComplex();
+        PushComplex(ComplexGamma({z.re + 1, z.im}));
+        return;
+    }
+    PushReal(Gamma(PopReal() + 1));
+}
+
+void IntFactorialTop() {
+    const int32_t n = PopInt();
+    if (n < 0) {
+        PushReal(n % 2 != 0 ? INF : -INF);
+        return;
+    }
+    if (n <= LAST_TABLE_FACTORIAL) {
+        PushInt(FACTORIALS[static_cast<size_t>(n)]);
+        return;
+    }
+    if (n > MAX_FACTORIAL_PRODUCT) {
+        PushReal(INF);
+        return;
+    }
+    double p = FACTORIALS[LAST_TABLE_FACTORIAL];
+    for (int32_t k = LAST_TABLE_FACTORIAL + 1; k <= n; ++k) {
+        p *= k;
+    }
+    PushReal(p);
+}
+
+double Gamma(double x) {
+    if (x < 1) {
+        const double y = 1 - x;
+        return PI * y / (std::sin(PI * y) * Gamma(2 - x));
+    }
+    const double a = x - 1;
+    const double b = a + GAMMA_SHIFT;
+    return std::exp(std::log(GammaSeries(a) * GAMMA_FACTOR) + (a + 0.5) * std::log(b) - b);
+}
+
+Complex ComplexGamma(Complex z) {
+    if (z.re < 1) {
+        const Complex y{1 - z.re, -z.im};
+        const Complex piY = Scale(y, PI);
+        const Complex sine = ComplexFunc(SIN_CODE, piY);
+        return ComplexDiv(piY, ComplexMul(sine, ComplexGamma({2 - z.re, -z.im})));
+    }
+    const Complex a{z.re - 1, z.im};
+    const Complex b{a.re + GAMMA_SHIFT, a.im};
+    const Complex logS = ComplexLog(Scale(ComplexGammaSeries(a), GAMMA_FACTOR));
+    const Complex power = ComplexMul({a.re + 0.5, a.im}, ComplexLog(b));
+    return ComplexExp(ComplexSub(ComplexAdd(logS, power), b));
+}
+
+double MinMaxOfList(MathObj obj, int32_t code, double start) {
+    if (obj != nullptr && ObjType(obj) == 'v' && _calcUseDefinitions) {
+        MathObj def = GetVarDefinition(obj, true, true);
+        if (def != nullptr) {
+            obj = def;
+        }
+    }
+    if (obj == nullptr) {
+        return NaN;
+    }
+    if (ObjType(obj) == 'm') {
+        double running = start;
+        const int32_t n = SubObjCount(obj);
+        for (int32_t i = 0; i < n; ++i) {
+            MathObj child = GetSubObj(obj, i);
+            double c = NaN;
+            if (child != nullptr && ObjType(child) == 'm') {
+                c = MinMaxOfList(child, code, running);
+            } else if (child != nullptr) {
+                Calc(child);
+                c = PopReal();
+            }
+            if (n == 1) {
+                running = c;
+            } else if (!std::isnan(c)) {
+                running = code == MIN_CODE ? std::min(c, running) : std::max(c, running);
+            }
+        }
+        return running;
+    }
+    Calc(obj);
+    if (!TopIsScalar()) {
+        MathObj value = PopObject();
+        const double result = MinMaxOfList(value, code, start);
+        DisposeObj(value);
+        return result;
+    }
+    return PopReal();
+}
+
+double NextRandom(double a, double b) {
+    const double r = randomState;
+    const double next = std::exp(r + RANDOM_SHIFT);
+    randomState = next - std::floor(next);
+    return a + (b - a) * r;
+}
+
+void SetRandomState(double state) {
+    randomState = state;
+}
+
+CalcDims GetCalcDims(MathObj obj) {
+    if (obj == nullptr) {
+        return {};
+    }
+    switch (ObjType(obj)) {
+    case '!':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '=':
+    case '\\':
+    case 'd':
+    case 'i':
+    case 'n':
+    case 'r':
+    case '|':
+        return ScalarDims();
+    case '$':
+    case '%':
+    case '(':
+    case ')':
+    case '-':
+    case '^':
+    case 'j':
+        return GetCalcDims(SubObjCount(obj) > 0 ? GetSubObj(obj, 0) : nullptr);
+    case '*':
+        return ProductDims(obj);
+    case '+':
+        return SumDims(obj);
+    case 'a': {
+        const CalcDims d = GetCalcDims(SubObjCount(obj) > 0 ? GetSubObj(obj, 0) : nullptr);
+        return {d.columns, d.rows};
+    }
+    case 'm': {
+        const MatrixDims d = GetMatrixDims(obj);
+        return {d.rows, d.columns};
+    }
+    case 'v':
+        return VariableDims(obj);
+    default:
+        return TrialDims(obj);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,112 @@
+#include "math/matrix.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "support/expr_text.h"
+#include "support/math_dump.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::ObjPtr;
+using test::ReadExpr;
+using test::WriteExpr;
+
+class Matrices : public test::SymbolsFixture {
+protected:
+    Matrices() {
+        DeclareVar("x", CLASS_VARIABLE, root());
+        DeclareVar("A", CLASS_MATRIX, root());
+        RebuildKnowledge(root());
+        _autoReSimplify = false;
+    }
+    ~Matrices() override { _autoReSimplify = false; }
+    Matrices(const Matrices&) = delete;
+    Matrices& operator=(const Matrices&) = delete;
+    Matrices(Matrices&&) = delete;
+    Matrices& operator=(Matrices&&) = delete;
+
+    static std::string Text(MathObj obj) {
+        const ObjPtr owned(obj);
+        return WriteExpr(owned.get());
+    }
+    static std::string Normal(const char* text) { return WriteExpr(test::ReadOwned(text).get()); }
+};
+
+TEST_F(Matrices, RowTimesColumnIsOneSum) {
+    EXPECT_EQ(Text(MatrixProduct(ReadExpr("(a,b)"), ReadExpr("(c;d)"))), Normal("a*c+b*d"));
+}
+
+TEST_F(Matrices, ProductsOfMatchingShapes) {
+    EXPECT_EQ(Text(MatrixProduct(ReadExpr("(1,2;3,4)"), ReadExpr("(x;1)"))),
+              Normal("(1*x+2*1;3*x+4*1)"));
+    // Shapes that do not fit stay an unevaluated product.
+    EXPECT_EQ(Text(MatrixProduct(ReadExpr("(1,2,3;4,5,6)"), ReadExpr("(1,2,3;4,5,6)"))),
+              Normal("(1,2,3;4,5,6)*(1,2,3;4,5,6)"));
+    EXPECT_EQ(Text(MatrixProduct(ReadExpr("x"), ReadExpr("(1,2)"))), Normal("(x*1,x*2)"));
+    EXPECT_EQ(Text(MatrixProduct(ReadExpr("A"), ReadExpr("(1,2)"))), Normal("A*(1,2)"));
+}
+
+TEST_F(Matrices, DeterminantByCofactors) {
+    EXPECT_EQ(Text(MatrixDeterminant(ReadExpr("(1,2;3,4)"))), Normal("1*4-3*2"));
+    _autoReSimplify = true;
+    EXPECT_EQ(Text(MatrixDeterminant(ReadExpr("(1,2,3;4,5,6;7,8,10)"))), Normal("-3"));
+}
+
+TEST_F(Matrices, DeterminantByRowReduction) {
+    _autoReSimplify = true;
+    EXPECT_EQ(
+        Text(MatrixDeterminant(ReadExpr("(0,1,0;1,0,0;0,0,1)"), DeterminantMethod::ROW_REDUCTION)),
+        Normal("-1"));
+    EXPECT_EQ(
+        Text(MatrixDeterminant(ReadExpr("(0,1,2;0,3,4;0,5,6)"), DeterminantMethod::ROW_REDUCTION)),
+        Normal("0"));
+    EXPECT_EQ(
+        Text(MatrixDeterminant(ReadExpr("(1,2,3;4,5,6;7,8,10)"), DeterminantMethod::ROW_REDUCTION)),
+        Normal("-3"));
+}
+
+TEST_F(Matrices, OnlySquareMatricesHaveInverses) {
+    try {
+        (void)MatrixInverse(ReadExpr("(1,2;3,4;5,6)"));
+        ADD_FAILURE() << "no error";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, MatMustBeSquareError);
+    }
+    _autoReSimplify = true;
+    const ObjPtr inverse(MatrixInverse(ReadExpr("(1,2;3,4)")));
+    EXPECT_EQ(WriteExpr(inverse.get()), Normal("(1/(-2))*(4,-2;-3,1)"));
+}
+
+TEST_F(Matrices, RowsAndColumnsInsertedAndDeleted) {
+    const ObjPtr m = test::ReadOwned("(1,2;3,4)");
+    AddMatrixRow(m.get());
+    EXPECT_EQ(WriteExpr(m.get()), Normal("(1,2;3,4;?,?)"));
+    InsertMatrixColumn(m.get(), 0);
+    SetSubObj(m.get(), 0, NewIntObj(7));
+    EXPECT_EQ(test::DumpObj(m.get()), "(m 3 3 (i 7) (i 1) (i 2) () (i 3) (i 4) () (?) (?))");
+    DeleteMatrixColumn(m.get(), 0);
+    DeleteMatrixRow(m.get(), 0);
+    EXPECT_EQ(WriteExpr(m.get()), Normal("(3,4;?,?)"));
+}
+
+TEST_F(Matrices, RowReductionGivesEchelonForm) {
+    const ObjPtr m = test::ReadOwned("(2,4;1,3)");
+    const ObjPtr r(RowReduce(m.get()));
+    EXPECT_EQ(WriteExpr(r.get()), Normal("(2,4;0,1)"));
+    EXPECT_EQ(WriteExpr(m.get()), Normal("(2,4;1,3)"));
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,200 @@
+#include "math/simplify.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "notebook/notebook.h"
+#include "support/expr_text.h"
+#include "support/math_dump.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::ObjPtr;
+using test::ReadExpr;
+using test::WriteExpr;
+
+// Scalars x y z n, matrices A B, and every built-in symbol under its default name.
+class Simplifier : public test::SymbolsFixture {
+protected:
+    Simplifier() {
+        for (const char* name : {"x", "y", "z", "n"}) {
+            DeclareVar(name, CLASS_VARIABLE, root());
+        }
+        DeclareVar("A", CLASS_MATRIX, root());
+        DeclareVar("B", CLASS_MATRIX, root());
+        RebuildKnowledge(root());
+        _autoReSimplify = true;
+    }
+    ~Simplifier() override { _autoReSimplify = false; }
+    Simplifier(const Simplifier&) = delete;
+    Simplifier& operator=(const Simplifier&) = delete;
+    Simplifier(Simplifier&&) = delete;
+    Simplifier& operator=(Simplifier&&) = delete;
+};
+
+// The result as infix text, or "E<code>" for an error.
+std::string Simplified(std::string_view text, bool repeated = true) {
+    try {
+        MathObj obj = ReadExpr(text);
+        obj = repeated ? SimplifyRepeated(obj) : SimpOne(obj);
+        std::string written = WriteExpr(obj);
+        DisposeObj(obj);
+        return written;
+    } catch (const QvError& e) {
+        return "E" + std::to_string(e.code);
+    }
+}
+
+// Expected texts go through the reader and writer too, so they may be written freely.
+std::string Normal(std::string_view text) {
+    if (!text.empty() && text[0] == 'E') {
+        return std::string(text);
+    }
+    const ObjPtr obj = test::ReadOwned(text);
+    return WriteExpr(obj.get());
+}
+
+struct SimplifyCase {
+    const char* name = "";
+    const char* input = "";
+    const char* expected = "";
+};
+
+constexpr SimplifyCase SIMPLIFY_CASES[] = {
+    {"ParenthesesDrop", "((2+3))", "5"},
+    {"Factorial", "5!", "120"},
+    {"FactorialOfVariableStays", "n!", "n!"},
+    {"AbsOfNegativeNumber", "abs(-3)", "3"},
+    {"AbsOfComplexNumber", "abs(3+4*i)", "5"},
+    {"AbsOfNegation", "abs(-x)", "abs(x)"},
+    {"ConjugateOfImaginaryUnit", "i^*", "-i"},
+    {"ConjugateOfConjugate", "(x^*)^*", "x"},
+    {"ConjugateOfMatrixProductReverses", "(A*B)^*", "B^**A^*"},
+    {"InverseCallCancels", "sin(arcsin(x))", "x"},
+    {"ConstantCallEvaluates", "sin(\xB9/2)", "1"},
+    {"ConstantCallWithoutExactValueStays", "sin(1)", "sin(1)"},
+    {"RowOfMatrix", "(1,2,3;4,5,6)_2", "(4,5,6)"},
+    {"ElementOfMatrix", "(1,2,3;4,5,6)_(1,3)", "3"},
+    {"IndexTooSmall", "(1,2,3;4,5,6)_(0,1)", "E66220"},
+    {"IndexTooLarge", "(1,2,3;4,5,6)_(1,4)", "E66219"},
+    {"VectorRange", "(1,2,3)_(2...3)", "(2,3)"},
+    {"NumberOnDiagonal", "5_(2,2)", "5"},
+    {"NumberOffDiagonal", "5_(1,2)", "0"},
+    {"EvaluationBar", "EvaluateAt(x^2):(x=3)", "9"},
+    {"EvaluationBarBetween", "EvaluateAt(x^2):(x=1):(x=2)", "3"},
+    {"BarBindingMustBeEquation", "EvaluateAt(x^2):(3)", "E66208"},
+    {"ImaginaryUnitSquared", "i^2", "-1"},
+    {"ImaginaryUnitCubed", "i^3", "-i"},
+    {"ImaginaryUnitFourth", "i^4", "1"},
+    {"ImaginaryUnitFifth", "i^5", "i"},
+    {"ImaginaryUnitToMinusOne", "i^(-1)", "-i"},
+    {"PiecewiseFirstTrueRow", "Conditional(1,0;2,1;3,1)", "2"},
+    {"PiecewiseNoTrueRow", "Conditional(1,0;2,0)", "?"},
+    {"PiecewiseNeedsTwoColumns", "Conditional(1,0,0)", "E66207"},
+};
+
+TEST_F(Simplifier, TableEntries) {
+    for (const SimplifyCase& c : SIMPLIFY_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+    }
+}
+
+constexpr SimplifyCase TERM_LIST_CASES[] = {
+    {"LikeTerms", "2*x+3*x", "5*x"},
+    {"Cancel", "x-x", "0"},
+    {"Fractions", "1/2+1/3", "5/6"},
+    {"RealConstant", "2+0.5", "2.5"},
+    {"RealCoefficients", "2.5*x+x", "3.5*x"},
+    {"ImaginaryLast", "2*i+3", "3+2*i"},
+    {"ConstantLast", "-1+x", "x-1"},
+    {"Square", "x*x", "x^2"},
+    {"PowersAdd", "x^2*x^3", "x^5"},
+    {"SquareRoots", "sqrt(x)*sqrt(y)", "sqrt(x*y)"},
+    {"SquareFactorsLeaveTheRoot", "sqrt(72)*x", "6*sqrt(2)*x"},
+    {"ReciprocalRoot", "1/sqrt(2)", "(1/2)*sqrt(2)"},
+    {"NegativeFractionalPower", "2^(-3/2)", "(1/4)*sqrt(2)"},
+    {"ReciprocalOfImaginaryUnit", "1/i", "-i"},
+    {"FractionProduct", "(2/3)*(4/5)", "8/15"},
+    {"ZeroFactor", "0*x*y", "0"},
+    {"SameExponentsOfVariablesStay", "x^n*y^n", "x^n*y^n"},
+    {"ConstantsFirst", "x*\xB9", "\xB9*x"},
+    {"RangeAbsorbsTerms", "1+(x...y)", "(x+1)...(y+1)"},
+};
+
+TEST_F(Simplifier, TermLists) {
+    for (const SimplifyCase& c : TERM_LIST_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+    }
+}
+
+// Sums of integers that leave 32 bits continue as reals instead of wrapping.
+TEST_F(Simplifier, IntegerOverflowBecomesReal) {
+    const ObjPtr sum(SimpOne(ReadExpr("2147483647+1")));
+    EXPECT_EQ(test::DumpObj(sum.get()), "(r 2147483648)");
+    const ObjPtr product(SimpOne(ReadExpr("65536*65536*x")));
+    EXPECT_EQ(test::DumpObj(product.get()), "(* (r 4294967296) (v x))");
+}
+
+constexpr SimplifyCase ORDER_CASES[] = {
+    {"NamesSort", "y*x", "x*y"},
+    {"NamesSortWhateverTheyAre", "z*n", "n*z"},
+    {"PowerAfterBase", "x^2*z*x", "x^3*z"},
+    {"SumHigherPowerFirst", "x+x^2", "x^2+x"},
+    {"SumProductsByLastFactor", "n*z+z*x+y", "y+n*z+x*z"},
+    {"MatricesKeepTheirPlaces", "B*z*y*A*x", "B*y*z*A*x"},
+};
+
+TEST_F(Simplifier, CanonicalOrder) {
+    for (const SimplifyCase& c : ORDER_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+    }
+}
+
+constexpr SimplifyCase POWER_CASES[] = {
+    {"IntegerPower", "2^3", "8"},
+    {"SquareRootOfSquare", "4^(1/2)", "2"},
+    {"RealPower", "2.5^2", "6.25"},
+    {"CubeRoot", "root(8):(3)", "2"},
+    {"PowerOfPower", "(x^2)^3", "x^6"},
+    {"PowerOfSquareRoot", "sqrt(x)^4", "x^2"},
+    {"SquareRootOfCube", "sqrt(x^3)", "x*sqrt(x)"},
+    {"CubeRootOfSeventhPower", "root(x^7):(3)", "x^2*root(x):(3)"},
+    {"NegatedBaseOddPower", "(-x)^3", "-x^3"},
+    {"NegatedBaseSymbolicPower", "(-x)^y", "(-1)^y*x^y"},
+    {"ZeroToZero", "0^0", "?"},
+    {"ZeroToNegative", "0^(-2)", "\xB0"},
+    {"OneToAnything", "1^x", "1"},
+    {"PowerOne", "x^1", "x"},
+    {"PowerZero", "x^0", "1"},
+    {"NegativeExponentOfScalar", "x^(-2)", "1/x^2"},
+    {"NegativeExponentOfMatrixStays", "A^(-1)", "A^-1"},
+};
+
+// One pass each: a later pass merges x sqrt(x) back into x^(3/2).
+TEST_F(Simplifier, Powers) {
+    for (const SimplifyCase& c : POWER_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Simplified(c.input, /*repeated=*/false), Normal(c.expected)) << c.input;
+    }
+}
+
+TEST_F(Simplifier, RepetitionNeedsAutomaticResimplification) {
+    _autoReSimplify = false;
+    EXPECT_EQ(Simplified("EvaluateAt(x^2):(x=3)"), Normal("EvaluateAt(x^2):(x=3)"));
+    EXPECT_EQ(Simplified("EvaluateAt(x^2):(x=3)", /*repeated=*/false), Normal("3^2"));
+    _autoReSimplify = true;
+    EXPECT_EQ(Simplified("EvaluateAt(x^2):(x=3)"), Normal("9"));
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,118 @@
+#include "math/theory.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "math/store.h"
+#include "math/types.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "support/math_dump.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+class Theories : public test::NotebookFixture {
+protected:
+    std::vector<MathObj> AddRows(MathObj theory, const std::vector<uint8_t>& levels) {
+        std::vector<MathObj> rows;
+        for (uint8_t level : levels) {
+            MathObj row = NewBlankRowObj();
+            AppendRow(row, theory);
+            Blk(row).indent = level;
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_F(Theories, FirstRowsOfEachKindOfTheory) {
+    MathObj sub = AddSubTheory();
+    EXPECT_EQ(FirstProp(root()), 2);
+    EXPECT_EQ(FirstProp(sub), 1);
+    test::ObjPtr sum = test::ReadOwned("a+b");
+    test::expectAssertion("FirstProp");
+    EXPECT_EQ(FirstProp(sum.get()), 0);
+}
+
+TEST_F(Theories, GroupingMovesTheSelectedRowsWithTheirGroups) {
+    const std::vector<MathObj> rows = AddRows(root(), {0, 1, 2, 0});
+    SelectObj(rows[1], SEL_WHOLE);
+    GroupIntoSubTheory();
+    MathObj sub = GetSubObj(root(), ROOT_FIRST_ROW + 1);
+    ASSERT_EQ(ObjType(sub), 'T');
+    EXPECT_EQ(Blk(sub).indent, 1);
+    ASSERT_EQ(SubObjCount(sub), 3);
+    EXPECT_EQ(GetSubObj(sub, 1), rows[1]);
+    EXPECT_EQ(GetSubObj(sub, 2), rows[2]);
+    EXPECT_EQ(Blk(rows[1]).indent, 0);
+    EXPECT_EQ(Blk(rows[2]).indent, 1);
+    EXPECT_EQ(GetSubObj(root(), ROOT_FIRST_ROW + 2), rows[3]);
+    EXPECT_EQ(SubObjCount(root()), ROOT_FIRST_ROW + 3);
+    // Undo takes the sub-theory away and puts the rows back where they were.
+    DoUndo();
+    ASSERT_EQ(SubObjCount(root()), ROOT_FIRST_ROW + 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        MathObj row = GetSubObj(root(), ROOT_FIRST_ROW + i);
+        EXPECT_EQ(ObjType(row), 'B');
+        EXPECT_EQ(Blk(row).indent, i < 3 ? i : 0);
+    }
+}
+
+TEST_F(Theories, GroupingNothingMakesASubTheoryWithAPlaceholder) {
+    AddRows(root(), {0});
+    GroupIntoSubTheory();
+    MathObj sub = GetSubObj(root(), ROOT_FIRST_ROW + 1);
+    ASSERT_EQ(ObjType(sub), 'T');
+    ASSERT_EQ(SubObjCount(sub), 2);
+    MathObj statement = GetSubObj(sub, 1);
+    EXPECT_EQ(test::DumpObj(statement), "(A 0 (?))");
+    ASSERT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(notebook->selection[0].obj, GetSubObj(statement, 0));
+}
+
+TEST_F(Theories, GroupingRowsOfUnrelatedTheoriesIsRefused) {
+    MathObj left = AddSubTheory();
+    MathObj right = AddSubTheory();
+    const std::vector<MathObj> a = AddRows(left, {0});
+    const std::vector<MathObj> b = AddRows(right, {0});
+    SelectObj(a[0], SEL_WHOLE);
+    SelectObj(b[0], SEL_WHOLE);
+    try {
+        GroupIntoSubTheory();
+        ADD_FAILURE() << "rows of sibling theories were grouped";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, IncompatTheoryError);
+    }
+    EXPECT_EQ(SubObjCount(root()), ROOT_FIRST_ROW + 2);
+    EXPECT_EQ(GetSubObj(left, 1), a[0]);
+}
+
+TEST_F(Theories, RowsGoAfterTheGroupOfTheSelectedRow) {
+    const std::vector<MathObj> rows = AddRows(root(), {0, 1, ROW_CONTINUES, 0});
+    MathObj row = NewBlankRowObj();
+    InsertRowAfter(row, rows[2]);
+    EXPECT_EQ(IndexInParent(row), ROOT_FIRST_ROW + 3);
+    EXPECT_EQ(Blk(row).indent, 1);
+    MathObj deeper = NewBlankRowObj();
+    InsertRowAfterIndented(deeper, rows[0]);
+    EXPECT_EQ(IndexInParent(deeper), ROOT_FIRST_ROW + 4);
+    EXPECT_EQ(Blk(deeper).indent, 1);
+}
+
+TEST_F(Theories, DeeperRelativeOfNestedObjects) {
+    MathObj sub = AddSubTheory();
+    MathObj inner = AddSubTheory(sub);
+    MathObj other = AddSubTheory();
+    EXPECT_EQ(DeeperRelative(inner, root()), inner);
+    EXPECT_EQ(DeeperRelative(sub, inner), inner);
+    EXPECT_EQ(DeeperRelative(sub, sub), sub);
+    EXPECT_EQ(DeeperRelative(sub, other), nullptr);
+    EXPECT_EQ(DeeperRelative(sub, nullptr), nullptr);
+}
+
+} // namespace
+} // namespace qv

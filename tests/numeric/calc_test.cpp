@@ -1,0 +1,240 @@
+#include "numeric/calc.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "numeric/calc_functions.h"
+#include "numeric/calc_stack.h"
+#include "support/expr_text.h"
+#include "support/math_dump.h"
+#include "support/notebook_fixture.h"
+#include "support/stack_values.h"
+
+namespace qv {
+namespace {
+
+using test::ObjPtr;
+using test::ReadOwned;
+using test::WriteExpr;
+
+// Scalars x and y, and every built-in symbol under its default name.
+class Interpreter : public test::SymbolsFixture {
+protected:
+    Interpreter() {
+        DeclareVar("x", CLASS_VARIABLE, root());
+        DeclareVar("y", CLASS_VARIABLE, root());
+        RebuildKnowledge(root());
+    }
+
+    // The value of text in the stack-value notation, or "E<code>".
+    static std::string Eval(std::string_view text) {
+        const ObjPtr obj = ReadOwned(text);
+        try {
+            BeginCalc(true);
+            Calc(obj.get());
+            std::string value = test::PopStackValue();
+            EndCalc();
+            return value;
+        } catch (const QvError& e) {
+            ResetCalcStack();
+            return "E" + std::to_string(e.code);
+        }
+    }
+};
+
+struct EvalCase {
+    const char* name = "";
+    const char* text = "";
+    const char* expected = "";
+};
+
+constexpr EvalCase EVAL_CASES[] = {
+    {"IntegerArithmetic", "(2+3)*4-6/3", "18"},
+    {"RealQuotient", "7/2", "r3.5"},
+    {"Constants", "2*\xB9-e", "r3.56490347872"},
+    {"ImaginaryUnit", "i^2", "r-1"},
+    {"Equality", "3=3+1e-16", "1"},
+    {"Inequality", "1<>2", "1"},
+    {"RelationWithUndefinedSide", "?<1", "rnan"},
+    {"Relation", "2<=2", "1"},
+    {"PiecewiseFirstConditionUndefined", "Conditional(1,?;2,1)", "rnan"},
+    {"PiecewiseSecondRow", "Conditional(1,0;2,1)", "2"},
+    {"PiecewiseNeedsTwoColumns", "Conditional(1,0,0)", "E66207"},
+    {"Sine", "sin(\xB9/2)", "r1"},
+    {"LogOfNegativeIsComplex", "ln(-1)", "c(0,3.14159265359)"},
+    {"ArcsineBeyondOneIsComplex", "arcsin(2)", "c(1.57079632679,1.31695789692)"},
+    {"ArccotOfNegative", "arccot(-1)", "r2.35619449019"},
+    {"ArccotOfZero", "arccot(0)", "r1.57079632679"},
+    {"Secant", "sec(0)", "r1"},
+    {"LogToBase", "log_2(8)", "r3"},
+    {"LogToBaseOfNegative", "log_2(-8)", "rnan"},
+    {"LogToBaseOfZero", "log_2(0)", "r-inf"},
+    {"RoundHalfToEven", "round(2.5)", "r2"},
+    {"RoundHalfToEvenUp", "round(3.5)", "r4"},
+    {"RoundNegativeHalf", "round(-2.5)", "r-2"},
+    {"RoundNegativeOddHalf", "round(-1.5)", "r-2"},
+    {"Mod", "mod(7,3)", "1"},
+    {"ModOfNegative", "mod(-7,3)", "2"},
+    {"ModByNegative", "mod(7,-3)", "-2"},
+    {"ModByZero", "mod(7,0)", "rnan"},
+    {"RealMod", "mod(7.5,2)", "r1.5"},
+    {"RealModOfNegative", "mod(-7.5,2)", "r0.5"},
+    // -2147483648 mod -1 once trapped with a division fault.
+    {"ModOfIntMinByMinusOne", "mod((-65536)*32768,-1)", "0"},
+    {"ModNeedsTwoValues", "mod(7)", "E66175"},
+    {"MaxIgnoresUndefined", "max(1,?,3)", "r3"},
+    {"MaxOfOne", "max(5)", "r5"},
+    {"Min", "min(4,-2,3)", "r-2"},
+    {"Rows", "rowsof((1,2,3;4,5,6))", "2"},
+    {"Columns", "columnsof((1,2,3;4,5,6))", "3"},
+    {"FromPolar", "frompolar(2,0)", "[r2,r0]"},
+    {"SubscriptOfMatrixObject", "(1,2,3;4,5,6)_(2,3)", "6"},
+    {"SubscriptOutside", "(1,2,3)_4", "rnan"},
+    {"RowOfMatrixObject", "(1,2;3,4)_2", "[3,4]"},
+    {"Dot", "(1,2,3)*@(4,5,6)", "32"},
+    {"EvaluationBar", "EvaluateAt(x^2):(x=3)", "9"},
+    {"EvaluationBarBetween", "EvaluateAt(x^2):(x=1):(x=2)", "3"},
+    {"EvaluationBarNeedsEquation", "EvaluateAt(x^2):(3)", "E66208"},
+    {"UndefinedVariable", "x+1", "E66241"},
+    {"UnboundNameIsUndefined", "q+1", "rnan"},
+    {"RangeIsTooAbstract", "1...2", "E66238"},
+    {"FunctionNameIsNoValue", "sin", "E66175"},
+};
+
+TEST_F(Interpreter, Values) {
+    for (const EvalCase& c : EVAL_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Eval(c.text), c.expected) << c.text;
+    }
+}
+
+struct FactorialCase {
+    const char* name = "";
+    const char* text = "";
+    const char* expected = "";
+};
+
+constexpr FactorialCase FACTORIAL_CASES[] = {
+    {"LastIntegerFactorial", "12!", "479001600"},
+    {"FirstRealFactorial", "13!", "r6227020800"},
+    {"FactorialOverflows", "171!", "rinf"},
+    {"FactorialOfNegativeOdd", "(-3)!", "rinf"},
+    {"FactorialOfNegativeEven", "(-2)!", "r-inf"},
+    {"GammaOfInteger", "\xED(5)", "r24"},
+    {"GammaOfZero", "\xED(0)", "rinf"},
+    {"GammaOfMinusOne", "\xED(-1)", "r-inf"},
+    // Integers beyond 32 bits once raised an error instead of overflowing.
+    {"GammaOfHugeInteger", "\xED(1e12)", "rinf"},
+    {"FactorialOfHalf", "0.5!", "r0.886226925453"},
+};
+
+TEST_F(Interpreter, Factorials) {
+    for (const FactorialCase& c : FACTORIAL_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Eval(c.text), c.expected) << c.text;
+    }
+}
+
+// The series with six terms reaches about 1.2e-10 relative over 0.5 .. 170.5.
+TEST(Gamma, AgreesWithReferenceValues) {
+    constexpr double TOLERANCE = 1e-9;
+    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/special-values.tsv");
+    ASSERT_TRUE(file.good());
+    std::string line;
+    int32_t checked = 0;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::string function;
+        double x = 0;
+        double expected = 0;
+        if (!(fields >> function >> x >> expected) || function != "gamma") {
+            continue;
+        }
+        SCOPED_TRACE(line);
+        EXPECT_NEAR(Gamma(x) / expected, 1.0, TOLERANCE);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(Gamma, ComplexGammaMatchesRealOnTheAxis) {
+    const Complex g = ComplexGamma({5.5, 0});
+    EXPECT_NEAR(g.re / Gamma(5.5), 1.0, 1e-12);
+    EXPECT_NEAR(g.im, 0, 1e-9);
+    const Complex reflected = ComplexGamma({-2.5, 0});
+    EXPECT_NEAR(reflected.re / Gamma(-2.5), 1.0, 1e-9);
+}
+
+TEST(RandomNumbers, FollowTheirSequence) {
+    SetRandomState(RANDOM_SEED);
+    EXPECT_EQ(NextRandom(0, 1), 0.45990349068959124);
+    EXPECT_NEAR(NextRandom(0, 1), 0.477199424944, 1e-9);
+    EXPECT_NEAR(NextRandom(10, 20), 10 + 10 * std::fmod(std::exp(0.477199424944 + 9.1), 1), 1e-6);
+    SetRandomState(RANDOM_SEED);
+}
+
+TEST_F(Interpreter, BoundVariablesEvaluate) {
+    const ObjPtr x = ReadOwned("x");
+    const ObjPtr expr = ReadOwned("sin(x)*x^2+exp(-x/3)");
+    BindVarReal(x.get(), 3.0);
+    EXPECT_EQ(Eval("x"), "3");
+    EXPECT_NEAR(CalcReal(expr.get()), std::sin(3.0) * 9 + std::exp(-1.0), 1e-12);
+    UnbindVar(x.get());
+    EXPECT_EQ(Eval("x"), "E66241");
+    BindVarComplex(x.get(), 1, 2);
+    EXPECT_EQ(Eval("x*x"), "c(-3,4)");
+    UnbindVar(x.get());
+}
+
+TEST_F(Interpreter, DefinitionsGiveValues) {
+    AddWorking("y=2*x");
+    AddWorking("x=5");
+    RebuildKnowledge(root());
+    EXPECT_EQ(Eval("y+1"), "11");
+}
+
+TEST_F(Interpreter, TypedNumberTextOfWholeValueIsInteger) {
+    const ObjPtr two(NewNumTextObj("2.0"));
+    BeginCalc(true);
+    Calc(two.get());
+    EXPECT_EQ(test::PopStackValue(), "2");
+    EndCalc();
+}
+
+TEST_F(Interpreter, CalcToObjKeepsWhatHasNoValue) {
+    const ObjPtr sum(CalcToObj(test::ReadExpr("x+2*3")));
+    EXPECT_EQ(WriteExpr(sum.get()), WriteExpr(ReadOwned("x+6").get()));
+    const ObjPtr equation(CalcToObj(test::ReadExpr("y=2+3")));
+    EXPECT_EQ(WriteExpr(equation.get()), WriteExpr(ReadOwned("y=5").get()));
+    const ObjPtr complex(CalcToObj(test::ReadExpr("3-2*i")));
+    EXPECT_EQ(WriteExpr(complex.get()), WriteExpr(ReadOwned("3-2*i").get()));
+}
+
+TEST_F(Interpreter, ErrorsLeaveNoBinding) {
+    const ObjPtr x = ReadOwned("x");
+    EXPECT_EQ(Eval("EvaluateAt(x+sin):(x=1)"), "E66175");
+    EXPECT_EQ(Eval("x"), "E66241");
+}
+
+TEST(FloatingPoint, NudgesAndRelativeEquality) {
+    EXPECT_EQ(NudgeUp(0), SMALLEST_NORMAL);
+    EXPECT_EQ(NudgeUp(-INFINITY), SMALLEST_NORMAL);
+    EXPECT_EQ(NudgeDown(1), 1 - _calcEpsilon);
+    EXPECT_TRUE(RelEqual(1, 1 + 1e-16));
+    EXPECT_FALSE(RelEqual(1, 1 + 1e-14));
+    EXPECT_TRUE(RelEqual(0, 0));
+    EXPECT_FALSE(RelEqual(0, 1e-300));
+}
+
+} // namespace
+} // namespace qv
