@@ -110,10 +110,23 @@ PixMapInfo xGetPixMapInfo(oPixMap& picture) {
 void xDisposePixMap(std::unique_ptr<oPixMap> /*picture*/) {
 }
 
+// The file is written from a one-bit copy with dark pixels set: the picture's own pixmap
+// has the screen's depth, whose lowest plane would give white as the set bit.
 void xWriteBitmapFile(const char* path, oPixMap& picture) {
-    (void)XWriteBitmapFile(xgGraph.xoDisplay, path, picture.half().getDrawable(),
-                           static_cast<unsigned>(picture.width),
+    Display* d = xgGraph.xoDisplay;
+    if (d == nullptr || picture.width <= 0 || picture.height <= 0) {
+        return;
+    }
+    std::vector<uint8_t> bits = picture.bitmapBits();
+    const Pixmap bitmap = XCreateBitmapFromData(
+        d, xgGraph.rootWindow, reinterpret_cast<const char*>(bits.data()),
+        static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height));
+    if (bitmap == 0) {
+        return;
+    }
+    (void)XWriteBitmapFile(d, path, bitmap, static_cast<unsigned>(picture.width),
                            static_cast<unsigned>(picture.height), -1, -1);
+    XFreePixmap(d, bitmap);
 }
 
 void xWritePictureExtra(oOStream& /*out*/, const char* /*name*/, oPixMap& /*picture*/) {

@@ -566,6 +566,25 @@ void oPixMap::writeHexData(oOStream& out) {
     }
 }
 
+std::vector<uint8_t> oPixMap::bitmapBits() {
+    XImage* image = pixmapHalf->getImage();
+    const int32_t w = pixmapHalf->getWidth();
+    const auto rowBytes = static_cast<size_t>((w + BITS_PER_BYTE - 1) / BITS_PER_BYTE);
+    std::vector<uint8_t> bits(rowBytes * static_cast<size_t>(pixmapHalf->getHeight()), 0);
+    if (image == nullptr) {
+        return bits;
+    }
+    for (int32_t y = 0; y < pixmapHalf->getHeight(); ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            if (isDark(static_cast<uint32_t>(XGetPixel(image, x, y)))) {
+                bits[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x / BITS_PER_BYTE)] |=
+                    static_cast<uint8_t>(1U << (x % BITS_PER_BYTE));
+            }
+        }
+    }
+    return bits;
+}
+
 std::unique_ptr<oPixMap> oPixMap::duplicate() {
     std::unique_ptr<oPixMap> copy = xNewPixMap(bounds, resolution, colorCap);
     copy->restorePix(0, 0, *this);

@@ -108,6 +108,9 @@ public:
     virtual bool ensureRestored();
     virtual unsigned long makePurgeable();
 
+    // The pixels as X bitmap data: rows padded to whole bytes, the first pixel in the low
+    // bit, dark pixels set.
+    [[nodiscard]] std::vector<uint8_t> bitmapBits();
     // The hexadecimal image data of PostScript: six digits per colour pixel, or eight
     // monochrome pixels per byte with dark as 1; rows end on a byte.
     void writeHexData(oOStream& out);

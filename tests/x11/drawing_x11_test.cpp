@@ -1,8 +1,15 @@
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// clang-format off
+// Xlib comes after the test framework, whose own type None its macro None would replace.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
 
 #include "app/error_stack.h"
 #include "framework/colour.h"
@@ -320,6 +327,28 @@ TEST_F(Drawing, BitmapTextAndMonochromeHexData) {
     ten->writeHexData(hex);
     EXPECT_EQ(hex.takeData(), "8000"
                               "0040");
+}
+
+TEST_F(Drawing, BitmapFilesSetTheDarkPixels) {
+    std::unique_ptr<oPixMap> p = blank(10, 3);
+    p->paintZone(oZone{0, 0, 1, 1, 0, 0}, &BLACK);
+    p->paintZone(oZone{9, 2, 10, 3, 0, 0}, &BLACK);
+    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "bitmap-file.xbm").string();
+    xWriteBitmapFile(path.c_str(), *p);
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned char* bits = nullptr;
+    int hotX = 0;
+    int hotY = 0;
+    ASSERT_EQ(XReadBitmapFileData(path.c_str(), &width, &height, &bits, &hotX, &hotY),
+              BitmapSuccess);
+    EXPECT_EQ(width, 10u);
+    EXPECT_EQ(height, 3u);
+    const std::vector<uint8_t> read(bits, bits + 6);
+    XFree(bits);
+    EXPECT_EQ(read, (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x00, 0x02}));
 }
 
 TEST_F(Drawing, EmptyPictureUsesTheRescuePixmapAndDrawsNothing) {
