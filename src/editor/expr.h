@@ -13,6 +13,10 @@
 
 namespace qv {
 
+// Selects the constructors that copy an item's own fields for copy(); items are never
+// copied any other way.
+enum class Cloning : uint8_t { FIELDS };
+
 // Item flags.
 constexpr uint8_t EXPR_LAID_OUT = 0x01;
 constexpr uint8_t EXPR_PLACED = 0x02;

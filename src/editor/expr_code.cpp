@@ -36,6 +36,7 @@ constexpr int32_t CODE_MEASURE_SHIFT = 15;
 
 constexpr char ESCAPE_LEAD = ',';
 constexpr int32_t SIX_BITS = 63;
+constexpr int32_t GROUP_BITS = 6;
 constexpr int32_t GROUP_OFFSET = 32;
 constexpr char FONT_ESCAPE = '{';
 constexpr char CHARSET_UNKNOWN = '^';
@@ -138,29 +139,33 @@ void ExprCodeWriter::beginItem(const eExpr& item) {
     }
 }
 
+void ExprCodeWriter::writeFontName(std::string_view name) {
+    for (const char ch : name) {
+        const auto c = static_cast<uint8_t>(ch);
+        if (c < ' ' || c > FONT_NAME_LAST_PLAIN || c == CHARSET_UNKNOWN) {
+            put(FONT_ESCAPE);
+            number(static_cast<int8_t>(c));
+        } else {
+            put(ch);
+        }
+    }
+    put(CHARSET_UNKNOWN);
+}
+
 void ExprCodeWriter::writeFont(const TextStyle& own) {
     const std::string_view plainName = _storedStyles[STYLE_PLAIN].name();
     const std::string_view written =
         own.name() == FONT_UNCHANGED && selfContained ? plainName : own.name();
     auto at = std::find(fonts.begin(), fonts.end(), written);
+    if (at == fonts.end() && fonts.size() >= EXPR_CODE_FONT_LIMIT) {
+        // A save must not fail: the item keeps the font last written.
+        QV_CHECK(false, "too many font families in expression code");
+        return;
+    }
     if (at == fonts.end()) {
-        if (fonts.size() >= EXPR_CODE_FONT_LIMIT) {
-            // A save must not fail: the item keeps the font last written.
-            QV_CHECK(false, "too many font families in expression code");
-            return;
-        }
         put('"');
         number(static_cast<int32_t>(fonts.size()));
-        for (const char ch : written) {
-            const auto c = static_cast<uint8_t>(ch);
-            if (c < ' ' || c > FONT_NAME_LAST_PLAIN || c == CHARSET_UNKNOWN) {
-                put(FONT_ESCAPE);
-                number(static_cast<int8_t>(c));
-            } else {
-                put(ch);
-            }
-        }
-        put(CHARSET_UNKNOWN);
+        writeFontName(written);
         fonts.emplace_back(written);
         at = fonts.end() - 1;
     }
@@ -198,8 +203,9 @@ void ExprCodeWriter::writePath(const eExpr& root, const eExpr& string) {
     for (const eExpr* at = &string; at != &root && at != nullptr; at = at->parent) {
         path.push_back(at->index);
     }
-    for (auto i = path.rbegin(); i != path.rend(); ++i) {
-        number(*i);
+    std::reverse(path.begin(), path.end());
+    for (const int32_t i : path) {
+        number(i);
     }
 }
 
@@ -272,26 +278,30 @@ std::string etExprCodeText(const eString& root, std::string_view lineBreak,
 
 // ---------------------------------------------------------------- encode by class
 
-void eChar::encode(ExprCodeWriter& writer) const {
+void eChar::encodeState(ExprCodeWriter& writer) const {
     writer.beginItem(*this);
     writer.writeTextState(*this);
 }
 
+void eChar::encode(ExprCodeWriter& writer) const {
+    encodeState(writer);
+}
+
 void eWord::encode(ExprCodeWriter& writer) const {
-    eChar::encode(writer);
+    encodeState(writer);
     for (const char ch : text()) {
         const auto c = static_cast<uint8_t>(ch);
         if (isAsciiAlnum(c)) {
             writer.put(ch);
         } else {
-            writer.put(static_cast<char>(ESCAPE_LEAD + (c >> 6)));
+            writer.put(static_cast<char>(ESCAPE_LEAD + (c >> GROUP_BITS)));
             writer.put(static_cast<char>((c & SIX_BITS) + GROUP_OFFSET));
         }
     }
 }
 
 void eAsian::encode(ExprCodeWriter& writer) const {
-    eChar::encode(writer);
+    encodeState(writer);
     const std::string_view t = text();
     writer.put('~');
     writer.number(static_cast<int32_t>(t.size() / 2));
@@ -304,7 +314,7 @@ void eAsian::encode(ExprCodeWriter& writer) const {
 }
 
 void ePseudo::encode(ExprCodeWriter& writer) const {
-    eChar::encode(writer);
+    encodeState(writer);
     if (code == PSEUDO_SPACE) {
         writer.put(' ');
     } else if (code == PSEUDO_THIN_SPACE) {
@@ -316,7 +326,7 @@ void ePseudo::encode(ExprCodeWriter& writer) const {
 }
 
 void eUFO::encode(ExprCodeWriter& writer) const {
-    eChar::encode(writer);
+    encodeState(writer);
     QV_CHECK(picture != nullptr, "eUFO without picture");
     if (picture == nullptr) {
         return;

@@ -57,6 +57,8 @@ public:
 
 private:
     void writeFont(const TextStyle& own);
+    // The name with its escapes and the end character of an unknown character set.
+    void writeFontName(std::string_view name);
     void writeLinks(const eExpr& root, const eExpr& item);
     void writePath(const eExpr& root, const eExpr& string);
 

@@ -48,7 +48,8 @@ constexpr uint8_t LEGACY_BOLD = 0x01;
 constexpr int32_t LEGACY_FIELDS_SHIFT = 2;
 constexpr uint8_t LEGACY_MEASURE = 0x80;
 constexpr int32_t SCRIPT_SHORT_CODE = 0x5003;
-constexpr int32_t FOUR_SLOTS = 4;
+constexpr int32_t BYTE_MASK = 0xFF;
+constexpr int32_t BITS_PER_BYTE = 8;
 
 [[noreturn]] void bad() {
     xThrowError(oBadEncodingError);
@@ -111,6 +112,8 @@ public:
 private:
     // An item record; null with `closed` set when "}" ended the string being read.
     eExpr* readItem(bool inString, bool singleCharWord, bool& closed);
+    // A state record starting with `c`; false when `c` starts none.
+    bool readState(int32_t c);
     eExpr* readRequiredItem(bool singleCharWord = false);
     eExpr* readBody(int32_t c, bool singleCharWord);
     eExpr* readGrave();
@@ -294,30 +297,34 @@ void Reader::readLegacyStyle() {
     style.fields[FIELD_ITALIC] = FIELD_OFF;
 }
 
+// Whether `c` continues a run of letters or digits that holds `length` characters: digits
+// up to 95, lowercase letters up to the word buffer, uppercase ones only up to 32.
+bool continuesRun(bool digits, int32_t c, size_t length) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool lower = c >= 'a' && c <= 'z';
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (digits) {
+        return digit && length < DIGIT_RUN_MAX;
+    }
+    return (lower && length < WORD_BUFFER) || (upper && length < UPPER_RUN_MAX);
+}
+
 eWord* Reader::readWord(int32_t first, bool singleCharWord) {
     std::string run(1, static_cast<char>(first));
-    if (!legacy && !singleCharWord) {
-        const bool digits = first >= '0' && first <= '9';
-        while (true) {
-            const int32_t c = peek();
-            if (c == '|') {
-                // A line break between two runs of one state does not end the word.
-                next();
-                while (next() != '|') {
-                }
-                continue;
+    const bool digits = first >= '0' && first <= '9';
+    while (!legacy && !singleCharWord) {
+        const int32_t c = peek();
+        if (c == '|') {
+            // A line break between two runs of one state does not end the word.
+            next();
+            while (next() != '|') {
             }
-            const bool digit = c >= '0' && c <= '9';
-            const bool lower = c >= 'a' && c <= 'z';
-            const bool upper = c >= 'A' && c <= 'Z';
-            const bool continues = digits ? digit && run.size() < DIGIT_RUN_MAX
-                                          : (lower && run.size() < WORD_BUFFER) ||
-                                                (upper && run.size() < UPPER_RUN_MAX);
-            if (!continues) {
-                break;
-            }
-            run.push_back(static_cast<char>(next()));
+            continue;
         }
+        if (!continuesRun(digits, c, run.size())) {
+            break;
+        }
+        run.push_back(static_cast<char>(next()));
     }
     return styled(new eWord(run, 0, style, colour));
 }
@@ -342,8 +349,9 @@ eAsian* Reader::readAsian() {
     std::string text;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t unit = number();
-        text.push_back(static_cast<char>(unit & 0xFF));
-        text.push_back(static_cast<char>((unit >> 8) & 0xFF));
+        // Units are kept low byte first.
+        text.push_back(static_cast<char>(unit & BYTE_MASK));
+        text.push_back(static_cast<char>((unit >> BITS_PER_BYTE) & BYTE_MASK));
     }
     const int32_t order = next();
     if (order == 'B') {
@@ -357,8 +365,8 @@ eAsian* Reader::readAsian() {
     return styled(new eAsian(text, 0, style, colour));
 }
 
-void Reader::readItemsInto(eExpr* container, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
+void Reader::readItemsInto(eExpr* container, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
         eExpr* item = readRequiredItem();
         if (!item->isString()) {
             item = eWrapInString(item);
@@ -655,6 +663,42 @@ eExpr* Reader::readBody(int32_t c, bool singleCharWord) {
     }
 }
 
+bool Reader::readState(int32_t c) {
+    switch (c) {
+    case '@':
+        nudgeX = number();
+        nudgeY = number();
+        return true;
+    case '"':
+        readFontDefinition();
+        return true;
+    case ':': {
+        const int32_t i = number();
+        if (i < 0 || static_cast<size_t>(i) >= fonts.size()) {
+            bad();
+        }
+        style.setName(fonts[static_cast<size_t>(i)]);
+        charset = charsets[static_cast<size_t>(i)];
+        return true;
+    }
+    case ';':
+        style.size = number();
+        return true;
+    case '&':
+        etApplyStyleCode(style, number());
+        return true;
+    case '=':
+        readLegacyStyle();
+        return true;
+    case '|':
+        while (next() != '|') {
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 eExpr* Reader::readItem(bool inString, bool singleCharWord, bool& closed) {
     const Nesting nesting(depth);
     closed = false;
@@ -663,59 +707,28 @@ eExpr* Reader::readItem(bool inString, bool singleCharWord, bool& closed) {
         if (c < FIRST_PRINTABLE || c > LAST_PRINTABLE) {
             bad();
         }
-        switch (c) {
-        case '}':
+        if (c == '}') {
             if (!inString) {
                 bad();
             }
             closed = true;
             return nullptr;
-        case '@':
-            nudgeX = number();
-            nudgeY = number();
-            continue;
-        case '"':
-            readFontDefinition();
-            continue;
-        case ':': {
-            const int32_t i = number();
-            if (i < 0 || static_cast<size_t>(i) >= fonts.size()) {
-                bad();
-            }
-            style.setName(fonts[static_cast<size_t>(i)]);
-            charset = charsets[static_cast<size_t>(i)];
+        }
+        if (readState(c)) {
             continue;
         }
-        case ';':
-            style.size = number();
-            continue;
-        case '&':
-            etApplyStyleCode(style, number());
-            continue;
-        case '=':
-            readLegacyStyle();
-            continue;
-        case '|':
-            while (next() != '|') {
-            }
-            continue;
-        case '`':
-            if (eExpr* item = readGrave()) {
-                return item;
-            }
-            continue;
-        default:
-            break;
-        }
-        if (eExpr* item = readBody(c, singleCharWord)) {
+        eExpr* item = c == '`' ? readGrave() : readBody(c, singleCharWord);
+        if (item != nullptr) {
             if (inString && item->isString()) {
                 delete item;
                 bad();
             }
             return item;
         }
-        // A record of a later version: skipped through its "}".
-        skipRecord();
+        if (c != '`') {
+            // A record of a later version: skipped through its "}".
+            skipRecord();
+        }
     }
 }
 
@@ -818,6 +831,10 @@ constexpr std::string_view HTML_KEYWORD = "exprcode";
 constexpr std::string_view B64_ALPHABET =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+@";
 constexpr int32_t B64_GROUP = 4;
+constexpr int32_t B64_SHIFT_0 = 18;
+constexpr int32_t B64_SHIFT_1 = 12;
+constexpr int32_t B64_SHIFT_2 = 6;
+constexpr int32_t B64_BYTE_0 = 16;
 
 // The HTML attribute form: entities decoded, line ends and backslashes dropped; any other
 // "&" sequence ends the text.
@@ -909,12 +926,17 @@ bool etDecodeBase64(std::string_view text, std::string& out) {
         if (n < 2) {
             return n == 0;
         }
-        out.push_back(static_cast<char>((v[0] << 2) | (v[1] >> 4)));
+        // Four six-bit values make three bytes, highest bits first.
+        const uint32_t bits = (static_cast<uint32_t>(v[0]) << B64_SHIFT_0) |
+                              (static_cast<uint32_t>(v[1]) << B64_SHIFT_1) |
+                              (static_cast<uint32_t>(v[2]) << B64_SHIFT_2) |
+                              static_cast<uint32_t>(v[3]);
+        out.push_back(static_cast<char>((bits >> B64_BYTE_0) & BYTE_MASK));
         if (n >= 3) {
-            out.push_back(static_cast<char>(((v[1] & 0xF) << 4) | (v[2] >> 2)));
+            out.push_back(static_cast<char>((bits >> BITS_PER_BYTE) & BYTE_MASK));
         }
         if (n == B64_GROUP) {
-            out.push_back(static_cast<char>(((v[2] & 0x3) << 6) | v[3]));
+            out.push_back(static_cast<char>(bits & BYTE_MASK));
         }
         if (ended || n < B64_GROUP) {
             return true;

@@ -12,7 +12,7 @@ eMatrix::eMatrix(int32_t rowCount, int32_t columnCount)
     , rows(std::max(rowCount, 1)) {
 }
 
-eMatrix::eMatrix(const eMatrix& source)
+eMatrix::eMatrix(Cloning /*tag*/, const eMatrix& source)
     : eExpr(source, source.slotCount())
     , columns(source.columns)
     , rows(source.rows) {
@@ -59,18 +59,19 @@ eMatrix* eMatrix::replaceBlock(int32_t newRows, int32_t newColumns, bool byRows,
     const auto moved = [&](int32_t i) {
         return i < first ? i : (i >= end ? i - end + first + n : -1);
     };
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < columns; ++c) {
-            const int32_t to = moved(byRows ? r : c);
-            if (to < 0) {
-                continue;
-            }
-            eExpr* cell = releaseSlot(r * columns + c);
-            if (byRows && cell != nullptr) {
-                cell->unlinkOutside(cell, /*invalidateCut=*/true);
-            }
-            result->setCell(byRows ? to : r, byRows ? c : to, cell);
+    for (int32_t cellIndex = 0; cellIndex < rows * columns; ++cellIndex) {
+        const int32_t r = cellIndex / columns;
+        const int32_t c = cellIndex % columns;
+        const int32_t to = moved(byRows ? r : c);
+        if (to < 0) {
+            continue;
         }
+        eExpr* cell = releaseSlot(cellIndex);
+        // Moved rows keep no links to strings outside themselves.
+        if (byRows && cell != nullptr) {
+            cell->unlinkOutside(cell, /*invalidateCut=*/true);
+        }
+        result->setCell(byRows ? to : r, byRows ? c : to, cell);
     }
     eRetargetSelections(this, result);
     if (parent != nullptr) {
@@ -117,11 +118,11 @@ eExpr* eMatrix::extractBlock(const eSelection& selection) const {
 eSimpMatrix::eSimpMatrix(int32_t rowCount, int32_t columnCount)
     : eMatrix(rowCount, columnCount) {
 }
-eSimpMatrix::eSimpMatrix(const eSimpMatrix& source)
-    : eMatrix(source) {
+eSimpMatrix::eSimpMatrix(Cloning /*tag*/, const eSimpMatrix& source)
+    : eMatrix(Cloning::FIELDS, source) {
 }
 eExpr* eSimpMatrix::cloneEmpty() const {
-    return new eSimpMatrix(*this);
+    return new eSimpMatrix(Cloning::FIELDS, *this);
 }
 eMatrix* eSimpMatrix::sameKind(int32_t rowCount, int32_t columnCount) const {
     auto* m = new eSimpMatrix(rowCount, columnCount);
@@ -145,8 +146,8 @@ eDxMatrix::eDxMatrix(int32_t rowCount, int32_t columnCount, const eDxMatrix* mod
         colour = model->colour;
     }
 }
-eDxMatrix::eDxMatrix(const eDxMatrix& source)
-    : eMatrix(source)
+eDxMatrix::eDxMatrix(Cloning /*tag*/, const eDxMatrix& source)
+    : eMatrix(Cloning::FIELDS, source)
     , verticalAlignment(source.verticalAlignment)
     , horizontalAlignment(source.horizontalAlignment)
     , ownRowHeights(source.ownRowHeights)
@@ -156,7 +157,7 @@ eDxMatrix::eDxMatrix(const eDxMatrix& source)
     , verticalRules(source.verticalRules) {
 }
 eExpr* eDxMatrix::cloneEmpty() const {
-    return new eDxMatrix(*this);
+    return new eDxMatrix(Cloning::FIELDS, *this);
 }
 eMatrix* eDxMatrix::sameKind(int32_t rowCount, int32_t columnCount) const {
     return new eDxMatrix(rowCount, columnCount, this);

@@ -34,7 +34,7 @@ public:
 
 protected:
     eMatrix(int32_t rowCount, int32_t columnCount);
-    eMatrix(const eMatrix& source);
+    eMatrix(Cloning /*tag*/, const eMatrix& source);
     // A new empty matrix of this class and settings.
     [[nodiscard]] virtual eMatrix* sameKind(int32_t rowCount, int32_t columnCount) const = 0;
     // Copies a block into a new matrix of this class.
@@ -59,7 +59,7 @@ protected:
     [[nodiscard]] eMatrix* sameKind(int32_t rowCount, int32_t columnCount) const override;
 
 private:
-    eSimpMatrix(const eSimpMatrix& source);
+    eSimpMatrix(Cloning /*tag*/, const eSimpMatrix& source);
 };
 
 class eDxMatrix final : public eMatrix {
@@ -85,7 +85,7 @@ protected:
     [[nodiscard]] eMatrix* sameKind(int32_t rowCount, int32_t columnCount) const override;
 
 private:
-    eDxMatrix(const eDxMatrix& source);
+    eDxMatrix(Cloning /*tag*/, const eDxMatrix& source);
 };
 
 // A plain matrix with a "?" placeholder in every cell.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "x11/pixmap.h"
+
 namespace qv {
 
 RulerUnits _rulerUnits = RulerUnits::PICAS;
@@ -88,7 +90,7 @@ eExpr* eDxString::extract(const eSelection& selection) const {
 
 void eDxString::invalidate() {
     eString::invalidate();
-    // The cached picture of the drawn paragraph goes with the layout.
+    cachedPicture.reset();
 }
 
 eString* eDxSpliceIntoPlain(eString* string, int32_t from, int32_t to, eString* insert) {

@@ -13,6 +13,8 @@
 
 namespace qv {
 
+class oPixMap;
+
 constexpr int32_t TAB_STOP_COUNT = 10;
 // A stop packs its position in points in bits 3-15 and its kind in bits 0-2.
 constexpr uint16_t TAB_KIND_MASK = 0x7;
@@ -76,6 +78,8 @@ public:
     uint8_t rulerInherited = 0;
     int32_t width = PARAGRAPH_DEFAULT_WIDTH;
     std::unique_ptr<eDxStringInfo> lineTable;
+    // The drawn paragraph, kept until the next invalidate.
+    std::unique_ptr<oPixMap> cachedPicture;
     std::array<uint16_t, TAB_STOP_COUNT> tabStops{};
 
 protected:

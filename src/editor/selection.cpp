@@ -16,7 +16,7 @@ TakenSelection* _takenSelection = nullptr;
 void eEditContext::init(eExpr* editedRoot) {
     root = editedRoot;
     table.clear();
-    background = {255, 255, 255};
+    background = {BACKGROUND_FULL, BACKGROUND_FULL, BACKGROUND_FULL};
     noBackground = 1;
     insertionStyle = tsUnchangedStyle();
     insertionColour = INSERTION_COLOUR_AT_CARET;

@@ -27,6 +27,7 @@ struct eSelection {
 
 constexpr size_t SELECTION_TABLE_START_ROOM = 2;
 constexpr int32_t INSERTION_COLOUR_AT_CARET = -1;
+constexpr uint8_t BACKGROUND_FULL = 255;
 
 class eEditContext {
 public:
@@ -47,7 +48,7 @@ public:
     TextStyle insertionStyle = tsUnchangedStyle();
     int32_t insertionColour = INSERTION_COLOUR_AT_CARET;
     std::array<uint8_t, 4> drawingOptions{};
-    std::array<uint8_t, 3> background = {255, 255, 255};
+    std::array<uint8_t, 3> background = {BACKGROUND_FULL, BACKGROUND_FULL, BACKGROUND_FULL};
     uint8_t noBackground = 1;
 
 private:

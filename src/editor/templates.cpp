@@ -33,11 +33,11 @@ eFence::eFence(eExpr* content, int32_t fenceOption)
     : eTemplate(1, fenceOption) {
     fill(this, {content});
 }
-eFence::eFence(const eFence& source)
+eFence::eFence(Cloning /*tag*/, const eFence& source)
     : eTemplate(source, source.slotCount()) {
 }
 eExpr* eFence::cloneEmpty() const {
-    return new eFence(*this);
+    return new eFence(Cloning::FIELDS, *this);
 }
 int32_t eFence::getTemplateCode() const {
     const int32_t family = (option & FENCE_VERTICAL) != 0 ? FAMILY_VERTICAL_FENCE : FAMILY_FENCE;
@@ -48,11 +48,11 @@ eFraction::eFraction(eExpr* numerator, eExpr* denominator)
     : eTemplate(CODE_FRACTION_SLOTS, FRACTION_STACKED) {
     fill(this, {numerator, denominator});
 }
-eFraction::eFraction(const eFraction& source)
+eFraction::eFraction(Cloning /*tag*/, const eFraction& source)
     : eTemplate(source, source.slotCount()) {
 }
 eExpr* eFraction::cloneEmpty() const {
-    return new eFraction(*this);
+    return new eFraction(Cloning::FIELDS, *this);
 }
 int32_t eFraction::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, option, CODE_FRACTION_SLOTS);
@@ -65,11 +65,11 @@ eLongDivision::eLongDivision(eExpr* dividend, eExpr* divisor, eExpr* quotient, e
     : eTemplate(4, 0) {
     fill(this, {dividend, divisor, quotient, work});
 }
-eLongDivision::eLongDivision(const eLongDivision& source)
+eLongDivision::eLongDivision(Cloning /*tag*/, const eLongDivision& source)
     : eTemplate(source, source.slotCount()) {
 }
 eExpr* eLongDivision::cloneEmpty() const {
-    return new eLongDivision(*this);
+    return new eLongDivision(Cloning::FIELDS, *this);
 }
 int32_t eLongDivision::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, LONG_DIVISION_OPTION, 4);
@@ -79,11 +79,11 @@ eRoot::eRoot(eExpr* radicand, eExpr* rootIndex)
     : eTemplate(2, 0) {
     fill(this, {radicand, rootIndex});
 }
-eRoot::eRoot(const eRoot& source)
+eRoot::eRoot(Cloning /*tag*/, const eRoot& source)
     : eTemplate(source, source.slotCount()) {
 }
 eExpr* eRoot::cloneEmpty() const {
-    return new eRoot(*this);
+    return new eRoot(Cloning::FIELDS, *this);
 }
 int32_t eRoot::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, ROOT_OPTION, 2);
@@ -96,11 +96,11 @@ eOverstrike::eOverstrike(eExpr* first, eExpr* second)
     : eTemplate(2, 0) {
     fill(this, {first, second});
 }
-eOverstrike::eOverstrike(const eOverstrike& source)
+eOverstrike::eOverstrike(Cloning /*tag*/, const eOverstrike& source)
     : eTemplate(source, source.slotCount()) {
 }
 eExpr* eOverstrike::cloneEmpty() const {
-    return new eOverstrike(*this);
+    return new eOverstrike(Cloning::FIELDS, *this);
 }
 int32_t eOverstrike::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, OVERSTRIKE_OPTION, 2);
@@ -110,11 +110,11 @@ eBox::eBox(eExpr* content)
     : eTemplate(1, 0) {
     fill(this, {content});
 }
-eBox::eBox(const eBox& source)
+eBox::eBox(Cloning /*tag*/, const eBox& source)
     : eTemplate(source, source.slotCount()) {
 }
 eExpr* eBox::cloneEmpty() const {
-    return new eBox(*this);
+    return new eBox(Cloning::FIELDS, *this);
 }
 int32_t eBox::getTemplateCode() const {
     return eTemplateCode(FAMILY_BOX, option, 1);
@@ -124,11 +124,11 @@ eMark::eMark(eExpr* base, int32_t markOption)
     : eTemplate(1, markOption) {
     fill(this, {base});
 }
-eMark::eMark(const eMark& source)
+eMark::eMark(Cloning /*tag*/, const eMark& source)
     : eTemplate(source, source.slotCount()) {
 }
 eExpr* eMark::cloneEmpty() const {
-    return new eMark(*this);
+    return new eMark(Cloning::FIELDS, *this);
 }
 int32_t eMark::getTemplateCode() const {
     return eTemplateCode(FAMILY_MARK, option, 1);
@@ -139,12 +139,12 @@ eHeader::eHeader(eExpr* content, void* ownerRow)
     , owner(ownerRow) {
     fill(this, {content});
 }
-eHeader::eHeader(const eHeader& source)
+eHeader::eHeader(Cloning /*tag*/, const eHeader& source)
     : eTemplate(source, source.slotCount())
     , owner(source.owner) {
 }
 eExpr* eHeader::cloneEmpty() const {
-    return new eHeader(*this);
+    return new eHeader(Cloning::FIELDS, *this);
 }
 
 // ---------------------------------------------------------------- scripts
@@ -153,11 +153,11 @@ eSSScript::eSSScript(eExpr* base, eExpr* subscript, eExpr* superscript, int32_t 
     : eTemplate(slotCount, 0) {
     fill(this, {base, subscript, superscript});
 }
-eSSScript::eSSScript(const eSSScript& source)
+eSSScript::eSSScript(Cloning /*tag*/, const eSSScript& source)
     : eTemplate(source, source.slotCount()) {
 }
 eExpr* eSSScript::cloneEmpty() const {
-    return new eSSScript(*this);
+    return new eSSScript(Cloning::FIELDS, *this);
 }
 int32_t eSSScript::getTemplateCode() const {
     return eTemplateCode(FAMILY_SCRIPT, option, slotCount());
@@ -229,11 +229,11 @@ eIntegral::eIntegral(int32_t slotCount, eExpr* integrand, eExpr* lower, eExpr* u
     : eTemplate(slotCount, (slotCount - 3) / 2) {
     fill(this, {integrand, lower, upper});
 }
-eIntegral::eIntegral(const eIntegral& source)
+eIntegral::eIntegral(Cloning /*tag*/, const eIntegral& source)
     : eTemplate(source, source.slotCount()) {
 }
 eExpr* eIntegral::cloneEmpty() const {
-    return new eIntegral(*this);
+    return new eIntegral(Cloning::FIELDS, *this);
 }
 int32_t eIntegral::getTemplateCode() const {
     return eTemplateCode(FAMILY_INTEGRAL, option, 3);
@@ -247,7 +247,7 @@ int32_t eIntegral::childSizeStep(int32_t slot) const {
 eExpandable::eExpandable(int32_t slotCount, int32_t templateOption)
     : eTemplate(slotCount, templateOption) {
 }
-eExpandable::eExpandable(const eExpandable& source)
+eExpandable::eExpandable(Cloning /*tag*/, const eExpandable& source)
     : eTemplate(source, source.slotCount()) {
 }
 
@@ -307,11 +307,11 @@ eTensor::eTensor(eExpr* base, int32_t slotCount)
     : eExpandable(slotCount, TENSOR_NEW_OPTION) {
     fill(this, {base});
 }
-eTensor::eTensor(const eTensor& source)
-    : eExpandable(source) {
+eTensor::eTensor(Cloning /*tag*/, const eTensor& source)
+    : eExpandable(Cloning::FIELDS, source) {
 }
 eExpr* eTensor::cloneEmpty() const {
-    return new eTensor(*this);
+    return new eTensor(Cloning::FIELDS, *this);
 }
 int32_t eTensor::getTemplateCode() const {
     return eTemplateCode(FAMILY_TENSOR, option, slotCount());
@@ -327,11 +327,11 @@ eTreeNode::eTreeNode(eExpr* rootLabel, int32_t slotCount)
     : eExpandable(slotCount, 0) {
     fill(this, {rootLabel});
 }
-eTreeNode::eTreeNode(const eTreeNode& source)
-    : eExpandable(source) {
+eTreeNode::eTreeNode(Cloning /*tag*/, const eTreeNode& source)
+    : eExpandable(Cloning::FIELDS, source) {
 }
 eExpr* eTreeNode::cloneEmpty() const {
-    return new eTreeNode(*this);
+    return new eTreeNode(Cloning::FIELDS, *this);
 }
 int32_t eTreeNode::getTemplateCode() const {
     return eTemplateCode(FAMILY_TREE, option, slotCount());

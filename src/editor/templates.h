@@ -50,7 +50,7 @@ public:
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
-    eFence(const eFence& source);
+    eFence(Cloning /*tag*/, const eFence& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -61,7 +61,7 @@ public:
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
 private:
-    eFraction(const eFraction& source);
+    eFraction(Cloning /*tag*/, const eFraction& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -71,7 +71,7 @@ public:
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
-    eLongDivision(const eLongDivision& source);
+    eLongDivision(Cloning /*tag*/, const eLongDivision& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -82,7 +82,7 @@ public:
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
 private:
-    eRoot(const eRoot& source);
+    eRoot(Cloning /*tag*/, const eRoot& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -92,7 +92,7 @@ public:
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
-    eOverstrike(const eOverstrike& source);
+    eOverstrike(Cloning /*tag*/, const eOverstrike& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -102,7 +102,7 @@ public:
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
-    eBox(const eBox& source);
+    eBox(Cloning /*tag*/, const eBox& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -112,7 +112,7 @@ public:
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
-    eMark(const eMark& source);
+    eMark(Cloning /*tag*/, const eMark& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -125,7 +125,7 @@ public:
     void* owner = nullptr;
 
 private:
-    eHeader(const eHeader& source);
+    eHeader(Cloning /*tag*/, const eHeader& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -136,7 +136,7 @@ public:
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
 private:
-    eSSScript(const eSSScript& source);
+    eSSScript(Cloning /*tag*/, const eSSScript& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 // Slots a script of `option` lays out: the operand, the base, then pairs.
@@ -151,7 +151,7 @@ public:
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
 private:
-    eIntegral(const eIntegral& source);
+    eIntegral(Cloning /*tag*/, const eIntegral& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -166,7 +166,7 @@ public:
 
 protected:
     eExpandable(int32_t slotCount, int32_t templateOption);
-    eExpandable(const eExpandable& source);
+    eExpandable(Cloning /*tag*/, const eExpandable& source);
 };
 
 class eTensor final : public eExpandable {
@@ -177,7 +177,7 @@ public:
     [[nodiscard]] eExpandable* newSameKind(eExpr* content, int32_t n) const override;
 
 private:
-    eTensor(const eTensor& source);
+    eTensor(Cloning /*tag*/, const eTensor& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 
@@ -188,7 +188,7 @@ public:
     [[nodiscard]] eExpandable* newSameKind(eExpr* content, int32_t n) const override;
 
 private:
-    eTreeNode(const eTreeNode& source);
+    eTreeNode(Cloning /*tag*/, const eTreeNode& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 

@@ -51,7 +51,7 @@ bool sameResolvedStyle(const eChar& a, const eChar& b) {
 eString* putItems(eString* string, int32_t at, bool replace, std::initializer_list<eExpr*> items) {
     const auto n = static_cast<int32_t>(items.size());
     const int32_t first = replace ? at : at + 1;
-    eString* result = string->replaceRange(first, replace ? at + 1 : at + 1, n);
+    eString* result = string->replaceRange(first, at + 1, n);
     int32_t i = first;
     for (eExpr* item : items) {
         result->setSlot(i++, item);
@@ -91,7 +91,7 @@ eChar::eChar(const TextStyle& s, uint8_t itemColour)
     colour = itemColour;
 }
 
-eChar::eChar(const eChar& source)
+eChar::eChar(Cloning /*tag*/, const eChar& source)
     : eExpr(source, 0)
     , style(source.style)
     , fontIndex(source.fontIndex)
@@ -130,15 +130,15 @@ eWord::eWord(std::string_view text, int32_t minimumCapacity, const TextStyle& s,
                       static_cast<int32_t>(WORD_TEXT_MAX));
 }
 
-eWord::eWord(const eWord& source)
-    : eChar(source)
+eWord::eWord(Cloning /*tag*/, const eWord& source)
+    : eChar(Cloning::FIELDS, source)
     , xOffset(source.xOffset)
     , chars(source.chars)
     , room(source.room) {
 }
 
 eExpr* eWord::cloneEmpty() const {
-    return new eWord(*this);
+    return new eWord(Cloning::FIELDS, *this);
 }
 
 eWord* eWord::sameKind(std::string_view text, int32_t minimumCapacity) const {
@@ -343,12 +343,12 @@ eAsian::eAsian(std::string_view text, int32_t minimumCapacity, const TextStyle& 
     : eWord(text.substr(0, ASIAN_TEXT_MAX), minimumCapacity, s, itemColour) {
 }
 
-eAsian::eAsian(const eAsian& source)
-    : eWord(source) {
+eAsian::eAsian(Cloning /*tag*/, const eAsian& source)
+    : eWord(Cloning::FIELDS, source) {
 }
 
 eExpr* eAsian::cloneEmpty() const {
-    return new eAsian(*this);
+    return new eAsian(Cloning::FIELDS, *this);
 }
 
 eWord* eAsian::sameKind(std::string_view text, int32_t minimumCapacity) const {
@@ -364,13 +364,13 @@ ePseudo::ePseudo(char pseudoCode, const TextStyle* s, uint8_t itemColour)
     , code(pseudoCode) {
 }
 
-ePseudo::ePseudo(const ePseudo& source)
-    : eChar(source)
+ePseudo::ePseudo(Cloning /*tag*/, const ePseudo& source)
+    : eChar(Cloning::FIELDS, source)
     , code(source.code) {
 }
 
 eExpr* ePseudo::cloneEmpty() const {
-    return new ePseudo(*this);
+    return new ePseudo(Cloning::FIELDS, *this);
 }
 
 bool ePseudo::isSpace() const {
@@ -577,7 +577,7 @@ bool mayMerge(const eExpr* r, const eExpr* s) {
            a.isAsian() == b.isAsian() && sameResolvedStyle(a, b) &&
            eCharClass(static_cast<uint8_t>(a.text()[0])) ==
                eCharClass(static_cast<uint8_t>(b.text()[0])) &&
-           static_cast<size_t>(a.length() + b.length()) < MERGE_LIMIT;
+           static_cast<size_t>(a.length()) + static_cast<size_t>(b.length()) < MERGE_LIMIT;
 }
 
 int32_t mergedOffset(int32_t slotOffset, int32_t k, int32_t leftLength, int32_t total) {

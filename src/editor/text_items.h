@@ -52,11 +52,14 @@ public:
 
     PackedStyle style;
     uint8_t fontIndex = FONT_INDEX_NONE;
+    // The records every text element writes before its body: the common part, then the
+    // font, size and style code when they changed.
+    void encodeState(ExprCodeWriter& writer) const;
     uint8_t measureMode = 0;
 
 protected:
     eChar(const TextStyle& s, uint8_t itemColour);
-    eChar(const eChar& source);
+    eChar(Cloning /*tag*/, const eChar& source);
 };
 
 class eWord : public eChar {
@@ -86,7 +89,7 @@ public:
     int32_t xOffset = 0;
 
 protected:
-    eWord(const eWord& source);
+    eWord(Cloning /*tag*/, const eWord& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
     // A new word of this class, style and colour.
     [[nodiscard]] virtual eWord* sameKind(std::string_view text, int32_t minimumCapacity) const;
@@ -109,7 +112,7 @@ public:
     void encode(ExprCodeWriter& writer) const override;
 
 protected:
-    eAsian(const eAsian& source);
+    eAsian(Cloning /*tag*/, const eAsian& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
     [[nodiscard]] eWord* sameKind(std::string_view text, int32_t minimumCapacity) const override;
     [[nodiscard]] size_t textMax() const override { return ASIAN_TEXT_MAX; }
@@ -126,7 +129,7 @@ public:
     char code = PSEUDO_SPACE;
 
 protected:
-    ePseudo(const ePseudo& source);
+    ePseudo(Cloning /*tag*/, const ePseudo& source);
     [[nodiscard]] eExpr* cloneEmpty() const override;
 };
 

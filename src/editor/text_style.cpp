@@ -82,57 +82,78 @@ const std::vector<int32_t>& ladderSizes() {
     return ladder().sizes;
 }
 
-TextStyle storedEntry(const char* font, int32_t size, char key, bool named) {
-    TextStyle s = tsUnchangedStyle();
-    s.setName(font);
-    s.size = size;
-    s.keyLetter = key;
-    s.named = named ? 1 : 0;
-    return s;
-}
+// One built-in stored style; FIELD_UNCHANGED leaves a setting as the unchanged style has it.
+struct StoredRow {
+    const char* font = "*";
+    int32_t size = SIZE_UNCHANGED;
+    char key = ' ';
+    bool named = false;
+    bool allOff = false; // every face off, upright, measured by font metrics
+    uint8_t bold = FIELD_UNCHANGED;
+    uint8_t italicMode = FIELD_UNCHANGED;
+    uint8_t italicField = FIELD_UNCHANGED;
+    uint8_t underline = FIELD_UNCHANGED;
+    uint8_t measure = FIELD_UNCHANGED;
+};
 
-void setAllOff(TextStyle& s) {
-    s.fields.fill(FIELD_OFF);
-    s.setItalicMode(ITALIC_UPRIGHT);
-    s.setMeasureMode(0);
+constexpr uint8_t U = FIELD_UNCHANGED;
+constexpr int32_t PLAIN_POINTS = 12;
+constexpr int32_t PALETTE_POINTS = 24;
+constexpr int32_t ONE_UP = SIZE_UNCHANGED + 1;
+constexpr int32_t ONE_DOWN = SIZE_UNCHANGED - 1;
+
+// Entries 0 to 16; the rest are empty.
+constexpr std::array<StoredRow, 17> BUILT_IN_STYLES = {{
+    {"Times", PLAIN_POINTS, 'D', false, true, U, U, U, U, U},
+    {"Symbol", SIZE_UNCHANGED, 'W', true, false, U, U, FIELD_ON, U, U},
+    {"Symbol", SIZE_UNCHANGED, 'w', true, true, U, U, U, U, U},
+    {"*", SIZE_UNCHANGED, 'P', false, true, U, U, U, U, U},
+    {"*", SIZE_UNCHANGED, 'B', false, false, FIELD_ON, U, U, U, U},
+    {"*", SIZE_UNCHANGED, 'I', false, false, U, ITALIC_ON, FIELD_ON, U, U},
+    {"*", ONE_UP, '+', false, false, U, U, U, U, U},
+    {"*", ONE_DOWN, '-', false, false, U, U, U, U, U},
+    {"*", SIZE_UNCHANGED, 'b', false, false, FIELD_OFF, U, U, U, U},
+    {"*", SIZE_UNCHANGED, 'i', false, false, U, ITALIC_UPRIGHT, FIELD_OFF, U, U},
+    {"*", SIZE_UNCHANGED, 'v', false, false, U, U, U, U, 0},
+    {"Times", SIZE_UNCHANGED, 'T', false, false, U, U, U, U, U},
+    {"*", SIZE_UNCHANGED, 'U', false, false, U, U, U, FIELD_ON, U},
+    {"*", SIZE_UNCHANGED, 'W', true, false, FIELD_ON, ITALIC_ON, FIELD_ON, U, U},
+    {"*", SIZE_UNCHANGED, ' ', false, false, U, U, U, U, U},
+    {"*", SIZE_UNCHANGED, ' ', false, false, U, U, U, U, U},
+    {"Times", PALETTE_POINTS, ' ', false, true, U, U, U, U, U},
+}};
+
+TextStyle storedEntry(const StoredRow& row) {
+    TextStyle s = tsUnchangedStyle();
+    s.setName(row.font);
+    s.size = row.size;
+    s.keyLetter = row.key;
+    s.named = row.named ? 1 : 0;
+    if (row.allOff) {
+        s.fields.fill(FIELD_OFF);
+        s.setItalicMode(ITALIC_UPRIGHT);
+        s.setMeasureMode(0);
+    }
+    const auto set = [](uint8_t& field, uint8_t value) {
+        field = value == U ? field : value;
+    };
+    set(s.fields[FIELD_BOLD], row.bold);
+    set(s.fields[FIELD_ITALIC], row.italicField);
+    set(s.fields[FIELD_UNDERLINE], row.underline);
+    if (row.italicMode != U) {
+        s.setItalicMode(row.italicMode);
+    }
+    if (row.measure != U) {
+        s.setMeasureMode(row.measure);
+    }
+    return s;
 }
 
 std::array<TextStyle, STORED_STYLE_COUNT> builtInStoredStyles() {
     std::array<TextStyle, STORED_STYLE_COUNT> t{};
-    for (TextStyle& s : t) {
-        s = tsUnchangedStyle();
+    for (size_t i = 0; i < t.size(); ++i) {
+        t[i] = i < BUILT_IN_STYLES.size() ? storedEntry(BUILT_IN_STYLES[i]) : tsUnchangedStyle();
     }
-    t[0] = storedEntry("Times", 12, 'D', false);
-    setAllOff(t[0]);
-    t[1] = storedEntry("Symbol", SIZE_UNCHANGED, 'W', true);
-    t[1].fields[FIELD_ITALIC] = FIELD_ON;
-    t[2] = storedEntry("Symbol", SIZE_UNCHANGED, 'w', true);
-    setAllOff(t[2]);
-    t[3] = storedEntry("*", SIZE_UNCHANGED, 'P', false);
-    setAllOff(t[3]);
-    t[4] = storedEntry("*", SIZE_UNCHANGED, 'B', false);
-    t[4].fields[FIELD_BOLD] = FIELD_ON;
-    t[5] = storedEntry("*", SIZE_UNCHANGED, 'I', false);
-    t[5].setItalicMode(ITALIC_ON);
-    t[5].fields[FIELD_ITALIC] = FIELD_ON;
-    t[6] = storedEntry("*", SIZE_UNCHANGED + 1, '+', false);
-    t[7] = storedEntry("*", SIZE_UNCHANGED - 1, '-', false);
-    t[8] = storedEntry("*", SIZE_UNCHANGED, 'b', false);
-    t[8].fields[FIELD_BOLD] = FIELD_OFF;
-    t[9] = storedEntry("*", SIZE_UNCHANGED, 'i', false);
-    t[9].setItalicMode(ITALIC_UPRIGHT);
-    t[9].fields[FIELD_ITALIC] = FIELD_OFF;
-    t[10] = storedEntry("*", SIZE_UNCHANGED, 'v', false);
-    t[10].setMeasureMode(0);
-    t[11] = storedEntry("Times", SIZE_UNCHANGED, 'T', false);
-    t[12] = storedEntry("*", SIZE_UNCHANGED, 'U', false);
-    t[12].fields[FIELD_UNDERLINE] = FIELD_ON;
-    t[13] = storedEntry("*", SIZE_UNCHANGED, 'W', true);
-    t[13].fields[FIELD_BOLD] = FIELD_ON;
-    t[13].setItalicMode(ITALIC_ON);
-    t[13].fields[FIELD_ITALIC] = FIELD_ON;
-    t[16] = storedEntry("Times", 24, ' ', false);
-    setAllOff(t[16]);
     return t;
 }
 
@@ -404,7 +425,10 @@ size_t baseIndex(int32_t u) {
 
 void tsBuildSizeLadder() {
     const int32_t plain = std::max(_storedStyles[STYLE_PLAIN].size, 1);
-    const std::array<int32_t, 4> bases = {plain, 14, 18, 20};
+    constexpr int32_t BASE_1 = 14;
+    constexpr int32_t BASE_2 = 18;
+    constexpr int32_t BASE_3 = 20;
+    const std::array<int32_t, 4> bases = {plain, BASE_1, BASE_2, BASE_3};
     // How far the ladder reaches below the plain size.
     int32_t v = LADDER_MIN_SIZE;
     int32_t u = 0;
@@ -416,13 +440,15 @@ void tsBuildSizeLadder() {
             --u;
         } while (v < bases[baseIndex(u)]);
     }
-    const auto n = static_cast<size_t>(5 - u);
-    const auto top = static_cast<size_t>(-u + 4);
+    // u <= 0: the ladder has 5 - u entries, the top one at index 4 - u.
+    const size_t below = static_cast<size_t>(-static_cast<int64_t>(u));
+    const size_t n = below + 5;
+    const size_t top = below + 4;
     std::vector<int32_t> e(n, 0);
     e[top] = 2 * plain;
-    e[top - 1] = 20;
-    e[top - 2] = 18;
-    e[top - 3] = 14;
+    e[top - 1] = BASE_3;
+    e[top - 2] = BASE_2;
+    e[top - 3] = BASE_1;
     size_t lowest = 0;
     for (auto k = static_cast<int32_t>(-u); k >= 0; --k) {
         const auto i = static_cast<size_t>(k);

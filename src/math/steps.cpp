@@ -7,6 +7,7 @@
 #include "app/assert_log.h"
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "dialogs/big_expand_dialog.h"
 #include "framework/stream.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
@@ -44,6 +45,8 @@ constexpr int32_t DESCRIPTOR_TYPE_SHIFT = 8;
 constexpr int32_t DESCRIPTOR_COUNT_MASK = 0xFF;
 // The end of the path part of a selection record.
 constexpr int32_t PATH_END = -1;
+// Files of the older form name no type or count at a level: any object goes on the path.
+constexpr int32_t UNTYPED_DESCRIPTOR = -1;
 // Children beyond this many are not re-indexed when their count changed.
 constexpr int32_t MAX_RESCALED_CHILDREN = 199;
 
@@ -160,11 +163,12 @@ bool FollowLevel(Locator& loc) {
     const int32_t descriptor = loc.next();
     const int32_t b = loc.next();
     const auto type = static_cast<char>((descriptor >> DESCRIPTOR_TYPE_SHIFT) & 0xFF);
-    loc.lastCount = descriptor & DESCRIPTOR_COUNT_MASK;
+    const bool untyped = descriptor == UNTYPED_DESCRIPTOR;
+    loc.lastCount = untyped ? SubObjCount(loc.p) : descriptor & DESCRIPTOR_COUNT_MASK;
     if (b < PATH_END) {
         LostSelection(loc.p);
     }
-    if (ObjType(loc.p) != type) {
+    if (!untyped && ObjType(loc.p) != type) {
         const auto [child, i] = FirstChildOfType(loc.p, type);
         if (child == nullptr) {
             // The level is gone: the path ends, or the next level is tried here.
@@ -357,6 +361,29 @@ void LogStep(int32_t kind, MathObj row) {
     }
     ForgetRemembered();
     AppendStep(row, std::move(node));
+}
+
+int32_t AskBigExpand(MathObj obj, uint8_t* dontAsk, bool numericAllowed) {
+    if (_replayingSteps) {
+        if (_replayAnswers.empty()) {
+            return BIG_EXPAND_NO;
+        }
+        const size_t i = std::min(_replayAnswerIndex, _replayAnswers.size() - 1);
+        ++_replayAnswerIndex;
+        return _replayAnswers[i];
+    }
+    if (dontAsk != nullptr && *dontAsk != 0) {
+        return *dontAsk;
+    }
+    BigExpandRecord record;
+    record.expr = obj;
+    record.numericAllowed = numericAllowed;
+    const auto answer = static_cast<uint8_t>(RunBigExpandDialog(record) & ANSWER_MASK);
+    _stepAnswers.push_back(answer);
+    if (record.dontAsk != 0 && dontAsk != nullptr) {
+        *dontAsk = answer;
+    }
+    return answer;
 }
 
 // --- LocateRemembered ------------------------------------------------------------------------

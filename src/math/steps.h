@@ -111,6 +111,12 @@ void LogStep(int32_t kind, MathObj row);
 // The descriptor word of an object: its type character above the low 8 bits of its count.
 [[nodiscard]] int32_t PathDescriptor(MathObj obj);
 
+// The answer to the big-expansion question about obj: while steps are replayed the next
+// recorded answer (the last repeating); else the remembered answer when *dontAsk holds one;
+// else the user's, which is recorded for the step and remembered in *dontAsk when the user
+// asks not to be asked again.
+int32_t AskBigExpand(MathObj obj, uint8_t* dontAsk, bool numericAllowed);
+
 // --- Finding a remembered selection again ----------------------------------------------
 
 // Penalties above this mean the remembered part is not found again.

@@ -6,6 +6,7 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "dialogs/big_expand_dialog.h"
 #include "framework/compact_int.h"
 #include "framework/memory_stream.h"
 #include "math/numbers.h"
@@ -14,6 +15,7 @@
 #include "math/types.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
+#include "support/scripted_answers.h"
 
 namespace qv {
 namespace {
@@ -159,6 +161,49 @@ TEST(StepAnswers, PackInOrderTwoBitsEach) {
     // Sixteen answers fill the word; more are not kept.
     const std::vector<uint8_t> many(20, 2);
     EXPECT_EQ(UnpackStepAnswers(PackStepAnswers(many)), std::vector<uint8_t>(16, 2));
+}
+
+TEST(BigExpandQuestion, AnswersAreRecordedThenReplayedInOrder) {
+    const test::ObjPtr expr = test::ReadOwned("(a+b)^9");
+    _stepAnswers.clear();
+    uint8_t dontAsk = 0;
+    {
+        test::ScriptedAnswers script;
+        script.expect("RunBigExpandDialog", BIG_EXPAND_NUMERICALLY, [](void* record) {
+            auto* data = static_cast<BigExpandRecord*>(record);
+            EXPECT_TRUE(data->numericAllowed);
+            EXPECT_NE(data->expr, nullptr);
+        });
+        script.expect("RunBigExpandDialog", BIG_EXPAND_NO,
+                      [](void* record) { static_cast<BigExpandRecord*>(record)->dontAsk = 1; });
+        EXPECT_EQ(AskBigExpand(expr.get(), &dontAsk, true), BIG_EXPAND_NUMERICALLY);
+        EXPECT_EQ(dontAsk, 0);
+        EXPECT_EQ(AskBigExpand(expr.get(), &dontAsk, false), BIG_EXPAND_NO);
+        // "No" kept as the remembered answer is 0, which asks again next time.
+        EXPECT_EQ(dontAsk, 0);
+    }
+    EXPECT_EQ(_stepAnswers, (std::vector<uint8_t>{2, 0}));
+    {
+        test::ScriptedAnswers script;
+        script.expect("RunBigExpandDialog", BIG_EXPAND_YES,
+                      [](void* record) { static_cast<BigExpandRecord*>(record)->dontAsk = 1; });
+        EXPECT_EQ(AskBigExpand(expr.get(), &dontAsk, false), BIG_EXPAND_YES);
+        EXPECT_EQ(dontAsk, BIG_EXPAND_YES);
+        // Remembered: no dialog runs.
+        EXPECT_EQ(AskBigExpand(expr.get(), &dontAsk, false), BIG_EXPAND_YES);
+        EXPECT_EQ(script.calls().size(), 1u);
+    }
+    // A replay gives the recorded answers in order and repeats the last.
+    _replayingSteps = true;
+    _replayAnswers = {2, 0, 1};
+    _replayAnswerIndex = 0;
+    std::vector<int32_t> replayed;
+    for (int i = 0; i < 5; ++i) {
+        replayed.push_back(AskBigExpand(expr.get(), nullptr, false));
+    }
+    _replayingSteps = false;
+    _stepAnswers.clear();
+    EXPECT_EQ(replayed, (std::vector<int32_t>{2, 0, 1, 1, 1}));
 }
 
 TEST(StepChain, CopiesAreDeepAndLongChainsFreeWithoutRecursion) {
@@ -341,6 +386,19 @@ TEST(LocateRemembered, ARememberedCountOfZeroIsNotDividedBy) {
             EXPECT_EQ(e.code, ReManipSelectionError);
         }
     }
+}
+
+TEST(LocateRemembered, OlderPathsFollowTheChildIndexes) {
+    // Child 1 of the equation, then child 0 of the sum; position whole.
+    const std::string text = Numbers({STEP_SIMPLIFY, 5, 0, 0, 0, 1, 0, -1, -1, 65535}) + "}\n" +
+                             Numbers({STEPS_END, 0, STEPS_TRAILER});
+    const StepChainRead read = ReadChain(text, 161);
+    ASSERT_NE(read.first, nullptr);
+    const test::ObjPtr row = Statement("y=a+b");
+    const LocatedSelection at = LocateRemembered(row.get(), read.first->words, 0);
+    EXPECT_EQ(test::DumpObj(at.obj), "(' \"a\")");
+    EXPECT_EQ(at.position, -1);
+    EXPECT_EQ(at.cost, 0);
 }
 
 TEST(LocateRemembered, ATruncatedRecordIsLost) {
