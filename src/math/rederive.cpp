@@ -11,7 +11,7 @@
 #include "math/conclusions.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
-#include "math/manip_driver.h"
+#include "math/manip_commands.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
