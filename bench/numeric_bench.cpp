@@ -1,5 +1,6 @@
 // Numeric evaluation per point, as graph sampling does it: bind x, evaluate, unbind.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -56,18 +57,20 @@ void EvaluateAtPoints(benchmark::State& state, const std::function<MathObj()>& m
     MathObj expr = make();
     MathObj x = X();
     constexpr double STEP = (HIGH - LOW) / (POINTS - 1);
+    std::chrono::nanoseconds spent{0};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         double total = 0;
         for (int32_t i = 0; i < POINTS; ++i) {
             BindVarReal(x, LOW + i * STEP);
             total += CalcReal(expr);
             UnbindVar(x);
         }
+        spent += std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(total);
     }
     state.counters["ns_per_eval"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * POINTS * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        static_cast<double>(spent.count()) / (static_cast<double>(state.iterations()) * POINTS);
     DisposeObj(x);
     DisposeObj(expr);
 }

@@ -1,6 +1,14 @@
 #pragma once
 
-// Manipulation commands that run through the manipulation driver, and the function each
-// step kind applies again when a conclusion is derived anew.
+// What each kind of derivation step applies again when a conclusion is derived anew.
 
-namespace qv {} // namespace qv
+#include <cstdint>
+
+#include "math/manip_driver.h"
+
+namespace qv {
+
+// The function a step kind applies when it is replayed; null leaves the part unchanged.
+[[nodiscard]] ManipFunction ReplayFunction(int32_t kind);
+
+} // namespace qv

@@ -53,7 +53,4 @@ void AbandonManip(SelRec* list);
 // assertion "InsideObj", when obj is not below root.
 [[nodiscard]] MathObj InsideObj(MathObj root, MathObj obj, MathObj other);
 
-// The function a step kind applies when it is replayed; null leaves the part unchanged.
-[[nodiscard]] ManipFunction ReplayFunction(int32_t kind);
-
 } // namespace qv

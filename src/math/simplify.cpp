@@ -11,9 +11,11 @@
 #include "math/differentiate.h"
 #include "math/equiv.h"
 #include "math/integration.h"
+#include "math/manip_driver.h"
 #include "math/numbers.h"
 #include "math/powers.h"
 #include "math/rule_rows.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/term_list.h"
@@ -22,9 +24,11 @@
 #include "math/value_class.h"
 #include "notebook/error_obj.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_stack.h"
+#include "x11/alert.h"
 
 namespace qv {
 
@@ -674,6 +678,26 @@ MathObj SimpNumericConst(MathObj obj) {
         xClearFatalErrorFlag();
     }
     return obj;
+}
+
+bool FirstSelectedIsIntegral() {
+    SelList list;
+    GetSelection(list);
+    return list[0].obj != nullptr && ObjType(list[0].obj) == 'j';
+}
+
+void ManipSimplify() {
+    SelList list;
+    GetSelection(list);
+    if (list[0].obj == nullptr) {
+        return;
+    }
+    const bool integral = FirstSelectedIsIntegral();
+    ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
+    // The result is selected again: an integral still there could not be integrated.
+    if (integral && FirstSelectedIsIntegral()) {
+        (void)xInfoAlert(CantTakeIntegralError);
+    }
 }
 
 } // namespace qv

@@ -29,6 +29,8 @@ constexpr int32_t MAX_SIMPLIFY_PASSES = 10;
 [[nodiscard]] MathObj SimpOrderOnly(MathObj obj);
 // fn(obj), then every child from the first child slot on, recursively (top-down).
 [[nodiscard]] MathObj MapSubObjs(MathObj obj, const std::function<MathObj(MathObj)>& fn);
+// The Simplify command on every selection; an integral that stays unsolved is reported.
+void ManipSimplify();
 // A constant evaluated numerically and turned back into an exact object; unchanged when it
 // cannot be.
 [[nodiscard]] MathObj SimpNumericConst(MathObj obj);

@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "math/manip_driver.h"
 #include "math/numbers.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/types.h"
@@ -275,6 +277,10 @@ void MakeZero(MathObj obj) {
 }
 
 } // namespace
+
+void ManipUnCalculate() {
+    ApplyToSelections(UnCalculateObj, STEP_UNCALCULATE);
+}
 
 MathObj UnCalculateObj(MathObj obj) {
     return UnCalcReal(obj);

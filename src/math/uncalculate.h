@@ -22,6 +22,8 @@ constexpr int32_t MAX_CF_PERIOD = 17;
 // Fractions from a terminating expansion keep numerator and denominator up to this.
 constexpr int32_t MAX_RECOGNISED_TERM = 65'535;
 
+// The Un-calculate command on every selection.
+void ManipUnCalculate();
 // Every real (and typed number) in obj recognised where possible; consumes obj.
 [[nodiscard]] MathObj UnCalculateObj(MathObj obj);
 [[nodiscard]] MathObj UnCalcReal(MathObj obj);

@@ -9,11 +9,14 @@
 #include "app/assert_log.h"
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
+#include "math/manip_driver.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
@@ -383,6 +386,7 @@ bool SubscriptMatrixObject(MathObj m, MathObj subscript) {
     } else {
         return false;
     }
+    (void)ContingIndex(nullptr, m);
     if (element < 0) {
         PushReal(_notANumber);
         return true;
@@ -743,6 +747,10 @@ Vec3 CalcVector3(MathObj obj) {
     return v;
 }
 
+void ManipulateCalculate() {
+    ApplyToSelections(CalcAndSimplify, STEP_CALCULATE);
+}
+
 MathObj CalcAndSimplify(MathObj obj) {
     return SimplifyRepeated(CalcToObj(obj));
 }
@@ -808,7 +816,6 @@ bool CalcVariable(MathObj var) {
     if (!_calcUseDefinitions) {
         return false;
     }
-    KnBuild(var);
     const KnowledgeRecord& record = GetVarKnowledge(var).get();
     if ((record.flags & KN_VALUE_BOUND) != 0) {
         PushBoundValue(record);
@@ -822,9 +829,11 @@ bool CalcVariable(MathObj var) {
     if (ObjType(def) == 'N') {
         // Value tables are looked up by their own code, which this build does not have.
         PushReal(_notANumber);
-        return true;
+    } else {
+        Calc(def);
     }
-    Calc(def);
+    // The value depends on the defining row.
+    (void)ContingIndex(nullptr, def);
     return true;
 }
 

@@ -50,6 +50,8 @@ void EndCalc();
 // is, with its parts evaluated where they can be; an equation is evaluated side by side.
 [[nodiscard]] MathObj CalcToObj(MathObj obj);
 [[nodiscard]] MathObj CalcAndSimplify(MathObj obj);
+// The Calculate command on every selection.
+void ManipulateCalculate();
 // Multiplies the factors of a product from factor k on (right to left).
 void CalcProduct(MathObj product, int32_t k);
 // Pushes the value of a variable; false when it has none.

@@ -9,6 +9,7 @@
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
@@ -144,6 +145,12 @@ TEST_F(Simplifier, IntegerOverflowBecomesReal) {
     EXPECT_EQ(test::DumpObj(product.get()), "(* (r 4294967296) (v x))");
 }
 
+// A real coefficient beyond the largest double is the infinity symbol, not a number.
+TEST_F(Simplifier, RealOverflowBecomesInfinity) {
+    EXPECT_EQ(Simplified("1e308*1e308*x"), Normal("\xB0*x"));
+    EXPECT_EQ(Simplified("-(1e308*1e308)"), Normal("-\xB0"));
+}
+
 constexpr SimplifyCase ORDER_CASES[] = {
     {"NamesSort", "y*x", "x*y"},
     {"NamesSortWhateverTheyAre", "z*n", "n*z"},
@@ -186,6 +193,28 @@ TEST_F(Simplifier, Powers) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Simplified(c.input, /*repeated=*/false), Normal(c.expected)) << c.input;
     }
+}
+
+// The texts of the rows after `row` in its theory.
+std::string RowsAfter(MathObj row) {
+    std::string texts;
+    MathObj theory = ParentOf(row);
+    for (int32_t i = IndexInParent(row) + 1; i < SubObjCount(theory); ++i) {
+        MathObj next = GetSubObj(theory, i);
+        if (next != nullptr && SubObjCount(next) > 0 && GetSubObj(next, 0) != nullptr) {
+            texts += WriteExpr(GetSubObj(next, 0)) + ";";
+        }
+    }
+    return texts;
+}
+
+TEST_F(Simplifier, CommandDerivesAConclusion) {
+    MathObj row = AddWorking("y=2+3");
+    RebuildKnowledge(root());
+    SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
+    ManipSimplify();
+    EXPECT_EQ(RowsAfter(row), Normal("y=5") + ";");
+    EXPECT_TRUE(alerts.entries().empty());
 }
 
 TEST_F(Simplifier, RepetitionNeedsAutomaticResimplification) {
