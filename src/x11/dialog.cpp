@@ -52,14 +52,7 @@ std::unordered_map<int32_t, std::string>& keptTexts() {
 
 // The text of a compound string, at most 255 characters.
 std::string plainText(XmString value) {
-    std::string out;
-    char* text = nullptr;
-    if (value != nullptr &&
-        XmStringGetLtoR(value, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) != 0 &&
-        text != nullptr) {
-        out = text;
-        XtFree(text);
-    }
+    std::string out = xCompoundStringText(value);
     if (out.size() >= ITEM_TEXT_SIZE) {
         xAssertFailed(__FILE__, __LINE__, "strlen( text ) < maxlen");
         out.resize(ITEM_TEXT_SIZE - 1);
@@ -89,6 +82,20 @@ void modalIdle() {
 }
 
 } // namespace
+
+std::string xCompoundStringText(void* value) {
+    if (value == nullptr) {
+        return {};
+    }
+    // Texts from the interface file carry a character-set tag of their own, so the text is
+    // taken whatever its tag.
+    char* text =
+        static_cast<char*>(XmStringUnparse(static_cast<XmString>(value), nullptr, XmCHARSET_TEXT,
+                                           XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string out = text != nullptr ? text : "";
+    XtFree(text);
+    return out;
+}
 
 bool xInModalDialog() {
     return _inModalDialog;

@@ -94,6 +94,8 @@ bool xSetOptionValue(int32_t rid, int32_t value);
 // 0 when the entry is not in the table.
 [[nodiscard]] int32_t xPopupValueOfItem(int32_t menuRid, int32_t entryRid);
 
+// The text of a compound string (an XmString), whatever its character-set tags.
+[[nodiscard]] std::string xCompoundStringText(void* value);
 // Breaks `text` into lines that fit the label's width, at white space; false for a label of
 // width 0.
 bool xWrapLabelText(_WidgetRec* label, const char* text);

@@ -51,13 +51,7 @@ std::string selectedPath(XtPointer call) {
     if (data == nullptr || data->value == nullptr) {
         return {};
     }
-    char* text = nullptr;
-    if (XmStringGetLtoR(data->value, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) == 0 ||
-        text == nullptr) {
-        return {};
-    }
-    std::string path = text;
-    XtFree(text);
+    std::string path = xCompoundStringText(data->value);
     if (path.size() > MAX_PATH_LENGTH) {
         path.resize(MAX_PATH_LENGTH);
     }

@@ -11,7 +11,9 @@
 #include "app/fatal_messages.h"
 #include "app/program_folder.h"
 #include "dialogs/callback_table.h"
+#include "x11/colour_picker.h"
 #include "x11/help.h"
+#include "x11/popup_field.h"
 #include "x11/resources_internal.h"
 
 namespace qv {
@@ -50,15 +52,16 @@ constexpr const char* CLIPBOARD_KEYS = "Ctrl<Key>V: paste-clipboard( )\n"
                                        "Ctrl<Key>C: copy-clipboard( )\n"
                                        "Ctrl<Key>X: cut-clipboard( )\n";
 
-// The X-layer callbacks the interface file names, in registration order. The popup-entry and
-// colour-picker callbacks come with the dialog support and are not registered until then.
-std::array<MrmRegisterArg, 5> xLayerCallbacks() {
+// The X-layer callbacks the interface file names, in registration order.
+std::array<MrmRegisterArg, 7> xLayerCallbacks() {
     return {{
         {const_cast<char*>("xRegisterWidget"), reinterpret_cast<XtPointer>(&xRegisterWidget)},
         {const_cast<char*>("xDestroyWidget"), reinterpret_cast<XtPointer>(&xDestroyWidget)},
+        {const_cast<char*>("xPopupClickedCB"), reinterpret_cast<XtPointer>(&xPopupClickedCB)},
         {const_cast<char*>("xHelpMenuMapCB"), reinterpret_cast<XtPointer>(&xHelpMenuMapCB)},
         {const_cast<char*>("xAboutButtonCB"), reinterpret_cast<XtPointer>(&xAboutButtonCB)},
         {const_cast<char*>("xContextHelpCB"), reinterpret_cast<XtPointer>(&xContextHelpCB)},
+        {const_cast<char*>("xColorSelectionCB"), reinterpret_cast<XtPointer>(&xColorSelectionCB)},
     }};
 }
 
@@ -120,7 +123,7 @@ void xResMgrOpenUID(void* display) {
         xExitInterfaceFileError(static_cast<int32_t>(status));
     }
     state.display = xDisplay;
-    std::array<MrmRegisterArg, 5> callbacks = xLayerCallbacks();
+    std::array<MrmRegisterArg, 7> callbacks = xLayerCallbacks();
     QV_CHECK(MrmRegisterNames(callbacks.data(), callbacks.size()) == MrmSUCCESS,
              "MrmRegisterNames");
     QV_CHECK(RegisterDialogCallbacks() == MrmSUCCESS, "RegisterDialogCallbacks");

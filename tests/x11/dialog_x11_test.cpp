@@ -12,12 +12,15 @@
 
 #include "app/error_stack.h"
 #include "dialogs/app_dialogs.h"
+#include "dialogs/language_dialog.h"
 #include "gen/rids.h"
 #include "support/app_display.h"
 #include "x11/alert_dialogs.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/graphics.h"
+#include "x11/language.h"
+#include "x11/list_box.h"
 #include "x11/port_base.h"
 #include "x11/resources.h"
 
@@ -199,6 +202,37 @@ TEST_F(ModalDialogs, EditedAddressComesBack) {
     std::strcpy(record.url, "http://example.org/first");
     EXPECT_EQ(RunWebSurfErrorDialog(&record), 1);
     EXPECT_STREQ(record.url, "http://example.org/edited");
+}
+
+TEST_F(ModalDialogs, ResetLabelsShowTheirTextsFromTheInterfaceFile) {
+    std::string shown;
+    actions().push_back([&shown] {
+        // A changed label is put back by the next run.
+        (void)xSetItemText(rid_LoadIntTablestext3, "changed");
+        press(rid_LoadIntTablesNoNotThisTime)();
+    });
+    actions().push_back([&shown] {
+        shown = xGetItemText(rid_LoadIntTablestext3);
+        press(rid_LoadIntTablesNoNotThisTime)();
+    });
+    EXPECT_EQ(runLoadIntTables(), 0);
+    EXPECT_EQ(runLoadIntTables(), 0);
+    EXPECT_EQ(shown, "Build the table now?");
+}
+
+TEST_F(ModalDialogs, LanguageDialogKeepsTheSelectedRowWhateverTheResult) {
+    actions().push_back([] {
+        auto* record = static_cast<ChangeLanguageRecord*>(_dialogData);
+        ASSERT_NE(record->list, nullptr);
+        EXPECT_EQ(record->list->rowCount, static_cast<int32_t>(xLanguageList().entries.size()));
+        press(rid_ChangeLanguageCancel)();
+    });
+    xRefreshLanguageList();
+    ASSERT_FALSE(xLanguageList().entries.empty());
+    ChangeLanguageRecord record;
+    record.chosenRow = 0;
+    EXPECT_EQ(RunChangeLanguageDialog(&record), 0);
+    EXPECT_EQ(record.chosenRow, 0);
 }
 
 TEST_F(ModalDialogs, UnopenableDialogAndNoDialog) {

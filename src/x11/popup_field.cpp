@@ -1,0 +1,192 @@
+#include "x11/popup_field.h"
+
+#include <string>
+#include <unordered_map>
+
+#include <X11/Intrinsic.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Xm.h>
+
+#include "app/assert_log.h"
+#include "app/start_up.h"
+#include "app/trampoline.h"
+#include "framework/graph_port.h"
+#include "x11/dialog.h"
+#include "x11/graphics.h"
+#include "x11/port_base.h"
+#include "x11/resources.h"
+#include "x11/window_port.h"
+
+namespace qv {
+
+int32_t _popupChoice = 0;
+
+namespace {
+
+// Frame line widths on PostScript ports.
+constexpr int32_t PS_THIN = 2;
+constexpr int32_t PS_THICK = 4;
+
+std::unordered_map<int32_t, std::string>& entryTexts() {
+    static std::unordered_map<int32_t, std::string> texts;
+    return texts;
+}
+
+void clearZone(PopupField& field) {
+    oZoneClear(field.zone);
+}
+
+} // namespace
+
+Widget xFetchPopupMenu(int32_t menuRid) {
+    ResRecord* record = xResTableEntry(menuRid);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    if (record->internal == nullptr && record->name != nullptr && xTopShell != nullptr) {
+        record->internal = xFetchWidget(record->name, xTopShell);
+    }
+    QV_CHECK(record->internal != nullptr, "popup");
+    return static_cast<Widget>(record->internal);
+}
+
+Widget xPopupFieldInit(PopupField& field, int32_t menuRid, int32_t value) {
+    field.menuRid = menuRid;
+    field.value = value;
+    field.entryRid = xPopupItemForValue(menuRid, value);
+    clearZone(field);
+    return xFetchPopupMenu(menuRid);
+}
+
+Widget xPopupFieldInitItem(PopupField& field, int32_t menuRid, int32_t entryRid) {
+    field.menuRid = menuRid;
+    field.entryRid = entryRid;
+    field.value = xPopupValueOfItem(menuRid, entryRid);
+    clearZone(field);
+    return xFetchPopupMenu(menuRid);
+}
+
+const char* xPopupItemText(int32_t entryRid) {
+    auto kept = entryTexts().find(entryRid);
+    if (kept != entryTexts().end()) {
+        return kept->second.c_str();
+    }
+    ResRecord* record = xResTableEntry(entryRid);
+    auto* widget = record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    XmString label = nullptr;
+    XtVaGetValues(widget, XmNlabelString, &label, nullptr);
+    std::string value = xCompoundStringText(label);
+    XmStringFree(label);
+    if (value.size() >= ITEM_TEXT_SIZE) {
+        value.resize(ITEM_TEXT_SIZE - 1);
+    }
+    return entryTexts().emplace(entryRid, value).first->second.c_str();
+}
+
+void xPopupFieldLayout(PopupField& field, oGraphPort& port, int32_t font) {
+    const int32_t unit = port.resolution;
+    const int32_t pen = port.scale;
+    const char* text = xPopupItemText(field.entryRid);
+    oZone metrics;
+    const int32_t ascent = port.measureString(text != nullptr ? text : "", font, metrics);
+    const int32_t descent = metrics.bottom - metrics.top - ascent;
+    field.zone.right = field.zone.left + unit + port.stringWidth(text != nullptr ? text : "", font);
+    field.zone.baseline = 2 * pen + ascent - (ascent + descent) / 4;
+    field.zone.second = 2 * pen + ascent;
+    field.zone.bottom = field.zone.top + ascent + descent + unit / 3;
+}
+
+void xPopupFieldDraw(const PopupField& field, oGraphPort& port, int32_t font, int32_t dx,
+                     int32_t dy) {
+    oZone z = field.zone;
+    oZoneOffset(z, dx, dy);
+    const int32_t unit = port.resolution;
+    const int32_t pen = port.scale;
+    const char* text = xPopupItemText(field.entryRid);
+    port.drawString(text != nullptr ? text : "", font, z.left + unit / 2,
+                    z.top + field.zone.baseline + pen);
+    if (port.usePSMetrics) {
+        port.startLine(PS_THIN);
+        port.moveTo(z.left, z.bottom - PS_THICK);
+        port.lineTo(z.left, z.top);
+        port.lineTo(z.right - PS_THICK, z.top);
+        port.endLine();
+        port.startLine(PS_THICK);
+        port.moveTo(z.right - PS_THICK, z.top);
+        port.lineTo(z.right - PS_THICK, z.bottom - PS_THICK);
+        port.lineTo(z.left, z.bottom - PS_THICK);
+        port.endLine();
+        return;
+    }
+    port.startLine(pen);
+    port.moveTo(z.left, z.bottom - 2 * pen);
+    port.lineTo(z.left, z.top);
+    port.lineTo(z.right - 2 * pen, z.top);
+    port.endLine();
+    port.startLine(2 * pen);
+    port.moveTo(z.right - 2 * pen, z.top + pen);
+    port.lineTo(z.right - 2 * pen, z.bottom - 2 * pen);
+    port.lineTo(z.left + pen, z.bottom - 2 * pen);
+    port.endLine();
+}
+
+int32_t xPopupFieldTrack(PopupField& field, oPoint point, oGraphPort& port, int32_t dx,
+                         int32_t dy) {
+    oZone z = field.zone;
+    oZoneOffset(z, dx, dy);
+    if (!oPtInZone(z, point)) {
+        return 0;
+    }
+    auto* half = dynamic_cast<InternalWidgetPort*>(port.nativePort);
+    Widget area = half != nullptr ? half->drawArea() : nullptr;
+    int rootX = 0;
+    int rootY = 0;
+    if (area != nullptr && XtWindow(area) != 0) {
+        Window root = 0;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        unsigned state = 0;
+        XQueryPointer(xgGraph.xoDisplay, XtWindow(area), &root, &child, &rootX, &rootY, &x, &y,
+                      &state);
+    }
+    const int32_t chosen = xTrackPopupMenu(field.menuRid, rootX, rootY);
+    if (chosen == 0) {
+        return 0;
+    }
+    if (chosen == field.entryRid) {
+        return 1;
+    }
+    field.entryRid = chosen;
+    field.value = xPopupValueOfItem(field.menuRid, chosen);
+    return 2;
+}
+
+int32_t xTrackPopupMenu(int32_t menuRid, int32_t rootX, int32_t rootY) {
+    Widget menu = xFetchPopupMenu(menuRid);
+    if (menu == nullptr) {
+        return 0;
+    }
+    XButtonPressedEvent position{};
+    position.x_root = rootX;
+    position.y_root = rootY;
+    XmMenuPosition(menu, &position);
+    _popupChoice = 0;
+    XtManageChild(menu);
+    while (XtIsManaged(menu)) {
+        XtAppProcessEvent(xAppContext(), XtIMAll);
+    }
+    return _popupChoice;
+}
+
+void xPopupClickedCB(Widget /*widget*/, void* tag, void* /*call*/) noexcept {
+    xTrampoline([tag] {
+        // The interface file passes an integer argument as a pointer to it.
+        _popupChoice = tag != nullptr ? *static_cast<const int*>(tag) : 0;
+    });
+}
+
+} // namespace qv
