@@ -261,6 +261,22 @@ void RealPower() {
     PushReal(NaN);
 }
 
+// A real scalar base: the same products as on the stack, in the same order, in doubles.
+void RealIntegerPower(int64_t n) {
+    double base = PopReal();
+    double accumulator = 1;
+    while (n != 0) {
+        if (n % 2 != 0) {
+            accumulator = base * accumulator;
+        }
+        if (n >= 2) {
+            base = base * base;
+        }
+        n /= 2;
+    }
+    PushReal(accumulator);
+}
+
 void IntegerPower() {
     int64_t n = PopInt();
     if (n == 0) {
@@ -271,6 +287,10 @@ void IntegerPower() {
     if (n < 0) {
         RecipTop();
         n = -n;
+    }
+    if (TopIsScalar() && TopType() == CALC_REAL) {
+        RealIntegerPower(n);
+        return;
     }
     PushInt(1);
     while (n != 0) {

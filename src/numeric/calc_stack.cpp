@@ -173,6 +173,9 @@ size_t StackHeaderSize(const uint8_t* entry) noexcept {
 }
 
 size_t StackEntrySize(const uint8_t* entry) noexcept {
+    if (entry[1] == 0) {
+        return SCALAR_HEADER_BYTES + RoundUp4(StackElemSize(static_cast<char>(entry[0])));
+    }
     const EntryShape shape = EntryShapeOf(entry);
     return HeaderBytes(shape) + DataBytes(shape);
 }
