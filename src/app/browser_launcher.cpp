@@ -1,11 +1,22 @@
 #include "app/browser_launcher.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "app/error_stack.h"
+#include "dialogs/app_dialogs.h"
+#include "framework/window.h"
+#include "x11/alert.h"
+#include "x11/font_table.h"
+#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {
@@ -14,49 +25,129 @@ namespace {
 constexpr std::array<const char*, 6> BROWSERS{"x-www-browser", "htmlview", "firefox",
                                               "netscape",      "mozilla",  "konqueror"};
 
-// Runs in the browser's own process: only exec and _exit, nothing that touches the
-// program's state (its display connection above all).
-[[noreturn]] void execBrowser(const char* address) noexcept {
+constexpr int32_t STAND_BY_STRING = 65537;
+constexpr int32_t BROWSER_STARTING_STRING = 65538;
+// The notice's frames lie this far inside each other and around the text.
+constexpr int32_t NOTICE_INSET = 5;
+constexpr int32_t NOTICE_MARGIN = 20;
+// The address shown when no browser starts keeps at most this many characters.
+constexpr size_t SHOWN_ADDRESS_MAX = 254;
+
+// Runs in the browser's own process: only exec, write and _exit, nothing that touches the
+// program's state (its display connection above all). On failure the error number goes to
+// the program through `report`.
+[[noreturn]] void execBrowser(const char* address, int report) noexcept {
     // A launch from the crash handler would otherwise hand the browser a blocked signal.
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    int result = 0;
     for (const char* browser : BROWSERS) {
         std::array<char*, 3> argv{const_cast<char*>(browser), const_cast<char*>(address), nullptr};
-        execvp(browser, argv.data());
+        result = execvp(browser, argv.data());
     }
+    const int error = errno;
+    std::printf("the exec returned... %d with errno %d\n", result, error);
+    std::fflush(stdout);
+    (void)!write(report, &error, sizeof error);
     _exit(1);
+}
+
+// Draws the "starting the browser" notice in the front window.
+void showNotice(oWindow& window) {
+    const int32_t font = xStdFontIndex('d');
+    const char* first = xGetResString(BROWSER_STARTING_STRING);
+    const char* second = xGetResString(STAND_BY_STRING);
+    oZone metrics;
+    const int32_t ascent = window.measureString("Xg", font, metrics);
+    const int32_t lineHeight = metrics.bottom - metrics.top;
+    const int32_t textWidth =
+        std::max(window.stringWidth(first, font), window.stringWidth(second, font));
+    oZone box = xBrowserNoticeBox(window.bounds, lineHeight, textWidth);
+    window.eraseZone(box);
+    window.frameZone(box, 1, nullptr, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
+    oZoneInset(box, NOTICE_INSET, NOTICE_INSET);
+    window.frameZone(box, 1, nullptr, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
+    const int32_t x = box.left + NOTICE_INSET;
+    const int32_t y = box.top + ascent + NOTICE_INSET;
+    window.drawString(first, font, x, y);
+    window.drawString(second, font, x, y + lineHeight);
 }
 
 } // namespace
 
-// TODO(browser): the "starting" notice in the front window, and the alert and dialog shown
-// when no browser starts, are not built yet; until then a failed launch goes unnoticed.
-int32_t xLaunchBrowser(const char* address) {
+oZone xBrowserNoticeBox(const oZone& window, int32_t lineHeight, int32_t textWidth) {
+    const int32_t freeWidth = window.right - window.left - textWidth - NOTICE_MARGIN;
+    const int32_t freeHeight = window.bottom - window.top - 2 * lineHeight - NOTICE_MARGIN;
+    oZone box;
+    box.left = window.left + freeWidth / 2;
+    box.right = window.right - freeWidth / 2;
+    box.top = window.top + freeHeight / 3;
+    box.bottom = window.bottom - 2 * freeHeight / 3;
+    return box;
+}
+
+int xStartBrowser(const char* address) {
     const char* argument = address != nullptr ? address : "";
+    std::array<int, 2> report{-1, -1};
+    if (pipe2(report.data(), O_CLOEXEC) != 0) {
+        return errno;
+    }
     // Double fork: the intermediate process ends at once and is reaped here, the browser is
     // left to init, so no zombie stays behind and SIGCHLD keeps its default handling.
     const pid_t child = fork();
     if (child == 0) {
+        close(report[0]);
         if (fork() == 0) {
-            execBrowser(argument);
+            execBrowser(argument, report[1]);
         }
         _exit(0);
     }
+    close(report[1]);
+    int error = child < 0 ? errno : 0;
     if (child > 0) {
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
+        // End of file: the browser's exec closed the pipe. An error number: none started.
+        ssize_t got = 0;
+        do {
+            got = read(report[0], &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+        if (got != static_cast<ssize_t>(sizeof error)) {
+            error = 0;
+        }
+    }
+    close(report[0]);
+    return error;
+}
+
+int32_t xLaunchBrowser(const char* address) {
+    if (_frontWindow != nullptr && _frontWindow->nativePort != nullptr) {
+        showNotice(*_frontWindow);
+    }
+    const int error = xStartBrowser(address);
+    if (error != 0) {
+        (void)xErrorAlert(error);
+        WebSurfErrorRecord record;
+        const std::string shown =
+            std::string(address != nullptr ? address : "").substr(0, SHOWN_ADDRESS_MAX);
+        std::memcpy(record.url, shown.c_str(), shown.size() + 1);
+        (void)RunWebSurfErrorDialog(&record);
     }
     return 0;
 }
 
 void xOpenFileURL(const char* path) {
+    (void)xLaunchBrowser(xFileURL(path).c_str());
+}
+
+std::string xFileURL(const char* path) {
     std::string address = "file:";
     address += path != nullptr ? path : "";
     if (address.size() > FILE_URL_MAX) {
         address.resize(FILE_URL_MAX);
     }
-    (void)xLaunchBrowser(address.c_str());
+    return address;
 }
 
 } // namespace qv

@@ -121,8 +121,10 @@ void writeCrashLog(int fd, int sig) noexcept {
         CrashReportContext& context = *activeContext;
         (void)xReadTextFile(logPath.data(), context.crashReport);
         context.loggedInfo = xLoggedInfo();
+        // Quietly: this process shares the program's display connection, so it must not
+        // draw or show dialogs.
         if (xWriteCrashReport(context) == 1) {
-            xOpenFileURL(context.reportPath.c_str());
+            (void)xStartBrowser(xFileURL(context.reportPath.c_str()).c_str());
         }
     } catch (...) {
         // Nothing is left to report to: the page is simply not made.

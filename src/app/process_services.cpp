@@ -1,7 +1,16 @@
 #include "app/process_services.h"
 
+#include <cerrno>
 #include <strings.h>
 #include <sys/time.h>
+#include <time.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include "app/error_stack.h"
+#include "x11/graphics.h"
 
 namespace qv {
 namespace {
@@ -20,7 +29,91 @@ public:
     }
 };
 
+// Key presses come from the display's queue; without a display there are none.
+class DisplayKeySource final : public KeyEventSource {
+public:
+    std::optional<bool> takeEscape() override {
+        Display* display = xgGraph.xoDisplay;
+        if (display == nullptr) {
+            return std::nullopt;
+        }
+        XEvent event{};
+        if (XCheckMaskEvent(display, KeyPressMask, &event) == 0) {
+            XFlush(display);
+            return std::nullopt;
+        }
+        constexpr int LOOKUP_BUFFER = 32;
+        char buffer[LOOKUP_BUFFER] = {};
+        KeySym keySym = NoSymbol;
+        XLookupString(&event.xkey, buffer, LOOKUP_BUFFER, &keySym, nullptr);
+        if (keySym == XK_Escape) {
+            return true;
+        }
+        XPutBackEvent(display, &event);
+        return false;
+    }
+
+    bool pressPending() override {
+        Display* display = xgGraph.xoDisplay;
+        if (display == nullptr) {
+            return false;
+        }
+        XEvent event{};
+        if (XCheckMaskEvent(display, KeyPressMask | ButtonPressMask, &event) == 0) {
+            return false;
+        }
+        XPutBackEvent(display, &event);
+        return true;
+    }
+};
+
+int32_t abortPollCount = 0;
+
 } // namespace
+
+KeyEventSource& SeamDefault<KeyEventSource>::instance() {
+    static DisplayKeySource source;
+    return source;
+}
+
+void xCheckAbort() {
+    if (++abortPollCount < ABORT_POLL_PERIOD) {
+        return;
+    }
+    abortPollCount = 0;
+    const std::optional<bool> escape = seam<KeyEventSource>().takeEscape();
+    if (escape.value_or(false)) {
+        xThrowError(oUserInterruptError);
+    }
+}
+
+bool xUserEventPending() {
+    if (seam<KeyEventSource>().pressPending()) {
+        return true;
+    }
+    xCheckAbort();
+    return false;
+}
+
+void xSleepMs(int32_t milliseconds) {
+    if (xgGraph.xoDisplay != nullptr) {
+        XFlush(xgGraph.xoDisplay);
+    }
+    if (milliseconds <= 0) {
+        return;
+    }
+    constexpr long MS_PER_SECOND = 1000;
+    constexpr long NS_PER_MS = 1'000'000;
+    timespec span{milliseconds / MS_PER_SECOND, (milliseconds % MS_PER_SECOND) * NS_PER_MS};
+    while (nanosleep(&span, &span) != 0 && errno == EINTR) {
+    }
+}
+
+void xBeep() {
+    if (xgGraph.xoDisplay != nullptr) {
+        XBell(xgGraph.xoDisplay, BELL_VOLUME);
+    }
+}
 
 TickClock& SeamDefault<TickClock>::instance() {
     static SystemTickClock clock;

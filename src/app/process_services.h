@@ -1,8 +1,10 @@
 #pragma once
 
-// Small process services: command-line options, the tick clock and the recursion guard.
+// Small process services: command-line options, the tick clock, the user-abort poll, sleep,
+// the bell and the recursion guard.
 
 #include <cstdint>
+#include <optional>
 
 #include "framework/seam.h"
 
@@ -32,6 +34,43 @@ struct SeamDefault<TickClock> {
 };
 
 [[nodiscard]] int32_t xTickCount();
+
+// Where the user-abort poll looks for typed keys: the display's event queue in the program,
+// a script in tests.
+class KeyEventSource {
+public:
+    KeyEventSource() = default;
+    virtual ~KeyEventSource() = default;
+    KeyEventSource(const KeyEventSource&) = delete;
+    KeyEventSource& operator=(const KeyEventSource&) = delete;
+    KeyEventSource(KeyEventSource&&) = delete;
+    KeyEventSource& operator=(KeyEventSource&&) = delete;
+
+    // Takes the first queued key press off the queue and answers whether it was Escape;
+    // any other key goes back to the head of the queue. nullopt when no key press is queued
+    // (the display is flushed then).
+    virtual std::optional<bool> takeEscape() = 0;
+    // True when a key or button press is queued; the event stays queued.
+    virtual bool pressPending() = 0;
+};
+
+template <>
+struct SeamDefault<KeyEventSource> {
+    static KeyEventSource& instance();
+};
+
+// The poll does real work on every this-many-th call.
+constexpr int32_t ABORT_POLL_PERIOD = 100;
+// The user-abort poll of long computations: on every 100th call, a queued Escape throws
+// oUserInterruptError.
+void xCheckAbort();
+// True when a key or button press is queued; otherwise runs the abort poll and answers false.
+[[nodiscard]] bool xUserEventPending();
+// Flushes the display, then sleeps.
+void xSleepMs(int32_t milliseconds);
+// Rings the bell at BELL_VOLUME percent of the base volume.
+constexpr int BELL_VOLUME = 25;
+void xBeep();
 
 // Ticks between two caret blinks.
 constexpr int32_t CARET_BLINK_TICKS = 50;

@@ -1,20 +1,229 @@
 #include "app/start_up.h"
 
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <Xm/Xm.h>
+
+#include "app/app_resources.h"
+#include "app/assert_log.h"
+#include "app/crash_handler.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
 #include "app/program_folder.h"
+#include "app/run_loop.h"
+#include "framework/memory.h"
+#include "x11/alert.h"
+#include "x11/graphics.h"
+#include "x11/resources.h"
+#include "x11/resources_strings.h"
+#include "x11/window_port.h"
 
 namespace qv {
+namespace {
 
-// TODO(start-up): the display, the interface file and the run loop are not built yet;
-// until they are, the program only finds its folder and ends.
-int xMain(int /*argc*/, char** /*argv*/) {
+// String ids of the product version's parts.
+constexpr int32_t VERSION_STRING_ID = 66105;
+constexpr int32_t PROGRAM_STRING_ID = 66112;
+constexpr int32_t EDITION_STRING_ID = 66113;
+
+// Used only when no resource file for the class exists.
+std::array<String, 4> fallbackResources{
+    const_cast<String>("*XmMenuShell.XmRowColumn.menuPost:<Btn1Down>"),
+    const_cast<String>("*window.frame.shadowThickness: 0"),
+    const_cast<String>("*window.frame.borderWidth: 0"), nullptr};
+
+// Interned at start-up so the clipboard finds them.
+constexpr std::array<const char*, 11> CLIPBOARD_ATOMS{"CLIPBOARD",
+                                                      "COMPOUND_TEXT",
+                                                      "TEXT",
+                                                      "UTF8_STRING",
+                                                      "TARGETS",
+                                                      "QV_CLIPBOARD",
+                                                      "MULTIPLE",
+                                                      "QV_EXPRESSION",
+                                                      "ENCAPSULATED_POSTSCRIPT",
+                                                      "ENCAPSULATED_POSTSCRIPT_INTERCHANGE",
+                                                      "POSTSCRIPT"};
+
+XtAppContext appContext = nullptr;
+bool pluginMode = false;
+bool splashShown = false;
+CrashReportContext crashContext;
+
+// The application resources, in the resource list's order. Strings land in the record's
+// std::string fields after the fetch.
+struct FetchedResources {
+    String preferencesDirectory = nullptr;
+    String afmDirectory = nullptr;
+    String printerCommand = nullptr;
+    String printerFile = nullptr;
+    String dialogListboxFont = nullptr;
+    String notebookFont = nullptr;
+    String paperFormats = nullptr;
+    Boolean usePrivateColormap = False;
+    int special = 0;
+    String userKeymap = nullptr;
+    String uidFile = nullptr;
+    Boolean dragScrollbar = True;
+};
+
+#define QV_STRING_RESOURCE(name, cls, field, fallback)                                             \
+    {                                                                                              \
+        const_cast<String>(name), const_cast<String>(cls), const_cast<String>(XtRString),          \
+            sizeof(String), XtOffsetOf(FetchedResources, field), const_cast<String>(XtRString),    \
+            const_cast<String>(fallback)                                                           \
+    }
+
+void keep(std::string& out, String value) {
+    if (value != nullptr) {
+        out = value;
+    }
+}
+
+} // namespace
+
+_XtAppStruct* xAppContext() {
+    return appContext;
+}
+const char* xAppName() {
+    return APP_NAME;
+}
+const char* xAppClass() {
+    return APP_CLASS;
+}
+bool xPluginMode() {
+    return pluginMode;
+}
+bool xSplashShown() {
+    return splashShown;
+}
+
+Widget xInitToolkit(int& argc, char** argv) {
+    XtSetLanguageProc(nullptr, nullptr, nullptr);
+    XtToolkitInitialize();
+    appContext = XtCreateApplicationContext();
+    XtAppSetFallbackResources(appContext, fallbackResources.data());
+    Display* display = xgGraph.xoDisplay;
+    if (display != nullptr) {
+        // A display opened before the toolkit (by the drawing layer alone) is adopted.
+        XtDisplayInitialize(appContext, display, APP_NAME, APP_CLASS, nullptr, 0, &argc, argv);
+    } else {
+        display = XtOpenDisplay(appContext, nullptr, APP_NAME, APP_CLASS, nullptr, 0, &argc, argv);
+    }
+    // Numbers are always written and read with a point, whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    xgGraph.xoDisplay = display;
+    if (display == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "xgGraph.xoDisplay");
+        return nullptr;
+    }
+    xgGraph.screenNumber = DefaultScreen(display);
+    xgGraph.screen = DefaultScreenOfDisplay(display);
+    xgGraph.rootWindow = RootWindow(display, xgGraph.screenNumber);
+    xgGraph.visual = DefaultVisual(display, xgGraph.screenNumber);
+    Widget shell =
+        XtVaAppCreateShell(APP_NAME, APP_CLASS, applicationShellWidgetClass, display, nullptr);
+    if (shell == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "appShell");
+        return nullptr;
+    }
+    XtVaSetValues(shell, XmNtitle, APP_NAME, nullptr);
+    XtVaSetValues(shell, XmNiconName, APP_NAME, nullptr);
+    for (const char* atom : CLIPBOARD_ATOMS) {
+        (void)XInternAtom(display, atom, False);
+    }
+    return shell;
+}
+
+void xFetchAppResources(Widget shell) {
+    static std::array<XtResource, 12> resources{{
+        QV_STRING_RESOURCE("preferencesDirectory", "PreferencesDirectory", preferencesDirectory,
+                           "~/.quorvane"),
+        QV_STRING_RESOURCE("afmDirectory", "AFMDirectory", afmDirectory, ""),
+        QV_STRING_RESOURCE("printerCommand", "PrinterCommand", printerCommand, "lpr"),
+        QV_STRING_RESOURCE("printerFile", "PrinterFile", printerFile, "session.ps"),
+        QV_STRING_RESOURCE("dialogListboxFont", "DialogListboxFont", dialogListboxFont,
+                           "-*-helvetica-bold-r-normal-*-*-120-*-*-*-*-*-*"),
+        QV_STRING_RESOURCE("notebookFont", "NotebookFont", notebookFont, ""),
+        QV_STRING_RESOURCE("paperFormats", "PaperFormats", paperFormats, ""),
+        {const_cast<String>("usePrivateColormap"), const_cast<String>("UsePrivateColormap"),
+         const_cast<String>(XtRBoolean), sizeof(Boolean),
+         XtOffsetOf(FetchedResources, usePrivateColormap), const_cast<String>(XtRString),
+         const_cast<String>("false")},
+        {const_cast<String>("special"), const_cast<String>("Special"), const_cast<String>(XtRInt),
+         sizeof(int), XtOffsetOf(FetchedResources, special), const_cast<String>(XtRString),
+         const_cast<String>("0")},
+        QV_STRING_RESOURCE("userKeymap", "UserKeymap", userKeymap, ""),
+        QV_STRING_RESOURCE("UIDFile", "MainUIDFile", uidFile, ""),
+        {const_cast<String>("dragScrollbar"), const_cast<String>("DragScrollBar"),
+         const_cast<String>(XtRBoolean), sizeof(Boolean),
+         XtOffsetOf(FetchedResources, dragScrollbar), const_cast<String>(XtRString),
+         const_cast<String>("true")},
+    }};
+    if (shell == nullptr) {
+        return;
+    }
+    FetchedResources fetched;
+    XtGetApplicationResources(shell, &fetched, resources.data(),
+                              static_cast<Cardinal>(resources.size()), nullptr, 0);
+    AppResources& record = xAppResources();
+    keep(record.preferencesDirectory, fetched.preferencesDirectory);
+    keep(record.afmDirectory, fetched.afmDirectory);
+    keep(record.printerCommand, fetched.printerCommand);
+    keep(record.printerFile, fetched.printerFile);
+    keep(record.dialogListboxFont, fetched.dialogListboxFont);
+    keep(record.notebookFont, fetched.notebookFont);
+    keep(record.paperFormats, fetched.paperFormats);
+    record.usePrivateColormap = fetched.usePrivateColormap != False;
+    record.special = fetched.special;
+    keep(record.userKeymap, fetched.userKeymap);
+    keep(record.uidFile, fetched.uidFile);
+    record.dragScrollbar = fetched.dragScrollbar != False;
+}
+
+namespace {
+
+// The steps of main after the options: everything that may throw a start-up error.
+[[noreturn]] void startUp(int argc, char** argv) {
+    xInitMemoryReserve();
+    xInitCrashReporter(crashContext, xProgramFolder());
+    Widget shell = xInitToolkit(argc, argv);
+    if (shell == nullptr) {
+        std::fputs("quorvane: cannot open display\n", stderr);
+        std::exit(1);
+    }
+    xTopShell = shell;
+    xFetchAppResources(shell);
+    xResMgrOpenUID(xgGraph.xoDisplay);
+    crashContext.productVersion = std::string(xGetResString(PROGRAM_STRING_ID)) + " " +
+                                  xGetResString(EDITION_STRING_ID) + ", " +
+                                  xGetResString(VERSION_STRING_ID);
+    xRunApplication(argc, argv);
+}
+
+} // namespace
+
+int xMain(int argc, char** argv) {
+    pluginMode = xTakeArgOption(argc, argv, "-plugin", 1) != nullptr;
     try {
         ErrorFrame frame;
-        (void)xProgramFolder();
-    } catch (const QvError&) {
+        startUp(argc, argv);
+    } catch (const QvError& error) {
+        xClearFatalErrorFlag();
+        (void)xErrorAlert(error.code);
         return 1;
     }
     return 0;
+}
+
+void xSetSplashShown(bool shown) {
+    splashShown = shown;
 }
 
 } // namespace qv

@@ -1,8 +1,35 @@
 #pragma once
 
+// The program's entry: the command-line options, the toolkit start and the interface file,
+// then the run function.
+
+#include <string>
+
+struct _WidgetRec;
+struct _XtAppStruct;
+
 namespace qv {
 
-// The program's entry: start-up, the run loop and the exit status.
+// The application's name and class, for shells and resources.
+constexpr const char* APP_NAME = "quorvane";
+constexpr const char* APP_CLASS = "Pelliard";
+
+// The program's entry; answers the exit status (the run function itself ends by exit).
 int xMain(int argc, char** argv);
+
+// Starts the toolkit on the display and answers the top shell; null when no display can be
+// opened (logged as "xgGraph.xoDisplay").
+_WidgetRec* xInitToolkit(int& argc, char** argv);
+// Fills the application resource record from the resource database.
+void xFetchAppResources(_WidgetRec* shell);
+
+[[nodiscard]] _XtAppStruct* xAppContext();
+[[nodiscard]] const char* xAppName();
+[[nodiscard]] const char* xAppClass();
+// -plugin was given.
+[[nodiscard]] bool xPluginMode();
+// -nosplash was absent.
+[[nodiscard]] bool xSplashShown();
+void xSetSplashShown(bool shown);
 
 } // namespace qv

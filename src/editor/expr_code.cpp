@@ -209,6 +209,14 @@ void ExprCodeWriter::writePath(const eExpr& root, const eExpr& string) {
     }
 }
 
+void WritePyramidEncoding(ExprCodeWriter& writer, const eExpr* root, const eExpr* string) {
+    const bool found = root != nullptr && string != nullptr && eIsAncestorOrSelf(root, string);
+    QV_CHECK(found, "WritePyramidEncoding");
+    if (found) {
+        writer.writePath(*root, *string);
+    }
+}
+
 void ExprCodeWriter::writeLinks(const eExpr& root, const eExpr& item) {
     for (int32_t i = 0; i < item.slotCount(); ++i) {
         const eExpr* slot = item.getSlot(i);
@@ -219,9 +227,9 @@ void ExprCodeWriter::writeLinks(const eExpr& root, const eExpr& item) {
         const eString* next = s->nextInRing();
         if (s->isLinked() && eIsAncestorOrSelf(&root, next)) {
             put("`c");
-            writePath(root, *s);
+            WritePyramidEncoding(*this, &root, s);
             number(PATH_END);
-            writePath(root, *next);
+            WritePyramidEncoding(*this, &root, next);
             number(PATH_END);
             put('}');
         }

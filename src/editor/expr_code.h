@@ -51,6 +51,9 @@ public:
     void put(std::string_view text);
     void number(int32_t value);
 
+    // The slot indices from `root` down to `string`, each as a number; nothing for the root.
+    void writePath(const eExpr& root, const eExpr& string);
+
     [[nodiscard]] bool pictures() const { return picturePng; }
     [[nodiscard]] oOStream& stream() const { return out; }
     [[nodiscard]] std::string_view lineBreakText() const { return lineBreak; }
@@ -60,7 +63,6 @@ private:
     // The name with its escapes and the end character of an unknown character set.
     void writeFontName(std::string_view name);
     void writeLinks(const eExpr& root, const eExpr& item);
-    void writePath(const eExpr& root, const eExpr& string);
 
     oOStream& out;
     std::string lineBreak;
@@ -75,6 +77,10 @@ private:
     int32_t lastNudgeX = 0;
     int32_t lastNudgeY = 0;
 };
+
+// The path of slot indices from the root down to the string; logs when either is missing
+// or the string does not lie under the root.
+void WritePyramidEncoding(ExprCodeWriter& writer, const eExpr* root, const eExpr* string);
 
 // Writes one block. The stream must be given; a null stream logs and writes nothing.
 void etWriteExprCode(oOStream* stream, const eString* root, std::string_view lineBreak,

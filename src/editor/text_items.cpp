@@ -177,6 +177,12 @@ eExpr* eWord::extract(const eSelection& selection) const {
 eWord* eWord::replaceChars(int32_t from, int32_t to, std::string_view inserted) {
     from = std::clamp(from, 0, length());
     to = std::clamp(to, from, length());
+    if (isAsian()) {
+        // Multibyte text is edited in whole 16-bit units.
+        QV_CHECK(from % 2 == 0, "OdAS");
+        QV_CHECK(to % 2 == 0, "OdAE");
+        QV_CHECK(inserted.size() % 2 == 0, "OdAN");
+    }
     std::string result = chars.substr(0, static_cast<size_t>(from));
     result.append(inserted);
     result.append(chars, static_cast<size_t>(to));

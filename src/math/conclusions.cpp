@@ -454,7 +454,10 @@ bool AfterDivert(MathObj row) {
     if (StatementFields(row).error != 0) {
         const int32_t index = IndexInParent(row);
         const int32_t end = RowGroupEnd(theory, index);
-        DequeueReCompute(row);
+        // Whatever depends on the rows that go loses that dependency first.
+        for (int32_t i = index; i < end; ++i) {
+            CascadeRowChange(GetSubObj(theory, i));
+        }
         DeleteSubObjs(theory, index, end);
         InvalObj(theory);
         return true;

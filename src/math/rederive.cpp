@@ -35,17 +35,19 @@ bool IsQueued(const std::deque<MathObj>& queue, MathObj obj) {
     return std::find(queue.begin(), queue.end(), obj) != queue.end();
 }
 
+// A row leaves every queue it is in: a row taken out of its notebook (deleted, or kept by
+// the undo record) no longer finds its notebook, and must not stay queued when it is freed.
 bool RemoveFromQueue(MathObj obj) {
-    std::deque<MathObj>* queue = QueueOf(obj);
-    if (queue == nullptr) {
-        return false;
+    bool found = false;
+    for (Notebook* n = _notebookList; n != nullptr; n = n->next) {
+        std::deque<MathObj>& queue = n->reComputeQueue;
+        const auto it = std::find(queue.begin(), queue.end(), obj);
+        if (it != queue.end()) {
+            queue.erase(it);
+            found = true;
+        }
     }
-    const auto it = std::find(queue->begin(), queue->end(), obj);
-    if (it == queue->end()) {
-        return false;
-    }
-    queue->erase(it);
-    return true;
+    return found;
 }
 
 // The first contingency, in list order, that is an out-of-date conclusion.
@@ -219,7 +221,7 @@ bool ReComputeStep(Notebook& notebook) {
 }
 
 ReComputeOutcome ReComputeOne(MathObj conclusion) {
-    if (!IsOutOfDate(conclusion)) {
+    if (!IsOutOfDate(conclusion) || NotebookOf(conclusion) == nullptr) {
         DequeueReCompute(conclusion);
         return ReComputeOutcome::UP_TO_DATE;
     }

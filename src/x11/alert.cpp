@@ -1,15 +1,26 @@
 #include "x11/alert.h"
 
 #include "app/error_stack.h"
+#include "dialogs/app_dialogs.h"
+#include "x11/alert_dialogs.h"
 
 namespace qv {
 namespace {
 
-// The alert dialogs come with the dialog support; until they exist an alert is answered
-// with its default button, so callers carry on as after a dismissed alert.
+// Shows the alert dialogs of the interface file.
 class DefaultAlertProvider final : public AlertProvider {
 public:
-    int32_t showAlert(AlertKind /*kind*/, const char* /*text*/) override { return 1; }
+    int32_t showAlert(AlertKind kind, const char* text) override {
+        xSetAlertText(text);
+        AlertRecord record;
+        switch (kind) {
+        case AlertKind::ERROR:
+            return RunxErrorDialog(&record);
+        case AlertKind::INFO:
+            return RunxInfoDialog(&record);
+        }
+        return 0;
+    }
 };
 
 } // namespace

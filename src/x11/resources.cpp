@@ -11,6 +11,7 @@
 #include "app/fatal_messages.h"
 #include "app/program_folder.h"
 #include "dialogs/callback_table.h"
+#include "x11/help.h"
 #include "x11/resources_internal.h"
 
 namespace qv {
@@ -51,11 +52,12 @@ constexpr const char* CLIPBOARD_KEYS = "Ctrl<Key>V: paste-clipboard( )\n"
 
 // The X-layer callbacks the interface file names, in registration order. The popup-entry and
 // colour-picker callbacks come with the dialog support and are not registered until then.
-std::array<MrmRegisterArg, 4> xLayerCallbacks() {
+std::array<MrmRegisterArg, 5> xLayerCallbacks() {
     return {{
         {const_cast<char*>("xRegisterWidget"), reinterpret_cast<XtPointer>(&xRegisterWidget)},
         {const_cast<char*>("xDestroyWidget"), reinterpret_cast<XtPointer>(&xDestroyWidget)},
         {const_cast<char*>("xHelpMenuMapCB"), reinterpret_cast<XtPointer>(&xHelpMenuMapCB)},
+        {const_cast<char*>("xAboutButtonCB"), reinterpret_cast<XtPointer>(&xAboutButtonCB)},
         {const_cast<char*>("xContextHelpCB"), reinterpret_cast<XtPointer>(&xContextHelpCB)},
     }};
 }
@@ -118,7 +120,7 @@ void xResMgrOpenUID(void* display) {
         xExitInterfaceFileError(static_cast<int32_t>(status));
     }
     state.display = xDisplay;
-    std::array<MrmRegisterArg, 4> callbacks = xLayerCallbacks();
+    std::array<MrmRegisterArg, 5> callbacks = xLayerCallbacks();
     QV_CHECK(MrmRegisterNames(callbacks.data(), callbacks.size()) == MrmSUCCESS,
              "MrmRegisterNames");
     QV_CHECK(RegisterDialogCallbacks() == MrmSUCCESS, "RegisterDialogCallbacks");

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/app_dialogs.h"
+#include "support/alert_log.h"
 #include "support/descendants.h"
+#include "support/scripted_answers.h"
 #include "support/stub_browser.h"
 
 namespace qv {
@@ -34,7 +37,22 @@ TEST(BrowserLauncher, StartsTheFirstBrowserThatRuns) {
         for (const std::string& name : c.broken) {
             browsers.addBroken(name);
         }
+        test::AlertLog alerts;
+        test::ScriptedAnswers answers;
+        std::string shownAddress;
+        if (c.expected == nullptr) {
+            answers.expect("RunWebSurfErrorDialog", 1, [&](void* record) {
+                shownAddress = static_cast<WebSurfErrorRecord*>(record)->url;
+            });
+        }
         EXPECT_EQ(xLaunchBrowser("http://example.org/a b?c=1&d=2"), 0);
+        // The program itself, never the browser's process, tells the user.
+        EXPECT_EQ(alerts.entries().size(), c.expected == nullptr ? 1U : 0U);
+        EXPECT_EQ(answers.calls().size(), c.expected == nullptr ? 1U : 0U);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(alerts.entries()[0].text, "Internal Error.");
+            EXPECT_EQ(shownAddress, "http://example.org/a b?c=1&d=2");
+        }
         const test::DescendantReaper::Result ended = reaper.waitForAll();
         ASSERT_TRUE(ended.allEnded);
         // The browser's process: exec'd stand-in ends with 0, a failed search with 1.
@@ -56,6 +74,9 @@ TEST(BrowserLauncher, StartsTheFirstBrowserThatRuns) {
 
 TEST(BrowserLauncher, LeavesNoChildToReap) {
     test::StubBrowsers browsers({});
+    test::AlertLog alerts;
+    test::ScriptedAnswers answers;
+    answers.expect("RunWebSurfErrorDialog", 1);
     EXPECT_EQ(xLaunchBrowser("http://example.org/"), 0);
     // The intermediate process was reaped and the browser's belongs to init: no zombie can
     // pile up, and nothing relies on ignoring SIGCHLD.
@@ -85,6 +106,24 @@ TEST(BrowserLauncher, OpenFileURLAddsTheSchemeAndBoundsTheLength) {
         ASSERT_TRUE(start.has_value());
         EXPECT_EQ(start->firstArgument, c.expected);
     }
+}
+
+TEST(BrowserLauncher, LongAddressIsShownCut) {
+    test::StubBrowsers browsers({});
+    test::AlertLog alerts;
+    test::ScriptedAnswers answers;
+    size_t shown = 0;
+    answers.expect("RunWebSurfErrorDialog", 1, [&](void* record) {
+        shown = std::string(static_cast<WebSurfErrorRecord*>(record)->url).size();
+    });
+    (void)xLaunchBrowser(("http://example.org/" + std::string(400, 'a')).c_str());
+    EXPECT_EQ(shown, 254U);
+}
+
+TEST(BrowserLauncher, NoticeIsCentredAcrossAndAThirdDown) {
+    // Window 400 x 300, lines of 12, text 100 wide: free 280 x 256.
+    const oZone box = xBrowserNoticeBox({0, 0, 400, 300, 0, 0}, 12, 100);
+    EXPECT_EQ(box, (oZone{140, 85, 260, 130, 0, 0}));
 }
 
 } // namespace

@@ -177,6 +177,17 @@ TEST(Words, ExtractAndClassification) {
     EXPECT_EQ(eCharClass(0xE9), CharClass::OTHER);
 }
 
+TEST(Words, MultibyteWordsEditWholeUnits) {
+    const Line l({new eAsian(std::string("\x41\x30\x42\x30", 4), 0, tsUnchangedStyle(), 0)});
+    auto* w = static_cast<eWord*>(l.line()->getSlot(0));
+    eWord* grown = w->replaceChars(2, 2, std::string("\x43\x30", 2));
+    EXPECT_TRUE(grown->isAsian());
+    EXPECT_EQ(grown->text(), std::string("\x41\x30\x43\x30\x42\x30", 6));
+    test::expectAssertion("OdAS");
+    test::expectAssertion("OdAN");
+    (void)grown->replaceChars(1, 2, "x");
+}
+
 TEST(MacRoman, ToLatin1) {
     struct Case {
         uint8_t mac;

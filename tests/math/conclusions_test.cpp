@@ -147,6 +147,27 @@ TEST_F(Conclusions, DivertSwapsTwoIndependentStatements) {
     }
 }
 
+TEST_F(Conclusions, DivertDeletesTheRowThatReceivesAFailedDerivation) {
+    MathObj a = AddStatement("y=2+3");
+    MathObj c = Derive(a, {1});
+    Blk(c).indent = Blk(a).indent;
+    StatementFields(c).error = ReManipSelectionError;
+    MathObj b = AddStatement("z=1");
+    MathObj below = AddStatement("w=2");
+    Blk(below).indent = 1;
+    UnselectAll();
+    SelectObj(c, SEL_WHOLE);
+    SelectObj(b, SEL_WHOLE);
+    ConclusionsDivertCascade();
+    // b took over the failed derivation and went, with the row under it.
+    ASSERT_EQ(RowCount(), 2);
+    EXPECT_EQ(Row(0), a);
+    EXPECT_EQ(Row(1), c);
+    EXPECT_EQ(ObjType(c), 'A');
+    EXPECT_EQ(Text(c), "z=1");
+    EXPECT_EQ(StatementFields(c).error, 0);
+}
+
 TEST_F(Conclusions, DivertRefusesWrongSelections) {
     MathObj a = AddStatement("y=2+3");
     MathObj c = Derive(a, {1});

@@ -178,6 +178,26 @@ TEST_F(ManipDriver, AFailureRemovesTheUnchangedConclusionAndIsRaised) {
     EXPECT_EQ(sel[0].obj, part);
 }
 
+TEST_F(ManipDriver, AbandoningRemovesEveryNewConclusion) {
+    MathObj a = AddStatement("y=2+3");
+    MathObj b = AddStatement("x+1");
+    MathObj part = GetSubObj(Expr(a), 1);
+    SelList list{};
+    list[0].set(part, SEL_WHOLE);
+    list[1].set(b, SEL_WHOLE);
+    list[2].set(nullptr, SEL_WHOLE);
+    PrepareManip(list.data(), {}, /*wholeRows=*/false);
+    ASSERT_EQ(RowCount(), 4);
+    EXPECT_EQ(Text(Row(3)), "x+1=x+1");
+    EXPECT_EQ(RowOf(list[0].obj), Row(1));
+    EXPECT_EQ(list[1].obj, GetSubObj(Expr(Row(3)), 1));
+    AbandonManip(list.data());
+    ASSERT_EQ(RowCount(), 2);
+    EXPECT_EQ(list[0].obj, part);
+    EXPECT_EQ(list[1].obj, Expr(b));
+    EXPECT_EQ(_undoCount, 0);
+}
+
 TEST_F(ManipDriver, InsideObjFollowsTheSamePath) {
     test::ObjPtr a = test::ReadOwned("x+y*z");
     test::ObjPtr b = test::ReadOwned("p+q*r");

@@ -4,6 +4,7 @@
 
 #include "app/error_codes.h"
 #include "math/manip_fixture.h"
+#include "notebook/undo.h"
 
 namespace qv {
 namespace {
@@ -138,6 +139,28 @@ TEST_F(ReDerive, ALostContingencyIsNotDerivedAgain) {
     EXPECT_FALSE(ReplaySteps(c));
     EXPECT_FALSE(IsOutOfDate(c));
     EXPECT_EQ(Text(c), "y=5");
+}
+
+TEST_F(ReDerive, AnUndoneConclusionLeavesTheQueue) {
+    MathObj a = AddStatement("y=2+3");
+    MathObj c = Derive(a, {1});
+    Edit(a, "y=1");
+    ASSERT_EQ(Queue().size(), 1u);
+    // Undo keeps the conclusion row, out of the notebook: it is not derived, and it leaves.
+    DoUndo();
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_FALSE(ReComputeStep(*notebook));
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_TRUE(IsOutOfDate(c));
+}
+
+TEST_F(ReDerive, AConclusionFreedOutOfItsNotebookLeavesTheQueue) {
+    MathObj a = AddStatement("y=2+3");
+    MathObj c = Derive(a, {1});
+    Edit(a, "y=1");
+    ASSERT_EQ(Queue().size(), 1u);
+    DisposeObj(DetachFromParent(c));
+    EXPECT_TRUE(Queue().empty());
 }
 
 TEST_F(ReDerive, QueueingKeepsOneEntryPerConclusion) {

@@ -21,6 +21,7 @@
 #include "support/assertion_expectations.h"
 #include "support/x_display.h"
 #include "x11/colour_manager.h"
+#include "x11/font_table.h"
 #include "x11/graphics.h"
 #include "x11/native_port.h"
 #include "x11/picture_port.h"
@@ -167,6 +168,22 @@ TEST_F(Drawing, HornsAndIntegralSignsLandAtThePortOrigin) {
     none->integralSign(oZone{0, 0, 8, 20, 0, 0}, 12, 3, 0, 1, /*noDraw=*/true);
     none->integralSign(oZone{0, 0, 8, 20, 0, 0}, 12, 0, 0, 1, false);
     EXPECT_EQ(ink(*none), std::vector<std::string>(20, std::string(20, '.')));
+}
+
+TEST_F(Drawing, UnderlinedTextIsUnderlinedAcrossItsWidth) {
+    const int32_t font = xFontIndexFor("Helvetica", 12, FONT_UNDERLINE);
+    ASSERT_NE(font, 0);
+    std::unique_ptr<oPixMap> p = blank(60, 20);
+    p->drawDeluxeString("", font, 2, 12, &BLACK, TransferMode::TM_COPY);
+    EXPECT_EQ(ink(*p), std::vector<std::string>(20, std::string(60, '.')));
+    p->drawDeluxeString("mm", font, 2, 12, &BLACK, TransferMode::TM_COPY);
+    const int32_t w = p->stringWidth("mm", font);
+    ASSERT_GT(w, 4);
+    const std::string underline = ink(*p)[13];
+    EXPECT_EQ(underline.substr(2, static_cast<size_t>(w)),
+              std::string(static_cast<size_t>(w), '#'));
+    EXPECT_EQ(underline[static_cast<size_t>(2 + w)], '.');
+    EXPECT_EQ(underline[1], '.');
 }
 
 TEST_F(Drawing, ColoursOnTheTrueColourScreen) {

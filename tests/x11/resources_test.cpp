@@ -11,6 +11,7 @@
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"
 #include "support/recording_port.h"
+#include "x11/alert_dialogs.h"
 
 namespace qv {
 namespace {
@@ -254,8 +255,8 @@ TEST(ResourceTables, BindImageSizesAndHandlers) {
     EXPECT_EQ(splash->extra.image->height, 258);
     EXPECT_EQ(splash->extra.image->x, 0);
     EXPECT_EQ(splash->extra.image->y, 0);
-    // The alert pictures draw through the alert support, which is not built yet.
-    EXPECT_EQ(xResTableEntry(rid_xErrorGraphic)->extra.handler, nullptr);
+    // The alert pictures draw through the alert support.
+    EXPECT_EQ(xResTableEntry(rid_xErrorGraphic)->extra.handler, &xErrorGraphicHandler);
 }
 
 // What a message must not look like: a code, a leftover marker or the bare name.

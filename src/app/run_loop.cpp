@@ -1,0 +1,235 @@
+#include "app/run_loop.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "app/process_services.h"
+#include "app/start_up.h"
+#include "app/trampoline.h"
+#include "framework/pane.h"
+#include "framework/update_list.h"
+#include "framework/window.h"
+#include "notebook/modules.h"
+#include "notebook/open_document.h"
+#include "x11/alert.h"
+#include "x11/colour_manager.h"
+#include "x11/cursor.h"
+#include "x11/file_names.h"
+#include "x11/font_table.h"
+#include "x11/graphics.h"
+#include "x11/input.h"
+#include "x11/key_table.h"
+#include "x11/splash.h"
+#include "x11/window_port.h"
+
+namespace qv {
+
+bool _runLoopIdle = false;
+
+namespace {
+
+// The splash picture: the first colour image.
+constexpr int32_t SPLASH_IMAGE_RID = 0x150001;
+
+void xTimerCB(XtPointer client, XtIntervalId* /*id*/) noexcept;
+
+void addTimer() {
+    if (xAppContext() != nullptr) {
+        XtAppAddTimeOut(xAppContext(), TIMER_INTERVAL_MS, xTimerCB, nullptr);
+    }
+}
+
+void xTimerCB(XtPointer /*client*/, XtIntervalId* /*id*/) noexcept {
+    xTrampoline([] { xTimerTurn(); });
+    // Whatever the turn did, the timer keeps running.
+    addTimer();
+}
+
+// Protocol errors of requests that may fail are trapped where they are issued; any other
+// is ignored, as the program cannot tell what it belonged to.
+int xXErrorHandler(Display* /*display*/, XErrorEvent* /*event*/) noexcept {
+    return 0;
+}
+
+// Xlib ends the process when this returns.
+int xXIOErrorHandler(Display* /*display*/) noexcept {
+    return 0;
+}
+
+void xXtWarningMsgHandler(String, String, String, String, String*, Cardinal*) noexcept {
+    xBeep();
+}
+
+void xXtWarningHandler(String /*message*/) noexcept {
+    xBeep();
+}
+
+// The toolkit cannot go on after an error: returning would let it run on broken state.
+[[noreturn]] void xXtErrorMsgHandler(String, String, String, String, String*, Cardinal*) noexcept {
+    xBeep();
+    std::_Exit(1);
+}
+
+[[noreturn]] void xXtErrorHandler(String /*message*/) noexcept {
+    xBeep();
+    std::_Exit(1);
+}
+
+void installHandlers() {
+    // The toolkit types its handlers as not returning, warnings included; warning handlers
+    // do return, as the toolkit's own does.
+    XtSetWarningHandler(reinterpret_cast<XtErrorHandler>(&xXtWarningHandler));
+    XtSetErrorHandler(reinterpret_cast<XtErrorHandler>(&xXtErrorHandler));
+    XtAppSetWarningMsgHandler(xAppContext(),
+                              reinterpret_cast<XtErrorMsgHandler>(&xXtWarningMsgHandler));
+    XtAppSetErrorMsgHandler(xAppContext(),
+                            reinterpret_cast<XtErrorMsgHandler>(&xXtErrorMsgHandler));
+    XSetErrorHandler(xXErrorHandler);
+    XSetIOErrorHandler(xXIOErrorHandler);
+}
+
+// Steps 2 to 12 of the run function; any error ends the program with status 1.
+void startRunning(int argc, char** argv) {
+    installHandlers();
+    (void)xColourInit();
+    (void)xInitKeyTable();
+    xInitGraphics();
+    oInitRootPane();
+    xInitCursors();
+    const bool splash = xTakeArgOption(argc, argv, "-nosplash", 1) == nullptr;
+    xSetSplashShown(splash);
+    if (splash) {
+        xShowSplash(SPLASH_IMAGE_RID);
+        xRealizeSplash();
+    }
+    InitNotebookModules();
+    if (splash) {
+        (void)xCloseSplash();
+    }
+    if (!xPluginMode()) {
+        (void)xOpenCommandLineDocuments(argc, argv);
+        if (_openWindowCount <= 0) {
+            xQuitApplication();
+        }
+    }
+    xStartTimer();
+}
+
+[[noreturn]] void runLoop() {
+    for (;;) {
+        try {
+            ErrorFrame frame;
+            for (;;) {
+                XEvent event{};
+                _runLoopIdle = true;
+                XtAppNextEvent(xAppContext(), &event);
+                _runLoopIdle = false;
+                XtDispatchEvent(&event);
+            }
+        } catch (const QvError& error) {
+            _runLoopIdle = false;
+            xReportLoopError(error.code);
+        } catch (...) {
+            _runLoopIdle = false;
+            xReportUnexpectedError();
+        }
+    }
+}
+
+} // namespace
+
+void xReportLoopError(int32_t code) noexcept {
+    try {
+        xClearFatalErrorFlag();
+        (void)xErrorAlert(code);
+    } catch (...) {
+        xAssertFailed(__FILE__, __LINE__, "error while showing an error");
+    }
+}
+
+void xReportUnexpectedError() noexcept {
+    xAssertFailed(__FILE__, __LINE__, "throw without frame");
+    xReportLoopError(0);
+}
+
+[[noreturn]] void xRunApplication(int argc, char** argv) {
+    try {
+        ErrorFrame frame;
+        startRunning(argc, argv);
+    } catch (const QvError& error) {
+        xReportLoopError(error.code);
+        std::exit(1);
+    }
+    runLoop();
+}
+
+int32_t xOpenCommandLineDocuments(int argc, char** argv) {
+    int32_t opened = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr || argv[i][0] == '-') {
+            continue;
+        }
+        try {
+            ErrorFrame frame;
+            const std::string path = argv[i];
+            OpenDocumentArg(path.c_str(), xGetFileType(path));
+            ++opened;
+        } catch (const QvError& error) {
+            xReportLoopError(error.code);
+        }
+    }
+    // A document that failed to open does not count: the user is asked for one.
+    if (opened == 0) {
+        OpenDocumentArg(nullptr, 0);
+    }
+    return opened;
+}
+
+void xStartTimer() {
+    _runLoopIdle = true;
+    addTimer();
+}
+
+void xTimerTurn() {
+    if (_runLoopIdle) {
+        xIdleUpdate(true);
+    }
+    // TODO(plugin): the plug-in message queue is served here once the pipe reader exists;
+    // until then plug-in mode receives no messages.
+}
+
+void xIdleUpdate(bool frontWindow) {
+    if (frontWindow && _frontWindow != nullptr) {
+        oWindow* front = _frontWindow;
+        (void)xUpdateCursor(front);
+        if (!front->idle()) {
+            oWindow::tickCaret(_frontWindow);
+        }
+    }
+    for (void* entry = _updateList.first(); entry != nullptr; entry = _updateList.next()) {
+        auto* port = static_cast<InternalWindowPort*>(entry);
+        if (port->hasPendingUpdate()) {
+            port->sendUpdate(/*drop=*/true);
+        }
+    }
+    _updateList.clear();
+}
+
+void xQuitApplication() {
+    ShutdownNotebookModules();
+    xReleaseStdFonts();
+    if (xTopShell != nullptr && XtIsRealized(xTopShell)) {
+        XtUnrealizeWidget(xTopShell);
+    }
+    if (xgGraph.xoDisplay != nullptr) {
+        XFlush(xgGraph.xoDisplay);
+    }
+    std::exit(0);
+}
+
+} // namespace qv

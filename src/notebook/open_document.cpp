@@ -1,0 +1,58 @@
+#include "notebook/open_document.h"
+
+#include <string>
+
+#include "app/error_stack.h"
+#include "x11/alert.h"
+#include "x11/file_dialog.h"
+#include "x11/file_names.h"
+#include "x11/resources_strings.h"
+
+namespace qv {
+namespace {
+
+// The open dialog offers notebooks.
+constexpr const char* NOTEBOOK_KINDS = "n";
+
+void askAndOpen() {
+    std::string chosen;
+    if (!xAskOpenFile(xGetResString(ChooseNotebookToOpenString), chosen, NOTEBOOK_KINDS)) {
+        return;
+    }
+    OpenDocumentArg(chosen.c_str(), xGetFileType(chosen));
+}
+
+} // namespace
+
+void FeatureNotAvailable() {
+    (void)xErrorAlert(NotYetImplementedError);
+}
+
+void OpenDocumentArg(const char* path, char kind) {
+    if (path == nullptr) {
+        askAndOpen();
+        return;
+    }
+    switch (kind) {
+    case file_kind::MISSING:
+        xThrowFileError(path, oFileNotFoundError);
+    case file_kind::CATALOG:
+        return;
+    case file_kind::FOLDER: {
+        std::string folder = path;
+        if (folder.empty() || folder.back() != '/') {
+            folder += '/';
+        }
+        xSetFileDialogFolder(folder);
+        askAndOpen();
+        return;
+    }
+    default:
+        // TODO(notebook-views): notebooks, starters and other files open as notebooks once
+        // notebook views exist; until then opening one says so.
+        FeatureNotAvailable();
+        return;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,18 @@
+#pragma once
+
+// Opening a document named on the command line or chosen in the file dialog.
+
+namespace qv {
+
+// String resource of the open dialog's prompt.
+constexpr int ChooseNotebookToOpenString = 66070;
+
+// With a path of kind `kind` (a file kind character): opens the document. A missing file
+// throws oFileNotFoundError with the path as parameter; a catalog opens nothing; a folder
+// asks for a notebook in it. With null: asks for a notebook and opens the choice; cancelling
+// opens nothing. Errors go to the caller's frame.
+void OpenDocumentArg(const char* path, char kind);
+// Shows that a feature is not available yet and does nothing else.
+void FeatureNotAvailable();
+
+} // namespace qv

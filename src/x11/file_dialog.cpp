@@ -1,0 +1,177 @@
+#include "x11/file_dialog.h"
+
+#include <X11/Intrinsic.h>
+#include <Xm/FileSB.h>
+#include <Xm/Xm.h>
+
+#include "app/start_up.h"
+#include "app/trampoline.h"
+#include "dialogs/app_dialogs.h"
+#include "dialogs/runner_seam.h"
+#include "x11/dialog.h"
+#include "x11/file_names.h"
+#include "x11/graphics.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+// The label of the replace question that shows the path.
+constexpr int32_t REPLACE_FILE_PATH_RID = 0x20005;
+
+struct FileDialogState {
+    // The folder of the last path chosen, ending in "/"; empty at first.
+    std::string lastFolder;
+    std::string result;
+    bool askReplace = false;
+    bool running = false;
+    std::string replacePath;
+};
+
+FileDialogState state;
+
+// An XmString that frees itself.
+class CompoundString {
+public:
+    explicit CompoundString(const char* text)
+        : value(XmStringCreateLocalized(const_cast<char*>(text != nullptr ? text : ""))) {}
+    ~CompoundString() { XmStringFree(value); }
+    CompoundString(const CompoundString&) = delete;
+    CompoundString& operator=(const CompoundString&) = delete;
+    CompoundString(CompoundString&&) = delete;
+    CompoundString& operator=(CompoundString&&) = delete;
+    XmString get() const { return value; }
+
+private:
+    XmString value = nullptr;
+};
+
+std::string selectedPath(XtPointer call) {
+    auto* data = static_cast<XmFileSelectionBoxCallbackStruct*>(call);
+    if (data == nullptr || data->value == nullptr) {
+        return {};
+    }
+    char* text = nullptr;
+    if (XmStringGetLtoR(data->value, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) == 0 ||
+        text == nullptr) {
+        return {};
+    }
+    std::string path = text;
+    XtFree(text);
+    if (path.size() > MAX_PATH_LENGTH) {
+        path.resize(MAX_PATH_LENGTH);
+    }
+    return path;
+}
+
+void chosen(Widget dialog, XtPointer call) {
+    state.result = selectedPath(call);
+    if (state.askReplace && !state.result.empty() && xFileExists(state.result)) {
+        state.replacePath = state.result;
+        if (RunxReplaceFileDialog(nullptr) != 1) {
+            // Leave the file dialog up for another choice.
+            state.result.clear();
+            return;
+        }
+    }
+    XtUnmanageChild(dialog);
+}
+
+void xFileOkCB(Widget dialog, XtPointer /*client*/, XtPointer call) noexcept {
+    xTrampoline([&] { chosen(dialog, call); });
+}
+
+void xFileCancelCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noexcept {
+    xTrampoline([&] {
+        state.result.clear();
+        XtUnmanageChild(dialog);
+    });
+}
+
+// Runs one file dialog; empty when cancelled.
+std::string runFileDialog(const char* title, const std::string& pattern, bool askReplace) {
+    if (xgGraph.xoDisplay == nullptr || xAppContext() == nullptr) {
+        return {};
+    }
+    Widget dialog = XmCreateFileSelectionDialog(xDialogParentShell(),
+                                                const_cast<char*>("fileselection"), nullptr, 0);
+    if (dialog == nullptr) {
+        return {};
+    }
+    XtAddCallback(dialog, XmNokCallback, xFileOkCB, nullptr);
+    XtAddCallback(dialog, XmNcancelCallback, xFileCancelCB, nullptr);
+    XtUnmanageChild(XmFileSelectionBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+    const CompoundString titleText(title);
+    const CompoundString patternText(pattern.c_str());
+    XtVaSetValues(dialog, XmNdialogTitle, titleText.get(), XmNpattern, patternText.get(),
+                  XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+    if (!state.lastFolder.empty()) {
+        const CompoundString folder(state.lastFolder.c_str());
+        XtVaSetValues(dialog, XmNdirectory, folder.get(), nullptr);
+    }
+    state.result.clear();
+    state.askReplace = askReplace;
+    state.running = true;
+    XtManageChild(dialog);
+    while (XtIsManaged(dialog)) {
+        XtAppProcessEvent(xAppContext(), XtIMAll);
+    }
+    state.running = false;
+    state.askReplace = false;
+    XtDestroyWidget(XtParent(dialog));
+    std::string result = state.result;
+    if (!result.empty()) {
+        state.lastFolder = xDirName(result) + "/";
+    }
+    return result;
+}
+
+} // namespace
+
+namespace {
+
+int32_t runOpen(void* data) {
+    auto* request = static_cast<FileRequest*>(data);
+    request->path = runFileDialog(request->prompt, xFileTypePattern(request->kindLetters), false);
+    return request->path.empty() ? 0 : 1;
+}
+
+int32_t runSave(void* data) {
+    auto* request = static_cast<FileRequest*>(data);
+    request->path = runFileDialog(request->prompt, "", true);
+    return request->path.empty() ? 0 : 1;
+}
+
+} // namespace
+
+bool xAskOpenFile(const char* prompt, std::string& out, const char* kindLetters) {
+    FileRequest request{prompt, kindLetters, {}};
+    if (xRunDialogRunner("xAskOpenFile", &request, &runOpen) == 0 || request.path.empty()) {
+        return false;
+    }
+    out = request.path;
+    return true;
+}
+
+bool xAskSaveFile(const char* prompt, std::string& out) {
+    FileRequest request{prompt, nullptr, {}};
+    if (xRunDialogRunner("xAskSaveFile", &request, &runSave) == 0 || request.path.empty()) {
+        return false;
+    }
+    out = request.path;
+    return true;
+}
+
+void xSetFileDialogFolder(const std::string& folder) {
+    state.lastFolder = folder;
+}
+
+const std::string& xReplaceFilePath() {
+    return state.replacePath;
+}
+
+void ReplaceFileFillName() {
+    (void)xSetItemText(REPLACE_FILE_PATH_RID, state.replacePath.c_str());
+}
+
+} // namespace qv

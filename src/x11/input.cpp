@@ -1,0 +1,369 @@
+#include "x11/input.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <Xm/Protocols.h>
+#include <Xm/Xm.h>
+
+#include "app/assert_log.h"
+#include "app/error_stack.h"
+#include "app/run_loop.h"
+#include "app/start_up.h"
+#include "app/trampoline.h"
+#include "dialogs/app_dialogs.h"
+#include "framework/window.h"
+#include "x11/cursor.h"
+#include "x11/dialog.h"
+#include "x11/double_click.h"
+#include "x11/graphics.h"
+#include "x11/key_codes.h"
+#include "x11/window_port.h"
+#include "x11/x_helpers.h"
+
+namespace qv {
+
+uint8_t _contextHelpMode = 0;
+uint8_t _focusJustArrived = 0;
+uint8_t _doubleClick = 0;
+uint8_t _rightButtonClick = 0;
+int32_t _helpTopicId = 0;
+int32_t _lastCursorKind = 0;
+
+namespace {
+
+// The label of the context-help dialog that shows the text.
+constexpr int32_t CONTEXT_HELP_TEXT_RID = 0x20015;
+constexpr unsigned RIGHT_BUTTON = 3;
+// Button 1 to 3 bits of a pointer state.
+constexpr unsigned BUTTON_BITS = Button1Mask | Button2Mask | Button3Mask;
+
+Display* display() {
+    return xgGraph.xoDisplay;
+}
+
+InternalWindowPort* windowPort(XtPointer client) {
+    auto* half = static_cast<InternalPortBase*>(client);
+    return half != nullptr && half->isPortType(iWINDOW_PORT)
+               ? static_cast<InternalWindowPort*>(half)
+               : nullptr;
+}
+
+void exposed(Widget /*widget*/, XtPointer client, XtPointer call) {
+    auto* data = static_cast<XmDrawingAreaCallbackStruct*>(call);
+    if (data == nullptr || data->reason != XmCR_EXPOSE || data->event == nullptr ||
+        data->event->xexpose.count != 0) {
+        return;
+    }
+    auto* port = static_cast<InternalWidgetPort*>(static_cast<InternalPortBase*>(client));
+    (void)xCollectGraphicsExposures(data->event->xexpose.window, nullptr);
+    port->redraw();
+}
+
+void resizedArea(Widget widget, XtPointer client) {
+    InternalWindowPort* port = windowPort(client);
+    if (port == nullptr) {
+        return;
+    }
+    Dimension w = 0;
+    Dimension h = 0;
+    XtVaGetValues(widget, XmNwidth, &w, XmNheight, &h, nullptr);
+    port->resized(w, h);
+}
+
+// Sends the focus back to the running dialog.
+void refocusDialog() {
+    Widget dialogShell = xoCurrentDialog != nullptr ? XtParent(xoCurrentDialog) : nullptr;
+    if (dialogShell != nullptr && XtWindow(dialogShell) != 0) {
+        XMapRaised(display(), XtWindow(dialogShell));
+        XSetInputFocus(display(), XtWindow(dialogShell), RevertToParent, CurrentTime);
+    }
+    _focusPort = nullptr;
+}
+
+void focused(XtPointer client) {
+    if (_inModalDialog) {
+        refocusDialog();
+        return;
+    }
+    _focusJustArrived = 1;
+    InternalWindowPort* port = windowPort(client);
+    if (port == nullptr || port == _focusPort) {
+        return;
+    }
+    oWindow* window = port->window();
+    if (window != nullptr && window->ready != 0) {
+        if (window->isFloater()) {
+            if (_focusPort != nullptr) {
+                _focusPort->raise(true);
+            }
+        } else {
+            if (_floaterPort != nullptr && _floaterPort != _focusPort) {
+                _floaterPort->raise(false);
+            }
+            window->activate();
+        }
+    }
+    _focusPort = port;
+}
+
+void keyPressed(XtPointer client, XEvent* event) {
+    xSetModifierState(event->xkey.state);
+    const int32_t code = xTranslateKeyEvent(event);
+    InternalWindowPort* port = windowPort(client);
+    if (code == 0 || port == nullptr) {
+        return;
+    }
+    oWindow* window = port->window();
+    if (window != nullptr && window->isFloater()) {
+        window = _frontWindow;
+        if (window == nullptr) {
+            return;
+        }
+        if (InternalWindowPort* front = window->port()) {
+            front->raise(true);
+        }
+    }
+    if (window != nullptr && window->ready != 0 && window->content != nullptr) {
+        (void)window->content->keyDown(code);
+    }
+}
+
+void buttonPressed(Widget widget, XtPointer client, XEvent* event) {
+    if (_focusJustArrived != 0) {
+        _focusJustArrived = 0;
+        XSync(display(), False);
+        XEvent visibility{};
+        if (XCheckTypedEvent(display(), VisibilityNotify, &visibility) != 0) {
+            // This press raised the window; it does nothing inside it.
+            return;
+        }
+    }
+    xSetModifierState(event->xbutton.state);
+    _doubleClick = xIsDoubleClick(widget, event) ? 1 : 0;
+    _rightButtonClick = event->xbutton.button == RIGHT_BUTTON ? 1 : 0;
+    auto* port = static_cast<InternalWidgetPort*>(static_cast<InternalPortBase*>(client));
+    if (port == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "iwp");
+        return;
+    }
+    port->click(event->xbutton.x, event->xbutton.y);
+}
+
+void windowClosed(XtPointer client) {
+    InternalWindowPort* port = windowPort(client);
+    if (port == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "iwp && iwp->isPortType( iWINDOW_PORT )");
+        return;
+    }
+    if (port->shell == xTopShell) {
+        return;
+    }
+    if (_inModalDialog) {
+        _dialogResult = 0;
+        return;
+    }
+    oWindow* window = port->window();
+    if (window != nullptr) {
+        (void)window->close();
+    }
+    if (_openWindowCount <= 0 && !xPluginMode()) {
+        xQuitApplication();
+    }
+}
+
+// The trampolines handed to Xt.
+void xExposeCB(Widget widget, XtPointer client, XtPointer call) noexcept {
+    xTrampoline([&] { exposed(widget, client, call); });
+}
+void xResizeCB(Widget widget, XtPointer client, XtPointer /*call*/) noexcept {
+    xTrampoline([&] {
+        if (XtIsRealized(widget)) {
+            resizedArea(widget, client);
+        }
+    });
+}
+void xFocusCB(Widget widget, XtPointer client, XtPointer /*call*/) noexcept {
+    xTrampoline([&] {
+        if (XtIsRealized(widget)) {
+            focused(client);
+        }
+    });
+}
+void xKeyPressEH(Widget widget, XtPointer client, XEvent* event, Boolean* /*go*/) noexcept {
+    xTrampoline([&] {
+        if (XtIsRealized(widget)) {
+            keyPressed(client, event);
+        }
+    });
+}
+void xKeyReleaseEH(Widget /*widget*/, XtPointer /*client*/, XEvent* /*event*/,
+                   Boolean* /*go*/) noexcept {
+    xTrampoline([] { xSetModifierState(0); });
+}
+void xButtonReleaseEH(Widget /*widget*/, XtPointer /*client*/, XEvent* event,
+                      Boolean* /*go*/) noexcept {
+    xTrampoline([&] { xSetModifierState(event->xbutton.state); });
+}
+void xButtonPressEH(Widget widget, XtPointer client, XEvent* event, Boolean* /*go*/) noexcept {
+    xTrampoline([&] {
+        if (XtIsRealized(widget)) {
+            buttonPressed(widget, client, event);
+        }
+    });
+}
+// Only makes the server report visibility changes, which a raising click looks for.
+void xVisibilityEH(Widget /*widget*/, XtPointer /*client*/, XEvent* /*event*/,
+                   Boolean* /*go*/) noexcept {
+}
+void xDeleteWindowCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noexcept {
+    xTrampoline([&] { windowClosed(client); });
+}
+
+} // namespace
+
+void xRegisterItemCallbacks(InternalWidgetPort* port) {
+    Widget area = port->drawArea();
+    if (area == nullptr) {
+        return;
+    }
+    auto* client = static_cast<InternalPortBase*>(port);
+    XtAddEventHandler(area, ButtonPressMask, False, xButtonPressEH, client);
+    XtAddEventHandler(area, ButtonReleaseMask, False, xButtonReleaseEH, client);
+    XtAddCallback(area, XmNexposeCallback, xExposeCB, client);
+}
+
+void xRegisterWindowCallbacks(InternalWindowPort* port) {
+    Widget area = port->drawArea();
+    if (area == nullptr) {
+        return;
+    }
+    auto* client = static_cast<InternalPortBase*>(port);
+    XtAddEventHandler(area, ButtonPressMask, False, xButtonPressEH, client);
+    XtAddEventHandler(area, ButtonReleaseMask, False, xButtonReleaseEH, client);
+    XtAddCallback(area, XmNexposeCallback, xExposeCB, client);
+    if (!xPluginMode()) {
+        XtAddCallback(area, XmNresizeCallback, xResizeCB, client);
+    }
+    if (port->form != nullptr) {
+        XtAddCallback(port->form, XmNfocusCallback, xFocusCB, client);
+    }
+    XtAddEventHandler(area, KeyPressMask, False, xKeyPressEH, client);
+    XtAddEventHandler(area, KeyReleaseMask, False, xKeyReleaseEH, client);
+    XtAddEventHandler(area, VisibilityChangeMask, False, xVisibilityEH, client);
+}
+
+void xAddDeleteWindowCallback(Widget shell, InternalWindowPort* port) {
+    Atom deleteWindow = XInternAtom(display(), "WM_DELETE_WINDOW", False);
+    (void)XInternAtom(display(), "WM_PROTOCOLS", False);
+    XmAddWMProtocolCallback(shell, deleteWindow, xDeleteWindowCB,
+                            static_cast<InternalPortBase*>(port));
+}
+
+int32_t oWidget::trackDrag(const DragCallback& move, const DragEndCallback& end,
+                           const DragCallback& /*feedback*/) {
+    auto* half = dynamic_cast<InternalWidgetPort*>(nativePort);
+    Widget area = half != nullptr ? half->drawArea() : nullptr;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned state = 0;
+    if (area == nullptr || XtWindow(area) == 0 ||
+        XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
+            0) {
+        return end ? end({x - originX, y - originY}) : 0;
+    }
+    const unsigned buttons = state & BUTTON_BITS;
+    int lastX = -1;
+    int lastY = -1;
+    while (buttons != 0) {
+        XEvent event{};
+        XtAppNextEvent(xAppContext(), &event);
+        XtDispatchEvent(&event);
+        if (XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y,
+                          &state) == 0 ||
+            (state & BUTTON_BITS) != buttons) {
+            break;
+        }
+        if (x != lastX || y != lastY) {
+            lastX = x;
+            lastY = y;
+            xSetModifierState(state);
+            if (move) {
+                move({x - originX, y - originY});
+            }
+        }
+    }
+    return end ? end({x - originX, y - originY}) : 0;
+}
+
+void xSetContextHelp(bool on) {
+    const uint8_t mode = on ? 1 : 0;
+    if (_contextHelpMode == mode) {
+        return;
+    }
+    _contextHelpMode = mode;
+    _lastCursorKind = -1;
+    const unsigned long cursor = on ? xContextHelpCursor() : xNormalCursor();
+    xForEachPort(
+        [cursor](InternalPortBase& half) {
+            static_cast<InternalWindowPort&>(half).setCursor(cursor, /*onShell=*/false);
+            return true;
+        },
+        iWINDOW_PORT | iSCROLLWINDOW_PORT);
+}
+
+int32_t xUpdateCursor(oWindow* window) {
+    if (_contextHelpMode != 0 || window == nullptr || window->content == nullptr) {
+        return 0;
+    }
+    oPane* content = window->content;
+    auto* half = dynamic_cast<InternalWindowPort*>(content->nativePort);
+    Widget area = half != nullptr ? half->drawArea() : nullptr;
+    if (area == nullptr || XtWindow(area) == 0) {
+        xAssertFailed(__FILE__, __LINE__, "iwp");
+        return 0;
+    }
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned state = 0;
+    if (XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
+        0) {
+        return 0;
+    }
+    const oPoint point{x - content->originX, y - content->originY};
+    if (!oPtInZone(content->bounds, point)) {
+        return 0;
+    }
+    const CursorAnswer answer = content->adjustCursor(point);
+    if (answer.kind != _lastCursorKind) {
+        _lastCursorKind = answer.kind;
+        XDefineCursor(display(), XtWindow(area), xCursorForKind(answer.kind));
+    }
+    return answer.helpId;
+}
+
+void xContextHelpClick(oWindow* window, oPoint point) {
+    if (_contextHelpMode == 0 || window == nullptr || window->content == nullptr) {
+        return;
+    }
+    oPane* content = window->content;
+    const CursorAnswer answer =
+        content->adjustCursor({point.x - content->originX, point.y - content->originY});
+    _helpTopicId = answer.helpId;
+    if (_helpTopicId != 0) {
+        (void)RunxoContextHelpDialog(nullptr);
+    }
+}
+
+void xShowContextHelpText() {
+    (void)xSetItemText(CONTEXT_HELP_TEXT_RID, xErrorMessageText(_helpTopicId));
+}
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+
+// Input routing: the Xt callbacks and event handlers of window ports turn exposes into
+// redraws, size changes into parentResized, focus into activation, key presses into key
+// codes for the front window's content and button presses into clicks through the pane tree.
+// They also keep the pointer cursor in step and implement context help.
+
+#include <cstdint>
+
+#include "framework/zone.h"
+#include "x11/context_help.h"
+
+struct _WidgetRec;
+
+namespace qv {
+
+class oWindow;
+class InternalWidgetPort;
+class InternalWindowPort;
+
+// Set when a window gets the focus; the next button press checks whether it raised it.
+extern uint8_t _focusJustArrived;
+// The last button press completed a double click / was with button 3.
+extern uint8_t _doubleClick;
+extern uint8_t _rightButtonClick;
+// Help text id the content answered for a context-help click.
+extern int32_t _helpTopicId;
+// The cursor kind last set for the front window; -1 forces the next update to set one.
+extern int32_t _lastCursorKind;
+
+// The callbacks of a window: buttons, expose, resize, focus, keys and visibility.
+void xRegisterWindowCallbacks(InternalWindowPort* port);
+// The callbacks of a dialog item or list box drawn by the program: buttons and expose.
+void xRegisterItemCallbacks(InternalWidgetPort* port);
+// The window manager's close of a shell.
+void xAddDeleteWindowCallback(_WidgetRec* shell, InternalWindowPort* port);
+
+// Sets the front window's pointer cursor for what lies under the pointer; answers the
+// content's help id.
+int32_t xUpdateCursor(oWindow* window);
+// A click while context help is on: shows the help text of what lies under the point.
+void xContextHelpClick(oWindow* window, oPoint point);
+// Puts the text of _helpTopicId into the context-help dialog's label.
+void xShowContextHelpText();
+
+} // namespace qv

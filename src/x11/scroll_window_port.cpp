@@ -1,0 +1,442 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <Xm/DrawingA.h>
+#include <Xm/ScrollBar.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Xm.h>
+
+#include "app/app_resources.h"
+#include "app/assert_log.h"
+#include "app/start_up.h"
+#include "app/trampoline.h"
+#include "framework/scroll_bars.h"
+#include "framework/scroll_pane.h"
+#include "framework/window.h"
+#include "x11/colour_manager.h"
+#include "x11/graphics.h"
+#include "x11/key_codes.h"
+#include "x11/window_port.h"
+#include "x11/x_helpers.h"
+
+namespace qv {
+namespace {
+
+// The drag loop wakes at least this often while no event arrives.
+constexpr unsigned long DRAG_TICK_MS = 33;
+constexpr unsigned BUTTON_BITS = Button1Mask | Button2Mask | Button3Mask;
+
+Display* display() {
+    return xgGraph.xoDisplay;
+}
+
+// Rescales a bar for the panorama and visible size, keeping its value in range.
+void xSetScrollBarScale(Widget bar, int32_t panorama, int32_t visible) {
+    if (bar == nullptr || !XtIsRealized(bar)) {
+        xAssertFailed(__FILE__, __LINE__, "XtIsRealized(scrollbar)");
+        return;
+    }
+    if (panorama <= 0 || visible <= 0) {
+        return;
+    }
+    int value = 0;
+    XtVaGetValues(bar, XmNvalue, &value, nullptr);
+    const ScrollBarScale s = xScrollBarScale(panorama, visible, value, _screenResolution);
+    XmScrollBarSetValues(bar, s.value, s.slider, s.increment, s.pageIncrement, False);
+}
+
+// Moves the bar to show `position`; true when its value changed.
+bool xSetScrollBarValue(Widget bar, int32_t position, int32_t panorama) {
+    if (bar == nullptr || !XtIsRealized(bar)) {
+        xAssertFailed(__FILE__, __LINE__, "XtIsRealized(scrollbar)");
+        return false;
+    }
+    if (panorama <= 0) {
+        return false;
+    }
+    int value = 0;
+    int slider = 0;
+    int increment = 0;
+    int page = 0;
+    XmScrollBarGetValues(bar, &value, &slider, &increment, &page);
+    const int32_t wanted = xScrollBarValueFor(position, panorama, slider);
+    if (wanted == value) {
+        return false;
+    }
+    XmScrollBarSetValues(bar, wanted, slider, increment, page, False);
+    return true;
+}
+
+void scrolled(Widget bar, XtPointer client, XtPointer call) {
+    auto* half = static_cast<InternalPortBase*>(client);
+    auto* data = static_cast<XmScrollBarCallbackStruct*>(call);
+    if (half == nullptr || !half->isPortType(iSCROLLWINDOW_PORT) || data == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "iswp && iswp->isPortType( iSCROLLWINDOW_PORT )");
+        return;
+    }
+    auto* port = static_cast<InternalScrollWindowPort*>(half);
+    oWindow* window = port->window();
+    if (window == nullptr || window->ready == 0) {
+        return;
+    }
+    unsigned char orientation = XmHORIZONTAL;
+    XtVaGetValues(bar, XmNorientation, &orientation, nullptr);
+    if (orientation == XmVERTICAL) {
+        (void)port->scrollYFromBar(data->value, /*drawNow=*/true, /*setBar=*/false);
+    } else {
+        (void)port->scrollXFromBar(data->value, /*drawNow=*/true, /*setBar=*/false);
+    }
+}
+
+void xScrollWindowCB(Widget bar, XtPointer client, XtPointer call) noexcept {
+    xTrampoline([&] { scrolled(bar, client, call); });
+}
+
+void xDragTickCB(XtPointer client, XtIntervalId* /*id*/) noexcept {
+    *static_cast<bool*>(client) = true;
+}
+
+Widget makeBar(const char* name, Widget parent, unsigned char orientation, XtPointer client) {
+    Widget bar =
+        XtVaCreateManagedWidget(name, xmScrollBarWidgetClass, parent, XmNorientation, orientation,
+                                XmNvalue, 0, XmNminimum, 0, XmNmaximum, SCROLL_BAR_RANGE, nullptr);
+    if (bar == nullptr) {
+        return nullptr;
+    }
+    XtAddCallback(bar, XmNvalueChangedCallback, xScrollWindowCB, client);
+    if (xAppResources().dragScrollbar) {
+        XtAddCallback(bar, XmNdragCallback, xScrollWindowCB, client);
+    }
+    return bar;
+}
+
+} // namespace
+
+InternalScrollWindowPort::InternalScrollWindowPort(oWindow* owner)
+    : InternalWindowPort(owner) {
+    kind |= iSCROLLWINDOW_PORT;
+}
+
+oScrollPane* InternalScrollWindowPort::pane() const {
+    oWindow* owner = window();
+    auto* content = owner != nullptr ? dynamic_cast<oScrollPane*>(owner->content) : nullptr;
+    if (content == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "sp");
+    }
+    return content;
+}
+
+void InternalScrollWindowPort::create(const oZone& zone, bool withMenuBar) {
+    QV_CHECK(form == nullptr && shell == nullptr, "(parent == NULL) && (shell == NULL)");
+    if (!createFrame(zone)) {
+        return;
+    }
+    scrolledWindow = XtVaCreateManagedWidget(
+        "scrollwindow", xmScrolledWindowWidgetClass, frame, XmNtopAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_FORM, XmNscrollBarDisplayPolicy, XmSTATIC, XmNscrollingPolicy,
+        XmAPPLICATION_DEFINED, nullptr);
+    if (scrolledWindow == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "scrollwin");
+        return;
+    }
+    auto* client = static_cast<InternalPortBase*>(this);
+    horizontalBar = makeBar("hscroll", scrolledWindow, XmHORIZONTAL, client);
+    QV_CHECK(horizontalBar != nullptr, "hscroll");
+    verticalBar = makeBar("vscroll", scrolledWindow, XmVERTICAL, client);
+    QV_CHECK(verticalBar != nullptr, "vscroll");
+    Widget canvas = XtVaCreateManagedWidget("canvas", xmDrawingAreaWidgetClass, scrolledWindow,
+                                            XmNbackground, xWhitePixel(), nullptr);
+    if (canvas == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "drawarea");
+        return;
+    }
+    area = canvas;
+    XmScrolledWindowSetAreas(scrolledWindow, horizontalBar, verticalBar, canvas);
+    addMenuBar(withMenuBar);
+    finishCreate();
+}
+
+void InternalScrollWindowPort::rescaleBars() {
+    oScrollPane* content = pane();
+    if (content == nullptr) {
+        return;
+    }
+    xSetScrollBarScale(horizontalBar, content->panoramaWidth, content->bounds.width());
+    xSetScrollBarScale(verticalBar, content->panoramaHeight, content->bounds.height());
+}
+
+void InternalScrollWindowPort::resized(int32_t newWidth, int32_t newHeight) {
+    InternalWindowPort::resized(newWidth, newHeight);
+    oScrollPane* content = pane();
+    oWindow* owner = window();
+    if (content == nullptr || owner == nullptr || owner->ready == 0) {
+        return;
+    }
+    rescaleBars();
+    bool changed = false;
+    if (content->panoramaWidth < content->width) {
+        changed = scrollToX(0, /*drawNow=*/false, /*setBar=*/true) || changed;
+    }
+    if (content->panoramaHeight < content->height) {
+        changed = scrollToY(0, /*drawNow=*/false, /*setBar=*/true) || changed;
+    }
+    if (changed) {
+        content->drawZone(content->bounds);
+    }
+}
+
+void InternalScrollWindowPort::updateScrollBars() {
+    oScrollPane* content = pane();
+    if (content == nullptr) {
+        return;
+    }
+    rescaleBars();
+    (void)xSetScrollBarValue(horizontalBar, 0, content->panoramaWidth);
+    (void)xSetScrollBarValue(verticalBar, 0, content->panoramaHeight);
+}
+
+bool InternalScrollWindowPort::scrollToX(int32_t x, bool drawNow, bool setBar) {
+    oScrollPane* content = pane();
+    if (content == nullptr) {
+        return false;
+    }
+    const int32_t target = xClampScrollPosition(x, content->panoramaWidth, content->width);
+    const int32_t old = scrollX;
+    scrollX = target;
+    content->scrollBy(old - target, /*vertical=*/false, drawNow);
+    return setBar ? xSetScrollBarValue(horizontalBar, scrollX, content->panoramaWidth) : true;
+}
+
+bool InternalScrollWindowPort::scrollToY(int32_t y, bool drawNow, bool setBar) {
+    oScrollPane* content = pane();
+    if (content == nullptr) {
+        return false;
+    }
+    const int32_t target = xClampScrollPosition(y, content->panoramaHeight, content->height);
+    const int32_t old = scrollY;
+    scrollY = target;
+    content->scrollBy(old - target, /*vertical=*/true, drawNow);
+    return setBar ? xSetScrollBarValue(verticalBar, scrollY, content->panoramaHeight) : true;
+}
+
+bool InternalScrollWindowPort::scrollXFromBar(int32_t value, bool drawNow, bool setBar) {
+    oScrollPane* content = pane();
+    return content != nullptr &&
+           scrollToX(xScrollPositionFromBar(value, content->panoramaWidth), drawNow, setBar);
+}
+
+bool InternalScrollWindowPort::scrollYFromBar(int32_t value, bool drawNow, bool setBar) {
+    oScrollPane* content = pane();
+    return content != nullptr &&
+           scrollToY(xScrollPositionFromBar(value, content->panoramaHeight), drawNow, setBar);
+}
+
+void InternalScrollWindowPort::setPanorama(int32_t panoramaWidth, int32_t panoramaHeight,
+                                           const oPoint* reveal) {
+    oScrollPane* content = pane();
+    if (content == nullptr) {
+        return;
+    }
+    const int32_t visibleWidth = content->bounds.width();
+    const int32_t visibleHeight = content->bounds.height();
+    const bool atBottom = xScrolledToBottom(scrollY, content->panoramaHeight, visibleHeight);
+    content->panoramaWidth = panoramaWidth;
+    content->panoramaHeight = panoramaHeight;
+    xSetScrollBarScale(horizontalBar, panoramaWidth, visibleWidth);
+    xSetScrollBarScale(verticalBar, panoramaHeight, visibleHeight);
+    bool changed = false;
+    if (content->width > 0 && panoramaWidth > 0 && content->width > panoramaWidth) {
+        changed = scrollToX(0, /*drawNow=*/false, /*setBar=*/true);
+    }
+    if (content->height > 0 && panoramaHeight > 0 && content->height > panoramaHeight) {
+        changed = scrollToY(0, /*drawNow=*/false, /*setBar=*/true) || changed;
+    }
+    if (reveal != nullptr) {
+        if (reveal->x < scrollX || reveal->x > scrollX + content->width - 1) {
+            (void)scrollToX(reveal->x, !changed, /*setBar=*/true);
+        }
+        if (reveal->y < scrollY || reveal->y > scrollY + content->height - 1) {
+            (void)scrollToY(reveal->y, !changed, /*setBar=*/true);
+        }
+    } else if (atBottom) {
+        (void)scrollToY(panoramaHeight - visibleHeight, !changed, /*setBar=*/true);
+    }
+    if (changed) {
+        content->drawZone(content->bounds);
+    }
+}
+
+InternalScrollWindowPort::BarState InternalScrollWindowPort::barState(bool vertical) const {
+    Widget bar = vertical ? verticalBar : horizontalBar;
+    BarState state;
+    if (bar == nullptr) {
+        return state;
+    }
+    int value = 0;
+    int slider = 0;
+    int increment = 0;
+    int page = 0;
+    XmScrollBarGetValues(bar, &value, &slider, &increment, &page);
+    state.value = value;
+    state.slider = slider;
+    state.increment = increment;
+    return state;
+}
+
+void oScrollPane::scrollBy(int32_t delta, bool vertical, bool drawNow) {
+    if (delta == 0) {
+        return;
+    }
+    if (vertical) {
+        originY += delta;
+        oZoneOffset(bounds, 0, -delta);
+    } else {
+        originX += delta;
+        oZoneOffset(bounds, -delta, 0);
+    }
+    clip = bounds;
+    const int32_t size = vertical ? bounds.height() : bounds.width();
+    const int32_t staying = size - std::abs(delta);
+    if (staying <= 0) {
+        if (drawNow) {
+            drawZone(bounds);
+        } else {
+            invalidate(&bounds);
+        }
+        return;
+    }
+    InternalPortBase* half = nativePort;
+    if (half != nullptr && half->gc != nullptr && half->getDrawable() != 0) {
+        const int32_t left = bounds.left + originX;
+        const int32_t top = bounds.top + originY;
+        const int32_t shift = std::abs(delta);
+        const int32_t w = vertical ? bounds.width() : staying;
+        const int32_t h = vertical ? staying : bounds.height();
+        const int32_t fromX = !vertical && delta < 0 ? left + shift : left;
+        const int32_t fromY = vertical && delta < 0 ? top + shift : top;
+        const int32_t toX = !vertical && delta > 0 ? left + shift : left;
+        const int32_t toY = vertical && delta > 0 ? top + shift : top;
+        half->setFunction(X_FUNCTION_COPY);
+        XCopyArea(display(), half->getDrawable(), half->getDrawable(), half->gc, fromX, fromY,
+                  static_cast<unsigned>(w), static_cast<unsigned>(h), toX, toY);
+        XFlush(display());
+    }
+    oZone strip = bounds;
+    if (vertical) {
+        if (delta > 0) {
+            strip.bottom = strip.top + delta;
+        } else {
+            strip.top = strip.bottom + delta;
+        }
+    } else if (delta > 0) {
+        strip.right = strip.left + delta;
+    } else {
+        strip.left = strip.right + delta;
+    }
+    if (!drawNow) {
+        invalidate(&strip);
+        return;
+    }
+    // Parts that the copy could not take (covered by other windows) arrive as graphics
+    // exposures; they are drawn together with the strip.
+    if (half != nullptr && half->getDrawable() != 0) {
+        XSync(display(), False);
+        Region exposed = XCreateRegion();
+        (void)xCollectGraphicsExposures(half->getDrawable(), exposed);
+        XRectangle box{};
+        XClipBox(exposed, &box);
+        XDestroyRegion(exposed);
+        if (box.width > 0 && box.height > 0) {
+            oZone more{box.x - originX,
+                       box.y - originY,
+                       box.x + box.width - originX,
+                       box.y + box.height - originY,
+                       0,
+                       0};
+            oZoneUnion(strip, strip, more);
+        }
+    }
+    drawZone(strip);
+}
+
+int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& end,
+                               const DragCallback& feedback) {
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(nativePort);
+    Widget area = port != nullptr ? port->drawArea() : nullptr;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned state = 0;
+    if (area == nullptr || XtWindow(area) == 0 ||
+        XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
+            0 ||
+        (state & BUTTON_BITS) == 0) {
+        return end ? end({0, 0}) : 0;
+    }
+    const oSize extent = port->drawAreaSize();
+    const unsigned buttons = state & BUTTON_BITS;
+    // The pointer last reported, in drawing-area pixels and in port coordinates.
+    oPoint lastDevice{-1, -1};
+    oPoint last{-1, -1};
+    for (;;) {
+        bool fired = false;
+        XtIntervalId tick = 0;
+        if (XtAppPending(xAppContext()) == 0) {
+            tick = XtAppAddTimeOut(xAppContext(), DRAG_TICK_MS, xDragTickCB, &fired);
+        }
+        XtAppProcessEvent(xAppContext(), XtIMAll);
+        if (tick != 0 && !fired) {
+            XtRemoveTimeOut(tick);
+        }
+        if (XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y,
+                          &state) == 0 ||
+            (state & BUTTON_BITS) != buttons) {
+            break;
+        }
+        if (x != lastDevice.x || y != lastDevice.y) {
+            lastDevice = {x, y};
+            last = {x - originX, y - originY};
+            xSetModifierState(state);
+            if (move) {
+                move(last);
+            }
+        }
+        const InternalScrollWindowPort::BarState across = port->barState(false);
+        const InternalScrollWindowPort::BarState down = port->barState(true);
+        const int32_t u =
+            xAutoScrollAmount(x, extent.width, across.value,
+                              SCROLL_BAR_RANGE - across.slider - across.value, across.increment);
+        const int32_t v =
+            xAutoScrollAmount(y, extent.height, down.value,
+                              SCROLL_BAR_RANGE - down.slider - down.value, down.increment);
+        if (u == 0 && v == 0) {
+            continue;
+        }
+        if (feedback) {
+            feedback(last);
+        }
+        if (u != 0) {
+            (void)port->scrollXFromBar(across.value - u, /*drawNow=*/true, /*setBar=*/true);
+        }
+        if (v != 0) {
+            (void)port->scrollYFromBar(down.value - v, /*drawNow=*/true, /*setBar=*/true);
+        }
+        if (feedback) {
+            feedback(last);
+        }
+        last = {x - originX, y - originY};
+        if (move) {
+            move(last);
+        }
+    }
+    return end ? end({x - originX, y - originY}) : 0;
+}
+
+} // namespace qv

@@ -1,0 +1,611 @@
+#include "x11/window_port.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <Xm/DrawingA.h>
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/Protocols.h>
+#include <Xm/Xm.h>
+
+#include "app/assert_log.h"
+#include "app/start_up.h"
+#include "app/trampoline.h"
+#include "framework/update_list.h"
+#include "framework/window.h"
+#include "gen/atlas_rects.h"
+#include "x11/colour_manager.h"
+#include "x11/cursor.h"
+#include "x11/graphics.h"
+#include "x11/image_atlas.h"
+#include "x11/input.h"
+#include "x11/x_helpers.h"
+
+namespace qv {
+
+InternalWindowPort* _floaterPort = nullptr;
+InternalWindowPort* _focusPort = nullptr;
+Widget xTopShell = nullptr;
+
+namespace {
+
+Display* display() {
+    return xgGraph.xoDisplay;
+}
+
+// The palette keeps this far from the window it makes room in; the window keeps at least
+// YIELD_MIN_HEIGHT pixels.
+constexpr int32_t YIELD_GAP = 32;
+constexpr int32_t YIELD_MIN_HEIGHT = 200;
+
+// Shell sizes are 16-bit.
+constexpr int32_t SHORT_MAX = 0x7FFF;
+// The window icon: colour image 375.
+constexpr int32_t ICON_IMAGE_RID = 0x150177;
+
+// _NET_ACTIVE_WINDOW data: source indication 1 (an application).
+constexpr long NET_ACTIVE_SOURCE_APPLICATION = 1;
+
+void destroyPortCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noexcept {
+    xTrampoline([client] {
+        auto* port = static_cast<InternalWindowPort*>(client);
+        // The shell is gone: the port must not touch it again.
+        port->shell = nullptr;
+        port->form = nullptr;
+    });
+}
+
+// The icon of every shell: cut once from the image atlas.
+Pixmap iconPixmap = 0;
+
+void xSetShellIcon(Widget shell) {
+    if (iconPixmap == 0 && _imageAtlas != 0) {
+        const AtlasRect* rect = xAtlasRect(ICON_IMAGE_RID & 0xFFFF);
+        if (rect == nullptr) {
+            xAssertFailed(__FILE__, __LINE__, "ciRes");
+            return;
+        }
+        iconPixmap = XCreatePixmap(display(), xgGraph.rootWindow, rect->width, rect->height,
+                                   static_cast<unsigned>(_rootDepth));
+        if (iconPixmap == 0) {
+            xAssertFailed(__FILE__, __LINE__, "pelliardIconPixmap");
+            return;
+        }
+        GC gc = XCreateGC(display(), iconPixmap, 0, nullptr);
+        XCopyArea(display(), _imageAtlas, iconPixmap, gc, rect->x, rect->y, rect->width,
+                  rect->height, 0, 0);
+        XFreeGC(display(), gc);
+    }
+    if (iconPixmap != 0) {
+        XtVaSetValues(shell, XmNiconPixmap, iconPixmap, nullptr);
+    }
+}
+
+} // namespace
+
+int32_t xScreenWidth() {
+    return xgGraph.screen != nullptr ? WidthOfScreen(static_cast<Screen*>(xgGraph.screen)) : 0;
+}
+
+int32_t xScreenHeight() {
+    return xgGraph.screen != nullptr ? HeightOfScreen(static_cast<Screen*>(xgGraph.screen)) : 0;
+}
+
+unsigned long xShellWindow(const InternalWindowPort* port) {
+    return port != nullptr && port->shell != nullptr ? XtWindow(port->shell) : 0;
+}
+
+InternalWindowPort::InternalWindowPort(oWindow* owner)
+    : InternalWidgetPort(owner) {
+    kind |= iWINDOW_PORT;
+    if (isFloater()) {
+        QV_CHECK(_floaterPort == nullptr, "two floaters");
+        _floaterPort = this;
+    }
+}
+
+InternalWindowPort::~InternalWindowPort() {
+    (void)_updateList.remove(this);
+    if (_floaterPort == this) {
+        _floaterPort = nullptr;
+    }
+    if (_focusPort == this) {
+        _focusPort = nullptr;
+    }
+    if (shell != nullptr) {
+        XtRemoveCallback(shell, XmNdestroyCallback, destroyPortCB, this);
+        if (!xPluginMode()) {
+            XtDestroyWidget(shell);
+        }
+        shell = nullptr;
+    }
+}
+
+oWindow* InternalWindowPort::window() const {
+    return static_cast<oWindow*>(ownerWidget);
+}
+
+bool InternalWindowPort::isFloater() const {
+    const oWindow* owner = window();
+    return owner != nullptr && owner->isFloater();
+}
+
+void InternalWindowPort::click(int32_t x, int32_t y) {
+    oWindow* owner = window();
+    if (owner == nullptr || owner->ready == 0 || (_frontWindow != owner && !owner->isFloater())) {
+        return;
+    }
+    const oPoint point{x, y};
+    if (_contextHelpMode != 0) {
+        xContextHelpClick(owner, point);
+    } else if (_rightButtonClick != 0) {
+        owner->rightClick(point);
+    } else {
+        owner->click(point);
+    }
+}
+
+void InternalWindowPort::redraw() {
+    oWindow* owner = window();
+    if (owner != nullptr && owner->ready != 0) {
+        owner->redraw();
+    }
+}
+
+void InternalWindowPort::resized(int32_t newWidth, int32_t newHeight) {
+    oWindow* owner = window();
+    if (owner == nullptr || owner->ready == 0 || owner->content == nullptr) {
+        return;
+    }
+    owner->parentResized({newWidth - owner->content->width, newHeight - owner->content->height});
+}
+
+bool InternalWindowPort::createFrame(const oZone& zone) {
+    QV_CHECK(form == nullptr, "parent == NULL");
+    xCreateTopShell(this, zone);
+    if (shell == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "shell");
+        return false;
+    }
+    form = XtVaCreateManagedWidget("window", xmFormWidgetClass, shell, nullptr);
+    if (form == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "parent");
+        return false;
+    }
+    frame =
+        XtVaCreateManagedWidget("frame", xmFrameWidgetClass, form, XmNtopAttachment, XmATTACH_FORM,
+                                XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
+                                XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+    if (frame == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "frame");
+        return false;
+    }
+    return true;
+}
+
+void InternalWindowPort::addMenuBar(bool withMenuBar) {
+    if (!withMenuBar) {
+        return;
+    }
+    menus = xCreateWindowMenus(form);
+    if (!menus || menus->menuBar == nullptr) {
+        return;
+    }
+    auto* bar = static_cast<Widget>(menus->menuBar);
+    XtManageChild(bar);
+    XtVaSetValues(frame, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, bar, nullptr);
+    if (oWindow* owner = window()) {
+        owner->menuBar = menus.get();
+    }
+}
+
+void InternalWindowPort::finishCreate() {
+    if (area == nullptr) {
+        return;
+    }
+    createGC();
+    xRegisterWindowCallbacks(this);
+}
+
+void InternalWindowPort::create(const oZone& zone, bool withMenuBar) {
+    if (!createFrame(zone)) {
+        return;
+    }
+    Widget canvas = XtVaCreateManagedWidget("canvas", xmDrawingAreaWidgetClass, frame,
+                                            XmNbackground, xWhitePixel(), nullptr);
+    if (canvas == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "drawarea");
+        return;
+    }
+    area = canvas;
+    addMenuBar(withMenuBar);
+    finishCreate();
+}
+
+void InternalWindowPort::setTitle(const char* title) {
+    if (title == nullptr || shell == nullptr) {
+        return;
+    }
+    XtVaSetValues(shell, XmNtitle, title, XmNiconName, title, nullptr);
+    XFlush(display());
+}
+
+std::string InternalWindowPort::getTitle() const {
+    if (shell == nullptr) {
+        return {};
+    }
+    char* title = nullptr;
+    XtVaGetValues(shell, XmNtitle, &title, nullptr);
+    return title != nullptr ? std::string(title) : std::string();
+}
+
+void InternalWindowPort::raise(bool withFocus) {
+    if (shell == nullptr || XtWindow(shell) == 0) {
+        return;
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display(), XtWindow(shell), &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+        return;
+    }
+    if (withFocus) {
+        XSetInputFocus(display(), XtWindow(shell), RevertToNone, CurrentTime);
+    }
+    xRaiseShell(this);
+}
+
+void InternalWindowPort::addInvalid(const oZone& zone) {
+    if (!invalidRegion) {
+        invalidRegion = xNewEraseRegion(&zone);
+    } else {
+        xRegionUnionRect(*invalidRegion, zone);
+    }
+}
+
+void InternalWindowPort::sendUpdate(bool drop) {
+    if (!invalidRegion || area == nullptr || XtWindow(area) == 0) {
+        if (drop) {
+            invalidRegion.reset();
+        }
+        return;
+    }
+    const oZone box = xRegionBounds(*invalidRegion);
+    if (!xRegionIsEmpty(*invalidRegion)) {
+        XEvent event{};
+        event.xexpose.type = Expose;
+        event.xexpose.send_event = True;
+        event.xexpose.display = display();
+        event.xexpose.window = XtWindow(area);
+        event.xexpose.x = box.left;
+        event.xexpose.y = box.top;
+        event.xexpose.width = box.width();
+        event.xexpose.height = box.height();
+        event.xexpose.count = 0;
+        XSendEvent(display(), XtWindow(area), True, ExposureMask, &event);
+    }
+    if (drop) {
+        invalidRegion.reset();
+    }
+}
+
+void InternalWindowPort::unrealize() {
+    (void)_updateList.remove(this);
+    if (!xPluginMode() && shell != nullptr) {
+        XtUnrealizeWidget(shell);
+    }
+}
+
+void InternalWindowPort::setCursor(unsigned long cursor, bool onShell) {
+    Widget target = onShell ? shell : area;
+    if (target == nullptr || XtWindow(target) == 0) {
+        return;
+    }
+    XDefineCursor(display(), XtWindow(target), cursor);
+}
+
+oSize InternalWindowPort::drawAreaSize() const {
+    if (area == nullptr) {
+        return {};
+    }
+    Dimension w = 0;
+    Dimension h = 0;
+    XtVaGetValues(area, XmNwidth, &w, XmNheight, &h, nullptr);
+    return {w, h};
+}
+
+void xCreateTopShell(InternalWindowPort* port, const oZone& zone) {
+    const auto clampShort = [](int32_t v) {
+        return static_cast<Dimension>(std::clamp(v, 1, SHORT_MAX));
+    };
+    Widget shell =
+        XtVaAppCreateShell(xAppName(), xAppClass(), topLevelShellWidgetClass, display(), XmNx,
+                           static_cast<Position>(zone.left), XmNy, static_cast<Position>(zone.top),
+                           XmNwidth, clampShort(zone.width()), XmNheight, clampShort(zone.height()),
+                           XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    if (shell == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "shell");
+        return;
+    }
+    port->shell = shell;
+    XtAddCallback(shell, XmNdestroyCallback, destroyPortCB, port);
+    xAddDeleteWindowCallback(shell, port);
+    xSetShellIcon(shell);
+}
+
+void xRealizeWindowShell(InternalWindowPort* port) {
+    if (port->shell == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "shell");
+        return;
+    }
+    if (!XtIsRealized(port->shell)) {
+        XtRealizeWidget(port->shell);
+    }
+    port->setCursor(xNormalCursor(), /*onShell=*/true);
+    if (_contextHelpMode != 0) {
+        port->setCursor(xContextHelpCursor(), /*onShell=*/false);
+    }
+}
+
+void xRaiseShell(InternalWindowPort* port) {
+    if (port == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "toAbove");
+        return;
+    }
+    const Window window = xShellWindow(port);
+    if (window == 0) {
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = NET_ACTIVE_SOURCE_APPLICATION;
+    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = 0;
+    XSendEvent(display(), xgGraph.rootWindow, False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XMapRaised(display(), window);
+}
+
+namespace {
+
+// The size in resize increments when the hints ask for them.
+void hintedSize(const XSizeHints& hints, long supplied, int32_t* width, int32_t* height) {
+    if ((supplied & PResizeInc) == 0 || hints.width_inc == 0 || hints.height_inc == 0) {
+        return;
+    }
+    int baseWidth = 0;
+    int baseHeight = 0;
+    if ((supplied & PBaseSize) != 0) {
+        baseWidth = hints.base_width;
+        baseHeight = hints.base_height;
+    } else if ((supplied & PMinSize) != 0) {
+        baseWidth = hints.min_width;
+        baseHeight = hints.min_height;
+    }
+    *width = (*width - baseWidth) / hints.width_inc;
+    *height = (*height - baseHeight) / hints.height_inc;
+}
+
+} // namespace
+
+bool xGetShellGeometry(unsigned long window, int32_t* x, int32_t* y, int32_t* width,
+                       int32_t* height) {
+    XWindowAttributes attributes{};
+    if (window == 0 || XGetWindowAttributes(display(), window, &attributes) == 0) {
+        return false;
+    }
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display(), window, attributes.root, -attributes.border_width,
+                          -attributes.border_width, &rootX, &rootY, &child);
+    *x = rootX;
+    *y = rootY;
+    *width = attributes.width;
+    *height = attributes.height;
+    XSizeHints hints{};
+    long supplied = 0;
+    int gravity = NorthWestGravity;
+    if (XGetWMNormalHints(display(), window, &hints, &supplied) != 0) {
+        hintedSize(hints, supplied, width, height);
+        if ((supplied & PWinGravity) != 0) {
+            gravity = hints.win_gravity;
+        }
+    }
+    const Window frame = xFindTopLevelWindow(window);
+    if (frame != 0 && frame != window) {
+        XWindowAttributes frameAttributes{};
+        if (XGetWindowAttributes(display(), frame, &frameAttributes) == 0) {
+            return false;
+        }
+        if (gravity == NorthWestGravity || gravity == NorthEastGravity || gravity == WestGravity ||
+            gravity == SouthWestGravity || gravity == SouthEastGravity) {
+            *x = frameAttributes.x;
+        }
+        if (gravity == NorthWestGravity || gravity == NorthGravity || gravity == NorthEastGravity ||
+            gravity == SouthWestGravity || gravity == SouthEastGravity) {
+            *y = frameAttributes.y;
+        }
+    }
+    return true;
+}
+
+void xSetWindowBounds(oWindow* window, const oZone& zone) {
+    InternalWindowPort* port = window != nullptr ? window->port() : nullptr;
+    if (port == nullptr || xShellWindow(port) == 0) {
+        return;
+    }
+    XWindowChanges changes{};
+    changes.x = zone.left;
+    changes.y = zone.top;
+    changes.width = std::max(zone.width(), 1);
+    changes.height = std::max(zone.height(), 1);
+    XReconfigureWMWindow(display(), xShellWindow(port), DefaultScreen(display()),
+                         CWX | CWY | CWWidth | CWHeight, &changes);
+}
+
+namespace {
+
+bool overlapsAcross(const oZone& a, const oZone& b) {
+    return !(a.left >= b.right || b.left >= a.right);
+}
+
+void applyBounds(oWindow* window, const oZone& old, const oZone& bounds) {
+    xSetWindowBounds(window, bounds);
+    window->parentResized({0, bounds.height() - old.height()});
+}
+
+} // namespace
+
+void xFrontWindowYield(const oZone& palette) {
+    if (_frontWindow == nullptr) {
+        return;
+    }
+    oZone b;
+    _frontWindow->getBounds(&b);
+    if (!overlapsAcross(palette, b)) {
+        return;
+    }
+    const oZone old = b;
+    if (b.top < palette.bottom + YIELD_GAP &&
+        palette.bottom + YIELD_GAP + YIELD_MIN_HEIGHT < b.bottom) {
+        b.top = palette.bottom + YIELD_GAP;
+    } else if (palette.top - YIELD_GAP < b.bottom &&
+               b.top < palette.top - YIELD_GAP - YIELD_MIN_HEIGHT) {
+        b.bottom = palette.top - YIELD_GAP;
+    } else {
+        return;
+    }
+    applyBounds(_frontWindow, old, b);
+}
+
+void xFrontWindowReclaim(const oZone& palette) {
+    if (_frontWindow == nullptr) {
+        return;
+    }
+    oZone b;
+    _frontWindow->getBounds(&b);
+    if (!overlapsAcross(palette, b)) {
+        return;
+    }
+    const oZone old = b;
+    if (b.top == palette.bottom + YIELD_GAP &&
+        palette.bottom + YIELD_GAP + YIELD_MIN_HEIGHT < b.bottom) {
+        b.top = palette.top;
+    } else if (b.bottom == palette.top - YIELD_GAP &&
+               b.top < palette.top - YIELD_GAP - YIELD_MIN_HEIGHT) {
+        b.bottom = palette.bottom;
+    } else {
+        return;
+    }
+    applyBounds(_frontWindow, old, b);
+}
+
+Widget xDialogParentShell() {
+    Widget shell = xTopShell;
+    if (_frontWindow != nullptr) {
+        InternalWindowPort* port = _frontWindow->port();
+        if (port != nullptr && port->shell != nullptr) {
+            shell = port->shell;
+        }
+    }
+    QV_CHECK(shell != nullptr, "shell");
+    return shell;
+}
+
+void oPane::invertZone(const oZone& zone) {
+    InternalPortBase* half = nativePort;
+    if (half == nullptr || half->gc == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "iwp");
+        return;
+    }
+    const uint32_t fore = xPixelOfColour(foreColor);
+    const uint32_t back = xPixelOfColour(backColor);
+    XSetForeground(display(), half->gc, fore ^ back);
+    XSetFunction(display(), half->gc, GXxor);
+    const DeviceRect r = xZoneToDeviceRect(*this, zone);
+    XFillRectangle(display(), half->getDrawable(), half->gc, r.x, r.y, r.width, r.height);
+    XSetForeground(display(), half->gc, half->forePixel);
+    XSetFunction(display(), half->gc, GXcopy);
+    half->function = X_FUNCTION_COPY;
+}
+
+void oPane::invertRegion(xRegion& region) {
+    for (const oZone* z = xRegionFirst(region); z != nullptr; z = xRegionNext(region)) {
+        invertZone(*z);
+    }
+}
+
+void oPane::scrollZone(const oZone& zone, int32_t dx, int32_t dy) {
+    const int32_t copyWidth = zone.width() - std::abs(dx);
+    const int32_t copyHeight = zone.height() - std::abs(dy);
+    InternalPortBase* half = nativePort;
+    if (copyWidth <= 0 || copyHeight <= 0 || half == nullptr || half->gc == nullptr) {
+        return;
+    }
+    const int32_t left = zone.left + originX;
+    const int32_t top = zone.top + originY;
+    const int32_t fromX = dx >= 0 ? left : left - dx;
+    const int32_t toX = dx >= 0 ? left + dx : left;
+    const int32_t fromY = dy >= 0 ? top : top - dy;
+    const int32_t toY = dy >= 0 ? top + dy : top;
+    half->setFunction(X_FUNCTION_COPY);
+    const Drawable drawable = half->getDrawable();
+    XCopyArea(display(), drawable, drawable, half->gc, fromX, fromY,
+              static_cast<unsigned>(copyWidth), static_cast<unsigned>(copyHeight), toX, toY);
+    if (dx != 0) {
+        oZone strip = zone;
+        if (dx > 0) {
+            strip.right = zone.left + dx;
+        } else {
+            strip.left = zone.right + dx;
+        }
+        eraseZone(strip);
+    }
+    if (dy != 0) {
+        oZone strip = zone;
+        if (dy > 0) {
+            strip.bottom = zone.top + dy;
+        } else {
+            strip.top = zone.bottom + dy;
+        }
+        eraseZone(strip);
+    }
+}
+
+void xFrameZoneXor(oGraphPort* port, const oZone& zone, int32_t lineWidth) {
+    if (lineWidth < 1) {
+        return;
+    }
+    InternalPortBase* half = port != nullptr ? port->nativePort : nullptr;
+    if (half == nullptr || half->gc == nullptr) {
+        xAssertFailed(__FILE__, __LINE__, "ipb != NULL");
+        return;
+    }
+    XSetForeground(display(), half->gc, xWhitePixel() ^ xBlackPixel());
+    XSetFunction(display(), half->gc, GXxor);
+    (void)xSetLineStyle(half->gc, lineWidth, 0);
+    xDrawRectNorm(half->getDrawable(), half->gc, zone.left + port->originX + lineWidth / 2,
+                  zone.top + port->originY + lineWidth / 2, zone.width() - lineWidth,
+                  zone.height() - lineWidth);
+    XSetForeground(display(), half->gc, half->forePixel);
+    XSetFunction(display(), half->gc, GXcopy);
+    half->function = X_FUNCTION_COPY;
+}
+
+void xFrameRegionXor(oGraphPort* port, xRegion& region, int32_t lineWidth) {
+    for (const oZone* z = xRegionFirst(region); z != nullptr; z = xRegionNext(region)) {
+        xFrameZoneXor(port, *z, lineWidth);
+    }
+}
+
+} // namespace qv

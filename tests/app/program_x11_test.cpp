@@ -1,0 +1,194 @@
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/stub_browser.h"
+#include "support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
+const std::string SHOTS = std::string(QV_TEST_PROGRAM_DIR) + "/test-output";
+
+// The first line of a command's output, without its newline.
+std::string firstLine(const std::string& command) {
+    std::string line;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return line;
+    }
+    char buffer[256] = {};
+    if (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        line = buffer;
+    }
+    pclose(pipe);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+// The program started with `arguments`, with HOME in a fresh folder; killed if a test
+// leaves it running.
+class RunningProgram {
+public:
+    explicit RunningProgram(const std::vector<std::string>& arguments) {
+        pid = fork();
+        if (pid == 0) {
+            setenv("HOME", home.path().c_str(), 1);
+            // The toolkit keeps memory for the life of the process.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            std::vector<char*> argv{const_cast<char*>(PROGRAM.c_str())};
+            for (const std::string& a : arguments) {
+                argv.push_back(const_cast<char*>(a.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(PROGRAM.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~RunningProgram() {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    RunningProgram(RunningProgram&&) = delete;
+    RunningProgram& operator=(RunningProgram&&) = delete;
+
+    // The wait status once the program ended, or -1 after `seconds`.
+    int waitExit(int seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                return status;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    pid_t pid = -1;
+
+private:
+    test::TempFolder home{"qv-home"};
+    bool ended = false;
+};
+
+// The id of the program's window whose resource name is `name`, waiting up to 20 s; empty
+// when none appears.
+std::string waitForWindow(const std::string& name) {
+    return firstLine("timeout 20 xdotool search --sync --onlyvisible --classname '^" + name +
+                     "$' 2>/dev/null");
+}
+
+void screenshot(const std::string& window, const std::string& name) {
+    mkdir(SHOTS.c_str(), 0755);
+    const std::string command =
+        "import -window " + window + " '" + SHOTS + "/" + name + ".png' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+void typeInto(const std::string& window, const std::string& keys) {
+    const std::string command = "xdotool windowfocus --sync " + window + " key " + keys;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(Program, WithoutArgumentsAsksForANotebookAndCancelEndsWithZero) {
+    RunningProgram program({"-nosplash"});
+    const std::string dialog = waitForWindow("fileselection_popup");
+    ASSERT_FALSE(dialog.empty()) << "no file dialog";
+    screenshot(dialog, "start-up-file-dialog");
+    typeInto(dialog, "Escape");
+    const int status = program.waitExit(20);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Program, MissingDocumentIsShownThenANotebookIsAskedFor) {
+    RunningProgram program({"-NoSplash", "/nope.pld"});
+    const std::string alert = waitForWindow("xErrorDialog_popup");
+    ASSERT_FALSE(alert.empty()) << "no error alert";
+    screenshot(alert, "start-up-missing-document");
+    typeInto(alert, "Return");
+    const std::string dialog = waitForWindow("fileselection_popup");
+    ASSERT_FALSE(dialog.empty()) << "no file dialog after the alert";
+    typeInto(dialog, "Escape");
+    const int status = program.waitExit(20);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Crash logs in /tmp, by name.
+std::vector<std::string> crashLogs() {
+    std::vector<std::string> names;
+    DIR* folder = opendir("/tmp");
+    if (folder == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("QVCrash-", 0) == 0 && name.size() > 3 &&
+            name.compare(name.size() - 3, 3, ".cr") == 0) {
+            names.push_back("/tmp/" + name);
+        }
+    }
+    closedir(folder);
+    return names;
+}
+
+TEST(Program, FloatingPointSignalEndsWithItsNumberAndACrashLog) {
+    test::StubBrowsers browsers({"x-www-browser"}, test::StubBrowsers::SearchPath::STAND_INS_FIRST);
+    const std::vector<std::string> before = crashLogs();
+    RunningProgram program({"-nosplash"});
+    ASSERT_FALSE(waitForWindow("fileselection_popup").empty()) << "the program did not start";
+    ASSERT_EQ(kill(program.pid, SIGFPE), 0);
+    const int status = program.waitExit(30);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), SIGFPE);
+    std::string log;
+    for (const std::string& name : crashLogs()) {
+        bool known = false;
+        for (const std::string& old : before) {
+            known = known || old == name;
+        }
+        if (!known) {
+            log = name;
+        }
+    }
+    ASSERT_FALSE(log.empty()) << "no new crash log";
+    const test::FileText text = test::readWholeFile(log);
+    ASSERT_TRUE(text.ok);
+    EXPECT_EQ(text.text.substr(0, text.text.find('\n')), "Signal Intercepted: 8");
+    // The crash page opens in the browser, started by a process of its own.
+    std::optional<test::StubBrowsers::Start> start;
+    for (int i = 0; i < 200 && !start; ++i) {
+        std::this_thread::sleep_for(50ms);
+        start = browsers.startOf("x-www-browser");
+    }
+    ASSERT_TRUE(start.has_value()) << "the crash page was not opened";
+    EXPECT_EQ(start->firstArgument.rfind("file:/tmp/QVCrashReport-", 0), 0U)
+        << start->firstArgument;
+    std::remove(log.c_str());
+}
+
+} // namespace
+} // namespace qv

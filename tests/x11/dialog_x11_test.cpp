@@ -1,0 +1,263 @@
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <Xm/Xm.h>
+
+#include "app/error_stack.h"
+#include "dialogs/app_dialogs.h"
+#include "gen/rids.h"
+#include "support/app_display.h"
+#include "x11/alert_dialogs.h"
+#include "x11/dialog.h"
+#include "x11/dialog_item.h"
+#include "x11/graphics.h"
+#include "x11/port_base.h"
+#include "x11/resources.h"
+
+namespace qv {
+namespace {
+
+// What the user does while a dialog runs: each action runs on a turn of the modal loop once
+// the running dialog is on the screen, in order.
+std::deque<std::function<void()>>& actions() {
+    static std::deque<std::function<void()>> queue;
+    return queue;
+}
+
+int turnsWaited = 0;
+
+// Keeps the modal loop turning while nothing else happens: it waits for X events only.
+void wakeUp() {
+    Widget shell = xoCurrentDialog != nullptr ? XtParent(xoCurrentDialog) : nullptr;
+    if (shell == nullptr || XtWindow(shell) == 0) {
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = XtWindow(shell);
+    event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "QV_TEST_TURN", False);
+    event.xclient.format = 32;
+    XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
+    XFlush(xgGraph.xoDisplay);
+}
+
+void actOnTurn() {
+    if (actions().empty() || xoCurrentDialog == nullptr || !XtIsRealized(xoCurrentDialog)) {
+        return;
+    }
+    // Let the dialog map and draw before acting.
+    constexpr int SETTLE_TURNS = 10;
+    if (++turnsWaited < SETTLE_TURNS) {
+        XSync(xgGraph.xoDisplay, False);
+        wakeUp();
+        return;
+    }
+    turnsWaited = 0;
+    std::function<void()> action = std::move(actions().front());
+    actions().pop_front();
+    action();
+    // The loop looks at the result only after its next event.
+    wakeUp();
+}
+
+Widget widgetOf(int32_t rid) {
+    ResRecord* record = xResTableEntry(rid);
+    return record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
+}
+
+std::function<void()> press(int32_t buttonRid) {
+    return [buttonRid] {
+        Widget button = widgetOf(buttonRid);
+        ASSERT_NE(button, nullptr);
+        XtCallCallbacks(button, XmNactivateCallback, nullptr);
+    };
+}
+
+class ModalDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::openAppDisplay()) << "no X display";
+        actions().clear();
+        turnsWaited = 0;
+        xSetModalTurnHook(&actOnTurn);
+    }
+    void TearDown() override {
+        xSetModalTurnHook(nullptr);
+        EXPECT_TRUE(actions().empty()) << "actions left over";
+        actions().clear();
+    }
+};
+
+int32_t runError() {
+    AlertRecord record;
+    return RunxErrorDialog(&record);
+}
+int32_t runInfo() {
+    AlertRecord record;
+    return RunxInfoDialog(&record);
+}
+int32_t runReplace() {
+    QuestionRecord record;
+    return RunxReplaceFileDialog(&record);
+}
+int32_t runWebSurf() {
+    return RunWebSurfDialog(nullptr);
+}
+int32_t runWebSurfError() {
+    WebSurfErrorRecord record;
+    return RunWebSurfErrorDialog(&record);
+}
+int32_t runLoadIntTables() {
+    return RunLoadIntTablesDialog(nullptr);
+}
+int32_t runAbout() {
+    AboutRecord record;
+    return RunAboutDialog(&record);
+}
+int32_t runAck() {
+    PicturePageRecord record;
+    return RunAckDialog(&record);
+}
+int32_t runContextHelp() {
+    return RunxoContextHelpDialog(nullptr);
+}
+
+TEST_F(ModalDialogs, EachButtonGivesItsResult) {
+    struct Case {
+        const char* name = nullptr;
+        int32_t (*run)() = nullptr;
+        int32_t button = 0;
+        int32_t expected = 0;
+    };
+    const Case cases[] = {
+        {"error OK", &runError, rid_xErrordlgItem_1_5a9f547b, 1},
+        {"info OK", &runInfo, rid_xInfodlgItem_1_5a9f547b, 1},
+        {"replace", &runReplace, rid_xReplaceFiledlgItem_1_5a968, 1},
+        {"keep", &runReplace, rid_xReplaceFiledlgItem_2_50290, 0},
+        {"help page go on", &runWebSurf, rid_WebSurfdlgItem_1_f98, 1},
+        {"help page not now", &runWebSurf, rid_WebSurfdlgItem_2_2e1a, 0},
+        {"no browser OK", &runWebSurfError, rid_WebSurfErrordlgItem_4_ac5, 1},
+        {"integral table yes", &runLoadIntTables, rid_LoadIntTablesYesGoAhead, 1},
+        {"integral table no", &runLoadIntTables, rid_LoadIntTablesNoNotThisTime, 0},
+        {"about OK", &runAbout, rid_Aboutbut3, 1},
+        {"about acknowledgements", &runAbout, rid_Aboutbut2, 2},
+        {"acknowledgements OK", &runAck, rid_AckdlgItem_1, 1},
+        {"context help OK", &runContextHelp, rid_xoContextHelpdlgItem_1_5aA1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        actions().push_back(press(c.button));
+        EXPECT_EQ(c.run(), c.expected);
+        EXPECT_FALSE(xInModalDialog());
+        Widget dialog = xoCurrentDialog;
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(XtIsManaged(dialog));
+    }
+}
+
+TEST_F(ModalDialogs, WindowManagerCloseGivesZero) {
+    actions().push_back([] {
+        Widget shell = XtParent(xoCurrentDialog);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = XtWindow(shell);
+        event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(xgGraph.xoDisplay, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
+    });
+    WebSurfErrorRecord record;
+    std::strcpy(record.url, "http://example.org/x");
+    EXPECT_EQ(RunWebSurfErrorDialog(&record), 0);
+    // The values are read back all the same.
+    EXPECT_STREQ(record.url, "http://example.org/x");
+}
+
+TEST_F(ModalDialogs, InnerDialogEndsTheOuterWithZero) {
+    int32_t inner = -1;
+    actions().push_back([&inner] { inner = runInfo(); });
+    actions().push_back(press(rid_xInfodlgItem_1_5a9f547b));
+    EXPECT_EQ(runLoadIntTables(), 0);
+    EXPECT_EQ(inner, 1);
+}
+
+TEST_F(ModalDialogs, EditedAddressComesBack) {
+    actions().push_back([] {
+        (void)xSetItemText(rid_WebSurfErrorURL, "http://example.org/edited");
+        press(rid_WebSurfErrordlgItem_4_ac5)();
+    });
+    WebSurfErrorRecord record;
+    std::strcpy(record.url, "http://example.org/first");
+    EXPECT_EQ(RunWebSurfErrorDialog(&record), 1);
+    EXPECT_STREQ(record.url, "http://example.org/edited");
+}
+
+TEST_F(ModalDialogs, UnopenableDialogAndNoDialog) {
+    constexpr int32_t UNNAMED_DIALOG = 0x11000A;
+    EXPECT_EQ(xOpenDialog(UNNAMED_DIALOG), nullptr);
+    EXPECT_EQ(xModalDialog(nullptr), DIALOG_NONE);
+}
+
+// Dark pixels in the item's drawing area.
+int darkPixels(int32_t itemRid) {
+    oDlgWidget* port = xGetDlgWidget(itemRid);
+    auto* half = dynamic_cast<InternalWidgetPort*>(port->nativePort);
+    Widget area = half->drawArea();
+    const auto w = static_cast<unsigned>(port->width);
+    const auto h = static_cast<unsigned>(port->height);
+    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(area), 0, 0, w, h, AllPlanes, ZPixmap);
+    int dark = 0;
+    for (unsigned y = 0; y < h; ++y) {
+        for (unsigned x = 0; x < w; ++x) {
+            if (XGetPixel(image, static_cast<int>(x), static_cast<int>(y)) ==
+                BlackPixel(xgGraph.xoDisplay, 0)) {
+                ++dark;
+            }
+        }
+    }
+    XDestroyImage(image);
+    return dark;
+}
+
+TEST_F(ModalDialogs, ErrorAlertShowsItsTextAndTheParameter) {
+    struct Case {
+        const char* name = nullptr;
+        const char* parameter = nullptr;
+        bool inked = false;
+    };
+    const Case cases[] = {
+        {"parameter drawn", "/nope.pld", true},
+        {"nothing armed, nothing drawn", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int dark = -1;
+        std::string message;
+        actions().push_back([&] {
+            // The dialog's exposes are handled before its pixels are read.
+            test::pumpEvents(150);
+            dark = darkPixels(rid_xErrorGraphic);
+            message = xGetItemText(rid_xErrorMessage);
+            press(rid_xErrordlgItem_1_5a9f547b)();
+        });
+        xSetErrorParam(c.parameter);
+        xSetAlertText("The file could not be found.");
+        EXPECT_EQ(runError(), 1);
+        EXPECT_EQ(dark > 0, c.inked) << dark << " dark pixels";
+        // The label wraps; its text reads back without the breaks.
+        EXPECT_NE(message.find("could not"), std::string::npos) << message;
+    }
+    xSetErrorParam(nullptr);
+}
+
+} // namespace
+} // namespace qv

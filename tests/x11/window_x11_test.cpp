@@ -1,0 +1,320 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "app/error_stack.h"
+#include "app/run_loop.h"
+#include "framework/scroll_bars.h"
+#include "framework/scroll_pane.h"
+#include "framework/update_list.h"
+#include "framework/window.h"
+#include "support/alert_log.h"
+#include "support/app_display.h"
+#include "x11/graphics.h"
+#include "x11/input.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+constexpr oColor BLACK{0, 0, 0, 255};
+
+// The content of the test window: records what reaches it and can be told to fail.
+class RecordingContent : public oScrollPane {
+public:
+    bool keyDown(int32_t keyCode) override {
+        if (failOnKey) {
+            failOnKey = false;
+            xThrowError(oUserInterruptError);
+        }
+        keys.push_back(keyCode);
+        return true;
+    }
+    void click(oPoint point) override {
+        clicks.push_back(point);
+        doubles.push_back(_doubleClick != 0);
+    }
+    bool idle() override {
+        ++idles;
+        if (failOnIdle) {
+            xThrowError(oUserInterruptError);
+        }
+        return true;
+    }
+    void drawView(const oZone& zone) override { drawn.push_back(zone); }
+
+    std::vector<int32_t> keys;
+    std::vector<oPoint> clicks;
+    std::vector<bool> doubles;
+    std::vector<oZone> drawn;
+    int idles = 0;
+    bool failOnKey = false;
+    bool failOnIdle = false;
+};
+
+std::string run(const std::string& command) {
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return command;
+}
+
+class TestWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::openAppDisplay()) << "no X display";
+        content = new RecordingContent();
+        const oZone where{40, 40, 440, 340, 0, 0};
+        window = oScrollPane::newScrollingWindow(content, "Test window", &where, 0);
+        content->windowReady();
+        oScrollPane::setPanorama(content, 300, 2000, nullptr);
+        window->activate();
+        test::pumpEvents(150);
+        _focusJustArrived = 0;
+    }
+    void TearDown() override {
+        _runLoopIdle = false;
+        delete window;
+        test::pumpEvents(20);
+    }
+
+    [[nodiscard]] unsigned long canvas() const { return XtWindow(window->port()->drawArea()); }
+    void focusCanvas() const {
+        XSetInputFocus(xgGraph.xoDisplay, canvas(), RevertToParent, CurrentTime);
+        test::pumpEvents(50);
+    }
+
+    oWindow* window = nullptr;
+    RecordingContent* content = nullptr;
+};
+
+TEST_F(TestWindow, TypedKeysArriveAsKeyCodes) {
+    focusCanvas();
+    run("xdotool key a shift+Home ctrl+Return F1 Escape ctrl+alt+q shift+Return");
+    test::pumpEvents(200);
+    const std::vector<int32_t> expected{97, 321, 259, 384, 283, 1649, 333};
+    EXPECT_EQ(content->keys, expected);
+}
+
+TEST_F(TestWindow, DoubleClickNeedsTimeAndPlace) {
+    struct Case {
+        const char* name = nullptr;
+        const char* moves = nullptr;
+        bool secondIsDouble = false;
+    };
+    const Case cases[] = {
+        {"quick, same spot",
+         "mousemove --window %lu 30 40 click 1 mousemove --window %lu 30 40 "
+         "click 1",
+         true},
+        {"quick, 3 pixels off",
+         "mousemove --window %lu 30 40 click 1 mousemove --window %lu 33 "
+         "43 click 1",
+         true},
+        {"quick, 4 pixels off",
+         "mousemove --window %lu 30 40 click 1 mousemove --window %lu 34 "
+         "40 click 1",
+         false},
+        {"slow",
+         "mousemove --window %lu 30 40 click 1 sleep 0.4 mousemove --window %lu 30 40 "
+         "click 1",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        content->clicks.clear();
+        content->doubles.clear();
+        // A press elsewhere first, so that no earlier press pairs with the first one.
+        test::pumpEvents(300);
+        char command[256] = {};
+        std::snprintf(command, sizeof command, c.moves, canvas(), canvas());
+        run(std::string("xdotool ") + command);
+        test::pumpEvents(200);
+        ASSERT_EQ(content->doubles.size(), 2U);
+        EXPECT_FALSE(content->doubles[0]);
+        EXPECT_EQ(content->doubles[1], c.secondIsDouble);
+    }
+}
+
+TEST_F(TestWindow, ScrollBarsFollowThePanorama) {
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(window->port());
+    ASSERT_NE(port, nullptr);
+    const int32_t visible = content->bounds.height();
+    const auto down = port->barState(true);
+    EXPECT_EQ(down.slider, visible * SCROLL_BAR_RANGE / 2000);
+    EXPECT_EQ(down.increment, _screenResolution * SCROLL_BAR_RANGE / 2000);
+    // The panorama is narrower than the view: the horizontal slider fills the bar.
+    EXPECT_EQ(port->barState(false).slider, SCROLL_BAR_RANGE);
+
+    content->drawn.clear();
+    EXPECT_TRUE(port->scrollYFromBar(5000, /*drawNow=*/true, /*setBar=*/true) ||
+                port->scrollY == 1000);
+    EXPECT_EQ(port->scrollY, 1000);
+    EXPECT_EQ(content->bounds.top, 1000);
+    EXPECT_EQ(port->barState(true).value, 5000);
+    ASSERT_FALSE(content->drawn.empty());
+    // Only the uncovered strip is drawn: the whole view, since it moved by more than its
+    // height.
+    EXPECT_EQ(content->drawn.front().top, 1000);
+
+    // At the bottom, a growing panorama keeps the view at its end.
+    (void)port->scrollToY(2000, /*drawNow=*/true, /*setBar=*/true);
+    EXPECT_EQ(port->scrollY, 2000 - visible);
+    oScrollPane::setPanorama(content, 300, 2500, nullptr);
+    EXPECT_EQ(port->scrollY, 2500 - visible);
+    // Further up it stays.
+    (void)port->scrollToY(100, /*drawNow=*/true, /*setBar=*/true);
+    oScrollPane::setPanorama(content, 300, 3000, nullptr);
+    EXPECT_EQ(port->scrollY, 100);
+}
+
+TEST_F(TestWindow, SmallScrollDrawsOnlyTheStrip) {
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(window->port());
+    ASSERT_NE(port, nullptr);
+    content->drawn.clear();
+    (void)port->scrollToY(30, /*drawNow=*/true, /*setBar=*/true);
+    ASSERT_EQ(content->drawn.size(), 1U);
+    EXPECT_EQ(content->drawn[0].top, content->bounds.bottom - 30);
+    EXPECT_EQ(content->drawn[0].bottom, content->bounds.bottom);
+}
+
+// The canvas pixels of a row, '#' for black and '.' for anything else.
+std::string canvasRow(unsigned long window, int32_t y, int32_t left, int32_t count) {
+    XImage* image = XGetImage(xgGraph.xoDisplay, window, left, y, static_cast<unsigned>(count), 1,
+                              AllPlanes, ZPixmap);
+    std::string row;
+    for (int32_t x = 0; x < count; ++x) {
+        row += XGetPixel(image, x, 0) == BlackPixel(xgGraph.xoDisplay, 0) ? '#' : '.';
+    }
+    XDestroyImage(image);
+    return row;
+}
+
+TEST_F(TestWindow, ScrollZoneErasesTheUncoveredStrip) {
+    struct Case {
+        const char* name = nullptr;
+        int32_t dx = 0;
+        int32_t dy = 0;
+        // Column 5 of rows 0..9 and row 5 of columns 0..9 of the zone afterwards.
+        const char* column = nullptr;
+        const char* row = nullptr;
+    };
+    constexpr Case cases[] = {
+        {"down by 5: top strip", 0, 5, ".....#####", "##########"},
+        {"up by 5: bottom strip", 0, -5, "#####.....", ".........."},
+        {"right by 3: left strip", 3, 0, "##########", "...#######"},
+        {"too far: nothing happens", 0, 10, "##########", "##########"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const oZone zone{content->bounds.left,
+                         content->bounds.top,
+                         content->bounds.left + 10,
+                         content->bounds.top + 10,
+                         0,
+                         0};
+        content->paintZone(zone, &BLACK);
+        content->scrollZone(zone, c.dx, c.dy);
+        XSync(xgGraph.xoDisplay, False);
+        const int32_t left = zone.left + content->originX;
+        const int32_t top = zone.top + content->originY;
+        std::string column;
+        for (int32_t y = 0; y < 10; ++y) {
+            column += canvasRow(canvas(), top + y, left + 5, 1);
+        }
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(canvasRow(canvas(), top + 5, left, 10), c.row);
+    }
+}
+
+TEST_F(TestWindow, ErrorsInCallbacksAndTimerTurnsAreShownAndTheLoopGoesOn) {
+    test::AlertLog alerts;
+    focusCanvas();
+    content->failOnKey = true;
+    run("xdotool key x y");
+    test::pumpEvents(200);
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].kind, AlertKind::ERROR);
+    EXPECT_EQ(content->keys, std::vector<int32_t>{'y'});
+
+    content->failOnIdle = true;
+    xStartTimer();
+    test::pumpEvents(180);
+    // Every turn failed and was shown; the timer kept coming back.
+    EXPECT_GE(alerts.entries().size(), 3U);
+    EXPECT_GE(content->idles, 2);
+    content->failOnIdle = false;
+    _runLoopIdle = false;
+}
+
+TEST_F(TestWindow, InvalidationBecomesOneExposeAtIdleTime) {
+    content->drawn.clear();
+    const oZone a{10, 10, 20, 20, 0, 0};
+    const oZone b{50, 60, 70, 80, 0, 0};
+    content->invalidate(&a);
+    content->invalidate(&b);
+    EXPECT_TRUE(content->drawn.empty());
+    xIdleUpdate(false);
+    test::pumpEvents(100);
+    ASSERT_FALSE(content->drawn.empty());
+    // The window redraws its content, which covers the pending zones.
+    EXPECT_LE(content->drawn[0].top, 10);
+    EXPECT_GE(content->drawn[0].bottom, 80);
+}
+
+TEST(Windows, CountComesDownExactlyAsItWentUp) {
+    ASSERT_TRUE(test::openAppDisplay());
+    const int32_t before = _openWindowCount;
+    struct Case {
+        const char* name = nullptr;
+        uint8_t flags = 0;
+        bool scrolling = false;
+        int32_t counted = 0;
+    };
+    constexpr Case cases[] = {
+        {"document window", 0x07, false, 1},
+        {"floater", 0x0D, false, 0},
+        {"scrolling document", 0x07, true, 1},
+        {"scrolling floater", 0x0D, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        oWindow* made = nullptr;
+        if (c.scrolling) {
+            auto* pane = new oScrollPane();
+            made = oScrollPane::newScrollingWindow(pane, c.name, nullptr,
+                                                   static_cast<uint8_t>(c.flags & ~oMenuBarWin));
+        } else {
+            made = oPane::newWindow(new oPane(), c.name, nullptr,
+                                    static_cast<uint8_t>(c.flags & ~oMenuBarWin));
+        }
+        EXPECT_EQ(_openWindowCount, before + c.counted);
+        EXPECT_EQ(made->bounds, (oZone{0, 0, DEFAULT_WINDOW_SIZE, DEFAULT_WINDOW_SIZE, 0, 0}));
+        EXPECT_EQ(made->close(), 1);
+        EXPECT_EQ(_openWindowCount, before);
+    }
+}
+
+// A content that refuses to close.
+class StubbornPane : public oPane {
+public:
+    bool closeQuery() override { return false; }
+};
+
+TEST(Windows, RefusedCloseKeepsTheWindowFront) {
+    ASSERT_TRUE(test::openAppDisplay());
+    oWindow* made = oPane::newWindow(new StubbornPane(), "stubborn", nullptr, 0);
+    made->activate();
+    EXPECT_EQ(made->close(), 0);
+    EXPECT_EQ(_frontWindow, made);
+    made->deactivate();
+    EXPECT_EQ(_frontWindow, nullptr);
+    delete made;
+}
+
+} // namespace
+} // namespace qv
