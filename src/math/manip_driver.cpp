@@ -375,23 +375,22 @@ void AbandonManip(SelRec* list) {
 }
 
 MathObj InsideObj(MathObj root, MathObj obj, MathObj other) {
+    // The child indexes from obj up to root, nearest first.
     std::vector<int32_t> path;
     MathObj o = obj;
     for (; o != nullptr && o != root; o = ParentOf(o)) {
         path.push_back(IndexInParent(o));
     }
-    if (o == nullptr) {
-        QV_CHECK(false, "InsideObj");
-        return nullptr;
-    }
-    MathObj result = other;
-    for (auto it = path.rbegin(); it != path.rend() && result != nullptr; ++it) {
-        if (*it < 0 || *it >= SubObjCount(result)) {
-            QV_CHECK(false, "InsideObj");
-            return nullptr;
+    MathObj result = o != nullptr ? other : nullptr;
+    for (size_t i = path.size(); i-- > 0;) {
+        const int32_t index = path[i];
+        if (result == nullptr || index < 0 || index >= SubObjCount(result)) {
+            result = nullptr;
+            break;
         }
-        result = GetSubObj(result, *it);
+        result = GetSubObj(result, index);
     }
+    QV_CHECK(result != nullptr || other == nullptr, "InsideObj");
     return result;
 }
 

@@ -90,6 +90,7 @@ MathObj NewNary(char type, std::vector<MathObj>& children) {
 
 MathObj CofactorDeterminant(MathObj m, MatrixDims dims) {
     std::vector<MathObj> terms;
+    terms.reserve(static_cast<size_t>(dims.rows));
     for (int32_t i = 0; i < dims.rows; ++i) {
         MathObj term =
             NewProductObj(CopyElement(m, dims, i, 0), MatrixDeterminant(Minor(m, dims, i, 0)));
@@ -182,6 +183,7 @@ MathObj RowReductionDeterminant(MathObj m, MatrixDims dims) {
         EliminateBelow(work, dims, i);
     }
     std::vector<MathObj> diagonal;
+    diagonal.reserve(static_cast<size_t>(dims.rows));
     for (int32_t i = 0; i < dims.rows; ++i) {
         diagonal.push_back(CopyElement(work, dims, i, i));
     }
@@ -250,34 +252,46 @@ MathObj ScaleMatrix(MathObj m, MathObj s, bool sOnLeft) {
     return m;
 }
 
+namespace {
+
+// Both matrices: element (i, j) is the sum of a(i, k) b(k, j); null when shapes differ.
+MathObj ProductOfMatrices(MathObj a, MathObj b) {
+    const MatrixDims da = GetMatrixDims(a);
+    const MatrixDims db = GetMatrixDims(b);
+    if (da.columns != db.rows) {
+        return nullptr;
+    }
+    MathObj result = NewMatrixObj(da.rows, db.columns);
+    for (int32_t i = 0; i < da.rows; ++i) {
+        for (int32_t j = 0; j < db.columns; ++j) {
+            std::vector<MathObj> terms;
+            terms.reserve(static_cast<size_t>(da.columns));
+            for (int32_t k = 0; k < da.columns; ++k) {
+                terms.push_back(NewProductObj(CopyElement(a, da, i, k), CopyElement(b, db, k, j)));
+            }
+            SetSubObj(result, i * db.columns + j, UnwrapTrivial(NewNary('+', terms)));
+        }
+    }
+    DisposeObj(a);
+    DisposeObj(b);
+    return result;
+}
+
+} // namespace
+
 MathObj MatrixProduct(MathObj a, MathObj b) {
-    const bool aMatrix = ObjType(a) == 'm';
-    const bool bMatrix = ObjType(b) == 'm';
     MathObj result = nullptr;
-    if (!aMatrix) {
+    if (ObjType(a) != 'm') {
         result = IsScalarLike(a) ? ScaleMatrix(b, a, /*sOnLeft=*/true) : NewProductObj(a, b);
-    } else if (!bMatrix) {
+    } else if (ObjType(b) != 'm') {
         result = IsScalarLike(b) ? ScaleMatrix(a, b, /*sOnLeft=*/false) : NewProductObj(a, b);
     } else {
-        const MatrixDims da = GetMatrixDims(a);
-        const MatrixDims db = GetMatrixDims(b);
-        if (da.columns != db.rows) {
+        result = ProductOfMatrices(a, b);
+        if (result == nullptr) {
             return NewProductObj(a, b);
         }
-        result = NewMatrixObj(da.rows, db.columns);
-        for (int32_t i = 0; i < da.rows; ++i) {
-            for (int32_t j = 0; j < db.columns; ++j) {
-                std::vector<MathObj> terms;
-                for (int32_t k = 0; k < da.columns; ++k) {
-                    terms.push_back(
-                        NewProductObj(CopyElement(a, da, i, k), CopyElement(b, db, k, j)));
-                }
-                SetSubObj(result, i * db.columns + j, UnwrapTrivial(NewNary('+', terms)));
-            }
-        }
-        DisposeObj(a);
-        DisposeObj(b);
     }
+    // A 1 x 1 result is its element.
     if (ObjType(result) == 'm' && SubObjCount(result) == 1) {
         MathObj single = DetachSubObj(result, 0);
         DisposeObj(result);
@@ -326,6 +340,7 @@ MathObj VectorNorm(MathObj v) {
     const MatrixDims dims = GetMatrixDims(v);
     QV_CHECK(dims.rows == 1 || dims.columns == 1, "VectorNorm");
     std::vector<MathObj> squares;
+    squares.reserve(static_cast<size_t>(SubObjCount(v)));
     for (int32_t k = 0; k < SubObjCount(v); ++k) {
         MathObj e = DetachSubObj(v, k);
         squares.push_back(NewSquareObj(e != nullptr ? e : NewPlaceholderObj()));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 #include "app/assert_log.h"
 #include "app/error_codes.h"
@@ -246,71 +247,78 @@ void ConjugateChildren(MathObj x) {
     }
 }
 
+// conj(A B) = conj(B) conj(A) for matrices: the factors are reversed, then conjugated.
+MathObj ConjugateProduct(MathObj x) {
+    if (GetClass(x) == CLASS_MATRIX) {
+        const int32_t n = SubObjCount(x);
+        for (int32_t i = 0; i < n / 2; ++i) {
+            MathObj a = DetachSubObj(x, i);
+            MathObj b = DetachSubObj(x, n - 1 - i);
+            SetSubObj(x, i, b);
+            SetSubObj(x, n - 1 - i, a);
+        }
+    }
+    ConjugateChildren(x);
+    return x;
+}
+
+// A built-in function conjugates its argument; a user function is conjugated whole.
+MathObj ConjugateCall(MathObj x) {
+    if (Child(x, 0) == nullptr || SymbolCodeOf(GetSubObj(x, 0)) == 0) {
+        return NewUnaryObj('a', x);
+    }
+    if (Child(x, 1) != nullptr) {
+        SetSubObj(x, 1, NewUnaryObj('a', DetachSubObj(x, 1)));
+    }
+    return x;
+}
+
+MathObj ConjugateVariable(MathObj x) {
+    if (IsImaginaryUnit(x)) {
+        return NewNegObj(x);
+    }
+    return SymbolCodeOf(x) != 0 ? x : NewUnaryObj('a', x);
+}
+
+// Types whose conjugate is the conjugate of each child.
+bool ConjugatesChildren(char type) {
+    constexpr std::string_view TYPES = "$%'+-/:<=>[]^cdjpsx";
+    return TYPES.find(type) != std::string_view::npos;
+}
+
+// Types whose values are real.
+bool IsRealValued(char type) {
+    constexpr std::string_view TYPES = "!?ir|";
+    return TYPES.find(type) != std::string_view::npos;
+}
+
 MathObj SimpConjugate(MathObj obj) {
     if (Child(obj, 0) == nullptr) {
         return obj;
     }
     MathObj x = SimpOne(DetachFirstSubObj(obj));
     DisposeObj(obj);
-    switch (ObjType(x)) {
-    case '*':
-        if (GetClass(x) == CLASS_MATRIX) {
-            // conj(A B) = conj(B) conj(A) for matrices.
-            const int32_t n = SubObjCount(x);
-            for (int32_t i = 0; i < n / 2; ++i) {
-                MathObj a = DetachSubObj(x, i);
-                MathObj b = DetachSubObj(x, n - 1 - i);
-                SetSubObj(x, i, b);
-                SetSubObj(x, n - 1 - i, a);
-            }
-        }
+    const char type = ObjType(x);
+    if (type == '*') {
+        return ConjugateProduct(x);
+    }
+    if (ConjugatesChildren(type)) {
         ConjugateChildren(x);
         return x;
-    case '$':
-    case '%':
-    case '\'':
-    case '+':
-    case '-':
-    case '/':
-    case ':':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-    case ']':
-    case '^':
-    case 'c':
-    case 'd':
-    case 'j':
-    case 'p':
-    case 's':
-    case 'x':
-        ConjugateChildren(x);
+    }
+    if (IsRealValued(type)) {
         return x;
+    }
+    switch (type) {
     case ';':
-        if (Child(x, 0) != nullptr && SymbolCodeOf(GetSubObj(x, 0)) != 0) {
-            if (Child(x, 1) != nullptr) {
-                SetSubObj(x, 1, NewUnaryObj('a', DetachSubObj(x, 1)));
-            }
-            return x;
-        }
-        return NewUnaryObj('a', x);
-    case '!':
-    case '?':
-    case 'i':
-    case 'r':
-    case '|':
-        return x;
+        return ConjugateCall(x);
     case 'a': {
         MathObj inner = DetachFirstSubObj(x);
         DisposeObj(x);
         return inner;
     }
     case 'v':
-        if (IsImaginaryUnit(x)) {
-            return NewNegObj(x);
-        }
-        return SymbolCodeOf(x) != 0 ? x : NewUnaryObj('a', x);
+        return ConjugateVariable(x);
     default:
         return NewUnaryObj('a', x);
     }

@@ -47,11 +47,70 @@ constexpr int32_t DESCRIPTOR_COUNT_MASK = 0xFF;
 constexpr int32_t PATH_END = -1;
 // Files of the older form name no type or count at a level: any object goes on the path.
 constexpr int32_t UNTYPED_DESCRIPTOR = -1;
+// The penalty for a path whose last level is gone.
+constexpr int64_t LOST_LAST_LEVEL_COST = 15;
 // Children beyond this many are not re-indexed when their count changed.
 constexpr int32_t MAX_RESCALED_CHILDREN = 199;
 
 constexpr int32_t ANSWER_BITS = 2;
 constexpr uint32_t ANSWER_MASK = 3;
+
+// The string resource of each named kind, from kind 1 on; 0 for kind 8, which is unused.
+constexpr std::array<int32_t, LAST_NAMED_STEP> STEP_NAME_STRINGS = {rid_SimplifyString,
+                                                                    rid_ExpandString,
+                                                                    rid_TransformString,
+                                                                    rid_CalculateString,
+                                                                    rid_MiniExpandString,
+                                                                    rid_CollectString,
+                                                                    rid_FactorString,
+                                                                    0,
+                                                                    rid_IsolateString,
+                                                                    rid_MoveOverString,
+                                                                    rid_CommuteString,
+                                                                    rid_TaylorString,
+                                                                    rid_ApplyString,
+                                                                    rid_UnCalculateString,
+                                                                    rid_IntByPartsString,
+                                                                    rid_SubstituteString,
+                                                                    rid_TakeString,
+                                                                    rid_FactorNiceString,
+                                                                    rid_FactorInsideRootString,
+                                                                    rid_MultiplyByOneString,
+                                                                    rid_FactorOverRealString,
+                                                                    rid_RoundItString,
+                                                                    rid_RoundItUpString,
+                                                                    rid_RoundItDownString,
+                                                                    rid_GetRealPartString,
+                                                                    rid_GetImagPartString,
+                                                                    rid_CompleteSquareString,
+                                                                    rid_SolveForEachFactorString,
+                                                                    rid_SolveByNewtonString,
+                                                                    rid_LimitViaFactorString,
+                                                                    rid_LimitViaLHopitalString,
+                                                                    rid_GrabLHSString,
+                                                                    rid_GrabRHSString,
+                                                                    rid_GrabExpressionString,
+                                                                    rid_GrabExpressionString,
+                                                                    rid_FactorPairsString,
+                                                                    rid_SystemToMatrixString,
+                                                                    rid_MatrixToSystemString,
+                                                                    rid_RowReduceString,
+                                                                    rid_RowReduceFullString,
+                                                                    rid_RowReduceDetString,
+                                                                    rid_EigenvalueString,
+                                                                    rid_EigenvectorString,
+                                                                    rid_MatrixDiagonalizeString,
+                                                                    rid_MatrixExpString,
+                                                                    rid_IntByUSubString,
+                                                                    rid_UnionListString,
+                                                                    rid_SortListString,
+                                                                    rid_ConvertTableToListString,
+                                                                    rid_IntersectListString,
+                                                                    rid_XGivenYListString,
+                                                                    rid_JoinListString,
+                                                                    rid_FlattenListString,
+                                                                    rid_SelectInListString,
+                                                                    rid_NumSolveString};
 
 bool IsSpecialPosition(int32_t position) {
     return position >= FIRST_SPECIAL_POSITION && position <= WHOLE_POSITION;
@@ -172,7 +231,7 @@ bool FollowLevel(Locator& loc) {
         const auto [child, i] = FirstChildOfType(loc.p, type);
         if (child == nullptr) {
             // The level is gone: the path ends, or the next level is tried here.
-            loc.cost += b == PATH_END ? 15 : 4 * int64_t{b} + 4;
+            loc.cost += b == PATH_END ? LOST_LAST_LEVEL_COST : 4 * int64_t{b} + 4;
             return b != PATH_END;
         }
         loc.p = child;
@@ -307,9 +366,9 @@ int32_t RememberPath(MathObj row, MathObj obj, int32_t position) {
     std::vector<int32_t> record;
     record.reserve(2 * chain.size() + 4);
     record.push_back(PathDescriptor(expr));
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        record.push_back(IndexInParent(*it));
-        record.push_back(PathDescriptor(*it));
+    for (size_t i = chain.size(); i-- > 0;) {
+        record.push_back(IndexInParent(chain[i]));
+        record.push_back(PathDescriptor(chain[i]));
     }
     record.push_back(PATH_END);
     record.push_back(normal >> HALF_SHIFT);
@@ -417,67 +476,12 @@ LocatedSelection LocateRemembered(MathObj row, std::span<const int32_t> words, s
 // --- Summary ---------------------------------------------------------------------------------
 
 int32_t StepNameString(int32_t kind) {
-    // The string resource of each named kind, from kind 1 on; 0 for kind 8, which is unused.
-    static constexpr std::array<int32_t, LAST_NAMED_STEP> NAMES = {rid_SimplifyString,
-                                                                   rid_ExpandString,
-                                                                   rid_TransformString,
-                                                                   rid_CalculateString,
-                                                                   rid_MiniExpandString,
-                                                                   rid_CollectString,
-                                                                   rid_FactorString,
-                                                                   0,
-                                                                   rid_IsolateString,
-                                                                   rid_MoveOverString,
-                                                                   rid_CommuteString,
-                                                                   rid_TaylorString,
-                                                                   rid_ApplyString,
-                                                                   rid_UnCalculateString,
-                                                                   rid_IntByPartsString,
-                                                                   rid_SubstituteString,
-                                                                   rid_TakeString,
-                                                                   rid_FactorNiceString,
-                                                                   rid_FactorInsideRootString,
-                                                                   rid_MultiplyByOneString,
-                                                                   rid_FactorOverRealString,
-                                                                   rid_RoundItString,
-                                                                   rid_RoundItUpString,
-                                                                   rid_RoundItDownString,
-                                                                   rid_GetRealPartString,
-                                                                   rid_GetImagPartString,
-                                                                   rid_CompleteSquareString,
-                                                                   rid_SolveForEachFactorString,
-                                                                   rid_SolveByNewtonString,
-                                                                   rid_LimitViaFactorString,
-                                                                   rid_LimitViaLHopitalString,
-                                                                   rid_GrabLHSString,
-                                                                   rid_GrabRHSString,
-                                                                   rid_GrabExpressionString,
-                                                                   rid_GrabExpressionString,
-                                                                   rid_FactorPairsString,
-                                                                   rid_SystemToMatrixString,
-                                                                   rid_MatrixToSystemString,
-                                                                   rid_RowReduceString,
-                                                                   rid_RowReduceFullString,
-                                                                   rid_RowReduceDetString,
-                                                                   rid_EigenvalueString,
-                                                                   rid_EigenvectorString,
-                                                                   rid_MatrixDiagonalizeString,
-                                                                   rid_MatrixExpString,
-                                                                   rid_IntByUSubString,
-                                                                   rid_UnionListString,
-                                                                   rid_SortListString,
-                                                                   rid_ConvertTableToListString,
-                                                                   rid_IntersectListString,
-                                                                   rid_XGivenYListString,
-                                                                   rid_JoinListString,
-                                                                   rid_FlattenListString,
-                                                                   rid_SelectInListString,
-                                                                   rid_NumSolveString};
+
     const int32_t k = kind & STEP_KIND_MASK;
     if (k < 1 || k > LAST_NAMED_STEP) {
         return 0;
     }
-    return NAMES[static_cast<size_t>(k - 1)];
+    return STEP_NAME_STRINGS[static_cast<size_t>(k - 1)];
 }
 
 std::string StepsSummary(MathObj conclusion) {

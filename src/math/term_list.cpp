@@ -783,7 +783,7 @@ int32_t CountLeaves(MathObj obj, char op, char inverse) {
 }
 
 void MakeTermList(TermList& list, MathObj obj, char op, char inverse, char power) {
-    list.entries.reserve(static_cast<size_t>(2 * CountLeaves(obj, op, inverse) + LIST_SLACK));
+    list.entries.reserve(2 * static_cast<size_t>(CountLeaves(obj, op, inverse)) + LIST_SLACK);
     list.num = op == '*' ? 1 : 0;
     list.den = 1;
     list.exact = true;

@@ -39,9 +39,9 @@ constexpr int32_t MAX_SPLIT_RATIONAL = 49'999'999;
 // Consumes obj. Sums use ('+', '-', '*'), products ('*', '/', '^').
 void MakeTermList(TermList& list, MathObj obj, char op, char inverse, char power);
 [[nodiscard]] int32_t CountLeaves(MathObj obj, char op, char inverse);
-void CollectTerms(TermList& list, MathObj obj, char op, char inverse, char power, int32_t sign);
-void AppTerm(TermList& list, MathObj obj, char op, char inverse, char power, int32_t sign);
-void AppConstant(TermList& list, MathObj number, char op, int32_t sign);
+void CollectTerms(TermList& list, MathObj x, char op, char inverse, char power, int32_t s);
+void AppTerm(TermList& list, MathObj x, char op, char inverse, char power, int32_t s);
+void AppConstant(TermList& list, MathObj x, char op, int32_t s);
 void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj);
 void CombineTerms(TermList& list, char op);
 // Rebuild the object; the list's entries are handed over.

@@ -210,7 +210,8 @@ MathObj PeriodicValue(double x, const std::vector<int32_t>& terms) {
     const double e = Value(v->a) + v->sign * root;
     const double f = Value(v->a) - v->sign * root;
     Quadratic chosen = *v;
-    if ((x - e) / (f - e) > 0.5) {
+    constexpr double CLOSER_TO_SECOND = 0.5;
+    if ((x - e) / (f - e) > CLOSER_TO_SECOND) {
         chosen.sign = -chosen.sign;
     }
     return QuadraticObj(chosen);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/assert_log.h"
+#include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -12,7 +13,7 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "notebook/error_obj.h"
-#include "numeric/calc_real.h"
+#include "numeric/calc.h"
 
 namespace qv {
 namespace {
@@ -192,9 +193,26 @@ bool Range::advance() {
 }
 
 void Range::putCurrent() {
-    // Binding the value to the variable belongs to the numeric evaluator; the value itself
-    // is kept here for the callers that step through it.
     current = start + index * step;
+    if (RangeIsInvalid(*this) || variable == nullptr) {
+        return;
+    }
+    if (list == nullptr) {
+        BindVarReal(variable, current);
+        return;
+    }
+    // A list element that has no value leaves the variable unbound; the error stays here.
+    try {
+        const ErrorFrame frame;
+        MathObj element = index < SubObjCount(list) ? GetSubObj(list, index) : nullptr;
+        if (element == nullptr) {
+            xThrowError(UndefinedValueError);
+        }
+        Calc(element);
+        BindVarFromStack(variable);
+    } catch (const QvError&) {
+        UnbindVar(variable);
+    }
 }
 
 bool RangeIsInvalid(const Range& range) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 
@@ -23,6 +24,7 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "notebook/error_obj.h"
+#include "notebook/range.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_matrix.h"
@@ -496,6 +498,63 @@ IndexRange ReadIndexRange(MathObj owner, MathObj index, MathObj from, MathObj to
     return {index, lo, hi};
 }
 
+// Frees the range and unbinds its variable however the loop ends.
+class RangeScope {
+public:
+    explicit RangeScope(Range& range)
+        : range_(range) {}
+    ~RangeScope() {
+        try {
+            if (range_.variable != nullptr) {
+                UnbindVar(range_.variable);
+            }
+        } catch (const QvError&) {
+            QV_CHECK(false, "UnbindVar");
+        }
+        RangeFree(range_);
+    }
+    RangeScope(const RangeScope&) = delete;
+    RangeScope& operator=(const RangeScope&) = delete;
+    RangeScope(RangeScope&&) = delete;
+    RangeScope& operator=(RangeScope&&) = delete;
+
+private:
+    Range& range_;
+};
+
+// The sum (or product) of body's values over a range spec "v = a : b": 0 (1) when empty.
+template <class Body>
+void CalcOverRange(MathObj spec, bool product, Body body) {
+    if (spec == nullptr) {
+        ThrowErrorObj(BadRangeSpecError, spec);
+    }
+    Range range;
+    const RangeScope scope(range);
+    range.initFromExpr(spec, 1, RANGE_STEP);
+    if (range.lastIndex < 0) {
+        PushInt(product ? 1 : 0);
+        return;
+    }
+    if (!product) {
+        // The set-up bound the first value.
+        body();
+        for (range.index = 1; range.index <= range.lastIndex; ++range.index) {
+            range.putCurrent();
+            body();
+            AddTop();
+        }
+        return;
+    }
+    // Products run from the last value down.
+    for (range.index = range.lastIndex; range.index >= 0; --range.index) {
+        range.putCurrent();
+        body();
+        if (range.index != range.lastIndex) {
+            MultiplyTop();
+        }
+    }
+}
+
 // The rest of the product from factor k + 1 on, under a summation at k.
 void CalcSumFactor(MathObj product, int32_t k, MathObj sum) {
     if (SubObjCount(sum) == 2) {
@@ -507,7 +566,8 @@ void CalcSumFactor(MathObj product, int32_t k, MathObj sum) {
         return;
     }
     if (SubObjCount(sum) != 3) {
-        ThrowErrorObj(TooAbstractError, sum);
+        CalcOverRange(Child(sum, 0), /*product=*/false, [&] { CalcProduct(product, k + 1); });
+        return;
     }
     const IndexRange range = ReadIndexRange(sum, Child(sum, 0), Child(sum, 1), Child(sum, 2));
     PushInt(0);
@@ -525,7 +585,8 @@ void CalcIndexProduct(MathObj obj) {
         return;
     }
     if (SubObjCount(obj) != 4) {
-        ThrowErrorObj(TooAbstractError, obj);
+        CalcOverRange(Child(obj, 1), /*product=*/true, [&] { CalcChild(obj, 0); });
+        return;
     }
     const IndexRange range = ReadIndexRange(obj, Child(obj, 1), Child(obj, 2), Child(obj, 3));
     PushInt(1);
@@ -652,21 +713,68 @@ MathObj CalcWholeToObj(MathObj obj) {
     return value;
 }
 
-// Restores the error object a typed entry point replaced.
-class ErrorObjScope {
+// Evaluations under way: a typed entry point called inside one (a range bound read while a
+// sum is computed) works above the outer entries instead of emptying the stack.
+int32_t calcNesting = 0;
+
+struct NestingScope {
+    NestingScope() { ++calcNesting; }
+    ~NestingScope() { --calcNesting; }
+    NestingScope(const NestingScope&) = delete;
+    NestingScope& operator=(const NestingScope&) = delete;
+    NestingScope(NestingScope&&) = delete;
+    NestingScope& operator=(NestingScope&&) = delete;
+};
+
+// One typed evaluation. The previous error object comes back on a normal exit; after an
+// error the innermost object stays the error object.
+class CalcSession {
 public:
-    explicit ErrorObjScope(MathObj obj)
-        : saved_(_calcCurrentObj) {
+    CalcSession(MathObj obj, bool useDefinitions)
+        : savedObj_(_calcCurrentObj)
+        , savedTop_(_calcStackTop)
+        , savedFrames_(_calcArgFrames)
+        , savedUse_(_calcUseDefinitions)
+        , nested_(calcNesting > 0)
+        , exceptions_(std::uncaught_exceptions()) {
         SetErrorObj(obj);
+        if (nested_) {
+            _calcUseDefinitions = useDefinitions;
+            _calcArgFrames.fill(nullptr);
+        } else {
+            BeginCalc(useDefinitions);
+        }
     }
-    ~ErrorObjScope() { SetErrorObj(saved_); }
-    ErrorObjScope(const ErrorObjScope&) = delete;
-    ErrorObjScope& operator=(const ErrorObjScope&) = delete;
-    ErrorObjScope(ErrorObjScope&&) = delete;
-    ErrorObjScope& operator=(ErrorObjScope&&) = delete;
+    ~CalcSession() {
+        if (nested_) {
+            _calcStackTop = savedTop_;
+            _calcArgFrames = savedFrames_;
+            _calcUseDefinitions = savedUse_;
+        }
+        if (std::uncaught_exceptions() == exceptions_) {
+            SetErrorObj(savedObj_);
+        }
+    }
+    CalcSession(const CalcSession&) = delete;
+    CalcSession& operator=(const CalcSession&) = delete;
+    CalcSession(CalcSession&&) = delete;
+    CalcSession& operator=(CalcSession&&) = delete;
+
+    void end() const {
+        if (nested_) {
+            QV_CHECK(_calcStackTop == savedTop_, "EndCalc");
+        } else {
+            EndCalc();
+        }
+    }
 
 private:
-    MathObj saved_ = nullptr;
+    MathObj savedObj_ = nullptr;
+    uint8_t* savedTop_ = nullptr;
+    std::array<const uint8_t*, CALC_ARG_FRAMES> savedFrames_{};
+    bool savedUse_ = true;
+    bool nested_ = false;
+    int exceptions_ = 0;
 };
 
 KnowledgeRecord& BindingRecord(MathObj var) {
@@ -692,6 +800,7 @@ void BeginCalc(bool useDefinitions) {
 }
 
 void Calc(MathObj obj) {
+    const NestingScope nesting;
     MathObj saved = _calcCurrentObj;
     SetErrorObj(obj);
     CalcEntry(ObjType(obj))(obj);
@@ -703,47 +812,42 @@ void EndCalc() {
 }
 
 double CalcReal(MathObj obj) {
-    const ErrorObjScope scope(obj);
-    BeginCalc(true);
+    const CalcSession session(obj, true);
     Calc(obj);
     const double x = PopReal();
-    EndCalc();
+    session.end();
     return x;
 }
 
 int32_t CalcInt(MathObj obj) {
-    const ErrorObjScope scope(obj);
-    BeginCalc(true);
+    const CalcSession session(obj, true);
     Calc(obj);
     const int32_t n = PopInt();
-    EndCalc();
+    session.end();
     return n;
 }
 
 Complex CalcComplex(MathObj obj) {
-    const ErrorObjScope scope(obj);
-    BeginCalc(true);
+    const CalcSession session(obj, true);
     Calc(obj);
     const Complex z = PopComplex();
-    EndCalc();
+    session.end();
     return z;
 }
 
 Vec2 CalcVector2(MathObj obj) {
-    const ErrorObjScope scope(obj);
-    BeginCalc(true);
+    const CalcSession session(obj, true);
     Calc(obj);
     const Vec2 v = Pop2Vector();
-    EndCalc();
+    session.end();
     return v;
 }
 
 Vec3 CalcVector3(MathObj obj) {
-    const ErrorObjScope scope(obj);
-    BeginCalc(true);
+    const CalcSession session(obj, true);
     Calc(obj);
     const Vec3 v = Pop3Vector();
-    EndCalc();
+    session.end();
     return v;
 }
 

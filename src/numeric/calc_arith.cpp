@@ -15,7 +15,7 @@ namespace qv {
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 // Negative bases: exponents beyond this size are undefined.
 constexpr double MAX_NEGATIVE_BASE_EXPONENT = 1e9;
@@ -124,7 +124,7 @@ void DivideInts() {
     const int64_t s = TopScalarInt(1);
     const int64_t t = TopScalarInt(0);
     if (t == 0) {
-        ReplaceTwoByReal(s > 0 ? INF : s < 0 ? -INF : NaN);
+        ReplaceTwoByReal(s > 0 ? INF : s < 0 ? -INF : NOT_A_NUMBER);
         return;
     }
     // In 64 bits -2147483648 / -1 is an ordinary quotient (a real, since it does not fit)
@@ -230,7 +230,7 @@ void RealPower() {
     if (!(b >= 0)) {
         const NegativeBasePower kind = ClassifyNegativeBase(x);
         if (kind.undefined) {
-            PushReal(NaN);
+            PushReal(NOT_A_NUMBER);
             return;
         }
         if (kind.one) {
@@ -258,7 +258,7 @@ void RealPower() {
         }
         return;
     }
-    PushReal(NaN);
+    PushReal(NOT_A_NUMBER);
 }
 
 // A real scalar base: the same products as on the stack, in the same order, in doubles.
@@ -376,18 +376,20 @@ Complex ComplexExp(Complex a) {
     double m = std::exp(a.re);
     // An overflow is undefined; an underflow is the 0 it gives.
     if (errno != 0 && m != 0) {
-        m = NaN;
+        m = NOT_A_NUMBER;
     }
     return {m * std::cos(a.im), m * std::sin(a.im)};
 }
 
 Complex ComplexLog(Complex a) {
-    return {0.5 * std::log(a.re * a.re + a.im * a.im), std::atan2(a.im, a.re)};
+    // ln|a| from the squared modulus.
+    constexpr double HALF = 0.5;
+    return {HALF * std::log(a.re * a.re + a.im * a.im), std::atan2(a.im, a.re)};
 }
 
 void NegateTop() {
     if (CalcStackEmpty()) {
-        PushReal(NaN);
+        PushReal(NOT_A_NUMBER);
         return;
     }
     const EntryShape shape = EntryShapeOf(_calcStackTop);
@@ -466,7 +468,7 @@ void SqrtTop() {
     }
     const double x = PopReal();
     if (std::isnan(x)) {
-        PushReal(NaN);
+        PushReal(NOT_A_NUMBER);
     } else if (x >= 0) {
         PushReal(std::sqrt(x));
     } else {

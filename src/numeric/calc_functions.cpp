@@ -24,9 +24,10 @@ namespace qv {
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double PI = std::numbers::pi;
+constexpr double HALF = 0.5;
 constexpr int32_t BASE_MASK = 0x104;
 constexpr int32_t GROUP_MASK = 0xFF0;
 constexpr int32_t COORDINATE_GROUP = 128;
@@ -77,7 +78,7 @@ bool IsInverse(int32_t code) {
 
 // errno-checked evaluation: a domain or range error is undefined.
 double Checked(double value) {
-    return errno != 0 ? NaN : value;
+    return errno != 0 ? NOT_A_NUMBER : value;
 }
 
 double RealBase(int32_t code, double x) {
@@ -108,17 +109,17 @@ double RealBase(int32_t code, double x) {
     case ARCCOSH:
         return Checked(std::log(x + std::sqrt(x * x - 1)));
     case ARCTANH:
-        return Checked(0.5 * std::log((x + 1) / (1 - x)));
+        return Checked(HALF * std::log((x + 1) / (1 - x)));
     case LN:
-        return x < 0 ? NaN : x == 0 ? -INF : std::log(x);
+        return x < 0 ? NOT_A_NUMBER : x == 0 ? -INF : std::log(x);
     default:
         xThrowError(CantUsePredefinedError);
     }
 }
 
 double RoundHalfEven(double x) {
-    const double c = std::floor(x + 0.5);
-    if (c == x + 0.5 && std::fmod(c, 2) != 0) {
+    const double c = std::floor(x + HALF);
+    if (c == x + HALF && std::fmod(c, 2) != 0) {
         return c - 1;
     }
     return c;
@@ -141,12 +142,12 @@ double IntegerGamma(double x) {
 double RealSmallCode(int32_t code, double x) {
     switch (code) {
     case LOG10_CODE:
-        return x < 0 ? NaN : x == 0 ? -INF : std::log10(x);
+        return x < 0 ? NOT_A_NUMBER : x == 0 ? -INF : std::log10(x);
     case REAL_PART_CODE:
     case CONJUGATE_CODE:
         return x;
     case IMAG_PART_CODE:
-        return std::isnan(x) ? NaN : 0;
+        return std::isnan(x) ? NOT_A_NUMBER : 0;
     case GAMMA_CODE:
         return std::isnan(x) || x != std::floor(x) ? Gamma(x) : IntegerGamma(x);
     case FLOOR_CODE:
@@ -180,7 +181,7 @@ Complex ComplexArctan(int32_t code, Complex z) {
         log.im += 2 * PI;
     }
     // -(i/2) log
-    return Scale(TimesI(log), -0.5);
+    return Scale(TimesI(log), -HALF);
 }
 
 Complex ComplexBase(int32_t code, Complex z) {
@@ -216,7 +217,7 @@ Complex ComplexBase(int32_t code, Complex z) {
     case ARCCOSH:
         return ComplexLog(ComplexAdd(z, ComplexSqrtQuad(z, SQRT_QUAD_MINUS_ONE)));
     case ARCTANH:
-        return Scale(ComplexLog(ComplexDiv(ComplexAdd({1, 0}, z), ComplexSub({1, 0}, z))), 0.5);
+        return Scale(ComplexLog(ComplexDiv(ComplexAdd({1, 0}, z), ComplexSub({1, 0}, z))), HALF);
     default:
         xThrowError(CantUsePredefinedError);
     }
@@ -227,9 +228,9 @@ Complex ComplexSmallCode(int32_t code, Complex z) {
     case LOG10_CODE:
         return Scale(ComplexLog(z), LOG10_OF_E);
     case REAL_PART_CODE:
-        return std::isnan(z.im) ? Complex{NaN, NaN} : Complex{z.re, 0};
+        return std::isnan(z.im) ? Complex{NOT_A_NUMBER, NOT_A_NUMBER} : Complex{z.re, 0};
     case IMAG_PART_CODE:
-        return std::isnan(z.re) ? Complex{NaN, NaN} : Complex{z.im, 0};
+        return std::isnan(z.re) ? Complex{NOT_A_NUMBER, NOT_A_NUMBER} : Complex{z.im, 0};
     case GAMMA_CODE:
         return ComplexGamma(z);
     case CONJUGATE_CODE:
@@ -237,7 +238,7 @@ Complex ComplexSmallCode(int32_t code, Complex z) {
     case FLOOR_CODE:
     case CEILING_CODE:
     case ROUND_CODE:
-        return {NaN, NaN};
+        return {NOT_A_NUMBER, NOT_A_NUMBER};
     default:
         xThrowError(CantUsePredefinedError);
     }
@@ -283,7 +284,7 @@ void PushMod(const Pair& p) {
         const auto a = static_cast<int64_t>(p.a.re);
         const auto b = static_cast<int64_t>(p.b.re);
         if (b == 0) {
-            PushReal(NaN);
+            PushReal(NOT_A_NUMBER);
             return;
         }
         // 64-bit: -2147483648 mod -1 is 0 instead of a trap.
@@ -295,13 +296,13 @@ void PushMod(const Pair& p) {
         return;
     }
     if (p.type == CALC_COMPLEX) {
-        PushReal(NaN);
+        PushReal(NOT_A_NUMBER);
         return;
     }
     errno = 0;
     double r = std::fmod(p.a.re, p.b.re);
     if (errno != 0) {
-        PushReal(NaN);
+        PushReal(NOT_A_NUMBER);
         return;
     }
     if (r != 0 && (p.a.re < 0) != (p.b.re < 0)) {
@@ -345,39 +346,39 @@ void PushRandom(const Pair& p) {
     }
     errno = 0;
     const double r = NextRandom(p.a.re, p.b.re);
-    PushReal(errno != 0 ? NaN : r);
+    PushReal(errno != 0 ? NOT_A_NUMBER : r);
 }
 
 void PushCoordinates(MathObj call, int32_t code, MathObj argument) {
     Calc(argument);
     switch (code) {
-    case 128: {
+    case FROM_POLAR_CODE: {
         const Vec2 v = Pop2Vector();
         Push2Vector(v.x * std::cos(v.y), v.x * std::sin(v.y));
         return;
     }
-    case 129: {
+    case TO_POLAR_CODE: {
         const Vec2 v = Pop2Vector();
         Push2Vector(std::hypot(v.x, v.y), std::atan2(v.y, v.x));
         return;
     }
-    case 130: {
+    case FROM_CYLINDRICAL_CODE: {
         const Vec3 v = Pop3Vector();
         Push3Vector(v.x * std::cos(v.y), v.x * std::sin(v.y), v.z);
         return;
     }
-    case 131: {
+    case TO_CYLINDRICAL_CODE: {
         const Vec3 v = Pop3Vector();
         Push3Vector(std::hypot(v.x, v.y), std::atan2(v.y, v.x), v.z);
         return;
     }
-    case 132: {
+    case FROM_SPHERICAL_CODE: {
         const Vec3 v = Pop3Vector();
         Push3Vector(v.x * std::sin(v.y) * std::cos(v.z), v.x * std::sin(v.y) * std::sin(v.z),
                     v.x * std::cos(v.y));
         return;
     }
-    case 133: {
+    case TO_SPHERICAL_CODE: {
         const Vec3 v = Pop3Vector();
         Push3Vector(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z),
                     std::atan2(std::hypot(v.x, v.y), v.z), std::atan2(v.y, v.x));
@@ -399,7 +400,7 @@ void PushElementCount(MathObj call, int32_t code, MathObj argument) {
     }
     const CalcDims dims = target != nullptr ? GetCalcDims(target) : CalcDims{};
     if (dims.rows < 0 || dims.columns < 0) {
-        PushReal(NaN);
+        PushReal(NOT_A_NUMBER);
         return;
     }
     const int32_t value = code == ROWS_OF_CODE      ? dims.rows
@@ -589,7 +590,7 @@ double Gamma(double x) {
     }
     const double a = x - 1;
     const double b = a + GAMMA_SHIFT;
-    return std::exp(std::log(GammaSeries(a) * GAMMA_FACTOR) + (a + 0.5) * std::log(b) - b);
+    return std::exp(std::log(GammaSeries(a) * GAMMA_FACTOR) + (a + HALF) * std::log(b) - b);
 }
 
 Complex ComplexGamma(Complex z) {
@@ -602,7 +603,7 @@ Complex ComplexGamma(Complex z) {
     const Complex a{z.re - 1, z.im};
     const Complex b{a.re + GAMMA_SHIFT, a.im};
     const Complex logS = ComplexLog(Scale(ComplexGammaSeries(a), GAMMA_FACTOR));
-    const Complex power = ComplexMul({a.re + 0.5, a.im}, ComplexLog(b));
+    const Complex power = ComplexMul({a.re + HALF, a.im}, ComplexLog(b));
     return ComplexExp(ComplexSub(ComplexAdd(logS, power), b));
 }
 
@@ -614,14 +615,14 @@ double MinMaxOfList(MathObj obj, int32_t code, double start) {
         }
     }
     if (obj == nullptr) {
-        return NaN;
+        return NOT_A_NUMBER;
     }
     if (ObjType(obj) == 'm') {
         double running = start;
         const int32_t n = SubObjCount(obj);
         for (int32_t i = 0; i < n; ++i) {
             MathObj child = GetSubObj(obj, i);
-            double c = NaN;
+            double c = NOT_A_NUMBER;
             if (child != nullptr && ObjType(child) == 'm') {
                 c = MinMaxOfList(child, code, running);
             } else if (child != nullptr) {

@@ -13,7 +13,7 @@ namespace qv {
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 // A zero pivot is replaced by the smallest normal double so that elimination can go on.
 constexpr double TINY_PIVOT = 2.2250738585072014e-308;
 
@@ -180,7 +180,7 @@ std::vector<Complex> LUInverse(const LUResult<T>& lu, int32_t n) {
         }
         for (int32_t i = 0; i < n; ++i) {
             // A singular matrix has no inverse: every element is undefined.
-            inverse[i * n + c] = lu.singular ? Complex{NaN, 0} : ToComplex(column[i]);
+            inverse[i * n + c] = lu.singular ? Complex{NOT_A_NUMBER, 0} : ToComplex(column[i]);
         }
     }
     return inverse;
@@ -333,29 +333,28 @@ void SubscriptTop() {
     const int32_t c = shape.columns();
     if (shape.levels == 0) {
         const Complex x = ReadElemAsComplex(shape.type, StackEntryData(_calcStackTop), 0);
-        if (index.single) {
-            PushReal(NaN);
-        } else if (index.row == index.column) {
+        const bool undefined = std::isnan(x.re) || std::isnan(x.im);
+        if (!index.single && index.row == index.column) {
             DupTop();
-        } else if (std::isnan(x.re) || std::isnan(x.im)) {
-            PushReal(NaN);
+        } else if (index.single || undefined) {
+            PushReal(NOT_A_NUMBER);
         } else {
             PushInt(0);
         }
     } else if (!index.single) {
         const bool inside =
             index.row >= 0 && index.row < r && index.column >= 0 && index.column < c;
-        inside ? PushElement(base, index.row * c + index.column) : PushReal(NaN);
+        inside ? PushElement(base, index.row * c + index.column) : PushReal(NOT_A_NUMBER);
     } else if (r == 1 || c == 1) {
         const bool inside = index.row >= 0 && index.row < r * c;
-        inside ? PushElement(base, index.row) : PushReal(NaN);
+        inside ? PushElement(base, index.row) : PushReal(NOT_A_NUMBER);
     } else if (index.row >= 0 && index.row < r) {
         for (int32_t j = 0; j < c; ++j) {
             PushElement(base, index.row * c + j);
         }
         BuildMatrix(1, c);
     } else {
-        PushReal(NaN);
+        PushReal(NOT_A_NUMBER);
     }
     DropStackEntries(1, 1);
 }

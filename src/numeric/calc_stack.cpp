@@ -234,8 +234,9 @@ double ReadRealElem(const uint8_t* data, int32_t index) noexcept {
 
 Complex ReadComplexElem(const uint8_t* data, int32_t index) noexcept {
     Complex z;
-    std::memcpy(&z.re, data + index * 2 * sizeof(double), sizeof(double));
-    std::memcpy(&z.im, data + (index * 2 + 1) * sizeof(double), sizeof(double));
+    const auto at = static_cast<size_t>(index) * 2;
+    std::memcpy(&z.re, data + at * sizeof(double), sizeof(double));
+    std::memcpy(&z.im, data + (at + 1) * sizeof(double), sizeof(double));
     return z;
 }
 
@@ -259,8 +260,9 @@ void WriteRealElem(uint8_t* data, int32_t index, double value) noexcept {
 }
 
 void WriteComplexElem(uint8_t* data, int32_t index, Complex value) noexcept {
-    std::memcpy(data + index * 2 * sizeof(double), &value.re, sizeof(double));
-    std::memcpy(data + (index * 2 + 1) * sizeof(double), &value.im, sizeof(double));
+    const auto at = static_cast<size_t>(index) * 2;
+    std::memcpy(data + at * sizeof(double), &value.re, sizeof(double));
+    std::memcpy(data + (at + 1) * sizeof(double), &value.im, sizeof(double));
 }
 
 uint8_t* PushEntry(const EntryShape& shape) {

@@ -7,6 +7,8 @@
 
 #include "app/error_codes.h"
 #include "framework/memory_stream.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/manip_fixture.h"
 #include "notebook/list_item.h"
 #include "support/math_dump.h"
@@ -94,6 +96,15 @@ TEST_F(Conclusions, DeletingASourceRevertsItsConclusionsToStatements) {
     // c2 depended on c1, which is still there.
     EXPECT_EQ(ObjType(c2), 'C');
     EXPECT_EQ(ContingItem(ContingListOf(c2), 0), c1);
+}
+
+TEST_F(Conclusions, ChangingADeclarationUnbindsItsVariables) {
+    MathObj decl = DeclareVar("x", 2, root());
+    MathObj row = AddStatement("x=1");
+    FlushKnowledge();
+    ASSERT_EQ(test::DumpObj(GetSubObj(Expr(row), 0)), "(v x)");
+    CascadeRowChange(decl);
+    EXPECT_EQ(test::DumpObj(GetSubObj(Expr(row), 0)), "(' \"x\")");
 }
 
 TEST_F(Conclusions, CopiesOwnTheirListAndSteps) {

@@ -47,13 +47,7 @@ inline MathObj Refused(MathObj x) {
 }
 
 class ManipFixture : public NotebookFixture {
-protected:
-    ManipFixture() {
-        _optionKeyDown = 0;
-        _cascadeTarget = nullptr;
-        ForgetRemembered();
-        AllocManipBuffers();
-    }
+public:
     ~ManipFixture() override {
         _optionKeyDown = 0;
         _cascadeTarget = nullptr;
@@ -63,6 +57,14 @@ protected:
     ManipFixture& operator=(const ManipFixture&) = delete;
     ManipFixture(ManipFixture&&) = delete;
     ManipFixture& operator=(ManipFixture&&) = delete;
+
+protected:
+    ManipFixture() {
+        _optionKeyDown = 0;
+        _cascadeTarget = nullptr;
+        ForgetRemembered();
+        AllocManipBuffers();
+    }
 
     // The k-th row of the notebook that is no declaration (names get declared as the
     // knowledge is rebuilt, at the top of the notebook).

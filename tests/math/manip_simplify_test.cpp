@@ -4,15 +4,15 @@
 #include "math/manip_fixture.h"
 #include "math/simplify.h"
 #include "math/types.h"
+#include "math/uncalculate.h"
 #include "notebook/undo.h"
 
 namespace qv {
 namespace {
 
-// The Simplify manipulation as the command runs it, through the driver.
 class SimplifyCommand : public test::ManipFixture {
 protected:
-    static void Simplify() { ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY); }
+    static void Simplify() { ManipSimplify(); }
 };
 
 TEST_F(SimplifyCommand, APartGivesTheSimplifiedConclusionOneLevelDeeper) {
@@ -99,6 +99,16 @@ TEST_F(SimplifyCommand, ASelectionInsideAValueTableIsRefusedBeforeAnythingChange
     }
     EXPECT_EQ(RowCount(), 1);
     EXPECT_EQ(test::WriteExpr(GetSubObj(table, 1)), "1+1,2;3,4");
+}
+
+TEST_F(SimplifyCommand, UnCalculateGivesTheExactValueAsAConclusion) {
+    MathObj y = AddStatement("y=0.75");
+    SelectOnly(GetSubObj(Expr(y), 1));
+    ManipUnCalculate();
+    ASSERT_EQ(RowCount(), 2);
+    EXPECT_EQ(Text(Row(1)), "y=3/4");
+    ASSERT_NE(FirstStep(Row(1)), nullptr);
+    EXPECT_EQ(FirstStep(Row(1))->next->kind, STEP_UNCALCULATE);
 }
 
 TEST_F(SimplifyCommand, AReDerivedConclusionIsSimplifiedAgain) {

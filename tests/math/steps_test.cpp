@@ -198,6 +198,7 @@ TEST(BigExpandQuestion, AnswersAreRecordedThenReplayedInOrder) {
     _replayAnswers = {2, 0, 1};
     _replayAnswerIndex = 0;
     std::vector<int32_t> replayed;
+    replayed.reserve(5);
     for (int i = 0; i < 5; ++i) {
         replayed.push_back(AskBigExpand(expr.get(), nullptr, false));
     }

@@ -33,6 +33,7 @@ protected:
     Interpreter() {
         DeclareVar("x", CLASS_VARIABLE, root());
         DeclareVar("y", CLASS_VARIABLE, root());
+        DeclareVar("k", CLASS_VARIABLE, root());
         RebuildKnowledge(root());
     }
 
@@ -105,6 +106,15 @@ constexpr EvalCase EVAL_CASES[] = {
     {"EvaluationBar", "EvaluateAt(x^2):(x=3)", "9"},
     {"EvaluationBarBetween", "EvaluateAt(x^2):(x=1):(x=2)", "3"},
     {"EvaluationBarNeedsEquation", "EvaluateAt(x^2):(3)", "E66208"},
+    {"SumOverIntegers", "Summation(k):(1):(4)*k^2", "30"},
+    // The range's bounds are read by an evaluation inside this one, which must leave the 1
+    // already on the stack in place.
+    {"SumOverRange", "1+Summation(k=1...4)*k", "11"},
+    {"EmptySum", "Summation(k):(3):(1)*k", "0"},
+    {"SumIndexMustBeScalar", "Summation(\xB9):(1):(4)*k", "E66218"},
+    {"ProductOverIntegers", "PiProduct(k):(k):(1):(4)", "24"},
+    {"ProductOverRange", "PiProduct(k+1/2):(k=0...1)", "r0.75"},
+    {"EmptyProduct", "PiProduct(k):(k):(3):(1)", "1"},
     {"UndefinedVariable", "x+1", "E66241"},
     {"UnboundNameIsUndefined", "q+1", "rnan"},
     {"RangeIsTooAbstract", "1...2", "E66238"},
@@ -221,9 +231,11 @@ TEST_F(Interpreter, CalcToObjKeepsWhatHasNoValue) {
 }
 
 TEST_F(Interpreter, ErrorsLeaveNoBinding) {
-    const ObjPtr x = ReadOwned("x");
     EXPECT_EQ(Eval("EvaluateAt(x+sin):(x=1)"), "E66175");
     EXPECT_EQ(Eval("x"), "E66241");
+    EXPECT_EQ(Eval("Summation(k=1...3)*(k+sin)"), "E66175");
+    EXPECT_EQ(Eval("PiProduct(k):(k=1...3)"), "6");
+    EXPECT_EQ(Eval("k"), "E66241");
 }
 
 TEST(FloatingPoint, NudgesAndRelativeEquality) {

@@ -1,0 +1,84 @@
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "notebook/notebook.h"
+#include "numeric/calc.h"
+#include "support/expr_text.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+// Random expressions of scalars, numbers and built-in functions, simplified and evaluated:
+// whatever the input, the engine answers or raises an error, and never crashes or logs.
+class RandomExpressions : public test::SymbolsFixture {
+protected:
+    RandomExpressions() {
+        DeclareVar("x", CLASS_VARIABLE, root());
+        DeclareVar("y", CLASS_VARIABLE, root());
+        DeclareVar("A", CLASS_MATRIX, root());
+        RebuildKnowledge(root());
+        _autoReSimplify = true;
+    }
+    ~RandomExpressions() override { _autoReSimplify = false; }
+    RandomExpressions(const RandomExpressions&) = delete;
+    RandomExpressions& operator=(const RandomExpressions&) = delete;
+    RandomExpressions(RandomExpressions&&) = delete;
+    RandomExpressions& operator=(RandomExpressions&&) = delete;
+
+    std::string Random(std::mt19937& rng, int32_t depth) {
+        static const char* const ATOMS[] = {"x",    "y", "A",   "0",          "1",
+                                            "2",    "3", "0.5", "-1",         "i",
+                                            "\xB9", "e", "?",   "2147483647", "1e308"};
+        static const char* const OPS[] = {"+", "-", "*", "/", "^"};
+        static const char* const FUNCTIONS[] = {"sin", "sqrt", "abs", "ln", "exp", "arcsin"};
+        std::uniform_int_distribution<int32_t> pick(0, 9);
+        const int32_t kind = depth <= 0 ? 0 : pick(rng);
+        if (kind < 3) {
+            return ATOMS[rng() % std::size(ATOMS)];
+        }
+        if (kind < 7) {
+            return "(" + Random(rng, depth - 1) + OPS[rng() % std::size(OPS)] +
+                   Random(rng, depth - 1) + ")";
+        }
+        if (kind < 9) {
+            return std::string(FUNCTIONS[rng() % std::size(FUNCTIONS)]) + "(" +
+                   Random(rng, depth - 1) + ")";
+        }
+        return "(" + Random(rng, depth - 1) + "," + Random(rng, depth - 1) + ")_" +
+               std::to_string(rng() % 3);
+    }
+};
+
+TEST_F(RandomExpressions, SimplifyAndEvaluateWithoutFault) {
+    constexpr uint32_t SEED = 20261212;
+    constexpr int32_t COUNT = 1000;
+    constexpr int32_t DEPTH = 5;
+    std::mt19937 rng(SEED);
+    int32_t answered = 0;
+    for (int32_t n = 0; n < COUNT; ++n) {
+        const std::string text = Random(rng, DEPTH);
+        SCOPED_TRACE("seed " + std::to_string(SEED) + ": " + text);
+        try {
+            MathObj obj = SimplifyRepeated(test::ReadExpr(text));
+            DisposeObj(CalcToObj(obj));
+            ++answered;
+        } catch (const QvError& e) {
+            // Errors are answers too; only crashes and assertions are faults here.
+            EXPECT_GT(e.code, 0);
+        }
+    }
+    // Most inputs are well formed; the loop is no test if the reader refuses them all.
+    EXPECT_GT(answered, COUNT / 2);
+}
+
+} // namespace
+} // namespace qv
