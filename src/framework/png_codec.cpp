@@ -8,6 +8,7 @@
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
 
 namespace qv {
 namespace {
@@ -89,9 +90,28 @@ extern "C" void pngWrite(png_structp png, png_bytep data, png_size_t length) {
 extern "C" void pngFlush(png_structp /*png*/) {
 }
 
+// After every row: the user-abort poll. Its code leaves through the wrapper like a libpng
+// error, once the exception is over (a longjmp must not leave a handler).
+extern "C" void pngRowDone(png_structp png, png_uint_32 /*row*/, int /*pass*/) {
+    int32_t code = 0;
+    try {
+        xCheckAbort();
+    } catch (const QvError& e) {
+        code = e.code;
+    } catch (...) {
+        code = oPNGError;
+    }
+    if (code != 0) {
+        PngRun& run = runOf(png);
+        run.code = code;
+        failRun(run, "interrupted");
+    }
+}
+
 // Writes the header, the text chunk, the rows and the end. Frame-free: only trivial locals.
 void writeBody(PngRun& run, int32_t width, int32_t height, const char* text, bool alpha) {
     png_set_write_fn(run.png, &run, pngWrite, pngFlush);
+    png_set_write_status_fn(run.png, pngRowDone);
     png_text chunk{};
     chunk.compression = PNG_TEXT_COMPRESSION_zTXt;
     chunk.key = const_cast<char*>(PNG_TEXT_KEY);
@@ -119,6 +139,7 @@ bool guardedWrite(PngRun& run, int32_t width, int32_t height, const char* text, 
 // Reads the header and checks it. Frame-free.
 void readHeader(PngRun& run, png_uint_32& width, png_uint_32& height) {
     png_set_read_fn(run.png, &run, pngRead);
+    png_set_read_status_fn(run.png, pngRowDone);
     png_set_user_limits(run.png, PNG_MAX_SIDE, PNG_MAX_SIDE);
     png_read_info(run.png, run.info);
     int depth = 0;
@@ -196,7 +217,8 @@ public:
     // Releases the structures, then throws the run's failure.
     [[noreturn]] void fail() {
         release();
-        xSetErrorParam(run.message);
+        // Only PNG failures carry a reason; an interrupt is just that.
+        xSetErrorParam(run.code == oPNGError ? run.message : nullptr);
         xThrowError(run.code);
     }
 
