@@ -695,9 +695,9 @@ bool FirstSelectedIsIntegral() {
 }
 
 void ManipSimplify() {
-    SelList list;
-    GetSelection(list);
-    if (list[0].obj == nullptr) {
+    // Without a front notebook there is no selection list to work on; an empty list still
+    // goes to the driver, which reports that nothing is selected.
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
         return;
     }
     const bool integral = FirstSelectedIsIntegral();

@@ -256,10 +256,12 @@ Verdict VariableRule(MathObj x, MathObj var, Memory& memory) {
     }
 }
 
-bool AllChildrenConstant(MathObj expr, MathObj var, Memory& memory) {
+// True when `test` holds for every operand (the head of an application excluded).
+bool AllChildren(MathObj expr, MathObj var, Memory& memory,
+                 bool (*test)(MathObj, MathObj, Memory&)) {
     for (int32_t i = FirstSubObjIndex(expr); i < SubObjCount(expr); ++i) {
         MathObj child = GetSubObj(expr, i);
-        if (child == nullptr || !ConstantIn(child, var, memory)) {
+        if (child == nullptr || !test(child, var, memory)) {
             return false;
         }
     }
@@ -302,7 +304,7 @@ bool ConstantSubscript(MathObj expr, MathObj var, Memory& memory) {
     } catch (const QvError&) {
         return false;
     }
-    return AllChildrenConstant(expr, var, memory);
+    return AllChildren(expr, var, memory, ConstantIn);
 }
 
 bool ConstantIn(MathObj expr, MathObj var, Memory& memory) {
@@ -338,7 +340,7 @@ bool ConstantIn(MathObj expr, MathObj var, Memory& memory) {
         _knNeedsRebuild = true;
         return true;
     default:
-        return AllChildrenConstant(expr, var, memory);
+        return AllChildren(expr, var, memory, ConstantIn);
     }
 }
 
@@ -365,16 +367,6 @@ Verdict LinearVariableRule(MathObj x, MathObj var, Memory& memory) {
         }
         return Verdict::UNDECIDED;
     }
-}
-
-bool AllChildrenLinear(MathObj expr, MathObj var, Memory& memory) {
-    for (int32_t i = FirstSubObjIndex(expr); i < SubObjCount(expr); ++i) {
-        MathObj child = GetSubObj(expr, i);
-        if (child == nullptr || !LinearIn(child, var, memory)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool LinearProduct(MathObj expr, MathObj var, Memory& memory) {
@@ -446,7 +438,7 @@ bool LinearIn(MathObj expr, MathObj var, Memory& memory) {
     case 'a':
     case 'm':
     case '(':
-        return AllChildrenLinear(expr, var, memory);
+        return AllChildren(expr, var, memory, LinearIn);
     case '*':
     case 'c':
     case 'd':

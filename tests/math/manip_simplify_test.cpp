@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "math/manip_fixture.h"
 #include "math/simplify.h"
 #include "math/types.h"
 #include "math/uncalculate.h"
+#include "notebook/selection.h"
 #include "notebook/undo.h"
 
 namespace qv {
@@ -67,6 +69,21 @@ TEST_F(SimplifyCommand, AnAlreadySimplifiedSelectionAddsNoRow) {
     SelList sel{};
     GetSelection(sel);
     EXPECT_EQ(sel[0].obj, five);
+}
+
+TEST_F(SimplifyCommand, NothingSelectedIsReportedAndChangesNothing) {
+    AddStatement("y=2+3");
+    UnselectAll();
+    int32_t code = 0;
+    try {
+        ErrorFrame frame;
+        Simplify();
+    } catch (const QvError& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, CantManipNonSelError);
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Text(Row(0)), "y=2+3");
 }
 
 TEST_F(SimplifyCommand, TheOptionKeySimplifiesInPlaceWithUndo) {

@@ -9,10 +9,12 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "notebook/selection.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
 #include "support/expr_text.h"
@@ -211,6 +213,26 @@ TEST_F(Interpreter, DefinitionsGiveValues) {
     AddWorking("x=5");
     RebuildKnowledge(root());
     EXPECT_EQ(Eval("y+1"), "11");
+}
+
+// A conclusion made by Calculate depends on the definitions evaluation read.
+TEST_F(Interpreter, CalculateRecordsTheDefinitionsItReads) {
+    MathObj definition = AddWorking("x=5");
+    MathObj row = AddWorking("y=x+1");
+    RebuildKnowledge(root());
+    SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
+    ManipulateCalculate();
+    MathObj theory = ParentOf(row);
+    ASSERT_LT(IndexInParent(row) + 1, SubObjCount(theory));
+    MathObj conclusion = GetSubObj(theory, IndexInParent(row) + 1);
+    EXPECT_EQ(WriteExpr(Expr(conclusion)), WriteExpr(ReadOwned("y=6").get()));
+    const ObjHandle* list = ContingListOf(conclusion);
+    ASSERT_NE(list, nullptr);
+    bool found = false;
+    for (int32_t i = 0; i < ContingCount(list); ++i) {
+        found = found || ContingItem(list, i) == definition;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(Interpreter, TypedNumberTextOfWholeValueIsInteger) {
