@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
@@ -189,6 +190,20 @@ void xFetchAppResources(Widget shell) {
 
 namespace {
 
+// Plug-in mode reads its messages from the descriptor after -pipe. Without a usable one the
+// program could never be told to quit, so it ends at once with status 2.
+void takePipeOption(int& argc, char** argv) {
+    const char* value = xTakeArgOption(argc, argv, "-pipe", 2);
+    const bool number = value != nullptr && *value != '\0' &&
+                        std::strspn(value, "0123456789") == std::strlen(value);
+    if (!number) {
+        std::fputs("quorvane: -plugin needs -pipe followed by a descriptor number\n", stderr);
+        std::exit(2);
+    }
+    // TODO(plugin): the pipe reader starts here once plug-in mode exists; until then no
+    // message arrives and no view is made.
+}
+
 // The steps of main after the options: everything that may throw a start-up error.
 [[noreturn]] void startUp(int argc, char** argv) {
     xInitMemoryReserve();
@@ -199,6 +214,9 @@ namespace {
         std::exit(1);
     }
     xTopShell = shell;
+    if (pluginMode) {
+        takePipeOption(argc, argv);
+    }
     xFetchAppResources(shell);
     xResMgrOpenUID(xgGraph.xoDisplay);
     crashContext.productVersion = std::string(xGetResString(PROGRAM_STRING_ID)) + " " +

@@ -8,6 +8,7 @@
 #include "framework/update_list.h"
 #include "x11/cursor.h"
 #include "x11/graphics.h"
+#include "x11/menus.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -19,6 +20,7 @@ int32_t _nextBlinkTime = -2147483647;
 oWindow::~oWindow() {
     if (_frontWindow == this) {
         _frontWindow = nullptr;
+        xSetFrontWindowMenus(nullptr);
     }
     InternalWindowPort* half = port();
     if (half != nullptr) {
@@ -160,6 +162,8 @@ void oWindow::activate() {
         _frontWindow->deactivate();
     }
     _frontWindow = this;
+    // Menu operations act on the front window's own menus.
+    xSetFrontWindowMenus(static_cast<WindowMenus*>(menuBar));
     windowActivated();
     if (content != nullptr) {
         content->activate();
@@ -175,6 +179,7 @@ void oWindow::deactivate() {
     }
     windowDeactivated();
     _frontWindow = nullptr;
+    xSetFrontWindowMenus(nullptr);
 }
 
 void oWindow::blinkCaret() {

@@ -137,6 +137,25 @@ TEST(Program, MissingDocumentIsShownThenANotebookIsAskedFor) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(Program, PlugInModeWithoutAPipeEndsWithTwo) {
+    struct Case {
+        const char* name = nullptr;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"no -pipe", {"-PLUGIN", "-nosplash"}},
+        {"-pipe last", {"-nosplash", "-plugin", "-pipe"}},
+        {"not a number", {"-plugin", "-Pipe", "5x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningProgram program(c.arguments);
+        const int status = program.waitExit(20);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
+}
+
 // Crash logs in /tmp, by name.
 std::vector<std::string> crashLogs() {
     std::vector<std::string> names;

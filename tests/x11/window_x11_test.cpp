@@ -18,6 +18,7 @@
 #include "support/app_display.h"
 #include "x11/graphics.h"
 #include "x11/input.h"
+#include "x11/menus.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -297,6 +298,22 @@ TEST(Windows, CountComesDownExactlyAsItWentUp) {
         EXPECT_EQ(made->close(), 1);
         EXPECT_EQ(_openWindowCount, before);
     }
+}
+
+TEST(Windows, MenuBarWindowsKeepTheirOwnMenus) {
+    ASSERT_TRUE(test::openAppDisplay());
+    oWindow* first = oPane::newWindow(new oPane(), "first", nullptr, 0x07);
+    oWindow* second = oPane::newWindow(new oPane(), "second", nullptr, 0x07);
+    ASSERT_NE(first->menuBar, nullptr);
+    ASSERT_NE(second->menuBar, nullptr);
+    EXPECT_NE(first->menuBar, second->menuBar);
+    first->activate();
+    EXPECT_EQ(xFrontWindowMenus(), first->menuBar);
+    second->activate();
+    EXPECT_EQ(xFrontWindowMenus(), second->menuBar);
+    delete second;
+    EXPECT_EQ(xFrontWindowMenus(), nullptr);
+    delete first;
 }
 
 // A content that refuses to close.
