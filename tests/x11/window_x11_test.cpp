@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "app/browser_launcher.h"
 #include "app/error_stack.h"
 #include "app/run_loop.h"
 #include "framework/scroll_bars.h"
@@ -16,6 +18,7 @@
 #include "framework/window.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/stub_browser.h"
 #include "x11/graphics.h"
 #include "x11/input.h"
 #include "x11/menus.h"
@@ -250,6 +253,20 @@ TEST_F(TestWindow, ErrorsInCallbacksAndTimerTurnsAreShownAndTheLoopGoesOn) {
     EXPECT_GE(content->idles, 2);
     content->failOnIdle = false;
     _runLoopIdle = false;
+}
+
+TEST_F(TestWindow, BrowserNoticeIsFramedInTheFrontWindow) {
+    test::StubBrowsers browsers({"x-www-browser"}, test::StubBrowsers::SearchPath::STAND_INS_FIRST);
+    content->eraseZone(content->bounds);
+    (void)xLaunchBrowser("http://example.org/help");
+    XSync(xgGraph.xoDisplay, False);
+    // The two frames cross the window's middle column above and below the texts.
+    const int32_t middle = window->bounds.width() / 2;
+    std::string column;
+    for (int32_t y = 0; y < window->bounds.height() - 20; ++y) {
+        column += canvasRow(canvas(), y, middle, 1);
+    }
+    EXPECT_GE(std::count(column.begin(), column.end(), '#'), 4) << column;
 }
 
 TEST_F(TestWindow, InvalidationBecomesOneExposeAtIdleTime) {
