@@ -1,5 +1,7 @@
 #include "x11/dialog_item.h"
 
+#include <optional>
+
 #include <X11/Intrinsic.h>
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
@@ -12,6 +14,7 @@
 #include "x11/input.h"
 #include "x11/port_base.h"
 #include "x11/resources.h"
+#include "x11/x_helpers.h"
 
 namespace qv {
 namespace {
@@ -55,17 +58,9 @@ void oDlgWidget::getPointer(int32_t* x, int32_t* y) {
     if (x == nullptr || y == nullptr || area == nullptr || XtWindow(area) == 0) {
         return;
     }
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int winX = 0;
-    int winY = 0;
-    unsigned state = 0;
-    if (XQueryPointer(xgGraph.xoDisplay, XtWindow(area), &root, &child, &rootX, &rootY, &winX,
-                      &winY, &state) != 0) {
-        *x = winX;
-        *y = winY;
+    if (const std::optional<PointerState> pointer = xPointerIn(area)) {
+        *x = pointer->x;
+        *y = pointer->y;
     }
 }
 

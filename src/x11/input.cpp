@@ -1,5 +1,7 @@
 #include "x11/input.h"
 
+#include <optional>
+
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 #include <Xm/Protocols.h>
@@ -237,10 +239,9 @@ void xRegisterWindowCallbacks(InternalWindowPort* port) {
     if (area == nullptr) {
         return;
     }
+    // A window's drawing area takes clicks and exposures as a dialog item does, and more.
+    xRegisterItemCallbacks(port);
     auto* client = static_cast<InternalPortBase*>(port);
-    XtAddEventHandler(area, ButtonPressMask, False, xButtonPressEH, client);
-    XtAddEventHandler(area, ButtonReleaseMask, False, xButtonReleaseEH, client);
-    XtAddCallback(area, XmNexposeCallback, xExposeCB, client);
     if (!xPluginMode()) {
         XtAddCallback(area, XmNresizeCallback, xResizeCB, client);
     }
@@ -263,40 +264,33 @@ int32_t oWidget::trackDrag(const DragCallback& move, const DragEndCallback& end,
                            const DragCallback& /*feedback*/) {
     auto* half = dynamic_cast<InternalWidgetPort*>(nativePort);
     Widget area = half != nullptr ? half->drawArea() : nullptr;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned state = 0;
-    if (area == nullptr || XtWindow(area) == 0 ||
-        XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
-            0) {
-        return end ? end({x - originX, y - originY}) : 0;
+    std::optional<PointerState> pointer = xPointerIn(area);
+    if (!pointer) {
+        return end ? end({-originX, -originY}) : 0;
     }
-    const unsigned buttons = state & BUTTON_BITS;
-    int lastX = -1;
-    int lastY = -1;
+    PointerState at = *pointer;
+    const unsigned buttons = at.state & BUTTON_BITS;
+    int32_t lastX = -1;
+    int32_t lastY = -1;
     while (buttons != 0) {
         XEvent event{};
         XtAppNextEvent(xAppContext(), &event);
         XtDispatchEvent(&event);
-        if (XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y,
-                          &state) == 0 ||
-            (state & BUTTON_BITS) != buttons) {
+        pointer = xPointerIn(area);
+        if (!pointer || (pointer->state & BUTTON_BITS) != buttons) {
             break;
         }
-        if (x != lastX || y != lastY) {
-            lastX = x;
-            lastY = y;
-            xSetModifierState(state);
+        at = *pointer;
+        if (at.x != lastX || at.y != lastY) {
+            lastX = at.x;
+            lastY = at.y;
+            xSetModifierState(at.state);
             if (move) {
-                move({x - originX, y - originY});
+                move({at.x - originX, at.y - originY});
             }
         }
     }
-    return end ? end({x - originX, y - originY}) : 0;
+    return end ? end({at.x - originX, at.y - originY}) : 0;
 }
 
 void xSetContextHelp(bool on) {
@@ -326,18 +320,11 @@ int32_t xUpdateCursor(oWindow* window) {
         xAssertFailed(__FILE__, __LINE__, "iwp");
         return 0;
     }
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned state = 0;
-    if (XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
-        0) {
+    const std::optional<PointerState> pointer = xPointerIn(area);
+    if (!pointer) {
         return 0;
     }
-    const oPoint point{x - content->originX, y - content->originY};
+    const oPoint point{pointer->x - content->originX, pointer->y - content->originY};
     if (!oPtInZone(content->bounds, point)) {
         return 0;
     }

@@ -16,6 +16,7 @@
 #include "x11/port_base.h"
 #include "x11/resources.h"
 #include "x11/window_port.h"
+#include "x11/x_helpers.h"
 
 namespace qv {
 
@@ -142,18 +143,8 @@ int32_t xPopupFieldTrack(PopupField& field, oPoint point, oGraphPort& port, int3
     }
     auto* half = dynamic_cast<InternalWidgetPort*>(port.nativePort);
     Widget area = half != nullptr ? half->drawArea() : nullptr;
-    int rootX = 0;
-    int rootY = 0;
-    if (area != nullptr && XtWindow(area) != 0) {
-        Window root = 0;
-        Window child = 0;
-        int x = 0;
-        int y = 0;
-        unsigned state = 0;
-        XQueryPointer(xgGraph.xoDisplay, XtWindow(area), &root, &child, &rootX, &rootY, &x, &y,
-                      &state);
-    }
-    const int32_t chosen = xTrackPopupMenu(field.menuRid, rootX, rootY);
+    const PointerState pointer = xPointerIn(area).value_or(PointerState{});
+    const int32_t chosen = xTrackPopupMenu(field.menuRid, pointer.rootX, pointer.rootY);
     if (chosen == 0) {
         return 0;
     }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
@@ -367,21 +368,14 @@ int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& 
                                const DragCallback& feedback) {
     auto* port = dynamic_cast<InternalScrollWindowPort*>(nativePort);
     Widget area = port != nullptr ? port->drawArea() : nullptr;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned state = 0;
-    if (area == nullptr || XtWindow(area) == 0 ||
-        XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
-            0 ||
-        (state & BUTTON_BITS) == 0) {
+    std::optional<PointerState> pointer = xPointerIn(area);
+    if (!pointer || (pointer->state & BUTTON_BITS) == 0) {
         return end ? end({0, 0}) : 0;
     }
+    int32_t x = pointer->x;
+    int32_t y = pointer->y;
     const oSize extent = port->drawAreaSize();
-    const unsigned buttons = state & BUTTON_BITS;
+    const unsigned buttons = pointer->state & BUTTON_BITS;
     // The pointer last reported, in drawing-area pixels and in port coordinates.
     oPoint lastDevice{-1, -1};
     oPoint last{-1, -1};
@@ -395,15 +389,16 @@ int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& 
         if (tick != 0 && !fired) {
             XtRemoveTimeOut(tick);
         }
-        if (XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y,
-                          &state) == 0 ||
-            (state & BUTTON_BITS) != buttons) {
+        pointer = xPointerIn(area);
+        if (!pointer || (pointer->state & BUTTON_BITS) != buttons) {
             break;
         }
+        x = pointer->x;
+        y = pointer->y;
         if (x != lastDevice.x || y != lastDevice.y) {
             lastDevice = {x, y};
             last = {x - originX, y - originY};
-            xSetModifierState(state);
+            xSetModifierState(pointer->state);
             if (move) {
                 move(last);
             }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include <X11/Intrinsic.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -235,6 +236,24 @@ bool xWaitForTypedEvent(unsigned long window, int32_t type, _XEvent* event, int3
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
     }
+}
+
+std::optional<PointerState> xPointerIn(Widget area) {
+    if (area == nullptr || display() == nullptr || XtWindow(area) == 0) {
+        return std::nullopt;
+    }
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned state = 0;
+    if (XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
+        0) {
+        return std::nullopt;
+    }
+    return PointerState{x, y, rootX, rootY, state};
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 // header as DeviceRect, laid out as Xlib's XRectangle, so that no X header leaks out.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "framework/forward.h"
@@ -11,8 +12,23 @@
 struct _XGC;
 struct _XRegion;
 union _XEvent;
+struct _WidgetRec;
 
 namespace qv {
+
+// Where the pointer is: in the window's coordinates, on the root window, and the
+// modifier and button state.
+struct PointerState {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t rootX = 0;
+    int32_t rootY = 0;
+    uint32_t state = 0;
+};
+
+// The pointer over `area`'s window; none when the area has no window yet or the pointer is
+// on another screen.
+[[nodiscard]] std::optional<PointerState> xPointerIn(_WidgetRec* area);
 
 // An X rectangle: 16-bit position and size.
 struct DeviceRect {
