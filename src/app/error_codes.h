@@ -7,6 +7,8 @@
 
 namespace qv {
 
+// The codes keep the names their messages are known by in the interface file.
+// NOLINTBEGIN(readability-identifier-naming)
 constexpr int32_t oUserInterruptError = 66117;
 constexpr int32_t oFileNotFoundError = 66118;
 constexpr int32_t oOutOfMemoryError = 66119;
@@ -261,6 +263,7 @@ constexpr int32_t CantChangeConclusionError = 66384;
 constexpr int32_t PasswordEnkryptedError = 66385;
 constexpr int32_t PasswordOKError = 66386;
 constexpr int32_t PasswordNotOKError = 66387;
+// NOLINTEND(readability-identifier-naming)
 
 // Codes below this value are not string ids and show as "Internal Error.".
 constexpr int32_t FIRST_STRING_ID = 0x10000;
