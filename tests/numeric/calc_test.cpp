@@ -160,7 +160,7 @@ TEST_F(Interpreter, Factorials) {
 // The series with six terms reaches about 1.2e-10 relative over 0.5 .. 170.5.
 TEST(Gamma, AgreesWithReferenceValues) {
     constexpr double TOLERANCE = 1e-9;
-    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/special-values.tsv");
+    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/function-values.tsv");
     ASSERT_TRUE(file.good());
     std::string line;
     int32_t checked = 0;

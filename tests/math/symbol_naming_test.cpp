@@ -1,4 +1,4 @@
-#include "math/special_symbol.h"
+#include "math/symbol_naming.h"
 
 #include <cmath>
 #include <cstring>
