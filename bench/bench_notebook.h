@@ -8,7 +8,7 @@
 #include "math/declarations.h"
 #include "math/forward.h"
 #include "math/knowledge.h"
-#include "math/special_symbol.h"
+#include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "notebook/notebook.h"
 
