@@ -6,6 +6,7 @@ namespace qv {
 
 class InternalPortBase;
 class oNativePort;
+class oListBox;
 class oPixMap;
 class xRegion;
 

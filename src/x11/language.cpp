@@ -10,7 +10,11 @@
 #include "app/error_stack.h"
 #include "app/program_folder.h"
 #include "dialogs/language_dialog.h"
+#include "framework/measure_port.h"
 #include "x11/alert.h"
+#include "x11/font_table.h"
+#include "x11/graphics.h"
+#include "x11/list_box.h"
 
 namespace qv {
 namespace {
@@ -127,6 +131,36 @@ void xChangeLanguage() {
         xSetErrorParam((xProgramFolder() + LINK_NAME).c_str());
         (void)xErrorAlert(xFileNoAccessError);
     }
+}
+
+namespace {
+
+// Rows are the dialog font's height and this much more.
+constexpr int32_t ROW_PADDING = 6;
+
+int32_t languageRowHeight() {
+    const auto measure = oNewMeasurePort(_screenResolution, false);
+    oZone box;
+    (void)measure->measureString("Xg", xStdFontIndex('d'), box);
+    return box.bottom - box.top + ROW_PADDING;
+}
+
+} // namespace
+
+oListBox* xLanguageListBox(int32_t listRid) {
+    const LanguageList& languages = xLanguageList();
+    return xGetListBox(listRid, static_cast<int32_t>(languages.entries.size()), languages.selected,
+                       languageRowHeight(), &xDrawLanguageRow);
+}
+
+void xDrawLanguageRow(oListBox* list, int32_t row) {
+    const LanguageList& languages = xLanguageList();
+    if (row < 0 || static_cast<size_t>(row) >= languages.entries.size()) {
+        return;
+    }
+    const int32_t rowHeight = list->bounds.bottom - list->bounds.top;
+    list->drawString(languages.entries[static_cast<size_t>(row)].text, xStdFontIndex('d'),
+                     rowHeight / 4, rowHeight * 3 / 4);
 }
 
 } // namespace qv

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "x11/forward.h"
+
 namespace qv {
 
 constexpr int32_t MAX_LANGUAGES = 64;
@@ -26,6 +28,14 @@ struct LanguageList {
     // The row of the current language; -1 when none has been found.
     int32_t selected = -1;
 };
+
+// Makes list item `listRid` of the language dialog a list box with one row per language of
+// xLanguageList(), its selected row selected, rows of the standard height drawn by
+// xDrawLanguageRow. The dialog owns the list box.
+oListBox* xLanguageListBox(int32_t listRid);
+// The row's language name a quarter of a row from the left, its baseline at three quarters;
+// rows past the list draw nothing.
+void xDrawLanguageRow(oListBox* list, int32_t row);
 
 // The list the language dialog shows, kept between runs.
 [[nodiscard]] LanguageList& xLanguageList();
