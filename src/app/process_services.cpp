@@ -142,14 +142,16 @@ int32_t xTickCount() {
 }
 
 bool xStackTooDeep() noexcept {
-    static intptr_t base = 0;
+    // The stack grows downwards. The base is the shallowest point seen, so a first call made
+    // deep inside a recursion cannot lend that recursion a whole extra allowance; only the
+    // address is kept, never dereferenced.
+    static uintptr_t base = 0;
     volatile char marker = 0;
-    const auto here = reinterpret_cast<intptr_t>(&marker);
-    if (base == 0) {
+    const auto here = reinterpret_cast<uintptr_t>(&marker);
+    if (base < here) {
         base = here;
-        return false;
     }
-    return base - here > STACK_DEPTH_LIMIT;
+    return base - here > static_cast<uintptr_t>(STACK_DEPTH_LIMIT);
 }
 
 } // namespace qv

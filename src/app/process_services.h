@@ -81,8 +81,8 @@ constexpr int32_t CARET_BLINK_TICKS = 50;
 // Stack the recursion guard allows below its first caller. The limit keeps the recursion
 // depth of the program's original 32-bit build, whose frames were half as large.
 constexpr intptr_t STACK_DEPTH_LIMIT = 1'000'000;
-// The first call records the base; later calls answer whether the stack has grown more than
-// STACK_DEPTH_LIMIT bytes below it.
+// Whether the stack has grown more than STACK_DEPTH_LIMIT bytes below the shallowest point
+// from which this was called.
 [[nodiscard]] bool xStackTooDeep() noexcept;
 
 } // namespace qv

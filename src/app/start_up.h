@@ -5,8 +5,8 @@
 
 #include <string>
 
-struct _WidgetRec;
-struct _XtAppStruct;
+struct _WidgetRec;   // NOLINT(bugprone-reserved-identifier): an X type
+struct _XtAppStruct; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

@@ -5,6 +5,7 @@
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/knowledge.h"
@@ -290,14 +291,7 @@ void GroupIntoSubTheory() {
 }
 
 void CheckStackDepth(MathObj obj) {
-    // The stack grows downwards: the shallowest check seen so far is the base.
-    static uintptr_t base = 0;
-    const char here = 0;
-    const auto address = reinterpret_cast<uintptr_t>(&here);
-    if (base == 0 || base < address) {
-        base = address;
-    }
-    if (base - address > static_cast<uintptr_t>(STACK_DEPTH_LIMIT)) {
+    if (xStackTooDeep()) {
         ThrowErrorObj(RecursiveDefineError, obj);
     }
 }

@@ -16,9 +16,6 @@ constexpr int32_t SUB_THEORY_FIRST_ROW = 1;
 constexpr int32_t GRAPH_2D_FIRST_ROW = 87;
 constexpr int32_t GRAPH_3D_FIRST_ROW = 116;
 
-// Stack a recursion may use before it is stopped with 66169.
-constexpr long STACK_DEPTH_LIMIT = 1000000;
-
 // A new root with no knowledge block yet and the notebook in its second slot.
 [[nodiscard]] MathObj NewNotebookRootObj(Notebook* notebook);
 [[nodiscard]] MathObj NewSubTheoryObj();

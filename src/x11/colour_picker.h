@@ -6,7 +6,7 @@
 
 #include "framework/colour.h"
 
-struct _WidgetRec;
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

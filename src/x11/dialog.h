@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-struct _WidgetRec;
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 
 #include "framework/pane.h"
 
-struct _WidgetRec;
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

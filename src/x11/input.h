@@ -10,7 +10,7 @@
 #include "framework/zone.h"
 #include "x11/context_help.h"
 
-struct _WidgetRec;
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include "x11/native_port.h"
 #include "x11/port_base.h"
 
-struct _XImage;
+struct _XImage; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 
 #include "framework/zone.h"
 
-struct _WidgetRec;
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

@@ -10,9 +10,9 @@
 #include "framework/colour.h"
 #include "framework/graph_port.h"
 
-struct _XGC;
-struct _WidgetRec;
-struct _XRegion;
+struct _XGC;       // NOLINT(bugprone-reserved-identifier): an X type
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
+struct _XRegion;   // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

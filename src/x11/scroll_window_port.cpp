@@ -369,7 +369,7 @@ int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& 
     auto* port = dynamic_cast<InternalScrollWindowPort*>(nativePort);
     Widget area = port != nullptr ? port->drawArea() : nullptr;
     std::optional<PointerState> pointer = xPointerIn(area);
-    if (!pointer || (pointer->state & BUTTON_BITS) == 0) {
+    if (port == nullptr || !pointer || (pointer->state & BUTTON_BITS) == 0) {
         return end ? end({0, 0}) : 0;
     }
     int32_t x = pointer->x;

@@ -14,7 +14,7 @@
 #include "x11/port_base.h"
 #include "x11/region.h"
 
-struct _WidgetRec;
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct _XDisplay;
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

@@ -9,10 +9,10 @@
 
 #include "framework/forward.h"
 
-struct _XGC;
-struct _XRegion;
-union _XEvent;
-struct _WidgetRec;
+struct _XGC;       // NOLINT(bugprone-reserved-identifier): an X type
+struct _XRegion;   // NOLINT(bugprone-reserved-identifier): an X type
+union _XEvent;     // NOLINT(bugprone-reserved-identifier): an X type
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 

@@ -1,9 +1,12 @@
 #include "math/theory.h"
 
+#include <array>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/selection.h"
@@ -112,6 +115,44 @@ TEST_F(Theories, DeeperRelativeOfNestedObjects) {
     EXPECT_EQ(DeeperRelative(sub, sub), sub);
     EXPECT_EQ(DeeperRelative(sub, other), nullptr);
     EXPECT_EQ(DeeperRelative(sub, nullptr), nullptr);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Recurses with about a kilobyte a frame until the guard throws; answers the code and depth.
+struct GuardResult {
+    int32_t code = 0;
+    int depth = 0;
+};
+
+GuardResult RecurseUntilGuard(MathObj obj, int depth) {
+    std::array<volatile char, 1000> frame{};
+    frame[0] = 1;
+    try {
+        ErrorFrame guard;
+        CheckStackDepth(obj);
+    } catch (const QvError& e) {
+        return GuardResult{e.code, depth};
+    }
+    if (depth > 10'000) {
+        return GuardResult{0, depth};
+    }
+    GuardResult inner = RecurseUntilGuard(obj, depth + 1);
+    inner.depth += frame[0] - 1;
+    return inner;
+}
+
+TEST_F(Theories, DeepRecursionStopsWithTheRecursiveDefinitionError) {
+    test::ObjPtr x = test::ReadOwned("x");
+    CheckStackDepth(x.get());
+    const GuardResult result = RecurseUntilGuard(x.get(), 0);
+    EXPECT_EQ(result.code, RecursiveDefineError);
+    EXPECT_GT(result.depth, 500);
+    EXPECT_LT(result.depth, 10'000);
 }
 
 } // namespace
