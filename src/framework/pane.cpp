@@ -260,7 +260,7 @@ void oPane::windowDeactivated() {
 
 void oPane::attach(oPane* newParent, const oZone& zone, oPoint offset) {
     location = zone;
-    attachments = static_cast<uint8_t>((attachments & 0xF0) | ATTACH_DEFAULT);
+    attachments = static_cast<uint8_t>((attachments & ~ATTACH_EDGES) | ATTACH_DEFAULT);
     parent = newParent;
     nextSibling = nullptr;
     oPane** link = &newParent->firstChild;
@@ -284,7 +284,7 @@ void oInitRootPane() {
     if (_rootPane == nullptr) {
         _rootPane = new oPane();
         _rootPane->parent = _rootPane;
-        _rootPane->attachments &= static_cast<uint8_t>(~0x30);
+        _rootPane->attachments &= static_cast<uint8_t>(~ATTACH_ROOT_CLEARED);
         _rootPane->resolution = _screenResolution;
         _rootPane->scale = _screenScale;
     }

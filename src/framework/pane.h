@@ -53,6 +53,10 @@ constexpr uint8_t ATTACH_BOTTOM = 0x4;
 constexpr uint8_t ATTACH_RIGHT = 0x8;
 // The pane grows with its parent.
 constexpr uint8_t ATTACH_DEFAULT = ATTACH_RIGHT | ATTACH_BOTTOM;
+// The four edge bits; the bits above them are kept by attach.
+constexpr uint8_t ATTACH_EDGES = 0x0F;
+// Bits the root pane clears; nothing reads them.
+constexpr uint8_t ATTACH_ROOT_CLEARED = 0x30;
 
 // What adjustCursor answers for a point.
 struct CursorAnswer {

@@ -1,6 +1,7 @@
 #include "framework/window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "app/assert_log.h"
@@ -15,7 +16,8 @@ namespace qv {
 
 oWindow* _frontWindow = nullptr;
 int32_t _openWindowCount = 0;
-int32_t _nextBlinkTime = -2147483647;
+// The earliest tick there is, so the first blink runs at once.
+int32_t _nextBlinkTime = -INT32_MAX;
 
 oWindow::~oWindow() {
     if (_frontWindow == this) {

@@ -19,6 +19,9 @@
 namespace qv {
 namespace {
 
+// The ASCII delete character, never part of a name.
+constexpr unsigned char DELETE_CHAR = 0x7F;
+
 // Characters typed through the apostrophe key and the letter typed after it.
 struct ApostropheKey {
     char letter;
@@ -36,7 +39,7 @@ constexpr std::string_view NOT_IN_NAMES = " \t+-*/^=<>()[]{},;:!|?~`\"\\_%$&#@'.
 
 bool AllowedInNames(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte > ' ' && byte != 0x7F && NOT_IN_NAMES.find(c) == std::string_view::npos;
+    return byte > ' ' && byte != DELETE_CHAR && NOT_IN_NAMES.find(c) == std::string_view::npos;
 }
 
 MathObj ParentTheory(MathObj theory) {

@@ -26,6 +26,7 @@
 #include "x11/graphics.h"
 #include "x11/image_atlas.h"
 #include "x11/input.h"
+#include "x11/resources.h"
 #include "x11/x_helpers.h"
 
 namespace qv {
@@ -67,7 +68,7 @@ Pixmap iconPixmap = 0;
 
 void xSetShellIcon(Widget shell) {
     if (iconPixmap == 0 && _imageAtlas != 0) {
-        const AtlasRect* rect = xAtlasRect(ICON_IMAGE_RID & 0xFFFF);
+        const AtlasRect* rect = xAtlasRect(extractIndex(ICON_IMAGE_RID));
         if (rect == nullptr) {
             xAssertFailed(__FILE__, __LINE__, "ciRes");
             return;
