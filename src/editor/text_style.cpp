@@ -184,28 +184,30 @@ void TextStyle::setMeasureMode(uint8_t mode) {
                                  ((mode << MEASURE_MODE_SHIFT) & MEASURE_MODE_MASK));
 }
 
-TextStyle tsUnchangedStyle() {
+namespace {
+
+// A style whose every field holds the same marker: "unchanged" or "mixed".
+template <class Name, class Size, class Field>
+TextStyle markerStyle(Name name, Size size, Field field) {
     TextStyle s;
-    s.setName(FONT_UNCHANGED);
-    s.size = SIZE_UNCHANGED;
-    s.fields.fill(FIELD_UNCHANGED);
-    s.setItalicMode(FIELD_UNCHANGED);
-    s.setMeasureMode(FIELD_UNCHANGED);
+    s.setName(name);
+    s.size = size;
+    s.fields.fill(field);
+    s.setItalicMode(field);
+    s.setMeasureMode(field);
     s.keyLetter = '0';
     s.named = 0;
     return s;
 }
 
+} // namespace
+
+TextStyle tsUnchangedStyle() {
+    return markerStyle(FONT_UNCHANGED, SIZE_UNCHANGED, FIELD_UNCHANGED);
+}
+
 TextStyle tsMixedStyle() {
-    TextStyle s;
-    s.setName(FONT_MIXED);
-    s.size = SIZE_MIXED;
-    s.fields.fill(FIELD_MIXED);
-    s.setItalicMode(FIELD_MIXED);
-    s.setMeasureMode(FIELD_MIXED);
-    s.keyLetter = '0';
-    s.named = 0;
-    return s;
+    return markerStyle(FONT_MIXED, SIZE_MIXED, FIELD_MIXED);
 }
 
 void tsSetUnchanged(TextStyle& s) {
