@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"
 #include "support/manifest_info.h"
+#include "support/x_display.h"
 #include "x11/context_help.h"
 #include "x11/menus.h"
 #include "x11/resources.h"
@@ -51,6 +53,21 @@ void recordWarning(String message) {
     warnings().emplace_back(message != nullptr ? message : "");
 }
 
+// An application shell on a connection of its own, opened patiently (the server may be
+// resetting after another test program left).
+Widget openApplicationShell(XtAppContext& context, const char* name) {
+    XtToolkitInitialize();
+    context = XtCreateApplicationContext();
+    Display* display = test::connectDisplay();
+    if (display == nullptr) {
+        return nullptr;
+    }
+    int argc = 1;
+    std::array<char*, 2> argv{const_cast<char*>(name), nullptr};
+    XtDisplayInitialize(context, display, name, "Quorvane", nullptr, 0, &argc, argv.data());
+    return XtVaAppCreateShell(name, "Quorvane", applicationShellWidgetClass, display, nullptr);
+}
+
 // One application context and top shell for the whole test program, with the interface file
 // of the build folder open.
 struct Application {
@@ -62,10 +79,11 @@ struct Application {
 Application& application() {
     static Application app = [] {
         Application made;
-        int argc = 1;
-        std::array<char*, 2> argv{const_cast<char*>("interface_file_test"), nullptr};
-        made.top = XtOpenApplication(&made.context, "Quorvane", nullptr, 0, &argc, argv.data(),
-                                     nullptr, applicationShellWidgetClass, nullptr, 0);
+        made.top = openApplicationShell(made.context, "interface_file_test");
+        if (made.top == nullptr) {
+            ADD_FAILURE() << "no X display";
+            std::exit(1);
+        }
         XtAppSetWarningHandler(made.context, &recordWarning);
         made.form = XmCreateForm(made.top, const_cast<char*>("form"), nullptr, 0);
         XtManageChild(made.form);
@@ -403,10 +421,10 @@ ChildResult openInChild(const std::string& folder) {
         xSetProgramFolder(folder);
         // A connection of its own: the parent's stays untouched.
         XtAppContext context = nullptr;
-        int argc = 1;
-        std::array<char*, 2> argv{const_cast<char*>("child"), nullptr};
-        Widget shell = XtOpenApplication(&context, "Quorvane", nullptr, 0, &argc, argv.data(),
-                                         nullptr, applicationShellWidgetClass, nullptr, 0);
+        Widget shell = openApplicationShell(context, "child");
+        if (shell == nullptr) {
+            _exit(1);
+        }
         xResMgrOpenUID(XtDisplay(shell));
         _exit(0);
     }

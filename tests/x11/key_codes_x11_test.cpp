@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_resources.h"
+#include "support/x_display.h"
 #include "x11/key_codes.h"
 
 // After googletest: Xlib defines None, a name googletest uses.
@@ -17,7 +18,7 @@ namespace {
 class KeyEventTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        display = XOpenDisplay(nullptr);
+        display = test::connectDisplay();
         ASSERT_NE(display, nullptr) << "no X display";
     }
     void TearDown() override {

@@ -23,6 +23,7 @@
 
 #include "framework/pixel_format.h"
 #include "framework/zone.h"
+#include "support/x_display.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
@@ -121,7 +122,8 @@ bool sameRGB(const oColor& c, int r, int g, int b) {
 
 // Runs in the child, connected to the 8-bit server; answers the number of failed checks.
 int checkEightBitScreen(const std::string& name) {
-    Display* d = XOpenDisplay(name.c_str());
+    // The readiness probe has just left, so the server may be resetting.
+    Display* d = test::connectDisplay(name.c_str());
     if (d == nullptr) {
         return 100;
     }
