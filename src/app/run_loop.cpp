@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
@@ -69,6 +70,10 @@ void xXtWarningHandler(String /*message*/) noexcept {
     xBeep();
 }
 
+// The type of parameter N of a function, attributes included (declared only, for decltype).
+template <size_t N, typename R, typename... P>
+auto parameterType(R (*)(P...)) -> std::tuple_element_t<N, std::tuple<P...>>;
+
 // The toolkit cannot go on after an error: returning would let it run on broken state.
 [[noreturn]] void xXtErrorMsgHandler(String, String, String, String, String*, Cardinal*) noexcept {
     xBeep();
@@ -82,13 +87,16 @@ void xXtWarningHandler(String /*message*/) noexcept {
 
 void installHandlers() {
     // The toolkit types its handlers as not returning, warnings included; warning handlers
-    // do return, as the toolkit's own does.
+    // do return, as the toolkit's own does. The setters' parameters carry the not-returning
+    // attribute, which the handler typedefs lack, so the casts name the parameter types.
     XtSetWarningHandler(reinterpret_cast<XtErrorHandler>(&xXtWarningHandler));
-    XtSetErrorHandler(reinterpret_cast<XtErrorHandler>(&xXtErrorHandler));
+    XtSetErrorHandler(
+        reinterpret_cast<decltype(parameterType<0>(&XtSetErrorHandler))>(&xXtErrorHandler));
     XtAppSetWarningMsgHandler(xAppContext(),
                               reinterpret_cast<XtErrorMsgHandler>(&xXtWarningMsgHandler));
     XtAppSetErrorMsgHandler(xAppContext(),
-                            reinterpret_cast<XtErrorMsgHandler>(&xXtErrorMsgHandler));
+                            reinterpret_cast<decltype(parameterType<1>(&XtAppSetErrorMsgHandler))>(
+                                &xXtErrorMsgHandler));
     XSetErrorHandler(xXErrorHandler);
     XSetIOErrorHandler(xXIOErrorHandler);
 }
