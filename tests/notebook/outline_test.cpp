@@ -91,6 +91,18 @@ TEST_F(Outline, IndentingAShallowerRowMovesItAfterTheGroup) {
     EXPECT_EQ(Row(2), rows[2]);
 }
 
+TEST_F(Outline, ALineStartsAtItsFirstNonContinuationRow) {
+    const std::vector<MathObj> rows = AddRows({0, 1, CONT, CONT});
+    EXPECT_EQ(StartOfRowProp(rows[3]), rows[1]);
+    EXPECT_EQ(StartOfRowProp(rows[1]), rows[1]);
+    EXPECT_EQ(StartOfRowProp(rows[0]), rows[0]);
+    Blk(rows[0]).indent = CONT;
+    Blk(rows[1]).indent = CONT;
+    // A theory whose first row continues a line stops there.
+    test::expectAssertion("StartOfRowProp: All inline.");
+    EXPECT_EQ(StartOfRowProp(rows[3]), rows[0]);
+}
+
 struct RowMoveCase {
     const char* name;
     std::vector<uint8_t> levels;
