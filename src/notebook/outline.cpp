@@ -201,13 +201,11 @@ MathObj StartOfRowProp(MathObj obj) {
     MathObj theory = ParentOf(row);
     const int32_t first = FirstProp(theory);
     int32_t i = IndexInParent(row);
-    while (IsContinuation(GetSubObj(theory, i))) {
-        if (i <= first) {
-            QV_CHECK(false, "StartOfRowProp: All inline.");
-            break;
-        }
+    while (i > first && IsContinuation(GetSubObj(theory, i))) {
         --i;
     }
+    // Still on a continuation only when the theory's first row continues a line.
+    QV_CHECK(!IsContinuation(GetSubObj(theory, i)), "StartOfRowProp: All inline.");
     return GetSubObj(theory, i);
 }
 
