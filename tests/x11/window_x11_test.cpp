@@ -320,6 +320,41 @@ TEST_F(TestWindow, ScrollByCopiesWhatStaysAndDrawsOrInvalidatesTheRest) {
     }
 }
 
+TEST_F(TestWindow, ScrollByAlsoDrawsWhatACoveringWindowKeptFromTheCopy) {
+    Display* display = xgGraph.xoDisplay;
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, canvas(), DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                          &child);
+    // A window over rows 100..119 of the canvas hides that part of the picture from the copy.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window cover =
+        XCreateWindow(display, DefaultRootWindow(display), rootX, rootY + 100, 200, 20, 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    oScrollPane::setPanorama(content, 2000, 2000, nullptr);
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(window->port());
+    ASSERT_NE(port, nullptr);
+    (void)port->scrollToY(500, /*drawNow=*/true, /*setBar=*/true);
+    test::pumpEvents(50);
+    content->drawn.clear();
+    const oZone before = content->bounds;
+
+    content->scrollBy(30, /*vertical=*/true, /*drawNow=*/true);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    // The picture's hidden rows 100..119 of the view never reached their new place: they are
+    // drawn together with the strip uncovered at the top, as one zone.
+    const oZone after = content->bounds;
+    ASSERT_EQ(content->drawn.size(), 1U);
+    EXPECT_EQ(content->drawn[0],
+              (oZone{after.left, after.top, after.right, before.top + 120, 0, 0}));
+    test::pumpEvents(50);
+}
+
 TEST_F(TestWindow, TrackDragWithNoButtonDownOnlyEnds) {
     run("xdotool mousemove --window " + std::to_string(canvas()) + " 50 50");
     test::pumpEvents(50);
