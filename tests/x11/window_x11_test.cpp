@@ -541,6 +541,48 @@ TEST(Windows, MenuBarWindowsKeepTheirOwnMenus) {
     delete first;
 }
 
+TEST(Windows, FrontWindowMakesRoomForThePaletteAndTakesItBack) {
+    ASSERT_TRUE(test::openAppDisplay());
+    struct Case {
+        const char* name = nullptr;
+        oZone palette;
+        // The front window's top and bottom after making room, then after taking it back.
+        int32_t yieldedTop = 0;
+        int32_t yieldedBottom = 0;
+        int32_t reclaimedTop = 0;
+        int32_t reclaimedBottom = 0;
+    };
+    // The window spans 100..600 across and 100..700 down; the palette keeps 32 pixels off.
+    const Case cases[] = {
+        {"palette above: the top moves down", {150, 20, 350, 80, 0, 0}, 112, 700, 20, 700},
+        {"palette below: the bottom moves up", {150, 650, 350, 750, 0, 0}, 100, 618, 100, 750},
+        {"palette beside: nothing moves", {620, 20, 800, 80, 0, 0}, 100, 700, 100, 700},
+        {"no room either way: nothing moves", {150, 200, 350, 600, 0, 0}, 100, 700, 100, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const oZone where{100, 100, 600, 700, 0, 0};
+        oWindow* made = oPane::newWindow(new oPane(), c.name, &where, 0);
+        made->activate();
+        test::pumpEvents(50);
+        oZone bounds;
+        made->getBounds(&bounds);
+        ASSERT_EQ(bounds, where);
+
+        xFrontWindowYield(c.palette);
+        XSync(xgGraph.xoDisplay, False);
+        made->getBounds(&bounds);
+        EXPECT_EQ(bounds, (oZone{100, c.yieldedTop, 600, c.yieldedBottom, 0, 0}));
+
+        xFrontWindowReclaim(c.palette);
+        XSync(xgGraph.xoDisplay, False);
+        made->getBounds(&bounds);
+        EXPECT_EQ(bounds, (oZone{100, c.reclaimedTop, 600, c.reclaimedBottom, 0, 0}));
+        delete made;
+        test::pumpEvents(20);
+    }
+}
+
 // A content that refuses to close.
 class StubbornPane : public oPane {
 public:
