@@ -34,7 +34,7 @@ constexpr int32_t ABOUT_ACKNOWLEDGEMENTS = 2;
 std::string pendingHelpMessage;
 
 struct ScriptRow {
-    std::array<const char*, 12> codes{};
+    std::array<const char*, SCRIPT_CLASS_CODES_MAX> codes{};
     char scriptClass = 'w';
 };
 

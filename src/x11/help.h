@@ -4,6 +4,7 @@
 // question before a help page opens, the interface language's script class, the About box
 // and a few small text services.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,8 @@ void WebSurfFill();
 [[nodiscard]] char xHelpScriptClass();
 // The class of a language code (only its first two characters count).
 [[nodiscard]] char xScriptClassOf(const char* languageCode);
+// The most language codes that one script class lists by name.
+constexpr size_t SCRIPT_CLASS_CODES_MAX = 12;
 
 // Runs About, then the acknowledgements when asked for; answers the last result.
 int32_t xShowAboutBox();

@@ -91,7 +91,7 @@ void xLoadImageAtlas() {
 }
 
 const AtlasRect* xAtlasRect(int32_t imageIndex) {
-    const auto it =
+    const auto* const it =
         std::lower_bound(ATLAS_RECTS.begin(), ATLAS_RECTS.end(), imageIndex,
                          [](const AtlasRect& r, int32_t index) { return r.index < index; });
     if (it == ATLAS_RECTS.end() || it->index != imageIndex) {

@@ -232,7 +232,7 @@ bool InternalPixmapPort::holdsRescuePixmap() const {
     return pixmap != 0 && pixmap == rescuePixmap;
 }
 
-unsigned long InternalPixmapPort::createServerPixmap() {
+unsigned long InternalPixmapPort::createServerPixmap() const {
     if (width == 0 || height == 0) {
         return rescue();
     }
@@ -274,7 +274,7 @@ unsigned long InternalPixmapPort::getDrawable() {
     return pixmap;
 }
 
-XImage* InternalPixmapPort::newBlankImage() {
+XImage* InternalPixmapPort::newBlankImage() const {
     if (display() == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "x_image");
         return nullptr;

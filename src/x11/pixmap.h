@@ -43,8 +43,9 @@ public:
     // The client-side image: kept, fetched from the pixmap or made blank. Drawing into the
     // pixmap after a fetch makes the next call fetch again.
     _XImage* getImage();
-    // The pixmap of the half's size, or the rescue pixmap when none can be made.
-    unsigned long createServerPixmap();
+    // A new pixmap of the half's size for the caller to keep, or the shared rescue pixmap
+    // when none can be made; the half itself is left as it was.
+    [[nodiscard]] unsigned long createServerPixmap() const;
     unsigned long makePurgeable();
     [[nodiscard]] bool isPurged() const { return purged; }
     bool restoreFromImage();
@@ -63,7 +64,9 @@ public:
 
 private:
     void makeGC();
-    _XImage* newBlankImage();
+    // A zeroed image of the half's size for the caller to keep; null (logged) without a
+    // display.
+    [[nodiscard]] _XImage* newBlankImage() const;
 
     unsigned long contextDrawable = 0;
     unsigned long pixmap = 0;

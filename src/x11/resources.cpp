@@ -53,7 +53,7 @@ constexpr const char* CLIPBOARD_KEYS = "Ctrl<Key>V: paste-clipboard( )\n"
                                        "Ctrl<Key>X: cut-clipboard( )\n";
 
 // The X-layer callbacks the interface file names, in registration order.
-std::array<MrmRegisterArg, 7> xLayerCallbacks() {
+std::array<MrmRegisterArg, X_LAYER_CALLBACK_COUNT> xLayerCallbacks() {
     return {{
         {const_cast<char*>("xRegisterWidget"), reinterpret_cast<XtPointer>(&xRegisterWidget)},
         {const_cast<char*>("xDestroyWidget"), reinterpret_cast<XtPointer>(&xDestroyWidget)},
@@ -123,7 +123,7 @@ void xResMgrOpenUID(void* display) {
         xExitInterfaceFileError(static_cast<int32_t>(status));
     }
     state.display = xDisplay;
-    std::array<MrmRegisterArg, 7> callbacks = xLayerCallbacks();
+    std::array<MrmRegisterArg, X_LAYER_CALLBACK_COUNT> callbacks = xLayerCallbacks();
     QV_CHECK(MrmRegisterNames(callbacks.data(), callbacks.size()) == MrmSUCCESS,
              "MrmRegisterNames");
     QV_CHECK(RegisterDialogCallbacks() == MrmSUCCESS, "RegisterDialogCallbacks");

@@ -6,6 +6,7 @@
 // Widgets made from the file announce themselves through their creation callback, whose tag
 // is their rid, and so meet their record.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/forward.h"
@@ -92,6 +93,10 @@ extern ResRecord* const _resTables[RES_TYPE_LAST + 1];
 [[nodiscard]] bool xIsValidRid(int32_t rid);
 // Logs a bad id, type, table or index.
 void xResMgrBadId();
+
+// How many X-layer callbacks the interface file names; they are registered by name when the
+// file opens.
+constexpr size_t X_LAYER_CALLBACK_COUNT = 7;
 
 // Opens curlang.uid in the program folder on `display` (an X Display*), registers the
 // X-layer callbacks and the dialog callbacks. Ends the program with the messages for a missing

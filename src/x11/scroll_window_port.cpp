@@ -114,6 +114,142 @@ Widget makeBar(const char* name, Widget parent, unsigned char orientation, XtPoi
     return bar;
 }
 
+// A scroll of the picture by delta pixels, positive when it moves right or down.
+struct ScrollMove {
+    int32_t delta = 0;
+    bool vertical = false;
+};
+
+// What stays visible of `view` after the scroll, in pixels along the scroll direction.
+int32_t stayingSize(const oZone& view, ScrollMove scroll) {
+    const int32_t size = scroll.vertical ? view.height() : view.width();
+    return size - std::abs(scroll.delta);
+}
+
+// Copies the part of the picture that stays visible by |delta| pixels within the window.
+// `view` is the view after the scroll, in port coordinates; the port's origin turns it into
+// drawing-area pixels. Without a drawable (not realised) there is nothing to copy.
+void copyStayingPart(InternalPortBase* half, const oZone& view, oPoint origin, ScrollMove scroll) {
+    if (half == nullptr || half->gc == nullptr || half->getDrawable() == 0) {
+        return;
+    }
+    const int32_t shift = std::abs(scroll.delta);
+    const int32_t staying = stayingSize(view, scroll);
+    const int32_t w = scroll.vertical ? view.width() : staying;
+    const int32_t h = scroll.vertical ? staying : view.height();
+    // The picture comes from |delta| further along when it moves up or left, and goes
+    // |delta| further along when it moves down or right.
+    const int32_t from = scroll.delta < 0 ? shift : 0;
+    const int32_t to = scroll.delta > 0 ? shift : 0;
+    const int32_t left = view.left + origin.x;
+    const int32_t top = view.top + origin.y;
+    const oPoint source{scroll.vertical ? left : left + from, scroll.vertical ? top + from : top};
+    const oPoint target{scroll.vertical ? left : left + to, scroll.vertical ? top + to : top};
+    half->setFunction(X_FUNCTION_COPY);
+    XCopyArea(display(), half->getDrawable(), half->getDrawable(), half->gc, source.x, source.y,
+              static_cast<unsigned>(w), static_cast<unsigned>(h), target.x, target.y);
+    XFlush(display());
+}
+
+// The strip of `view` the scroll uncovers: |delta| pixels at the start (top or left) when the
+// picture moved down or right, at the end (bottom or right) when it moved up or left.
+oZone uncoveredStrip(const oZone& view, ScrollMove scroll) {
+    oZone strip = view;
+    if (scroll.vertical && scroll.delta > 0) {
+        strip.bottom = strip.top + scroll.delta;
+    } else if (scroll.vertical) {
+        strip.top = strip.bottom + scroll.delta;
+    } else if (scroll.delta > 0) {
+        strip.right = strip.left + scroll.delta;
+    } else {
+        strip.left = strip.right + scroll.delta;
+    }
+    return strip;
+}
+
+// Parts that the copy could not take (covered by other windows) arrive as graphics exposures;
+// the answer is the strip grown to take them in too, in port coordinates.
+oZone withGraphicsExposures(InternalPortBase* half, const oZone& strip, oPoint origin) {
+    if (half == nullptr || half->getDrawable() == 0) {
+        return strip;
+    }
+    XSync(display(), False);
+    Region exposed = XCreateRegion();
+    (void)xCollectGraphicsExposures(half->getDrawable(), exposed);
+    XRectangle box{};
+    XClipBox(exposed, &box);
+    XDestroyRegion(exposed);
+    if (box.width == 0 || box.height == 0) {
+        return strip;
+    }
+    const oZone more{box.x - origin.x,
+                     box.y - origin.y,
+                     box.x + box.width - origin.x,
+                     box.y + box.height - origin.y,
+                     0,
+                     0};
+    oZone grown = strip;
+    oZoneUnion(grown, strip, more);
+    return grown;
+}
+
+// Waits for the next event, or for one drag tick when none is pending, and dispatches it.
+void waitForEventOrTick() {
+    bool fired = false;
+    XtIntervalId tick = 0;
+    if (XtAppPending(xAppContext()) == 0) {
+        tick = XtAppAddTimeOut(xAppContext(), DRAG_TICK_MS, xDragTickCB, &fired);
+    }
+    XtAppProcessEvent(xAppContext(), XtIMAll);
+    if (tick != 0 && !fired) {
+        XtRemoveTimeOut(tick);
+    }
+}
+
+// How far each bar moves (bar units) while the dragging pointer is outside the drawing area,
+// and the bar values it moves from.
+struct AutoScroll {
+    int32_t acrossFrom = 0;
+    int32_t across = 0;
+    int32_t downFrom = 0;
+    int32_t down = 0;
+    [[nodiscard]] bool any() const { return across != 0 || down != 0; }
+};
+
+int32_t autoScrollAmount(const InternalScrollWindowPort::BarState& bar, int32_t pointer,
+                         int32_t extent) {
+    const int32_t room = SCROLL_BAR_RANGE - bar.slider - bar.value;
+    return xAutoScrollAmount(pointer, extent, bar.value, room, bar.increment);
+}
+
+AutoScroll autoScrollFor(const InternalScrollWindowPort& port, oSize extent, oPoint pointer) {
+    const InternalScrollWindowPort::BarState across = port.barState(/*vertical=*/false);
+    const InternalScrollWindowPort::BarState down = port.barState(/*vertical=*/true);
+    return {across.value, autoScrollAmount(across, pointer.x, extent.width), down.value,
+            autoScrollAmount(down, pointer.y, extent.height)};
+}
+
+void applyAutoScroll(InternalScrollWindowPort& port, const AutoScroll& step) {
+    if (step.across != 0) {
+        (void)port.scrollXFromBar(step.acrossFrom - step.across, /*drawNow=*/true,
+                                  /*setBar=*/true);
+    }
+    if (step.down != 0) {
+        (void)port.scrollYFromBar(step.downFrom - step.down, /*drawNow=*/true, /*setBar=*/true);
+    }
+}
+
+// A drawing-area pixel in the pane's port coordinates.
+oPoint toPort(const oScrollPane& pane, oPoint device) {
+    return {device.x - pane.originX, device.y - pane.originY};
+}
+
+void notify(const DragCallback& callback, oPoint point) {
+    if (callback) {
+        callback(point);
+    }
+}
+
 } // namespace
 
 InternalScrollWindowPort::InternalScrollWindowPort(oWindow* owner)
@@ -300,9 +436,9 @@ void oScrollPane::scrollBy(int32_t delta, bool vertical, bool drawNow) {
         oZoneOffset(bounds, -delta, 0);
     }
     clip = bounds;
-    const int32_t size = vertical ? bounds.height() : bounds.width();
-    const int32_t staying = size - std::abs(delta);
-    if (staying <= 0) {
+    const ScrollMove scroll{delta, vertical};
+    if (stayingSize(bounds, scroll) <= 0) {
+        // Nothing of the old picture stays visible: the whole view is new.
         if (drawNow) {
             drawZone(bounds);
         } else {
@@ -310,58 +446,14 @@ void oScrollPane::scrollBy(int32_t delta, bool vertical, bool drawNow) {
         }
         return;
     }
-    InternalPortBase* half = nativePort;
-    if (half != nullptr && half->gc != nullptr && half->getDrawable() != 0) {
-        const int32_t left = bounds.left + originX;
-        const int32_t top = bounds.top + originY;
-        const int32_t shift = std::abs(delta);
-        const int32_t w = vertical ? bounds.width() : staying;
-        const int32_t h = vertical ? staying : bounds.height();
-        const int32_t fromX = !vertical && delta < 0 ? left + shift : left;
-        const int32_t fromY = vertical && delta < 0 ? top + shift : top;
-        const int32_t toX = !vertical && delta > 0 ? left + shift : left;
-        const int32_t toY = vertical && delta > 0 ? top + shift : top;
-        half->setFunction(X_FUNCTION_COPY);
-        XCopyArea(display(), half->getDrawable(), half->getDrawable(), half->gc, fromX, fromY,
-                  static_cast<unsigned>(w), static_cast<unsigned>(h), toX, toY);
-        XFlush(display());
-    }
-    oZone strip = bounds;
-    if (vertical) {
-        if (delta > 0) {
-            strip.bottom = strip.top + delta;
-        } else {
-            strip.top = strip.bottom + delta;
-        }
-    } else if (delta > 0) {
-        strip.right = strip.left + delta;
-    } else {
-        strip.left = strip.right + delta;
-    }
+    const oPoint origin{originX, originY};
+    copyStayingPart(nativePort, bounds, origin, scroll);
+    const oZone strip = uncoveredStrip(bounds, scroll);
     if (!drawNow) {
         invalidate(&strip);
         return;
     }
-    // Parts that the copy could not take (covered by other windows) arrive as graphics
-    // exposures; they are drawn together with the strip.
-    if (half != nullptr && half->getDrawable() != 0) {
-        XSync(display(), False);
-        Region exposed = XCreateRegion();
-        (void)xCollectGraphicsExposures(half->getDrawable(), exposed);
-        XRectangle box{};
-        XClipBox(exposed, &box);
-        XDestroyRegion(exposed);
-        if (box.width > 0 && box.height > 0) {
-            oZone more{box.x - originX,
-                       box.y - originY,
-                       box.x + box.width - originX,
-                       box.y + box.height - originY,
-                       0,
-                       0};
-            oZoneUnion(strip, strip, more);
-        }
-    }
-    drawZone(strip);
+    drawZone(withGraphicsExposures(nativePort, strip, origin));
 }
 
 int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& end,
@@ -372,66 +464,38 @@ int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& 
     if (port == nullptr || !pointer || (pointer->state & BUTTON_BITS) == 0) {
         return end ? end({0, 0}) : 0;
     }
-    int32_t x = pointer->x;
-    int32_t y = pointer->y;
     const oSize extent = port->drawAreaSize();
     const unsigned buttons = pointer->state & BUTTON_BITS;
+    oPoint device{pointer->x, pointer->y};
     // The pointer last reported, in drawing-area pixels and in port coordinates.
     oPoint lastDevice{-1, -1};
     oPoint last{-1, -1};
     for (;;) {
-        bool fired = false;
-        XtIntervalId tick = 0;
-        if (XtAppPending(xAppContext()) == 0) {
-            tick = XtAppAddTimeOut(xAppContext(), DRAG_TICK_MS, xDragTickCB, &fired);
-        }
-        XtAppProcessEvent(xAppContext(), XtIMAll);
-        if (tick != 0 && !fired) {
-            XtRemoveTimeOut(tick);
-        }
+        waitForEventOrTick();
         pointer = xPointerIn(area);
         if (!pointer || (pointer->state & BUTTON_BITS) != buttons) {
             break;
         }
-        x = pointer->x;
-        y = pointer->y;
-        if (x != lastDevice.x || y != lastDevice.y) {
-            lastDevice = {x, y};
-            last = {x - originX, y - originY};
+        device = {pointer->x, pointer->y};
+        if (device != lastDevice) {
+            lastDevice = device;
+            last = toPort(*this, device);
             xSetModifierState(pointer->state);
-            if (move) {
-                move(last);
-            }
+            notify(move, last);
         }
-        const InternalScrollWindowPort::BarState across = port->barState(false);
-        const InternalScrollWindowPort::BarState down = port->barState(true);
-        const int32_t u =
-            xAutoScrollAmount(x, extent.width, across.value,
-                              SCROLL_BAR_RANGE - across.slider - across.value, across.increment);
-        const int32_t v =
-            xAutoScrollAmount(y, extent.height, down.value,
-                              SCROLL_BAR_RANGE - down.slider - down.value, down.increment);
-        if (u == 0 && v == 0) {
+        const AutoScroll step = autoScrollFor(*port, extent, device);
+        if (!step.any()) {
             continue;
         }
-        if (feedback) {
-            feedback(last);
-        }
-        if (u != 0) {
-            (void)port->scrollXFromBar(across.value - u, /*drawNow=*/true, /*setBar=*/true);
-        }
-        if (v != 0) {
-            (void)port->scrollYFromBar(down.value - v, /*drawNow=*/true, /*setBar=*/true);
-        }
-        if (feedback) {
-            feedback(last);
-        }
-        last = {x - originX, y - originY};
-        if (move) {
-            move(last);
-        }
+        // The caller takes its drag feedback away before the picture moves and draws it back
+        // after, at the same point.
+        notify(feedback, last);
+        applyAutoScroll(*port, step);
+        notify(feedback, last);
+        last = toPort(*this, device);
+        notify(move, last);
     }
-    return end ? end({x - originX, y - originY}) : 0;
+    return end ? end(toPort(*this, device)) : 0;
 }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
@@ -460,6 +461,30 @@ bool overlapsAcross(const oZone& a, const oZone& b) {
     return !(a.left >= b.right || b.left >= a.right);
 }
 
+// The front window's bounds on the screen when it shares columns with the palette, the only
+// case in which it has to make room; none without a front window.
+std::optional<oZone> frontBoundsAcross(const oZone& palette) {
+    if (_frontWindow == nullptr) {
+        return std::nullopt;
+    }
+    oZone bounds;
+    _frontWindow->getBounds(&bounds);
+    if (!overlapsAcross(palette, bounds)) {
+        return std::nullopt;
+    }
+    return bounds;
+}
+
+// Whether the window keeps YIELD_MIN_HEIGHT pixels below the palette, or above it, once the
+// gap is left.
+bool roomBelow(const oZone& palette, const oZone& window) {
+    return palette.bottom + YIELD_GAP + YIELD_MIN_HEIGHT < window.bottom;
+}
+
+bool roomAbove(const oZone& palette, const oZone& window) {
+    return window.top < palette.top - YIELD_GAP - YIELD_MIN_HEIGHT;
+}
+
 void applyBounds(oWindow* window, const oZone& old, const oZone& bounds) {
     xSetWindowBounds(window, bounds);
     window->parentResized({0, bounds.height() - old.height()});
@@ -468,47 +493,35 @@ void applyBounds(oWindow* window, const oZone& old, const oZone& bounds) {
 } // namespace
 
 void xFrontWindowYield(const oZone& palette) {
-    if (_frontWindow == nullptr) {
+    const std::optional<oZone> old = frontBoundsAcross(palette);
+    if (!old) {
         return;
     }
-    oZone b;
-    _frontWindow->getBounds(&b);
-    if (!overlapsAcross(palette, b)) {
-        return;
-    }
-    const oZone old = b;
-    if (b.top < palette.bottom + YIELD_GAP &&
-        palette.bottom + YIELD_GAP + YIELD_MIN_HEIGHT < b.bottom) {
+    oZone b = *old;
+    if (b.top < palette.bottom + YIELD_GAP && roomBelow(palette, b)) {
         b.top = palette.bottom + YIELD_GAP;
-    } else if (palette.top - YIELD_GAP < b.bottom &&
-               b.top < palette.top - YIELD_GAP - YIELD_MIN_HEIGHT) {
+    } else if (palette.top - YIELD_GAP < b.bottom && roomAbove(palette, b)) {
         b.bottom = palette.top - YIELD_GAP;
     } else {
         return;
     }
-    applyBounds(_frontWindow, old, b);
+    applyBounds(_frontWindow, *old, b);
 }
 
 void xFrontWindowReclaim(const oZone& palette) {
-    if (_frontWindow == nullptr) {
+    const std::optional<oZone> old = frontBoundsAcross(palette);
+    if (!old) {
         return;
     }
-    oZone b;
-    _frontWindow->getBounds(&b);
-    if (!overlapsAcross(palette, b)) {
-        return;
-    }
-    const oZone old = b;
-    if (b.top == palette.bottom + YIELD_GAP &&
-        palette.bottom + YIELD_GAP + YIELD_MIN_HEIGHT < b.bottom) {
+    oZone b = *old;
+    if (b.top == palette.bottom + YIELD_GAP && roomBelow(palette, b)) {
         b.top = palette.top;
-    } else if (b.bottom == palette.top - YIELD_GAP &&
-               b.top < palette.top - YIELD_GAP - YIELD_MIN_HEIGHT) {
+    } else if (b.bottom == palette.top - YIELD_GAP && roomAbove(palette, b)) {
         b.bottom = palette.bottom;
     } else {
         return;
     }
-    applyBounds(_frontWindow, old, b);
+    applyBounds(_frontWindow, *old, b);
 }
 
 Widget xDialogParentShell() {

@@ -52,11 +52,18 @@ public:
         return true;
     }
     void drawView(const oZone& zone) override { drawn.push_back(zone); }
+    void invalidate(const oZone* zone) override {
+        if (zone != nullptr) {
+            invalidated.push_back(*zone);
+        }
+        oScrollPane::invalidate(zone);
+    }
 
     std::vector<int32_t> keys;
     std::vector<oPoint> clicks;
     std::vector<bool> doubles;
     std::vector<oZone> drawn;
+    std::vector<oZone> invalidated;
     int idles = 0;
     bool failOnKey = false;
     bool failOnIdle = false;
@@ -235,6 +242,207 @@ TEST_F(TestWindow, ScrollZoneErasesTheUncoveredStrip) {
     }
 }
 
+// Which strip of the view a scroll leaves to be drawn.
+enum class Strip { TOP, BOTTOM, LEFT, RIGHT, WHOLE };
+
+oZone stripOf(const oZone& view, Strip strip, int32_t size) {
+    switch (strip) {
+    case Strip::TOP:
+        return {view.left, view.top, view.right, view.top + size, 0, 0};
+    case Strip::BOTTOM:
+        return {view.left, view.bottom - size, view.right, view.bottom, 0, 0};
+    case Strip::LEFT:
+        return {view.left, view.top, view.left + size, view.bottom, 0, 0};
+    case Strip::RIGHT:
+        return {view.right - size, view.top, view.right, view.bottom, 0, 0};
+    case Strip::WHOLE:
+        return view;
+    }
+    return view;
+}
+
+TEST_F(TestWindow, ScrollByCopiesWhatStaysAndDrawsOrInvalidatesTheRest) {
+    struct Case {
+        const char* name = nullptr;
+        int32_t delta = 0;
+        bool vertical = false;
+        bool drawNow = false;
+        Strip strip = Strip::WHOLE;
+        // Size of the strip; 0 for the whole view.
+        int32_t size = 0;
+    };
+    constexpr Case cases[] = {
+        {"picture down, drawn", 30, true, true, Strip::TOP, 30},
+        {"picture up, drawn", -30, true, true, Strip::BOTTOM, 30},
+        {"picture right, drawn", 20, false, true, Strip::LEFT, 20},
+        {"picture left, drawn", -20, false, true, Strip::RIGHT, 20},
+        {"picture down, invalidated", 30, true, false, Strip::TOP, 30},
+        {"picture left, invalidated", -20, false, false, Strip::RIGHT, 20},
+        {"a view's height, drawn whole", 10000, true, true, Strip::WHOLE, 0},
+        {"past the width, invalidated whole", -10000, false, false, Strip::WHOLE, 0},
+    };
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(window->port());
+    ASSERT_NE(port, nullptr);
+    // A panorama larger than the view both ways, shown from its middle.
+    oScrollPane::setPanorama(content, 2000, 2000, nullptr);
+    (void)port->scrollToX(500, /*drawNow=*/true, /*setBar=*/true);
+    (void)port->scrollToY(500, /*drawNow=*/true, /*setBar=*/true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const oZone before = content->bounds;
+        const int32_t extent = c.vertical ? before.height() : before.width();
+        const int32_t delta = std::clamp(c.delta, -extent, extent);
+        // A black square in the middle of the view keeps its place in the panorama.
+        const oPoint mark{before.left + before.width() / 2, before.top + before.height() / 2};
+        content->eraseZone(before);
+        content->paintZone({mark.x - 5, mark.y - 5, mark.x + 5, mark.y + 5, 0, 0}, &BLACK);
+        content->drawn.clear();
+        content->invalidated.clear();
+
+        content->scrollBy(delta, c.vertical, c.drawNow);
+        const oZone after = content->bounds;
+        EXPECT_EQ(after.top, before.top - (c.vertical ? delta : 0));
+        EXPECT_EQ(after.left, before.left - (c.vertical ? 0 : delta));
+        EXPECT_EQ(content->clip, after);
+        const oZone strip = stripOf(after, c.strip, c.size);
+        const std::vector<oZone>& wanted = c.drawNow ? content->drawn : content->invalidated;
+        const std::vector<oZone>& unwanted = c.drawNow ? content->invalidated : content->drawn;
+        ASSERT_EQ(wanted.size(), 1U);
+        EXPECT_EQ(wanted[0], strip);
+        EXPECT_TRUE(unwanted.empty());
+        if (c.strip != Strip::WHOLE) {
+            XSync(xgGraph.xoDisplay, False);
+            EXPECT_EQ(canvasRow(canvas(), mark.y + content->originY, mark.x + content->originX, 1),
+                      "#");
+        }
+        content->scrollBy(-delta, c.vertical, /*drawNow=*/false);
+        EXPECT_EQ(content->bounds, before);
+    }
+}
+
+TEST_F(TestWindow, ScrollByAlsoDrawsWhatACoveringWindowKeptFromTheCopy) {
+    Display* display = xgGraph.xoDisplay;
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, canvas(), DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                          &child);
+    // A window over rows 100..119 of the canvas hides that part of the picture from the copy.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window cover =
+        XCreateWindow(display, DefaultRootWindow(display), rootX, rootY + 100, 200, 20, 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    oScrollPane::setPanorama(content, 2000, 2000, nullptr);
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(window->port());
+    ASSERT_NE(port, nullptr);
+    (void)port->scrollToY(500, /*drawNow=*/true, /*setBar=*/true);
+    test::pumpEvents(50);
+    content->drawn.clear();
+    const oZone before = content->bounds;
+
+    content->scrollBy(30, /*vertical=*/true, /*drawNow=*/true);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    // The picture's hidden rows 100..119 of the view never reached their new place: they are
+    // drawn together with the strip uncovered at the top, as one zone.
+    const oZone after = content->bounds;
+    ASSERT_EQ(content->drawn.size(), 1U);
+    EXPECT_EQ(content->drawn[0],
+              (oZone{after.left, after.top, after.right, before.top + 120, 0, 0}));
+    test::pumpEvents(50);
+}
+
+TEST_F(TestWindow, TrackDragWithNoButtonDownOnlyEnds) {
+    run("xdotool mousemove --window " + std::to_string(canvas()) + " 50 50");
+    test::pumpEvents(50);
+    int32_t moves = 0;
+    std::vector<oPoint> ends;
+    const int32_t answer = content->trackDrag([&](oPoint) { ++moves; },
+                                              [&](oPoint at) {
+                                                  ends.push_back(at);
+                                                  return 7;
+                                              });
+    EXPECT_EQ(answer, 7);
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(ends, std::vector<oPoint>{oPoint{}});
+}
+
+TEST_F(TestWindow, TrackDragFollowsThePointerUntilTheButtonComesUp) {
+    const std::string to = "xdotool mousemove --window " + std::to_string(canvas());
+    run(to + " 50 50 mousedown 1");
+    test::pumpEvents(50);
+    const oPoint origin{content->originX, content->originY};
+    std::vector<oPoint> moves;
+    int32_t feedbacks = 0;
+    std::vector<oPoint> ends;
+    const int32_t answer = content->trackDrag(
+        [&](oPoint at) {
+            moves.push_back(at);
+            run(moves.size() == 1 ? to + " 60 70" : std::string("xdotool mouseup 1"));
+        },
+        [&](oPoint at) {
+            ends.push_back(at);
+            return 3;
+        },
+        [&](oPoint) { ++feedbacks; });
+    EXPECT_EQ(answer, 3);
+    const std::vector<oPoint> expected{{50 - origin.x, 50 - origin.y},
+                                       {60 - origin.x, 70 - origin.y}};
+    EXPECT_EQ(moves, expected);
+    EXPECT_EQ(ends, std::vector<oPoint>{expected.back()});
+    // The pointer never left the window: nothing scrolled.
+    EXPECT_EQ(feedbacks, 0);
+    EXPECT_EQ(content->originY, origin.y);
+}
+
+TEST_F(TestWindow, TrackDragBelowTheWindowScrollsDownStepByStep) {
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(window->port());
+    ASSERT_NE(port, nullptr);
+    const std::string to = "xdotool mousemove --window " + std::to_string(canvas());
+    run(to + " 50 50 mousedown 1");
+    test::pumpEvents(50);
+    const int32_t below = port->drawAreaSize().height + 1;
+    const int32_t increment = port->barState(true).increment;
+    ASSERT_GT(increment, 0);
+    std::vector<oPoint> moves;
+    std::vector<oPoint> feedbacks;
+    oPoint end{};
+    (void)content->trackDrag(
+        [&](oPoint at) {
+            moves.push_back(at);
+            if (moves.size() == 1) {
+                run(to + " 50 " + std::to_string(below));
+            }
+        },
+        [&](oPoint at) {
+            end = at;
+            return 0;
+        },
+        [&](oPoint at) {
+            feedbacks.push_back(at);
+            // Two scroll steps, each framed by a feedback before and after.
+            if (feedbacks.size() == 4) {
+                run("xdotool mouseup 1");
+            }
+        });
+    // One pixel below the window scrolls by one increment a step.
+    EXPECT_EQ(port->barState(true).value, 2 * increment);
+    EXPECT_GT(port->scrollY, 0);
+    ASSERT_EQ(feedbacks.size(), 4U);
+    ASSERT_EQ(moves.size(), 4U);
+    // Each step takes the feedback away and draws it back at the last point moved to,
+    // then moves to the pointer in the scrolled view.
+    EXPECT_EQ(feedbacks[0], moves[1]);
+    EXPECT_EQ(feedbacks[1], moves[1]);
+    EXPECT_EQ(feedbacks[2], moves[2]);
+    EXPECT_EQ(feedbacks[3], moves[2]);
+    EXPECT_EQ(moves[3], (oPoint{50 - content->originX, below - content->originY}));
+    EXPECT_EQ(end, moves[3]);
+}
+
 TEST_F(TestWindow, ErrorsInCallbacksAndTimerTurnsAreShownAndTheLoopGoesOn) {
     test::AlertLog alerts;
     focusCanvas();
@@ -331,6 +539,48 @@ TEST(Windows, MenuBarWindowsKeepTheirOwnMenus) {
     delete second;
     EXPECT_EQ(xFrontWindowMenus(), nullptr);
     delete first;
+}
+
+TEST(Windows, FrontWindowMakesRoomForThePaletteAndTakesItBack) {
+    ASSERT_TRUE(test::openAppDisplay());
+    struct Case {
+        const char* name = nullptr;
+        oZone palette;
+        // The front window's top and bottom after making room, then after taking it back.
+        int32_t yieldedTop = 0;
+        int32_t yieldedBottom = 0;
+        int32_t reclaimedTop = 0;
+        int32_t reclaimedBottom = 0;
+    };
+    // The window spans 100..600 across and 100..700 down; the palette keeps 32 pixels off.
+    const Case cases[] = {
+        {"palette above: the top moves down", {150, 20, 350, 80, 0, 0}, 112, 700, 20, 700},
+        {"palette below: the bottom moves up", {150, 650, 350, 750, 0, 0}, 100, 618, 100, 750},
+        {"palette beside: nothing moves", {620, 20, 800, 80, 0, 0}, 100, 700, 100, 700},
+        {"no room either way: nothing moves", {150, 200, 350, 600, 0, 0}, 100, 700, 100, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const oZone where{100, 100, 600, 700, 0, 0};
+        oWindow* made = oPane::newWindow(new oPane(), c.name, &where, 0);
+        made->activate();
+        test::pumpEvents(50);
+        oZone bounds;
+        made->getBounds(&bounds);
+        ASSERT_EQ(bounds, where);
+
+        xFrontWindowYield(c.palette);
+        XSync(xgGraph.xoDisplay, False);
+        made->getBounds(&bounds);
+        EXPECT_EQ(bounds, (oZone{100, c.yieldedTop, 600, c.yieldedBottom, 0, 0}));
+
+        xFrontWindowReclaim(c.palette);
+        XSync(xgGraph.xoDisplay, False);
+        made->getBounds(&bounds);
+        EXPECT_EQ(bounds, (oZone{100, c.reclaimedTop, 600, c.reclaimedBottom, 0, 0}));
+        delete made;
+        test::pumpEvents(20);
+    }
 }
 
 // A content that refuses to close.
