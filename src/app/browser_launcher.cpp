@@ -49,7 +49,9 @@ constexpr size_t SHOWN_ADDRESS_MAX = 254;
     const int error = errno;
     std::printf("the exec returned... %d with errno %d\n", result, error);
     std::fflush(stdout);
-    (void)!write(report, &error, sizeof error);
+    // Nothing more can be done if the report is lost: the parent then sees no error code.
+    const ssize_t reported = write(report, &error, sizeof error);
+    (void)reported;
     _exit(1);
 }
 

@@ -151,6 +151,7 @@ bool xStackTooDeep() noexcept {
     if (base < here) {
         base = here;
     }
+    // NOLINTNEXTLINE(clang-analyzer-core.StackAddressEscape): only the address's value is kept
     return base - here > static_cast<uintptr_t>(STACK_DEPTH_LIMIT);
 }
 

@@ -143,7 +143,7 @@ Widget xInitToolkit(int& argc, char** argv) {
 }
 
 void xFetchAppResources(Widget shell) {
-    static std::array<XtResource, 12> resources{{
+    static auto resources = std::to_array<XtResource>({
         QV_STRING_RESOURCE("preferencesDirectory", "PreferencesDirectory", preferencesDirectory,
                            "~/.quorvane"),
         QV_STRING_RESOURCE("afmDirectory", "AFMDirectory", afmDirectory, ""),
@@ -166,7 +166,7 @@ void xFetchAppResources(Widget shell) {
          const_cast<String>(XtRBoolean), sizeof(Boolean),
          XtOffsetOf(FetchedResources, dragScrollbar), const_cast<String>(XtRString),
          const_cast<String>("true")},
-    }};
+    });
     if (shell == nullptr) {
         return;
     }

@@ -15,6 +15,7 @@ class InternalWindowPort;
 
 // Open flags of windows.
 // The window gets the main menu bar (not in a browser page).
+// NOLINTBEGIN(readability-identifier-naming): the window flags keep their established names
 constexpr uint8_t oMenuBarWin = 0x02;
 // The floating palette: not counted as open, takes clicks while another window is front and
 // passes typed keys to the front window. At most one exists.
@@ -23,6 +24,7 @@ constexpr uint8_t oFloaterWin = 0x08;
 constexpr uint8_t oEmbeddedWin = 0x10;
 // The window has scroll bars.
 constexpr uint8_t oScrollingWin = 0x40;
+// NOLINTEND(readability-identifier-naming)
 
 // A window opened without a zone.
 constexpr int32_t DEFAULT_WINDOW_SIZE = 400;

@@ -22,12 +22,14 @@ constexpr int32_t CLASS_OPERATOR = 4;
 constexpr int32_t CLASS_FUNCTION = 5;
 
 // Menus of the two popup fields of a declaration and of the independence row.
+// NOLINTBEGIN(readability-identifier-naming): resource ids named as the interface file names them
 constexpr int32_t ClassMenu = 0xB0012;
 constexpr int32_t BehaviorMenu = 0xB00E6;
 constexpr int32_t BehaviorNormal = 0xC00E7;
 constexpr int32_t IndependenceMenu = 0xB0022;
 constexpr int32_t IndependenceEachOther = 0xC0023;
 constexpr int32_t IndependenceAllVariables = 0xC0024;
+// NOLINTEND(readability-identifier-naming)
 
 // Knowledge index of a declaration that no rebuild has numbered yet.
 constexpr int32_t KN_INDEX_UNBUILT = -9999;

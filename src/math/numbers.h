@@ -14,6 +14,7 @@
 namespace qv {
 
 // Relative tolerance for reals (times 0.01 when a real is snapped to an integer).
+// NOLINTNEXTLINE(readability-identifier-naming): an established name
 constexpr double RealTolerance = 1e-13;
 // The most significant digits displayed reals use.
 constexpr int32_t MAX_DISPLAY_DIGITS = 15;

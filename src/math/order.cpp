@@ -52,8 +52,11 @@ constexpr std::array<uint8_t, 128> MakeRankTable(const Rank (&ranks)[N]) {
     return table;
 }
 
+// NOLINTBEGIN(readability-identifier-naming,bugprone-reserved-identifier): the rank tables keep
+// their established names
 constexpr std::array<uint8_t, 128> _factorRank = MakeRankTable(FACTOR_RANKS);
 constexpr std::array<uint8_t, 128> _sumRank = MakeRankTable(SUM_RANKS);
+// NOLINTEND(readability-identifier-naming,bugprone-reserved-identifier)
 
 uint8_t RankOf(const std::array<uint8_t, 128>& table, MathObj obj) {
     const auto index = static_cast<unsigned char>(ObjType(obj));

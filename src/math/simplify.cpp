@@ -598,7 +598,7 @@ constexpr std::array<SimpRoutine, OBJ_TYPE_COUNT> MakeSimplifyTable() {
     return table;
 }
 
-constexpr std::array<SimpRoutine, OBJ_TYPE_COUNT> SimplifyTable = MakeSimplifyTable();
+constexpr std::array<SimpRoutine, OBJ_TYPE_COUNT> SIMPLIFY_TABLE = MakeSimplifyTable();
 
 SimpRoutine SimplifyEntry(char type) {
     const auto c = static_cast<unsigned char>(type);
@@ -606,7 +606,7 @@ SimpRoutine SimplifyEntry(char type) {
         c > static_cast<unsigned char>(OBJ_LASTTYPE)) {
         return UnSimp;
     }
-    return SimplifyTable[c - static_cast<unsigned char>(OBJ_FIRSTTYPE)];
+    return SIMPLIFY_TABLE[c - static_cast<unsigned char>(OBJ_FIRSTTYPE)];
 }
 
 } // namespace

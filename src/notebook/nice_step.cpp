@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 namespace qv {
 namespace {
@@ -9,6 +11,23 @@ namespace {
 constexpr double DECADE = 10;
 constexpr std::array<double, 3> MANTISSAS_UP = {1, 2, 5};
 constexpr std::array<double, 3> MANTISSAS_DOWN = {5, 2, 1};
+
+// Powers of ten from 10^0 to the largest finite one.
+constexpr size_t DECADE_COUNT = std::numeric_limits<double>::max_exponent10 + 1;
+
+// Each entry is the one before times ten, rounded: above 10^22 these differ from the nearest
+// doubles to 10^k (and from std::pow), and the steps are defined on exactly these values.
+constexpr std::array<double, DECADE_COUNT> RunningPowersOfTen() {
+    std::array<double, DECADE_COUNT> powers{};
+    powers[0] = 1;
+    for (size_t k = 1; k < DECADE_COUNT; ++k) {
+        powers[k] = powers[k - 1] * DECADE;
+    }
+    return powers;
+}
+
+constexpr std::array<double, DECADE_COUNT> POWERS_OF_TEN = RunningPowersOfTen();
+static_assert(POWERS_OF_TEN.back() < std::numeric_limits<double>::infinity());
 
 // 77/256 approximates log10 2.
 constexpr int32_t LOG10_2_NUMERATOR = 77;
@@ -24,9 +43,9 @@ constexpr double ALT_OFFSET = 4;
 
 double NiceStepBelowOne(double a) {
     // Dividing the mantissa by an exact power of ten keeps 0.5, 0.2, 0.1 ... correctly rounded.
-    for (double divisor = DECADE;; divisor *= DECADE) {
+    for (size_t k = 1; k < DECADE_COUNT; ++k) {
         for (double m : MANTISSAS_DOWN) {
-            const double step = m / divisor;
+            const double step = m / POWERS_OF_TEN[k];
             if (step < DBL_MIN) {
                 return 0;
             }
@@ -35,13 +54,15 @@ double NiceStepBelowOne(double a) {
             }
         }
     }
+    // Not reached: 2 / 10^308 is already below the normals.
+    return 0;
 }
 
 double NiceStepFromOne(double a) {
     double best = 1;
-    for (double scale = 1;; scale *= DECADE) {
+    for (size_t k = 0; k < DECADE_COUNT; ++k) {
         for (double m : MANTISSAS_UP) {
-            const double step = m * scale;
+            const double step = m * POWERS_OF_TEN[k];
             if (!std::isfinite(step)) {
                 return 0;
             }
@@ -51,6 +72,8 @@ double NiceStepFromOne(double a) {
             best = step;
         }
     }
+    // Not reached: 2 * 10^308 is already beyond the largest double.
+    return 0;
 }
 
 uint8_t ColourByte(double v) {

@@ -102,8 +102,8 @@ void Notebook::addView(NotebookView* view) {
 }
 
 void Notebook::removeView(NotebookView* view) {
-    const auto used = views.begin() + viewCount;
-    const auto found = std::find(views.begin(), used, view);
+    NotebookView** const used = views.data() + viewCount;
+    NotebookView** const found = std::find(views.data(), used, view);
     if (found == used) {
         QV_CHECK(false, "My view haven't found...");
         return;

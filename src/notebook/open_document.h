@@ -5,6 +5,7 @@
 namespace qv {
 
 // String resource of the open dialog's prompt.
+// NOLINTNEXTLINE(readability-identifier-naming): a string id named as the interface file names it
 constexpr int ChooseNotebookToOpenString = 66070;
 
 // With a path of kind `kind` (a file kind character): opens the document. A missing file

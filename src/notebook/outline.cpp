@@ -1,5 +1,7 @@
 #include "notebook/outline.h"
 
+#include <optional>
+
 #include "app/assert_log.h"
 #include "app/error_stack.h"
 #include "display/highlight.h"
@@ -201,13 +203,11 @@ MathObj StartOfRowProp(MathObj obj) {
     MathObj theory = ParentOf(row);
     const int32_t first = FirstProp(theory);
     int32_t i = IndexInParent(row);
-    while (IsContinuation(GetSubObj(theory, i))) {
-        if (i <= first) {
-            QV_CHECK(false, "StartOfRowProp: All inline.");
-            break;
-        }
+    while (i > first && IsContinuation(GetSubObj(theory, i))) {
         --i;
     }
+    // Still on a continuation only when the theory's first row continues a line.
+    QV_CHECK(!IsContinuation(GetSubObj(theory, i)), "StartOfRowProp: All inline.");
     return GetSubObj(theory, i);
 }
 
@@ -366,6 +366,31 @@ void MoveRows(MathObj parent, int32_t from, int32_t to, bool afterGroup, bool as
 
 namespace {
 
+// Where an indent or outdent acts: the entry's row, its theory and its index there.
+struct RowMoveSite {
+    MathObj row = nullptr;
+    MathObj theory = nullptr;
+    int32_t index = 0;
+};
+
+// The opening both indent commands share. Nothing moves for an entry outside any theory or
+// for a theory's first row, which is only selected again; otherwise the row's cached layout
+// is cleared and its site answered.
+std::optional<RowMoveSite> BeginRowMove(const SelRec& entry) {
+    MathObj row = GetSelProp(entry.obj);
+    if (row == nullptr) {
+        return std::nullopt;
+    }
+    MathObj theory = ParentOf(row);
+    const int32_t i = IndexInParent(row);
+    if (i <= FirstProp(theory)) {
+        SelectObj(entry.obj, entry.pos);
+        return std::nullopt;
+    }
+    ClearLaidOutUp(row);
+    return RowMoveSite{row, theory, i};
+}
+
 // After an indent or outdent: the entry is selected again and the row redrawn.
 void FinishRowMove(const SelRec& entry, MathObj row) {
     SelectObj(entry.obj, entry.pos);
@@ -387,18 +412,16 @@ int32_t FindEarlierRow(MathObj theory, int32_t i, Accept accept) {
 
 } // namespace
 
+// Not const although the entry's fields are only read: selecting the entry again goes through
+// the current selection list, and when the entry is one of that list's own records the call
+// rewrites it.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void SelRec::indentRow() {
-    MathObj row = GetSelProp(obj);
-    if (row == nullptr) {
+    const std::optional<RowMoveSite> site = BeginRowMove(*this);
+    if (!site) {
         return;
     }
-    MathObj theory = ParentOf(row);
-    const int32_t i = IndexInParent(row);
-    if (i <= FirstProp(theory)) {
-        SelectObj(obj, pos);
-        return;
-    }
-    ClearLaidOutUp(row);
+    const auto [row, theory, i] = *site;
     if (IsContinuation(row)) {
         // A continuation row is already as deep as a row can go.
         FinishRowMove(*this, row);
@@ -421,18 +444,14 @@ void SelRec::indentRow() {
     FinishRowMove(*this, row);
 }
 
+// Not const, for the reason given at indentRow.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void SelRec::outdentRow() {
-    MathObj row = GetSelProp(obj);
-    if (row == nullptr) {
+    const std::optional<RowMoveSite> site = BeginRowMove(*this);
+    if (!site) {
         return;
     }
-    MathObj theory = ParentOf(row);
-    const int32_t i = IndexInParent(row);
-    if (i <= FirstProp(theory)) {
-        SelectObj(obj, pos);
-        return;
-    }
-    ClearLaidOutUp(row);
+    const auto [row, theory, i] = *site;
     if (IsContinuation(row)) {
         MathObj lineStart = StartOfRowProp(row);
         MoveRows(theory, i, IndexInParent(lineStart), false, /*asChild=*/true, false);

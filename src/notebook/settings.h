@@ -35,6 +35,9 @@ constexpr std::array<uint8_t, 3> DEFAULT_GRAPH_ELEMENT_COLOUR = {128, 64, 128};
 // String resource of the page legend new notebooks print.
 constexpr int32_t PageNumberLegendString = 66074;
 
+// The main expression size is 3/2 of the text size less this many half points.
+constexpr int32_t MAIN_EXPR_SIZE_CUT_HALF_POINTS = 7;
+
 // Expression sizes derived from the standard text font's point size s.
 struct ExprSizes {
     int32_t main = 0;
@@ -42,8 +45,11 @@ struct ExprSizes {
     int32_t tiny = 0;
 };
 [[nodiscard]] constexpr ExprSizes StandardExprSizes(int32_t s) {
-    return ExprSizes{(3 * s - 7) / 2, s, 2 * s / 3 + 2};
+    return ExprSizes{(3 * s - MAIN_EXPR_SIZE_CUT_HALF_POINTS) / 2, s, 2 * s / 3 + 2};
 }
+
+// The page legend keeps at most 99 characters.
+constexpr size_t PAGE_LEGEND_SIZE = 100;
 
 struct NotebookSettings {
     std::array<char, 128> fontName{};
@@ -75,7 +81,7 @@ struct NotebookSettings {
     uint8_t pictureOnce = 0;
     uint8_t graphRedrawOff = 0;
     std::array<char, 256> formatText3{};
-    std::array<char, 100> pageLegend{};
+    std::array<char, PAGE_LEGEND_SIZE> pageLegend{};
     int32_t numIntLevels = 0;
     int32_t numIntOption = 0;
     double numIntEpsilon = 0;

@@ -645,6 +645,7 @@ constexpr std::array<Evaluator, 128> MakeCalcTable() {
     return table;
 }
 
+// NOLINTNEXTLINE(readability-identifier-naming): an established name
 constexpr std::array<Evaluator, 128> CalcTable = MakeCalcTable();
 
 Evaluator CalcEntry(char type) {

@@ -14,6 +14,7 @@
 namespace qv {
 
 // The relative tolerance of numeric evaluation.
+// NOLINTNEXTLINE(readability-identifier-naming,bugprone-reserved-identifier): an established name
 constexpr double _calcEpsilon = 1e-13;
 // The smallest normal double, the first step away from 0.
 constexpr double SMALLEST_NORMAL = 2.2250738585072014e-308;

@@ -13,8 +13,10 @@ struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 namespace qv {
 
 // Messages of item handlers.
+// NOLINTBEGIN(readability-identifier-naming): the item messages keep their established names
 constexpr int32_t ItemDraw = 1;
 constexpr int32_t ItemHit = 2;
+// NOLINTEND(readability-identifier-naming)
 
 class oDlgWidget : public oWidget {
 public:

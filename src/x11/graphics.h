@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct _XDisplay; // Xlib's Display
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's Display
 
 namespace qv {
 
@@ -24,6 +24,7 @@ struct XGraphics {
 extern XGraphics xgGraph;
 
 // Lines per XDrawLines/XFillPolygon request the server accepts.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): an established name
 extern int32_t _MaxLinesPerPolygon;
 extern int32_t _rootDepth;
 extern int32_t _colorLevels;

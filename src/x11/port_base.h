@@ -19,12 +19,14 @@ namespace qv {
 class oWidget;
 
 // Port kind bits, or-ed by each constructor of the chain.
+// NOLINTBEGIN(readability-identifier-naming): the port kind bits keep their established names
 constexpr uint16_t iWIDGET_PORT = 0x1;
 constexpr uint16_t iWINDOW_PORT = 0x2;
 constexpr uint16_t iSCROLLWINDOW_PORT = 0x4;
 constexpr uint16_t iPIXMAP_PORT = 0x8;
 constexpr uint16_t iDLGWIDGET_PORT = 0x10;
 constexpr uint16_t iLISTBOX_PORT = 0x20;
+// NOLINTEND(readability-identifier-naming)
 
 // X drawing functions the halves set (the values of the X protocol).
 constexpr int32_t X_FUNCTION_AND = 0x1;

@@ -11,10 +11,11 @@
 
 #include "framework/zone.h"
 
-struct _XRegion; // Xlib's Region
+struct _XRegion; // NOLINT(bugprone-reserved-identifier): Xlib's Region
 
 namespace qv {
 
+// NOLINTNEXTLINE(readability-identifier-naming): the region modes keep their established names
 enum class RegionMode : int32_t { RM_normal = 0, RM_erase = 1 };
 
 class xRegion {

@@ -12,6 +12,8 @@
 
 namespace qv {
 
+// NOLINTBEGIN(readability-identifier-naming): the resource types keep the names the interface
+// tables use
 constexpr int32_t RT_String = 1;
 constexpr int32_t RT_Label = 2;
 constexpr int32_t RT_EText = 3;
@@ -32,6 +34,7 @@ constexpr int32_t RT_OptionMenu = 18;
 constexpr int32_t RT_OptionItem = 19;
 // Type 20 has no table.
 constexpr int32_t RT_CImage = 21;
+// NOLINTEND(readability-identifier-naming)
 constexpr int32_t RES_TYPE_LAST = 21;
 
 constexpr int32_t RID_TYPE_SHIFT = 16;

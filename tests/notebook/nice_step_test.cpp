@@ -29,6 +29,17 @@ constexpr NiceStepCase NICE_STEP_CASES[] = {
     {"zero is the smallest normal", 0, DBL_MIN},
     {"infinity has no step", std::numeric_limits<double>::infinity(), 0},
     {"below the normals there is none", 1e-310, 0},
+    {"ten is its own step", 10, 10},
+    {"just below ten", 9.999, 5},
+    {"a hundred is its own step", 100, 100},
+    {"a tenth goes to the step below", 0.1, 0.05},
+    {"just above a tenth", 0.1000001, 0.1},
+    {"a hundredth goes to the step below", 0.01, 0.005},
+    {"the largest exact power of ten", 1e22, 1e22},
+    {"the largest step", 6e307, 5e307},
+    // The next step, 2e308, is beyond the largest double.
+    {"a step of 1e308 has no successor", 1e308, 0},
+    {"the smallest step", 1e-307, 5e-308},
 };
 
 TEST(NiceStep, PicksOneTwoFiveSteps) {

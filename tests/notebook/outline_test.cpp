@@ -8,6 +8,8 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/selection.h"
+#include "support/assertion_expectations.h"
+#include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 
 namespace qv {
@@ -87,6 +89,109 @@ TEST_F(Outline, IndentingAShallowerRowMovesItAfterTheGroup) {
     EXPECT_EQ(Blk(rows[2]).indent, 1);
     EXPECT_EQ(Row(1), rows[1]);
     EXPECT_EQ(Row(2), rows[2]);
+}
+
+TEST_F(Outline, ALineStartsAtItsFirstNonContinuationRow) {
+    const std::vector<MathObj> rows = AddRows({0, 1, CONT, CONT});
+    EXPECT_EQ(StartOfRowProp(rows[3]), rows[1]);
+    EXPECT_EQ(StartOfRowProp(rows[1]), rows[1]);
+    EXPECT_EQ(StartOfRowProp(rows[0]), rows[0]);
+    Blk(rows[0]).indent = CONT;
+    Blk(rows[1]).indent = CONT;
+    // A theory whose first row continues a line stops there.
+    test::expectAssertion("StartOfRowProp: All inline.");
+    EXPECT_EQ(StartOfRowProp(rows[3]), rows[0]);
+}
+
+struct RowMoveCase {
+    const char* name;
+    std::vector<uint8_t> levels;
+    int32_t row;
+    void (SelRec::*command)();
+    // The rows afterwards, as indexes into `levels`, and their levels.
+    std::vector<int32_t> order;
+    std::vector<uint8_t> after;
+    bool changed;
+};
+
+const RowMoveCase ROW_MOVE_CASES[] = {
+    {"the first row is not indented", {1, 0}, 0, &SelRec::indentRow, {0, 1}, {1, 0}, false},
+    {"the first row is not outdented", {1, 0}, 0, &SelRec::outdentRow, {0, 1}, {1, 0}, false},
+    {"a row as deep as the line before becomes its child",
+     {0, 0},
+     1,
+     &SelRec::indentRow,
+     {0, 1},
+     {0, 1},
+     true},
+    {"a deeper row becomes a continuation", {0, 1}, 1, &SelRec::indentRow, {0, 1}, {0, CONT}, true},
+    {"a continuation is not indented further",
+     {0, CONT},
+     1,
+     &SelRec::indentRow,
+     {0, 1},
+     {0, CONT},
+     true},
+    {"a shallower row joins the nearest group one level down",
+     {1, 0, 2, 0},
+     3,
+     &SelRec::indentRow,
+     {0, 3, 1, 2},
+     {1, 1, 0, 2},
+     true},
+    {"a shallower row without a group one level down stays",
+     {0, 2, 0},
+     2,
+     &SelRec::indentRow,
+     {0, 1, 2},
+     {0, 2, 0},
+     true},
+    {"a continuation becomes a child of its line",
+     {0, CONT},
+     1,
+     &SelRec::outdentRow,
+     {0, 1},
+     {0, 1},
+     true},
+    {"a child moves after its parent's group",
+     {0, 1, 1},
+     1,
+     &SelRec::outdentRow,
+     {0, 2, 1},
+     {0, 1, 0},
+     true},
+    {"a top-level row stays", {0, 0}, 1, &SelRec::outdentRow, {0, 1}, {0, 0}, true},
+};
+
+TEST_F(Outline, IndentAndOutdentMoveTheEntrysRow) {
+    for (const RowMoveCase& c : ROW_MOVE_CASES) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        DeleteSubObjs(root(), ROOT_FIRST_ROW, SubObjCount(root()));
+        const std::vector<MathObj> rows = AddRows(c.levels);
+        notebook->changed = false;
+        SelRec entry{rows[static_cast<size_t>(c.row)], SEL_WHOLE};
+        (entry.*c.command)();
+        for (size_t k = 0; k < c.order.size(); ++k) {
+            EXPECT_EQ(Row(static_cast<int32_t>(k)), rows[static_cast<size_t>(c.order[k])])
+                << "position " << k;
+            EXPECT_EQ(Blk(Row(static_cast<int32_t>(k))).indent, c.after[k]) << "position " << k;
+        }
+        // Every command, done or refused, selects the entry again.
+        EXPECT_EQ(SelectionCount(), 1);
+        EXPECT_EQ(notebook->changed, c.changed);
+    }
+}
+
+TEST_F(Outline, AnEntryOutsideTheNotebookIsLeftAlone) {
+    test::ObjPtr loose = test::ReadOwned("a");
+    SelRec entry{loose.get(), SEL_WHOLE};
+    test::expectAssertion("GetSelProp detached");
+    entry.indentRow();
+    test::expectAssertion("GetSelProp detached");
+    entry.outdentRow();
+    EXPECT_EQ(SelectionCount(), 0);
+    EXPECT_FALSE(notebook->changed);
 }
 
 TEST_F(Outline, CollapseAllThenExposeAllRestoresEveryGroup) {

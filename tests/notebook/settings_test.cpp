@@ -1,8 +1,12 @@
 #include "notebook/settings.h"
 
+#include <array>
+#include <bit>
 #include <type_traits>
 
 #include <gtest/gtest.h>
+
+#include "support/notebook_fixture.h"
 
 namespace qv {
 namespace {
@@ -82,6 +86,104 @@ TEST(NotebookSettings, DefaultsOfANewNotebook) {
     EXPECT_EQ(s.printOption, 0);
     EXPECT_EQ(s.showPageBreaks, 0);
     EXPECT_EQ(s.pageLegend.back(), '\0');
+}
+
+struct ByteDefault {
+    const char* name;
+    uint8_t NotebookSettings::*field;
+    uint8_t value;
+};
+
+constexpr ByteDefault BYTE_DEFAULTS[] = {
+    {"useItalics", &NotebookSettings::useItalics, 0},
+    {"optionByteA", &NotebookSettings::optionByteA, 1},
+    {"autoSimplify", &NotebookSettings::autoSimplify, 1},
+    {"autoCasing", &NotebookSettings::autoCasing, 1},
+    {"optionByteB", &NotebookSettings::optionByteB, 1},
+    {"fortranish", &NotebookSettings::fortranish, 1},
+    {"autoCollapse", &NotebookSettings::autoCollapse, 0},
+    {"pictureOnce", &NotebookSettings::pictureOnce, 0},
+    {"graphRedrawOff", &NotebookSettings::graphRedrawOff, 0},
+    {"showSteps", &NotebookSettings::showSteps, 1},
+    {"autoReCompute", &NotebookSettings::autoReCompute, 1},
+    {"optionByteC", &NotebookSettings::optionByteC, 1},
+    {"optionByteD", &NotebookSettings::optionByteD, 1},
+    {"optionByteE", &NotebookSettings::optionByteE, 1},
+    {"showRulers", &NotebookSettings::showRulers, 0},
+    {"autoSave", &NotebookSettings::autoSave, 0},
+    {"graphSymbols", &NotebookSettings::graphSymbols, 0},
+    {"blankSlots", &NotebookSettings::blankSlots, 0},
+    {"guessWorkingStatements", &NotebookSettings::guessWorkingStatements, 1},
+    {"immediateRecalc", &NotebookSettings::immediateRecalc, 1},
+    {"textCopyOptions", &NotebookSettings::textCopyOptions, 0},
+    {"enterKeyFlags", &NotebookSettings::enterKeyFlags, 0},
+    {"optionByteF", &NotebookSettings::optionByteF, 2},
+    {"copyDisplayedDigits", &NotebookSettings::copyDisplayedDigits, 1},
+    {"useSymbolFont", &NotebookSettings::useSymbolFont, 0},
+    {"optionByteG", &NotebookSettings::optionByteG, 0},
+    {"optionByteH", &NotebookSettings::optionByteH, 0},
+    {"printOption", &NotebookSettings::printOption, 0},
+    {"showPageBreaks", &NotebookSettings::showPageBreaks, 0},
+};
+
+struct WordDefault {
+    const char* name;
+    int32_t NotebookSettings::*field;
+    int32_t value;
+};
+
+constexpr WordDefault WORD_DEFAULTS[] = {
+    {"mainSize", &NotebookSettings::mainSize, 14},
+    {"smallSize", &NotebookSettings::smallSize, 12},
+    {"tinySize", &NotebookSettings::tinySize, 10},
+    {"showIcons", &NotebookSettings::showIcons, SHOW_ICONS_ALWAYS},
+    {"paletteKind", &NotebookSettings::paletteKind, 1},
+    {"secondFontSize", &NotebookSettings::secondFontSize, 0},
+    {"commentWidth", &NotebookSettings::commentWidth, 468},
+    {"displayDigits", &NotebookSettings::displayDigits, 15},
+    {"subscriptCounter", &NotebookSettings::subscriptCounter, 100},
+    {"numIntLevels", &NotebookSettings::numIntLevels, 43},
+    {"numIntOption", &NotebookSettings::numIntOption, 1},
+    {"returnKeyCommand", &NotebookSettings::returnKeyCommand, 0x6641},
+    {"enterKeyCommand", &NotebookSettings::enterKeyCommand, 0x6642},
+    {"shiftReturnKeyCommand", &NotebookSettings::shiftReturnKeyCommand, 0x6603},
+    {"shiftEnterKeyCommand", &NotebookSettings::shiftEnterKeyCommand, 0x6642},
+    {"displayVariant", &NotebookSettings::displayVariant, 0},
+    {"optionWordA", &NotebookSettings::optionWordA, -1},
+    {"optionWordB", &NotebookSettings::optionWordB, -1},
+    {"optionWordC", &NotebookSettings::optionWordC, -1},
+    {"optionWordD", &NotebookSettings::optionWordD, -1},
+    {"optionWordE", &NotebookSettings::optionWordE, -1},
+    {"optionWordF", &NotebookSettings::optionWordF, -1},
+    {"psOptionA", &NotebookSettings::psOptionA, 0},
+    {"psOptionB", &NotebookSettings::psOptionB, 0},
+};
+
+// Every stored field gets its default, whatever the record held before.
+TEST(NotebookSettings, DefaultsReplaceEveryEarlierValue) {
+    test::CodeTexts texts;
+    std::array<unsigned char, sizeof(NotebookSettings)> garbage{};
+    garbage.fill(0x5A);
+    auto s = std::bit_cast<NotebookSettings>(garbage);
+    s.setDefaults();
+    for (const ByteDefault& c : BYTE_DEFAULTS) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(s.*c.field, c.value);
+    }
+    for (const WordDefault& c : WORD_DEFAULTS) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(s.*c.field, c.value);
+    }
+    EXPECT_STREQ(s.fontName.data(), "Times");
+    EXPECT_STREQ(s.secondFontName.data(), "");
+    EXPECT_STREQ(s.formatText1.data(), "c");
+    EXPECT_STREQ(s.formatText2.data(), "n");
+    EXPECT_STREQ(s.formatText3.data(), "k");
+    EXPECT_STREQ(s.pageLegend.data(), test::CodeText(PageNumberLegendString).c_str());
+    EXPECT_EQ(s.numIntEpsilon, 1e-8);
+    EXPECT_EQ(s.numIntEpsilon2, 0.0001);
+    EXPECT_EQ(s.numIntEpsilonN, 0.01);
+    EXPECT_EQ(s.graphElementColour, (std::array<uint8_t, 3>{128, 64, 128}));
 }
 
 TEST(NotebookSettings, LongTextIsCutAndTerminated) {
