@@ -1,8 +1,10 @@
 #include "math/declarations.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
@@ -350,6 +352,76 @@ MathObj DeclareSpecialVar(std::string_view text, int32_t code, MathObj theory) {
     return decl;
 }
 
+namespace {
+
+// The dialog record for an undeclared name: its built-in candidates and a guessed kind.
+DeclareDialogRecord DeclareRecordFor(MathObj name) {
+    DeclareDialogRecord record;
+    const std::array<int32_t, 3> codes = FindCodesByDefaultName(ObjText(name));
+    std::transform(codes.begin(), codes.end(), record.codes.begin(),
+                   [](int32_t code) { return code > 0 ? code : 0; });
+    record.kind = GuessKind(name);
+    record.name = name;
+    return record;
+}
+
+// The kind a dialog answer declares; any answer without a kind of its own keeps the record's.
+int32_t KindOfAnswer(int32_t answer, int32_t recordKind) {
+    switch (answer) {
+    case DECLARE_KIND_1:
+        return CLASS_CONSTANT;
+    case DECLARE_KIND_2:
+        return CLASS_VARIABLE;
+    case DECLARE_KIND_5:
+        return CLASS_FUNCTION;
+    default:
+        return recordKind;
+    }
+}
+
+// The built-in symbol a dialog answer picks among the candidates, if it picks one.
+std::optional<int32_t> SymbolOfAnswer(int32_t answer, const std::array<int32_t, 3>& codes) {
+    switch (answer) {
+    case DECLARE_FIRST_SYMBOL:
+        return codes[0];
+    case DECLARE_SECOND_SYMBOL:
+        return codes[1];
+    case DECLARE_THIRD_SYMBOL:
+        return codes[2];
+    default:
+        return std::nullopt;
+    }
+}
+
+// The notebook root at the top of the name's tree, else the current notebook's root.
+MathObj DeclarationRootFor(MathObj name) {
+    MathObj top = name;
+    while (ParentOf(top) != nullptr) {
+        top = ParentOf(top);
+    }
+    return ObjType(top) == 'M' ? top : _curTheoryRoot;
+}
+
+// Inserts the new declaration of name, records it for undo and binds the name to it. Without
+// a notebook to hold it the declaration is dropped and the name stays unbound.
+char InsertNewDecl(MathObj name, MathObj decl, bool reveal) {
+    MathObj root = DeclarationRootFor(name);
+    if (root == nullptr) {
+        DisposeObj(decl);
+        return '\'';
+    }
+    const bool visible = InsertDecl(decl, root);
+    if (visible && reveal) {
+        RelayoutViews(decl, SEL_WHOLE, nullptr);
+    }
+    UndoSavePropIns(decl);
+    _knPending = true;
+    _knNeedsRebuild = true;
+    return BindName(name);
+}
+
+} // namespace
+
 char QueryDecl(MathObj name, bool interactive, bool reveal) {
     const char bound = BindName(name);
     if (bound == 'v' || !_queryDecls) {
@@ -364,55 +436,18 @@ char QueryDecl(MathObj name, bool interactive, bool reveal) {
         QV_CHECK(false, "QueryDecl");
         return ObjType(name);
     }
-    DeclareDialogRecord record;
-    const std::array<int32_t, 3> codes = FindCodesByDefaultName(ObjText(name));
-    std::transform(codes.begin(), codes.end(), record.codes.begin(),
-                   [](int32_t code) { return code > 0 ? code : 0; });
-    record.kind = GuessKind(name);
-    record.name = name;
+    DeclareDialogRecord record = DeclareRecordFor(name);
     const int32_t answer = RunDeclareDialog(record);
-    int32_t kind = record.kind;
-    switch (answer) {
-    case DECLARE_KIND_1:
-        kind = CLASS_CONSTANT;
-        break;
-    case DECLARE_KIND_2:
-        kind = CLASS_VARIABLE;
-        break;
-    case DECLARE_KIND_5:
-        kind = CLASS_FUNCTION;
-        break;
-    case DECLARE_STOP:
+    if (answer == DECLARE_STOP) {
+        // Stop asking until knowledge is next rebuilt.
         _queryDecls = false;
         return '\'';
-    default:
-        break;
     }
-    MathObj decl = NewDeclObj(DupObj(name), kind);
-    if (answer == DECLARE_FIRST_SYMBOL) {
-        SetDeclSymbolCode(decl, record.codes[0]);
-    } else if (answer == DECLARE_SECOND_SYMBOL) {
-        SetDeclSymbolCode(decl, record.codes[1]);
-    } else if (answer == DECLARE_THIRD_SYMBOL) {
-        SetDeclSymbolCode(decl, record.codes[2]);
+    MathObj decl = NewDeclObj(DupObj(name), KindOfAnswer(answer, record.kind));
+    if (const std::optional<int32_t> code = SymbolOfAnswer(answer, record.codes)) {
+        SetDeclSymbolCode(decl, *code);
     }
-    MathObj top = name;
-    while (ParentOf(top) != nullptr) {
-        top = ParentOf(top);
-    }
-    MathObj root = ObjType(top) == 'M' ? top : _curTheoryRoot;
-    if (root == nullptr) {
-        DisposeObj(decl);
-        return '\'';
-    }
-    const bool visible = InsertDecl(decl, root);
-    if (visible && reveal) {
-        RelayoutViews(decl, SEL_WHOLE, nullptr);
-    }
-    UndoSavePropIns(decl);
-    _knPending = true;
-    _knNeedsRebuild = true;
-    return BindName(name);
+    return InsertNewDecl(name, decl, reveal);
 }
 
 MathObj NewDeclWithName(char stemKind) {

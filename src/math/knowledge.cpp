@@ -664,6 +664,69 @@ bool IsUsableSubscriptKey(KnowledgeKey key) {
     return (key >> SUBSCRIPT_TAG_SHIFT) != static_cast<KnowledgeKey>(SubscriptTag::UNUSABLE);
 }
 
+namespace {
+
+// A subscripted element split into its underlying variable and its subscripts, innermost
+// first (x_i_j gives x, then i, j).
+struct SubscriptChain {
+    MathObj base = nullptr;
+    std::vector<MathObj> subscripts;
+};
+
+SubscriptChain SplitSubscripts(MathObj var) {
+    SubscriptChain chain;
+    chain.base = var;
+    while (ObjType(chain.base) == '_') {
+        chain.subscripts.push_back(GetSubObj(chain.base, 1));
+        chain.base = GetSubObj(chain.base, 0);
+    }
+    std::reverse(chain.subscripts.begin(), chain.subscripts.end());
+    return chain;
+}
+
+// The index of base's record in the current block. Throws when knowledge is not built yet, or
+// when base is declared by no ancestor of the current theory: such a declaration has no record
+// here, even when its index falls inside the block.
+int32_t BaseRecordIndex(MathObj var, MathObj base) {
+    MathObj decl = getvardef(base);
+    const int32_t k = DeclFields(decl).knowledgeIndex;
+    if (k == KN_INDEX_UNBUILT || _curKnowledge == nullptr) {
+        ThrowErrorObj(IntermedVarError, var);
+    }
+    ObjHandle* block = _curKnowledge;
+    if (k < 0 || k >= Header(block).count ||
+        Records(block)[k].key != reinterpret_cast<uintptr_t>(decl)) {
+        ThrowErrorObj(CantUsePredefinedError, ParentOf(var) != nullptr ? ParentOf(var) : var);
+    }
+    return k;
+}
+
+// The key of one element of a subscript; throws when the element can be no key.
+KnowledgeKey UsableElementKey(MathObj element, MathObj var) {
+    const KnowledgeKey key = element != nullptr ? SubscriptKey(element)
+                                                : (static_cast<KnowledgeKey>(SubscriptTag::UNUSABLE)
+                                                   << SUBSCRIPT_TAG_SHIFT);
+    if (!IsUsableSubscriptKey(key)) {
+        QV_CHECK(false, "Bad Subscript");
+        ThrowErrorObj(NoNameDeclError, var);
+    }
+    return key;
+}
+
+// The record one subscript leads to from the record at slot; a matrix subscript goes one
+// level deeper for each of its elements.
+int32_t SubscriptRecord(ObjHandle* block, int32_t slot, MathObj subscript, MathObj var) {
+    const bool isMatrix = ObjType(subscript) == 'm';
+    const int32_t n = isMatrix ? SubObjCount(subscript) : 1;
+    for (int32_t e = 0; e < n; ++e) {
+        MathObj element = isMatrix ? GetSubObj(subscript, e) : subscript;
+        slot = FindSubscriptRecord(block, slot, UsableElementKey(element, var));
+    }
+    return slot;
+}
+
+} // namespace
+
 KnRef GetVarKnowledge(MathObj var) {
     if (var == nullptr) {
         QV_CHECK(false, "GVK_NotElement");
@@ -675,41 +738,11 @@ KnRef GetVarKnowledge(MathObj var) {
     if (_curTheory == nullptr) {
         SetTheoryImmature(TheoryOf(var));
     }
-    std::vector<MathObj> subscripts;
-    MathObj base = var;
-    while (ObjType(base) == '_') {
-        subscripts.push_back(GetSubObj(base, 1));
-        base = GetSubObj(base, 0);
-    }
-    MathObj decl = getvardef(base);
-    const int32_t k = DeclFields(decl).knowledgeIndex;
-    if (k == KN_INDEX_UNBUILT || _curKnowledge == nullptr) {
-        ThrowErrorObj(IntermedVarError, var);
-    }
+    const SubscriptChain chain = SplitSubscripts(var);
+    int32_t slot = BaseRecordIndex(var, chain.base);
     ObjHandle* block = _curKnowledge;
-    // A declaration no ancestor of the current theory makes has no record here, even when
-    // its index falls inside the block.
-    if (k < 0 || k >= Header(block).count ||
-        Records(block)[k].key != reinterpret_cast<uintptr_t>(decl)) {
-        ThrowErrorObj(CantUsePredefinedError, ParentOf(var) != nullptr ? ParentOf(var) : var);
-    }
-    int32_t slot = k;
-    for (auto it = subscripts.rbegin(); it != subscripts.rend(); ++it) {
-        MathObj subscript = *it;
-        const bool isMatrix = ObjType(subscript) == 'm';
-        const int32_t n = isMatrix ? SubObjCount(subscript) : 1;
-        for (int32_t e = 0; e < n; ++e) {
-            MathObj element = isMatrix ? GetSubObj(subscript, e) : subscript;
-            const KnowledgeKey key =
-                element != nullptr
-                    ? SubscriptKey(element)
-                    : (static_cast<KnowledgeKey>(SubscriptTag::UNUSABLE) << SUBSCRIPT_TAG_SHIFT);
-            if (!IsUsableSubscriptKey(key)) {
-                QV_CHECK(false, "Bad Subscript");
-                ThrowErrorObj(NoNameDeclError, var);
-            }
-            slot = FindSubscriptRecord(block, slot, key);
-        }
+    for (MathObj subscript : chain.subscripts) {
+        slot = SubscriptRecord(block, slot, subscript, var);
     }
     return KnRef{block, slot};
 }
@@ -848,33 +881,55 @@ bool SetInForce(MathObj row, bool on) {
     return was;
 }
 
+namespace {
+
+// Makes a theory current for a scope and brings the previous one back after, on every way out.
+class CurrentTheoryScope {
+public:
+    explicit CurrentTheoryScope(MathObj theory)
+        : previous(_curTheory) {
+        ClearCurrentTheory();
+        SetTheoryImmature(theory);
+    }
+    ~CurrentTheoryScope() {
+        ClearCurrentTheory();
+        SetTheoryImmature(previous);
+    }
+    CurrentTheoryScope(const CurrentTheoryScope&) = delete;
+    CurrentTheoryScope& operator=(const CurrentTheoryScope&) = delete;
+    CurrentTheoryScope(CurrentTheoryScope&&) = delete;
+    CurrentTheoryScope& operator=(CurrentTheoryScope&&) = delete;
+
+private:
+    MathObj previous = nullptr;
+};
+
+// Records the statement under the first working letter it defines, with its own theory
+// current. Answers 0 as soon as one letter succeeds, else the first code other than
+// BadDefTypeError, else BadDefTypeError.
+int32_t RecordWorkingStatement(MathObj row) {
+    const CurrentTheoryScope scope(ParentOf(row));
+    int32_t code = BadDefTypeError;
+    for (char letter : WORKING_LETTERS) {
+        const int32_t result = RecordDefinition(row, nullptr, letter);
+        if (result == 0) {
+            return 0;
+        }
+        if (code == BadDefTypeError) {
+            code = result;
+        }
+    }
+    return code;
+}
+
+} // namespace
+
 int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
     int32_t code = reRecord ? BadDefTypeError : 0;
     if (IsStatementObj(row)) {
         (void)SetInForce(row, on);
         if (reRecord) {
-            MathObj previous = _curTheory;
-            ClearCurrentTheory();
-            SetTheoryImmature(ParentOf(row));
-            try {
-                code = BadDefTypeError;
-                for (char letter : WORKING_LETTERS) {
-                    const int32_t result = RecordDefinition(row, nullptr, letter);
-                    if (result == 0) {
-                        code = 0;
-                        break;
-                    }
-                    if (code == BadDefTypeError) {
-                        code = result;
-                    }
-                }
-            } catch (const QvError&) {
-                ClearCurrentTheory();
-                SetTheoryImmature(previous);
-                throw;
-            }
-            ClearCurrentTheory();
-            SetTheoryImmature(previous);
+            code = RecordWorkingStatement(row);
         }
     }
     if (on && code != 0) {
@@ -900,32 +955,47 @@ void ToggleWorkingStatements(bool on) {
     FlushKnowledge();
 }
 
+namespace {
+
+// Only a statement with an expression can be guessed into force.
+bool IsGuessableRow(MathObj row) {
+    return row != nullptr && IsStatementObj(row) && StatementExpr(row) != nullptr;
+}
+
+// The row records a definition of var under the letter; a statement that cannot be recorded
+// is no guess to bring into force.
+bool RecordsQuietly(MathObj row, MathObj var, char letter) {
+    try {
+        ErrorFrame frame;
+        return RecordDefinition(row, var, letter) == 0;
+    } catch (const QvError&) {
+        return false;
+    }
+}
+
+// Brings the row into force when it defines var under one of the letters.
+bool GuessRowIntoForce(MathObj row, MathObj var, std::string_view letters) {
+    for (char letter : letters) {
+        if (letter != 'n' && RecordsQuietly(row, var, letter)) {
+            (void)SetStatementWorking(row, true, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
     if (_curSettings == nullptr || _curSettings->guessWorkingStatements == 0) {
         return false;
     }
+    // The latest statement of the nearest theory wins.
     for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {
         for (int32_t i = SubObjCount(t) - 1; i >= FirstProp(t); --i) {
             MathObj row = GetSubObj(t, i);
-            if (row == nullptr || !IsStatementObj(row) || StatementExpr(row) == nullptr) {
-                continue;
-            }
-            for (char letter : letters) {
-                if (letter == 'n') {
-                    continue;
-                }
-                int32_t code = 0;
-                try {
-                    ErrorFrame frame;
-                    code = RecordDefinition(row, var, letter);
-                } catch (const QvError&) {
-                    // A statement that cannot be recorded is no guess to bring into force.
-                    code = BadDefTypeError;
-                }
-                if (code == 0) {
-                    (void)SetStatementWorking(row, true, false);
-                    return true;
-                }
+            if (IsGuessableRow(row) && GuessRowIntoForce(row, var, letters)) {
+                return true;
             }
         }
     }

@@ -100,8 +100,8 @@ std::string AskSymbolName(PredefNameRecord& record, MathObj theory, MathObj root
 std::string TypedSymbolName(std::string_view name) {
     std::string typed;
     for (char c : name) {
-        const auto key = std::find_if(APOSTROPHE_KEYS.begin(), APOSTROPHE_KEYS.end(),
-                                      [c](const ApostropheKey& k) { return k.glyph == c; });
+        const auto* const key = std::find_if(APOSTROPHE_KEYS.begin(), APOSTROPHE_KEYS.end(),
+                                             [c](const ApostropheKey& k) { return k.glyph == c; });
         if (key != APOSTROPHE_KEYS.end()) {
             typed += '\'';
             typed += key->letter;
@@ -121,7 +121,7 @@ std::optional<std::string> DecodeTypedSymbolName(std::string_view typed) {
                 return std::nullopt;
             }
             const char letter = typed[++i];
-            const auto key =
+            const auto* const key =
                 std::find_if(APOSTROPHE_KEYS.begin(), APOSTROPHE_KEYS.end(),
                              [letter](const ApostropheKey& k) { return k.letter == letter; });
             if (key == APOSTROPHE_KEYS.end()) {

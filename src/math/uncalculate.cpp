@@ -84,8 +84,10 @@ Expansion ContinuedFraction(double x) {
 // The value of a terminating expansion, when it is a small enough fraction.
 MathObj TerminatingValue(const std::vector<int32_t>& terms) {
     Rational v{0, 1};
-    for (auto it = terms.rbegin(); it != terms.rend(); ++it) {
-        const std::optional<Rational> sum = Add({*it, 1}, v);
+    // A continued fraction is summed from its last term outwards. (An index loop: clang 14
+    // cannot read the reverse views of this standard library.)
+    for (size_t i = terms.size(); i > 0; --i) {
+        const std::optional<Rational> sum = Add({terms[i - 1], 1}, v);
         if (!sum || sum->num == 0) {
             return nullptr;
         }

@@ -292,17 +292,30 @@ bool ConstantApplication(MathObj expr, MathObj var, Memory& memory) {
            ConstantIn(Child(function, 1), var, memory);
 }
 
-bool ConstantSubscript(MathObj expr, MathObj var, Memory& memory) {
+using VariableRuleFn = Verdict (*)(MathObj x, MathObj var, Memory& memory);
+
+// The verdict on a subscript before its parts are looked at: a subscripted name goes by its
+// variable rule when that decides, and a subscript too deep for the stack is refused rather
+// than recursed into. UNDECIDED leaves the answer to the parts.
+Verdict SubscriptPrecheck(MathObj expr, MathObj var, Memory& memory, VariableRuleFn rule) {
     if (IsVarObj(expr)) {
-        const Verdict verdict = VariableRule(expr, var, memory);
+        const Verdict verdict = rule(expr, var, memory);
         if (verdict != Verdict::UNDECIDED) {
-            return verdict == Verdict::CONSTANT;
+            return verdict;
         }
     }
     try {
         CheckStackDepth(expr);
     } catch (const QvError&) {
-        return false;
+        return Verdict::NOT_CONSTANT;
+    }
+    return Verdict::UNDECIDED;
+}
+
+bool ConstantSubscript(MathObj expr, MathObj var, Memory& memory) {
+    const Verdict verdict = SubscriptPrecheck(expr, var, memory, VariableRule);
+    if (verdict != Verdict::UNDECIDED) {
+        return verdict == Verdict::CONSTANT;
     }
     return AllChildren(expr, var, memory, ConstantIn);
 }
@@ -405,19 +418,13 @@ bool LinearVariable(MathObj expr, MathObj var, Memory& memory) {
 }
 
 bool LinearSubscript(MathObj expr, MathObj var, Memory& memory) {
-    if (IsVarObj(expr)) {
-        if (var != nullptr && SameObj(expr, var)) {
-            return true;
-        }
-        const Verdict verdict = LinearVariableRule(expr, var, memory);
-        if (verdict != Verdict::UNDECIDED) {
-            return verdict == Verdict::CONSTANT;
-        }
+    if (IsVarObj(expr) && var != nullptr && SameObj(expr, var)) {
+        return true;
     }
-    try {
-        CheckStackDepth(expr);
-    } catch (const QvError&) {
-        return false;
+    // For the linear rule, CONSTANT means linear.
+    const Verdict verdict = SubscriptPrecheck(expr, var, memory, LinearVariableRule);
+    if (verdict != Verdict::UNDECIDED) {
+        return verdict == Verdict::CONSTANT;
     }
     return LinearIn(Child(expr, 0), var, memory) && IsConstantWrt(Child(expr, 1), var);
 }
@@ -487,42 +494,59 @@ MathObj SummationVariable(MathObj sum) {
     return index != nullptr && IsVarObj(index) ? index : nullptr;
 }
 
+// a is an application: b must commute with a subscript on the function and with the argument.
+bool ApplicationCommutes(MathObj a, MathObj b) {
+    MathObj function = Child(a, 0);
+    if (function != nullptr && ObjType(function) == '_' &&
+        !CommutesElementwise(b, Child(function, 1))) {
+        return false;
+    }
+    return CommutesElementwise(b, Child(a, 1));
+}
+
+// a is a subscript: b must commute with the base without being it, and with the subscript.
+bool SubscriptCommutes(MathObj a, MathObj b) {
+    MathObj base = Child(a, 0);
+    if (!ObjsCommute(b, base) || SameObj(b, base)) {
+        return false;
+    }
+    return CommutesElementwise(b, Child(a, 1));
+}
+
+// a is a derivative operator in v: it commutes with another derivative operator, with a
+// summation whose parts all commute with it, and with what is constant in v.
+bool DerivativeCommutes(MathObj a, MathObj b) {
+    MathObj v = Child(a, 0);
+    if (v == nullptr || !IsVarObj(v)) {
+        return false;
+    }
+    if (ObjType(b) == 'p') {
+        return true;
+    }
+    return ObjType(b) == 's' ? AllCommute(a, b) : IsConstantWrt(b, v);
+}
+
+// a is a summation over v: an operator must commute with its parts; else b is constant in v.
+bool SummationCommutes(MathObj a, MathObj b) {
+    MathObj v = SummationVariable(a);
+    if (v == nullptr) {
+        return false;
+    }
+    return IsOperatorType(b) ? AllCommute(b, a) : IsConstantWrt(b, v);
+}
+
 bool CommuteByTypeOfA(MathObj a, MathObj b) {
     switch (ObjType(a)) {
-    case ';': {
-        MathObj function = Child(a, 0);
-        if (function != nullptr && ObjType(function) == '_' &&
-            !CommutesElementwise(b, Child(function, 1))) {
-            return false;
-        }
-        return CommutesElementwise(b, Child(a, 1));
-    }
-    case '_': {
-        MathObj base = Child(a, 0);
-        if (!ObjsCommute(b, base) || SameObj(b, base)) {
-            return false;
-        }
-        return CommutesElementwise(b, Child(a, 1));
-    }
+    case ';':
+        return ApplicationCommutes(a, b);
+    case '_':
+        return SubscriptCommutes(a, b);
     case 'm':
         return ObjType(b) != 'm' && ObjsCommute(b, a);
-    case 'p': {
-        MathObj v = Child(a, 0);
-        if (v == nullptr || !IsVarObj(v)) {
-            return false;
-        }
-        if (ObjType(b) == 'p') {
-            return true;
-        }
-        return ObjType(b) == 's' ? AllCommute(a, b) : IsConstantWrt(b, v);
-    }
-    case 's': {
-        MathObj v = SummationVariable(a);
-        if (v == nullptr) {
-            return false;
-        }
-        return IsOperatorType(b) ? AllCommute(b, a) : IsConstantWrt(b, v);
-    }
+    case 'p':
+        return DerivativeCommutes(a, b);
+    case 's':
+        return SummationCommutes(a, b);
     case 'v':
         if (ObjType(b) == 'm') {
             return false;
@@ -531,6 +555,7 @@ bool CommuteByTypeOfA(MathObj a, MathObj b) {
     case '{':
         return CommutesElementwise(b, Child(a, 0));
     default:
+        // A node commutes when b commutes with each child; a leaf only with an operator.
         if (SubObjCount(a) > FirstSubObjIndex(a)) {
             return AllCommute(b, a);
         }

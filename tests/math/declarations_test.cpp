@@ -170,6 +170,77 @@ TEST_F(Declarations, StoppingLeavesFurtherNamesUnbound) {
               "(= (+ (' \"a\") (' \"b\")) (i 1))");
 }
 
+struct AnswerCase {
+    const char* name;
+    const char* statement;
+    const char* runner;
+    int32_t answer;
+    int32_t chosenKind; // the kind the user leaves in the dialog; 0 leaves the guess
+    int32_t kind;
+    int32_t symbolCode;
+};
+
+// The first name of each statement is undeclared; the dialog's answer makes its declaration.
+constexpr AnswerCase ANSWER_CASES[] = {
+    {"the constant button", "a=1", "RunDeclareNormalDialog", DECLARE_KIND_1, 0, CLASS_CONSTANT, 0},
+    {"the variable button", "a=1", "RunDeclareNormalDialog", DECLARE_KIND_2, 0, CLASS_VARIABLE, 0},
+    {"the function button", "a=1", "RunDeclareNormalDialog", DECLARE_KIND_5, 0, CLASS_FUNCTION, 0},
+    {"the kind chosen in the dialog", "a=1", "RunDeclareNormalDialog", 2, CLASS_MATRIX,
+     CLASS_MATRIX, 0},
+    {"a closed dialog keeps the guessed matrix kind", "a=(1,2;3,4)", "RunDeclareNormalDialog", 0, 0,
+     CLASS_MATRIX, 0},
+    {"the built-in meaning of a default name", "e=1", "RunDeclareSpecialDialog",
+     DECLARE_FIRST_SYMBOL, 0, CLASS_CONSTANT, E_CODE},
+    {"a default name declared plainly", "e=1", "RunDeclareSpecialDialog", 2, 0, CLASS_VARIABLE, 0},
+};
+
+TEST_F(Declarations, TheDeclarationDialogsAnswerMakesTheDeclaration) {
+    for (const AnswerCase& c : ANSWER_CASES) {
+        SCOPED_TRACE(c.name);
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        UndoReset();
+        _queryDecls = true;
+        DeclareVar("x", CLASS_VARIABLE, root());
+        test::ScriptedAnswers answers;
+        const int32_t chosen = c.chosenKind;
+        answers.expect(c.runner, c.answer, [chosen](void* record) {
+            if (chosen != 0) {
+                static_cast<DeclareDialogRecord*>(record)->kind = chosen;
+            }
+        });
+        MathObj row = AddStatement(c.statement);
+        RebuildKnowledge(root());
+        const std::string name(1, *c.statement);
+        MathObj decl = FindDecl(root(), name);
+        ASSERT_NE(decl, nullptr);
+        EXPECT_EQ(DeclKind(decl), c.kind);
+        EXPECT_EQ(DeclSymbolCode(decl), c.symbolCode);
+        EXPECT_EQ(DumpObj(GetSubObj(Expr(row), 0)).rfind("(v ", 0), 0U) << DumpObj(Expr(row));
+    }
+}
+
+TEST_F(Declarations, AQueryOutsideAnyTheoryDeclaresNothing) {
+    test::ObjPtr name = test::ReadOwned("a");
+    EXPECT_EQ(QueryDecl(name.get(), /*interactive=*/false, /*reveal=*/false), '\'');
+    ClearCurrentNotebook();
+    test::ScriptedAnswers answers;
+    answers.expect("RunDeclareNormalDialog", DECLARE_KIND_2);
+    EXPECT_EQ(QueryDecl(name.get(), /*interactive=*/true, /*reveal=*/false), '\'');
+    EXPECT_EQ(FindDecl(root(), "a"), nullptr);
+    EXPECT_EQ(answers.calls().size(), 1U);
+}
+
+TEST_F(Declarations, AFreeNameIsDeclaredInTheCurrentNotebook) {
+    test::ObjPtr name = test::ReadOwned("a");
+    test::ScriptedAnswers answers;
+    answers.expect("RunDeclareNormalDialog", DECLARE_KIND_1);
+    EXPECT_EQ(QueryDecl(name.get(), /*interactive=*/true, /*reveal=*/false), 'v');
+    MathObj decl = FindDecl(root(), "a");
+    ASSERT_NE(decl, nullptr);
+    EXPECT_EQ(DeclKind(decl), CLASS_CONSTANT);
+}
+
 struct MarkCase {
     const char* name;
     const char* before;

@@ -1,10 +1,14 @@
 #include "math/knowledge.h"
 
+#include <memory>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "math/declarations.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "notebook/notebook.h"
 #include "support/assertion_expectations.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
@@ -173,6 +177,215 @@ TEST_F(Knowledge, ADeclaredTwiceNameIsReported) {
     RebuildKnowledge(root());
     ASSERT_FALSE(alerts.entries().empty());
     EXPECT_EQ(alerts.entries().back().text, test::CodeText(NameDeclTwiceError));
+}
+
+TEST_F(Knowledge, NestedSubscriptsKeepTheirOwnRecords) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj element = AddWorking("x_1=1");
+    MathObj inner = AddWorking("x_1_2=12");
+    MathObj reversed = AddWorking("x_2_1=21");
+    RebuildKnowledge(root());
+    EXPECT_TRUE(IsInForce(element));
+    EXPECT_TRUE(IsInForce(inner));
+    EXPECT_TRUE(IsInForce(reversed));
+    EXPECT_EQ(DefinitionFrom(root(), Left(element)), "(i 1)");
+    EXPECT_EQ(DefinitionFrom(root(), Left(inner)), "(i 12)");
+    EXPECT_EQ(DefinitionFrom(root(), Left(reversed)), "(i 21)");
+}
+
+struct RecordErrorCase {
+    const char* name;
+    const char* statement; // its left side is the object asked about
+    bool built;            // knowledge was built before the question
+    int32_t code;
+};
+
+const RecordErrorCase RECORD_ERROR_CASES[] = {
+    {"no variable", "2+1", true, NoNameDeclError},
+    {"knowledge not built yet", "x+1", false, IntermedVarError},
+    {"a subscript that is no key", "x_1.5+1", true, NoNameDeclError},
+};
+
+TEST_F(Knowledge, RecordsAreRefusedForWhatHasNone) {
+    for (const RecordErrorCase& c : RECORD_ERROR_CASES) {
+        SCOPED_TRACE(c.name);
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        UndoReset();
+        DeclareVar("x", CLASS_VARIABLE, root());
+        MathObj row = AddStatement(c.statement);
+        if (c.built) {
+            RebuildKnowledge(root());
+        } else {
+            // Making a theory without a block current is itself logged.
+            test::expectAssertion("SetTheoryImmature");
+        }
+        ClearCurrentTheory();
+        try {
+            (void)GetVarKnowledge(Left(row));
+            ADD_FAILURE() << "a record was found";
+        } catch (const QvError& e) {
+            EXPECT_EQ(e.code, c.code);
+        }
+    }
+}
+
+TEST_F(Knowledge, ASubTheorysVariableHasNoRecordInTheRoot) {
+    MathObj sub = AddSubTheory();
+    DeclareVar("z", CLASS_VARIABLE, sub);
+    MathObj row = AddStatement("z+1", sub);
+    RebuildKnowledge(root());
+    ClearCurrentTheory();
+    SetTheoryImmature(root());
+    try {
+        (void)GetVarKnowledge(Left(row));
+        ADD_FAILURE() << "a record was found";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, CantUsePredefinedError);
+    }
+    ClearCurrentTheory();
+}
+
+TEST_F(Knowledge, ANullVariableIsLoggedAndRefused) {
+    test::expectAssertion("GVK_NotElement");
+    try {
+        (void)GetVarKnowledge(nullptr);
+        ADD_FAILURE() << "a record was found";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, NoNameDeclError);
+    }
+}
+
+struct WorkingCase {
+    const char* name;
+    const char* text;
+    bool on;
+    bool reRecord;
+    int32_t code;
+    bool inForce;
+};
+
+constexpr WorkingCase WORKING_CASES[] = {
+    {"a definition", "x=3", true, true, 0, true},
+    {"a bound", "x<3", true, true, 0, true},
+    {"an order before an equation", "x^3=0", true, true, 0, true},
+    {"the first error other than a wrong kind", "x=x", true, true, BadDefSymmetricError, false},
+    {"nothing to record", "x+1", true, true, BadDefTypeError, false},
+    {"taken out of force", "x=3", false, true, 0, false},
+    {"taken out of force with its error unreported", "x+1", false, true, BadDefTypeError, false},
+    {"brought into force as it stands", "x+1", true, false, 0, true},
+};
+
+TEST_F(Knowledge, SettingAStatementWorkingRecordsItAgain) {
+    for (const WorkingCase& c : WORKING_CASES) {
+        SCOPED_TRACE(c.name);
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        UndoReset();
+        DeclareVar("x", CLASS_VARIABLE, root());
+        RebuildKnowledge(root());
+        MathObj row = AddStatement(c.text);
+        KnBuild(row);
+        (void)SetInForce(row, !c.on);
+        const size_t alertsBefore = alerts.entries().size();
+        _knPending = false;
+        EXPECT_EQ(SetStatementWorking(row, c.on, c.reRecord), c.code);
+        EXPECT_EQ(IsInForce(row), c.inForce);
+        EXPECT_TRUE(_knPending);
+        const bool reported = c.on && c.code != 0;
+        ASSERT_EQ(alerts.entries().size(), alertsBefore + (reported ? 1 : 0));
+        if (reported) {
+            EXPECT_EQ(alerts.entries().back().text, test::CodeText(c.code));
+        }
+    }
+}
+
+TEST_F(Knowledge, AStatementIsRecordedInItsOwnTheory) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj sub = AddSubTheory();
+    RebuildKnowledge(root());
+    MathObj row = AddStatement("x=4", sub);
+    KnBuild(row);
+    SetTheoryImmature(root());
+    EXPECT_EQ(SetStatementWorking(row, true, true), 0);
+    EXPECT_EQ(_curTheory, root());
+    EXPECT_EQ(DefinitionFrom(sub, Left(row)), "(i 4)");
+    EXPECT_EQ(DefinitionFrom(root(), Left(row)), "none");
+}
+
+TEST_F(Knowledge, AFailedRecordingRestoresTheCurrentTheory) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj sub = AddSubTheory();
+    RebuildKnowledge(root());
+    MathObj row = AddStatement("x^1=0", sub);
+    KnBuild(row);
+    SetTheoryImmature(root());
+    try {
+        (void)SetStatementWorking(row, true, true);
+        ADD_FAILURE() << "an order of 1 was recorded";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, BadWorkingOrderError);
+    }
+    EXPECT_EQ(_curTheory, root());
+    ClearCurrentTheory();
+}
+
+TEST_F(Knowledge, NotARowOfStatementsIsNeverRecorded) {
+    MathObj sub = AddSubTheory();
+    RebuildKnowledge(root());
+    EXPECT_EQ(SetStatementWorking(sub, true, true), BadDefTypeError);
+    ASSERT_FALSE(alerts.entries().empty());
+    EXPECT_EQ(alerts.entries().back().text, test::CodeText(BadDefTypeError));
+}
+
+// Looks var up from theory, as reading a definition with lookups allowed does.
+std::string GuessedDefinition(MathObj theory, MathObj var) {
+    ClearCurrentTheory();
+    SetTheoryImmature(theory);
+    MathObj definition = GetVarDefinition(var, /*mayLookUp=*/true, /*tablesAsNull=*/false);
+    ClearCurrentTheory();
+    return definition != nullptr ? DumpObj(definition) : "none";
+}
+
+TEST_F(Knowledge, TheLatestStatementThatDefinesTheVariableIsGuessed) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    DeclareVar("y", CLASS_VARIABLE, root());
+    MathObj older = AddStatement("x=5");
+    MathObj newer = AddStatement("x=6");
+    MathObj bound = AddStatement("x<1");
+    MathObj other = AddStatement("y=2");
+    RebuildKnowledge(root());
+    notebook->settings.guessWorkingStatements = 1;
+    EXPECT_EQ(GuessedDefinition(root(), Left(older)), "(i 6)");
+    EXPECT_TRUE(IsInForce(newer));
+    EXPECT_FALSE(IsInForce(older));
+    EXPECT_FALSE(IsInForce(bound));
+    EXPECT_FALSE(IsInForce(other));
+}
+
+TEST_F(Knowledge, AGuessLooksIntoTheParentTheory) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj outer = AddStatement("x=5");
+    MathObj sub = AddSubTheory();
+    MathObj use = AddStatement("x+1", sub);
+    RebuildKnowledge(root());
+    notebook->settings.guessWorkingStatements = 1;
+    EXPECT_EQ(GuessedDefinition(sub, Left(use)), "(i 5)");
+    EXPECT_TRUE(IsInForce(outer));
+}
+
+TEST_F(Knowledge, AGuessPassesOverAStatementThatCannotBeRecorded) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj good = AddStatement("x^3=0");
+    MathObj bad = AddStatement("x^1=0");
+    RebuildKnowledge(root());
+    notebook->settings.guessWorkingStatements = 1;
+    ClearCurrentTheory();
+    SetTheoryImmature(root());
+    EXPECT_EQ(GetVarOrder(GetSubObj(Left(good), 0)), 3);
+    ClearCurrentTheory();
+    EXPECT_TRUE(IsInForce(good));
+    EXPECT_FALSE(IsInForce(bad));
 }
 
 } // namespace

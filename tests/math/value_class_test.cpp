@@ -1,10 +1,12 @@
 #include "math/value_class.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/process_services.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
@@ -189,6 +191,133 @@ TEST_F(ValueClasses, CommutationOfFactors) {
         test::ObjPtr a = test::ReadOwned(c.a);
         test::ObjPtr b = test::ReadOwned(c.b);
         EXPECT_EQ(ObjsCommute(a.get(), b.get()), c.commute);
+    }
+}
+
+struct SubscriptCase {
+    const char* name;
+    std::vector<const char*> working;
+    const char* text;
+    bool constantWrtX;
+    bool linearInX;
+};
+
+// A subscripted name goes by its definition when it has one, and by its parts otherwise.
+const SubscriptCase SUBSCRIPT_CASES[] = {
+    {"an undefined name subscripted by a number", {}, "y_1", true, true},
+    {"an undefined name of base x", {}, "x_1", false, true},
+    {"a name defined by a constant", {"x_1=c"}, "x_1", true, true},
+    {"a name defined through x", {"y_1=x"}, "y_1", false, true},
+    {"a name defined by a square of x", {"y_1=x^2"}, "y_1", false, false},
+    {"a subscript by x", {}, "y_x", false, false},
+};
+
+TEST_F(ValueClasses, SubscriptedNames) {
+    for (const SubscriptCase& c : SUBSCRIPT_CASES) {
+        SCOPED_TRACE(c.name);
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        UndoReset();
+        DeclareNames();
+        for (const char* text : c.working) {
+            AddWorking(text);
+        }
+        AppendRow(NewIndependenceRow(test::ReadExpr("(x,y)"), 1), root());
+        EXPECT_EQ(ConstantWrt(c.text, "x"), c.constantWrtX);
+        test::ObjPtr e = test::ReadOwned(c.text);
+        test::ObjPtr x = test::ReadOwned("x");
+        EXPECT_EQ(IsLinearIn(e.get(), x.get()), c.linearInX);
+    }
+}
+
+// Uses about a kilobyte of stack a frame until the depth guard fires, then answers `query`
+// there, where every further guarded step is refused.
+template <class Query>
+bool AnswerAtTheStackLimit(const Query& query, int depth = 0) {
+    std::array<volatile char, 1000> frame{};
+    frame[0] = 1;
+    if (xStackTooDeep() || depth > 10'000) {
+        return query();
+    }
+    const bool answer = AnswerAtTheStackLimit(query, depth + 1);
+    return answer && frame[0] == 1;
+}
+
+TEST_F(ValueClasses, ASubscriptedNameIsLinearInItself) {
+    DeclareNames();
+    RebuildKnowledge(root());
+    test::ObjPtr e = test::ReadOwned("y_1");
+    test::ObjPtr var = test::ReadOwned("y_1");
+    EXPECT_TRUE(IsLinearIn(e.get(), var.get()));
+}
+
+TEST_F(ValueClasses, ASubscriptTooDeepForTheStackIsNeitherConstantNorLinear) {
+    DeclareNames();
+    RebuildKnowledge(root());
+    test::ObjPtr subscript = test::ReadOwned("c_1");
+    test::ObjPtr linear = test::ReadOwned("x_1");
+    test::ObjPtr x = test::ReadOwned("x");
+    auto constant = [&] {
+        return IsConstantWrt(subscript.get(), x.get());
+    };
+    auto isLinear = [&] {
+        return IsLinearIn(linear.get(), x.get());
+    };
+    ASSERT_TRUE(constant());
+    ASSERT_TRUE(isLinear());
+    EXPECT_FALSE(AnswerAtTheStackLimit(constant));
+    EXPECT_FALSE(AnswerAtTheStackLimit(isLinear));
+}
+
+struct CommuteCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    bool commute;
+};
+
+// Pairs whose classes add up to two matrices or more, so the type of the first factor decides.
+constexpr CommuteCase COMMUTE_BY_TYPE_CASES[] = {
+    {"an application whose argument is independent", "f(y)", "DOverDx(x)", true},
+    {"an application of x", "f(x)", "DOverDx(x)", false},
+    {"an application with an independent subscript", "f_y(y)", "DOverDx(x)", true},
+    {"an application subscripted by x", "f_x(y)", "DOverDx(x)", false},
+    {"a subscript of independent parts", "y_y", "DOverDx(x)", true},
+    {"a subscript by x", "y_x", "DOverDx(x)", false},
+    {"a subscript of base x", "x_y", "DOverDx(x)", false},
+    {"a subscripted matrix and its own base", "A_x", "A", false},
+    {"a matrix of numbers and d/dx", "(1,2;3,4)", "DOverDx(x)", true},
+    {"a matrix holding x and d/dx", "(x,2;3,4)", "DOverDx(x)", false},
+    {"two matrices", "(1,2;3,4)", "(5,6;7,8)", false},
+    {"two derivative operators", "DOverDx(x)", "DOverDx(y)", true},
+    {"a derivative operator not in a variable", "DOverDx(2)", "DOverDx(y)", false},
+    {"d/dx and a sum over a constant index", "DOverDx(x)", "Summation(k):(1):(n)", true},
+    {"d/dx and a sum over x", "DOverDx(x)", "Summation(x):(1):(n)", false},
+    {"d/dx and an independent variable", "DOverDx(x)", "y", true},
+    {"d/dx and a matrix", "DOverDx(x)", "A", false},
+    {"a sum over a constant index and d/dx", "Summation(k):(1):(n)", "DOverDx(x)", true},
+    {"a sum over x and d/dx", "Summation(x):(1):(n)", "DOverDx(x)", false},
+    {"a sum whose index is no variable", "Summation(2):(1):(n)", "DOverDx(x)", false},
+    {"a sum and a sum over another index", "Summation(k):(1):(n)", "Summation(x):(1):(n)", true},
+    {"a sum and a variable it is not independent of", "Summation(k):(1):(n)", "x", false},
+    {"a piecewise value of independent parts", "Conditional((y,c;1,2))", "DOverDx(x)", true},
+    {"a piecewise value holding x", "Conditional((x,c;1,2))", "DOverDx(x)", false},
+    {"a product of independent factors", "y*c", "DOverDx(x)", true},
+    {"a product of matrices", "A*B", "DOverDx(x)", false},
+    {"a number leaf and a function", "2", "f", false},
+};
+
+TEST_F(ValueClasses, CommutationByTheTypeOfTheFirstFactor) {
+    DeclareNames();
+    DeclareVar("k", CLASS_CONSTANT, root());
+    DeclareVar("n", CLASS_CONSTANT, root());
+    AppendRow(NewIndependenceRow(test::ReadExpr("(y,x)"), 1), root());
+    RebuildKnowledge(root());
+    for (const CommuteCase& c : COMMUTE_BY_TYPE_CASES) {
+        SCOPED_TRACE(c.name);
+        test::ObjPtr a = test::ReadOwned(c.a);
+        test::ObjPtr b = test::ReadOwned(c.b);
+        EXPECT_EQ(ObjsCommute(a.get(), b.get()), c.commute) << c.a << " with " << c.b;
     }
 }
 
