@@ -29,6 +29,16 @@ public:
     }
 };
 
+// Without a display there is nothing to ring.
+class DisplayBell final : public Bell {
+public:
+    void ring() override {
+        if (xgGraph.xoDisplay != nullptr) {
+            XBell(xgGraph.xoDisplay, BELL_VOLUME);
+        }
+    }
+};
+
 // Key presses come from the display's queue; without a display there are none.
 class DisplayKeySource final : public KeyEventSource {
 public:
@@ -110,9 +120,12 @@ void xSleepMs(int32_t milliseconds) {
 }
 
 void xBeep() {
-    if (xgGraph.xoDisplay != nullptr) {
-        XBell(xgGraph.xoDisplay, BELL_VOLUME);
-    }
+    seam<Bell>().ring();
+}
+
+Bell& SeamDefault<Bell>::instance() {
+    static DisplayBell bell;
+    return bell;
 }
 
 TickClock& SeamDefault<TickClock>::instance() {

@@ -68,6 +68,24 @@ void xCheckAbort();
 [[nodiscard]] bool xUserEventPending();
 // Flushes the display, then sleeps.
 void xSleepMs(int32_t milliseconds);
+// The bell: the display's in the program, a counter in tests.
+class Bell {
+public:
+    Bell() = default;
+    virtual ~Bell() = default;
+    Bell(const Bell&) = delete;
+    Bell& operator=(const Bell&) = delete;
+    Bell(Bell&&) = delete;
+    Bell& operator=(Bell&&) = delete;
+
+    virtual void ring() = 0;
+};
+
+template <>
+struct SeamDefault<Bell> {
+    static Bell& instance();
+};
+
 // Rings the bell at BELL_VOLUME percent of the base volume.
 constexpr int BELL_VOLUME = 25;
 void xBeep();

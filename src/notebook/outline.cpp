@@ -4,6 +4,7 @@
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/store.h"
@@ -424,6 +425,7 @@ void SelRec::indentRow() {
     const auto [row, theory, i] = *site;
     if (IsContinuation(row)) {
         // A continuation row is already as deep as a row can go.
+        xBeep();
         FinishRowMove(*this, row);
         return;
     }
@@ -461,6 +463,9 @@ void SelRec::outdentRow() {
         if (j >= 0) {
             MoveRows(theory, i, j, /*afterGroup=*/true, false, false);
         }
+    } else {
+        // A top-level row cannot go further out.
+        xBeep();
     }
     FinishRowMove(*this, row);
 }

@@ -24,6 +24,7 @@ struct Args {
     }
     std::vector<std::string> remaining() const {
         std::vector<std::string> left;
+        left.reserve(static_cast<size_t>(argc));
         for (int i = 0; i < argc; ++i) {
             left.emplace_back(pointers[static_cast<size_t>(i)]);
         }

@@ -14,7 +14,6 @@
 namespace qv {
 namespace {
 
-using test::codeOf;
 using test::ExprPtr;
 using test::plain;
 using test::readCode;

@@ -19,7 +19,8 @@ std::vector<uint8_t> patterned(int32_t width, int32_t height, size_t pixelBytes,
     std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height), 0xEE);
     for (int32_t y = 0; y < height; ++y) {
         for (size_t x = 0; x < static_cast<size_t>(width) * pixelBytes; ++x) {
-            pixels[static_cast<size_t>(y) * rowBytes + x] = static_cast<uint8_t>(y * 31 + x * 7);
+            pixels[static_cast<size_t>(y) * rowBytes + x] =
+                static_cast<uint8_t>(static_cast<size_t>(y) * 31 + x * 7);
         }
     }
     return pixels;
@@ -74,14 +75,17 @@ TEST(PngCodec, RgbRoundTripKeepsPixelsAndText) {
     EXPECT_EQ(back.text, "x^2+1");
     for (int32_t y = 0; y < height; ++y) {
         SCOPED_TRACE(y);
-        EXPECT_EQ(0, std::memcmp(back.pixels.data() + y * 21, pixels.data() + y * rowBytes, 21));
+        const auto row = static_cast<size_t>(y);
+        EXPECT_EQ(0,
+                  std::memcmp(back.pixels.data() + row * 21, pixels.data() + row * rowBytes, 21));
     }
 
-    std::vector<uint8_t> into(rowBytes * height, 0);
+    std::vector<uint8_t> into(rowBytes * static_cast<size_t>(height), 0);
     oPNGDecodeInto(into.data(), width, height, rowBytes, png);
     for (int32_t y = 0; y < height; ++y) {
         SCOPED_TRACE(y);
-        EXPECT_EQ(0, std::memcmp(into.data() + y * rowBytes, pixels.data() + y * rowBytes, 21));
+        const auto row = static_cast<size_t>(y);
+        EXPECT_EQ(0, std::memcmp(into.data() + row * rowBytes, pixels.data() + row * rowBytes, 21));
     }
 }
 
@@ -96,9 +100,9 @@ TEST(PngCodec, RgbaRoundTripAndAlphaDroppedForRgbRows) {
     EXPECT_EQ(back.text, "");
     EXPECT_EQ(back.pixels, pixels);
 
-    std::vector<uint8_t> rgb(9 * height, 0);
+    std::vector<uint8_t> rgb(9 * static_cast<size_t>(height), 0);
     oPNGDecodeInto(rgb.data(), width, height, 9, png);
-    for (size_t i = 0; i < static_cast<size_t>(width * height); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(0, std::memcmp(rgb.data() + i * 3, pixels.data() + i * 4, 3));
     }
@@ -107,7 +111,8 @@ TEST(PngCodec, RgbaRoundTripAndAlphaDroppedForRgbRows) {
 TEST(PngCodec, UnusableDataThrowsPngErrorWithReason) {
     const std::vector<uint8_t> rgbPixels = patterned(4, 4, 3, 12);
     const std::vector<uint8_t> good = oPNGEncode(rgbPixels.data(), 4, 4, 12, "", PngAlpha::RGB);
-    const std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
+    const std::vector<uint8_t> truncated(
+        good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
     const std::vector<uint8_t> notPng = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
     struct Case {
         const char* name;

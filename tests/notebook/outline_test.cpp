@@ -9,6 +9,7 @@
 #include "math/types.h"
 #include "notebook/selection.h"
 #include "support/assertion_expectations.h"
+#include "support/bell_count.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 
@@ -180,6 +181,32 @@ TEST_F(Outline, IndentAndOutdentMoveTheEntrysRow) {
         // Every command, done or refused, selects the entry again.
         EXPECT_EQ(SelectionCount(), 1);
         EXPECT_EQ(notebook->changed, c.changed);
+    }
+}
+
+TEST_F(Outline, ARowThatCannotGoFurtherRingsTheBell) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> levels;
+        void (SelRec::*command)();
+        int32_t rings;
+    };
+    const Case cases[] = {
+        {"indenting a continuation", {0, CONT}, &SelRec::indentRow, 1},
+        {"outdenting a top-level row", {0, 0}, &SelRec::outdentRow, 1},
+        {"indenting a row", {0, 0}, &SelRec::indentRow, 0},
+        {"outdenting a child", {0, 1}, &SelRec::outdentRow, 0},
+        {"outdenting a continuation", {0, CONT}, &SelRec::outdentRow, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        DeleteSubObjs(root(), ROOT_FIRST_ROW, SubObjCount(root()));
+        const std::vector<MathObj> rows = AddRows(c.levels);
+        test::BellCount bell;
+        SelRec entry{rows[1], SEL_WHOLE};
+        (entry.*c.command)();
+        EXPECT_EQ(bell.rings, c.rings);
     }
 }
 

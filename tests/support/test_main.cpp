@@ -80,9 +80,11 @@ void expectAssertion(const std::string& text) {
 
 // Sanitizer settings of every test run, whether started by CTest, a script or by hand: the
 // toolkit keeps memory for the process lifetime, so leak checking stays off.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks for this name
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0:abort_on_error=1";
 }
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks for this name
 extern "C" const char* __ubsan_default_options() {
     return "halt_on_error=1:print_stacktrace=1";
 }

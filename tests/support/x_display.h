@@ -1,7 +1,7 @@
 #pragma once
 
 // Xlib's own declaration, repeated so this header does not bring in Xlib's macros.
-typedef struct _XDisplay Display; // NOLINT(modernize-use-using)
+typedef struct _XDisplay Display; // NOLINT(modernize-use-using,bugprone-reserved-identifier)
 
 // The X display of the x11 tests: opened once per test program, with the colour manager,
 // the graphics globals and the fonts set up as the program's start-up does.
