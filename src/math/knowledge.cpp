@@ -25,6 +25,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "numeric/calc.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -973,13 +974,20 @@ bool RecordsQuietly(MathObj row, MathObj var, char letter) {
     }
 }
 
-// Brings the row into force when it defines var under one of the letters.
+// Brings the row into force when it defines var under one of the letters and the definition
+// can be evaluated without endless recursion (x = x + 1 cannot). A refused guess is taken back,
+// so var reads as not looked up again rather than keeping a definition no one put in force.
 bool GuessRowIntoForce(MathObj row, MathObj var, std::string_view letters) {
     for (char letter : letters) {
-        if (letter != 'n' && RecordsQuietly(row, var, letter)) {
-            (void)SetStatementWorking(row, true, false);
-            return true;
+        if (letter == 'n' || !RecordsQuietly(row, var, letter)) {
+            continue;
         }
+        if (!CalcCheckDefinition(var, letter)) {
+            GetVarKnowledge(var).get().*SlotOf(letter) = KnNotLookedUp();
+            continue;
+        }
+        (void)SetStatementWorking(row, true, false);
+        return true;
     }
     return false;
 }

@@ -963,9 +963,16 @@ bool CalcCheckDefinition(MathObj obj, char slot) {
     if (slot != '=' && slot != 'f' && slot != 'd') {
         return true;
     }
+    // The check may be the first evaluation of all, before the stack exists, or run inside
+    // another evaluation, whose entries, definitions setting and error object it leaves as
+    // they were.
+    InitCalcStack();
     uint8_t* top = _calcStackTop;
+    MathObj errorObj = _calcCurrentObj;
+    bool recursed = false;
     try {
         const ErrorFrame frame;
+        const CalcSession session(obj, true);
         if (slot == '=') {
             Calc(obj);
         } else if (slot == 'f') {
@@ -976,11 +983,11 @@ bool CalcCheckDefinition(MathObj obj, char slot) {
             Calc(product.get());
         }
     } catch (const QvError& e) {
-        _calcStackTop = top;
-        return e.code != RecursiveDefineError;
+        recursed = e.code == RecursiveDefineError;
     }
     _calcStackTop = top;
-    return true;
+    SetErrorObj(errorObj);
+    return !recursed;
 }
 
 void BindVarReal(MathObj var, double x) {

@@ -374,6 +374,22 @@ TEST_F(Knowledge, AGuessLooksIntoTheParentTheory) {
     EXPECT_TRUE(IsInForce(outer));
 }
 
+TEST_F(Knowledge, AGuessThatRecursesWithoutEndIsPassedOver) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    DeclareVar("f", CLASS_FUNCTION, root());
+    MathObj older = AddStatement("x=5");
+    MathObj endless = AddStatement("x=x+1");
+    MathObj function = AddStatement("f(t)=f(t)+1");
+    RebuildKnowledge(root());
+    notebook->settings.guessWorkingStatements = 1;
+    EXPECT_EQ(GuessedDefinition(root(), Left(endless)), "(i 5)");
+    EXPECT_TRUE(IsInForce(older));
+    EXPECT_FALSE(IsInForce(endless));
+    // With nothing else to guess, the function stays undefined.
+    EXPECT_EQ(GuessedDefinition(root(), GetSubObj(Left(function), 0)), "none");
+    EXPECT_FALSE(IsInForce(function));
+}
+
 TEST_F(Knowledge, AGuessPassesOverAStatementThatCannotBeRecorded) {
     DeclareVar("x", CLASS_VARIABLE, root());
     MathObj good = AddStatement("x^3=0");

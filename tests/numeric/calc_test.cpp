@@ -215,6 +215,25 @@ TEST_F(Interpreter, DefinitionsGiveValues) {
     EXPECT_EQ(Eval("y+1"), "11");
 }
 
+TEST_F(Interpreter, DefinitionCheckRefusesOnlyEndlessRecursion) {
+    AddWorking("y=y+1");
+    AddWorking("x=5");
+    AddWorking("k=1/0");
+    RebuildKnowledge(root());
+    const ObjPtr x = ReadOwned("x");
+    const ObjPtr y = ReadOwned("y");
+    const ObjPtr k = ReadOwned("k");
+    // The first evaluation of all may be a check, before the stack exists.
+    FreeCalcStack();
+    EXPECT_TRUE(CalcCheckDefinition(x.get(), '='));
+    EXPECT_FALSE(CalcCheckDefinition(y.get(), '='));
+    // Other errors do not refuse the definition.
+    EXPECT_TRUE(CalcCheckDefinition(k.get(), '='));
+    // Letters without an evaluation pass.
+    EXPECT_TRUE(CalcCheckDefinition(y.get(), '<'));
+    EXPECT_EQ(Eval("x+1"), "6");
+}
+
 // A conclusion made by Calculate depends on the definitions evaluation read.
 TEST_F(Interpreter, CalculateRecordsTheDefinitionsItReads) {
     MathObj definition = AddWorking("x=5");
