@@ -33,6 +33,7 @@ constexpr int32_t UNSET_OPTION_WORD = -1;
 constexpr std::array<uint8_t, 3> DEFAULT_GRAPH_ELEMENT_COLOUR = {128, 64, 128};
 
 // String resource of the page legend new notebooks print.
+// NOLINTNEXTLINE(readability-identifier-naming): a string id named as the interface file names it
 constexpr int32_t PageNumberLegendString = 66074;
 
 // The main expression size is 3/2 of the text size less this many half points.

@@ -238,6 +238,8 @@ InternalListBoxPort* oListBox::listPort() const {
     return port;
 }
 
+// Not const: the rows and the view origin change through the port.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void oListBox::refresh() {
     if (InternalListBoxPort* port = listPort()) {
         port->drawRows();
@@ -261,6 +263,8 @@ void oListBox::setRowCount(int32_t count) {
     selectedRow = -1;
 }
 
+// Not const: the selected row changes through the port.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void oListBox::select(int32_t row) {
     if (InternalListBoxPort* port = listPort()) {
         port->selectRow(row);

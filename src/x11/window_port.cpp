@@ -231,6 +231,8 @@ void InternalWindowPort::create(const oZone& zone, bool withMenuBar) {
     finishCreate();
 }
 
+// Not const: the title is the window's own state, kept by its shell.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void InternalWindowPort::setTitle(const char* title) {
     if (title == nullptr || shell == nullptr) {
         return;

@@ -11,7 +11,7 @@ TEST(UidName, CutsLongNamesWithTheTailChecksum) {
         const char* full = nullptr;
         const char* expected = nullptr;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"tail t,t,o,n sums to 0xC5", "StarterNotebookPurchaseButton",
          "StarterNotebookPurchaseBuC5"},
         {"tail of a hexadecimal tag", "xPrinterSetupdlgItem_3_5a9f547b",
@@ -27,7 +27,7 @@ TEST(UidName, CutsLongNamesWithTheTailChecksum) {
         {"short name", "xErrorDialog", "xErrorDialog"},
         {"empty", "", ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(xUidName(c.full), c.expected);
     }

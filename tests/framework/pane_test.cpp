@@ -109,7 +109,7 @@ TEST_F(PaneTree, ResizingFollowsTheAttachments) {
         int32_t originY = 0;
     };
     // A pane at {10,10,110,110} whose parent grows by (10, 20).
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"grows with the parent", ATTACH_DEFAULT, {10, 10, 120, 130, 0, 0}, 120, 10},
         {"top and bottom: moves down, keeps its height",
          ATTACH_TOP | ATTACH_BOTTOM,
@@ -123,7 +123,7 @@ TEST_F(PaneTree, ResizingFollowsTheAttachments) {
          10},
         {"nothing attached stays", 0, {10, 10, 110, 110, 0, 0}, 100, 10},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         RecordingPane pane("pane");
         pane.attach(top, {10, 10, 110, 110, 0, 0}, {0, 0});

@@ -88,8 +88,8 @@ TEST(PictureRecord, RoundTripReturnsIdenticalPixels) {
         int32_t width;
         int32_t height;
     };
-    constexpr Case cases[] = {{"one pixel", 1, 1}, {"odd", 13, 7}, {"wide", 150, 3}};
-    for (const Case& c : cases) {
+    constexpr Case CASES[] = {{"one pixel", 1, 1}, {"odd", 13, 7}, {"wide", 150, 3}};
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         const std::string text = written(c.width, c.height, pngOf(c.width, c.height));
         const PictureRecord back = readText(text);

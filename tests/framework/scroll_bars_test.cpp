@@ -14,14 +14,14 @@ TEST(ScrollBars, ScaleFollowsThePanorama) {
         int32_t resolution = 0;
         ScrollBarScale expected;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"arrow step of 16 points", 20000, 500, 0, 16, {250, 8, 225, 0}},
         {"narrow panorama fills the bar", 300, 500, 4000, 21, {10000, 700, 9000, 0}},
         {"value kept below range - slider", 1000, 250, 9000, 21, {2500, 210, 2250, 7500}},
         {"tiny slider is at least 1", 10'000'000, 100, 0, 21, {1, 1, 1, 0}},
         {"page step is at least one arrow step", 2000, 2, 0, 21, {10, 105, 105, 0}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         const ScrollBarScale s = xScrollBarScale(c.panorama, c.visible, c.value, c.resolution);
         EXPECT_EQ(s.slider, c.expected.slider);
@@ -59,7 +59,7 @@ TEST(ScrollBars, DraggingOutsideScrollsByDistanceTimesIncrement) {
         int32_t expected = 0;
     };
     // Axis of 300 pixels, increment 8.
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"20 below scrolls on by 160", 320, 100, 5000, -160},
         {"stops at the end", 320, 100, 60, -60},
         {"nothing left below", 320, 100, 0, 0},
@@ -67,7 +67,7 @@ TEST(ScrollBars, DraggingOutsideScrollsByDistanceTimesIncrement) {
         {"not past the start", -10, 50, 0, 50},
         {"inside does nothing", 150, 100, 100, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(xAutoScrollAmount(c.pointer, 300, c.position, c.room, 8), c.expected);
     }

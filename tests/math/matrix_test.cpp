@@ -24,6 +24,13 @@ using test::ReadExpr;
 using test::WriteExpr;
 
 class Matrices : public test::SymbolsFixture {
+public:
+    ~Matrices() override { _autoReSimplify = false; }
+    Matrices(const Matrices&) = delete;
+    Matrices& operator=(const Matrices&) = delete;
+    Matrices(Matrices&&) = delete;
+    Matrices& operator=(Matrices&&) = delete;
+
 protected:
     Matrices() {
         DeclareVar("x", CLASS_VARIABLE, root());
@@ -31,11 +38,6 @@ protected:
         RebuildKnowledge(root());
         _autoReSimplify = false;
     }
-    ~Matrices() override { _autoReSimplify = false; }
-    Matrices(const Matrices&) = delete;
-    Matrices& operator=(const Matrices&) = delete;
-    Matrices(Matrices&&) = delete;
-    Matrices& operator=(Matrices&&) = delete;
 
     static std::string Text(MathObj obj) {
         const ObjPtr owned(obj);

@@ -20,6 +20,13 @@ namespace {
 // Random expressions of scalars, numbers and built-in functions, simplified and evaluated:
 // whatever the input, the engine answers or raises an error, and never crashes or logs.
 class RandomExpressions : public test::SymbolsFixture {
+public:
+    ~RandomExpressions() override { _autoReSimplify = false; }
+    RandomExpressions(const RandomExpressions&) = delete;
+    RandomExpressions& operator=(const RandomExpressions&) = delete;
+    RandomExpressions(RandomExpressions&&) = delete;
+    RandomExpressions& operator=(RandomExpressions&&) = delete;
+
 protected:
     RandomExpressions() {
         DeclareVar("x", CLASS_VARIABLE, root());
@@ -28,18 +35,13 @@ protected:
         RebuildKnowledge(root());
         _autoReSimplify = true;
     }
-    ~RandomExpressions() override { _autoReSimplify = false; }
-    RandomExpressions(const RandomExpressions&) = delete;
-    RandomExpressions& operator=(const RandomExpressions&) = delete;
-    RandomExpressions(RandomExpressions&&) = delete;
-    RandomExpressions& operator=(RandomExpressions&&) = delete;
 
     std::string Random(std::mt19937& rng, int32_t depth) {
-        static const char* const ATOMS[] = {"x",    "y", "A",   "0",          "1",
-                                            "2",    "3", "0.5", "-1",         "i",
-                                            "\xB9", "e", "?",   "2147483647", "1e308"};
-        static const char* const OPS[] = {"+", "-", "*", "/", "^"};
-        static const char* const FUNCTIONS[] = {"sin", "sqrt", "abs", "ln", "exp", "arcsin"};
+        static constexpr const char* ATOMS[] = {"x",    "y", "A",   "0",          "1",
+                                                "2",    "3", "0.5", "-1",         "i",
+                                                "\xB9", "e", "?",   "2147483647", "1e308"};
+        static constexpr const char* OPS[] = {"+", "-", "*", "/", "^"};
+        static constexpr const char* FUNCTIONS[] = {"sin", "sqrt", "abs", "ln", "exp", "arcsin"};
         std::uniform_int_distribution<int32_t> pick(0, 9);
         const int32_t kind = depth <= 0 ? 0 : pick(rng);
         if (kind < 3) {

@@ -23,6 +23,13 @@ using test::WriteExpr;
 
 // Scalars x y z n, matrices A B, and every built-in symbol under its default name.
 class Simplifier : public test::SymbolsFixture {
+public:
+    ~Simplifier() override { _autoReSimplify = false; }
+    Simplifier(const Simplifier&) = delete;
+    Simplifier& operator=(const Simplifier&) = delete;
+    Simplifier(Simplifier&&) = delete;
+    Simplifier& operator=(Simplifier&&) = delete;
+
 protected:
     Simplifier() {
         for (const char* name : {"x", "y", "z", "n"}) {
@@ -33,11 +40,6 @@ protected:
         RebuildKnowledge(root());
         _autoReSimplify = true;
     }
-    ~Simplifier() override { _autoReSimplify = false; }
-    Simplifier(const Simplifier&) = delete;
-    Simplifier& operator=(const Simplifier&) = delete;
-    Simplifier(Simplifier&&) = delete;
-    Simplifier& operator=(Simplifier&&) = delete;
 };
 
 // The result as infix text, or "E<code>" for an error.

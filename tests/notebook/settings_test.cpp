@@ -15,8 +15,8 @@ static_assert(std::is_trivially_copyable_v<NotebookSettings>,
               "settings are copied whole from notebook to notebook");
 
 struct SizesCase {
-    const char* name;
-    int32_t font;
+    const char* name = nullptr;
+    int32_t font = 0;
     ExprSizes sizes;
 };
 

@@ -55,6 +55,18 @@ inline std::string CodeText(int32_t code) {
 }
 
 class NotebookFixture : public ::testing::Test {
+public:
+    ~NotebookFixture() override {
+        UndoReset();
+        notebook.reset();
+        ClearCurrentNotebook();
+        ClearCurrentTheory();
+    }
+    NotebookFixture(const NotebookFixture&) = delete;
+    NotebookFixture& operator=(const NotebookFixture&) = delete;
+    NotebookFixture(NotebookFixture&&) = delete;
+    NotebookFixture& operator=(NotebookFixture&&) = delete;
+
 protected:
     NotebookFixture() {
         ClearCurrentNotebook();
@@ -67,16 +79,6 @@ protected:
         _knCheckDecls = true;
         _queryDecls = true;
     }
-    ~NotebookFixture() override {
-        UndoReset();
-        notebook.reset();
-        ClearCurrentNotebook();
-        ClearCurrentTheory();
-    }
-    NotebookFixture(const NotebookFixture&) = delete;
-    NotebookFixture& operator=(const NotebookFixture&) = delete;
-    NotebookFixture(NotebookFixture&&) = delete;
-    NotebookFixture& operator=(NotebookFixture&&) = delete;
 
     [[nodiscard]] MathObj root() const { return notebook->root; }
 

@@ -100,14 +100,14 @@ TEST(ColourManager, MonochromeThresholdAndDitherLevels) {
         uint32_t pixel;
         int32_t level;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"black", 0, 0, 0},
         {"luminance 127 is dark", 128, 0, 4},
         {"luminance 128 is light", 129, 1, 5},
         {"white", 255, 1, 9},
         {"dark grey", 60, 0, 2},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(xPixelForRGB(c.grey, c.grey, c.grey), c.pixel);
         EXPECT_EQ(xDitherLevel(c.grey, c.grey, c.grey), c.level);

@@ -88,7 +88,7 @@ TEST_F(FontFamilies, FindUsesContainmentAndTheClassicStandIns) {
         const char* wanted;
         const char* found; // display name, null for none
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"exact, any case", "FIXED", "Fixed"},
         {"helvetica takes a sans family", "Helvetica", "Nimbus Sans L"},
         {"courier takes a fixed family", "Courier", "Fixed"},
@@ -98,7 +98,7 @@ TEST_F(FontFamilies, FindUsesContainmentAndTheClassicStandIns) {
         {"unknown", "Garamond", nullptr},
         {"empty", "", nullptr},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         const xFontFamily* f = xFindFamily(c.wanted);
         if (c.found == nullptr) {
@@ -132,7 +132,7 @@ TEST(FontPattern, MatchesLikeTheServer) {
         const char* font;
         bool matches;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"all stars", "-*-*-*-*-*-*-*-*-*-*-*-*-*-*",
          "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1", true},
         {"case ignored", "-*-TIMES-*", "-adobe-times-bold-r-normal--17-120-100-100-p-86-x", true},
@@ -141,7 +141,7 @@ TEST(FontPattern, MatchesLikeTheServer) {
         {"trailing text", "fixed", "fixed2", false},
         {"empty field", "-*--*", "-a--b", true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(xFontPatternMatches(c.pattern, c.font), c.matches);
     }

@@ -91,7 +91,7 @@ TEST_F(FontTableTest, UnlistedSizesFallBackToTheNearestListedOne) {
         const char* first;
         const char* result;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"13 pt takes the next larger size", 13, "-*-Times-medium-r-normal-*-*-130-75-75-*-*-*-*",
          "-*-Times-medium-r-normal-*-*-140-*-*-*-*-*-*"},
         {"20 pt takes the largest size", 20, "-*-Times-medium-r-normal-*-*-200-75-75-*-*-*-*",
@@ -99,7 +99,7 @@ TEST_F(FontTableTest, UnlistedSizesFallBackToTheNearestListedOne) {
         {"a listed size is taken as asked", 10, "-*-Times-medium-r-normal-*-*-100-75-75-*-*-*-*",
          "-*-Times-medium-r-normal-*-*-100-75-75-*-*-*-*"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         source.asked.clear();
         xFontDesc desc;
@@ -171,7 +171,7 @@ TEST_F(FontTableTest, CharsThatFitStopsAtTheLength) {
         int32_t width;
         int32_t fit;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"fits exactly", "abcd", 24, 4},
         {"one short", "abcd", 23, 3},
         {"three characters", "abcdefgh", 18, 3},
@@ -181,7 +181,7 @@ TEST_F(FontTableTest, CharsThatFitStopsAtTheLength) {
         {"empty", "", 10, 0},
         {"no width", "abc", 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(xCharsThatFit(c.text, 0, c.width), c.fit);
     }
@@ -197,9 +197,9 @@ TEST(FontKinds, ScriptKindAndCharacterClasses) {
         unsigned char c;
         int32_t kind;
     };
-    constexpr Case cases[] = {{'a', 0},  {'Z', 0}, {'7', 1},  {'@', 1},  {'`', 1}, {' ', 3},
+    constexpr Case CASES[] = {{'a', 0},  {'Z', 0}, {'7', 1},  {'@', 1},  {'`', 1}, {' ', 3},
                               {'\t', 3}, {'-', 2}, {0xE9, 2}, {0x80, 2}, {'\n', 2}};
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(static_cast<int>(c.c));
         EXPECT_EQ(xCharKind(c.c), c.kind);
     }

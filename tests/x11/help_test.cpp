@@ -18,11 +18,11 @@ TEST(Help, ScriptClassComesFromTheFirstTwoLetters) {
         const char* code = nullptr;
         char expected = 0;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"en", 'r'}, {"en_US", 'r'}, {"ms", 'r'}, {"de", 'w'}, {"qb", 'w'}, {"ja", 'j'},
         {"zh", 'a'}, {"ko", 'a'},    {"ru", 'x'}, {"sl", 'x'}, {"xx", 'w'}, {"", 'w'},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(xScriptClassOf(c.code), c.expected);
     }

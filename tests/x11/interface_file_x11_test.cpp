@@ -49,6 +49,7 @@ std::vector<std::string>& warnings() {
     return seen;
 }
 
+// NOLINTNEXTLINE(readability-non-const-parameter): the toolkit's handler type
 void recordWarning(String message) {
     warnings().emplace_back(message != nullptr ? message : "");
 }

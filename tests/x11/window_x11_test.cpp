@@ -214,13 +214,13 @@ TEST_F(TestWindow, ScrollZoneErasesTheUncoveredStrip) {
         const char* column = nullptr;
         const char* row = nullptr;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"down by 5: top strip", 0, 5, ".....#####", "##########"},
         {"up by 5: bottom strip", 0, -5, "#####.....", ".........."},
         {"right by 3: left strip", 3, 0, "##########", "...#######"},
         {"too far: nothing happens", 0, 10, "##########", "##########"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         const oZone zone{content->bounds.left,
                          content->bounds.top,
@@ -271,7 +271,7 @@ TEST_F(TestWindow, ScrollByCopiesWhatStaysAndDrawsOrInvalidatesTheRest) {
         // Size of the strip; 0 for the whole view.
         int32_t size = 0;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"picture down, drawn", 30, true, true, Strip::TOP, 30},
         {"picture up, drawn", -30, true, true, Strip::BOTTOM, 30},
         {"picture right, drawn", 20, false, true, Strip::LEFT, 20},
@@ -287,7 +287,7 @@ TEST_F(TestWindow, ScrollByCopiesWhatStaysAndDrawsOrInvalidatesTheRest) {
     oScrollPane::setPanorama(content, 2000, 2000, nullptr);
     (void)port->scrollToX(500, /*drawNow=*/true, /*setBar=*/true);
     (void)port->scrollToY(500, /*drawNow=*/true, /*setBar=*/true);
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         const oZone before = content->bounds;
         const int32_t extent = c.vertical ? before.height() : before.width();
@@ -501,13 +501,13 @@ TEST(Windows, CountComesDownExactlyAsItWentUp) {
         bool scrolling = false;
         int32_t counted = 0;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"document window", 0x07, false, 1},
         {"floater", 0x0D, false, 0},
         {"scrolling document", 0x07, true, 1},
         {"scrolling floater", 0x0D, true, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         oWindow* made = nullptr;
         if (c.scrolling) {

@@ -59,7 +59,7 @@ TEST(Graphics, ScreenDensityGivesTheResolution) {
         int32_t dpi;
         int32_t resolution;
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"test server at -dpi 96", 1280, 339, 1024, 271, 95, 21},
         {"default test server", 1280, 325, 1024, 260, 100, 22},
         {"72 dpi", 720, 254, 720, 254, 72, 15},
@@ -67,7 +67,7 @@ TEST(Graphics, ScreenDensityGivesTheResolution) {
         {"high density clamps to 106", 3840, 300, 2160, 170, 106, 23},
         {"no size reported", 1280, 0, 1024, 0, 96, 21},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         const int32_t dpi = xScreenDpi(c.widthPx, c.widthMm, c.heightPx, c.heightMm);
         EXPECT_EQ(dpi, c.dpi);
