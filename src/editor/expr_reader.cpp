@@ -120,6 +120,8 @@ private:
     eWord* readWord(int32_t first, bool singleCharWord);
     eWord* readEscapedByte(int32_t lead);
     eAsian* readAsian();
+    // The items of a string up to its "}", at most `limit` of them when limit >= 0.
+    void readStringItems(ItemList& items, int32_t limit);
     eString* readPlainString();
     eString* readDisplayString();
     eExpr* readTemplate();
@@ -388,21 +390,26 @@ struct ItemState {
     }
 };
 
-eString* Reader::readPlainString() {
-    const ItemState atStart{colour, nudgeX, nudgeY};
-    const int32_t capacity = count(MAX_ITEMS);
-    ItemList items;
-    while (!legacy || static_cast<int32_t>(items.size()) < capacity) {
+void Reader::readStringItems(ItemList& items, int32_t limit) {
+    while (limit < 0 || static_cast<int32_t>(items.size()) < limit) {
         bool closed = false;
         eExpr* item = readItem(/*inString=*/true, /*singleCharWord=*/false, closed);
         if (closed) {
-            break;
+            return;
         }
         items.add(item);
         if (items.size() > static_cast<size_t>(MAX_ITEMS)) {
             bad();
         }
     }
+}
+
+eString* Reader::readPlainString() {
+    const ItemState atStart{colour, nudgeX, nudgeY};
+    const int32_t capacity = count(MAX_ITEMS);
+    ItemList items;
+    // Old files end a string after its stated count; newer ones only at "}".
+    readStringItems(items, legacy ? capacity : -1);
     auto* s = new eSimpString(static_cast<int32_t>(items.size()));
     atStart.applyTo(*s);
     items.moveInto(s, 0);
@@ -416,17 +423,7 @@ eString* Reader::readDisplayString() {
     const int32_t alignment = number();
     const int32_t width = number();
     ItemList items;
-    while (true) {
-        bool closed = false;
-        eExpr* item = readItem(/*inString=*/true, /*singleCharWord=*/false, closed);
-        if (closed) {
-            break;
-        }
-        items.add(item);
-        if (items.size() > static_cast<size_t>(MAX_ITEMS)) {
-            bad();
-        }
-    }
+    readStringItems(items, -1);
     auto s = own(new eDxString(static_cast<int32_t>(items.size()), nullptr));
     atStart.applyTo(*s);
     items.moveInto(s.get(), 0);
