@@ -131,7 +131,7 @@ TEST(PngCodec, UnusableDataThrowsPngErrorWithReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> rows(12 * 5, 0);
+        std::vector<uint8_t> rows(size_t{12} * 5, 0);
         int32_t code = 0;
         const std::string reason =
             caughtParam([&] { oPNGDecodeInto(rows.data(), c.width, 4, 12, c.data); }, code);
