@@ -85,6 +85,15 @@ eExpr* eExpr::takeSlot(int32_t i) {
     return releaseSlot(i);
 }
 
+void eExpr::replaceBy(eExpr* replacement) {
+    eRetargetSelections(this, replacement);
+    if (parent != nullptr) {
+        parent->setSlot(index, replacement);
+    } else {
+        delete this;
+    }
+}
+
 void eExpr::setSlot(int32_t i, eExpr* item) {
     if (i < 0 || static_cast<size_t>(i) >= slots.size()) {
         QV_CHECK(false, "ExS");
@@ -282,12 +291,7 @@ eString* eString::replaceRange(int32_t from, int32_t to, int32_t n) {
         result->setSlot(i - to + from + n, releaseSlot(i));
     }
     result->joinRing(this);
-    eRetargetSelections(this, result);
-    if (parent != nullptr) {
-        parent->setSlot(index, result);
-    } else {
-        delete this;
-    }
+    replaceBy(result);
     return result;
 }
 

@@ -95,6 +95,10 @@ protected:
 
     // Empties slot i without destroying its item.
     eExpr* releaseSlot(int32_t i);
+    // Puts `replacement` where this item stands, selections included, and deletes this item
+    // (through its parent's slot, or directly when it has none): nothing of it may be used
+    // afterwards.
+    void replaceBy(eExpr* replacement);
 
     std::vector<eExpr*> slots;
 

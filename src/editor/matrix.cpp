@@ -73,12 +73,7 @@ eMatrix* eMatrix::replaceBlock(int32_t newRows, int32_t newColumns, bool byRows,
         }
         result->setCell(byRows ? to : r, byRows ? c : to, cell);
     }
-    eRetargetSelections(this, result);
-    if (parent != nullptr) {
-        parent->setSlot(index, result);
-    } else {
-        delete this;
-    }
+    replaceBy(result);
     return result;
 }
 

@@ -281,12 +281,7 @@ eExpandable* eExpandable::replaceSlots(int32_t f, int32_t e, int32_t n) {
     }
     result->option = newOption;
     result->colour = colour;
-    eRetargetSelections(this, result);
-    if (parent != nullptr) {
-        parent->setSlot(index, result);
-    } else {
-        delete this;
-    }
+    replaceBy(result);
     return result;
 }
 

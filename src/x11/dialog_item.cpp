@@ -90,7 +90,8 @@ Widget xFillingDrawArea(Widget item, const char* name, int32_t left, int32_t top
         XmNtraversalOn, False, XmNbackground, xWhitePixel(), nullptr);
 }
 
-oDlgWidget* xGetDlgWidget(int32_t rid) {
+Widget xDialogItemWidget(int32_t rid, oWidget*& kept) {
+    kept = nullptr;
     ResRecord* record = xResTableEntry(rid);
     auto* item = record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
     if (item == nullptr) {
@@ -99,7 +100,17 @@ oDlgWidget* xGetDlgWidget(int32_t rid) {
     }
     XtPointer data = nullptr;
     XtVaGetValues(item, XmNuserData, &data, nullptr);
-    if (auto* existing = dynamic_cast<oDlgWidget*>(static_cast<oWidget*>(data))) {
+    kept = static_cast<oWidget*>(data);
+    return item;
+}
+
+oDlgWidget* xGetDlgWidget(int32_t rid) {
+    oWidget* kept = nullptr;
+    Widget item = xDialogItemWidget(rid, kept);
+    if (item == nullptr) {
+        return nullptr;
+    }
+    if (auto* existing = dynamic_cast<oDlgWidget*>(kept)) {
         return existing;
     }
     Dimension width = 0;

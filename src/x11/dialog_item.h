@@ -34,6 +34,9 @@ public:
     int32_t itemRid = 0;
 };
 
+// The widget of dialog item `rid`, and in `kept` the program object its user data holds (null
+// when none); null (logged) when the item has no widget.
+[[nodiscard]] _WidgetRec* xDialogItemWidget(int32_t rid, oWidget*& kept);
 // The port of the user item `rid`; null (logged) when the item has no widget.
 [[nodiscard]] oDlgWidget* xGetDlgWidget(int32_t rid);
 // Calls the handler of item `rid` with `message`, when it has one.

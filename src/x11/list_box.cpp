@@ -16,7 +16,6 @@
 #include "x11/graphics.h"
 #include "x11/input.h"
 #include "x11/port_base.h"
-#include "x11/resources.h"
 
 namespace qv {
 
@@ -274,15 +273,12 @@ void oListBox::select(int32_t row) {
 
 oListBox* xGetListBox(int32_t rid, int32_t count, int32_t selected, int32_t rowHeight,
                       ListRowDrawer fill) {
-    ResRecord* record = xResTableEntry(rid);
-    auto* item = record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
+    oWidget* kept = nullptr;
+    Widget item = xDialogItemWidget(rid, kept);
     if (item == nullptr) {
-        xAssertFailed(__FILE__, __LINE__, "form && *form");
         return nullptr;
     }
-    XtPointer data = nullptr;
-    XtVaGetValues(item, XmNuserData, &data, nullptr);
-    if (auto* existing = dynamic_cast<oListBox*>(static_cast<oWidget*>(data))) {
+    if (auto* existing = dynamic_cast<oListBox*>(kept)) {
         if (existing->rowCount == count && existing->fillRow == fill) {
             existing->select(selected);
             return existing;
