@@ -43,7 +43,9 @@ std::string check(const std::string& input) {
         const ErrorFrame frame;
         tree = test::findCode(input);
     } catch (const QvError& e) {
-        return e.code == oBadEncodingError || e.code == TooManyFontFamiliesError
+        // Bad code, too many fonts, or a picture whose PNG data cannot be read.
+        return e.code == oBadEncodingError || e.code == TooManyFontFamiliesError ||
+                       e.code == oPNGError
                    ? ""
                    : "error " + std::to_string(e.code);
     }

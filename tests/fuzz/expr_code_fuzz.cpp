@@ -1,6 +1,7 @@
 // Fuzz target for the expression-code finder and reader. Every input must give a tree, no
-// tree, or a bad-encoding error (66129) or a too-many-fonts error (66154); a tree that reads
-// must write code that reads again, and the code of what that gives is a fixed point.
+// tree, or a bad-encoding error (66129), a too-many-fonts error (66154) or a PNG error
+// (66148, a picture whose data cannot be read); a tree that reads must write code that
+// reads again, and the code of what that gives is a fixed point.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,8 @@
 namespace {
 
 bool allowed(int32_t code) {
-    return code == qv::oBadEncodingError || code == qv::TooManyFontFamiliesError;
+    return code == qv::oBadEncodingError || code == qv::TooManyFontFamiliesError ||
+           code == qv::oPNGError;
 }
 
 std::string codeOf(const qv::eExpr& tree) {
