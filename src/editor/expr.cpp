@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/assert_log.h"
+#include "app/process_services.h"
 #include "editor/paragraph.h"
 #include "editor/text_items.h"
 
@@ -172,6 +173,9 @@ void eExpr::unlinkOutside(const eExpr* root, bool invalidateCut) {
 void eExpr::expandAt(bool on, int32_t /*slot*/) {
     if (parent != nullptr) {
         parent->expandAt(on, index);
+    } else {
+        // No expandable template holds the item.
+        xBeep();
     }
 }
 

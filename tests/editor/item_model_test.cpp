@@ -4,6 +4,7 @@
 #include "editor/expr.h"
 #include "editor_fixture.h"
 #include "support/assertion_expectations.h"
+#include "support/bell_count.h"
 
 namespace qv {
 namespace {
@@ -240,6 +241,26 @@ TEST(ItemModel, ExpandableSlotReplacementKeepsFlags) {
     EXPECT_EQ(root->getSlot(0), grown);
     grown->setSlot(2, plain({word("k")}));
     EXPECT_EQ(dump(root.get()), "S(T60a4(S(W'T') S(W'i') S(W'k') S(W'j')))");
+}
+
+TEST(ItemModel, ExpandingReachesTheNearestExpandableOrRingsTheBell) {
+    test::BellCount bell;
+    auto* tensor = new eTensor(plain({word("T")}), 3);
+    tensor->option = 0;
+    eWord* inner = word("i");
+    tensor->setSlot(1, plain({inner}));
+    tensor->setSlot(2, plain({word("j")}));
+    const ExprPtr root(plain({tensor}));
+    // The word's string sits in slot 1, so slot 1's bit changes.
+    inner->expandAt(true, 0);
+    EXPECT_EQ(tensor->option, 0b10);
+    inner->expandAt(false, 0);
+    EXPECT_EQ(tensor->option, 0);
+    EXPECT_EQ(bell.rings, 0);
+    // Slot 0 passes the request on, and nothing above the tensor expands.
+    tensor->getSlot(0)->expandAt(true, 0);
+    EXPECT_EQ(tensor->option, 0);
+    EXPECT_EQ(bell.rings, 1);
 }
 
 TEST(ItemModel, ExpandableDissolveJoinsSlots) {
