@@ -5,6 +5,7 @@
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
 #include "framework/memory.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"
@@ -253,12 +254,23 @@ MathObj DupChildrenInto(MathObj source, MathObj copy, int32_t first) {
     for (int32_t i = first; i < SubObjCount(source); ++i) {
         SlotRef(copy, i) = nullptr;
     }
-    for (int32_t i = first; i < SubObjCount(source); ++i) {
-        MathObj child = GetSubObj(source, i);
-        if (child != nullptr) {
-            MathObj childCopy = DupObj(child);
-            SetSubObj(copy, i, childCopy);
+    try {
+        for (int32_t i = first; i < SubObjCount(source); ++i) {
+            MathObj child = GetSubObj(source, i);
+            if (child != nullptr) {
+                MathObj childCopy = DupObj(child);
+                SetSubObj(copy, i, childCopy);
+            }
         }
+    } catch (const QvError&) {
+        // An interrupted copy is freed with what it holds so far. The slots not reached are
+        // empty, and the raw words before `first` may still be the source's handles, so
+        // they are dropped first: nothing of the source is disposed with the copy.
+        for (int32_t i = 0; i < first; ++i) {
+            SlotRef(copy, i) = nullptr;
+        }
+        DisposeObj(copy);
+        throw;
     }
     return copy;
 }
@@ -397,9 +409,9 @@ void DisposeObj(MathObj obj) {
     DisposeTable()[TableIndex(ObjType(obj))](obj);
 }
 
-// TODO(math): poll for a user abort here once the abort poll exists; until then copying a
-// very large tree cannot be interrupted.
+// Copying a very large tree can be interrupted with Escape.
 MathObj DupObjBytes(MathObj obj) {
+    xCheckAbort();
     const auto length = static_cast<size_t>(GetObjHandleSize(obj));
     MathObj copy = AllocObjHandle(length);
     std::memcpy(*copy, *obj, length);

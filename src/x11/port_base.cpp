@@ -198,8 +198,8 @@ bool InternalWidgetPort::attachDrawArea(_WidgetRec* widget) {
     }
     area = widget;
     createGC();
-    // TODO(xdraw): the button press and release handlers of the window input layer are
-    // added here once that layer exists; until then clicks reach no pane.
+    // The button handlers and the expose callback belong to the input layer: every maker of a
+    // drawing area adds them right after attaching it (xRegisterItemCallbacks).
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/error_stack.h"
 #include "app/process_services.h"
+#include "support/escape_held.h"
 
 namespace qv {
 namespace {
@@ -165,18 +166,12 @@ TEST(PngCodec, EncodeRefusesMissingPixelsAndShortRows) {
     EXPECT_EQ(code, oPNGError);
 }
 
-// A keyboard on which Escape is always waiting.
-struct EscapeHeld final : KeyEventSource {
-    std::optional<bool> takeEscape() override { return true; }
-    bool pressPending() override { return true; }
-};
-
 TEST(PngCodec, EscapeInterruptsCodingBetweenRows) {
     // More rows than two abort-poll periods, so a real poll falls inside whatever the count.
     const int32_t height = 2 * ABORT_POLL_PERIOD + 1;
     const std::vector<uint8_t> pixels = patterned(2, height, 3, 6);
     const std::vector<uint8_t> png = oPNGEncode(pixels.data(), 2, height, 6, "", PngAlpha::RGB);
-    EscapeHeld escape;
+    test::EscapeHeld escape;
     ScopedSeam<KeyEventSource> installed(escape);
     int32_t code = 0;
     (void)caughtParam([&] { (void)oPNGEncode(pixels.data(), 2, height, 6, "", PngAlpha::RGB); },

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
+#include "framework/seam.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/types.h"
@@ -190,6 +194,43 @@ TEST(Store, DupObjCopiesPayloads) {
         ObjPtr copy(DupObj(source.get()));
         EXPECT_EQ(DumpObj(copy.get()), DumpObj(source.get()));
     }
+}
+
+// A keyboard that is quiet at the first real abort poll and holds Escape from the second on,
+// so the interruption falls inside a copy that has already begun.
+struct EscapeAfterOnePoll final : KeyEventSource {
+    std::optional<bool> takeEscape() override {
+        ++polls;
+        return polls == 1 ? std::nullopt : std::optional<bool>(true);
+    }
+    bool pressPending() override { return polls > 0; }
+    int polls = 0;
+};
+
+TEST(Store, EscapeInterruptsALargeCopyAndLeavesTheSourceWhole) {
+    std::string text = "a";
+    for (int32_t i = 1; i < 3 * ABORT_POLL_PERIOD; ++i) {
+        text += "+a";
+    }
+    const ObjPtr source = ReadOwned(text.c_str());
+    const std::string before = DumpObj(source.get());
+    {
+        EscapeAfterOnePoll keys;
+        ScopedSeam<KeyEventSource> installed(keys);
+        int32_t code = 0;
+        try {
+            const ErrorFrame frame;
+            const ObjPtr copy(DupObj(source.get()));
+        } catch (const QvError& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, oUserInterruptError);
+        EXPECT_EQ(keys.polls, 2);
+    }
+    EXPECT_EQ(DumpObj(source.get()), before);
+    ExpectLinksConsistent(source.get());
+    const ObjPtr copy(DupObj(source.get()));
+    EXPECT_EQ(DumpObj(copy.get()), before);
 }
 
 TEST(Store, DupObjOfNullLogsAndGivesNull) {
