@@ -1,6 +1,7 @@
 #include "editor/expr.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/assert_log.h"
 #include "app/process_services.h"
@@ -47,13 +48,15 @@ void eDestroy(eExpr* item) noexcept {
 }
 
 eExpr* eExpr::copy() const {
-    eExpr* result = cloneEmpty();
+    std::unique_ptr<eExpr> result(cloneEmpty());
     for (size_t i = 0; i < slots.size(); ++i) {
         if (slots[i] != nullptr) {
             result->setSlot(static_cast<int32_t>(i), slots[i]->copy());
         }
     }
-    return result;
+    // Copying a large tree can be interrupted with Escape; the part copied so far goes.
+    xCheckAbort();
+    return result.release();
 }
 
 void eExpr::encode(ExprCodeWriter& /*writer*/) const {

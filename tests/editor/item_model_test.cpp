@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "editor/build.h"
 #include "editor/expr.h"
 #include "editor_fixture.h"
 #include "support/assertion_expectations.h"
 #include "support/bell_count.h"
+#include "support/escape_held.h"
 
 namespace qv {
 namespace {
@@ -261,6 +264,31 @@ TEST(ItemModel, ExpandingReachesTheNearestExpandableOrRingsTheBell) {
     tensor->getSlot(0)->expandAt(true, 0);
     EXPECT_EQ(tensor->option, 0);
     EXPECT_EQ(bell.rings, 1);
+}
+
+TEST(ItemModel, EscapeInterruptsALargeCopyAndLeavesTheSourceWhole) {
+    auto* words = new eSimpString(3 * ABORT_POLL_PERIOD);
+    for (int32_t i = 0; i < words->slotCount(); ++i) {
+        words->setSlot(i, word("a"));
+    }
+    const ExprPtr source(words);
+    const std::string before = dump(source.get());
+    {
+        test::EscapeAfterOnePoll keys;
+        ScopedSeam<KeyEventSource> installed(keys);
+        int32_t code = 0;
+        try {
+            const ErrorFrame frame;
+            const ExprPtr copy(source->copy());
+        } catch (const QvError& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, oUserInterruptError);
+        EXPECT_EQ(keys.polls, 2);
+    }
+    EXPECT_EQ(dump(source.get()), before);
+    const ExprPtr copy(source->copy());
+    EXPECT_EQ(dump(copy.get()), before);
 }
 
 TEST(ItemModel, ExpandableDissolveJoinsSlots) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "math/types.h"
 #include "notebook/current_notebook.h"
 #include "support/assertion_expectations.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 
@@ -196,17 +196,6 @@ TEST(Store, DupObjCopiesPayloads) {
     }
 }
 
-// A keyboard that is quiet at the first real abort poll and holds Escape from the second on,
-// so the interruption falls inside a copy that has already begun.
-struct EscapeAfterOnePoll final : KeyEventSource {
-    std::optional<bool> takeEscape() override {
-        ++polls;
-        return polls == 1 ? std::nullopt : std::optional<bool>(true);
-    }
-    bool pressPending() override { return polls > 0; }
-    int polls = 0;
-};
-
 TEST(Store, EscapeInterruptsALargeCopyAndLeavesTheSourceWhole) {
     std::string text = "a";
     for (int32_t i = 1; i < 3 * ABORT_POLL_PERIOD; ++i) {
@@ -215,7 +204,7 @@ TEST(Store, EscapeInterruptsALargeCopyAndLeavesTheSourceWhole) {
     const ObjPtr source = ReadOwned(text.c_str());
     const std::string before = DumpObj(source.get());
     {
-        EscapeAfterOnePoll keys;
+        test::EscapeAfterOnePoll keys;
         ScopedSeam<KeyEventSource> installed(keys);
         int32_t code = 0;
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
-// A keyboard on which Escape is always waiting, so the next real abort poll throws.
+// Keyboards for the abort poll: Escape always waiting, or Escape from the second real poll
+// on, so that an interruption falls inside work that has already begun.
 
 #include <optional>
 
@@ -11,6 +12,15 @@ namespace qv::test {
 struct EscapeHeld final : KeyEventSource {
     std::optional<bool> takeEscape() override { return true; }
     bool pressPending() override { return true; }
+};
+
+struct EscapeAfterOnePoll final : KeyEventSource {
+    std::optional<bool> takeEscape() override {
+        ++polls;
+        return polls == 1 ? std::nullopt : std::optional<bool>(true);
+    }
+    bool pressPending() override { return polls > 0; }
+    int polls = 0;
 };
 
 } // namespace qv::test
