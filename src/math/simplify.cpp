@@ -8,6 +8,7 @@
 #include "app/assert_log.h"
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
@@ -616,6 +617,8 @@ MathObj SimpOne(MathObj obj) {
         QV_CHECK(false, "SimpOne");
         return nullptr;
     }
+    // A long simplification can be interrupted with Escape.
+    xCheckAbort();
     obj = SimplifyEntry(ObjType(obj))(obj);
     if (MathObj rewritten = ApplyRules(obj, RULE_KEY_SIMPLIFY)) {
         obj = rewritten;

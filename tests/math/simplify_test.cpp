@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
+#include "framework/seam.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
@@ -151,6 +155,24 @@ TEST_F(Simplifier, IntegerOverflowBecomesReal) {
 TEST_F(Simplifier, RealOverflowBecomesInfinity) {
     EXPECT_EQ(Simplified("1e308*1e308*x"), Normal("\xB0*x"));
     EXPECT_EQ(Simplified("-(1e308*1e308)"), Normal("-\xB0"));
+}
+
+TEST_F(Simplifier, EscapeInterruptsALongSimplification) {
+    std::string text = "x";
+    for (int32_t i = 1; i < 3 * ABORT_POLL_PERIOD; ++i) {
+        text += "+y*" + std::to_string(i);
+    }
+    test::EscapeHeld escape;
+    ScopedSeam<KeyEventSource> installed(escape);
+    int32_t code = 0;
+    try {
+        const ErrorFrame frame;
+        // Simplify consumes the tree, whether it finishes or not.
+        (void)Simplify(test::ReadExpr(text.c_str()));
+    } catch (const QvError& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, oUserInterruptError);
 }
 
 constexpr SimplifyCase ORDER_CASES[] = {
