@@ -240,6 +240,8 @@ void ExposeAndSelect(MathObj obj) {
 }
 
 void CollapseOne(MathObj obj) {
+    // Collapsing a large notebook can be interrupted with Escape.
+    xCheckAbort();
     if (IsRowObj(obj)) {
         if (!IsPlacedRow(obj) || IsLocked(obj)) {
             return;
@@ -259,7 +261,15 @@ void CollapseAll(uint8_t mode) {
     _collapseMode = mode;
     _collapseRowsOnly = mode;
     ShowSelection(false);
-    WalkObjTree(_curNotebook->root, CollapseOne, nullptr);
+    try {
+        WalkObjTree(_curNotebook->root, CollapseOne, nullptr);
+    } catch (const QvError&) {
+        // An interrupted walk has changed part of the notebook: show that part as it is.
+        InvalNotebook(_curNotebook);
+        ShowSelection(true);
+        SetNotebookChanged();
+        throw;
+    }
     InvalNotebook(_curNotebook);
     ShowSelection(true);
     RevealSelection();

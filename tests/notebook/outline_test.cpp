@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "app/process_services.h"
+#include "framework/seam.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/selection.h"
 #include "support/assertion_expectations.h"
 #include "support/bell_count.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 
@@ -219,6 +224,26 @@ TEST_F(Outline, AnEntryOutsideTheNotebookIsLeftAlone) {
     entry.outdentRow();
     EXPECT_EQ(SelectionCount(), 0);
     EXPECT_FALSE(notebook->changed);
+}
+
+TEST_F(Outline, EscapeInterruptsCollapsingAndTheNotebookCountsAsChanged) {
+    std::vector<uint8_t> levels;
+    for (int32_t i = 0; i < 3 * ABORT_POLL_PERIOD; ++i) {
+        levels.push_back(static_cast<uint8_t>(i % 2));
+    }
+    (void)AddRows(levels);
+    notebook->changed = false;
+    test::EscapeHeld escape;
+    ScopedSeam<KeyEventSource> installed(escape);
+    int32_t code = 0;
+    try {
+        const ErrorFrame frame;
+        CollapseAll(1);
+    } catch (const QvError& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, oUserInterruptError);
+    EXPECT_TRUE(notebook->changed);
 }
 
 TEST_F(Outline, CollapseAllThenExposeAllRestoresEveryGroup) {
