@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/process_services.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/selection.h"
@@ -64,9 +65,11 @@ void PasteIntoMatrix(MathObj m, MatrixRange& range, MathObj source) {
         SetSubObj(wrapped, 0, source);
         source = wrapped;
     }
+    // The source is consumed however the paste ends, an Escape between rows included.
+    const OwnedObj owned(source);
+    xCheckAbort();
     const MatrixDims from = GetMatrixDims(source);
     if (from.rows <= 0 || from.columns <= 0) {
-        DisposeObj(source);
         return;
     }
     if (range.left == range.right) {
@@ -83,8 +86,8 @@ void PasteIntoMatrix(MathObj m, MatrixRange& range, MathObj source) {
                 CellOf(source, from, (r - range.top) % from.rows, (c - range.left) % from.columns);
             SetSubObj(m, r * dims.columns + c, cell != nullptr ? DupObj(cell) : nullptr);
         }
+        xCheckAbort();
     }
-    DisposeObj(source);
 }
 
 } // namespace qv

@@ -36,18 +36,6 @@ bool IsIntConst(MathObj obj) {
     return obj != nullptr && ObjType(obj) == 'i';
 }
 
-// Owns a copy of an input for the length of a routine.
-struct OwnedInput {
-    MathObj obj = nullptr;
-    explicit OwnedInput(MathObj o)
-        : obj(o) {}
-    ~OwnedInput() { DisposeObj(obj); }
-    OwnedInput(const OwnedInput&) = delete;
-    OwnedInput& operator=(const OwnedInput&) = delete;
-    OwnedInput(OwnedInput&&) = delete;
-    OwnedInput& operator=(OwnedInput&&) = delete;
-};
-
 bool HasChildren(MathObj obj) {
     return SubObjCount(obj) > 0;
 }
@@ -392,8 +380,8 @@ MathObj SimpPower(MathObj obj) {
         DisposeObj(x);
         return r;
     }
-    const OwnedInput inputBase{DupObj(b)};
-    const OwnedInput inputExponent{DupObj(x)};
+    const OwnedObj inputBase(DupObj(b));
+    const OwnedObj inputExponent(DupObj(x));
     while (ObjType(b) == '^' && SubObjCount(b) == 2) {
         x = NewProductObj(DetachSecondSubObj(b), x);
         MathObj inner = DetachFirstSubObj(b);
@@ -407,10 +395,10 @@ MathObj SimpPower(MathObj obj) {
         DisposeObj(b);
         return NewPowerObj(radicand, SimpOne(NewQuotientObj(x, NewTwoObj())));
     }
-    if (ObjType(inputBase.obj) == '$' && SubObjCount(inputBase.obj) == 2) {
+    if (ObjType(inputBase.get()) == '$' && SubObjCount(inputBase.get()) == 2) {
         DisposeObj(b);
         DisposeObj(x);
-        return PowerOfRoot(inputBase.obj, inputExponent.obj);
+        return PowerOfRoot(inputBase.get(), inputExponent.get());
     }
     if (MathObj r = PowerRules(b, x)) {
         DisposeObj(b);

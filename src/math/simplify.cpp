@@ -40,11 +40,6 @@ namespace {
 constexpr int32_t DERIV_KIND_TOTAL = 117;
 constexpr int32_t DERIV_KIND_PARTIAL = 118;
 
-struct ObjDeleter {
-    void operator()(MathObj obj) const { DisposeObj(obj); }
-};
-using OwnedObj = std::unique_ptr<ObjBlock*, ObjDeleter>;
-
 using SimpRoutine = MathObj (*)(MathObj);
 
 MathObj Child(MathObj obj, int32_t i) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "math/forward.h"
 
@@ -121,6 +122,12 @@ constexpr size_t ObjBlockSize(size_t slots, size_t payload) {
 [[nodiscard]] MathObj DupObj(MathObj obj);
 // Frees obj and its subtree; null does nothing. obj must be detached (or its parent dying).
 void DisposeObj(MathObj obj);
+
+// An object owned for a scope: disposed when the owner goes, unless released.
+struct ObjDeleter {
+    void operator()(MathObj obj) const { DisposeObj(obj); }
+};
+using OwnedObj = std::unique_ptr<ObjBlock*, ObjDeleter>;
 // The generic byte copy used by copy entries: same length, every byte, no parent.
 [[nodiscard]] MathObj DupObjBytes(MathObj obj);
 

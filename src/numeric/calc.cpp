@@ -48,11 +48,6 @@ constexpr int32_t LAST_GRAPH_BOUND_CODE = 72;
 // A pattern letter's copy needs this much free room beyond the entry.
 constexpr size_t ARG_COPY_MARGIN = 5;
 
-struct ObjDeleter {
-    void operator()(MathObj obj) const { DisposeObj(obj); }
-};
-using OwnedObj = std::unique_ptr<ObjBlock*, ObjDeleter>;
-
 MathObj Child(MathObj obj, int32_t i) {
     return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
 }
