@@ -58,7 +58,7 @@ void EvaluateAtPoints(benchmark::State& state, const std::function<MathObj()>& m
     MathObj x = X();
     constexpr double STEP = (HIGH - LOW) / (POINTS - 1);
     std::chrono::nanoseconds spent{0};
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom
         const auto start = std::chrono::steady_clock::now();
         double total = 0;
         for (int32_t i = 0; i < POINTS; ++i) {

@@ -57,7 +57,7 @@ void SimplifyOfSize(benchmark::State& state, const std::function<MathObj(int32_t
     const bench::BenchNotebook notebook;
     const auto n = static_cast<int32_t>(state.range(0));
     MathObj model = make(n);
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom
         state.PauseTiming();
         MathObj obj = DupObj(model);
         state.ResumeTiming();
