@@ -8,6 +8,7 @@
 #include <Xm/Xm.h>
 
 #include "app/assert_log.h"
+#include "app/trampoline.h"
 #include "x11/context_help.h"
 
 namespace qv {
@@ -68,15 +69,15 @@ void syncToggle(Widget widget) {
 }
 
 void runTimeItemCB(Widget widget, XtPointer clientData, XtPointer /*call*/) noexcept {
-    try {
+    // An error of the item's procedure is shown as any command's error is.
+    xTrampoline([&] {
         const auto* item = static_cast<const RunTimeMenuItem*>(clientData);
         if (item->proc != nullptr) {
             item->proc(item->object);
         }
-        syncToggle(widget);
-    } catch (...) {
-        xAssertFailed("xmenus", 0, "xRunTimeItemCB");
-    }
+    });
+    // The click never changes the check, whatever the procedure did.
+    xTrampoline([&] { syncToggle(widget); });
 }
 
 } // namespace

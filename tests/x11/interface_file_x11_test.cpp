@@ -26,10 +26,13 @@
 #undef Bool
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "app/fatal_messages.h"
 #include "app/program_folder.h"
 #include "framework/seam.h"
 #include "gen/rids.h"
+#include "support/alert_log.h"
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"
 #include "support/manifest_info.h"
@@ -381,6 +384,30 @@ TEST(WindowMenus, RunTimeItemsCallTheirProcedureAndKeepTheirCheck) {
     xRemoveWindowMenuItem(rid_WindowsMenu_pd, &object);
     EXPECT_TRUE(menus->runTimeItems.empty());
     test::expectAssertion("FALSE");
+    xRemoveWindowMenuItem(rid_WindowsMenu_pd, &object);
+    xSetFrontWindowMenus(nullptr);
+    XtDestroyWidget(form);
+}
+
+void failingWindowProc(void* /*object*/) {
+    xThrowError(oOutOfMemoryError);
+}
+
+TEST(WindowMenus, AnErrorOfARunTimeItemIsShownAndTheCheckKept) {
+    Application& app = application();
+    Widget form = XmCreateForm(app.top, const_cast<char*>("formE"), nullptr, 0);
+    std::unique_ptr<WindowMenus> menus = xCreateWindowMenus(form);
+    ASSERT_NE(menus, nullptr);
+    xSetFrontWindowMenus(menus.get());
+    int object = 0;
+    EXPECT_EQ(xAppendWindowMenuItem(rid_WindowsMenu_pd, "Broken", &failingWindowProc, &object), 1);
+    auto* toggle = static_cast<Widget>(menus->runTimeItems.front().toggle);
+    test::AlertLog alerts;
+    XmToggleButtonSetState(toggle, True, True); // a click: the callback runs and fails
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries().front().kind, AlertKind::ERROR);
+    EXPECT_EQ(alerts.entries().front().text, xErrorMessageText(oOutOfMemoryError));
+    EXPECT_FALSE(XmToggleButtonGetState(toggle)) << "the click must not change the check";
     xRemoveWindowMenuItem(rid_WindowsMenu_pd, &object);
     xSetFrontWindowMenus(nullptr);
     XtDestroyWidget(form);
