@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/process_services.h"
+#include "math/matrix.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/selection.h"
@@ -14,26 +15,17 @@ MathObj CellOf(MathObj m, MatrixDims dims, int32_t row, int32_t column) {
     return GetSubObj(m, row * dims.columns + column);
 }
 
-// Inserts `count` empty columns before column `at` of every row.
+// Opens `count` empty columns (rows) before column (row) `at`.
 void InsertColumns(MathObj m, int32_t at, int32_t count) {
-    MatrixDims dims = GetMatrixDims(m);
-    const int32_t newColumns = dims.columns + count;
-    for (int32_t r = dims.rows - 1; r >= 0; --r) {
-        for (int32_t k = 0; k < count; ++k) {
-            InsertSubObj(m, r * dims.columns + at, nullptr);
-        }
+    for (int32_t k = 0; k < count; ++k) {
+        InsertMatrixColumn(m, at);
     }
-    dims.columns = newColumns;
-    SetMatrixDims(m, dims);
 }
 
 void InsertRows(MathObj m, int32_t at, int32_t count) {
-    MatrixDims dims = GetMatrixDims(m);
-    for (int32_t k = 0; k < count * dims.columns; ++k) {
-        InsertSubObj(m, at * dims.columns, nullptr);
+    for (int32_t k = 0; k < count; ++k) {
+        InsertMatrixRow(m, at);
     }
-    dims.rows += count;
-    SetMatrixDims(m, dims);
 }
 
 } // namespace

@@ -6,12 +6,16 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
+#include "framework/seam.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/matrix_block.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
@@ -89,6 +93,66 @@ TEST_F(Matrices, OnlySquareMatricesHaveInverses) {
     _autoReSimplify = true;
     const ObjPtr inverse(MatrixInverse(ReadExpr("(1,2;3,4)")));
     EXPECT_EQ(WriteExpr(inverse.get()), Normal("(1/(-2))*(4,-2;-3,1)"));
+}
+
+TEST_F(Matrices, PastingRepeatsTheSourceAcrossTheRangeAndGrowsEmptyRanges) {
+    struct Case {
+        const char* name;
+        const char* target;
+        MatrixRange range;
+        const char* source;
+        const char* expected;
+        MatrixRange after;
+    };
+    const Case cases[] = {
+        {"a smaller source repeats",
+         "(0,0,0;0,0,0)",
+         {0, 0, 3, 2},
+         "(1,2)",
+         "(1,2,1;1,2,1)",
+         {0, 0, 3, 2}},
+        {"a number counts as 1 x 1", "(0,0;0,0)", {1, 0, 2, 2}, "x", "(0,x;0,x)", {1, 0, 2, 2}},
+        {"an empty column range gets the source's columns",
+         "(1;2)",
+         {1, 0, 1, 2},
+         "(a,b)",
+         "(1,a,b;2,a,b)",
+         {1, 0, 3, 2}},
+        {"an empty row range gets the source's rows",
+         "(1,2)",
+         {0, 1, 2, 1},
+         "(a;b)",
+         "(1,2;a,a;b,b)",
+         {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjPtr m = test::ReadOwned(c.target);
+        MatrixRange range = c.range;
+        PasteIntoMatrix(m.get(), range, ReadExpr(c.source));
+        EXPECT_EQ(WriteExpr(m.get()), Normal(c.expected));
+        EXPECT_EQ(range.right, c.after.right);
+        EXPECT_EQ(range.bottom, c.after.bottom);
+    }
+}
+
+TEST_F(Matrices, EscapeStopsAPasteBetweenRows) {
+    std::string rows = "0";
+    for (int32_t i = 1; i < 3 * ABORT_POLL_PERIOD; ++i) {
+        rows += ";0";
+    }
+    const ObjPtr m = test::ReadOwned(("(" + rows + ")").c_str());
+    MatrixRange range{0, 0, 1, 3 * ABORT_POLL_PERIOD};
+    test::EscapeHeld escape;
+    ScopedSeam<KeyEventSource> installed(escape);
+    int32_t code = 0;
+    try {
+        const ErrorFrame frame;
+        PasteIntoMatrix(m.get(), range, NewIntObj(1));
+    } catch (const QvError& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, oUserInterruptError);
 }
 
 TEST_F(Matrices, RowsAndColumnsInsertedAndDeleted) {
