@@ -15,6 +15,7 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
@@ -134,6 +135,32 @@ TEST_F(Matrices, PastingRepeatsTheSourceAcrossTheRangeAndGrowsEmptyRanges) {
         EXPECT_EQ(range.right, c.after.right);
         EXPECT_EQ(range.bottom, c.after.bottom);
     }
+}
+
+TEST_F(Matrices, SubMatrixCopiesTheBlockClampedToTheMatrix) {
+    struct Case {
+        const char* name;
+        SelBlock block;
+        const char* expected; // null: no block
+    };
+    const Case cases[] = {
+        {"an inner block", {1, 0, 3, 2}, "(2,3;5,6)"},
+        {"one cell", {0, 1, 1, 2}, "(4)"},
+        {"a block running past the edges", {2, 1, 9, 9}, "(6)"},
+        {"no column", {1, 0, 1, 2}, nullptr},
+    };
+    const ObjPtr m = test::ReadOwned("(1,2,3;4,5,6)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjPtr block(SubMatrix(m.get(), c.block.pack()));
+        if (c.expected == nullptr) {
+            EXPECT_EQ(block, nullptr);
+        } else {
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(WriteExpr(block.get()), c.expected);
+        }
+    }
+    EXPECT_EQ(WriteExpr(m.get()), Normal("(1,2,3;4,5,6)"));
 }
 
 TEST_F(Matrices, EscapeStopsAPasteBetweenRows) {
