@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -169,29 +170,34 @@ TEST_F(ValueClasses, LinearityRefusesAnUndeclaredName) {
     }
 }
 
+struct CommuteCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    bool commute;
+};
+
+void ExpectCommutation(std::span<const CommuteCase> cases) {
+    for (const CommuteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ObjPtr a = test::ReadOwned(c.a);
+        test::ObjPtr b = test::ReadOwned(c.b);
+        EXPECT_EQ(ObjsCommute(a.get(), b.get()), c.commute) << c.a << " with " << c.b;
+    }
+}
+
 TEST_F(ValueClasses, CommutationOfFactors) {
     DeclareNames();
     AppendRow(NewIndependenceRow(test::ReadExpr("(y,x)"), 1), root());
     RebuildKnowledge(root());
-    struct Case {
-        const char* name;
-        const char* a;
-        const char* b;
-        bool commute;
-    };
-    const Case cases[] = {
+    const CommuteCase cases[] = {
         {"scalars commute", "x", "z", true},
         {"a scalar and a matrix", "x", "A", true},
         {"two matrices not declared independent", "A", "B", false},
         {"x and d/dx", "x", "DOverDx(x)", false},
         {"y independent of x and d/dx", "y", "DOverDx(x)", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::ObjPtr a = test::ReadOwned(c.a);
-        test::ObjPtr b = test::ReadOwned(c.b);
-        EXPECT_EQ(ObjsCommute(a.get(), b.get()), c.commute);
-    }
+    ExpectCommutation(cases);
 }
 
 struct SubscriptCase {
@@ -269,13 +275,6 @@ TEST_F(ValueClasses, ASubscriptTooDeepForTheStackIsNeitherConstantNorLinear) {
     EXPECT_FALSE(AnswerAtTheStackLimit(isLinear));
 }
 
-struct CommuteCase {
-    const char* name;
-    const char* a;
-    const char* b;
-    bool commute;
-};
-
 // Pairs whose classes add up to two matrices or more, so the type of the first factor decides.
 constexpr CommuteCase COMMUTE_BY_TYPE_CASES[] = {
     {"an application whose argument is independent", "f(y)", "DOverDx(x)", true},
@@ -313,12 +312,7 @@ TEST_F(ValueClasses, CommutationByTheTypeOfTheFirstFactor) {
     DeclareVar("n", CLASS_CONSTANT, root());
     AppendRow(NewIndependenceRow(test::ReadExpr("(y,x)"), 1), root());
     RebuildKnowledge(root());
-    for (const CommuteCase& c : COMMUTE_BY_TYPE_CASES) {
-        SCOPED_TRACE(c.name);
-        test::ObjPtr a = test::ReadOwned(c.a);
-        test::ObjPtr b = test::ReadOwned(c.b);
-        EXPECT_EQ(ObjsCommute(a.get(), b.get()), c.commute) << c.a << " with " << c.b;
-    }
+    ExpectCommutation(COMMUTE_BY_TYPE_CASES);
 }
 
 } // namespace

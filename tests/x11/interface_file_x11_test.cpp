@@ -365,12 +365,31 @@ void countWindowProc(void* /*object*/) {
     ++windowProcCalls;
 }
 
+// The menus of a new window form, made the front window's for the scope.
+struct FrontWindowMenus {
+    explicit FrontWindowMenus(const char* name)
+        : form(XmCreateForm(application().top, const_cast<char*>(name), nullptr, 0))
+        , menus(xCreateWindowMenus(form)) {
+        xSetFrontWindowMenus(menus.get());
+    }
+    ~FrontWindowMenus() {
+        xSetFrontWindowMenus(nullptr);
+        menus.reset();
+        XtDestroyWidget(form);
+    }
+    FrontWindowMenus(const FrontWindowMenus&) = delete;
+    FrontWindowMenus& operator=(const FrontWindowMenus&) = delete;
+    FrontWindowMenus(FrontWindowMenus&&) = delete;
+    FrontWindowMenus& operator=(FrontWindowMenus&&) = delete;
+
+    Widget form;
+    std::unique_ptr<WindowMenus> menus;
+};
+
 TEST(WindowMenus, RunTimeItemsCallTheirProcedureAndKeepTheirCheck) {
-    Application& app = application();
-    Widget form = XmCreateForm(app.top, const_cast<char*>("formC"), nullptr, 0);
-    std::unique_ptr<WindowMenus> menus = xCreateWindowMenus(form);
+    FrontWindowMenus front("formC");
+    std::unique_ptr<WindowMenus>& menus = front.menus;
     ASSERT_NE(menus, nullptr);
-    xSetFrontWindowMenus(menus.get());
     int object = 0;
     EXPECT_EQ(xAppendWindowMenuItem(rid_WindowsMenu_pd, "Notes", &countWindowProc, &object), 1);
     test::expectAssertion("FALSE");
@@ -385,8 +404,6 @@ TEST(WindowMenus, RunTimeItemsCallTheirProcedureAndKeepTheirCheck) {
     EXPECT_TRUE(menus->runTimeItems.empty());
     test::expectAssertion("FALSE");
     xRemoveWindowMenuItem(rid_WindowsMenu_pd, &object);
-    xSetFrontWindowMenus(nullptr);
-    XtDestroyWidget(form);
 }
 
 void failingWindowProc(void* /*object*/) {
@@ -394,11 +411,9 @@ void failingWindowProc(void* /*object*/) {
 }
 
 TEST(WindowMenus, AnErrorOfARunTimeItemIsShownAndTheCheckKept) {
-    Application& app = application();
-    Widget form = XmCreateForm(app.top, const_cast<char*>("formE"), nullptr, 0);
-    std::unique_ptr<WindowMenus> menus = xCreateWindowMenus(form);
+    FrontWindowMenus front("formE");
+    std::unique_ptr<WindowMenus>& menus = front.menus;
     ASSERT_NE(menus, nullptr);
-    xSetFrontWindowMenus(menus.get());
     int object = 0;
     EXPECT_EQ(xAppendWindowMenuItem(rid_WindowsMenu_pd, "Broken", &failingWindowProc, &object), 1);
     auto* toggle = static_cast<Widget>(menus->runTimeItems.front().toggle);
@@ -409,8 +424,6 @@ TEST(WindowMenus, AnErrorOfARunTimeItemIsShownAndTheCheckKept) {
     EXPECT_EQ(alerts.entries().front().text, xErrorMessageText(oOutOfMemoryError));
     EXPECT_FALSE(XmToggleButtonGetState(toggle)) << "the click must not change the check";
     xRemoveWindowMenuItem(rid_WindowsMenu_pd, &object);
-    xSetFrontWindowMenus(nullptr);
-    XtDestroyWidget(form);
 }
 
 TEST(HelpMenu, TheContextHelpToggleFollowsTheMode) {
