@@ -8,6 +8,7 @@
 #include "support/assertion_expectations.h"
 #include "support/bell_count.h"
 #include "support/escape_held.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -276,14 +277,8 @@ TEST(ItemModel, EscapeInterruptsALargeCopyAndLeavesTheSourceWhole) {
     {
         test::EscapeAfterOnePoll keys;
         ScopedSeam<KeyEventSource> installed(keys);
-        int32_t code = 0;
-        try {
-            const ErrorFrame frame;
-            const ExprPtr copy(source->copy());
-        } catch (const QvError& e) {
-            code = e.code;
-        }
-        EXPECT_EQ(code, oUserInterruptError);
+        EXPECT_EQ(test::ThrownCode([&] { const ExprPtr copy(source->copy()); }),
+                  oUserInterruptError);
         EXPECT_EQ(keys.polls, 2);
     }
     EXPECT_EQ(dump(source.get()), before);

@@ -20,6 +20,7 @@
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -172,14 +173,8 @@ TEST_F(Matrices, EscapeStopsAPasteBetweenRows) {
     MatrixRange range{0, 0, 1, 3 * ABORT_POLL_PERIOD};
     test::EscapeHeld escape;
     ScopedSeam<KeyEventSource> installed(escape);
-    int32_t code = 0;
-    try {
-        const ErrorFrame frame;
-        PasteIntoMatrix(m.get(), range, NewIntObj(1));
-    } catch (const QvError& e) {
-        code = e.code;
-    }
-    EXPECT_EQ(code, oUserInterruptError);
+    EXPECT_EQ(test::ThrownCode([&] { PasteIntoMatrix(m.get(), range, NewIntObj(1)); }),
+              oUserInterruptError);
 }
 
 TEST_F(Matrices, RowsAndColumnsInsertedAndDeleted) {

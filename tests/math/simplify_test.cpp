@@ -17,6 +17,7 @@
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -164,15 +165,9 @@ TEST_F(Simplifier, EscapeInterruptsALongSimplification) {
     }
     test::EscapeHeld escape;
     ScopedSeam<KeyEventSource> installed(escape);
-    int32_t code = 0;
-    try {
-        const ErrorFrame frame;
-        // Simplify consumes the tree, whether it finishes or not.
-        (void)Simplify(test::ReadExpr(text.c_str()));
-    } catch (const QvError& e) {
-        code = e.code;
-    }
-    EXPECT_EQ(code, oUserInterruptError);
+    // Simplify consumes the tree, whether it finishes or not.
+    EXPECT_EQ(test::ThrownCode([&] { (void)Simplify(test::ReadExpr(text.c_str())); }),
+              oUserInterruptError);
 }
 
 constexpr SimplifyCase ORDER_CASES[] = {

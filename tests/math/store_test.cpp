@@ -20,6 +20,7 @@
 #include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -206,14 +207,8 @@ TEST(Store, EscapeInterruptsALargeCopyAndLeavesTheSourceWhole) {
     {
         test::EscapeAfterOnePoll keys;
         ScopedSeam<KeyEventSource> installed(keys);
-        int32_t code = 0;
-        try {
-            const ErrorFrame frame;
-            const ObjPtr copy(DupObj(source.get()));
-        } catch (const QvError& e) {
-            code = e.code;
-        }
-        EXPECT_EQ(code, oUserInterruptError);
+        EXPECT_EQ(test::ThrownCode([&] { const ObjPtr copy(DupObj(source.get())); }),
+                  oUserInterruptError);
         EXPECT_EQ(keys.polls, 2);
     }
     EXPECT_EQ(DumpObj(source.get()), before);

@@ -17,6 +17,7 @@
 #include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -235,14 +236,7 @@ TEST_F(Outline, EscapeInterruptsCollapsingAndTheNotebookCountsAsChanged) {
     notebook->changed = false;
     test::EscapeHeld escape;
     ScopedSeam<KeyEventSource> installed(escape);
-    int32_t code = 0;
-    try {
-        const ErrorFrame frame;
-        CollapseAll(1);
-    } catch (const QvError& e) {
-        code = e.code;
-    }
-    EXPECT_EQ(code, oUserInterruptError);
+    EXPECT_EQ(test::ThrownCode([] { CollapseAll(1); }), oUserInterruptError);
     EXPECT_TRUE(notebook->changed);
 }
 
