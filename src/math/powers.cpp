@@ -131,13 +131,34 @@ struct RootParts {
     bool merged = false;
 };
 
+// True when the radicand is a power (of powers) whose innermost base simplifies to a
+// negation. Merging exponents is only sound for bases that are not negative: the square root
+// of (-2)^2 is 2, not (-2)^1.
+bool HasNegativeInnermostBase(MathObj radicand) {
+    MathObj base = radicand;
+    while (base != nullptr && ObjType(base) == '^' && SubObjCount(base) == 2) {
+        base = GetSubObj(base, 0);
+    }
+    if (base == radicand || base == nullptr) {
+        return false;
+    }
+    MathObj simplified = SimpOne(DupObj(base));
+    const bool negative = simplified != nullptr && ObjType(simplified) == '-';
+    DisposeObj(simplified);
+    return negative;
+}
+
 // The radicand with every power's exponent multiplied into the root's exponent.
 RootParts SplitRoot(MathObj obj, bool squareRoot) {
     RootParts parts;
     MathObj radicand = DetachFirstSubObj(obj);
     MathObj exponent = squareRoot ? NewQuotientObj(NewOneObj(), NewTwoObj())
                                   : SimpOne(NewReciprocalObj(DupObj(GetSubObj(obj, 1))));
-    while (radicand != nullptr && ObjType(radicand) == '^' && SubObjCount(radicand) == 2) {
+    // A negative base keeps its powers in the radicand, which simplifies to a number or a
+    // power of its own.
+    const bool keepPowers = HasNegativeInnermostBase(radicand);
+    while (!keepPowers && radicand != nullptr && ObjType(radicand) == '^' &&
+           SubObjCount(radicand) == 2) {
         exponent = NewProductObj(DetachSecondSubObj(radicand), exponent);
         MathObj base = DetachFirstSubObj(radicand);
         DisposeObj(radicand);

@@ -214,6 +214,26 @@ TEST_F(Simplifier, Powers) {
     }
 }
 
+// Exponents of a power inside a root merge only over a base that is not negative: the square
+// root of (-2)^2 once gave -2.
+constexpr SimplifyCase ROOTS_OF_POWERS_OF_NEGATIVES[] = {
+    {"SquareRootOfNegativeSquared", "sqrt((-2)^2)", "2"},
+    {"FourthRootOfNegativeToTheFourth", "root((-2)^4):(4)", "2"},
+    {"SquareRootOfPowerOfNegativePower", "sqrt(((-2)^3)^2)", "8"},
+    {"SquareRootOfNegativeSumSquared", "sqrt((1-3)^2)", "2"},
+    {"SquareRootOfNegativeCube", "sqrt((-1)^3)", "i"},
+    {"FourthRootOfNegativeSeventhPower", "root((-1)^7):(4)", "1/2*sqrt(2)+1/2*sqrt(2)*i"},
+    {"SquareRootOfNegatedVariableSquared", "sqrt((-x)^2)", "x"},
+    {"CubeRootOfNegativeFifthPower", "root((-2)^5):(3)", "-32^(1/3)"},
+};
+
+TEST_F(Simplifier, RootsOfPowersOfNegativeBases) {
+    for (const SimplifyCase& c : ROOTS_OF_POWERS_OF_NEGATIVES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+    }
+}
+
 // The texts of the rows after `row` in its theory.
 std::string RowsAfter(MathObj row) {
     std::string texts;
