@@ -38,6 +38,14 @@ constexpr ExtractCase EXTRACT_CASES[] = {
     {"the whole object", "a*b", SEL_WHOLE, false, "(* (' \"a\") (' \"b\"))"},
     {"an insertion point has no part", "a*b", SEL_BEFORE, false, nullptr},
     {"a block of a matrix", "(1,2;3,4)", SelBlock{1, 0, 2, 2}.pack(), false, "(m 2 1 (i 2) (i 4))"},
+    {"a block past the matrix is cut to it", "(1,2;3,4)", SelBlock{1, 1, 9, 9}.pack(), false,
+     "(m 1 1 (i 4))"},
+    {"an empty block has no part", "(1,2;3,4)", SelBlock{1, 0, 1, 2}.pack(), false, nullptr},
+    {"a run past the last term is cut at the end", "a+b+c", Range(2, 9), false, "(' \"c\")"},
+    {"a reversed run has no part", "a+b+c", Range(2, 1), false, nullptr},
+    {"digits of a real", "1.25", Range(1, 3), false, "(n \".2\")"},
+    {"a real for a manipulation is its whole text", "1.25", Range(1, 3), true, "(n \"1.25\")"},
+    {"a reversed run of characters has no part", "abcde", Range(3, 1), false, nullptr},
 };
 
 TEST(Selection, ExtractsTheSelectedPart) {
@@ -71,13 +79,25 @@ constexpr ReplaceCase REPLACE_CASES[] = {
     {"characters of a name replace the name", "abc", Range(0, 1), "z", "(' \"z\")"},
     {"a cell of a matrix", "(1,2;3,4)", SelBlock{1, 1, 2, 2}.pack(), "9",
      "(m 2 2 (i 1) (i 2) (i 3) (i 9))"},
+    {"a block that is the whole matrix", "(1,2;3,4)", SelBlock{0, 0, 2, 2}.pack(), "9", "(i 9)"},
+    {"before a matrix makes a product", "(1,2;3,4)", SEL_BEFORE, "9",
+     "(* (i 9) (m 2 2 (i 1) (i 2) (i 3) (i 4)))"},
+    {"a run past the last term", "a+b+c", Range(2, 9), "z", "(+ (' \"a\") (' \"b\") (' \"z\"))"},
+    {"a reversed run inserts at its start", "a+b+c", Range(2, 1), "z",
+     "(+ (' \"a\") (' \"b\") (' \"z\") (' \"c\"))"},
+    {"a column opened past the right edge is appended", "(1,2;3,4)", SelBlock{5, 0, 5, 2}.pack(),
+     "(7;8)", "(m 2 3 (i 1) (i 2) (i 7) (i 3) (i 4) (i 8))"},
+    {"a block past the edges is cut to the matrix", "(1,2;3,4)", SelBlock{1, 1, 9, 9}.pack(), "9",
+     "(m 2 2 (i 1) (i 2) (i 3) (i 9))"},
+    {"a run with no new part is deleted", "a+b+c", Range(1, 2), nullptr, "(+ (' \"a\") (' \"c\"))"},
 };
 
 TEST(Selection, ReplacesTheSelectedPart) {
     for (const ReplaceCase& c : REPLACE_CASES) {
         SCOPED_TRACE(c.name);
         MathObj obj = test::ReadExpr(c.text);
-        test::ObjPtr result(ReplaceSelPart(obj, c.position, test::ReadExpr(c.part)));
+        MathObj part = c.part != nullptr ? test::ReadExpr(c.part) : nullptr;
+        test::ObjPtr result(ReplaceSelPart(obj, c.position, part));
         EXPECT_EQ(DumpObj(result.get()), c.dump);
     }
 }
