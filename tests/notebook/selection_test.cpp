@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "support/math_dump.h"
@@ -236,6 +239,51 @@ TEST_F(SelectionList, AnOperatorCannotBeTakenPastAFactorItDoesNotCommuteWith) {
             EXPECT_TRUE(c.refused);
             EXPECT_EQ(e.code, BadSelectionDLinearError);
         }
+    }
+}
+
+TEST_F(SelectionList, CharactersOfAVariableAreAName) {
+    DeclareVar("alpha", CLASS_VARIABLE, root());
+    MathObj lp = DeclareVar("lp", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("alpha+1");
+    RebuildKnowledge(root());
+    MathObj alpha = GetSubObj(Expr(row), 0);
+    ASSERT_EQ(ObjType(alpha), 'v');
+    test::ObjPtr whole(ExtractSelPart(alpha, Range(1, 3), /*forManipulation=*/true));
+    EXPECT_EQ(DumpObj(whole.get()), DumpObj(alpha));
+    test::ObjPtr part(ExtractSelPart(alpha, Range(1, 3), /*forManipulation=*/false));
+    // What is left is bound again, here to a declaration of its own.
+    ASSERT_NE(part.get(), nullptr);
+    ASSERT_EQ(ObjType(part.get()), 'v');
+    EXPECT_EQ(getvardef(part.get()), lp);
+    EXPECT_EQ(ExtractSelPart(alpha, Range(5, 9), false), nullptr);
+    EXPECT_EQ(DumpObj(alpha), "(v alpha)");
+}
+
+TEST_F(SelectionList, WhichFactorsCommute) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    DeclareVar("y", CLASS_VARIABLE, root());
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        bool commute;
+    };
+    const Case cases[] = {
+        {"a number with a placeholder", "2", "?", true},
+        {"two variables", "x", "y", true},
+        {"a variable with a placeholder", "x", "?", false},
+        {"a variable with a sum of variables", "x", "x+y", true},
+        {"a variable with a sum holding a placeholder", "x", "x+?", false},
+        {"a product stands for its last factor", "?*x", "y", true},
+        {"a product whose last factor does not commute", "x*?", "y", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MathObj row = AddStatement(std::string(c.a) + "=" + c.b);
+        RebuildKnowledge(root());
+        MathObj rel = Expr(row);
+        EXPECT_EQ(FactorsCommute(GetSubObj(rel, 0), GetSubObj(rel, 1)), c.commute);
     }
 }
 
