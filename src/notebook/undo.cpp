@@ -259,7 +259,12 @@ void UndoRefreshSaved(MathObj obj) {
             continue;
         }
         MathObj widened = PreparedCopy(obj);
-        SetSubObj(widened, e.index, e.saved);
+        if (e.index < SubObjCount(widened)) {
+            SetSubObj(widened, e.index, e.saved);
+        } else {
+            // The object lost the saved child's place: the widened entry keeps it as it is.
+            DisposeObj(e.saved);
+        }
         e.saved = widened;
         e.parent = ParentOf(obj);
         e.index = IndexInParent(obj);

@@ -186,5 +186,33 @@ TEST_F(Undo, UndoingADeclarationsInsertionLeavesNoVariableBoundToIt) {
     EXPECT_EQ(DumpObj(Expr(row)), "(+ (v x) (i 1))");
 }
 
+TEST_F(Undo, AWidenedEntryRestoresTheWholeObject) {
+    MathObj row = AddStatement("a*b*c");
+    MathObj product = Expr(row);
+    UndoReset();
+    UndoSave(product, 1);
+    SetSubObj(product, 1, test::ReadExpr("z"));
+    UndoRefreshSaved(product);
+    ASSERT_EQ(_undoEntries[0].parent, row);
+    SetSubObj(row, 0, test::ReadExpr("q"));
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (v a) (v b) (v c))");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(v q)");
+}
+
+TEST_F(Undo, WideningAfterTheObjectLostTheSavedPlaceKeepsItAsItIs) {
+    MathObj row = AddStatement("a*b*c");
+    MathObj product = Expr(row);
+    UndoReset();
+    UndoSave(product, 2);
+    DeleteSubObjs(product, 1, 3);
+    UndoRefreshSaved(product);
+    ASSERT_EQ(_undoEntries[0].parent, row);
+    SetSubObj(row, 0, test::ReadExpr("q"));
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (v a))");
+}
+
 } // namespace
 } // namespace qv
