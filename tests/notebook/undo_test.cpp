@@ -7,6 +7,7 @@
 #include "math/declarations.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "notebook/list_item.h"
 #include "support/assertion_expectations.h"
@@ -212,6 +213,24 @@ TEST_F(Undo, WideningAfterTheObjectLostTheSavedPlaceKeepsItAsItIs) {
     SetSubObj(row, 0, test::ReadExpr("q"));
     DoUndo();
     EXPECT_EQ(DumpObj(Expr(row)), "(* (v a))");
+}
+
+TEST_F(Undo, UndoingAGroupLeavesNoConclusionOnTheRowsItTakesOut) {
+    MathObj source = AddStatement("y=5");
+    MathObj conclusion = AddStatement("y=5");
+    txconc(conclusion, source);
+    SelectObj(source, SEL_WHOLE);
+    GroupIntoSubTheory();
+    ASSERT_EQ(FirstSource(conclusion), source);
+    ASSERT_NE(ParentOf(source), root());
+    DoUndo();
+    // The row taken out with the group goes with the record; nothing may lead to it.
+    UndoReset();
+    const ObjHandle* list = ContingListOf(conclusion);
+    for (int32_t i = 0; i < ContingCount(list); ++i) {
+        MathObj item = ContingItem(list, i);
+        EXPECT_EQ(ParentOf(item), root());
+    }
 }
 
 } // namespace
