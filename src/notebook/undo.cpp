@@ -100,6 +100,19 @@ void FollowSwappedRow(MathObj from, MathObj to) {
     }
 }
 
+// A theory taken out of the notebook takes its rows along: conclusions left in the notebook
+// stop depending on them and the computation queue lets them go.
+void ForgetRowsInside(MathObj theory) {
+    MathObj top = _undoOwner != nullptr ? _undoOwner->root : nullptr;
+    ForEachObj(theory, [top, theory](MathObj o) {
+        if (o == theory || !IsRowObj(o)) {
+            return;
+        }
+        DequeueReCompute(o);
+        CascadeVisit(top, o, /*breaking=*/true);
+    });
+}
+
 void TakeOwnership(const char* otherOwnerCheck) {
     if (otherOwnerCheck != nullptr && _undoOwner != nullptr && _undoOwner != _curNotebook) {
         QV_CHECK(false, otherOwnerCheck);
@@ -133,6 +146,9 @@ void ReplayRowInserted(UndoEntry& e) {
     ClearLaidOutUp(row);
     row = DetachSubObj(e.parent, e.index);
     DeleteSubObjs(e.parent, e.index, e.index + 1);
+    if (row != nullptr && IsTheoryObj(row)) {
+        ForgetRowsInside(row);
+    }
     InvalObj(e.parent);
     if (row != nullptr) {
         VarsToNames(row);
@@ -259,7 +275,12 @@ void UndoRefreshSaved(MathObj obj) {
             continue;
         }
         MathObj widened = PreparedCopy(obj);
-        SetSubObj(widened, e.index, e.saved);
+        if (e.index < SubObjCount(widened)) {
+            SetSubObj(widened, e.index, e.saved);
+        } else {
+            // The object lost the saved child's place: the widened entry keeps it as it is.
+            DisposeObj(e.saved);
+        }
         e.saved = widened;
         e.parent = ParentOf(obj);
         e.index = IndexInParent(obj);

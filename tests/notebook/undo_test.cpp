@@ -7,6 +7,7 @@
 #include "math/declarations.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "notebook/list_item.h"
 #include "support/assertion_expectations.h"
@@ -184,6 +185,52 @@ TEST_F(Undo, UndoingADeclarationsInsertionLeavesNoVariableBoundToIt) {
     EXPECT_EQ(getvardef(x), outer);
     UndoReset();
     EXPECT_EQ(DumpObj(Expr(row)), "(+ (v x) (i 1))");
+}
+
+TEST_F(Undo, AWidenedEntryRestoresTheWholeObject) {
+    MathObj row = AddStatement("a*b*c");
+    MathObj product = Expr(row);
+    UndoReset();
+    UndoSave(product, 1);
+    SetSubObj(product, 1, test::ReadExpr("z"));
+    UndoRefreshSaved(product);
+    ASSERT_EQ(_undoEntries[0].parent, row);
+    SetSubObj(row, 0, test::ReadExpr("q"));
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (v a) (v b) (v c))");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(v q)");
+}
+
+TEST_F(Undo, WideningAfterTheObjectLostTheSavedPlaceKeepsItAsItIs) {
+    MathObj row = AddStatement("a*b*c");
+    MathObj product = Expr(row);
+    UndoReset();
+    UndoSave(product, 2);
+    DeleteSubObjs(product, 1, 3);
+    UndoRefreshSaved(product);
+    ASSERT_EQ(_undoEntries[0].parent, row);
+    SetSubObj(row, 0, test::ReadExpr("q"));
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (v a))");
+}
+
+TEST_F(Undo, UndoingAGroupLeavesNoConclusionOnTheRowsItTakesOut) {
+    MathObj source = AddStatement("y=5");
+    MathObj conclusion = AddStatement("y=5");
+    txconc(conclusion, source);
+    SelectObj(source, SEL_WHOLE);
+    GroupIntoSubTheory();
+    ASSERT_EQ(FirstSource(conclusion), source);
+    ASSERT_NE(ParentOf(source), root());
+    DoUndo();
+    // The row taken out with the group goes with the record; nothing may lead to it.
+    UndoReset();
+    const ObjHandle* list = ContingListOf(conclusion);
+    for (int32_t i = 0; i < ContingCount(list); ++i) {
+        MathObj item = ContingItem(list, i);
+        EXPECT_EQ(ParentOf(item), root());
+    }
 }
 
 } // namespace
