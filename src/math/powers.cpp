@@ -131,13 +131,55 @@ struct RootParts {
     bool merged = false;
 };
 
+// True when a copy of obj simplifies to a negation (a negative number among them).
+bool SimplifiesToNegation(MathObj obj) {
+    MathObj simplified = SimpOne(DupObj(obj));
+    const bool negative = simplified != nullptr && ObjType(simplified) == '-';
+    DisposeObj(simplified);
+    return negative;
+}
+
+// True for a constant whose value has an imaginary part (i, 1 + i, ...).
+bool IsComplexConstant(MathObj obj) {
+    if (GetClass(obj) != CLASS_CONSTANT) {
+        return false;
+    }
+    try {
+        const ErrorFrame frame;
+        BeginCalc(false);
+        Calc(obj);
+        const bool complex = TopIsScalar() && TopType() == CALC_COMPLEX;
+        ResetCalcStack();
+        return complex;
+    } catch (const QvError&) {
+        xClearFatalErrorFlag();
+        return false;
+    }
+}
+
+// True when the radicand is a power (of powers) whose innermost base simplifies to a
+// negation or is a complex constant. Merging exponents is only sound for bases that are not
+// negative: the square root of (-2)^2 is 2, not (-2)^1.
+bool HasNegativeInnermostBase(MathObj radicand) {
+    MathObj base = radicand;
+    while (base != nullptr && ObjType(base) == '^' && SubObjCount(base) == 2) {
+        base = GetSubObj(base, 0);
+    }
+    return base != radicand && base != nullptr &&
+           (SimplifiesToNegation(base) || IsComplexConstant(base));
+}
+
 // The radicand with every power's exponent multiplied into the root's exponent.
 RootParts SplitRoot(MathObj obj, bool squareRoot) {
     RootParts parts;
     MathObj radicand = DetachFirstSubObj(obj);
     MathObj exponent = squareRoot ? NewQuotientObj(NewOneObj(), NewTwoObj())
                                   : SimpOne(NewReciprocalObj(DupObj(GetSubObj(obj, 1))));
-    while (radicand != nullptr && ObjType(radicand) == '^' && SubObjCount(radicand) == 2) {
+    // A negative base keeps its powers in the radicand, which simplifies to a number or a
+    // power of its own.
+    const bool keepPowers = HasNegativeInnermostBase(radicand);
+    while (!keepPowers && radicand != nullptr && ObjType(radicand) == '^' &&
+           SubObjCount(radicand) == 2) {
         exponent = NewProductObj(DetachSecondSubObj(radicand), exponent);
         MathObj base = DetachFirstSubObj(radicand);
         DisposeObj(radicand);
@@ -285,6 +327,12 @@ MathObj PowerOfRoot(MathObj root, MathObj exponent) {
         return NewPowerObj(base, DupObj(exponent));
     }
     MathObj f = SimpOne(SimpOne(NewQuotientObj(DupObj(exponent), DupObj(n))));
+    if (const std::optional<Fraction> fr = IntFraction(f);
+        fr && ((fr->f % 2 == 0 && SimplifiesToNegation(r)) || IsComplexConstant(r))) {
+        // An even root of a negative radicand raised to e is r^(e/f), not the root of r^e:
+        // the fourth root of -8, cubed, is (-8)^(3/4), not the fourth root of -512.
+        return NewPowerObj(DupObj(r), f);
+    }
     if (const std::optional<Fraction> fr = IntFraction(f)) {
         DisposeObj(f);
         return FractionalPower(DupObj(r), *fr, /*squareRoots=*/true);

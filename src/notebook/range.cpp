@@ -181,7 +181,8 @@ void Range::evalBounds(MathObj var, double low, double high) {
     }
     variable = var;
     step = 1;
-    lastIndex = IndexFromDouble(end - start);
+    // Rounded down, so that an end less than one below the start leaves the range empty.
+    lastIndex = IndexFromDouble(std::floor(end - start));
     index = 0;
     putCurrent();
 }
@@ -220,6 +221,15 @@ bool RangeIsInvalid(const Range& range) {
 }
 
 void RangeFree(Range& range) {
+    // The last value must not stay bound once the range is over.
+    if (range.variable != nullptr) {
+        try {
+            ErrorFrame frame;
+            UnbindVar(range.variable);
+        } catch (const QvError&) {
+            QV_CHECK(false, "RangeFree unbind");
+        }
+    }
     DisposeObj(range.list);
     range.list = nullptr;
     range.variable = nullptr;
@@ -228,6 +238,9 @@ void RangeFree(Range& range) {
 void RangePut(Range& range, double x) {
     QV_CHECK(range.list == nullptr, "Range put for generalized range.");
     range.current = x;
+    if (range.variable != nullptr) {
+        BindVarReal(range.variable, x);
+    }
 }
 
 MathObj RangeVariableOf(MathObj expression) {

@@ -370,10 +370,15 @@ MathObj ReplaceSelPart(MathObj obj, SelPos position, MathObj part) {
     if (!IsWhole(position) && type == 'm') {
         const SelBlock block = UnpackSelBlock(obj, position);
         const MatrixDims dims = GetMatrixDims(obj);
-        const bool whole = block.colStart == 0 && block.rowStart == 0 &&
-                           block.colEnd == dims.columns && block.rowEnd == dims.rows;
+        // A position kept from a larger matrix, or read from a file, may reach past the
+        // edges: rows or columns are only ever opened inside or at the edge.
+        const int32_t left = std::clamp(block.colStart, 0, dims.columns);
+        const int32_t right = std::clamp(block.colEnd, left, dims.columns);
+        const int32_t top = std::clamp(block.rowStart, 0, dims.rows);
+        const int32_t bottom = std::clamp(block.rowEnd, top, dims.rows);
+        const bool whole = left == 0 && top == 0 && right == dims.columns && bottom == dims.rows;
         if (!whole) {
-            MatrixRange range{block.colStart, block.rowStart, block.colEnd, block.rowEnd};
+            MatrixRange range{left, top, right, bottom};
             PasteIntoMatrix(obj, range, part);
             return obj;
         }

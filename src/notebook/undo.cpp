@@ -7,10 +7,14 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "graph/animation.h"
+#include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/rederive.h"
 #include "math/store.h"
+#include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "x11/alert.h"
@@ -62,6 +66,53 @@ bool PlaceExists(const UndoEntry& e, bool forInsertion) {
     return exists;
 }
 
+// A whole row that undo swaps for its saved copy hands its place on to the copy: the
+// conclusions drawn from it now depend on the copy, and it leaves the computation queue. The
+// row taken out is freed with the record, so nothing may keep leading to it.
+void FollowSwappedRow(MathObj from, MathObj to) {
+    DequeueReCompute(from);
+    MathObj top = _undoOwner != nullptr ? _undoOwner->root : nullptr;
+    if (top == nullptr) {
+        return;
+    }
+    std::vector<MathObj> holders;
+    ForEachObj(top, [&holders, from](MathObj holder) {
+        const ObjHandle* list = ContingListOf(holder);
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+            if (ContingItem(list, i) == from) {
+                holders.push_back(holder);
+                return;
+            }
+        }
+    });
+    for (MathObj holder : holders) {
+        const ObjHandle* list = ContingListOf(holder);
+        std::vector<MathObj> items;
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+            MathObj item = ContingItem(list, i);
+            items.push_back(item == from ? to : item);
+        }
+        // Rebuilt in the same order, so the indexes the steps recorded stay right.
+        ZeroContings(holder);
+        for (MathObj item : items) {
+            (void)ContingIndex(holder, item);
+        }
+    }
+}
+
+// A theory taken out of the notebook takes its rows along: conclusions left in the notebook
+// stop depending on them and the computation queue lets them go.
+void ForgetRowsInside(MathObj theory) {
+    MathObj top = _undoOwner != nullptr ? _undoOwner->root : nullptr;
+    ForEachObj(theory, [top, theory](MathObj o) {
+        if (o == theory || !IsRowObj(o)) {
+            return;
+        }
+        DequeueReCompute(o);
+        CascadeVisit(top, o, /*breaking=*/true);
+    });
+}
+
 void TakeOwnership(const char* otherOwnerCheck) {
     if (otherOwnerCheck != nullptr && _undoOwner != nullptr && _undoOwner != _curNotebook) {
         QV_CHECK(false, otherOwnerCheck);
@@ -77,6 +128,9 @@ void ReplayRowDeleted(UndoEntry& e) {
     e.saved = nullptr;
     InsertSubObj(e.parent, e.index, row);
     InvalObj(row);
+    if (row != nullptr && ObjType(row) != 'C') {
+        NoteObjChanged(row);
+    }
     RevealInViews(row, SEL_WHOLE);
     e.kind = UndoKind::ROW_INSERTED;
 }
@@ -86,9 +140,15 @@ void ReplayRowInserted(UndoEntry& e) {
         return;
     }
     MathObj row = GetSubObj(e.parent, e.index);
+    // While the row is still in place: conclusions drawn from it stop depending on it,
+    // variables bound to a declaration row become names, and no queue keeps it.
+    CascadeRowChange(row);
     ClearLaidOutUp(row);
     row = DetachSubObj(e.parent, e.index);
     DeleteSubObjs(e.parent, e.index, e.index + 1);
+    if (row != nullptr && IsTheoryObj(row)) {
+        ForgetRowsInside(row);
+    }
     InvalObj(e.parent);
     if (row != nullptr) {
         VarsToNames(row);
@@ -104,8 +164,16 @@ void ReplayReplaced(UndoEntry& e) {
     MathObj current = DetachSubObj(e.parent, e.index);
     MathObj saved = e.saved;
     SetSubObj(e.parent, e.index, saved);
+    if (current != nullptr && saved != nullptr && IsRowObj(current)) {
+        FollowSwappedRow(current, saved);
+    }
     RevealInViews(saved, SEL_WHOLE);
     InvalObj(saved);
+    MathObj changed = saved != nullptr ? saved : e.parent;
+    MathObj row = RowOf(changed);
+    if (row != nullptr && ObjType(row) != 'C') {
+        NoteObjChanged(changed);
+    }
     if (current != nullptr) {
         VarsToNames(current);
     }
@@ -207,7 +275,12 @@ void UndoRefreshSaved(MathObj obj) {
             continue;
         }
         MathObj widened = PreparedCopy(obj);
-        SetSubObj(widened, e.index, e.saved);
+        if (e.index < SubObjCount(widened)) {
+            SetSubObj(widened, e.index, e.saved);
+        } else {
+            // The object lost the saved child's place: the widened entry keeps it as it is.
+            DisposeObj(e.saved);
+        }
         e.saved = widened;
         e.parent = ParentOf(obj);
         e.index = IndexInParent(obj);
@@ -216,6 +289,7 @@ void UndoRefreshSaved(MathObj obj) {
 }
 
 void DoUndo() {
+    StopAnimation();
     if (_undoOwner == nullptr || _undoOwner != _curNotebook) {
         return;
     }

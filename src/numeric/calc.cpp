@@ -10,6 +10,7 @@
 #include "app/assert_log.h"
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "app/process_services.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
@@ -537,6 +538,7 @@ void CalcOverRange(MathObj spec, bool product, Body body) {
             range.putCurrent();
             body();
             AddTop();
+            xCheckAbort();
         }
         return;
     }
@@ -546,6 +548,7 @@ void CalcOverRange(MathObj spec, bool product, Body body) {
         body();
         if (range.index != range.lastIndex) {
             MultiplyTop();
+            xCheckAbort();
         }
     }
 }
@@ -565,12 +568,20 @@ void CalcSumFactor(MathObj product, int32_t k, MathObj sum) {
         return;
     }
     const IndexRange range = ReadIndexRange(sum, Child(sum, 0), Child(sum, 1), Child(sum, 2));
-    PushInt(0);
+    if (range.from > range.to) {
+        PushInt(0);
+        return;
+    }
+    // The first term starts the sum: a sum of vectors must not begin with the scalar 0,
+    // which adds only to square matrices.
     const IndexBinding binding(range.var);
     for (int64_t i = range.from; i <= range.to; ++i) {
         BindVarInt(range.var, static_cast<int32_t>(i));
         CalcProduct(product, k + 1);
-        AddTop();
+        if (i != range.from) {
+            AddTop();
+        }
+        xCheckAbort();
     }
 }
 
@@ -584,12 +595,18 @@ void CalcIndexProduct(MathObj obj) {
         return;
     }
     const IndexRange range = ReadIndexRange(obj, Child(obj, 1), Child(obj, 2), Child(obj, 3));
-    PushInt(1);
+    if (range.from > range.to) {
+        PushInt(1);
+        return;
+    }
     const IndexBinding binding(range.var);
     for (int64_t i = range.to; i >= range.from; --i) {
         BindVarInt(range.var, static_cast<int32_t>(i));
         CalcChild(obj, 0);
-        MultiplyTop();
+        if (i != range.to) {
+            MultiplyTop();
+        }
+        xCheckAbort();
     }
 }
 
@@ -903,6 +920,7 @@ void CalcProduct(MathObj product, int32_t k) {
     }
     for (int32_t i = std::min(special, n - 1) - 1; i >= k; --i) {
         CalcChild(product, i);
+        xCheckAbort();
         MultiplyTop();
     }
 }

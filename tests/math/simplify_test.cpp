@@ -214,6 +214,33 @@ TEST_F(Simplifier, Powers) {
     }
 }
 
+// Exponents of a power inside a root merge only over a base that is not negative: the square
+// root of (-2)^2 once gave -2, and the fourth root of -8, cubed, the fourth root of -512.
+constexpr SimplifyCase ROOTS_OF_POWERS_OF_NEGATIVES[] = {
+    {"SquareRootOfNegativeSquared", "sqrt((-2)^2)", "2"},
+    {"FourthRootOfNegativeToTheFourth", "root((-2)^4):(4)", "2"},
+    {"SquareRootOfPowerOfNegativePower", "sqrt(((-2)^3)^2)", "8"},
+    {"SquareRootOfNegativeSumSquared", "sqrt((1-3)^2)", "2"},
+    {"SquareRootOfNegativeCube", "sqrt((-1)^3)", "i"},
+    {"FourthRootOfNegativeSeventhPower", "root((-1)^7):(4)", "1/2*sqrt(2)+1/2*sqrt(2)*i"},
+    {"SquareRootOfNegatedVariableSquared", "sqrt((-x)^2)", "x"},
+    {"CubeRootOfNegativeFifthPower", "root((-2)^5):(3)", "-32^(1/3)"},
+    // A power of an even root of a negative number is not the root of the power.
+    {"CubeOfFourthRootOfNegative", "root(-8):(4)^3", "8^(3/4)*(-1/2*sqrt(2)+1/2*sqrt(2)*i)"},
+    {"SeventhPowerOfFourthRootOfNegative", "root(-8):(4)^7", "8^(7/4)*(1/2*sqrt(2)-1/2*sqrt(2)*i)"},
+    {"CubeOfSquareRootOfNegative", "sqrt(-8)^3", "-16*sqrt(2)*i"},
+    // Nor over a complex constant.
+    {"SquareRootOfImaginaryCubed", "sqrt(i^3)", "1/2*sqrt(2)-1/2*sqrt(2)*i"},
+    {"CubeRootOfImaginaryCubed", "root(i^3):(3)", "1/2*sqrt(3)-1/2*i"},
+};
+
+TEST_F(Simplifier, RootsOfPowersOfNegativeBases) {
+    for (const SimplifyCase& c : ROOTS_OF_POWERS_OF_NEGATIVES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+    }
+}
+
 // The texts of the rows after `row` in its theory.
 std::string RowsAfter(MathObj row) {
     std::string texts;

@@ -7,6 +7,7 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
+#include "numeric/calc.h"
 #include "support/notebook_fixture.h"
 
 namespace qv {
@@ -113,6 +114,20 @@ TEST_F(Ranges, IntegerRangesFollowTheDeclaredBounds) {
     EXPECT_EQ(r.end, 5);
     EXPECT_EQ(r.step, 1);
     EXPECT_EQ(r.lastIndex, 4);
+    r.evalBounds(var.get(), 3.5, 3);
+    EXPECT_TRUE(RangeIsInvalid(r));
+}
+
+TEST_F(Ranges, PutBindsTheVariableAndFreeUnbindsIt) {
+    Range r;
+    r.init(var.get(), 0, 1, 0.5, RANGE_STEP);
+    EXPECT_EQ(CalcReal(var.get()), 0);
+    RangePut(r, 7);
+    EXPECT_EQ(r.current, 7);
+    EXPECT_EQ(CalcReal(var.get()), 7);
+    RangeFree(r);
+    EXPECT_EQ(r.variable, nullptr);
+    EXPECT_THROW((void)CalcReal(var.get()), QvError);
 }
 
 } // namespace

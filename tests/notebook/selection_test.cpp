@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "support/math_dump.h"
@@ -38,6 +41,14 @@ constexpr ExtractCase EXTRACT_CASES[] = {
     {"the whole object", "a*b", SEL_WHOLE, false, "(* (' \"a\") (' \"b\"))"},
     {"an insertion point has no part", "a*b", SEL_BEFORE, false, nullptr},
     {"a block of a matrix", "(1,2;3,4)", SelBlock{1, 0, 2, 2}.pack(), false, "(m 2 1 (i 2) (i 4))"},
+    {"a block past the matrix is cut to it", "(1,2;3,4)", SelBlock{1, 1, 9, 9}.pack(), false,
+     "(m 1 1 (i 4))"},
+    {"an empty block has no part", "(1,2;3,4)", SelBlock{1, 0, 1, 2}.pack(), false, nullptr},
+    {"a run past the last term is cut at the end", "a+b+c", Range(2, 9), false, "(' \"c\")"},
+    {"a reversed run has no part", "a+b+c", Range(2, 1), false, nullptr},
+    {"digits of a real", "1.25", Range(1, 3), false, "(n \".2\")"},
+    {"a real for a manipulation is its whole text", "1.25", Range(1, 3), true, "(n \"1.25\")"},
+    {"a reversed run of characters has no part", "abcde", Range(3, 1), false, nullptr},
 };
 
 TEST(Selection, ExtractsTheSelectedPart) {
@@ -71,13 +82,25 @@ constexpr ReplaceCase REPLACE_CASES[] = {
     {"characters of a name replace the name", "abc", Range(0, 1), "z", "(' \"z\")"},
     {"a cell of a matrix", "(1,2;3,4)", SelBlock{1, 1, 2, 2}.pack(), "9",
      "(m 2 2 (i 1) (i 2) (i 3) (i 9))"},
+    {"a block that is the whole matrix", "(1,2;3,4)", SelBlock{0, 0, 2, 2}.pack(), "9", "(i 9)"},
+    {"before a matrix makes a product", "(1,2;3,4)", SEL_BEFORE, "9",
+     "(* (i 9) (m 2 2 (i 1) (i 2) (i 3) (i 4)))"},
+    {"a run past the last term", "a+b+c", Range(2, 9), "z", "(+ (' \"a\") (' \"b\") (' \"z\"))"},
+    {"a reversed run inserts at its start", "a+b+c", Range(2, 1), "z",
+     "(+ (' \"a\") (' \"b\") (' \"z\") (' \"c\"))"},
+    {"a column opened past the right edge is appended", "(1,2;3,4)", SelBlock{5, 0, 5, 2}.pack(),
+     "(7;8)", "(m 2 3 (i 1) (i 2) (i 7) (i 3) (i 4) (i 8))"},
+    {"a block past the edges is cut to the matrix", "(1,2;3,4)", SelBlock{1, 1, 9, 9}.pack(), "9",
+     "(m 2 2 (i 1) (i 2) (i 3) (i 9))"},
+    {"a run with no new part is deleted", "a+b+c", Range(1, 2), nullptr, "(+ (' \"a\") (' \"c\"))"},
 };
 
 TEST(Selection, ReplacesTheSelectedPart) {
     for (const ReplaceCase& c : REPLACE_CASES) {
         SCOPED_TRACE(c.name);
         MathObj obj = test::ReadExpr(c.text);
-        test::ObjPtr result(ReplaceSelPart(obj, c.position, test::ReadExpr(c.part)));
+        MathObj part = c.part != nullptr ? test::ReadExpr(c.part) : nullptr;
+        test::ObjPtr result(ReplaceSelPart(obj, c.position, part));
         EXPECT_EQ(DumpObj(result.get()), c.dump);
     }
 }
@@ -216,6 +239,51 @@ TEST_F(SelectionList, AnOperatorCannotBeTakenPastAFactorItDoesNotCommuteWith) {
             EXPECT_TRUE(c.refused);
             EXPECT_EQ(e.code, BadSelectionDLinearError);
         }
+    }
+}
+
+TEST_F(SelectionList, CharactersOfAVariableAreAName) {
+    DeclareVar("alpha", CLASS_VARIABLE, root());
+    MathObj lp = DeclareVar("lp", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("alpha+1");
+    RebuildKnowledge(root());
+    MathObj alpha = GetSubObj(Expr(row), 0);
+    ASSERT_EQ(ObjType(alpha), 'v');
+    test::ObjPtr whole(ExtractSelPart(alpha, Range(1, 3), /*forManipulation=*/true));
+    EXPECT_EQ(DumpObj(whole.get()), DumpObj(alpha));
+    test::ObjPtr part(ExtractSelPart(alpha, Range(1, 3), /*forManipulation=*/false));
+    // What is left is bound again, here to a declaration of its own.
+    ASSERT_NE(part.get(), nullptr);
+    ASSERT_EQ(ObjType(part.get()), 'v');
+    EXPECT_EQ(getvardef(part.get()), lp);
+    EXPECT_EQ(ExtractSelPart(alpha, Range(5, 9), false), nullptr);
+    EXPECT_EQ(DumpObj(alpha), "(v alpha)");
+}
+
+TEST_F(SelectionList, WhichFactorsCommute) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    DeclareVar("y", CLASS_VARIABLE, root());
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        bool commute;
+    };
+    const Case cases[] = {
+        {"a number with a placeholder", "2", "?", true},
+        {"two variables", "x", "y", true},
+        {"a variable with a placeholder", "x", "?", false},
+        {"a variable with a sum of variables", "x", "x+y", true},
+        {"a variable with a sum holding a placeholder", "x", "x+?", false},
+        {"a product stands for its last factor", "?*x", "y", true},
+        {"a product whose last factor does not commute", "x*?", "y", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MathObj row = AddStatement(std::string(c.a) + "=" + c.b);
+        RebuildKnowledge(root());
+        MathObj rel = Expr(row);
+        EXPECT_EQ(FactorsCommute(GetSubObj(rel, 0), GetSubObj(rel, 1)), c.commute);
     }
 }
 

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "display/notebook_fonts.h"
+#include "math/conclusions.h"
+#include "math/declarations.h"
+#include "math/statement.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/types.h"
+#include "notebook/list_item.h"
 #include "support/assertion_expectations.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
@@ -125,6 +130,107 @@ TEST_F(Undo, EntriesOfANotebookGoWithItEvenWhenAnotherOwnsTheRecord) {
     other.reset();
     EXPECT_EQ(_undoCount, 0);
     EXPECT_EQ(_undoOwner, nullptr);
+}
+
+// The first item of a conclusion's contingency list, or null.
+MathObj FirstSource(MathObj conclusion) {
+    const ObjHandle* list = ContingListOf(conclusion);
+    return ContingCount(list) > 0 ? ContingItem(list, 0) : nullptr;
+}
+
+TEST_F(Undo, UndoingAChangeOfAWholeRowKeepsItsConclusionsOnTheRestoredRow) {
+    MathObj source = AddStatement("y=5");
+    MathObj conclusion = AddStatement("y=5");
+    txconc(conclusion, source);
+    UndoReset();
+    UndoSave(root(), IndexInParent(source));
+    SetSubObj(source, 0, test::ReadExpr("y=7"));
+    DoUndo();
+    // The rebuild after the replay may declare y above the rows.
+    MathObj restored = GetSubObj(root(), IndexInParent(conclusion) - 1);
+    ASSERT_NE(restored, source);
+    ASSERT_EQ(ObjType(restored), 'A');
+    EXPECT_EQ(FirstSource(conclusion), restored);
+    // The next command frees the row taken out; the conclusion must not lead to it.
+    UndoReset();
+    EXPECT_EQ(DumpObj(Expr(GetListItem(conclusion, 0))), DumpObj(Expr(conclusion)));
+    EXPECT_EQ(ObjType(conclusion), 'C');
+}
+
+TEST_F(Undo, UndoingARowInsertionBreaksTheConclusionsDrawnFromIt) {
+    MathObj source = AddStatement("y=5");
+    MathObj conclusion = AddStatement("y=5");
+    txconc(conclusion, source);
+    UndoReset();
+    UndoSavePropIns(source);
+    DoUndo();
+    EXPECT_EQ(ObjType(conclusion), 'A');
+    EXPECT_EQ(ContingListOf(conclusion), nullptr);
+}
+
+TEST_F(Undo, UndoingADeclarationsInsertionLeavesNoVariableBoundToIt) {
+    MathObj outer = DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj sub = AddSubTheory();
+    MathObj row = AddStatement("x+1", sub);
+    UndoReset();
+    MathObj inner = DeclareVar("x", CLASS_VARIABLE, sub);
+    UndoSavePropIns(inner);
+    RebuildKnowledge(root());
+    MathObj x = GetSubObj(Expr(row), 0);
+    ASSERT_EQ(ObjType(x), 'v');
+    ASSERT_EQ(getvardef(x), inner);
+    DoUndo();
+    x = GetSubObj(Expr(row), 0);
+    ASSERT_EQ(ObjType(x), 'v');
+    EXPECT_EQ(getvardef(x), outer);
+    UndoReset();
+    EXPECT_EQ(DumpObj(Expr(row)), "(+ (v x) (i 1))");
+}
+
+TEST_F(Undo, AWidenedEntryRestoresTheWholeObject) {
+    MathObj row = AddStatement("a*b*c");
+    MathObj product = Expr(row);
+    UndoReset();
+    UndoSave(product, 1);
+    SetSubObj(product, 1, test::ReadExpr("z"));
+    UndoRefreshSaved(product);
+    ASSERT_EQ(_undoEntries[0].parent, row);
+    SetSubObj(row, 0, test::ReadExpr("q"));
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (v a) (v b) (v c))");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(v q)");
+}
+
+TEST_F(Undo, WideningAfterTheObjectLostTheSavedPlaceKeepsItAsItIs) {
+    MathObj row = AddStatement("a*b*c");
+    MathObj product = Expr(row);
+    UndoReset();
+    UndoSave(product, 2);
+    DeleteSubObjs(product, 1, 3);
+    UndoRefreshSaved(product);
+    ASSERT_EQ(_undoEntries[0].parent, row);
+    SetSubObj(row, 0, test::ReadExpr("q"));
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (v a))");
+}
+
+TEST_F(Undo, UndoingAGroupLeavesNoConclusionOnTheRowsItTakesOut) {
+    MathObj source = AddStatement("y=5");
+    MathObj conclusion = AddStatement("y=5");
+    txconc(conclusion, source);
+    SelectObj(source, SEL_WHOLE);
+    GroupIntoSubTheory();
+    ASSERT_EQ(FirstSource(conclusion), source);
+    ASSERT_NE(ParentOf(source), root());
+    DoUndo();
+    // The row taken out with the group goes with the record; nothing may lead to it.
+    UndoReset();
+    const ObjHandle* list = ContingListOf(conclusion);
+    for (int32_t i = 0; i < ContingCount(list); ++i) {
+        MathObj item = ContingItem(list, i);
+        EXPECT_EQ(ParentOf(item), root());
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "notebook/selection.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
@@ -113,6 +114,10 @@ constexpr EvalCase EVAL_CASES[] = {
     // already on the stack in place.
     {"SumOverRange", "1+Summation(k=1...4)*k", "11"},
     {"EmptySum", "Summation(k):(3):(1)*k", "0"},
+    // The first term starts a sum, so terms that do not add to a scalar still add up.
+    {"SumOfVectors", "Summation(k):(1):(3)*(k,1)", "[r6,r3]"},
+    {"SumOfVectorsOverRange", "Summation(k=1...3)*(k,1)", "[r6,r3]"},
+    {"ProductOfMatrices", "PiProduct((k,1;0,1)):(k):(1):(3)", "[r6,r4;r0,r1]"},
     {"SumIndexMustBeScalar", "Summation(\xB9):(1):(4)*k", "E66218"},
     {"ProductOverIntegers", "PiProduct(k):(k):(1):(4)", "24"},
     {"ProductOverRange", "PiProduct(k+1/2):(k=0...1)", "r0.75"},
@@ -277,6 +282,20 @@ TEST_F(Interpreter, ErrorsLeaveNoBinding) {
     EXPECT_EQ(Eval("Summation(k=1...3)*(k+sin)"), "E66175");
     EXPECT_EQ(Eval("PiProduct(k):(k=1...3)"), "6");
     EXPECT_EQ(Eval("k"), "E66241");
+}
+
+// Sums and products of two billion terms run until the user presses Escape.
+TEST_F(Interpreter, EscapeStopsLongSumsAndProducts) {
+    test::EscapeHeld escape;
+    const ScopedSeam<KeyEventSource> installed(escape);
+    const std::string interrupted = "E" + std::to_string(oUserInterruptError);
+    for (const char* text :
+         {"Summation(k):(1):(2000000000)*k", "Summation(k=1...2000000000)*k",
+          "PiProduct(k):(k):(1):(2000000000)", "PiProduct(k):(k=1...2000000000)"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Eval(text), interrupted);
+        EXPECT_EQ(Eval("k"), "E66241");
+    }
 }
 
 TEST(FloatingPoint, NudgesAndRelativeEquality) {
