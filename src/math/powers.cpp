@@ -139,15 +139,34 @@ bool SimplifiesToNegation(MathObj obj) {
     return negative;
 }
 
+// True for a constant whose value has an imaginary part (i, 1 + i, ...).
+bool IsComplexConstant(MathObj obj) {
+    if (GetClass(obj) != CLASS_CONSTANT) {
+        return false;
+    }
+    try {
+        const ErrorFrame frame;
+        BeginCalc(false);
+        Calc(obj);
+        const bool complex = TopIsScalar() && TopType() == CALC_COMPLEX;
+        ResetCalcStack();
+        return complex;
+    } catch (const QvError&) {
+        xClearFatalErrorFlag();
+        return false;
+    }
+}
+
 // True when the radicand is a power (of powers) whose innermost base simplifies to a
-// negation. Merging exponents is only sound for bases that are not negative: the square root
-// of (-2)^2 is 2, not (-2)^1.
+// negation or is a complex constant. Merging exponents is only sound for bases that are not
+// negative: the square root of (-2)^2 is 2, not (-2)^1.
 bool HasNegativeInnermostBase(MathObj radicand) {
     MathObj base = radicand;
     while (base != nullptr && ObjType(base) == '^' && SubObjCount(base) == 2) {
         base = GetSubObj(base, 0);
     }
-    return base != radicand && base != nullptr && SimplifiesToNegation(base);
+    return base != radicand && base != nullptr &&
+           (SimplifiesToNegation(base) || IsComplexConstant(base));
 }
 
 // The radicand with every power's exponent multiplied into the root's exponent.
@@ -309,7 +328,7 @@ MathObj PowerOfRoot(MathObj root, MathObj exponent) {
     }
     MathObj f = SimpOne(SimpOne(NewQuotientObj(DupObj(exponent), DupObj(n))));
     if (const std::optional<Fraction> fr = IntFraction(f);
-        fr && fr->f % 2 == 0 && SimplifiesToNegation(r)) {
+        fr && ((fr->f % 2 == 0 && SimplifiesToNegation(r)) || IsComplexConstant(r))) {
         // An even root of a negative radicand raised to e is r^(e/f), not the root of r^e:
         // the fourth root of -8, cubed, is (-8)^(3/4), not the fourth root of -512.
         return NewPowerObj(DupObj(r), f);

@@ -229,6 +229,9 @@ constexpr SimplifyCase ROOTS_OF_POWERS_OF_NEGATIVES[] = {
     {"CubeOfFourthRootOfNegative", "root(-8):(4)^3", "8^(3/4)*(-1/2*sqrt(2)+1/2*sqrt(2)*i)"},
     {"SeventhPowerOfFourthRootOfNegative", "root(-8):(4)^7", "8^(7/4)*(1/2*sqrt(2)-1/2*sqrt(2)*i)"},
     {"CubeOfSquareRootOfNegative", "sqrt(-8)^3", "-16*sqrt(2)*i"},
+    // Nor over a complex constant.
+    {"SquareRootOfImaginaryCubed", "sqrt(i^3)", "1/2*sqrt(2)-1/2*sqrt(2)*i"},
+    {"CubeRootOfImaginaryCubed", "root(i^3):(3)", "1/2*sqrt(3)-1/2*i"},
 };
 
 TEST_F(Simplifier, RootsOfPowersOfNegativeBases) {
