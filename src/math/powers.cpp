@@ -139,22 +139,43 @@ bool SimplifiesToNegation(MathObj obj) {
     return negative;
 }
 
-// True for a constant whose value has an imaginary part (i, 1 + i, ...).
-bool IsComplexConstant(MathObj obj) {
+enum class ConstantSign : uint8_t {
+    OTHER,    // no constant, no value, or not below 0
+    NEGATIVE, // a real constant below 0
+    COMPLEX,  // a constant with an imaginary part
+};
+
+// The sign of a constant's value (i, 1 + i and tan(-2/7) - ln 2 are no positive reals).
+ConstantSign SignOfConstant(MathObj obj) {
     if (GetClass(obj) != CLASS_CONSTANT) {
-        return false;
+        return ConstantSign::OTHER;
     }
     try {
         const ErrorFrame frame;
         BeginCalc(false);
         Calc(obj);
-        const bool complex = TopIsScalar() && TopType() == CALC_COMPLEX;
+        ConstantSign sign = ConstantSign::OTHER;
+        if (TopIsScalar() && TopType() == CALC_COMPLEX) {
+            sign = ConstantSign::COMPLEX;
+        } else if (TopIsScalar() && PopReal() < 0) {
+            sign = ConstantSign::NEGATIVE;
+        }
         ResetCalcStack();
-        return complex;
+        return sign;
     } catch (const QvError&) {
         xClearFatalErrorFlag();
-        return false;
+        ResetCalcStack();
+        return ConstantSign::OTHER;
     }
+}
+
+bool IsComplexConstant(MathObj obj) {
+    return SignOfConstant(obj) == ConstantSign::COMPLEX;
+}
+
+// A base over which the exponents of powers do not simply multiply.
+bool IsNegativeOrComplexBase(MathObj obj) {
+    return SimplifiesToNegation(obj) || SignOfConstant(obj) != ConstantSign::OTHER;
 }
 
 // True when the radicand is a power (of powers) whose innermost base simplifies to a
@@ -165,8 +186,11 @@ bool HasNegativeInnermostBase(MathObj radicand) {
     while (base != nullptr && ObjType(base) == '^' && SubObjCount(base) == 2) {
         base = GetSubObj(base, 0);
     }
-    return base != radicand && base != nullptr &&
-           (SimplifiesToNegation(base) || IsComplexConstant(base));
+    return base != radicand && base != nullptr && IsNegativeOrComplexBase(base);
+}
+
+bool InnermostBaseIsNegativeOrComplex(MathObj power) {
+    return HasNegativeInnermostBase(power);
 }
 
 // The radicand with every power's exponent multiplied into the root's exponent.
@@ -328,7 +352,7 @@ MathObj PowerOfRoot(MathObj root, MathObj exponent) {
     }
     MathObj f = SimpOne(SimpOne(NewQuotientObj(DupObj(exponent), DupObj(n))));
     if (const std::optional<Fraction> fr = IntFraction(f);
-        fr && ((fr->f % 2 == 0 && SimplifiesToNegation(r)) || IsComplexConstant(r))) {
+        fr && ((fr->f % 2 == 0 && IsNegativeOrComplexBase(r)) || IsComplexConstant(r))) {
         // An even root of a negative radicand raised to e is r^(e/f), not the root of r^e:
         // the fourth root of -8, cubed, is (-8)^(3/4), not the fourth root of -512.
         return NewPowerObj(DupObj(r), f);
@@ -430,7 +454,11 @@ MathObj SimpPower(MathObj obj) {
     }
     const OwnedObj inputBase(DupObj(b));
     const OwnedObj inputExponent(DupObj(x));
-    while (ObjType(b) == '^' && SubObjCount(b) == 2) {
+    // (z^a)^x is z^(a x) for a whole x, and for any x over a base that is not negative; a
+    // negative or complex z keeps its inner power: ((0.5 - e)^-1)^2.5 is not (0.5 - e)^-2.5.
+    const bool keepInnerPower = ObjType(b) == '^' && SubObjCount(b) == 2 && !SignedInt(x) &&
+                                InnermostBaseIsNegativeOrComplex(b);
+    while (!keepInnerPower && ObjType(b) == '^' && SubObjCount(b) == 2) {
         x = NewProductObj(DetachSecondSubObj(b), x);
         MathObj inner = DetachFirstSubObj(b);
         DisposeObj(b);

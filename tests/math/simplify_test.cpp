@@ -1,5 +1,6 @@
 #include "math/simplify.h"
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "math/store.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "numeric/calc.h"
 #include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
@@ -238,6 +240,23 @@ TEST_F(Simplifier, RootsOfPowersOfNegativeBases) {
     for (const SimplifyCase& c : ROOTS_OF_POWERS_OF_NEGATIVES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+    }
+}
+
+// Powers of negative and complex constants that are no plain negations: simplifying must
+// not change their value.
+TEST_F(Simplifier, PowersOfNegativeAndComplexConstantsKeepTheirValue) {
+    for (const char* text : {"sqrt((1-e)^2)", "sqrt((tan(-2/7)-ln(2))^2)", "((0.5-e)^-1)^2.5",
+                             "((-3)^2.5)^2.5", "root((1/3+2.5-\xB9)):(4)^3", "sqrt((1+i)^3)"}) {
+        SCOPED_TRACE(text);
+        const ObjPtr original = test::ReadOwned(text);
+        const ObjPtr simplified(SimplifyRepeated(ReadExpr(text)));
+        const Complex before = CalcComplex(original.get());
+        const Complex after = CalcComplex(simplified.get());
+        EXPECT_NEAR(after.re, before.re, 1e-9 * std::hypot(before.re, before.im))
+            << WriteExpr(simplified.get());
+        EXPECT_NEAR(after.im, before.im, 1e-9 * std::hypot(before.re, before.im))
+            << WriteExpr(simplified.get());
     }
 }
 
