@@ -386,7 +386,7 @@ MathObj ReplaceSelPart(MathObj obj, SelPos position, MathObj part) {
     if (!IsWhole(position) && (type == '+' || type == '*')) {
         const int32_t count = SubObjCount(obj);
         SelRec entry{obj, position};
-        const int32_t start = std::min(entry.start(count), count);
+        const int32_t start = std::clamp(entry.start(count), 0, count);
         const int32_t end = std::clamp(entry.end(count), start, count);
         if (start != 0 || end != count) {
             DeleteSubObjs(obj, start, end);

@@ -113,6 +113,48 @@ void ForgetRowsInside(MathObj theory) {
     });
 }
 
+// Where a row entry of the record acts, held by the row found there (null: counted from the
+// end of its theory), so that rows inserted above it leave the entry acting on the same row.
+struct RowAnchor {
+    UndoEntry* entry = nullptr;
+    MathObj row = nullptr;
+    int32_t fromEnd = 0;
+};
+
+// Rebuilds the knowledge after a replay. The rebuild may declare names the user is asked
+// about; those declarations are no part of the command being undone, so the record neither
+// keeps them nor loses its places to them.
+void RebuildOutsideTheRecord() {
+    const int32_t recorded = _undoCount;
+    std::vector<RowAnchor> anchors;
+    const int32_t kept = std::min(_undoCount, UNDO_CAPACITY);
+    for (int32_t i = 0; i < kept; ++i) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind == UndoKind::NONE || !IsTheoryObj(e.parent)) {
+            continue;
+        }
+        const int32_t count = SubObjCount(e.parent);
+        MathObj row = e.index >= 0 && e.index < count ? GetSubObj(e.parent, e.index) : nullptr;
+        anchors.push_back(RowAnchor{&e, row, count - e.index});
+    }
+    RebuildKnowledge(_curTheoryRoot);
+    for (int32_t i = recorded; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        DisposeObj(e.saved);
+        e = UndoEntry{};
+    }
+    _undoCount = std::min(_undoCount, recorded);
+    for (const RowAnchor& a : anchors) {
+        if (a.row != nullptr) {
+            if (ParentOf(a.row) == a.entry->parent) {
+                a.entry->index = IndexInParent(a.row);
+            }
+        } else {
+            a.entry->index = SubObjCount(a.entry->parent) - a.fromEnd;
+        }
+    }
+}
+
 void TakeOwnership(const char* otherOwnerCheck) {
     if (otherOwnerCheck != nullptr && _undoOwner != nullptr && _undoOwner != _curNotebook) {
         QV_CHECK(false, otherOwnerCheck);
@@ -313,7 +355,7 @@ void DoUndo() {
             Replay(_undoEntries[static_cast<size_t>(i)]);
         }
     }
-    RebuildKnowledge(_curTheoryRoot);
+    RebuildOutsideTheRecord();
     ShowSelection(true);
     _undoRedo = !_undoRedo;
 }

@@ -92,6 +92,8 @@ constexpr ReplaceCase REPLACE_CASES[] = {
      "(7;8)", "(m 2 3 (i 1) (i 2) (i 7) (i 3) (i 4) (i 8))"},
     {"a block past the edges is cut to the matrix", "(1,2;3,4)", SelBlock{1, 1, 9, 9}.pack(), "9",
      "(m 2 2 (i 1) (i 2) (i 3) (i 9))"},
+    {"a run starting before the first term starts at it", "a+b+c", static_cast<SelPos>(0xFFFF0001),
+     "z", "(+ (' \"z\") (' \"b\") (' \"c\"))"},
     {"a run with no new part is deleted", "a+b+c", Range(1, 2), nullptr, "(+ (' \"a\") (' \"c\"))"},
 };
 

@@ -1,5 +1,8 @@
 #include "notebook/undo.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "display/notebook_fonts.h"
@@ -231,6 +234,29 @@ TEST_F(Undo, UndoingAGroupLeavesNoConclusionOnTheRowsItTakesOut) {
         MathObj item = ContingItem(list, i);
         EXPECT_EQ(ParentOf(item), root());
     }
+}
+
+TEST_F(Undo, ADeclarationMadeWhileUndoingLeavesTheRecordsPlacesRight) {
+    MathObj row = AddStatement("1");
+    UndoReset();
+    UndoSave(root(), IndexInParent(row));
+    SetSubObj(row, 0, test::ReadExpr("2"));
+    // A name nobody declared yet: the rebuild after the replay declares it above every row.
+    MathObj other = AddStatement("a");
+    DoUndo();
+    ASSERT_EQ(ObjType(GetSubObj(root(), ROOT_FIRST_ROW)), 'V');
+    DoUndo();
+    std::vector<std::string> rows;
+    for (int32_t i = ROOT_FIRST_ROW; i < SubObjCount(root()); ++i) {
+        MathObj r = GetSubObj(root(), i);
+        rows.push_back(ObjType(r) == 'V' ? "V" : DumpObj(Expr(r)));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"V", "(i 2)", "(v a)"}));
+    EXPECT_EQ(GetSubObj(root(), SubObjCount(root()) - 1), other);
+    // The declaration is no part of what the record undoes.
+    DoUndo();
+    EXPECT_EQ(ObjType(GetSubObj(root(), ROOT_FIRST_ROW)), 'V');
+    EXPECT_EQ(DumpObj(Expr(GetSubObj(root(), ROOT_FIRST_ROW + 1))), "(i 1)");
 }
 
 } // namespace
