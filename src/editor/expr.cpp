@@ -149,10 +149,12 @@ void eExpr::insert(const eSelection& /*selection*/, eExpr* /*item*/) {
 }
 
 int32_t eExpr::placeInString(const eSelection& range, eString* target) {
-    eString* result = target->replaceRange(range.start, range.end, 1);
-    result->setSlot(range.start, this);
-    _lastInsertion = {result, range.start, range.start + 1, 0, 0};
-    return range.start + 1;
+    // The item goes where replaceRange leaves its new slot, also for a range past the end.
+    const int32_t at = std::clamp(range.start, 0, target->slotCount());
+    eString* result = target->replaceRange(at, range.end, 1);
+    result->setSlot(at, this);
+    _lastInsertion = {result, at, at + 1, 0, 0};
+    return at + 1;
 }
 
 void eExpr::keystroke() {
@@ -310,15 +312,20 @@ void eString::insert(const eSelection& selection, eExpr* item) {
 
 int32_t eString::placeInString(const eSelection& range, eString* target) {
     const int32_t inserted = slotCount();
-    eString* result = eStringSplice(target, range.start, range.end, this);
-    _lastInsertion = {result, range.start, range.start + inserted, 0, 0};
-    return range.start;
+    const int32_t at = std::clamp(range.start, 0, target->slotCount());
+    eString* result = eStringSplice(target, at, range.end, this);
+    _lastInsertion = {result, at, at + inserted, 0, 0};
+    return at;
 }
 
 eString* eStringSplice(eString* string, int32_t from, int32_t to, eExpr* insert) {
     if (insert == nullptr) {
         return string;
     }
+    // The range is clamped as replaceRange clamps it, so the inserted items fill exactly the
+    // slots it opens.
+    from = std::clamp(from, 0, string->slotCount());
+    to = std::clamp(to, from, string->slotCount());
     if (!insert->isString()) {
         eString* result = string->replaceRange(from, to, 1);
         result->setSlot(from, insert);

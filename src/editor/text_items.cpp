@@ -288,7 +288,8 @@ void eWord::typeInto(const eSelection& record, uint8_t c) {
     if (!tail.empty() && joins) {
         eWord* next = sameKind(std::string(1, static_cast<char>(c)) + tail, 0);
         next->colour = k;
-        putItems(owner, slot, /*replace=*/false, {next});
+        // A word the cut emptied gives way, as in the cases below: no empty word stays.
+        putItems(owner, slot, emptied, {next});
         eAddSelection(next, 1, 1, 0, 0);
     } else if (!tail.empty()) {
         eWord* rest = sameKind(tail, 0);

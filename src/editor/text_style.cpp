@@ -11,6 +11,8 @@ namespace qv {
 namespace {
 
 constexpr size_t POOL_START_ROOM = 10;
+// The largest plain size the ladder is built from.
+constexpr int32_t LADDER_PLAIN_SIZE_MAX = 32767;
 
 // Names are appended once and never removed, so offsets stay valid for the whole run.
 std::vector<char>& namePool() {
@@ -37,21 +39,34 @@ int32_t applySize(int32_t over, int32_t applied) {
     if (applied >= 0 || applied == SIZE_MIXED) {
         return applied;
     }
-    const int32_t k = applied - SIZE_UNCHANGED;
+    const int64_t k = int64_t{applied} - SIZE_UNCHANGED;
     if (over >= 0) {
+        // The ladder ends in sizes that step to themselves (6 below, 89 above), so stepping
+        // stops there: a step count read from a damaged file may be in the billions.
         int32_t n = over;
-        for (int32_t i = 0; i < k; ++i) {
-            n = tsLargerSize(n);
+        for (int64_t i = 0; i < k; ++i) {
+            const int32_t up = tsLargerSize(n);
+            if (up == n) {
+                break;
+            }
+            n = up;
         }
-        for (int32_t i = 0; i > k; --i) {
-            n = tsSmallerSize(n);
+        for (int64_t i = 0; i > k; --i) {
+            const int32_t down = tsSmallerSize(n);
+            if (down == n) {
+                break;
+            }
+            n = down;
         }
         return n;
     }
     if (over == SIZE_MIXED) {
         return applied;
     }
-    return SIZE_UNCHANGED + (over - SIZE_UNCHANGED) + k;
+    // Relative over relative: the steps add up. The sum stays a relative size, never a point
+    // size or the mixed marker, however far out the two came in.
+    const int64_t sum = int64_t{over} + k;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, int64_t{SIZE_MIXED} + 1, -1));
 }
 
 int32_t sizeDelta(int32_t own, int32_t base) {
@@ -426,7 +441,9 @@ size_t baseIndex(int32_t u) {
 } // namespace
 
 void tsBuildSizeLadder() {
-    const int32_t plain = std::max(_storedStyles[STYLE_PLAIN].size, 1);
+    // A plain size far beyond any font (from damaged settings) would overflow the doubling
+    // below; no ladder entry above 89 is ever handed out anyway.
+    const int32_t plain = std::clamp(_storedStyles[STYLE_PLAIN].size, 1, LADDER_PLAIN_SIZE_MAX);
     constexpr int32_t BASE_1 = 14;
     constexpr int32_t BASE_2 = 18;
     constexpr int32_t BASE_3 = 20;

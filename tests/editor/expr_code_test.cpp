@@ -351,6 +351,16 @@ TEST_F(ExprCodeTest, SelfContainedCodeResolvesAgainstThePlainStyle) {
     EXPECT_NE(code.find("\" Times^: ;.&!"), std::string::npos) << code;
 }
 
+TEST_F(ExprCodeTest, SizeOfBillionsOfStepsDownResolvesAtTheLadderEnd) {
+    // ";f^" and five blanks: the size INT_MIN, two billion steps down the ladder.
+    const ExprPtr root = readCode("]|Expr|[#b @(\";f^     ab}]|[");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(static_cast<eChar*>(root->getSlot(0))->textStyle().size, INT32_MIN);
+    const std::string code = etExprCodeText(static_cast<const eString&>(*root), "", {},
+                                            /*picturePng=*/false, /*selfContained=*/true);
+    EXPECT_NE(code.find(": ;&& ab"), std::string::npos) << code; // 6 points, plain faces
+}
+
 TEST_F(ExprCodeTest, BackgroundRecord) {
     const ExprPtr root(plain({word("x")}));
     ExprBackground bg;

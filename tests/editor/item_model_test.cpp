@@ -164,6 +164,22 @@ TEST(ItemModel, PlaceInStringRecordsTheInsertion) {
     EXPECT_EQ(_lastInsertion.end, 2);
 }
 
+TEST(ItemModel, InsertionsPastTheEndGoAtTheEnd) {
+    const ExprPtr root(new eHeader(plain({word("a"), word("b")}), nullptr));
+    auto* line = static_cast<eString*>(root->getSlot(0));
+    line = eStringSplice(line, 5, 5, word("x"));
+    EXPECT_EQ(dump(line), "S(W'a' W'b' W'x')");
+    line = eStringSplice(line, 7, 9, plain({word("y"), word("z")}));
+    EXPECT_EQ(dump(line), "S(W'a' W'b' W'x' W'y' W'z')");
+
+    EXPECT_EQ(word("p")->placeInString({line, 8, 8, 0, 0}, line), 6);
+    EXPECT_EQ(_lastInsertion, (eSelection{root->getSlot(0), 5, 6, 0, 0}));
+    line = static_cast<eString*>(root->getSlot(0));
+    EXPECT_EQ(plain({word("q")})->placeInString({line, 9, 9, 0, 0}, line), 6);
+    EXPECT_EQ(_lastInsertion, (eSelection{root->getSlot(0), 6, 7, 0, 0}));
+    EXPECT_EQ(dump(root->getSlot(0)), "S(W'a' W'b' W'x' W'y' W'z' W'p' W'q')");
+}
+
 TEST(ItemModel, SlotOperationsOnLeavesAreChecked) {
     test::expectAssertion("ExS");
     test::expectAssertion("ExT");

@@ -48,6 +48,8 @@ TEST(Typing, JoinsSplitsAndStartsWords) {
         {"sign before a word", "ab", 0, "+", "S(W'+' W'ab')"},
         {"eighteenth letter", "abcdefghijklmnopq", 17, "r", "S(W'abcdefghijklmnopq' W'r')"},
         {"seventeenth letter", "abcdefghijklmnop", 16, "q", "S(W'abcdefghijklmnopq')"},
+        // The long word cannot take the letter, and no empty word may stay before it.
+        {"letter before a long word", "abcdefghijklmnopq", 0, "x", "S(W'xabcdefghijklmnopq')"},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
@@ -73,6 +75,14 @@ TEST(Typing, ReplacesASelectedRange) {
     eAddSelection(l.line()->getSlot(0), 1, 4, 0, 0);
     l.scope.type("X");
     EXPECT_EQ(l.text(), "S(W'aXef')");
+}
+
+TEST(Typing, OverTheStartOfALongWordLeavesNoEmptyWord) {
+    Line l({eNewSpace(), word("abcdefghijklmnopq")});
+    eAddSelection(l.line()->getSlot(1), 0, 3, 0, 0);
+    l.scope.type("x");
+    EXPECT_EQ(l.text(), "S(Ps W'xdefghijklmnopq')");
+    EXPECT_EQ(l.caret(), (eSelection{l.line()->getSlot(1), 1, 1, 0, 0}));
 }
 
 TEST(Typing, AnotherColourStartsAWord) {

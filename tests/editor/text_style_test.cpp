@@ -88,6 +88,49 @@ TEST_F(TextStyleTest, StoredStyleSixStepsUp) {
     EXPECT_EQ(relative.size, SIZE_UNCHANGED - 1);
 }
 
+TEST_F(TextStyleTest, AppliedStepsStopAtTheLadderEndsAndStayRelative) {
+    // Sizes come from pasted expression code and notebooks, so any 32-bit value turns up.
+    struct Case {
+        const char* name;
+        int32_t over;
+        int32_t applied;
+        int32_t expected;
+    };
+    constexpr Case CASES[] = {
+        {"two steps down", 12, SIZE_UNCHANGED - 2, 9},
+        {"a billion steps down stops at the bottom", 12, SIZE_UNCHANGED - 1'000'000'000, 6},
+        {"the lowest value", 12, INT32_MIN, 6},
+        {"the most steps up stop at the top", 12, -1, 89},
+        {"relative steps add", SIZE_UNCHANGED - 2, SIZE_UNCHANGED + 5, SIZE_UNCHANGED + 3},
+        {"a relative sum never becomes mixed", SIZE_UNCHANGED - 990, SIZE_UNCHANGED - 10,
+         SIZE_MIXED + 1},
+        {"nor overflows", SIZE_UNCHANGED - 1, INT32_MIN, SIZE_MIXED + 1},
+        {"nor becomes a point size", -1, -1, -1},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        TextStyle s = tsUnchangedStyle();
+        s.size = c.over;
+        TextStyle t = tsUnchangedStyle();
+        t.size = c.applied;
+        tsApplyStyle(s, t);
+        EXPECT_EQ(s.size, c.expected);
+    }
+}
+
+TEST_F(TextStyleTest, LadderOfAnAbsurdPlainSizeIsBuiltWithoutOverflow) {
+    _storedStyles[STYLE_PLAIN].size = INT32_MAX;
+    tsBuildSizeLadder();
+    const auto ladder = tsSizeLadder();
+    ASSERT_FALSE(ladder.empty());
+    EXPECT_EQ(ladder.front(), 6);
+    EXPECT_EQ(ladder.back(), 2 * 32767);
+    for (size_t i = 1; i < ladder.size(); ++i) {
+        EXPECT_LT(ladder[i - 1], ladder[i]);
+    }
+    EXPECT_EQ(tsLargerSize(80), 89);
+}
+
 TEST_F(TextStyleTest, ApplyKeepsWhatTheAppliedStyleLeavesUnchanged) {
     TextStyle s = _storedStyles[STYLE_PLAIN];
     tsApplyStyle(s, _storedStyles[4]); // bold
