@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "display/notebook_fonts.h"
+#include "notebook/modules.h"
+#include "notebook/undo.h"
 #include "support/assertion_expectations.h"
 #include "support/notebook_fixture.h"
 
@@ -96,6 +98,19 @@ TEST_F(NotebookModel, ChangesMarkTheCurrentNotebook) {
         EXPECT_EQ(e.code, PasswordLockedError);
     }
     EXPECT_TRUE(notebook->idle());
+}
+
+TEST_F(NotebookModel, StartingAndEndingTheModulesEmptyTheUndoRecord) {
+    MathObj row = AddStatement("1");
+    UndoReset();
+    UndoSave(row, 0);
+    ASSERT_EQ(_undoCount, 1);
+    InitNotebookModules();
+    EXPECT_EQ(_undoCount, 0);
+    EXPECT_EQ(_undoOwner, nullptr);
+    UndoSave(row, 0);
+    ShutdownNotebookModules();
+    EXPECT_EQ(_undoCount, 0);
 }
 
 } // namespace
