@@ -1,5 +1,6 @@
 #include "math/matrix.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -196,6 +197,8 @@ MathObj RowReductionDeterminant(MathObj m, MatrixDims dims) {
 
 void InsertMatrixRow(MathObj m, int32_t at) {
     const MatrixDims dims = GetMatrixDims(m);
+    // A place beyond an edge opens the row at that edge.
+    at = std::clamp(at, 0, dims.rows);
     Relayout(m, dims.rows + 1, dims.columns, [&](int32_t i, int32_t j) {
         if (i == at) {
             return -1;
@@ -206,6 +209,7 @@ void InsertMatrixRow(MathObj m, int32_t at) {
 
 void InsertMatrixColumn(MathObj m, int32_t at) {
     const MatrixDims dims = GetMatrixDims(m);
+    at = std::clamp(at, 0, dims.columns);
     Relayout(m, dims.rows, dims.columns + 1, [&](int32_t i, int32_t j) {
         if (j == at) {
             return -1;
@@ -226,12 +230,19 @@ void AddMatrixColumn(MathObj m) {
 
 void DeleteMatrixRow(MathObj m, int32_t row) {
     const MatrixDims dims = GetMatrixDims(m);
+    // A row the matrix does not have is not deleted (nor another one in its place).
+    if (row < 0 || row >= dims.rows) {
+        return;
+    }
     Relayout(m, dims.rows - 1, dims.columns,
              [&](int32_t i, int32_t j) { return (i < row ? i : i + 1) * dims.columns + j; });
 }
 
 void DeleteMatrixColumn(MathObj m, int32_t column) {
     const MatrixDims dims = GetMatrixDims(m);
+    if (column < 0 || column >= dims.columns) {
+        return;
+    }
     Relayout(m, dims.rows, dims.columns - 1,
              [&](int32_t i, int32_t j) { return i * dims.columns + (j < column ? j : j + 1); });
 }

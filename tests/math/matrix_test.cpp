@@ -189,6 +189,18 @@ TEST_F(Matrices, RowsAndColumnsInsertedAndDeleted) {
     EXPECT_EQ(WriteExpr(m.get()), Normal("(3,4;?,?)"));
 }
 
+// Rows and columns are opened and removed only where the matrix has them: a place beyond
+// the edge once read past the list of the old elements.
+TEST_F(Matrices, RowAndColumnPlacesOutsideTheMatrix) {
+    const ObjPtr m = test::ReadOwned("(1,2;3,4)");
+    InsertMatrixColumn(m.get(), 5);
+    InsertMatrixRow(m.get(), -3);
+    EXPECT_EQ(test::DumpObj(m.get()), "(m 3 3 () () () (i 1) (i 2) () (i 3) (i 4) ())");
+    DeleteMatrixRow(m.get(), 7);
+    DeleteMatrixColumn(m.get(), -1);
+    EXPECT_EQ(test::DumpObj(m.get()), "(m 3 3 () () () (i 1) (i 2) () (i 3) (i 4) ())");
+}
+
 TEST_F(Matrices, RowReductionGivesEchelonForm) {
     const ObjPtr m = test::ReadOwned("(2,4;1,3)");
     const ObjPtr r(RowReduce(m.get()));
