@@ -109,6 +109,8 @@ eString* eDxSpliceIntoPlain(eString* string, int32_t from, int32_t to, eString* 
     for (int32_t i = to; i < count; ++i) {
         result->setSlot(from + n + i - to, string->takeSlot(i));
     }
+    // The new string takes the plain one's place in its ring too, as replaceRange does.
+    result->joinRing(string);
     eRetargetSelections(string, result);
     if (string->parent != nullptr) {
         string->parent->setSlot(string->index, result);

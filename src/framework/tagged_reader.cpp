@@ -51,12 +51,14 @@ bool skipLine(oIStream& stream) {
     }
 }
 
-// Skips a record without a handler: its line and every continuation line. False at the end.
-bool skipRecord(oIStream& stream) {
+// Skips a record without a handler: its line (unless its tag already ended the line) and
+// every continuation line. False at the end.
+bool skipRecord(oIStream& stream, bool lineEnded) {
     for (;;) {
-        if (!skipLine(stream)) {
+        if (!lineEnded && !skipLine(stream)) {
             return false;
         }
+        lineEnded = false;
         const int32_t next = stream.getChar();
         if (next == END_OF_STREAM) {
             return false;
@@ -87,7 +89,7 @@ void readRecords(oIStream& stream) {
         }
         if (const oReaderHandler handler = findHandler(first, second)) {
             handler(stream);
-        } else if (!skipRecord(stream)) {
+        } else if (!skipRecord(stream, /*lineEnded=*/second == LF)) {
             return;
         }
     }

@@ -20,6 +20,8 @@ namespace {
 constexpr double REMAINDER_TOLERANCE_FACTOR = 20;
 // This many matching comparisons in a row establish a period.
 constexpr int32_t PERIOD_MATCHES = 6;
+// A periodic tail's value must agree with the number to this relative distance.
+constexpr double PERIODIC_VALUE_TOLERANCE = 1e-10;
 // A complex part this small against the other is dropped.
 constexpr double COMPLEX_PART_TOLERANCE = 1e-8;
 
@@ -213,8 +215,15 @@ MathObj PeriodicValue(double x, const std::vector<int32_t>& terms) {
     const double f = Value(v->a) - v->sign * root;
     Quadratic chosen = *v;
     constexpr double CLOSER_TO_SECOND = 0.5;
-    if ((x - e) / (f - e) > CLOSER_TO_SECOND) {
+    const bool second = (x - e) / (f - e) > CLOSER_TO_SECOND;
+    if (second) {
         chosen.sign = -chosen.sign;
+    }
+    // Eight terms in a row can repeat by chance in a number that is no quadratic irrational
+    // (the square root of 5/2 - 2/823543 would become the square root of 10, over 2): the
+    // form must give x back.
+    if (!(std::fabs((second ? f : e) - x) <= PERIODIC_VALUE_TOLERANCE * std::fabs(x))) {
+        return nullptr;
     }
     return QuadraticObj(chosen);
 }

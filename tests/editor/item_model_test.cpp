@@ -144,6 +144,19 @@ TEST(ItemModel, SpliceOfADisplayStringMakesADisplayString) {
     EXPECT_EQ(dump(stays), "D(W'y' W'a' W'x' W'b')");
 }
 
+TEST(ItemModel, SpliceOfADisplayStringKeepsTheRingOfThePlainString) {
+    auto* numerator = plain({word("a")});
+    auto* denominator = plain({word("b")});
+    const ExprPtr root(plain({new eFraction(numerator, denominator)}));
+    numerator->linkBefore(denominator);
+    auto* inserted = new eDxString(1, nullptr);
+    inserted->setSlot(0, word("x"));
+    eString* result = eStringSplice(numerator, 1, 1, inserted);
+    ASSERT_TRUE(result->isDxString());
+    EXPECT_EQ(result->nextInRing(), denominator);
+    EXPECT_EQ(denominator->nextInRing(), result);
+}
+
 TEST(ItemModel, PlaceInStringRecordsTheInsertion) {
     eString* s = plain({word("a"), word("b")});
     auto* item = new eFraction(plain({word("1")}), plain({word("2")}));

@@ -100,6 +100,9 @@ constexpr ReadCase READ_CASES[] = {
     {"last_skipped_continuation_without_lf", "Aa1\nZz junk\n more", "Aa:1;"},
     {"continuation_read_by_its_handler", "Bk1\n more\n again\nAa2\n", "Bk:1;+:more;+:again;Aa:2;"},
     {"crlf_folded_before_the_reader", "Aa1\r\nZz x\r\n y\r\nCb2\r\n", "Aa:1;Cb:2;"},
+    // A line of one character is a record that has already ended: the next line is not its.
+    {"one_character_line", "Q\nAa1\nCb2\n", "Aa:1;Cb:2;"},
+    {"one_character_line_with_continuation", "Aa1\nQ\n junk\nCb2\n", "Aa:1;Cb:2;"},
 };
 
 TEST_F(TaggedReaderTest, HandsEachRecordToItsHandlerAndSkipsTheRest) {

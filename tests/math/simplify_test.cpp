@@ -241,6 +241,12 @@ TEST_F(Simplifier, RootsOfPowersOfNegativeBases) {
     }
 }
 
+// A computed power of a constant comes back as an exact form only when the form has its
+// value: this square root once became sqrt(10)/2, which differs in the seventh digit.
+TEST_F(Simplifier, NumericPowersKeepTheirValue) {
+    EXPECT_EQ(Simplified("sqrt(5/2-2/823543)"), Normal("sqrt(4117711/1647086)"));
+}
+
 // The texts of the rows after `row` in its theory.
 std::string RowsAfter(MathObj row) {
     std::string texts;

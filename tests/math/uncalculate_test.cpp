@@ -40,6 +40,8 @@ constexpr UnCalcCase UNCALC_CASES[] = {
     {"ESquared", 7.38905609893065, true, "e^2"},
     {"TinyNumberIsNotRecognised", 1e-20, true, ""},
     {"LargeDenominatorIsNotReturned", 1.0 / 65537, false, ""},
+    // Its expansion repeats 1, 1, 2 nine times, like that of sqrt(10)/2 = 1.58113883...
+    {"ChanceRepetitionIsNoSquareRoot", 1.5811380621248734, false, ""},
 };
 
 TEST_F(UnCalculate, RecognisesExactValues) {
