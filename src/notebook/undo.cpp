@@ -117,6 +117,7 @@ void ForgetRowsInside(MathObj theory) {
 // end of its theory), so that rows inserted above it leave the entry acting on the same row.
 struct RowAnchor {
     UndoEntry* entry = nullptr;
+    MathObj parent = nullptr;
     MathObj row = nullptr;
     int32_t fromEnd = 0;
 };
@@ -135,7 +136,7 @@ void RebuildOutsideTheRecord() {
         }
         const int32_t count = SubObjCount(e.parent);
         MathObj row = e.index >= 0 && e.index < count ? GetSubObj(e.parent, e.index) : nullptr;
-        anchors.push_back(RowAnchor{&e, row, count - e.index});
+        anchors.push_back(RowAnchor{&e, e.parent, row, count - e.index});
     }
     RebuildKnowledge(_curTheoryRoot);
     for (int32_t i = recorded; i < _undoCount && i < UNDO_CAPACITY; ++i) {
@@ -145,6 +146,9 @@ void RebuildOutsideTheRecord() {
     }
     _undoCount = std::min(_undoCount, recorded);
     for (const RowAnchor& a : anchors) {
+        if (a.entry->parent != a.parent) {
+            continue;
+        }
         if (a.row != nullptr) {
             if (ParentOf(a.row) == a.entry->parent) {
                 a.entry->index = IndexInParent(a.row);
