@@ -766,6 +766,23 @@ eString* stringAtPath(eExpr* root, const std::vector<int32_t>& path) {
     return at != nullptr && at->isString() ? static_cast<eString*>(at) : nullptr;
 }
 
+// True when some member of a's ring and some member of b's ring are the same string or one
+// holds the other: linking them would make a ring that contains its own ancestor.
+bool RingsNest(const eString* a, const eString* b) {
+    const eString* x = a;
+    do {
+        const eString* y = b;
+        do {
+            if (eIsAncestorOrSelf(x, y) || eIsAncestorOrSelf(y, x)) {
+                return true;
+            }
+            y = y->nextInRing();
+        } while (y != b);
+        x = x->nextInRing();
+    } while (x != a);
+    return false;
+}
+
 void Reader::readLinks(eExpr* root) {
     while (peek() == '`') {
         next();
@@ -780,7 +797,8 @@ void Reader::readLinks(eExpr* root) {
         }
         eString* a = stringAtPath(root, *first);
         eString* b = stringAtPath(root, *second);
-        if (a != nullptr && b != nullptr) {
+        // Code no writer makes may link a string to one inside it; such a link is ignored.
+        if (a != nullptr && b != nullptr && !RingsNest(a, b)) {
             a->linkBefore(b);
         }
     }

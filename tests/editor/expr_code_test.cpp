@@ -432,6 +432,22 @@ TEST_F(ExprCodeTest, BadLinkPairsAreIgnored) {
     EXPECT_EQ(static_cast<eString*>(tree->getSlot(1)->getSlot(0))->isLinked(), false);
 }
 
+TEST_F(ExprCodeTest, ALinkBetweenAStringAndOneInsideItIsIgnored) {
+    const std::string body = "(\"<2^a^b}<2^c^d}}";
+    // The outer string with the first numerator; then the first denominator with the second
+    // numerator, and the outer string with that ring through the second numerator.
+    const ExprPtr tree = readCode(block(body + "`cW  W}`c !W! W}`cW! W}"));
+    ASSERT_NE(tree, nullptr);
+    auto* outer = static_cast<eString*>(tree.get());
+    auto* a = static_cast<eString*>(tree->getSlot(0)->getSlot(0));
+    auto* b = static_cast<eString*>(tree->getSlot(0)->getSlot(1));
+    auto* c = static_cast<eString*>(tree->getSlot(1)->getSlot(0));
+    EXPECT_FALSE(outer->isLinked());
+    EXPECT_FALSE(a->isLinked());
+    EXPECT_EQ(b->nextInRing(), c);
+    EXPECT_EQ(c->nextInRing(), b);
+}
+
 TEST_F(ExprCodeTest, FindingBlocks) {
     EXPECT_EQ(findCode("no code here"), nullptr);
     EXPECT_EQ(findCode("start ]|Expr|[#b @`b___}^x but no end"), nullptr);
