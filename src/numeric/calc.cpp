@@ -188,7 +188,13 @@ void CalcRoot(MathObj obj) {
         return;
     }
     const OwnedObj power(NewPowerObj(DupObj(radicand), NewReciprocalObj(DupObj(index))));
-    Calc(power.get());
+    try {
+        Calc(power.get());
+    } catch (const QvError&) {
+        // The power goes with this frame: the error names the root, which stays.
+        SetErrorObj(obj);
+        throw;
+    }
 }
 
 void CalcSqrt(MathObj obj) {

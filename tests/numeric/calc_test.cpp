@@ -14,6 +14,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "notebook/error_obj.h"
 #include "notebook/selection.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
@@ -22,6 +23,7 @@
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/stack_values.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -274,6 +276,21 @@ TEST_F(Interpreter, CalcToObjKeepsWhatHasNoValue) {
     EXPECT_EQ(WriteExpr(equation.get()), WriteExpr(ReadOwned("y=5").get()));
     const ObjPtr complex(CalcToObj(test::ReadExpr("3-2*i")));
     EXPECT_EQ(WriteExpr(complex.get()), WriteExpr(ReadOwned("3-2*i").get()));
+}
+
+// The object an error names is part of what was evaluated, never a form the interpreter built
+// for the moment and has freed again (a root is evaluated as a power).
+TEST_F(Interpreter, AnErrorNamesAPartOfTheExpression) {
+    const ObjPtr sum = ReadOwned("x+1");
+    MathObj failing = CalcFailingVar(sum.get());
+    ASSERT_NE(failing, nullptr);
+    EXPECT_EQ(WriteExpr(failing), "x");
+    EXPECT_EQ(CalcFailingVar(ReadOwned("2+1").get()), nullptr);
+    const ObjPtr root = ReadOwned("root(x+1):(3)");
+    EXPECT_EQ(test::ThrownCode([&] { (void)CalcReal(root.get()); }), VarUndefinedError);
+    for (MathObj at = _calcCurrentObj; at != root.get(); at = ParentOf(at)) {
+        ASSERT_NE(at, nullptr) << "the error names an object outside the expression";
+    }
 }
 
 TEST_F(Interpreter, ErrorsLeaveNoBinding) {
