@@ -227,7 +227,7 @@ void RangeFree(Range& range) {
             ErrorFrame frame;
             UnbindVar(range.variable);
         } catch (const QvError&) {
-            QV_CHECK(false, "RangeFree unbind");
+            xAssertFailed(__FILE__, __LINE__, "RangeFree unbind");
         }
     }
     DisposeObj(range.list);

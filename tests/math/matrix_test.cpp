@@ -99,11 +99,11 @@ TEST_F(Matrices, OnlySquareMatricesHaveInverses) {
 
 TEST_F(Matrices, PastingRepeatsTheSourceAcrossTheRangeAndGrowsEmptyRanges) {
     struct Case {
-        const char* name;
-        const char* target;
+        const char* name = nullptr;
+        const char* target = nullptr;
         MatrixRange range;
-        const char* source;
-        const char* expected;
+        const char* source = nullptr;
+        const char* expected = nullptr;
         MatrixRange after;
     };
     const Case cases[] = {
@@ -140,9 +140,9 @@ TEST_F(Matrices, PastingRepeatsTheSourceAcrossTheRangeAndGrowsEmptyRanges) {
 
 TEST_F(Matrices, SubMatrixCopiesTheBlockClampedToTheMatrix) {
     struct Case {
-        const char* name;
+        const char* name = nullptr;
         SelBlock block;
-        const char* expected; // null: no block
+        const char* expected = nullptr; // null: no block
     };
     const Case cases[] = {
         {"an inner block", {1, 0, 3, 2}, "(2,3;5,6)"},
