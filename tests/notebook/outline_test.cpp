@@ -229,7 +229,7 @@ TEST_F(Outline, AnEntryOutsideTheNotebookIsLeftAlone) {
 
 TEST_F(Outline, EscapeInterruptsCollapsingAndTheNotebookCountsAsChanged) {
     std::vector<uint8_t> levels;
-    levels.reserve(static_cast<size_t>(3 * ABORT_POLL_PERIOD));
+    levels.reserve(size_t{3} * ABORT_POLL_PERIOD);
     for (int32_t i = 0; i < 3 * ABORT_POLL_PERIOD; ++i) {
         levels.push_back(static_cast<uint8_t>(i % 2));
     }
