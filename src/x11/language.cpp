@@ -105,6 +105,11 @@ bool xSetLanguageLink(const std::string& code) {
     const std::string link = folder + LINK_NAME;
     const std::string temp = folder + LINK_TEMP_NAME;
     const std::string target = std::string(LINK_PREFIX) + code + LINK_SUFFIX;
+    // The interface file is opened through the link at every start: a link to a file that is
+    // not there would keep the program from ever starting again.
+    if (access((folder + target).c_str(), R_OK) != 0) {
+        return false;
+    }
     (void)unlink(temp.c_str());
     if (symlink(target.c_str(), temp.c_str()) != 0) {
         return false;
@@ -127,7 +132,14 @@ void xChangeLanguage() {
     if (record.chosenRow < 0 || record.chosenRow >= static_cast<int32_t>(list.entries.size())) {
         return;
     }
-    if (!xSetLanguageLink(list.entries[static_cast<size_t>(record.chosenRow)].code)) {
+    const std::string& code = list.entries[static_cast<size_t>(record.chosenRow)].code;
+    const std::string interfaceFile = xProgramFolder() + LINK_PREFIX + code + LINK_SUFFIX;
+    if (access(interfaceFile.c_str(), R_OK) != 0) {
+        xSetErrorParam(interfaceFile.c_str());
+        (void)xErrorAlert(xFileNotFoundError);
+        return;
+    }
+    if (!xSetLanguageLink(code)) {
         xSetErrorParam((xProgramFolder() + LINK_NAME).c_str());
         (void)xErrorAlert(xFileNoAccessError);
     }

@@ -50,7 +50,8 @@ void xRefreshLanguageList();
 [[nodiscard]] std::string xCurrentLanguageCode();
 
 // Points curlang.uid at langs/<code>.uid. The new link is made under a temporary name and
-// renamed over the old one, so a failure leaves the old link in place; returns false then.
+// renamed over the old one, so a failure leaves the old link in place; returns false then,
+// and also when langs/<code>.uid cannot be read (the link is left as it was).
 [[nodiscard]] bool xSetLanguageLink(const std::string& code);
 
 // The language command: shows the list, and when the user confirms a language, points the

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "app/program_folder.h"
 #include "dialogs/language_dialog.h"
 #include "support/alert_log.h"
+#include "support/assertion_expectations.h"
 #include "support/scripted_answers.h"
 
 namespace qv {
@@ -39,6 +41,12 @@ protected:
 
     void writeListing(const std::string& text) const {
         std::ofstream(folder + "/langs/listing") << text;
+    }
+    // The interface files the listing names, as an install holds them.
+    void installInterfaceFiles(std::initializer_list<const char*> codes) const {
+        for (const char* code : codes) {
+            std::ofstream(folder + "/langs/" + code + ".uid") << "uid";
+        }
     }
     void linkTo(const std::string& target) const {
         std::filesystem::remove(folder + "/curlang.uid");
@@ -100,6 +108,7 @@ TEST_F(LanguageFolder, StopsAtALineWithFewerThanThreeFields) {
 
 TEST_F(LanguageFolder, ChoosingALanguageRepointsTheLink) {
     writeListing(TWO_LANGUAGES);
+    installInterfaceFiles({"en", "de"});
     linkTo("langs/de.uid");
     test::ScriptedAnswers answers;
     answers.expect("RunChangeLanguageDialog", 1, [](void* record) {
@@ -124,6 +133,7 @@ TEST_F(LanguageFolder, CancellingKeepsTheLink) {
 
 TEST_F(LanguageFolder, AFailedNewLinkLeavesTheOldOneAndSaysSo) {
     writeListing(TWO_LANGUAGES);
+    installInterfaceFiles({"en", "de"});
     linkTo("langs/de.uid");
     // The temporary name is taken by a folder that cannot be removed as a file.
     std::filesystem::create_directories(folder + "/curlang.uid.new/in-the-way");
@@ -136,6 +146,45 @@ TEST_F(LanguageFolder, AFailedNewLinkLeavesTheOldOneAndSaysSo) {
     ASSERT_EQ(alerts.entries().size(), 1U);
     EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(xFileNoAccessError));
     EXPECT_EQ(std::string(xGetErrorParam()), folder + "/curlang.uid");
+}
+
+// The link is read at every start: pointing it at an interface file that is not installed
+// would keep the program from starting at all, so such a choice is refused and said.
+TEST_F(LanguageFolder, AChoiceWithoutItsInterfaceFileKeepsTheLink) {
+    struct Case {
+        const char* name;
+        const char* listing;
+        const char* missingFile;
+        const char* assertion; // logged while the listing is read, or null
+    };
+    constexpr Case cases[] = {
+        {"interface file not installed", "en = en.uid = English\nfr = fr.uid = Francais\n",
+         "/langs/fr.uid", nullptr},
+        // Codes are kept to seven characters, so the link would name a shortened file.
+        {"code longer than kept", "en = en.uid = English\nabcdefghij = abcdefghij.uid = Long\n",
+         "/langs/abcdefg.uid", "language code too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeListing(c.listing);
+        installInterfaceFiles({"en", "abcdefghij"});
+        linkTo("langs/en.uid");
+        test::ScriptedAnswers answers;
+        answers.expect("RunChangeLanguageDialog", 1, [](void* record) {
+            static_cast<ChangeLanguageRecord*>(record)->chosenRow = 1;
+        });
+        test::AlertLog alerts;
+        if (c.assertion != nullptr) {
+            test::expectAssertion(c.assertion);
+        }
+        xChangeLanguage();
+        EXPECT_EQ(linkTarget(), "langs/en.uid");
+        ASSERT_EQ(alerts.entries().size(), 1U);
+        EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(xFileNotFoundError));
+        EXPECT_EQ(std::string(xGetErrorParam()), folder + c.missingFile);
+        EXPECT_FALSE(xSetLanguageLink("fr"));
+        EXPECT_EQ(linkTarget(), "langs/en.uid");
+    }
 }
 
 } // namespace
