@@ -4,10 +4,12 @@
 #include <Xm/FileSB.h>
 #include <Xm/Xm.h>
 
+#include "app/error_stack.h"
 #include "app/start_up.h"
 #include "app/trampoline.h"
 #include "dialogs/app_dialogs.h"
 #include "dialogs/runner_seam.h"
+#include "x11/alert.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -51,15 +53,18 @@ std::string selectedPath(XtPointer call) {
     if (data == nullptr || data->value == nullptr) {
         return {};
     }
-    std::string path = xCompoundStringText(data->value);
-    if (path.size() > MAX_PATH_LENGTH) {
-        path.resize(MAX_PATH_LENGTH);
-    }
-    return path;
+    return xCompoundStringText(data->value);
 }
 
 void chosen(Widget dialog, XtPointer call) {
     state.result = selectedPath(call);
+    if (state.result.size() > MAX_PATH_LENGTH) {
+        // Cut short it would name another file; say so and let the user choose again.
+        xSetErrorParam(state.result.c_str());
+        state.result.clear();
+        (void)xErrorAlert(oFileNotFoundError);
+        return;
+    }
     if (state.askReplace && !state.result.empty() && xFileExists(state.result)) {
         state.replacePath = state.result;
         if (RunxReplaceFileDialog(nullptr) != 1) {

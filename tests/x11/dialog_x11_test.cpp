@@ -8,21 +8,27 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/FileSB.h>
 #include <Xm/Xm.h>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "app/start_up.h"
 #include "dialogs/app_dialogs.h"
 #include "dialogs/language_dialog.h"
 #include "gen/rids.h"
+#include "support/alert_log.h"
 #include "support/app_display.h"
 #include "x11/alert_dialogs.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
+#include "x11/file_dialog.h"
 #include "x11/graphics.h"
 #include "x11/language.h"
 #include "x11/list_box.h"
 #include "x11/port_base.h"
 #include "x11/resources.h"
+#include "x11/window_port.h"
 
 namespace qv {
 namespace {
@@ -291,6 +297,52 @@ TEST_F(ModalDialogs, ErrorAlertShowsItsTextAndTheParameter) {
         EXPECT_NE(message.find("could not"), std::string::npos) << message;
     }
     xSetErrorParam(nullptr);
+}
+
+// The file dialog's own loop runs no modal turn hook: its steps come from timers.
+struct FileDialogStep {
+    const char* chosenText = nullptr; // the name typed and confirmed; null cancels
+    int32_t afterMs = 0;
+};
+
+Widget runningFileDialog() {
+    return XtNameToWidget(xDialogParentShell(), "*fileselection");
+}
+
+void fileDialogStepCB(XtPointer client, XtIntervalId* /*id*/) {
+    const auto* step = static_cast<const FileDialogStep*>(client);
+    Widget dialog = runningFileDialog();
+    ASSERT_NE(dialog, nullptr) << "no file dialog up";
+    XmFileSelectionBoxCallbackStruct data{};
+    if (step->chosenText == nullptr) {
+        data.reason = XmCR_CANCEL;
+        XtCallCallbacks(dialog, XmNcancelCallback, &data);
+        return;
+    }
+    data.reason = XmCR_OK;
+    data.value = XmStringCreateLocalized(const_cast<char*>(step->chosenText));
+    XtCallCallbacks(dialog, XmNokCallback, &data);
+    XmStringFree(data.value);
+}
+
+// A name longer than a path may be must not come back cut short, naming another file: it is
+// refused with the file error and the dialog stays up for another choice.
+TEST(FileDialog, OverlongNameIsRefusedAndTheDialogStaysUp) {
+    ASSERT_TRUE(test::openAppDisplay()) << "no X display";
+    const std::string overlong = "/tmp/" + std::string(300, 'n') + ".pld";
+    test::AlertLog alerts;
+    const FileDialogStep steps[] = {{overlong.c_str(), 300}, {nullptr, 600}};
+    for (const FileDialogStep& step : steps) {
+        XtAppAddTimeOut(xAppContext(), static_cast<unsigned long>(step.afterMs), &fileDialogStepCB,
+                        const_cast<FileDialogStep*>(&step));
+    }
+    std::string chosen;
+    EXPECT_FALSE(xAskSaveFile("Save", chosen));
+    EXPECT_TRUE(chosen.empty());
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(oFileNotFoundError));
+    constexpr size_t SHOWN = 20;
+    EXPECT_EQ(std::string(xGetErrorParam()).substr(0, SHOWN), overlong.substr(0, SHOWN));
 }
 
 } // namespace
