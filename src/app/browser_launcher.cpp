@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,10 +145,27 @@ void xOpenFileURL(const char* path) {
 }
 
 std::string xFileURL(const char* path) {
+    // A folder may be named with the characters that end a path in an address or start an
+    // escape; written as they are, the browser would open another file.
+    constexpr std::string_view ESCAPED = "%#?";
+    constexpr const char* HEX_DIGITS = "0123456789ABCDEF";
+    constexpr unsigned HIGH_NIBBLE_SHIFT = 4;
+    constexpr unsigned NIBBLE = 0xF;
     std::string address = "file:";
-    address += path != nullptr ? path : "";
-    if (address.size() > FILE_URL_MAX) {
-        address.resize(FILE_URL_MAX);
+    for (const char* c = path != nullptr ? path : ""; *c != '\0'; ++c) {
+        const bool escape = ESCAPED.find(*c) != std::string_view::npos;
+        const size_t length = escape ? 3 : 1;
+        if (address.size() + length > FILE_URL_MAX) {
+            break; // never a cut escape
+        }
+        if (escape) {
+            const auto byte = static_cast<unsigned char>(*c);
+            address += '%';
+            address += HEX_DIGITS[byte >> HIGH_NIBBLE_SHIFT];
+            address += HEX_DIGITS[byte & NIBBLE];
+        } else {
+            address += *c;
+        }
     }
     return address;
 }

@@ -22,7 +22,8 @@ constexpr size_t FILE_URL_MAX = 511;
 int32_t xLaunchBrowser(const char* address);
 // xLaunchBrowser of xFileURL(path).
 void xOpenFileURL(const char* path);
-// "file:" followed by the path, at most FILE_URL_MAX characters.
+// "file:" followed by the path, with "%", "#" and "?" written as escapes (%25, %23, %3F), at
+// most FILE_URL_MAX characters (an escape is never cut).
 [[nodiscard]] std::string xFileURL(const char* path);
 // Where the notice goes in a window of bounds `window`: centred across, a third of the free
 // height above it and two thirds below.

@@ -95,6 +95,11 @@ TEST(BrowserLauncher, OpenFileURLAddsTheSchemeAndBoundsTheLength) {
     const Case cases[] = {
         {"plain path", "/tmp/page one.html", "file:/tmp/page one.html"},
         {"cut to 511 characters", longPath, "file:" + longPath.substr(0, 506)},
+        // Written as they are they would end the path or start an escape: another file.
+        {"characters with a meaning in an address", "/home/u #1/100%?/index.html",
+         "file:/home/u %231/100%25%3F/index.html"},
+        {"an escape is never cut", "/" + std::string(503, 'p') + "#x",
+         "file:/" + std::string(503, 'p')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
