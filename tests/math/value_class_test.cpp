@@ -31,6 +31,16 @@ protected:
         DeclareVar("c", CLASS_CONSTANT, root());
         DeclareSpecialVar("d", DIFFERENTIAL_CODE, root());
     }
+    // A new notebook with the names declared and these statements in force.
+    void FreshNotebookWith(const std::vector<const char*>& working) {
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        UndoReset();
+        DeclareNames();
+        for (const char* text : working) {
+            AddWorking(text);
+        }
+    }
     // Rebuilds and answers whether text is constant with respect to var.
     bool ConstantWrt(const char* text, const char* var) {
         RebuildKnowledge(root());
@@ -100,13 +110,7 @@ const ConstancyCase CONSTANCY_CASES[] = {
 TEST_F(ValueClasses, ConstancyOfAVariable) {
     for (const ConstancyCase& c : CONSTANCY_CASES) {
         SCOPED_TRACE(c.name);
-        notebook = std::make_unique<Notebook>();
-        notebook->makeCurrent();
-        UndoReset();
-        DeclareNames();
-        for (const char* text : c.working) {
-            AddWorking(text);
-        }
+        FreshNotebookWith(c.working);
         if (c.independenceRow) {
             AppendRow(NewIndependenceRow(test::ReadExpr("(x,y)"), 1), root());
         }
@@ -221,13 +225,7 @@ const SubscriptCase SUBSCRIPT_CASES[] = {
 TEST_F(ValueClasses, SubscriptedNames) {
     for (const SubscriptCase& c : SUBSCRIPT_CASES) {
         SCOPED_TRACE(c.name);
-        notebook = std::make_unique<Notebook>();
-        notebook->makeCurrent();
-        UndoReset();
-        DeclareNames();
-        for (const char* text : c.working) {
-            AddWorking(text);
-        }
+        FreshNotebookWith(c.working);
         AppendRow(NewIndependenceRow(test::ReadExpr("(x,y)"), 1), root());
         EXPECT_EQ(ConstantWrt(c.text, "x"), c.constantWrtX);
         test::ObjPtr e = test::ReadOwned(c.text);
