@@ -1,10 +1,12 @@
 #include "x11/language.h"
 
 #include <array>
+#include <cctype>
 #include <climits>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
@@ -25,31 +27,62 @@ constexpr const char* LINK_SUFFIX = ".uid";
 // Made beside the link and renamed over it.
 constexpr const char* LINK_TEMP_NAME = "curlang.uid.new";
 
-// One line " code = file = name ": three single words separated by "=".
-bool parseEntry(const std::string& line, LanguageEntry& entry) {
-    std::istringstream words(line);
-    std::string code;
-    std::string equals1;
-    std::string file;
-    std::string equals2;
-    std::string name;
-    if (!(words >> code >> equals1 >> file >> equals2 >> name) || equals1 != "=" ||
-        equals2 != "=") {
-        return false;
+// Reads the listing as a sequence of entries " code = file = name ", each field a single word
+// and each "=" standing alone or against the next word, wherever the lines break: blank lines
+// and entries spread over lines are read as entries.
+class ListingScanner {
+public:
+    explicit ListingScanner(std::string text)
+        : text(std::move(text)) {}
+
+    bool next(LanguageEntry& entry) {
+        std::string code;
+        std::string file;
+        std::string name;
+        if (!word(code) || !equals() || !word(file) || !equals() || !word(name)) {
+            return false;
+        }
+        if (code.size() > MAX_LANGUAGE_CODE) {
+            xAssertFailed("xlanguage", 0, "language code too long");
+            code.resize(MAX_LANGUAGE_CODE);
+        }
+        entry.code = code;
+        entry.file = file;
+        entry.text = name + " (" + code + ")";
+        if (entry.text.size() > MAX_LANGUAGE_TEXT) {
+            xAssertFailed("xlanguage", 0, "language name too long");
+            entry.text.resize(MAX_LANGUAGE_TEXT);
+        }
+        return true;
     }
-    if (code.size() > MAX_LANGUAGE_CODE) {
-        xAssertFailed("xlanguage", 0, "language code too long");
-        code.resize(MAX_LANGUAGE_CODE);
+
+private:
+    void skipSpace() {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
+            ++at;
+        }
     }
-    entry.code = code;
-    entry.file = file;
-    entry.text = name + " (" + code + ")";
-    if (entry.text.size() > MAX_LANGUAGE_TEXT) {
-        xAssertFailed("xlanguage", 0, "language name too long");
-        entry.text.resize(MAX_LANGUAGE_TEXT);
+    bool word(std::string& out) {
+        skipSpace();
+        const size_t start = at;
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) == 0) {
+            ++at;
+        }
+        out = text.substr(start, at - start);
+        return !out.empty();
     }
-    return true;
-}
+    bool equals() {
+        skipSpace();
+        if (at >= text.size() || text[at] != '=') {
+            return false;
+        }
+        ++at;
+        return true;
+    }
+
+    std::string text;
+    size_t at = 0;
+};
 
 } // namespace
 
@@ -80,15 +113,13 @@ void xRefreshLanguageList() {
     if (!listing) {
         return;
     }
+    std::ostringstream whole;
+    whole << listing.rdbuf();
+    ListingScanner scanner(whole.str());
     LanguageList& list = xLanguageList();
     const std::string current = xCurrentLanguageCode();
     list.entries.clear();
-    std::string line;
-    while (std::getline(listing, line)) {
-        LanguageEntry entry;
-        if (!parseEntry(line, entry)) {
-            break;
-        }
+    for (LanguageEntry entry; scanner.next(entry);) {
         if (static_cast<int32_t>(list.entries.size()) == MAX_LANGUAGES) {
             xAssertFailed("xlanguage", 0, "too many languages");
             break;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,37 @@ TEST_F(LanguageFolder, StopsAtALineWithFewerThanThreeFields) {
     writeListing("en = en.uid = English\nde = de.uid\nfr = fr.uid = Francais\n");
     xRefreshLanguageList();
     EXPECT_EQ(xLanguageList().entries.size(), 1U);
+}
+
+// Entries are read one after the other whatever the line breaks, as the listing's pattern of
+// words and "=" reads them; an entry short of a field ends the list.
+TEST_F(LanguageFolder, ReadsEntriesAcrossLineBreaks) {
+    struct Case {
+        const char* name;
+        const char* listing;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"blank lines between and after",
+         "en = en.uid = English\n\n\nde = de.uid = Deutsch\n\n",
+         {"English (en)", "Deutsch (de)"}},
+        {"an entry over two lines",
+         "en = en.uid =\n  English\nde = de.uid = Deutsch",
+         {"English (en)", "Deutsch (de)"}},
+        {"equals against the next word", "en =en.uid =English\r\n", {"English (en)"}},
+        {"equals against the word before ends the list", "en= en.uid = English\n", {}},
+        {"short entry ends the list", "en = en.uid = English\nde = de.uid\n", {"English (en)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeListing(c.listing);
+        xRefreshLanguageList();
+        std::vector<std::string> texts;
+        for (const LanguageEntry& entry : xLanguageList().entries) {
+            texts.push_back(entry.text);
+        }
+        EXPECT_EQ(texts, c.texts);
+    }
 }
 
 TEST_F(LanguageFolder, ChoosingALanguageRepointsTheLink) {
