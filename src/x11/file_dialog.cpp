@@ -48,16 +48,40 @@ private:
     XmString value = nullptr;
 };
 
-std::string selectedPath(XtPointer call) {
+// The folder the dialog shows, ending in "/".
+std::string shownFolder(Widget dialog) {
+    XmString value = nullptr;
+    XtVaGetValues(dialog, XmNdirectory, &value, nullptr);
+    std::string folder = xCompoundStringText(value);
+    if (value != nullptr) {
+        XmStringFree(value);
+    }
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+// The path the user chose. A name typed without a folder is a file of the folder the dialog
+// shows (not of the program's working folder), and a leading "~" is the home folder.
+std::string selectedPath(Widget dialog, XtPointer call) {
     auto* data = static_cast<XmFileSelectionBoxCallbackStruct*>(call);
     if (data == nullptr || data->value == nullptr) {
         return {};
     }
-    return xCompoundStringText(data->value);
+    std::string path = xCompoundStringText(data->value);
+    if (path.empty()) {
+        return path;
+    }
+    xExpandHome(path);
+    if (path.front() != '/') {
+        path.insert(0, shownFolder(dialog));
+    }
+    return path;
 }
 
 void chosen(Widget dialog, XtPointer call) {
-    state.result = selectedPath(call);
+    state.result = selectedPath(dialog, call);
     if (state.result.size() > MAX_PATH_LENGTH) {
         // Cut short it would name another file; say so and let the user choose again.
         xSetErrorParam(state.result.c_str());

@@ -1,7 +1,10 @@
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
@@ -9,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <Xm/FileSB.h>
+#include <Xm/Text.h>
 #include <Xm/Xm.h>
 
 #include "app/error_codes.h"
@@ -343,6 +347,55 @@ TEST(FileDialog, OverlongNameIsRefusedAndTheDialogStaysUp) {
     EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(oFileNotFoundError));
     constexpr size_t SHOWN = 20;
     EXPECT_EQ(std::string(xGetErrorParam()).substr(0, SHOWN), overlong.substr(0, SHOWN));
+}
+
+// Types `text` in the running file dialog's name field and presses its OK button.
+void typeAndConfirm(XtPointer client, XtIntervalId* /*id*/) {
+    Widget dialog = runningFileDialog();
+    ASSERT_NE(dialog, nullptr) << "no file dialog up";
+    XmTextSetString(XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT), static_cast<char*>(client));
+    XmAnyCallbackStruct data{};
+    data.reason = XmCR_ACTIVATE;
+    XtCallCallbacks(XmFileSelectionBoxGetChild(dialog, XmDIALOG_OK_BUTTON), XmNactivateCallback,
+                    &data);
+}
+
+// A name typed without a folder names a file of the folder the dialog shows, not one of the
+// program's working folder; a leading "~" is the home folder.
+TEST(FileDialog, TypedNamesAreFilesOfTheShownFolder) {
+    ASSERT_TRUE(test::openAppDisplay()) << "no X display";
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::string expected;
+    };
+    std::array<char, 32> pattern{"/tmp/qv-shown-XXXXXX"};
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string shown = std::string(pattern.data()) + "/";
+    const std::string home = "/tmp/qv-home-folder";
+    const Case cases[] = {
+        {"bare name", "notes.pld", shown + "notes.pld"},
+        {"name under a subfolder", "sub/notes.pld", shown + "sub/notes.pld"},
+        {"home folder", "~/notes.pld", home + "/notes.pld"},
+        {"full path kept", "/tmp/elsewhere.pld", "/tmp/elsewhere.pld"},
+    };
+    const char* savedHome = std::getenv("HOME");
+    const std::string kept = savedHome != nullptr ? savedHome : "";
+    setenv("HOME", home.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xSetFileDialogFolder(shown);
+        XtAppAddTimeOut(xAppContext(), 300, &typeAndConfirm, const_cast<char*>(c.typed));
+        std::string chosen;
+        EXPECT_TRUE(xAskSaveFile("Save", chosen));
+        EXPECT_EQ(chosen, c.expected);
+    }
+    if (savedHome != nullptr) {
+        setenv("HOME", kept.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    rmdir(pattern.data());
 }
 
 } // namespace
