@@ -138,6 +138,25 @@ TEST_F(LanguageFolder, ReadsEntriesAcrossLineBreaks) {
     }
 }
 
+TEST_F(LanguageFolder, KeepsTheLimitsOfTheList) {
+    std::string many;
+    for (int i = 0; i < MAX_LANGUAGES + 1; ++i) {
+        many += "l" + std::to_string(i) + " = l.uid = Name\n";
+    }
+    test::expectAssertion("too many languages");
+    writeListing(many);
+    xRefreshLanguageList();
+    EXPECT_EQ(xLanguageList().entries.size(), static_cast<size_t>(MAX_LANGUAGES));
+    EXPECT_EQ(xLanguageList().entries.back().code, "l63");
+
+    test::expectAssertion("language name too long");
+    writeListing("en = en.uid = " + std::string(200, 'E') + "\nde = de.uid = Deutsch\n");
+    xRefreshLanguageList();
+    ASSERT_EQ(xLanguageList().entries.size(), 2U);
+    EXPECT_EQ(xLanguageList().entries[0].text, std::string(MAX_LANGUAGE_TEXT, 'E'));
+    EXPECT_EQ(xLanguageList().entries[1].text, "Deutsch (de)");
+}
+
 TEST_F(LanguageFolder, ChoosingALanguageRepointsTheLink) {
     writeListing(TWO_LANGUAGES);
     installInterfaceFiles({"en", "de"});
