@@ -240,14 +240,19 @@ std::string xFileTypePattern(const char* kindLetters) {
 
 std::vector<std::string> xListFolder(const std::string& path, char kind) {
     const std::string_view extension = listingExtension(kind);
+    // A path without "/" lies in the working folder and its entries are named as plainly; the
+    // folder of "/name" is the root, not the working folder.
+    const bool relative = path.find('/') == std::string::npos;
     const std::string folder = xDirName(path);
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+    const std::string opened = relative ? "." : (folder.empty() ? "/" : folder);
+    const std::string prefix = relative ? "" : folder + "/";
+    std::unique_ptr<DIR, DirCloser> dir(opendir(opened.c_str()));
     if (!dir) {
-        xThrowFileError(folder.c_str(), oFileNotFoundError);
+        xThrowFileError(opened.c_str(), oFileNotFoundError);
     }
     std::vector<std::string> kept;
     while (const dirent* entry = readdir(dir.get())) {
-        const std::string full = folder + "/" + entry->d_name;
+        const std::string full = prefix + entry->d_name;
         if (!keepEntry(kind, extension, entry->d_name, full)) {
             continue;
         }

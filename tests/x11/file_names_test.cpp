@@ -1,12 +1,15 @@
 #include "x11/file_names.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +191,23 @@ TEST(FileNames, ListFolderByKind) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.expected);
     }
+}
+
+// The folder of a path is what comes before its last "/": for "/name" that is the root, and
+// a name without any "/" lies in the working folder, its entries named as plainly.
+TEST(FileNames, ListFolderOfRootAndWorkingFolder) {
+    const std::vector<std::string> root = xListFolder("/", file_kind::FOLDER);
+    EXPECT_NE(std::find(root.begin(), root.end(), "/tmp"), root.end());
+    EXPECT_EQ(root, xListFolder("/anything.pld", file_kind::FOLDER));
+
+    TempFolder folder;
+    folder.touch("a.pld");
+    std::array<char, PATH_MAX> previous{};
+    ASSERT_NE(getcwd(previous.data(), previous.size()), nullptr);
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+    const std::vector<std::string> here = xListFolder("notes.pld", file_kind::NOTEBOOK);
+    ASSERT_EQ(chdir(previous.data()), 0);
+    EXPECT_EQ(here, std::vector<std::string>{"a.pld"});
 }
 
 TEST(FileNames, ListingAMissingFolderRaisesNotFound) {
