@@ -147,8 +147,19 @@ std::string xFriendlyFileName(std::string_view path) {
     return xBaseName(path);
 }
 
+namespace {
+
+// The path up to and including its last "/" ("/" for a file of the root); empty without one,
+// so that a name in the working folder stays there.
+std::string folderPrefix(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+} // namespace
+
 std::string xSubfolderPath(std::string_view path, std::string_view name) {
-    return xDirName(path) + "/" + std::string(name) + "/";
+    return folderPrefix(path) + std::string(name) + "/";
 }
 
 std::string xMakeFileName(std::string_view path, std::string_view name,
@@ -156,8 +167,7 @@ std::string xMakeFileName(std::string_view path, std::string_view name,
     if (path.empty()) {
         return {};
     }
-    std::string folder = xDirName(path);
-    std::string result = folder.empty() ? std::string() : folder + "/";
+    std::string result = folderPrefix(path);
     const size_t baseStart = result.size();
     result += name;
     if (extension) {

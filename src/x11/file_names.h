@@ -42,7 +42,7 @@ void xExpandHome(std::string& path);
 // The part after the last "/".
 [[nodiscard]] std::string xBaseName(std::string_view path);
 [[nodiscard]] std::string xFriendlyFileName(std::string_view path);
-// xDirName(path) + "/" + name + "/".
+// The folder of `path` with "/" (none for a name without "/"), then name and "/".
 [[nodiscard]] std::string xSubfolderPath(std::string_view path, std::string_view name);
 // A file beside `path` named `name`; the extension, when given, replaces the one of the
 // name (from its last ".") or is appended.

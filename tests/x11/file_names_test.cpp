@@ -64,6 +64,9 @@ TEST(FileNames, DirAndBaseNames) {
         EXPECT_EQ(xBaseName(c.path), c.base);
     }
     EXPECT_EQ(xSubfolderPath("/x/y/z.pld", "Starters"), "/x/y/Starters/");
+    EXPECT_EQ(xSubfolderPath("/z.pld", "Starters"), "/Starters/");
+    // A name in the working folder has its subfolder there, not in the root.
+    EXPECT_EQ(xSubfolderPath("z.pld", "Starters"), "Starters/");
 }
 
 TEST(FileNames, MakeFileNameKeepsTheFolderIntact) {
@@ -80,6 +83,8 @@ TEST(FileNames, MakeFileNameKeepsTheFolderIntact) {
         {"replaces own extension", "/home/u/a.b/old.pld", "old.pld", ".eps", "/home/u/a.b/old.eps"},
         {"no extension asked", "/home/u/old.pld", "graph.txt", nullptr, "/home/u/graph.txt"},
         {"no folder", "old.pld", "new.pld", ".ps", "new.ps"},
+        // Beside a file of the root, not in the working folder.
+        {"file in the root", "/old.pld", "new", ".eps", "/new.eps"},
         {"empty path", "", "new", ".eps", ""},
     };
     for (const Case& c : CASES) {
