@@ -101,8 +101,15 @@ int xStartBrowser(const char* address) {
     const pid_t child = fork();
     if (child == 0) {
         close(report[0]);
-        if (fork() == 0) {
+        const pid_t browser = fork();
+        if (browser == 0) {
             execBrowser(argument, report[1]);
+        }
+        if (browser < 0) {
+            // No process for the browser: reported like a failed exec, never as a start.
+            const int error = errno;
+            const ssize_t reported = write(report[1], &error, sizeof error);
+            (void)reported;
         }
         _exit(0);
     }
