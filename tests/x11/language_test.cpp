@@ -208,14 +208,14 @@ TEST_F(LanguageFolder, AChoiceWithoutItsInterfaceFileKeepsTheLink) {
         const char* missingFile;
         const char* assertion; // logged while the listing is read, or null
     };
-    constexpr Case cases[] = {
+    constexpr Case CASES[] = {
         {"interface file not installed", "en = en.uid = English\nfr = fr.uid = Francais\n",
          "/langs/fr.uid", nullptr},
         // Codes are kept to seven characters, so the link would name a shortened file.
         {"code longer than kept", "en = en.uid = English\nabcdefghij = abcdefghij.uid = Long\n",
          "/langs/abcdefg.uid", "language code too long"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
         writeListing(c.listing);
         installInterfaceFiles({"en", "abcdefghij"});
