@@ -1,22 +1,134 @@
 #pragma once
 
-// The graph port that writes a PostScript document.
+// The graph port that writes a PostScript document: everything that draws on screen draws
+// into it unchanged. One port writes one complete document in the encapsulated style
+// (header comments, prolog, page matrix, drawing, trailer); printing makes one per page on
+// one stream, picture export one per picture.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/graph_port.h"
 
 namespace qv {
 
-// TODO(fc): the document output (header, drawing operations, text and images) is not
-// written yet; until it is, every drawing operation logs its check and the port writes
-// nothing. What exists already is the port's identity, which isPrinter answers from.
+class oOStream;
+
+// Set while the program draws for output instead of the screen (each printed page, pictures
+// rendered for export); drawing code bypasses its screen caches while it is set.
+extern bool _printing;
+// True while a PostScript port exists.
+extern bool _psPortOpen;
+// Set by graph export while it writes its fine variant: clipping is then left out.
+extern bool _epsFineVariant;
+
+// One font of the document font list the header names.
+struct PSFontNode {
+    int32_t font = 0;
+    std::string name;
+};
+// Newest first. Callers empty it, register the fonts of their document, then make the port.
+extern std::vector<PSFontNode> _psFontList;
+// Adds the PostScript font of font table entry `font` unless the entry or its name is
+// listed already.
+void oPSDownloadFonts(int32_t font);
+void oPSFreeFontList();
+
+// A long polyline is stroked in pieces of this many segments.
+constexpr int32_t PS_SEGMENTS_PER_STROKE = 300;
+
 class oPostScriptPort : public oGraphPort {
 public:
-    oPostScriptPort() = default;
+    // Writes the header on `out`, which the port neither closes nor frees. `page` is in
+    // device units of `resolution` (units per 16 points); `translate`, when given, moves
+    // the drawing on the page (printing passes the left and bottom margins in points).
+    oPostScriptPort(oOStream& out, const oZone& page, const oPoint* origin,
+                    const oPoint* translate, int32_t resolution, int32_t rotation, bool flipY,
+                    bool withTrailer);
+    // Writes "grestore" and the trailer, unless the document was abandoned.
     ~oPostScriptPort() override;
     oPostScriptPort(const oPostScriptPort&) = delete;
     oPostScriptPort& operator=(const oPostScriptPort&) = delete;
     oPostScriptPort(oPostScriptPort&&) = delete;
     oPostScriptPort& operator=(oPostScriptPort&&) = delete;
+
+    void drawDeluxeString(std::string_view text, int32_t font, int32_t x, int32_t y,
+                          const oColor* color, TransferMode mode) override;
+    void startDeluxeLine(int32_t width, const oColor* color, LineStyle style,
+                         TransferMode mode) override;
+    void moveTo(int32_t x, int32_t y) override;
+    void move(int32_t dx, int32_t dy) override;
+    void lineTo(int32_t x, int32_t y) override;
+    void line(int32_t dx, int32_t dy) override;
+    void dotAt(int32_t x, int32_t y) override;
+    void arct(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t r) override;
+    void endLine() override;
+    void paintZone(const oZone& zone, const oColor* color) override;
+    void eraseZone(const oZone& zone) override;
+    void eraseArea(xRegion& region) override;
+    void paintPolygon(std::span<const oPoint> points, const oColor* fill, TransferMode mode,
+                      int32_t lineWidth, int32_t shape) override;
+    void frameZone(const oZone& zone, int32_t lineWidth, const oColor* color, LineStyle style,
+                   TransferMode mode) override;
+    void paintCircle(const oZone& zone) override;
+    void integralSign(const oZone& zone, int32_t spacing, int32_t count, uint32_t flags,
+                      int32_t stroke, bool noDraw) override;
+    void paintHorn(const oZone& zone, int32_t stroke, int32_t quadrant,
+                   int32_t orientation) override;
+    void savePix(int32_t x, int32_t y, oPixMap& picture) override;
+    void restorePix(int32_t x, int32_t y, oPixMap& picture) override;
+    void restoreStretch(const oZone& zone, oPixMap& picture, int32_t quality) override;
+    void restoreColorize(int32_t x, int32_t y, oPixMap& picture, const oColor* fore,
+                         const oColor* back) override;
+    void drawImage(int32_t rid, const oZone& zone, const oColor* fore, const oColor* back,
+                   TransferMode mode) override;
+    void stretchImage(int32_t rid, const oZone& zone) override;
+    void clipToZone(const oZone* zone) override;
+    void setColors(const oColor* fore, const oColor* back) override;
+
+    // The stream the document goes to.
+    [[nodiscard]] oOStream& output() { return *stream; }
+    // The page box in points, starting at 0, 0.
+    [[nodiscard]] const oZone& page() const { return pageBox; }
+    // The document stops here: the destructor writes nothing (a print run that failed).
+    void abandon() { withTrailer = false; abandoned = true; }
+
+private:
+    void writeHeader(const oPoint* translate);
+    void putNumber(int64_t v);
+    void putPoint(int32_t x, int32_t y);
+    void putByte(int32_t v);
+    void defineOnce(uint32_t flag, const char* text);
+    void setLineWidth(int32_t w);
+    void setDash(LineStyle style);
+    void setColor(const oColor* color);
+    void defineBaseProcs();
+    void integralGlyph(const oZone& zone, int32_t stroke);
+    void putStringChar(uint8_t byte);
+    void putPixMap(const oZone& zone, oPixMap& picture, const oColor* fore, const oColor* back);
+    void putImage(int32_t rid, const oZone& zone, const oColor* fore, const oColor* back,
+                  const char* check);
+
+    oOStream* stream = nullptr;
+    int32_t rotation = 0;
+    oZone pageBox;
+    bool flipY = true;
+    bool withTrailer = true;
+    bool withRestore = true;
+    bool abandoned = false;
+    LineStyle curDash = LineStyle::DASH_SOLID;
+    int32_t curLineWidth = -1;
+    oColor curColor = DEFAULT_FORE_COLOR;
+    int32_t penX = 0;
+    int32_t penY = 0;
 };
+
+// A new port as above; `unused` is kept for callers that pass it.
+[[nodiscard]] std::unique_ptr<oPostScriptPort>
+oNewPostScriptPort(oOStream& out, const oZone& page, const oPoint* origin, const oPoint* translate,
+                   int32_t resolution, int32_t rotation, bool flipY, uint8_t unused,
+                   bool withTrailer);
 
 } // namespace qv

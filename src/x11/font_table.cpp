@@ -12,6 +12,7 @@
 #include <Xm/Xm.h>
 
 #include "app/app_resources.h"
+#include "framework/afm_catalog.h"
 #include "app/assert_log.h"
 #include "editor/text_style.h"
 #include "x11/font_family.h"
@@ -313,6 +314,7 @@ void xMeasureFontEntry(int32_t font, int32_t resolution) {
 }
 
 void xInitFontTable() {
+    xInitAFMPath();
     _fontTable.entries.clear();
     _fontTable.capacity = FONT_TABLE_START;
     _fontTable.entries.reserve(FONT_TABLE_START);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/colour.h"
+#include "framework/memory_stream.h"
 #include "framework/postscript_port.h"
 #include "framework/zone.h"
 #include "support/assertion_expectations.h"
@@ -184,7 +185,10 @@ TEST(GraphPort, SetOriginMovesBoundsAndClipTogether) {
 }
 
 TEST(GraphPort, OnlyPostScriptPortsArePrinters) {
-    const oPostScriptPort postScript;
+    oOMemoryStream out(0);
+    const std::unique_ptr<oPostScriptPort> document = oNewPostScriptPort(
+        out, oZone{0, 0, 10, 10, 0, 0}, nullptr, nullptr, RESOLUTION_POINTS, 0, true, 0, true);
+    const oPostScriptPort& postScript = *document;
     const test::RecordingPort screen(10, 10);
     const oGraphPort plain;
     EXPECT_TRUE(isPrinter(postScript));

@@ -1,0 +1,114 @@
+// Pictures and image resources on the PostScript port: each picture becomes hexadecimal
+// image data, one line per pixel row, drawn with imagemask (monochrome, in the fore colour)
+// or colorimage over the zone filled with the back colour.
+
+#include <string>
+
+#include "app/assert_log.h"
+#include "app/process_services.h"
+#include "framework/memory_stream.h"
+#include "framework/pixel_format.h"
+#include "framework/postscript_port.h"
+#include "x11/pixmap.h"
+#include "x11/resources.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t HEX_PER_COLOUR_PIXEL = 6;
+constexpr int32_t PIXELS_PER_BYTE = 8;
+constexpr int32_t HEX_PER_BYTE = 2;
+constexpr int32_t RES_TYPE_SHIFT = 16;
+
+bool isColour(const oPixMap& picture) {
+    return picture.colorCap != 0;
+}
+
+int32_t rowLength(const oPixMap& picture) {
+    return isColour(picture) ? picture.width * HEX_PER_COLOUR_PIXEL
+                             : (picture.width + PIXELS_PER_BYTE - 1) / PIXELS_PER_BYTE * HEX_PER_BYTE;
+}
+
+} // namespace
+
+void oPostScriptPort::putPixMap(const oZone& zone, oPixMap& picture, const oColor* fore,
+                                const oColor* back) {
+    oOStream& s = *stream;
+    paintZone(zone, back);
+    const bool colour = isColour(picture);
+    if (!colour) {
+        setColor(fore);
+    }
+    oOMemoryStream hex(0);
+    picture.writeHexData(hex);
+    const std::string rows = hex.takeData();
+    const int32_t pw = picture.width;
+    const int32_t ph = picture.height;
+    s.printfLine("%ld %ld", static_cast<long>(pw), static_cast<long>(ph));
+    s.puts(colour ? "8 " : "true ");
+    s.printfLine("[%ld %ld div 0 0 %ld %ld div %ld %ld] 6 array invertmatrix",
+                 static_cast<long>(zone.width()), static_cast<long>(pw),
+                 static_cast<long>(zone.height()), static_cast<long>(flipY ? -ph : ph),
+                 static_cast<long>(zone.left),
+                 static_cast<long>(flipY ? height - zone.top : zone.top));
+    s.putLine("{<");
+    const auto length = static_cast<size_t>(rowLength(picture));
+    for (int32_t row = 0; row < ph; ++row) {
+        const size_t at = static_cast<size_t>(row) * length;
+        if (at + length <= rows.size()) {
+            s.write(rows.data() + at, length);
+        }
+        s.putLine("");
+        xCheckAbort();
+    }
+    s.puts(">} ");
+    s.putLine(colour ? " false 3 colorimage" : " imagemask");
+}
+
+void oPostScriptPort::savePix(int32_t /*x*/, int32_t /*y*/, oPixMap& /*picture*/) {
+    xAssertFailed(__FILE__, __LINE__, "oPostScriptPort::savePix");
+}
+
+void oPostScriptPort::restorePix(int32_t x, int32_t y, oPixMap& picture) {
+    oZone zone = picture.bounds;
+    oZoneOffset(zone, x, y);
+    putPixMap(zone, picture, &foreColor, &backColor);
+}
+
+void oPostScriptPort::restoreStretch(const oZone& zone, oPixMap& picture, int32_t /*quality*/) {
+    putPixMap(zone, picture, &foreColor, &backColor);
+}
+
+void oPostScriptPort::restoreColorize(int32_t x, int32_t y, oPixMap& picture, const oColor* fore,
+                                      const oColor* back) {
+    const oZone zone{x, y, x + scale * picture.width, y + scale * picture.height, 0, 0};
+    putPixMap(zone, picture, fore, back);
+}
+
+void oPostScriptPort::putImage(int32_t rid, const oZone& zone, const oColor* fore,
+                               const oColor* back, const char* check) {
+    QV_CHECK(rid != 0, check);
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!xResImageSize(rid, w, h)) {
+        return;
+    }
+    // Monochrome images print as masks in the fore colour, whatever their id.
+    const bool mono = (rid >> RES_TYPE_SHIFT) == RT_MImage;
+    std::unique_ptr<oPixMap> picture =
+        xNewPixMap(oZone{0, 0, w, h, 0, 0}, resolution, mono ? 0U : OCC_DISPLAY | OCC_COLOR);
+    picture->drawImage(rid, picture->bounds, &DEFAULT_FORE_COLOR, &DEFAULT_BACK_COLOR,
+                       TransferMode::TM_COPY);
+    putPixMap(zone, *picture, fore, back);
+}
+
+void oPostScriptPort::drawImage(int32_t rid, const oZone& zone, const oColor* fore,
+                                const oColor* back, TransferMode /*mode*/) {
+    putImage(rid, zone, fore, back, "PS::drawImage");
+}
+
+void oPostScriptPort::stretchImage(int32_t rid, const oZone& zone) {
+    putImage(rid, zone, &foreColor, &backColor, "oPostScriptPort::stretchImage");
+}
+
+} // namespace qv
