@@ -47,16 +47,14 @@ public:
         auto next = reinterpret_cast<FcStrListNextFn>(::dlsym(library, "FcStrListNext"));
         auto done = reinterpret_cast<FcStrListDoneFn>(::dlsym(library, "FcStrListDone"));
         // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
-        if (getCurrent == nullptr || getFontDirs == nullptr || next == nullptr ||
-            done == nullptr) {
+        if (getCurrent == nullptr || getFontDirs == nullptr || next == nullptr || done == nullptr) {
             ::dlclose(library);
             return std::nullopt;
         }
         std::vector<std::string> folders;
         void* list = getFontDirs(getCurrent());
         if (list != nullptr) {
-            for (const unsigned char* folder = next(list); folder != nullptr;
-                 folder = next(list)) {
+            for (const unsigned char* folder = next(list); folder != nullptr; folder = next(list)) {
                 // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
                 folders.emplace_back(reinterpret_cast<const char*>(folder));
             }
@@ -97,7 +95,8 @@ bool contains(std::string_view text, std::string_view word) {
 
 bool endsWithAFM(std::string_view name) {
     constexpr std::string_view SUFFIX = ".afm";
-    return name.size() >= SUFFIX.size() && lower(name.substr(name.size() - SUFFIX.size())) == SUFFIX;
+    return name.size() >= SUFFIX.size() &&
+           lower(name.substr(name.size() - SUFFIX.size())) == SUFFIX;
 }
 
 AFMFontInfo* findIn(const std::vector<AFMFontInfo*>& fonts, std::string_view name) {

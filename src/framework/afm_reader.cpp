@@ -58,26 +58,46 @@ enum class Key : uint8_t {
 };
 
 constexpr std::array<std::string_view, 40> KEYWORDS = {
-    "Ascender",          "B",
-    "C",                 "CC",
-    "CapHeight",         "Comment",
-    "Descender",         "EncodingScheme",
-    "EndCharMetrics",    "EndComposites",
-    "EndFontMetrics",    "EndKernData",
-    "EndKernPairs",      "EndTrackKern",
-    "FamilyName",        "FontBBox",
-    "FontName",          "FullName",
-    "IsFixedPitch",      "ItalicAngle",
-    "KP",                "KPX",
-    "L",                 "N",
-    "Notice",            "PCC",
-    "StartCharMetrics",  "StartComposites",
-    "StartFontMetrics",  "StartKernData",
-    "StartKernPairs",    "StartTrackKern",
-    "TrackKern",         "UnderlinePosition",
-    "UnderlineThickness", "Version",
-    "W",                 "WX",
-    "Weight",            "XHeight",
+    "Ascender",
+    "B",
+    "C",
+    "CC",
+    "CapHeight",
+    "Comment",
+    "Descender",
+    "EncodingScheme",
+    "EndCharMetrics",
+    "EndComposites",
+    "EndFontMetrics",
+    "EndKernData",
+    "EndKernPairs",
+    "EndTrackKern",
+    "FamilyName",
+    "FontBBox",
+    "FontName",
+    "FullName",
+    "IsFixedPitch",
+    "ItalicAngle",
+    "KP",
+    "KPX",
+    "L",
+    "N",
+    "Notice",
+    "PCC",
+    "StartCharMetrics",
+    "StartComposites",
+    "StartFontMetrics",
+    "StartKernData",
+    "StartKernPairs",
+    "StartTrackKern",
+    "TrackKern",
+    "UnderlinePosition",
+    "UnderlineThickness",
+    "Version",
+    "W",
+    "WX",
+    "Weight",
+    "XHeight",
 };
 
 Key lookUp(std::string_view token) {
@@ -310,7 +330,9 @@ int32_t AFMParser::globalSection(AFMFontInfo& font) {
 
 int32_t AFMParser::charSection(AFMFontInfo& font) {
     int32_t code = -1;
-    const auto inTable = [&code] { return code >= 0 && code < static_cast<int32_t>(AFM_CODES); };
+    const auto inTable = [&code] {
+        return code >= 0 && code < static_cast<int32_t>(AFM_CODES);
+    };
     while (token()) {
         switch (lookUp(text)) {
         case Key::C:

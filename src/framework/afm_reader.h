@@ -66,8 +66,8 @@ constexpr int64_t AFM_FILE_MAX = 16 * 1024 * 1024;
 int32_t afmParseFile(oIStream& in, std::unique_ptr<AFMFontInfo>& out);
 
 // The font's ascender and descender as AFM gives them (the descender negative below the
-// baseline), in 1/1000 of the size. Fonts that give both Ascender and Descender as 0 take the top of "d" and the
-// bottom of "p" when they use the standard encoding, else their FontBBox.
+// baseline), in 1/1000 of the size. Fonts that give both Ascender and Descender as 0 take the top
+// of "d" and the bottom of "p" when they use the standard encoding, else their FontBBox.
 [[nodiscard]] int32_t afmAscender(const AFMFontInfo& font);
 [[nodiscard]] int32_t afmDescender(const AFMFontInfo& font);
 

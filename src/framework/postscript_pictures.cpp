@@ -25,8 +25,9 @@ bool isColour(const oPixMap& picture) {
 }
 
 int32_t rowLength(const oPixMap& picture) {
-    return isColour(picture) ? picture.width * HEX_PER_COLOUR_PIXEL
-                             : (picture.width + PIXELS_PER_BYTE - 1) / PIXELS_PER_BYTE * HEX_PER_BYTE;
+    return isColour(picture)
+               ? picture.width * HEX_PER_COLOUR_PIXEL
+               : (picture.width + PIXELS_PER_BYTE - 1) / PIXELS_PER_BYTE * HEX_PER_BYTE;
 }
 
 } // namespace

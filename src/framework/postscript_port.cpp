@@ -318,10 +318,10 @@ void oPSFreeFontList() {
 oPostScriptPort::oPostScriptPort(oOStream& out, const oZone& page, const oPoint* origin,
                                  const oPoint* translate, int32_t resolution_, int32_t rotation_,
                                  bool flipY_, bool withTrailer_)
-    : stream(&out),
-      rotation(flipY_ ? -rotation_ : rotation_),
-      flipY(flipY_),
-      withTrailer(withTrailer_) {
+    : stream(&out)
+    , rotation(flipY_ ? -rotation_ : rotation_)
+    , flipY(flipY_)
+    , withTrailer(withTrailer_) {
     resolution = resolution_ > 0 ? resolution_ : RESOLUTION_POINTS;
     scale = oScaleForResolution(resolution);
     usePSMetrics = true;
@@ -331,8 +331,12 @@ oPostScriptPort::oPostScriptPort(oOStream& out, const oZone& page, const oPoint*
     clip = page;
     foreColor = DEFAULT_FORE_COLOR;
     backColor = DEFAULT_BACK_COLOR;
-    pageBox = oZone{toPoints(page.left, resolution), toPoints(page.top, resolution),
-                    toPoints(page.right, resolution), toPoints(page.bottom, resolution), 0, 0};
+    pageBox = oZone{toPoints(page.left, resolution),
+                    toPoints(page.top, resolution),
+                    toPoints(page.right, resolution),
+                    toPoints(page.bottom, resolution),
+                    0,
+                    0};
     oRotateZone(rotation, pageBox);
     if (origin != nullptr) {
         oZoneOffset(pageBox, -origin->x, -origin->y);
@@ -363,10 +367,11 @@ oPostScriptPort::~oPostScriptPort() {
     }
 }
 
-std::unique_ptr<oPostScriptPort>
-oNewPostScriptPort(oOStream& out, const oZone& page, const oPoint* origin, const oPoint* translate,
-                   int32_t resolution, int32_t rotation, bool flipY, uint8_t /*unused*/,
-                   bool withTrailer) {
+std::unique_ptr<oPostScriptPort> oNewPostScriptPort(oOStream& out, const oZone& page,
+                                                    const oPoint* origin, const oPoint* translate,
+                                                    int32_t resolution, int32_t rotation,
+                                                    bool flipY, uint8_t /*unused*/,
+                                                    bool withTrailer) {
     return std::make_unique<oPostScriptPort>(out, page, origin, translate, resolution, rotation,
                                              flipY, withTrailer);
 }
@@ -483,8 +488,8 @@ void oPostScriptPort::setDash(LineStyle style) {
     if ((_psProcDefined & PROC_DASH) == 0) {
         const int32_t u = std::max(1, resolution / DOT_UNIT_DIVISOR);
         stream->putLine("/Ls { [] 0 setdash} bind def");
-        stream->printfLine("/Ldt { [%d %d] 0 setdash} bind def /Lds { [%d] 0 setdash} bind def",
-                           u, DOTTED_OFF * u, DASHED_ON * u);
+        stream->printfLine("/Ldt { [%d %d] 0 setdash} bind def /Lds { [%d] 0 setdash} bind def", u,
+                           DOTTED_OFF * u, DASHED_ON * u);
         _psProcDefined |= PROC_DASH;
     }
     switch (style) {
@@ -783,7 +788,8 @@ void oPostScriptPort::integralSign(const oZone& zone, int32_t spacing, int32_t c
         }
         s.putLine("6 div /HE exch def");
         s.puts((flags & ARROW_RIGHT_FLAG) != 0 ? "RI " : "LE ");
-        s.putLine("TO BO add 2 div moveto HE neg HE rmoveto HE HE neg rlineto HE HE rlineto stroke");
+        s.putLine(
+            "TO BO add 2 div moveto HE neg HE rmoveto HE HE neg rlineto HE HE rlineto stroke");
     }
     xCheckAbort();
 }

@@ -44,9 +44,8 @@ public:
     // Writes the header on `out`, which the port neither closes nor frees. `page` is in
     // device units of `resolution` (units per 16 points); `translate`, when given, moves
     // the drawing on the page (printing passes the left and bottom margins in points).
-    oPostScriptPort(oOStream& out, const oZone& page, const oPoint* origin,
-                    const oPoint* translate, int32_t resolution, int32_t rotation, bool flipY,
-                    bool withTrailer);
+    oPostScriptPort(oOStream& out, const oZone& page, const oPoint* origin, const oPoint* translate,
+                    int32_t resolution, int32_t rotation, bool flipY, bool withTrailer);
     // Writes "grestore" and the trailer, unless the document was abandoned.
     ~oPostScriptPort() override;
     oPostScriptPort(const oPostScriptPort&) = delete;
@@ -93,7 +92,10 @@ public:
     // The page box in points, starting at 0, 0.
     [[nodiscard]] const oZone& page() const { return pageBox; }
     // The document stops here: the destructor writes nothing (a print run that failed).
-    void abandon() { withTrailer = false; abandoned = true; }
+    void abandon() {
+        withTrailer = false;
+        abandoned = true;
+    }
 
 private:
     void writeHeader(const oPoint* translate);

@@ -43,7 +43,8 @@ const AFMFontInfo* recordOf(int32_t font) {
 
 std::string_view xPSStandardName(std::string_view family, uint8_t style) {
     const std::string n = lower(family);
-    const size_t variant = ((style & FONT_BOLD) != 0 ? 1U : 0U) | ((style & FONT_ITALIC) != 0 ? 2U : 0U);
+    const size_t variant =
+        ((style & FONT_BOLD) != 0 ? 1U : 0U) | ((style & FONT_ITALIC) != 0 ? 2U : 0U);
     if (has(n, "helv")) {
         constexpr std::array<std::string_view, 4> NAMES = {
             "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"};
@@ -53,8 +54,8 @@ std::string_view xPSStandardName(std::string_view family, uint8_t style) {
         return "Symbol";
     }
     if (has(n, "courier") || has(n, "fixed")) {
-        constexpr std::array<std::string_view, 4> NAMES = {"Courier", "Courier-Bold",
-                                                           "Courier-Oblique", "Courier-BoldOblique"};
+        constexpr std::array<std::string_view, 4> NAMES = {
+            "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"};
         return NAMES.at(variant);
     }
     constexpr std::array<std::string_view, 4> NAMES = {"Times-Roman", "Times-Bold", "Times-Italic",
@@ -75,8 +76,8 @@ AFMFontInfo* xPSFontFor(xFontDesc& desc) {
         xThrowError(xPSGenerationError);
     }
     if (_psDeferredError.empty()) {
-        _psDeferredError = std::string(xErrorMessageText(xPSGenerationError))
-                               .substr(0, PS_DEFERRED_ERROR_MAX);
+        _psDeferredError =
+            std::string(xErrorMessageText(xPSGenerationError)).substr(0, PS_DEFERRED_ERROR_MAX);
     }
     return nullptr;
 }
