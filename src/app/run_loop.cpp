@@ -25,6 +25,7 @@
 #include "x11/graphics.h"
 #include "x11/input.h"
 #include "x11/key_table.h"
+#include "x11/printing.h"
 #include "x11/splash.h"
 #include "x11/window_port.h"
 
@@ -109,6 +110,7 @@ void startRunning(int argc, char** argv) {
     xInitGraphics();
     oInitRootPane();
     xInitCursors();
+    xLoadPrintSettings();
     const bool splash = xTakeArgOption(argc, argv, "-nosplash", 1) == nullptr;
     xSetSplashShown(splash);
     if (splash) {
