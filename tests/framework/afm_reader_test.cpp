@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "support/afm_folders.h"
 
@@ -121,6 +122,18 @@ TEST(AFMReader, DamagedFilesAreRejected) {
         EXPECT_EQ(p.result, c.result) << c.what;
         EXPECT_FALSE(p.font) << c.what;
     }
+}
+
+TEST(AFMReader, KerningTrackKerningAndCompositesAreSkipped) {
+    const std::string path =
+        std::string(QV_TEST_SOURCE_DIR) + "/tests/fuzz/seeds/afm_reader/full.afm";
+    oIFileStream in(path.c_str());
+    std::unique_ptr<AFMFontInfo> font;
+    ASSERT_EQ(afmParseFile(in, font), AFM_OK);
+    EXPECT_EQ(font->global.fontName, "Seed-Italic");
+    EXPECT_FLOAT_EQ(font->global.italicAngle, -12.0F);
+    EXPECT_EQ(font->widths['f'], 300); // the ligature entry after it is skipped
+    EXPECT_EQ(font->charCount, 5);
 }
 
 } // namespace
