@@ -233,7 +233,8 @@ std::vector<AFMFontInfo*> xScanAFMFolder(const std::string& folder) {
     std::sort(names.begin(), names.end());
     std::vector<AFMFontInfo*> fonts;
     for (const std::string& name : names) {
-        const std::string path = folder + "/" + name;
+        std::string path = folder;
+        path.append("/").append(name);
         if (path.size() > MAX_PATH_LENGTH) {
             continue;
         }

@@ -14,47 +14,47 @@ namespace {
 
 // The keywords the reader knows, in byte-wise ascending order.
 enum class Key : uint8_t {
-    Ascender,
+    ASCENDER,
     B,
     C,
     CC,
-    CapHeight,
-    Comment,
-    Descender,
-    EncodingScheme,
-    EndCharMetrics,
-    EndComposites,
-    EndFontMetrics,
-    EndKernData,
-    EndKernPairs,
-    EndTrackKern,
-    FamilyName,
-    FontBBox,
-    FontName,
-    FullName,
-    IsFixedPitch,
-    ItalicAngle,
+    CAP_HEIGHT,
+    COMMENT,
+    DESCENDER,
+    ENCODING_SCHEME,
+    END_CHAR_METRICS,
+    END_COMPOSITES,
+    END_FONT_METRICS,
+    END_KERN_DATA,
+    END_KERN_PAIRS,
+    END_TRACK_KERN,
+    FAMILY_NAME,
+    FONT_B_BOX,
+    FONT_NAME,
+    FULL_NAME,
+    IS_FIXED_PITCH,
+    ITALIC_ANGLE,
     KP,
     KPX,
     L,
     N,
-    Notice,
+    NOTICE,
     PCC,
-    StartCharMetrics,
-    StartComposites,
-    StartFontMetrics,
-    StartKernData,
-    StartKernPairs,
-    StartTrackKern,
-    TrackKern,
-    UnderlinePosition,
-    UnderlineThickness,
-    Version,
+    START_CHAR_METRICS,
+    START_COMPOSITES,
+    START_FONT_METRICS,
+    START_KERN_DATA,
+    START_KERN_PAIRS,
+    START_TRACK_KERN,
+    TRACK_KERN,
+    UNDERLINE_POSITION,
+    UNDERLINE_THICKNESS,
+    VERSION,
     W,
     WX,
-    Weight,
-    XHeight,
-    Unknown,
+    WEIGHT,
+    X_HEIGHT,
+    UNKNOWN,
 };
 
 constexpr std::array<std::string_view, 40> KEYWORDS = {
@@ -103,7 +103,7 @@ constexpr std::array<std::string_view, 40> KEYWORDS = {
 Key lookUp(std::string_view token) {
     const auto* found = std::lower_bound(KEYWORDS.begin(), KEYWORDS.end(), token);
     if (found == KEYWORDS.end() || *found != token) {
-        return Key::Unknown;
+        return Key::UNKNOWN;
     }
     return static_cast<Key>(found - KEYWORDS.begin());
 }
@@ -151,7 +151,15 @@ private:
     // Skips tokens up to one of the keys; false at the end of the file.
     bool skipTo(Key a, Key b, Key c);
 
+    // Stores the value of a global keyword; false for other keys.
+    bool globalField(Key key, AFMGlobalInfo& g);
+    bool globalNumber(Key key, AFMGlobalInfo& g);
     int32_t globalSection(AFMFontInfo& font);
+    // The width or box of a character; codes outside the table are read and dropped.
+    void charWidth(AFMFontInfo& font, int32_t code);
+    void charBox(AFMFontInfo& font, int32_t code);
+    // Skips the entries of a character that carry no width; false for other keys.
+    bool skipCharEntry(Key key);
     int32_t charSection(AFMFontInfo& font);
     int32_t restOfFile();
 
@@ -249,77 +257,94 @@ bool AFMParser::skipTo(Key a, Key b, Key c) {
     return false;
 }
 
+bool AFMParser::globalField(Key key, AFMGlobalInfo& g) {
+    switch (key) {
+    case Key::START_FONT_METRICS:
+        (void)token();
+        g.afmVersion = text;
+        return true;
+    case Key::FONT_NAME:
+        (void)token();
+        g.fontName = text;
+        return true;
+    case Key::FULL_NAME:
+        g.fullName = lineToken();
+        return true;
+    case Key::FAMILY_NAME:
+        g.familyName = lineToken();
+        return true;
+    case Key::WEIGHT:
+        (void)token();
+        g.weight = text;
+        return true;
+    case Key::VERSION:
+        (void)token();
+        g.version = text;
+        return true;
+    case Key::NOTICE:
+        g.notice = lineToken();
+        return true;
+    case Key::ENCODING_SCHEME:
+        (void)token();
+        g.encodingScheme = text;
+        return true;
+    case Key::IS_FIXED_PITCH:
+        (void)token();
+        g.isFixedPitch = text != "false";
+        return true;
+    default:
+        return globalNumber(key, g);
+    }
+}
+
+bool AFMParser::globalNumber(Key key, AFMGlobalInfo& g) {
+    switch (key) {
+    case Key::ITALIC_ANGLE:
+        g.italicAngle = real();
+        return true;
+    case Key::FONT_B_BOX:
+        for (int32_t& edge : g.fontBBox) {
+            edge = integer();
+        }
+        return true;
+    case Key::UNDERLINE_POSITION:
+        g.underlinePosition = integer();
+        return true;
+    case Key::UNDERLINE_THICKNESS:
+        g.underlineThickness = integer();
+        return true;
+    case Key::CAP_HEIGHT:
+        g.capHeight = integer();
+        return true;
+    case Key::X_HEIGHT:
+        g.xHeight = integer();
+        return true;
+    case Key::ASCENDER:
+        g.ascender = integer();
+        return true;
+    case Key::DESCENDER:
+        g.descender = integer();
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t AFMParser::globalSection(AFMFontInfo& font) {
-    AFMGlobalInfo& g = font.global;
     while (token()) {
-        switch (lookUp(text)) {
-        case Key::StartFontMetrics:
-            (void)token();
-            g.afmVersion = text;
-            break;
-        case Key::FontName:
-            (void)token();
-            g.fontName = text;
-            break;
-        case Key::FullName:
-            g.fullName = lineToken();
-            break;
-        case Key::FamilyName:
-            g.familyName = lineToken();
-            break;
-        case Key::Weight:
-            (void)token();
-            g.weight = text;
-            break;
-        case Key::ItalicAngle:
-            g.italicAngle = real();
-            break;
-        case Key::IsFixedPitch:
-            (void)token();
-            g.isFixedPitch = text != "false";
-            break;
-        case Key::FontBBox:
-            for (int32_t& edge : g.fontBBox) {
-                edge = integer();
-            }
-            break;
-        case Key::UnderlinePosition:
-            g.underlinePosition = integer();
-            break;
-        case Key::UnderlineThickness:
-            g.underlineThickness = integer();
-            break;
-        case Key::Version:
-            (void)token();
-            g.version = text;
-            break;
-        case Key::Notice:
-            g.notice = lineToken();
-            break;
-        case Key::EncodingScheme:
-            (void)token();
-            g.encodingScheme = text;
-            break;
-        case Key::CapHeight:
-            g.capHeight = integer();
-            break;
-        case Key::XHeight:
-            g.xHeight = integer();
-            break;
-        case Key::Ascender:
-            g.ascender = integer();
-            break;
-        case Key::Descender:
-            g.descender = integer();
-            break;
-        case Key::Comment:
+        const Key key = lookUp(text);
+        if (globalField(key, font.global)) {
+            continue;
+        }
+        switch (key) {
+        case Key::COMMENT:
             skipLine();
             break;
-        case Key::StartCharMetrics:
+        case Key::START_CHAR_METRICS:
             font.charCount = integer();
             font.hasWidths = true;
             return charSection(font);
-        case Key::EndFontMetrics:
+        case Key::END_FONT_METRICS:
             return failed ? AFM_PARSE_ERROR : AFM_OK;
         default:
             break;
@@ -328,54 +353,68 @@ int32_t AFMParser::globalSection(AFMFontInfo& font) {
     return AFM_EARLY_END;
 }
 
+void AFMParser::charWidth(AFMFontInfo& font, int32_t code) {
+    const int32_t width = integer();
+    if (code >= 0 && code < static_cast<int32_t>(AFM_CODES)) {
+        font.widths[static_cast<size_t>(code)] = width;
+    }
+}
+
+void AFMParser::charBox(AFMFontInfo& font, int32_t code) {
+    std::array<int32_t, BOX_TOKENS> box{};
+    for (int32_t& edge : box) {
+        edge = integer();
+    }
+    if (code >= 0 && code < static_cast<int32_t>(AFM_CODES)) {
+        font.boxBottom[static_cast<size_t>(code)] = box[1];
+        font.boxTop[static_cast<size_t>(code)] = box[3];
+    }
+}
+
+bool AFMParser::skipCharEntry(Key key) {
+    switch (key) {
+    case Key::L:
+        for (int32_t i = 0; i < LIGATURE_TOKENS; ++i) {
+            (void)token();
+        }
+        return true;
+    case Key::N:
+        (void)token();
+        return true;
+    case Key::COMMENT:
+        skipLine();
+        return true;
+    case Key::W:
+        (void)token();
+        (void)token();
+        failed = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t AFMParser::charSection(AFMFontInfo& font) {
     int32_t code = -1;
-    const auto inTable = [&code] {
-        return code >= 0 && code < static_cast<int32_t>(AFM_CODES);
-    };
     while (token()) {
-        switch (lookUp(text)) {
+        const Key key = lookUp(text);
+        if (skipCharEntry(key)) {
+            continue;
+        }
+        switch (key) {
         case Key::C:
             code = integer();
             break;
-        case Key::WX: {
-            const int32_t width = integer();
-            if (inTable()) {
-                font.widths[static_cast<size_t>(code)] = width;
-            }
+        case Key::WX:
+            charWidth(font, code);
             break;
-        }
-        case Key::B: {
-            std::array<int32_t, BOX_TOKENS> box{};
-            for (int32_t& edge : box) {
-                edge = integer();
-            }
-            if (inTable()) {
-                font.boxBottom[static_cast<size_t>(code)] = box[1];
-                font.boxTop[static_cast<size_t>(code)] = box[3];
-            }
+        case Key::B:
+            charBox(font, code);
             break;
-        }
-        case Key::L:
-            for (int32_t i = 0; i < LIGATURE_TOKENS; ++i) {
-                (void)token();
-            }
-            break;
-        case Key::N:
-            (void)token();
-            break;
-        case Key::Comment:
-            skipLine();
-            break;
-        case Key::EndCharMetrics:
+        case Key::END_CHAR_METRICS:
             return restOfFile();
-        case Key::EndFontMetrics:
+        case Key::END_FONT_METRICS:
             return failed ? AFM_PARSE_ERROR : AFM_OK;
-        case Key::W:
-            (void)token();
-            (void)token();
-            failed = true;
-            break;
         default:
             failed = true;
             break;
@@ -388,31 +427,31 @@ int32_t AFMParser::restOfFile() {
     while (token()) {
         bool reachedEnd = false;
         switch (lookUp(text)) {
-        case Key::StartKernData:
-        case Key::EndKernData:
+        case Key::START_KERN_DATA:
+        case Key::END_KERN_DATA:
             break;
-        case Key::StartKernPairs:
+        case Key::START_KERN_PAIRS:
             (void)integer();
-            if (!skipTo(Key::EndKernPairs, Key::EndKernData, Key::EndFontMetrics)) {
+            if (!skipTo(Key::END_KERN_PAIRS, Key::END_KERN_DATA, Key::END_FONT_METRICS)) {
                 return AFM_EARLY_END;
             }
-            reachedEnd = lookUp(text) == Key::EndFontMetrics;
+            reachedEnd = lookUp(text) == Key::END_FONT_METRICS;
             break;
-        case Key::StartTrackKern:
+        case Key::START_TRACK_KERN:
             (void)integer();
-            if (!skipTo(Key::EndTrackKern, Key::EndKernData, Key::EndFontMetrics)) {
+            if (!skipTo(Key::END_TRACK_KERN, Key::END_KERN_DATA, Key::END_FONT_METRICS)) {
                 return AFM_EARLY_END;
             }
-            reachedEnd = lookUp(text) == Key::EndFontMetrics;
+            reachedEnd = lookUp(text) == Key::END_FONT_METRICS;
             break;
-        case Key::StartComposites:
+        case Key::START_COMPOSITES:
             (void)integer();
-            if (!skipTo(Key::EndComposites, Key::EndComposites, Key::EndFontMetrics)) {
+            if (!skipTo(Key::END_COMPOSITES, Key::END_COMPOSITES, Key::END_FONT_METRICS)) {
                 return AFM_EARLY_END;
             }
-            reachedEnd = lookUp(text) == Key::EndFontMetrics;
+            reachedEnd = lookUp(text) == Key::END_FONT_METRICS;
             break;
-        case Key::EndFontMetrics:
+        case Key::END_FONT_METRICS:
             reachedEnd = true;
             break;
         default:

@@ -59,7 +59,7 @@ constexpr int32_t AFM_NO_MEMORY = -3;
 // A token longer than this is cut and makes the file fail.
 constexpr size_t AFM_TOKEN_MAX = 4095;
 // No font file comes near this; reading stops there as at the end of the file.
-constexpr int64_t AFM_FILE_MAX = 16 * 1024 * 1024;
+constexpr int64_t AFM_FILE_MAX = int64_t{16} * 1024 * 1024;
 
 // Reads one AFM file from `in`. On AFM_OK `out` holds the record; any other result leaves
 // it null. Codes outside 0..255 are read and ignored.

@@ -40,6 +40,8 @@ int32_t _psSegmentCount = 0;
 constexpr int32_t VERSION_STRING_ID = 66105;
 constexpr int32_t PROGRAM_STRING_ID = 66112;
 constexpr int32_t QUARTERS = 4;
+constexpr size_t MATRIX_VALUES = 6;
+constexpr size_t HORN_POINTS = 5;
 constexpr int32_t DOT_UNIT_DIVISOR = 32;
 constexpr int32_t DOTTED_OFF = 3;
 constexpr int32_t DASHED_ON = 6;
@@ -316,13 +318,13 @@ void oPSFreeFontList() {
 }
 
 oPostScriptPort::oPostScriptPort(oOStream& out, const oZone& page, const oPoint* origin,
-                                 const oPoint* translate, int32_t resolution_, int32_t rotation_,
-                                 bool flipY_, bool withTrailer_)
+                                 const oPoint* translate, int32_t unitsPer16Points, int32_t turn,
+                                 bool flip, bool trailer)
     : stream(&out)
-    , rotation(flipY_ ? -rotation_ : rotation_)
-    , flipY(flipY_)
-    , withTrailer(withTrailer_) {
-    resolution = resolution_ > 0 ? resolution_ : RESOLUTION_POINTS;
+    , rotation(flip ? -turn : turn)
+    , flipY(flip)
+    , withTrailer(trailer) {
+    resolution = unitsPer16Points > 0 ? unitsPer16Points : RESOLUTION_POINTS;
     scale = oScaleForResolution(resolution);
     usePSMetrics = true;
     width = page.width();
@@ -345,7 +347,13 @@ oPostScriptPort::oPostScriptPort(oOStream& out, const oZone& page, const oPoint*
     originY = -pageBox.top;
     oZoneOffset(pageBox, -pageBox.left, -pageBox.top);
     _psPortOpen = true;
-    writeHeader(translate);
+    try {
+        writeHeader(translate);
+    } catch (...) {
+        // An abort while the header is written leaves no port behind.
+        _psPortOpen = false;
+        throw;
+    }
 }
 
 oPostScriptPort::~oPostScriptPort() {
@@ -401,18 +409,20 @@ void oPostScriptPort::writeHeader(const oPoint* translate) {
                  static_cast<long>(pageBox.height()));
     s.putLine("%%Pages 0");
     xCheckAbort();
-    s.puts("%%DocumentFonts: ");
-    for (const PSFontNode& node : _psFontList) {
-        s.printf(" %s", node.name.c_str());
+    for (const char* comment : {"%%DocumentFonts: ", "%%DocumentNeededFonts: "}) {
+        s.puts(comment);
+        for (const PSFontNode& node : _psFontList) {
+            s.printf(" %s", node.name.c_str());
+        }
+        s.putLine("");
     }
-    s.putLine("");
-    s.puts("%%DocumentNeededFonts: ");
-    for (const PSFontNode& node : _psFontList) {
-        s.printf(" %s", node.name.c_str());
-    }
-    s.putLine("");
     s.putLine("%%EndComments");
     xCheckAbort();
+    writeProlog(translate);
+}
+
+void oPostScriptPort::writeProlog(const oPoint* translate) {
+    oOStream& s = *stream;
     s.putLine("save");
     s.putLine("2 setlinecap 0 setlinejoin  2 setmiterlimit");
     s.putLine("6 array currentmatrix aload pop pop pop abs exch abs add exch abs add exch abs "
@@ -420,7 +430,7 @@ void oPostScriptPort::writeHeader(const oPoint* translate) {
     const double f = static_cast<double>(RESOLUTION_POINTS) / resolution;
     const double w = width * f;
     const double h = height * f;
-    std::array<double, 6> m{};
+    std::array<double, MATRIX_VALUES> m{};
     switch (static_cast<uint32_t>(rotation / QUARTER_TURN) & (QUARTERS - 1)) {
     case 1:
         m = {0, -f, f, 0, 0, w};
@@ -435,8 +445,8 @@ void oPostScriptPort::writeHeader(const oPoint* translate) {
         m = {f, 0, 0, f, 0, 0};
         break;
     }
-    s.printfLine("[ %.12g %.12g %.12g %.12g %.12g %.12g ] concat", m[0], m[1], m[2], m[3], m[4],
-                 m[5]);
+    const auto [a, b, c, d, tx, ty] = m;
+    s.printfLine("[ %.12g %.12g %.12g %.12g %.12g %.12g ] concat", a, b, c, d, tx, ty);
     xCheckAbort();
     _psProcDefined = 0;
     s.putLine("%%EndProlog");
@@ -690,13 +700,16 @@ void oPostScriptPort::paintCircle(const oZone& zone) {
     xCheckAbort();
 }
 
-void oPostScriptPort::paintHorn(const oZone& zone, int32_t t, int32_t q, int32_t v) {
+void oPostScriptPort::paintHorn(const oZone& zone, int32_t stroke, int32_t quadrant,
+                                int32_t orientation) {
+    const int32_t t = stroke;
+    const int32_t q = quadrant;
     setColor(&foreColor);
     defineOnce(PROC_H, "/H {newpath moveto 2 copy curveto 2 copy curveto fill} bind def");
     const bool below = q == HORN_QUADRANT_BELOW_A || q == HORN_QUADRANT_BELOW_B;
     const bool left = q == HORN_QUADRANT_BELOW_B || q == HORN_QUADRANT_LEFT;
-    std::array<oPoint, 5> p{};
-    if (v == 0) {
+    std::array<oPoint, HORN_POINTS> p{};
+    if (orientation == 0) {
         const int32_t yA = below ? zone.bottom : zone.top;
         const int32_t yB = below ? zone.top : zone.bottom;
         const int32_t xE = left ? zone.left : zone.right;
@@ -841,22 +854,45 @@ void oPostScriptPort::putStringChar(uint8_t byte) {
     stream->printf("\\%03o", byte);
 }
 
+void oPostScriptPort::defineTextProcs() {
+    if ((_psProcDefined & PROC_TEXT) != 0) {
+        return;
+    }
+    oOStream& s = *stream;
+    s.putLine("/Tz {/fsize exch def /funder exch 0 ne def /fital exch fsize mul 4 div def "
+              "/fbold exch 0 ne def");
+    s.printfLine("/fmat [ fsize 0 fital fsize %s0 0 ] def findfont fmat makefont setfont "
+                 "moveto} bind def",
+                 flipY ? "" : "neg ");
+    s.putLine("/tz {funder {currentpoint 0 fsize 12 div rmoveto 2 index stringwidth rlineto "
+              "fsize 24 div setlinewidth stroke moveto} if");
+    s.putLine("fbold {currentpoint fsize 24 div 0 rmoveto 2 index show moveto} if show} bind "
+              "def");
+    _psProcDefined |= PROC_TEXT;
+}
+
+void oPostScriptPort::putGlyphs(std::string_view text) {
+    oOStream& s = *stream;
+    s.puts("[");
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (const char* glyph = symbolGlyphName(byte)) {
+            s.printf("/%s", glyph);
+        } else {
+            // A byte without a glyph name is shown as a string of its own.
+            s.putLine("] gs");
+            s.puts("(");
+            putStringChar(byte);
+            s.puts(") show [");
+        }
+    }
+}
+
 void oPostScriptPort::drawDeluxeString(std::string_view text, int32_t font, int32_t x, int32_t y,
                                        const oColor* color, TransferMode /*mode*/) {
     oOStream& s = *stream;
     setColor(color);
-    if ((_psProcDefined & PROC_TEXT) == 0) {
-        s.putLine("/Tz {/fsize exch def /funder exch 0 ne def /fital exch fsize mul 4 div def "
-                  "/fbold exch 0 ne def");
-        s.printfLine("/fmat [ fsize 0 fital fsize %s0 0 ] def findfont fmat makefont setfont "
-                     "moveto} bind def",
-                     flipY ? "" : "neg ");
-        s.putLine("/tz {funder {currentpoint 0 fsize 12 div rmoveto 2 index stringwidth rlineto "
-                  "fsize 24 div setlinewidth stroke moveto} if");
-        s.putLine("fbold {currentpoint fsize 24 div 0 rmoveto 2 index show moveto} if show} bind "
-                  "def");
-        _psProcDefined |= PROC_TEXT;
-    }
+    defineTextProcs();
     // Outside printing a font without metrics is still written, under its standard name;
     // during printing xPSFontName throws instead.
     PSFontSpec spec;
@@ -867,19 +903,7 @@ void oPostScriptPort::drawDeluxeString(std::string_view text, int32_t font, int3
                  static_cast<short>(spec.italic), static_cast<short>(0), static_cast<short>(fsz));
     const std::string_view name(spec.name);
     if (name.starts_with("Symbol") || name.starts_with("Cymbol")) {
-        s.puts("[");
-        for (const char c : text) {
-            const auto byte = static_cast<uint8_t>(c);
-            if (const char* glyph = symbolGlyphName(byte)) {
-                s.printf("/%s", glyph);
-            } else {
-                // A byte without a glyph name is shown as a string of its own.
-                s.putLine("] gs");
-                s.puts("(");
-                putStringChar(byte);
-                s.puts(") show [");
-            }
-        }
+        putGlyphs(text);
         s.putLine("] gs");
         s.puts("%%");
         s.printfLine("US: %s %hd %hd %d %c", spec.name.c_str(), static_cast<short>(spec.size),

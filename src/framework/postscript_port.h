@@ -42,10 +42,11 @@ constexpr int32_t PS_SEGMENTS_PER_STROKE = 300;
 class oPostScriptPort : public oGraphPort {
 public:
     // Writes the header on `out`, which the port neither closes nor frees. `page` is in
-    // device units of `resolution` (units per 16 points); `translate`, when given, moves
-    // the drawing on the page (printing passes the left and bottom margins in points).
+    // device units (`unitsPer16Points` of them per 16 points); `translate`, when given, moves
+    // the drawing on the page in device units (printing passes the left and bottom margins).
+    // `turn` is in hundredths of a degree; with `flip` y grows downward.
     oPostScriptPort(oOStream& out, const oZone& page, const oPoint* origin, const oPoint* translate,
-                    int32_t resolution, int32_t rotation, bool flipY, bool withTrailer);
+                    int32_t unitsPer16Points, int32_t turn, bool flip, bool trailer);
     // Writes "grestore" and the trailer, unless the document was abandoned.
     ~oPostScriptPort() override;
     oPostScriptPort(const oPostScriptPort&) = delete;
@@ -99,6 +100,10 @@ public:
 
 private:
     void writeHeader(const oPoint* translate);
+    void writeProlog(const oPoint* translate);
+    void defineTextProcs();
+    // Symbol text: each byte shown by its glyph name.
+    void putGlyphs(std::string_view text);
     void putNumber(int64_t v);
     void putPoint(int32_t x, int32_t y);
     void putByte(int32_t v);

@@ -62,14 +62,20 @@ int32_t dots(const std::string& text, double perUnit) {
 }
 
 // Removes the print file when the run leaves it behind.
-struct TempFile {
-    std::string path;
-    bool keep = false;
+class TempFile {
+public:
+    TempFile() = default;
     ~TempFile() {
-        if (!keep && !path.empty()) {
+        if (!path.empty()) {
             ::unlink(path.c_str());
         }
     }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    TempFile(TempFile&&) = delete;
+    TempFile& operator=(TempFile&&) = delete;
+
+    std::string path;
 };
 
 void showCommandFailure(const std::string& command, int status) {
@@ -80,6 +86,59 @@ void showCommandFailure(const std::string& command, int status) {
         text.resize(ALERT_TEXT_MAX);
     }
     (void)xErrorAlertText(text.c_str());
+}
+
+// One page as a document of its own; false when an error ended it (it has been shown).
+bool printPage(oOStream& out, const oZone& page, const oPoint& translate, int32_t number,
+               const DrawPageProc& drawPage) {
+    std::unique_ptr<oPostScriptPort> port;
+    try {
+        const ErrorFrame frame;
+        _printing = true;
+        port =
+            oNewPostScriptPort(out, page, nullptr, &translate, PRINT_RESOLUTION, 0, true, 0, true);
+        drawPage(*port, number);
+        out.putLine("showpage");
+        _printing = false;
+        port.reset();
+        return true;
+    } catch (const QvError& e) {
+        // The page stops where the error came, without its trailer.
+        _printing = false;
+        if (port) {
+            port->abandon();
+            port.reset();
+        }
+        (void)xErrorAlert(e.code);
+        return false;
+    }
+}
+
+// Writes the pages to `path`, one document each; false when an error ended the run (it has
+// been shown).
+bool printToFile(const std::string& path, int32_t pageCount, const DrawPageProc& drawPage) {
+    try {
+        const ErrorFrame frame;
+        oOFileStream out(path.c_str(), false);
+        oSize size;
+        oZone margins;
+        xGetPageGeometry(0, &size, nullptr, &margins, nullptr, nullptr, nullptr);
+        const oPoint translate{margins.left, margins.bottom};
+        const oZone page{0, 0, size.width, size.height, 0, 0};
+        for (int32_t number = 1; number <= pageCount; ++number) {
+            if (!printPage(out, page, translate, number, drawPage)) {
+                out.close();
+                return false;
+            }
+        }
+        _printing = false;
+        out.close();
+        return true;
+    } catch (const QvError& e) {
+        _printing = false;
+        (void)xErrorAlert(e.code);
+        return false;
+    }
 }
 
 } // namespace
@@ -190,41 +249,7 @@ void xPrintPages(int32_t /*ignored*/, const void* /*ignoredToo*/, int32_t pageCo
         path = name;
         temp.path = name;
     }
-    try {
-        const ErrorFrame frame;
-        oOFileStream out(path.c_str(), false);
-        oSize size;
-        oZone margins;
-        xGetPageGeometry(0, &size, nullptr, &margins, nullptr, nullptr, nullptr);
-        const oPoint translate{margins.left, margins.bottom};
-        for (int32_t page = 1; page <= pageCount; ++page) {
-            std::unique_ptr<oPostScriptPort> port;
-            try {
-                const ErrorFrame pageFrame;
-                _printing = true;
-                port = oNewPostScriptPort(out, oZone{0, 0, size.width, size.height, 0, 0}, nullptr,
-                                          &translate, PRINT_RESOLUTION, 0, true, 0, true);
-                drawPage(*port, page);
-                out.putLine("showpage");
-                _printing = false;
-                port.reset();
-            } catch (const QvError& e) {
-                // The page stops where the error came; the file keeps what was written.
-                _printing = false;
-                if (port) {
-                    port->abandon();
-                    port.reset();
-                }
-                (void)xErrorAlert(e.code);
-                out.close();
-                return;
-            }
-        }
-        _printing = false;
-        out.close();
-    } catch (const QvError& e) {
-        _printing = false;
-        (void)xErrorAlert(e.code);
+    if (!printToFile(path, pageCount, drawPage)) {
         return;
     }
     if (settings.toFile || pageCount <= 0) {

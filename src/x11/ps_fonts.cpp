@@ -16,7 +16,7 @@ std::string _psDeferredError;
 namespace {
 
 // AFM units are 1/1000 of the size; a resolution is device units per 16 points.
-constexpr int64_t AFM_UNITS_PER_POINT_16 = 1000 * RESOLUTION_POINTS;
+constexpr int64_t AFM_UNITS_PER_POINT_16 = int64_t{1000} * RESOLUTION_POINTS;
 // Room added to every character and above the ascender, in AFM units.
 constexpr int32_t CHAR_SPACING = 30;
 constexpr int32_t ASCENT_ROOM = 50;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,14 @@ struct Box {
     int top = 0;
 };
 
+// A "%%BoundingBox: l b r t" line.
+bool readBox(const std::string& line, Box& box) {
+    std::istringstream fields(line);
+    std::string keyword;
+    fields >> keyword >> box.left >> box.bottom >> box.right >> box.top;
+    return !fields.fail() && keyword == "%%BoundingBox:";
+}
+
 // The ink box ghostscript's bbox device measures, in points.
 bool measuredInk(const std::string& path, Box& box) {
     const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=bbox '" + path + "' 2>&1";
@@ -35,10 +44,7 @@ bool measuredInk(const std::string& path, Box& box) {
     std::array<char, 256> line{};
     bool found = false;
     while (std::fgets(line.data(), line.size(), pipe) != nullptr) {
-        if (std::sscanf(line.data(), "%%%%BoundingBox: %d %d %d %d", &box.left, &box.bottom,
-                        &box.right, &box.top) == 4) {
-            found = true;
-        }
+        found = readBox(line.data(), box) || found;
     }
     return ::pclose(pipe) == 0 && found;
 }
@@ -50,8 +56,7 @@ bool declaredBox(const std::string& text, Box& box) {
     if (end == std::string::npos || at == std::string::npos || at > end) {
         return false;
     }
-    return std::sscanf(text.c_str() + at + 1, "%%%%BoundingBox: %d %d %d %d", &box.left,
-                       &box.bottom, &box.right, &box.top) == 4;
+    return readBox(text.substr(at + 1), box);
 }
 
 TEST(EncapsulatedPostScript, InkLiesWithinTheDeclaredBox) {

@@ -39,7 +39,7 @@ constexpr int32_t SPLASH_RID = (RT_CImage << 16) | 1;
 using Drawing = std::function<void(oGraphPort&)>;
 
 std::filesystem::path outputFolder() {
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -411,7 +411,8 @@ TEST_F(PostScriptRender, TextInEachStandardFamily) {
         EXPECT_NEAR(inkPS.left, p.inkX.left, 3) << name;
         EXPECT_NEAR(inkPS.top, p.inkX.top, 3) << name;
         EXPECT_NEAR(inkPS.bottom, p.inkX.bottom, 3) << name;
-        EXPECT_NEAR(inkPS.right, p.inkX.right, (p.inkX.right - p.inkX.left) / 12 + 3) << name;
+        const int32_t slack = (p.inkX.right - p.inkX.left) / 12 + 3;
+        EXPECT_NEAR(inkPS.right, p.inkX.right, slack) << name;
     }
 }
 

@@ -1,6 +1,5 @@
 #include "x11/ps_fonts.h"
 
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -34,10 +33,14 @@ std::map<int, int> statedWidths(const std::string& path) {
     std::map<int, int> widths;
     std::string line;
     while (std::getline(in, line)) {
-        int code = 0;
+        std::istringstream fields(line);
+        std::string c;
+        std::string semicolon;
+        std::string wx;
+        int code = -1;
         int width = 0;
-        if (std::sscanf(line.c_str(), "C %d ; WX %d", &code, &width) == 2 && code >= 0 &&
-            code < 256) {
+        fields >> c >> code >> semicolon >> wx >> width;
+        if (fields && c == "C" && wx == "WX" && code >= 0 && code < 256) {
             widths[code] = width;
         }
     }
