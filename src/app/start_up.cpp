@@ -18,6 +18,7 @@
 #include "app/process_services.h"
 #include "app/program_folder.h"
 #include "app/run_loop.h"
+#include "framework/file_access.h"
 #include "framework/memory.h"
 #include "x11/alert.h"
 #include "x11/graphics.h"
@@ -208,6 +209,9 @@ void takePipeOption(int& argc, char** argv) {
 [[noreturn]] void startUp(int argc, char** argv) {
     xInitMemoryReserve();
     xInitCrashReporter(crashContext, xProgramFolder());
+    // A save past the file-size limit then fails with EFBIG and says so; the default action
+    // would end the program and lose the open notebooks.
+    oIgnoreFileSizeSignal();
     Widget shell = xInitToolkit(argc, argv);
     if (shell == nullptr) {
         std::fputs("quorvane: cannot open display\n", stderr);
