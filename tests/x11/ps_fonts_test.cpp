@@ -1,9 +1,11 @@
 #include "x11/ps_fonts.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,9 @@ TEST(AFMCatalog, ReadsFilesEndingInAFMInAnyCase) {
     dir.writeFile("one.AFM", test::afmText("One-Regular", "One", "One Regular"));
     dir.writeFile("two.afmx", test::afmText("Two-Regular", "Two", "Two Regular"));
     dir.writeFile("bad.afm", "StartFontMetrics 3.0\nFontName Bad\n");
+    // Neither a pipe nor a folder is read, and reading does not wait on the pipe.
+    ASSERT_EQ(::mkfifo((dir.path() + "/pipe.afm").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path() + "/folder.afm");
     const std::vector<AFMFontInfo*> fonts = xScanAFMFolder(dir.path());
     ASSERT_EQ(fonts.size(), 1U);
     EXPECT_EQ(fonts[0]->global.fontName, "One-Regular");
