@@ -12,9 +12,9 @@
 #include <Xm/Xm.h>
 
 #include "app/app_resources.h"
-#include "framework/afm_catalog.h"
 #include "app/assert_log.h"
 #include "editor/text_style.h"
+#include "framework/afm_catalog.h"
 #include "x11/font_family.h"
 #include "x11/font_names.h"
 #include "x11/graphics.h"
