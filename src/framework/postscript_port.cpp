@@ -385,6 +385,8 @@ std::unique_ptr<oPostScriptPort> oNewPostScriptPort(oOStream& out, const oZone& 
 }
 
 void oPostScriptPort::writeHeader(const oPoint* translate) {
+    // Every document the header starts gets its trailer.
+    withTrailer = true;
     oOStream& s = *stream;
     const char* program = xGetResString(PROGRAM_STRING_ID);
     s.putLine("%!PS-Adobe-2.0 EPSF-1.2");

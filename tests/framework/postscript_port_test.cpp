@@ -80,6 +80,11 @@ TEST(PostScriptPort, HeaderCommentsHoldTheBoundingBox) {
                      "moveto} bind def \n"),
               std::string::npos);
     EXPECT_EQ(doc.finish(), "grestore\n%%Trailer\nrestore\n");
+
+    // The trailer is written even when the caller asked for none.
+    oOMemoryStream out(0);
+    oNewPostScriptPort(out, page, nullptr, nullptr, 16, 0, true, 0, false).reset();
+    EXPECT_TRUE(out.takeData().ends_with("grestore\n%%Trailer\nrestore\n"));
 }
 
 TEST(PostScriptPort, PrintedPagesAreTranslatedByTheMargins) {
