@@ -336,6 +336,9 @@ MathObj NewDeclObj(MathObj name, int32_t kind) {
     SetDeclKind(decl, kind);
     SetDeclSymbolCode(decl, 0);
     SetSubObj(decl, 0, name);
+    if (name != nullptr && !IsPlaceholderObj(name)) {
+        MeasureDeclName(decl, nullptr);
+    }
     return decl;
 }
 

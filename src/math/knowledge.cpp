@@ -385,6 +385,9 @@ int32_t CountOwnDeclarations(MathObj theory) {
     for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
         MathObj row = GetSubObj(theory, i);
         if (row != nullptr && ObjType(row) == 'V' && DeclSymbolCode(row) == 0) {
+            if (DeclFields(row).sizesValid == 0) {
+                MeasureDeclName(row, nullptr);
+            }
             ++n;
         }
     }

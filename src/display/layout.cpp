@@ -1,0 +1,252 @@
+#include "display/layout.h"
+
+#include <algorithm>
+
+#include "app/assert_log.h"
+#include "app/process_services.h"
+#include "display/disp_metrics.h"
+#include "display/math_text.h"
+#include "display/needs_parens.h"
+#include "display/notebook_fonts.h"
+#include "math/store.h"
+#include "math/types.h"
+#include "notebook/settings.h"
+
+namespace qv {
+namespace {
+
+auto& M = _dispMetrics;
+
+bool IsRowType(char type) {
+    return type >= 'A' && type <= 'Z';
+}
+
+bool IsTermList(char type) {
+    return type == '+' || type == '*';
+}
+
+bool IsTheoryType(char type) {
+    return type == 'G' || type == 'Z' || type == 'T' || type == 'M';
+}
+
+void ShrinkChildren(MathObj obj, int32_t from) {
+    const int32_t count = SubObjCount(obj);
+    for (int32_t i = from; i < count; ++i) {
+        const MathObj child = GetSubObj(obj, i);
+        if (child != nullptr) {
+            ShrinkForParens(obj, child);
+        }
+    }
+}
+
+void HideChildren(MathObj obj) {
+    const int32_t count = SubObjCount(obj);
+    for (int32_t i = 0; i < count; ++i) {
+        const MathObj child = GetSubObj(obj, i);
+        if (child != nullptr) {
+            Blk(child).flags |= OBJ_HIDDEN;
+        }
+    }
+}
+
+bool CachedAt(MathObj obj, int32_t level) {
+    const ObjBlock& b = Blk(obj);
+    return (b.flags & OBJ_LAID_OUT) != 0 && ObjSizeLevel(obj) == level;
+}
+
+bool AutoCollapseOn() {
+    return _curSettingsRec != nullptr && _curSettingsRec->autoCollapse != 0;
+}
+
+bool TooLarge() {
+    const int32_t s = M[M_SCALE];
+    return M[M_WIDTH] > COLLAPSE_WIDTH_SCALES * s || M[M_HEIGHT] > COLLAPSE_HEIGHT_SCALES * s;
+}
+
+void StoreLayout(MathObj obj, bool parens) {
+    ObjBlock& b = Blk(obj);
+    b.box[1] = 0;
+    b.box[3] = M[M_HEIGHT];
+    b.box[4] = M[M_BASELINE];
+    b.display = static_cast<uint8_t>(((_sizeLevel << DISPLAY_LEVEL_SHIFT) & DISPLAY_LEVEL_MASK) |
+                                     (M[M_PAREN_STYLE] & DISPLAY_PAREN_STYLE_MASK));
+    if (parens) {
+        M[M_WIDTH] += 2 * (M[M_HEIGHT] / 16 + M[M_QUARTER_SCALE]);
+    }
+    b.box[0] = 0;
+    b.box[2] = M[M_WIDTH];
+    b.flags = static_cast<uint8_t>((b.flags | OBJ_LAID_OUT) & ~OBJ_HIDDEN);
+}
+
+void SizeCollapsed(MathObj obj) {
+    const int32_t l = _sizeLevel;
+    M[M_WIDTH] = 2 * FontPx(l);
+    M[M_HEIGHT] = FontPx(l);
+    M[M_BASELINE] = FontPx(l) / 2;
+    HideChildren(obj);
+}
+
+// Returns true when the object was laid out again as collapsed (and stored by that call).
+bool SizeExpression(MathObj obj, bool parens) {
+    if (parens) {
+        M[M_PAREN_STYLE] = (M[M_PAREN_STYLE] + 1) % PAREN_STYLES;
+    }
+    SizeByType(obj);
+    xCheckAbort();
+    if (parens) {
+        M[M_PAREN_STYLE] = (M[M_PAREN_STYLE] + 2) % PAREN_STYLES;
+    }
+    if ((Blk(obj).flags & OBJ_CHECK_SIZE) != 0) {
+        Blk(obj).flags &= static_cast<uint8_t>(~OBJ_CHECK_SIZE);
+        if (AutoCollapseOn() && TooLarge() && !IsRelationType(obj)) {
+            Blk(obj).flags |= OBJ_COLLAPSED;
+            SizeObj(obj);
+            return true;
+        }
+    }
+    ShrinkChildren(obj, 0);
+    return false;
+}
+
+} // namespace
+
+int32_t ObjSizeLevel(MathObj obj) {
+    return (Blk(obj).display & DISPLAY_LEVEL_MASK) >> DISPLAY_LEVEL_SHIFT;
+}
+
+int32_t ObjParenStyle(MathObj obj) {
+    return Blk(obj).display & DISPLAY_PAREN_STYLE_MASK;
+}
+
+void SizeObj(MathObj obj) {
+    if (obj == nullptr) {
+        QV_CHECK(false, "obj");
+        return;
+    }
+    const MathObj parent = ParentOf(obj);
+    const char type = ObjType(obj);
+    const bool parens = NeedsParens(parent, obj);
+    if (CachedAt(obj, _sizeLevel)) {
+        const ObjBlock& b = Blk(obj);
+        M[M_HEIGHT] = b.box[3] - b.box[1];
+        M[M_WIDTH] = b.box[2] - b.box[0];
+        M[M_BASELINE] = b.box[4];
+    } else if (IsRowType(type)) {
+        SizeByType(obj);
+        if (!IsTheoryType(type)) {
+            ShrinkChildren(obj, FirstSubObjIndex(obj));
+        }
+    } else if ((Blk(obj).flags & OBJ_COLLAPSED) != 0 && !IsTermList(type)) {
+        SizeCollapsed(obj);
+    } else if (SizeExpression(obj, parens)) {
+        return;
+    }
+    StoreLayout(obj, parens);
+}
+
+void ResizeObj(MathObj obj, int32_t level) {
+    if (obj == nullptr) {
+        QV_CHECK(false, "obj");
+        return;
+    }
+    const int32_t saved = _sizeLevel;
+    _sizeLevel = level;
+    M[M_PAREN_STYLE] = 0;
+    SizeObj(obj);
+    _sizeLevel = saved;
+    if (ParentOf(obj) != nullptr) {
+        ShrinkForParens(ParentOf(obj), obj);
+    }
+}
+
+void OffsetObj(MathObj obj, int32_t dx, int32_t dy) {
+    ObjBlock& b = Blk(obj);
+    b.box[0] += dx;
+    b.box[2] += dx;
+    b.box[1] += dy;
+    b.box[3] += dy;
+}
+
+void GetObjBox(MathObj obj) {
+    int32_t dx = 0;
+    int32_t dy = 0;
+    bool laidOut = obj != nullptr;
+    for (MathObj o = obj; o != nullptr && laidOut; o = ParentOf(o)) {
+        laidOut = (Blk(o).flags & OBJ_LAID_OUT) != 0;
+        if (o != obj) {
+            dx += Blk(o).box[0];
+            dy += Blk(o).box[1];
+        }
+    }
+    if (!laidOut) {
+        M[M_ABS_LEFT] = 1;
+        M[M_ABS_TOP] = 1;
+        M[M_ABS_RIGHT] = -1;
+        M[M_ABS_BOTTOM] = -1;
+        return;
+    }
+    const ObjBlock& b = Blk(obj);
+    M[M_ABS_LEFT] = b.box[0] + dx;
+    M[M_ABS_TOP] = b.box[1] + dy;
+    M[M_ABS_RIGHT] = b.box[2] + dx;
+    M[M_ABS_BOTTOM] = b.box[3] + dy;
+    M[M_ABS_BASELINE] = b.box[4];
+    M[M_ABS_SECOND] = b.box[5];
+}
+
+int32_t ParenWidth(MathObj parent, MathObj child) {
+    if (!NeedsParens(parent, child)) {
+        return 0;
+    }
+    const ObjBlock& b = Blk(child);
+    return (b.box[3] - b.box[1]) / 16 + M[M_QUARTER_SCALE];
+}
+
+void ShrinkForParens(MathObj parent, MathObj child) {
+    const int32_t w = ParenWidth(parent, child);
+    if (w != 0) {
+        Blk(child).box[0] += w;
+        Blk(child).box[2] -= w;
+    }
+}
+
+Measure LastMeasure() {
+    return Measure{M[M_HEIGHT], M[M_WIDTH], M[M_BASELINE]};
+}
+
+void SetMeasure(const Measure& m) {
+    M[M_HEIGHT] = m.height;
+    M[M_WIDTH] = m.width;
+    M[M_BASELINE] = m.baseline;
+}
+
+Measure SizeChildAt(MathObj obj, int32_t index, int32_t level) {
+    if (index >= SubObjCount(obj) || GetSubObj(obj, index) == nullptr) {
+        return Measure{};
+    }
+    const int32_t saved = _sizeLevel;
+    _sizeLevel = level;
+    SizeObj(GetSubObj(obj, index));
+    _sizeLevel = saved;
+    return LastMeasure();
+}
+
+bool NeedsProductDot(MathObj factor) {
+    if (factor == nullptr) {
+        return false;
+    }
+    if (IsNumberType(factor)) {
+        return true;
+    }
+    const char type = ObjType(factor);
+    const auto childIsNumber = [factor](int32_t i) {
+        return SubObjCount(factor) > i && GetSubObj(factor, i) != nullptr &&
+               IsNumberType(GetSubObj(factor, i));
+    };
+    if (type == '^') {
+        return childIsNumber(0);
+    }
+    return type == '/' && childIsNumber(0) && childIsNumber(1);
+}
+
+} // namespace qv
