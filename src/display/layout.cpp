@@ -9,6 +9,7 @@
 #include "display/needs_parens.h"
 #include "display/notebook_fonts.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/settings.h"
 
@@ -18,15 +19,15 @@ namespace {
 auto& M = _dispMetrics;
 
 bool IsRowType(char type) {
-    return type >= 'A' && type <= 'Z';
+    return (TypeClassBits(type) & CLASS_ROW) != 0;
 }
 
 bool IsTermList(char type) {
-    return type == '+' || type == '*';
+    return type == OBJ_SUM || type == OBJ_PRODUCT;
 }
 
 bool IsTheoryType(char type) {
-    return type == 'G' || type == 'Z' || type == 'T' || type == 'M';
+    return (TypeClassBits(type) & CLASS_THEORY) != 0;
 }
 
 void ShrinkChildren(MathObj obj, int32_t from) {
@@ -243,10 +244,10 @@ bool NeedsProductDot(MathObj factor) {
         return SubObjCount(factor) > i && GetSubObj(factor, i) != nullptr &&
                IsNumberType(GetSubObj(factor, i));
     };
-    if (type == '^') {
+    if (type == OBJ_POWER) {
         return childIsNumber(0);
     }
-    return type == '/' && childIsNumber(0) && childIsNumber(1);
+    return type == OBJ_QUOTIENT && childIsNumber(0) && childIsNumber(1);
 }
 
 } // namespace qv

@@ -16,6 +16,7 @@
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 #include "notebook/settings.h"
 
 namespace qv {
@@ -125,7 +126,7 @@ Measure NameMeasure(const std::string& name, int32_t level) {
 // The declared name's node, parentheses around it unwrapped.
 MathObj DeclaredName(MathObj decl) {
     MathObj name = SubObjCount(decl) > 0 ? GetSubObj(decl, 0) : nullptr;
-    while (name != nullptr && ObjType(name) == '(' && SubObjCount(name) > 0) {
+    while (name != nullptr && ObjType(name) == OBJ_PAREN && SubObjCount(name) > 0) {
         name = GetSubObj(name, 0);
     }
     return name;
@@ -148,9 +149,9 @@ NameAccent FindNameAccent(std::string_view name) {
 
 std::string NumberText(MathObj obj) {
     switch (ObjType(obj)) {
-    case 'i':
+    case OBJ_INT:
         return FormatIntText(IntObjValue(obj));
-    case 'r':
+    case OBJ_REAL:
         return FormatRealText(RealObjValue(obj), /*keepE=*/false, RealTextMode::DISPLAY,
                               DisplayDigits());
     default:
@@ -195,7 +196,7 @@ void SizeVariable(MathObj obj) {
     const int32_t l = _sizeLevel;
     const MathObj decl = getvardef(obj);
     const MathObj name = decl != nullptr ? DeclaredName(decl) : nullptr;
-    if (name == nullptr || ObjType(name) != '\'') {
+    if (name == nullptr || ObjType(name) != OBJ_NAME) {
         const int32_t f = FontPx(l);
         SetMeasure(Measure{f, f, f});
         return;

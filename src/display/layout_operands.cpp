@@ -12,6 +12,7 @@
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 
 namespace qv {
 namespace {
@@ -35,24 +36,24 @@ constexpr char ARROW_TEXT[] = {MATH_RIGHT_ARROW, '\0'};
 constexpr char SOLVE_TEXT[] = {MATH_SOLVE_ARROW, '\0'};
 
 constexpr OperatorText OPERATORS[] = {
-    {'+', "+", 2, 2},
-    {'*', "", 0, 0},
-    {'-', "-", 2, 2},
-    {':', "...", 3, 3},
-    {'=', "=", 4, 4},
-    {'<', "<", 4, 4},
-    {'>', ">", 4, 4},
-    {'[', LESS_EQUAL_TEXT, 4, 4},
-    {']', GREATER_EQUAL_TEXT, 4, 4},
-    {'\\', NOT_EQUAL_TEXT, 4, 4},
-    {'d', BULLET_TEXT, 2, 2},
-    {'c', TIMES_TEXT, 2, 2},
+    {OBJ_SUM, "+", 2, 2},
+    {OBJ_PRODUCT, "", 0, 0},
+    {OBJ_NEG, "-", 2, 2},
+    {OBJ_RANGE, "...", 3, 3},
+    {OBJ_EQUAL, "=", 4, 4},
+    {OBJ_LESS, "<", 4, 4},
+    {OBJ_GREATER, ">", 4, 4},
+    {OBJ_LESS_EQUAL, LESS_EQUAL_TEXT, 4, 4},
+    {OBJ_GREATER_EQUAL, GREATER_EQUAL_TEXT, 4, 4},
+    {OBJ_NOT_EQUAL, NOT_EQUAL_TEXT, 4, 4},
+    {OBJ_DOT, BULLET_TEXT, 2, 2},
+    {OBJ_CROSS, TIMES_TEXT, 2, 2},
 };
 
 // A conclusion whose derivation marks its relation shows an arrow instead of "=".
 std::string_view EquationSymbol(MathObj obj) {
     const MathObj parent = ParentOf(obj);
-    if (parent == nullptr || ObjType(parent) != 'C') {
+    if (parent == nullptr || ObjType(parent) != OBJ_CONCLUSION) {
         return "=";
     }
     for (const auto* step = static_cast<const StepNode*>(StatementFields(parent).steps);
@@ -75,9 +76,9 @@ void HideOutside(MathObj child) {
 
 bool OperatorBefore(char type, MathObj child, int32_t i) {
     if (i == 0) {
-        return type == '-';
+        return type == OBJ_NEG;
     }
-    return !(type == '+' && child != nullptr && ObjType(child) == '-');
+    return !(type == OBJ_SUM && child != nullptr && ObjType(child) == OBJ_NEG);
 }
 
 } // namespace
@@ -132,7 +133,7 @@ void LayoutOperands(MathObj obj, std::string_view symbol, int32_t before, int32_
 
 void SizeOperands(MathObj obj) {
     const char type = ObjType(obj);
-    if (type == '=') {
+    if (type == OBJ_EQUAL) {
         LayoutOperands(obj, EquationSymbol(obj), 4, 4);
         return;
     }

@@ -20,6 +20,7 @@
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
 #include "notebook/settings.h"
 #include "x11/resources_strings.h"
 
@@ -56,12 +57,17 @@ struct WordedRowSpec {
 };
 
 constexpr WordedRowSpec WORDED_ROWS[] = {
-    {'F', rid_FieldPWordsString, 8},       {'S', rid_ScatPlotWordsString, 6},
-    {'O', rid_ContourPlotWordsBString, 8}, {'R', rid_GridPlotWordsBString, 6},
-    {'X', rid_AxisPlotWordsString, 6},     {'L', rid_CurvePlotWordsString, 6},
-    {'H', rid_RuleWordsString, 2},         {'I', rid_IndepWordsString, 2},
-    {'V', rid_VarDefWordsString, 3},       {'D', rid_SurfacePlotWordsString, 6},
-    {'Y', rid_TagPlotWordsString, 3},
+    {OBJ_VECTOR_FIELD, rid_FieldPWordsString, 8},
+    {OBJ_POINT_SET, rid_ScatPlotWordsString, 6},
+    {OBJ_CONTOUR, rid_ContourPlotWordsBString, 8},
+    {OBJ_GRID_LINES, rid_GridPlotWordsBString, 6},
+    {OBJ_AXES, rid_AxisPlotWordsString, 6},
+    {OBJ_CURVE, rid_CurvePlotWordsString, 6},
+    {OBJ_RULE, rid_RuleWordsString, 2},
+    {OBJ_INDEPENDENCE, rid_IndepWordsString, 2},
+    {OBJ_DECLARATION, rid_VarDefWordsString, 3},
+    {OBJ_SURFACE, rid_SurfacePlotWordsString, 6},
+    {OBJ_TITLE_TAG, rid_TagPlotWordsString, 3},
 };
 
 WordyArg ChildArg(MathObj row, int32_t index) {
@@ -81,16 +87,16 @@ WordyArg PopupArg(const RowPopupField* field) {
 std::vector<WordyArg> WordedArgs(MathObj row) {
     const WordyArg none;
     switch (ObjType(row)) {
-    case 'V':
+    case OBJ_DECLARATION:
         return {PopupArg(&DeclFields(row).kindField), ChildArg(row, 0),
                 PopupArg(&DeclFields(row).symbolField)};
-    case 'I':
+    case OBJ_INDEPENDENCE:
         return {ChildArg(row, 0), PopupArg(&IndependenceLabel(row))};
-    case 'H':
+    case OBJ_RULE:
         return {none, ChildArg(row, 0), ChildArg(row, 1)};
-    case 'F':
+    case OBJ_VECTOR_FIELD:
         return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none, none, none, none};
-    case 'O':
+    case OBJ_CONTOUR:
         return {ChildArg(row, 1),
                 ChildArg(row, 2),
                 ChildArg(row, 3),
@@ -100,15 +106,15 @@ std::vector<WordyArg> WordedArgs(MathObj row) {
                 none,
                 none,
                 none};
-    case 'R':
+    case OBJ_GRID_LINES:
         return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), ChildArg(row, 4), none, none};
-    case 'L':
+    case OBJ_CURVE:
         return {ChildArg(row, 1), ChildArg(row, 2), none, none};
-    case 'D':
+    case OBJ_SURFACE:
         return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none, none};
-    case 'Y':
+    case OBJ_TITLE_TAG:
         return {none, ChildArg(row, 1), none};
-    default: // 'S', 'X'
+    default: // OBJ_POINT_SET, OBJ_AXES
         return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none};
     }
 }
@@ -191,7 +197,7 @@ void SizeCommentRow(MathObj /*row*/) {
 
 void SizeWordedRow(MathObj row) {
     const char type = ObjType(row);
-    if (type == 'V' && DeclFields(row).sizesValid == 0) {
+    if (type == OBJ_DECLARATION && DeclFields(row).sizesValid == 0) {
         MeasureDeclName(row, _drawPane);
     }
     for (const WordedRowSpec& spec : WORDED_ROWS) {

@@ -12,6 +12,7 @@
 #include "display/size_routines.h"
 #include "gen/rids.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 #include "math/types.h"
 #include "x11/resources_strings.h"
 

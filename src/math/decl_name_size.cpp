@@ -11,6 +11,7 @@
 #include "framework/measure_port.h"
 #include "math/declarations.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 #include "x11/graphics.h"
 
 namespace qv {
@@ -57,11 +58,11 @@ private:
 } // namespace
 
 void MeasureDeclName(MathObj decl, oMeasurePort* port) {
-    if (decl == nullptr || ObjType(decl) != 'V' || SubObjCount(decl) < 1) {
+    if (decl == nullptr || ObjType(decl) != OBJ_DECLARATION || SubObjCount(decl) < 1) {
         return;
     }
     MathObj name = GetSubObj(decl, 0);
-    while (name != nullptr && ObjType(name) == '(' && SubObjCount(name) > 0) {
+    while (name != nullptr && ObjType(name) == OBJ_PAREN && SubObjCount(name) > 0) {
         name = GetSubObj(name, 0);
     }
     if (name == nullptr) {

@@ -66,7 +66,7 @@ void LayoutTheoryRows(MathObj theory, RowsBox& box) {
     s.left = box.left;
     s.lineTop = box.top;
     s.x = box.left;
-    if (ObjType(theory) == 'T' && (_modeFramed || _modeIcons)) {
+    if (ObjType(theory) == OBJ_SUB_THEORY && (_modeFramed || _modeIcons)) {
         s.extra = _dispMetrics[M_CELL] + SUB_THEORY_EXTRA_STEP;
     }
     const int32_t first = FirstProp(theory);
@@ -94,7 +94,7 @@ void LayoutTheoryRows(MathObj theory, RowsBox& box) {
     }
     box.bottom = s.lineTop + s.lineHeight;
     box.right = std::max(s.widest, s.x);
-    if (ObjType(theory) == 'T') {
+    if (ObjType(theory) == OBJ_SUB_THEORY) {
         box.right = (box.right + THEORY_WIDTH_ROUND + 2) / THEORY_WIDTH_ROUND * THEORY_WIDTH_ROUND;
     }
     box.baseline = THEORY_BASELINE;
