@@ -16,6 +16,7 @@
 #include "math/declarations.h"
 #include "math/store.h"
 #include "x11/popup_field.h"
+#include "x11/resources.h"
 
 namespace qv {
 namespace {
@@ -49,7 +50,8 @@ Item RunItem(std::string_view run) {
 
 // A choice field measures as its chosen entry's text in a frame.
 Item PopupItem(const RowPopupField& field) {
-    const char* label = xPopupItemText(field.item);
+    // A field whose entry is not set yet (or not in the interface file) shows empty.
+    const char* label = xIsValidRid(field.item) ? xPopupItemText(field.item) : nullptr;
     const std::string_view text = label != nullptr ? label : "";
     const int32_t unit = _drawPane->resolution;
     oZone zone;

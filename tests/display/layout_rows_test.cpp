@@ -164,6 +164,18 @@ TEST_F(LayoutTest, DeclaredNamesAreMeasuredWhenDeclared) {
     EXPECT_EQ(DeclFields(blank.get()).sizesValid, 0);
 }
 
+TEST_F(LayoutTest, DeclarationRowIsASentenceAroundItsName) {
+    // "&2t is declared as &1p &3p": the name first, U in from the row's left.
+    ObjPtr decl(NewDeclObj(NewNameObj("x"), CLASS_VARIABLE));
+    ResizeObj(decl.get(), 0);
+    const Measure row = LastMeasure();
+    const MathObj name = GetSubObj(decl.get(), 0);
+    EXPECT_EQ(Blk(name).box[0], 1);
+    // 16 for x, then " is declared as " at 6 a character, then the two fields.
+    EXPECT_GT(row.width, 1 + 16 + 16 * 6);
+    EXPECT_GE(row.height, 1 + 17);
+}
+
 TEST_F(LayoutTest, MeasuringANameKeepsTheLayoutInProgress) {
     ObjPtr decl(NewDeclObj(NewNameObj("x"), CLASS_VARIABLE));
     DeclFields(decl.get()).sizesValid = 0;
