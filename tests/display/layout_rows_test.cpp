@@ -24,6 +24,7 @@ namespace {
 using test::LayoutTest;
 using test::ObjPtr;
 using test::ReadExpr;
+using test::VAR_FONTS;
 
 // Statement rows at 96 dpi: cell 16, half cell 8, pen 1. The expression x is 16 wide, 17
 // high with its axis 9 below its top.
@@ -119,6 +120,22 @@ TEST_F(RowLayoutTest, OnlyTheChangedRowIsLaidOutAgain) {
     EXPECT_EQ(Blk(sum).box[2] - Blk(sum).box[0], 2 * 16 + 13 + 1000);
     EXPECT_NE(Blk(GetSubObj(edited, 0)).flags & OBJ_LAID_OUT, 0);
     EXPECT_EQ(Blk(edited).box[2] - Blk(edited).box[0], 16 + (3 * 16 + 2 * 13) + 18);
+}
+
+TEST_F(RowLayoutTest, AnotherResolutionOrFontSizeStartsAfresh) {
+    const MathObj row = addStatement("x");
+    layout();
+    // 14 points at 72 dots per inch (scale 15): F(0) = 13.
+    const std::unique_ptr<oMeasurePort> print = oNewMeasurePort(15, false);
+    metrics.setSize(VAR_FONTS[0], 13);
+    LayoutNotebook(*print, *notebook);
+    const MathObj expr = GetSubObj(row, 0);
+    EXPECT_EQ(Blk(expr).box[2] - Blk(expr).box[0], 6 + 2 * 1 + 1 + 2);
+    notebook->settings.mainSize = 20;
+    LayoutNotebook(*print, *notebook);
+    EXPECT_EQ(_dispMetrics[M_FONT], 20 * 15 / 16);
+    EXPECT_NE(Blk(expr).flags & OBJ_LAID_OUT, 0);
+    metrics.setSize(VAR_FONTS[0], 18);
 }
 
 TEST_F(RowLayoutTest, PageBreakAndSubTheory) {
