@@ -1,5 +1,8 @@
 #include "display/notebook_fonts.h"
 
+#include <string_view>
+
+#include "editor/text_style.h"
 #include "notebook/settings.h"
 #include "notebook/settings_fonts.h"
 #include "x11/font_table.h"
@@ -8,6 +11,21 @@ namespace qv {
 namespace {
 
 bool builtInInstalled = false;
+
+// The stored text style that follows the notebook's font family, keyed by its letter.
+constexpr size_t STYLE_NOTEBOOK_FAMILY = 11;
+constexpr char DEFAULT_FAMILY_LETTER = 'F';
+
+// Text in the notebook (comments, labels) starts from the notebook's font and main size.
+void CopyFontToStoredStyles(const NotebookSettings& settings) {
+    const std::string_view family(settings.fontName.data());
+    _storedStyles[STYLE_PLAIN].setName(family);
+    _storedStyles[STYLE_PLAIN].size = settings.mainSize;
+    TextStyle& familyStyle = _storedStyles[STYLE_NOTEBOOK_FAMILY];
+    familyStyle.setName(family);
+    const char first = family.empty() ? '\0' : family.front();
+    familyStyle.keyLetter = first >= 'A' && first <= 'Z' ? first : DEFAULT_FAMILY_LETTER;
+}
 
 LevelFonts BuiltInFonts(const char* family, uint8_t style) {
     LevelFonts fonts{};
@@ -40,6 +58,7 @@ const NotebookSettings* SetNotebookFonts(const NotebookSettings* settings) {
         _modeFramed =
             settings->showIcons == SHOW_ICONS_SOMETIMES || settings->showIcons == SHOW_ICONS_ALWAYS;
         _modeIcons = settings->showIcons > SHOW_ICONS_ALWAYS;
+        CopyFontToStoredStyles(*settings);
         builtInInstalled = true;
     }
     return settings;

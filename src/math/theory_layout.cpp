@@ -78,6 +78,10 @@ void LayoutTheoryRows(MathObj theory, RowsBox& box) {
         const bool continues = Blk(row).indent == ROW_CONTINUES && !s.firstLine;
         const int32_t level = continues ? s.lineLevel : Blk(row).indent % ROW_CONTINUES;
         if (level > s.threshold) {
+            // Rows continuing a hidden row are hidden with it.
+            if (!continues) {
+                s.lineLevel = level;
+            }
             HideRow(row);
             continue;
         }

@@ -92,11 +92,13 @@ TEST_F(RowLayoutTest, RowsStackWithIndentsAndContinuations) {
 TEST_F(RowLayoutTest, RowsUnderACollapsedRowAreHidden) {
     const MathObj head = addStatement("x");
     const MathObj hidden = addStatement("x", 1);
+    const MathObj besideHidden = addStatement("x", ROW_CONTINUES);
     const MathObj next = addStatement("x");
     Blk(head).flags |= OBJ_COLLAPSED;
     layout();
     EXPECT_NE(Blk(hidden).flags & OBJ_HIDDEN, 0);
     EXPECT_EQ(Blk(hidden).flags & OBJ_LAID_OUT, 0);
+    EXPECT_NE(Blk(besideHidden).flags & OBJ_HIDDEN, 0);
     // The collapsed row's line keeps 3 pixels for its mark.
     EXPECT_EQ(Blk(next).box[1], X_ROW_HEIGHT + 3);
     Blk(head).flags &= static_cast<uint8_t>(~OBJ_COLLAPSED);
