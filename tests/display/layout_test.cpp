@@ -252,6 +252,49 @@ TEST_F(LayoutTest, ScriptLevels) {
     EXPECT_EQ(ObjSizeLevel(At(xHalf.get(), {1})), 0);
 }
 
+struct BoxCase {
+    const char* text;
+    Measure expected; // height, width, baseline at level 0
+};
+
+TEST_F(LayoutTest, StructuredTypeBoxes) {
+    // Worked by hand from the fixed metrics: a letter is 16 x 17 with its axis at 9; at
+    // level 2 a letter is 10 x 10 and a digit 5 x 10, both with the axis at 6.
+    const BoxCase cases[] = {
+        // B = max(a1/2 + a0, h1) = 12; H = B + d0
+        {"x^2", {20, 21, 12}},
+        // H = max(h0 + d1, a0 + h1)
+        {"x_1", {21, 21, 9}},
+        // W = 2a + max; H = h0 + h1 + 3a; the bar's line h0 + a
+        {"a/b", {37, 18, 18}},
+        {"f(x)", {17, 16 + 16 + 2 * (17 / 16 + 21 / 4), 9}},
+        {"n!", {17, 25, 9}},
+        {"z^*", {17, 25, 9}},
+        {"abs(x)", {19, 26, 10}},
+        {"sqrt(x)", {19, 8 + 5 + 16, 11}},
+        // bounds at level 1 (6 x 12, axis 6): 2(F/2) + w0 + max(w1 - F/8, F/8 + w2)
+        {"Integral(x):(0):(1)", {48, 42, 24}},
+        // index row k = 1 (25 wide) under the sign, n above
+        {"Summation(k):(1):(n)", {44, 25, 24}},
+        {"PiProduct(k):(1):(n):(k)", {45, 46, 24}},
+        // "lim" (27) over x -> 0, then 1/x
+        {"Limit(x):(0):(1/x)", {39, 60, 18}},
+        // x = 1 at level 2 (26 wide) left of the bar, x^2 after it
+        {"EvaluateAt(x^2):(x=1)", {23, 68, 12}},
+        // the partial sign (symbol font, 10) beside the variable below the bar
+        {"DOverDx(t)", {20, 27, 1}},
+        {"Derivative(x)", {37, 28, 18}},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ObjPtr obj = ReadOwned(c.text);
+        const Measure m = Lay(obj.get());
+        EXPECT_EQ(m.height, c.expected.height);
+        EXPECT_EQ(m.width, c.expected.width);
+        EXPECT_EQ(m.baseline, c.expected.baseline);
+    }
+}
+
 TEST_F(LayoutTest, IntegralWithoutBounds) {
     ObjPtr integral = ReadOwned("Integral(x)");
     // 2 (F/2) + the integrand + F/8
