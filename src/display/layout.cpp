@@ -66,16 +66,16 @@ bool TooLarge() {
 
 void StoreLayout(MathObj obj, bool parens) {
     ObjBlock& b = Blk(obj);
-    b.box[1] = 0;
-    b.box[3] = M[M_HEIGHT];
-    b.box[4] = M[M_BASELINE];
+    b.box[BOX_TOP] = 0;
+    b.box[BOX_BOTTOM] = M[M_HEIGHT];
+    b.box[BOX_BASELINE] = M[M_BASELINE];
     b.display = static_cast<uint8_t>(((_sizeLevel << DISPLAY_LEVEL_SHIFT) & DISPLAY_LEVEL_MASK) |
                                      (M[M_PAREN_STYLE] & DISPLAY_PAREN_STYLE_MASK));
     if (parens) {
-        M[M_WIDTH] += 2 * (M[M_HEIGHT] / 16 + M[M_QUARTER_SCALE]);
+        M[M_WIDTH] += 2 * (M[M_HEIGHT] / PAREN_HEIGHT_DIVISOR + M[M_QUARTER_SCALE]);
     }
-    b.box[0] = 0;
-    b.box[2] = M[M_WIDTH];
+    b.box[BOX_LEFT] = 0;
+    b.box[BOX_RIGHT] = M[M_WIDTH];
     b.flags = static_cast<uint8_t>((b.flags | OBJ_LAID_OUT) & ~OBJ_HIDDEN);
 }
 
@@ -129,9 +129,9 @@ void SizeObj(MathObj obj) {
     const bool parens = NeedsParens(parent, obj);
     if (CachedAt(obj, _sizeLevel)) {
         const ObjBlock& b = Blk(obj);
-        M[M_HEIGHT] = b.box[3] - b.box[1];
-        M[M_WIDTH] = b.box[2] - b.box[0];
-        M[M_BASELINE] = b.box[4];
+        M[M_HEIGHT] = b.box[BOX_BOTTOM] - b.box[BOX_TOP];
+        M[M_WIDTH] = b.box[BOX_RIGHT] - b.box[BOX_LEFT];
+        M[M_BASELINE] = b.box[BOX_BASELINE];
     } else if (IsRowType(type)) {
         SizeByType(obj);
         if (!IsTheoryType(type)) {
@@ -162,10 +162,10 @@ void ResizeObj(MathObj obj, int32_t level) {
 
 void OffsetObj(MathObj obj, int32_t dx, int32_t dy) {
     ObjBlock& b = Blk(obj);
-    b.box[0] += dx;
-    b.box[2] += dx;
-    b.box[1] += dy;
-    b.box[3] += dy;
+    b.box[BOX_LEFT] += dx;
+    b.box[BOX_RIGHT] += dx;
+    b.box[BOX_TOP] += dy;
+    b.box[BOX_BOTTOM] += dy;
 }
 
 void GetObjBox(MathObj obj) {
@@ -175,8 +175,8 @@ void GetObjBox(MathObj obj) {
     for (MathObj o = obj; o != nullptr && laidOut; o = ParentOf(o)) {
         laidOut = (Blk(o).flags & OBJ_LAID_OUT) != 0;
         if (o != obj) {
-            dx += Blk(o).box[0];
-            dy += Blk(o).box[1];
+            dx += Blk(o).box[BOX_LEFT];
+            dy += Blk(o).box[BOX_TOP];
         }
     }
     if (!laidOut) {
@@ -187,12 +187,12 @@ void GetObjBox(MathObj obj) {
         return;
     }
     const ObjBlock& b = Blk(obj);
-    M[M_ABS_LEFT] = b.box[0] + dx;
-    M[M_ABS_TOP] = b.box[1] + dy;
-    M[M_ABS_RIGHT] = b.box[2] + dx;
-    M[M_ABS_BOTTOM] = b.box[3] + dy;
-    M[M_ABS_BASELINE] = b.box[4];
-    M[M_ABS_SECOND] = b.box[5];
+    M[M_ABS_LEFT] = b.box[BOX_LEFT] + dx;
+    M[M_ABS_TOP] = b.box[BOX_TOP] + dy;
+    M[M_ABS_RIGHT] = b.box[BOX_RIGHT] + dx;
+    M[M_ABS_BOTTOM] = b.box[BOX_BOTTOM] + dy;
+    M[M_ABS_BASELINE] = b.box[BOX_BASELINE];
+    M[M_ABS_SECOND] = b.box[BOX_SECOND];
 }
 
 int32_t ParenWidth(MathObj parent, MathObj child) {
@@ -200,14 +200,14 @@ int32_t ParenWidth(MathObj parent, MathObj child) {
         return 0;
     }
     const ObjBlock& b = Blk(child);
-    return (b.box[3] - b.box[1]) / 16 + M[M_QUARTER_SCALE];
+    return (b.box[BOX_BOTTOM] - b.box[BOX_TOP]) / PAREN_HEIGHT_DIVISOR + M[M_QUARTER_SCALE];
 }
 
 void ShrinkForParens(MathObj parent, MathObj child) {
     const int32_t w = ParenWidth(parent, child);
     if (w != 0) {
-        Blk(child).box[0] += w;
-        Blk(child).box[2] -= w;
+        Blk(child).box[BOX_LEFT] += w;
+        Blk(child).box[BOX_RIGHT] -= w;
     }
 }
 

@@ -4,6 +4,7 @@
 // math axis, as an offset from its top), the size level it was laid out at and the shape of
 // its own parentheses, kept in its header so that an unchanged subtree is not measured again.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,16 @@ namespace qv {
 constexpr uint8_t DISPLAY_PAREN_STYLE_MASK = 0x03;
 constexpr uint8_t DISPLAY_LEVEL_SHIFT = 2;
 constexpr uint8_t DISPLAY_LEVEL_MASK = 0x0C;
+
+// Words of an object's layout box.
+constexpr size_t BOX_LEFT = 0;
+constexpr size_t BOX_TOP = 1;
+constexpr size_t BOX_RIGHT = 2;
+constexpr size_t BOX_BOTTOM = 3;
+constexpr size_t BOX_BASELINE = 4;
+constexpr size_t BOX_SECOND = 5;
+// A parenthesis is 1/16 of the height of what it encloses plus S / 4 wide.
+constexpr int32_t PAREN_HEIGHT_DIVISOR = 16;
 
 // Auto-collapse acts above 32 S wide or 16 S high.
 constexpr int32_t COLLAPSE_WIDTH_SCALES = 32;

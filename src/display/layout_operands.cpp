@@ -121,8 +121,8 @@ void LayoutOperands(MathObj obj, std::string_view symbol, int32_t before, int32_
         }
         if (child != nullptr) {
             const ObjBlock& b = Blk(child);
-            OffsetObj(child, x, ascent - b.box[4]);
-            x = Blk(child).box[2];
+            OffsetObj(child, x, ascent - b.box[BOX_BASELINE]);
+            x = Blk(child).box[BOX_RIGHT];
         }
     }
     if (last < count - 1) {

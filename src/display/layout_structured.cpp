@@ -346,8 +346,8 @@ void SizeMatrix(MathObj obj) {
         const int64_t row = i / dims.columns;
         const int64_t column = i % dims.columns;
         const ObjBlock& b = Blk(cell);
-        const int64_t x = (cw - (b.box[2] - b.box[0])) / 2 + column * cw;
-        const int64_t y = ascent + u - b.box[4] + row * pitch;
+        const int64_t x = (cw - (b.box[BOX_RIGHT] - b.box[BOX_LEFT])) / 2 + column * cw;
+        const int64_t y = ascent + u - b.box[BOX_BASELINE] + row * pitch;
         OffsetObj(cell, static_cast<int32_t>(std::min<int64_t>(x, MAX_LAYOUT_COORD)),
                   static_cast<int32_t>(std::min<int64_t>(y, MAX_LAYOUT_COORD)));
     }

@@ -122,7 +122,7 @@ Item ArgItem(const Slot& slot, WordyArg& arg) {
 // Puts a placed argument's box at x on a line whose axis is at 0.
 void PlaceArg(const Slot& slot, WordyArg& arg, const Item& item, int32_t x) {
     if (slot.letter == 't' && arg.obj != nullptr) {
-        OffsetObj(arg.obj, x, -Blk(arg.obj).box[4]);
+        OffsetObj(arg.obj, x, -Blk(arg.obj).box[BOX_BASELINE]);
         return;
     }
     arg.placed = TextBox{x, -item.ascent, x + item.width, item.descent, item.ascent, item.ascent};
@@ -147,89 +147,97 @@ bool KnownLetter(char letter) {
 
 int32_t _textWidth = DEFAULT_TEXT_WIDTH;
 
-int32_t dwSize(int32_t top, const char* sentence, int32_t wrapWidth, std::span<WordyLine> lines,
-               std::span<WordyArg> args) {
-    if (lines.size() > static_cast<size_t>(MAX_WORDY_LINES)) {
-        QV_CHECK(false, "dwSize");
+namespace {
+
+// One line of a sentence being laid out from `start`.
+struct LineScan {
+    Line line;
+    std::vector<std::pair<Slot, WordyArg*>> placed;
+    size_t next = 0; // where the next line starts
+};
+
+void LogBadLetter(std::string_view text, size_t at) {
+    constexpr size_t SHOWN_BEFORE = 10;
+    const size_t from = at >= SHOWN_BEFORE ? at - SHOWN_BEFORE : 0;
+    const std::string message =
+        "No letter after digit: " + std::string(text.substr(from, at - from));
+    QV_CHECK(false, message.c_str());
+}
+
+// Places runs and arguments until one does not fit on a line that has something on it.
+LineScan ScanLine(std::string_view text, size_t start, int32_t limit, std::span<WordyArg> args) {
+    LineScan scan;
+    scan.line.limit = limit;
+    size_t runStart = start;
+    for (size_t p = start; p < text.size();) {
+        const Slot slot = text[p] == '&' ? ParseSlot(text, p) : Slot{};
+        if (slot.arg < 0) {
+            ++p;
+            continue;
+        }
+        const Item run = RunItem(text.substr(runStart, p - runStart));
+        if (run.width > 0 && !scan.line.fits(run)) {
+            scan.next = runStart;
+            return scan;
+        }
+        scan.line.place(run);
+        if (!KnownLetter(slot.letter)) {
+            LogBadLetter(text, p);
+        } else if (slot.arg < static_cast<int32_t>(args.size())) {
+            WordyArg& arg = args[static_cast<size_t>(slot.arg)];
+            const Item item = ArgItem(slot, arg);
+            if (!scan.line.fits(item)) {
+                scan.next = p;
+                return scan;
+            }
+            PlaceArg(slot, arg, item, scan.line.x);
+            scan.line.place(item);
+            scan.placed.emplace_back(slot, &arg);
+        }
+        p = slot.end;
+        runStart = p;
     }
+    const Item run = RunItem(text.substr(runStart));
+    if (run.width == 0 || scan.line.fits(run)) {
+        scan.line.place(run);
+        scan.next = text.size();
+    } else {
+        scan.next = runStart;
+    }
+    return scan;
+}
+
+} // namespace
+
+int32_t dwSize(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
+               std::span<WordyArg> args) {
+    QV_CHECK(lines.size() <= static_cast<size_t>(MAX_WORDY_LINES), "dwSize");
     if (args.size() > static_cast<size_t>(MAX_WORDY_ARGS)) {
         QV_CHECK(false, "dwSize beyond MaxArgs");
         args = args.first(MAX_WORDY_ARGS);
     }
-    const std::string_view text = sentence != nullptr ? sentence : "";
+    const std::string_view sentence = text != nullptr ? text : "";
     const int32_t wrap = wrapWidth > 0 ? std::max(wrapWidth, MIN_WRAP_FONTS * FontPx(0))
                                        : DEFAULT_WRAP_SCALES * M[M_SCALE];
-    for (WordyLine& line : lines) {
-        line = WordyLine{};
-    }
+    std::fill(lines.begin(), lines.end(), WordyLine{});
     int32_t y = top;
     int32_t widest = 0;
     int32_t firstAscent = 0;
     size_t pos = 0;
-    for (size_t i = 0; i < lines.size() && pos < text.size(); ++i) {
+    for (size_t i = 0; i < lines.size() && pos < sentence.size(); ++i) {
         const int32_t indent = i == 0 ? M[M_UNIT] : 2 * M[M_CELL];
-        Line line;
-        line.limit = i + 1 == lines.size() ? UNLIMITED_LINE_WIDTH : wrap;
-        std::vector<std::pair<Slot, WordyArg*>> placed;
-        const size_t lineStart = pos;
-        size_t runStart = pos;
-        size_t p = pos;
-        bool ended = false;
-        while (p < text.size() && !ended) {
-            if (text[p] != '&') {
-                ++p;
-                continue;
-            }
-            const Slot slot = ParseSlot(text, p);
-            if (slot.arg < 0) {
-                ++p;
-                continue;
-            }
-            const Item run = RunItem(text.substr(runStart, p - runStart));
-            if (run.width > 0 && !line.fits(run)) {
-                pos = runStart;
-                ended = true;
-                break;
-            }
-            line.place(run);
-            if (!KnownLetter(slot.letter)) {
-                const size_t from = p >= 10 ? p - 10 : 0;
-                QV_CHECK(
-                    false,
-                    ("No letter after digit: " + std::string(text.substr(from, p - from))).c_str());
-            } else if (slot.arg < static_cast<int32_t>(args.size())) {
-                WordyArg& arg = args[static_cast<size_t>(slot.arg)];
-                const Item item = ArgItem(slot, arg);
-                if (!line.fits(item)) {
-                    pos = p;
-                    ended = true;
-                    break;
-                }
-                PlaceArg(slot, arg, item, line.x);
-                line.place(item);
-                placed.emplace_back(slot, &arg);
-            }
-            p = slot.end;
-            runStart = p;
+        const int32_t limit = i + 1 == lines.size() ? UNLIMITED_LINE_WIDTH : wrap;
+        LineScan scan = ScanLine(sentence, pos, limit, args);
+        for (auto& [slot, arg] : scan.placed) {
+            MoveArg(slot, *arg, indent, y + scan.line.ascent);
         }
-        if (!ended) {
-            const Item run = RunItem(text.substr(runStart));
-            if (run.width == 0 || line.fits(run)) {
-                line.place(run);
-                pos = text.size();
-            } else {
-                pos = runStart;
-            }
-        }
-        for (auto& [slot, arg] : placed) {
-            MoveArg(slot, *arg, indent, y + line.ascent);
-        }
-        lines[i] = WordyLine{static_cast<int32_t>(lineStart), y + line.ascent, y};
-        y += line.ascent + line.descent + M[M_UNIT];
-        widest = std::max(widest, line.x + indent);
+        lines[i] = WordyLine{static_cast<int32_t>(pos), y + scan.line.ascent, y};
+        y += scan.line.ascent + scan.line.descent + M[M_UNIT];
+        widest = std::max(widest, scan.line.x + indent);
         if (i == 0) {
-            firstAscent = line.ascent;
+            firstAscent = scan.line.ascent;
         }
+        pos = scan.next;
     }
     M[M_HEIGHT] = y;
     M[M_WIDTH] = widest;

@@ -49,7 +49,7 @@ void StartLine(RowStack& s, MathObj row, int32_t level, bool firstRow) {
         s.extra = 0;
     }
     s.x = s.left + level * _dispMetrics[M_CELL] + s.extra;
-    s.lineHeight = Blk(row).box[3] - Blk(row).box[1];
+    s.lineHeight = Blk(row).box[BOX_BOTTOM] - Blk(row).box[BOX_TOP];
     s.lineLevel = level;
     s.threshold = NO_COLLAPSE;
     if ((Blk(row).flags & OBJ_COLLAPSED) != 0) {
@@ -88,11 +88,11 @@ void LayoutTheoryRows(MathObj theory, RowsBox& box) {
         Blk(row).flags &= static_cast<uint8_t>(~OBJ_HIDDEN);
         SizeObj(row);
         if (continues) {
-            s.lineHeight = std::max(s.lineHeight, Blk(row).box[3] - Blk(row).box[1]);
+            s.lineHeight = std::max(s.lineHeight, Blk(row).box[BOX_BOTTOM] - Blk(row).box[BOX_TOP]);
         } else {
             StartLine(s, row, level, i == first);
         }
-        const int32_t width = Blk(row).box[2] - Blk(row).box[0];
+        const int32_t width = Blk(row).box[BOX_RIGHT] - Blk(row).box[BOX_LEFT];
         OffsetObj(row, s.x, s.lineTop);
         s.x += width;
     }
