@@ -9,6 +9,7 @@
 #include "display/needs_parens.h"
 #include "display/notebook_fonts.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/settings.h"
@@ -92,6 +93,9 @@ bool SizeExpression(MathObj obj, bool parens) {
     if (parens) {
         M[M_PAREN_STYLE] = (M[M_PAREN_STYLE] + 1) % PAREN_STYLES;
     }
+    // Trees deeper than the stack allows (a pathological file or result) stop the layout
+    // with an error instead of overflowing the stack.
+    CheckStackDepth(obj);
     SizeByType(obj);
     xCheckAbort();
     if (parens) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "display/disp_metrics.h"
 #include "display/layout_fixture.h"
 #include "display/leaf_text.h"
@@ -17,6 +18,7 @@
 #include "support/assertion_expectations.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -369,6 +371,15 @@ TEST_F(LayoutTest, BoxesAreRelativeToTheParent) {
     Blk(quotient.get()).flags &= static_cast<uint8_t>(~OBJ_LAID_OUT);
     GetObjBox(c);
     EXPECT_GT(_dispMetrics[M_ABS_LEFT], _dispMetrics[M_ABS_RIGHT]);
+}
+
+TEST_F(LayoutTest, TooDeepATreeStopsWithAnError) {
+    ObjPtr deep = ReadOwned("x");
+    for (int32_t i = 0; i < 20000; ++i) {
+        deep.reset(NewNegObj(deep.release()));
+    }
+    EXPECT_EQ(test::ThrownCode([&] { ResizeObj(deep.get(), 0); }), RecursiveDefineError);
+    EXPECT_EQ(Blk(deep.get()).flags & OBJ_LAID_OUT, 0);
 }
 
 TEST_F(LayoutTest, NullAndUnknownTypesAreLogged) {
