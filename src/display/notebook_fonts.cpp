@@ -47,6 +47,11 @@ LevelFonts _symbolFonts{};
 bool _modeFramed = false;
 bool _modeIcons = false;
 
+DisplayMode DisplayModeFor(int32_t showIcons) {
+    return DisplayMode{showIcons == SHOW_ICONS_SOMETIMES || showIcons == SHOW_ICONS_ALWAYS,
+                       showIcons > SHOW_ICONS_ALWAYS};
+}
+
 const NotebookSettings* SetNotebookFonts(const NotebookSettings* settings) {
     if (settings != nullptr) {
         _curSettingsRec = settings;

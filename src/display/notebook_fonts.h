@@ -35,6 +35,14 @@ extern LevelFonts _symbolFonts;
 extern bool _modeFramed;
 extern bool _modeIcons;
 
+// The row display mode of a show-icons setting: framed for 2 and 3, icons above 3. Layout,
+// page breaks and printing all read the mode through this one rule.
+struct DisplayMode {
+    bool framed = false;
+    bool icons = false;
+};
+[[nodiscard]] DisplayMode DisplayModeFor(int32_t showIcons);
+
 // Installs the record's fonts and sizes for the display; answers the record.
 const NotebookSettings* SetNotebookFonts(const NotebookSettings* settings);
 // Called when a record is about to disappear: the display stops reading it.
