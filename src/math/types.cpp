@@ -6,6 +6,7 @@
 #include "app/error_stack.h"
 #include "math/numbers.h"
 #include "math/symbols.h"
+#include "math/type_table.h"
 
 namespace qv {
 namespace {
@@ -33,35 +34,25 @@ constexpr uint8_t OLDER_VECTOR_PRODUCT_PRECEDENCE = 72;
 constexpr std::array TYPE_INFO{QV_OBJ_TYPES(QV_OBJ_TYPE_INFO)};
 #undef QV_OBJ_TYPE_INFO
 
-constexpr size_t TypeIndex(char type) {
-    return static_cast<size_t>(static_cast<unsigned char>(type));
-}
-
-// Tables over every byte value, so any character looks up safely.
-constexpr size_t BYTE_VALUES = 256;
-
 struct TypeTables {
-    std::array<uint8_t, BYTE_VALUES> classBits{};
-    std::array<uint8_t, BYTE_VALUES> flags{};
-    std::array<bool, BYTE_VALUES> isType{};
-    std::array<uint8_t, BYTE_VALUES> currentPrecedence{};
-    std::array<uint8_t, BYTE_VALUES> olderPrecedence{};
+    TypeTable<uint8_t> classBits{0};
+    TypeTable<uint8_t> flags{0};
+    TypeTable<bool> isType{false};
+    TypeTable<uint8_t> currentPrecedence{NO_PRECEDENCE};
+    TypeTable<uint8_t> olderPrecedence{NO_PRECEDENCE};
 };
 
 constexpr TypeTables MakeTypeTables() {
     TypeTables tables;
-    tables.currentPrecedence.fill(NO_PRECEDENCE);
-    tables.olderPrecedence.fill(NO_PRECEDENCE);
     for (const TypeInfo& info : TYPE_INFO) {
-        const size_t i = TypeIndex(info.type);
-        tables.classBits[i] = info.classBits;
-        tables.flags[i] = info.flags;
-        tables.isType[i] = true;
-        tables.currentPrecedence[i] = info.precedence;
-        tables.olderPrecedence[i] = info.precedence;
+        const TypeSet type{info.type};
+        tables.classBits.set(type, info.classBits);
+        tables.flags.set(type, info.flags);
+        tables.isType.set(type, true);
+        tables.currentPrecedence.set(type, info.precedence);
+        tables.olderPrecedence.set(type, info.precedence);
     }
-    tables.olderPrecedence[TypeIndex('c')] = OLDER_VECTOR_PRODUCT_PRECEDENCE;
-    tables.olderPrecedence[TypeIndex('d')] = OLDER_VECTOR_PRODUCT_PRECEDENCE;
+    tables.olderPrecedence.set({OBJ_CROSS, OBJ_DOT}, OLDER_VECTOR_PRODUCT_PRECEDENCE);
     return tables;
 }
 
@@ -89,21 +80,21 @@ bool IsTypeIn(MathObj obj, const char* types) {
 } // namespace
 
 uint8_t TypeClassBits(char type) noexcept {
-    return TYPE_TABLES.classBits[TypeIndex(type)];
+    return TYPE_TABLES.classBits[type];
 }
 
 uint8_t TypeFlagBits(char type) noexcept {
-    return TYPE_TABLES.flags[TypeIndex(type)];
+    return TYPE_TABLES.flags[type];
 }
 
 bool IsObjTypeChar(char type) noexcept {
-    return TYPE_TABLES.isType[TypeIndex(type)];
+    return TYPE_TABLES.isType[type];
 }
 
 uint8_t TypePrecedence(char type) noexcept {
     const auto& table =
         _olderPrecedence ? TYPE_TABLES.olderPrecedence : TYPE_TABLES.currentPrecedence;
-    return table[TypeIndex(type)];
+    return table[type];
 }
 
 void SelectPrecedenceTable(bool older) noexcept {
