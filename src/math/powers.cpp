@@ -23,15 +23,6 @@ namespace {
 
 constexpr int32_t QUARTER_TURNS = 4;
 
-MathObj Child(MathObj obj, int32_t i) {
-    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
-
-bool IsNegation(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 &&
-           GetSubObj(obj, 0) != nullptr;
-}
-
 bool IsIntConst(MathObj obj) {
     return obj != nullptr && ObjType(obj) == OBJ_INT;
 }

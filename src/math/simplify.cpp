@@ -12,6 +12,7 @@
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -25,15 +26,13 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
-#include "notebook/notebook.h"
-#include "notebook/selection.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_stack.h"
-#include "x11/alert.h"
 
 namespace qv {
+
+bool _autoReSimplify = false;
 
 namespace {
 
@@ -42,10 +41,6 @@ constexpr int32_t DERIV_KIND_TOTAL = 117;
 constexpr int32_t DERIV_KIND_PARTIAL = 118;
 
 using SimpRoutine = MathObj (*)(MathObj);
-
-MathObj Child(MathObj obj, int32_t i) {
-    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
 
 void SimplifyChildInPlace(MathObj obj, int32_t i) {
     if (Child(obj, i) != nullptr) {
@@ -58,10 +53,6 @@ void SimplifyChildrenInPlace(MathObj obj) {
     for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
         SimplifyChildInPlace(obj, i);
     }
-}
-
-bool IsNegation(MathObj obj) {
-    return ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
 }
 
 // The value on top of the stack as an exact object, or null: complex values through the
@@ -672,26 +663,6 @@ MathObj SimpNumericConst(MathObj obj) {
         xClearFatalErrorFlag();
     }
     return obj;
-}
-
-bool FirstSelectedIsIntegral() {
-    SelList list;
-    GetSelection(list);
-    return list[0].obj != nullptr && ObjType(list[0].obj) == OBJ_INTEGRAL;
-}
-
-void ManipSimplify() {
-    // Without a front notebook there is no selection list to work on; an empty list still
-    // goes to the driver, which reports that nothing is selected.
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
-        return;
-    }
-    const bool integral = FirstSelectedIsIntegral();
-    ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
-    // The result is selected again: an integral still there could not be integrated.
-    if (integral && FirstSelectedIsIntegral()) {
-        (void)xInfoAlert(CantTakeIntegralError);
-    }
 }
 
 } // namespace qv

@@ -14,6 +14,7 @@
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -25,7 +26,6 @@
 #include "math/type_table.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
 #include "notebook/range.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_functions.h"
@@ -49,10 +49,6 @@ constexpr int32_t FIRST_GRAPH_BOUND_CODE = 64;
 constexpr int32_t LAST_GRAPH_BOUND_CODE = 72;
 // A pattern letter's copy needs this much free room beyond the entry.
 constexpr size_t ARG_COPY_MARGIN = 5;
-
-MathObj Child(MathObj obj, int32_t i) {
-    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
 
 // A child that must be there: a missing one has no value.
 void CalcChild(MathObj obj, int32_t i) {
