@@ -226,12 +226,13 @@ void SetMeasure(const Measure& m) {
 }
 
 Measure SizeChildAt(MathObj obj, int32_t index, int32_t level) {
-    if (index >= SubObjCount(obj) || GetSubObj(obj, index) == nullptr) {
+    const MathObj child = Child(obj, index);
+    if (child == nullptr) {
         return Measure{};
     }
     const int32_t saved = _sizeLevel;
     _sizeLevel = level;
-    SizeObj(GetSubObj(obj, index));
+    SizeObj(child);
     _sizeLevel = saved;
     return LastMeasure();
 }

@@ -72,7 +72,7 @@ constexpr WordedRowSpec WORDED_ROWS[] = {
 
 WordyArg ChildArg(MathObj row, int32_t index) {
     WordyArg arg;
-    arg.obj = index < SubObjCount(row) ? GetSubObj(row, index) : nullptr;
+    arg.obj = Child(row, index);
     return arg;
 }
 
@@ -122,7 +122,7 @@ std::vector<WordyArg> WordedArgs(MathObj row) {
 Measure StatementMeasure(MathObj row) {
     const int32_t cell = M[M_CELL];
     const int32_t halfCell = M[M_HALF_CELL];
-    const MathObj expr = SubObjCount(row) > 0 ? GetSubObj(row, 0) : nullptr;
+    const MathObj expr = Child(row, 0);
     Measure e;
     if (expr != nullptr) {
         SizeObj(expr);

@@ -37,10 +37,6 @@ int32_t Unit() {
     return M[M_UNIT];
 }
 
-MathObj Child(MathObj obj, int32_t index) {
-    return index < SubObjCount(obj) ? GetSubObj(obj, index) : nullptr;
-}
-
 void Place(MathObj obj, int32_t index, int32_t x, int32_t y) {
     const MathObj child = Child(obj, index);
     if (child != nullptr) {
