@@ -1,14 +1,18 @@
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
 #include "display/layout_fixture.h"
+#include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/statement.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -138,6 +142,27 @@ TEST_F(RowLayoutTest, AnotherResolutionOrFontSizeStartsAfresh) {
     EXPECT_EQ(_dispMetrics[M_FONT], 20 * 15 / 16);
     EXPECT_NE(Blk(expr).flags & OBJ_LAID_OUT, 0);
     metrics.setSize(VAR_FONTS[0], 18);
+}
+
+TEST_F(RowLayoutTest, ConclusionsShowTheirStepRelationAndRoomForErrors) {
+    const MathObj row = addStatement("x=1");
+    txconc(row, nullptr);
+    layout();
+    const int32_t plain = Blk(row).box[BOX_RIGHT] - Blk(row).box[BOX_LEFT];
+    // A row-reduction step shows an arrow (symbol font, 9 + 1) instead of "=" (9).
+    std::unique_ptr<StepNode> step = NewStepNode(STEP_ROW_REDUCE, 0, 0, {});
+    step->resultMark = STEP_MARK_ROW_REDUCE;
+    AppendStep(row, std::move(step));
+    InvalObj(GetSubObj(row, 0));
+    layout();
+    EXPECT_EQ(Blk(row).box[BOX_RIGHT] - Blk(row).box[BOX_LEFT], plain + 1);
+    // A failed conclusion keeps 30 level-1 font sizes for its message, four lines high.
+    StatementFields(row).error = CascadingErrorError;
+    InvalObj(row);
+    layout();
+    EXPECT_EQ(Blk(row).box[BOX_RIGHT] - Blk(row).box[BOX_LEFT], plain + 1 + 30 * 13);
+    // line height of the 13-pixel font: ascent 9 + descent 3
+    EXPECT_EQ(Blk(row).box[BOX_BOTTOM] - Blk(row).box[BOX_TOP], 4 * (9 + 3));
 }
 
 TEST_F(RowLayoutTest, PageBreakAndSubTheory) {
