@@ -65,6 +65,24 @@ bool TooLarge() {
     return M[M_WIDTH] > COLLAPSE_WIDTH_SCALES * s || M[M_HEIGHT] > COLLAPSE_HEIGHT_SCALES * s;
 }
 
+// Sets the size level for a scope; the level comes back also when the layout is stopped by
+// an error or the user.
+class LevelScope {
+public:
+    explicit LevelScope(int32_t level)
+        : saved(_sizeLevel) {
+        _sizeLevel = level;
+    }
+    ~LevelScope() { _sizeLevel = saved; }
+    LevelScope(const LevelScope&) = delete;
+    LevelScope& operator=(const LevelScope&) = delete;
+    LevelScope(LevelScope&&) = delete;
+    LevelScope& operator=(LevelScope&&) = delete;
+
+private:
+    int32_t saved = 0;
+};
+
 void StoreLayout(MathObj obj, bool parens) {
     ObjBlock& b = Blk(obj);
     b.box[BOX_TOP] = 0;
@@ -154,11 +172,11 @@ void ResizeObj(MathObj obj, int32_t level) {
         QV_CHECK(false, "obj");
         return;
     }
-    const int32_t saved = _sizeLevel;
-    _sizeLevel = level;
-    M[M_PAREN_STYLE] = 0;
-    SizeObj(obj);
-    _sizeLevel = saved;
+    {
+        const LevelScope scope(level);
+        M[M_PAREN_STYLE] = 0;
+        SizeObj(obj);
+    }
     if (ParentOf(obj) != nullptr) {
         ShrinkForParens(ParentOf(obj), obj);
     }
@@ -230,10 +248,8 @@ Measure SizeChildAt(MathObj obj, int32_t index, int32_t level) {
     if (child == nullptr) {
         return Measure{};
     }
-    const int32_t saved = _sizeLevel;
-    _sizeLevel = level;
+    const LevelScope scope(level);
     SizeObj(child);
-    _sizeLevel = saved;
     return LastMeasure();
 }
 

@@ -378,8 +378,12 @@ TEST_F(LayoutTest, TooDeepATreeStopsWithAnError) {
     for (int32_t i = 0; i < 20000; ++i) {
         deep.reset(NewNegObj(deep.release()));
     }
+    _sizeLevel = 1;
     EXPECT_EQ(test::ThrownCode([&] { ResizeObj(deep.get(), 0); }), RecursiveDefineError);
     EXPECT_EQ(Blk(deep.get()).flags & OBJ_LAID_OUT, 0);
+    // The interrupted layout leaves the size level as it found it.
+    EXPECT_EQ(_sizeLevel, 1);
+    _sizeLevel = 0;
 }
 
 TEST_F(LayoutTest, NullAndUnknownTypesAreLogged) {
