@@ -1,6 +1,8 @@
 #include "display/invalidate.h"
 
+#include "math/declarations.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 #include "notebook/notebook.h"
 
 namespace qv {
@@ -31,9 +33,16 @@ void Notebook::invalViews() {
 }
 
 void InvalNotebook(Notebook* notebook) {
-    if (notebook != nullptr && notebook->root != nullptr) {
-        ClearLaidOutUp(notebook->root);
+    if (notebook == nullptr || notebook->root == nullptr) {
+        return;
     }
+    // Fonts or sizes may have changed: every box and every cached name size is stale.
+    ForEachObj(notebook->root, [](MathObj obj) {
+        Blk(obj).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
+        if (ObjType(obj) == OBJ_DECLARATION) {
+            DeclFields(obj).sizesValid = 0;
+        }
+    });
 }
 
 } // namespace qv

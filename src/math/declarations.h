@@ -14,6 +14,8 @@
 
 namespace qv {
 
+class oMeasurePort;
+
 // Value classes, also the kinds of declarations.
 constexpr int32_t CLASS_CONSTANT = 1;
 constexpr int32_t CLASS_VARIABLE = 2;
@@ -47,7 +49,8 @@ struct RowPopupField {
 // The payload of a declaration row, after its one child (the declared name).
 struct DeclPayload {
     int32_t knowledgeIndex = KN_INDEX_UNBUILT;
-    // Height, width and baseline of the laid-out name at size levels 2, 2, 1 and 0.
+    // Height, width and baseline of the laid-out name at size levels 0, 1 and 2 (the
+    // fourth triple repeats level 2).
     std::array<std::array<uint16_t, 3>, 4> nameSizes{};
     RowPopupField kindField;
     RowPopupField symbolField;
@@ -76,6 +79,10 @@ void VarToName(MathObj v);
 void VarsToNames(MathObj obj);
 
 // --- Declaration fields ------------------------------------------------------------------
+
+// Lays the declared name out at every size level with `port` (null: a measuring port of the
+// screen resolution) and caches the sizes in the declaration. Opens no display.
+void MeasureDeclName(MathObj decl, oMeasurePort* port);
 
 [[nodiscard]] DeclPayload& DeclFields(MathObj decl);
 [[nodiscard]] int32_t DeclKind(MathObj decl);
@@ -115,7 +122,7 @@ MathObj DeclareVar(std::string_view text, int32_t kind, MathObj theory);
 MathObj DeclareSpecialVar(std::string_view text, int32_t code, MathObj theory);
 // Binds the name or asks the user to declare it; answers the type after.
 char QueryDecl(MathObj name, bool interactive, bool reveal);
-// A new subscripted generated name: stem (per kind 'r', 'i' or other) subscript counter.
+// A new subscripted generated name: stem (per kind OBJ_REAL, OBJ_INT or other) subscript counter.
 [[nodiscard]] MathObj NewDeclWithName(char stemKind);
 [[nodiscard]] MathObj NewIndependenceRow(MathObj child, int32_t label);
 

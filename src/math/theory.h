@@ -16,6 +16,18 @@ constexpr int32_t SUB_THEORY_FIRST_ROW = 1;
 constexpr int32_t GRAPH_2D_FIRST_ROW = 87;
 constexpr int32_t GRAPH_3D_FIRST_ROW = 116;
 
+// The box rows are laid out into: left and top on entry; right, bottom and baseline on exit.
+struct RowsBox {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    int32_t baseline = 0;
+};
+// Lays the visible rows out one line under another, continuation rows beside the row they
+// continue; rows under a collapsed row are hidden.
+void LayoutTheoryRows(MathObj theory, RowsBox& box);
+
 // A new root with no knowledge block yet and the notebook in its second slot.
 [[nodiscard]] MathObj NewNotebookRootObj(Notebook* notebook);
 [[nodiscard]] MathObj NewSubTheoryObj();

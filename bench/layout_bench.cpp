@@ -1,0 +1,143 @@
+// Layout of a notebook of 2,000 typical statements: from scratch, and again after one edit,
+// which must re-measure only the edited row's chain.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <benchmark/benchmark.h>
+
+#include "display/invalidate.h"
+#include "display/notebook_fonts.h"
+#include "framework/font_metrics.h"
+#include "framework/measure_port.h"
+#include "framework/seam.h"
+#include "math/numbers.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/layout_notebook.h"
+#include "notebook/notebook.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t ROWS = 2000;
+constexpr int32_t EDITED_ROW = ROWS / 2;
+// 96 dots per inch
+constexpr int32_t RESOLUTION = 21;
+constexpr int32_t FONT_PX = 18;
+
+// Every font measures as a fixed-pitch font, as no display is open here.
+class BenchMetrics final : public FontMetricsProvider {
+public:
+    BenchMetrics()
+        : installed(*this) {}
+    std::optional<TextExtent> textExtent(std::string_view text, int32_t /*font*/,
+                                         int32_t /*resolution*/,
+                                         MetricsSource /*source*/) override {
+        if (text.empty()) {
+            return std::nullopt;
+        }
+        return TextExtent{0, static_cast<int32_t>(text.size()) * FONT_PX / 2, FONT_PX * 3 / 4,
+                          FONT_PX / 4};
+    }
+    FontLineMetrics lineMetrics(int32_t /*font*/, int32_t /*resolution*/) override {
+        return oLineMetricsFrom(FONT_PX * 3 / 4, FONT_PX / 4);
+    }
+
+private:
+    ScopedSeam<FontMetricsProvider> installed;
+};
+
+MathObj Name(const char* text) {
+    return NewNameObj(text);
+}
+
+// The statements cycle through sums, quotients, powers, roots, matrices and calls.
+MathObj TypicalExpression(int32_t i) {
+    switch (i % 6) {
+    case 0:
+        return NewSum3Obj(NewPowerObj(Name("x"), NewIntObj(2)),
+                          NewProduct3Obj(NewIntObj(2), Name("x"), Name("y")), NewIntObj(i));
+    case 1:
+        return NewEqualObj(Name("q"), NewQuotientObj(NewSumObj(Name("a"), Name("b")),
+                                                     NewDiffObj(Name("c"), NewIntObj(i))));
+    case 2:
+        return NewPowerObj(NewSumObj(Name("x"), Name("y")), NewSumObj(Name("n"), NewIntObj(1)));
+    case 3:
+        return NewSumObj(NewSqrtObj(NewSumObj(NewSquareObj(Name("x")), NewSquareObj(Name("y")))),
+                         NewRootObj(Name("z"), NewIntObj(3)));
+    case 4: {
+        MathObj m = NewMatrixObj(2, 2);
+        for (int32_t k = 0; k < 4; ++k) {
+            SetSubObj(m, k, NewIntObj(i + k));
+        }
+        return NewEqualObj(Name("M"), m);
+    }
+    default:
+        return NewApplyObj(Name("f"), NewSumObj(NewProductObj(Name("a"), Name("x")), Name("b")));
+    }
+}
+
+class LayoutNotebookBench {
+public:
+    LayoutNotebookBench() {
+        notebook->settings.mainSize = BUILT_IN_LEVEL_SIZES[0];
+        notebook->settings.smallSize = BUILT_IN_LEVEL_SIZES[1];
+        notebook->settings.tinySize = BUILT_IN_LEVEL_SIZES[2];
+        notebook->settings.digitsDescend = 1;
+        for (int32_t i = 0; i < ROWS; ++i) {
+            AppendRow(NewStatementObj(TypicalExpression(i)), notebook->root);
+        }
+    }
+    void layout() { LayoutNotebook(*port, *notebook); }
+    void forgetLayout() {
+        ForEachObj(notebook->root, [](MathObj obj) {
+            Blk(obj).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
+        });
+    }
+    // The edited row's deepest first leaf, marked changed as an edit there marks it.
+    void editOneRow() {
+        MathObj obj = GetSubObj(notebook->root, FirstProp(notebook->root) + EDITED_ROW);
+        while (SubObjCount(obj) > 0 && GetSubObj(obj, 0) != nullptr) {
+            obj = GetSubObj(obj, 0);
+        }
+        InvalObj(obj);
+    }
+
+private:
+    BenchMetrics metrics;
+    std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
+    std::unique_ptr<oMeasurePort> port = oNewMeasurePort(RESOLUTION, false);
+};
+
+void BM_LayoutNotebookFromScratch(benchmark::State& state) {
+    LayoutNotebookBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.forgetLayout();
+        state.ResumeTiming();
+        bench.layout();
+    }
+    state.counters["rows"] = ROWS;
+}
+BENCHMARK(BM_LayoutNotebookFromScratch)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutNotebookAfterOneEdit(benchmark::State& state) {
+    LayoutNotebookBench bench;
+    bench.layout();
+    for (auto _ : state) {
+        bench.editOneRow();
+        bench.layout();
+    }
+    state.counters["rows"] = ROWS;
+}
+BENCHMARK(BM_LayoutNotebookAfterOneEdit)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace qv

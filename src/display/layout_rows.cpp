@@ -1,0 +1,215 @@
+// Size routines of the notebook rows: statements and conclusions, page breaks, theories,
+// comments, worded rows, and fixed boxes for graphs and value tables.
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "display/disp_metrics.h"
+#include "display/layout.h"
+#include "display/math_text.h"
+#include "display/notebook_fonts.h"
+#include "display/size_routines.h"
+#include "display/worded_rows.h"
+#include "framework/font_metrics.h"
+#include "framework/measure_port.h"
+#include "gen/rids.h"
+#include "math/declarations.h"
+#include "math/statement.h"
+#include "math/steps.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/settings.h"
+#include "x11/resources_strings.h"
+
+namespace qv {
+namespace {
+
+auto& M = _dispMetrics;
+
+// Graphs and value tables are measured by their own code once it exists; until then they
+// keep a fixed frame.
+constexpr int32_t GRAPH_FIXED_WIDTH = 300;
+constexpr int32_t GRAPH_FIXED_HEIGHT = 200;
+constexpr int32_t TABLE_FIXED_WIDTH = 200;
+constexpr int32_t TABLE_FIXED_HEIGHT = 100;
+// Graph and sub-theory widths are rounded up to a multiple of 32 with 2 pixels to spare.
+constexpr int32_t WIDTH_ROUND = 32;
+constexpr int32_t WIDTH_ROUND_SLACK = 2;
+// A conclusion that failed keeps room for its message at the right.
+constexpr int32_t ERROR_TEXT_FONTS = 30;
+constexpr int32_t ERROR_TEXT_LINES = 4;
+
+int32_t Pen() {
+    return M[M_UNIT];
+}
+
+int32_t RoundedWidth(int32_t width) {
+    return (width + WIDTH_ROUND + WIDTH_ROUND_SLACK) / WIDTH_ROUND * WIDTH_ROUND;
+}
+
+struct WordedRowSpec {
+    char type = ' ';
+    int32_t text = 0;
+    int32_t lines = 0;
+};
+
+constexpr WordedRowSpec WORDED_ROWS[] = {
+    {OBJ_VECTOR_FIELD, rid_FieldPWordsString, 8},
+    {OBJ_POINT_SET, rid_ScatPlotWordsString, 6},
+    {OBJ_CONTOUR, rid_ContourPlotWordsBString, 8},
+    {OBJ_GRID_LINES, rid_GridPlotWordsBString, 6},
+    {OBJ_AXES, rid_AxisPlotWordsString, 6},
+    {OBJ_CURVE, rid_CurvePlotWordsString, 6},
+    {OBJ_RULE, rid_RuleWordsString, 2},
+    {OBJ_INDEPENDENCE, rid_IndepWordsString, 2},
+    {OBJ_DECLARATION, rid_VarDefWordsString, 3},
+    {OBJ_SURFACE, rid_SurfacePlotWordsString, 6},
+    {OBJ_TITLE_TAG, rid_TagPlotWordsString, 3},
+};
+
+WordyArg ChildArg(MathObj row, int32_t index) {
+    WordyArg arg;
+    arg.obj = Child(row, index);
+    return arg;
+}
+
+WordyArg PopupArg(const RowPopupField* field) {
+    WordyArg arg;
+    arg.popup = field;
+    return arg;
+}
+
+// The arguments in the order the row's sentence numbers them. Fields whose rows do not
+// keep them yet (plot options, colours) are empty arguments.
+std::vector<WordyArg> WordedArgs(MathObj row) {
+    const WordyArg none;
+    switch (ObjType(row)) {
+    case OBJ_DECLARATION:
+        return {PopupArg(&DeclFields(row).kindField), ChildArg(row, 0),
+                PopupArg(&DeclFields(row).symbolField)};
+    case OBJ_INDEPENDENCE:
+        return {ChildArg(row, 0), PopupArg(&IndependenceLabel(row))};
+    case OBJ_RULE:
+        return {none, ChildArg(row, 0), ChildArg(row, 1)};
+    case OBJ_VECTOR_FIELD:
+        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none, none, none, none};
+    case OBJ_CONTOUR:
+        return {ChildArg(row, 1),
+                ChildArg(row, 2),
+                ChildArg(row, 3),
+                none,
+                ChildArg(row, 4),
+                none,
+                none,
+                none,
+                none};
+    case OBJ_GRID_LINES:
+        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), ChildArg(row, 4), none, none};
+    case OBJ_CURVE:
+        return {ChildArg(row, 1), ChildArg(row, 2), none, none};
+    case OBJ_SURFACE:
+        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none, none};
+    case OBJ_TITLE_TAG:
+        return {none, ChildArg(row, 1), none};
+    default: // OBJ_POINT_SET, OBJ_AXES
+        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none};
+    }
+}
+
+Measure StatementMeasure(MathObj row) {
+    const int32_t cell = M[M_CELL];
+    const int32_t halfCell = M[M_HALF_CELL];
+    const MathObj expr = Child(row, 0);
+    Measure e;
+    if (expr != nullptr) {
+        SizeObj(expr);
+        e = LastMeasure();
+    }
+    const int32_t below = Pen() + std::max(e.descent(), halfCell);
+    const int32_t above = Pen() + std::max(halfCell, e.baseline);
+    if (expr != nullptr) {
+        OffsetObj(expr, cell + QuarterFontPx(0), above - e.baseline);
+    }
+    return Measure{below + above, cell + e.width + FontPx(0), above};
+}
+
+} // namespace
+
+void SizeStatementRow(MathObj row) {
+    SetMeasure(StatementMeasure(row));
+}
+
+void SizeConclusionRow(MathObj row) {
+    Measure m = StatementMeasure(row);
+    if (StatementFields(row).error != 0) {
+        m.width += ERROR_TEXT_FONTS * FontPx(1);
+        const int32_t resolution = _drawPane != nullptr ? _drawPane->resolution : 0;
+        const int32_t lineHeight = oFontMetrics(_varFonts[1], resolution).lineHeight;
+        m.height = std::max(m.height, ERROR_TEXT_LINES * lineHeight);
+    } else if (_curSettingsRec != nullptr && _curSettingsRec->showSteps != 0) {
+        m.width += MathTextWidth(2, _varFonts, StepsSummary(row)) + QuarterFontPx(0);
+    }
+    SetMeasure(m);
+}
+
+void SizePageBreakRow(MathObj /*row*/) {
+    const int32_t side = M[M_CELL] + 2 * Pen();
+    SetMeasure(Measure{side, side, side / 2});
+}
+
+void SizeGraphRow(MathObj /*row*/) {
+    SetMeasure(
+        Measure{GRAPH_FIXED_HEIGHT, RoundedWidth(GRAPH_FIXED_WIDTH), GRAPH_FIXED_HEIGHT / 2});
+}
+
+void SizeTableRow(MathObj /*row*/) {
+    SetMeasure(
+        Measure{TABLE_FIXED_HEIGHT, RoundedWidth(TABLE_FIXED_WIDTH), TABLE_FIXED_HEIGHT / 2});
+}
+
+void SizeRootTheory(MathObj row) {
+    RowsBox box;
+    LayoutTheoryRows(row, box);
+    SetMeasure(Measure{box.bottom - box.top, box.right - box.left, box.baseline});
+}
+
+void SizeSubTheory(MathObj row) {
+    const int32_t quarter = QuarterFontPx(0);
+    RowsBox box;
+    box.left = quarter + Pen();
+    box.top = quarter;
+    LayoutTheoryRows(row, box);
+    SetMeasure(
+        Measure{quarter + std::max(M[M_CELL], box.bottom), box.right, quarter + box.baseline});
+}
+
+void SizeCommentRow(MathObj /*row*/) {
+    // Comment text is laid out by the comment editor; until it is, a comment row keeps the
+    // smallest comment box: one cell high within its frame, as wide as the comment width.
+    const int32_t width =
+        _curSettingsRec != nullptr ? _curSettingsRec->commentWidth : DEFAULT_COMMENT_WIDTH;
+    const int32_t height = M[M_CELL] + 2 * Pen();
+    SetMeasure(Measure{height, width, height / 2});
+}
+
+void SizeWordedRow(MathObj row) {
+    const char type = ObjType(row);
+    if (type == OBJ_DECLARATION && DeclFields(row).sizesValid == 0) {
+        MeasureDeclName(row, _drawPane);
+    }
+    for (const WordedRowSpec& spec : WORDED_ROWS) {
+        if (spec.type != type) {
+            continue;
+        }
+        std::vector<WordyArg> args = WordedArgs(row);
+        std::vector<WordyLine> lines(static_cast<size_t>(spec.lines));
+        dwSize(Pen(), xGetResString(spec.text), RowWrapWidth(row), lines, args);
+        return;
+    }
+    UnSize(row);
+}
+
+} // namespace qv

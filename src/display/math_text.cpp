@@ -1,0 +1,147 @@
+#include "display/math_text.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+#include "app/assert_log.h"
+#include "display/disp_metrics.h"
+#include "framework/font_metrics.h"
+#include "framework/measure_port.h"
+
+namespace qv {
+namespace {
+
+constexpr size_t BYTE_VALUES = 256;
+constexpr uint8_t UPPER_HALF = 0x80;
+
+// Upper-half bytes that are not plain: the byte, then its class.
+constexpr std::pair<uint8_t, uint8_t> UPPER_CLASSES[] = {
+    {0x80, '*'},  {0x81, 0xC0}, {0x82, '*'},  {0x83, '*'},  {0x84, '*'},  {0x85, '*'},
+    {0x86, '*'},  {0x8C, 0x61}, {0x8D, 0x63}, {0x90, '*'},  {0x92, '*'},  {0x94, 0xF3},
+    {0x95, 0xF5}, {0xA0, 0x74}, {0xA1, 0xB0}, {0xA2, 0xA2}, {0xA4, 0xB6}, {0xA5, 0xB7},
+    {0xA6, 0xB4}, {0xA7, 0x73}, {0xA8, 0x72}, {0xA9, 0x67}, {0xAD, 0xB9}, {0xAE, 0xAE},
+    {0xB0, 0xA5}, {0xB2, 0xA3}, {0xB3, 0xB3}, {0xB4, 0x79}, {0xB5, 0x6D}, {0xB6, 0x64},
+    {0xB7, 0x77}, {0xB8, 0x50}, {0xB9, 0x70}, {0xBA, 0x62}, {0xBD, 0x7A}, {0xC0, 0xA6},
+    {0xC1, 0xC3}, {0xC2, 0x6C}, {0xC3, 0x75}, {0xC4, 0x66}, {0xC5, 0x78}, {0xC6, 0x6A},
+    {0xC7, 0x23}, {0xC9, 0xBC}, {0xCE, 0x51}, {0xCF, 0x71}, {0xD4, 0x25}, {0xD7, 0xA1},
+    {0xD8, 0xD8}, {0xE1, 0xD7}, {0xE3, 0x57}, {0xE4, 0x65}, {0xE5, 0xC2}, {0xE7, 0x59},
+    {0xE9, 0xC1}, {0xEA, 0x53}, {0xEB, 0x44}, {0xEC, 0x46}, {0xED, 0x47}, {0xEE, '*'},
+    {0xEF, 0x4A}, {0xF0, 0xF1}, {0xF1, 0x4C}, {0xF2, 0xF0}, {0xF3, 0xD1}, {0xF4, 0x58},
+    {0xF5, 0xE1}, {0xF6, 0x6E}, {0xF7, 0xD0}, {0xFA, 0x68}, {0xFB, 0x6B}, {0xFC, 0xD1},
+    {0xFD, 0xA2}, {0xFE, 0x58},
+};
+
+constexpr std::array<uint8_t, BYTE_VALUES> MakeClassTable() {
+    std::array<uint8_t, BYTE_VALUES> table{};
+    table.fill(CHAR_PLAIN);
+    table['-'] = CHAR_MINUS;
+    table['\''] = CHAR_SPECIAL;
+    for (const auto& [byte, cls] : UPPER_CLASSES) {
+        table[byte] = cls;
+    }
+    return table;
+}
+constexpr std::array<uint8_t, BYTE_VALUES> CLASS_TABLE = MakeClassTable();
+
+// Special marks measured in the run's font as another byte.
+constexpr char DOLLAR_SHOWN_AS = static_cast<char>(0x80);
+constexpr char MARK_82 = static_cast<char>(0x82);
+constexpr char MARK_85 = static_cast<char>(0x85);
+constexpr char TIMES_SIGN = static_cast<char>(0xB4);
+
+size_t LevelIndex(int32_t level) {
+    return static_cast<size_t>(std::clamp(level, 0, SIZE_LEVELS - 1));
+}
+
+int32_t Width(std::string_view text, int32_t font) {
+    return PlainTextWidth(text, font);
+}
+
+// Measures one special mark; prime tells whether the byte before was a prime.
+int32_t SpecialWidth(char byte, int32_t runFont, int32_t symbolFont, int32_t patternFont,
+                     bool prime) {
+    switch (byte) {
+    case MATH_PRIME: {
+        const int32_t w = Width(std::string(1, static_cast<char>(SYMBOL_PRIME)), symbolFont);
+        return prime ? w : 2 * w;
+    }
+    case DOLLAR_SHOWN_AS:
+        return Width(std::string(1, DOLLAR_SHOWN_AS), runFont);
+    case MARK_82:
+    case MARK_85:
+        return Width(std::string(1, MARK_82), runFont);
+    case MATH_EXPONENT_MARK:
+        return Width(std::string{TIMES_SIGN, '1', '0'}, symbolFont);
+    case MATH_PLACEHOLDER_MARK:
+        return Width("?", patternFont);
+    case MATH_HBAR:
+        return Width("h", runFont);
+    default:
+        // 0x83, 0x84 and 0x86 take no room.
+        return 0;
+    }
+}
+
+} // namespace
+
+uint8_t CharClass(uint8_t byte) {
+    return CLASS_TABLE[byte];
+}
+
+int32_t PlainTextWidth(std::string_view text, int32_t font) {
+    if (text.empty()) {
+        return 0;
+    }
+    if (_drawPane == nullptr) {
+        QV_CHECK(false, "MathTextWidth");
+        return 0;
+    }
+    return _drawPane->stringWidth(text, font);
+}
+
+int32_t MathTextWidth(int32_t level, const LevelFonts& fonts, std::string_view text) {
+    const size_t l = LevelIndex(level);
+    const int32_t runFont = fonts[l];
+    const int32_t symbolFont = _symbolFonts[l];
+    int32_t width = 0;
+    size_t runStart = 0;
+    bool prime = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        const uint8_t cls = CharClass(byte);
+        if (cls == CHAR_PLAIN) {
+            prime = false;
+            continue;
+        }
+        width += Width(text.substr(runStart, i - runStart), runFont);
+        runStart = i + 1;
+        if (cls == CHAR_SPECIAL) {
+            width += SpecialWidth(text[i], runFont, symbolFont, _patternFonts[l], prime);
+            prime = byte == static_cast<uint8_t>(MATH_PRIME);
+        } else if (cls == SYMBOL_PRIME) {
+            const int32_t w = Width(std::string(1, static_cast<char>(SYMBOL_PRIME)), symbolFont);
+            width += prime ? w : 2 * w;
+            prime = true;
+        } else {
+            width += Width(std::string(1, static_cast<char>(cls)), symbolFont) + 1;
+            prime = false;
+        }
+    }
+    return width + Width(text.substr(runStart), runFont);
+}
+
+void MathTextBox(int32_t level, const LevelFonts& fonts, std::string_view text, TextBox& box) {
+    box.right = box.left + MathTextWidth(level, fonts, text);
+    const int32_t resolution = _drawPane != nullptr ? _drawPane->resolution : 0;
+    const FontLineMetrics metrics = oFontMetrics(fonts[LevelIndex(level)], resolution);
+    const int32_t q = QuarterFontPx(level);
+    const int32_t y = box.top + box.baseline + q;
+    box.top = y - metrics.ascent;
+    box.bottom = y + metrics.descent;
+    box.baseline = metrics.ascent - q;
+    box.second = metrics.ascent;
+}
+
+} // namespace qv
