@@ -397,49 +397,46 @@ MathObj PowerOfSpecialBase(MathObj base, MathObj exponent) {
     return NewPlaceholderObj();
 }
 
+// Base and exponent stay owned here on every path until they are linked into the result.
 MathObj SimpPower(MathObj obj) {
-    MathObj b = DetachFirstSubObj(obj);
-    MathObj x = DetachSecondSubObj(obj);
+    OwnedObj b(DetachFirstSubObj(obj));
+    OwnedObj x(DetachSecondSubObj(obj));
     DisposeObj(obj);
-    if (b == nullptr || x == nullptr) {
-        return NewPowerObj(b != nullptr ? b : NewPlaceholderObj(),
-                           x != nullptr ? x : NewPlaceholderObj());
+    if (!b || !x) {
+        return NewPowerObj(b ? b.release() : NewPlaceholderObj(),
+                           x ? x.release() : NewPlaceholderObj());
     }
-    if (MathObj r = PowerNumeric(b, x)) {
-        DisposeObj(b);
-        DisposeObj(x);
+    if (MathObj r = PowerNumeric(b.get(), x.get())) {
         return r;
     }
-    const OwnedObj inputBase(DupObj(b));
-    const OwnedObj inputExponent(DupObj(x));
+    const OwnedObj inputBase(DupObj(b.get()));
+    const OwnedObj inputExponent(DupObj(x.get()));
     // (z^a)^x is z^(a x) for a whole x, and for any x over a base that is not negative; a
     // negative or complex z keeps its inner power: ((0.5 - e)^-1)^2.5 is not (0.5 - e)^-2.5.
-    const bool keepInnerPower = ObjType(b) == OBJ_POWER && SubObjCount(b) == 2 && !SignedInt(x) &&
-                                InnermostBaseIsNegativeOrComplex(b);
-    while (!keepInnerPower && ObjType(b) == OBJ_POWER && SubObjCount(b) == 2) {
-        x = NewProductObj(DetachSecondSubObj(b), x);
-        MathObj inner = DetachFirstSubObj(b);
-        DisposeObj(b);
-        b = inner;
+    const bool keepInnerPower = ObjType(b.get()) == OBJ_POWER && SubObjCount(b.get()) == 2 &&
+                                !SignedInt(x.get()) && InnermostBaseIsNegativeOrComplex(b.get());
+    while (!keepInnerPower && ObjType(b.get()) == OBJ_POWER && SubObjCount(b.get()) == 2) {
+        // (z^a)^x -> z^(a*x)
+        MathObj inner = DetachSecondSubObj(b.get());
+        x.reset(NewProductObj(inner, x.release()));
+        b.reset(DetachFirstSubObj(b.get()));
     }
-    x = SimpOne(x);
-    b = SimpOne(b);
-    if (ObjType(b) == OBJ_SQRT) {
-        MathObj radicand = DetachFirstSubObj(b);
-        DisposeObj(b);
-        return NewPowerObj(radicand, SimpOne(NewQuotientObj(x, NewTwoObj())));
+    x.reset(SimpOne(x.release()));
+    b.reset(SimpOne(b.release()));
+    if (ObjType(b.get()) == OBJ_SQRT) {
+        // sqrt(r)^x -> r^(x/2)
+        OwnedObj radicand(DetachFirstSubObj(b.get()));
+        b.reset();
+        MathObj exponent = SimpOne(NewQuotientObj(x.release(), NewTwoObj()));
+        return NewPowerObj(radicand.release(), exponent);
     }
     if (ObjType(inputBase.get()) == OBJ_NTH_ROOT && SubObjCount(inputBase.get()) == 2) {
-        DisposeObj(b);
-        DisposeObj(x);
         return PowerOfRoot(inputBase.get(), inputExponent.get());
     }
-    if (MathObj r = PowerRules(b, x)) {
-        DisposeObj(b);
-        DisposeObj(x);
+    if (MathObj r = PowerRules(b.get(), x.get())) {
         return r;
     }
-    return RebuildPower(b, x);
+    return RebuildPower(b.release(), x.release());
 }
 
 MathObj SimpSqrt(MathObj obj) {
