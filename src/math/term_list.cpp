@@ -739,6 +739,7 @@ MathObj AbsorbRange(MathObj q) {
 
 // Derivative operators act on everything after them in the product.
 MathObj ApplyOperators(MathObj obj) {
+    OwnedObj owner(obj);
     for (int32_t k = SubObjCount(obj) - 2; k >= 0; --k) {
         if (k >= SubObjCount(obj) - 1 || !IsDerivOperator(GetSubObj(obj, k))) {
             continue;
@@ -749,13 +750,12 @@ MathObj ApplyOperators(MathObj obj) {
         operand = SimpOne(operand);
         MathObj result = DerivativeObj(NewProductObj(DetachSubObj(obj, k), operand));
         if (k == 0) {
-            DisposeObj(obj);
             return result;
         }
         DeleteSubObjs(obj, k, SubObjCount(obj));
         InsertSubObj(obj, k, result);
     }
-    return obj;
+    return owner.release();
 }
 
 bool AllQuotients(MathObj r) {
@@ -779,8 +779,12 @@ MathObj JoinQuotients(MathObj r) {
         below.push_back(DetachSecondSubObj(q));
     }
     DisposeObj(r);
-    return NewQuotientObj(SimpOne(NewNaryFrom(OBJ_PRODUCT, above)),
-                          SimpOne(NewNaryFrom(OBJ_PRODUCT, below)));
+    // a/b * c/d -> (a*c)/(b*d)
+    OwnedObj top(NewNaryFrom(OBJ_PRODUCT, above));
+    OwnedObj bottom(NewNaryFrom(OBJ_PRODUCT, below));
+    OwnedObj numerator(SimpOne(top.release()));
+    MathObj denominator = SimpOne(bottom.release());
+    return NewQuotientObj(numerator.release(), denominator);
 }
 
 MathObj AppendUnitFactor(MathObj r) {

@@ -54,10 +54,13 @@ struct SweepCase {
 
 constexpr SweepCase SWEEP_CASES[] = {
     {"like terms and powers", Operation::SIMPLIFY, "x+2*x+3*y+x*y*x+y^2*y+1/2+1/3-x*(y*x)"},
+    {"quotients and roots", Operation::SIMPLIFY, "(x^2*y)^3/(x*y)^2+sqrt(72)*sqrt(2)+2^(-3/2)"},
+    {"functions and negative bases", Operation::SIMPLIFY, "sin(pi/2)+abs(-3)+(-4)^x+5!-(-x)^2"},
     {"matrices", Operation::SIMPLIFY, "(1,2;3,4)*(x,y;z,1)+(x,x;y,y)"},
     {"a numeric value", Operation::CALCULATE, "(2+3)*4-2^3+5!"},
     {"a matrix", Operation::CALCULATE, "(1,2;3,4)^2+(1,0;0,1)*abs(-2)"},
     {"a copy", Operation::COPY, "(x+y)^2*sin(x)/(1,2;3,4)"},
+    {"the Simplify command", Operation::DRIVER, "y=x+2*x+sqrt(8)+3/6"},
 };
 
 class AbortSweep : public test::ManipFixture {
