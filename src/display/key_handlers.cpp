@@ -217,8 +217,10 @@ void DeleteInMatrix(const SelRec& entry) {
     MathObj matrix = entry.obj;
     const MatrixDims dims = GetMatrixDims(matrix);
     SelBlock b = UnpackSelBlock(matrix, entry.pos);
-    b.rowEnd = std::min(b.rowEnd, dims.rows);
-    b.colEnd = std::min(b.colEnd, dims.columns);
+    b.rowStart = std::min(b.rowStart, dims.rows);
+    b.colStart = std::min(b.colStart, dims.columns);
+    b.rowEnd = std::clamp(b.rowEnd, b.rowStart, dims.rows);
+    b.colEnd = std::clamp(b.colEnd, b.colStart, dims.columns);
     const bool allRows = b.rowStart == 0 && b.rowEnd >= dims.rows;
     const bool allColumns = b.colStart == 0 && b.colEnd >= dims.columns;
     if (allRows && allColumns) {
@@ -237,6 +239,11 @@ void DeleteInMatrix(const SelRec& entry) {
             --from;
         }
         DeleteMatrixLines(matrix, from, to, columns);
+        return;
+    }
+    if (b.rowStart >= b.rowEnd || b.colStart >= b.colEnd) {
+        // A block of no cells inside the matrix holds nothing to delete.
+        ReselectObj(matrix, entry.pos);
         return;
     }
     UndoNoteReplace(matrix);

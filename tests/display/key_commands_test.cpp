@@ -12,6 +12,7 @@
 #include "display/dispatch.h"
 #include "display/symbol_chars.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -399,6 +400,34 @@ TEST_F(KeyCommandTest, IdleWorkWaitsWhileACommandRuns) {
         EXPECT_EQ(notebook->reComputeQueue.size(), 1U);
     }
     notebook->reComputeQueue.clear();
+}
+
+// Undo finds its places by parent and index whatever the parent's value: a parent that
+// reads as zero, such as -0, is a place like any other.
+TEST_F(KeyCommandTest, UndoRestoresAnEditUnderAParentThatIsZero) {
+    MathObj row = AddStatement("-?");
+    SelectObj(GetSubObj(Expr(row), 0), SEL_WHOLE);
+    RebuildKnowledge(root());
+    const std::string before = Settled();
+    TypeKeys(".");
+    RebuildKnowledge(root());
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Settled(), before);
+}
+
+// One command that edits a cell and then deletes a column of the matrix around it: Undo
+// puts the matrix back first, and the cell's own entries must then act on what it put back.
+TEST_F(KeyCommandTest, UndoRestoresACellEditedBeforeItsMatrixChanged) {
+    MathObj row = AddStatement("(1,2,3,?)");
+    MathObj matrix = Expr(row);
+    SelectObj(GetSubObj(matrix, 2), SEL_WHOLE);
+    SelectObj(GetSubObj(matrix, 3), SEL_WHOLE);
+    RebuildKnowledge(root());
+    const std::string before = Settled();
+    DoCommand(CMD_DELETE_BACKWARD);
+    EXPECT_EQ(Settled(), "(M 0 (A 0 (m 1x3 (# 1) (# 2) (?))))");
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Settled(), before);
 }
 
 TEST(SymbolChars, TablesMapBothWaysFirstMatchWinning) {
