@@ -58,7 +58,7 @@ MathObj Placeholder() {
 }
 
 MathObj Product(std::initializer_list<MathObj> factors) {
-    MathObj product = NewNaryObj('*', static_cast<int32_t>(factors.size()));
+    MathObj product = NewNaryObj(OBJ_PRODUCT, static_cast<int32_t>(factors.size()));
     int32_t i = 0;
     for (MathObj f : factors) {
         SetSubObj(product, i++, f);
@@ -140,32 +140,33 @@ Built BuildTemplate(int32_t code, OwnedObj& w, MathObj v) {
         b.made = NewQuotientObj(take(), Placeholder());
         break;
     case CMD_NTH_ROOT:
-        b.made = NewBinaryObj('$', take(), Placeholder());
+        b.made = NewBinaryObj(OBJ_NTH_ROOT, take(), Placeholder());
         break;
     case CMD_SQUARE_ROOT:
         b.made = NewSqrtObj(take());
         break;
     case CMD_DEFINITE_INTEGRAL:
         b.select = var.get();
-        b.made = Nary('j', {Product({take(), SpecialSymbolObj(DIFFERENTIAL_SYMBOL), var.release()}),
-                            Placeholder(), Placeholder()});
+        b.made = Nary(OBJ_INTEGRAL,
+                      {Product({take(), SpecialSymbolObj(DIFFERENTIAL_SYMBOL), var.release()}),
+                       Placeholder(), Placeholder()});
         break;
     case CMD_EVALUATE_AT: {
         b.select = var.get();
         MathObj lower = NewEqualObj(var.release(), NewIntObj(-1));
-        b.made = Nary(')', {take(), lower, NewEqualObj(Placeholder(), NewIntObj(1))});
+        b.made = Nary(OBJ_EVAL_BAR, {take(), lower, NewEqualObj(Placeholder(), NewIntObj(1))});
         break;
     }
     case CMD_INDEFINITE_INTEGRAL:
         b.select = var.get();
-        b.made =
-            Nary('j', {Product({take(), SpecialSymbolObj(DIFFERENTIAL_SYMBOL), var.release()})});
+        b.made = Nary(OBJ_INTEGRAL,
+                      {Product({take(), SpecialSymbolObj(DIFFERENTIAL_SYMBOL), var.release()})});
         break;
     case CMD_PIECEWISE: {
         b.select = var.get();
-        MathObj first = NewBinaryObj('<', var.release(), NewIntObj(0));
+        MathObj first = NewBinaryObj(OBJ_LESS, var.release(), NewIntObj(0));
         b.made = NewPiecewise2Obj(take(), first, Placeholder(),
-                                  NewBinaryObj(']', Placeholder(), NewIntObj(0)));
+                                  NewBinaryObj(OBJ_GREATER_EQUAL, Placeholder(), NewIntObj(0)));
         break;
     }
     case CMD_GREATER_EQUAL:
@@ -174,17 +175,17 @@ Built BuildTemplate(int32_t code, OwnedObj& w, MathObj v) {
     case CMD_CROSS_PRODUCT:
     case CMD_DOT_PRODUCT:
     case CMD_RANGE: {
-        const char type = code == CMD_GREATER_EQUAL   ? ']'
-                          : code == CMD_NOT_EQUAL     ? '\\'
-                          : code == CMD_LESS_EQUAL    ? '['
-                          : code == CMD_CROSS_PRODUCT ? 'c'
-                          : code == CMD_DOT_PRODUCT   ? 'd'
-                                                      : ':';
+        const char type = code == CMD_GREATER_EQUAL   ? OBJ_GREATER_EQUAL
+                          : code == CMD_NOT_EQUAL     ? OBJ_NOT_EQUAL
+                          : code == CMD_LESS_EQUAL    ? OBJ_LESS_EQUAL
+                          : code == CMD_CROSS_PRODUCT ? OBJ_CROSS
+                          : code == CMD_DOT_PRODUCT   ? OBJ_DOT
+                                                      : OBJ_RANGE;
         b.made = NewBinaryObj(type, take(), Placeholder());
         break;
     }
     case CMD_CONJUGATE:
-        b.made = NewUnaryObj('a', take());
+        b.made = NewUnaryObj(OBJ_CONJUGATE, take());
         break;
     case CMD_NEGATE_TEMPLATE:
         b.made = NewNegObj(take());
@@ -196,10 +197,10 @@ Built BuildTemplate(int32_t code, OwnedObj& w, MathObj v) {
             {NewDerivOpObj(var.release(), code == CMD_PARTIAL_DERIVATIVE ? 'p' : 'd'), take()});
         break;
     case CMD_SUMMATION:
-        b.made = Nary('s', {take(), Placeholder(), Placeholder()});
+        b.made = Nary(OBJ_SUMMATION, {take(), Placeholder(), Placeholder()});
         break;
     case CMD_INDEX_PRODUCT:
-        b.made = Nary('x', {take(), Placeholder(), Placeholder(), Placeholder()});
+        b.made = Nary(OBJ_INDEX_PRODUCT, {take(), Placeholder(), Placeholder(), Placeholder()});
         break;
     case CMD_DIFFERENCE: {
         MathObj placeholder = Placeholder();
@@ -225,12 +226,12 @@ Built BuildTemplate(int32_t code, OwnedObj& w, MathObj v) {
         break;
     }
     case CMD_INTEGRAL_NO_VAR:
-        b.made = Nary('j', {take()});
+        b.made = Nary(OBJ_INTEGRAL, {take()});
         break;
     case CMD_DEFINITE_INTEGRAL_NO_VAR: {
         MathObj placeholder = Placeholder();
         b.select = placeholder;
-        b.made = Nary('j', {take(), placeholder, Placeholder()});
+        b.made = Nary(OBJ_INTEGRAL, {take(), placeholder, Placeholder()});
         break;
     }
     default:
@@ -327,10 +328,10 @@ void InsertMatrixAt(const SelRec& entry) {
 // Matrix rows and columns added at the selection; false when no matrix is there.
 bool AddMatrixRowOrColumn(const SelRec& entry) {
     MathObj matrix = entry.obj;
-    if (ObjType(matrix) != 'm') {
+    if (ObjType(matrix) != OBJ_MATRIX) {
         matrix = ParentOf(matrix);
     }
-    if (matrix == nullptr || ObjType(matrix) != 'm') {
+    if (matrix == nullptr || ObjType(matrix) != OBJ_MATRIX) {
         return false;
     }
     UndoNoteReplace(matrix);
@@ -366,7 +367,7 @@ void InsertFunctionStatement(const SelRec& entry) {
     MathObj inserted = statement.release();
     FreeSteps(inserted);
     StatementFields(inserted).flags &= static_cast<uint8_t>(~STATEMENT_WORKING);
-    Blk(inserted).type = 'A';
+    Blk(inserted).type = OBJ_STATEMENT;
     if (_undoEachStep && !_quietEdit) {
         UndoSavePropIns(inserted);
     }

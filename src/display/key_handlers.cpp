@@ -25,6 +25,7 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
 #include "notebook/error_obj.h"
@@ -45,30 +46,35 @@ void UnKey(const SelRec& /*entry*/) {
     QV_CHECK(false, "UnKey");
 }
 
-std::array<KeyHandler, OBJ_TYPE_COUNT> BuildKeyHandlers() {
-    std::array<KeyHandler, OBJ_TYPE_COUNT> table{};
-    table.fill(&UnKey);
-    const auto set = [&table](std::string_view types, KeyHandler handler) {
-        for (const char type : types) {
-            table[static_cast<size_t>(type - OBJ_FIRSTTYPE)] = handler;
-        }
-    };
-    set("n", &KeyOnNumberText);
-    set("r", &KeyOnReal);
-    set("i", &KeyOnInteger);
-    set("?", &KeyOnPlaceholder);
-    set("'", &KeyOnName);
-    set("v", &KeyOnVariable);
-    set("`", &KeyOnWildcard);
-    set("*+,", &KeyOnNary);
-    set("m", &KeyOnMatrix);
-    set("!#$%&()-/:;<=>[\\]^_acdfjlpsx{|", &KeyOnOperator);
-    set("ABCDFGHILMNOPQRSTVXYZ", &KeyOnRow);
+TypeTable<KeyHandler> BuildKeyHandlers() {
+    TypeTable<KeyHandler> table(&UnKey);
+    table.set({OBJ_NUM_TEXT}, &KeyOnNumberText)
+        .set({OBJ_REAL}, &KeyOnReal)
+        .set({OBJ_INT}, &KeyOnInteger)
+        .set({OBJ_PLACEHOLDER}, &KeyOnPlaceholder)
+        .set({OBJ_NAME}, &KeyOnName)
+        .set({OBJ_VAR}, &KeyOnVariable)
+        .set({OBJ_PATTERN}, &KeyOnWildcard)
+        .set({OBJ_PRODUCT, OBJ_SUM, OBJ_LIST}, &KeyOnNary)
+        .set({OBJ_MATRIX}, &KeyOnMatrix)
+        .set({OBJ_FACTORIAL,     OBJ_NTH_ROOT,  OBJ_SQRT,       OBJ_PAREN,     OBJ_EVAL_BAR,
+              OBJ_NEG,           OBJ_QUOTIENT,  OBJ_RANGE,      OBJ_APPLY,     OBJ_LESS,
+              OBJ_EQUAL,         OBJ_GREATER,   OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL,
+              OBJ_POWER,         OBJ_SUBSCRIPT, OBJ_CONJUGATE,  OBJ_CROSS,     OBJ_DOT,
+              OBJ_RESERVED,      OBJ_INTEGRAL,  OBJ_LIMIT,      OBJ_DERIV_OP,  OBJ_SUMMATION,
+              OBJ_INDEX_PRODUCT, OBJ_PIECEWISE, OBJ_ABS},
+             &KeyOnOperator)
+        .set({OBJ_STATEMENT,   OBJ_PAGE_BREAK, OBJ_CONCLUSION,   OBJ_SURFACE, OBJ_VECTOR_FIELD,
+              OBJ_GRAPH_2D,    OBJ_RULE,       OBJ_INDEPENDENCE, OBJ_CURVE,   OBJ_NOTEBOOK_ROOT,
+              OBJ_VALUE_TABLE, OBJ_CONTOUR,    OBJ_PICTURE,      OBJ_COMMENT, OBJ_GRID_LINES,
+              OBJ_POINT_SET,   OBJ_SUB_THEORY, OBJ_DECLARATION,  OBJ_AXES,    OBJ_TITLE_TAG,
+              OBJ_GRAPH_3D},
+             &KeyOnRow);
     return table;
 }
 
-const std::array<KeyHandler, OBJ_TYPE_COUNT>& KeyHandlers() {
-    static const std::array<KeyHandler, OBJ_TYPE_COUNT> table = BuildKeyHandlers();
+const TypeTable<KeyHandler>& KeyHandlers() {
+    static const TypeTable<KeyHandler> table = BuildKeyHandlers();
     return table;
 }
 
@@ -94,17 +100,29 @@ struct NamedOperator {
 };
 
 constexpr std::array<NamedOperator, 19> NAMED_OPERATORS{{
-    {"abs", '|', 1, 0},          {"sqrt", '%', 1, 0},       {"root", '$', 2, 0},
-    {"Diff", 'p', 2, 'p'},       {"Partial", 'p', 2, 'p'},  {"Derivative", 'p', 2, 'd'},
-    {"POverPx", 'p', 3, 'v'},    {"DOverDx", 'p', 3, 'u'},  {"Adjoint", 'a', 1, 0},
-    {"CrossProduct", 'c', 2, 0}, {"DotProduct", 'd', 2, 0}, {"Conditional", '{', 1, 0},
-    {"Integral", 'j', 1, 0},     {"EvaluateAt", ')', 2, 0}, {"Summation", 's', 3, 0},
-    {"PiProduct", 'x', 4, 0},    {"Limit", 'l', 3, 0},      {"LimitP", 'l', 3, '+'},
-    {"LimitN", 'l', 3, '-'},
+    {"abs", OBJ_ABS, 1, 0},
+    {"sqrt", OBJ_SQRT, 1, 0},
+    {"root", OBJ_NTH_ROOT, 2, 0},
+    {"Diff", OBJ_DERIV_OP, 2, 'p'},
+    {"Partial", OBJ_DERIV_OP, 2, 'p'},
+    {"Derivative", OBJ_DERIV_OP, 2, 'd'},
+    {"POverPx", OBJ_DERIV_OP, 3, 'v'},
+    {"DOverDx", OBJ_DERIV_OP, 3, 'u'},
+    {"Adjoint", OBJ_CONJUGATE, 1, 0},
+    {"CrossProduct", OBJ_CROSS, 2, 0},
+    {"DotProduct", OBJ_DOT, 2, 0},
+    {"Conditional", OBJ_PIECEWISE, 1, 0},
+    {"Integral", OBJ_INTEGRAL, 1, 0},
+    {"EvaluateAt", OBJ_EVAL_BAR, 2, 0},
+    {"Summation", OBJ_SUMMATION, 3, 0},
+    {"PiProduct", OBJ_INDEX_PRODUCT, 4, 0},
+    {"Limit", OBJ_LIMIT, 3, 0},
+    {"LimitP", OBJ_LIMIT, 3, '+'},
+    {"LimitN", OBJ_LIMIT, 3, '-'},
 }};
 
 MathObj Parenthesised(MathObj child) {
-    return NewUnaryObj('(', child);
+    return NewUnaryObj(OBJ_PAREN, child);
 }
 
 // The operator with its placeholders, the first wrapped in parentheses; `first` is that
@@ -113,20 +131,21 @@ MathObj BuildNamedOperator(const NamedOperator& op, MathObj& first) {
     first = NewPlaceholderObj();
     OwnedObj firstOwned(Parenthesised(first));
     OwnedObj made;
-    if (op.type == 'p') {
+    if (op.type == OBJ_DERIV_OP) {
         const size_t words = 2 * sizeof(int32_t);
-        made.reset(NewObj('p', static_cast<size_t>(op.children) * sizeof(MathObj) + words));
+        made.reset(
+            NewObj(OBJ_DERIV_OP, static_cast<size_t>(op.children) * sizeof(MathObj) + words));
         Blk(made.get()).count = op.children;
         ObjPayload<int32_t>(made.get())[0] = 0;
         ObjPayload<int32_t>(made.get())[1] = static_cast<unsigned char>(op.kind);
-    } else if (op.type == 'l') {
+    } else if (op.type == OBJ_LIMIT) {
         made.reset(NewLimitObj(nullptr, nullptr, nullptr, op.kind));
     } else {
         made.reset(NewNaryObj(op.type, op.children));
     }
     SetSubObj(made.get(), 0, firstOwned.release());
     for (int32_t i = 1; i < op.children; ++i) {
-        const bool wrapped = op.children == 3 && op.type == 'p' && i == 1;
+        const bool wrapped = op.children == 3 && op.type == OBJ_DERIV_OP && i == 1;
         MathObj placeholder = NewPlaceholderObj();
         SetSubObj(made.get(), i, wrapped ? Parenthesised(placeholder) : placeholder);
     }
@@ -165,7 +184,7 @@ void ToNumberText(const SelRec& entry, SelRec& converted) {
     MathObj obj = entry.obj;
     UndoNoteReplace(obj);
     SelPos position = entry.pos;
-    if (ObjType(obj) == 'r') {
+    if (ObjType(obj) == OBJ_REAL) {
         const int32_t digits = _curSettings != nullptr && _curSettings->displayDigits > 0
                                    ? _curSettings->displayDigits
                                    : MAX_DISPLAY_DIGITS;
@@ -316,12 +335,7 @@ void KeyObj(const SelRec& entry) {
     if (entry.obj == nullptr) {
         return;
     }
-    const char type = ObjType(entry.obj);
-    if (type < OBJ_FIRSTTYPE || type > OBJ_LASTTYPE) {
-        QV_CHECK(false, "UnKey");
-        return;
-    }
-    KeyHandlers()[static_cast<size_t>(type - OBJ_FIRSTTYPE)](entry);
+    KeyHandlers()[ObjType(entry.obj)](entry);
 }
 
 void KeyOnNumberText(const SelRec& entry) {
@@ -336,7 +350,7 @@ void KeyOnNumberText(const SelRec& entry) {
             return;
         }
         DeleteInText(entry);
-        if (IsLiveObj(obj) && ObjType(obj) == 'n') {
+        if (IsLiveObj(obj) && ObjType(obj) == OBJ_NUM_TEXT) {
             const std::string text = ObjText(obj);
             if (!text.empty() && text[0] == EXPONENT_MARK && text.size() < MAX_NUM_TEXT_LENGTH) {
                 // An exponent needs a mantissa: "e5" stays "1e5".
@@ -468,7 +482,7 @@ void KeyOnVariable(const SelRec& entry) {
     MathObj obj = entry.obj;
     MathObj decl = getvardef(obj);
     MathObj name = decl != nullptr && SubObjCount(decl) > 0 ? GetSubObj(decl, 0) : nullptr;
-    if (decl == nullptr || name == nullptr || ObjType(name) != '\'') {
+    if (decl == nullptr || name == nullptr || ObjType(name) != OBJ_NAME) {
         if (decl != nullptr) {
             (void)ExposeRow(decl);
             ReselectObj(name != nullptr ? name : decl, SEL_WHOLE);
@@ -612,11 +626,11 @@ void KeyOnRow(const SelRec& entry) {
         return;
     }
     const char type = ObjType(row);
-    if (type == 'A' || type == 'C') {
+    if (type == OBJ_STATEMENT || type == OBJ_CONCLUSION) {
         KeyOnStatementRow(entry);
         return;
     }
-    if (type == 'Q' && _undoEachStep) {
+    if (type == OBJ_COMMENT && _undoEachStep) {
         // Comments are edited in place once their editing exists; until then the key changes
         // nothing.
         ReselectObj(row, entry.pos);
@@ -662,7 +676,7 @@ void DeleteRows(const SelRec& entry) {
     }
     if (first < SubObjCount(theory) && GetSubObj(theory, first) != nullptr) {
         ReselectObj(GetSubObj(theory, first), SEL_WHOLE);
-    } else if (ObjType(theory) != 'M') {
+    } else if (ObjType(theory) != OBJ_NOTEBOOK_ROOT) {
         ReselectObj(theory, SEL_WHOLE);
     }
 }

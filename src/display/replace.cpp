@@ -22,7 +22,7 @@ void NoteReplaceTarget(MathObj obj) {
         return;
     }
     MathObj row = RowOf(obj);
-    if (row == nullptr || ObjType(row) != 'C' || ParentOf(row) == nullptr) {
+    if (row == nullptr || ObjType(row) != OBJ_CONCLUSION || ParentOf(row) == nullptr) {
         return;
     }
     // The copy keeps the conclusion's place in the outline; the two rows then trade
@@ -37,7 +37,7 @@ void NoteReplaceTarget(MathObj obj) {
     FreeSteps(given);
     StatementFields(given).flags &= static_cast<uint8_t>(~STATEMENT_WORKING);
     StatementFields(given).contingencies = nullptr;
-    Blk(given).type = 'A';
+    Blk(given).type = OBJ_STATEMENT;
     if (_undoEachStep) {
         UndoSavePropIns(given);
     }
@@ -83,7 +83,7 @@ void ReplaceSelection(MathObj replacement, const SelRec& entry, MathObj select,
     OwnedObj owned(replacement);
     MathObj obj = entry.obj;
     const char type = ObjType(obj);
-    if ((type == '+' || type == '*') && entry.pos >= 0) {
+    if ((type == OBJ_SUM || type == OBJ_PRODUCT) && entry.pos >= 0) {
         UndoNoteReplace(obj);
         const int32_t count = SubObjCount(obj);
         const int32_t start = std::min(entry.start(count), count);
@@ -102,7 +102,7 @@ void ReplaceSelection(MathObj replacement, const SelRec& entry, MathObj select,
     const int32_t side = entry.insertSide();
     if (side != 0) {
         // A new object beside an insertion point becomes a factor next to it.
-        SetOperator('*', false);
+        SetOperator(OBJ_PRODUCT, false);
         entry.wrapOperator(owned.release(), side > 0, select, selectPosition);
         return;
     }

@@ -95,7 +95,7 @@ MathObj GetNameFromKeyNum(int32_t code, bool& isFunction) {
     int32_t wanted = code & 0xFF;
     for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
         MathObj row = GetSubObj(root, i);
-        if (row == nullptr || ObjType(row) != 'V') {
+        if (row == nullptr || ObjType(row) != OBJ_DECLARATION) {
             continue;
         }
         if (wanted == 0) {
@@ -109,7 +109,7 @@ MathObj GetNameFromKeyNum(int32_t code, bool& isFunction) {
 
 std::string CopyNameFromKeyNum(int32_t code, bool& isFunction) {
     MathObj name = GetNameFromKeyNum(code, isFunction);
-    if (name == nullptr || ObjType(name) != '\'') {
+    if (name == nullptr || ObjType(name) != OBJ_NAME) {
         return {};
     }
     return ObjText(name);

@@ -22,14 +22,14 @@ bool GrowsSlot(MathObj parent) {
     const char type = ObjType(parent);
     const int32_t count = SubObjCount(parent);
     switch (type) {
-    case 'j':
-    case ')':
-    case 's':
+    case OBJ_INTEGRAL:
+    case OBJ_EVAL_BAR:
+    case OBJ_SUMMATION:
         return count < 3;
-    case 'x':
+    case OBJ_INDEX_PRODUCT:
         return count < 4;
-    case '+':
-    case '*':
+    case OBJ_SUM:
+    case OBJ_PRODUCT:
         return true;
     default:
         return false;
@@ -118,7 +118,7 @@ void SelectEnclosing(MathObj obj) {
         parent = ParentOf(current);
     }
     if (IsRowObj(parent)) {
-        ReselectObj(ObjType(parent) == 'M' ? current : parent, SEL_WHOLE);
+        ReselectObj(ObjType(parent) == OBJ_NOTEBOOK_ROOT ? current : parent, SEL_WHOLE);
         return;
     }
     ReselectObj(parent, _shiftKeyDown != 0 ? SEL_WHOLE_2 : SEL_AFTER);

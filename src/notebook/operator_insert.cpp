@@ -13,40 +13,48 @@
 #include "math/matrix.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 
 namespace qv {
 
-char _opChar = '+';
+char _opChar = OBJ_SUM;
 bool _opAltForm = false;
 
 namespace {
 
 // Keys that stand for another operator; a key without a pair is its own operator.
 constexpr std::array<std::pair<uint8_t, char>, 22> KEY_OPERATORS{{
-    {0xB2, '['}, {0xAD, '\\'}, {0xB3, ']'}, {0xA4, 'p'}, {'\\', '%'}, {'{', '('},
-    {'[', '('},  {'@', 's'},   {'#', 'x'},  {'$', 'j'},  {0xA2, 'j'}, {'.', ':'},
-    {';', 'm'},  {',', 'm'},   {0xA5, 'd'}, {0xA6, 'c'}, {0xA3, 'a'}, {0xD2, ')'},
-    {0xD3, '{'}, {'-', '+'},   {0xD0, '-'}, {0xD1, '+'},
+    {0xB2, OBJ_LESS_EQUAL}, {0xAD, OBJ_NOT_EQUAL}, {0xB3, OBJ_GREATER_EQUAL},
+    {0xA4, OBJ_DERIV_OP},   {'\\', OBJ_SQRT},      {'{', OBJ_PAREN},
+    {'[', OBJ_PAREN},       {'@', OBJ_SUMMATION},  {'#', OBJ_INDEX_PRODUCT},
+    {'$', OBJ_INTEGRAL},    {0xA2, OBJ_INTEGRAL},  {'.', OBJ_RANGE},
+    {';', OBJ_MATRIX},      {',', OBJ_MATRIX},     {0xA5, OBJ_DOT},
+    {0xA6, OBJ_CROSS},      {0xA3, OBJ_CONJUGATE}, {0xD2, OBJ_EVAL_BAR},
+    {0xD3, OBJ_PIECEWISE},  {'-', OBJ_SUM},        {0xD0, OBJ_NEG},
+    {0xD1, OBJ_SUM},
 }};
 
 // An operator typed at the edge of one of these stays inside it.
-constexpr const char* BOX_TYPES = "^_/!%$ajsxp|m)";
+constexpr TypeSet BOX_TYPES{OBJ_POWER,     OBJ_SUBSCRIPT,     OBJ_QUOTIENT,  OBJ_FACTORIAL,
+                            OBJ_SQRT,      OBJ_NTH_ROOT,      OBJ_CONJUGATE, OBJ_INTEGRAL,
+                            OBJ_SUMMATION, OBJ_INDEX_PRODUCT, OBJ_DERIV_OP,  OBJ_ABS,
+                            OBJ_MATRIX,    OBJ_EVAL_BAR};
 
 constexpr int32_t HYPHEN_SUBTRACTS = 0x01;
 
 bool IsNaryTypeChar(char type) {
-    return type == '+' || type == '*' || type == ',';
+    return type == OBJ_SUM || type == OBJ_PRODUCT || type == OBJ_LIST;
 }
 
 bool IsTextType(char type) {
-    return type == '\'' || type == 'n' || type == '`' || type == 'v';
+    return type == OBJ_NAME || type == OBJ_NUM_TEXT || type == OBJ_PATTERN || type == OBJ_VAR;
 }
 
 int32_t TextLength(MathObj obj) {
-    if (ObjType(obj) == 'v') {
+    if (ObjType(obj) == OBJ_VAR) {
         MathObj decl = getvardef(obj);
         return decl != nullptr ? static_cast<int32_t>(DeclName(decl).size()) : 0;
     }
@@ -69,12 +77,12 @@ bool IsEdgePosition(SelPos pos) {
 
 MathObj NewOperatorObj() {
     switch (_opChar) {
-    case 'j':
-        return NewNaryObj('j', _opAltForm ? 3 : 1);
-    case 'm':
+    case OBJ_INTEGRAL:
+        return NewNaryObj(OBJ_INTEGRAL, _opAltForm ? 3 : 1);
+    case OBJ_MATRIX:
         return _opAltForm ? NewMatrixObj(2, 1) : NewMatrixObj(1, 2);
-    case '+':
-        return NewNaryObj('+', 2);
+    case OBJ_SUM:
+        return NewNaryObj(OBJ_SUM, 2);
     default:
         return NewNaryObj(_opChar, std::max(1, NNEwSubObjs(_opChar)));
     }
@@ -83,7 +91,7 @@ MathObj NewOperatorObj() {
 // The negation `-(obj)` replaced by obj, or obj's negation parent replaced by obj.
 bool RemoveNegation(MathObj obj) {
     MathObj parent = ParentOf(obj);
-    if (ObjType(obj) == '-' && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr) {
+    if (ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr) {
         MathObj child = GetSubObj(obj, 0);
         UndoNoteReplace(obj);
         OwnedObj owned(DetachSubObj(obj, 0));
@@ -92,7 +100,7 @@ bool RemoveNegation(MathObj obj) {
         ReselectObj(child, SEL_WHOLE);
         return true;
     }
-    if (parent != nullptr && ObjType(parent) == '-' && ParentOf(parent) != nullptr) {
+    if (parent != nullptr && ObjType(parent) == OBJ_NEG && ParentOf(parent) != nullptr) {
         UndoNoteReplace(parent);
         OwnedObj owned(DetachFromParent(obj));
         ReplaceInParent(parent, owned.release());
@@ -156,8 +164,9 @@ void InsertBinary(const SelRec& entry, int32_t side) {
 
 void InsertUnary(const SelRec& entry, int32_t side) {
     MathObj obj = entry.obj;
-    const bool postfix = _opChar == 'a' || _opChar == '!' || _opChar == 'p';
-    const bool prefix = _opChar != 'a' && _opChar != '!';
+    const bool postfix =
+        _opChar == OBJ_CONJUGATE || _opChar == OBJ_FACTORIAL || _opChar == OBJ_DERIV_OP;
+    const bool prefix = _opChar != OBJ_CONJUGATE && _opChar != OBJ_FACTORIAL;
     if ((side == -1 && postfix) || (side == 1 && prefix)) {
         MathObj placeholder = NewPlaceholderObj();
         OwnedObj made(NewOperatorObj());
@@ -183,7 +192,7 @@ void InsertUnary(const SelRec& entry, int32_t side) {
             return;
         }
     }
-    if (_opChar == '-' && RemoveNegation(obj)) {
+    if (_opChar == OBJ_NEG && RemoveNegation(obj)) {
         return;
     }
     WrapWhole(obj);
@@ -213,7 +222,7 @@ bool IsBoxTemplate(MathObj obj) {
     if (_fortranish || obj == nullptr) {
         return false;
     }
-    return std::strchr(BOX_TYPES, ObjType(obj)) != nullptr;
+    return BOX_TYPES.contains(ObjType(obj));
 }
 
 MathObj WrapChild(MathObj parent, int32_t i, MathObj operand, bool after) {
@@ -234,7 +243,7 @@ MathObj WrapChild(MathObj parent, int32_t i, MathObj operand, bool after) {
     } else {
         MathObj term = ownedOperand != nullptr ? ownedOperand.release() : NewPlaceholderObj();
         OwnedObj termOwned(term);
-        if (_opChar == '+' && _opAltForm) {
+        if (_opChar == OBJ_SUM && _opAltForm) {
             termOwned.reset(NewNegObj(termOwned.release()));
         }
         const int32_t oldSlot = after ? 0 : n - 1;
@@ -260,7 +269,7 @@ void InsertOperand(MathObj parent, int32_t i, MathObj operand, bool after, MathO
     if (type == _opChar && IsNaryTypeChar(type)) {
         UndoNoteReplace(parent);
         OwnedObj term(owned != nullptr ? owned.release() : NewPlaceholderObj());
-        if (_opChar == '+' && _opAltForm) {
+        if (_opChar == OBJ_SUM && _opAltForm) {
             term.reset(NewNegObj(term.release()));
         }
         MathObj inserted = term.get();
@@ -269,7 +278,7 @@ void InsertOperand(MathObj parent, int32_t i, MathObj operand, bool after, MathO
         ReselectObj(select != nullptr ? select : inserted, selectPosition);
         return;
     }
-    if (type == 'm' && _opChar == 'm') {
+    if (type == OBJ_MATRIX && _opChar == OBJ_MATRIX) {
         owned.reset();
         const MatrixDims dims = GetMatrixDims(parent);
         const int32_t row = i / std::max(1, dims.columns);
@@ -313,7 +322,7 @@ int32_t SelRec::insertSide() const {
         return 0;
     }
     const char type = ObjType(obj);
-    if (type == 'm') {
+    if (type == OBJ_MATRIX) {
         const SelBlock block = UnpackSelBlock(obj, pos);
         if (block.colStart != block.colEnd) {
             return 0;
@@ -340,9 +349,9 @@ void SelRec::insertOperator() const {
         const bool hyphenSubtracts =
             _curSettings != nullptr && (_curSettings->enterKeyFlags & HYPHEN_SUBTRACTS) != 0;
         if (IsPlaceholderObj(obj) || side == -1 || (side == 0 && !hyphenSubtracts)) {
-            SetOperator('-', false);
+            SetOperator(OBJ_NEG, false);
         } else {
-            SetOperator('+', true);
+            SetOperator(OBJ_SUM, true);
         }
     }
     const bool binary = key == 0xA2 || !IsUnaryTypeChar(_opChar);
@@ -374,7 +383,8 @@ void SelRec::wrapOperator(MathObj operand, bool after, MathObj select,
         }
         if (index >= 0) {
             const int32_t here = OperatorRank(ObjType(p));
-            const bool joins = here == rank && (_opChar == '*' || _opChar == '+' || _opChar == 'm');
+            const bool joins = here == rank && (_opChar == OBJ_PRODUCT || _opChar == OBJ_SUM ||
+                                                _opChar == OBJ_MATRIX);
             if (here < rank || joins || NeedsParens(p, GetSubObj(p, index)) || IsBoxTemplate(p)) {
                 InsertOperand(p, index, owned.release(), after, select, selectPosition);
                 return;
@@ -398,13 +408,13 @@ bool SelRec::combineRelation(int32_t key) const {
     }
     const char type = ObjType(q);
     char relation = 0;
-    if (type == '<' && key == '=') {
-        relation = '[';
-    } else if (type == '>' && key == '=') {
-        relation = ']';
-    } else if (type == '<' && key == '>') {
-        relation = '\\';
-    } else if (type == ':' && key == '.') {
+    if (type == OBJ_LESS && key == '=') {
+        relation = OBJ_LESS_EQUAL;
+    } else if (type == OBJ_GREATER && key == '=') {
+        relation = OBJ_GREATER_EQUAL;
+    } else if (type == OBJ_LESS && key == '>') {
+        relation = OBJ_NOT_EQUAL;
+    } else if (type == OBJ_RANGE && key == '.') {
         ReselectObj(obj, SEL_WHOLE);
         return true;
     }
@@ -416,7 +426,7 @@ bool SelRec::combineRelation(int32_t key) const {
         return true;
     }
     const int32_t i = IndexInParent(obj);
-    if (type == '*' && (key == '*' || key == '@' || key == '#') && i > 0) {
+    if (type == OBJ_PRODUCT && (key == '*' || key == '@' || key == '#') && i > 0) {
         const char op = key == '*' ? '^' : (key == '@' ? 'd' : 'c');
         const int32_t count = SubObjCount(q);
         UndoNoteReplace(q);
@@ -426,7 +436,7 @@ bool SelRec::combineRelation(int32_t key) const {
             MathObj made = NewBinaryObj(op, a.release(), b.release());
             ReplaceInParent(q, made);
             FinishReplace(made);
-        } else if (op == '^') {
+        } else if (op == OBJ_POWER) {
             OwnedObj exponent(DetachSubObj(q, i));
             DeleteSubObjs(q, i, i + 1);
             OwnedObj base(DetachSubObj(q, i - 1));
@@ -445,10 +455,10 @@ bool SelRec::combineRelation(int32_t key) const {
         ReselectObj(obj, SEL_WHOLE);
         return true;
     }
-    if (type == '^' && key == '*' && i == 1) {
+    if (type == OBJ_POWER && key == '*' && i == 1) {
         UndoNoteReplace(q);
         OwnedObj base(DetachSubObj(q, 0));
-        MathObj made = NewUnaryObj('a', base.release());
+        MathObj made = NewUnaryObj(OBJ_CONJUGATE, base.release());
         ReplaceInParent(q, made);
         FinishReplace(made);
         ReselectObj(made, SEL_AFTER);
@@ -471,7 +481,7 @@ void SelRec::selectAfterTerm() const {
         }
         current = parent;
     }
-    if (parent != nullptr && ObjType(parent) == ';') {
+    if (parent != nullptr && ObjType(parent) == OBJ_APPLY) {
         current = parent;
     }
     ReselectObj(current, SEL_AFTER);

@@ -6,6 +6,7 @@
 
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
@@ -19,7 +20,7 @@ void SelectChild(MathObj child) {
     if (child == nullptr || (Blk(child).flags & OBJ_HIDDEN) != 0) {
         return;
     }
-    if (ObjType(child) == '(' && SubObjCount(child) == 1 && GetSubObj(child, 0) != nullptr) {
+    if (ObjType(child) == OBJ_PAREN && SubObjCount(child) == 1 && GetSubObj(child, 0) != nullptr) {
         child = GetSubObj(child, 0);
     }
     SelectAdd(child, SEL_WHOLE);
@@ -35,7 +36,7 @@ void SelectChildren(MathObj obj, int32_t from, int32_t to, bool firstOnly) {
 }
 
 bool IsNaryTypeChar(char type) {
-    return type == '+' || type == '*' || type == ',';
+    return type == OBJ_SUM || type == OBJ_PRODUCT || type == OBJ_LIST;
 }
 
 // Whether the entry covers all of its object.
@@ -44,7 +45,7 @@ bool CoversAll(MathObj obj, SelPos pos) {
         return pos == SEL_WHOLE || pos == SEL_WHOLE_2;
     }
     const char type = ObjType(obj);
-    if (IsNameLikeType(obj) || type == 'i' || type == 'r') {
+    if (IsNameLikeType(obj) || type == OBJ_INT || type == OBJ_REAL) {
         const auto length =
             static_cast<int32_t>(strnlen(ObjPayload<char>(obj), MAX_NUM_TEXT_LENGTH));
         const TextRange r = TextRangeOf(pos, length);
@@ -72,7 +73,7 @@ void SelRec::selectIn(bool firstOnly) const {
         SelectChildren(obj, first, count, firstOnly);
     } else if (pos == SEL_BEFORE || pos == SEL_AFTER || pos < 0) {
         ReselectObj(obj, pos);
-    } else if (ObjType(obj) == 'm') {
+    } else if (ObjType(obj) == OBJ_MATRIX) {
         const SelBlock block = UnpackSelBlock(obj, pos);
         const MatrixDims dims = GetMatrixDims(obj);
         for (int32_t r = block.rowStart; r < std::min(block.rowEnd, dims.rows); ++r) {
@@ -97,10 +98,10 @@ void SelRec::selectOut() const {
     MathObj target = obj;
     if (CoversAll(obj, pos)) {
         MathObj parent = ParentOf(obj);
-        while (parent != nullptr && ObjType(parent) == '(' && ParentOf(parent) != nullptr) {
+        while (parent != nullptr && ObjType(parent) == OBJ_PAREN && ParentOf(parent) != nullptr) {
             parent = ParentOf(parent);
         }
-        if (parent != nullptr && ObjType(parent) != 'M') {
+        if (parent != nullptr && ObjType(parent) != OBJ_NOTEBOOK_ROOT) {
             target = parent;
         }
     }
@@ -109,8 +110,9 @@ void SelRec::selectOut() const {
 
 void SelRec::selectRelation() const {
     MathObj current = obj;
-    while (current != nullptr && !IsRowObj(current) &&
-           std::strchr("<=>[]", ObjType(current)) == nullptr) {
+    constexpr TypeSet RELATIONS{OBJ_LESS, OBJ_EQUAL, OBJ_GREATER, OBJ_LESS_EQUAL,
+                                OBJ_GREATER_EQUAL};
+    while (current != nullptr && !IsRowObj(current) && !RELATIONS.contains(ObjType(current))) {
         current = ParentOf(current);
     }
     ReselectObj(current != nullptr ? current : obj, SEL_WHOLE);

@@ -19,11 +19,11 @@ namespace qv {
 namespace {
 
 MathObj NewTextLike(char type, const std::string& text) {
-    return type == 'n' ? NewNumTextObj(text) : NewNameObj(text);
+    return type == OBJ_NUM_TEXT ? NewNumTextObj(text) : NewNameObj(text);
 }
 
 bool IsNaryType(char type) {
-    return type == '+' || type == '*' || type == ',';
+    return type == OBJ_SUM || type == OBJ_PRODUCT || type == OBJ_LIST;
 }
 
 // The placeholder's parent replaced by `keep` (one of its children).
@@ -85,7 +85,7 @@ SelPos TextCaret(int32_t at) {
 
 bool InValueTableRow(MathObj obj) {
     MathObj parent = ParentOf(obj);
-    return parent != nullptr && ObjType(parent) == 'N' && IndexInParent(obj) == 1;
+    return parent != nullptr && ObjType(parent) == OBJ_VALUE_TABLE && IndexInParent(obj) == 1;
 }
 
 void SetObjText(MathObj obj, const std::string& text) {
@@ -122,7 +122,7 @@ void SelRec::splitNameAtCaret() const {
     const std::string text = ObjText(obj);
     const auto length = static_cast<int32_t>(text.size());
     const char type = ObjType(obj);
-    if (pos >= 0 && (type == '\'' || type == 'n')) {
+    if (pos >= 0 && (type == OBJ_NAME || type == OBJ_NUM_TEXT)) {
         const TextRange r = TextRangeOf(pos, length);
         const bool caretInside = r.start == r.end && r.start > 0 && r.start < length;
         const bool rangeInside = r.start < r.end && r.start > 0 && r.end < length;
@@ -130,7 +130,7 @@ void SelRec::splitNameAtCaret() const {
             const auto at = [&text](int32_t from, int32_t to) {
                 return text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
             };
-            OwnedObj product(NewNaryObj('*', rangeInside ? 3 : 2));
+            OwnedObj product(NewNaryObj(OBJ_PRODUCT, rangeInside ? 3 : 2));
             SetSubObj(product.get(), 0, NewTextLike(type, at(0, r.start)));
             if (rangeInside) {
                 SetSubObj(product.get(), 1, NewTextLike(type, at(r.start, r.end)));
@@ -171,12 +171,14 @@ void SelRec::deleteBackward() const {
         ReselectObj(parent, TextCaret(i));
         return;
     }
-    if (type == 'm') {
+    if (type == OBJ_MATRIX) {
         DeleteMatrixCell(parent, i, obj);
         return;
     }
-    const bool dropsSlot =
-        type == 'j' || type == 's' || (type == ')' && count == 3) || (type == 'x' && count >= 3);
+    // A summation keeps at least its term and one bound.
+    const bool dropsSlot = type == OBJ_INTEGRAL || (type == OBJ_SUMMATION && count == 3) ||
+                           (type == OBJ_EVAL_BAR && count == 3) ||
+                           (type == OBJ_INDEX_PRODUCT && count >= 3);
     if (dropsSlot && i >= 1) {
         UndoNoteReplace(parent);
         DeleteSubObjs(parent, i, i + 1);
