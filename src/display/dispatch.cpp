@@ -5,10 +5,13 @@
 
 #include "app/error_stack.h"
 #include "app/process_services.h"
+#include "display/clipboard_commands.h"
+#include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/key_handlers.h"
+#include "display/object_info.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
 #include "math/declarations.h"
@@ -30,6 +33,9 @@
 
 namespace qv {
 namespace {
+
+// The kind of comment a key starts.
+constexpr int32_t NEW_COMMENT_KIND = 99;
 
 // A command whose machinery is not built yet: nothing changes and the bell says so.
 void NotAvailable() {
@@ -92,10 +98,12 @@ bool RunFixedCommand(CommandCode code) {
     case CMD_RECOMPUTE:
         RunReComputeQueue();
         return true;
+    case CMD_GET_INFO:
+        ObjectInfoCommand();
+        return true;
     case CMD_ANIMATE_SELECTION:
     case CMD_ANIMATE:
     case CMD_REDRAW_GRAPHS:
-    case CMD_GET_INFO:
     case CMD_PRINT:
         NotAvailable();
         return true;
@@ -190,13 +198,24 @@ bool RunFixedKeyCommand(CommandCode k) {
     case CMD_NUMBERING:
         // The numbering dialog comes with the editor templates; without it the command is
         // cancelled.
-    case CMD_CUT:
-        // Cut deletes only what it has copied; without a clipboard it deletes nothing.
-    case CMD_COPY:
-    case CMD_COPY_AS_PICTURE:
-    case CMD_COPY_AS_EXPRESSION:
     case CMD_TOGGLE_RULERS:
         NotAvailable();
+        return true;
+    case CMD_CUT:
+        // Cut deletes only what it has copied.
+        if (!CopyToClipboard()) {
+            return true;
+        }
+        _commandChanged = true;
+        return false;
+    case CMD_COPY:
+        (void)CopyToClipboard();
+        return true;
+    case CMD_COPY_AS_PICTURE:
+        CopyAsPicture();
+        return true;
+    case CMD_COPY_AS_EXPRESSION:
+        CopyAsExprCode();
         return true;
     case CMD_CLEAR:
         _commandChanged = true;
@@ -252,8 +271,9 @@ void StartNewRow(CommandCode k) {
         return;
     }
     if (_curSettings != nullptr && _curSettings->returnKeyCommand == KEY_COMMAND_NEW_COMMENT) {
-        // New comments come with comment editing; until then the key changes nothing.
-        NotAvailable();
+        if (InsertComment(nullptr, false, NEW_COMMENT_KIND) != nullptr) {
+            CommentCommand(k);
+        }
         return;
     }
     // The new row is recorded like every other change, so that Undo takes it away again.
@@ -277,7 +297,7 @@ void Finish(CommandCode k) {
 void DoKeyCommand(CommandCode k) {
     if ((k & CMD_GROUP_MASK) == CMD_COMMENT_STYLE_GROUP ||
         (k & CMD_GROUP_MASK) == CMD_COMMENT_COLOUR_GROUP || k == CMD_COMMENT_FONT) {
-        NotAvailable();
+        StyleSelectedComments(k);
         return;
     }
     if ((k & CMD_GROUP_MASK) == CMD_MARK_GROUP) {
@@ -335,8 +355,10 @@ void DoCommand(CommandCode code) {
     if (_editComment != nullptr) {
         _quietEdit = false;
         _undoEachStep = true;
-        // Commands for the comment being edited come with comment editing.
-        NotAvailable();
+        if (Guarded([code] { CommentCommand(code); })) {
+            return;
+        }
+        Finish(code);
         return;
     }
     _commandChanged = false;

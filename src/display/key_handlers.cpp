@@ -10,6 +10,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/command_codes.h"
+#include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/highlight.h"
 #include "display/insert_structure.h"
@@ -631,10 +632,8 @@ void KeyOnRow(const SelRec& entry) {
         return;
     }
     if (type == OBJ_COMMENT && _undoEachStep) {
-        // Comments are edited in place once their editing exists; until then the key changes
-        // nothing.
         ReselectObj(row, entry.pos);
-        xBeep();
+        CommentCommand(key);
         return;
     }
     ReselectObj(row, entry.pos);

@@ -3,6 +3,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/command_codes.h"
+#include "display/comment_commands.h"
 #include "display/needs_parens.h"
 #include "display/replace.h"
 #include "math/declarations.h"
@@ -35,6 +36,8 @@ bool GrowsSlot(MathObj parent) {
         return false;
     }
 }
+
+constexpr int32_t NEW_COMMENT_KIND = 99;
 
 bool IsHidden(MathObj obj) {
     return (Blk(obj).flags & OBJ_HIDDEN) != 0;
@@ -192,6 +195,11 @@ bool MoveSelectionCmd(int32_t word, MathObj obj, SelPos position) {
         (void)InsertNewStatement(obj != nullptr ? RowOf(obj) : nullptr, true);
         return true;
     case CMD_NEW_COMMENT:
+        if (obj != nullptr) {
+            ReselectObj(obj, position);
+        }
+        (void)InsertComment(obj, true, NEW_COMMENT_KIND);
+        return true;
     case CMD_ROWS_FROM_EQUATIONS:
     case CMD_GENERATE_TABLE:
         NotAvailable(obj, position);

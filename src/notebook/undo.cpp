@@ -343,22 +343,24 @@ void UndoSavePropDel(MathObj row) {
 }
 
 void UndoRefreshSaved(MathObj obj) {
+    // Every entry in obj moves out to obj's own place, each keeping obj as it is now around
+    // its saved child: replayed in either order they still undo and redo one another, and
+    // none acts on obj itself, which the caller may be about to take apart.
     for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
         UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
         if (e.kind != UndoKind::REPLACED || e.parent != obj) {
             continue;
         }
-        MathObj widened = PreparedCopy(obj);
-        if (e.index < SubObjCount(widened)) {
-            SetSubObj(widened, e.index, e.saved);
+        MathObj copy = PreparedCopy(obj);
+        if (e.index < SubObjCount(copy)) {
+            SetSubObj(copy, e.index, e.saved);
         } else {
             // The object lost the saved child's place: the widened entry keeps it as it is.
             DisposeObj(e.saved);
         }
-        e.saved = widened;
+        e.saved = copy;
         e.parent = ParentOf(obj);
         e.index = IndexInParent(obj);
-        return;
     }
 }
 

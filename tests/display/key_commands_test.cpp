@@ -430,6 +430,19 @@ TEST_F(KeyCommandTest, UndoRestoresACellEditedBeforeItsMatrixChanged) {
     EXPECT_EQ(Settled(), before);
 }
 
+// The knowledge rebuild that follows an undo takes typed parentheses away; the entries
+// recorded inside them must still find their place when the next Undo redoes the key.
+TEST_F(KeyCommandTest, RedoOfAKeyTypedInsideParentheses) {
+    TypeKeys("(a");
+    EXPECT_EQ(Settled(), "(M 0 (A 0 (( (name a))))");
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Settled(), "(M 0 (A 0 (?)))");
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Settled(), "(M 0 (A 0 (name a)))");
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Settled(), "(M 0 (A 0 (?)))");
+}
+
 TEST(SymbolChars, TablesMapBothWaysFirstMatchWinning) {
     EXPECT_EQ(SymbolKeyChar(0xEF), 0xBF);
     EXPECT_EQ(SymbolKeyChar(0xBD), 0xD8);

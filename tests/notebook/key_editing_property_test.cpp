@@ -2,6 +2,7 @@
 // assertion or leave a tree that breaks its rules, and Undo must give back the tree before
 // each key and a second Undo the tree after it.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -284,6 +285,29 @@ protected:
     test::DeclineDeclarations noDeclarations;
 };
 
+// Every entry of the undo record acts on an object of the notebook or of a copy the record
+// keeps: an entry whose object was freed would make Undo write into freed memory.
+std::string DeadUndoPlace(MathObj root) {
+    std::vector<MathObj> reachable;
+    const auto note = [&reachable](MathObj o) {
+        reachable.push_back(o);
+    };
+    ForEachObj(root, note);
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        MathObj saved = _undoEntries[static_cast<size_t>(i)].saved;
+        if (saved != nullptr) {
+            ForEachObj(saved, note);
+        }
+    }
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        MathObj parent = _undoEntries[static_cast<size_t>(i)].parent;
+        if (std::find(reachable.begin(), reachable.end(), parent) == reachable.end()) {
+            return "entry " + std::to_string(i) + " of " + std::to_string(_undoCount);
+        }
+    }
+    return {};
+}
+
 int32_t SequenceCount() {
     const char* text = std::getenv("QV_KEY_SEQUENCES");
     const int32_t n = text != nullptr ? std::atoi(text) : 0;
@@ -323,6 +347,7 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             std::string fault;
             ValidateObj(root(), nullptr, -1, fault);
             ASSERT_EQ(fault, "") << "seed " << seed << " keys" << trail;
+            ASSERT_EQ(DeadUndoPlace(root()), "") << "seed " << seed << " keys" << trail;
             if (key == CMD_UNDO) {
                 continue;
             }
@@ -336,7 +361,9 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
                 ASSERT_EQ(after, before) << "seed " << seed << " keys" << trail;
                 continue;
             }
-            if (Pick(rng, 0, 1) == 0) {
+            // A key that changed nothing may have been refused before the record was
+            // started; Undo then still undoes the key before it.
+            if (after == before || Pick(rng, 0, 1) == 0) {
                 continue;
             }
             ++undoChecks;
