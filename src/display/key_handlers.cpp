@@ -268,8 +268,7 @@ void DeleteInMatrix(const SelRec& entry) {
     }
     UndoNoteReplace(matrix);
     MatrixRange range{b.colStart, b.rowStart, b.colEnd, b.rowEnd};
-    OwnedObj placeholder(NewPlaceholderObj());
-    PasteIntoMatrix(matrix, range, placeholder.get());
+    PasteIntoMatrix(matrix, range, NewPlaceholderObj());
     FinishReplace(matrix);
     ReselectObj(matrix, entry.pos);
 }

@@ -10,6 +10,7 @@
 
 #include "display/command_codes.h"
 #include "display/dispatch.h"
+#include "display/insert_structure.h"
 #include "display/symbol_chars.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -18,6 +19,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/edit_modes.h"
+#include "notebook/modules.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/text_edit.h"
@@ -27,6 +29,7 @@
 #include "support/key_session.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "x11/key_codes.h"
 
 namespace qv {
 namespace {
@@ -441,6 +444,80 @@ TEST_F(KeyCommandTest, RedoOfAKeyTypedInsideParentheses) {
     EXPECT_EQ(Settled(), "(M 0 (A 0 (name a)))");
     DoCommand(CMD_UNDO);
     EXPECT_EQ(Settled(), "(M 0 (A 0 (?)))");
+}
+
+// A handler's error stops the command at its entry: the entries before keep their edits,
+// recorded for Undo, and the ones after are not touched.
+TEST_F(KeyCommandTest, AnErrorStopsAtItsEntryAndKeepsTheEditsBefore) {
+    MathObj first = AddStatement("?");
+    MathObj decl = NewDeclObj(test::ReadExpr("x_1"), 2);
+    AppendRow(decl, root());
+    MathObj bad = NewStatementObj(NewVarObj(decl));
+    AppendRow(bad, root());
+    MathObj last = AddStatement("?");
+    SelectObj(Expr(first), SEL_WHOLE);
+    SelectObj(Expr(bad), SEL_WHOLE);
+    SelectObj(Expr(last), SEL_WHOLE);
+    TypeKeys("a");
+    EXPECT_TRUE(AlertShown(BadVarDefError));
+    EXPECT_EQ(DumpObj(Expr(first)), R"((' "a"))");
+    EXPECT_EQ(DumpObj(Expr(last)), "(?)");
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpObj(Expr(first)), "(?)");
+}
+
+TEST_F(KeyCommandTest, ReturnInAViewSendsTheNotebooksKeyCommand) {
+    MathObj row = AddStatement("a");
+    SelectObj(row, SEL_WHOLE);
+    notebook->keyDown(KEY_RETURN);
+    EXPECT_EQ(DumpRows(), R"((A 0 (' "a")) (A 0 (?)))");
+    notebook->settings.returnKeyCommand = CMD_SELECT_EVERYTHING;
+    notebook->keyDown(KEY_RETURN);
+    EXPECT_EQ(SelectionCount(), 2);
+}
+
+TEST_F(KeyCommandTest, RandomRealsComeFromTheStirredPool) {
+    for (int32_t i = 0; i < 16; ++i) {
+        MixRandomPool(static_cast<uint8_t>(17 * i));
+    }
+    MathObj row = StatementSelected("?");
+    DoCommand(CMD_RANDOM_REAL);
+    MathObj made = Expr(row);
+    ASSERT_TRUE(ObjType(made) == OBJ_REAL || ObjType(made) == OBJ_INT) << DumpObj(made);
+    const double x = ObjToReal(made);
+    EXPECT_GE(x, 0.0);
+    EXPECT_LE(x, 1.0);
+    EXPECT_EQ(_curSelList[0].obj, made);
+}
+
+TEST(NotebookModules, EmptyAnswersWaitWhileConclusionsAreDerivedAgain) {
+    EXPECT_TRUE(IsEmptyText(""));
+    EXPECT_FALSE(IsEmptyText("x"));
+    _reComputeRunning = true;
+    EXPECT_FALSE(IsEmptyText(""));
+    _reComputeRunning = false;
+}
+
+TEST_F(KeyCommandTest, DeletingABlockOfCellsLeavesPlaceholders) {
+    MathObj row = AddStatement("(a,b;c,d)");
+    SelRec block;
+    block.setBlock(Expr(row), 0, 1, 1, 2);
+    SelectObj(block.obj, block.pos);
+    const std::string before = DumpRows();
+    DoCommand(CMD_DELETE_BACKWARD);
+    EXPECT_EQ(DumpObj(Expr(row)), R"((m 2 2 (' "a") (?) (' "c") (' "d")))");
+    EXPECT_EQ(_curSelList[0].pos, block.pos);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), before);
+}
+
+TEST_F(KeyCommandTest, DeletingAllRowsOfAColumnRemovesTheColumn) {
+    MathObj row = AddStatement("(a,b;c,d)");
+    SelRec block;
+    block.setBlock(Expr(row), 0, 1, 2, 2);
+    SelectObj(block.obj, block.pos);
+    DoCommand(CMD_DELETE_BACKWARD);
+    EXPECT_EQ(DumpObj(Expr(row)), R"((m 2 1 (' "a") (' "c")))");
 }
 
 TEST(SymbolChars, TablesMapBothWaysFirstMatchWinning) {

@@ -340,8 +340,8 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             // Four or more entries edit in one batch, which empties the record.
             const bool batch = SelectionCount() >= 4;
             if (std::getenv("QV_KEY_TRACE") != nullptr) {
-                std::printf("seed %d key %x sel %s\n  before %s\n", seed, key,
-                            test::DumpFirstSelection().c_str(), before.c_str());
+                std::fprintf(stderr, "seed %d key %x sel %s\n  before %s\n", seed, key,
+                             test::DumpFirstSelection().c_str(), before.c_str());
             }
             DoCommand(key);
             std::string fault;
@@ -368,11 +368,13 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             }
             ++undoChecks;
             if (std::getenv("QV_KEY_TRACE") != nullptr) {
-                std::printf("  undo check, %d entries, after %s\n", _undoCount, after.c_str());
+                std::fprintf(stderr, "  undo check, %d entries, after %s\n", _undoCount,
+                             after.c_str());
                 for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
                     const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
-                    std::printf("    %d at %d of %s: %s\n", static_cast<int>(e.kind), e.index,
-                                test::DumpObj(e.parent).c_str(), test::DumpObj(e.saved).c_str());
+                    std::fprintf(stderr, "    %d at %d of %s: %s\n", static_cast<int>(e.kind),
+                                 e.index, test::DumpObj(e.parent).c_str(),
+                                 test::DumpObj(e.saved).c_str());
                 }
             }
             DoCommand(CMD_UNDO);
