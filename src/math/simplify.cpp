@@ -12,6 +12,7 @@
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -25,15 +26,12 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
-#include "notebook/notebook.h"
-#include "notebook/selection.h"
 #include "numeric/calc.h"
-#include "numeric/calc_arith.h"
-#include "numeric/calc_stack.h"
-#include "x11/alert.h"
+#include "numeric/evaluate.h"
 
 namespace qv {
+
+bool _autoReSimplify = false;
 
 namespace {
 
@@ -42,10 +40,6 @@ constexpr int32_t DERIV_KIND_TOTAL = 117;
 constexpr int32_t DERIV_KIND_PARTIAL = 118;
 
 using SimpRoutine = MathObj (*)(MathObj);
-
-MathObj Child(MathObj obj, int32_t i) {
-    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
 
 void SimplifyChildInPlace(MathObj obj, int32_t i) {
     if (Child(obj, i) != nullptr) {
@@ -58,20 +52,6 @@ void SimplifyChildrenInPlace(MathObj obj) {
     for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
         SimplifyChildInPlace(obj, i);
     }
-}
-
-bool IsNegation(MathObj obj) {
-    return ObjType(obj) == '-' && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
-}
-
-// The value on top of the stack as an exact object, or null: complex values through the
-// complex form of un-calculation, others through the plain real form.
-MathObj UnCalcTop() {
-    if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-        const Complex z = PopComplex();
-        return UnCalcComplex(z.re, z.im);
-    }
-    return UnCalcNumber(PopReal(), /*allowTranscendental=*/false);
 }
 
 MathObj UnSimp(MathObj obj) {
@@ -101,37 +81,30 @@ MathObj SimpParen(MathObj obj) {
 
 bool IsIntegerArgument(MathObj x) {
     return x != nullptr &&
-           (ObjType(x) == 'i' || (IsNegation(x) && ObjType(GetSubObj(x, 0)) == 'i'));
+           (ObjType(x) == OBJ_INT || (IsNegation(x) && ObjType(GetSubObj(x, 0)) == OBJ_INT));
 }
 
 MathObj SimpFactorial(MathObj obj) {
+    OwnedObj owner(obj);
     if (IsIntegerArgument(Child(obj, 0))) {
-        try {
-            const ErrorFrame frame;
-            BeginCalc(false);
-            Calc(obj);
-            MathObj value = PopObject();
-            EndCalc();
-            DisposeObj(obj);
+        if (MathObj value = TryNumericObj(obj, NumericForm::VALUE)) {
             return value;
-        } catch (const QvError&) {
-            xClearFatalErrorFlag();
         }
     }
     SimplifyChildInPlace(obj, 0);
-    return obj;
+    return owner.release();
 }
 
 // The operator in a product whose operand slot holds a placeholder takes the rest of the
 // product as its operand.
 MathObj ApplyOperatorInProduct(MathObj obj) {
-    if (ObjType(obj) != '*') {
+    if (ObjType(obj) != OBJ_PRODUCT) {
         return obj;
     }
     MathObj op = nullptr;
     for (int32_t j = 0; j < SubObjCount(obj); ++j) {
         MathObj factor = GetSubObj(obj, j);
-        if (factor == nullptr || ObjType(factor) != 'p' || SubObjCount(factor) < 2 ||
+        if (factor == nullptr || ObjType(factor) != OBJ_DERIV_OP || SubObjCount(factor) < 2 ||
             Child(factor, 1) == nullptr || !IsPlaceholderObj(Child(factor, 1))) {
             continue;
         }
@@ -139,7 +112,7 @@ MathObj ApplyOperatorInProduct(MathObj obj) {
         op = DupObj(factor);
         SetSubObj(obj, j, NewOneObj());
         obj = SimpOne(obj);
-        if (ObjType(obj) != '*') {
+        if (ObjType(obj) != OBJ_PRODUCT) {
             break;
         }
         j = -1;
@@ -152,7 +125,7 @@ MathObj ApplyOperatorInProduct(MathObj obj) {
 }
 
 MathObj SimpGeneric(MathObj obj) {
-    const int32_t kind = ObjType(obj) == 'p' ? DerivOpKind(obj) : 0;
+    const int32_t kind = ObjType(obj) == OBJ_DERIV_OP ? DerivOpKind(obj) : 0;
     if ((kind == DERIV_KIND_TOTAL || kind == DERIV_KIND_PARTIAL) && SubObjCount(obj) >= 2 &&
         Child(obj, 1) != nullptr && !IsPlaceholderObj(Child(obj, 1))) {
         MathObj operand = DupObj(GetSubObj(obj, 1));
@@ -161,8 +134,9 @@ MathObj SimpGeneric(MathObj obj) {
         MathObj derivative = DerivativeObj(DupObj(product.get()));
         return MapSubObjs(derivative, ApplyOperatorInProduct);
     }
+    OwnedObj owner(obj);
     SimplifyChildrenInPlace(obj);
-    return obj;
+    return owner.release();
 }
 
 // f^-1(x) is the inverse function; f^n(x) is (f(x))^n.
@@ -185,13 +159,17 @@ MathObj SimpCallPower(MathObj obj) {
 }
 
 MathObj SimpCall(MathObj obj) {
-    SimplifyChildInPlace(obj, 0);
-    SimplifyChildInPlace(obj, 1);
+    {
+        OwnedObj owner(obj);
+        SimplifyChildInPlace(obj, 0);
+        SimplifyChildInPlace(obj, 1);
+        (void)owner.release();
+    }
     MathObj f = Child(obj, 0);
     if (f == nullptr || Child(obj, 1) == nullptr) {
         return obj;
     }
-    if (ObjType(f) == '^') {
+    if (ObjType(f) == OBJ_POWER) {
         return SimpCallPower(obj);
     }
     if (IsConstantWrt(obj, nullptr)) {
@@ -207,33 +185,23 @@ MathObj SimpAbs(MathObj obj) {
     if (arg == nullptr) {
         return NewAbsObj(NewPlaceholderObj());
     }
-    arg = SimpOne(arg);
-    if (IsNegation(arg)) {
-        MathObj inner = DetachFirstSubObj(arg);
-        DisposeObj(arg);
-        arg = inner;
+    OwnedObj owner(SimpOne(arg));
+    if (IsNegation(owner.get())) {
+        // |-x| -> |x|
+        owner.reset(DetachFirstSubObj(owner.get()));
     }
+    arg = owner.get();
     if (IsConstantWrt(arg, nullptr)) {
-        try {
-            const ErrorFrame frame;
-            BeginCalc(false);
-            Calc(arg);
-            AbsTop();
-            MathObj value = UnCalcTop();
-            EndCalc();
-            if (value != nullptr) {
-                DisposeObj(arg);
-                return value;
-            }
-        } catch (const QvError&) {
-            xClearFatalErrorFlag();
+        if (MathObj value = TryNumericObj(arg, NumericForm::EXACT, NumericStep::ABS)) {
+            return value;
         }
     }
+    (void)owner.release();
     return NewAbsObj(arg);
 }
 
 MathObj Conjugated(MathObj x) {
-    return SimpOne(NewUnaryObj('a', x));
+    return SimpOne(NewUnaryObj(OBJ_CONJUGATE, x));
 }
 
 void ConjugateChildren(MathObj x) {
@@ -262,10 +230,10 @@ MathObj ConjugateProduct(MathObj x) {
 // A built-in function conjugates its argument; a user function is conjugated whole.
 MathObj ConjugateCall(MathObj x) {
     if (Child(x, 0) == nullptr || SymbolCodeOf(GetSubObj(x, 0)) == 0) {
-        return NewUnaryObj('a', x);
+        return NewUnaryObj(OBJ_CONJUGATE, x);
     }
     if (Child(x, 1) != nullptr) {
-        SetSubObj(x, 1, NewUnaryObj('a', DetachSubObj(x, 1)));
+        SetSubObj(x, 1, NewUnaryObj(OBJ_CONJUGATE, DetachSubObj(x, 1)));
     }
     return x;
 }
@@ -274,19 +242,23 @@ MathObj ConjugateVariable(MathObj x) {
     if (IsImaginaryUnit(x)) {
         return NewNegObj(x);
     }
-    return SymbolCodeOf(x) != 0 ? x : NewUnaryObj('a', x);
+    return SymbolCodeOf(x) != 0 ? x : NewUnaryObj(OBJ_CONJUGATE, x);
 }
 
 // Types whose conjugate is the conjugate of each child.
 bool ConjugatesChildren(char type) {
-    constexpr std::string_view TYPES = "$%'+-/:<=>[]^cdjpsx";
-    return TYPES.find(type) != std::string_view::npos;
+    constexpr TypeSet TYPES{OBJ_NTH_ROOT, OBJ_SQRT,      OBJ_NAME,         OBJ_SUM,
+                            OBJ_NEG,      OBJ_QUOTIENT,  OBJ_RANGE,        OBJ_LESS,
+                            OBJ_EQUAL,    OBJ_GREATER,   OBJ_LESS_EQUAL,   OBJ_GREATER_EQUAL,
+                            OBJ_POWER,    OBJ_CROSS,     OBJ_DOT,          OBJ_INTEGRAL,
+                            OBJ_DERIV_OP, OBJ_SUMMATION, OBJ_INDEX_PRODUCT};
+    return TYPES.contains(type);
 }
 
 // Types whose values are real.
 bool IsRealValued(char type) {
-    constexpr std::string_view TYPES = "!?ir|";
-    return TYPES.find(type) != std::string_view::npos;
+    constexpr TypeSet TYPES{OBJ_FACTORIAL, OBJ_PLACEHOLDER, OBJ_INT, OBJ_REAL, OBJ_ABS};
+    return TYPES.contains(type);
 }
 
 MathObj SimpConjugate(MathObj obj) {
@@ -296,7 +268,7 @@ MathObj SimpConjugate(MathObj obj) {
     MathObj x = SimpOne(DetachFirstSubObj(obj));
     DisposeObj(obj);
     const char type = ObjType(x);
-    if (type == '*') {
+    if (type == OBJ_PRODUCT) {
         return ConjugateProduct(x);
     }
     if (ConjugatesChildren(type)) {
@@ -307,17 +279,17 @@ MathObj SimpConjugate(MathObj obj) {
         return x;
     }
     switch (type) {
-    case ';':
+    case OBJ_APPLY:
         return ConjugateCall(x);
-    case 'a': {
+    case OBJ_CONJUGATE: {
         MathObj inner = DetachFirstSubObj(x);
         DisposeObj(x);
         return inner;
     }
-    case 'v':
+    case OBJ_VAR:
         return ConjugateVariable(x);
     default:
-        return NewUnaryObj('a', x);
+        return NewUnaryObj(OBJ_CONJUGATE, x);
     }
 }
 
@@ -340,7 +312,7 @@ int32_t SubscriptIndex(MathObj index, int32_t max) {
 }
 
 IndexSpan SubscriptRange(MathObj index, int32_t max) {
-    if (ObjType(index) == ':' && Child(index, 0) != nullptr && Child(index, 1) != nullptr) {
+    if (ObjType(index) == OBJ_RANGE && Child(index, 0) != nullptr && Child(index, 1) != nullptr) {
         return {SubscriptIndex(GetSubObj(index, 0), max), SubscriptIndex(GetSubObj(index, 1), max)};
     }
     const int32_t i = SubscriptIndex(index, max);
@@ -351,7 +323,7 @@ MathObj PickFromMatrix(MathObj obj, MathObj base, MathObj index) {
     const MatrixDims dims = GetMatrixDims(base);
     IndexSpan rows;
     IndexSpan columns;
-    if (ObjType(index) == 'm') {
+    if (ObjType(index) == OBJ_MATRIX) {
         if (SubObjCount(index) != 2) {
             ThrowErrorObj(BadMatSubscriptError, obj);
         }
@@ -399,18 +371,22 @@ MathObj PickFromNumber(MathObj obj, MathObj base, MathObj index) {
 }
 
 MathObj SimpSubscript(MathObj obj) {
-    SimplifyChildInPlace(obj, 0);
-    SimplifyChildInPlace(obj, 1);
+    {
+        OwnedObj owner(obj);
+        SimplifyChildInPlace(obj, 0);
+        SimplifyChildInPlace(obj, 1);
+        (void)owner.release();
+    }
     MathObj base = Child(obj, 0);
     MathObj index = Child(obj, 1);
     if (base == nullptr || index == nullptr || !IsConstantWrt(index, nullptr)) {
         return obj;
     }
-    if (ObjType(base) == 'm') {
+    if (ObjType(base) == OBJ_MATRIX) {
         return PickFromMatrix(obj, base, index);
     }
     // A number subscripted like a scalar matrix: its diagonal is itself.
-    if ((ObjType(base) == 'i' || IsRealNumObj(base)) && ObjType(index) == 'm') {
+    if ((ObjType(base) == OBJ_INT || IsRealNumObj(base)) && ObjType(index) == OBJ_MATRIX) {
         return PickFromNumber(obj, base, index);
     }
     return obj;
@@ -421,20 +397,7 @@ MathObj SimpSubscript(MathObj obj) {
 // The first row whose condition holds, -1 when none does; throws 66177 on an undefined one.
 int32_t FirstTrueRow(MathObj m, int32_t rows) {
     for (int32_t i = 0; i < rows; ++i) {
-        BeginCalc(false);
-        Calc(GetSubObj(m, 2 * i + 1));
-        bool holds = false;
-        if (TopIsScalar() && TopType() == CALC_INT) {
-            holds = PopInt() != 0;
-        } else {
-            const double x = PopReal();
-            if (std::isnan(x)) {
-                xThrowError(UndefinedValueError);
-            }
-            holds = x != 0;
-        }
-        EndCalc();
-        if (holds) {
+        if (NumericConditionHolds(GetSubObj(m, 2 * i + 1))) {
             return i;
         }
     }
@@ -465,7 +428,7 @@ MathObj SimpPiecewise(MathObj obj) {
 }
 
 bool IsEquation(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == '=' && Child(obj, 0) != nullptr &&
+    return obj != nullptr && ObjType(obj) == OBJ_EQUAL && Child(obj, 0) != nullptr &&
            Child(obj, 1) != nullptr;
 }
 
@@ -481,13 +444,14 @@ MathObj IntegralVariable(MathObj integral) {
 }
 
 bool EvalBarAllowed(MathObj obj, MathObj var) {
-    if (ObjType(obj) == 'j') {
+    if (ObjType(obj) == OBJ_INTEGRAL) {
         MathObj y = IntegralVariable(obj);
         if (y == nullptr || SameObj(y, var)) {
             return false;
         }
     }
-    if (ObjType(obj) == 'p' && Child(obj, 0) != nullptr && SameObj(GetSubObj(obj, 0), var)) {
+    if (ObjType(obj) == OBJ_DERIV_OP && Child(obj, 0) != nullptr &&
+        SameObj(GetSubObj(obj, 0), var)) {
         return false;
     }
     for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
@@ -518,7 +482,11 @@ MathObj DistributeBar(MathObj obj) {
 }
 
 MathObj SimpEvalBar(MathObj obj) {
-    SimplifyChildrenInPlace(obj);
+    {
+        OwnedObj owner(obj);
+        SimplifyChildrenInPlace(obj);
+        (void)owner.release();
+    }
     const bool twoBindings = SubObjCount(obj) > 2;
     if (!IsEquation(Child(obj, 1)) || (twoBindings && !IsEquation(Child(obj, 2)))) {
         ThrowErrorObj(BadEvalAtError, obj);
@@ -541,7 +509,7 @@ MathObj SimpEvalBar(MathObj obj) {
         DisposeObj(obj);
         return result;
     }
-    if (ObjType(expr) == '+' || ObjType(expr) == '-') {
+    if (ObjType(expr) == OBJ_SUM || ObjType(expr) == OBJ_NEG) {
         return DistributeBar(obj);
     }
     return obj;
@@ -595,8 +563,13 @@ MathObj SimpOne(MathObj obj) {
         QV_CHECK(false, "SimpOne");
         return nullptr;
     }
-    // A long simplification can be interrupted with Escape.
-    xCheckAbort();
+    {
+        // A long simplification can be interrupted with Escape; obj is ours until the
+        // routine takes it.
+        OwnedObj owned(obj);
+        xCheckAbort();
+        obj = owned.release();
+    }
     obj = SIMPLIFY_TABLE[ObjType(obj)](obj);
     if (MathObj rewritten = ApplyRules(obj, RULE_KEY_SIMPLIFY)) {
         obj = rewritten;
@@ -613,17 +586,18 @@ MathObj SimplifyRepeated(MathObj obj) {
     if (!_autoReSimplify) {
         return obj;
     }
+    OwnedObj current(obj);
     for (int32_t pass = 0; pass < MAX_SIMPLIFY_PASSES; ++pass) {
-        const OwnedObj before(DupObj(obj));
+        const OwnedObj before(DupObj(current.get()));
         {
             const ErrorFrame frame;
-            obj = SimpOne(obj);
+            current.reset(SimpOne(current.release()));
         }
-        if (EquivObj(obj, before.get())) {
+        if (EquivObj(current.get(), before.get())) {
             break;
         }
     }
-    return obj;
+    return current.release();
 }
 
 MathObj SimplifyForCommand(MathObj obj) {
@@ -653,40 +627,11 @@ MathObj MapSubObjs(MathObj obj, const std::function<MathObj(MathObj)>& fn) {
 }
 
 MathObj SimpNumericConst(MathObj obj) {
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(obj);
-        MathObj value = UnCalcTop();
-        EndCalc();
-        if (value != nullptr) {
-            DisposeObj(obj);
-            return value;
-        }
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    OwnedObj owner(obj);
+    if (MathObj value = TryNumericObj(obj, NumericForm::EXACT)) {
+        return value;
     }
-    return obj;
-}
-
-bool FirstSelectedIsIntegral() {
-    SelList list;
-    GetSelection(list);
-    return list[0].obj != nullptr && ObjType(list[0].obj) == 'j';
-}
-
-void ManipSimplify() {
-    // Without a front notebook there is no selection list to work on; an empty list still
-    // goes to the driver, which reports that nothing is selected.
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
-        return;
-    }
-    const bool integral = FirstSelectedIsIntegral();
-    ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
-    // The result is selected again: an integral still there could not be integrated.
-    if (integral && FirstSelectedIsIntegral()) {
-        (void)xInfoAlert(CantTakeIntegralError);
-    }
+    return owner.release();
 }
 
 } // namespace qv

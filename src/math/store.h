@@ -55,6 +55,9 @@ constexpr size_t OBJ_HEADER_SIZE = (sizeof(ObjBlock) + 15) & ~size_t{15};
 [[nodiscard]] ObjHandle* AllocObjHandle(size_t size);
 // Frees the block; the master pointer becomes the next one handed out.
 void FreeObjHandle(ObjHandle* handle) noexcept;
+// Handles handed out and not freed yet: what every object, payload buffer and knowledge block
+// holds. A computation that ends, normally or by an error, gives back all it took.
+[[nodiscard]] size_t ObjHandlesInUse() noexcept;
 // Grows the block to `newSize` + `slack` bytes when it holds less than `newSize`, moving it
 // (returns 0); otherwise returns its current length. Blocks never shrink.
 int32_t ResizeObjHandle(ObjHandle* handle, size_t newSize, size_t slack);
@@ -176,6 +179,23 @@ void DeleteSubObjs(MathObj parent, int32_t from, int32_t to);
 [[nodiscard]] MathObj DupSubObjRange(MathObj obj, int32_t from, int32_t to);
 
 // --- Navigation ---------------------------------------------------------------------------
+
+// The navigation helpers share one null rule: a null object has no children, no parent and
+// is no negation, so each answers null (or false) for it instead of failing.
+
+// The child in slot i; null for a null obj, an index outside its slots or an empty slot.
+[[nodiscard]] inline MathObj Child(MathObj obj, int32_t i) {
+    return obj != nullptr && i >= 0 && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+// A negation with its operand in place.
+[[nodiscard]] inline bool IsNegation(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 &&
+           GetSubObj(obj, 0) != nullptr;
+}
+// The nearest theory strictly above obj, or null.
+[[nodiscard]] MathObj ParentTheory(MathObj obj);
+// True when inner is outer or lies in outer's subtree.
+[[nodiscard]] bool Encloses(MathObj outer, MathObj inner);
 
 // The nearest row ("A" .. "Z") at or above obj, or null.
 [[nodiscard]] MathObj RowOf(MathObj obj);

@@ -25,16 +25,8 @@ constexpr int32_t LIST_SLACK = 16;
 // A real coefficient this close to 1 is no coefficient.
 constexpr double UNIT_COEFFICIENT_TOLERANCE = 1e-19;
 
-MathObj Child(MathObj obj, int32_t i) {
-    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
-
-bool IsNegation(MathObj obj) {
-    return ObjType(obj) == '-' && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
-}
-
 bool IsIntConst(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == 'i';
+    return obj != nullptr && ObjType(obj) == OBJ_INT;
 }
 
 // An integer, a real or the infinity symbol, possibly negated, and its value.
@@ -47,9 +39,9 @@ std::optional<double> NumberValue(MathObj obj) {
         return inner ? std::optional<double>(-*inner) : std::nullopt;
     }
     switch (ObjType(obj)) {
-    case 'i':
+    case OBJ_INT:
         return IntObjValue(obj);
-    case 'r':
+    case OBJ_REAL:
         return RealObjValue(obj);
     default:
         if (IsInfinitySymbol(obj)) {
@@ -61,7 +53,7 @@ std::optional<double> NumberValue(MathObj obj) {
 
 // A quotient of two integer constants.
 bool IsIntQuotient(MathObj obj) {
-    return ObjType(obj) == '/' && IsIntConst(Child(obj, 0)) && IsIntConst(Child(obj, 1));
+    return ObjType(obj) == OBJ_QUOTIENT && IsIntConst(Child(obj, 0)) && IsIntConst(Child(obj, 1));
 }
 
 double RatValue(int32_t num, int32_t den) {
@@ -74,12 +66,12 @@ MathObj RationalObj(int32_t num, int32_t den) {
     return num < 0 ? NewNegObj(magnitude) : magnitude;
 }
 
-void FoldReal(TermList& list, char op, int32_t sign, double value) {
+void FoldReal(TermList& list, const TermListKind& kind, int32_t sign, double value) {
     if (list.exact) {
         list.real = RatValue(list.num, list.den);
         list.exact = false;
     }
-    if (op == '+') {
+    if (kind.list == OBJ_SUM) {
         list.real += sign * value;
     } else if (sign > 0) {
         list.real = value * list.real;
@@ -96,13 +88,15 @@ void AddRationalConstant(TermList& list, int32_t sign, int32_t d, int32_t e) {
             return;
         }
     }
-    FoldReal(list, '+', 1, sign * RatValue(d, e));
+    FoldReal(list, SUM_TERMS, 1, sign * RatValue(d, e));
 }
 
 // Splits the power x (a product term for sums, a power for products) by its numeric first
 // factor or exponent; answers false when that is no integer or small fraction.
-bool AppSplitTerm(TermList& list, MathObj x, char op, int32_t s) {
-    const int32_t slot = op == '+' ? 0 : 1;
+// Takes x from its owner only when it answers true.
+bool AppSplitTerm(TermList& list, OwnedObj& owner, const TermListKind& kind, int32_t s) {
+    MathObj x = owner.get();
+    const int32_t slot = kind.list == OBJ_SUM ? 0 : 1;
     MathObj q = Child(x, slot);
     int32_t d = 1;
     if (q != nullptr && IsNegation(q)) {
@@ -127,35 +121,37 @@ bool AppSplitTerm(TermList& list, MathObj x, char op, int32_t s) {
         return false;
     }
     num *= s;
-    if (op == '+') {
+    if (kind.list == OBJ_SUM) {
         DeleteSubObjs(x, 0, 1);
-        AppTermRaw(list, num, den, UnwrapTrivial(x));
+        AppTermRaw(list, num, den, UnwrapTrivial(owner.release()));
         return true;
     }
-    MathObj base = DetachFirstSubObj(x);
-    DisposeObj(x);
-    if (den != 1 && IsIntConst(base) && num < 0) {
+    OwnedObj base(DetachFirstSubObj(x));
+    owner.reset();
+    if (den != 1 && IsIntConst(base.get()) && num < 0) {
         // 2^(-3/2) = (1/4) 2^(1/2): whole powers of an integer base go into the coefficient.
         const int32_t k = (-num) / den;
         for (int32_t i = 0; i <= k; ++i) {
-            AppConstant(list, DupObj(base), '*', -1);
+            AppConstant(list, DupObj(base.get()), PRODUCT_TERMS, -1);
         }
         num += den * (k + 1);
     }
-    AppTermRaw(list, num, den, base);
+    AppTermRaw(list, num, den, base.release());
     return true;
 }
 
 // sqrt(n) of an integer: 1/sqrt(n) = sqrt(n)/n, and square factors 4 and 9 come out.
-bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
+// Takes x from its owner only when it answers true.
+bool AppIntegerSqrt(TermList& list, OwnedObj& owner, int32_t s) {
+    MathObj x = owner.get();
     MathObj n = Child(x, 0);
-    if (ObjType(x) != '%' || !IsIntConst(n)) {
+    if (ObjType(x) != OBJ_SQRT || !IsIntConst(n)) {
         return false;
     }
     if (s < 0) {
         AppTermRaw(list, 1, 2, DupObj(n));
-        AppConstant(list, DupObj(n), '*', -1);
-        DisposeObj(x);
+        AppConstant(list, DupObj(n), PRODUCT_TERMS, -1);
+        owner.reset();
         return true;
     }
     int32_t value = IntObjValue(n);
@@ -163,11 +159,11 @@ bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
         constexpr int32_t FOUR = 4;
         constexpr int32_t NINE = 9;
         while (value % FOUR == 0) {
-            AppConstant(list, NewTwoObj(), '*', s);
+            AppConstant(list, NewTwoObj(), PRODUCT_TERMS, s);
             value /= FOUR;
         }
         while (value % NINE == 0) {
-            AppConstant(list, NewThreeObj(), '*', s);
+            AppConstant(list, NewThreeObj(), PRODUCT_TERMS, s);
             value /= NINE;
         }
         SetFirstSubObj(x, NewIntObj(value));
@@ -175,16 +171,16 @@ bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
     return false;
 }
 
-void CollectSimplified(TermList& list, MathObj x, char op, char inverse, char power, int32_t s);
+void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int32_t s);
 
-void CollectProductFactors(TermList& list, MathObj x, char inverse, char power, int32_t s,
-                           bool simplified) {
+void CollectProductFactors(TermList& list, MathObj x, int32_t s, bool simplified) {
+    OwnedObj owner(x);
     for (int32_t i = 0; i < SubObjCount(x); ++i) {
         MathObj factor = GetSubObj(x, i);
         if (factor != nullptr && GetClass(factor) > CLASS_MATRIX) {
             // An operator or function factor acts on the rest: it stays one factor.
             DeleteSubObjs(x, 0, i);
-            AppTerm(list, SimpOne(UnwrapTrivial(x)), '*', inverse, power, s);
+            AppTerm(list, SimpOne(UnwrapTrivial(owner.release())), PRODUCT_TERMS, s);
             return;
         }
         MathObj detached = DetachSubObj(x, i);
@@ -192,51 +188,49 @@ void CollectProductFactors(TermList& list, MathObj x, char inverse, char power, 
             continue;
         }
         if (simplified) {
-            CollectSimplified(list, detached, '*', inverse, power, s);
+            CollectSimplified(list, detached, PRODUCT_TERMS, s);
         } else {
-            CollectTerms(list, detached, '*', inverse, power, s);
+            CollectTerms(list, detached, PRODUCT_TERMS, s);
         }
     }
-    DisposeObj(x);
 }
 
-void CollectSimplified(TermList& list, MathObj x, char op, char inverse, char power, int32_t s) {
-    if (op == '*' && IsNegation(x)) {
-        AppConstant(list, NewMinusOneObj(), op, s);
+void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
+    OwnedObj owner(x);
+    if (kind.list == OBJ_PRODUCT && IsNegation(x)) {
+        AppConstant(list, NewMinusOneObj(), kind, s);
         MathObj inner = DetachFirstSubObj(x);
-        DisposeObj(x);
-        CollectSimplified(list, inner, op, inverse, power, s);
+        owner.reset();
+        CollectSimplified(list, inner, kind, s);
         return;
     }
-    if (op == '+' && IsNegation(x)) {
+    if (kind.list == OBJ_SUM && IsNegation(x)) {
         MathObj inner = DetachFirstSubObj(x);
-        DisposeObj(x);
-        CollectSimplified(list, inner, op, inverse, power, -s);
+        owner.reset();
+        CollectSimplified(list, inner, kind, -s);
         return;
     }
-    if (ObjType(x) == op && op == '+') {
+    if (ObjType(x) == kind.list && kind.list == OBJ_SUM) {
         for (int32_t i = 0; i < SubObjCount(x); ++i) {
             if (MathObj term = DetachSubObj(x, i)) {
-                CollectSimplified(list, term, op, inverse, power, s);
+                CollectSimplified(list, term, kind, s);
             }
         }
-        DisposeObj(x);
         return;
     }
-    if (ObjType(x) == op) {
-        CollectProductFactors(list, x, inverse, power, s, /*simplified=*/true);
+    if (ObjType(x) == kind.list) {
+        CollectProductFactors(list, owner.release(), s, /*simplified=*/true);
         return;
     }
-    if (ObjType(x) == 'i' || ObjType(x) == 'r' || IsInfinitySymbol(x)) {
-        AppConstant(list, x, op, s);
+    if (ObjType(x) == OBJ_INT || ObjType(x) == OBJ_REAL || IsInfinitySymbol(x)) {
+        AppConstant(list, owner.release(), kind, s);
         return;
     }
-    if (op == '+' && IsIntQuotient(x)) {
+    if (kind.list == OBJ_SUM && IsIntQuotient(x)) {
         AddRationalConstant(list, s, IntObjValue(GetSubObj(x, 0)), IntObjValue(GetSubObj(x, 1)));
-        DisposeObj(x);
         return;
     }
-    AppTerm(list, x, op, inverse, power, s);
+    AppTerm(list, owner.release(), kind, s);
 }
 
 int32_t EntryClass(const TermEntry& e) {
@@ -246,13 +240,13 @@ int32_t EntryClass(const TermEntry& e) {
 // --- Merging neighbours -----------------------------------------------------------------
 
 bool IsRealFactor(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == 'r';
+    return obj != nullptr && ObjType(obj) == OBJ_REAL;
 }
 
 // The factors of a (from index `skip` on) are pairwise SameObj with those of b (or b
 // itself when b is no product).
 bool SameFactorsFrom(MathObj a, int32_t skip, MathObj b) {
-    const bool bProduct = ObjType(b) == '*';
+    const bool bProduct = ObjType(b) == OBJ_PRODUCT;
     const int32_t bCount = bProduct ? SubObjCount(b) : 1;
     if (SubObjCount(a) - skip != bCount) {
         return false;
@@ -286,18 +280,18 @@ bool MergeRealCoefficients(TermEntry& prev, TermEntry& cur) {
     const double cn = RatValue(cur.num, cur.den);
     MathObj p = prev.obj;
     MathObj c = cur.obj;
-    const bool pProd = ObjType(p) == '*' && IsRealFactor(Child(p, 0));
-    const bool cProd = ObjType(c) == '*' && IsRealFactor(Child(c, 0));
+    const bool pProd = ObjType(p) == OBJ_PRODUCT && IsRealFactor(Child(p, 0));
+    const bool cProd = ObjType(c) == OBJ_PRODUCT && IsRealFactor(Child(c, 0));
     if (pProd && cProd && SubObjCount(p) == SubObjCount(c) && SameTail(p, c)) {
         SetRealFactor(c, cn * RealObjValue(GetSubObj(c, 0)) + pn * RealObjValue(GetSubObj(p, 0)));
         return true;
     }
-    if (pProd && ObjType(c) == '*' && SubObjCount(p) == SubObjCount(c) + 1 &&
+    if (pProd && ObjType(c) == OBJ_PRODUCT && SubObjCount(p) == SubObjCount(c) + 1 &&
         SameFactorsFrom(p, 1, c)) {
         InsertSubObj(c, 0, NewRealObj(cn + pn * RealObjValue(GetSubObj(p, 0))));
         return true;
     }
-    if (cProd && ObjType(p) == '*' && SubObjCount(c) == SubObjCount(p) + 1 &&
+    if (cProd && ObjType(p) == OBJ_PRODUCT && SubObjCount(c) == SubObjCount(p) + 1 &&
         SameFactorsFrom(c, 1, p)) {
         SetRealFactor(c, cn * RealObjValue(GetSubObj(c, 0)) + pn);
         return true;
@@ -315,11 +309,29 @@ bool MergeRealCoefficients(TermEntry& prev, TermEntry& cur) {
 
 // A factor split into its base and its total exponent (the entry number times the power's
 // exponent). The exponent is null for a plain factor with number 1.
+// Owns its base and exponent.
 struct SplitPower {
     MathObj base = nullptr;
     MathObj exponent = nullptr;
-    char kind = ' '; // '%' square root, '$' root, '^' power, ' ' other
+    char kind = ' '; // OBJ_SQRT, OBJ_NTH_ROOT, OBJ_POWER, or ' ' for any other
     bool wasSum = false;
+
+    SplitPower() = default;
+    ~SplitPower() {
+        DisposeObj(base);
+        DisposeObj(exponent);
+    }
+    SplitPower(SplitPower&& other) noexcept
+        : base(other.base)
+        , exponent(other.exponent)
+        , kind(other.kind)
+        , wasSum(other.wasSum) {
+        other.base = nullptr;
+        other.exponent = nullptr;
+    }
+    SplitPower(const SplitPower&) = delete;
+    SplitPower& operator=(const SplitPower&) = delete;
+    SplitPower& operator=(SplitPower&&) = delete;
 };
 
 MathObj EntryNumberObj(const TermEntry& e) {
@@ -338,26 +350,29 @@ MathObj TimesExponent(MathObj factor, MathObj exponent) {
 
 SplitPower SplitEntry(const TermEntry& e) {
     SplitPower s;
-    s.wasSum = ObjType(e.obj) == '+';
-    MathObj a = DupObj(e.obj);
-    s.kind = ObjType(a) == '%' || ObjType(a) == '$' || ObjType(a) == '^' ? ObjType(a) : ' ';
-    MathObj exponent = (e.num == 1 && e.den == 1) ? nullptr : EntryNumberObj(e);
-    while (ObjType(a) == '%' || ObjType(a) == '$' || ObjType(a) == '^') {
+    s.wasSum = ObjType(e.obj) == OBJ_SUM;
+    s.base = DupObj(e.obj);
+    const char type = ObjType(s.base);
+    s.kind = type == OBJ_SQRT || type == OBJ_NTH_ROOT || type == OBJ_POWER ? type : ' ';
+    s.exponent = (e.num == 1 && e.den == 1) ? nullptr : EntryNumberObj(e);
+    while (ObjType(s.base) == OBJ_SQRT || ObjType(s.base) == OBJ_NTH_ROOT ||
+           ObjType(s.base) == OBJ_POWER) {
         MathObj inner = nullptr;
-        if (ObjType(a) == '%') {
+        if (ObjType(s.base) == OBJ_SQRT) {
             inner = NewQuotientObj(NewOneObj(), NewTwoObj());
-        } else if (ObjType(a) == '$') {
-            inner = Simplify(NewReciprocalObj(DetachSecondSubObj(a)));
+        } else if (ObjType(s.base) == OBJ_NTH_ROOT) {
+            inner = Simplify(NewReciprocalObj(DetachSecondSubObj(s.base)));
         } else {
-            inner = DetachSecondSubObj(a);
+            inner = DetachSecondSubObj(s.base);
         }
-        exponent = TimesExponent(exponent, inner);
-        MathObj base = DetachFirstSubObj(a);
-        DisposeObj(a);
-        a = base;
+        s.exponent = TimesExponent(s.exponent, inner);
+        MathObj base = DetachFirstSubObj(s.base);
+        DisposeObj(s.base);
+        s.base = base;
     }
-    s.base = a;
-    s.exponent = exponent == nullptr ? nullptr : UnwrapTrivial(exponent);
+    if (s.exponent != nullptr) {
+        s.exponent = UnwrapTrivial(s.exponent);
+    }
     return s;
 }
 
@@ -369,47 +384,66 @@ void DisposeSplit(SplitPower& s) {
 }
 
 bool IsVarOrSubscriptedVar(MathObj obj) {
-    if (ObjType(obj) == 'v') {
+    if (ObjType(obj) == OBJ_VAR) {
         return true;
     }
-    return ObjType(obj) == '_' && Child(obj, 0) != nullptr && ObjType(Child(obj, 0)) == 'v';
+    return ObjType(obj) == OBJ_SUBSCRIPT && Child(obj, 0) != nullptr &&
+           ObjType(Child(obj, 0)) == OBJ_VAR;
 }
 
 MathObj ExponentOrOne(MathObj exponent) {
     return exponent != nullptr ? DupObj(exponent) : NewOneObj();
 }
 
+// The product of copies of both bases.
+MathObj ProductOfBases(const SplitPower& a, const SplitPower& b) {
+    OwnedObj first(DupObj(a.base));
+    MathObj second = DupObj(b.base);
+    return NewProductObj(first.release(), second);
+}
+
 // Equal exponents: the bases multiply under one power.
 MathObj MergeByExponent(SplitPower& a, SplitPower& b, const TermEntry& cur) {
-    if (a.kind == '%' && b.kind == '%') {
-        MathObj root = NewSqrtObj(NewProductObj(DupObj(a.base), DupObj(b.base)));
+    if (a.kind == OBJ_SQRT && b.kind == OBJ_SQRT) {
+        // sqrt(a)^n * sqrt(b)^n -> sqrt(a*b)^n
+        MathObj root = NewSqrtObj(ProductOfBases(a, b));
         const int32_t n = std::abs(cur.num);
         MathObj powered = n == 1 ? root : NewPowerObj(root, NewIntObj(n));
         return cur.num < 0 ? NewReciprocalObj(powered) : powered;
     }
-    if (a.kind == '$' && b.kind == '$') {
-        return NewRootObj(NewProductObj(DupObj(a.base), DupObj(b.base)),
-                          Simplify(NewReciprocalObj(ExponentOrOne(a.exponent))));
+    if (a.kind == OBJ_NTH_ROOT && b.kind == OBJ_NTH_ROOT) {
+        // root(a, n) * root(b, n) -> root(a*b, n)
+        OwnedObj product(ProductOfBases(a, b));
+        MathObj index = Simplify(NewReciprocalObj(ExponentOrOne(a.exponent)));
+        return NewRootObj(product.release(), index);
     }
-    MathObj g = Simplify(ExponentOrOne(a.exponent));
-    if (IsOneObj(g) || IsNegOneObj(g) || IsVarOrSubscriptedVar(a.base) ||
+    // a^g * b^g -> (a*b)^g
+    OwnedObj g(Simplify(ExponentOrOne(a.exponent)));
+    if (IsOneObj(g.get()) || IsNegOneObj(g.get()) || IsVarOrSubscriptedVar(a.base) ||
         IsVarOrSubscriptedVar(b.base)) {
-        DisposeObj(g);
         return nullptr;
     }
-    return NewPowerObj(NewProductObj(DupObj(a.base), DupObj(b.base)), g);
+    MathObj product = ProductOfBases(a, b);
+    return NewPowerObj(product, g.release());
 }
 
 MathObj MergeByBase(SplitPower& a, SplitPower& b) {
-    if (a.kind == '%' && b.kind == '%') {
-        return NewSqrtObj(NewProductObj(DupObj(a.base), DupObj(b.base)));
+    if (a.kind == OBJ_SQRT && b.kind == OBJ_SQRT) {
+        // sqrt(a) * sqrt(a) -> sqrt(a*a)
+        return NewSqrtObj(ProductOfBases(a, b));
     }
-    MathObj sum =
-        NewSumObj(Simplify(ExponentOrOne(a.exponent)), Simplify(ExponentOrOne(b.exponent)));
-    if (a.kind == '$' && b.kind == '$') {
-        return NewRootObj(DupObj(a.base), Simplify(NewReciprocalObj(Simplify(sum))));
+    // x^p * x^q -> x^(p+q)
+    OwnedObj first(Simplify(ExponentOrOne(a.exponent)));
+    MathObj second = Simplify(ExponentOrOne(b.exponent));
+    OwnedObj sum(NewSumObj(first.release(), second));
+    if (a.kind == OBJ_NTH_ROOT && b.kind == OBJ_NTH_ROOT) {
+        // root(x, 1/p) * root(x, 1/q) -> root(x, 1/(p+q))
+        OwnedObj index(Simplify(NewReciprocalObj(Simplify(sum.release()))));
+        MathObj base = DupObj(a.base);
+        return NewRootObj(base, index.release());
     }
-    return NewPowerObj(DupObj(a.base), sum);
+    MathObj base = DupObj(a.base);
+    return NewPowerObj(base, sum.release());
 }
 
 bool MergePowers(TermEntry& prev, TermEntry& cur) {
@@ -435,10 +469,10 @@ bool MergePowers(TermEntry& prev, TermEntry& cur) {
     return true;
 }
 
-bool MergeEqual(TermEntry& prev, TermEntry& cur, char op) {
+bool MergeEqual(TermEntry& prev, TermEntry& cur, const TermListKind& kind) {
     const bool same = SameObj(prev.obj, cur.obj);
-    const bool negatedSums = !same && op == '*' && ObjType(prev.obj) == '+' &&
-                             ObjType(cur.obj) == '+' && SumsAreNegatives(prev.obj, cur.obj);
+    const bool negatedSums = !same && kind.list == OBJ_PRODUCT && ObjType(prev.obj) == OBJ_SUM &&
+                             ObjType(cur.obj) == OBJ_SUM && SumsAreNegatives(prev.obj, cur.obj);
     if (!same && !negatedSums) {
         return false;
     }
@@ -448,8 +482,8 @@ bool MergeEqual(TermEntry& prev, TermEntry& cur, char op) {
     } else {
         // The number no longer fits: it continues as a real inside the object.
         const double v = RatValue(prev.num, prev.den) + RatValue(cur.num, cur.den);
-        cur.obj =
-            op == '+' ? NewProductObj(NewRealObj(v), cur.obj) : NewPowerObj(cur.obj, NewRealObj(v));
+        cur.obj = kind.list == OBJ_SUM ? NewProductObj(NewRealObj(v), cur.obj)
+                                       : NewPowerObj(cur.obj, NewRealObj(v));
         cur.num = 1;
         cur.den = 1;
     }
@@ -476,7 +510,7 @@ MathObj CoefTimesTerm(MathObj x, int32_t c, int32_t d) {
     if (coefficient == nullptr) {
         return x;
     }
-    if (ObjType(x) == '*') {
+    if (ObjType(x) == OBJ_PRODUCT) {
         InsertSubObj(x, 0, coefficient);
         return x;
     }
@@ -490,7 +524,7 @@ bool IsImaginaryTerm(MathObj t) {
     if (IsImaginaryUnit(t)) {
         return true;
     }
-    return ObjType(t) == '*' && SubObjCount(t) > 0 &&
+    return ObjType(t) == OBJ_PRODUCT && SubObjCount(t) > 0 &&
            IsImaginaryUnit(GetSubObj(t, SubObjCount(t) - 1));
 }
 
@@ -536,11 +570,12 @@ RunResult BuildFactorRun(std::vector<TermEntry>& e, size_t from, size_t to) {
     } else if (numerator.size() == 1) {
         run.obj = numerator[0];
     } else {
-        run.obj = NewNaryFrom('*', numerator);
+        run.obj = NewNaryFrom(OBJ_PRODUCT, numerator);
         run.wasProduct = true;
     }
     if (!denominator.empty()) {
-        MathObj below = denominator.size() == 1 ? denominator[0] : NewNaryFrom('*', denominator);
+        MathObj below =
+            denominator.size() == 1 ? denominator[0] : NewNaryFrom(OBJ_PRODUCT, denominator);
         run.obj = NewQuotientObj(run.obj, below);
         run.wasProduct = false;
     }
@@ -611,7 +646,7 @@ Coefficient ProductCoefficient(const TermList& list) {
 
 // Step 2: the factors as one object, trivial wrappers dropped, a trailing product spliced.
 MathObj JoinFactors(std::vector<MathObj>& factors) {
-    if (factors.size() >= 2 && ObjType(factors.back()) == '*') {
+    if (factors.size() >= 2 && ObjType(factors.back()) == OBJ_PRODUCT) {
         MathObj last = factors.back();
         factors.pop_back();
         for (int32_t i = 0; i < SubObjCount(last); ++i) {
@@ -619,7 +654,7 @@ MathObj JoinFactors(std::vector<MathObj>& factors) {
         }
         DisposeObj(last);
     }
-    return UnwrapTrivial(NewNaryFrom('*', factors));
+    return UnwrapTrivial(NewNaryFrom(OBJ_PRODUCT, factors));
 }
 
 MathObj AssembleProduct(MathObj body, Coefficient c) {
@@ -629,7 +664,7 @@ MathObj AssembleProduct(MathObj body, Coefficient c) {
         return c.numerator;
     }
     MathObj below = nullptr;
-    if (ObjType(body) == '/') {
+    if (ObjType(body) == OBJ_QUOTIENT) {
         below = DetachSecondSubObj(body);
         MathObj above = DetachFirstSubObj(body);
         DisposeObj(body);
@@ -648,7 +683,7 @@ MathObj AssembleProduct(MathObj body, Coefficient c) {
     if (coefficient != nullptr) {
         if (body == nullptr) {
             result = coefficient;
-        } else if (ObjType(body) == '*') {
+        } else if (ObjType(body) == OBJ_PRODUCT) {
             InsertSubObj(body, 0, coefficient);
         } else {
             result = NewProductObj(coefficient, body);
@@ -665,12 +700,12 @@ MathObj AssembleProduct(MathObj body, Coefficient c) {
 
 // 1 + (a:b) = (a+1):(b+1): the other terms move into both ends of the one range.
 MathObj AbsorbRange(MathObj q) {
-    if (ObjType(q) != '+') {
+    if (ObjType(q) != OBJ_SUM) {
         return q;
     }
     int32_t range = -1;
     for (int32_t i = 0; i < SubObjCount(q); ++i) {
-        if (ObjType(GetSubObj(q, i)) == ':') {
+        if (ObjType(GetSubObj(q, i)) == OBJ_RANGE) {
             if (range >= 0) {
                 return q;
             }
@@ -699,7 +734,7 @@ MathObj AbsorbRange(MathObj q) {
     SetFirstSubObj(r, SimplifyRepeated(DetachFirstSubObj(r)));
     SetSecondSubObj(r, SimplifyRepeated(DetachSecondSubObj(r)));
     kept.insert(kept.begin(), r);
-    return UnwrapTrivial(NewNaryFrom('+', kept));
+    return UnwrapTrivial(NewNaryFrom(OBJ_SUM, kept));
 }
 
 // Derivative operators act on everything after them in the product.
@@ -724,11 +759,11 @@ MathObj ApplyOperators(MathObj obj) {
 }
 
 bool AllQuotients(MathObj r) {
-    if (ObjType(r) != '*' || SubObjCount(r) == 0) {
+    if (ObjType(r) != OBJ_PRODUCT || SubObjCount(r) == 0) {
         return false;
     }
     for (int32_t i = 0; i < SubObjCount(r); ++i) {
-        if (ObjType(GetSubObj(r, i)) != '/') {
+        if (ObjType(GetSubObj(r, i)) != OBJ_QUOTIENT) {
             return false;
         }
     }
@@ -744,7 +779,8 @@ MathObj JoinQuotients(MathObj r) {
         below.push_back(DetachSecondSubObj(q));
     }
     DisposeObj(r);
-    return NewQuotientObj(SimpOne(NewNaryFrom('*', above)), SimpOne(NewNaryFrom('*', below)));
+    return NewQuotientObj(SimpOne(NewNaryFrom(OBJ_PRODUCT, above)),
+                          SimpOne(NewNaryFrom(OBJ_PRODUCT, below)));
 }
 
 MathObj AppendUnitFactor(MathObj r) {
@@ -752,7 +788,7 @@ MathObj AppendUnitFactor(MathObj r) {
         SetFirstSubObj(r, AppendUnitFactor(DetachFirstSubObj(r)));
         return r;
     }
-    if (ObjType(r) != '*') {
+    if (ObjType(r) != OBJ_PRODUCT) {
         return NewProductObj(r, NewOneObj());
     }
     InsertSubObj(r, SubObjCount(r), NewOneObj());
@@ -767,78 +803,79 @@ TermList::~TermList() {
     }
 }
 
-int32_t CountLeaves(MathObj obj, char op, char inverse) {
+int32_t CountLeaves(MathObj obj, const TermListKind& kind) {
     if (obj == nullptr) {
         return 0;
     }
     const char type = ObjType(obj);
-    if (type != op && type != inverse && type != '-') {
+    if (type != kind.list && type != kind.inverse && type != OBJ_NEG) {
         return 1;
     }
     int32_t n = 0;
     for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        n += CountLeaves(GetSubObj(obj, i), op, inverse);
+        n += CountLeaves(GetSubObj(obj, i), kind);
     }
     return n;
 }
 
-void MakeTermList(TermList& list, MathObj obj, char op, char inverse, char power) {
-    list.entries.reserve(2 * static_cast<size_t>(CountLeaves(obj, op, inverse)) + LIST_SLACK);
-    list.num = op == '*' ? 1 : 0;
+void MakeTermList(TermList& list, MathObj obj, const TermListKind& kind) {
+    list.entries.reserve(2 * static_cast<size_t>(CountLeaves(obj, kind)) + LIST_SLACK);
+    list.num = kind.list == OBJ_PRODUCT ? 1 : 0;
     list.den = 1;
     list.exact = true;
-    if (op == '*' && ObjType(obj) == '*') {
+    if (kind.list == OBJ_PRODUCT && ObjType(obj) == OBJ_PRODUCT) {
+        const OwnedObj owner(obj);
         for (int32_t i = 0; i < SubObjCount(obj); ++i) {
             if (MathObj factor = DetachSubObj(obj, i)) {
-                CollectTerms(list, factor, op, inverse, power, 1);
+                CollectTerms(list, factor, kind, 1);
             }
         }
-        DisposeObj(obj);
         return;
     }
-    CollectTerms(list, obj, op, inverse, power, 1);
+    CollectTerms(list, obj, kind, 1);
 }
 
-void CollectTerms(TermList& list, MathObj x, char op, char inverse, char power, int32_t s) {
+void CollectTerms(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
     if (x == nullptr) {
         return;
     }
+    OwnedObj owner(x);
     const char type = ObjType(x);
-    if (type == op && op == '*') {
-        CollectProductFactors(list, x, inverse, power, s, /*simplified=*/false);
+    if (type == kind.list && kind.list == OBJ_PRODUCT) {
+        CollectProductFactors(list, owner.release(), s, /*simplified=*/false);
         return;
     }
-    if (type == op) {
+    if (type == kind.list) {
         for (int32_t i = 0; i < SubObjCount(x); ++i) {
             if (MathObj term = DetachSubObj(x, i)) {
-                CollectTerms(list, term, op, inverse, power, s);
+                CollectTerms(list, term, kind, s);
             }
         }
-        DisposeObj(x);
         return;
     }
-    if (type == inverse && type == '/') {
-        MathObj below = DetachSecondSubObj(x);
-        MathObj above = DetachFirstSubObj(x);
-        DisposeObj(x);
-        CollectTerms(list, below, op, inverse, power, -s);
-        CollectTerms(list, above, op, inverse, power, s);
+    if (type == kind.inverse && type == OBJ_QUOTIENT) {
+        OwnedObj below(DetachSecondSubObj(x));
+        OwnedObj above(DetachFirstSubObj(x));
+        owner.reset();
+        CollectTerms(list, below.release(), kind, -s);
+        CollectTerms(list, above.release(), kind, s);
         return;
     }
-    if (type == inverse && IsNegation(x)) {
+    if (type == kind.inverse && IsNegation(x)) {
         MathObj inner = DetachFirstSubObj(x);
-        DisposeObj(x);
-        CollectTerms(list, inner, op, inverse, power, -s);
+        owner.reset();
+        CollectTerms(list, inner, kind, -s);
         return;
     }
-    CollectSimplified(list, SimpOne(x), op, inverse, power, s);
+    CollectSimplified(list, SimpOne(owner.release()), kind, s);
 }
 
-void AppConstant(TermList& list, MathObj x, char op, int32_t s) {
+void AppConstant(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
+    const OwnedObj owner(x);
     if (list.exact && IsIntConst(x)) {
         const int32_t v = IntObjValue(x);
         std::optional<Rational> r;
-        if (op == '+') {
+        if (kind.list == OBJ_SUM) {
             r = RatAdd(list.num, list.den, s * v, 1);
         } else if (const auto m = CheckedMul(s > 0 ? list.num : list.den, v)) {
             r = RatNormalize(s > 0 ? Rational{*m, list.den} : Rational{list.num, *m});
@@ -846,36 +883,34 @@ void AppConstant(TermList& list, MathObj x, char op, int32_t s) {
         if (r) {
             list.num = r->num;
             list.den = r->den;
-            DisposeObj(x);
             return;
         }
     }
     const std::optional<double> value = NumberValue(x);
-    DisposeObj(x);
     if (!value) {
         QV_CHECK(false, "AppConstant");
         return;
     }
-    FoldReal(list, op, s, *value);
+    FoldReal(list, kind, s, *value);
 }
 
-void AppTerm(TermList& list, MathObj x, char op, char inverse, char power, int32_t s) {
-    (void)inverse;
-    if (ObjType(x) == power && AppSplitTerm(list, x, op, s)) {
+void AppTerm(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
+    OwnedObj owner(x);
+    if (ObjType(x) == kind.power && AppSplitTerm(list, owner, kind, s)) {
         return;
     }
-    if (op == '*') {
-        if (AppIntegerSqrt(list, x, s)) {
+    if (kind.list == OBJ_PRODUCT) {
+        if (AppIntegerSqrt(list, owner, s)) {
             return;
         }
         if (IsImaginaryUnit(x) && s < 0) {
             // 1/i = -i
-            AppConstant(list, NewMinusOneObj(), op, -s);
-            AppTermRaw(list, -s, 1, x);
+            AppConstant(list, NewMinusOneObj(), kind, -s);
+            AppTermRaw(list, -s, 1, owner.release());
             return;
         }
     }
-    AppTermRaw(list, s, 1, x);
+    AppTermRaw(list, s, 1, owner.release());
 }
 
 void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj) {
@@ -884,17 +919,18 @@ void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj) {
     list.entries.push_back({num, den, obj});
 }
 
-void CombineTerms(TermList& list, char op) {
+void CombineTerms(TermList& list, const TermListKind& kind) {
     for (int32_t i = 1; i < list.count(); ++i) {
         TermEntry& prev = list.entries[i - 1];
         TermEntry& cur = list.entries[i];
         if (prev.obj == nullptr || cur.obj == nullptr) {
             continue;
         }
-        if (MergeEqual(prev, cur, op)) {
+        if (MergeEqual(prev, cur, kind)) {
             continue;
         }
-        const bool merged = op == '+' ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
+        const bool merged =
+            kind.list == OBJ_SUM ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
         if (merged) {
             cur.num = 1;
             cur.den = 1;
@@ -931,7 +967,7 @@ MathObj BuildSum(TermList& list) {
         }
     }
     list.entries.clear();
-    return UnwrapTrivial(NewNaryFrom('+', terms));
+    return UnwrapTrivial(NewNaryFrom(OBJ_SUM, terms));
 }
 
 MathObj BuildProduct(TermList& list) {
@@ -940,7 +976,7 @@ MathObj BuildProduct(TermList& list) {
     size_t runStart = 0;
     for (size_t i = 0; i < e.size(); ++i) {
         const int32_t cls = EntryClass(e[i]);
-        if ((cls <= CLASS_VARIABLE && ObjType(e[i].obj) != '*') || e[i].num == 0) {
+        if ((cls <= CLASS_VARIABLE && ObjType(e[i].obj) != OBJ_PRODUCT) || e[i].num == 0) {
             continue;
         }
         AddRun(factors, e, runStart, i);
@@ -961,19 +997,19 @@ MathObj BuildProduct(TermList& list) {
 
 MathObj SimpSum(MathObj obj) {
     TermList list;
-    MakeTermList(list, obj, '+', '-', '*');
+    MakeTermList(list, obj, SUM_TERMS);
     SortTermList(list, 0, list.count(), SumTermCompare);
-    CombineTerms(list, '+');
+    CombineTerms(list, SUM_TERMS);
     return AbsorbRange(BuildSum(list));
 }
 
 MathObj SimpQuotient(MathObj obj) {
     TermList list;
-    MakeTermList(list, obj, '*', '/', '^');
+    MakeTermList(list, obj, PRODUCT_TERMS);
     SortFactors(list);
-    CombineTerms(list, '*');
+    CombineTerms(list, PRODUCT_TERMS);
     MathObj r = BuildProduct(list);
-    return ObjType(r) == '*' ? SimpOne(r) : r;
+    return ObjType(r) == OBJ_PRODUCT ? SimpOne(r) : r;
 }
 
 MathObj SimpProduct(MathObj obj) {
@@ -983,9 +1019,9 @@ MathObj SimpProduct(MathObj obj) {
     const int32_t before = GetClass(obj);
     obj = ApplyOperators(obj);
     TermList list;
-    MakeTermList(list, obj, '*', '/', '^');
+    MakeTermList(list, obj, PRODUCT_TERMS);
     SortFactors(list);
-    CombineTerms(list, '*');
+    CombineTerms(list, PRODUCT_TERMS);
     MathObj r = BuildProduct(list);
     if (GetClass(r) > before) {
         r = AppendUnitFactor(r);
@@ -995,7 +1031,7 @@ MathObj SimpProduct(MathObj obj) {
 
 MathObj SimpOrderOnlyWorker(MathObj obj) {
     TermList list;
-    MakeTermList(list, obj, '*', '/', '^');
+    MakeTermList(list, obj, PRODUCT_TERMS);
     return BuildProduct(list);
 }
 
