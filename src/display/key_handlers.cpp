@@ -29,7 +29,7 @@
 #include "math/type_table.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
-#include "notebook/error_obj.h"
+#include "math/error_obj.h"
 #include "notebook/move_selection.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"

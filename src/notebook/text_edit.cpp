@@ -13,7 +13,7 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
-#include "notebook/error_obj.h"
+#include "math/error_obj.h"
 
 namespace qv {
 namespace {
