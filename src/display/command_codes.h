@@ -102,6 +102,13 @@ constexpr CommandCode CMD_SELECT_RELATION = 0x6306;
 constexpr CommandCode CMD_SELECT_EVERYTHING = 0x6307;
 constexpr CommandCode CMD_ARROW_LEFT = 0x6310;
 constexpr CommandCode CMD_ARROW_DOWN = 0x6313;
+// Caret commands of the expression editor; the notebook has nothing to do for them.
+constexpr CommandCode CMD_EDITOR_CARET_1 = 0x6320;
+constexpr CommandCode CMD_EDITOR_CARET_2 = 0x6321;
+constexpr CommandCode CMD_EDITOR_CARET_3 = 0x6330;
+constexpr CommandCode CMD_EDITOR_CARET_4 = 0x6331;
+constexpr CommandCode CMD_EDITOR_CARET_5 = 0x6340;
+constexpr CommandCode CMD_EDITOR_CARET_6 = 0x6341;
 constexpr CommandCode CMD_COMMENT_FONT = 0x6400;
 
 // Rows.

@@ -13,6 +13,6 @@ void DoCommand(CommandCode code);
 // The key-level part: applies the (already reduced) code to the selection, or starts a new
 // row when nothing is selected. The notebook reader calls it directly under its own error
 // frame and edit modes.
-void DoKeyCommand(CommandCode code);
+void DoKeyCommand(CommandCode k);
 
 } // namespace qv

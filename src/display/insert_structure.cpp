@@ -89,12 +89,16 @@ bool IsTemplateWithVariable(int32_t code) {
     }
 }
 
+// The one code of the structure group's run that has no template.
+constexpr int32_t CMD_NO_TEMPLATE_480F = 0x480F;
+constexpr int32_t LOW_BYTE = 0xFF;
+
 bool IsTemplateCode(int32_t code) {
     return code == CMD_ABS || (code >= CMD_POWER && code <= CMD_SUBSCRIPT) ||
            code == CMD_QUOTIENT || code == CMD_NTH_ROOT || code == CMD_SQUARE_ROOT ||
            code == CMD_DEFINITE_INTEGRAL || code == CMD_EVALUATE_AT ||
            (code >= CMD_INDEFINITE_INTEGRAL && code <= CMD_DEFINITE_INTEGRAL_NO_VAR &&
-            code != CMD_NEGATION && code != 0x480F);
+            code != CMD_NEGATION && code != CMD_NO_TEMPLATE_480F);
 }
 
 bool IsLimit(int32_t code) {
@@ -421,7 +425,7 @@ void MixRandomPool(uint8_t byte) {
 void SeedFromClock16() {
     for (int32_t i = 0; i < RANDOM_POOL_SIZE; ++i) {
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        MixRandomPool(static_cast<uint8_t>(ticks & 0xFF));
+        MixRandomPool(static_cast<uint8_t>(ticks & LOW_BYTE));
     }
 }
 

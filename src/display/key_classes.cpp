@@ -48,7 +48,7 @@ std::array<KeyClass, BYTE_VALUES> BuildTable() {
         }
     }
     for (const char b : {')', ']', '}'}) {
-        table[static_cast<size_t>(b)] = KeyClass::CLOSING;
+        table[static_cast<unsigned char>(b)] = KeyClass::CLOSING;
     }
     return table;
 }

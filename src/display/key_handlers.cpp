@@ -286,6 +286,7 @@ void ReplaceMatrixCells(const SelRec& entry) {
     const KeyClass cls = CurKeyClass();
     if (cls == KeyClass::OPERATOR) {
         std::vector<MathObj> objects;
+        objects.reserve(cells.size());
         for (const int32_t i : cells) {
             objects.push_back(GetSubObj(matrix, i));
         }
@@ -580,12 +581,12 @@ void KeyOnRow(const SelRec& entry) {
     MathObj row = entry.obj;
     const int32_t key = _curKey;
     switch (key) {
-    case 0x6320:
-    case 0x6321:
-    case 0x6330:
-    case 0x6331:
-    case 0x6340:
-    case 0x6341:
+    case CMD_EDITOR_CARET_1:
+    case CMD_EDITOR_CARET_2:
+    case CMD_EDITOR_CARET_3:
+    case CMD_EDITOR_CARET_4:
+    case CMD_EDITOR_CARET_5:
+    case CMD_EDITOR_CARET_6:
         ReselectObj(row, entry.pos);
         return;
     case CMD_SELECT_IN:

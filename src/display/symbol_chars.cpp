@@ -66,6 +66,8 @@ uint8_t Backward(const std::array<BytePair, N>& table, uint8_t character) {
 }
 
 constexpr int32_t FUNCTION_KIND = 5;
+// A variables-palette code numbers its declaration in the low byte.
+constexpr int32_t KEY_NUMBER_MASK = 0xFF;
 
 } // namespace
 
@@ -92,7 +94,7 @@ MathObj GetNameFromKeyNum(int32_t code, bool& isFunction) {
         QV_CHECK(false, "GetNameFromKeyNum");
         return nullptr;
     }
-    int32_t wanted = code & 0xFF;
+    int32_t wanted = code & KEY_NUMBER_MASK;
     for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
         MathObj row = GetSubObj(root, i);
         if (row == nullptr || ObjType(row) != OBJ_DECLARATION) {

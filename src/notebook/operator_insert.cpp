@@ -44,6 +44,9 @@ constexpr TypeSet BOX_TYPES{OBJ_POWER,     OBJ_SUBSCRIPT,     OBJ_QUOTIENT,  OBJ
                             OBJ_MATRIX,    OBJ_EVAL_BAR};
 
 constexpr int32_t HYPHEN_SUBTRACTS = 0x01;
+// The keys of the second forms: a plus that subtracts and a definite integral.
+constexpr int32_t KEY_PLUS_SIGN = 0xD1;
+constexpr int32_t KEY_DEFINITE_INTEGRAL = 0xA2;
 
 bool IsNaryTypeChar(char type) {
     return type == OBJ_SUM || type == OBJ_PRODUCT || type == OBJ_LIST;
@@ -343,7 +346,8 @@ int32_t SelRec::insertSide() const {
 
 void SelRec::insertOperator() const {
     const int32_t key = _curKey;
-    SetOperator(KeyOperatorChar(key), key == ';' || key == '-' || key == 0xD1 || key == 0xA2);
+    SetOperator(KeyOperatorChar(key),
+                key == ';' || key == '-' || key == KEY_PLUS_SIGN || key == KEY_DEFINITE_INTEGRAL);
     const int32_t side = insertSide();
     if (key == '-') {
         const bool hyphenSubtracts =
@@ -354,7 +358,7 @@ void SelRec::insertOperator() const {
             SetOperator(OBJ_SUM, true);
         }
     }
-    const bool binary = key == 0xA2 || !IsUnaryTypeChar(_opChar);
+    const bool binary = key == KEY_DEFINITE_INTEGRAL || !IsUnaryTypeChar(_opChar);
     if (binary) {
         InsertBinary(*this, side);
     } else {

@@ -71,9 +71,7 @@ void SelRec::selectIn(bool firstOnly) const {
     }
     if (pos == SEL_WHOLE || pos == SEL_WHOLE_2) {
         SelectChildren(obj, first, count, firstOnly);
-    } else if (pos == SEL_BEFORE || pos == SEL_AFTER || pos < 0) {
-        ReselectObj(obj, pos);
-    } else if (ObjType(obj) == OBJ_MATRIX) {
+    } else if (pos >= 0 && ObjType(obj) == OBJ_MATRIX) {
         const SelBlock block = UnpackSelBlock(obj, pos);
         const MatrixDims dims = GetMatrixDims(obj);
         for (int32_t r = block.rowStart; r < std::min(block.rowEnd, dims.rows); ++r) {
@@ -84,7 +82,7 @@ void SelRec::selectIn(bool firstOnly) const {
                 }
             }
         }
-    } else if (IsNaryTypeChar(ObjType(obj))) {
+    } else if (pos >= 0 && IsNaryTypeChar(ObjType(obj))) {
         SelectChildren(obj, std::min(start(count), count), std::min(end(count), count), firstOnly);
     } else {
         ReselectObj(obj, pos);
