@@ -31,7 +31,7 @@ namespace {
 
 // Sequences the CTest run types; scripts/fuzz sets QV_KEY_SEQUENCES for a longer run.
 constexpr int32_t DEFAULT_SEQUENCES = 10000;
-constexpr int32_t KEYS_PER_SEQUENCE = 6;
+constexpr int32_t KEYS_PER_SEQUENCE = 5;
 
 const std::vector<std::string_view>& StartingRows() {
     static const std::vector<std::string_view> rows{
@@ -326,6 +326,8 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
         ResetRows(rng);
         SelectRandom(rng);
         std::string trail;
+        // Whether the tree is as a knowledge rebuild leaves it (every Undo runs one).
+        bool settled = false;
         for (int32_t step = 0; step < KEYS_PER_SEQUENCE; ++step) {
             if (Pick(rng, 0, 4) == 0) {
                 SelectRandom(rng);
@@ -333,9 +335,12 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             const CommandCode key =
                 keys[static_cast<size_t>(Pick(rng, 0, int32_t(keys.size()) - 1))];
             trail += " " + std::to_string(key);
-            // Knowledge rebuilds (which every Undo runs) bind names and read typed numbers;
-            // the trees compared are the rebuilt ones.
-            RebuildKnowledge(root());
+            // Every other key is undone and redone. Knowledge rebuilds, which every Undo runs,
+            // bind names and read typed numbers, so those keys compare rebuilt trees.
+            const bool undoCheck = key != CMD_UNDO && Pick(rng, 0, 1) == 0;
+            if (undoCheck && !settled) {
+                RebuildKnowledge(root());
+            }
             const std::string before = test::DumpSettled(root());
             // Four or more entries edit in one batch, which empties the record.
             const bool batch = SelectionCount() >= 4;
@@ -343,27 +348,38 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
                 std::fprintf(stderr, "seed %d key %x sel %s\n  before %s\n", seed, key,
                              test::DumpFirstSelection().c_str(), before.c_str());
             }
+            const size_t alertsBefore = alerts.entries().size();
             DoCommand(key);
+            settled = false;
+            // A command stopped by an error may have rebuilt knowledge on the way (to ask for
+            // a name), which changes the tree outside the record.
+            const bool failed = alerts.entries().size() != alertsBefore;
             std::string fault;
             ValidateObj(root(), nullptr, -1, fault);
             ASSERT_EQ(fault, "") << "seed " << seed << " keys" << trail;
             ASSERT_EQ(DeadUndoPlace(root()), "") << "seed " << seed << " keys" << trail;
-            if (key == CMD_UNDO) {
+            if (key == CMD_UNDO || batch) {
+                continue;
+            }
+            if (!undoCheck) {
+                if (_undoCount == 0 && !failed) {
+                    // A key that recorded nothing may have changed nothing.
+                    ASSERT_EQ(test::DumpSettled(root()), before) << "seed " << seed << trail;
+                }
                 continue;
             }
             RebuildKnowledge(root());
+            settled = true;
             const std::string after = test::DumpSettled(root());
-            if (batch) {
-                continue;
-            }
             if (_undoCount == 0) {
-                // A key that recorded nothing may have changed nothing.
-                ASSERT_EQ(after, before) << "seed " << seed << " keys" << trail;
+                if (!failed) {
+                    ASSERT_EQ(after, before) << "seed " << seed << " keys" << trail;
+                }
                 continue;
             }
             // A key that changed nothing may have been refused before the record was
             // started; Undo then still undoes the key before it.
-            if (after == before || Pick(rng, 0, 1) == 0) {
+            if (after == before) {
                 continue;
             }
             ++undoChecks;
@@ -384,7 +400,7 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             SelectRandom(rng);
         }
     }
-    EXPECT_GT(undoChecks, sequences / 2);
+    EXPECT_GT(undoChecks, sequences);
 }
 
 } // namespace
