@@ -483,6 +483,8 @@ void BuildParens(MathObj paren) {
         return;
     }
     KnBuild(GetSubObj(paren, 0));
+    // The parentheses go away: Undo entries inside them move to their place.
+    UndoRefreshSaved(paren);
     MathObj child = DetachSubObj(paren, 0);
     const int32_t index = IndexInParent(paren);
     ReplaceInParent(paren, child);

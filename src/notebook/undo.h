@@ -42,7 +42,8 @@ void UndoResetSave(MathObj obj);
 // Records a row just inserted / about to be deleted.
 void UndoSavePropIns(MathObj row);
 void UndoSavePropDel(MathObj row);
-// Widens the first replacement entry under obj to obj's own place.
+// Widens every replacement entry in obj to obj's own place, for a caller about to replace or
+// restructure obj.
 void UndoRefreshSaved(MathObj obj);
 // The Undo command.
 void DoUndo();
