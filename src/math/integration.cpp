@@ -25,4 +25,25 @@ bool IsDifferentialFactor(MathObj obj) {
            GetClass(y) < CLASS_FUNCTION;
 }
 
+MathObj FindIntegrationVar(MathObj obj) {
+    if (obj == nullptr || ObjType(obj) == 'j') {
+        return nullptr;
+    }
+    const int32_t n = SubObjCount(obj);
+    if (ObjType(obj) == '*' && n >= 2) {
+        MathObj d = GetSubObj(obj, n - 2);
+        MathObj x = GetSubObj(obj, n - 1);
+        if (d != nullptr && x != nullptr && IsDifferentialD(d) && IsVarObj(x)) {
+            return x;
+        }
+    }
+    for (int32_t i = n - 1; i >= FirstSubObjIndex(obj); --i) {
+        MathObj found = FindIntegrationVar(GetSubObj(obj, i));
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace qv

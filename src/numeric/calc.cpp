@@ -27,7 +27,10 @@
 #include "notebook/error_obj.h"
 #include "notebook/range.h"
 #include "numeric/calc_arith.h"
+#include "numeric/calc_derivative.h"
 #include "numeric/calc_functions.h"
+#include "numeric/calc_integral.h"
+#include "numeric/calc_limit.h"
 #include "numeric/calc_matrix.h"
 #include "numeric/func_call.h"
 
@@ -452,10 +455,16 @@ void CalcTooAbstract(MathObj obj) {
     ThrowErrorObj(TooAbstractError, obj);
 }
 
+// A d/dx or partial operator written with its operand as its second child is evaluated as
+// the product operator x operand; other operators have no value of their own.
 void CalcDerivOp(MathObj obj) {
-    // Derivative operators take their value from differentiation, which gives no numeric
-    // value here.
-    ThrowErrorObj(TooAbstractError, obj);
+    const char kind = DerivOpKind(obj);
+    if ((kind != DERIV_KIND_D_OVER_DX && kind != DERIV_KIND_P_OVER_PX) ||
+        Child(obj, 1) == nullptr) {
+        ThrowErrorObj(TooAbstractError, obj);
+    }
+    const OwnedObj product(NewProductObj(DupObj(obj), DupObj(GetSubObj(obj, 1))));
+    Calc(product.get());
 }
 
 // Unbinds the index when the loop ends, however it ends.
@@ -652,10 +661,8 @@ constexpr std::array<Evaluator, 128> MakeCalcTable() {
     table['_'] = CalcSubscript;
     table[';'] = CalcFuncCall;
     table[')'] = CalcEvalBar;
-    // Integrals and limits are evaluated by their own numeric methods, not built into this
-    // interpreter; until then they are too abstract for a number.
-    table['j'] = CalcTooAbstract;
-    table['l'] = CalcTooAbstract;
+    table['j'] = CalcIntegral;
+    table['l'] = CalcLimit;
     table['x'] = CalcIndexProduct;
     table[':'] = CalcTooAbstract;
     table['s'] = CalcTooAbstract;
@@ -916,10 +923,15 @@ void CalcProduct(MathObj product, int32_t k) {
         MathObj factor = GetSubObj(product, special);
         if (ObjType(factor) == 's') {
             CalcSumFactor(product, special, factor);
+        } else if (ObjType(factor) == 'p') {
+            CalcDerivativeValue(product, special, factor);
         } else {
-            // A derivative operator, or a differential standing for the value of the
-            // differential of the last factor: both come from differentiation.
-            ThrowErrorObj(TooAbstractError, factor);
+            // d x as the last two factors stands for the value of the differential of x.
+            MathObj var = GetSubObj(product, n - 1);
+            if (var == nullptr || !IsVarObj(var)) {
+                ThrowErrorObj(TooAbstractError, factor);
+            }
+            CalcVarValue(var);
         }
     } else {
         CalcChild(product, n - 1);
