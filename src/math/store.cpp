@@ -62,10 +62,6 @@ bool& RelocateSwitch() noexcept {
     return on;
 }
 
-bool IsTypeInRange(char type) {
-    return type >= OBJ_FIRSTTYPE && type <= OBJ_LASTTYPE;
-}
-
 MathObj& SlotRef(MathObj parent, int32_t index) {
     return SubObjSlots(parent)[index];
 }
