@@ -10,6 +10,7 @@
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "math/value_class.h"
 #include "notebook/error_obj.h"
@@ -57,7 +58,7 @@ MathObj OperatorVariable(MathObj op) {
 }
 
 bool IsDOperator(MathObj op) {
-    return ObjType(op) != 'p';
+    return ObjType(op) != OBJ_DERIV_OP;
 }
 
 MathObj DerivZero(OwnedObj, OwnedObj) {
@@ -82,15 +83,15 @@ MathObj DerivNegation(OwnedObj op, OwnedObj operand) {
 }
 
 bool ContainsSummation(MathObj factor) {
-    if (ObjType(factor) == 's') {
+    if (ObjType(factor) == OBJ_SUMMATION) {
         return true;
     }
-    if (ObjType(factor) != '*') {
+    if (ObjType(factor) != OBJ_PRODUCT) {
         return false;
     }
     for (int32_t i = 0; i < SubObjCount(factor); ++i) {
         MathObj f = GetSubObj(factor, i);
-        if (f != nullptr && ObjType(f) == 's') {
+        if (f != nullptr && ObjType(f) == OBJ_SUMMATION) {
             return true;
         }
     }
@@ -100,7 +101,7 @@ bool ContainsSummation(MathObj factor) {
 MathObj DerivProduct(OwnedObj op, OwnedObj operand) {
     MathObj p = operand.get();
     const int32_t n = SubObjCount(p);
-    OwnedObj sum(NewNaryObj('+', n));
+    OwnedObj sum(NewNaryObj(OBJ_SUM, n));
     for (int32_t b = 0; b < n; ++b) {
         MathObj fb = GetSubObj(p, b);
         if (fb == nullptr) {
@@ -109,7 +110,7 @@ MathObj DerivProduct(OwnedObj op, OwnedObj operand) {
         if (GetClass(fb) > CLASS_MATRIX && !ContainsSummation(fb)) {
             // An operator factor acts on the rest of the product, which stays unevaluated
             // under this operator in the last term.
-            OwnedObj term(NewNaryObj('*', b + 1));
+            OwnedObj term(NewNaryObj(OBJ_PRODUCT, b + 1));
             for (int32_t i = 0; i < b; ++i) {
                 SetSubObj(term.get(), i, DupObj(GetSubObj(p, i)));
             }
@@ -178,7 +179,7 @@ MathObj DerivPower(OwnedObj op, OwnedObj operand) {
             basePart = std::move(parts);
         } else if (SameObj(b, op.get())) {
             basePart.reset(NewPowerObj(DupObj(b), NewSumObj(DupObj(e), NewOneObj())));
-        } else if (ObjType(e) != 'i') {
+        } else if (ObjType(e) != OBJ_INT) {
             return Unevaluated(std::move(op), std::move(operand));
         } else {
             // Factors of class 3 and above need not commute with the operator.
@@ -277,10 +278,10 @@ MathObj DerivApplication(OwnedObj op, OwnedObj operand) {
     }
     BindNumberOrName(f);
     const int32_t code = SymbolCodeOf(f);
-    if (code != 0 && ObjType(x) != 'm') {
+    if (code != 0 && ObjType(x) != OBJ_MATRIX) {
         return DerivativeOfFunction(op.release(), operand.release(), code);
     }
-    if (code == 0 && ObjType(f) == '_' && Child(f, 0) != nullptr && Child(f, 1) != nullptr) {
+    if (code == 0 && ObjType(f) == OBJ_SUBSCRIPT && Child(f, 0) != nullptr && Child(f, 1) != nullptr) {
         BindNumberOrName(GetSubObj(f, 0));
         const int32_t baseCode = SymbolCodeOf(GetSubObj(f, 0));
         if (baseCode == LOG10_CODE || baseCode == LN_CODE) {
@@ -300,8 +301,8 @@ MathObj DerivAbs(OwnedObj op, OwnedObj operand) {
     }
     OwnedObj du(DCopy(op.get(), u));
     OwnedObj minus(NewNegObj(DupObj(du.get())));
-    OwnedObj above(NewBinaryObj('>', DupObj(u), NewZeroObj()));
-    OwnedObj below(NewBinaryObj('<', DupObj(u), NewZeroObj()));
+    OwnedObj above(NewBinaryObj(OBJ_GREATER, DupObj(u), NewZeroObj()));
+    OwnedObj below(NewBinaryObj(OBJ_LESS, DupObj(u), NewZeroObj()));
     MathObj v1 = du.release();
     MathObj c1 = above.release();
     MathObj v2 = minus.release();
@@ -325,7 +326,7 @@ MathObj DerivVariable(OwnedObj op, OwnedObj operand) {
 }
 
 MathObj DerivName(OwnedObj op, OwnedObj operand) {
-    if (BindName(operand.get()) == 'v') {
+    if (BindName(operand.get()) == OBJ_VAR) {
         return DerivVariable(std::move(op), std::move(operand));
     }
     return Unevaluated(std::move(op), std::move(operand));
@@ -391,7 +392,7 @@ MathObj DerivIndexProduct(OwnedObj op, OwnedObj operand) {
     if (f == nullptr || n < 2) {
         return Unevaluated(std::move(op), std::move(operand));
     }
-    OwnedObj s(NewNaryObj('s', n - 1));
+    OwnedObj s(NewNaryObj(OBJ_SUMMATION, n - 1));
     for (int32_t i = 1; i < n; ++i) {
         if (GetSubObj(operand.get(), i) != nullptr) {
             SetSubObj(s.get(), i - 1, DupObj(GetSubObj(operand.get(), i)));
@@ -410,43 +411,29 @@ MathObj DerivRelation(OwnedObj op, OwnedObj operand) {
     return Unevaluated(std::move(op), std::move(operand));
 }
 
-constexpr std::array<Rule, OBJ_TYPE_COUNT> MakeDerivTable() {
-    std::array<Rule, OBJ_TYPE_COUNT> table{};
-    for (Rule& r : table) {
-        r = Unevaluated;
-    }
-    auto at = [&table](char type) -> Rule& {
-        return table[static_cast<size_t>(type - OBJ_FIRSTTYPE)];
-    };
-    at('+') = DerivSum;
-    at('-') = DerivNegation;
-    at('*') = DerivProduct;
-    at('/') = DerivQuotient;
-    at('%') = DerivSqrt;
-    at('$') = DerivRoot;
-    at('^') = DerivPower;
-    at(';') = DerivApplication;
-    at('|') = DerivAbs;
-    at('_') = DerivSubscript;
-    at('v') = DerivVariable;
-    at('\'') = DerivName;
-    at('`') = DerivPatternLetter;
-    at('i') = DerivZero;
-    at('n') = DerivZero;
-    at('r') = DerivZero;
-    at('s') = DerivZero;
-    at('?') = DerivPlaceholder;
-    at('(') = DerivParen;
-    at('j') = DerivIntegral;
-    at('x') = DerivIndexProduct;
-    for (const char relation : {'<', '=', '>', '[', '\\', ']'}) {
-        at(relation) = DerivRelation;
-    }
-    return table;
-}
-
 // NOLINTNEXTLINE(readability-identifier-naming): an established name
-constexpr std::array<Rule, OBJ_TYPE_COUNT> DerivTable = MakeDerivTable();
+constexpr TypeTable<Rule> DerivTable =
+    TypeTable<Rule>(Unevaluated)
+        .set({OBJ_SUM}, DerivSum)
+        .set({OBJ_NEG}, DerivNegation)
+        .set({OBJ_PRODUCT}, DerivProduct)
+        .set({OBJ_QUOTIENT}, DerivQuotient)
+        .set({OBJ_SQRT}, DerivSqrt)
+        .set({OBJ_NTH_ROOT}, DerivRoot)
+        .set({OBJ_POWER}, DerivPower)
+        .set({OBJ_APPLY}, DerivApplication)
+        .set({OBJ_ABS}, DerivAbs)
+        .set({OBJ_SUBSCRIPT}, DerivSubscript)
+        .set({OBJ_VAR}, DerivVariable)
+        .set({OBJ_NAME}, DerivName)
+        .set({OBJ_PATTERN}, DerivPatternLetter)
+        .set({OBJ_INT, OBJ_NUM_TEXT, OBJ_REAL, OBJ_SUMMATION}, DerivZero)
+        .set({OBJ_PLACEHOLDER}, DerivPlaceholder)
+        .set({OBJ_PAREN}, DerivParen)
+        .set({OBJ_INTEGRAL}, DerivIntegral)
+        .set({OBJ_INDEX_PRODUCT}, DerivIndexProduct)
+        .set({OBJ_LESS, OBJ_EQUAL, OBJ_GREATER, OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL},
+             DerivRelation);
 
 } // namespace
 
@@ -466,7 +453,7 @@ MathObj DerivativeObj(MathObj request) {
 }
 
 bool IsDerivOperator(MathObj obj) {
-    return obj != nullptr && (ObjType(obj) == 'p' || IsDifferentialD(obj));
+    return obj != nullptr && (ObjType(obj) == OBJ_DERIV_OP || IsDifferentialD(obj));
 }
 
 MathObj DerivativeOfFunction(MathObj op, MathObj call, int32_t code) {

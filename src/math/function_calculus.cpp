@@ -314,7 +314,7 @@ MathObj AntiderivativeOfLogBase(MathObj variable, MathObj call) {
     }
     MathObj f = SubObjCount(call) == 2 ? GetSubObj(call, 0) : nullptr;
     MathObj u = SubObjCount(call) == 2 ? GetSubObj(call, 1) : nullptr;
-    if (ObjType(call) != ';' || f == nullptr || u == nullptr || ObjType(f) != '_' ||
+    if (ObjType(call) != OBJ_APPLY || f == nullptr || u == nullptr || ObjType(f) != OBJ_SUBSCRIPT ||
         SubObjCount(f) != 2 || GetSubObj(f, 0) == nullptr || GetSubObj(f, 1) == nullptr) {
         return nullptr;
     }

@@ -26,11 +26,11 @@ bool IsDifferentialFactor(MathObj obj) {
 }
 
 MathObj FindIntegrationVar(MathObj obj) {
-    if (obj == nullptr || ObjType(obj) == 'j') {
+    if (obj == nullptr || ObjType(obj) == OBJ_INTEGRAL) {
         return nullptr;
     }
     const int32_t n = SubObjCount(obj);
-    if (ObjType(obj) == '*' && n >= 2) {
+    if (ObjType(obj) == OBJ_PRODUCT && n >= 2) {
         MathObj d = GetSubObj(obj, n - 2);
         MathObj x = GetSubObj(obj, n - 1);
         if (d != nullptr && x != nullptr && IsDifferentialD(d) && IsVarObj(x)) {

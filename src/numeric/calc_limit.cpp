@@ -76,13 +76,13 @@ bool HasRealInNumber(MathObj obj) {
     }
     BindNumberOrName(obj);
     switch (ObjType(obj)) {
-    case 'r':
+    case OBJ_REAL:
         return true;
-    case 'n':
+    case OBJ_NUM_TEXT:
         return !IsIntegerNumText(ObjText(obj));
-    case '-':
-    case '/':
-    case '(':
+    case OBJ_NEG:
+    case OBJ_QUOTIENT:
+    case OBJ_PAREN:
         for (int32_t i = 0; i < SubObjCount(obj); ++i) {
             if (HasRealInNumber(GetSubObj(obj, i))) {
                 return true;
@@ -95,7 +95,7 @@ bool HasRealInNumber(MathObj obj) {
 }
 
 bool IsMinusInfinity(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == '-' && SubObjCount(obj) == 1 &&
+    return obj != nullptr && ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 &&
            GetSubObj(obj, 0) != nullptr && IsInfinitySymbol(GetSubObj(obj, 0));
 }
 

@@ -94,7 +94,7 @@ void CalcBesselOfOrder(int32_t code, MathObj order, MathObj argument) {
 }
 
 MathObj Unparen(MathObj obj) {
-    while (obj != nullptr && ObjType(obj) == '(' && SubObjCount(obj) > 0) {
+    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) > 0) {
         obj = GetSubObj(obj, 0);
     }
     return obj;
@@ -117,7 +117,7 @@ private:
 
 // The frame slot of a parameter letter, or -1.
 int32_t FrameSlot(MathObj letter) {
-    if (letter == nullptr || ObjType(letter) != '`') {
+    if (letter == nullptr || ObjType(letter) != OBJ_PATTERN) {
         return -1;
     }
     const std::string text = ObjText(letter);
@@ -132,9 +132,9 @@ void CalcUserFunction(MathObj call, MathObj function, MathObj argument) {
                       ? GetVarDefinition(function, true, false)
                       : nullptr;
     if (def == nullptr) {
-        ThrowErrorObj(ObjType(function) == '\'' ? UndeclNameError : CantEvalFunctionError, call);
+        ThrowErrorObj(ObjType(function) == OBJ_NAME ? UndeclNameError : CantEvalFunctionError, call);
     }
-    if (ObjType(def) == 'N') {
+    if (ObjType(def) == OBJ_VALUE_TABLE) {
         // Value tables are looked up by their own code, which this build does not have.
         PushReal(std::numeric_limits<double>::quiet_NaN());
         (void)ContingIndex(nullptr, def);
@@ -142,10 +142,10 @@ void CalcUserFunction(MathObj call, MathObj function, MathObj argument) {
     }
     CheckStackDepth(call);
     MathObj equation = ParentOf(def);
-    MathObj left = equation != nullptr && ObjType(equation) == '=' && SubObjCount(equation) == 2
+    MathObj left = equation != nullptr && ObjType(equation) == OBJ_EQUAL && SubObjCount(equation) == 2
                        ? GetSubObj(equation, 0)
                        : nullptr;
-    if (left == nullptr || ObjType(left) != ';' || SubObjCount(left) != 2 ||
+    if (left == nullptr || ObjType(left) != OBJ_APPLY || SubObjCount(left) != 2 ||
         GetSubObj(equation, 1) != def) {
         ThrowErrorObj(CantEvalFunctionError, def);
     }
@@ -153,9 +153,9 @@ void CalcUserFunction(MathObj call, MathObj function, MathObj argument) {
     uint8_t* before = _calcStackTop;
     std::array<const uint8_t*, CALC_ARG_FRAMES> frames = _calcArgFrames;
     int32_t count = 1;
-    if (parameters != nullptr && ObjType(parameters) == 'm') {
+    if (parameters != nullptr && ObjType(parameters) == OBJ_MATRIX) {
         MathObj args = Unparen(argument);
-        if (ObjType(args) != 'm') {
+        if (ObjType(args) != OBJ_MATRIX) {
             ThrowErrorObj(WrongNoArgsError, call);
         }
         count = SubObjCount(args);
