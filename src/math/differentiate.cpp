@@ -281,7 +281,8 @@ MathObj DerivApplication(OwnedObj op, OwnedObj operand) {
     if (code != 0 && ObjType(x) != OBJ_MATRIX) {
         return DerivativeOfFunction(op.release(), operand.release(), code);
     }
-    if (code == 0 && ObjType(f) == OBJ_SUBSCRIPT && Child(f, 0) != nullptr && Child(f, 1) != nullptr) {
+    if (code == 0 && ObjType(f) == OBJ_SUBSCRIPT && Child(f, 0) != nullptr &&
+        Child(f, 1) != nullptr) {
         BindNumberOrName(GetSubObj(f, 0));
         const int32_t baseCode = SymbolCodeOf(GetSubObj(f, 0));
         if (baseCode == LOG10_CODE || baseCode == LN_CODE) {
@@ -445,11 +446,7 @@ MathObj DerivativeObj(MathObj request) {
     OwnedObj op(DetachSubObj(request, 0));
     OwnedObj operand(DetachSubObj(request, 1));
     DisposeObj(request);
-    const char type = ObjType(operand.get());
-    if (type < OBJ_FIRSTTYPE || type > OBJ_LASTTYPE) {
-        return Unevaluated(std::move(op), std::move(operand));
-    }
-    return DerivTable[static_cast<size_t>(type - OBJ_FIRSTTYPE)](std::move(op), std::move(operand));
+    return DerivTable[ObjType(operand.get())](std::move(op), std::move(operand));
 }
 
 bool IsDerivOperator(MathObj obj) {
