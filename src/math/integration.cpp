@@ -33,6 +33,7 @@ MathObj FindIntegrationVar(MathObj obj) {
     if (ObjType(obj) == OBJ_PRODUCT && n >= 2) {
         MathObj d = GetSubObj(obj, n - 2);
         MathObj x = GetSubObj(obj, n - 1);
+        BindNumberOrName(d);
         if (d != nullptr && x != nullptr && IsDifferentialD(d) && IsVarObj(x)) {
             return x;
         }

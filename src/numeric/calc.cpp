@@ -683,7 +683,11 @@ bool IsSpecialFactor(MathObj product, int32_t k, MathObj factor) {
     if (type == 'p' || type == 's') {
         return true;
     }
-    return k == SubObjCount(product) - 2 && IsDifferentialD(factor);
+    if (k != SubObjCount(product) - 2) {
+        return false;
+    }
+    BindNumberOrName(factor);
+    return IsDifferentialD(factor);
 }
 
 // Errors after which CalcToObj keeps what it cannot evaluate.

@@ -132,7 +132,8 @@ void CalcUserFunction(MathObj call, MathObj function, MathObj argument) {
                       ? GetVarDefinition(function, true, false)
                       : nullptr;
     if (def == nullptr) {
-        ThrowErrorObj(ObjType(function) == OBJ_NAME ? UndeclNameError : CantEvalFunctionError, call);
+        ThrowErrorObj(ObjType(function) == OBJ_NAME ? UndeclNameError : CantEvalFunctionError,
+                      call);
     }
     if (ObjType(def) == OBJ_VALUE_TABLE) {
         // Value tables are looked up by their own code, which this build does not have.
@@ -142,9 +143,10 @@ void CalcUserFunction(MathObj call, MathObj function, MathObj argument) {
     }
     CheckStackDepth(call);
     MathObj equation = ParentOf(def);
-    MathObj left = equation != nullptr && ObjType(equation) == OBJ_EQUAL && SubObjCount(equation) == 2
-                       ? GetSubObj(equation, 0)
-                       : nullptr;
+    MathObj left =
+        equation != nullptr && ObjType(equation) == OBJ_EQUAL && SubObjCount(equation) == 2
+            ? GetSubObj(equation, 0)
+            : nullptr;
     if (left == nullptr || ObjType(left) != OBJ_APPLY || SubObjCount(left) != 2 ||
         GetSubObj(equation, 1) != def) {
         ThrowErrorObj(CantEvalFunctionError, def);
