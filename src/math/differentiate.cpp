@@ -5,6 +5,7 @@
 #include "app/error_codes.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/store.h"
@@ -13,7 +14,6 @@
 #include "math/type_table.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
 
 namespace qv {
 namespace {
@@ -21,10 +21,6 @@ namespace {
 // Every rule owns the operator and the operand it is given: whatever it does not build into
 // its result goes with these owners.
 using Rule = MathObj (*)(OwnedObj op, OwnedObj operand);
-
-MathObj Child(MathObj obj, int32_t i) {
-    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
 
 // The derivative left as written: the operator times the operand.
 MathObj Unevaluated(OwnedObj op, OwnedObj operand) {

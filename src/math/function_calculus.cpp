@@ -10,7 +10,7 @@
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
+#include "math/error_obj.h"
 
 namespace qv {
 namespace {

@@ -149,7 +149,7 @@ MathObj NewObj(char type, size_t payloadBytes) {
 }
 
 int32_t NNEwSubObjs(char type) {
-    if (type == 'x') {
+    if (type == OBJ_INDEX_PRODUCT) {
         return 4;
     }
     const uint8_t bits = TypeClassBits(type);
@@ -313,63 +313,46 @@ MathObj DupGraphObj(MathObj obj) {
     return copy;
 }
 
-constexpr const char* LEAF_TYPES = "'?`inrv";
-constexpr const char* PLAIN_ROW_TYPES = "ABHIV";
-constexpr const char* GRAPH_ITEM_TYPES = "DFLOSXY";
+constexpr TypeSet LEAF_TYPES{OBJ_NAME,     OBJ_PLACEHOLDER, OBJ_PATTERN, OBJ_INT,
+                             OBJ_NUM_TEXT, OBJ_REAL,        OBJ_VAR};
+constexpr TypeSet PLAIN_ROW_TYPES{OBJ_STATEMENT, OBJ_PAGE_BREAK, OBJ_RULE, OBJ_INDEPENDENCE,
+                                  OBJ_DECLARATION};
+constexpr TypeSet GRAPH_ITEM_TYPES{OBJ_SURFACE,   OBJ_VECTOR_FIELD, OBJ_CURVE,    OBJ_CONTOUR,
+                                   OBJ_POINT_SET, OBJ_AXES,         OBJ_TITLE_TAG};
 
-constexpr size_t TableIndex(char type) {
-    return static_cast<size_t>(static_cast<unsigned char>(type) - OBJ_FIRSTTYPE);
-}
-
-template <class Entry>
-void SetEntries(std::array<Entry, OBJ_TYPE_COUNT>& table, const char* types, Entry entry) {
-    for (const char* t = types; *t != '\0'; ++t) {
-        table[TableIndex(*t)] = entry;
-    }
-}
-
-std::array<DisposeEntry, OBJ_TYPE_COUNT> MakeDisposeTable() {
-    std::array<DisposeEntry, OBJ_TYPE_COUNT> table{};
-    table.fill(&UnDispose);
+// Expression nodes, lists and n-th roots own exactly their children.
+TypeSet ChildOwningTypes() {
+    TypeSet types{OBJ_LIST, OBJ_NTH_ROOT, OBJ_VALUE_TABLE};
     for (char t = OBJ_FIRSTTYPE; t <= OBJ_LASTTYPE; ++t) {
-        if ((TypeClassBits(t) & CLASS_EXPRESSION) != 0 || t == ',' || t == '$') {
-            table[TableIndex(t)] = &DisposeSubObjsAndSelf;
+        if ((TypeClassBits(t) & CLASS_EXPRESSION) != 0) {
+            types = types | TypeSet{t};
         }
     }
-    SetEntries<DisposeEntry>(table, "N", &DisposeSubObjsAndSelf);
-    SetEntries<DisposeEntry>(table, PLAIN_ROW_TYPES, &DisposeRowObj);
-    SetEntries<DisposeEntry>(table, "C", &DisposeConclusionObj);
-    SetEntries<DisposeEntry>(table, "MT", &DisposeTheoryObj);
-    SetEntries<DisposeEntry>(table, GRAPH_ITEM_TYPES, &DisposeGraphItemObj);
-    SetEntries<DisposeEntry>(table, "GZ", &DisposeGraphObj);
+    return types;
+}
+
+const TypeTable<DisposeEntry>& DisposeTable() {
+    static const TypeTable<DisposeEntry> table =
+        TypeTable<DisposeEntry>(&UnDispose)
+            .set(ChildOwningTypes(), &DisposeSubObjsAndSelf)
+            .set(PLAIN_ROW_TYPES, &DisposeRowObj)
+            .set({OBJ_CONCLUSION}, &DisposeConclusionObj)
+            .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DisposeTheoryObj)
+            .set(GRAPH_ITEM_TYPES, &DisposeGraphItemObj)
+            .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DisposeGraphObj);
     return table;
 }
 
-std::array<DupEntry, OBJ_TYPE_COUNT> MakeDupTable() {
-    std::array<DupEntry, OBJ_TYPE_COUNT> table{};
-    table.fill(&UnDup);
-    for (char t = OBJ_FIRSTTYPE; t <= OBJ_LASTTYPE; ++t) {
-        if ((TypeClassBits(t) & CLASS_EXPRESSION) != 0 || t == ',' || t == '$') {
-            table[TableIndex(t)] = &DupWithChildren;
-        }
-    }
-    SetEntries<DupEntry>(table, LEAF_TYPES, &DupObjBytes);
-    SetEntries<DupEntry>(table, "N", &DupWithChildren);
-    SetEntries<DupEntry>(table, PLAIN_ROW_TYPES, &DupWithChildren);
-    SetEntries<DupEntry>(table, "C", &DupConclusionObj);
-    SetEntries<DupEntry>(table, "MT", &DupTheoryObj);
-    SetEntries<DupEntry>(table, GRAPH_ITEM_TYPES, &DupGraphItemObj);
-    SetEntries<DupEntry>(table, "GZ", &DupGraphObj);
-    return table;
-}
-
-const std::array<DisposeEntry, OBJ_TYPE_COUNT>& DisposeTable() {
-    static const std::array<DisposeEntry, OBJ_TYPE_COUNT> table = MakeDisposeTable();
-    return table;
-}
-
-const std::array<DupEntry, OBJ_TYPE_COUNT>& DupTable() {
-    static const std::array<DupEntry, OBJ_TYPE_COUNT> table = MakeDupTable();
+const TypeTable<DupEntry>& DupTable() {
+    static const TypeTable<DupEntry> table =
+        TypeTable<DupEntry>(&UnDup)
+            .set(ChildOwningTypes(), &DupWithChildren)
+            .set(LEAF_TYPES, &DupObjBytes)
+            .set(PLAIN_ROW_TYPES, &DupWithChildren)
+            .set({OBJ_CONCLUSION}, &DupConclusionObj)
+            .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DupTheoryObj)
+            .set(GRAPH_ITEM_TYPES, &DupGraphItemObj)
+            .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DupGraphObj);
     return table;
 }
 
@@ -386,7 +369,7 @@ MathObj DupObj(MathObj obj) {
         QV_CHECK(false, TYPE_RANGE_CHECK);
         return nullptr;
     }
-    MathObj copy = DupTable()[TableIndex(ObjType(obj))](obj);
+    MathObj copy = DupTable()[ObjType(obj)](obj);
     if (copy != nullptr) {
         Blk(copy).parent = nullptr;
         Blk(copy).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
@@ -402,7 +385,7 @@ void DisposeObj(MathObj obj) {
         QV_CHECK(false, TYPE_RANGE_CHECK);
         return;
     }
-    DisposeTable()[TableIndex(ObjType(obj))](obj);
+    DisposeTable()[ObjType(obj)](obj);
 }
 
 // Copying a very large tree can be interrupted with Escape.
@@ -467,9 +450,9 @@ namespace {
 
 size_t InsertSlack(MathObj parent, int32_t count) {
     switch (ObjType(parent)) {
-    case 'M':
+    case OBJ_NOTEBOOK_ROOT:
         return static_cast<size_t>(count / 2);
-    case 'T':
+    case OBJ_SUB_THEORY:
         return static_cast<size_t>(count / 4);
     default:
         return static_cast<size_t>(count / 8);
@@ -541,6 +524,24 @@ MathObj DupSubObjRange(MathObj obj, int32_t from, int32_t to) {
 
 // --- Navigation ---------------------------------------------------------------------------
 
+MathObj ParentTheory(MathObj obj) {
+    for (MathObj p = obj != nullptr ? ParentOf(obj) : nullptr; p != nullptr; p = ParentOf(p)) {
+        if (IsTheoryObj(p)) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+bool Encloses(MathObj outer, MathObj inner) {
+    for (MathObj o = inner; o != nullptr; o = ParentOf(o)) {
+        if (o == outer) {
+            return true;
+        }
+    }
+    return false;
+}
+
 MathObj RowOf(MathObj obj) {
     while (obj != nullptr && !IsRowObj(obj)) {
         obj = ParentOf(obj);
@@ -560,7 +561,7 @@ Notebook* NotebookOf(MathObj obj) {
     while (ParentOf(obj) != nullptr) {
         obj = ParentOf(obj);
     }
-    if (ObjType(obj) != 'M' || SubObjCount(obj) < 2) {
+    if (ObjType(obj) != OBJ_NOTEBOOK_ROOT || SubObjCount(obj) < 2) {
         return nullptr;
     }
     return reinterpret_cast<Notebook*>(GetSubObj(obj, 1));
@@ -570,21 +571,21 @@ int32_t FirstSubObjIndex(MathObj obj) {
     constexpr int32_t GRAPH_2D_FIRST = 82;
     constexpr int32_t GRAPH_3D_FIRST = 110;
     switch (ObjType(obj)) {
-    case 'D':
-    case 'F':
-    case 'L':
-    case 'O':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'X':
-    case 'Y':
+    case OBJ_SURFACE:
+    case OBJ_VECTOR_FIELD:
+    case OBJ_CURVE:
+    case OBJ_CONTOUR:
+    case OBJ_GRID_LINES:
+    case OBJ_POINT_SET:
+    case OBJ_SUB_THEORY:
+    case OBJ_AXES:
+    case OBJ_TITLE_TAG:
         return 1;
-    case 'M':
+    case OBJ_NOTEBOOK_ROOT:
         return 2;
-    case 'G':
+    case OBJ_GRAPH_2D:
         return GRAPH_2D_FIRST;
-    case 'Z':
+    case OBJ_GRAPH_3D:
         return GRAPH_3D_FIRST;
     default:
         return 0;
@@ -626,19 +627,20 @@ namespace {
 MathObj UnwrapOnce(MathObj obj) {
     const char type = ObjType(obj);
     const int32_t count = SubObjCount(obj);
-    if ((type == '+' || type == '*') && count == 0) {
+    if ((type == OBJ_SUM || type == OBJ_PRODUCT) && count == 0) {
         DisposeObj(obj);
-        return NewIntObj(type == '+' ? 0 : 1);
+        return NewIntObj(type == OBJ_SUM ? 0 : 1);
     }
-    const bool singleWrapper = ((type == '+' || type == '*') && count == 1) || type == '(';
+    const bool singleWrapper =
+        ((type == OBJ_SUM || type == OBJ_PRODUCT) && count == 1) || type == OBJ_PAREN;
     if (singleWrapper && count == 1 && GetSubObj(obj, 0) != nullptr) {
         MathObj child = DetachSubObj(obj, 0);
         DisposeObj(obj);
         return child;
     }
-    if (type == '-' && count == 1) {
+    if (type == OBJ_NEG && count == 1) {
         MathObj inner = GetSubObj(obj, 0);
-        if (inner != nullptr && ObjType(inner) == '-' && SubObjCount(inner) == 1 &&
+        if (inner != nullptr && ObjType(inner) == OBJ_NEG && SubObjCount(inner) == 1 &&
             GetSubObj(inner, 0) != nullptr) {
             MathObj core = DetachSubObj(inner, 0);
             DisposeObj(obj);

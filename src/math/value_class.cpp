@@ -8,13 +8,14 @@
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
+#include "math/type_table.h"
 #include "math/types.h"
-#include "notebook/error_obj.h"
 
 namespace qv {
 namespace {
@@ -24,17 +25,6 @@ constexpr int32_t FIRST_DIMENSION_CODE = 144;
 constexpr int32_t LAST_DIMENSION_CODE = 159;
 // An application's one-row argument is read element by element up to this length.
 constexpr int32_t MAX_ARGUMENT_LIST = 10;
-
-size_t TypeIndex(char type) {
-    const auto c = static_cast<unsigned char>(type);
-    const auto first = static_cast<unsigned char>(OBJ_FIRSTTYPE);
-    const auto last = static_cast<unsigned char>(OBJ_LASTTYPE);
-    return c < first || c > last ? 0 : static_cast<size_t>(c - first);
-}
-
-MathObj Child(MathObj obj, int32_t i) {
-    return obj != nullptr && i >= 0 && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
 
 char PatternLetter(MathObj obj) {
     const std::string text = ObjText(obj);
@@ -68,7 +58,7 @@ int32_t ClassVariable(MathObj obj) {
     return decl != nullptr ? DeclKind(decl) : 0;
 }
 int32_t ClassName(MathObj obj) {
-    return BindName(obj) == 'v' ? ClassVariable(obj) : CLASS_OPERATOR;
+    return BindName(obj) == OBJ_VAR ? ClassVariable(obj) : CLASS_OPERATOR;
 }
 int32_t ClassPatternLetter(MathObj obj) {
     const char letter = PatternLetter(obj);
@@ -102,7 +92,7 @@ int32_t ClassMatrix(MathObj obj) {
     return std::max(LargestChildClass(obj, CLASS_CONSTANT), CLASS_MATRIX);
 }
 int32_t ElementsOrClass(MathObj obj) {
-    if (obj != nullptr && ObjType(obj) == 'm') {
+    if (obj != nullptr && ObjType(obj) == OBJ_MATRIX) {
         return LargestChildClass(obj, CLASS_CONSTANT);
     }
     return GetClass(obj);
@@ -132,23 +122,24 @@ int32_t ClassApplication(MathObj obj) {
     MathObj function = Child(obj, 0);
     MathObj argument = Child(obj, 1);
     int32_t cls = GetClass(argument);
-    if (argument != nullptr && ObjType(argument) == 'm' && GetMatrixDims(argument).rows == 1 &&
-        SubObjCount(argument) <= MAX_ARGUMENT_LIST) {
+    if (argument != nullptr && ObjType(argument) == OBJ_MATRIX &&
+        GetMatrixDims(argument).rows == 1 && SubObjCount(argument) <= MAX_ARGUMENT_LIST) {
         cls = LargestChildClass(argument, CLASS_CONSTANT);
     }
-    if (function != nullptr && ObjType(function) == '_') {
+    if (function != nullptr && ObjType(function) == OBJ_SUBSCRIPT) {
         cls = std::max(cls, GetClass(Child(function, 1)));
     }
     return cls;
 }
 MathObj RightOfEquation(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == '=' ? Child(obj, 1) : nullptr;
+    return obj != nullptr && ObjType(obj) == OBJ_EQUAL ? Child(obj, 1) : nullptr;
 }
 int32_t ClassEvaluationBar(MathObj obj) {
     MathObj expr = Child(obj, 0);
     MathObj at = Child(obj, 1);
     MathObj third = Child(obj, 2);
-    if (at == nullptr || ObjType(at) != '=' || (third != nullptr && ObjType(third) != '=')) {
+    if (at == nullptr || ObjType(at) != OBJ_EQUAL ||
+        (third != nullptr && ObjType(third) != OBJ_EQUAL)) {
         return GetClass(expr);
     }
     return BoundVarClass(expr, Child(at, 0), Child(at, 1), RightOfEquation(third));
@@ -163,40 +154,30 @@ int32_t ClassIndexedProduct(MathObj obj) {
     return BoundVarClass(Child(obj, 0), Child(obj, 1), Child(obj, 2), Child(obj, 3));
 }
 
-template <class Fn>
-void SetEntries(std::array<Fn, OBJ_TYPE_COUNT>& table, std::string_view types, Fn fn) {
-    for (char type : types) {
-        table[TypeIndex(type)] = fn;
-    }
-}
-
-const std::array<ClassFn, OBJ_TYPE_COUNT>& ClassTable() {
-    static const std::array<ClassFn, OBJ_TYPE_COUNT> table = [] {
-        std::array<ClassFn, OBJ_TYPE_COUNT> t{};
-        t.fill(&UnCommute);
-        SetEntries<ClassFn>(t, "inr?[\\]", &ClassConstant);
-        SetEntries<ClassFn>(t, ":ps", &ClassOperator);
-        SetEntries<ClassFn>(t, "v", &ClassVariable);
-        SetEntries<ClassFn>(t, "'", &ClassName);
-        SetEntries<ClassFn>(t, "`", &ClassPatternLetter);
-        SetEntries<ClassFn>(t, "+-<=>", &ClassLargestAtLeastOne);
-        SetEntries<ClassFn>(t, "/^$", &ClassLargerOfTwo);
-        SetEntries<ClassFn>(t, "!%(aj", &ClassOfChild);
-        SetEntries<ClassFn>(t, "|", &ClassNorm);
-        SetEntries<ClassFn>(t, "d", &ClassDotProduct);
-        SetEntries<ClassFn>(t, "c", &ClassCrossProduct);
-        SetEntries<ClassFn>(t, "m", &ClassMatrix);
-        SetEntries<ClassFn>(t, "{", &ClassPiecewise);
-        SetEntries<ClassFn>(t, "_", &ClassSubscript);
-        SetEntries<ClassFn>(t, "*", &ClassProduct);
-        SetEntries<ClassFn>(t, ";", &ClassApplication);
-        SetEntries<ClassFn>(t, ")", &ClassEvaluationBar);
-        SetEntries<ClassFn>(t, "l", &ClassLimit);
-        SetEntries<ClassFn>(t, "x", &ClassIndexedProduct);
-        return t;
-    }();
-    return table;
-}
+// NOLINTNEXTLINE(readability-identifier-naming): the table of its operation, as elsewhere
+constexpr TypeTable<ClassFn> ClassTable =
+    TypeTable<ClassFn>(&UnCommute)
+        .set({OBJ_INT, OBJ_NUM_TEXT, OBJ_REAL, OBJ_PLACEHOLDER, OBJ_LESS_EQUAL, OBJ_NOT_EQUAL,
+              OBJ_GREATER_EQUAL},
+             &ClassConstant)
+        .set({OBJ_RANGE, OBJ_DERIV_OP, OBJ_SUMMATION}, &ClassOperator)
+        .set({OBJ_VAR}, &ClassVariable)
+        .set({OBJ_NAME}, &ClassName)
+        .set({OBJ_PATTERN}, &ClassPatternLetter)
+        .set({OBJ_SUM, OBJ_NEG, OBJ_LESS, OBJ_EQUAL, OBJ_GREATER}, &ClassLargestAtLeastOne)
+        .set({OBJ_QUOTIENT, OBJ_POWER, OBJ_NTH_ROOT}, &ClassLargerOfTwo)
+        .set({OBJ_FACTORIAL, OBJ_SQRT, OBJ_PAREN, OBJ_CONJUGATE, OBJ_INTEGRAL}, &ClassOfChild)
+        .set({OBJ_ABS}, &ClassNorm)
+        .set({OBJ_DOT}, &ClassDotProduct)
+        .set({OBJ_CROSS}, &ClassCrossProduct)
+        .set({OBJ_MATRIX}, &ClassMatrix)
+        .set({OBJ_PIECEWISE}, &ClassPiecewise)
+        .set({OBJ_SUBSCRIPT}, &ClassSubscript)
+        .set({OBJ_PRODUCT}, &ClassProduct)
+        .set({OBJ_APPLY}, &ClassApplication)
+        .set({OBJ_EVAL_BAR}, &ClassEvaluationBar)
+        .set({OBJ_LIMIT}, &ClassLimit)
+        .set({OBJ_INDEX_PRODUCT}, &ClassIndexedProduct);
 
 // --- IsConstantWrt ------------------------------------------------------------------------
 
@@ -288,7 +269,7 @@ bool ConstantApplication(MathObj expr, MathObj var, Memory& memory) {
     if (argument == nullptr || !ConstantIn(argument, var, memory)) {
         return false;
     }
-    return function == nullptr || ObjType(function) != '_' ||
+    return function == nullptr || ObjType(function) != OBJ_SUBSCRIPT ||
            ConstantIn(Child(function, 1), var, memory);
 }
 
@@ -329,25 +310,25 @@ bool ConstantIn(MathObj expr, MathObj var, Memory& memory) {
         return false;
     }
     switch (type) {
-    case 'i':
-    case 'n':
-    case 'r':
+    case OBJ_INT:
+    case OBJ_NUM_TEXT:
+    case OBJ_REAL:
         return true;
-    case '`':
+    case OBJ_PATTERN:
         return ClassPatternLetter(expr) == CLASS_CONSTANT;
-    case '?':
-    case 'p':
-    case 's':
-    case 'l':
+    case OBJ_PLACEHOLDER:
+    case OBJ_DERIV_OP:
+    case OBJ_SUMMATION:
+    case OBJ_LIMIT:
         return false;
-    case ';':
+    case OBJ_APPLY:
         return ConstantApplication(expr, var, memory);
-    case '_':
+    case OBJ_SUBSCRIPT:
         return ConstantSubscript(expr, var, memory);
-    case 'v':
+    case OBJ_VAR:
         return ConstantVariable(expr, var, memory);
-    case '\'':
-        if (BindName(expr) == 'v') {
+    case OBJ_NAME:
+        if (BindName(expr) == OBJ_VAR) {
             return ConstantVariable(expr, var, memory);
         }
         _knNeedsRebuild = true;
@@ -434,39 +415,39 @@ bool LinearIn(MathObj expr, MathObj var, Memory& memory) {
         return false;
     }
     switch (ObjType(expr)) {
-    case 'i':
-    case 'n':
-    case 'r':
+    case OBJ_INT:
+    case OBJ_NUM_TEXT:
+    case OBJ_REAL:
         return true;
-    case '+':
-    case ',':
-    case '-':
-    case ':':
-    case 'a':
-    case 'm':
-    case '(':
+    case OBJ_SUM:
+    case OBJ_LIST:
+    case OBJ_NEG:
+    case OBJ_RANGE:
+    case OBJ_CONJUGATE:
+    case OBJ_MATRIX:
+    case OBJ_PAREN:
         return AllChildren(expr, var, memory, LinearIn);
-    case '*':
-    case 'c':
-    case 'd':
+    case OBJ_PRODUCT:
+    case OBJ_CROSS:
+    case OBJ_DOT:
         return LinearProduct(expr, var, memory);
-    case '/':
+    case OBJ_QUOTIENT:
         return LinearIn(Child(expr, 0), var, memory) && IsConstantWrt(Child(expr, 1), var);
-    case '!':
-    case '%':
+    case OBJ_FACTORIAL:
+    case OBJ_SQRT:
         return IsConstantWrt(Child(expr, 0), var);
-    case '$':
+    case OBJ_NTH_ROOT:
         return IsConstantWrt(Child(expr, 0), var) && IsConstantWrt(Child(expr, 1), var);
-    case '^':
+    case OBJ_POWER:
         return LinearPower(expr, var, memory);
-    case ';':
+    case OBJ_APPLY:
         return IsConstantWrt(expr, var);
-    case '_':
+    case OBJ_SUBSCRIPT:
         return LinearSubscript(expr, var, memory);
-    case 'v':
+    case OBJ_VAR:
         return LinearVariable(expr, var, memory);
-    case '\'':
-        if (BindName(expr) == 'v') {
+    case OBJ_NAME:
+        if (BindName(expr) == OBJ_VAR) {
             return LinearVariable(expr, var, memory);
         }
         _knNeedsRebuild = true;
@@ -479,7 +460,7 @@ bool LinearIn(MathObj expr, MathObj var, Memory& memory) {
 // --- Commutation -----------------------------------------------------------------------------
 
 bool IsOperatorType(MathObj obj) {
-    return obj != nullptr && (ObjType(obj) == 'p' || ObjType(obj) == 's');
+    return obj != nullptr && (ObjType(obj) == OBJ_DERIV_OP || ObjType(obj) == OBJ_SUMMATION);
 }
 
 // The variable a summation runs over.
@@ -488,7 +469,7 @@ MathObj SummationVariable(MathObj sum) {
     if (index == nullptr) {
         return nullptr;
     }
-    if (ObjType(index) == '=' || ObjType(index) == ':') {
+    if (ObjType(index) == OBJ_EQUAL || ObjType(index) == OBJ_RANGE) {
         index = Child(index, 0);
     }
     return index != nullptr && IsVarObj(index) ? index : nullptr;
@@ -497,7 +478,7 @@ MathObj SummationVariable(MathObj sum) {
 // a is an application: b must commute with a subscript on the function and with the argument.
 bool ApplicationCommutes(MathObj a, MathObj b) {
     MathObj function = Child(a, 0);
-    if (function != nullptr && ObjType(function) == '_' &&
+    if (function != nullptr && ObjType(function) == OBJ_SUBSCRIPT &&
         !CommutesElementwise(b, Child(function, 1))) {
         return false;
     }
@@ -520,10 +501,10 @@ bool DerivativeCommutes(MathObj a, MathObj b) {
     if (v == nullptr || !IsVarObj(v)) {
         return false;
     }
-    if (ObjType(b) == 'p') {
+    if (ObjType(b) == OBJ_DERIV_OP) {
         return true;
     }
-    return ObjType(b) == 's' ? AllCommute(a, b) : IsConstantWrt(b, v);
+    return ObjType(b) == OBJ_SUMMATION ? AllCommute(a, b) : IsConstantWrt(b, v);
 }
 
 // a is a summation over v: an operator must commute with its parts; else b is constant in v.
@@ -537,22 +518,22 @@ bool SummationCommutes(MathObj a, MathObj b) {
 
 bool CommuteByTypeOfA(MathObj a, MathObj b) {
     switch (ObjType(a)) {
-    case ';':
+    case OBJ_APPLY:
         return ApplicationCommutes(a, b);
-    case '_':
+    case OBJ_SUBSCRIPT:
         return SubscriptCommutes(a, b);
-    case 'm':
-        return ObjType(b) != 'm' && ObjsCommute(b, a);
-    case 'p':
+    case OBJ_MATRIX:
+        return ObjType(b) != OBJ_MATRIX && ObjsCommute(b, a);
+    case OBJ_DERIV_OP:
         return DerivativeCommutes(a, b);
-    case 's':
+    case OBJ_SUMMATION:
         return SummationCommutes(a, b);
-    case 'v':
-        if (ObjType(b) == 'm') {
+    case OBJ_VAR:
+        if (ObjType(b) == OBJ_MATRIX) {
             return false;
         }
         return IsVarObj(b) ? IndependentVars(a, b) : ObjsCommute(b, a);
-    case '{':
+    case OBJ_PIECEWISE:
         return CommutesElementwise(b, Child(a, 0));
     default:
         // A node commutes when b commutes with each child; a leaf only with an operator.
@@ -569,7 +550,7 @@ int32_t GetClass(MathObj obj) {
     if (obj == nullptr) {
         return 0;
     }
-    const int32_t cls = ClassTable()[TypeIndex(ObjType(obj))](obj);
+    const int32_t cls = ClassTable[ObjType(obj)](obj);
     if (cls < CLASS_CONSTANT || cls > CLASS_FUNCTION) {
         const std::string text = std::string("GetClass:invalid '") + ObjType(obj) + "'";
         QV_CHECK(false, text.c_str());
@@ -625,7 +606,7 @@ bool AllCommute(MathObj x, MathObj obj) {
 }
 
 bool CommutesElementwise(MathObj x, MathObj obj) {
-    if (obj != nullptr && ObjType(obj) == 'm') {
+    if (obj != nullptr && ObjType(obj) == OBJ_MATRIX) {
         return AllCommute(x, obj);
     }
     return ObjsCommute(x, obj);

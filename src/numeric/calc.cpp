@@ -14,6 +14,7 @@
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -22,9 +23,9 @@
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
 #include "notebook/range.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
@@ -51,10 +52,6 @@ constexpr int32_t FIRST_GRAPH_BOUND_CODE = 64;
 constexpr int32_t LAST_GRAPH_BOUND_CODE = 72;
 // A pattern letter's copy needs this much free room beyond the entry.
 constexpr size_t ARG_COPY_MARGIN = 5;
-
-MathObj Child(MathObj obj, int32_t i) {
-    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
 
 // A child that must be there: a missing one has no value.
 void CalcChild(MathObj obj, int32_t i) {
@@ -258,7 +255,7 @@ int32_t PopCondition() {
 
 void CalcPiecewise(MathObj obj) {
     MathObj m = Child(obj, 0);
-    if (m == nullptr || ObjType(m) != 'm' || GetMatrixDims(m).columns != 2) {
+    if (m == nullptr || ObjType(m) != OBJ_MATRIX || GetMatrixDims(m).columns != 2) {
         ThrowErrorObj(BadConditionalError, obj);
     }
     const int32_t rows = GetMatrixDims(m).rows;
@@ -288,13 +285,13 @@ void CalcRelation(MathObj obj) {
     }
     bool holds = false;
     switch (ObjType(obj)) {
-    case '<':
+    case OBJ_LESS:
         holds = left < right;
         break;
-    case '>':
+    case OBJ_GREATER:
         holds = left > right;
         break;
-    case '[':
+    case OBJ_LESS_EQUAL:
         holds = left <= right;
         break;
     default:
@@ -349,7 +346,7 @@ void CalcVariableNode(MathObj obj) {
 }
 
 void CalcName(MathObj obj) {
-    if (BindName(obj) == 'v') {
+    if (BindName(obj) == OBJ_VAR) {
         CalcVariableNode(obj);
         return;
     }
@@ -414,10 +411,12 @@ void CalcSubscript(MathObj obj) {
         return;
     }
     MathObj target = base;
-    while (_calcUseDefinitions && target != nullptr && ObjType(target) != 'm' && IsVarObj(target)) {
+    while (_calcUseDefinitions && target != nullptr && ObjType(target) != OBJ_MATRIX &&
+           IsVarObj(target)) {
         target = GetVarDefinition(target, true, true);
     }
-    if (target != nullptr && ObjType(target) == 'm' && SubscriptMatrixObject(target, subscript)) {
+    if (target != nullptr && ObjType(target) == OBJ_MATRIX &&
+        SubscriptMatrixObject(target, subscript)) {
         return;
     }
     Calc(base);
@@ -426,7 +425,7 @@ void CalcSubscript(MathObj obj) {
 }
 
 bool IsBinding(MathObj eq) {
-    return eq != nullptr && ObjType(eq) == '=' && SubObjCount(eq) == 2 &&
+    return eq != nullptr && ObjType(eq) == OBJ_EQUAL && SubObjCount(eq) == 2 &&
            GetSubObj(eq, 0) != nullptr && GetSubObj(eq, 1) != nullptr && IsVarObj(GetSubObj(eq, 0));
 }
 
@@ -625,62 +624,46 @@ void CalcIndexProduct(MathObj obj) {
     }
 }
 
-constexpr std::array<Evaluator, 128> MakeCalcTable() {
-    std::array<Evaluator, 128> table{};
-    for (Evaluator& e : table) {
-        e = UndefCalc;
-    }
-    table['('] = CalcParen;
-    table['i'] = CalcIntLeaf;
-    table['r'] = CalcRealLeaf;
-    table['n'] = CalcNumText;
-    table['?'] = CalcPlaceholder;
-    table['+'] = CalcSum;
-    table['-'] = CalcNegation;
-    table['*'] = CalcProductNode;
-    table['/'] = CalcQuotient;
-    table['^'] = CalcPower;
-    table['$'] = CalcRoot;
-    table['%'] = CalcSqrt;
-    table['|'] = CalcAbs;
-    table['!'] = CalcFactorial;
-    table['a'] = CalcConjugate;
-    table['c'] = CalcCross;
-    table['d'] = CalcDot;
-    table['m'] = CalcMatrix;
-    table['{'] = CalcPiecewise;
-    table['<'] = CalcRelation;
-    table['>'] = CalcRelation;
-    table['['] = CalcRelation;
-    table[']'] = CalcRelation;
-    table['='] = CalcEquality;
-    table['\\'] = CalcNotEqual;
-    table['v'] = CalcVariableNode;
-    table['\''] = CalcName;
-    table['`'] = CalcPatternLetter;
-    table['_'] = CalcSubscript;
-    table[';'] = CalcFuncCall;
-    table[')'] = CalcEvalBar;
-    table['j'] = CalcIntegral;
-    table['l'] = CalcLimit;
-    table['x'] = CalcIndexProduct;
-    table[':'] = CalcTooAbstract;
-    table['s'] = CalcTooAbstract;
-    table['p'] = CalcDerivOp;
-    return table;
-}
-
 // NOLINTNEXTLINE(readability-identifier-naming): an established name
-constexpr std::array<Evaluator, 128> CalcTable = MakeCalcTable();
-
-Evaluator CalcEntry(char type) {
-    const auto index = static_cast<unsigned char>(type);
-    return index < CalcTable.size() ? CalcTable[index] : UndefCalc;
-}
+constexpr TypeTable<Evaluator> CalcTable =
+    TypeTable<Evaluator>(UndefCalc)
+        .set({OBJ_PAREN}, CalcParen)
+        .set({OBJ_INT}, CalcIntLeaf)
+        .set({OBJ_REAL}, CalcRealLeaf)
+        .set({OBJ_NUM_TEXT}, CalcNumText)
+        .set({OBJ_PLACEHOLDER}, CalcPlaceholder)
+        .set({OBJ_SUM}, CalcSum)
+        .set({OBJ_NEG}, CalcNegation)
+        .set({OBJ_PRODUCT}, CalcProductNode)
+        .set({OBJ_QUOTIENT}, CalcQuotient)
+        .set({OBJ_POWER}, CalcPower)
+        .set({OBJ_NTH_ROOT}, CalcRoot)
+        .set({OBJ_SQRT}, CalcSqrt)
+        .set({OBJ_ABS}, CalcAbs)
+        .set({OBJ_FACTORIAL}, CalcFactorial)
+        .set({OBJ_CONJUGATE}, CalcConjugate)
+        .set({OBJ_CROSS}, CalcCross)
+        .set({OBJ_DOT}, CalcDot)
+        .set({OBJ_MATRIX}, CalcMatrix)
+        .set({OBJ_PIECEWISE}, CalcPiecewise)
+        .set({OBJ_LESS, OBJ_GREATER, OBJ_LESS_EQUAL, OBJ_GREATER_EQUAL}, CalcRelation)
+        .set({OBJ_EQUAL}, CalcEquality)
+        .set({OBJ_NOT_EQUAL}, CalcNotEqual)
+        .set({OBJ_VAR}, CalcVariableNode)
+        .set({OBJ_NAME}, CalcName)
+        .set({OBJ_PATTERN}, CalcPatternLetter)
+        .set({OBJ_SUBSCRIPT}, CalcSubscript)
+        .set({OBJ_APPLY}, CalcFuncCall)
+        .set({OBJ_EVAL_BAR}, CalcEvalBar)
+        .set({OBJ_INTEGRAL}, CalcIntegral)
+        .set({OBJ_LIMIT}, CalcLimit)
+        .set({OBJ_RANGE, OBJ_SUMMATION}, CalcTooAbstract)
+        .set({OBJ_INDEX_PRODUCT}, CalcIndexProduct)
+        .set({OBJ_DERIV_OP}, CalcDerivOp);
 
 bool IsSpecialFactor(MathObj product, int32_t k, MathObj factor) {
     const char type = ObjType(factor);
-    if (type == 'p' || type == 's') {
+    if (type == OBJ_DERIV_OP || type == OBJ_SUMMATION) {
         return true;
     }
     if (k != SubObjCount(product) - 2) {
@@ -710,12 +693,12 @@ bool IsAbstractionError(int32_t code) {
 // The children CalcToObj evaluates one by one when the whole has no value.
 int32_t SkippedChild(char type) {
     switch (type) {
-    case ';':
-    case 'j':
-    case 'p':
-    case 's':
+    case OBJ_APPLY:
+    case OBJ_INTEGRAL:
+    case OBJ_DERIV_OP:
+    case OBJ_SUMMATION:
         return 0;
-    case 'x':
+    case OBJ_INDEX_PRODUCT:
         return 1;
     default:
         return -1;
@@ -833,7 +816,7 @@ void Calc(MathObj obj) {
     const NestingScope nesting;
     MathObj saved = _calcCurrentObj;
     SetErrorObj(obj);
-    CalcEntry(ObjType(obj))(obj);
+    CalcTable[ObjType(obj)](obj);
     SetErrorObj(saved);
 }
 
@@ -893,7 +876,7 @@ MathObj CalcToObj(MathObj obj) {
     if (obj == nullptr) {
         return nullptr;
     }
-    if (ObjType(obj) == '=' && SubObjCount(obj) == 2) {
+    if (ObjType(obj) == OBJ_EQUAL && SubObjCount(obj) == 2) {
         for (int32_t i = 0; i < 2; ++i) {
             if (GetSubObj(obj, i) != nullptr) {
                 MathObj side = DetachSubObj(obj, i);
@@ -925,7 +908,7 @@ void CalcProduct(MathObj product, int32_t k) {
     }
     if (special < n - 1) {
         MathObj factor = GetSubObj(product, special);
-        if (ObjType(factor) == 's') {
+        if (ObjType(factor) == OBJ_SUMMATION) {
             CalcSumFactor(product, special, factor);
         } else if (ObjType(factor) == 'p') {
             CalcDerivativeValue(product, special, factor);
@@ -966,7 +949,7 @@ bool CalcVariable(MathObj var) {
         return false;
     }
     CheckStackDepth(def);
-    if (ObjType(def) == 'N') {
+    if (ObjType(def) == OBJ_VALUE_TABLE) {
         // Value tables are looked up by their own code, which this build does not have.
         PushReal(_notANumber);
     } else {
@@ -995,7 +978,7 @@ MathObj CalcFailingVar(MathObj obj) {
 }
 
 bool CalcCheckDefinition(MathObj obj, char slot) {
-    if (slot != '=' && slot != 'f' && slot != 'd') {
+    if (slot != OBJ_EQUAL && slot != KN_LETTER_FUNCTION && slot != KN_LETTER_DIFFERENTIAL) {
         return true;
     }
     // The check may be the first evaluation of all, before the stack exists, or run inside
@@ -1008,9 +991,9 @@ bool CalcCheckDefinition(MathObj obj, char slot) {
     try {
         const ErrorFrame frame;
         const CalcSession session(obj, true);
-        if (slot == '=') {
+        if (slot == OBJ_EQUAL) {
             Calc(obj);
-        } else if (slot == 'f') {
+        } else if (slot == KN_LETTER_FUNCTION) {
             const OwnedObj call(NewApplyObj(DupObj(obj), NewZeroObj()));
             Calc(call.get());
         } else {

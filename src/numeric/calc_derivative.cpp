@@ -8,7 +8,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
+#include "math/error_obj.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_stack.h"

@@ -10,7 +10,7 @@
 #include "app/process_services.h"
 #include "math/integration.h"
 #include "math/store.h"
-#include "notebook/error_obj.h"
+#include "math/error_obj.h"
 #include "notebook/notebook.h"
 #include "notebook/settings.h"
 #include "numeric/calc.h"

@@ -10,12 +10,12 @@
 #include "app/process_services.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
-#include "notebook/error_obj.h"
 #include "numeric/bessel.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
@@ -210,7 +210,7 @@ void CalcFuncCall(MathObj call) {
     BindNumberOrName(function);
     const int32_t code = SymbolCodeOf(function);
     if (code == 0) {
-        if (ObjType(function) == '_' && SubObjCount(function) == 2 &&
+        if (ObjType(function) == OBJ_SUBSCRIPT && SubObjCount(function) == 2 &&
             GetSubObj(function, 0) != nullptr && GetSubObj(function, 1) != nullptr) {
             BindNumberOrName(GetSubObj(function, 0));
             const int32_t baseCode = SymbolCodeOf(GetSubObj(function, 0));
