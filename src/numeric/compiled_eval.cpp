@@ -8,6 +8,7 @@
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "numeric/calc.h"
 #include "numeric/calc_functions.h"
@@ -154,7 +155,7 @@ bool CompiledExpr::compile(MathObj node) {
             if (!compile(GetSubObj(node, i))) {
                 return false;
             }
-            code_.push_back({Op::ADD, 0, 0});
+            emitBinary(Op::ADD);
         }
         return true;
     case OBJ_PRODUCT:
@@ -174,7 +175,7 @@ bool CompiledExpr::compile(MathObj node) {
             if (!compile(GetSubObj(node, i))) {
                 return false;
             }
-            code_.push_back({Op::MUL, 0, 0});
+            emitBinary(Op::MUL);
         }
         return true;
     case OBJ_NEG:
@@ -187,7 +188,7 @@ bool CompiledExpr::compile(MathObj node) {
         if (n != 2 || !compile(GetSubObj(node, 0)) || !compile(GetSubObj(node, 1))) {
             return false;
         }
-        code_.push_back({Op::DIV, 0, 0});
+        emitBinary(Op::DIV);
         return true;
     case OBJ_POWER: {
         if (n != 2 || !compile(GetSubObj(node, 0))) {
@@ -224,12 +225,39 @@ bool CompiledExpr::compile(MathObj node) {
         if (!IsElementaryCode(code) || !compile(GetSubObj(node, 1))) {
             return false;
         }
-        code_.push_back({Op::FUNC, code, 0});
+        // The commonest functions are called directly, as the catalog's evaluator calls them.
+        const Op op = code == SIN_CODE   ? Op::SIN
+                      : code == COS_CODE ? Op::COS
+                      : code == EXP_CODE ? Op::EXP
+                                         : Op::FUNC;
+        code_.push_back({op, code, 0});
         return true;
     }
     default:
         return false;
     }
+}
+
+// A right operand that is a constant or the variable is folded into the operation.
+void CompiledExpr::emitBinary(Op op) {
+    Instr& last = code_.back();
+    if (last.op == Op::CONST || last.op == Op::VAR) {
+        const bool constant = last.op == Op::CONST;
+        switch (op) {
+        case Op::ADD:
+            last.op = constant ? Op::ADD_C : Op::ADD_V;
+            return;
+        case Op::MUL:
+            last.op = constant ? Op::MUL_C : Op::MUL_V;
+            return;
+        case Op::DIV:
+            last.op = constant ? Op::DIV_C : Op::DIV_V;
+            return;
+        default:
+            break;
+        }
+    }
+    code_.push_back({op, 0, 0});
 }
 
 // False where the interpreter would leave real arithmetic.
@@ -255,11 +283,30 @@ bool CompiledExpr::run(double x, double& result) {
             --top;
             top[-1] = top[-1] / top[0];
             break;
+        case Op::ADD_C:
+            top[-1] = top[-1] + in.value;
+            break;
+        case Op::ADD_V:
+            top[-1] = top[-1] + x;
+            break;
+        case Op::MUL_C:
+            top[-1] = in.value * top[-1];
+            break;
+        case Op::MUL_V:
+            top[-1] = x * top[-1];
+            break;
+        case Op::DIV_C:
+            top[-1] = top[-1] / in.value;
+            break;
+        case Op::DIV_V:
+            top[-1] = top[-1] / x;
+            break;
         case Op::NEG:
             top[-1] = -top[-1];
             break;
         case Op::POW_INT:
-            top[-1] = IntegerPower(top[-1], in.arg);
+            // x^2 as the evaluator's square-and-multiply gives it: (x x) 1.
+            top[-1] = in.arg == 2 ? top[-1] * top[-1] : IntegerPower(top[-1], in.arg);
             break;
         case Op::POW_REAL: {
             --top;
@@ -289,6 +336,19 @@ bool CompiledExpr::run(double x, double& result) {
         case Op::ABS:
             top[-1] = std::fabs(top[-1]);
             break;
+        case Op::SIN:
+            top[-1] = std::sin(top[-1]);
+            break;
+        case Op::COS:
+            top[-1] = std::cos(top[-1]);
+            break;
+        case Op::EXP: {
+            errno = 0;
+            const double y = std::exp(top[-1]);
+            // A range error is undefined, as in the evaluator.
+            top[-1] = errno != 0 ? NOT_A_NUMBER : y;
+            break;
+        }
         case Op::FUNC: {
             const double v = top[-1];
             const double y = RealFunc(in.arg, v);

@@ -28,7 +28,29 @@ public:
     // Points given to the interpreter so far.
     [[nodiscard]] int64_t interpretedPoints() const { return interpreted_; }
 
-    enum class Op : uint8_t { CONST, VAR, ADD, MUL, DIV, NEG, POW_INT, POW_REAL, SQRT, ABS, FUNC };
+    enum class Op : uint8_t {
+        CONST,
+        VAR,
+        ADD,
+        MUL,
+        DIV,
+        NEG,
+        POW_INT,
+        POW_REAL,
+        SQRT,
+        ABS,
+        FUNC,
+        SIN,
+        COS,
+        EXP,
+        // The binary operations with a constant or the variable as right operand.
+        ADD_C,
+        ADD_V,
+        MUL_C,
+        MUL_V,
+        DIV_C,
+        DIV_V
+    };
     struct Instr {
         Op op = Op::CONST;
         int32_t arg = 0;
@@ -40,6 +62,7 @@ private:
         : expr_(expr)
         , var_(var) {}
     bool compile(MathObj node);
+    void emitBinary(Op op);
     bool run(double x, double& result);
     double interpret(double x);
 
