@@ -14,8 +14,7 @@
 #include "math/uncalculate.h"
 #include "math/value_class.h"
 #include "numeric/calc.h"
-#include "numeric/calc_arith.h"
-#include "numeric/calc_stack.h"
+#include "numeric/evaluate.h"
 
 namespace qv {
 
@@ -141,23 +140,14 @@ ConstantSign SignOfConstant(MathObj obj) {
     if (GetClass(obj) != CLASS_CONSTANT) {
         return ConstantSign::OTHER;
     }
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(obj);
-        ConstantSign sign = ConstantSign::OTHER;
-        if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-            sign = ConstantSign::COMPLEX;
-        } else if (TopIsScalar() && PopReal() < 0) {
-            sign = ConstantSign::NEGATIVE;
-        }
-        ResetCalcStack();
-        return sign;
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
-        ResetCalcStack();
+    const std::optional<NumericScalar> value = TryNumericScalar(obj);
+    if (!value) {
         return ConstantSign::OTHER;
     }
+    if (value->complex) {
+        return ConstantSign::COMPLEX;
+    }
+    return value->re < 0 ? ConstantSign::NEGATIVE : ConstantSign::OTHER;
 }
 
 bool IsComplexConstant(MathObj obj) {
@@ -365,27 +355,9 @@ MathObj PowerNumeric(MathObj base, MathObj exponent) {
         GetClass(exponent) != CLASS_CONSTANT) {
         return nullptr;
     }
-    MathObj result = nullptr;
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(base);
-        Calc(exponent);
-        PowerTop();
-        if (IsRealNumObj(base)) {
-            result = PopObject();
-        } else if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-            const Complex z = PopComplex();
-            result = UnCalcComplex(z.re, z.im);
-        } else {
-            result = UnCalcNumber(PopReal(), /*allowTranscendental=*/false);
-        }
-        EndCalc();
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
-        DisposeObj(result);
-        return nullptr;
-    }
+    // A real base keeps the evaluator's own value; others come back in exact form.
+    MathObj result = TryNumericPower(base, exponent,
+                                     IsRealNumObj(base) ? NumericForm::VALUE : NumericForm::EXACT);
     if (result != nullptr && ObjType(result) == OBJ_POWER) {
         DisposeObj(result);
         return nullptr;
@@ -394,17 +366,11 @@ MathObj PowerNumeric(MathObj base, MathObj exponent) {
 }
 
 MathObj PowerOfSpecialBase(MathObj base, MathObj exponent) {
-    double v = 0;
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(base);
-        v = PopReal();
-        EndCalc();
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    const std::optional<NumericScalar> value = TryNumericScalar(base);
+    if (!value) {
         return nullptr;
     }
+    const double v = value->re;
     if (v == 1) {
         return NewOneObj();
     }

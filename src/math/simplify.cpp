@@ -27,8 +27,7 @@
 #include "math/uncalculate.h"
 #include "math/value_class.h"
 #include "numeric/calc.h"
-#include "numeric/calc_arith.h"
-#include "numeric/calc_stack.h"
+#include "numeric/evaluate.h"
 
 namespace qv {
 
@@ -53,16 +52,6 @@ void SimplifyChildrenInPlace(MathObj obj) {
     for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
         SimplifyChildInPlace(obj, i);
     }
-}
-
-// The value on top of the stack as an exact object, or null: complex values through the
-// complex form of un-calculation, others through the plain real form.
-MathObj UnCalcTop() {
-    if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-        const Complex z = PopComplex();
-        return UnCalcComplex(z.re, z.im);
-    }
-    return UnCalcNumber(PopReal(), /*allowTranscendental=*/false);
 }
 
 MathObj UnSimp(MathObj obj) {
@@ -97,16 +86,9 @@ bool IsIntegerArgument(MathObj x) {
 
 MathObj SimpFactorial(MathObj obj) {
     if (IsIntegerArgument(Child(obj, 0))) {
-        try {
-            const ErrorFrame frame;
-            BeginCalc(false);
-            Calc(obj);
-            MathObj value = PopObject();
-            EndCalc();
+        if (MathObj value = TryNumericObj(obj, NumericForm::VALUE)) {
             DisposeObj(obj);
             return value;
-        } catch (const QvError&) {
-            xClearFatalErrorFlag();
         }
     }
     SimplifyChildInPlace(obj, 0);
@@ -205,19 +187,9 @@ MathObj SimpAbs(MathObj obj) {
         arg = inner;
     }
     if (IsConstantWrt(arg, nullptr)) {
-        try {
-            const ErrorFrame frame;
-            BeginCalc(false);
-            Calc(arg);
-            AbsTop();
-            MathObj value = UnCalcTop();
-            EndCalc();
-            if (value != nullptr) {
-                DisposeObj(arg);
-                return value;
-            }
-        } catch (const QvError&) {
-            xClearFatalErrorFlag();
+        if (MathObj value = TryNumericObj(arg, NumericForm::EXACT, NumericStep::ABS)) {
+            DisposeObj(arg);
+            return value;
         }
     }
     return NewAbsObj(arg);
@@ -416,20 +388,7 @@ MathObj SimpSubscript(MathObj obj) {
 // The first row whose condition holds, -1 when none does; throws 66177 on an undefined one.
 int32_t FirstTrueRow(MathObj m, int32_t rows) {
     for (int32_t i = 0; i < rows; ++i) {
-        BeginCalc(false);
-        Calc(GetSubObj(m, 2 * i + 1));
-        bool holds = false;
-        if (TopIsScalar() && TopType() == CALC_INT) {
-            holds = PopInt() != 0;
-        } else {
-            const double x = PopReal();
-            if (std::isnan(x)) {
-                xThrowError(UndefinedValueError);
-            }
-            holds = x != 0;
-        }
-        EndCalc();
-        if (holds) {
+        if (NumericConditionHolds(GetSubObj(m, 2 * i + 1))) {
             return i;
         }
     }
@@ -649,18 +608,9 @@ MathObj MapSubObjs(MathObj obj, const std::function<MathObj(MathObj)>& fn) {
 }
 
 MathObj SimpNumericConst(MathObj obj) {
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(obj);
-        MathObj value = UnCalcTop();
-        EndCalc();
-        if (value != nullptr) {
-            DisposeObj(obj);
-            return value;
-        }
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    if (MathObj value = TryNumericObj(obj, NumericForm::EXACT)) {
+        DisposeObj(obj);
+        return value;
     }
     return obj;
 }

@@ -33,6 +33,7 @@
 #include "numeric/calc_integral.h"
 #include "numeric/calc_limit.h"
 #include "numeric/calc_matrix.h"
+#include "numeric/evaluate.h"
 #include "numeric/func_call.h"
 
 namespace qv {
@@ -739,63 +740,53 @@ struct NestingScope {
     NestingScope& operator=(NestingScope&&) = delete;
 };
 
-// One typed evaluation. The previous error object comes back on a normal exit; after an
-// error the innermost object stays the error object.
-class CalcSession {
-public:
-    CalcSession(MathObj obj, bool useDefinitions)
-        : savedObj_(_calcCurrentObj)
-        , savedTop_(_calcStackTop)
-        , savedFrames_(_calcArgFrames)
-        , savedUse_(_calcUseDefinitions)
-        , nested_(calcNesting > 0)
-        , exceptions_(std::uncaught_exceptions()) {
-        SetErrorObj(obj);
-        if (nested_) {
-            _calcUseDefinitions = useDefinitions;
-            _calcArgFrames.fill(nullptr);
-        } else {
-            BeginCalc(useDefinitions);
-        }
-    }
-    ~CalcSession() {
-        if (nested_) {
-            _calcStackTop = savedTop_;
-            _calcArgFrames = savedFrames_;
-            _calcUseDefinitions = savedUse_;
-        }
-        if (std::uncaught_exceptions() == exceptions_) {
-            SetErrorObj(savedObj_);
-        }
-    }
-    CalcSession(const CalcSession&) = delete;
-    CalcSession& operator=(const CalcSession&) = delete;
-    CalcSession(CalcSession&&) = delete;
-    CalcSession& operator=(CalcSession&&) = delete;
-
-    void end() const {
-        if (nested_) {
-            QV_CHECK(_calcStackTop == savedTop_, "EndCalc");
-        } else {
-            EndCalc();
-        }
-    }
-
-private:
-    MathObj savedObj_ = nullptr;
-    uint8_t* savedTop_ = nullptr;
-    std::array<const uint8_t*, CALC_ARG_FRAMES> savedFrames_{};
-    bool savedUse_ = true;
-    bool nested_ = false;
-    int exceptions_ = 0;
-};
-
 KnowledgeRecord& BindingRecord(MathObj var) {
     KnBuild(var);
     return GetVarKnowledge(var).get();
 }
 
 } // namespace
+
+static_assert(CALC_ARG_FRAMES == 16, "CalcSession keeps one saved frame per parameter");
+
+CalcSession::CalcSession(MathObj obj, bool useDefinitions, bool aboveOuter)
+    : savedObj_(_calcCurrentObj)
+    , savedTop_(_calcStackTop)
+    , savedFrames_(_calcArgFrames)
+    , savedUse_(_calcUseDefinitions)
+    , nested_(calcNesting > 0 || aboveOuter)
+    , exceptions_(std::uncaught_exceptions()) {
+    SetErrorObj(obj);
+    if (nested_) {
+        if (_calcStackTop == nullptr) {
+            InitCalcStack();
+            savedTop_ = _calcStackTop;
+        }
+        _calcUseDefinitions = useDefinitions;
+        _calcArgFrames.fill(nullptr);
+    } else {
+        BeginCalc(useDefinitions);
+    }
+}
+
+CalcSession::~CalcSession() {
+    if (nested_) {
+        _calcStackTop = savedTop_;
+        _calcArgFrames = savedFrames_;
+        _calcUseDefinitions = savedUse_;
+    }
+    if (std::uncaught_exceptions() == exceptions_) {
+        SetErrorObj(savedObj_);
+    }
+}
+
+void CalcSession::end() const {
+    if (nested_) {
+        QV_CHECK(_calcStackTop == savedTop_, "EndCalc");
+    } else {
+        EndCalc();
+    }
+}
 
 void InitInfinities() {
     _posInfinity = std::numeric_limits<double>::infinity();
