@@ -1,6 +1,7 @@
 #include "math/unwrap.h"
 
 #include <cmath>
+#include <optional>
 
 #include "app/error_stack.h"
 #include "math/declarations.h"
@@ -11,7 +12,8 @@
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "numeric/calc.h"
+#include "numeric/calc_stack.h"
+#include "numeric/evaluate.h"
 
 namespace qv {
 namespace {
@@ -267,25 +269,22 @@ int32_t SignSet(MathObj obj) {
         return SIGN_UNKNOWN;
     }
     if (IsConstantWrt(obj, nullptr) && ObjType(obj) != OBJ_MATRIX) {
-        try {
-            const ErrorFrame frame;
-            const Complex z = CalcComplex(obj);
-            int32_t set = 0;
-            if (z.re < 0) {
-                set |= SIGN_NEGATIVE;
-            } else if (z.re > 0) {
-                set |= SIGN_POSITIVE;
-            } else if (z.im == 0) {
-                set |= SIGN_ZERO;
-            }
-            if (z.im != 0) {
-                set |= SIGN_NON_REAL;
-            }
-            return set;
-        } catch (const QvError&) {
-            xClearFatalErrorFlag();
+        const std::optional<NumericScalar> z = TryNumericScalar(obj);
+        if (!z) {
             return SIGN_UNKNOWN;
         }
+        int32_t set = 0;
+        if (z->re < 0) {
+            set |= SIGN_NEGATIVE;
+        } else if (z->re > 0) {
+            set |= SIGN_POSITIVE;
+        } else if (z->im == 0) {
+            set |= SIGN_ZERO;
+        }
+        if (z->im != 0) {
+            set |= SIGN_NON_REAL;
+        }
+        return set;
     }
     int32_t set = SIGN_UNKNOWN;
     if (!IsVarObj(obj) || SymbolCodeOf(obj) != 0) {
@@ -339,17 +338,14 @@ int32_t ExponentParity(MathObj e) {
     if (ObjType(e) == OBJ_MATRIX) {
         return 0;
     }
-    try {
-        const ErrorFrame frame;
-        const double v = CalcReal(e);
-        if (v == std::trunc(v) && std::fabs(v) < CALC_INT_LIMIT) {
-            return std::fmod(v, 2) != 0 ? PARITY_ODD : PARITY_EVEN;
-        }
-        return PARITY_OTHER_CONSTANT;
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    const std::optional<NumericScalar> v = TryNumericScalar(e);
+    if (!v || v->complex) {
         return 0;
     }
+    if (v->re == std::trunc(v->re) && std::fabs(v->re) < CALC_INT_LIMIT) {
+        return std::fmod(v->re, 2) != 0 ? PARITY_ODD : PARITY_EVEN;
+    }
+    return PARITY_OTHER_CONSTANT;
 }
 
 int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation) {

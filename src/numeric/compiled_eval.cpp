@@ -13,6 +13,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
+#include "numeric/evaluate.h"
 
 namespace qv {
 namespace {
@@ -51,27 +52,23 @@ ConstValue EvaluateConstant(MathObj node) {
     ConstValue v;
     try {
         const ErrorFrame frame;
-        BeginCalc(true);
+        const CalcSession session(node, true);
         Calc(node);
-        if (!TopIsScalar()) {
-            ResetCalcStack();
-            return v;
-        }
-        const char type = TopType();
+        const char type = TopIsScalar() ? TopType() : CALC_COMPLEX;
         if (type == CALC_INT) {
             v.integer = true;
             v.n = PopInt();
             v.value = v.n;
-        } else if (type == CALC_REAL) {
-            v.value = PopReal();
         } else {
-            ResetCalcStack();
-            return v;
+            const Complex z = PopComplex();
+            v.value = z.re;
+            if (type != CALC_REAL || z.im != 0) {
+                return v;
+            }
         }
-        EndCalc();
+        session.end();
         v.ok = true;
     } catch (const QvError&) {
-        ResetCalcStack();
         xClearFatalErrorFlag();
     }
     return v;
