@@ -20,6 +20,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_matrix.h"
+#include "numeric/newton.h"
 
 namespace qv {
 
@@ -562,10 +563,11 @@ void CalcSpecialFunc(MathObj call, int32_t code) {
     case RANDOM_CODE:
         PushRandom(EvaluatePair(call, argument));
         return;
+    case NEWTON_ROOT_CODE:
+        CalcNewtonRoot(call);
+        return;
     default:
-        // Newton's method needs symbolic differentiation, which gives no derivative yet.
-        ThrowErrorObj(code == NEWTON_ROOT_CODE ? CantEvalFunctionError : CantUsePredefinedError,
-                      call);
+        ThrowErrorObj(CantUsePredefinedError, call);
     }
 }
 

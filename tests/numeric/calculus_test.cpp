@@ -261,6 +261,12 @@ TEST_F(Calculus, DifferentialStatementGivesTheValue) {
     EXPECT_EQ(Value("3*d*x"), 1.5);
 }
 
+TEST_F(Calculus, NewtonsMethodFindsARoot) {
+    EXPECT_NEAR(Value("SolveNewton(x^2-2,1,6)"), 1.4142135623730951, 1e-12);
+    EXPECT_NEAR(Value("SolveNewton(cos(t)-t,1,8)"), 0.7390851332151607, 1e-12);
+    EXPECT_EQ(ErrorOf("SolveNewton(2,1,3)"), CantEvalFunctionError);
+}
+
 // --- User functions -------------------------------------------------------------------------
 
 TEST_F(Calculus, UserFunctionsApplyTheirBody) {
