@@ -4,13 +4,13 @@
 
 #include "app/error_codes.h"
 #include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "math/error_obj.h"
 
 namespace qv {
 namespace {
