@@ -3,6 +3,8 @@
 // Symbolic differentiation. A derivative request is a product whose first factor is an
 // operator (a derivative operator "p" or the differential d) and whose second the operand.
 
+#include <cstdint>
+
 #include "math/forward.h"
 
 namespace qv {
@@ -12,5 +14,9 @@ namespace qv {
 [[nodiscard]] MathObj DerivativeObj(MathObj request);
 // A derivative operator "p" or the differential symbol d.
 [[nodiscard]] bool IsDerivOperator(MathObj obj);
+// The derivative of the built-in function `code` applied in `call` under op: f'(u) times op
+// applied to u, u being the simplified argument; unevaluated for a code without a rule.
+// Consumes op and call.
+[[nodiscard]] MathObj DerivativeOfFunction(MathObj op, MathObj call, int32_t code);
 
 } // namespace qv

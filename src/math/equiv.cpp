@@ -6,6 +6,7 @@
 #include "app/assert_log.h"
 #include "math/declarations.h"
 #include "math/integration.h"
+#include "math/match.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/type_table.h"
@@ -43,9 +44,12 @@ bool EquivChildren(MathObj a, MathObj b) {
     return ChildrenEquivFrom(a, b, 0);
 }
 
-// TODO(math): when matching, a failed in-order comparison of sums and products of at most
-// 16 terms goes to the term matcher, once the matcher exists.
+// When matching, sums and products that are not equal term by term in order go to the
+// order-free term matcher.
 bool EquivTermList(MathObj a, MathObj b) {
+    if (_equivMatching) {
+        return MatchTermList(a, b);
+    }
     if (SubObjCount(a) < SubObjCount(b)) {
         return false;
     }
@@ -198,8 +202,6 @@ bool EquivObj(MathObj a, MathObj b) {
     return EquivCore(a, b);
 }
 
-// TODO(math): in matching mode a pattern letter in b binds or is compared with its
-// binding, once the matcher exists.
 bool EquivCore(MathObj a, MathObj b) {
     a = SkipParens(a);
     b = SkipParens(b);
@@ -208,6 +210,10 @@ bool EquivCore(MathObj a, MathObj b) {
     }
     BindNumberOrName(a);
     BindNumberOrName(b);
+    // In matching mode a pattern letter binds, or is compared with its binding.
+    if (_equivMatching && ObjType(b) == OBJ_PATTERN) {
+        return BindPatternVar(a, b);
+    }
     const char type = ObjType(a);
     if (type != ObjType(b)) {
         return EquivDifferentTypes(a, b);

@@ -2,11 +2,15 @@
 
 #include <array>
 
+#include "app/error_codes.h"
+#include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/types.h"
+#include "math/value_class.h"
 
 namespace qv {
 namespace {
@@ -301,6 +305,29 @@ MathObj FunctionDerivative(int32_t code, MathObj u) {
 
 MathObj AntiderivativeOfFunction(int32_t code, MathObj x) {
     return ApplyRule(ANTIDERIVATIVES, code, x);
+}
+
+MathObj AntiderivativeOfLogBase(MathObj variable, MathObj call) {
+    OwnedObj owned(call);
+    if (variable == nullptr) {
+        ThrowErrorObj(NoDifferentialError, call);
+    }
+    MathObj f = SubObjCount(call) == 2 ? GetSubObj(call, 0) : nullptr;
+    MathObj u = SubObjCount(call) == 2 ? GetSubObj(call, 1) : nullptr;
+    if (ObjType(call) != OBJ_APPLY || f == nullptr || u == nullptr || ObjType(f) != OBJ_SUBSCRIPT ||
+        SubObjCount(f) != 2 || GetSubObj(f, 0) == nullptr || GetSubObj(f, 1) == nullptr) {
+        return nullptr;
+    }
+    BindNumberOrName(GetSubObj(f, 0));
+    const int32_t code = SymbolCodeOf(GetSubObj(f, 0));
+    if ((code != LOG10_CODE && code != LN_CODE) || !IsConstantWrt(GetSubObj(f, 1), variable)) {
+        return nullptr;
+    }
+    OwnedObj e(SpecialSymbolObj(E_CODE));
+    MathObj quotient = NewQuotientObj(DupObj(u), e.release());
+    MathObj x = DupObj(u);
+    SetSubObj(call, 1, quotient);
+    return NewProductObj(x, owned.release());
 }
 
 } // namespace qv

@@ -25,4 +25,26 @@ bool IsDifferentialFactor(MathObj obj) {
            GetClass(y) < CLASS_FUNCTION;
 }
 
+MathObj FindIntegrationVar(MathObj obj) {
+    if (obj == nullptr || ObjType(obj) == OBJ_INTEGRAL) {
+        return nullptr;
+    }
+    const int32_t n = SubObjCount(obj);
+    if (ObjType(obj) == OBJ_PRODUCT && n >= 2) {
+        MathObj d = GetSubObj(obj, n - 2);
+        MathObj x = GetSubObj(obj, n - 1);
+        BindNumberOrName(d);
+        if (d != nullptr && x != nullptr && IsDifferentialD(d) && IsVarObj(x)) {
+            return x;
+        }
+    }
+    for (int32_t i = n - 1; i >= FirstSubObjIndex(obj); --i) {
+        MathObj found = FindIntegrationVar(GetSubObj(obj, i));
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace qv

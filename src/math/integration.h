@@ -16,5 +16,8 @@ extern bool _arbitraryConstants;
 [[nodiscard]] MathObj EvaluateIntegral(MathObj integral);
 // A two-factor product d y with y a variable of class below 5.
 [[nodiscard]] bool IsDifferentialFactor(MathObj obj);
+// The variable of the differential d x that ends a product in obj (integrals are not
+// entered; children are searched from the last), or null. Borrowed.
+[[nodiscard]] MathObj FindIntegrationVar(MathObj obj);
 
 } // namespace qv

@@ -797,6 +797,11 @@ int32_t GetVarOrder(MathObj var) {
     return power != nullptr ? ObjToInt(GetSubObj(power, 1)) : -1;
 }
 
+MathObj GetVarDifferential(MathObj var) {
+    MathObj row = ReadSlot(var, &KnowledgeRecord::differential, "d", true);
+    return row != nullptr ? RightSide(row) : nullptr;
+}
+
 bool IsDifferentialZero(MathObj var) {
     MathObj row = ReadSlot(var, &KnowledgeRecord::differential, DIFFERENTIAL_LETTERS, true);
     MathObj value = row != nullptr ? RightSide(row) : nullptr;

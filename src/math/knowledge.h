@@ -104,6 +104,8 @@ struct VarBounds {
 [[nodiscard]] VarBounds GetVarBounds(MathObj var);
 // n of a statement var ^ n = 0; -1 when there is none.
 [[nodiscard]] int32_t GetVarOrder(MathObj var);
+// The right side of the statement giving var's differential d var = ..., or null.
+[[nodiscard]] MathObj GetVarDifferential(MathObj var);
 // The statement d var = 0 is in force.
 [[nodiscard]] bool IsDifferentialZero(MathObj var);
 // A number is bound to var while it is evaluated.

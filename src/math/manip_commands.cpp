@@ -2,6 +2,7 @@
 
 #include "app/error_codes.h"
 #include "math/manip_driver.h"
+#include "math/matrix.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -14,8 +15,20 @@
 
 namespace qv {
 
+namespace {
+
+// Row reduction works on a copy; a replay consumes the part it replaces.
+MathObj RowReduceReplacing(MathObj part) {
+    const OwnedObj owned(part);
+    return RowReduce(part);
+}
+
+} // namespace
+
 ManipFunction ReplayFunction(int32_t kind) {
     switch (kind) {
+    case STEP_ROW_REDUCE:
+        return RowReduceReplacing;
     case STEP_SIMPLIFY:
         return SimplifyForCommand;
     case STEP_CALCULATE:

@@ -88,5 +88,8 @@ void FreeSymbolNames() noexcept;
 [[nodiscard]] MathObj FunctionDerivative(int32_t code, MathObj u);
 // The antiderivative of the function applied to x; null for codes without a rule.
 [[nodiscard]] MathObj AntiderivativeOfFunction(int32_t code, MathObj x);
+// For call = log to a base b applied to u, with b constant in variable: u log_b(u / e);
+// otherwise null. Consumes call; a null variable throws 66223 with call.
+[[nodiscard]] MathObj AntiderivativeOfLogBase(MathObj variable, MathObj call);
 
 } // namespace qv

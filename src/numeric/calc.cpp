@@ -28,7 +28,10 @@
 #include "math/value_class.h"
 #include "notebook/range.h"
 #include "numeric/calc_arith.h"
+#include "numeric/calc_derivative.h"
 #include "numeric/calc_functions.h"
+#include "numeric/calc_integral.h"
+#include "numeric/calc_limit.h"
 #include "numeric/calc_matrix.h"
 #include "numeric/evaluate.h"
 #include "numeric/func_call.h"
@@ -452,10 +455,16 @@ void CalcTooAbstract(MathObj obj) {
     ThrowErrorObj(TooAbstractError, obj);
 }
 
+// A d/dx or partial operator written with its operand as its second child is evaluated as
+// the product operator x operand; other operators have no value of their own.
 void CalcDerivOp(MathObj obj) {
-    // Derivative operators take their value from differentiation, which gives no numeric
-    // value here.
-    ThrowErrorObj(TooAbstractError, obj);
+    const char kind = DerivOpKind(obj);
+    if ((kind != DERIV_KIND_D_OVER_DX && kind != DERIV_KIND_P_OVER_PX) ||
+        Child(obj, 1) == nullptr) {
+        ThrowErrorObj(TooAbstractError, obj);
+    }
+    const OwnedObj product(NewProductObj(DupObj(obj), DupObj(GetSubObj(obj, 1))));
+    Calc(product.get());
 }
 
 // Unbinds the index when the loop ends, however it ends.
@@ -616,8 +625,6 @@ void CalcIndexProduct(MathObj obj) {
     }
 }
 
-// Integrals, limits, ranges and summations are evaluated by their own numeric methods, not
-// built into this interpreter; until then they are too abstract for a number.
 // NOLINTNEXTLINE(readability-identifier-naming): an established name
 constexpr TypeTable<Evaluator> CalcTable =
     TypeTable<Evaluator>(UndefCalc)
@@ -649,7 +656,9 @@ constexpr TypeTable<Evaluator> CalcTable =
         .set({OBJ_SUBSCRIPT}, CalcSubscript)
         .set({OBJ_APPLY}, CalcFuncCall)
         .set({OBJ_EVAL_BAR}, CalcEvalBar)
-        .set({OBJ_INTEGRAL, OBJ_LIMIT, OBJ_RANGE, OBJ_SUMMATION}, CalcTooAbstract)
+        .set({OBJ_INTEGRAL}, CalcIntegral)
+        .set({OBJ_LIMIT}, CalcLimit)
+        .set({OBJ_RANGE, OBJ_SUMMATION}, CalcTooAbstract)
         .set({OBJ_INDEX_PRODUCT}, CalcIndexProduct)
         .set({OBJ_DERIV_OP}, CalcDerivOp);
 
@@ -658,7 +667,11 @@ bool IsSpecialFactor(MathObj product, int32_t k, MathObj factor) {
     if (type == OBJ_DERIV_OP || type == OBJ_SUMMATION) {
         return true;
     }
-    return k == SubObjCount(product) - 2 && IsDifferentialD(factor);
+    if (k != SubObjCount(product) - 2) {
+        return false;
+    }
+    BindNumberOrName(factor);
+    return IsDifferentialD(factor);
 }
 
 // Errors after which CalcToObj keeps what it cannot evaluate.
@@ -888,10 +901,15 @@ void CalcProduct(MathObj product, int32_t k) {
         MathObj factor = GetSubObj(product, special);
         if (ObjType(factor) == OBJ_SUMMATION) {
             CalcSumFactor(product, special, factor);
+        } else if (ObjType(factor) == 'p') {
+            CalcDerivativeValue(product, special, factor);
         } else {
-            // A derivative operator, or a differential standing for the value of the
-            // differential of the last factor: both come from differentiation.
-            ThrowErrorObj(TooAbstractError, factor);
+            // d x as the last two factors stands for the value of the differential of x.
+            MathObj var = GetSubObj(product, n - 1);
+            if (var == nullptr || !IsVarObj(var)) {
+                ThrowErrorObj(TooAbstractError, factor);
+            }
+            CalcVarValue(var);
         }
     } else {
         CalcChild(product, n - 1);

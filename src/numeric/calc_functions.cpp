@@ -16,9 +16,11 @@
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
+#include "numeric/bessel.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_matrix.h"
+#include "numeric/newton.h"
 
 namespace qv {
 
@@ -160,8 +162,20 @@ double RealSmallCode(int32_t code, double x) {
         return x < 0 ? 0 : 1;
     case DELTA_CODE:
         return x == 0 ? INF : 0;
+    // Without a subscript a Bessel function has order 0.
+    case BESSEL_J_CODE:
+        return BesselJ(0, x);
+    case BESSEL_Y_CODE:
+        return BesselY(0, x);
+    case BESSEL_I_CODE:
+        return BesselI(0, x);
+    case BESSEL_K_CODE:
+        return BesselK(0, x);
+    case AIRY_AI_CODE:
+        return AiryAi(x);
+    case AIRY_BI_CODE:
+        return AiryBi(x);
     default:
-        // Bessel and Airy functions have their own evaluators, not part of this build.
         xThrowError(CantUsePredefinedError);
     }
 }
@@ -238,6 +252,13 @@ Complex ComplexSmallCode(int32_t code, Complex z) {
     case FLOOR_CODE:
     case CEILING_CODE:
     case ROUND_CODE:
+    // Bessel and Airy functions are real functions of a real argument only.
+    case BESSEL_J_CODE:
+    case BESSEL_Y_CODE:
+    case BESSEL_I_CODE:
+    case BESSEL_K_CODE:
+    case AIRY_AI_CODE:
+    case AIRY_BI_CODE:
         return {NOT_A_NUMBER, NOT_A_NUMBER};
     default:
         xThrowError(CantUsePredefinedError);
@@ -542,10 +563,11 @@ void CalcSpecialFunc(MathObj call, int32_t code) {
     case RANDOM_CODE:
         PushRandom(EvaluatePair(call, argument));
         return;
+    case NEWTON_ROOT_CODE:
+        CalcNewtonRoot(call);
+        return;
     default:
-        // Newton's method needs symbolic differentiation, which gives no derivative yet.
-        ThrowErrorObj(code == NEWTON_ROOT_CODE ? CantEvalFunctionError : CantUsePredefinedError,
-                      call);
+        ThrowErrorObj(CantUsePredefinedError, call);
     }
 }
 

@@ -1,13 +1,22 @@
 #include "numeric/func_call.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "app/assert_log.h"
 #include "app/error_codes.h"
+#include "app/process_services.h"
+#include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbols.h"
+#include "math/theory.h"
+#include "numeric/bessel.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_functions.h"
@@ -58,6 +67,138 @@ void CalcElementary(int32_t code, MathObj argument) {
     PushReal(y);
 }
 
+// A Bessel function whose subscript gives the order; complex arguments have no value.
+void CalcBesselOfOrder(int32_t code, MathObj order, MathObj argument) {
+    Calc(argument);
+    if (TopIsScalar() && TopType() == CALC_COMPLEX) {
+        (void)PopComplex();
+        PushReal(std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
+    const double x = PopReal();
+    Calc(order);
+    const double nu = PopReal();
+    switch (code) {
+    case BESSEL_J_CODE:
+        PushReal(BesselJ(nu, x));
+        return;
+    case BESSEL_Y_CODE:
+        PushReal(BesselY(nu, x));
+        return;
+    case BESSEL_I_CODE:
+        PushReal(BesselI(nu, x));
+        return;
+    default:
+        PushReal(BesselK(nu, x));
+    }
+}
+
+MathObj Unparen(MathObj obj) {
+    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) > 0) {
+        obj = GetSubObj(obj, 0);
+    }
+    return obj;
+}
+
+// The parameter letters' frames as they were before a call, put back on every exit.
+class FrameRestore {
+public:
+    FrameRestore()
+        : saved_(_calcArgFrames) {}
+    ~FrameRestore() { _calcArgFrames = saved_; }
+    FrameRestore(const FrameRestore&) = delete;
+    FrameRestore& operator=(const FrameRestore&) = delete;
+    FrameRestore(FrameRestore&&) = delete;
+    FrameRestore& operator=(FrameRestore&&) = delete;
+
+private:
+    std::array<const uint8_t*, CALC_ARG_FRAMES> saved_{};
+};
+
+// The frame slot of a parameter letter, or -1.
+int32_t FrameSlot(MathObj letter) {
+    if (letter == nullptr || ObjType(letter) != OBJ_PATTERN) {
+        return -1;
+    }
+    const std::string text = ObjText(letter);
+    const int32_t slot = text.empty() ? -1 : text[0] - 'a';
+    return slot >= 0 && slot < CALC_ARG_FRAMES ? slot : -1;
+}
+
+// f(argument) for a function defined by an equation f(p) = body, p a parameter letter or a
+// row of them: the arguments are evaluated into entries the letters of the body read.
+void CalcUserFunction(MathObj call, MathObj function, MathObj argument) {
+    MathObj def = _calcUseDefinitions && IsVarObj(function)
+                      ? GetVarDefinition(function, true, false)
+                      : nullptr;
+    if (def == nullptr) {
+        ThrowErrorObj(ObjType(function) == OBJ_NAME ? UndeclNameError : CantEvalFunctionError,
+                      call);
+    }
+    if (ObjType(def) == OBJ_VALUE_TABLE) {
+        // Value tables are looked up by their own code, which this build does not have.
+        PushReal(std::numeric_limits<double>::quiet_NaN());
+        (void)ContingIndex(nullptr, def);
+        return;
+    }
+    CheckStackDepth(call);
+    MathObj equation = ParentOf(def);
+    MathObj left =
+        equation != nullptr && ObjType(equation) == OBJ_EQUAL && SubObjCount(equation) == 2
+            ? GetSubObj(equation, 0)
+            : nullptr;
+    if (left == nullptr || ObjType(left) != OBJ_APPLY || SubObjCount(left) != 2 ||
+        GetSubObj(equation, 1) != def) {
+        ThrowErrorObj(CantEvalFunctionError, def);
+    }
+    MathObj parameters = Unparen(GetSubObj(left, 1));
+    uint8_t* before = _calcStackTop;
+    std::array<const uint8_t*, CALC_ARG_FRAMES> frames = _calcArgFrames;
+    int32_t count = 1;
+    if (parameters != nullptr && ObjType(parameters) == OBJ_MATRIX) {
+        MathObj args = Unparen(argument);
+        if (ObjType(args) != OBJ_MATRIX) {
+            ThrowErrorObj(WrongNoArgsError, call);
+        }
+        count = SubObjCount(args);
+        if (count > CALC_ARG_FRAMES) {
+            ThrowErrorObj(TooManyArgsError, call);
+        }
+        if (count != SubObjCount(parameters)) {
+            ThrowErrorObj(WrongNoArgsError, call);
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            MathObj element = GetSubObj(args, i);
+            if (element == nullptr) {
+                PushReal(std::numeric_limits<double>::quiet_NaN());
+            } else {
+                Calc(element);
+            }
+            const int32_t slot = FrameSlot(GetSubObj(parameters, i));
+            if (slot < 0) {
+                ThrowErrorObj(BadDefFunctionArgumentError, left);
+            }
+            frames[static_cast<size_t>(slot)] = _calcStackTop;
+        }
+    } else {
+        const int32_t slot = FrameSlot(parameters);
+        if (slot < 0) {
+            ThrowErrorObj(BadDefFunctionArgumentError, left);
+        }
+        Calc(argument);
+        frames[static_cast<size_t>(slot)] = _calcStackTop;
+    }
+    {
+        const FrameRestore restore;
+        _calcArgFrames = frames;
+        Calc(def);
+    }
+    QV_CHECK(_calcStackTop < before, "CalcUserFunction");
+    DropStackEntries(1, count);
+    xCheckAbort();
+    (void)ContingIndex(nullptr, def);
+}
+
 } // namespace
 
 void CalcFuncCall(MathObj call) {
@@ -77,11 +218,13 @@ void CalcFuncCall(MathObj call) {
                 CalcLogWithBase(GetSubObj(function, 1), argument);
                 return;
             }
+            if (baseCode >= BESSEL_J_CODE && baseCode <= BESSEL_K_CODE) {
+                CalcBesselOfOrder(baseCode, GetSubObj(function, 1), argument);
+                return;
+            }
         }
-        // User functions and value tables are applied by their own code, which this build
-        // does not have yet.
-        ThrowErrorObj(ObjType(function) == OBJ_NAME ? UndeclNameError : CantEvalFunctionError,
-                      call);
+        CalcUserFunction(call, function, argument);
+        return;
     }
     if ((code & SPECIAL_GROUP_MASK) == SPECIAL_GROUP) {
         if (code == APPEND_LIST_CODE) {

@@ -10,9 +10,11 @@
 #include "framework/seam.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/manip_commands.h"
 #include "math/matrix_block.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
@@ -207,6 +209,14 @@ TEST_F(Matrices, RowReductionGivesEchelonForm) {
     const ObjPtr r(RowReduce(m.get()));
     EXPECT_EQ(WriteExpr(r.get()), Normal("(2,4;0,1)"));
     EXPECT_EQ(WriteExpr(m.get()), Normal("(2,4;1,3)"));
+}
+
+// A re-derived row-reduction step reduces the part it replaces.
+TEST_F(Matrices, RowReductionStepsReplay) {
+    const ManipFunction replay = ReplayFunction(STEP_ROW_REDUCE);
+    ASSERT_NE(replay, nullptr);
+    const ObjPtr r(replay(ReadExpr("(0,1;1,0)")));
+    EXPECT_EQ(WriteExpr(r.get()), Normal("(1,0;0,1)"));
 }
 
 } // namespace

@@ -1,0 +1,483 @@
+#include "math/unwrap.h"
+
+#include <cmath>
+#include <optional>
+
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/simplify.h"
+#include "math/symbol_codes.h"
+#include "math/symbols.h"
+#include "math/types.h"
+#include "math/value_class.h"
+#include "numeric/calc_stack.h"
+#include "numeric/evaluate.h"
+
+namespace qv {
+namespace {
+
+// Sine, cosecant: two solutions per period. (Flag bits of the function catalog.)
+constexpr uint32_t TWO_SOLUTIONS = 0x08;
+constexpr int32_t FULL_TURN = 360;
+
+bool IsEquation(char relation) {
+    return relation == OBJ_EQUAL;
+}
+
+bool IsLessRelation(char relation) {
+    return relation == OBJ_LESS || relation == OBJ_LESS_EQUAL;
+}
+
+// x^-1 for values that need not commute, 1/x otherwise.
+MathObj Inverse(MathObj x) {
+    if (GetClass(x) > CLASS_VARIABLE) {
+        return NewPowerObj(x, NewMinusOneObj());
+    }
+    return NewReciprocalObj(x);
+}
+
+// Copies of the factors in [from, to) as one object, or null when there are none.
+MathObj FactorRange(MathObj product, int32_t from, int32_t to) {
+    return from < to ? DupSubObjRange(product, from, to) : nullptr;
+}
+
+int32_t ExactSign(int32_t set) {
+    return set == SIGN_POSITIVE || set == SIGN_NEGATIVE || set == SIGN_NON_REAL ? set : 0;
+}
+
+MathObj RootOf(MathObj q, MathObj e) {
+    return NewPowerObj(DupObj(q), NewReciprocalObj(DupObj(e)));
+}
+
+// w = -(1/2) + i (sqrt 3 / 2) and its conjugate.
+MathObj CubeRootOfUnity(bool conjugate) {
+    OwnedObj half(NewNegObj(NewQuotientObj(NewOneObj(), NewTwoObj())));
+    OwnedObj i(SpecialSymbolObj(IMAGINARY_UNIT_CODE));
+    OwnedObj imaginary(
+        NewProductObj(i.release(), NewQuotientObj(NewSqrtObj(NewThreeObj()), NewTwoObj())));
+    if (conjugate) {
+        imaginary.reset(NewNegObj(imaginary.release()));
+    }
+    MathObj first = half.release();
+    return NewSumObj(first, imaginary.release());
+}
+
+// Root r turned by c * 360 / n degrees.
+MathObj Turned(MathObj root, int32_t c, int32_t n) {
+    OwnedObj r(root);
+    switch (c * FULL_TURN / n) {
+    case 90: {
+        OwnedObj i(SpecialSymbolObj(IMAGINARY_UNIT_CODE));
+        MathObj unit = i.release();
+        return NewProductObj(unit, r.release());
+    }
+    case 120: {
+        OwnedObj w(CubeRootOfUnity(false));
+        MathObj unit = w.release();
+        return NewProductObj(unit, r.release());
+    }
+    case 180:
+        return NewNegObj(r.release());
+    case 240: {
+        OwnedObj w(CubeRootOfUnity(true));
+        MathObj unit = w.release();
+        return NewProductObj(unit, r.release());
+    }
+    case 270: {
+        OwnedObj i(SpecialSymbolObj(IMAGINARY_UNIT_CODE));
+        MathObj unit = i.release();
+        return NewNegObj(NewProductObj(unit, r.release()));
+    }
+    default:
+        return r.release();
+    }
+}
+
+int32_t PowerCount(MathObj f, MathObj q, int32_t a, char relation) {
+    (void)q;
+    MathObj b = GetSubObj(f, 0);
+    MathObj e = GetSubObj(f, 1);
+    if (a == 1) {
+        return 1;
+    }
+    if (IsEquation(relation)) {
+        if (ObjType(e) != OBJ_INT) {
+            return 1;
+        }
+        const int32_t n = IntObjValue(e);
+        if (n == 3 || n == 4) {
+            return n;
+        }
+        if (n != 2) {
+            return 1;
+        }
+        const int32_t set = SignSet(b);
+        int32_t count = (set & SIGN_ZERO) != 0 ? 2 : 1;
+        if ((set & (SIGN_POSITIVE | SIGN_NEGATIVE | SIGN_NON_REAL)) == 0) {
+            --count;
+        }
+        return count;
+    }
+    if (ExponentParity(e) == PARITY_ODD) {
+        return 1;
+    }
+    return IsLessRelation(relation) ? 1 : 2;
+}
+
+UnwrapResult PowerApply(MathObj f, MathObj q, int32_t a, char relation, int32_t k) {
+    UnwrapResult r;
+    MathObj b = GetSubObj(f, 0);
+    MathObj e = GetSubObj(f, 1);
+    if (a == 1) {
+        // The exponent: the logarithm to the base.
+        BindNumberOrName(b);
+        const int32_t code = SymbolCodeOf(b);
+        if (ObjType(b) == OBJ_INT && IntObjValue(b) == 10) {
+            r.other.reset(NewFunctionCallObj(LOG10_CODE, DupObj(q)));
+        } else if (code == E_CODE) {
+            r.other.reset(NewFunctionCallObj(LN_CODE, DupObj(q)));
+        } else {
+            OwnedObj log(SpecialSymbolObj(LOG10_CODE));
+            MathObj base = NewSubscriptObj(log.release(), DupObj(b));
+            r.other.reset(NewApplyObj(base, DupObj(q)));
+        }
+        r.frontier.reset(DupObj(e));
+        return r;
+    }
+    if (IsEquation(relation)) {
+        int32_t c = k;
+        const int32_t n = ObjType(e) == OBJ_INT ? IntObjValue(e) : 0;
+        if (n == 2 && k == 0 && (SignSet(b) & SIGN_POSITIVE) == 0) {
+            c = 1;
+        }
+        OwnedObj root(RootOf(q, e));
+        r.other.reset(n >= 2 && n <= 4 && c > 0 ? Turned(root.release(), c, n) : root.release());
+        r.frontier.reset(DupObj(b));
+        return r;
+    }
+    const bool even = ExponentParity(e) == PARITY_EVEN;
+    if (!even) {
+        r.other.reset(RootOf(q, e));
+        r.frontier.reset(DupObj(b));
+        r.reverse = k > 0;
+        return r;
+    }
+    if (IsLessRelation(relation)) {
+        // -r R b and b R r, each simplified.
+        OwnedObj root(SimpOne(RootOf(q, e)));
+        OwnedObj low(SimpOne(NewBinaryObj(relation, NewNegObj(DupObj(root.get())), DupObj(b))));
+        OwnedObj high(SimpOne(NewBinaryObj(relation, DupObj(b), root.release())));
+        MathObj first = low.release();
+        r.conjunction.reset(NewProductObj(first, high.release()));
+        return r;
+    }
+    if (k == 0) {
+        r.other.reset(RootOf(q, e));
+    } else {
+        r.other.reset(SimpOne(NewNegObj(RootOf(q, e))));
+        r.reverse = true;
+    }
+    r.frontier.reset(DupObj(b));
+    return r;
+}
+
+struct ProductSigns {
+    bool mayBeZero = false;
+    bool nonZero = true;
+    int32_t last = SIGN_UNKNOWN;
+};
+
+ProductSigns CofactorSigns(MathObj f, int32_t a) {
+    ProductSigns s;
+    for (int32_t i = 0; i < SubObjCount(f); ++i) {
+        if (i == a) {
+            continue;
+        }
+        const int32_t set = SignSet(GetSubObj(f, i));
+        s.mayBeZero = s.mayBeZero || (set & SIGN_ZERO) != 0;
+        s.nonZero = s.nonZero && set != SIGN_ZERO;
+        s.last = set;
+    }
+    return s;
+}
+
+int32_t ProductCount(MathObj f, int32_t a, char relation) {
+    for (int32_t i = 0; i <= a; ++i) {
+        MathObj factor = GetSubObj(f, i);
+        const char kind = ObjType(factor) == OBJ_DERIV_OP ? DerivOpKind(factor) : 0;
+        if (GetClass(factor) > CLASS_MATRIX && kind != DERIV_KIND_D_OVER_DX &&
+            kind != DERIV_KIND_P_OVER_PX) {
+            return 0;
+        }
+    }
+    const ProductSigns s = CofactorSigns(f, a);
+    if (IsEquation(relation)) {
+        return (s.nonZero ? 1 : 0) + (s.mayBeZero ? 1 : 0);
+    }
+    return ExactSign(s.last) != 0 ? 1 : 2;
+}
+
+UnwrapResult ProductApply(MathObj f, MathObj q, int32_t a, char relation, int32_t k) {
+    UnwrapResult r;
+    const ProductSigns s = CofactorSigns(f, a);
+    if (IsEquation(relation) && !(k == 0 && s.nonZero)) {
+        // The case in which a cofactor is zero.
+        r.frontier.reset(NewZeroObj());
+        r.other.reset(DupObj(q));
+        return r;
+    }
+    MathObj before = FactorRange(f, 0, a);
+    MathObj after = FactorRange(f, a + 1, SubObjCount(f));
+    OwnedObj result(DupObj(q));
+    if (before != nullptr) {
+        OwnedObj inv(Inverse(before));
+        MathObj left = inv.release();
+        result.reset(NewProductObj(left, result.release()));
+    }
+    if (after != nullptr) {
+        OwnedObj inv(Inverse(after));
+        MathObj left = result.release();
+        result.reset(NewProductObj(left, inv.release()));
+    }
+    r.other = std::move(result);
+    r.frontier.reset(DupObj(GetSubObj(f, a)));
+    r.reverse = !IsEquation(relation) && ExactSign(s.last) == SIGN_NEGATIVE;
+    return r;
+}
+
+} // namespace
+
+char FlipRelationChar(char relation) {
+    switch (relation) {
+    case OBJ_LESS:
+        return OBJ_GREATER;
+    case OBJ_GREATER:
+        return OBJ_LESS;
+    case OBJ_LESS_EQUAL:
+        return OBJ_GREATER_EQUAL;
+    case OBJ_GREATER_EQUAL:
+        return OBJ_LESS_EQUAL;
+    default:
+        return relation;
+    }
+}
+
+int32_t SignSet(MathObj obj) {
+    if (obj == nullptr) {
+        return SIGN_UNKNOWN;
+    }
+    if (IsConstantWrt(obj, nullptr) && ObjType(obj) != OBJ_MATRIX) {
+        const std::optional<NumericScalar> z = TryNumericScalar(obj);
+        if (!z) {
+            return SIGN_UNKNOWN;
+        }
+        int32_t set = 0;
+        if (z->re < 0) {
+            set |= SIGN_NEGATIVE;
+        } else if (z->re > 0) {
+            set |= SIGN_POSITIVE;
+        } else if (z->im == 0) {
+            set |= SIGN_ZERO;
+        }
+        if (z->im != 0) {
+            set |= SIGN_NON_REAL;
+        }
+        return set;
+    }
+    int32_t set = SIGN_UNKNOWN;
+    if (!IsVarObj(obj) || SymbolCodeOf(obj) != 0) {
+        return set;
+    }
+    try {
+        const VarBounds bounds = GetVarBounds(obj);
+        if (bounds.lower != nullptr) {
+            const int32_t low = SignSet(bounds.lower);
+            if ((low & SIGN_NEGATIVE) == 0) {
+                set &= ~SIGN_NEGATIVE;
+                if ((low & SIGN_ZERO) == 0 || (bounds.strictness & LOWER_BOUND_NON_STRICT) == 0) {
+                    set &= ~SIGN_ZERO;
+                }
+            }
+        }
+        if (bounds.upper != nullptr) {
+            const int32_t high = SignSet(bounds.upper);
+            if ((high & SIGN_POSITIVE) == 0) {
+                set &= ~SIGN_POSITIVE;
+                if (!((high & SIGN_ZERO) != 0 &&
+                      (bounds.strictness & UPPER_BOUND_NON_STRICT) != 0)) {
+                    set &= ~SIGN_ZERO;
+                }
+            }
+        }
+    } catch (const QvError&) {
+        xClearFatalErrorFlag();
+    }
+    return set;
+}
+
+int32_t ExponentParity(MathObj e) {
+    if (e == nullptr) {
+        return 0;
+    }
+    if (ObjType(e) == OBJ_INT) {
+        return IntObjValue(e) % 2 != 0 ? PARITY_ODD : PARITY_EVEN;
+    }
+    if (!IsConstantWrt(e, nullptr)) {
+        return IsVarObj(e) ? 0 : PARITY_VARIABLE;
+    }
+    if (ObjType(e) == OBJ_QUOTIENT && SubObjCount(e) == 2) {
+        MathObj num = GetSubObj(e, 0);
+        MathObj den = GetSubObj(e, 1);
+        if (ObjType(num) == OBJ_INT && IntObjValue(num) % 2 == 0) {
+            return PARITY_EVEN;
+        }
+        return ObjType(den) == OBJ_INT && IntObjValue(den) % 2 == 0 ? PARITY_EVEN : PARITY_ODD;
+    }
+    if (ObjType(e) == OBJ_MATRIX) {
+        return 0;
+    }
+    const std::optional<NumericScalar> v = TryNumericScalar(e);
+    if (!v || v->complex) {
+        return 0;
+    }
+    if (v->re == std::trunc(v->re) && std::fabs(v->re) < CALC_INT_LIMIT) {
+        return std::fmod(v->re, 2) != 0 ? PARITY_ODD : PARITY_EVEN;
+    }
+    return PARITY_OTHER_CONSTANT;
+}
+
+int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation) {
+    if (f == nullptr || a < 0 || a >= SubObjCount(f) || GetSubObj(f, a) == nullptr) {
+        return 0;
+    }
+    switch (ObjType(f)) {
+    case OBJ_PAREN:
+    case OBJ_NEG:
+    case OBJ_SUM:
+    case OBJ_SQRT:
+    case OBJ_NTH_ROOT:
+        return 1;
+    case OBJ_POWER:
+        return SubObjCount(f) == 2 ? PowerCount(f, q, a, relation) : 0;
+    case OBJ_PRODUCT:
+        return ProductCount(f, a, relation);
+    case OBJ_QUOTIENT:
+        if (a == 0) {
+            return IsEquation(relation) ? 1 : (ExactSign(SignSet(GetSubObj(f, 1))) ? 1 : 2);
+        }
+        if (IsEquation(relation)) {
+            const int32_t set = SignSet(q);
+            return (set & SIGN_ZERO) != 0 && (set & ~SIGN_ZERO) != 0 ? 2 : 1;
+        }
+        return ExactSign(SignSet(GetSubObj(f, 0))) ? 1 : 2;
+    case OBJ_APPLY: {
+        if (a != 1) {
+            return 0;
+        }
+        MathObj fn = GetSubObj(f, 0);
+        BindNumberOrName(fn);
+        const int32_t code = SymbolCodeOf(fn);
+        if (code == LOG10_CODE) {
+            return 1;
+        }
+        if (code != 0) {
+            const FunctionInfo info = FunctionCodeInfo(code);
+            if (info.inverse < 0) {
+                return 0;
+            }
+            return (info.flags & TWO_SOLUTIONS) != 0 ? 2 : 1;
+        }
+        // A logarithm to a base.
+        if (ObjType(fn) == OBJ_SUBSCRIPT) {
+            const int32_t base = SymbolCodeOf(GetSubObj(fn, 0));
+            return base == LOG10_CODE || base == LN_CODE ? 1 : 0;
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t k) {
+    UnwrapResult r;
+    MathObj part = GetSubObj(f, a);
+    switch (ObjType(f)) {
+    case OBJ_PAREN:
+        r.frontier.reset(DupObj(part));
+        r.other.reset(DupObj(q));
+        return r;
+    case OBJ_NEG:
+        r.frontier.reset(DupObj(part));
+        r.other.reset(NewNegObj(DupObj(q)));
+        r.reverse = true;
+        return r;
+    case OBJ_SUM: {
+        OwnedObj rest(DupObj(f));
+        DeleteSubObjs(rest.get(), a, a + 1);
+        OwnedObj negated(UnwrapTrivial(NewNegObj(UnwrapTrivial(rest.release()))));
+        MathObj left = DupObj(q);
+        r.other.reset(NewSumObj(left, negated.release()));
+        r.frontier.reset(DupObj(part));
+        return r;
+    }
+    case OBJ_SQRT:
+        r.frontier.reset(DupObj(part));
+        r.other.reset(NewSquareObj(DupObj(q)));
+        return r;
+    case OBJ_NTH_ROOT:
+        r.frontier.reset(DupObj(GetSubObj(f, 0)));
+        r.other.reset(NewPowerObj(DupObj(q), DupObj(GetSubObj(f, 1))));
+        return r;
+    case OBJ_POWER:
+        return PowerApply(f, q, a, relation, k);
+    case OBJ_PRODUCT:
+        return ProductApply(f, q, a, relation, k);
+    case OBJ_QUOTIENT:
+        if (a == 0) {
+            r.other.reset(NewProductObj(DupObj(q), DupObj(GetSubObj(f, 1))));
+            r.frontier.reset(DupObj(part));
+            r.reverse =
+                !IsEquation(relation) && ExactSign(SignSet(GetSubObj(f, 1))) == SIGN_NEGATIVE;
+            return r;
+        }
+        if (IsEquation(relation)) {
+            const int32_t set = SignSet(q);
+            if (k == 0 && (set & (SIGN_POSITIVE | SIGN_NEGATIVE)) != 0) {
+                r.other.reset(NewQuotientObj(DupObj(GetSubObj(f, 0)), DupObj(q)));
+            } else {
+                r.other.reset(SpecialSymbolObj(INFINITY_CODE));
+            }
+            r.frontier.reset(DupObj(part));
+            return r;
+        }
+        r.frontier.reset(NewReciprocalObj(DupObj(part)));
+        r.other.reset(NewQuotientObj(DupObj(q), DupObj(GetSubObj(f, 0))));
+        return r;
+    case OBJ_APPLY: {
+        MathObj fn = GetSubObj(f, 0);
+        BindNumberOrName(fn);
+        const int32_t code = SymbolCodeOf(fn);
+        r.frontier.reset(DupObj(part));
+        if (code == 0 && ObjType(fn) == OBJ_SUBSCRIPT && SubObjCount(fn) == 2) {
+            // log_b u = Q gives u = b^Q.
+            r.other.reset(NewPowerObj(DupObj(GetSubObj(fn, 1)), DupObj(q)));
+            return r;
+        }
+        MathObj inverse = InverseFunctionCall(code, q);
+        if (inverse == nullptr) {
+            inverse = NewApplyObj(NewPowerObj(DupObj(fn), NewMinusOneObj()), DupObj(q));
+        }
+        r.other.reset(inverse);
+        return r;
+    }
+    default:
+        r.frontier.reset(DupObj(f));
+        r.other.reset(DupObj(q));
+        return r;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+
+// How each operator around a selected part of a relation is undone on the relation's other
+// side, one level at a time, for isolating the part: the number of cases a level splits
+// into and, for each case, the new frontier, the new other side and whether the relation's
+// sense reverses. The sign and parity analysis the rules rely on lives here too.
+
+#include <cstdint>
+
+#include "math/forward.h"
+#include "math/store.h"
+
+namespace qv {
+
+// Bits of the values an expression can take.
+constexpr int32_t SIGN_POSITIVE = 1;
+constexpr int32_t SIGN_ZERO = 2;
+constexpr int32_t SIGN_NEGATIVE = 4;
+constexpr int32_t SIGN_NON_REAL = 8;
+constexpr int32_t SIGN_UNKNOWN = 0x3F;
+// Classes of an exponent.
+constexpr int32_t PARITY_OTHER_CONSTANT = 1;
+constexpr int32_t PARITY_ODD = 16;
+constexpr int32_t PARITY_EVEN = 64;
+constexpr int32_t PARITY_VARIABLE = 256;
+
+[[nodiscard]] int32_t SignSet(MathObj obj);
+[[nodiscard]] int32_t ExponentParity(MathObj exponent);
+// < and > swap, <= and >= swap; = stays.
+[[nodiscard]] char FlipRelationChar(char relation);
+
+// The number of cases peeling frontier f (whose child a holds the selection) splits into
+// for the relation f R q; 0 when f cannot be peeled there.
+[[nodiscard]] int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation);
+
+struct UnwrapResult {
+    OwnedObj frontier;    // the part still to peel
+    OwnedObj other;       // the undone other side
+    OwnedObj conjunction; // set instead when the relation became two relations
+    bool reverse = false; // the relation's sense reverses
+};
+// Case k of peeling f R q. The inputs are borrowed; the result holds new objects.
+[[nodiscard]] UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t k);
+
+} // namespace qv

@@ -1,0 +1,94 @@
+#include "numeric/newton.h"
+
+#include "app/error_codes.h"
+#include "math/declarations.h"
+#include "math/differentiate.h"
+#include "math/equiv.h"
+#include "math/error_obj.h"
+#include "math/numbers.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/types.h"
+#include "math/value_class.h"
+#include "numeric/calc.h"
+#include "numeric/calc_stack.h"
+
+namespace qv {
+namespace {
+
+// Set while Newton's method runs: the derivative it takes must not start it again.
+bool newtonRunning = false;
+
+class NewtonGuard {
+public:
+    NewtonGuard() { newtonRunning = true; }
+    ~NewtonGuard() { newtonRunning = false; }
+    NewtonGuard(const NewtonGuard&) = delete;
+    NewtonGuard& operator=(const NewtonGuard&) = delete;
+    NewtonGuard(NewtonGuard&&) = delete;
+    NewtonGuard& operator=(NewtonGuard&&) = delete;
+};
+
+MathObj Unparen(MathObj obj) {
+    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) > 0) {
+        obj = GetSubObj(obj, 0);
+    }
+    return obj;
+}
+
+// obj with the unknown replaced by the number v.
+MathObj At(MathObj obj, MathObj unknown, double v) {
+    const OwnedObj value(NewRealObj(v));
+    return ReplaceAllObj(DupObj(obj), unknown, value.get());
+}
+
+} // namespace
+
+void CalcNewtonRoot(MathObj call) {
+    if (newtonRunning) {
+        PushReal(1.0);
+        return;
+    }
+    const NewtonGuard guard;
+    MathObj list = Unparen(Child(call, 1));
+    if (list == nullptr || ObjType(list) != OBJ_MATRIX || SubObjCount(list) != 3 ||
+        GetSubObj(list, 0) == nullptr || GetSubObj(list, 1) == nullptr ||
+        GetSubObj(list, 2) == nullptr) {
+        ThrowErrorObj(CantEvalFunctionError, call);
+    }
+    MathObj f = GetSubObj(list, 0);
+    const OwnedObj copy(DupObj(f));
+    OwnedObj unknown(FindVarOfClass(copy.get(), nullptr, nullptr, 0, false));
+    OwnedObj evaluated(CalcToObj(DupObj(f)));
+    if (unknown == nullptr) {
+        evaluated.reset(CalcToObj(evaluated.release()));
+        MathObj failing = CalcFailingVar(evaluated.get());
+        if (failing == nullptr) {
+            ThrowErrorObj(CantEvalFunctionError, call);
+        }
+        unknown.reset(DupObj(failing));
+    }
+    // The unknown is a variable of class 2, so the derivative is taken with respect to it
+    // (a name declared nowhere would count as a constant).
+    if (!IsVarObj(unknown.get()) || GetClass(unknown.get()) != CLASS_VARIABLE) {
+        ThrowErrorObj(CantEvalFunctionError, call);
+    }
+    const OwnedObj g(evaluated.release());
+    OwnedObj op(NewDerivOpObj(DupObj(unknown.get()), DERIV_KIND_D_OVER_DX));
+    MathObj request = NewProductObj(op.release(), DupObj(g.get()));
+    const OwnedObj slope(Simplify(Simplify(DerivativeObj(request))));
+
+    OwnedObj x(CalcToObj(DupObj(GetSubObj(list, 1))));
+    const int32_t steps = CalcInt(GetSubObj(list, 2));
+    for (int32_t k = 0; k < steps; ++k) {
+        const double v = CalcReal(x.get());
+        OwnedObj value(At(g.get(), unknown.get(), v));
+        OwnedObj rate(At(slope.get(), unknown.get(), v));
+        MathObj ratio = NewQuotientObj(value.release(), rate.release());
+        x.reset(NewDiffObj(NewRealObj(v), ratio));
+    }
+    PushReal(CalcReal(x.get()));
+}
+
+} // namespace qv

@@ -1,0 +1,293 @@
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "numeric/bessel.h"
+#include "numeric/calc.h"
+#include "numeric/calc_integral.h"
+#include "numeric/calc_stack.h"
+#include "support/expr_text.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::ObjPtr;
+using test::ReadOwned;
+
+constexpr double PI = std::numbers::pi;
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// Scalars x, y and t, and every built-in symbol under its default name.
+class Calculus : public test::SymbolsFixture {
+protected:
+    Calculus() {
+        for (const char* name : {"x", "y", "t"}) {
+            DeclareVar(name, CLASS_VARIABLE, root());
+        }
+        DeclareVar("f", CLASS_FUNCTION, root());
+        RebuildKnowledge(root());
+    }
+
+    // The real value of text, NaN for a complex or undefined one; throws QvError.
+    static double Value(std::string_view text) {
+        const ObjPtr obj = ReadOwned(text);
+        return CalcReal(obj.get());
+    }
+    // The error code text raises, or 0.
+    static int32_t ErrorOf(std::string_view text) {
+        try {
+            (void)Value(text);
+        } catch (const QvError& e) {
+            ResetCalcStack();
+            return e.code;
+        }
+        return 0;
+    }
+};
+
+void ExpectRelative(double actual, double expected, double tolerance) {
+    EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << "expected " << expected;
+}
+
+// --- Bessel and Airy functions ------------------------------------------------------------
+
+// The 50-digit reference values, for the functions the table holds.
+TEST(BesselAiry, AgreeWithTheReferenceTable) {
+    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/special-values.tsv");
+    ASSERT_TRUE(file.good());
+    std::string line;
+    std::getline(file, line);
+    int32_t checked = 0;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        double x = 0;
+        double expected = 0;
+        fields >> name >> x >> expected;
+        double actual = 0;
+        double tolerance = 0;
+        if (name == "J0" || name == "J1") {
+            actual = BesselJ(name == "J1" ? 1 : 0, x);
+            tolerance = 1e-8;
+        } else if (name == "Y0") {
+            actual = BesselY(0, x);
+            tolerance = 1e-8;
+        } else if (name == "I0") {
+            actual = BesselI(0, x);
+            tolerance = 2e-7 * std::fabs(expected);
+        } else if (name == "K0") {
+            actual = BesselK(0, x);
+            tolerance = 2e-7 * std::fabs(expected);
+        } else if (name == "Ai" || name == "Bi") {
+            actual = name == "Ai" ? AiryAi(x) : AiryBi(x);
+            tolerance = (x == 0 ? 1e-15 : 1e-13) * std::fabs(expected);
+        } else {
+            continue;
+        }
+        EXPECT_NEAR(actual, expected, tolerance) << name << "(" << x << ")";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 19);
+}
+
+struct OrderCase {
+    double order = 0;
+    double x = 0;
+};
+
+// Orders 0, 1 and 2.5 against the standard library; -1.5 against the closed forms of
+// half-integer orders, which the library refuses.
+TEST(BesselAiry, OrdersAgreeWithIndependentValues) {
+    for (const double x : {0.3, 1.7, 4.2, 11.0}) {
+        SCOPED_TRACE(x);
+        for (const double nu : {0.0, 1.0, 2.5}) {
+            ExpectRelative(BesselJ(nu, x), std::cyl_bessel_j(nu, x), 1e-12);
+            ExpectRelative(BesselY(nu, x), std::cyl_neumann(nu, x), 1e-12);
+            ExpectRelative(BesselI(nu, x), std::cyl_bessel_i(nu, x), 1e-12);
+            ExpectRelative(BesselK(nu, x), std::cyl_bessel_k(nu, x), 1e-12);
+        }
+        const double s = std::sqrt(2 / (PI * x));
+        const double j32 = s * (std::sin(x) / x - std::cos(x));
+        EXPECT_NEAR(BesselJ(-1.5, x), s * (-std::cos(x) / x - std::sin(x)), 1e-12);
+        EXPECT_NEAR(BesselY(-1.5, x), -j32, 1e-12);
+        ExpectRelative(BesselI(-1.5, x), s * (std::sinh(x) - std::cosh(x) / x), 1e-12);
+        ExpectRelative(BesselK(-1.5, x), std::sqrt(PI / (2 * x)) * std::exp(-x) * (1 + 1 / x),
+                       1e-12);
+    }
+}
+
+TEST(BesselAiry, PublishedValuesAndEdges) {
+    EXPECT_NEAR(BesselJ(2, 1), 0.11490348493190048, 1e-8);
+    EXPECT_NEAR(BesselJ(2, 10), 0.25463031368512062, 1e-8);
+    ExpectRelative(BesselJ(5, 1), 2.4975773021123443e-4, 1e-9);
+    EXPECT_NEAR(BesselY(3, 2), -1.1277837768404278, 1e-8);
+    ExpectRelative(BesselI(3, 2), 0.21273995923985266, 2e-7);
+    ExpectRelative(BesselK(3, 2), 0.64738539094863415, 2e-7);
+    ExpectRelative(BesselJ(0.5, PI / 2), 2 / PI, 1e-9);
+    ExpectRelative(BesselJ(1.0 / 3, 2.5), 0.19832093341860812, 1e-9);
+    ExpectRelative(BesselY(2.5, 3), -0.3690407300737979, 1e-9);
+    ExpectRelative(BesselI(0.7, 1.2), 0.94390600059186012, 1e-9);
+    ExpectRelative(BesselK(1.3, 0.5), 2.4102268763311264, 1e-9);
+    ExpectRelative(BesselJ(-0.5, 1), 0.43109886801837608, 1e-9);
+    ExpectRelative(AiryAi(-2), 0.22740742820168558, 1e-8);
+    ExpectRelative(AiryBi(-2), -0.41230258795639849, 1e-8);
+    ExpectRelative(AiryAi(5), 1.0834442813607442e-4, 1e-8);
+    EXPECT_NEAR(BesselJ(0, 2.404825557695773), 0, 1e-8);
+    EXPECT_EQ(BesselJ(0, 0), 1);
+    EXPECT_EQ(BesselJ(2, 0), 0);
+    EXPECT_EQ(BesselJ(-1, 1.3), -BesselJ(1, 1.3));
+    EXPECT_EQ(BesselJ(1, -1.3), -BesselJ(1, 1.3));
+    EXPECT_EQ(BesselY(-3, 1.3), -BesselY(3, 1.3));
+    EXPECT_EQ(BesselI(-2, 1.3), BesselI(2, 1.3));
+    EXPECT_EQ(BesselK(-2, 1.3), BesselK(2, 1.3));
+    EXPECT_EQ(BesselY(0, 0), -INF);
+    EXPECT_TRUE(std::isnan(BesselY(0, -1)));
+    EXPECT_EQ(BesselK(0, 0), INF);
+    // Fractional orders at 0.
+    EXPECT_EQ(BesselJ(2.5, 0), 0);
+    EXPECT_EQ(BesselY(2.5, 0), -INF);
+    EXPECT_TRUE(std::isnan(BesselJ(-2.5, 0)));
+}
+
+TEST_F(Calculus, BesselFunctionsAreAppliedWithTheirOrder) {
+    EXPECT_NEAR(Value("J_2(1.5)"), std::cyl_bessel_j(2.0, 1.5), 1e-14);
+    EXPECT_NEAR(Value("K(1)"), 0.42102443824070834, 1e-14);
+    EXPECT_NEAR(Value("Ai(1)"), 0.13529241631288142, 1e-14);
+    EXPECT_TRUE(std::isnan(Value("J_2(1+i)")));
+}
+
+// --- Numeric integration ------------------------------------------------------------------
+
+struct IntegralCase {
+    const char* text = "";
+    double expected = 0;
+    double tolerance = 0; // relative
+};
+
+TEST_F(Calculus, IntegralsAgreeWithTheirValues) {
+    const IntegralCase cases[] = {
+        {"Integral(x*d*x):(0):(1)", 0.5, 0},
+        {"Integral(x*d*x):(1):(0)", -0.5, 0},
+        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 1e-8},
+        {"Integral(x^(-2)*d*x):(1):(\xB0)", 1, 1e-8},
+        {"Integral(exp(-x)*d*x):(0):(\xB0)", 1, 1e-8},
+        {"Integral(1/(1+x^2)*d*x):(-\xB0):(\xB0)", PI, 1e-8},
+        {"Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)", std::sqrt(PI), 1e-8},
+        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1e-7},
+        {"Integral(ln(x)*d*x):(0):(1)", -1, 1e-7},
+        // Zero at the first three points: the scale comes from the first refinement.
+        {"Integral((x-0.1127016653792583)*(x-1/2)*(x-0.8872983346207417)*exp(x)*d*x):(0):(1)",
+         9.9508970389e-5, 1e-5},
+    };
+    for (const IntegralCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(Value(c.text), c.expected, c.tolerance * std::fabs(c.expected));
+    }
+}
+
+TEST_F(Calculus, IntegrationCountsItsWork) {
+    _integrandEvaluations = 0;
+    EXPECT_EQ(Value("Integral(x*d*x):(0):(1)"), 0.5);
+    EXPECT_EQ(_integrandEvaluations, 9);
+    _integrandEvaluations = 0;
+    (void)Value("Integral(sin(x)*d*x):(0):(\xB9)");
+    EXPECT_EQ(_integrandEvaluations, 117);
+    _integrandEvaluations = 0;
+    (void)Value("Integral(ln(x)*d*x):(0):(1)");
+    EXPECT_EQ(_integrandEvaluations, 459);
+    _integrandEvaluations = 0;
+    (void)Value("Integral(x^(-1/2)*d*x):(0):(1)");
+    EXPECT_EQ(_integrandEvaluations, 1629);
+    _integrandEvaluations = 0;
+    (void)Value("Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)");
+    EXPECT_LE(_integrandEvaluations, 7803);
+}
+
+TEST_F(Calculus, IntegralEdges) {
+    EXPECT_EQ(Value("Integral(x*d*x):(\xB0):(\xB0)"), 0);
+    EXPECT_TRUE(std::isnan(Value("Integral(1/x*d*x):(-1):(1)")));
+    EXPECT_EQ(ErrorOf("Integral(x*d*x)"), TooAbstractError);
+    EXPECT_EQ(ErrorOf("Integral(x):(0):(1)"), NoDifferentialError);
+}
+
+// --- Limits -------------------------------------------------------------------------------
+
+TEST_F(Calculus, Limits) {
+    EXPECT_EQ(Value("Limit(x):(0):(sin(x)/x)"), 1);
+    EXPECT_EQ(Value("Limit(x):(\xB0):(1/x)"), 0);
+    EXPECT_EQ(Value("Limit(x):(\xB0):(x)"), INF);
+    EXPECT_EQ(Value("Limit(x):(0):(1/x^2)"), INF);
+    EXPECT_TRUE(std::isnan(Value("Limit(x):(0):(1/x)")));
+    EXPECT_EQ(Value("LimitP(x):(0):(1/x)"), INF);
+    // A target written as a real number is not approached; the same as a fraction is.
+    EXPECT_TRUE(std::isnan(Value("Limit(x):(0.5):(x)")));
+    EXPECT_EQ(Value("Limit(x):(1/2):(2*x)"), 1);
+    EXPECT_EQ(Value("Limit(x):(0):(x+1E-14)"), 0);
+}
+
+// --- Derivatives and differentials --------------------------------------------------------
+
+TEST_F(Calculus, DerivativeOperatorGivesTheCentralDifference) {
+    // h = 0.0001 without bounds: (f(2 + h/2) - f(2 - h/2)) / h = 12 + h^2/4.
+    EXPECT_NEAR(Value("EvaluateAt(DOverDx(x)*x^3):(x=2)"), 12 + 0.25e-8, 1e-9);
+    // The operator's variable must be a variable.
+    EXPECT_EQ(ErrorOf("DOverDx(2)*x"), BadPartialDerivError);
+}
+
+TEST_F(Calculus, DifferentialFromBounds) {
+    AddWorking("x>0");
+    AddWorking("x<10");
+    RebuildKnowledge(root());
+    // h = (10 - 0) / 10000 = 0.001: the difference quotient of x^3 at 1 is 3 + h^2/4.
+    EXPECT_NEAR(Value("EvaluateAt(DOverDx(x)*x^3):(x=1)"), 3 + 0.25e-6, 1e-10);
+    // Outside a derivative or an integral, d x has no value without a statement.
+    EXPECT_EQ(ErrorOf("3*d*x"), VarUndefinedError);
+}
+
+TEST_F(Calculus, DifferentialStatementGivesTheValue) {
+    AddWorking("d*x=1/2");
+    RebuildKnowledge(root());
+    EXPECT_EQ(Value("3*d*x"), 1.5);
+}
+
+TEST_F(Calculus, NewtonsMethodFindsARoot) {
+    EXPECT_NEAR(Value("SolveNewton(x^2-2,1,6)"), 1.4142135623730951, 1e-12);
+    EXPECT_NEAR(Value("SolveNewton(cos(t)-t,1,8)"), 0.7390851332151607, 1e-12);
+    EXPECT_EQ(ErrorOf("SolveNewton(2,1,3)"), CantEvalFunctionError);
+}
+
+// --- User functions -------------------------------------------------------------------------
+
+TEST_F(Calculus, UserFunctionsApplyTheirBody) {
+    AddWorking("f(?a)=?a^2+1");
+    RebuildKnowledge(root());
+    EXPECT_EQ(Value("f(3)"), 10);
+    EXPECT_EQ(Value("f(f(1))+f(0)"), 6);
+}
+
+TEST_F(Calculus, UserFunctionsCheckTheirArguments) {
+    DeclareVar("g", CLASS_FUNCTION, root());
+    DeclareVar("h", CLASS_FUNCTION, root());
+    AddWorking("g(?a,?b)=?a-?b");
+    AddWorking("h(?a)=h(?a)");
+    RebuildKnowledge(root());
+    EXPECT_EQ(Value("g(5,3)"), 2);
+    EXPECT_EQ(ErrorOf("g(1,2,3)"), WrongNoArgsError);
+    EXPECT_EQ(ErrorOf("g(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)"), TooManyArgsError);
+    EXPECT_EQ(ErrorOf("h(1)"), RecursiveDefineError);
+    EXPECT_EQ(ErrorOf("f(1)"), CantEvalFunctionError);
+}
+
+} // namespace
+} // namespace qv
