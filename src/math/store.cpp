@@ -7,6 +7,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "framework/memory.h"
+#include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -346,6 +347,7 @@ std::array<DisposeEntry, OBJ_TYPE_COUNT> MakeDisposeTable() {
     SetEntries<DisposeEntry>(table, "MT", &DisposeTheoryObj);
     SetEntries<DisposeEntry>(table, GRAPH_ITEM_TYPES, &DisposeGraphItemObj);
     SetEntries<DisposeEntry>(table, "GZ", &DisposeGraphObj);
+    SetEntries<DisposeEntry>(table, "Q", &DisposeCommentRow);
     return table;
 }
 
@@ -364,6 +366,7 @@ std::array<DupEntry, OBJ_TYPE_COUNT> MakeDupTable() {
     SetEntries<DupEntry>(table, "MT", &DupTheoryObj);
     SetEntries<DupEntry>(table, GRAPH_ITEM_TYPES, &DupGraphItemObj);
     SetEntries<DupEntry>(table, "GZ", &DupGraphObj);
+    SetEntries<DupEntry>(table, "Q", &DupCommentRow);
     return table;
 }
 

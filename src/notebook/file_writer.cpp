@@ -9,10 +9,13 @@
 #include "app/assert_log.h"
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "editor/expr.h"
+#include "editor/expr_code.h"
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "framework/stream.h"
 #include "gen/rids.h"
+#include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
@@ -321,6 +324,43 @@ void WriteRuleRow(MathObj row) {
     WriteTrailer(row);
 }
 
+// A comment header's number fields are read within +-16000000; the colour itself travels in
+// the expression code.
+constexpr int32_t COMMENT_FIELD_LIMIT = 16000000;
+constexpr int32_t BYTE_SHIFT = 8;
+constexpr int32_t BYTE_MASK = 0xFF;
+
+ExprBackground BackgroundOf(int32_t pixel) {
+    ExprBackground background;
+    if (pixel == NO_COMMENT_BACKGROUND) {
+        return background;
+    }
+    const auto v = static_cast<uint32_t>(pixel);
+    background.none = false;
+    background.rgb = {static_cast<uint8_t>((v >> (2 * BYTE_SHIFT)) & BYTE_MASK),
+                      static_cast<uint8_t>((v >> BYTE_SHIFT) & BYTE_MASK),
+                      static_cast<uint8_t>(v & BYTE_MASK)};
+    return background;
+}
+
+void WriteComment(MathObj row) {
+    const CommentRecord& record = CommentFields(row);
+    const bool ordinary = record.kind == ORDINARY_COMMENT || record.kind < 'a' || record.kind > 'z';
+    if (ordinary) {
+        Out().puts("~Q\n");
+    } else {
+        Out().printf("~Q%c %d ? ?\n", record.kind,
+                     std::clamp(record.background, -COMMENT_FIELD_LIMIT, COMMENT_FIELD_LIMIT));
+    }
+    const auto* content = dynamic_cast<const eString*>(CommentContent(row));
+    if (content == nullptr) {
+        ThrowErrorObj(InternalError, row);
+    }
+    etWriteExprCode(&Out(), content, "\n  ", BackgroundOf(record.background),
+                    /*picturePng=*/false, /*selfContained=*/false);
+    WriteTrailer(row);
+}
+
 void WriteSubTheory(MathObj row) {
     Out().puts("~T");
     WriteRows(row);
@@ -452,6 +492,7 @@ std::array<TextWriter, OBJ_TYPE_COUNT> MakeWriterTable() {
     SetWriter(table, "I", &WriteIndependence);
     SetWriter(table, "H", &WriteRuleRow);
     SetWriter(table, "T", &WriteSubTheory);
+    SetWriter(table, "Q", &WriteComment);
     SetWriter(table, "M", &WriteRoot);
     return table;
 }
