@@ -201,7 +201,9 @@ void AddTailFields(std::vector<SettingsField>& t) {
     t.push_back(WriteRange(Value<&S::autoSave>(49, Short(-1, 1), 0), 0, 1));
     t.push_back(Value<&S::optionWordA>(50, Short(-1, 1023), -1));
     t.push_back(Value<&S::graphSymbols>(51, Short(0, 1), 0));
-    t.push_back(Value<&S::blankSlots>(52, Short(0, 1), 0));
+    SettingsField blankSlots = Value<&S::blankSlots>(52, Short(0, 1), 0);
+    blankSlots.resetAfterRead = true;
+    t.push_back(blankSlots);
     t.push_back(Value<&S::optionWordB>(53, Short(-100, 100), -1));
     t.push_back(Value<&S::optionWordC>(54, Short(-1, 1000), -1));
     t.push_back(Value<&S::optionWordE>(55, Short(-1, 1000), -1));
@@ -222,6 +224,7 @@ void AddTailFields(std::vector<SettingsField>& t) {
     t.push_back(Value<&S::printOption>(69, Short(0, 1), 0));
     SettingsField breaks = Value<&S::showPageBreaks>(70, Short(0, 1), 0);
     breaks.keepInTail = true;
+    breaks.resetAfterRead = true;
     t.push_back(LineEnd(breaks));
 }
 
@@ -257,8 +260,13 @@ std::span<const SettingsField> SettingsFields() {
 }
 
 int32_t WritableValue(const SettingsField& field, int32_t value) {
-    const int32_t kept = std::clamp(value, field.writeMin, field.writeMax);
-    return field.substitute != nullptr ? field.substitute(kept) : kept;
+    if (field.resetAfterRead) {
+        return 0;
+    }
+    const auto substituted = [&field](int32_t v) {
+        return field.substitute != nullptr ? field.substitute(v) : v;
+    };
+    return substituted(std::clamp(substituted(value), field.writeMin, field.writeMax));
 }
 
 std::string WritableText(const SettingsField& field, const std::string& text) {

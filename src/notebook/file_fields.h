@@ -87,6 +87,8 @@ struct SettingsField {
     // Value taken when the field lies in an absent tail.
     int32_t tailDefault = 0;
     bool keepInTail = false;
+    // The reader sets the option back to 0 right after the record, so it is written 0.
+    bool resetAfterRead = false;
     // Text fields.
     std::string (*getText)(const NotebookSettings&) = nullptr;
     void (*setText)(NotebookSettings&, const std::string&) = nullptr;
