@@ -809,7 +809,9 @@ FileVersion CheckFileVersion(oIStream& in) {
     if (version.file < FIRST_VERSION && version.file <= program) {
         (void)xErrorAlert(OlderVersionFileError);
     }
-    if (version.file > program && program < version.needed) {
+    // A newer file is announced even when it claims to be readable here, since what it
+    // holds beyond this version would be lost on saving.
+    if (version.file > program || program < version.needed) {
         (void)xErrorAlert(NewerVersionFileError);
     }
     reader.version = version;
