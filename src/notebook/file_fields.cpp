@@ -153,8 +153,13 @@ void AddHeadFields(std::vector<SettingsField>& t) {
     t.push_back(Value<&S::fortranish>(19, Short(0, 1), 0));
     t.push_back(
         LineEnd(WriteRange(Value<&S::optionByteA>(20, Short(-1, 1), 0, &MinusOneAsOne), 0, 1)));
-    t.push_back(TextValue<&S::secondFontName>(21, 256));
-    t.push_back(Value<&S::secondFontSize>(22, Short(2, 89), 0));
+    constexpr int32_t SECOND_FONT_SIZE = 12;
+    SettingsField secondFont = TextValue<&S::secondFontName>(21, 256);
+    secondFont.fixedText = "Times";
+    t.push_back(secondFont);
+    SettingsField secondSize = Value<&S::secondFontSize>(22, Short(2, 89), 0);
+    secondSize.fixedValue = SECOND_FONT_SIZE;
+    t.push_back(secondSize);
     t.push_back(Ignored(23, Short(-1, 255)));
     t.push_back(Ignored(24, Long(0, 0xffffff)));
     t.push_back(Value<&S::displayDigits>(25, Short(1, 19), 0, &DigitsSubstitute));
@@ -263,6 +268,9 @@ int32_t WritableValue(const SettingsField& field, int32_t value) {
     if (field.resetAfterRead) {
         return 0;
     }
+    if (field.fixedValue >= 0) {
+        return field.fixedValue;
+    }
     const auto substituted = [&field](int32_t v) {
         return field.substitute != nullptr ? field.substitute(v) : v;
     };
@@ -270,6 +278,9 @@ int32_t WritableValue(const SettingsField& field, int32_t value) {
 }
 
 std::string WritableText(const SettingsField& field, const std::string& text) {
+    if (field.fixedText != nullptr) {
+        return field.fixedText;
+    }
     if (field.spec.kind == FieldKind::LEGEND) {
         return text.substr(0, PAGE_LEGEND_SIZE - 1);
     }

@@ -89,6 +89,9 @@ struct SettingsField {
     bool keepInTail = false;
     // The reader sets the option back to 0 right after the record, so it is written 0.
     bool resetAfterRead = false;
+    // Written as this text or value whatever the settings hold (the second font).
+    const char* fixedText = nullptr;
+    int32_t fixedValue = -1;
     // Text fields.
     std::string (*getText)(const NotebookSettings&) = nullptr;
     void (*setText)(NotebookSettings&, const std::string&) = nullptr;

@@ -79,12 +79,16 @@ struct InsertEntry {
 // The slot parentheses of rows: the "(" that opens a row slot and the ")" that closes it
 // are delimiters, not typed; the closing one selects the slot's object again, so that a
 // following ":" moves on to the next slot.
+struct SlotPlace {
+    MathObj parent = nullptr;
+    int32_t index = -1;
+};
 struct SlotState {
     bool atSlotStart = false;
     bool inSlot = false;
     int32_t depth = 0;
-    MathObj parent = nullptr;
-    int32_t index = -1;
+    // One place per selection entry, in selection order.
+    std::vector<SlotPlace> places;
 };
 
 struct ReaderState {
@@ -174,22 +178,28 @@ void OpenSlot() {
     s.atSlotStart = false;
     s.inSlot = true;
     s.depth = 0;
-    s.parent = nullptr;
-    const SelRec& first = _curSelList != nullptr ? _curSelList[0] : SelRec{};
-    if (first.obj != nullptr && ParentOf(first.obj) != nullptr) {
-        s.parent = ParentOf(first.obj);
-        s.index = IndexInParent(first.obj);
+    s.places.clear();
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+        MathObj obj = _curSelList[i].obj;
+        if (ParentOf(obj) != nullptr) {
+            s.places.push_back(SlotPlace{ParentOf(obj), IndexInParent(obj)});
+        }
     }
 }
 
 void CloseSlot() {
     SlotState& s = reader.slot;
     s.inSlot = false;
-    if (s.parent == nullptr || s.index < 0 || s.index >= SubObjCount(s.parent)) {
+    if (s.places.empty()) {
         return;
     }
     UnselectAll();
-    Select(GetSubObj(s.parent, s.index));
+    for (const SlotPlace& place : s.places) {
+        if (place.index >= 0 && place.index < SubObjCount(place.parent)) {
+            Select(GetSubObj(place.parent, place.index));
+        }
+    }
 }
 
 void TypeChar(int32_t c) {
@@ -714,6 +724,19 @@ void ReadRecordForSelection() {
     if (count == 1) {
         reader.current = 0;
         ReadRecord(selection[0]);
+        return;
+    }
+    // Records of the whole notebook (lock, settings, version, window, end) apply once; the
+    // lock record in particular switches the stream, which a replay must not do twice.
+    const int32_t letter = In().getChar();
+    In().unGetChar(letter);
+    if (letter != END_OF_STREAM &&
+        std::string_view("kfvwe").find(static_cast<char>(letter)) != std::string_view::npos) {
+        reader.current = 0;
+        ReadRecord(selection[0]);
+        for (int32_t i = 1; i < count; ++i) {
+            Select(selection[static_cast<size_t>(i)].obj, selection[static_cast<size_t>(i)].pos);
+        }
         return;
     }
     const int64_t position = In().tell();

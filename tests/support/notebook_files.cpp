@@ -29,6 +29,7 @@ std::string NotebookFixtureText(const std::string& name) {
 
 std::unique_ptr<Notebook> ReadNotebookText(const std::string& text) {
     ClearCurrentNotebook();
+    InfixKeyReplay::forgetSlots();
     auto notebook = std::make_unique<Notebook>();
     oIMemoryStream in(text.data(), text.size());
     (void)ReadNotebookStream(in, *notebook);
