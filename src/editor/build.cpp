@@ -22,47 +22,44 @@ TextStyle defaultStyle() {
 
 } // namespace
 
-void eAppendToBuild(eExpr* item) {
+void eAppendToBuild(OwnedItem item) {
     QV_CHECK(_buildString != nullptr, "eAppendToBuild");
     if (_buildString == nullptr) {
-        delete item;
         return;
     }
     const int32_t count = _buildString->slotCount();
     eString* grown = _buildString->replaceRange(count, count, 1);
-    grown->setSlot(count, item);
+    grown->setSlot(count, std::move(item));
     _buildString = static_cast<eSimpString*>(grown);
 }
 
 void eAppendWord(std::string_view text) {
-    eAppendToBuild(new eWord(text, 0, defaultStyle(), _buildColour));
+    eAppendToBuild(oMake<eWord>(text, 0, defaultStyle(), _buildColour));
 }
 
 void eAppendSymbolWord(std::string_view text) {
-    eAppendToBuild(new eWord(text, 0, _storedStyles[STYLE_SYMBOL], _buildColour));
+    eAppendToBuild(oMake<eWord>(text, 0, _storedStyles[STYLE_SYMBOL], _buildColour));
 }
 
 void eAppendSpace() {
     const TextStyle s = defaultStyle();
-    eAppendToBuild(new ePseudo(PSEUDO_SPACE, &s, _buildColour));
+    eAppendToBuild(oMake<ePseudo>(PSEUDO_SPACE, &s, _buildColour));
 }
 
 void eAppendTab() {
     const TextStyle s = defaultStyle();
-    eAppendToBuild(new ePseudo(PSEUDO_TAB, &s, _buildColour));
+    eAppendToBuild(oMake<ePseudo>(PSEUDO_TAB, &s, _buildColour));
 }
 
-void eAppendFenced(eExpr* content) {
+void eAppendFenced(OwnedItem content) {
     --_fenceCycle;
     if (_fenceCycle < 0) {
         _fenceCycle = FENCE_CYCLE_TOP;
     }
     const int32_t kind =
         _fenceCycle == 2 ? FENCE_BRACES : (_fenceCycle == 1 ? FENCE_BRACKETS : FENCE_PARENTHESES);
-    if (content != nullptr && !content->isString()) {
-        content = eWrapInString(content);
-    }
-    eAppendToBuild(new eFence(content != nullptr ? content : eNewEmptyString(), kind));
+    OwnedItem fenced = content != nullptr ? eAsString(std::move(content)) : eNewEmptyString();
+    eAppendToBuild(oMake<eFence>(std::move(fenced), kind));
 }
 
 void eAppendText(std::string_view text) {

@@ -9,7 +9,8 @@
 
 namespace qv {
 
-// The string being built; each append replaces it by the grown string.
+// The string being built, held by the caller's handle; each append replaces it by the grown
+// string (the same string when no container holds it).
 extern eSimpString* _buildString;
 // The colour every appended item takes.
 extern uint8_t _buildColour;
@@ -19,12 +20,12 @@ extern int32_t _fenceCycle;
 // A run appended by eAppendText holds at most this many characters.
 constexpr size_t BUILD_RUN_MAX = 11;
 
-void eAppendToBuild(eExpr* item);
+void eAppendToBuild(OwnedItem item);
 void eAppendWord(std::string_view text);
 void eAppendSymbolWord(std::string_view text);
 void eAppendSpace();
 void eAppendTab();
-void eAppendFenced(eExpr* content);
+void eAppendFenced(OwnedItem content);
 void eAppendText(std::string_view text);
 
 } // namespace qv

@@ -13,7 +13,7 @@ namespace qv {
 eSelection _lastInsertion;
 
 eExpr::eExpr(int32_t slotCount)
-    : slots(static_cast<size_t>(std::max(slotCount, 0)), nullptr) {
+    : slots(static_cast<size_t>(std::max(slotCount, 0))) {
 }
 
 eExpr::eExpr(const eExpr& source, int32_t slotCount)
@@ -30,25 +30,19 @@ eExpr::eExpr(const eExpr& source, int32_t slotCount)
     , nudgeY(source.nudgeY)
     , savedForeground(source.savedForeground)
     , savedBackground(source.savedBackground)
-    , slots(static_cast<size_t>(std::max(slotCount, 0)), nullptr) {
+    , slots(static_cast<size_t>(std::max(slotCount, 0))) {
 }
 
 eExpr::~eExpr() {
     // Destructors never poll for an abort: a throw from here would end the program.
-    for (eExpr*& item : slots) {
-        eExpr* doomed = item;
-        item = nullptr;
-        delete doomed;
+    for (OwnedItem& item : slots) {
+        item.reset();
     }
     eRetargetSelections(this, nullptr);
 }
 
-void eDestroy(eExpr* item) noexcept {
-    delete item;
-}
-
-eExpr* eExpr::copy() const {
-    std::unique_ptr<eExpr> result(cloneEmpty());
+OwnedItem eExpr::copy() const {
+    OwnedItem result = cloneEmpty();
     for (size_t i = 0; i < slots.size(); ++i) {
         if (slots[i] != nullptr) {
             result->setSlot(static_cast<int32_t>(i), slots[i]->copy());
@@ -56,7 +50,7 @@ eExpr* eExpr::copy() const {
     }
     // Copying a large tree can be interrupted with Escape; the part copied so far goes.
     xCheckAbort();
-    return result.release();
+    return result;
 }
 
 void eExpr::encode(ExprCodeWriter& /*writer*/) const {
@@ -66,22 +60,21 @@ eExpr* eExpr::getSlot(int32_t i) const {
     if (i < 0 || static_cast<size_t>(i) >= slots.size()) {
         return nullptr;
     }
-    return slots[static_cast<size_t>(i)];
+    return slots[static_cast<size_t>(i)].get();
 }
 
-eExpr* eExpr::releaseSlot(int32_t i) {
+OwnedItem eExpr::releaseSlot(int32_t i) {
     if (i < 0 || static_cast<size_t>(i) >= slots.size()) {
         return nullptr;
     }
-    eExpr* item = slots[static_cast<size_t>(i)];
-    slots[static_cast<size_t>(i)] = nullptr;
+    OwnedItem item = std::move(slots[static_cast<size_t>(i)]);
     if (item != nullptr) {
         item->parent = nullptr;
     }
     return item;
 }
 
-eExpr* eExpr::takeSlot(int32_t i) {
+OwnedItem eExpr::takeSlot(int32_t i) {
     if (i < 0 || static_cast<size_t>(i) >= slots.size()) {
         QV_CHECK(false, "ExT");
         return nullptr;
@@ -89,30 +82,47 @@ eExpr* eExpr::takeSlot(int32_t i) {
     return releaseSlot(i);
 }
 
-void eExpr::replaceBy(eExpr* replacement) {
-    eRetargetSelections(this, replacement);
-    if (parent != nullptr) {
-        parent->setSlot(index, replacement);
-    } else {
-        delete this;
+void eExpr::replaceBy(OwnedItem replacement) {
+    eRetargetSelections(this, replacement.get());
+    if (parent == nullptr) {
+        // Callers change an item no container holds in place; giving up the replacement
+        // here would free what the caller is about to use.
+        QV_CHECK(false, "ExRB");
+        static_cast<void>(replacement.release());
+        return;
     }
+    parent->setSlot(index, std::move(replacement));
 }
 
-void eExpr::setSlot(int32_t i, eExpr* item) {
+void eExpr::adoptSlots(eExpr& source) {
+    slots = std::move(source.slots);
+    source.slots.clear();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i] != nullptr) {
+            slots[i]->parent = this;
+            slots[i]->index = static_cast<int32_t>(i);
+        }
+    }
+    flags = 0;
+    invalidate();
+    eRetargetSelections(this, this);
+}
+
+void eExpr::setSlot(int32_t i, OwnedItem item) {
     if (i < 0 || static_cast<size_t>(i) >= slots.size()) {
         QV_CHECK(false, "ExS");
         return;
     }
-    eExpr* previous = releaseSlot(i);
-    if (previous == item) {
-        previous = nullptr;
-    }
-    slots[static_cast<size_t>(i)] = item;
     if (item != nullptr) {
         item->parent = this;
         item->index = i;
     }
-    delete previous;
+    // The previous item goes only after the slot holds the new one.
+    OwnedItem previous = std::move(slots[static_cast<size_t>(i)]);
+    slots[static_cast<size_t>(i)] = std::move(item);
+    if (previous != nullptr && previous->parent == this) {
+        previous->parent = nullptr;
+    }
 }
 
 int32_t eExpr::childSizeStep(int32_t /*slot*/) const {
@@ -141,18 +151,24 @@ void eExpr::invalidate() {
     flags &= static_cast<uint8_t>(~EXPR_LAID_OUT);
 }
 
-eExpr* eExpr::extract(const eSelection& /*selection*/) const {
+OwnedItem eExpr::extract(const eSelection& /*selection*/) const {
     return copy();
 }
 
-void eExpr::insert(const eSelection& /*selection*/, eExpr* /*item*/) {
+void eExpr::insert(const eSelection& /*selection*/, OwnedItem /*item*/) {
 }
 
-int32_t eExpr::placeInString(const eSelection& range, eString* target) {
-    // The item goes where replaceRange leaves its new slot, also for a range past the end.
+int32_t eExpr::placeInString(OwnedItem item, const eSelection& range, eString* target) {
     const int32_t at = std::clamp(range.start, 0, target->slotCount());
+    if (item->isString()) {
+        const int32_t inserted = item->slotCount();
+        eString* result = eStringSplice(target, at, range.end, std::move(item));
+        _lastInsertion = {result, at, at + inserted, 0, 0};
+        return at;
+    }
+    // The item goes where replaceRange leaves its new slot, also for a range past the end.
     eString* result = target->replaceRange(at, range.end, 1);
-    result->setSlot(at, this);
+    result->setSlot(at, std::move(item));
     _lastInsertion = {result, at, at + 1, 0, 0};
     return at + 1;
 }
@@ -168,7 +184,7 @@ void eExpr::dissolve(int32_t /*slot*/) {
 }
 
 void eExpr::unlinkOutside(const eExpr* root, bool invalidateCut) {
-    for (eExpr* item : slots) {
+    for (const OwnedItem& item : slots) {
         if (item != nullptr) {
             item->unlinkOutside(root, invalidateCut);
         }
@@ -285,7 +301,8 @@ eString* eString::replaceRange(int32_t from, int32_t to, int32_t n) {
     from = std::clamp(from, 0, count);
     to = std::clamp(to, from, count);
     n = std::max(n, 0);
-    eString* result = newForReplace(from + n + (count - to));
+    Owned<eString> owned = newForReplace(from + n + (count - to));
+    eString* result = owned.get();
     result->boxLeft = boxLeft;
     result->boxTop = boxTop;
     result->boxRight = boxRight;
@@ -299,26 +316,22 @@ eString* eString::replaceRange(int32_t from, int32_t to, int32_t n) {
     for (int32_t i = to; i < count; ++i) {
         result->setSlot(i - to + from + n, releaseSlot(i));
     }
+    if (parent == nullptr) {
+        adoptSlots(*result);
+        return this;
+    }
     result->joinRing(this);
-    replaceBy(result);
+    replaceBy(std::move(owned));
     return result;
 }
 
-void eString::insert(const eSelection& selection, eExpr* item) {
+void eString::insert(const eSelection& selection, OwnedItem item) {
     if (item != nullptr) {
-        item->placeInString(selection, this);
+        placeInString(std::move(item), selection, this);
     }
 }
 
-int32_t eString::placeInString(const eSelection& range, eString* target) {
-    const int32_t inserted = slotCount();
-    const int32_t at = std::clamp(range.start, 0, target->slotCount());
-    eString* result = eStringSplice(target, at, range.end, this);
-    _lastInsertion = {result, at, at + inserted, 0, 0};
-    return at;
-}
-
-eString* eStringSplice(eString* string, int32_t from, int32_t to, eExpr* insert) {
+eString* eStringSplice(eString* string, int32_t from, int32_t to, OwnedItem insert) {
     if (insert == nullptr) {
         return string;
     }
@@ -328,19 +341,18 @@ eString* eStringSplice(eString* string, int32_t from, int32_t to, eExpr* insert)
     to = std::clamp(to, from, string->slotCount());
     if (!insert->isString()) {
         eString* result = string->replaceRange(from, to, 1);
-        result->setSlot(from, insert);
+        result->setSlot(from, std::move(insert));
         return result;
     }
-    auto* inserted = static_cast<eString*>(insert);
+    auto inserted = oOwnedCast<eString>(std::move(insert));
     if (inserted->isDxString() && !string->isDxString()) {
-        return eDxSpliceIntoPlain(string, from, to, inserted);
+        return eDxSpliceIntoPlain(string, from, to, std::move(inserted));
     }
     const int32_t n = inserted->slotCount();
     eString* result = string->replaceRange(from, to, n);
     for (int32_t i = 0; i < n; ++i) {
         result->setSlot(from + i, inserted->takeSlot(i));
     }
-    delete inserted;
     return result;
 }
 
@@ -352,21 +364,21 @@ eSimpString::eSimpString(const eSimpString& source, int32_t slotCount)
     : eString(source, slotCount) {
 }
 
-eExpr* eSimpString::cloneEmpty() const {
-    return new eSimpString(*this, slotCount());
+OwnedItem eSimpString::cloneEmpty() const {
+    return oMake<eSimpString>(*this, slotCount());
 }
 
-eString* eSimpString::newForReplace(int32_t slotCount) const {
-    return new eSimpString(slotCount);
+Owned<eString> eSimpString::newForReplace(int32_t slotCount) const {
+    return oMake<eSimpString>(slotCount);
 }
 
-eExpr* eSimpString::extract(const eSelection& selection) const {
+OwnedItem eSimpString::extract(const eSelection& selection) const {
     const int32_t from = std::clamp(selection.start, 0, slotCount());
     const int32_t to = std::clamp(selection.end, from, slotCount());
     if (from == to) {
         return nullptr;
     }
-    auto* result = new eSimpString(to - from);
+    auto result = oMake<eSimpString>(to - from);
     for (int32_t i = from; i < to; ++i) {
         if (eExpr* item = getSlot(i)) {
             result->setSlot(i - from, item->copy());
@@ -375,17 +387,24 @@ eExpr* eSimpString::extract(const eSelection& selection) const {
     return result;
 }
 
-eSimpString* eNewEmptyString() {
-    return new eSimpString(0);
+Owned<eSimpString> eNewEmptyString() {
+    return oMake<eSimpString>(0);
 }
 
-eSimpString* eWrapInString(eExpr* item) {
-    auto* s = new eSimpString(1);
+Owned<eSimpString> eWrapInString(OwnedItem item) {
+    auto s = oMake<eSimpString>(1);
     if (item != nullptr) {
         s->colour = item->colour;
     }
-    s->setSlot(0, item);
+    s->setSlot(0, std::move(item));
     return s;
+}
+
+Owned<eString> eAsString(OwnedItem item) {
+    if (item != nullptr && item->isString()) {
+        return oOwnedCast<eString>(std::move(item));
+    }
+    return eWrapInString(std::move(item));
 }
 
 // ---------------------------------------------------------------- templates

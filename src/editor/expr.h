@@ -2,7 +2,7 @@
 
 // The editor item model: the base of every item of an edited tree, the strings that hold
 // items in order, and the template base. A container owns the items in its slots; a root
-// is owned by whoever made it and is destroyed with eDestroy.
+// is held by an owning handle (OwnedItem) until a container takes it.
 
 #include <cstdint>
 #include <vector>
@@ -29,29 +29,30 @@ public:
     eExpr(eExpr&&) = delete;
     eExpr& operator=(eExpr&&) = delete;
 
-    // Deep copy: no parent, linked to no ring. The caller owns the result.
-    [[nodiscard]] eExpr* copy() const;
+    // Deep copy: no parent, linked to no ring.
+    [[nodiscard]] OwnedItem copy() const;
     // A byte copy would share the slot array and the text; an item clones as its copy.
-    [[nodiscard]] oObject* clone() const override { return copy(); }
+    [[nodiscard]] oObject* clone() const override { return copy().release(); }
     // Writes the item's record of expression code.
     virtual void encode(ExprCodeWriter& writer) const;
 
     [[nodiscard]] int32_t slotCount() const { return static_cast<int32_t>(slots.size()); }
     [[nodiscard]] virtual eExpr* getSlot(int32_t i) const;
     // Hands the item of slot i to the caller and leaves the slot empty.
-    [[nodiscard]] virtual eExpr* takeSlot(int32_t i);
+    [[nodiscard]] virtual OwnedItem takeSlot(int32_t i);
     // Destroys the previous item of slot i and stores `item` (which may be null).
-    virtual void setSlot(int32_t i, eExpr* item);
+    virtual void setSlot(int32_t i, OwnedItem item);
 
     [[nodiscard]] virtual int32_t childSizeStep(int32_t slot) const;
     virtual void getEndSelection(eSelection& out) const;
     virtual void getWholeSelection(eSelection& out) const;
     virtual void invalidate();
     // A new item holding a copy of the selected part; null for an empty range.
-    [[nodiscard]] virtual eExpr* extract(const eSelection& selection) const;
-    virtual void insert(const eSelection& selection, eExpr* item);
-    // Puts this item into `target` in place of `range`; the item then belongs to the string.
-    virtual int32_t placeInString(const eSelection& range, eString* target);
+    [[nodiscard]] virtual OwnedItem extract(const eSelection& selection) const;
+    virtual void insert(const eSelection& selection, OwnedItem item);
+    // Puts `item` into `target` in place of `range`; a string's items go in one by one.
+    // Answers the slot after the placed item, or the first slot of a placed string's items.
+    static int32_t placeInString(OwnedItem item, const eSelection& range, eString* target);
     virtual void keystroke();
     virtual void backspace(int32_t direction);
     virtual void dissolve(int32_t slot);
@@ -91,24 +92,26 @@ protected:
     // The field copy behind `copy`: no parent, the same number of empty slots.
     eExpr(const eExpr& source, int32_t slotCount);
     // A new item of the same class with this item's fields and empty slots.
-    [[nodiscard]] virtual eExpr* cloneEmpty() const = 0;
+    [[nodiscard]] virtual OwnedItem cloneEmpty() const = 0;
 
     // Empties slot i without destroying its item.
-    eExpr* releaseSlot(int32_t i);
-    // Puts `replacement` where this item stands, selections included, and deletes this item
-    // (through its parent's slot, or directly when it has none): nothing of it may be used
-    // afterwards.
-    void replaceBy(eExpr* replacement);
+    OwnedItem releaseSlot(int32_t i);
+    // Puts `replacement` where this item stands, selections included, and destroys this item
+    // through its parent's slot: nothing of it may be used afterwards. Only for an item a
+    // container holds; one that none holds is changed in place (adoptSlots).
+    void replaceBy(OwnedItem replacement);
+    // Moves every slot of `source` into this item, which had none left to keep: how an item
+    // no container holds takes on its replacement's contents in place.
+    void adoptSlots(eExpr& source);
 
-    std::vector<eExpr*> slots;
+    std::vector<OwnedItem> slots;
+
+    friend class ObjectMaker;
 
     friend class eString;
     friend class eExpandable;
     friend class eMatrix;
 };
-
-// Destroys a tree that no container holds.
-void eDestroy(eExpr* item) noexcept;
 
 class eString : public eExpr {
 public:
@@ -125,11 +128,11 @@ public:
     void keystroke() override;
     void backspace(int32_t direction) override;
     void dissolve(int32_t slot) override;
-    void insert(const eSelection& selection, eExpr* item) override;
-    int32_t placeInString(const eSelection& range, eString* target) override;
+    void insert(const eSelection& selection, OwnedItem item) override;
 
     // Items from..to-1 replaced by n empty slots, in a new string that takes this one's
-    // place (this string is destroyed). Callers continue with the result.
+    // place (this string is destroyed). Callers continue with the result. A string no
+    // container holds is edited in place instead, since its owner's handle holds it.
     [[nodiscard]] eString* replaceRange(int32_t from, int32_t to, int32_t n);
 
     void joinRing(eString* other);
@@ -144,7 +147,7 @@ protected:
     explicit eString(int32_t slotCount);
     eString(const eString& source, int32_t slotCount);
     // A new empty string of the same class for replaceRange, carrying this one's settings.
-    [[nodiscard]] virtual eString* newForReplace(int32_t slotCount) const = 0;
+    [[nodiscard]] virtual Owned<eString> newForReplace(int32_t slotCount) const = 0;
 
 private:
     eString* ring = this;
@@ -153,22 +156,25 @@ private:
 class eSimpString final : public eString {
 public:
     explicit eSimpString(int32_t slotCount);
-    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void encode(ExprCodeWriter& writer) const override;
 
 protected:
-    [[nodiscard]] eExpr* cloneEmpty() const override;
-    [[nodiscard]] eString* newForReplace(int32_t slotCount) const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    [[nodiscard]] Owned<eString> newForReplace(int32_t slotCount) const override;
 
 private:
     eSimpString(const eSimpString& source, int32_t slotCount);
+    friend class ObjectMaker;
 };
 
-[[nodiscard]] eSimpString* eNewEmptyString();
+[[nodiscard]] Owned<eSimpString> eNewEmptyString();
 // A one-slot plain string holding `item`, with its colour.
-[[nodiscard]] eSimpString* eWrapInString(eExpr* item);
+[[nodiscard]] Owned<eSimpString> eWrapInString(OwnedItem item);
+// `item` itself when it is a string, else `item` wrapped in one.
+[[nodiscard]] Owned<eString> eAsString(OwnedItem item);
 // Replaces items from..to-1 of `string` by `insert`; returns the resulting string.
-[[nodiscard]] eString* eStringSplice(eString* string, int32_t from, int32_t to, eExpr* insert);
+[[nodiscard]] eString* eStringSplice(eString* string, int32_t from, int32_t to, OwnedItem insert);
 // True when a is b or one of b's ancestors.
 [[nodiscard]] bool eIsAncestorOrSelf(const eExpr* a, const eExpr* b);
 
@@ -200,6 +206,6 @@ constexpr int32_t TEMPLATE_SLOT_MASK = 0x0F;
            (slots & TEMPLATE_SLOT_MASK);
 }
 // A template with empty slots for `code`, or null when the code names none.
-[[nodiscard]] eTemplate* eNewTemplateFromCode(int32_t code);
+[[nodiscard]] Owned<eTemplate> eNewTemplateFromCode(int32_t code);
 
 } // namespace qv

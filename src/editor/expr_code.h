@@ -91,11 +91,11 @@ void etWriteExprCode(oOStream* stream, const eString* root, std::string_view lin
                                          bool selfContained);
 // Reads the block at the stream's position; the caller owns the result. Throws 66129 on bad
 // data and 66154 on a font table over its limit.
-[[nodiscard]] eExpr* etReadExprCode(oIStream& stream);
-[[nodiscard]] eExpr* etReadExprCodeBuffer(const char* bytes, size_t length);
+[[nodiscard]] OwnedItem etReadExprCode(oIStream& stream);
+[[nodiscard]] OwnedItem etReadExprCodeBuffer(const char* bytes, size_t length);
 // The tree of the first block found in the data, or null. Errors of a base64 payload are
 // caught; others reach the caller.
-[[nodiscard]] eExpr* etFindExprCode(const char* bytes, size_t length);
+[[nodiscard]] OwnedItem etFindExprCode(const char* bytes, size_t length);
 // The background of the last block read.
 [[nodiscard]] ExprBackground etLastBackground();
 

@@ -64,40 +64,15 @@ ExprBackground& lastBackground() {
     return background;
 }
 
-// Owns items read so far, so an error part-way frees them.
-class ItemList {
-public:
-    ItemList() = default;
-    ~ItemList() {
-        for (eExpr* item : items) {
-            delete item;
-        }
+// Items read so far; an error part-way frees them with the list.
+using ItemList = std::vector<OwnedItem>;
+
+// Moves the items into consecutive slots of `target`.
+void moveInto(ItemList& items, eExpr& target) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        target.setSlot(static_cast<int32_t>(i), std::move(items[i]));
     }
-    ItemList(const ItemList&) = delete;
-    ItemList& operator=(const ItemList&) = delete;
-    ItemList(ItemList&&) = delete;
-    ItemList& operator=(ItemList&&) = delete;
-
-    void add(eExpr* item) { items.push_back(item); }
-    [[nodiscard]] size_t size() const { return items.size(); }
-    // Moves the items into consecutive slots of `target` from `first` on.
-    void moveInto(eExpr* target, int32_t first) {
-        for (size_t i = 0; i < items.size(); ++i) {
-            target->setSlot(first + static_cast<int32_t>(i), items[i]);
-        }
-        items.clear();
-    }
-
-private:
-    std::vector<eExpr*> items;
-};
-
-template <class T>
-using Owned = std::unique_ptr<T, void (*)(eExpr*)>;
-
-template <class T>
-Owned<T> own(T* item) {
-    return Owned<T>(item, [](eExpr* e) { delete e; });
+    items.clear();
 }
 
 enum class Charset : uint8_t { UNKNOWN, LATIN1, MAC_ROMAN };
@@ -107,29 +82,29 @@ public:
     explicit Reader(oIStream& stream)
         : in(stream) {}
 
-    eExpr* readBlock();
+    OwnedItem readBlock();
 
 private:
     // An item record; null with `closed` set when "}" ended the string being read.
-    eExpr* readItem(bool inString, bool singleCharWord, bool& closed);
+    OwnedItem readItem(bool inString, bool singleCharWord, bool& closed);
     // A state record starting with `c`; false when `c` starts none.
     bool readState(int32_t c);
-    eExpr* readRequiredItem(bool singleCharWord = false);
-    eExpr* readBody(int32_t c, bool singleCharWord);
-    eExpr* readGrave();
-    eWord* readWord(int32_t first, bool singleCharWord);
-    eWord* readEscapedByte(int32_t lead);
-    eAsian* readAsian();
+    OwnedItem readRequiredItem(bool singleCharWord = false);
+    OwnedItem readBody(int32_t c, bool singleCharWord);
+    OwnedItem readGrave();
+    OwnedItem readWord(int32_t first, bool singleCharWord);
+    OwnedItem readEscapedByte(int32_t lead);
+    OwnedItem readAsian();
     // The items of a string up to its "}", at most `limit` of them when limit >= 0.
     void readStringItems(ItemList& items, int32_t limit);
-    eString* readPlainString();
-    eString* readDisplayString();
-    eExpr* readTemplate();
-    eExpr* readShortScript();
-    eExpr* readMatrix();
-    eExpr* readOneColumnMatrix();
-    eExpr* readHeaderReference();
-    eExpr* readPicture();
+    OwnedItem readPlainString();
+    OwnedItem readDisplayString();
+    OwnedItem readTemplate();
+    OwnedItem readShortScript();
+    OwnedItem readMatrix();
+    OwnedItem readOneColumnMatrix();
+    OwnedItem readHeaderReference();
+    OwnedItem readPicture();
     void readItemsInto(eExpr* container, int32_t count);
     void readFontDefinition();
     void readLegacyStyle();
@@ -143,7 +118,7 @@ private:
     int32_t number();
     int32_t count(int32_t limit);
     template <class T>
-    T* styled(T* item);
+    Owned<T> styled(Owned<T> item);
 
     oIStream& in;
     bool legacy = false;
@@ -247,7 +222,7 @@ int32_t Reader::count(int32_t limit) {
 }
 
 template <class T>
-T* Reader::styled(T* item) {
+Owned<T> Reader::styled(Owned<T> item) {
     item->colour = colour;
     item->nudgeX = nudgeX;
     item->nudgeY = nudgeY;
@@ -311,7 +286,7 @@ bool continuesRun(bool digits, int32_t c, size_t length) {
     return (lower && length < WORD_BUFFER) || (upper && length < UPPER_RUN_MAX);
 }
 
-eWord* Reader::readWord(int32_t first, bool singleCharWord) {
+OwnedItem Reader::readWord(int32_t first, bool singleCharWord) {
     std::string run(1, static_cast<char>(first));
     const bool digits = first >= '0' && first <= '9';
     while (!legacy && !singleCharWord) {
@@ -328,10 +303,10 @@ eWord* Reader::readWord(int32_t first, bool singleCharWord) {
         }
         run.push_back(static_cast<char>(next()));
     }
-    return styled(new eWord(run, 0, style, colour));
+    return styled(oMake<eWord>(run, 0, style, colour));
 }
 
-eWord* Reader::readEscapedByte(int32_t lead) {
+OwnedItem Reader::readEscapedByte(int32_t lead) {
     const int32_t c = next();
     if (c < FIRST_PRINTABLE || c > LAST_PRINTABLE) {
         bad();
@@ -340,10 +315,10 @@ eWord* Reader::readEscapedByte(int32_t lead) {
     if (byte >= 0x80 && charset == Charset::MAC_ROMAN) {
         byte = eMacRomanToLatin1(byte);
     }
-    return styled(new eWord(std::string(1, static_cast<char>(byte)), 0, style, colour));
+    return styled(oMake<eWord>(std::string(1, static_cast<char>(byte)), 0, style, colour));
 }
 
-eAsian* Reader::readAsian() {
+OwnedItem Reader::readAsian() {
     const int32_t n = number();
     if (n < 0 || n > MAX_ASIAN_UNITS) {
         bad();
@@ -364,16 +339,12 @@ eAsian* Reader::readAsian() {
     if (order != '}') {
         skipRecord();
     }
-    return styled(new eAsian(text, 0, style, colour));
+    return styled(oMake<eAsian>(text, 0, style, colour));
 }
 
 void Reader::readItemsInto(eExpr* container, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        eExpr* item = readRequiredItem();
-        if (!item->isString()) {
-            item = eWrapInString(item);
-        }
-        container->setSlot(i, item);
+        container->setSlot(i, eAsString(readRequiredItem()));
     }
 }
 
@@ -393,30 +364,30 @@ struct ItemState {
 void Reader::readStringItems(ItemList& items, int32_t limit) {
     while (limit < 0 || static_cast<int32_t>(items.size()) < limit) {
         bool closed = false;
-        eExpr* item = readItem(/*inString=*/true, /*singleCharWord=*/false, closed);
+        OwnedItem item = readItem(/*inString=*/true, /*singleCharWord=*/false, closed);
         if (closed) {
             return;
         }
-        items.add(item);
+        items.push_back(std::move(item));
         if (items.size() > static_cast<size_t>(MAX_ITEMS)) {
             bad();
         }
     }
 }
 
-eString* Reader::readPlainString() {
+OwnedItem Reader::readPlainString() {
     const ItemState atStart{colour, nudgeX, nudgeY};
     const int32_t capacity = count(MAX_ITEMS);
     ItemList items;
     // Old files end a string after its stated count; newer ones only at "}".
     readStringItems(items, legacy ? capacity : -1);
-    auto* s = new eSimpString(static_cast<int32_t>(items.size()));
+    auto s = oMake<eSimpString>(static_cast<int32_t>(items.size()));
     atStart.applyTo(*s);
-    items.moveInto(s, 0);
+    moveInto(items, *s);
     return s;
 }
 
-eString* Reader::readDisplayString() {
+OwnedItem Reader::readDisplayString() {
     const ItemState atStart{colour, nudgeX, nudgeY};
     count(MAX_ITEMS);
     const int32_t verticalMode = number();
@@ -424,9 +395,9 @@ eString* Reader::readDisplayString() {
     const int32_t width = number();
     ItemList items;
     readStringItems(items, -1);
-    auto s = own(new eDxString(static_cast<int32_t>(items.size()), nullptr));
+    auto s = oMake<eDxString>(static_cast<int32_t>(items.size()), nullptr);
     atStart.applyTo(*s);
-    items.moveInto(s.get(), 0);
+    moveInto(items, *s);
     s->verticalMode = static_cast<uint8_t>(verticalMode);
     s->alignment = static_cast<uint8_t>(alignment);
     s->width = width;
@@ -444,19 +415,19 @@ eString* Reader::readDisplayString() {
     }
     s->inheritRuler = static_cast<uint8_t>(number());
     skipRecord();
-    return s.release();
+    return s;
 }
 
-eExpr* Reader::readTemplate() {
+OwnedItem Reader::readTemplate() {
     const int32_t code = number();
-    auto t = own<eExpr>(eNewTemplateFromCode(code));
+    OwnedItem t = eNewTemplateFromCode(code);
     int32_t slots = code & TEMPLATE_SLOT_MASK;
     if (t == nullptr) {
         // A code that names no template keeps its items in a one-row matrix.
         if (slots < 1) {
             bad();
         }
-        t.reset(styled(new eSimpMatrix(1, slots)));
+        t = styled(oMake<eSimpMatrix>(1, slots));
     } else if (auto* script = dynamic_cast<eSSScript*>(t.get())) {
         // A script needs every slot its option names: missing ones are added empty.
         const int32_t needed = eSSScriptSlotsForOption(script->option);
@@ -465,11 +436,12 @@ eExpr* Reader::readTemplate() {
         }
         if (slots < needed) {
             const int32_t option = script->option;
-            t.reset(new eSSScript(nullptr, nullptr, nullptr, needed));
-            static_cast<eSSScript*>(t.get())->option = option;
+            auto full = oMake<eSSScript>(nullptr, nullptr, nullptr, needed);
+            full->option = option;
+            t = std::move(full);
         }
     }
-    styled(t.get());
+    t = styled(std::move(t));
     readItemsInto(t.get(), slots);
     for (int32_t i = slots; i < t->slotCount(); ++i) {
         t->setSlot(i, styled(eNewEmptyString()));
@@ -479,30 +451,33 @@ eExpr* Reader::readTemplate() {
     } else {
         skipRecord();
     }
-    return t.release();
+    return t;
 }
 
-eExpr* Reader::readShortScript() {
-    auto t = own<eExpr>(eNewTemplateFromCode(SCRIPT_SHORT_CODE));
-    styled(t.get());
+OwnedItem Reader::readShortScript() {
+    OwnedItem t = styled<eExpr>(eNewTemplateFromCode(SCRIPT_SHORT_CODE));
     readItemsInto(t.get(), 3);
-    return t.release();
+    return t;
 }
 
-eExpr* Reader::readMatrix() {
+OwnedItem Reader::readMatrix() {
     const int32_t rows = number();
     const int32_t columns = number();
     const int32_t kind = legacy ? 0 : number();
     if (rows < 1 || columns < 1 || static_cast<int64_t>(rows) * columns > MAX_ITEMS) {
         bad();
     }
-    auto m = own<eMatrix>(kind == 1 ? static_cast<eMatrix*>(new eDxMatrix(rows, columns, nullptr))
-                                    : new eSimpMatrix(rows, columns));
-    styled(m.get());
+    Owned<eMatrix> m;
+    if (kind == 1) {
+        m = oMake<eDxMatrix>(rows, columns, nullptr);
+    } else {
+        m = oMake<eSimpMatrix>(rows, columns);
+    }
+    m = styled(std::move(m));
     readItemsInto(m.get(), rows * columns);
     if (legacy) {
         expect("]");
-        return m.release();
+        return m;
     }
     if (auto* dx = dynamic_cast<eDxMatrix*>(m.get())) {
         dx->verticalAlignment = static_cast<uint8_t>(number());
@@ -521,36 +496,36 @@ eExpr* Reader::readMatrix() {
         }
     }
     skipRecord();
-    return m.release();
+    return m;
 }
 
-eExpr* Reader::readOneColumnMatrix() {
+OwnedItem Reader::readOneColumnMatrix() {
     const int32_t rows = count(MAX_ITEMS);
     if (rows < 1) {
         bad();
     }
     if (legacy) {
-        auto m = own<eMatrix>(styled(new eSimpMatrix(rows, 1)));
+        auto m = styled(oMake<eSimpMatrix>(rows, 1));
         readItemsInto(m.get(), rows);
         expect("}");
-        return m.release();
+        return m;
     }
     const int32_t e = number();
-    eMatrix* made = nullptr;
+    Owned<eMatrix> m;
     if (e == LEGACY_ONE_COLUMN_PLAIN) {
-        made = new eSimpMatrix(rows, 1);
+        m = oMake<eSimpMatrix>(rows, 1);
     } else {
-        auto* dx = new eDxMatrix(rows, 1, nullptr);
+        auto dx = oMake<eDxMatrix>(rows, 1, nullptr);
         dx->horizontalAlignment = static_cast<uint8_t>(e);
-        made = dx;
+        m = std::move(dx);
     }
-    auto m = own<eMatrix>(styled(made));
+    m = styled(std::move(m));
     readItemsInto(m.get(), rows);
     skipRecord();
-    return m.release();
+    return m;
 }
 
-eExpr* Reader::readHeaderReference() {
+OwnedItem Reader::readHeaderReference() {
     const int32_t t = number();
     if (t == 0) {
         (void)number();
@@ -561,17 +536,13 @@ eExpr* Reader::readHeaderReference() {
             }
         }
     }
-    eExpr* content = readRequiredItem();
-    if (!content->isString()) {
-        content = eWrapInString(content);
-    }
-    auto fence = own<eExpr>(new eFence(content, FENCE_PARENTHESES));
+    auto fence = oMake<eFence>(eAsString(readRequiredItem()), FENCE_PARENTHESES);
     skipRecord();
-    return fence.release();
+    return fence;
 }
 
 // A picture takes the default style and colour 255, whatever the state says.
-eExpr* Reader::readPicture() {
+OwnedItem Reader::readPicture() {
     constexpr uint8_t PICTURE_COLOUR = 255;
     if (xgGraph.xoDisplay == nullptr) {
         // Without a display no picture can be made: the record is checked and the block
@@ -579,12 +550,12 @@ eExpr* Reader::readPicture() {
         (void)oReadPictureRecord(in);
         bad();
     }
-    auto picture = own<eExpr>(new eUFO(oReadPixMapRecord(in), nullptr, PICTURE_COLOUR));
+    auto picture = oMake<eUFO>(oReadPixMapRecord(in), nullptr, PICTURE_COLOUR);
     skipRecord();
-    return picture.release();
+    return picture;
 }
 
-eExpr* Reader::readGrave() {
+OwnedItem Reader::readGrave() {
     const int32_t c = next();
     switch (c) {
     case 'b': {
@@ -613,17 +584,17 @@ eExpr* Reader::readGrave() {
     }
 }
 
-eExpr* Reader::readBody(int32_t c, bool singleCharWord) {
+OwnedItem Reader::readBody(int32_t c, bool singleCharWord) {
     if (isAsciiAlnum(c)) {
         return readWord(c, singleCharWord);
     }
     switch (c) {
     case ' ':
-        return styled(new ePseudo(PSEUDO_SPACE, &style, colour));
+        return styled(oMake<ePseudo>(PSEUDO_SPACE, &style, colour));
     case '!':
-        return styled(new ePseudo(PSEUDO_THIN_SPACE, &style, colour));
+        return styled(oMake<ePseudo>(PSEUDO_THIN_SPACE, &style, colour));
     case '\'':
-        return styled(new ePseudo(static_cast<char>(number()), &style, colour));
+        return styled(oMake<ePseudo>(static_cast<char>(number()), &style, colour));
     case ',':
     case '-':
     case '.':
@@ -634,14 +605,13 @@ eExpr* Reader::readBody(int32_t c, bool singleCharWord) {
     case '(':
         return readPlainString();
     case '^': {
-        auto s = own<eExpr>(styled(new eSimpString(1)));
-        eExpr* item = readRequiredItem(/*singleCharWord=*/true);
+        auto s = styled(oMake<eSimpString>(1));
+        OwnedItem item = readRequiredItem(/*singleCharWord=*/true);
         if (item->isString()) {
-            delete item;
             bad();
         }
-        s->setSlot(0, item);
-        return s.release();
+        s->setSlot(0, std::move(item));
+        return s;
     }
     case '_':
         return styled(eNewEmptyString());
@@ -696,7 +666,7 @@ bool Reader::readState(int32_t c) {
     }
 }
 
-eExpr* Reader::readItem(bool inString, bool singleCharWord, bool& closed) {
+OwnedItem Reader::readItem(bool inString, bool singleCharWord, bool& closed) {
     const Nesting nesting(depth);
     closed = false;
     while (true) {
@@ -714,10 +684,9 @@ eExpr* Reader::readItem(bool inString, bool singleCharWord, bool& closed) {
         if (readState(c)) {
             continue;
         }
-        eExpr* item = c == '`' ? readGrave() : readBody(c, singleCharWord);
+        OwnedItem item = c == '`' ? readGrave() : readBody(c, singleCharWord);
         if (item != nullptr) {
             if (inString && item->isString()) {
-                delete item;
                 bad();
             }
             return item;
@@ -729,9 +698,9 @@ eExpr* Reader::readItem(bool inString, bool singleCharWord, bool& closed) {
     }
 }
 
-eExpr* Reader::readRequiredItem(bool singleCharWord) {
+OwnedItem Reader::readRequiredItem(bool singleCharWord) {
     bool closed = false;
-    eExpr* item = readItem(/*inString=*/false, singleCharWord, closed);
+    OwnedItem item = readItem(/*inString=*/false, singleCharWord, closed);
     if (item == nullptr) {
         bad();
     }
@@ -804,7 +773,7 @@ void Reader::readLinks(eExpr* root) {
     }
 }
 
-eExpr* Reader::readBlock() {
+OwnedItem Reader::readBlock() {
     lastBackground() = ExprBackground{};
     expect(EXPR_START_MARKER);
     if (peek() == '#') {
@@ -815,10 +784,10 @@ eExpr* Reader::readBlock() {
     } else {
         legacy = true;
     }
-    auto root = own<eExpr>(readRequiredItem());
+    OwnedItem root = readRequiredItem();
     readLinks(root.get());
     expect(EXPR_END_MARKER);
-    return root.release();
+    return root;
 }
 
 } // namespace
@@ -827,12 +796,12 @@ ExprBackground etLastBackground() {
     return lastBackground();
 }
 
-eExpr* etReadExprCode(oIStream& stream) {
+OwnedItem etReadExprCode(oIStream& stream) {
     Reader reader(stream);
     return reader.readBlock();
 }
 
-eExpr* etReadExprCodeBuffer(const char* bytes, size_t length) {
+OwnedItem etReadExprCodeBuffer(const char* bytes, size_t length) {
     oIMemoryStream stream(bytes, length);
     return etReadExprCode(stream);
 }
@@ -881,9 +850,9 @@ std::string fromHtml(std::string_view text) {
     return out;
 }
 
-eExpr* findIn(std::string_view data);
+OwnedItem findIn(std::string_view data);
 
-eExpr* findInBase64(std::string_view payload) {
+OwnedItem findInBase64(std::string_view payload) {
     std::string decoded;
     if (!etDecodeBase64(payload, decoded)) {
         return nullptr;
@@ -896,7 +865,7 @@ eExpr* findInBase64(std::string_view payload) {
     }
 }
 
-eExpr* findIn(std::string_view data) {
+OwnedItem findIn(std::string_view data) {
     const size_t start = data.find(EXPR_START_MARKER);
     if (start == std::string_view::npos) {
         return nullptr;
@@ -960,7 +929,7 @@ bool etDecodeBase64(std::string_view text, std::string& out) {
     return true;
 }
 
-eExpr* etFindExprCode(const char* bytes, size_t length) {
+OwnedItem etFindExprCode(const char* bytes, size_t length) {
     if (bytes == nullptr) {
         return nullptr;
     }

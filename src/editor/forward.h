@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/owned.h"
+
 namespace qv {
 
 struct TextStyle;
@@ -22,5 +24,8 @@ class eMatrix;
 class eSimpMatrix;
 class eDxMatrix;
 class ExprCodeWriter;
+
+// The owning handle of an editor item that no container holds.
+using OwnedItem = Owned<eExpr>;
 
 } // namespace qv

@@ -37,24 +37,24 @@ eExpr* eMatrix::getCell(int32_t row, int32_t column) const {
     return getSlot(row * columns + column);
 }
 
-eExpr* eMatrix::takeCell(int32_t row, int32_t column) {
+OwnedItem eMatrix::takeCell(int32_t row, int32_t column) {
     if (row < 0 || row >= rows || column < 0 || column >= columns) {
         return nullptr;
     }
     return takeSlot(row * columns + column);
 }
 
-void eMatrix::setCell(int32_t row, int32_t column, eExpr* item) {
+void eMatrix::setCell(int32_t row, int32_t column, OwnedItem item) {
     if (row < 0 || row >= rows || column < 0 || column >= columns) {
-        delete item;
         return;
     }
-    setSlot(row * columns + column, item);
+    setSlot(row * columns + column, std::move(item));
 }
 
 eMatrix* eMatrix::replaceBlock(int32_t newRows, int32_t newColumns, bool byRows, int32_t first,
                                int32_t end, int32_t n) {
-    eMatrix* result = sameKind(newRows, newColumns);
+    Owned<eMatrix> owned = sameKind(newRows, newColumns);
+    eMatrix* result = owned.get();
     // Old index along the replaced direction -> new index, or -1 for a removed one.
     const auto moved = [&](int32_t i) {
         return i < first ? i : (i >= end ? i - end + first + n : -1);
@@ -66,14 +66,20 @@ eMatrix* eMatrix::replaceBlock(int32_t newRows, int32_t newColumns, bool byRows,
         if (to < 0) {
             continue;
         }
-        eExpr* cell = releaseSlot(cellIndex);
+        OwnedItem cell = releaseSlot(cellIndex);
         // Moved rows keep no links to strings outside themselves.
         if (byRows && cell != nullptr) {
-            cell->unlinkOutside(cell, /*invalidateCut=*/true);
+            cell->unlinkOutside(cell.get(), /*invalidateCut=*/true);
         }
-        result->setCell(byRows ? to : r, byRows ? c : to, cell);
+        result->setCell(byRows ? to : r, byRows ? c : to, std::move(cell));
     }
-    replaceBy(result);
+    if (parent == nullptr) {
+        adoptSlots(*result);
+        rows = newRows;
+        columns = newColumns;
+        return this;
+    }
+    replaceBy(std::move(owned));
     return result;
 }
 
@@ -91,7 +97,7 @@ eMatrix* eMatrix::replaceColumns(int32_t first, int32_t end, int32_t n) {
                         end, std::max(n, 0));
 }
 
-eExpr* eMatrix::extractBlock(const eSelection& selection) const {
+OwnedItem eMatrix::extractBlock(const eSelection& selection) const {
     const int32_t c0 = std::clamp(selection.start, 0, columns);
     const int32_t c1 = std::clamp(selection.end, c0, columns);
     const int32_t r0 = std::clamp(selection.rowStart, 0, rows);
@@ -99,7 +105,7 @@ eExpr* eMatrix::extractBlock(const eSelection& selection) const {
     if (c0 == c1 || r0 == r1) {
         return nullptr;
     }
-    eMatrix* result = sameKind(r1 - r0, c1 - c0);
+    Owned<eMatrix> result = sameKind(r1 - r0, c1 - c0);
     for (int32_t r = r0; r < r1; ++r) {
         for (int32_t c = c0; c < c1; ++c) {
             if (const eExpr* cell = getCell(r, c)) {
@@ -116,15 +122,15 @@ eSimpMatrix::eSimpMatrix(int32_t rowCount, int32_t columnCount)
 eSimpMatrix::eSimpMatrix(Cloning /*tag*/, const eSimpMatrix& source)
     : eMatrix(Cloning::FIELDS, source) {
 }
-eExpr* eSimpMatrix::cloneEmpty() const {
-    return new eSimpMatrix(Cloning::FIELDS, *this);
+OwnedItem eSimpMatrix::cloneEmpty() const {
+    return oMake<eSimpMatrix>(Cloning::FIELDS, *this);
 }
-eMatrix* eSimpMatrix::sameKind(int32_t rowCount, int32_t columnCount) const {
-    auto* m = new eSimpMatrix(rowCount, columnCount);
+Owned<eMatrix> eSimpMatrix::sameKind(int32_t rowCount, int32_t columnCount) const {
+    auto m = oMake<eSimpMatrix>(rowCount, columnCount);
     m->colour = colour;
     return m;
 }
-eExpr* eSimpMatrix::extract(const eSelection& selection) const {
+OwnedItem eSimpMatrix::extract(const eSelection& selection) const {
     return extractBlock(selection);
 }
 
@@ -151,18 +157,18 @@ eDxMatrix::eDxMatrix(Cloning /*tag*/, const eDxMatrix& source)
     , horizontalRules(source.horizontalRules)
     , verticalRules(source.verticalRules) {
 }
-eExpr* eDxMatrix::cloneEmpty() const {
-    return new eDxMatrix(Cloning::FIELDS, *this);
+OwnedItem eDxMatrix::cloneEmpty() const {
+    return oMake<eDxMatrix>(Cloning::FIELDS, *this);
 }
-eMatrix* eDxMatrix::sameKind(int32_t rowCount, int32_t columnCount) const {
-    return new eDxMatrix(rowCount, columnCount, this);
+Owned<eMatrix> eDxMatrix::sameKind(int32_t rowCount, int32_t columnCount) const {
+    return oMake<eDxMatrix>(rowCount, columnCount, this);
 }
-eExpr* eDxMatrix::extract(const eSelection& selection) const {
+OwnedItem eDxMatrix::extract(const eSelection& selection) const {
     return extractBlock(selection);
 }
 
-eSimpMatrix* eNewPlaceholderMatrix(int32_t rowCount, int32_t columnCount) {
-    auto* m = new eSimpMatrix(rowCount, columnCount);
+Owned<eSimpMatrix> eNewPlaceholderMatrix(int32_t rowCount, int32_t columnCount) {
+    auto m = oMake<eSimpMatrix>(rowCount, columnCount);
     for (int32_t r = 0; r < m->rowCount(); ++r) {
         for (int32_t c = 0; c < m->columnCount(); ++c) {
             m->setCell(r, c, eNewPlaceholder(0, /*caretStyle=*/true));

@@ -23,8 +23,8 @@ public:
     void getWholeSelection(eSelection& out) const override;
 
     [[nodiscard]] eExpr* getCell(int32_t row, int32_t column) const;
-    [[nodiscard]] eExpr* takeCell(int32_t row, int32_t column);
-    void setCell(int32_t row, int32_t column, eExpr* item);
+    [[nodiscard]] OwnedItem takeCell(int32_t row, int32_t column);
+    void setCell(int32_t row, int32_t column, OwnedItem item);
     // Rows first..end-1 replaced by n empty rows, in a new matrix that takes this one's place.
     [[nodiscard]] eMatrix* replaceRows(int32_t first, int32_t end, int32_t n);
     [[nodiscard]] eMatrix* replaceColumns(int32_t first, int32_t end, int32_t n);
@@ -36,9 +36,9 @@ protected:
     eMatrix(int32_t rowCount, int32_t columnCount);
     eMatrix(Cloning /*tag*/, const eMatrix& source);
     // A new empty matrix of this class and settings.
-    [[nodiscard]] virtual eMatrix* sameKind(int32_t rowCount, int32_t columnCount) const = 0;
+    [[nodiscard]] virtual Owned<eMatrix> sameKind(int32_t rowCount, int32_t columnCount) const = 0;
     // Copies a block into a new matrix of this class.
-    [[nodiscard]] eExpr* extractBlock(const eSelection& selection) const;
+    [[nodiscard]] OwnedItem extractBlock(const eSelection& selection) const;
 
 private:
     [[nodiscard]] eMatrix* replaceBlock(int32_t newRows, int32_t newColumns, bool byRows,
@@ -51,22 +51,23 @@ private:
 class eSimpMatrix final : public eMatrix {
 public:
     eSimpMatrix(int32_t rowCount, int32_t columnCount);
-    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void encode(ExprCodeWriter& writer) const override;
 
 protected:
-    [[nodiscard]] eExpr* cloneEmpty() const override;
-    [[nodiscard]] eMatrix* sameKind(int32_t rowCount, int32_t columnCount) const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    [[nodiscard]] Owned<eMatrix> sameKind(int32_t rowCount, int32_t columnCount) const override;
 
 private:
     eSimpMatrix(Cloning /*tag*/, const eSimpMatrix& source);
+    friend class ObjectMaker;
 };
 
 class eDxMatrix final : public eMatrix {
 public:
     eDxMatrix(int32_t rowCount, int32_t columnCount, const eDxMatrix* model);
     [[nodiscard]] bool isDxMatrix() const override { return true; }
-    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void encode(ExprCodeWriter& writer) const override;
 
     uint8_t verticalAlignment = 1;
@@ -81,14 +82,15 @@ public:
     std::vector<int32_t> columnPositions;
 
 protected:
-    [[nodiscard]] eExpr* cloneEmpty() const override;
-    [[nodiscard]] eMatrix* sameKind(int32_t rowCount, int32_t columnCount) const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    [[nodiscard]] Owned<eMatrix> sameKind(int32_t rowCount, int32_t columnCount) const override;
 
 private:
     eDxMatrix(Cloning /*tag*/, const eDxMatrix& source);
+    friend class ObjectMaker;
 };
 
 // A plain matrix with a "?" placeholder in every cell.
-[[nodiscard]] eSimpMatrix* eNewPlaceholderMatrix(int32_t rowCount, int32_t columnCount);
+[[nodiscard]] Owned<eSimpMatrix> eNewPlaceholderMatrix(int32_t rowCount, int32_t columnCount);
 
 } // namespace qv

@@ -27,9 +27,9 @@ std::array<uint16_t, TAB_STOP_COUNT> eDefaultTabStops() {
 }
 
 oObject* eDxStringInfo::clone() const {
-    auto* table = new eDxStringInfo;
+    auto table = oMake<eDxStringInfo>();
     table->lines = lines;
-    return table;
+    return table.release();
 }
 
 eDxString::eDxString(int32_t slotCount, const eDxString* model)
@@ -64,21 +64,21 @@ void eDxString::copySettingsFrom(const eDxString& model) {
     nudgeY = model.nudgeY;
 }
 
-eExpr* eDxString::cloneEmpty() const {
-    return new eDxString(*this, slotCount());
+OwnedItem eDxString::cloneEmpty() const {
+    return oMake<eDxString>(*this, slotCount());
 }
 
-eString* eDxString::newForReplace(int32_t slotCount) const {
-    return new eDxString(slotCount, this);
+Owned<eString> eDxString::newForReplace(int32_t slotCount) const {
+    return oMake<eDxString>(slotCount, this);
 }
 
-eExpr* eDxString::extract(const eSelection& selection) const {
+OwnedItem eDxString::extract(const eSelection& selection) const {
     const int32_t from = std::clamp(selection.start, 0, slotCount());
     const int32_t to = std::clamp(selection.end, from, slotCount());
     if (from == to) {
         return nullptr;
     }
-    auto* result = new eDxString(to - from, this);
+    auto result = oMake<eDxString>(to - from, this);
     result->leaveRing();
     for (int32_t i = from; i < to; ++i) {
         if (eExpr* item = getSlot(i)) {
@@ -93,12 +93,23 @@ void eDxString::invalidate() {
     cachedPicture.reset();
 }
 
-eString* eDxSpliceIntoPlain(eString* string, int32_t from, int32_t to, eString* insert) {
+eString* eDxSpliceIntoPlain(eString* string, int32_t from, int32_t to, Owned<eString> insert) {
     const int32_t count = string->slotCount();
     from = std::clamp(from, 0, count);
     to = std::clamp(to, from, count);
     const int32_t n = insert->slotCount();
-    auto* result = new eDxString(from + n + (count - to), static_cast<const eDxString*>(insert));
+    if (string->parent == nullptr) {
+        // A plain string no container holds cannot become a display string: its owner
+        // holds it as it is, so the items go in and it stays plain.
+        eString* result = string->replaceRange(from, to, n);
+        for (int32_t i = 0; i < n; ++i) {
+            result->setSlot(from + i, insert->takeSlot(i));
+        }
+        return result;
+    }
+    auto owned =
+        oMake<eDxString>(from + n + (count - to), static_cast<const eDxString*>(insert.get()));
+    eDxString* result = owned.get();
     result->colour = insert->colour;
     for (int32_t i = 0; i < from; ++i) {
         result->setSlot(i, string->takeSlot(i));
@@ -112,12 +123,7 @@ eString* eDxSpliceIntoPlain(eString* string, int32_t from, int32_t to, eString* 
     // The new string takes the plain one's place in its ring too, as replaceRange does.
     result->joinRing(string);
     eRetargetSelections(string, result);
-    if (string->parent != nullptr) {
-        string->parent->setSlot(string->index, result);
-    } else {
-        delete string;
-    }
-    delete insert;
+    string->parent->setSlot(string->index, std::move(owned));
     return result;
 }
 

@@ -66,7 +66,7 @@ public:
     eDxString& operator=(eDxString&&) = delete;
 
     [[nodiscard]] bool isDxString() const override { return true; }
-    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void invalidate() override;
     void encode(ExprCodeWriter& writer) const override;
     // The settings a paragraph made from this one as model takes.
@@ -83,11 +83,12 @@ public:
     std::array<uint16_t, TAB_STOP_COUNT> tabStops{};
 
 protected:
-    [[nodiscard]] eExpr* cloneEmpty() const override;
-    [[nodiscard]] eString* newForReplace(int32_t slotCount) const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    [[nodiscard]] Owned<eString> newForReplace(int32_t slotCount) const override;
 
 private:
     eDxString(const eDxString& source, int32_t slotCount);
+    friend class ObjectMaker;
 };
 
 // The six default stops for the current ruler units, the other four unset.
@@ -95,6 +96,6 @@ private:
 // A display string inserted into a plain one: the result is a display string built from
 // the inserted one's settings holding the items of both.
 [[nodiscard]] eString* eDxSpliceIntoPlain(eString* string, int32_t from, int32_t to,
-                                          eString* insert);
+                                          Owned<eString> insert);
 
 } // namespace qv

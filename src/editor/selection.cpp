@@ -1,6 +1,8 @@
 #include "editor/selection.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "app/assert_log.h"
 #include "editor/expr.h"
@@ -67,8 +69,19 @@ const eSelection* eAddSelection(eExpr* owner, int32_t start, int32_t end, int32_
     return eAddSelectionRecord(&record);
 }
 
+namespace {
+
+// The taken copies handed out and not yet given back; a copy lives here so that its
+// owner is a container, not the caller's raw pointer.
+std::vector<std::unique_ptr<TakenSelection>>& takenCopies() {
+    static std::vector<std::unique_ptr<TakenSelection>> copies;
+    return copies;
+}
+
+} // namespace
+
 TakenSelection* eTakeSelection() {
-    auto* taken = new TakenSelection;
+    TakenSelection* taken = takenCopies().emplace_back(std::make_unique<TakenSelection>()).get();
     if (_editContext != nullptr) {
         std::vector<eSelection>& table = SelectionTableAccess::table(*_editContext);
         taken->reserve(_editContext->capacity());
@@ -84,7 +97,12 @@ void eDisposeSelection(TakenSelection* taken) {
     if (taken == _takenSelection) {
         _takenSelection = nullptr;
     }
-    delete taken;
+    std::vector<std::unique_ptr<TakenSelection>>& copies = takenCopies();
+    const auto at = std::find_if(copies.begin(), copies.end(),
+                                 [taken](const auto& copy) { return copy.get() == taken; });
+    if (at != copies.end()) {
+        copies.erase(at);
+    }
 }
 
 namespace {

@@ -17,42 +17,44 @@ constexpr int32_t SIZE_STEP_SCRIPT = -3;
 constexpr int32_t SIZE_STEP_OPERAND_BASE = 2;
 constexpr int32_t FENCE_OPTION_MASK = 0xFF;
 
-void fill(eExpr* t, std::initializer_list<eExpr*> contents) {
+template <class... Items>
+void fill(eExpr* t, Items... contents) {
     int32_t i = 0;
-    for (eExpr* c : contents) {
+    const auto put = [&](OwnedItem c) {
         if (c != nullptr) {
-            t->setSlot(i, c);
+            t->setSlot(i, std::move(c));
         }
         ++i;
-    }
+    };
+    (put(std::move(contents)), ...);
 }
 
 } // namespace
 
-eFence::eFence(eExpr* content, int32_t fenceOption)
+eFence::eFence(OwnedItem content, int32_t fenceOption)
     : eTemplate(1, fenceOption) {
-    fill(this, {content});
+    fill(this, std::move(content));
 }
 eFence::eFence(Cloning /*tag*/, const eFence& source)
     : eTemplate(source, source.slotCount()) {
 }
-eExpr* eFence::cloneEmpty() const {
-    return new eFence(Cloning::FIELDS, *this);
+OwnedItem eFence::cloneEmpty() const {
+    return oMake<eFence>(Cloning::FIELDS, *this);
 }
 int32_t eFence::getTemplateCode() const {
     const int32_t family = (option & FENCE_VERTICAL) != 0 ? FAMILY_VERTICAL_FENCE : FAMILY_FENCE;
     return eTemplateCode(family, option & FENCE_OPTION_MASK, 1);
 }
 
-eFraction::eFraction(eExpr* numerator, eExpr* denominator)
+eFraction::eFraction(OwnedItem numerator, OwnedItem denominator)
     : eTemplate(CODE_FRACTION_SLOTS, FRACTION_STACKED) {
-    fill(this, {numerator, denominator});
+    fill(this, std::move(numerator), std::move(denominator));
 }
 eFraction::eFraction(Cloning /*tag*/, const eFraction& source)
     : eTemplate(source, source.slotCount()) {
 }
-eExpr* eFraction::cloneEmpty() const {
-    return new eFraction(Cloning::FIELDS, *this);
+OwnedItem eFraction::cloneEmpty() const {
+    return oMake<eFraction>(Cloning::FIELDS, *this);
 }
 int32_t eFraction::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, option, CODE_FRACTION_SLOTS);
@@ -61,29 +63,30 @@ int32_t eFraction::childSizeStep(int32_t /*slot*/) const {
     return option == FRACTION_SLANTED ? SIZE_STEP_SLANTED : 0;
 }
 
-eLongDivision::eLongDivision(eExpr* dividend, eExpr* divisor, eExpr* quotient, eExpr* work)
+eLongDivision::eLongDivision(OwnedItem dividend, OwnedItem divisor, OwnedItem quotient,
+                             OwnedItem work)
     : eTemplate(4, 0) {
-    fill(this, {dividend, divisor, quotient, work});
+    fill(this, std::move(dividend), std::move(divisor), std::move(quotient), std::move(work));
 }
 eLongDivision::eLongDivision(Cloning /*tag*/, const eLongDivision& source)
     : eTemplate(source, source.slotCount()) {
 }
-eExpr* eLongDivision::cloneEmpty() const {
-    return new eLongDivision(Cloning::FIELDS, *this);
+OwnedItem eLongDivision::cloneEmpty() const {
+    return oMake<eLongDivision>(Cloning::FIELDS, *this);
 }
 int32_t eLongDivision::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, LONG_DIVISION_OPTION, 4);
 }
 
-eRoot::eRoot(eExpr* radicand, eExpr* rootIndex)
+eRoot::eRoot(OwnedItem radicand, OwnedItem rootIndex)
     : eTemplate(2, 0) {
-    fill(this, {radicand, rootIndex});
+    fill(this, std::move(radicand), std::move(rootIndex));
 }
 eRoot::eRoot(Cloning /*tag*/, const eRoot& source)
     : eTemplate(source, source.slotCount()) {
 }
-eExpr* eRoot::cloneEmpty() const {
-    return new eRoot(Cloning::FIELDS, *this);
+OwnedItem eRoot::cloneEmpty() const {
+    return oMake<eRoot>(Cloning::FIELDS, *this);
 }
 int32_t eRoot::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, ROOT_OPTION, 2);
@@ -92,72 +95,72 @@ int32_t eRoot::childSizeStep(int32_t slot) const {
     return slot == 1 ? SIZE_STEP_INDEX : 0;
 }
 
-eOverstrike::eOverstrike(eExpr* first, eExpr* second)
+eOverstrike::eOverstrike(OwnedItem first, OwnedItem second)
     : eTemplate(2, 0) {
-    fill(this, {first, second});
+    fill(this, std::move(first), std::move(second));
 }
 eOverstrike::eOverstrike(Cloning /*tag*/, const eOverstrike& source)
     : eTemplate(source, source.slotCount()) {
 }
-eExpr* eOverstrike::cloneEmpty() const {
-    return new eOverstrike(Cloning::FIELDS, *this);
+OwnedItem eOverstrike::cloneEmpty() const {
+    return oMake<eOverstrike>(Cloning::FIELDS, *this);
 }
 int32_t eOverstrike::getTemplateCode() const {
     return eTemplateCode(FAMILY_BASIC, OVERSTRIKE_OPTION, 2);
 }
 
-eBox::eBox(eExpr* content)
+eBox::eBox(OwnedItem content)
     : eTemplate(1, 0) {
-    fill(this, {content});
+    fill(this, std::move(content));
 }
 eBox::eBox(Cloning /*tag*/, const eBox& source)
     : eTemplate(source, source.slotCount()) {
 }
-eExpr* eBox::cloneEmpty() const {
-    return new eBox(Cloning::FIELDS, *this);
+OwnedItem eBox::cloneEmpty() const {
+    return oMake<eBox>(Cloning::FIELDS, *this);
 }
 int32_t eBox::getTemplateCode() const {
     return eTemplateCode(FAMILY_BOX, option, 1);
 }
 
-eMark::eMark(eExpr* base, int32_t markOption)
+eMark::eMark(OwnedItem base, int32_t markOption)
     : eTemplate(1, markOption) {
-    fill(this, {base});
+    fill(this, std::move(base));
 }
 eMark::eMark(Cloning /*tag*/, const eMark& source)
     : eTemplate(source, source.slotCount()) {
 }
-eExpr* eMark::cloneEmpty() const {
-    return new eMark(Cloning::FIELDS, *this);
+OwnedItem eMark::cloneEmpty() const {
+    return oMake<eMark>(Cloning::FIELDS, *this);
 }
 int32_t eMark::getTemplateCode() const {
     return eTemplateCode(FAMILY_MARK, option, 1);
 }
 
-eHeader::eHeader(eExpr* content, void* ownerRow)
+eHeader::eHeader(OwnedItem content, void* ownerRow)
     : eTemplate(1, 0)
     , owner(ownerRow) {
-    fill(this, {content});
+    fill(this, std::move(content));
 }
 eHeader::eHeader(Cloning /*tag*/, const eHeader& source)
     : eTemplate(source, source.slotCount())
     , owner(source.owner) {
 }
-eExpr* eHeader::cloneEmpty() const {
-    return new eHeader(Cloning::FIELDS, *this);
+OwnedItem eHeader::cloneEmpty() const {
+    return oMake<eHeader>(Cloning::FIELDS, *this);
 }
 
 // ---------------------------------------------------------------- scripts
 
-eSSScript::eSSScript(eExpr* base, eExpr* subscript, eExpr* superscript, int32_t slotCount)
+eSSScript::eSSScript(OwnedItem base, OwnedItem subscript, OwnedItem superscript, int32_t slotCount)
     : eTemplate(slotCount, 0) {
-    fill(this, {base, subscript, superscript});
+    fill(this, std::move(base), std::move(subscript), std::move(superscript));
 }
 eSSScript::eSSScript(Cloning /*tag*/, const eSSScript& source)
     : eTemplate(source, source.slotCount()) {
 }
-eExpr* eSSScript::cloneEmpty() const {
-    return new eSSScript(Cloning::FIELDS, *this);
+OwnedItem eSSScript::cloneEmpty() const {
+    return oMake<eSSScript>(Cloning::FIELDS, *this);
 }
 int32_t eSSScript::getTemplateCode() const {
     return eTemplateCode(FAMILY_SCRIPT, option, slotCount());
@@ -204,8 +207,8 @@ int32_t frameSlotForCommand(int32_t command) {
 
 } // namespace
 
-eSSScript* eNewScriptFrame(int32_t command) {
-    auto* frame = new eSSScript(nullptr, nullptr, nullptr, SCRIPT_FRAME_SLOTS);
+Owned<eSSScript> eNewScriptFrame(int32_t command) {
+    auto frame = oMake<eSSScript>(nullptr, nullptr, nullptr, SCRIPT_FRAME_SLOTS);
     frame->option = SCRIPT_FRAME_OPTION;
     const int32_t chosen = frameSlotForCommand(command);
     for (int32_t i = 0; i < SCRIPT_FRAME_SLOTS; ++i) {
@@ -216,8 +219,8 @@ eSSScript* eNewScriptFrame(int32_t command) {
     return frame;
 }
 
-eSSScript* eNewFullScriptFrame() {
-    auto* frame = new eSSScript(nullptr, nullptr, nullptr, SCRIPT_FRAME_SLOTS);
+Owned<eSSScript> eNewFullScriptFrame() {
+    auto frame = oMake<eSSScript>(nullptr, nullptr, nullptr, SCRIPT_FRAME_SLOTS);
     frame->option = SCRIPT_FRAME_OPTION;
     for (int32_t i = 0; i < SCRIPT_FRAME_SLOTS; ++i) {
         frame->setSlot(i, eNewPlaceholder(0, /*caretStyle=*/true));
@@ -225,15 +228,15 @@ eSSScript* eNewFullScriptFrame() {
     return frame;
 }
 
-eIntegral::eIntegral(int32_t slotCount, eExpr* integrand, eExpr* lower, eExpr* upper)
+eIntegral::eIntegral(int32_t slotCount, OwnedItem integrand, OwnedItem lower, OwnedItem upper)
     : eTemplate(slotCount, (slotCount - 3) / 2) {
-    fill(this, {integrand, lower, upper});
+    fill(this, std::move(integrand), std::move(lower), std::move(upper));
 }
 eIntegral::eIntegral(Cloning /*tag*/, const eIntegral& source)
     : eTemplate(source, source.slotCount()) {
 }
-eExpr* eIntegral::cloneEmpty() const {
-    return new eIntegral(Cloning::FIELDS, *this);
+OwnedItem eIntegral::cloneEmpty() const {
+    return oMake<eIntegral>(Cloning::FIELDS, *this);
 }
 int32_t eIntegral::getTemplateCode() const {
     return eTemplateCode(FAMILY_INTEGRAL, option, 3);
@@ -251,9 +254,8 @@ eExpandable::eExpandable(Cloning /*tag*/, const eExpandable& source)
     : eTemplate(source, source.slotCount()) {
 }
 
-eExpandable* eExpandable::newSameKind(eExpr* content, int32_t /*n*/) const {
+Owned<eExpandable> eExpandable::newSameKind(OwnedItem /*content*/, int32_t /*n*/) const {
     QV_CHECK(false, "ExEx");
-    delete content;
     return nullptr;
 }
 
@@ -262,14 +264,15 @@ eExpandable* eExpandable::replaceSlots(int32_t f, int32_t e, int32_t n) {
     f = std::clamp(f, 1, count);
     e = std::clamp(e, f, count);
     n = std::max(n, 0);
-    eExpandable* result = newSameKind(takeSlot(0), count - (e - f) + n);
-    if (result == nullptr) {
-        return this;
-    }
-    int32_t newOption = option & 1;
     const auto bit = [this](int32_t i) {
         return (option >> i) & 1;
     };
+    Owned<eExpandable> owned = newSameKind(takeSlot(0), count - (e - f) + n);
+    if (owned == nullptr) {
+        return this;
+    }
+    eExpandable* result = owned.get();
+    int32_t newOption = option & 1;
     for (int32_t i = 1; i < f; ++i) {
         result->setSlot(i, releaseSlot(i));
         newOption |= bit(i) << i;
@@ -281,7 +284,12 @@ eExpandable* eExpandable::replaceSlots(int32_t f, int32_t e, int32_t n) {
     }
     result->option = newOption;
     result->colour = colour;
-    replaceBy(result);
+    if (parent == nullptr) {
+        adoptSlots(*result);
+        option = newOption;
+        return this;
+    }
+    replaceBy(std::move(owned));
     return result;
 }
 
@@ -298,15 +306,15 @@ void eExpandable::expandAt(bool on, int32_t slot) {
     invalidate();
 }
 
-eTensor::eTensor(eExpr* base, int32_t slotCount)
+eTensor::eTensor(OwnedItem base, int32_t slotCount)
     : eExpandable(slotCount, TENSOR_NEW_OPTION) {
-    fill(this, {base});
+    fill(this, std::move(base));
 }
 eTensor::eTensor(Cloning /*tag*/, const eTensor& source)
     : eExpandable(Cloning::FIELDS, source) {
 }
-eExpr* eTensor::cloneEmpty() const {
-    return new eTensor(Cloning::FIELDS, *this);
+OwnedItem eTensor::cloneEmpty() const {
+    return oMake<eTensor>(Cloning::FIELDS, *this);
 }
 int32_t eTensor::getTemplateCode() const {
     return eTemplateCode(FAMILY_TENSOR, option, slotCount());
@@ -314,59 +322,58 @@ int32_t eTensor::getTemplateCode() const {
 int32_t eTensor::childSizeStep(int32_t slot) const {
     return slot == 0 ? 0 : SIZE_STEP_SCRIPT;
 }
-eExpandable* eTensor::newSameKind(eExpr* content, int32_t n) const {
-    return new eTensor(content, n);
+Owned<eExpandable> eTensor::newSameKind(OwnedItem content, int32_t n) const {
+    return oMake<eTensor>(std::move(content), n);
 }
 
-eTreeNode::eTreeNode(eExpr* rootLabel, int32_t slotCount)
+eTreeNode::eTreeNode(OwnedItem rootLabel, int32_t slotCount)
     : eExpandable(slotCount, 0) {
-    fill(this, {rootLabel});
+    fill(this, std::move(rootLabel));
 }
 eTreeNode::eTreeNode(Cloning /*tag*/, const eTreeNode& source)
     : eExpandable(Cloning::FIELDS, source) {
 }
-eExpr* eTreeNode::cloneEmpty() const {
-    return new eTreeNode(Cloning::FIELDS, *this);
+OwnedItem eTreeNode::cloneEmpty() const {
+    return oMake<eTreeNode>(Cloning::FIELDS, *this);
 }
 int32_t eTreeNode::getTemplateCode() const {
     return eTemplateCode(FAMILY_TREE, option, slotCount());
 }
-eExpandable* eTreeNode::newSameKind(eExpr* content, int32_t n) const {
-    return new eTreeNode(content, n);
+Owned<eExpandable> eTreeNode::newSameKind(OwnedItem content, int32_t n) const {
+    return oMake<eTreeNode>(std::move(content), n);
 }
 
 // ---------------------------------------------------------------- the factory
 
 namespace {
 
-eTemplate* basicFromCode(int32_t c, int32_t n) {
+Owned<eTemplate> basicFromCode(int32_t c, int32_t n) {
     if (c == ROOT_OPTION && n == 2) {
-        return new eRoot(nullptr, nullptr);
+        return oMake<eRoot>(nullptr, nullptr);
     }
     if (c == OVERSTRIKE_OPTION && n == 2) {
-        return new eOverstrike(nullptr, nullptr);
+        return oMake<eOverstrike>(nullptr, nullptr);
     }
     if (c == LONG_DIVISION_OPTION && n == 4) {
-        return new eLongDivision(nullptr, nullptr, nullptr, nullptr);
+        return oMake<eLongDivision>(nullptr, nullptr, nullptr, nullptr);
     }
     const bool fractionStyle = c == 1 || c == 2 || c == 5 || c == 6 || c == 7;
     if (fractionStyle && n == 2) {
-        auto* f = new eFraction(nullptr, nullptr);
+        auto f = oMake<eFraction>(nullptr, nullptr);
         f->option = c;
         return f;
     }
     return nullptr;
 }
 
-template <class T>
-eTemplate* withOption(T* t, int32_t c) {
+Owned<eTemplate> withOption(Owned<eTemplate> t, int32_t c) {
     t->option = c;
     return t;
 }
 
 } // namespace
 
-eTemplate* eNewTemplateFromCode(int32_t code) {
+Owned<eTemplate> eNewTemplateFromCode(int32_t code) {
     constexpr int32_t LAST_CODE = 0x9FFF;
     if (code < 0 || code > LAST_CODE) {
         return nullptr;
@@ -377,21 +384,21 @@ eTemplate* eNewTemplateFromCode(int32_t code) {
     case FAMILY_BASIC:
         return basicFromCode(c, n);
     case FAMILY_FENCE:
-        return n == 1 ? new eFence(nullptr, c) : nullptr;
+        return n == 1 ? oMake<eFence>(nullptr, c) : nullptr;
     case FAMILY_INTEGRAL:
-        return n == 3 ? withOption(new eIntegral(3, nullptr, nullptr, nullptr), c) : nullptr;
+        return n == 3 ? withOption(oMake<eIntegral>(3, nullptr, nullptr, nullptr), c) : nullptr;
     case FAMILY_TREE:
-        return n >= 2 ? withOption(new eTreeNode(nullptr, n), c) : nullptr;
+        return n >= 2 ? withOption(oMake<eTreeNode>(nullptr, n), c) : nullptr;
     case FAMILY_MARK:
-        return n == 1 ? new eMark(nullptr, c) : nullptr;
+        return n == 1 ? oMake<eMark>(nullptr, c) : nullptr;
     case FAMILY_SCRIPT:
-        return n >= 1 ? withOption(new eSSScript(nullptr, nullptr, nullptr, n), c) : nullptr;
+        return n >= 1 ? withOption(oMake<eSSScript>(nullptr, nullptr, nullptr, n), c) : nullptr;
     case FAMILY_TENSOR:
-        return n >= 2 ? withOption(new eTensor(nullptr, n), c) : nullptr;
+        return n >= 2 ? withOption(oMake<eTensor>(nullptr, n), c) : nullptr;
     case FAMILY_BOX:
-        return n == 1 ? withOption(new eBox(nullptr), c) : nullptr;
+        return n == 1 ? withOption(oMake<eBox>(nullptr), c) : nullptr;
     case FAMILY_VERTICAL_FENCE:
-        return n == 1 ? new eFence(nullptr, c + FENCE_VERTICAL) : nullptr;
+        return n == 1 ? oMake<eFence>(nullptr, c + FENCE_VERTICAL) : nullptr;
     default:
         return nullptr;
     }
@@ -412,12 +419,15 @@ void eTemplate::dissolve(int32_t slot) {
     if (slotCount() == 2 && parent != nullptr && parent->isString()) {
         auto* string = static_cast<eString*>(parent);
         const int32_t at = index;
-        eExpr* first = takeSlot(0);
-        eExpr* second = takeSlot(1);
+        OwnedItem first = takeSlot(0);
+        OwnedItem second = takeSlot(1);
         const int32_t firstCount =
             first == nullptr ? 0 : (first->isString() ? first->slotCount() : 1);
-        string = eStringSplice(string, at, at + 1, first != nullptr ? first : eNewEmptyString());
-        string = eStringSplice(string, at + firstCount, at + firstCount, second);
+        if (first == nullptr) {
+            first = eNewEmptyString();
+        }
+        string = eStringSplice(string, at, at + 1, std::move(first));
+        string = eStringSplice(string, at + firstCount, at + firstCount, std::move(second));
         string->invalidate();
         eAddSelection(string, at + firstCount, at + firstCount, 0, 0);
         return;
@@ -440,14 +450,13 @@ void eExpandable::dissolve(int32_t slot) {
         return;
     }
     auto* previous = static_cast<eString*>(getSlot(slot - 1));
-    eExpr* current = takeSlot(slot);
+    OwnedItem current = takeSlot(slot);
     const int32_t join = previous->slotCount();
     const int32_t moved = current != nullptr ? current->slotCount() : 0;
     eString* joined = previous->replaceRange(join, join, moved);
     for (int32_t i = 0; i < moved; ++i) {
         joined->setSlot(join + i, current->takeSlot(i));
     }
-    delete current;
     eExpandable* result = replaceSlots(slot, slot + 1, 0);
     if (result->slotCount() == 1 && result->parent != nullptr && result->parent->isString()) {
         const int32_t at = result->index;

@@ -46,119 +46,129 @@ constexpr int32_t TENSOR_NEW_OPTION = 2;
 
 class eFence final : public eTemplate {
 public:
-    eFence(eExpr* content, int32_t fenceOption);
+    eFence(OwnedItem content, int32_t fenceOption);
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
     eFence(Cloning /*tag*/, const eFence& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 class eFraction final : public eTemplate {
 public:
-    eFraction(eExpr* numerator, eExpr* denominator);
+    eFraction(OwnedItem numerator, OwnedItem denominator);
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
 private:
     eFraction(Cloning /*tag*/, const eFraction& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 class eLongDivision final : public eTemplate {
 public:
-    eLongDivision(eExpr* dividend, eExpr* divisor, eExpr* quotient, eExpr* work);
+    eLongDivision(OwnedItem dividend, OwnedItem divisor, OwnedItem quotient, OwnedItem work);
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
     eLongDivision(Cloning /*tag*/, const eLongDivision& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 class eRoot final : public eTemplate {
 public:
-    eRoot(eExpr* radicand, eExpr* rootIndex);
+    eRoot(OwnedItem radicand, OwnedItem rootIndex);
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
 private:
     eRoot(Cloning /*tag*/, const eRoot& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 class eOverstrike final : public eTemplate {
 public:
-    eOverstrike(eExpr* first, eExpr* second);
+    eOverstrike(OwnedItem first, OwnedItem second);
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
     eOverstrike(Cloning /*tag*/, const eOverstrike& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 class eBox final : public eTemplate {
 public:
-    explicit eBox(eExpr* content);
+    explicit eBox(OwnedItem content);
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
     eBox(Cloning /*tag*/, const eBox& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 class eMark final : public eTemplate {
 public:
-    eMark(eExpr* base, int32_t markOption);
+    eMark(OwnedItem base, int32_t markOption);
     [[nodiscard]] int32_t getTemplateCode() const override;
 
 private:
     eMark(Cloning /*tag*/, const eMark& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 // The root of an edited tree; `owner` is the comment row's math object handle, not owned.
 class eHeader final : public eTemplate {
 public:
-    eHeader(eExpr* content, void* ownerRow);
+    eHeader(OwnedItem content, void* ownerRow);
     [[nodiscard]] int32_t getTemplateCode() const override { return 0; }
 
     void* owner = nullptr;
 
 private:
     eHeader(Cloning /*tag*/, const eHeader& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 class eSSScript final : public eTemplate {
 public:
-    eSSScript(eExpr* base, eExpr* subscript, eExpr* superscript, int32_t slotCount);
+    eSSScript(OwnedItem base, OwnedItem subscript, OwnedItem superscript, int32_t slotCount);
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
 private:
     eSSScript(Cloning /*tag*/, const eSSScript& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 // Slots a script of `option` lays out: the operand, the base, then pairs.
 [[nodiscard]] int32_t eSSScriptSlotsForOption(int32_t option);
-[[nodiscard]] eSSScript* eNewScriptFrame(int32_t command);
-[[nodiscard]] eSSScript* eNewFullScriptFrame();
+[[nodiscard]] Owned<eSSScript> eNewScriptFrame(int32_t command);
+[[nodiscard]] Owned<eSSScript> eNewFullScriptFrame();
 
 class eIntegral final : public eTemplate {
 public:
-    eIntegral(int32_t slotCount, eExpr* integrand, eExpr* lower, eExpr* upper);
+    eIntegral(int32_t slotCount, OwnedItem integrand, OwnedItem lower, OwnedItem upper);
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
 private:
     eIntegral(Cloning /*tag*/, const eIntegral& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 class eExpandable : public eTemplate {
 public:
     // A new template of the same class with n slots holding `content` in slot 0.
-    [[nodiscard]] virtual eExpandable* newSameKind(eExpr* content, int32_t n) const;
+    [[nodiscard]] virtual Owned<eExpandable> newSameKind(OwnedItem content, int32_t n) const;
     // Slots f..e-1 replaced by n empty slots; the new template takes this one's place.
     [[nodiscard]] eExpandable* replaceSlots(int32_t f, int32_t e, int32_t n);
     void dissolve(int32_t slot) override;
@@ -171,25 +181,27 @@ protected:
 
 class eTensor final : public eExpandable {
 public:
-    eTensor(eExpr* base, int32_t slotCount);
+    eTensor(OwnedItem base, int32_t slotCount);
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
-    [[nodiscard]] eExpandable* newSameKind(eExpr* content, int32_t n) const override;
+    [[nodiscard]] Owned<eExpandable> newSameKind(OwnedItem content, int32_t n) const override;
 
 private:
     eTensor(Cloning /*tag*/, const eTensor& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 class eTreeNode final : public eExpandable {
 public:
-    eTreeNode(eExpr* rootLabel, int32_t slotCount);
+    eTreeNode(OwnedItem rootLabel, int32_t slotCount);
     [[nodiscard]] int32_t getTemplateCode() const override;
-    [[nodiscard]] eExpandable* newSameKind(eExpr* content, int32_t n) const override;
+    [[nodiscard]] Owned<eExpandable> newSameKind(OwnedItem content, int32_t n) const override;
 
 private:
     eTreeNode(Cloning /*tag*/, const eTreeNode& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 } // namespace qv

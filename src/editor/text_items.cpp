@@ -48,14 +48,13 @@ bool sameResolvedStyle(const eChar& a, const eChar& b) {
 }
 
 // Items put into `string`: replacing slot `at` (replace) or just after it.
-eString* putItems(eString* string, int32_t at, bool replace, std::initializer_list<eExpr*> items) {
-    const auto n = static_cast<int32_t>(items.size());
+template <class... Items>
+eString* putItems(eString* string, int32_t at, bool replace, Items... items) {
+    const auto n = static_cast<int32_t>(sizeof...(items));
     const int32_t first = replace ? at : at + 1;
     eString* result = string->replaceRange(first, at + 1, n);
     int32_t i = first;
-    for (eExpr* item : items) {
-        result->setSlot(i++, item);
-    }
+    (result->setSlot(i++, std::move(items)), ...);
     return result;
 }
 
@@ -98,12 +97,12 @@ eChar::eChar(Cloning /*tag*/, const eChar& source)
     , measureMode(source.measureMode) {
 }
 
-eExpr* eChar::takeSlot(int32_t /*i*/) {
+OwnedItem eChar::takeSlot(int32_t /*i*/) {
     QV_CHECK(false, "ExT");
     return nullptr;
 }
 
-void eChar::setSlot(int32_t /*i*/, eExpr* /*item*/) {
+void eChar::setSlot(int32_t /*i*/, OwnedItem /*item*/) {
     QV_CHECK(false, "ExS");
 }
 void eChar::keystroke() {
@@ -112,11 +111,11 @@ void eChar::keystroke() {
 void eChar::backspace(int32_t /*direction*/) {
     QV_CHECK(false, "CharBS");
 }
-void eChar::insert(const eSelection& /*selection*/, eExpr* /*item*/) {
+void eChar::insert(const eSelection& /*selection*/, OwnedItem /*item*/) {
     QV_CHECK(false, "CharI");
 }
 
-eExpr* eChar::extract(const eSelection& /*selection*/) const {
+OwnedItem eChar::extract(const eSelection& /*selection*/) const {
     QV_CHECK(false, "CharE");
     return nullptr;
 }
@@ -137,12 +136,12 @@ eWord::eWord(Cloning /*tag*/, const eWord& source)
     , room(source.room) {
 }
 
-eExpr* eWord::cloneEmpty() const {
-    return new eWord(Cloning::FIELDS, *this);
+OwnedItem eWord::cloneEmpty() const {
+    return oMake<eWord>(Cloning::FIELDS, *this);
 }
 
-eWord* eWord::sameKind(std::string_view text, int32_t minimumCapacity) const {
-    auto* w = new eWord(text, minimumCapacity, textStyle(), colour);
+Owned<eWord> eWord::sameKind(std::string_view text, int32_t minimumCapacity) const {
+    auto w = oMake<eWord>(text, minimumCapacity, textStyle(), colour);
     w->style = style;
     return w;
 }
@@ -165,7 +164,7 @@ void eWord::getWholeSelection(eSelection& out) const {
     out.end = length();
 }
 
-eExpr* eWord::extract(const eSelection& selection) const {
+OwnedItem eWord::extract(const eSelection& selection) const {
     const int32_t from = std::clamp(selection.start, 0, length());
     const int32_t to = std::clamp(selection.end, from, length());
     if (from == to) {
@@ -193,30 +192,32 @@ eWord* eWord::replaceChars(int32_t from, int32_t to, std::string_view inserted) 
         result.resize(textMax());
     }
     eWord* word = this;
-    if (static_cast<int32_t>(result.size()) < room) {
+    const int32_t grown = std::min(2 * length(), static_cast<int32_t>(WORD_TEXT_MAX));
+    if (static_cast<int32_t>(result.size()) >= room && parent == nullptr) {
+        // A word no container holds grows in place: its owner's handle holds it.
+        room = std::clamp(std::max(grown, static_cast<int32_t>(result.size()) + 1), 1,
+                          static_cast<int32_t>(WORD_TEXT_MAX));
+    }
+    if (static_cast<int32_t>(result.size()) < room || parent == nullptr) {
         chars = std::move(result);
         invalidate();
     } else {
-        const int32_t grown = std::min(2 * length(), static_cast<int32_t>(WORD_TEXT_MAX));
-        word = sameKind(result, grown);
+        Owned<eWord> replacement = sameKind(result, grown);
+        word = replacement.get();
         eRetargetSelections(this, word);
-        if (parent != nullptr) {
-            parent->setSlot(index, word);
-        } else {
-            delete this;
-        }
+        parent->setSlot(index, std::move(replacement));
     }
     if (!overflow.empty()) {
         eString* owner = parentString(word);
         QV_CHECK(owner != nullptr, "WoNL");
         if (owner != nullptr) {
-            putItems(owner, word->index, /*replace=*/false, {word->sameKind(overflow, 0)});
+            putItems(owner, word->index, /*replace=*/false, word->sameKind(overflow, 0));
         }
     }
     return word;
 }
 
-void eWord::insert(const eSelection& selection, eExpr* item) {
+void eWord::insert(const eSelection& selection, OwnedItem item) {
     eWord* word = replaceChars(selection.start, selection.end, "");
     const int32_t at = std::clamp(selection.start, 0, word->length());
     eString* owner = parentString(word);
@@ -232,17 +233,17 @@ void eWord::insert(const eSelection& selection, eExpr* item) {
     const int32_t slot = word->index;
     if (word->length() == 0) {
         eString* s = owner->replaceRange(slot, slot + 1, 0);
-        s->insert({s, slot, slot, 0, 0}, item);
+        s->insert({s, slot, slot, 0, 0}, std::move(item));
     } else if (at == 0) {
-        owner->insert({owner, slot, slot, 0, 0}, item);
+        owner->insert({owner, slot, slot, 0, 0}, std::move(item));
     } else if (at == word->length()) {
-        owner->insert({owner, slot + 1, slot + 1, 0, 0}, item);
+        owner->insert({owner, slot + 1, slot + 1, 0, 0}, std::move(item));
     } else {
-        eWord* tail = word->sameKind(word->text().substr(static_cast<size_t>(at)), 0);
+        Owned<eWord> tail = word->sameKind(word->text().substr(static_cast<size_t>(at)), 0);
         word->chars.resize(static_cast<size_t>(at));
         word->invalidate();
-        eString* s = putItems(owner, slot, /*replace=*/false, {tail});
-        s->insert({s, slot + 1, slot + 1, 0, 0}, item);
+        eString* s = putItems(owner, slot, /*replace=*/false, std::move(tail));
+        s->insert({s, slot + 1, slot + 1, 0, 0}, std::move(item));
     }
 }
 
@@ -286,20 +287,23 @@ void eWord::typeInto(const eSelection& record, uint8_t c) {
     const int32_t slot = index;
     const bool emptied = chars.empty();
     if (!tail.empty() && joins) {
-        eWord* next = sameKind(std::string(1, static_cast<char>(c)) + tail, 0);
+        Owned<eWord> next = sameKind(std::string(1, static_cast<char>(c)) + tail, 0);
         next->colour = k;
+        eWord* placed = next.get();
         // A word the cut emptied gives way, as in the cases below: no empty word stays.
-        putItems(owner, slot, emptied, {next});
-        eAddSelection(next, 1, 1, 0, 0);
+        putItems(owner, slot, emptied, std::move(next));
+        eAddSelection(placed, 1, 1, 0, 0);
     } else if (!tail.empty()) {
-        eWord* rest = sameKind(tail, 0);
-        eChar* typed = eNewTypedItem();
-        putItems(owner, slot, emptied, {typed, rest});
-        addCaretAfter(typed);
+        Owned<eWord> rest = sameKind(tail, 0);
+        Owned<eChar> typed = eNewTypedItem();
+        const eChar* placed = typed.get();
+        putItems(owner, slot, emptied, std::move(typed), std::move(rest));
+        addCaretAfter(placed);
     } else {
-        eChar* typed = eNewCharItem(c, s, k);
-        putItems(owner, slot, emptied, {typed});
-        addCaretAfter(typed);
+        Owned<eChar> typed = eNewCharItem(c, s, k);
+        const eChar* placed = typed.get();
+        putItems(owner, slot, emptied, std::move(typed));
+        addCaretAfter(placed);
     }
 }
 
@@ -354,12 +358,12 @@ eAsian::eAsian(Cloning /*tag*/, const eAsian& source)
     : eWord(Cloning::FIELDS, source) {
 }
 
-eExpr* eAsian::cloneEmpty() const {
-    return new eAsian(Cloning::FIELDS, *this);
+OwnedItem eAsian::cloneEmpty() const {
+    return oMake<eAsian>(Cloning::FIELDS, *this);
 }
 
-eWord* eAsian::sameKind(std::string_view text, int32_t minimumCapacity) const {
-    auto* w = new eAsian(text, minimumCapacity, textStyle(), colour);
+Owned<eWord> eAsian::sameKind(std::string_view text, int32_t minimumCapacity) const {
+    auto w = oMake<eAsian>(text, minimumCapacity, textStyle(), colour);
     w->style = style;
     return w;
 }
@@ -376,8 +380,8 @@ ePseudo::ePseudo(Cloning /*tag*/, const ePseudo& source)
     , code(source.code) {
 }
 
-eExpr* ePseudo::cloneEmpty() const {
-    return new ePseudo(Cloning::FIELDS, *this);
+OwnedItem ePseudo::cloneEmpty() const {
+    return oMake<ePseudo>(Cloning::FIELDS, *this);
 }
 
 bool ePseudo::isSpace() const {
@@ -397,8 +401,8 @@ eUFO::eUFO(std::unique_ptr<oPixMap> image, const TextStyle* s, uint8_t itemColou
 
 eUFO::~eUFO() = default;
 
-eExpr* eUFO::cloneEmpty() const {
-    auto* copied = new eUFO(picture != nullptr ? picture->duplicate() : nullptr, nullptr, colour);
+OwnedItem eUFO::cloneEmpty() const {
+    auto copied = oMake<eUFO>(picture != nullptr ? picture->duplicate() : nullptr, nullptr, colour);
     copied->style = style;
     copied->nudgeX = nudgeX;
     copied->nudgeY = nudgeY;
@@ -407,29 +411,29 @@ eExpr* eUFO::cloneEmpty() const {
 
 // ---------------------------------------------------------------- constructors
 
-eChar* eNewCharItem(uint8_t c, const TextStyle& s, uint8_t itemColour) {
+Owned<eChar> eNewCharItem(uint8_t c, const TextStyle& s, uint8_t itemColour) {
     if (c == '\t') {
-        return new ePseudo(PSEUDO_TAB, &s, itemColour);
+        return oMake<ePseudo>(PSEUDO_TAB, &s, itemColour);
     }
     if (c == ' ') {
-        return new ePseudo(PSEUDO_SPACE, &s, itemColour);
+        return oMake<ePseudo>(PSEUDO_SPACE, &s, itemColour);
     }
-    return new eWord(std::string(1, static_cast<char>(c)), 0, s, itemColour);
+    return oMake<eWord>(std::string(1, static_cast<char>(c)), 0, s, itemColour);
 }
 
-eChar* eNewTypedItem() {
+Owned<eChar> eNewTypedItem() {
     return eNewCharItem(static_cast<uint8_t>(_editCode & BYTE_MASK), tsTypedCharStyle(),
                         eInsertionColour());
 }
 
-ePseudo* eNewSpace() {
+Owned<ePseudo> eNewSpace() {
     const TextStyle s = tsUnchangedStyle();
-    return new ePseudo(PSEUDO_SPACE, &s, 0);
+    return oMake<ePseudo>(PSEUDO_SPACE, &s, 0);
 }
 
-eSimpString* eNewPlaceholder(uint8_t placeholderColour, bool caretStyle) {
+Owned<eSimpString> eNewPlaceholder(uint8_t placeholderColour, bool caretStyle) {
     const TextStyle s = caretStyle ? tsTypedCharStyle() : tsUnchangedStyle();
-    return eWrapInString(new eWord(PLACEHOLDER_TEXT, 0, s, placeholderColour));
+    return eWrapInString(oMake<eWord>(PLACEHOLDER_TEXT, 0, s, placeholderColour));
 }
 
 void eResetInsertion() {
@@ -484,11 +488,12 @@ void eString::keystroke() {
         return;
     }
     const eSelection record = *_curSelection;
-    eChar* typed = eNewTypedItem();
+    Owned<eChar> typed = eNewTypedItem();
+    const eChar* placed = typed.get();
     const int32_t from = std::clamp(record.start, 0, slotCount());
     eString* result = replaceRange(from, record.end, 1);
-    result->setSlot(from, typed);
-    addCaretAfter(typed);
+    result->setSlot(from, std::move(typed));
+    addCaretAfter(placed);
 }
 
 namespace {

@@ -38,12 +38,12 @@ constexpr char PSEUDO_SCRIPT_L = 'l';
 
 class eChar : public eExpr {
 public:
-    [[nodiscard]] eExpr* takeSlot(int32_t i) override;
-    void setSlot(int32_t i, eExpr* item) override;
+    [[nodiscard]] OwnedItem takeSlot(int32_t i) override;
+    void setSlot(int32_t i, OwnedItem item) override;
     void keystroke() override;
     void backspace(int32_t direction) override;
-    void insert(const eSelection& selection, eExpr* item) override;
-    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
+    void insert(const eSelection& selection, OwnedItem item) override;
+    [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void encode(ExprCodeWriter& writer) const override;
     [[nodiscard]] virtual bool isLetter() const { return false; }
 
@@ -72,8 +72,8 @@ public:
     [[nodiscard]] bool isLetter() const override;
     void getEndSelection(eSelection& out) const override;
     void getWholeSelection(eSelection& out) const override;
-    [[nodiscard]] eExpr* extract(const eSelection& selection) const override;
-    void insert(const eSelection& selection, eExpr* item) override;
+    [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
+    void insert(const eSelection& selection, OwnedItem item) override;
     void keystroke() override;
     void backspace(int32_t direction) override;
     void encode(ExprCodeWriter& writer) const override;
@@ -90,9 +90,11 @@ public:
 
 protected:
     eWord(Cloning /*tag*/, const eWord& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
     // A new word of this class, style and colour.
-    [[nodiscard]] virtual eWord* sameKind(std::string_view text, int32_t minimumCapacity) const;
+    [[nodiscard]] virtual Owned<eWord> sameKind(std::string_view text,
+                                                int32_t minimumCapacity) const;
     [[nodiscard]] virtual size_t textMax() const { return WORD_TEXT_MAX; }
 
 private:
@@ -113,8 +115,10 @@ public:
 
 protected:
     eAsian(Cloning /*tag*/, const eAsian& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
-    [[nodiscard]] eWord* sameKind(std::string_view text, int32_t minimumCapacity) const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
+    [[nodiscard]] Owned<eWord> sameKind(std::string_view text,
+                                        int32_t minimumCapacity) const override;
     [[nodiscard]] size_t textMax() const override { return ASIAN_TEXT_MAX; }
 };
 
@@ -130,7 +134,8 @@ public:
 
 protected:
     ePseudo(Cloning /*tag*/, const ePseudo& source);
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 // A picture inside the text; it owns the picture.
@@ -149,16 +154,17 @@ public:
     std::unique_ptr<oPixMap> picture;
 
 protected:
-    [[nodiscard]] eExpr* cloneEmpty() const override;
+    [[nodiscard]] OwnedItem cloneEmpty() const override;
+    friend class ObjectMaker;
 };
 
 // A tab gives the tab pseudo-character, a space the space one, anything else a word.
-[[nodiscard]] eChar* eNewCharItem(uint8_t c, const TextStyle& s, uint8_t itemColour);
+[[nodiscard]] Owned<eChar> eNewCharItem(uint8_t c, const TextStyle& s, uint8_t itemColour);
 // The item for the character of the code being executed, at the current record.
-[[nodiscard]] eChar* eNewTypedItem();
-[[nodiscard]] ePseudo* eNewSpace();
+[[nodiscard]] Owned<eChar> eNewTypedItem();
+[[nodiscard]] Owned<ePseudo> eNewSpace();
 // A string holding the "?" that marks a slot to fill.
-[[nodiscard]] eSimpString* eNewPlaceholder(uint8_t placeholderColour, bool caretStyle);
+[[nodiscard]] Owned<eSimpString> eNewPlaceholder(uint8_t placeholderColour, bool caretStyle);
 void eResetInsertion();
 // The style a typed character takes at the current record.
 [[nodiscard]] TextStyle tsTypedCharStyle();

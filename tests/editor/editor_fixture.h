@@ -19,10 +19,7 @@
 
 namespace qv::test {
 
-struct ExprDeleter {
-    void operator()(eExpr* e) const noexcept { eDestroy(e); }
-};
-using ExprPtr = std::unique_ptr<eExpr, ExprDeleter>;
+using ExprPtr = OwnedItem;
 
 inline TextStyle timesStyle(int32_t size = 12) {
     TextStyle s = tsUnchangedStyle();
@@ -33,18 +30,17 @@ inline TextStyle timesStyle(int32_t size = 12) {
     return s;
 }
 
-inline eWord* word(std::string_view text, const TextStyle& s = tsUnchangedStyle(),
-                   uint8_t colour = 0) {
-    return new eWord(text, 0, s, colour);
+inline Owned<eWord> word(std::string_view text, const TextStyle& s = tsUnchangedStyle(),
+                         uint8_t colour = 0) {
+    return oMake<eWord>(text, 0, s, colour);
 }
 
 // A plain string holding the given items.
-inline eSimpString* plain(std::initializer_list<eExpr*> items) {
-    auto* s = new eSimpString(static_cast<int32_t>(items.size()));
+template <class... Items>
+Owned<eSimpString> plain(Items... items) {
+    auto s = oMake<eSimpString>(static_cast<int32_t>(sizeof...(items)));
     int32_t i = 0;
-    for (eExpr* item : items) {
-        s->setSlot(i++, item);
-    }
+    (s->setSlot(i++, std::move(items)), ...);
     return s;
 }
 
@@ -91,11 +87,11 @@ inline std::string codeOf(const eExpr& root, std::string_view lineBreak = "") {
 }
 
 inline ExprPtr readCode(std::string_view text) {
-    return ExprPtr(etReadExprCodeBuffer(text.data(), text.size()));
+    return etReadExprCodeBuffer(text.data(), text.size());
 }
 
 inline ExprPtr findCode(std::string_view text) {
-    return ExprPtr(etFindExprCode(text.data(), text.size()));
+    return etFindExprCode(text.data(), text.size());
 }
 
 // An edit context over a root for the scope of the object.

@@ -28,9 +28,9 @@ public:
     explicit TreeGenerator(uint32_t seed)
         : random(seed) {}
 
-    eString* root() {
-        eString* r = pick(4) == 0 ? static_cast<eString*>(paragraph(0)) : plainString(0);
-        linkSomeStrings(r);
+    OwnedItem root() {
+        OwnedItem r = pick(4) == 0 ? OwnedItem(paragraph(0)) : OwnedItem(plainString(0));
+        linkSomeStrings(static_cast<const eString*>(r.get()));
         return r;
     }
 
@@ -64,7 +64,7 @@ private:
     }
 
     template <class T>
-    T* decorate(T* item) {
+    Owned<T> decorate(Owned<T> item) {
         if (pick(4) == 0) {
             item->nudgeX = between(-32, 32);
             item->nudgeY = between(-32, 32);
@@ -91,12 +91,12 @@ private:
         return text;
     }
 
-    eExpr* leaf() {
+    OwnedItem leaf() {
         const TextStyle s = style();
         switch (pick(6)) {
         case 0: {
             constexpr std::string_view CODES = "stT-/\\|hl";
-            return decorate(new ePseudo(CODES[static_cast<size_t>(pick(CODES.size()))], &s, 0));
+            return decorate(oMake<ePseudo>(CODES[static_cast<size_t>(pick(CODES.size()))], &s, 0));
         }
         case 1: {
             std::string units;
@@ -104,14 +104,14 @@ private:
             for (int32_t i = 0; i < 2 * n; ++i) {
                 units.push_back(static_cast<char>(pick(256)));
             }
-            return decorate(new eAsian(units, 0, s, 0));
+            return decorate(oMake<eAsian>(units, 0, s, 0));
         }
         default:
-            return decorate(new eWord(wordText(), 0, s, 0));
+            return decorate(oMake<eWord>(wordText(), 0, s, 0));
         }
     }
 
-    eExpr* item(int32_t depth) {
+    OwnedItem item(int32_t depth) {
         if (depth >= MAX_DEPTH || pick(3) != 0) {
             return leaf();
         }
@@ -119,23 +119,26 @@ private:
     }
 
     // Slot content: a plain or, now and then, a display string.
-    eString* slotString(int32_t depth) {
-        return pick(6) == 0 ? static_cast<eString*>(paragraph(depth)) : plainString(depth);
+    OwnedItem slotString(int32_t depth) {
+        if (pick(6) == 0) {
+            return paragraph(depth);
+        }
+        return plainString(depth);
     }
 
-    eSimpString* plainString(int32_t depth) {
+    Owned<eSimpString> plainString(int32_t depth) {
         const int32_t n = pick(5);
-        auto* s = decorate(new eSimpString(n));
+        auto s = decorate(oMake<eSimpString>(n));
         for (int32_t i = 0; i < n; ++i) {
             s->setSlot(i, item(depth + 1));
         }
-        strings.push_back(s);
+        strings.push_back(s.get());
         return s;
     }
 
-    eDxString* paragraph(int32_t depth) {
+    Owned<eDxString> paragraph(int32_t depth) {
         const int32_t n = pick(5);
-        auto* s = decorate(new eDxString(n, nullptr));
+        auto s = decorate(oMake<eDxString>(n, nullptr));
         for (int32_t i = 0; i < n; ++i) {
             s->setSlot(i, item(depth + 1));
         }
@@ -148,11 +151,11 @@ private:
             s->tabStops[static_cast<size_t>(i)] =
                 i < set ? eTabStop(between(0, 8000), pick(5)) : TAB_STOP_UNSET;
         }
-        strings.push_back(s);
+        strings.push_back(s.get());
         return s;
     }
 
-    eTemplate* templateOfFamily() {
+    Owned<eTemplate> templateOfFamily() {
         constexpr std::array<int32_t, 5> FRACTIONS = {1, 2, 5, 6, 7};
         switch (pick(11)) {
         case 0:
@@ -183,22 +186,22 @@ private:
         }
     }
 
-    eExpr* templ(int32_t depth) {
-        eTemplate* t = decorate(templateOfFamily());
+    OwnedItem templ(int32_t depth) {
+        Owned<eTemplate> t = decorate(templateOfFamily());
         for (int32_t i = 0; i < t->slotCount(); ++i) {
             t->setSlot(i, slotString(depth + 1));
         }
         return t;
     }
 
-    eExpr* matrix(int32_t depth) {
+    OwnedItem matrix(int32_t depth) {
         const int32_t rows = between(1, 3);
         const int32_t columns = between(1, 3);
-        eMatrix* m = nullptr;
+        Owned<eMatrix> m;
         if (pick(2) == 0) {
-            m = new eSimpMatrix(rows, columns);
+            m = oMake<eSimpMatrix>(rows, columns);
         } else {
-            auto* dx = new eDxMatrix(rows, columns, nullptr);
+            auto dx = oMake<eDxMatrix>(rows, columns, nullptr);
             dx->verticalAlignment = static_cast<uint8_t>(pick(3));
             dx->horizontalAlignment = static_cast<uint8_t>(pick(2) == 0 ? pick(3) : '.');
             dx->ownRowHeights = static_cast<uint8_t>(pick(2));
@@ -210,9 +213,9 @@ private:
             for (uint32_t& w : dx->verticalRules) {
                 w = static_cast<uint32_t>(random());
             }
-            m = dx;
+            m = std::move(dx);
         }
-        decorate(m);
+        m = decorate(std::move(m));
         for (int32_t i = 0; i < m->slotCount(); ++i) {
             m->setSlot(i, slotString(depth + 1));
         }

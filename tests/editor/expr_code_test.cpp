@@ -31,8 +31,8 @@ std::string block(std::string_view body) {
 }
 
 // The code of a plain root holding `item`.
-std::string codeOfItem(eExpr* item) {
-    const ExprPtr root(plain({item}));
+std::string codeOfItem(OwnedItem item) {
+    const ExprPtr root(plain(std::move(item)));
     return codeOf(*root);
 }
 
@@ -61,9 +61,9 @@ protected:
 TEST_F(ExprCodeTest, GoldenBlocks) {
     const TextStyle times = timesStyle();
     EXPECT_EQ(codeOfItem(word("x", times)), X_BLOCK);
-    EXPECT_EQ(codeOfItem(new eFraction(plain({word("x", times)}), plain({word("y", times)}))),
+    EXPECT_EQ(codeOfItem(oMake<eFraction>(plain(word("x", times)), plain(word("y", times)))),
               "]|Expr|[#b @`b___}^<2^\" Times^: ;,& x^y}]|[");
-    EXPECT_EQ(codeOfItem(new eFence(plain({word("x", times)}), 0x11)),
+    EXPECT_EQ(codeOfItem(oMake<eFence>(plain(word("x", times)), 0x11)),
               "]|Expr|[#b @`b___}^<c!$1^\" Times^: ;,& x}]|[");
 }
 
@@ -98,15 +98,15 @@ TEST_F(ExprCodeTest, RecordFragments) {
     const TextStyle times = starStyle();
     struct Case {
         const char* name;
-        eExpr* item;
+        OwnedItem item;
         const char* fragment;
     };
-    const Case cases[] = {
-        {"tab", new ePseudo(PSEUDO_TAB, &times, 0), "'b!4"},
-        {"space", new ePseudo(PSEUDO_SPACE, &times, 0), "& "},
+    Case cases[] = {
+        {"tab", oMake<ePseudo>(PSEUDO_TAB, &times, 0), "'b!4"},
+        {"space", oMake<ePseudo>(PSEUDO_SPACE, &times, 0), "& "},
         {"plus sign", word("+", times), ",K"},
         {"latin byte", word("\xE9", times), "/I"},
-        {"empty slot", new eFraction(eNewEmptyString(), plain({word("1", times)})), "<2_"},
+        {"empty slot", oMake<eFraction>(eNewEmptyString(), plain(word("1", times))), "<2_"},
         {"one step down", word("x", smaller), ";bP7"},
         {"bold", word("x", bold), "&!"},
         {"italic", word("x", italic), "&$"},
@@ -114,16 +114,16 @@ TEST_F(ExprCodeTest, RecordFragments) {
         {"colour", word("x", times, 0xE0), "`fb#@}"},
         {"nudges",
          [] {
-             eWord* w = word("x", starStyle());
+             Owned<eWord> w = word("x", starStyle());
              w->nudgeX = 3;
              w->nudgeY = -2;
              return w;
          }(),
          "@#^"},
     };
-    for (const Case& c : cases) {
+    for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ExprPtr root(plain({c.item, word("z", times)}));
+        const ExprPtr root(plain(std::move(c.item), word("z", times)));
         const std::string code = codeOf(*root);
         EXPECT_NE(code.find(c.fragment), std::string::npos) << code;
         const ExprPtr back = readCode(code);
@@ -164,7 +164,7 @@ TEST_F(ExprCodeTest, WordsSplitAtClassChangesAndRunLimits) {
 TEST_F(ExprCodeTest, WrittenWordComesBackSplitInOneStyle) {
     TextStyle bold = timesStyle();
     bold.fields[FIELD_BOLD] = FIELD_ON;
-    const ExprPtr root(plain({word("ab+c", bold), word("d", bold)}));
+    const ExprPtr root(plain(word("ab+c", bold), word("d", bold)));
     const ExprPtr back = readCode(codeOf(*root));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(dump(back.get()), "S(W'ab' W'+' W'cd')");
@@ -221,13 +221,14 @@ TEST_F(ExprCodeTest, TabStopsOfDisplayStrings) {
 }
 
 TEST_F(ExprCodeTest, DisplayStringRoundTrip) {
-    auto* dx = new eDxString(2, nullptr);
+    auto dxOwned = oMake<eDxString>(2, nullptr);
+    auto* dx = dxOwned.get();
     dx->setSlot(0, word("ab", starStyle()));
-    dx->setSlot(1, new eFraction(plain({word("1")}), plain({word("2")})));
+    dx->setSlot(1, oMake<eFraction>(plain(word("1")), plain(word("2"))));
     dx->alignment = 1;
     dx->width = 250;
     dx->tabStops[2] = TAB_STOP_UNSET;
-    const ExprPtr root(dx);
+    const ExprPtr root(std::move(dxOwned));
     const std::string code = codeOf(*root);
     const ExprPtr back = readCode(code);
     ASSERT_NE(back, nullptr);
@@ -266,18 +267,19 @@ TEST_F(ExprCodeTest, SlotItemsAreAlwaysStrings) {
 }
 
 TEST_F(ExprCodeTest, MatricesRoundTrip) {
-    auto* dx = new eDxMatrix(2, 2, nullptr);
+    auto dxOwned = oMake<eDxMatrix>(2, 2, nullptr);
+    auto* dx = dxOwned.get();
     for (int32_t r = 0; r < 2; ++r) {
         for (int32_t c = 0; c < 2; ++c) {
-            dx->setCell(r, c, plain({word(std::string(1, static_cast<char>('a' + 2 * r + c)))}));
+            dx->setCell(r, c, plain(word(std::string(1, static_cast<char>('a' + 2 * r + c)))));
         }
     }
     dx->horizontalRules[1] = 0x80000005U;
     dx->verticalRules[0] = 0x6;
     dx->tight = 1;
     dx->ownRowHeights = 1;
-    const ExprPtr root(plain({dx, new eSimpMatrix(1, 1)}));
-    static_cast<eMatrix*>(root->getSlot(1))->setCell(0, 0, plain({word("z")}));
+    const ExprPtr root(plain(std::move(dxOwned), oMake<eSimpMatrix>(1, 1)));
+    static_cast<eMatrix*>(root->getSlot(1))->setCell(0, 0, plain(word("z")));
     const std::string code = codeOf(*root);
     const ExprPtr back = readCode(code);
     ASSERT_NE(back, nullptr);
@@ -345,7 +347,7 @@ TEST_F(ExprCodeTest, SelfContainedCodeResolvesAgainstThePlainStyle) {
     TextStyle relative = tsUnchangedStyle();
     relative.size = SIZE_UNCHANGED + 1;
     relative.fields[FIELD_BOLD] = FIELD_ON;
-    const ExprPtr root(plain({word("x", relative)}));
+    const ExprPtr root(plain(word("x", relative)));
     const std::string code = etExprCodeText(static_cast<const eString&>(*root), "", {},
                                             /*picturePng=*/false, /*selfContained=*/true);
     EXPECT_NE(code.find("\" Times^: ;.&!"), std::string::npos) << code;
@@ -362,7 +364,7 @@ TEST_F(ExprCodeTest, SizeOfBillionsOfStepsDownResolvesAtTheLadderEnd) {
 }
 
 TEST_F(ExprCodeTest, BackgroundRecord) {
-    const ExprPtr root(plain({word("x")}));
+    const ExprPtr root(plain(word("x")));
     ExprBackground bg;
     bg.none = false;
     bg.rgb = {255, 0, 16};
@@ -379,18 +381,14 @@ TEST_F(ExprCodeTest, BackgroundRecord) {
 }
 
 TEST_F(ExprCodeTest, LineBreaksAreIgnoredByTheReader) {
-    std::vector<eExpr*> items;
-    auto* s = new eSimpString(40);
+    auto sOwned = oMake<eSimpString>(40);
+    auto* s = sOwned.get();
     for (int32_t i = 0; i < 40; ++i) {
-        s->setSlot(i, i % 2 == 0 ? static_cast<eExpr*>(word("ab",
-                                                            [i] {
-                                                                TextStyle st = starStyle();
-                                                                st.size = 10 + i % 5;
-                                                                return st;
-                                                            }()))
-                                 : eNewSpace());
+        TextStyle st = starStyle();
+        st.size = 10 + i % 5;
+        s->setSlot(i, i % 2 == 0 ? OwnedItem(word("ab", st)) : OwnedItem(eNewSpace()));
     }
-    const ExprPtr root(s);
+    const ExprPtr root(std::move(sOwned));
     const std::string code = codeOf(*root, "\n  ");
     EXPECT_NE(code.find("|\n  |"), std::string::npos);
     size_t lineStart = 0;
@@ -404,10 +402,14 @@ TEST_F(ExprCodeTest, LineBreaksAreIgnoredByTheReader) {
 }
 
 TEST_F(ExprCodeTest, LinksRestoreRings) {
-    auto* a = plain({word("a")});
-    auto* b = plain({word("b")});
-    auto* c = plain({word("c")});
-    const ExprPtr root(plain({new eFraction(a, b), new eFence(c, 0x11)}));
+    auto aOwned = plain(word("a"));
+    auto* a = aOwned.get();
+    auto bOwned = plain(word("b"));
+    auto* b = bOwned.get();
+    auto cOwned = plain(word("c"));
+    auto* c = cOwned.get();
+    const ExprPtr root(plain(oMake<eFraction>(std::move(aOwned), std::move(bOwned)),
+                             oMake<eFence>(std::move(cOwned), 0x11)));
     a->linkBefore(c);
     a->linkBefore(b);
     const std::string code = codeOf(*root);
@@ -514,13 +516,14 @@ TEST_F(ExprCodeTest, BadInputIsABadEncoding) {
 
 TEST_F(ExprCodeTest, WriterNeverFailsOnTooManyFonts) {
     test::expectAssertion("too many font families in expression code");
-    auto* s = new eSimpString(51);
+    auto sOwned = oMake<eSimpString>(51);
+    auto* s = sOwned.get();
     for (int32_t i = 0; i < 51; ++i) {
         TextStyle f = timesStyle();
         f.setName("Font" + std::to_string(i));
         s->setSlot(i, word("x", f));
     }
-    const ExprPtr root(s);
+    const ExprPtr root(std::move(sOwned));
     const std::string code = codeOf(*root);
     EXPECT_EQ(code.find("Font50"), std::string::npos);
     EXPECT_NE(code.find("Font49"), std::string::npos);

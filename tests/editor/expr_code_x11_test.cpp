@@ -35,8 +35,9 @@ protected:
 };
 
 TEST_F(ExprCodePictures, PicturesRoundTripWithTheirPixels) {
-    auto* item = new eUFO(picture(), nullptr, 7);
-    const ExprPtr root(plain({word("a"), item, word("b")}));
+    auto itemOwned = oMake<eUFO>(picture(), nullptr, 7);
+    auto* item = itemOwned.get();
+    const ExprPtr root(plain(word("a"), std::move(itemOwned), word("b")));
     const std::string code = etExprCodeText(static_cast<const eString&>(*root), "\n",
                                             ExprBackground{}, /*picturePng=*/true, false);
     EXPECT_NE(code.find("`g"), std::string::npos);
@@ -64,7 +65,7 @@ TEST_F(ExprCodePictures, PicturesRoundTripWithTheirPixels) {
 }
 
 TEST_F(ExprCodePictures, CopiesOwnTheirOwnPicture) {
-    const ExprPtr original(new eUFO(picture(), nullptr, 0));
+    const ExprPtr original(oMake<eUFO>(picture(), nullptr, 0));
     const ExprPtr copied(original->copy());
     const auto* a = static_cast<eUFO*>(original.get());
     const auto* b = static_cast<eUFO*>(copied.get());

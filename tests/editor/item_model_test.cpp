@@ -92,9 +92,12 @@ TEST(ItemModel, ChildSizeSteps) {
 }
 
 TEST(ItemModel, CopyIsDeepAndDetached) {
-    auto* numerator = plain({word("ab")});
-    auto* denominator = plain({word("c")});
-    const ExprPtr root(plain({new eFraction(numerator, denominator)}));
+    auto numeratorOwned = plain(word("ab"));
+    auto* numerator = numeratorOwned.get();
+    auto denominatorOwned = plain(word("c"));
+    auto* denominator = denominatorOwned.get();
+    const ExprPtr root(
+        plain(oMake<eFraction>(std::move(numeratorOwned), std::move(denominatorOwned))));
     numerator->linkBefore(denominator);
     const ExprPtr copied(root->copy());
     EXPECT_EQ(dump(copied.get()), dump(root.get()));
@@ -107,8 +110,9 @@ TEST(ItemModel, CopyIsDeepAndDetached) {
 }
 
 TEST(ItemModel, ReplaceRangeToEmptyKeepsTheSlot) {
-    auto* content = plain({word("a"), word("b"), word("c")});
-    const ExprPtr root(plain({new eFence(content, 0x11)}));
+    auto contentOwned = plain(word("a"), word("b"), word("c"));
+    auto* content = contentOwned.get();
+    const ExprPtr root(plain(oMake<eFence>(std::move(contentOwned), 0x11)));
     eString* result = content->replaceRange(0, 3, 0);
     EXPECT_EQ(root->getSlot(0)->getSlot(0), result);
     EXPECT_EQ(result->parent, root->getSlot(0));
@@ -116,8 +120,9 @@ TEST(ItemModel, ReplaceRangeToEmptyKeepsTheSlot) {
 }
 
 TEST(ItemModel, ReplaceRangeMovesItemsAroundNewSlots) {
-    auto* s = plain({word("a"), word("b"), word("c"), word("d")});
-    const ExprPtr keep(plain({new eBox(s)}));
+    auto sOwned = plain(word("a"), word("b"), word("c"), word("d"));
+    auto* s = sOwned.get();
+    const ExprPtr keep(plain(oMake<eBox>(std::move(sOwned))));
     eString* result = s->replaceRange(1, 3, 1);
     EXPECT_EQ(dump(result), "S(W'a' null W'd')");
     result->setSlot(1, word("x"));
@@ -125,70 +130,102 @@ TEST(ItemModel, ReplaceRangeMovesItemsAroundNewSlots) {
     EXPECT_EQ(result->getSlot(2)->parent, result);
 }
 
+// An item no container holds is held by its owner's handle, so replacing it changes it in
+// place and the handle stays good.
+TEST(ItemModel, ReplacingADetachedItemKeepsItsHandle) {
+    const ExprPtr s(plain(word("a"), word("b"), word("c")));
+    EXPECT_EQ(static_cast<eString*>(s.get())->replaceRange(0, 2, 1), s.get());
+    EXPECT_EQ(dump(s.get()), "S(null W'c')");
+
+    const ExprPtr m(oMake<eSimpMatrix>(2, 2));
+    EXPECT_EQ(static_cast<eMatrix*>(m.get())->replaceRows(0, 1, 0), m.get());
+    EXPECT_EQ(dump(m.get()), "M1x2(null null)");
+
+    auto tensor = oMake<eTensor>(plain(word("T")), 2);
+    tensor->option = 2;
+    eTensor* t = tensor.get();
+    EXPECT_EQ(t->replaceSlots(1, 1, 1), t);
+    EXPECT_EQ(t->slotCount(), 3);
+    EXPECT_EQ(t->option, 0b100);
+
+    const ExprPtr plainRoot(plain(word("a")));
+    auto paragraph = oMake<eDxString>(1, nullptr);
+    paragraph->setSlot(0, word("x"));
+    eString* spliced =
+        eStringSplice(static_cast<eString*>(plainRoot.get()), 1, 1, std::move(paragraph));
+    EXPECT_EQ(spliced, plainRoot.get());
+    EXPECT_EQ(dump(plainRoot.get()), "S(W'a' W'x')");
+}
+
 TEST(ItemModel, SpliceOfADisplayStringMakesADisplayString) {
-    auto* target = plain({word("a"), word("b")});
-    const ExprPtr root(plain({new eBox(target)}));
-    auto* inserted = new eDxString(1, nullptr);
+    auto targetOwned = plain(word("a"), word("b"));
+    auto* target = targetOwned.get();
+    const ExprPtr root(plain(oMake<eBox>(std::move(targetOwned))));
+    auto insertedOwned = oMake<eDxString>(1, nullptr);
+    auto* inserted = insertedOwned.get();
     inserted->setSlot(0, word("x"));
     inserted->width = 123;
-    eString* result = eStringSplice(target, 1, 1, inserted);
+    eString* result = eStringSplice(target, 1, 1, std::move(insertedOwned));
     EXPECT_TRUE(result->isDxString());
     EXPECT_EQ(static_cast<eDxString*>(result)->width, 123);
     EXPECT_EQ(root->getSlot(0)->getSlot(0), result);
     EXPECT_EQ(dump(result), "D(W'a' W'x' W'b')");
 
-    auto* plainInsert = plain({word("y")});
-    eString* stays = eStringSplice(result, 0, 0, plainInsert);
+    auto plainInsertOwned = plain(word("y"));
+    eString* stays = eStringSplice(result, 0, 0, std::move(plainInsertOwned));
     EXPECT_TRUE(stays->isDxString());
     EXPECT_EQ(static_cast<eDxString*>(stays)->width, 123);
     EXPECT_EQ(dump(stays), "D(W'y' W'a' W'x' W'b')");
 }
 
 TEST(ItemModel, SpliceOfADisplayStringKeepsTheRingOfThePlainString) {
-    auto* numerator = plain({word("a")});
-    auto* denominator = plain({word("b")});
-    const ExprPtr root(plain({new eFraction(numerator, denominator)}));
+    auto numeratorOwned = plain(word("a"));
+    auto* numerator = numeratorOwned.get();
+    auto denominatorOwned = plain(word("b"));
+    auto* denominator = denominatorOwned.get();
+    const ExprPtr root(
+        plain(oMake<eFraction>(std::move(numeratorOwned), std::move(denominatorOwned))));
     numerator->linkBefore(denominator);
-    auto* inserted = new eDxString(1, nullptr);
+    auto insertedOwned = oMake<eDxString>(1, nullptr);
+    auto* inserted = insertedOwned.get();
     inserted->setSlot(0, word("x"));
-    eString* result = eStringSplice(numerator, 1, 1, inserted);
+    eString* result = eStringSplice(numerator, 1, 1, std::move(insertedOwned));
     ASSERT_TRUE(result->isDxString());
     EXPECT_EQ(result->nextInRing(), denominator);
     EXPECT_EQ(denominator->nextInRing(), result);
 }
 
 TEST(ItemModel, PlaceInStringRecordsTheInsertion) {
-    eString* s = plain({word("a"), word("b")});
-    auto* item = new eFraction(plain({word("1")}), plain({word("2")}));
-    EXPECT_EQ(item->placeInString({s, 1, 1, 0, 0}, s), 2);
-    ExprPtr owned(_lastInsertion.owner);
+    const ExprPtr owned(plain(word("a"), word("b")));
+    auto* s = static_cast<eString*>(owned.get());
+    EXPECT_EQ(eExpr::placeInString(oMake<eFraction>(plain(word("1")), plain(word("2"))),
+                                   {s, 1, 1, 0, 0}, s),
+              2);
+    EXPECT_EQ(_lastInsertion.owner, s);
     EXPECT_EQ(_lastInsertion.start, 1);
     EXPECT_EQ(_lastInsertion.end, 2);
     EXPECT_EQ(dump(owned.get()), "S(W'a' T0012(S(W'1') S(W'2')) W'b')");
 
-    auto* many = plain({word("x"), word("y")});
-    auto* target = static_cast<eString*>(owned.get());
-    EXPECT_EQ(many->placeInString({target, 0, 1, 0, 0}, target), 0);
-    // The root string was replaced; the new one is the insertion's owner.
-    (void)owned.release();
-    owned.reset(_lastInsertion.owner);
+    // A root no container holds is changed in place: its owner's handle stays good.
+    EXPECT_EQ(eExpr::placeInString(plain(word("x"), word("y")), {s, 0, 1, 0, 0}, s), 0);
+    EXPECT_EQ(_lastInsertion.owner, s);
     EXPECT_EQ(dump(owned.get()), "S(W'x' W'y' T0012(S(W'1') S(W'2')) W'b')");
     EXPECT_EQ(_lastInsertion.start, 0);
     EXPECT_EQ(_lastInsertion.end, 2);
 }
 
 TEST(ItemModel, InsertionsPastTheEndGoAtTheEnd) {
-    const ExprPtr root(new eHeader(plain({word("a"), word("b")}), nullptr));
+    const ExprPtr root(oMake<eHeader>(plain(word("a"), word("b")), nullptr));
     auto* line = static_cast<eString*>(root->getSlot(0));
     line = eStringSplice(line, 5, 5, word("x"));
     EXPECT_EQ(dump(line), "S(W'a' W'b' W'x')");
-    line = eStringSplice(line, 7, 9, plain({word("y"), word("z")}));
+    line = eStringSplice(line, 7, 9, plain(word("y"), word("z")));
     EXPECT_EQ(dump(line), "S(W'a' W'b' W'x' W'y' W'z')");
 
-    EXPECT_EQ(word("p")->placeInString({line, 8, 8, 0, 0}, line), 6);
+    EXPECT_EQ(eExpr::placeInString(word("p"), {line, 8, 8, 0, 0}, line), 6);
     EXPECT_EQ(_lastInsertion, (eSelection{root->getSlot(0), 5, 6, 0, 0}));
     line = static_cast<eString*>(root->getSlot(0));
-    EXPECT_EQ(plain({word("q")})->placeInString({line, 9, 9, 0, 0}, line), 6);
+    EXPECT_EQ(eExpr::placeInString(plain(word("q")), {line, 9, 9, 0, 0}, line), 6);
     EXPECT_EQ(_lastInsertion, (eSelection{root->getSlot(0), 6, 7, 0, 0}));
     EXPECT_EQ(dump(root->getSlot(0)), "S(W'a' W'b' W'x' W'y' W'z' W'p' W'q')");
 }
@@ -208,14 +245,16 @@ TEST(ItemModel, SlotOperationsOnLeavesAreChecked) {
     struct Bare final : eTemplate {
         Bare()
             : eTemplate(1, 0) {}
-        [[nodiscard]] eExpr* cloneEmpty() const override { return nullptr; }
+        [[nodiscard]] OwnedItem cloneEmpty() const override { return nullptr; }
     } bare;
     EXPECT_EQ(bare.getTemplateCode(), 0);
 }
 
 TEST(ItemModel, DissolveOfAFractionBetweenWords) {
-    auto* fraction = new eFraction(plain({word("1"), word("2")}), plain({word("3")}));
-    const ExprPtr header(new eHeader(plain({word("a"), fraction, word("b")}), nullptr));
+    auto fractionOwned = oMake<eFraction>(plain(word("1"), word("2")), plain(word("3")));
+    auto* fraction = fractionOwned.get();
+    const ExprPtr header(
+        oMake<eHeader>(plain(word("a"), std::move(fractionOwned), word("b")), nullptr));
     EditScope scope(header.get());
     eAddSelection(fraction->getSlot(1), 0, 0, 0, 0);
     {
@@ -247,10 +286,11 @@ TEST(ItemModel, BackspaceAtTheStartOfAFraction) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
-        auto* numerator = c.withContent ? plain({word("x")}) : eNewEmptyString();
-        auto* fraction = new eFraction(numerator, eNewEmptyString());
-        auto* root = plain({word("a"), fraction});
-        const ExprPtr owner(new eHeader(root, nullptr));
+        auto numeratorOwned = c.withContent ? plain(word("x")) : eNewEmptyString();
+        auto* numerator = numeratorOwned.get();
+        auto fractionOwned = oMake<eFraction>(std::move(numeratorOwned), eNewEmptyString());
+        auto rootOwned = plain(word("a"), std::move(fractionOwned));
+        const ExprPtr owner(oMake<eHeader>(std::move(rootOwned), nullptr));
         EditScope scope(owner.get());
         eAddSelection(numerator, 0, 0, 0, 0);
         scope.backspace();
@@ -263,27 +303,30 @@ TEST(ItemModel, BackspaceAtTheStartOfAFraction) {
 }
 
 TEST(ItemModel, ExpandableSlotReplacementKeepsFlags) {
-    auto* tensor = new eTensor(plain({word("T")}), 3);
+    auto tensorOwned = oMake<eTensor>(plain(word("T")), 3);
+    auto* tensor = tensorOwned.get();
     tensor->option = 6;
-    tensor->setSlot(1, plain({word("i")}));
-    tensor->setSlot(2, plain({word("j")}));
-    const ExprPtr root(plain({tensor}));
+    tensor->setSlot(1, plain(word("i")));
+    tensor->setSlot(2, plain(word("j")));
+    const ExprPtr root(plain(std::move(tensorOwned)));
     eExpandable* grown = tensor->replaceSlots(2, 2, 1);
     EXPECT_EQ(grown->slotCount(), 4);
     EXPECT_EQ(grown->option, 0b1010);
     EXPECT_EQ(root->getSlot(0), grown);
-    grown->setSlot(2, plain({word("k")}));
+    grown->setSlot(2, plain(word("k")));
     EXPECT_EQ(dump(root.get()), "S(T60a4(S(W'T') S(W'i') S(W'k') S(W'j')))");
 }
 
 TEST(ItemModel, ExpandingReachesTheNearestExpandableOrRingsTheBell) {
     test::BellCount bell;
-    auto* tensor = new eTensor(plain({word("T")}), 3);
+    auto tensorOwned = oMake<eTensor>(plain(word("T")), 3);
+    auto* tensor = tensorOwned.get();
     tensor->option = 0;
-    eWord* inner = word("i");
-    tensor->setSlot(1, plain({inner}));
-    tensor->setSlot(2, plain({word("j")}));
-    const ExprPtr root(plain({tensor}));
+    auto innerOwned = word("i");
+    eWord* inner = innerOwned.get();
+    tensor->setSlot(1, plain(std::move(innerOwned)));
+    tensor->setSlot(2, plain(word("j")));
+    const ExprPtr root(plain(std::move(tensorOwned)));
     // The word's string sits in slot 1, so slot 1's bit changes.
     inner->expandAt(true, 0);
     EXPECT_EQ(tensor->option, 0b10);
@@ -297,11 +340,12 @@ TEST(ItemModel, ExpandingReachesTheNearestExpandableOrRingsTheBell) {
 }
 
 TEST(ItemModel, EscapeInterruptsALargeCopyAndLeavesTheSourceWhole) {
-    auto* words = new eSimpString(3 * ABORT_POLL_PERIOD);
+    auto wordsOwned = oMake<eSimpString>(3 * ABORT_POLL_PERIOD);
+    auto* words = wordsOwned.get();
     for (int32_t i = 0; i < words->slotCount(); ++i) {
         words->setSlot(i, word("a"));
     }
-    const ExprPtr source(words);
+    const ExprPtr source(std::move(wordsOwned));
     const std::string before = dump(source.get());
     {
         test::EscapeAfterOnePoll keys;
@@ -316,11 +360,11 @@ TEST(ItemModel, EscapeInterruptsALargeCopyAndLeavesTheSourceWhole) {
 }
 
 TEST(ItemModel, ExpandableDissolveJoinsSlots) {
-    auto* tree = new eTreeNode(plain({word("r")}), 3);
-    tree->setSlot(1, plain({word("a")}));
-    tree->setSlot(2, plain({word("b")}));
-    auto* root = plain({tree});
-    const ExprPtr owner(new eHeader(root, nullptr));
+    auto treeOwned = oMake<eTreeNode>(plain(word("r")), 3);
+    auto* tree = treeOwned.get();
+    tree->setSlot(1, plain(word("a")));
+    tree->setSlot(2, plain(word("b")));
+    const ExprPtr owner(oMake<eHeader>(plain(std::move(treeOwned)), nullptr));
     EditScope scope(owner.get());
     eAddSelection(tree->getSlot(2), 0, 0, 0, 0);
     scope.backspace();
@@ -328,12 +372,12 @@ TEST(ItemModel, ExpandableDissolveJoinsSlots) {
 }
 
 TEST(BuildInterface, AppendsTextInRunsAndFencesInCycles) {
-    _buildString = eNewEmptyString();
+    const ExprPtr built(eNewEmptyString());
+    _buildString = static_cast<eSimpString*>(built.get());
     _buildColour = 3;
     _fenceCycle = 0;
     eAppendText("ab12+ x\tyyyyyyyyyyyyy");
     eAppendSymbolWord("p");
-    const ExprPtr built(_buildString);
     EXPECT_EQ(dump(built.get()), "S(W'ab' W'12' W'+' Ps W'x' PT W'yyyyyyyyyyy' W'yy' W'p')");
     EXPECT_EQ(built->getSlot(0)->colour, 3);
     EXPECT_EQ(static_cast<eChar*>(built->getSlot(8))->textStyle().name(), "Symbol");
@@ -342,23 +386,23 @@ TEST(BuildInterface, AppendsTextInRunsAndFencesInCycles) {
     // down: nested fences take 0x11, 0x77, 0x22 and 0x11 again from the outside in.
     std::vector<int32_t> kinds;
     _fenceCycle = 0;
-    std::function<eExpr*(int)> nest = [&](int depth) -> eExpr* {
+    std::function<OwnedItem(int)> nest = [&](int depth) -> OwnedItem {
         _fenceCycle = (_fenceCycle + 1) % 3;
         eSimpString* saved = _buildString;
-        _buildString = eNewEmptyString();
+        Owned<eSimpString> content = eNewEmptyString();
+        _buildString = content.get();
         if (depth > 0) {
             eAppendToBuild(nest(depth - 1));
         }
-        eSimpString* content = _buildString;
         _buildString = saved;
-        eAppendFenced(content);
-        eExpr* fence = _buildString->takeSlot(_buildString->slotCount() - 1);
-        kinds.push_back(static_cast<eTemplate*>(fence)->option);
+        eAppendFenced(std::move(content));
+        OwnedItem fence = _buildString->takeSlot(_buildString->slotCount() - 1);
+        kinds.push_back(static_cast<eTemplate*>(fence.get())->option);
         return fence;
     };
-    _buildString = eNewEmptyString();
+    const ExprPtr nested(eNewEmptyString());
+    _buildString = static_cast<eSimpString*>(nested.get());
     eAppendToBuild(nest(3));
-    const ExprPtr nested(_buildString);
     EXPECT_EQ(kinds, (std::vector<int32_t>{0x11, 0x22, 0x77, 0x11}));
     _buildString = nullptr;
 }

@@ -14,11 +14,11 @@ using test::plain;
 using test::word;
 
 // A rows x columns plain matrix whose cells hold "rc" (row and column digits).
-eSimpMatrix* numbered(int32_t rows, int32_t columns) {
-    auto* m = new eSimpMatrix(rows, columns);
+Owned<eSimpMatrix> numbered(int32_t rows, int32_t columns) {
+    auto m = oMake<eSimpMatrix>(rows, columns);
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
-            m->setCell(r, c, plain({word(std::to_string(r) + std::to_string(c))}));
+            m->setCell(r, c, plain(word(std::to_string(r) + std::to_string(c))));
         }
     }
     return m;
@@ -36,26 +36,29 @@ TEST(Matrix, CellsAreSlotsRowByRow) {
 }
 
 TEST(Matrix, ReplacingColumnsMovesCellsAndRecords) {
-    auto* m = numbered(2, 3);
-    const ExprPtr root(plain({m}));
+    auto mOwned = numbered(2, 3);
+    auto* m = mOwned.get();
+    const ExprPtr root(plain(std::move(mOwned)));
     EditScope scope(root.get());
     eAddSelection(m, 0, 3, 0, 2);
     eMatrix* result = m->replaceColumns(1, 2, 2);
     EXPECT_EQ(result->columnCount(), 4);
     EXPECT_EQ(root->getSlot(0), result);
-    result->setCell(0, 1, plain({}));
-    result->setCell(0, 2, plain({}));
-    result->setCell(1, 1, plain({}));
-    result->setCell(1, 2, plain({}));
+    result->setCell(0, 1, plain());
+    result->setCell(0, 2, plain());
+    result->setCell(1, 1, plain());
+    result->setCell(1, 2, plain());
     EXPECT_EQ(dump(result), "M2x4(S(W'00') S() S() S(W'02') S(W'10') S() S() S(W'12'))");
     ASSERT_EQ(scope.context.records().size(), 1U);
     EXPECT_EQ(scope.context.records()[0], (eSelection{result, 0, 3, 0, 2}));
 }
 
 TEST(Matrix, ReplacingRowsCutsLinksLeavingTheMovedCells) {
-    auto* m = numbered(3, 1);
-    auto* outside = plain({word("o")});
-    const ExprPtr root(plain({m, new eBox(outside)}));
+    auto mOwned = numbered(3, 1);
+    auto* m = mOwned.get();
+    auto outsideOwned = plain(word("o"));
+    auto* outside = outsideOwned.get();
+    const ExprPtr root(plain(std::move(mOwned), oMake<eBox>(std::move(outsideOwned))));
     static_cast<eString*>(m->getCell(2, 0))->joinRing(outside);
     eMatrix* result = m->replaceRows(0, 1, 0);
     EXPECT_EQ(dump(result), "M2x1(S(W'10') S(W'20'))");

@@ -14,7 +14,7 @@ using test::plain;
 using test::word;
 
 TEST(SelectionTable, DoublesWhenFull) {
-    const ExprPtr root(plain({new eFraction(plain({word("a")}), plain({word("b")}))}));
+    const ExprPtr root(plain(oMake<eFraction>(plain(word("a")), plain(word("b")))));
     EditScope scope(root.get());
     EXPECT_EQ(scope.context.capacity(), 2U);
     eAddSelection(root->getSlot(0)->getSlot(0), 0, 0, 0, 0);
@@ -25,8 +25,9 @@ TEST(SelectionTable, DoublesWhenFull) {
 }
 
 TEST(SelectionTable, OverlappingRecordsToggleOff) {
-    auto* numerator = plain({word("ab")});
-    const ExprPtr root(plain({new eFraction(numerator, plain({word("c")}))}));
+    auto numeratorOwned = plain(word("ab"));
+    auto* numerator = numeratorOwned.get();
+    const ExprPtr root(plain(oMake<eFraction>(std::move(numeratorOwned), plain(word("c")))));
     EditScope scope(root.get());
     struct Case {
         const char* name;
@@ -58,10 +59,15 @@ TEST(SelectionTable, OverlappingRecordsToggleOff) {
 }
 
 TEST(SelectionTable, DroppedRecordLeavesTheOthers) {
-    auto* a = plain({word("a")});
-    auto* b = plain({word("b")});
-    auto* c = plain({word("c")});
-    const ExprPtr root(plain({new eFence(a, 0x11), new eFence(b, 0x11), new eFence(c, 0x11)}));
+    auto aOwned = plain(word("a"));
+    auto* a = aOwned.get();
+    auto bOwned = plain(word("b"));
+    auto* b = bOwned.get();
+    auto cOwned = plain(word("c"));
+    auto* c = cOwned.get();
+    const ExprPtr root(plain(oMake<eFence>(std::move(aOwned), 0x11),
+                             oMake<eFence>(std::move(bOwned), 0x11),
+                             oMake<eFence>(std::move(cOwned), 0x11)));
     EditScope scope(root.get());
     eAddSelection(a, 0, 1, 0, 0);
     eAddSelection(b, 0, 1, 0, 0);
@@ -74,8 +80,9 @@ TEST(SelectionTable, DroppedRecordLeavesTheOthers) {
 }
 
 TEST(SelectionTable, RetargetingFollowsReplacementsAndClips) {
-    auto* s = plain({word("a"), word("b"), word("c")});
-    const ExprPtr root(plain({new eBox(s)}));
+    auto sOwned = plain(word("a"), word("b"), word("c"));
+    auto* s = sOwned.get();
+    const ExprPtr root(plain(oMake<eBox>(std::move(sOwned))));
     EditScope scope(root.get());
     eAddSelection(s, 2, 3, 0, 0);
     eString* shorter = s->replaceRange(0, 2, 0);
@@ -84,8 +91,9 @@ TEST(SelectionTable, RetargetingFollowsReplacementsAndClips) {
 }
 
 TEST(SelectionTable, TakenCopyIsRetargetedAndGivenBack) {
-    auto* s = plain({word("a")});
-    const ExprPtr root(plain({new eBox(s)}));
+    auto sOwned = plain(word("a"));
+    auto* s = sOwned.get();
+    const ExprPtr root(plain(oMake<eBox>(std::move(sOwned))));
     EditScope scope(root.get());
     eAddSelection(s, 0, 1, 0, 0);
     {
@@ -107,8 +115,8 @@ TEST(SelectionTable, ForeignCopyIsReportedAndFreed) {
 }
 
 TEST(LinkedStrings, JoiningAMemberOfItsOwnRingChangesNothing) {
-    const ExprPtr a(plain({}));
-    const ExprPtr b(plain({}));
+    const ExprPtr a(plain());
+    const ExprPtr b(plain());
     auto* sa = static_cast<eString*>(a.get());
     auto* sb = static_cast<eString*>(b.get());
     sa->joinRing(sb);
@@ -120,11 +128,14 @@ TEST(LinkedStrings, JoiningAMemberOfItsOwnRingChangesNothing) {
 }
 
 TEST(LinkedStrings, UnlinkOutsideSplitsTheRing) {
-    auto* a = plain({word("a")});
-    auto* b = plain({word("b")});
-    auto* c = plain({word("c")});
-    const ExprPtr inside(plain({new eFraction(a, b)}));
-    const ExprPtr outside(plain({new eBox(c)}));
+    auto aOwned = plain(word("a"));
+    auto* a = aOwned.get();
+    auto bOwned = plain(word("b"));
+    auto* b = bOwned.get();
+    auto cOwned = plain(word("c"));
+    auto* c = cOwned.get();
+    const ExprPtr inside(plain(oMake<eFraction>(std::move(aOwned), std::move(bOwned))));
+    const ExprPtr outside(plain(oMake<eBox>(std::move(cOwned))));
     a->joinRing(b);
     a->joinRing(c);
     inside->unlinkOutside(inside.get(), /*invalidateCut=*/false);
@@ -134,9 +145,11 @@ TEST(LinkedStrings, UnlinkOutsideSplitsTheRing) {
 }
 
 TEST(LinkedStrings, DestroyingAMemberLeavesTheOtherAlone) {
-    auto* a = plain({word("a")});
-    auto* b = plain({word("b")});
-    const ExprPtr root(plain({new eFraction(a, b)}));
+    auto aOwned = plain(word("a"));
+    auto* a = aOwned.get();
+    auto bOwned = plain(word("b"));
+    auto* b = bOwned.get();
+    const ExprPtr root(plain(oMake<eFraction>(std::move(aOwned), std::move(bOwned))));
     a->joinRing(b);
     root->getSlot(0)->setSlot(1, eNewEmptyString());
     EXPECT_FALSE(a->isLinked());
@@ -144,19 +157,22 @@ TEST(LinkedStrings, DestroyingAMemberLeavesTheOtherAlone) {
 }
 
 TEST(LinkedStrings, ReplacementsStayInTheRing) {
-    auto* a = plain({word("a")});
-    auto* b = plain({word("b")});
-    const ExprPtr root(plain({new eFraction(a, b)}));
+    auto aOwned = plain(word("a"));
+    auto* a = aOwned.get();
+    auto bOwned = plain(word("b"));
+    auto* b = bOwned.get();
+    const ExprPtr root(plain(oMake<eFraction>(std::move(aOwned), std::move(bOwned))));
     a->joinRing(b);
     eString* grown = a->replaceRange(1, 1, 1);
     grown->setSlot(1, word("x"));
     EXPECT_EQ(grown->nextInRing(), b);
     EXPECT_EQ(b->nextInRing(), grown);
     // A paragraph made from a model joins the model's ring; its extract does not.
-    auto* model = new eDxString(1, nullptr);
+    auto modelOwned = oMake<eDxString>(1, nullptr);
+    auto* model = modelOwned.get();
     model->setSlot(0, word("p"));
-    const ExprPtr holder(plain({new eBox(model)}));
-    const ExprPtr follower(new eDxString(0, model));
+    const ExprPtr holder(plain(oMake<eBox>(std::move(modelOwned))));
+    const ExprPtr follower(oMake<eDxString>(0, model));
     EXPECT_EQ(model->nextInRing(), follower.get());
     const ExprPtr extracted(model->extract({model, 0, 1, 0, 0}));
     EXPECT_FALSE(static_cast<eString*>(extracted.get())->isLinked());

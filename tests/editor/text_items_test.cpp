@@ -18,8 +18,8 @@ using test::word;
 
 // A comment-like tree: a header over one line; the line is slot 0 of the header.
 struct Line {
-    explicit Line(std::initializer_list<eExpr*> items)
-        : header(new eHeader(plain(items), nullptr))
+    explicit Line(Owned<eSimpString> content)
+        : header(oMake<eHeader>(std::move(content), nullptr))
         , scope(header.get()) {}
     [[nodiscard]] eExpr* line() const { return header->getSlot(0); }
     [[nodiscard]] std::string text() const { return dump(line()); }
@@ -53,7 +53,7 @@ TEST(Typing, JoinsSplitsAndStartsWords) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
-        Line l({word(c.start)});
+        Line l(plain(word(c.start)));
         eAddSelection(l.line()->getSlot(0), c.at, c.at, 0, 0);
         l.scope.type(c.typed);
         EXPECT_EQ(l.text(), c.expected);
@@ -62,7 +62,7 @@ TEST(Typing, JoinsSplitsAndStartsWords) {
 }
 
 TEST(Typing, CaretFollowsTheTypedCharacter) {
-    Line l({word("1234")});
+    Line l(plain(word("1234")));
     eAddSelection(l.line()->getSlot(0), 2, 2, 0, 0);
     l.scope.type("x");
     l.scope.type("y");
@@ -71,14 +71,14 @@ TEST(Typing, CaretFollowsTheTypedCharacter) {
 }
 
 TEST(Typing, ReplacesASelectedRange) {
-    Line l({word("abcdef")});
+    Line l(plain(word("abcdef")));
     eAddSelection(l.line()->getSlot(0), 1, 4, 0, 0);
     l.scope.type("X");
     EXPECT_EQ(l.text(), "S(W'aXef')");
 }
 
 TEST(Typing, OverTheStartOfALongWordLeavesNoEmptyWord) {
-    Line l({eNewSpace(), word("abcdefghijklmnopq")});
+    Line l(plain(eNewSpace(), word("abcdefghijklmnopq")));
     eAddSelection(l.line()->getSlot(1), 0, 3, 0, 0);
     l.scope.type("x");
     EXPECT_EQ(l.text(), "S(Ps W'xdefghijklmnopq')");
@@ -86,7 +86,7 @@ TEST(Typing, OverTheStartOfALongWordLeavesNoEmptyWord) {
 }
 
 TEST(Typing, AnotherColourStartsAWord) {
-    Line l({word("ab")});
+    Line l(plain(word("ab")));
     l.scope.context.insertionColour = 0xE0;
     eAddSelection(l.line()->getSlot(0), 2, 2, 0, 0);
     l.scope.type("c");
@@ -95,7 +95,7 @@ TEST(Typing, AnotherColourStartsAWord) {
 }
 
 TEST(Typing, IntoAStringMergesWithNeighbours) {
-    Line l({word("ab"), new eFraction(plain({word("1")}), plain({word("2")}))});
+    Line l(plain(word("ab"), oMake<eFraction>(plain(word("1")), plain(word("2")))));
     eAddSelection(l.line(), 1, 1, 0, 0);
     l.scope.type("c");
     EXPECT_EQ(l.text(), "S(W'abc' T0012(S(W'1') S(W'2')))");
@@ -103,7 +103,7 @@ TEST(Typing, IntoAStringMergesWithNeighbours) {
 }
 
 TEST(Typing, StoredStyleSelectorOfTheCode) {
-    Line l({word("ab")});
+    Line l(plain(word("ab")));
     eAddSelection(l.line()->getSlot(0), 2, 2, 0, 0);
     // 0x1241: bits 12-14 = 1, selector 18 -> stored entry 2, the symbol font.
     l.scope.run(0x1241, [](eExpr& owner) { owner.keystroke(); });
@@ -112,7 +112,7 @@ TEST(Typing, StoredStyleSelectorOfTheCode) {
 }
 
 TEST(Deleting, BackspaceInWordsAndStrings) {
-    Line l({new eFraction(plain({word("1")}), plain({word("23")})), word("ab")});
+    Line l(plain(oMake<eFraction>(plain(word("1")), plain(word("23"))), word("ab")));
     eAddSelection(l.line()->getSlot(1), 0, 0, 0, 0);
     // At the start of a word, the backspace reaches into the fraction's last slot.
     l.scope.backspace();
@@ -123,7 +123,7 @@ TEST(Deleting, BackspaceInWordsAndStrings) {
 }
 
 TEST(Deleting, RangesAndForwardDeletes) {
-    Line l({word("abc"), eNewSpace(), word("de")});
+    Line l(plain(word("abc"), eNewSpace(), word("de")));
     eAddSelection(l.line()->getSlot(0), 1, 1, 0, 0);
     l.scope.run(0x6116, [](eExpr& owner) { owner.backspace(0); });
     EXPECT_EQ(l.text(), "S(W'ac' Ps W'de')");
@@ -140,7 +140,7 @@ TEST(Deleting, RangesAndForwardDeletes) {
 }
 
 TEST(Words, ReplaceCharsGrowsInPlaceOrReplaces) {
-    const ExprPtr root(plain({word("ab")}));
+    const ExprPtr root(plain(word("ab")));
     auto* w = static_cast<eWord*>(root->getSlot(0));
     EXPECT_EQ(w->capacity(), 3);
     EXPECT_EQ(w->replaceChars(0, 1, "x"), w);
@@ -152,7 +152,7 @@ TEST(Words, ReplaceCharsGrowsInPlaceOrReplaces) {
 }
 
 TEST(Words, OverlongTextContinuesInANewWord) {
-    const Line l({word(std::string(250, 'a')), eNewSpace()});
+    const Line l(plain(word(std::string(250, 'a')), eNewSpace()));
     auto* w = static_cast<eWord*>(l.line()->getSlot(0));
     eWord* result = w->replaceChars(250, 250, std::string(10, 'b'));
     EXPECT_EQ(result->length(), 255);
@@ -163,7 +163,7 @@ TEST(Words, OverlongTextContinuesInANewWord) {
 }
 
 TEST(Words, InsertSplitsTheWord) {
-    Line l({word("abcd")});
+    Line l(plain(word("abcd")));
     l.line()->getSlot(0)->insert({l.line()->getSlot(0), 2, 2, 0, 0}, eNewSpace());
     EXPECT_EQ(l.text(), "S(W'ab' Ps W'cd')");
     l.line()->getSlot(0)->insert({l.line()->getSlot(0), 0, 2, 0, 0}, word("+"));
@@ -188,7 +188,8 @@ TEST(Words, ExtractAndClassification) {
 }
 
 TEST(Words, MultibyteWordsEditWholeUnits) {
-    const Line l({new eAsian(std::string("\x41\x30\x42\x30", 4), 0, tsUnchangedStyle(), 0)});
+    const Line l(
+        plain(oMake<eAsian>(std::string("\x41\x30\x42\x30", 4), 0, tsUnchangedStyle(), 0)));
     auto* w = static_cast<eWord*>(l.line()->getSlot(0));
     eWord* grown = w->replaceChars(2, 2, std::string("\x43\x30", 2));
     EXPECT_TRUE(grown->isAsian());

@@ -26,7 +26,7 @@ std::string codeOf(const qv::eExpr& tree) {
 }
 
 // Reads code the writer made; it must always read.
-qv::eExpr* readBack(const std::string& code) {
+qv::OwnedItem readBack(const std::string& code) {
     try {
         const qv::ErrorFrame frame;
         return qv::etReadExprCodeBuffer(code.data(), code.size());
@@ -39,20 +39,18 @@ void checkTree(const qv::eExpr* tree) {
     if (tree == nullptr || !tree->isString()) {
         return;
     }
-    qv::eExpr* first = readBack(codeOf(*tree));
+    const qv::OwnedItem first = readBack(codeOf(*tree));
     const std::string code1 = codeOf(*first);
-    qv::eExpr* second = readBack(code1);
+    const qv::OwnedItem second = readBack(code1);
     if (codeOf(*second) != code1) {
         std::abort();
     }
-    qv::eDestroy(first);
-    qv::eDestroy(second);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    qv::eExpr* tree = nullptr;
+    qv::OwnedItem tree;
     try {
         const qv::ErrorFrame frame;
         tree = qv::etFindExprCode(reinterpret_cast<const char*>(data), size);
@@ -62,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    checkTree(tree);
-    qv::eDestroy(tree);
+    checkTree(tree.get());
     return 0;
 }
