@@ -12,26 +12,20 @@ namespace {
 
 constexpr uint8_t COPIED_ROW_FLAGS = OBJ_COLLAPSED | OBJ_LOCKED_ROW;
 
-struct ExprDestroyer {
-    void operator()(eExpr* item) const { eDestroy(item); }
-};
-using OwnedItem = std::unique_ptr<eExpr, ExprDestroyer>;
-
 CommentRecord*& RecordSlot(MathObj row) {
     return *ObjPayload<CommentRecord*>(row);
 }
 
 } // namespace
 
-MathObj NewCommentRow(eExpr* content, char kind, int32_t background) {
-    OwnedItem owned(content);
+MathObj NewCommentRow(OwnedItem content, char kind, int32_t background) {
     auto record = std::make_unique<CommentRecord>();
     record->kind = kind;
     record->background = background;
-    OwnedItem header(new eHeader(owned.release(), nullptr));
+    Owned<eHeader> header = oMake<eHeader>(std::move(content), nullptr);
     MathObj row = NewObj('Q', sizeof(CommentRecord*));
-    static_cast<eHeader*>(header.get())->owner = row;
-    record->root = header.release();
+    header->owner = row;
+    record->root = std::move(header);
     RecordSlot(row) = record.release();
     return row;
 }
@@ -61,10 +55,8 @@ MathObj DupCommentRow(MathObj row) {
 void DisposeCommentRow(MathObj row) {
     CommentRecord* record = RecordSlot(row);
     RecordSlot(row) = nullptr;
-    if (record != nullptr) {
-        eDestroy(record->root);
-        delete record;
-    }
+    // The record owns the editor tree, which goes with it.
+    delete record;
     FreeObjHandle(row);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "editor/forward.h"
+#include "framework/owned.h"
 #include "math/forward.h"
 
 namespace qv {
@@ -17,14 +18,14 @@ constexpr char ORDINARY_COMMENT = 'c';
 
 struct CommentRecord {
     // A header over the content, with the row as its header object.
-    eExpr* root = nullptr;
+    OwnedItem root;
     char kind = ORDINARY_COMMENT;
     // A 24-bit pixel value, NO_COMMENT_BACKGROUND for none.
     int32_t background = NO_COMMENT_BACKGROUND;
 };
 
 // A new comment row owning `content` (a display string, normally).
-[[nodiscard]] MathObj NewCommentRow(eExpr* content, char kind,
+[[nodiscard]] MathObj NewCommentRow(OwnedItem content, char kind,
                                     int32_t background = NO_COMMENT_BACKGROUND);
 [[nodiscard]] CommentRecord& CommentFields(MathObj row);
 // The content below the header; null when there is none.

@@ -361,10 +361,6 @@ int32_t PackedBackground(const ExprBackground& background) {
     return (background.rgb[0] << (2 * 8)) | (background.rgb[1] << 8) | background.rgb[2];
 }
 
-struct ItemDestroyer {
-    void operator()(eExpr* item) const { eDestroy(item); }
-};
-
 void ReadCommentRecord(RecordContext& ctx) {
     int32_t c = In().getChar();
     char kind = ORDINARY_COMMENT;
@@ -385,8 +381,8 @@ void ReadCommentRecord(RecordContext& ctx) {
     if (c != ']') {
         CannotKeep("older comments");
     }
-    std::unique_ptr<eExpr, ItemDestroyer> content(etReadExprCode(In()));
-    MathObj row = NewCommentRow(content.release(), kind, PackedBackground(etLastBackground()));
+    OwnedItem content = etReadExprCode(In());
+    MathObj row = NewCommentRow(std::move(content), kind, PackedBackground(etLastBackground()));
     InsertReadRow(row, ctx.entry);
     Select(row);
 }
