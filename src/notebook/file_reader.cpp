@@ -25,6 +25,7 @@
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/edit_modes.h"
 #include "notebook/error_obj.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
@@ -571,6 +572,9 @@ void ReadSettingsFields(RecordContext& ctx) {
     Select(ctx.entry.obj, ctx.entry.pos);
     if (_curSettings->useSymbolFont != 0) {
         ApplyNotebookSettings();
+        // The rest of the file is typed as it was written, whatever entry mode the notebook
+        // keeps for its user.
+        _fortranish = true;
     }
 }
 
@@ -919,9 +923,36 @@ void ReadIntoSelection() {
     reader.reading = false;
 }
 
+// The edit modes of a read: typed text builds expressions the way files were written
+// (Fortran-like entry), quietly, without an undo entry per step. The file-reading flag stays
+// set after the read until the next command clears it.
+class ReadingModes {
+public:
+    ReadingModes()
+        : undoEachStep(_undoEachStep)
+        , fortranish(_fortranish) {
+        _quietEdit = true;
+        _undoEachStep = false;
+        _fortranish = true;
+    }
+    ~ReadingModes() {
+        _undoEachStep = undoEachStep;
+        _fortranish = fortranish;
+    }
+    ReadingModes(const ReadingModes&) = delete;
+    ReadingModes& operator=(const ReadingModes&) = delete;
+    ReadingModes(ReadingModes&&) = delete;
+    ReadingModes& operator=(ReadingModes&&) = delete;
+
+private:
+    bool undoEachStep = true;
+    bool fortranish = false;
+};
+
 void ReadNotebook() {
     oIStream* const plain = _textInStream;
     try {
+        const ReadingModes modes;
         ErrorFrame frame;
         ReadIntoSelection();
     } catch (...) {
@@ -931,6 +962,7 @@ void ReadNotebook() {
     }
     ClearOldFileState();
     _textInStream = plain;
+    // The entry mode follows the settings again.
     ApplyNotebookSettings();
     if (_curNotebook != nullptr) {
         InvalNotebook(_curNotebook);

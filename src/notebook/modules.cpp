@@ -1,8 +1,11 @@
 #include "notebook/modules.h"
 
+#include "display/insert_structure.h"
 #include "math/manip_driver.h"
 #include "notebook/undo.h"
 #include "numeric/calc_stack.h"
+#include "x11/help.h"
+#include "x11/key_table.h"
 
 namespace qv {
 
@@ -11,8 +14,31 @@ namespace qv {
 void InitNotebookModules() {
     InitCalcStack();
     AllocManipBuffers();
+    InitScriptKeyTable();
+    SeedFromClock16();
     // The first command's changes are recorded only into a record that exists.
     UndoReset();
+}
+
+bool _reComputeRunning = false;
+
+void InitScriptKeyTable() {
+    constexpr int32_t FIRST_TYPED = 32;
+    constexpr int32_t LAST_TYPED = 255;
+    constexpr int32_t TYPE_CHARACTER = 0x0F00;
+    if (xHelpScriptClass() == 'r') {
+        return;
+    }
+    for (int32_t code = FIRST_TYPED; code <= LAST_TYPED; ++code) {
+        _keyTable[static_cast<size_t>(code)] = TYPE_CHARACTER + code;
+    }
+}
+
+bool IsEmptyText(const char* text) {
+    if (_reComputeRunning) {
+        return false;
+    }
+    return text == nullptr || text[0] == '\0';
 }
 
 void ShutdownNotebookModules() {

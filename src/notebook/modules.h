@@ -10,4 +10,13 @@ void InitNotebookModules();
 // Runs just before the program exits.
 void ShutdownNotebookModules();
 
+// True while queued conclusions are being derived again at idle time.
+extern bool _reComputeRunning;
+// When the interface language is not of the Roman script class, the key table types every
+// character 32..255 again, whatever the language's key map says.
+void InitScriptKeyTable();
+// Whether a question's answer text is still empty; false while queued conclusions are
+// derived again, which must not stop to ask.
+[[nodiscard]] bool IsEmptyText(const char* text);
+
 } // namespace qv

@@ -13,6 +13,8 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/current_notebook.h"
+#include "notebook/edit_modes.h"
+#include "notebook/modules.h"
 #include "notebook/undo.h"
 
 namespace qv {
@@ -118,6 +120,11 @@ void Notebook::removeView(NotebookView* view) {
 }
 
 bool Notebook::idle() {
+    // A running command (or the question it asks) may still hold a part idle work would
+    // replace.
+    if (_commandDepth > 0) {
+        return false;
+    }
     if (idleReManip()) {
         return true;
     }
@@ -128,7 +135,15 @@ bool Notebook::idle() {
 }
 
 bool Notebook::idleReManip() {
-    return ReComputeStep(*this);
+    _reComputeRunning = true;
+    try {
+        const bool more = ReComputeStep(*this);
+        _reComputeRunning = false;
+        return more;
+    } catch (...) {
+        _reComputeRunning = false;
+        throw;
+    }
 }
 
 bool Notebook::idleDrawGraphs() {

@@ -40,6 +40,9 @@ public:
     // Unregisters a view; the notebook deletes itself when its last view is gone.
     void removeView(NotebookView* view);
 
+    // A key pressed in a view of the notebook (key code 0..2047).
+    virtual void keyDown(int32_t keyCode);
+
     // One kind of idle step per call; answers whether more idle time is wanted.
     virtual bool idle();
     virtual bool idleReManip();

@@ -266,6 +266,47 @@ void SelectAdd(MathObj obj, SelPos position) {
     SelectWalk(obj, position, /*toggle=*/false);
 }
 
+bool IsLiveObj(MathObj obj) {
+    if (obj == nullptr || _curTheoryRoot == nullptr) {
+        return false;
+    }
+    bool found = false;
+    ForEachObj(_curTheoryRoot, [obj, &found](MathObj o) {
+        if (o == obj) {
+            found = true;
+        }
+    });
+    return found;
+}
+
+void TrimDeadSelection() {
+    if (_curSelList == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
+        if (!IsLiveObj(_curSelList[i].obj)) {
+            _curSelList[i].set(nullptr, SEL_WHOLE);
+            return;
+        }
+    }
+}
+
+void ReselectObj(MathObj obj, SelPos position) {
+    if (_curNotebook == nullptr || _curSelList == nullptr || obj == nullptr) {
+        return;
+    }
+    TrimDeadSelection();
+    for (int32_t i = 0; _curSelList[i].obj != nullptr;) {
+        MathObj e = _curSelList[i].obj;
+        if (ObjOverlaps(obj, e) || ObjOverlaps(e, obj)) {
+            RemoveEntry(_curSelList, i);
+        } else {
+            ++i;
+        }
+    }
+    SelectAdd(obj, position);
+}
+
 void SelectRange(MathObj obj, int32_t start, int32_t end) {
     SelectObj(obj, (start << SEL_RANGE_SHIFT) | end);
 }

@@ -68,6 +68,31 @@ struct SelRec {
     // The indent commands of the key handlers, on the entry's row.
     void indentRow();
     void outdentRow();
+
+    // Structural editing by keys (the key word is _curKey).
+    // Grows the tree around the entry for an operator key.
+    void insertOperator() const;
+    // Where a new operand goes: 0 in place of the selection, -1 before it, 1 after it.
+    [[nodiscard]] int32_t insertSide() const;
+    // Puts the current operator, with `operand` (owned, may be null), at the level its
+    // precedence gives above the entry; then selects `select` (null: the new operator's
+    // object) with `selectPosition`.
+    void wrapOperator(MathObj operand, bool after, MathObj select, SelPos selectPosition) const;
+    // A second operator key typed on the placeholder the first one made; true when consumed.
+    [[nodiscard]] bool combineRelation(int32_t key) const;
+    // A closing bracket: selects the position after the enclosing term.
+    void selectAfterTerm() const;
+
+    // Text editing inside names and numbers.
+    void typeIntoText() const;
+    void splitNameAtCaret() const;
+    // A placeholder deleted with a delete key.
+    void deleteBackward() const;
+
+    // Selection commands.
+    void selectIn(bool firstOnly) const;
+    void selectOut() const;
+    void selectRelation() const;
 };
 
 using SelList = std::array<SelRec, SEL_LIST_SIZE>;
@@ -87,6 +112,14 @@ void SelectObj(MathObj obj, SelPos position);
 // Adds (obj, position) unless it overlaps an entry; never removes.
 void SelectAdd(MathObj obj, SelPos position);
 void SelectRange(MathObj obj, int32_t start, int32_t end);
+// Whether obj still lies in the current notebook's tree (an entry whose object an earlier
+// step of the same command disposed is dead).
+[[nodiscard]] bool IsLiveObj(MathObj obj);
+// Cuts the current selection at its first dead entry.
+void TrimDeadSelection();
+// Selects (obj, position) in place of every entry that overlaps it; the key handlers build
+// the new selection with it, where a toggle would drop the object they just made.
+void ReselectObj(MathObj obj, SelPos position);
 // Removes the first entry whose object is obj or lies inside it (null: the first entry).
 void Unselect(MathObj obj);
 // Empties the current selection. Draws nothing.

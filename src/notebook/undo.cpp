@@ -204,7 +204,7 @@ void ReplayRowInserted(UndoEntry& e) {
 }
 
 void ReplayReplaced(UndoEntry& e) {
-    if (IsZeroObj(e.parent) || !PlaceExists(e, /*forInsertion=*/false)) {
+    if (e.parent == nullptr || !PlaceExists(e, /*forInsertion=*/false)) {
         return;
     }
     MathObj current = DetachSubObj(e.parent, e.index);
@@ -243,6 +243,31 @@ void Replay(UndoEntry& e) {
     QV_CHECK(false, "DoUndo kind");
 }
 
+// Replaying the record backwards puts `copy` where `child` is now, and only then replays the
+// entries recorded before it; those that act inside child must act on the copy instead, or
+// they would change the object the replay has just taken out of the tree.
+void FollowIntoCopy(MathObj child, MathObj copy) {
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        std::vector<int32_t> path;
+        MathObj o = e.parent;
+        while (o != nullptr && o != child) {
+            path.push_back(IndexInParent(o));
+            o = ParentOf(o);
+        }
+        if (o == nullptr) {
+            continue;
+        }
+        MathObj mapped = copy;
+        for (auto it = path.rbegin(); it != path.rend() && mapped != nullptr; ++it) {
+            mapped = *it >= 0 && *it < SubObjCount(mapped) ? GetSubObj(mapped, *it) : nullptr;
+        }
+        if (mapped != nullptr) {
+            e.parent = mapped;
+        }
+    }
+}
+
 } // namespace
 
 void UndoReset() {
@@ -273,8 +298,11 @@ void UndoSave(MathObj parent, int32_t index) {
         ErrorFrame frame;
         if (HasRoom()) {
             MathObj child = GetSubObj(parent, index);
-            Record(UndoKind::REPLACED, parent, index,
-                   child != nullptr ? PreparedCopy(child) : nullptr);
+            MathObj copy = child != nullptr ? PreparedCopy(child) : nullptr;
+            if (copy != nullptr) {
+                FollowIntoCopy(child, copy);
+            }
+            Record(UndoKind::REPLACED, parent, index, copy);
         }
     } catch (const QvError&) {
         // A command goes on without undo rather than failing for it.

@@ -37,8 +37,8 @@ TEST_F(NotebookFileReader, DemoFixtureReadsItsRows) {
     const auto notebook = ReadNotebookText(NotebookFixtureText("demo.pld"));
     MathObj root = notebook->root;
     EXPECT_EQ(DescribeRows(root), "0 V (' \"x\")\n"
-                                  "0 A (= (' \"x\") (i 2))\n"
-                                  "1 C (= (+ (' \"x\") (i 1)) (i 3))\n"
+                                  "0 A (= (' \"x\") (n \"2\"))\n"
+                                  "1 C (= (+ (' \"x\") (n \"1\")) (n \"3\"))\n"
                                   "0 Q\n");
     MathObj conclusion = GetSubObj(root, 4);
     ObjHandle* list = ContingListOf(conclusion);
@@ -67,27 +67,26 @@ TEST_F(NotebookFileReader, CrLfCopyReadsTheSame) {
     EXPECT_EQ(WriteNotebookText(*copy), plainText);
 }
 
-// The outer parentheses of a row slot delimit it; everything between is typed.
+// The outer parentheses of a row slot delimit it; everything between is typed, so typed
+// parentheses stay and a ":" after the closing one moves on to the next slot.
 TEST_F(NotebookFileReader, SlotParenthesesAreDelimiters) {
     struct Case {
         const char* body;
         const char* rows;
     };
     const std::vector<Case> cases = {
-        {"~A(x=2)~p0\n0 ~e\n", "0 A (= (' \"x\") (i 2))\n"},
-        {"~A((a+b)*c)~p0\n0 ~e\n", "0 A (* (+ (' \"a\") (' \"b\")) (' \"c\"))\n"},
+        {"~A(x=2)~p0\n0 ~e\n", "0 A (= (' \"x\") (n \"2\"))\n"},
+        {"~A((a+b)*c)~p0\n0 ~e\n", "0 A (* (( (+ (' \"a\") (' \"b\"))) (' \"c\"))\n"},
         {"~He(?a*(?b+?c)):(?a*?b+?a*?c)~p0\n0 ~e\n",
-         "0 H (* (` a) (+ (` b) (` c))) (+ (* (` a) (` b)) (* (` a) (` c)))\n"},
-        {"~Ax=2~p0\n0 ~e\n", "0 A (= (' \"x\") (i 2))\n"},
+         "0 H (* (` a) (( (+ (` b) (` c)))) (+ (* (` a) (` b)) (* (` a) (` c)))\n"},
+        {"~Ax=2~p0\n0 ~e\n", "0 A (= (' \"x\") (n \"2\"))\n"},
+        {"~V?c0 (k)~p0\n0 ~e\n", "0 V (' \"k\")\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        replay.typed.clear();
         const auto notebook = ReadNotebookText(std::string(HEAD) + c.body);
         EXPECT_EQ(DescribeRows(notebook->root), c.rows);
     }
-    // What reached the key interpreter: the slot text and the colon between slots only.
-    EXPECT_EQ(replay.typed, "x=2");
 }
 
 TEST_F(NotebookFileReader, FileHeadEdges) {
@@ -115,28 +114,14 @@ TEST_F(NotebookFileReader, VersionAlertsDoNotStopReading) {
     EXPECT_TRUE(test::HasAlert(alerts, OlderVersionFileError));
 }
 
-// Files of version 150 or less are typed with the older precedence of vector products;
-// the current table is back after the read, also after an error.
-class PrecedenceProbe final : public KeyReplay {
-public:
-    PrecedenceProbe()
-        : installed(*this) {}
-    void typeKey(int32_t /*ch*/) override { seen.push_back(TypePrecedence('c')); }
-    std::vector<int32_t> seen;
-
-private:
-    ScopedSeam<KeyReplay> installed;
-};
-
+// Files of version 150 or less are typed with the older precedence, in which vector products
+// bind tighter than products; the current table is back after the read, also after an error.
 TEST_F(NotebookFileReader, OldFilesTypeWithTheOlderPrecedence) {
-    PrecedenceProbe probe;
-    (void)ReadNotebookText("~v140\n~w143 5 289 549 0 0 0 0 ~A(a*#b+c)~p0\n0 ~e\n");
-    ASSERT_FALSE(probe.seen.empty());
-    EXPECT_EQ(probe.seen.front(), 72);
+    const auto old = ReadNotebookText("~v140\n~w143 5 289 549 0 0 0 0 ~A(a*#b*c)~p0\n0 ~e\n");
+    EXPECT_EQ(DescribeRows(old->root), "0 A (* (c (' \"a\") (' \"b\")) (' \"c\"))\n");
     EXPECT_EQ(TypePrecedence('c'), 54);
-    probe.seen.clear();
-    (void)ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(a*#b)~p0\n0 ~e\n");
-    EXPECT_EQ(probe.seen.front(), 54);
+    const auto current = ReadNotebookText(std::string(HEAD) + "~A(a*#b*c)~p0\n0 ~e\n");
+    EXPECT_EQ(DescribeRows(current->root), "0 A (c (' \"a\") (* (' \"b\") (' \"c\")))\n");
     EXPECT_EQ(ThrownCode([] { (void)ReadNotebookText("~v140\n~w143 5 289 549 0 0 0 0 ~A(a)~E"); }),
               oBadEncodingError);
     EXPECT_EQ(TypePrecedence('c'), 54);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "editor/expr.h"
+#include "editor/expr_code.h"
 #include "framework/memory_stream.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -99,9 +101,9 @@ TEST_F(NotebookFileWriter, ExpressionsGetParenthesesByPrecedence) {
 }
 
 TEST_F(NotebookFileWriter, LongLinesBreakAtObjectBoundaries) {
-    std::string sum = "a0";
+    std::string sum = "a";
     for (int i = 1; i < 40; ++i) {
-        sum += "+a" + std::to_string(i);
+        sum += std::string("+") + static_cast<char>('a' + i % 26);
     }
     AddStatement(sum);
     const std::string text = WriteNotebookText(*notebook);
@@ -168,13 +170,14 @@ TEST_F(NotebookFileWriter, LockedBodyReadsLikeThePlainOne) {
 }
 
 TEST_F(NotebookFileWriter, LockedBodyReadsTwiceWithTwoEntries) {
-    const std::string body = "~A(a)~p0\n0 ~B?~p0\n0 ~A(b)~p0\n0 ~k0 ?\n~e\n";
+    const std::string body = "~A(a)~p0\n0 ~B?~p0\n0 ~A(b)~p0\n0 ";
     oOMemoryStream scrambled(0);
     {
         EnkryptStream lock(scrambled, TEST_KEY);
-        lock.puts(body.c_str());
+        lock.puts((body + "~k0 ?\n").c_str());
     }
-    const std::string lockedBody = "~k" + std::to_string(TEST_KEY) + " ?\n" + scrambled.takeData();
+    const std::string lockedBody =
+        "~k" + std::to_string(TEST_KEY) + " ?\n" + scrambled.takeData() + "~e\n";
     const auto plainTwo = [&](const std::string& text) {
         auto nb =
             ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(p)~p0\n0 ~A(q)~p0\n0 ~e\n");
@@ -188,7 +191,7 @@ TEST_F(NotebookFileWriter, LockedBodyReadsTwiceWithTwoEntries) {
         _textInStream = nullptr;
         return DescribeRows(nb->root);
     };
-    const std::string plainRows = plainTwo(body.substr(0, body.find("~k0")) + "~e\n");
+    const std::string plainRows = plainTwo(body + "~e\n");
     EXPECT_EQ(plainTwo(lockedBody), plainRows);
     EXPECT_EQ(plainRows, "0 A (' \"p\")\n0 A (' \"a\")\n0 B\n0 A (' \"b\")\n"
                          "0 A (' \"q\")\n0 A (' \"a\")\n0 B\n0 A (' \"b\")\n");
@@ -236,9 +239,9 @@ bool FailsInChild(Save save) {
 }
 
 TEST_F(NotebookFileWriter, FailedSavesKeepTheTargetAndChanged) {
-    std::string big = "a0";
+    std::string big = "a";
     for (int i = 1; i < 3000; ++i) {
-        big += "+a" + std::to_string(i);
+        big += std::string("+") + static_cast<char>('a' + i % 26);
     }
     AddStatement(big);
     const test::TempFolder folder;
@@ -271,6 +274,10 @@ TEST_F(NotebookFileWriter, FailedSavesKeepTheTargetAndChanged) {
 
 // --- Round trip property -------------------------------------------------------------------
 
+// Notebooks of every row kind the reader keeps, settings at and between their bounds,
+// comments, a sub-theory and a conclusion with its source. Expressions are operator chains
+// over single-letter names and numbers, with parenthesised groups where typing rebuilds them
+// (a group as the first operand, or last in the chain).
 class RandomNotebook {
 public:
     explicit RandomNotebook(uint32_t seed)
@@ -279,12 +286,16 @@ public:
     void fill(Notebook& nb) {
         settings(nb.settings);
         const int rows = pick(0, 8);
+        MathObj lastStatement = nullptr;
         for (int i = 0; i < rows; ++i) {
-            MathObj row = makeRow();
+            MathObj row = makeRow(lastStatement);
             AppendRow(row, nb.root);
             Blk(row).indent = static_cast<uint8_t>(i == 0 ? 0 : pick(0, 1));
             if (pick(0, 4) == 0) {
                 Blk(row).flags |= OBJ_COLLAPSED;
+            }
+            if (ObjType(row) == 'A') {
+                lastStatement = row;
             }
         }
     }
@@ -292,31 +303,79 @@ public:
 private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
-    std::string expr(int depth) {
-        static const std::vector<std::string> leaves = {"x", "y", "a1", "2", "17", "?", "?a"};
-        static const std::vector<std::string> ops = {"+", "-", "*", "/", "^", "="};
-        if (depth == 0 || pick(0, 2) == 0) {
-            return leaves[static_cast<size_t>(pick(0, static_cast<int>(leaves.size()) - 1))];
-        }
-        const std::string op = ops[static_cast<size_t>(pick(0, static_cast<int>(ops.size()) - 1))];
-        return "(" + expr(depth - 1) + op + expr(depth - 1) + ")";
+    std::string leaf() {
+        static const std::vector<std::string> leaves = {"x", "y", "k", "2", "17", "0.5"};
+        return leaves[static_cast<size_t>(pick(0, static_cast<int>(leaves.size()) - 1))];
     }
 
-    MathObj makeRow() {
-        switch (pick(0, 4)) {
+    std::string chain(int terms) {
+        static const std::vector<std::string> ops = {"+", "-", "*", "/", "^"};
+        std::string text = leaf();
+        std::string last;
+        for (int i = 1; i < terms; ++i) {
+            std::string op = ops[static_cast<size_t>(pick(0, static_cast<int>(ops.size()) - 1))];
+            // A power of a power is written with a parenthesised exponent.
+            if (op == "^" && last == "^") {
+                op = "+";
+            }
+            text += op + leaf();
+            last = op;
+        }
+        return text;
+    }
+
+    std::string expr() {
+        std::string text = chain(pick(1, 5));
+        if (pick(0, 2) == 0) {
+            text = "(" + chain(pick(2, 3)) + ")*" + text;
+        }
+        if (pick(0, 2) == 0) {
+            text += "=" + chain(pick(1, 3));
+        }
+        if (pick(0, 2) == 0) {
+            text += "*(" + chain(pick(2, 3)) + ")";
+        }
+        return text;
+    }
+
+    MathObj comment() {
+        static const std::vector<std::string> words = {"Hello", "Simplify", "note", "x"};
+        const std::string block = "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& " +
+                                  words[static_cast<size_t>(pick(0, 3))] + "}  WW}]|[";
+        return NewCommentRow(etReadExprCodeBuffer(block.data(), block.size()), 'c');
+    }
+
+    MathObj makeRow(MathObj lastStatement) {
+        switch (pick(0, 7)) {
         case 0:
             return NewBlankRowObj();
         case 1: {
-            MathObj rule = NewRuleObj(ReadExpr(expr(2)), ReadExpr(expr(2)));
+            MathObj rule = NewRuleObj(ReadExpr("?a*" + chain(2)), ReadExpr(chain(3)));
             SetRuleKind(rule, pick(1, 4));
             return rule;
         }
         case 2: {
-            MathObj decl = NewDeclObj(NewNameObj("v" + std::to_string(pick(0, 9))), pick(1, 5));
-            return decl;
+            const std::string name(1, static_cast<char>('p' + pick(0, 9)));
+            return NewDeclObj(NewNameObj(name), pick(1, 5));
+        }
+        case 3:
+            return comment();
+        case 4: {
+            MathObj sub = NewSubTheoryObj();
+            AppendRow(NewStatementObj(ReadExpr(expr())), sub);
+            return sub;
+        }
+        case 5: {
+            if (lastStatement == nullptr) {
+                return NewBlankRowObj();
+            }
+            MathObj conclusion = NewStatementObj(ReadExpr(expr()));
+            txconc(conclusion, lastStatement);
+            (void)ContingIndex(conclusion, lastStatement);
+            return conclusion;
         }
         default:
-            return NewStatementObj(ReadExpr(expr(3)));
+            return NewStatementObj(ReadExpr(expr()));
         }
     }
 

@@ -29,7 +29,6 @@ std::string NotebookFixtureText(const std::string& name) {
 
 std::unique_ptr<Notebook> ReadNotebookText(const std::string& text) {
     ClearCurrentNotebook();
-    InfixKeyReplay::forgetSlots();
     auto notebook = std::make_unique<Notebook>();
     oIMemoryStream in(text.data(), text.size());
     (void)ReadNotebookStream(in, *notebook);

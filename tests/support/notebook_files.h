@@ -11,7 +11,6 @@
 #include "math/forward.h"
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
-#include "support/infix_key_replay.h"
 
 namespace qv::test {
 
@@ -27,7 +26,7 @@ namespace qv::test {
 // Whether an alert of `code` was shown.
 [[nodiscard]] bool HasAlert(const AlertLog& log, int32_t code);
 
-// A test with alerts recorded, typed text read as infix text and no current notebook.
+// A test with alerts recorded and no current notebook.
 class NotebookFileTest : public ::testing::Test {
 public:
     ~NotebookFileTest() override;
@@ -39,7 +38,6 @@ public:
 protected:
     NotebookFileTest();
     AlertLog alerts;
-    InfixKeyReplay replay;
 };
 
 } // namespace qv::test

@@ -1,0 +1,372 @@
+#include "display/dispatch.h"
+
+#include <array>
+#include <initializer_list>
+
+#include "app/error_stack.h"
+#include "app/process_services.h"
+#include "display/comment_edit.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
+#include "display/key_handlers.h"
+#include "display/replace.h"
+#include "display/symbol_chars.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/rederive.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/uncalculate.h"
+#include "notebook/edit_modes.h"
+#include "notebook/error_obj.h"
+#include "notebook/move_selection.h"
+#include "notebook/notebook.h"
+#include "notebook/outline.h"
+#include "notebook/undo.h"
+#include "numeric/calc.h"
+#include "x11/alert.h"
+
+namespace qv {
+namespace {
+
+// A command whose machinery is not built yet: nothing changes and the bell says so.
+void NotAvailable() {
+    xBeep();
+}
+
+// Runs a guarded step: an error is shown and stops the command. Answers false on an error.
+template <class Step>
+bool Guarded(Step&& step) {
+    try {
+        const ErrorFrame frame;
+        step();
+        return true;
+    } catch (const QvError& e) {
+        (void)xErrorAlert(e.code);
+        return false;
+    }
+}
+
+void ToggleSettingsByte(uint8_t NotebookSettings::*field, bool& mirror) {
+    if (_curSettings == nullptr) {
+        return;
+    }
+    uint8_t& value = _curSettings->*field;
+    value = value != 0 ? 0 : 1;
+    mirror = value != 0;
+}
+
+// Step 5: commands with handlers of their own. False for every other code.
+bool RunFixedCommand(CommandCode code) {
+    if ((code & CMD_PRECISION_MASK) == CMD_PRECISION_GROUP ||
+        (code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
+        NotAvailable();
+        return true;
+    }
+    switch (code) {
+    case CMD_UNDO:
+        DoUndo();
+        return true;
+    case CMD_TOGGLE_AUTO_SIMPLIFY:
+        ToggleSettingsByte(&NotebookSettings::autoSimplify, _autoReSimplify);
+        return true;
+    case CMD_TOGGLE_AUTO_CASING:
+        ToggleSettingsByte(&NotebookSettings::autoCasing, _autoCasing);
+        return true;
+    case CMD_CLARIFY:
+        RefreshNotebook();
+        return true;
+    case CMD_GROUP_INTO_SUB_THEORY:
+        GroupIntoSubTheory();
+        return true;
+    case CMD_WORKING_OFF:
+    case CMD_WORKING_ON:
+        ToggleWorkingStatements(code == CMD_WORKING_ON);
+        return true;
+    case CMD_EXPOSE:
+    case CMD_COLLAPSE:
+        IndentSelected(code == CMD_COLLAPSE ? 1 : 0);
+        return true;
+    case CMD_RECOMPUTE:
+        RunReComputeQueue();
+        return true;
+    case CMD_ANIMATE_SELECTION:
+    case CMD_ANIMATE:
+    case CMD_REDRAW_GRAPHS:
+    case CMD_GET_INFO:
+    case CMD_PRINT:
+        NotAvailable();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Step 7: operator characters and templates of the menus that act as typed characters.
+CommandCode MapMenuCode(CommandCode code) {
+    if ((code & CMD_GROUP_MASK) == CMD_OPERATOR_MENU_GROUP) {
+        return code - CMD_OPERATOR_MENU_OFFSET;
+    }
+    switch (code) {
+    case CMD_SUBSCRIPT:
+    case CMD_SUBSCRIPT_ALT:
+        return CMD_TYPED_GROUP | '_';
+    case CMD_POWER:
+    case CMD_POWER_ALT:
+        return CMD_TYPED_GROUP | '^';
+    case CMD_ABS:
+        return CMD_TYPED_GROUP | '|';
+    case CMD_FENCE:
+        return CMD_TYPED_GROUP | '(';
+    case CMD_NEGATION:
+        return CMD_TYPED_GROUP | '-';
+    case CMD_TYPED_E:
+        return CMD_TYPED_GROUP | 'e';
+    default:
+        return code;
+    }
+}
+
+// Step 8.2: the key word the handlers act on.
+CommandCode ReduceToKey(CommandCode code) {
+    if ((code & CMD_GROUP_MASK) == CMD_TYPED_GROUP) {
+        return code & CMD_MEMBER_MASK;
+    }
+    constexpr std::array<std::pair<CommandCode, CommandCode>, 7> SPECIAL_CHARS{{
+        {0x5321, 0xEE},
+        {0x5322, 0x80},
+        {0x5323, 0x82},
+        {0x5324, 0xDB},
+        {0x5326, 0xB4},
+        {0x5325, 0x85},
+        {0x5327, 0x40},
+    }};
+    for (const auto& [from, to] : SPECIAL_CHARS) {
+        if (code == from) {
+            return to;
+        }
+    }
+    if ((code & CMD_GROUP_MASK) == CMD_SYMBOL_GROUP) {
+        const uint8_t symbol = SymbolKeyChar(static_cast<uint8_t>(code & CMD_MEMBER_MASK));
+        if (symbol != 0) {
+            return symbol;
+        }
+    }
+    return code;
+}
+
+bool IsDeletingCode(CommandCode code) {
+    return code == CMD_CLEAR || code == CMD_DELETE_BACKWARD || code == CMD_CUT;
+}
+
+// Deleting two placeholders of one parent at once would leave no sound tree.
+void RefuseMultiDelete() {
+    if (_curSelList == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
+        MathObj a = _curSelList[i].obj;
+        if (!IsPlaceholderObj(a) || ParentOf(a) == nullptr) {
+            continue;
+        }
+        for (int32_t j = i + 1; _curSelList[j].obj != nullptr; ++j) {
+            MathObj b = _curSelList[j].obj;
+            if (IsPlaceholderObj(b) && ParentOf(b) == ParentOf(a)) {
+                ThrowErrorObj(BadMultiDeleteError, ParentOf(a));
+            }
+        }
+    }
+}
+
+// Step 10: key-level commands with fixed handlers. True when the command is done; false when
+// it goes on to the per-object path.
+bool RunFixedKeyCommand(CommandCode k) {
+    switch (k) {
+    case 0:
+        _commandChanged = true;
+        return true;
+    case CMD_NUMBERING:
+        // The numbering dialog comes with the editor templates; without it the command is
+        // cancelled.
+    case CMD_CUT:
+        // Cut deletes only what it has copied; without a clipboard it deletes nothing.
+    case CMD_COPY:
+    case CMD_COPY_AS_PICTURE:
+    case CMD_COPY_AS_EXPRESSION:
+    case CMD_TOGGLE_RULERS:
+        NotAvailable();
+        return true;
+    case CMD_CLEAR:
+        _commandChanged = true;
+        return false;
+    case CMD_SIMPLIFY:
+        ManipSimplify();
+        _commandChanged = true;
+        return true;
+    case CMD_CALCULATE:
+        ManipulateCalculate();
+        _commandChanged = true;
+        return true;
+    case CMD_UNCALCULATE:
+        ManipUnCalculate();
+        _commandChanged = true;
+        return true;
+    case CMD_EXPAND:
+    case CMD_TRANSFORM:
+    case CMD_MINI_EXPAND:
+    case CMD_COLLECT:
+    case CMD_FACTOR:
+    case CMD_ISOLATE:
+    case CMD_MOVE_OVER:
+    case CMD_COMMUTE:
+    case CMD_TAYLOR:
+    case CMD_APPLY:
+    case CMD_INTEGRATE_BY_PARTS:
+    case CMD_INTEGRATE_BY_PARTS_2:
+    case CMD_SUBSTITUTE:
+    case CMD_INTEGRATE_BY_SUBSTITUTION:
+    case CMD_NUMERIC_SOLVE:
+        NotAvailable();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool NeedsSelection(CommandCode k) {
+    for (const CommandCode c :
+         {CMD_CUT, CMD_COPY, CMD_CLEAR, CMD_COPY_AS_PICTURE, CMD_COPY_AS_EXPRESSION,
+          CMD_DELETE_BACKWARD, CMD_OUTDENT, CMD_INDENT}) {
+        if (k == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Step 12: a key with nothing selected starts a new row at the end of the notebook.
+void StartNewRow(CommandCode k) {
+    if (MoveSelectionCmd(k, nullptr, SEL_WHOLE) || NeedsSelection(k)) {
+        return;
+    }
+    if (_curSettings != nullptr && _curSettings->returnKeyCommand == KEY_COMMAND_NEW_COMMENT) {
+        // New comments come with comment editing; until then the key changes nothing.
+        NotAvailable();
+        return;
+    }
+    // The new row is recorded like every other change, so that Undo takes it away again.
+    MathObj placeholder = InsertNewStatement(nullptr, true);
+    UnselectAll();
+    _curKey = k;
+    KeyObj(SelRec{placeholder, SEL_WHOLE});
+}
+
+// Step 13.
+void Finish(CommandCode k) {
+    ShowSelection(true);
+    if (_commandChanged && k != CMD_CLEAR && k != CMD_CUT && _curSelList != nullptr &&
+        _curSelList[0].obj != nullptr) {
+        RelayoutViews(_curSelList[0].obj, _curSelList[0].pos, nullptr);
+    }
+}
+
+} // namespace
+
+void DoKeyCommand(CommandCode k) {
+    if ((k & CMD_GROUP_MASK) == CMD_COMMENT_STYLE_GROUP ||
+        (k & CMD_GROUP_MASK) == CMD_COMMENT_COLOUR_GROUP || k == CMD_COMMENT_FONT) {
+        NotAvailable();
+        return;
+    }
+    if ((k & CMD_GROUP_MASK) == CMD_MARK_GROUP) {
+        RenameVarWithSuffix(k & CMD_MEMBER_MASK);
+        return;
+    }
+    if (RunFixedKeyCommand(k)) {
+        return;
+    }
+    if (_undoEachStep) {
+        UndoReset();
+    }
+    SelList entries{};
+    GetSelection(entries);
+    UnselectAll();
+    if (k == CMD_SELECT_EVERYTHING) {
+        SelectEverything();
+        return;
+    }
+    if (entries[0].obj == nullptr) {
+        StartNewRow(k);
+        return;
+    }
+    for (const SelRec& entry : entries) {
+        if (entry.obj == nullptr) {
+            break;
+        }
+        // An earlier entry's edit may have disposed this one's object.
+        if (!IsLiveObj(entry.obj)) {
+            continue;
+        }
+        _curKey = k;
+        KeyObj(entry);
+        xCheckAbort();
+    }
+}
+
+void DoCommand(CommandCode code) {
+    const CommandRunning running;
+    ShowSelection(false);
+    if (code == CMD_QUIT || code == CMD_STARTERS) {
+        // Closing every window and the starter notebooks come with the document commands.
+        NotAvailable();
+        Finish(code);
+        return;
+    }
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    bool fixed = false;
+    if (!Guarded([&fixed, code] { fixed = RunFixedCommand(code); }) || fixed) {
+        Finish(code);
+        return;
+    }
+    if (_editComment != nullptr) {
+        _quietEdit = false;
+        _undoEachStep = true;
+        // Commands for the comment being edited come with comment editing.
+        NotAvailable();
+        return;
+    }
+    _commandChanged = false;
+    const CommandCode mapped = MapMenuCode(code);
+    CommandCode k = mapped;
+    bool batch = false;
+    Guarded([&] {
+        if (IsDeletingCode(mapped)) {
+            RefuseMultiDelete();
+        }
+        k = ReduceToKey(mapped);
+        _fortranish = _curSettings == nullptr || _curSettings->fortranish != 0;
+        const int32_t count = SelectionCount();
+        _multiSelection = count >= 2;
+        _quietEdit = false;
+        batch = count >= 4;
+        _undoEachStep = !batch;
+        if (batch) {
+            UndoReset();
+        }
+        DoKeyCommand(k);
+    });
+    if (batch) {
+        // Batch edits redraw nothing one by one: the whole notebook once, also after an error.
+        InvalObj(_curTheoryRoot);
+        if (_curNotebook != nullptr) {
+            _curNotebook->invalViews();
+        }
+    }
+    Finish(k);
+}
+
+} // namespace qv

@@ -1,0 +1,18 @@
+#pragma once
+
+// The command dispatcher: every menu item, key, palette cell and script sends one command
+// code here. Document-level commands run their handlers; key-level commands are applied to
+// each selected object through the key handlers, with Undo recorded and errors reported.
+
+#include "display/command_codes.h"
+
+namespace qv {
+
+// The single entry point for commands.
+void DoCommand(CommandCode code);
+// The key-level part: applies the (already reduced) code to the selection, or starts a new
+// row when nothing is selected. The notebook reader calls it directly under its own error
+// frame and edit modes.
+void DoKeyCommand(CommandCode code);
+
+} // namespace qv

@@ -1,0 +1,138 @@
+#include "display/replace.h"
+
+#include <utility>
+
+#include "app/process_services.h"
+#include "display/invalidate.h"
+#include "math/conclusions.h"
+#include "math/numbers.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/edit_modes.h"
+#include "notebook/notebook.h"
+#include "notebook/operator_insert.h"
+#include "notebook/undo.h"
+
+namespace qv {
+
+void NoteReplaceTarget(MathObj obj) {
+    if (obj == nullptr || IsRowObj(obj) || IsPlaceholderObj(obj)) {
+        return;
+    }
+    MathObj row = RowOf(obj);
+    if (row == nullptr || ObjType(row) != 'C' || ParentOf(row) == nullptr) {
+        return;
+    }
+    // The copy keeps the conclusion's place in the outline; the two rows then trade
+    // expressions so that the edited one is no longer derived.
+    OwnedObj copy(DupObj(row));
+    InsertRowAfter(copy.get(), row);
+    MathObj given = copy.release();
+    MathObj edited = DetachSubObj(row, 0);
+    MathObj unedited = DetachSubObj(given, 0);
+    SetSubObj(row, 0, unedited);
+    SetSubObj(given, 0, edited);
+    FreeSteps(given);
+    StatementFields(given).flags &= static_cast<uint8_t>(~STATEMENT_WORKING);
+    StatementFields(given).contingencies = nullptr;
+    Blk(given).type = 'A';
+    if (_undoEachStep) {
+        UndoSavePropIns(given);
+    }
+    ClearLaidOutUp(unedited);
+    SetNotebookChanged();
+}
+
+void UndoNoteReplace(MathObj obj) {
+    if (_quietEdit || obj == nullptr) {
+        return;
+    }
+    NoteReplaceTarget(obj);
+    if (_undoEachStep && ParentOf(obj) != nullptr) {
+        UndoSave(ParentOf(obj), IndexInParent(obj));
+    }
+}
+
+void FinishReplace(MathObj obj) {
+    if (!_quietEdit && obj != nullptr) {
+        if (_undoEachStep) {
+            UndoNoteReplace(obj);
+            NoteObjChanged(obj);
+            RedrawObj(obj);
+            return;
+        }
+        NoteObjChanged(obj);
+        ClearLaidOutUp(obj);
+    }
+    xCheckAbort();
+}
+
+void ReplaceSelectedBy(MathObj old, MathObj replacement, SelPos position) {
+    OwnedObj owned(replacement);
+    UndoNoteReplace(old);
+    ReplaceInParent(old, owned.release());
+    TrimDeadSelection();
+    ReselectObj(replacement, position);
+    FinishReplace(replacement);
+}
+
+void ReplaceSelection(MathObj replacement, const SelRec& entry, MathObj select,
+                      SelPos selectPosition) {
+    OwnedObj owned(replacement);
+    MathObj obj = entry.obj;
+    const char type = ObjType(obj);
+    if ((type == '+' || type == '*') && entry.pos >= 0) {
+        UndoNoteReplace(obj);
+        const int32_t count = SubObjCount(obj);
+        const int32_t start = std::min(entry.start(count), count);
+        const int32_t end = std::max(start, std::min(entry.end(count), count));
+        if (start == 0 && end == count) {
+            ReplaceInParent(obj, owned.release());
+        } else {
+            DeleteSubObjs(obj, start, end);
+            InsertSubObj(obj, start, owned.release());
+        }
+        TrimDeadSelection();
+        ReselectObj(select, selectPosition);
+        FinishReplace(replacement);
+        return;
+    }
+    const int32_t side = entry.insertSide();
+    if (side != 0) {
+        // A new object beside an insertion point becomes a factor next to it.
+        SetOperator('*', false);
+        entry.wrapOperator(owned.release(), side > 0, select, selectPosition);
+        return;
+    }
+    UndoNoteReplace(obj);
+    ReplaceInParent(obj, owned.release());
+    TrimDeadSelection();
+    FinishReplace(replacement);
+    ReselectObj(select, selectPosition);
+}
+
+void RefreshObj(MathObj obj) {
+    NoteObjChanged(obj);
+    RedrawObj(obj);
+}
+
+MathObj InsertNewStatement(MathObj row, bool recordUndo) {
+    MathObj placeholder = NewPlaceholderObj();
+    OwnedObj statement(NewStatementObj(placeholder));
+    InsertRowAfter(statement.get(), row);
+    MathObj inserted = statement.release();
+    if (recordUndo && _undoEachStep && !_quietEdit) {
+        UndoSavePropIns(inserted);
+    }
+    ReselectObj(placeholder, SEL_WHOLE);
+    FinishReplace(placeholder);
+    if (_undoEachStep && _curNotebook != nullptr) {
+        _curNotebook->invalViews();
+    }
+    SetNotebookChanged();
+    return placeholder;
+}
+
+} // namespace qv

@@ -1,0 +1,90 @@
+#pragma once
+
+// Drives a notebook through key commands for tests: typed characters and command codes go to
+// the dispatcher, and the notebook and selection are read back as S-expression dumps.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "dialogs/name_dialogs.h"
+#include "dialogs/runner_seam.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "framework/seam.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "support/math_dump.h"
+
+namespace qv::test {
+
+// Types every character of `text` as the key table delivers it.
+inline void TypeKeys(std::string_view text) {
+    for (const char c : text) {
+        DoCommand(CMD_TYPED_GROUP | static_cast<unsigned char>(c));
+    }
+}
+
+inline void SendCodes(std::initializer_list<CommandCode> codes) {
+    for (const CommandCode code : codes) {
+        DoCommand(code);
+    }
+}
+
+// The rows of the current notebook, one dump per row separated by blanks.
+inline std::string DumpRows() {
+    std::string out;
+    MathObj root = _curTheoryRoot;
+    for (int32_t i = FirstSubObjIndex(root); i < SubObjCount(root); ++i) {
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += DumpObj(GetSubObj(root, i));
+    }
+    return out;
+}
+
+// The expression of the last statement row.
+inline std::string DumpLastExpr() {
+    MathObj root = _curTheoryRoot;
+    const int32_t n = SubObjCount(root);
+    if (n <= FirstSubObjIndex(root)) {
+        return "(no rows)";
+    }
+    MathObj row = GetSubObj(root, n - 1);
+    return SubObjCount(row) > 0 ? DumpObj(GetSubObj(row, 0)) : "(empty row)";
+}
+
+// The dump Undo is checked against: the knowledge rebuild that follows an undo binds names
+// and turns typed number text into integers and reals, so numbers are shown by value and
+// names and variables by their text.
+std::string DumpSettled(MathObj obj);
+
+// Answers every question to declare a name with "stop asking", so that the knowledge
+// rebuilds of Undo leave names unbound and add no rows.
+class DeclineDeclarations final : public DialogRunnerProvider {
+public:
+    DeclineDeclarations()
+        : installed(*this) {}
+    int32_t run(std::string_view runner, void* /*record*/, RealRunner /*real*/) override {
+        ++asked;
+        return runner.find("Declare") != std::string_view::npos ? DECLARE_STOP : 0;
+    }
+    int32_t asked = 0;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed;
+};
+
+// The first selection entry: its object's dump and its position.
+inline std::string DumpFirstSelection() {
+    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+        return "(none)";
+    }
+    return DumpObj(_curSelList[0].obj) + " @" + std::to_string(_curSelList[0].pos);
+}
+
+} // namespace qv::test
