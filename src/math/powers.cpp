@@ -14,8 +14,7 @@
 #include "math/uncalculate.h"
 #include "math/value_class.h"
 #include "numeric/calc.h"
-#include "numeric/calc_arith.h"
-#include "numeric/calc_stack.h"
+#include "numeric/evaluate.h"
 
 namespace qv {
 
@@ -23,17 +22,8 @@ namespace {
 
 constexpr int32_t QUARTER_TURNS = 4;
 
-MathObj Child(MathObj obj, int32_t i) {
-    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
-
-bool IsNegation(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == '-' && SubObjCount(obj) == 1 &&
-           GetSubObj(obj, 0) != nullptr;
-}
-
 bool IsIntConst(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == 'i';
+    return obj != nullptr && ObjType(obj) == OBJ_INT;
 }
 
 bool HasChildren(MathObj obj) {
@@ -69,7 +59,7 @@ MathObj Reciprocal(MathObj x, bool negative) {
 // A power with a fractional exponent becomes a root (a square root for 1/2).
 MathObj PowerAsRoot(MathObj result) {
     MathObj q = Child(result, 1);
-    if (SubObjCount(result) < 2 || q == nullptr || ObjType(q) != '/') {
+    if (SubObjCount(result) < 2 || q == nullptr || ObjType(q) != OBJ_QUOTIENT) {
         return result;
     }
     MathObj index = Simplify(NewReciprocalObj(DupObj(q)));
@@ -96,7 +86,7 @@ std::optional<Fraction> IntFraction(MathObj exponent) {
         fr.negative = true;
         q = GetSubObj(q, 0);
     }
-    if (ObjType(q) != '/' || !IsIntConst(Child(q, 0)) || !IsIntConst(Child(q, 1)) ||
+    if (ObjType(q) != OBJ_QUOTIENT || !IsIntConst(Child(q, 0)) || !IsIntConst(Child(q, 1)) ||
         IntObjValue(GetSubObj(q, 1)) == 0) {
         return std::nullopt;
     }
@@ -134,7 +124,7 @@ struct RootParts {
 // True when a copy of obj simplifies to a negation (a negative number among them).
 bool SimplifiesToNegation(MathObj obj) {
     MathObj simplified = SimpOne(DupObj(obj));
-    const bool negative = simplified != nullptr && ObjType(simplified) == '-';
+    const bool negative = simplified != nullptr && ObjType(simplified) == OBJ_NEG;
     DisposeObj(simplified);
     return negative;
 }
@@ -150,23 +140,14 @@ ConstantSign SignOfConstant(MathObj obj) {
     if (GetClass(obj) != CLASS_CONSTANT) {
         return ConstantSign::OTHER;
     }
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(obj);
-        ConstantSign sign = ConstantSign::OTHER;
-        if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-            sign = ConstantSign::COMPLEX;
-        } else if (TopIsScalar() && PopReal() < 0) {
-            sign = ConstantSign::NEGATIVE;
-        }
-        ResetCalcStack();
-        return sign;
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
-        ResetCalcStack();
+    const std::optional<NumericScalar> value = TryNumericScalar(obj);
+    if (!value) {
         return ConstantSign::OTHER;
     }
+    if (value->complex) {
+        return ConstantSign::COMPLEX;
+    }
+    return value->re < 0 ? ConstantSign::NEGATIVE : ConstantSign::OTHER;
 }
 
 bool IsComplexConstant(MathObj obj) {
@@ -183,7 +164,7 @@ bool IsNegativeOrComplexBase(MathObj obj) {
 // negative: the square root of (-2)^2 is 2, not (-2)^1.
 bool HasNegativeInnermostBase(MathObj radicand) {
     MathObj base = radicand;
-    while (base != nullptr && ObjType(base) == '^' && SubObjCount(base) == 2) {
+    while (base != nullptr && ObjType(base) == OBJ_POWER && SubObjCount(base) == 2) {
         base = GetSubObj(base, 0);
     }
     return base != radicand && base != nullptr && IsNegativeOrComplexBase(base);
@@ -202,7 +183,7 @@ RootParts SplitRoot(MathObj obj, bool squareRoot) {
     // A negative base keeps its powers in the radicand, which simplifies to a number or a
     // power of its own.
     const bool keepPowers = HasNegativeInnermostBase(radicand);
-    while (!keepPowers && radicand != nullptr && ObjType(radicand) == '^' &&
+    while (!keepPowers && radicand != nullptr && ObjType(radicand) == OBJ_POWER &&
            SubObjCount(radicand) == 2) {
         exponent = NewProductObj(DetachSecondSubObj(radicand), exponent);
         MathObj base = DetachFirstSubObj(radicand);
@@ -222,12 +203,12 @@ MathObj SimpRootCommon(MathObj obj, bool squareRoot) {
     MathObj b = squareRoot ? parts.base : UnwrapTrivial(parts.base);
     MathObj e = parts.exponent;
     const char type = ObjType(e);
-    if (!HasChildren(e) || (type != '/' && type != '-')) {
+    if (!HasChildren(e) || (type != OBJ_QUOTIENT && type != OBJ_NEG)) {
         DisposeObj(index);
         MathObj result = SimpOne(NewPowerObj(b, e));
         return squareRoot ? result : PowerAsRoot(result);
     }
-    if (type == '-' && ObjType(GetSubObj(e, 0)) != '/') {
+    if (type == OBJ_NEG && ObjType(GetSubObj(e, 0)) != OBJ_QUOTIENT) {
         DisposeObj(index);
         MathObj positive = SimpOne(DetachFirstSubObj(e));
         DisposeObj(e);
@@ -255,13 +236,14 @@ MathObj SimpRootCommon(MathObj obj, bool squareRoot) {
 MathObj NegativeBase(MathObj y, MathObj x) {
     const char type = ObjType(y);
     bool imaginaryFactor = false;
-    if (type == '*') {
+    if (type == OBJ_PRODUCT) {
         for (int32_t i = 0; i < SubObjCount(y); ++i) {
             imaginaryFactor = imaginaryFactor || IsImaginaryUnit(GetSubObj(y, i));
         }
     }
-    const bool plain = type == '$' || type == '%' || type == '/' || type == '^' || type == 'i' ||
-                       type == 'r' || type == 'v' || (type == '*' && !imaginaryFactor);
+    const bool plain = type == OBJ_NTH_ROOT || type == OBJ_SQRT || type == OBJ_QUOTIENT ||
+                       type == OBJ_POWER || type == OBJ_INT || type == OBJ_REAL ||
+                       type == OBJ_VAR || (type == OBJ_PRODUCT && !imaginaryFactor);
     const std::optional<int32_t> n = SignedInt(x);
     if (!plain && !n) {
         return nullptr;
@@ -291,10 +273,10 @@ MathObj ImaginaryPower(int32_t n) {
 }
 
 std::optional<double> ConstantValue(MathObj x) {
-    if (ObjType(x) == 'i') {
+    if (ObjType(x) == OBJ_INT) {
         return IntObjValue(x);
     }
-    if (ObjType(x) == 'r') {
+    if (ObjType(x) == OBJ_REAL) {
         return RealObjValue(x);
     }
     return std::nullopt;
@@ -310,7 +292,7 @@ MathObj PowerRules(MathObj b, MathObj x) {
     if (IsIntConst(x) && IsImaginaryUnit(b)) {
         return ImaginaryPower(IntObjValue(x));
     }
-    if (ObjType(b) == 'i' || IsRealNumObj(b)) {
+    if (ObjType(b) == OBJ_INT || IsRealNumObj(b)) {
         if (MathObj r = PowerOfSpecialBase(b, x)) {
             return r;
         }
@@ -323,7 +305,7 @@ MathObj PowerRules(MathObj b, MathObj x) {
             return NewOneObj();
         }
     }
-    if (IsIntConst(x) && ObjType(b) == 'v' && SymbolCodeOf(b) == 0) {
+    if (IsIntConst(x) && ObjType(b) == OBJ_VAR && SymbolCodeOf(b) == 0) {
         // A variable whose powers from k on vanish.
         const int32_t k = GetVarOrder(b);
         if (k != -1 && IntObjValue(x) >= k) {
@@ -373,28 +355,10 @@ MathObj PowerNumeric(MathObj base, MathObj exponent) {
         GetClass(exponent) != CLASS_CONSTANT) {
         return nullptr;
     }
-    MathObj result = nullptr;
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(base);
-        Calc(exponent);
-        PowerTop();
-        if (IsRealNumObj(base)) {
-            result = PopObject();
-        } else if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-            const Complex z = PopComplex();
-            result = UnCalcComplex(z.re, z.im);
-        } else {
-            result = UnCalcNumber(PopReal(), /*allowTranscendental=*/false);
-        }
-        EndCalc();
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
-        DisposeObj(result);
-        return nullptr;
-    }
-    if (result != nullptr && ObjType(result) == '^') {
+    // A real base keeps the evaluator's own value; others come back in exact form.
+    MathObj result = TryNumericPower(base, exponent,
+                                     IsRealNumObj(base) ? NumericForm::VALUE : NumericForm::EXACT);
+    if (result != nullptr && ObjType(result) == OBJ_POWER) {
         DisposeObj(result);
         return nullptr;
     }
@@ -402,17 +366,11 @@ MathObj PowerNumeric(MathObj base, MathObj exponent) {
 }
 
 MathObj PowerOfSpecialBase(MathObj base, MathObj exponent) {
-    double v = 0;
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(base);
-        v = PopReal();
-        EndCalc();
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    const std::optional<NumericScalar> value = TryNumericScalar(base);
+    if (!value) {
         return nullptr;
     }
+    const double v = value->re;
     if (v == 1) {
         return NewOneObj();
     }
@@ -456,9 +414,9 @@ MathObj SimpPower(MathObj obj) {
     const OwnedObj inputExponent(DupObj(x));
     // (z^a)^x is z^(a x) for a whole x, and for any x over a base that is not negative; a
     // negative or complex z keeps its inner power: ((0.5 - e)^-1)^2.5 is not (0.5 - e)^-2.5.
-    const bool keepInnerPower = ObjType(b) == '^' && SubObjCount(b) == 2 && !SignedInt(x) &&
+    const bool keepInnerPower = ObjType(b) == OBJ_POWER && SubObjCount(b) == 2 && !SignedInt(x) &&
                                 InnermostBaseIsNegativeOrComplex(b);
-    while (!keepInnerPower && ObjType(b) == '^' && SubObjCount(b) == 2) {
+    while (!keepInnerPower && ObjType(b) == OBJ_POWER && SubObjCount(b) == 2) {
         x = NewProductObj(DetachSecondSubObj(b), x);
         MathObj inner = DetachFirstSubObj(b);
         DisposeObj(b);
@@ -466,12 +424,12 @@ MathObj SimpPower(MathObj obj) {
     }
     x = SimpOne(x);
     b = SimpOne(b);
-    if (ObjType(b) == '%') {
+    if (ObjType(b) == OBJ_SQRT) {
         MathObj radicand = DetachFirstSubObj(b);
         DisposeObj(b);
         return NewPowerObj(radicand, SimpOne(NewQuotientObj(x, NewTwoObj())));
     }
-    if (ObjType(inputBase.get()) == '$' && SubObjCount(inputBase.get()) == 2) {
+    if (ObjType(inputBase.get()) == OBJ_NTH_ROOT && SubObjCount(inputBase.get()) == 2) {
         DisposeObj(b);
         DisposeObj(x);
         return PowerOfRoot(inputBase.get(), inputExponent.get());

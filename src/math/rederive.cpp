@@ -9,15 +9,16 @@
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/conclusions.h"
+#include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
+#include "math/simplify.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/error_obj.h"
 #include "notebook/list_item.h"
 #include "notebook/notebook.h"
 #include "notebook/placeholder.h"
@@ -73,7 +74,7 @@ bool WaitsForPlaceholder(MathObj conclusion) {
         return false;
     }
     MathObj last = ContingItem(list, n - 1);
-    return last != nullptr && ObjType(last) == 'A' && HasPlaceholder(StatementExpr(last));
+    return last != nullptr && ObjType(last) == OBJ_STATEMENT && HasPlaceholder(StatementExpr(last));
 }
 
 // The selection without the entries inside the conclusion, which widen to the row itself.
@@ -110,7 +111,7 @@ void ReplayImplicit(MathObj conclusion, const StepNode& step) {
     const int32_t index = step.words.empty() ? -1 : step.words[0];
     MathObj source = GetListItem(conclusion, index);
     MathObj expr = StatementExpr(source);
-    if (expr == nullptr || ObjType(expr) != '=') {
+    if (expr == nullptr || ObjType(expr) != OBJ_EQUAL) {
         ThrowErrorObj(ImplicitEquationBrokenError, expr != nullptr ? expr : source);
     }
     MathObj own = StatementExpr(conclusion);

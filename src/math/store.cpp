@@ -150,7 +150,7 @@ MathObj NewObj(char type, size_t payloadBytes) {
 }
 
 int32_t NNEwSubObjs(char type) {
-    if (type == 'x') {
+    if (type == OBJ_INDEX_PRODUCT) {
         return 4;
     }
     const uint8_t bits = TypeClassBits(type);
@@ -453,9 +453,9 @@ namespace {
 
 size_t InsertSlack(MathObj parent, int32_t count) {
     switch (ObjType(parent)) {
-    case 'M':
+    case OBJ_NOTEBOOK_ROOT:
         return static_cast<size_t>(count / 2);
-    case 'T':
+    case OBJ_SUB_THEORY:
         return static_cast<size_t>(count / 4);
     default:
         return static_cast<size_t>(count / 8);
@@ -527,6 +527,24 @@ MathObj DupSubObjRange(MathObj obj, int32_t from, int32_t to) {
 
 // --- Navigation ---------------------------------------------------------------------------
 
+MathObj ParentTheory(MathObj obj) {
+    for (MathObj p = obj != nullptr ? ParentOf(obj) : nullptr; p != nullptr; p = ParentOf(p)) {
+        if (IsTheoryObj(p)) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+bool Encloses(MathObj outer, MathObj inner) {
+    for (MathObj o = inner; o != nullptr; o = ParentOf(o)) {
+        if (o == outer) {
+            return true;
+        }
+    }
+    return false;
+}
+
 MathObj RowOf(MathObj obj) {
     while (obj != nullptr && !IsRowObj(obj)) {
         obj = ParentOf(obj);
@@ -546,7 +564,7 @@ Notebook* NotebookOf(MathObj obj) {
     while (ParentOf(obj) != nullptr) {
         obj = ParentOf(obj);
     }
-    if (ObjType(obj) != 'M' || SubObjCount(obj) < 2) {
+    if (ObjType(obj) != OBJ_NOTEBOOK_ROOT || SubObjCount(obj) < 2) {
         return nullptr;
     }
     return reinterpret_cast<Notebook*>(GetSubObj(obj, 1));
@@ -556,21 +574,21 @@ int32_t FirstSubObjIndex(MathObj obj) {
     constexpr int32_t GRAPH_2D_FIRST = 82;
     constexpr int32_t GRAPH_3D_FIRST = 110;
     switch (ObjType(obj)) {
-    case 'D':
-    case 'F':
-    case 'L':
-    case 'O':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'X':
-    case 'Y':
+    case OBJ_SURFACE:
+    case OBJ_VECTOR_FIELD:
+    case OBJ_CURVE:
+    case OBJ_CONTOUR:
+    case OBJ_GRID_LINES:
+    case OBJ_POINT_SET:
+    case OBJ_SUB_THEORY:
+    case OBJ_AXES:
+    case OBJ_TITLE_TAG:
         return 1;
-    case 'M':
+    case OBJ_NOTEBOOK_ROOT:
         return 2;
-    case 'G':
+    case OBJ_GRAPH_2D:
         return GRAPH_2D_FIRST;
-    case 'Z':
+    case OBJ_GRAPH_3D:
         return GRAPH_3D_FIRST;
     default:
         return 0;
@@ -612,19 +630,20 @@ namespace {
 MathObj UnwrapOnce(MathObj obj) {
     const char type = ObjType(obj);
     const int32_t count = SubObjCount(obj);
-    if ((type == '+' || type == '*') && count == 0) {
+    if ((type == OBJ_SUM || type == OBJ_PRODUCT) && count == 0) {
         DisposeObj(obj);
-        return NewIntObj(type == '+' ? 0 : 1);
+        return NewIntObj(type == OBJ_SUM ? 0 : 1);
     }
-    const bool singleWrapper = ((type == '+' || type == '*') && count == 1) || type == '(';
+    const bool singleWrapper =
+        ((type == OBJ_SUM || type == OBJ_PRODUCT) && count == 1) || type == OBJ_PAREN;
     if (singleWrapper && count == 1 && GetSubObj(obj, 0) != nullptr) {
         MathObj child = DetachSubObj(obj, 0);
         DisposeObj(obj);
         return child;
     }
-    if (type == '-' && count == 1) {
+    if (type == OBJ_NEG && count == 1) {
         MathObj inner = GetSubObj(obj, 0);
-        if (inner != nullptr && ObjType(inner) == '-' && SubObjCount(inner) == 1 &&
+        if (inner != nullptr && ObjType(inner) == OBJ_NEG && SubObjCount(inner) == 1 &&
             GetSubObj(inner, 0) != nullptr) {
             MathObj core = DetachSubObj(inner, 0);
             DisposeObj(obj);

@@ -42,20 +42,11 @@ bool AllowedInNames(char c) {
     return byte > ' ' && byte != DELETE_CHAR && NOT_IN_NAMES.find(c) == std::string_view::npos;
 }
 
-MathObj ParentTheory(MathObj theory) {
-    for (MathObj p = ParentOf(theory); p != nullptr; p = ParentOf(p)) {
-        if (IsTheoryObj(p)) {
-            return p;
-        }
-    }
-    return nullptr;
-}
-
 MathObj FindSymbolDecl(MathObj start, int32_t code) {
     for (MathObj t = start; t != nullptr; t = ParentTheory(t)) {
         for (int32_t i = FirstProp(t); i < SubObjCount(t); ++i) {
             MathObj row = GetSubObj(t, i);
-            if (row != nullptr && ObjType(row) == 'V' && DeclSymbolCode(row) == code) {
+            if (row != nullptr && ObjType(row) == OBJ_DECLARATION && DeclSymbolCode(row) == code) {
                 return row;
             }
         }

@@ -7,10 +7,10 @@
 #include "app/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/error_obj.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/error_obj.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 
@@ -126,7 +126,7 @@ void MoveGroupSlots(MathObj parent, int32_t from, int32_t count, int32_t insertA
 bool MoveShownTerm(SelRec& entry) {
     MathObj obj = entry.obj;
     const char type = ObjType(obj);
-    if ((type != '+' && type != '*') || !IsCollapsed(obj)) {
+    if ((type != OBJ_SUM && type != OBJ_PRODUCT) || !IsCollapsed(obj)) {
         return false;
     }
     const int32_t count = SubObjCount(obj);

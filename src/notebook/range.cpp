@@ -8,11 +8,11 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
 #include "numeric/calc.h"
 
 namespace qv {
@@ -70,10 +70,6 @@ void ClampToDeclaredBounds(Range& range, MathObj var, bool logarithmic) {
     }
 }
 
-MathObj Child(MathObj obj, int32_t i) {
-    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
-
 } // namespace
 
 void Range::init(MathObj var, double from, double to, double stepValue, int32_t kind) {
@@ -113,8 +109,8 @@ void Range::init(MathObj var, double from, double to, double stepValue, int32_t 
 void Range::initFromExpr(MathObj expression, double stepValue, int32_t kind) {
     MathObj var = RangeVariableOf(expression);
     MathObj span = Child(expression, 1);
-    if (var == nullptr || ObjType(expression) != '=' || Child(expression, 0) != var ||
-        span == nullptr || ObjType(span) != ':') {
+    if (var == nullptr || ObjType(expression) != OBJ_EQUAL || Child(expression, 0) != var ||
+        span == nullptr || ObjType(span) != OBJ_RANGE) {
         ThrowErrorObj(BadRangeSpecError, expression);
     }
     init(var, CalcReal(Child(span, 0)), CalcReal(Child(span, 1)), stepValue, kind);
@@ -253,14 +249,14 @@ MathObj RangeVariableOf(MathObj expression) {
     } catch (const QvError&) {
         return nullptr;
     }
-    if (ObjType(expression) == '=') {
+    if (ObjType(expression) == OBJ_EQUAL) {
         MathObj left = Child(expression, 0);
         MathObj right = Child(expression, 1);
-        if (left != nullptr && IsVarObj(left) && right != nullptr && ObjType(right) == ':') {
+        if (left != nullptr && IsVarObj(left) && right != nullptr && ObjType(right) == OBJ_RANGE) {
             return left;
         }
     }
-    if (ObjType(expression) == 'm') {
+    if (ObjType(expression) == OBJ_MATRIX) {
         MathObj first = Child(expression, 0);
         return first != nullptr && IsVarObj(first) ? first : nullptr;
     }
@@ -279,7 +275,7 @@ MathObj RangeVariableOf(MathObj expression) {
     WalkObjTree(
         expression,
         [&found](MathObj o) {
-            if (found == nullptr && ObjType(o) == 'v' && GetClass(o) == CLASS_VARIABLE) {
+            if (found == nullptr && ObjType(o) == OBJ_VAR && GetClass(o) == CLASS_VARIABLE) {
                 found = o;
             }
         },

@@ -11,6 +11,7 @@
 #include "framework/seam.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/manip_commands.h"
 #include "math/store.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
