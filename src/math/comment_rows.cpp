@@ -5,6 +5,7 @@
 #include "editor/expr.h"
 #include "editor/templates.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 
 namespace qv {
 
@@ -23,7 +24,7 @@ MathObj NewCommentRow(OwnedItem content, char kind, int32_t background) {
     record->kind = kind;
     record->background = background;
     Owned<eHeader> header = oMake<eHeader>(std::move(content), nullptr);
-    MathObj row = NewObj('Q', sizeof(CommentRecord*));
+    MathObj row = NewObj(OBJ_COMMENT, sizeof(CommentRecord*));
     header->owner = row;
     record->root = std::move(header);
     RecordSlot(row) = record.release();

@@ -5,6 +5,7 @@
 #include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 
 namespace qv {
 
@@ -33,7 +34,7 @@ int32_t RuleItem(int32_t kind) {
 MathObj NewRuleObj(MathObj pattern, MathObj result) {
     OwnedObj ownedPattern(pattern);
     OwnedObj ownedResult(result);
-    MathObj row = NewObj('H', RULE_CHILDREN * sizeof(MathObj) + sizeof(RulePayload));
+    MathObj row = NewObj(OBJ_RULE, RULE_CHILDREN * sizeof(MathObj) + sizeof(RulePayload));
     Blk(row).count = RULE_CHILDREN;
     SubObjSlots(row)[0] = nullptr;
     SubObjSlots(row)[1] = nullptr;

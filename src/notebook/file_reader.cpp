@@ -17,6 +17,7 @@
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/statement.h"
@@ -24,9 +25,9 @@
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
-#include "notebook/error_obj.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
 #include "notebook/key_replay.h"
@@ -444,7 +445,7 @@ void ReadTrailer(RecordContext& ctx) {
 }
 
 bool IsStatementRow(MathObj obj) {
-    return obj != nullptr && (ObjType(obj) == 'A' || ObjType(obj) == 'C');
+    return obj != nullptr && (ObjType(obj) == OBJ_STATEMENT || ObjType(obj) == OBJ_CONCLUSION);
 }
 
 void ReadStatementFlag(RecordContext& ctx) {
@@ -516,7 +517,7 @@ void ReadDependencyRecord(RecordContext& ctx) {
     if (!IsStatementRow(conclusion)) {
         Malformed();
     }
-    if (ObjType(conclusion) == 'A') {
+    if (ObjType(conclusion) == OBJ_STATEMENT) {
         txconc(conclusion, nullptr);
     }
     bool failed = false;

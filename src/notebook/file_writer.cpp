@@ -18,14 +18,16 @@
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/type_table.h"
 #include "math/types.h"
-#include "notebook/error_obj.h"
 #include "notebook/file_fields.h"
 #include "notebook/lock_stream.h"
 #include "notebook/notebook.h"
@@ -128,7 +130,7 @@ void WriteSum(MathObj obj) {
     }
     for (int32_t i = 0; i < SubObjCount(obj); ++i) {
         MathObj term = GetSubObj(obj, i);
-        if (i > 0 && term != nullptr && ObjType(term) == '-' && SubObjCount(term) == 1) {
+        if (i > 0 && term != nullptr && ObjType(term) == OBJ_NEG && SubObjCount(term) == 1) {
             Out().putc('-');
             WriteOperand(GetSubObj(term, 0));
             continue;
@@ -431,7 +433,7 @@ void WriteDependencies(MathObj theory) {
         if (row == nullptr) {
             continue;
         }
-        if (ObjType(row) == 'C') {
+        if (ObjType(row) == OBJ_CONCLUSION) {
             WriteDependencyRecord(row);
         }
         if ((TypeClassBits(ObjType(row)) & CLASS_THEORY) != 0) {
@@ -444,67 +446,56 @@ void WriteDependencies(MathObj theory) {
 
 using TextWriter = void (*)(MathObj);
 
-void SetWriter(std::array<TextWriter, OBJ_TYPE_COUNT>& table, std::string_view types,
-               TextWriter writer) {
-    for (const char t : types) {
-        table[static_cast<size_t>(static_cast<unsigned char>(t) - OBJ_FIRSTTYPE)] = writer;
-    }
-}
-
-std::array<TextWriter, OBJ_TYPE_COUNT> MakeWriterTable() {
-    std::array<TextWriter, OBJ_TYPE_COUNT> table{};
-    table.fill(&UnText);
-    SetWriter(table, "*,/<=>^_", &WriteOwnChar);
-    SetWriter(table, "[", [](MathObj o) { WriteJoined(o, "<="); });
-    SetWriter(table, "\\", [](MathObj o) { WriteJoined(o, "<>"); });
-    SetWriter(table, "]", [](MathObj o) { WriteJoined(o, ">="); });
-    SetWriter(table, ":", [](MathObj o) { WriteJoined(o, "..."); });
-    SetWriter(table, "c", [](MathObj o) { WriteJoined(o, "*#"); });
-    SetWriter(table, "d", [](MathObj o) { WriteJoined(o, "*@"); });
-    SetWriter(table, "$", [](MathObj o) { WriteFunctionForm(o, "root"); });
-    SetWriter(table, "%", [](MathObj o) { WriteFunctionForm(o, "sqrt"); });
-    SetWriter(table, ")", [](MathObj o) { WriteFunctionForm(o, "EvaluateAt"); });
-    SetWriter(table, "j", [](MathObj o) { WriteFunctionForm(o, "Integral"); });
-    SetWriter(table, "s", [](MathObj o) { WriteFunctionForm(o, "Summation"); });
-    SetWriter(table, "x", [](MathObj o) { WriteFunctionForm(o, "PiProduct"); });
-    SetWriter(table, "{", [](MathObj o) { WriteFunctionForm(o, "Conditional"); });
-    SetWriter(table, "|", [](MathObj o) { WriteFunctionForm(o, "abs"); });
-    SetWriter(table, "l", &WriteLimit);
-    SetWriter(table, "p", &WriteDerivative);
-    SetWriter(table, "+", &WriteSum);
-    SetWriter(table, "-", &WriteNegation);
-    SetWriter(table, "!", &WriteFactorial);
-    SetWriter(table, "a", &WriteConjugate);
-    SetWriter(table, ";", &WriteApplication);
-    SetWriter(table, "(", &WriteInner);
-    SetWriter(table, "?", &WritePlaceholder);
-    SetWriter(table, "`", &WritePatternLetter);
-    SetWriter(table, "i", &WriteInteger);
-    SetWriter(table, "r", &WriteReal);
-    SetWriter(table, "n", &WriteNumberText);
-    SetWriter(table, "'", &WriteName);
-    SetWriter(table, "m", &WriteMatrix);
-    SetWriter(table, "v", &WriteVariable);
-    SetWriter(table, "A", &WriteStatement);
-    SetWriter(table, "C", &WriteConclusion);
-    SetWriter(table, "B", &WriteBlankRow);
-    SetWriter(table, "V", &WriteDeclaration);
-    SetWriter(table, "I", &WriteIndependence);
-    SetWriter(table, "H", &WriteRuleRow);
-    SetWriter(table, "T", &WriteSubTheory);
-    SetWriter(table, "Q", &WriteComment);
-    SetWriter(table, "M", &WriteRoot);
+const TypeTable<TextWriter>& WriterTable() {
+    static const TypeTable<TextWriter> table =
+        TypeTable<TextWriter>(&UnText)
+            .set({OBJ_PRODUCT, OBJ_LIST, OBJ_QUOTIENT, OBJ_LESS, OBJ_EQUAL, OBJ_GREATER, OBJ_POWER,
+                  OBJ_SUBSCRIPT},
+                 &WriteOwnChar)
+            .set({OBJ_LESS_EQUAL}, [](MathObj o) { WriteJoined(o, "<="); })
+            .set({OBJ_NOT_EQUAL}, [](MathObj o) { WriteJoined(o, "<>"); })
+            .set({OBJ_GREATER_EQUAL}, [](MathObj o) { WriteJoined(o, ">="); })
+            .set({OBJ_RANGE}, [](MathObj o) { WriteJoined(o, "..."); })
+            .set({OBJ_CROSS}, [](MathObj o) { WriteJoined(o, "*#"); })
+            .set({OBJ_DOT}, [](MathObj o) { WriteJoined(o, "*@"); })
+            .set({OBJ_NTH_ROOT}, [](MathObj o) { WriteFunctionForm(o, "root"); })
+            .set({OBJ_SQRT}, [](MathObj o) { WriteFunctionForm(o, "sqrt"); })
+            .set({OBJ_EVAL_BAR}, [](MathObj o) { WriteFunctionForm(o, "EvaluateAt"); })
+            .set({OBJ_INTEGRAL}, [](MathObj o) { WriteFunctionForm(o, "Integral"); })
+            .set({OBJ_SUMMATION}, [](MathObj o) { WriteFunctionForm(o, "Summation"); })
+            .set({OBJ_INDEX_PRODUCT}, [](MathObj o) { WriteFunctionForm(o, "PiProduct"); })
+            .set({OBJ_PIECEWISE}, [](MathObj o) { WriteFunctionForm(o, "Conditional"); })
+            .set({OBJ_ABS}, [](MathObj o) { WriteFunctionForm(o, "abs"); })
+            .set({OBJ_LIMIT}, &WriteLimit)
+            .set({OBJ_DERIV_OP}, &WriteDerivative)
+            .set({OBJ_SUM}, &WriteSum)
+            .set({OBJ_NEG}, &WriteNegation)
+            .set({OBJ_FACTORIAL}, &WriteFactorial)
+            .set({OBJ_CONJUGATE}, &WriteConjugate)
+            .set({OBJ_APPLY}, &WriteApplication)
+            .set({OBJ_PAREN}, &WriteInner)
+            .set({OBJ_PLACEHOLDER}, &WritePlaceholder)
+            .set({OBJ_PATTERN}, &WritePatternLetter)
+            .set({OBJ_INT}, &WriteInteger)
+            .set({OBJ_REAL}, &WriteReal)
+            .set({OBJ_NUM_TEXT}, &WriteNumberText)
+            .set({OBJ_NAME}, &WriteName)
+            .set({OBJ_MATRIX}, &WriteMatrix)
+            .set({OBJ_VAR}, &WriteVariable)
+            .set({OBJ_STATEMENT}, &WriteStatement)
+            .set({OBJ_CONCLUSION}, &WriteConclusion)
+            .set({OBJ_PAGE_BREAK}, &WriteBlankRow)
+            .set({OBJ_DECLARATION}, &WriteDeclaration)
+            .set({OBJ_INDEPENDENCE}, &WriteIndependence)
+            .set({OBJ_RULE}, &WriteRuleRow)
+            .set({OBJ_SUB_THEORY}, &WriteSubTheory)
+            .set({OBJ_COMMENT}, &WriteComment)
+            .set({OBJ_NOTEBOOK_ROOT}, &WriteRoot);
     return table;
 }
 
 TextWriter WriterOf(char type) {
-    static const std::array<TextWriter, OBJ_TYPE_COUNT> table = MakeWriterTable();
-    const auto c = static_cast<unsigned char>(type);
-    if (c < static_cast<unsigned char>(OBJ_FIRSTTYPE) ||
-        c > static_cast<unsigned char>(OBJ_LASTTYPE)) {
-        return &UnText;
-    }
-    return table[c - static_cast<unsigned char>(OBJ_FIRSTTYPE)];
+    return WriterTable()[type];
 }
 
 // Whether an operand is written in parentheses: always at equal or higher parent
@@ -513,10 +504,10 @@ TextWriter WriterOf(char type) {
 bool OperandNeedsParens(MathObj parent, MathObj obj) {
     const char p = ObjType(parent);
     const char t = ObjType(obj);
-    if (t == 'm') {
-        return p != '(' && p != '{';
+    if (t == OBJ_MATRIX) {
+        return p != OBJ_PAREN && p != OBJ_PIECEWISE;
     }
-    if (t == ';' && (p == '/' || p == 's')) {
+    if (t == OBJ_APPLY && (p == OBJ_QUOTIENT || p == OBJ_SUMMATION)) {
         return true;
     }
     return TypePrecedence(p) >= TypePrecedence(t);
@@ -549,17 +540,17 @@ namespace {
 
 bool NeedsNewerReader(MathObj obj) {
     const char type = ObjType(obj);
-    if (type == 'F' || type == 'Y') {
+    if (type == OBJ_VECTOR_FIELD || type == OBJ_TITLE_TAG) {
         return true;
     }
-    if (type != 'S' || SubObjCount(obj) <= FirstSubObjIndex(obj)) {
+    if (type != OBJ_POINT_SET || SubObjCount(obj) <= FirstSubObjIndex(obj)) {
         return false;
     }
     MathObj first = GetSubObj(obj, FirstSubObjIndex(obj));
-    while (first != nullptr && ObjType(first) == '(' && SubObjCount(first) > 0) {
+    while (first != nullptr && ObjType(first) == OBJ_PAREN && SubObjCount(first) > 0) {
         first = GetSubObj(first, 0);
     }
-    return first != nullptr && (ObjType(first) == '*' || ObjType(first) == 'm');
+    return first != nullptr && (ObjType(first) == OBJ_PRODUCT || ObjType(first) == OBJ_MATRIX);
 }
 
 // The version text: the digits at positions 0, 2 and 4, then the text from position 5 up

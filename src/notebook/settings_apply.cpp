@@ -2,6 +2,7 @@
 
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
+#include "math/simplify.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 

@@ -8,12 +8,12 @@
 #include "display/insert_structure.h"
 #include "display/invalidate.h"
 #include "display/replace.h"
+#include "math/error_obj.h"
 #include "math/matrix.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
-#include "notebook/error_obj.h"
 
 namespace qv {
 namespace {

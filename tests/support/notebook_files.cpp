@@ -9,6 +9,7 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
 #include "notebook/file_reader.h"
 #include "notebook/file_writer.h"
 #include "notebook/undo.h"
@@ -49,8 +50,8 @@ std::string DescribeRows(MathObj theory) {
         if ((Blk(row).flags & OBJ_COLLAPSED) != 0) {
             out += " collapsed";
         }
-        if (ObjType(row) == 'A' || ObjType(row) == 'C' || ObjType(row) == 'V' ||
-            ObjType(row) == 'H') {
+        if (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION ||
+            ObjType(row) == OBJ_DECLARATION || ObjType(row) == OBJ_RULE) {
             for (int32_t k = FirstSubObjIndex(row); k < SubObjCount(row); ++k) {
                 out += " " + DumpObj(GetSubObj(row, k));
             }
