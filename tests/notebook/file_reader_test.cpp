@@ -53,6 +53,19 @@ TEST_F(NotebookFileReader, DemoFixtureReadsItsRows) {
     EXPECT_TRUE(alerts.entries().empty());
 }
 
+// The locked fixture is made by the locking tool from the demo fixture.
+TEST_F(NotebookFileReader, LockedFixtureReadsLikeThePlainOne) {
+    const auto plain = ReadNotebookText(NotebookFixtureText("demo.pld"));
+    const std::string plainRows = DescribeRows(plain->root);
+    const auto locked = ReadNotebookText(NotebookFixtureText("demo_locked.pld"));
+    EXPECT_TRUE(locked->locked);
+    EXPECT_NE(locked->lockKey, 0);
+    EXPECT_EQ(DescribeRows(locked->root), plainRows);
+    ObjHandle* list = ContingListOf(GetSubObj(locked->root, 4));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ContingItem(list, 0), GetSubObj(locked->root, 3));
+}
+
 TEST_F(NotebookFileReader, CrLfCopyReadsTheSame) {
     std::string crlf;
     for (const char c : NotebookFixtureText("demo.pld")) {
