@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "math/knowledge.h"
+#include "math/numbers.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "support/math_dump.h"
 #include "support/notebook_files.h"
 #include "support/thrown_code.h"
 
@@ -23,7 +25,8 @@ using test::NotebookFixtureText;
 using test::ReadNotebookText;
 using test::ThrownCode;
 
-constexpr int32_t F2 = 386;
+// F1 to F32 have the key codes 384 to 415.
+constexpr int32_t F2 = 385;
 
 TEST(NotebookTestKeys, RandomValuesRepeatFromTheStart) {
     ResetTestRandom();
@@ -53,7 +56,7 @@ TEST(NotebookTestKeys, TheSequenceSwitchesTheKeysOn) {
     }
     EXPECT_TRUE(TestKeysOn());
     // F5 is the memory exercise, which changes nothing; a letter is not consumed.
-    EXPECT_EQ(CheckTestKeySequence(389), 1);
+    EXPECT_EQ(CheckTestKeySequence(388), 1);
     EXPECT_EQ(CheckTestKeySequence('a'), 0);
 }
 
@@ -81,6 +84,30 @@ TEST_F(NotebookTestRunner, WrongExpectedRowFails) {
     EXPECT_EQ(ThrownCode([] { RunTestAction(7); }), TestFailedError);
     // The produced rows stay for inspection.
     EXPECT_EQ(SubObjCount(notebook->root), FirstProp(notebook->root) + 4);
+}
+
+TEST_F(NotebookTestRunner, FunctionKeysReachTheTestActionsOnceTheKeysAreOn) {
+    auto notebook = Open("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(x+y)~p0\n0 ~e\n");
+    MathObj sum = GetSubObj(GetSubObj(notebook->root, FirstProp(notebook->root) + 2), 0);
+    ASSERT_EQ(ObjType(sum), OBJ_SUM);
+    UnselectAll();
+    SelectObj(GetSubObj(sum, 0), SEL_WHOLE);
+    for (const char c : std::string(TEST_KEY_SEQUENCE)) {
+        (void)CheckTestKeySequence(c);
+    }
+    ASSERT_TRUE(TestKeysOn());
+    ResetTestRandom();
+    notebook->keyDown(F2);
+    // A random integer (negative ones are negations of their magnitude).
+    const std::string value = test::DumpObj(GetSubObj(sum, 0));
+    EXPECT_NE(value.find("(i "), std::string::npos);
+    EXPECT_EQ(ObjType(GetSubObj(sum, 1)), OBJ_VAR);
+    // The same presses from the start give the same value.
+    ResetTestRandom();
+    UnselectAll();
+    SelectObj(GetSubObj(sum, 1), SEL_WHOLE);
+    notebook->keyDown(F2);
+    EXPECT_EQ(test::DumpObj(GetSubObj(sum, 1)), value);
 }
 
 TEST_F(NotebookTestRunner, CasesNeedAKnownCommandAndTheirRows) {
