@@ -13,6 +13,7 @@
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/undo.h"
 #include "support/math_dump.h"
 #include "support/notebook_files.h"
 #include "support/thrown_code.h"
@@ -66,6 +67,8 @@ protected:
     static std::unique_ptr<Notebook> Open(const std::string& text) {
         auto notebook = ReadNotebookText(text);
         notebook->makeCurrent();
+        // Opening starts an undo record before the knowledge rebuild declares names.
+        UndoReset();
         RebuildKnowledge(notebook->root);
         return notebook;
     }

@@ -18,6 +18,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/test_keys.h"
+#include "notebook/undo.h"
 #include "support/alert_log.h"
 #include "support/compiled_texts.h"
 #include "x11/resources_strings.h"
@@ -45,6 +46,7 @@ int Run(const char* path) {
         qv::oIFileStream in(path);
         (void)qv::ReadNotebookStream(in, *notebook);
         notebook->makeCurrent();
+        qv::UndoReset();
         qv::RebuildKnowledge(notebook->root);
         qv::RunTestAction(7);
     } catch (const qv::QvError& e) {
