@@ -18,6 +18,7 @@
 #include "notebook/modules.h"
 #include "notebook/open_document.h"
 #include "x11/alert.h"
+#include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/file_names.h"

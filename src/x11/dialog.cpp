@@ -16,10 +16,9 @@
 #include <Xm/Xm.h>
 
 #include "app/assert_log.h"
-#include "app/run_loop.h"
-#include "app/start_up.h"
 #include "app/trampoline.h"
 #include "graph/animation.h"
+#include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/resources.h"
@@ -75,7 +74,7 @@ void modalIdle() {
         if (modalTurnHook != nullptr) {
             modalTurnHook();
         }
-        xIdleUpdate(true);
+        xRunIdleUpdate(true);
     } catch (const QvError& error) {
         xReportLoopError(error.code);
     }

@@ -5,11 +5,11 @@
 #include <Xm/Xm.h>
 
 #include "app/error_stack.h"
-#include "app/start_up.h"
 #include "app/trampoline.h"
 #include "dialogs/app_dialogs.h"
 #include "dialogs/runner_seam.h"
 #include "x11/alert.h"
+#include "x11/app_context.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"

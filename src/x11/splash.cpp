@@ -6,8 +6,8 @@
 #include <X11/Xlib.h>
 
 #include "app/assert_log.h"
-#include "app/start_up.h"
 #include "gen/atlas_rects.h"
+#include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/image_atlas.h"
 
