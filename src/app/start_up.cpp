@@ -192,7 +192,7 @@ void takePipeOption(int& argc, char** argv) {
 // The steps of main after the options: everything that may throw a start-up error.
 [[noreturn]] void startUp(int argc, char** argv) {
     xInitMemoryReserve();
-    xInitCrashReporter(crashContext, xProgramFolder());
+    xInitCrashReporter(crashContext, xProgramFolder(), PlatformInfoTime::AFTER_START);
     // A save past the file-size limit then fails with EFBIG and says so; the default action
     // would end the program and lose the open notebooks.
     oIgnoreFileSizeSignal();

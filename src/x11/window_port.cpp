@@ -64,30 +64,40 @@ void destroyPortCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noexc
     });
 }
 
-// The icon of every shell: cut once from the image atlas.
+// The icon of every shell: its rectangle of the image atlas, made once.
 Pixmap iconPixmap = 0;
 
-void xSetShellIcon(Widget shell) {
-    if (iconPixmap == 0 && _imageAtlas != 0) {
+void applyIcon(Widget shell) {
+    if (iconPixmap == 0) {
         const AtlasRect* rect = xAtlasRect(extractIndex(ICON_IMAGE_RID));
         if (rect == nullptr) {
             xAssertFailed(__FILE__, __LINE__, "ciRes");
             return;
         }
-        iconPixmap = XCreatePixmap(display(), xgGraph.rootWindow, rect->width, rect->height,
-                                   static_cast<unsigned>(_rootDepth));
+        iconPixmap = xAtlasRectPixmap(*rect);
         if (iconPixmap == 0) {
             xAssertFailed(__FILE__, __LINE__, "pelliardIconPixmap");
             return;
         }
-        GC gc = XCreateGC(display(), iconPixmap, 0, nullptr);
-        XCopyArea(display(), _imageAtlas, iconPixmap, gc, rect->x, rect->y, rect->width,
-                  rect->height, 0, 0);
-        XFreeGC(display(), gc);
     }
+    XtVaSetValues(shell, XmNiconPixmap, iconPixmap, nullptr);
+}
+
+// The window shows no icon, so the icon is made once the window is up, not before it.
+void xIconOnMapEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/) noexcept {
+    if (event == nullptr || event->type != MapNotify) {
+        return;
+    }
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, xIconOnMapEH, nullptr);
+    xTrampoline([shell] { applyIcon(shell); });
+}
+
+void xSetShellIcon(Widget shell) {
     if (iconPixmap != 0) {
         XtVaSetValues(shell, XmNiconPixmap, iconPixmap, nullptr);
+        return;
     }
+    XtAddEventHandler(shell, StructureNotifyMask, False, xIconOnMapEH, nullptr);
 }
 
 } // namespace
