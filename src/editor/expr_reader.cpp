@@ -17,6 +17,7 @@
 #include "editor/paragraph.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
+#include "framework/compact_int.h"
 #include "framework/memory_stream.h"
 #include "framework/picture_record.h"
 #include "framework/stream.h"
@@ -182,35 +183,7 @@ void Reader::skipRecord() {
 
 // A compact integer in 64-bit arithmetic: a value outside 32 bits is a bad encoding.
 int32_t Reader::number() {
-    const int32_t c = next();
-    if (c == '}' || c == 0) {
-        in.unGetChar(c);
-        return 0;
-    }
-    if (c >= ' ' && c <= '`') {
-        return (c & SIX_BITS) - GROUP_OFFSET;
-    }
-    if (c < 'b' || c > 'f') {
-        bad();
-    }
-    const int32_t groups = c - 'a' + 1;
-    const int32_t firstGroup = next();
-    if (firstGroup < FIRST_PRINTABLE || firstGroup > LAST_PRINTABLE) {
-        bad();
-    }
-    int64_t value = (firstGroup & SIX_BITS) - GROUP_OFFSET;
-    for (int32_t i = 1; i < groups; ++i) {
-        const int32_t g = next();
-        if (g < FIRST_PRINTABLE || g > LAST_PRINTABLE) {
-            bad();
-        }
-        value = value * 64 + ((g - GROUP_OFFSET) & SIX_BITS);
-    }
-    if (value < std::numeric_limits<int32_t>::min() ||
-        value > std::numeric_limits<int32_t>::max()) {
-        bad();
-    }
-    return static_cast<int32_t>(value);
+    return oReadCompactInt(in);
 }
 
 int32_t Reader::count(int32_t limit) {

@@ -1,5 +1,7 @@
 #include "framework/compact_int.h"
 
+#include <limits>
+
 #include "app/error_stack.h"
 #include "framework/stream.h"
 
@@ -21,6 +23,9 @@ constexpr char LAST_PREFIX = 'f';
 constexpr int32_t ONE_CHAR_FIRST = ' ';
 constexpr int32_t ONE_CHAR_LAST = '`';
 constexpr int32_t LIST_END = '}';
+// Groups are printable characters; their low six bits carry the group.
+constexpr int32_t GROUP_CHAR_FIRST = ' ';
+constexpr int32_t GROUP_CHAR_LAST = '~';
 
 int32_t groupCount(uint32_t magnitude) noexcept {
     for (int32_t groups = MIN_GROUPS; groups < MAX_GROUPS; ++groups) {
@@ -31,9 +36,11 @@ int32_t groupCount(uint32_t magnitude) noexcept {
     return MAX_GROUPS;
 }
 
+// The next group of a number: a printable character. Anything else (the end of the data, a
+// control character, a high byte) means the number is damaged.
 int32_t nextGroupChar(oIStream& stream) {
     const int32_t ch = stream.getChar();
-    if (ch == END_OF_STREAM) {
+    if (ch < GROUP_CHAR_FIRST || ch > GROUP_CHAR_LAST) {
         xThrowError(oBadEncodingError);
     }
     return ch;
@@ -76,16 +83,20 @@ int32_t oReadCompactInt(oIStream& stream) {
         xThrowError(oBadEncodingError);
     }
     const int32_t groups = ch - FIRST_PREFIX + MIN_GROUPS;
-    // The first group is signed (-32 to 31); the sum wraps in 32 bits like the value it came
-    // from, so a damaged file gives a wrong number but never undefined arithmetic.
-    const int32_t first = nextGroupChar(stream);
-    auto result = static_cast<uint32_t>(
-        static_cast<int32_t>(static_cast<uint32_t>(first) & GROUP_MASK) - GROUP_OFFSET);
+    // The first group is signed (-32 to 31). The value is gathered in 64 bits: a six-group
+    // number beyond 32 bits is damaged, not a number to wrap into range.
+    int64_t value =
+        static_cast<int64_t>(static_cast<uint32_t>(nextGroupChar(stream)) & GROUP_MASK) -
+        GROUP_OFFSET;
     for (int32_t i = 1; i < groups; ++i) {
-        const int32_t next = nextGroupChar(stream);
-        result = (result << GROUP_BITS) + (static_cast<uint32_t>(next - GROUP_OFFSET) & GROUP_MASK);
+        const auto group = static_cast<uint32_t>(nextGroupChar(stream) - GROUP_OFFSET) & GROUP_MASK;
+        value = value * (int64_t{1} << GROUP_BITS) + group;
     }
-    return static_cast<int32_t>(result);
+    if (value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
+        xThrowError(oBadEncodingError);
+    }
+    return static_cast<int32_t>(value);
 }
 
 } // namespace qv

@@ -26,9 +26,10 @@ struct CompactIntText {
 
 [[nodiscard]] CompactIntText oCompactIntText(int32_t value) noexcept;
 
-// Reads one number from `stream`. A NUL or "}" (the end of a list of numbers) is put back
-// and gives 0; any other character that cannot start a number, and the end of the data
-// before the number is complete, throw oBadEncodingError.
+// Reads one number from `stream`: the one reader of compact integers. A NUL or "}" (the end
+// of a list of numbers) is put back and gives 0; any other character that cannot start a
+// number, a group that is not a printable character, the end of the data before the number
+// is complete, and a six-group number beyond 32 bits throw oBadEncodingError.
 [[nodiscard]] int32_t oReadCompactInt(oIStream& stream);
 
 } // namespace qv

@@ -3,14 +3,20 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
-#include "x11/file_names.h"
+#include "framework/file_access.h"
 
 namespace qv {
 namespace {
@@ -19,8 +25,6 @@ constexpr int32_t CR = '\r';
 constexpr int32_t LF = '\n';
 constexpr char LF_BYTE = '\n';
 constexpr uint32_t BYTE_MASK = 0xFF;
-// readAll reads the rest of a file in pieces of this size.
-constexpr size_t READ_PIECE = 1024;
 // Symbolic links followed before a target is taken as it stands (the kernel's own limit).
 constexpr int MAX_LINK_DEPTH = 40;
 // Tries at a free temporary name before giving up.
@@ -47,30 +51,61 @@ std::string baseOf(const std::string& path) {
 }
 
 // Follows symbolic links, so that saving through a link replaces the file it leads to and
-// keeps the link.
-std::string resolveLinks(const std::string& path) {
+// keeps the link. A loop answers no path: replacing the link by a file would lose it.
+std::optional<std::string> resolveLinks(const std::string& path) {
     std::string current = path;
     for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            break;
+            return current;
         }
         std::array<char, PATH_MAX> link{};
         const ssize_t length = ::readlink(current.c_str(), link.data(), link.size() - 1);
         if (length <= 0) {
-            break;
+            return current;
         }
         const std::string_view next(link.data(), static_cast<size_t>(length));
         current = next[0] == '/' ? std::string(next) : folderOf(current).append(next);
     }
-    return current;
+    return std::nullopt;
 }
 
-// Creates a new, empty file beside `target`; returns its descriptor, or -1.
-int createTempBeside(const std::string& target, std::string& tempPath) {
+// The start of every temporary name of saves over `target`; the writer's process id and a
+// serial number follow.
+std::string tempStem(const std::string& target) {
+    return "." + baseOf(target).substr(0, TEMP_BASE_MAX) + ".qvtmp";
+}
+
+// Removes temporaries of saves over `target` whose process has gone: a save killed between
+// naming its data and the rename leaves one, and no one else would remove it.
+void sweepStaleTemporaries(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const std::string stem = tempStem(target);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
+                                                  &::closedir);
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with(stem)) {
+            continue;
+        }
+        char* end = nullptr;
+        const long pid = std::strtol(name.substr(stem.size()).data(), &end, 10);
+        const bool dead = pid > 0 && end != nullptr && *end == '-' &&
+                          ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (dead) {
+            ::unlink((folder + std::string(name)).c_str());
+        }
+    }
+}
+
+// Creates a new, empty file beside `target` under a temporary name; returns its descriptor,
+// or -1.
+int createNamedTemp(const std::string& target, std::string& tempPath) {
     static unsigned serial = 0;
-    const std::string stem =
-        folderOf(target) + "." + baseOf(target).substr(0, TEMP_BASE_MAX) + ".qvtmp";
+    const std::string stem = folderOf(target) + tempStem(target);
     for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
         tempPath = stem + std::to_string(::getpid()) + "-" + std::to_string(++serial);
         const int fd =
@@ -82,12 +117,32 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
     return -1;
 }
 
+// Gives the unnamed file behind `fd` a temporary name beside `target`; false when the
+// system cannot.
+bool nameUnnamedFile(int fd, const std::string& target, std::string& tempPath) {
+    static unsigned serial = 0;
+    const std::string stem = folderOf(target) + tempStem(target);
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
+        tempPath = stem + std::to_string(::getpid()) + "-u" + std::to_string(++serial);
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    tempPath.clear();
+    return false;
+}
+
 } // namespace
 
 // ---- input ----
 
 oIFileStream::oIFileStream(const char* path)
-    : file(xOpenFile(path, "rb"))
+    : file(oOpenInputFile(path))
     , path(path) {
 }
 
@@ -108,11 +163,14 @@ int32_t oIFileStream::getChar() {
     }
     const int ch = std::fgetc(file);
     if (ch == EOF) {
+        oCheckReadError(file, path);
         return END_OF_STREAM;
     }
     if (ch == CR) {
         const int next = std::fgetc(file);
-        if (next != LF && next != EOF) {
+        if (next == EOF) {
+            oCheckReadError(file, path);
+        } else if (next != LF) {
             std::ungetc(next, file);
         }
         return LF;
@@ -137,7 +195,11 @@ size_t oIFileStream::getBinary(void* buffer, size_t length) {
     if (file == nullptr || copied == length) {
         return copied;
     }
-    return copied + std::fread(out + copied, 1, length - copied, file);
+    const size_t got = std::fread(out + copied, 1, length - copied, file);
+    if (copied + got < length) {
+        oCheckReadError(file, path);
+    }
+    return copied + got;
 }
 
 void oIFileStream::close() {
@@ -177,27 +239,29 @@ std::string oIFileStream::readAll() {
     if (file == nullptr) {
         return text;
     }
-    std::array<char, READ_PIECE> piece{};
-    for (;;) {
-        const size_t got = std::fread(piece.data(), 1, piece.size(), file);
-        text.append(piece.data(), got);
-        if (got < piece.size()) {
-            return text;
-        }
-    }
+    oReadRestOfFile(file, path, text, WHOLE_FILE_READ_MAX);
+    return text;
 }
 
 // ---- output ----
 
 oOFileStream::oOFileStream(const char* path, bool binary)
     : path(path) {
-    if (this->path.size() > MAX_PATH_LENGTH) {
+    if (this->path.empty() || this->path.size() > MAX_PATH_LENGTH) {
         xThrowFileError(path, oFileNotFoundError);
     }
-    targetPath = resolveLinks(this->path);
+    oIgnoreFileSizeSignal();
+    const std::optional<std::string> resolved = resolveLinks(this->path);
+    if (!resolved) {
+        xThrowFileError(path, ELOOP);
+    }
+    targetPath = *resolved;
     const char* mode = binary ? "wb" : "w";
     struct stat existing {};
     if (::stat(targetPath.c_str(), &existing) != 0) {
+        if (errno == ELOOP) {
+            xThrowFileError(path, ELOOP);
+        }
         openTemporary(nullptr, mode);
         return;
     }
@@ -205,16 +269,43 @@ oOFileStream::oOFileStream(const char* path, bool binary)
         xThrowFileError(path, oFileNotFoundError);
     }
     if (!S_ISREG(existing.st_mode)) {
-        // A device or a pipe is written in place: it holds no contents to keep, and a file
-        // must never take its place.
-        file = xOpenFile(this->path, mode);
+        openInPlace(mode);
         return;
     }
     openTemporary(&existing, mode);
 }
 
+void oOFileStream::openInPlace(const char* mode) {
+    // A device or a pipe is written in place: it holds no contents to keep, and a file must
+    // never take its place. It is opened without blocking, so a FIFO nobody reads is refused
+    // at once instead of hanging the program.
+    const int fd =
+        ::open(targetPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_APPEND);
+    if (fd < 0) {
+        xThrowFileError(path.c_str(), oFileNotFoundError);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    file = ::fdopen(fd, mode);
+    if (file == nullptr) {
+        ::close(fd);
+        xThrowFileError(path.c_str(), oFileNotFoundError);
+    }
+}
+
 void oOFileStream::openTemporary(const struct ::stat* replaced, const char* mode) {
-    const int fd = createTempBeside(targetPath, tempPath);
+    sweepStaleTemporaries(targetPath);
+    // An unnamed file vanishes with the process if the save never ends; it is named only
+    // just before the rename.
+    const std::string folder = folderOf(targetPath);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                    NEW_FILE_MODE);
+    unnamed = fd >= 0;
+    if (!unnamed) {
+        fd = createNamedTemp(targetPath, tempPath);
+    }
     if (fd < 0) {
         tempPath.clear();
         xThrowFileError(path.c_str(), oFileNotFoundError);
@@ -247,6 +338,7 @@ void oOFileStream::discard() noexcept {
         ::unlink(tempPath.c_str());
         tempPath.clear();
     }
+    unnamed = false;
 }
 
 void oOFileStream::fail(int error) {
@@ -296,11 +388,16 @@ void oOFileStream::close() {
     if (std::fflush(file) != 0 || std::ferror(file) != 0) {
         fail(systemError());
     }
-    const bool replacing = !tempPath.empty();
+    const bool replacing = unnamed || !tempPath.empty();
     errno = 0;
     if (replacing && ::fsync(::fileno(file)) != 0) {
         fail(systemError());
     }
+    errno = 0;
+    if (unnamed && !nameUnnamedFile(::fileno(file), targetPath, tempPath)) {
+        fail(systemError());
+    }
+    unnamed = false;
     FILE* closing = file;
     file = nullptr;
     errno = 0;
@@ -312,6 +409,9 @@ void oOFileStream::close() {
         fail(systemError());
     }
     tempPath.clear();
+    if (replacing) {
+        oSyncFolder(folderOf(targetPath), path);
+    }
 }
 
 std::unique_ptr<oIFileStream> oNewIFileStream(const char* path) {

@@ -22,7 +22,9 @@ namespace qv {
 // NUL included, comes back as it is.
 class oIFileStream : public oIStream {
 public:
-    // Throws oFileNotFoundError with the path as error parameter when it cannot be opened.
+    // Opens regular files only (oOpenInputFile): anything else, and a file that cannot be
+    // opened, throws oFileNotFoundError with the path as error parameter. A read error later
+    // throws the system error with the path.
     explicit oIFileStream(const char* path);
     // Closes the file when close was not called; an error is not reported then.
     ~oIFileStream() override;
@@ -39,7 +41,7 @@ public:
     void close() override;
     int64_t tell() override;
     void seek(int64_t offset) override;
-    // The rest of the file, raw.
+    // The rest of the file, raw; a file over WHOLE_FILE_READ_MAX throws EFBIG.
     [[nodiscard]] std::string readAll();
 
 private:
@@ -52,7 +54,9 @@ private:
 class oOFileStream : public oOStream {
 public:
     // Prepares the temporary file beside `path` (beside the file a symbolic link leads to),
-    // with the mode bits of the file it will replace. A device or pipe is written directly.
+    // with the mode bits of the file it will replace; it cannot outlive a crash. A device or
+    // pipe is written directly, and one that would block (a FIFO nobody reads) is refused
+    // with oFileNotFoundError. A symbolic-link loop throws ELOOP.
     // `binary` selects the fopen mode, which makes no difference on this system. Throws
     // oFileNotFoundError with the path as error parameter when the path is longer than
     // MAX_PATH_LENGTH or nothing can be created in its folder.
@@ -67,13 +71,14 @@ public:
     // A failed write removes the temporary file and throws the system error (EIO when none
     // is given) with the path as error parameter; the target is untouched.
     void write(const void* data, size_t length) override;
-    // Flushes and syncs the temporary file and renames it over the target. Failures are
-    // handled as for write.
+    // Flushes and syncs the temporary file, renames it over the target and syncs the
+    // folder. Failures are handled as for write.
     void close() override;
 
 private:
     // Creates the temporary file; `replaced` describes the file it will replace, if any.
     void openTemporary(const struct ::stat* replaced, const char* mode);
+    void openInPlace(const char* mode);
     [[noreturn]] void fail(int error);
     void discard() noexcept;
     void writeChunk(const char* bytes, size_t length);
@@ -82,6 +87,8 @@ private:
     std::string path;
     std::string targetPath;
     std::string tempPath;
+    // The data go to an unnamed file in the target's folder, named only at close.
+    bool unnamed = false;
     // The last byte written was a CR, already written as LF: an LF right after it is dropped.
     bool afterCR = false;
 };

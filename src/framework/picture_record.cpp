@@ -136,8 +136,9 @@ void readPng(Reading& r, const std::vector<uint8_t>& data) {
 
 // `count` characters of a printable record, comments skipped.
 std::string readPrintable(oIStream& in, int32_t count) {
+    // The buffer grows with the characters read: a record that only claims a large count
+    // costs nothing until its data come.
     std::string data;
-    data.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         const int32_t c = nextSkippingBars(in);
         if (c == END_OF_STREAM) {
@@ -162,8 +163,10 @@ int32_t groupStart(oIStream& in) {
 }
 
 std::vector<uint8_t> readBase85(oIStream& in, int32_t length) {
-    std::vector<uint8_t> data(static_cast<size_t>(length));
-    for (size_t at = 0; at < data.size(); at += GROUP_BYTES) {
+    // Grown group by group, as the data arrive, never to the declared length up front.
+    std::vector<uint8_t> data;
+    const auto total = static_cast<size_t>(length);
+    for (size_t at = 0; at < total; at += GROUP_BYTES) {
         uint32_t value = static_cast<uint32_t>(groupStart(in) - FIRST_DIGIT);
         for (size_t k = 1; k < GROUP_CHARS; ++k) {
             const int32_t c = in.getChar();
@@ -172,8 +175,8 @@ std::vector<uint8_t> readBase85(oIStream& in, int32_t length) {
             }
             value = value * BASE + static_cast<uint32_t>(c - FIRST_DIGIT);
         }
-        for (size_t k = 0; k < GROUP_BYTES && at + k < data.size(); ++k) {
-            data[at + k] = static_cast<uint8_t>(value >> (8 * (GROUP_BYTES - 1 - k)));
+        for (size_t k = 0; k < GROUP_BYTES && at + k < total; ++k) {
+            data.push_back(static_cast<uint8_t>(value >> (8 * (GROUP_BYTES - 1 - k))));
         }
     }
     return data;

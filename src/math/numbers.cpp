@@ -303,8 +303,10 @@ double ParseNumText(std::string_view text) {
     if (text[0] == INFINITY_CHAR) {
         return std::numeric_limits<double>::infinity();
     }
-    if (text.size() > 1 && text[1] == INFINITY_CHAR) {
-        return -std::numeric_limits<double>::infinity();
+    // Only a sign may stand before the infinity sign: "5" and the sign reads as 5.
+    if (text.size() > 1 && text[1] == INFINITY_CHAR && (text[0] == '-' || text[0] == '+')) {
+        return text[0] == '-' ? -std::numeric_limits<double>::infinity()
+                              : std::numeric_limits<double>::infinity();
     }
     // Only digits, ".", exponent marks and signs are read: the C library would also take
     // hexadecimal, "inf" and "nan", which are no number text.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,6 +17,12 @@
 #include "app/program_folder.h"
 
 namespace qv {
+namespace {
+
+// Files the program creates get the usual permissions, less the umask.
+constexpr mode_t NEW_FILE_MODE = 0666;
+
+} // namespace
 namespace {
 
 struct KindRow {
@@ -189,8 +196,26 @@ FILE* xOpenFile(const std::string& path, const char* mode) {
     if (path.size() > MAX_PATH_LENGTH) {
         xThrowFileError(path.c_str(), oFileNotFoundError);
     }
-    FILE* file = std::fopen(path.c_str(), mode);
+    const std::string_view how(mode != nullptr ? mode : "");
+    if (how.starts_with('r') && how.find('+') == std::string_view::npos) {
+        return oOpenInputFile(path);
+    }
+    const int access = how.find('+') != std::string_view::npos ? O_RDWR : O_WRONLY;
+    const int create = how.starts_with('a')   ? (O_CREAT | O_APPEND)
+                       : how.starts_with('w') ? (O_CREAT | O_TRUNC)
+                                              : 0;
+    const int fd =
+        ::open(path.c_str(), access | create | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, NEW_FILE_MODE);
+    if (fd < 0) {
+        xThrowFileError(path.c_str(), oFileNotFoundError);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    FILE* file = ::fdopen(fd, mode);
     if (file == nullptr) {
+        ::close(fd);
         xThrowFileError(path.c_str(), oFileNotFoundError);
     }
     return file;

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/file_access.h"
+
 namespace qv {
 
-// Longest path the program handles; longer ones are refused with oFileNotFoundError.
-constexpr size_t MAX_PATH_LENGTH = 255;
 // At most this many entries are kept by a folder listing.
 constexpr size_t MAX_FOLDER_ENTRIES = 100;
 
@@ -51,6 +51,8 @@ void xExpandHome(std::string& path);
 [[nodiscard]] bool xSameString(const char* a, const char* b) noexcept;
 
 // fopen that throws oFileNotFoundError with the path as parameter. The caller owns the FILE.
+// A file opened for reading must be a regular file (oOpenInputFile); one opened for writing
+// is never waited for (a FIFO nobody reads is refused).
 [[nodiscard]] FILE* xOpenFile(const std::string& path, const char* mode);
 [[nodiscard]] bool xFileExists(const std::string& path);
 // true when deleted; throws xFileNotFoundError / xFileNoAccessError; false otherwise.

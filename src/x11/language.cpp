@@ -3,8 +3,6 @@
 #include <array>
 #include <cctype>
 #include <climits>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 #include <utility>
 
@@ -12,6 +10,7 @@
 #include "app/error_stack.h"
 #include "app/program_folder.h"
 #include "dialogs/language_dialog.h"
+#include "framework/file_access.h"
 #include "framework/measure_port.h"
 #include "x11/alert.h"
 #include "x11/font_table.h"
@@ -109,13 +108,18 @@ std::string xCurrentLanguageCode() {
 }
 
 void xRefreshLanguageList() {
-    std::ifstream listing(xProgramFolder() + LINK_PREFIX + "listing");
-    if (!listing) {
+    // The listing is a small text of at most MAX_LANGUAGES short rows; anything that is not a
+    // readable regular file of sensible size leaves the list as it was.
+    constexpr size_t LISTING_READ_MAX = 64 * 1024;
+    std::string text;
+    try {
+        const ErrorFrame frame;
+        text = oReadWholeFile(xProgramFolder() + LINK_PREFIX + "listing", LISTING_READ_MAX);
+    } catch (const QvError&) {
+        xSetErrorParam(nullptr);
         return;
     }
-    std::ostringstream whole;
-    whole << listing.rdbuf();
-    ListingScanner scanner(whole.str());
+    ListingScanner scanner(text);
     LanguageList& list = xLanguageList();
     const std::string current = xCurrentLanguageCode();
     list.entries.clear();

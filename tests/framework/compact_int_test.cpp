@@ -102,6 +102,11 @@ constexpr BadCase BAD_CASES[] = {
     // The end of the data inside a number is no number either.
     {"cut_after_prefix", "c"},
     {"cut_inside_groups", "d ?"},
+    // A six-group number beyond 32 bits is damaged, not wrapped into range.
+    {"six_groups_too_large", "f?_____"},
+    {"six_groups_too_small", "f@     "},
+    {"control_char_in_group", "b\x01 "},
+    {"high_byte_in_group", "b \xE9"},
 };
 
 TEST(CompactInt, RejectsWhatCannotBeANumber) {
@@ -116,13 +121,6 @@ TEST(CompactInt, RejectsWhatCannotBeANumber) {
         }
         EXPECT_EQ(code, oBadEncodingError);
     }
-}
-
-TEST(CompactInt, DamagedSixGroupNumberWrapsInsteadOfOverflowing) {
-    // A first group of 31 in a six-group number does not fit 32 bits; the result wraps.
-    const std::string text = "f?_____";
-    oIMemoryStream in(text.data(), text.size());
-    EXPECT_EQ(in.getCompactInt(), -1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -9,17 +10,22 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "framework/file_access.h"
 
 namespace qv {
 namespace {
@@ -258,6 +264,167 @@ TEST_F(FileStreamTest, UnusablePathsNameThePath) {
     EXPECT_EQ(folderNames(), std::vector<std::string>{"a-folder"});
 }
 
+// The code `attempt` throws (0 for none), run in a child process so that a call that blocks
+// fails the test instead of hanging it; nothing when it did not end within `limit`.
+std::optional<int32_t> codeWithin(std::chrono::milliseconds limit,
+                                  const std::function<void()>& attempt) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int32_t code = 0;
+        try {
+            const ErrorFrame frame;
+            attempt();
+        } catch (const QvError& e) {
+            code = e.code;
+        }
+        // Exit statuses carry a byte: the common codes are told apart by their low bits.
+        ::_exit(code == 0 ? 0 : (code == oFileNotFoundError ? 1 : (code == ELOOP ? 2 : 3)));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!WIFEXITED(status)) {
+        return -1;
+    }
+    constexpr std::array<int32_t, 4> CODES = {0, oFileNotFoundError, ELOOP, -1};
+    return CODES[static_cast<size_t>(std::min(WEXITSTATUS(status), 3))];
+}
+
+int32_t codeOf(const std::function<void()>& attempt) {
+    xSetErrorParam(nullptr);
+    try {
+        const ErrorFrame frame;
+        attempt();
+    } catch (const QvError& e) {
+        return e.code;
+    }
+    return 0;
+}
+
+TEST_F(FileStreamTest, AFifoWithNoWriterIsRefusedAtOnceForReadingAndSaving) {
+    const std::string path = pathOf("fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const auto second = std::chrono::milliseconds(1000);
+    EXPECT_EQ(codeWithin(second, [&] { oIFileStream in(path.c_str()); }), oFileNotFoundError);
+    EXPECT_EQ(codeWithin(second, [&] { (void)oReadWholeFile(path); }), oFileNotFoundError);
+    EXPECT_EQ(codeWithin(second, [&] { oOFileStream out(path.c_str(), /*binary=*/false); }),
+              oFileNotFoundError);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(FileStreamTest, OnlyRegularFilesAreRead) {
+    fs::create_directory(folder / "a-folder");
+    const std::vector<std::string> paths = {pathOf("a-folder"), "/dev/zero", "/dev/null"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(codeOf([&] { oIFileStream in(path.c_str()); }), oFileNotFoundError);
+        ASSERT_NE(xGetErrorParam(), nullptr);
+        EXPECT_EQ(std::string(xGetErrorParam()), path);
+        EXPECT_EQ(codeOf([&] { (void)oReadWholeFile(path); }), oFileNotFoundError);
+    }
+}
+
+TEST_F(FileStreamTest, WholeFileReadsStopAtTheirLimit) {
+    const std::string path = pathOf("big.txt");
+    writeBytes(path, std::string(100, 'x'));
+    EXPECT_EQ(oReadWholeFile(path, 100), std::string(100, 'x'));
+    EXPECT_EQ(codeOf([&] { (void)oReadWholeFile(path, 99); }), EFBIG);
+    ASSERT_NE(xGetErrorParam(), nullptr);
+    EXPECT_EQ(std::string(xGetErrorParam()), path);
+}
+
+// The descriptor a stream opened on `path`, found through /proc.
+int descriptorOf(const std::string& path) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == fs::path(path)) {
+            return std::stoi(entry.path().filename().string());
+        }
+    }
+    return -1;
+}
+
+TEST_F(FileStreamTest, AReadErrorIsAnErrorNotTheEnd) {
+    const std::string path = pathOf("in.txt");
+    writeBytes(path, "abc");
+    fs::create_directory(folder / "a-folder");
+    oIFileStream in(path.c_str());
+    const int fd = descriptorOf(path);
+    ASSERT_GE(fd, 0);
+    // Reading a folder's descriptor fails: the stream now meets a read error.
+    const int folderFd = ::open(pathOf("a-folder").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folderFd, 0);
+    ASSERT_EQ(::dup2(folderFd, fd), fd);
+    ::close(folderFd);
+    EXPECT_EQ(codeOf([&] { (void)in.getChar(); }), EISDIR);
+    ASSERT_NE(xGetErrorParam(), nullptr);
+    EXPECT_EQ(std::string(xGetErrorParam()), path);
+}
+
+TEST_F(FileStreamTest, ALinkLoopIsNeverReplacedByAFile) {
+    fs::create_symlink("b", folder / "a");
+    fs::create_symlink("a", folder / "b");
+    const std::string path = pathOf("a");
+    EXPECT_EQ(codeWithin(std::chrono::milliseconds(1000),
+                         [&] { oOFileStream out(path.c_str(), /*binary=*/false); }),
+              ELOOP);
+    EXPECT_EQ(codeOf([&] {
+                  oOFileStream out(path.c_str(), /*binary=*/false);
+                  out.puts("x");
+                  out.close();
+              }),
+              ELOOP);
+    EXPECT_TRUE(fs::is_symlink(folder / "a"));
+    EXPECT_TRUE(fs::is_symlink(folder / "b"));
+    EXPECT_EQ(codeOf([&] { oIFileStream in(path.c_str()); }), ELOOP);
+}
+
+TEST_F(FileStreamTest, AKilledSaveLeavesNoTemporary) {
+    const std::string path = pathOf("notes.txt");
+    writeBytes(path, "old contents");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        oOFileStream out(path.c_str(), /*binary=*/false);
+        out.puts("half of a new");
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(readBytes(path), "old contents");
+    // The data went to an unnamed file, which went with the process.
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"notes.txt"});
+    // Where the folder cannot hold an unnamed file the next save sweeps the named one.
+    oOFileStream out(path.c_str(), /*binary=*/false);
+    out.puts("new");
+    out.close();
+    EXPECT_EQ(readBytes(path), "new");
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(FileStreamTest, StaleTemporariesOfTheTargetAreSwept) {
+    const std::string path = pathOf("notes.txt");
+    writeBytes(path, "old");
+    // Left by a save whose process is gone (no process has this id), and one of another file.
+    writeBytes(pathOf(".notes.txt.qvtmp2147483646-1"), "partial");
+    writeBytes(pathOf(".other.txt.qvtmp2147483646-1"), "partial");
+    oOFileStream out(path.c_str(), /*binary=*/false);
+    out.puts("new");
+    out.close();
+    EXPECT_EQ(folderNames(),
+              (std::vector<std::string>{".other.txt.qvtmp2147483646-1", "notes.txt"}));
+}
+
 // What the child of the failed-save test reports through its pipe.
 struct SaveReport {
     int32_t code = 0;
@@ -267,7 +434,6 @@ struct SaveReport {
 // Runs in a child whose file size limit is below the data: saves over `path` and reports the
 // error it caught. Exit status 0 when the save failed as it should, 1 when it succeeded.
 [[noreturn]] void saveBeyondTheLimit(const std::string& path, int reportFd) {
-    std::signal(SIGXFSZ, SIG_IGN);
     constexpr rlim_t LIMIT = 4096;
     const rlimit limit{LIMIT, LIMIT};
     ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -1,11 +1,11 @@
 #include "framework/object.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "framework/memory.h"
+#include "framework/owned.h"
 
 namespace qv {
 namespace {
@@ -49,47 +49,42 @@ public:
 };
 
 TEST(Object, LivesInAGuardedBlockOfItsSize) {
-    oSample* object = new oSample(1, 2.5, nullptr);
-    EXPECT_EQ(xGuardedBlockSize(object), static_cast<int32_t>(sizeof(oSample)));
-    delete object;
+    const Owned<oSample> object = oMake<oSample>(1, 2.5, nullptr);
+    EXPECT_EQ(xGuardedBlockSize(object.get()), static_cast<int32_t>(sizeof(oSample)));
 }
 
 TEST(Object, CloneIsAByteCopyOfTheWholeObject) {
     int32_t sharedBlock = 0;
-    oSample* original = new oDerivedSample(42, -3.25, &sharedBlock);
-    oObject* copy = original->clone();
+    const Owned<oSample> original = oMake<oDerivedSample>(42, -3.25, &sharedBlock);
+    const Owned<oObject> copy(original->clone());
     ASSERT_NE(copy, nullptr);
-    EXPECT_NE(copy, original);
-    const int32_t length = xGuardedBlockSize(original);
+    EXPECT_NE(copy.get(), original.get());
+    const int32_t length = xGuardedBlockSize(original.get());
     EXPECT_EQ(length, static_cast<int32_t>(sizeof(oDerivedSample)));
-    EXPECT_EQ(xGuardedBlockSize(copy), length);
-    EXPECT_EQ(std::memcmp(static_cast<const void*>(copy), static_cast<const void*>(original),
-                          static_cast<size_t>(length)),
-              0);
-    // The dispatch pointer came along: the copy is still the derived class.
-    auto* sample = dynamic_cast<oSample*>(copy);
+    EXPECT_EQ(xGuardedBlockSize(copy.get()), length);
+    // The dispatch pointer came along: the copy is still the derived class. Fields are
+    // compared one by one; the padding between them holds nothing defined.
+    auto* sample = dynamic_cast<oDerivedSample*>(copy.get());
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->kind(), 2);
     EXPECT_EQ(sample->number, 42);
+    EXPECT_EQ(sample->value, -3.25);
+    EXPECT_STREQ(sample->tail, "trailing tex");
     // Shallow: what the object points to is shared, not copied.
     EXPECT_EQ(sample->shared, &sharedBlock);
-    delete copy;
-    delete original;
 }
 
 TEST(Object, CloneCopiesFromTheStartOfTheObject) {
-    oMixed* original = new oMixed;
+    const Owned<oMixed> original = oMake<oMixed>();
     original->first = 5;
     original->second = 6;
-    oObject* base = original;
-    oObject* copy = base->clone();
-    auto* mixed = dynamic_cast<oMixed*>(copy);
+    const oObject* base = original.get();
+    const Owned<oObject> copy(base->clone());
+    auto* mixed = dynamic_cast<oMixed*>(copy.get());
     ASSERT_NE(mixed, nullptr);
     EXPECT_EQ(mixed->first, 5);
     EXPECT_EQ(mixed->second, 6);
     EXPECT_EQ(xGuardedBlockSize(mixed), static_cast<int32_t>(sizeof(oMixed)));
-    delete mixed;
-    delete original;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "framework/picture_record.h"
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,53 @@ TEST(PictureRecord, DamagedRecordsGiveBadEncoding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(codeOf(c.text), oBadEncodingError);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
+// The largest single allocation seen while the watch is on.
+std::atomic<size_t> largestAllocation{0};
+std::atomic<bool> watchingAllocations{false};
+
+void noteAllocation(const volatile void* /*block*/, size_t size) {
+    if (watchingAllocations.load(std::memory_order_relaxed)) {
+        size_t seen = largestAllocation.load(std::memory_order_relaxed);
+        while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+        }
+    }
+}
+
+void noteFree(const volatile void* /*block*/) {
+}
+
+TEST(PictureRecord, DeclaredLengthsCostNothingUntilTheirDataCome) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree) != 0;
+    ASSERT_TRUE(installed);
+#else
+    GTEST_SKIP() << "allocation sizes are watched through the address sanitizer";
+#endif
+    constexpr int32_t CLAIMED = 60'000'000;
+    const std::vector<std::string> records = {
+        // 18 bytes: a PNG record claiming 60 MB, with one group of data.
+        S + "3" + compact(5) + compact(CLAIMED) + S + "!!!!!",
+        // A printable record claiming as much.
+        S + "1" + compact(CLAIMED) + compact(CLAIMED) + S + "!!___",
+    };
+    for (const std::string& text : records) {
+        SCOPED_TRACE(text);
+        largestAllocation = 0;
+        watchingAllocations = true;
+        const int32_t code = codeOf(text);
+        watchingAllocations = false;
+        EXPECT_EQ(code, oBadEncodingError);
+        EXPECT_LT(largestAllocation.load(), size_t{1} << 20);
     }
 }
 

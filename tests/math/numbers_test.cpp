@@ -158,6 +158,9 @@ constexpr ParseCase PARSES[] = {
     {"nan", 0},
     {"\xB0", INF},
     {"-\xB0", -INF},
+    {"+\xB0", INF},
+    // Only a sign may precede the infinity sign.
+    {"5\xB0", 5},
     {"1e-400", 0},
     {"1e5000", INF},
     // Longer than the payload, starting with "." (the "0" in front must not overflow).

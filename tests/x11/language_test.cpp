@@ -1,12 +1,15 @@
 #include "x11/language.h"
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +102,30 @@ TEST_F(LanguageFolder, KeepsTheListWhenTheListingCannotBeRead) {
     xRefreshLanguageList();
     EXPECT_EQ(xLanguageList().entries.size(), 2U);
     EXPECT_EQ(xLanguageList().selected, -1);
+}
+
+// A listing that is a folder, a FIFO with no writer or an endless device is no listing: it
+// neither hangs nor empties the list.
+TEST_F(LanguageFolder, KeepsTheListWhenTheListingIsNoFile) {
+    const std::string listing = folder + "/langs/listing";
+    const std::vector<std::function<void()>> replacements = {
+        [&] { std::filesystem::create_directory(listing); },
+        [&] { ASSERT_EQ(::mkfifo(listing.c_str(), 0600), 0); },
+        [&] { std::filesystem::create_symlink("/dev/zero", listing); },
+    };
+    for (size_t i = 0; i < replacements.size(); ++i) {
+        SCOPED_TRACE(i);
+        writeListing(TWO_LANGUAGES);
+        xRefreshLanguageList();
+        ASSERT_EQ(xLanguageList().entries.size(), 2U);
+        std::filesystem::remove_all(listing);
+        replacements[i]();
+        const auto start = std::chrono::steady_clock::now();
+        xRefreshLanguageList();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(xLanguageList().entries.size(), 2U);
+        std::filesystem::remove_all(listing);
+    }
 }
 
 TEST_F(LanguageFolder, StopsAtALineWithFewerThanThreeFields) {

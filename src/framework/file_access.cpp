@@ -1,0 +1,128 @@
+#include "framework/file_access.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+
+namespace qv {
+namespace {
+
+constexpr size_t READ_PIECE = 64 * 1024;
+
+int systemError() noexcept {
+    return errno != 0 ? errno : EIO;
+}
+
+// Closes a descriptor unless it was handed on.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd(fd) {}
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
+
+    [[nodiscard]] int get() const { return fd; }
+    int release() {
+        const int handed = fd;
+        fd = -1;
+        return handed;
+    }
+
+private:
+    int fd = -1;
+};
+
+} // namespace
+
+FILE* oOpenInputFile(const std::string& path) {
+    if (path.empty() || path.size() > MAX_PATH_LENGTH) {
+        xThrowFileError(path.c_str(), oFileNotFoundError);
+    }
+    // Non-blocking, so that a FIFO with no writer opens at once and is refused below.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        xThrowFileError(path.c_str(), errno == ELOOP ? ELOOP : oFileNotFoundError);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        xThrowFileError(path.c_str(), oFileNotFoundError);
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        xThrowFileError(path.c_str(), systemError());
+    }
+    FILE* file = ::fdopen(fd.get(), "rb");
+    if (file == nullptr) {
+        xThrowFileError(path.c_str(), systemError());
+    }
+    fd.release();
+    return file;
+}
+
+void oCheckReadError(FILE* file, const std::string& path) {
+    if (file != nullptr && std::ferror(file) != 0) {
+        const int error = systemError();
+        std::clearerr(file);
+        xThrowFileError(path.c_str(), error);
+    }
+}
+
+void oReadRestOfFile(FILE* file, const std::string& path, std::string& text, size_t limit) {
+    std::array<char, READ_PIECE> piece{};
+    for (;;) {
+        errno = 0;
+        const size_t got = std::fread(piece.data(), 1, piece.size(), file);
+        if (got > limit - std::min(limit, text.size())) {
+            xThrowFileError(path.c_str(), EFBIG);
+        }
+        text.append(piece.data(), got);
+        if (got < piece.size()) {
+            oCheckReadError(file, path);
+            return;
+        }
+    }
+}
+
+std::string oReadWholeFile(const std::string& path, size_t limit) {
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(oOpenInputFile(path), &std::fclose);
+    std::string text;
+    oReadRestOfFile(file.get(), path, text, limit);
+    return text;
+}
+
+void oIgnoreFileSizeSignal() noexcept {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+void oSyncFolder(const std::string& folder, const std::string& path) {
+    const std::string name = folder.empty() ? std::string(".") : folder;
+    const Descriptor fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    errno = 0;
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) {
+        // Some file systems cannot sync a folder; the rename itself has happened.
+        if (errno == EINVAL || errno == EROFS) {
+            return;
+        }
+        xThrowFileError(path.c_str(), systemError());
+    }
+}
+
+} // namespace qv

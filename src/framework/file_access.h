@@ -1,0 +1,46 @@
+#pragma once
+
+// Opening the files the program reads and the folders it saves into. Everything read here
+// may come from anywhere, so only regular files are read (a FIFO or a device would block or
+// never end), read errors are errors, and a whole-file read stops at a stated limit.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace qv {
+
+// Longest path the program handles; longer ones are refused with oFileNotFoundError.
+constexpr size_t MAX_PATH_LENGTH = 255;
+
+// The largest file read whole: far beyond any notebook, listing or help page, and small
+// enough that an endless or enormous input fails at once instead of filling memory.
+constexpr size_t WHOLE_FILE_READ_MAX = size_t{256} << 20;
+
+// Opens a regular file for reading without ever blocking on it: opened non-blocking, checked
+// with fstat, then switched to blocking. A missing, unreadable or non-regular file (folder,
+// FIFO, device, socket) and a path longer than MAX_PATH_LENGTH throw oFileNotFoundError; a
+// link loop throws ELOOP. The path is the error parameter.
+[[nodiscard]] FILE* oOpenInputFile(const std::string& path);
+
+// The whole regular file at `path`, raw. Besides the errors of oOpenInputFile: a read error
+// throws the system error and a file over `limit` bytes throws EFBIG, each with the path.
+[[nodiscard]] std::string oReadWholeFile(const std::string& path,
+                                         size_t limit = WHOLE_FILE_READ_MAX);
+
+// Reads the rest of `file` into `text` under `limit`; throws as oReadWholeFile does.
+void oReadRestOfFile(FILE* file, const std::string& path, std::string& text, size_t limit);
+
+// Throws the read error of `file` with the path when it has one; after a short read this
+// tells the end of a file from a failure.
+void oCheckReadError(FILE* file, const std::string& path);
+
+// Makes a write past the file-size limit fail with EFBIG instead of killing the program.
+// Called at start-up, and by every save in case start-up did not run (tests, tools).
+void oIgnoreFileSizeSignal() noexcept;
+
+// Makes a rename inside `folder` ("" for the working folder) durable; throws the system
+// error with `path` as parameter when the folder cannot be synced.
+void oSyncFolder(const std::string& folder, const std::string& path);
+
+} // namespace qv
