@@ -19,6 +19,8 @@ namespace {
 // backtrace, which is loaded before any crash.
 
 CrashReportContext* activeContext = nullptr;
+// Set while the platform information waits for the end of start-up.
+bool platformInfoPending = false;
 
 constexpr char LOG_TEMPLATE[] = "/tmp/QVCrash-XXXXXX.cr";
 constexpr size_t LOG_UNIQUE_START = sizeof("/tmp/QVCrash-") - 1;
@@ -182,7 +184,8 @@ void xInstallCrashSignals() {
     }
 }
 
-void xInitCrashReporter(CrashReportContext& context, const std::string& programFolder) {
+void xInitCrashReporter(CrashReportContext& context, const std::string& programFolder,
+                        PlatformInfoTime when) {
     context.productVersion.clear();
     context.crashReport.clear();
     context.platformInfo.clear();
@@ -191,7 +194,17 @@ void xInitCrashReporter(CrashReportContext& context, const std::string& programF
     context.programFolder = programFolder;
     activeContext = &context;
     xInstallCrashSignals();
-    xGatherPlatformInfo(context.platformInfo);
+    platformInfoPending = when == PlatformInfoTime::AFTER_START;
+    if (!platformInfoPending) {
+        xGatherPlatformInfo(context.platformInfo);
+    }
+}
+
+void xGatherPendingPlatformInfo() {
+    if (platformInfoPending && activeContext != nullptr) {
+        platformInfoPending = false;
+        xGatherPlatformInfo(activeContext->platformInfo);
+    }
 }
 
 } // namespace qv

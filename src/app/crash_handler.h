@@ -7,6 +7,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstdint>
 #include <string>
 
 #include "app/crash_report.h"
@@ -21,9 +22,17 @@ constexpr int CRASH_BACKTRACE_FRAMES = 100;
 // can leave it unable to allocate).
 constexpr unsigned CRASH_PAGE_TIME_LIMIT_SECONDS = 60;
 
+// When the platform information is gathered: at once, or once the program's first window is
+// up (it runs outside commands, which would hold the first window back).
+enum class PlatformInfoTime : uint8_t { NOW, AFTER_START };
+
 // Empties the five texts, installs the handler for the crash signals, gathers the platform
-// information and keeps the program folder. The context must outlive the program's run.
-void xInitCrashReporter(CrashReportContext& context, const std::string& programFolder);
+// information (or leaves it for xGatherPendingPlatformInfo) and keeps the program folder.
+// The context must outlive the program's run.
+void xInitCrashReporter(CrashReportContext& context, const std::string& programFolder,
+                        PlatformInfoTime when = PlatformInfoTime::NOW);
+// Gathers the platform information xInitCrashReporter left for later; later calls do nothing.
+void xGatherPendingPlatformInfo();
 // Installs the crash handler for CRASH_SIGNALS.
 void xInstallCrashSignals();
 

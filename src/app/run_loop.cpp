@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include "app/assert_log.h"
+#include "app/crash_handler.h"
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "app/start_up.h"
@@ -18,6 +19,7 @@
 #include "notebook/modules.h"
 #include "notebook/open_document.h"
 #include "x11/alert.h"
+#include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/file_names.h"
@@ -206,6 +208,8 @@ void xStartTimer() {
 }
 
 void xTimerTurn() {
+    // The first window is up by the first turn: what start-up left for later is done now.
+    xGatherPendingPlatformInfo();
     if (_runLoopIdle) {
         xIdleUpdate(true);
     }

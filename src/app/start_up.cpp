@@ -21,6 +21,7 @@
 #include "framework/file_access.h"
 #include "framework/memory.h"
 #include "x11/alert.h"
+#include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/resources.h"
 #include "x11/resources_strings.h"
@@ -53,9 +54,6 @@ constexpr std::array<const char*, 11> CLIPBOARD_ATOMS{"CLIPBOARD",
                                                       "ENCAPSULATED_POSTSCRIPT_INTERCHANGE",
                                                       "POSTSCRIPT"};
 
-XtAppContext appContext = nullptr;
-bool pluginMode = false;
-bool splashShown = false;
 CrashReportContext crashContext;
 
 // The application resources, in the resource list's order. Strings land in the record's
@@ -90,26 +88,12 @@ void keep(std::string& out, String value) {
 
 } // namespace
 
-_XtAppStruct* xAppContext() {
-    return appContext;
-}
-const char* xAppName() {
-    return APP_NAME;
-}
-const char* xAppClass() {
-    return APP_CLASS;
-}
-bool xPluginMode() {
-    return pluginMode;
-}
-bool xSplashShown() {
-    return splashShown;
-}
-
 Widget xInitToolkit(int& argc, char** argv) {
     XtSetLanguageProc(nullptr, nullptr, nullptr);
     XtToolkitInitialize();
-    appContext = XtCreateApplicationContext();
+    XtAppContext appContext = XtCreateApplicationContext();
+    xSetAppContext(appContext);
+    xSetRunLoopHooks({&xIdleUpdate, &xQuitApplication});
     XtAppSetFallbackResources(appContext, fallbackResources.data());
     Display* display = xgGraph.xoDisplay;
     if (display != nullptr) {
@@ -208,7 +192,7 @@ void takePipeOption(int& argc, char** argv) {
 // The steps of main after the options: everything that may throw a start-up error.
 [[noreturn]] void startUp(int argc, char** argv) {
     xInitMemoryReserve();
-    xInitCrashReporter(crashContext, xProgramFolder());
+    xInitCrashReporter(crashContext, xProgramFolder(), PlatformInfoTime::AFTER_START);
     // A save past the file-size limit then fails with EFBIG and says so; the default action
     // would end the program and lose the open notebooks.
     oIgnoreFileSizeSignal();
@@ -218,7 +202,7 @@ void takePipeOption(int& argc, char** argv) {
         std::exit(1);
     }
     xTopShell = shell;
-    if (pluginMode) {
+    if (xPluginMode()) {
         takePipeOption(argc, argv);
     }
     xFetchAppResources(shell);
@@ -232,7 +216,7 @@ void takePipeOption(int& argc, char** argv) {
 } // namespace
 
 int xMain(int argc, char** argv) {
-    pluginMode = xTakeArgOption(argc, argv, "-plugin", 1) != nullptr;
+    xSetPluginMode(xTakeArgOption(argc, argv, "-plugin", 1) != nullptr);
     try {
         ErrorFrame frame;
         startUp(argc, argv);
@@ -242,10 +226,6 @@ int xMain(int argc, char** argv) {
         return 1;
     }
     return 0;
-}
-
-void xSetSplashShown(bool shown) {
-    splashShown = shown;
 }
 
 } // namespace qv

@@ -5,14 +5,9 @@
 
 #include <string>
 
-struct _WidgetRec;   // NOLINT(bugprone-reserved-identifier): an X type
-struct _XtAppStruct; // NOLINT(bugprone-reserved-identifier): an X type
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
-
-// The application's name and class, for shells and resources.
-constexpr const char* APP_NAME = "quorvane";
-constexpr const char* APP_CLASS = "Pelliard";
 
 // The program's entry; answers the exit status (the run function itself ends by exit).
 int xMain(int argc, char** argv);
@@ -22,14 +17,5 @@ int xMain(int argc, char** argv);
 _WidgetRec* xInitToolkit(int& argc, char** argv);
 // Fills the application resource record from the resource database.
 void xFetchAppResources(_WidgetRec* shell);
-
-[[nodiscard]] _XtAppStruct* xAppContext();
-[[nodiscard]] const char* xAppName();
-[[nodiscard]] const char* xAppClass();
-// -plugin was given.
-[[nodiscard]] bool xPluginMode();
-// -nosplash was absent.
-[[nodiscard]] bool xSplashShown();
-void xSetSplashShown(bool shown);
 
 } // namespace qv

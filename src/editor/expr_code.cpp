@@ -4,8 +4,6 @@
 #include <limits>
 
 #include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
 #include "editor/matrix.h"
 #include "editor/paragraph.h"
 #include "editor/templates.h"

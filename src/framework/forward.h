@@ -21,5 +21,10 @@ class oIMemoryStream;
 class oOMemoryStream;
 class oIFileStream;
 class oOFileStream;
+class oWidget;
+class oPane;
+class oEmbeddedPane;
+class oScrollPane;
+class oWindow;
 
 } // namespace qv

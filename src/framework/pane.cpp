@@ -3,6 +3,8 @@
 #include "app/assert_log.h"
 #include "app/process_services.h"
 #include "x11/graphics.h"
+#include "x11/region.h"
+#include "x11/window_port.h"
 
 namespace qv {
 
@@ -289,6 +291,20 @@ void oInitRootPane() {
         _rootPane->scale = _screenScale;
     }
     xCheckAbort();
+}
+
+void oPane::invertZone(const oZone& zone) {
+    xPaneInvertZone(*this, zone);
+}
+
+void oPane::invertRegion(xRegion& region) {
+    for (const oZone* z = xRegionFirst(region); z != nullptr; z = xRegionNext(region)) {
+        invertZone(*z);
+    }
+}
+
+void oPane::scrollZone(const oZone& zone, int32_t dx, int32_t dy) {
+    xPaneScrollZone(*this, zone, dx, dy);
 }
 
 } // namespace qv

@@ -81,4 +81,13 @@ void oScrollPane::setPanorama(oScrollPane* pane, int32_t panoramaWidth, int32_t 
     port->setPanorama(panoramaWidth, panoramaHeight, reveal);
 }
 
+void oScrollPane::scrollBy(int32_t delta, bool vertical, bool drawNow) {
+    xScrollPaneBy(*this, delta, vertical, drawNow);
+}
+
+int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& end,
+                               const DragCallback& feedback) {
+    return xTrackScrollPaneDrag(*this, move, end, feedback);
+}
+
 } // namespace qv

@@ -7,7 +7,6 @@
 #include "app/assert_log.h"
 #include "app/process_services.h"
 #include "framework/update_list.h"
-#include "x11/cursor.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/window_port.h"

@@ -21,7 +21,6 @@
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
-#include "x11/alert.h"
 
 namespace qv {
 

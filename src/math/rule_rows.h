@@ -11,6 +11,17 @@ namespace qv {
 
 // Rule keys: 1 simplify, 2 expand, 3 transform; -2 the expand rules backwards.
 constexpr int32_t RULE_KEY_SIMPLIFY = 1;
+constexpr int32_t RULE_KEY_EXPAND = 2;
+constexpr int32_t RULE_KEY_TRANSFORM = 3;
+// The kind of a rule row read with a letter the format does not name; it never applies.
+constexpr int32_t RULE_KEY_UNKNOWN = 4;
+
+// A new rule row "H" owning pattern (child 0) and result (child 1), of kind simplify.
+[[nodiscard]] MathObj NewRuleObj(MathObj pattern, MathObj result);
+// The kind of a rule row: 1 simplify, 2 expand, 3 transform, 4 unknown.
+[[nodiscard]] int32_t RuleKind(MathObj row);
+// Sets the kind (1..4; others give simplify) and its popup item.
+void SetRuleKind(MathObj row, int32_t kind);
 
 // The rule pass: the first rule row of `key` visible from obj's theory that matches obj
 // rewrites it (obj is then disposed) and the result is answered; null when none applies.

@@ -7,6 +7,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "framework/memory.h"
+#include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
@@ -352,7 +353,8 @@ const TypeTable<DisposeEntry>& DisposeTable() {
             .set({OBJ_CONCLUSION}, &DisposeConclusionObj)
             .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DisposeTheoryObj)
             .set(GRAPH_ITEM_TYPES, &DisposeGraphItemObj)
-            .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DisposeGraphObj);
+            .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DisposeGraphObj)
+            .set({OBJ_COMMENT}, &DisposeCommentRow);
     return table;
 }
 
@@ -365,7 +367,8 @@ const TypeTable<DupEntry>& DupTable() {
             .set({OBJ_CONCLUSION}, &DupConclusionObj)
             .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DupTheoryObj)
             .set(GRAPH_ITEM_TYPES, &DupGraphItemObj)
-            .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DupGraphObj);
+            .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DupGraphObj)
+            .set({OBJ_COMMENT}, &DupCommentRow);
     return table;
 }
 

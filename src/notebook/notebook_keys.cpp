@@ -4,6 +4,7 @@
 
 #include "display/dispatch.h"
 #include "notebook/notebook.h"
+#include "notebook/test_keys.h"
 #include "x11/key_table.h"
 
 namespace qv {
@@ -15,6 +16,10 @@ constexpr int32_t KEY_SHIFT_ENTER = KEY_ENTER + KEY_SHIFT_BIT;
 } // namespace
 
 void Notebook::keyDown(int32_t keyCode) {
+    // The test keys see every key first.
+    if (CheckTestKeySequence(keyCode) != 0) {
+        return;
+    }
     if (keyCode < 0 || static_cast<size_t>(keyCode) >= KEY_TABLE_SIZE) {
         return;
     }

@@ -118,7 +118,8 @@ bool xColourInit() {
     if (mode == ColourMode::UNSUPPORTED || mode == ColourMode::MONO) {
         makeMonoPatterns();
     }
-    xLoadImageAtlas();
+    // The image atlas is made when a picture of it is first drawn, not here: start-up shows
+    // its first window sooner.
     return mode != ColourMode::UNSUPPORTED;
 }
 

@@ -278,6 +278,20 @@ uint32_t xPixelForRGB(int32_t red, int32_t green, int32_t blue) {
     return state.blackPixel;
 }
 
+bool xDirectChannelTables(ChannelTables& tables) {
+    if (state.mode != ColourMode::DIRECT) {
+        return false;
+    }
+    tables.base = state.pixelBase;
+    for (int c = RED; c <= BLUE; ++c) {
+        auto& table = tables.channel[static_cast<size_t>(c)];
+        for (uint32_t v = 0; v < table.size(); ++v) {
+            table[v] = (v * (state.channelMax[c] + 1) / COMPONENT_LEVELS) << state.channelShift[c];
+        }
+    }
+    return true;
+}
+
 void xRGBForPixel(uint32_t pixel, int32_t* red, int32_t* green, int32_t* blue) {
     std::array<int32_t, 3> out{};
     switch (state.mode) {

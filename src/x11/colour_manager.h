@@ -83,6 +83,16 @@ bool xColourInit();
 [[nodiscard]] uint32_t xClearPixel();
 
 [[nodiscard]] uint32_t xPixelForRGB(int32_t red, int32_t green, int32_t blue);
+
+// On a direct-colour visual, the pixel of (r, g, b) is base + red[r] + green[g] + blue[b]:
+// each table places the component's levels under its channel mask, as xPixelForRGB does.
+// Converting a picture through them costs three lookups a pixel.
+struct ChannelTables {
+    uint32_t base = 0;
+    std::array<std::array<uint32_t, 256>, 3> channel{};
+};
+// The tables of the present visual; false (and nothing filled) unless it is direct colour.
+[[nodiscard]] bool xDirectChannelTables(ChannelTables& tables);
 [[nodiscard]] uint32_t xPixelForColor(const oColor* colour);
 void xRGBForPixel(uint32_t pixel, int32_t* red, int32_t* green, int32_t* blue);
 [[nodiscard]] int32_t xGreyOfPixel(uint32_t pixel);

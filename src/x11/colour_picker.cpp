@@ -7,8 +7,8 @@
 #include <Xm/Scale.h>
 #include <Xm/Xm.h>
 
-#include "app/start_up.h"
 #include "app/trampoline.h"
+#include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/resources.h"

@@ -16,11 +16,11 @@
 #include <Xm/Xm.h>
 
 #include "app/assert_log.h"
-#include "app/run_loop.h"
-#include "app/start_up.h"
 #include "app/trampoline.h"
 #include "graph/animation.h"
+#include "x11/app_context.h"
 #include "x11/colour_manager.h"
+#include "x11/dialog_placement.h"
 #include "x11/graphics.h"
 #include "x11/resources.h"
 #include "x11/splash.h"
@@ -75,7 +75,7 @@ void modalIdle() {
         if (modalTurnHook != nullptr) {
             modalTurnHook();
         }
-        xIdleUpdate(true);
+        xRunIdleUpdate(true);
     } catch (const QvError& error) {
         xReportLoopError(error.code);
     }
@@ -139,6 +139,7 @@ Widget xOpenDialog(int32_t rid) {
         // A window-manager close takes the dialog down without destroying it, so the modal
         // loop sees it unmanaged and ends with 0.
         XtVaSetValues(XtParent(fetched), XmNdeleteResponse, XmUNMAP, nullptr);
+        xCentreWhenShown(fetched);
     }
     auto* dialog = static_cast<Widget>(record->internal);
     if (!XtIsManaged(dialog)) {

@@ -5,12 +5,13 @@
 #include <Xm/Xm.h>
 
 #include "app/error_stack.h"
-#include "app/start_up.h"
 #include "app/trampoline.h"
 #include "dialogs/app_dialogs.h"
 #include "dialogs/runner_seam.h"
 #include "x11/alert.h"
+#include "x11/app_context.h"
 #include "x11/dialog.h"
+#include "x11/dialog_placement.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/window_port.h"
@@ -128,6 +129,11 @@ std::string runFileDialog(const char* title, const std::string& pattern, bool as
     const CompoundString patternText(pattern.c_str());
     XtVaSetValues(dialog, XmNdialogTitle, titleText.get(), XmNpattern, patternText.get(),
                   XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+    // The box's own preferred size is narrow enough to cut folder names.
+    XtVaSetValues(dialog, XmNresizePolicy, XmRESIZE_GROW, XmNwidth,
+                  static_cast<Dimension>(FILE_DIALOG_MIN_WIDTH), XmNheight,
+                  static_cast<Dimension>(FILE_DIALOG_MIN_HEIGHT), nullptr);
+    xCentreWhenShown(dialog);
     if (!state.lastFolder.empty()) {
         const CompoundString folder(state.lastFolder.c_str());
         XtVaSetValues(dialog, XmNdirectory, folder.get(), nullptr);

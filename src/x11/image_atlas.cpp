@@ -1,8 +1,11 @@
 #include "x11/image_atlas.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include <X11/Xlib.h>
@@ -42,7 +45,7 @@ XImage* newScreenImage(Display* d, int width, int height) {
         return nullptr;
     }
     image->data = static_cast<char*>(
-        std::calloc(static_cast<size_t>(image->bytes_per_line), static_cast<size_t>(height)));
+        std::malloc(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height)));
     if (image->data == nullptr) {
         XDestroyImage(image);
         return nullptr;
@@ -50,44 +53,91 @@ XImage* newScreenImage(Display* d, int width, int height) {
     return image;
 }
 
-void fillImage(XImage* image, const PngPicture& picture) {
-    const size_t step = picture.hasAlpha ? RGB_BYTES + 1 : RGB_BYTES;
-    for (int32_t y = 0; y < picture.height; ++y) {
-        const uint8_t* row = picture.pixels.data() + static_cast<size_t>(y) * picture.rowBytes;
-        for (int32_t x = 0; x < picture.width; ++x) {
-            const uint8_t* p = row + static_cast<size_t>(x) * step;
-            XPutPixel(image, x, y, xPixelForRGB(p[0], p[1], p[2]));
+// The atlas decoded from the compiled PNG, once, on first need.
+const PngPicture* decodedAtlas() {
+    static std::optional<PngPicture> picture;
+    if (!picture) {
+        picture = oPNGDecode(std::span<const uint8_t>(IMAGE_ATLAS_PNG, IMAGE_ATLAS_PNG_SIZE));
+        if (picture->width != IMAGE_ATLAS_WIDTH || picture->height != IMAGE_ATLAS_HEIGHT) {
+            xAssertFailed(__FILE__, __LINE__, "image atlas size");
         }
     }
+    return picture->width == IMAGE_ATLAS_WIDTH && picture->height == IMAGE_ATLAS_HEIGHT ? &*picture
+                                                                                        : nullptr;
+}
+
+// True when 32-bit pixels can be stored straight into the image's rows.
+bool storesWholeWords(const XImage& image) {
+    const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    return image.bits_per_pixel == 32 && image.byte_order == hostOrder;
+}
+
+// Converts the width x height rectangle at (left, top) of the picture into `image`.
+void fillImage(XImage* image, const PngPicture& picture, int32_t left, int32_t top) {
+    const size_t step = picture.hasAlpha ? RGB_BYTES + 1 : RGB_BYTES;
+    ChannelTables tables;
+    const bool direct = xDirectChannelTables(tables);
+    const bool words = direct && storesWholeWords(*image);
+    for (int32_t y = 0; y < image->height; ++y) {
+        const uint8_t* p = picture.pixels.data() + static_cast<size_t>(top + y) * picture.rowBytes +
+                           static_cast<size_t>(left) * step;
+        if (words) {
+            // A direct-colour pixel is the sum of its channels' places; no lookup per pixel.
+            auto* out = reinterpret_cast<uint32_t*>(image->data + static_cast<ptrdiff_t>(y) *
+                                                                      image->bytes_per_line);
+            for (int32_t x = 0; x < image->width; ++x, p += step) {
+                out[x] = tables.base + tables.channel[0][p[0]] + tables.channel[1][p[1]] +
+                         tables.channel[2][p[2]];
+            }
+            continue;
+        }
+        for (int32_t x = 0; x < image->width; ++x, p += step) {
+            const unsigned long pixel = direct
+                                            ? tables.base + tables.channel[0][p[0]] +
+                                                  tables.channel[1][p[1]] + tables.channel[2][p[2]]
+                                            : xPixelForRGB(p[0], p[1], p[2]);
+            XPutPixel(image, x, y, pixel);
+        }
+    }
+}
+
+// A new pixmap of the root depth holding the rectangle of the atlas; 0 when it cannot be
+// made.
+Pixmap pixmapOfRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+    Display* d = xgGraph.xoDisplay;
+    const PngPicture* picture = decodedAtlas();
+    if (d == nullptr || picture == nullptr || width <= 0 || height <= 0 ||
+        left + width > picture->width || top + height > picture->height) {
+        return 0;
+    }
+    std::unique_ptr<XImage, ImageDeleter> image(newScreenImage(d, width, height));
+    if (!image) {
+        xAssertFailed(__FILE__, __LINE__, "x_image");
+        return 0;
+    }
+    fillImage(image.get(), *picture, left, top);
+    const int screen = DefaultScreen(d);
+    const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, screen), static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height),
+                                        static_cast<unsigned>(DefaultDepth(d, screen)));
+    GC gc = XCreateGC(d, pixmap, 0, nullptr);
+    XPutImage(d, pixmap, gc, image.get(), 0, 0, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    XFreeGC(d, gc);
+    return pixmap;
 }
 
 } // namespace
 
 void xLoadImageAtlas() {
-    Display* d = xgGraph.xoDisplay;
-    if (_imageAtlas != 0 || d == nullptr) {
+    if (_imageAtlas != 0 || xgGraph.xoDisplay == nullptr) {
         return;
     }
-    const PngPicture picture =
-        oPNGDecode(std::span<const uint8_t>(IMAGE_ATLAS_PNG, IMAGE_ATLAS_PNG_SIZE));
-    if (picture.width != IMAGE_ATLAS_WIDTH || picture.height != IMAGE_ATLAS_HEIGHT) {
-        xAssertFailed(__FILE__, __LINE__, "image atlas size");
-        return;
-    }
-    std::unique_ptr<XImage, ImageDeleter> image(newScreenImage(d, picture.width, picture.height));
-    if (!image) {
-        xAssertFailed(__FILE__, __LINE__, "x_image");
-        return;
-    }
-    fillImage(image.get(), picture);
-    const int screen = DefaultScreen(d);
-    const Pixmap atlas =
-        XCreatePixmap(d, RootWindow(d, screen), IMAGE_ATLAS_WIDTH, IMAGE_ATLAS_HEIGHT,
-                      static_cast<unsigned>(DefaultDepth(d, screen)));
-    GC gc = XCreateGC(d, atlas, 0, nullptr);
-    XPutImage(d, atlas, gc, image.get(), 0, 0, 0, 0, IMAGE_ATLAS_WIDTH, IMAGE_ATLAS_HEIGHT);
-    XFreeGC(d, gc);
-    _imageAtlas = atlas;
+    _imageAtlas = pixmapOfRect(0, 0, IMAGE_ATLAS_WIDTH, IMAGE_ATLAS_HEIGHT);
+}
+
+unsigned long xAtlasRectPixmap(const AtlasRect& rect) {
+    return pixmapOfRect(rect.x, rect.y, rect.width, rect.height);
 }
 
 const AtlasRect* xAtlasRect(int32_t imageIndex) {

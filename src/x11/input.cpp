@@ -9,11 +9,10 @@
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
-#include "app/run_loop.h"
-#include "app/start_up.h"
 #include "app/trampoline.h"
 #include "dialogs/app_dialogs.h"
 #include "framework/window.h"
+#include "x11/app_context.h"
 #include "x11/cursor.h"
 #include "x11/dialog.h"
 #include "x11/double_click.h"
@@ -169,7 +168,7 @@ void windowClosed(XtPointer client) {
         (void)window->close();
     }
     if (_openWindowCount <= 0 && !xPluginMode()) {
-        xQuitApplication();
+        xRunQuit();
     }
 }
 

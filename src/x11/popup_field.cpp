@@ -8,9 +8,9 @@
 #include <Xm/Xm.h>
 
 #include "app/assert_log.h"
-#include "app/start_up.h"
 #include "app/trampoline.h"
 #include "framework/graph_port.h"
+#include "x11/app_context.h"
 #include "x11/dialog.h"
 #include "x11/graphics.h"
 #include "x11/port_base.h"

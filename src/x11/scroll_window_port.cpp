@@ -12,11 +12,11 @@
 
 #include "app/app_resources.h"
 #include "app/assert_log.h"
-#include "app/start_up.h"
 #include "app/trampoline.h"
 #include "framework/scroll_bars.h"
 #include "framework/scroll_pane.h"
 #include "framework/window.h"
+#include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/key_codes.h"
@@ -424,41 +424,41 @@ InternalScrollWindowPort::BarState InternalScrollWindowPort::barState(bool verti
     return state;
 }
 
-void oScrollPane::scrollBy(int32_t delta, bool vertical, bool drawNow) {
+void xScrollPaneBy(oScrollPane& pane, int32_t delta, bool vertical, bool drawNow) {
     if (delta == 0) {
         return;
     }
     if (vertical) {
-        originY += delta;
-        oZoneOffset(bounds, 0, -delta);
+        pane.originY += delta;
+        oZoneOffset(pane.bounds, 0, -delta);
     } else {
-        originX += delta;
-        oZoneOffset(bounds, -delta, 0);
+        pane.originX += delta;
+        oZoneOffset(pane.bounds, -delta, 0);
     }
-    clip = bounds;
+    pane.clip = pane.bounds;
     const ScrollMove scroll{delta, vertical};
-    if (stayingSize(bounds, scroll) <= 0) {
+    if (stayingSize(pane.bounds, scroll) <= 0) {
         // Nothing of the old picture stays visible: the whole view is new.
         if (drawNow) {
-            drawZone(bounds);
+            pane.drawZone(pane.bounds);
         } else {
-            invalidate(&bounds);
+            pane.invalidate(&pane.bounds);
         }
         return;
     }
-    const oPoint origin{originX, originY};
-    copyStayingPart(nativePort, bounds, origin, scroll);
-    const oZone strip = uncoveredStrip(bounds, scroll);
+    const oPoint origin{pane.originX, pane.originY};
+    copyStayingPart(pane.nativePort, pane.bounds, origin, scroll);
+    const oZone strip = uncoveredStrip(pane.bounds, scroll);
     if (!drawNow) {
-        invalidate(&strip);
+        pane.invalidate(&strip);
         return;
     }
-    drawZone(withGraphicsExposures(nativePort, strip, origin));
+    pane.drawZone(withGraphicsExposures(pane.nativePort, strip, origin));
 }
 
-int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& end,
-                               const DragCallback& feedback) {
-    auto* port = dynamic_cast<InternalScrollWindowPort*>(nativePort);
+int32_t xTrackScrollPaneDrag(oScrollPane& pane, const DragCallback& move,
+                             const DragEndCallback& end, const DragCallback& feedback) {
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(pane.nativePort);
     Widget area = port != nullptr ? port->drawArea() : nullptr;
     std::optional<PointerState> pointer = xPointerIn(area);
     if (port == nullptr || !pointer || (pointer->state & BUTTON_BITS) == 0) {
@@ -479,7 +479,7 @@ int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& 
         device = {pointer->x, pointer->y};
         if (device != lastDevice) {
             lastDevice = device;
-            last = toPort(*this, device);
+            last = toPort(pane, device);
             xSetModifierState(pointer->state);
             notify(move, last);
         }
@@ -492,10 +492,10 @@ int32_t oScrollPane::trackDrag(const DragCallback& move, const DragEndCallback& 
         notify(feedback, last);
         applyAutoScroll(*port, step);
         notify(feedback, last);
-        last = toPort(*this, device);
+        last = toPort(pane, device);
         notify(move, last);
     }
-    return end ? end(toPort(*this, device)) : 0;
+    return end ? end(toPort(pane, device)) : 0;
 }
 
 } // namespace qv

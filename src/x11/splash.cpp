@@ -6,8 +6,8 @@
 #include <X11/Xlib.h>
 
 #include "app/assert_log.h"
-#include "app/start_up.h"
 #include "gen/atlas_rects.h"
+#include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/image_atlas.h"
 
@@ -24,25 +24,9 @@ struct Splash {
 
 Splash splash;
 
-// The picture's pixmap cut from the image atlas; 0 when it cannot be made.
+// The picture's pixmap: only its rectangle of the image atlas is decoded and sent.
 Pixmap splashPixmap(const AtlasRect& image) {
-    Display* display = xgGraph.xoDisplay;
-    const int screen = DefaultScreen(display);
-    const Pixmap pixmap = XCreatePixmap(display, RootWindow(display, screen), image.width,
-                                        image.height, static_cast<unsigned>(_rootDepth));
-    if (pixmap == 0) {
-        return 0;
-    }
-    GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    if (_imageAtlas != 0) {
-        XCopyArea(display, _imageAtlas, pixmap, gc, image.x, image.y, image.width, image.height, 0,
-                  0);
-    } else {
-        XSetForeground(display, gc, WhitePixel(display, screen));
-        XFillRectangle(display, pixmap, gc, 0, 0, image.width, image.height);
-    }
-    XFreeGC(display, gc);
-    return pixmap;
+    return xAtlasRectPixmap(image);
 }
 
 } // namespace

@@ -17,11 +17,11 @@
 #include <Xm/Xm.h>
 
 #include "app/assert_log.h"
-#include "app/start_up.h"
 #include "app/trampoline.h"
 #include "framework/update_list.h"
 #include "framework/window.h"
 #include "gen/atlas_rects.h"
+#include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/graphics.h"
@@ -64,30 +64,40 @@ void destroyPortCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noexc
     });
 }
 
-// The icon of every shell: cut once from the image atlas.
+// The icon of every shell: its rectangle of the image atlas, made once.
 Pixmap iconPixmap = 0;
 
-void xSetShellIcon(Widget shell) {
-    if (iconPixmap == 0 && _imageAtlas != 0) {
+void applyIcon(Widget shell) {
+    if (iconPixmap == 0) {
         const AtlasRect* rect = xAtlasRect(extractIndex(ICON_IMAGE_RID));
         if (rect == nullptr) {
             xAssertFailed(__FILE__, __LINE__, "ciRes");
             return;
         }
-        iconPixmap = XCreatePixmap(display(), xgGraph.rootWindow, rect->width, rect->height,
-                                   static_cast<unsigned>(_rootDepth));
+        iconPixmap = xAtlasRectPixmap(*rect);
         if (iconPixmap == 0) {
             xAssertFailed(__FILE__, __LINE__, "pelliardIconPixmap");
             return;
         }
-        GC gc = XCreateGC(display(), iconPixmap, 0, nullptr);
-        XCopyArea(display(), _imageAtlas, iconPixmap, gc, rect->x, rect->y, rect->width,
-                  rect->height, 0, 0);
-        XFreeGC(display(), gc);
     }
+    XtVaSetValues(shell, XmNiconPixmap, iconPixmap, nullptr);
+}
+
+// The window shows no icon, so the icon is made once the window is up, not before it.
+void xIconOnMapEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/) noexcept {
+    if (event == nullptr || event->type != MapNotify) {
+        return;
+    }
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, xIconOnMapEH, nullptr);
+    xTrampoline([shell] { applyIcon(shell); });
+}
+
+void xSetShellIcon(Widget shell) {
     if (iconPixmap != 0) {
         XtVaSetValues(shell, XmNiconPixmap, iconPixmap, nullptr);
+        return;
     }
+    XtAddEventHandler(shell, StructureNotifyMask, False, xIconOnMapEH, nullptr);
 }
 
 } // namespace
@@ -538,38 +548,32 @@ Widget xDialogParentShell() {
     return shell;
 }
 
-void oPane::invertZone(const oZone& zone) {
-    InternalPortBase* half = nativePort;
+void xPaneInvertZone(oPane& pane, const oZone& zone) {
+    InternalPortBase* half = pane.nativePort;
     if (half == nullptr || half->gc == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "iwp");
         return;
     }
-    const uint32_t fore = xPixelOfColour(foreColor);
-    const uint32_t back = xPixelOfColour(backColor);
+    const uint32_t fore = xPixelOfColour(pane.foreColor);
+    const uint32_t back = xPixelOfColour(pane.backColor);
     XSetForeground(display(), half->gc, fore ^ back);
     XSetFunction(display(), half->gc, GXxor);
-    const DeviceRect r = xZoneToDeviceRect(*this, zone);
+    const DeviceRect r = xZoneToDeviceRect(pane, zone);
     XFillRectangle(display(), half->getDrawable(), half->gc, r.x, r.y, r.width, r.height);
     XSetForeground(display(), half->gc, half->forePixel);
     XSetFunction(display(), half->gc, GXcopy);
     half->function = X_FUNCTION_COPY;
 }
 
-void oPane::invertRegion(xRegion& region) {
-    for (const oZone* z = xRegionFirst(region); z != nullptr; z = xRegionNext(region)) {
-        invertZone(*z);
-    }
-}
-
-void oPane::scrollZone(const oZone& zone, int32_t dx, int32_t dy) {
+void xPaneScrollZone(oPane& pane, const oZone& zone, int32_t dx, int32_t dy) {
     const int32_t copyWidth = zone.width() - std::abs(dx);
     const int32_t copyHeight = zone.height() - std::abs(dy);
-    InternalPortBase* half = nativePort;
+    InternalPortBase* half = pane.nativePort;
     if (copyWidth <= 0 || copyHeight <= 0 || half == nullptr || half->gc == nullptr) {
         return;
     }
-    const int32_t left = zone.left + originX;
-    const int32_t top = zone.top + originY;
+    const int32_t left = zone.left + pane.originX;
+    const int32_t top = zone.top + pane.originY;
     const int32_t fromX = dx >= 0 ? left : left - dx;
     const int32_t toX = dx >= 0 ? left + dx : left;
     const int32_t fromY = dy >= 0 ? top : top - dy;
@@ -585,7 +589,7 @@ void oPane::scrollZone(const oZone& zone, int32_t dx, int32_t dy) {
         } else {
             strip.left = zone.right + dx;
         }
-        eraseZone(strip);
+        pane.eraseZone(strip);
     }
     if (dy != 0) {
         oZone strip = zone;
@@ -594,7 +598,7 @@ void oPane::scrollZone(const oZone& zone, int32_t dx, int32_t dy) {
         } else {
             strip.top = zone.bottom + dy;
         }
-        eraseZone(strip);
+        pane.eraseZone(strip);
     }
 }
 

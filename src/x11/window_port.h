@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/pane.h"
 #include "framework/zone.h"
 #include "x11/menus.h"
 #include "x11/port_base.h"
@@ -145,6 +146,14 @@ extern _WidgetRec* xTopShell;
 [[nodiscard]] unsigned long xShellWindow(const InternalWindowPort* port);
 // Realises the shell when it is not yet and sets the pointer cursors of a new window.
 void xRealizeWindowShell(InternalWindowPort* port);
+
+// The X halves of pane members: inverting and scrolling the pixels of a pane's native port,
+// and scrolling and drag-tracking a scroll pane's drawing area.
+void xPaneInvertZone(oPane& pane, const oZone& zone);
+void xPaneScrollZone(oPane& pane, const oZone& zone, int32_t dx, int32_t dy);
+void xScrollPaneBy(oScrollPane& pane, int32_t delta, bool vertical, bool drawNow);
+int32_t xTrackScrollPaneDrag(oScrollPane& pane, const DragCallback& move,
+                             const DragEndCallback& end, const DragCallback& feedback);
 
 // XOR drawing of panes; doing it twice restores the picture.
 void xFrameZoneXor(oGraphPort* port, const oZone& zone, int32_t lineWidth);

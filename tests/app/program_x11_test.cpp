@@ -112,11 +112,43 @@ void typeInto(const std::string& window, const std::string& keys) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// A window's place and size on the screen, as xdotool reports them.
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Geometry geometryOf(const std::string& window) {
+    Geometry g;
+    const std::string text =
+        firstLine("xdotool getwindowgeometry --shell " + window + " | tr '\\n' ' ' 2>/dev/null");
+    std::sscanf(text.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &g.x, &g.y, &g.width,
+                &g.height);
+    return g;
+}
+
+// The test screen is 1280 x 1024 and runs no window manager: a dialog with no window of the
+// program shown stands at the screen's centre.
+void expectCentredOnTheScreen(const Geometry& g) {
+    constexpr int SCREEN_WIDTH = 1280;
+    constexpr int SCREEN_HEIGHT = 1024;
+    EXPECT_NEAR(g.x + g.width / 2, SCREEN_WIDTH / 2, 2) << g.x << " " << g.width;
+    EXPECT_NEAR(g.y + g.height / 2, SCREEN_HEIGHT / 2, 2) << g.y << " " << g.height;
+}
+
 TEST(Program, WithoutArgumentsAsksForANotebookAndCancelEndsWithZero) {
     RunningProgram program({"-nosplash"});
     const std::string dialog = waitForWindow("fileselection_popup");
     ASSERT_FALSE(dialog.empty()) << "no file dialog";
     screenshot(dialog, "start-up-file-dialog");
+    // Without a window manager the file dialog comes up centred, at its full size.
+    const Geometry g = geometryOf(dialog);
+    expectCentredOnTheScreen(g);
+    EXPECT_GE(g.width, 560);
+    EXPECT_GE(g.height, 420);
+    screenshot("root", "start-up-file-dialog-on-the-screen");
     typeInto(dialog, "Escape");
     const int status = program.waitExit(20);
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -128,6 +160,8 @@ TEST(Program, MissingDocumentIsShownThenANotebookIsAskedFor) {
     const std::string alert = waitForWindow("xErrorDialog_popup");
     ASSERT_FALSE(alert.empty()) << "no error alert";
     screenshot(alert, "start-up-missing-document");
+    expectCentredOnTheScreen(geometryOf(alert));
+    screenshot("root", "start-up-missing-document-on-the-screen");
     typeInto(alert, "Return");
     const std::string dialog = waitForWindow("fileselection_popup");
     ASSERT_FALSE(dialog.empty()) << "no file dialog after the alert";

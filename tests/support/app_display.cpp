@@ -10,6 +10,7 @@
 #include "app/start_up.h"
 #include "framework/pane.h"
 #include "support/x_display.h"
+#include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/graphics.h"

@@ -90,6 +90,32 @@ TEST(ColourManager, TrueColour565) {
     EXPECT_EQ(b, 255);
 }
 
+// Pictures are converted through per-channel tables built from the visual's masks; each
+// colour must come out as the pixel xPixelForRGB gives it.
+TEST(ColourManager, ChannelTablesGiveThePixelOfEveryColour) {
+    const VisualDescription visuals[] = {trueColour(24, 0xFF0000, 0xFF00, 0xFF),
+                                         trueColour(16, 0xF800, 0x07E0, 0x001F),
+                                         trueColour(24, 0xFF, 0xFF00, 0xFF0000)};
+    for (const VisualDescription& visual : visuals) {
+        SCOPED_TRACE(visual.redMask);
+        ASSERT_EQ(xApplyVisual(visual), ColourMode::DIRECT);
+        ChannelTables tables;
+        ASSERT_TRUE(xDirectChannelTables(tables));
+        for (int32_t v = 0; v < 256; v += 5) {
+            const int32_t r = v;
+            const int32_t g = (v * 7 + 3) % 256;
+            const int32_t b = 255 - v;
+            EXPECT_EQ(tables.base + tables.channel[0][static_cast<size_t>(r)] +
+                          tables.channel[1][static_cast<size_t>(g)] +
+                          tables.channel[2][static_cast<size_t>(b)],
+                      xPixelForRGB(r, g, b));
+        }
+    }
+    ASSERT_EQ(xApplyVisual(monochrome()), ColourMode::MONO);
+    ChannelTables none;
+    EXPECT_FALSE(xDirectChannelTables(none));
+}
+
 TEST(ColourManager, MonochromeThresholdAndDitherLevels) {
     EXPECT_EQ(xApplyVisual(monochrome()), ColourMode::MONO);
     EXPECT_EQ(xgGraph.displayPixelFormat, 0);

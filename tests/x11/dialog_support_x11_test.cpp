@@ -15,6 +15,7 @@
 #include "gen/rids.h"
 #include "support/app_display.h"
 #include "support/scripted_answers.h"
+#include "x11/app_context.h"
 #include "x11/colour_picker.h"
 #include "x11/dialog.h"
 #include "x11/graphics.h"

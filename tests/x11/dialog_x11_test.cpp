@@ -24,6 +24,7 @@
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "x11/alert_dialogs.h"
+#include "x11/app_context.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/file_dialog.h"

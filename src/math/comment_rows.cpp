@@ -1,0 +1,64 @@
+#include "math/comment_rows.h"
+
+#include <memory>
+
+#include "editor/expr.h"
+#include "editor/templates.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint8_t COPIED_ROW_FLAGS = OBJ_COLLAPSED | OBJ_LOCKED_ROW;
+
+CommentRecord*& RecordSlot(MathObj row) {
+    return *ObjPayload<CommentRecord*>(row);
+}
+
+} // namespace
+
+MathObj NewCommentRow(OwnedItem content, char kind, int32_t background) {
+    auto record = std::make_unique<CommentRecord>();
+    record->kind = kind;
+    record->background = background;
+    Owned<eHeader> header = oMake<eHeader>(std::move(content), nullptr);
+    MathObj row = NewObj(OBJ_COMMENT, sizeof(CommentRecord*));
+    header->owner = row;
+    record->root = std::move(header);
+    RecordSlot(row) = record.release();
+    return row;
+}
+
+CommentRecord& CommentFields(MathObj row) {
+    return *RecordSlot(row);
+}
+
+eExpr* CommentContent(MathObj row) {
+    const CommentRecord* record = RecordSlot(row);
+    if (record == nullptr || record->root == nullptr || record->root->slotCount() < 1) {
+        return nullptr;
+    }
+    return record->root->getSlot(0);
+}
+
+MathObj DupCommentRow(MathObj row) {
+    const CommentRecord& record = CommentFields(row);
+    eExpr* content = CommentContent(row);
+    MathObj copy = NewCommentRow(content != nullptr ? content->copy() : nullptr, record.kind,
+                                 record.background);
+    Blk(copy).indent = Blk(row).indent;
+    Blk(copy).flags = static_cast<uint8_t>(Blk(row).flags & COPIED_ROW_FLAGS);
+    return copy;
+}
+
+void DisposeCommentRow(MathObj row) {
+    CommentRecord* record = RecordSlot(row);
+    RecordSlot(row) = nullptr;
+    // The record owns the editor tree, which goes with it.
+    delete record;
+    FreeObjHandle(row);
+}
+
+} // namespace qv

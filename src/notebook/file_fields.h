@@ -1,0 +1,117 @@
+#pragma once
+
+// The one table of notebook-file fields shared by the reader and the writer: kind, bounds,
+// capacity, the "?" default (always the lower bound), read substitutions and the defaults of
+// absent record tails. The writer brings every value into what the reader accepts and would
+// keep, so that a saved file always reads back to the same settings.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace qv {
+
+struct NotebookSettings;
+
+enum class FieldKind : uint8_t {
+    SHORT,
+    LONG,
+    // A quoted string or a bare word.
+    TEXT,
+    // The page legend: a tag character, then its text.
+    LEGEND,
+};
+
+// Longest number tokens: a long field takes at most 16 characters, a short 11, a real 96.
+constexpr size_t LONG_TOKEN_LIMIT = 16;
+constexpr size_t SHORT_TOKEN_LIMIT = 11;
+constexpr size_t REAL_TOKEN_LIMIT = 96;
+
+struct FieldSpec {
+    FieldKind kind = FieldKind::SHORT;
+    int32_t min = 0;
+    int32_t max = 0;
+    // Text fields: the buffer size; at most capacity - 1 characters are held.
+    int32_t capacity = 0;
+};
+
+// Row paths: each level a short, -1 ends the path.
+constexpr FieldSpec PATH_INDEX_FIELD{FieldKind::SHORT, -1, 32000, 0};
+// Paths nest at most this deep; a deeper path is malformed.
+constexpr int32_t MAX_PATH_DEPTH = 256;
+
+// Fixed records.
+constexpr FieldSpec FILE_VERSION_FIELD{FieldKind::SHORT, 0, 4000, 0};
+constexpr FieldSpec NEEDED_VERSION_FIELD{FieldKind::SHORT, 0, 999, 0};
+constexpr FieldSpec WINDOW_EDGE_FIELD{FieldKind::LONG, -2000, 5000, 0};
+constexpr FieldSpec WINDOW_SCROLL_FIELD{FieldKind::LONG, 0, 10000000, 0};
+constexpr FieldSpec LOCK_KEY_FIELD{FieldKind::LONG, 0, 0xFFFFF, 0};
+constexpr FieldSpec LOCK_RESERVED_FIELD{FieldKind::SHORT, -32768, 32767, 0};
+constexpr FieldSpec TRAILER_FLAGS_FIELD{FieldKind::SHORT, 0, 3, 0};
+constexpr FieldSpec TRAILER_INDENT_FIELD{FieldKind::SHORT, 0, 255, 0};
+constexpr FieldSpec DEPENDENCY_COUNT_FIELD{FieldKind::SHORT, 0, 30000, 0};
+constexpr FieldSpec SKIPPED_BLOCK_FIELD{FieldKind::LONG, 10, 16000000, 0};
+constexpr FieldSpec BEHAVIOUR_FIELD{FieldKind::TEXT, 0, 0, 100};
+constexpr FieldSpec COMMENT_HEADER_FIELD{FieldKind::LONG, -16000000, 16000000, 0};
+constexpr FieldSpec FONT_CODE_FIELD{FieldKind::SHORT, -32768, 32767, 0};
+constexpr FieldSpec FONT_NAME_FIELD{FieldKind::TEXT, 0, 0, 50};
+// Font-table records of old comments hold at most this many entries.
+constexpr int32_t MAX_FONT_TABLE_ENTRIES = 256;
+
+// The fixed window record of a notebook saved without a view.
+constexpr const char* DEFAULT_WINDOW_RECORD = "~w143 5 289 549 0 0 0 0 ";
+
+// Settings record fields whose value says the rest of the record is absent.
+constexpr int32_t RETURN_KEY_FIELD = 38;
+constexpr int32_t AUTO_SAVE_FIELD = 49;
+constexpr int32_t TEXT_COPY_FIELD = 60;
+constexpr int32_t LAST_SETTINGS_FIELD = 70;
+// The page legend keeps at most this many characters of a quoted text (before decoding).
+constexpr int32_t LEGEND_QUOTED_CAPACITY = 300;
+// The writer breaks the quoted legend after this many written characters.
+constexpr int32_t LEGEND_BREAK_WIDTH = 60;
+
+// One field of the settings record. An ignored field has no accessor and is written "?".
+struct SettingsField {
+    int32_t number = 0;
+    FieldSpec spec{};
+    // The range the writer keeps to; narrower than the read bounds where a value would say
+    // that the rest of the record is absent.
+    int32_t writeMin = 0;
+    int32_t writeMax = 0;
+    int32_t (*get)(const NotebookSettings&) = nullptr;
+    void (*set)(NotebookSettings&, int32_t) = nullptr;
+    // Read substitution (the writer applies it too); null for none.
+    int32_t (*substitute)(int32_t) = nullptr;
+    // Value taken when the field lies in an absent tail.
+    int32_t tailDefault = 0;
+    bool keepInTail = false;
+    // The reader sets the option back to 0 right after the record, so it is written 0.
+    bool resetAfterRead = false;
+    // Written as this text or value whatever the settings hold (the second font).
+    const char* fixedText = nullptr;
+    int32_t fixedValue = -1;
+    // Text fields.
+    std::string (*getText)(const NotebookSettings&) = nullptr;
+    void (*setText)(NotebookSettings&, const std::string&) = nullptr;
+    // A line feed follows the field in the written record.
+    bool lineEnd = false;
+};
+
+// Fields 1..70 in order.
+[[nodiscard]] std::span<const SettingsField> SettingsFields();
+
+// The value the writer writes for `value`: within the writing range, substituted as the
+// reader would.
+[[nodiscard]] int32_t WritableValue(const SettingsField& field, int32_t value);
+// The text the writer writes: without quotes or control characters, within the capacity and
+// substituted as the reader would.
+[[nodiscard]] std::string WritableText(const SettingsField& field, const std::string& text);
+// Stores a value read from a file (substituted) into the settings.
+void StoreReadValue(const SettingsField& field, NotebookSettings& settings, int32_t value);
+// Stores the absent-tail default of every field from `first` on (a field keeping its value
+// in a tail is left alone).
+void StoreTailDefaults(NotebookSettings& settings, int32_t first);
+
+} // namespace qv

@@ -1,0 +1,996 @@
+#include "notebook/file_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "app/process_services.h"
+#include "display/invalidate.h"
+#include "editor/expr.h"
+#include "editor/expr_code.h"
+#include "framework/stream.h"
+#include "math/comment_rows.h"
+#include "math/conclusions.h"
+#include "math/declarations.h"
+#include "math/error_obj.h"
+#include "math/numbers.h"
+#include "math/rule_rows.h"
+#include "math/statement.h"
+#include "math/steps.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/edit_modes.h"
+#include "notebook/file_fields.h"
+#include "notebook/file_tokens.h"
+#include "notebook/key_replay.h"
+#include "notebook/lock_stream.h"
+#include "notebook/notebook.h"
+#include "notebook/outline.h"
+#include "notebook/selection.h"
+#include "notebook/settings_apply.h"
+#include "notebook/settings_record.h"
+#include "x11/alert.h"
+
+namespace qv {
+
+oIStream* _textInStream = nullptr;
+
+namespace {
+
+constexpr int32_t LINE_FEED = '\n';
+constexpr int32_t BLANK = ' ';
+constexpr int32_t OLD_MARKER = 0xFF;
+constexpr int32_t FIRST_VERSION = 100;
+constexpr int32_t SAMPLE_FLAGS_VERSION = 110;
+constexpr int32_t OLD_PRECEDENCE_VERSION = 150;
+constexpr int32_t NEEDED_FIELD_VERSION = 200;
+constexpr int32_t NEEDED_WHEN_ABSENT = 163;
+constexpr size_t HEADER_TOKEN_LIMIT = 96;
+constexpr size_t HEADER_TEXT_LIMIT = 31;
+constexpr int32_t NIBBLE_BITS = 4;
+constexpr int32_t NIBBLE_MAX = 15;
+constexpr int32_t BYTE_MASK = 0xFF;
+constexpr std::array<int32_t, 8> NAME_SHIFTS = {3, 1, 4, 1, 5, 9, 2, 6};
+constexpr std::array<int32_t, 4> DETAIL_SHIFTS = {2, 7, 1, 8};
+constexpr size_t SKIP_CHUNK = 4096;
+constexpr int32_t BEHAVIOUR_DIGITS = 4;
+constexpr int32_t DECIMAL = 10;
+constexpr int32_t SEL_POSITION_SHIFT = 16;
+constexpr uint8_t MAX_ROW_INDENT = 254;
+constexpr uint8_t TRAILER_COLLAPSED = 0x01;
+constexpr uint8_t TRAILER_LOCKED = 0x02;
+
+// One insertion point per selection entry.
+struct InsertEntry {
+    MathObj holder = nullptr;
+    uint8_t baseIndent = 0;
+    // The base of top-level row paths, fixed for the whole read.
+    int32_t insertIndex = 0;
+    // Sub-theories opened by records and not closed yet.
+    int32_t depth = 0;
+};
+
+// The slot parentheses of rows: the "(" that opens a row slot and the ")" that closes it
+// are delimiters, not typed; the closing one selects the slot's object again, so that a
+// following ":" moves on to the next slot.
+struct SlotPlace {
+    MathObj parent = nullptr;
+    int32_t index = -1;
+};
+struct SlotState {
+    bool atSlotStart = false;
+    bool inSlot = false;
+    int32_t depth = 0;
+    // One place per selection entry, in selection order.
+    std::vector<SlotPlace> places;
+};
+
+struct ReaderState {
+    bool reading = false;
+    FileVersion version{};
+    bool firstVersion = false;
+    bool oldSamples = false;
+    bool oldPrecedence = false;
+    std::vector<InsertEntry> entries;
+    size_t current = 0;
+    oIStream* outer = nullptr;
+    std::unique_ptr<DekryptStream> lock;
+    SlotState slot;
+};
+ReaderState reader;
+
+oIStream& In() {
+    return *_textInStream;
+}
+
+[[noreturn]] void Malformed() {
+    xThrowError(oBadEncodingError);
+}
+
+// A record of something this program cannot keep yet: the whole file is refused, since a
+// notebook read without it would lose it on its next save.
+[[noreturn]] void CannotKeep(const char* feature) {
+    xSetErrorParam(feature);
+    xThrowError(NotYetImplementedError);
+}
+
+InsertEntry& Entry() {
+    return reader.entries[std::min(reader.current, reader.entries.size() - 1)];
+}
+
+// --- Placing rows ---------------------------------------------------------------------------
+
+bool IsInsidePosition(const SelRec& entry) {
+    return entry.pos >= 0 && IsTheoryObj(entry.obj);
+}
+
+SelPos InsidePosition(MathObj theory) {
+    const int32_t first = FirstProp(theory);
+    return (first << SEL_POSITION_SHIFT) | first;
+}
+
+// After the outline group of the entry's row with that row's indent; inside a theory held
+// by the entry with an inside position (or the root itself) as its next row, indent 0.
+void InsertReadRow(MathObj row, const SelRec& entry) {
+    OwnedObj owned(row);
+    MathObj obj = entry.obj;
+    if (obj != nullptr && IsTheoryObj(obj) &&
+        (ParentOf(obj) == nullptr || IsInsidePosition(entry))) {
+        const int32_t at = ParentOf(obj) == nullptr ? SubObjCount(obj) : FirstProp(obj);
+        Blk(row).indent = 0;
+        InsertSubObj(obj, at, owned.release());
+        return;
+    }
+    MathObj reference = obj != nullptr ? GetSelProp(obj) : nullptr;
+    if (reference == nullptr || ParentOf(reference) == nullptr) {
+        Malformed();
+    }
+    MathObj theory = ParentOf(reference);
+    int32_t at = IndexInParent(reference);
+    while (Blk(GetSubObj(theory, at)).indent == ROW_CONTINUES && at > FirstProp(theory)) {
+        --at;
+    }
+    Blk(row).indent = Blk(GetSubObj(theory, at)).indent;
+    InsertSubObj(theory, RowGroupEnd(theory, IndexInParent(reference)), owned.release());
+}
+
+void Select(MathObj obj, SelPos pos = SEL_WHOLE) {
+    if (obj != nullptr) {
+        SelectObj(obj, pos);
+    }
+}
+
+void StartSlot() {
+    reader.slot = SlotState{};
+    reader.slot.atSlotStart = true;
+}
+
+// --- Typed text -----------------------------------------------------------------------------
+
+void OpenSlot() {
+    SlotState& s = reader.slot;
+    s.atSlotStart = false;
+    s.inSlot = true;
+    s.depth = 0;
+    s.places.clear();
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+        MathObj obj = _curSelList[i].obj;
+        if (ParentOf(obj) != nullptr) {
+            s.places.push_back(SlotPlace{ParentOf(obj), IndexInParent(obj)});
+        }
+    }
+}
+
+void CloseSlot() {
+    SlotState& s = reader.slot;
+    s.inSlot = false;
+    if (s.places.empty()) {
+        return;
+    }
+    UnselectAll();
+    for (const SlotPlace& place : s.places) {
+        if (place.index >= 0 && place.index < SubObjCount(place.parent)) {
+            Select(GetSubObj(place.parent, place.index));
+        }
+    }
+}
+
+void TypeChar(int32_t c) {
+    SlotState& s = reader.slot;
+    if (s.atSlotStart && c == '(') {
+        OpenSlot();
+        return;
+    }
+    s.atSlotStart = false;
+    if (s.inSlot) {
+        if (c == ')' && s.depth == 0) {
+            CloseSlot();
+            return;
+        }
+        s.depth += c == '(' ? 1 : (c == ')' ? -1 : 0);
+    } else if (c == ':') {
+        ReplayKey(c);
+        s.atSlotStart = true;
+        return;
+    }
+    ReplayKey(c);
+}
+
+// --- Row records ----------------------------------------------------------------------------
+
+struct RecordContext {
+    SelRec entry;
+};
+
+using RecordHandler = void (*)(RecordContext&);
+
+void ReadStatementRecord(RecordContext& ctx) {
+    MathObj placeholder = NewPlaceholderObj();
+    MathObj row = NewStatementObj(placeholder);
+    InsertReadRow(row, ctx.entry);
+    Select(placeholder);
+    StartSlot();
+}
+
+void ReadBlankRecord(RecordContext& ctx) {
+    MathObj row = NewBlankRowObj();
+    InsertReadRow(row, ctx.entry);
+    Select(row);
+}
+
+void ReadSubTheoryRecord(RecordContext& ctx) {
+    if (Entry().depth >= MAX_PATH_DEPTH) {
+        Malformed();
+    }
+    MathObj theory = NewSubTheoryObj();
+    InsertReadRow(theory, ctx.entry);
+    ++Entry().depth;
+    Select(theory, InsidePosition(theory));
+}
+
+void ReadEndOfTheory(RecordContext& ctx) {
+    MathObj obj = ctx.entry.obj;
+    Entry().depth = std::max(0, Entry().depth - 1);
+    if (IsInsidePosition(ctx.entry)) {
+        Select(obj);
+        return;
+    }
+    MathObj row = obj != nullptr ? GetSelProp(obj) : nullptr;
+    MathObj theory = row != nullptr ? ParentOf(row) : nullptr;
+    if (theory != nullptr && ParentOf(theory) != nullptr) {
+        Select(theory);
+    } else {
+        Select(obj, ctx.entry.pos);
+    }
+}
+
+int32_t ClassFromLetter(int32_t c) {
+    switch (c) {
+    case 'c':
+        return CLASS_CONSTANT;
+    case 'v':
+        return CLASS_VARIABLE;
+    case 'm':
+        return CLASS_MATRIX;
+    case 'd':
+        return CLASS_OPERATOR;
+    default:
+        return CLASS_FUNCTION;
+    }
+}
+
+// A field that begins with a digit gives the value of its first four digits; otherwise a
+// built-in symbol's name gives its code, and "normal" or an unknown name gives 0.
+int32_t SymbolCodeFromText(const std::string& text) {
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) != 0) {
+        int32_t value = 0;
+        for (size_t i = 0; i < text.size() && i < BEHAVIOUR_DIGITS &&
+                           std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+             ++i) {
+            value = value * DECIMAL + (text[i] - '0');
+        }
+        return value;
+    }
+    for (const SpecialSymbol& symbol : SpecialSymbols()) {
+        if (symbol.defaultName != nullptr && text == symbol.defaultName) {
+            return symbol.code;
+        }
+    }
+    return 0;
+}
+
+void ReadDeclarationRecord(RecordContext& ctx) {
+    (void)In().getChar();
+    const int32_t kind = ClassFromLetter(In().getChar());
+    int32_t code = SymbolCodeFromText(ReadTextField(In(), BEHAVIOUR_FIELD.capacity));
+    if (code != 0 && SpecialSymbolIndex(code) < 0) {
+        (void)xErrorAlert(UnknownPredefinedError);
+        code = 0;
+    }
+    MathObj placeholder = NewPlaceholderObj();
+    MathObj row = NewDeclObj(placeholder, kind);
+    SetDeclSymbolCode(row, code);
+    InsertReadRow(row, ctx.entry);
+    Select(placeholder);
+    StartSlot();
+}
+
+void ReadIndependenceRecord(RecordContext& ctx) {
+    const int32_t label = In().getChar() == 'a' ? 2 : 1;
+    MathObj placeholder = NewPlaceholderObj();
+    MathObj row = NewIndependenceRow(placeholder, label);
+    InsertReadRow(row, ctx.entry);
+    Select(placeholder);
+    StartSlot();
+}
+
+int32_t RuleKindFromLetter(int32_t c) {
+    switch (c) {
+    case 's':
+        return RULE_KEY_SIMPLIFY;
+    case 'e':
+        return RULE_KEY_EXPAND;
+    case 't':
+        return RULE_KEY_TRANSFORM;
+    default:
+        return RULE_KEY_UNKNOWN;
+    }
+}
+
+void ReadRuleRecord(RecordContext& ctx) {
+    const int32_t kind = RuleKindFromLetter(In().getChar());
+    MathObj pattern = NewPlaceholderObj();
+    MathObj row = NewRuleObj(pattern, NewPlaceholderObj());
+    SetRuleKind(row, kind);
+    InsertReadRow(row, ctx.entry);
+    Select(pattern);
+    StartSlot();
+}
+
+int32_t PackedBackground(const ExprBackground& background) {
+    if (background.none) {
+        return NO_COMMENT_BACKGROUND;
+    }
+    return (background.rgb[0] << (2 * 8)) | (background.rgb[1] << 8) | background.rgb[2];
+}
+
+void ReadCommentRecord(RecordContext& ctx) {
+    int32_t c = In().getChar();
+    char kind = ORDINARY_COMMENT;
+    if (c >= 'a' && c <= 'z') {
+        kind = static_cast<char>(c);
+        for (int32_t i = 0; i < 3; ++i) {
+            (void)ReadNumberField(In(), COMMENT_HEADER_FIELD);
+        }
+    } else {
+        In().unGetChar(c);
+    }
+    c = In().getChar();
+    if (c != LINE_FEED) {
+        In().unGetChar(c);
+    }
+    c = In().getChar();
+    In().unGetChar(c);
+    if (c != ']') {
+        CannotKeep("older comments");
+    }
+    OwnedItem content = etReadExprCode(In());
+    MathObj row = NewCommentRow(std::move(content), kind, PackedBackground(etLastBackground()));
+    InsertReadRow(row, ctx.entry);
+    Select(row);
+}
+
+void ReadSkippedBlock(RecordContext& ctx) {
+    int32_t remaining = ReadNumberField(In(), SKIPPED_BLOCK_FIELD);
+    std::array<char, SKIP_CHUNK> buffer{};
+    while (remaining > 0) {
+        const size_t want = std::min<size_t>(SKIP_CHUNK, static_cast<size_t>(remaining));
+        if (In().getBinary(buffer.data(), want) != want) {
+            Malformed();
+        }
+        remaining -= static_cast<int32_t>(want);
+    }
+    Select(ctx.entry.obj, ctx.entry.pos);
+}
+
+// --- Trailers, flags, steps -------------------------------------------------------------------
+
+// The nearest earlier row of the theory whose indent is not the continuation mark.
+int32_t EarlierIndent(MathObj theory, int32_t index) {
+    for (int32_t j = index - 1; j >= FirstProp(theory); --j) {
+        const uint8_t indent = Blk(GetSubObj(theory, j)).indent;
+        if (indent != ROW_CONTINUES) {
+            return indent;
+        }
+    }
+    return 0;
+}
+
+void ReadTrailer(RecordContext& ctx) {
+    const int32_t flags = ReadNumberField(In(), TRAILER_FLAGS_FIELD);
+    int32_t level = ReadNumberField(In(), TRAILER_INDENT_FIELD);
+    MathObj row = ctx.entry.obj != nullptr ? GetSelProp(ctx.entry.obj) : nullptr;
+    if (row == nullptr || ParentOf(row) == nullptr) {
+        Malformed();
+    }
+    uint8_t rowFlags = Blk(row).flags & static_cast<uint8_t>(~(OBJ_COLLAPSED | OBJ_LOCKED_ROW));
+    rowFlags |= (flags & TRAILER_COLLAPSED) != 0 ? OBJ_COLLAPSED : 0;
+    rowFlags |= (flags & TRAILER_LOCKED) != 0 ? OBJ_LOCKED_ROW : 0;
+    if (level != ROW_CONTINUES && Entry().depth == 0) {
+        level = std::min<int32_t>(level + Entry().baseIndent, MAX_ROW_INDENT);
+    }
+    MathObj theory = ParentOf(row);
+    const int32_t index = IndexInParent(row);
+    if (index <= FirstProp(theory)) {
+        if (level != 0) {
+            level = 0;
+            rowFlags &= static_cast<uint8_t>(~OBJ_COLLAPSED);
+        }
+    } else if (level != ROW_CONTINUES && level > EarlierIndent(theory, index) + 1) {
+        level = EarlierIndent(theory, index) + 1;
+        rowFlags &= static_cast<uint8_t>(~OBJ_COLLAPSED);
+    }
+    Blk(row).indent = static_cast<uint8_t>(level);
+    Blk(row).flags = rowFlags;
+    Select(row);
+}
+
+bool IsStatementRow(MathObj obj) {
+    return obj != nullptr && (ObjType(obj) == OBJ_STATEMENT || ObjType(obj) == OBJ_CONCLUSION);
+}
+
+void ReadStatementFlag(RecordContext& ctx) {
+    MathObj row = ctx.entry.obj != nullptr ? GetSelProp(ctx.entry.obj) : nullptr;
+    if (!IsStatementRow(row)) {
+        Malformed();
+    }
+    StatementFields(row).flags |= STATEMENT_WORKING;
+    Select(row);
+}
+
+void ReadStepsRecord(RecordContext& ctx) {
+    MathObj row = ctx.entry.obj;
+    if (!IsStatementRow(row)) {
+        Malformed();
+    }
+    txconc(row, nullptr);
+    (void)ReadSteps(row, In(), reader.version.file);
+    Select(row);
+}
+
+// --- Dependencies -----------------------------------------------------------------------------
+
+// The numbers of one path, innermost first, without its closing -1.
+std::vector<int32_t> ReadPath() {
+    std::vector<int32_t> path;
+    for (;;) {
+        const int32_t index = ReadNumberField(In(), PATH_INDEX_FIELD);
+        if (index == -1) {
+            return path;
+        }
+        if (static_cast<int32_t>(path.size()) >= MAX_PATH_DEPTH) {
+            Malformed();
+        }
+        path.push_back(index);
+    }
+}
+
+// Applied outermost first: the last number inside the entry's holder, counted from the
+// insertion index; each earlier one inside the theory found, counted from its first row.
+MathObj ResolvePath(const std::vector<int32_t>& path) {
+    if (path.empty()) {
+        Malformed();
+    }
+    MathObj theory = Entry().holder;
+    int32_t base = Entry().insertIndex;
+    MathObj found = nullptr;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if (theory == nullptr || !IsTheoryObj(theory)) {
+            Malformed();
+        }
+        const int32_t at = base + *it;
+        if (at < FirstProp(theory) || at >= SubObjCount(theory)) {
+            Malformed();
+        }
+        found = GetSubObj(theory, at);
+        theory = found;
+        base = found != nullptr && IsTheoryObj(found) ? FirstProp(found) : 0;
+    }
+    if (found == nullptr) {
+        Malformed();
+    }
+    return found;
+}
+
+void ReadDependencyRecord(RecordContext& ctx) {
+    const int32_t count = ReadNumberField(In(), DEPENDENCY_COUNT_FIELD);
+    MathObj conclusion = ResolvePath(ReadPath());
+    if (!IsStatementRow(conclusion)) {
+        Malformed();
+    }
+    if (ObjType(conclusion) == OBJ_STATEMENT) {
+        txconc(conclusion, nullptr);
+    }
+    bool failed = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::vector<int32_t> path = ReadPath();
+        if (failed) {
+            continue;
+        }
+        try {
+            ErrorFrame frame;
+            (void)ContingIndex(conclusion, ResolvePath(path));
+        } catch (const QvError&) {
+            (void)ReportErrorObj(ContingencyBugError, conclusion);
+            failed = true;
+        }
+    }
+    Select(ctx.entry.obj, ctx.entry.pos);
+}
+
+// --- Other records ----------------------------------------------------------------------------
+
+void ReadLockRecord(RecordContext& ctx) {
+    const int32_t key = ReadNumberField(In(), LOCK_KEY_FIELD);
+    (void)ReadNumberField(In(), LOCK_RESERVED_FIELD);
+    if (key == 0) {
+        if (reader.lock == nullptr) {
+            Malformed();
+        }
+        _textInStream = reader.outer;
+        reader.outer = nullptr;
+        reader.lock.reset();
+    } else {
+        if (reader.lock != nullptr) {
+            Malformed();
+        }
+        reader.outer = _textInStream;
+        reader.lock = std::make_unique<DekryptStream>(*_textInStream, key);
+        _textInStream = reader.lock.get();
+        if (_curNotebook != nullptr) {
+            _curNotebook->locked = true;
+            _curNotebook->lockKey = key;
+        }
+    }
+    Select(ctx.entry.obj, ctx.entry.pos);
+}
+
+void ReadSettingsFields(RecordContext& ctx) {
+    if (_curSettings == nullptr) {
+        Malformed();
+    }
+    ReadSettingsRecord(In(), *_curSettings);
+    _curSettings->measureFonts(/*checkScript=*/false);
+    Select(ctx.entry.obj, ctx.entry.pos);
+    if (_curSettings->useSymbolFont != 0) {
+        ApplyNotebookSettings();
+        // The rest of the file is typed as it was written, whatever entry mode the notebook
+        // keeps for its user.
+        _fortranish = true;
+    }
+}
+
+template <size_t N>
+void StoreHeaderText(std::array<char, N>& field, const std::string& text) {
+    field.fill('\0');
+    std::copy_n(text.begin(), std::min(text.size(), N - 1), field.begin());
+}
+
+void ReadVersionRecord(RecordContext& ctx) {
+    (void)CheckFileVersion(In());
+    std::string name;
+    std::string detail;
+    ReadHeaderStrings(In(), name, detail);
+    if (_curNotebook != nullptr) {
+        StoreHeaderText(_curNotebook->userName, name);
+        StoreHeaderText(_curNotebook->userDetail, detail);
+    }
+    Select(ctx.entry.obj, ctx.entry.pos);
+}
+
+void ReadWindowRecord(RecordContext& ctx) {
+    (void)ReadWindowFields(In());
+    Select(ctx.entry.obj, ctx.entry.pos);
+}
+
+void ReadEndRecord(RecordContext& /*ctx*/) {
+    reader.reading = false;
+    (void)In().getChar();
+}
+
+void RefuseGraph(RecordContext& /*ctx*/) {
+    CannotKeep("graphs");
+}
+void RefuseTable(RecordContext& /*ctx*/) {
+    CannotKeep("value tables");
+}
+void RefuseElement(RecordContext& /*ctx*/) {
+    CannotKeep("plot elements");
+}
+void RefuseSamples(RecordContext& /*ctx*/) {
+    CannotKeep("plot samples");
+}
+void RefuseFontTable(RecordContext& /*ctx*/) {
+    CannotKeep("older comments");
+}
+
+// Records are looked up by the letter after the marker, "@" to "w"; the records of kinds
+// this program cannot keep yet come in as entries here.
+constexpr int32_t FIRST_RECORD_LETTER = '@';
+constexpr int32_t LAST_RECORD_LETTER = 'w';
+constexpr size_t RECORD_TABLE_SIZE = 128;
+
+void SetHandler(std::array<RecordHandler, RECORD_TABLE_SIZE>& table, std::string_view letters,
+                RecordHandler handler) {
+    for (const char c : letters) {
+        table[static_cast<unsigned char>(c)] = handler;
+    }
+}
+
+std::array<RecordHandler, RECORD_TABLE_SIZE> MakeRecordTable() {
+    std::array<RecordHandler, RECORD_TABLE_SIZE> table{};
+    SetHandler(table, "A", &ReadStatementRecord);
+    SetHandler(table, "B", &ReadBlankRecord);
+    SetHandler(table, "T", &ReadSubTheoryRecord);
+    SetHandler(table, "t", &ReadEndOfTheory);
+    SetHandler(table, "V", &ReadDeclarationRecord);
+    SetHandler(table, "I", &ReadIndependenceRecord);
+    SetHandler(table, "H", &ReadRuleRecord);
+    SetHandler(table, "Q", &ReadCommentRecord);
+    SetHandler(table, "P`", &ReadSkippedBlock);
+    SetHandler(table, "p", &ReadTrailer);
+    SetHandler(table, "d", &ReadStatementFlag);
+    SetHandler(table, "s", &ReadStepsRecord);
+    SetHandler(table, "c", &ReadDependencyRecord);
+    SetHandler(table, "k", &ReadLockRecord);
+    SetHandler(table, "f", &ReadSettingsFields);
+    SetHandler(table, "v", &ReadVersionRecord);
+    SetHandler(table, "w", &ReadWindowRecord);
+    SetHandler(table, "e", &ReadEndRecord);
+    SetHandler(table, "GZ", &RefuseGraph);
+    SetHandler(table, "N", &RefuseTable);
+    SetHandler(table, "LXYRSFDO", &RefuseElement);
+    SetHandler(table, "g", &RefuseSamples);
+    SetHandler(table, "m", &RefuseFontTable);
+    return table;
+}
+
+RecordHandler HandlerOf(int32_t letter) {
+    static const std::array<RecordHandler, RECORD_TABLE_SIZE> table = MakeRecordTable();
+    if (letter < FIRST_RECORD_LETTER || letter > LAST_RECORD_LETTER) {
+        return nullptr;
+    }
+    return table[static_cast<size_t>(letter)];
+}
+
+void ReadRecord(const SelRec& entry) {
+    const int32_t c = In().getChar();
+    if (c == LINE_FEED) {
+        if (In().getChar() != BLANK) {
+            Malformed();
+        }
+        int32_t next = In().getChar();
+        while (next == BLANK) {
+            next = In().getChar();
+        }
+        In().unGetChar(next);
+        Select(entry.obj, entry.pos);
+        return;
+    }
+    if (c == BLANK) {
+        Select(entry.obj, entry.pos);
+        return;
+    }
+    RecordHandler handler = HandlerOf(c);
+    if (handler == nullptr) {
+        Malformed();
+    }
+    reader.slot = SlotState{};
+    RecordContext ctx{entry};
+    handler(ctx);
+}
+
+MathObj LastRowOrRoot(MathObj root) {
+    return SubObjCount(root) > FirstProp(root) ? GetSubObj(root, SubObjCount(root) - 1) : root;
+}
+
+void ReadRecordForSelection() {
+    SelList selection;
+    GetSelection(selection);
+    UnselectAll();
+    int32_t count = 0;
+    while (count < SEL_LIST_SIZE && selection[static_cast<size_t>(count)].obj != nullptr) {
+        ++count;
+    }
+    if (count == 0) {
+        MathObj root = _curNotebook != nullptr ? _curNotebook->root : nullptr;
+        if (root == nullptr) {
+            Malformed();
+        }
+        reader.current = 0;
+        reader.entries.resize(1);
+        reader.entries[0] = InsertEntry{root, 0, SubObjCount(root), 0};
+        ReadRecord(SelRec{LastRowOrRoot(root), SEL_WHOLE});
+        return;
+    }
+    if (count == 1) {
+        reader.current = 0;
+        ReadRecord(selection[0]);
+        return;
+    }
+    // Records of the whole notebook (lock, settings, version, window, end) apply once; the
+    // lock record in particular switches the stream, which a replay must not do twice.
+    const int32_t letter = In().getChar();
+    In().unGetChar(letter);
+    if (letter != END_OF_STREAM &&
+        std::string_view("kfvwe").find(static_cast<char>(letter)) != std::string_view::npos) {
+        reader.current = 0;
+        ReadRecord(selection[0]);
+        for (int32_t i = 1; i < count; ++i) {
+            Select(selection[static_cast<size_t>(i)].obj, selection[static_cast<size_t>(i)].pos);
+        }
+        return;
+    }
+    const int64_t position = In().tell();
+    for (int32_t i = 0; i < count; ++i) {
+        In().seek(position);
+        reader.current = static_cast<size_t>(i);
+        ReadRecord(selection[static_cast<size_t>(i)]);
+    }
+}
+
+InsertEntry EntryFor(const SelRec& entry) {
+    MathObj obj = entry.obj;
+    if (ParentOf(obj) == nullptr) {
+        return InsertEntry{obj, 0, IsTheoryObj(obj) ? SubObjCount(obj) : 0, 0};
+    }
+    MathObj row = GetSelProp(obj);
+    if (row == nullptr || ParentOf(row) == nullptr) {
+        Malformed();
+    }
+    MathObj theory = ParentOf(row);
+    int32_t at = IndexInParent(row);
+    while (Blk(GetSubObj(theory, at)).indent == ROW_CONTINUES && at > FirstProp(theory)) {
+        --at;
+    }
+    row = GetSubObj(theory, at);
+    if (IsTheoryObj(row) && SubObjCount(row) <= FirstProp(row)) {
+        return InsertEntry{row, 0, FirstProp(row), 0};
+    }
+    return InsertEntry{theory, Blk(row).indent, RowGroupEnd(theory, at), 0};
+}
+
+void BuildInsertionTable() {
+    reader.entries.clear();
+    reader.current = 0;
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+        reader.entries.push_back(EntryFor(_curSelList[i]));
+    }
+    if (reader.entries.empty()) {
+        reader.entries.push_back(InsertEntry{});
+    }
+}
+
+void ClearOldFileState() {
+    reader.firstVersion = false;
+    reader.oldSamples = false;
+    reader.oldPrecedence = false;
+    SelectPrecedenceTable(false);
+    if (reader.lock != nullptr) {
+        _textInStream = reader.outer;
+        reader.outer = nullptr;
+        reader.lock.reset();
+    }
+    reader.slot = SlotState{};
+    reader.entries.clear();
+}
+
+// --- Head ---------------------------------------------------------------------------------------
+
+std::string DecodeNameToken(const std::string& token) {
+    std::string text;
+    for (size_t i = 0; i + 1 < token.size() && text.size() < HEADER_TEXT_LIMIT; i += 2) {
+        const int32_t high = token[i] - 'a';
+        const int32_t low = token[i + 1] - 'a';
+        if (high < 0 || high > NIBBLE_MAX || low < 0 || low > NIBBLE_MAX) {
+            Malformed();
+        }
+        const int32_t shift = NAME_SHIFTS[(i / 2) % NAME_SHIFTS.size()];
+        text.push_back(static_cast<char>((((high << NIBBLE_BITS) | low) - shift) & BYTE_MASK));
+    }
+    return text;
+}
+
+std::string DecodeDetailToken(const std::string& token) {
+    std::string text;
+    for (size_t i = 0; i < token.size() && text.size() < HEADER_TEXT_LIMIT; ++i) {
+        const int32_t shift = DETAIL_SHIFTS[i % DETAIL_SHIFTS.size()];
+        text.push_back(
+            static_cast<char>((static_cast<unsigned char>(token[i]) - shift) & BYTE_MASK));
+    }
+    return text;
+}
+
+} // namespace
+
+FileVersion CheckFileVersion(oIStream& in) {
+    FileVersion version;
+    version.file = ReadNumberField(in, FILE_VERSION_FIELD);
+    version.needed = version.file >= NEEDED_FIELD_VERSION
+                         ? ReadNumberField(in, NEEDED_VERSION_FIELD)
+                         : NEEDED_WHEN_ABSENT;
+    const int32_t program = ProgramFileVersion();
+    if (version.file < FIRST_VERSION && version.file <= program) {
+        (void)xErrorAlert(OlderVersionFileError);
+    }
+    // A newer file is announced even when it claims to be readable here, since what it
+    // holds beyond this version would be lost on saving.
+    if (version.file > program || program < version.needed) {
+        (void)xErrorAlert(NewerVersionFileError);
+    }
+    reader.version = version;
+    reader.firstVersion = version.file == FIRST_VERSION;
+    reader.oldSamples = version.file <= SAMPLE_FLAGS_VERSION;
+    reader.oldPrecedence = version.file <= OLD_PRECEDENCE_VERSION;
+    SelectPrecedenceTable(reader.oldPrecedence);
+    return version;
+}
+
+void ReadHeaderStrings(oIStream& in, std::string& first, std::string& second) {
+    first.clear();
+    second.clear();
+    for (int32_t c = in.getChar(); c != END_OF_STREAM; c = in.getChar()) {
+        if (c == '~') {
+            in.unGetChar(c);
+            return;
+        }
+        if (c == '$') {
+            first = DecodeNameToken(ReadToken(in, HEADER_TOKEN_LIMIT));
+        } else if (c == '#') {
+            second = DecodeDetailToken(ReadToken(in, HEADER_TOKEN_LIMIT));
+        }
+    }
+}
+
+WindowFields ReadWindowFields(oIStream& in) {
+    WindowFields w;
+    w.top = ReadNumberField(in, WINDOW_EDGE_FIELD);
+    w.left = ReadNumberField(in, WINDOW_EDGE_FIELD);
+    w.height = ReadNumberField(in, WINDOW_EDGE_FIELD);
+    w.width = ReadNumberField(in, WINDOW_EDGE_FIELD);
+    w.vScroll = ReadNumberField(in, WINDOW_SCROLL_FIELD);
+    w.vRange = std::max(1, ReadNumberField(in, WINDOW_SCROLL_FIELD));
+    w.hScroll = ReadNumberField(in, WINDOW_SCROLL_FIELD);
+    w.hRange = std::max(1, ReadNumberField(in, WINDOW_SCROLL_FIELD));
+    return w;
+}
+
+FileHead ReadNotebookHead(oIStream& in) {
+    FileHead head;
+    int32_t c = in.getChar();
+    if (c == END_OF_STREAM) {
+        xThrowError(BadPLPEmptyError);
+    }
+    if (c == 'x') {
+        c = in.getChar();
+    }
+    if (c == OLD_MARKER) {
+        if (in.getChar() != 'v') {
+            Malformed();
+        }
+        head.version = CheckFileVersion(in);
+        (void)in.skipTo(static_cast<char>(OLD_MARKER));
+    } else {
+        if (c != '~') {
+            (void)in.skipTo('~');
+        }
+        while (in.getChar() != 'v') {
+            (void)in.skipTo('~');
+        }
+        head.version = CheckFileVersion(in);
+        ReadHeaderStrings(in, head.userName, head.userDetail);
+    }
+    (void)in.skipTo('w');
+    head.window = ReadWindowFields(in);
+    return head;
+}
+
+void ReadIntoSelection() {
+    BuildInsertionTable();
+    reader.reading = true;
+    reader.slot = SlotState{};
+    while (reader.reading) {
+        const int32_t c = In().getChar();
+        if (c == END_OF_STREAM) {
+            break;
+        }
+        if (c == '~' || c == OLD_MARKER) {
+            ReadRecordForSelection();
+        } else {
+            TypeChar(c);
+        }
+        xCheckAbort();
+    }
+    reader.reading = false;
+}
+
+// The edit modes of a read: typed text builds expressions the way files were written
+// (Fortran-like entry), quietly, without an undo entry per step. The file-reading flag stays
+// set after the read until the next command clears it.
+class ReadingModes {
+public:
+    ReadingModes()
+        : undoEachStep(_undoEachStep)
+        , fortranish(_fortranish) {
+        _quietEdit = true;
+        _undoEachStep = false;
+        _fortranish = true;
+    }
+    ~ReadingModes() {
+        _undoEachStep = undoEachStep;
+        _fortranish = fortranish;
+    }
+    ReadingModes(const ReadingModes&) = delete;
+    ReadingModes& operator=(const ReadingModes&) = delete;
+    ReadingModes(ReadingModes&&) = delete;
+    ReadingModes& operator=(ReadingModes&&) = delete;
+
+private:
+    bool undoEachStep = true;
+    bool fortranish = false;
+};
+
+void ReadNotebook() {
+    oIStream* const plain = _textInStream;
+    try {
+        const ReadingModes modes;
+        ErrorFrame frame;
+        ReadIntoSelection();
+    } catch (...) {
+        ClearOldFileState();
+        _textInStream = plain;
+        throw;
+    }
+    ClearOldFileState();
+    _textInStream = plain;
+    // The entry mode follows the settings again.
+    ApplyNotebookSettings();
+    if (_curNotebook != nullptr) {
+        InvalNotebook(_curNotebook);
+    }
+    UnselectAll();
+}
+
+FileHead ReadNotebookStream(oIStream& in, Notebook& notebook) {
+    notebook.makeCurrent();
+    oIStream* const previous = _textInStream;
+    _textInStream = &in;
+    FileHead head;
+    try {
+        head = ReadNotebookHead(in);
+        StoreHeaderText(notebook.userName, head.userName);
+        StoreHeaderText(notebook.userDetail, head.userDetail);
+        UnselectAll();
+        SelectObj(notebook.root, SEL_WHOLE);
+        ReadNotebook();
+    } catch (...) {
+        _textInStream = previous;
+        notebook.changed = false;
+        throw;
+    }
+    _textInStream = previous;
+    notebook.changed = false;
+    return head;
+}
+
+} // namespace qv

@@ -1,0 +1,54 @@
+#pragma once
+
+// The notebook file reader: a replay engine. It keeps an insertion point for every entry
+// of the current selection, makes rows when it meets row records, selects the slot that the
+// following text fills, and types every character outside a record into the selection
+// through the key interpreter.
+
+#include <cstdint>
+#include <string>
+
+#include "framework/forward.h"
+#include "math/forward.h"
+#include "notebook/file_writer.h"
+
+namespace qv {
+
+// The stream the reader reads from (the lock stream while inside a locked part).
+extern oIStream* _textInStream;
+
+struct FileVersion {
+    int32_t file = 0;
+    int32_t needed = 0;
+};
+
+struct FileHead {
+    FileVersion version{};
+    WindowFields window{};
+    std::string userName;
+    std::string userDetail;
+};
+
+// Reads the version numbers, shows the version alerts (66331, 66332) and sets the old-file
+// state for the body.
+FileVersion CheckFileVersion(oIStream& in);
+// The two header texts up to the next record marker (left unread).
+void ReadHeaderStrings(oIStream& in, std::string& first, std::string& second);
+// The eight window fields; ranges of 0 or less read as 1.
+[[nodiscard]] WindowFields ReadWindowFields(oIStream& in);
+// The head of a file: 66334 for an empty one.
+[[nodiscard]] FileHead ReadNotebookHead(oIStream& in);
+
+// Reads the body from _textInStream into the current notebook at the current selection,
+// then applies the settings, invalidates the notebook and clears the selection. Errors are
+// passed on after the reader's state is restored.
+void ReadNotebook();
+// The main loop over the input, into the current selection.
+void ReadIntoSelection();
+
+// Reads a whole file from `in` into `notebook` (made current, its root selected), as
+// opening a file does without its window: the head, the header texts, the body; the
+// changed flag is cleared. Errors are passed on.
+FileHead ReadNotebookStream(oIStream& in, Notebook& notebook);
+
+} // namespace qv

@@ -1,0 +1,12 @@
+#pragma once
+
+// Applying the current notebook's settings after they changed.
+
+namespace qv {
+
+// Copies the mirrored options into their globals, measures the fonts again, installs them
+// for the display, invalidates the notebook, reveals the selection and marks the notebook
+// changed. Nothing happens without a current notebook.
+void ApplyNotebookSettings();
+
+} // namespace qv

@@ -1,0 +1,269 @@
+#include "notebook/file_reader.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "framework/memory_stream.h"
+#include "math/comment_rows.h"
+#include "math/conclusions.h"
+#include "math/declarations.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "support/math_dump.h"
+#include "support/notebook_files.h"
+#include "support/thrown_code.h"
+
+namespace qv {
+namespace {
+
+using test::DescribeRows;
+using test::NotebookFixtureText;
+using test::ReadNotebookText;
+using test::ThrownCode;
+using test::WriteNotebookText;
+
+class NotebookFileReader : public test::NotebookFileTest {};
+
+constexpr const char* HEAD = "~v356 200\n~w143 5 289 549 0 0 0 0 ";
+
+TEST_F(NotebookFileReader, DemoFixtureReadsItsRows) {
+    const auto notebook = ReadNotebookText(NotebookFixtureText("demo.pld"));
+    MathObj root = notebook->root;
+    EXPECT_EQ(DescribeRows(root), "0 V (' \"x\")\n"
+                                  "0 A (= (' \"x\") (n \"2\"))\n"
+                                  "1 C (= (+ (' \"x\") (n \"1\")) (n \"3\"))\n"
+                                  "0 Q\n");
+    MathObj conclusion = GetSubObj(root, 4);
+    ObjHandle* list = ContingListOf(conclusion);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(ContingCount(list), 1);
+    EXPECT_EQ(ContingItem(list, 0), GetSubObj(root, 3));
+    EXPECT_EQ(DeclKind(GetSubObj(root, 2)), CLASS_VARIABLE);
+    EXPECT_EQ(CommentFields(GetSubObj(root, 5)).kind, 'c');
+    EXPECT_EQ(CommentFields(GetSubObj(root, 5)).background, NO_COMMENT_BACKGROUND);
+    EXPECT_NE(CommentContent(GetSubObj(root, 5)), nullptr);
+    EXPECT_FALSE(notebook->changed);
+    EXPECT_TRUE(alerts.entries().empty());
+}
+
+// The locked fixture is made by the locking tool from the demo fixture.
+TEST_F(NotebookFileReader, LockedFixtureReadsLikeThePlainOne) {
+    const auto plain = ReadNotebookText(NotebookFixtureText("demo.pld"));
+    const std::string plainRows = DescribeRows(plain->root);
+    const auto locked = ReadNotebookText(NotebookFixtureText("demo_locked.pld"));
+    EXPECT_TRUE(locked->locked);
+    EXPECT_NE(locked->lockKey, 0);
+    EXPECT_EQ(DescribeRows(locked->root), plainRows);
+    ObjHandle* list = ContingListOf(GetSubObj(locked->root, 4));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ContingItem(list, 0), GetSubObj(locked->root, 3));
+}
+
+TEST_F(NotebookFileReader, CrLfCopyReadsTheSame) {
+    std::string crlf;
+    for (const char c : NotebookFixtureText("demo.pld")) {
+        if (c == '\n') {
+            crlf += '\r';
+        }
+        crlf += c;
+    }
+    const auto plain = ReadNotebookText(NotebookFixtureText("demo.pld"));
+    const std::string plainText = WriteNotebookText(*plain);
+    const auto copy = ReadNotebookText(crlf);
+    EXPECT_EQ(WriteNotebookText(*copy), plainText);
+}
+
+// The outer parentheses of a row slot delimit it; everything between is typed, so typed
+// parentheses stay and a ":" after the closing one moves on to the next slot.
+TEST_F(NotebookFileReader, SlotParenthesesAreDelimiters) {
+    struct Case {
+        const char* body;
+        const char* rows;
+    };
+    const std::vector<Case> cases = {
+        {"~A(x=2)~p0\n0 ~e\n", "0 A (= (' \"x\") (n \"2\"))\n"},
+        {"~A((a+b)*c)~p0\n0 ~e\n", "0 A (* (( (+ (' \"a\") (' \"b\"))) (' \"c\"))\n"},
+        {"~He(?a*(?b+?c)):(?a*?b+?a*?c)~p0\n0 ~e\n",
+         "0 H (* (` a) (( (+ (` b) (` c)))) (+ (* (` a) (` b)) (* (` a) (` c)))\n"},
+        {"~Ax=2~p0\n0 ~e\n", "0 A (= (' \"x\") (n \"2\"))\n"},
+        {"~V?c0 (k)~p0\n0 ~e\n", "0 V (' \"k\")\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto notebook = ReadNotebookText(std::string(HEAD) + c.body);
+        EXPECT_EQ(DescribeRows(notebook->root), c.rows);
+    }
+}
+
+TEST_F(NotebookFileReader, FileHeadEdges) {
+    EXPECT_EQ(ThrownCode([] { (void)ReadNotebookText(""); }), BadPLPEmptyError);
+    const auto withX = ReadNotebookText(std::string("x") + HEAD + "~B?~p0\n0 ~e\n");
+    EXPECT_EQ(DescribeRows(withX->root), "0 B\n");
+    const std::string window = "~v356 200\n~w143 5 289 549 0 0 0 0 ~e\n";
+    oIMemoryStream in(window.data(), window.size());
+    const FileHead head = ReadNotebookHead(in);
+    EXPECT_EQ(head.window.top, 143);
+    EXPECT_EQ(head.window.left, 5);
+    EXPECT_EQ(head.window.height, 289);
+    EXPECT_EQ(head.window.width, 549);
+    EXPECT_EQ(head.window.vRange, 1);
+    EXPECT_EQ(head.window.hRange, 1);
+    EXPECT_EQ(head.version.file, 356);
+    EXPECT_EQ(head.version.needed, 200);
+}
+
+TEST_F(NotebookFileReader, VersionAlertsDoNotStopReading) {
+    const auto newer = ReadNotebookText("~v400 300\n~w143 5 289 549 0 0 0 0 ~B?~p0\n0 ~e\n");
+    EXPECT_TRUE(test::HasAlert(alerts, NewerVersionFileError));
+    EXPECT_EQ(DescribeRows(newer->root), "0 B\n");
+    const auto older = ReadNotebookText("~v90\n~w143 5 289 549 0 0 0 0 ~B?~p0\n0 ~e\n");
+    EXPECT_TRUE(test::HasAlert(alerts, OlderVersionFileError));
+}
+
+// Files of version 150 or less are typed with the older precedence, in which vector products
+// bind tighter than products; the current table is back after the read, also after an error.
+TEST_F(NotebookFileReader, OldFilesTypeWithTheOlderPrecedence) {
+    const auto old = ReadNotebookText("~v140\n~w143 5 289 549 0 0 0 0 ~A(a*#b*c)~p0\n0 ~e\n");
+    EXPECT_EQ(DescribeRows(old->root), "0 A (* (c (' \"a\") (' \"b\")) (' \"c\"))\n");
+    EXPECT_EQ(TypePrecedence('c'), 54);
+    const auto current = ReadNotebookText(std::string(HEAD) + "~A(a*#b*c)~p0\n0 ~e\n");
+    EXPECT_EQ(DescribeRows(current->root), "0 A (c (' \"a\") (* (' \"b\") (' \"c\")))\n");
+    EXPECT_EQ(ThrownCode([] { (void)ReadNotebookText("~v140\n~w143 5 289 549 0 0 0 0 ~A(a)~E"); }),
+              oBadEncodingError);
+    EXPECT_EQ(TypePrecedence('c'), 54);
+}
+
+TEST_F(NotebookFileReader, TrailerLimitsIndentAndKeepsContinuations) {
+    const auto notebook = ReadNotebookText(
+        std::string(HEAD) + "~A(a)~p1\n3 ~A(b)~p0\n1 ~A(c)~p1\n5 ~A(d)~p0\n255 ~e\n");
+    EXPECT_EQ(DescribeRows(notebook->root), "0 A (' \"a\")\n"
+                                            "1 A (' \"b\")\n"
+                                            "2 A (' \"c\")\n"
+                                            "255 A (' \"d\")\n");
+}
+
+TEST_F(NotebookFileReader, CollapsedContinuationKeepsItsMarks) {
+    const auto notebook = ReadNotebookText(std::string(HEAD) + "~A(a)~p0\n0 ~A(b)~p1\n255 ~e\n");
+    EXPECT_EQ(DescribeRows(notebook->root), "0 A (' \"a\")\n255 A collapsed (' \"b\")\n");
+}
+
+TEST_F(NotebookFileReader, SubTheoriesNestAndClose) {
+    const auto notebook =
+        ReadNotebookText(std::string(HEAD) + "~T~A(a)~p0\n0 ~T~t~p0\n1 ~t~p0\n0 ~A(b)~p0\n0 ~e\n");
+    MathObj root = notebook->root;
+    EXPECT_EQ(DescribeRows(root), "0 T\n0 A (' \"b\")\n");
+    MathObj sub = GetSubObj(root, 2);
+    EXPECT_EQ(DescribeRows(sub), "0 A (' \"a\")\n1 T\n");
+    EXPECT_EQ(SubObjCount(GetSubObj(sub, 2)), FirstProp(GetSubObj(sub, 2)));
+}
+
+TEST_F(NotebookFileReader, BadSecondDependencyKeepsTheFirst) {
+    const auto notebook =
+        ReadNotebookText(std::string(HEAD) + "~A(a)~p0\n0 ~A(b)~p0\n0 ~A(c)~p0\n0 ~c2\n"
+                                             "2 -1 0 -1 9 -1 ~c1\n1 -1 0 -1 ~e\n");
+    MathObj root = notebook->root;
+    const auto count = [root](int32_t row) {
+        ObjHandle* list = ContingListOf(GetSubObj(root, row));
+        return list != nullptr ? ContingCount(list) : -1;
+    };
+    EXPECT_EQ(count(4), 1);
+    EXPECT_EQ(count(3), 1);
+    int32_t contingencyAlerts = 0;
+    for (const auto& entry : alerts.entries()) {
+        contingencyAlerts +=
+            entry.text.find(xErrorMessageText(ContingencyBugError)) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(contingencyAlerts, 1);
+}
+
+TEST_F(NotebookFileReader, MalformedRecordsAreRefused) {
+    const std::vector<const char*> bodies = {
+        "~E",                                        // a letter that names no record
+        "~\n~e\n",                                   // a continuation without its blank
+        "~A(a)~p4\n0 ~e\n",                          // trailer flags above 3
+        "~A(a)~p0\n256 ~e\n",                        // indent above 255
+        "~B?~p0\n0 ~d~e\n",                          // a statement flag on a blank row
+        "~k0 ?\n~e\n",                               // closing a locked part never opened
+        "~A(a)~p0\n0 ~c1\n0 -1 5 -1 ~c1\n7 -1 ~e\n", // a conclusion path beyond the rows
+        "~A(a)~p0\n0 ~c30001\n",                     // a count above its bound
+        "~P9 abcdefghi~e\n",                         // a skipped block below its least size
+        "~P20 short",                                // a skipped block longer than the file
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(ThrownCode([body] { (void)ReadNotebookText(std::string(HEAD) + body); }),
+                  oBadEncodingError);
+    }
+}
+
+TEST_F(NotebookFileReader, DeepPathsAndTheoriesAreBounded) {
+    std::string path;
+    for (int i = 0; i < 300; ++i) {
+        path += "0 ";
+    }
+    EXPECT_EQ(ThrownCode([&] {
+                  (void)ReadNotebookText(std::string(HEAD) + "~A(a)~p0\n0 ~c0\n" + path +
+                                         "-1 ~e\n");
+              }),
+              oBadEncodingError);
+    std::string nested;
+    for (int i = 0; i < 300; ++i) {
+        nested += "~T";
+    }
+    EXPECT_EQ(ThrownCode([&] { (void)ReadNotebookText(std::string(HEAD) + nested); }),
+              oBadEncodingError);
+}
+
+TEST_F(NotebookFileReader, RecordsThatCannotBeKeptRefuseTheWholeFile) {
+    for (const char* body : {"~A(a)~p0\n0 ~G10 10 200 200\n0 1 0 4 -1\n", "~NR1 0 0 1 1 ? ? ? ?\n",
+                             "~L1 0 ? ", "~gc0 0 ? ", "~m-1 x", "~Q0 0 0 3 0 abc"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(ThrownCode([body] { (void)ReadNotebookText(std::string(HEAD) + body); }),
+                  NotYetImplementedError);
+    }
+}
+
+TEST_F(NotebookFileReader, SkippedBlocksAreRawBytes) {
+    // The block's bytes hold a CR LF and a record marker; both are skipped as they stand.
+    const std::string body = "~A(a)~p0\n0 ~P10 ~A\r\nxyz~Q!~A(b)~p0\n0 ~e\n";
+    const auto notebook = ReadNotebookText(std::string(HEAD) + body);
+    EXPECT_EQ(DescribeRows(notebook->root), "0 A (' \"a\")\n0 A (' \"b\")\n");
+}
+
+// Reading with two entries selected inserts every row twice, once after each entry.
+TEST_F(NotebookFileReader, TwoSelectedEntriesGetEveryRow) {
+    auto notebook = ReadNotebookText(std::string(HEAD) + "~A(a)~p0\n0 ~A(b)~p0\n0 ~e\n");
+    MathObj root = notebook->root;
+    notebook->makeCurrent();
+    UnselectAll();
+    SelectObj(GetSubObj(root, 2), SEL_WHOLE);
+    SelectObj(GetSubObj(root, 3), SEL_WHOLE);
+    const std::string more = "~B?~p0\n0 ~T~t~p0\n0 ~e\n";
+    oIMemoryStream in(more.data(), more.size());
+    _textInStream = &in;
+    ReadNotebook();
+    _textInStream = nullptr;
+    EXPECT_EQ(DescribeRows(root), "0 A (' \"a\")\n0 B\n0 T\n0 A (' \"b\")\n0 B\n0 T\n");
+}
+
+TEST_F(NotebookFileReader, EmptySelectionAppendsAfterTheLastRow) {
+    auto notebook = ReadNotebookText(std::string(HEAD) + "~A(a)~p0\n0 ~e\n");
+    notebook->makeCurrent();
+    UnselectAll();
+    const std::string more = "~B?~p0\n0 ~e\n";
+    oIMemoryStream in(more.data(), more.size());
+    _textInStream = &in;
+    ReadNotebook();
+    _textInStream = nullptr;
+    EXPECT_EQ(DescribeRows(notebook->root), "0 A (' \"a\")\n0 B\n");
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,414 @@
+#include "notebook/file_writer.h"
+
+#include <csignal>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "editor/expr.h"
+#include "editor/expr_code.h"
+#include "framework/memory_stream.h"
+#include "math/comment_rows.h"
+#include "math/conclusions.h"
+#include "math/declarations.h"
+#include "math/numbers.h"
+#include "math/rule_rows.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/file_fields.h"
+#include "notebook/file_reader.h"
+#include "notebook/lock_stream.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "support/expr_text.h"
+#include "support/notebook_files.h"
+#include "support/temp_folder.h"
+#include "support/thrown_code.h"
+
+namespace qv {
+namespace {
+
+using test::DescribeRows;
+using test::NotebookFixtureText;
+using test::ReadExpr;
+using test::ReadNotebookText;
+using test::WriteNotebookText;
+
+class NotebookFileWriter : public test::NotebookFileTest {
+protected:
+    NotebookFileWriter() {
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+    }
+    MathObj AddStatement(const std::string& text) {
+        MathObj row = NewStatementObj(ReadExpr(text));
+        AppendRow(row, notebook->root);
+        return row;
+    }
+    std::unique_ptr<Notebook> notebook;
+};
+
+std::string WriteObject(MathObj obj) {
+    (void)OpenTextConvOutput();
+    TextConvWrite(obj, /*asOperand=*/false);
+    return TakeTextConvOutput();
+}
+
+TEST_F(NotebookFileWriter, EmptyNotebookWritesTheHeadSettingsAndEnd) {
+    const std::string text = WriteNotebookText(*notebook);
+    EXPECT_EQ(text.rfind("~v356 200\n~w143 5 289 549 0 0 0 0 ~f", 0), 0U);
+    EXPECT_EQ(text.substr(text.size() - 3), "~e\n");
+    EXPECT_EQ(text.find("~A"), std::string::npos);
+}
+
+TEST_F(NotebookFileWriter, ExpressionsGetParenthesesByPrecedence) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"(a+b)*(c+d)", "(a+b)*(c+d)"},
+        {"a*b+c*d", "a*b+c*d"},
+        {"(x^2)^3", "(x^2)^3"},
+        {"x^(2^3)", "x^(2^3)"},
+        {"a-b+c", "a-b+c"},
+        {"-(a+b)", "-(a+b)"},
+        {"f(x)/2", "(f(x))/2"},
+        {"a<=b", "a<=b"},
+        {"sqrt(x+1)", "sqrt(x+1)"},
+        {"Integral(x):(x):(0):(1)", "Integral(x):(x):(0):(1)"},
+        // A matrix held by a row is written without its own parentheses.
+        {"(1,2;3,4)", "1,2;3,4"},
+        {"(1,2)*x", "(1,2)*x"},
+        {"?a*?b", "?a*?b"},
+        {"?", "?"},
+        {"x!", "x!"},
+        {"a*#b", "a*#b"},
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(input);
+        MathObj row = AddStatement(input);
+        EXPECT_EQ(WriteObject(GetSubObj(row, 0)), expected);
+    }
+    const OwnedObj half(NewNumTextObj(".5"));
+    EXPECT_EQ(WriteObject(half.get()), "0.5");
+}
+
+TEST_F(NotebookFileWriter, LongLinesBreakAtObjectBoundaries) {
+    std::string sum = "a";
+    for (int i = 1; i < 40; ++i) {
+        sum += std::string("+") + static_cast<char>('a' + i % 26);
+    }
+    AddStatement(sum);
+    const std::string text = WriteNotebookText(*notebook);
+    const size_t body = text.find("~A(");
+    ASSERT_NE(body, std::string::npos);
+    const size_t firstBreak = text.find("~\n ", body);
+    ASSERT_NE(firstBreak, std::string::npos);
+    // The first break comes at the first boundary after 45 characters of the body.
+    EXPECT_GE(firstBreak - body, 45U);
+    EXPECT_LE(firstBreak - body, 50U);
+    const auto back = ReadNotebookText(text);
+    EXPECT_EQ(WriteNotebookText(*back), text);
+}
+
+// The golden file is what the writer makes of the demo fixture; it is its own fixpoint.
+TEST_F(NotebookFileWriter, DemoGoldenIsStable) {
+    const auto demo = ReadNotebookText(NotebookFixtureText("demo.pld"));
+    const std::string written = WriteNotebookText(*demo);
+    EXPECT_EQ(written, NotebookFixtureText("demo.golden.pld"));
+    const auto again = ReadNotebookText(written);
+    EXPECT_EQ(WriteNotebookText(*again), written);
+    EXPECT_EQ(DescribeRows(again->root), DescribeRows(demo->root));
+}
+
+TEST_F(NotebookFileWriter, UnaddressableDependencyIsLeftOutReadably) {
+    MathObj source = AddStatement("a=1");
+    MathObj conclusion = AddStatement("a=1");
+    txconc(conclusion, source);
+    (void)ContingIndex(conclusion, source);
+    // A row held by no theory cannot be addressed.
+    const OwnedObj loose(NewStatementObj(ReadExpr("b")));
+    (void)ContingIndex(conclusion, loose.get());
+    const std::string text = WriteNotebookText(*notebook);
+    EXPECT_TRUE(test::HasAlert(alerts, TheSaveSpotError));
+    EXPECT_NE(text.find("~c1\n1 -1 0 -1 "), std::string::npos);
+    const auto back = ReadNotebookText(text);
+    ObjHandle* list = ContingListOf(GetSubObj(back->root, 3));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ContingCount(list), 1);
+    ZeroContings(conclusion);
+}
+
+// --- Locked notebooks ------------------------------------------------------------------------
+
+constexpr int32_t TEST_KEY = 0x2A5F3;
+
+TEST_F(NotebookFileWriter, LockedBodyReadsLikeThePlainOne) {
+    AddStatement("x+1=3");
+    AddStatement("(a+b)*c");
+    const std::string plainText = WriteNotebookText(*notebook);
+    notebook->lockKey = TEST_KEY;
+    const std::string lockedText = WriteNotebookText(*notebook);
+    EXPECT_NE(lockedText.find("~k" + std::to_string(TEST_KEY) + " ?\n"), std::string::npos);
+    EXPECT_EQ(lockedText.find("~A(x+1=3)"), std::string::npos);
+    const auto plain = ReadNotebookText(plainText);
+    const auto locked = ReadNotebookText(lockedText);
+    EXPECT_TRUE(locked->locked);
+    EXPECT_EQ(locked->lockKey, TEST_KEY);
+    EXPECT_FALSE(plain->locked);
+    EXPECT_EQ(DescribeRows(locked->root), DescribeRows(plain->root));
+    // Written again (unlocked copy of the key), the locked notebook's file is the same.
+    locked->locked = false;
+    EXPECT_EQ(WriteNotebookText(*locked), lockedText);
+}
+
+TEST_F(NotebookFileWriter, LockedBodyReadsTwiceWithTwoEntries) {
+    const std::string body = "~A(a)~p0\n0 ~B?~p0\n0 ~A(b)~p0\n0 ";
+    oOMemoryStream scrambled(0);
+    {
+        EnkryptStream lock(scrambled, TEST_KEY);
+        lock.puts((body + "~k0 ?\n").c_str());
+    }
+    const std::string lockedBody =
+        "~k" + std::to_string(TEST_KEY) + " ?\n" + scrambled.takeData() + "~e\n";
+    const auto plainTwo = [&](const std::string& text) {
+        auto nb =
+            ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(p)~p0\n0 ~A(q)~p0\n0 ~e\n");
+        nb->makeCurrent();
+        UnselectAll();
+        SelectObj(GetSubObj(nb->root, 2), SEL_WHOLE);
+        SelectObj(GetSubObj(nb->root, 3), SEL_WHOLE);
+        oIMemoryStream in(text.data(), text.size());
+        _textInStream = &in;
+        ReadNotebook();
+        _textInStream = nullptr;
+        return DescribeRows(nb->root);
+    };
+    const std::string plainRows = plainTwo(body + "~e\n");
+    EXPECT_EQ(plainTwo(lockedBody), plainRows);
+    EXPECT_EQ(plainRows, "0 A (' \"p\")\n0 A (' \"a\")\n0 B\n0 A (' \"b\")\n"
+                         "0 A (' \"q\")\n0 A (' \"a\")\n0 B\n0 A (' \"b\")\n");
+}
+
+TEST_F(NotebookFileWriter, SavingALockedNotebookTouchesNothing) {
+    AddStatement("a");
+    notebook->lockKey = TEST_KEY;
+    const auto locked = ReadNotebookText(WriteNotebookText(*notebook));
+    ASSERT_TRUE(locked->locked);
+    const test::TempFolder folder;
+    const std::string path = folder.path() + "/locked.pld";
+    folder.writeFile("locked.pld", "old contents\n");
+    locked->changed = true;
+    EXPECT_FALSE(SaveNotebook(*locked, path.c_str(), nullptr));
+    EXPECT_TRUE(test::HasAlert(alerts, PasswordLockedError));
+    EXPECT_EQ(test::readWholeFile(path).text, "old contents\n");
+    EXPECT_TRUE(locked->changed);
+}
+
+// --- Saving ------------------------------------------------------------------------------------
+
+TEST_F(NotebookFileWriter, SaveReplacesTheFileAndClearsChanged) {
+    AddStatement("x=2");
+    const test::TempFolder folder;
+    const std::string path = folder.path() + "/saved.pld";
+    folder.writeFile("saved.pld", "old\n");
+    notebook->changed = true;
+    ASSERT_TRUE(SaveNotebook(*notebook, path.c_str(), nullptr));
+    EXPECT_FALSE(notebook->changed);
+    EXPECT_EQ(test::readWholeFile(path).text, WriteNotebookText(*notebook));
+}
+
+// Runs `save` in a child process and answers whether it reported failure with the target
+// unchanged in the child's view; the parent checks the file itself.
+template <class Save>
+bool FailsInChild(Save save) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(NotebookFileWriter, FailedSavesKeepTheTargetAndChanged) {
+    std::string big = "a";
+    for (int i = 1; i < 3000; ++i) {
+        big += std::string("+") + static_cast<char>('a' + i % 26);
+    }
+    AddStatement(big);
+    const test::TempFolder folder;
+    const std::string path = folder.path() + "/target.pld";
+    const std::string old = "the old notebook\n";
+    folder.writeFile("target.pld", old);
+    notebook->changed = true;
+    const auto failedSave = [&] {
+        const bool saved = SaveNotebook(*notebook, path.c_str(), nullptr);
+        return !saved && notebook->changed;
+    };
+    EXPECT_TRUE(FailsInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return failedSave();
+    }));
+    EXPECT_EQ(test::readWholeFile(path).text, old);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    EXPECT_TRUE(FailsInChild([&] {
+        // Without the superuser's rights the folder's mode holds.
+        if (::getuid() == 0 && ::setuid(65534) != 0) {
+            return false;
+        }
+        return failedSave();
+    }));
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    EXPECT_EQ(test::readWholeFile(path).text, old);
+}
+
+// --- Round trip property -------------------------------------------------------------------
+
+// Notebooks of every row kind the reader keeps, settings at and between their bounds,
+// comments, a sub-theory and a conclusion with its source. Expressions are operator chains
+// over single-letter names and numbers, with parenthesised groups where typing rebuilds them
+// (a group as the first operand, or last in the chain).
+class RandomNotebook {
+public:
+    explicit RandomNotebook(uint32_t seed)
+        : rng(seed) {}
+
+    void fill(Notebook& nb) {
+        settings(nb.settings);
+        const int rows = pick(0, 8);
+        MathObj lastStatement = nullptr;
+        for (int i = 0; i < rows; ++i) {
+            MathObj row = makeRow(lastStatement);
+            AppendRow(row, nb.root);
+            Blk(row).indent = static_cast<uint8_t>(i == 0 ? 0 : pick(0, 1));
+            if (pick(0, 4) == 0) {
+                Blk(row).flags |= OBJ_COLLAPSED;
+            }
+            if (ObjType(row) == 'A') {
+                lastStatement = row;
+            }
+        }
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+    std::string leaf() {
+        static const std::vector<std::string> leaves = {"x", "y", "k", "2", "17", "0.5"};
+        return leaves[static_cast<size_t>(pick(0, static_cast<int>(leaves.size()) - 1))];
+    }
+
+    std::string chain(int terms) {
+        static const std::vector<std::string> ops = {"+", "-", "*", "/", "^"};
+        std::string text = leaf();
+        std::string last;
+        for (int i = 1; i < terms; ++i) {
+            std::string op = ops[static_cast<size_t>(pick(0, static_cast<int>(ops.size()) - 1))];
+            // A power of a power is written with a parenthesised exponent.
+            if (op == "^" && last == "^") {
+                op = "+";
+            }
+            text += op + leaf();
+            last = op;
+        }
+        return text;
+    }
+
+    std::string expr() {
+        std::string text = chain(pick(1, 5));
+        if (pick(0, 2) == 0) {
+            text = "(" + chain(pick(2, 3)) + ")*" + text;
+        }
+        if (pick(0, 2) == 0) {
+            text += "=" + chain(pick(1, 3));
+        }
+        if (pick(0, 2) == 0) {
+            text += "*(" + chain(pick(2, 3)) + ")";
+        }
+        return text;
+    }
+
+    MathObj comment() {
+        static const std::vector<std::string> words = {"Hello", "Simplify", "note", "x"};
+        const std::string block = "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& " +
+                                  words[static_cast<size_t>(pick(0, 3))] + "}  WW}]|[";
+        return NewCommentRow(etReadExprCodeBuffer(block.data(), block.size()), 'c');
+    }
+
+    MathObj makeRow(MathObj lastStatement) {
+        switch (pick(0, 7)) {
+        case 0:
+            return NewBlankRowObj();
+        case 1: {
+            MathObj rule = NewRuleObj(ReadExpr("?a*" + chain(2)), ReadExpr(chain(3)));
+            SetRuleKind(rule, pick(1, 4));
+            return rule;
+        }
+        case 2: {
+            const std::string name(1, static_cast<char>('p' + pick(0, 9)));
+            return NewDeclObj(NewNameObj(name), pick(1, 5));
+        }
+        case 3:
+            return comment();
+        case 4: {
+            MathObj sub = NewSubTheoryObj();
+            AppendRow(NewStatementObj(ReadExpr(expr())), sub);
+            return sub;
+        }
+        case 5: {
+            if (lastStatement == nullptr) {
+                return NewBlankRowObj();
+            }
+            MathObj conclusion = NewStatementObj(ReadExpr(expr()));
+            txconc(conclusion, lastStatement);
+            (void)ContingIndex(conclusion, lastStatement);
+            return conclusion;
+        }
+        default:
+            return NewStatementObj(ReadExpr(expr()));
+        }
+    }
+
+    void settings(NotebookSettings& s) {
+        for (const SettingsField& field : SettingsFields()) {
+            if (field.set == nullptr) {
+                continue;
+            }
+            const int32_t values[] = {field.spec.min, field.spec.max, field.writeMin,
+                                      field.writeMax, pick(field.spec.min, field.spec.max)};
+            field.set(s, values[pick(0, 4)]);
+        }
+        SetSettingsText(s.fontName, pick(0, 1) == 0 ? "Times" : "Some \"odd\" font");
+        SetSettingsText(s.pageLegend, pick(0, 1) == 0 ? "" : "?n of ?a \\ \"x\"\t");
+    }
+
+    std::mt19937 rng;
+};
+
+TEST_F(NotebookFileWriter, WrittenNotebooksReadBackToTheSameText) {
+    constexpr uint32_t NOTEBOOKS = 2000;
+    for (uint32_t seed = 1; seed <= NOTEBOOKS; ++seed) {
+        SCOPED_TRACE(seed);
+        ClearCurrentNotebook();
+        auto nb = std::make_unique<Notebook>();
+        nb->makeCurrent();
+        RandomNotebook(seed).fill(*nb);
+        const std::string first = WriteNotebookText(*nb);
+        const auto back = ReadNotebookText(first);
+        const std::string second = WriteNotebookText(*back);
+        ASSERT_EQ(second, first);
+    }
+}
+
+} // namespace
+} // namespace qv

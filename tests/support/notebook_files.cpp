@@ -1,0 +1,85 @@
+#include "support/notebook_files.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "app/error_stack.h"
+#include "framework/memory_stream.h"
+#include "math/knowledge.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/file_reader.h"
+#include "notebook/file_writer.h"
+#include "notebook/undo.h"
+#include "support/math_dump.h"
+
+namespace qv::test {
+
+std::string NotebookFixturePath(const std::string& name) {
+    return std::string(QV_TEST_SOURCE_DIR) + "/tests/fixtures/notebooks/" + name;
+}
+
+std::string NotebookFixtureText(const std::string& name) {
+    std::ifstream file(NotebookFixturePath(name), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::unique_ptr<Notebook> ReadNotebookText(const std::string& text) {
+    ClearCurrentNotebook();
+    auto notebook = std::make_unique<Notebook>();
+    oIMemoryStream in(text.data(), text.size());
+    (void)ReadNotebookStream(in, *notebook);
+    return notebook;
+}
+
+std::string WriteNotebookText(Notebook& notebook) {
+    (void)OpenTextConvOutput();
+    WriteNotebookHeader(nullptr, notebook);
+    return TakeTextConvOutput();
+}
+
+std::string DescribeRows(MathObj theory) {
+    std::string out;
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        out += std::to_string(Blk(row).indent) + " " + ObjType(row);
+        if ((Blk(row).flags & OBJ_COLLAPSED) != 0) {
+            out += " collapsed";
+        }
+        if (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION ||
+            ObjType(row) == OBJ_DECLARATION || ObjType(row) == OBJ_RULE) {
+            for (int32_t k = FirstSubObjIndex(row); k < SubObjCount(row); ++k) {
+                out += " " + DumpObj(GetSubObj(row, k));
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+bool HasAlert(const AlertLog& log, int32_t code) {
+    const std::string message = xErrorMessageText(code);
+    for (const AlertLog::Entry& entry : log.entries()) {
+        if (entry.text.find(message.substr(0, 24)) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+NotebookFileTest::NotebookFileTest() {
+    ClearCurrentNotebook();
+    ClearCurrentTheory();
+}
+
+NotebookFileTest::~NotebookFileTest() {
+    UndoReset();
+    ClearCurrentNotebook();
+    ClearCurrentTheory();
+}
+
+} // namespace qv::test
