@@ -26,6 +26,15 @@ template <class T, class... Args>
     return ObjectMaker::make<T>(std::forward<Args>(args)...);
 }
 
+// Destroys an object that no handle holds because an intrusive structure owns it: a pane
+// owned by its parent's child list, a window that closes itself, an object owned by the
+// widget whose destroy callback ends it. Every such hand-over goes through oMake(...).release()
+// and ends here, so the places where ownership leaves the handles can be found.
+template <class T>
+void oDestroy(T* object) noexcept {
+    delete object;
+}
+
 // Hands an owned object on as a derived class the caller has already checked it to be.
 template <class T, class U>
 [[nodiscard]] Owned<T> oOwnedCast(Owned<U> object) noexcept {

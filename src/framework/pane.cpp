@@ -2,6 +2,7 @@
 
 #include "app/assert_log.h"
 #include "app/process_services.h"
+#include "framework/owned.h"
 #include "x11/graphics.h"
 #include "x11/region.h"
 #include "x11/window_port.h"
@@ -50,7 +51,7 @@ oPane::~oPane() {
     oPane* child = firstChild;
     while (child != nullptr) {
         oPane* next = child->nextSibling;
-        delete child;
+        oDestroy(child);
         child = next;
     }
     unlinkFromParent();
@@ -284,7 +285,8 @@ void oEmbeddedPane::embeddedPanePrint() {
 
 void oInitRootPane() {
     if (_rootPane == nullptr) {
-        _rootPane = new oPane();
+        // The root of the pane tree lives as long as the program.
+        _rootPane = oMake<oPane>().release();
         _rootPane->parent = _rootPane;
         _rootPane->attachments &= static_cast<uint8_t>(~ATTACH_ROOT_CLEARED);
         _rootPane->resolution = _screenResolution;

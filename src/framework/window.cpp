@@ -6,6 +6,7 @@
 
 #include "app/assert_log.h"
 #include "app/process_services.h"
+#include "framework/owned.h"
 #include "framework/update_list.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
@@ -26,7 +27,7 @@ oWindow::~oWindow() {
     InternalWindowPort* half = port();
     if (half != nullptr) {
         half->unrealize();
-        delete half;
+        oDestroy(half);
     }
     nativePort = nullptr;
     // Lower exactly what open raised: floaters were never counted.
@@ -142,7 +143,7 @@ int32_t oWindow::close() {
     const int32_t answer = closeQuery() ? 1 : 0;
     if (answer == 1) {
         deactivate();
-        delete this;
+        oDestroy(this);
     }
     return answer;
 }

@@ -9,6 +9,7 @@
 
 #include "app/assert_log.h"
 #include "app/trampoline.h"
+#include "framework/owned.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/input.h"
@@ -42,13 +43,13 @@ private:
 
 // The port goes with the item's widget.
 void xDlgWidgetDestroyCB(Widget /*widget*/, XtPointer client, XtPointer /*call*/) noexcept {
-    xTrampoline([client] { delete static_cast<oDlgWidget*>(static_cast<oWidget*>(client)); });
+    xTrampoline([client] { oDestroy(static_cast<oDlgWidget*>(static_cast<oWidget*>(client))); });
 }
 
 } // namespace
 
 oDlgWidget::~oDlgWidget() {
-    delete nativePort;
+    oDestroy(nativePort);
     nativePort = nullptr;
 }
 
@@ -116,10 +117,11 @@ oDlgWidget* xGetDlgWidget(int32_t rid) {
     Dimension width = 0;
     Dimension height = 0;
     XtVaGetValues(item, XmNwidth, &width, XmNheight, &height, nullptr);
-    auto* port = new oDlgWidget();
+    // The item's widget owns the port: its destroy callback ends it.
+    auto* port = oMake<oDlgWidget>().release();
     port->itemRid = rid;
     port->initPort({0, 0, width, height});
-    auto* half = new InternalDlgWidgetPort(port);
+    auto* half = oMake<InternalDlgWidgetPort>(port).release();
     port->nativePort = half;
     XtUnmanageChild(item);
     xKeepItemGeometry(item);

@@ -11,6 +11,7 @@
 
 #include "app/assert_log.h"
 #include "app/trampoline.h"
+#include "framework/owned.h"
 #include "x11/colour_manager.h"
 #include "x11/dialog_item.h"
 #include "x11/graphics.h"
@@ -68,7 +69,7 @@ void xListBoxScrollCB(Widget /*bar*/, XtPointer client, XtPointer call) noexcept
 }
 
 void xListBoxDestroyCB(Widget /*widget*/, XtPointer client, XtPointer /*call*/) noexcept {
-    xTrampoline([client] { delete static_cast<oListBox*>(static_cast<oWidget*>(client)); });
+    xTrampoline([client] { oDestroy(static_cast<oListBox*>(static_cast<oWidget*>(client))); });
 }
 
 } // namespace
@@ -225,7 +226,7 @@ void InternalListBoxPort::build(Widget item, int32_t count) {
 }
 
 oListBox::~oListBox() {
-    delete nativePort;
+    oDestroy(nativePort);
     nativePort = nullptr;
 }
 
@@ -292,18 +293,19 @@ oListBox* xGetListBox(int32_t rid, int32_t count, int32_t selected, int32_t rowH
         for (Cardinal i = childCount; i > 0; --i) {
             XtDestroyWidget(children[i - 1]);
         }
-        delete existing;
+        oDestroy(existing);
     }
     Dimension width = 0;
     Dimension height = 0;
     XtVaGetValues(item, XmNwidth, &width, XmNheight, &height, nullptr);
-    auto* list = new oListBox();
+    // The item's widget owns the list box: its destroy callback ends it.
+    auto* list = oMake<oListBox>().release();
     list->itemRid = rid;
     list->rowCount = count;
     list->selectedRow = selected;
     list->fillRow = fill;
     list->initPort({0, 0, width, height});
-    auto* port = new InternalListBoxPort(list);
+    auto* port = oMake<InternalListBoxPort>(list).release();
     list->nativePort = port;
     port->rowHeight = std::max(rowHeight, 1);
     port->viewWidth = width;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/owned.h"
+
 namespace qv {
 namespace {
 
@@ -46,16 +48,16 @@ public:
 class PaneTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        top = new RecordingPane("top");
+        top = oMake<RecordingPane>("top").release();
         top->parent = top;
         top->initPort({0, 0, 400, 300, 0, 0});
         top->recordInvalid = true;
-        first = new RecordingPane("first");
+        first = oMake<RecordingPane>("first").release();
         first->attach(top, {10, 10, 110, 110, 0, 0}, {0, 0});
-        second = new RecordingPane("second");
+        second = oMake<RecordingPane>("second").release();
         second->attach(top, {50, 50, 150, 150, 0, 0}, {0, 0});
     }
-    void TearDown() override { delete top; }
+    void TearDown() override { oDestroy(top); }
 
     RecordingPane* top = nullptr;
     RecordingPane* first = nullptr;
@@ -77,7 +79,7 @@ TEST_F(PaneTree, OverlapGoesToTheChildAttachedFirst) {
 }
 
 TEST_F(PaneTree, OffsetMovesThePanesOwnCoordinates) {
-    auto* inner = new RecordingPane("inner");
+    auto* inner = oMake<RecordingPane>("inner").release();
     inner->attach(first, {20, 30, 60, 70, 0, 0}, {5, 7});
     EXPECT_EQ(inner->bounds, (oZone{5, 7, 45, 47, 0, 0}));
     EXPECT_EQ(inner->originX, 20 + first->originX - 5);
@@ -137,7 +139,7 @@ TEST_F(PaneTree, ResizingFollowsTheAttachments) {
 }
 
 TEST_F(PaneTree, InvalidationTravelsUpClipped) {
-    auto* inner = new RecordingPane("inner");
+    auto* inner = oMake<RecordingPane>("inner").release();
     inner->attach(first, {20, 20, 60, 60, 0, 0}, {0, 0});
     const oZone zone{30, 30, 50, 50, 0, 0};
     inner->invalidate(&zone);
@@ -155,7 +157,7 @@ TEST_F(PaneTree, CloseQueryStopsAtTheFirstRefusal) {
 }
 
 TEST_F(PaneTree, DestroyingAChildUnlinksIt) {
-    delete first;
+    oDestroy(first);
     EXPECT_EQ(top->firstChild, second);
     EXPECT_EQ(second->nextSibling, nullptr);
     top->click({20, 20});

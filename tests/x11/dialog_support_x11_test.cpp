@@ -10,6 +10,7 @@
 
 #include "app/start_up.h"
 #include "framework/colour.h"
+#include "framework/owned.h"
 #include "framework/pane.h"
 #include "framework/window.h"
 #include "gen/rids.h"
@@ -141,7 +142,7 @@ public:
 };
 
 TEST_F(DialogSupport, ContextHelpClickShowsHelpInsteadOfActing) {
-    auto* content = new HelpfulPane();
+    auto* content = oMake<HelpfulPane>().release();
     oWindow* window = oPane::newWindow(content, "help", nullptr, 0);
     content->windowReady();
     window->activate();
@@ -157,7 +158,7 @@ TEST_F(DialogSupport, ContextHelpClickShowsHelpInsteadOfActing) {
     xSetContextHelp(false);
     window->port()->click(30, 40);
     EXPECT_EQ(content->clicks, 1);
-    delete window;
+    oDestroy(window);
 }
 
 } // namespace

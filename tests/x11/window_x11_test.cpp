@@ -12,6 +12,7 @@
 #include "app/browser_launcher.h"
 #include "app/error_stack.h"
 #include "app/run_loop.h"
+#include "framework/owned.h"
 #include "framework/scroll_bars.h"
 #include "framework/scroll_pane.h"
 #include "framework/update_list.h"
@@ -78,7 +79,7 @@ class TestWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::openAppDisplay()) << "no X display";
-        content = new RecordingContent();
+        content = oMake<RecordingContent>().release();
         const oZone where{40, 40, 440, 340, 0, 0};
         window = oScrollPane::newScrollingWindow(content, "Test window", &where, 0);
         content->windowReady();
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override {
         _runLoopIdle = false;
-        delete window;
+        oDestroy(window);
         test::pumpEvents(20);
     }
 
@@ -511,11 +512,11 @@ TEST(Windows, CountComesDownExactlyAsItWentUp) {
         SCOPED_TRACE(c.name);
         oWindow* made = nullptr;
         if (c.scrolling) {
-            auto* pane = new oScrollPane();
+            auto* pane = oMake<oScrollPane>().release();
             made = oScrollPane::newScrollingWindow(pane, c.name, nullptr,
                                                    static_cast<uint8_t>(c.flags & ~oMenuBarWin));
         } else {
-            made = oPane::newWindow(new oPane(), c.name, nullptr,
+            made = oPane::newWindow(oMake<oPane>().release(), c.name, nullptr,
                                     static_cast<uint8_t>(c.flags & ~oMenuBarWin));
         }
         EXPECT_EQ(_openWindowCount, before + c.counted);
@@ -527,8 +528,8 @@ TEST(Windows, CountComesDownExactlyAsItWentUp) {
 
 TEST(Windows, MenuBarWindowsKeepTheirOwnMenus) {
     ASSERT_TRUE(test::openAppDisplay());
-    oWindow* first = oPane::newWindow(new oPane(), "first", nullptr, 0x07);
-    oWindow* second = oPane::newWindow(new oPane(), "second", nullptr, 0x07);
+    oWindow* first = oPane::newWindow(oMake<oPane>().release(), "first", nullptr, 0x07);
+    oWindow* second = oPane::newWindow(oMake<oPane>().release(), "second", nullptr, 0x07);
     ASSERT_NE(first->menuBar, nullptr);
     ASSERT_NE(second->menuBar, nullptr);
     EXPECT_NE(first->menuBar, second->menuBar);
@@ -536,9 +537,9 @@ TEST(Windows, MenuBarWindowsKeepTheirOwnMenus) {
     EXPECT_EQ(xFrontWindowMenus(), first->menuBar);
     second->activate();
     EXPECT_EQ(xFrontWindowMenus(), second->menuBar);
-    delete second;
+    oDestroy(second);
     EXPECT_EQ(xFrontWindowMenus(), nullptr);
-    delete first;
+    oDestroy(first);
 }
 
 TEST(Windows, FrontWindowMakesRoomForThePaletteAndTakesItBack) {
@@ -562,7 +563,7 @@ TEST(Windows, FrontWindowMakesRoomForThePaletteAndTakesItBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const oZone where{100, 100, 600, 700, 0, 0};
-        oWindow* made = oPane::newWindow(new oPane(), c.name, &where, 0);
+        oWindow* made = oPane::newWindow(oMake<oPane>().release(), c.name, &where, 0);
         made->activate();
         test::pumpEvents(50);
         oZone bounds;
@@ -578,7 +579,7 @@ TEST(Windows, FrontWindowMakesRoomForThePaletteAndTakesItBack) {
         XSync(xgGraph.xoDisplay, False);
         made->getBounds(&bounds);
         EXPECT_EQ(bounds, (oZone{100, c.reclaimedTop, 600, c.reclaimedBottom, 0, 0}));
-        delete made;
+        oDestroy(made);
         test::pumpEvents(20);
     }
 }
@@ -591,13 +592,13 @@ public:
 
 TEST(Windows, RefusedCloseKeepsTheWindowFront) {
     ASSERT_TRUE(test::openAppDisplay());
-    oWindow* made = oPane::newWindow(new StubbornPane(), "stubborn", nullptr, 0);
+    oWindow* made = oPane::newWindow(oMake<StubbornPane>().release(), "stubborn", nullptr, 0);
     made->activate();
     EXPECT_EQ(made->close(), 0);
     EXPECT_EQ(_frontWindow, made);
     made->deactivate();
     EXPECT_EQ(_frontWindow, nullptr);
-    delete made;
+    oDestroy(made);
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Checks that objects are made and destroyed only by the memory layer.
+
+Outside framework/memory.* and framework/owned.h, code holds objects in owning handles
+(oMake, std::make_unique) and never writes a new- or delete-expression. The few places
+below still do, each with its reason; anything else fails.
+"""
+import pathlib
+import re
+import sys
+
+MEMORY_LAYER = {"src/framework/memory.cpp", "src/framework/memory.h", "src/framework/object.cpp",
+                "src/framework/object.h", "src/framework/owned.h"}
+
+# (file, reason) of the places that still write new or delete.
+ALLOWED = {
+    "src/math/declarations.cpp":
+        "payload records are constructed in place inside math-store blocks",
+    "src/math/statement.cpp":
+        "payload records are constructed in place inside math-store blocks",
+    "src/notebook/notebook.cpp": "a closed notebook still destroys itself",
+}
+
+NEW_OR_DELETE = re.compile(r"(?<![\w.])(?<!operator )(new\b\s*[\w:(<{]|delete\b\s*(\[\s*\])?\s*[\w(*])")
+COMMENT = re.compile(r"//.*$|/\*.*?\*/", re.S | re.M)
+STRING = re.compile(r'"(?:\\.|[^"\\])*"')
+DELETED_MEMBER = re.compile(r"=\s*delete\s*;")
+
+
+def main():
+    root = pathlib.Path(__file__).resolve().parent.parent
+    problems = []
+    for folder in ("src", "tests", "bench"):
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in (".h", ".cpp"):
+                continue
+            relative = path.relative_to(root).as_posix()
+            if relative in MEMORY_LAYER or relative in ALLOWED:
+                continue
+            text = STRING.sub('""', COMMENT.sub("", path.read_text(errors="replace")))
+            text = DELETED_MEMBER.sub(";", text)
+            for number, line in enumerate(text.splitlines(), 1):
+                if NEW_OR_DELETE.search(line):
+                    problems.append(f"{relative}:{number}: {line.strip()}")
+    for line in problems:
+        print(line)
+    if problems:
+        print(f"new/delete check: {len(problems)} place(s) outside the memory layer")
+        return 1
+    print("new/delete check: objects are made and destroyed by the memory layer only")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
