@@ -266,6 +266,11 @@ MathObj NegativeBase(MathObj y, MathObj x) {
     if (!plain && !n) {
         return nullptr;
     }
+    if (!n && SignOfConstant(y) != ConstantSign::OTHER) {
+        // (-Y)^X = (-1)^X Y^X needs Y > 0: with Y = -2/sin(-2/3) (a negative constant) it
+        // would give the negative of the value.
+        return nullptr;
+    }
     const bool odd = n && (*n % 2 != 0);
     MathObj power = NewPowerObj(DupObj(y), DupObj(x));
     if (odd) {
@@ -380,6 +385,17 @@ MathObj PowerNumeric(MathObj base, MathObj exponent) {
         Calc(base);
         Calc(exponent);
         PowerTop();
+        if (TopIsScalar() && TopType() != CALC_INT) {
+            // (-1)^sqrt(2) has no numeric value here, which does not make it undefined: the
+            // power is not resolved and keeps its symbolic form.
+            DupTop();
+            const Complex z = PopComplex();
+            if (std::isnan(z.re) || std::isnan(z.im)) {
+                (void)PopComplex();
+                EndCalc();
+                return nullptr;
+            }
+        }
         if (IsRealNumObj(base)) {
             result = PopObject();
         } else if (TopIsScalar() && TopType() == CALC_COMPLEX) {
