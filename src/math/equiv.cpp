@@ -8,6 +8,7 @@
 #include "math/integration.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/type_table.h"
 #include "math/types.h"
 
 namespace qv {
@@ -131,39 +132,30 @@ bool EquivGraphRow(MathObj a, MathObj b) {
     return EquivRow(a, b);
 }
 
-constexpr size_t TableIndex(char type) {
-    return static_cast<size_t>(static_cast<unsigned char>(type) - OBJ_FIRSTTYPE);
-}
-
-void SetEntries(std::array<EquivEntry, OBJ_TYPE_COUNT>& table, const char* types,
-                EquivEntry entry) {
-    for (const char* t = types; *t != '\0'; ++t) {
-        table[TableIndex(*t)] = entry;
-    }
-}
-
-std::array<EquivEntry, OBJ_TYPE_COUNT> MakeEquivTable() {
-    std::array<EquivEntry, OBJ_TYPE_COUNT> table{};
-    table.fill(&UnEquiv);
-    SetEntries(table, "!$%(),-/:;<=>[\\]^_acdlpsx{|", &EquivChildren);
-    SetEntries(table, "*+", &EquivTermList);
-    SetEntries(table, "j", &EquivIntegral);
-    SetEntries(table, "m", &EquivMatrix);
-    SetEntries(table, "?", &EquivPlaceholder);
-    SetEntries(table, "'`", &EquivText);
-    SetEntries(table, "i", &EquivInt);
-    SetEntries(table, "r", &EquivReal);
-    SetEntries(table, "v", &EquivVariable);
-    SetEntries(table, "V", &EquivDeclaration);
-    SetEntries(table, "ABCHIMNPQT", &EquivRow);
-    SetEntries(table, "DFGLORSXYZ", &EquivGraphRow);
-    return table;
-}
-
-const std::array<EquivEntry, OBJ_TYPE_COUNT>& EquivTable() {
-    static const std::array<EquivEntry, OBJ_TYPE_COUNT> table = MakeEquivTable();
-    return table;
-}
+constexpr TypeTable<EquivEntry> EQUIV_TABLE =
+    TypeTable<EquivEntry>(&UnEquiv)
+        .set({OBJ_FACTORIAL,     OBJ_NTH_ROOT, OBJ_SQRT,      OBJ_PAREN,      OBJ_EVAL_BAR,
+              OBJ_LIST,          OBJ_NEG,      OBJ_QUOTIENT,  OBJ_RANGE,      OBJ_APPLY,
+              OBJ_LESS,          OBJ_EQUAL,    OBJ_GREATER,   OBJ_LESS_EQUAL, OBJ_NOT_EQUAL,
+              OBJ_GREATER_EQUAL, OBJ_POWER,    OBJ_SUBSCRIPT, OBJ_CONJUGATE,  OBJ_CROSS,
+              OBJ_DOT,           OBJ_LIMIT,    OBJ_DERIV_OP,  OBJ_SUMMATION,  OBJ_INDEX_PRODUCT,
+              OBJ_PIECEWISE,     OBJ_ABS},
+             &EquivChildren)
+        .set({OBJ_PRODUCT, OBJ_SUM}, &EquivTermList)
+        .set({OBJ_INTEGRAL}, &EquivIntegral)
+        .set({OBJ_MATRIX}, &EquivMatrix)
+        .set({OBJ_PLACEHOLDER}, &EquivPlaceholder)
+        .set({OBJ_NAME, OBJ_PATTERN}, &EquivText)
+        .set({OBJ_INT}, &EquivInt)
+        .set({OBJ_REAL}, &EquivReal)
+        .set({OBJ_VAR}, &EquivVariable)
+        .set({OBJ_DECLARATION}, &EquivDeclaration)
+        .set({OBJ_STATEMENT, OBJ_PAGE_BREAK, OBJ_CONCLUSION, OBJ_RULE, OBJ_INDEPENDENCE,
+              OBJ_NOTEBOOK_ROOT, OBJ_VALUE_TABLE, OBJ_PICTURE, OBJ_COMMENT, OBJ_SUB_THEORY},
+             &EquivRow)
+        .set({OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_GRAPH_2D, OBJ_CURVE, OBJ_CONTOUR, OBJ_GRID_LINES,
+              OBJ_POINT_SET, OBJ_AXES, OBJ_TITLE_TAG, OBJ_GRAPH_3D},
+             &EquivGraphRow);
 
 MathObj SkipParens(MathObj obj) {
     while (obj != nullptr && ObjType(obj) == '(' && SubObjCount(obj) == 1 &&
@@ -220,12 +212,12 @@ bool EquivCore(MathObj a, MathObj b) {
     if (type != ObjType(b)) {
         return EquivDifferentTypes(a, b);
     }
-    if (type < OBJ_FIRSTTYPE || type > OBJ_LASTTYPE) {
+    if (!IsTypeInRange(type)) {
         QV_CHECK(false, "(*obj)->type >= ' ' && (*obj)->type <= OBJ_LASTTYPE");
         return false;
     }
     ++_equivDepth;
-    const bool equal = EquivTable()[TableIndex(type)](a, b);
+    const bool equal = EQUIV_TABLE[type](a, b);
     --_equivDepth;
     return equal;
 }

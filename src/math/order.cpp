@@ -12,6 +12,7 @@
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/term_list.h"
+#include "math/type_table.h"
 #include "math/value_class.h"
 
 namespace qv {
@@ -41,26 +42,22 @@ constexpr Rank SUM_RANKS[] = {{'^', 10}, {'!', 12},  {'_', 13}, {'+', 15}, {'-',
                               {'>', 75}, {'=', 76},  {'<', 78}, {'p', 110}};
 
 template <size_t N>
-constexpr std::array<uint8_t, 128> MakeRankTable(const Rank (&ranks)[N]) {
-    std::array<uint8_t, 128> table{};
-    for (uint8_t& r : table) {
-        r = NO_RANK;
-    }
+constexpr TypeTable<uint8_t> MakeRankTable(const Rank (&ranks)[N]) {
+    TypeTable<uint8_t> table(NO_RANK);
     for (const Rank& r : ranks) {
-        table[static_cast<unsigned char>(r.type)] = r.rank;
+        table.set({r.type}, r.rank);
     }
     return table;
 }
 
 // NOLINTBEGIN(readability-identifier-naming,bugprone-reserved-identifier): the rank tables keep
 // their established names
-constexpr std::array<uint8_t, 128> _factorRank = MakeRankTable(FACTOR_RANKS);
-constexpr std::array<uint8_t, 128> _sumRank = MakeRankTable(SUM_RANKS);
+constexpr TypeTable<uint8_t> _factorRank = MakeRankTable(FACTOR_RANKS);
+constexpr TypeTable<uint8_t> _sumRank = MakeRankTable(SUM_RANKS);
 // NOLINTEND(readability-identifier-naming,bugprone-reserved-identifier)
 
-uint8_t RankOf(const std::array<uint8_t, 128>& table, MathObj obj) {
-    const auto index = static_cast<unsigned char>(ObjType(obj));
-    return index < table.size() ? table[index] : NO_RANK;
+uint8_t RankOf(const TypeTable<uint8_t>& table, MathObj obj) {
+    return table[ObjType(obj)];
 }
 
 MathObj Child(MathObj obj, int32_t i) {
@@ -297,7 +294,7 @@ int32_t OrderByType(MathObj a, MathObj b) {
     }
 }
 
-int32_t CompareRanks(const std::array<uint8_t, 128>& table, MathObj a, MathObj b) {
+int32_t CompareRanks(const TypeTable<uint8_t>& table, MathObj a, MathObj b) {
     const uint8_t ra = RankOf(table, a);
     const uint8_t rb = RankOf(table, b);
     if (ra == rb) {

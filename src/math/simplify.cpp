@@ -21,6 +21,7 @@
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/term_list.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
@@ -562,48 +563,30 @@ MathObj SimpQuotientEntry(MathObj obj) {
     return SimpQuotient(obj);
 }
 
-constexpr std::array<SimpRoutine, OBJ_TYPE_COUNT> MakeSimplifyTable() {
-    std::array<SimpRoutine, OBJ_TYPE_COUNT> table{};
-    for (SimpRoutine& r : table) {
-        r = UnSimp;
-    }
-    auto set = [&table](const char* types, SimpRoutine routine) {
-        for (const char* t = types; *t != '\0'; ++t) {
-            table[static_cast<size_t>(*t - OBJ_FIRSTTYPE)] = routine;
-        }
-    };
-    set("iv", SimpKeep);
-    set("!", SimpFactorial);
-    set("$", SimpRoot);
-    set("%", SimpSqrt);
-    set("'", SimpName);
-    set("(", SimpParen);
-    set(")", SimpEvalBar);
-    set("*", SimpProductEntry);
-    set("+-", SimpSumEntry);
-    set("/", SimpQuotientEntry);
-    set(":<=>?[]cdfmprsx\\`l", SimpGeneric);
-    set(";", SimpCall);
-    set("^", SimpPower);
-    set("_", SimpSubscript);
-    set("a", SimpConjugate);
-    set("j", SimpIntegral);
-    set("n", SimpNumText);
-    set("{", SimpPiecewise);
-    set("|", SimpAbs);
-    return table;
-}
-
-constexpr std::array<SimpRoutine, OBJ_TYPE_COUNT> SIMPLIFY_TABLE = MakeSimplifyTable();
-
-SimpRoutine SimplifyEntry(char type) {
-    const auto c = static_cast<unsigned char>(type);
-    if (c < static_cast<unsigned char>(OBJ_FIRSTTYPE) ||
-        c > static_cast<unsigned char>(OBJ_LASTTYPE)) {
-        return UnSimp;
-    }
-    return SIMPLIFY_TABLE[c - static_cast<unsigned char>(OBJ_FIRSTTYPE)];
-}
+constexpr TypeTable<SimpRoutine> SIMPLIFY_TABLE =
+    TypeTable<SimpRoutine>(UnSimp)
+        .set({OBJ_INT, OBJ_VAR}, SimpKeep)
+        .set({OBJ_FACTORIAL}, SimpFactorial)
+        .set({OBJ_NTH_ROOT}, SimpRoot)
+        .set({OBJ_SQRT}, SimpSqrt)
+        .set({OBJ_NAME}, SimpName)
+        .set({OBJ_PAREN}, SimpParen)
+        .set({OBJ_EVAL_BAR}, SimpEvalBar)
+        .set({OBJ_PRODUCT}, SimpProductEntry)
+        .set({OBJ_SUM, OBJ_NEG}, SimpSumEntry)
+        .set({OBJ_QUOTIENT}, SimpQuotientEntry)
+        .set({OBJ_RANGE, OBJ_LESS, OBJ_EQUAL, OBJ_GREATER, OBJ_PLACEHOLDER, OBJ_LESS_EQUAL,
+              OBJ_GREATER_EQUAL, OBJ_CROSS, OBJ_DOT, OBJ_RESERVED, OBJ_MATRIX, OBJ_DERIV_OP,
+              OBJ_REAL, OBJ_SUMMATION, OBJ_INDEX_PRODUCT, OBJ_NOT_EQUAL, OBJ_PATTERN, OBJ_LIMIT},
+             SimpGeneric)
+        .set({OBJ_APPLY}, SimpCall)
+        .set({OBJ_POWER}, SimpPower)
+        .set({OBJ_SUBSCRIPT}, SimpSubscript)
+        .set({OBJ_CONJUGATE}, SimpConjugate)
+        .set({OBJ_INTEGRAL}, SimpIntegral)
+        .set({OBJ_NUM_TEXT}, SimpNumText)
+        .set({OBJ_PIECEWISE}, SimpPiecewise)
+        .set({OBJ_ABS}, SimpAbs);
 
 } // namespace
 
@@ -614,7 +597,7 @@ MathObj SimpOne(MathObj obj) {
     }
     // A long simplification can be interrupted with Escape.
     xCheckAbort();
-    obj = SimplifyEntry(ObjType(obj))(obj);
+    obj = SIMPLIFY_TABLE[ObjType(obj)](obj);
     if (MathObj rewritten = ApplyRules(obj, RULE_KEY_SIMPLIFY)) {
         obj = rewritten;
     }

@@ -62,10 +62,6 @@ bool& RelocateSwitch() noexcept {
     return on;
 }
 
-bool IsTypeInRange(char type) {
-    return type >= OBJ_FIRSTTYPE && type <= OBJ_LASTTYPE;
-}
-
 MathObj& SlotRef(MathObj parent, int32_t index) {
     return SubObjSlots(parent)[index];
 }
@@ -317,63 +313,46 @@ MathObj DupGraphObj(MathObj obj) {
     return copy;
 }
 
-constexpr const char* LEAF_TYPES = "'?`inrv";
-constexpr const char* PLAIN_ROW_TYPES = "ABHIV";
-constexpr const char* GRAPH_ITEM_TYPES = "DFLOSXY";
+constexpr TypeSet LEAF_TYPES{OBJ_NAME,     OBJ_PLACEHOLDER, OBJ_PATTERN, OBJ_INT,
+                             OBJ_NUM_TEXT, OBJ_REAL,        OBJ_VAR};
+constexpr TypeSet PLAIN_ROW_TYPES{OBJ_STATEMENT, OBJ_PAGE_BREAK, OBJ_RULE, OBJ_INDEPENDENCE,
+                                  OBJ_DECLARATION};
+constexpr TypeSet GRAPH_ITEM_TYPES{OBJ_SURFACE,   OBJ_VECTOR_FIELD, OBJ_CURVE,    OBJ_CONTOUR,
+                                   OBJ_POINT_SET, OBJ_AXES,         OBJ_TITLE_TAG};
 
-constexpr size_t TableIndex(char type) {
-    return static_cast<size_t>(static_cast<unsigned char>(type) - OBJ_FIRSTTYPE);
-}
-
-template <class Entry>
-void SetEntries(std::array<Entry, OBJ_TYPE_COUNT>& table, const char* types, Entry entry) {
-    for (const char* t = types; *t != '\0'; ++t) {
-        table[TableIndex(*t)] = entry;
-    }
-}
-
-std::array<DisposeEntry, OBJ_TYPE_COUNT> MakeDisposeTable() {
-    std::array<DisposeEntry, OBJ_TYPE_COUNT> table{};
-    table.fill(&UnDispose);
+// Expression nodes, lists and n-th roots own exactly their children.
+TypeSet ChildOwningTypes() {
+    TypeSet types{OBJ_LIST, OBJ_NTH_ROOT, OBJ_VALUE_TABLE};
     for (char t = OBJ_FIRSTTYPE; t <= OBJ_LASTTYPE; ++t) {
-        if ((TypeClassBits(t) & CLASS_EXPRESSION) != 0 || t == ',' || t == '$') {
-            table[TableIndex(t)] = &DisposeSubObjsAndSelf;
+        if ((TypeClassBits(t) & CLASS_EXPRESSION) != 0) {
+            types = types | TypeSet{t};
         }
     }
-    SetEntries<DisposeEntry>(table, "N", &DisposeSubObjsAndSelf);
-    SetEntries<DisposeEntry>(table, PLAIN_ROW_TYPES, &DisposeRowObj);
-    SetEntries<DisposeEntry>(table, "C", &DisposeConclusionObj);
-    SetEntries<DisposeEntry>(table, "MT", &DisposeTheoryObj);
-    SetEntries<DisposeEntry>(table, GRAPH_ITEM_TYPES, &DisposeGraphItemObj);
-    SetEntries<DisposeEntry>(table, "GZ", &DisposeGraphObj);
+    return types;
+}
+
+const TypeTable<DisposeEntry>& DisposeTable() {
+    static const TypeTable<DisposeEntry> table =
+        TypeTable<DisposeEntry>(&UnDispose)
+            .set(ChildOwningTypes(), &DisposeSubObjsAndSelf)
+            .set(PLAIN_ROW_TYPES, &DisposeRowObj)
+            .set({OBJ_CONCLUSION}, &DisposeConclusionObj)
+            .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DisposeTheoryObj)
+            .set(GRAPH_ITEM_TYPES, &DisposeGraphItemObj)
+            .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DisposeGraphObj);
     return table;
 }
 
-std::array<DupEntry, OBJ_TYPE_COUNT> MakeDupTable() {
-    std::array<DupEntry, OBJ_TYPE_COUNT> table{};
-    table.fill(&UnDup);
-    for (char t = OBJ_FIRSTTYPE; t <= OBJ_LASTTYPE; ++t) {
-        if ((TypeClassBits(t) & CLASS_EXPRESSION) != 0 || t == ',' || t == '$') {
-            table[TableIndex(t)] = &DupWithChildren;
-        }
-    }
-    SetEntries<DupEntry>(table, LEAF_TYPES, &DupObjBytes);
-    SetEntries<DupEntry>(table, "N", &DupWithChildren);
-    SetEntries<DupEntry>(table, PLAIN_ROW_TYPES, &DupWithChildren);
-    SetEntries<DupEntry>(table, "C", &DupConclusionObj);
-    SetEntries<DupEntry>(table, "MT", &DupTheoryObj);
-    SetEntries<DupEntry>(table, GRAPH_ITEM_TYPES, &DupGraphItemObj);
-    SetEntries<DupEntry>(table, "GZ", &DupGraphObj);
-    return table;
-}
-
-const std::array<DisposeEntry, OBJ_TYPE_COUNT>& DisposeTable() {
-    static const std::array<DisposeEntry, OBJ_TYPE_COUNT> table = MakeDisposeTable();
-    return table;
-}
-
-const std::array<DupEntry, OBJ_TYPE_COUNT>& DupTable() {
-    static const std::array<DupEntry, OBJ_TYPE_COUNT> table = MakeDupTable();
+const TypeTable<DupEntry>& DupTable() {
+    static const TypeTable<DupEntry> table =
+        TypeTable<DupEntry>(&UnDup)
+            .set(ChildOwningTypes(), &DupWithChildren)
+            .set(LEAF_TYPES, &DupObjBytes)
+            .set(PLAIN_ROW_TYPES, &DupWithChildren)
+            .set({OBJ_CONCLUSION}, &DupConclusionObj)
+            .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DupTheoryObj)
+            .set(GRAPH_ITEM_TYPES, &DupGraphItemObj)
+            .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DupGraphObj);
     return table;
 }
 
@@ -390,7 +369,7 @@ MathObj DupObj(MathObj obj) {
         QV_CHECK(false, TYPE_RANGE_CHECK);
         return nullptr;
     }
-    MathObj copy = DupTable()[TableIndex(ObjType(obj))](obj);
+    MathObj copy = DupTable()[ObjType(obj)](obj);
     if (copy != nullptr) {
         Blk(copy).parent = nullptr;
         Blk(copy).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
@@ -406,7 +385,7 @@ void DisposeObj(MathObj obj) {
         QV_CHECK(false, TYPE_RANGE_CHECK);
         return;
     }
-    DisposeTable()[TableIndex(ObjType(obj))](obj);
+    DisposeTable()[ObjType(obj)](obj);
 }
 
 // Copying a very large tree can be interrupted with Escape.

@@ -11,13 +11,9 @@
 #include <memory>
 
 #include "math/forward.h"
+#include "math/type_table.h"
 
 namespace qv {
-
-// Type characters run from ' ' to OBJ_LASTTYPE; per-type tables have one entry for each.
-constexpr char OBJ_FIRSTTYPE = ' ';
-constexpr char OBJ_LASTTYPE = '~';
-constexpr size_t OBJ_TYPE_COUNT = OBJ_LASTTYPE - OBJ_FIRSTTYPE + 1;
 
 // A block may not exceed this many bytes.
 constexpr size_t MAX_OBJ_BLOCK_SIZE = 0x0FFFFFFF;

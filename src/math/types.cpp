@@ -6,6 +6,7 @@
 #include "app/error_stack.h"
 #include "math/numbers.h"
 #include "math/symbols.h"
+#include "math/type_table.h"
 
 namespace qv {
 namespace {
@@ -28,98 +29,30 @@ constexpr uint8_t PIC_ROW = FLAG_TERM_LIST | FLAG_ROW_PICTURE;
 constexpr uint8_t OLDER_VECTOR_PRODUCT_PRECEDENCE = 72;
 
 // Every object type: its class bits, flags and (current) precedence.
-constexpr std::array TYPE_INFO{
-    TypeInfo{'!', EXPR | CLASS_UNARY, 0, 80},
-    TypeInfo{'$', 0, 0, 100},
-    TypeInfo{'%', EXPR | CLASS_UNARY, 0, 100},
-    TypeInfo{'\'', EXPR | CLASS_LEAF, FLAG_NAME_LIKE, 100},
-    TypeInfo{'(', EXPR | CLASS_UNARY, 0, 10},
-    TypeInfo{')', EXPR | CLASS_TERNARY, 0, 35},
-    TypeInfo{'*', EXPR | CLASS_NARY, TERMS, 55},
-    TypeInfo{'+', EXPR | CLASS_NARY, TERMS, 50},
-    TypeInfo{',', 0, TERMS, NO_PRECEDENCE},
-    TypeInfo{'-', EXPR | CLASS_UNARY, 0, 52},
-    TypeInfo{'/', EXPR | CLASS_BINARY, 0, 65},
-    TypeInfo{':', EXPR | CLASS_BINARY, TERMS, 35},
-    TypeInfo{';', EXPR | CLASS_BINARY, TERMS, 68},
-    TypeInfo{'<', EXPR | CLASS_BINARY, REL, 30},
-    TypeInfo{'=', EXPR | CLASS_BINARY, REL, 30},
-    TypeInfo{'>', EXPR | CLASS_BINARY, REL, 30},
-    TypeInfo{'?', EXPR | CLASS_LEAF, 0, 100},
-    TypeInfo{'[', EXPR | CLASS_BINARY, REL, 30},
-    TypeInfo{'\\', EXPR | CLASS_BINARY, REL, 30},
-    TypeInfo{']', EXPR | CLASS_BINARY, REL, 30},
-    TypeInfo{'^', EXPR | CLASS_BINARY, 0, 80},
-    TypeInfo{'_', EXPR | CLASS_BINARY, TERMS, 90},
-    TypeInfo{'`', EXPR | CLASS_LEAF, FLAG_NAME_LIKE, 100},
-    TypeInfo{'a', EXPR | CLASS_UNARY, 0, 80},
-    TypeInfo{'c', EXPR | CLASS_BINARY, 0, 54},
-    TypeInfo{'d', EXPR | CLASS_BINARY, 0, 54},
-    TypeInfo{'f', EXPR | CLASS_BINARY, 0, 20},
-    TypeInfo{'i', EXPR | CLASS_LEAF, FLAG_NUMBER, 100},
-    TypeInfo{'j', EXPR | CLASS_UNARY, 0, 35},
-    TypeInfo{'l', EXPR | CLASS_TERNARY, 0, 35},
-    TypeInfo{'m', EXPR, 0, 40},
-    TypeInfo{'n', EXPR | CLASS_LEAF, FLAG_NUMBER | FLAG_NAME_LIKE, 100},
-    TypeInfo{'p', EXPR | CLASS_UNARY, 0, 80},
-    TypeInfo{'r', EXPR | CLASS_LEAF, FLAG_NUMBER, 100},
-    TypeInfo{'s', EXPR | CLASS_TERNARY, 0, 60},
-    TypeInfo{'v', EXPR | CLASS_LEAF, 0, 100},
-    TypeInfo{'x', EXPR | CLASS_TERNARY, 0, 35},
-    TypeInfo{'{', EXPR | CLASS_UNARY, 0, 35},
-    TypeInfo{'|', EXPR | CLASS_UNARY, 0, 100},
-    TypeInfo{'A', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'B', ROW, 0, NO_PRECEDENCE},
-    TypeInfo{'C', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'D', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'F', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'G', ROW | CLASS_THEORY, FLAG_ROW_PICTURE, NO_PRECEDENCE},
-    TypeInfo{'H', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'I', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'L', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'M', ROW | CLASS_THEORY, 0, NO_PRECEDENCE},
-    TypeInfo{'N', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'O', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'P', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'Q', ROW, 0, NO_PRECEDENCE},
-    TypeInfo{'R', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'S', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'T', ROW | CLASS_THEORY, 0, NO_PRECEDENCE},
-    TypeInfo{'V', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'X', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'Y', ROW, PIC_ROW, NO_PRECEDENCE},
-    TypeInfo{'Z', ROW | CLASS_THEORY, FLAG_ROW_PICTURE, NO_PRECEDENCE},
-};
-
-constexpr size_t TypeIndex(char type) {
-    return static_cast<size_t>(static_cast<unsigned char>(type));
-}
-
-// Tables over every byte value, so any character looks up safely.
-constexpr size_t BYTE_VALUES = 256;
+#define QV_OBJ_TYPE_INFO(name, character, classBits, flags, precedence)                            \
+    TypeInfo{name, classBits, flags, precedence},
+constexpr std::array TYPE_INFO{QV_OBJ_TYPES(QV_OBJ_TYPE_INFO)};
+#undef QV_OBJ_TYPE_INFO
 
 struct TypeTables {
-    std::array<uint8_t, BYTE_VALUES> classBits{};
-    std::array<uint8_t, BYTE_VALUES> flags{};
-    std::array<bool, BYTE_VALUES> isType{};
-    std::array<uint8_t, BYTE_VALUES> currentPrecedence{};
-    std::array<uint8_t, BYTE_VALUES> olderPrecedence{};
+    TypeTable<uint8_t> classBits{0};
+    TypeTable<uint8_t> flags{0};
+    TypeTable<bool> isType{false};
+    TypeTable<uint8_t> currentPrecedence{NO_PRECEDENCE};
+    TypeTable<uint8_t> olderPrecedence{NO_PRECEDENCE};
 };
 
 constexpr TypeTables MakeTypeTables() {
     TypeTables tables;
-    tables.currentPrecedence.fill(NO_PRECEDENCE);
-    tables.olderPrecedence.fill(NO_PRECEDENCE);
     for (const TypeInfo& info : TYPE_INFO) {
-        const size_t i = TypeIndex(info.type);
-        tables.classBits[i] = info.classBits;
-        tables.flags[i] = info.flags;
-        tables.isType[i] = true;
-        tables.currentPrecedence[i] = info.precedence;
-        tables.olderPrecedence[i] = info.precedence;
+        const TypeSet type{info.type};
+        tables.classBits.set(type, info.classBits);
+        tables.flags.set(type, info.flags);
+        tables.isType.set(type, true);
+        tables.currentPrecedence.set(type, info.precedence);
+        tables.olderPrecedence.set(type, info.precedence);
     }
-    tables.olderPrecedence[TypeIndex('c')] = OLDER_VECTOR_PRODUCT_PRECEDENCE;
-    tables.olderPrecedence[TypeIndex('d')] = OLDER_VECTOR_PRODUCT_PRECEDENCE;
+    tables.olderPrecedence.set({OBJ_CROSS, OBJ_DOT}, OLDER_VECTOR_PRODUCT_PRECEDENCE);
     return tables;
 }
 
@@ -147,21 +80,21 @@ bool IsTypeIn(MathObj obj, const char* types) {
 } // namespace
 
 uint8_t TypeClassBits(char type) noexcept {
-    return TYPE_TABLES.classBits[TypeIndex(type)];
+    return TYPE_TABLES.classBits[type];
 }
 
 uint8_t TypeFlagBits(char type) noexcept {
-    return TYPE_TABLES.flags[TypeIndex(type)];
+    return TYPE_TABLES.flags[type];
 }
 
 bool IsObjTypeChar(char type) noexcept {
-    return TYPE_TABLES.isType[TypeIndex(type)];
+    return TYPE_TABLES.isType[type];
 }
 
 uint8_t TypePrecedence(char type) noexcept {
     const auto& table =
         _olderPrecedence ? TYPE_TABLES.olderPrecedence : TYPE_TABLES.currentPrecedence;
-    return table[TypeIndex(type)];
+    return table[type];
 }
 
 void SelectPrecedenceTable(bool older) noexcept {

@@ -13,6 +13,7 @@
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "notebook/error_obj.h"
 
@@ -24,13 +25,6 @@ constexpr int32_t FIRST_DIMENSION_CODE = 144;
 constexpr int32_t LAST_DIMENSION_CODE = 159;
 // An application's one-row argument is read element by element up to this length.
 constexpr int32_t MAX_ARGUMENT_LIST = 10;
-
-size_t TypeIndex(char type) {
-    const auto c = static_cast<unsigned char>(type);
-    const auto first = static_cast<unsigned char>(OBJ_FIRSTTYPE);
-    const auto last = static_cast<unsigned char>(OBJ_LASTTYPE);
-    return c < first || c > last ? 0 : static_cast<size_t>(c - first);
-}
 
 MathObj Child(MathObj obj, int32_t i) {
     return obj != nullptr && i >= 0 && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
@@ -163,40 +157,30 @@ int32_t ClassIndexedProduct(MathObj obj) {
     return BoundVarClass(Child(obj, 0), Child(obj, 1), Child(obj, 2), Child(obj, 3));
 }
 
-template <class Fn>
-void SetEntries(std::array<Fn, OBJ_TYPE_COUNT>& table, std::string_view types, Fn fn) {
-    for (char type : types) {
-        table[TypeIndex(type)] = fn;
-    }
-}
-
-const std::array<ClassFn, OBJ_TYPE_COUNT>& ClassTable() {
-    static const std::array<ClassFn, OBJ_TYPE_COUNT> table = [] {
-        std::array<ClassFn, OBJ_TYPE_COUNT> t{};
-        t.fill(&UnCommute);
-        SetEntries<ClassFn>(t, "inr?[\\]", &ClassConstant);
-        SetEntries<ClassFn>(t, ":ps", &ClassOperator);
-        SetEntries<ClassFn>(t, "v", &ClassVariable);
-        SetEntries<ClassFn>(t, "'", &ClassName);
-        SetEntries<ClassFn>(t, "`", &ClassPatternLetter);
-        SetEntries<ClassFn>(t, "+-<=>", &ClassLargestAtLeastOne);
-        SetEntries<ClassFn>(t, "/^$", &ClassLargerOfTwo);
-        SetEntries<ClassFn>(t, "!%(aj", &ClassOfChild);
-        SetEntries<ClassFn>(t, "|", &ClassNorm);
-        SetEntries<ClassFn>(t, "d", &ClassDotProduct);
-        SetEntries<ClassFn>(t, "c", &ClassCrossProduct);
-        SetEntries<ClassFn>(t, "m", &ClassMatrix);
-        SetEntries<ClassFn>(t, "{", &ClassPiecewise);
-        SetEntries<ClassFn>(t, "_", &ClassSubscript);
-        SetEntries<ClassFn>(t, "*", &ClassProduct);
-        SetEntries<ClassFn>(t, ";", &ClassApplication);
-        SetEntries<ClassFn>(t, ")", &ClassEvaluationBar);
-        SetEntries<ClassFn>(t, "l", &ClassLimit);
-        SetEntries<ClassFn>(t, "x", &ClassIndexedProduct);
-        return t;
-    }();
-    return table;
-}
+// NOLINTNEXTLINE(readability-identifier-naming): the table of its operation, as elsewhere
+constexpr TypeTable<ClassFn> ClassTable =
+    TypeTable<ClassFn>(&UnCommute)
+        .set({OBJ_INT, OBJ_NUM_TEXT, OBJ_REAL, OBJ_PLACEHOLDER, OBJ_LESS_EQUAL, OBJ_NOT_EQUAL,
+              OBJ_GREATER_EQUAL},
+             &ClassConstant)
+        .set({OBJ_RANGE, OBJ_DERIV_OP, OBJ_SUMMATION}, &ClassOperator)
+        .set({OBJ_VAR}, &ClassVariable)
+        .set({OBJ_NAME}, &ClassName)
+        .set({OBJ_PATTERN}, &ClassPatternLetter)
+        .set({OBJ_SUM, OBJ_NEG, OBJ_LESS, OBJ_EQUAL, OBJ_GREATER}, &ClassLargestAtLeastOne)
+        .set({OBJ_QUOTIENT, OBJ_POWER, OBJ_NTH_ROOT}, &ClassLargerOfTwo)
+        .set({OBJ_FACTORIAL, OBJ_SQRT, OBJ_PAREN, OBJ_CONJUGATE, OBJ_INTEGRAL}, &ClassOfChild)
+        .set({OBJ_ABS}, &ClassNorm)
+        .set({OBJ_DOT}, &ClassDotProduct)
+        .set({OBJ_CROSS}, &ClassCrossProduct)
+        .set({OBJ_MATRIX}, &ClassMatrix)
+        .set({OBJ_PIECEWISE}, &ClassPiecewise)
+        .set({OBJ_SUBSCRIPT}, &ClassSubscript)
+        .set({OBJ_PRODUCT}, &ClassProduct)
+        .set({OBJ_APPLY}, &ClassApplication)
+        .set({OBJ_EVAL_BAR}, &ClassEvaluationBar)
+        .set({OBJ_LIMIT}, &ClassLimit)
+        .set({OBJ_INDEX_PRODUCT}, &ClassIndexedProduct);
 
 // --- IsConstantWrt ------------------------------------------------------------------------
 
@@ -569,7 +553,7 @@ int32_t GetClass(MathObj obj) {
     if (obj == nullptr) {
         return 0;
     }
-    const int32_t cls = ClassTable()[TypeIndex(ObjType(obj))](obj);
+    const int32_t cls = ClassTable[ObjType(obj)](obj);
     if (cls < CLASS_CONSTANT || cls > CLASS_FUNCTION) {
         const std::string text = std::string("GetClass:invalid '") + ObjType(obj) + "'";
         QV_CHECK(false, text.c_str());

@@ -22,6 +22,7 @@
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "math/value_class.h"
 #include "notebook/error_obj.h"
@@ -616,60 +617,42 @@ void CalcIndexProduct(MathObj obj) {
     }
 }
 
-constexpr std::array<Evaluator, 128> MakeCalcTable() {
-    std::array<Evaluator, 128> table{};
-    for (Evaluator& e : table) {
-        e = UndefCalc;
-    }
-    table['('] = CalcParen;
-    table['i'] = CalcIntLeaf;
-    table['r'] = CalcRealLeaf;
-    table['n'] = CalcNumText;
-    table['?'] = CalcPlaceholder;
-    table['+'] = CalcSum;
-    table['-'] = CalcNegation;
-    table['*'] = CalcProductNode;
-    table['/'] = CalcQuotient;
-    table['^'] = CalcPower;
-    table['$'] = CalcRoot;
-    table['%'] = CalcSqrt;
-    table['|'] = CalcAbs;
-    table['!'] = CalcFactorial;
-    table['a'] = CalcConjugate;
-    table['c'] = CalcCross;
-    table['d'] = CalcDot;
-    table['m'] = CalcMatrix;
-    table['{'] = CalcPiecewise;
-    table['<'] = CalcRelation;
-    table['>'] = CalcRelation;
-    table['['] = CalcRelation;
-    table[']'] = CalcRelation;
-    table['='] = CalcEquality;
-    table['\\'] = CalcNotEqual;
-    table['v'] = CalcVariableNode;
-    table['\''] = CalcName;
-    table['`'] = CalcPatternLetter;
-    table['_'] = CalcSubscript;
-    table[';'] = CalcFuncCall;
-    table[')'] = CalcEvalBar;
-    // Integrals and limits are evaluated by their own numeric methods, not built into this
-    // interpreter; until then they are too abstract for a number.
-    table['j'] = CalcTooAbstract;
-    table['l'] = CalcTooAbstract;
-    table['x'] = CalcIndexProduct;
-    table[':'] = CalcTooAbstract;
-    table['s'] = CalcTooAbstract;
-    table['p'] = CalcDerivOp;
-    return table;
-}
-
+// Integrals, limits, ranges and summations are evaluated by their own numeric methods, not
+// built into this interpreter; until then they are too abstract for a number.
 // NOLINTNEXTLINE(readability-identifier-naming): an established name
-constexpr std::array<Evaluator, 128> CalcTable = MakeCalcTable();
-
-Evaluator CalcEntry(char type) {
-    const auto index = static_cast<unsigned char>(type);
-    return index < CalcTable.size() ? CalcTable[index] : UndefCalc;
-}
+constexpr TypeTable<Evaluator> CalcTable =
+    TypeTable<Evaluator>(UndefCalc)
+        .set({OBJ_PAREN}, CalcParen)
+        .set({OBJ_INT}, CalcIntLeaf)
+        .set({OBJ_REAL}, CalcRealLeaf)
+        .set({OBJ_NUM_TEXT}, CalcNumText)
+        .set({OBJ_PLACEHOLDER}, CalcPlaceholder)
+        .set({OBJ_SUM}, CalcSum)
+        .set({OBJ_NEG}, CalcNegation)
+        .set({OBJ_PRODUCT}, CalcProductNode)
+        .set({OBJ_QUOTIENT}, CalcQuotient)
+        .set({OBJ_POWER}, CalcPower)
+        .set({OBJ_NTH_ROOT}, CalcRoot)
+        .set({OBJ_SQRT}, CalcSqrt)
+        .set({OBJ_ABS}, CalcAbs)
+        .set({OBJ_FACTORIAL}, CalcFactorial)
+        .set({OBJ_CONJUGATE}, CalcConjugate)
+        .set({OBJ_CROSS}, CalcCross)
+        .set({OBJ_DOT}, CalcDot)
+        .set({OBJ_MATRIX}, CalcMatrix)
+        .set({OBJ_PIECEWISE}, CalcPiecewise)
+        .set({OBJ_LESS, OBJ_GREATER, OBJ_LESS_EQUAL, OBJ_GREATER_EQUAL}, CalcRelation)
+        .set({OBJ_EQUAL}, CalcEquality)
+        .set({OBJ_NOT_EQUAL}, CalcNotEqual)
+        .set({OBJ_VAR}, CalcVariableNode)
+        .set({OBJ_NAME}, CalcName)
+        .set({OBJ_PATTERN}, CalcPatternLetter)
+        .set({OBJ_SUBSCRIPT}, CalcSubscript)
+        .set({OBJ_APPLY}, CalcFuncCall)
+        .set({OBJ_EVAL_BAR}, CalcEvalBar)
+        .set({OBJ_INTEGRAL, OBJ_LIMIT, OBJ_RANGE, OBJ_SUMMATION}, CalcTooAbstract)
+        .set({OBJ_INDEX_PRODUCT}, CalcIndexProduct)
+        .set({OBJ_DERIV_OP}, CalcDerivOp);
 
 bool IsSpecialFactor(MathObj product, int32_t k, MathObj factor) {
     const char type = ObjType(factor);
@@ -822,7 +805,7 @@ void Calc(MathObj obj) {
     const NestingScope nesting;
     MathObj saved = _calcCurrentObj;
     SetErrorObj(obj);
-    CalcEntry(ObjType(obj))(obj);
+    CalcTable[ObjType(obj)](obj);
     SetErrorObj(saved);
 }
 

@@ -1,0 +1,110 @@
+#pragma once
+
+// Per-type operation tables and sets of type characters. A table holds one entry per type
+// character from OBJ_FIRSTTYPE to OBJ_LASTTYPE: it starts with the operation's default
+// entry everywhere, then `set` gives the types that differ their own. Looking up any other
+// character (a byte below ' ', above '~', or negative as a plain char) gives the default
+// entry, so a damaged type byte can never read past the table.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "math/type_chars.h"
+
+namespace qv {
+
+// Number of entries of a per-type table.
+constexpr size_t OBJ_TYPE_COUNT = OBJ_LASTTYPE - OBJ_FIRSTTYPE + 1;
+
+// True for the characters a per-type table has an entry of its own for.
+constexpr bool IsTypeInRange(char type) noexcept {
+    const auto c = static_cast<unsigned char>(type);
+    return c >= static_cast<unsigned char>(OBJ_FIRSTTYPE) &&
+           c <= static_cast<unsigned char>(OBJ_LASTTYPE);
+}
+
+// A set of type characters, written with their names: TypeSet{OBJ_SUM, OBJ_PRODUCT}.
+// Characters outside the type range are never members.
+class TypeSet {
+public:
+    constexpr TypeSet() = default;
+    constexpr TypeSet(std::initializer_list<char> types) {
+        for (const char type : types) {
+            add(type);
+        }
+    }
+
+    [[nodiscard]] constexpr bool contains(char type) const noexcept {
+        if (!IsTypeInRange(type)) {
+            return false;
+        }
+        const size_t i = Offset(type);
+        return ((words_[i / WORD_BITS] >> (i % WORD_BITS)) & 1U) != 0;
+    }
+    [[nodiscard]] constexpr TypeSet operator|(const TypeSet& other) const noexcept {
+        TypeSet both = *this;
+        for (size_t w = 0; w < WORDS; ++w) {
+            both.words_[w] |= other.words_[w];
+        }
+        return both;
+    }
+
+private:
+    static constexpr size_t WORD_BITS = 64;
+    static constexpr size_t WORDS = (OBJ_TYPE_COUNT + WORD_BITS - 1) / WORD_BITS;
+
+    static constexpr size_t Offset(char type) noexcept {
+        return static_cast<size_t>(static_cast<unsigned char>(type)) -
+               static_cast<size_t>(static_cast<unsigned char>(OBJ_FIRSTTYPE));
+    }
+    constexpr void add(char type) noexcept {
+        if (IsTypeInRange(type)) {
+            const size_t i = Offset(type);
+            words_[i / WORD_BITS] |= uint64_t{1} << (i % WORD_BITS);
+        }
+    }
+
+    std::array<uint64_t, WORDS> words_{};
+};
+
+// One entry per type character; see the top of this file.
+template <class Entry>
+class TypeTable {
+public:
+    constexpr explicit TypeTable(Entry defaultEntry)
+        : default_(defaultEntry) {
+        entries_.fill(defaultEntry);
+    }
+
+    // Gives every type in `types` the entry.
+    constexpr TypeTable& set(const TypeSet& types, Entry entry) {
+        for (size_t i = 0; i < OBJ_TYPE_COUNT; ++i) {
+            if (types.contains(TypeAt(i))) {
+                entries_[i] = entry;
+            }
+        }
+        return *this;
+    }
+
+    // The entry of `type`; the default entry for a character outside the type range.
+    [[nodiscard]] constexpr const Entry& operator[](char type) const noexcept {
+        if (!IsTypeInRange(type)) {
+            return default_;
+        }
+        return entries_[static_cast<size_t>(static_cast<unsigned char>(type)) -
+                        static_cast<size_t>(static_cast<unsigned char>(OBJ_FIRSTTYPE))];
+    }
+    [[nodiscard]] constexpr const Entry& defaultEntry() const noexcept { return default_; }
+
+private:
+    static constexpr char TypeAt(size_t i) noexcept {
+        return static_cast<char>(static_cast<size_t>(OBJ_FIRSTTYPE) + i);
+    }
+
+    Entry default_;
+    std::array<Entry, OBJ_TYPE_COUNT> entries_{};
+};
+
+} // namespace qv
