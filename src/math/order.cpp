@@ -380,39 +380,29 @@ int32_t CompareEntries(TermEntry& a, TermEntry& b, const EntryOrder& order) {
     return order.within(a.obj, b.obj);
 }
 
-// Leaf types whose payload IdenticalObjs compares, and types that have no payload besides
-// their children. Others are never called identical.
+// Types whose objects are nothing but their children.
+constexpr TypeSet CHILDREN_ONLY{
+    OBJ_PLACEHOLDER, OBJ_FACTORIAL, OBJ_NTH_ROOT, OBJ_SQRT,  OBJ_PAREN,     OBJ_PRODUCT,   OBJ_SUM,
+    OBJ_NEG,         OBJ_QUOTIENT,  OBJ_APPLY,    OBJ_POWER, OBJ_SUBSCRIPT, OBJ_CONJUGATE, OBJ_ABS};
+
+// The payloads of leaves IdenticalObjs knows, and types without one. Objects of other types
+// are never called identical.
 bool IdenticalPayloads(MathObj a, MathObj b) {
     switch (ObjType(a)) {
-    case 'i':
+    case OBJ_INT:
         return IntObjValue(a) == IntObjValue(b);
-    case 'r': {
+    case OBJ_REAL: {
         const double x = RealObjValue(a);
         const double y = RealObjValue(b);
         return std::memcmp(&x, &y, sizeof x) == 0;
     }
-    case 'n':
-    case '\'':
+    case OBJ_NUM_TEXT:
+    case OBJ_NAME:
         return ObjText(a) == ObjText(b);
-    case 'v':
+    case OBJ_VAR:
         return getvardef(a) == getvardef(b);
-    case '?':
-    case '!':
-    case '$':
-    case '%':
-    case '(':
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case ';':
-    case '^':
-    case '_':
-    case 'a':
-    case '|':
-        return true;
     default:
-        return false;
+        return CHILDREN_ONLY.contains(ObjType(a));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/symbols.h"
+#include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
 
@@ -134,7 +135,7 @@ bool AppSplitTerm(TermList& list, MathObj x, char op, int32_t s) {
             RatNormalize({d * IntObjValue(GetSubObj(q, 0)), IntObjValue(GetSubObj(q, 1))});
         num = r.num;
         den = r.den;
-    } else if (op == '+' && ObjType(q) == 'r') {
+    } else if (op == OBJ_SUM && ObjType(q) == OBJ_REAL) {
         // 2.5 x: the real coefficient goes beside the term, which then sorts and merges as x.
         const double value = d * RealObjValue(q);
         DeleteSubObjs(x, 0, 1);
@@ -255,7 +256,7 @@ void CollectSimplified(TermList& list, MathObj x, char op, char inverse, char po
         DisposeObj(x);
         return;
     }
-    if (op == '*' && IsIntQuotient(x) && IntObjValue(GetSubObj(x, 1)) != 0) {
+    if (op == OBJ_PRODUCT && IsIntQuotient(x) && IntObjValue(GetSubObj(x, 1)) != 0) {
         // (2/3) (4/5) = 8/15: a fraction factor joins the exact coefficient.
         AppConstant(list, DetachSecondSubObj(x), op, -s);
         AppConstant(list, DetachFirstSubObj(x), op, s);
@@ -468,8 +469,8 @@ bool MergePowers(TermEntry& prev, TermEntry& cur) {
 // x^2.5 x^2.5 = x^5: a power with a real exponent takes the entry's number into the exponent,
 // keeping only its sign outside.
 void FoldIntoRealExponent(TermEntry& e) {
-    MathObj exponent = ObjType(e.obj) == '^' ? Child(e.obj, 1) : nullptr;
-    if (exponent == nullptr || ObjType(exponent) != 'r' || e.num == 0 ||
+    MathObj exponent = ObjType(e.obj) == OBJ_POWER ? Child(e.obj, 1) : nullptr;
+    if (exponent == nullptr || ObjType(exponent) != OBJ_REAL || e.num == 0 ||
         (std::abs(e.num) == 1 && e.den == 1)) {
         return;
     }
@@ -491,10 +492,10 @@ bool MergeEqual(TermEntry& prev, TermEntry& cur, char op) {
     if (sum) {
         cur.num = sum->num;
         cur.den = sum->den;
-        if (op == '*') {
+        if (op == OBJ_PRODUCT) {
             FoldIntoRealExponent(cur);
         }
-    } else if (op == '+') {
+    } else if (op == OBJ_SUM) {
         // x + 2.5 x = 3.5 x, and a coefficient that no longer fits continues as a real.
         cur.real = EntryCoefficient(prev) + EntryCoefficient(cur);
         cur.inexact = true;
@@ -552,7 +553,7 @@ MathObj RealTimesTerm(MathObj x, double v) {
     if (IsOneObj(coefficient)) {
         DisposeObj(coefficient);
         term = x;
-    } else if (ObjType(x) == '*') {
+    } else if (ObjType(x) == OBJ_PRODUCT) {
         InsertSubObj(x, 0, coefficient);
         term = x;
     } else {

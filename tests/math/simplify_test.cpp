@@ -14,6 +14,7 @@
 #include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "numeric/calc.h"
@@ -356,7 +357,7 @@ TEST_F(Simplifier, LargeCoefficientsAreCanonicalAfterOnePass) {
         }
     }
     const ObjPtr once(SimpOne(ReadExpr(text)));
-    ASSERT_EQ(ObjType(once.get()), '+');
+    ASSERT_EQ(ObjType(once.get()), OBJ_SUM);
     EXPECT_EQ(SubObjCount(once.get()), TERMS_OF_NEXT_POWER);
     const ObjPtr twice(SimpOne(DupObj(once.get())));
     EXPECT_TRUE(SameObj(once.get(), twice.get()));
