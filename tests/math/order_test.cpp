@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/store.h"
 #include "math/term_list.h"
+#include "math/type_chars.h"
+#include "math/types.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 
@@ -92,6 +96,13 @@ TEST_F(Ordering, ManyEqualEntries) {
     TermList list;
     constexpr int32_t COUNT = 2000;
     for (int32_t k = 0; k < COUNT; ++k) {
+        // Reals SameObj takes for one number.
+        MathObj real = NewRealObj(1.5);
+        MathObj nearby = NewRealObj(1.5000000000000002);
+        EXPECT_TRUE(SameObj(real, nearby));
+        EXPECT_FALSE(IdenticalObjs(real, nearby));
+        DisposeObj(real);
+        DisposeObj(nearby);
         MathObj x = ReadExpr("x");
         BindNames(x);
         AppTermRaw(list, k + 1, 1, x);
@@ -106,6 +117,36 @@ TEST_F(Ordering, ManyEqualEntries) {
         sum += e.num;
     }
     EXPECT_EQ(sum, int64_t{COUNT} * (COUNT + 1) / 2);
+}
+
+// Identity is exact where SameObj is lenient: reals within its tolerance or a parenthesis
+// would let two comparisons answer differently.
+TEST_F(Ordering, IdenticalObjectsAreExactlyAlike) {
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool identical;
+    };
+    constexpr Pair PAIRS[] = {
+        {"x", "x", true},      {"2*x^2", "2*x^2", true}, {"2.5", "2.5", true},
+        {"x^2", "x^3", false}, {"x", "y", false},        {"x+y", "x+y+1", false},
+    };
+    for (const Pair& p : PAIRS) {
+        SCOPED_TRACE(std::string(p.a) + " " + p.b);
+        MathObj a = ReadExpr(p.a);
+        MathObj b = ReadExpr(p.b);
+        BindNames(a);
+        BindNames(b);
+        EXPECT_EQ(IdenticalObjs(a, b), p.identical);
+        DisposeObj(a);
+        DisposeObj(b);
+    }
+    MathObj x = ReadExpr("x");
+    BindNames(x);
+    MathObj parenthesised = NewUnaryObj(OBJ_PAREN, DupObj(x));
+    EXPECT_FALSE(IdenticalObjs(parenthesised, x));
+    DisposeObj(parenthesised);
+    DisposeObj(x);
 }
 
 // Comparisons that answer one value whatever the entries hold.
