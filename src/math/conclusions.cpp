@@ -100,7 +100,7 @@ void RecomputeNearestGraph(MathObj obj) {
 // Every variable bound to the declaration row becomes its name again.
 void UnbindDeclVars(MathObj theory, MathObj decl) {
     ForEachObj(theory, [decl](MathObj o) {
-        if (ObjType(o) == 'v' && *ObjPayload<MathObj>(o) == decl) {
+        if (ObjType(o) == OBJ_VAR && *ObjPayload<MathObj>(o) == decl) {
             VarToName(o);
         }
     });
@@ -161,7 +161,7 @@ ObjHandle* ContingListOf(MathObj holder) {
     if (holder == nullptr || !HasContingList(holder)) {
         return nullptr;
     }
-    if (ObjType(holder) == 'C') {
+    if (ObjType(holder) == OBJ_CONCLUSION) {
         return StatementFields(holder).contingencies;
     }
     if (SubObjCount(holder) <= GRAPH_CONTING_SLOT) {
@@ -256,8 +256,8 @@ void txconc(MathObj row, MathObj source) {
         return;
     }
     StatementPayload& fields = StatementFields(row);
-    if (ObjType(row) == 'A') {
-        SetType(row, 'C');
+    if (ObjType(row) == OBJ_STATEMENT) {
+        SetType(row, OBJ_CONCLUSION);
         fields.flags =
             static_cast<uint8_t>((fields.flags & ~STATEMENT_OUT_OF_DATE) | STATEMENT_DERIVED);
         fields.error = 0;
@@ -280,7 +280,7 @@ void RevertToStatement(MathObj row) {
     }
     FreeSteps(row);
     FreeList(row);
-    SetType(row, 'A');
+    SetType(row, OBJ_STATEMENT);
 }
 
 void DupConclusionData(MathObj copy, MathObj row) {
@@ -298,7 +298,7 @@ void DisposeConclusionData(MathObj row) {
 }
 
 bool IsOutOfDate(MathObj row) {
-    return row != nullptr && ObjType(row) == 'C' &&
+    return row != nullptr && ObjType(row) == OBJ_CONCLUSION &&
            (StatementFields(row).flags & STATEMENT_OUT_OF_DATE) != 0;
 }
 
@@ -309,7 +309,7 @@ void CascadeOne(MathObj holder, MathObj changed, bool breaking) {
     if (list == nullptr || FindInList(list, changed) < 0) {
         return;
     }
-    const bool conclusion = ObjType(holder) == 'C';
+    const bool conclusion = ObjType(holder) == OBJ_CONCLUSION;
     if (breaking) {
         Header(list)->count = 0;
         if (conclusion) {
@@ -361,7 +361,7 @@ void CascadeRowChange(MathObj row) {
     MarkKnowledgeAndNotebookChanged(row);
     MathObj theory = TheoryOf(row);
     CascadeVisit(theory, row, /*breaking=*/true);
-    if (ObjType(row) == 'V') {
+    if (ObjType(row) == OBJ_DECLARATION) {
         UnbindDeclVars(theory, row);
     }
     RecomputeNearestGraph(row);
@@ -375,8 +375,9 @@ void NoteObjChanged(MathObj obj) {
     }
     MarkKnowledgeAndNotebookChanged(row);
     const char type = ObjType(row);
-    if (type == 'A' || type == 'C' || type == 'H' || type == 'N' || type == 'V') {
-        QV_CHECK(type != 'C', "Change of a Conclusion");
+    if (type == OBJ_STATEMENT || type == OBJ_CONCLUSION || type == OBJ_RULE ||
+        type == OBJ_VALUE_TABLE || type == OBJ_DECLARATION) {
+        QV_CHECK(type != OBJ_CONCLUSION, "Change of a Conclusion");
         CascadeVisit(TheoryOf(row), row, /*breaking=*/false);
     }
     RecomputeNearestGraph(row);
@@ -395,7 +396,7 @@ void ConclusionsDeContingent() {
             break;
         }
         MathObj row = GetSelProp(entry.obj);
-        if (row != nullptr && ObjType(row) == 'C') {
+        if (row != nullptr && ObjType(row) == OBJ_CONCLUSION) {
             RevertToStatement(row);
             InvalObj(row);
         } else {
@@ -434,7 +435,7 @@ void ConclusionsDivertCascade() {
     }
     UndoReset();
     for (MathObj row : {first, second}) {
-        if (ObjType(row) != 'C') {
+        if (ObjType(row) != OBJ_CONCLUSION) {
             txconc(row, nullptr);
         }
     }

@@ -35,7 +35,7 @@ namespace {
 constexpr int32_t GENERATED_NAME_LIMIT = 1000000000;
 
 MathObj UnwrapParens(MathObj obj) {
-    while (obj != nullptr && ObjType(obj) == '(' && SubObjCount(obj) > 0) {
+    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) > 0) {
         obj = GetSubObj(obj, 0);
     }
     return obj;
@@ -55,7 +55,7 @@ MathObj ParentTheory(MathObj theory) {
 }
 
 void WriteNameText(MathObj obj, const std::string& text) {
-    SetObjTypeAndSize('\'', obj);
+    SetObjTypeAndSize(OBJ_NAME, obj);
     char* payload = ObjPayload<char>(obj);
     const size_t n = std::min(text.size(), MAX_NUM_TEXT_LENGTH);
     std::memcpy(payload, text.data(), n);
@@ -69,15 +69,15 @@ int32_t GuessKind(MathObj name) {
         return CLASS_VARIABLE;
     }
     const int32_t i = IndexInParent(name);
-    if (ObjType(parent) == '*' && i + 1 < SubObjCount(parent)) {
+    if (ObjType(parent) == OBJ_PRODUCT && i + 1 < SubObjCount(parent)) {
         MathObj next = GetSubObj(parent, i + 1);
-        if (next != nullptr && ObjType(next) == '(') {
+        if (next != nullptr && ObjType(next) == OBJ_PAREN) {
             return CLASS_FUNCTION;
         }
     }
-    if (ObjType(parent) == '=' && i == 0 && SubObjCount(parent) > 1) {
+    if (ObjType(parent) == OBJ_EQUAL && i == 0 && SubObjCount(parent) > 1) {
         MathObj right = UnwrapParens(GetSubObj(parent, 1));
-        if (right != nullptr && ObjType(right) == 'm') {
+        if (right != nullptr && ObjType(right) == OBJ_MATRIX) {
             return CLASS_MATRIX;
         }
     }
@@ -141,7 +141,7 @@ MathObj FindVarIn(MathObj expr, MathObj not1, MathObj not2, int32_t cls, bool al
 // --- Nodes -------------------------------------------------------------------------------
 
 MathObj NewVarObj(MathObj decl) {
-    MathObj v = NewObj('v', sizeof(MathObj));
+    MathObj v = NewObj(OBJ_VAR, sizeof(MathObj));
     Blk(v).count = 0;
     *ObjPayload<MathObj>(v) = decl;
     return v;
@@ -149,13 +149,13 @@ MathObj NewVarObj(MathObj decl) {
 
 void SetVarDecl(MathObj obj, MathObj decl) {
     ResizeObjHandle(obj, ObjBlockSize(0, sizeof(MathObj)), 0);
-    Blk(obj).type = 'v';
+    Blk(obj).type = OBJ_VAR;
     Blk(obj).count = 0;
     *ObjPayload<MathObj>(obj) = decl;
 }
 
 MathObj getvardef(MathObj v) {
-    if (v == nullptr || ObjType(v) != 'v') {
+    if (v == nullptr || ObjType(v) != OBJ_VAR) {
         QV_CHECK(false, "getvardef");
         return nullptr;
     }
@@ -169,10 +169,10 @@ MathObj getvardef(MathObj v) {
 void VarToName(MathObj v) {
     MathObj decl = getvardef(v);
     MathObj name = decl != nullptr ? DeclaredNameOf(decl) : nullptr;
-    if (name != nullptr && ObjType(name) == '\'') {
+    if (name != nullptr && ObjType(name) == OBJ_NAME) {
         WriteNameText(v, ObjText(name));
     } else {
-        Blk(v).type = '?';
+        Blk(v).type = OBJ_PLACEHOLDER;
         Blk(v).count = 0;
     }
     InvalObj(v);
@@ -182,7 +182,7 @@ void VarsToNames(MathObj obj) {
     WalkObjTree(
         obj,
         [](MathObj o) {
-            if (ObjType(o) == 'v') {
+            if (ObjType(o) == OBJ_VAR) {
                 VarToName(o);
             }
         },
@@ -226,7 +226,7 @@ void SyncDeclSymbolKind(MathObj decl) {
 
 std::string DeclName(MathObj decl) {
     MathObj name = DeclaredNameOf(decl);
-    return name != nullptr && ObjType(name) == '\'' ? ObjText(name) : std::string();
+    return name != nullptr && ObjType(name) == OBJ_NAME ? ObjText(name) : std::string();
 }
 
 RowPopupField& IndependenceLabel(MathObj row) {
@@ -240,11 +240,11 @@ MathObj FindDecl(MathObj theory, std::string_view text) {
     for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {
         for (int32_t i = FirstProp(t); i < SubObjCount(t); ++i) {
             MathObj row = GetSubObj(t, i);
-            if (row == nullptr || ObjType(row) != 'V') {
+            if (row == nullptr || ObjType(row) != OBJ_DECLARATION) {
                 continue;
             }
             MathObj name = DeclaredNameOf(row);
-            if (name != nullptr && ObjType(name) == '\'' && ObjText(name) == text) {
+            if (name != nullptr && ObjType(name) == OBJ_NAME && ObjText(name) == text) {
                 return row;
             }
         }
@@ -253,7 +253,7 @@ MathObj FindDecl(MathObj theory, std::string_view text) {
 }
 
 MathObj VarLookup(MathObj theory, MathObj name) {
-    if (name == nullptr || ObjType(name) != '\'') {
+    if (name == nullptr || ObjType(name) != OBJ_NAME) {
         QV_CHECK(false, "VarLookup_badname");
         return nullptr;
     }
@@ -261,25 +261,25 @@ MathObj VarLookup(MathObj theory, MathObj name) {
 }
 
 char BindName(MathObj name) {
-    if (ObjType(name) != '\'') {
+    if (ObjType(name) != OBJ_NAME) {
         return ObjType(name);
     }
     MathObj decl = FindDecl(TheoryOf(name), ObjText(name));
     // A declaration's own name stays a name.
     if (decl == nullptr || decl == RowOf(name)) {
-        return '\'';
+        return OBJ_NAME;
     }
     SetVarDecl(name, decl);
-    return 'v';
+    return OBJ_VAR;
 }
 
 void BindNumberOrName(MathObj obj) {
     if (obj == nullptr) {
         return;
     }
-    if (ObjType(obj) == '\'') {
+    if (ObjType(obj) == OBJ_NAME) {
         (void)BindName(obj);
-    } else if (ObjType(obj) == 'n') {
+    } else if (ObjType(obj) == OBJ_NUM_TEXT) {
         (void)ConvertNumText(obj);
     }
 }
@@ -289,10 +289,10 @@ bool IsVarObj(MathObj obj) {
         return false;
     }
     BindNumberOrName(obj);
-    if (ObjType(obj) == 'v') {
+    if (ObjType(obj) == OBJ_VAR) {
         return true;
     }
-    if (ObjType(obj) != '_' || SubObjCount(obj) < 2) {
+    if (ObjType(obj) != OBJ_SUBSCRIPT || SubObjCount(obj) < 2) {
         return false;
     }
     MathObj base = GetSubObj(obj, 0);
@@ -329,7 +329,7 @@ bool IndependentVars(MathObj a, MathObj b) {
 // --- Declaring -----------------------------------------------------------------------------
 
 MathObj NewDeclObj(MathObj name, int32_t kind) {
-    MathObj decl = NewObj('V', sizeof(MathObj) + sizeof(DeclPayload));
+    MathObj decl = NewObj(OBJ_DECLARATION, sizeof(MathObj) + sizeof(DeclPayload));
     Blk(decl).count = 1;
     SubObjSlots(decl)[0] = nullptr;
     new (ObjPayload<DeclPayload>(decl)) DeclPayload{};
@@ -399,7 +399,7 @@ MathObj DeclarationRootFor(MathObj name) {
     while (ParentOf(top) != nullptr) {
         top = ParentOf(top);
     }
-    return ObjType(top) == 'M' ? top : _curTheoryRoot;
+    return ObjType(top) == OBJ_NOTEBOOK_ROOT ? top : _curTheoryRoot;
 }
 
 // Inserts the new declaration of name, records it for undo and binds the name to it. Without
@@ -408,7 +408,7 @@ char InsertNewDecl(MathObj name, MathObj decl, bool reveal) {
     MathObj root = DeclarationRootFor(name);
     if (root == nullptr) {
         DisposeObj(decl);
-        return '\'';
+        return OBJ_NAME;
     }
     const bool visible = InsertDecl(decl, root);
     if (visible && reveal) {
@@ -424,15 +424,15 @@ char InsertNewDecl(MathObj name, MathObj decl, bool reveal) {
 
 char QueryDecl(MathObj name, bool interactive, bool reveal) {
     const char bound = BindName(name);
-    if (bound == 'v' || !_queryDecls) {
+    if (bound == OBJ_VAR || !_queryDecls) {
         return bound;
     }
     if (!interactive) {
         _knPending = true;
         _knNeedsRebuild = true;
-        return '\'';
+        return OBJ_NAME;
     }
-    if (ObjType(name) != '\'') {
+    if (ObjType(name) != OBJ_NAME) {
         QV_CHECK(false, "QueryDecl");
         return ObjType(name);
     }
@@ -441,7 +441,7 @@ char QueryDecl(MathObj name, bool interactive, bool reveal) {
     if (answer == DECLARE_STOP) {
         // Stop asking until knowledge is next rebuilt.
         _queryDecls = false;
-        return '\'';
+        return OBJ_NAME;
     }
     MathObj decl = NewDeclObj(DupObj(name), KindOfAnswer(answer, record.kind));
     if (const std::optional<int32_t> code = SymbolOfAnswer(answer, record.codes)) {
@@ -454,11 +454,11 @@ MathObj NewDeclWithName(char stemKind) {
     const NotebookSettings* settings = _curSettings;
     const char* stem = "k";
     if (settings != nullptr) {
-        stem = stemKind == 'r'   ? settings->formatText1.data()
-               : stemKind == 'i' ? settings->formatText2.data()
-                                 : settings->formatText3.data();
+        stem = stemKind == OBJ_REAL  ? settings->formatText1.data()
+               : stemKind == OBJ_INT ? settings->formatText2.data()
+                                     : settings->formatText3.data();
     } else {
-        stem = stemKind == 'r' ? "c" : stemKind == 'i' ? "n" : "k";
+        stem = stemKind == OBJ_REAL ? "c" : stemKind == OBJ_INT ? "n" : "k";
     }
     MathObj name = NewNameObj(stem);
     (void)QueryDecl(name, /*interactive=*/true, /*reveal=*/false);
@@ -471,7 +471,7 @@ MathObj NewDeclWithName(char stemKind) {
 }
 
 MathObj NewIndependenceRow(MathObj child, int32_t label) {
-    MathObj row = NewObj('I', sizeof(MathObj) + sizeof(IndependencePayload));
+    MathObj row = NewObj(OBJ_INDEPENDENCE, sizeof(MathObj) + sizeof(IndependencePayload));
     Blk(row).count = 1;
     SubObjSlots(row)[0] = nullptr;
     const int32_t item = label == 1 ? IndependenceEachOther : IndependenceAllVariables;
@@ -516,12 +516,12 @@ std::string NameWithoutMark(std::string_view name) {
 
 void RenameVarWithSuffix(int32_t mark) {
     if (_curSelList == nullptr || _curSelList[0].obj == nullptr ||
-        ObjType(_curSelList[0].obj) != 'v' || mark < 0 || mark > NAME_MARK_COUNT) {
+        ObjType(_curSelList[0].obj) != OBJ_VAR || mark < 0 || mark > NAME_MARK_COUNT) {
         return;
     }
     MathObj decl = getvardef(_curSelList[0].obj);
     MathObj name = decl != nullptr ? DeclaredNameOf(decl) : nullptr;
-    if (name == nullptr || ObjType(name) != '\'') {
+    if (name == nullptr || ObjType(name) != OBJ_NAME) {
         return;
     }
     std::string renamed = NameWithoutMark(ObjText(name));

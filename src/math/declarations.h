@@ -115,7 +115,7 @@ MathObj DeclareVar(std::string_view text, int32_t kind, MathObj theory);
 MathObj DeclareSpecialVar(std::string_view text, int32_t code, MathObj theory);
 // Binds the name or asks the user to declare it; answers the type after.
 char QueryDecl(MathObj name, bool interactive, bool reveal);
-// A new subscripted generated name: stem (per kind 'r', 'i' or other) subscript counter.
+// A new subscripted generated name: stem (per kind OBJ_REAL, OBJ_INT or other) subscript counter.
 [[nodiscard]] MathObj NewDeclWithName(char stemKind);
 [[nodiscard]] MathObj NewIndependenceRow(MathObj child, int32_t label);
 

@@ -12,7 +12,7 @@ MathObj DerivativeObj(MathObj request) {
 }
 
 bool IsDerivOperator(MathObj obj) {
-    return obj != nullptr && (ObjType(obj) == 'p' || IsDifferentialD(obj));
+    return obj != nullptr && (ObjType(obj) == OBJ_DERIV_OP || IsDifferentialD(obj));
 }
 
 } // namespace qv

@@ -158,7 +158,7 @@ constexpr TypeTable<EquivEntry> EQUIV_TABLE =
              &EquivGraphRow);
 
 MathObj SkipParens(MathObj obj) {
-    while (obj != nullptr && ObjType(obj) == '(' && SubObjCount(obj) == 1 &&
+    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) == 1 &&
            GetSubObj(obj, 0) != nullptr) {
         obj = GetSubObj(obj, 0);
     }
@@ -173,10 +173,10 @@ bool EquivDifferentTypes(MathObj a, MathObj b) {
     if (!_equivLenient) {
         return false;
     }
-    if (ObjType(a) == 'i' && ObjType(b) == 'r') {
+    if (ObjType(a) == OBJ_INT && ObjType(b) == OBJ_REAL) {
         return IntEqualsReal(a, b);
     }
-    if (ObjType(a) == 'r' && ObjType(b) == 'i') {
+    if (ObjType(a) == OBJ_REAL && ObjType(b) == OBJ_INT) {
         return IntEqualsReal(b, a);
     }
     return false;
@@ -250,7 +250,7 @@ bool IsNegationOfOther(MathObj negation, MathObj other) {
 } // namespace
 
 bool SumsAreNegatives(MathObj a, MathObj b) {
-    if (ObjType(a) != '+' || ObjType(b) != '+' || SubObjCount(a) != SubObjCount(b)) {
+    if (ObjType(a) != OBJ_SUM || ObjType(b) != OBJ_SUM || SubObjCount(a) != SubObjCount(b)) {
         return false;
     }
     for (int32_t i = 0; i < SubObjCount(a); ++i) {
@@ -259,8 +259,8 @@ bool SumsAreNegatives(MathObj a, MathObj b) {
         if (termA == nullptr || termB == nullptr) {
             return false;
         }
-        const bool negA = ObjType(termA) == '-';
-        const bool negB = ObjType(termB) == '-';
+        const bool negA = ObjType(termA) == OBJ_NEG;
+        const bool negB = ObjType(termB) == OBJ_NEG;
         if (negA == negB) {
             return false;
         }

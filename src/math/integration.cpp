@@ -16,7 +16,7 @@ MathObj EvaluateIntegral(MathObj integral) {
 }
 
 bool IsDifferentialFactor(MathObj obj) {
-    if (obj == nullptr || ObjType(obj) != '*' || SubObjCount(obj) != 2) {
+    if (obj == nullptr || ObjType(obj) != OBJ_PRODUCT || SubObjCount(obj) != 2) {
         return false;
     }
     MathObj d = GetSubObj(obj, 0);

@@ -47,9 +47,24 @@ constexpr int32_t MIN_ORDER = 2;
 constexpr int32_t MAX_ORDER = 250;
 constexpr uint64_t SUBSCRIPT_VALUE_MASK = 0xFFFFFFFFu;
 
-constexpr std::string_view DEFINITION_LETTERS = "=fn";
-constexpr std::string_view RECORD_LETTERS = "=<>[]dfo";
-constexpr std::string_view WORKING_LETTERS = "f<>[]do=";
+// Slot letters in the order they are tried, each list a string so that it reads as one.
+template <char... Letters>
+struct LetterList {
+    static constexpr char TEXT[] = {Letters..., '\0'};
+    static constexpr std::string_view VIEW{TEXT, sizeof...(Letters)};
+};
+constexpr std::string_view DEFINITION_LETTERS =
+    LetterList<OBJ_EQUAL, KN_LETTER_FUNCTION, KN_LETTER_TABLE>::VIEW;
+constexpr std::string_view RECORD_LETTERS =
+    LetterList<OBJ_EQUAL, OBJ_LESS, OBJ_GREATER, OBJ_LESS_EQUAL, OBJ_GREATER_EQUAL,
+               KN_LETTER_DIFFERENTIAL, KN_LETTER_FUNCTION, KN_LETTER_ORDER>::VIEW;
+constexpr std::string_view WORKING_LETTERS =
+    LetterList<KN_LETTER_FUNCTION, OBJ_LESS, OBJ_GREATER, OBJ_LESS_EQUAL, OBJ_GREATER_EQUAL,
+               KN_LETTER_DIFFERENTIAL, KN_LETTER_ORDER, OBJ_EQUAL>::VIEW;
+constexpr std::string_view LOWER_BOUND_LETTERS = LetterList<OBJ_GREATER_EQUAL, OBJ_GREATER>::VIEW;
+constexpr std::string_view UPPER_BOUND_LETTERS = LetterList<OBJ_LESS_EQUAL, OBJ_LESS>::VIEW;
+constexpr std::string_view ORDER_LETTERS = LetterList<KN_LETTER_ORDER>::VIEW;
+constexpr std::string_view DIFFERENTIAL_LETTERS = LetterList<KN_LETTER_DIFFERENTIAL>::VIEW;
 
 // A block: this header, count + 1 theory records, then the element area.
 struct KnowledgeHeader {
@@ -168,7 +183,7 @@ MathObj TopOf(MathObj obj) {
 }
 
 MathObj Unparen(MathObj obj) {
-    while (obj != nullptr && ObjType(obj) == '(' && SubObjCount(obj) > 0) {
+    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) > 0) {
         obj = GetSubObj(obj, 0);
     }
     return obj;
@@ -190,27 +205,28 @@ struct Target {
 };
 
 Target DifferentialTarget(MathObj left) {
-    if (left != nullptr && ObjType(left) == '*' && SubObjCount(left) == 2 &&
+    if (left != nullptr && ObjType(left) == OBJ_PRODUCT && SubObjCount(left) == 2 &&
         IsDifferentialD(GetSubObj(left, 0)) && IsVarObj(GetSubObj(left, 1)) &&
         GetClass(GetSubObj(left, 1)) < CLASS_FUNCTION) {
         return Target{GetSubObj(left, 1), 0};
     }
-    const bool startsWithD = left != nullptr && ObjType(left) == '*' && SubObjCount(left) > 0 &&
-                             IsDifferentialD(GetSubObj(left, 0));
+    const bool startsWithD = left != nullptr && ObjType(left) == OBJ_PRODUCT &&
+                             SubObjCount(left) > 0 && IsDifferentialD(GetSubObj(left, 0));
     return Target{nullptr, startsWithD ? BadDefDifferentialError : BadDefTypeError};
 }
 
 int32_t CheckFunctionArguments(MathObj argument) {
-    if (argument != nullptr && ObjType(argument) == '`') {
+    if (argument != nullptr && ObjType(argument) == OBJ_PATTERN) {
         return 0;
     }
-    if (argument == nullptr || ObjType(argument) != 'm' || GetMatrixDims(argument).rows != 1) {
+    if (argument == nullptr || ObjType(argument) != OBJ_MATRIX ||
+        GetMatrixDims(argument).rows != 1) {
         return BadDefFunctionArgumentError;
     }
     const int32_t n = SubObjCount(argument);
     for (int32_t i = 0; i < n; ++i) {
         MathObj letter = GetSubObj(argument, i);
-        if (letter == nullptr || ObjType(letter) != '`') {
+        if (letter == nullptr || ObjType(letter) != OBJ_PATTERN) {
             return BadDefFunctionArgumentError;
         }
         for (int32_t j = 0; j < i; ++j) {
@@ -223,7 +239,7 @@ int32_t CheckFunctionArguments(MathObj argument) {
 }
 
 Target FunctionTarget(MathObj left) {
-    if (left == nullptr || ObjType(left) != ';' || SubObjCount(left) != 2) {
+    if (left == nullptr || ObjType(left) != OBJ_APPLY || SubObjCount(left) != 2) {
         return Target{nullptr, BadDefTypeError};
     }
     const int32_t argumentError = CheckFunctionArguments(Unparen(GetSubObj(left, 1)));
@@ -238,7 +254,7 @@ Target FunctionTarget(MathObj left) {
 }
 
 Target OrderTarget(MathObj left, MathObj right) {
-    if (left == nullptr || ObjType(left) != '^' || SubObjCount(left) != 2) {
+    if (left == nullptr || ObjType(left) != OBJ_POWER || SubObjCount(left) != 2) {
         return Target{nullptr, BadDefTypeError};
     }
     MathObj base = GetSubObj(left, 0);
@@ -254,7 +270,7 @@ Target OrderTarget(MathObj left, MathObj right) {
 
 Target ValueTarget(MathObj left, MathObj right) {
     if (left == nullptr || !IsVarObj(left)) {
-        const bool unbound = left != nullptr && ObjType(left) == '\'';
+        const bool unbound = left != nullptr && ObjType(left) == OBJ_NAME;
         return Target{nullptr, unbound ? NoNameDeclError : BadDefKnowableError};
     }
     if (GetClass(left) > CLASS_OPERATOR) {
@@ -267,19 +283,20 @@ Target ValueTarget(MathObj left, MathObj right) {
 }
 
 Target DefinitionTarget(MathObj relation, char letter) {
-    const bool needsEquation = letter == 'd' || letter == 'f' || letter == 'o';
-    if (relation == nullptr || ObjType(relation) != (needsEquation ? '=' : letter) ||
+    const bool needsEquation = letter == KN_LETTER_DIFFERENTIAL || letter == KN_LETTER_FUNCTION ||
+                               letter == KN_LETTER_ORDER;
+    if (relation == nullptr || ObjType(relation) != (needsEquation ? OBJ_EQUAL : letter) ||
         SubObjCount(relation) != 2) {
         return Target{nullptr, BadDefTypeError};
     }
     MathObj left = GetSubObj(relation, 0);
     MathObj right = GetSubObj(relation, 1);
     switch (letter) {
-    case 'd':
+    case KN_LETTER_DIFFERENTIAL:
         return DifferentialTarget(left);
-    case 'f':
+    case KN_LETTER_FUNCTION:
         return FunctionTarget(left);
-    case 'o':
+    case KN_LETTER_ORDER:
         return OrderTarget(left, right);
     default:
         return ValueTarget(left, right);
@@ -288,15 +305,15 @@ Target DefinitionTarget(MathObj relation, char letter) {
 
 MathObj KnowledgeRecord::*SlotOf(char letter) {
     switch (letter) {
-    case '<':
-    case '[':
+    case OBJ_LESS:
+    case OBJ_LESS_EQUAL:
         return &KnowledgeRecord::upperBound;
-    case '>':
-    case ']':
+    case OBJ_GREATER:
+    case OBJ_GREATER_EQUAL:
         return &KnowledgeRecord::lowerBound;
-    case 'd':
+    case KN_LETTER_DIFFERENTIAL:
         return &KnowledgeRecord::differential;
-    case 'o':
+    case KN_LETTER_ORDER:
         return &KnowledgeRecord::order;
     default:
         return &KnowledgeRecord::definition;
@@ -305,16 +322,16 @@ MathObj KnowledgeRecord::*SlotOf(char letter) {
 
 void SetStrictness(KnowledgeRecord& r, char letter) {
     switch (letter) {
-    case '<':
+    case OBJ_LESS:
         r.flags &= static_cast<uint8_t>(~KN_UPPER_NON_STRICT);
         break;
-    case '[':
+    case OBJ_LESS_EQUAL:
         r.flags |= KN_UPPER_NON_STRICT;
         break;
-    case '>':
+    case OBJ_GREATER:
         r.flags &= static_cast<uint8_t>(~KN_LOWER_NON_STRICT);
         break;
-    case ']':
+    case OBJ_GREATER_EQUAL:
         r.flags |= KN_LOWER_NON_STRICT;
         break;
     default:
@@ -364,7 +381,7 @@ int32_t AssignKnowledgeIndexes(MathObj theory, ObjHandle* block, int32_t next) {
     }
     for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
         MathObj row = GetSubObj(theory, i);
-        if (row == nullptr || ObjType(row) != 'V') {
+        if (row == nullptr || ObjType(row) != OBJ_DECLARATION) {
             continue;
         }
         if (DeclSymbolCode(row) != 0) {
@@ -384,7 +401,7 @@ int32_t CountOwnDeclarations(MathObj theory) {
     int32_t n = 0;
     for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
         MathObj row = GetSubObj(theory, i);
-        if (row != nullptr && ObjType(row) == 'V' && DeclSymbolCode(row) == 0) {
+        if (row != nullptr && ObjType(row) == OBJ_DECLARATION && DeclSymbolCode(row) == 0) {
             ++n;
         }
     }
@@ -445,7 +462,7 @@ void RecordRows(MathObj theory) {
         }
         if (IsStatementObj(row) && IsInForce(row)) {
             RecordStatement(row);
-        } else if (ObjType(row) == 'I') {
+        } else if (ObjType(row) == OBJ_INDEPENDENCE) {
             RecordIndependence(row);
         }
     }
@@ -486,7 +503,7 @@ void BuildParens(MathObj paren) {
 
 void BuildDeclaration(MathObj decl) {
     MathObj name = Child(decl, 0);
-    while (name != nullptr && ObjType(name) == '(' && SubObjCount(name) > 0) {
+    while (name != nullptr && ObjType(name) == OBJ_PAREN && SubObjCount(name) > 0) {
         MathObj inner = DetachSubObj(name, 0);
         SetSubObj(decl, 0, inner);
         name = inner;
@@ -509,7 +526,7 @@ void BuildProduct(MathObj product) {
             refreshed = true;
         }
         if (SubObjCount(product) == 2) {
-            Blk(product).type = ';';
+            Blk(product).type = OBJ_APPLY;
             break;
         }
         MathObj function = DetachSubObj(product, i);
@@ -533,7 +550,7 @@ void BuildApplication(MathObj app) {
     }
     UndoRefreshSaved(app);
     MathObj parent = ParentOf(app);
-    if (parent != nullptr && ObjType(parent) == '*') {
+    if (parent != nullptr && ObjType(parent) == OBJ_PRODUCT) {
         const int32_t i = IndexInParent(app);
         MathObj f = DetachSubObj(app, 0);
         MathObj a = DetachSubObj(app, 1);
@@ -543,7 +560,7 @@ void BuildApplication(MathObj app) {
         NoteRebound(parent);
         return;
     }
-    Blk(app).type = '*';
+    Blk(app).type = OBJ_PRODUCT;
     NoteRebound(app);
 }
 
@@ -568,7 +585,7 @@ int32_t CountRootDeclarations(MathObj root) {
     int32_t n = 0;
     for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
         MathObj row = GetSubObj(root, i);
-        n += row != nullptr && ObjType(row) == 'V' ? 1 : 0;
+        n += row != nullptr && ObjType(row) == OBJ_DECLARATION ? 1 : 0;
     }
     return n;
 }
@@ -584,14 +601,14 @@ void CheckTheoryDecls(MathObj theory) {
             CheckTheoryDecls(row);
             continue;
         }
-        if (ObjType(row) != 'V') {
+        if (ObjType(row) != OBJ_DECLARATION) {
             continue;
         }
         MathObj name = Child(row, 0);
-        if (name == nullptr || (ObjType(name) != '\'' && ObjType(name) != '?')) {
+        if (name == nullptr || (ObjType(name) != OBJ_NAME && ObjType(name) != OBJ_PLACEHOLDER)) {
             ThrowErrorObj(BadNameError, name != nullptr ? name : row);
         }
-        if (ObjType(name) != '\'') {
+        if (ObjType(name) != OBJ_NAME) {
             continue;
         }
         const std::string text = ObjText(name);
@@ -639,16 +656,16 @@ KnowledgeKey SubscriptKey(MathObj subscript) {
         return (static_cast<KnowledgeKey>(tag) << SUBSCRIPT_TAG_SHIFT) | value;
     };
     switch (ObjType(subscript)) {
-    case 'i':
+    case OBJ_INT:
         return tagged(SubscriptTag::INTEGER, static_cast<uint32_t>(IntObjValue(subscript)));
-    case 'r': {
+    case OBJ_REAL: {
         const double x = RealObjValue(subscript);
         if (x == std::floor(x) && x <= static_cast<double>(INT32_MAX)) {
             return tagged(SubscriptTag::INTEGER, static_cast<uint32_t>(static_cast<int32_t>(x)));
         }
         break;
     }
-    case 'v': {
+    case OBJ_VAR: {
         const int32_t k = DeclFields(getvardef(subscript)).knowledgeIndex;
         if (k >= 0) {
             return tagged(SubscriptTag::VARIABLE, static_cast<uint32_t>(k));
@@ -677,7 +694,7 @@ struct SubscriptChain {
 SubscriptChain SplitSubscripts(MathObj var) {
     SubscriptChain chain;
     chain.base = var;
-    while (ObjType(chain.base) == '_') {
+    while (ObjType(chain.base) == OBJ_SUBSCRIPT) {
         chain.subscripts.push_back(GetSubObj(chain.base, 1));
         chain.base = GetSubObj(chain.base, 0);
     }
@@ -717,7 +734,7 @@ KnowledgeKey UsableElementKey(MathObj element, MathObj var) {
 // The record one subscript leads to from the record at slot; a matrix subscript goes one
 // level deeper for each of its elements.
 int32_t SubscriptRecord(ObjHandle* block, int32_t slot, MathObj subscript, MathObj var) {
-    const bool isMatrix = ObjType(subscript) == 'm';
+    const bool isMatrix = ObjType(subscript) == OBJ_MATRIX;
     const int32_t n = isMatrix ? SubObjCount(subscript) : 1;
     for (int32_t e = 0; e < n; ++e) {
         MathObj element = isMatrix ? GetSubObj(subscript, e) : subscript;
@@ -753,14 +770,14 @@ MathObj GetVarDefinition(MathObj var, bool mayLookUp, bool tablesAsNull) {
     if (row == nullptr) {
         return nullptr;
     }
-    if (ObjType(row) == 'N') {
+    if (ObjType(row) == OBJ_VALUE_TABLE) {
         return tablesAsNull ? nullptr : row;
     }
-    if (ObjType(row) == 'C' && StatementFields(row).error != 0) {
+    if (ObjType(row) == OBJ_CONCLUSION && StatementFields(row).error != 0) {
         ThrowErrorObj(StatementFields(row).error, row);
     }
     MathObj expr = StatementExpr(row);
-    if (expr == nullptr || ObjType(expr) != '=') {
+    if (expr == nullptr || ObjType(expr) != OBJ_EQUAL) {
         ThrowErrorObj(BadEquationError, row);
     }
     return Child(expr, 1);
@@ -768,8 +785,8 @@ MathObj GetVarDefinition(MathObj var, bool mayLookUp, bool tablesAsNull) {
 
 VarBounds GetVarBounds(MathObj var) {
     VarBounds bounds;
-    MathObj lower = ReadSlot(var, &KnowledgeRecord::lowerBound, "]>", true);
-    MathObj upper = ReadSlot(var, &KnowledgeRecord::upperBound, "[<", true);
+    MathObj lower = ReadSlot(var, &KnowledgeRecord::lowerBound, LOWER_BOUND_LETTERS, true);
+    MathObj upper = ReadSlot(var, &KnowledgeRecord::upperBound, UPPER_BOUND_LETTERS, true);
     const uint8_t flags = GetVarKnowledge(var).get().flags;
     if (lower != nullptr) {
         bounds.lower = RightSide(lower);
@@ -783,13 +800,13 @@ VarBounds GetVarBounds(MathObj var) {
 }
 
 int32_t GetVarOrder(MathObj var) {
-    MathObj row = ReadSlot(var, &KnowledgeRecord::order, "o", true);
+    MathObj row = ReadSlot(var, &KnowledgeRecord::order, ORDER_LETTERS, true);
     MathObj power = row != nullptr ? Child(StatementExpr(row), 0) : nullptr;
     return power != nullptr ? ObjToInt(GetSubObj(power, 1)) : -1;
 }
 
 bool IsDifferentialZero(MathObj var) {
-    MathObj row = ReadSlot(var, &KnowledgeRecord::differential, "d", true);
+    MathObj row = ReadSlot(var, &KnowledgeRecord::differential, DIFFERENTIAL_LETTERS, true);
     MathObj value = row != nullptr ? RightSide(row) : nullptr;
     return value != nullptr && IsZeroObj(value);
 }
@@ -822,7 +839,7 @@ int32_t RecordDefinition(MathObj row, MathObj var, char letter) {
         return BadDefTypeError;
     }
     KnRef ref = KnowledgeOfTarget(row, target.var);
-    if (letter == 'o') {
+    if (letter == KN_LETTER_ORDER) {
         MathObj exponent = GetSubObj(GetSubObj(StatementExpr(row), 0), 1);
         const int32_t n = ObjToInt(exponent);
         if (n < MIN_ORDER || n > MAX_ORDER) {
@@ -842,7 +859,7 @@ int32_t RecordDefinition(MathObj row, MathObj var, char letter) {
 
 void RecordIndependence(MathObj row) {
     MathObj listed = Child(row, 0);
-    const bool isMatrix = listed != nullptr && ObjType(listed) == 'm';
+    const bool isMatrix = listed != nullptr && ObjType(listed) == OBJ_MATRIX;
     const int32_t n = isMatrix ? SubObjCount(listed) : 1;
     for (int32_t i = 0; i < n; ++i) {
         MathObj var = isMatrix ? GetSubObj(listed, i) : listed;
@@ -979,7 +996,7 @@ bool RecordsQuietly(MathObj row, MathObj var, char letter) {
 // so var reads as not looked up again rather than keeping a definition no one put in force.
 bool GuessRowIntoForce(MathObj row, MathObj var, std::string_view letters) {
     for (char letter : letters) {
-        if (letter == 'n' || !RecordsQuietly(row, var, letter)) {
+        if (letter == KN_LETTER_TABLE || !RecordsQuietly(row, var, letter)) {
             continue;
         }
         if (!CalcCheckDefinition(var, letter)) {
@@ -1018,25 +1035,25 @@ void KnBuild(MathObj obj) {
         return;
     }
     switch (ObjType(obj)) {
-    case '\'':
+    case OBJ_NAME:
         (void)QueryDecl(obj, _knInteractive, !_knFullRebuild);
         return;
-    case 'n':
+    case OBJ_NUM_TEXT:
         if (_knInteractive) {
             (void)ConvertNumText(obj);
             NoteRebound(obj);
         }
         return;
-    case '(':
+    case OBJ_PAREN:
         BuildParens(obj);
         return;
-    case 'V':
+    case OBJ_DECLARATION:
         BuildDeclaration(obj);
         return;
-    case '*':
+    case OBJ_PRODUCT:
         BuildProduct(obj);
         return;
-    case ';':
+    case OBJ_APPLY:
         BuildApplication(obj);
         return;
     default:
@@ -1123,7 +1140,7 @@ void BindAndRecord(MathObj theory, bool interactive) {
     SelRec* list = _curSelList;
     if (interactive && list != nullptr) {
         for (int32_t i = 0; list[i].obj != nullptr; ++i) {
-            while (ObjType(list[i].obj) == '(' && SubObjCount(list[i].obj) > 0) {
+            while (ObjType(list[i].obj) == OBJ_PAREN && SubObjCount(list[i].obj) > 0) {
                 list[i].set(GetSubObj(list[i].obj, 0), SEL_WHOLE);
             }
         }
@@ -1133,7 +1150,7 @@ void BindAndRecord(MathObj theory, bool interactive) {
         KnBuild(theory);
     }
     for (int32_t i = 0; list != nullptr && list[i].obj != nullptr; ++i) {
-        if (ObjType(list[i].obj) == ';' && list[i].pos != SEL_WHOLE) {
+        if (ObjType(list[i].obj) == OBJ_APPLY && list[i].pos != SEL_WHOLE) {
             list[i].pos = SEL_WHOLE;
         }
     }

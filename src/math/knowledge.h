@@ -41,6 +41,14 @@ constexpr char KN_VALUE_INT = '1';
 constexpr char KN_VALUE_REAL = '2';
 constexpr char KN_VALUE_COMPLEX = '3';
 
+// Knowledge slot letters. Values and bounds are recorded under their relation's type
+// character (OBJ_EQUAL, OBJ_LESS ...); these name the slots no relation names.
+constexpr char KN_LETTER_DIFFERENTIAL = 'd';
+constexpr char KN_LETTER_FUNCTION = 'f';
+constexpr char KN_LETTER_ORDER = 'o';
+// A value table: looked up like a definition, never guessed into force.
+constexpr char KN_LETTER_TABLE = 'n';
+
 struct KnowledgeRecord {
     // In a theory's record: the declaration's handle bits. In an element record: the
     // subscript key. 0 marks a free element record.

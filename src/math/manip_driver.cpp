@@ -223,10 +223,10 @@ void ApplyToPart(ManipFunction fn, SelRec& entry, int32_t kind) {
     }
     MathObj parent = ParentOf(obj);
     const int32_t index = IndexInParent(obj);
-    const bool matrix = ObjType(obj) == 'm';
+    const bool matrix = ObjType(obj) == OBJ_MATRIX;
     MathObj placed = ReplaceSelPart(DetachFromParent(obj), entry.pos, result);
     SetSubObj(parent, index, placed);
-    if (matrix && ObjType(placed) == 'm') {
+    if (matrix && ObjType(placed) == OBJ_MATRIX) {
         entry.obj = placed;
     } else {
         entry.set(result, SEL_WHOLE);
@@ -313,7 +313,7 @@ void ScanSelectionRows(const SelRec* list) {
     std::vector<MathObj> saved;
     for (int32_t k = 0; k < MAX_SELECTIONS && list[k].obj != nullptr; ++k) {
         MathObj row = GetSelProp(list[k].obj);
-        if (row == nullptr || ObjType(row) == 'N' || ObjType(row) == 'V') {
+        if (row == nullptr || ObjType(row) == OBJ_VALUE_TABLE || ObjType(row) == OBJ_DECLARATION) {
             ThrowErrorObj(ManipInTableError, list[k].obj);
         }
         if (_manipInPlace || !IsStatementObj(row)) {

@@ -97,16 +97,16 @@ MathObj CofactorDeterminant(MathObj m, MatrixDims dims) {
             NewProductObj(CopyElement(m, dims, i, 0), MatrixDeterminant(Minor(m, dims, i, 0)));
         terms.push_back(i % 2 != 0 ? NewNegObj(term) : term);
     }
-    return NewNary('+', terms);
+    return NewNary(OBJ_SUM, terms);
 }
 
 // x y keeping fractions together: (a/b)(c/d) = (a c)/(b d), each part simplified.
 MathObj FractionTimes(MathObj x, MathObj y) {
-    if (ObjType(x) != '/' && ObjType(y) != '/') {
+    if (ObjType(x) != OBJ_QUOTIENT && ObjType(y) != OBJ_QUOTIENT) {
         return Simplify(NewProductObj(x, y));
     }
     auto split = [](MathObj q, MathObj& above, MathObj& below) {
-        if (ObjType(q) == '/') {
+        if (ObjType(q) == OBJ_QUOTIENT) {
             below = DetachSecondSubObj(q);
             above = DetachFirstSubObj(q);
             DisposeObj(q);
@@ -189,7 +189,7 @@ MathObj RowReductionDeterminant(MathObj m, MatrixDims dims) {
         diagonal.push_back(CopyElement(work, dims, i, i));
     }
     DisposeObj(work);
-    MathObj product = NewNary('*', diagonal);
+    MathObj product = NewNary(OBJ_PRODUCT, diagonal);
     return odd ? NewNegObj(product) : product;
 }
 
@@ -248,7 +248,7 @@ void DeleteMatrixColumn(MathObj m, int32_t column) {
 }
 
 bool IsScalarLike(MathObj x) {
-    return GetClass(x) < CLASS_MATRIX || IsDerivOperator(x) || ObjType(x) == 's';
+    return GetClass(x) < CLASS_MATRIX || IsDerivOperator(x) || ObjType(x) == OBJ_SUMMATION;
 }
 
 MathObj ScaleMatrix(MathObj m, MathObj s, bool sOnLeft) {
@@ -280,7 +280,7 @@ MathObj ProductOfMatrices(MathObj a, MathObj b) {
             for (int32_t k = 0; k < da.columns; ++k) {
                 terms.push_back(NewProductObj(CopyElement(a, da, i, k), CopyElement(b, db, k, j)));
             }
-            SetSubObj(result, i * db.columns + j, UnwrapTrivial(NewNary('+', terms)));
+            SetSubObj(result, i * db.columns + j, UnwrapTrivial(NewNary(OBJ_SUM, terms)));
         }
     }
     DisposeObj(a);
@@ -292,9 +292,9 @@ MathObj ProductOfMatrices(MathObj a, MathObj b) {
 
 MathObj MatrixProduct(MathObj a, MathObj b) {
     MathObj result = nullptr;
-    if (ObjType(a) != 'm') {
+    if (ObjType(a) != OBJ_MATRIX) {
         result = IsScalarLike(a) ? ScaleMatrix(b, a, /*sOnLeft=*/true) : NewProductObj(a, b);
-    } else if (ObjType(b) != 'm') {
+    } else if (ObjType(b) != OBJ_MATRIX) {
         result = IsScalarLike(b) ? ScaleMatrix(a, b, /*sOnLeft=*/false) : NewProductObj(a, b);
     } else {
         result = ProductOfMatrices(a, b);
@@ -303,7 +303,7 @@ MathObj MatrixProduct(MathObj a, MathObj b) {
         }
     }
     // A 1 x 1 result is its element.
-    if (ObjType(result) == 'm' && SubObjCount(result) == 1) {
+    if (ObjType(result) == OBJ_MATRIX && SubObjCount(result) == 1) {
         MathObj single = DetachSubObj(result, 0);
         DisposeObj(result);
         return single;
@@ -313,7 +313,7 @@ MathObj MatrixProduct(MathObj a, MathObj b) {
 
 MathObj MatrixDeterminant(MathObj m, DeterminantMethod method) {
     const MatrixDims dims = GetMatrixDims(m);
-    if (ObjType(m) != 'm' || dims.rows != dims.columns) {
+    if (ObjType(m) != OBJ_MATRIX || dims.rows != dims.columns) {
         xThrowError(MatMustBeSquareError);
     }
     MathObj det = nullptr;
@@ -333,7 +333,7 @@ MathObj MatrixDeterminant(MathObj m, DeterminantMethod method) {
 
 MathObj MatrixInverse(MathObj m) {
     const MatrixDims dims = GetMatrixDims(m);
-    if (ObjType(m) != 'm' || dims.rows != dims.columns) {
+    if (ObjType(m) != OBJ_MATRIX || dims.rows != dims.columns) {
         ThrowErrorObj(MatMustBeSquareError, m);
     }
     const int32_t n = dims.rows;
@@ -357,7 +357,7 @@ MathObj VectorNorm(MathObj v) {
         squares.push_back(NewSquareObj(e != nullptr ? e : NewPlaceholderObj()));
     }
     DisposeObj(v);
-    return NewSqrtObj(UnwrapTrivial(NewNary('+', squares)));
+    return NewSqrtObj(UnwrapTrivial(NewNary(OBJ_SUM, squares)));
 }
 
 MathObj RowReduce(MathObj m) {

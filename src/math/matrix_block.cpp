@@ -52,7 +52,7 @@ MathObj SubMatrix(MathObj m, int32_t position) {
 }
 
 void PasteIntoMatrix(MathObj m, MatrixRange& range, MathObj source) {
-    if (ObjType(source) != 'm') {
+    if (ObjType(source) != OBJ_MATRIX) {
         MathObj wrapped = NewMatrixObj(1, 1);
         SetSubObj(wrapped, 0, source);
         source = wrapped;

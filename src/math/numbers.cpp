@@ -47,7 +47,7 @@ MathObj NewTextObj(char type, std::string_view text) {
 }
 
 MathObj NewMagnitudeObj(double magnitude) {
-    MathObj obj = NewObj('r', sizeof(double));
+    MathObj obj = NewObj(OBJ_REAL, sizeof(double));
     *ObjPayload<double>(obj) = magnitude;
     return obj;
 }
@@ -71,7 +71,7 @@ MathObj NewIntObj(int32_t n) {
         // The magnitude 2147483648 does not fit an "i".
         return NewNegObj(NewMagnitudeObj(-static_cast<double>(n)));
     }
-    MathObj obj = NewObj('i', sizeof(int32_t));
+    MathObj obj = NewObj(OBJ_INT, sizeof(int32_t));
     *ObjPayload<int32_t>(obj) = n < 0 ? -n : n;
     return n < 0 ? NewNegObj(obj) : obj;
 }
@@ -129,22 +129,22 @@ MathObj NewMinusOneObj() {
 }
 
 MathObj NewNumTextObj(std::string_view text) {
-    return NewTextObj('n', text);
+    return NewTextObj(OBJ_NUM_TEXT, text);
 }
 
 MathObj NewNameObj(std::string_view text) {
-    return NewTextObj('\'', text);
+    return NewTextObj(OBJ_NAME, text);
 }
 
 MathObj NewWildcardObj(char letter) {
-    MathObj obj = NewObj('`', 2);
+    MathObj obj = NewObj(OBJ_PATTERN, 2);
     TextPayload(obj)[0] = letter;
     TextPayload(obj)[1] = '\0';
     return obj;
 }
 
 MathObj NewPlaceholderObj() {
-    return NewObj('?', 0);
+    return NewObj(OBJ_PLACEHOLDER, 0);
 }
 
 int32_t IntObjValue(MathObj obj) {
@@ -167,19 +167,19 @@ std::string ObjText(MathObj obj) {
 namespace {
 
 bool IsNumberEqualTo(MathObj obj, int32_t n) {
-    return (ObjType(obj) == 'i' && IntObjValue(obj) == n) ||
-           (ObjType(obj) == 'r' && RealObjValue(obj) == n);
+    return (ObjType(obj) == OBJ_INT && IntObjValue(obj) == n) ||
+           (ObjType(obj) == OBJ_REAL && RealObjValue(obj) == n);
 }
 
 bool IsNegationOf(MathObj obj, char type) {
-    return ObjType(obj) == '-' && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr &&
+    return ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr &&
            ObjType(GetSubObj(obj, 0)) == type;
 }
 
 } // namespace
 
 bool IsZeroObj(MathObj obj) {
-    if (ObjType(obj) == '-' && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr) {
+    if (ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr) {
         return IsZeroObj(GetSubObj(obj, 0));
     }
     return IsNumberEqualTo(obj, 0);
@@ -194,23 +194,25 @@ bool IsTwoObj(MathObj obj) {
 }
 
 bool IsNegOneObj(MathObj obj) {
-    return (IsNegationOf(obj, 'i') || IsNegationOf(obj, 'r')) && IsOneObj(GetSubObj(obj, 0));
+    return (IsNegationOf(obj, OBJ_INT) || IsNegationOf(obj, OBJ_REAL)) &&
+           IsOneObj(GetSubObj(obj, 0));
 }
 
 bool IsIntObj(MathObj obj) {
-    return ObjType(obj) == 'i' || IsNegationOf(obj, 'i');
+    return ObjType(obj) == OBJ_INT || IsNegationOf(obj, OBJ_INT);
 }
 
 bool IsRealNumObj(MathObj obj) {
-    return ObjType(obj) == 'r' || IsNegationOf(obj, 'r');
+    return ObjType(obj) == OBJ_REAL || IsNegationOf(obj, OBJ_REAL);
 }
 
 bool IsPlaceholderObj(MathObj obj) {
-    return ObjType(obj) == '?';
+    return ObjType(obj) == OBJ_PLACEHOLDER;
 }
 
 bool IsIntegerConst(MathObj obj) {
-    return ObjType(obj) == 'i' || (ObjType(obj) == 'n' && IsIntegerNumText(ObjText(obj)));
+    return ObjType(obj) == OBJ_INT ||
+           (ObjType(obj) == OBJ_NUM_TEXT && IsIntegerNumText(ObjText(obj)));
 }
 
 bool IsIntegerNumText(std::string_view text) {
@@ -247,12 +249,12 @@ int32_t NumberChildValue(MathObj obj) {
 
 int32_t ObjToInt(MathObj obj) {
     switch (ObjType(obj)) {
-    case 'i':
+    case OBJ_INT:
         return IntObjValue(obj);
-    case '-':
+    case OBJ_NEG:
         // Magnitudes never exceed 2147483647, so the negation is always defined.
         return -NumberChildValue(SubObjCount(obj) == 1 ? GetSubObj(obj, 0) : nullptr);
-    case 'n': {
+    case OBJ_NUM_TEXT: {
         const double value = std::trunc(NumTextObjValue(obj));
         if (value >= -INT32_MAX && value <= INT32_MAX) {
             return static_cast<int32_t>(value);
@@ -267,13 +269,13 @@ int32_t ObjToInt(MathObj obj) {
 
 long double ObjToReal(MathObj obj) {
     switch (ObjType(obj)) {
-    case 'i':
+    case OBJ_INT:
         return IntObjValue(obj);
-    case 'r':
+    case OBJ_REAL:
         return RealObjValue(obj);
-    case 'n':
+    case OBJ_NUM_TEXT:
         return NumTextObjValue(obj);
-    case '-':
+    case OBJ_NEG:
         if (SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr) {
             return -ObjToReal(GetSubObj(obj, 0));
         }
@@ -339,17 +341,17 @@ char ConvertNumText(MathObj obj) {
         const long value = std::strtol(text.c_str(), &end, 10);
         if (end != text.c_str() && value >= 0 && value <= INT32_MAX) {
             *ObjPayload<int32_t>(obj) = static_cast<int32_t>(value);
-            Blk(obj).type = 'i';
-            return 'i';
+            Blk(obj).type = OBJ_INT;
+            return OBJ_INT;
         }
     }
     const double value = ParseNumText(text);
     if (std::isfinite(value) && value >= 0) {
         *ObjPayload<double>(obj) = value;
-        Blk(obj).type = 'r';
-        return 'r';
+        Blk(obj).type = OBJ_REAL;
+        return OBJ_REAL;
     }
-    return 'n';
+    return OBJ_NUM_TEXT;
 }
 
 // --- Writing text -------------------------------------------------------------------------
@@ -441,7 +443,7 @@ void SetObjTypeAndSize(char type, MathObj obj) {
 namespace {
 
 void StoreText(MathObj obj, const std::string& text) {
-    SetObjTypeAndSize('n', obj);
+    SetObjTypeAndSize(OBJ_NUM_TEXT, obj);
     const size_t length = text.size() < MAX_NUM_TEXT_LENGTH ? text.size() : MAX_NUM_TEXT_LENGTH;
     std::memcpy(TextPayload(obj), text.data(), length);
     TextPayload(obj)[length] = '\0';

@@ -28,18 +28,26 @@ struct Rank {
 
 // Lower ranks come first among factors.
 constexpr Rank FACTOR_RANKS[] = {
-    {'i', 5},  {'n', 7},   {'r', 9},  {'^', 10},  {'!', 12}, {'_', 13}, {'+', 15}, {'-', 16},
-    {':', 17}, {'%', 18},  {'$', 19}, {'(', 19},  {'|', 19}, {',', 20}, {'/', 21}, {'?', 22},
-    {'v', 45}, {'\'', 48}, {'`', 51}, {'d', 57},  {'c', 61}, {'a', 66}, {']', 72}, {'\\', 73},
-    {'[', 74}, {'>', 75},  {'=', 76}, {'<', 78},  {'m', 81}, {'j', 83}, {'f', 85}, {'l', 87},
-    {';', 91}, {'x', 94},  {'s', 96}, {'p', 100}, {'*', 101}};
+    {OBJ_INT, 5},         {OBJ_NUM_TEXT, 7},       {OBJ_REAL, 9},           {OBJ_POWER, 10},
+    {OBJ_FACTORIAL, 12},  {OBJ_SUBSCRIPT, 13},     {OBJ_SUM, 15},           {OBJ_NEG, 16},
+    {OBJ_RANGE, 17},      {OBJ_SQRT, 18},          {OBJ_NTH_ROOT, 19},      {OBJ_PAREN, 19},
+    {OBJ_ABS, 19},        {OBJ_LIST, 20},          {OBJ_QUOTIENT, 21},      {OBJ_PLACEHOLDER, 22},
+    {OBJ_VAR, 45},        {OBJ_NAME, 48},          {OBJ_PATTERN, 51},       {OBJ_DOT, 57},
+    {OBJ_CROSS, 61},      {OBJ_CONJUGATE, 66},     {OBJ_GREATER_EQUAL, 72}, {OBJ_NOT_EQUAL, 73},
+    {OBJ_LESS_EQUAL, 74}, {OBJ_GREATER, 75},       {OBJ_EQUAL, 76},         {OBJ_LESS, 78},
+    {OBJ_MATRIX, 81},     {OBJ_INTEGRAL, 83},      {OBJ_RESERVED, 85},      {OBJ_LIMIT, 87},
+    {OBJ_APPLY, 91},      {OBJ_INDEX_PRODUCT, 94}, {OBJ_SUMMATION, 96},     {OBJ_DERIV_OP, 100},
+    {OBJ_PRODUCT, 101}};
 
 // The ranks of the terms of sums.
-constexpr Rank SUM_RANKS[] = {{'^', 10}, {'!', 12},  {'_', 13}, {'+', 15}, {'-', 16},  {':', 17},
-                              {'(', 19}, {'|', 19},  {',', 20}, {'/', 21}, {'?', 22},  {'$', 23},
-                              {'%', 23}, {';', 27},  {'*', 29}, {'i', 40}, {'n', 40},  {'r', 40},
-                              {'v', 45}, {'\'', 49}, {'`', 51}, {']', 72}, {'\\', 73}, {'[', 74},
-                              {'>', 75}, {'=', 76},  {'<', 78}, {'p', 110}};
+constexpr Rank SUM_RANKS[] = {
+    {OBJ_POWER, 10},    {OBJ_FACTORIAL, 12},     {OBJ_SUBSCRIPT, 13},   {OBJ_SUM, 15},
+    {OBJ_NEG, 16},      {OBJ_RANGE, 17},         {OBJ_PAREN, 19},       {OBJ_ABS, 19},
+    {OBJ_LIST, 20},     {OBJ_QUOTIENT, 21},      {OBJ_PLACEHOLDER, 22}, {OBJ_NTH_ROOT, 23},
+    {OBJ_SQRT, 23},     {OBJ_APPLY, 27},         {OBJ_PRODUCT, 29},     {OBJ_INT, 40},
+    {OBJ_NUM_TEXT, 40}, {OBJ_REAL, 40},          {OBJ_VAR, 45},         {OBJ_NAME, 49},
+    {OBJ_PATTERN, 51},  {OBJ_GREATER_EQUAL, 72}, {OBJ_NOT_EQUAL, 73},   {OBJ_LESS_EQUAL, 74},
+    {OBJ_GREATER, 75},  {OBJ_EQUAL, 76},         {OBJ_LESS, 78},        {OBJ_DERIV_OP, 110}};
 
 template <size_t N>
 constexpr TypeTable<uint8_t> MakeRankTable(const Rank (&ranks)[N]) {
@@ -65,15 +73,15 @@ MathObj Child(MathObj obj, int32_t i) {
 }
 
 bool IsPowerOrSubscript(MathObj obj) {
-    return ObjType(obj) == '^' || ObjType(obj) == '_';
+    return ObjType(obj) == OBJ_POWER || ObjType(obj) == OBJ_SUBSCRIPT;
 }
 
 bool IsRoot(MathObj obj) {
-    return ObjType(obj) == '%' || ObjType(obj) == '$';
+    return ObjType(obj) == OBJ_SQRT || ObjType(obj) == OBJ_NTH_ROOT;
 }
 
 bool IsPowerOrRoot(MathObj obj) {
-    return ObjType(obj) == '^' || IsRoot(obj);
+    return ObjType(obj) == OBJ_POWER || IsRoot(obj);
 }
 
 // Different types with equal bases: the larger type character first (subscript, power,
@@ -93,9 +101,9 @@ int32_t EqualBecomes(int32_t result, int32_t replacement) {
 // numbers, then reals.
 int32_t NumberTypeOrder(char type) {
     switch (type) {
-    case 'i':
+    case OBJ_INT:
         return 0;
-    case 'n':
+    case OBJ_NUM_TEXT:
         return 1;
     default:
         return 2;
@@ -162,8 +170,8 @@ int32_t OrderSum(MathObj a, MathObj b) {
     for (int32_t i = 0; i < n; ++i) {
         MathObj s = GetSubObj(a, i);
         MathObj t = GetSubObj(b, i);
-        const bool sNeg = s != nullptr && ObjType(s) == '-';
-        const bool tNeg = t != nullptr && ObjType(t) == '-';
+        const bool sNeg = s != nullptr && ObjType(s) == OBJ_NEG;
+        const bool tNeg = t != nullptr && ObjType(t) == OBJ_NEG;
         if (tNeg && !sNeg) {
             return EqualBecomes(FactorCompare(s, Inner(t)), ORD_BEFORE);
         }
@@ -186,7 +194,7 @@ int32_t OrderText(MathObj a, MathObj b) {
 }
 
 int32_t OrderVar(MathObj a, MathObj b) {
-    if (ObjType(b) != 'v') {
+    if (ObjType(b) != OBJ_VAR) {
         return ORD_EQUAL;
     }
     MathObj da = getvardef(a);
@@ -205,7 +213,7 @@ int32_t OrderVar(MathObj a, MathObj b) {
 }
 
 int32_t OrderInt(MathObj a, MathObj b) {
-    if (ObjType(b) != 'i') {
+    if (ObjType(b) != OBJ_INT) {
         return CompareNumberTypes(a, b);
     }
     const int32_t x = IntObjValue(a);
@@ -218,7 +226,7 @@ int32_t OrderInt(MathObj a, MathObj b) {
 }
 
 int32_t OrderReal(MathObj a, MathObj b) {
-    if (ObjType(b) != 'r') {
+    if (ObjType(b) != OBJ_REAL) {
         return CompareNumberTypes(a, b);
     }
     const double x = RealObjValue(a);
@@ -231,7 +239,7 @@ int32_t OrderReal(MathObj a, MathObj b) {
 }
 
 int32_t OrderNumText(MathObj a, MathObj b) {
-    if (ObjType(b) != 'n') {
+    if (ObjType(b) != OBJ_NUM_TEXT) {
         return CompareNumberTypes(a, b);
     }
     return OrderText(a, b);
@@ -239,54 +247,54 @@ int32_t OrderNumText(MathObj a, MathObj b) {
 
 int32_t OrderByType(MathObj a, MathObj b) {
     switch (ObjType(a)) {
-    case '!':
-    case '$':
-    case '%':
-    case '(':
-    case '-':
-    case 'a':
-    case 'p':
-    case '{':
-    case '|':
+    case OBJ_FACTORIAL:
+    case OBJ_NTH_ROOT:
+    case OBJ_SQRT:
+    case OBJ_PAREN:
+    case OBJ_NEG:
+    case OBJ_CONJUGATE:
+    case OBJ_DERIV_OP:
+    case OBJ_PIECEWISE:
+    case OBJ_ABS:
         return OrderChildren(a, b, 1);
-    case '/':
-    case ':':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-    case ']':
-    case '^':
-    case '_':
-    case 'c':
-    case 'd':
-    case 'f':
-    case '\\':
+    case OBJ_QUOTIENT:
+    case OBJ_RANGE:
+    case OBJ_APPLY:
+    case OBJ_LESS:
+    case OBJ_EQUAL:
+    case OBJ_GREATER:
+    case OBJ_LESS_EQUAL:
+    case OBJ_GREATER_EQUAL:
+    case OBJ_POWER:
+    case OBJ_SUBSCRIPT:
+    case OBJ_CROSS:
+    case OBJ_DOT:
+    case OBJ_RESERVED:
+    case OBJ_NOT_EQUAL:
         return OrderChildren(a, b, 2);
-    case 'l':
+    case OBJ_LIMIT:
         return OrderChildren(a, b, 3);
-    case ')':
-    case '*':
-    case 'j':
-    case 'm':
-    case 's':
-    case 'x':
+    case OBJ_EVAL_BAR:
+    case OBJ_PRODUCT:
+    case OBJ_INTEGRAL:
+    case OBJ_MATRIX:
+    case OBJ_SUMMATION:
+    case OBJ_INDEX_PRODUCT:
         return OrderFromLast(a, b);
-    case '+':
+    case OBJ_SUM:
         return OrderSum(a, b);
-    case '\'':
-    case '`':
+    case OBJ_NAME:
+    case OBJ_PATTERN:
         return OrderText(a, b);
-    case 'n':
+    case OBJ_NUM_TEXT:
         return OrderNumText(a, b);
-    case 'v':
+    case OBJ_VAR:
         return OrderVar(a, b);
-    case 'i':
+    case OBJ_INT:
         return OrderInt(a, b);
-    case 'r':
+    case OBJ_REAL:
         return OrderReal(a, b);
-    case '?':
+    case OBJ_PLACEHOLDER:
         return ORD_EQUAL;
     default:
         QV_CHECK(false, "UnOrder");
@@ -325,7 +333,7 @@ bool NullOrder(MathObj a, MathObj b, int32_t& result) {
 
 bool ImaginaryNeighbour(MathObj obj) {
     const char type = ObjType(obj);
-    return type == 'v' || type == 'i' || type == '%' || type == '$';
+    return type == OBJ_VAR || type == OBJ_INT || type == OBJ_SQRT || type == OBJ_NTH_ROOT;
 }
 
 int32_t FactorComparePower(MathObj a, MathObj b) {
@@ -348,7 +356,7 @@ int32_t FactorCompareRoot(MathObj a, MathObj b) {
         }
         return OrderCompare(a, b);
     }
-    if (ObjType(b) == 'v') {
+    if (ObjType(b) == OBJ_VAR) {
         return OrderCompare(a, b);
     }
     return EqualBecomes(OrderCompare(Child(a, 0), b), ORD_AFTER);
@@ -479,7 +487,7 @@ int32_t OrderCompare(MathObj a, MathObj b) {
     if (byRank != ORD_EQUAL) {
         return byRank;
     }
-    if (ObjType(a) == '*' && ObjType(b) == '*') {
+    if (ObjType(a) == OBJ_PRODUCT && ObjType(b) == OBJ_PRODUCT) {
         // A differential factor d x comes last.
         const bool da = IsDifferentialFactor(a);
         const bool db = IsDifferentialFactor(b);
@@ -500,10 +508,10 @@ int32_t FactorCompare(MathObj a, MathObj b) {
 }
 
 int32_t FactorCompareSameClass(MathObj a, MathObj b) {
-    if (ObjType(a) == 'v' && ObjType(b) == '+') {
+    if (ObjType(a) == OBJ_VAR && ObjType(b) == OBJ_SUM) {
         return ORD_BEFORE;
     }
-    if (ObjType(a) == '+' && ObjType(b) == 'v') {
+    if (ObjType(a) == OBJ_SUM && ObjType(b) == OBJ_VAR) {
         return ORD_AFTER;
     }
     // The imaginary unit after variables (itself included), integers and roots.
@@ -549,8 +557,8 @@ int32_t SumFactorCompare(MathObj a, MathObj b) {
         if (c != ORD_EQUAL) {
             return c;
         }
-        MathObj other = ObjType(b) == '^' ? Child(b, 1) : b;
-        return SumRankCompare(ObjType(a) == '^' ? Child(a, 1) : a, other);
+        MathObj other = ObjType(b) == OBJ_POWER ? Child(b, 1) : b;
+        return SumRankCompare(ObjType(a) == OBJ_POWER ? Child(a, 1) : a, other);
     }
     if (ap) {
         // x^2 before x.
@@ -572,8 +580,8 @@ int32_t SumTermCompare(MathObj a, MathObj b) {
 }
 
 int32_t SumTermCompareSameClass(MathObj a, MathObj b) {
-    const bool aProduct = ObjType(a) == '*';
-    const bool bProduct = ObjType(b) == '*';
+    const bool aProduct = ObjType(a) == OBJ_PRODUCT;
+    const bool bProduct = ObjType(b) == OBJ_PRODUCT;
     if (aProduct && bProduct) {
         for (int32_t i = SubObjCount(a) - 1, j = SubObjCount(b) - 1; i >= 0 && j >= 0; --i, --j) {
             const int32_t c = SumFactorCompare(GetSubObj(a, i), GetSubObj(b, j));

@@ -28,12 +28,12 @@ MathObj Child(MathObj obj, int32_t i) {
 }
 
 bool IsNegation(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == '-' && SubObjCount(obj) == 1 &&
+    return obj != nullptr && ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 &&
            GetSubObj(obj, 0) != nullptr;
 }
 
 bool IsIntConst(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == 'i';
+    return obj != nullptr && ObjType(obj) == OBJ_INT;
 }
 
 bool HasChildren(MathObj obj) {
@@ -69,7 +69,7 @@ MathObj Reciprocal(MathObj x, bool negative) {
 // A power with a fractional exponent becomes a root (a square root for 1/2).
 MathObj PowerAsRoot(MathObj result) {
     MathObj q = Child(result, 1);
-    if (SubObjCount(result) < 2 || q == nullptr || ObjType(q) != '/') {
+    if (SubObjCount(result) < 2 || q == nullptr || ObjType(q) != OBJ_QUOTIENT) {
         return result;
     }
     MathObj index = Simplify(NewReciprocalObj(DupObj(q)));
@@ -96,7 +96,7 @@ std::optional<Fraction> IntFraction(MathObj exponent) {
         fr.negative = true;
         q = GetSubObj(q, 0);
     }
-    if (ObjType(q) != '/' || !IsIntConst(Child(q, 0)) || !IsIntConst(Child(q, 1)) ||
+    if (ObjType(q) != OBJ_QUOTIENT || !IsIntConst(Child(q, 0)) || !IsIntConst(Child(q, 1)) ||
         IntObjValue(GetSubObj(q, 1)) == 0) {
         return std::nullopt;
     }
@@ -134,7 +134,7 @@ struct RootParts {
 // True when a copy of obj simplifies to a negation (a negative number among them).
 bool SimplifiesToNegation(MathObj obj) {
     MathObj simplified = SimpOne(DupObj(obj));
-    const bool negative = simplified != nullptr && ObjType(simplified) == '-';
+    const bool negative = simplified != nullptr && ObjType(simplified) == OBJ_NEG;
     DisposeObj(simplified);
     return negative;
 }
@@ -183,7 +183,7 @@ bool IsNegativeOrComplexBase(MathObj obj) {
 // negative: the square root of (-2)^2 is 2, not (-2)^1.
 bool HasNegativeInnermostBase(MathObj radicand) {
     MathObj base = radicand;
-    while (base != nullptr && ObjType(base) == '^' && SubObjCount(base) == 2) {
+    while (base != nullptr && ObjType(base) == OBJ_POWER && SubObjCount(base) == 2) {
         base = GetSubObj(base, 0);
     }
     return base != radicand && base != nullptr && IsNegativeOrComplexBase(base);
@@ -202,7 +202,7 @@ RootParts SplitRoot(MathObj obj, bool squareRoot) {
     // A negative base keeps its powers in the radicand, which simplifies to a number or a
     // power of its own.
     const bool keepPowers = HasNegativeInnermostBase(radicand);
-    while (!keepPowers && radicand != nullptr && ObjType(radicand) == '^' &&
+    while (!keepPowers && radicand != nullptr && ObjType(radicand) == OBJ_POWER &&
            SubObjCount(radicand) == 2) {
         exponent = NewProductObj(DetachSecondSubObj(radicand), exponent);
         MathObj base = DetachFirstSubObj(radicand);
@@ -222,12 +222,12 @@ MathObj SimpRootCommon(MathObj obj, bool squareRoot) {
     MathObj b = squareRoot ? parts.base : UnwrapTrivial(parts.base);
     MathObj e = parts.exponent;
     const char type = ObjType(e);
-    if (!HasChildren(e) || (type != '/' && type != '-')) {
+    if (!HasChildren(e) || (type != OBJ_QUOTIENT && type != OBJ_NEG)) {
         DisposeObj(index);
         MathObj result = SimpOne(NewPowerObj(b, e));
         return squareRoot ? result : PowerAsRoot(result);
     }
-    if (type == '-' && ObjType(GetSubObj(e, 0)) != '/') {
+    if (type == OBJ_NEG && ObjType(GetSubObj(e, 0)) != OBJ_QUOTIENT) {
         DisposeObj(index);
         MathObj positive = SimpOne(DetachFirstSubObj(e));
         DisposeObj(e);
@@ -255,13 +255,14 @@ MathObj SimpRootCommon(MathObj obj, bool squareRoot) {
 MathObj NegativeBase(MathObj y, MathObj x) {
     const char type = ObjType(y);
     bool imaginaryFactor = false;
-    if (type == '*') {
+    if (type == OBJ_PRODUCT) {
         for (int32_t i = 0; i < SubObjCount(y); ++i) {
             imaginaryFactor = imaginaryFactor || IsImaginaryUnit(GetSubObj(y, i));
         }
     }
-    const bool plain = type == '$' || type == '%' || type == '/' || type == '^' || type == 'i' ||
-                       type == 'r' || type == 'v' || (type == '*' && !imaginaryFactor);
+    const bool plain = type == OBJ_NTH_ROOT || type == OBJ_SQRT || type == OBJ_QUOTIENT ||
+                       type == OBJ_POWER || type == OBJ_INT || type == OBJ_REAL ||
+                       type == OBJ_VAR || (type == OBJ_PRODUCT && !imaginaryFactor);
     const std::optional<int32_t> n = SignedInt(x);
     if (!plain && !n) {
         return nullptr;
@@ -296,10 +297,10 @@ MathObj ImaginaryPower(int32_t n) {
 }
 
 std::optional<double> ConstantValue(MathObj x) {
-    if (ObjType(x) == 'i') {
+    if (ObjType(x) == OBJ_INT) {
         return IntObjValue(x);
     }
-    if (ObjType(x) == 'r') {
+    if (ObjType(x) == OBJ_REAL) {
         return RealObjValue(x);
     }
     return std::nullopt;
@@ -315,7 +316,7 @@ MathObj PowerRules(MathObj b, MathObj x) {
     if (IsIntConst(x) && IsImaginaryUnit(b)) {
         return ImaginaryPower(IntObjValue(x));
     }
-    if (ObjType(b) == 'i' || IsRealNumObj(b)) {
+    if (ObjType(b) == OBJ_INT || IsRealNumObj(b)) {
         if (MathObj r = PowerOfSpecialBase(b, x)) {
             return r;
         }
@@ -328,7 +329,7 @@ MathObj PowerRules(MathObj b, MathObj x) {
             return NewOneObj();
         }
     }
-    if (IsIntConst(x) && ObjType(b) == 'v' && SymbolCodeOf(b) == 0) {
+    if (IsIntConst(x) && ObjType(b) == OBJ_VAR && SymbolCodeOf(b) == 0) {
         // A variable whose powers from k on vanish.
         const int32_t k = GetVarOrder(b);
         if (k != -1 && IntObjValue(x) >= k) {
@@ -410,7 +411,7 @@ MathObj PowerNumeric(MathObj base, MathObj exponent) {
         DisposeObj(result);
         return nullptr;
     }
-    if (result != nullptr && ObjType(result) == '^') {
+    if (result != nullptr && ObjType(result) == OBJ_POWER) {
         DisposeObj(result);
         return nullptr;
     }
@@ -472,9 +473,9 @@ MathObj SimpPower(MathObj obj) {
     const OwnedObj inputExponent(DupObj(x));
     // (z^a)^x is z^(a x) for a whole x, and for any x over a base that is not negative; a
     // negative or complex z keeps its inner power: ((0.5 - e)^-1)^2.5 is not (0.5 - e)^-2.5.
-    const bool keepInnerPower = ObjType(b) == '^' && SubObjCount(b) == 2 && !SignedInt(x) &&
+    const bool keepInnerPower = ObjType(b) == OBJ_POWER && SubObjCount(b) == 2 && !SignedInt(x) &&
                                 InnermostBaseIsNegativeOrComplex(b);
-    while (!keepInnerPower && ObjType(b) == '^' && SubObjCount(b) == 2) {
+    while (!keepInnerPower && ObjType(b) == OBJ_POWER && SubObjCount(b) == 2) {
         x = NewProductObj(DetachSecondSubObj(b), x);
         MathObj inner = DetachFirstSubObj(b);
         DisposeObj(b);
@@ -482,12 +483,12 @@ MathObj SimpPower(MathObj obj) {
     }
     x = SimpOne(x);
     b = SimpOne(b);
-    if (ObjType(b) == '%') {
+    if (ObjType(b) == OBJ_SQRT) {
         MathObj radicand = DetachFirstSubObj(b);
         DisposeObj(b);
         return NewPowerObj(radicand, SimpOne(NewQuotientObj(x, NewTwoObj())));
     }
-    if (ObjType(inputBase.get()) == '$' && SubObjCount(inputBase.get()) == 2) {
+    if (ObjType(inputBase.get()) == OBJ_NTH_ROOT && SubObjCount(inputBase.get()) == 2) {
         DisposeObj(b);
         DisposeObj(x);
         return PowerOfRoot(inputBase.get(), inputExponent.get());

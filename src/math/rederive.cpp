@@ -73,7 +73,7 @@ bool WaitsForPlaceholder(MathObj conclusion) {
         return false;
     }
     MathObj last = ContingItem(list, n - 1);
-    return last != nullptr && ObjType(last) == 'A' && HasPlaceholder(StatementExpr(last));
+    return last != nullptr && ObjType(last) == OBJ_STATEMENT && HasPlaceholder(StatementExpr(last));
 }
 
 // The selection without the entries inside the conclusion, which widen to the row itself.
@@ -110,7 +110,7 @@ void ReplayImplicit(MathObj conclusion, const StepNode& step) {
     const int32_t index = step.words.empty() ? -1 : step.words[0];
     MathObj source = GetListItem(conclusion, index);
     MathObj expr = StatementExpr(source);
-    if (expr == nullptr || ObjType(expr) != '=') {
+    if (expr == nullptr || ObjType(expr) != OBJ_EQUAL) {
         ThrowErrorObj(ImplicitEquationBrokenError, expr != nullptr ? expr : source);
     }
     MathObj own = StatementExpr(conclusion);

@@ -61,7 +61,7 @@ void SimplifyChildrenInPlace(MathObj obj) {
 }
 
 bool IsNegation(MathObj obj) {
-    return ObjType(obj) == '-' && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
+    return ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
 }
 
 // The value on top of the stack as an exact object, or null: complex values through the
@@ -101,7 +101,7 @@ MathObj SimpParen(MathObj obj) {
 
 bool IsIntegerArgument(MathObj x) {
     return x != nullptr &&
-           (ObjType(x) == 'i' || (IsNegation(x) && ObjType(GetSubObj(x, 0)) == 'i'));
+           (ObjType(x) == OBJ_INT || (IsNegation(x) && ObjType(GetSubObj(x, 0)) == OBJ_INT));
 }
 
 MathObj SimpFactorial(MathObj obj) {
@@ -125,13 +125,13 @@ MathObj SimpFactorial(MathObj obj) {
 // The operator in a product whose operand slot holds a placeholder takes the rest of the
 // product as its operand.
 MathObj ApplyOperatorInProduct(MathObj obj) {
-    if (ObjType(obj) != '*') {
+    if (ObjType(obj) != OBJ_PRODUCT) {
         return obj;
     }
     MathObj op = nullptr;
     for (int32_t j = 0; j < SubObjCount(obj); ++j) {
         MathObj factor = GetSubObj(obj, j);
-        if (factor == nullptr || ObjType(factor) != 'p' || SubObjCount(factor) < 2 ||
+        if (factor == nullptr || ObjType(factor) != OBJ_DERIV_OP || SubObjCount(factor) < 2 ||
             Child(factor, 1) == nullptr || !IsPlaceholderObj(Child(factor, 1))) {
             continue;
         }
@@ -139,7 +139,7 @@ MathObj ApplyOperatorInProduct(MathObj obj) {
         op = DupObj(factor);
         SetSubObj(obj, j, NewOneObj());
         obj = SimpOne(obj);
-        if (ObjType(obj) != '*') {
+        if (ObjType(obj) != OBJ_PRODUCT) {
             break;
         }
         j = -1;
@@ -152,7 +152,7 @@ MathObj ApplyOperatorInProduct(MathObj obj) {
 }
 
 MathObj SimpGeneric(MathObj obj) {
-    const int32_t kind = ObjType(obj) == 'p' ? DerivOpKind(obj) : 0;
+    const int32_t kind = ObjType(obj) == OBJ_DERIV_OP ? DerivOpKind(obj) : 0;
     if ((kind == DERIV_KIND_TOTAL || kind == DERIV_KIND_PARTIAL) && SubObjCount(obj) >= 2 &&
         Child(obj, 1) != nullptr && !IsPlaceholderObj(Child(obj, 1))) {
         MathObj operand = DupObj(GetSubObj(obj, 1));
@@ -191,7 +191,7 @@ MathObj SimpCall(MathObj obj) {
     if (f == nullptr || Child(obj, 1) == nullptr) {
         return obj;
     }
-    if (ObjType(f) == '^') {
+    if (ObjType(f) == OBJ_POWER) {
         return SimpCallPower(obj);
     }
     if (IsConstantWrt(obj, nullptr)) {
@@ -233,7 +233,7 @@ MathObj SimpAbs(MathObj obj) {
 }
 
 MathObj Conjugated(MathObj x) {
-    return SimpOne(NewUnaryObj('a', x));
+    return SimpOne(NewUnaryObj(OBJ_CONJUGATE, x));
 }
 
 void ConjugateChildren(MathObj x) {
@@ -262,10 +262,10 @@ MathObj ConjugateProduct(MathObj x) {
 // A built-in function conjugates its argument; a user function is conjugated whole.
 MathObj ConjugateCall(MathObj x) {
     if (Child(x, 0) == nullptr || SymbolCodeOf(GetSubObj(x, 0)) == 0) {
-        return NewUnaryObj('a', x);
+        return NewUnaryObj(OBJ_CONJUGATE, x);
     }
     if (Child(x, 1) != nullptr) {
-        SetSubObj(x, 1, NewUnaryObj('a', DetachSubObj(x, 1)));
+        SetSubObj(x, 1, NewUnaryObj(OBJ_CONJUGATE, DetachSubObj(x, 1)));
     }
     return x;
 }
@@ -274,19 +274,23 @@ MathObj ConjugateVariable(MathObj x) {
     if (IsImaginaryUnit(x)) {
         return NewNegObj(x);
     }
-    return SymbolCodeOf(x) != 0 ? x : NewUnaryObj('a', x);
+    return SymbolCodeOf(x) != 0 ? x : NewUnaryObj(OBJ_CONJUGATE, x);
 }
 
 // Types whose conjugate is the conjugate of each child.
 bool ConjugatesChildren(char type) {
-    constexpr std::string_view TYPES = "$%'+-/:<=>[]^cdjpsx";
-    return TYPES.find(type) != std::string_view::npos;
+    constexpr TypeSet TYPES{OBJ_NTH_ROOT, OBJ_SQRT,      OBJ_NAME,         OBJ_SUM,
+                            OBJ_NEG,      OBJ_QUOTIENT,  OBJ_RANGE,        OBJ_LESS,
+                            OBJ_EQUAL,    OBJ_GREATER,   OBJ_LESS_EQUAL,   OBJ_GREATER_EQUAL,
+                            OBJ_POWER,    OBJ_CROSS,     OBJ_DOT,          OBJ_INTEGRAL,
+                            OBJ_DERIV_OP, OBJ_SUMMATION, OBJ_INDEX_PRODUCT};
+    return TYPES.contains(type);
 }
 
 // Types whose values are real.
 bool IsRealValued(char type) {
-    constexpr std::string_view TYPES = "!?ir|";
-    return TYPES.find(type) != std::string_view::npos;
+    constexpr TypeSet TYPES{OBJ_FACTORIAL, OBJ_PLACEHOLDER, OBJ_INT, OBJ_REAL, OBJ_ABS};
+    return TYPES.contains(type);
 }
 
 MathObj SimpConjugate(MathObj obj) {
@@ -296,7 +300,7 @@ MathObj SimpConjugate(MathObj obj) {
     MathObj x = SimpOne(DetachFirstSubObj(obj));
     DisposeObj(obj);
     const char type = ObjType(x);
-    if (type == '*') {
+    if (type == OBJ_PRODUCT) {
         return ConjugateProduct(x);
     }
     if (ConjugatesChildren(type)) {
@@ -307,17 +311,17 @@ MathObj SimpConjugate(MathObj obj) {
         return x;
     }
     switch (type) {
-    case ';':
+    case OBJ_APPLY:
         return ConjugateCall(x);
-    case 'a': {
+    case OBJ_CONJUGATE: {
         MathObj inner = DetachFirstSubObj(x);
         DisposeObj(x);
         return inner;
     }
-    case 'v':
+    case OBJ_VAR:
         return ConjugateVariable(x);
     default:
-        return NewUnaryObj('a', x);
+        return NewUnaryObj(OBJ_CONJUGATE, x);
     }
 }
 
@@ -340,7 +344,7 @@ int32_t SubscriptIndex(MathObj index, int32_t max) {
 }
 
 IndexSpan SubscriptRange(MathObj index, int32_t max) {
-    if (ObjType(index) == ':' && Child(index, 0) != nullptr && Child(index, 1) != nullptr) {
+    if (ObjType(index) == OBJ_RANGE && Child(index, 0) != nullptr && Child(index, 1) != nullptr) {
         return {SubscriptIndex(GetSubObj(index, 0), max), SubscriptIndex(GetSubObj(index, 1), max)};
     }
     const int32_t i = SubscriptIndex(index, max);
@@ -351,7 +355,7 @@ MathObj PickFromMatrix(MathObj obj, MathObj base, MathObj index) {
     const MatrixDims dims = GetMatrixDims(base);
     IndexSpan rows;
     IndexSpan columns;
-    if (ObjType(index) == 'm') {
+    if (ObjType(index) == OBJ_MATRIX) {
         if (SubObjCount(index) != 2) {
             ThrowErrorObj(BadMatSubscriptError, obj);
         }
@@ -406,11 +410,11 @@ MathObj SimpSubscript(MathObj obj) {
     if (base == nullptr || index == nullptr || !IsConstantWrt(index, nullptr)) {
         return obj;
     }
-    if (ObjType(base) == 'm') {
+    if (ObjType(base) == OBJ_MATRIX) {
         return PickFromMatrix(obj, base, index);
     }
     // A number subscripted like a scalar matrix: its diagonal is itself.
-    if ((ObjType(base) == 'i' || IsRealNumObj(base)) && ObjType(index) == 'm') {
+    if ((ObjType(base) == OBJ_INT || IsRealNumObj(base)) && ObjType(index) == OBJ_MATRIX) {
         return PickFromNumber(obj, base, index);
     }
     return obj;
@@ -465,7 +469,7 @@ MathObj SimpPiecewise(MathObj obj) {
 }
 
 bool IsEquation(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == '=' && Child(obj, 0) != nullptr &&
+    return obj != nullptr && ObjType(obj) == OBJ_EQUAL && Child(obj, 0) != nullptr &&
            Child(obj, 1) != nullptr;
 }
 
@@ -481,13 +485,14 @@ MathObj IntegralVariable(MathObj integral) {
 }
 
 bool EvalBarAllowed(MathObj obj, MathObj var) {
-    if (ObjType(obj) == 'j') {
+    if (ObjType(obj) == OBJ_INTEGRAL) {
         MathObj y = IntegralVariable(obj);
         if (y == nullptr || SameObj(y, var)) {
             return false;
         }
     }
-    if (ObjType(obj) == 'p' && Child(obj, 0) != nullptr && SameObj(GetSubObj(obj, 0), var)) {
+    if (ObjType(obj) == OBJ_DERIV_OP && Child(obj, 0) != nullptr &&
+        SameObj(GetSubObj(obj, 0), var)) {
         return false;
     }
     for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
@@ -541,7 +546,7 @@ MathObj SimpEvalBar(MathObj obj) {
         DisposeObj(obj);
         return result;
     }
-    if (ObjType(expr) == '+' || ObjType(expr) == '-') {
+    if (ObjType(expr) == OBJ_SUM || ObjType(expr) == OBJ_NEG) {
         return DistributeBar(obj);
     }
     return obj;
@@ -672,7 +677,7 @@ MathObj SimpNumericConst(MathObj obj) {
 bool FirstSelectedIsIntegral() {
     SelList list;
     GetSelection(list);
-    return list[0].obj != nullptr && ObjType(list[0].obj) == 'j';
+    return list[0].obj != nullptr && ObjType(list[0].obj) == OBJ_INTEGRAL;
 }
 
 void ManipSimplify() {

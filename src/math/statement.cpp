@@ -7,7 +7,7 @@
 namespace qv {
 
 MathObj NewStatementObj(MathObj expr) {
-    MathObj row = NewObj('A', sizeof(MathObj) + sizeof(StatementPayload));
+    MathObj row = NewObj(OBJ_STATEMENT, sizeof(MathObj) + sizeof(StatementPayload));
     Blk(row).count = 1;
     SubObjSlots(row)[0] = nullptr;
     new (ObjPayload<StatementPayload>(row)) StatementPayload{};

@@ -117,7 +117,7 @@ bool IsSpecialPosition(int32_t position) {
 }
 
 bool IsSumOrProduct(MathObj obj) {
-    return ObjType(obj) == '+' || ObjType(obj) == '*';
+    return ObjType(obj) == OBJ_SUM || ObjType(obj) == OBJ_PRODUCT;
 }
 
 int32_t JoinHalves(int32_t high, int32_t low) {
@@ -134,7 +134,7 @@ int32_t NormalisePosition(MathObj obj, int32_t position) {
     if (obj == nullptr || IsSpecialPosition(position)) {
         return position;
     }
-    if (ObjType(obj) == 'm') {
+    if (ObjType(obj) == OBJ_MATRIX) {
         const MatrixDims dims = GetMatrixDims(obj);
         const bool whole =
             BlockByte(position, BLOCK_ROW_START_SHIFT) == 0 &&
@@ -198,7 +198,7 @@ int64_t RescaledIndex(Locator& loc, int32_t a, int64_t b) {
     }
     const bool oneChanged = n == a + 1 || a == n + 1;
     if (oneChanged && IsSumOrProduct(loc.p)) {
-        const bool product = ObjType(loc.p) == '*';
+        const bool product = ObjType(loc.p) == OBJ_PRODUCT;
         MathObj boundary = GetSubObj(loc.p, product ? 0 : n - 1);
         const int64_t index = product ? b + n - a : b;
         const bool numeric = boundary != nullptr && IsNumberQuotient(boundary);
@@ -393,7 +393,7 @@ void RestoreRemember(std::vector<int32_t> block) {
 }
 
 void RememberContingency(MathObj conclusion, MathObj source) {
-    if (conclusion == nullptr || ObjType(conclusion) != 'C') {
+    if (conclusion == nullptr || ObjType(conclusion) != OBJ_CONCLUSION) {
         return;
     }
     int32_t index = -1;
@@ -405,7 +405,7 @@ void RememberContingency(MathObj conclusion, MathObj source) {
 }
 
 void LogStep(int32_t kind, MathObj row) {
-    if (row == nullptr || ObjType(row) != 'C') {
+    if (row == nullptr || ObjType(row) != OBJ_CONCLUSION) {
         ForgetRemembered();
         return;
     }
@@ -461,7 +461,7 @@ LocatedSelection LocateRemembered(MathObj row, std::span<const int32_t> words, s
     const int32_t low = loc.next();
     int32_t position = JoinHalves(high, low);
     if (!IsSpecialPosition(position)) {
-        if (ObjType(loc.p) == 'm') {
+        if (ObjType(loc.p) == OBJ_MATRIX) {
             position = CheckedBlockPosition(loc, position);
         } else if (IsSumOrProduct(loc.p)) {
             position = RescaledRange(loc, position);

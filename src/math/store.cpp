@@ -149,7 +149,7 @@ MathObj NewObj(char type, size_t payloadBytes) {
 }
 
 int32_t NNEwSubObjs(char type) {
-    if (type == 'x') {
+    if (type == OBJ_INDEX_PRODUCT) {
         return 4;
     }
     const uint8_t bits = TypeClassBits(type);
@@ -450,9 +450,9 @@ namespace {
 
 size_t InsertSlack(MathObj parent, int32_t count) {
     switch (ObjType(parent)) {
-    case 'M':
+    case OBJ_NOTEBOOK_ROOT:
         return static_cast<size_t>(count / 2);
-    case 'T':
+    case OBJ_SUB_THEORY:
         return static_cast<size_t>(count / 4);
     default:
         return static_cast<size_t>(count / 8);
@@ -543,7 +543,7 @@ Notebook* NotebookOf(MathObj obj) {
     while (ParentOf(obj) != nullptr) {
         obj = ParentOf(obj);
     }
-    if (ObjType(obj) != 'M' || SubObjCount(obj) < 2) {
+    if (ObjType(obj) != OBJ_NOTEBOOK_ROOT || SubObjCount(obj) < 2) {
         return nullptr;
     }
     return reinterpret_cast<Notebook*>(GetSubObj(obj, 1));
@@ -553,21 +553,21 @@ int32_t FirstSubObjIndex(MathObj obj) {
     constexpr int32_t GRAPH_2D_FIRST = 82;
     constexpr int32_t GRAPH_3D_FIRST = 110;
     switch (ObjType(obj)) {
-    case 'D':
-    case 'F':
-    case 'L':
-    case 'O':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'X':
-    case 'Y':
+    case OBJ_SURFACE:
+    case OBJ_VECTOR_FIELD:
+    case OBJ_CURVE:
+    case OBJ_CONTOUR:
+    case OBJ_GRID_LINES:
+    case OBJ_POINT_SET:
+    case OBJ_SUB_THEORY:
+    case OBJ_AXES:
+    case OBJ_TITLE_TAG:
         return 1;
-    case 'M':
+    case OBJ_NOTEBOOK_ROOT:
         return 2;
-    case 'G':
+    case OBJ_GRAPH_2D:
         return GRAPH_2D_FIRST;
-    case 'Z':
+    case OBJ_GRAPH_3D:
         return GRAPH_3D_FIRST;
     default:
         return 0;
@@ -609,19 +609,20 @@ namespace {
 MathObj UnwrapOnce(MathObj obj) {
     const char type = ObjType(obj);
     const int32_t count = SubObjCount(obj);
-    if ((type == '+' || type == '*') && count == 0) {
+    if ((type == OBJ_SUM || type == OBJ_PRODUCT) && count == 0) {
         DisposeObj(obj);
-        return NewIntObj(type == '+' ? 0 : 1);
+        return NewIntObj(type == OBJ_SUM ? 0 : 1);
     }
-    const bool singleWrapper = ((type == '+' || type == '*') && count == 1) || type == '(';
+    const bool singleWrapper =
+        ((type == OBJ_SUM || type == OBJ_PRODUCT) && count == 1) || type == OBJ_PAREN;
     if (singleWrapper && count == 1 && GetSubObj(obj, 0) != nullptr) {
         MathObj child = DetachSubObj(obj, 0);
         DisposeObj(obj);
         return child;
     }
-    if (type == '-' && count == 1) {
+    if (type == OBJ_NEG && count == 1) {
         MathObj inner = GetSubObj(obj, 0);
-        if (inner != nullptr && ObjType(inner) == '-' && SubObjCount(inner) == 1 &&
+        if (inner != nullptr && ObjType(inner) == OBJ_NEG && SubObjCount(inner) == 1 &&
             GetSubObj(inner, 0) != nullptr) {
             MathObj core = DetachSubObj(inner, 0);
             DisposeObj(obj);

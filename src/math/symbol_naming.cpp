@@ -55,7 +55,7 @@ MathObj FindSymbolDecl(MathObj start, int32_t code) {
     for (MathObj t = start; t != nullptr; t = ParentTheory(t)) {
         for (int32_t i = FirstProp(t); i < SubObjCount(t); ++i) {
             MathObj row = GetSubObj(t, i);
-            if (row != nullptr && ObjType(row) == 'V' && DeclSymbolCode(row) == code) {
+            if (row != nullptr && ObjType(row) == OBJ_DECLARATION && DeclSymbolCode(row) == code) {
                 return row;
             }
         }

@@ -131,7 +131,7 @@ int32_t SpecialSymbolIndex(int32_t code) {
 }
 
 int32_t SymbolCodeOf(MathObj obj) {
-    if (obj == nullptr || ObjType(obj) != 'v') {
+    if (obj == nullptr || ObjType(obj) != OBJ_VAR) {
         return 0;
     }
     MathObj decl = *ObjPayload<MathObj>(obj);
@@ -140,7 +140,8 @@ int32_t SymbolCodeOf(MathObj obj) {
 
 int32_t SymbolCodeOfBase(MathObj obj) {
     const int32_t code = SymbolCodeOf(obj);
-    if (code != 0 || ObjType(obj) != '_' || SubObjCount(obj) < 1 || GetSubObj(obj, 0) == nullptr) {
+    if (code != 0 || ObjType(obj) != OBJ_SUBSCRIPT || SubObjCount(obj) < 1 ||
+        GetSubObj(obj, 0) == nullptr) {
         return code;
     }
     return SymbolCodeOf(GetSubObj(obj, 0));
@@ -276,11 +277,11 @@ MathObj InverseFunctionCall(int32_t code, MathObj x) {
 }
 
 MathObj CancelInverseCall(MathObj call, int32_t code) {
-    if (ObjType(call) != ';' || SubObjCount(call) != 2) {
+    if (ObjType(call) != OBJ_APPLY || SubObjCount(call) != 2) {
         return call;
     }
     MathObj argument = GetSubObj(call, 1);
-    if (argument == nullptr || ObjType(argument) != ';' || SubObjCount(argument) != 2 ||
+    if (argument == nullptr || ObjType(argument) != OBJ_APPLY || SubObjCount(argument) != 2 ||
         GetSubObj(argument, 0) == nullptr || GetSubObj(argument, 1) == nullptr) {
         return call;
     }

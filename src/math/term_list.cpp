@@ -31,11 +31,11 @@ MathObj Child(MathObj obj, int32_t i) {
 }
 
 bool IsNegation(MathObj obj) {
-    return ObjType(obj) == '-' && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
+    return ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
 }
 
 bool IsIntConst(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == 'i';
+    return obj != nullptr && ObjType(obj) == OBJ_INT;
 }
 
 // An integer constant or its negation (-1 is built as a negated 1), and its value.
@@ -59,9 +59,9 @@ std::optional<double> NumberValue(MathObj obj) {
         return inner ? std::optional<double>(-*inner) : std::nullopt;
     }
     switch (ObjType(obj)) {
-    case 'i':
+    case OBJ_INT:
         return IntObjValue(obj);
-    case 'r':
+    case OBJ_REAL:
         return RealObjValue(obj);
     default:
         if (IsInfinitySymbol(obj)) {
@@ -73,7 +73,7 @@ std::optional<double> NumberValue(MathObj obj) {
 
 // A quotient of two integer constants.
 bool IsIntQuotient(MathObj obj) {
-    return ObjType(obj) == '/' && IsIntConst(Child(obj, 0)) && IsIntConst(Child(obj, 1));
+    return ObjType(obj) == OBJ_QUOTIENT && IsIntConst(Child(obj, 0)) && IsIntConst(Child(obj, 1));
 }
 
 double RatValue(int32_t num, int32_t den) {
@@ -86,12 +86,12 @@ MathObj RationalObj(int32_t num, int32_t den) {
     return num < 0 ? NewNegObj(magnitude) : magnitude;
 }
 
-void FoldReal(TermList& list, char op, int32_t sign, double value) {
+void FoldReal(TermList& list, const TermListKind& kind, int32_t sign, double value) {
     if (list.exact) {
         list.real = RatValue(list.num, list.den);
         list.exact = false;
     }
-    if (op == '+') {
+    if (kind.list == OBJ_SUM) {
         list.real += sign * value;
     } else if (sign > 0) {
         list.real = value * list.real;
@@ -108,13 +108,13 @@ void AddRationalConstant(TermList& list, int32_t sign, int32_t d, int32_t e) {
             return;
         }
     }
-    FoldReal(list, '+', 1, sign * RatValue(d, e));
+    FoldReal(list, SUM_TERMS, 1, sign * RatValue(d, e));
 }
 
 // Splits the power x (a product term for sums, a power for products) by its numeric first
 // factor or exponent; answers false when that is no integer or small fraction.
-bool AppSplitTerm(TermList& list, MathObj x, char op, int32_t s) {
-    const int32_t slot = op == '+' ? 0 : 1;
+bool AppSplitTerm(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
+    const int32_t slot = kind.list == OBJ_SUM ? 0 : 1;
     MathObj q = Child(x, slot);
     int32_t d = 1;
     if (q != nullptr && IsNegation(q)) {
@@ -135,7 +135,7 @@ bool AppSplitTerm(TermList& list, MathObj x, char op, int32_t s) {
             RatNormalize({d * IntObjValue(GetSubObj(q, 0)), IntObjValue(GetSubObj(q, 1))});
         num = r.num;
         den = r.den;
-    } else if (op == OBJ_SUM && ObjType(q) == OBJ_REAL) {
+    } else if (kind.list == OBJ_SUM && ObjType(q) == OBJ_REAL) {
         // 2.5 x: the real coefficient goes beside the term, which then sorts and merges as x.
         const double value = d * RealObjValue(q);
         DeleteSubObjs(x, 0, 1);
@@ -147,7 +147,7 @@ bool AppSplitTerm(TermList& list, MathObj x, char op, int32_t s) {
         return false;
     }
     num *= s;
-    if (op == '+') {
+    if (kind.list == OBJ_SUM) {
         DeleteSubObjs(x, 0, 1);
         AppTermRaw(list, num, den, UnwrapTrivial(x));
         return true;
@@ -158,7 +158,7 @@ bool AppSplitTerm(TermList& list, MathObj x, char op, int32_t s) {
         // 2^(-3/2) = (1/4) 2^(1/2): whole powers of an integer base go into the coefficient.
         const int32_t k = (-num) / den;
         for (int32_t i = 0; i <= k; ++i) {
-            AppConstant(list, DupObj(base), '*', -1);
+            AppConstant(list, DupObj(base), PRODUCT_TERMS, -1);
         }
         num += den * (k + 1);
     }
@@ -169,12 +169,12 @@ bool AppSplitTerm(TermList& list, MathObj x, char op, int32_t s) {
 // sqrt(n) of an integer: 1/sqrt(n) = sqrt(n)/n, and square factors 4 and 9 come out.
 bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
     MathObj n = Child(x, 0);
-    if (ObjType(x) != '%' || !IsIntConst(n)) {
+    if (ObjType(x) != OBJ_SQRT || !IsIntConst(n)) {
         return false;
     }
     if (s < 0) {
         AppTermRaw(list, 1, 2, DupObj(n));
-        AppConstant(list, DupObj(n), '*', -1);
+        AppConstant(list, DupObj(n), PRODUCT_TERMS, -1);
         DisposeObj(x);
         return true;
     }
@@ -183,11 +183,11 @@ bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
         constexpr int32_t FOUR = 4;
         constexpr int32_t NINE = 9;
         while (value % FOUR == 0) {
-            AppConstant(list, NewTwoObj(), '*', s);
+            AppConstant(list, NewTwoObj(), PRODUCT_TERMS, s);
             value /= FOUR;
         }
         while (value % NINE == 0) {
-            AppConstant(list, NewThreeObj(), '*', s);
+            AppConstant(list, NewThreeObj(), PRODUCT_TERMS, s);
             value /= NINE;
         }
         SetFirstSubObj(x, NewIntObj(value));
@@ -195,16 +195,15 @@ bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
     return false;
 }
 
-void CollectSimplified(TermList& list, MathObj x, char op, char inverse, char power, int32_t s);
+void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int32_t s);
 
-void CollectProductFactors(TermList& list, MathObj x, char inverse, char power, int32_t s,
-                           bool simplified) {
+void CollectProductFactors(TermList& list, MathObj x, int32_t s, bool simplified) {
     for (int32_t i = 0; i < SubObjCount(x); ++i) {
         MathObj factor = GetSubObj(x, i);
         if (factor != nullptr && GetClass(factor) > CLASS_MATRIX) {
             // An operator or function factor acts on the rest: it stays one factor.
             DeleteSubObjs(x, 0, i);
-            AppTerm(list, SimpOne(UnwrapTrivial(x)), '*', inverse, power, s);
+            AppTerm(list, SimpOne(UnwrapTrivial(x)), PRODUCT_TERMS, s);
             return;
         }
         MathObj detached = DetachSubObj(x, i);
@@ -212,70 +211,70 @@ void CollectProductFactors(TermList& list, MathObj x, char inverse, char power, 
             continue;
         }
         if (simplified) {
-            CollectSimplified(list, detached, '*', inverse, power, s);
+            CollectSimplified(list, detached, PRODUCT_TERMS, s);
         } else {
-            CollectTerms(list, detached, '*', inverse, power, s);
+            CollectTerms(list, detached, PRODUCT_TERMS, s);
         }
     }
     DisposeObj(x);
 }
 
-void CollectSimplified(TermList& list, MathObj x, char op, char inverse, char power, int32_t s) {
-    if (op == '*' && IsNegation(x)) {
-        AppConstant(list, NewMinusOneObj(), op, s);
+void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
+    if (kind.list == OBJ_PRODUCT && IsNegation(x)) {
+        AppConstant(list, NewMinusOneObj(), kind, s);
         MathObj inner = DetachFirstSubObj(x);
         DisposeObj(x);
-        CollectSimplified(list, inner, op, inverse, power, s);
+        CollectSimplified(list, inner, kind, s);
         return;
     }
-    if (op == '+' && IsNegation(x)) {
+    if (kind.list == OBJ_SUM && IsNegation(x)) {
         MathObj inner = DetachFirstSubObj(x);
         DisposeObj(x);
-        CollectSimplified(list, inner, op, inverse, power, -s);
+        CollectSimplified(list, inner, kind, -s);
         return;
     }
-    if (ObjType(x) == op && op == '+') {
+    if (ObjType(x) == kind.list && kind.list == OBJ_SUM) {
         for (int32_t i = 0; i < SubObjCount(x); ++i) {
             if (MathObj term = DetachSubObj(x, i)) {
-                CollectSimplified(list, term, op, inverse, power, s);
+                CollectSimplified(list, term, kind, s);
             }
         }
         DisposeObj(x);
         return;
     }
-    if (ObjType(x) == op) {
-        CollectProductFactors(list, x, inverse, power, s, /*simplified=*/true);
+    if (ObjType(x) == kind.list) {
+        CollectProductFactors(list, x, s, /*simplified=*/true);
         return;
     }
-    if (ObjType(x) == 'i' || ObjType(x) == 'r' || IsInfinitySymbol(x)) {
-        AppConstant(list, x, op, s);
+    if (ObjType(x) == OBJ_INT || ObjType(x) == OBJ_REAL || IsInfinitySymbol(x)) {
+        AppConstant(list, x, kind, s);
         return;
     }
-    if (op == '+' && IsIntQuotient(x)) {
+    if (kind.list == OBJ_SUM && IsIntQuotient(x)) {
         AddRationalConstant(list, s, IntObjValue(GetSubObj(x, 0)), IntObjValue(GetSubObj(x, 1)));
         DisposeObj(x);
         return;
     }
-    if (op == OBJ_PRODUCT && IsIntQuotient(x) && IntObjValue(GetSubObj(x, 1)) != 0) {
+    if (kind.list == OBJ_PRODUCT && IsIntQuotient(x) && IntObjValue(GetSubObj(x, 1)) != 0) {
         // (2/3) (4/5) = 8/15: a fraction factor joins the exact coefficient.
-        AppConstant(list, DetachSecondSubObj(x), op, -s);
-        AppConstant(list, DetachFirstSubObj(x), op, s);
+        AppConstant(list, DetachSecondSubObj(x), kind, -s);
+        AppConstant(list, DetachFirstSubObj(x), kind, s);
         DisposeObj(x);
         return;
     }
-    AppTerm(list, x, op, inverse, power, s);
+    AppTerm(list, x, kind, s);
 }
 
 // --- Merging neighbours -----------------------------------------------------------------
 
 bool IsRealFactor(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == 'r';
+    return obj != nullptr && ObjType(obj) == OBJ_REAL;
 }
 
 // The factors of a (from index `skip` on) are pairwise SameObj with those of b (or b
 // itself when b is no product).
 bool SameFactorsFrom(MathObj a, int32_t skip, MathObj b) {
-    const bool bProduct = ObjType(b) == '*';
+    const bool bProduct = ObjType(b) == OBJ_PRODUCT;
     const int32_t bCount = bProduct ? SubObjCount(b) : 1;
     if (SubObjCount(a) - skip != bCount) {
         return false;
@@ -315,18 +314,18 @@ bool MergeRealCoefficients(TermEntry& prev, TermEntry& cur) {
     const double cn = EntryCoefficient(cur);
     MathObj p = prev.obj;
     MathObj c = cur.obj;
-    const bool pProd = ObjType(p) == '*' && IsRealFactor(Child(p, 0));
-    const bool cProd = ObjType(c) == '*' && IsRealFactor(Child(c, 0));
+    const bool pProd = ObjType(p) == OBJ_PRODUCT && IsRealFactor(Child(p, 0));
+    const bool cProd = ObjType(c) == OBJ_PRODUCT && IsRealFactor(Child(c, 0));
     if (pProd && cProd && SubObjCount(p) == SubObjCount(c) && SameTail(p, c)) {
         SetRealFactor(c, cn * RealObjValue(GetSubObj(c, 0)) + pn * RealObjValue(GetSubObj(p, 0)));
         return true;
     }
-    if (pProd && ObjType(c) == '*' && SubObjCount(p) == SubObjCount(c) + 1 &&
+    if (pProd && ObjType(c) == OBJ_PRODUCT && SubObjCount(p) == SubObjCount(c) + 1 &&
         SameFactorsFrom(p, 1, c)) {
         InsertSubObj(c, 0, NewRealObj(cn + pn * RealObjValue(GetSubObj(p, 0))));
         return true;
     }
-    if (cProd && ObjType(p) == '*' && SubObjCount(c) == SubObjCount(p) + 1 &&
+    if (cProd && ObjType(p) == OBJ_PRODUCT && SubObjCount(c) == SubObjCount(p) + 1 &&
         SameFactorsFrom(c, 1, p)) {
         SetRealFactor(c, cn * RealObjValue(GetSubObj(c, 0)) + pn);
         return true;
@@ -347,7 +346,7 @@ bool MergeRealCoefficients(TermEntry& prev, TermEntry& cur) {
 struct SplitPower {
     MathObj base = nullptr;
     MathObj exponent = nullptr;
-    char kind = ' '; // '%' square root, '$' root, '^' power, ' ' other
+    char kind = ' '; // OBJ_SQRT, OBJ_NTH_ROOT, OBJ_POWER, or ' ' for any other
     bool wasSum = false;
 };
 
@@ -367,15 +366,17 @@ MathObj TimesExponent(MathObj factor, MathObj exponent) {
 
 SplitPower SplitEntry(const TermEntry& e) {
     SplitPower s;
-    s.wasSum = ObjType(e.obj) == '+';
+    s.wasSum = ObjType(e.obj) == OBJ_SUM;
     MathObj a = DupObj(e.obj);
-    s.kind = ObjType(a) == '%' || ObjType(a) == '$' || ObjType(a) == '^' ? ObjType(a) : ' ';
+    s.kind = ObjType(a) == OBJ_SQRT || ObjType(a) == OBJ_NTH_ROOT || ObjType(a) == OBJ_POWER
+                 ? ObjType(a)
+                 : ' ';
     MathObj exponent = (e.num == 1 && e.den == 1) ? nullptr : EntryNumberObj(e);
-    while (ObjType(a) == '%' || ObjType(a) == '$' || ObjType(a) == '^') {
+    while (ObjType(a) == OBJ_SQRT || ObjType(a) == OBJ_NTH_ROOT || ObjType(a) == OBJ_POWER) {
         MathObj inner = nullptr;
-        if (ObjType(a) == '%') {
+        if (ObjType(a) == OBJ_SQRT) {
             inner = NewQuotientObj(NewOneObj(), NewTwoObj());
-        } else if (ObjType(a) == '$') {
+        } else if (ObjType(a) == OBJ_NTH_ROOT) {
             inner = Simplify(NewReciprocalObj(DetachSecondSubObj(a)));
         } else {
             inner = DetachSecondSubObj(a);
@@ -398,10 +399,11 @@ void DisposeSplit(SplitPower& s) {
 }
 
 bool IsVarOrSubscriptedVar(MathObj obj) {
-    if (ObjType(obj) == 'v') {
+    if (ObjType(obj) == OBJ_VAR) {
         return true;
     }
-    return ObjType(obj) == '_' && Child(obj, 0) != nullptr && ObjType(Child(obj, 0)) == 'v';
+    return ObjType(obj) == OBJ_SUBSCRIPT && Child(obj, 0) != nullptr &&
+           ObjType(Child(obj, 0)) == OBJ_VAR;
 }
 
 MathObj ExponentOrOne(MathObj exponent) {
@@ -410,13 +412,13 @@ MathObj ExponentOrOne(MathObj exponent) {
 
 // Equal exponents: the bases multiply under one power.
 MathObj MergeByExponent(SplitPower& a, SplitPower& b, const TermEntry& cur) {
-    if (a.kind == '%' && b.kind == '%') {
+    if (a.kind == OBJ_SQRT && b.kind == OBJ_SQRT) {
         MathObj root = NewSqrtObj(NewProductObj(DupObj(a.base), DupObj(b.base)));
         const int32_t n = std::abs(cur.num);
         MathObj powered = n == 1 ? root : NewPowerObj(root, NewIntObj(n));
         return cur.num < 0 ? NewReciprocalObj(powered) : powered;
     }
-    if (a.kind == '$' && b.kind == '$') {
+    if (a.kind == OBJ_NTH_ROOT && b.kind == OBJ_NTH_ROOT) {
         return NewRootObj(NewProductObj(DupObj(a.base), DupObj(b.base)),
                           Simplify(NewReciprocalObj(ExponentOrOne(a.exponent))));
     }
@@ -432,12 +434,12 @@ MathObj MergeByExponent(SplitPower& a, SplitPower& b, const TermEntry& cur) {
 }
 
 MathObj MergeByBase(SplitPower& a, SplitPower& b) {
-    if (a.kind == '%' && b.kind == '%') {
+    if (a.kind == OBJ_SQRT && b.kind == OBJ_SQRT) {
         return NewSqrtObj(NewProductObj(DupObj(a.base), DupObj(b.base)));
     }
     MathObj sum =
         NewSumObj(Simplify(ExponentOrOne(a.exponent)), Simplify(ExponentOrOne(b.exponent)));
-    if (a.kind == '$' && b.kind == '$') {
+    if (a.kind == OBJ_NTH_ROOT && b.kind == OBJ_NTH_ROOT) {
         return NewRootObj(DupObj(a.base), Simplify(NewReciprocalObj(Simplify(sum))));
     }
     return NewPowerObj(DupObj(a.base), sum);
@@ -480,10 +482,10 @@ void FoldIntoRealExponent(TermEntry& e) {
     e.den = 1;
 }
 
-bool MergeEqual(TermEntry& prev, TermEntry& cur, char op) {
+bool MergeEqual(TermEntry& prev, TermEntry& cur, const TermListKind& kind) {
     const bool same = SameObj(prev.obj, cur.obj);
-    const bool negatedSums = !same && op == '*' && ObjType(prev.obj) == '+' &&
-                             ObjType(cur.obj) == '+' && SumsAreNegatives(prev.obj, cur.obj);
+    const bool negatedSums = !same && kind.list == OBJ_PRODUCT && ObjType(prev.obj) == OBJ_SUM &&
+                             ObjType(cur.obj) == OBJ_SUM && SumsAreNegatives(prev.obj, cur.obj);
     if (!same && !negatedSums) {
         return false;
     }
@@ -492,10 +494,10 @@ bool MergeEqual(TermEntry& prev, TermEntry& cur, char op) {
     if (sum) {
         cur.num = sum->num;
         cur.den = sum->den;
-        if (op == OBJ_PRODUCT) {
+        if (kind.list == OBJ_PRODUCT) {
             FoldIntoRealExponent(cur);
         }
-    } else if (op == OBJ_SUM) {
+    } else if (kind.list == OBJ_SUM) {
         // x + 2.5 x = 3.5 x, and a coefficient that no longer fits continues as a real.
         cur.real = EntryCoefficient(prev) + EntryCoefficient(cur);
         cur.inexact = true;
@@ -533,7 +535,7 @@ MathObj CoefTimesTerm(MathObj x, int32_t c, int32_t d) {
     if (coefficient == nullptr) {
         return x;
     }
-    if (ObjType(x) == '*') {
+    if (ObjType(x) == OBJ_PRODUCT) {
         InsertSubObj(x, 0, coefficient);
         return x;
     }
@@ -569,7 +571,7 @@ bool IsImaginaryTerm(MathObj t) {
     if (IsImaginaryUnit(t)) {
         return true;
     }
-    return ObjType(t) == '*' && SubObjCount(t) > 0 &&
+    return ObjType(t) == OBJ_PRODUCT && SubObjCount(t) > 0 &&
            IsImaginaryUnit(GetSubObj(t, SubObjCount(t) - 1));
 }
 
@@ -615,11 +617,12 @@ RunResult BuildFactorRun(std::vector<TermEntry>& e, size_t from, size_t to) {
     } else if (numerator.size() == 1) {
         run.obj = numerator[0];
     } else {
-        run.obj = NewNaryFrom('*', numerator);
+        run.obj = NewNaryFrom(OBJ_PRODUCT, numerator);
         run.wasProduct = true;
     }
     if (!denominator.empty()) {
-        MathObj below = denominator.size() == 1 ? denominator[0] : NewNaryFrom('*', denominator);
+        MathObj below =
+            denominator.size() == 1 ? denominator[0] : NewNaryFrom(OBJ_PRODUCT, denominator);
         run.obj = NewQuotientObj(run.obj, below);
         run.wasProduct = false;
     }
@@ -690,7 +693,7 @@ Coefficient ProductCoefficient(const TermList& list) {
 
 // Step 2: the factors as one object, trivial wrappers dropped, a trailing product spliced.
 MathObj JoinFactors(std::vector<MathObj>& factors) {
-    if (factors.size() >= 2 && ObjType(factors.back()) == '*') {
+    if (factors.size() >= 2 && ObjType(factors.back()) == OBJ_PRODUCT) {
         MathObj last = factors.back();
         factors.pop_back();
         for (int32_t i = 0; i < SubObjCount(last); ++i) {
@@ -698,7 +701,7 @@ MathObj JoinFactors(std::vector<MathObj>& factors) {
         }
         DisposeObj(last);
     }
-    return UnwrapTrivial(NewNaryFrom('*', factors));
+    return UnwrapTrivial(NewNaryFrom(OBJ_PRODUCT, factors));
 }
 
 MathObj AssembleProduct(MathObj body, Coefficient c) {
@@ -708,7 +711,7 @@ MathObj AssembleProduct(MathObj body, Coefficient c) {
         return c.numerator;
     }
     MathObj below = nullptr;
-    if (ObjType(body) == '/') {
+    if (ObjType(body) == OBJ_QUOTIENT) {
         below = DetachSecondSubObj(body);
         MathObj above = DetachFirstSubObj(body);
         DisposeObj(body);
@@ -727,7 +730,7 @@ MathObj AssembleProduct(MathObj body, Coefficient c) {
     if (coefficient != nullptr) {
         if (body == nullptr) {
             result = coefficient;
-        } else if (ObjType(body) == '*') {
+        } else if (ObjType(body) == OBJ_PRODUCT) {
             InsertSubObj(body, 0, coefficient);
         } else {
             result = NewProductObj(coefficient, body);
@@ -744,12 +747,12 @@ MathObj AssembleProduct(MathObj body, Coefficient c) {
 
 // 1 + (a:b) = (a+1):(b+1): the other terms move into both ends of the one range.
 MathObj AbsorbRange(MathObj q) {
-    if (ObjType(q) != '+') {
+    if (ObjType(q) != OBJ_SUM) {
         return q;
     }
     int32_t range = -1;
     for (int32_t i = 0; i < SubObjCount(q); ++i) {
-        if (ObjType(GetSubObj(q, i)) == ':') {
+        if (ObjType(GetSubObj(q, i)) == OBJ_RANGE) {
             if (range >= 0) {
                 return q;
             }
@@ -778,7 +781,7 @@ MathObj AbsorbRange(MathObj q) {
     SetFirstSubObj(r, SimplifyRepeated(DetachFirstSubObj(r)));
     SetSecondSubObj(r, SimplifyRepeated(DetachSecondSubObj(r)));
     kept.insert(kept.begin(), r);
-    return UnwrapTrivial(NewNaryFrom('+', kept));
+    return UnwrapTrivial(NewNaryFrom(OBJ_SUM, kept));
 }
 
 // Derivative operators act on everything after them in the product.
@@ -803,11 +806,11 @@ MathObj ApplyOperators(MathObj obj) {
 }
 
 bool AllQuotients(MathObj r) {
-    if (ObjType(r) != '*' || SubObjCount(r) == 0) {
+    if (ObjType(r) != OBJ_PRODUCT || SubObjCount(r) == 0) {
         return false;
     }
     for (int32_t i = 0; i < SubObjCount(r); ++i) {
-        if (ObjType(GetSubObj(r, i)) != '/') {
+        if (ObjType(GetSubObj(r, i)) != OBJ_QUOTIENT) {
             return false;
         }
     }
@@ -823,7 +826,8 @@ MathObj JoinQuotients(MathObj r) {
         below.push_back(DetachSecondSubObj(q));
     }
     DisposeObj(r);
-    return NewQuotientObj(SimpOne(NewNaryFrom('*', above)), SimpOne(NewNaryFrom('*', below)));
+    return NewQuotientObj(SimpOne(NewNaryFrom(OBJ_PRODUCT, above)),
+                          SimpOne(NewNaryFrom(OBJ_PRODUCT, below)));
 }
 
 MathObj AppendUnitFactor(MathObj r) {
@@ -831,7 +835,7 @@ MathObj AppendUnitFactor(MathObj r) {
         SetFirstSubObj(r, AppendUnitFactor(DetachFirstSubObj(r)));
         return r;
     }
-    if (ObjType(r) != '*') {
+    if (ObjType(r) != OBJ_PRODUCT) {
         return NewProductObj(r, NewOneObj());
     }
     InsertSubObj(r, SubObjCount(r), NewOneObj());
@@ -846,78 +850,78 @@ TermList::~TermList() {
     }
 }
 
-int32_t CountLeaves(MathObj obj, char op, char inverse) {
+int32_t CountLeaves(MathObj obj, const TermListKind& kind) {
     if (obj == nullptr) {
         return 0;
     }
     const char type = ObjType(obj);
-    if (type != op && type != inverse && type != '-') {
+    if (type != kind.list && type != kind.inverse && type != OBJ_NEG) {
         return 1;
     }
     int32_t n = 0;
     for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        n += CountLeaves(GetSubObj(obj, i), op, inverse);
+        n += CountLeaves(GetSubObj(obj, i), kind);
     }
     return n;
 }
 
-void MakeTermList(TermList& list, MathObj obj, char op, char inverse, char power) {
-    list.entries.reserve(2 * static_cast<size_t>(CountLeaves(obj, op, inverse)) + LIST_SLACK);
-    list.num = op == '*' ? 1 : 0;
+void MakeTermList(TermList& list, MathObj obj, const TermListKind& kind) {
+    list.entries.reserve(2 * static_cast<size_t>(CountLeaves(obj, kind)) + LIST_SLACK);
+    list.num = kind.list == OBJ_PRODUCT ? 1 : 0;
     list.den = 1;
     list.exact = true;
-    if (op == '*' && ObjType(obj) == '*') {
+    if (kind.list == OBJ_PRODUCT && ObjType(obj) == OBJ_PRODUCT) {
         for (int32_t i = 0; i < SubObjCount(obj); ++i) {
             if (MathObj factor = DetachSubObj(obj, i)) {
-                CollectTerms(list, factor, op, inverse, power, 1);
+                CollectTerms(list, factor, kind, 1);
             }
         }
         DisposeObj(obj);
         return;
     }
-    CollectTerms(list, obj, op, inverse, power, 1);
+    CollectTerms(list, obj, kind, 1);
 }
 
-void CollectTerms(TermList& list, MathObj x, char op, char inverse, char power, int32_t s) {
+void CollectTerms(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
     if (x == nullptr) {
         return;
     }
     const char type = ObjType(x);
-    if (type == op && op == '*') {
-        CollectProductFactors(list, x, inverse, power, s, /*simplified=*/false);
+    if (type == kind.list && kind.list == OBJ_PRODUCT) {
+        CollectProductFactors(list, x, s, /*simplified=*/false);
         return;
     }
-    if (type == op) {
+    if (type == kind.list) {
         for (int32_t i = 0; i < SubObjCount(x); ++i) {
             if (MathObj term = DetachSubObj(x, i)) {
-                CollectTerms(list, term, op, inverse, power, s);
+                CollectTerms(list, term, kind, s);
             }
         }
         DisposeObj(x);
         return;
     }
-    if (type == inverse && type == '/') {
+    if (type == kind.inverse && type == OBJ_QUOTIENT) {
         MathObj below = DetachSecondSubObj(x);
         MathObj above = DetachFirstSubObj(x);
         DisposeObj(x);
-        CollectTerms(list, below, op, inverse, power, -s);
-        CollectTerms(list, above, op, inverse, power, s);
+        CollectTerms(list, below, kind, -s);
+        CollectTerms(list, above, kind, s);
         return;
     }
-    if (type == inverse && IsNegation(x)) {
+    if (type == kind.inverse && IsNegation(x)) {
         MathObj inner = DetachFirstSubObj(x);
         DisposeObj(x);
-        CollectTerms(list, inner, op, inverse, power, -s);
+        CollectTerms(list, inner, kind, -s);
         return;
     }
-    CollectSimplified(list, SimpOne(x), op, inverse, power, s);
+    CollectSimplified(list, SimpOne(x), kind, s);
 }
 
-void AppConstant(TermList& list, MathObj x, char op, int32_t s) {
+void AppConstant(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
     if (const std::optional<int32_t> signedValue = SignedIntValue(x); list.exact && signedValue) {
         const int32_t v = *signedValue;
         std::optional<Rational> r;
-        if (op == '+') {
+        if (kind.list == OBJ_SUM) {
             r = RatAdd(list.num, list.den, s * v, 1);
         } else if (const auto m = CheckedMul(s > 0 ? list.num : list.den, v)) {
             r = RatNormalize(s > 0 ? Rational{*m, list.den} : Rational{list.num, *m});
@@ -935,21 +939,21 @@ void AppConstant(TermList& list, MathObj x, char op, int32_t s) {
         QV_CHECK(false, "AppConstant");
         return;
     }
-    FoldReal(list, op, s, *value);
+    FoldReal(list, kind, s, *value);
 }
 
-void AppTerm(TermList& list, MathObj x, char op, char inverse, char power, int32_t s) {
-    (void)inverse;
-    if (ObjType(x) == power && AppSplitTerm(list, x, op, s)) {
+void AppTerm(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
+    (void)kind.inverse;
+    if (ObjType(x) == kind.power && AppSplitTerm(list, x, kind, s)) {
         return;
     }
-    if (op == '*') {
+    if (kind.list == OBJ_PRODUCT) {
         if (AppIntegerSqrt(list, x, s)) {
             return;
         }
         if (IsImaginaryUnit(x) && s < 0) {
             // 1/i = -i
-            AppConstant(list, NewMinusOneObj(), op, -s);
+            AppConstant(list, NewMinusOneObj(), kind, -s);
             AppTermRaw(list, -s, 1, x);
             return;
         }
@@ -963,17 +967,18 @@ void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj) {
     list.entries.push_back({num, den, obj});
 }
 
-void CombineTerms(TermList& list, char op) {
+void CombineTerms(TermList& list, const TermListKind& kind) {
     for (int32_t i = 1; i < list.count(); ++i) {
         TermEntry& prev = list.entries[i - 1];
         TermEntry& cur = list.entries[i];
         if (prev.obj == nullptr || cur.obj == nullptr) {
             continue;
         }
-        if (MergeEqual(prev, cur, op)) {
+        if (MergeEqual(prev, cur, kind)) {
             continue;
         }
-        const bool merged = op == '+' ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
+        const bool merged =
+            kind.list == OBJ_SUM ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
         if (merged) {
             // The merged object holds both numbers.
             cur.cls = -1;
@@ -1020,7 +1025,7 @@ MathObj BuildSum(TermList& list) {
         }
     }
     list.entries.clear();
-    return UnwrapTrivial(NewNaryFrom('+', terms));
+    return UnwrapTrivial(NewNaryFrom(OBJ_SUM, terms));
 }
 
 MathObj BuildProduct(TermList& list) {
@@ -1029,7 +1034,7 @@ MathObj BuildProduct(TermList& list) {
     size_t runStart = 0;
     for (size_t i = 0; i < e.size(); ++i) {
         const int32_t cls = EntryClass(e[i]);
-        if ((cls <= CLASS_VARIABLE && ObjType(e[i].obj) != '*') || e[i].num == 0) {
+        if ((cls <= CLASS_VARIABLE && ObjType(e[i].obj) != OBJ_PRODUCT) || e[i].num == 0) {
             continue;
         }
         AddRun(factors, e, runStart, i);
@@ -1050,19 +1055,19 @@ MathObj BuildProduct(TermList& list) {
 
 MathObj SimpSum(MathObj obj) {
     TermList list;
-    MakeTermList(list, obj, '+', '-', '*');
+    MakeTermList(list, obj, SUM_TERMS);
     SortTermList(list, 0, list.count(), SUM_TERM_ORDER);
-    CombineTerms(list, '+');
+    CombineTerms(list, SUM_TERMS);
     return AbsorbRange(BuildSum(list));
 }
 
 MathObj SimpQuotient(MathObj obj) {
     TermList list;
-    MakeTermList(list, obj, '*', '/', '^');
+    MakeTermList(list, obj, PRODUCT_TERMS);
     SortFactors(list);
-    CombineTerms(list, '*');
+    CombineTerms(list, PRODUCT_TERMS);
     MathObj r = BuildProduct(list);
-    return ObjType(r) == '*' ? SimpOne(r) : r;
+    return ObjType(r) == OBJ_PRODUCT ? SimpOne(r) : r;
 }
 
 MathObj SimpProduct(MathObj obj) {
@@ -1072,9 +1077,9 @@ MathObj SimpProduct(MathObj obj) {
     const int32_t before = GetClass(obj);
     obj = ApplyOperators(obj);
     TermList list;
-    MakeTermList(list, obj, '*', '/', '^');
+    MakeTermList(list, obj, PRODUCT_TERMS);
     SortFactors(list);
-    CombineTerms(list, '*');
+    CombineTerms(list, PRODUCT_TERMS);
     MathObj r = BuildProduct(list);
     if (GetClass(r) > before) {
         r = AppendUnitFactor(r);
@@ -1084,7 +1089,7 @@ MathObj SimpProduct(MathObj obj) {
 
 MathObj SimpOrderOnlyWorker(MathObj obj) {
     TermList list;
-    MakeTermList(list, obj, '*', '/', '^');
+    MakeTermList(list, obj, PRODUCT_TERMS);
     return BuildProduct(list);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "math/forward.h"
+#include "math/type_chars.h"
 
 namespace qv {
 
@@ -41,14 +42,24 @@ struct TermList {
 // Rational numbers beyond this size are not split off a power or product.
 constexpr int32_t MAX_SPLIT_RATIONAL = 49'999'999;
 
-// Consumes obj. Sums use ('+', '-', '*'), products ('*', '/', '^').
-void MakeTermList(TermList& list, MathObj obj, char op, char inverse, char power);
-[[nodiscard]] int32_t CountLeaves(MathObj obj, char op, char inverse);
-void CollectTerms(TermList& list, MathObj x, char op, char inverse, char power, int32_t s);
-void AppTerm(TermList& list, MathObj x, char op, char inverse, char power, int32_t s);
-void AppConstant(TermList& list, MathObj x, char op, int32_t s);
+// What a term list is made of: the list's own type, the type that inverts an entry, and the
+// type that carries an entry's number (a sum's term coefficient, a product's exponent).
+struct TermListKind {
+    char list = OBJ_SUM;
+    char inverse = OBJ_NEG;
+    char power = OBJ_PRODUCT;
+};
+constexpr TermListKind SUM_TERMS{OBJ_SUM, OBJ_NEG, OBJ_PRODUCT};
+constexpr TermListKind PRODUCT_TERMS{OBJ_PRODUCT, OBJ_QUOTIENT, OBJ_POWER};
+
+// Consumes obj.
+void MakeTermList(TermList& list, MathObj obj, const TermListKind& kind);
+[[nodiscard]] int32_t CountLeaves(MathObj obj, const TermListKind& kind);
+void CollectTerms(TermList& list, MathObj x, const TermListKind& kind, int32_t s);
+void AppTerm(TermList& list, MathObj x, const TermListKind& kind, int32_t s);
+void AppConstant(TermList& list, MathObj x, const TermListKind& kind, int32_t s);
 void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj);
-void CombineTerms(TermList& list, char op);
+void CombineTerms(TermList& list, const TermListKind& kind);
 // Rebuild the object; the list's entries are handed over.
 [[nodiscard]] MathObj BuildSum(TermList& list);
 [[nodiscard]] MathObj BuildProduct(TermList& list);

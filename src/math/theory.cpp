@@ -174,7 +174,7 @@ void GroupSelectedRows(MathObj sub) {
 } // namespace
 
 MathObj NewNotebookRootObj(Notebook* notebook) {
-    MathObj root = NewObj('M', ROOT_RAW_SLOTS * sizeof(MathObj));
+    MathObj root = NewObj(OBJ_NOTEBOOK_ROOT, ROOT_RAW_SLOTS * sizeof(MathObj));
     Blk(root).count = ROOT_RAW_SLOTS;
     SubObjSlots(root)[0] = nullptr;
     // The root's second slot is a raw word: the notebook that owns the tree.
@@ -183,7 +183,7 @@ MathObj NewNotebookRootObj(Notebook* notebook) {
 }
 
 MathObj NewSubTheoryObj() {
-    MathObj theory = NewObj('T', SUB_THEORY_RAW_SLOTS * sizeof(MathObj));
+    MathObj theory = NewObj(OBJ_SUB_THEORY, SUB_THEORY_RAW_SLOTS * sizeof(MathObj));
     Blk(theory).count = SUB_THEORY_RAW_SLOTS;
     SubObjSlots(theory)[0] = nullptr;
     return theory;
@@ -191,13 +191,13 @@ MathObj NewSubTheoryObj() {
 
 int32_t FirstProp(MathObj theory) {
     switch (ObjType(theory)) {
-    case 'G':
+    case OBJ_GRAPH_2D:
         return GRAPH_2D_FIRST_ROW;
-    case 'M':
+    case OBJ_NOTEBOOK_ROOT:
         return ROOT_FIRST_ROW;
-    case 'T':
+    case OBJ_SUB_THEORY:
         return SUB_THEORY_FIRST_ROW;
-    case 'Z':
+    case OBJ_GRAPH_3D:
         return GRAPH_3D_FIRST_ROW;
     default:
         QV_CHECK(false, "FirstProp");
@@ -218,7 +218,7 @@ bool InsertDecl(MathObj row, MathObj theory) {
     int32_t index = first;
     uint8_t level = 0;
     bool visible = true;
-    if (SubObjCount(theory) > first && ObjType(GetSubObj(theory, first)) == 'Q') {
+    if (SubObjCount(theory) > first && ObjType(GetSubObj(theory, first)) == OBJ_COMMENT) {
         MathObj comment = GetSubObj(theory, first);
         index = NextRowStart(theory, first);
         level = 1;

@@ -68,13 +68,8 @@ bool HasFlag(MathObj obj, uint8_t bits) {
     return (TypeFlagBits(ObjType(obj)) & bits) != 0;
 }
 
-bool IsTypeIn(MathObj obj, const char* types) {
-    for (const char* t = types; *t != '\0'; ++t) {
-        if (ObjType(obj) == *t) {
-            return true;
-        }
-    }
-    return false;
+bool IsTypeIn(MathObj obj, const TypeSet& types) {
+    return types.contains(ObjType(obj));
 }
 
 } // namespace
@@ -102,23 +97,24 @@ void SelectPrecedenceTable(bool older) noexcept {
 }
 
 bool IsRowObj(MathObj obj) {
-    return ObjType(obj) >= 'A' && ObjType(obj) <= 'Z';
+    return HasClass(obj, CLASS_ROW);
 }
 
 bool IsTheoryObj(MathObj obj) {
-    return obj != nullptr && IsTypeIn(obj, "GZTM");
+    return obj != nullptr &&
+           IsTypeIn(obj, {OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_SUB_THEORY, OBJ_NOTEBOOK_ROOT});
 }
 
 bool IsGraphObj(MathObj obj) {
-    return IsTypeIn(obj, "GZ");
+    return IsTypeIn(obj, {OBJ_GRAPH_2D, OBJ_GRAPH_3D});
 }
 
 bool IsStatementObj(MathObj obj) {
-    return IsTypeIn(obj, "AC");
+    return IsTypeIn(obj, {OBJ_STATEMENT, OBJ_CONCLUSION});
 }
 
 bool HasContingList(MathObj obj) {
-    return IsTypeIn(obj, "GZC");
+    return IsTypeIn(obj, {OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_CONCLUSION});
 }
 
 bool IsUnaryTypeChar(char type) noexcept {
@@ -168,10 +164,10 @@ bool IsNumberQuotient(MathObj obj) {
     if (IsNumberType(obj)) {
         return true;
     }
-    if (ObjType(obj) == '-' && SubObjCount(obj) == 1) {
+    if (ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1) {
         return IsNumberQuotient(GetSubObj(obj, 0));
     }
-    if (ObjType(obj) == '/' && SubObjCount(obj) == 2) {
+    if (ObjType(obj) == OBJ_QUOTIENT && SubObjCount(obj) == 2) {
         return IsNumberQuotient(GetSubObj(obj, 0)) && IsNumberQuotient(GetSubObj(obj, 1));
     }
     return false;
@@ -212,51 +208,51 @@ MathObj NewBinaryObj(char type, MathObj a, MathObj b) {
 }
 
 MathObj NewAbsObj(MathObj x) {
-    return NewUnaryObj('|', x);
+    return NewUnaryObj(OBJ_ABS, x);
 }
 
 MathObj NewSqrtObj(MathObj x) {
-    return NewUnaryObj('%', x);
+    return NewUnaryObj(OBJ_SQRT, x);
 }
 
 MathObj NewNegObj(MathObj x) {
-    return NewUnaryObj('-', x);
+    return NewUnaryObj(OBJ_NEG, x);
 }
 
 MathObj NewRootObj(MathObj x, MathObj n) {
-    return NewBinaryObj('$', x, n);
+    return NewBinaryObj(OBJ_NTH_ROOT, x, n);
 }
 
 MathObj NewEqualObj(MathObj a, MathObj b) {
-    return NewBinaryObj('=', a, b);
+    return NewBinaryObj(OBJ_EQUAL, a, b);
 }
 
 MathObj NewRangeObj(MathObj a, MathObj b) {
-    return NewBinaryObj(':', a, b);
+    return NewBinaryObj(OBJ_RANGE, a, b);
 }
 
 MathObj NewApplyObj(MathObj function, MathObj argument) {
-    return NewBinaryObj(';', function, argument);
+    return NewBinaryObj(OBJ_APPLY, function, argument);
 }
 
 MathObj NewSumObj(MathObj a, MathObj b) {
-    return NewBinaryObj('+', a, b);
+    return NewBinaryObj(OBJ_SUM, a, b);
 }
 
 MathObj NewProductObj(MathObj a, MathObj b) {
-    return NewBinaryObj('*', a, b);
+    return NewBinaryObj(OBJ_PRODUCT, a, b);
 }
 
 MathObj NewQuotientObj(MathObj a, MathObj b) {
-    return NewBinaryObj('/', a, b);
+    return NewBinaryObj(OBJ_QUOTIENT, a, b);
 }
 
 MathObj NewSubscriptObj(MathObj a, MathObj b) {
-    return NewBinaryObj('_', a, b);
+    return NewBinaryObj(OBJ_SUBSCRIPT, a, b);
 }
 
 MathObj NewPowerObj(MathObj a, MathObj b) {
-    return NewBinaryObj('^', a, b);
+    return NewBinaryObj(OBJ_POWER, a, b);
 }
 
 MathObj NewDiffObj(MathObj a, MathObj b) {
@@ -306,15 +302,15 @@ void FillSlots(MathObj obj, std::initializer_list<MathObj> children) {
 } // namespace
 
 MathObj NewSum3Obj(MathObj a, MathObj b, MathObj c) {
-    return NewNary3Obj('+', a, b, c);
+    return NewNary3Obj(OBJ_SUM, a, b, c);
 }
 
 MathObj NewProduct3Obj(MathObj a, MathObj b, MathObj c) {
-    return NewNary3Obj('*', a, b, c);
+    return NewNary3Obj(OBJ_PRODUCT, a, b, c);
 }
 
 MathObj NewBlankRowObj() {
-    return NewObj('B', 0);
+    return NewObj(OBJ_PAGE_BREAK, 0);
 }
 
 // --- Matrices -----------------------------------------------------------------------------
@@ -336,14 +332,15 @@ MathObj NewMatrixObj(int32_t rows, int32_t columns) {
         xThrowError(SummationTooLargeError);
     }
     const int32_t count = rows * columns;
-    MathObj obj = NewObj('m', static_cast<size_t>(count) * sizeof(MathObj) + sizeof(int32_t));
+    MathObj obj =
+        NewObj(OBJ_MATRIX, static_cast<size_t>(count) * sizeof(MathObj) + sizeof(int32_t));
     Blk(obj).count = count;
     SetMatrixDims(obj, MatrixDims{rows, columns});
     return obj;
 }
 
 MatrixDims GetMatrixDims(MathObj obj) {
-    if (obj == nullptr || ObjType(obj) != 'm') {
+    if (obj == nullptr || ObjType(obj) != OBJ_MATRIX) {
         return MatrixDims{1, 0};
     }
     const auto word = static_cast<uint32_t>(MatrixDimWord(obj));
@@ -372,20 +369,20 @@ MathObj NewRowVector3Obj(MathObj a, MathObj b, MathObj c) {
 MathObj NewPiecewise2Obj(MathObj value1, MathObj condition1, MathObj value2, MathObj condition2) {
     MathObj m = NewMatrixObj(2, 2);
     FillSlots(m, {value1, condition1, value2, condition2});
-    return NewUnaryObj('{', m);
+    return NewUnaryObj(OBJ_PIECEWISE, m);
 }
 
 MathObj NewPiecewise3Obj(MathObj value1, MathObj condition1, MathObj value2, MathObj condition2,
                          MathObj value3, MathObj condition3) {
     MathObj m = NewMatrixObj(3, 2);
     FillSlots(m, {value1, condition1, value2, condition2, value3, condition3});
-    return NewUnaryObj('{', m);
+    return NewUnaryObj(OBJ_PIECEWISE, m);
 }
 
 // --- Limits and derivative operators -------------------------------------------------------
 
 MathObj NewLimitObj(MathObj variable, MathObj point, MathObj expr, char direction) {
-    MathObj obj = NewObj('l', 3 * sizeof(MathObj) + sizeof(int32_t));
+    MathObj obj = NewObj(OBJ_LIMIT, 3 * sizeof(MathObj) + sizeof(int32_t));
     Blk(obj).count = 3;
     *ObjPayload<int32_t>(obj) = static_cast<unsigned char>(direction);
     FillSlots(obj, {variable, point, expr});
@@ -397,7 +394,7 @@ char LimitDirection(MathObj obj) {
 }
 
 MathObj NewDerivOpObj(MathObj variable, char kind) {
-    MathObj obj = NewObj('p', sizeof(MathObj) + 2 * sizeof(int32_t));
+    MathObj obj = NewObj(OBJ_DERIV_OP, sizeof(MathObj) + 2 * sizeof(int32_t));
     Blk(obj).count = 1;
     ObjPayload<int32_t>(obj)[1] = static_cast<unsigned char>(kind);
     FillSlots(obj, {variable});

@@ -238,7 +238,8 @@ MathObj PiSquared() {
 
 // The root of the square q (consumed), from the exact square of x.
 MathObj SquareRootForm(MathObj q) {
-    if (ObjType(q) == '/' && ObjType(GetSubObj(q, 0)) == 'i' && ObjType(GetSubObj(q, 1)) == 'i') {
+    if (ObjType(q) == OBJ_QUOTIENT && ObjType(GetSubObj(q, 0)) == OBJ_INT &&
+        ObjType(GetSubObj(q, 1)) == OBJ_INT) {
         const int32_t a = IntObjValue(GetSubObj(q, 0));
         const int32_t b = IntObjValue(GetSubObj(q, 1));
         if (const std::optional<int32_t> ab = CheckedMul(a, b)) {
@@ -246,7 +247,7 @@ MathObj SquareRootForm(MathObj q) {
             return NewQuotientObj(NewSqrtObj(NewIntObj(*ab)), NewIntObj(b));
         }
     }
-    if (ObjType(q) == '/') {
+    if (ObjType(q) == OBJ_QUOTIENT) {
         MathObj below = DetachSecondSubObj(q);
         MathObj above = DetachFirstSubObj(q);
         DisposeObj(q);
@@ -256,7 +257,7 @@ MathObj SquareRootForm(MathObj q) {
 }
 
 MathObj CubeRootForm(MathObj q) {
-    if (ObjType(q) == '/') {
+    if (ObjType(q) == OBJ_QUOTIENT) {
         MathObj below = DetachSecondSubObj(q);
         MathObj above = DetachFirstSubObj(q);
         DisposeObj(q);
@@ -281,7 +282,7 @@ MathObj TranscendentalForms(double x) {
 }
 
 void MakeZero(MathObj obj) {
-    if (ObjType(obj) == 'r') {
+    if (ObjType(obj) == OBJ_REAL) {
         *ObjPayload<double>(obj) = 0;
     } else {
         ObjPayload<char>(obj)[0] = '\0';
@@ -302,8 +303,8 @@ MathObj UnCalcReal(MathObj obj) {
     if (obj == nullptr) {
         return nullptr;
     }
-    if (ObjType(obj) == 'r' || ObjType(obj) == 'n') {
-        const double x = ObjType(obj) == 'r' ? RealObjValue(obj) : ParseNumText(ObjText(obj));
+    if (ObjType(obj) == OBJ_REAL || ObjType(obj) == OBJ_NUM_TEXT) {
+        const double x = ObjType(obj) == OBJ_REAL ? RealObjValue(obj) : ParseNumText(ObjText(obj));
         if (std::fabs(x) < RealTolerance) {
             MakeZero(obj);
             return obj;
@@ -393,7 +394,7 @@ MathObj IntOrFraction(int32_t a, int32_t b) {
 }
 
 MathObj RootOrSqrt(MathObj x) {
-    if (ObjType(x) == '%' && SubObjCount(x) == 1) {
+    if (ObjType(x) == OBJ_SQRT && SubObjCount(x) == 1) {
         MathObj y = DetachFirstSubObj(x);
         DisposeObj(x);
         constexpr int32_t FOURTH = 4;

@@ -62,7 +62,7 @@ int32_t ClassVariable(MathObj obj) {
     return decl != nullptr ? DeclKind(decl) : 0;
 }
 int32_t ClassName(MathObj obj) {
-    return BindName(obj) == 'v' ? ClassVariable(obj) : CLASS_OPERATOR;
+    return BindName(obj) == OBJ_VAR ? ClassVariable(obj) : CLASS_OPERATOR;
 }
 int32_t ClassPatternLetter(MathObj obj) {
     const char letter = PatternLetter(obj);
@@ -96,7 +96,7 @@ int32_t ClassMatrix(MathObj obj) {
     return std::max(LargestChildClass(obj, CLASS_CONSTANT), CLASS_MATRIX);
 }
 int32_t ElementsOrClass(MathObj obj) {
-    if (obj != nullptr && ObjType(obj) == 'm') {
+    if (obj != nullptr && ObjType(obj) == OBJ_MATRIX) {
         return LargestChildClass(obj, CLASS_CONSTANT);
     }
     return GetClass(obj);
@@ -126,23 +126,24 @@ int32_t ClassApplication(MathObj obj) {
     MathObj function = Child(obj, 0);
     MathObj argument = Child(obj, 1);
     int32_t cls = GetClass(argument);
-    if (argument != nullptr && ObjType(argument) == 'm' && GetMatrixDims(argument).rows == 1 &&
-        SubObjCount(argument) <= MAX_ARGUMENT_LIST) {
+    if (argument != nullptr && ObjType(argument) == OBJ_MATRIX &&
+        GetMatrixDims(argument).rows == 1 && SubObjCount(argument) <= MAX_ARGUMENT_LIST) {
         cls = LargestChildClass(argument, CLASS_CONSTANT);
     }
-    if (function != nullptr && ObjType(function) == '_') {
+    if (function != nullptr && ObjType(function) == OBJ_SUBSCRIPT) {
         cls = std::max(cls, GetClass(Child(function, 1)));
     }
     return cls;
 }
 MathObj RightOfEquation(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == '=' ? Child(obj, 1) : nullptr;
+    return obj != nullptr && ObjType(obj) == OBJ_EQUAL ? Child(obj, 1) : nullptr;
 }
 int32_t ClassEvaluationBar(MathObj obj) {
     MathObj expr = Child(obj, 0);
     MathObj at = Child(obj, 1);
     MathObj third = Child(obj, 2);
-    if (at == nullptr || ObjType(at) != '=' || (third != nullptr && ObjType(third) != '=')) {
+    if (at == nullptr || ObjType(at) != OBJ_EQUAL ||
+        (third != nullptr && ObjType(third) != OBJ_EQUAL)) {
         return GetClass(expr);
     }
     return BoundVarClass(expr, Child(at, 0), Child(at, 1), RightOfEquation(third));
@@ -272,7 +273,7 @@ bool ConstantApplication(MathObj expr, MathObj var, Memory& memory) {
     if (argument == nullptr || !ConstantIn(argument, var, memory)) {
         return false;
     }
-    return function == nullptr || ObjType(function) != '_' ||
+    return function == nullptr || ObjType(function) != OBJ_SUBSCRIPT ||
            ConstantIn(Child(function, 1), var, memory);
 }
 
@@ -313,25 +314,25 @@ bool ConstantIn(MathObj expr, MathObj var, Memory& memory) {
         return false;
     }
     switch (type) {
-    case 'i':
-    case 'n':
-    case 'r':
+    case OBJ_INT:
+    case OBJ_NUM_TEXT:
+    case OBJ_REAL:
         return true;
-    case '`':
+    case OBJ_PATTERN:
         return ClassPatternLetter(expr) == CLASS_CONSTANT;
-    case '?':
-    case 'p':
-    case 's':
-    case 'l':
+    case OBJ_PLACEHOLDER:
+    case OBJ_DERIV_OP:
+    case OBJ_SUMMATION:
+    case OBJ_LIMIT:
         return false;
-    case ';':
+    case OBJ_APPLY:
         return ConstantApplication(expr, var, memory);
-    case '_':
+    case OBJ_SUBSCRIPT:
         return ConstantSubscript(expr, var, memory);
-    case 'v':
+    case OBJ_VAR:
         return ConstantVariable(expr, var, memory);
-    case '\'':
-        if (BindName(expr) == 'v') {
+    case OBJ_NAME:
+        if (BindName(expr) == OBJ_VAR) {
             return ConstantVariable(expr, var, memory);
         }
         _knNeedsRebuild = true;
@@ -418,39 +419,39 @@ bool LinearIn(MathObj expr, MathObj var, Memory& memory) {
         return false;
     }
     switch (ObjType(expr)) {
-    case 'i':
-    case 'n':
-    case 'r':
+    case OBJ_INT:
+    case OBJ_NUM_TEXT:
+    case OBJ_REAL:
         return true;
-    case '+':
-    case ',':
-    case '-':
-    case ':':
-    case 'a':
-    case 'm':
-    case '(':
+    case OBJ_SUM:
+    case OBJ_LIST:
+    case OBJ_NEG:
+    case OBJ_RANGE:
+    case OBJ_CONJUGATE:
+    case OBJ_MATRIX:
+    case OBJ_PAREN:
         return AllChildren(expr, var, memory, LinearIn);
-    case '*':
-    case 'c':
-    case 'd':
+    case OBJ_PRODUCT:
+    case OBJ_CROSS:
+    case OBJ_DOT:
         return LinearProduct(expr, var, memory);
-    case '/':
+    case OBJ_QUOTIENT:
         return LinearIn(Child(expr, 0), var, memory) && IsConstantWrt(Child(expr, 1), var);
-    case '!':
-    case '%':
+    case OBJ_FACTORIAL:
+    case OBJ_SQRT:
         return IsConstantWrt(Child(expr, 0), var);
-    case '$':
+    case OBJ_NTH_ROOT:
         return IsConstantWrt(Child(expr, 0), var) && IsConstantWrt(Child(expr, 1), var);
-    case '^':
+    case OBJ_POWER:
         return LinearPower(expr, var, memory);
-    case ';':
+    case OBJ_APPLY:
         return IsConstantWrt(expr, var);
-    case '_':
+    case OBJ_SUBSCRIPT:
         return LinearSubscript(expr, var, memory);
-    case 'v':
+    case OBJ_VAR:
         return LinearVariable(expr, var, memory);
-    case '\'':
-        if (BindName(expr) == 'v') {
+    case OBJ_NAME:
+        if (BindName(expr) == OBJ_VAR) {
             return LinearVariable(expr, var, memory);
         }
         _knNeedsRebuild = true;
@@ -463,7 +464,7 @@ bool LinearIn(MathObj expr, MathObj var, Memory& memory) {
 // --- Commutation -----------------------------------------------------------------------------
 
 bool IsOperatorType(MathObj obj) {
-    return obj != nullptr && (ObjType(obj) == 'p' || ObjType(obj) == 's');
+    return obj != nullptr && (ObjType(obj) == OBJ_DERIV_OP || ObjType(obj) == OBJ_SUMMATION);
 }
 
 // The variable a summation runs over.
@@ -472,7 +473,7 @@ MathObj SummationVariable(MathObj sum) {
     if (index == nullptr) {
         return nullptr;
     }
-    if (ObjType(index) == '=' || ObjType(index) == ':') {
+    if (ObjType(index) == OBJ_EQUAL || ObjType(index) == OBJ_RANGE) {
         index = Child(index, 0);
     }
     return index != nullptr && IsVarObj(index) ? index : nullptr;
@@ -481,7 +482,7 @@ MathObj SummationVariable(MathObj sum) {
 // a is an application: b must commute with a subscript on the function and with the argument.
 bool ApplicationCommutes(MathObj a, MathObj b) {
     MathObj function = Child(a, 0);
-    if (function != nullptr && ObjType(function) == '_' &&
+    if (function != nullptr && ObjType(function) == OBJ_SUBSCRIPT &&
         !CommutesElementwise(b, Child(function, 1))) {
         return false;
     }
@@ -504,10 +505,10 @@ bool DerivativeCommutes(MathObj a, MathObj b) {
     if (v == nullptr || !IsVarObj(v)) {
         return false;
     }
-    if (ObjType(b) == 'p') {
+    if (ObjType(b) == OBJ_DERIV_OP) {
         return true;
     }
-    return ObjType(b) == 's' ? AllCommute(a, b) : IsConstantWrt(b, v);
+    return ObjType(b) == OBJ_SUMMATION ? AllCommute(a, b) : IsConstantWrt(b, v);
 }
 
 // a is a summation over v: an operator must commute with its parts; else b is constant in v.
@@ -521,22 +522,22 @@ bool SummationCommutes(MathObj a, MathObj b) {
 
 bool CommuteByTypeOfA(MathObj a, MathObj b) {
     switch (ObjType(a)) {
-    case ';':
+    case OBJ_APPLY:
         return ApplicationCommutes(a, b);
-    case '_':
+    case OBJ_SUBSCRIPT:
         return SubscriptCommutes(a, b);
-    case 'm':
-        return ObjType(b) != 'm' && ObjsCommute(b, a);
-    case 'p':
+    case OBJ_MATRIX:
+        return ObjType(b) != OBJ_MATRIX && ObjsCommute(b, a);
+    case OBJ_DERIV_OP:
         return DerivativeCommutes(a, b);
-    case 's':
+    case OBJ_SUMMATION:
         return SummationCommutes(a, b);
-    case 'v':
-        if (ObjType(b) == 'm') {
+    case OBJ_VAR:
+        if (ObjType(b) == OBJ_MATRIX) {
             return false;
         }
         return IsVarObj(b) ? IndependentVars(a, b) : ObjsCommute(b, a);
-    case '{':
+    case OBJ_PIECEWISE:
         return CommutesElementwise(b, Child(a, 0));
     default:
         // A node commutes when b commutes with each child; a leaf only with an operator.
@@ -609,7 +610,7 @@ bool AllCommute(MathObj x, MathObj obj) {
 }
 
 bool CommutesElementwise(MathObj x, MathObj obj) {
-    if (obj != nullptr && ObjType(obj) == 'm') {
+    if (obj != nullptr && ObjType(obj) == OBJ_MATRIX) {
         return AllCommute(x, obj);
     }
     return ObjsCommute(x, obj);

@@ -14,7 +14,7 @@ MathObj GetListItem(MathObj holder, int32_t index) {
         ThrowErrorObj(ReManipSelectionError, holder);
     }
     MathObj row = ContingItem(list, index);
-    if (row != nullptr && ObjType(row) == 'C' && StatementFields(row).error != 0) {
+    if (row != nullptr && ObjType(row) == OBJ_CONCLUSION && StatementFields(row).error != 0) {
         ThrowErrorObj(CascadingErrorError, StatementExpr(row));
     }
     return row;

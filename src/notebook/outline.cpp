@@ -126,7 +126,7 @@ void MoveGroupSlots(MathObj parent, int32_t from, int32_t count, int32_t insertA
 bool MoveShownTerm(SelRec& entry) {
     MathObj obj = entry.obj;
     const char type = ObjType(obj);
-    if ((type != '+' && type != '*') || !IsCollapsed(obj)) {
+    if ((type != OBJ_SUM && type != OBJ_PRODUCT) || !IsCollapsed(obj)) {
         return false;
     }
     const int32_t count = SubObjCount(obj);

@@ -113,8 +113,8 @@ void Range::init(MathObj var, double from, double to, double stepValue, int32_t 
 void Range::initFromExpr(MathObj expression, double stepValue, int32_t kind) {
     MathObj var = RangeVariableOf(expression);
     MathObj span = Child(expression, 1);
-    if (var == nullptr || ObjType(expression) != '=' || Child(expression, 0) != var ||
-        span == nullptr || ObjType(span) != ':') {
+    if (var == nullptr || ObjType(expression) != OBJ_EQUAL || Child(expression, 0) != var ||
+        span == nullptr || ObjType(span) != OBJ_RANGE) {
         ThrowErrorObj(BadRangeSpecError, expression);
     }
     init(var, CalcReal(Child(span, 0)), CalcReal(Child(span, 1)), stepValue, kind);
@@ -253,14 +253,14 @@ MathObj RangeVariableOf(MathObj expression) {
     } catch (const QvError&) {
         return nullptr;
     }
-    if (ObjType(expression) == '=') {
+    if (ObjType(expression) == OBJ_EQUAL) {
         MathObj left = Child(expression, 0);
         MathObj right = Child(expression, 1);
-        if (left != nullptr && IsVarObj(left) && right != nullptr && ObjType(right) == ':') {
+        if (left != nullptr && IsVarObj(left) && right != nullptr && ObjType(right) == OBJ_RANGE) {
             return left;
         }
     }
-    if (ObjType(expression) == 'm') {
+    if (ObjType(expression) == OBJ_MATRIX) {
         MathObj first = Child(expression, 0);
         return first != nullptr && IsVarObj(first) ? first : nullptr;
     }
@@ -279,7 +279,7 @@ MathObj RangeVariableOf(MathObj expression) {
     WalkObjTree(
         expression,
         [&found](MathObj o) {
-            if (found == nullptr && ObjType(o) == 'v' && GetClass(o) == CLASS_VARIABLE) {
+            if (found == nullptr && ObjType(o) == OBJ_VAR && GetClass(o) == CLASS_VARIABLE) {
                 found = o;
             }
         },

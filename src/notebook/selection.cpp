@@ -73,11 +73,11 @@ void SelectWalk(MathObj obj, SelPos position, bool toggle) {
 }
 
 bool IsNumberLeafType(char type) {
-    return type == 'i' || type == 'n' || type == 'r';
+    return type == OBJ_INT || type == OBJ_NUM_TEXT || type == OBJ_REAL;
 }
 
 bool IsNonCommutingLeafType(char type) {
-    return type == '\'' || type == '?' || type == '`';
+    return type == OBJ_NAME || type == OBJ_PLACEHOLDER || type == OBJ_PATTERN;
 }
 
 bool VariableCommutes(MathObj v, MathObj b);
@@ -104,7 +104,7 @@ bool VariableCommutes(MathObj v, MathObj b) {
     if (IsNonCommutingLeafType(type)) {
         return false;
     }
-    if (IsNumberLeafType(type) || type == 'p' || type == 's') {
+    if (IsNumberLeafType(type) || type == OBJ_DERIV_OP || type == OBJ_SUMMATION) {
         return true;
     }
     return AllChildrenCommuteWithVariable(v, b);
@@ -136,7 +136,7 @@ MathObj ExtractTermRange(MathObj obj, SelPos position, bool forManipulation) {
     SelRec entry{obj, position};
     const int32_t start = entry.start(count);
     const int32_t end = entry.end(count);
-    if (forManipulation && ObjType(obj) == '*') {
+    if (forManipulation && ObjType(obj) == OBJ_PRODUCT) {
         CheckFactorsCommute(obj, start, end);
     }
     return DupSubObjRange(obj, start, end);
@@ -145,18 +145,18 @@ MathObj ExtractTermRange(MathObj obj, SelPos position, bool forManipulation) {
 MathObj ExtractLeaf(MathObj obj, SelPos position, bool forManipulation) {
     MathObj copy = DupObj(obj);
     switch (ObjType(obj)) {
-    case 'i':
+    case OBJ_INT:
         if (forManipulation) {
             return copy;
         }
         IntToNumText(copy);
         return CutTextRange(copy, position);
-    case 'r': {
+    case OBJ_REAL: {
         SelPos moved = position;
         RealToNumText(copy, &moved);
         return forManipulation ? copy : CutTextRange(copy, moved);
     }
-    case 'v': {
+    case OBJ_VAR: {
         if (forManipulation) {
             return copy;
         }
@@ -343,16 +343,16 @@ MathObj ExtractSelPart(MathObj obj, SelPos position, bool forManipulation) {
         return nullptr;
     }
     switch (ObjType(obj)) {
-    case '+':
-    case '*':
+    case OBJ_SUM:
+    case OBJ_PRODUCT:
         return ExtractTermRange(obj, position, forManipulation);
-    case '\'':
-    case 'n':
-    case 'i':
-    case 'r':
-    case 'v':
+    case OBJ_NAME:
+    case OBJ_NUM_TEXT:
+    case OBJ_INT:
+    case OBJ_REAL:
+    case OBJ_VAR:
         return ExtractLeaf(obj, position, forManipulation);
-    case 'm':
+    case OBJ_MATRIX:
         return SubMatrix(obj, position);
     default:
         return DupObj(obj);
@@ -367,7 +367,7 @@ MathObj ReplaceSelPart(MathObj obj, SelPos position, MathObj part) {
         return NewProductObj(obj, part);
     }
     const char type = ObjType(obj);
-    if (!IsWhole(position) && type == 'm') {
+    if (!IsWhole(position) && type == OBJ_MATRIX) {
         const SelBlock block = UnpackSelBlock(obj, position);
         const MatrixDims dims = GetMatrixDims(obj);
         // A position kept from a larger matrix, or read from a file, may reach past the
@@ -383,7 +383,7 @@ MathObj ReplaceSelPart(MathObj obj, SelPos position, MathObj part) {
             return obj;
         }
     }
-    if (!IsWhole(position) && (type == '+' || type == '*')) {
+    if (!IsWhole(position) && (type == OBJ_SUM || type == OBJ_PRODUCT)) {
         const int32_t count = SubObjCount(obj);
         SelRec entry{obj, position};
         const int32_t start = std::clamp(entry.start(count), 0, count);
@@ -406,7 +406,7 @@ bool FactorsCommute(MathObj a, MathObj b) {
     }
     const char type = ObjType(a);
     const int32_t count = SubObjCount(a);
-    if (type == '*' || type == 'c' || type == 'd') {
+    if (type == OBJ_PRODUCT || type == OBJ_CROSS || type == OBJ_DOT) {
         // The last factor stands for the whole product.
         MathObj last = count > 0 ? GetSubObj(a, count - 1) : nullptr;
         return last != nullptr && FactorsCommute(last, b);
@@ -414,7 +414,7 @@ bool FactorsCommute(MathObj a, MathObj b) {
     if (IsNumberLeafType(type)) {
         return true;
     }
-    if (type == 'p' || type == 's') {
+    if (type == OBJ_DERIV_OP || type == OBJ_SUMMATION) {
         MathObj variable = count > 0 ? GetSubObj(a, 0) : nullptr;
         return variable != nullptr && IsVarObj(variable) && VariableCommutes(variable, b);
     }

@@ -174,7 +174,7 @@ void ReplayRowDeleted(UndoEntry& e) {
     e.saved = nullptr;
     InsertSubObj(e.parent, e.index, row);
     InvalObj(row);
-    if (row != nullptr && ObjType(row) != 'C') {
+    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
         NoteObjChanged(row);
     }
     RevealInViews(row, SEL_WHOLE);
@@ -217,7 +217,7 @@ void ReplayReplaced(UndoEntry& e) {
     InvalObj(saved);
     MathObj changed = saved != nullptr ? saved : e.parent;
     MathObj row = RowOf(changed);
-    if (row != nullptr && ObjType(row) != 'C') {
+    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
         NoteObjChanged(changed);
     }
     if (current != nullptr) {

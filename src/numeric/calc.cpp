@@ -256,7 +256,7 @@ int32_t PopCondition() {
 
 void CalcPiecewise(MathObj obj) {
     MathObj m = Child(obj, 0);
-    if (m == nullptr || ObjType(m) != 'm' || GetMatrixDims(m).columns != 2) {
+    if (m == nullptr || ObjType(m) != OBJ_MATRIX || GetMatrixDims(m).columns != 2) {
         ThrowErrorObj(BadConditionalError, obj);
     }
     const int32_t rows = GetMatrixDims(m).rows;
@@ -286,13 +286,13 @@ void CalcRelation(MathObj obj) {
     }
     bool holds = false;
     switch (ObjType(obj)) {
-    case '<':
+    case OBJ_LESS:
         holds = left < right;
         break;
-    case '>':
+    case OBJ_GREATER:
         holds = left > right;
         break;
-    case '[':
+    case OBJ_LESS_EQUAL:
         holds = left <= right;
         break;
     default:
@@ -347,7 +347,7 @@ void CalcVariableNode(MathObj obj) {
 }
 
 void CalcName(MathObj obj) {
-    if (BindName(obj) == 'v') {
+    if (BindName(obj) == OBJ_VAR) {
         CalcVariableNode(obj);
         return;
     }
@@ -412,10 +412,12 @@ void CalcSubscript(MathObj obj) {
         return;
     }
     MathObj target = base;
-    while (_calcUseDefinitions && target != nullptr && ObjType(target) != 'm' && IsVarObj(target)) {
+    while (_calcUseDefinitions && target != nullptr && ObjType(target) != OBJ_MATRIX &&
+           IsVarObj(target)) {
         target = GetVarDefinition(target, true, true);
     }
-    if (target != nullptr && ObjType(target) == 'm' && SubscriptMatrixObject(target, subscript)) {
+    if (target != nullptr && ObjType(target) == OBJ_MATRIX &&
+        SubscriptMatrixObject(target, subscript)) {
         return;
     }
     Calc(base);
@@ -424,7 +426,7 @@ void CalcSubscript(MathObj obj) {
 }
 
 bool IsBinding(MathObj eq) {
-    return eq != nullptr && ObjType(eq) == '=' && SubObjCount(eq) == 2 &&
+    return eq != nullptr && ObjType(eq) == OBJ_EQUAL && SubObjCount(eq) == 2 &&
            GetSubObj(eq, 0) != nullptr && GetSubObj(eq, 1) != nullptr && IsVarObj(GetSubObj(eq, 0));
 }
 
@@ -656,7 +658,7 @@ constexpr TypeTable<Evaluator> CalcTable =
 
 bool IsSpecialFactor(MathObj product, int32_t k, MathObj factor) {
     const char type = ObjType(factor);
-    if (type == 'p' || type == 's') {
+    if (type == OBJ_DERIV_OP || type == OBJ_SUMMATION) {
         return true;
     }
     return k == SubObjCount(product) - 2 && IsDifferentialD(factor);
@@ -682,12 +684,12 @@ bool IsAbstractionError(int32_t code) {
 // The children CalcToObj evaluates one by one when the whole has no value.
 int32_t SkippedChild(char type) {
     switch (type) {
-    case ';':
-    case 'j':
-    case 'p':
-    case 's':
+    case OBJ_APPLY:
+    case OBJ_INTEGRAL:
+    case OBJ_DERIV_OP:
+    case OBJ_SUMMATION:
         return 0;
-    case 'x':
+    case OBJ_INDEX_PRODUCT:
         return 1;
     default:
         return -1;
@@ -865,7 +867,7 @@ MathObj CalcToObj(MathObj obj) {
     if (obj == nullptr) {
         return nullptr;
     }
-    if (ObjType(obj) == '=' && SubObjCount(obj) == 2) {
+    if (ObjType(obj) == OBJ_EQUAL && SubObjCount(obj) == 2) {
         for (int32_t i = 0; i < 2; ++i) {
             if (GetSubObj(obj, i) != nullptr) {
                 MathObj side = DetachSubObj(obj, i);
@@ -897,7 +899,7 @@ void CalcProduct(MathObj product, int32_t k) {
     }
     if (special < n - 1) {
         MathObj factor = GetSubObj(product, special);
-        if (ObjType(factor) == 's') {
+        if (ObjType(factor) == OBJ_SUMMATION) {
             CalcSumFactor(product, special, factor);
         } else {
             // A derivative operator, or a differential standing for the value of the
@@ -933,7 +935,7 @@ bool CalcVariable(MathObj var) {
         return false;
     }
     CheckStackDepth(def);
-    if (ObjType(def) == 'N') {
+    if (ObjType(def) == OBJ_VALUE_TABLE) {
         // Value tables are looked up by their own code, which this build does not have.
         PushReal(_notANumber);
     } else {
@@ -962,7 +964,7 @@ MathObj CalcFailingVar(MathObj obj) {
 }
 
 bool CalcCheckDefinition(MathObj obj, char slot) {
-    if (slot != '=' && slot != 'f' && slot != 'd') {
+    if (slot != OBJ_EQUAL && slot != KN_LETTER_FUNCTION && slot != KN_LETTER_DIFFERENTIAL) {
         return true;
     }
     // The check may be the first evaluation of all, before the stack exists, or run inside
@@ -975,9 +977,9 @@ bool CalcCheckDefinition(MathObj obj, char slot) {
     try {
         const ErrorFrame frame;
         const CalcSession session(obj, true);
-        if (slot == '=') {
+        if (slot == OBJ_EQUAL) {
             Calc(obj);
-        } else if (slot == 'f') {
+        } else if (slot == KN_LETTER_FUNCTION) {
             const OwnedObj call(NewApplyObj(DupObj(obj), NewZeroObj()));
             Calc(call.get());
         } else {

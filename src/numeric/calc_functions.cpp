@@ -409,7 +409,7 @@ void PushElementCount(MathObj call, int32_t code, MathObj argument) {
         ThrowErrorObj(CantUsePredefinedError, call);
     }
     MathObj target = argument;
-    if (target != nullptr && ObjType(target) == 'v' && _calcUseDefinitions) {
+    if (target != nullptr && ObjType(target) == OBJ_VAR && _calcUseDefinitions) {
         target = GetVarDefinition(target, true, true);
     }
     const CalcDims dims = target != nullptr ? GetCalcDims(target) : CalcDims{};
@@ -622,7 +622,7 @@ Complex ComplexGamma(Complex z) {
 }
 
 double MinMaxOfList(MathObj obj, int32_t code, double start) {
-    if (obj != nullptr && ObjType(obj) == 'v' && _calcUseDefinitions) {
+    if (obj != nullptr && ObjType(obj) == OBJ_VAR && _calcUseDefinitions) {
         MathObj def = GetVarDefinition(obj, true, true);
         if (def != nullptr) {
             obj = def;
@@ -631,13 +631,13 @@ double MinMaxOfList(MathObj obj, int32_t code, double start) {
     if (obj == nullptr) {
         return NOT_A_NUMBER;
     }
-    if (ObjType(obj) == 'm') {
+    if (ObjType(obj) == OBJ_MATRIX) {
         double running = start;
         const int32_t n = SubObjCount(obj);
         for (int32_t i = 0; i < n; ++i) {
             MathObj child = GetSubObj(obj, i);
             double c = NOT_A_NUMBER;
-            if (child != nullptr && ObjType(child) == 'm') {
+            if (child != nullptr && ObjType(child) == OBJ_MATRIX) {
                 c = MinMaxOfList(child, code, running);
             } else if (child != nullptr) {
                 Calc(child);
@@ -677,40 +677,40 @@ CalcDims GetCalcDims(MathObj obj) {
         return {};
     }
     switch (ObjType(obj)) {
-    case '!':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '=':
-    case '\\':
-    case 'd':
-    case 'i':
-    case 'n':
-    case 'r':
-    case '|':
+    case OBJ_FACTORIAL:
+    case OBJ_LESS:
+    case OBJ_GREATER:
+    case OBJ_LESS_EQUAL:
+    case OBJ_GREATER_EQUAL:
+    case OBJ_EQUAL:
+    case OBJ_NOT_EQUAL:
+    case OBJ_DOT:
+    case OBJ_INT:
+    case OBJ_NUM_TEXT:
+    case OBJ_REAL:
+    case OBJ_ABS:
         return ScalarDims();
-    case '$':
-    case '%':
-    case '(':
-    case ')':
-    case '-':
-    case '^':
-    case 'j':
+    case OBJ_NTH_ROOT:
+    case OBJ_SQRT:
+    case OBJ_PAREN:
+    case OBJ_EVAL_BAR:
+    case OBJ_NEG:
+    case OBJ_POWER:
+    case OBJ_INTEGRAL:
         return GetCalcDims(SubObjCount(obj) > 0 ? GetSubObj(obj, 0) : nullptr);
-    case '*':
+    case OBJ_PRODUCT:
         return ProductDims(obj);
-    case '+':
+    case OBJ_SUM:
         return SumDims(obj);
-    case 'a': {
+    case OBJ_CONJUGATE: {
         const CalcDims d = GetCalcDims(SubObjCount(obj) > 0 ? GetSubObj(obj, 0) : nullptr);
         return {d.columns, d.rows};
     }
-    case 'm': {
+    case OBJ_MATRIX: {
         const MatrixDims d = GetMatrixDims(obj);
         return {d.rows, d.columns};
     }
-    case 'v':
+    case OBJ_VAR:
         return VariableDims(obj);
     default:
         return TrialDims(obj);

@@ -69,7 +69,7 @@ void CalcFuncCall(MathObj call) {
     BindNumberOrName(function);
     const int32_t code = SymbolCodeOf(function);
     if (code == 0) {
-        if (ObjType(function) == '_' && SubObjCount(function) == 2 &&
+        if (ObjType(function) == OBJ_SUBSCRIPT && SubObjCount(function) == 2 &&
             GetSubObj(function, 0) != nullptr && GetSubObj(function, 1) != nullptr) {
             BindNumberOrName(GetSubObj(function, 0));
             const int32_t baseCode = SymbolCodeOf(GetSubObj(function, 0));
@@ -80,7 +80,8 @@ void CalcFuncCall(MathObj call) {
         }
         // User functions and value tables are applied by their own code, which this build
         // does not have yet.
-        ThrowErrorObj(ObjType(function) == '\'' ? UndeclNameError : CantEvalFunctionError, call);
+        ThrowErrorObj(ObjType(function) == OBJ_NAME ? UndeclNameError : CantEvalFunctionError,
+                      call);
     }
     if ((code & SPECIAL_GROUP_MASK) == SPECIAL_GROUP) {
         if (code == APPEND_LIST_CODE) {
