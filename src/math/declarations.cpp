@@ -45,15 +45,6 @@ MathObj DeclaredNameOf(MathObj decl) {
     return SubObjCount(decl) > 0 ? UnwrapParens(GetSubObj(decl, 0)) : nullptr;
 }
 
-MathObj ParentTheory(MathObj theory) {
-    for (MathObj p = ParentOf(theory); p != nullptr; p = ParentOf(p)) {
-        if (IsTheoryObj(p)) {
-            return p;
-        }
-    }
-    return nullptr;
-}
-
 void WriteNameText(MathObj obj, const std::string& text) {
     SetObjTypeAndSize(OBJ_NAME, obj);
     char* payload = ObjPayload<char>(obj);

@@ -13,6 +13,7 @@
 #include "display/invalidate.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -21,7 +22,6 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "notebook/current_notebook.h"
-#include "notebook/error_obj.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
@@ -166,15 +166,6 @@ int32_t FindSubscriptRecord(ObjHandle* block, int32_t owner, KnowledgeKey key) {
     return moved + capacity;
 }
 
-MathObj ParentTheory(MathObj theory) {
-    for (MathObj p = ParentOf(theory); p != nullptr; p = ParentOf(p)) {
-        if (IsTheoryObj(p)) {
-            return p;
-        }
-    }
-    return nullptr;
-}
-
 MathObj TopOf(MathObj obj) {
     while (ParentOf(obj) != nullptr) {
         obj = ParentOf(obj);
@@ -187,10 +178,6 @@ MathObj Unparen(MathObj obj) {
         obj = GetSubObj(obj, 0);
     }
     return obj;
-}
-
-MathObj Child(MathObj obj, int32_t i) {
-    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
 }
 
 bool IsRowHandle(MathObj slot) {

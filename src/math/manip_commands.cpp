@@ -1,10 +1,16 @@
 #include "math/manip_commands.h"
 
+#include "app/error_codes.h"
 #include "math/manip_driver.h"
 #include "math/simplify.h"
 #include "math/steps.h"
+#include "math/store.h"
+#include "math/type_chars.h"
 #include "math/uncalculate.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "numeric/calc.h"
+#include "x11/alert.h"
 
 namespace qv {
 
@@ -18,6 +24,30 @@ ManipFunction ReplayFunction(int32_t kind) {
         return UnCalculateObj;
     default:
         return nullptr;
+    }
+}
+
+namespace {
+
+bool FirstSelectedIsIntegral() {
+    SelList list;
+    GetSelection(list);
+    return list[0].obj != nullptr && ObjType(list[0].obj) == OBJ_INTEGRAL;
+}
+
+} // namespace
+
+void ManipSimplify() {
+    // Without a front notebook there is no selection list to work on; an empty list still
+    // goes to the driver, which reports that nothing is selected.
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        return;
+    }
+    const bool integral = FirstSelectedIsIntegral();
+    ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
+    // The result is selected again: an integral still there could not be integrated.
+    if (integral && FirstSelectedIsIntegral()) {
+        (void)xInfoAlert(CantTakeIntegralError);
     }
 }
 

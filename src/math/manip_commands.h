@@ -1,6 +1,7 @@
 #pragma once
 
-// What each kind of derivation step applies again when a conclusion is derived anew.
+// The manipulation commands that run on the selection, and what each kind of derivation step
+// applies again when a conclusion is derived anew.
 
 #include <cstdint>
 
@@ -10,5 +11,7 @@ namespace qv {
 
 // The function a step kind applies when it is replayed; null leaves the part unchanged.
 [[nodiscard]] ManipFunction ReplayFunction(int32_t kind);
+// The Simplify command on every selection; an integral that stays unsolved is reported.
+void ManipSimplify();
 
 } // namespace qv

@@ -8,12 +8,12 @@
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
+#include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
 #include "notebook/notebook.h"
 
 namespace qv {

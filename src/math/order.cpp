@@ -68,10 +68,6 @@ uint8_t RankOf(const TypeTable<uint8_t>& table, MathObj obj) {
     return table[ObjType(obj)];
 }
 
-MathObj Child(MathObj obj, int32_t i) {
-    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
-
 bool IsPowerOrSubscript(MathObj obj) {
     return ObjType(obj) == OBJ_POWER || ObjType(obj) == OBJ_SUBSCRIPT;
 }

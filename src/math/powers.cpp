@@ -14,23 +14,13 @@
 #include "math/uncalculate.h"
 #include "math/value_class.h"
 #include "numeric/calc.h"
-#include "numeric/calc_arith.h"
-#include "numeric/calc_stack.h"
+#include "numeric/evaluate.h"
 
 namespace qv {
 
 namespace {
 
 constexpr int32_t QUARTER_TURNS = 4;
-
-MathObj Child(MathObj obj, int32_t i) {
-    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
-
-bool IsNegation(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 &&
-           GetSubObj(obj, 0) != nullptr;
-}
 
 bool IsIntConst(MathObj obj) {
     return obj != nullptr && ObjType(obj) == OBJ_INT;
@@ -150,23 +140,14 @@ ConstantSign SignOfConstant(MathObj obj) {
     if (GetClass(obj) != CLASS_CONSTANT) {
         return ConstantSign::OTHER;
     }
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(obj);
-        ConstantSign sign = ConstantSign::OTHER;
-        if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-            sign = ConstantSign::COMPLEX;
-        } else if (TopIsScalar() && PopReal() < 0) {
-            sign = ConstantSign::NEGATIVE;
-        }
-        ResetCalcStack();
-        return sign;
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
-        ResetCalcStack();
+    const std::optional<NumericScalar> value = TryNumericScalar(obj);
+    if (!value) {
         return ConstantSign::OTHER;
     }
+    if (value->complex) {
+        return ConstantSign::COMPLEX;
+    }
+    return value->re < 0 ? ConstantSign::NEGATIVE : ConstantSign::OTHER;
 }
 
 bool IsComplexConstant(MathObj obj) {
@@ -370,6 +351,13 @@ MathObj PowerOfRoot(MathObj root, MathObj exponent) {
     return NewPowerObj(DupObj(r), f);
 }
 
+// A value built from NaN: a placeholder part.
+bool HasUndefinedPart(MathObj value) {
+    bool undefined = false;
+    ForEachObj(value, [&undefined](MathObj o) { undefined = undefined || IsPlaceholderObj(o); });
+    return undefined;
+}
+
 } // namespace
 
 MathObj PowerNumeric(MathObj base, MathObj exponent) {
@@ -379,35 +367,12 @@ MathObj PowerNumeric(MathObj base, MathObj exponent) {
         GetClass(exponent) != CLASS_CONSTANT) {
         return nullptr;
     }
-    MathObj result = nullptr;
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(base);
-        Calc(exponent);
-        PowerTop();
-        if (TopIsScalar() && TopType() != CALC_INT) {
-            // (-1)^sqrt(2) has no numeric value here, which does not make it undefined: the
-            // power is not resolved and keeps its symbolic form.
-            DupTop();
-            const Complex z = PopComplex();
-            if (std::isnan(z.re) || std::isnan(z.im)) {
-                (void)PopComplex();
-                EndCalc();
-                return nullptr;
-            }
-        }
-        if (IsRealNumObj(base)) {
-            result = PopObject();
-        } else if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-            const Complex z = PopComplex();
-            result = UnCalcComplex(z.re, z.im);
-        } else {
-            result = UnCalcNumber(PopReal(), /*allowTranscendental=*/false);
-        }
-        EndCalc();
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    // A real base keeps the evaluator's own value; others come back in exact form.
+    MathObj result = TryNumericPower(base, exponent,
+                                     IsRealNumObj(base) ? NumericForm::VALUE : NumericForm::EXACT);
+    if (result != nullptr && HasUndefinedPart(result)) {
+        // (-1)^sqrt(2) has no numeric value here, which does not make it undefined: the
+        // power is not resolved and keeps its symbolic form.
         DisposeObj(result);
         return nullptr;
     }
@@ -419,17 +384,11 @@ MathObj PowerNumeric(MathObj base, MathObj exponent) {
 }
 
 MathObj PowerOfSpecialBase(MathObj base, MathObj exponent) {
-    double v = 0;
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(base);
-        v = PopReal();
-        EndCalc();
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    const std::optional<NumericScalar> value = TryNumericScalar(base);
+    if (!value) {
         return nullptr;
     }
+    const double v = value->re;
     if (v == 1) {
         return NewOneObj();
     }

@@ -12,6 +12,7 @@
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -25,15 +26,12 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
-#include "notebook/notebook.h"
-#include "notebook/selection.h"
 #include "numeric/calc.h"
-#include "numeric/calc_arith.h"
-#include "numeric/calc_stack.h"
-#include "x11/alert.h"
+#include "numeric/evaluate.h"
 
 namespace qv {
+
+bool _autoReSimplify = false;
 
 namespace {
 
@@ -42,10 +40,6 @@ constexpr int32_t DERIV_KIND_TOTAL = 117;
 constexpr int32_t DERIV_KIND_PARTIAL = 118;
 
 using SimpRoutine = MathObj (*)(MathObj);
-
-MathObj Child(MathObj obj, int32_t i) {
-    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
 
 void SimplifyChildInPlace(MathObj obj, int32_t i) {
     if (Child(obj, i) != nullptr) {
@@ -58,20 +52,6 @@ void SimplifyChildrenInPlace(MathObj obj) {
     for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
         SimplifyChildInPlace(obj, i);
     }
-}
-
-bool IsNegation(MathObj obj) {
-    return ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
-}
-
-// The value on top of the stack as an exact object, or null: complex values through the
-// complex form of un-calculation, others through the plain real form.
-MathObj UnCalcTop() {
-    if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-        const Complex z = PopComplex();
-        return UnCalcComplex(z.re, z.im);
-    }
-    return UnCalcNumber(PopReal(), /*allowTranscendental=*/false);
 }
 
 MathObj UnSimp(MathObj obj) {
@@ -106,16 +86,9 @@ bool IsIntegerArgument(MathObj x) {
 
 MathObj SimpFactorial(MathObj obj) {
     if (IsIntegerArgument(Child(obj, 0))) {
-        try {
-            const ErrorFrame frame;
-            BeginCalc(false);
-            Calc(obj);
-            MathObj value = PopObject();
-            EndCalc();
+        if (MathObj value = TryNumericObj(obj, NumericForm::VALUE)) {
             DisposeObj(obj);
             return value;
-        } catch (const QvError&) {
-            xClearFatalErrorFlag();
         }
     }
     SimplifyChildInPlace(obj, 0);
@@ -214,19 +187,9 @@ MathObj SimpAbs(MathObj obj) {
         arg = inner;
     }
     if (IsConstantWrt(arg, nullptr)) {
-        try {
-            const ErrorFrame frame;
-            BeginCalc(false);
-            Calc(arg);
-            AbsTop();
-            MathObj value = UnCalcTop();
-            EndCalc();
-            if (value != nullptr) {
-                DisposeObj(arg);
-                return value;
-            }
-        } catch (const QvError&) {
-            xClearFatalErrorFlag();
+        if (MathObj value = TryNumericObj(arg, NumericForm::EXACT, NumericStep::ABS)) {
+            DisposeObj(arg);
+            return value;
         }
     }
     return NewAbsObj(arg);
@@ -425,20 +388,7 @@ MathObj SimpSubscript(MathObj obj) {
 // The first row whose condition holds, -1 when none does; throws 66177 on an undefined one.
 int32_t FirstTrueRow(MathObj m, int32_t rows) {
     for (int32_t i = 0; i < rows; ++i) {
-        BeginCalc(false);
-        Calc(GetSubObj(m, 2 * i + 1));
-        bool holds = false;
-        if (TopIsScalar() && TopType() == CALC_INT) {
-            holds = PopInt() != 0;
-        } else {
-            const double x = PopReal();
-            if (std::isnan(x)) {
-                xThrowError(UndefinedValueError);
-            }
-            holds = x != 0;
-        }
-        EndCalc();
-        if (holds) {
+        if (NumericConditionHolds(GetSubObj(m, 2 * i + 1))) {
             return i;
         }
     }
@@ -658,40 +608,11 @@ MathObj MapSubObjs(MathObj obj, const std::function<MathObj(MathObj)>& fn) {
 }
 
 MathObj SimpNumericConst(MathObj obj) {
-    try {
-        const ErrorFrame frame;
-        BeginCalc(false);
-        Calc(obj);
-        MathObj value = UnCalcTop();
-        EndCalc();
-        if (value != nullptr) {
-            DisposeObj(obj);
-            return value;
-        }
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    if (MathObj value = TryNumericObj(obj, NumericForm::EXACT)) {
+        DisposeObj(obj);
+        return value;
     }
     return obj;
-}
-
-bool FirstSelectedIsIntegral() {
-    SelList list;
-    GetSelection(list);
-    return list[0].obj != nullptr && ObjType(list[0].obj) == OBJ_INTEGRAL;
-}
-
-void ManipSimplify() {
-    // Without a front notebook there is no selection list to work on; an empty list still
-    // goes to the driver, which reports that nothing is selected.
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
-        return;
-    }
-    const bool integral = FirstSelectedIsIntegral();
-    ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
-    // The result is selected again: an integral still there could not be integrated.
-    if (integral && FirstSelectedIsIntegral()) {
-        (void)xInfoAlert(CantTakeIntegralError);
-    }
 }
 
 } // namespace qv

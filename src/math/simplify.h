@@ -15,6 +15,11 @@ constexpr int32_t INDEX_ORIGIN = 1;
 // SimplifyRepeated stops after this many passes.
 constexpr int32_t MAX_SIMPLIFY_PASSES = 10;
 
+// Automatic re-simplification: the current notebook's setting, copied here when a notebook
+// becomes current and while a derivation is replayed with the setting it was made with.
+// NOLINTNEXTLINE(readability-identifier-naming,bugprone-reserved-identifier): an established name
+extern bool _autoReSimplify;
+
 // One pass: the type's routine, then the user's simplification rules.
 [[nodiscard]] MathObj SimpOne(MathObj obj);
 // The general entry every subsystem uses: one pass.
@@ -29,8 +34,6 @@ constexpr int32_t MAX_SIMPLIFY_PASSES = 10;
 [[nodiscard]] MathObj SimpOrderOnly(MathObj obj);
 // fn(obj), then every child from the first child slot on, recursively (top-down).
 [[nodiscard]] MathObj MapSubObjs(MathObj obj, const std::function<MathObj(MathObj)>& fn);
-// The Simplify command on every selection; an integral that stays unsolved is reported.
-void ManipSimplify();
 // A constant evaluated numerically and turned back into an exact object; unchanged when it
 // cannot be.
 [[nodiscard]] MathObj SimpNumericConst(MathObj obj);

@@ -11,11 +11,12 @@
 #include "framework/stream.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
+#include "math/error_obj.h"
 #include "math/integration.h"
+#include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "notebook/error_obj.h"
 #include "notebook/notebook.h"
 #include "x11/resources_strings.h"
 

@@ -524,6 +524,24 @@ MathObj DupSubObjRange(MathObj obj, int32_t from, int32_t to) {
 
 // --- Navigation ---------------------------------------------------------------------------
 
+MathObj ParentTheory(MathObj obj) {
+    for (MathObj p = obj != nullptr ? ParentOf(obj) : nullptr; p != nullptr; p = ParentOf(p)) {
+        if (IsTheoryObj(p)) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+bool Encloses(MathObj outer, MathObj inner) {
+    for (MathObj o = inner; o != nullptr; o = ParentOf(o)) {
+        if (o == outer) {
+            return true;
+        }
+    }
+    return false;
+}
+
 MathObj RowOf(MathObj obj) {
     while (obj != nullptr && !IsRowObj(obj)) {
         obj = ParentOf(obj);

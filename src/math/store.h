@@ -177,6 +177,23 @@ void DeleteSubObjs(MathObj parent, int32_t from, int32_t to);
 
 // --- Navigation ---------------------------------------------------------------------------
 
+// The navigation helpers share one null rule: a null object has no children, no parent and
+// is no negation, so each answers null (or false) for it instead of failing.
+
+// The child in slot i; null for a null obj, an index outside its slots or an empty slot.
+[[nodiscard]] inline MathObj Child(MathObj obj, int32_t i) {
+    return obj != nullptr && i >= 0 && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
+}
+// A negation with its operand in place.
+[[nodiscard]] inline bool IsNegation(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 &&
+           GetSubObj(obj, 0) != nullptr;
+}
+// The nearest theory strictly above obj, or null.
+[[nodiscard]] MathObj ParentTheory(MathObj obj);
+// True when inner is outer or lies in outer's subtree.
+[[nodiscard]] bool Encloses(MathObj outer, MathObj inner);
+
 // The nearest row ("A" .. "Z") at or above obj, or null.
 [[nodiscard]] MathObj RowOf(MathObj obj);
 // The theory holding the nearest row at or above obj; without one (or for null), the

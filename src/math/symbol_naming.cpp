@@ -42,15 +42,6 @@ bool AllowedInNames(char c) {
     return byte > ' ' && byte != DELETE_CHAR && NOT_IN_NAMES.find(c) == std::string_view::npos;
 }
 
-MathObj ParentTheory(MathObj theory) {
-    for (MathObj p = ParentOf(theory); p != nullptr; p = ParentOf(p)) {
-        if (IsTheoryObj(p)) {
-            return p;
-        }
-    }
-    return nullptr;
-}
-
 MathObj FindSymbolDecl(MathObj start, int32_t code) {
     for (MathObj t = start; t != nullptr; t = ParentTheory(t)) {
         for (int32_t i = FirstProp(t); i < SubObjCount(t); ++i) {

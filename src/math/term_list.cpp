@@ -26,14 +26,6 @@ constexpr int32_t LIST_SLACK = 16;
 // A real coefficient this close to 1 is no coefficient.
 constexpr double UNIT_COEFFICIENT_TOLERANCE = 1e-19;
 
-MathObj Child(MathObj obj, int32_t i) {
-    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
-
-bool IsNegation(MathObj obj) {
-    return ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr;
-}
-
 bool IsIntConst(MathObj obj) {
     return obj != nullptr && ObjType(obj) == OBJ_INT;
 }

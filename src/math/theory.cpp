@@ -8,13 +8,13 @@
 #include "app/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/current_notebook.h"
-#include "notebook/error_obj.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
@@ -67,15 +67,6 @@ void InsertAt(MathObj row, const Place& place) {
     InsertSubObj(place.theory, place.index, row);
     ClearLaidOutUp(row);
     MarkNotebookOf(place.theory);
-}
-
-bool Encloses(MathObj outer, MathObj inner) {
-    for (MathObj o = inner; o != nullptr; o = ParentOf(o)) {
-        if (o == outer) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Moves row R with its group to the end of sub-theory T, levels counted from R's.

@@ -8,6 +8,7 @@
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -15,7 +16,6 @@
 #include "math/theory.h"
 #include "math/type_table.h"
 #include "math/types.h"
-#include "notebook/error_obj.h"
 
 namespace qv {
 namespace {
@@ -25,10 +25,6 @@ constexpr int32_t FIRST_DIMENSION_CODE = 144;
 constexpr int32_t LAST_DIMENSION_CODE = 159;
 // An application's one-row argument is read element by element up to this length.
 constexpr int32_t MAX_ARGUMENT_LIST = 10;
-
-MathObj Child(MathObj obj, int32_t i) {
-    return obj != nullptr && i >= 0 && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
 
 char PatternLetter(MathObj obj) {
     const std::string text = ObjText(obj);

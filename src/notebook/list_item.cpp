@@ -2,9 +2,9 @@
 
 #include "app/error_codes.h"
 #include "math/conclusions.h"
+#include "math/error_obj.h"
 #include "math/statement.h"
 #include "math/store.h"
-#include "notebook/error_obj.h"
 
 namespace qv {
 

@@ -10,6 +10,7 @@
 #include "display/notebook_fonts.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
+#include "math/simplify.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/current_notebook.h"
@@ -21,7 +22,6 @@ Notebook* _notebookList = nullptr;
 Notebook* _curNotebook = nullptr;
 SelRec* _curSelList = nullptr;
 NotebookSettings* _curSettings = nullptr;
-bool _autoReSimplify = false;
 bool _autoCasing = false;
 NotebookView* _notebookPort = nullptr;
 bool _commandChanged = false;

@@ -76,7 +76,6 @@ extern Notebook* _notebookList;
 extern Notebook* _curNotebook;
 extern SelRec* _curSelList;
 extern NotebookSettings* _curSettings;
-extern bool _autoReSimplify;
 extern bool _autoCasing;
 extern NotebookView* _notebookPort;
 extern bool _commandChanged;

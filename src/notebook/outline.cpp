@@ -7,10 +7,10 @@
 #include "app/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/error_obj.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/error_obj.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 

@@ -8,11 +8,11 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
 #include "numeric/calc.h"
 
 namespace qv {
@@ -68,10 +68,6 @@ void ClampToDeclaredBounds(Range& range, MathObj var, bool logarithmic) {
         range.start = std::min(range.start, upper);
         range.end = std::min(range.end, upper);
     }
-}
-
-MathObj Child(MathObj obj, int32_t i) {
-    return obj != nullptr && i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
 }
 
 } // namespace

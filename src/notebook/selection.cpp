@@ -29,15 +29,6 @@ bool IsInsertionPoint(SelPos position) {
 }
 
 // True when `outer` is `inner` or one of its ancestors.
-bool Encloses(MathObj outer, MathObj inner) {
-    for (MathObj o = inner; o != nullptr; o = ParentOf(o)) {
-        if (o == outer) {
-            return true;
-        }
-    }
-    return false;
-}
-
 int32_t ListLength(const SelRec* list) {
     int32_t n = 0;
     while (list[n].obj != nullptr) {

@@ -14,6 +14,7 @@
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -25,11 +26,11 @@
 #include "math/type_table.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/error_obj.h"
 #include "notebook/range.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_matrix.h"
+#include "numeric/evaluate.h"
 #include "numeric/func_call.h"
 
 namespace qv {
@@ -49,10 +50,6 @@ constexpr int32_t FIRST_GRAPH_BOUND_CODE = 64;
 constexpr int32_t LAST_GRAPH_BOUND_CODE = 72;
 // A pattern letter's copy needs this much free room beyond the entry.
 constexpr size_t ARG_COPY_MARGIN = 5;
-
-MathObj Child(MathObj obj, int32_t i) {
-    return i < SubObjCount(obj) ? GetSubObj(obj, i) : nullptr;
-}
 
 // A child that must be there: a missing one has no value.
 void CalcChild(MathObj obj, int32_t i) {
@@ -730,63 +727,53 @@ struct NestingScope {
     NestingScope& operator=(NestingScope&&) = delete;
 };
 
-// One typed evaluation. The previous error object comes back on a normal exit; after an
-// error the innermost object stays the error object.
-class CalcSession {
-public:
-    CalcSession(MathObj obj, bool useDefinitions)
-        : savedObj_(_calcCurrentObj)
-        , savedTop_(_calcStackTop)
-        , savedFrames_(_calcArgFrames)
-        , savedUse_(_calcUseDefinitions)
-        , nested_(calcNesting > 0)
-        , exceptions_(std::uncaught_exceptions()) {
-        SetErrorObj(obj);
-        if (nested_) {
-            _calcUseDefinitions = useDefinitions;
-            _calcArgFrames.fill(nullptr);
-        } else {
-            BeginCalc(useDefinitions);
-        }
-    }
-    ~CalcSession() {
-        if (nested_) {
-            _calcStackTop = savedTop_;
-            _calcArgFrames = savedFrames_;
-            _calcUseDefinitions = savedUse_;
-        }
-        if (std::uncaught_exceptions() == exceptions_) {
-            SetErrorObj(savedObj_);
-        }
-    }
-    CalcSession(const CalcSession&) = delete;
-    CalcSession& operator=(const CalcSession&) = delete;
-    CalcSession(CalcSession&&) = delete;
-    CalcSession& operator=(CalcSession&&) = delete;
-
-    void end() const {
-        if (nested_) {
-            QV_CHECK(_calcStackTop == savedTop_, "EndCalc");
-        } else {
-            EndCalc();
-        }
-    }
-
-private:
-    MathObj savedObj_ = nullptr;
-    uint8_t* savedTop_ = nullptr;
-    std::array<const uint8_t*, CALC_ARG_FRAMES> savedFrames_{};
-    bool savedUse_ = true;
-    bool nested_ = false;
-    int exceptions_ = 0;
-};
-
 KnowledgeRecord& BindingRecord(MathObj var) {
     KnBuild(var);
     return GetVarKnowledge(var).get();
 }
 
 } // namespace
+
+static_assert(CALC_ARG_FRAMES == 16, "CalcSession keeps one saved frame per parameter");
+
+CalcSession::CalcSession(MathObj obj, bool useDefinitions, bool aboveOuter)
+    : savedObj_(_calcCurrentObj)
+    , savedTop_(_calcStackTop)
+    , savedFrames_(_calcArgFrames)
+    , savedUse_(_calcUseDefinitions)
+    , nested_(calcNesting > 0 || aboveOuter)
+    , exceptions_(std::uncaught_exceptions()) {
+    SetErrorObj(obj);
+    if (nested_) {
+        if (_calcStackTop == nullptr) {
+            InitCalcStack();
+            savedTop_ = _calcStackTop;
+        }
+        _calcUseDefinitions = useDefinitions;
+        _calcArgFrames.fill(nullptr);
+    } else {
+        BeginCalc(useDefinitions);
+    }
+}
+
+CalcSession::~CalcSession() {
+    if (nested_) {
+        _calcStackTop = savedTop_;
+        _calcArgFrames = savedFrames_;
+        _calcUseDefinitions = savedUse_;
+    }
+    if (std::uncaught_exceptions() == exceptions_) {
+        SetErrorObj(savedObj_);
+    }
+}
+
+void CalcSession::end() const {
+    if (nested_) {
+        QV_CHECK(_calcStackTop == savedTop_, "EndCalc");
+    } else {
+        EndCalc();
+    }
+}
 
 void InitInfinities() {
     _posInfinity = std::numeric_limits<double>::infinity();

@@ -5,9 +5,9 @@
 
 #include "app/error_codes.h"
 #include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/store.h"
 #include "math/symbols.h"
-#include "notebook/error_obj.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_functions.h"

@@ -2,6 +2,7 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "math/manip_commands.h"
 #include "math/manip_fixture.h"
 #include "math/simplify.h"
 #include "math/types.h"

@@ -12,6 +12,7 @@
 #include "math/knowledge.h"
 #include "math/matrix_block.h"
 #include "math/numbers.h"
+#include "math/simplify.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/notebook.h"

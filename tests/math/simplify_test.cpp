@@ -13,6 +13,7 @@
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
+#include "math/manip_commands.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "display/notebook_fonts.h"
+#include "math/simplify.h"
 #include "notebook/modules.h"
 #include "notebook/undo.h"
 #include "support/assertion_expectations.h"

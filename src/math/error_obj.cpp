@@ -1,4 +1,4 @@
-#include "notebook/error_obj.h"
+#include "math/error_obj.h"
 
 #include "app/error_stack.h"
 #include "x11/alert.h"

@@ -1,0 +1,78 @@
+#pragma once
+
+// Numeric evaluation as the rest of the engine uses it: a nesting-safe session for one
+// evaluation, and the one "try a numeric value, else keep the symbolic form" step of the
+// simplifier. Callers outside the evaluator never touch the calculation stack.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "math/forward.h"
+
+namespace qv {
+
+// One evaluation. Inside another evaluation (or when asked to work above the stack) it
+// pushes above the entries already there and gives the stack, the parameter frames and the
+// definitions switch back as they were, however it ends. The previous error object comes back
+// on a normal exit; after an error the innermost object stays the error object.
+class CalcSession {
+public:
+    CalcSession(MathObj obj, bool useDefinitions, bool aboveOuter = false);
+    ~CalcSession();
+    CalcSession(const CalcSession&) = delete;
+    CalcSession& operator=(const CalcSession&) = delete;
+    CalcSession(CalcSession&&) = delete;
+    CalcSession& operator=(CalcSession&&) = delete;
+
+    // Checks that the evaluation left no entries behind (logs "EndCalc").
+    void end() const;
+
+private:
+    // The parameter frames of user-function calls (one per pattern letter 'a' to 'p').
+    static constexpr size_t SAVED_FRAMES = 16;
+
+    MathObj savedObj_ = nullptr;
+    uint8_t* savedTop_ = nullptr;
+    std::array<const uint8_t*, SAVED_FRAMES> savedFrames_{};
+    bool savedUse_ = true;
+    bool nested_ = false;
+    int exceptions_ = 0;
+};
+
+// How a numeric value comes back as an object.
+enum class NumericForm : uint8_t {
+    VALUE, // the value as the evaluator builds it (an integer stays an integer)
+    EXACT, // turned back into an exact form (fractions, roots, i) where one is found
+};
+
+// What is done to the value before it becomes an object.
+enum class NumericStep : uint8_t {
+    NONE,
+    ABS, // its absolute value
+};
+
+// A scalar value.
+struct NumericScalar {
+    double re = 0;
+    double im = 0;
+    bool complex = false;
+};
+
+// The trial evaluations below work above any evaluation in progress, without definitions.
+// Each reports "no value" (null or nullopt) when evaluating fails, swallowing the error and
+// leaving the error object, the stack and the fatal-error flag as they were. Any other
+// failure (an interruption by the user) passes through.
+
+// The value of obj as a new object, or null. obj stays the caller's.
+[[nodiscard]] MathObj TryNumericObj(MathObj obj, NumericForm form,
+                                    NumericStep step = NumericStep::NONE);
+// The value of base ^ exponent as a new object, or null. Both stay the caller's.
+[[nodiscard]] MathObj TryNumericPower(MathObj base, MathObj exponent, NumericForm form);
+// The value of obj when it is a scalar, or nullopt.
+[[nodiscard]] std::optional<NumericScalar> TryNumericScalar(MathObj obj);
+// Whether a condition holds (nonzero); throws 66177 for an undefined value and lets every
+// evaluation error through.
+[[nodiscard]] bool NumericConditionHolds(MathObj condition);
+
+} // namespace qv
