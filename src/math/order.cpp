@@ -395,11 +395,9 @@ bool IdenticalPayloads(MathObj a, MathObj b) {
     switch (ObjType(a)) {
     case OBJ_INT:
         return IntObjValue(a) == IntObjValue(b);
-    case OBJ_REAL: {
-        const double x = RealObjValue(a);
-        const double y = RealObjValue(b);
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
+    case OBJ_REAL:
+        // Every comparison reads reals by value (0 and -0 alike); NaN is never identical.
+        return RealObjValue(a) == RealObjValue(b);
     case OBJ_NUM_TEXT:
     case OBJ_NAME:
         return ObjText(a) == ObjText(b);

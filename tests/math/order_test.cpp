@@ -193,6 +193,21 @@ TEST_F(Ordering, IdenticalEntriesTakeThePartitionPermutation) {
     EXPECT_EQ(SortedNumbers(LONG, &AlwaysBefore, true), SortedNumbers(LONG, &AlwaysBefore, false));
 }
 
+int32_t comparisons = 0;
+
+int32_t CountedEqual(MathObj /*a*/, MathObj /*b*/) {
+    ++comparisons;
+    return ORD_EQUAL;
+}
+
+// Ten thousand identical entries take one comparison, not fifty million.
+TEST_F(Ordering, IdenticalEntriesTakeOneComparison) {
+    constexpr int32_t COUNT = 10'000;
+    comparisons = 0;
+    (void)SortedNumbers(COUNT, &CountedEqual, true);
+    EXPECT_EQ(comparisons, 1);
+}
+
 // Ranges that become identical partway through the sort. Integers stand for x (k % 3 != 1)
 // and y: they are never identical, so they run the procedure, which x and y must match.
 bool StandsForY(int32_t k) {
