@@ -16,6 +16,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "notebook/selection.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
@@ -163,7 +164,6 @@ constexpr ComplexCase LIMIT_CASES[] = {
     {"LargeSinhIsFinite", "sinh(710)", 1.1169973830808557e308, 0},
     {"ExpUnderflowsToZero", "exp(-1000)", 0, 0},
     {"ComplexExpOverflowsAlongItsDirection", "exp(710+i)", INF, INF},
-    {"ComplexCoshOnTheRealAxis", "cosh(711+0*i)", INF, 0},
 };
 
 TEST_F(Interpreter, ElementaryFunctionsAtTheirLimits) {
@@ -179,6 +179,27 @@ TEST_F(Interpreter, ElementaryFunctionsAtTheirLimits) {
                 EXPECT_NEAR(value, expected, RELATIVE * std::fabs(expected)) << c.text;
             }
         }
+    }
+}
+
+// On an axis, an infinite modulus leaves the other part 0 instead of infinity times 0 (NaN).
+TEST(ComplexFunctions, OverflowOnAnAxisKeepsTheOtherPartZero) {
+    struct AxisCase {
+        int32_t code;
+        Complex z;
+        Complex expected;
+    };
+    const AxisCase cases[] = {
+        {EXP_CODE, {710, 0}, {INF, 0}},
+        {COSH_CODE, {711, 0}, {INF, 0}},
+        {SINH_CODE, {-711, 0}, {-INF, 0}},
+        {SIN_CODE, {0, 711}, {0, INF}},
+    };
+    for (const AxisCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Complex w = ComplexFunc(c.code, c.z);
+        EXPECT_EQ(w.re, c.expected.re);
+        EXPECT_EQ(w.im, c.expected.im);
     }
 }
 
