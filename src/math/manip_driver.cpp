@@ -188,17 +188,18 @@ void CheckSelectionUsable(const SelList& list) {
 
 void ApplyToStatement(ManipFunction fn, SelRec& entry, int32_t kind) {
     MathObj row = entry.obj;
-    MathObj result = nullptr;
+    OwnedObj owned;
     try {
         ErrorFrame frame;
-        MathObj copy = DupObj(StatementExpr(row));
+        OwnedObj copy(DupObj(StatementExpr(row)));
         (void)RememberPath(row, StatementExpr(row), SEL_WHOLE);
-        result = fn(copy);
+        owned.reset(fn(copy.release()));
         LogStep(kind, row);
     } catch (const QvError&) {
         ForgetRemembered();
         throw;
     }
+    MathObj result = owned.release();
     SetSubObj(row, 0, result);
     entry.set(result, SEL_WHOLE);
     RedrawObj(row);
@@ -207,20 +208,21 @@ void ApplyToStatement(ManipFunction fn, SelRec& entry, int32_t kind) {
 void ApplyToPart(ManipFunction fn, SelRec& entry, int32_t kind) {
     MathObj obj = entry.obj;
     MathObj row = RowOf(obj);
-    MathObj result = nullptr;
+    OwnedObj owned;
     try {
         ErrorFrame frame;
-        MathObj part = ExtractSelPart(obj, entry.pos, /*forManipulation=*/true);
-        if (part == nullptr) {
+        OwnedObj part(ExtractSelPart(obj, entry.pos, /*forManipulation=*/true));
+        if (!part) {
             ThrowErrorObj(EmptyManipSelError, obj);
         }
         (void)RememberPath(row, obj, entry.pos);
-        result = fn(part);
+        owned.reset(fn(part.release()));
         LogStep(kind, row);
     } catch (const QvError&) {
         ForgetRemembered();
         throw;
     }
+    MathObj result = owned.release();
     MathObj parent = ParentOf(obj);
     const int32_t index = IndexInParent(obj);
     const bool matrix = ObjType(obj) == OBJ_MATRIX;

@@ -62,14 +62,16 @@ MathObj PowerAsRoot(MathObj result) {
     if (SubObjCount(result) < 2 || q == nullptr || ObjType(q) != OBJ_QUOTIENT) {
         return result;
     }
-    MathObj index = Simplify(NewReciprocalObj(DupObj(q)));
+    OwnedObj owner(result);
+    OwnedObj index(Simplify(NewReciprocalObj(DupObj(q))));
     MathObj base = DetachFirstSubObj(result);
-    DisposeObj(result);
-    if (IsTwoObj(index)) {
-        DisposeObj(index);
+    owner.reset();
+    if (IsTwoObj(index.get())) {
+        // b^(1/2) -> sqrt(b)
         return NewSqrtObj(base);
     }
-    return NewRootObj(base, index);
+    // b^(1/n) -> root(b, n)
+    return NewRootObj(base, index.release());
 }
 
 struct Fraction {
@@ -97,22 +99,25 @@ std::optional<Fraction> IntFraction(MathObj exponent) {
 
 // B ^ (e/f) with integer e and f: a proper fraction as a root of a power, an improper one as
 // a whole power times a root.
-MathObj FractionalPower(MathObj b, const Fraction& fr, bool squareRoots) {
+MathObj FractionalPower(MathObj base, const Fraction& fr, bool squareRoots) {
+    OwnedObj b(base);
     const int32_t g = fr.e / fr.f;
     if (g <= 0) {
-        MathObj r = SimpOne(NewQuotientObj(NewIntObj(fr.f), NewIntObj(fr.e)));
-        if (const std::optional<Fraction> rf = IntFraction(r); rf && !rf->negative) {
-            DisposeObj(r);
-            return Reciprocal(RootWithIndex(PowerOrBase(b, rf->f), rf->e, squareRoots),
+        OwnedObj r(SimpOne(NewQuotientObj(NewIntObj(fr.f), NewIntObj(fr.e))));
+        if (const std::optional<Fraction> rf = IntFraction(r.get()); rf && !rf->negative) {
+            // b^(e/f) -> root(b^e, f)
+            return Reciprocal(RootWithIndex(PowerOrBase(b.release(), rf->f), rf->e, squareRoots),
                               fr.negative);
         }
-        MathObj powered = SimpOne(NewPowerObj(b, SimpOne(NewReciprocalObj(r))));
+        MathObj exponent = SimpOne(NewReciprocalObj(r.release()));
+        MathObj powered = SimpOne(NewPowerObj(b.release(), exponent));
         return Reciprocal(PowerAsRoot(powered), fr.negative);
     }
+    // b^(e/f) with e > f -> b^(e div f) * root(b^(e mod f), f)
     const int32_t rest = fr.e % fr.f;
-    MathObj p = PowerOrBase(DupObj(b), g);
-    MathObj q = PowerOrBase(b, rest);
-    return Reciprocal(NewProductObj(p, RootWithIndex(q, fr.f, squareRoots)), fr.negative);
+    OwnedObj p(PowerOrBase(DupObj(b.get()), g));
+    MathObj root = RootWithIndex(PowerOrBase(b.release(), rest), fr.f, squareRoots);
+    return Reciprocal(NewProductObj(p.release(), root), fr.negative);
 }
 
 struct RootParts {
@@ -177,59 +182,60 @@ bool InnermostBaseIsNegativeOrComplex(MathObj power) {
 // The radicand with every power's exponent multiplied into the root's exponent.
 RootParts SplitRoot(MathObj obj, bool squareRoot) {
     RootParts parts;
-    MathObj radicand = DetachFirstSubObj(obj);
-    MathObj exponent = squareRoot ? NewQuotientObj(NewOneObj(), NewTwoObj())
-                                  : SimpOne(NewReciprocalObj(DupObj(GetSubObj(obj, 1))));
+    OwnedObj radicand(DetachFirstSubObj(obj));
+    OwnedObj exponent(squareRoot ? NewQuotientObj(NewOneObj(), NewTwoObj())
+                                 : SimpOne(NewReciprocalObj(DupObj(GetSubObj(obj, 1)))));
     // A negative base keeps its powers in the radicand, which simplifies to a number or a
     // power of its own.
-    const bool keepPowers = HasNegativeInnermostBase(radicand);
-    while (!keepPowers && radicand != nullptr && ObjType(radicand) == OBJ_POWER &&
-           SubObjCount(radicand) == 2) {
-        exponent = NewProductObj(DetachSecondSubObj(radicand), exponent);
-        MathObj base = DetachFirstSubObj(radicand);
-        DisposeObj(radicand);
-        radicand = base;
+    const bool keepPowers = HasNegativeInnermostBase(radicand.get());
+    while (!keepPowers && radicand && ObjType(radicand.get()) == OBJ_POWER &&
+           SubObjCount(radicand.get()) == 2) {
+        // root(z^a, n) -> z^(a/n)
+        MathObj inner = DetachSecondSubObj(radicand.get());
+        exponent.reset(NewProductObj(inner, exponent.release()));
+        radicand.reset(DetachFirstSubObj(radicand.get()));
         parts.merged = true;
     }
-    parts.exponent = SimpOne(exponent);
-    parts.base = radicand != nullptr ? SimpOne(radicand) : NewPlaceholderObj();
+    OwnedObj simplifiedExponent(SimpOne(exponent.release()));
+    MathObj base = radicand ? SimpOne(radicand.release()) : NewPlaceholderObj();
+    parts.exponent = simplifiedExponent.release();
+    parts.base = base;
     return parts;
 }
 
 MathObj SimpRootCommon(MathObj obj, bool squareRoot) {
-    MathObj index = squareRoot ? nullptr : DupObj(GetSubObj(obj, 1));
+    OwnedObj owner(obj);
+    OwnedObj index(squareRoot ? nullptr : DupObj(GetSubObj(obj, 1)));
     RootParts parts = SplitRoot(obj, squareRoot);
-    DisposeObj(obj);
-    MathObj b = squareRoot ? parts.base : UnwrapTrivial(parts.base);
-    MathObj e = parts.exponent;
-    const char type = ObjType(e);
-    if (!HasChildren(e) || (type != OBJ_QUOTIENT && type != OBJ_NEG)) {
-        DisposeObj(index);
-        MathObj result = SimpOne(NewPowerObj(b, e));
+    owner.reset();
+    OwnedObj b(squareRoot ? parts.base : UnwrapTrivial(parts.base));
+    OwnedObj e(parts.exponent);
+    const char type = ObjType(e.get());
+    if (!HasChildren(e.get()) || (type != OBJ_QUOTIENT && type != OBJ_NEG)) {
+        MathObj power = NewPowerObj(b.release(), e.release());
+        MathObj result = SimpOne(power);
         return squareRoot ? result : PowerAsRoot(result);
     }
-    if (type == OBJ_NEG && ObjType(GetSubObj(e, 0)) != OBJ_QUOTIENT) {
-        DisposeObj(index);
-        MathObj positive = SimpOne(DetachFirstSubObj(e));
-        DisposeObj(e);
-        if (IsTwoObj(positive)) {
-            DisposeObj(positive);
-            return NewReciprocalObj(NewSqrtObj(b));
+    if (type == OBJ_NEG && ObjType(GetSubObj(e.get(), 0)) != OBJ_QUOTIENT) {
+        // root(b, -p) -> 1/b^p, and sqrt with p = 2 -> 1/sqrt(b)
+        OwnedObj positive(SimpOne(DetachFirstSubObj(e.get())));
+        e.reset();
+        if (IsTwoObj(positive.get())) {
+            return NewReciprocalObj(NewSqrtObj(b.release()));
         }
-        return NewReciprocalObj(NewPowerObj(b, positive));
+        MathObj power = NewPowerObj(b.release(), positive.release());
+        return NewReciprocalObj(power);
     }
-    if (const std::optional<Fraction> fr = IntFraction(e)) {
-        DisposeObj(index);
-        DisposeObj(e);
-        return FractionalPower(b, *fr, squareRoot);
+    if (const std::optional<Fraction> fr = IntFraction(e.get())) {
+        return FractionalPower(b.release(), *fr, squareRoot);
     }
-    if (!parts.merged && index != nullptr) {
-        DisposeObj(e);
-        return NewRootObj(b, index);
+    if (!parts.merged && index) {
+        MathObj root = NewRootObj(b.release(), index.release());
+        return root;
     }
     // A merged power whose exponent is no fraction of integers: B ^ E itself.
-    DisposeObj(index);
-    return NewPowerObj(b, e);
+    MathObj power = NewPowerObj(b.release(), e.release());
+    return power;
 }
 
 // -Y as a base: (-Y)^X = (-1)^X Y^X, or -(Y^X) for an odd integer X.
@@ -254,14 +260,20 @@ MathObj NegativeBase(MathObj y, MathObj x) {
         return nullptr;
     }
     const bool odd = n && (*n % 2 != 0);
-    MathObj power = NewPowerObj(DupObj(y), DupObj(x));
+    OwnedObj base(DupObj(y));
+    MathObj exponent = DupObj(x);
+    OwnedObj power(NewPowerObj(base.release(), exponent));
     if (odd) {
-        return NewNegObj(power);
+        // (-y)^n -> -(y^n) for an odd n
+        return NewNegObj(power.release());
     }
     if (n) {
-        return power;
+        // (-y)^n -> y^n for an even n
+        return power.release();
     }
-    return NewProductObj(NewPowerObj(NewMinusOneObj(), DupObj(x)), power);
+    // (-y)^x -> (-1)^x * y^x
+    MathObj sign = NewPowerObj(NewMinusOneObj(), DupObj(x));
+    return NewProductObj(sign, power.release());
 }
 
 MathObj ImaginaryPower(int32_t n) {
@@ -415,49 +427,46 @@ MathObj PowerOfSpecialBase(MathObj base, MathObj exponent) {
     return NewPlaceholderObj();
 }
 
+// Base and exponent stay owned here on every path until they are linked into the result.
 MathObj SimpPower(MathObj obj) {
-    MathObj b = DetachFirstSubObj(obj);
-    MathObj x = DetachSecondSubObj(obj);
+    OwnedObj b(DetachFirstSubObj(obj));
+    OwnedObj x(DetachSecondSubObj(obj));
     DisposeObj(obj);
-    if (b == nullptr || x == nullptr) {
-        return NewPowerObj(b != nullptr ? b : NewPlaceholderObj(),
-                           x != nullptr ? x : NewPlaceholderObj());
+    if (!b || !x) {
+        return NewPowerObj(b ? b.release() : NewPlaceholderObj(),
+                           x ? x.release() : NewPlaceholderObj());
     }
-    if (MathObj r = PowerNumeric(b, x)) {
-        DisposeObj(b);
-        DisposeObj(x);
+    if (MathObj r = PowerNumeric(b.get(), x.get())) {
         return r;
     }
-    const OwnedObj inputBase(DupObj(b));
-    const OwnedObj inputExponent(DupObj(x));
+    const OwnedObj inputBase(DupObj(b.get()));
+    const OwnedObj inputExponent(DupObj(x.get()));
     // (z^a)^x is z^(a x) for a whole x, and for any x over a base that is not negative; a
     // negative or complex z keeps its inner power: ((0.5 - e)^-1)^2.5 is not (0.5 - e)^-2.5.
-    const bool keepInnerPower = ObjType(b) == OBJ_POWER && SubObjCount(b) == 2 && !SignedInt(x) &&
-                                InnermostBaseIsNegativeOrComplex(b);
-    while (!keepInnerPower && ObjType(b) == OBJ_POWER && SubObjCount(b) == 2) {
-        x = NewProductObj(DetachSecondSubObj(b), x);
-        MathObj inner = DetachFirstSubObj(b);
-        DisposeObj(b);
-        b = inner;
+    const bool keepInnerPower = ObjType(b.get()) == OBJ_POWER && SubObjCount(b.get()) == 2 &&
+                                !SignedInt(x.get()) && InnermostBaseIsNegativeOrComplex(b.get());
+    while (!keepInnerPower && ObjType(b.get()) == OBJ_POWER && SubObjCount(b.get()) == 2) {
+        // (z^a)^x -> z^(a*x)
+        MathObj inner = DetachSecondSubObj(b.get());
+        x.reset(NewProductObj(inner, x.release()));
+        b.reset(DetachFirstSubObj(b.get()));
     }
-    x = SimpOne(x);
-    b = SimpOne(b);
-    if (ObjType(b) == OBJ_SQRT) {
-        MathObj radicand = DetachFirstSubObj(b);
-        DisposeObj(b);
-        return NewPowerObj(radicand, SimpOne(NewQuotientObj(x, NewTwoObj())));
+    x.reset(SimpOne(x.release()));
+    b.reset(SimpOne(b.release()));
+    if (ObjType(b.get()) == OBJ_SQRT) {
+        // sqrt(r)^x -> r^(x/2)
+        OwnedObj radicand(DetachFirstSubObj(b.get()));
+        b.reset();
+        MathObj exponent = SimpOne(NewQuotientObj(x.release(), NewTwoObj()));
+        return NewPowerObj(radicand.release(), exponent);
     }
     if (ObjType(inputBase.get()) == OBJ_NTH_ROOT && SubObjCount(inputBase.get()) == 2) {
-        DisposeObj(b);
-        DisposeObj(x);
         return PowerOfRoot(inputBase.get(), inputExponent.get());
     }
-    if (MathObj r = PowerRules(b, x)) {
-        DisposeObj(b);
-        DisposeObj(x);
+    if (MathObj r = PowerRules(b.get(), x.get())) {
         return r;
     }
-    return RebuildPower(b, x);
+    return RebuildPower(b.release(), x.release());
 }
 
 MathObj SimpSqrt(MathObj obj) {

@@ -85,14 +85,14 @@ bool IsIntegerArgument(MathObj x) {
 }
 
 MathObj SimpFactorial(MathObj obj) {
+    OwnedObj owner(obj);
     if (IsIntegerArgument(Child(obj, 0))) {
         if (MathObj value = TryNumericObj(obj, NumericForm::VALUE)) {
-            DisposeObj(obj);
             return value;
         }
     }
     SimplifyChildInPlace(obj, 0);
-    return obj;
+    return owner.release();
 }
 
 // The operator in a product whose operand slot holds a placeholder takes the rest of the
@@ -134,8 +134,9 @@ MathObj SimpGeneric(MathObj obj) {
         MathObj derivative = DerivativeObj(DupObj(product.get()));
         return MapSubObjs(derivative, ApplyOperatorInProduct);
     }
+    OwnedObj owner(obj);
     SimplifyChildrenInPlace(obj);
-    return obj;
+    return owner.release();
 }
 
 // f^-1(x) is the inverse function; f^n(x) is (f(x))^n.
@@ -158,8 +159,12 @@ MathObj SimpCallPower(MathObj obj) {
 }
 
 MathObj SimpCall(MathObj obj) {
-    SimplifyChildInPlace(obj, 0);
-    SimplifyChildInPlace(obj, 1);
+    {
+        OwnedObj owner(obj);
+        SimplifyChildInPlace(obj, 0);
+        SimplifyChildInPlace(obj, 1);
+        (void)owner.release();
+    }
     MathObj f = Child(obj, 0);
     if (f == nullptr || Child(obj, 1) == nullptr) {
         return obj;
@@ -180,18 +185,18 @@ MathObj SimpAbs(MathObj obj) {
     if (arg == nullptr) {
         return NewAbsObj(NewPlaceholderObj());
     }
-    arg = SimpOne(arg);
-    if (IsNegation(arg)) {
-        MathObj inner = DetachFirstSubObj(arg);
-        DisposeObj(arg);
-        arg = inner;
+    OwnedObj owner(SimpOne(arg));
+    if (IsNegation(owner.get())) {
+        // |-x| -> |x|
+        owner.reset(DetachFirstSubObj(owner.get()));
     }
+    arg = owner.get();
     if (IsConstantWrt(arg, nullptr)) {
         if (MathObj value = TryNumericObj(arg, NumericForm::EXACT, NumericStep::ABS)) {
-            DisposeObj(arg);
             return value;
         }
     }
+    (void)owner.release();
     return NewAbsObj(arg);
 }
 
@@ -366,8 +371,12 @@ MathObj PickFromNumber(MathObj obj, MathObj base, MathObj index) {
 }
 
 MathObj SimpSubscript(MathObj obj) {
-    SimplifyChildInPlace(obj, 0);
-    SimplifyChildInPlace(obj, 1);
+    {
+        OwnedObj owner(obj);
+        SimplifyChildInPlace(obj, 0);
+        SimplifyChildInPlace(obj, 1);
+        (void)owner.release();
+    }
     MathObj base = Child(obj, 0);
     MathObj index = Child(obj, 1);
     if (base == nullptr || index == nullptr || !IsConstantWrt(index, nullptr)) {
@@ -473,7 +482,11 @@ MathObj DistributeBar(MathObj obj) {
 }
 
 MathObj SimpEvalBar(MathObj obj) {
-    SimplifyChildrenInPlace(obj);
+    {
+        OwnedObj owner(obj);
+        SimplifyChildrenInPlace(obj);
+        (void)owner.release();
+    }
     const bool twoBindings = SubObjCount(obj) > 2;
     if (!IsEquation(Child(obj, 1)) || (twoBindings && !IsEquation(Child(obj, 2)))) {
         ThrowErrorObj(BadEvalAtError, obj);
@@ -550,8 +563,13 @@ MathObj SimpOne(MathObj obj) {
         QV_CHECK(false, "SimpOne");
         return nullptr;
     }
-    // A long simplification can be interrupted with Escape.
-    xCheckAbort();
+    {
+        // A long simplification can be interrupted with Escape; obj is ours until the
+        // routine takes it.
+        OwnedObj owned(obj);
+        xCheckAbort();
+        obj = owned.release();
+    }
     obj = SIMPLIFY_TABLE[ObjType(obj)](obj);
     if (MathObj rewritten = ApplyRules(obj, RULE_KEY_SIMPLIFY)) {
         obj = rewritten;
@@ -568,17 +586,18 @@ MathObj SimplifyRepeated(MathObj obj) {
     if (!_autoReSimplify) {
         return obj;
     }
+    OwnedObj current(obj);
     for (int32_t pass = 0; pass < MAX_SIMPLIFY_PASSES; ++pass) {
-        const OwnedObj before(DupObj(obj));
+        const OwnedObj before(DupObj(current.get()));
         {
             const ErrorFrame frame;
-            obj = SimpOne(obj);
+            current.reset(SimpOne(current.release()));
         }
-        if (EquivObj(obj, before.get())) {
+        if (EquivObj(current.get(), before.get())) {
             break;
         }
     }
-    return obj;
+    return current.release();
 }
 
 MathObj SimplifyForCommand(MathObj obj) {
@@ -608,11 +627,11 @@ MathObj MapSubObjs(MathObj obj, const std::function<MathObj(MathObj)>& fn) {
 }
 
 MathObj SimpNumericConst(MathObj obj) {
+    OwnedObj owner(obj);
     if (MathObj value = TryNumericObj(obj, NumericForm::EXACT)) {
-        DisposeObj(obj);
         return value;
     }
-    return obj;
+    return owner.release();
 }
 
 } // namespace qv

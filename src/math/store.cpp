@@ -8,6 +8,7 @@
 #include "app/process_services.h"
 #include "framework/memory.h"
 #include "math/conclusions.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/types.h"
@@ -41,6 +42,7 @@ void CheckBlockSize(size_t size, const char* what) {
 
 // The free master pointers, each holding the address of the next one.
 ObjHandle* _objFreeList = nullptr;
+size_t _objHandlesInUse = 0;
 
 // A group of master pointers is one guarded block, chained in address order onto the old
 // head of the free list. Groups are never returned.
@@ -88,6 +90,7 @@ ObjHandle* AllocObjHandle(size_t size) {
     ObjHandle* handle = _objFreeList;
     _objFreeList = reinterpret_cast<ObjHandle*>(*handle);
     *handle = block;
+    ++_objHandlesInUse;
     return handle;
 }
 
@@ -95,9 +98,19 @@ void FreeObjHandle(ObjHandle* handle) noexcept {
     if (handle == nullptr) {
         return;
     }
+    // An error object freed while its error unwinds is forgotten rather than left dangling:
+    // the alert then shows the error without it.
+    if (handle == _calcCurrentObj) {
+        _calcCurrentObj = nullptr;
+    }
     FreeBlock(*handle);
     *handle = reinterpret_cast<ObjHandle>(_objFreeList);
     _objFreeList = handle;
+    --_objHandlesInUse;
+}
+
+size_t ObjHandlesInUse() noexcept {
+    return _objHandlesInUse;
 }
 
 int32_t ResizeObjHandle(ObjHandle* handle, size_t newSize, size_t slack) {

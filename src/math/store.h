@@ -55,6 +55,9 @@ constexpr size_t OBJ_HEADER_SIZE = (sizeof(ObjBlock) + 15) & ~size_t{15};
 [[nodiscard]] ObjHandle* AllocObjHandle(size_t size);
 // Frees the block; the master pointer becomes the next one handed out.
 void FreeObjHandle(ObjHandle* handle) noexcept;
+// Handles handed out and not freed yet: what every object, payload buffer and knowledge block
+// holds. A computation that ends, normally or by an error, gives back all it took.
+[[nodiscard]] size_t ObjHandlesInUse() noexcept;
 // Grows the block to `newSize` + `slack` bytes when it holds less than `newSize`, moving it
 // (returns 0); otherwise returns its current length. Blocks never shrink.
 int32_t ResizeObjHandle(ObjHandle* handle, size_t newSize, size_t slack);

@@ -105,7 +105,9 @@ void AddRationalConstant(TermList& list, int32_t sign, int32_t d, int32_t e) {
 
 // Splits the power x (a product term for sums, a power for products) by its numeric first
 // factor or exponent; answers false when that is no integer or small fraction.
-bool AppSplitTerm(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
+// Takes x from its owner only when it answers true.
+bool AppSplitTerm(TermList& list, OwnedObj& owner, const TermListKind& kind, int32_t s) {
+    MathObj x = owner.get();
     const int32_t slot = kind.list == OBJ_SUM ? 0 : 1;
     MathObj q = Child(x, slot);
     int32_t d = 1;
@@ -128,10 +130,10 @@ bool AppSplitTerm(TermList& list, MathObj x, const TermListKind& kind, int32_t s
         num = r.num;
         den = r.den;
     } else if (kind.list == OBJ_SUM && ObjType(q) == OBJ_REAL) {
-        // 2.5 x: the real coefficient goes beside the term, which then sorts and merges as x.
+        // 2.5*x -> x with 2.5 beside it: the term then sorts and merges as x.
         const double value = d * RealObjValue(q);
         DeleteSubObjs(x, 0, 1);
-        AppTermRaw(list, s, 1, UnwrapTrivial(x));
+        AppTermRaw(list, s, 1, UnwrapTrivial(owner.release()));
         list.entries.back().real = value;
         list.entries.back().inexact = true;
         return true;
@@ -141,25 +143,27 @@ bool AppSplitTerm(TermList& list, MathObj x, const TermListKind& kind, int32_t s
     num *= s;
     if (kind.list == OBJ_SUM) {
         DeleteSubObjs(x, 0, 1);
-        AppTermRaw(list, num, den, UnwrapTrivial(x));
+        AppTermRaw(list, num, den, UnwrapTrivial(owner.release()));
         return true;
     }
-    MathObj base = DetachFirstSubObj(x);
-    DisposeObj(x);
-    if (den != 1 && IsIntConst(base) && num < 0) {
+    OwnedObj base(DetachFirstSubObj(x));
+    owner.reset();
+    if (den != 1 && IsIntConst(base.get()) && num < 0) {
         // 2^(-3/2) = (1/4) 2^(1/2): whole powers of an integer base go into the coefficient.
         const int32_t k = (-num) / den;
         for (int32_t i = 0; i <= k; ++i) {
-            AppConstant(list, DupObj(base), PRODUCT_TERMS, -1);
+            AppConstant(list, DupObj(base.get()), PRODUCT_TERMS, -1);
         }
         num += den * (k + 1);
     }
-    AppTermRaw(list, num, den, base);
+    AppTermRaw(list, num, den, base.release());
     return true;
 }
 
 // sqrt(n) of an integer: 1/sqrt(n) = sqrt(n)/n, and square factors 4 and 9 come out.
-bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
+// Takes x from its owner only when it answers true.
+bool AppIntegerSqrt(TermList& list, OwnedObj& owner, int32_t s) {
+    MathObj x = owner.get();
     MathObj n = Child(x, 0);
     if (ObjType(x) != OBJ_SQRT || !IsIntConst(n)) {
         return false;
@@ -167,7 +171,7 @@ bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
     if (s < 0) {
         AppTermRaw(list, 1, 2, DupObj(n));
         AppConstant(list, DupObj(n), PRODUCT_TERMS, -1);
-        DisposeObj(x);
+        owner.reset();
         return true;
     }
     int32_t value = IntObjValue(n);
@@ -190,12 +194,13 @@ bool AppIntegerSqrt(TermList& list, MathObj& x, int32_t s) {
 void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int32_t s);
 
 void CollectProductFactors(TermList& list, MathObj x, int32_t s, bool simplified) {
+    OwnedObj owner(x);
     for (int32_t i = 0; i < SubObjCount(x); ++i) {
         MathObj factor = GetSubObj(x, i);
         if (factor != nullptr && GetClass(factor) > CLASS_MATRIX) {
             // An operator or function factor acts on the rest: it stays one factor.
             DeleteSubObjs(x, 0, i);
-            AppTerm(list, SimpOne(UnwrapTrivial(x)), PRODUCT_TERMS, s);
+            AppTerm(list, SimpOne(UnwrapTrivial(owner.release())), PRODUCT_TERMS, s);
             return;
         }
         MathObj detached = DetachSubObj(x, i);
@@ -208,20 +213,20 @@ void CollectProductFactors(TermList& list, MathObj x, int32_t s, bool simplified
             CollectTerms(list, detached, PRODUCT_TERMS, s);
         }
     }
-    DisposeObj(x);
 }
 
 void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
+    OwnedObj owner(x);
     if (kind.list == OBJ_PRODUCT && IsNegation(x)) {
         AppConstant(list, NewMinusOneObj(), kind, s);
         MathObj inner = DetachFirstSubObj(x);
-        DisposeObj(x);
+        owner.reset();
         CollectSimplified(list, inner, kind, s);
         return;
     }
     if (kind.list == OBJ_SUM && IsNegation(x)) {
         MathObj inner = DetachFirstSubObj(x);
-        DisposeObj(x);
+        owner.reset();
         CollectSimplified(list, inner, kind, -s);
         return;
     }
@@ -231,30 +236,27 @@ void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int3
                 CollectSimplified(list, term, kind, s);
             }
         }
-        DisposeObj(x);
         return;
     }
     if (ObjType(x) == kind.list) {
-        CollectProductFactors(list, x, s, /*simplified=*/true);
+        CollectProductFactors(list, owner.release(), s, /*simplified=*/true);
         return;
     }
     if (ObjType(x) == OBJ_INT || ObjType(x) == OBJ_REAL || IsInfinitySymbol(x)) {
-        AppConstant(list, x, kind, s);
+        AppConstant(list, owner.release(), kind, s);
         return;
     }
     if (kind.list == OBJ_SUM && IsIntQuotient(x)) {
         AddRationalConstant(list, s, IntObjValue(GetSubObj(x, 0)), IntObjValue(GetSubObj(x, 1)));
-        DisposeObj(x);
         return;
     }
     if (kind.list == OBJ_PRODUCT && IsIntQuotient(x) && IntObjValue(GetSubObj(x, 1)) != 0) {
-        // (2/3) (4/5) = 8/15: a fraction factor joins the exact coefficient.
+        // (2/3) * (4/5) -> 8/15: a fraction factor joins the exact coefficient.
         AppConstant(list, DetachSecondSubObj(x), kind, -s);
         AppConstant(list, DetachFirstSubObj(x), kind, s);
-        DisposeObj(x);
         return;
     }
-    AppTerm(list, x, kind, s);
+    AppTerm(list, owner.release(), kind, s);
 }
 
 // --- Merging neighbours -----------------------------------------------------------------
@@ -335,11 +337,29 @@ bool MergeRealCoefficients(TermEntry& prev, TermEntry& cur) {
 
 // A factor split into its base and its total exponent (the entry number times the power's
 // exponent). The exponent is null for a plain factor with number 1.
+// Owns its base and exponent.
 struct SplitPower {
     MathObj base = nullptr;
     MathObj exponent = nullptr;
     char kind = ' '; // OBJ_SQRT, OBJ_NTH_ROOT, OBJ_POWER, or ' ' for any other
     bool wasSum = false;
+
+    SplitPower() = default;
+    ~SplitPower() {
+        DisposeObj(base);
+        DisposeObj(exponent);
+    }
+    SplitPower(SplitPower&& other) noexcept
+        : base(other.base)
+        , exponent(other.exponent)
+        , kind(other.kind)
+        , wasSum(other.wasSum) {
+        other.base = nullptr;
+        other.exponent = nullptr;
+    }
+    SplitPower(const SplitPower&) = delete;
+    SplitPower& operator=(const SplitPower&) = delete;
+    SplitPower& operator=(SplitPower&&) = delete;
 };
 
 MathObj EntryNumberObj(const TermEntry& e) {
@@ -359,27 +379,28 @@ MathObj TimesExponent(MathObj factor, MathObj exponent) {
 SplitPower SplitEntry(const TermEntry& e) {
     SplitPower s;
     s.wasSum = ObjType(e.obj) == OBJ_SUM;
-    MathObj a = DupObj(e.obj);
-    s.kind = ObjType(a) == OBJ_SQRT || ObjType(a) == OBJ_NTH_ROOT || ObjType(a) == OBJ_POWER
-                 ? ObjType(a)
-                 : ' ';
-    MathObj exponent = (e.num == 1 && e.den == 1) ? nullptr : EntryNumberObj(e);
-    while (ObjType(a) == OBJ_SQRT || ObjType(a) == OBJ_NTH_ROOT || ObjType(a) == OBJ_POWER) {
+    s.base = DupObj(e.obj);
+    const char type = ObjType(s.base);
+    s.kind = type == OBJ_SQRT || type == OBJ_NTH_ROOT || type == OBJ_POWER ? type : ' ';
+    s.exponent = (e.num == 1 && e.den == 1) ? nullptr : EntryNumberObj(e);
+    while (ObjType(s.base) == OBJ_SQRT || ObjType(s.base) == OBJ_NTH_ROOT ||
+           ObjType(s.base) == OBJ_POWER) {
         MathObj inner = nullptr;
-        if (ObjType(a) == OBJ_SQRT) {
+        if (ObjType(s.base) == OBJ_SQRT) {
             inner = NewQuotientObj(NewOneObj(), NewTwoObj());
-        } else if (ObjType(a) == OBJ_NTH_ROOT) {
-            inner = Simplify(NewReciprocalObj(DetachSecondSubObj(a)));
+        } else if (ObjType(s.base) == OBJ_NTH_ROOT) {
+            inner = Simplify(NewReciprocalObj(DetachSecondSubObj(s.base)));
         } else {
-            inner = DetachSecondSubObj(a);
+            inner = DetachSecondSubObj(s.base);
         }
-        exponent = TimesExponent(exponent, inner);
-        MathObj base = DetachFirstSubObj(a);
-        DisposeObj(a);
-        a = base;
+        s.exponent = TimesExponent(s.exponent, inner);
+        MathObj base = DetachFirstSubObj(s.base);
+        DisposeObj(s.base);
+        s.base = base;
     }
-    s.base = a;
-    s.exponent = exponent == nullptr ? nullptr : UnwrapTrivial(exponent);
+    if (s.exponent != nullptr) {
+        s.exponent = UnwrapTrivial(s.exponent);
+    }
     return s;
 }
 
@@ -402,39 +423,56 @@ MathObj ExponentOrOne(MathObj exponent) {
     return exponent != nullptr ? DupObj(exponent) : NewOneObj();
 }
 
+// The product of copies of both bases.
+MathObj ProductOfBases(const SplitPower& a, const SplitPower& b) {
+    OwnedObj first(DupObj(a.base));
+    MathObj second = DupObj(b.base);
+    return NewProductObj(first.release(), second);
+}
+
 // Equal exponents: the bases multiply under one power.
 MathObj MergeByExponent(SplitPower& a, SplitPower& b, const TermEntry& cur) {
     if (a.kind == OBJ_SQRT && b.kind == OBJ_SQRT) {
-        MathObj root = NewSqrtObj(NewProductObj(DupObj(a.base), DupObj(b.base)));
+        // sqrt(a)^n * sqrt(b)^n -> sqrt(a*b)^n
+        MathObj root = NewSqrtObj(ProductOfBases(a, b));
         const int32_t n = std::abs(cur.num);
         MathObj powered = n == 1 ? root : NewPowerObj(root, NewIntObj(n));
         return cur.num < 0 ? NewReciprocalObj(powered) : powered;
     }
     if (a.kind == OBJ_NTH_ROOT && b.kind == OBJ_NTH_ROOT) {
-        return NewRootObj(NewProductObj(DupObj(a.base), DupObj(b.base)),
-                          Simplify(NewReciprocalObj(ExponentOrOne(a.exponent))));
+        // root(a, n) * root(b, n) -> root(a*b, n)
+        OwnedObj product(ProductOfBases(a, b));
+        MathObj index = Simplify(NewReciprocalObj(ExponentOrOne(a.exponent)));
+        return NewRootObj(product.release(), index);
     }
-    // (-1)^x 4^x stays apart: a power of a negated base splits into (-1)^x times the rest,
-    // and joining them again would never settle.
-    MathObj g = Simplify(ExponentOrOne(a.exponent));
-    if (IsOneObj(g) || IsNegOneObj(g) || IsVarOrSubscriptedVar(a.base) ||
+    // a^g * b^g -> (a*b)^g. (-1)^x * 4^x stays apart: a power of a negated base splits into
+    // (-1)^x times the rest, and joining them again would never settle.
+    OwnedObj g(Simplify(ExponentOrOne(a.exponent)));
+    if (IsOneObj(g.get()) || IsNegOneObj(g.get()) || IsVarOrSubscriptedVar(a.base) ||
         IsVarOrSubscriptedVar(b.base) || IsNegation(a.base) || IsNegation(b.base)) {
-        DisposeObj(g);
         return nullptr;
     }
-    return NewPowerObj(NewProductObj(DupObj(a.base), DupObj(b.base)), g);
+    MathObj product = ProductOfBases(a, b);
+    return NewPowerObj(product, g.release());
 }
 
 MathObj MergeByBase(SplitPower& a, SplitPower& b) {
     if (a.kind == OBJ_SQRT && b.kind == OBJ_SQRT) {
-        return NewSqrtObj(NewProductObj(DupObj(a.base), DupObj(b.base)));
+        // sqrt(a) * sqrt(a) -> sqrt(a*a)
+        return NewSqrtObj(ProductOfBases(a, b));
     }
-    MathObj sum =
-        NewSumObj(Simplify(ExponentOrOne(a.exponent)), Simplify(ExponentOrOne(b.exponent)));
+    // x^p * x^q -> x^(p+q)
+    OwnedObj first(Simplify(ExponentOrOne(a.exponent)));
+    MathObj second = Simplify(ExponentOrOne(b.exponent));
+    OwnedObj sum(NewSumObj(first.release(), second));
     if (a.kind == OBJ_NTH_ROOT && b.kind == OBJ_NTH_ROOT) {
-        return NewRootObj(DupObj(a.base), Simplify(NewReciprocalObj(Simplify(sum))));
+        // root(x, 1/p) * root(x, 1/q) -> root(x, 1/(p+q))
+        OwnedObj index(Simplify(NewReciprocalObj(Simplify(sum.release()))));
+        MathObj base = DupObj(a.base);
+        return NewRootObj(base, index.release());
     }
-    return NewPowerObj(DupObj(a.base), sum);
+    MathObj base = DupObj(a.base);
+    return NewPowerObj(base, sum.release());
 }
 
 bool MergePowers(TermEntry& prev, TermEntry& cur) {
@@ -778,6 +816,7 @@ MathObj AbsorbRange(MathObj q) {
 
 // Derivative operators act on everything after them in the product.
 MathObj ApplyOperators(MathObj obj) {
+    OwnedObj owner(obj);
     for (int32_t k = SubObjCount(obj) - 2; k >= 0; --k) {
         if (k >= SubObjCount(obj) - 1 || !IsDerivOperator(GetSubObj(obj, k))) {
             continue;
@@ -788,13 +827,12 @@ MathObj ApplyOperators(MathObj obj) {
         operand = SimpOne(operand);
         MathObj result = DerivativeObj(NewProductObj(DetachSubObj(obj, k), operand));
         if (k == 0) {
-            DisposeObj(obj);
             return result;
         }
         DeleteSubObjs(obj, k, SubObjCount(obj));
         InsertSubObj(obj, k, result);
     }
-    return obj;
+    return owner.release();
 }
 
 bool AllQuotients(MathObj r) {
@@ -818,8 +856,12 @@ MathObj JoinQuotients(MathObj r) {
         below.push_back(DetachSecondSubObj(q));
     }
     DisposeObj(r);
-    return NewQuotientObj(SimpOne(NewNaryFrom(OBJ_PRODUCT, above)),
-                          SimpOne(NewNaryFrom(OBJ_PRODUCT, below)));
+    // a/b * c/d -> (a*c)/(b*d)
+    OwnedObj top(NewNaryFrom(OBJ_PRODUCT, above));
+    OwnedObj bottom(NewNaryFrom(OBJ_PRODUCT, below));
+    OwnedObj numerator(SimpOne(top.release()));
+    MathObj denominator = SimpOne(bottom.release());
+    return NewQuotientObj(numerator.release(), denominator);
 }
 
 MathObj AppendUnitFactor(MathObj r) {
@@ -863,12 +905,12 @@ void MakeTermList(TermList& list, MathObj obj, const TermListKind& kind) {
     list.den = 1;
     list.exact = true;
     if (kind.list == OBJ_PRODUCT && ObjType(obj) == OBJ_PRODUCT) {
+        const OwnedObj owner(obj);
         for (int32_t i = 0; i < SubObjCount(obj); ++i) {
             if (MathObj factor = DetachSubObj(obj, i)) {
                 CollectTerms(list, factor, kind, 1);
             }
         }
-        DisposeObj(obj);
         return;
     }
     CollectTerms(list, obj, kind, 1);
@@ -878,9 +920,10 @@ void CollectTerms(TermList& list, MathObj x, const TermListKind& kind, int32_t s
     if (x == nullptr) {
         return;
     }
+    OwnedObj owner(x);
     const char type = ObjType(x);
     if (type == kind.list && kind.list == OBJ_PRODUCT) {
-        CollectProductFactors(list, x, s, /*simplified=*/false);
+        CollectProductFactors(list, owner.release(), s, /*simplified=*/false);
         return;
     }
     if (type == kind.list) {
@@ -889,27 +932,27 @@ void CollectTerms(TermList& list, MathObj x, const TermListKind& kind, int32_t s
                 CollectTerms(list, term, kind, s);
             }
         }
-        DisposeObj(x);
         return;
     }
     if (type == kind.inverse && type == OBJ_QUOTIENT) {
-        MathObj below = DetachSecondSubObj(x);
-        MathObj above = DetachFirstSubObj(x);
-        DisposeObj(x);
-        CollectTerms(list, below, kind, -s);
-        CollectTerms(list, above, kind, s);
+        OwnedObj below(DetachSecondSubObj(x));
+        OwnedObj above(DetachFirstSubObj(x));
+        owner.reset();
+        CollectTerms(list, below.release(), kind, -s);
+        CollectTerms(list, above.release(), kind, s);
         return;
     }
     if (type == kind.inverse && IsNegation(x)) {
         MathObj inner = DetachFirstSubObj(x);
-        DisposeObj(x);
+        owner.reset();
         CollectTerms(list, inner, kind, -s);
         return;
     }
-    CollectSimplified(list, SimpOne(x), kind, s);
+    CollectSimplified(list, SimpOne(owner.release()), kind, s);
 }
 
 void AppConstant(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
+    const OwnedObj owner(x);
     if (const std::optional<int32_t> signedValue = SignedIntValue(x); list.exact && signedValue) {
         const int32_t v = *signedValue;
         std::optional<Rational> r;
@@ -921,12 +964,10 @@ void AppConstant(TermList& list, MathObj x, const TermListKind& kind, int32_t s)
         if (r) {
             list.num = r->num;
             list.den = r->den;
-            DisposeObj(x);
             return;
         }
     }
     const std::optional<double> value = NumberValue(x);
-    DisposeObj(x);
     if (!value) {
         QV_CHECK(false, "AppConstant");
         return;
@@ -935,22 +976,22 @@ void AppConstant(TermList& list, MathObj x, const TermListKind& kind, int32_t s)
 }
 
 void AppTerm(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
-    (void)kind.inverse;
-    if (ObjType(x) == kind.power && AppSplitTerm(list, x, kind, s)) {
+    OwnedObj owner(x);
+    if (ObjType(x) == kind.power && AppSplitTerm(list, owner, kind, s)) {
         return;
     }
     if (kind.list == OBJ_PRODUCT) {
-        if (AppIntegerSqrt(list, x, s)) {
+        if (AppIntegerSqrt(list, owner, s)) {
             return;
         }
         if (IsImaginaryUnit(x) && s < 0) {
             // 1/i = -i
             AppConstant(list, NewMinusOneObj(), kind, -s);
-            AppTermRaw(list, -s, 1, x);
+            AppTermRaw(list, -s, 1, owner.release());
             return;
         }
     }
-    AppTermRaw(list, s, 1, x);
+    AppTermRaw(list, s, 1, owner.release());
 }
 
 void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj) {

@@ -854,6 +854,8 @@ MathObj CalcToObj(MathObj obj) {
     if (obj == nullptr) {
         return nullptr;
     }
+    // obj is ours until it is handed on, also when an error or the user stops the work.
+    OwnedObj owner(obj);
     if (ObjType(obj) == OBJ_EQUAL && SubObjCount(obj) == 2) {
         for (int32_t i = 0; i < 2; ++i) {
             if (GetSubObj(obj, i) != nullptr) {
@@ -861,13 +863,11 @@ MathObj CalcToObj(MathObj obj) {
                 SetSubObj(obj, i, CalcToObj(side));
             }
         }
-        return obj;
+        return owner.release();
     }
     try {
         const ErrorFrame frame;
-        MathObj value = CalcWholeToObj(obj);
-        DisposeObj(obj);
-        return value;
+        return CalcWholeToObj(obj);
     } catch (const QvError& e) {
         if (!IsAbstractionError(e.code)) {
             throw;
@@ -875,7 +875,7 @@ MathObj CalcToObj(MathObj obj) {
         xClearFatalErrorFlag();
         ClearErrorObj();
     }
-    return CalcChildrenToObj(obj);
+    return CalcChildrenToObj(owner.release());
 }
 
 void CalcProduct(MathObj product, int32_t k) {

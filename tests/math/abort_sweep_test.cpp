@@ -1,0 +1,166 @@
+// Interrupts engine computations at every abort poll in turn and checks that each gives back
+// every handle it took and leaves its source as it was.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "app/process_services.h"
+#include "framework/seam.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/manip_driver.h"
+#include "math/manip_fixture.h"
+#include "math/simplify.h"
+#include "math/steps.h"
+#include "math/store.h"
+#include "numeric/calc.h"
+#include "support/expr_text.h"
+#include "support/math_dump.h"
+#include "support/thrown_code.h"
+
+namespace qv {
+namespace {
+
+using test::DumpObj;
+using test::ObjPtr;
+using test::ReadOwned;
+
+// Escape on the n-th call that reaches the key queue, and on no other.
+struct EscapeOnPoll final : KeyEventSource {
+    std::optional<bool> takeEscape() override {
+        ++polls;
+        return polls == escapeAt ? std::optional<bool>(true) : std::nullopt;
+    }
+    bool pressPending() override { return false; }
+    int32_t polls = 0;
+    int32_t escapeAt = 0;
+};
+
+// The sweep gives up on an input after this many interrupted runs.
+constexpr int32_t MAX_POLLS = 4000;
+
+enum class Operation { SIMPLIFY, CALCULATE, COPY, DRIVER };
+
+struct SweepCase {
+    const char* name = "";
+    Operation operation = Operation::SIMPLIFY;
+    const char* input = "";
+};
+
+constexpr SweepCase SWEEP_CASES[] = {
+    {"like terms and powers", Operation::SIMPLIFY, "x+2*x+3*y+x*y*x+y^2*y+1/2+1/3-x*(y*x)"},
+    {"quotients and roots", Operation::SIMPLIFY, "(x^2*y)^3/(x*y)^2+sqrt(72)*sqrt(2)+2^(-3/2)"},
+    {"functions and negative bases", Operation::SIMPLIFY, "sin(pi/2)+abs(-3)+(-4)^x+5!-(-x)^2"},
+    {"matrices", Operation::SIMPLIFY, "(1,2;3,4)*(x,y;z,1)+(x,x;y,y)"},
+    {"a numeric value", Operation::CALCULATE, "(2+3)*4-2^3+5!"},
+    {"a matrix", Operation::CALCULATE, "(1,2;3,4)^2+(1,0;0,1)*abs(-2)"},
+    {"a copy", Operation::COPY, "(x+y)^2*sin(x)/(1,2;3,4)"},
+    {"the Simplify command", Operation::DRIVER, "y=x+2*x+sqrt(8)+3/6"},
+};
+
+class AbortSweep : public test::ManipFixture {
+protected:
+    AbortSweep() {
+        for (const char* name : {"x", "y", "z"}) {
+            DeclareVar(name, CLASS_VARIABLE, root());
+        }
+        RebuildKnowledge(root());
+    }
+    ~AbortSweep() override { _autoReSimplify = false; }
+    AbortSweep(const AbortSweep&) = delete;
+    AbortSweep& operator=(const AbortSweep&) = delete;
+    AbortSweep(AbortSweep&&) = delete;
+    AbortSweep& operator=(AbortSweep&&) = delete;
+
+    // Runs op with its p-th call of the abort poll (from 1) interrupted; answers whether the
+    // interruption came.
+    bool RunInterruptedAt(int32_t p, const std::function<void()>& op) {
+        // Bring the poll's own count to 0: it asks the keys on every ABORT_POLL_PERIOD-th call.
+        keys_.escapeAt = 0;
+        keys_.polls = 0;
+        while (keys_.polls == 0) {
+            xCheckAbort();
+        }
+        const int32_t m = (p + ABORT_POLL_PERIOD - 1) / ABORT_POLL_PERIOD;
+        for (int32_t k = ABORT_POLL_PERIOD * m - p; k > 0; --k) {
+            xCheckAbort();
+        }
+        keys_.polls = 0;
+        keys_.escapeAt = m;
+        bool interrupted = false;
+        try {
+            op();
+        } catch (const QvError& e) {
+            EXPECT_EQ(e.code, oUserInterruptError) << "poll " << p;
+            interrupted = true;
+        }
+        keys_.escapeAt = 0;
+        return interrupted;
+    }
+
+    // The operation on src; the result is disposed.
+    static void Run(Operation operation, MathObj src) {
+        switch (operation) {
+        case Operation::SIMPLIFY:
+            DisposeObj(SimplifyRepeated(DupObj(src)));
+            return;
+        case Operation::CALCULATE:
+            DisposeObj(CalcToObj(DupObj(src)));
+            return;
+        case Operation::COPY:
+            DisposeObj(DupObj(src));
+            return;
+        case Operation::DRIVER:
+            SelectOnly(src);
+            ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
+            return;
+        }
+    }
+
+    EscapeOnPoll keys_;
+    ScopedSeam<KeyEventSource> installed_{keys_};
+};
+
+TEST_F(AbortSweep, EveryInterruptionGivesBackEveryHandle) {
+    _autoReSimplify = true;
+    for (const SweepCase& c : SWEEP_CASES) {
+        SCOPED_TRACE(c.name);
+        MathObj src = nullptr;
+        ObjPtr owned;
+        if (c.operation == Operation::DRIVER) {
+            src = AddStatement(c.input);
+            RebuildKnowledge(root());
+        } else {
+            owned.reset(ReadOwned(c.input).release());
+            src = owned.get();
+        }
+        // A first whole run builds what the engine keeps for good (knowledge, symbols).
+        const int32_t warmUp = test::ThrownCode([&] { Run(c.operation, src); });
+        EXPECT_EQ(warmUp, 0) << c.input;
+        const std::string before = DumpObj(src);
+        int32_t p = 1;
+        for (; p <= MAX_POLLS; ++p) {
+            const size_t handles = ObjHandlesInUse();
+            if (!RunInterruptedAt(p, [&] { Run(c.operation, src); })) {
+                break;
+            }
+            const size_t after = ObjHandlesInUse();
+            EXPECT_EQ(after, handles) << c.input << " interrupted at poll " << p << " lost "
+                                      << static_cast<long>(after - handles) << " handles";
+            EXPECT_EQ(DumpObj(src), before) << c.input << " interrupted at poll " << p;
+            // One report per input is enough: later polls repeat the same loss.
+            if (after != handles || DumpObj(src) != before) {
+                break;
+            }
+        }
+        EXPECT_LE(p, MAX_POLLS) << c.input << " was still running";
+    }
+}
+
+} // namespace
+} // namespace qv
