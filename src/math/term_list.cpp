@@ -498,7 +498,7 @@ bool MergePowers(TermEntry& prev, TermEntry& cur) {
     return true;
 }
 
-// x^2.5 x^2.5 = x^5: a power with a real exponent takes the entry's number into the exponent,
+// x^2.5 * x^2.5 -> x^5: a power with a real exponent takes the entry's number into the exponent,
 // keeping only its sign outside.
 void FoldIntoRealExponent(TermEntry& e) {
     MathObj exponent = ObjType(e.obj) == OBJ_POWER ? Child(e.obj, 1) : nullptr;
@@ -528,7 +528,7 @@ bool MergeEqual(TermEntry& prev, TermEntry& cur, const TermListKind& kind) {
             FoldIntoRealExponent(cur);
         }
     } else if (kind.list == OBJ_SUM) {
-        // x + 2.5 x = 3.5 x, and a coefficient that no longer fits continues as a real.
+        // x + 2.5*x -> 3.5*x; a coefficient that no longer fits continues as a real.
         cur.real = EntryCoefficient(prev) + EntryCoefficient(cur);
         cur.inexact = true;
         cur.num = 1;
