@@ -301,11 +301,13 @@ std::optional<double> ConstantValue(MathObj x) {
 
 // The rules that apply to B and X once numeric evaluation had nothing to say.
 MathObj PowerRules(MathObj b, MathObj x) {
+    // (-y)^x -> (-1)^x * y^x, (-y)^n -> +-(y^n)
     if (IsNegation(b) && !IsOneObj(GetSubObj(b, 0))) {
         if (MathObj r = NegativeBase(GetSubObj(b, 0), x)) {
             return r;
         }
     }
+    // i^n -> 1, i, -1 or -i
     if (IsIntConst(x) && IsImaginaryUnit(b)) {
         return ImaginaryPower(IntObjValue(x));
     }
@@ -315,9 +317,11 @@ MathObj PowerRules(MathObj b, MathObj x) {
         }
     }
     if (const std::optional<double> v = ConstantValue(x)) {
+        // x^1 -> x
         if (*v == 1) {
             return DupObj(b);
         }
+        // x^0 -> 1
         if (*v == 0) {
             return NewOneObj();
         }

@@ -217,6 +217,7 @@ void CollectProductFactors(TermList& list, MathObj x, int32_t s, bool simplified
 
 void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
     OwnedObj owner(x);
+    // *(-x) -> *(-1, x)
     if (kind.list == OBJ_PRODUCT && IsNegation(x)) {
         AppConstant(list, NewMinusOneObj(), kind, s);
         MathObj inner = DetachFirstSubObj(x);
@@ -224,12 +225,14 @@ void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int3
         CollectSimplified(list, inner, kind, s);
         return;
     }
+    // +(-x) -> +(x) with the sign turned
     if (kind.list == OBJ_SUM && IsNegation(x)) {
         MathObj inner = DetachFirstSubObj(x);
         owner.reset();
         CollectSimplified(list, inner, kind, -s);
         return;
     }
+    // +(a, +(b, c)) -> +(a, b, c)
     if (ObjType(x) == kind.list && kind.list == OBJ_SUM) {
         for (int32_t i = 0; i < SubObjCount(x); ++i) {
             if (MathObj term = DetachSubObj(x, i)) {
@@ -238,14 +241,17 @@ void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int3
         }
         return;
     }
+    // *(a, *(b, c)) -> *(a, b, c)
     if (ObjType(x) == kind.list) {
         CollectProductFactors(list, owner.release(), s, /*simplified=*/true);
         return;
     }
+    // +(2, x, 3) -> +(x; 5) and *(2, x, 3) -> *(x; 6): numbers go into the coefficient
     if (ObjType(x) == OBJ_INT || ObjType(x) == OBJ_REAL || IsInfinitySymbol(x)) {
         AppConstant(list, owner.release(), kind, s);
         return;
     }
+    // +(1/2, x, 1/3) -> +(x; 5/6)
     if (kind.list == OBJ_SUM && IsIntQuotient(x)) {
         AddRationalConstant(list, s, IntObjValue(GetSubObj(x, 0)), IntObjValue(GetSubObj(x, 1)));
         return;
@@ -519,6 +525,7 @@ bool MergeEqual(TermEntry& prev, TermEntry& cur, const TermListKind& kind) {
     if (!same && !negatedSums) {
         return false;
     }
+    // +(2 x, 3 x) -> +(5 x) and *(x^2, x^3) -> *(x^5)
     const auto sum =
         prev.inexact || cur.inexact ? std::nullopt : RatAdd(prev.num, prev.den, cur.num, cur.den);
     if (sum) {
