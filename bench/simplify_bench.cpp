@@ -2,6 +2,7 @@
 
 #include "math/simplify.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -80,6 +81,48 @@ void BM_SimplifyDistinctTerms(benchmark::State& state) {
 void BM_SimplifyPowersOfOneBase(benchmark::State& state) {
     SimplifyOfSize(state, PowersOfOneBase);
 }
+
+// Equal keys against distinct ones at 10,000 terms, in one run: like terms and powers of one
+// base are lists of identical objects, whose sort takes the closed-form permutation; each
+// should stay within twice the time of distinct terms.
+constexpr int32_t COMPARED_SIZE = 10'000;
+
+double SecondsToSimplify(MathObj model) {
+    MathObj obj = DupObj(model);
+    const auto start = std::chrono::steady_clock::now();
+    obj = SimpOne(obj);
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(obj);
+    DisposeObj(obj);
+    return spent.count();
+}
+
+void BM_SimplifyEqualKeysAgainstDistinct(benchmark::State& state) {
+    const bench::BenchNotebook notebook;
+    MathObj like = LikeTerms(COMPARED_SIZE);
+    MathObj powers = PowersOfOneBase(COMPARED_SIZE);
+    MathObj distinct = DistinctTerms(COMPARED_SIZE);
+    double likeSeconds = 0;
+    double powersSeconds = 0;
+    double distinctSeconds = 0;
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom
+        likeSeconds += SecondsToSimplify(like);
+        powersSeconds += SecondsToSimplify(powers);
+        distinctSeconds += SecondsToSimplify(distinct);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    constexpr double MS = 1000;
+    state.counters["like_ms"] = MS * likeSeconds / runs;
+    state.counters["powers_ms"] = MS * powersSeconds / runs;
+    state.counters["distinct_ms"] = MS * distinctSeconds / runs;
+    state.counters["like/distinct"] = likeSeconds / distinctSeconds;
+    state.counters["powers/distinct"] = powersSeconds / distinctSeconds;
+    DisposeObj(like);
+    DisposeObj(powers);
+    DisposeObj(distinct);
+}
+
+BENCHMARK(BM_SimplifyEqualKeysAgainstDistinct)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SimplifyLikeTerms)
     ->RangeMultiplier(STEP)

@@ -307,13 +307,15 @@ int32_t CompareRanks(const TypeTable<uint8_t>& table, MathObj a, MathObj b) {
     return ra < rb ? ORD_BEFORE : ORD_AFTER;
 }
 
-int32_t CompareClasses(MathObj a, MathObj b, bool higherFirst) {
-    const int32_t ca = GetClass(a);
-    const int32_t cb = GetClass(b);
+int32_t CompareClassValues(int32_t ca, int32_t cb, bool higherFirst) {
     if (ca == cb) {
         return ORD_EQUAL;
     }
     return (ca < cb) != higherFirst ? ORD_BEFORE : ORD_AFTER;
+}
+
+int32_t CompareClasses(MathObj a, MathObj b, bool higherFirst) {
+    return CompareClassValues(GetClass(a), GetClass(b), higherFirst);
 }
 
 // Null slots never meet in sums or products; they order first and equal to each other.
@@ -362,23 +364,99 @@ MathObj LastFactor(MathObj product) {
 
 // Moves entries of value class 1 to the front, keeping the order of both groups.
 void ConstantsFirst(TermList& list) {
-    (void)std::stable_partition(list.entries.begin(), list.entries.end(), [](const TermEntry& e) {
-        return e.obj != nullptr && GetClass(e.obj) == CLASS_CONSTANT;
+    (void)std::stable_partition(list.entries.begin(), list.entries.end(), [](TermEntry& e) {
+        return e.obj != nullptr && EntryClass(e) == CLASS_CONSTANT;
     });
+}
+
+int32_t CompareEntries(TermEntry& a, TermEntry& b, const EntryOrder& order) {
+    int32_t result = ORD_EQUAL;
+    if (NullOrder(a.obj, b.obj, result)) {
+        return result;
+    }
+    if (order.classes != ClassRule::NONE) {
+        const int32_t byClass = CompareClassValues(EntryClass(a), EntryClass(b),
+                                                   order.classes == ClassRule::HIGHER_FIRST);
+        if (byClass != ORD_EQUAL) {
+            return byClass;
+        }
+    }
+    return order.within(a.obj, b.obj);
+}
+
+// Types whose objects are nothing but their children.
+constexpr TypeSet CHILDREN_ONLY{
+    OBJ_PLACEHOLDER, OBJ_FACTORIAL, OBJ_NTH_ROOT, OBJ_SQRT,  OBJ_PAREN,     OBJ_PRODUCT,   OBJ_SUM,
+    OBJ_NEG,         OBJ_QUOTIENT,  OBJ_APPLY,    OBJ_POWER, OBJ_SUBSCRIPT, OBJ_CONJUGATE, OBJ_ABS};
+
+// The payloads of leaves IdenticalObjs knows, and types without one. Objects of other types
+// are never called identical.
+bool IdenticalPayloads(MathObj a, MathObj b) {
+    switch (ObjType(a)) {
+    case OBJ_INT:
+        return IntObjValue(a) == IntObjValue(b);
+    case OBJ_REAL:
+        // Every comparison reads reals by value (0 and -0 alike); NaN is never identical.
+        return RealObjValue(a) == RealObjValue(b);
+    case OBJ_NUM_TEXT:
+    case OBJ_NAME:
+        return ObjText(a) == ObjText(b);
+    case OBJ_VAR:
+        return getvardef(a) == getvardef(b);
+    default:
+        return CHILDREN_ONLY.contains(ObjType(a));
+    }
+}
+
+// The entries [from, to) all hold objects identical to the first.
+bool AllIdentical(const std::vector<TermEntry>& e, int32_t from, int32_t to) {
+    for (int32_t i = from + 1; i < to; ++i) {
+        if (!IdenticalObjs(e[from].obj, e[i].obj)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the sort procedure does to a range in which every comparison answers c: with c not
+// "before", each partition puts the middle entry first, the last in the middle and the first
+// last, and goes on with the rest; with c "before", it swaps the middle and the last entry
+// and goes on without the last; two entries swap only on "after".
+void PermuteAsSorted(std::vector<TermEntry>& e, int32_t from, int32_t to, int32_t c) {
+    while (to - from >= 2) {
+        if (to - from == 2) {
+            if (c == ORD_AFTER) {
+                std::swap(e[from], e[from + 1]);
+            }
+            return;
+        }
+        const int32_t last = to - 1;
+        const int32_t middle = (from + to) / 2;
+        if (c == ORD_BEFORE) {
+            std::swap(e[middle], e[last]);
+            to = last;
+        } else {
+            const TermEntry first = e[from];
+            e[from] = e[middle];
+            e[middle] = e[last];
+            e[last] = first;
+            ++from;
+        }
+    }
 }
 
 // The quicksort partition: the middle entry is the pivot; entries that compare before it
 // end on its left, the others on its right. Answers the pivot's final slot.
-int32_t Partition(std::vector<TermEntry>& e, int32_t from, int32_t to, OrderFunction compare) {
+int32_t Partition(std::vector<TermEntry>& e, int32_t from, int32_t to, const EntryOrder& order) {
     const int32_t last = to - 1;
     const int32_t middle = (from + to) / 2;
-    const TermEntry pivot = e[middle];
+    TermEntry pivot = e[middle];
     e[middle] = e[last];
     TermEntry hand = e[from];
     int32_t left = from;
     int32_t right = last;
     while (left != right) {
-        if (compare(hand.obj, pivot.obj) == ORD_BEFORE) {
+        if (CompareEntries(hand, pivot, order) == ORD_BEFORE) {
             e[left] = hand;
             ++left;
             hand = e[left];
@@ -420,9 +498,10 @@ int32_t FactorCompare(MathObj a, MathObj b) {
         return result;
     }
     const int32_t byClass = CompareClasses(a, b, /*higherFirst=*/false);
-    if (byClass != ORD_EQUAL) {
-        return byClass;
-    }
+    return byClass != ORD_EQUAL ? byClass : FactorCompareSameClass(a, b);
+}
+
+int32_t FactorCompareSameClass(MathObj a, MathObj b) {
     if (ObjType(a) == OBJ_VAR && ObjType(b) == OBJ_SUM) {
         return ORD_BEFORE;
     }
@@ -491,9 +570,10 @@ int32_t SumTermCompare(MathObj a, MathObj b) {
         return result;
     }
     const int32_t byClass = CompareClasses(a, b, /*higherFirst=*/true);
-    if (byClass != ORD_EQUAL) {
-        return byClass;
-    }
+    return byClass != ORD_EQUAL ? byClass : SumTermCompareSameClass(a, b);
+}
+
+int32_t SumTermCompareSameClass(MathObj a, MathObj b) {
     const bool aProduct = ObjType(a) == OBJ_PRODUCT;
     const bool bProduct = ObjType(b) == OBJ_PRODUCT;
     if (aProduct && bProduct) {
@@ -513,37 +593,73 @@ int32_t SumTermCompare(MathObj a, MathObj b) {
     return SumFactorCompare(a, b);
 }
 
-void SortTermList(TermList& list, int32_t from, int32_t to, OrderFunction compare) {
+int32_t EntryClass(TermEntry& entry) {
+    if (entry.cls < 0) {
+        entry.cls = entry.obj != nullptr ? GetClass(entry.obj) : 0;
+    }
+    return entry.cls;
+}
+
+bool IdenticalObjs(MathObj a, MathObj b) {
+    if (a == nullptr || b == nullptr) {
+        return a == b;
+    }
+    if (ObjType(a) != ObjType(b) || SubObjCount(a) != SubObjCount(b) || !IdenticalPayloads(a, b)) {
+        return false;
+    }
+    for (int32_t i = 0; i < SubObjCount(a); ++i) {
+        if (!IdenticalObjs(GetSubObj(a, i), GetSubObj(b, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SortTermList(TermList& list, int32_t from, int32_t to, const EntryOrder& order) {
     std::vector<TermEntry>& e = list.entries;
+    if (order.classes != ClassRule::NONE) {
+        // Entries are copied while they move, so each class is looked up before the sort.
+        for (int32_t i = from; i < to; ++i) {
+            (void)EntryClass(e[i]);
+        }
+    }
     // The two sides of a partition are disjoint, so sorting the smaller one first and the
     // larger one in this loop gives the same result as the plain recursion, with a stack
     // that stays shallow when many entries fall on one side.
     while (to - from >= 2) {
         if (to - from == 2) {
-            if (compare(e[from].obj, e[from + 1].obj) == ORD_AFTER) {
+            if (CompareEntries(e[from], e[from + 1], order) == ORD_AFTER) {
                 std::swap(e[from], e[from + 1]);
             }
             return;
         }
-        const int32_t p = Partition(e, from, to, compare);
+        if (AllIdentical(e, from, to)) {
+            PermuteAsSorted(e, from, to, CompareEntries(e[from], e[from + 1], order));
+            return;
+        }
+        const int32_t p = Partition(e, from, to, order);
         if (p - from < to - (p + 1)) {
-            SortTermList(list, from, p, compare);
+            SortTermList(list, from, p, order);
             from = p + 1;
         } else {
-            SortTermList(list, p + 1, to, compare);
+            SortTermList(list, p + 1, to, order);
             to = p;
         }
     }
+}
+
+void SortTermList(TermList& list, int32_t from, int32_t to, OrderFunction compare) {
+    SortTermList(list, from, to, EntryOrder{compare, ClassRule::NONE});
 }
 
 void SortFactors(TermList& list) {
     ConstantsFirst(list);
     int32_t start = 0;
     for (int32_t i = 0; i <= list.count(); ++i) {
-        if (i < list.count() && GetClass(list.entries[i].obj) <= CLASS_VARIABLE) {
+        if (i < list.count() && EntryClass(list.entries[i]) <= CLASS_VARIABLE) {
             continue;
         }
-        SortTermList(list, start, i, FactorCompare);
+        SortTermList(list, start, i, FACTOR_ORDER);
         start = i + 1;
     }
 }

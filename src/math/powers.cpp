@@ -254,6 +254,11 @@ MathObj NegativeBase(MathObj y, MathObj x) {
     if (!plain && !n) {
         return nullptr;
     }
+    if (!n && SignOfConstant(y) != ConstantSign::OTHER) {
+        // (-Y)^X = (-1)^X Y^X needs Y > 0: with Y = -2/sin(-2/3) (a negative constant) it
+        // would give the negative of the value.
+        return nullptr;
+    }
     const bool odd = n && (*n % 2 != 0);
     OwnedObj base(DupObj(y));
     MathObj exponent = DupObj(x);
@@ -362,6 +367,13 @@ MathObj PowerOfRoot(MathObj root, MathObj exponent) {
     return NewPowerObj(DupObj(r), f);
 }
 
+// A value built from NaN: a placeholder part.
+bool HasUndefinedPart(MathObj value) {
+    bool undefined = false;
+    ForEachObj(value, [&undefined](MathObj o) { undefined = undefined || IsPlaceholderObj(o); });
+    return undefined;
+}
+
 } // namespace
 
 MathObj PowerNumeric(MathObj base, MathObj exponent) {
@@ -374,6 +386,12 @@ MathObj PowerNumeric(MathObj base, MathObj exponent) {
     // A real base keeps the evaluator's own value; others come back in exact form.
     MathObj result = TryNumericPower(base, exponent,
                                      IsRealNumObj(base) ? NumericForm::VALUE : NumericForm::EXACT);
+    if (result != nullptr && HasUndefinedPart(result)) {
+        // (-1)^sqrt(2) has no numeric value here, which does not make it undefined: the
+        // power is not resolved and keeps its symbolic form.
+        DisposeObj(result);
+        return nullptr;
+    }
     if (result != nullptr && ObjType(result) == OBJ_POWER) {
         DisposeObj(result);
         return nullptr;

@@ -13,6 +13,7 @@
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/symbols.h"
+#include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
 
@@ -27,6 +28,17 @@ constexpr double UNIT_COEFFICIENT_TOLERANCE = 1e-19;
 
 bool IsIntConst(MathObj obj) {
     return obj != nullptr && ObjType(obj) == OBJ_INT;
+}
+
+// An integer constant or its negation (-1 is built as a negated 1), and its value.
+std::optional<int32_t> SignedIntValue(MathObj obj) {
+    if (IsIntConst(obj)) {
+        return IntObjValue(obj);
+    }
+    if (obj != nullptr && IsNegation(obj) && IsIntConst(GetSubObj(obj, 0))) {
+        return -IntObjValue(GetSubObj(obj, 0));
+    }
+    return std::nullopt;
 }
 
 // An integer, a real or the infinity symbol, possibly negated, and its value.
@@ -117,6 +129,14 @@ bool AppSplitTerm(TermList& list, OwnedObj& owner, const TermListKind& kind, int
             RatNormalize({d * IntObjValue(GetSubObj(q, 0)), IntObjValue(GetSubObj(q, 1))});
         num = r.num;
         den = r.den;
+    } else if (kind.list == OBJ_SUM && ObjType(q) == OBJ_REAL) {
+        // 2.5*x -> x with 2.5 beside it: the term then sorts and merges as x.
+        const double value = d * RealObjValue(q);
+        DeleteSubObjs(x, 0, 1);
+        AppTermRaw(list, s, 1, UnwrapTrivial(owner.release()));
+        list.entries.back().real = value;
+        list.entries.back().inexact = true;
+        return true;
     } else {
         return false;
     }
@@ -236,11 +256,13 @@ void CollectSimplified(TermList& list, MathObj x, const TermListKind& kind, int3
         AddRationalConstant(list, s, IntObjValue(GetSubObj(x, 0)), IntObjValue(GetSubObj(x, 1)));
         return;
     }
+    if (kind.list == OBJ_PRODUCT && IsIntQuotient(x) && IntObjValue(GetSubObj(x, 1)) != 0) {
+        // (2/3) * (4/5) -> 8/15: a fraction factor joins the exact coefficient.
+        AppConstant(list, DetachSecondSubObj(x), kind, -s);
+        AppConstant(list, DetachFirstSubObj(x), kind, s);
+        return;
+    }
     AppTerm(list, owner.release(), kind, s);
-}
-
-int32_t EntryClass(const TermEntry& e) {
-    return e.obj != nullptr ? GetClass(e.obj) : 0;
 }
 
 // --- Merging neighbours -----------------------------------------------------------------
@@ -280,10 +302,16 @@ void SetRealFactor(MathObj product, double value) {
     SetFirstSubObj(product, NewRealObj(value));
 }
 
+// The coefficient of a sum entry as a real.
+double EntryCoefficient(const TermEntry& e) {
+    const double ratio = RatValue(e.num, e.den);
+    return e.inexact ? e.real * ratio : ratio;
+}
+
 // Sum terms that differ only by a real first factor.
 bool MergeRealCoefficients(TermEntry& prev, TermEntry& cur) {
-    const double pn = RatValue(prev.num, prev.den);
-    const double cn = RatValue(cur.num, cur.den);
+    const double pn = EntryCoefficient(prev);
+    const double cn = EntryCoefficient(cur);
     MathObj p = prev.obj;
     MathObj c = cur.obj;
     const bool pProd = ObjType(p) == OBJ_PRODUCT && IsRealFactor(Child(p, 0));
@@ -423,10 +451,11 @@ MathObj MergeByExponent(SplitPower& a, SplitPower& b, const TermEntry& cur) {
         MathObj index = Simplify(NewReciprocalObj(ExponentOrOne(a.exponent)));
         return NewRootObj(product.release(), index);
     }
-    // a^g * b^g -> (a*b)^g
+    // a^g * b^g -> (a*b)^g. (-1)^x * 4^x stays apart: a power of a negated base splits into
+    // (-1)^x times the rest, and joining them again would never settle.
     OwnedObj g(Simplify(ExponentOrOne(a.exponent)));
     if (IsOneObj(g.get()) || IsNegOneObj(g.get()) || IsVarOrSubscriptedVar(a.base) ||
-        IsVarOrSubscriptedVar(b.base)) {
+        IsVarOrSubscriptedVar(b.base) || IsNegation(a.base) || IsNegation(b.base)) {
         return nullptr;
     }
     MathObj product = ProductOfBases(a, b);
@@ -475,6 +504,20 @@ bool MergePowers(TermEntry& prev, TermEntry& cur) {
     return true;
 }
 
+// x^2.5 * x^2.5 -> x^5: a power with a real exponent takes the entry's number into the exponent,
+// keeping only its sign outside.
+void FoldIntoRealExponent(TermEntry& e) {
+    MathObj exponent = ObjType(e.obj) == OBJ_POWER ? Child(e.obj, 1) : nullptr;
+    if (exponent == nullptr || ObjType(exponent) != OBJ_REAL || e.num == 0 ||
+        (std::abs(e.num) == 1 && e.den == 1)) {
+        return;
+    }
+    const double folded = RealObjValue(exponent) * RatValue(std::abs(e.num), e.den);
+    SetSecondSubObj(e.obj, NewRealObj(folded));
+    e.num = e.num < 0 ? -1 : 1;
+    e.den = 1;
+}
+
 bool MergeEqual(TermEntry& prev, TermEntry& cur, const TermListKind& kind) {
     const bool same = SameObj(prev.obj, cur.obj);
     const bool negatedSums = !same && kind.list == OBJ_PRODUCT && ObjType(prev.obj) == OBJ_SUM &&
@@ -483,14 +526,25 @@ bool MergeEqual(TermEntry& prev, TermEntry& cur, const TermListKind& kind) {
         return false;
     }
     // +(2 x, 3 x) -> +(5 x) and *(x^2, x^3) -> *(x^5)
-    if (const auto sum = RatAdd(prev.num, prev.den, cur.num, cur.den)) {
+    const auto sum =
+        prev.inexact || cur.inexact ? std::nullopt : RatAdd(prev.num, prev.den, cur.num, cur.den);
+    if (sum) {
         cur.num = sum->num;
         cur.den = sum->den;
+        if (kind.list == OBJ_PRODUCT) {
+            FoldIntoRealExponent(cur);
+        }
+    } else if (kind.list == OBJ_SUM) {
+        // x + 2.5*x -> 3.5*x; a coefficient that no longer fits continues as a real.
+        cur.real = EntryCoefficient(prev) + EntryCoefficient(cur);
+        cur.inexact = true;
+        cur.num = 1;
+        cur.den = 1;
     } else {
-        // The number no longer fits: it continues as a real inside the object.
+        // The exponent no longer fits: it continues as a real inside the object.
         const double v = RatValue(prev.num, prev.den) + RatValue(cur.num, cur.den);
-        cur.obj = kind.list == OBJ_SUM ? NewProductObj(NewRealObj(v), cur.obj)
-                                       : NewPowerObj(cur.obj, NewRealObj(v));
+        cur.obj = NewPowerObj(cur.obj, NewRealObj(v));
+        cur.cls = -1;
         cur.num = 1;
         cur.den = 1;
     }
@@ -498,6 +552,7 @@ bool MergeEqual(TermEntry& prev, TermEntry& cur, const TermListKind& kind) {
         // (x-y)^2 (y-x)^3 = (-1)^2 (y-x)^5
         DisposeObj(prev.obj);
         prev.obj = NewMinusOneObj();
+        prev.cls = -1;
     } else {
         prev.num = 0;
         prev.den = 1;
@@ -522,6 +577,28 @@ MathObj CoefTimesTerm(MathObj x, int32_t c, int32_t d) {
         return x;
     }
     return NewProductObj(coefficient, x);
+}
+
+// The term v x with a real v, built as the product it simplifies to: a coefficient that is a
+// whole number within 32 bits becomes an integer, 1 disappears and 0 drops the term (null).
+MathObj RealTimesTerm(MathObj x, double v) {
+    if (v == 0) {
+        DisposeObj(x);
+        return nullptr;
+    }
+    const bool negative = v < 0;
+    MathObj coefficient = NewRealObj(std::fabs(v));
+    MathObj term = nullptr;
+    if (IsOneObj(coefficient)) {
+        DisposeObj(coefficient);
+        term = x;
+    } else if (ObjType(x) == OBJ_PRODUCT) {
+        InsertSubObj(x, 0, coefficient);
+        term = x;
+    } else {
+        term = NewProductObj(coefficient, x);
+    }
+    return negative ? NewNegObj(term) : term;
 }
 
 bool IsImaginaryTerm(MathObj t) {
@@ -883,8 +960,8 @@ void CollectTerms(TermList& list, MathObj x, const TermListKind& kind, int32_t s
 
 void AppConstant(TermList& list, MathObj x, const TermListKind& kind, int32_t s) {
     const OwnedObj owner(x);
-    if (list.exact && IsIntConst(x)) {
-        const int32_t v = IntObjValue(x);
+    if (const std::optional<int32_t> signedValue = SignedIntValue(x); list.exact && signedValue) {
+        const int32_t v = *signedValue;
         std::optional<Rational> r;
         if (kind.list == OBJ_SUM) {
             r = RatAdd(list.num, list.den, s * v, 1);
@@ -943,6 +1020,10 @@ void CombineTerms(TermList& list, const TermListKind& kind) {
         const bool merged =
             kind.list == OBJ_SUM ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
         if (merged) {
+            // The merged object holds both numbers.
+            cur.cls = -1;
+            cur.real = 1;
+            cur.inexact = false;
             cur.num = 1;
             cur.den = 1;
             prev.num = 0;
@@ -958,6 +1039,12 @@ MathObj BuildSum(TermList& list) {
         e.obj = nullptr;
         if (e.num == 0) {
             DisposeObj(obj);
+            continue;
+        }
+        if (e.inexact) {
+            if (MathObj term = RealTimesTerm(obj, e.real * RatValue(e.num, e.den))) {
+                terms.push_back(term);
+            }
             continue;
         }
         MathObj term = CoefTimesTerm(obj, std::abs(e.num), e.den);
@@ -1009,7 +1096,7 @@ MathObj BuildProduct(TermList& list) {
 MathObj SimpSum(MathObj obj) {
     TermList list;
     MakeTermList(list, obj, SUM_TERMS);
-    SortTermList(list, 0, list.count(), SumTermCompare);
+    SortTermList(list, 0, list.count(), SUM_TERM_ORDER);
     CombineTerms(list, SUM_TERMS);
     return AbsorbRange(BuildSum(list));
 }

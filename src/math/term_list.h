@@ -17,6 +17,11 @@ struct TermEntry {
     int32_t num = 0; // 0 marks an entry merged away
     int32_t den = 1;
     MathObj obj = nullptr;
+    // A sum term's coefficient that left the exact numbers: the term is real * num/den * obj.
+    // Kept out of obj, so that the term sorts and merges by obj alone.
+    double real = 1;
+    bool inexact = false;
+    int32_t cls = -1; // the value class of obj, looked up once; -1 until then
 };
 
 struct TermList {

@@ -341,7 +341,8 @@ MathObj UnCalcNumber(double x, bool allowTranscendental) {
     if (MathObj r = RecogniseReal(x / std::numbers::e)) {
         return Times(r, SpecialSymbolObj(E_CODE));
     }
-    if (MathObj q = RecogniseReal(x * x)) {
+    // Beyond about 1.3e154 the square overflows, and the infinity it gives is no square.
+    if (MathObj q = std::isfinite(x * x) ? RecogniseReal(x * x) : nullptr) {
         MathObj root = SquareRootForm(q);
         return x < 0 ? NewNegObj(root) : root;
     }

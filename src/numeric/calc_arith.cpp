@@ -371,14 +371,15 @@ Complex ComplexSqrtQuad(Complex z, int32_t flags) noexcept {
     return ComplexSqrt(w);
 }
 
+double ScaledPart(double m, double f) noexcept {
+    // An infinite modulus along an axis leaves the other part 0, not infinity times 0.
+    return f == 0 ? 0 : m * f;
+}
+
 Complex ComplexExp(Complex a) {
-    errno = 0;
-    double m = std::exp(a.re);
-    // An overflow is undefined; an underflow is the 0 it gives.
-    if (errno != 0 && m != 0) {
-        m = NOT_A_NUMBER;
-    }
-    return {m * std::cos(a.im), m * std::sin(a.im)};
+    // An overflow is the infinity exp gives (as e^1000 is); an underflow is its 0.
+    const double m = std::exp(a.re);
+    return {ScaledPart(m, std::cos(a.im)), ScaledPart(m, std::sin(a.im))};
 }
 
 Complex ComplexLog(Complex a) {

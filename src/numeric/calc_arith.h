@@ -26,6 +26,8 @@ constexpr int32_t SQRT_QUAD_NEGATE = 1;
 constexpr int32_t SQRT_QUAD_MINUS_ONE = 2;
 [[nodiscard]] Complex ComplexSqrtQuad(Complex z, int32_t flags) noexcept;
 [[nodiscard]] Complex ComplexExp(Complex a);
+// m f, or 0 when f is 0 (also for an infinite m): one part of a complex number in polar form.
+[[nodiscard]] double ScaledPart(double m, double f) noexcept;
 [[nodiscard]] Complex ComplexLog(Complex a);
 
 // --- Stack operations (T is the top entry, S the one below) ------------------------------

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numbers>
 
@@ -97,21 +98,25 @@ double RealBase(int32_t code, double x) {
         return Checked(std::asin(x));
     case ARCCOS:
         return Checked(std::acos(x));
+    // An overflow is the infinity the library returns, as for e^1000, not an undefined value.
     case SINH:
-        return Checked(std::sinh(x));
+        return std::sinh(x);
     case COSH:
-        return Checked(std::cosh(x));
+        return std::cosh(x);
     case EXP:
-        return Checked(std::exp(x));
+        return std::exp(x);
     case ARCTAN:
         // arccot lies between 0 and pi.
         return code == ARCCOT_CODE && x <= 0 ? std::atan(x) + PI : std::atan(x);
+    // The library's inverse hyperbolic functions: the logarithm formulas lose digits for
+    // large negative x and overflow for large |x|. Outside the domain they give NaN, and the
+    // complex function is tried; artanh(+-1) is +-infinity.
     case ARCSINH:
-        return Checked(std::log(x + std::sqrt(x * x + 1)));
+        return std::asinh(x);
     case ARCCOSH:
-        return Checked(std::log(x + std::sqrt(x * x - 1)));
+        return std::acosh(x);
     case ARCTANH:
-        return Checked(HALF * std::log((x + 1) / (1 - x)));
+        return std::atanh(x);
     case LN:
         return x < 0 ? NOT_A_NUMBER : x == 0 ? -INF : std::log(x);
     default:
@@ -188,6 +193,14 @@ Complex TimesI(Complex z) {
     return {-z.im, z.re};
 }
 
+std::complex<double> ToStd(Complex z) {
+    return {z.re, z.im};
+}
+
+Complex FromStd(std::complex<double> z) {
+    return {z.real(), z.imag()};
+}
+
 Complex ComplexArctan(int32_t code, Complex z) {
     const Complex iz = TimesI(z);
     Complex log = ComplexLog(ComplexDiv(ComplexAdd({1, 0}, iz), ComplexSub({1, 0}, iz)));
@@ -203,9 +216,9 @@ Complex ComplexBase(int32_t code, Complex z) {
     const double y = z.im;
     switch (code & ~BASE_MASK) {
     case SIN:
-        return {std::sin(x) * std::cosh(y), std::cos(x) * std::sinh(y)};
+        return {ScaledPart(std::cosh(y), std::sin(x)), ScaledPart(std::sinh(y), std::cos(x))};
     case COS:
-        return {std::cos(x) * std::cosh(y), -std::sin(x) * std::sinh(y)};
+        return {ScaledPart(std::cosh(y), std::cos(x)), -ScaledPart(std::sinh(y), std::sin(x))};
     case TAN: {
         const double d = std::cos(2 * x) + std::cosh(2 * y);
         return {std::sin(2 * x) / d, std::sinh(2 * y) / d};
@@ -217,21 +230,22 @@ Complex ComplexBase(int32_t code, Complex z) {
     case ARCTAN:
         return ComplexArctan(code, z);
     case SINH:
-        return {std::sinh(x) * std::cos(y), std::cosh(x) * std::sin(y)};
+        return {ScaledPart(std::sinh(x), std::cos(y)), ScaledPart(std::cosh(x), std::sin(y))};
     case COSH:
-        return {std::cosh(x) * std::cos(y), std::sinh(x) * std::sin(y)};
+        return {ScaledPart(std::cosh(x), std::cos(y)), ScaledPart(std::sinh(x), std::sin(y))};
     case TANH:
         return ComplexDiv(ComplexBase(SINH, z), ComplexBase(COSH, z));
     case EXP:
         return ComplexExp(z);
     case LN:
         return ComplexLog(z);
+    // Principal values from the library: arcosh(0.5) = i pi/3 and artanh(2) = 0.5493 + i pi/2.
     case ARCSINH:
-        return ComplexLog(ComplexAdd(z, ComplexSqrtQuad(z, 0)));
+        return FromStd(std::asinh(ToStd(z)));
     case ARCCOSH:
-        return ComplexLog(ComplexAdd(z, ComplexSqrtQuad(z, SQRT_QUAD_MINUS_ONE)));
+        return FromStd(std::acosh(ToStd(z)));
     case ARCTANH:
-        return Scale(ComplexLog(ComplexDiv(ComplexAdd({1, 0}, z), ComplexSub({1, 0}, z))), HALF);
+        return FromStd(std::atanh(ToStd(z)));
     default:
         xThrowError(CantUsePredefinedError);
     }

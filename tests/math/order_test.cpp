@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/store.h"
 #include "math/term_list.h"
+#include "math/type_chars.h"
+#include "math/types.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 
@@ -91,6 +96,13 @@ TEST_F(Ordering, ManyEqualEntries) {
     TermList list;
     constexpr int32_t COUNT = 2000;
     for (int32_t k = 0; k < COUNT; ++k) {
+        // Reals SameObj takes for one number.
+        MathObj real = NewRealObj(1.5);
+        MathObj nearby = NewRealObj(1.5000000000000002);
+        EXPECT_TRUE(SameObj(real, nearby));
+        EXPECT_FALSE(IdenticalObjs(real, nearby));
+        DisposeObj(real);
+        DisposeObj(nearby);
         MathObj x = ReadExpr("x");
         BindNames(x);
         AppTermRaw(list, k + 1, 1, x);
@@ -105,6 +117,127 @@ TEST_F(Ordering, ManyEqualEntries) {
         sum += e.num;
     }
     EXPECT_EQ(sum, int64_t{COUNT} * (COUNT + 1) / 2);
+}
+
+// Identity is exact where SameObj is lenient: reals within its tolerance or a parenthesis
+// would let two comparisons answer differently.
+TEST_F(Ordering, IdenticalObjectsAreExactlyAlike) {
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool identical;
+    };
+    constexpr Pair PAIRS[] = {
+        {"x", "x", true},      {"2*x^2", "2*x^2", true}, {"2.5", "2.5", true},
+        {"x^2", "x^3", false}, {"x", "y", false},        {"x+y", "x+y+1", false},
+    };
+    for (const Pair& p : PAIRS) {
+        SCOPED_TRACE(std::string(p.a) + " " + p.b);
+        MathObj a = ReadExpr(p.a);
+        MathObj b = ReadExpr(p.b);
+        BindNames(a);
+        BindNames(b);
+        EXPECT_EQ(IdenticalObjs(a, b), p.identical);
+        DisposeObj(a);
+        DisposeObj(b);
+    }
+    MathObj x = ReadExpr("x");
+    BindNames(x);
+    MathObj parenthesised = NewUnaryObj(OBJ_PAREN, DupObj(x));
+    EXPECT_FALSE(IdenticalObjs(parenthesised, x));
+    DisposeObj(parenthesised);
+    DisposeObj(x);
+}
+
+// Comparisons that answer one value whatever the entries hold.
+int32_t AlwaysBefore(MathObj /*a*/, MathObj /*b*/) {
+    return ORD_BEFORE;
+}
+int32_t AlwaysAfter(MathObj /*a*/, MathObj /*b*/) {
+    return ORD_AFTER;
+}
+int32_t AlwaysEqual(MathObj /*a*/, MathObj /*b*/) {
+    return ORD_EQUAL;
+}
+
+// The entries' numbers after sorting `count` entries numbered 1.. with `compare`; the
+// objects are all x, or all different integers.
+std::vector<int32_t> SortedNumbers(int32_t count, OrderFunction compare, bool identical) {
+    TermList list;
+    for (int32_t k = 0; k < count; ++k) {
+        MathObj obj = identical ? ReadExpr("x") : NewIntObj(k);
+        BindNumberOrName(obj);
+        AppTermRaw(list, k + 1, 1, obj);
+    }
+    SortTermList(list, 0, list.count(), compare);
+    std::vector<int32_t> numbers;
+    for (const TermEntry& e : list.entries) {
+        numbers.push_back(e.num);
+    }
+    return numbers;
+}
+
+// Ranges of identical objects take the permutation in closed form. Different objects with a
+// comparison that answers the same value run the partition procedure itself, which the
+// closed form must reproduce exactly, for every answer and every length.
+TEST_F(Ordering, IdenticalEntriesTakeThePartitionPermutation) {
+    constexpr int32_t LONGEST = 70;
+    for (OrderFunction compare : {&AlwaysBefore, &AlwaysAfter, &AlwaysEqual}) {
+        for (int32_t n = 0; n <= LONGEST; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(SortedNumbers(n, compare, true), SortedNumbers(n, compare, false));
+        }
+    }
+    constexpr int32_t LONG = 1001;
+    EXPECT_EQ(SortedNumbers(LONG, &AlwaysAfter, true), SortedNumbers(LONG, &AlwaysAfter, false));
+    EXPECT_EQ(SortedNumbers(LONG, &AlwaysBefore, true), SortedNumbers(LONG, &AlwaysBefore, false));
+}
+
+int32_t comparisons = 0;
+
+int32_t CountedEqual(MathObj /*a*/, MathObj /*b*/) {
+    ++comparisons;
+    return ORD_EQUAL;
+}
+
+// Ten thousand identical entries take one comparison, not fifty million.
+TEST_F(Ordering, IdenticalEntriesTakeOneComparison) {
+    constexpr int32_t COUNT = 10'000;
+    comparisons = 0;
+    (void)SortedNumbers(COUNT, &CountedEqual, true);
+    EXPECT_EQ(comparisons, 1);
+}
+
+// Ranges that become identical partway through the sort. Integers stand for x (k % 3 != 1)
+// and y: they are never identical, so they run the procedure, which x and y must match.
+bool StandsForY(int32_t k) {
+    return k % 3 == 1;
+}
+
+int32_t AsLetters(MathObj a, MathObj b) {
+    const bool ya = StandsForY(IntObjValue(a));
+    const bool yb = StandsForY(IntObjValue(b));
+    return ya == yb ? ORD_EQUAL : ya ? ORD_AFTER : ORD_BEFORE;
+}
+
+TEST_F(Ordering, MixedRunsSortLikeTheProcedure) {
+    constexpr int32_t COUNT = 301;
+    TermList letters;
+    TermList integers;
+    for (int32_t k = 0; k < COUNT; ++k) {
+        MathObj letter = ReadExpr(StandsForY(k) ? "y" : "x");
+        BindNames(letter);
+        AppTermRaw(letters, k + 1, 1, letter);
+        AppTermRaw(integers, k + 1, 1, NewIntObj(k));
+    }
+    SortTermList(letters, 0, COUNT, FactorCompare);
+    SortTermList(integers, 0, COUNT, AsLetters);
+    for (int32_t k = 0; k < COUNT; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(letters.entries[k].num, integers.entries[k].num);
+        EXPECT_EQ(WriteExpr(letters.entries[k].obj),
+                  StandsForY(letters.entries[k].num - 1) ? "y" : "x");
+    }
 }
 
 } // namespace

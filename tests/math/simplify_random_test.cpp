@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -7,8 +8,10 @@
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "numeric/calc.h"
 #include "support/expr_text.h"
@@ -80,6 +83,56 @@ TEST_F(RandomExpressions, SimplifyAndEvaluateWithoutFault) {
     }
     // Most inputs are well formed; the loop is no test if the reader refuses them all.
     EXPECT_GT(answered, COUNT / 2);
+}
+
+// Expressions of scalars, small integers and fractions under + - * / ^ and square roots.
+std::string RandomExact(std::mt19937& rng, int32_t depth) {
+    static constexpr const char* ATOMS[] = {"x",  "y",    "1", "2",   "3",
+                                            "-1", "-2/3", "7", "4/5", "-3"};
+    static constexpr const char* OPS[] = {"+", "-", "*", "/", "^"};
+    std::uniform_int_distribution<int32_t> pick(0, 9);
+    const int32_t kind = depth <= 0 ? 0 : pick(rng);
+    if (kind < 3) {
+        return ATOMS[rng() % std::size(ATOMS)];
+    }
+    if (kind < 8) {
+        return "(" + RandomExact(rng, depth - 1) + OPS[rng() % std::size(OPS)] +
+               RandomExact(rng, depth - 1) + ")";
+    }
+    return "sqrt(" + RandomExact(rng, depth - 1) + ")";
+}
+
+// A real that is no overflowed integer or fraction: exact arithmetic leaves 32 bits only
+// for magnitudes of 2^31 and above, or below 2^-31.
+bool HasModerateReal(MathObj obj) {
+    constexpr double LIMIT = 2147483648.0;
+    bool real = false;
+    ForEachObj(obj, [&real](MathObj o) {
+        if (ObjType(o) == OBJ_REAL) {
+            const double v = std::fabs(RealObjValue(o));
+            real = real || (v < LIMIT && v * LIMIT > 1);
+        }
+    });
+    return real;
+}
+
+// Exact input gives exact results: a negated factor beside another coefficient once turned
+// about one result in twenty into decimals.
+TEST_F(RandomExpressions, ExactInputStaysExact) {
+    constexpr uint32_t SEED = 5;
+    constexpr int32_t COUNT = 3000;
+    constexpr int32_t DEPTH = 4;
+    std::mt19937 rng(SEED);
+    for (int32_t n = 0; n < COUNT; ++n) {
+        const std::string text = RandomExact(rng, DEPTH);
+        try {
+            MathObj obj = SimplifyRepeated(test::ReadExpr(text));
+            EXPECT_FALSE(HasModerateReal(obj)) << text << " -> " << test::WriteExpr(obj);
+            DisposeObj(obj);
+        } catch (const QvError&) {
+            // Errors (a division by zero) are answers here.
+        }
+    }
 }
 
 } // namespace

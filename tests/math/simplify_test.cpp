@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include "app/process_services.h"
 #include "framework/seam.h"
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "numeric/calc.h"
@@ -265,6 +268,102 @@ TEST_F(Simplifier, PowersOfNegativeAndComplexConstantsKeepTheirValue) {
 // value: this square root once became sqrt(10)/2, which differs in the seventh digit.
 TEST_F(Simplifier, NumericPowersKeepTheirValue) {
     EXPECT_EQ(Simplified("sqrt(5/2-2/823543)"), Normal("sqrt(4117711/1647086)"));
+}
+
+// Results that were once wrong, each after one pass.
+constexpr SimplifyCase MENDED_CASES[] = {
+    // A negated factor with another coefficient kept the coefficient exact only for +-1.
+    {"NegativeDivisorStaysExact", "x/(-3)", "-(1/3*x)"},
+    {"ProductOfFractionsStaysExact", "(2/3)*(-4/5)", "-8/15"},
+    {"ReciprocalPowerStaysExact", "(y^(3/2))^(-1)", "1/y^(3/2)"},
+    // (-Y)^X = (-1)^X Y^X holds for Y > 0 only; this Y is negative.
+    {"NegativeBaseOfNegativeConstant", "sqrt(-2/sin(-2/3))", "sqrt(-2/sin(-2/3))"},
+    // A power without a numeric value keeps its form instead of becoming "?".
+    {"PowerWithoutRealValueStays", "(-1)^sqrt(2)", "(-1)^sqrt(2)"},
+    {"PowerOfNegatedProductStays", "(x*(-2/3))^cos(1/2)", "(-1)^cos(1/2)*(2/3*x)^cos(1/2)"},
+    // Overflow is infinity.
+    {"ExpOverflow", "exp(710)", "\xB0"},
+    {"SinhOverflow", "sinh(-711)", "-\xB0"},
+    // Coefficients beyond 32 bits or real: one term each, its coefficient one number.
+    {"EqualRealCoefficientsAdd", "2.5*x+2.5*x", "5*x"},
+    {"LargeCoefficientsAdd", "2933186256*x+2933186256*x+2933186256*x+2933186256*x",
+     "11732745024*x"},
+    {"OverflowingNegativeCoefficient", "-2147483647*x-2147483647*x", "-(4294967294*x)"},
+    {"RealCoefficientsMeetAcrossOtherTerms", "3000000000*x*y+y+3000000000*x*y+x*y",
+     "6000000001*x*y+y"},
+    {"EqualRealExponentsAdd", "x^2.5*x^2.5", "x^5"},
+};
+
+TEST_F(Simplifier, MendedResults) {
+    for (const SimplifyCase& c : MENDED_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Simplified(c.input, /*repeated=*/false), Normal(c.expected)) << c.input;
+    }
+}
+
+TEST_F(Simplifier, NegativeConstantBaseKeepsItsValue) {
+    const char* text = "sqrt(-2/sin(-2/3))";
+    const ObjPtr original = test::ReadOwned(text);
+    const ObjPtr simplified(SimplifyRepeated(ReadExpr(text)));
+    const Complex before = CalcComplex(original.get());
+    const Complex after = CalcComplex(simplified.get());
+    EXPECT_GT(before.re, 0);
+    EXPECT_NEAR(after.re, before.re, 1e-12 * before.re);
+    EXPECT_EQ(after.im, 0);
+}
+
+// Repeated simplification settles: one more pass changes nothing. (-4)^x once went back and
+// forth between (-1)^x 4^x and (4 (-1))^x.
+TEST_F(Simplifier, RepetitionReachesAFixedPoint) {
+    for (const char* text : {"(-4)^x", "(-1)^x*4^x", "(4*(-1))^x", "(-x)^y*x^y"}) {
+        SCOPED_TRACE(text);
+        const ObjPtr settled(SimplifyRepeated(ReadExpr(text)));
+        const ObjPtr again(SimpOne(DupObj(settled.get())));
+        EXPECT_TRUE(SameObj(settled.get(), again.get()))
+            << WriteExpr(settled.get()) << " then " << WriteExpr(again.get());
+    }
+}
+
+// (x+y+z+1)^19 written out with its multinomial coefficients, some beyond 32 bits.
+std::vector<std::string> PowerOfFourTerms(int32_t n) {
+    std::vector<std::string> terms;
+    std::vector<double> factorial{1};
+    for (int32_t k = 1; k <= n; ++k) {
+        factorial.push_back(factorial.back() * k);
+    }
+    for (int32_t a = 0; a <= n; ++a) {
+        for (int32_t b = 0; a + b <= n; ++b) {
+            for (int32_t c = 0; a + b + c <= n; ++c) {
+                const double coefficient = factorial[n] / (factorial[a] * factorial[b] *
+                                                           factorial[c] * factorial[n - a - b - c]);
+                terms.push_back(std::to_string(static_cast<int64_t>(coefficient)) + "*x^" +
+                                std::to_string(a) + "*y^" + std::to_string(b) + "*z^" +
+                                std::to_string(c));
+            }
+        }
+    }
+    return terms;
+}
+
+// One pass over (x+y+z+1)^19 (x+y+z+1), multiplied out, gives the canonical form: the 1,771
+// terms of the 20th power, which a second pass leaves alone. Coefficients that leave 32 bits
+// once left duplicate terms and products like 4*2933186256*x^5*y^5*z^5.
+TEST_F(Simplifier, LargeCoefficientsAreCanonicalAfterOnePass) {
+    constexpr int32_t POWER = 19;
+    constexpr int32_t TERMS_OF_NEXT_POWER = 1771;
+    std::string text;
+    for (const std::string& term : PowerOfFourTerms(POWER)) {
+        for (const char* factor : {"x", "y", "z", "1"}) {
+            text += (text.empty() ? "" : "+") + term + "*" + factor;
+        }
+    }
+    const ObjPtr once(SimpOne(ReadExpr(text)));
+    ASSERT_EQ(ObjType(once.get()), OBJ_SUM);
+    EXPECT_EQ(SubObjCount(once.get()), TERMS_OF_NEXT_POWER);
+    const ObjPtr twice(SimpOne(DupObj(once.get())));
+    EXPECT_TRUE(SameObj(once.get(), twice.get()));
+    const std::string written = WriteExpr(once.get());
+    EXPECT_NE(written.find("+11732745024*x^5*y^5*z^5+"), std::string::npos);
 }
 
 // The texts of the rows after `row` in its theory.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "notebook/selection.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
@@ -134,6 +136,70 @@ TEST_F(Interpreter, Values) {
     for (const EvalCase& c : EVAL_CASES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Eval(c.text), c.expected) << c.text;
+    }
+}
+
+struct ComplexCase {
+    const char* name = "";
+    const char* text = "";
+    double re = 0;
+    double im = 0;
+};
+
+constexpr double INF = HUGE_VAL;
+
+// Reference values to 17 digits (from 30-digit arithmetic). The inverse hyperbolic functions
+// once lost 5e-7 relative at -1e6, overflowed at 1e200 and took the conjugate branch; exp,
+// sinh and cosh once overflowed to an undefined value.
+constexpr ComplexCase LIMIT_CASES[] = {
+    {"ArsinhOfLargeNegative", "arsinh(-1000000)", -14.508657738524469, 0},
+    {"ArsinhOfHuge", "arsinh(1e200)", 461.21016577936908, 0},
+    {"ArcoshBelowOneIsThePrincipalValue", "arcosh(0.5)", 0, 1.0471975511965977},
+    {"ArtanhBeyondOneIsThePrincipalValue", "artanh(2)", 0.54930614433405485, 1.5707963267948966},
+    {"ArtanhOfOneIsInfinite", "artanh(1)", INF, 0},
+    {"ArcsineBeyondOneIsUnchanged", "arcsin(2)", 1.5707963267948966, 1.3169578969248167},
+    {"ExpOverflowsToInfinity", "exp(710)", INF, 0},
+    {"SinhOverflowsToMinusInfinity", "sinh(-711)", -INF, 0},
+    {"CoshOverflowsToInfinity", "cosh(-711)", INF, 0},
+    {"LargeSinhIsFinite", "sinh(710)", 1.1169973830808557e308, 0},
+    {"ExpUnderflowsToZero", "exp(-1000)", 0, 0},
+    {"ComplexExpOverflowsAlongItsDirection", "exp(710+i)", INF, INF},
+};
+
+TEST_F(Interpreter, ElementaryFunctionsAtTheirLimits) {
+    constexpr double RELATIVE = 4e-16;
+    for (const ComplexCase& c : LIMIT_CASES) {
+        SCOPED_TRACE(c.name);
+        const ObjPtr obj = ReadOwned(c.text);
+        const Complex z = CalcComplex(obj.get());
+        for (const auto& [value, expected] : {std::pair{z.re, c.re}, std::pair{z.im, c.im}}) {
+            if (std::isinf(expected) || expected == 0) {
+                EXPECT_EQ(value, expected) << c.text;
+            } else {
+                EXPECT_NEAR(value, expected, RELATIVE * std::fabs(expected)) << c.text;
+            }
+        }
+    }
+}
+
+// On an axis, an infinite modulus leaves the other part 0 instead of infinity times 0 (NaN).
+TEST(ComplexFunctions, OverflowOnAnAxisKeepsTheOtherPartZero) {
+    struct AxisCase {
+        int32_t code;
+        Complex z;
+        Complex expected;
+    };
+    const AxisCase cases[] = {
+        {EXP_CODE, {710, 0}, {INF, 0}},
+        {COSH_CODE, {711, 0}, {INF, 0}},
+        {SINH_CODE, {-711, 0}, {-INF, 0}},
+        {SIN_CODE, {0, 711}, {0, INF}},
+    };
+    for (const AxisCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Complex w = ComplexFunc(c.code, c.z);
+        EXPECT_EQ(w.re, c.expected.re);
+        EXPECT_EQ(w.im, c.expected.im);
     }
 }
 
