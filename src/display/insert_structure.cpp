@@ -472,22 +472,12 @@ void InsertForKey(const SelRec& entry) {
         ReplaceSelection(made, entry, made, 1);
         return;
     }
+    if (RunSelectCommand(entry, key)) {
+        return;
+    }
     switch (key) {
-    case CMD_SELECT_IN:
-    case CMD_SELECT_FIRST:
-        entry.selectIn(key == CMD_SELECT_FIRST);
-        return;
-    case CMD_SELECT_OUT:
-        entry.selectOut();
-        return;
-    case CMD_SELECT_ROW:
-        SelectWholeObj(entry);
-        return;
     case CMD_SELECT_RELATION:
         entry.selectRelation();
-        return;
-    case CMD_SELECT_EVERYTHING:
-        SelectEverything();
         return;
     case CMD_ADD_MATRIX_COLUMN:
     case CMD_ADD_MATRIX_ROW:

@@ -577,9 +577,32 @@ void KeyOnMatrix(const SelRec& entry) {
     ReplaceMatrixCells(entry);
 }
 
+bool RunSelectCommand(const SelRec& entry, int32_t key) {
+    switch (key) {
+    case CMD_SELECT_IN:
+    case CMD_SELECT_FIRST:
+        entry.selectIn(key == CMD_SELECT_FIRST);
+        return true;
+    case CMD_SELECT_OUT:
+        entry.selectOut();
+        return true;
+    case CMD_SELECT_ROW:
+        SelectWholeObj(entry);
+        return true;
+    case CMD_SELECT_EVERYTHING:
+        SelectEverything();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void KeyOnRow(const SelRec& entry) {
     MathObj row = entry.obj;
     const int32_t key = _curKey;
+    if (RunSelectCommand(entry, key)) {
+        return;
+    }
     switch (key) {
     case CMD_EDITOR_CARET_1:
     case CMD_EDITOR_CARET_2:
@@ -588,19 +611,6 @@ void KeyOnRow(const SelRec& entry) {
     case CMD_EDITOR_CARET_5:
     case CMD_EDITOR_CARET_6:
         ReselectObj(row, entry.pos);
-        return;
-    case CMD_SELECT_IN:
-    case CMD_SELECT_FIRST:
-        entry.selectIn(key == CMD_SELECT_FIRST);
-        return;
-    case CMD_SELECT_OUT:
-        entry.selectOut();
-        return;
-    case CMD_SELECT_ROW:
-        SelectWholeObj(entry);
-        return;
-    case CMD_SELECT_EVERYTHING:
-        SelectEverything();
         return;
     case CMD_OUTDENT:
     case CMD_INDENT: {

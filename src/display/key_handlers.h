@@ -29,5 +29,8 @@ void DeleteRows(const SelRec& entry);
 void SelectWholeObj(const SelRec& entry);
 // Selects every row of the notebook root, one per outline group.
 void SelectEverything();
+// Runs the selection commands every object answers alike (in, first, out, row, everything);
+// false when `key` is none of them.
+bool RunSelectCommand(const SelRec& entry, int32_t key);
 
 } // namespace qv
