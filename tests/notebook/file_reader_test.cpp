@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -18,7 +19,9 @@
 #include "notebook/selection.h"
 #include "support/math_dump.h"
 #include "support/notebook_files.h"
+#include "support/temp_folder.h"
 #include "support/thrown_code.h"
+#include "x11/key_codes.h"
 
 namespace qv {
 namespace {
@@ -221,13 +224,71 @@ TEST_F(NotebookFileReader, DeepPathsAndTheoriesAreBounded) {
               oBadEncodingError);
 }
 
-TEST_F(NotebookFileReader, RecordsThatCannotBeKeptRefuseTheWholeFile) {
-    for (const char* body : {"~A(a)~p0\n0 ~G10 10 200 200\n0 1 0 4 -1\n", "~NR1 0 0 1 1 ? ? ? ?\n",
-                             "~L1 0 ? ", "~gc0 0 ? ", "~m-1 x", "~Q0 0 0 3 0 abc"}) {
-        SCOPED_TRACE(body);
-        EXPECT_EQ(ThrownCode([body] { (void)ReadNotebookText(std::string(HEAD) + body); }),
-                  NotYetImplementedError);
+// Control and Alt held (the recovery mode for damaged files) for the guard's life.
+class RecoveryKeys {
+public:
+    explicit RecoveryKeys(bool held) {
+        _controlKeyDown = held ? 1 : 0;
+        _optionKeyDown = held ? 1 : 0;
     }
+    ~RecoveryKeys() {
+        _controlKeyDown = 0;
+        _optionKeyDown = 0;
+    }
+    RecoveryKeys(const RecoveryKeys&) = delete;
+    RecoveryKeys& operator=(const RecoveryKeys&) = delete;
+    RecoveryKeys(RecoveryKeys&&) = delete;
+    RecoveryKeys& operator=(RecoveryKeys&&) = delete;
+};
+
+// Graphs, value tables, plot elements and samples and the older comments cannot be kept yet:
+// the file is refused naming what it holds, also in the recovery mode for damaged files
+// (whose clamping still applies before the record), the file stays as it was and opening
+// keeps no partly read notebook.
+TEST_F(NotebookFileReader, RecordsThatCannotBeKeptRefuseTheWholeFile) {
+    struct Case {
+        const char* body;
+        const char* feature;
+    };
+    const std::vector<Case> cases = {
+        {"~A(a)~p0\n0 ~G10 10 200 200\n0 1 0 4 -1\n", "graphs"},
+        {"~Z10 10 200 200\n", "graphs"},
+        {"~A(a)~p0\n0 ~NR1 0 0 1 1 ? ? ? ?\n", "value tables"},
+        {"~L1 0 ? ", "plot elements"},
+        {"~O1 ? ? 1:1:0:1:", "plot elements"},
+        {"~gc0 0 ? ", "plot samples"},
+        {"~m-1 x", "older comments"},
+        {"~Q0 0 0 3 0 abc", "older comments"},
+    };
+    const test::TempFolder folder;
+    for (const bool recovery : {false, true}) {
+        const RecoveryKeys keys(recovery);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(recovery ? "recovery: " : "") + c.body);
+            // In the recovery mode a window top beyond its bound is clamped first.
+            const std::string text =
+                std::string(recovery ? "~v356 200\n~w6000" : "~v356 200\n~w143") +
+                " 5 289 549 0 0 0 0 ~A(b)~p0\n0 " + c.body;
+            folder.writeFile("refused.pld", text);
+            const std::string path = folder.path() + "/refused.pld";
+            xSetErrorParam(nullptr);
+            const int32_t code = ThrownCode([&] {
+                auto notebook = std::make_unique<Notebook>();
+                oIFileStream in(path.c_str());
+                (void)ReadNotebookStream(in, *notebook);
+            });
+            EXPECT_EQ(code, NotYetImplementedError);
+            ASSERT_NE(xGetErrorParam(), nullptr);
+            EXPECT_STREQ(xGetErrorParam(), c.feature);
+            EXPECT_FALSE(KeepPartlyReadNotebook(code));
+            EXPECT_EQ(test::readWholeFile(path).text, text);
+            ClearCurrentNotebook();
+        }
+    }
+    // Other damage keeps the notebook read so far, in the recovery mode only.
+    EXPECT_FALSE(KeepPartlyReadNotebook(oBadEncodingError));
+    const RecoveryKeys keys(true);
+    EXPECT_TRUE(KeepPartlyReadNotebook(oBadEncodingError));
 }
 
 TEST_F(NotebookFileReader, SkippedBlocksAreRawBytes) {
