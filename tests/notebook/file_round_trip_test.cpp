@@ -41,8 +41,7 @@ MathObj LastRow(const Notebook& nb) {
 // A notebook read from a file, a part simplified into a conclusion, saved and read again:
 // the same rows, and the conclusion still depends on its source.
 TEST_F(NotebookFileRoundTrip, SimplifiedPartSurvivesSavingAndReading) {
-    auto first = ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(y=2)~p0\n"
-                                  "0 ~A(x=y*(1+2))~p0\n0 ~e\n");
+    auto first = ReadNotebookText(test::NotebookFixtureText("milestone.pld"));
     first->makeCurrent();
     // Opening starts an undo record before the knowledge rebuild declares names.
     UndoReset();
