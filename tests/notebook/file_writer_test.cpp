@@ -275,7 +275,8 @@ TEST_F(NotebookFileWriter, FailedSavesKeepTheTargetAndChanged) {
 // --- Round trip property -------------------------------------------------------------------
 
 // Notebooks of every row kind the reader keeps, settings at and between their bounds,
-// comments, a sub-theory and a conclusion with its source. Expressions are operator chains
+// comments, a sub-theory, a conclusion with its source, outline indents, continuations,
+// collapsed and working rows, some of them locked. Expressions are operator chains
 // over single-letter names and numbers, with parenthesised groups where typing rebuilds them
 // (a group as the first operand, or last in the chain).
 class RandomNotebook {
@@ -285,17 +286,31 @@ public:
 
     void fill(Notebook& nb) {
         settings(nb.settings);
+        // Some notebooks are locked: their body passes through the lock stream.
+        if (pick(0, 5) == 0) {
+            nb.lockKey = pick(1, MAX_LOCK_KEY);
+        }
         const int rows = pick(0, 8);
         MathObj lastStatement = nullptr;
+        int indent = 0;
         for (int i = 0; i < rows; ++i) {
             MathObj row = makeRow(lastStatement);
             AppendRow(row, nb.root);
-            Blk(row).indent = static_cast<uint8_t>(i == 0 ? 0 : pick(0, 1));
+            // At most one deeper than the row before, or continuing it.
+            if (i > 0 && pick(0, 6) == 0) {
+                Blk(row).indent = ROW_CONTINUES;
+            } else {
+                indent = i == 0 ? 0 : pick(0, indent + 1);
+                Blk(row).indent = static_cast<uint8_t>(indent);
+            }
             if (pick(0, 4) == 0) {
                 Blk(row).flags |= OBJ_COLLAPSED;
             }
             if (ObjType(row) == 'A') {
                 lastStatement = row;
+                if (pick(0, 3) == 0) {
+                    StatementFields(row).flags |= STATEMENT_WORKING;
+                }
             }
         }
     }
@@ -346,9 +361,11 @@ private:
     }
 
     MathObj makeRow(MathObj lastStatement) {
-        switch (pick(0, 7)) {
+        switch (pick(0, 8)) {
         case 0:
             return NewBlankRowObj();
+        case 8:
+            return NewIndependenceRow(ReadExpr(pick(0, 1) == 0 ? "x" : "x,y"), pick(1, 2));
         case 1: {
             MathObj rule = NewRuleObj(ReadExpr("?a*" + chain(2)), ReadExpr(chain(3)));
             SetRuleKind(rule, pick(1, 4));
@@ -405,6 +422,7 @@ TEST_F(NotebookFileWriter, WrittenNotebooksReadBackToTheSameText) {
         RandomNotebook(seed).fill(*nb);
         const std::string first = WriteNotebookText(*nb);
         const auto back = ReadNotebookText(first);
+        EXPECT_EQ(back->locked, nb->lockKey != 0);
         const std::string second = WriteNotebookText(*back);
         ASSERT_EQ(second, first);
     }
