@@ -169,8 +169,10 @@ TEST_F(NotebookFileWriter, LockedBodyReadsLikeThePlainOne) {
     EXPECT_EQ(WriteNotebookText(*locked), lockedText);
 }
 
-TEST_F(NotebookFileWriter, LockedBodyReadsTwiceWithTwoEntries) {
-    const std::string body = "~A(a)~p0\n0 ~B?~p0\n0 ~A(b)~p0\n0 ";
+// The reader replays the body from the same position for every selected entry, seeking back
+// into the lock stream, whose state follows the byte offset.
+TEST_F(NotebookFileWriter, LockedBodyReadsLikeThePlainOneForSeveralEntries) {
+    const std::string body = "~A(a)~p0\n0 ~B?~p0\n0 ~A(b+c)~p0\n0 ";
     oOMemoryStream scrambled(0);
     {
         EnkryptStream lock(scrambled, TEST_KEY);
@@ -178,23 +180,34 @@ TEST_F(NotebookFileWriter, LockedBodyReadsTwiceWithTwoEntries) {
     }
     const std::string lockedBody =
         "~k" + std::to_string(TEST_KEY) + " ?\n" + scrambled.takeData() + "~e\n";
-    const auto plainTwo = [&](const std::string& text) {
-        auto nb =
-            ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(p)~p0\n0 ~A(q)~p0\n0 ~e\n");
+    const auto readWithEntries = [&](const std::string& text, int32_t entries) {
+        auto nb = ReadNotebookText(
+            "~v356 200\n~w143 5 289 549 0 0 0 0 ~A(p)~p0\n0 ~A(q)~p0\n0 ~A(r)~p0\n0 ~e\n");
         nb->makeCurrent();
         UnselectAll();
-        SelectObj(GetSubObj(nb->root, 2), SEL_WHOLE);
-        SelectObj(GetSubObj(nb->root, 3), SEL_WHOLE);
+        for (int32_t i = 0; i < entries; ++i) {
+            SelectObj(GetSubObj(nb->root, FirstProp(nb->root) + i), SEL_WHOLE);
+        }
         oIMemoryStream in(text.data(), text.size());
         _textInStream = &in;
         ReadNotebook();
         _textInStream = nullptr;
         return DescribeRows(nb->root);
     };
-    const std::string plainRows = plainTwo(body + "~e\n");
-    EXPECT_EQ(plainTwo(lockedBody), plainRows);
-    EXPECT_EQ(plainRows, "0 A (' \"p\")\n0 A (' \"a\")\n0 B\n0 A (' \"b\")\n"
-                         "0 A (' \"q\")\n0 A (' \"a\")\n0 B\n0 A (' \"b\")\n");
+    const std::string block = "0 A (' \"a\")\n0 B\n0 A (+ (' \"b\") (' \"c\"))\n";
+    for (int32_t entries = 1; entries <= 3; ++entries) {
+        SCOPED_TRACE(entries);
+        const std::string plainRows = readWithEntries(body + "~e\n", entries);
+        EXPECT_EQ(readWithEntries(lockedBody, entries), plainRows);
+        std::string expected;
+        for (const char* name : {"p", "q", "r"}) {
+            expected += std::string("0 A (' \"") + name + "\")\n";
+            if (name[0] - 'p' < entries) {
+                expected += block;
+            }
+        }
+        EXPECT_EQ(plainRows, expected);
+    }
 }
 
 TEST_F(NotebookFileWriter, SavingALockedNotebookTouchesNothing) {
