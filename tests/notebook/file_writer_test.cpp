@@ -370,7 +370,14 @@ private:
         static const std::vector<std::string> words = {"Hello", "Simplify", "note", "x"};
         const std::string block = "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& " +
                                   words[static_cast<size_t>(pick(0, 3))] + "}  WW}]|[";
-        return NewCommentRow(etReadExprCodeBuffer(block.data(), block.size()), 'c');
+        // Comment kinds other than the ordinary one carry a header; white is above the
+        // header's bound and comes back through the expression code.
+        static const std::vector<char> kinds = {'c', 'a', 'k', 'z'};
+        static const std::vector<int32_t> backgrounds = {NO_COMMENT_BACKGROUND, 0, 0xFFFFFF,
+                                                         0x123456};
+        return NewCommentRow(etReadExprCodeBuffer(block.data(), block.size()),
+                             kinds[static_cast<size_t>(pick(0, 3))],
+                             backgrounds[static_cast<size_t>(pick(0, 3))]);
     }
 
     MathObj makeRow(MathObj lastStatement) {
