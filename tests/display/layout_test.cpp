@@ -195,7 +195,7 @@ std::string SumAfterName(int32_t n, int32_t k) {
 std::string Tower(int32_t n, const std::string& inner) {
     std::string text = inner;
     for (int32_t i = 0; i < n; ++i) {
-        text = "(" + text + ")/a";
+        text.insert(0, "(").append(")/a");
     }
     return text;
 }
