@@ -14,6 +14,7 @@
 #include "display/worded_rows.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/statement.h"
@@ -22,7 +23,6 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/settings.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {
