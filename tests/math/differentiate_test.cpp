@@ -158,7 +158,7 @@ const std::vector<NumericCase>& NumericCases() {
         {"artanh", "artanh(x)", {-0.6, 0.2, 0.7}},
         {"arcoth", "arcoth(x)", {1.3, 2.0, 3.5}},
         {"ln", "ln(x)", {0.4, 1.3, 3.1}},
-        {"arcsch", "arcsch(x)", {0.4, 1.0, 2.5}},
+        {"arcsch", "arcsch(x)", {-1.3, 0.4, 2.5}},
         {"arsech", "arsech(x)", {0.2, 0.5, 0.8}},
         {"power", "x^5", {-1.2, 0.3, 1.5}},
         {"variable_exponent", "x^x", {0.4, 1.3, 2.1}},
@@ -195,7 +195,8 @@ TEST_P(DerivativeRows, AgreeWithCentralDifferences) {
         const double difference =
             (CalcAtReal(x.get(), f.get(), x0 + H) - CalcAtReal(x.get(), f.get(), x0 - H)) / (2 * H);
         const double symbolic = CalcAtReal(x.get(), derivative.get(), x0);
-        EXPECT_NEAR(symbolic, difference, 1e-6 * std::max(1.0, std::fabs(difference)))
+        // Relative 1e-6; the difference quotient's own rounding error is about 1e-11 |f|.
+        EXPECT_NEAR(symbolic, difference, 1e-6 * std::fabs(difference) + 1e-10)
             << c.function << " at " << x0 << ": " << WriteExpr(derivative.get());
     }
     EndCalc();
