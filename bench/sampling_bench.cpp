@@ -99,8 +99,17 @@ void BM_SamplingAgainstMuParser(benchmark::State& state) {
         double theirs = 0;
         const double project = MedianSeconds([&] {
             double total = 0;
-            for (const double p : points) {
-                total += program != nullptr ? program->at(p) : 0;
+            if (program != nullptr) {
+                for (const double p : points) {
+                    total += program->at(p);
+                }
+            } else {
+                // Not compilable: sampling evaluates every point through the interpreter.
+                for (const double p : points) {
+                    BindVarReal(x, p);
+                    total += CalcReal(expr);
+                    UnbindVar(x);
+                }
             }
             ours = total;
         });

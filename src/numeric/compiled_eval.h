@@ -49,7 +49,15 @@ public:
         MUL_C,
         MUL_V,
         DIV_C,
-        DIV_V
+        DIV_V,
+        SQUARE,
+        // The unary operations of the variable itself, pushing their value.
+        SQUARE_X,
+        POW_INT_X,
+        ABS_X,
+        SIN_X,
+        COS_X,
+        EXP_X
     };
     struct Instr {
         Op op = Op::CONST;
@@ -62,6 +70,7 @@ private:
         : expr_(expr)
         , var_(var) {}
     bool compile(MathObj node);
+    void emitUnary(Instr in);
     void emitBinary(Op op);
     bool run(double x, double& result);
     double interpret(double x);

@@ -1,6 +1,7 @@
 #include "numeric/compiled_eval.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -48,7 +49,24 @@ constexpr const char* EXPRESSIONS[] = {
     "x^x+x^(1/3)",
     "arcsin(x/4)*cosh(x)/(x-1)",
     "J(x)+x^(-3)+2^x",
+    "exp(x)+exp(-x)*cosh(x)+tan(x)",
+    "x^2+x^7+x^(-2)",
+    "cos(x)-abs(x)^3+sin(x^2)",
 };
+
+// Every 100th point is whole or half and every 100th (another) is far out, where
+// functions overflow or underflow; the rest spread over the range.
+double PointAt(int32_t i) {
+    const int32_t hundred = i / 100;
+    if (i % 100 == 0) {
+        return hundred * 0.5 - 25;
+    }
+    if (i % 100 == 50) {
+        const double sign = hundred % 2 == 0 ? 1 : -1;
+        return sign * std::pow(10.0, hundred * 0.06 - 3) * 1.0001;
+    }
+    return LOW + (HIGH - LOW) * i / (POINTS - 1);
+}
 
 TEST_F(CompiledEvaluation, GivesTheInterpretersValuesBitForBit) {
     const ObjPtr var = ReadOwned("x");
@@ -61,8 +79,7 @@ TEST_F(CompiledEvaluation, GivesTheInterpretersValuesBitForBit) {
         int32_t differing = 0;
         for (int32_t i = 0; i < POINTS; ++i) {
             // Every 100th point is whole or half, the rest spread over the range.
-            const double x =
-                i % 100 == 0 ? (i / 100) * 0.5 - 25 : LOW + (HIGH - LOW) * i / (POINTS - 1);
+            const double x = PointAt(i);
             const double compiled = program->at(x);
             const double interpreted = Interpreted(var.get(), expr.get(), x);
             if (std::bit_cast<uint64_t>(compiled) != std::bit_cast<uint64_t>(interpreted)) {
