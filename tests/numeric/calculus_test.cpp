@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -124,6 +125,31 @@ TEST(BesselAiry, OrdersAgreeWithIndependentValues) {
         ExpectRelative(BesselI(-1.5, x), s * (std::sinh(x) - std::cosh(x) / x), 1e-12);
         ExpectRelative(BesselK(-1.5, x), std::sqrt(PI / (2 * x)) * std::exp(-x) * (1 + 1 / x),
                        1e-12);
+    }
+}
+
+// Airy functions through the standard library's Bessel functions of order 1/3, with
+// zeta = (2/3)|x|^(3/2); negative orders through I(-v) = I(v) + (2/pi) sin(v pi) K(v).
+TEST(BesselAiry, AiryAgreesWithBesselFormsOfOrderOneThird) {
+    constexpr double THIRD = 1.0 / 3;
+    const double sqrt3 = std::sqrt(3.0);
+    for (const double x : {0.3, 1.7, 4.2, 7.5}) {
+        SCOPED_TRACE(x);
+        const double zeta = 2.0 / 3 * std::pow(x, 1.5);
+        const double k = std::cyl_bessel_k(THIRD, zeta);
+        const double i = std::cyl_bessel_i(THIRD, zeta);
+        ExpectRelative(AiryAi(x), std::sqrt(x / 3) * k / PI, 1e-12);
+        ExpectRelative(AiryBi(x), std::sqrt(x / 3) * (2 * i + sqrt3 / PI * k), 1e-12);
+    }
+    for (const double t : {0.5, 1.6, 2.9, 6.3}) {
+        SCOPED_TRACE(-t);
+        const double zeta = 2.0 / 3 * std::pow(t, 1.5);
+        const double j = std::cyl_bessel_j(THIRD, zeta);
+        const double y = std::cyl_neumann(THIRD, zeta);
+        const double ai = std::sqrt(t) / 2 * (j - y / sqrt3);
+        const double bi = -std::sqrt(t) / 2 * (j / sqrt3 + y);
+        EXPECT_NEAR(AiryAi(-t), ai, 1e-12 * std::max(1.0, std::fabs(ai)));
+        EXPECT_NEAR(AiryBi(-t), bi, 1e-12 * std::max(1.0, std::fabs(bi)));
     }
 }
 
