@@ -16,6 +16,7 @@
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "numeric/calc.h"
 #include "support/alert_log.h"
@@ -30,7 +31,7 @@ using test::ObjPtr;
 using test::ReadExpr;
 using test::WriteExpr;
 
-// Scalars x, y, t, n and b, y declared independent of t, a matrix A, and every built-in
+// Scalars x, y, t, n and b, a matrix A, and every built-in
 // symbol under its default name.
 class Differentiation : public test::SymbolsFixture {
 protected:
@@ -89,6 +90,13 @@ constexpr DeriveCase DERIVE_CASES[] = {
     {"OperatorOnANumberIsRefused", "DOverDx(2)*x", "E66205"},
     {"OperatorOnAMatrixIsRefused", "DOverDx(A)*x", "E66205"},
     {"ApplicationOfAnUnknownFunctionStays", "DOverDx(x)*g(x)", "DOverDx(x)*g(x)"},
+    // Factors of a matrix need not commute: both orders of the operator stay.
+    {"IntegerPowerOfAMatrix", "DOverDx(x)*A^2", "(DOverDx(x)*A)*A+A*DOverDx(x)*A"},
+    {"OperatorFactorActsOnTheRest", "DOverDx(x)*(x*DOverDx(t)*x)",
+     "1*DOverDx(t)*x+x*(DOverDx(x)*(DOverDx(t)*x))"},
+    {"SubscriptOfAConstantIndex", "DOverDx(x)*(sin(x))_2", "(cos(x)*1)_2"},
+    {"DifferentialOfAPowerOfItself", "d*(d^2)", "d^(2+1)"},
+    {"FactorialStays", "DOverDx(x)*(x!)", "DOverDx(x)*(x!)"},
 };
 
 class DeriveTable : public Differentiation, public ::testing::WithParamInterface<DeriveCase> {};
@@ -105,6 +113,13 @@ TEST_F(Differentiation, RelationShowsTheAlertAndStays) {
     EXPECT_EQ(Derive("DOverDx(x)*(x=2)"), Normal("DOverDx(x)*(x=2)"));
     ASSERT_EQ(alerts.entries().size(), 1U);
     EXPECT_EQ(alerts.entries()[0].text, test::CodeText(CantTakeDerivativeError));
+}
+
+TEST_F(Differentiation, IndependentVariableGivesZero) {
+    AppendRow(NewIndependenceRow(test::ReadExpr("(y,t)"), 1), root());
+    RebuildKnowledge(root());
+    EXPECT_EQ(Derive("DOverDx(t)*y"), "0");
+    EXPECT_EQ(Derive("DOverDx(x)*y"), Normal("DOverDx(x)*y"));
 }
 
 TEST_F(Differentiation, AbsoluteValueSimplifiesToAPiecewiseSign) {
