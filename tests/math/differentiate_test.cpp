@@ -122,6 +122,31 @@ TEST_F(Differentiation, IndependentVariableGivesZero) {
     EXPECT_EQ(Derive("DOverDx(x)*y"), Normal("DOverDx(x)*y"));
 }
 
+TEST_F(Differentiation, AntiderivativeOfALogarithmToAConstantBase) {
+    const ObjPtr x = test::ReadOwned("x");
+    ForEachObj(x.get(), BindNumberOrName);
+    const ObjPtr result(AntiderivativeOfLogBase(x.get(), ReadExpr("log_2(x)")));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(WriteExpr(result.get()), Normal("x*log_2(x/e)"));
+    // Its derivative is the logarithm again.
+    const ObjPtr back(SimplifyRepeated(
+        DerivativeObj(NewProductObj(test::ReadExpr("DOverDx(x)"), DupObj(result.get())))));
+    ForEachObj(back.get(), BindNumberOrName);
+    BeginCalc(true);
+    for (const double x0 : {0.3, 2.0, 7.5}) {
+        EXPECT_NEAR(CalcAtReal(x.get(), back.get(), x0), std::log2(x0), 1e-14);
+    }
+    EndCalc();
+    EXPECT_EQ(AntiderivativeOfLogBase(x.get(), ReadExpr("log_x(5)")), nullptr);
+    EXPECT_EQ(AntiderivativeOfLogBase(x.get(), ReadExpr("sin(x)")), nullptr);
+    try {
+        (void)AntiderivativeOfLogBase(nullptr, ReadExpr("log_2(x)"));
+        ADD_FAILURE() << "no error without a variable";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, NoDifferentialError);
+    }
+}
+
 TEST_F(Differentiation, AbsoluteValueSimplifiesToAPiecewiseSign) {
     MathObj result = SimplifyRepeated(DerivativeObj(ReadExpr("DOverDx(x)*abs(x)")));
     EXPECT_EQ(WriteExpr(result), Normal("Conditional(1,x>0;-1,x<0)"));
