@@ -240,6 +240,15 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
     EXPECT_LE(_integrandEvaluations, 7803);
 }
 
+// An integrand that never settles stops at the evaluation budget: the first attempt and
+// the two halves of its one retry, each within the budget, then the undefined value.
+TEST_F(Calculus, IntegrationStopsAtItsBudget) {
+    _integrandEvaluations = 0;
+    EXPECT_TRUE(std::isnan(Value("Integral(random(0,1)*d*x):(0):(1)")));
+    EXPECT_LE(_integrandEvaluations, 3 * MAX_INTEGRAND_EVALUATIONS);
+    EXPECT_GT(_integrandEvaluations, MAX_INTEGRAND_EVALUATIONS);
+}
+
 TEST_F(Calculus, IntegralEdges) {
     EXPECT_EQ(Value("Integral(x*d*x):(\xB0):(\xB0)"), 0);
     EXPECT_TRUE(std::isnan(Value("Integral(1/x*d*x):(-1):(1)")));
