@@ -52,6 +52,7 @@ constexpr const char* EXPRESSIONS[] = {
     "exp(x)+exp(-x)*cosh(x)+tan(x)",
     "x^2+x^7+x^(-2)",
     "cos(x)-abs(x)^3+sin(x^2)",
+    "floor(x)^3+round(x)*x+Ai(x)-x^0.5+\xED(x)",
 };
 
 // Every 100th point is whole or half and every 100th (another) is far out, where
