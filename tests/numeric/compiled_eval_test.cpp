@@ -53,6 +53,7 @@ constexpr const char* EXPRESSIONS[] = {
     "x^2+x^7+x^(-2)",
     "cos(x)-abs(x)^3+sin(x^2)",
     "floor(x)^3+round(x)*x+Ai(x)-x^0.5+\xED(x)",
+    "(x-x)^(-2)+(x*0)^(-1)/(x-x)+x^0",
 };
 
 // Every 100th point is whole or half and every 100th (another) is far out, where
