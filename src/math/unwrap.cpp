@@ -343,7 +343,7 @@ UnwrapResult ApplicationApply(MathObj f, MathObj q, int32_t k) {
 }
 
 // The cofactor of the selected child: the product without factor a, or the other child
-// of a quotient, in an absolute value when it is a vector.
+// of a quotient, in an absolute value when it is a matrix.
 MathObj Cofactor(MathObj f, int32_t a) {
     OwnedObj c;
     if (ObjType(f) == OBJ_QUOTIENT) {
