@@ -212,6 +212,8 @@ TEST_F(Calculus, IntegralsAgreeWithTheirValues) {
         {"Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)", std::sqrt(PI), 1e-8},
         {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1e-7},
         {"Integral(ln(x)*d*x):(0):(1)", -1, 1e-7},
+        // Zero at all of the first nine points: exactly 0 at once.
+        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 0},
         // Zero at the first three points: the scale comes from the first refinement.
         {"Integral((x-0.1127016653792583)*(x-1/2)*(x-0.8872983346207417)*exp(x)*d*x):(0):(1)",
          9.9508970389e-5, 1e-5},
@@ -225,6 +227,9 @@ TEST_F(Calculus, IntegralsAgreeWithTheirValues) {
 TEST_F(Calculus, IntegrationCountsItsWork) {
     _integrandEvaluations = 0;
     EXPECT_EQ(Value("Integral(x*d*x):(0):(1)"), 0.5);
+    EXPECT_EQ(_integrandEvaluations, 9);
+    _integrandEvaluations = 0;
+    EXPECT_EQ(Value("Integral((x^3-0.6*x)*d*x):(-1):(1)"), 0);
     EXPECT_EQ(_integrandEvaluations, 9);
     _integrandEvaluations = 0;
     (void)Value("Integral(sin(x)*d*x):(0):(\xB9)");
