@@ -65,6 +65,7 @@ struct DeriveCase {
     const char* name = "";
     const char* request = "";
     const char* expected = "";
+    int32_t alert = 0; // the one alert shown, or 0 for none
 };
 
 // Results before any simplification: the shapes the rules build.
@@ -87,6 +88,10 @@ constexpr DeriveCase DERIVE_CASES[] = {
     {"DifferentialOfAnIndefiniteIntegral", "d*Integral(sin(x)*d*x)", "sin(x)*d*x"},
     {"DefiniteIntegralStays", "d*Integral(sin(x)*d*x):(0):(1)", "d*Integral(sin(x)*d*x):(0):(1)"},
     {"PlaceholderStays", "DOverDx(x)*?", "?"},
+    {"RelationShowsTheAlertAndStays", "DOverDx(x)*(x=2)", "DOverDx(x)*(x=2)",
+     CantTakeDerivativeError},
+    {"InequalityShowsTheAlertAndStays", "DOverDx(x)*(x<2)", "DOverDx(x)*(x<2)",
+     CantTakeDerivativeError},
     {"OperatorOnANumberIsRefused", "DOverDx(2)*x", "E66205"},
     {"OperatorOnAMatrixIsRefused", "DOverDx(A)*x", "E66205"},
     {"ApplicationOfAnUnknownFunctionStays", "DOverDx(x)*g(x)", "DOverDx(x)*g(x)"},
@@ -102,18 +107,18 @@ constexpr DeriveCase DERIVE_CASES[] = {
 class DeriveTable : public Differentiation, public ::testing::WithParamInterface<DeriveCase> {};
 
 TEST_P(DeriveTable, BuildsTheRuleShape) {
+    const test::AlertLog alerts;
     EXPECT_EQ(Derive(GetParam().request), Normal(GetParam().expected));
+    if (GetParam().alert == 0) {
+        EXPECT_TRUE(alerts.entries().empty());
+    } else {
+        ASSERT_EQ(alerts.entries().size(), 1U);
+        EXPECT_EQ(alerts.entries()[0].text, test::CodeText(GetParam().alert));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, DeriveTable, ::testing::ValuesIn(DERIVE_CASES),
                          [](const auto& param) { return std::string(param.param.name); });
-
-TEST_F(Differentiation, RelationShowsTheAlertAndStays) {
-    const test::AlertLog alerts;
-    EXPECT_EQ(Derive("DOverDx(x)*(x=2)"), Normal("DOverDx(x)*(x=2)"));
-    ASSERT_EQ(alerts.entries().size(), 1U);
-    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(CantTakeDerivativeError));
-}
 
 TEST_F(Differentiation, IndependentVariableGivesZero) {
     AppendRow(NewIndependenceRow(test::ReadExpr("(y,t)"), 1), root());
