@@ -89,7 +89,7 @@ void BM_SamplingAgainstMuParser(benchmark::State& state) {
     for (int32_t i = 0; i < POINTS; ++i) {
         points[static_cast<size_t>(i)] = LOW + (HIGH - LOW) * i / (POINTS - 1);
     }
-    const std::unique_ptr<CompiledExpr> program = CompiledExpr::Compile(expr, x);
+    const std::unique_ptr<CompiledExpr> program = CompiledExpr::ForSampling(expr, x);
     double muValue = 0;
     mu::Parser parser;
     parser.DefineVar("x", &muValue);
@@ -99,17 +99,8 @@ void BM_SamplingAgainstMuParser(benchmark::State& state) {
         double theirs = 0;
         const auto ourRun = [&] {
             double total = 0;
-            if (program != nullptr) {
-                for (const double p : points) {
-                    total += program->at(p);
-                }
-            } else {
-                // Not compilable: sampling evaluates every point through the interpreter.
-                for (const double p : points) {
-                    BindVarReal(x, p);
-                    total += CalcReal(expr);
-                    UnbindVar(x);
-                }
+            for (const double p : points) {
+                total += program->at(p);
             }
             ours = total;
         };
@@ -135,7 +126,7 @@ void BM_SamplingAgainstMuParser(benchmark::State& state) {
         state.counters["project_ns"] = project * 1e9 / POINTS;
         state.counters["muparser_ns"] = peer * 1e9 / POINTS;
         state.counters["ratio"] = project / peer;
-        state.counters["compiled"] = program != nullptr ? 1 : 0;
+        state.counters["compiled"] = program->compiled() ? 1 : 0;
     }
     DisposeObj(x);
     DisposeObj(expr);

@@ -124,6 +124,17 @@ std::unique_ptr<CompiledExpr> CompiledExpr::Compile(MathObj expr, MathObj var) {
     return program;
 }
 
+std::unique_ptr<CompiledExpr> CompiledExpr::ForSampling(MathObj expr, MathObj var) {
+    if (expr == nullptr || var == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<CompiledExpr> program = IsVarObj(var) ? Compile(expr, var) : nullptr;
+    if (program == nullptr) {
+        program.reset(new CompiledExpr(expr, var));
+    }
+    return program;
+}
+
 bool CompiledExpr::compile(MathObj node) {
     if (node == nullptr) {
         return false;
@@ -430,7 +441,7 @@ double CompiledExpr::at(double x) {
         return interpret(x);
     }
     double result = 0;
-    if (run(x, result)) {
+    if (!code_.empty() && run(x, result)) {
         return result;
     }
     return interpret(x);

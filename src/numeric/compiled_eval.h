@@ -23,8 +23,14 @@ public:
     // must outlive the program.
     [[nodiscard]] static std::unique_ptr<CompiledExpr> Compile(MathObj expr, MathObj var);
 
+    // The evaluator sampling uses: the program when expr compiles, else one that gives
+    // every point to the interpreter. Null only without an expression or a variable.
+    [[nodiscard]] static std::unique_ptr<CompiledExpr> ForSampling(MathObj expr, MathObj var);
+
     // The value of expr with var bound to x, as CalcReal gives it.
     [[nodiscard]] double at(double x);
+    // Whether points are evaluated by a flat program (else all by the interpreter).
+    [[nodiscard]] bool compiled() const { return !code_.empty(); }
     // Points given to the interpreter so far.
     [[nodiscard]] int64_t interpretedPoints() const { return interpreted_; }
 

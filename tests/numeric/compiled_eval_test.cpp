@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
@@ -30,11 +31,24 @@ protected:
 
     static double Interpreted(MathObj var, MathObj expr, double x) {
         BindVarReal(var, x);
-        const double value = CalcReal(expr);
-        UnbindVar(var);
-        return value;
+        struct Unbind {
+            MathObj var;
+            ~Unbind() { UnbindVar(var); }
+        } const unbind{var};
+        return CalcReal(expr);
     }
 };
+
+// The bits of a value, or the error it raised.
+template <class F>
+std::string Outcome(F evaluate) {
+    try {
+        return std::to_string(std::bit_cast<uint64_t>(evaluate()));
+    } catch (const QvError& e) {
+        xClearFatalErrorFlag();
+        return "E" + std::to_string(e.code);
+    }
+}
 
 constexpr int32_t POINTS = 10'000;
 constexpr double LOW = -5;
@@ -122,6 +136,17 @@ TEST_F(CompiledEvaluation, LeavesWhatItCannotRepeatToTheInterpreter) {
         SCOPED_TRACE(text);
         const ObjPtr expr = ReadOwned(text);
         EXPECT_EQ(CompiledExpr::Compile(expr.get(), var.get()), nullptr);
+        // Sampling still evaluates it, point by point through the interpreter.
+        const std::unique_ptr<CompiledExpr> sampler =
+            CompiledExpr::ForSampling(expr.get(), var.get());
+        ASSERT_NE(sampler, nullptr);
+        EXPECT_FALSE(sampler->compiled());
+        for (const double x : {-1.5, 2.25, 3.0}) {
+            EXPECT_EQ(Outcome([&] { return sampler->at(x); }),
+                      Outcome([&] { return Interpreted(var.get(), expr.get(), x); }))
+                << x;
+        }
+        EXPECT_EQ(sampler->interpretedPoints(), 3);
     }
 }
 
