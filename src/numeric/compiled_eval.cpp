@@ -130,7 +130,10 @@ std::unique_ptr<CompiledExpr> CompiledExpr::ForSampling(MathObj expr, MathObj va
     }
     std::unique_ptr<CompiledExpr> program = IsVarObj(var) ? Compile(expr, var) : nullptr;
     if (program == nullptr) {
+        // One operation that hands every point to the interpreter.
         program.reset(new CompiledExpr(expr, var));
+        program->code_.push_back({Op::INTERPRET, 0, 0});
+        program->stack_.resize(1);
     }
     return program;
 }
@@ -302,6 +305,8 @@ bool CompiledExpr::run(double x, double& result) {
     double* top = stack_.data();
     for (const Instr& in : code_) {
         switch (in.op) {
+        case Op::INTERPRET:
+            return false;
         case Op::CONST:
             *top++ = in.value;
             break;
@@ -441,7 +446,7 @@ double CompiledExpr::at(double x) {
         return interpret(x);
     }
     double result = 0;
-    if (!code_.empty() && run(x, result)) {
+    if (run(x, result)) {
         return result;
     }
     return interpret(x);

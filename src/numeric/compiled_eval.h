@@ -30,7 +30,9 @@ public:
     // The value of expr with var bound to x, as CalcReal gives it.
     [[nodiscard]] double at(double x);
     // Whether points are evaluated by a flat program (else all by the interpreter).
-    [[nodiscard]] bool compiled() const { return !code_.empty(); }
+    [[nodiscard]] bool compiled() const {
+        return !code_.empty() && code_.front().op != Op::INTERPRET;
+    }
     // Points given to the interpreter so far.
     [[nodiscard]] int64_t interpretedPoints() const { return interpreted_; }
 
@@ -63,7 +65,9 @@ public:
         ABS_X,
         SIN_X,
         COS_X,
-        EXP_X
+        EXP_X,
+        // Leaves the point to the interpreter.
+        INTERPRET
     };
     struct Instr {
         Op op = Op::CONST;
