@@ -95,6 +95,9 @@ constexpr DeriveCase DERIVE_CASES[] = {
     {"OperatorOnANumberIsRefused", "DOverDx(2)*x", "E66205"},
     {"OperatorOnAMatrixIsRefused", "DOverDx(A)*x", "E66205"},
     {"ApplicationOfAnUnknownFunctionStays", "DOverDx(x)*g(x)", "DOverDx(x)*g(x)"},
+    {"BuiltInFunctionWithoutARuleStays", "DOverDx(x)*floor(x)", "DOverDx(x)*floor(x)"},
+    // The argument is simplified once before the rule is applied.
+    {"ArgumentIsSimplifiedFirst", "DOverDx(x)*sin(2*x*3)", "cos(6*x)*(0*x+6*1)"},
     // Factors of a matrix need not commute: both orders of the operator stay.
     {"IntegerPowerOfAMatrix", "DOverDx(x)*A^2", "(DOverDx(x)*A)*A+A*DOverDx(x)*A"},
     {"OperatorFactorActsOnTheRest", "DOverDx(x)*(x*DOverDx(t)*x)",
