@@ -14,6 +14,7 @@
 #include "math/numbers.h"
 #include "math/types.h"
 #include "notebook/current_notebook.h"
+#include "notebook/pix_hash.h"
 
 namespace qv {
 namespace {
@@ -400,6 +401,9 @@ void DisposeObj(MathObj obj) {
     if (!IsTypeInRange(ObjType(obj))) {
         QV_CHECK(false, TYPE_RANGE_CHECK);
         return;
+    }
+    if (HasRowPicture(obj)) {
+        PixHashForget(obj);
     }
     DisposeTable()[ObjType(obj)](obj);
 }
