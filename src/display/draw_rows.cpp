@@ -145,6 +145,9 @@ void DrawStatementRow(MathObj row, int32_t column) {
 
 std::string ConclusionErrorText(int32_t code) {
     std::string text = xGetResString(rid_CannotReManipulateString);
+    if (!text.empty() && text.back() != ' ') {
+        text += ' ';
+    }
     text += xErrorMessageText(code);
     if (text.size() > MAX_ERROR_TEXT) {
         text.resize(MAX_ERROR_TEXT);

@@ -319,7 +319,7 @@ void DrawLineItems(std::string_view sentence, const std::vector<LineItem>& items
             field.zone = oZone{arg.placed.left,   arg.placed.top,      arg.placed.right,
                                arg.placed.bottom, arg.placed.baseline, arg.placed.second};
             field.menuRid = arg.popup->menu;
-            field.entryRid = xIsValidRid(arg.popup->item) ? arg.popup->item : 0;
+            field.entryRid = arg.popup->item;
             field.value = arg.popup->value;
             xPopupFieldDraw(field, port, WordFont(), M[M_ABS_LEFT], M[M_ABS_TOP]);
         } else if (item.slot.letter == 'i' && arg.icon != nullptr) {

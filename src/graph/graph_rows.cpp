@@ -58,7 +58,11 @@ MathObj NewGraphObj(MathObj xRange, MathObj yRange) {
 
 oZone GraphFrame(MathObj graph) {
     if (!IsGraph(graph)) {
-        return oZone{};
+        // A graph without its fields is laid out as a new one.
+        const bool solid = graph != nullptr && ObjType(graph) == OBJ_GRAPH_3D;
+        const int32_t s = FRAME_UNITS_PER_SCALE;
+        return solid ? oZone{1, 1, NEW_GRAPH_3D_SIDE, NEW_GRAPH_3D_SIDE, 0, 0}
+                     : oZone{1, 1, NEW_GRAPH_WIDTH_SCALES * s, NEW_GRAPH_HEIGHT_SCALES * s, 0, 0};
     }
     const int32_t f = GRAPH_FRAME_SLOT;
     return oZone{RawWord(graph, f),     RawWord(graph, f + 1), RawWord(graph, f + 2),

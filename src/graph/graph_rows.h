@@ -22,13 +22,15 @@ constexpr int32_t FRAME_UNITS_PER_SCALE = 16;
 // New graphs: 22 scale units wide, 10 high.
 constexpr int32_t NEW_GRAPH_WIDTH_SCALES = 22;
 constexpr int32_t NEW_GRAPH_HEIGHT_SCALES = 10;
+// New 3-D graphs: a square frame of this many frame units.
+constexpr int32_t NEW_GRAPH_3D_SIDE = 208;
 // Graph flags: a redraw is asked for; the resolution exponent of new graphs.
 constexpr uint8_t GRAPH_DRAW_REQUESTED = 0x04;
 constexpr uint8_t NEW_GRAPH_RESOLUTION = 5;
 
 // A new 2-D graph over the two ranges (taken over; either may be null).
 [[nodiscard]] MathObj NewGraphObj(MathObj xRange, MathObj yRange);
-// The frame box in frame units.
+// The frame box in frame units; a graph without its fields has the frame of a new one.
 [[nodiscard]] oZone GraphFrame(MathObj graph);
 void SetGraphFrame(MathObj graph, const oZone& frame);
 
