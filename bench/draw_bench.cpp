@@ -4,7 +4,6 @@
 // copied from the cache. Needs an X display (run it under xvfb-run).
 
 #include "display/draw.h"
-#include "display/layout.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_notebook.h"
+#include "display/layout.h"
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
 #include "math/statement.h"
