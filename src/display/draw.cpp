@@ -142,6 +142,25 @@ void SetCurPort(oGraphPort* port) {
     }
 }
 
+namespace {
+
+// Draws obj, whose absolute box is current, with its parentheses or as an elision mark.
+void DrawVisible(MathObj obj) {
+    const char type = ObjType(obj);
+    if ((Blk(obj).flags & OBJ_COLLAPSED) != 0 && !IsRow(obj) && !ShowsOwnCollapse(type)) {
+        DrawElision(M[M_ABS_BASELINE] + M[M_ABS_TOP] - M[M_UNIT], M[M_ABS_LEFT],
+                    2 * FontPx(_sizeLevel));
+        return;
+    }
+    {
+        const OffsetScope offset(Blk(obj).box[BOX_LEFT], Blk(obj).box[BOX_TOP]);
+        DrawByType(obj);
+    }
+    DrawChildParens(ParentOf(obj), obj);
+}
+
+} // namespace
+
 void DrawObj(MathObj obj) {
     if (obj == nullptr) {
         QV_CHECK(false, "DrawObj");
@@ -152,17 +171,7 @@ void DrawObj(MathObj obj) {
         SetAbsoluteBox(obj);
         _sizeLevel = ObjSizeLevel(obj);
         if (MeetsUpdateBox() && _curPort != nullptr) {
-            const char type = ObjType(obj);
-            if ((Blk(obj).flags & OBJ_COLLAPSED) == 0 || IsRow(obj) || ShowsOwnCollapse(type)) {
-                {
-                    const OffsetScope offset(Blk(obj).box[BOX_LEFT], Blk(obj).box[BOX_TOP]);
-                    DrawByType(obj);
-                }
-                DrawChildParens(ParentOf(obj), obj);
-            } else {
-                DrawElision(M[M_ABS_BASELINE] + M[M_ABS_TOP] - M[M_UNIT], M[M_ABS_LEFT],
-                            2 * FontPx(_sizeLevel));
-            }
+            DrawVisible(obj);
         }
     }
     ObjBlock& b = Blk(obj);
