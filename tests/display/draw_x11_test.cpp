@@ -232,7 +232,7 @@ void AddConclusions(MathObj theory) {
 }
 
 void AddWordedRows(MathObj theory) {
-    AppendRow(NewIndependenceRow(ReadExpr("x"), IndependenceEachOther), theory);
+    AppendRow(NewIndependenceRow(ReadExpr("x"), /*label=*/1), theory);
     AppendRow(NewRuleObj(ReadExpr("?a*(?b+?c)"), ReadExpr("?a*?b+?a*?c")), theory);
     AppendRow(NewRow(OBJ_CURVE, {nullptr, ReadExpr("(t,t^2)"), ReadExpr("t=0...1")}), theory);
     AppendRow(NewRow(OBJ_AXES, {nullptr, ReadExpr("(u,0)"), ReadExpr("u=-1...1"), ReadExpr("x")}),
