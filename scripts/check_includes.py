@@ -52,6 +52,8 @@ ALLOWED = [
     ("notebook/*", "display/*",
      "a notebook redraws, highlights and edits comments through display's entry points"),
     ("notebook/undo.cpp", "graph/animation.h", "undo first stops a running animation"),
+    ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/graph_rows.h",
+     "graph and value-table rows are measured and drawn by graph code"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([a-z0-9_]+)\.h"', re.M)
