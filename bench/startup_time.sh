@@ -2,8 +2,9 @@
 # Start-up benchmark: builds the Release configuration with the benchmarks, then measures,
 # under the pinned Xvfb and in one run, the time from exec to the first mapped window of a
 # bare Motif main window with a menu bar and of "quorvane -nosplash", 5 runs each taken in
-# turn. Prints both medians and their ratio; fails when the program takes more than 3 times
-# the bare window's median.
+# turn after one unmeasured run of each (so that neither pays alone for a cold file cache or
+# the server's first font loads). Prints both medians and their ratio; fails when the program
+# takes more than 3 times the bare window's median.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,8 @@ limit=3
 
 measure() {
     local bare=() program=()
+    build/bench/startup_first_map build/bench/startup_bare_window >/dev/null
+    build/bench/startup_first_map build/quorvane -nosplash >/dev/null
     for _ in $(seq "$runs"); do
         bare+=("$(build/bench/startup_first_map build/bench/startup_bare_window)")
         program+=("$(build/bench/startup_first_map build/quorvane -nosplash)")

@@ -85,7 +85,8 @@ void xGetFontStyle(int32_t font, TextStyle& out);
 int32_t xFontIndexFor(std::string_view family, int32_t size, uint8_t style);
 // Line metrics of the entry from its X font.
 void xMeasureFontEntry(int32_t font, int32_t resolution);
-// Capacity 8, empty, then the dialog font index.
+// Capacity 8, empty, then the dialog font index. The AFM folder path waits for the first
+// PostScript lookup (xDeferAFMPath).
 void xInitFontTable();
 extern int32_t _dialogFontIndex;
 
