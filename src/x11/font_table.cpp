@@ -326,7 +326,6 @@ xFontDesc& xStdFont(int32_t index) {
 }
 
 void xInitFonts() {
-    xScanFontFamilies();
     const AppResources& resources = xAppResources();
     buildStdFont(STD_DIALOG, resources.dialogListboxFont);
     buildStdFont(STD_NOTEBOOK, resources.notebookFont);

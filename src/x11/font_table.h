@@ -93,8 +93,8 @@ extern int32_t _dialogFontIndex;
 // The six standard fonts.
 constexpr int32_t STD_FONT_COUNT = 6;
 [[nodiscard]] xFontDesc& xStdFont(int32_t index);
-// Scans the families and builds the standard fonts; then the Motif font list when a
-// display is open.
+// Builds the standard fonts (the families they need are read as they are looked up); then
+// the Motif font list when a display is open.
 void xInitFonts();
 void xReleaseStdFonts();
 
