@@ -40,4 +40,12 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
 cmake --build build -j3 --target quorvane startup_bare_window startup_first_map >/dev/null
-xvfb-run -a -s "-dpi 96 -screen 0 1280x1024x24" "$0" --measure
+# The timer exits 2 when it cannot reach the display: another server started at the same
+# moment can take the display number xvfb-run chose. Then the run is tried again.
+for attempt in 1 2 3; do
+    status=0
+    xvfb-run -a -s "-dpi 96 -screen 0 1280x1024x24" "$0" --measure || status=$?
+    [ "$status" -ne 2 ] && exit "$status"
+    echo "startup_time: no display on attempt $attempt" >&2
+done
+exit 2
