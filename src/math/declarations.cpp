@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 #include <optional>
 
 #include "app/assert_log.h"
@@ -327,7 +326,7 @@ MathObj NewDeclObj(MathObj name, int32_t kind) {
     MathObj decl = NewObj(OBJ_DECLARATION, sizeof(MathObj) + sizeof(DeclPayload));
     Blk(decl).count = 1;
     SubObjSlots(decl)[0] = nullptr;
-    new (ObjPayload<DeclPayload>(decl)) DeclPayload{};
+    (void)MakeObjPayload<DeclPayload>(decl);
     SetDeclKind(decl, kind);
     SetDeclSymbolCode(decl, 0);
     SetSubObj(decl, 0, name);
@@ -473,8 +472,7 @@ MathObj NewIndependenceRow(MathObj child, int32_t label) {
     Blk(row).count = 1;
     SubObjSlots(row)[0] = nullptr;
     const int32_t item = label == 1 ? IndependenceEachOther : IndependenceAllVariables;
-    new (ObjPayload<IndependencePayload>(row))
-        IndependencePayload{RowPopupField{IndependenceMenu, item, item}};
+    (void)MakeObjPayload<IndependencePayload>(row, RowPopupField{IndependenceMenu, item, item});
     SetSubObj(row, 0, child);
     return row;
 }

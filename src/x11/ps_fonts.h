@@ -41,5 +41,8 @@ bool xPSLineMetrics(int32_t font, int32_t resolution, FontLineMetrics& out);
 // Rebuilds the AFM folder path and forgets every entry's record, so the next lookups read
 // the folders again (after the afmDirectory resource changed).
 void xResetPSFonts();
+// Leaves the AFM folder path to the first lookup. Building it asks fontconfig for the font
+// folders, which the first window does not need: the font table starts with this.
+void xDeferAFMPath() noexcept;
 
 } // namespace qv
