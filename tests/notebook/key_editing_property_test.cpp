@@ -217,6 +217,15 @@ void ValidateObj(MathObj obj, MathObj parent, int32_t index, std::string& fault)
     }
 }
 
+// How often a key is checked against Undo and Redo.
+enum class UndoChecks {
+    // Every key but Undo itself: each is typed on a tree as a knowledge rebuild leaves it.
+    EVERY_KEY,
+    // Every other key at random: the keys between are typed on the trees earlier keys left,
+    // as a user types a word or a number key after key.
+    EVERY_OTHER_KEY,
+};
+
 // --- Random selections -------------------------------------------------------------------
 
 class KeyEditingProperty : public test::NotebookFixture {
@@ -281,6 +290,10 @@ protected:
         SelectObj(obj, position);
     }
 
+    // Types the seeded sequences and checks every key; counts the keys undone and redone
+    // in `undoChecks`.
+    void RunKeySequences(UndoChecks checks, int32_t& undoChecks);
+
     test::BellCount bell;
     test::DeclineDeclarations noDeclarations;
 };
@@ -314,9 +327,22 @@ int32_t SequenceCount() {
     return n > 0 ? n : DEFAULT_SEQUENCES;
 }
 
-TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
+TEST_F(KeyEditingProperty, EveryRandomKeyKeepsTheTreeSoundAndIsUndoneAndRedone) {
+    int32_t checked = 0;
+    RunKeySequences(UndoChecks::EVERY_KEY, checked);
+    // Most keys change the tree; each of those is checked.
+    EXPECT_GT(checked, 2 * SequenceCount());
+}
+
+TEST_F(KeyEditingProperty, RandomKeysTypedOnUnsettledTreesKeepTheTreeSoundAndUndoable) {
+    int32_t checked = 0;
+    RunKeySequences(UndoChecks::EVERY_OTHER_KEY, checked);
+    EXPECT_GT(checked, SequenceCount());
+}
+
+void KeyEditingProperty::RunKeySequences(UndoChecks checks, int32_t& undoChecks) {
     const auto& keys = KeyAlphabet();
-    int32_t undoChecks = 0;
+    undoChecks = 0;
     const int32_t sequences = SequenceCount();
     // QV_KEY_FIRST_SEED replays a reported sequence first.
     const char* first = std::getenv("QV_KEY_FIRST_SEED");
@@ -337,7 +363,8 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             trail += " " + std::to_string(key);
             // Every other key is undone and redone. Knowledge rebuilds, which every Undo runs,
             // bind names and read typed numbers, so those keys compare rebuilt trees.
-            const bool undoCheck = key != CMD_UNDO && Pick(rng, 0, 1) == 0;
+            const bool undoCheck =
+                key != CMD_UNDO && (Pick(rng, 0, 1) == 0 || checks == UndoChecks::EVERY_KEY);
             if (undoCheck && !settled) {
                 RebuildKnowledge(root());
             }
@@ -400,7 +427,6 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             SelectRandom(rng);
         }
     }
-    EXPECT_GT(undoChecks, sequences);
 }
 
 } // namespace
