@@ -276,6 +276,80 @@ TEST_F(KeyCommandTest, CodesWithNothingSelectedThatNeedASelectionDoNothing) {
     }
 }
 
+// Commands whose machinery comes later leave the notebook as it was and ring the bell,
+// whatever is selected.
+TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
+    const CommandCode laterCodes[] = {0x7545,
+                                      0x7701,
+                                      CMD_ANIMATE_SELECTION,
+                                      CMD_ANIMATE,
+                                      CMD_REDRAW_GRAPHS,
+                                      CMD_PRINT,
+                                      CMD_QUIT,
+                                      CMD_STARTERS,
+                                      CMD_CUT,
+                                      CMD_COPY,
+                                      CMD_COPY_AS_PICTURE,
+                                      CMD_COPY_AS_EXPRESSION,
+                                      CMD_NUMBERING,
+                                      CMD_TOGGLE_RULERS,
+                                      CMD_EXPAND,
+                                      CMD_TRANSFORM,
+                                      CMD_MINI_EXPAND,
+                                      CMD_COLLECT,
+                                      CMD_FACTOR,
+                                      CMD_ISOLATE,
+                                      CMD_MOVE_OVER,
+                                      CMD_COMMUTE,
+                                      CMD_TAYLOR,
+                                      CMD_APPLY,
+                                      CMD_INTEGRATE_BY_PARTS,
+                                      CMD_SUBSTITUTE,
+                                      CMD_INTEGRATE_BY_PARTS_2,
+                                      CMD_INTEGRATE_BY_SUBSTITUTION,
+                                      CMD_NUMERIC_SOLVE,
+                                      CMD_NEW_COMMENT,
+                                      CMD_ROWS_FROM_EQUATIONS,
+                                      CMD_GENERATE_TABLE,
+                                      CMD_COMMENT_STYLE_GROUP | 1,
+                                      CMD_COMMENT_FONT,
+                                      CMD_COMMENT_COLOUR_GROUP | 1};
+    const CommandCode arrowCodes[] = {CMD_ARROW_LEFT, CMD_ARROW_LEFT + 1, CMD_ARROW_LEFT + 2,
+                                      CMD_ARROW_DOWN};
+    enum class Selected { NOTHING, EXPRESSION, ROW };
+    const auto check = [this](CommandCode code, Selected selected) {
+        UndoReset();
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        MathObj row = AddStatement("a+b");
+        UnselectAll();
+        if (selected == Selected::EXPRESSION) {
+            SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
+        } else if (selected == Selected::ROW) {
+            SelectObj(row, SEL_WHOLE);
+        }
+        const std::string rows = DumpRows();
+        const std::string selection = DumpFirstSelection();
+        const int32_t rings = bell.rings;
+        DoCommand(code);
+        EXPECT_EQ(DumpRows(), rows) << std::hex << code << " " << static_cast<int>(selected);
+        EXPECT_EQ(DumpFirstSelection(), selection)
+            << std::hex << code << " " << static_cast<int>(selected);
+        EXPECT_EQ(bell.rings, rings + 1) << std::hex << code << " " << static_cast<int>(selected);
+    };
+    for (const CommandCode code : laterCodes) {
+        for (const Selected selected : {Selected::NOTHING, Selected::EXPRESSION, Selected::ROW}) {
+            check(code, selected);
+        }
+    }
+    // With nothing selected an arrow key is no selection command: it starts a row as any key.
+    for (const CommandCode code : arrowCodes) {
+        for (const Selected selected : {Selected::EXPRESSION, Selected::ROW}) {
+            check(code, selected);
+        }
+    }
+}
+
 TEST_F(KeyCommandTest, CutDeletesNothingWithoutAClipboard) {
     MathObj row = StatementSelected("a+b");
     DoCommand(CMD_CUT);
