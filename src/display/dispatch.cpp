@@ -28,6 +28,7 @@
 #include "notebook/move_selection.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
+#include "notebook/settings_apply.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "x11/alert.h"
@@ -56,13 +57,15 @@ bool Guarded(Step&& step) {
     }
 }
 
-void ToggleSettingsByte(uint8_t NotebookSettings::*field, bool& mirror) {
+// Inverts a flag of the current settings and applies the settings, which sets the flag the
+// engine reads from them.
+void ToggleSettingsByte(uint8_t NotebookSettings::*field) {
     if (_curSettings == nullptr) {
         return;
     }
     uint8_t& value = _curSettings->*field;
     value = value != 0 ? 0 : 1;
-    mirror = value != 0;
+    ApplyNotebookSettings();
 }
 
 // Step 5: commands with handlers of their own. False for every other code.
@@ -77,10 +80,10 @@ bool RunFixedCommand(CommandCode code) {
         DoUndo();
         return true;
     case CMD_TOGGLE_AUTO_SIMPLIFY:
-        ToggleSettingsByte(&NotebookSettings::autoSimplify, _autoReSimplify);
+        ToggleSettingsByte(&NotebookSettings::autoSimplify);
         return true;
     case CMD_TOGGLE_AUTO_CASING:
-        ToggleSettingsByte(&NotebookSettings::autoCasing, _autoCasing);
+        ToggleSettingsByte(&NotebookSettings::autoCasing);
         return true;
     case CMD_CLARIFY:
         RefreshNotebook();

@@ -15,6 +15,7 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -348,6 +349,22 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
             check(code, selected);
         }
     }
+}
+
+TEST_F(KeyCommandTest, TogglesInvertTheSettingAndApplyIt) {
+    notebook->settings.autoSimplify = 1;
+    notebook->settings.autoCasing = 0;
+    notebook->changed = false;
+    DoCommand(CMD_TOGGLE_AUTO_SIMPLIFY);
+    EXPECT_EQ(notebook->settings.autoSimplify, 0);
+    EXPECT_FALSE(_autoReSimplify);
+    EXPECT_TRUE(notebook->changed);
+    DoCommand(CMD_TOGGLE_AUTO_CASING);
+    EXPECT_EQ(notebook->settings.autoCasing, 1);
+    EXPECT_TRUE(_autoCasing);
+    DoCommand(CMD_TOGGLE_AUTO_SIMPLIFY);
+    EXPECT_EQ(notebook->settings.autoSimplify, 1);
+    EXPECT_TRUE(_autoReSimplify);
 }
 
 TEST_F(KeyCommandTest, CutDeletesNothingWithoutAClipboard) {
