@@ -367,6 +367,25 @@ TEST_F(KeyCommandTest, TogglesInvertTheSettingAndApplyIt) {
     EXPECT_TRUE(_autoReSimplify);
 }
 
+TEST_F(KeyCommandTest, VariableKeysNameTheirDeclarationsInRowOrder) {
+    AppendRow(NewDeclObj(test::ReadExpr("a"), 1), root());
+    AddStatement("y=1");
+    AppendRow(NewDeclObj(test::ReadExpr("f"), CLASS_FUNCTION), root());
+    bool isFunction = true;
+    EXPECT_EQ(CopyNameFromKeyNum(CMD_VARIABLE_KEY_GROUP, isFunction), "a");
+    EXPECT_FALSE(isFunction);
+    EXPECT_EQ(CopyNameFromKeyNum(CMD_VARIABLE_KEY_GROUP | 1, isFunction), "f");
+    EXPECT_TRUE(isFunction);
+    EXPECT_EQ(GetNameFromKeyNum(CMD_VARIABLE_KEY_GROUP | 2, isFunction), nullptr);
+    EXPECT_EQ(CopyNameFromKeyNum(CMD_VARIABLE_KEY_GROUP | 2, isFunction), "");
+    MathObj row = StatementSelected("?");
+    SendCodes({CMD_VARIABLE_KEY_GROUP});
+    EXPECT_EQ(DumpObj(Expr(row)), R"((' "a"))");
+    MathObj applied = StatementSelected("x+1");
+    SendCodes({CMD_VARIABLE_KEY_GROUP | 1});
+    EXPECT_EQ(DumpObj(Expr(applied)), R"((; (' "f") (+ (' "x") (i 1))))");
+}
+
 TEST_F(KeyCommandTest, CutDeletesNothingWithoutAClipboard) {
     MathObj row = StatementSelected("a+b");
     DoCommand(CMD_CUT);
