@@ -22,6 +22,7 @@
 #include "notebook/edit_modes.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
+#include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "notebook/text_edit.h"
 #include "notebook/undo.h"
@@ -384,6 +385,32 @@ TEST_F(KeyCommandTest, VariableKeysNameTheirDeclarationsInRowOrder) {
     MathObj applied = StatementSelected("x+1");
     SendCodes({CMD_VARIABLE_KEY_GROUP | 1});
     EXPECT_EQ(DumpObj(Expr(applied)), R"((; (' "f") (+ (' "x") (i 1))))");
+}
+
+TEST_F(KeyCommandTest, SelectInOnACollapsedGroupExposesItFirst) {
+    MathObj head = AddStatement("a");
+    MathObj child = AddStatement("b");
+    Blk(child).indent = 1;
+    SelectObj(head, SEL_WHOLE);
+    SendCodes({CMD_COLLAPSE});
+    ASSERT_NE(Blk(head).flags & OBJ_COLLAPSED, 0);
+    UnselectAll();
+    SelectObj(head, SEL_WHOLE);
+    SendCodes({CMD_SELECT_IN});
+    EXPECT_EQ(Blk(head).flags & OBJ_COLLAPSED, 0);
+    EXPECT_EQ(DumpFirstSelection(), R"((' "a") @-1)");
+}
+
+TEST_F(KeyCommandTest, DeletingTheLastRowOfASubTheorySelectsTheSubTheory) {
+    AddStatement("a");
+    MathObj sub = NewSubTheoryObj();
+    AppendRow(sub, root());
+    MathObj inner = NewStatementObj(test::ReadExpr("b"));
+    AppendRow(inner, sub);
+    SelectObj(inner, SEL_WHOLE);
+    SendCodes({CMD_DELETE_BACKWARD});
+    EXPECT_EQ(SubObjCount(sub), FirstProp(sub));
+    EXPECT_EQ(_curSelList[0].obj, sub);
 }
 
 TEST_F(KeyCommandTest, CutDeletesNothingWithoutAClipboard) {
