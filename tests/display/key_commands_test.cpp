@@ -90,7 +90,7 @@ const TypingCase TYPING_CASES[] = {
     {"sqrt and a bracket make a square root", "sqrt(", R"((% (( (?))))"},
     {"abs and a bracket", "abs(x", R"((| (( (' "x"))))"},
     {"a letter after a number multiplies", "2x", R"((* (n "2") (' "x")))"},
-    {"a space splits a name", "ab", R"((' "ab"))"},
+    {"a space splits a name", "a b", R"((* (' "a") (' "b")))"},
     {"minus on a placeholder negates", "-5", R"((- (n "5")))"},
     {"minus after a term subtracts", "a-b", R"((+ (' "a") (- (' "b"))))"},
     {"a point on a placeholder starts a number", ".5", R"((n "0.5"))"},
@@ -99,6 +99,17 @@ const TypingCase TYPING_CASES[] = {
     {"a semicolon makes a column", "a;b", R"((m 2 1 (' "a") (' "b")))"},
     {"a comma makes a row", "a,b,c", R"((m 1 3 (' "a") (' "b") (' "c")))"},
     {"factorial after a name", "n!", R"((! (' "n")))"},
+    {"times then at is a dot product", "a*@", R"((d (' "a") (?)))"},
+    {"times then hash is a cross product", "a*#", R"((c (' "a") (?)))"},
+    {"power then times is the conjugate", "a^*", R"((a (' "a")))"},
+    {"times times in a longer product powers the last factor", "a*b**",
+     R"((* (' "a") (^ (' "b") (?))))"},
+    {"powers typed in a row nest to the left", "2^3^4", R"((^ (^ (n "2") (n "3")) (n "4")))"},
+    {"minus after terms subtracts each", "a-b-c", R"((+ (' "a") (- (' "b")) (- (' "c"))))"},
+    {"a product typed inside a negation stays inside", "-a*b", R"((- (* (' "a") (' "b"))))"},
+    {"a sum after a factorial takes it whole", "x!+1", R"((+ (! (' "x")) (n "1")))"},
+    {"a relation after a relation goes around it", "a=b<", R"((< (= (' "a") (' "b")) (?)))"},
+    {"tab with no placeholder left grows an integral", "$x\t", R"((j (' "x") (?)))"},
 };
 
 class TypingTest : public KeyCommandTest, public ::testing::WithParamInterface<TypingCase> {};
@@ -110,6 +121,52 @@ TEST_P(TypingTest, BuildsTheExpectedTree) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypingTest, ::testing::ValuesIn(TYPING_CASES),
                          [](const ::testing::TestParamInfo<TypingCase>& param) {
+                             std::string name;
+                             for (const char c : std::string(param.param.name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+struct EditingCase {
+    const char* name;
+    const char* row; // the statement typed first
+    int32_t child;   // the child of its expression that is selected
+    SelPos position; // and how
+    const char* keys;
+    uint8_t enterKeyFlags;
+    uint8_t fortranish;
+    const char* expected; // the row's dump and the first selection
+};
+
+const EditingCase EDITING_CASES[] = {
+    {"minus on a whole term negates it", "a+b", 1, SEL_WHOLE, "-", 0, 1,
+     R"((A 0 (+ (' "a") (- (' "b")))) (' "b") @-1)"},
+    {"minus on a whole term subtracts with hyphen substitution", "a+b", 1, SEL_WHOLE, "-", 1, 1,
+     R"((A 0 (+ (' "a") (' "b") (- (?)))) (?) @-1)"},
+    {"minus on a negation removes it", "a+(-b)", 1, SEL_WHOLE, "-", 0, 1,
+     R"((A 0 (+ (' "a") (' "b"))) (' "b") @-1)"},
+    {"an operator at the end of a numerator leaves the fraction", "a/b", 0, TextCaret(1), "+", 0, 1,
+     R"((A 0 (+ (/ (' "a") (' "b")) (?))) (?) @-1)"},
+    {"without fortranish it stays in the numerator", "a/b", 0, TextCaret(1), "+", 0, 0,
+     R"((A 0 (/ (+ (' "a") (?)) (' "b"))) (?) @-1)"},
+};
+
+class EditingTest : public KeyCommandTest, public ::testing::WithParamInterface<EditingCase> {};
+
+TEST_P(EditingTest, LeavesTheExpectedTreeAndSelection) {
+    const EditingCase& c = GetParam();
+    notebook->settings.enterKeyFlags = c.enterKeyFlags;
+    notebook->settings.fortranish = c.fortranish;
+    MathObj row = AddStatement(c.row);
+    UnselectAll();
+    SelectObj(GetSubObj(Expr(row), c.child), c.position);
+    TypeKeys(c.keys);
+    EXPECT_EQ(DumpRows() + " " + DumpFirstSelection(), c.expected) << c.keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EditingTest, ::testing::ValuesIn(EDITING_CASES),
+                         [](const ::testing::TestParamInfo<EditingCase>& param) {
                              std::string name;
                              for (const char c : std::string(param.param.name)) {
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
