@@ -470,6 +470,19 @@ TEST_F(KeyCommandTest, DeletingTheLastRowOfASubTheorySelectsTheSubTheory) {
     EXPECT_EQ(_curSelList[0].obj, sub);
 }
 
+TEST_F(KeyCommandTest, SymbolCodesTypeTheirCharacterAndUnknownOnesChangeNothing) {
+    MathObj row = StatementSelected("?");
+    SendCodes({CMD_SYMBOL_GROUP | 'a'});
+    EXPECT_EQ(DumpObj(Expr(row)), "(' \"\\x8C\")");
+    MathObj other = StatementSelected("a+b");
+    const std::string before = DumpRows();
+    // No symbol stands for a blank: the code reaches the handlers as it is and none takes it.
+    SendCodes({CMD_SYMBOL_GROUP | ' '});
+    EXPECT_EQ(DumpRows(), before);
+    EXPECT_EQ(_curSelList[0].obj, Expr(other));
+    EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
+}
+
 TEST_F(KeyCommandTest, CutDeletesNothingWithoutAClipboard) {
     MathObj row = StatementSelected("a+b");
     DoCommand(CMD_CUT);
