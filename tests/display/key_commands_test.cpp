@@ -483,6 +483,26 @@ TEST_F(KeyCommandTest, SymbolCodesTypeTheirCharacterAndUnknownOnesChangeNothing)
     EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
 }
 
+TEST_F(KeyCommandTest, IndentAndOutdentMoveTheSelectedRowAndKeepItSelected) {
+    AddStatement("a");
+    MathObj second = AddStatement("b");
+    UnselectAll();
+    SelectObj(second, SEL_WHOLE);
+    DoCommand(CMD_INDENT);
+    EXPECT_EQ(Blk(second).indent, 1);
+    EXPECT_EQ(DumpFirstSelection(), R"((A 1 (' "b")) @-1)");
+    EXPECT_EQ(SelectionCount(), 1);
+    DoCommand(CMD_OUTDENT);
+    EXPECT_EQ(Blk(second).indent, 0);
+    EXPECT_EQ(DumpFirstSelection(), R"((A 0 (' "b")) @-1)");
+    // From an expression of the row the command moves the row and keeps the expression.
+    UnselectAll();
+    SelectObj(Expr(second), SEL_WHOLE);
+    DoCommand(CMD_INDENT);
+    EXPECT_EQ(Blk(second).indent, 1);
+    EXPECT_EQ(DumpFirstSelection(), R"((' "b") @-1)");
+}
+
 TEST_F(KeyCommandTest, CutDeletesNothingWithoutAClipboard) {
     MathObj row = StatementSelected("a+b");
     DoCommand(CMD_CUT);

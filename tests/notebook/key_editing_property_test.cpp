@@ -84,7 +84,9 @@ const std::vector<CommandCode>& KeyAlphabet() {
                                        CMD_POWER,
                                        CMD_FENCE,
                                        0x472B,
-                                       CMD_ARROW_LEFT}) {
+                                       CMD_ARROW_LEFT,
+                                       CMD_INDENT,
+                                       CMD_OUTDENT}) {
             k.push_back(code);
         }
         return k;
@@ -385,7 +387,9 @@ void KeyEditingProperty::RunKeySequences(UndoChecks checks, int32_t& undoChecks)
             ValidateObj(root(), nullptr, -1, fault);
             ASSERT_EQ(fault, "") << "seed " << seed << " keys" << trail;
             ASSERT_EQ(DeadUndoPlace(root()), "") << "seed " << seed << " keys" << trail;
-            if (key == CMD_UNDO || batch) {
+            // Moving rows in the outline is not recorded: the command only empties the record.
+            const bool unrecorded = key == CMD_INDENT || key == CMD_OUTDENT;
+            if (key == CMD_UNDO || batch || unrecorded) {
                 continue;
             }
             if (!undoCheck) {
