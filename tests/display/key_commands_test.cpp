@@ -12,6 +12,7 @@
 #include "display/dispatch.h"
 #include "display/insert_structure.h"
 #include "display/symbol_chars.h"
+#include "framework/seam.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -31,7 +32,10 @@
 #include "support/key_session.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "x11/help.h"
 #include "x11/key_codes.h"
+#include "x11/key_table.h"
+#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {
@@ -815,6 +819,49 @@ TEST_F(KeyCommandTest, RandomRealsComeFromTheStirredPool) {
     EXPECT_GE(x, 0.0);
     EXPECT_LE(x, 1.0);
     EXPECT_EQ(_curSelList[0].obj, made);
+}
+
+// The interface texts of a language whose code is `code`; every other text is empty.
+class LanguageTexts final : public StringProvider {
+public:
+    explicit LanguageTexts(const char* code)
+        : code(code)
+        , installed(*this) {}
+    const char* getString(int32_t id) override { return id == LANGUAGE_CODE_STRING_ID ? code : ""; }
+
+private:
+    static constexpr int32_t LANGUAGE_CODE_STRING_ID = 66069;
+    const char* code;
+    ScopedSeam<StringProvider> installed;
+};
+
+// Outside the Roman script class every byte a key table entry could type must type itself:
+// the key table's own entries there were made for another keyboard.
+TEST(NotebookModules, ScriptKeyTableTypesEveryByteOutsideRomanScripts) {
+    const auto saved = _keyTable;
+    for (const char* code : {"en", "ja", "ru"}) {
+        const LanguageTexts texts(code);
+        _keyTable['a'] = CMD_UNDO;
+        _keyTable[0xE9] = 0;
+        _keyTable[CMD_TAB] = CMD_SELECT_NEXT;
+        InitScriptKeyTable();
+        if (xHelpScriptClass() == 'r') {
+            EXPECT_EQ(_keyTable['a'], CMD_UNDO) << code;
+            EXPECT_EQ(_keyTable[0xE9], 0) << code;
+        } else {
+            EXPECT_EQ(_keyTable['a'], CMD_TYPED_GROUP | 'a') << code;
+            EXPECT_EQ(_keyTable[0xE9], CMD_TYPED_GROUP | 0xE9) << code;
+        }
+        // Control keys below the blank keep their commands.
+        EXPECT_EQ(_keyTable[CMD_TAB], CMD_SELECT_NEXT) << code;
+    }
+    {
+        const LanguageTexts english("en");
+        EXPECT_EQ(xHelpScriptClass(), 'r');
+        const LanguageTexts japanese("ja");
+        EXPECT_NE(xHelpScriptClass(), 'r');
+    }
+    _keyTable = saved;
 }
 
 TEST(NotebookModules, EmptyAnswersWaitWhileConclusionsAreDerivedAgain) {
