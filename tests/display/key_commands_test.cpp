@@ -607,6 +607,40 @@ TEST_F(KeyCommandTest, IndentAndOutdentMoveTheSelectedRowAndKeepItSelected) {
     EXPECT_EQ(DumpFirstSelection(), R"((' "b") @-1)");
 }
 
+// A conclusion keeps what it was derived to: an edit inside it, also of a placeholder it
+// holds, goes to a given copy of the row, and Undo takes the copy away again.
+TEST_F(KeyCommandTest, EditingAConclusionSplitsItBeforeTheEdit) {
+    const std::pair<CommandCode, const char*> cases[] = {
+        {CMD_TYPED_GROUP | 'x', R"((' "x"))"},
+        {0x5222, "(m 2 2 (?) (?) (?) (?))"},
+        {CMD_SQUARE_ROOT, "(% (?))"},
+    };
+    for (const auto& [code, made] : cases) {
+        UndoReset();
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        MathObj row = AddStatement("a");
+        MathObj conclusion = AddStatement("a=?");
+        Blk(conclusion).type = OBJ_CONCLUSION;
+        Blk(conclusion).indent = 1;
+        SelectObj(GetSubObj(Expr(conclusion), 1), SEL_WHOLE);
+        RebuildKnowledge(root());
+        const std::string before = Settled();
+        DoCommand(code);
+        EXPECT_EQ(DumpRows(),
+                  std::string(R"((A 0 (' "a")) (C 1 (= (' "a") (?))) (A 1 (= (' "a") )") + made +
+                      "))")
+            << std::hex << code;
+        EXPECT_EQ(ObjType(GetSubObj(root(), IndexInParent(row) + 1)), OBJ_CONCLUSION);
+        RebuildKnowledge(root());
+        const std::string after = Settled();
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(Settled(), before) << std::hex << code;
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(Settled(), after) << std::hex << code;
+    }
+}
+
 TEST_F(KeyCommandTest, CutDeletesNothingWithoutAClipboard) {
     MathObj row = StatementSelected("a+b");
     DoCommand(CMD_CUT);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_stack.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "math/knowledge.h"
@@ -49,44 +50,52 @@ const std::vector<CommandCode>& KeyAlphabet() {
         for (const char c : std::string_view("abxyE12+-*/^_=<>.,;([{!$@#|\\)]} ?:`'")) {
             k.push_back(CMD_TYPED_GROUP | static_cast<unsigned char>(c));
         }
-        for (const CommandCode code : {CMD_TAB,
-                                       CMD_DELETE_BACKWARD,
-                                       CMD_DELETE_BACKWARD,
-                                       CMD_CLEAR,
-                                       CMD_UNDO,
-                                       CMD_UNDO,
-                                       CMD_SQUARE_ROOT,
-                                       CMD_QUOTIENT,
-                                       CMD_DEFINITE_INTEGRAL,
-                                       CMD_INDEFINITE_INTEGRAL,
-                                       CMD_SUMMATION,
-                                       CMD_LIMIT_ABOVE,
-                                       CMD_PIECEWISE,
-                                       CMD_TOTAL_DERIVATIVE,
-                                       CMD_EVALUATE_AT,
-                                       CMD_DIFFERENCE,
-                                       CMD_NEGATE_TEMPLATE,
-                                       CMD_INDEX_PRODUCT,
-                                       0x5222,
-                                       0x5213,
-                                       CMD_SELECT_IN,
-                                       CMD_SELECT_FIRST,
-                                       CMD_SELECT_OUT,
-                                       CMD_SELECT_ROW,
-                                       CMD_SELECT_RELATION,
-                                       CMD_ESCAPE,
-                                       CMD_NEW_STATEMENT,
-                                       CMD_ADD_MATRIX_ROW,
-                                       CMD_ADD_MATRIX_COLUMN,
-                                       0x12E1,
-                                       0x5321,
-                                       0x5561,
-                                       CMD_POWER,
-                                       CMD_FENCE,
-                                       0x472B,
-                                       CMD_ARROW_LEFT,
-                                       CMD_INDENT,
-                                       CMD_OUTDENT}) {
+        for (const CommandCode code : {
+                 CMD_TAB,
+                 CMD_DELETE_BACKWARD,
+                 CMD_DELETE_BACKWARD,
+                 CMD_CLEAR,
+                 CMD_UNDO,
+                 CMD_UNDO,
+                 CMD_SQUARE_ROOT,
+                 CMD_QUOTIENT,
+                 CMD_DEFINITE_INTEGRAL,
+                 CMD_INDEFINITE_INTEGRAL,
+                 CMD_SUMMATION,
+                 CMD_LIMIT_ABOVE,
+                 CMD_PIECEWISE,
+                 CMD_TOTAL_DERIVATIVE,
+                 CMD_EVALUATE_AT,
+                 CMD_DIFFERENCE,
+                 CMD_NEGATE_TEMPLATE,
+                 CMD_INDEX_PRODUCT,
+                 0x5222,
+                 0x5213,
+                 CMD_SELECT_IN,
+                 CMD_SELECT_FIRST,
+                 CMD_SELECT_OUT,
+                 CMD_SELECT_ROW,
+                 CMD_SELECT_RELATION,
+                 CMD_ESCAPE,
+                 CMD_NEW_STATEMENT,
+                 CMD_ADD_MATRIX_ROW,
+                 CMD_ADD_MATRIX_COLUMN,
+                 0x12E1,
+                 0x5321,
+                 0x5561,
+                 CMD_POWER,
+                 CMD_FENCE,
+                 0x472B,
+                 CMD_ARROW_LEFT,
+                 CMD_INDENT,
+                 CMD_OUTDENT,
+                 CMD_RANDOM_REAL,
+                 CMD_NEWTON_SETUP,
+                 CMD_SUBSCRIPTED_Y_ROWS,
+                 CMD_VARIABLE_KEY_GROUP,
+                 CMD_MARK_GROUP | 1,
+                 CMD_SELECT_EVERYTHING,
+             }) {
             k.push_back(code);
         }
         return k;
@@ -292,6 +301,18 @@ protected:
         SelectObj(obj, position);
     }
 
+    // Rebuilds the knowledge as the program does after an Undo; false when the rebuild was
+    // stopped by an error (a declined question).
+    bool Rebuild() {
+        try {
+            const ErrorFrame frame;
+            RebuildKnowledge(root());
+            return true;
+        } catch (const QvError&) {
+            return false;
+        }
+    }
+
     // Types the seeded sequences and checks every key; counts the keys undone and redone
     // in `undoChecks`.
     void RunKeySequences(UndoChecks checks, int32_t& undoChecks);
@@ -367,9 +388,9 @@ void KeyEditingProperty::RunKeySequences(UndoChecks checks, int32_t& undoChecks)
             // bind names and read typed numbers, so those keys compare rebuilt trees.
             const bool undoCheck =
                 key != CMD_UNDO && (Pick(rng, 0, 1) == 0 || checks == UndoChecks::EVERY_KEY);
-            if (undoCheck && !settled) {
-                RebuildKnowledge(root());
-            }
+            // A rebuild can stop at a question the test declines (naming a symbol); the Undo
+            // of such a tree would stop there too, so the key is then only validated.
+            const bool rebuilt = !undoCheck || settled || Rebuild();
             const std::string before = test::DumpSettled(root());
             // Four or more entries edit in one batch, which empties the record.
             const bool batch = SelectionCount() >= 4;
@@ -387,8 +408,12 @@ void KeyEditingProperty::RunKeySequences(UndoChecks checks, int32_t& undoChecks)
             ValidateObj(root(), nullptr, -1, fault);
             ASSERT_EQ(fault, "") << "seed " << seed << " keys" << trail;
             ASSERT_EQ(DeadUndoPlace(root()), "") << "seed " << seed << " keys" << trail;
-            // Moving rows in the outline is not recorded: the command only empties the record.
-            const bool unrecorded = key == CMD_INDENT || key == CMD_OUTDENT;
+            // Moving rows in the outline is not recorded, and renaming by a mark and the set-up
+            // rows of iterations and graphs refresh the notebook, which starts a new record:
+            // these commands only empty the record.
+            const bool unrecorded = key == CMD_INDENT || key == CMD_OUTDENT ||
+                                    key == CMD_NEWTON_SETUP || key == CMD_SUBSCRIPTED_Y_ROWS ||
+                                    (key & CMD_GROUP_MASK) == CMD_MARK_GROUP;
             if (key == CMD_UNDO || batch || unrecorded) {
                 continue;
             }
@@ -399,7 +424,9 @@ void KeyEditingProperty::RunKeySequences(UndoChecks checks, int32_t& undoChecks)
                 }
                 continue;
             }
-            RebuildKnowledge(root());
+            if (!rebuilt || !Rebuild()) {
+                continue;
+            }
             settled = true;
             const std::string after = test::DumpSettled(root());
             if (_undoCount == 0) {
