@@ -70,8 +70,11 @@ void ToggleSettingsByte(uint8_t NotebookSettings::*field) {
 
 // Step 5: commands with handlers of their own. False for every other code.
 bool RunFixedCommand(CommandCode code) {
-    if ((code & CMD_PRECISION_MASK) == CMD_PRECISION_GROUP ||
-        (code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
+    if ((code & CMD_PRECISION_MASK) == CMD_PRECISION_GROUP) {
+        SetDisplayPrecision(code & ~CMD_PRECISION_MASK);
+        return true;
+    }
+    if ((code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
         NotAvailable();
         return true;
     }
@@ -202,8 +205,11 @@ bool RunFixedKeyCommand(CommandCode k) {
     case CMD_NUMBERING:
         // The numbering dialog comes with the editor templates; without it the command is
         // cancelled.
-    case CMD_TOGGLE_RULERS:
         NotAvailable();
+        return true;
+    case CMD_TOGGLE_RULERS:
+        ToggleShowRulers();
+        _commandChanged = true;
         return true;
     case CMD_CUT:
         // Cut deletes only what it has copied.

@@ -442,8 +442,7 @@ TEST_F(KeyCommandTest, CodesWithNothingSelectedThatNeedASelectionDoNothing) {
 // Commands whose machinery comes later leave the notebook as it was and ring the bell,
 // whatever is selected.
 TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
-    const CommandCode laterCodes[] = {0x7545,
-                                      0x7701,
+    const CommandCode laterCodes[] = {0x7701,
                                       CMD_ANIMATE_SELECTION,
                                       CMD_ANIMATE,
                                       CMD_REDRAW_GRAPHS,
@@ -455,7 +454,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_COPY_AS_PICTURE,
                                       CMD_COPY_AS_EXPRESSION,
                                       CMD_NUMBERING,
-                                      CMD_TOGGLE_RULERS,
                                       CMD_EXPAND,
                                       CMD_TRANSFORM,
                                       CMD_MINI_EXPAND,
@@ -639,6 +637,24 @@ TEST_F(KeyCommandTest, EditingAConclusionSplitsItBeforeTheEdit) {
         DoCommand(CMD_UNDO);
         EXPECT_EQ(Settled(), after) << std::hex << code;
     }
+}
+
+TEST_F(KeyCommandTest, PrecisionCodesSetTheDigitsShownAndRulersToggle) {
+    notebook->settings.displayDigits = 10;
+    notebook->changed = false;
+    DoCommand(CMD_PRECISION_GROUP | 5);
+    EXPECT_EQ(notebook->settings.displayDigits, 5);
+    EXPECT_TRUE(notebook->changed);
+    // No digits at all is no precision: the count stays.
+    DoCommand(CMD_PRECISION_GROUP);
+    EXPECT_EQ(notebook->settings.displayDigits, 5);
+    DoCommand(CMD_PRECISION_GROUP | 15);
+    EXPECT_EQ(notebook->settings.displayDigits, 15);
+    notebook->settings.showRulers = 0;
+    DoCommand(CMD_TOGGLE_RULERS);
+    EXPECT_EQ(notebook->settings.showRulers, 1);
+    DoCommand(CMD_TOGGLE_RULERS);
+    EXPECT_EQ(notebook->settings.showRulers, 0);
 }
 
 TEST_F(KeyCommandTest, CutDeletesNothingWithoutAClipboard) {
