@@ -121,8 +121,9 @@ char xScriptClassOf(const char* languageCode) {
 }
 
 char xHelpScriptClass() {
-    static const char scriptClass = xScriptClassOf(xGetResString(LANGUAGE_CODE_STRING));
-    return scriptClass;
+    // Read from the language's own text each time: it is resident, and a test that installs
+    // another language's texts sees that language's class.
+    return xScriptClassOf(xGetResString(LANGUAGE_CODE_STRING));
 }
 
 int32_t xShowAboutBox() {
