@@ -13,6 +13,7 @@
 #include "display/insert_structure.h"
 #include "display/symbol_chars.h"
 #include "framework/seam.h"
+#include "framework/string_resources.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -35,7 +36,6 @@
 #include "x11/help.h"
 #include "x11/key_codes.h"
 #include "x11/key_table.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {
