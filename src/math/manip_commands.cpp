@@ -1,6 +1,7 @@
 #include "math/manip_commands.h"
 
 #include "app/error_codes.h"
+#include "math/expand.h"
 #include "math/manip_driver.h"
 #include "math/matrix.h"
 #include "math/simplify.h"
@@ -35,6 +36,10 @@ ManipFunction ReplayFunction(int32_t kind) {
         return CalcAndSimplify;
     case STEP_UNCALCULATE:
         return UnCalculateObj;
+    case STEP_EXPAND:
+        return ExpandOne;
+    case STEP_MINI_EXPAND:
+        return MiniExpandOne;
     default:
         return nullptr;
     }
