@@ -1,6 +1,7 @@
 #include "math/manip_commands.h"
 
 #include "app/error_codes.h"
+#include "math/collect.h"
 #include "math/expand.h"
 #include "math/manip_driver.h"
 #include "math/matrix.h"
@@ -40,6 +41,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return ExpandOne;
     case STEP_MINI_EXPAND:
         return MiniExpandOne;
+    case STEP_COLLECT:
+        return CollectObj;
     default:
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "dialogs/big_expand_dialog.h"
+#include "math/algebra_fixture.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"
@@ -22,68 +23,12 @@
 namespace qv {
 namespace {
 
-using test::ReadExpr;
+using test::Applied;
+using test::Normal;
+using test::ReadBound;
 using test::WriteExpr;
 
-// Reads text with its names bound to the declarations of the current notebook.
-MathObj ReadBound(std::string_view text) {
-    MathObj obj = ReadExpr(text);
-    ForEachObj(obj, [](MathObj x) {
-        if (ObjType(x) == OBJ_NAME) {
-            (void)BindName(x);
-        }
-    });
-    return obj;
-}
-
-std::string Normal(std::string_view text) {
-    if (!text.empty() && text[0] == 'E') {
-        return std::string(text);
-    }
-    const test::ObjPtr obj = test::ReadOwned(text);
-    return WriteExpr(obj.get());
-}
-
-using Expansion = MathObj (*)(MathObj);
-
-// The result as infix text, or "E<code>" for an error.
-std::string Applied(Expansion fn, std::string_view text) {
-    try {
-        const ErrorFrame frame;
-        MathObj obj = fn(ReadBound(text));
-        std::string written = WriteExpr(obj);
-        DisposeObj(obj);
-        return written;
-    } catch (const QvError& e) {
-        return "E" + std::to_string(e.code);
-    }
-}
-
-// Scalars a..e, i as a summation index, x y z n; matrices A B; the built-in symbols.
-class Expander : public test::SymbolsFixture {
-public:
-    ~Expander() override {
-        _autoReSimplify = false;
-        _bigExpandAnswer = 0;
-        _partFracAnswer = 0;
-        ClearMainVar();
-    }
-    Expander(const Expander&) = delete;
-    Expander& operator=(const Expander&) = delete;
-    Expander(Expander&&) = delete;
-    Expander& operator=(Expander&&) = delete;
-
-protected:
-    Expander() {
-        for (const char* name : {"a", "b", "c", "d", "e", "k", "x", "y", "z", "n"}) {
-            DeclareVar(name, CLASS_VARIABLE, root());
-        }
-        DeclareVar("A", CLASS_MATRIX, root());
-        DeclareVar("B", CLASS_MATRIX, root());
-        RebuildKnowledge(root());
-        _autoReSimplify = true;
-    }
-};
+class Expander : public test::AlgebraFixture {};
 
 struct ExpandCase {
     const char* name = "";
@@ -135,7 +80,7 @@ TEST_F(Expander, RootsOfProductsSplitBeforeSimplification) {
 }
 
 TEST_F(Expander, MiniExpandDistributesOverTheOuterSumOnly) {
-    EXPECT_EQ(Applied(MiniExpandOne, "2*(a+(b+c)*(d+e))"), Normal("2*(b+c)*(d+e)+2*a"));
+    EXPECT_EQ(Applied(MiniExpandOne, "2*(a+(b+c)*(d+k))"), Normal("2*(b+c)*(d+k)+2*a"));
 }
 
 TEST_F(Expander, ABigPowerAsksAndAnswerNoKeepsIt) {
