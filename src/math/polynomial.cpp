@@ -572,13 +572,14 @@ bool IsPolynomial(MathObj expr) {
 }
 
 MathObj PartialFracs(MathObj num, MathObj den) {
-    std::vector<FractionFactor> factors = ListFractionFactors(den);
-    if (static_cast<int32_t>(factors.size()) >= PARTIAL_FRACTION_ASK) {
+    const int32_t count = ObjType(den) == OBJ_PRODUCT ? SubObjCount(den) : 1;
+    if (count >= PARTIAL_FRACTION_ASK) {
         OwnedObj shown(Simplify(NewQuotientObj(DupObj(num), DupObj(den))));
         if (AskBigExpand(shown.get(), &_partFracAnswer, /*numericAllowed=*/false) == 0) {
             return nullptr;
         }
     }
+    std::vector<FractionFactor> factors = ListFractionFactors(den);
     if (!FindFractionVar(num, factors)) {
         return nullptr;
     }
