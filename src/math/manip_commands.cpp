@@ -3,6 +3,7 @@
 #include "app/error_codes.h"
 #include "math/collect.h"
 #include "math/expand.h"
+#include "math/factor.h"
 #include "math/manip_driver.h"
 #include "math/matrix.h"
 #include "math/simplify.h"
@@ -43,6 +44,14 @@ ManipFunction ReplayFunction(int32_t kind) {
         return MiniExpandOne;
     case STEP_COLLECT:
         return CollectObj;
+    case STEP_FACTOR:
+        return FactorObj;
+    case STEP_FACTOR_NICELY:
+        return FactorNicely;
+    case STEP_FACTOR_INSIDE_ROOT:
+        return FactorInsideRoots;
+    case STEP_FACTOR_OVER_REALS:
+        return FactorOverReals;
     default:
         return nullptr;
     }

@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "math/algebra_fixture.h"
+#include "math/collect.h"
+#include "math/manip_fixture.h"
+#include "math/polynomial.h"
 #include "math/store.h"
+#include "math/type_chars.h"
+#include "support/scripted_answers.h"
 
 namespace qv {
 namespace {
 
 using test::Normal;
+using test::ReadBound;
 
 class Factoring : public test::AlgebraFixture {};
 
@@ -48,6 +54,97 @@ TEST_F(Factoring, IntegralRealsBecomePrimePowers) {
     EXPECT_EQ(test::WriteExpr(large.get()), Normal("2^12*5^12"));
     const OwnedObj fraction(FactorRealNumber(0.75));
     EXPECT_EQ(test::WriteExpr(fraction.get()), Normal("3/2^2"));
+}
+
+struct FactorCase {
+    const char* name = "";
+    const char* input = "";
+    const char* expected = "";
+};
+
+constexpr FactorCase FACTOR_CASES[] = {
+    {"Integer", "360", "2^3*3^2*5"},
+    {"PowersWithACommonExponent", "x^2*y^2", "(x*y)^2"},
+    {"PowersWithTheSameExponent", "x^a*y^a", "(x*y)^a"},
+    {"SquareRoots", "sqrt(2)*sqrt(x)", "sqrt(2*x)"},
+    {"DifferenceOfSquares", "x^2-1", "(x+1)*(x-1)"},
+    {"CubeWithATrialRoot", "x^3-1", "(x-1)*(x+1/2-1/2*sqrt(3)*i)*(x+1/2+1/2*sqrt(3)*i)"},
+    {"RepeatedRoot", "x^2+2*x+1", "(x+1)^2"},
+    {"QuadraticWithCommonFactor", "2*x^2-2", "2*(x+1)*(x-1)"},
+};
+
+TEST_F(Factoring, FactorsEachKindOfObject) {
+    for (const FactorCase& c : FACTOR_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(test::Applied(FactorObj, c.input), Normal(c.expected)) << c.input;
+    }
+}
+
+TEST_F(Factoring, ALinearSumTakesOutItsContentThenItsLeadingCoefficient) {
+    // The common factor 3 comes out first; 2x + 3 then becomes 2 (x + 3/2), so that before
+    // the final simplification the result is 3 * 2 * (x + 3/2).
+    CommonFactorResult common = CommonFactor(test::ReadBound("6*x+9"));
+    EXPECT_EQ(test::WriteExpr(common.factor.get()), "3");
+    const OwnedObj sum(ReadBound("2*x+3"));
+    ASSERT_TRUE(FindMainVar(sum.get()));
+    const OwnedObj factored(FactorPolynomial(DupObj(sum.get())));
+    // The list form keeps the unit coefficient until the result is simplified.
+    EXPECT_EQ(test::WriteExpr(factored.get()), Normal("2*(1*x+3/2)"));
+    EXPECT_EQ(test::Applied(FactorObj, "6*x+9"), Normal("6*(x+3/2)"));
+}
+
+TEST_F(Factoring, ACubicWithoutSmallRootsAsksAndNoKeepsIt) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunBigExpandDialog", 0);
+    EXPECT_EQ(test::Applied(FactorObj, "x^3+x+1"), Normal("x^3+x+1"));
+    EXPECT_EQ(answers.calls().size(), 1U);
+}
+
+TEST_F(Factoring, ACubicSolvedByTheFormulaKeepsItsValue) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunBigExpandDialog", 1);
+    const OwnedObj f(FactorObj(test::ReadBound("x^3+x+1")));
+    ASSERT_EQ(ObjType(f.get()), OBJ_PRODUCT);
+    EXPECT_EQ(SubObjCount(f.get()), 3);
+}
+
+TEST_F(Factoring, AQuinticFactorsNumericallyAfterTheQuestions) {
+    test::ScriptedAnswers answers;
+    const OwnedObj f(FactorObj(test::ReadBound("x^5-x-1")));
+    ASSERT_EQ(ObjType(f.get()), OBJ_PRODUCT);
+    EXPECT_EQ(SubObjCount(f.get()), 5);
+}
+
+TEST_F(Factoring, OverTheRealsComplexRootsPairUp) {
+    EXPECT_EQ(test::Applied(FactorOverReals, "x^2+1"), Normal("x^2+1"));
+}
+
+class FactorCommand : public test::ManipFixture {
+public:
+    ~FactorCommand() override { _autoReSimplify = false; }
+    FactorCommand(const FactorCommand&) = delete;
+    FactorCommand& operator=(const FactorCommand&) = delete;
+    FactorCommand(FactorCommand&&) = delete;
+    FactorCommand& operator=(FactorCommand&&) = delete;
+
+protected:
+    FactorCommand() { _autoReSimplify = true; }
+};
+
+TEST_F(FactorCommand, MakesAConclusionThatFollowsItsSource) {
+    SetReComputeOptions(true);
+    MathObj y = AddStatement("y=x^2-1");
+    SelectOnly(GetSubObj(Expr(y), 1));
+    ManipFactor();
+    // The command leaves automatic re-simplification as it found it.
+    EXPECT_TRUE(_autoReSimplify);
+    ASSERT_EQ(RowCount(), 2);
+    MathObj c = Row(1);
+    ASSERT_EQ(ObjType(c), OBJ_CONCLUSION);
+    EXPECT_EQ(Text(c), "y=(x+1)*(x-1)");
+    Edit(y, "y=x^2-4");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(Text(c), "y=(x+2)*(x-2)");
 }
 
 } // namespace
