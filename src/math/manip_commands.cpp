@@ -6,6 +6,7 @@
 #include "math/factor.h"
 #include "math/manip_driver.h"
 #include "math/matrix.h"
+#include "math/rationalize.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -52,6 +53,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return FactorInsideRoots;
     case STEP_FACTOR_OVER_REALS:
         return FactorOverReals;
+    case STEP_MULTIPLY_BY_ONE:
+        return MultiplyByOne;
     default:
         return nullptr;
     }
