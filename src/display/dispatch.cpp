@@ -14,8 +14,11 @@
 #include "display/object_info.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "math/collect.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
+#include "math/expand.h"
+#include "math/factor.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
@@ -234,10 +237,22 @@ bool RunFixedKeyCommand(CommandCode k) {
         _commandChanged = true;
         return true;
     case CMD_EXPAND:
-    case CMD_TRANSFORM:
+        ManipExpand();
+        _commandChanged = true;
+        return true;
     case CMD_MINI_EXPAND:
+        ManipMiniExpand();
+        _commandChanged = true;
+        return true;
     case CMD_COLLECT:
+        ManipCollect();
+        _commandChanged = true;
+        return true;
     case CMD_FACTOR:
+        ManipFactor();
+        _commandChanged = true;
+        return true;
+    case CMD_TRANSFORM:
     case CMD_ISOLATE:
     case CMD_MOVE_OVER:
     case CMD_COMMUTE:
@@ -334,6 +349,16 @@ void DoKeyCommand(CommandCode k) {
         KeyObj(entry);
         xCheckAbort();
     }
+}
+
+void DoEngineCommand(void (*command)()) {
+    const CommandRunning running;
+    ShowSelection(false);
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    _commandChanged = Guarded(command);
+    Finish(0);
 }
 
 void DoCommand(CommandCode code) {
