@@ -19,6 +19,7 @@
 #include "math/polynomial.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
+#include "math/sparse_poly.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
@@ -347,10 +348,28 @@ MathObj ExpandProduct(MathObj obj) {
     if (n == 0) {
         return NewOneObj();
     }
-    OwnedObj result(SimplifyIfAuto(ExpandPart(DetachSubObj(obj, n - 1))));
+    // Each factor is expanded, from the last to the first, before the fold multiplies them.
+    bool anySum = false;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        SetSubObj(obj, i, SimplifyIfAuto(ExpandPart(DetachSubObj(obj, i))));
+        anySum = anySum || ObjType(GetSubObj(obj, i)) == OBJ_SUM;
+    }
+    if (anySum && _autoReSimplify) {
+        // Integer polynomials in scalars multiply out on exponent vectors; the simplified
+        // result is the one the fold below gives.
+        if (MathObj sum = MultiplyOutPolynomials(obj)) {
+            return Simplify(sum);
+        }
+    }
+    OwnedObj result(DetachSubObj(obj, n - 1));
     for (int32_t i = n - 2; i >= 0; --i) {
-        MathObj q = SimplifyIfAuto(ExpandPart(DetachSubObj(obj, i)));
-        result.reset(SimplifyIfAuto(MultiplyInto(q, result.release())));
+        MathObj q = DetachSubObj(obj, i);
+        // A distribution over a sum comes back simplified already.
+        const bool distributes = ObjType(q) == OBJ_SUM || ObjType(result.get()) == OBJ_SUM;
+        result.reset(MultiplyInto(q, result.release()));
+        if (!distributes) {
+            result.reset(SimplifyIfAuto(result.release()));
+        }
     }
     if (GetClass(result.get()) == CLASS_OPERATOR && classBefore != CLASS_OPERATOR) {
         result.reset(ZeroTrailingOperators(result.release()));

@@ -366,10 +366,10 @@ MathObj ToPolynomial(MathObj expr) {
     }
     OwnedObj list(NewNaryObj(OBJ_SUM, 0));
     AddToCoeff(list.get(), NewZeroObj(), 0);
-    while (SubObjCount(sum.get()) > 0) {
+    // Terms are taken out in place: closing the gap after each would cost the sum's length.
+    for (int32_t i = 0; i < SubObjCount(sum.get()); ++i) {
         int32_t k = 0;
-        MathObj term = SplitPower(DetachSubObj(sum.get(), 0), k);
-        DeleteSubObjs(sum.get(), 0, 1);
+        MathObj term = SplitPower(DetachSubObj(sum.get(), i), k);
         AddToCoeff(list.get(), Simplify(term), k);
     }
     return list.release();
