@@ -364,13 +364,29 @@ MathObj ToPolynomial(MathObj expr) {
         AppendEntry(list.get(), Simplify(sum.release()));
         return list.release();
     }
-    OwnedObj list(NewNaryObj(OBJ_SUM, 0));
-    AddToCoeff(list.get(), NewZeroObj(), 0);
-    // Terms are taken out in place: closing the gap after each would cost the sum's length.
+    // The terms of each power are gathered first and their sum simplified once, which gives
+    // the coefficient that adding them one by one would.
+    std::vector<OwnedObj> gathered;
     for (int32_t i = 0; i < SubObjCount(sum.get()); ++i) {
         int32_t k = 0;
-        MathObj term = SplitPower(DetachSubObj(sum.get(), i), k);
-        AddToCoeff(list.get(), Simplify(term), k);
+        // Taken out in place: closing the gap after each term would cost the sum's length.
+        OwnedObj term(SplitPower(DetachSubObj(sum.get(), i), k));
+        if (static_cast<size_t>(k) >= gathered.size()) {
+            gathered.resize(static_cast<size_t>(k) + 1);
+        }
+        OwnedObj& slot = gathered[static_cast<size_t>(k)];
+        if (slot == nullptr) {
+            slot.reset(NewNaryObj(OBJ_SUM, 0));
+        }
+        InsertSubObj(slot.get(), SubObjCount(slot.get()), term.release());
+    }
+    OwnedObj list(NewNaryObj(OBJ_SUM, 0));
+    AddToCoeff(list.get(), NewZeroObj(), 0);
+    for (size_t k = 0; k < gathered.size(); ++k) {
+        if (gathered[k] != nullptr) {
+            AddToCoeff(list.get(), Simplify(UnwrapTrivial(gathered[k].release())),
+                       static_cast<int32_t>(k));
+        }
     }
     return list.release();
 }
