@@ -181,23 +181,28 @@ bool MatchesBase(MathObj common, MathObj base) {
                                      SumsAreNegatives(common, base));
 }
 
+BasePower* FindCommon(BaseList& common, MathObj base) {
+    for (BasePower& c : common.items) {
+        if (MatchesBase(c.base, base)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
 void MeetTerm(BaseList& common, const BaseList& term) {
     for (BasePower& c : common.items) {
         c.marked = false;
     }
     for (const BasePower& t : term.items) {
-        bool found = false;
-        for (BasePower& c : common.items) {
-            if (MatchesBase(c.base, t.base)) {
-                c.marked = true;
-                if (Less(t.exponent, c.exponent)) {
-                    c.exponent = t.exponent;
-                }
-                found = true;
-                break;
+        if (BasePower* c = FindCommon(common, t.base)) {
+            c->marked = true;
+            if (Less(t.exponent, c->exponent)) {
+                c->exponent = t.exponent;
             }
+            continue;
         }
-        if (!found && static_cast<int32_t>(common.items.size()) < MAX_COLLECT_BASES) {
+        if (static_cast<int32_t>(common.items.size()) < MAX_COLLECT_BASES) {
             common.keep.emplace_back(DupObj(t.base));
             const Rational e = t.exponent.num < 0 ? t.exponent : Rational{0, 1};
             common.items.push_back(BasePower{common.keep.back().get(), e, true});

@@ -170,6 +170,12 @@ MathObj ExpandIntegral(MathObj obj) {
 
 // --- Sums and matrices ----------------------------------------------------------------------
 
+bool SameDims(MathObj a, MathObj b) {
+    const MatrixDims da = GetMatrixDims(a);
+    const MatrixDims db = GetMatrixDims(b);
+    return da.rows == db.rows && da.columns == db.columns;
+}
+
 bool SumCombinesWithMatrices(MathObj sum, MathObj& first) {
     first = nullptr;
     bool firstSquare = false;
@@ -180,18 +186,31 @@ bool SumCombinesWithMatrices(MathObj sum, MathObj& first) {
                 first = c;
                 const MatrixDims d = GetMatrixDims(c);
                 firstSquare = d.rows == d.columns;
-            } else {
-                const MatrixDims a = GetMatrixDims(first);
-                const MatrixDims b = GetMatrixDims(c);
-                if (a.rows != b.rows || a.columns != b.columns) {
-                    return false;
-                }
+            } else if (!SameDims(first, c)) {
+                return false;
             }
         } else if (GetClass(c) > CLASS_VARIABLE || (first != nullptr && !firstSquare)) {
             return false;
         }
     }
     return first != nullptr;
+}
+
+// Element (r, c) of a sum of matrices and scalars: the matrices' elements and each scalar on
+// the diagonal, 0 elsewhere, under the sum's own operation.
+MathObj SumElement(MathObj sum, int32_t r, int32_t c, int32_t columns) {
+    OwnedObj element(NewNaryObj(ObjType(sum), 0));
+    for (int32_t i = 0; i < SubObjCount(sum); ++i) {
+        MathObj child = GetSubObj(sum, i);
+        MathObj part = nullptr;
+        if (IsMatrix(child)) {
+            part = DupObj(GetSubObj(child, r * columns + c));
+        } else {
+            part = r == c ? DupObj(child) : NewZeroObj();
+        }
+        InsertSubObj(element.get(), SubObjCount(element.get()), part);
+    }
+    return element.release();
 }
 
 MathObj ExpandSumMatrix(MathObj obj) {
@@ -205,18 +224,7 @@ MathObj ExpandSumMatrix(MathObj obj) {
     OwnedObj result(NewMatrixObj(dims.rows, dims.columns));
     for (int32_t r = 0; r < dims.rows; ++r) {
         for (int32_t c = 0; c < dims.columns; ++c) {
-            OwnedObj element(NewNaryObj(ObjType(obj), 0));
-            for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-                MathObj child = GetSubObj(obj, i);
-                MathObj part = nullptr;
-                if (IsMatrix(child)) {
-                    part = DupObj(GetSubObj(child, r * dims.columns + c));
-                } else {
-                    part = r == c ? DupObj(child) : NewZeroObj();
-                }
-                InsertSubObj(element.get(), SubObjCount(element.get()), part);
-            }
-            SetSubObj(result.get(), r * dims.columns + c, element.release());
+            SetSubObj(result.get(), r * dims.columns + c, SumElement(obj, r, c, dims.columns));
         }
     }
     return result.release();
@@ -532,6 +540,7 @@ MathObj TryPartialFractions(MathObj num, MathObj den) {
     }
     const MainVarSaver saved;
     std::vector<MathObj> factors;
+    factors.reserve(product ? static_cast<size_t>(SubObjCount(den)) : 1);
     for (int32_t i = 0; i < (product ? SubObjCount(den) : 1); ++i) {
         factors.push_back(product ? GetSubObj(den, i) : den);
     }
@@ -981,7 +990,7 @@ MathObj ExpandObj(MathObj obj) {
     {
         OwnedObj owned(obj);
         xCheckAbort();
-        owned.release();
+        obj = owned.release();
     }
     ++_expandCount;
     if (SubObjCount(obj) >= 2 && !IsRowObj(obj)) {
@@ -992,7 +1001,7 @@ MathObj ExpandObj(MathObj obj) {
     {
         OwnedObj owned(obj);
         xCheckAbort();
-        owned.release();
+        obj = owned.release();
     }
     return EXPAND_TABLE[ObjType(obj)](obj);
 }

@@ -94,7 +94,9 @@ void FactorIntegralReal(double x, FactorList& list) {
         x /= 2;
     }
     int64_t count = 0;
-    for (double d = THREE; x > 1 && d * d <= x; d += 2) {
+    for (int64_t odd = THREE; x > 1 && static_cast<double>(odd) * static_cast<double>(odd) <= x;
+         odd += 2) {
+        const auto d = static_cast<double>(odd);
         if (++count % REAL_ABORT_POLL == 0) {
             xCheckAbort();
         }
@@ -191,8 +193,15 @@ constexpr double DIVISION_SLACK = 1e10;
 constexpr int32_t QUADRATIC = 3;
 constexpr int32_t CUBIC = 4;
 constexpr int32_t QUARTIC = 5;
-// Constants of the formulas.
+// Constants of the formulas: Q = (3b - a^2)/9, R = (ab - 3c)/6 - a^3/27; the depressed
+// quartic's p = c - 3b^2/8, q = b^3/8 - bc/2 + d, r = e - bd/4 + b^2 c/16 - 3b^4/256.
 constexpr int32_t FOUR = 4;
+constexpr int32_t CARDANO_Q_DIVISOR = 9;
+constexpr int32_t CARDANO_R_DIVISOR = 6;
+constexpr int32_t CARDANO_CUBE_DIVISOR = 27;
+constexpr int32_t EIGHT = 8;
+constexpr int32_t SIXTEEN = 16;
+constexpr int32_t QUARTIC_B4_DIVISOR = 256;
 // Laguerre's method.
 constexpr int32_t MAX_LAGUERRE_STEPS = 100;
 constexpr int32_t MAX_ROOT_SEARCHES = 99;
@@ -518,12 +527,12 @@ std::vector<OwnedObj> CubicRoots(MathObj a, MathObj b, MathObj c) {
     // Q = (3b - a^2)/9, R = (ab - 3c)/6 - a^3/27, D = Q^3 + R^2
     OwnedObj q(MaybeNumeric(
         NewQuotientObj(NewDiffObj(NewProductObj(NewThreeObj(), DupObj(b)), NewSquareObj(DupObj(a))),
-                       NewIntObj(9))));
+                       NewIntObj(CARDANO_Q_DIVISOR))));
     MathObj ab3c =
         NewDiffObj(NewProductObj(DupObj(a), DupObj(b)), NewProductObj(NewThreeObj(), DupObj(c)));
-    OwnedObj r(MaybeNumeric(
-        NewDiffObj(NewQuotientObj(ab3c, NewIntObj(6)),
-                   NewQuotientObj(NewPowerObj(DupObj(a), NewThreeObj()), NewIntObj(27)))));
+    OwnedObj r(MaybeNumeric(NewDiffObj(
+        NewQuotientObj(ab3c, NewIntObj(CARDANO_R_DIVISOR)),
+        NewQuotientObj(NewPowerObj(DupObj(a), NewThreeObj()), NewIntObj(CARDANO_CUBE_DIVISOR)))));
     OwnedObj d(MaybeNumeric(
         NewSumObj(NewPowerObj(DupObj(q.get()), NewThreeObj()), NewSquareObj(DupObj(r.get())))));
     OwnedObj w(CubeRootOfUnity());
@@ -698,58 +707,79 @@ double AbsValue(MathObj obj) {
     return std::abs(NumericValue(obj));
 }
 
-std::vector<OwnedObj> QuarticRoots(MathObj list) {
-    OwnedObj b(Coef(list, 3));
-    OwnedObj c(Coef(list, 2));
-    OwnedObj d(Coef(list, 1));
-    OwnedObj e(Coef(list, 0));
-    // p = c - 3b^2/8
-    OwnedObj p(MaybeNumeric(NewDiffObj(
-        DupObj(c.get()), NewQuotientObj(NewProductObj(NewThreeObj(), NewSquareObj(DupObj(b.get()))),
-                                        NewIntObj(8)))));
-    // q = b^3/8 - bc/2 + d
-    OwnedObj q(MaybeNumeric(NewSum3Obj(
-        NewQuotientObj(NewPowerObj(DupObj(b.get()), NewThreeObj()), NewIntObj(8)),
-        NewNegObj(NewQuotientObj(NewProductObj(DupObj(b.get()), DupObj(c.get())), NewTwoObj())),
-        DupObj(d.get()))));
-    // r = e - bd/4 + b^2 c/16 - 3b^4/256
+// The depressed quartic y^4 + p y^2 + q y + r of x^4 + b x^3 + c x^2 + d x + e, x = y - b/4.
+struct DepressedQuartic {
+    OwnedObj p;
+    OwnedObj q;
+    OwnedObj r;
+};
+
+DepressedQuartic Depress(MathObj b, MathObj c, MathObj d, MathObj e) {
+    DepressedQuartic dq;
+    dq.p.reset(MaybeNumeric(
+        NewDiffObj(DupObj(c), NewQuotientObj(NewProductObj(NewThreeObj(), NewSquareObj(DupObj(b))),
+                                             NewIntObj(EIGHT)))));
+    dq.q.reset(MaybeNumeric(NewSum3Obj(
+        NewQuotientObj(NewPowerObj(DupObj(b), NewThreeObj()), NewIntObj(EIGHT)),
+        NewNegObj(NewQuotientObj(NewProductObj(DupObj(b), DupObj(c)), NewTwoObj())), DupObj(d))));
     MathObj r1 =
-        NewDiffObj(DupObj(e.get()), NewQuotientObj(NewProductObj(DupObj(b.get()), DupObj(d.get())),
-                                                   NewIntObj(FOUR)));
-    MathObj r2 = NewQuotientObj(NewProductObj(NewSquareObj(DupObj(b.get())), DupObj(c.get())),
-                                NewIntObj(16));
+        NewDiffObj(DupObj(e), NewQuotientObj(NewProductObj(DupObj(b), DupObj(d)), NewIntObj(FOUR)));
+    MathObj r2 =
+        NewQuotientObj(NewProductObj(NewSquareObj(DupObj(b)), DupObj(c)), NewIntObj(SIXTEEN));
     MathObj r3 = NewNegObj(
-        NewQuotientObj(NewProductObj(NewThreeObj(), NewPowerObj(DupObj(b.get()), NewIntObj(FOUR))),
-                       NewIntObj(256)));
-    OwnedObj r(MaybeNumeric(NewSum3Obj(r1, r2, r3)));
-    // z^3 + 2p z^2 + (p^2 - 4r) z - q^2
-    OwnedObj za(MaybeNumeric(NewProductObj(NewTwoObj(), DupObj(p.get()))));
-    OwnedObj zb(MaybeNumeric(NewDiffObj(NewSquareObj(DupObj(p.get())),
-                                        NewProductObj(NewIntObj(FOUR), DupObj(r.get())))));
-    OwnedObj zc(MaybeNumeric(NewNegObj(NewSquareObj(DupObj(q.get())))));
+        NewQuotientObj(NewProductObj(NewThreeObj(), NewPowerObj(DupObj(b), NewIntObj(FOUR))),
+                       NewIntObj(QUARTIC_B4_DIVISOR)));
+    dq.r.reset(MaybeNumeric(NewSum3Obj(r1, r2, r3)));
+    return dq;
+}
+
+// The square roots of the roots of the resolvent z^3 + 2p z^2 + (p^2 - 4r) z - q^2.
+std::vector<OwnedObj> ResolventRoots(const DepressedQuartic& dq) {
+    OwnedObj za(MaybeNumeric(NewProductObj(NewTwoObj(), DupObj(dq.p.get()))));
+    OwnedObj zb(MaybeNumeric(NewDiffObj(NewSquareObj(DupObj(dq.p.get())),
+                                        NewProductObj(NewIntObj(FOUR), DupObj(dq.r.get())))));
+    OwnedObj zc(MaybeNumeric(NewNegObj(NewSquareObj(DupObj(dq.q.get())))));
     std::vector<OwnedObj> z = CubicRoots(za.get(), zb.get(), zc.get());
     std::vector<OwnedObj> s;
-    bool anyZero = false;
     for (OwnedObj& zi : z) {
         s.emplace_back(ExpandOne(MaybeNumeric(NewSqrtObj(zi.release()))));
-        anyZero = anyZero || IsZeroObj(s.back().get());
     }
-    if (!anyZero) {
-        OwnedObj m(Simplify(NewQuotientObj(
-            NewSum3Obj(DupObj(s[0].get()), DupObj(s[1].get()), DupObj(s[2].get())), NewTwoObj())));
-        auto residual = [&](bool minusQ) {
-            MathObj m2 = NewSquareObj(DupObj(m.get()));
-            MathObj qm = NewProductObj(DupObj(q.get()), DupObj(m.get()));
-            OwnedObj sum(NewSum3Obj(NewPowerObj(DupObj(m.get()), NewIntObj(FOUR)),
-                                    NewProductObj(DupObj(p.get()), m2),
-                                    minusQ ? NewNegObj(qm) : qm));
-            InsertSubObj(sum.get(), SubObjCount(sum.get()), DupObj(r.get()));
-            return AbsValue(sum.get());
-        };
-        if (residual(false) > residual(true)) {
-            s[0].reset(Simplify(NewNegObj(s[0].release())));
+    return s;
+}
+
+// |M^4 + p M^2 + q M + r|, or with -q M.
+double QuarticResidual(const DepressedQuartic& dq, MathObj m, bool minusQ) {
+    MathObj m2 = NewSquareObj(DupObj(m));
+    MathObj qm = NewProductObj(DupObj(dq.q.get()), DupObj(m));
+    OwnedObj sum(NewSum3Obj(NewPowerObj(DupObj(m), NewIntObj(FOUR)),
+                            NewProductObj(DupObj(dq.p.get()), m2), minusQ ? NewNegObj(qm) : qm));
+    InsertSubObj(sum.get(), SubObjCount(sum.get()), DupObj(dq.r.get()));
+    return AbsValue(sum.get());
+}
+
+// The signs of the square roots must make their product -q: s1 flips when the sum of the
+// three halves solves the depressed quartic with -q better than with q.
+void ChooseFirstSign(const DepressedQuartic& dq, std::vector<OwnedObj>& s) {
+    for (const OwnedObj& si : s) {
+        if (IsZeroObj(si.get())) {
+            return;
         }
     }
+    const OwnedObj m(Simplify(NewQuotientObj(
+        NewSum3Obj(DupObj(s[0].get()), DupObj(s[1].get()), DupObj(s[2].get())), NewTwoObj())));
+    if (QuarticResidual(dq, m.get(), false) > QuarticResidual(dq, m.get(), true)) {
+        s[0].reset(Simplify(NewNegObj(s[0].release())));
+    }
+}
+
+std::vector<OwnedObj> QuarticRoots(MathObj list) {
+    const OwnedObj b(Coef(list, 3));
+    const OwnedObj c(Coef(list, 2));
+    const OwnedObj d(Coef(list, 1));
+    const OwnedObj e(Coef(list, 0));
+    const DepressedQuartic dq = Depress(b.get(), c.get(), d.get(), e.get());
+    std::vector<OwnedObj> s = ResolventRoots(dq);
+    ChooseFirstSign(dq, s);
     const int32_t signs[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
     std::vector<OwnedObj> roots;
     for (const auto& sg : signs) {

@@ -26,7 +26,7 @@ extern uint8_t _quarticAnswer;
 constexpr int32_t MAX_FACTOR_PAIRS = 35;
 
 // n as a product of prime powers: 0 and 1 give themselves, a negative n leads with -1.
-[[nodiscard]] MathObj FactorInteger(int32_t n);
+[[nodiscard]] MathObj FactorInteger(int32_t value);
 // An integral real as prime powers; other reals as their exact form factored, or unchanged.
 [[nodiscard]] MathObj FactorRealNumber(double x);
 [[nodiscard]] MathObj FactorObj(MathObj obj);

@@ -80,23 +80,29 @@ bool AcceptMainVar(MathObj obj) {
     return true;
 }
 
+bool FindVarInTerm(MathObj term);
+
+// The factors before the first of a class above matrices, from the last of them back.
+bool FindVarInFactors(MathObj product) {
+    int32_t end = 0;
+    while (end < SubObjCount(product) && GetClass(GetSubObj(product, end)) <= CLASS_MATRIX) {
+        ++end;
+    }
+    for (int32_t i = end - 1; i >= 0; --i) {
+        if (FindVarInTerm(GetSubObj(product, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FindVarInTerm(MathObj term) {
     if (IsNegation(term)) {
         term = GetSubObj(term, 0);
     }
     switch (ObjType(term)) {
-    case OBJ_PRODUCT: {
-        int32_t end = 0;
-        while (end < SubObjCount(term) && GetClass(GetSubObj(term, end)) <= CLASS_MATRIX) {
-            ++end;
-        }
-        for (int32_t i = end - 1; i >= 0; --i) {
-            if (FindVarInTerm(GetSubObj(term, i))) {
-                return true;
-            }
-        }
-        return false;
-    }
+    case OBJ_PRODUCT:
+        return FindVarInFactors(term);
     case OBJ_QUOTIENT:
         return FindVarInTerm(Child(term, 0));
     case OBJ_POWER: {
@@ -203,6 +209,21 @@ void FillMatrixRow(MathObj matrix, int32_t r, MathObj list, int32_t n) {
         MathObj coef = PolyCoeff(list, c);
         SetSubObj(matrix, r * n + c, coef != nullptr ? DupObj(coef) : NewZeroObj());
     }
+}
+
+// One row per unknown (factor i, power p, k below its degree): its numerator's coefficients.
+MathObj UnknownsMatrix(const std::vector<FractionFactor>& factors, int32_t n) {
+    OwnedObj a(NewMatrixObj(n, n));
+    int32_t r = 0;
+    for (size_t i = 0; i < factors.size(); ++i) {
+        for (int32_t p = 1; p <= factors[i].multiplicity; ++p) {
+            for (int32_t k = 0; k < factors[i].degree; ++k) {
+                const OwnedObj row(UnknownRow(factors, i, p, k));
+                FillMatrixRow(a.get(), r++, row.get(), n);
+            }
+        }
+    }
+    return a.release();
 }
 
 std::vector<FractionFactor> ListFractionFactors(MathObj den) {
@@ -613,22 +634,13 @@ MathObj PartialFracs(MathObj num, MathObj den) {
     if (n <= 1 || SubObjCount(numList.get()) > n || n > MAX_FRACTION_DEGREE) {
         return nullptr;
     }
-    OwnedObj a(NewMatrixObj(n, n));
-    int32_t r = 0;
-    for (size_t i = 0; i < factors.size(); ++i) {
-        for (int32_t p = 1; p <= factors[i].multiplicity; ++p) {
-            for (int32_t k = 0; k < factors[i].degree; ++k) {
-                const OwnedObj row(UnknownRow(factors, i, p, k));
-                FillMatrixRow(a.get(), r++, row.get(), n);
-            }
-        }
-    }
+    OwnedObj a(UnknownsMatrix(factors, n));
     OwnedObj b(NewMatrixObj(1, n));
     FillMatrixRow(b.get(), 0, numList.get(), n);
     MathObj bb = b.release();
     const OwnedObj solution(SolveCoefficients(bb, a.release()));
     OwnedObj sum(NewNaryObj(OBJ_SUM, 0));
-    r = 0;
+    int32_t r = 0;
     for (FractionFactor& f : factors) {
         for (int32_t p = 1; p <= f.multiplicity; ++p) {
             for (int32_t k = 0; k < f.degree; ++k) {

@@ -21,6 +21,7 @@ namespace {
 constexpr size_t MAX_VARIABLES = 8;
 constexpr uint32_t BITS_PER_EXPONENT = 8;
 constexpr int32_t MAX_EXPONENT = 255;
+constexpr uint64_t EXPONENT_MASK = 0xFF;
 // Coefficients stay below this, so that each converts to a double exactly.
 constexpr int64_t MAX_EXACT_COEFFICIENT = int64_t{1} << 53;
 // The abort poll runs once per this many monomial products.
@@ -74,11 +75,11 @@ private:
 
     static bool raise(Monomial& m, size_t var, int32_t by) {
         const uint32_t shift = static_cast<uint32_t>(var) * BITS_PER_EXPONENT;
-        const auto e = static_cast<int32_t>((m.key >> shift) & 0xFFU) + by;
+        const auto e = static_cast<int32_t>((m.key >> shift) & EXPONENT_MASK) + by;
         if (by < 0 || e > MAX_EXPONENT) {
             return false;
         }
-        m.key = (m.key & ~(uint64_t{0xFF} << shift)) | (static_cast<uint64_t>(e) << shift);
+        m.key = (m.key & ~(EXPONENT_MASK << shift)) | (static_cast<uint64_t>(e) << shift);
         return true;
     }
 
@@ -126,6 +127,19 @@ bool Fits(int64_t c) {
     return c < MAX_EXACT_COEFFICIENT && c > -MAX_EXACT_COEFFICIENT;
 }
 
+// Exponents add byte by byte; a carry out of a byte would mix two variables.
+std::optional<uint64_t> AddExponents(uint64_t a, uint64_t b) {
+    uint64_t key = 0;
+    for (uint32_t shift = 0; shift < 64; shift += BITS_PER_EXPONENT) {
+        const uint64_t e = ((a >> shift) & EXPONENT_MASK) + ((b >> shift) & EXPONENT_MASK);
+        if (e > static_cast<uint64_t>(MAX_EXPONENT)) {
+            return std::nullopt;
+        }
+        key |= e << shift;
+    }
+    return key;
+}
+
 std::optional<Poly> Multiply(const Poly& a, const Poly& b) {
     Poly r;
     r.reserve(a.size() * b.size());
@@ -135,20 +149,15 @@ std::optional<Poly> Multiply(const Poly& a, const Poly& b) {
             if (++count % ABORT_POLL_PRODUCTS == 0) {
                 xCheckAbort();
             }
-            // Exponents add byte by byte; a carry out of a byte would mix two variables.
-            uint64_t key = 0;
-            for (uint32_t shift = 0; shift < 64; shift += BITS_PER_EXPONENT) {
-                const uint64_t e = ((ka >> shift) & 0xFFU) + ((kb >> shift) & 0xFFU);
-                if (e > static_cast<uint64_t>(MAX_EXPONENT)) {
-                    return std::nullopt;
-                }
-                key |= e << shift;
+            const std::optional<uint64_t> key = AddExponents(ka, kb);
+            if (!key) {
+                return std::nullopt;
             }
             int64_t product = 0;
             if (__builtin_mul_overflow(ca, cb, &product)) {
                 return std::nullopt;
             }
-            int64_t& c = r[key];
+            int64_t& c = r[*key];
             if (__builtin_add_overflow(c, product, &c) || !Fits(c)) {
                 return std::nullopt;
             }
@@ -163,8 +172,8 @@ MathObj TermOf(uint64_t key, int64_t c, const std::vector<MathObj>& vars) {
         InsertSubObj(product.get(), 0, NewRealObj(static_cast<double>(c)));
     }
     for (size_t v = 0; v < vars.size(); ++v) {
-        const auto e =
-            static_cast<int32_t>((key >> (static_cast<uint32_t>(v) * BITS_PER_EXPONENT)) & 0xFFU);
+        const auto e = static_cast<int32_t>(
+            (key >> (static_cast<uint32_t>(v) * BITS_PER_EXPONENT)) & EXPONENT_MASK);
         if (e == 0) {
             continue;
         }

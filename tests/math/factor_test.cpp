@@ -1,16 +1,22 @@
 #include "math/factor.h"
 
+#include <cmath>
+#include <complex>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "math/algebra_fixture.h"
 #include "math/collect.h"
+#include "math/equiv.h"
 #include "math/manip_fixture.h"
+#include "math/numbers.h"
 #include "math/polynomial.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "numeric/evaluate.h"
 #include "support/scripted_answers.h"
 
 namespace qv {
@@ -18,6 +24,8 @@ namespace {
 
 using test::Normal;
 using test::ReadBound;
+
+constexpr double POINT = 0.7;
 
 class Factoring : public test::AlgebraFixture {};
 
@@ -100,12 +108,44 @@ TEST_F(Factoring, ACubicWithoutSmallRootsAsksAndNoKeepsIt) {
     EXPECT_EQ(answers.calls().size(), 1U);
 }
 
-TEST_F(Factoring, ACubicSolvedByTheFormulaKeepsItsValue) {
-    test::ScriptedAnswers answers;
-    answers.expect("RunBigExpandDialog", 1);
-    const OwnedObj f(FactorObj(test::ReadBound("x^3+x+1")));
-    ASSERT_EQ(ObjType(f.get()), OBJ_PRODUCT);
-    EXPECT_EQ(SubObjCount(f.get()), 3);
+// The value of obj at x = 0.7, its imaginary part included.
+std::complex<double> ValueAtPoint(MathObj obj) {
+    const OwnedObj x(ReadBound("x"));
+    const OwnedObj value(NewRealObj(POINT));
+    const OwnedObj at(ReplaceAllObj(DupObj(obj), x.get(), value.get()));
+    const std::optional<NumericScalar> v = TryNumericScalar(at.get());
+    return v ? std::complex<double>(v->re, v->im) : std::complex<double>(std::nan(""), 0);
+}
+
+struct FormulaCase {
+    const char* name = "";
+    const char* polynomial = "";
+    int32_t factors = 0;
+};
+
+constexpr FormulaCase FORMULA_CASES[] = {
+    {"Cubic", "x^3+x+1", 3},
+    {"CubicWithThreeRealRoots", "x^3-3*x+1", 3},
+    {"Quartic", "x^4+x+1", 4},
+    {"QuarticWithRealCoefficient", "x^4+0.5*x^3+x+3", 4},
+};
+
+TEST_F(Factoring, TheFormulasSplitCubicsAndQuarticsIntoFactorsOfTheSameValue) {
+    for (const FormulaCase& c : FORMULA_CASES) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedAnswers answers;
+        answers.expect("RunBigExpandDialog", 1);
+        const OwnedObj original(ReadBound(c.polynomial));
+        const OwnedObj f(FactorObj(DupObj(original.get())));
+        ASSERT_EQ(ObjType(f.get()), OBJ_PRODUCT) << test::WriteExpr(f.get());
+        EXPECT_EQ(SubObjCount(f.get()), c.factors) << test::WriteExpr(f.get());
+        const std::complex<double> before = ValueAtPoint(original.get());
+        const std::complex<double> after = ValueAtPoint(f.get());
+        EXPECT_NEAR(after.real(), before.real(), 1e-9 * std::abs(before));
+        EXPECT_NEAR(after.imag(), 0, 1e-9 * std::abs(before));
+        _cubicAnswer = 0;
+        _quarticAnswer = 0;
+    }
 }
 
 TEST_F(Factoring, AQuinticFactorsNumericallyAfterTheQuestions) {
