@@ -192,38 +192,9 @@ void RefuseMultiDelete() {
     }
 }
 
-// Step 10: key-level commands with fixed handlers. True when the command is done; false when
-// it goes on to the per-object path.
-bool RunFixedKeyCommand(CommandCode k) {
+// The manipulation commands. True when the code is one of them.
+bool RunManipulationCommand(CommandCode k) {
     switch (k) {
-    case 0:
-        _commandChanged = true;
-        return true;
-    case CMD_NUMBERING:
-        // The numbering dialog comes with the editor templates; without it the command is
-        // cancelled.
-    case CMD_TOGGLE_RULERS:
-        NotAvailable();
-        return true;
-    case CMD_CUT:
-        // Cut deletes only what it has copied.
-        if (!CopyToClipboard()) {
-            return true;
-        }
-        _commandChanged = true;
-        return false;
-    case CMD_COPY:
-        (void)CopyToClipboard();
-        return true;
-    case CMD_COPY_AS_PICTURE:
-        CopyAsPicture();
-        return true;
-    case CMD_COPY_AS_EXPRESSION:
-        CopyAsExprCode();
-        return true;
-    case CMD_CLEAR:
-        _commandChanged = true;
-        return false;
     case CMD_SIMPLIFY:
         ManipSimplify();
         _commandChanged = true;
@@ -267,6 +238,43 @@ bool RunFixedKeyCommand(CommandCode k) {
         return true;
     default:
         return false;
+    }
+}
+
+// Step 10: key-level commands with fixed handlers. True when the command is done; false when
+// it goes on to the per-object path.
+bool RunFixedKeyCommand(CommandCode k) {
+    switch (k) {
+    case 0:
+        _commandChanged = true;
+        return true;
+    case CMD_NUMBERING:
+        // The numbering dialog comes with the editor templates; without it the command is
+        // cancelled.
+    case CMD_TOGGLE_RULERS:
+        NotAvailable();
+        return true;
+    case CMD_CUT:
+        // Cut deletes only what it has copied.
+        if (!CopyToClipboard()) {
+            return true;
+        }
+        _commandChanged = true;
+        return false;
+    case CMD_COPY:
+        (void)CopyToClipboard();
+        return true;
+    case CMD_COPY_AS_PICTURE:
+        CopyAsPicture();
+        return true;
+    case CMD_COPY_AS_EXPRESSION:
+        CopyAsExprCode();
+        return true;
+    case CMD_CLEAR:
+        _commandChanged = true;
+        return false;
+    default:
+        return RunManipulationCommand(k);
     }
 }
 

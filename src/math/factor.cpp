@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -782,6 +783,7 @@ std::vector<OwnedObj> QuarticRoots(MathObj list) {
     ChooseFirstSign(dq, s);
     const int32_t signs[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
     std::vector<OwnedObj> roots;
+    roots.reserve(std::size(signs));
     for (const auto& sg : signs) {
         OwnedObj sum(NewNaryObj(OBJ_SUM, 3));
         for (int32_t k = 0; k < 3; ++k) {

@@ -7,6 +7,7 @@
 #include "math/algebra_fixture.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "support/scripted_answers.h"
 
 namespace qv {
 namespace {
@@ -38,6 +39,8 @@ TEST_F(SparsePolynomials, CoefficientsPastDoublePrecisionAreRefused) {
 TEST_F(SparsePolynomials, APowerOfAFourTermSumHasEveryMonomial) {
     // C(33, 3) monomials of degree up to 30 in three variables; the largest coefficients pass
     // 2^31 and become reals.
+    test::ScriptedAnswers answers;
+    answers.expect("RunBigExpandDialog", 1);
     const OwnedObj expanded(ExpandOne(ReadBound("(x+y+z+1)^30")));
     ASSERT_EQ(ObjType(expanded.get()), OBJ_SUM);
     EXPECT_EQ(SubObjCount(expanded.get()), 5456);
