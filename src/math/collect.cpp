@@ -310,6 +310,7 @@ void CollectCommonEnds(MathObj sum, bool fromEnd, MathObj into, int32_t at) {
             }
             slots.push_back(*slot);
         }
+        // The 1 left behind by the leading pass is no factor worth moving.
         if (IsOneObj(slots[0].factor)) {
             return;
         }
