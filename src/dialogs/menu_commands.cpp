@@ -6,6 +6,7 @@
 #include "display/dispatch.h"
 #include "math/factor.h"
 #include "math/rationalize.h"
+#include "math/reduce_root.h"
 
 namespace qv {
 
@@ -216,6 +217,7 @@ QV_ENGINE_COMMAND(FactoringFactorNicely, ManipFactorNicely)
 QV_ENGINE_COMMAND(FactoringFactorReal, ManipFactorReal)
 QV_ENGINE_COMMAND(FactoringFactorSelect, ManipFactorSelect)
 QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
+QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
 #undef QV_ENGINE_COMMAND
 // NOLINTEND(readability-identifier-naming)
 

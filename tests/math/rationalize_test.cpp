@@ -4,6 +4,7 @@
 
 #include "math/algebra_fixture.h"
 #include "math/manip_fixture.h"
+#include "math/reduce_root.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 
@@ -65,6 +66,15 @@ TEST_F(RationalizeCommand, MultipliesExpandsAndSimplifies) {
     ForEachObj(GetSubObj(last, 1),
                [&](MathObj x) { rootBelow = rootBelow || ObjType(x) == OBJ_SQRT; });
     EXPECT_FALSE(rootBelow) << Text(Row(RowCount() - 1));
+}
+
+TEST_F(RationalizeCommand, ReduceRootTakesSquareFactorsOutOfTheRoot) {
+    MathObj y = AddStatement("y=sqrt(12*x^2)");
+    SelectOnly(GetSubObj(Expr(y), 1));
+    ReduceRoot();
+    ASSERT_GE(RowCount(), 2);
+    EXPECT_EQ(Text(Row(1)), "y=sqrt((2^2*3)*x^2)");
+    EXPECT_EQ(Text(Row(RowCount() - 1)), "y=2*sqrt(3)*x");
 }
 
 } // namespace
