@@ -1,19 +1,39 @@
 #include "dialogs/big_expand_dialog.h"
 
 #include "dialogs/runner_seam.h"
+#include "gen/rids.h"
+#include "x11/dialog.h"
 
 namespace qv {
 namespace {
 
-// Until the dialog exists on screen, the expansion goes ahead as asked.
-int32_t GoAhead(void* /*record*/) {
-    return BIG_EXPAND_YES;
+// The numeric button is offered only where the caller can work numerically.
+void BigExpandFill(const BigExpandRecord& record) {
+    xEnableItem(rid_BigExpandDoItNumerically, record.numericAllowed);
+}
+
+int32_t RunBigExpand(void* data) {
+    auto* record = static_cast<BigExpandRecord*>(data);
+    _WidgetRec* dialog = xOpenDialog(rid_BigExpandDialog);
+    if (dialog == nullptr) {
+        // Without the question nothing large is worked out.
+        return BIG_EXPAND_NO;
+    }
+    const DialogDataScope scope(record);
+    xSetDefaultButton(dialog, rid_BigExpandYesGoAhead);
+    (void)xResetItemText(rid_BigExpandtext1);
+    (void)xResetItemText(rid_BigExpandtext2);
+    BigExpandFill(*record);
+    xSetCheckBox(rid_BigExpandDontAsk, record->dontAsk != 0);
+    const int32_t result = xModalDialog(dialog);
+    record->dontAsk = xGetCheckBox(rid_BigExpandDontAsk) ? 1 : 0;
+    return result;
 }
 
 } // namespace
 
 int32_t RunBigExpandDialog(BigExpandRecord& record) {
-    return xRunDialogRunner("RunBigExpandDialog", &record, &GoAhead);
+    return xRunDialogRunner("RunBigExpandDialog", &record, &RunBigExpand);
 }
 
 } // namespace qv

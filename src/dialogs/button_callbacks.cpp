@@ -1,5 +1,6 @@
 #include "dialogs/button_callbacks.h"
 
+#include "dialogs/big_expand_dialog.h"
 #include "x11/dialog.h"
 
 namespace qv {
@@ -58,6 +59,18 @@ void LoadIntTablesNoNotThisTimeCB(_WidgetRec*, void*, void*) {
 }
 void LoadIntTablesYesGoAheadCB(_WidgetRec*, void*, void*) {
     xSetModalDialogResult(CONFIRM);
+}
+void BigExpandNoNotThisTimeCB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(CANCEL);
+}
+void BigExpandDontAskCB(_WidgetRec*, void*, void*) {
+    (void)xInertItemCallback();
+}
+void BigExpandDoItNumericallyCB(_WidgetRec*, void*, void*) {
+    xSetModalDialogResult(BIG_EXPAND_NUMERICALLY);
+}
+void BigExpandYesGoAheadCB(_WidgetRec*, void*, void*) {
+    xSetModalDialogResult(BIG_EXPAND_YES);
 }
 void AckdlgItem_1CB(_WidgetRec*, void*, void*) {
     xSetDialogResult(CONFIRM);

@@ -34,6 +34,10 @@ void WebSurfErrorURLCB(_WidgetRec*, void*, void*);
 // The integral-table question: no 0, yes 1 while it runs.
 void LoadIntTablesNoNotThisTimeCB(_WidgetRec*, void*, void*);
 void LoadIntTablesYesGoAheadCB(_WidgetRec*, void*, void*);
+void BigExpandNoNotThisTimeCB(_WidgetRec*, void*, void*);
+void BigExpandDontAskCB(_WidgetRec*, void*, void*);
+void BigExpandDoItNumericallyCB(_WidgetRec*, void*, void*);
+void BigExpandYesGoAheadCB(_WidgetRec*, void*, void*);
 void AckdlgItem_1CB(_WidgetRec*, void*, void*);
 // About: OK 1, acknowledgements 2 while it runs.
 void Aboutbut3CB(_WidgetRec*, void*, void*);

@@ -4,6 +4,9 @@
 
 #include "app/trampoline.h"
 #include "display/dispatch.h"
+#include "math/factor.h"
+#include "math/rationalize.h"
+#include "math/reduce_root.h"
 
 namespace qv {
 
@@ -49,6 +52,11 @@ QV_MENU_COMMAND(ConclusionsReCompute, 0x7522)
 QV_MENU_COMMAND(ManipulateSimplify, 0x7001)
 QV_MENU_COMMAND(ManipulateCalculate, 0x7004)
 QV_MENU_COMMAND(ManipulateUnCalculate, 0x700E)
+QV_MENU_COMMAND(ManipulateExpand, 0x7002)
+QV_MENU_COMMAND(ManipulateMiniExpand, 0x7005)
+QV_MENU_COMMAND(ManipulateCollect, 0x7006)
+QV_MENU_COMMAND(ManipulateFactor, 0x7007)
+QV_MENU_COMMAND(FactoringFactor, 0x7007)
 QV_MENU_COMMAND(MacArithMARound, 0x8001)
 QV_MENU_COMMAND(MacArithMARoundUp, 0x8002)
 QV_MENU_COMMAND(MacArithMARoundDown, 0x8003)
@@ -198,6 +206,19 @@ QV_MENU_COMMAND(IGWilds__i31, 0x5578)
 QV_MENU_COMMAND(IGWilds__i32, 0x5579)
 QV_MENU_COMMAND(IGWilds__i33, 0x557A)
 #undef QV_MENU_COMMAND
+
+// Items that call an engine command directly.
+#define QV_ENGINE_COMMAND(item, command)                                                           \
+    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
+        xTrampoline([] { DoEngineCommand(command); });                                             \
+    }
+
+QV_ENGINE_COMMAND(FactoringFactorNicely, ManipFactorNicely)
+QV_ENGINE_COMMAND(FactoringFactorReal, ManipFactorReal)
+QV_ENGINE_COMMAND(FactoringFactorSelect, ManipFactorSelect)
+QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
+QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
+#undef QV_ENGINE_COMMAND
 // NOLINTEND(readability-identifier-naming)
 
 } // namespace qv

@@ -14,8 +14,11 @@
 #include "display/object_info.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "math/collect.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
+#include "math/expand.h"
+#include "math/factor.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
@@ -195,6 +198,55 @@ void RefuseMultiDelete() {
     }
 }
 
+// The manipulation commands. True when the code is one of them.
+bool RunManipulationCommand(CommandCode k) {
+    switch (k) {
+    case CMD_SIMPLIFY:
+        ManipSimplify();
+        _commandChanged = true;
+        return true;
+    case CMD_CALCULATE:
+        ManipulateCalculate();
+        _commandChanged = true;
+        return true;
+    case CMD_UNCALCULATE:
+        ManipUnCalculate();
+        _commandChanged = true;
+        return true;
+    case CMD_EXPAND:
+        ManipExpand();
+        _commandChanged = true;
+        return true;
+    case CMD_MINI_EXPAND:
+        ManipMiniExpand();
+        _commandChanged = true;
+        return true;
+    case CMD_COLLECT:
+        ManipCollect();
+        _commandChanged = true;
+        return true;
+    case CMD_FACTOR:
+        ManipFactor();
+        _commandChanged = true;
+        return true;
+    case CMD_TRANSFORM:
+    case CMD_ISOLATE:
+    case CMD_MOVE_OVER:
+    case CMD_COMMUTE:
+    case CMD_TAYLOR:
+    case CMD_APPLY:
+    case CMD_INTEGRATE_BY_PARTS:
+    case CMD_INTEGRATE_BY_PARTS_2:
+    case CMD_SUBSTITUTE:
+    case CMD_INTEGRATE_BY_SUBSTITUTION:
+    case CMD_NUMERIC_SOLVE:
+        NotAvailable();
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Step 10: key-level commands with fixed handlers. True when the command is done; false when
 // it goes on to the per-object path.
 bool RunFixedKeyCommand(CommandCode k) {
@@ -230,37 +282,8 @@ bool RunFixedKeyCommand(CommandCode k) {
     case CMD_CLEAR:
         _commandChanged = true;
         return false;
-    case CMD_SIMPLIFY:
-        ManipSimplify();
-        _commandChanged = true;
-        return true;
-    case CMD_CALCULATE:
-        ManipulateCalculate();
-        _commandChanged = true;
-        return true;
-    case CMD_UNCALCULATE:
-        ManipUnCalculate();
-        _commandChanged = true;
-        return true;
-    case CMD_EXPAND:
-    case CMD_TRANSFORM:
-    case CMD_MINI_EXPAND:
-    case CMD_COLLECT:
-    case CMD_FACTOR:
-    case CMD_ISOLATE:
-    case CMD_MOVE_OVER:
-    case CMD_COMMUTE:
-    case CMD_TAYLOR:
-    case CMD_APPLY:
-    case CMD_INTEGRATE_BY_PARTS:
-    case CMD_INTEGRATE_BY_PARTS_2:
-    case CMD_SUBSTITUTE:
-    case CMD_INTEGRATE_BY_SUBSTITUTION:
-    case CMD_NUMERIC_SOLVE:
-        NotAvailable();
-        return true;
     default:
-        return false;
+        return RunManipulationCommand(k);
     }
 }
 
@@ -343,6 +366,16 @@ void DoKeyCommand(CommandCode k) {
         KeyObj(entry);
         xCheckAbort();
     }
+}
+
+void DoEngineCommand(void (*command)()) {
+    const CommandRunning running;
+    ShowSelection(false);
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    _commandChanged = Guarded(command);
+    Finish(0);
 }
 
 void DoCommand(CommandCode code) {

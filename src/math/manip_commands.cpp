@@ -1,8 +1,12 @@
 #include "math/manip_commands.h"
 
 #include "app/error_codes.h"
+#include "math/collect.h"
+#include "math/expand.h"
+#include "math/factor.h"
 #include "math/manip_driver.h"
 #include "math/matrix.h"
+#include "math/rationalize.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -35,6 +39,22 @@ ManipFunction ReplayFunction(int32_t kind) {
         return CalcAndSimplify;
     case STEP_UNCALCULATE:
         return UnCalculateObj;
+    case STEP_EXPAND:
+        return ExpandOne;
+    case STEP_MINI_EXPAND:
+        return MiniExpandOne;
+    case STEP_COLLECT:
+        return CollectObj;
+    case STEP_FACTOR:
+        return FactorObj;
+    case STEP_FACTOR_NICELY:
+        return FactorNicely;
+    case STEP_FACTOR_INSIDE_ROOT:
+        return FactorInsideRoots;
+    case STEP_FACTOR_OVER_REALS:
+        return FactorOverReals;
+    case STEP_MULTIPLY_BY_ONE:
+        return MultiplyByOne;
     default:
         return nullptr;
     }

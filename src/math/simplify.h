@@ -20,6 +20,23 @@ constexpr int32_t MAX_SIMPLIFY_PASSES = 10;
 // NOLINTNEXTLINE(readability-identifier-naming,bugprone-reserved-identifier): an established name
 extern bool _autoReSimplify;
 
+// Forces automatic re-simplification on for a scope and puts the old setting back.
+class AutoSimplifyForced {
+public:
+    AutoSimplifyForced()
+        : saved(_autoReSimplify) {
+        _autoReSimplify = true;
+    }
+    ~AutoSimplifyForced() { _autoReSimplify = saved; }
+    AutoSimplifyForced(const AutoSimplifyForced&) = delete;
+    AutoSimplifyForced& operator=(const AutoSimplifyForced&) = delete;
+    AutoSimplifyForced(AutoSimplifyForced&&) = delete;
+    AutoSimplifyForced& operator=(AutoSimplifyForced&&) = delete;
+
+private:
+    bool saved = false;
+};
+
 // One pass: the type's routine, then the user's simplification rules.
 [[nodiscard]] MathObj SimpOne(MathObj obj);
 // The general entry every subsystem uses: one pass.

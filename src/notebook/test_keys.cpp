@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/error_codes.h"
@@ -13,8 +14,11 @@
 #include "display/invalidate.h"
 #include "editor/expr.h"
 #include "editor/text_items.h"
+#include "math/collect.h"
 #include "math/comment_rows.h"
 #include "math/equiv.h"
+#include "math/expand.h"
+#include "math/factor.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
@@ -200,11 +204,21 @@ void RunTestCommand(const std::string& name) {
         ManipUnCalculate();
         return;
     }
+    static const std::vector<std::pair<std::string_view, void (*)()>> built = {
+        {"Expand", ManipExpand},
+        {"MiniExpand", ManipMiniExpand},
+        {"Collect", ManipCollect},
+        {"Factor", ManipFactor},
+        {"FactorNice", ManipFactorNicely}};
+    for (const auto& [known, command] : built) {
+        if (name == known) {
+            command();
+            return;
+        }
+    }
     static const std::vector<std::string_view> pending = {
-        "Calculate",       "Expand",     "Collect", "Factor",
-        "FactorNice",      "Isolate",    "Apply",   "Transform",
-        "MiniExpand",      "Substitute", "Taylor",  "IntegrateByParts",
-        "IntegrateByUSub", "Commute",    "MoveOver"};
+        "Calculate", "Isolate",          "Apply",           "Transform", "Substitute",
+        "Taylor",    "IntegrateByParts", "IntegrateByUSub", "Commute",   "MoveOver"};
     for (const std::string_view known : pending) {
         if (name == known) {
             xSetErrorParam(name.c_str());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "display/insert_structure.h"
@@ -15,12 +16,14 @@
 #include "framework/seam.h"
 #include "framework/string_resources.h"
 #include "math/declarations.h"
+#include "math/factor.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
 #include "notebook/edit_modes.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
@@ -955,6 +958,31 @@ TEST(SymbolChars, TablesMapBothWaysFirstMatchWinning) {
     EXPECT_EQ(AltFontChar('C'), 0x85);
     EXPECT_EQ(AltFontCharInverse(0x85), 'C');
     EXPECT_EQ(AltFontChar(0xA2), 0x85);
+}
+
+TEST_F(KeyCommandTest, ManipulationCodesRunTheirCommandsOnTheSelection) {
+    const std::pair<CommandCode, const char*> cases[] = {
+        {CMD_EXPAND, "(x+1)*(x+2)"},
+        {CMD_MINI_EXPAND, "2*(a+b)"},
+        {CMD_COLLECT, "6*x+9"},
+        {CMD_FACTOR, "12"},
+    };
+    for (const auto& [code, text] : cases) {
+        SCOPED_TRACE(text);
+        MathObj row = StatementSelected(text);
+        const int32_t rows = SubObjCount(root());
+        DoCommand(code);
+        // Each makes a conclusion below its statement.
+        ASSERT_EQ(SubObjCount(root()), rows + 1);
+        EXPECT_EQ(ObjType(GetSubObj(root(), IndexInParent(row) + 1)), OBJ_CONCLUSION);
+    }
+}
+
+TEST_F(KeyCommandTest, AnEngineCommandWithNothingSelectedIsReported) {
+    AddStatement("x^2-1");
+    UnselectAll();
+    DoEngineCommand(ManipFactorNicely);
+    EXPECT_TRUE(AlertShown(CantManipNonSelError));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "app/error_stack.h"
 #include "app/start_up.h"
 #include "dialogs/app_dialogs.h"
+#include "dialogs/big_expand_dialog.h"
 #include "dialogs/language_dialog.h"
 #include "gen/rids.h"
 #include "support/alert_log.h"
@@ -131,6 +132,11 @@ int32_t runWebSurfError() {
 int32_t runLoadIntTables() {
     return RunLoadIntTablesDialog(nullptr);
 }
+int32_t runBigExpand() {
+    BigExpandRecord record;
+    record.numericAllowed = true;
+    return RunBigExpandDialog(record);
+}
 int32_t runAbout() {
     AboutRecord record;
     return RunAboutDialog(&record);
@@ -160,6 +166,9 @@ TEST_F(ModalDialogs, EachButtonGivesItsResult) {
         {"no browser OK", &runWebSurfError, rid_WebSurfErrordlgItem_4_ac5, 1},
         {"integral table yes", &runLoadIntTables, rid_LoadIntTablesYesGoAhead, 1},
         {"integral table no", &runLoadIntTables, rid_LoadIntTablesNoNotThisTime, 0},
+        {"large result go ahead", &runBigExpand, rid_BigExpandYesGoAhead, 1},
+        {"large result numerically", &runBigExpand, rid_BigExpandDoItNumerically, 2},
+        {"large result leave it", &runBigExpand, rid_BigExpandNoNotThisTime, 0},
         {"about OK", &runAbout, rid_Aboutbut3, 1},
         {"about acknowledgements", &runAbout, rid_Aboutbut2, 2},
         {"acknowledgements OK", &runAck, rid_AckdlgItem_1, 1},
@@ -173,6 +182,23 @@ TEST_F(ModalDialogs, EachButtonGivesItsResult) {
         Widget dialog = xoCurrentDialog;
         ASSERT_NE(dialog, nullptr);
         EXPECT_FALSE(XtIsManaged(dialog));
+    }
+}
+
+TEST_F(ModalDialogs, TheLargeResultQuestionOffersNumbersOnlyWhenAskedAndKeepsTheCheckBox) {
+    for (const bool numeric : {false, true}) {
+        SCOPED_TRACE(numeric);
+        BigExpandRecord record;
+        record.numericAllowed = numeric;
+        actions().push_back([numeric] {
+            Widget button = XtNameToWidget(xoCurrentDialog, "*BigExpandDoItNumerically");
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(XtIsSensitive(button) != False, numeric);
+            xSetCheckBox(rid_BigExpandDontAsk, true);
+        });
+        actions().push_back(press(rid_BigExpandYesGoAhead));
+        EXPECT_EQ(RunBigExpandDialog(record), 1);
+        EXPECT_EQ(record.dontAsk, 1);
     }
 }
 

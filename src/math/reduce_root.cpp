@@ -1,0 +1,48 @@
+#include "math/reduce_root.h"
+
+#include <initializer_list>
+
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "math/expand.h"
+#include "math/factor.h"
+#include "math/manip_driver.h"
+#include "math/simplify.h"
+#include "math/steps.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+
+namespace qv {
+
+namespace {
+
+MathObj SimplifyOnce(MathObj obj) {
+    return Simplify(obj);
+}
+
+// Runs the selection moves; false when nothing is selected afterwards, which ends the script.
+bool Moves(std::initializer_list<CommandCode> codes) {
+    for (const CommandCode code : codes) {
+        DoCommand(code);
+    }
+    return _curSelList != nullptr && _curSelList[0].obj != nullptr;
+}
+
+} // namespace
+
+void ReduceRoot() {
+    ApplyToSelections(FactorInsideRoots, STEP_FACTOR_INSIDE_ROOT);
+    ApplyToSelections(ExpandOne, STEP_EXPAND);
+    ApplyToSelections(ExpandOne, STEP_EXPAND);
+    if (!Moves({CMD_SELECT_RELATION, CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_IN})) {
+        return;
+    }
+    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+    if (!Moves({CMD_SELECT_ROW, CMD_SELECT_FIRST, CMD_SELECT_FIRST, CMD_SELECT_NEXT})) {
+        return;
+    }
+    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+}
+
+} // namespace qv

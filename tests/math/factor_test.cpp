@@ -1,0 +1,191 @@
+#include "math/factor.h"
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "math/algebra_fixture.h"
+#include "math/collect.h"
+#include "math/equiv.h"
+#include "math/manip_fixture.h"
+#include "math/numbers.h"
+#include "math/polynomial.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "numeric/evaluate.h"
+#include "support/scripted_answers.h"
+
+namespace qv {
+namespace {
+
+using test::Normal;
+using test::ReadBound;
+
+constexpr double POINT = 0.7;
+
+class Factoring : public test::AlgebraFixture {};
+
+struct IntegerCase {
+    const char* name = "";
+    int32_t n = 0;
+    const char* expected = "";
+};
+
+constexpr IntegerCase INTEGER_CASES[] = {
+    {"PrimePowers", 360, "2^3*3^2*5"},
+    {"NegativeLeadsWithMinusOne", -12, "(-1)*2^2*3"},
+    {"One", 1, "1"},
+    {"Zero", 0, "0"},
+    {"Prime", 2147483647, "2147483647"},
+    // Both primes lie above 32767: trial division must run up to the square root.
+    {"ProductOfTwoLargePrimes", 1074200609, "32771*32779"},
+    {"SquareOfLargePrime", 46337 * 46337, "46337^2"},
+    {"MostNegative", INT32_MIN, "(-1)*2^31"},
+};
+
+TEST_F(Factoring, IntegersBecomePrimePowers) {
+    for (const IntegerCase& c : INTEGER_CASES) {
+        SCOPED_TRACE(c.name);
+        const OwnedObj f(FactorInteger(c.n));
+        EXPECT_EQ(test::WriteExpr(f.get()), Normal(c.expected));
+    }
+}
+
+TEST_F(Factoring, IntegralRealsBecomePrimePowers) {
+    const OwnedObj twelve(FactorRealNumber(12.0));
+    EXPECT_EQ(test::WriteExpr(twelve.get()), Normal("2^2*3"));
+    const OwnedObj large(FactorRealNumber(1e12));
+    EXPECT_EQ(test::WriteExpr(large.get()), Normal("2^12*5^12"));
+    const OwnedObj fraction(FactorRealNumber(0.75));
+    EXPECT_EQ(test::WriteExpr(fraction.get()), Normal("3/2^2"));
+}
+
+struct FactorCase {
+    const char* name = "";
+    const char* input = "";
+    const char* expected = "";
+};
+
+constexpr FactorCase FACTOR_CASES[] = {
+    {"Integer", "360", "2^3*3^2*5"},
+    {"PowersWithACommonExponent", "x^2*y^2", "(x*y)^2"},
+    {"PowersWithTheSameExponent", "x^a*y^a", "(x*y)^a"},
+    {"SquareRoots", "sqrt(2)*sqrt(x)", "sqrt(2*x)"},
+    {"DifferenceOfSquares", "x^2-1", "(x+1)*(x-1)"},
+    {"CubeWithATrialRoot", "x^3-1", "(x-1)*(x+1/2-1/2*sqrt(3)*i)*(x+1/2+1/2*sqrt(3)*i)"},
+    {"RepeatedRoot", "x^2+2*x+1", "(x+1)^2"},
+    {"QuadraticWithCommonFactor", "2*x^2-2", "2*(x+1)*(x-1)"},
+};
+
+TEST_F(Factoring, FactorsEachKindOfObject) {
+    for (const FactorCase& c : FACTOR_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(test::Applied(FactorObj, c.input), Normal(c.expected)) << c.input;
+    }
+}
+
+TEST_F(Factoring, ALinearSumTakesOutItsContentThenItsLeadingCoefficient) {
+    // The common factor 3 comes out first; 2x + 3 then becomes 2 (x + 3/2), so that before
+    // the final simplification the result is 3 * 2 * (x + 3/2).
+    CommonFactorResult common = CommonFactor(test::ReadBound("6*x+9"));
+    EXPECT_EQ(test::WriteExpr(common.factor.get()), "3");
+    const OwnedObj sum(ReadBound("2*x+3"));
+    ASSERT_TRUE(FindMainVar(sum.get()));
+    const OwnedObj factored(FactorPolynomial(DupObj(sum.get())));
+    // The list form keeps the unit coefficient until the result is simplified.
+    EXPECT_EQ(test::WriteExpr(factored.get()), Normal("2*(1*x+3/2)"));
+    EXPECT_EQ(test::Applied(FactorObj, "6*x+9"), Normal("6*(x+3/2)"));
+}
+
+TEST_F(Factoring, ACubicWithoutSmallRootsAsksAndNoKeepsIt) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunBigExpandDialog", 0);
+    EXPECT_EQ(test::Applied(FactorObj, "x^3+x+1"), Normal("x^3+x+1"));
+    EXPECT_EQ(answers.calls().size(), 1U);
+}
+
+// The value of obj at x = 0.7, its imaginary part included.
+std::complex<double> ValueAtPoint(MathObj obj) {
+    const OwnedObj x(ReadBound("x"));
+    const OwnedObj value(NewRealObj(POINT));
+    const OwnedObj at(ReplaceAllObj(DupObj(obj), x.get(), value.get()));
+    const std::optional<NumericScalar> v = TryNumericScalar(at.get());
+    return v ? std::complex<double>(v->re, v->im) : std::complex<double>(std::nan(""), 0);
+}
+
+struct FormulaCase {
+    const char* name = "";
+    const char* polynomial = "";
+    int32_t factors = 0;
+};
+
+constexpr FormulaCase FORMULA_CASES[] = {
+    {"Cubic", "x^3+x+1", 3},
+    {"CubicWithThreeRealRoots", "x^3-3*x+1", 3},
+    {"Quartic", "x^4+x+1", 4},
+    {"QuarticWithRealCoefficient", "x^4+0.5*x^3+x+3", 4},
+};
+
+TEST_F(Factoring, TheFormulasSplitCubicsAndQuarticsIntoFactorsOfTheSameValue) {
+    for (const FormulaCase& c : FORMULA_CASES) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedAnswers answers;
+        answers.expect("RunBigExpandDialog", 1);
+        const OwnedObj original(ReadBound(c.polynomial));
+        const OwnedObj f(FactorObj(DupObj(original.get())));
+        ASSERT_EQ(ObjType(f.get()), OBJ_PRODUCT) << test::WriteExpr(f.get());
+        EXPECT_EQ(SubObjCount(f.get()), c.factors) << test::WriteExpr(f.get());
+        const std::complex<double> before = ValueAtPoint(original.get());
+        const std::complex<double> after = ValueAtPoint(f.get());
+        EXPECT_NEAR(after.real(), before.real(), 1e-9 * std::abs(before));
+        EXPECT_NEAR(after.imag(), 0, 1e-9 * std::abs(before));
+        _cubicAnswer = 0;
+        _quarticAnswer = 0;
+    }
+}
+
+TEST_F(Factoring, AQuinticFactorsNumericallyAfterTheQuestions) {
+    test::ScriptedAnswers answers;
+    const OwnedObj f(FactorObj(test::ReadBound("x^5-x-1")));
+    ASSERT_EQ(ObjType(f.get()), OBJ_PRODUCT);
+    EXPECT_EQ(SubObjCount(f.get()), 5);
+}
+
+TEST_F(Factoring, OverTheRealsComplexRootsPairUp) {
+    EXPECT_EQ(test::Applied(FactorOverReals, "x^2+1"), Normal("x^2+1"));
+}
+
+class FactorCommand : public test::ManipFixture {
+public:
+    ~FactorCommand() override { _autoReSimplify = false; }
+    FactorCommand(const FactorCommand&) = delete;
+    FactorCommand& operator=(const FactorCommand&) = delete;
+    FactorCommand(FactorCommand&&) = delete;
+    FactorCommand& operator=(FactorCommand&&) = delete;
+
+protected:
+    FactorCommand() { _autoReSimplify = true; }
+};
+
+TEST_F(FactorCommand, MakesAConclusionThatFollowsItsSource) {
+    SetReComputeOptions(true);
+    MathObj y = AddStatement("y=x^2-1");
+    SelectOnly(GetSubObj(Expr(y), 1));
+    ManipFactor();
+    // The command leaves automatic re-simplification as it found it.
+    EXPECT_TRUE(_autoReSimplify);
+    ASSERT_EQ(RowCount(), 2);
+    MathObj c = Row(1);
+    ASSERT_EQ(ObjType(c), OBJ_CONCLUSION);
+    EXPECT_EQ(Text(c), "y=(x+1)*(x-1)");
+    Edit(y, "y=x^2-4");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(Text(c), "y=(x+2)*(x-2)");
+}
+
+} // namespace
+} // namespace qv
