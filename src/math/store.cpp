@@ -596,24 +596,30 @@ bool LiesInTree(MathObj root, MathObj obj) noexcept {
     if (root == nullptr || !HoldsObjHeader(obj)) {
         return false;
     }
-    // Every link is checked before it is followed, so a stale handle, or one handed out
-    // again for something that is no object, ends the walk instead of being read through.
+    if (obj == root) {
+        return true;
+    }
+    // obj may be stale, or handed out again for something that is no object: its link to its
+    // parent is checked before it is followed. Once a parent's child slot holds obj, both are
+    // objects, and links above them are kept by every edit.
+    MathObj parent = ParentOf(obj);
+    if (parent == nullptr || !HoldsObjHeader(parent)) {
+        return false;
+    }
+    const int32_t count = SubObjCount(parent);
+    const int32_t index = IndexInParent(obj);
+    if (count < 0 || BlockLength(*parent) < ObjBlockSize(static_cast<size_t>(count), 0) ||
+        index < FirstSubObjIndex(parent) || index >= count || GetSubObj(parent, index) != obj) {
+        return false;
+    }
     // A well-formed tree has no cycle; the bound keeps a damaged one from looping.
     size_t steps = ObjHandlesInUse();
-    for (MathObj o = obj; o != root; --steps) {
-        MathObj parent = ParentOf(o);
-        if (steps == 0 || parent == nullptr || !HoldsObjHeader(parent)) {
-            return false;
+    for (MathObj o = parent; o != nullptr && steps > 0; o = ParentOf(o), --steps) {
+        if (o == root) {
+            return true;
         }
-        const int32_t count = SubObjCount(parent);
-        const int32_t index = IndexInParent(o);
-        if (count < 0 || BlockLength(*parent) < ObjBlockSize(static_cast<size_t>(count), 0) ||
-            index < FirstSubObjIndex(parent) || index >= count || GetSubObj(parent, index) != o) {
-            return false;
-        }
-        o = parent;
     }
-    return true;
+    return false;
 }
 
 MathObj RowOf(MathObj obj) {
