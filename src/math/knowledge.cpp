@@ -1146,10 +1146,21 @@ void BindAndRecord(MathObj theory, bool interactive) {
         FlagScope scope(_knInteractive, interactive);
         KnBuild(theory);
     }
-    for (int32_t i = 0; list != nullptr && list[i].obj != nullptr; ++i) {
-        if (ObjType(list[i].obj) == OBJ_APPLY && list[i].pos != SEL_WHOLE) {
-            list[i].pos = SEL_WHOLE;
+    // Binding may replace a selected object (a name that becomes an application): its entry
+    // goes, and its freed handle is never read.
+    if (list != nullptr) {
+        int32_t kept = 0;
+        for (int32_t i = 0; list[i].obj != nullptr; ++i) {
+            if (!IsLiveObj(list[i].obj)) {
+                continue;
+            }
+            list[kept] = list[i];
+            if (ObjType(list[kept].obj) == OBJ_APPLY && list[kept].pos != SEL_WHOLE) {
+                list[kept].pos = SEL_WHOLE;
+            }
+            ++kept;
         }
+        list[kept].set(nullptr, SEL_WHOLE);
     }
     RecordKnowledgeTree(theory);
 }

@@ -1,7 +1,10 @@
 #include "math/store.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
@@ -45,10 +48,13 @@ void CheckBlockSize(size_t size, const char* what) {
 // The free master pointers, each holding the address of the next one.
 ObjHandle* _objFreeList = nullptr;
 size_t _objHandlesInUse = 0;
+// The address of every group of master pointers, ascending.
+std::vector<uintptr_t> _objGroups;
 
 // A group of master pointers is one guarded block, chained in address order onto the old
 // head of the free list. Groups are never returned.
 void GrowFreeList() {
+    _objGroups.reserve(_objGroups.size() + 1);
     // Master pointers are pointer-sized.
     auto* group = static_cast<ObjHandle*>(oNewPtr(MASTER_POINTER_GROUP * sizeof(void*)));
     for (size_t i = 0; i + 1 < MASTER_POINTER_GROUP; ++i) {
@@ -56,6 +62,24 @@ void GrowFreeList() {
     }
     group[MASTER_POINTER_GROUP - 1] = reinterpret_cast<ObjHandle>(_objFreeList);
     _objFreeList = group;
+    const auto address = reinterpret_cast<uintptr_t>(group);
+    _objGroups.insert(std::upper_bound(_objGroups.begin(), _objGroups.end(), address), address);
+}
+
+// Whether p is one of the master pointers of a group (free or in use).
+bool IsMasterPointer(const void* p) noexcept {
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    const auto after = std::upper_bound(_objGroups.begin(), _objGroups.end(), address);
+    if (after == _objGroups.begin()) {
+        return false;
+    }
+    const uintptr_t offset = address - *(after - 1);
+    return offset < MASTER_POINTER_GROUP * sizeof(ObjHandle) && offset % sizeof(ObjHandle) == 0;
+}
+
+// Whether obj is a master pointer in use whose block is long enough for an object header.
+bool HoldsObjHeader(MathObj obj) noexcept {
+    return IsObjHandleInUse(obj) && BlockLength(*obj) >= OBJ_HEADER_SIZE;
 }
 
 bool& RelocateSwitch() noexcept {
@@ -113,6 +137,16 @@ void FreeObjHandle(ObjHandle* handle) noexcept {
 
 size_t ObjHandlesInUse() noexcept {
     return _objHandlesInUse;
+}
+
+bool IsObjHandleInUse(const void* handle) noexcept {
+    if (!IsMasterPointer(handle)) {
+        return false;
+    }
+    // A free master pointer holds the next free one, or null at the end of the list; one in
+    // use holds a block, which never lies in a group.
+    const ObjHandle block = *static_cast<const ObjHandle*>(handle);
+    return block != nullptr && !IsMasterPointer(block);
 }
 
 int32_t ResizeObjHandle(ObjHandle* handle, size_t newSize, size_t slack) {
@@ -557,6 +591,36 @@ MathObj ParentTheory(MathObj obj) {
 bool Encloses(MathObj outer, MathObj inner) {
     for (MathObj o = inner; o != nullptr; o = ParentOf(o)) {
         if (o == outer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LiesInTree(MathObj root, MathObj obj) noexcept {
+    if (root == nullptr || !HoldsObjHeader(obj)) {
+        return false;
+    }
+    if (obj == root) {
+        return true;
+    }
+    // obj may be stale, or handed out again for something that is no object: its link to its
+    // parent is checked before it is followed. Once a parent's child slot holds obj, both are
+    // objects, and links above them are kept by every edit.
+    MathObj parent = ParentOf(obj);
+    if (parent == nullptr || !HoldsObjHeader(parent)) {
+        return false;
+    }
+    const int32_t count = SubObjCount(parent);
+    const int32_t index = IndexInParent(obj);
+    if (count < 0 || BlockLength(*parent) < ObjBlockSize(static_cast<size_t>(count), 0) ||
+        index < FirstSubObjIndex(parent) || index >= count || GetSubObj(parent, index) != obj) {
+        return false;
+    }
+    // A well-formed tree has no cycle; the bound keeps a damaged one from looping.
+    size_t steps = ObjHandlesInUse();
+    for (MathObj o = parent; o != nullptr && steps > 0; o = ParentOf(o), --steps) {
+        if (o == root) {
             return true;
         }
     }

@@ -60,6 +60,9 @@ void FreeObjHandle(ObjHandle* handle) noexcept;
 // Handles handed out and not freed yet: what every object, payload buffer and knowledge block
 // holds. A computation that ends, normally or by an error, gives back all it took.
 [[nodiscard]] size_t ObjHandlesInUse() noexcept;
+// Whether handle is a master pointer handed out and not freed since. Any pointer may be
+// asked about: a freed master pointer, or one that never was, gives false.
+[[nodiscard]] bool IsObjHandleInUse(const void* handle) noexcept;
 // Grows the block to `newSize` + `slack` bytes when it holds less than `newSize`, moving it
 // (returns 0); otherwise returns its current length. Blocks never shrink.
 int32_t ResizeObjHandle(ObjHandle* handle, size_t newSize, size_t slack);
@@ -204,6 +207,12 @@ void DeleteSubObjs(MathObj parent, int32_t from, int32_t to);
 [[nodiscard]] MathObj ParentTheory(MathObj obj);
 // True when inner is outer or lies in outer's subtree.
 [[nodiscard]] bool Encloses(MathObj outer, MathObj inner);
+
+// True when obj is root or lies in root's tree (children from FirstSubObjIndex on). obj may
+// be a handle freed, or handed out again, since it was taken: then false unless it now holds
+// an object of that tree. Follows the parent links, so it costs the depth of obj, not the
+// size of the tree.
+[[nodiscard]] bool LiesInTree(MathObj root, MathObj obj) noexcept;
 
 // The nearest row ("A" .. "Z") at or above obj, or null.
 [[nodiscard]] MathObj RowOf(MathObj obj);

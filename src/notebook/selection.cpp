@@ -258,16 +258,9 @@ void SelectAdd(MathObj obj, SelPos position) {
 }
 
 bool IsLiveObj(MathObj obj) {
-    if (obj == nullptr || _curTheoryRoot == nullptr) {
-        return false;
-    }
-    bool found = false;
-    ForEachObj(_curTheoryRoot, [obj, &found](MathObj o) {
-        if (o == obj) {
-            found = true;
-        }
-    });
-    return found;
+    // Asked for every selected entry after each step of a key, so it must not cost the size
+    // of the notebook: a file replaying keys on many entries would take minutes.
+    return LiesInTree(_curTheoryRoot, obj);
 }
 
 void TrimDeadSelection() {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "math/declarations.h"
+#include "math/numbers.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/types.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "support/assertion_expectations.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
@@ -113,6 +116,25 @@ TEST_F(Knowledge, ApplicationsFollowTheClassOfTheFunction) {
     SetDeclKind(f, CLASS_FUNCTION);
     RebuildKnowledge(root());
     EXPECT_EQ(DumpObj(Expr(row)), "(; (v f) (v x))");
+}
+
+// A rebuild that takes a selected object out of the notebook (an application of a name that
+// is no function, its operands spliced into the product around it) drops its entry: no entry
+// is left holding a handle the rebuild freed.
+TEST_F(Knowledge, ARebuildKeepsOnlySelectedEntriesThatStayInTheNotebook) {
+    MathObj row = AddStatement("f(x)*Integral(?)");
+    MathObj other = AddStatement("x+1");
+    MathObj application = GetSubObj(Expr(row), 0);
+    ASSERT_EQ(ObjType(application), OBJ_APPLY);
+    UnselectAll();
+    SelectObj(application, SEL_WHOLE);
+    SelectObj(Expr(other), SEL_WHOLE);
+    RebuildKnowledge(root());
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (v f) (v x) (j (?)))");
+    EXPECT_FALSE(IsObjHandleInUse(application));
+    ASSERT_NE(_curSelList, nullptr);
+    EXPECT_EQ(_curSelList[0].obj, Expr(other));
+    EXPECT_EQ(_curSelList[1].obj, nullptr);
 }
 
 TEST_F(Knowledge, ANameDeclaredInASubTheoryRebuildRestartsFromTheRoot) {

@@ -367,6 +367,58 @@ TEST(Store, CloneObjHandleCopiesTheBlock) {
     FreeObjHandle(clone);
 }
 
+TEST(Store, OnlyHandedOutMasterPointersAreInUse) {
+    MathObj obj = NewIntObj(1);
+    EXPECT_TRUE(IsObjHandleInUse(obj));
+    // A word that is no master pointer, and one inside a master pointer, are never in use.
+    ObjHandle local = *obj;
+    EXPECT_FALSE(IsObjHandleInUse(&local));
+    EXPECT_FALSE(IsObjHandleInUse(reinterpret_cast<const char*>(obj) + 1));
+    EXPECT_FALSE(IsObjHandleInUse(nullptr));
+    DisposeObj(obj);
+    EXPECT_FALSE(IsObjHandleInUse(obj));
+}
+
+// A selected entry may hold a handle an earlier edit freed, or one handed out again since:
+// asking whether it lies in the tree must check each link before following it.
+TEST(Store, LiesInTreeFollowsOnlyCheckedParentLinks) {
+    MathObj theory = NewNaryObj('T', 2);
+    MathObj row = NewUnaryObj('A', test::ReadExpr("a+b"));
+    SetSubObj(theory, 1, row);
+    ObjPtr owner(theory);
+    MathObj sum = GetSubObj(row, 0);
+    MathObj a = GetSubObj(sum, 0);
+    EXPECT_TRUE(LiesInTree(theory, theory));
+    EXPECT_TRUE(LiesInTree(theory, row));
+    EXPECT_TRUE(LiesInTree(theory, a));
+    EXPECT_TRUE(LiesInTree(row, a));
+    EXPECT_FALSE(LiesInTree(sum, row));
+    EXPECT_FALSE(LiesInTree(theory, nullptr));
+    EXPECT_FALSE(LiesInTree(nullptr, a));
+    ObjPtr loose = ReadOwned("c");
+    EXPECT_FALSE(LiesInTree(theory, loose.get()));
+
+    MathObj b = GetSubObj(sum, 1);
+    DisposeObj(DetachSubObj(sum, 1));
+    EXPECT_FALSE(LiesInTree(theory, b));
+    // Handed out again as a block of bytes: too short for an object, then long enough and
+    // full of garbage, then a copy of a's header naming a slot that holds a.
+    ObjHandle* bytes = AllocObjHandle(8);
+    ASSERT_EQ(bytes, b);
+    EXPECT_FALSE(LiesInTree(theory, bytes));
+    ASSERT_EQ(ResizeObjHandle(bytes, OBJ_HEADER_SIZE + 64, 0), 0);
+    std::memset(static_cast<void*>(*bytes), 0xA5, OBJ_HEADER_SIZE + 64);
+    EXPECT_FALSE(LiesInTree(theory, bytes));
+    std::memcpy(static_cast<void*>(*bytes), static_cast<const void*>(*a), OBJ_HEADER_SIZE);
+    EXPECT_FALSE(LiesInTree(theory, bytes));
+    FreeObjHandle(bytes);
+    // Handed out again for an object put back in the tree: it lies there now.
+    MathObj again = NewNameObj("d");
+    ASSERT_EQ(again, b);
+    SetSubObj(sum, 1, again);
+    EXPECT_TRUE(LiesInTree(theory, b));
+}
+
 TEST(Store, RowAndTheoryOfAnExpression) {
     // A sub-theory (slot 0 its knowledge block) holding one statement row.
     MathObj theory = NewNaryObj('T', 2);

@@ -1,5 +1,7 @@
 #include "notebook/file_reader.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -199,6 +201,37 @@ TEST_F(NotebookFileReader, FormatEdgesReadAsTheFormatSays) {
             EXPECT_EQ(DescribeRows(notebook->root), DescribeRows(other->root));
         }
     }
+}
+
+// Keys that double the selection up to its bound, each later key then replayed on every
+// entry, in a file of 347 bytes that ends in a malformed record. Each step of a key asks
+// whether every selected entry still lies in the notebook; that must not cost the size of the
+// notebook, or the read takes minutes (over ten seconds here when it did; a fraction of one
+// when it follows the parent links).
+TEST_F(NotebookFileReader, KeysOnAFullSelectionDoNotCostTheNotebooksSize) {
+    ClearCurrentNotebook();
+    auto notebook = std::make_unique<Notebook>();
+    const std::string path = test::NotebookFixturePath("edges/keys_on_doubling_selection.pld");
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t code = ThrownCode([&] {
+        oIFileStream in(path.c_str());
+        (void)ReadNotebookStream(in, *notebook);
+    });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(code, oBadEncodingError);
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    // The rows read before the malformed record stay, the last one inserted after each of
+    // the 128 entries selected by then.
+    const std::string rows = DescribeRows(notebook->root);
+    EXPECT_EQ(rows.rfind("0 V (m 2 2 (?) (* (' \"el\") (?) (n \"274\")", 0), 0U);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 155);
+    const std::string last = "\n0 A (* (' \"x\") (| (' \"p\")))";
+    size_t copies = 0;
+    for (size_t at = rows.find(last); at != std::string::npos; at = rows.find(last, at + 1)) {
+        ++copies;
+    }
+    EXPECT_EQ(copies, 128U);
+    ClearCurrentNotebook();
 }
 
 // The outer parentheses of a row slot delimit it; everything between is typed, so typed
