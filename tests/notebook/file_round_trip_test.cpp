@@ -89,9 +89,8 @@ TEST_F(NotebookFileRoundTrip, ConclusionsReadFromAFileReDeriveOrSayTheyCannot) {
         const char* afterEdit;
         int32_t error;
     };
-    for (const Case& c :
-         {Case{STEP_SIMPLIFY, "y=8", 0}, Case{STEP_EXPAND, "y=5", CannotReplayError},
-          Case{STEP_APPLY, "y=5", CannotReplayError}}) {
+    for (const Case& c : {Case{STEP_SIMPLIFY, "y=8", 0}, Case{STEP_EXPAND, "y=8", 0},
+                          Case{STEP_APPLY, "y=5", CannotReplayError}}) {
         SCOPED_TRACE(c.kind);
         auto made = ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(y=2+3)~p0\n0 ~e\n");
         made->makeCurrent();
