@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "inttable/blocks.h"
+#include "inttable/int_table_search.h"
 #include "math/rule_rows.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -84,6 +85,7 @@ void BuildIntTable() {
 }
 
 void FreeIntTable() noexcept {
+    FreeIntTableSubst();
     for (MathObj& slot : _intTable) {
         DisposeObj(slot);
         slot = nullptr;

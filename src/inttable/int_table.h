@@ -22,7 +22,8 @@ extern bool _intTableBuilt;
 // cancelled at the marker) frees what was built and leaves the table unbuilt. Does nothing
 // once the table is built.
 void BuildIntTable();
-// Frees the table's objects and marks it unbuilt (at program end, and between tests).
+// Frees the table and its searched copy and marks it unbuilt (at program end, and between
+// tests).
 void FreeIntTable() noexcept;
 
 // The integral over one flat product of the factors of a chain (f1·(f2·(… ·(E·x)))): the
