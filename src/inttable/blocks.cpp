@@ -1,7 +1,5 @@
 #include "inttable/blocks.h"
 
-#include <algorithm>
-
 #include "inttable/rule_data.h"
 #include "inttable/rule_reader.h"
 #include "math/numbers.h"
@@ -33,14 +31,6 @@ MathObj BuildBlockRule(int32_t block, int32_t n) {
 }
 
 } // namespace
-
-const IntRuleRow* FindIntRuleRow(int32_t number) {
-    const IntRuleRow* end = INT_RULE_ROWS + INT_RULE_ROW_COUNT;
-    const IntRuleRow* row =
-        std::lower_bound(INT_RULE_ROWS, end, number,
-                         [](const IntRuleRow& r, int32_t wanted) { return r.number < wanted; });
-    return row != end && row->number == number ? row : nullptr;
-}
 
 MathObj IntTableBlock1(int32_t n) {
     return BuildBlockRule(1, n);

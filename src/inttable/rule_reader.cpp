@@ -237,9 +237,9 @@ std::vector<Token> Tokenize(std::string_view text, RuleNotation notation) {
 // One recursive-descent reader; the notation picks the grammar of sums, products and minus.
 class Reader {
 public:
-    Reader(std::string_view text, RuleNotation notation)
-        : notation_(notation)
-        , tokens_(Tokenize(text, notation)) {}
+    Reader(std::string_view text, RuleNotation textNotation)
+        : notation(textNotation)
+        , tokens(Tokenize(text, textNotation)) {}
 
     MathObj readExpr() {
         OwnedObj e(parseSum());
@@ -249,7 +249,7 @@ public:
 
     MathObj readPattern() {
         OwnedObj chain;
-        if (notation_ == RuleNotation::A) {
+        if (notation == RuleNotation::A) {
             expect(Tok::INTEGRAL, "'\u222B'");
             chain.reset(parseIntegralBody());
         } else {
@@ -261,21 +261,21 @@ public:
 
 private:
     const Token& peek(size_t ahead = 0) const {
-        const size_t at = pos_ + ahead;
-        return tokens_[at < tokens_.size() ? at : tokens_.size() - 1];
+        const size_t at = pos + ahead;
+        return tokens[at < tokens.size() ? at : tokens.size() - 1];
     }
     bool accept(Tok kind) {
         if (peek().kind != kind) {
             return false;
         }
-        ++pos_;
+        ++pos;
         return true;
     }
     bool acceptName(std::string_view name) {
         if (peek().kind != Tok::NAME || peek().text != name) {
             return false;
         }
-        ++pos_;
+        ++pos;
         return true;
     }
     [[noreturn]] void fail(std::string_view what) const {
@@ -290,11 +290,11 @@ private:
     // --- Sums ---------------------------------------------------------------------------
 
     MathObj parseSum() {
-        if (notation_ == RuleNotation::C) {
+        if (notation == RuleNotation::C) {
             return parseSumLeft();
         }
         std::vector<OwnedObj> members;
-        if (notation_ == RuleNotation::A && accept(Tok::MINUS)) {
+        if (notation == RuleNotation::A && accept(Tok::MINUS)) {
             // A leading minus negates the whole product after it.
             members.emplace_back(NewNegObj(parseProduct()));
         } else {
@@ -317,7 +317,7 @@ private:
     }
 
     void addSumMember(std::vector<OwnedObj>& members) {
-        if (notation_ == RuleNotation::A && peek().kind == Tok::SIGMA) {
+        if (notation == RuleNotation::A && peek().kind == Tok::SIGMA) {
             parseSigma(members);
             return;
         }
@@ -347,7 +347,7 @@ private:
             fail("a series index");
         }
         const char index = peek().text[0];
-        ++pos_;
+        ++pos;
         expectRelation(OBJ_EQUAL);
         const int32_t first = expectNumber();
         int32_t step = 1;
@@ -360,17 +360,17 @@ private:
         expect(Tok::DOTS, "'..'");
         const int32_t last = expectNumber();
         expect(Tok::COLON, "':'");
-        const size_t body = pos_;
-        if (sigmaIndex_ != 0 || last < first || (last - first) / step > 100) {
+        const size_t body = pos;
+        if (sigmaIndex != 0 || last < first || (last - first) / step > 100) {
             fail("a short series");
         }
-        sigmaIndex_ = index;
+        sigmaIndex = index;
         for (int32_t v = first; v <= last; v += step) {
-            pos_ = body;
-            sigmaValue_ = v;
+            pos = body;
+            sigmaValue = v;
             members.emplace_back(parseSum());
         }
-        sigmaIndex_ = 0;
+        sigmaIndex = 0;
         expect(Tok::RPAREN, "')'");
     }
 
@@ -378,20 +378,20 @@ private:
         if (peek().kind != Tok::NUMBER) {
             fail("a number");
         }
-        return tokens_[pos_++].value;
+        return tokens[pos++].value;
     }
 
     void expectRelation(char type) {
         if (peek().kind != Tok::RELATION || peek().relation != type) {
             fail("a relation");
         }
-        ++pos_;
+        ++pos;
     }
 
     // --- Products and quotients ---------------------------------------------------------
 
     MathObj parseProduct() {
-        switch (notation_) {
+        switch (notation) {
         case RuleNotation::A:
         case RuleNotation::B: {
             std::vector<OwnedObj> factors;
@@ -399,7 +399,7 @@ private:
             while (accept(Tok::TIMES)) {
                 factors.emplace_back(parseQuotient());
             }
-            return NestRight(factors);
+            return nestRight(factors);
         }
         case RuleNotation::C: {
             OwnedObj product(parseUnary());
@@ -419,7 +419,7 @@ private:
         fail("a known notation");
     }
 
-    static MathObj NestRight(std::vector<OwnedObj>& factors) {
+    static MathObj nestRight(std::vector<OwnedObj>& factors) {
         OwnedObj product(factors.back().release());
         for (size_t i = factors.size() - 1; i-- > 0;) {
             product.reset(NewProductObj(factors[i].release(), product.release()));
@@ -438,9 +438,9 @@ private:
     }
 
     MathObj parseUnary() {
-        if (notation_ != RuleNotation::A && accept(Tok::MINUS)) {
+        if (notation != RuleNotation::A && accept(Tok::MINUS)) {
             // B: unary minus over the unary or power after it; C: over the atom or power.
-            return NewNegObj(notation_ == RuleNotation::B ? parseUnary() : parsePower());
+            return NewNegObj(notation == RuleNotation::B ? parseUnary() : parsePower());
         }
         return parsePower();
     }
@@ -448,7 +448,7 @@ private:
     MathObj parsePower() {
         OwnedObj base(parsePostfix());
         if (accept(Tok::CARET)) {
-            MathObj exponent = notation_ == RuleNotation::B && peek().kind == Tok::MINUS
+            MathObj exponent = notation == RuleNotation::B && peek().kind == Tok::MINUS
                                    ? parseUnary()
                                    : parsePostfix();
             return NewPowerObj(base.release(), exponent);
@@ -458,7 +458,7 @@ private:
 
     MathObj parsePostfix() {
         OwnedObj atom(parseAtom());
-        while (notation_ == RuleNotation::A && accept(Tok::BANG)) {
+        while (notation == RuleNotation::A && accept(Tok::BANG)) {
             atom.reset(NewUnaryObj(OBJ_FACTORIAL, atom.release()));
         }
         return atom.release();
@@ -470,34 +470,34 @@ private:
         const Token& t = peek();
         switch (t.kind) {
         case Tok::NUMBER:
-            ++pos_;
+            ++pos;
             return NewIntObj(t.value);
         case Tok::QUERY:
-            ++pos_;
+            ++pos;
             return NewPlaceholderObj();
         case Tok::LPAREN: {
-            ++pos_;
+            ++pos;
             OwnedObj inner(parseSum());
             expect(Tok::RPAREN, "')'");
             return inner.release();
         }
         case Tok::BAR: {
-            if (notation_ != RuleNotation::A) {
+            if (notation != RuleNotation::A) {
                 fail("an atom");
             }
-            ++pos_;
+            ++pos;
             OwnedObj inner(parseSum());
             expect(Tok::BAR, "'|'");
             return NewAbsObj(inner.release());
         }
         case Tok::LBRACE:
-            ++pos_;
+            ++pos;
             return parsePiecewise();
         case Tok::INTEGRAL:
-            if (notation_ == RuleNotation::B) {
+            if (notation == RuleNotation::B) {
                 fail("an atom");
             }
-            ++pos_;
+            ++pos;
             return parseIntegralBody();
         case Tok::NAME:
             return parseName();
@@ -509,10 +509,10 @@ private:
     // After "∫" (A, C) or "Int" (B): "0", or the chain in the notation's brackets.
     MathObj parseIntegralBody() {
         if (peek().kind == Tok::NUMBER && peek().value == 0) {
-            ++pos_;
+            ++pos;
             return NewUnaryObj(OBJ_INTEGRAL, NewZeroObj());
         }
-        if (notation_ == RuleNotation::A) {
+        if (notation == RuleNotation::A) {
             expect(Tok::LPAREN, "'('");
             std::vector<OwnedObj> factors;
             factors.emplace_back(parseQuotient());
@@ -523,7 +523,7 @@ private:
                 fail("'dx'");
             }
             expect(Tok::RPAREN, "')'");
-            return NewUnaryObj(OBJ_INTEGRAL, Chain(factors));
+            return NewUnaryObj(OBJ_INTEGRAL, makeChain(factors));
         }
         expect(Tok::LBRACKET, "'['");
         MathObj chain = parseChainFactors(Tok::RBRACKET);
@@ -533,31 +533,31 @@ private:
     // B and C chain factors up to `end` (not taken), as the chain ending in d·x.
     MathObj parseChainFactors(Tok end) {
         std::vector<OwnedObj> factors;
-        const Tok separator = notation_ == RuleNotation::C ? Tok::CHAIN_DOT : Tok::TIMES;
+        const Tok separator = notation == RuleNotation::C ? Tok::CHAIN_DOT : Tok::TIMES;
         do {
-            factors.emplace_back(notation_ == RuleNotation::C ? parseSum() : parseQuotient());
+            factors.emplace_back(notation == RuleNotation::C ? parseSum() : parseQuotient());
         } while (accept(separator));
         if (end != Tok::END) {
             expect(end, "the end of the chain");
         }
-        return Chain(factors);
+        return makeChain(factors);
     }
 
     // The integrand cell of B and C; in C a negation over the whole chain is "-(f · g)".
     MathObj parseTopChain() {
-        if (notation_ == RuleNotation::C && peek().kind == Tok::MINUS &&
-            peek(1).kind == Tok::LPAREN && ParenHoldsChainDot(pos_ + 1)) {
-            pos_ += 2;
+        if (notation == RuleNotation::C && peek().kind == Tok::MINUS &&
+            peek(1).kind == Tok::LPAREN && parenHoldsChainDot(pos + 1)) {
+            pos += 2;
             OwnedObj chain(parseChainFactors(Tok::RPAREN));
             return NewNegObj(chain.release());
         }
         return parseChainFactors(Tok::END);
     }
 
-    bool ParenHoldsChainDot(size_t open) const {
+    bool parenHoldsChainDot(size_t open) const {
         int32_t depth = 0;
-        for (size_t i = open; i < tokens_.size(); ++i) {
-            const Tok k = tokens_[i].kind;
+        for (size_t i = open; i < tokens.size(); ++i) {
+            const Tok k = tokens[i].kind;
             if (k == Tok::LPAREN) {
                 ++depth;
             } else if (k == Tok::RPAREN) {
@@ -571,7 +571,7 @@ private:
         return false;
     }
 
-    static MathObj Chain(std::vector<OwnedObj>& factors) {
+    static MathObj makeChain(std::vector<OwnedObj>& factors) {
         OwnedObj chain(
             NewProductObj(NewWildcardObj(DIFFERENTIAL_LETTER), NewWildcardObj(INTEGRATION_LETTER)));
         for (size_t i = factors.size(); i-- > 0;) {
@@ -602,59 +602,59 @@ private:
         if (peek().kind != Tok::RELATION) {
             fail("a relation");
         }
-        const char type = tokens_[pos_++].relation;
+        const char type = tokens[pos++].relation;
         MathObj right = parseSum();
         return NewBinaryObj(type, left.release(), right);
     }
 
     MathObj parseName() {
         const std::string_view name = peek().text;
-        ++pos_;
-        if (name.size() == 1 && name[0] == sigmaIndex_) {
-            return NewIntObj(sigmaValue_);
+        ++pos;
+        if (name.size() == 1 && name[0] == sigmaIndex) {
+            return NewIntObj(sigmaValue);
         }
-        if (notation_ == RuleNotation::B && name == "Int") {
+        if (notation == RuleNotation::B && name == "Int") {
             return parseIntegralBody();
         }
         if (peek().kind == Tok::LPAREN) {
-            if (name == "sqrt" || (name == "abs" && notation_ != RuleNotation::A)) {
-                ++pos_;
+            if (name == "sqrt" || (name == "abs" && notation != RuleNotation::A)) {
+                ++pos;
                 OwnedObj inner(parseSum());
                 expect(Tok::RPAREN, "')'");
                 return name == "sqrt" ? NewSqrtObj(inner.release()) : NewAbsObj(inner.release());
             }
-            if (name == "root" && notation_ == RuleNotation::C) {
-                ++pos_;
+            if (name == "root" && notation == RuleNotation::C) {
+                ++pos;
                 OwnedObj radicand(parseSum());
                 expect(Tok::COMMA, "','");
                 OwnedObj index(parseSum());
                 expect(Tok::RPAREN, "')'");
                 return NewRootObj(radicand.release(), index.release());
             }
-            const char function = SymbolLetterOfName(name, notation_);
+            const char function = SymbolLetterOfName(name, notation);
             if (function != 0 && IsFunctionLetter(function)) {
-                ++pos_;
+                ++pos;
                 OwnedObj argument(parseSum());
                 expect(Tok::RPAREN, "')'");
                 return NewApplyObj(NewWildcardObj(function), argument.release());
             }
         }
-        const char symbol = SymbolLetterOfName(name, notation_);
+        const char symbol = SymbolLetterOfName(name, notation);
         if (symbol != 0 && !IsFunctionLetter(symbol)) {
             return NewWildcardObj(symbol);
         }
         if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
             return NewWildcardObj(name[0]);
         }
-        --pos_;
+        --pos;
         fail("a letter, constant or function");
     }
 
-    RuleNotation notation_;
-    std::vector<Token> tokens_;
-    size_t pos_ = 0;
-    char sigmaIndex_ = 0;
-    int32_t sigmaValue_ = 0;
+    RuleNotation notation;
+    std::vector<Token> tokens;
+    size_t pos = 0;
+    char sigmaIndex = 0;
+    int32_t sigmaValue = 0;
 };
 
 template <class Read>

@@ -55,24 +55,24 @@ std::string RelationText(char type, RuleNotation n) {
 class Printer {
 public:
     explicit Printer(RuleNotation n)
-        : n_(n) {}
+        : notation(n) {}
 
     std::string sum(MathObj e) {
         if (T(e) == OBJ_SUM) {
-            return n_ == RuleNotation::C ? sumLeft(e) : sumRight(e);
+            return notation == RuleNotation::C ? sumLeft(e) : sumRight(e);
         }
-        if (T(e) == OBJ_NEG && n_ == RuleNotation::A) {
+        if (T(e) == OBJ_NEG && notation == RuleNotation::A) {
             return "-" + negBodyA(Kid(e, 0));
         }
         if (IsRelation(T(e))) {
-            return sum(Kid(e, 0)) + " " + RelationText(T(e), n_) + " " + sum(Kid(e, 1));
+            return sum(Kid(e, 0)) + " " + RelationText(T(e), notation) + " " + sum(Kid(e, 1));
         }
         return product(e);
     }
 
     std::string pattern(MathObj integral) {
         MathObj chain = Kid(integral, 0);
-        if (n_ == RuleNotation::A) {
+        if (notation == RuleNotation::A) {
             return integralText(integral);
         }
         if (T(chain) == OBJ_NEG) {
@@ -110,7 +110,7 @@ private:
     }
 
     std::string firstMember(MathObj m) {
-        if (T(m) == OBJ_NEG && n_ == RuleNotation::A) {
+        if (T(m) == OBJ_NEG && notation == RuleNotation::A) {
             return "-" + negBodyA(Kid(m, 0));
         }
         return product(m);
@@ -125,7 +125,7 @@ private:
     }
 
     std::string negBodyAfterMinus(MathObj body) {
-        if (n_ == RuleNotation::A) {
+        if (notation == RuleNotation::A) {
             return negBodyA(body);
         }
         return T(body) == OBJ_SUM ? "(" + sum(body) + ")" : product(body);
@@ -148,7 +148,7 @@ private:
     std::string paren(MathObj e) { return "(" + sum(e) + ")"; }
 
     std::string product(MathObj e) {
-        switch (n_) {
+        switch (notation) {
         case RuleNotation::A: {
             if (T(e) != OBJ_PRODUCT) {
                 return T(e) == OBJ_SUM || T(e) == OBJ_NEG ? paren(e) : quotient(e);
@@ -212,20 +212,21 @@ private:
         case OBJ_QUOTIENT:
             return paren(e);
         case OBJ_NEG:
-            return n_ == RuleNotation::A ? paren(e) : unary(e);
+            return notation == RuleNotation::A ? paren(e) : unary(e);
         default:
             return power(e);
         }
     }
 
     std::string unary(MathObj e) {
-        if (T(e) != OBJ_NEG || n_ == RuleNotation::A) {
+        if (T(e) != OBJ_NEG || notation == RuleNotation::A) {
             return T(e) == OBJ_NEG ? paren(e) : power(e);
         }
         MathObj body = Kid(e, 0);
-        const bool bare = n_ == RuleNotation::B ? !(T(body) == OBJ_SUM || T(body) == OBJ_PRODUCT ||
-                                                    T(body) == OBJ_QUOTIENT || T(body) == OBJ_NEG)
-                                                : IsAtomOrPower(body);
+        const bool bare = notation == RuleNotation::B
+                              ? !(T(body) == OBJ_SUM || T(body) == OBJ_PRODUCT ||
+                                  T(body) == OBJ_QUOTIENT || T(body) == OBJ_NEG)
+                              : IsAtomOrPower(body);
         return "-" + (bare ? power(body) : paren(body));
     }
 
@@ -275,16 +276,16 @@ private:
         if (c >= 'a' && c <= 'z') {
             return text;
         }
-        const std::string_view name = NameOfSymbolLetter(c, n_);
+        const std::string_view name = NameOfSymbolLetter(c, notation);
         return name.empty() ? "?letter" : std::string(name);
     }
 
     std::string integralText(MathObj e) {
         MathObj inner = Kid(e, 0);
         if (T(inner) == OBJ_INT && IntObjValue(inner) == 0) {
-            return n_ == RuleNotation::B ? "Int0" : "\u222B0";
+            return notation == RuleNotation::B ? "Int0" : "\u222B0";
         }
-        switch (n_) {
+        switch (notation) {
         case RuleNotation::A: {
             const std::vector<MathObj> factors = ChainFactors(inner);
             std::string out = "\u222B(";
@@ -310,7 +311,7 @@ private:
         std::string out;
         for (size_t i = 0; i < factors.size(); ++i) {
             MathObj f = factors[i];
-            if (n_ == RuleNotation::C) {
+            if (notation == RuleNotation::C) {
                 out += i > 0 ? " \u00B7 " : "";
                 out += factors.size() > 1 && !IsAtomOrPower(f) ? paren(f) : sum(f);
             } else {
@@ -334,17 +335,17 @@ private:
         case OBJ_SQRT:
             return "sqrt(" + sum(Kid(e, 0)) + ")";
         case OBJ_ABS:
-            return n_ == RuleNotation::A ? "|" + sum(Kid(e, 0)) + "|"
-                                         : "abs(" + sum(Kid(e, 0)) + ")";
+            return notation == RuleNotation::A ? "|" + sum(Kid(e, 0)) + "|"
+                                               : "abs(" + sum(Kid(e, 0)) + ")";
         case OBJ_NTH_ROOT:
             return "root(" + sum(Kid(e, 0)) + ", " + sum(Kid(e, 1)) + ")";
         case OBJ_INTEGRAL:
             return integralText(e);
         case OBJ_PIECEWISE: {
             MathObj m = Kid(e, 0);
-            const char* open = n_ == RuleNotation::C ? "{ " : "{";
-            const char* middle = n_ == RuleNotation::C ? " ; " : "; ";
-            const char* close = n_ == RuleNotation::C ? " }" : "}";
+            const char* open = notation == RuleNotation::C ? "{ " : "{";
+            const char* middle = notation == RuleNotation::C ? " ; " : "; ";
+            const char* close = notation == RuleNotation::C ? " }" : "}";
             return open + sum(Kid(m, 0)) + " if " + sum(Kid(m, 1)) + middle + sum(Kid(m, 2)) +
                    " if " + sum(Kid(m, 3)) + close;
         }
@@ -353,7 +354,7 @@ private:
         }
     }
 
-    RuleNotation n_;
+    RuleNotation notation;
 };
 
 } // namespace
