@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "inttable/search_policies.h"
 #include "math/match.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -147,8 +148,12 @@ IntTableMatch SearchIntTable(MathObj integral) {
         if (rule == nullptr || SubObjCount(rule) < 2) {
             continue;
         }
-        if (MatchPattern(copy.get(), GetSubObj(rule, 0))) {
-            return {n, InstantiatePattern(DupObj(GetSubObj(rule, 1)))};
+        if (!MatchPattern(copy.get(), GetSubObj(rule, 0))) {
+            continue;
+        }
+        MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
+        if (result != nullptr) {
+            return {n, result};
         }
     }
     return {};

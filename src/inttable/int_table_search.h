@@ -32,8 +32,8 @@ struct IntTableMatch {
     MathObj result = nullptr; // owned by the caller
 };
 
-// The first rule, in number order, whose pattern matches the integral (borrowed), with its
-// result instantiated from the match.
+// The first rule, in number order, whose pattern matches the integral (borrowed) and whose
+// instantiated result the search accepts (AcceptTableResult), with that result.
 [[nodiscard]] IntTableMatch SearchIntTable(MathObj integral);
 
 } // namespace qv

@@ -184,5 +184,57 @@ TEST_F(IntTableSearch, PuttingBindingsBackOnlyFindsEarlierRules) {
     EXPECT_EQ(earlier, 13);
 }
 
+struct PolicyCase {
+    const char* integrand;
+    int32_t rule; // 0: no rule answers
+};
+
+// Matches the search passes over: no row holds for the values (1 + sin x with 285, 1 + cos x
+// with 1061, 1 + cos 2x with 302, cosh x - 1 and cosh x + 1 with 99), the result divides by
+// zero or takes the root of a negative number (1085 with sqrt(-4); 1290, after which the
+// general reduction 1304 comes before 1350), the result is open (355).
+constexpr PolicyCase POLICIES[] = {
+    {"1/(1+sin(x))", 0},
+    {"1/(1+cos(x))", 0},
+    {"1/(1+cos(2*x))", 1115},
+    {"1/(cosh(x)+1)", 821},
+    {"1/(cosh(x)+(-1))", 820},
+    {"sqrt(x^2+(-4))/x", 1095},
+    {"1/((x^2+(-4))^2*x^2)", 1304},
+    {"1/(2*cos(3*x)+sin(x))", 0},
+};
+
+TEST_F(IntTableSearch, UnusableMatchesArePassedOver) {
+    for (const PolicyCase& c : POLICIES) {
+        EXPECT_EQ(FirstRule(c.integrand), c.rule) << c.integrand;
+    }
+}
+
+std::string Answer(const std::string& integrand, int32_t& rule) {
+    ObjPtr integral = test::ReadOwned("Integral(" + integrand + "*d*x)");
+    ForEachObj(integral.get(), BindNumberOrName);
+    IntTableMatch found = SearchIntTable(integral.get());
+    rule = found.rule;
+    ObjPtr result(found.result);
+    return found.result != nullptr ? test::WriteExpr(found.result) : "-";
+}
+
+TEST_F(IntTableSearch, ADecidedPiecewiseGivesTheValueOfItsRow) {
+    int32_t rule = 0;
+    // a = -4: the row for a < 0.
+    EXPECT_EQ(Answer("ln(x^2+(-4))", rule),
+              "x*ln(-4+x^2)+(2*(sqrt(abs(-4))*arcoth(x/sqrt(abs(-4))))-2*x)");
+    EXPECT_EQ(rule, 969);
+    // b = -a: the second row, whose divisor is not zero there.
+    EXPECT_EQ(Answer("e^(2*x)*sinh((-2)*x)", rule), "(-2)/2*(e^(2*(2*x))/(4*2)-1/2*x)");
+    EXPECT_EQ(rule, 1353);
+    // With a symbolic constant the rows cannot be decided: the piecewise stays.
+    DeclareVar("k", CLASS_CONSTANT, root());
+    RebuildKnowledge(root());
+    const std::string symbolic = Answer("ln(x^2+k)", rule);
+    EXPECT_EQ(rule, 969);
+    EXPECT_EQ(symbolic.rfind("Conditional(", 0), 0U) << symbolic;
+}
+
 } // namespace
 } // namespace qv
