@@ -10,6 +10,7 @@
 
 #include "app/error_stack.h"
 #include "inttable/int_table.h"
+#include "inttable/int_table_search.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -211,6 +212,26 @@ TEST_F(IntTableBuild, CancellingTheNameOfEAtTheMarkerLeavesTheTableUnbuilt) {
     for (MathObj slot : _intTable) {
         EXPECT_EQ(slot, nullptr);
     }
+}
+
+TEST_F(IntTableBuild, CancellingANameWhileCopyingLeavesNoPartCopy) {
+    test::ScriptedAnswers answers;
+    // e for the marker, then pi, the first symbol the copy needs.
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
+    BuildIntTable();
+    ASSERT_TRUE(_intTableBuilt);
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
+    try {
+        FillIntTableSubst();
+        ADD_FAILURE() << "no abort";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, oUserInterruptError);
+    }
+    EXPECT_TRUE(IntTableSubstStale());
+    for (MathObj slot : _intTableSubst) {
+        EXPECT_EQ(slot, nullptr);
+    }
+    EXPECT_TRUE(_intTableBuilt);
 }
 
 } // namespace
