@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "inttable/search_policies.h"
+#include "math/declarations.h"
 #include "math/match.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -74,6 +75,13 @@ void Substitute(MathObj obj, const std::array<OwnedObj, LETTER_CODES.size()>& sy
     }
 }
 
+// A freed declaration of a built-in symbol may be one the copy refers to.
+void NoteDeclDisposed(MathObj decl) {
+    if (DeclSymbolCode(decl) != 0) {
+        substStale = true;
+    }
+}
+
 } // namespace
 
 int32_t IntTableLetterCode(char letter) noexcept {
@@ -106,11 +114,24 @@ void FillIntTableSubst() {
         Substitute(copies[static_cast<size_t>(n)].get(), symbols);
     }
     copies[INT_TABLE_MARKER].reset(SpecialSymbolObj(E_CODE));
+    OwnedObj marker(SpecialSymbolObj(E_CODE));
     FreeIntTableSubst();
     for (size_t n = 1; n < copies.size(); ++n) {
         _intTableSubst[n] = copies[n].release();
     }
+    // Both markers are made anew, as the copy is: the old one may name a freed declaration.
+    if (_intTableBuilt) {
+        DisposeObj(_intTable[INT_TABLE_MARKER]);
+        _intTable[INT_TABLE_MARKER] = marker.release();
+    }
+    SetDeclDisposedObserver(&NoteDeclDisposed);
     substStale = false;
+}
+
+void PrepareIntTableSearch() {
+    if (_intTableBuilt && substStale) {
+        FillIntTableSubst();
+    }
 }
 
 void MarkIntTableSubstStale() noexcept {

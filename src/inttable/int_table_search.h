@@ -22,9 +22,14 @@ extern std::array<MathObj, INT_TABLE_MARKER + 1> _intTableSubst;
 // order (A to Z, then 1 to 5), which may ask the user to name it. The copy is made aside and
 // installed only when complete; a failure leaves the previous copy as it was.
 void FillIntTableSubst();
-// Marks the copy to be made again before the next search (its symbols went away).
+// Marks the copy to be made again before the next search (its symbols went away). The copy
+// is marked whenever a declaration of a built-in symbol is freed, so that no search reads a
+// freed declaration through it.
 void MarkIntTableSubstStale() noexcept;
 [[nodiscard]] bool IntTableSubstStale() noexcept;
+// Before a search of the built table: makes the copy again when it is stale (this may ask
+// for symbol names and throw as FillIntTableSubst does).
+void PrepareIntTableSearch();
 void FreeIntTableSubst() noexcept;
 
 struct IntTableMatch {

@@ -236,5 +236,27 @@ TEST_F(IntTableSearch, ADecidedPiecewiseGivesTheValueOfItsRow) {
     EXPECT_EQ(symbolic.rfind("Conditional(", 0), 0U) << symbolic;
 }
 
+TEST_F(IntTableSearch, FreeingASymbolsDeclarationMakesTheCopyAgainBeforeTheNextSearch) {
+    MathObj e = FindDecl(root(), "e");
+    ASSERT_NE(e, nullptr);
+    DisposeObj(DetachSubObj(ParentOf(e), IndexInParent(e)));
+    RebuildKnowledge(root());
+    EXPECT_TRUE(IntTableSubstStale());
+    test::ScriptedAnswers answers;
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
+    PrepareIntTableSearch();
+    EXPECT_FALSE(IntTableSubstStale());
+    MathObj declared = FindDecl(root(), "e");
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(getvardef(_intTable[INT_TABLE_MARKER]), declared);
+    EXPECT_EQ(getvardef(_intTableSubst[INT_TABLE_MARKER]), declared);
+    EXPECT_EQ(FirstRule("x*e^x"), 545);
+    // Freeing another row leaves the copy as it is.
+    DeclareVar("y", CLASS_VARIABLE, root());
+    MathObj y = FindDecl(root(), "y");
+    DisposeObj(DetachSubObj(ParentOf(y), IndexInParent(y)));
+    EXPECT_FALSE(IntTableSubstStale());
+}
+
 } // namespace
 } // namespace qv
