@@ -250,6 +250,15 @@ void DisposeRowObj(MathObj obj) {
     FreeObjHandle(obj);
 }
 
+DeclDisposedObserver declDisposedObserver = nullptr;
+
+void DisposeDeclObj(MathObj obj) {
+    if (declDisposedObserver != nullptr) {
+        declDisposedObserver(obj);
+    }
+    DisposeRowObj(obj);
+}
+
 // Takes the raw handle a theory or graph item keeps in slot 0 (its knowledge block or its
 // sample buffer), leaving the slot empty; null when there is none.
 ObjHandle* TakeRawSlot(MathObj obj) {
@@ -386,6 +395,7 @@ const TypeTable<DisposeEntry>& DisposeTable() {
         TypeTable<DisposeEntry>(&UnDispose)
             .set(ChildOwningTypes(), &DisposeSubObjsAndSelf)
             .set(PLAIN_ROW_TYPES, &DisposeRowObj)
+            .set({OBJ_DECLARATION}, &DisposeDeclObj)
             .set({OBJ_CONCLUSION}, &DisposeConclusionObj)
             .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DisposeTheoryObj)
             .set(GRAPH_ITEM_TYPES, &DisposeGraphItemObj)
@@ -427,6 +437,10 @@ MathObj DupObj(MathObj obj) {
         Blk(copy).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
     }
     return copy;
+}
+
+void SetDeclDisposedObserver(DeclDisposedObserver observer) noexcept {
+    declDisposedObserver = observer;
 }
 
 void DisposeObj(MathObj obj) {

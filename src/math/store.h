@@ -132,6 +132,10 @@ constexpr size_t ObjBlockSize(size_t slots, size_t payload) {
 [[nodiscard]] MathObj DupObj(MathObj obj);
 // Frees obj and its subtree; null does nothing. obj must be detached (or its parent dying).
 void DisposeObj(MathObj obj);
+// Told of every declaration row just before it is freed, so that copies which refer to it
+// (the integral table's searched copy) can be made again instead of read; null for none.
+using DeclDisposedObserver = void (*)(MathObj decl);
+void SetDeclDisposedObserver(DeclDisposedObserver observer) noexcept;
 
 // An object owned for a scope: disposed when the owner goes, unless released.
 struct ObjDeleter {
