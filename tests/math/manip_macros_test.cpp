@@ -1,0 +1,107 @@
+#include "math/manip_macros.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "math/manip_fixture.h"
+#include "support/thrown_code.h"
+
+namespace qv {
+namespace {
+
+class FactorPairsCommandTest : public test::ManipFixture {
+protected:
+    // n = value with the value selected, the command run on it.
+    MathObj PairsOf(const std::string& value) {
+        MathObj source = AddStatement("n=" + value);
+        SelectOnly(GetSubObj(Expr(source), 1));
+        FactorPairsCommand();
+        return source;
+    }
+    [[nodiscard]] std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (int32_t k = 1; k < RowCount(); ++k) {
+            out.push_back(Text(Row(k)));
+        }
+        return out;
+    }
+};
+
+TEST_F(FactorPairsCommandTest, ListsEveryPairLargestFactorFirst) {
+    struct Case {
+        const char* value;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"12", {"n=12*1", "n=6*2", "n=4*3"}},
+        {"16", {"n=16*1", "n=8*2", "n=4*4"}},
+        {"7", {"n=7*1"}},
+        {"1", {"n=1*1"}},
+        {"36", {"n=36*1", "n=18*2", "n=12*3", "n=9*4", "n=6*6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        MathObj source = PairsOf(c.value);
+        EXPECT_EQ(Texts(), c.rows);
+        // Every pair is a conclusion one step in from the number, each lined up with the first.
+        for (int32_t k = 1; k < RowCount(); ++k) {
+            EXPECT_EQ(ObjType(Row(k)), OBJ_CONCLUSION);
+            EXPECT_EQ(Blk(Row(k)).indent, Blk(source).indent + 1) << k;
+        }
+        EXPECT_EQ(_macroState.divisor, 1);
+    }
+}
+
+TEST_F(FactorPairsCommandTest, RefusesAnythingButAPositiveWholeNumber) {
+    for (const char* value : {"0", "x", "2.5", "-4", "3/4"}) {
+        SCOPED_TRACE(value);
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        EXPECT_EQ(test::ThrownCode([&] { (void)PairsOf(value); }), NotForFactorPairsError);
+        EXPECT_EQ(RowCount(), 1);
+        EXPECT_EQ(_macroState.divisor, 1);
+    }
+}
+
+// A changed number derives every pair again with the divisor it was made with, not with
+// the state of whatever command runs at the time.
+TEST_F(FactorPairsCommandTest, AChangedNumberKeepsEachRowsDivisor) {
+    SetReComputeOptions(true);
+    MathObj source = PairsOf("12");
+    ASSERT_EQ(RowCount(), 4);
+    Edit(source, "n=18");
+    (void)IdleUntilQuiet();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"n=12*3/2", "n=6*3", "n=4*9/2"}));
+    for (int32_t k = 1; k < RowCount(); ++k) {
+        EXPECT_EQ(StatementFields(Row(k)).error, 0) << k;
+    }
+    EXPECT_EQ(_macroState.divisor, 1);
+
+    // A number with no pairs to list fails the derivation instead of dividing by zero.
+    Edit(source, "n=0");
+    (void)IdleUntilQuiet();
+    EXPECT_EQ(StatementFields(Row(1)).error, NotForFactorPairsError);
+}
+
+// Steps written before the divisor was kept replay with the state current when they run.
+TEST_F(FactorPairsCommandTest, AStepWithoutItsDivisorTakesTheCurrentOne) {
+    SetReComputeOptions(true);
+    MathObj source = PairsOf("12");
+    StepNode* step = FirstStep(Row(1));
+    while (step != nullptr && step->kind != STEP_FACTOR_PAIRS) {
+        step = step->next.get();
+    }
+    ASSERT_NE(step, nullptr);
+    ASSERT_FALSE(step->words.empty());
+    EXPECT_EQ(step->words.back(), 12);
+    step->words.pop_back();
+    Edit(source, "n=18");
+    (void)IdleUntilQuiet();
+    EXPECT_EQ(Text(Row(1)), "n=18*1");
+}
+
+} // namespace
+} // namespace qv
