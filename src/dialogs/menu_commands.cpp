@@ -220,6 +220,7 @@ QV_ENGINE_COMMAND(FactoringFactorSelect, ManipFactorSelect)
 QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
 QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
 QV_ENGINE_COMMAND(MacArithMAFactorPair, FactorPairsCommand)
+QV_ENGINE_COMMAND(MacAlgCompSq, CompleteSquareCommand)
 #undef QV_ENGINE_COMMAND
 // NOLINTEND(readability-identifier-naming)
 

@@ -56,6 +56,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return FactorOverReals;
     case STEP_MULTIPLY_BY_ONE:
         return MultiplyByOne;
+    case STEP_COMPLETE_SQUARE:
+        return CompleteSquare;
     case STEP_FACTOR_PAIRS:
         return FactorPairs;
     default:

@@ -4,9 +4,12 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "display/dispatch.h"
 #include "display/invalidate.h"
+#include "math/factor.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
+#include "math/polynomial.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -81,6 +84,90 @@ int32_t PairDivisor(int32_t m) {
 }
 
 } // namespace
+
+namespace {
+
+// The coefficient list of side when it is a polynomial in a variable of its own; null
+// otherwise. The main variable is left set to that variable.
+OwnedObj PolynomialOf(MathObj side) {
+    if (!FindMainVar(side) || !IsPolynomial(side)) {
+        return OwnedObj();
+    }
+    return OwnedObj(ToPolynomial(DupObj(side)));
+}
+
+MathObj SimplifyOnce(MathObj obj) {
+    return Simplify(obj);
+}
+
+} // namespace
+
+bool RunSelectionMoves(std::initializer_list<CommandCode> codes) {
+    for (const CommandCode code : codes) {
+        DoCommand(code);
+    }
+    return _curSelList != nullptr && _curSelList[0].obj != nullptr;
+}
+
+MathObj CompleteSquare(MathObj obj) {
+    OwnedObj equation(obj);
+    if (obj == nullptr || ObjType(obj) != OBJ_EQUAL || SubObjCount(obj) != 2) {
+        xThrowError(NotForCompleteSquareError);
+    }
+    const MainVarSaver mainVar;
+    bool onRight = true;
+    OwnedObj poly = PolynomialOf(GetSubObj(obj, 1));
+    if (poly == nullptr) {
+        onRight = false;
+        poly = PolynomialOf(GetSubObj(obj, 0));
+    }
+    if (poly == nullptr || PolyDegree(poly.get()) != 2) {
+        xThrowError(NotForCompleteSquareError);
+    }
+    MathObj c = PolyCoeff(poly.get(), 0);
+    MathObj b = PolyCoeff(poly.get(), 1);
+    MathObj a = PolyCoeff(poly.get(), 2);
+    OwnedObj r;
+    {
+        // The term added to both sides shows as one number or term.
+        const AutoSimplifyForced repeated;
+        MathObj half = NewQuotientObj(DupObj(b), NewProductObj(NewTwoObj(), DupObj(a)));
+        r.reset(SimplifyRepeated(NewProductObj(NewPowerObj(half, NewTwoObj()), DupObj(a))));
+    }
+    const int32_t quadratic = onRight ? 1 : 0;
+    MathObj q = DetachSubObj(obj, quadratic);
+    MathObj d = DetachSubObj(obj, 1 - quadratic);
+    MathObj newQ = NewSumObj(Simplify(NewSumObj(q, NewNegObj(DupObj(c)))), DupObj(r.get()));
+    MathObj newD = NewSumObj(NewSumObj(d, NewNegObj(DupObj(c))), r.release());
+    SetSubObj(obj, quadratic, newQ);
+    SetSubObj(obj, 1 - quadratic, newD);
+    _macroState.squareDone = true;
+    _macroState.squareOnRight = onRight;
+    return equation.release();
+}
+
+void CompleteSquareCommand() {
+    _macroState.squareDone = false;
+    ApplyToSelections(CompleteSquare, STEP_COMPLETE_SQUARE);
+    if (!_macroState.squareDone) {
+        xThrowError(NotForCompleteSquareError);
+    }
+    const bool onRight = _macroState.squareOnRight;
+    if (!RunSelectionMoves({CMD_SELECT_RELATION, CMD_SELECT_IN})) {
+        return;
+    }
+    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+    if (!RunSelectionMoves({CMD_SELECT_ROW, CMD_SELECT_IN, CMD_SELECT_FIRST})) {
+        return;
+    }
+    if (onRight && !RunSelectionMoves({CMD_SELECT_NEXT})) {
+        return;
+    }
+    ApplyToSelections(FactorObj, STEP_FACTOR);
+    // With the square on the right the other side's terms would then be moved over; the
+    // engine has no Move Over manipulation yet, so the script ends with the factored square.
+}
 
 MathObj FactorPairs(MathObj obj) {
     OwnedObj owned(obj);

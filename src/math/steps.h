@@ -36,6 +36,7 @@ constexpr int32_t STEP_FACTOR_NICELY = 18;
 constexpr int32_t STEP_FACTOR_INSIDE_ROOT = 19;
 constexpr int32_t STEP_MULTIPLY_BY_ONE = 20;
 constexpr int32_t STEP_FACTOR_OVER_REALS = 21;
+constexpr int32_t STEP_COMPLETE_SQUARE = 27;
 constexpr int32_t STEP_FACTOR_PAIRS = 36;
 constexpr int32_t STEP_ROW_REDUCE = 39;
 constexpr int32_t STEP_NUM_SOLVE = 55;

@@ -103,5 +103,79 @@ TEST_F(FactorPairsCommandTest, AStepWithoutItsDivisorTakesTheCurrentOne) {
     EXPECT_EQ(Text(Row(1)), "n=18*1");
 }
 
+class CompleteSquareTest : public test::ManipFixture {
+protected:
+    // The equation typed as a statement and selected whole.
+    MathObj SelectedEquation(const std::string& text) {
+        MathObj source = AddStatement(text);
+        SelectOnly(Expr(source));
+        return source;
+    }
+};
+
+TEST_F(CompleteSquareTest, AddsTheSquaresTermToBothSidesOfTheQuadratic) {
+    struct Case {
+        const char* equation;
+        const char* completed;
+        bool onRight;
+    };
+    const Case cases[] = {
+        {"x^2+6*x+5=0", "(x^2+6*x)+9=(0-5)+9", false},
+        {"0=x^2+6*x+5", "(0-5)+9=(x^2+6*x)+9", true},
+        {"y=2*x^2+4*x+1", "(y-1)+2=(2*x^2+4*x)+2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equation);
+        (void)SelectedEquation(c.equation);
+        const int32_t before = RowCount();
+        ApplyToSelections(CompleteSquare, STEP_COMPLETE_SQUARE);
+        ASSERT_EQ(RowCount(), before + 1);
+        EXPECT_EQ(Text(Row(before)), c.completed);
+        EXPECT_TRUE(_macroState.squareDone);
+        EXPECT_EQ(_macroState.squareOnRight, c.onRight);
+    }
+}
+
+TEST_F(CompleteSquareTest, RefusesWhatHasNoQuadraticSide) {
+    for (const char* text : {"x^3+1=0", "x+1=0", "x^2+1", "x^2+2*x<0", "x^2+6*x+5=x"}) {
+        SCOPED_TRACE(text);
+        (void)SelectedEquation(text);
+        const int32_t before = RowCount();
+        EXPECT_EQ(test::ThrownCode([] { CompleteSquareCommand(); }), NotForCompleteSquareError);
+        EXPECT_EQ(RowCount(), before);
+    }
+}
+
+TEST_F(CompleteSquareTest, TheCommandEndsWithTheSquareFactored) {
+    struct Case {
+        const char* equation;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"x^2+6*x+5=0", "(x+3)^2=4"},
+        {"0=x^2+6*x+5", "4=(x+3)^2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equation);
+        (void)SelectedEquation(c.equation);
+        const int32_t before = RowCount();
+        CompleteSquareCommand();
+        ASSERT_GT(RowCount(), before);
+        EXPECT_EQ(Text(Row(RowCount() - 1)), c.last);
+    }
+}
+
+TEST_F(CompleteSquareTest, AChangedEquationIsCompletedAgain) {
+    SetReComputeOptions(true);
+    MathObj source = SelectedEquation("x^2+6*x+5=0");
+    ApplyToSelections(CompleteSquare, STEP_COMPLETE_SQUARE);
+    Edit(source, "x^2+4*x+1=0");
+    (void)IdleUntilQuiet();
+    EXPECT_EQ(Text(Row(1)), "(x^2+4*x)+4=(0-1)+4");
+    Edit(source, "x^3=0");
+    (void)IdleUntilQuiet();
+    EXPECT_EQ(StatementFields(Row(1)).error, NotForCompleteSquareError);
+}
+
 } // namespace
 } // namespace qv
