@@ -86,21 +86,42 @@ TEST_F(FactorPairsCommandTest, AChangedNumberKeepsEachRowsDivisor) {
     EXPECT_EQ(StatementFields(Row(1)).error, NotForFactorPairsError);
 }
 
-// Steps written before the divisor was kept replay with the state current when they run.
-TEST_F(FactorPairsCommandTest, AStepWithoutItsDivisorTakesTheCurrentOne) {
+// Steps written before the divisor was kept replay with the state current when they run; a
+// recorded divisor that is no positive number (a damaged file) fails the derivation.
+TEST_F(FactorPairsCommandTest, AStepWithoutAUsableDivisor) {
     SetReComputeOptions(true);
-    MathObj source = PairsOf("12");
-    StepNode* step = FirstStep(Row(1));
-    while (step != nullptr && step->kind != STEP_FACTOR_PAIRS) {
-        step = step->next.get();
+    struct Case {
+        const char* name;
+        bool dropped;
+        int32_t damaged;
+        const char* text;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"no divisor: the current state's", true, 0, "n=18*1", 0},
+        {"damaged divisor", false, 0, "n=18", ReManipSelectionError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        MathObj source = PairsOf("12");
+        StepNode* step = FirstStep(Row(1));
+        while (step != nullptr && step->kind != STEP_FACTOR_PAIRS) {
+            step = step->next.get();
+        }
+        ASSERT_NE(step, nullptr);
+        ASSERT_FALSE(step->words.empty());
+        EXPECT_EQ(step->words.back(), 12);
+        if (c.dropped) {
+            step->words.pop_back();
+        } else {
+            step->words.back() = c.damaged;
+        }
+        Edit(source, "n=18");
+        (void)IdleUntilQuiet();
+        EXPECT_EQ(Text(Row(1)), c.text);
+        EXPECT_EQ(StatementFields(Row(1)).error, c.error);
     }
-    ASSERT_NE(step, nullptr);
-    ASSERT_FALSE(step->words.empty());
-    EXPECT_EQ(step->words.back(), 12);
-    step->words.pop_back();
-    Edit(source, "n=18");
-    (void)IdleUntilQuiet();
-    EXPECT_EQ(Text(Row(1)), "n=18*1");
 }
 
 class CompleteSquareTest : public test::ManipFixture {
