@@ -5,6 +5,7 @@
 #include "app/trampoline.h"
 #include "display/dispatch.h"
 #include "math/factor.h"
+#include "math/manip_macros.h"
 #include "math/rationalize.h"
 #include "math/reduce_root.h"
 
@@ -218,6 +219,8 @@ QV_ENGINE_COMMAND(FactoringFactorReal, ManipFactorReal)
 QV_ENGINE_COMMAND(FactoringFactorSelect, ManipFactorSelect)
 QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
 QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
+QV_ENGINE_COMMAND(MacArithMAFactorPair, FactorPairsCommand)
+QV_ENGINE_COMMAND(MacAlgCompSq, CompleteSquareCommand)
 #undef QV_ENGINE_COMMAND
 // NOLINTEND(readability-identifier-naming)
 

@@ -5,6 +5,7 @@
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/manip_driver.h"
+#include "math/manip_macros.h"
 #include "math/matrix.h"
 #include "math/rationalize.h"
 #include "math/simplify.h"
@@ -55,6 +56,10 @@ ManipFunction ReplayFunction(int32_t kind) {
         return FactorOverReals;
     case STEP_MULTIPLY_BY_ONE:
         return MultiplyByOne;
+    case STEP_COMPLETE_SQUARE:
+        return CompleteSquare;
+    case STEP_FACTOR_PAIRS:
+        return FactorPairs;
     default:
         return nullptr;
     }

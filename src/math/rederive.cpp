@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -351,7 +352,19 @@ void ReapplyStep(MathObj conclusion, const StepNode& step) {
     if (part == nullptr) {
         ThrowErrorObj(ReManipSelectionError, at.obj);
     }
-    MathObj result = fn != nullptr ? fn(part) : part;
+    MathObj result = part;
+    if (fn != nullptr) {
+        _replayStateWords.emplace(
+            step.words.begin() + static_cast<std::ptrdiff_t>(std::min(at.next, step.words.size())),
+            step.words.end());
+        try {
+            result = fn(part);
+        } catch (...) {
+            _replayStateWords.reset();
+            throw;
+        }
+        _replayStateWords.reset();
+    }
     MathObj parent = ParentOf(at.obj);
     const int32_t index = IndexInParent(at.obj);
     MathObj placed = ReplaceSelPart(DetachFromParent(at.obj), at.position, result);

@@ -25,6 +25,7 @@ namespace qv {
 std::vector<int32_t> _rememberBuf;
 std::vector<uint8_t> _stepAnswers;
 bool _replayingSteps = false;
+std::optional<std::vector<int32_t>> _replayStateWords;
 std::vector<uint8_t> _replayAnswers;
 size_t _replayAnswerIndex = 0;
 
