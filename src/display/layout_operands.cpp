@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t GAP_SIXTEENTHS = 16;
 
 struct OperatorText {
-    char type = ' ';
+    char type = OBJ_NO_TYPE;
     std::string_view symbol;
     int32_t before = 0;
     int32_t after = 0;

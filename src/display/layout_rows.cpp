@@ -51,7 +51,7 @@ int32_t RoundedWidth(int32_t width) {
 }
 
 struct WordedRowSpec {
-    char type = ' ';
+    char type = OBJ_NO_TYPE;
     int32_t text = 0;
     int32_t lines = 0;
 };

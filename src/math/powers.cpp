@@ -3,7 +3,6 @@
 #include <cmath>
 #include <optional>
 
-#include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -13,7 +12,6 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
-#include "numeric/calc.h"
 #include "numeric/evaluate.h"
 
 namespace qv {
@@ -411,14 +409,11 @@ MathObj PowerOfSpecialBase(MathObj base, MathObj exponent) {
     if ((v != 0 && !std::isinf(v)) || !IsConstantWrt(exponent, nullptr)) {
         return nullptr;
     }
-    double w = 0;
-    try {
-        const ErrorFrame frame;
-        w = CalcComplex(exponent).re;
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    const std::optional<NumericScalar> exponentValue = TryNumericScalar(exponent);
+    if (!exponentValue) {
         return nullptr;
     }
+    double w = exponentValue->re;
     if (std::isinf(v)) {
         w = -w;
     }

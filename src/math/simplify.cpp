@@ -26,7 +26,6 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
-#include "numeric/calc.h"
 #include "numeric/evaluate.h"
 
 namespace qv {

@@ -36,7 +36,7 @@ constexpr size_t OBJ_BOX_WORDS = 6;
 // The header of every object block. Child slots follow it, then the type's payload. The
 // header is padded to a multiple of 16 bytes so that slots and doubles are aligned.
 struct ObjBlock {
-    char type = ' ';
+    char type = OBJ_NO_TYPE;
     uint8_t indent = 0;
     uint8_t flags = 0;
     uint8_t display = 0;

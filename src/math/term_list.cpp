@@ -347,7 +347,7 @@ bool MergeRealCoefficients(TermEntry& prev, TermEntry& cur) {
 struct SplitPower {
     MathObj base = nullptr;
     MathObj exponent = nullptr;
-    char kind = ' '; // OBJ_SQRT, OBJ_NTH_ROOT, OBJ_POWER, or ' ' for any other
+    char kind = OBJ_NO_TYPE; // OBJ_SQRT, OBJ_NTH_ROOT, OBJ_POWER, or none for any other
     bool wasSum = false;
 
     SplitPower() = default;
@@ -387,7 +387,7 @@ SplitPower SplitEntry(const TermEntry& e) {
     s.wasSum = ObjType(e.obj) == OBJ_SUM;
     s.base = DupObj(e.obj);
     const char type = ObjType(s.base);
-    s.kind = type == OBJ_SQRT || type == OBJ_NTH_ROOT || type == OBJ_POWER ? type : ' ';
+    s.kind = type == OBJ_SQRT || type == OBJ_NTH_ROOT || type == OBJ_POWER ? type : OBJ_NO_TYPE;
     s.exponent = (e.num == 1 && e.den == 1) ? nullptr : EntryNumberObj(e);
     while (ObjType(s.base) == OBJ_SQRT || ObjType(s.base) == OBJ_NTH_ROOT ||
            ObjType(s.base) == OBJ_POWER) {

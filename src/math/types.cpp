@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t NO_PRECEDENCE = 255;
 
 struct TypeInfo {
-    char type = ' ';
+    char type = OBJ_NO_TYPE;
     uint8_t classBits = 0;
     uint8_t flags = 0;
     uint8_t precedence = NO_PRECEDENCE;

@@ -12,7 +12,6 @@
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "numeric/calc_stack.h"
 #include "numeric/evaluate.h"
 
 namespace qv {
@@ -21,6 +20,8 @@ namespace {
 // Sine, cosecant: two solutions per period. (Flag bits of the function catalog.)
 constexpr uint32_t TWO_SOLUTIONS = 0x08;
 constexpr int32_t FULL_TURN = 360;
+// Whole exponents are told odd or even within the integer range of evaluation.
+constexpr double WHOLE_PARITY_LIMIT = 2147483647.0;
 
 bool IsEquation(char relation) {
     return relation == OBJ_EQUAL;
@@ -342,7 +343,7 @@ int32_t ExponentParity(MathObj e) {
     if (!v || v->complex) {
         return 0;
     }
-    if (v->re == std::trunc(v->re) && std::fabs(v->re) < CALC_INT_LIMIT) {
+    if (v->re == std::trunc(v->re) && std::fabs(v->re) < WHOLE_PARITY_LIMIT) {
         return std::fmod(v->re, 2) != 0 ? PARITY_ODD : PARITY_EVEN;
     }
     return PARITY_OTHER_CONSTANT;

@@ -431,7 +431,7 @@ bool SelRec::combineRelation(int32_t key) const {
     }
     const int32_t i = IndexInParent(obj);
     if (type == OBJ_PRODUCT && (key == '*' || key == '@' || key == '#') && i > 0) {
-        const char op = key == '*' ? '^' : (key == '@' ? 'd' : 'c');
+        const char op = key == '*' ? OBJ_POWER : (key == '@' ? OBJ_DOT : OBJ_CROSS);
         const int32_t count = SubObjCount(q);
         UndoNoteReplace(q);
         if (count == 2) {

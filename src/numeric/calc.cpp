@@ -901,7 +901,7 @@ void CalcProduct(MathObj product, int32_t k) {
         MathObj factor = GetSubObj(product, special);
         if (ObjType(factor) == OBJ_SUMMATION) {
             CalcSumFactor(product, special, factor);
-        } else if (ObjType(factor) == 'p') {
+        } else if (ObjType(factor) == OBJ_DERIV_OP) {
             CalcDerivativeValue(product, special, factor);
         } else {
             // d x as the last two factors stands for the value of the differential of x.
