@@ -15,6 +15,7 @@
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/manip_fixture.h"
+#include "math/matrix.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -44,7 +45,7 @@ struct EscapeOnPoll final : KeyEventSource {
 // The sweep gives up on an input after this many interrupted runs.
 constexpr int32_t MAX_POLLS = 4000;
 
-enum class Operation { SIMPLIFY, CALCULATE, COPY, DRIVER };
+enum class Operation { SIMPLIFY, CALCULATE, COPY, DRIVER, DETERMINANT, INVERSE, ROW_REDUCE };
 
 struct SweepCase {
     const char* name = "";
@@ -61,6 +62,9 @@ constexpr SweepCase SWEEP_CASES[] = {
     {"a matrix", Operation::CALCULATE, "(1,2;3,4)^2+(1,0;0,1)*abs(-2)"},
     {"a copy", Operation::COPY, "(x+y)^2*sin(x)/(1,2;3,4)"},
     {"the Simplify command", Operation::DRIVER, "y=x+2*x+sqrt(8)+3/6"},
+    {"a cofactor determinant", Operation::DETERMINANT, "(x,1,2,y;3,x,4,1;5,6,x,2;y,1,2,x)"},
+    {"an inverse", Operation::INVERSE, "(x,1,2;3,y,4;5,6,x)"},
+    {"row reduction", Operation::ROW_REDUCE, "(x,1,2,1/2;3,y,4,x;5,6,x,y)"},
 };
 
 class AbortSweep : public test::ManipFixture {
@@ -119,6 +123,15 @@ protected:
             SelectOnly(src);
             ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
             return;
+        case Operation::DETERMINANT:
+            DisposeObj(MatrixDeterminant(DupObj(src)));
+            return;
+        case Operation::INVERSE:
+            DisposeObj(MatrixInverse(DupObj(src)));
+            return;
+        case Operation::ROW_REDUCE:
+            DisposeObj(RowReduce(src));
+            return;
         }
     }
 
@@ -159,6 +172,8 @@ TEST_F(AbortSweep, EveryInterruptionGivesBackEveryHandle) {
             }
         }
         EXPECT_LE(p, MAX_POLLS) << c.input << " was still running";
+        // A run that never polls would make the sweep above check nothing.
+        EXPECT_GT(p, 1) << c.input << " was never interrupted";
     }
 }
 
