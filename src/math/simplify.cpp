@@ -264,16 +264,20 @@ MathObj SimpConjugate(MathObj obj) {
     if (Child(obj, 0) == nullptr) {
         return obj;
     }
-    MathObj x = SimpOne(DetachFirstSubObj(obj));
-    DisposeObj(obj);
+    OwnedObj owner(obj);
+    OwnedObj result(SimpOne(DetachFirstSubObj(obj)));
+    owner.reset();
+    MathObj x = result.get();
     const char type = ObjType(x);
     if (type == OBJ_PRODUCT) {
-        return ConjugateProduct(x);
+        (void)ConjugateProduct(x);
+        return result.release();
     }
     if (ConjugatesChildren(type)) {
         ConjugateChildren(x);
-        return x;
+        return result.release();
     }
+    (void)result.release();
     if (IsRealValued(type)) {
         return x;
     }
@@ -412,10 +416,16 @@ MathObj SimpPiecewise(MathObj obj) {
     try {
         const ErrorFrame frame;
         row = FirstTrueRow(m, GetMatrixDims(m).rows);
-    } catch (const QvError&) {
+    } catch (const QvError& e) {
+        // A condition without a value keeps the piecewise form; an interruption goes on.
+        if (e.code == oUserInterruptError) {
+            DisposeObj(obj);
+            throw;
+        }
         xClearFatalErrorFlag();
+        OwnedObj owner(obj);
         SimplifyChildrenInPlace(m);
-        return obj;
+        return owner.release();
     }
     if (row < 0) {
         DisposeObj(obj);
@@ -466,18 +476,18 @@ MathObj Substituted(MathObj expr, MathObj var, MathObj value) {
 }
 
 MathObj DistributeBar(MathObj obj) {
-    MathObj expr = DetachFirstSubObj(obj);
+    OwnedObj model(obj);
+    OwnedObj expr(DetachFirstSubObj(obj));
     SetFirstSubObj(obj, NewPlaceholderObj());
-    for (int32_t i = 0; i < SubObjCount(expr); ++i) {
-        if (Child(expr, i) == nullptr) {
+    for (int32_t i = 0; i < SubObjCount(expr.get()); ++i) {
+        if (Child(expr.get(), i) == nullptr) {
             continue;
         }
-        MathObj bar = DupObj(obj);
-        SetFirstSubObj(bar, DetachSubObj(expr, i));
-        SetSubObj(expr, i, bar);
+        OwnedObj bar(DupObj(obj));
+        SetFirstSubObj(bar.get(), DetachSubObj(expr.get(), i));
+        SetSubObj(expr.get(), i, bar.release());
     }
-    DisposeObj(obj);
-    return expr;
+    return expr.release();
 }
 
 MathObj SimpEvalBar(MathObj obj) {
@@ -498,15 +508,13 @@ MathObj SimpEvalBar(MathObj obj) {
         return obj;
     }
     if (EvalBarAllowed(obj, var)) {
-        MathObj result = nullptr;
+        const OwnedObj owner(obj);
         if (!twoBindings) {
-            result = Substituted(expr, var, GetSubObj(first, 1));
-        } else {
-            MathObj atB = Substituted(expr, var, GetSubObj(GetSubObj(obj, 2), 1));
-            result = NewDiffObj(atB, Substituted(expr, var, GetSubObj(first, 1)));
+            return Substituted(expr, var, GetSubObj(first, 1));
         }
-        DisposeObj(obj);
-        return result;
+        OwnedObj atB(Substituted(expr, var, GetSubObj(GetSubObj(obj, 2), 1)));
+        OwnedObj atA(Substituted(expr, var, GetSubObj(first, 1)));
+        return BuildNode(NewDiffObj, std::move(atB), std::move(atA));
     }
     if (ObjType(expr) == OBJ_SUM || ObjType(expr) == OBJ_NEG) {
         return DistributeBar(obj);

@@ -188,7 +188,8 @@ void CalcRoot(MathObj obj) {
         PushReal(_notANumber);
         return;
     }
-    const OwnedObj power(NewPowerObj(DupObj(radicand), NewReciprocalObj(DupObj(index))));
+    const OwnedObj power(
+        BuildNode(NewPowerObj, OwnCopy(radicand), OwnNew(NewReciprocalObj(DupObj(index)))));
     try {
         Calc(power.get());
     } catch (const QvError&) {
