@@ -260,7 +260,7 @@ void FreeSymbolNames() noexcept {
 MathObj InverseFunctionCall(int32_t code, MathObj x) {
     constexpr int32_t LOG_BASE = 10;
     if (code == LOG10_CODE) {
-        return NewPowerObj(NewIntObj(LOG_BASE), DupObj(x));
+        return BuildNode(NewPowerObj, OwnNew(NewIntObj(LOG_BASE)), OwnCopy(x));
     }
     const int32_t inverse = InverseFunctionCode(code);
     if (inverse < 0) {

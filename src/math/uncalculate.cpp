@@ -233,7 +233,7 @@ MathObj Times(MathObj r, MathObj factor) {
 }
 
 MathObj PiSquared() {
-    return NewPowerObj(SpecialSymbolObj(PI_CODE), NewTwoObj());
+    return BuildNode(NewPowerObj, OwnNew(SpecialSymbolObj(PI_CODE)), OwnNew(NewTwoObj()));
 }
 
 // The root of the square q (consumed), from the exact square of x.

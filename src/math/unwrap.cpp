@@ -49,7 +49,7 @@ int32_t ExactSign(int32_t set) {
 }
 
 MathObj RootOf(MathObj q, MathObj e) {
-    return NewPowerObj(DupObj(q), NewReciprocalObj(DupObj(e)));
+    return BuildNode(NewPowerObj, OwnCopy(q), OwnNew(NewReciprocalObj(DupObj(e))));
 }
 
 // w = -(1/2) + i (sqrt 3 / 2) and its conjugate.
@@ -141,8 +141,8 @@ UnwrapResult PowerApply(MathObj f, MathObj q, int32_t a, char relation, int32_t 
             r.other.reset(NewFunctionCallObj(LN_CODE, DupObj(q)));
         } else {
             OwnedObj log(SpecialSymbolObj(LOG10_CODE));
-            MathObj base = NewSubscriptObj(log.release(), DupObj(b));
-            r.other.reset(NewApplyObj(base, DupObj(q)));
+            OwnedObj base(BuildNode(NewSubscriptObj, std::move(log), OwnCopy(b)));
+            r.other.reset(BuildNode(NewApplyObj, std::move(base), OwnCopy(q)));
         }
         r.frontier.reset(DupObj(e));
         return r;
@@ -168,10 +168,10 @@ UnwrapResult PowerApply(MathObj f, MathObj q, int32_t a, char relation, int32_t 
     if (IsLessRelation(relation)) {
         // -r R b and b R r, each simplified.
         OwnedObj root(SimpOne(RootOf(q, e)));
-        OwnedObj low(SimpOne(NewBinaryObj(relation, NewNegObj(DupObj(root.get())), DupObj(b))));
-        OwnedObj high(SimpOne(NewBinaryObj(relation, DupObj(b), root.release())));
-        MathObj first = low.release();
-        r.conjunction.reset(NewProductObj(first, high.release()));
+        OwnedObj low(SimpOne(
+            BuildNode(NewBinaryObj, relation, OwnNew(NewNegObj(DupObj(root.get()))), OwnCopy(b))));
+        OwnedObj high(SimpOne(BuildNode(NewBinaryObj, relation, OwnCopy(b), std::move(root))));
+        r.conjunction.reset(BuildNode(NewProductObj, std::move(low), std::move(high)));
         return r;
     }
     if (k == 0) {
@@ -430,7 +430,7 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
         return r;
     case OBJ_NTH_ROOT:
         r.frontier.reset(DupObj(GetSubObj(f, 0)));
-        r.other.reset(NewPowerObj(DupObj(q), DupObj(GetSubObj(f, 1))));
+        r.other.reset(BuildNode(NewPowerObj, OwnCopy(q), OwnCopy(GetSubObj(f, 1))));
         return r;
     case OBJ_POWER:
         return PowerApply(f, q, a, relation, k);
@@ -438,7 +438,7 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
         return ProductApply(f, q, a, relation, k);
     case OBJ_QUOTIENT:
         if (a == 0) {
-            r.other.reset(NewProductObj(DupObj(q), DupObj(GetSubObj(f, 1))));
+            r.other.reset(BuildNode(NewProductObj, OwnCopy(q), OwnCopy(GetSubObj(f, 1))));
             r.frontier.reset(DupObj(part));
             r.reverse =
                 !IsEquation(relation) && ExactSign(SignSet(GetSubObj(f, 1))) == SIGN_NEGATIVE;
@@ -447,7 +447,7 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
         if (IsEquation(relation)) {
             const int32_t set = SignSet(q);
             if (k == 0 && (set & (SIGN_POSITIVE | SIGN_NEGATIVE)) != 0) {
-                r.other.reset(NewQuotientObj(DupObj(GetSubObj(f, 0)), DupObj(q)));
+                r.other.reset(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(f, 0)), OwnCopy(q)));
             } else {
                 r.other.reset(SpecialSymbolObj(INFINITY_CODE));
             }
@@ -455,7 +455,7 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
             return r;
         }
         r.frontier.reset(NewReciprocalObj(DupObj(part)));
-        r.other.reset(NewQuotientObj(DupObj(q), DupObj(GetSubObj(f, 0))));
+        r.other.reset(BuildNode(NewQuotientObj, OwnCopy(q), OwnCopy(GetSubObj(f, 0))));
         return r;
     case OBJ_APPLY: {
         MathObj fn = GetSubObj(f, 0);
@@ -464,12 +464,13 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
         r.frontier.reset(DupObj(part));
         if (code == 0 && ObjType(fn) == OBJ_SUBSCRIPT && SubObjCount(fn) == 2) {
             // log_b u = Q gives u = b^Q.
-            r.other.reset(NewPowerObj(DupObj(GetSubObj(fn, 1)), DupObj(q)));
+            r.other.reset(BuildNode(NewPowerObj, OwnCopy(GetSubObj(fn, 1)), OwnCopy(q)));
             return r;
         }
         MathObj inverse = InverseFunctionCall(code, q);
         if (inverse == nullptr) {
-            inverse = NewApplyObj(NewPowerObj(DupObj(fn), NewMinusOneObj()), DupObj(q));
+            OwnedObj power(BuildNode(NewPowerObj, OwnCopy(fn), OwnNew(NewMinusOneObj())));
+            inverse = BuildNode(NewApplyObj, std::move(power), OwnCopy(q));
         }
         r.other.reset(inverse);
         return r;

@@ -464,7 +464,7 @@ void CalcDerivOp(MathObj obj) {
         Child(obj, 1) == nullptr) {
         ThrowErrorObj(TooAbstractError, obj);
     }
-    const OwnedObj product(NewProductObj(DupObj(obj), DupObj(GetSubObj(obj, 1))));
+    const OwnedObj product(BuildNode(NewProductObj, OwnCopy(obj), OwnCopy(GetSubObj(obj, 1))));
     Calc(product.get());
 }
 
@@ -986,10 +986,11 @@ bool CalcCheckDefinition(MathObj obj, char slot) {
         if (slot == OBJ_EQUAL) {
             Calc(obj);
         } else if (slot == KN_LETTER_FUNCTION) {
-            const OwnedObj call(NewApplyObj(DupObj(obj), NewZeroObj()));
+            const OwnedObj call(BuildNode(NewApplyObj, OwnCopy(obj), OwnNew(NewZeroObj())));
             Calc(call.get());
         } else {
-            const OwnedObj product(NewProductObj(SpecialSymbolObj(DIFFERENTIAL_CODE), DupObj(obj)));
+            const OwnedObj product(BuildNode(
+                NewProductObj, OwnNew(SpecialSymbolObj(DIFFERENTIAL_CODE)), OwnCopy(obj)));
             Calc(product.get());
         }
     } catch (const QvError& e) {
