@@ -172,14 +172,13 @@ bool IsNumberEqualTo(MathObj obj, int32_t n) {
 }
 
 bool IsNegationOf(MathObj obj, char type) {
-    return ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr &&
-           ObjType(GetSubObj(obj, 0)) == type;
+    return IsNegation(obj) && ObjType(GetSubObj(obj, 0)) == type;
 }
 
 } // namespace
 
 bool IsZeroObj(MathObj obj) {
-    if (ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr) {
+    if (IsNegation(obj)) {
         return IsZeroObj(GetSubObj(obj, 0));
     }
     return IsNumberEqualTo(obj, 0);

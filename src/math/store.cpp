@@ -656,8 +656,7 @@ MathObj UnwrapOnce(MathObj obj) {
     }
     if (type == OBJ_NEG && count == 1) {
         MathObj inner = GetSubObj(obj, 0);
-        if (inner != nullptr && ObjType(inner) == OBJ_NEG && SubObjCount(inner) == 1 &&
-            GetSubObj(inner, 0) != nullptr) {
+        if (IsNegation(inner)) {
             MathObj core = DetachSubObj(inner, 0);
             DisposeObj(obj);
             return core;

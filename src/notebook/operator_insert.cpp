@@ -94,7 +94,7 @@ MathObj NewOperatorObj() {
 // The negation `-(obj)` replaced by obj, or obj's negation parent replaced by obj.
 bool RemoveNegation(MathObj obj) {
     MathObj parent = ParentOf(obj);
-    if (ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr) {
+    if (IsNegation(obj)) {
         MathObj child = GetSubObj(obj, 0);
         UndoNoteReplace(obj);
         OwnedObj owned(DetachSubObj(obj, 0));
