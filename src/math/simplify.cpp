@@ -345,9 +345,7 @@ MathObj PickFromMatrix(MathObj obj, MathObj base, MathObj index) {
         columns = {0, dims.columns - 1};
     }
     if (rows.lo == rows.hi && columns.lo == columns.hi) {
-        MathObj element = DetachSubObj(base, rows.lo * dims.columns + columns.lo);
-        DisposeObj(obj);
-        return element;
+        return DetachSubObj(base, rows.lo * dims.columns + columns.lo);
     }
     const int32_t r = std::max(0, rows.hi - rows.lo + 1);
     const int32_t c = std::max(0, columns.hi - columns.lo + 1);
@@ -358,7 +356,6 @@ MathObj PickFromMatrix(MathObj obj, MathObj base, MathObj index) {
                       DetachSubObj(base, (rows.lo + i) * dims.columns + columns.lo + j));
         }
     }
-    DisposeObj(obj);
     return m;
 }
 
@@ -368,22 +365,19 @@ MathObj PickFromNumber(MathObj obj, MathObj base, MathObj index) {
     }
     const int32_t i = CalcInt(GetSubObj(index, 0));
     const int32_t j = CalcInt(GetSubObj(index, 1));
-    MathObj result = i == j ? DetachFromParent(base) : NewZeroObj();
-    DisposeObj(obj);
-    return result;
+    return i == j ? DetachFromParent(base) : NewZeroObj();
 }
 
+// The picks take their element out of obj, which stays the caller's (an error names the
+// part that caused it, and obj goes with the error).
 MathObj SimpSubscript(MathObj obj) {
-    {
-        OwnedObj owner(obj);
-        SimplifyChildInPlace(obj, 0);
-        SimplifyChildInPlace(obj, 1);
-        (void)owner.release();
-    }
+    OwnedObj owner(obj);
+    SimplifyChildInPlace(obj, 0);
+    SimplifyChildInPlace(obj, 1);
     MathObj base = Child(obj, 0);
     MathObj index = Child(obj, 1);
     if (base == nullptr || index == nullptr || !IsConstantWrt(index, nullptr)) {
-        return obj;
+        return owner.release();
     }
     if (ObjType(base) == OBJ_MATRIX) {
         return PickFromMatrix(obj, base, index);
@@ -392,7 +386,7 @@ MathObj SimpSubscript(MathObj obj) {
     if ((ObjType(base) == OBJ_INT || IsRealNumObj(base)) && ObjType(index) == OBJ_MATRIX) {
         return PickFromNumber(obj, base, index);
     }
-    return obj;
+    return owner.release();
 }
 
 // --- Piecewise, evaluation bars, integrals ------------------------------------------------
@@ -408,6 +402,7 @@ int32_t FirstTrueRow(MathObj m, int32_t rows) {
 }
 
 MathObj SimpPiecewise(MathObj obj) {
+    OwnedObj owner(obj);
     MathObj m = Child(obj, 0);
     if (m == nullptr || GetMatrixDims(m).columns != 2) {
         ThrowErrorObj(BadConditionalError, obj);
@@ -419,20 +414,17 @@ MathObj SimpPiecewise(MathObj obj) {
     } catch (const QvError& e) {
         // A condition without a value keeps the piecewise form; an interruption goes on.
         if (e.code == oUserInterruptError) {
-            DisposeObj(obj);
             throw;
         }
         xClearFatalErrorFlag();
-        OwnedObj owner(obj);
         SimplifyChildrenInPlace(m);
         return owner.release();
     }
     if (row < 0) {
-        DisposeObj(obj);
         return NewPlaceholderObj();
     }
     MathObj value = DetachSubObj(m, 2 * row);
-    DisposeObj(obj);
+    owner.reset();
     return value != nullptr ? SimpOne(value) : NewPlaceholderObj();
 }
 
@@ -491,11 +483,8 @@ MathObj DistributeBar(MathObj obj) {
 }
 
 MathObj SimpEvalBar(MathObj obj) {
-    {
-        OwnedObj owner(obj);
-        SimplifyChildrenInPlace(obj);
-        (void)owner.release();
-    }
+    OwnedObj owner(obj);
+    SimplifyChildrenInPlace(obj);
     const bool twoBindings = SubObjCount(obj) > 2;
     if (!IsEquation(Child(obj, 1)) || (twoBindings && !IsEquation(Child(obj, 2)))) {
         ThrowErrorObj(BadEvalAtError, obj);
@@ -505,10 +494,9 @@ MathObj SimpEvalBar(MathObj obj) {
     MathObj expr = Child(obj, 0);
     if (expr == nullptr || !IsVarObj(var) ||
         (twoBindings && !SameObj(var, GetSubObj(GetSubObj(obj, 2), 0)))) {
-        return obj;
+        return owner.release();
     }
     if (EvalBarAllowed(obj, var)) {
-        const OwnedObj owner(obj);
         if (!twoBindings) {
             return Substituted(expr, var, GetSubObj(first, 1));
         }
@@ -517,9 +505,9 @@ MathObj SimpEvalBar(MathObj obj) {
         return BuildNode(NewDiffObj, std::move(atB), std::move(atA));
     }
     if (ObjType(expr) == OBJ_SUM || ObjType(expr) == OBJ_NEG) {
-        return DistributeBar(obj);
+        return DistributeBar(owner.release());
     }
-    return obj;
+    return owner.release();
 }
 
 MathObj SimpIntegral(MathObj obj) {

@@ -194,5 +194,30 @@ TEST_F(AbortSweep, EveryInterruptionGivesBackEveryHandle) {
     }
 }
 
+// Simplifications that stop with an error give back every handle too: the object the error
+// names is the simplifier's own copy, which goes with the error.
+TEST_F(AbortSweep, ErrorsGiveBackEveryHandle) {
+    struct ErrorCase {
+        const char* input;
+        int32_t code;
+    };
+    const ErrorCase cases[] = {
+        {"(1,2,3;4,5,6)_(0,1)+x", IndexTooSmallError},
+        {"x*(1,2,3;4,5,6)_(1,4)", IndexTooLargeError},
+        {"y+EvaluateAt(x^2):(x)", BadEvalAtError},
+        {"x+Conditional(1)", BadConditionalError},
+        {"2*x+(1,2;3,4)_(1,2,3)", BadMatSubscriptError},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        const ObjPtr src = ReadOwned(c.input);
+        const std::string before = DumpObj(src.get());
+        const size_t handles = ObjHandlesInUse();
+        EXPECT_EQ(test::ThrownCode([&] { Run(Operation::SIMPLIFY, src.get()); }), c.code);
+        EXPECT_EQ(ObjHandlesInUse(), handles);
+        EXPECT_EQ(DumpObj(src.get()), before);
+    }
+}
+
 } // namespace
 } // namespace qv
