@@ -260,14 +260,11 @@ MathObj RangeVariableOf(MathObj expression) {
         MathObj first = Child(expression, 0);
         return first != nullptr && IsVarObj(first) ? first : nullptr;
     }
-    MathObj only = FindVarOfClass(expression, nullptr, nullptr, 0, false);
-    if (only == nullptr) {
+    const OwnedObj only(FindVarOfClass(expression, nullptr, nullptr, 0, false));
+    if (!only) {
         return nullptr;
     }
-    MathObj second = FindVarOfClass(expression, only, nullptr, 0, false);
-    DisposeObj(only);
-    if (second != nullptr) {
-        DisposeObj(second);
+    if (const OwnedObj second(FindVarOfClass(expression, only.get(), nullptr, 0, false)); second) {
         return nullptr;
     }
     // FindVarOfClass answers copies; the caller wants the variable in the expression.
