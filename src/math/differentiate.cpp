@@ -1,6 +1,7 @@
 #include "math/differentiate.h"
 
 #include <array>
+#include <utility>
 
 #include "app/error_codes.h"
 #include "math/declarations.h"

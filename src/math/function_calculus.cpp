@@ -1,6 +1,7 @@
 // The derivative and antiderivative tables of the built-in functions.
 
 #include <array>
+#include <utility>
 
 #include "app/error_codes.h"
 #include "math/declarations.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "math/declarations.h"
 #include "math/knowledge.h"

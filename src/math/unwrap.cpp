@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "app/error_stack.h"
 #include "math/declarations.h"

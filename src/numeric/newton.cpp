@@ -1,5 +1,7 @@
 #include "numeric/newton.h"
 
+#include <utility>
+
 #include "app/error_codes.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"

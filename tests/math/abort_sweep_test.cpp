@@ -13,6 +13,7 @@
 #include "framework/seam.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/manip_commands.h"
 #include "math/manip_driver.h"
 #include "math/manip_fixture.h"
 #include "math/matrix.h"
@@ -45,12 +46,14 @@ struct EscapeOnPoll final : KeyEventSource {
 // The sweep gives up on an input after this many interrupted runs.
 constexpr int32_t MAX_POLLS = 4000;
 
+// DRIVER runs a command on a statement through the driver: its step kind names the command.
 enum class Operation { SIMPLIFY, CALCULATE, COPY, DRIVER, DETERMINANT, INVERSE, ROW_REDUCE };
 
 struct SweepCase {
     const char* name = "";
     Operation operation = Operation::SIMPLIFY;
     const char* input = "";
+    int32_t command = STEP_SIMPLIFY;
 };
 
 constexpr SweepCase SWEEP_CASES[] = {
@@ -79,6 +82,8 @@ constexpr SweepCase SWEEP_CASES[] = {
     {"a matrix", Operation::CALCULATE, "(1,2;3,4)^2+(1,0;0,1)*abs(-2)"},
     {"a copy", Operation::COPY, "(x+y)^2*sin(x)/(1,2;3,4)"},
     {"the Simplify command", Operation::DRIVER, "y=x+2*x+sqrt(8)+3/6"},
+    {"the Calculate command", Operation::DRIVER, "z=2^10+sqrt(2)*3+5!/3", STEP_CALCULATE},
+    {"the Row Reduce command", Operation::DRIVER, "(x,1,2;3,y,4;5,6,x)", STEP_ROW_REDUCE},
     {"a cofactor determinant", Operation::DETERMINANT, "(x,1,2,y;3,x,4,1;5,6,x,2;y,1,2,x)"},
     {"an inverse", Operation::INVERSE, "(x,1,2;3,y,4;5,6,x)"},
     {"row reduction", Operation::ROW_REDUCE, "(x,1,2,1/2;3,y,4,x;5,6,x,y)"},
@@ -125,8 +130,8 @@ protected:
     }
 
     // The operation on src; the result is disposed.
-    static void Run(Operation operation, MathObj src) {
-        switch (operation) {
+    static void Run(const SweepCase& c, MathObj src) {
+        switch (c.operation) {
         case Operation::SIMPLIFY:
             DisposeObj(SimplifyRepeated(DupObj(src)));
             return;
@@ -138,7 +143,7 @@ protected:
             return;
         case Operation::DRIVER:
             SelectOnly(src);
-            ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
+            ApplyToSelections(ReplayFunction(c.command), c.command);
             return;
         case Operation::DETERMINANT:
             DisposeObj(MatrixDeterminant(DupObj(src)));
@@ -170,13 +175,13 @@ TEST_F(AbortSweep, EveryInterruptionGivesBackEveryHandle) {
             src = owned.get();
         }
         // A first whole run builds what the engine keeps for good (knowledge, symbols).
-        const int32_t warmUp = test::ThrownCode([&] { Run(c.operation, src); });
+        const int32_t warmUp = test::ThrownCode([&] { Run(c, src); });
         EXPECT_EQ(warmUp, 0) << c.input;
         const std::string before = DumpObj(src);
         int32_t p = 1;
         for (; p <= MAX_POLLS; ++p) {
             const size_t handles = ObjHandlesInUse();
-            if (!RunInterruptedAt(p, [&] { Run(c.operation, src); })) {
+            if (!RunInterruptedAt(p, [&] { Run(c, src); })) {
                 break;
             }
             const size_t after = ObjHandlesInUse();
@@ -213,7 +218,7 @@ TEST_F(AbortSweep, ErrorsGiveBackEveryHandle) {
         const ObjPtr src = ReadOwned(c.input);
         const std::string before = DumpObj(src.get());
         const size_t handles = ObjHandlesInUse();
-        EXPECT_EQ(test::ThrownCode([&] { Run(Operation::SIMPLIFY, src.get()); }), c.code);
+        EXPECT_EQ(test::ThrownCode([&] { Run({"", Operation::SIMPLIFY}, src.get()); }), c.code);
         EXPECT_EQ(ObjHandlesInUse(), handles);
         EXPECT_EQ(DumpObj(src.get()), before);
     }
