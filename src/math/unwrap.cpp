@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -313,7 +314,11 @@ int32_t SignSet(MathObj obj) {
                 }
             }
         }
-    } catch (const QvError&) {
+    } catch (const QvError& e) {
+        // Bounds that cannot be read say nothing about the sign; an interruption goes on.
+        if (e.code == oUserInterruptError) {
+            throw;
+        }
         xClearFatalErrorFlag();
     }
     return set;
