@@ -959,7 +959,10 @@ MathObj CalcFailingVar(MathObj obj) {
             BeginCalc(useDefinitions);
             Calc(obj);
             return nullptr;
-        } catch (const QvError&) {
+        } catch (const QvError& e) {
+            if (e.code == oUserInterruptError) {
+                throw;
+            }
             MathObj failing = _calcCurrentObj;
             if (failing != nullptr && IsVarObj(failing)) {
                 return failing;

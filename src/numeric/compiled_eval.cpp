@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
@@ -68,7 +69,11 @@ ConstValue EvaluateConstant(MathObj node) {
         }
         session.end();
         v.ok = true;
-    } catch (const QvError&) {
+    } catch (const QvError& e) {
+        // No value: the subexpression is interpreted at each point; an interruption goes on.
+        if (e.code == oUserInterruptError) {
+            throw;
+        }
         xClearFatalErrorFlag();
     }
     return v;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include "math/steps.h"
 #include "math/store.h"
 #include "numeric/calc.h"
+#include "numeric/calc_functions.h"
+#include "numeric/evaluate.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"
@@ -229,6 +232,30 @@ TEST_F(AbortSweep, ErrorsGiveBackEveryHandle) {
         EXPECT_EQ(test::ThrownCode([&] { Run({"", Operation::SIMPLIFY}, src.get()); }), c.code);
         EXPECT_EQ(ObjHandlesInUse(), handles);
         EXPECT_EQ(DumpObj(src.get()), before);
+    }
+}
+
+// Guards that take a failed evaluation for "no answer" still let an interruption through.
+TEST_F(AbortSweep, TrialEvaluationsLetAnInterruptionThrough) {
+    const ObjPtr sum = ReadOwned("(3+4)^5*2^0.5-1/3+7^(1/3)");
+    const ObjPtr call = ReadOwned("(1,2;3,(3+4)^5*2^0.5)_(2,2)");
+    const std::pair<const char*, std::function<void()>> trials[] = {
+        {"CalcFailingVar",
+         [&] {
+             (void)CalcFailingVar(sum.get());
+         }},
+        {"GetCalcDims",
+         [&] {
+             (void)GetCalcDims(call.get());
+         }},
+        {"TryNumericScalar",
+         [&] {
+             (void)TryNumericScalar(sum.get());
+         }},
+    };
+    for (const auto& [name, trial] : trials) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(RunInterruptedAt(1, trial));
     }
 }
 
