@@ -12,6 +12,7 @@
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "numeric/calc.h"
+#include "numeric/calc_arith.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
 #include "numeric/evaluate.h"
@@ -101,17 +102,7 @@ double IntegerPower(double base, int64_t n) {
         base = 1 / base;
         n = -n;
     }
-    double accumulator = 1;
-    while (n != 0) {
-        if (n % 2 != 0) {
-            accumulator = base * accumulator;
-        }
-        if (n >= 2) {
-            base = base * base;
-        }
-        n /= 2;
-    }
-    return accumulator;
+    return MultipliedPower(base, n);
 }
 
 } // namespace
