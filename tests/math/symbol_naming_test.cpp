@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbols.h"
+#include "math/uncalculate.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 
@@ -45,6 +47,31 @@ TEST_F(SpecialSymbols, CancellingTheNameDialogAborts) {
         EXPECT_EQ(e.code, oUserInterruptError);
     }
     EXPECT_EQ(FindDecl(root(), "e"), nullptr);
+}
+
+// A value recognised as a multiple of a symbol that is still to be named: cancelling the
+// dialog drops the multiple made before it.
+TEST_F(SpecialSymbols, CancellingTheNameDialogKeepsNoPartOfTheValue) {
+    // Handles taken by a cancelled recognition of the multiple 3/4 of the symbol.
+    auto taken = [](int32_t code) {
+        test::ScriptedAnswers answers;
+        answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
+        const double symbol = code == PI_CODE ? std::numbers::pi : std::numbers::e;
+        const size_t handles = ObjHandlesInUse();
+        try {
+            test::ObjPtr v(UnCalcNumber(3 * symbol / 4, /*allowTranscendental=*/false));
+            ADD_FAILURE() << "no abort";
+        } catch (const QvError& e) {
+            EXPECT_EQ(e.code, oUserInterruptError);
+        }
+        return ObjHandlesInUse() - handles;
+    };
+    // The first dialog builds what the notebook keeps for good.
+    (void)taken(E_CODE);
+    for (const int32_t code : {E_CODE, PI_CODE}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(taken(code), 0U);
+    }
 }
 
 void TypeName(void* record, const char* name) {
