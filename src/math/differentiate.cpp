@@ -111,9 +111,9 @@ MathObj DerivProduct(OwnedObj op, OwnedObj operand) {
             for (int32_t i = 0; i < b; ++i) {
                 SetSubObj(term.get(), i, DupObj(GetSubObj(p, i)));
             }
-            MathObj rest = SimpOne(DupSubObjRange(p, b, n));
+            OwnedObj rest(SimpOne(DupSubObjRange(p, b, n)));
             OwnedObj opCopy(DupObj(op.get()));
-            SetSubObj(term.get(), b, NewProductObj(opCopy.release(), rest));
+            SetSubObj(term.get(), b, BuildNode(NewProductObj, std::move(opCopy), std::move(rest)));
             SetSubObj(sum.get(), b, UnwrapTrivial(term.release()));
             DeleteSubObjs(sum.get(), b + 1, n);
             return UnwrapTrivial(sum.release());

@@ -530,12 +530,12 @@ MathObj DupSubObjRange(MathObj obj, int32_t from, int32_t to) {
     if (to - from == 1) {
         return dupOrNull(GetSubObj(obj, from));
     }
-    MathObj range = NewNaryObj(ObjType(obj), to - from);
+    OwnedObj range(NewNaryObj(ObjType(obj), to - from));
     for (int32_t i = from; i < to; ++i) {
         MathObj copy = dupOrNull(GetSubObj(obj, i));
-        SetSubObj(range, i - from, copy);
+        SetSubObj(range.get(), i - from, copy);
     }
-    return range;
+    return range.release();
 }
 
 // --- Navigation ---------------------------------------------------------------------------
