@@ -15,7 +15,6 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/notebook.h"
 
 namespace qv {
 

@@ -17,7 +17,6 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "notebook/notebook.h"
 #include "x11/resources_strings.h"
 
 namespace qv {
