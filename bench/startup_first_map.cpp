@@ -2,7 +2,8 @@
 // screen. Usage: startup_first_map PROGRAM [ARGUMENTS...]. Prints the milliseconds on
 // standard output, kills the program, and exits 1 when no window was mapped within 20 s.
 // Without a window manager a top-level window maps as a child of the root window, so the
-// root's substructure events show it.
+// root's substructure events show it. Override-redirect windows do not count: the toolkit
+// maps an invisible one for drag and drop, and menus are not the first window either.
 
 #include <cerrno>
 #include <chrono>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         }
         XEvent event{};
         XNextEvent(display, &event);
-        mapped = event.type == MapNotify;
+        mapped = event.type == MapNotify && event.xmap.override_redirect == False;
     }
     const auto end = std::chrono::steady_clock::now();
     kill(child, SIGKILL);

@@ -19,7 +19,7 @@ APP_TOP = {"main", "start_up", "run_loop", "browser_launcher"}
 # patterns; "|" separates alternatives. Anything else that points upward fails the check,
 # so a new back edge is a deliberate line here.
 ALLOWED = [
-    ("app/error_stack.cpp", "x11/resources_strings.h",
+    ("app/error_stack.cpp", "framework/string_resources.h",
      "an error's message is a string resource of the interface file"),
     ("app/process_services.*", "x11/graphics.h",
      "the abort poll reads the display's key queue"),
@@ -52,6 +52,8 @@ ALLOWED = [
     ("notebook/*", "display/*",
      "a notebook redraws, highlights and edits comments through display's entry points"),
     ("notebook/undo.cpp", "graph/animation.h", "undo first stops a running animation"),
+    ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/graph_rows.h",
+     "graph and value-table rows are measured and drawn by graph code"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([a-z0-9_]+)\.h"', re.M)

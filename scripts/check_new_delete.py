@@ -1,25 +1,21 @@
 #!/usr/bin/env python3
 """Checks that objects are made and destroyed only by the memory layer.
 
-Outside framework/memory.* and framework/owned.h, code holds objects in owning handles
-(oMake, std::make_unique) and never writes a new- or delete-expression. The few places
-below still do, each with its reason; anything else fails.
+Outside the memory layer (framework/memory.*, framework/object.*, framework/owned.h, and
+the math store's header, which makes payload records inside its own blocks), code holds
+objects in owning handles (oMake, std::make_unique) and never writes a new- or
+delete-expression. A place that must is listed in ALLOWED with its reason; anything else
+fails.
 """
 import pathlib
 import re
 import sys
 
 MEMORY_LAYER = {"src/framework/memory.cpp", "src/framework/memory.h", "src/framework/object.cpp",
-                "src/framework/object.h", "src/framework/owned.h"}
+                "src/framework/object.h", "src/framework/owned.h", "src/math/store.h"}
 
-# (file, reason) of the places that still write new or delete.
-ALLOWED = {
-    "src/math/declarations.cpp":
-        "payload records are constructed in place inside math-store blocks",
-    "src/math/statement.cpp":
-        "payload records are constructed in place inside math-store blocks",
-    "src/notebook/notebook.cpp": "a closed notebook still destroys itself",
-}
+# file: reason, for the places outside the memory layer that still write new or delete.
+ALLOWED = {}
 
 NEW_OR_DELETE = re.compile(r"(?<![\w.])(?<!operator )(new\b\s*[\w:(<{]|delete\b\s*(\[\s*\])?\s*[\w(*])")
 COMMENT = re.compile(r"//.*$|/\*.*?\*/", re.S | re.M)

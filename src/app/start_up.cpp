@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -20,11 +21,11 @@
 #include "app/run_loop.h"
 #include "framework/file_access.h"
 #include "framework/memory.h"
+#include "framework/string_resources.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/resources.h"
-#include "x11/resources_strings.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -121,9 +122,12 @@ Widget xInitToolkit(int& argc, char** argv) {
     }
     XtVaSetValues(shell, XmNtitle, APP_NAME, nullptr);
     XtVaSetValues(shell, XmNiconName, APP_NAME, nullptr);
-    for (const char* atom : CLIPBOARD_ATOMS) {
-        (void)XInternAtom(display, atom, False);
-    }
+    // One request for all of them: an XInternAtom each would wait for eleven answers in turn.
+    std::array<char*, CLIPBOARD_ATOMS.size()> names{};
+    std::transform(CLIPBOARD_ATOMS.begin(), CLIPBOARD_ATOMS.end(), names.begin(),
+                   [](const char* name) { return const_cast<char*>(name); });
+    std::array<Atom, CLIPBOARD_ATOMS.size()> atoms{};
+    (void)XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, atoms.data());
     return shell;
 }
 

@@ -28,6 +28,7 @@
 #include "notebook/move_selection.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
+#include "notebook/settings_apply.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "x11/alert.h"
@@ -56,19 +57,24 @@ bool Guarded(Step&& step) {
     }
 }
 
-void ToggleSettingsByte(uint8_t NotebookSettings::*field, bool& mirror) {
+// Inverts a flag of the current settings and applies the settings, which sets the flag the
+// engine reads from them.
+void ToggleSettingsByte(uint8_t NotebookSettings::*field) {
     if (_curSettings == nullptr) {
         return;
     }
     uint8_t& value = _curSettings->*field;
     value = value != 0 ? 0 : 1;
-    mirror = value != 0;
+    ApplyNotebookSettings();
 }
 
 // Step 5: commands with handlers of their own. False for every other code.
 bool RunFixedCommand(CommandCode code) {
-    if ((code & CMD_PRECISION_MASK) == CMD_PRECISION_GROUP ||
-        (code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
+    if ((code & CMD_PRECISION_MASK) == CMD_PRECISION_GROUP) {
+        SetDisplayPrecision(code & ~CMD_PRECISION_MASK);
+        return true;
+    }
+    if ((code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
         NotAvailable();
         return true;
     }
@@ -77,10 +83,10 @@ bool RunFixedCommand(CommandCode code) {
         DoUndo();
         return true;
     case CMD_TOGGLE_AUTO_SIMPLIFY:
-        ToggleSettingsByte(&NotebookSettings::autoSimplify, _autoReSimplify);
+        ToggleSettingsByte(&NotebookSettings::autoSimplify);
         return true;
     case CMD_TOGGLE_AUTO_CASING:
-        ToggleSettingsByte(&NotebookSettings::autoCasing, _autoCasing);
+        ToggleSettingsByte(&NotebookSettings::autoCasing);
         return true;
     case CMD_CLARIFY:
         RefreshNotebook();
@@ -199,8 +205,11 @@ bool RunFixedKeyCommand(CommandCode k) {
     case CMD_NUMBERING:
         // The numbering dialog comes with the editor templates; without it the command is
         // cancelled.
-    case CMD_TOGGLE_RULERS:
         NotAvailable();
+        return true;
+    case CMD_TOGGLE_RULERS:
+        ToggleShowRulers();
+        _commandChanged = true;
         return true;
     case CMD_CUT:
         // Cut deletes only what it has copied.

@@ -310,18 +310,19 @@ void InsertMatrixAt(const SelRec& entry) {
     const int32_t rows = (_curKey >> 4) & 0xF;
     const int32_t columns = _curKey & 0xF;
     MathObj obj = entry.obj;
-    MathObj parent = ParentOf(obj);
-    if (rows < 1 || columns < 1 || parent == nullptr || IsRowObj(obj)) {
+    if (rows < 1 || columns < 1 || ParentOf(obj) == nullptr || IsRowObj(obj)) {
         ReselectObj(obj, entry.pos);
         return;
     }
-    const int32_t at = IndexInParent(obj);
     const bool wasPlaceholder = IsPlaceholderObj(obj);
     OwnedObj matrix(NewMatrixObj(rows, columns));
     for (int32_t i = 1; i < rows * columns; ++i) {
         SetSubObj(matrix.get(), i, Placeholder());
     }
     UndoNoteReplace(obj);
+    // Noting may have moved obj into a given copy of a conclusion: find its place after.
+    MathObj parent = ParentOf(obj);
+    const int32_t at = IndexInParent(obj);
     SetSubObj(matrix.get(), 0, DetachSubObj(parent, at));
     MathObj made = matrix.get();
     SetSubObj(parent, at, matrix.release());

@@ -614,8 +614,9 @@ void KeyOnRow(const SelRec& entry) {
         return;
     case CMD_OUTDENT:
     case CMD_INDENT: {
+        // The move selects the entry again itself; selecting it here first would make that
+        // second selection take it away.
         SelRec moved = entry;
-        ReselectObj(row, entry.pos);
         if (key == CMD_OUTDENT) {
             moved.outdentRow();
         } else {

@@ -68,6 +68,17 @@ Measure SizeChildAt(MathObj obj, int32_t index, int32_t level);
 // Sums, products, negations, ranges, relations and row vectors: operands side by side with
 // the operator text between them, gaps in sixteenths of the font size.
 void LayoutOperands(MathObj obj, std::string_view symbol, int32_t before, int32_t after);
+// The operator an operand layout shows between operands, with its gaps in sixteenths of the
+// font size (empty for a juxtaposed product or a type that shows none).
+struct OperatorText {
+    std::string_view symbol;
+    int32_t before = 0;
+    int32_t after = 0;
+};
+[[nodiscard]] OperatorText OperatorTextOf(MathObj obj);
+// Whether the operator is shown before child i of an operand layout of `type`: a negation
+// shows it before its operand, a sum none before a negated term.
+[[nodiscard]] bool OperatorPrecedes(char type, MathObj child, int32_t i);
 // A number, a power of a number or a quotient of numbers, shown after a centred dot.
 [[nodiscard]] bool NeedsProductDot(MathObj factor);
 // The type's size routine; UnSize for types without one.

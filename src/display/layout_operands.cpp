@@ -2,6 +2,7 @@
 // products, laid out side by side with the operator's text between them.
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "display/disp_metrics.h"
@@ -20,11 +21,9 @@ namespace {
 // Gaps are given in sixteenths of the font size.
 constexpr int32_t GAP_SIXTEENTHS = 16;
 
-struct OperatorText {
+struct TypedOperator {
     char type = OBJ_NO_TYPE;
-    std::string_view symbol;
-    int32_t before = 0;
-    int32_t after = 0;
+    OperatorText text;
 };
 
 constexpr char LESS_EQUAL_TEXT[] = {MATH_LESS_EQUAL, '\0'};
@@ -35,19 +34,19 @@ constexpr char TIMES_TEXT[] = {MATH_TIMES, '\0'};
 constexpr char ARROW_TEXT[] = {MATH_RIGHT_ARROW, '\0'};
 constexpr char SOLVE_TEXT[] = {MATH_SOLVE_ARROW, '\0'};
 
-constexpr OperatorText OPERATORS[] = {
-    {OBJ_SUM, "+", 2, 2},
-    {OBJ_PRODUCT, "", 0, 0},
-    {OBJ_NEG, "-", 2, 2},
-    {OBJ_RANGE, "...", 3, 3},
-    {OBJ_EQUAL, "=", 4, 4},
-    {OBJ_LESS, "<", 4, 4},
-    {OBJ_GREATER, ">", 4, 4},
-    {OBJ_LESS_EQUAL, LESS_EQUAL_TEXT, 4, 4},
-    {OBJ_GREATER_EQUAL, GREATER_EQUAL_TEXT, 4, 4},
-    {OBJ_NOT_EQUAL, NOT_EQUAL_TEXT, 4, 4},
-    {OBJ_DOT, BULLET_TEXT, 2, 2},
-    {OBJ_CROSS, TIMES_TEXT, 2, 2},
+constexpr TypedOperator OPERATORS[] = {
+    {OBJ_SUM, {"+", 2, 2}},
+    {OBJ_PRODUCT, {"", 0, 0}},
+    {OBJ_NEG, {"-", 2, 2}},
+    {OBJ_RANGE, {"...", 3, 3}},
+    {OBJ_EQUAL, {"=", 4, 4}},
+    {OBJ_LESS, {"<", 4, 4}},
+    {OBJ_GREATER, {">", 4, 4}},
+    {OBJ_LESS_EQUAL, {LESS_EQUAL_TEXT, 4, 4}},
+    {OBJ_GREATER_EQUAL, {GREATER_EQUAL_TEXT, 4, 4}},
+    {OBJ_NOT_EQUAL, {NOT_EQUAL_TEXT, 4, 4}},
+    {OBJ_DOT, {BULLET_TEXT, 2, 2}},
+    {OBJ_CROSS, {TIMES_TEXT, 2, 2}},
 };
 
 // A conclusion whose derivation marks its relation shows an arrow instead of "=".
@@ -74,14 +73,27 @@ void HideOutside(MathObj child) {
     b.box = {};
 }
 
-bool OperatorBefore(char type, MathObj child, int32_t i) {
+} // namespace
+
+bool OperatorPrecedes(char type, MathObj child, int32_t i) {
     if (i == 0) {
         return type == OBJ_NEG;
     }
     return !(type == OBJ_SUM && child != nullptr && ObjType(child) == OBJ_NEG);
 }
 
-} // namespace
+OperatorText OperatorTextOf(MathObj obj) {
+    const char type = ObjType(obj);
+    if (type == OBJ_EQUAL) {
+        return OperatorText{EquationSymbol(obj), 4, 4};
+    }
+    for (const TypedOperator& op : OPERATORS) {
+        if (op.type == type) {
+            return op.text;
+        }
+    }
+    return OperatorText{};
+}
 
 void LayoutOperands(MathObj obj, std::string_view symbol, int32_t before, int32_t after) {
     const int32_t l = _sizeLevel;
@@ -113,7 +125,7 @@ void LayoutOperands(MathObj obj, std::string_view symbol, int32_t before, int32_
     int32_t x = first > 0 ? 2 * f : 0;
     for (int32_t i = first; i <= last; ++i) {
         const MathObj child = GetSubObj(obj, i);
-        if (OperatorBefore(type, child, i)) {
+        if (OperatorPrecedes(type, child, i)) {
             x += gaps + w;
             if (symbol.empty() && NeedsProductDot(child)) {
                 x += QuarterFontPx(l);
@@ -133,17 +145,15 @@ void LayoutOperands(MathObj obj, std::string_view symbol, int32_t before, int32_
 
 void SizeOperands(MathObj obj) {
     const char type = ObjType(obj);
-    if (type == OBJ_EQUAL) {
-        LayoutOperands(obj, EquationSymbol(obj), 4, 4);
+    const bool known = type == OBJ_EQUAL ||
+                       std::any_of(std::begin(OPERATORS), std::end(OPERATORS),
+                                   [type](const TypedOperator& op) { return op.type == type; });
+    if (!known) {
+        UnSize(obj);
         return;
     }
-    for (const OperatorText& op : OPERATORS) {
-        if (op.type == type) {
-            LayoutOperands(obj, op.symbol, op.before, op.after);
-            return;
-        }
-    }
-    UnSize(obj);
+    const OperatorText op = OperatorTextOf(obj);
+    LayoutOperands(obj, op.symbol, op.before, op.after);
 }
 
 } // namespace qv

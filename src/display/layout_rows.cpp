@@ -14,7 +14,9 @@
 #include "display/worded_rows.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/graph_rows.h"
 #include "math/declarations.h"
 #include "math/statement.h"
 #include "math/steps.h"
@@ -22,17 +24,14 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/settings.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {
 
 auto& M = _dispMetrics;
 
-// Graphs and value tables are measured by their own code once it exists; until then they
-// keep a fixed frame.
-constexpr int32_t GRAPH_FIXED_WIDTH = 300;
-constexpr int32_t GRAPH_FIXED_HEIGHT = 200;
+// Value tables are measured by their own code once it exists; until then they keep a fixed
+// frame.
 constexpr int32_t TABLE_FIXED_WIDTH = 200;
 constexpr int32_t TABLE_FIXED_HEIGHT = 100;
 // Graph and sub-theory widths are rounded up to a multiple of 32 with 2 pixels to spare.
@@ -50,12 +49,6 @@ int32_t RoundedWidth(int32_t width) {
     return (width + WIDTH_ROUND + WIDTH_ROUND_SLACK) / WIDTH_ROUND * WIDTH_ROUND;
 }
 
-struct WordedRowSpec {
-    char type = OBJ_NO_TYPE;
-    int32_t text = 0;
-    int32_t lines = 0;
-};
-
 constexpr WordedRowSpec WORDED_ROWS[] = {
     {OBJ_VECTOR_FIELD, rid_FieldPWordsString, 8},
     {OBJ_POINT_SET, rid_ScatPlotWordsString, 6},
@@ -70,6 +63,23 @@ constexpr WordedRowSpec WORDED_ROWS[] = {
     {OBJ_TITLE_TAG, rid_TagPlotWordsString, 3},
 };
 
+Measure StatementMeasure(MathObj row) {
+    const int32_t cell = M[M_CELL];
+    const int32_t halfCell = M[M_HALF_CELL];
+    const MathObj expr = Child(row, 0);
+    Measure e;
+    if (expr != nullptr) {
+        SizeObj(expr);
+        e = LastMeasure();
+    }
+    const int32_t below = Pen() + std::max(e.descent(), halfCell);
+    const int32_t above = Pen() + std::max(halfCell, e.baseline);
+    if (expr != nullptr) {
+        OffsetObj(expr, cell + QuarterFontPx(0), above - e.baseline);
+    }
+    return Measure{below + above, cell + e.width + FontPx(0), above};
+}
+
 WordyArg ChildArg(MathObj row, int32_t index) {
     WordyArg arg;
     arg.obj = Child(row, index);
@@ -82,8 +92,9 @@ WordyArg PopupArg(const RowPopupField* field) {
     return arg;
 }
 
-// The arguments in the order the row's sentence numbers them. Fields whose rows do not
-// keep them yet (plot options, colours) are empty arguments.
+} // namespace
+
+// Fields whose rows do not keep them yet (plot options, colours) are empty arguments.
 std::vector<WordyArg> WordedArgs(MathObj row) {
     const WordyArg none;
     switch (ObjType(row)) {
@@ -119,24 +130,14 @@ std::vector<WordyArg> WordedArgs(MathObj row) {
     }
 }
 
-Measure StatementMeasure(MathObj row) {
-    const int32_t cell = M[M_CELL];
-    const int32_t halfCell = M[M_HALF_CELL];
-    const MathObj expr = Child(row, 0);
-    Measure e;
-    if (expr != nullptr) {
-        SizeObj(expr);
-        e = LastMeasure();
+const WordedRowSpec* WordedRowSpecOf(char type) {
+    for (const WordedRowSpec& spec : WORDED_ROWS) {
+        if (spec.type == type) {
+            return &spec;
+        }
     }
-    const int32_t below = Pen() + std::max(e.descent(), halfCell);
-    const int32_t above = Pen() + std::max(halfCell, e.baseline);
-    if (expr != nullptr) {
-        OffsetObj(expr, cell + QuarterFontPx(0), above - e.baseline);
-    }
-    return Measure{below + above, cell + e.width + FontPx(0), above};
+    return nullptr;
 }
-
-} // namespace
 
 void SizeStatementRow(MathObj row) {
     SetMeasure(StatementMeasure(row));
@@ -160,9 +161,9 @@ void SizePageBreakRow(MathObj /*row*/) {
     SetMeasure(Measure{side, side, side / 2});
 }
 
-void SizeGraphRow(MathObj /*row*/) {
-    SetMeasure(
-        Measure{GRAPH_FIXED_HEIGHT, RoundedWidth(GRAPH_FIXED_WIDTH), GRAPH_FIXED_HEIGHT / 2});
+void SizeGraphRow(MathObj row) {
+    const GraphSize size = GraphMeasure(row);
+    SetMeasure(Measure{size.height, RoundedWidth(size.width), size.baseline});
 }
 
 void SizeTableRow(MathObj /*row*/) {
@@ -200,16 +201,14 @@ void SizeWordedRow(MathObj row) {
     if (type == OBJ_DECLARATION && DeclFields(row).sizesValid == 0) {
         MeasureDeclName(row, _drawPane);
     }
-    for (const WordedRowSpec& spec : WORDED_ROWS) {
-        if (spec.type != type) {
-            continue;
-        }
-        std::vector<WordyArg> args = WordedArgs(row);
-        std::vector<WordyLine> lines(static_cast<size_t>(spec.lines));
-        dwSize(Pen(), xGetResString(spec.text), RowWrapWidth(row), lines, args);
+    const WordedRowSpec* spec = WordedRowSpecOf(type);
+    if (spec == nullptr) {
+        UnSize(row);
         return;
     }
-    UnSize(row);
+    std::vector<WordyArg> args = WordedArgs(row);
+    std::vector<WordyLine> lines(static_cast<size_t>(spec->lines));
+    dwSize(Pen(), xGetResString(spec->text), RowWrapWidth(row), lines, args);
 }
 
 } // namespace qv

@@ -7,7 +7,9 @@
 
 #include "app/assert_log.h"
 #include "display/disp_metrics.h"
+#include "display/draw.h"
 #include "framework/font_metrics.h"
+#include "framework/graph_port.h"
 #include "framework/measure_port.h"
 
 namespace qv {
@@ -50,6 +52,9 @@ constexpr char DOLLAR_SHOWN_AS = static_cast<char>(0x80);
 constexpr char MARK_82 = static_cast<char>(0x82);
 constexpr char MARK_85 = static_cast<char>(0x85);
 constexpr char TIMES_SIGN = static_cast<char>(0xB4);
+// What the marks 82 and 85 show when drawn.
+constexpr char MARK_82_SHOWN = static_cast<char>(0xA3);
+constexpr char MARK_85_SHOWN = static_cast<char>(0xA2);
 
 size_t LevelIndex(int32_t level) {
     return static_cast<size_t>(std::clamp(level, 0, SIZE_LEVELS - 1));
@@ -142,6 +147,121 @@ void MathTextBox(int32_t level, const LevelFonts& fonts, std::string_view text, 
     box.bottom = y + metrics.descent;
     box.baseline = metrics.ascent - q;
     box.second = metrics.ascent;
+}
+
+namespace {
+
+// Where a text is drawn and how far it has got.
+struct TextPen {
+    oGraphPort& port;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t runFont = 0;
+    int32_t symbolFont = 0;
+    int32_t patternFont = 0;
+};
+
+void DrawRun(TextPen& pen, std::string_view run) {
+    if (run.empty()) {
+        return;
+    }
+    pen.port.drawString(run, pen.runFont, pen.x, pen.y);
+    pen.x += Width(run, pen.runFont);
+}
+
+void DrawCode(TextPen& pen, char code, int32_t font, int32_t extra) {
+    const std::string text(1, code);
+    pen.port.drawString(text, font, pen.x, pen.y);
+    pen.x += Width(text, font) + extra;
+}
+
+void DrawPrime(TextPen& pen, bool afterPrime) {
+    const std::string prime(1, static_cast<char>(SYMBOL_PRIME));
+    const int32_t w = Width(prime, pen.symbolFont);
+    const int32_t s = afterPrime ? w : 2 * w;
+    pen.port.drawString(prime, pen.symbolFont, pen.x + s / 2, pen.y);
+    pen.x += s;
+}
+
+void DrawHBar(TextPen& pen, int32_t level) {
+    const int32_t f = FontPx(level);
+    const int32_t w = Width("h", pen.runFont);
+    const int32_t x = pen.x;
+    pen.port.drawString("h", pen.runFont, x, pen.y);
+    pen.port.startLine(f / (2 * RESOLUTION_POINTS) + 1);
+    pen.port.moveTo(x, pen.y - f / 2);
+    pen.port.lineTo(x + w / 2, pen.y - 3 * f / 4);
+    pen.port.endLine();
+    pen.x += w;
+}
+
+void DrawSpecial(TextPen& pen, char byte, int32_t level, bool afterPrime) {
+    switch (byte) {
+    case MATH_PRIME:
+        DrawPrime(pen, afterPrime);
+        return;
+    case DOLLAR_SHOWN_AS:
+        pen.port.drawString("$", pen.runFont, pen.x, pen.y);
+        pen.x += Width(std::string(1, DOLLAR_SHOWN_AS), pen.runFont) + 1;
+        return;
+    case MARK_82:
+        DrawCode(pen, MARK_82_SHOWN, pen.runFont, 1);
+        return;
+    case MARK_85:
+        DrawCode(pen, MARK_85_SHOWN, pen.runFont, 1);
+        return;
+    case MATH_EXPONENT_MARK: {
+        const std::string mark{TIMES_SIGN, '1', '0'};
+        pen.port.drawString(mark, pen.symbolFont, pen.x, pen.y);
+        pen.x += Width(mark, pen.symbolFont);
+        return;
+    }
+    case MATH_PLACEHOLDER_MARK:
+        pen.port.drawString("?", pen.patternFont, pen.x, pen.y);
+        pen.x += Width("?", pen.patternFont);
+        return;
+    case MATH_HBAR:
+        DrawHBar(pen, level);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+void DrawMathText(int32_t level, const LevelFonts& fonts, std::string_view text,
+                  const TextBox& box) {
+    if (_curPort == nullptr) {
+        QV_CHECK(false, "DrawMathText");
+        return;
+    }
+    const size_t l = LevelIndex(level);
+    TextPen pen{*_curPort, box.left,        box.top + box.baseline + QuarterFontPx(level),
+                fonts[l],  _symbolFonts[l], _patternFonts[l]};
+    size_t runStart = 0;
+    bool prime = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        const uint8_t cls = CharClass(byte);
+        if (cls == CHAR_PLAIN) {
+            prime = false;
+            continue;
+        }
+        DrawRun(pen, text.substr(runStart, i - runStart));
+        runStart = i + 1;
+        if (cls == CHAR_SPECIAL) {
+            DrawSpecial(pen, text[i], level, prime);
+            prime = byte == static_cast<uint8_t>(MATH_PRIME);
+        } else if (cls == SYMBOL_PRIME) {
+            DrawPrime(pen, prime);
+            prime = true;
+        } else {
+            DrawCode(pen, static_cast<char>(cls), pen.symbolFont, 1);
+            prime = false;
+        }
+    }
+    DrawRun(pen, text.substr(runStart));
 }
 
 } // namespace qv

@@ -56,6 +56,10 @@ struct TextBox {
 // The box of `text` set from the box's left edge, the glyphs standing a quarter font size
 // below the box's math axis (top + baseline).
 void MathTextBox(int32_t level, const LevelFonts& fonts, std::string_view text, TextBox& box);
+// Draws `text` into the current port from the box's left edge, on the glyph line a quarter
+// font size below the box's math axis (the line MathTextBox measures).
+void DrawMathText(int32_t level, const LevelFonts& fonts, std::string_view text,
+                  const TextBox& box);
 // The width of plain text in one font table entry (no math text rules).
 [[nodiscard]] int32_t PlainTextWidth(std::string_view text, int32_t font);
 

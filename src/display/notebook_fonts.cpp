@@ -73,6 +73,9 @@ void ForgetNotebookFonts(const NotebookSettings* settings) {
     if (_curSettingsRec == settings) {
         _curSettingsRec = nullptr;
         _levelSizes = BUILT_IN_LEVEL_SIZES;
+        // The record's font tables must not outlive it: the built-in ones come back at the
+        // next layout.
+        builtInInstalled = false;
     }
 }
 

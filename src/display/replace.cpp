@@ -18,7 +18,9 @@
 namespace qv {
 
 void NoteReplaceTarget(MathObj obj) {
-    if (obj == nullptr || IsRowObj(obj) || IsPlaceholderObj(obj)) {
+    // A placeholder of a conclusion is split off like any other part: filling it in place
+    // would make the conclusion state what it was never derived to.
+    if (obj == nullptr || IsRowObj(obj)) {
         return;
     }
     MathObj row = RowOf(obj);
@@ -58,7 +60,13 @@ void UndoNoteReplace(MathObj obj) {
 void FinishReplace(MathObj obj) {
     if (!_quietEdit && obj != nullptr) {
         if (_undoEachStep) {
-            UndoNoteReplace(obj);
+            // Only the slot's new content is recorded here. A conclusion is split before an
+            // edit, never after it: splitting now would give the conclusion the edited
+            // expression it was never derived to (a placeholder filled in a conclusion stays
+            // in the conclusion).
+            if (ParentOf(obj) != nullptr) {
+                UndoSave(ParentOf(obj), IndexInParent(obj));
+            }
             NoteObjChanged(obj);
             RedrawObj(obj);
             return;

@@ -9,8 +9,10 @@
 
 #include "app/assert_log.h"
 #include "display/disp_metrics.h"
+#include "display/draw.h"
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
+#include "framework/graph_port.h"
 #include "framework/measure_port.h"
 #include "framework/zone.h"
 #include "math/declarations.h"
@@ -101,11 +103,28 @@ Slot ParseSlot(std::string_view text, size_t at) {
     return slot;
 }
 
-Item ArgItem(const Slot& slot, WordyArg& arg) {
+// Whether a scan lays the sentence out (measuring and moving its objects) or finds again,
+// for drawing, where the layout put everything (objects keep their boxes).
+enum class ScanMode : uint8_t { LAYOUT = 0, DRAW = 1 };
+
+// An object as laid out under its row: its box, widened by its parentheses.
+Item LaidOutItem(MathObj obj) {
+    const ObjBlock& b = Blk(obj);
+    const MathObj parent = ParentOf(obj);
+    const int32_t paren = parent != nullptr ? ParenWidth(parent, obj) : 0;
+    const int32_t height = b.box[BOX_BOTTOM] - b.box[BOX_TOP];
+    return Item{b.box[BOX_RIGHT] - b.box[BOX_LEFT] + 2 * paren, b.box[BOX_BASELINE],
+                height - b.box[BOX_BASELINE]};
+}
+
+Item ArgItem(const Slot& slot, WordyArg& arg, ScanMode mode) {
     switch (slot.letter) {
     case 't': {
         if (arg.obj == nullptr) {
             return Item{};
+        }
+        if (mode == ScanMode::DRAW) {
+            return LaidOutItem(arg.obj);
         }
         SizeObj(arg.obj);
         return Item{M[M_WIDTH], M[M_BASELINE], M[M_HEIGHT] - M[M_BASELINE]};
@@ -120,16 +139,22 @@ Item ArgItem(const Slot& slot, WordyArg& arg) {
 }
 
 // Puts a placed argument's box at x on a line whose axis is at 0.
-void PlaceArg(const Slot& slot, WordyArg& arg, const Item& item, int32_t x) {
+void PlaceArg(const Slot& slot, WordyArg& arg, const Item& item, int32_t x, ScanMode mode) {
     if (slot.letter == 't' && arg.obj != nullptr) {
+        if (mode == ScanMode::DRAW) {
+            return;
+        }
         OffsetObj(arg.obj, x, -Blk(arg.obj).box[BOX_BASELINE]);
         return;
     }
     arg.placed = TextBox{x, -item.ascent, x + item.width, item.descent, item.ascent, item.ascent};
 }
 
-void MoveArg(const Slot& slot, WordyArg& arg, int32_t dx, int32_t dy) {
+void MoveArg(const Slot& slot, WordyArg& arg, int32_t dx, int32_t dy, ScanMode mode) {
     if (slot.letter == 't' && arg.obj != nullptr) {
+        if (mode == ScanMode::DRAW) {
+            return;
+        }
         OffsetObj(arg.obj, dx, dy);
         return;
     }
@@ -149,10 +174,20 @@ int32_t _textWidth = DEFAULT_TEXT_WIDTH;
 
 namespace {
 
+// A run of text or an argument placed on a line, at x from the line's indent.
+struct LineItem {
+    size_t from = 0;
+    size_t to = 0;
+    Slot slot;
+    WordyArg* arg = nullptr;
+    int32_t x = 0;
+};
+
 // One line of a sentence being laid out from `start`.
 struct LineScan {
     Line line;
     std::vector<std::pair<Slot, WordyArg*>> placed;
+    std::vector<LineItem> items;
     size_t next = 0; // where the next line starts
 };
 
@@ -165,7 +200,8 @@ void LogBadLetter(std::string_view text, size_t at) {
 }
 
 // Places runs and arguments until one does not fit on a line that has something on it.
-LineScan ScanLine(std::string_view text, size_t start, int32_t limit, std::span<WordyArg> args) {
+LineScan ScanLine(std::string_view text, size_t start, int32_t limit, std::span<WordyArg> args,
+                  ScanMode mode) {
     LineScan scan;
     scan.line.limit = limit;
     size_t runStart = start;
@@ -180,17 +216,21 @@ LineScan ScanLine(std::string_view text, size_t start, int32_t limit, std::span<
             scan.next = runStart;
             return scan;
         }
+        if (run.width > 0) {
+            scan.items.push_back(LineItem{runStart, p, Slot{}, nullptr, scan.line.x});
+        }
         scan.line.place(run);
         if (!KnownLetter(slot.letter)) {
             LogBadLetter(text, p);
         } else if (slot.arg < static_cast<int32_t>(args.size())) {
             WordyArg& arg = args[static_cast<size_t>(slot.arg)];
-            const Item item = ArgItem(slot, arg);
+            const Item item = ArgItem(slot, arg, mode);
             if (!scan.line.fits(item)) {
                 scan.next = p;
                 return scan;
             }
-            PlaceArg(slot, arg, item, scan.line.x);
+            PlaceArg(slot, arg, item, scan.line.x, mode);
+            scan.items.push_back(LineItem{p, slot.end, slot, &arg, scan.line.x});
             scan.line.place(item);
             scan.placed.emplace_back(slot, &arg);
         }
@@ -199,6 +239,9 @@ LineScan ScanLine(std::string_view text, size_t start, int32_t limit, std::span<
     }
     const Item run = RunItem(text.substr(runStart));
     if (run.width == 0 || scan.line.fits(run)) {
+        if (run.width > 0) {
+            scan.items.push_back(LineItem{runStart, text.size(), Slot{}, nullptr, scan.line.x});
+        }
         scan.line.place(run);
         scan.next = text.size();
     } else {
@@ -209,40 +252,109 @@ LineScan ScanLine(std::string_view text, size_t start, int32_t limit, std::span<
 
 } // namespace
 
-int32_t dwSize(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
-               std::span<WordyArg> args) {
-    QV_CHECK(lines.size() <= static_cast<size_t>(MAX_WORDY_LINES), "dwSize");
-    if (args.size() > static_cast<size_t>(MAX_WORDY_ARGS)) {
-        QV_CHECK(false, "dwSize beyond MaxArgs");
-        args = args.first(MAX_WORDY_ARGS);
-    }
-    const std::string_view sentence = text != nullptr ? text : "";
+namespace {
+
+struct SentenceScan {
+    int32_t bottom = 0;
+    int32_t widest = 0;
+    int32_t firstAscent = 0;
+};
+
+// Lays the sentence out line by line, or (DRAW) finds the layout again and hands each line
+// to `drawLine` with its indent.
+template <class DrawLine>
+SentenceScan ScanSentence(int32_t top, std::string_view sentence, int32_t wrapWidth,
+                          std::span<WordyLine> lines, std::span<WordyArg> args, ScanMode mode,
+                          DrawLine&& drawLine) {
     const int32_t wrap = wrapWidth > 0 ? std::max(wrapWidth, MIN_WRAP_FONTS * FontPx(0))
                                        : DEFAULT_WRAP_SCALES * M[M_SCALE];
     std::fill(lines.begin(), lines.end(), WordyLine{});
+    SentenceScan result;
     int32_t y = top;
-    int32_t widest = 0;
-    int32_t firstAscent = 0;
     size_t pos = 0;
     for (size_t i = 0; i < lines.size() && pos < sentence.size(); ++i) {
         const int32_t indent = i == 0 ? M[M_UNIT] : 2 * M[M_CELL];
         const int32_t limit = i + 1 == lines.size() ? UNLIMITED_LINE_WIDTH : wrap;
-        LineScan scan = ScanLine(sentence, pos, limit, args);
+        LineScan scan = ScanLine(sentence, pos, limit, args, mode);
         for (auto& [slot, arg] : scan.placed) {
-            MoveArg(slot, *arg, indent, y + scan.line.ascent);
+            MoveArg(slot, *arg, indent, y + scan.line.ascent, mode);
         }
         lines[i] = WordyLine{static_cast<int32_t>(pos), y + scan.line.ascent, y};
+        drawLine(sentence, scan.items, indent, lines[i]);
         y += scan.line.ascent + scan.line.descent + M[M_UNIT];
-        widest = std::max(widest, scan.line.x + indent);
+        result.widest = std::max(result.widest, scan.line.x + indent);
         if (i == 0) {
-            firstAscent = scan.line.ascent;
+            result.firstAscent = scan.line.ascent;
         }
         pos = scan.next;
     }
-    M[M_HEIGHT] = y;
-    M[M_WIDTH] = widest;
-    M[M_BASELINE] = firstAscent;
-    return y;
+    result.bottom = y;
+    return result;
+}
+
+std::span<WordyArg> CheckedArgs(std::span<WordyArg> args) {
+    if (args.size() > static_cast<size_t>(MAX_WORDY_ARGS)) {
+        QV_CHECK(false, "dwSize beyond MaxArgs");
+        return args.first(MAX_WORDY_ARGS);
+    }
+    return args;
+}
+
+void DrawLineItems(std::string_view sentence, const std::vector<LineItem>& items, int32_t indent,
+                   const WordyLine& line) {
+    oGraphPort& port = *_curPort;
+    const int32_t x0 = M[M_ABS_LEFT] + indent;
+    const int32_t y = M[M_ABS_TOP] + line.baseline;
+    for (const LineItem& item : items) {
+        if (item.arg == nullptr) {
+            port.drawString(sentence.substr(item.from, item.to - item.from), WordFont(),
+                            x0 + item.x, y + QuarterFontPx(1));
+            continue;
+        }
+        const WordyArg& arg = *item.arg;
+        if (item.slot.letter == 't' && arg.obj != nullptr) {
+            DrawObj(arg.obj);
+        } else if (item.slot.letter == 'p' && arg.popup != nullptr) {
+            PopupField field;
+            field.zone = oZone{arg.placed.left,   arg.placed.top,      arg.placed.right,
+                               arg.placed.bottom, arg.placed.baseline, arg.placed.second};
+            field.menuRid = arg.popup->menu;
+            field.entryRid = arg.popup->item;
+            field.value = arg.popup->value;
+            xPopupFieldDraw(field, port, WordFont(), M[M_ABS_LEFT], M[M_ABS_TOP]);
+        } else if (item.slot.letter == 'i' && arg.icon != nullptr) {
+            const oZone cell =
+                SetCellRect(oZone{M[M_ABS_LEFT] + arg.placed.left, y - M[M_HALF_CELL], 0, 0, 0, 0});
+            DrawRowIcon(*arg.icon, cell);
+        }
+    }
+}
+
+} // namespace
+
+int32_t dwSize(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
+               std::span<WordyArg> args) {
+    QV_CHECK(lines.size() <= static_cast<size_t>(MAX_WORDY_LINES), "dwSize");
+    const std::string_view sentence = text != nullptr ? text : "";
+    const SentenceScan r = ScanSentence(
+        top, sentence, wrapWidth, lines, CheckedArgs(args), ScanMode::LAYOUT,
+        [](std::string_view, const std::vector<LineItem>&, int32_t, const WordyLine&) {});
+    M[M_HEIGHT] = r.bottom;
+    M[M_WIDTH] = r.widest;
+    M[M_BASELINE] = r.firstAscent;
+    return r.bottom;
+}
+
+int32_t DrawWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
+                      std::span<WordyArg> args) {
+    const std::string_view sentence = text != nullptr ? text : "";
+    if (_curPort == nullptr) {
+        QV_CHECK(false, "DrawWordyArgs");
+        return top;
+    }
+    return ScanSentence(top, sentence, wrapWidth, lines, CheckedArgs(args), ScanMode::DRAW,
+                        &DrawLineItems)
+        .bottom;
 }
 
 int32_t RowWrapWidth(MathObj /*row*/) {

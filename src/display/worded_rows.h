@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "display/math_text.h"
 #include "math/forward.h"
@@ -13,6 +14,7 @@
 namespace qv {
 
 struct RowPopupField;
+struct RowIcon;
 
 constexpr int32_t MAX_WORDY_LINES = 15;
 constexpr int32_t MAX_WORDY_ARGS = 20;
@@ -36,6 +38,7 @@ struct WordyLine {
 struct WordyArg {
     MathObj obj = nullptr;
     const RowPopupField* popup = nullptr;
+    const RowIcon* icon = nullptr;
     TextBox placed;
 };
 
@@ -45,6 +48,22 @@ struct WordyArg {
 // ascent.
 int32_t dwSize(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
                std::span<WordyArg> args);
+
+// Draws a sentence laid out by dwSize with the same arguments, at the current absolute box
+// (M[15..20]); the line records are found again. Returns the y below the last line.
+int32_t DrawWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
+                      std::span<WordyArg> args);
+
+// The sentence of a worded row type and its number of line records.
+struct WordedRowSpec {
+    char type = ' ';
+    int32_t text = 0;
+    int32_t lines = 0;
+};
+// Null for a type that is no worded row.
+[[nodiscard]] const WordedRowSpec* WordedRowSpecOf(char type);
+// The row's arguments in the order its sentence numbers them.
+[[nodiscard]] std::vector<WordyArg> WordedArgs(MathObj row);
 
 // The page width worded rows wrap at outside graphs, in points; 600 until the paper format
 // gives another.

@@ -115,8 +115,13 @@ void oIgnoreFileSizeSignal() noexcept {
 void oSyncFolder(const std::string& folder, const std::string& path) {
     const std::string name = folder.empty() ? std::string(".") : folder;
     const Descriptor fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        // A folder one may write but not read cannot be opened to be synced; the rename
+        // itself has happened, so the save stands.
+        return;
+    }
     errno = 0;
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0) {
+    if (::fsync(fd.get()) != 0) {
         // Some file systems cannot sync a folder; the rename itself has happened.
         if (errno == EINVAL || errno == EROFS) {
             return;

@@ -40,7 +40,8 @@ void oCheckReadError(FILE* file, const std::string& path);
 void oIgnoreFileSizeSignal() noexcept;
 
 // Makes a rename inside `folder` ("" for the working folder) durable; throws the system
-// error with `path` as parameter when the folder cannot be synced.
+// error with `path` as parameter when syncing the folder fails. A folder that cannot be
+// opened (written but not readable) is left as it is.
 void oSyncFolder(const std::string& folder, const std::string& path);
 
 } // namespace qv

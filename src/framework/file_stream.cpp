@@ -298,10 +298,13 @@ void oOFileStream::openInPlace(const char* mode) {
 void oOFileStream::openTemporary(const struct ::stat* replaced, const char* mode) {
     sweepStaleTemporaries(targetPath);
     // An unnamed file vanishes with the process if the save never ends; it is named only
-    // just before the rename.
+    // just before the rename, through /proc, so without /proc every save would fail at the
+    // end: then the data go to a named temporary from the start.
     const std::string folder = folderOf(targetPath);
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                    NEW_FILE_MODE);
+    int fd = ::access("/proc/self/fd", X_OK) != 0
+                 ? -1
+                 : ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                          NEW_FILE_MODE);
     unnamed = fd >= 0;
     if (!unnamed) {
         fd = createNamedTemp(targetPath, tempPath);

@@ -27,9 +27,10 @@ template <class T, class... Args>
 }
 
 // Destroys an object that no handle holds because an intrusive structure owns it: a pane
-// owned by its parent's child list, a window that closes itself, an object owned by the
-// widget whose destroy callback ends it. Every such hand-over goes through oMake(...).release()
-// and ends here, so the places where ownership leaves the handles can be found.
+// owned by its parent's child list, a window that closes itself, a notebook that ends with
+// its last view, an object owned by the widget whose destroy callback ends it. Every such hand-over
+// goes through oMake(...).release() and ends here, so the places where ownership leaves the handles
+// can be found.
 template <class T>
 void oDestroy(T* object) noexcept {
     delete object;

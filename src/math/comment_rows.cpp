@@ -4,6 +4,7 @@
 
 #include "editor/expr.h"
 #include "editor/templates.h"
+#include "editor/text_items.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 
@@ -59,6 +60,44 @@ void DisposeCommentRow(MathObj row) {
     // The record owns the editor tree, which goes with it.
     delete record;
     FreeObjHandle(row);
+}
+
+namespace {
+
+void AppendWords(const eExpr& item, std::string& out) {
+    if (out.size() >= MAX_COMMENT_LINE) {
+        return;
+    }
+    if (const auto* word = dynamic_cast<const eWord*>(&item)) {
+        out += word->text();
+        return;
+    }
+    if (item.isSpace() || item.isTab()) {
+        out += ' ';
+        return;
+    }
+    for (int32_t i = 0; i < item.slotCount(); ++i) {
+        if (const eExpr* child = item.getSlot(i)) {
+            AppendWords(*child, out);
+        }
+    }
+}
+
+} // namespace
+
+std::string CommentFirstLine(MathObj row) {
+    std::string text;
+    if (const eExpr* content = CommentContent(row)) {
+        AppendWords(*content, text);
+    }
+    const size_t end = text.find_first_of("\r\n");
+    if (end != std::string::npos) {
+        text.resize(end);
+    }
+    if (text.size() > MAX_COMMENT_LINE) {
+        text.resize(MAX_COMMENT_LINE);
+    }
+    return text;
 }
 
 } // namespace qv

@@ -3,7 +3,9 @@
 // The data of comment rows: a row "Q" with no children whose payload is one pointer to its
 // record, which owns the editor tree of the comment's rich text.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "editor/forward.h"
 #include "framework/owned.h"
@@ -30,6 +32,10 @@ struct CommentRecord {
 [[nodiscard]] CommentRecord& CommentFields(MathObj row);
 // The content below the header; null when there is none.
 [[nodiscard]] eExpr* CommentContent(MathObj row);
+// The comment's words up to its first line break, as plain text of at most
+// MAX_COMMENT_LINE bytes.
+constexpr size_t MAX_COMMENT_LINE = 200;
+[[nodiscard]] std::string CommentFirstLine(MathObj row);
 // The per-type copy and disposal of "Q".
 [[nodiscard]] MathObj DupCommentRow(MathObj row);
 void DisposeCommentRow(MathObj row);

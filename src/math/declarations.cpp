@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 #include <optional>
 
 #include "app/assert_log.h"
@@ -24,6 +23,7 @@
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "x11/dialog.h"
 
 namespace qv {
 
@@ -191,7 +191,9 @@ int32_t DeclKind(MathObj decl) {
 }
 
 void SetDeclKind(MathObj decl, int32_t kind) {
-    DeclFields(decl).kindField = RowPopupField{ClassMenu, kind, kind};
+    // The field keeps the menu entry of the value, which is what it shows.
+    DeclFields(decl).kindField =
+        RowPopupField{ClassMenu, xPopupItemForValue(ClassMenu, kind), kind};
 }
 
 int32_t DeclSymbolCode(MathObj decl) {
@@ -202,8 +204,9 @@ void SetDeclSymbolCode(MathObj decl, int32_t code) {
     if (code < 0) {
         return;
     }
+    const int32_t entry = xPopupItemForValue(BehaviorMenu, code);
     DeclFields(decl).symbolField =
-        RowPopupField{BehaviorMenu, code == 0 ? BehaviorNormal : code, code};
+        RowPopupField{BehaviorMenu, code == 0 || entry == 0 ? BehaviorNormal : entry, code};
     SyncDeclSymbolKind(decl);
 }
 
@@ -323,7 +326,7 @@ MathObj NewDeclObj(MathObj name, int32_t kind) {
     MathObj decl = NewObj(OBJ_DECLARATION, sizeof(MathObj) + sizeof(DeclPayload));
     Blk(decl).count = 1;
     SubObjSlots(decl)[0] = nullptr;
-    new (ObjPayload<DeclPayload>(decl)) DeclPayload{};
+    (void)MakeObjPayload<DeclPayload>(decl);
     SetDeclKind(decl, kind);
     SetDeclSymbolCode(decl, 0);
     SetSubObj(decl, 0, name);
@@ -469,8 +472,7 @@ MathObj NewIndependenceRow(MathObj child, int32_t label) {
     Blk(row).count = 1;
     SubObjSlots(row)[0] = nullptr;
     const int32_t item = label == 1 ? IndependenceEachOther : IndependenceAllVariables;
-    new (ObjPayload<IndependencePayload>(row))
-        IndependencePayload{RowPopupField{IndependenceMenu, item, item}};
+    (void)MakeObjPayload<IndependencePayload>(row, RowPopupField{IndependenceMenu, item, item});
     SetSubObj(row, 0, child);
     return row;
 }

@@ -1,7 +1,5 @@
 #include "math/statement.h"
 
-#include <new>
-
 #include "math/store.h"
 
 namespace qv {
@@ -10,7 +8,7 @@ MathObj NewStatementObj(MathObj expr) {
     MathObj row = NewObj(OBJ_STATEMENT, sizeof(MathObj) + sizeof(StatementPayload));
     Blk(row).count = 1;
     SubObjSlots(row)[0] = nullptr;
-    new (ObjPayload<StatementPayload>(row)) StatementPayload{};
+    (void)MakeObjPayload<StatementPayload>(row);
     SetSubObj(row, 0, expr);
     return row;
 }

@@ -9,6 +9,7 @@
 #include "app/error_stack.h"
 #include "dialogs/big_expand_dialog.h"
 #include "framework/stream.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"
@@ -17,7 +18,6 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 

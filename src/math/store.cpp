@@ -14,6 +14,7 @@
 #include "math/numbers.h"
 #include "math/types.h"
 #include "notebook/current_notebook.h"
+#include "notebook/pix_hash.h"
 
 namespace qv {
 namespace {
@@ -331,8 +332,9 @@ constexpr TypeSet LEAF_TYPES{OBJ_NAME,     OBJ_PLACEHOLDER, OBJ_PATTERN, OBJ_INT
                              OBJ_NUM_TEXT, OBJ_REAL,        OBJ_VAR};
 constexpr TypeSet PLAIN_ROW_TYPES{OBJ_STATEMENT, OBJ_PAGE_BREAK, OBJ_RULE, OBJ_INDEPENDENCE,
                                   OBJ_DECLARATION};
-constexpr TypeSet GRAPH_ITEM_TYPES{OBJ_SURFACE,   OBJ_VECTOR_FIELD, OBJ_CURVE,    OBJ_CONTOUR,
-                                   OBJ_POINT_SET, OBJ_AXES,         OBJ_TITLE_TAG};
+// Slot 0 of each holds its data buffer handle (a grid-line family's table of line buffers).
+constexpr TypeSet GRAPH_ITEM_TYPES{OBJ_SURFACE,   OBJ_VECTOR_FIELD, OBJ_CURVE,     OBJ_CONTOUR,
+                                   OBJ_POINT_SET, OBJ_AXES,         OBJ_TITLE_TAG, OBJ_GRID_LINES};
 
 // Expression nodes, lists and n-th roots own exactly their children.
 TypeSet ChildOwningTypes() {
@@ -400,6 +402,9 @@ void DisposeObj(MathObj obj) {
     if (!IsTypeInRange(ObjType(obj))) {
         QV_CHECK(false, TYPE_RANGE_CHECK);
         return;
+    }
+    if (HasRowPicture(obj)) {
+        PixHashForget(obj);
     }
     DisposeTable()[ObjType(obj)](obj);
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "math/forward.h"
 #include "math/type_table.h"
@@ -99,6 +101,12 @@ inline int32_t IndexInParent(MathObj obj) {
 template <class T>
 T* ObjPayload(MathObj obj) {
     return reinterpret_cast<T*>(SubObjSlots(obj) + SubObjCount(obj));
+}
+// Makes the type's payload record, from `args`, in the room a new block keeps for it: the
+// one place records are constructed inside the store's blocks.
+template <class T, class... Args>
+T* MakeObjPayload(MathObj obj, Args&&... args) {
+    return ::new (static_cast<void*>(ObjPayload<T>(obj))) T{std::forward<Args>(args)...};
 }
 // Bytes a block needs for `slots` child slots and `payload` bytes after them.
 constexpr size_t ObjBlockSize(size_t slots, size_t payload) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "framework/zone.h"
 #include "math/forward.h"
 
 namespace qv {
@@ -27,6 +28,12 @@ struct RowsBox {
 // Lays the visible rows out one line under another, continuation rows beside the row they
 // continue; rows under a collapsed row are hidden.
 void LayoutTheoryRows(MathObj theory, RowsBox& box);
+// Draws every row that is not hidden through the display, then puts the port's colours
+// back as they were.
+void DrawTheoryRows(MathObj theory);
+// Marks for redrawing, in the current port when it is a pane, the boxes of the visible
+// rows whose absolute boxes meet the zone.
+void InvalidateTheoryRows(const oZone& zone, MathObj theory);
 
 // A new root with no knowledge block yet and the notebook in its second slot.
 [[nodiscard]] MathObj NewNotebookRootObj(Notebook* notebook);

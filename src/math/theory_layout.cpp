@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "display/disp_metrics.h"
+#include "display/draw.h"
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
+#include "framework/graph_port.h"
+#include "framework/pane.h"
+#include "framework/zone.h"
 #include "math/store.h"
 #include "math/theory.h"
 
@@ -102,6 +106,41 @@ void LayoutTheoryRows(MathObj theory, RowsBox& box) {
         box.right = (box.right + THEORY_WIDTH_ROUND + 2) / THEORY_WIDTH_ROUND * THEORY_WIDTH_ROUND;
     }
     box.baseline = THEORY_BASELINE;
+}
+
+void DrawTheoryRows(MathObj theory) {
+    if (theory == nullptr || _curPort == nullptr) {
+        return;
+    }
+    const oColor fore = _curPort->foreColor;
+    const oColor back = _curPort->backColor;
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        const MathObj row = GetSubObj(theory, i);
+        if (row != nullptr && (Blk(row).flags & OBJ_HIDDEN) == 0) {
+            DrawObj(row);
+        }
+    }
+    _curPort->setColors(&fore, &back);
+}
+
+void InvalidateTheoryRows(const oZone& zone, MathObj theory) {
+    auto* pane = dynamic_cast<oPane*>(_curPort);
+    if (theory == nullptr || pane == nullptr) {
+        return;
+    }
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        const MathObj row = GetSubObj(theory, i);
+        if (row == nullptr || (Blk(row).flags & OBJ_HIDDEN) != 0) {
+            continue;
+        }
+        GetObjBox(row);
+        const auto& m = _dispMetrics;
+        const oZone box{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
+        oZone overlap;
+        if (oZoneIntersect(box, zone, overlap)) {
+            pane->invalidate(&box);
+        }
+    }
 }
 
 } // namespace qv

@@ -231,8 +231,8 @@ bool MoveSelectionCmd(int32_t word, MathObj obj, SelPos position) {
         return true;
     }
     if (word >= CMD_ARROW_LEFT && word <= CMD_ARROW_DOWN) {
-        // The arrow keys keep the selection where it is until they move it.
-        ReselectObj(obj, position);
+        // TODO(arrow keys): walk the expression; until then the selection stays where it is.
+        NotAvailable(obj, position);
         return true;
     }
     return false;

@@ -8,6 +8,7 @@
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
+#include "framework/owned.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
 #include "math/simplify.h"
@@ -115,7 +116,7 @@ void Notebook::removeView(NotebookView* view) {
     views[static_cast<size_t>(viewCount)] = nullptr;
     if (viewCount == 0) {
         // A notebook lives exactly as long as some view shows it.
-        delete this;
+        oDestroy(this);
     }
 }
 

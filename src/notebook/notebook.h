@@ -50,6 +50,8 @@ public:
     virtual bool idleDone();
     // Marks the whole area of every view of the notebook for redrawing.
     void invalViews();
+    // invalViews, and drops the cached picture of every row.
+    void invalAll();
 
     Notebook* next = nullptr;
     std::array<NotebookView*, MAX_NOTEBOOK_VIEWS> views{};

@@ -233,6 +233,10 @@ MathObj WrapChild(MathObj parent, int32_t i, MathObj operand, bool after) {
     MathObj old = GetSubObj(parent, i);
     if (old != nullptr) {
         UndoNoteReplace(old);
+        // Noting may have moved the child: an edit of a conclusion's expression goes to a
+        // given copy of the row, and the row keeps an unedited copy.
+        parent = ParentOf(old);
+        i = IndexInParent(old);
     }
     OwnedObj made(NewOperatorObj());
     Blk(made.get()).flags |= OBJ_CHECK_SIZE;

@@ -232,6 +232,14 @@ MathObj ExposeRow(MathObj obj) {
     return result;
 }
 
+MathObj ExposeRowAndGroup(MathObj obj) {
+    if (IsRowObj(obj) && IsCollapsed(obj) && !IsLocked(obj)) {
+        SetCollapsed(obj, false);
+        ClearLaidOutUp(obj);
+    }
+    return ExposeRow(obj);
+}
+
 void ExposeAndSelect(MathObj obj) {
     MathObj shown = ExposeRow(obj);
     if (_curNotebook != nullptr) {

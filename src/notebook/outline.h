@@ -26,6 +26,9 @@ extern uint8_t _collapseRowsOnly;
 // Expands every collapsed object and group that hides obj; answers obj, or the locked
 // collapsed header that keeps it hidden.
 [[nodiscard]] MathObj ExposeRow(MathObj obj);
+// ExposeRow, after opening obj's own group when obj is a collapsed row that is not locked:
+// stepping into a row shows the rows it holds.
+MathObj ExposeRowAndGroup(MathObj obj);
 void ExposeAndSelect(MathObj obj);
 
 void CollapseOne(MathObj obj);

@@ -62,7 +62,7 @@ bool CoversAll(MathObj obj, SelPos pos) {
 } // namespace
 
 void SelRec::selectIn(bool firstOnly) const {
-    (void)ExposeRow(obj);
+    (void)ExposeRowAndGroup(obj);
     const int32_t first = FirstSubObjIndex(obj);
     const int32_t count = SubObjCount(obj);
     if (IsLeafType(obj) || first >= count) {

@@ -134,7 +134,42 @@ std::string xFamilyKey(std::string_view name) {
     return key;
 }
 
+namespace {
+
+// True once the server's whole list was read; until then a lookup reads only the names of
+// the family it asks for.
+bool allFamiliesRead = false;
+
+void readAllFamilies() {
+    if (!allFamiliesRead) {
+        xScanFontFamilies();
+    }
+}
+
+// Reads the server's names of the one family `name`: the first window needs one font, and
+// listing every font takes the server milliseconds. False, reading nothing, for a name that
+// cannot stand as the family field of a pattern.
+bool readFamily(std::string_view name) {
+    if (name.empty() || name.size() >= FAMILY_KEY_MAX ||
+        name.find_first_of("*?-") != std::string_view::npos) {
+        return false;
+    }
+    const std::string pattern = "-*-" + std::string(name) + "-*-*-*-*-*-*-*-*-*-*-*-*";
+    for (const std::string& fontName : seam<FontNameSource>().listNames(pattern, FONT_LIST_MAX)) {
+        addFontName(fontName);
+    }
+    return true;
+}
+
+xFontFamily* exactFamily(const std::string& key) {
+    const auto it = _globalFontFamilyList.find(key);
+    return it != _globalFontFamilyList.end() ? &it->second : nullptr;
+}
+
+} // namespace
+
 void xScanFontFamilies() {
+    allFamiliesRead = true;
     const std::vector<std::string> names =
         seam<FontNameSource>().listNames(ALL_FONTS, FONT_LIST_MAX);
     if (names.empty()) {
@@ -162,8 +197,21 @@ xFontFamily* xFindFamily(std::string_view name) {
     if (key.empty()) {
         return nullptr;
     }
-    if (auto it = _globalFontFamilyList.find(key); it != _globalFontFamilyList.end()) {
-        return &it->second;
+    // A family in the list holds all its names: they were read for it or with all others.
+    if (xFontFamily* family = exactFamily(key)) {
+        return family;
+    }
+    if (!allFamiliesRead) {
+        if (readFamily(name)) {
+            if (xFontFamily* family = exactFamily(key)) {
+                return family;
+            }
+        }
+        // The stand-ins below are chosen among all families.
+        xScanFontFamilies();
+        if (xFontFamily* family = exactFamily(key)) {
+            return family;
+        }
     }
     for (auto& [familyKey, family] : _globalFontFamilyList) {
         if (contains(familyKey, key) || contains(key, familyKey) || standsIn(key, familyKey)) {
@@ -174,6 +222,7 @@ xFontFamily* xFindFamily(std::string_view name) {
 }
 
 xFontFamily* xFamilyAt(int32_t i) {
+    readAllFamilies();
     if (i < 0 || static_cast<size_t>(i) >= _globalFontFamilyList.size()) {
         xAssertFailed(__FILE__, __LINE__, "i >= 0 && i < _globalFontFamilyList.size()");
         return nullptr;
@@ -187,11 +236,17 @@ std::string xGetFontName(int32_t i) {
 }
 
 int32_t xFamilyIndex(std::string_view name) {
+    readAllFamilies();
     const auto it = _globalFontFamilyList.find(std::string(name));
     if (it == _globalFontFamilyList.end()) {
         return -1;
     }
     return static_cast<int32_t>(std::distance(_globalFontFamilyList.begin(), it));
+}
+
+void xForgetFontFamilies() noexcept {
+    _globalFontFamilyList.clear();
+    allFamiliesRead = false;
 }
 
 } // namespace qv

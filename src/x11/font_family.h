@@ -1,7 +1,9 @@
 #pragma once
 
-// The font families the X server offers, read once at start-up from its font names, with
-// the weight and slant words each family uses and the point sizes it lists.
+// The font families the X server offers, read from its font names when first needed, with
+// the weight and slant words each family uses and the point sizes it lists. Listing every
+// font takes the server milliseconds, so a lookup by name reads that family's names alone
+// and the whole list waits for what needs it.
 
 #include <cstdint>
 #include <map>
@@ -29,16 +31,21 @@ extern std::map<std::string, xFontFamily> _globalFontFamilyList;
 
 // Reads the families from the server's font names (at most 2,048).
 void xScanFontFamilies();
+// Forgets every family; the next lookup reads the server's names again.
+void xForgetFontFamilies() noexcept;
 // The family of that name, made when new; null for an empty name.
 xFontFamily* xAddFamily(std::string_view name);
 // The family for a requested name: exact, else the first whose name contains or is
-// contained in it, with the stand-ins for Helvetica, Courier and Times.
+// contained in it, with the stand-ins for Helvetica, Courier and Times. Before the whole list
+// is read, the names of the requested family are read first and the whole list only when
+// the family is not among them.
 [[nodiscard]] xFontFamily* xFindFamily(std::string_view name);
-// The i-th family in key order; null (logged) when out of range.
+// The i-th family in key order (the whole list is read first); null (logged) when out of
+// range.
 [[nodiscard]] xFontFamily* xFamilyAt(int32_t i);
 // The display name of the i-th family, empty when out of range.
 [[nodiscard]] std::string xGetFontName(int32_t i);
-// The position of the family whose key is exactly `name`, -1 when none.
+// The position of the family whose key is exactly `name` in the whole list, -1 when none.
 [[nodiscard]] int32_t xFamilyIndex(std::string_view name);
 // Field `index` of an XLFD name (the text after the index-th '-'), empty when missing.
 [[nodiscard]] std::string_view xXLFDField(std::string_view name, int32_t index);

@@ -14,10 +14,10 @@
 #include "app/app_resources.h"
 #include "app/assert_log.h"
 #include "editor/text_style.h"
-#include "framework/afm_catalog.h"
 #include "x11/font_family.h"
 #include "x11/font_names.h"
 #include "x11/graphics.h"
+#include "x11/ps_fonts.h"
 
 namespace qv {
 
@@ -314,7 +314,7 @@ void xMeasureFontEntry(int32_t font, int32_t resolution) {
 }
 
 void xInitFontTable() {
-    xInitAFMPath();
+    xDeferAFMPath();
     _fontTable.entries.clear();
     _fontTable.capacity = FONT_TABLE_START;
     _fontTable.entries.reserve(FONT_TABLE_START);
@@ -326,7 +326,6 @@ xFontDesc& xStdFont(int32_t index) {
 }
 
 void xInitFonts() {
-    xScanFontFamilies();
     const AppResources& resources = xAppResources();
     buildStdFont(STD_DIALOG, resources.dialogListboxFont);
     buildStdFont(STD_NOTEBOOK, resources.notebookFont);

@@ -85,15 +85,16 @@ void xGetFontStyle(int32_t font, TextStyle& out);
 int32_t xFontIndexFor(std::string_view family, int32_t size, uint8_t style);
 // Line metrics of the entry from its X font.
 void xMeasureFontEntry(int32_t font, int32_t resolution);
-// Capacity 8, empty, then the dialog font index.
+// Capacity 8, empty, then the dialog font index. The AFM folder path waits for the first
+// PostScript lookup (xDeferAFMPath).
 void xInitFontTable();
 extern int32_t _dialogFontIndex;
 
 // The six standard fonts.
 constexpr int32_t STD_FONT_COUNT = 6;
 [[nodiscard]] xFontDesc& xStdFont(int32_t index);
-// Scans the families and builds the standard fonts; then the Motif font list when a
-// display is open.
+// Builds the standard fonts (the families they need are read as they are looked up); then
+// the Motif font list when a display is open.
 void xInitFonts();
 void xReleaseStdFonts();
 

@@ -12,10 +12,10 @@
 #include "app/browser_launcher.h"
 #include "app/trampoline.h"
 #include "dialogs/app_dialogs.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
-#include "x11/resources_strings.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -121,8 +121,9 @@ char xScriptClassOf(const char* languageCode) {
 }
 
 char xHelpScriptClass() {
-    static const char scriptClass = xScriptClassOf(xGetResString(LANGUAGE_CODE_STRING));
-    return scriptClass;
+    // Read from the language's own text each time: it is resident, and a test that installs
+    // another language's texts sees that language's class.
+    return xScriptClassOf(xGetResString(LANGUAGE_CODE_STRING));
 }
 
 int32_t xShowAboutBox() {

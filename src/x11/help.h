@@ -29,7 +29,7 @@ bool xHelpDialogOpen(const char* message, const char* topic);
 // The WebSurf question's fill step: the pending message into its label.
 void WebSurfFill();
 
-// 'r', 'w', 'j', 'a' or 'x' for the interface language; computed once.
+// 'r', 'w', 'j', 'a' or 'x' for the interface language.
 [[nodiscard]] char xHelpScriptClass();
 // The class of a language code (only its first two characters count).
 [[nodiscard]] char xScriptClassOf(const char* languageCode);

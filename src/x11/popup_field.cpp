@@ -68,6 +68,10 @@ Widget xPopupFieldInitItem(PopupField& field, int32_t menuRid, int32_t entryRid)
 }
 
 const char* xPopupItemText(int32_t entryRid) {
+    if (!xIsValidRid(entryRid)) {
+        // A field whose entry is not chosen yet has no label.
+        return nullptr;
+    }
     auto kept = entryTexts().find(entryRid);
     if (kept != entryTexts().end()) {
         return kept->second.c_str();

@@ -34,6 +34,9 @@ bool has(const std::string& text, std::string_view word) {
     return text.find(word) != std::string::npos;
 }
 
+// False until the AFM folder path is built for the current afmDirectory resource.
+bool afmPathBuilt = false;
+
 const AFMFontInfo* recordOf(int32_t font) {
     FontTableEntry* entry = xFontEntry(font);
     return entry == nullptr ? nullptr : xPSFontFor(entry->desc);
@@ -66,6 +69,10 @@ std::string_view xPSStandardName(std::string_view family, uint8_t style) {
 AFMFontInfo* xPSFontFor(xFontDesc& desc) {
     if (desc.afm != nullptr) {
         return static_cast<AFMFontInfo*>(desc.afm);
+    }
+    if (!afmPathBuilt) {
+        xInitAFMPath();
+        afmPathBuilt = true;
     }
     AFMFontInfo* found = xFindAFM(xPSStandardName(desc.family, desc.style));
     if (found != nullptr) {
@@ -147,8 +154,13 @@ bool xPSLineMetrics(int32_t font, int32_t resolution, FontLineMetrics& out) {
     return true;
 }
 
+void xDeferAFMPath() noexcept {
+    afmPathBuilt = false;
+}
+
 void xResetPSFonts() {
     xInitAFMPath();
+    afmPathBuilt = true;
     for (FontTableEntry& entry : _fontTable.entries) {
         entry.desc.afm = nullptr;
     }

@@ -10,6 +10,7 @@
 
 #include "framework/afm_reader.h"
 #include "framework/font_metrics.h"
+#include "framework/postscript_port.h"
 
 namespace qv {
 
@@ -19,16 +20,6 @@ struct xFontDesc;
 // none is pending.
 extern std::string _psDeferredError;
 constexpr size_t PS_DEFERRED_ERROR_MAX = 255;
-
-// The PostScript font of an entry as the port writes it.
-struct PSFontSpec {
-    std::string name; // the standard name: "Times-Roman", "Helvetica-BoldOblique", "Symbol"
-    int32_t size = 0; // points
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    char kind = 'p';
-};
 
 // The standard PostScript name for a family and style (bold and italic bits).
 [[nodiscard]] std::string_view xPSStandardName(std::string_view family, uint8_t style);
@@ -50,5 +41,8 @@ bool xPSLineMetrics(int32_t font, int32_t resolution, FontLineMetrics& out);
 // Rebuilds the AFM folder path and forgets every entry's record, so the next lookups read
 // the folders again (after the afmDirectory resource changed).
 void xResetPSFonts();
+// Leaves the AFM folder path to the first lookup. Building it asks fontconfig for the font
+// folders, which the first window does not need: the font table starts with this.
+void xDeferAFMPath() noexcept;
 
 } // namespace qv

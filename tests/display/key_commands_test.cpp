@@ -12,15 +12,19 @@
 #include "display/dispatch.h"
 #include "display/insert_structure.h"
 #include "display/symbol_chars.h"
+#include "framework/seam.h"
+#include "framework/string_resources.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/edit_modes.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
+#include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "notebook/text_edit.h"
 #include "notebook/undo.h"
@@ -29,7 +33,9 @@
 #include "support/key_session.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "x11/help.h"
 #include "x11/key_codes.h"
+#include "x11/key_table.h"
 
 namespace qv {
 namespace {
@@ -88,7 +94,7 @@ const TypingCase TYPING_CASES[] = {
     {"sqrt and a bracket make a square root", "sqrt(", R"((% (( (?))))"},
     {"abs and a bracket", "abs(x", R"((| (( (' "x"))))"},
     {"a letter after a number multiplies", "2x", R"((* (n "2") (' "x")))"},
-    {"a space splits a name", "ab", R"((' "ab"))"},
+    {"a space splits a name", "a b", R"((* (' "a") (' "b")))"},
     {"minus on a placeholder negates", "-5", R"((- (n "5")))"},
     {"minus after a term subtracts", "a-b", R"((+ (' "a") (- (' "b"))))"},
     {"a point on a placeholder starts a number", ".5", R"((n "0.5"))"},
@@ -97,6 +103,17 @@ const TypingCase TYPING_CASES[] = {
     {"a semicolon makes a column", "a;b", R"((m 2 1 (' "a") (' "b")))"},
     {"a comma makes a row", "a,b,c", R"((m 1 3 (' "a") (' "b") (' "c")))"},
     {"factorial after a name", "n!", R"((! (' "n")))"},
+    {"times then at is a dot product", "a*@", R"((d (' "a") (?)))"},
+    {"times then hash is a cross product", "a*#", R"((c (' "a") (?)))"},
+    {"power then times is the conjugate", "a^*", R"((a (' "a")))"},
+    {"times times in a longer product powers the last factor", "a*b**",
+     R"((* (' "a") (^ (' "b") (?))))"},
+    {"powers typed in a row nest to the left", "2^3^4", R"((^ (^ (n "2") (n "3")) (n "4")))"},
+    {"minus after terms subtracts each", "a-b-c", R"((+ (' "a") (- (' "b")) (- (' "c"))))"},
+    {"a product typed inside a negation stays inside", "-a*b", R"((- (* (' "a") (' "b"))))"},
+    {"a sum after a factorial takes it whole", "x!+1", R"((+ (! (' "x")) (n "1")))"},
+    {"a relation after a relation goes around it", "a=b<", R"((< (= (' "a") (' "b")) (?)))"},
+    {"tab with no placeholder left grows an integral", "$x\t", R"((j (' "x") (?)))"},
 };
 
 class TypingTest : public KeyCommandTest, public ::testing::WithParamInterface<TypingCase> {};
@@ -108,6 +125,152 @@ TEST_P(TypingTest, BuildsTheExpectedTree) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypingTest, ::testing::ValuesIn(TYPING_CASES),
                          [](const ::testing::TestParamInfo<TypingCase>& param) {
+                             std::string name;
+                             for (const char c : std::string(param.param.name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+struct EditingCase {
+    const char* name;
+    const char* row; // the statement typed first
+    int32_t child;   // the child of its expression that is selected
+    SelPos position; // and how
+    const char* keys;
+    uint8_t enterKeyFlags;
+    uint8_t fortranish;
+    const char* expected; // the row's dump and the first selection
+};
+
+const EditingCase EDITING_CASES[] = {
+    {"minus on a whole term negates it", "a+b", 1, SEL_WHOLE, "-", 0, 1,
+     R"((A 0 (+ (' "a") (- (' "b")))) (' "b") @-1)"},
+    {"minus on a whole term subtracts with hyphen substitution", "a+b", 1, SEL_WHOLE, "-", 1, 1,
+     R"((A 0 (+ (' "a") (' "b") (- (?)))) (?) @-1)"},
+    {"minus on a negation removes it", "a+(-b)", 1, SEL_WHOLE, "-", 0, 1,
+     R"((A 0 (+ (' "a") (' "b"))) (' "b") @-1)"},
+    {"an operator at the end of a numerator leaves the fraction", "a/b", 0, TextCaret(1), "+", 0, 1,
+     R"((A 0 (+ (/ (' "a") (' "b")) (?))) (?) @-1)"},
+    {"without fortranish it stays in the numerator", "a/b", 0, TextCaret(1), "+", 0, 0,
+     R"((A 0 (/ (+ (' "a") (?)) (' "b"))) (?) @-1)"},
+};
+
+class EditingTest : public KeyCommandTest, public ::testing::WithParamInterface<EditingCase> {};
+
+TEST_P(EditingTest, LeavesTheExpectedTreeAndSelection) {
+    const EditingCase& c = GetParam();
+    notebook->settings.enterKeyFlags = c.enterKeyFlags;
+    notebook->settings.fortranish = c.fortranish;
+    MathObj row = AddStatement(c.row);
+    UnselectAll();
+    SelectObj(GetSubObj(Expr(row), c.child), c.position);
+    TypeKeys(c.keys);
+    EXPECT_EQ(DumpRows() + " " + DumpFirstSelection(), c.expected) << c.keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EditingTest, ::testing::ValuesIn(EDITING_CASES),
+                         [](const ::testing::TestParamInfo<EditingCase>& param) {
+                             std::string name;
+                             for (const char c : std::string(param.param.name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+// A code sent to one selected entry of a statement: the row's dump and the first selection
+// after it.
+struct EntryCase {
+    const char* name;
+    const char* row;
+    int32_t child; // the child of the expression that is selected; -1 for the expression
+    SelPos position;
+    CommandCode code;
+    const char* expected;
+};
+
+constexpr SelPos Range(int32_t start, int32_t end) {
+    return (start << SEL_RANGE_SHIFT) | end;
+}
+
+constexpr CommandCode Typed(char c) {
+    return CMD_TYPED_GROUP | static_cast<unsigned char>(c);
+}
+
+const EntryCase ENTRY_CASES[] = {
+    {"a caret between terms deletes the term before it", "a+b+c", -1, Range(1, 1),
+     CMD_DELETE_BACKWARD, R"((A 0 (+ (' "b") (' "c"))) sel (+ (' "b") (' "c")) @0)"},
+    {"a range of all terms leaves a placeholder", "a+b+c", -1, Range(0, 3), CMD_DELETE_BACKWARD,
+     R"((A 0 (?)) sel (?) @-1)"},
+    {"an empty range at the start selects the sum", "a+b+c", -1, Range(0, 0), CMD_DELETE_BACKWARD,
+     R"((A 0 (+ (' "a") (' "b") (' "c"))) sel (+ (' "a") (' "b") (' "c")) @-1)"},
+    {"deleting the first of two terms leaves the second before the caret", "a+b", -1, Range(0, 1),
+     CMD_DELETE_BACKWARD, R"((A 0 (' "b")) sel (' "b") @-3)"},
+    {"deleting the last of two terms leaves the first", "a+b", -1, Range(1, 2), CMD_DELETE_BACKWARD,
+     R"((A 0 (' "a")) sel (' "a") @-4)"},
+    {"deleting a middle term leaves the caret there", "a+b+c", -1, Range(1, 2), CMD_DELETE_BACKWARD,
+     R"((A 0 (+ (' "a") (' "c"))) sel (+ (' "a") (' "c")) @65537)"},
+    {"a placeholder in a sum of two gives way to the other term", "a+?", 1, SEL_WHOLE,
+     CMD_DELETE_BACKWARD, R"((A 0 (' "a")) sel (' "a") @-4)"},
+    {"a placeholder among three terms is deleted", "a+?+c", 1, SEL_WHOLE, CMD_DELETE_BACKWARD,
+     R"((A 0 (+ (' "a") (' "c"))) sel (+ (' "a") (' "c")) @65537)"},
+    {"backspace removes the character before the caret", "abc", -1, Range(1, 1),
+     CMD_DELETE_BACKWARD, R"((A 0 (' "bc")) sel (' "bc") @0)"},
+    {"clear removes the character after the caret", "abc", -1, Range(1, 1), CMD_CLEAR,
+     R"((A 0 (' "ac")) sel (' "ac") @65537)"},
+    {"deleting a whole name leaves a placeholder", "abc", -1, Range(0, 3), CMD_DELETE_BACKWARD,
+     R"((A 0 (?)) sel (?) @-1)"},
+    {"deleting a range of a name", "abc", -1, Range(1, 2), CMD_DELETE_BACKWARD,
+     R"((A 0 (' "ac")) sel (' "ac") @65537)"},
+    {"a space inside a name makes a product of two", "abc", -1, Range(1, 1), Typed(' '),
+     R"((A 0 (* (' "a") (' "bc"))) sel (* (' "a") (' "bc")) @65537)"},
+    {"a space around a range makes a product of three", "abc", -1, Range(1, 2), Typed(' '),
+     R"((A 0 (* (' "a") (' "b") (' "c"))) sel (* (' "a") (' "b") (' "c")) @65538)"},
+    {"a space at the end of a name is only noted", "abc", -1, Range(3, 3), Typed(' '),
+     R"((A 0 (' "abc")) sel (' "abc") @229379)"},
+    {"a letter at a placeholder's caret makes a pattern letter", "?", -1, 1, Typed('q'),
+     R"((A 0 (` q)) sel (` q) @65537)"},
+    {"a question mark selects the placeholder's text", "?", -1, SEL_WHOLE, Typed('?'),
+     R"((A 0 (?)) sel (?) @1)"},
+    {"a placeholder cell of two gives way to the other cell", "(1,?)", 1, SEL_WHOLE,
+     CMD_DELETE_BACKWARD, R"((A 0 (i 1)) sel (i 1) @-1)"},
+    {"a placeholder cell of a row deletes its column", "(1,2,?)", 2, SEL_WHOLE, CMD_DELETE_BACKWARD,
+     R"((A 0 (m 1 2 (i 1) (i 2))) sel (m 1 2 (i 1) (i 2)) @131330)"},
+    {"deleting a name in a root leaves a placeholder there", "sqrt(x)", 0, SEL_WHOLE,
+     CMD_DELETE_BACKWARD, R"((A 0 (% (?))) sel (?) @-1)"},
+    {"deleting an operator leaves a placeholder", "a/b", -1, SEL_WHOLE, CMD_DELETE_BACKWARD,
+     R"((A 0 (?)) sel (?) @-1)"},
+    {"a placeholder in an absolute value takes its place", "abs(?)", 0, SEL_WHOLE,
+     CMD_DELETE_BACKWARD, R"((A 0 (?)) sel (?) @-1)"},
+    {"a placeholder numerator gives way to the denominator", "?/b", 0, SEL_WHOLE,
+     CMD_DELETE_BACKWARD, R"((A 0 (' "b")) sel (' "b") @-3)"},
+    {"a bound placeholder of an integral is deleted", "Integral(x):(?)", 1, SEL_WHOLE,
+     CMD_DELETE_BACKWARD, R"((A 0 (j (' "x"))) sel (' "x") @-4)"},
+    {"abs and a bracket make an absolute value", "abs", -1, Range(3, 3), Typed('('),
+     R"((A 0 (| (( (?)))) sel (?) @-1)"},
+    {"root and a square bracket make a root", "root", -1, Range(4, 4), Typed('['),
+     R"((A 0 ($ (( (?)) (?))) sel (?) @-1)"},
+    {"Summation and a brace make a sum over an index", "Summation", -1, Range(9, 9), Typed('{'),
+     R"((A 0 (s (( (?)) (?) (?))) sel (?) @-1)"},
+    {"LimitP and a bracket make a limit from above", "LimitP", -1, Range(6, 6), Typed('('),
+     R"((A 0 (l "+" (( (?)) (?) (?))) sel (?) @-1)"},
+    {"an apostrophe after a name is typed into it", "x", -1, Range(1, 1), Typed('\''),
+     R"((A 0 (' "x'")) sel (' "x'") @131074)"},
+};
+
+class EntryTest : public KeyCommandTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryTest, LeavesTheExpectedRowAndSelection) {
+    const EntryCase& c = GetParam();
+    MathObj row = AddStatement(c.row);
+    UnselectAll();
+    SelectObj(c.child < 0 ? Expr(row) : GetSubObj(Expr(row), c.child), c.position);
+    DoCommand(c.code);
+    EXPECT_EQ(DumpRows() + " sel " + DumpFirstSelection(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EntryTest, ::testing::ValuesIn(ENTRY_CASES),
+                         [](const ::testing::TestParamInfo<EntryCase>& param) {
                              std::string name;
                              for (const char c : std::string(param.param.name)) {
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -274,6 +437,224 @@ TEST_F(KeyCommandTest, CodesWithNothingSelectedThatNeedASelectionDoNothing) {
         DoCommand(code);
         EXPECT_EQ(DumpRows(), before) << code;
     }
+}
+
+// Commands whose machinery comes later leave the notebook as it was and ring the bell,
+// whatever is selected.
+TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
+    const CommandCode laterCodes[] = {0x7701,
+                                      CMD_ANIMATE_SELECTION,
+                                      CMD_ANIMATE,
+                                      CMD_REDRAW_GRAPHS,
+                                      CMD_PRINT,
+                                      CMD_QUIT,
+                                      CMD_STARTERS,
+                                      CMD_CUT,
+                                      CMD_COPY,
+                                      CMD_COPY_AS_PICTURE,
+                                      CMD_COPY_AS_EXPRESSION,
+                                      CMD_NUMBERING,
+                                      CMD_EXPAND,
+                                      CMD_TRANSFORM,
+                                      CMD_MINI_EXPAND,
+                                      CMD_COLLECT,
+                                      CMD_FACTOR,
+                                      CMD_ISOLATE,
+                                      CMD_MOVE_OVER,
+                                      CMD_COMMUTE,
+                                      CMD_TAYLOR,
+                                      CMD_APPLY,
+                                      CMD_INTEGRATE_BY_PARTS,
+                                      CMD_SUBSTITUTE,
+                                      CMD_INTEGRATE_BY_PARTS_2,
+                                      CMD_INTEGRATE_BY_SUBSTITUTION,
+                                      CMD_NUMERIC_SOLVE,
+                                      CMD_NEW_COMMENT,
+                                      CMD_ROWS_FROM_EQUATIONS,
+                                      CMD_GENERATE_TABLE,
+                                      CMD_COMMENT_STYLE_GROUP | 1,
+                                      CMD_COMMENT_FONT,
+                                      CMD_COMMENT_COLOUR_GROUP | 1};
+    const CommandCode arrowCodes[] = {CMD_ARROW_LEFT, CMD_ARROW_LEFT + 1, CMD_ARROW_LEFT + 2,
+                                      CMD_ARROW_DOWN};
+    enum class Selected { NOTHING, EXPRESSION, ROW };
+    const auto check = [this](CommandCode code, Selected selected) {
+        UndoReset();
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        MathObj row = AddStatement("a+b");
+        UnselectAll();
+        if (selected == Selected::EXPRESSION) {
+            SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
+        } else if (selected == Selected::ROW) {
+            SelectObj(row, SEL_WHOLE);
+        }
+        const std::string rows = DumpRows();
+        const std::string selection = DumpFirstSelection();
+        const int32_t rings = bell.rings;
+        DoCommand(code);
+        EXPECT_EQ(DumpRows(), rows) << std::hex << code << " " << static_cast<int>(selected);
+        EXPECT_EQ(DumpFirstSelection(), selection)
+            << std::hex << code << " " << static_cast<int>(selected);
+        EXPECT_EQ(bell.rings, rings + 1) << std::hex << code << " " << static_cast<int>(selected);
+    };
+    for (const CommandCode code : laterCodes) {
+        for (const Selected selected : {Selected::NOTHING, Selected::EXPRESSION, Selected::ROW}) {
+            check(code, selected);
+        }
+    }
+    // With nothing selected an arrow key is no selection command: it starts a row as any key.
+    for (const CommandCode code : arrowCodes) {
+        for (const Selected selected : {Selected::EXPRESSION, Selected::ROW}) {
+            check(code, selected);
+        }
+    }
+}
+
+TEST_F(KeyCommandTest, TogglesInvertTheSettingAndApplyIt) {
+    notebook->settings.autoSimplify = 1;
+    notebook->settings.autoCasing = 0;
+    notebook->changed = false;
+    DoCommand(CMD_TOGGLE_AUTO_SIMPLIFY);
+    EXPECT_EQ(notebook->settings.autoSimplify, 0);
+    EXPECT_FALSE(_autoReSimplify);
+    EXPECT_TRUE(notebook->changed);
+    DoCommand(CMD_TOGGLE_AUTO_CASING);
+    EXPECT_EQ(notebook->settings.autoCasing, 1);
+    EXPECT_TRUE(_autoCasing);
+    DoCommand(CMD_TOGGLE_AUTO_SIMPLIFY);
+    EXPECT_EQ(notebook->settings.autoSimplify, 1);
+    EXPECT_TRUE(_autoReSimplify);
+}
+
+TEST_F(KeyCommandTest, VariableKeysNameTheirDeclarationsInRowOrder) {
+    AppendRow(NewDeclObj(test::ReadExpr("a"), 1), root());
+    AddStatement("y=1");
+    AppendRow(NewDeclObj(test::ReadExpr("f"), CLASS_FUNCTION), root());
+    bool isFunction = true;
+    EXPECT_EQ(CopyNameFromKeyNum(CMD_VARIABLE_KEY_GROUP, isFunction), "a");
+    EXPECT_FALSE(isFunction);
+    EXPECT_EQ(CopyNameFromKeyNum(CMD_VARIABLE_KEY_GROUP | 1, isFunction), "f");
+    EXPECT_TRUE(isFunction);
+    EXPECT_EQ(GetNameFromKeyNum(CMD_VARIABLE_KEY_GROUP | 2, isFunction), nullptr);
+    EXPECT_EQ(CopyNameFromKeyNum(CMD_VARIABLE_KEY_GROUP | 2, isFunction), "");
+    MathObj row = StatementSelected("?");
+    SendCodes({CMD_VARIABLE_KEY_GROUP});
+    EXPECT_EQ(DumpObj(Expr(row)), R"((' "a"))");
+    MathObj applied = StatementSelected("x+1");
+    SendCodes({CMD_VARIABLE_KEY_GROUP | 1});
+    EXPECT_EQ(DumpObj(Expr(applied)), R"((; (' "f") (+ (' "x") (i 1))))");
+}
+
+TEST_F(KeyCommandTest, SelectInOnACollapsedGroupExposesItFirst) {
+    MathObj head = AddStatement("a");
+    MathObj child = AddStatement("b");
+    Blk(child).indent = 1;
+    SelectObj(head, SEL_WHOLE);
+    SendCodes({CMD_COLLAPSE});
+    ASSERT_NE(Blk(head).flags & OBJ_COLLAPSED, 0);
+    UnselectAll();
+    SelectObj(head, SEL_WHOLE);
+    SendCodes({CMD_SELECT_IN});
+    EXPECT_EQ(Blk(head).flags & OBJ_COLLAPSED, 0);
+    EXPECT_EQ(DumpFirstSelection(), R"((' "a") @-1)");
+}
+
+TEST_F(KeyCommandTest, DeletingTheLastRowOfASubTheorySelectsTheSubTheory) {
+    AddStatement("a");
+    MathObj sub = NewSubTheoryObj();
+    AppendRow(sub, root());
+    MathObj inner = NewStatementObj(test::ReadExpr("b"));
+    AppendRow(inner, sub);
+    SelectObj(inner, SEL_WHOLE);
+    SendCodes({CMD_DELETE_BACKWARD});
+    EXPECT_EQ(SubObjCount(sub), FirstProp(sub));
+    EXPECT_EQ(_curSelList[0].obj, sub);
+}
+
+TEST_F(KeyCommandTest, SymbolCodesTypeTheirCharacterAndUnknownOnesChangeNothing) {
+    MathObj row = StatementSelected("?");
+    SendCodes({CMD_SYMBOL_GROUP | 'a'});
+    EXPECT_EQ(DumpObj(Expr(row)), "(' \"\\x8C\")");
+    MathObj other = StatementSelected("a+b");
+    const std::string before = DumpRows();
+    // No symbol stands for a blank: the code reaches the handlers as it is and none takes it.
+    SendCodes({CMD_SYMBOL_GROUP | ' '});
+    EXPECT_EQ(DumpRows(), before);
+    EXPECT_EQ(_curSelList[0].obj, Expr(other));
+    EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
+}
+
+TEST_F(KeyCommandTest, IndentAndOutdentMoveTheSelectedRowAndKeepItSelected) {
+    AddStatement("a");
+    MathObj second = AddStatement("b");
+    UnselectAll();
+    SelectObj(second, SEL_WHOLE);
+    DoCommand(CMD_INDENT);
+    EXPECT_EQ(Blk(second).indent, 1);
+    EXPECT_EQ(DumpFirstSelection(), R"((A 1 (' "b")) @-1)");
+    EXPECT_EQ(SelectionCount(), 1);
+    DoCommand(CMD_OUTDENT);
+    EXPECT_EQ(Blk(second).indent, 0);
+    EXPECT_EQ(DumpFirstSelection(), R"((A 0 (' "b")) @-1)");
+    // From an expression of the row the command moves the row and keeps the expression.
+    UnselectAll();
+    SelectObj(Expr(second), SEL_WHOLE);
+    DoCommand(CMD_INDENT);
+    EXPECT_EQ(Blk(second).indent, 1);
+    EXPECT_EQ(DumpFirstSelection(), R"((' "b") @-1)");
+}
+
+// A conclusion keeps what it was derived to: an edit inside it, also of a placeholder it
+// holds, goes to a given copy of the row, and Undo takes the copy away again.
+TEST_F(KeyCommandTest, EditingAConclusionSplitsItBeforeTheEdit) {
+    const std::pair<CommandCode, const char*> cases[] = {
+        {CMD_TYPED_GROUP | 'x', R"((' "x"))"},
+        {0x5222, "(m 2 2 (?) (?) (?) (?))"},
+        {CMD_SQUARE_ROOT, "(% (?))"},
+    };
+    for (const auto& [code, made] : cases) {
+        UndoReset();
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        MathObj row = AddStatement("a");
+        MathObj conclusion = AddStatement("a=?");
+        Blk(conclusion).type = OBJ_CONCLUSION;
+        Blk(conclusion).indent = 1;
+        SelectObj(GetSubObj(Expr(conclusion), 1), SEL_WHOLE);
+        RebuildKnowledge(root());
+        const std::string before = Settled();
+        DoCommand(code);
+        EXPECT_EQ(DumpRows(),
+                  std::string(R"((A 0 (' "a")) (C 1 (= (' "a") (?))) (A 1 (= (' "a") )") + made +
+                      "))")
+            << std::hex << code;
+        EXPECT_EQ(ObjType(GetSubObj(root(), IndexInParent(row) + 1)), OBJ_CONCLUSION);
+        RebuildKnowledge(root());
+        const std::string after = Settled();
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(Settled(), before) << std::hex << code;
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(Settled(), after) << std::hex << code;
+    }
+}
+
+TEST_F(KeyCommandTest, PrecisionCodesSetTheDigitsShownAndRulersToggle) {
+    notebook->settings.displayDigits = 10;
+    notebook->changed = false;
+    DoCommand(CMD_PRECISION_GROUP | 5);
+    EXPECT_EQ(notebook->settings.displayDigits, 5);
+    EXPECT_TRUE(notebook->changed);
+    // No digits at all is no precision: the count stays.
+    DoCommand(CMD_PRECISION_GROUP);
+    EXPECT_EQ(notebook->settings.displayDigits, 5);
+    DoCommand(CMD_PRECISION_GROUP | 15);
+    EXPECT_EQ(notebook->settings.displayDigits, 15);
+    notebook->settings.showRulers = 0;
+    DoCommand(CMD_TOGGLE_RULERS);
+    EXPECT_EQ(notebook->settings.showRulers, 1);
+    DoCommand(CMD_TOGGLE_RULERS);
+    EXPECT_EQ(notebook->settings.showRulers, 0);
 }
 
 TEST_F(KeyCommandTest, CutDeletesNothingWithoutAClipboard) {
@@ -488,6 +869,49 @@ TEST_F(KeyCommandTest, RandomRealsComeFromTheStirredPool) {
     EXPECT_GE(x, 0.0);
     EXPECT_LE(x, 1.0);
     EXPECT_EQ(_curSelList[0].obj, made);
+}
+
+// The interface texts of a language whose code is `code`; every other text is empty.
+class LanguageTexts final : public StringProvider {
+public:
+    explicit LanguageTexts(const char* code)
+        : code(code)
+        , installed(*this) {}
+    const char* getString(int32_t id) override { return id == LANGUAGE_CODE_STRING_ID ? code : ""; }
+
+private:
+    static constexpr int32_t LANGUAGE_CODE_STRING_ID = 66069;
+    const char* code;
+    ScopedSeam<StringProvider> installed;
+};
+
+// Outside the Roman script class every byte a key table entry could type must type itself:
+// the key table's own entries there were made for another keyboard.
+TEST(NotebookModules, ScriptKeyTableTypesEveryByteOutsideRomanScripts) {
+    const auto saved = _keyTable;
+    for (const char* code : {"en", "ja", "ru"}) {
+        const LanguageTexts texts(code);
+        _keyTable['a'] = CMD_UNDO;
+        _keyTable[0xE9] = 0;
+        _keyTable[CMD_TAB] = CMD_SELECT_NEXT;
+        InitScriptKeyTable();
+        if (xHelpScriptClass() == 'r') {
+            EXPECT_EQ(_keyTable['a'], CMD_UNDO) << code;
+            EXPECT_EQ(_keyTable[0xE9], 0) << code;
+        } else {
+            EXPECT_EQ(_keyTable['a'], CMD_TYPED_GROUP | 'a') << code;
+            EXPECT_EQ(_keyTable[0xE9], CMD_TYPED_GROUP | 0xE9) << code;
+        }
+        // Control keys below the blank keep their commands.
+        EXPECT_EQ(_keyTable[CMD_TAB], CMD_SELECT_NEXT) << code;
+    }
+    {
+        const LanguageTexts english("en");
+        EXPECT_EQ(xHelpScriptClass(), 'r');
+        const LanguageTexts japanese("ja");
+        EXPECT_NE(xHelpScriptClass(), 'r');
+    }
+    _keyTable = saved;
 }
 
 TEST(NotebookModules, EmptyAnswersWaitWhileConclusionsAreDerivedAgain) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,6 +27,47 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "framework/file_access.h"
+
+namespace {
+
+// What fsync was called on while a test watches: a folder (its device and inode) or a file,
+// and what the saved target held at that moment, which tells a sync before the rename from
+// one after it.
+struct SyncSeen {
+    bool folder = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string targetHeld;
+};
+
+struct SyncWatch {
+    bool on = false;
+    std::string target;
+    std::vector<SyncSeen> seen;
+};
+
+SyncWatch syncWatch;
+
+} // namespace
+
+// Every fsync of this test program, the saves' included, passes here on its way to the
+// system.
+extern "C" int fsync(int fd) {
+    if (syncWatch.on) {
+        SyncSeen seen;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0) {
+            seen.folder = S_ISDIR(info.st_mode);
+            seen.device = info.st_dev;
+            seen.inode = info.st_ino;
+        }
+        std::ifstream in(syncWatch.target, std::ios::binary);
+        seen.targetHeld.assign(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        syncWatch.seen.push_back(seen);
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace qv {
 namespace {
@@ -410,6 +452,27 @@ TEST_F(FileStreamTest, AKilledSaveLeavesNoTemporary) {
     out.close();
     EXPECT_EQ(readBytes(path), "new");
     EXPECT_EQ(folderNames(), std::vector<std::string>{"notes.txt"});
+}
+
+// A rename is only durable once its folder is synced: the data are synced before the rename,
+// the folder after it.
+TEST_F(FileStreamTest, TheFolderIsSyncedAfterTheRename) {
+    const std::string path = pathOf("notes.txt");
+    writeBytes(path, "old");
+    struct stat folderInfo {};
+    ASSERT_EQ(::stat(folder.c_str(), &folderInfo), 0);
+    syncWatch = SyncWatch{true, path, {}};
+    oOFileStream out(path.c_str(), /*binary=*/false);
+    out.puts("new");
+    out.close();
+    syncWatch.on = false;
+    ASSERT_EQ(syncWatch.seen.size(), 2U);
+    EXPECT_FALSE(syncWatch.seen[0].folder);
+    EXPECT_EQ(syncWatch.seen[0].targetHeld, "old");
+    EXPECT_TRUE(syncWatch.seen[1].folder);
+    EXPECT_EQ(syncWatch.seen[1].device, folderInfo.st_dev);
+    EXPECT_EQ(syncWatch.seen[1].inode, folderInfo.st_ino);
+    EXPECT_EQ(syncWatch.seen[1].targetHeld, "new");
 }
 
 TEST_F(FileStreamTest, StaleTemporariesOfTheTargetAreSwept) {

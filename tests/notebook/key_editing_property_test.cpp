@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_stack.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "math/knowledge.h"
@@ -49,42 +50,50 @@ const std::vector<CommandCode>& KeyAlphabet() {
         for (const char c : std::string_view("abxyE12+-*/^_=<>.,;([{!$@#|\\)]} ?:`'")) {
             k.push_back(CMD_TYPED_GROUP | static_cast<unsigned char>(c));
         }
-        for (const CommandCode code : {CMD_TAB,
-                                       CMD_DELETE_BACKWARD,
-                                       CMD_DELETE_BACKWARD,
-                                       CMD_CLEAR,
-                                       CMD_UNDO,
-                                       CMD_UNDO,
-                                       CMD_SQUARE_ROOT,
-                                       CMD_QUOTIENT,
-                                       CMD_DEFINITE_INTEGRAL,
-                                       CMD_INDEFINITE_INTEGRAL,
-                                       CMD_SUMMATION,
-                                       CMD_LIMIT_ABOVE,
-                                       CMD_PIECEWISE,
-                                       CMD_TOTAL_DERIVATIVE,
-                                       CMD_EVALUATE_AT,
-                                       CMD_DIFFERENCE,
-                                       CMD_NEGATE_TEMPLATE,
-                                       CMD_INDEX_PRODUCT,
-                                       0x5222,
-                                       0x5213,
-                                       CMD_SELECT_IN,
-                                       CMD_SELECT_FIRST,
-                                       CMD_SELECT_OUT,
-                                       CMD_SELECT_ROW,
-                                       CMD_SELECT_RELATION,
-                                       CMD_ESCAPE,
-                                       CMD_NEW_STATEMENT,
-                                       CMD_ADD_MATRIX_ROW,
-                                       CMD_ADD_MATRIX_COLUMN,
-                                       0x12E1,
-                                       0x5321,
-                                       0x5561,
-                                       CMD_POWER,
-                                       CMD_FENCE,
-                                       0x472B,
-                                       CMD_ARROW_LEFT}) {
+        for (const CommandCode code : {
+                 CMD_TAB,
+                 CMD_DELETE_BACKWARD,
+                 CMD_DELETE_BACKWARD,
+                 CMD_CLEAR,
+                 CMD_UNDO,
+                 CMD_UNDO,
+                 CMD_SQUARE_ROOT,
+                 CMD_QUOTIENT,
+                 CMD_DEFINITE_INTEGRAL,
+                 CMD_INDEFINITE_INTEGRAL,
+                 CMD_SUMMATION,
+                 CMD_LIMIT_ABOVE,
+                 CMD_PIECEWISE,
+                 CMD_TOTAL_DERIVATIVE,
+                 CMD_EVALUATE_AT,
+                 CMD_DIFFERENCE,
+                 CMD_NEGATE_TEMPLATE,
+                 CMD_INDEX_PRODUCT,
+                 0x5222,
+                 0x5213,
+                 CMD_SELECT_IN,
+                 CMD_SELECT_FIRST,
+                 CMD_SELECT_OUT,
+                 CMD_SELECT_ROW,
+                 CMD_SELECT_RELATION,
+                 CMD_ESCAPE,
+                 CMD_NEW_STATEMENT,
+                 CMD_ADD_MATRIX_ROW,
+                 CMD_ADD_MATRIX_COLUMN,
+                 0x12E1,
+                 0x5321,
+                 0x5561,
+                 CMD_POWER,
+                 CMD_FENCE,
+                 0x472B,
+                 CMD_ARROW_LEFT,
+                 CMD_INDENT,
+                 CMD_OUTDENT,
+                 CMD_RANDOM_REAL,
+                 CMD_VARIABLE_KEY_GROUP,
+                 CMD_MARK_GROUP | 1,
+                 CMD_SELECT_EVERYTHING,
+             }) {
             k.push_back(code);
         }
         return k;
@@ -217,6 +226,15 @@ void ValidateObj(MathObj obj, MathObj parent, int32_t index, std::string& fault)
     }
 }
 
+// How often a key is checked against Undo and Redo.
+enum class UndoChecks {
+    // Every key but Undo itself: each is typed on a tree as a knowledge rebuild leaves it.
+    EVERY_KEY,
+    // Every other key at random: the keys between are typed on the trees earlier keys left,
+    // as a user types a word or a number key after key.
+    EVERY_OTHER_KEY,
+};
+
 // --- Random selections -------------------------------------------------------------------
 
 class KeyEditingProperty : public test::NotebookFixture {
@@ -281,6 +299,22 @@ protected:
         SelectObj(obj, position);
     }
 
+    // Rebuilds the knowledge as the program does after an Undo; false when the rebuild was
+    // stopped by an error (a declined question).
+    bool Rebuild() {
+        try {
+            const ErrorFrame frame;
+            RebuildKnowledge(root());
+            return true;
+        } catch (const QvError&) {
+            return false;
+        }
+    }
+
+    // Types the seeded sequences and checks every key; counts the keys undone and redone
+    // in `undoChecks`.
+    void RunKeySequences(UndoChecks checks, int32_t& undoChecks);
+
     test::BellCount bell;
     test::DeclineDeclarations noDeclarations;
 };
@@ -314,9 +348,22 @@ int32_t SequenceCount() {
     return n > 0 ? n : DEFAULT_SEQUENCES;
 }
 
-TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
+TEST_F(KeyEditingProperty, EveryRandomKeyKeepsTheTreeSoundAndIsUndoneAndRedone) {
+    int32_t checked = 0;
+    RunKeySequences(UndoChecks::EVERY_KEY, checked);
+    // Most keys change the tree; each of those is checked.
+    EXPECT_GT(checked, 2 * SequenceCount());
+}
+
+TEST_F(KeyEditingProperty, RandomKeysTypedOnUnsettledTreesKeepTheTreeSoundAndUndoable) {
+    int32_t checked = 0;
+    RunKeySequences(UndoChecks::EVERY_OTHER_KEY, checked);
+    EXPECT_GT(checked, SequenceCount());
+}
+
+void KeyEditingProperty::RunKeySequences(UndoChecks checks, int32_t& undoChecks) {
     const auto& keys = KeyAlphabet();
-    int32_t undoChecks = 0;
+    undoChecks = 0;
     const int32_t sequences = SequenceCount();
     // QV_KEY_FIRST_SEED replays a reported sequence first.
     const char* first = std::getenv("QV_KEY_FIRST_SEED");
@@ -337,10 +384,11 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             trail += " " + std::to_string(key);
             // Every other key is undone and redone. Knowledge rebuilds, which every Undo runs,
             // bind names and read typed numbers, so those keys compare rebuilt trees.
-            const bool undoCheck = key != CMD_UNDO && Pick(rng, 0, 1) == 0;
-            if (undoCheck && !settled) {
-                RebuildKnowledge(root());
-            }
+            const bool undoCheck =
+                key != CMD_UNDO && (Pick(rng, 0, 1) == 0 || checks == UndoChecks::EVERY_KEY);
+            // A rebuild can stop at a question the test declines (naming a symbol); the Undo
+            // of such a tree would stop there too, so the key is then only validated.
+            const bool rebuilt = !undoCheck || settled || Rebuild();
             const std::string before = test::DumpSettled(root());
             // Four or more entries edit in one batch, which empties the record.
             const bool batch = SelectionCount() >= 4;
@@ -358,7 +406,11 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             ValidateObj(root(), nullptr, -1, fault);
             ASSERT_EQ(fault, "") << "seed " << seed << " keys" << trail;
             ASSERT_EQ(DeadUndoPlace(root()), "") << "seed " << seed << " keys" << trail;
-            if (key == CMD_UNDO || batch) {
+            // Moving rows in the outline is not recorded, and renaming by a mark refreshes the
+            // notebook, which starts a new record: these commands only empty the record.
+            const bool unrecorded =
+                key == CMD_INDENT || key == CMD_OUTDENT || (key & CMD_GROUP_MASK) == CMD_MARK_GROUP;
+            if (key == CMD_UNDO || batch || unrecorded) {
                 continue;
             }
             if (!undoCheck) {
@@ -368,7 +420,9 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
                 }
                 continue;
             }
-            RebuildKnowledge(root());
+            if (!rebuilt || !Rebuild()) {
+                continue;
+            }
             settled = true;
             const std::string after = test::DumpSettled(root());
             if (_undoCount == 0) {
@@ -400,7 +454,6 @@ TEST_F(KeyEditingProperty, RandomKeySequencesKeepTheTreeSoundAndUndoable) {
             SelectRandom(rng);
         }
     }
-    EXPECT_GT(undoChecks, sequences);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "x11/font_family.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "support/assertion_expectations.h"
 #include "x11/font_names.h"
+#include "x11/font_table.h"
 
 namespace qv {
 namespace {
@@ -40,7 +42,7 @@ protected:
         _globalFontFamilyList.clear();
         xScanFontFamilies();
     }
-    void TearDown() override { _globalFontFamilyList.clear(); }
+    void TearDown() override { xForgetFontFamilies(); }
 };
 
 TEST_F(FontFamilies, ScanReadsWordsSizesAndScalability) {
@@ -108,6 +110,72 @@ TEST_F(FontFamilies, FindUsesContainmentAndTheClassicStandIns) {
             EXPECT_EQ(f->name, c.found);
         }
     }
+}
+
+// Counts the patterns the server is asked to list.
+class CountedNames final : public FontNameSource {
+public:
+    explicit CountedNames(std::vector<std::string> names)
+        : listed(std::move(names)) {}
+
+    std::vector<std::string> listNames(const std::string& pattern, int32_t max) override {
+        patterns.push_back(pattern);
+        return listed.listNames(pattern, max);
+    }
+    bool listsMatch(const std::string& pattern) override { return listed.listsMatch(pattern); }
+
+    ListedNames listed;
+    std::vector<std::string> patterns;
+};
+
+// Listing every font takes the server milliseconds at start-up: a family found by its name
+// costs a listing of its own names only, and the whole list is read when a stand-in must be
+// chosen or the families are counted, once.
+TEST_F(FontFamilies, ALookupReadsOnlyTheFamilyItNamesUntilMoreIsNeeded) {
+    CountedNames source({
+        "-adobe-helvetica-medium-r-normal--12-120-75-75-p-67-iso8859-1",
+        "-adobe-helvetica-bold-r-normal--14-140-75-75-p-82-iso8859-1",
+        "-adobe-times-medium-r-normal--17-120-100-100-p-84-iso8859-1",
+        "-urw-nimbus sans l-regular-r-normal--0-0-0-0-p-0-iso8859-1",
+    });
+    const ScopedSeam<FontNameSource> scoped(source);
+    xForgetFontFamilies();
+    const std::string ALL = "-*-*-*-*-*-*-*-*-*-*-*-*-*-*";
+
+    const xFontFamily* helvetica = xFindFamily("Helvetica");
+    ASSERT_NE(helvetica, nullptr);
+    EXPECT_EQ(helvetica->sizes, (std::set<int32_t>{120, 140}));
+    EXPECT_STREQ(helvetica->bold, "bold");
+    EXPECT_EQ(source.patterns, std::vector<std::string>{"-*-Helvetica-*-*-*-*-*-*-*-*-*-*-*-*"});
+    EXPECT_EQ(_globalFontFamilyList.size(), 1U);
+
+    // "Sans" is no family of its own: it is looked for among all of them.
+    const xFontFamily* sans = xFindFamily("Sans");
+    ASSERT_NE(sans, nullptr);
+    EXPECT_EQ(sans->name, "Nimbus Sans L");
+    ASSERT_EQ(source.patterns.size(), 3U);
+    EXPECT_EQ(source.patterns[2], ALL);
+    EXPECT_EQ(xFamilyIndex("times"), 2);
+    EXPECT_NE(xFindFamily("Times"), nullptr);
+    EXPECT_EQ(source.patterns.size(), 3U);
+
+    // Counting the families reads the whole list even when no lookup needed it.
+    xForgetFontFamilies();
+    EXPECT_EQ(xGetFontName(0), "Helvetica");
+    EXPECT_EQ(source.patterns.back(), ALL);
+    EXPECT_EQ(_globalFontFamilyList.size(), 3U);
+}
+
+// Building the standard fonts at start-up reads no whole list.
+TEST_F(FontFamilies, StartingTheFontsListsNoWholeList) {
+    CountedNames source({"-adobe-helvetica-medium-r-normal--12-120-75-75-p-67-iso8859-1"});
+    const ScopedSeam<FontNameSource> scoped(source);
+    xForgetFontFamilies();
+    xInitFonts();
+    for (const std::string& pattern : source.patterns) {
+        EXPECT_NE(pattern, "-*-*-*-*-*-*-*-*-*-*-*-*-*-*");
+    }
+    EXPECT_TRUE(_globalFontFamilyList.empty());
 }
 
 TEST_F(FontFamilies, EmptyServerListIsLogged) {

@@ -104,14 +104,16 @@ TEST_F(LanguageFolder, KeepsTheListWhenTheListingCannotBeRead) {
     EXPECT_EQ(xLanguageList().selected, -1);
 }
 
-// A listing that is a folder, a FIFO with no writer or an endless device is no listing: it
-// neither hangs nor empties the list.
+// A listing that is a folder, a FIFO with no writer, an endless device or a file too large
+// to be one is no listing: it neither hangs nor changes the list.
 TEST_F(LanguageFolder, KeepsTheListWhenTheListingIsNoFile) {
     const std::string listing = folder + "/langs/listing";
     const std::vector<std::function<void()>> replacements = {
         [&] { std::filesystem::create_directory(listing); },
         [&] { ASSERT_EQ(::mkfifo(listing.c_str(), 0600), 0); },
         [&] { std::filesystem::create_symlink("/dev/zero", listing); },
+        // A regular file far beyond any listing: one language, then 80 KB of blank lines.
+        [&] { writeListing("fr = fr.uid = Francais\n" + std::string(80 * 1024, '\n')); },
     };
     for (size_t i = 0; i < replacements.size(); ++i) {
         SCOPED_TRACE(i);

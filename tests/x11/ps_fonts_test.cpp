@@ -3,15 +3,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/error_stack.h"
 #include "framework/afm_catalog.h"
 #include "framework/postscript_port.h"
+#include "framework/seam.h"
 #include "support/afm_folders.h"
 #include "support/assertion_expectations.h"
 #include "support/temp_folder.h"
@@ -58,6 +61,34 @@ TEST(AFMPath, ResourceFolderThenFontconfigOrTheFixedList) {
     test::AFMFolders withFontconfig("", {"/a", "/b/"});
     EXPECT_EQ(xBuildAFMPath(""), "/a:/b/:");
     EXPECT_EQ(xBuildAFMPath("/own"), "/own:/a:/b/:");
+}
+
+// Answers the font folders like fontconfig would, and counts the questions.
+class CountedFontFolders final : public FontFolderSource {
+public:
+    std::optional<std::vector<std::string>> fontFolders() override {
+        ++asked;
+        return std::vector<std::string>{};
+    }
+    int asked = 0;
+};
+
+// Fontconfig costs start-up milliseconds the first window does not need: starting the font
+// table asks it nothing, the first PostScript lookup asks it once.
+TEST(AFMPath, BuiltAtTheFirstLookupNotWhenTheFontTableStarts) {
+    CountedFontFolders folders;
+    const ScopedSeam<FontFolderSource> installed(folders);
+    const std::string savedDeferred = _psDeferredError;
+    xInitFontTable();
+    EXPECT_EQ(folders.asked, 0);
+    xFontDesc desc;
+    desc.family = "Times";
+    desc.size = 12;
+    (void)xPSFontFor(desc);
+    (void)xPSFontFor(desc);
+    EXPECT_EQ(folders.asked, 1);
+    _psDeferredError = savedDeferred;
+    xDeferAFMPath();
 }
 
 TEST(AFMPath, SplittingDropsTrailingSlashesAndAnUnendedFolder) {

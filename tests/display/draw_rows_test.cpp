@@ -1,0 +1,235 @@
+// Size and drawing of notebook rows on the recording port.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "display/layout.h"
+#include "display/layout_fixture.h"
+#include "display/notebook_fonts.h"
+#include "display/worded_rows.h"
+#include "editor/expr.h"
+#include "editor/expr_code.h"
+#include "framework/measure_port.h"
+#include "graph/graph_rows.h"
+#include "math/comment_rows.h"
+#include "math/numbers.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/settings.h"
+#include "support/expr_text.h"
+#include "support/recording_port.h"
+
+namespace qv {
+namespace {
+
+using test::LayoutTest;
+using test::ObjPtr;
+using test::ReadExpr;
+using test::RecordingPort;
+
+constexpr int32_t PORT_SIZE = 4000;
+
+size_t CountStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+class RowDrawTest : public LayoutTest {
+protected:
+    RowDrawTest() {
+        settings.showIcons = SHOW_ICONS_ALWAYS;
+        SetNotebookFonts(&settings);
+        SetCurPort(&port);
+        _updateBox = oZone{-PORT_SIZE, -PORT_SIZE, PORT_SIZE, PORT_SIZE, 0, 0};
+    }
+    ~RowDrawTest() override {
+        _curPort = nullptr;
+        _drawOffset = oPoint{};
+    }
+    RowDrawTest(const RowDrawTest&) = delete;
+    RowDrawTest& operator=(const RowDrawTest&) = delete;
+    RowDrawTest(RowDrawTest&&) = delete;
+    RowDrawTest& operator=(RowDrawTest&&) = delete;
+
+    const std::vector<std::string>& Draw(MathObj obj) {
+        ResizeObj(obj, 0);
+        port.clear();
+        DrawObjAtOrigin(obj);
+        return port.lines();
+    }
+
+    RecordingPort port{PORT_SIZE, PORT_SIZE, test::RESOLUTION_96_DPI};
+};
+
+TEST_F(RowDrawTest, GraphRowsAreLaidOutToTheNextWidthOfThirtyTwo) {
+    // At one pixel per point a frame unit is a pixel.
+    const std::unique_ptr<oMeasurePort> points = oNewMeasurePort(RESOLUTION_POINTS, false);
+    SetDispMetrics(*points);
+    struct Case {
+        int32_t frameWidth;
+        int32_t rowWidth;
+    };
+    for (const Case c : {Case{100, 128}, Case{96, 128}, Case{126, 160}, Case{30, 64}}) {
+        SCOPED_TRACE(c.frameWidth);
+        ObjPtr graph(NewGraphObj(ReadExpr("-3...3"), ReadExpr("-3...3")));
+        SetGraphFrame(graph.get(), oZone{1, 1, c.frameWidth, 50, 0, 0});
+        ResizeObj(graph.get(), 0);
+        const Measure m = LastMeasure();
+        EXPECT_EQ(m.width, c.rowWidth);
+        EXPECT_EQ(m.height, 50);
+    }
+}
+
+TEST_F(RowDrawTest, AGraphRowDrawsItsFramedBox) {
+    ObjPtr graph(NewGraphObj(ReadExpr("-3...3"), ReadExpr("-3...3")));
+    const std::vector<std::string> lines = Draw(graph.get());
+    ASSERT_EQ(lines.size(), 1U);
+    // 22 by 10 scales at 21 pixels a scale: 462 by 210, the row 480 wide.
+    EXPECT_EQ(lines[0], "frameZone({0,0,480,210,0,0}, 1, null, solid, copy)");
+}
+
+class CollapsedRowTest : public RowDrawTest {
+protected:
+    // A sub-theory whose first row holds `hidden` rows one level deeper.
+    MathObj Build(int32_t hidden) {
+        theory.reset(NewSubTheoryObj());
+        head = NewStatementObj(ReadExpr("x+y+z+w"));
+        AppendRow(head, theory.get());
+        for (int32_t i = 0; i < hidden; ++i) {
+            const MathObj row = NewStatementObj(ReadExpr("a"));
+            AppendRow(row, theory.get());
+            Blk(row).indent = 1;
+        }
+        Blk(head).flags |= OBJ_COLLAPSED;
+        return theory.get();
+    }
+    ObjPtr theory;
+    MathObj head = nullptr;
+};
+
+TEST_F(CollapsedRowTest, ACollapsedRowHidingFiveShowsEightDots) {
+    const std::vector<std::string> lines = Draw(Build(5));
+    EXPECT_EQ(CountStarting(lines, "dotAt("), 8U);
+    // The hidden rows are not drawn: only the head's four names.
+    EXPECT_EQ(CountStarting(lines, "drawDeluxeString(\"a\""), 0U);
+    // Without framed rows a collapsed group shows no dots.
+    settings.showIcons = SHOW_ICONS_NEVER;
+    SetNotebookFonts(&settings);
+    EXPECT_EQ(CountStarting(Draw(Build(5)), "dotAt("), 0U);
+}
+
+TEST_F(CollapsedRowTest, TheDotsStopAtTheRowsRightEdge) {
+    // A row 16 + 4 * 16 + 3 * 13 + 18 wide holds (right - x0) / q dots at most.
+    const std::vector<std::string> lines = Draw(Build(60));
+    const ObjBlock& b = Blk(head);
+    const int32_t x0 = b.box[0] + 16 + 4;
+    const auto fit = static_cast<size_t>((b.box[2] - x0 + 3) / 4);
+    EXPECT_EQ(CountStarting(lines, "dotAt("), fit);
+    EXPECT_LT(fit, 63U);
+}
+
+class SentenceDrawTest : public RowDrawTest {
+protected:
+    SentenceDrawTest() {
+        for (size_t i = M_ABS_LEFT; i <= M_ABS_SECOND; ++i) {
+            _dispMetrics[i] = 0;
+        }
+        args[0].obj = x.get();
+        args[1].obj = y.get();
+        args[11].obj = z.get();
+    }
+    std::vector<std::string> DrawSentence(const std::string& text, size_t lineCount) {
+        std::vector<WordyLine> lines(lineCount);
+        dwSize(5, text.c_str(), 1, lines, args);
+        port.clear();
+        DrawWordyArgs(5, text.c_str(), 1, lines, args);
+        return port.lines();
+    }
+
+    ObjPtr x{NewNameObj("x")};
+    ObjPtr y{NewNameObj("y")};
+    ObjPtr z{NewNameObj("z")};
+    std::vector<WordyArg> args{12};
+};
+
+// Worded text is the level-1 text font (102): 6 pixels a character, drawn 3 below the axis.
+TEST_F(SentenceDrawTest, ASentenceBreaksAtTheLastSlotThatFits) {
+    const std::string first(40, 'a');
+    const std::string second = " " + std::string(40, 'b');
+    const std::vector<std::string> lines = DrawSentence(first + "&1t" + second + "&2t", 3);
+    ASSERT_EQ(lines.size(), 4U);
+    // Line 1 from U with its axis at 5 + 9 (names stand 4 below it); line 2 from two cells,
+    // 18 lower.
+    EXPECT_EQ(lines[0], "drawDeluxeString(\"" + first + "\", 102, 1, 17, rgba(0,0,0,255), copy)");
+    EXPECT_EQ(lines[1], "drawDeluxeString(\"x\", 111, 244, 18, rgba(0,0,0,255), copy)");
+    EXPECT_EQ(lines[2], "drawDeluxeString(\"" + second + "\", 102, 32, 35, rgba(0,0,0,255), copy)");
+    EXPECT_EQ(lines[3], "drawDeluxeString(\"y\", 111, 281, 36, rgba(0,0,0,255), copy)");
+}
+
+TEST_F(SentenceDrawTest, WithOneLineNothingWraps) {
+    const std::string text(300, 'a');
+    const std::vector<std::string> lines = DrawSentence(text + "&1t" + text + "&2t", 1);
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_EQ(lines[2].find("drawDeluxeString(\"" + text + "\", 102, 1817, 17"), 0U) << lines[2];
+}
+
+TEST_F(SentenceDrawTest, ASlotWithTwoDigitsDrawsThatArgument) {
+    const std::vector<std::string> lines = DrawSentence("ab&12t", 1);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[1], "drawDeluxeString(\"z\", 111, 16, 18, rgba(0,0,0,255), copy)");
+}
+
+TEST_F(RowDrawTest, ACommentRowShowsItsFirstLineInAFrame) {
+    const std::string code = "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& Hello}  WW}]|[";
+    ObjPtr comment(NewCommentRow(etReadExprCodeBuffer(code.data(), code.size()), 'c'));
+    EXPECT_EQ(CommentFirstLine(comment.get()), "Hello");
+    const std::vector<std::string> lines = Draw(comment.get());
+    EXPECT_EQ(CountStarting(lines, "drawDeluxeString(\"Hello\", 102,"), 1U);
+    EXPECT_EQ(lines[0].rfind("frameZone({0,0,", 0), 0U) << lines[0];
+}
+
+TEST_F(RowDrawTest, AFailedConclusionShowsItsMessageInTheErrorColours) {
+    ObjPtr row(NewStatementObj(ReadExpr("x=2")));
+    Blk(row.get()).type = OBJ_CONCLUSION;
+    StatementFields(row.get()).error = CascadingErrorError;
+    const std::vector<std::string> lines = Draw(row.get());
+    EXPECT_EQ(lines.front().rfind("setColors(rgba(150,90,0,255)", 0), 0U) << lines.front();
+    EXPECT_EQ(lines.back(), "setColors(rgba(0,0,0,255), rgba(255,255,255,255))");
+    // Pending recomputation hatches the expression.
+    StatementFields(row.get()).error = 0;
+    StatementFields(row.get()).flags |= STATEMENT_OUT_OF_DATE;
+    ObjPtr wide(NewStatementObj(ReadExpr("x+y+z+w+v=2")));
+    Blk(wide.get()).type = OBJ_CONCLUSION;
+    StatementFields(wide.get()).flags |= STATEMENT_OUT_OF_DATE;
+    const std::vector<std::string> hatched = Draw(wide.get());
+    EXPECT_GT(CountStarting(hatched, "lineTo("), 3U);
+    EXPECT_EQ(CountStarting(hatched, "clipToZone("), 2U);
+}
+
+TEST_F(RowDrawTest, PageBreaksAndSubTheoriesAreFramed) {
+    ObjPtr blank(NewBlankRowObj());
+    const std::vector<std::string> lines = Draw(blank.get());
+    // The icon's framed cell at (pen, pen), then the row's frame: cell + 2 pens square.
+    EXPECT_EQ(lines.front(), "frameZone({1,1,17,17,8,0}, 1, null, solid, copy)");
+    EXPECT_EQ(lines.back(), "frameZone({0,0,18,18,9,0}, 1, null, solid, copy)");
+
+    ObjPtr theory(NewSubTheoryObj());
+    AppendRow(NewStatementObj(ReadExpr("x")), theory.get());
+    const std::vector<std::string> framed = Draw(theory.get());
+    // Four sides with a notch for the theory icon.
+    EXPECT_EQ(CountStarting(framed, "moveTo("), 4U);
+    EXPECT_EQ(CountStarting(framed, "drawDeluxeString(\"T\""), 1U);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,253 @@
+#include "display/draw.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/disp_metrics.h"
+#include "display/layout.h"
+#include "display/layout_fixture.h"
+#include "framework/pane.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "support/assertion_expectations.h"
+#include "support/expr_text.h"
+#include "support/recording_port.h"
+#include "x11/dialog.h"
+
+namespace qv {
+namespace {
+
+using test::LayoutTest;
+using test::ObjPtr;
+using test::ReadOwned;
+using test::RecordingPort;
+
+constexpr int32_t PORT_SIZE = 2000;
+
+size_t CountStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+bool DrewText(const std::vector<std::string>& lines, const std::string& text) {
+    return CountStarting(lines, "drawDeluxeString(" + test::quoted(text) + ",") > 0;
+}
+
+class DrawTest : public LayoutTest {
+protected:
+    DrawTest() {
+        SetCurPort(&port);
+        _updateBox = oZone{-PORT_SIZE, -PORT_SIZE, PORT_SIZE, PORT_SIZE, 0, 0};
+    }
+    ~DrawTest() override {
+        _curPort = nullptr;
+        _drawOffset = oPoint{};
+    }
+    DrawTest(const DrawTest&) = delete;
+    DrawTest& operator=(const DrawTest&) = delete;
+    DrawTest(DrawTest&&) = delete;
+    DrawTest& operator=(DrawTest&&) = delete;
+
+    // Lays obj out at level 0 and records its drawing.
+    const std::vector<std::string>& Draw(MathObj obj) {
+        ResizeObj(obj, 0);
+        port.clear();
+        DrawObjAtOrigin(obj);
+        return port.lines();
+    }
+
+    RecordingPort port{PORT_SIZE, PORT_SIZE, test::RESOLUTION_96_DPI};
+};
+
+TEST_F(DrawTest, AProductOfNumbersDrawsTheDotAndOfNamesNone) {
+    ObjPtr numbers = ReadOwned("2*3");
+    ASSERT_EQ(ObjType(numbers.get()), OBJ_PRODUCT);
+    const std::vector<std::string> lines = Draw(numbers.get());
+    EXPECT_EQ(CountStarting(lines, "dotAt("), 1U);
+    EXPECT_TRUE(DrewText(lines, "2"));
+    EXPECT_TRUE(DrewText(lines, "3"));
+
+    ObjPtr names = ReadOwned("x*y");
+    EXPECT_EQ(CountStarting(Draw(names.get()), "dotAt("), 0U);
+}
+
+TEST_F(DrawTest, ANegatedTermDrawsItsMinusAndNoPlus) {
+    ObjPtr sum = ReadOwned("x+(-y)");
+    ASSERT_EQ(ObjType(GetSubObj(sum.get(), 1)), OBJ_NEG);
+    const std::vector<std::string> lines = Draw(sum.get());
+    EXPECT_FALSE(DrewText(lines, "+"));
+    EXPECT_TRUE(DrewText(lines, "-"));
+    // The same sum with a plain second term shows its plus.
+    ObjPtr plain = ReadOwned("x+y");
+    EXPECT_TRUE(DrewText(Draw(plain.get()), "+"));
+}
+
+TEST_F(DrawTest, ParenthesisStyleThreeAssertsAndDrawsNothing) {
+    test::expectAssertion("Bad Paren Style");
+    port.clear();
+    DrawParenStroke(oZone{0, 0, 10, 40, 20, 20}, ParenSide::LEFT, 3, 20);
+    EXPECT_TRUE(port.lines().empty());
+}
+
+TEST_F(DrawTest, ParenthesesAreStrokedInTheShapeOfTheirStyle) {
+    struct Case {
+        int32_t style;
+        size_t lineTos; // per side
+    };
+    // Round: 4 segments on a short side; square: 3; curly: 6.
+    for (const Case c : {Case{0, 4}, Case{1, 3}, Case{2, 6}}) {
+        SCOPED_TRACE(c.style);
+        port.clear();
+        DrawParenStroke(oZone{0, 0, 10, 30, 15, 15}, ParenSide::RIGHT, c.style, 15);
+        EXPECT_EQ(CountStarting(port.lines(), "moveTo("), 1U);
+        EXPECT_EQ(CountStarting(port.lines(), "lineTo("), c.lineTos);
+    }
+    // a + (b + c): one pair of strokes around the inner sum, with the thin pen.
+    ObjPtr nested = ReadOwned("a+(b+c)");
+    const std::vector<std::string> lines = Draw(nested.get());
+    EXPECT_EQ(CountStarting(lines, "moveTo("), 2U);
+    EXPECT_EQ(CountStarting(lines, "startDeluxeLine(1,"), 1U);
+}
+
+TEST_F(DrawTest, ObjectsOutsideTheUpdateBoxAreSkippedButMarkedDrawn) {
+    ObjPtr sum = ReadOwned("a+b");
+    ResizeObj(sum.get(), 0);
+    OffsetObj(sum.get(), 500, 500);
+    _updateBox = oZone{0, 0, 100, 100, 0, 0};
+    port.clear();
+    DrawObjAtOrigin(sum.get());
+    EXPECT_TRUE(port.lines().empty());
+    EXPECT_NE(Blk(sum.get()).flags & OBJ_DRAWN, 0);
+}
+
+TEST_F(DrawTest, ACollapsedObjectIsADottedMarkTwoFontSizesWide) {
+    ObjPtr power = ReadOwned("(a+b)^2");
+    Blk(power.get()).flags |= OBJ_COLLAPSED;
+    const std::vector<std::string> lines = Draw(power.get());
+    // 2F = 36 pixels, a dot every 5: 8 dots and nothing else.
+    EXPECT_EQ(CountStarting(lines, "dotAt("), 8U);
+    EXPECT_EQ(CountStarting(lines, "drawDeluxeString("), 0U);
+}
+
+TEST_F(DrawTest, EveryStructuredTypeDrawsThroughThePort) {
+    for (const char* text : {"x/(y+1)",
+                             "sqrt(x^2+1)",
+                             "root(x+1):(3)",
+                             "Integral(x):(0):(1)",
+                             "Integral(y)",
+                             "Summation(k):(1):(n)",
+                             "PiProduct(k):(1):(n):(k)",
+                             "Limit(x):(0):(1/x)",
+                             "EvaluateAt(x^2):(x=1)",
+                             "DOverDx(t)",
+                             "Derivative(x)",
+                             "abs(x-1)",
+                             "z^*",
+                             "n!",
+                             "(1,2;3,4)",
+                             "(1,2,3)",
+                             "Conditional(1,(x<0);2,(x>=0))",
+                             "x_1",
+                             "f(x)",
+                             "1.5e-7",
+                             "xDOTBAR+vVEC+aHAT+bTIL",
+                             "?",
+                             "?a",
+                             "a<=b"}) {
+        SCOPED_TRACE(text);
+        ObjPtr obj = ReadOwned(text);
+        const std::vector<std::string> lines = Draw(obj.get());
+        EXPECT_FALSE(lines.empty());
+        EXPECT_NE(Blk(obj.get()).flags & OBJ_DRAWN, 0);
+    }
+}
+
+TEST_F(DrawTest, ANullObjectAssertsAndDrawsNothing) {
+    test::expectAssertion("DrawObj");
+    port.clear();
+    DrawObj(nullptr);
+    EXPECT_TRUE(port.lines().empty());
+}
+
+TEST_F(DrawTest, AHighlightIsAnInvertedBoxWithItsParentheses) {
+    ObjPtr sum = ReadOwned("a+(b+c)");
+    ResizeObj(sum.get(), 0);
+    port.clear();
+    HiliteObj(GetSubObj(sum.get(), 1));
+    ASSERT_EQ(port.lines().size(), 1U);
+    EXPECT_NE(port.lines()[0].find("invert"), std::string::npos) << port.lines()[0];
+    EXPECT_EQ(port.lines()[0].rfind("paintPolygon(", 0), 0U);
+}
+
+TEST_F(DrawTest, ADialogObjectIsCentredAndNotPushedOffTheLeft) {
+    ObjPtr x = ReadOwned("x");
+    _dialogObj = x.get();
+    RecordingPort wide(400, 100, test::RESOLUTION_96_DPI);
+    DrawDialogObj(wide);
+    ASSERT_EQ(wide.lines().size(), 1U);
+    RecordingPort narrow(4, 4, test::RESOLUTION_96_DPI);
+    DrawDialogObj(narrow);
+    _dialogObj = nullptr;
+    // x is 16 x 17 with its glyph 3 in and 13 down: (400 - 16) / 2 = 192, (100 - 17) / 2 = 41.
+    EXPECT_EQ(wide.lines()[0], "drawDeluxeString(\"x\", 111, 195, 54, rgba(0,0,0,255), copy)");
+    ASSERT_EQ(narrow.lines().size(), 1U);
+    EXPECT_EQ(narrow.lines()[0], "drawDeluxeString(\"x\", 111, 3, 13, rgba(0,0,0,255), copy)");
+    EXPECT_EQ(_curPort, &port);
+}
+
+// A dialog item whose mouse is scripted: the pointer positions while the button is down,
+// then the release position. Inversions are counted as the port records them.
+class ScriptedItem final : public oPane {
+public:
+    ScriptedItem(std::vector<oPoint> moves, oPoint release)
+        : moves(std::move(moves))
+        , release(release) {
+        bounds = oZone{0, 0, 40, 20, 0, 0};
+    }
+    int32_t trackDrag(const DragCallback& move, const DragEndCallback& end,
+                      const DragCallback& /*feedback*/) override {
+        for (const oPoint p : moves) {
+            move(p);
+        }
+        return end(release);
+    }
+    void paintPolygon(std::span<const oPoint> /*points*/, const oColor* /*fill*/, TransferMode mode,
+                      int32_t /*lineWidth*/, int32_t /*shape*/) override {
+        inversions += mode == TransferMode::TM_INVERT ? 1 : 0;
+    }
+    std::vector<oPoint> moves;
+    oPoint release;
+    int32_t inversions = 0;
+};
+
+TEST_F(DrawTest, PressingADialogObjectInvertsItWhileThePointerIsOverIt) {
+    const DialogItemTest always = [](int32_t) {
+        return true;
+    };
+    // In, out, in again, released inside: shown, removed, shown, removed at the end.
+    ScriptedItem inside({{5, 5}, {60, 5}, {6, 6}}, {7, 7});
+    _dialogResult = DIALOG_RUNNING;
+    DragDialogObj(always, inside, 3);
+    EXPECT_EQ(inside.inversions, 4);
+    EXPECT_EQ(_dialogResult, 4);
+    // Released outside: the dialog keeps running and the item looks as before.
+    ScriptedItem outside({{5, 5}}, {80, 5});
+    _dialogResult = DIALOG_RUNNING;
+    DragDialogObj(always, outside, 3);
+    EXPECT_EQ(outside.inversions, 2);
+    EXPECT_EQ(_dialogResult, DIALOG_RUNNING);
+    // An item its test refuses does not react.
+    ScriptedItem refused({{5, 5}}, {5, 5});
+    DragDialogObj([](int32_t) { return false; }, refused, 3);
+    EXPECT_EQ(refused.inversions, 0);
+    EXPECT_EQ(_curPort, &port);
+}
+
+} // namespace
+} // namespace qv
