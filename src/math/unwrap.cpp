@@ -639,12 +639,15 @@ UnwrapResult QuadraticUnwrap(MathObj sum, int32_t squareTerm, int32_t linearTerm
     SetSubObj(rest.get(), squareTerm, NewZeroObj());
     SetSubObj(rest.get(), linearTerm, NewZeroObj());
     // A = (x^2 term) / x^2, B = (x term) / x, C = rest - Q.
-    OwnedObj a(NewQuotientObj(DupObj(GetSubObj(sum, squareTerm)), NewSquareObj(DupObj(x))));
-    OwnedObj b(NewQuotientObj(DupObj(GetSubObj(sum, linearTerm)), DupObj(x)));
+    OwnedObj a(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(sum, squareTerm)),
+                         OwnNew(NewSquareObj(DupObj(x)))));
+    OwnedObj b(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(sum, linearTerm)), OwnCopy(x)));
     OwnedObj c(UnwrapTrivial(rest.release()));
-    c.reset(NewDiffObj(c.release(), DupObj(q)));
+    c.reset(BuildNode(NewDiffObj, std::move(c), OwnCopy(q)));
     // s = +-sqrt(B^2 - 4 A C)
-    OwnedObj fourAC(NewProduct3Obj(NewIntObj(4), DupObj(a.get()), c.release()));
+    constexpr int32_t FOUR = 4;
+    OwnedObj fourAC(
+        BuildNode(NewProduct3Obj, OwnNew(NewIntObj(FOUR)), OwnCopy(a.get()), std::move(c)));
     OwnedObj bSquared(NewSquareObj(DupObj(b.get())));
     MathObj first = bSquared.release();
     OwnedObj root(NewSqrtObj(NewDiffObj(first, fourAC.release())));
