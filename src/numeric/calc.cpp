@@ -708,6 +708,7 @@ int32_t SkippedChild(char type) {
 }
 
 MathObj CalcChildrenToObj(MathObj obj) {
+    OwnedObj owner(obj);
     const int32_t skipped = SkippedChild(ObjType(obj));
     const int32_t first = FirstSubObjIndex(obj);
     for (int32_t i = first; i < SubObjCount(obj); ++i) {
@@ -717,7 +718,7 @@ MathObj CalcChildrenToObj(MathObj obj) {
         MathObj child = DetachSubObj(obj, i);
         SetSubObj(obj, i, CalcToObj(child));
     }
-    return obj;
+    return owner.release();
 }
 
 MathObj CalcWholeToObj(MathObj obj) {

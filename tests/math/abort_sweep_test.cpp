@@ -220,6 +220,7 @@ TEST_F(AbortSweep, ErrorsGiveBackEveryHandle) {
     struct ErrorCase {
         const char* input;
         int32_t code;
+        Operation operation = Operation::SIMPLIFY;
     };
     const ErrorCase cases[] = {
         {"(1,2,3;4,5,6)_(0,1)+x", IndexTooSmallError},
@@ -227,13 +228,15 @@ TEST_F(AbortSweep, ErrorsGiveBackEveryHandle) {
         {"y+EvaluateAt(x^2):(x)", BadEvalAtError},
         {"x+Conditional(1)", BadConditionalError},
         {"2*x+(1,2;3,4)_(1,2,3)", BadMatSubscriptError},
+        // A value too abstract as a whole is evaluated part by part; a part then fails.
+        {"ln(1)^DOverDx(x)*((y/x)/x)", UndeclNameError, Operation::CALCULATE},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.input);
         const ObjPtr src = ReadOwned(c.input);
         const std::string before = DumpObj(src.get());
         const size_t handles = ObjHandlesInUse();
-        EXPECT_EQ(test::ThrownCode([&] { Run({"", Operation::SIMPLIFY}, src.get()); }), c.code);
+        EXPECT_EQ(test::ThrownCode([&] { Run({"", c.operation}, src.get()); }), c.code);
         EXPECT_EQ(ObjHandlesInUse(), handles);
         EXPECT_EQ(DumpObj(src.get()), before);
     }
