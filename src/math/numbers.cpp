@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
@@ -100,12 +101,14 @@ MathObj NewComplexObj(double re, double im) {
     if (std::fabs(im / re) < RealTolerance) {
         return NewRealObj(re);
     }
-    MathObj unit = SpecialSymbolObj(IMAGINARY_UNIT_CODE);
+    // Each part may ask for a symbol's name (i, or infinity), so each is owned as it comes.
+    OwnedObj unit(SpecialSymbolObj(IMAGINARY_UNIT_CODE));
     if (std::fabs(re / im) < RealTolerance) {
-        return NewProductObj(NewRealObj(im), unit);
+        return BuildNode(NewProductObj, OwnNew(NewRealObj(im)), std::move(unit));
     }
-    MathObj realPart = NewRealObj(re);
-    return NewSumObj(realPart, NewProductObj(NewRealObj(im), unit));
+    OwnedObj realPart(NewRealObj(re));
+    OwnedObj imaginaryPart(BuildNode(NewProductObj, OwnNew(NewRealObj(im)), std::move(unit)));
+    return BuildNode(NewSumObj, std::move(realPart), std::move(imaginaryPart));
 }
 
 MathObj NewZeroObj() {

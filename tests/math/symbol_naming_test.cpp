@@ -13,7 +13,9 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbols.h"
+#include "math/types.h"
 #include "math/uncalculate.h"
+#include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 
@@ -49,17 +51,38 @@ TEST_F(SpecialSymbols, CancellingTheNameDialogAborts) {
     EXPECT_EQ(FindDecl(root(), "e"), nullptr);
 }
 
-// A value recognised as a multiple of a symbol that is still to be named: cancelling the
-// dialog drops the multiple made before it.
+// Objects built around a symbol that is still to be named: cancelling the dialog drops the
+// parts made before it (a recognised multiple 3/4, a function's argument, a real part).
 TEST_F(SpecialSymbols, CancellingTheNameDialogKeepsNoPartOfTheValue) {
-    // Handles taken by a cancelled recognition of the multiple 3/4 of the symbol.
-    auto taken = [](int32_t code) {
+    struct Build {
+        const char* name;
+        MathObj (*make)();
+    };
+    constexpr Build BUILDS[] = {
+        {"3/4 pi",
+         [] {
+             return UnCalcNumber(3 * std::numbers::pi / 4, false);
+         }},
+        {"3/4 e",
+         [] {
+             return UnCalcNumber(3 * std::numbers::e / 4, false);
+         }},
+        {"ln of 2/3",
+         [] {
+             return NewFunctionCallObj(LN_CODE, test::ReadExpr("2/3"));
+         }},
+        {"2 + 3i",
+         [] {
+             return NewComplexObj(2, 3);
+         }},
+    };
+    // Handles taken by one build whose dialog is cancelled.
+    auto taken = [](const Build& build) {
         test::ScriptedAnswers answers;
         answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
-        const double symbol = code == PI_CODE ? std::numbers::pi : std::numbers::e;
         const size_t handles = ObjHandlesInUse();
         try {
-            test::ObjPtr v(UnCalcNumber(3 * symbol / 4, /*allowTranscendental=*/false));
+            const test::ObjPtr v(build.make());
             ADD_FAILURE() << "no abort";
         } catch (const QvError& e) {
             EXPECT_EQ(e.code, oUserInterruptError);
@@ -67,10 +90,10 @@ TEST_F(SpecialSymbols, CancellingTheNameDialogKeepsNoPartOfTheValue) {
         return ObjHandlesInUse() - handles;
     };
     // The first dialog builds what the notebook keeps for good.
-    (void)taken(E_CODE);
-    for (const int32_t code : {E_CODE, PI_CODE}) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(taken(code), 0U);
+    (void)taken(BUILDS[0]);
+    for (const Build& build : BUILDS) {
+        SCOPED_TRACE(build.name);
+        EXPECT_EQ(taken(build), 0U);
     }
 }
 
