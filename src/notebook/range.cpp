@@ -263,14 +263,10 @@ MathObj RangeVariableOf(MathObj expression) {
         MathObj first = Child(expression, 0);
         return first != nullptr && IsVarObj(first) ? first : nullptr;
     }
-    const OwnedObj only(FindVarOfClass(expression, nullptr, nullptr, 0, false));
-    if (!only) {
+    MathObj only = VarOfClassIn(expression, nullptr, nullptr, 0, false);
+    if (only == nullptr || VarOfClassIn(expression, only, nullptr, 0, false) != nullptr) {
         return nullptr;
     }
-    if (const OwnedObj second(FindVarOfClass(expression, only.get(), nullptr, 0, false)); second) {
-        return nullptr;
-    }
-    // FindVarOfClass answers copies; the caller wants the variable in the expression.
     MathObj found = nullptr;
     WalkObjTree(
         expression,

@@ -91,6 +91,8 @@ constexpr SweepCase SWEEP_CASES[] = {
      "DOverDx(x)*(x^2*y+z*x)+POverPx(y)*(x*y^2)+Derivative(x)*x^3+DOverDx(x)*(x*DOverDx(x))"},
     {"relations and quotients under operators", Operation::SIMPLIFY,
      "x+1<2*x+(x-y)^2*(y-x)^3+DOverDx(x)*(x/(x+1)+e^(2*x)*sin(x)^2+arctan(x))"},
+    {"the class of an evaluation bar", Operation::SIMPLIFY,
+     "DOverDx(x)*(EvaluateAt(((z^y)*(?/x^*))):(x=2/3))"},
     {"conjugates and subscripts", Operation::SIMPLIFY,
      "(x*y+(1,2;3,4))^*+(1,2;3,4)_(1,2)+(x+i*y)^*+f(x)^*"},
     {"a numeric value", Operation::CALCULATE, "(2+3)*4-2^3+5!"},
