@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -120,9 +121,9 @@ protected:
     AbortSweep(AbortSweep&&) = delete;
     AbortSweep& operator=(AbortSweep&&) = delete;
 
-    // Runs op with its p-th call of the abort poll (from 1) interrupted; answers whether the
-    // interruption came.
-    bool RunInterruptedAt(int32_t p, const std::function<void()>& op) {
+    // Runs op with its p-th call of the abort poll (from 1) interrupted; answers the code op
+    // ended with: the interruption, another error that came first, or 0 when op finished.
+    int32_t RunInterruptedAt(int32_t p, const std::function<void()>& op) {
         // Bring the poll's own count to 0: it asks the keys on every ABORT_POLL_PERIOD-th call.
         keys_.escapeAt = 0;
         keys_.polls = 0;
@@ -135,15 +136,39 @@ protected:
         }
         keys_.polls = 0;
         keys_.escapeAt = m;
-        bool interrupted = false;
-        try {
-            op();
-        } catch (const QvError& e) {
-            EXPECT_EQ(e.code, oUserInterruptError) << "poll " << p;
-            interrupted = true;
-        }
+        const int32_t code = test::ThrownCode(op);
         keys_.escapeAt = 0;
-        return interrupted;
+        return code;
+    }
+
+    struct SweepEnd {
+        int32_t interruptedRuns = 0;
+        int32_t code = 0; // how the first run past the interrupted ones ended
+    };
+
+    // Runs the case on src interrupted at poll 1, 2, ... until a run ends otherwise, and
+    // checks after each that every handle came back and src is as it was.
+    SweepEnd Sweep(const SweepCase& c, MathObj src) {
+        const std::string before = DumpObj(src);
+        SweepEnd end;
+        for (int32_t p = 1; p <= MAX_POLLS; ++p) {
+            const size_t handles = ObjHandlesInUse();
+            end.code = RunInterruptedAt(p, [&] { Run(c, src); });
+            if (end.code != oUserInterruptError) {
+                return end;
+            }
+            ++end.interruptedRuns;
+            const size_t after = ObjHandlesInUse();
+            EXPECT_EQ(after, handles) << c.input << " interrupted at poll " << p << " lost "
+                                      << static_cast<long>(after - handles) << " handles";
+            EXPECT_EQ(DumpObj(src), before) << c.input << " interrupted at poll " << p;
+            // One report per input is enough: later polls repeat the same loss.
+            if (after != handles || DumpObj(src) != before) {
+                return end;
+            }
+        }
+        ADD_FAILURE() << c.input << " was still running";
+        return end;
     }
 
     // The operation on src; the result is disposed.
@@ -194,26 +219,78 @@ TEST_F(AbortSweep, EveryInterruptionGivesBackEveryHandle) {
         // A first whole run builds what the engine keeps for good (knowledge, symbols).
         const int32_t warmUp = test::ThrownCode([&] { Run(c, src); });
         EXPECT_EQ(warmUp, 0) << c.input;
-        const std::string before = DumpObj(src);
-        int32_t p = 1;
-        for (; p <= MAX_POLLS; ++p) {
-            const size_t handles = ObjHandlesInUse();
-            if (!RunInterruptedAt(p, [&] { Run(c, src); })) {
-                break;
-            }
-            const size_t after = ObjHandlesInUse();
-            EXPECT_EQ(after, handles) << c.input << " interrupted at poll " << p << " lost "
-                                      << static_cast<long>(after - handles) << " handles";
-            EXPECT_EQ(DumpObj(src), before) << c.input << " interrupted at poll " << p;
-            // One report per input is enough: later polls repeat the same loss.
-            if (after != handles || DumpObj(src) != before) {
-                break;
-            }
-        }
-        EXPECT_LE(p, MAX_POLLS) << c.input << " was still running";
-        // A run that never polls would make the sweep above check nothing.
-        EXPECT_GT(p, 1) << c.input << " was never interrupted";
+        const SweepEnd end = Sweep(c, src);
+        EXPECT_EQ(end.code, 0) << c.input;
+        // A run that never polls would make the sweep check nothing.
+        EXPECT_GT(end.interruptedRuns, 0) << c.input << " was never interrupted";
     }
+}
+
+// Random expressions of numbers, variables, functions, matrices, subscripts, derivatives,
+// integrals, evaluation bars and conditions, simplified and calculated: an interruption at
+// any poll, and an error, give back every handle.
+std::string RandomInput(std::mt19937& rng, int32_t depth) {
+    static constexpr const char* ATOMS[] = {
+        "x",   "y",    "z",     "0",          "1", "2",   "3",         "0.5", "-1",
+        "2/3", "-4/5", "1e308", "2147483647", "?", "x^*", "(x,y;1,z)", "x_1"};
+    static constexpr const char* OPS[] = {"+", "-", "*", "/", "^"};
+    static constexpr const char* FUNCTIONS[] = {"sin", "sqrt",   "abs",         "ln",
+                                                "exp", "arctan", "DOverDx(x)*", "tanh"};
+    constexpr int32_t KINDS = 14;
+    const auto kind = static_cast<int32_t>(depth <= 0 ? 0 : rng() % KINDS);
+    auto sub = [&] {
+        return RandomInput(rng, depth - 1);
+    };
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+        return ATOMS[rng() % std::size(ATOMS)];
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return "(" + sub() + OPS[rng() % std::size(OPS)] + sub() + ")";
+    case 7:
+    case 8:
+        return std::string(FUNCTIONS[rng() % std::size(FUNCTIONS)]) + "(" + sub() + ")";
+    case 9:
+        return "(" + sub() + "," + sub() + ";" + sub() + ",1)";
+    case 10:
+        return "(" + sub() + "," + sub() + ")_" + std::to_string(rng() % 3);
+    case 11:
+        return "d*Integral(" + sub() + "*d*x)";
+    case 12:
+        return "EvaluateAt(" + sub() + "):(x=" + sub() + ")";
+    default:
+        return "Conditional(" + sub() + ",(x<" + sub() + ");" + sub() + ",(x>=0))";
+    }
+}
+
+TEST_F(AbortSweep, RandomInputsGiveBackEveryHandle) {
+    _autoReSimplify = true;
+    constexpr uint32_t SEED = 13;
+    constexpr int32_t COUNT = 60;
+    constexpr int32_t DEPTH = 4;
+    std::mt19937 rng(SEED);
+    int32_t interrupted = 0;
+    for (int32_t n = 0; n < COUNT; ++n) {
+        const std::string text = RandomInput(rng, DEPTH);
+        SCOPED_TRACE("seed " + std::to_string(SEED) + ": " + text);
+        const ObjPtr src = ReadOwned(text);
+        for (const Operation operation : {Operation::SIMPLIFY, Operation::CALCULATE}) {
+            const SweepCase c{"", operation, text.c_str()};
+            (void)test::ThrownCode([&] { Run(c, src.get()); });
+            // An error gives back every handle too.
+            const size_t handles = ObjHandlesInUse();
+            if (test::ThrownCode([&] { Run(c, src.get()); }) != 0) {
+                EXPECT_EQ(ObjHandlesInUse(), handles) << "the error lost handles";
+            }
+            interrupted += Sweep(c, src.get()).interruptedRuns;
+        }
+    }
+    // The inputs poll often enough for the sweep to mean something.
+    EXPECT_GT(interrupted, COUNT * 10);
 }
 
 // Simplifications that stop with an error give back every handle too: the object the error
@@ -264,7 +341,7 @@ TEST_F(AbortSweep, TrialEvaluationsLetAnInterruptionThrough) {
     };
     for (const auto& [name, trial] : trials) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(RunInterruptedAt(1, trial));
+        EXPECT_EQ(RunInterruptedAt(1, trial), oUserInterruptError);
     }
 }
 
