@@ -108,6 +108,13 @@ constexpr SweepCase SWEEP_CASES[] = {
 };
 
 class AbortSweep : public test::ManipFixture {
+public:
+    ~AbortSweep() override { _autoReSimplify = false; }
+    AbortSweep(const AbortSweep&) = delete;
+    AbortSweep& operator=(const AbortSweep&) = delete;
+    AbortSweep(AbortSweep&&) = delete;
+    AbortSweep& operator=(AbortSweep&&) = delete;
+
 protected:
     AbortSweep() {
         for (const char* name : {"x", "y", "z"}) {
@@ -115,11 +122,6 @@ protected:
         }
         RebuildKnowledge(root());
     }
-    ~AbortSweep() override { _autoReSimplify = false; }
-    AbortSweep(const AbortSweep&) = delete;
-    AbortSweep& operator=(const AbortSweep&) = delete;
-    AbortSweep(AbortSweep&&) = delete;
-    AbortSweep& operator=(AbortSweep&&) = delete;
 
     // Runs op with its p-th call of the abort poll (from 1) interrupted; answers the code op
     // ended with: the interruption, another error that came first, or 0 when op finished.
@@ -297,8 +299,8 @@ TEST_F(AbortSweep, RandomInputsGiveBackEveryHandle) {
 // names is the simplifier's own copy, which goes with the error.
 TEST_F(AbortSweep, ErrorsGiveBackEveryHandle) {
     struct ErrorCase {
-        const char* input;
-        int32_t code;
+        const char* input = "";
+        int32_t code = 0;
         Operation operation = Operation::SIMPLIFY;
     };
     const ErrorCase cases[] = {
