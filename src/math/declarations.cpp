@@ -300,6 +300,10 @@ MathObj FindVarOfClass(MathObj expr, MathObj not1, MathObj not2, int32_t cls, bo
     return found != nullptr ? DupObj(found) : nullptr;
 }
 
+MathObj VarOfClassIn(MathObj expr, MathObj not1, MathObj not2, int32_t cls, bool allowSymbols) {
+    return FindVarIn(expr, not1, not2, cls, allowSymbols);
+}
+
 bool IndependentVars(MathObj a, MathObj b) {
     if (EquivObj(a, b)) {
         return false;

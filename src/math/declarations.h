@@ -111,6 +111,9 @@ void BindNumberOrName(MathObj obj);
 // not1 nor not2, no built-in symbol unless allowed, and of class cls or 2 (cls 0: 2 only).
 [[nodiscard]] MathObj FindVarOfClass(MathObj expr, MathObj not1, MathObj not2, int32_t cls,
                                      bool allowSymbols);
+// The same variable where it stands in expr, not copied (so nothing that can be interrupted).
+[[nodiscard]] MathObj VarOfClassIn(MathObj expr, MathObj not1, MathObj not2, int32_t cls,
+                                   bool allowSymbols);
 [[nodiscard]] bool IndependentVars(MathObj a, MathObj b);
 
 // --- Declaring -----------------------------------------------------------------------------

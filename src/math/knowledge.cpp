@@ -25,7 +25,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
-#include "numeric/calc.h"
+#include "numeric/evaluate.h"
 #include "x11/alert.h"
 
 namespace qv {
