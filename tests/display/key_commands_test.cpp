@@ -814,6 +814,29 @@ TEST_F(KeyCommandTest, UndoRestoresACellEditedBeforeItsMatrixChanged) {
     EXPECT_EQ(Settled(), before);
 }
 
+// Typing over a declared name renames the declaration; the rebuild after the key binds the
+// free names that now match it. Undo must leave those names as free as they were.
+TEST_F(KeyCommandTest, UndoOfADeclarationRenameUnbindsTheNamesItsRebuildBound) {
+    MathObj decl = DeclareVar("a", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("x=1");
+    RebuildKnowledge(root());
+    const std::string before = DumpRows();
+    ASSERT_EQ(DumpObj(Expr(row)), R"((= (' "x") (i 1)))");
+    UnselectAll();
+    SelectObj(GetSubObj(decl, 0), SEL_WHOLE);
+    TypeKeys("x");
+    RebuildKnowledge(root());
+    ASSERT_EQ(DumpObj(Expr(row)), "(= (v x) (i 1))");
+    const std::string after = DumpRows();
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpObj(GetSubObj(decl, 0)), R"((' "a"))");
+    EXPECT_EQ(DumpRows(), before);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), after);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), before);
+}
+
 // The knowledge rebuild that follows an undo takes typed parentheses away; the entries
 // recorded inside them must still find their place when the next Undo redoes the key.
 TEST_F(KeyCommandTest, RedoOfAKeyTypedInsideParentheses) {
