@@ -14,6 +14,7 @@
 #include "display/symbol_chars.h"
 #include "framework/seam.h"
 #include "framework/string_resources.h"
+#include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -835,6 +836,33 @@ TEST_F(KeyCommandTest, UndoOfADeclarationRenameUnbindsTheNamesItsRebuildBound) {
     EXPECT_EQ(DumpRows(), after);
     DoCommand(CMD_UNDO);
     EXPECT_EQ(DumpRows(), before);
+}
+
+// Calculate on the Newton set-up row reads NewtonSeed from the latest row defining it, which
+// is the conclusion being computed: the conclusion lists itself. Undo takes it out, and Redo
+// must bring it back as that conclusion, not as a given statement.
+TEST_F(KeyCommandTest, RedoOfCalculateGivesBackTheConclusionThatListsItself) {
+    MathObj row = StatementSelected("a");
+    DoCommand(CMD_NEWTON_SETUP);
+    RebuildKnowledge(root());
+    ASSERT_EQ(DumpFirstSelection(), "(A 1 (= (v NewtonSeed) (i 1))) @-1");
+    const std::string before = DumpRows();
+    DoCommand(CMD_CALCULATE);
+    RebuildKnowledge(root());
+    MathObj conclusion = GetSubObj(root(), IndexInParent(row) + 2);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    const ObjHandle* sources = ContingListOf(conclusion);
+    bool listsItself = false;
+    for (int32_t i = 0; i < ContingCount(sources); ++i) {
+        listsItself = listsItself || ContingItem(sources, i) == conclusion;
+    }
+    ASSERT_TRUE(listsItself);
+    const std::string after = DumpRows();
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), before);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), after);
+    EXPECT_EQ(ObjType(GetSubObj(root(), IndexInParent(row) + 2)), OBJ_CONCLUSION);
 }
 
 // The knowledge rebuild that follows an undo takes typed parentheses away; the entries
