@@ -363,11 +363,11 @@ void UndoSaveBinding(MathObj name) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
     if (!undoStarted || rebuildingAfterReplay || _undoRedo || _undoCount == 0 ||
-        _undoOwner == nullptr || _undoOwner != _curNotebook || NotebookOf(name) != _undoOwner) {
+        _undoOwner == nullptr || _undoOwner != _curNotebook) {
         return;
     }
     MathObj parent = ParentOf(name);
-    if (parent != nullptr) {
+    if (parent != nullptr && DeclToBindName(name) != nullptr && NotebookOf(name) == _undoOwner) {
         UndoSave(parent, IndexInParent(name));
     }
 }
