@@ -254,13 +254,21 @@ MathObj VarLookup(MathObj theory, MathObj name) {
     return FindDecl(theory, ObjText(name));
 }
 
+MathObj DeclToBindName(MathObj name) {
+    if (name == nullptr || ObjType(name) != OBJ_NAME) {
+        return nullptr;
+    }
+    MathObj decl = FindDecl(TheoryOf(name), ObjText(name));
+    // A declaration's own name stays a name.
+    return decl == RowOf(name) ? nullptr : decl;
+}
+
 char BindName(MathObj name) {
     if (ObjType(name) != OBJ_NAME) {
         return ObjType(name);
     }
-    MathObj decl = FindDecl(TheoryOf(name), ObjText(name));
-    // A declaration's own name stays a name.
-    if (decl == nullptr || decl == RowOf(name)) {
+    MathObj decl = DeclToBindName(name);
+    if (decl == nullptr) {
         return OBJ_NAME;
     }
     SetVarDecl(name, decl);

@@ -101,6 +101,9 @@ void SyncDeclSymbolKind(MathObj decl);
 // each ancestor theory; null when none.
 [[nodiscard]] MathObj FindDecl(MathObj theory, std::string_view text);
 [[nodiscard]] MathObj VarLookup(MathObj theory, MathObj name);
+// The declaration BindName would bind the name to, or null (no name, none visible, or the
+// declaration's own name).
+[[nodiscard]] MathObj DeclToBindName(MathObj name);
 // Binds a name to the declaration visible from its theory; a declaration's own name never
 // binds. Answers the type after: 'v' or '\''.
 char BindName(MathObj name);

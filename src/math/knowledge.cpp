@@ -1033,6 +1033,7 @@ void KnBuild(MathObj obj) {
     }
     switch (ObjType(obj)) {
     case OBJ_NAME:
+        UndoSaveBinding(obj);
         (void)QueryDecl(obj, _knInteractive, !_knFullRebuild);
         return;
     case OBJ_NUM_TEXT:
