@@ -1,7 +1,7 @@
 // Sampling one expression at 10^6 points: the project's evaluation (the compiled program,
 // with the interpreter where it must) against muParser evaluating point by point, in one
-// run on the same points. Each side is timed five times; the medians and their ratio are
-// reported (a ratio below 1 means the project is faster).
+// run on the same points. Each side is timed seven times, in turns; the medians and their
+// ratio are reported (a ratio below 1 means the project is faster).
 
 #include <algorithm>
 #include <array>
@@ -28,7 +28,7 @@ namespace {
 constexpr int32_t POINTS = 1'000'000;
 constexpr double LOW = -5;
 constexpr double HIGH = 5;
-constexpr int32_t REPETITIONS = 5;
+constexpr int32_t REPETITIONS = 7;
 
 MathObj X() {
     MathObj x = NewNameObj("x");
@@ -69,13 +69,13 @@ const std::array<Case, 3> CASES = {{
 }};
 
 template <class F>
-double MedianSeconds(F run) {
-    std::array<double, REPETITIONS> seconds{};
-    for (double& s : seconds) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+double Seconds(F run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::array<double, REPETITIONS> seconds) {
     std::sort(seconds.begin(), seconds.end());
     return seconds[REPETITIONS / 2];
 }
@@ -89,7 +89,7 @@ void BM_SamplingAgainstMuParser(benchmark::State& state) {
     for (int32_t i = 0; i < POINTS; ++i) {
         points[static_cast<size_t>(i)] = LOW + (HIGH - LOW) * i / (POINTS - 1);
     }
-    const std::unique_ptr<CompiledExpr> program = CompiledExpr::Compile(expr, x);
+    const std::unique_ptr<CompiledExpr> program = CompiledExpr::ForSampling(expr, x);
     double muValue = 0;
     mu::Parser parser;
     parser.DefineVar("x", &muValue);
@@ -97,27 +97,36 @@ void BM_SamplingAgainstMuParser(benchmark::State& state) {
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom
         double ours = 0;
         double theirs = 0;
-        const double project = MedianSeconds([&] {
+        const auto ourRun = [&] {
             double total = 0;
             for (const double p : points) {
-                total += program != nullptr ? program->at(p) : 0;
+                total += program->at(p);
             }
             ours = total;
-        });
-        const double peer = MedianSeconds([&] {
+        };
+        const auto theirRun = [&] {
             double total = 0;
             for (const double p : points) {
                 muValue = p;
                 total += parser.Eval();
             }
             theirs = total;
-        });
+        };
+        // The two sides take turns, so a burst of load on the machine falls on both.
+        std::array<double, REPETITIONS> ourSeconds{};
+        std::array<double, REPETITIONS> theirSeconds{};
+        for (int32_t r = 0; r < REPETITIONS; ++r) {
+            ourSeconds[static_cast<size_t>(r)] = Seconds(ourRun);
+            theirSeconds[static_cast<size_t>(r)] = Seconds(theirRun);
+        }
+        const double project = Median(ourSeconds);
+        const double peer = Median(theirSeconds);
         benchmark::DoNotOptimize(ours);
         benchmark::DoNotOptimize(theirs);
         state.counters["project_ns"] = project * 1e9 / POINTS;
         state.counters["muparser_ns"] = peer * 1e9 / POINTS;
         state.counters["ratio"] = project / peer;
-        state.counters["compiled"] = program != nullptr ? 1 : 0;
+        state.counters["compiled"] = program->compiled() ? 1 : 0;
     }
     DisposeObj(x);
     DisposeObj(expr);

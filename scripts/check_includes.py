@@ -19,7 +19,7 @@ APP_TOP = {"main", "start_up", "run_loop", "browser_launcher"}
 # patterns; "|" separates alternatives. Anything else that points upward fails the check,
 # so a new back edge is a deliberate line here.
 ALLOWED = [
-    ("app/error_stack.cpp", "x11/resources_strings.h",
+    ("app/error_stack.cpp", "framework/string_resources.h",
      "an error's message is a string resource of the interface file"),
     ("app/process_services.*", "x11/graphics.h",
      "the abort poll reads the display's key queue"),

@@ -14,10 +14,10 @@
 
 #include "app/error_stack.h"
 #include "dialogs/app_dialogs.h"
+#include "framework/string_resources.h"
 #include "framework/window.h"
 #include "x11/alert.h"
 #include "x11/font_table.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {

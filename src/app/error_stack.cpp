@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/assert_log.h"
-#include "x11/resources_strings.h"
+#include "framework/string_resources.h"
 
 namespace qv {
 namespace {

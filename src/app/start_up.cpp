@@ -20,11 +20,11 @@
 #include "app/run_loop.h"
 #include "framework/file_access.h"
 #include "framework/memory.h"
+#include "framework/string_resources.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/resources.h"
-#include "x11/resources_strings.h"
 #include "x11/window_port.h"
 
 namespace qv {

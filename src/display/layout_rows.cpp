@@ -14,6 +14,7 @@
 #include "display/worded_rows.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_rows.h"
 #include "math/declarations.h"
@@ -23,7 +24,6 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/settings.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {

@@ -11,8 +11,8 @@
 #include "app/app_resources.h"
 #include "app/assert_log.h"
 #include "app/error_stack.h"
+#include "framework/file_access.h"
 #include "framework/file_stream.h"
-#include "x11/file_names.h"
 
 namespace qv {
 namespace {

@@ -2,15 +2,13 @@
 // image data, one line per pixel row, drawn with imagemask (monochrome, in the fore colour)
 // or colorimage over the zone filled with the back colour.
 
+#include <optional>
 #include <string>
 
 #include "app/assert_log.h"
 #include "app/process_services.h"
-#include "framework/memory_stream.h"
-#include "framework/pixel_format.h"
 #include "framework/postscript_port.h"
-#include "x11/pixmap.h"
-#include "x11/resources.h"
+#include "framework/stream.h"
 
 namespace qv {
 namespace {
@@ -18,31 +16,23 @@ namespace {
 constexpr int32_t HEX_PER_COLOUR_PIXEL = 6;
 constexpr int32_t PIXELS_PER_BYTE = 8;
 constexpr int32_t HEX_PER_BYTE = 2;
-constexpr int32_t RES_TYPE_SHIFT = 16;
 
-bool isColour(const oPixMap& picture) {
-    return picture.colorCap != 0;
-}
-
-int32_t rowLength(const oPixMap& picture) {
-    return isColour(picture)
-               ? picture.width * HEX_PER_COLOUR_PIXEL
-               : (picture.width + PIXELS_PER_BYTE - 1) / PIXELS_PER_BYTE * HEX_PER_BYTE;
+int32_t rowLength(const PSPictureData& picture) {
+    return picture.colour ? picture.width * HEX_PER_COLOUR_PIXEL
+                          : (picture.width + PIXELS_PER_BYTE - 1) / PIXELS_PER_BYTE * HEX_PER_BYTE;
 }
 
 } // namespace
 
-void oPostScriptPort::putPixMap(const oZone& zone, oPixMap& picture, const oColor* fore,
+void oPostScriptPort::putPixMap(const oZone& zone, const PSPictureData& picture, const oColor* fore,
                                 const oColor* back) {
     oOStream& s = *stream;
     paintZone(zone, back);
-    const bool colour = isColour(picture);
+    const bool colour = picture.colour;
     if (!colour) {
         setColor(fore);
     }
-    oOMemoryStream hex(0);
-    picture.writeHexData(hex);
-    const std::string rows = hex.takeData();
+    const std::string& rows = picture.hexRows;
     const int32_t pw = picture.width;
     const int32_t ph = picture.height;
     s.printfLine("%ld %ld", static_cast<long>(pw), static_cast<long>(ph));
@@ -71,36 +61,31 @@ void oPostScriptPort::savePix(int32_t /*x*/, int32_t /*y*/, oPixMap& /*picture*/
 }
 
 void oPostScriptPort::restorePix(int32_t x, int32_t y, oPixMap& picture) {
-    oZone zone = picture.bounds;
+    const PSPictureData data = seam<PSResourceProvider>().pictureData(picture);
+    oZone zone = data.bounds;
     oZoneOffset(zone, x, y);
-    putPixMap(zone, picture, &foreColor, &backColor);
+    putPixMap(zone, data, &foreColor, &backColor);
 }
 
 void oPostScriptPort::restoreStretch(const oZone& zone, oPixMap& picture, int32_t /*quality*/) {
-    putPixMap(zone, picture, &foreColor, &backColor);
+    putPixMap(zone, seam<PSResourceProvider>().pictureData(picture), &foreColor, &backColor);
 }
 
 void oPostScriptPort::restoreColorize(int32_t x, int32_t y, oPixMap& picture, const oColor* fore,
                                       const oColor* back) {
-    const oZone zone{x, y, x + scale * picture.width, y + scale * picture.height, 0, 0};
-    putPixMap(zone, picture, fore, back);
+    const PSPictureData data = seam<PSResourceProvider>().pictureData(picture);
+    const oZone zone{x, y, x + scale * data.width, y + scale * data.height, 0, 0};
+    putPixMap(zone, data, fore, back);
 }
 
 void oPostScriptPort::putImage(int32_t rid, const oZone& zone, const oColor* fore,
                                const oColor* back, const char* check) {
     QV_CHECK(rid != 0, check);
-    int32_t w = 0;
-    int32_t h = 0;
-    if (!xResImageSize(rid, w, h)) {
-        return;
+    const std::optional<PSPictureData> image =
+        seam<PSResourceProvider>().imageData(rid, resolution);
+    if (image) {
+        putPixMap(zone, *image, fore, back);
     }
-    // Monochrome images print as masks in the fore colour, whatever their id.
-    const bool mono = (rid >> RES_TYPE_SHIFT) == RT_MImage;
-    std::unique_ptr<oPixMap> picture =
-        xNewPixMap(oZone{0, 0, w, h, 0, 0}, resolution, mono ? 0U : OCC_DISPLAY | OCC_COLOR);
-    picture->drawImage(rid, picture->bounds, &DEFAULT_FORE_COLOR, &DEFAULT_BACK_COLOR,
-                       TransferMode::TM_COPY);
-    putPixMap(zone, *picture, fore, back);
 }
 
 void oPostScriptPort::drawImage(int32_t rid, const oZone& zone, const oColor* fore,

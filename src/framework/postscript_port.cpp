@@ -10,8 +10,7 @@
 #include "app/process_services.h"
 #include "framework/quarter_turn.h"
 #include "framework/stream.h"
-#include "x11/ps_fonts.h"
-#include "x11/resources_strings.h"
+#include "framework/string_resources.h"
 
 namespace qv {
 
@@ -304,7 +303,7 @@ void oPSDownloadFonts(int32_t font) {
         }
     }
     PSFontSpec spec;
-    (void)xPSFontName(font, spec);
+    (void)seam<PSResourceProvider>().fontSpec(font, spec);
     for (const PSFontNode& node : _psFontList) {
         if (node.name == spec.name) {
             return;
@@ -896,9 +895,9 @@ void oPostScriptPort::drawDeluxeString(std::string_view text, int32_t font, int3
     setColor(color);
     defineTextProcs();
     // Outside printing a font without metrics is still written, under its standard name;
-    // during printing xPSFontName throws instead.
+    // during printing the font lookup throws instead.
     PSFontSpec spec;
-    (void)xPSFontName(font, spec);
+    (void)seam<PSResourceProvider>().fontSpec(font, spec);
     const int32_t fsz = (spec.size * resolution + RESOLUTION_POINTS / 2) / RESOLUTION_POINTS;
     putPoint(x, y);
     s.printfLine("/%s %hd %hd %hd %hd Tz", spec.name.c_str(), static_cast<short>(spec.bold),

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/graph_port.h"
+#include "framework/seam.h"
 
 namespace qv {
 
@@ -35,6 +37,52 @@ extern std::vector<PSFontNode> _psFontList;
 // listed already.
 void oPSDownloadFonts(int32_t font);
 void oPSFreeFontList();
+
+// The PostScript font of a font table entry as the port writes it.
+struct PSFontSpec {
+    std::string name; // the standard name: "Times-Roman", "Helvetica-BoldOblique", "Symbol"
+    int32_t size = 0; // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    char kind = 'p';
+};
+
+// The pixels of a picture as PostScript image data.
+struct PSPictureData {
+    oZone bounds;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool colour = false;
+    // One row after another: six digits per colour pixel, or eight monochrome pixels per
+    // byte with dark as 1; each row ends on a byte.
+    std::string hexRows;
+};
+
+// What the port takes from the display half: the PostScript fonts of the font table and the
+// pixels of off-screen pictures and image resources. The X half supplies the default.
+class PSResourceProvider {
+public:
+    PSResourceProvider() = default;
+    virtual ~PSResourceProvider() = default;
+    PSResourceProvider(const PSResourceProvider&) = delete;
+    PSResourceProvider& operator=(const PSResourceProvider&) = delete;
+    PSResourceProvider(PSResourceProvider&&) = delete;
+    PSResourceProvider& operator=(PSResourceProvider&&) = delete;
+
+    // The entry's PostScript font; false, with the standard name and the entry's size and
+    // style, when the entry has no metrics (during printing that throws instead).
+    virtual bool fontSpec(int32_t font, PSFontSpec& out) = 0;
+    virtual PSPictureData pictureData(oPixMap& picture) = 0;
+    // Image resource `rid` drawn at `resolution`: monochrome images as masks, others in
+    // colour; nullopt when the resource has no image.
+    virtual std::optional<PSPictureData> imageData(int32_t rid, int32_t resolution) = 0;
+};
+
+template <>
+struct SeamDefault<PSResourceProvider> {
+    static PSResourceProvider& instance();
+};
 
 // A long polyline is stroked in pieces of this many segments.
 constexpr int32_t PS_SEGMENTS_PER_STROKE = 300;
@@ -114,7 +162,8 @@ private:
     void defineBaseProcs();
     void integralGlyph(const oZone& zone, int32_t stroke);
     void putStringChar(uint8_t byte);
-    void putPixMap(const oZone& zone, oPixMap& picture, const oColor* fore, const oColor* back);
+    void putPixMap(const oZone& zone, const PSPictureData& picture, const oColor* fore,
+                   const oColor* back);
     void putImage(int32_t rid, const oZone& zone, const oColor* fore, const oColor* back,
                   const char* check);
 

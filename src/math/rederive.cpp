@@ -1,6 +1,7 @@
 #include "math/rederive.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -92,6 +93,30 @@ void WidenSelectionTo(MathObj conclusion, SelList& saved) {
         }
     }
     UnselectAll();
+}
+
+// Kinds whose derivation is replayed by a manipulation of its own. A kind of this list that
+// has no replay function here cannot be derived again: leaving its part unchanged would show
+// a stale result as a successful re-derivation. Kinds outside the list leave the part as it
+// is by design.
+bool NeedsOwnReplay(int32_t kind) {
+    static constexpr auto KINDS = std::to_array<int32_t>(
+        {1,  2,  3,  4,  5,  6,  7,  9,  10, 11,   12,   13,   14,   15,   16,  17,
+         18, 19, 20, 21, 27, 28, 29, 30, 31, 32,   33,   34,   35,   36,   39,  46,
+         47, 48, 49, 50, 51, 52, 53, 54, 55, 1033, 1034, 1035, 1040, 1041, 1079});
+    return std::find(KINDS.begin(), KINDS.end(), kind) != KINDS.end();
+}
+
+// Whether every step of the conclusion can be replayed here. An apply step without its words
+// is refused by its own error when it is reached.
+bool StepsCanBeReplayed(MathObj conclusion) {
+    for (const StepNode* step = FirstStep(conclusion); step != nullptr; step = step->next.get()) {
+        const bool bareApply = step->kind == STEP_APPLY && step->words.size() <= 1;
+        if (!bareApply && NeedsOwnReplay(step->kind) && ReplayFunction(step->kind) == nullptr) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Puts the expression derived from the source at contingency `index` in place.
@@ -294,6 +319,10 @@ bool ReplaySteps(MathObj conclusion) {
     WidenSelectionTo(conclusion, saved);
     try {
         ErrorFrame frame;
+        // Checked before any step runs, so that the stored result stays as it was.
+        if (!StepsCanBeReplayed(conclusion)) {
+            ThrowErrorObj(CannotReplayError, conclusion);
+        }
         for (const StepNode* step = FirstStep(conclusion); step != nullptr;
              step = step->next.get()) {
             ReplayOneStep(conclusion, *step);
@@ -311,6 +340,10 @@ bool ReplaySteps(MathObj conclusion) {
 }
 
 void ReapplyStep(MathObj conclusion, const StepNode& step) {
+    const ManipFunction fn = ReplayFunction(step.kind);
+    if (fn == nullptr && NeedsOwnReplay(step.kind)) {
+        ThrowErrorObj(CannotReplayError, conclusion);
+    }
     SetCascadeTarget(conclusion);
     SetTheoryImmature(TheoryOf(conclusion));
     const LocatedSelection at = LocateRemembered(conclusion, step.words, 0);
@@ -318,7 +351,6 @@ void ReapplyStep(MathObj conclusion, const StepNode& step) {
     if (part == nullptr) {
         ThrowErrorObj(ReManipSelectionError, at.obj);
     }
-    const ManipFunction fn = ReplayFunction(step.kind);
     MathObj result = fn != nullptr ? fn(part) : part;
     MathObj parent = ParentOf(at.obj);
     const int32_t index = IndexInParent(at.obj);

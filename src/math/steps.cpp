@@ -9,6 +9,7 @@
 #include "app/error_stack.h"
 #include "dialogs/big_expand_dialog.h"
 #include "framework/stream.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"
@@ -18,7 +19,6 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 

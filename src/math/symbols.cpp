@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/error_stack.h"
+#include "framework/string_resources.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {

@@ -1,10 +1,12 @@
 #include "math/unwrap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "app/error_stack.h"
 #include "math/declarations.h"
+#include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
@@ -247,6 +249,116 @@ UnwrapResult ProductApply(MathObj f, MathObj q, int32_t a, char relation, int32_
     return r;
 }
 
+// The period added to an inverse function's value when arbitrary constants are on: 2 pi m
+// with m a new integer constant, 2 pi i m for an imaginary period, pi m for a period of pi,
+// placed in the vector component the function's period applies to.
+MathObj PeriodTerm(uint32_t flags) {
+    OwnedObj m(NewDeclWithName(OBJ_INT));
+    OwnedObj pi(SpecialSymbolObj(PI_CODE));
+    OwnedObj period;
+    if ((flags & FN_PERIOD_PI) != 0) {
+        MathObj first = pi.release();
+        period.reset(NewProductObj(first, m.release()));
+    } else if ((flags & FN_IMAGINARY_PERIOD) != 0) {
+        OwnedObj i(SpecialSymbolObj(IMAGINARY_UNIT_CODE));
+        OwnedObj product(NewNaryObj(OBJ_PRODUCT, 4));
+        SetSubObj(product.get(), 0, NewTwoObj());
+        SetSubObj(product.get(), 1, pi.release());
+        SetSubObj(product.get(), 2, i.release());
+        SetSubObj(product.get(), 3, m.release());
+        period = std::move(product);
+    } else {
+        MathObj first = pi.release();
+        period.reset(NewProduct3Obj(NewTwoObj(), first, m.release()));
+    }
+    if ((flags & FN_PERIOD_ON_2ND_OF_2) != 0) {
+        return NewRowVector2Obj(NewZeroObj(), period.release());
+    }
+    if ((flags & FN_PERIOD_ON_2ND_OF_3) != 0) {
+        MathObj p = period.release();
+        return NewRowVector3Obj(NewZeroObj(), p, NewZeroObj());
+    }
+    if ((flags & FN_PERIOD_ON_3RD_OF_3) != 0) {
+        MathObj p = period.release();
+        return NewRowVector3Obj(NewZeroObj(), NewZeroObj(), p);
+    }
+    return period.release();
+}
+
+// Whether undoing the function reverses an inequality in case k: the inverse's branch
+// runs the other way there.
+bool FunctionReverses(int32_t code, int32_t k) {
+    switch (code) {
+    case SIN_CODE:
+    case SEC_CODE:
+    case COSH_CODE:
+        return k > 0;
+    case COS_CODE:
+    case CSC_CODE:
+    case SECH_CODE:
+        return k == 0;
+    case CSCH_CODE:
+    case COTH_CODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+UnwrapResult ApplicationApply(MathObj f, MathObj q, int32_t k) {
+    UnwrapResult r;
+    MathObj fn = GetSubObj(f, 0);
+    BindNumberOrName(fn);
+    const int32_t code = SymbolCodeOf(fn);
+    r.frontier.reset(DupObj(GetSubObj(f, 1)));
+    if (code == 0 && ObjType(fn) == OBJ_SUBSCRIPT && SubObjCount(fn) == 2) {
+        // log_b u = Q gives u = b^Q.
+        r.other.reset(NewPowerObj(DupObj(GetSubObj(fn, 1)), DupObj(q)));
+        return r;
+    }
+    OwnedObj inverse(InverseFunctionCall(code, q));
+    if (inverse == nullptr) {
+        inverse.reset(NewApplyObj(NewPowerObj(DupObj(fn), NewMinusOneObj()), DupObj(q)));
+    }
+    const uint32_t flags = code != 0 ? FunctionCodeInfo(code).flags : 0;
+    if (_arbitraryConstants) {
+        if ((flags & TWO_SOLUTIONS) != 0 && k > 0) {
+            if ((flags & FN_BRANCH_PI_MINUS) != 0) {
+                OwnedObj pi(SpecialSymbolObj(PI_CODE));
+                MathObj first = pi.release();
+                inverse.reset(NewDiffObj(first, inverse.release()));
+            } else {
+                inverse.reset(NewNegObj(inverse.release()));
+            }
+        }
+        if ((flags & FN_ADD_PERIOD) != 0) {
+            OwnedObj period(PeriodTerm(flags));
+            MathObj first = inverse.release();
+            inverse.reset(NewSumObj(first, period.release()));
+        }
+    }
+    r.other = std::move(inverse);
+    r.reverse = FunctionReverses(code, k);
+    return r;
+}
+
+// The cofactor of the selected child: the product without factor a, or the other child
+// of a quotient, in an absolute value when it is a matrix.
+MathObj Cofactor(MathObj f, int32_t a) {
+    OwnedObj c;
+    if (ObjType(f) == OBJ_QUOTIENT) {
+        c.reset(DupObj(GetSubObj(f, a == 0 ? 1 : 0)));
+    } else {
+        c.reset(DupObj(f));
+        DeleteSubObjs(c.get(), a, a + 1);
+        c.reset(UnwrapTrivial(c.release()));
+    }
+    if (GetClass(c.get()) == CLASS_MATRIX) {
+        c.reset(NewAbsObj(c.release()));
+    }
+    return c.release();
+}
+
 } // namespace
 
 char FlipRelationChar(char relation) {
@@ -358,6 +470,7 @@ int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation) {
     case OBJ_SUM:
     case OBJ_SQRT:
     case OBJ_NTH_ROOT:
+    case OBJ_MATRIX:
         return 1;
     case OBJ_POWER:
         return SubObjCount(f) == 2 ? PowerCount(f, q, a, relation) : 0;
@@ -390,7 +503,8 @@ int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation) {
             return (info.flags & TWO_SOLUTIONS) != 0 ? 2 : 1;
         }
         // A logarithm to a base.
-        if (ObjType(fn) == OBJ_SUBSCRIPT) {
+        if (ObjType(fn) == OBJ_SUBSCRIPT && SubObjCount(fn) == 2 && GetSubObj(fn, 0) != nullptr) {
+            BindNumberOrName(GetSubObj(fn, 0));
             const int32_t base = SymbolCodeOf(GetSubObj(fn, 0));
             return base == LOG10_CODE || base == LN_CODE ? 1 : 0;
         }
@@ -431,6 +545,15 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
         r.frontier.reset(DupObj(GetSubObj(f, 0)));
         r.other.reset(NewPowerObj(DupObj(q), DupObj(GetSubObj(f, 1))));
         return r;
+    case OBJ_MATRIX: {
+        // Element a is row a / columns, column a mod columns of the other side.
+        const int32_t columns = std::max(GetMatrixDims(f).columns, 1);
+        r.frontier.reset(DupObj(part));
+        MathObj index = NewRowVector2Obj(NewIntObj(a / columns + INDEX_ORIGIN),
+                                         NewIntObj(a % columns + INDEX_ORIGIN));
+        r.other.reset(NewSubscriptObj(DupObj(q), index));
+        return r;
+    }
     case OBJ_POWER:
         return PowerApply(f, q, a, relation, k);
     case OBJ_PRODUCT:
@@ -456,28 +579,90 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
         r.frontier.reset(NewReciprocalObj(DupObj(part)));
         r.other.reset(NewQuotientObj(DupObj(q), DupObj(GetSubObj(f, 0))));
         return r;
-    case OBJ_APPLY: {
-        MathObj fn = GetSubObj(f, 0);
-        BindNumberOrName(fn);
-        const int32_t code = SymbolCodeOf(fn);
-        r.frontier.reset(DupObj(part));
-        if (code == 0 && ObjType(fn) == OBJ_SUBSCRIPT && SubObjCount(fn) == 2) {
-            // log_b u = Q gives u = b^Q.
-            r.other.reset(NewPowerObj(DupObj(GetSubObj(fn, 1)), DupObj(q)));
-            return r;
-        }
-        MathObj inverse = InverseFunctionCall(code, q);
-        if (inverse == nullptr) {
-            inverse = NewApplyObj(NewPowerObj(DupObj(fn), NewMinusOneObj()), DupObj(q));
-        }
-        r.other.reset(inverse);
-        return r;
-    }
+    case OBJ_APPLY:
+        return ApplicationApply(f, q, k);
     default:
         r.frontier.reset(DupObj(f));
         r.other.reset(DupObj(q));
         return r;
     }
+}
+
+} // namespace qv
+
+namespace qv {
+
+UnwrapCondition UnwrapCaseCondition(MathObj f, MathObj q, int32_t a, char relation, int32_t k) {
+    UnwrapCondition c;
+    if (f == nullptr || a < 0 || a >= SubObjCount(f) ||
+        (ObjType(f) != OBJ_PRODUCT && ObjType(f) != OBJ_QUOTIENT)) {
+        return c;
+    }
+    char conditionRelation = OBJ_EQUAL;
+    OwnedObj left;
+    if (ObjType(f) == OBJ_QUOTIENT && a == 1 && IsEquation(relation)) {
+        // A zero other side is reached only with an infinite divisor.
+        const int32_t set = SignSet(q);
+        const bool nonZero = k == 0 && (set & (SIGN_POSITIVE | SIGN_NEGATIVE)) != 0;
+        conditionRelation = nonZero ? OBJ_NOT_EQUAL : OBJ_EQUAL;
+        left.reset(DupObj(q));
+    } else if (IsEquation(relation)) {
+        const bool nonZero = ObjType(f) == OBJ_QUOTIENT || (k == 0 && CofactorSigns(f, a).nonZero);
+        conditionRelation = nonZero ? OBJ_NOT_EQUAL : OBJ_EQUAL;
+        left.reset(Cofactor(f, a));
+    } else {
+        conditionRelation = k == 0 ? relation : FlipRelationChar(relation);
+        left.reset(Cofactor(f, a));
+    }
+    c.reverse = IsLessRelation(conditionRelation);
+    MathObj first = left.release();
+    c.condition.reset(NewBinaryObj(conditionRelation, first, NewZeroObj()));
+    return c;
+}
+
+UnwrapResult QuadraticUnwrap(MathObj sum, int32_t squareTerm, int32_t linearTerm, MathObj x,
+                             MathObj q, int32_t k) {
+    UnwrapResult r;
+    const int32_t n = SubObjCount(sum);
+    if (sum == nullptr || ObjType(sum) != OBJ_SUM || squareTerm < 0 || squareTerm >= n ||
+        linearTerm < 0 || linearTerm >= n || squareTerm == linearTerm || x == nullptr) {
+        return r;
+    }
+    OwnedObj rest(DupObj(sum));
+    SetSubObj(rest.get(), squareTerm, NewZeroObj());
+    SetSubObj(rest.get(), linearTerm, NewZeroObj());
+    // A = (x^2 term) / x^2, B = (x term) / x, C = rest - Q.
+    OwnedObj a(NewQuotientObj(DupObj(GetSubObj(sum, squareTerm)), NewSquareObj(DupObj(x))));
+    OwnedObj b(NewQuotientObj(DupObj(GetSubObj(sum, linearTerm)), DupObj(x)));
+    OwnedObj c(UnwrapTrivial(rest.release()));
+    c.reset(NewDiffObj(c.release(), DupObj(q)));
+    // s = +-sqrt(B^2 - 4 A C)
+    OwnedObj fourAC(NewProduct3Obj(NewIntObj(4), DupObj(a.get()), c.release()));
+    OwnedObj bSquared(NewSquareObj(DupObj(b.get())));
+    MathObj first = bSquared.release();
+    OwnedObj root(NewSqrtObj(NewDiffObj(first, fourAC.release())));
+    if (k != 0) {
+        root.reset(NewNegObj(root.release()));
+    }
+    OwnedObj numerator(NewNegObj(b.release()));
+    first = numerator.release();
+    numerator.reset(NewSumObj(first, root.release()));
+    OwnedObj denominator(NewProductObj(NewTwoObj(), a.release()));
+    first = numerator.release();
+    r.other.reset(NewQuotientObj(first, denominator.release()));
+    r.frontier.reset(DupObj(x));
+    return r;
+}
+
+UnwrapResult AbsUnwrap(MathObj f, MathObj q, int32_t k) {
+    UnwrapResult r;
+    if (f == nullptr || ObjType(f) != OBJ_ABS || SubObjCount(f) != 1) {
+        return r;
+    }
+    MathObj u = DupObj(GetSubObj(f, 0));
+    r.frontier.reset(k == 0 ? u : NewNegObj(u));
+    r.other.reset(DupObj(q));
+    return r;
 }
 
 } // namespace qv

@@ -42,4 +42,21 @@ struct UnwrapResult {
 // Case k of peeling f R q. The inputs are borrowed; the result holds new objects.
 [[nodiscard]] UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t k);
 
+// The condition row of case k of a product or a quotient (the cofactor compared with 0),
+// which the caller inserts as the case's first row; null for other types. The reverse flag
+// says whether the relation's sense reverses in that case.
+struct UnwrapCondition {
+    OwnedObj condition;
+    bool reverse = false;
+};
+[[nodiscard]] UnwrapCondition UnwrapCaseCondition(MathObj f, MathObj q, int32_t a, char relation,
+                                                  int32_t k);
+
+// Both x and x^2 selected in one sum (terms squareTerm and linearTerm) set equal to q: case
+// k of the two roots of the quadratic. Null parts when the terms do not fit.
+[[nodiscard]] UnwrapResult QuadraticUnwrap(MathObj sum, int32_t squareTerm, int32_t linearTerm,
+                                           MathObj x, MathObj q, int32_t k);
+// |u| as the target: u in case 0, -u in case 1; the other side stays.
+[[nodiscard]] UnwrapResult AbsUnwrap(MathObj f, MathObj q, int32_t k);
+
 } // namespace qv

@@ -971,6 +971,10 @@ void ReadNotebook() {
     UnselectAll();
 }
 
+bool KeepPartlyReadNotebook(int32_t code) {
+    return FileRecoveryMode() && code != NotYetImplementedError;
+}
+
 FileHead ReadNotebookStream(oIStream& in, Notebook& notebook) {
     notebook.makeCurrent();
     oIStream* const previous = _textInStream;

@@ -46,6 +46,11 @@ void ReadNotebook();
 // The main loop over the input, into the current selection.
 void ReadIntoSelection();
 
+// Whether opening a file keeps the notebook read so far after the body read failed with
+// `code`: only in the recovery mode for damaged files, and never when the file holds records
+// this program cannot keep (66366), which a partly read notebook would lose on its next save.
+[[nodiscard]] bool KeepPartlyReadNotebook(int32_t code);
+
 // Reads a whole file from `in` into `notebook` (made current, its root selected), as
 // opening a file does without its window: the head, the header texts, the body; the
 // changed flag is cleared. Errors are passed on.

@@ -14,6 +14,7 @@
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "framework/stream.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -33,7 +34,6 @@
 #include "notebook/notebook.h"
 #include "notebook/settings_record.h"
 #include "x11/alert.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 

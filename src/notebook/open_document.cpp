@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/error_stack.h"
+#include "framework/string_resources.h"
 #include "x11/alert.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {

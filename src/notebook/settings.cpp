@@ -1,7 +1,7 @@
 #include "notebook/settings.h"
 
+#include "framework/string_resources.h"
 #include "notebook/settings_fonts.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 

@@ -5,10 +5,10 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "framework/stream.h"
+#include "framework/string_resources.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
 #include "notebook/settings.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 

@@ -124,6 +124,20 @@ std::unique_ptr<CompiledExpr> CompiledExpr::Compile(MathObj expr, MathObj var) {
     return program;
 }
 
+std::unique_ptr<CompiledExpr> CompiledExpr::ForSampling(MathObj expr, MathObj var) {
+    if (expr == nullptr || var == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<CompiledExpr> program = IsVarObj(var) ? Compile(expr, var) : nullptr;
+    if (program == nullptr) {
+        // One operation that hands every point to the interpreter.
+        program.reset(new CompiledExpr(expr, var));
+        program->code_.push_back({Op::INTERPRET, 0, 0});
+        program->stack_.resize(1);
+    }
+    return program;
+}
+
 bool CompiledExpr::compile(MathObj node) {
     if (node == nullptr) {
         return false;
@@ -195,7 +209,7 @@ bool CompiledExpr::compile(MathObj node) {
         if (exponent != nullptr && !Contains(exponent, var_)) {
             const ConstValue c = EvaluateConstant(exponent);
             if (c.ok && c.integer) {
-                code_.push_back({Op::POW_INT, c.n, 0});
+                emitUnary({c.n == 2 ? Op::SQUARE : Op::POW_INT, c.n, 0});
                 return true;
             }
         }
@@ -210,7 +224,7 @@ bool CompiledExpr::compile(MathObj node) {
         if (n != 1 || !compile(GetSubObj(node, 0))) {
             return false;
         }
-        code_.push_back({ObjType(node) == OBJ_SQRT ? Op::SQRT : Op::ABS, 0, 0});
+        emitUnary({ObjType(node) == OBJ_SQRT ? Op::SQRT : Op::ABS, 0, 0});
         return true;
     case OBJ_APPLY: {
         MathObj f = n == 2 ? GetSubObj(node, 0) : nullptr;
@@ -227,12 +241,41 @@ bool CompiledExpr::compile(MathObj node) {
                       : code == COS_CODE ? Op::COS
                       : code == EXP_CODE ? Op::EXP
                                          : Op::FUNC;
-        code_.push_back({op, code, 0});
+        emitUnary({op, code, 0});
         return true;
     }
     default:
         return false;
     }
+}
+
+// A function of the variable itself is one operation that pushes its value.
+void CompiledExpr::emitUnary(Instr in) {
+    if (code_.back().op == Op::VAR) {
+        switch (in.op) {
+        case Op::SQUARE:
+            code_.back() = {Op::SQUARE_X, in.arg, 0};
+            return;
+        case Op::POW_INT:
+            code_.back() = {Op::POW_INT_X, in.arg, 0};
+            return;
+        case Op::ABS:
+            code_.back() = {Op::ABS_X, in.arg, 0};
+            return;
+        case Op::SIN:
+            code_.back() = {Op::SIN_X, in.arg, 0};
+            return;
+        case Op::COS:
+            code_.back() = {Op::COS_X, in.arg, 0};
+            return;
+        case Op::EXP:
+            code_.back() = {Op::EXP_X, in.arg, 0};
+            return;
+        default:
+            break;
+        }
+    }
+    code_.push_back(in);
 }
 
 // A right operand that is a constant or the variable is folded into the operation.
@@ -262,6 +305,8 @@ bool CompiledExpr::run(double x, double& result) {
     double* top = stack_.data();
     for (const Instr& in : code_) {
         switch (in.op) {
+        case Op::INTERPRET:
+            return false;
         case Op::CONST:
             *top++ = in.value;
             break;
@@ -301,9 +346,30 @@ bool CompiledExpr::run(double x, double& result) {
         case Op::NEG:
             top[-1] = -top[-1];
             break;
-        case Op::POW_INT:
+        case Op::SQUARE:
             // x^2 as the evaluator's square-and-multiply gives it: (x x) 1.
-            top[-1] = in.arg == 2 ? top[-1] * top[-1] : IntegerPower(top[-1], in.arg);
+            top[-1] = top[-1] * top[-1];
+            break;
+        case Op::POW_INT:
+            top[-1] = IntegerPower(top[-1], in.arg);
+            break;
+        case Op::SQUARE_X:
+            *top++ = x * x;
+            break;
+        case Op::POW_INT_X:
+            *top++ = IntegerPower(x, in.arg);
+            break;
+        case Op::ABS_X:
+            *top++ = std::fabs(x);
+            break;
+        case Op::SIN_X:
+            *top++ = std::sin(x);
+            break;
+        case Op::COS_X:
+            *top++ = std::cos(x);
+            break;
+        case Op::EXP_X:
+            *top++ = std::exp(x);
             break;
         case Op::POW_REAL: {
             --top;
@@ -339,13 +405,10 @@ bool CompiledExpr::run(double x, double& result) {
         case Op::COS:
             top[-1] = std::cos(top[-1]);
             break;
-        case Op::EXP: {
-            errno = 0;
-            const double y = std::exp(top[-1]);
-            // A range error is undefined, as in the evaluator.
-            top[-1] = errno != 0 ? NOT_A_NUMBER : y;
+        case Op::EXP:
+            // An overflow is the library's infinity, as in the evaluator.
+            top[-1] = std::exp(top[-1]);
             break;
-        }
         case Op::FUNC: {
             const double v = top[-1];
             const double y = RealFunc(in.arg, v);
@@ -379,7 +442,7 @@ double CompiledExpr::interpret(double x) {
 
 double CompiledExpr::at(double x) {
     // At a whole number the interpreter computes with integers; leave those points to it.
-    if (x == std::trunc(x) && std::fabs(x) <= CALC_INT_LIMIT) {
+    if (std::fabs(x) <= CALC_INT_LIMIT && static_cast<double>(static_cast<int64_t>(x)) == x) {
         return interpret(x);
     }
     double result = 0;

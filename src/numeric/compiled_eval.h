@@ -23,8 +23,16 @@ public:
     // must outlive the program.
     [[nodiscard]] static std::unique_ptr<CompiledExpr> Compile(MathObj expr, MathObj var);
 
+    // The evaluator sampling uses: the program when expr compiles, else one that gives
+    // every point to the interpreter. Null only without an expression or a variable.
+    [[nodiscard]] static std::unique_ptr<CompiledExpr> ForSampling(MathObj expr, MathObj var);
+
     // The value of expr with var bound to x, as CalcReal gives it.
     [[nodiscard]] double at(double x);
+    // Whether points are evaluated by a flat program (else all by the interpreter).
+    [[nodiscard]] bool compiled() const {
+        return !code_.empty() && code_.front().op != Op::INTERPRET;
+    }
     // Points given to the interpreter so far.
     [[nodiscard]] int64_t interpretedPoints() const { return interpreted_; }
 
@@ -49,7 +57,17 @@ public:
         MUL_C,
         MUL_V,
         DIV_C,
-        DIV_V
+        DIV_V,
+        SQUARE,
+        // The unary operations of the variable itself, pushing their value.
+        SQUARE_X,
+        POW_INT_X,
+        ABS_X,
+        SIN_X,
+        COS_X,
+        EXP_X,
+        // Leaves the point to the interpreter.
+        INTERPRET
     };
     struct Instr {
         Op op = Op::CONST;
@@ -62,6 +80,7 @@ private:
         : expr_(expr)
         , var_(var) {}
     bool compile(MathObj node);
+    void emitUnary(Instr in);
     void emitBinary(Op op);
     bool run(double x, double& result);
     double interpret(double x);

@@ -16,10 +16,13 @@
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
+#include "math/types.h"
 #include "numeric/bessel.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_functions.h"
+#include "numeric/calc_matrix.h"
+#include "numeric/calc_stack.h"
 
 namespace qv {
 
@@ -199,6 +202,77 @@ void CalcUserFunction(MathObj call, MathObj function, MathObj argument) {
     (void)ContingIndex(nullptr, def);
 }
 
+// Inserts v at index n of the list L, the argument (L, n, v) of a 1 x 3 row: the list's
+// elements before n, v, then the rest, as one row. A placeholder list gives v alone; a
+// scalar list is one element. An index outside 0 to the element count, or a list of more
+// than one row, cannot be placed and is refused naming the call.
+void CalcAppendList(MathObj call, MathObj argument) {
+    MathObj row = Unparen(argument);
+    const bool written = row != nullptr && ObjType(row) == OBJ_MATRIX &&
+                         GetMatrixDims(row).rows == 1 && GetMatrixDims(row).columns == 3;
+    const CalcDims dims = written ? CalcDims{1, 3} : GetCalcDims(argument);
+    if (dims.rows != 1 || dims.columns != 3) {
+        ThrowErrorObj(CantEvalFunctionError, call);
+    }
+    const uint8_t* list = nullptr;
+    const uint8_t* value = nullptr;
+    int32_t index = 0;
+    int32_t below = 0; // entries under the result to remove
+    bool placeholder = false;
+    if (written) {
+        MathObj l = Unparen(GetSubObj(row, 0));
+        placeholder = l != nullptr && ObjType(l) == OBJ_PLACEHOLDER;
+        if (!placeholder) {
+            Calc(GetSubObj(row, 0));
+            list = _calcStackTop;
+            ++below;
+        }
+        Calc(GetSubObj(row, 1));
+        index = PopInt();
+        Calc(GetSubObj(row, 2));
+        CheckTopScalar(_calcStackTop);
+        value = _calcStackTop;
+        ++below;
+    } else {
+        // A row of three numbers: the list is a single element.
+        Calc(argument);
+        const uint8_t* entry = _calcStackTop;
+        ++below;
+        PushElement(entry, 1);
+        index = PopInt();
+        PushElement(entry, 0);
+        list = _calcStackTop;
+        PushElement(entry, 2);
+        value = _calcStackTop;
+        below += 2;
+    }
+    if (placeholder) {
+        PushElement(value, 0);
+        DropStackEntries(1, below);
+        return;
+    }
+    const EntryShape shape = EntryShapeOf(list);
+    if (shape.levels == 2 && shape.rows() != 1) {
+        ThrowErrorObj(CantEvalFunctionError, call);
+    }
+    const int32_t count = shape.levels == 0 ? 1 : shape.count();
+    if (index < 0 || index > count) {
+        ThrowErrorObj(CantEvalFunctionError, call);
+    }
+    if (count + 1 > MAX_CALC_MATRIX_DIM) {
+        ThrowErrorObj(MatrixTooBigError, call);
+    }
+    for (int32_t i = 0; i < index; ++i) {
+        PushElement(list, i);
+    }
+    PushElement(value, 0);
+    for (int32_t i = index; i < count; ++i) {
+        PushElement(list, i);
+    }
+    BuildMatrix(1, count + 1);
+    DropStackEntries(1, below);
+}
+
 } // namespace
 
 void CalcFuncCall(MathObj call) {
@@ -228,7 +302,8 @@ void CalcFuncCall(MathObj call) {
     }
     if ((code & SPECIAL_GROUP_MASK) == SPECIAL_GROUP) {
         if (code == APPEND_LIST_CODE) {
-            ThrowErrorObj(CantEvalFunctionError, call);
+            CalcAppendList(call, argument);
+            return;
         }
         CalcSpecialFunc(call, code);
         return;

@@ -12,10 +12,10 @@
 #include "app/browser_launcher.h"
 #include "app/trampoline.h"
 #include "dialogs/app_dialogs.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
-#include "x11/resources_strings.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -10,6 +10,7 @@
 
 #include "framework/afm_reader.h"
 #include "framework/font_metrics.h"
+#include "framework/postscript_port.h"
 
 namespace qv {
 
@@ -19,16 +20,6 @@ struct xFontDesc;
 // none is pending.
 extern std::string _psDeferredError;
 constexpr size_t PS_DEFERRED_ERROR_MAX = 255;
-
-// The PostScript font of an entry as the port writes it.
-struct PSFontSpec {
-    std::string name; // the standard name: "Times-Roman", "Helvetica-BoldOblique", "Symbol"
-    int32_t size = 0; // points
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    char kind = 'p';
-};
 
 // The standard PostScript name for a family and style (bold and italic bits).
 [[nodiscard]] std::string_view xPSStandardName(std::string_view family, uint8_t style);

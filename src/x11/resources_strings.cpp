@@ -1,10 +1,11 @@
-#include "x11/resources_strings.h"
+// The program's string resources: each text fetched from the interface file once.
 
 #include <cstring>
 #include <deque>
 #include <string>
 
 #include "app/assert_log.h"
+#include "framework/string_resources.h"
 #include "x11/resources.h"
 #include "x11/resources_internal.h"
 
@@ -53,10 +54,6 @@ private:
 StringProvider& SeamDefault<StringProvider>::instance() {
     static UidStringProvider provider;
     return provider;
-}
-
-const char* xGetResString(int32_t id) {
-    return seam<StringProvider>().getString(id);
 }
 
 } // namespace qv

@@ -171,7 +171,7 @@ TEST_F(LayoutTest, AutoCollapseAbove32ScalesWide) {
 
 TEST_F(LayoutTest, AutoCollapseAbove16ScalesHigh) {
     settings.autoCollapse = 1;
-    // Each level of a tower of quotients adds a letter and 3 a: 21 levels pass 336 pixels.
+    // A tower of n quotients is 20 n + 17 high: 20 levels are far past 336 pixels.
     std::string text = "a";
     for (int32_t i = 0; i < 20; ++i) {
         text = "(" + text + ")/a";
@@ -180,6 +180,59 @@ TEST_F(LayoutTest, AutoCollapseAbove16ScalesHigh) {
     Blk(tall.get()).flags |= OBJ_CHECK_SIZE;
     Lay(tall.get());
     EXPECT_NE(Blk(tall.get()).flags & OBJ_COLLAPSED, 0);
+}
+
+// n terms "a" after a name of k letters: 16 (n - 1) + 13 (n - 1) + 9 k + 8 wide.
+std::string SumAfterName(int32_t n, int32_t k) {
+    std::string text(static_cast<size_t>(k), 'q');
+    for (int32_t i = 1; i < n; ++i) {
+        text += "+a";
+    }
+    return text;
+}
+
+// n quotients stacked over `inner`: each level adds 20 to its height.
+std::string Tower(int32_t n, const std::string& inner) {
+    std::string text = inner;
+    for (int32_t i = 0; i < n; ++i) {
+        text.insert(0, "(").append(")/a");
+    }
+    return text;
+}
+
+struct LimitCase {
+    std::string text;
+    int32_t width;  // 0: not checked
+    int32_t height; // 0: not checked
+    bool collapsed;
+};
+
+TEST_F(LayoutTest, AutoCollapseStartsJustPastTheLimits) {
+    // 32 S = 672 wide and 16 S = 336 high are still shown whole.
+    const LimitCase cases[] = {
+        {SumAfterName(18, 19), 672, 0, false},
+        {SumAfterName(23, 3), 673, 0, true},
+        // the integral without bounds is 36 high
+        {Tower(15, "Integral(x)"), 0, 336, false},
+        {Tower(16, "a"), 0, 337, true},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        settings.autoCollapse = 0;
+        ObjPtr whole = ReadOwned(c.text);
+        const Measure m = Lay(whole.get());
+        if (c.width != 0) {
+            EXPECT_EQ(m.width, c.width);
+        }
+        if (c.height != 0) {
+            EXPECT_EQ(m.height, c.height);
+        }
+        settings.autoCollapse = 1;
+        ObjPtr checked = ReadOwned(c.text);
+        Blk(checked.get()).flags |= OBJ_CHECK_SIZE;
+        Lay(checked.get());
+        EXPECT_EQ((Blk(checked.get()).flags & OBJ_COLLAPSED) != 0, c.collapsed);
+    }
 }
 
 TEST_F(LayoutTest, CollapsedSumKeepsOneTermBetweenElisionMarks) {

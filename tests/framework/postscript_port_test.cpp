@@ -1,6 +1,7 @@
 #include "framework/postscript_port.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,61 @@ TEST(PostScriptPort, UnderlinesAreDrawnAsLongAsTheText) {
     doc.port->drawDeluxeString("AB", font, 100, 200, nullptr, TransferMode::TM_COPY);
     const std::string d = doc.drawn();
     EXPECT_NE(d.find("4 Lw 100 792 Mz\n170 792 Lz\n Sz \n"), std::string::npos) << d;
+}
+
+// Image resources as the display half would give them: 7 a colour picture of 2 x 2, 8 a
+// monochrome one of 10 x 1, anything else no image.
+class ScriptedImages final : public PSResourceProvider {
+public:
+    bool fontSpec(int32_t /*font*/, PSFontSpec& out) override {
+        out.name = "Times-Roman";
+        return false;
+    }
+    PSPictureData pictureData(oPixMap& /*picture*/) override { return {}; }
+    std::optional<PSPictureData> imageData(int32_t rid, int32_t /*resolution*/) override {
+        lastRid = rid;
+        if (rid == 7) {
+            return PSPictureData{{0, 0, 2, 2, 0, 0}, 2, 2, true, "FF00000000FF00FF00FFFFFF"};
+        }
+        if (rid == 8) {
+            return PSPictureData{{0, 0, 10, 1, 0, 0}, 10, 1, false, "A5C0"};
+        }
+        return std::nullopt;
+    }
+    int32_t lastRid = 0;
+
+private:
+    ScopedSeam<PSResourceProvider> installed{*this};
+};
+
+TEST(PostScriptPort, ImagesAreHexRowsDrawnOverTheBackColour) {
+    ScriptedImages images;
+    Document doc;
+    const oColor red{255, 0, 0, 255};
+    const oColor white{255, 255, 255, 255};
+    doc.port->drawImage(7, oZone{10, 20, 30, 40, 0, 0}, &red, &white, TransferMode::TM_COPY);
+    std::string d = doc.drawn();
+    // A colour picture: its zone filled white, then one line of six digits per pixel a row,
+    // mapped onto the zone with y flipped.
+    EXPECT_NE(d.find("255 Gz 10 980 moveto\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("closepath fill\n2 2\n8 [20 2 div 0 0 20 -2 div 10 980] 6 array "
+                     "invertmatrix\n{<\nFF00000000FF\n00FF00FFFFFF\n>}  false 3 colorimage\n"),
+              std::string::npos)
+        << d;
+
+    // A monochrome picture is a mask painted in the fore colour.
+    doc.port->stretchImage(8, oZone{0, 0, 20, 2, 0, 0});
+    d = doc.drawn();
+    EXPECT_EQ(images.lastRid, 8);
+    EXPECT_NE(d.find("closepath fill\n0 Gz 10 1\ntrue [20 10 div 0 0 2 -1 div 0 1000] 6 array "
+                     "invertmatrix\n{<\nA5C0\n>}  imagemask\n"),
+              std::string::npos)
+        << d;
+
+    // An id without an image draws nothing.
+    doc.port->drawImage(9, oZone{0, 0, 5, 5, 0, 0}, nullptr, nullptr, TransferMode::TM_COPY);
+    EXPECT_EQ(images.lastRid, 9);
+    EXPECT_EQ(doc.drawn(), "");
 }
 
 TEST(PostScriptPort, AnAbandonedDocumentGetsNoTrailer) {

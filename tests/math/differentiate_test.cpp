@@ -16,6 +16,7 @@
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "numeric/calc.h"
 #include "support/alert_log.h"
@@ -30,7 +31,7 @@ using test::ObjPtr;
 using test::ReadExpr;
 using test::WriteExpr;
 
-// Scalars x, y, t, n and b, y declared independent of t, a matrix A, and every built-in
+// Scalars x, y, t, n and b, a matrix A, and every built-in
 // symbol under its default name.
 class Differentiation : public test::SymbolsFixture {
 protected:
@@ -64,6 +65,7 @@ struct DeriveCase {
     const char* name = "";
     const char* request = "";
     const char* expected = "";
+    int32_t alert = 0; // the one alert shown, or 0 for none
 };
 
 // Results before any simplification: the shapes the rules build.
@@ -86,25 +88,71 @@ constexpr DeriveCase DERIVE_CASES[] = {
     {"DifferentialOfAnIndefiniteIntegral", "d*Integral(sin(x)*d*x)", "sin(x)*d*x"},
     {"DefiniteIntegralStays", "d*Integral(sin(x)*d*x):(0):(1)", "d*Integral(sin(x)*d*x):(0):(1)"},
     {"PlaceholderStays", "DOverDx(x)*?", "?"},
+    {"RelationShowsTheAlertAndStays", "DOverDx(x)*(x=2)", "DOverDx(x)*(x=2)",
+     CantTakeDerivativeError},
+    {"InequalityShowsTheAlertAndStays", "DOverDx(x)*(x<2)", "DOverDx(x)*(x<2)",
+     CantTakeDerivativeError},
     {"OperatorOnANumberIsRefused", "DOverDx(2)*x", "E66205"},
     {"OperatorOnAMatrixIsRefused", "DOverDx(A)*x", "E66205"},
     {"ApplicationOfAnUnknownFunctionStays", "DOverDx(x)*g(x)", "DOverDx(x)*g(x)"},
+    {"BuiltInFunctionWithoutARuleStays", "DOverDx(x)*floor(x)", "DOverDx(x)*floor(x)"},
+    // The argument is simplified once before the rule is applied.
+    {"ArgumentIsSimplifiedFirst", "DOverDx(x)*sin(2*x*3)", "cos(6*x)*(0*x+6*1)"},
+    // Factors of a matrix need not commute: both orders of the operator stay.
+    {"IntegerPowerOfAMatrix", "DOverDx(x)*A^2", "(DOverDx(x)*A)*A+A*DOverDx(x)*A"},
+    {"OperatorFactorActsOnTheRest", "DOverDx(x)*(x*DOverDx(t)*x)",
+     "1*DOverDx(t)*x+x*(DOverDx(x)*(DOverDx(t)*x))"},
+    {"SubscriptOfAConstantIndex", "DOverDx(x)*(sin(x))_2", "(cos(x)*1)_2"},
+    {"DifferentialOfAPowerOfItself", "d*(d^2)", "d^(2+1)"},
+    {"FactorialStays", "DOverDx(x)*(x!)", "DOverDx(x)*(x!)"},
 };
 
 class DeriveTable : public Differentiation, public ::testing::WithParamInterface<DeriveCase> {};
 
 TEST_P(DeriveTable, BuildsTheRuleShape) {
+    const test::AlertLog alerts;
     EXPECT_EQ(Derive(GetParam().request), Normal(GetParam().expected));
+    if (GetParam().alert == 0) {
+        EXPECT_TRUE(alerts.entries().empty());
+    } else {
+        ASSERT_EQ(alerts.entries().size(), 1U);
+        EXPECT_EQ(alerts.entries()[0].text, test::CodeText(GetParam().alert));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, DeriveTable, ::testing::ValuesIn(DERIVE_CASES),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(Differentiation, RelationShowsTheAlertAndStays) {
-    const test::AlertLog alerts;
-    EXPECT_EQ(Derive("DOverDx(x)*(x=2)"), Normal("DOverDx(x)*(x=2)"));
-    ASSERT_EQ(alerts.entries().size(), 1U);
-    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(CantTakeDerivativeError));
+TEST_F(Differentiation, IndependentVariableGivesZero) {
+    AppendRow(NewIndependenceRow(test::ReadExpr("(y,t)"), 1), root());
+    RebuildKnowledge(root());
+    EXPECT_EQ(Derive("DOverDx(t)*y"), "0");
+    EXPECT_EQ(Derive("DOverDx(x)*y"), Normal("DOverDx(x)*y"));
+}
+
+TEST_F(Differentiation, AntiderivativeOfALogarithmToAConstantBase) {
+    const ObjPtr x = test::ReadOwned("x");
+    ForEachObj(x.get(), BindNumberOrName);
+    const ObjPtr result(AntiderivativeOfLogBase(x.get(), ReadExpr("log_2(x)")));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(WriteExpr(result.get()), Normal("x*log_2(x/e)"));
+    // Its derivative is the logarithm again.
+    const ObjPtr back(SimplifyRepeated(
+        DerivativeObj(NewProductObj(test::ReadExpr("DOverDx(x)"), DupObj(result.get())))));
+    ForEachObj(back.get(), BindNumberOrName);
+    BeginCalc(true);
+    for (const double x0 : {0.3, 2.0, 7.5}) {
+        EXPECT_NEAR(CalcAtReal(x.get(), back.get(), x0), std::log2(x0), 1e-14);
+    }
+    EndCalc();
+    EXPECT_EQ(AntiderivativeOfLogBase(x.get(), ReadExpr("log_x(5)")), nullptr);
+    EXPECT_EQ(AntiderivativeOfLogBase(x.get(), ReadExpr("sin(x)")), nullptr);
+    try {
+        (void)AntiderivativeOfLogBase(nullptr, ReadExpr("log_2(x)"));
+        ADD_FAILURE() << "no error without a variable";
+    } catch (const QvError& e) {
+        EXPECT_EQ(e.code, NoDifferentialError);
+    }
 }
 
 TEST_F(Differentiation, AbsoluteValueSimplifiesToAPiecewiseSign) {
@@ -158,7 +206,7 @@ const std::vector<NumericCase>& NumericCases() {
         {"artanh", "artanh(x)", {-0.6, 0.2, 0.7}},
         {"arcoth", "arcoth(x)", {1.3, 2.0, 3.5}},
         {"ln", "ln(x)", {0.4, 1.3, 3.1}},
-        {"arcsch", "arcsch(x)", {0.4, 1.0, 2.5}},
+        {"arcsch", "arcsch(x)", {-1.3, 0.4, 2.5}},
         {"arsech", "arsech(x)", {0.2, 0.5, 0.8}},
         {"power", "x^5", {-1.2, 0.3, 1.5}},
         {"variable_exponent", "x^x", {0.4, 1.3, 2.1}},
@@ -195,7 +243,8 @@ TEST_P(DerivativeRows, AgreeWithCentralDifferences) {
         const double difference =
             (CalcAtReal(x.get(), f.get(), x0 + H) - CalcAtReal(x.get(), f.get(), x0 - H)) / (2 * H);
         const double symbolic = CalcAtReal(x.get(), derivative.get(), x0);
-        EXPECT_NEAR(symbolic, difference, 1e-6 * std::max(1.0, std::fabs(difference)))
+        // Relative 1e-6; the difference quotient's own rounding error is about 1e-11 |f|.
+        EXPECT_NEAR(symbolic, difference, 1e-6 * std::fabs(difference) + 1e-10)
             << c.function << " at " << x0 << ": " << WriteExpr(derivative.get());
     }
     EndCalc();

@@ -1,6 +1,7 @@
 #include "math/match.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,48 +56,86 @@ protected:
     static std::string Normal(std::string_view text) { return WriteExpr(ReadOwned(text).get()); }
 };
 
-TEST_F(Matching, InOrderBindsWithoutRests) {
-    ASSERT_TRUE(Match("2*5", "2*?a"));
-    EXPECT_EQ(Letter('a'), "5");
-    EXPECT_EQ(Bound(MATCH_REST_BEFORE), "-");
-    EXPECT_EQ(Bound(MATCH_REST_AFTER), "-");
+struct MatchCase {
+    const char* name = "";
+    const char* expr = "";
+    const char* pattern = "";
+    bool restores = false; // the save/restore switch
+    bool matches = false;
+    // Expected slots, "letter=text" with "<" and ">" for the rests before and after; "-"
+    // for an empty slot.
+    std::vector<const char*> bindings;
+    const char* replacement = ""; // instantiated after the match, or ""
+    const char* instantiated = "";
+};
+
+const std::vector<MatchCase>& MatchCases() {
+    static const std::vector<MatchCase> cases = {
+        {"InOrderBindsWithoutRests", "2*5", "2*?a", false, true, {"a=5", "<=-", ">=-"}},
+        {"ProductsMatchInAnyOrderWithNeutralRests",
+         "5*2",
+         "2*?a",
+         false,
+         true,
+         {"a=5", "<=1", ">=1"}},
+        {"IntegerLetter", "2", "?i", false, true, {"i=2"}},
+        {"IntegerLetterRefusesANegative", "-2", "?i", false, false, {}},
+        {"IntegerLetterRefusesAReal", "2.5", "?i", false, false, {}},
+        {"ConstantLetter", "3", "?a", false, true, {"a=3"}},
+        {"ConstantLetterRefusesAVariable", "x", "?a", false, false, {}},
+        {"VariableLetter", "x", "?s", false, true, {"s=x"}},
+        {"AnythingLetter", "x+1", "?o", false, true, {"o=x+1"}},
+        {"RepeatedLetterMeetsEqualParts", "x+x", "?o+?o", false, true, {"o=x"}},
+        {"RepeatedLetterRefusesDifferentParts", "x+y", "?o+?o", false, false, {}},
+        {"OuterTermsNoPatternNeedsBecomeRests",
+         "3+y+4",
+         "?i+?j",
+         false,
+         true,
+         {"i=3", "j=4", "<=0", ">=y"},
+         "?i*?j",
+         "0+3*4+y"},
+        {"LetterGathersTheTermsOnlyItMatches", "x+y+z+2", "?o+2", false, true, {"o=x+y+z"}},
+        {"UnboundLettersStayWhenInstantiated",
+         "7",
+         "?a",
+         false,
+         true,
+         {"a=7", "b=-"},
+         "?a+?b",
+         "7+?b"},
+        // Greedy bindings made by a failed attempt stay and make a later one fail; with the
+        // switch on they are put back.
+        {"GreedyFalseNegative", "2+x", "?o+2", false, false, {}},
+        {"GreedyFalseNegativeInside", "sin(1+x)", "sin(?s+1)", false, false, {}},
+        {"RestoringMendsAGreedyFalseNegative", "2+x", "?o+2", true, true, {"o=x"}},
+        {"RestoringMendsItInside", "sin(1+x)", "sin(?s+1)", true, true, {"s=x"}},
+    };
+    return cases;
 }
 
-TEST_F(Matching, ProductsMatchInAnyOrderWithNeutralRests) {
-    ASSERT_TRUE(Match("5*2", "2*?a"));
-    EXPECT_EQ(Letter('a'), "5");
-    EXPECT_EQ(Bound(MATCH_REST_BEFORE), "1");
-    EXPECT_EQ(Bound(MATCH_REST_AFTER), "1");
+class MatchTable : public Matching, public ::testing::WithParamInterface<MatchCase> {};
+
+TEST_P(MatchTable, BindsAndInstantiates) {
+    const MatchCase& c = GetParam();
+    _matchRestoresBindings = c.restores;
+    ASSERT_EQ(Match(c.expr, c.pattern), c.matches);
+    for (const std::string binding : c.bindings) {
+        SCOPED_TRACE(binding);
+        const char key = binding[0];
+        const std::string expected = binding.substr(2);
+        const std::string actual = key == '<'   ? Bound(MATCH_REST_BEFORE)
+                                   : key == '>' ? Bound(MATCH_REST_AFTER)
+                                                : Letter(key);
+        EXPECT_EQ(actual, expected == "-" ? "-" : Normal(expected));
+    }
+    if (*c.replacement != 0) {
+        EXPECT_EQ(Instantiated(c.replacement), Normal(c.instantiated));
+    }
 }
 
-TEST_F(Matching, LetterClasses) {
-    EXPECT_TRUE(Match("2", "?i"));
-    EXPECT_FALSE(Match("-2", "?i"));
-    EXPECT_FALSE(Match("2.5", "?i"));
-    EXPECT_TRUE(Match("3", "?a"));
-    EXPECT_FALSE(Match("x", "?a"));
-    EXPECT_TRUE(Match("x", "?s"));
-    EXPECT_TRUE(Match("x+1", "?o"));
-}
-
-TEST_F(Matching, ARepeatedLetterMeetsEqualParts) {
-    EXPECT_TRUE(Match("x+x", "?o+?o"));
-    EXPECT_FALSE(Match("x+y", "?o+?o"));
-}
-
-TEST_F(Matching, OuterTermsNoPatternNeedsBecomeRests) {
-    ASSERT_TRUE(Match("3+y+4", "?i+?j"));
-    EXPECT_EQ(Letter('i'), "3");
-    EXPECT_EQ(Letter('j'), "4");
-    EXPECT_EQ(Bound(MATCH_REST_BEFORE), "0");
-    EXPECT_EQ(Bound(MATCH_REST_AFTER), "y");
-    EXPECT_EQ(Instantiated("?i*?j"), Normal("0+3*4+y"));
-}
-
-TEST_F(Matching, ALetterGathersTheTermsOnlyItMatches) {
-    ASSERT_TRUE(Match("x+y+z+2", "?o+2"));
-    EXPECT_EQ(Letter('o'), "x+y+z");
-}
+INSTANTIATE_TEST_SUITE_P(Patterns, MatchTable, ::testing::ValuesIn(MatchCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Matching, InnerSumsMustBeCoveredWhole) {
     EXPECT_FALSE(Match("sin(x+y+1)", "sin(x+?i)"));
@@ -117,23 +156,6 @@ TEST_F(Matching, AFailedMatchLeavesNothingForTheNext) {
     ASSERT_TRUE(Match("5", "?b"));
     EXPECT_EQ(Letter('b'), "5");
     EXPECT_EQ(Letter('o'), "-");
-}
-
-TEST_F(Matching, UnboundLettersStayWhenInstantiated) {
-    ASSERT_TRUE(Match("7", "?a"));
-    EXPECT_EQ(Instantiated("?a+?b"), Normal("7+?b"));
-}
-
-// Greedy bindings made by a failed attempt stay and make a later one fail; with the
-// switch on they are put back.
-TEST_F(Matching, RestoringSwitchMendsAGreedyFalseNegative) {
-    EXPECT_FALSE(Match("2+x", "?o+2"));
-    EXPECT_FALSE(Match("sin(1+x)", "sin(?s+1)"));
-    _matchRestoresBindings = true;
-    EXPECT_TRUE(Match("sin(1+x)", "sin(?s+1)"));
-    EXPECT_EQ(Letter('s'), "x");
-    EXPECT_TRUE(Match("2+x", "?o+2"));
-    EXPECT_EQ(Letter('o'), "x");
 }
 
 } // namespace

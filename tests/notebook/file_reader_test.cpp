@@ -1,5 +1,6 @@
 #include "notebook/file_reader.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -16,9 +18,12 @@
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/settings.h"
 #include "support/math_dump.h"
 #include "support/notebook_files.h"
+#include "support/temp_folder.h"
 #include "support/thrown_code.h"
+#include "x11/key_codes.h"
 
 namespace qv {
 namespace {
@@ -66,18 +71,134 @@ TEST_F(NotebookFileReader, LockedFixtureReadsLikeThePlainOne) {
     EXPECT_EQ(ContingItem(list, 0), GetSubObj(locked->root, 3));
 }
 
-TEST_F(NotebookFileReader, CrLfCopyReadsTheSame) {
-    std::string crlf;
-    for (const char c : NotebookFixtureText("demo.pld")) {
-        if (c == '\n') {
-            crlf += '\r';
-        }
-        crlf += c;
+// Control and Alt held (the recovery mode for damaged files) for the guard's life.
+class RecoveryKeys {
+public:
+    explicit RecoveryKeys(bool held) {
+        _controlKeyDown = held ? 1 : 0;
+        _optionKeyDown = held ? 1 : 0;
     }
-    const auto plain = ReadNotebookText(NotebookFixtureText("demo.pld"));
-    const std::string plainText = WriteNotebookText(*plain);
-    const auto copy = ReadNotebookText(crlf);
-    EXPECT_EQ(WriteNotebookText(*copy), plainText);
+    ~RecoveryKeys() {
+        _controlKeyDown = 0;
+        _optionKeyDown = 0;
+    }
+    RecoveryKeys(const RecoveryKeys&) = delete;
+    RecoveryKeys& operator=(const RecoveryKeys&) = delete;
+    RecoveryKeys(RecoveryKeys&&) = delete;
+    RecoveryKeys& operator=(RecoveryKeys&&) = delete;
+};
+
+// The edges of the file format, one small fixture file each: what the read throws, or the
+// rows it gives, the alert it shows, a fixture whose notebook writes the same text, and what
+// else it must hold.
+struct EdgeCase {
+    const char* file;
+    bool recovery;
+    int32_t code;
+    const char* rows;
+    int32_t alert;
+    const char* sameAs;
+    std::function<void(const FileHead&, const Notebook&)> check;
+};
+
+TEST_F(NotebookFileReader, FormatEdgesReadAsTheFormatSays) {
+    const auto window = [](int32_t top) {
+        return [top](const FileHead& head, const Notebook& /*nb*/) {
+            EXPECT_EQ(head.window.top, top);
+            EXPECT_EQ(head.window.left, 5);
+            EXPECT_EQ(head.window.height, 289);
+            EXPECT_EQ(head.window.width, 549);
+            EXPECT_EQ(head.window.vScroll, 0);
+            EXPECT_EQ(head.window.vRange, 1);
+            EXPECT_EQ(head.window.hRange, 1);
+        };
+    };
+    const std::vector<EdgeCase> cases = {
+        {"edges/empty.pld", false, BadPLPEmptyError, "", 0, nullptr, nullptr},
+        {"edges/x_prefix.pld", false, 0, "0 B\n", 0, nullptr,
+         [](const FileHead& head, const Notebook&) {
+             EXPECT_EQ(head.version.file, 356);
+         }},
+        {"edges/window.pld", false, 0, "", 0, nullptr, window(143)},
+        // One above the top's bound: malformed, clamped in the recovery mode.
+        {"edges/window_top_above_bound.pld", false, oBadEncodingError, "", 0, nullptr, nullptr},
+        {"edges/window_top_above_bound.pld", true, 0, "0 B\n", 0, nullptr, window(5000)},
+        // "?" as displayed digits is the lower bound 1; Enter keys "? ? ? ?" say the rest of
+        // the record is absent: default key commands and the defaults of absent tails, which
+        // differ from a new notebook's where they copy and write samples.
+        {"edges/settings_defaults.pld", false, 0, "0 B\n", 0, nullptr,
+         [](const FileHead&, const Notebook& nb) {
+             EXPECT_EQ(nb.settings.displayDigits, 1);
+             EXPECT_EQ(nb.settings.returnKeyCommand, DEFAULT_RETURN_KEY_COMMAND);
+             EXPECT_EQ(nb.settings.enterKeyCommand, DEFAULT_ENTER_KEY_COMMAND);
+             EXPECT_EQ(nb.settings.shiftReturnKeyCommand, DEFAULT_SHIFT_RETURN_KEY_COMMAND);
+             EXPECT_EQ(nb.settings.shiftEnterKeyCommand, DEFAULT_SHIFT_ENTER_KEY_COMMAND);
+             EXPECT_EQ(nb.settings.autoReCompute, 1);
+             EXPECT_EQ(nb.settings.immediateRecalc, 1);
+             EXPECT_EQ(nb.settings.textCopyOptions, 1);
+             EXPECT_EQ(nb.settings.copyDisplayedDigits, 0);
+             EXPECT_EQ(nb.settings.optionByteF, 2);
+         }},
+        {"edges/trailer_collapsed_continuation.pld", false, 0,
+         "0 A (' \"a\")\n255 A collapsed (' \"b\")\n", 0, nullptr, nullptr},
+        {"edges/version_newer.pld", false, 0, "0 B\n", NewerVersionFileError, nullptr,
+         [](const FileHead& head, const Notebook&) {
+             EXPECT_EQ(head.version.file, 400);
+             EXPECT_EQ(head.version.needed, 300);
+         }},
+        {"edges/version_older.pld", false, 0, "0 B\n", OlderVersionFileError, nullptr, nullptr},
+        // Version 150 or less: vector products bind tighter than products while typing; the
+        // current table is back after the read.
+        {"edges/version_140.pld", false, 0, "0 A (* (c (' \"a\") (' \"b\")) (' \"c\"))\n", 0,
+         nullptr,
+         [](const FileHead&, const Notebook&) {
+             EXPECT_EQ(TypePrecedence('c'), 54);
+         }},
+        {"edges/version_356.pld", false, 0, "0 A (c (' \"a\") (* (' \"b\") (' \"c\")))\n", 0,
+         nullptr, nullptr},
+        // Spinning graphs and curve samples are records this program cannot keep yet.
+        {"edges/graph_3d_spin.pld", false, NotYetImplementedError, "", 0, nullptr, nullptr},
+        {"edges/curve_samples.pld", false, NotYetImplementedError, "", 0, nullptr, nullptr},
+        // A skipped block's bytes hold a CR LF and a record marker, skipped as they stand.
+        {"edges/skipped_block_crlf.pld", false, 0, "0 A (' \"a\")\n0 A (' \"b\")\n", 0, nullptr,
+         nullptr},
+        {"demo_crlf.pld", false, 0, nullptr, 0, "demo.pld", nullptr},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.recovery ? " (recovery)" : ""));
+        const size_t alertsBefore = alerts.entries().size();
+        const RecoveryKeys keys(c.recovery);
+        ClearCurrentNotebook();
+        auto notebook = std::make_unique<Notebook>();
+        FileHead head;
+        const std::string path = test::NotebookFixturePath(c.file);
+        const int32_t code = ThrownCode([&] {
+            oIFileStream in(path.c_str());
+            head = ReadNotebookStream(in, *notebook);
+        });
+        EXPECT_EQ(code, c.code);
+        if (code != 0 || c.code != 0) {
+            continue;
+        }
+        if (c.rows != nullptr) {
+            EXPECT_EQ(DescribeRows(notebook->root), c.rows);
+        }
+        const size_t shown = alerts.entries().size() - alertsBefore;
+        EXPECT_EQ(shown, c.alert != 0 ? 1U : 0U);
+        if (c.alert != 0 && shown == 1) {
+            EXPECT_NE(alerts.entries().back().text.find(xErrorMessageText(c.alert)),
+                      std::string::npos);
+        }
+        if (c.check) {
+            c.check(head, *notebook);
+        }
+        if (c.sameAs != nullptr) {
+            const std::string written = WriteNotebookText(*notebook);
+            const auto other = ReadNotebookText(NotebookFixtureText(c.sameAs));
+            EXPECT_EQ(written, WriteNotebookText(*other));
+            EXPECT_EQ(DescribeRows(notebook->root), DescribeRows(other->root));
+        }
+    }
 }
 
 // The outer parentheses of a row slot delimit it; everything between is typed, so typed
@@ -102,39 +223,8 @@ TEST_F(NotebookFileReader, SlotParenthesesAreDelimiters) {
     }
 }
 
-TEST_F(NotebookFileReader, FileHeadEdges) {
-    EXPECT_EQ(ThrownCode([] { (void)ReadNotebookText(""); }), BadPLPEmptyError);
-    const auto withX = ReadNotebookText(std::string("x") + HEAD + "~B?~p0\n0 ~e\n");
-    EXPECT_EQ(DescribeRows(withX->root), "0 B\n");
-    const std::string window = "~v356 200\n~w143 5 289 549 0 0 0 0 ~e\n";
-    oIMemoryStream in(window.data(), window.size());
-    const FileHead head = ReadNotebookHead(in);
-    EXPECT_EQ(head.window.top, 143);
-    EXPECT_EQ(head.window.left, 5);
-    EXPECT_EQ(head.window.height, 289);
-    EXPECT_EQ(head.window.width, 549);
-    EXPECT_EQ(head.window.vRange, 1);
-    EXPECT_EQ(head.window.hRange, 1);
-    EXPECT_EQ(head.version.file, 356);
-    EXPECT_EQ(head.version.needed, 200);
-}
-
-TEST_F(NotebookFileReader, VersionAlertsDoNotStopReading) {
-    const auto newer = ReadNotebookText("~v400 300\n~w143 5 289 549 0 0 0 0 ~B?~p0\n0 ~e\n");
-    EXPECT_TRUE(test::HasAlert(alerts, NewerVersionFileError));
-    EXPECT_EQ(DescribeRows(newer->root), "0 B\n");
-    const auto older = ReadNotebookText("~v90\n~w143 5 289 549 0 0 0 0 ~B?~p0\n0 ~e\n");
-    EXPECT_TRUE(test::HasAlert(alerts, OlderVersionFileError));
-}
-
-// Files of version 150 or less are typed with the older precedence, in which vector products
-// bind tighter than products; the current table is back after the read, also after an error.
-TEST_F(NotebookFileReader, OldFilesTypeWithTheOlderPrecedence) {
-    const auto old = ReadNotebookText("~v140\n~w143 5 289 549 0 0 0 0 ~A(a*#b*c)~p0\n0 ~e\n");
-    EXPECT_EQ(DescribeRows(old->root), "0 A (* (c (' \"a\") (' \"b\")) (' \"c\"))\n");
-    EXPECT_EQ(TypePrecedence('c'), 54);
-    const auto current = ReadNotebookText(std::string(HEAD) + "~A(a*#b*c)~p0\n0 ~e\n");
-    EXPECT_EQ(DescribeRows(current->root), "0 A (c (' \"a\") (* (' \"b\") (' \"c\")))\n");
+// The older precedence table of old files is left behind also when their read fails.
+TEST_F(NotebookFileReader, AFailedOldFileReadRestoresTheCurrentPrecedence) {
     EXPECT_EQ(ThrownCode([] { (void)ReadNotebookText("~v140\n~w143 5 289 549 0 0 0 0 ~A(a)~E"); }),
               oBadEncodingError);
     EXPECT_EQ(TypePrecedence('c'), 54);
@@ -147,11 +237,6 @@ TEST_F(NotebookFileReader, TrailerLimitsIndentAndKeepsContinuations) {
                                             "1 A (' \"b\")\n"
                                             "2 A (' \"c\")\n"
                                             "255 A (' \"d\")\n");
-}
-
-TEST_F(NotebookFileReader, CollapsedContinuationKeepsItsMarks) {
-    const auto notebook = ReadNotebookText(std::string(HEAD) + "~A(a)~p0\n0 ~A(b)~p1\n255 ~e\n");
-    EXPECT_EQ(DescribeRows(notebook->root), "0 A (' \"a\")\n255 A collapsed (' \"b\")\n");
 }
 
 TEST_F(NotebookFileReader, SubTheoriesNestAndClose) {
@@ -221,20 +306,54 @@ TEST_F(NotebookFileReader, DeepPathsAndTheoriesAreBounded) {
               oBadEncodingError);
 }
 
+// Graphs, value tables, plot elements and samples and the older comments cannot be kept yet:
+// the file is refused naming what it holds, also in the recovery mode for damaged files
+// (whose clamping still applies before the record), the file stays as it was and opening
+// keeps no partly read notebook.
 TEST_F(NotebookFileReader, RecordsThatCannotBeKeptRefuseTheWholeFile) {
-    for (const char* body : {"~A(a)~p0\n0 ~G10 10 200 200\n0 1 0 4 -1\n", "~NR1 0 0 1 1 ? ? ? ?\n",
-                             "~L1 0 ? ", "~gc0 0 ? ", "~m-1 x", "~Q0 0 0 3 0 abc"}) {
-        SCOPED_TRACE(body);
-        EXPECT_EQ(ThrownCode([body] { (void)ReadNotebookText(std::string(HEAD) + body); }),
-                  NotYetImplementedError);
+    struct Case {
+        const char* body;
+        const char* feature;
+    };
+    const std::vector<Case> cases = {
+        {"~A(a)~p0\n0 ~G10 10 200 200\n0 1 0 4 -1\n", "graphs"},
+        {"~Z10 10 200 200\n", "graphs"},
+        {"~A(a)~p0\n0 ~NR1 0 0 1 1 ? ? ? ?\n", "value tables"},
+        {"~L1 0 ? ", "plot elements"},
+        {"~O1 ? ? 1:1:0:1:", "plot elements"},
+        {"~gc0 0 ? ", "plot samples"},
+        {"~m-1 x", "older comments"},
+        {"~Q0 0 0 3 0 abc", "older comments"},
+    };
+    const test::TempFolder folder;
+    for (const bool recovery : {false, true}) {
+        const RecoveryKeys keys(recovery);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(recovery ? "recovery: " : "") + c.body);
+            // In the recovery mode a window top beyond its bound is clamped first.
+            const std::string text =
+                std::string(recovery ? "~v356 200\n~w6000" : "~v356 200\n~w143") +
+                " 5 289 549 0 0 0 0 ~A(b)~p0\n0 " + c.body;
+            folder.writeFile("refused.pld", text);
+            const std::string path = folder.path() + "/refused.pld";
+            xSetErrorParam(nullptr);
+            const int32_t code = ThrownCode([&] {
+                auto notebook = std::make_unique<Notebook>();
+                oIFileStream in(path.c_str());
+                (void)ReadNotebookStream(in, *notebook);
+            });
+            EXPECT_EQ(code, NotYetImplementedError);
+            ASSERT_NE(xGetErrorParam(), nullptr);
+            EXPECT_STREQ(xGetErrorParam(), c.feature);
+            EXPECT_FALSE(KeepPartlyReadNotebook(code));
+            EXPECT_EQ(test::readWholeFile(path).text, text);
+            ClearCurrentNotebook();
+        }
     }
-}
-
-TEST_F(NotebookFileReader, SkippedBlocksAreRawBytes) {
-    // The block's bytes hold a CR LF and a record marker; both are skipped as they stand.
-    const std::string body = "~A(a)~p0\n0 ~P10 ~A\r\nxyz~Q!~A(b)~p0\n0 ~e\n";
-    const auto notebook = ReadNotebookText(std::string(HEAD) + body);
-    EXPECT_EQ(DescribeRows(notebook->root), "0 A (' \"a\")\n0 A (' \"b\")\n");
+    // Other damage keeps the notebook read so far, in the recovery mode only.
+    EXPECT_FALSE(KeepPartlyReadNotebook(oBadEncodingError));
+    const RecoveryKeys keys(true);
+    EXPECT_TRUE(KeepPartlyReadNotebook(oBadEncodingError));
 }
 
 // Reading with two entries selected inserts every row twice, once after each entry.

@@ -3,16 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
+#include "math/manip_driver.h"
+#include "math/rederive.h"
+#include "math/simplify.h"
+#include "math/statement.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "support/expr_text.h"
 #include "support/notebook_files.h"
 
 namespace qv {
@@ -27,11 +34,14 @@ MathObj Row(const Notebook& nb, int32_t i) {
     return GetSubObj(nb.root, FirstProp(nb.root) + i);
 }
 
+MathObj LastRow(const Notebook& nb) {
+    return GetSubObj(nb.root, SubObjCount(nb.root) - 1);
+}
+
 // A notebook read from a file, a part simplified into a conclusion, saved and read again:
 // the same rows, and the conclusion still depends on its source.
 TEST_F(NotebookFileRoundTrip, SimplifiedPartSurvivesSavingAndReading) {
-    auto first = ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(y=2)~p0\n"
-                                  "0 ~A(x=y*(1+2))~p0\n0 ~e\n");
+    auto first = ReadNotebookText(test::NotebookFixtureText("milestone.pld"));
     first->makeCurrent();
     // Opening starts an undo record before the knowledge rebuild declares names.
     UndoReset();
@@ -68,6 +78,68 @@ TEST_F(NotebookFileRoundTrip, SimplifiedPartSurvivesSavingAndReading) {
     EXPECT_TRUE(dependsOnSource);
     EXPECT_EQ(WriteNotebookText(*second), text);
     EXPECT_TRUE(alerts.entries().empty());
+}
+
+// A conclusion read from a file keeps the result stored there. When its source changes, a
+// step kind this program can replay derives it again; a kind without a replay marks it as
+// failing to re-derive and leaves the stored result, never the unchanged part as a success.
+TEST_F(NotebookFileRoundTrip, ConclusionsReadFromAFileReDeriveOrSayTheyCannot) {
+    struct Case {
+        int32_t kind;
+        const char* afterEdit;
+        int32_t error;
+    };
+    for (const Case& c :
+         {Case{STEP_SIMPLIFY, "y=8", 0}, Case{STEP_EXPAND, "y=5", CannotReplayError},
+          Case{STEP_APPLY, "y=5", CannotReplayError}}) {
+        SCOPED_TRACE(c.kind);
+        auto made = ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(y=2+3)~p0\n0 ~e\n");
+        made->makeCurrent();
+        UndoReset();
+        RebuildKnowledge(made->root);
+        MathObj given = LastRow(*made);
+        UnselectAll();
+        SelectObj(GetSubObj(StatementExpr(given), 1), SEL_WHOLE);
+        UndoReset();
+        ApplyToSelections(SimplifyForCommand, c.kind);
+        ASSERT_EQ(ObjType(LastRow(*made)), OBJ_CONCLUSION);
+        ASSERT_EQ(test::WriteExpr(StatementExpr(LastRow(*made))), "y=5");
+        UndoReset();
+        const std::string text = WriteNotebookText(*made);
+        made.reset();
+
+        auto nb = ReadNotebookText(text);
+        nb->makeCurrent();
+        UndoReset();
+        RebuildKnowledge(nb->root);
+        MathObj conclusion = LastRow(*nb);
+        MathObj source = GetSubObj(nb->root, IndexInParent(conclusion) - 1);
+        ASSERT_EQ(ObjType(source), OBJ_STATEMENT);
+        ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+        // The first step takes the source's relation, the second is the manipulation.
+        ASSERT_NE(FirstStep(conclusion), nullptr);
+        ASSERT_NE(FirstStep(conclusion)->next, nullptr);
+        EXPECT_EQ(FirstStep(conclusion)->next->kind, c.kind);
+        // Opened, nothing is derived again: the stored result stands.
+        RunReComputeQueue();
+        while (ReComputeStep(*nb)) {
+        }
+        EXPECT_EQ(test::WriteExpr(StatementExpr(conclusion)), "y=5");
+        EXPECT_EQ(StatementFields(conclusion).error, 0);
+
+        SetSubObj(source, 0, test::ReadExpr("y=7+1"));
+        NoteObjChanged(StatementExpr(source));
+        EXPECT_TRUE(IsOutOfDate(conclusion));
+        RunReComputeQueue();
+        int32_t steps = 0;
+        while (steps < 10 && ReComputeStep(*nb)) {
+            ++steps;
+        }
+        EXPECT_FALSE(IsOutOfDate(conclusion));
+        EXPECT_EQ(StatementFields(conclusion).error, c.error);
+        EXPECT_EQ(test::WriteExpr(StatementExpr(conclusion)), c.afterEdit);
+        UndoReset();
+    }
 }
 
 } // namespace

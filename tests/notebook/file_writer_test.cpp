@@ -169,8 +169,10 @@ TEST_F(NotebookFileWriter, LockedBodyReadsLikeThePlainOne) {
     EXPECT_EQ(WriteNotebookText(*locked), lockedText);
 }
 
-TEST_F(NotebookFileWriter, LockedBodyReadsTwiceWithTwoEntries) {
-    const std::string body = "~A(a)~p0\n0 ~B?~p0\n0 ~A(b)~p0\n0 ";
+// The reader replays the body from the same position for every selected entry, seeking back
+// into the lock stream, whose state follows the byte offset.
+TEST_F(NotebookFileWriter, LockedBodyReadsLikeThePlainOneForSeveralEntries) {
+    const std::string body = "~A(a)~p0\n0 ~B?~p0\n0 ~A(b+c)~p0\n0 ";
     oOMemoryStream scrambled(0);
     {
         EnkryptStream lock(scrambled, TEST_KEY);
@@ -178,23 +180,34 @@ TEST_F(NotebookFileWriter, LockedBodyReadsTwiceWithTwoEntries) {
     }
     const std::string lockedBody =
         "~k" + std::to_string(TEST_KEY) + " ?\n" + scrambled.takeData() + "~e\n";
-    const auto plainTwo = [&](const std::string& text) {
-        auto nb =
-            ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(p)~p0\n0 ~A(q)~p0\n0 ~e\n");
+    const auto readWithEntries = [&](const std::string& text, int32_t entries) {
+        auto nb = ReadNotebookText(
+            "~v356 200\n~w143 5 289 549 0 0 0 0 ~A(p)~p0\n0 ~A(q)~p0\n0 ~A(r)~p0\n0 ~e\n");
         nb->makeCurrent();
         UnselectAll();
-        SelectObj(GetSubObj(nb->root, 2), SEL_WHOLE);
-        SelectObj(GetSubObj(nb->root, 3), SEL_WHOLE);
+        for (int32_t i = 0; i < entries; ++i) {
+            SelectObj(GetSubObj(nb->root, FirstProp(nb->root) + i), SEL_WHOLE);
+        }
         oIMemoryStream in(text.data(), text.size());
         _textInStream = &in;
         ReadNotebook();
         _textInStream = nullptr;
         return DescribeRows(nb->root);
     };
-    const std::string plainRows = plainTwo(body + "~e\n");
-    EXPECT_EQ(plainTwo(lockedBody), plainRows);
-    EXPECT_EQ(plainRows, "0 A (' \"p\")\n0 A (' \"a\")\n0 B\n0 A (' \"b\")\n"
-                         "0 A (' \"q\")\n0 A (' \"a\")\n0 B\n0 A (' \"b\")\n");
+    const std::string block = "0 A (' \"a\")\n0 B\n0 A (+ (' \"b\") (' \"c\"))\n";
+    for (int32_t entries = 1; entries <= 3; ++entries) {
+        SCOPED_TRACE(entries);
+        const std::string plainRows = readWithEntries(body + "~e\n", entries);
+        EXPECT_EQ(readWithEntries(lockedBody, entries), plainRows);
+        std::string expected;
+        for (const char* name : {"p", "q", "r"}) {
+            expected += std::string("0 A (' \"") + name + "\")\n";
+            if (name[0] - 'p' < entries) {
+                expected += block;
+            }
+        }
+        EXPECT_EQ(plainRows, expected);
+    }
 }
 
 TEST_F(NotebookFileWriter, SavingALockedNotebookTouchesNothing) {
@@ -275,7 +288,8 @@ TEST_F(NotebookFileWriter, FailedSavesKeepTheTargetAndChanged) {
 // --- Round trip property -------------------------------------------------------------------
 
 // Notebooks of every row kind the reader keeps, settings at and between their bounds,
-// comments, a sub-theory and a conclusion with its source. Expressions are operator chains
+// comments, a sub-theory, a conclusion with its source, outline indents, continuations,
+// collapsed and working rows, some of them locked. Expressions are operator chains
 // over single-letter names and numbers, with parenthesised groups where typing rebuilds them
 // (a group as the first operand, or last in the chain).
 class RandomNotebook {
@@ -285,17 +299,31 @@ public:
 
     void fill(Notebook& nb) {
         settings(nb.settings);
+        // Some notebooks are locked: their body passes through the lock stream.
+        if (pick(0, 5) == 0) {
+            nb.lockKey = pick(1, MAX_LOCK_KEY);
+        }
         const int rows = pick(0, 8);
         MathObj lastStatement = nullptr;
+        int indent = 0;
         for (int i = 0; i < rows; ++i) {
             MathObj row = makeRow(lastStatement);
             AppendRow(row, nb.root);
-            Blk(row).indent = static_cast<uint8_t>(i == 0 ? 0 : pick(0, 1));
+            // At most one deeper than the row before, or continuing it.
+            if (i > 0 && pick(0, 6) == 0) {
+                Blk(row).indent = ROW_CONTINUES;
+            } else {
+                indent = i == 0 ? 0 : pick(0, indent + 1);
+                Blk(row).indent = static_cast<uint8_t>(indent);
+            }
             if (pick(0, 4) == 0) {
                 Blk(row).flags |= OBJ_COLLAPSED;
             }
             if (ObjType(row) == 'A') {
                 lastStatement = row;
+                if (pick(0, 3) == 0) {
+                    StatementFields(row).flags |= STATEMENT_WORKING;
+                }
             }
         }
     }
@@ -342,13 +370,22 @@ private:
         static const std::vector<std::string> words = {"Hello", "Simplify", "note", "x"};
         const std::string block = "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& " +
                                   words[static_cast<size_t>(pick(0, 3))] + "}  WW}]|[";
-        return NewCommentRow(etReadExprCodeBuffer(block.data(), block.size()), 'c');
+        // Comment kinds other than the ordinary one carry a header; white is above the
+        // header's bound and comes back through the expression code.
+        static const std::vector<char> kinds = {'c', 'a', 'k', 'z'};
+        static const std::vector<int32_t> backgrounds = {NO_COMMENT_BACKGROUND, 0, 0xFFFFFF,
+                                                         0x123456};
+        return NewCommentRow(etReadExprCodeBuffer(block.data(), block.size()),
+                             kinds[static_cast<size_t>(pick(0, 3))],
+                             backgrounds[static_cast<size_t>(pick(0, 3))]);
     }
 
     MathObj makeRow(MathObj lastStatement) {
-        switch (pick(0, 7)) {
+        switch (pick(0, 8)) {
         case 0:
             return NewBlankRowObj();
+        case 8:
+            return NewIndependenceRow(ReadExpr(pick(0, 1) == 0 ? "x" : "x,y"), pick(1, 2));
         case 1: {
             MathObj rule = NewRuleObj(ReadExpr("?a*" + chain(2)), ReadExpr(chain(3)));
             SetRuleKind(rule, pick(1, 4));
@@ -405,6 +442,7 @@ TEST_F(NotebookFileWriter, WrittenNotebooksReadBackToTheSameText) {
         RandomNotebook(seed).fill(*nb);
         const std::string first = WriteNotebookText(*nb);
         const auto back = ReadNotebookText(first);
+        EXPECT_EQ(back->locked, nb->lockKey != 0);
         const std::string second = WriteNotebookText(*back);
         ASSERT_EQ(second, first);
     }

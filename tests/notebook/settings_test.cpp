@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "display/notebook_fonts.h"
+#include "math/simplify.h"
+#include "notebook/edit_modes.h"
+#include "notebook/settings_apply.h"
 #include "support/notebook_fixture.h"
 
 namespace qv {
@@ -192,6 +196,59 @@ TEST(NotebookSettings, LongTextIsCutAndTerminated) {
     EXPECT_STREQ(field.data(), "abc");
     SetSettingsText(field, nullptr);
     EXPECT_STREQ(field.data(), "");
+}
+
+class ApplySettings : public test::NotebookFixture {};
+
+// Applying the current record mirrors its modes in the globals, measures and installs its
+// fonts, and makes every row lay out again; the notebook counts as changed.
+TEST_F(ApplySettings, GlobalsFontsAndLayoutFollowTheRecord) {
+    MathObj row = AddStatement("x+1");
+    notebook->changed = false;
+    Blk(row).flags |= OBJ_LAID_OUT;
+    NotebookSettings& s = notebook->settings;
+    s.autoSimplify = 0;
+    s.autoCasing = 0;
+    s.fortranish = 0;
+    s.mainSize = 20;
+    s.smallSize = 16;
+    s.tinySize = 11;
+    s.showIcons = SHOW_ICONS_GRAPHS_ONLY;
+    // Stale tables: measuring replaces them.
+    constexpr int32_t STALE = 99;
+    s.plainFonts.fill(STALE);
+    s.symbolFonts.fill(STALE);
+    _autoReSimplify = true;
+    _autoCasing = true;
+    _fortranish = true;
+    ApplyNotebookSettings();
+    EXPECT_FALSE(_autoReSimplify);
+    EXPECT_FALSE(_autoCasing);
+    EXPECT_FALSE(_fortranish);
+    EXPECT_EQ(_curSettingsRec, &s);
+    EXPECT_EQ(_levelSizes, (std::array<int32_t, 3>{20, 16, 11}));
+    EXPECT_EQ(_textFonts, s.plainFonts);
+    EXPECT_NE(s.plainFonts[0], STALE);
+    EXPECT_NE(s.symbolFonts[0], STALE);
+    EXPECT_EQ(_symbolFonts, s.symbolFonts);
+    EXPECT_TRUE(_modeIcons);
+    EXPECT_EQ(Blk(row).flags & OBJ_LAID_OUT, 0);
+    EXPECT_TRUE(notebook->changed);
+
+    s.autoSimplify = 1;
+    s.fortranish = 1;
+    ApplyNotebookSettings();
+    EXPECT_TRUE(_autoReSimplify);
+    EXPECT_FALSE(_autoCasing);
+    EXPECT_TRUE(_fortranish);
+}
+
+TEST_F(ApplySettings, WithoutACurrentNotebookNothingChanges) {
+    notebook->settings.autoSimplify = 0;
+    ClearCurrentNotebook();
+    _autoReSimplify = true;
+    ApplyNotebookSettings();
+    EXPECT_TRUE(_autoReSimplify);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -127,6 +128,31 @@ TEST(BesselAiry, OrdersAgreeWithIndependentValues) {
     }
 }
 
+// Airy functions through the standard library's Bessel functions of order 1/3, with
+// zeta = (2/3)|x|^(3/2); negative orders through I(-v) = I(v) + (2/pi) sin(v pi) K(v).
+TEST(BesselAiry, AiryAgreesWithBesselFormsOfOrderOneThird) {
+    constexpr double THIRD = 1.0 / 3;
+    const double sqrt3 = std::sqrt(3.0);
+    for (const double x : {0.3, 1.7, 4.2, 7.5}) {
+        SCOPED_TRACE(x);
+        const double zeta = 2.0 / 3 * std::pow(x, 1.5);
+        const double k = std::cyl_bessel_k(THIRD, zeta);
+        const double i = std::cyl_bessel_i(THIRD, zeta);
+        ExpectRelative(AiryAi(x), std::sqrt(x / 3) * k / PI, 1e-12);
+        ExpectRelative(AiryBi(x), std::sqrt(x / 3) * (2 * i + sqrt3 / PI * k), 1e-12);
+    }
+    for (const double t : {0.5, 1.6, 2.9, 6.3}) {
+        SCOPED_TRACE(-t);
+        const double zeta = 2.0 / 3 * std::pow(t, 1.5);
+        const double j = std::cyl_bessel_j(THIRD, zeta);
+        const double y = std::cyl_neumann(THIRD, zeta);
+        const double ai = std::sqrt(t) / 2 * (j - y / sqrt3);
+        const double bi = -std::sqrt(t) / 2 * (j / sqrt3 + y);
+        EXPECT_NEAR(AiryAi(-t), ai, 1e-12 * std::max(1.0, std::fabs(ai)));
+        EXPECT_NEAR(AiryBi(-t), bi, 1e-12 * std::max(1.0, std::fabs(bi)));
+    }
+}
+
 TEST(BesselAiry, PublishedValuesAndEdges) {
     EXPECT_NEAR(BesselJ(2, 1), 0.11490348493190048, 1e-8);
     EXPECT_NEAR(BesselJ(2, 10), 0.25463031368512062, 1e-8);
@@ -186,6 +212,8 @@ TEST_F(Calculus, IntegralsAgreeWithTheirValues) {
         {"Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)", std::sqrt(PI), 1e-8},
         {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1e-7},
         {"Integral(ln(x)*d*x):(0):(1)", -1, 1e-7},
+        // Zero at all of the first nine points: exactly 0 at once.
+        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 0},
         // Zero at the first three points: the scale comes from the first refinement.
         {"Integral((x-0.1127016653792583)*(x-1/2)*(x-0.8872983346207417)*exp(x)*d*x):(0):(1)",
          9.9508970389e-5, 1e-5},
@@ -201,6 +229,9 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
     EXPECT_EQ(Value("Integral(x*d*x):(0):(1)"), 0.5);
     EXPECT_EQ(_integrandEvaluations, 9);
     _integrandEvaluations = 0;
+    EXPECT_EQ(Value("Integral((x^3-0.6*x)*d*x):(-1):(1)"), 0);
+    EXPECT_EQ(_integrandEvaluations, 9);
+    _integrandEvaluations = 0;
     (void)Value("Integral(sin(x)*d*x):(0):(\xB9)");
     EXPECT_EQ(_integrandEvaluations, 117);
     _integrandEvaluations = 0;
@@ -212,6 +243,15 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
     _integrandEvaluations = 0;
     (void)Value("Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)");
     EXPECT_LE(_integrandEvaluations, 7803);
+}
+
+// An integrand that never settles stops at the evaluation budget: the first attempt and
+// the two halves of its one retry, each within the budget, then the undefined value.
+TEST_F(Calculus, IntegrationStopsAtItsBudget) {
+    _integrandEvaluations = 0;
+    EXPECT_TRUE(std::isnan(Value("Integral(random(0,1)*d*x):(0):(1)")));
+    EXPECT_LE(_integrandEvaluations, 3 * MAX_INTEGRAND_EVALUATIONS);
+    EXPECT_GT(_integrandEvaluations, MAX_INTEGRAND_EVALUATIONS);
 }
 
 TEST_F(Calculus, IntegralEdges) {

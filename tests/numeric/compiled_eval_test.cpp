@@ -1,11 +1,13 @@
 #include "numeric/compiled_eval.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
@@ -29,11 +31,24 @@ protected:
 
     static double Interpreted(MathObj var, MathObj expr, double x) {
         BindVarReal(var, x);
-        const double value = CalcReal(expr);
-        UnbindVar(var);
-        return value;
+        struct Unbind {
+            MathObj var;
+            ~Unbind() { UnbindVar(var); }
+        } const unbind{var};
+        return CalcReal(expr);
     }
 };
+
+// The bits of a value, or the error it raised.
+template <class F>
+std::string Outcome(F evaluate) {
+    try {
+        return std::to_string(std::bit_cast<uint64_t>(evaluate()));
+    } catch (const QvError& e) {
+        xClearFatalErrorFlag();
+        return "E" + std::to_string(e.code);
+    }
+}
 
 constexpr int32_t POINTS = 10'000;
 constexpr double LOW = -5;
@@ -48,7 +63,26 @@ constexpr const char* EXPRESSIONS[] = {
     "x^x+x^(1/3)",
     "arcsin(x/4)*cosh(x)/(x-1)",
     "J(x)+x^(-3)+2^x",
+    "exp(x)+exp(-x)*cosh(x)+tan(x)",
+    "x^2+x^7+x^(-2)",
+    "cos(x)-abs(x)^3+sin(x^2)",
+    "floor(x)^3+round(x)*x+Ai(x)-x^0.5+\xED(x)",
+    "(x-x)^(-2)+(x*0)^(-1)/(x-x)+x^0",
 };
+
+// Every 100th point is whole or half and every 100th (another) is far out, where
+// functions overflow or underflow; the rest spread over the range.
+double PointAt(int32_t i) {
+    const int32_t hundred = i / 100;
+    if (i % 100 == 0) {
+        return hundred * 0.5 - 25;
+    }
+    if (i % 100 == 50) {
+        const double sign = hundred % 2 == 0 ? 1 : -1;
+        return sign * std::pow(10.0, hundred * 0.06 - 3) * 1.0001;
+    }
+    return LOW + (HIGH - LOW) * i / (POINTS - 1);
+}
 
 TEST_F(CompiledEvaluation, GivesTheInterpretersValuesBitForBit) {
     const ObjPtr var = ReadOwned("x");
@@ -61,8 +95,7 @@ TEST_F(CompiledEvaluation, GivesTheInterpretersValuesBitForBit) {
         int32_t differing = 0;
         for (int32_t i = 0; i < POINTS; ++i) {
             // Every 100th point is whole or half, the rest spread over the range.
-            const double x =
-                i % 100 == 0 ? (i / 100) * 0.5 - 25 : LOW + (HIGH - LOW) * i / (POINTS - 1);
+            const double x = PointAt(i);
             const double compiled = program->at(x);
             const double interpreted = Interpreted(var.get(), expr.get(), x);
             if (std::bit_cast<uint64_t>(compiled) != std::bit_cast<uint64_t>(interpreted)) {
@@ -103,6 +136,17 @@ TEST_F(CompiledEvaluation, LeavesWhatItCannotRepeatToTheInterpreter) {
         SCOPED_TRACE(text);
         const ObjPtr expr = ReadOwned(text);
         EXPECT_EQ(CompiledExpr::Compile(expr.get(), var.get()), nullptr);
+        // Sampling still evaluates it, point by point through the interpreter.
+        const std::unique_ptr<CompiledExpr> sampler =
+            CompiledExpr::ForSampling(expr.get(), var.get());
+        ASSERT_NE(sampler, nullptr);
+        EXPECT_FALSE(sampler->compiled());
+        for (const double x : {-1.5, 2.25, 3.0}) {
+            EXPECT_EQ(Outcome([&] { return sampler->at(x); }),
+                      Outcome([&] { return Interpreted(var.get(), expr.get(), x); }))
+                << x;
+        }
+        EXPECT_EQ(sampler->interpretedPoints(), 3);
     }
 }
 

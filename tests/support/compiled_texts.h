@@ -9,7 +9,7 @@
 #include <span>
 
 #include "framework/seam.h"
-#include "x11/resources_strings.h"
+#include "framework/string_resources.h"
 
 namespace qv::test {
 

@@ -12,6 +12,7 @@
 
 #include "app/error_stack.h"
 #include "dialogs/name_dialogs.h"
+#include "framework/string_resources.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/statement.h"
@@ -25,7 +26,6 @@
 #include "support/assertion_expectations.h"
 #include "support/expr_text.h"
 #include "support/scripted_answers.h"
-#include "x11/resources_strings.h"
 
 namespace qv::test {
 

@@ -10,6 +10,7 @@
 #include "app/error_stack.h"
 #include "framework/file_stream.h"
 #include "framework/seam.h"
+#include "framework/string_resources.h"
 #include "math/knowledge.h"
 #include "notebook/file_reader.h"
 #include "notebook/file_writer.h"
@@ -17,7 +18,6 @@
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/compiled_texts.h"
-#include "x11/resources_strings.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -11,6 +11,7 @@
 #include "app/error_stack.h"
 #include "framework/file_stream.h"
 #include "framework/seam.h"
+#include "framework/string_resources.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "notebook/file_reader.h"
@@ -21,7 +22,6 @@
 #include "notebook/undo.h"
 #include "support/alert_log.h"
 #include "support/compiled_texts.h"
-#include "x11/resources_strings.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "app/fatal_messages.h"
 #include "app/program_folder.h"
 #include "framework/seam.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "support/alert_log.h"
 #include "support/assertion_expectations.h"
@@ -40,7 +41,6 @@
 #include "x11/context_help.h"
 #include "x11/menus.h"
 #include "x11/resources.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {

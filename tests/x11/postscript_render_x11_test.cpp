@@ -366,6 +366,38 @@ TEST_F(PostScriptRender, Pictures) {
     EXPECT_EQ(p.ps.at(250, 60), BLUE);
 }
 
+TEST_F(PostScriptRender, RelativeMovesClipsAndColourisedPictures) {
+    std::unique_ptr<oPixMap> mono = xNewPixMap(oZone{0, 0, 40, 30, 0, 0}, _screenResolution, 0);
+    mono->paintZone(mono->bounds, &WHITE);
+    mono->paintZone(oZone{10, 5, 30, 25, 0, 0}, &BLACK);
+    const Pair p = render("clips", PAGE, [&](oGraphPort& port) {
+        port.startDeluxeLine(2, &BLACK, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
+        port.moveTo(20, 20);
+        port.line(100, 0);
+        port.move(0, 40);
+        port.line(-100, 0);
+        port.endLine();
+        // Only the part of the square inside the clip is painted; then the clip is lifted.
+        const oZone clip{200, 20, 260, 80, 0, 0};
+        port.clipToZone(&clip);
+        port.paintZone(oZone{180, 0, 300, 120, 0, 0}, &BLUE);
+        port.clipToZone(nullptr);
+        port.paintZone(oZone{300, 20, 320, 40, 0, 0}, &BLUE);
+        // A monochrome picture in the colours given: the dark pixels red on grey.
+        port.restoreColorize(20, 120, *mono, &RED, &GREY);
+    });
+    EXPECT_LE(p.strayX, 0);
+    EXPECT_LE(p.strayPS, 0);
+    // The relative move leaves no line between the two strokes.
+    EXPECT_EQ(p.ps.at(70, 40), WHITE);
+    EXPECT_EQ(p.ps.at(230, 50), BLUE);
+    EXPECT_EQ(p.ps.at(190, 50), WHITE);
+    EXPECT_EQ(p.ps.at(230, 100), WHITE);
+    EXPECT_EQ(p.ps.at(310, 30), BLUE);
+    EXPECT_EQ(p.ps.at(40, 135), RED);
+    EXPECT_EQ(p.ps.at(22, 122), GREY);
+}
+
 TEST_F(PostScriptRender, ImageResources) {
     const Pair p = render("image", oSize{520, 280}, [](oGraphPort& port) {
         port.drawImage(SPLASH_RID, oZone{10, 10, 510, 268, 0, 0}, nullptr, nullptr,
@@ -384,6 +416,36 @@ TEST_F(PostScriptRender, ImageResources) {
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(PostScriptRender, StretchedImageResources) {
+    // The splash picture (500 x 258) at half its size and at twice its width.
+    const Pair p = render("stretched", oSize{520, 420}, [](oGraphPort& port) {
+        port.stretchImage(SPLASH_RID, oZone{10, 10, 260, 139, 0, 0});
+        port.stretchImage(SPLASH_RID, oZone{10, 150, 510, 410, 0, 0});
+    });
+    // The screen and the printer sample the picture differently, so colours are compared
+    // as averages over 5 x 5 blocks: the same picture in the same place.
+    int32_t blocks = 0;
+    int32_t differing = 0;
+    for (const oZone& zone : {oZone{10, 10, 260, 139, 0, 0}, oZone{10, 150, 510, 410, 0, 0}}) {
+        for (int32_t y = zone.top; y + 5 <= zone.bottom; y += 5) {
+            for (int32_t x = zone.left; x + 5 <= zone.right; x += 5) {
+                int32_t sum = 0;
+                for (int32_t dy = 0; dy < 5; ++dy) {
+                    for (int32_t dx = 0; dx < 5; ++dx) {
+                        const oColor a = p.x.at(x + dx, y + dy);
+                        const oColor b = p.ps.at(x + dx, y + dy);
+                        sum += a.red - b.red + a.green - b.green + a.blue - b.blue;
+                    }
+                }
+                ++blocks;
+                differing += std::abs(sum) > 25 * 3 * 24 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(blocks, 6000);
+    EXPECT_EQ(differing, 0) << "of " << blocks;
 }
 
 TEST_F(PostScriptRender, TextInEachStandardFamily) {
@@ -411,7 +473,9 @@ TEST_F(PostScriptRender, TextInEachStandardFamily) {
         EXPECT_NEAR(inkPS.left, p.inkX.left, 3) << name;
         EXPECT_NEAR(inkPS.top, p.inkX.top, 3) << name;
         EXPECT_NEAR(inkPS.bottom, p.inkX.bottom, 3) << name;
-        const int32_t slack = (p.inkX.right - p.inkX.left) / 12 + 3;
+        // Widths add up over the text: the X 12-point Courier is 6 pixels longer over 16
+        // characters.
+        const int32_t slack = (p.inkX.right - p.inkX.left) / 25 + 2;
         EXPECT_NEAR(inkPS.right, p.inkX.right, slack) << name;
     }
 }

@@ -180,7 +180,12 @@ TEST(Printing, AFailingCommandIsReportedByName) {
     const std::string& text = alerts.entries()[0].text;
     EXPECT_EQ(text.rfind(xErrorMessageText(xPSPrintToCommandError), 0), 0U) << text;
     EXPECT_NE(text.find("\"qv-print\" exited with status 1"), std::string::npos) << text;
-    EXPECT_EQ(count(command.runs(), "\n"), 1U);
+    const std::string runs = command.runs();
+    ASSERT_EQ(count(runs, "\n"), 1U);
+    // The command had the whole document, and its temporary file is gone all the same.
+    EXPECT_EQ(count(command.kept(0), "%%Trailer"), 1U);
+    ASSERT_EQ(runs.rfind("1 /tmp/tps", 0), 0U) << runs;
+    EXPECT_FALSE(std::filesystem::exists(runs.substr(2, runs.size() - 3)));
 }
 
 TEST(Printing, PrintingToAFileRunsNoCommand) {

@@ -1,6 +1,8 @@
 #pragma once
 
-// String resources of the interface file, fetched by id and cached for the program's life.
+// String resources of the interface file, fetched by id. Every layer shows these texts, so
+// the interface lives here; the X half supplies the default provider, which fetches each
+// text from the interface file once and keeps it for the program's life.
 
 #include <cstdint>
 
