@@ -18,6 +18,7 @@
 #include "display/worded_rows.h"
 #include "framework/colour.h"
 #include "framework/graph_port.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
@@ -30,7 +31,6 @@
 #include "notebook/pix_hash.h"
 #include "notebook/range.h"
 #include "notebook/settings.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {

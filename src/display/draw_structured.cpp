@@ -11,11 +11,11 @@
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
 #include "framework/graph_port.h"
+#include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
-#include "x11/resources_strings.h"
 
 namespace qv {
 namespace {
