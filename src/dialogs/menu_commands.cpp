@@ -21,6 +21,13 @@ void Send(CommandCode code) {
         Send(code);                                                                                \
     }
 
+QV_MENU_COMMAND(FileNewNotebook, 0x7560)
+QV_MENU_COMMAND(FileOpenNotebook, 0x7561)
+QV_MENU_COMMAND(FileCloseNotebook, 0x7562)
+QV_MENU_COMMAND(FileSaveNotebook, 0x7563)
+QV_MENU_COMMAND(FileRevert, 0x7567)
+QV_MENU_COMMAND(FileSaveAs, 0x7568)
+QV_MENU_COMMAND(FileQuit, 0x7565)
 QV_MENU_COMMAND(EditUndo, 0x6111)
 QV_MENU_COMMAND(EditClear, 0x6116)
 QV_MENU_COMMAND(SelectMSelectIn, 0x6300)

@@ -8,6 +8,7 @@
 #include "display/clipboard_commands.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
+#include "display/file_commands.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/key_handlers.h"
@@ -339,11 +340,20 @@ void DoKeyCommand(CommandCode k) {
 void DoCommand(CommandCode code) {
     const CommandRunning running;
     ShowSelection(false);
-    if (code == CMD_QUIT || code == CMD_STARTERS) {
-        // Closing every window and the starter notebooks come with the document commands.
+    if (code == CMD_STARTERS) {
+        // The starter notebooks come with their dialog.
         NotAvailable();
         Finish(code);
         return;
+    }
+    {
+        bool handled = false;
+        if (!Guarded([&handled, code] { handled = RunFileCommand(code); }) || handled) {
+            if (_curNotebook != nullptr) {
+                Finish(code);
+            }
+            return;
+        }
     }
     if (_curNotebook == nullptr) {
         return;
