@@ -20,6 +20,7 @@
 #include "notebook/selection.h"
 #include "support/expr_text.h"
 #include "x11/input.h"
+#include "x11/key_codes.h"
 
 namespace qv {
 namespace {
@@ -305,6 +306,45 @@ TEST_F(ClickListTest, ADoubleClickInTheMarginCollapsesAndExpandsTheGroup) {
     const SelRec selected = click(loneMargin, loneMargin, true);
     EXPECT_EQ(selected.obj, lone);
     EXPECT_EQ(Blk(lone).flags & OBJ_COLLAPSED, 0);
+}
+
+TEST_F(ClickListTest, ClickingASelectedObjectKeepsItAloneAndWithShiftDeselectsIt) {
+    const MathObj row = addStatement("a+b");
+    const MathObj other = addStatement("c");
+    layout();
+    const MathObj a = GetSubObj(GetSubObj(row, 0), 0);
+    const MathObj c = GetSubObj(other, 0);
+    const oZone aBox = AbsBox(a);
+    const oPoint onA{aBox.left + 1, (aBox.top + aBox.bottom) / 2};
+    // Double clicks select whole names.
+    _doubleClick = 1;
+    notebook->click(onA);
+    ASSERT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(_curSelList[0].obj, a);
+    notebook->click(onA);
+    EXPECT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(_curSelList[0].obj, a);
+    // Shift adds another object, and takes a selected one away again.
+    _shiftKeyDown = 1;
+    const oZone cBox = AbsBox(c);
+    const oPoint onC{cBox.left + 1, (cBox.top + cBox.bottom) / 2};
+    _doubleClick = 0;
+    notebook->click(onC);
+    notebook->click(onC);
+    EXPECT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(_curSelList[0].obj, a);
+    _doubleClick = 1;
+    notebook->click(onC);
+    EXPECT_EQ(SelectionCount(), 1) << "a Shift double click toggles twice";
+    _doubleClick = 0;
+    notebook->click(onC);
+    _shiftKeyDown = 0;
+    EXPECT_EQ(SelectionCount(), 2);
+    EXPECT_EQ(_curSelList[1].obj, c);
+    // Without Shift a click starts afresh.
+    notebook->click(onC);
+    EXPECT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(_curSelList[0].obj, c);
 }
 
 } // namespace
