@@ -4,6 +4,9 @@
 
 #include "app/trampoline.h"
 #include "display/dispatch.h"
+#include "math/conclusions.h"
+#include "math/theory.h"
+#include "notebook/outline.h"
 
 namespace qv {
 
@@ -204,7 +207,22 @@ QV_MENU_COMMAND(IGWilds__i30, 0x5577)
 QV_MENU_COMMAND(IGWilds__i31, 0x5578)
 QV_MENU_COMMAND(IGWilds__i32, 0x5579)
 QV_MENU_COMMAND(IGWilds__i33, 0x557A)
+QV_MENU_COMMAND(IStatementsTCom, 0x6642)
+QV_MENU_COMMAND(IStatements__i6, 0x6644)
 #undef QV_MENU_COMMAND
+
+#define QV_MENU_ACTION(item, action)                                                               \
+    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
+        xTrampoline([] { RunMenuAction([] { action; }); });                                        \
+    }
+
+QV_MENU_ACTION(IStatementsPageBreak, InsertPageBreakCommand())
+QV_MENU_ACTION(ConclusionsDeContingent, ConclusionsDeContingent())
+QV_MENU_ACTION(ConclusionsDeDependent, ConclusionsDeDependent())
+QV_MENU_ACTION(ConclusionsDivertCascade, ConclusionsDivertCascade())
+QV_MENU_ACTION(IndentMExposeAll, CollapseAll(0))
+QV_MENU_ACTION(IndentMCollapseAll, CollapseAll(1))
+#undef QV_MENU_ACTION
 // NOLINTEND(readability-identifier-naming)
 
 } // namespace qv

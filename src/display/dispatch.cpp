@@ -29,6 +29,7 @@
 #include "notebook/move_selection.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
+#include "notebook/prefs_commands.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "x11/alert.h"
@@ -57,19 +58,13 @@ bool Guarded(Step&& step) {
     }
 }
 
-void ToggleSettingsByte(uint8_t NotebookSettings::*field, bool& mirror) {
-    if (_curSettings == nullptr) {
-        return;
-    }
-    uint8_t& value = _curSettings->*field;
-    value = value != 0 ? 0 : 1;
-    mirror = value != 0;
-}
-
 // Step 5: commands with handlers of their own. False for every other code.
 bool RunFixedCommand(CommandCode code) {
-    if ((code & CMD_PRECISION_MASK) == CMD_PRECISION_GROUP ||
-        (code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
+    if ((code & CMD_PRECISION_MASK) == CMD_PRECISION_GROUP) {
+        SetDisplayPrecision(code & ~CMD_PRECISION_MASK);
+        return true;
+    }
+    if ((code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
         NotAvailable();
         return true;
     }
@@ -78,10 +73,10 @@ bool RunFixedCommand(CommandCode code) {
         DoUndo();
         return true;
     case CMD_TOGGLE_AUTO_SIMPLIFY:
-        ToggleSettingsByte(&NotebookSettings::autoSimplify, _autoReSimplify);
+        ToggleSetting(&NotebookSettings::autoSimplify);
         return true;
     case CMD_TOGGLE_AUTO_CASING:
-        ToggleSettingsByte(&NotebookSettings::autoCasing, _autoCasing);
+        ToggleSetting(&NotebookSettings::autoCasing);
         return true;
     case CMD_CLARIFY:
         RefreshNotebook();
@@ -201,7 +196,7 @@ bool RunFixedKeyCommand(CommandCode k) {
         // The numbering dialog comes with the editor templates; without it the command is
         // cancelled.
     case CMD_TOGGLE_RULERS:
-        NotAvailable();
+        ToggleShowRulers();
         return true;
     case CMD_CUT:
         // Cut deletes only what it has copied.
@@ -400,6 +395,16 @@ void DoCommand(CommandCode code) {
         }
     }
     Finish(k);
+}
+
+void RunMenuAction(void (*action)()) {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    const CommandRunning running;
+    ShowSelection(false);
+    (void)Guarded(action);
+    Finish(0);
 }
 
 } // namespace qv

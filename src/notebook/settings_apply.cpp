@@ -5,11 +5,12 @@
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
+#include "notebook/prefs_menus.h"
 
 namespace qv {
 
-// TODO(display): refresh the palette, stop the notebook's graphs and mirror the record in
-// the preference menus once the palette, graphs and menus exist.
+// TODO(display): refresh the palette and stop the notebook's graphs once the palette and
+// graphs exist.
 void ApplyNotebookSettings() {
     if (_curNotebook == nullptr || _curSettings == nullptr) {
         return;
@@ -23,6 +24,7 @@ void ApplyNotebookSettings() {
     InvalNotebook(_curNotebook);
     RevealSelection();
     SetNotebookChanged();
+    UpdatePrefMenus();
 }
 
 } // namespace qv

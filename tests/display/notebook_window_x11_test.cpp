@@ -19,6 +19,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include "app/run_loop.h"
@@ -35,6 +36,7 @@
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
 #include "notebook/open_document.h"
+#include "notebook/prefs_menus.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
@@ -392,6 +394,33 @@ TEST_F(NotebookWindowX11, NewTypeSimplifySaveAsCloseQuitAndAFailedSave) {
     ChooseMenu(view, "FileMenu", "FileCloseNotebook");
     EXPECT_TRUE(none.calls().empty());
     EXPECT_EQ(_fileViewList, nullptr);
+}
+
+bool Checked(FileView* view, const char* item) {
+    auto bar = static_cast<Widget>(static_cast<WindowMenus*>(WindowOf(view)->menuBar)->menuBar);
+    Widget toggle = XtNameToWidget(bar, (std::string("*") + item).c_str());
+    EXPECT_NE(toggle, nullptr) << item;
+    return toggle != nullptr && XmToggleButtonGetState(toggle) != False;
+}
+
+TEST_F(NotebookWindowX11, PrecisionFromTheMenuIsMirroredByItsCheckMark) {
+    folder.writeFile("demo.pld", DEMO_WITH_SUM);
+    FileView* view = open(folder.path() + "/demo.pld");
+    ASSERT_NE(view, nullptr);
+    Widget bar = static_cast<Widget>(static_cast<WindowMenus*>(WindowOf(view)->menuBar)->menuBar);
+    ClickScreen(WidgetCentre(XtNameToWidget(bar, "NotebookMenu")));
+    ClickScreen(WidgetCentre(XtNameToWidget(bar, "*PrecisionMenu")));
+    ClickScreen(WidgetCentre(XtNameToWidget(bar, "*PrecisionDPrec8")));
+    EXPECT_EQ(view->notebook->settings.displayDigits, 8);
+    EXPECT_TRUE(view->notebook->changed);
+    EXPECT_TRUE(Checked(view, "PrecisionDPrec8"));
+    EXPECT_FALSE(Checked(view, "PrecisionDPrec15"));
+    // A value without an item of its own checks none.
+    view->notebook->settings.displayDigits = 9;
+    UpdatePrefMenus();
+    for (const char* item : {"PrecisionDPrec8", "PrecisionDPrec10", "PrecisionDPrec15"}) {
+        EXPECT_FALSE(Checked(view, item)) << item;
+    }
 }
 
 TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout) {
