@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -34,8 +33,7 @@ bool ShowsInk(Display* display, Window window) {
     }
     const unsigned width = static_cast<unsigned>(attributes.width - 24);
     const unsigned height = static_cast<unsigned>(attributes.height - CONTENT_TOP - 24);
-    XImage* image =
-        XGetImage(display, window, 8, CONTENT_TOP, width, height, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 8, CONTENT_TOP, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) {
         return false;
     }

@@ -26,6 +26,7 @@
 #include "math/theory.h"
 #include "math/uncalculate.h"
 #include "notebook/edit_modes.h"
+#include "notebook/file_reader.h"
 #include "notebook/move_selection.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
@@ -322,8 +323,11 @@ void DoKeyCommand(CommandCode k) {
         if (entry.obj == nullptr) {
             break;
         }
-        // An earlier entry's edit may have disposed this one's object.
-        if (!IsLiveObj(entry.obj)) {
+        // An earlier entry's edit may have disposed this one's object. The reader's first
+        // entry is its own live insertion point: sparing it the walk over the notebook keeps
+        // reading a file, which types every character, from slowing down with its size.
+        const bool readersOwn = _readingNotebook && &entry == entries.data();
+        if (!readersOwn && !IsLiveObj(entry.obj)) {
             continue;
         }
         _curKey = k;
