@@ -9,24 +9,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_notebook.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
 #include "framework/seam.h"
-#include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "math/type_chars.h"
-#include "math/types.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 
 namespace qv {
 namespace {
 
-constexpr int32_t ROWS = 2000;
+constexpr int32_t ROWS = bench::TYPICAL_ROWS;
 constexpr int32_t EDITED_ROW = ROWS / 2;
 // 96 dots per inch
 constexpr int32_t RESOLUTION = 21;
@@ -54,36 +52,6 @@ private:
     ScopedSeam<FontMetricsProvider> installed;
 };
 
-MathObj Name(const char* text) {
-    return NewNameObj(text);
-}
-
-// The statements cycle through sums, quotients, powers, roots, matrices and calls.
-MathObj TypicalExpression(int32_t i) {
-    switch (i % 6) {
-    case 0:
-        return NewSum3Obj(NewPowerObj(Name("x"), NewIntObj(2)),
-                          NewProduct3Obj(NewIntObj(2), Name("x"), Name("y")), NewIntObj(i));
-    case 1:
-        return NewEqualObj(Name("q"), NewQuotientObj(NewSumObj(Name("a"), Name("b")),
-                                                     NewDiffObj(Name("c"), NewIntObj(i))));
-    case 2:
-        return NewPowerObj(NewSumObj(Name("x"), Name("y")), NewSumObj(Name("n"), NewIntObj(1)));
-    case 3:
-        return NewSumObj(NewSqrtObj(NewSumObj(NewSquareObj(Name("x")), NewSquareObj(Name("y")))),
-                         NewRootObj(Name("z"), NewIntObj(3)));
-    case 4: {
-        MathObj m = NewMatrixObj(2, 2);
-        for (int32_t k = 0; k < 4; ++k) {
-            SetSubObj(m, k, NewIntObj(i + k));
-        }
-        return NewEqualObj(Name("M"), m);
-    }
-    default:
-        return NewApplyObj(Name("f"), NewSumObj(NewProductObj(Name("a"), Name("x")), Name("b")));
-    }
-}
-
 class LayoutNotebookBench {
 public:
     LayoutNotebookBench() {
@@ -92,7 +60,7 @@ public:
         notebook->settings.tinySize = BUILT_IN_LEVEL_SIZES[2];
         notebook->settings.digitsDescend = 1;
         for (int32_t i = 0; i < ROWS; ++i) {
-            AppendRow(NewStatementObj(TypicalExpression(i)), notebook->root);
+            AppendRow(NewStatementObj(bench::TypicalExpression(i)), notebook->root);
         }
     }
     void layout() { LayoutNotebook(*port, *notebook); }

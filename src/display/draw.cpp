@@ -11,10 +11,12 @@
 #include "display/needs_parens.h"
 #include "display/notebook_fonts.h"
 #include "framework/graph_port.h"
+#include "framework/pane.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "x11/dialog.h"
 #include "x11/resources.h"
 
 namespace qv {
@@ -140,6 +142,25 @@ void SetCurPort(oGraphPort* port) {
     }
 }
 
+namespace {
+
+// Draws obj, whose absolute box is current, with its parentheses or as an elision mark.
+void DrawVisible(MathObj obj) {
+    const char type = ObjType(obj);
+    if ((Blk(obj).flags & OBJ_COLLAPSED) != 0 && !IsRow(obj) && !ShowsOwnCollapse(type)) {
+        DrawElision(M[M_ABS_BASELINE] + M[M_ABS_TOP] - M[M_UNIT], M[M_ABS_LEFT],
+                    2 * FontPx(_sizeLevel));
+        return;
+    }
+    {
+        const OffsetScope offset(Blk(obj).box[BOX_LEFT], Blk(obj).box[BOX_TOP]);
+        DrawByType(obj);
+    }
+    DrawChildParens(ParentOf(obj), obj);
+}
+
+} // namespace
+
 void DrawObj(MathObj obj) {
     if (obj == nullptr) {
         QV_CHECK(false, "DrawObj");
@@ -150,17 +171,7 @@ void DrawObj(MathObj obj) {
         SetAbsoluteBox(obj);
         _sizeLevel = ObjSizeLevel(obj);
         if (MeetsUpdateBox() && _curPort != nullptr) {
-            const char type = ObjType(obj);
-            if ((Blk(obj).flags & OBJ_COLLAPSED) == 0 || IsRow(obj) || ShowsOwnCollapse(type)) {
-                {
-                    const OffsetScope offset(Blk(obj).box[BOX_LEFT], Blk(obj).box[BOX_TOP]);
-                    DrawByType(obj);
-                }
-                DrawChildParens(ParentOf(obj), obj);
-            } else {
-                DrawElision(M[M_ABS_BASELINE] + M[M_ABS_TOP] - M[M_UNIT], M[M_ABS_LEFT],
-                            2 * FontPx(_sizeLevel));
-            }
+            DrawVisible(obj);
         }
     }
     ObjBlock& b = Blk(obj);
@@ -219,6 +230,50 @@ void DrawDialogObj(oGraphPort& port) {
     }
     _updateBox = savedUpdate;
     SetCurPort(previous);
+}
+
+namespace {
+
+// The feedback of a press in a dialog item: its bounds inverted while the pointer is over it.
+struct DialogDrag {
+    oPane* pane = nullptr;
+    oZone bounds;
+    int32_t index = 0;
+    bool shown = false;
+
+    void invert() {
+        oGraphPort* const previous = _curPort;
+        _curPort = pane;
+        InvertFeedback(bounds);
+        _curPort = previous;
+        shown = !shown;
+    }
+    void follow(oPoint point) {
+        if (oPtInZone(bounds, point) != shown) {
+            invert();
+        }
+    }
+};
+
+} // namespace
+
+void DragDialogObj(DialogItemTest test, oPane& pane, int32_t index) {
+    if (test == nullptr || !test(index)) {
+        return;
+    }
+    DialogDrag drag{&pane, pane.bounds, index, false};
+    drag.invert();
+    (void)pane.trackDrag([&drag](oPoint point) { drag.follow(point); },
+                         [&drag](oPoint point) {
+                             drag.follow(point);
+                             if (!drag.shown) {
+                                 return 0;
+                             }
+                             // The item looks as before when the dialog ends.
+                             drag.invert();
+                             _dialogResult = drag.index + 1;
+                             return drag.index + 1;
+                         });
 }
 
 void DrawChildParens(MathObj parent, MathObj child) {

@@ -30,6 +30,14 @@ constexpr int32_t HORN_LOWER_RIGHT = 2;
 constexpr int32_t HORN_LOWER_LEFT = 3;
 constexpr int32_t HORN_UPPER_LEFT = 4;
 constexpr int32_t TRIPLE_DOTS = 3;
+// The smooth tilde: four quarter arcs between these many units left and right of the centre.
+constexpr int32_t TILDE_OUTER_UNITS = 7;
+constexpr int32_t TILDE_INNER_UNITS = 3;
+// The small tilde: a polyline through these points, in units from its start.
+constexpr std::array<oPoint, 6> SMALL_TILDE = {oPoint{1, -1}, oPoint{2, -1}, oPoint{3, 0},
+                                               oPoint{4, 1},  oPoint{5, 1},  oPoint{6, 0}};
+// Pattern letters are outlined one pixel around.
+constexpr int32_t OUTLINE_OFFSET = 1;
 
 int32_t Unit() {
     return M[M_UNIT];
@@ -83,16 +91,22 @@ void DrawTilde(const AccentSpan& s) {
     const int32_t t = s.top;
     if (s.width() / 4 > 2 * u) {
         const int32_t low = t + u + M[M_QUARTER_SCALE];
-        Horn(c - 7 * u, t, c - 3 * u, t + 3 * u, HORN_UPPER_LEFT);
-        Horn(c - 4 * u, t, c, t + 3 * u, HORN_LOWER_LEFT);
-        Horn(c - u, t + 2 * u, c + 3 * u, low, HORN_UPPER_RIGHT);
-        Horn(c + 3 * u, t + 2 * u, c + 7 * u, low, HORN_LOWER_RIGHT);
+        const int32_t outer = TILDE_OUTER_UNITS * u;
+        const int32_t inner = TILDE_INNER_UNITS * u;
+        Horn(c - outer, t, c - inner, t + inner, HORN_UPPER_LEFT);
+        Horn(c - inner - u, t, c, t + inner, HORN_LOWER_LEFT);
+        Horn(c - u, t + 2 * u, c + inner, low, HORN_UPPER_RIGHT);
+        Horn(c + inner, t + 2 * u, c + outer, low, HORN_LOWER_RIGHT);
         return;
     }
     const int32_t y = t + 2 * u;
-    const int32_t x = s.x0;
-    Stroke({oPoint{x, y}, oPoint{x + u, y - u}, oPoint{x + 2 * u, y - u}, oPoint{x + 3 * u, y},
-            oPoint{x + 4 * u, y + u}, oPoint{x + 5 * u, y + u}, oPoint{x + 6 * u, y}});
+    oGraphPort& p = *_curPort;
+    p.startLine(u);
+    p.moveTo(s.x0, y);
+    for (const oPoint step : SMALL_TILDE) {
+        p.lineTo(s.x0 + step.x * u, y + step.y * u);
+    }
+    p.endLine();
 }
 
 void DrawDots(const AccentSpan& s, int32_t count) {
@@ -244,16 +258,15 @@ void DrawPatternLetter(MathObj obj) {
     const int32_t x = M[M_ABS_LEFT] + EighthFontPx(l) + 1;
     const int32_t y = M[M_ABS_TOP] + M[M_ABS_BASELINE] + QuarterFontPx(l);
     oGraphPort& p = *_curPort;
-    constexpr int32_t e = 1;
     // Nine copies around the letter and two for its shadow in ink, then the letter itself
     // in the background colour: the letter shows hollow.
-    for (int32_t dy = -e; dy <= e; ++dy) {
-        for (int32_t dx = -e; dx <= e; ++dx) {
+    for (int32_t dy = -OUTLINE_OFFSET; dy <= OUTLINE_OFFSET; ++dy) {
+        for (int32_t dx = -OUTLINE_OFFSET; dx <= OUTLINE_OFFSET; ++dx) {
             p.drawString(text, font, x + dx, y + dy);
         }
     }
-    p.drawString(text, font, x + e, y + 2 * e);
-    p.drawString(text, font, x + 2 * e, y + 2 * e);
+    p.drawString(text, font, x + OUTLINE_OFFSET, y + 2 * OUTLINE_OFFSET);
+    p.drawString(text, font, x + 2 * OUTLINE_OFFSET, y + 2 * OUTLINE_OFFSET);
     const oColor back = p.backColor;
     p.drawDeluxeString(text, font, x, y, &back, TransferMode::TM_COPY);
 }

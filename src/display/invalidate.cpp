@@ -42,6 +42,15 @@ void ClearDrawn(MathObj obj) {
     Blk(obj).flags &= static_cast<uint8_t>(~OBJ_DRAWN);
 }
 
+// Clears the drawn mark of p's children from index on.
+void ClearDrawnFrom(MathObj p, int32_t index) {
+    for (int32_t i = index; i < SubObjCount(p); ++i) {
+        if (GetSubObj(p, i) != nullptr) {
+            ClearDrawn(GetSubObj(p, i));
+        }
+    }
+}
+
 oZone CurrentAbsBox() {
     return oZone{M[M_ABS_LEFT], M[M_ABS_TOP], M[M_ABS_RIGHT], M[M_ABS_BOTTOM], 0, 0};
 }
@@ -99,11 +108,7 @@ void InvalFromRow(MathObj p, MathObj row, bool below) {
         area = oZone{r.left, r.top, std::max(theory.right, visible.right), bottom, 0, 0};
     }
     InvalFront(area);
-    for (int32_t i = IndexInParent(row); i < SubObjCount(p); ++i) {
-        if (GetSubObj(p, i) != nullptr) {
-            ClearDrawn(GetSubObj(p, i));
-        }
-    }
+    ClearDrawnFrom(p, IndexInParent(row));
 }
 
 // One entry of the chain walk: e was laid out again under p.
@@ -122,11 +127,7 @@ bool InvalStep(MathObj e, const SavedBox& saved) {
             const oZone parent = AbsBoxOf(p);
             const oZone child = AbsBoxOf(e);
             InvalFront(oZone{child.left, parent.top, parent.right, parent.bottom, 0, 0});
-            for (int32_t i = IndexInParent(e); i < SubObjCount(p); ++i) {
-                if (GetSubObj(p, i) != nullptr) {
-                    ClearDrawn(GetSubObj(p, i));
-                }
-            }
+            ClearDrawnFrom(p, IndexInParent(e));
         }
         return true;
     }

@@ -52,6 +52,9 @@ constexpr char DOLLAR_SHOWN_AS = static_cast<char>(0x80);
 constexpr char MARK_82 = static_cast<char>(0x82);
 constexpr char MARK_85 = static_cast<char>(0x85);
 constexpr char TIMES_SIGN = static_cast<char>(0xB4);
+// What the marks 82 and 85 show when drawn.
+constexpr char MARK_82_SHOWN = static_cast<char>(0xA3);
+constexpr char MARK_85_SHOWN = static_cast<char>(0xA2);
 
 size_t LevelIndex(int32_t level) {
     return static_cast<size_t>(std::clamp(level, 0, SIZE_LEVELS - 1));
@@ -202,10 +205,10 @@ void DrawSpecial(TextPen& pen, char byte, int32_t level, bool afterPrime) {
         pen.x += Width(std::string(1, DOLLAR_SHOWN_AS), pen.runFont) + 1;
         return;
     case MARK_82:
-        DrawCode(pen, static_cast<char>(0xA3), pen.runFont, 1);
+        DrawCode(pen, MARK_82_SHOWN, pen.runFont, 1);
         return;
     case MARK_85:
-        DrawCode(pen, static_cast<char>(0xA2), pen.runFont, 1);
+        DrawCode(pen, MARK_85_SHOWN, pen.runFont, 1);
         return;
     case MATH_EXPONENT_MARK: {
         const std::string mark{TIMES_SIGN, '1', '0'};

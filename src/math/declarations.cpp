@@ -24,6 +24,7 @@
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "x11/dialog.h"
 
 namespace qv {
 
@@ -191,7 +192,9 @@ int32_t DeclKind(MathObj decl) {
 }
 
 void SetDeclKind(MathObj decl, int32_t kind) {
-    DeclFields(decl).kindField = RowPopupField{ClassMenu, kind, kind};
+    // The field keeps the menu entry of the value, which is what it shows.
+    DeclFields(decl).kindField =
+        RowPopupField{ClassMenu, xPopupItemForValue(ClassMenu, kind), kind};
 }
 
 int32_t DeclSymbolCode(MathObj decl) {
@@ -202,8 +205,9 @@ void SetDeclSymbolCode(MathObj decl, int32_t code) {
     if (code < 0) {
         return;
     }
+    const int32_t entry = xPopupItemForValue(BehaviorMenu, code);
     DeclFields(decl).symbolField =
-        RowPopupField{BehaviorMenu, code == 0 ? BehaviorNormal : code, code};
+        RowPopupField{BehaviorMenu, code == 0 || entry == 0 ? BehaviorNormal : entry, code};
     SyncDeclSymbolKind(decl);
 }
 

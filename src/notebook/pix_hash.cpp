@@ -39,7 +39,7 @@ struct PixDraw {
     oZone area;
     oZone updateBox;
     oPoint drawOffset;
-    std::array<int32_t, 6> box{};
+    std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1> box{};
     int32_t sizeLevel = 0;
 };
 PixDraw drawing;

@@ -34,10 +34,12 @@
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/pix_hash.h"
+#include "support/app_display.h"
 #include "support/expr_text.h"
 #include "support/x_display.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
+#include "x11/popup_field.h"
 
 namespace qv {
 namespace {
@@ -230,7 +232,7 @@ void AddConclusions(MathObj theory) {
 }
 
 void AddWordedRows(MathObj theory) {
-    AppendRow(NewIndependenceRow(ReadExpr("x"), IndependenceEachOther), theory);
+    AppendRow(NewIndependenceRow(ReadExpr("x"), /*label=*/1), theory);
     AppendRow(NewRuleObj(ReadExpr("?a*(?b+?c)"), ReadExpr("?a*?b+?a*?c")), theory);
     AppendRow(NewRow(OBJ_CURVE, {nullptr, ReadExpr("(t,t^2)"), ReadExpr("t=0...1")}), theory);
     AppendRow(NewRow(OBJ_AXES, {nullptr, ReadExpr("(u,0)"), ReadExpr("u=-1...1"), ReadExpr("x")}),
@@ -282,6 +284,11 @@ std::vector<uint8_t> AsPng(oPixMap& picture) {
 }
 
 TEST_F(DrawX11, WritesTheNotebookGallery) {
+    // The toolkit shows the chosen entries of the rows' popup fields.
+    ASSERT_TRUE(test::openAppDisplay());
+    for (const int32_t menu : {ClassMenu, BehaviorMenu, IndependenceMenu}) {
+        ASSERT_NE(xFetchPopupMenu(menu), nullptr);
+    }
     BuildGallery(root());
     const std::unique_ptr<oMeasurePort> measure = oNewMeasurePort(_screenResolution, false);
     LayoutNotebook(*measure, *notebook);
