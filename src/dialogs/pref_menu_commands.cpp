@@ -69,6 +69,9 @@ QV_PREF_ITEM(ManipPrefsAutoSimplify, DoCommand(AUTO_SIMPLIFY_CODE))
 QV_PREF_ITEM(ManipulateAutoCasing, DoCommand(AUTO_CASING_CODE))
 QV_PREF_ITEM(ManipPrefsAutoCasing, DoCommand(AUTO_CASING_CODE))
 
+// The window list's own item does nothing: the windows are listed below it.
+QV_PREF_ITEM(WindowsWinList, (void)0)
+
 #undef QV_PRECISION_ITEM
 #undef QV_PREF_ITEM
 // NOLINTEND(readability-identifier-naming)

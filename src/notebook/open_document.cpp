@@ -5,7 +5,6 @@
 #include "app/error_stack.h"
 #include "display/file_view.h"
 #include "framework/string_resources.h"
-#include "x11/alert.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
 
@@ -24,10 +23,6 @@ void askAndOpen() {
 }
 
 } // namespace
-
-void FeatureNotAvailable() {
-    (void)xErrorAlert(NotYetImplementedError);
-}
 
 void OpenDocumentArg(const char* path, char kind) {
     if (path == nullptr) {
