@@ -423,6 +423,28 @@ TEST_F(NotebookWindowX11, PrecisionFromTheMenuIsMirroredByItsCheckMark) {
     }
 }
 
+TEST_F(NotebookWindowX11, EveryWindowListsEveryFileWindowAndAnOpenFileIsOnlyBroughtForward) {
+    folder.writeFile("a.pld", DEMO_WITH_SUM);
+    folder.writeFile("b.pld", DEMO_WITH_SUM);
+    FileView* a = open(folder.path() + "/a.pld");
+    FileView* b = open(folder.path() + "/b.pld");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const auto listed = [](FileView* view) {
+        return static_cast<WindowMenus*>(WindowOf(view)->menuBar)->runTimeItems.size();
+    };
+    EXPECT_EQ(listed(a), 2U);
+    EXPECT_EQ(listed(b), 2U);
+    // Opening a's path again makes no second window.
+    EXPECT_EQ(open(folder.path() + "/a.pld"), a);
+    EXPECT_EQ(listed(a), 2U);
+    ASSERT_EQ(WindowOf(b)->close(), 1);
+    test::pumpEvents(50);
+    EXPECT_EQ(listed(a), 1U);
+    EXPECT_EQ(_fileViewList, a);
+    EXPECT_EQ(a->nextFileView, nullptr);
+}
+
 TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout) {
     folder.writeFile("demo.pld", DEMO_WITH_SUM);
     const std::string path = folder.path() + "/demo.pld";
