@@ -332,7 +332,7 @@ bool ClickObj(MathObj root, oPoint anchor, oPoint current, SelRec* result) {
     return ClickTest(root, anchor, current, result);
 }
 
-bool ClickTest(MathObj obj, oPoint a, oPoint b, SelRec* result) {
+bool ClickTest(MathObj obj, oPoint anchor, oPoint current, SelRec* result) {
     if (obj == nullptr) {
         QV_CHECK(false, "obj");
         return false;
@@ -342,10 +342,10 @@ bool ClickTest(MathObj obj, oPoint a, oPoint b, SelRec* result) {
     }
     const BoxScope scope;
     EnterObjBox(obj);
-    if (BothIn(CurrentBox(), a, b)) {
+    if (BothIn(CurrentBox(), anchor, current)) {
         if ((Blk(obj).flags & OBJ_COLLAPSED) == 0 || IsRowObj(obj) || IsNaryType(obj)) {
             result->set(nullptr, 0);
-            CLICK_TABLE[ObjType(obj)](obj, a, b, result);
+            CLICK_TABLE[ObjType(obj)](obj, anchor, current, result);
         } else {
             result->set(obj, SEL_WHOLE);
         }
@@ -357,11 +357,11 @@ bool ClickTest(MathObj obj, oPoint a, oPoint b, SelRec* result) {
         oZone wide = CurrentBox();
         wide.left -= widen;
         wide.right += widen;
-        if (BothIn(wide, a, b)) {
+        if (BothIn(wide, anchor, current)) {
             const int32_t edge = M[M_DOUBLE_UNIT];
-            if (a.x <= wide.left + edge && b.x <= wide.left + edge) {
+            if (anchor.x <= wide.left + edge && current.x <= wide.left + edge) {
                 result->set(obj, SEL_BEFORE);
-            } else if (a.x >= wide.right - edge && b.x >= wide.right - edge) {
+            } else if (anchor.x >= wide.right - edge && current.x >= wide.right - edge) {
                 result->set(obj, SEL_AFTER);
             } else {
                 result->set(obj, SEL_WHOLE_2);
@@ -372,17 +372,17 @@ bool ClickTest(MathObj obj, oPoint a, oPoint b, SelRec* result) {
     return false;
 }
 
-void ClickCharRange(int32_t left, int32_t count, MathObj obj, oPoint a, oPoint b, SelRec* result,
-                    BoundaryFn boundary, bool tryChildren) {
-    const int32_t xmin = std::min(a.x, b.x) - left;
-    const int32_t xmax = std::max(a.x, b.x) - left;
+void ClickCharRange(int32_t left, int32_t count, MathObj obj, oPoint anchor, oPoint current,
+                    SelRec* result, BoundaryFn boundary, bool tryChildren) {
+    const int32_t xmin = std::min(anchor.x, current.x) - left;
+    const int32_t xmax = std::max(anchor.x, current.x) - left;
     int32_t start = 0;
     int32_t end = 0;
     int32_t previous = 0;
     for (int32_t i = 0; i <= count; ++i) {
         if (tryChildren && i < count) {
             const MathObj child = GetSubObj(obj, i);
-            if (child != nullptr && ClickTest(child, a, b, result)) {
+            if (child != nullptr && ClickTest(child, anchor, current, result)) {
                 return;
             }
         }
@@ -390,7 +390,7 @@ void ClickCharRange(int32_t left, int32_t count, MathObj obj, oPoint a, oPoint b
         const int32_t mid = (previous + x) / 2;
         previous = x;
         if (count == 1 && i == 1) {
-            // One character: a press must pass its middle by a pixel to go after it.
+            // One character: anchor press must pass its middle by anchor pixel to go after it.
             if (mid - 1 < xmin) {
                 start = 1;
             }
@@ -413,12 +413,12 @@ void ClickCharRange(int32_t left, int32_t count, MathObj obj, oPoint a, oPoint b
     }
 }
 
-void RowClick(MathObj row, oPoint a, oPoint b, SelRec* result, bool always) {
+void RowClick(MathObj row, oPoint anchor, oPoint current, SelRec* result, bool always) {
     result->set(nullptr, SEL_WHOLE);
     const MathObj parent = ParentOf(row);
     if (!always) {
         const int32_t margin = M[M_ABS_LEFT] + M[M_CELL];
-        if (parent == nullptr || a.x >= margin || b.x >= margin) {
+        if (parent == nullptr || anchor.x >= margin || current.x >= margin) {
             return;
         }
     }

@@ -191,6 +191,15 @@ constexpr TypeTable<HiliteHandler> MakeHiliteTable() {
 
 constexpr TypeTable<HiliteHandler> HILITE_TABLE = MakeHiliteTable();
 
+// The rectangle of an entry whose object has a type; false for one without.
+bool EntryRect(const SelRec& entry, oZone* zone) {
+    if (!IsTypeInRange(ObjType(entry.obj))) {
+        QV_CHECK(false, "(*obj)->type >= ' ' && (*obj)->type <= OBJ_LASTTYPE");
+        return false;
+    }
+    return ObjHiliteRect(entry.obj, entry.pos, zone);
+}
+
 void InvertLines() {
     for (const oZone& line : _caretLines) {
         InvertFeedback(line);
@@ -250,20 +259,17 @@ bool HitSelection(oPoint point, oZone* rect, MathObj* obj) {
     }
     for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
         const SelRec& entry = _curSelList[i];
-        if (!IsTypeInRange(ObjType(entry.obj))) {
-            QV_CHECK(false, "(*obj)->type >= ' ' && (*obj)->type <= OBJ_LASTTYPE");
+        oZone zone;
+        if (!EntryRect(entry, &zone) || !oPtInZone(zone, point)) {
             continue;
         }
-        oZone zone;
-        if (ObjHiliteRect(entry.obj, entry.pos, &zone) && oPtInZone(zone, point)) {
-            if (rect != nullptr) {
-                *rect = zone;
-            }
-            if (obj != nullptr) {
-                *obj = entry.obj;
-            }
-            return true;
+        if (rect != nullptr) {
+            *rect = zone;
         }
+        if (obj != nullptr) {
+            *obj = entry.obj;
+        }
+        return true;
     }
     return false;
 }
