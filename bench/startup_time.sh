@@ -4,12 +4,51 @@
 # bare Motif main window with a menu bar and of "quorvane -nosplash", 5 runs each taken in
 # turn after one unmeasured run of each (so that neither pays alone for a cold file cache or
 # the server's first font loads). Prints both medians and their ratio; fails when the program
-# takes more than 3 times the bare window's median.
+# takes more than 3 times the bare window's median. Then opens a notebook of 2,000 rows from
+# the command line and measures exec to the window showing its first rows, with the program's
+# resident memory then; fails above 200 ms or 50 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=5
 limit=3
+drawn_limit_ms=200
+resident_limit_mb=50
+
+# A notebook of 2,000 statements.
+big_notebook() {
+    local file=$1
+    {
+        printf '~v356 200\n~w40 40 600 700 0 0 0 0 '
+        for i in $(seq 2000); do
+            printf '~A(x+%d=%d*y)~p0\n0 ' "$i" "$i"
+        done
+        printf '~e\n'
+    } >"$file"
+}
+
+measure_open() {
+    local file
+    file=$(mktemp --suffix=.pld)
+    big_notebook "$file"
+    local times=() memory=()
+    for _ in $(seq "$runs"); do
+        read -r t m < <(build/bench/startup_first_map --drawn build/quorvane -nosplash "$file")
+        times+=("$t")
+        memory+=("$m")
+    done
+    rm -f "$file"
+    median() { printf '%s\n' "$@" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
+    local t m
+    t=$(median "${times[@]}")
+    m=$(median "${memory[@]}")
+    echo "quorvane -nosplash (2,000 rows), exec to drawn rows: ${times[*]} ms, median $t ms"
+    echo "resident memory then: ${memory[*]} MB, median $m MB"
+    awk -v t="$t" -v m="$m" -v tl="$drawn_limit_ms" -v ml="$resident_limit_mb" 'BEGIN {
+        printf "limits %d ms, %d MB\n", tl, ml
+        exit (t <= tl && m <= ml) ? 0 : 1
+    }'
+}
 
 measure() {
     local bare=() program=()
@@ -34,8 +73,10 @@ measure() {
 
 # Under the X server: the measuring itself.
 if [ "${1:-}" = "--measure" ]; then
-    measure
-    exit
+    status=0
+    measure || status=1
+    measure_open || status=1
+    exit "$status"
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
