@@ -269,6 +269,12 @@ void FollowIntoCopy(MathObj child, MathObj copy) {
         std::vector<int32_t> path;
         MathObj o = e.parent;
         while (o != nullptr && o != child) {
+            // An entry's parent may have been freed since it was recorded (re-derivation
+            // replaces conclusions): its links are not followed.
+            if (!IsObjHandleInUse(o)) {
+                o = nullptr;
+                break;
+            }
             path.push_back(IndexInParent(o));
             o = ParentOf(o);
         }
