@@ -5,14 +5,16 @@
 # turn after one unmeasured run of each (so that neither pays alone for a cold file cache or
 # the server's first font loads). Prints both medians and their ratio; fails when the program
 # takes more than 3 times the bare window's median. Then opens a notebook of 2,000 rows from
-# the command line and measures exec to the window showing its first rows, with the program's
-# resident memory then; fails above 200 ms or 50 MB.
+# the command line and measures exec to the window showing its first rows, the program's own
+# time from its open call to those rows, and its resident memory then; fails above 200 ms,
+# 100 ms or 50 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=5
 limit=3
 drawn_limit_ms=200
+open_limit_ms=100
 resident_limit_mb=50
 
 # A notebook of 2,000 statements.
@@ -31,22 +33,28 @@ measure_open() {
     local file
     file=$(mktemp --suffix=.pld)
     big_notebook "$file"
-    local times=() memory=()
+    local times=() memory=() inside=() log
+    log=$(mktemp)
     for _ in $(seq "$runs"); do
-        read -r t m < <(build/bench/startup_first_map --drawn build/quorvane -nosplash "$file")
+        read -r t m < <(QV_OPEN_TIMING=1 build/bench/startup_first_map --drawn \
+            build/quorvane -nosplash "$file" 2>"$log")
         times+=("$t")
         memory+=("$m")
+        inside+=("$(sed -n 's/^open to drawn: \([0-9.]*\) ms$/\1/p' "$log" | head -1)")
     done
-    rm -f "$file"
+    rm -f "$file" "$log"
     median() { printf '%s\n' "$@" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
-    local t m
+    local t m o
     t=$(median "${times[@]}")
     m=$(median "${memory[@]}")
+    o=$(median "${inside[@]}")
     echo "quorvane -nosplash (2,000 rows), exec to drawn rows: ${times[*]} ms, median $t ms"
+    echo "open call to drawn rows, timed inside the program: ${inside[*]} ms, median $o ms"
     echo "resident memory then: ${memory[*]} MB, median $m MB"
-    awk -v t="$t" -v m="$m" -v tl="$drawn_limit_ms" -v ml="$resident_limit_mb" 'BEGIN {
-        printf "limits %d ms, %d MB\n", tl, ml
-        exit (t <= tl && m <= ml) ? 0 : 1
+    awk -v t="$t" -v m="$m" -v o="$o" -v tl="$drawn_limit_ms" -v ml="$resident_limit_mb" \
+        -v ol="$open_limit_ms" 'BEGIN {
+        printf "limits %d ms from exec, %d ms from the open call, %d MB\n", tl, ol, ml
+        exit (t <= tl && o != "" && o <= ol && m <= ml) ? 0 : 1
     }'
 }
 

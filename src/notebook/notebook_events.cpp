@@ -17,6 +17,7 @@
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_view.h"
+#include "notebook/open_timing.h"
 #include "notebook/prefs_menus.h"
 #include "x11/input.h"
 #include "x11/key_codes.h"
@@ -198,6 +199,7 @@ void Notebook::drawView(const oZone& zone, NotebookView* view) {
     _updateBox = zone;
     const int32_t margin = view->resolution / 2;
     PlaceObj(root, oPoint{margin, margin});
+    NoteRowsDrawn();
     if (front) {
         HiliteSelection();
     }
