@@ -14,6 +14,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -125,6 +126,11 @@ int main(int argc, char** argv) {
     }
     const auto end = std::chrono::steady_clock::now();
     const double resident = drawn ? ResidentMb(child) : -1;
+    if (drawn) {
+        // The first ink can show while the rows are still being drawn: the program is given
+        // the moment it needs to finish them and report its own timing before it goes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
