@@ -236,7 +236,7 @@ QV_ENGINE_COMMAND(MacAlgCompSq, CompleteSquareCommand)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        xTrampoline([] { RunMenuAction([] { action; }); });                                        \
+        xTrampoline([] { DoEngineCommand([] { action; }); });                                      \
     }
 
 QV_MENU_ACTION(IStatementsPageBreak, InsertPageBreakCommand())

@@ -363,11 +363,11 @@ void DoKeyCommand(CommandCode k) {
 }
 
 void DoEngineCommand(void (*command)()) {
-    const CommandRunning running;
-    ShowSelection(false);
     if (_curNotebook == nullptr) {
         return;
     }
+    const CommandRunning running;
+    ShowSelection(false);
     _commandChanged = Guarded(command);
     Finish(0);
 }
@@ -435,16 +435,6 @@ void DoCommand(CommandCode code) {
         }
     }
     Finish(k);
-}
-
-void RunMenuAction(void (*action)()) {
-    if (_curNotebook == nullptr) {
-        return;
-    }
-    const CommandRunning running;
-    ShowSelection(false);
-    (void)Guarded(action);
-    Finish(0);
 }
 
 } // namespace qv
