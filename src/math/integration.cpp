@@ -260,6 +260,19 @@ MathObj QuotientRule(MathObj x, MathObj f) {
     return NewProductObj(c, unsolved.release());
 }
 
+// A product (in parentheses or not) whose first factor is the derivative operator of x.
+bool IsDerivativeWrt(MathObj product, MathObj x) {
+    while (product != nullptr && ObjType(product) == OBJ_PAREN) {
+        product = GetSubObj(product, 0);
+    }
+    MathObj first =
+        product != nullptr && ObjType(product) == OBJ_PRODUCT && SubObjCount(product) > 0
+            ? GetSubObj(product, 0)
+            : nullptr;
+    return first != nullptr && ObjType(first) == OBJ_DERIV_OP && GetSubObj(first, 0) != nullptr &&
+           SameObj(GetSubObj(first, 0), x);
+}
+
 MathObj ProductRule(MathObj xIn, MathObj f) {
     OwnedObj x(xIn);
     OwnedObj owned(f);
@@ -290,8 +303,7 @@ MathObj ProductRule(MathObj xIn, MathObj f) {
     }
     const int32_t count = SubObjCount(f);
     MathObj first = count > 0 ? GetSubObj(f, 0) : nullptr;
-    if (x != nullptr && first != nullptr && ObjType(first) == OBJ_DERIV_OP &&
-        GetSubObj(first, 0) != nullptr && SameObj(GetSubObj(first, 0), x.get())) {
+    if (x != nullptr && IsDerivativeWrt(f, x.get())) {
         DeleteSubObjs(f, 0, 1);
         return UnwrapTrivial(owned.release());
     }
@@ -312,6 +324,8 @@ MathObj ProductRule(MathObj xIn, MathObj f) {
         const bool constant = ObjType(factor) == OBJ_SUMMATION || IsConstantWrt(factor, x.get());
         (constant ? constants : others).push_back(factor);
     }
+    const bool derivativeOnly =
+        constants.empty() && others.size() == 1 && IsDerivativeWrt(others[0], x.get());
     OwnedObj result;
     if (others.empty()) {
         constants.push_back(x.get());
@@ -331,7 +345,9 @@ MathObj ProductRule(MathObj xIn, MathObj f) {
             result.reset(NewProductObj(made, integrated.release()));
         }
     }
-    if (took && !_integralUnsolved) {
+    // A derivative undone inside a one-factor product (the form an unsolved integral of
+    // it takes) is still the function itself: no constant for it either.
+    if (took && !_integralUnsolved && !derivativeOnly) {
         return WithConstant(result.release());
     }
     return result.release();

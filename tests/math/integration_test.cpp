@@ -146,6 +146,11 @@ TEST_F(Integration, ArbitraryConstantsAreFreshNames) {
     EXPECT_EQ(first.rfind("c_", 0), 0U) << first;
     EXPECT_NE(first.find("+1/2*x^2"), std::string::npos) << first;
     EXPECT_NE(first, second);
+    // The integral of a derivative is the function itself, also where the derivative is a
+    // factor of its own beside d x, as the editor makes it (the integrand not simplified
+    // first).
+    _autoReSimplify = false;
+    EXPECT_EQ(Evaluate("Integral((DOverDx(x)*sin(x))*d*x)"), "sin(x)");
 }
 
 TEST_F(Integration, AnIntegrandWithoutDifferentialIsReported) {
