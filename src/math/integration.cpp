@@ -1,5 +1,7 @@
 #include "math/integration.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -156,7 +158,25 @@ MathObj NthRootRule(MathObj x, MathObj f) {
     });
 }
 
+// A built-in function of a linear argument u: its antiderivative over u'; null otherwise.
+MathObj FunctionOfLinear(MathObj x, MathObj f, int32_t code) {
+    MathObj u = GetSubObj(f, 1);
+    if (!IsLinearIn(u, x)) {
+        return nullptr;
+    }
+    OwnedObj anti(AntiderivativeOfFunction(code, u));
+    if (anti == nullptr) {
+        return nullptr;
+    }
+    OwnedObj s(DerivativeWrt(u, x));
+    if (s == nullptr) {
+        return nullptr;
+    }
+    return DivideUnlessOne(anti.release(), s.release());
+}
+
 MathObj ApplyRule(MathObj x, MathObj f) {
+    OwnedObj owned(f);
     MathObj function = GetSubObj(f, 0);
     if (function != nullptr) {
         BindNumberOrName(function);
@@ -164,23 +184,14 @@ MathObj ApplyRule(MathObj x, MathObj f) {
     const int32_t code = SymbolCodeOf(function);
     if (code != 0 && GetSubObj(f, 1) != nullptr) {
         SetSubObj(f, 1, Simplify(DetachSecondSubObj(f)));
-        MathObj u = GetSubObj(f, 1);
-        if (IsLinearIn(u, x)) {
-            OwnedObj anti(AntiderivativeOfFunction(code, u));
-            if (anti != nullptr) {
-                OwnedObj s(DerivativeWrt(u, x));
-                if (s != nullptr) {
-                    DisposeObj(f);
-                    return DivideUnlessOne(anti.release(), s.release());
-                }
-            }
+        if (MathObj made = FunctionOfLinear(x, f, code)) {
+            return made;
         }
     }
     if (MathObj anti = AntiderivativeOfLogBase(x, DupObj(f))) {
-        DisposeObj(f);
         return anti;
     }
-    return MakeUnsolvedIntegral(x, f);
+    return MakeUnsolvedIntegral(x, owned.release());
 }
 
 // Constant and variable factors of a quotient's part: a product factor by factor, a single
@@ -273,36 +284,72 @@ bool IsDerivativeWrt(MathObj product, MathObj x) {
            SameObj(GetSubObj(first, 0), x);
 }
 
+// Takes the variable of integration off the end of a product without one: a trailing d, x
+// pair or a trailing factor d x. Null when there is none.
+MathObj TakeDifferential(MathObj f) {
+    const int32_t n = SubObjCount(f);
+    if (n < 2) {
+        return nullptr;
+    }
+    MathObj beforeLast = GetSubObj(f, n - 2);
+    MathObj last = GetSubObj(f, n - 1);
+    if (beforeLast != nullptr) {
+        BindNumberOrName(beforeLast);
+    }
+    OwnedObj x;
+    if (beforeLast != nullptr && last != nullptr && IsDifferentialD(beforeLast) && IsVarObj(last)) {
+        x.reset(DetachSubObj(f, n - 1));
+        DeleteSubObjs(f, n - 2, n);
+    } else if (IsDifferentialFactor(last)) {
+        x.reset(DupObj(GetSubObj(last, 1)));
+        DeleteSubObjs(f, n - 1, n);
+    } else {
+        return nullptr;
+    }
+    _integralUnsolved = false;
+    if (IsConstantWrt(x.get(), nullptr)) {
+        ThrowErrorObj(ConstDifferentialError, x.get());
+    }
+    return x.release();
+}
+
+// The factors constant in x (summation operators among them) times the integral of the
+// others: x itself when there are none, the integral of the one, or the unsolved integral of
+// their product.
+MathObj ConstantsTimesIntegral(MathObj x, MathObj f) {
+    std::vector<MathObj> constants;
+    std::vector<MathObj> others;
+    for (int32_t i = 0; i < SubObjCount(f); ++i) {
+        MathObj factor = GetSubObj(f, i);
+        if (factor == nullptr) {
+            continue;
+        }
+        const bool constant = ObjType(factor) == OBJ_SUMMATION || IsConstantWrt(factor, x);
+        (constant ? constants : others).push_back(factor);
+    }
+    if (others.empty()) {
+        constants.push_back(x);
+        return ProductOfCopies(constants);
+    }
+    OwnedObj integrated(others.size() == 1 ? IntegrateWrt(DupObj(x), DupObj(others[0]))
+                                           : MakeUnsolvedIntegral(x, ProductOfCopies(others)));
+    if (constants.empty()) {
+        return integrated.release();
+    }
+    OwnedObj c(UnwrapTrivial(ProductOfCopies(constants)));
+    MathObj made = c.release();
+    return NewProductObj(made, integrated.release());
+}
+
 MathObj ProductRule(MathObj xIn, MathObj f) {
     OwnedObj x(xIn);
     OwnedObj owned(f);
     bool took = false;
-    const int32_t n = SubObjCount(f);
-    if (x == nullptr && n >= 2) {
-        MathObj beforeLast = GetSubObj(f, n - 2);
-        MathObj last = GetSubObj(f, n - 1);
-        if (beforeLast != nullptr) {
-            BindNumberOrName(beforeLast);
-        }
-        if (beforeLast != nullptr && last != nullptr && IsDifferentialD(beforeLast) &&
-            IsVarObj(last)) {
-            x.reset(DetachSubObj(f, n - 1));
-            DeleteSubObjs(f, n - 2, n);
-            took = true;
-        } else if (IsDifferentialFactor(last)) {
-            x.reset(DupObj(GetSubObj(last, 1)));
-            DeleteSubObjs(f, n - 1, n);
-            took = true;
-        }
-        if (took) {
-            _integralUnsolved = false;
-            if (IsConstantWrt(x.get(), nullptr)) {
-                ThrowErrorObj(ConstDifferentialError, x.get());
-            }
-        }
+    if (x == nullptr) {
+        x.reset(TakeDifferential(f));
+        took = x != nullptr;
     }
-    const int32_t count = SubObjCount(f);
-    MathObj first = count > 0 ? GetSubObj(f, 0) : nullptr;
+    MathObj first = SubObjCount(f) > 0 ? GetSubObj(f, 0) : nullptr;
     if (x != nullptr && IsDerivativeWrt(f, x.get())) {
         DeleteSubObjs(f, 0, 1);
         return UnwrapTrivial(owned.release());
@@ -314,39 +361,11 @@ MathObj ProductRule(MathObj xIn, MathObj f) {
     if (x == nullptr) {
         return MakeUnsolvedIntegral(nullptr, owned.release());
     }
-    std::vector<MathObj> constants;
-    std::vector<MathObj> others;
-    for (int32_t i = 0; i < count; ++i) {
-        MathObj factor = GetSubObj(f, i);
-        if (factor == nullptr) {
-            continue;
-        }
-        const bool constant = ObjType(factor) == OBJ_SUMMATION || IsConstantWrt(factor, x.get());
-        (constant ? constants : others).push_back(factor);
-    }
-    const bool derivativeOnly =
-        constants.empty() && others.size() == 1 && IsDerivativeWrt(others[0], x.get());
-    OwnedObj result;
-    if (others.empty()) {
-        constants.push_back(x.get());
-        result.reset(ProductOfCopies(constants));
-    } else {
-        OwnedObj integrated;
-        if (others.size() == 1) {
-            integrated.reset(IntegrateWrt(DupObj(x.get()), DupObj(others[0])));
-        } else {
-            integrated.reset(MakeUnsolvedIntegral(x.get(), ProductOfCopies(others)));
-        }
-        if (constants.empty()) {
-            result = std::move(integrated);
-        } else {
-            OwnedObj c(UnwrapTrivial(ProductOfCopies(constants)));
-            MathObj made = c.release();
-            result.reset(NewProductObj(made, integrated.release()));
-        }
-    }
-    // A derivative undone inside a one-factor product (the form an unsolved integral of
-    // it takes) is still the function itself: no constant for it either.
+    // A derivative that is a factor of its own (the form an unsolved integral of it takes)
+    // is still the function itself: no constant for it either.
+    const bool derivativeOnly = SubObjCount(f) == 1 && GetSubObj(f, 0) != nullptr &&
+                                IsDerivativeWrt(GetSubObj(f, 0), x.get());
+    OwnedObj result(ConstantsTimesIntegral(x.get(), f));
     if (took && !_integralUnsolved && !derivativeOnly) {
         return WithConstant(result.release());
     }
@@ -361,23 +380,60 @@ MathObj Unintegrable(MathObj x, MathObj f) {
     return MakeUnsolvedIntegral(x, f);
 }
 
+// The rules of the types that need the variable of integration. Consumes f; x is borrowed.
+MathObj IntegrateNeedingX(MathObj x, MathObj f) {
+    if (x == nullptr) {
+        return MissingDifferential(f);
+    }
+    switch (ObjType(f)) {
+    case OBJ_VAR:
+    case OBJ_SUBSCRIPT:
+        return VariableRule(x, f);
+    case OBJ_POWER:
+        return PowerRule(x, f);
+    case OBJ_SQRT:
+        return SqrtRule(x, f);
+    case OBJ_NTH_ROOT:
+        return NthRootRule(x, f);
+    case OBJ_APPLY:
+        return ApplyRule(x, f);
+    default:
+        return MakeUnsolvedIntegral(x, f);
+    }
+}
+
+MathObj IntegrateSum(MathObj x, MathObj f) {
+    OwnedObj owned(f);
+    for (int32_t i = 0; i < SubObjCount(f); ++i) {
+        if (GetSubObj(f, i) != nullptr) {
+            MathObj term = DetachSubObj(f, i);
+            SetSubObj(f, i, IntegrateWrt(x != nullptr ? DupObj(x) : nullptr, term));
+        }
+    }
+    return owned.release();
+}
+
+bool HasIntegrationRule(char type) {
+    return type == OBJ_VAR || type == OBJ_SUBSCRIPT || type == OBJ_POWER || type == OBJ_SQRT ||
+           type == OBJ_NTH_ROOT || type == OBJ_APPLY || type == OBJ_DERIV_OP;
+}
+
+// Types that stay unsolved without a word.
+bool IsLeftUnsolved(char type) {
+    static constexpr std::array<char, 11> TYPES{
+        OBJ_FACTORIAL, OBJ_EVAL_BAR, OBJ_CONJUGATE, OBJ_CROSS,     OBJ_DOT,    OBJ_INTEGRAL,
+        OBJ_LIMIT,     OBJ_MATRIX,   OBJ_RANGE,     OBJ_PIECEWISE, OBJ_PATTERN};
+    return std::find(TYPES.begin(), TYPES.end(), type) != TYPES.end();
+}
+
 // The per-type rules. Consumes f; x is borrowed.
 MathObj IntegrateByType(MathObj x, MathObj f) {
     const char type = ObjType(f);
     switch (type) {
     case OBJ_PLACEHOLDER:
         return f;
-    case OBJ_SUM: {
-        OwnedObj owned(f);
-        for (int32_t i = 0; i < SubObjCount(f); ++i) {
-            if (GetSubObj(f, i) == nullptr) {
-                continue;
-            }
-            MathObj term = DetachSubObj(f, i);
-            SetSubObj(f, i, IntegrateWrt(x != nullptr ? DupObj(x) : nullptr, term));
-        }
-        return owned.release();
-    }
+    case OBJ_SUM:
+        return IntegrateSum(x, f);
     case OBJ_NEG: {
         OwnedObj owned(f);
         SetFirstSubObj(f, IntegrateWrt(x != nullptr ? DupObj(x) : nullptr, DetachFirstSubObj(f)));
@@ -399,50 +455,22 @@ MathObj IntegrateByType(MathObj x, MathObj f) {
     case OBJ_GREATER_EQUAL:
     case OBJ_ABS:
         return Unintegrable(x, f);
-    default:
-        break;
-    }
-    const bool needsX = type == OBJ_VAR || type == OBJ_SUBSCRIPT || type == OBJ_POWER ||
-                        type == OBJ_SQRT || type == OBJ_NTH_ROOT || type == OBJ_APPLY ||
-                        type == OBJ_DERIV_OP;
-    if (needsX && x == nullptr) {
-        return MissingDifferential(f);
-    }
-    switch (type) {
     case OBJ_NAME:
         QV_CHECK(false, "inSym");
         if (BindName(f) == OBJ_VAR) {
-            return x != nullptr ? VariableRule(x, f) : MissingDifferential(f);
+            return IntegrateNeedingX(x, f);
         }
         return MakeUnsolvedIntegral(x, f);
-    case OBJ_VAR:
-    case OBJ_SUBSCRIPT:
-        return VariableRule(x, f);
-    case OBJ_POWER:
-        return PowerRule(x, f);
-    case OBJ_SQRT:
-        return SqrtRule(x, f);
-    case OBJ_NTH_ROOT:
-        return NthRootRule(x, f);
-    case OBJ_APPLY:
-        return ApplyRule(x, f);
-    case OBJ_FACTORIAL:
-    case OBJ_EVAL_BAR:
-    case OBJ_CONJUGATE:
-    case OBJ_CROSS:
-    case OBJ_DOT:
-    case OBJ_INTEGRAL:
-    case OBJ_LIMIT:
-    case OBJ_MATRIX:
-    case OBJ_RANGE:
-    case OBJ_PIECEWISE:
-    case OBJ_PATTERN:
-    case OBJ_DERIV_OP:
-        return MakeUnsolvedIntegral(x, f);
     default:
-        QV_CHECK(false, "UnIntegral");
-        return MakeUnsolvedIntegral(x, f);
+        break;
     }
+    if (HasIntegrationRule(type)) {
+        return IntegrateNeedingX(x, f);
+    }
+    if (!IsLeftUnsolved(type)) {
+        QV_CHECK(false, "UnIntegral");
+    }
+    return MakeUnsolvedIntegral(x, f);
 }
 
 // The built-in table for an integral the rules left unsolved: built on first need when the
