@@ -27,6 +27,7 @@ namespace qv {
 bool _arbitraryConstants = false;
 bool _intTableSkipOnce = false;
 bool _integralUnsolved = false;
+bool _cantIntegrateReported = false;
 
 namespace {
 
@@ -375,6 +376,7 @@ MathObj ProductRule(MathObj xIn, MathObj f) {
 MathObj Unintegrable(MathObj x, MathObj f) {
     if (lastUnintegrable == nullptr || !EquivObj(f, lastUnintegrable.get())) {
         (void)ReportErrorObj(CantTakeIntegralError, f);
+        _cantIntegrateReported = true;
     }
     lastUnintegrable.reset(DupObj(f));
     return MakeUnsolvedIntegral(x, f);
@@ -594,6 +596,7 @@ MathObj DerivativeWrt(MathObj f, MathObj x) {
 void ResetIntegrationState() noexcept {
     _intTableSkipOnce = false;
     _integralUnsolved = false;
+    _cantIntegrateReported = false;
     lastUnintegrable.reset();
 }
 

@@ -145,6 +145,20 @@ TEST_F(IntegrateCommand, DecliningTheTableLeavesTheIntegralUnsolved) {
     EXPECT_FALSE(_intTableBuilt);
 }
 
+// The command says once that it cannot integrate an absolute value, also where the
+// integration itself has said so already.
+TEST_F(IntegrateCommand, AnAbsoluteValueIsReportedOncePerCommand) {
+    DeclareSymbols();
+    test::ScriptedAnswers answers;
+    for (int32_t k = 0; k < 2; ++k) {
+        answers.expect("RunLoadIntTablesDialog", 0);
+        (void)Integrate("Integral(abs(x)*d*x)");
+        EXPECT_EQ(Alerts().size(), static_cast<size_t>(k + 1));
+    }
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{test::CodeText(CantTakeIntegralError),
+                                                  test::CodeText(CantTakeIntegralError)}));
+}
+
 // The marker at 1355 is the e symbol: with e not declared the user is asked to name it, and
 // cancelling there ends the command with the table unbuilt. The next integral asks again.
 TEST_F(IntegrateCommand, CancellingTheNameOfEAtTheMarkerLeavesTheTableUnbuilt) {
