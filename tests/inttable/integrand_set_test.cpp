@@ -42,6 +42,9 @@ protected:
     IntegrandSet() {
         ResetIntegrationState();
         notebook->settings.autoSimplify = 1;
+        // Answers without a constant of integration, so they can be compared.
+        notebook->settings.autoCasing = 0;
+        _arbitraryConstants = false;
         for (const SpecialSymbol& symbol : SpecialSymbols()) {
             DeclareSpecialSymbol(root(), symbol.code);
         }

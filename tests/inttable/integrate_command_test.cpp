@@ -43,6 +43,9 @@ protected:
     IntegrateCommand() {
         ResetIntegrationState();
         notebook->settings.autoSimplify = 1;
+        // Answers without a constant of integration, so they can be compared.
+        notebook->settings.autoCasing = 0;
+        _arbitraryConstants = false;
     }
 
     const AutoSimplifyForced reSimplify;

@@ -44,6 +44,7 @@ public:
 protected:
     Integration() {
         ResetIntegrationState();
+        _arbitraryConstants = false;
         for (const char* name : {"x", "y"}) {
             DeclareVar(name, CLASS_VARIABLE, root());
         }
