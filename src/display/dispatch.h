@@ -17,5 +17,8 @@ void DoEngineCommand(void (*command)());
 // row when nothing is selected. The notebook reader calls it directly under its own error
 // frame and edit modes.
 void DoKeyCommand(CommandCode k);
+// A menu command with a handler of its own, run like a dispatched one: the highlight hidden
+// around it, errors shown, the selection revealed afterwards. Needs a current notebook.
+void RunMenuAction(void (*action)());
 
 } // namespace qv

@@ -16,7 +16,7 @@
 #include "math/uncalculate.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
-#include "numeric/calc.h"
+#include "numeric/evaluate.h"
 #include "x11/alert.h"
 
 namespace qv {

@@ -128,7 +128,8 @@ void ReplayFromSource(MathObj conclusion, const StepNode& step) {
     if (expr == nullptr) {
         ThrowErrorObj(ReManipSelectionError, source);
     }
-    MathObj result = IsRelationType(expr) ? DupObj(expr) : NewEqualObj(DupObj(expr), DupObj(expr));
+    MathObj result =
+        IsRelationType(expr) ? DupObj(expr) : BuildNode(NewEqualObj, OwnCopy(expr), OwnCopy(expr));
     SetSubObj(conclusion, 0, result);
 }
 
@@ -144,7 +145,8 @@ void ReplayImplicit(MathObj conclusion, const StepNode& step) {
     if (own == nullptr || SubObjCount(own) < 2) {
         ThrowErrorObj(ReManipSelectionError, conclusion);
     }
-    SetSubObj(own, 1, NewDiffObj(DupObj(GetSubObj(expr, 0)), DupObj(GetSubObj(expr, 1))));
+    SetSubObj(own, 1,
+              BuildNode(NewDiffObj, OwnCopy(GetSubObj(expr, 0)), OwnCopy(GetSubObj(expr, 1))));
 }
 
 void ReplayOneStep(MathObj conclusion, const StepNode& step) {

@@ -18,7 +18,6 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "notebook/notebook.h"
 
 namespace qv {
 

@@ -583,12 +583,12 @@ MathObj DupSubObjRange(MathObj obj, int32_t from, int32_t to) {
     if (to - from == 1) {
         return dupOrNull(GetSubObj(obj, from));
     }
-    MathObj range = NewNaryObj(ObjType(obj), to - from);
+    OwnedObj range(NewNaryObj(ObjType(obj), to - from));
     for (int32_t i = from; i < to; ++i) {
         MathObj copy = dupOrNull(GetSubObj(obj, i));
-        SetSubObj(range, i - from, copy);
+        SetSubObj(range.get(), i - from, copy);
     }
-    return range;
+    return range.release();
 }
 
 // --- Navigation ---------------------------------------------------------------------------
@@ -739,8 +739,7 @@ MathObj UnwrapOnce(MathObj obj) {
     }
     if (type == OBJ_NEG && count == 1) {
         MathObj inner = GetSubObj(obj, 0);
-        if (inner != nullptr && ObjType(inner) == OBJ_NEG && SubObjCount(inner) == 1 &&
-            GetSubObj(inner, 0) != nullptr) {
+        if (IsNegation(inner)) {
             MathObj core = DetachSubObj(inner, 0);
             DisposeObj(obj);
             return core;
