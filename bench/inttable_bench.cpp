@@ -1,5 +1,6 @@
 // The integral table: building it (every rule read from its text into a tree, patterns
-// flattened, the marker made), and looking integrals up in it.
+// flattened, the marker made), looking integrals up in it, and integrals worked out by the
+// Simplify command.
 
 #include <algorithm>
 #include <chrono>
@@ -11,13 +12,23 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_notebook.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "framework/seam.h"
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
+#include "inttable/integrand_set.h"
 #include "math/declarations.h"
+#include "math/manip_driver.h"
 #include "math/match.h"
 #include "math/numbers.h"
+#include "math/simplify.h"
+#include "math/statement.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/selection.h"
+#include "x11/alert.h"
 
 namespace qv {
 namespace {
@@ -125,6 +136,72 @@ void SearchTheTable(benchmark::State& state) {
     FreeIntTable();
 }
 BENCHMARK(SearchTheTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The command tells the user when an integral stays unsolved; here nobody reads it.
+class NoAlerts final : public AlertProvider {
+public:
+    NoAlerts()
+        : installed(*this) {}
+    ~NoAlerts() override = default;
+    NoAlerts(const NoAlerts&) = delete;
+    NoAlerts& operator=(const NoAlerts&) = delete;
+    NoAlerts(NoAlerts&&) = delete;
+    NoAlerts& operator=(NoAlerts&&) = delete;
+
+    int32_t showAlert(AlertKind /*kind*/, const char* /*text*/) override { return 1; }
+
+private:
+    ScopedSeam<AlertProvider> installed;
+};
+
+double MillisSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The table built once as the first integral needs it, then the 500 integrands of the
+// tests' seeded set, each a statement simplified by the command into its conclusion: the
+// build time, and the median and 95th percentile of the times per integral.
+void IntegrateThroughTheCommand(benchmark::State& state) {
+    const bench::BenchNotebook notebook;
+    const NoAlerts alerts;
+    const AutoSimplifyForced reSimplify;
+    AllocManipBuffers();
+    const auto built = std::chrono::steady_clock::now();
+    BuildIntTable();
+    FillIntTableSubst();
+    const double buildMillis = MillisSince(built);
+    std::vector<double> micros;
+    int32_t answered = 0;
+    for (auto _ : state) {
+        std::vector<OwnedObj> set = test::DrawIntegrandSet();
+        micros.clear();
+        answered = 0;
+        for (OwnedObj& integral : set) {
+            MathObj row = NewStatementObj(integral.release());
+            AppendRow(row, notebook.root());
+            UnselectAll();
+            SelectObj(StatementExpr(row), SEL_WHOLE);
+            const auto start = std::chrono::steady_clock::now();
+            DoCommand(CMD_SIMPLIFY);
+            micros.push_back(1000 * MillisSince(start));
+            const int32_t next = IndexInParent(row) + 1;
+            if (next < SubObjCount(notebook.root())) {
+                MathObj answer = GetSubObj(StatementExpr(GetSubObj(notebook.root(), next)), 1);
+                answered += answer != nullptr && ObjType(answer) != OBJ_INTEGRAL ? 1 : 0;
+            }
+        }
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["build_ms"] = buildMillis;
+    state.counters["integrals"] = static_cast<double>(micros.size());
+    state.counters["answered"] = answered;
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p95_us"] = micros[micros.size() * 95 / 100];
+    ClearMatchBindings();
+    FreeIntTable();
+}
+BENCHMARK(IntegrateThroughTheCommand)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "math/collect.h"
 #include "math/expand.h"
 #include "math/factor.h"
+#include "math/integration.h"
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
@@ -82,9 +83,11 @@ void ManipSimplify() {
         return;
     }
     const bool integral = FirstSelectedIsIntegral();
+    _cantIntegrateReported = false;
     ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
-    // The result is selected again: an integral still there could not be integrated.
-    if (integral && FirstSelectedIsIntegral()) {
+    // The result is selected again: an integral still there could not be integrated. The
+    // user hears it once: the integration may have said so already.
+    if (integral && FirstSelectedIsIntegral() && !_cantIntegrateReported) {
         (void)xInfoAlert(CantTakeIntegralError);
     }
 }

@@ -9,6 +9,7 @@
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "framework/owned.h"
+#include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
 #include "math/simplify.h"
@@ -95,6 +96,7 @@ void Notebook::makeCurrent() {
     _curSettings = &settings;
     _autoReSimplify = settings.autoSimplify != 0;
     _autoCasing = settings.autoCasing != 0;
+    _arbitraryConstants = settings.autoCasing != 0;
 }
 
 void Notebook::addView(NotebookView* view) {

@@ -2,6 +2,7 @@
 
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
+#include "math/integration.h"
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
@@ -17,6 +18,7 @@ void ApplyNotebookSettings() {
     NotebookSettings& settings = *_curSettings;
     _autoReSimplify = settings.autoSimplify != 0;
     _autoCasing = settings.autoCasing != 0;
+    _arbitraryConstants = settings.autoCasing != 0;
     _fortranish = settings.fortranish != 0;
     settings.measureFonts(/*checkScript=*/false);
     (void)SetNotebookFonts(&settings);

@@ -18,6 +18,7 @@
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/factor.h"
+#include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
@@ -522,6 +523,8 @@ TEST_F(KeyCommandTest, TogglesInvertTheSettingAndApplyIt) {
     DoCommand(CMD_TOGGLE_AUTO_CASING);
     EXPECT_EQ(notebook->settings.autoCasing, 1);
     EXPECT_TRUE(_autoCasing);
+    // The option reaches the engine: integrals now carry a constant of integration.
+    EXPECT_TRUE(_arbitraryConstants);
     DoCommand(CMD_TOGGLE_AUTO_SIMPLIFY);
     EXPECT_EQ(notebook->settings.autoSimplify, 1);
     EXPECT_TRUE(_autoReSimplify);
