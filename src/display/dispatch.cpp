@@ -16,6 +16,7 @@
 #include "display/replace.h"
 #include "display/symbol_chars.h"
 #include "math/collect.h"
+#include "math/commute.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/expand.h"
@@ -220,10 +221,13 @@ bool RunManipulationCommand(CommandCode k) {
         ManipFactor();
         _commandChanged = true;
         return true;
+    case CMD_COMMUTE:
+        ManipCommute();
+        _commandChanged = true;
+        return true;
     case CMD_TRANSFORM:
     case CMD_ISOLATE:
     case CMD_MOVE_OVER:
-    case CMD_COMMUTE:
     case CMD_TAYLOR:
     case CMD_APPLY:
     case CMD_INTEGRATE_BY_PARTS:

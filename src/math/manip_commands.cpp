@@ -2,6 +2,7 @@
 
 #include "app/error_codes.h"
 #include "math/collect.h"
+#include "math/commute.h"
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/integration.h"
@@ -49,6 +50,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return CollectObj;
     case STEP_FACTOR:
         return FactorObj;
+    case STEP_COMMUTE:
+        return CommuteObj;
     case STEP_FACTOR_NICELY:
         return FactorNicely;
     case STEP_FACTOR_INSIDE_ROOT:

@@ -30,6 +30,7 @@ constexpr int32_t STEP_CALCULATE = 4;
 constexpr int32_t STEP_MINI_EXPAND = 5;
 constexpr int32_t STEP_COLLECT = 6;
 constexpr int32_t STEP_FACTOR = 7;
+constexpr int32_t STEP_COMMUTE = 11;
 constexpr int32_t STEP_APPLY = 13;
 constexpr int32_t STEP_UNCALCULATE = 14;
 constexpr int32_t STEP_FACTOR_NICELY = 18;

@@ -16,6 +16,7 @@
 #include "editor/text_items.h"
 #include "math/collect.h"
 #include "math/comment_rows.h"
+#include "math/commute.h"
 #include "math/equiv.h"
 #include "math/expand.h"
 #include "math/factor.h"
@@ -205,11 +206,9 @@ void RunTestCommand(const std::string& name) {
         return;
     }
     static const std::vector<std::pair<std::string_view, void (*)()>> built = {
-        {"Expand", ManipExpand},
-        {"MiniExpand", ManipMiniExpand},
-        {"Collect", ManipCollect},
-        {"Factor", ManipFactor},
-        {"FactorNice", ManipFactorNicely}};
+        {"Expand", ManipExpand},   {"MiniExpand", ManipMiniExpand},
+        {"Collect", ManipCollect}, {"Factor", ManipFactor},
+        {"Commute", ManipCommute}, {"FactorNice", ManipFactorNicely}};
     for (const auto& [known, command] : built) {
         if (name == known) {
             command();
@@ -218,7 +217,7 @@ void RunTestCommand(const std::string& name) {
     }
     static const std::vector<std::string_view> pending = {
         "Calculate", "Isolate",          "Apply",           "Transform", "Substitute",
-        "Taylor",    "IntegrateByParts", "IntegrateByUSub", "Commute",   "MoveOver"};
+        "Taylor",    "IntegrateByParts", "IntegrateByUSub", "MoveOver"};
     for (const std::string_view known : pending) {
         if (name == known) {
             xSetErrorParam(name.c_str());

@@ -462,7 +462,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_TRANSFORM,
                                       CMD_ISOLATE,
                                       CMD_MOVE_OVER,
-                                      CMD_COMMUTE,
                                       CMD_TAYLOR,
                                       CMD_APPLY,
                                       CMD_INTEGRATE_BY_PARTS,
@@ -1012,10 +1011,8 @@ TEST(SymbolChars, TablesMapBothWaysFirstMatchWinning) {
 
 TEST_F(KeyCommandTest, ManipulationCodesRunTheirCommandsOnTheSelection) {
     const std::pair<CommandCode, const char*> cases[] = {
-        {CMD_EXPAND, "(x+1)*(x+2)"},
-        {CMD_MINI_EXPAND, "2*(a+b)"},
-        {CMD_COLLECT, "6*x+9"},
-        {CMD_FACTOR, "12"},
+        {CMD_EXPAND, "(x+1)*(x+2)"}, {CMD_MINI_EXPAND, "2*(a+b)"}, {CMD_COLLECT, "6*x+9"},
+        {CMD_FACTOR, "12"},          {CMD_COMMUTE, "a+b"},
     };
     for (const auto& [code, text] : cases) {
         SCOPED_TRACE(text);
