@@ -169,6 +169,11 @@ void VarToName(MathObj v) {
     InvalObj(v);
 }
 
+bool DeclHasName(MathObj decl) {
+    MathObj name = decl != nullptr ? DeclaredNameOf(decl) : nullptr;
+    return name != nullptr && ObjType(name) == OBJ_NAME;
+}
+
 void VarsToNames(MathObj obj) {
     WalkObjTree(
         obj,

@@ -77,6 +77,8 @@ void SetVarDecl(MathObj obj, MathObj decl);
 // name is no name).
 void VarToName(MathObj v);
 void VarsToNames(MathObj obj);
+// Whether the declaration has a name its variables can turn back into.
+[[nodiscard]] bool DeclHasName(MathObj decl);
 
 // --- Declaration fields ------------------------------------------------------------------
 

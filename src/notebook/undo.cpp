@@ -51,11 +51,59 @@ std::vector<const Notebook*>& ReferredNotebooks() {
     return notebooks;
 }
 
-// A copy that refers to no declaration, so it survives changes of the declarations.
+// Turns the variables of a saved object into names, so that it survives changes of the
+// declarations and the rebuild after a replay binds them again. A variable whose declaration
+// has lost its name (a placeholder typed over it) has no name to turn into: as a placeholder
+// it would come back as a hole where the user had a variable, so it keeps its declaration,
+// which is looked for again before the object goes back into the tree.
+void SavedVarsToNames(MathObj obj) {
+    WalkObjTree(
+        obj,
+        [](MathObj o) {
+            if (ObjType(o) == OBJ_VAR && DeclHasName(getvardef(o))) {
+                VarToName(o);
+            }
+        },
+        nullptr);
+}
+
+// A copy that refers to no named declaration, so it survives changes of the declarations.
 MathObj PreparedCopy(MathObj obj) {
     MathObj copy = DupObj(obj);
-    VarsToNames(copy);
+    SavedVarsToNames(copy);
     return copy;
+}
+
+// Before a saved object goes back into the tree: a variable it kept bound whose declaration
+// is no longer in the notebook (or in the object itself) becomes a placeholder, without
+// reading the declaration, which may have been freed.
+void DropLostBindings(MathObj saved) {
+    std::vector<MathObj> vars;
+    ForEachObj(saved, [&vars](MathObj o) {
+        if (ObjType(o) == OBJ_VAR) {
+            vars.push_back(o);
+        }
+    });
+    if (vars.empty()) {
+        return;
+    }
+    std::vector<MathObj> decls;
+    const auto note = [&decls](MathObj o) {
+        if (ObjType(o) == OBJ_DECLARATION) {
+            decls.push_back(o);
+        }
+    };
+    if (_undoOwner != nullptr && _undoOwner->root != nullptr) {
+        ForEachObj(_undoOwner->root, note);
+    }
+    ForEachObj(saved, note);
+    for (MathObj v : vars) {
+        MathObj decl = *ObjPayload<MathObj>(v);
+        if (std::find(decls.begin(), decls.end(), decl) == decls.end()) {
+            Blk(v).type = OBJ_PLACEHOLDER;
+            Blk(v).count = 0;
+        }
+    }
 }
 
 bool HasRoom() {
@@ -189,6 +237,7 @@ void ReplayRowDeleted(UndoEntry& e) {
     }
     MathObj row = e.saved;
     e.saved = nullptr;
+    DropLostBindings(row);
     InsertSubObj(e.parent, e.index, row);
     InvalObj(row);
     if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
@@ -214,7 +263,7 @@ void ReplayRowInserted(UndoEntry& e) {
     }
     InvalObj(e.parent);
     if (row != nullptr) {
-        VarsToNames(row);
+        SavedVarsToNames(row);
     }
     e.saved = row;
     e.kind = UndoKind::ROW_DELETED;
@@ -226,6 +275,7 @@ void ReplayReplaced(UndoEntry& e) {
     }
     MathObj current = DetachSubObj(e.parent, e.index);
     MathObj saved = e.saved;
+    DropLostBindings(saved);
     SetSubObj(e.parent, e.index, saved);
     if (current != nullptr && saved != nullptr && IsRowObj(current)) {
         FollowSwappedRow(current, saved);
@@ -238,7 +288,7 @@ void ReplayReplaced(UndoEntry& e) {
         NoteObjChanged(changed);
     }
     if (current != nullptr) {
-        VarsToNames(current);
+        SavedVarsToNames(current);
     }
     e.saved = current;
 }

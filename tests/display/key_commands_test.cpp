@@ -839,6 +839,38 @@ TEST_F(KeyCommandTest, UndoOfADeclarationRenameUnbindsTheNamesItsRebuildBound) {
     EXPECT_EQ(DumpRows(), before);
 }
 
+// A placeholder typed over a declared name leaves the variables bound to the declaration
+// without a name to show. A later key that replaces one of them must give the variable back
+// on Undo, not a placeholder.
+TEST_F(KeyCommandTest, UndoGivesBackAVariableWhoseDeclarationLostItsName) {
+    MathObj decl = DeclareVar("a", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("a=1");
+    RebuildKnowledge(root());
+    ASSERT_EQ(DumpObj(Expr(row)), "(= (v a) (i 1))");
+    UnselectAll();
+    SelectObj(GetSubObj(decl, 0), SEL_WHOLE);
+    TypeKeys("?");
+    RebuildKnowledge(root());
+    MathObj var = GetSubObj(Expr(row), 0);
+    ASSERT_EQ(ObjType(var), OBJ_VAR);
+    const std::string before = DumpRows();
+    UnselectAll();
+    SelectObj(Expr(row), SEL_WHOLE);
+    TypeKeys("+");
+    RebuildKnowledge(root());
+    const std::string after = DumpRows();
+    ASSERT_NE(after, before);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), before);
+    MathObj restored = GetSubObj(Expr(row), 0);
+    ASSERT_EQ(ObjType(restored), OBJ_VAR);
+    EXPECT_EQ(getvardef(restored), decl);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), after);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), before);
+}
+
 // Calculate on the Newton set-up row reads NewtonSeed from the latest row defining it, which
 // is the conclusion being computed: the conclusion lists itself. Undo takes it out, and Redo
 // must bring it back as that conclusion, not as a given statement.

@@ -8,6 +8,7 @@
 #include "display/notebook_fonts.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -188,6 +189,27 @@ TEST_F(Undo, UndoingADeclarationsInsertionLeavesNoVariableBoundToIt) {
     EXPECT_EQ(getvardef(x), outer);
     UndoReset();
     EXPECT_EQ(DumpObj(Expr(row)), "(+ (v x) (i 1))");
+}
+
+// A variable whose declaration has lost its name stays bound in the record, as it has no name
+// to turn into. When the same command deleted that declaration, Undo puts back a copy of the
+// declaration row and the variable must not lead to the freed one.
+TEST_F(Undo, AVariableKeptBoundToADeletedDeclarationComesBackAsAPlaceholder) {
+    MathObj decl = DeclareVar("a", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("a+1");
+    RebuildKnowledge(root());
+    SetSubObj(decl, 0, NewPlaceholderObj());
+    ASSERT_EQ(getvardef(GetSubObj(Expr(row), 0)), decl);
+    UndoReset();
+    UndoSave(row, 0);
+    SetSubObj(row, 0, test::ReadExpr("2"));
+    UndoSavePropDel(decl);
+    DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
+    DoUndo();
+    EXPECT_EQ(ObjType(GetSubObj(root(), ROOT_FIRST_ROW)), OBJ_DECLARATION);
+    EXPECT_EQ(DumpObj(Expr(row)), "(+ (?) (i 1))");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(i 2)");
 }
 
 TEST_F(Undo, AWidenedEntryRestoresTheWholeObject) {
