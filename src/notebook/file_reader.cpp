@@ -58,6 +58,13 @@ constexpr size_t HEADER_TEXT_LIMIT = 31;
 constexpr int32_t NIBBLE_BITS = 4;
 constexpr int32_t NIBBLE_MAX = 15;
 constexpr int32_t BYTE_MASK = 0xFF;
+// The deepest expression typed keys may build inside a row, counted in objects below the
+// theory. Each edit adds at most a few levels, so a file can build any depth; the notebook
+// cannot use a tree much deeper than this. Measured in the ASan test build on an 8 MB stack,
+// towers x^(x^(...)) stop with an error in Simplify from about 1,400 levels and in the layout
+// from about 2,000 (nested parentheses from about 2,500), and the writer stops past 5,000;
+// the store's walks no longer depend on the depth.
+constexpr int32_t MAX_TYPED_DEPTH = 1000;
 constexpr std::array<int32_t, 8> NAME_SHIFTS = {3, 1, 4, 1, 5, 9, 2, 6};
 constexpr std::array<int32_t, 4> DETAIL_SHIFTS = {2, 7, 1, 8};
 constexpr size_t SKIP_CHUNK = 4096;
@@ -204,6 +211,55 @@ void CloseSlot() {
     }
 }
 
+// The levels from the entry's object up to its theory, and from it down to its deepest
+// leaf; stops counting once past MAX_TYPED_DEPTH.
+bool EntryTooDeep(MathObj obj) {
+    int32_t above = 0;
+    for (MathObj up = ParentOf(obj); up != nullptr && !IsTheoryObj(up); up = ParentOf(up)) {
+        if (++above > MAX_TYPED_DEPTH) {
+            return true;
+        }
+    }
+    if (IsTheoryObj(obj)) {
+        return false;
+    }
+    struct Place {
+        MathObj obj;
+        int32_t depth;
+    };
+    std::vector<Place> places{Place{obj, above + 1}};
+    while (!places.empty()) {
+        const Place place = places.back();
+        places.pop_back();
+        if (place.depth > MAX_TYPED_DEPTH) {
+            return true;
+        }
+        for (int32_t i = FirstSubObjIndex(place.obj); i < SubObjCount(place.obj); ++i) {
+            MathObj child = GetSubObj(place.obj, i);
+            if (child != nullptr) {
+                places.push_back(Place{child, place.depth + 1});
+            }
+        }
+    }
+    return false;
+}
+
+// A typed key edits only around the selected entries, so checking them after each key keeps
+// every expression the file builds within MAX_TYPED_DEPTH; a deeper one is a damaged file.
+void CheckTypedDepth() {
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+        if (EntryTooDeep(_curSelList[i].obj)) {
+            Malformed();
+        }
+    }
+}
+
+void ReplayCheckedKey(int32_t c) {
+    ReplayKey(c);
+    CheckTypedDepth();
+}
+
 void TypeChar(int32_t c) {
     SlotState& s = reader.slot;
     if (s.atSlotStart && c == '(') {
@@ -218,11 +274,11 @@ void TypeChar(int32_t c) {
         }
         s.depth += c == '(' ? 1 : (c == ')' ? -1 : 0);
     } else if (c == ':') {
-        ReplayKey(c);
+        ReplayCheckedKey(c);
         s.atSlotStart = true;
         return;
     }
-    ReplayKey(c);
+    ReplayCheckedKey(c);
 }
 
 // --- Row records ----------------------------------------------------------------------------
