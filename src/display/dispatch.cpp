@@ -354,6 +354,7 @@ void DoKeyCommand(CommandCode k) {
         StartNewRow(k);
         return;
     }
+    const SelectionFactsScope kept;
     for (const SelRec& entry : entries) {
         if (entry.obj == nullptr) {
             break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -528,6 +529,16 @@ void SetSubObj(MathObj parent, int32_t index, MathObj child) {
     }
 }
 
+namespace {
+
+DetachObserver detachObserver = nullptr;
+
+} // namespace
+
+DetachObserver SetDetachObserver(DetachObserver observer) noexcept {
+    return std::exchange(detachObserver, observer);
+}
+
 MathObj DetachSubObj(MathObj parent, int32_t index) {
     if (!IsSlotIndexValid(parent, index)) {
         QV_CHECK(false, "DetachSubObj index");
@@ -535,6 +546,9 @@ MathObj DetachSubObj(MathObj parent, int32_t index) {
     }
     MathObj child = GetSubObj(parent, index);
     if (child != nullptr) {
+        if (detachObserver != nullptr) {
+            detachObserver(parent, child);
+        }
         SlotRef(parent, index) = nullptr;
         Blk(child).parent = nullptr;
     }

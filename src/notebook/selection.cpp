@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
@@ -28,7 +31,202 @@ bool IsInsertionPoint(SelPos position) {
     return position == SEL_BEFORE || position == SEL_AFTER;
 }
 
-// True when `outer` is `inner` or one of its ancestors.
+// --- Facts about selected entries ---------------------------------------------------------
+
+// What a live entry's object was found to be: inside `row`, `depth` links below it, while
+// the row's stamp was `stamp`. The chain up to the row stays as it was as long as nothing
+// in the row is detached, which bumps the stamp.
+struct EntryFacts {
+    MathObj row = nullptr;
+    uint64_t stamp = 0;
+    int32_t depth = 0;
+};
+
+// Rows found live while the outline's stamp was the one kept; only rows whose every
+// ancestor is a theory are kept, so a change above them is a detach of a row or theory.
+struct SelectionFacts {
+    bool on = false;
+    MathObj root = nullptr;
+    uint64_t outlineStamp = 0;
+    std::unordered_map<MathObj, uint64_t> rowStamps;
+    std::unordered_map<MathObj, uint64_t> liveRows;
+    std::unordered_map<MathObj, EntryFacts> entries;
+
+    void clear() {
+        rowStamps.clear();
+        liveRows.clear();
+        entries.clear();
+    }
+};
+
+SelectionFacts facts;
+
+uint64_t RowStamp(MathObj row) {
+    const auto found = facts.rowStamps.find(row);
+    return found != facts.rowStamps.end() ? found->second : 0;
+}
+
+void NoteDetach(MathObj parent, MathObj child) {
+    if (IsRowObj(child) || IsTheoryObj(child) || IsTheoryObj(parent)) {
+        ++facts.outlineStamp;
+    }
+    MathObj row = RowOf(parent);
+    if (row == nullptr) {
+        ++facts.outlineStamp;
+        return;
+    }
+    try {
+        ++facts.rowStamps[row];
+    } catch (const std::bad_alloc&) {
+        // Without the stamp no kept fact can be trusted.
+        facts.liveRows.clear();
+        facts.entries.clear();
+    }
+}
+
+bool UnderTheoriesOnly(MathObj row) {
+    for (MathObj o = ParentOf(row); o != nullptr; o = ParentOf(o)) {
+        if (!IsTheoryObj(o)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsLiveRow(MathObj row) {
+    const auto found = facts.liveRows.find(row);
+    if (found != facts.liveRows.end() && found->second == facts.outlineStamp) {
+        return true;
+    }
+    if (!LiesInTree(_curTheoryRoot, row)) {
+        return false;
+    }
+    if (UnderTheoriesOnly(row)) {
+        try {
+            facts.liveRows[row] = facts.outlineStamp;
+        } catch (const std::bad_alloc&) {
+            // Only a check kept the less.
+        }
+    }
+    return true;
+}
+
+// The kept or newly learnt facts of a live object; null for a dead one or one outside any
+// row (a theory, checked by walking up, which costs only the outline's depth).
+const EntryFacts* FactsOf(MathObj obj) {
+    if (!facts.on || facts.root != _curTheoryRoot) {
+        return nullptr;
+    }
+    const auto found = facts.entries.find(obj);
+    if (found != facts.entries.end()) {
+        const EntryFacts& kept = found->second;
+        if (kept.stamp == RowStamp(kept.row) && IsLiveRow(kept.row)) {
+            return &kept;
+        }
+        facts.entries.erase(found);
+    }
+    if (!LiesInTree(_curTheoryRoot, obj)) {
+        return nullptr;
+    }
+    EntryFacts learnt;
+    for (MathObj o = obj; o != nullptr; o = ParentOf(o), ++learnt.depth) {
+        if (IsRowObj(o)) {
+            learnt.row = o;
+            break;
+        }
+    }
+    if (learnt.row == nullptr) {
+        return nullptr;
+    }
+    learnt.stamp = RowStamp(learnt.row);
+    try {
+        return &(facts.entries[obj] = learnt);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// Answers ObjOverlaps(obj, e) || ObjOverlaps(e, obj) for one object against many entries:
+// obj's ancestors are gathered once, and an entry's kept facts stand for the walk up from
+// it.
+class OverlapProbe {
+public:
+    explicit OverlapProbe(MathObj obj)
+        : obj(obj)
+        , hasChildren(FirstSubObjIndex(obj) < SubObjCount(obj)) {
+        for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
+            if (row == nullptr && IsRowObj(o)) {
+                row = o;
+                depth = static_cast<int32_t>(above.size());
+            }
+            above.push_back(o);
+        }
+        std::sort(above.begin(), above.end());
+    }
+
+    bool overlaps(MathObj e) const {
+        if (std::binary_search(above.begin(), above.end(), e) || groupHolds(e, obj, nullptr)) {
+            return true;
+        }
+        // A leaf that is no row overlaps only itself, which `above` holds.
+        if (!hasChildren && !IsRowObj(obj)) {
+            return false;
+        }
+        const EntryFacts* known = FactsOf(e);
+        return encloses(e, known) || groupHolds(obj, e, known);
+    }
+
+private:
+    // Encloses(obj, e).
+    bool encloses(MathObj e, const EntryFacts* known) const {
+        if (e == obj) {
+            return true;
+        }
+        if (!hasChildren) {
+            return false;
+        }
+        if (known == nullptr) {
+            return Encloses(obj, e);
+        }
+        // Every object between e and its row has that row as its own; any other encloser
+        // of e lies above the row.
+        if (row != known->row) {
+            return Encloses(obj, known->row);
+        }
+        if (known->depth < depth) {
+            return false;
+        }
+        MathObj o = e;
+        for (int32_t i = known->depth - depth; i > 0; --i) {
+            o = ParentOf(o);
+        }
+        return o == obj;
+    }
+
+    // The part of ObjOverlaps(a, b) past Encloses: a is a row whose outline group holds b's
+    // row.
+    bool groupHolds(MathObj a, MathObj b, const EntryFacts* knownB) const {
+        MathObj theory = ParentOf(a);
+        if (!IsRowObj(a) || theory == nullptr) {
+            return false;
+        }
+        MathObj rowB = b == obj ? row : (knownB != nullptr ? knownB->row : RowOf(b));
+        if (rowB == nullptr || ParentOf(rowB) != theory) {
+            return false;
+        }
+        const int32_t i = IndexInParent(a);
+        const int32_t j = IndexInParent(rowB);
+        return j > i && j < RowGroupEnd(theory, i);
+    }
+
+    MathObj obj;
+    MathObj row = nullptr;
+    int32_t depth = 0;
+    bool hasChildren;
+    // obj and its ancestors, sorted.
+    std::vector<MathObj> above;
+};
+
 int32_t ListLength(const SelRec* list) {
     int32_t n = 0;
     while (list[n].obj != nullptr) {
@@ -46,10 +244,11 @@ void RemoveEntry(SelRec* list, int32_t at) {
 // removed instead.
 void SelectWalk(MathObj obj, SelPos position, bool toggle) {
     SelRec* list = _curSelList;
+    const OverlapProbe probe(obj);
     int32_t passed = 0;
     for (; list[passed].obj != nullptr; ++passed) {
         MathObj e = list[passed].obj;
-        if (ObjOverlaps(obj, e) || ObjOverlaps(e, obj)) {
+        if (probe.overlaps(e)) {
             if (toggle) {
                 Unselect(e);
             }
@@ -257,9 +456,31 @@ void SelectAdd(MathObj obj, SelPos position) {
     SelectWalk(obj, position, /*toggle=*/false);
 }
 
+SelectionFactsScope::SelectionFactsScope()
+    : outer(!facts.on) {
+    if (outer) {
+        facts.clear();
+        facts.root = _curTheoryRoot;
+        facts.on = true;
+        (void)SetDetachObserver(&NoteDetach);
+    }
+}
+
+SelectionFactsScope::~SelectionFactsScope() {
+    if (outer) {
+        (void)SetDetachObserver(nullptr);
+        facts.on = false;
+        facts.clear();
+    }
+}
+
 bool IsLiveObj(MathObj obj) {
     // Asked for every selected entry after each step of a key, so it must not cost the size
-    // of the notebook: a file replaying keys on many entries would take minutes.
+    // of the notebook: a file replaying keys on many entries would take minutes. Within a
+    // key command the kept facts spare the walk up from a deep entry.
+    if (facts.on && facts.root == _curTheoryRoot && FactsOf(obj) != nullptr) {
+        return true;
+    }
     return LiesInTree(_curTheoryRoot, obj);
 }
 
@@ -280,9 +501,10 @@ void ReselectObj(MathObj obj, SelPos position) {
         return;
     }
     TrimDeadSelection();
+    const OverlapProbe probe(obj);
     for (int32_t i = 0; _curSelList[i].obj != nullptr;) {
         MathObj e = _curSelList[i].obj;
-        if (ObjOverlaps(obj, e) || ObjOverlaps(e, obj)) {
+        if (probe.overlaps(e)) {
             RemoveEntry(_curSelList, i);
         } else {
             ++i;

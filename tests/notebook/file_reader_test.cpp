@@ -282,6 +282,35 @@ TEST_F(NotebookFileReader, KeysOnAFullSelectionDoNotCostTheNotebooksSize) {
     ClearCurrentNotebook();
 }
 
+// Keys typed on many entries each nested deep in its own row: every entry's edit must not
+// check each other entry by walking up from it (over ten seconds here when it did).
+TEST_F(NotebookFileReader, KeysOnManyDeepEntriesDoNotCostEntriesSquaredTimesDepth) {
+    std::string text = NotebookFixtureText("edges/keys_on_doubling_selection.pld");
+    text.resize(text.rfind("~A(") + 3);
+    text += std::string(200, '(');
+    ClearCurrentNotebook();
+    auto notebook = std::make_unique<Notebook>();
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t code = ThrownCode([&] {
+        oIMemoryStream in(text.data(), text.size());
+        (void)ReadNotebookStream(in, *notebook);
+    });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    // Each of the 128 entries got its own row holding the 200 nested parentheses.
+    int32_t deepRows = 0;
+    for (int32_t i = FirstProp(notebook->root); i < SubObjCount(notebook->root); ++i) {
+        MathObj row = GetSubObj(notebook->root, i);
+        if (ObjType(row) == OBJ_STATEMENT && LastOperandDepth(GetSubObj(row, 0)) == 200) {
+            ++deepRows;
+        }
+    }
+    EXPECT_EQ(deepRows, 128);
+    notebook.reset();
+    ClearCurrentNotebook();
+}
+
 // The outer parentheses of a row slot delimit it; everything between is typed, so typed
 // parentheses stay and a ":" after the closing one moves on to the next slot.
 TEST_F(NotebookFileReader, SlotParenthesesAreDelimiters) {
