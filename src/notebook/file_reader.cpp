@@ -58,13 +58,6 @@ constexpr size_t HEADER_TEXT_LIMIT = 31;
 constexpr int32_t NIBBLE_BITS = 4;
 constexpr int32_t NIBBLE_MAX = 15;
 constexpr int32_t BYTE_MASK = 0xFF;
-// The deepest expression typed keys may build inside a row, counted in objects below the
-// theory. Each edit adds at most a few levels, so a file can build any depth; the notebook
-// cannot use a tree much deeper than this. Measured in the ASan test build on an 8 MB stack,
-// towers x^(x^(...)) stop with an error in Simplify from about 1,400 levels and in the layout
-// from about 2,000 (nested parentheses from about 2,500), and the writer stops past 5,000;
-// the store's walks no longer depend on the depth.
-constexpr int32_t MAX_TYPED_DEPTH = 1000;
 constexpr std::array<int32_t, 8> NAME_SHIFTS = {3, 1, 4, 1, 5, 9, 2, 6};
 constexpr std::array<int32_t, 4> DETAIL_SHIFTS = {2, 7, 1, 8};
 constexpr size_t SKIP_CHUNK = 4096;
