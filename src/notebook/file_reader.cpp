@@ -204,11 +204,11 @@ void CloseSlot() {
     }
 }
 
-// The levels from the entry's object up to its theory, and from it down to its deepest
-// leaf; stops counting once past MAX_TYPED_DEPTH.
+// The links from the notebook's root down to the entry's object, and from it down to its
+// deepest leaf; stops counting once past MAX_TYPED_DEPTH.
 bool EntryTooDeep(MathObj obj) {
     int32_t above = 0;
-    for (MathObj up = ParentOf(obj); up != nullptr && !IsTheoryObj(up); up = ParentOf(up)) {
+    for (MathObj up = ParentOf(obj); up != nullptr; up = ParentOf(up)) {
         if (++above > MAX_TYPED_DEPTH) {
             return true;
         }
@@ -220,7 +220,7 @@ bool EntryTooDeep(MathObj obj) {
         MathObj obj;
         int32_t depth;
     };
-    std::vector<Place> places{Place{obj, above + 1}};
+    std::vector<Place> places{Place{obj, above}};
     while (!places.empty()) {
         const Place place = places.back();
         places.pop_back();

@@ -242,9 +242,8 @@ void RemoveEntry(SelRec* list, int32_t at) {
 
 // Appends (obj, position) unless it overlaps an entry; with `toggle` an overlapping entry is
 // removed instead.
-void SelectWalk(MathObj obj, SelPos position, bool toggle) {
+void SelectWalk(MathObj obj, SelPos position, bool toggle, const OverlapProbe& probe) {
     SelRec* list = _curSelList;
-    const OverlapProbe probe(obj);
     int32_t passed = 0;
     for (; list[passed].obj != nullptr; ++passed) {
         MathObj e = list[passed].obj;
@@ -260,6 +259,10 @@ void SelectWalk(MathObj obj, SelPos position, bool toggle) {
     }
     list[passed].set(obj, position);
     list[passed + 1].set(nullptr, SEL_WHOLE);
+}
+
+void SelectWalk(MathObj obj, SelPos position, bool toggle) {
+    SelectWalk(obj, position, toggle, OverlapProbe(obj));
 }
 
 bool IsNumberLeafType(char type) {
@@ -510,7 +513,9 @@ void ReselectObj(MathObj obj, SelPos position) {
             ++i;
         }
     }
-    SelectAdd(obj, position);
+    // As SelectAdd, with the probe made for this same tree.
+    EndCommentEdit();
+    SelectWalk(obj, position, /*toggle=*/false, probe);
 }
 
 void SelectRange(MathObj obj, int32_t start, int32_t end) {
