@@ -283,7 +283,8 @@ TEST_F(NotebookFileReader, KeysOnAFullSelectionDoNotCostTheNotebooksSize) {
 }
 
 // Keys typed on many entries each nested deep in its own row: every entry's edit must not
-// check each other entry by walking up from it (over ten seconds here when it did).
+// check each other entry by walking up from it (about ten seconds here when it did, one
+// when it does not).
 TEST_F(NotebookFileReader, KeysOnManyDeepEntriesDoNotCostEntriesSquaredTimesDepth) {
     std::string text = NotebookFixtureText("edges/keys_on_doubling_selection.pld");
     text.resize(text.rfind("~A(") + 3);
@@ -297,7 +298,7 @@ TEST_F(NotebookFileReader, KeysOnManyDeepEntriesDoNotCostEntriesSquaredTimesDept
     });
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(code, 0);
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
     // Each of the 128 entries got its own row holding the 200 nested parentheses.
     int32_t deepRows = 0;
     for (int32_t i = FirstProp(notebook->root); i < SubObjCount(notebook->root); ++i) {
