@@ -343,6 +343,8 @@ void DoKeyCommand(CommandCode k) {
     if (_undoEachStep) {
         UndoReset();
     }
+    // Made while the entries are still selected, so that facts kept about them last.
+    const SelectionFactsScope kept;
     SelList entries{};
     GetSelection(entries);
     UnselectAll();
@@ -354,7 +356,6 @@ void DoKeyCommand(CommandCode k) {
         StartNewRow(k);
         return;
     }
-    const SelectionFactsScope kept;
     for (const SelRec& entry : entries) {
         if (entry.obj == nullptr) {
             break;

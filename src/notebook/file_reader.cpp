@@ -207,11 +207,9 @@ void CloseSlot() {
 // The links from the notebook's root down to the entry's object, and from it down to its
 // deepest leaf; stops counting once past MAX_TYPED_DEPTH.
 bool EntryTooDeep(MathObj obj) {
-    int32_t above = 0;
-    for (MathObj up = ParentOf(obj); up != nullptr; up = ParentOf(up)) {
-        if (++above > MAX_TYPED_DEPTH) {
-            return true;
-        }
+    const int32_t above = LinksFromRoot(obj);
+    if (above > MAX_TYPED_DEPTH) {
+        return true;
     }
     if (IsTheoryObj(obj)) {
         return false;
@@ -955,6 +953,9 @@ FileHead ReadNotebookHead(oIStream& in) {
 }
 
 void ReadIntoSelection() {
+    // Keys typed on many deep entries find each entry's row and depth kept from the key
+    // before.
+    const SelectionFactsScope kept;
     BuildInsertionTable();
     reader.reading = true;
     reader.slot = SlotState{};

@@ -61,6 +61,18 @@ struct SelectionFacts {
 
 SelectionFacts facts;
 
+// Whether facts are being kept; facts about another theory root are dropped.
+bool KeepingFacts() {
+    if (!facts.on) {
+        return false;
+    }
+    if (facts.root != _curTheoryRoot) {
+        facts.clear();
+        facts.root = _curTheoryRoot;
+    }
+    return true;
+}
+
 uint64_t RowStamp(MathObj row) {
     const auto found = facts.rowStamps.find(row);
     return found != facts.rowStamps.end() ? found->second : 0;
@@ -70,7 +82,11 @@ void NoteDetach(MathObj parent, MathObj child) {
     if (IsRowObj(child) || IsTheoryObj(child) || IsTheoryObj(parent)) {
         ++facts.outlineStamp;
     }
-    MathObj row = RowOf(parent);
+    // The child's kept facts, when it has some, name the row without a walk up.
+    const auto known = facts.entries.find(child);
+    const bool current =
+        known != facts.entries.end() && known->second.stamp == RowStamp(known->second.row);
+    MathObj row = current && known->second.depth > 0 ? known->second.row : RowOf(parent);
     if (row == nullptr) {
         ++facts.outlineStamp;
         return;
@@ -114,7 +130,7 @@ bool IsLiveRow(MathObj row) {
 // The kept or newly learnt facts of a live object; null for a dead one or one outside any
 // row (a theory, checked by walking up, which costs only the outline's depth).
 const EntryFacts* FactsOf(MathObj obj) {
-    if (!facts.on || facts.root != _curTheoryRoot) {
+    if (!KeepingFacts()) {
         return nullptr;
     }
     const auto found = facts.entries.find(obj);
@@ -157,26 +173,50 @@ public:
         for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
             if (row == nullptr && IsRowObj(o)) {
                 row = o;
-                depth = static_cast<int32_t>(above.size());
+                depth = static_cast<int32_t>(chain.size());
             }
-            above.push_back(o);
+            chain.push_back(o);
         }
-        std::sort(above.begin(), above.end());
     }
 
     bool overlaps(MathObj e) const {
-        if (std::binary_search(above.begin(), above.end(), e) || groupHolds(e, obj, nullptr)) {
+        const EntryFacts* known = FactsOf(e);
+        if (holds(e, known) || groupHolds(e, obj, nullptr)) {
             return true;
         }
-        // A leaf that is no row overlaps only itself, which `above` holds.
+        // A leaf that is no row overlaps only itself, which holds it.
         if (!hasChildren && !IsRowObj(obj)) {
             return false;
         }
-        const EntryFacts* known = FactsOf(e);
         return encloses(e, known) || groupHolds(obj, e, known);
     }
 
+    // Keeps obj's facts, learnt by the walk up from it, when that walk reached the root.
+    void remember() const {
+        if (!KeepingFacts() || row == nullptr || chain.back() != _curTheoryRoot) {
+            return;
+        }
+        try {
+            facts.entries[obj] = EntryFacts{row, RowStamp(row), depth};
+        } catch (const std::bad_alloc&) {
+            // Learnt again by the next walk.
+        }
+    }
+
 private:
+    // Encloses(e, obj): e lies on obj's chain. One at or below obj's row sits as far up the
+    // chain as its own depth says; one above it is on the outline part of the chain.
+    bool holds(MathObj e, const EntryFacts* known) const {
+        if (known == nullptr) {
+            return std::find(chain.begin(), chain.end(), e) != chain.end();
+        }
+        if (known->row == row && known->depth <= depth) {
+            return chain[static_cast<size_t>(depth - known->depth)] == e;
+        }
+        const auto outline = chain.begin() + (row != nullptr ? depth + 1 : 0);
+        return std::find(outline, chain.end(), e) != chain.end();
+    }
+
     // Encloses(obj, e).
     bool encloses(MathObj e, const EntryFacts* known) const {
         if (e == obj) {
@@ -223,8 +263,8 @@ private:
     MathObj row = nullptr;
     int32_t depth = 0;
     bool hasChildren;
-    // obj and its ancestors, sorted.
-    std::vector<MathObj> above;
+    // obj and its ancestors, nearest first.
+    std::vector<MathObj> chain;
 };
 
 int32_t ListLength(const SelRec* list) {
@@ -259,6 +299,7 @@ void SelectWalk(MathObj obj, SelPos position, bool toggle, const OverlapProbe& p
     }
     list[passed].set(obj, position);
     list[passed + 1].set(nullptr, SEL_WHOLE);
+    probe.remember();
 }
 
 void SelectWalk(MathObj obj, SelPos position, bool toggle) {
@@ -466,7 +507,29 @@ SelectionFactsScope::SelectionFactsScope()
         facts.root = _curTheoryRoot;
         facts.on = true;
         (void)SetDetachObserver(&NoteDetach);
+        return;
     }
+    // Inside a longer scope (a file's read) only the facts of what is selected now are of
+    // use to the next command; the rest would pile up with every key.
+    std::unordered_map<MathObj, EntryFacts> kept;
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+        const auto found = facts.entries.find(_curSelList[i].obj);
+        if (found != facts.entries.end()) {
+            kept.insert(*found);
+        }
+    }
+    facts.entries.swap(kept);
+}
+
+int32_t LinksFromRoot(MathObj obj) {
+    const EntryFacts* known = FactsOf(obj);
+    MathObj from = known != nullptr ? known->row : obj;
+    int32_t links = known != nullptr ? known->depth : 0;
+    for (MathObj up = ParentOf(from); up != nullptr; up = ParentOf(up)) {
+        ++links;
+    }
+    return links;
 }
 
 SelectionFactsScope::~SelectionFactsScope() {
@@ -481,7 +544,7 @@ bool IsLiveObj(MathObj obj) {
     // Asked for every selected entry after each step of a key, so it must not cost the size
     // of the notebook: a file replaying keys on many entries would take minutes. Within a
     // key command the kept facts spare the walk up from a deep entry.
-    if (facts.on && facts.root == _curTheoryRoot && FactsOf(obj) != nullptr) {
+    if (FactsOf(obj) != nullptr) {
         return true;
     }
     return LiesInTree(_curTheoryRoot, obj);
