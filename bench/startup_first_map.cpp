@@ -1,21 +1,82 @@
 // Measures a program's start-up: the time from its exec to the first window it maps on the
-// screen. Usage: startup_first_map PROGRAM [ARGUMENTS...]. Prints the milliseconds on
-// standard output, kills the program, and exits 1 when no window was mapped within 20 s.
+// screen. Usage: startup_first_map [--drawn] PROGRAM [ARGUMENTS...]. Prints the milliseconds
+// on standard output, kills the program, and exits 1 when no window was mapped within 20 s.
 // Without a window manager a top-level window maps as a child of the root window, so the
 // root's substructure events show it. Override-redirect windows do not count: the toolkit
-// maps an invisible one for drag and drop, and menus are not the first window either.
+// maps an invisible one for drag and drop, and menus are not the first window either. With
+// --drawn the clock stops only once the window shows dark pixels below its menu bar (the
+// first drawn rows), and the program's resident memory at that moment follows the time, in MB.
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// Below the menu bar of a file window.
+constexpr int CONTENT_TOP = 48;
+constexpr int DARK_SUM = 3 * 64;
+
+bool ShowsInk(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+        attributes.height <= CONTENT_TOP + 8 || attributes.width <= 16) {
+        return false;
+    }
+    const unsigned width = static_cast<unsigned>(attributes.width - 24);
+    const unsigned height = static_cast<unsigned>(attributes.height - CONTENT_TOP - 24);
+    XImage* image = XGetImage(display, window, 8, CONTENT_TOP, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    bool ink = false;
+    for (unsigned y = 0; y < height && !ink; y += 2) {
+        for (unsigned x = 0; x < width && !ink; ++x) {
+            const unsigned long p = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+            ink = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < DARK_SUM;
+        }
+    }
+    XDestroyImage(image);
+    return ink;
+}
+
+// VmRSS of the process in MB; -1 when unknown.
+double ResidentMb(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    FILE* status = std::fopen(path, "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    char line[256];
+    double kb = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return kb < 0 ? -1 : kb / 1024;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    const bool drawn = argc > 1 && std::strcmp(argv[1], "--drawn") == 0;
+    if (drawn) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s PROGRAM [ARGUMENTS...]\n", argv[0]);
         return 2;
@@ -35,6 +96,7 @@ int main(int argc, char** argv) {
     }
     const auto limit = start + std::chrono::seconds(20);
     bool mapped = false;
+    Window window = 0;
     while (!mapped && std::chrono::steady_clock::now() < limit) {
         if (XPending(display) == 0) {
             pollfd watch{ConnectionNumber(display), POLLIN, 0};
@@ -44,15 +106,44 @@ int main(int argc, char** argv) {
         XEvent event{};
         XNextEvent(display, &event);
         mapped = event.type == MapNotify && event.xmap.override_redirect == False;
+        window = mapped ? event.xmap.window : 0;
+    }
+    // The first window mapped need not be the one that draws: every window mapped so far is
+    // looked at.
+    std::vector<Window> windows{window};
+    bool shown = !drawn;
+    while (mapped && !shown && std::chrono::steady_clock::now() < limit) {
+        while (XPending(display) != 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && event.xmap.override_redirect == False) {
+                windows.push_back(event.xmap.window);
+            }
+        }
+        for (const Window w : windows) {
+            shown = shown || ShowsInk(display, w);
+        }
     }
     const auto end = std::chrono::steady_clock::now();
+    const double resident = drawn ? ResidentMb(child) : -1;
+    if (drawn) {
+        // The first ink can show while the rows are still being drawn: the program is given
+        // the moment it needs to finish them and report its own timing before it goes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
-    if (!mapped) {
-        std::fprintf(stderr, "startup_first_map: %s mapped no window\n", argv[1]);
+    if (!mapped || !shown) {
+        std::fprintf(stderr, "startup_first_map: %s %s no window\n", argv[1],
+                     mapped ? "drew" : "mapped");
         return 1;
     }
-    std::printf("%.1f\n", std::chrono::duration<double, std::milli>(end - start).count());
+    const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    if (drawn) {
+        std::printf("%.1f %.1f\n", ms, resident);
+    } else {
+        std::printf("%.1f\n", ms);
+    }
     return 0;
 }

@@ -4,12 +4,59 @@
 # bare Motif main window with a menu bar and of "quorvane -nosplash", 5 runs each taken in
 # turn after one unmeasured run of each (so that neither pays alone for a cold file cache or
 # the server's first font loads). Prints both medians and their ratio; fails when the program
-# takes more than 3 times the bare window's median.
+# takes more than 3 times the bare window's median. Then opens a notebook of 2,000 rows from
+# the command line and measures exec to the window showing its first rows, the program's own
+# time from its open call to those rows, and its resident memory then; fails above 200 ms,
+# 100 ms or 50 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=5
 limit=3
+drawn_limit_ms=200
+open_limit_ms=100
+resident_limit_mb=50
+
+# A notebook of 2,000 statements.
+big_notebook() {
+    local file=$1
+    {
+        printf '~v356 200\n~w40 40 600 700 0 0 0 0 '
+        for i in $(seq 2000); do
+            printf '~A(x+%d=%d*y)~p0\n0 ' "$i" "$i"
+        done
+        printf '~e\n'
+    } >"$file"
+}
+
+measure_open() {
+    local file
+    file=$(mktemp --suffix=.pld)
+    big_notebook "$file"
+    local times=() memory=() inside=() log
+    log=$(mktemp)
+    for _ in $(seq "$runs"); do
+        read -r t m < <(QV_OPEN_TIMING=1 build/bench/startup_first_map --drawn \
+            build/quorvane -nosplash "$file" 2>"$log")
+        times+=("$t")
+        memory+=("$m")
+        inside+=("$(sed -n 's/^open to drawn: \([0-9.]*\) ms$/\1/p' "$log" | head -1)")
+    done
+    rm -f "$file" "$log"
+    median() { printf '%s\n' "$@" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
+    local t m o
+    t=$(median "${times[@]}")
+    m=$(median "${memory[@]}")
+    o=$(median "${inside[@]}")
+    echo "quorvane -nosplash (2,000 rows), exec to drawn rows: ${times[*]} ms, median $t ms"
+    echo "open call to drawn rows, timed inside the program: ${inside[*]} ms, median $o ms"
+    echo "resident memory then: ${memory[*]} MB, median $m MB"
+    awk -v t="$t" -v m="$m" -v o="$o" -v tl="$drawn_limit_ms" -v ml="$resident_limit_mb" \
+        -v ol="$open_limit_ms" 'BEGIN {
+        printf "limits %d ms from exec, %d ms from the open call, %d MB\n", tl, ol, ml
+        exit (t <= tl && o != "" && o <= ol && m <= ml) ? 0 : 1
+    }'
+}
 
 measure() {
     local bare=() program=()
@@ -34,8 +81,10 @@ measure() {
 
 # Under the X server: the measuring itself.
 if [ "${1:-}" = "--measure" ]; then
-    measure
-    exit
+    status=0
+    measure || status=1
+    measure_open || status=1
+    exit "$status"
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null

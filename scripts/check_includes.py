@@ -42,6 +42,9 @@ ALLOWED = [
     ("math/*", "display/*",
      "the engine marks rows for redraw and highlights them through display's entry points"),
     ("math/*", "dialogs/*", "the engine asks its questions through the runners' declarations"),
+    ("math/integration.cpp", "inttable/int_table.h|inttable/int_table_search.h",
+     "an integral the engine's own rules leave unsolved is looked up in the built-in table, "
+     "which is built from the engine's objects and so sits above it"),
     ("math/*", "notebook/*",
      "the engine acts on the current notebook's rows, selection and undo record"),
     ("math/*", "numeric/*", "engine code takes numeric values from numeric evaluation"),

@@ -18,6 +18,7 @@
 #include "framework/window.h"
 #include "notebook/modules.h"
 #include "notebook/open_document.h"
+#include "notebook/open_timing.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/colour_manager.h"
@@ -181,6 +182,7 @@ void xReportUnexpectedError() noexcept {
 }
 
 int32_t xOpenCommandLineDocuments(int argc, char** argv) {
+    NoteOpenStarted();
     int32_t opened = 0;
     for (int i = 1; i < argc; ++i) {
         if (argv[i] == nullptr || argv[i][0] == '-') {

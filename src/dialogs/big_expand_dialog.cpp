@@ -1,8 +1,10 @@
 #include "dialogs/big_expand_dialog.h"
 
 #include "dialogs/runner_seam.h"
+#include "display/draw.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
+#include "x11/dialog_item.h"
 
 namespace qv {
 namespace {
@@ -24,6 +26,8 @@ int32_t RunBigExpand(void* data) {
     (void)xResetItemText(rid_BigExpandtext1);
     (void)xResetItemText(rid_BigExpandtext2);
     BigExpandFill(*record);
+    // The item's port must exist before the dialog is shown: its exposes call the handler.
+    (void)xGetDlgWidget(rid_BigExpandmyExpr);
     xSetCheckBox(rid_BigExpandDontAsk, record->dontAsk != 0);
     const int32_t result = xModalDialog(dialog);
     record->dontAsk = xGetCheckBox(rid_BigExpandDontAsk) ? 1 : 0;
@@ -31,6 +35,27 @@ int32_t RunBigExpand(void* data) {
 }
 
 } // namespace
+
+void BigExpandExprHandler(int32_t message) {
+    const auto* record = static_cast<const BigExpandRecord*>(_dialogData);
+    if (message != ItemDraw || record == nullptr || record->expr == nullptr) {
+        return;
+    }
+    oDlgWidget* port = xGetDlgWidget(rid_BigExpandmyExpr);
+    if (port == nullptr) {
+        return;
+    }
+    // The object is shown only for this drawing: another dialog's item may show its own.
+    const MathObj previous = _dialogObj;
+    _dialogObj = record->expr;
+    try {
+        DrawDialogObj(*port);
+    } catch (...) {
+        _dialogObj = previous;
+        throw;
+    }
+    _dialogObj = previous;
+}
 
 int32_t RunBigExpandDialog(BigExpandRecord& record) {
     return xRunDialogRunner("RunBigExpandDialog", &record, &RunBigExpand);

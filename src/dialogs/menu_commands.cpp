@@ -4,9 +4,13 @@
 
 #include "app/trampoline.h"
 #include "display/dispatch.h"
+#include "math/conclusions.h"
 #include "math/factor.h"
+#include "math/manip_macros.h"
 #include "math/rationalize.h"
 #include "math/reduce_root.h"
+#include "math/theory.h"
+#include "notebook/outline.h"
 
 namespace qv {
 
@@ -24,6 +28,13 @@ void Send(CommandCode code) {
         Send(code);                                                                                \
     }
 
+QV_MENU_COMMAND(FileNewNotebook, 0x7560)
+QV_MENU_COMMAND(FileOpenNotebook, 0x7561)
+QV_MENU_COMMAND(FileCloseNotebook, 0x7562)
+QV_MENU_COMMAND(FileSaveNotebook, 0x7563)
+QV_MENU_COMMAND(FileRevert, 0x7567)
+QV_MENU_COMMAND(FileSaveAs, 0x7568)
+QV_MENU_COMMAND(FileQuit, 0x7565)
 QV_MENU_COMMAND(EditUndo, 0x6111)
 QV_MENU_COMMAND(EditClear, 0x6116)
 QV_MENU_COMMAND(SelectMSelectIn, 0x6300)
@@ -205,6 +216,8 @@ QV_MENU_COMMAND(IGWilds__i30, 0x5577)
 QV_MENU_COMMAND(IGWilds__i31, 0x5578)
 QV_MENU_COMMAND(IGWilds__i32, 0x5579)
 QV_MENU_COMMAND(IGWilds__i33, 0x557A)
+QV_MENU_COMMAND(IStatementsTCom, 0x6642)
+QV_MENU_COMMAND(IStatements__i6, 0x6644)
 #undef QV_MENU_COMMAND
 
 // Items that call an engine command directly.
@@ -218,7 +231,21 @@ QV_ENGINE_COMMAND(FactoringFactorReal, ManipFactorReal)
 QV_ENGINE_COMMAND(FactoringFactorSelect, ManipFactorSelect)
 QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
 QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
+QV_ENGINE_COMMAND(MacArithMAFactorPair, FactorPairsCommand)
+QV_ENGINE_COMMAND(MacAlgCompSq, CompleteSquareCommand)
 #undef QV_ENGINE_COMMAND
+#define QV_MENU_ACTION(item, action)                                                               \
+    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
+        xTrampoline([] { DoEngineCommand([] { action; }); });                                      \
+    }
+
+QV_MENU_ACTION(IStatementsPageBreak, InsertPageBreakCommand())
+QV_MENU_ACTION(ConclusionsDeContingent, ConclusionsDeContingent())
+QV_MENU_ACTION(ConclusionsDeDependent, ConclusionsDeDependent())
+QV_MENU_ACTION(ConclusionsDivertCascade, ConclusionsDivertCascade())
+QV_MENU_ACTION(IndentMExposeAll, CollapseAll(0))
+QV_MENU_ACTION(IndentMCollapseAll, CollapseAll(1))
+#undef QV_MENU_ACTION
 // NOLINTEND(readability-identifier-naming)
 
 } // namespace qv

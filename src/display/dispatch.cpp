@@ -8,6 +8,7 @@
 #include "display/clipboard_commands.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
+#include "display/file_commands.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/key_handlers.h"
@@ -28,10 +29,11 @@
 #include "math/theory.h"
 #include "math/uncalculate.h"
 #include "notebook/edit_modes.h"
+#include "notebook/file_reader.h"
 #include "notebook/move_selection.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
-#include "notebook/settings_apply.h"
+#include "notebook/prefs_commands.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "x11/alert.h"
@@ -60,17 +62,6 @@ bool Guarded(Step&& step) {
     }
 }
 
-// Inverts a flag of the current settings and applies the settings, which sets the flag the
-// engine reads from them.
-void ToggleSettingsByte(uint8_t NotebookSettings::*field) {
-    if (_curSettings == nullptr) {
-        return;
-    }
-    uint8_t& value = _curSettings->*field;
-    value = value != 0 ? 0 : 1;
-    ApplyNotebookSettings();
-}
-
 // Step 5: commands with handlers of their own. False for every other code.
 bool RunFixedCommand(CommandCode code) {
     if ((code & CMD_PRECISION_MASK) == CMD_PRECISION_GROUP) {
@@ -86,10 +77,10 @@ bool RunFixedCommand(CommandCode code) {
         DoUndo();
         return true;
     case CMD_TOGGLE_AUTO_SIMPLIFY:
-        ToggleSettingsByte(&NotebookSettings::autoSimplify);
+        ToggleSetting(&NotebookSettings::autoSimplify);
         return true;
     case CMD_TOGGLE_AUTO_CASING:
-        ToggleSettingsByte(&NotebookSettings::autoCasing);
+        ToggleSetting(&NotebookSettings::autoCasing);
         return true;
     case CMD_CLARIFY:
         RefreshNotebook();
@@ -360,8 +351,11 @@ void DoKeyCommand(CommandCode k) {
         if (entry.obj == nullptr) {
             break;
         }
-        // An earlier entry's edit may have disposed this one's object.
-        if (!IsLiveObj(entry.obj)) {
+        // An earlier entry's edit may have disposed this one's object. The reader's first
+        // entry is its own live insertion point: sparing it the walk over the notebook keeps
+        // reading a file, which types every character, from slowing down with its size.
+        const bool readersOwn = _readingNotebook && &entry == entries.data();
+        if (!readersOwn && !IsLiveObj(entry.obj)) {
             continue;
         }
         _curKey = k;
@@ -371,11 +365,11 @@ void DoKeyCommand(CommandCode k) {
 }
 
 void DoEngineCommand(void (*command)()) {
-    const CommandRunning running;
-    ShowSelection(false);
     if (_curNotebook == nullptr) {
         return;
     }
+    const CommandRunning running;
+    ShowSelection(false);
     _commandChanged = Guarded(command);
     Finish(0);
 }
@@ -383,11 +377,20 @@ void DoEngineCommand(void (*command)()) {
 void DoCommand(CommandCode code) {
     const CommandRunning running;
     ShowSelection(false);
-    if (code == CMD_QUIT || code == CMD_STARTERS) {
-        // Closing every window and the starter notebooks come with the document commands.
+    if (code == CMD_STARTERS) {
+        // The starter notebooks come with their dialog.
         NotAvailable();
         Finish(code);
         return;
+    }
+    {
+        bool handled = false;
+        if (!Guarded([&handled, code] { handled = RunFileCommand(code); }) || handled) {
+            if (_curNotebook != nullptr) {
+                Finish(code);
+            }
+            return;
+        }
     }
     if (_curNotebook == nullptr) {
         return;

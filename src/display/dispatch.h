@@ -10,8 +10,9 @@ namespace qv {
 
 // The single entry point for commands.
 void DoCommand(CommandCode code);
-// A menu command of the math engine that has no command code, run as the manipulation
-// commands are: the highlight hidden meanwhile and an error shown in an alert.
+// A menu command with a handler of its own and no command code, run as the dispatched ones
+// are: the highlight hidden meanwhile, an error shown in an alert, the selection revealed
+// afterwards. Needs a current notebook.
 void DoEngineCommand(void (*command)());
 // The key-level part: applies the (already reduced) code to the selection, or starts a new
 // row when nothing is selected. The notebook reader calls it directly under its own error

@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t GAP_SIXTEENTHS = 16;
 
 struct TypedOperator {
-    char type = ' ';
+    char type = OBJ_NO_TYPE;
     OperatorText text;
 };
 

@@ -10,6 +10,7 @@
 
 #include "display/math_text.h"
 #include "math/forward.h"
+#include "math/type_chars.h"
 
 namespace qv {
 
@@ -56,7 +57,7 @@ int32_t DrawWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::spa
 
 // The sentence of a worded row type and its number of line records.
 struct WordedRowSpec {
-    char type = ' ';
+    char type = OBJ_NO_TYPE;
     int32_t text = 0;
     int32_t lines = 0;
 };

@@ -22,9 +22,20 @@ void oScrollPane::invalidate(const oZone* zone) {
     up->invalidate(&moved);
 }
 
+const oZone* _redrawZone = nullptr;
+
 void oScrollPane::redraw() {
     QV_CHECK(panoramaWidth >= 0 && panoramaHeight >= 0, "setPanorama() never called");
-    drawZone(bounds);
+    if (_redrawZone == nullptr) {
+        drawZone(bounds);
+        return;
+    }
+    oZone exposed = *_redrawZone;
+    oZoneOffset(exposed, bounds.left - location.left, bounds.top - location.top);
+    oZone part;
+    if (oZoneIntersect(exposed, bounds, part)) {
+        drawZone(part);
+    }
 }
 
 void oScrollPane::drawZone(const oZone& zone) {

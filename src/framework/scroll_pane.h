@@ -11,6 +11,10 @@
 
 namespace qv {
 
+// While a window redraws after an expose: the exposed part, in the window's coordinates, so
+// that scrolled panes draw only that; null redraws everything visible.
+extern const oZone* _redrawZone;
+
 class oScrollPane : public oEmbeddedPane {
 public:
     oScrollPane() = default;

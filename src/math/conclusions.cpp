@@ -305,7 +305,10 @@ bool IsOutOfDate(MathObj row) {
 
 void CascadeOne(MathObj holder, MathObj changed, bool breaking) {
     ObjHandle* list = ContingListOf(holder);
-    if (list == nullptr || FindInList(list, changed) < 0) {
+    // A row is never broken or outdated by itself. A conclusion can list itself: Calculate
+    // may guess the copy it computes into force as the definition it reads. Such a row taken
+    // out by Undo must come back from Redo as the conclusion it was.
+    if (list == nullptr || holder == changed || FindInList(list, changed) < 0) {
         return;
     }
     const bool conclusion = ObjType(holder) == OBJ_CONCLUSION;

@@ -254,13 +254,21 @@ MathObj VarLookup(MathObj theory, MathObj name) {
     return FindDecl(theory, ObjText(name));
 }
 
+MathObj DeclToBindName(MathObj name) {
+    if (name == nullptr || ObjType(name) != OBJ_NAME) {
+        return nullptr;
+    }
+    MathObj decl = FindDecl(TheoryOf(name), ObjText(name));
+    // A declaration's own name stays a name.
+    return decl == RowOf(name) ? nullptr : decl;
+}
+
 char BindName(MathObj name) {
     if (ObjType(name) != OBJ_NAME) {
         return ObjType(name);
     }
-    MathObj decl = FindDecl(TheoryOf(name), ObjText(name));
-    // A declaration's own name stays a name.
-    if (decl == nullptr || decl == RowOf(name)) {
+    MathObj decl = DeclToBindName(name);
+    if (decl == nullptr) {
         return OBJ_NAME;
     }
     SetVarDecl(name, decl);
@@ -298,6 +306,10 @@ bool IsVarObj(MathObj obj) {
 MathObj FindVarOfClass(MathObj expr, MathObj not1, MathObj not2, int32_t cls, bool allowSymbols) {
     MathObj found = FindVarIn(expr, not1, not2, cls, allowSymbols);
     return found != nullptr ? DupObj(found) : nullptr;
+}
+
+MathObj VarOfClassIn(MathObj expr, MathObj not1, MathObj not2, int32_t cls, bool allowSymbols) {
+    return FindVarIn(expr, not1, not2, cls, allowSymbols);
 }
 
 bool IndependentVars(MathObj a, MathObj b) {

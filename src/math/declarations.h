@@ -101,6 +101,9 @@ void SyncDeclSymbolKind(MathObj decl);
 // each ancestor theory; null when none.
 [[nodiscard]] MathObj FindDecl(MathObj theory, std::string_view text);
 [[nodiscard]] MathObj VarLookup(MathObj theory, MathObj name);
+// The declaration BindName would bind the name to, or null (no name, none visible, or the
+// declaration's own name).
+[[nodiscard]] MathObj DeclToBindName(MathObj name);
 // Binds a name to the declaration visible from its theory; a declaration's own name never
 // binds. Answers the type after: 'v' or '\''.
 char BindName(MathObj name);
@@ -111,6 +114,9 @@ void BindNumberOrName(MathObj obj);
 // not1 nor not2, no built-in symbol unless allowed, and of class cls or 2 (cls 0: 2 only).
 [[nodiscard]] MathObj FindVarOfClass(MathObj expr, MathObj not1, MathObj not2, int32_t cls,
                                      bool allowSymbols);
+// The same variable where it stands in expr, not copied (so nothing that can be interrupted).
+[[nodiscard]] MathObj VarOfClassIn(MathObj expr, MathObj not1, MathObj not2, int32_t cls,
+                                   bool allowSymbols);
 [[nodiscard]] bool IndependentVars(MathObj a, MathObj b);
 
 // --- Declaring -----------------------------------------------------------------------------

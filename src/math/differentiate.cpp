@@ -1,6 +1,7 @@
 #include "math/differentiate.h"
 
 #include <array>
+#include <utility>
 
 #include "app/error_codes.h"
 #include "math/declarations.h"
@@ -110,9 +111,9 @@ MathObj DerivProduct(OwnedObj op, OwnedObj operand) {
             for (int32_t i = 0; i < b; ++i) {
                 SetSubObj(term.get(), i, DupObj(GetSubObj(p, i)));
             }
-            MathObj rest = SimpOne(DupSubObjRange(p, b, n));
+            OwnedObj rest(SimpOne(DupSubObjRange(p, b, n)));
             OwnedObj opCopy(DupObj(op.get()));
-            SetSubObj(term.get(), b, NewProductObj(opCopy.release(), rest));
+            SetSubObj(term.get(), b, BuildNode(NewProductObj, std::move(opCopy), std::move(rest)));
             SetSubObj(sum.get(), b, UnwrapTrivial(term.release()));
             DeleteSubObjs(sum.get(), b + 1, n);
             return UnwrapTrivial(sum.release());
@@ -130,10 +131,11 @@ MathObj DerivQuotient(OwnedObj op, OwnedObj operand) {
     if (u == nullptr || v == nullptr) {
         return Unevaluated(std::move(op), std::move(operand));
     }
-    OwnedObj left(NewNegObj(NewProductObj(DupObj(u), DCopy(op.get(), v))));
-    OwnedObj right(NewProductObj(DupObj(v), DCopy(op.get(), u)));
-    MathObj numerator = NewSumObj(left.release(), right.release());
-    return Simplify(NewQuotientObj(numerator, NewSquareObj(DupObj(v))));
+    OwnedObj left(NewNegObj(BuildNode(NewProductObj, OwnCopy(u), OwnNew(DCopy(op.get(), v)))));
+    OwnedObj right(BuildNode(NewProductObj, OwnCopy(v), OwnNew(DCopy(op.get(), u))));
+    OwnedObj square(NewSquareObj(DupObj(v)));
+    OwnedObj numerator(BuildNode(NewSumObj, std::move(left), std::move(right)));
+    return Simplify(BuildNode(NewQuotientObj, std::move(numerator), std::move(square)));
 }
 
 MathObj DerivSqrt(OwnedObj op, OwnedObj operand) {
@@ -169,31 +171,38 @@ MathObj DerivPower(OwnedObj op, OwnedObj operand) {
     OwnedObj basePart;
     if (!IsConstantWrt(b, nullptr)) {
         if (GetClass(b) <= CLASS_VARIABLE) {
-            MathObj lowered = NewPowerObj(DupObj(b), NewSumObj(DupObj(e), NewMinusOneObj()));
-            OwnedObj parts(NewProduct3Obj(DupObj(e), lowered, nullptr));
+            OwnedObj lowered(
+                BuildNode(NewPowerObj, OwnCopy(b),
+                          OwnNew(BuildNode(NewSumObj, OwnCopy(e), OwnNew(NewMinusOneObj())))));
+            OwnedObj parts(BuildNode(NewProduct3Obj, OwnCopy(e), std::move(lowered), nullptr));
             SetSubObj(parts.get(), 2, DCopy(op.get(), b));
             basePart = std::move(parts);
         } else if (SameObj(b, op.get())) {
-            basePart.reset(NewPowerObj(DupObj(b), NewSumObj(DupObj(e), NewOneObj())));
+            basePart.reset(
+                BuildNode(NewPowerObj, OwnCopy(b),
+                          OwnNew(BuildNode(NewSumObj, OwnCopy(e), OwnNew(NewOneObj())))));
         } else if (ObjType(e) != OBJ_INT) {
             return Unevaluated(std::move(op), std::move(operand));
         } else {
             // Factors of class 3 and above need not commute with the operator.
-            OwnedObj p(SimpOne(NewPowerObj(DupObj(b), NewSumObj(DupObj(e), NewMinusOneObj()))));
-            OwnedObj opB(NewProductObj(DupObj(op.get()), DupObj(b)));
-            OwnedObj first(NewProductObj(opB.release(), DupObj(p.get())));
-            OwnedObj second(NewProduct3Obj(DupObj(b), DupObj(op.get()), p.release()));
-            basePart.reset(NewSumObj(first.release(), second.release()));
+            OwnedObj p(SimpOne(
+                BuildNode(NewPowerObj, OwnCopy(b),
+                          OwnNew(BuildNode(NewSumObj, OwnCopy(e), OwnNew(NewMinusOneObj()))))));
+            OwnedObj opB(BuildNode(NewProductObj, OwnCopy(op.get()), OwnCopy(b)));
+            OwnedObj first(BuildNode(NewProductObj, std::move(opB), OwnCopy(p.get())));
+            OwnedObj second(BuildNode(NewProduct3Obj, OwnCopy(b), OwnCopy(op.get()), std::move(p)));
+            basePart.reset(BuildNode(NewSumObj, std::move(first), std::move(second)));
         }
     }
     OwnedObj exponentPart;
     if (!IsConstantWrt(e, nullptr)) {
         OwnedObj de(DCopy(op.get(), e));
         if (SymbolCodeOf(b) == E_CODE) {
-            exponentPart.reset(NewProductObj(DupObj(operand.get()), de.release()));
+            exponentPart.reset(BuildNode(NewProductObj, OwnCopy(operand.get()), std::move(de)));
         } else {
             OwnedObj ln(NewFunctionCallObj(LN_CODE, DupObj(b)));
-            exponentPart.reset(NewProduct3Obj(DupObj(operand.get()), ln.release(), de.release()));
+            exponentPart.reset(
+                BuildNode(NewProduct3Obj, OwnCopy(operand.get()), std::move(ln), std::move(de)));
         }
     }
     if (basePart == nullptr && exponentPart == nullptr) {
@@ -215,14 +224,16 @@ MathObj DerivLogBase(MathObj op, MathObj call, MathObj b, MathObj x) {
     OwnedObj t2;
     if (!IsConstantWrt(x, nullptr)) {
         OwnedObj dx(DCopy(op, x));
-        OwnedObj denominator(NewProductObj(DupObj(x), NewFunctionCallObj(LN_CODE, DupObj(b))));
+        OwnedObj denominator(
+            BuildNode(NewProductObj, OwnCopy(x), OwnNew(NewFunctionCallObj(LN_CODE, DupObj(b)))));
         MathObj numerator = dx.release();
         t1.reset(NewQuotientObj(numerator, denominator.release()));
     }
     if (!IsConstantWrt(b, nullptr)) {
         OwnedObj db(DCopy(op, b));
-        OwnedObj numerator(NewProductObj(DupObj(call), db.release()));
-        OwnedObj denominator(NewProductObj(DupObj(b), NewFunctionCallObj(LN_CODE, DupObj(b))));
+        OwnedObj numerator(BuildNode(NewProductObj, OwnCopy(call), std::move(db)));
+        OwnedObj denominator(
+            BuildNode(NewProductObj, OwnCopy(b), OwnNew(NewFunctionCallObj(LN_CODE, DupObj(b)))));
         MathObj top = numerator.release();
         t2.reset(NewNegObj(NewQuotientObj(top, denominator.release())));
     }
@@ -243,10 +254,13 @@ MathObj DerivLogBase(MathObj op, MathObj call, MathObj b, MathObj x) {
 MathObj DerivBessel(MathObj op, MathObj f, int32_t code, MathObj x) {
     MathObj letter = GetSubObj(f, 0);
     MathObj n = GetSubObj(f, 1);
-    OwnedObj below(NewApplyObj(
-        NewSubscriptObj(DupObj(letter), NewSumObj(DupObj(n), NewMinusOneObj())), DupObj(x)));
-    OwnedObj above(
-        NewApplyObj(NewSubscriptObj(DupObj(letter), NewSumObj(DupObj(n), NewOneObj())), DupObj(x)));
+    auto neighbour = [&](OwnedObj step) {
+        OwnedObj order(BuildNode(NewSumObj, OwnCopy(n), std::move(step)));
+        OwnedObj function(BuildNode(NewSubscriptObj, OwnCopy(letter), std::move(order)));
+        return OwnedObj(BuildNode(NewApplyObj, std::move(function), OwnCopy(x)));
+    };
+    OwnedObj below = neighbour(OwnNew(NewMinusOneObj()));
+    OwnedObj above = neighbour(OwnNew(NewOneObj()));
     OwnedObj g;
     if (code == BESSEL_J_CODE || code == BESSEL_Y_CODE) {
         MathObj first = below.release();
@@ -298,8 +312,8 @@ MathObj DerivAbs(OwnedObj op, OwnedObj operand) {
     }
     OwnedObj du(DCopy(op.get(), u));
     OwnedObj minus(NewNegObj(DupObj(du.get())));
-    OwnedObj above(NewBinaryObj(OBJ_GREATER, DupObj(u), NewZeroObj()));
-    OwnedObj below(NewBinaryObj(OBJ_LESS, DupObj(u), NewZeroObj()));
+    OwnedObj above(BuildNode(NewBinaryObj, OBJ_GREATER, OwnCopy(u), OwnNew(NewZeroObj())));
+    OwnedObj below(BuildNode(NewBinaryObj, OBJ_LESS, OwnCopy(u), OwnNew(NewZeroObj())));
     MathObj v1 = du.release();
     MathObj c1 = above.release();
     MathObj v2 = minus.release();
@@ -395,8 +409,8 @@ MathObj DerivIndexProduct(OwnedObj op, OwnedObj operand) {
             SetSubObj(s.get(), i - 1, DupObj(GetSubObj(operand.get(), i)));
         }
     }
-    OwnedObj opF(NewProductObj(DupObj(op.get()), DupObj(f)));
-    OwnedObj ratio(NewQuotientObj(opF.release(), DupObj(f)));
+    OwnedObj opF(BuildNode(NewProductObj, OwnCopy(op.get()), OwnCopy(f)));
+    OwnedObj ratio(BuildNode(NewQuotientObj, std::move(opF), OwnCopy(f)));
     MathObj whole = operand.release();
     MathObj sum = s.release();
     return NewProduct3Obj(whole, sum, ratio.release());

@@ -232,8 +232,9 @@ MathObj ReplaceAllObj(MathObj expr, MathObj old, MathObj replacement) {
     if (expr == nullptr) {
         return nullptr;
     }
+    OwnedObj owner(expr);
     if (SameObj(old, expr)) {
-        DisposeObj(expr);
+        owner.reset();
         return DupObj(replacement);
     }
     for (int32_t i = FirstSubObjIndex(expr); i < SubObjCount(expr); ++i) {
@@ -243,7 +244,7 @@ MathObj ReplaceAllObj(MathObj expr, MathObj old, MathObj replacement) {
             SetSubObj(expr, i, replaced);
         }
     }
-    return expr;
+    return owner.release();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The derivative and antiderivative tables of the built-in functions.
 
 #include <array>
+#include <utility>
 
 #include "app/error_codes.h"
 #include "math/declarations.h"
@@ -324,10 +325,10 @@ MathObj AntiderivativeOfLogBase(MathObj variable, MathObj call) {
         return nullptr;
     }
     OwnedObj e(SpecialSymbolObj(E_CODE));
-    MathObj quotient = NewQuotientObj(DupObj(u), e.release());
-    MathObj x = DupObj(u);
-    SetSubObj(call, 1, quotient);
-    return NewProductObj(x, owned.release());
+    OwnedObj quotient(BuildNode(NewQuotientObj, OwnCopy(u), std::move(e)));
+    OwnedObj x(DupObj(u));
+    SetSubObj(call, 1, quotient.release());
+    return BuildNode(NewProductObj, std::move(x), std::move(owned));
 }
 
 } // namespace qv

@@ -25,7 +25,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
-#include "numeric/calc.h"
+#include "numeric/evaluate.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -1033,6 +1033,7 @@ void KnBuild(MathObj obj) {
     }
     switch (ObjType(obj)) {
     case OBJ_NAME:
+        UndoSaveBinding(obj);
         (void)QueryDecl(obj, _knInteractive, !_knFullRebuild);
         return;
     case OBJ_NUM_TEXT:

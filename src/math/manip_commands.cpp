@@ -4,7 +4,9 @@
 #include "math/collect.h"
 #include "math/expand.h"
 #include "math/factor.h"
+#include "math/integration.h"
 #include "math/manip_driver.h"
+#include "math/manip_macros.h"
 #include "math/matrix.h"
 #include "math/rationalize.h"
 #include "math/simplify.h"
@@ -14,7 +16,7 @@
 #include "math/uncalculate.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
-#include "numeric/calc.h"
+#include "numeric/evaluate.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -55,6 +57,10 @@ ManipFunction ReplayFunction(int32_t kind) {
         return FactorOverReals;
     case STEP_MULTIPLY_BY_ONE:
         return MultiplyByOne;
+    case STEP_COMPLETE_SQUARE:
+        return CompleteSquare;
+    case STEP_FACTOR_PAIRS:
+        return FactorPairs;
     default:
         return nullptr;
     }
@@ -77,9 +83,11 @@ void ManipSimplify() {
         return;
     }
     const bool integral = FirstSelectedIsIntegral();
+    _cantIntegrateReported = false;
     ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
-    // The result is selected again: an integral still there could not be integrated.
-    if (integral && FirstSelectedIsIntegral()) {
+    // The result is selected again: an integral still there could not be integrated. The
+    // user hears it once: the integration may have said so already.
+    if (integral && FirstSelectedIsIntegral() && !_cantIntegrateReported) {
         (void)xInfoAlert(CantTakeIntegralError);
     }
 }

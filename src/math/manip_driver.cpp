@@ -1,6 +1,7 @@
 #include "math/manip_driver.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -117,15 +118,18 @@ void CarryResultMark(MathObj source, MathObj copy) {
 
 void MakeCopy(int32_t i, std::span<const MathObj> extra, bool wholeRows) {
     MathObj source = _manipSources[At(i)];
-    MathObj copy = DupObj(source);
+    // The copy is ours until the command's buffers hold it: copying can be interrupted.
+    OwnedObj owned(DupObj(source));
+    MathObj copy = owned.get();
     StatementFields(copy).flags &= static_cast<uint8_t>(~STATEMENT_WORKING);
     MathObj expr = StatementExpr(source);
     _manipRelation[At(i)] = static_cast<uint8_t>(wholeRows || IsRelationType(expr));
     if (_manipRelation[At(i)] == 0) {
-        MathObj own = DetachSubObj(copy, 0);
-        SetSubObj(copy, 0, NewEqualObj(own, DupObj(own)));
+        OwnedObj own(DetachSubObj(copy, 0));
+        OwnedObj right(DupObj(own.get()));
+        SetSubObj(copy, 0, BuildNode(NewEqualObj, std::move(own), std::move(right)));
     }
-    _manipCopies[At(i)] = copy;
+    _manipCopies[At(i)] = owned.release();
     txconc(copy, source);
     CarryResultMark(source, copy);
     PlaceCopy(i, copy, extra);

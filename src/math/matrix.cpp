@@ -1,6 +1,7 @@
 #include "math/matrix.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -14,7 +15,6 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/notebook.h"
 
 namespace qv {
 
@@ -69,61 +69,67 @@ void FillEmpty(MathObj m) {
 
 // m without row `row` and column `column`, as copies.
 MathObj Minor(MathObj m, MatrixDims dims, int32_t row, int32_t column) {
-    MathObj minor = NewMatrixObj(dims.rows - 1, dims.columns - 1);
+    OwnedObj minor(NewMatrixObj(dims.rows - 1, dims.columns - 1));
     int32_t k = 0;
     for (int32_t i = 0; i < dims.rows; ++i) {
         for (int32_t j = 0; j < dims.columns; ++j) {
             if (i != row && j != column) {
-                SetSubObj(minor, k++, CopyElement(m, dims, i, j));
+                SetSubObj(minor.get(), k++, CopyElement(m, dims, i, j));
             }
         }
     }
-    return minor;
+    return minor.release();
 }
 
-MathObj NewNary(char type, std::vector<MathObj>& children) {
-    MathObj node = NewNaryObj(type, static_cast<int32_t>(children.size()));
-    for (size_t i = 0; i < children.size(); ++i) {
-        SetSubObj(node, static_cast<int32_t>(i), children[i]);
-    }
-    return node;
+// a b, both owned until the product holds them.
+MathObj OwnedProduct(OwnedObj a, OwnedObj b) {
+    MathObj left = a.release();
+    return NewProductObj(left, b.release());
 }
 
 MathObj CofactorDeterminant(MathObj m, MatrixDims dims) {
-    std::vector<MathObj> terms;
-    terms.reserve(static_cast<size_t>(dims.rows));
+    OwnedObj sum(NewNaryObj(OBJ_SUM, dims.rows));
     for (int32_t i = 0; i < dims.rows; ++i) {
-        MathObj term =
-            NewProductObj(CopyElement(m, dims, i, 0), MatrixDeterminant(Minor(m, dims, i, 0)));
-        terms.push_back(i % 2 != 0 ? NewNegObj(term) : term);
+        OwnedObj element(CopyElement(m, dims, i, 0));
+        OwnedObj minor(MatrixDeterminant(Minor(m, dims, i, 0)));
+        MathObj term = OwnedProduct(std::move(element), std::move(minor));
+        SetSubObj(sum.get(), i, i % 2 != 0 ? NewNegObj(term) : term);
     }
-    return NewNary(OBJ_SUM, terms);
+    return sum.release();
 }
 
-// x y keeping fractions together: (a/b)(c/d) = (a c)/(b d), each part simplified.
-MathObj FractionTimes(MathObj x, MathObj y) {
-    if (ObjType(x) != OBJ_QUOTIENT && ObjType(y) != OBJ_QUOTIENT) {
-        return Simplify(NewProductObj(x, y));
+// The numerator and denominator of q (null for a plain q), each owned.
+struct OwnedFraction {
+    OwnedObj above;
+    OwnedObj below;
+};
+
+OwnedFraction SplitFraction(OwnedObj q) {
+    if (ObjType(q.get()) != OBJ_QUOTIENT) {
+        return {std::move(q), nullptr};
     }
-    auto split = [](MathObj q, MathObj& above, MathObj& below) {
-        if (ObjType(q) == OBJ_QUOTIENT) {
-            below = DetachSecondSubObj(q);
-            above = DetachFirstSubObj(q);
-            DisposeObj(q);
-        } else {
-            above = q;
-            below = nullptr;
-        }
-    };
-    MathObj a = nullptr;
-    MathObj b = nullptr;
-    MathObj c = nullptr;
-    MathObj d = nullptr;
-    split(x, a, b);
-    split(y, c, d);
-    MathObj above = Simplify(NewProductObj(a, c));
-    MathObj below = b == nullptr ? d : d == nullptr ? b : NewProductObj(b, d);
-    return NewQuotientObj(above, Simplify(below));
+    OwnedObj below(DetachSecondSubObj(q.get()));
+    return {OwnedObj(DetachFirstSubObj(q.get())), std::move(below)};
+}
+
+// x y keeping fractions together: (a/b)(c/d) = (a c)/(b d), each part simplified. Both are
+// consumed.
+MathObj FractionTimes(MathObj x, MathObj y) {
+    OwnedObj ownX(x);
+    OwnedObj ownY(y);
+    if (ObjType(x) != OBJ_QUOTIENT && ObjType(y) != OBJ_QUOTIENT) {
+        return Simplify(OwnedProduct(std::move(ownX), std::move(ownY)));
+    }
+    OwnedFraction left = SplitFraction(std::move(ownX));
+    OwnedFraction right = SplitFraction(std::move(ownY));
+    OwnedObj above(Simplify(OwnedProduct(std::move(left.above), std::move(right.above))));
+    OwnedObj below = !left.below ? std::move(right.below)
+                     : !right.below
+                         ? std::move(left.below)
+                         : OwnedObj(OwnedProduct(std::move(left.below), std::move(right.below)));
+    OwnedObj simpleBelow(Simplify(below.release()));
+    MathObj numerator = above.release();
+    return NewQuotientObj(numerator, simpleBelow.release());
 }
 
 bool SimplifiesToZero(MathObj e) {
@@ -153,44 +159,61 @@ void ExchangeRows(MathObj m, MatrixDims dims, int32_t a, int32_t b) {
 
 // Clears column `a` below the pivot (a, a).
 void EliminateBelow(MathObj m, MatrixDims dims, int32_t a) {
-    MathObj q = Simplify(NewReciprocalObj(CopyElement(m, dims, a, a)));
+    const OwnedObj q(Simplify(NewReciprocalObj(CopyElement(m, dims, a, a))));
     for (int32_t i = a + 1; i < dims.rows; ++i) {
-        MathObj s = Simplify(CopyElement(m, dims, i, a));
+        const OwnedObj s(Simplify(CopyElement(m, dims, i, a)));
         SetSubObj(m, i * dims.columns + a, NewZeroObj());
         for (int32_t j = a + 1; j < dims.columns; ++j) {
-            MathObj d =
-                FractionTimes(FractionTimes(CopyElement(m, dims, a, j), DupObj(q)), DupObj(s));
-            MathObj e = Simplify(CopyElement(m, dims, i, j));
-            SetSubObj(m, i * dims.columns + j, Simplify(NewSumObj(e, NewNegObj(d))));
+            OwnedObj pivotRow(CopyElement(m, dims, a, j));
+            OwnedObj qCopy(DupObj(q.get()));
+            OwnedObj scaled(FractionTimes(pivotRow.release(), qCopy.release()));
+            OwnedObj sCopy(DupObj(s.get()));
+            OwnedObj d(FractionTimes(scaled.release(), sCopy.release()));
+            OwnedObj e(Simplify(CopyElement(m, dims, i, j)));
+            MathObj difference = NewSumObj(e.release(), NewNegObj(d.release()));
+            SetSubObj(m, i * dims.columns + j, Simplify(difference));
         }
-        DisposeObj(s);
     }
-    DisposeObj(q);
 }
 
-MathObj RowReductionDeterminant(MathObj m, MatrixDims dims) {
-    MathObj work = DupObj(m);
-    bool odd = false;
-    for (int32_t i = 0; i < dims.rows; ++i) {
+// How bringing a matrix to row echelon form went.
+struct Echelon {
+    bool oddExchanges = false; // the rows were exchanged an odd number of times
+    bool complete = true;      // false when a column had no pivot and the caller stopped there
+};
+
+// Brings work to row echelon form in place (pivots not scaled, nothing above them cleared).
+Echelon EchelonForm(MathObj work, MatrixDims dims, bool stopAtMissingPivot) {
+    Echelon result;
+    for (int32_t i = 0; i < dims.rows && i < dims.columns; ++i) {
         const int32_t k = PivotRow(work, dims, i);
         if (k < 0) {
-            DisposeObj(work);
-            return NewZeroObj();
+            if (stopAtMissingPivot) {
+                result.complete = false;
+                return result;
+            }
+            continue;
         }
         if (k != i) {
             ExchangeRows(work, dims, k, i);
-            odd = !odd;
+            result.oddExchanges = !result.oddExchanges;
         }
         EliminateBelow(work, dims, i);
     }
-    std::vector<MathObj> diagonal;
-    diagonal.reserve(static_cast<size_t>(dims.rows));
-    for (int32_t i = 0; i < dims.rows; ++i) {
-        diagonal.push_back(CopyElement(work, dims, i, i));
+    return result;
+}
+
+MathObj RowReductionDeterminant(MathObj m, MatrixDims dims) {
+    const OwnedObj work(DupObj(m));
+    const Echelon echelon = EchelonForm(work.get(), dims, /*stopAtMissingPivot=*/true);
+    if (!echelon.complete) {
+        return NewZeroObj();
     }
-    DisposeObj(work);
-    MathObj product = NewNary(OBJ_PRODUCT, diagonal);
-    return odd ? NewNegObj(product) : product;
+    OwnedObj product(NewNaryObj(OBJ_PRODUCT, dims.rows));
+    for (int32_t i = 0; i < dims.rows; ++i) {
+        SetSubObj(product.get(), i, CopyElement(work.get(), dims, i, i));
+    }
+    return echelon.oddExchanges ? NewNegObj(product.release()) : product.release();
 }
 
 } // namespace
@@ -252,15 +275,19 @@ bool IsScalarLike(MathObj x) {
 }
 
 MathObj ScaleMatrix(MathObj m, MathObj s, bool sOnLeft) {
+    OwnedObj matrix(m);
+    const OwnedObj scalar(s);
     for (int32_t k = 0; k < SubObjCount(m); ++k) {
-        MathObj e = DetachSubObj(m, k);
-        if (e == nullptr) {
-            e = NewPlaceholderObj();
+        OwnedObj e(DetachSubObj(m, k));
+        if (!e) {
+            e.reset(NewPlaceholderObj());
         }
-        SetSubObj(m, k, sOnLeft ? NewProductObj(DupObj(s), e) : NewProductObj(e, DupObj(s)));
+        OwnedObj copy(DupObj(s));
+        SetSubObj(m, k,
+                  sOnLeft ? OwnedProduct(std::move(copy), std::move(e))
+                          : OwnedProduct(std::move(e), std::move(copy)));
     }
-    DisposeObj(s);
-    return m;
+    return matrix.release();
 }
 
 namespace {
@@ -272,20 +299,19 @@ MathObj ProductOfMatrices(MathObj a, MathObj b) {
     if (da.columns != db.rows) {
         return nullptr;
     }
-    MathObj result = NewMatrixObj(da.rows, db.columns);
+    OwnedObj result(NewMatrixObj(da.rows, db.columns));
     for (int32_t i = 0; i < da.rows; ++i) {
         for (int32_t j = 0; j < db.columns; ++j) {
-            std::vector<MathObj> terms;
-            terms.reserve(static_cast<size_t>(da.columns));
+            OwnedObj sum(NewNaryObj(OBJ_SUM, da.columns));
             for (int32_t k = 0; k < da.columns; ++k) {
-                terms.push_back(NewProductObj(CopyElement(a, da, i, k), CopyElement(b, db, k, j)));
+                OwnedObj left(CopyElement(a, da, i, k));
+                OwnedObj right(CopyElement(b, db, k, j));
+                SetSubObj(sum.get(), k, OwnedProduct(std::move(left), std::move(right)));
             }
-            SetSubObj(result, i * db.columns + j, UnwrapTrivial(NewNary(OBJ_SUM, terms)));
+            SetSubObj(result.get(), i * db.columns + j, UnwrapTrivial(sum.release()));
         }
     }
-    DisposeObj(a);
-    DisposeObj(b);
-    return result;
+    return result.release();
 }
 
 } // namespace
@@ -297,9 +323,11 @@ MathObj MatrixProduct(MathObj a, MathObj b) {
     } else if (ObjType(b) != OBJ_MATRIX) {
         result = IsScalarLike(b) ? ScaleMatrix(a, b, /*sOnLeft=*/false) : NewProductObj(a, b);
     } else {
+        OwnedObj left(a);
+        OwnedObj right(b);
         result = ProductOfMatrices(a, b);
         if (result == nullptr) {
-            return NewProductObj(a, b);
+            return OwnedProduct(std::move(left), std::move(right));
         }
     }
     // A 1 x 1 result is its element.
@@ -312,6 +340,7 @@ MathObj MatrixProduct(MathObj a, MathObj b) {
 }
 
 MathObj MatrixDeterminant(MathObj m, DeterminantMethod method) {
+    const OwnedObj matrix(m);
     const MatrixDims dims = GetMatrixDims(m);
     if (ObjType(m) != OBJ_MATRIX || dims.rows != dims.columns) {
         xThrowError(MatMustBeSquareError);
@@ -327,53 +356,45 @@ MathObj MatrixDeterminant(MathObj m, DeterminantMethod method) {
     } else {
         det = CofactorDeterminant(m, dims);
     }
-    DisposeObj(m);
     return _autoReSimplify ? Simplify(det) : det;
 }
 
 MathObj MatrixInverse(MathObj m) {
+    OwnedObj matrix(m);
     const MatrixDims dims = GetMatrixDims(m);
     if (ObjType(m) != OBJ_MATRIX || dims.rows != dims.columns) {
-        ThrowErrorObj(MatMustBeSquareError, m);
+        // The matrix is consumed, so the error names no object.
+        xThrowError(MatMustBeSquareError);
     }
     const int32_t n = dims.rows;
-    MathObj adjugate = NewMatrixObj(n, n);
+    OwnedObj adjugate(NewMatrixObj(n, n));
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t j = 0; j < n; ++j) {
             MathObj cofactor = n == 1 ? NewOneObj() : MatrixDeterminant(Minor(m, dims, j, i));
-            SetSubObj(adjugate, i * n + j, (i + j) % 2 != 0 ? NewNegObj(cofactor) : cofactor);
+            SetSubObj(adjugate.get(), i * n + j, (i + j) % 2 != 0 ? NewNegObj(cofactor) : cofactor);
         }
     }
-    return NewProductObj(NewReciprocalObj(MatrixDeterminant(m)), adjugate);
+    OwnedObj reciprocal(NewReciprocalObj(MatrixDeterminant(matrix.release())));
+    return OwnedProduct(std::move(reciprocal), std::move(adjugate));
 }
 
 MathObj VectorNorm(MathObj v) {
+    const OwnedObj vector(v);
     const MatrixDims dims = GetMatrixDims(v);
     QV_CHECK(dims.rows == 1 || dims.columns == 1, "VectorNorm");
-    std::vector<MathObj> squares;
-    squares.reserve(static_cast<size_t>(SubObjCount(v)));
+    OwnedObj sum(NewNaryObj(OBJ_SUM, SubObjCount(v)));
     for (int32_t k = 0; k < SubObjCount(v); ++k) {
         MathObj e = DetachSubObj(v, k);
-        squares.push_back(NewSquareObj(e != nullptr ? e : NewPlaceholderObj()));
+        SetSubObj(sum.get(), k, NewSquareObj(e != nullptr ? e : NewPlaceholderObj()));
     }
-    DisposeObj(v);
-    return NewSqrtObj(UnwrapTrivial(NewNary(OBJ_SUM, squares)));
+    return NewSqrtObj(UnwrapTrivial(sum.release()));
 }
 
 MathObj RowReduce(MathObj m) {
-    MathObj work = DupObj(m);
-    const MatrixDims dims = GetMatrixDims(work);
-    for (int32_t i = 0; i < dims.rows && i < dims.columns; ++i) {
-        const int32_t k = PivotRow(work, dims, i);
-        if (k < 0) {
-            continue;
-        }
-        if (k != i) {
-            ExchangeRows(work, dims, k, i);
-        }
-        EliminateBelow(work, dims, i);
-    }
-    return work;
+    OwnedObj work(DupObj(m));
+    const MatrixDims dims = GetMatrixDims(work.get());
+    (void)EchelonForm(work.get(), dims, /*stopAtMissingPivot=*/false);
+    return work.release();
 }
 
 } // namespace qv

@@ -33,7 +33,7 @@ enum class DeterminantMethod : uint8_t {
 // starts the command, so that a replay computes the same form.
 [[nodiscard]] MathObj MatrixDeterminant(MathObj m,
                                         DeterminantMethod method = DeterminantMethod::COFACTORS);
-// (1 / det m) times the adjugate; 66228 with m for anything but a square matrix.
+// (1 / det m) times the adjugate; 66228 for anything but a square matrix.
 [[nodiscard]] MathObj MatrixInverse(MathObj m);
 [[nodiscard]] MathObj VectorNorm(MathObj v);
 // A row echelon form of a copy of m (pivots not scaled, nothing above them cleared); m is

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
@@ -100,12 +101,14 @@ MathObj NewComplexObj(double re, double im) {
     if (std::fabs(im / re) < RealTolerance) {
         return NewRealObj(re);
     }
-    MathObj unit = SpecialSymbolObj(IMAGINARY_UNIT_CODE);
+    // Each part may ask for a symbol's name (i, or infinity), so each is owned as it comes.
+    OwnedObj unit(SpecialSymbolObj(IMAGINARY_UNIT_CODE));
     if (std::fabs(re / im) < RealTolerance) {
-        return NewProductObj(NewRealObj(im), unit);
+        return BuildNode(NewProductObj, OwnNew(NewRealObj(im)), std::move(unit));
     }
-    MathObj realPart = NewRealObj(re);
-    return NewSumObj(realPart, NewProductObj(NewRealObj(im), unit));
+    OwnedObj realPart(NewRealObj(re));
+    OwnedObj imaginaryPart(BuildNode(NewProductObj, OwnNew(NewRealObj(im)), std::move(unit)));
+    return BuildNode(NewSumObj, std::move(realPart), std::move(imaginaryPart));
 }
 
 MathObj NewZeroObj() {
@@ -172,14 +175,13 @@ bool IsNumberEqualTo(MathObj obj, int32_t n) {
 }
 
 bool IsNegationOf(MathObj obj, char type) {
-    return ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr &&
-           ObjType(GetSubObj(obj, 0)) == type;
+    return IsNegation(obj) && ObjType(GetSubObj(obj, 0)) == type;
 }
 
 } // namespace
 
 bool IsZeroObj(MathObj obj) {
-    if (ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr) {
+    if (IsNegation(obj)) {
         return IsZeroObj(GetSubObj(obj, 0));
     }
     return IsNumberEqualTo(obj, 0);

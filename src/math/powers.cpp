@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
-#include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -13,7 +13,6 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
-#include "numeric/calc.h"
 #include "numeric/evaluate.h"
 
 namespace qv {
@@ -272,8 +271,8 @@ MathObj NegativeBase(MathObj y, MathObj x) {
         return power.release();
     }
     // (-y)^x -> (-1)^x * y^x
-    MathObj sign = NewPowerObj(NewMinusOneObj(), DupObj(x));
-    return NewProductObj(sign, power.release());
+    OwnedObj sign(BuildNode(NewPowerObj, OwnNew(NewMinusOneObj()), OwnCopy(x)));
+    return BuildNode(NewProductObj, std::move(sign), std::move(power));
 }
 
 MathObj ImaginaryPower(int32_t n) {
@@ -350,21 +349,19 @@ MathObj PowerOfRoot(MathObj root, MathObj exponent) {
     MathObj r = GetSubObj(root, 0);
     MathObj n = GetSubObj(root, 1);
     if (HasChildren(exponent) || HasChildren(n)) {
-        MathObj base = IsTwoObj(n) ? NewSqrtObj(DupObj(r)) : NewRootObj(DupObj(r), DupObj(n));
-        return NewPowerObj(base, DupObj(exponent));
+        OwnedObj base(IsTwoObj(n) ? NewSqrtObj(DupObj(r))
+                                  : BuildNode(NewRootObj, OwnCopy(r), OwnCopy(n)));
+        return BuildNode(NewPowerObj, std::move(base), OwnCopy(exponent));
     }
-    MathObj f = SimpOne(SimpOne(NewQuotientObj(DupObj(exponent), DupObj(n))));
-    if (const std::optional<Fraction> fr = IntFraction(f);
-        fr && ((fr->f % 2 == 0 && IsNegativeOrComplexBase(r)) || IsComplexConstant(r))) {
-        // An even root of a negative radicand raised to e is r^(e/f), not the root of r^e:
-        // the fourth root of -8, cubed, is (-8)^(3/4), not the fourth root of -512.
-        return NewPowerObj(DupObj(r), f);
-    }
-    if (const std::optional<Fraction> fr = IntFraction(f)) {
-        DisposeObj(f);
+    OwnedObj f(SimpOne(SimpOne(BuildNode(NewQuotientObj, OwnCopy(exponent), OwnCopy(n)))));
+    const std::optional<Fraction> fr = IntFraction(f.get());
+    if (fr && !((fr->f % 2 == 0 && IsNegativeOrComplexBase(r)) || IsComplexConstant(r))) {
+        f.reset();
         return FractionalPower(DupObj(r), *fr, /*squareRoots=*/true);
     }
-    return NewPowerObj(DupObj(r), f);
+    // An even root of a negative radicand raised to e is r^(e/f), not the root of r^e:
+    // the fourth root of -8, cubed, is (-8)^(3/4), not the fourth root of -512.
+    return BuildNode(NewPowerObj, OwnCopy(r), std::move(f));
 }
 
 // A value built from NaN: a placeholder part.
@@ -411,14 +408,11 @@ MathObj PowerOfSpecialBase(MathObj base, MathObj exponent) {
     if ((v != 0 && !std::isinf(v)) || !IsConstantWrt(exponent, nullptr)) {
         return nullptr;
     }
-    double w = 0;
-    try {
-        const ErrorFrame frame;
-        w = CalcComplex(exponent).re;
-    } catch (const QvError&) {
-        xClearFatalErrorFlag();
+    const std::optional<NumericScalar> exponentValue = TryNumericScalar(exponent);
+    if (!exponentValue) {
         return nullptr;
     }
+    double w = exponentValue->re;
     if (std::isinf(v)) {
         w = -w;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -127,7 +128,8 @@ void ReplayFromSource(MathObj conclusion, const StepNode& step) {
     if (expr == nullptr) {
         ThrowErrorObj(ReManipSelectionError, source);
     }
-    MathObj result = IsRelationType(expr) ? DupObj(expr) : NewEqualObj(DupObj(expr), DupObj(expr));
+    MathObj result =
+        IsRelationType(expr) ? DupObj(expr) : BuildNode(NewEqualObj, OwnCopy(expr), OwnCopy(expr));
     SetSubObj(conclusion, 0, result);
 }
 
@@ -143,7 +145,8 @@ void ReplayImplicit(MathObj conclusion, const StepNode& step) {
     if (own == nullptr || SubObjCount(own) < 2) {
         ThrowErrorObj(ReManipSelectionError, conclusion);
     }
-    SetSubObj(own, 1, NewDiffObj(DupObj(GetSubObj(expr, 0)), DupObj(GetSubObj(expr, 1))));
+    SetSubObj(own, 1,
+              BuildNode(NewDiffObj, OwnCopy(GetSubObj(expr, 0)), OwnCopy(GetSubObj(expr, 1))));
 }
 
 void ReplayOneStep(MathObj conclusion, const StepNode& step) {
@@ -351,7 +354,19 @@ void ReapplyStep(MathObj conclusion, const StepNode& step) {
     if (part == nullptr) {
         ThrowErrorObj(ReManipSelectionError, at.obj);
     }
-    MathObj result = fn != nullptr ? fn(part) : part;
+    MathObj result = part;
+    if (fn != nullptr) {
+        _replayStateWords.emplace(
+            step.words.begin() + static_cast<std::ptrdiff_t>(std::min(at.next, step.words.size())),
+            step.words.end());
+        try {
+            result = fn(part);
+        } catch (...) {
+            _replayStateWords.reset();
+            throw;
+        }
+        _replayStateWords.reset();
+    }
     MathObj parent = ParentOf(at.obj);
     const int32_t index = IndexInParent(at.obj);
     MathObj placed = ReplaceSelPart(DetachFromParent(at.obj), at.position, result);

@@ -7,6 +7,7 @@
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/manip_driver.h"
+#include "math/manip_macros.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "notebook/notebook.h"
@@ -20,25 +21,18 @@ MathObj SimplifyOnce(MathObj obj) {
     return Simplify(obj);
 }
 
-// Runs the selection moves; false when nothing is selected afterwards, which ends the script.
-bool Moves(std::initializer_list<CommandCode> codes) {
-    for (const CommandCode code : codes) {
-        DoCommand(code);
-    }
-    return _curSelList != nullptr && _curSelList[0].obj != nullptr;
-}
-
 } // namespace
 
 void ReduceRoot() {
     ApplyToSelections(FactorInsideRoots, STEP_FACTOR_INSIDE_ROOT);
     ApplyToSelections(ExpandOne, STEP_EXPAND);
     ApplyToSelections(ExpandOne, STEP_EXPAND);
-    if (!Moves({CMD_SELECT_RELATION, CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_IN})) {
+    if (!RunSelectionMoves(
+            {CMD_SELECT_RELATION, CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_IN})) {
         return;
     }
     ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
-    if (!Moves({CMD_SELECT_ROW, CMD_SELECT_FIRST, CMD_SELECT_FIRST, CMD_SELECT_NEXT})) {
+    if (!RunSelectionMoves({CMD_SELECT_ROW, CMD_SELECT_FIRST, CMD_SELECT_FIRST, CMD_SELECT_NEXT})) {
         return;
     }
     ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "app/assert_log.h"
 #include "app/error_codes.h"
@@ -26,7 +27,6 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
-#include "numeric/calc.h"
 #include "numeric/evaluate.h"
 
 namespace qv {
@@ -265,16 +265,20 @@ MathObj SimpConjugate(MathObj obj) {
     if (Child(obj, 0) == nullptr) {
         return obj;
     }
-    MathObj x = SimpOne(DetachFirstSubObj(obj));
-    DisposeObj(obj);
+    OwnedObj owner(obj);
+    OwnedObj result(SimpOne(DetachFirstSubObj(obj)));
+    owner.reset();
+    MathObj x = result.get();
     const char type = ObjType(x);
     if (type == OBJ_PRODUCT) {
-        return ConjugateProduct(x);
+        (void)ConjugateProduct(x);
+        return result.release();
     }
     if (ConjugatesChildren(type)) {
         ConjugateChildren(x);
-        return x;
+        return result.release();
     }
+    (void)result.release();
     if (IsRealValued(type)) {
         return x;
     }
@@ -342,9 +346,7 @@ MathObj PickFromMatrix(MathObj obj, MathObj base, MathObj index) {
         columns = {0, dims.columns - 1};
     }
     if (rows.lo == rows.hi && columns.lo == columns.hi) {
-        MathObj element = DetachSubObj(base, rows.lo * dims.columns + columns.lo);
-        DisposeObj(obj);
-        return element;
+        return DetachSubObj(base, rows.lo * dims.columns + columns.lo);
     }
     const int32_t r = std::max(0, rows.hi - rows.lo + 1);
     const int32_t c = std::max(0, columns.hi - columns.lo + 1);
@@ -355,7 +357,6 @@ MathObj PickFromMatrix(MathObj obj, MathObj base, MathObj index) {
                       DetachSubObj(base, (rows.lo + i) * dims.columns + columns.lo + j));
         }
     }
-    DisposeObj(obj);
     return m;
 }
 
@@ -365,22 +366,19 @@ MathObj PickFromNumber(MathObj obj, MathObj base, MathObj index) {
     }
     const int32_t i = CalcInt(GetSubObj(index, 0));
     const int32_t j = CalcInt(GetSubObj(index, 1));
-    MathObj result = i == j ? DetachFromParent(base) : NewZeroObj();
-    DisposeObj(obj);
-    return result;
+    return i == j ? DetachFromParent(base) : NewZeroObj();
 }
 
+// The picks take their element out of obj, which stays the caller's (an error names the
+// part that caused it, and obj goes with the error).
 MathObj SimpSubscript(MathObj obj) {
-    {
-        OwnedObj owner(obj);
-        SimplifyChildInPlace(obj, 0);
-        SimplifyChildInPlace(obj, 1);
-        (void)owner.release();
-    }
+    OwnedObj owner(obj);
+    SimplifyChildInPlace(obj, 0);
+    SimplifyChildInPlace(obj, 1);
     MathObj base = Child(obj, 0);
     MathObj index = Child(obj, 1);
     if (base == nullptr || index == nullptr || !IsConstantWrt(index, nullptr)) {
-        return obj;
+        return owner.release();
     }
     if (ObjType(base) == OBJ_MATRIX) {
         return PickFromMatrix(obj, base, index);
@@ -389,7 +387,7 @@ MathObj SimpSubscript(MathObj obj) {
     if ((ObjType(base) == OBJ_INT || IsRealNumObj(base)) && ObjType(index) == OBJ_MATRIX) {
         return PickFromNumber(obj, base, index);
     }
-    return obj;
+    return owner.release();
 }
 
 // --- Piecewise, evaluation bars, integrals ------------------------------------------------
@@ -405,6 +403,7 @@ int32_t FirstTrueRow(MathObj m, int32_t rows) {
 }
 
 MathObj SimpPiecewise(MathObj obj) {
+    OwnedObj owner(obj);
     MathObj m = Child(obj, 0);
     if (m == nullptr || GetMatrixDims(m).columns != 2) {
         ThrowErrorObj(BadConditionalError, obj);
@@ -413,17 +412,20 @@ MathObj SimpPiecewise(MathObj obj) {
     try {
         const ErrorFrame frame;
         row = FirstTrueRow(m, GetMatrixDims(m).rows);
-    } catch (const QvError&) {
+    } catch (const QvError& e) {
+        // A condition without a value keeps the piecewise form; an interruption goes on.
+        if (e.code == oUserInterruptError) {
+            throw;
+        }
         xClearFatalErrorFlag();
         SimplifyChildrenInPlace(m);
-        return obj;
+        return owner.release();
     }
     if (row < 0) {
-        DisposeObj(obj);
         return NewPlaceholderObj();
     }
     MathObj value = DetachSubObj(m, 2 * row);
-    DisposeObj(obj);
+    owner.reset();
     return value != nullptr ? SimpOne(value) : NewPlaceholderObj();
 }
 
@@ -467,26 +469,23 @@ MathObj Substituted(MathObj expr, MathObj var, MathObj value) {
 }
 
 MathObj DistributeBar(MathObj obj) {
-    MathObj expr = DetachFirstSubObj(obj);
+    OwnedObj model(obj);
+    OwnedObj expr(DetachFirstSubObj(obj));
     SetFirstSubObj(obj, NewPlaceholderObj());
-    for (int32_t i = 0; i < SubObjCount(expr); ++i) {
-        if (Child(expr, i) == nullptr) {
+    for (int32_t i = 0; i < SubObjCount(expr.get()); ++i) {
+        if (Child(expr.get(), i) == nullptr) {
             continue;
         }
-        MathObj bar = DupObj(obj);
-        SetFirstSubObj(bar, DetachSubObj(expr, i));
-        SetSubObj(expr, i, bar);
+        OwnedObj bar(DupObj(obj));
+        SetFirstSubObj(bar.get(), DetachSubObj(expr.get(), i));
+        SetSubObj(expr.get(), i, bar.release());
     }
-    DisposeObj(obj);
-    return expr;
+    return expr.release();
 }
 
 MathObj SimpEvalBar(MathObj obj) {
-    {
-        OwnedObj owner(obj);
-        SimplifyChildrenInPlace(obj);
-        (void)owner.release();
-    }
+    OwnedObj owner(obj);
+    SimplifyChildrenInPlace(obj);
     const bool twoBindings = SubObjCount(obj) > 2;
     if (!IsEquation(Child(obj, 1)) || (twoBindings && !IsEquation(Child(obj, 2)))) {
         ThrowErrorObj(BadEvalAtError, obj);
@@ -496,23 +495,20 @@ MathObj SimpEvalBar(MathObj obj) {
     MathObj expr = Child(obj, 0);
     if (expr == nullptr || !IsVarObj(var) ||
         (twoBindings && !SameObj(var, GetSubObj(GetSubObj(obj, 2), 0)))) {
-        return obj;
+        return owner.release();
     }
     if (EvalBarAllowed(obj, var)) {
-        MathObj result = nullptr;
         if (!twoBindings) {
-            result = Substituted(expr, var, GetSubObj(first, 1));
-        } else {
-            MathObj atB = Substituted(expr, var, GetSubObj(GetSubObj(obj, 2), 1));
-            result = NewDiffObj(atB, Substituted(expr, var, GetSubObj(first, 1)));
+            return Substituted(expr, var, GetSubObj(first, 1));
         }
-        DisposeObj(obj);
-        return result;
+        OwnedObj atB(Substituted(expr, var, GetSubObj(GetSubObj(obj, 2), 1)));
+        OwnedObj atA(Substituted(expr, var, GetSubObj(first, 1)));
+        return BuildNode(NewDiffObj, std::move(atB), std::move(atA));
     }
     if (ObjType(expr) == OBJ_SUM || ObjType(expr) == OBJ_NEG) {
-        return DistributeBar(obj);
+        return DistributeBar(owner.release());
     }
-    return obj;
+    return owner.release();
 }
 
 MathObj SimpIntegral(MathObj obj) {

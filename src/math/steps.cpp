@@ -18,13 +18,13 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "notebook/notebook.h"
 
 namespace qv {
 
 std::vector<int32_t> _rememberBuf;
 std::vector<uint8_t> _stepAnswers;
 bool _replayingSteps = false;
+std::optional<std::vector<int32_t>> _replayStateWords;
 std::vector<uint8_t> _replayAnswers;
 size_t _replayAnswerIndex = 0;
 

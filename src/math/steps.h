@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ constexpr int32_t STEP_FACTOR_NICELY = 18;
 constexpr int32_t STEP_FACTOR_INSIDE_ROOT = 19;
 constexpr int32_t STEP_MULTIPLY_BY_ONE = 20;
 constexpr int32_t STEP_FACTOR_OVER_REALS = 21;
+constexpr int32_t STEP_COMPLETE_SQUARE = 27;
+constexpr int32_t STEP_FACTOR_PAIRS = 36;
 constexpr int32_t STEP_ROW_REDUCE = 39;
 constexpr int32_t STEP_NUM_SOLVE = 55;
 constexpr int32_t STEP_NUM_SOLVE_BY_DROP = STEP_NUM_SOLVE + STEP_BY_DROP;
@@ -97,6 +100,10 @@ extern bool _replayingSteps;
 // The answers of the step being replayed and the next one to give.
 extern std::vector<uint8_t> _replayAnswers;
 extern size_t _replayAnswerIndex;
+// While a step is applied again: the words it recorded after its selection record, where a
+// macro step keeps the state it ran with (empty for steps recorded without it). No value
+// outside such a replay.
+extern std::optional<std::vector<int32_t>> _replayStateWords;
 
 void RememberWords(std::span<const int32_t> words);
 // Appends a selection record of obj (below row's expression; null for none) at `position`;

@@ -251,6 +251,15 @@ void DisposeRowObj(MathObj obj) {
     FreeObjHandle(obj);
 }
 
+DeclDisposedObserver declDisposedObserver = nullptr;
+
+void DisposeDeclObj(MathObj obj) {
+    if (declDisposedObserver != nullptr) {
+        declDisposedObserver(obj);
+    }
+    DisposeRowObj(obj);
+}
+
 // Takes the raw handle a theory or graph item keeps in slot 0 (its knowledge block or its
 // sample buffer), leaving the slot empty; null when there is none.
 ObjHandle* TakeRawSlot(MathObj obj) {
@@ -387,6 +396,7 @@ const TypeTable<DisposeEntry>& DisposeTable() {
         TypeTable<DisposeEntry>(&UnDispose)
             .set(ChildOwningTypes(), &DisposeSubObjsAndSelf)
             .set(PLAIN_ROW_TYPES, &DisposeRowObj)
+            .set({OBJ_DECLARATION}, &DisposeDeclObj)
             .set({OBJ_CONCLUSION}, &DisposeConclusionObj)
             .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DisposeTheoryObj)
             .set(GRAPH_ITEM_TYPES, &DisposeGraphItemObj)
@@ -432,6 +442,10 @@ MathObj DupObj(MathObj obj) {
         Blk(copy).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
     }
     return copy;
+}
+
+void SetDeclDisposedObserver(DeclDisposedObserver observer) noexcept {
+    declDisposedObserver = observer;
 }
 
 namespace {
@@ -635,12 +649,12 @@ MathObj DupSubObjRange(MathObj obj, int32_t from, int32_t to) {
     if (to - from == 1) {
         return dupOrNull(GetSubObj(obj, from));
     }
-    MathObj range = NewNaryObj(ObjType(obj), to - from);
+    OwnedObj range(NewNaryObj(ObjType(obj), to - from));
     for (int32_t i = from; i < to; ++i) {
         MathObj copy = dupOrNull(GetSubObj(obj, i));
-        SetSubObj(range, i - from, copy);
+        SetSubObj(range.get(), i - from, copy);
     }
-    return range;
+    return range.release();
 }
 
 // --- Navigation ---------------------------------------------------------------------------
@@ -808,8 +822,7 @@ MathObj UnwrapOnce(MathObj obj) {
     }
     if (type == OBJ_NEG && count == 1) {
         MathObj inner = GetSubObj(obj, 0);
-        if (inner != nullptr && ObjType(inner) == OBJ_NEG && SubObjCount(inner) == 1 &&
-            GetSubObj(inner, 0) != nullptr) {
+        if (IsNegation(inner)) {
             MathObj core = DetachSubObj(inner, 0);
             DisposeObj(obj);
             return core;

@@ -38,7 +38,7 @@ constexpr size_t OBJ_BOX_WORDS = 6;
 // The header of every object block. Child slots follow it, then the type's payload. The
 // header is padded to a multiple of 16 bytes so that slots and doubles are aligned.
 struct ObjBlock {
-    char type = ' ';
+    char type = OBJ_NO_TYPE;
     uint8_t indent = 0;
     uint8_t flags = 0;
     uint8_t display = 0;
@@ -132,12 +132,45 @@ constexpr size_t ObjBlockSize(size_t slots, size_t payload) {
 [[nodiscard]] MathObj DupObj(MathObj obj);
 // Frees obj and its subtree; null does nothing. obj must be detached (or its parent dying).
 void DisposeObj(MathObj obj);
+// Told of every declaration row just before it is freed, so that copies which refer to it
+// (the integral table's searched copy) can be made again instead of read; null for none.
+using DeclDisposedObserver = void (*)(MathObj decl);
+void SetDeclDisposedObserver(DeclDisposedObserver observer) noexcept;
 
 // An object owned for a scope: disposed when the owner goes, unless released.
 struct ObjDeleter {
     void operator()(MathObj obj) const { DisposeObj(obj); }
 };
 using OwnedObj = std::unique_ptr<ObjBlock*, ObjDeleter>;
+// A copy of obj, owned. Copying polls for an interruption, so copies that go into one node
+// are made into owners first (see BuildNode).
+[[nodiscard]] inline OwnedObj OwnCopy(MathObj obj) {
+    return OwnedObj(DupObj(obj));
+}
+// An object just made, owned.
+[[nodiscard]] inline OwnedObj OwnNew(MathObj obj) noexcept {
+    return OwnedObj(obj);
+}
+
+namespace detail {
+inline MathObj TakePart(OwnedObj& part) noexcept {
+    return part.release();
+}
+template <class T>
+T TakePart(T& value) noexcept {
+    return value;
+}
+} // namespace detail
+
+// make(parts...) with every owned part handed over once all of them exist. The parts are
+// made as the arguments, in any order; when making one throws, the owners already made free
+// theirs, where New...Obj(DupObj(a), DupObj(b)) would lose the first copy. Parts that are
+// not owners (a type character, a null slot) pass through as they are.
+//   OwnedObj power(BuildNode(NewPowerObj, OwnCopy(b), OwnNew(NewTwoObj())));
+template <class Make, class... Parts>
+[[nodiscard]] MathObj BuildNode(Make make, Parts... parts) {
+    return make(detail::TakePart(parts)...);
+}
 // The generic byte copy used by copy entries: same length, every byte, no parent.
 [[nodiscard]] MathObj DupObjBytes(MathObj obj);
 

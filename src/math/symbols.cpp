@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/error_stack.h"
@@ -260,20 +261,22 @@ void FreeSymbolNames() noexcept {
 MathObj InverseFunctionCall(int32_t code, MathObj x) {
     constexpr int32_t LOG_BASE = 10;
     if (code == LOG10_CODE) {
-        return NewPowerObj(NewIntObj(LOG_BASE), DupObj(x));
+        return BuildNode(NewPowerObj, OwnNew(NewIntObj(LOG_BASE)), OwnCopy(x));
     }
     const int32_t inverse = InverseFunctionCode(code);
     if (inverse < 0) {
         return nullptr;
     }
+    OwnedObj function;
     try {
         ErrorFrame frame;
-        MathObj function = SpecialSymbolObj(inverse);
-        return NewApplyObj(function, DupObj(x));
+        function.reset(SpecialSymbolObj(inverse));
     } catch (const QvError&) {
         // A cancelled naming dialog: the caller keeps the expression as it was.
         return nullptr;
     }
+    // Outside the guard, so that an interrupted copy is no cancelled dialog.
+    return BuildNode(NewApplyObj, std::move(function), OwnCopy(x));
 }
 
 MathObj CancelInverseCall(MathObj call, int32_t code) {

@@ -3,6 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#ifdef QV_CHECK_CANONICAL
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#endif
 
 #include "app/assert_log.h"
 #include "math/declarations.h"
@@ -347,7 +353,7 @@ bool MergeRealCoefficients(TermEntry& prev, TermEntry& cur) {
 struct SplitPower {
     MathObj base = nullptr;
     MathObj exponent = nullptr;
-    char kind = ' '; // OBJ_SQRT, OBJ_NTH_ROOT, OBJ_POWER, or ' ' for any other
+    char kind = OBJ_NO_TYPE; // OBJ_SQRT, OBJ_NTH_ROOT, OBJ_POWER, or none for any other
     bool wasSum = false;
 
     SplitPower() = default;
@@ -387,7 +393,7 @@ SplitPower SplitEntry(const TermEntry& e) {
     s.wasSum = ObjType(e.obj) == OBJ_SUM;
     s.base = DupObj(e.obj);
     const char type = ObjType(s.base);
-    s.kind = type == OBJ_SQRT || type == OBJ_NTH_ROOT || type == OBJ_POWER ? type : ' ';
+    s.kind = type == OBJ_SQRT || type == OBJ_NTH_ROOT || type == OBJ_POWER ? type : OBJ_NO_TYPE;
     s.exponent = (e.num == 1 && e.den == 1) ? nullptr : EntryNumberObj(e);
     while (ObjType(s.base) == OBJ_SQRT || ObjType(s.base) == OBJ_NTH_ROOT ||
            ObjType(s.base) == OBJ_POWER) {
@@ -883,6 +889,78 @@ MathObj AppendUnitFactor(MathObj r) {
     return r;
 }
 
+#ifdef QV_CHECK_CANONICAL
+// The test build checks that a combined list is canonical before it is built: no two live
+// entries of a sum hold terms that merge (SameObj; placeholders never do), and no two
+// neighbouring live factors of a product hold such a base (they would have become one
+// power). A failure stops the run with the term, so that a test cannot pass over
+// a sum that a second simplification would still change.
+
+// Equal for identical objects, so that terms that merge (SameObj) mostly meet in one bucket:
+// the check may miss a pair, never report one that merging would leave apart.
+size_t TermHash(MathObj obj) {
+    constexpr size_t MIX = 0x9E3779B97F4A7C15U;
+    if (obj == nullptr) {
+        return 0;
+    }
+    size_t h = static_cast<unsigned char>(ObjType(obj));
+    switch (ObjType(obj)) {
+    case OBJ_INT:
+        h ^= std::hash<int32_t>{}(IntObjValue(obj)) * MIX;
+        break;
+    case OBJ_NUM_TEXT:
+    case OBJ_NAME:
+        h ^= std::hash<std::string>{}(ObjText(obj)) * MIX;
+        break;
+    case OBJ_VAR:
+        h ^= std::hash<const void*>{}(getvardef(obj)) * MIX;
+        break;
+    default:
+        break;
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        h = (h ^ TermHash(GetSubObj(obj, i))) * MIX + static_cast<size_t>(i);
+    }
+    return h;
+}
+
+[[noreturn]] void NotCanonical(const char* what, MathObj obj) {
+    std::fprintf(stderr, "simplify left %s unmerged (type '%c', %d children)\n", what, ObjType(obj),
+                 SubObjCount(obj));
+    std::abort();
+}
+
+bool IsLive(const TermEntry& e) {
+    return e.obj != nullptr && e.num != 0;
+}
+
+void CheckCanonical(const TermList& list, const TermListKind& kind) {
+    const std::vector<TermEntry>& e = list.entries;
+    if (kind.list != OBJ_SUM) {
+        for (size_t i = 1; i < e.size(); ++i) {
+            if (IsLive(e[i - 1]) && IsLive(e[i]) && e[i - 1].den == 1 && e[i].den == 1 &&
+                e[i - 1].num > 0 && e[i].num > 0 && SameObj(e[i - 1].obj, e[i].obj)) {
+                NotCanonical("two factors of one base", e[i].obj);
+            }
+        }
+        return;
+    }
+    std::unordered_multimap<size_t, size_t> seen;
+    for (size_t i = 0; i < e.size(); ++i) {
+        if (!IsLive(e[i])) {
+            continue;
+        }
+        const size_t h = TermHash(e[i].obj);
+        const auto [first, last] = seen.equal_range(h);
+        for (auto it = first; it != last; ++it) {
+            if (SameObj(e[it->second].obj, e[i].obj)) {
+                NotCanonical("two like terms", e[i].obj);
+            }
+        }
+        seen.emplace(h, i);
+    }
+}
+#endif
 } // namespace
 
 TermList::~TermList() {
@@ -1030,6 +1108,9 @@ void CombineTerms(TermList& list, const TermListKind& kind) {
             prev.den = 1;
         }
     }
+#ifdef QV_CHECK_CANONICAL
+    CheckCanonical(list, kind);
+#endif
 }
 
 MathObj BuildSum(TermList& list) {

@@ -13,7 +13,8 @@ namespace qv {
 
 // Type characters run from ' ' (no type) to OBJ_LASTTYPE; per-type tables have one entry
 // for each.
-constexpr char OBJ_FIRSTTYPE = ' ';
+constexpr char OBJ_NO_TYPE = ' ';
+constexpr char OBJ_FIRSTTYPE = OBJ_NO_TYPE;
 constexpr char OBJ_LASTTYPE = '~';
 
 // clang-format off

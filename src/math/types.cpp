@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t NO_PRECEDENCE = 255;
 
 struct TypeInfo {
-    char type = ' ';
+    char type = OBJ_NO_TYPE;
     uint8_t classBits = 0;
     uint8_t flags = 0;
     uint8_t precedence = NO_PRECEDENCE;
@@ -271,9 +271,11 @@ MathObj NewCubeRootObj(MathObj x) {
     return NewPowerObj(x, NewQuotientObj(NewOneObj(), NewThreeObj()));
 }
 
+// x is ours while the function's symbol is found, which may ask for its name.
 MathObj NewFunctionCallObj(int32_t code, MathObj x) {
+    OwnedObj argument(x);
     MathObj function = SpecialSymbolObj(code);
-    return NewApplyObj(function, x);
+    return NewApplyObj(function, argument.release());
 }
 
 namespace {

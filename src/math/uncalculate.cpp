@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "math/manip_driver.h"
@@ -228,12 +229,8 @@ MathObj PeriodicValue(double x, const std::vector<int32_t>& terms) {
     return QuadraticObj(chosen);
 }
 
-MathObj Times(MathObj r, MathObj factor) {
-    return NewProductObj(r, factor);
-}
-
 MathObj PiSquared() {
-    return NewPowerObj(SpecialSymbolObj(PI_CODE), NewTwoObj());
+    return BuildNode(NewPowerObj, OwnNew(SpecialSymbolObj(PI_CODE)), OwnNew(NewTwoObj()));
 }
 
 // The root of the square q (consumed), from the exact square of x.
@@ -267,12 +264,12 @@ MathObj CubeRootForm(MathObj q) {
 }
 
 MathObj TranscendentalForms(double x) {
-    if (MathObj r = RecogniseReal(x / (std::numbers::pi * std::numbers::pi))) {
-        return Times(r, PiSquared());
+    if (OwnedObj r(RecogniseReal(x / (std::numbers::pi * std::numbers::pi))); r) {
+        return BuildNode(NewProductObj, std::move(r), OwnNew(PiSquared()));
     }
     if (x > 0) {
-        if (MathObj r = RecogniseReal(std::log(x))) {
-            return NewPowerObj(SpecialSymbolObj(E_CODE), r);
+        if (OwnedObj r(RecogniseReal(std::log(x))); r) {
+            return BuildNode(NewPowerObj, OwnNew(SpecialSymbolObj(E_CODE)), std::move(r));
         }
     }
     if (MathObj q = RecogniseReal(x * x * x)) {
@@ -332,14 +329,14 @@ MathObj UnCalcNumber(double x, bool allowTranscendental) {
     if (!std::isfinite(x)) {
         return NewRealObj(x);
     }
-    if (MathObj r = RecogniseReal(x / std::numbers::pi)) {
-        return Times(r, SpecialSymbolObj(PI_CODE));
+    if (OwnedObj r(RecogniseReal(x / std::numbers::pi)); r) {
+        return BuildNode(NewProductObj, std::move(r), OwnNew(SpecialSymbolObj(PI_CODE)));
     }
     if (MathObj r = RecogniseReal(x)) {
         return r;
     }
-    if (MathObj r = RecogniseReal(x / std::numbers::e)) {
-        return Times(r, SpecialSymbolObj(E_CODE));
+    if (OwnedObj r(RecogniseReal(x / std::numbers::e)); r) {
+        return BuildNode(NewProductObj, std::move(r), OwnNew(SpecialSymbolObj(E_CODE)));
     }
     // Beyond about 1.3e154 the square overflows, and the infinity it gives is no square.
     if (MathObj q = std::isfinite(x * x) ? RecogniseReal(x * x) : nullptr) {
@@ -354,16 +351,22 @@ MathObj UnCalcComplex(double re, double im) {
         return UnCalcNumber(re, false);
     }
     if (std::fabs(re / im) < COMPLEX_PART_TOLERANCE) {
-        MathObj r = UnCalcNumber(im, false);
-        return r != nullptr ? NewProductObj(r, SpecialSymbolObj(IMAGINARY_UNIT_CODE)) : nullptr;
+        OwnedObj r(UnCalcNumber(im, false));
+        return r ? BuildNode(NewProductObj, std::move(r),
+                             OwnNew(SpecialSymbolObj(IMAGINARY_UNIT_CODE)))
+                 : nullptr;
     }
-    MathObj realPart = UnCalcNumber(re, false);
-    MathObj imaginaryPart = realPart != nullptr ? UnCalcNumber(im, false) : nullptr;
-    if (imaginaryPart == nullptr) {
-        DisposeObj(realPart);
+    OwnedObj realPart(UnCalcNumber(re, false));
+    if (!realPart) {
         return nullptr;
     }
-    return NewSumObj(realPart, NewProductObj(imaginaryPart, SpecialSymbolObj(IMAGINARY_UNIT_CODE)));
+    OwnedObj imaginaryPart(UnCalcNumber(im, false));
+    if (!imaginaryPart) {
+        return nullptr;
+    }
+    OwnedObj imaginaryTerm(BuildNode(NewProductObj, std::move(imaginaryPart),
+                                     OwnNew(SpecialSymbolObj(IMAGINARY_UNIT_CODE))));
+    return BuildNode(NewSumObj, std::move(realPart), std::move(imaginaryTerm));
 }
 
 MathObj RecogniseReal(double x) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/integration.h"
@@ -14,7 +16,6 @@
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "numeric/calc_stack.h"
 #include "numeric/evaluate.h"
 
 namespace qv {
@@ -23,6 +24,8 @@ namespace {
 // Sine, cosecant: two solutions per period. (Flag bits of the function catalog.)
 constexpr uint32_t TWO_SOLUTIONS = 0x08;
 constexpr int32_t FULL_TURN = 360;
+// Whole exponents are told odd or even within the integer range of evaluation.
+constexpr double WHOLE_PARITY_LIMIT = 2147483647.0;
 
 bool IsEquation(char relation) {
     return relation == OBJ_EQUAL;
@@ -50,7 +53,7 @@ int32_t ExactSign(int32_t set) {
 }
 
 MathObj RootOf(MathObj q, MathObj e) {
-    return NewPowerObj(DupObj(q), NewReciprocalObj(DupObj(e)));
+    return BuildNode(NewPowerObj, OwnCopy(q), OwnNew(NewReciprocalObj(DupObj(e))));
 }
 
 // w = -(1/2) + i (sqrt 3 / 2) and its conjugate.
@@ -142,8 +145,8 @@ UnwrapResult PowerApply(MathObj f, MathObj q, int32_t a, char relation, int32_t 
             r.other.reset(NewFunctionCallObj(LN_CODE, DupObj(q)));
         } else {
             OwnedObj log(SpecialSymbolObj(LOG10_CODE));
-            MathObj base = NewSubscriptObj(log.release(), DupObj(b));
-            r.other.reset(NewApplyObj(base, DupObj(q)));
+            OwnedObj base(BuildNode(NewSubscriptObj, std::move(log), OwnCopy(b)));
+            r.other.reset(BuildNode(NewApplyObj, std::move(base), OwnCopy(q)));
         }
         r.frontier.reset(DupObj(e));
         return r;
@@ -169,10 +172,10 @@ UnwrapResult PowerApply(MathObj f, MathObj q, int32_t a, char relation, int32_t 
     if (IsLessRelation(relation)) {
         // -r R b and b R r, each simplified.
         OwnedObj root(SimpOne(RootOf(q, e)));
-        OwnedObj low(SimpOne(NewBinaryObj(relation, NewNegObj(DupObj(root.get())), DupObj(b))));
-        OwnedObj high(SimpOne(NewBinaryObj(relation, DupObj(b), root.release())));
-        MathObj first = low.release();
-        r.conjunction.reset(NewProductObj(first, high.release()));
+        OwnedObj low(SimpOne(
+            BuildNode(NewBinaryObj, relation, OwnNew(NewNegObj(DupObj(root.get()))), OwnCopy(b))));
+        OwnedObj high(SimpOne(BuildNode(NewBinaryObj, relation, OwnCopy(b), std::move(root))));
+        r.conjunction.reset(BuildNode(NewProductObj, std::move(low), std::move(high)));
         return r;
     }
     if (k == 0) {
@@ -313,20 +316,20 @@ UnwrapResult ApplicationApply(MathObj f, MathObj q, int32_t k) {
     r.frontier.reset(DupObj(GetSubObj(f, 1)));
     if (code == 0 && ObjType(fn) == OBJ_SUBSCRIPT && SubObjCount(fn) == 2) {
         // log_b u = Q gives u = b^Q.
-        r.other.reset(NewPowerObj(DupObj(GetSubObj(fn, 1)), DupObj(q)));
+        r.other.reset(BuildNode(NewPowerObj, OwnCopy(GetSubObj(fn, 1)), OwnCopy(q)));
         return r;
     }
     OwnedObj inverse(InverseFunctionCall(code, q));
     if (inverse == nullptr) {
-        inverse.reset(NewApplyObj(NewPowerObj(DupObj(fn), NewMinusOneObj()), DupObj(q)));
+        OwnedObj power(BuildNode(NewPowerObj, OwnCopy(fn), OwnNew(NewMinusOneObj())));
+        inverse.reset(BuildNode(NewApplyObj, std::move(power), OwnCopy(q)));
     }
     const uint32_t flags = code != 0 ? FunctionCodeInfo(code).flags : 0;
     if (_arbitraryConstants) {
         if ((flags & TWO_SOLUTIONS) != 0 && k > 0) {
             if ((flags & FN_BRANCH_PI_MINUS) != 0) {
                 OwnedObj pi(SpecialSymbolObj(PI_CODE));
-                MathObj first = pi.release();
-                inverse.reset(NewDiffObj(first, inverse.release()));
+                inverse.reset(BuildNode(NewDiffObj, std::move(pi), std::move(inverse)));
             } else {
                 inverse.reset(NewNegObj(inverse.release()));
             }
@@ -423,7 +426,11 @@ int32_t SignSet(MathObj obj) {
                 }
             }
         }
-    } catch (const QvError&) {
+    } catch (const QvError& e) {
+        // Bounds that cannot be read say nothing about the sign; an interruption goes on.
+        if (e.code == oUserInterruptError) {
+            throw;
+        }
         xClearFatalErrorFlag();
     }
     return set;
@@ -454,7 +461,7 @@ int32_t ExponentParity(MathObj e) {
     if (!v || v->complex) {
         return 0;
     }
-    if (v->re == std::trunc(v->re) && std::fabs(v->re) < CALC_INT_LIMIT) {
+    if (v->re == std::trunc(v->re) && std::fabs(v->re) < WHOLE_PARITY_LIMIT) {
         return std::fmod(v->re, 2) != 0 ? PARITY_ODD : PARITY_EVEN;
     }
     return PARITY_OTHER_CONSTANT;
@@ -543,7 +550,7 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
         return r;
     case OBJ_NTH_ROOT:
         r.frontier.reset(DupObj(GetSubObj(f, 0)));
-        r.other.reset(NewPowerObj(DupObj(q), DupObj(GetSubObj(f, 1))));
+        r.other.reset(BuildNode(NewPowerObj, OwnCopy(q), OwnCopy(GetSubObj(f, 1))));
         return r;
     case OBJ_MATRIX: {
         // Element a is row a / columns, column a mod columns of the other side.
@@ -560,7 +567,7 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
         return ProductApply(f, q, a, relation, k);
     case OBJ_QUOTIENT:
         if (a == 0) {
-            r.other.reset(NewProductObj(DupObj(q), DupObj(GetSubObj(f, 1))));
+            r.other.reset(BuildNode(NewProductObj, OwnCopy(q), OwnCopy(GetSubObj(f, 1))));
             r.frontier.reset(DupObj(part));
             r.reverse =
                 !IsEquation(relation) && ExactSign(SignSet(GetSubObj(f, 1))) == SIGN_NEGATIVE;
@@ -569,7 +576,7 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
         if (IsEquation(relation)) {
             const int32_t set = SignSet(q);
             if (k == 0 && (set & (SIGN_POSITIVE | SIGN_NEGATIVE)) != 0) {
-                r.other.reset(NewQuotientObj(DupObj(GetSubObj(f, 0)), DupObj(q)));
+                r.other.reset(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(f, 0)), OwnCopy(q)));
             } else {
                 r.other.reset(SpecialSymbolObj(INFINITY_CODE));
             }
@@ -577,7 +584,7 @@ UnwrapResult UnwrapApply(MathObj f, MathObj q, int32_t a, char relation, int32_t
             return r;
         }
         r.frontier.reset(NewReciprocalObj(DupObj(part)));
-        r.other.reset(NewQuotientObj(DupObj(q), DupObj(GetSubObj(f, 0))));
+        r.other.reset(BuildNode(NewQuotientObj, OwnCopy(q), OwnCopy(GetSubObj(f, 0))));
         return r;
     case OBJ_APPLY:
         return ApplicationApply(f, q, k);
@@ -632,12 +639,15 @@ UnwrapResult QuadraticUnwrap(MathObj sum, int32_t squareTerm, int32_t linearTerm
     SetSubObj(rest.get(), squareTerm, NewZeroObj());
     SetSubObj(rest.get(), linearTerm, NewZeroObj());
     // A = (x^2 term) / x^2, B = (x term) / x, C = rest - Q.
-    OwnedObj a(NewQuotientObj(DupObj(GetSubObj(sum, squareTerm)), NewSquareObj(DupObj(x))));
-    OwnedObj b(NewQuotientObj(DupObj(GetSubObj(sum, linearTerm)), DupObj(x)));
+    OwnedObj a(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(sum, squareTerm)),
+                         OwnNew(NewSquareObj(DupObj(x)))));
+    OwnedObj b(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(sum, linearTerm)), OwnCopy(x)));
     OwnedObj c(UnwrapTrivial(rest.release()));
-    c.reset(NewDiffObj(c.release(), DupObj(q)));
+    c.reset(BuildNode(NewDiffObj, std::move(c), OwnCopy(q)));
     // s = +-sqrt(B^2 - 4 A C)
-    OwnedObj fourAC(NewProduct3Obj(NewIntObj(4), DupObj(a.get()), c.release()));
+    constexpr int32_t FOUR = 4;
+    OwnedObj fourAC(
+        BuildNode(NewProduct3Obj, OwnNew(NewIntObj(FOUR)), OwnCopy(a.get()), std::move(c)));
     OwnedObj bSquared(NewSquareObj(DupObj(b.get())));
     MathObj first = bSquared.release();
     OwnedObj root(NewSqrtObj(NewDiffObj(first, fourAC.release())));

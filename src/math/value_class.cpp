@@ -566,11 +566,9 @@ int32_t BoundVarClass(MathObj e, MathObj v, MathObj lo, MathObj hi) {
         return ce;
     }
     if (cv == ce) {
-        MathObj other = FindVarOfClass(e, v, nullptr, CLASS_VARIABLE, false);
-        if (other == nullptr) {
+        if (VarOfClassIn(e, v, nullptr, CLASS_VARIABLE, false) == nullptr) {
             return cb;
         }
-        DisposeObj(other);
     }
     return std::max(cb, ce);
 }

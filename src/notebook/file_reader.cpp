@@ -42,6 +42,7 @@
 namespace qv {
 
 oIStream* _textInStream = nullptr;
+bool _readingNotebook = false;
 
 namespace {
 
@@ -981,7 +982,9 @@ class ReadingModes {
 public:
     ReadingModes()
         : undoEachStep(_undoEachStep)
-        , fortranish(_fortranish) {
+        , fortranish(_fortranish)
+        , reading(_readingNotebook) {
+        _readingNotebook = true;
         _quietEdit = true;
         _undoEachStep = false;
         _fortranish = true;
@@ -989,6 +992,7 @@ public:
     ~ReadingModes() {
         _undoEachStep = undoEachStep;
         _fortranish = fortranish;
+        _readingNotebook = reading;
     }
     ReadingModes(const ReadingModes&) = delete;
     ReadingModes& operator=(const ReadingModes&) = delete;
@@ -998,6 +1002,7 @@ public:
 private:
     bool undoEachStep = true;
     bool fortranish = false;
+    bool reading = false;
 };
 
 void ReadNotebook() {

@@ -25,6 +25,8 @@ constexpr int32_t MAX_TYPED_DEPTH = 1000;
 
 // The stream the reader reads from (the lock stream while inside a locked part).
 extern oIStream* _textInStream;
+// Set while the body of a file is read: the selection holds only the reader's own places.
+extern bool _readingNotebook;
 
 struct FileVersion {
     int32_t file = 0;

@@ -130,7 +130,7 @@ void WriteSum(MathObj obj) {
     }
     for (int32_t i = 0; i < SubObjCount(obj); ++i) {
         MathObj term = GetSubObj(obj, i);
-        if (i > 0 && term != nullptr && ObjType(term) == OBJ_NEG && SubObjCount(term) == 1) {
+        if (i > 0 && IsNegation(term)) {
             Out().putc('-');
             WriteOperand(GetSubObj(term, 0));
             continue;

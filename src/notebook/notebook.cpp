@@ -9,6 +9,7 @@
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "framework/owned.h"
+#include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
 #include "math/simplify.h"
@@ -17,6 +18,7 @@
 #include "notebook/current_notebook.h"
 #include "notebook/edit_modes.h"
 #include "notebook/modules.h"
+#include "notebook/notebook_view.h"
 #include "notebook/undo.h"
 
 namespace qv {
@@ -94,6 +96,7 @@ void Notebook::makeCurrent() {
     _curSettings = &settings;
     _autoReSimplify = settings.autoSimplify != 0;
     _autoCasing = settings.autoCasing != 0;
+    _arbitraryConstants = settings.autoCasing != 0;
 }
 
 void Notebook::addView(NotebookView* view) {
@@ -175,12 +178,26 @@ void CheckNotebookUnlocked() {
     }
 }
 
-void RelayoutViews(MathObj /*obj*/, int32_t /*position*/, const std::array<int32_t, 4>* /*rect*/) {
-    // No view of a notebook exists yet: there is nothing to lay out or scroll.
+void RelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* rect) {
+    if (_curNotebook == nullptr) {
+        return;
+    }
+    Notebook& notebook = *_curNotebook;
+    for (int32_t i = 0; i < notebook.viewCount; ++i) {
+        NotebookView* view = notebook.views[static_cast<size_t>(i)];
+        if (view == _notebookPort) {
+            view->layoutAndReveal(notebook, obj, position, rect);
+        } else {
+            view->layoutAndReveal(notebook, nullptr, position, nullptr);
+        }
+    }
 }
 
 void RevealInViews(MathObj obj, int32_t position) {
     RelayoutViews(obj, position, nullptr);
+    if (_curNotebook != nullptr) {
+        _curNotebook->invalViews();
+    }
 }
 
 void RevealSelection() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "framework/zone.h"
 #include "math/forward.h"
 #include "notebook/current_notebook.h"
 #include "notebook/selection.h"
@@ -42,6 +43,19 @@ public:
 
     // A key pressed in a view of the notebook (key code 0..2047).
     virtual void keyDown(int32_t keyCode);
+    // A press in a view: selects what lies under it, following the mouse until release.
+    virtual void click(oPoint point);
+    virtual void rightClick(oPoint point);
+    // The view gains or loses the focus: the notebook becomes current with the view as its
+    // port and its selection shows, or both end.
+    virtual void activate(NotebookView* port);
+    virtual void deactivate(NotebookView* port);
+    // Draws the part `zone` of the notebook into the view.
+    virtual void drawView(const oZone& zone, NotebookView* view);
+    // The pointer shape and hint for a point of a view `width` by `height`.
+    virtual void cursorAt(oPoint point, int32_t* shape, int32_t* hint, oZone* rect, int32_t width,
+                          int32_t height);
+    virtual void blinkCaret();
 
     // One kind of idle step per call; answers whether more idle time is wanted.
     virtual bool idle();

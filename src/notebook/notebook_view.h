@@ -4,9 +4,15 @@
 // are the visible part of the notebook in the notebook's own coordinates, and invalidating
 // a zone there marks it for the next idle update.
 
+#include <array>
+#include <cstdint>
+
 #include "framework/scroll_pane.h"
+#include "math/forward.h"
 
 namespace qv {
+
+class Notebook;
 
 class NotebookView : public oScrollPane {
 public:
@@ -16,6 +22,12 @@ public:
     NotebookView& operator=(const NotebookView&) = delete;
     NotebookView(NotebookView&&) = delete;
     NotebookView& operator=(NotebookView&&) = delete;
+
+    // Lays the notebook out for this view and sets the scroll extent; with an object the view
+    // scrolls to show it at the position (or `rect`, relative to the object's box) when it is
+    // not in sight.
+    void layoutAndReveal(Notebook& notebook, MathObj obj, int32_t position,
+                         const std::array<int32_t, 4>* rect);
 };
 
 } // namespace qv

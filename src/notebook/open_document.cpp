@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/error_stack.h"
+#include "display/file_view.h"
 #include "framework/string_resources.h"
-#include "x11/alert.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
 
@@ -23,10 +23,6 @@ void askAndOpen() {
 }
 
 } // namespace
-
-void FeatureNotAvailable() {
-    (void)xErrorAlert(NotYetImplementedError);
-}
 
 void OpenDocumentArg(const char* path, char kind) {
     if (path == nullptr) {
@@ -48,9 +44,9 @@ void OpenDocumentArg(const char* path, char kind) {
         return;
     }
     default:
-        // TODO(notebook-views): notebooks, starters and other files open as notebooks once
-        // notebook views exist; until then opening one says so.
-        FeatureNotAvailable();
+        // Notebooks, starters and every other file open as notebooks; a file that is not one
+        // is refused by the reader.
+        (void)OpenNotebookFile(path, false);
         return;
     }
 }

@@ -13,7 +13,5 @@ constexpr int ChooseNotebookToOpenString = 66070;
 // asks for a notebook in it. With null: asks for a notebook and opens the choice; cancelling
 // opens nothing. Errors go to the caller's frame.
 void OpenDocumentArg(const char* path, char kind);
-// Shows that a feature is not available yet and does nothing else.
-void FeatureNotAvailable();
 
 } // namespace qv

@@ -94,7 +94,7 @@ MathObj NewOperatorObj() {
 // The negation `-(obj)` replaced by obj, or obj's negation parent replaced by obj.
 bool RemoveNegation(MathObj obj) {
     MathObj parent = ParentOf(obj);
-    if (ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 && GetSubObj(obj, 0) != nullptr) {
+    if (IsNegation(obj)) {
         MathObj child = GetSubObj(obj, 0);
         UndoNoteReplace(obj);
         OwnedObj owned(DetachSubObj(obj, 0));
@@ -435,7 +435,7 @@ bool SelRec::combineRelation(int32_t key) const {
     }
     const int32_t i = IndexInParent(obj);
     if (type == OBJ_PRODUCT && (key == '*' || key == '@' || key == '#') && i > 0) {
-        const char op = key == '*' ? '^' : (key == '@' ? 'd' : 'c');
+        const char op = key == '*' ? OBJ_POWER : (key == '@' ? OBJ_DOT : OBJ_CROSS);
         const int32_t count = SubObjCount(q);
         UndoNoteReplace(q);
         if (count == 2) {

@@ -263,17 +263,10 @@ MathObj RangeVariableOf(MathObj expression) {
         MathObj first = Child(expression, 0);
         return first != nullptr && IsVarObj(first) ? first : nullptr;
     }
-    MathObj only = FindVarOfClass(expression, nullptr, nullptr, 0, false);
-    if (only == nullptr) {
+    MathObj only = VarOfClassIn(expression, nullptr, nullptr, 0, false);
+    if (only == nullptr || VarOfClassIn(expression, only, nullptr, 0, false) != nullptr) {
         return nullptr;
     }
-    MathObj second = FindVarOfClass(expression, only, nullptr, 0, false);
-    DisposeObj(only);
-    if (second != nullptr) {
-        DisposeObj(second);
-        return nullptr;
-    }
-    // FindVarOfClass answers copies; the caller wants the variable in the expression.
     MathObj found = nullptr;
     WalkObjTree(
         expression,

@@ -31,6 +31,20 @@ namespace {
 // The record exists from the first reset on; saving before that is a caller's fault.
 bool undoStarted = false;
 
+// Set while Undo rebuilds the knowledge after a replay: its bindings restore a state the
+// record already describes.
+bool rebuildingAfterReplay = false;
+
+class RebuildingAfterReplay {
+public:
+    RebuildingAfterReplay() { rebuildingAfterReplay = true; }
+    ~RebuildingAfterReplay() { rebuildingAfterReplay = false; }
+    RebuildingAfterReplay(const RebuildingAfterReplay&) = delete;
+    RebuildingAfterReplay& operator=(const RebuildingAfterReplay&) = delete;
+    RebuildingAfterReplay(RebuildingAfterReplay&&) = delete;
+    RebuildingAfterReplay& operator=(RebuildingAfterReplay&&) = delete;
+};
+
 // The notebooks whose objects the entries refer to, noted while the objects are alive.
 std::vector<const Notebook*>& ReferredNotebooks() {
     static std::vector<const Notebook*> notebooks;
@@ -138,7 +152,10 @@ void RebuildOutsideTheRecord() {
         MathObj row = e.index >= 0 && e.index < count ? GetSubObj(e.parent, e.index) : nullptr;
         anchors.push_back(RowAnchor{&e, e.parent, row, count - e.index});
     }
-    RebuildKnowledge(_curTheoryRoot);
+    {
+        const RebuildingAfterReplay rebuilding;
+        RebuildKnowledge(_curTheoryRoot);
+    }
     for (int32_t i = recorded; i < _undoCount && i < UNDO_CAPACITY; ++i) {
         UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
         DisposeObj(e.saved);
@@ -252,6 +269,12 @@ void FollowIntoCopy(MathObj child, MathObj copy) {
         std::vector<int32_t> path;
         MathObj o = e.parent;
         while (o != nullptr && o != child) {
+            // An entry's parent may have been freed since it was recorded (re-derivation
+            // replaces conclusions): its links are not followed.
+            if (!IsObjHandleInUse(o)) {
+                o = nullptr;
+                break;
+            }
             path.push_back(IndexInParent(o));
             o = ParentOf(o);
         }
@@ -339,6 +362,19 @@ void UndoSavePropDel(MathObj row) {
     TakeOwnership(nullptr);
     if (HasRoom() && ParentOf(row) != nullptr) {
         Record(UndoKind::ROW_DELETED, ParentOf(row), IndexInParent(row), PreparedCopy(row));
+    }
+}
+
+void UndoSaveBinding(MathObj name) {
+    // Only a record of changes as the command left them: after an Undo the tree is as it was
+    // before the command, and a rebuild there binds nothing the record should take back.
+    if (!undoStarted || rebuildingAfterReplay || _undoRedo || _undoCount == 0 ||
+        _undoOwner == nullptr || _undoOwner != _curNotebook) {
+        return;
+    }
+    MathObj parent = ParentOf(name);
+    if (parent != nullptr && DeclToBindName(name) != nullptr && NotebookOf(name) == _undoOwner) {
+        UndoSave(parent, IndexInParent(name));
     }
 }
 

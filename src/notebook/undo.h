@@ -42,6 +42,11 @@ void UndoResetSave(MathObj obj);
 // Records a row just inserted / about to be deleted.
 void UndoSavePropIns(MathObj row);
 void UndoSavePropDel(MathObj row);
+// Records a free name of the owner's rows that a knowledge rebuild is about to bind, while the
+// record holds a command's changes: the binding is part of what the command did (a renamed
+// declaration captures the names it now spells) and Undo must free the name again. Nothing is
+// recorded for a name that binds to no declaration.
+void UndoSaveBinding(MathObj name);
 // Widens every replacement entry in obj to obj's own place, for a caller about to replace or
 // restructure obj.
 void UndoRefreshSaved(MathObj obj);

@@ -188,7 +188,8 @@ void CalcRoot(MathObj obj) {
         PushReal(_notANumber);
         return;
     }
-    const OwnedObj power(NewPowerObj(DupObj(radicand), NewReciprocalObj(DupObj(index))));
+    const OwnedObj power(
+        BuildNode(NewPowerObj, OwnCopy(radicand), OwnNew(NewReciprocalObj(DupObj(index)))));
     try {
         Calc(power.get());
     } catch (const QvError&) {
@@ -463,7 +464,7 @@ void CalcDerivOp(MathObj obj) {
         Child(obj, 1) == nullptr) {
         ThrowErrorObj(TooAbstractError, obj);
     }
-    const OwnedObj product(NewProductObj(DupObj(obj), DupObj(GetSubObj(obj, 1))));
+    const OwnedObj product(BuildNode(NewProductObj, OwnCopy(obj), OwnCopy(GetSubObj(obj, 1))));
     Calc(product.get());
 }
 
@@ -707,6 +708,7 @@ int32_t SkippedChild(char type) {
 }
 
 MathObj CalcChildrenToObj(MathObj obj) {
+    OwnedObj owner(obj);
     const int32_t skipped = SkippedChild(ObjType(obj));
     const int32_t first = FirstSubObjIndex(obj);
     for (int32_t i = first; i < SubObjCount(obj); ++i) {
@@ -716,7 +718,7 @@ MathObj CalcChildrenToObj(MathObj obj) {
         MathObj child = DetachSubObj(obj, i);
         SetSubObj(obj, i, CalcToObj(child));
     }
-    return obj;
+    return owner.release();
 }
 
 MathObj CalcWholeToObj(MathObj obj) {
@@ -901,7 +903,7 @@ void CalcProduct(MathObj product, int32_t k) {
         MathObj factor = GetSubObj(product, special);
         if (ObjType(factor) == OBJ_SUMMATION) {
             CalcSumFactor(product, special, factor);
-        } else if (ObjType(factor) == 'p') {
+        } else if (ObjType(factor) == OBJ_DERIV_OP) {
             CalcDerivativeValue(product, special, factor);
         } else {
             // d x as the last two factors stands for the value of the differential of x.
@@ -958,7 +960,10 @@ MathObj CalcFailingVar(MathObj obj) {
             BeginCalc(useDefinitions);
             Calc(obj);
             return nullptr;
-        } catch (const QvError&) {
+        } catch (const QvError& e) {
+            if (e.code == oUserInterruptError) {
+                throw;
+            }
             MathObj failing = _calcCurrentObj;
             if (failing != nullptr && IsVarObj(failing)) {
                 return failing;
@@ -985,10 +990,11 @@ bool CalcCheckDefinition(MathObj obj, char slot) {
         if (slot == OBJ_EQUAL) {
             Calc(obj);
         } else if (slot == KN_LETTER_FUNCTION) {
-            const OwnedObj call(NewApplyObj(DupObj(obj), NewZeroObj()));
+            const OwnedObj call(BuildNode(NewApplyObj, OwnCopy(obj), OwnNew(NewZeroObj())));
             Calc(call.get());
         } else {
-            const OwnedObj product(NewProductObj(SpecialSymbolObj(DIFFERENTIAL_CODE), DupObj(obj)));
+            const OwnedObj product(BuildNode(
+                NewProductObj, OwnNew(SpecialSymbolObj(DIFFERENTIAL_CODE)), OwnCopy(obj)));
             Calc(product.get());
         }
     } catch (const QvError& e) {

@@ -10,6 +10,7 @@
 
 #include "math/forward.h"
 #include "numeric/calc_stack.h"
+#include "numeric/evaluate.h"
 
 namespace qv {
 
@@ -42,25 +43,15 @@ void BeginCalc(bool useDefinitions);
 void Calc(MathObj obj);
 // Ends the evaluation BeginCalc started; logs "EndCalc" when entries are left over.
 void EndCalc();
-[[nodiscard]] double CalcReal(MathObj obj);
-[[nodiscard]] int32_t CalcInt(MathObj obj);
 [[nodiscard]] Complex CalcComplex(MathObj obj);
 [[nodiscard]] Vec2 CalcVector2(MathObj obj);
 [[nodiscard]] Vec3 CalcVector3(MathObj obj);
-// The value of obj as a new object (obj is consumed). What cannot be evaluated stays as it
-// is, with its parts evaluated where they can be; an equation is evaluated side by side.
-[[nodiscard]] MathObj CalcToObj(MathObj obj);
-[[nodiscard]] MathObj CalcAndSimplify(MathObj obj);
 // The Calculate command on every selection.
 void ManipulateCalculate();
 // Multiplies the factors of a product from factor k on (right to left).
 void CalcProduct(MathObj product, int32_t k);
 // Pushes the value of a variable; false when it has none.
 [[nodiscard]] bool CalcVariable(MathObj var);
-// The variable at which evaluating obj fails, or null.
-[[nodiscard]] MathObj CalcFailingVar(MathObj obj);
-// Tests a definition for runaway recursion: false only for 66169.
-[[nodiscard]] bool CalcCheckDefinition(MathObj obj, char slot);
 
 // --- Binding -------------------------------------------------------------------------------
 

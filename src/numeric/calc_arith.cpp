@@ -263,18 +263,7 @@ void RealPower() {
 
 // A real scalar base: the same products as on the stack, in the same order, in doubles.
 void RealIntegerPower(int64_t n) {
-    double base = PopReal();
-    double accumulator = 1;
-    while (n != 0) {
-        if (n % 2 != 0) {
-            accumulator = base * accumulator;
-        }
-        if (n >= 2) {
-            base = base * base;
-        }
-        n /= 2;
-    }
-    PushReal(accumulator);
+    PushReal(MultipliedPower(PopReal(), n));
 }
 
 void IntegerPower() {
@@ -310,6 +299,20 @@ void IntegerPower() {
 }
 
 } // namespace
+
+double MultipliedPower(double base, int64_t n) noexcept {
+    double accumulator = 1;
+    while (n != 0) {
+        if (n % 2 != 0) {
+            accumulator = base * accumulator;
+        }
+        if (n >= 2) {
+            base = base * base;
+        }
+        n /= 2;
+    }
+    return accumulator;
+}
 
 Complex ComplexReal(double x) noexcept {
     return {x, 0};

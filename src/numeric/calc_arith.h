@@ -13,6 +13,9 @@ namespace qv {
 
 // --- Complex helpers ---------------------------------------------------------------------
 
+// base^n for n >= 0 by repeated squaring, multiplying in the order every evaluator of real
+// powers uses, so that they agree to the last bit.
+[[nodiscard]] double MultipliedPower(double base, int64_t n) noexcept;
 [[nodiscard]] Complex ComplexReal(double x) noexcept;
 [[nodiscard]] Complex ComplexAdd(Complex a, Complex b) noexcept;
 [[nodiscard]] Complex ComplexSub(Complex a, Complex b) noexcept;

@@ -505,7 +505,11 @@ CalcDims TrialDims(MathObj obj) {
         dims = shape.levels == 0   ? ScalarDims()
                : shape.levels == 1 ? CalcDims{shape.first, 0}
                                    : CalcDims{shape.first, shape.second};
-    } catch (const QvError&) {
+    } catch (const QvError& e) {
+        _calcStackTop = top;
+        if (e.code == oUserInterruptError) {
+            throw;
+        }
         dims = {};
     }
     _calcStackTop = top;

@@ -95,8 +95,7 @@ bool HasRealInNumber(MathObj obj) {
 }
 
 bool IsMinusInfinity(MathObj obj) {
-    return obj != nullptr && ObjType(obj) == OBJ_NEG && SubObjCount(obj) == 1 &&
-           GetSubObj(obj, 0) != nullptr && IsInfinitySymbol(GetSubObj(obj, 0));
+    return IsNegation(obj) && IsInfinitySymbol(GetSubObj(obj, 0));
 }
 
 } // namespace

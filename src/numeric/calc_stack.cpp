@@ -442,10 +442,11 @@ MathObj ValueToObj(char type, const uint8_t* data, int32_t index) {
     } else if (z.im == -1) {
         term = NewNegObj(SpecialSymbolObj(IMAGINARY_UNIT_CODE));
     } else if (z.im > 0) {
-        term = NewProductObj(NewRealObj(z.im), SpecialSymbolObj(IMAGINARY_UNIT_CODE));
+        term = BuildNode(NewProductObj, OwnNew(NewRealObj(z.im)),
+                         OwnNew(SpecialSymbolObj(IMAGINARY_UNIT_CODE)));
     } else {
-        term = NewNegObj(
-            NewProductObj(NewRealObj(std::fabs(z.im)), SpecialSymbolObj(IMAGINARY_UNIT_CODE)));
+        term = NewNegObj(BuildNode(NewProductObj, OwnNew(NewRealObj(std::fabs(z.im))),
+                                   OwnNew(SpecialSymbolObj(IMAGINARY_UNIT_CODE))));
     }
     if (std::fabs(z.re / z.im) < COMPLEX_TO_REAL_THRESHOLD) {
         return term;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
@@ -11,6 +12,7 @@
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "numeric/calc.h"
+#include "numeric/calc_arith.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
 #include "numeric/evaluate.h"
@@ -68,7 +70,11 @@ ConstValue EvaluateConstant(MathObj node) {
         }
         session.end();
         v.ok = true;
-    } catch (const QvError&) {
+    } catch (const QvError& e) {
+        // No value: the subexpression is interpreted at each point; an interruption goes on.
+        if (e.code == oUserInterruptError) {
+            throw;
+        }
         xClearFatalErrorFlag();
     }
     return v;
@@ -96,17 +102,7 @@ double IntegerPower(double base, int64_t n) {
         base = 1 / base;
         n = -n;
     }
-    double accumulator = 1;
-    while (n != 0) {
-        if (n % 2 != 0) {
-            accumulator = base * accumulator;
-        }
-        if (n >= 2) {
-            base = base * base;
-        }
-        n /= 2;
-    }
-    return accumulator;
+    return MultipliedPower(base, n);
 }
 
 } // namespace

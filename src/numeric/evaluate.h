@@ -40,6 +40,20 @@ private:
     int exceptions_ = 0;
 };
 
+// Evaluations that report their errors, for callers that need a value or nothing; the
+// calculation stack stays the evaluator's own.
+
+[[nodiscard]] double CalcReal(MathObj obj);
+[[nodiscard]] int32_t CalcInt(MathObj obj);
+// The value of obj as a new object (obj is consumed). What cannot be evaluated stays as it
+// is, with its parts evaluated where they can be; an equation is evaluated side by side.
+[[nodiscard]] MathObj CalcToObj(MathObj obj);
+[[nodiscard]] MathObj CalcAndSimplify(MathObj obj);
+// The variable at which evaluating obj fails, or null.
+[[nodiscard]] MathObj CalcFailingVar(MathObj obj);
+// Tests a definition for runaway recursion: false only for 66169.
+[[nodiscard]] bool CalcCheckDefinition(MathObj obj, char slot);
+
 // How a numeric value comes back as an object.
 enum class NumericForm : uint8_t {
     VALUE, // the value as the evaluator builds it (an integer stays an integer)

@@ -1,5 +1,7 @@
 #include "numeric/newton.h"
 
+#include <utility>
+
 #include "app/error_codes.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
@@ -76,7 +78,7 @@ void CalcNewtonRoot(MathObj call) {
     }
     const OwnedObj g(evaluated.release());
     OwnedObj op(NewDerivOpObj(DupObj(unknown.get()), DERIV_KIND_D_OVER_DX));
-    MathObj request = NewProductObj(op.release(), DupObj(g.get()));
+    MathObj request = BuildNode(NewProductObj, std::move(op), OwnCopy(g.get()));
     const OwnedObj slope(Simplify(Simplify(DerivativeObj(request))));
 
     OwnedObj x(CalcToObj(DupObj(GetSubObj(list, 1))));

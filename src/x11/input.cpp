@@ -11,6 +11,7 @@
 #include "app/error_stack.h"
 #include "app/trampoline.h"
 #include "dialogs/app_dialogs.h"
+#include "framework/scroll_pane.h"
 #include "framework/window.h"
 #include "x11/app_context.h"
 #include "x11/cursor.h"
@@ -57,7 +58,19 @@ void exposed(Widget /*widget*/, XtPointer client, XtPointer call) {
     }
     auto* port = static_cast<InternalWidgetPort*>(static_cast<InternalPortBase*>(client));
     (void)xCollectGraphicsExposures(data->event->xexpose.window, nullptr);
-    port->redraw();
+    // An expose the program sent itself names the invalid part; the server's name only the
+    // last piece of what it uncovered, so those redraw everything.
+    const XExposeEvent& e = data->event->xexpose;
+    const oZone part{e.x, e.y, e.x + e.width, e.y + e.height, 0, 0};
+    const oZone* const previous = _redrawZone;
+    _redrawZone = e.send_event != 0 ? &part : nullptr;
+    try {
+        port->redraw();
+    } catch (...) {
+        _redrawZone = previous;
+        throw;
+    }
+    _redrawZone = previous;
 }
 
 void resizedArea(Widget widget, XtPointer client) {

@@ -15,8 +15,10 @@
 #include "display/symbol_chars.h"
 #include "framework/seam.h"
 #include "framework/string_resources.h"
+#include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/factor.h"
+#include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
@@ -521,6 +523,8 @@ TEST_F(KeyCommandTest, TogglesInvertTheSettingAndApplyIt) {
     DoCommand(CMD_TOGGLE_AUTO_CASING);
     EXPECT_EQ(notebook->settings.autoCasing, 1);
     EXPECT_TRUE(_autoCasing);
+    // The option reaches the engine: integrals now carry a constant of integration.
+    EXPECT_TRUE(_arbitraryConstants);
     DoCommand(CMD_TOGGLE_AUTO_SIMPLIFY);
     EXPECT_EQ(notebook->settings.autoSimplify, 1);
     EXPECT_TRUE(_autoReSimplify);
@@ -811,6 +815,56 @@ TEST_F(KeyCommandTest, UndoRestoresACellEditedBeforeItsMatrixChanged) {
     EXPECT_EQ(Settled(), "(M 0 (A 0 (m 1x3 (# 1) (# 2) (?))))");
     DoCommand(CMD_UNDO);
     EXPECT_EQ(Settled(), before);
+}
+
+// Typing over a declared name renames the declaration; the rebuild after the key binds the
+// free names that now match it. Undo must leave those names as free as they were.
+TEST_F(KeyCommandTest, UndoOfADeclarationRenameUnbindsTheNamesItsRebuildBound) {
+    MathObj decl = DeclareVar("a", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("x=1");
+    RebuildKnowledge(root());
+    const std::string before = DumpRows();
+    ASSERT_EQ(DumpObj(Expr(row)), R"((= (' "x") (i 1)))");
+    UnselectAll();
+    SelectObj(GetSubObj(decl, 0), SEL_WHOLE);
+    TypeKeys("x");
+    RebuildKnowledge(root());
+    ASSERT_EQ(DumpObj(Expr(row)), "(= (v x) (i 1))");
+    const std::string after = DumpRows();
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpObj(GetSubObj(decl, 0)), R"((' "a"))");
+    EXPECT_EQ(DumpRows(), before);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), after);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), before);
+}
+
+// Calculate on the Newton set-up row reads NewtonSeed from the latest row defining it, which
+// is the conclusion being computed: the conclusion lists itself. Undo takes it out, and Redo
+// must bring it back as that conclusion, not as a given statement.
+TEST_F(KeyCommandTest, RedoOfCalculateGivesBackTheConclusionThatListsItself) {
+    MathObj row = StatementSelected("a");
+    DoCommand(CMD_NEWTON_SETUP);
+    RebuildKnowledge(root());
+    ASSERT_EQ(DumpFirstSelection(), "(A 1 (= (v NewtonSeed) (i 1))) @-1");
+    const std::string before = DumpRows();
+    DoCommand(CMD_CALCULATE);
+    RebuildKnowledge(root());
+    MathObj conclusion = GetSubObj(root(), IndexInParent(row) + 2);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    const ObjHandle* sources = ContingListOf(conclusion);
+    bool listsItself = false;
+    for (int32_t i = 0; i < ContingCount(sources); ++i) {
+        listsItself = listsItself || ContingItem(sources, i) == conclusion;
+    }
+    ASSERT_TRUE(listsItself);
+    const std::string after = DumpRows();
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), before);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(DumpRows(), after);
+    EXPECT_EQ(ObjType(GetSubObj(root(), IndexInParent(row) + 2)), OBJ_CONCLUSION);
 }
 
 // The knowledge rebuild that follows an undo takes typed parentheses away; the entries

@@ -131,7 +131,8 @@ TEST_F(Knowledge, ARebuildKeepsOnlySelectedEntriesThatStayInTheNotebook) {
     SelectObj(Expr(other), SEL_WHOLE);
     RebuildKnowledge(root());
     EXPECT_EQ(DumpObj(Expr(row)), "(* (v f) (v x) (j (?)))");
-    EXPECT_FALSE(IsObjHandleInUse(application));
+    // The freed handle may already serve another object (an undo copy): it is out of the tree.
+    EXPECT_FALSE(LiesInTree(root(), application));
     ASSERT_NE(_curSelList, nullptr);
     EXPECT_EQ(_curSelList[0].obj, Expr(other));
     EXPECT_EQ(_curSelList[1].obj, nullptr);

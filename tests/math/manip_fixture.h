@@ -9,6 +9,7 @@
 #include "app/error_stack.h"
 #include "math/conclusions.h"
 #include "math/manip_driver.h"
+#include "math/manip_macros.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
 #include "math/statement.h"
@@ -49,6 +50,7 @@ inline MathObj Refused(MathObj x) {
 class ManipFixture : public NotebookFixture {
 public:
     ~ManipFixture() override {
+        ResetMacroState();
         _optionKeyDown = 0;
         _cascadeTarget = nullptr;
         ForgetRemembered();
@@ -63,6 +65,7 @@ protected:
         _optionKeyDown = 0;
         _cascadeTarget = nullptr;
         ForgetRemembered();
+        ResetMacroState();
         AllocManipBuffers();
     }
 

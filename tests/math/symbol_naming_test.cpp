@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbols.h"
+#include "math/types.h"
+#include "math/uncalculate.h"
+#include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 
@@ -45,6 +49,52 @@ TEST_F(SpecialSymbols, CancellingTheNameDialogAborts) {
         EXPECT_EQ(e.code, oUserInterruptError);
     }
     EXPECT_EQ(FindDecl(root(), "e"), nullptr);
+}
+
+// Objects built around a symbol that is still to be named: cancelling the dialog drops the
+// parts made before it (a recognised multiple 3/4, a function's argument, a real part).
+TEST_F(SpecialSymbols, CancellingTheNameDialogKeepsNoPartOfTheValue) {
+    struct Build {
+        const char* name;
+        MathObj (*make)();
+    };
+    constexpr Build BUILDS[] = {
+        {"3/4 pi",
+         [] {
+             return UnCalcNumber(3 * std::numbers::pi / 4, false);
+         }},
+        {"3/4 e",
+         [] {
+             return UnCalcNumber(3 * std::numbers::e / 4, false);
+         }},
+        {"ln of 2/3",
+         [] {
+             return NewFunctionCallObj(LN_CODE, test::ReadExpr("2/3"));
+         }},
+        {"2 + 3i",
+         [] {
+             return NewComplexObj(2, 3);
+         }},
+    };
+    // Handles taken by one build whose dialog is cancelled.
+    auto taken = [](const Build& build) {
+        test::ScriptedAnswers answers;
+        answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
+        const size_t handles = ObjHandlesInUse();
+        try {
+            const test::ObjPtr v(build.make());
+            ADD_FAILURE() << "no abort";
+        } catch (const QvError& e) {
+            EXPECT_EQ(e.code, oUserInterruptError);
+        }
+        return ObjHandlesInUse() - handles;
+    };
+    // The first dialog builds what the notebook keeps for good.
+    (void)taken(BUILDS[0]);
+    for (const Build& build : BUILDS) {
+        SCOPED_TRACE(build.name);
+        EXPECT_EQ(taken(build), 0U);
+    }
 }
 
 void TypeName(void* record, const char* name) {

@@ -90,6 +90,8 @@ const std::vector<CommandCode>& KeyAlphabet() {
                  CMD_INDENT,
                  CMD_OUTDENT,
                  CMD_RANDOM_REAL,
+                 CMD_NEWTON_SETUP,
+                 CMD_SUBSCRIPTED_Y_ROWS,
                  CMD_VARIABLE_KEY_GROUP,
                  CMD_MARK_GROUP | 1,
                  CMD_SELECT_EVERYTHING,
@@ -406,10 +408,12 @@ void KeyEditingProperty::RunKeySequences(UndoChecks checks, int32_t& undoChecks)
             ValidateObj(root(), nullptr, -1, fault);
             ASSERT_EQ(fault, "") << "seed " << seed << " keys" << trail;
             ASSERT_EQ(DeadUndoPlace(root()), "") << "seed " << seed << " keys" << trail;
-            // Moving rows in the outline is not recorded, and renaming by a mark refreshes the
-            // notebook, which starts a new record: these commands only empty the record.
-            const bool unrecorded =
-                key == CMD_INDENT || key == CMD_OUTDENT || (key & CMD_GROUP_MASK) == CMD_MARK_GROUP;
+            // Moving rows in the outline is not recorded, and renaming by a mark and the set-up
+            // rows of iterations and graphs refresh the notebook, which starts a new record:
+            // these commands only empty the record.
+            const bool unrecorded = key == CMD_INDENT || key == CMD_OUTDENT ||
+                                    key == CMD_NEWTON_SETUP || key == CMD_SUBSCRIPTED_Y_ROWS ||
+                                    (key & CMD_GROUP_MASK) == CMD_MARK_GROUP;
             if (key == CMD_UNDO || batch || unrecorded) {
                 continue;
             }

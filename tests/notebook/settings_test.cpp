@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "display/notebook_fonts.h"
+#include "math/integration.h"
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
 #include "notebook/settings_apply.h"
@@ -220,10 +221,12 @@ TEST_F(ApplySettings, GlobalsFontsAndLayoutFollowTheRecord) {
     s.symbolFonts.fill(STALE);
     _autoReSimplify = true;
     _autoCasing = true;
+    _arbitraryConstants = true;
     _fortranish = true;
     ApplyNotebookSettings();
     EXPECT_FALSE(_autoReSimplify);
     EXPECT_FALSE(_autoCasing);
+    EXPECT_FALSE(_arbitraryConstants);
     EXPECT_FALSE(_fortranish);
     EXPECT_EQ(_curSettingsRec, &s);
     EXPECT_EQ(_levelSizes, (std::array<int32_t, 3>{20, 16, 11}));

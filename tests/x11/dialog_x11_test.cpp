@@ -2,9 +2,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
@@ -21,9 +24,12 @@
 #include "dialogs/app_dialogs.h"
 #include "dialogs/big_expand_dialog.h"
 #include "dialogs/language_dialog.h"
+#include "framework/png_codec.h"
 #include "gen/rids.h"
+#include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/expr_text.h"
 #include "x11/alert_dialogs.h"
 #include "x11/app_context.h"
 #include "x11/dialog.h"
@@ -200,6 +206,124 @@ TEST_F(ModalDialogs, TheLargeResultQuestionOffersNumbersOnlyWhenAskedAndKeepsThe
         EXPECT_EQ(RunBigExpandDialog(record), 1);
         EXPECT_EQ(record.dontAsk, 1);
     }
+}
+
+// The window's pixels as PNG in test-output/, for a person to look at.
+void SaveWindowShot(Window window, const char* fileName) {
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(xgGraph.xoDisplay, window, &attributes), 0);
+    const auto w = static_cast<unsigned>(attributes.width);
+    const auto h = static_cast<unsigned>(attributes.height);
+    XImage* image = XGetImage(xgGraph.xoDisplay, window, 0, 0, w, h, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const Visual* visual = attributes.visual;
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) {
+            return uint8_t{0};
+        }
+        while ((mask & 1U) == 0) {
+            mask >>= 1U;
+            pixel >>= 1U;
+        }
+        return static_cast<uint8_t>((pixel & mask) * 255U / mask);
+    };
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 3U);
+    size_t at = 0;
+    for (unsigned y = 0; y < h; ++y) {
+        for (unsigned x = 0; x < w; ++x) {
+            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+            rows[at++] = channel(pixel, visual->red_mask);
+            rows[at++] = channel(pixel, visual->green_mask);
+            rows[at++] = channel(pixel, visual->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    const std::vector<uint8_t> png =
+        oPNGEncode(rows.data(), static_cast<int32_t>(w), static_cast<int32_t>(h),
+                   static_cast<size_t>(w) * 3U, fileName, PngAlpha::RGB);
+    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    std::ofstream file(folder / fileName, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    EXPECT_TRUE(file.good());
+}
+
+// The pixels of item `itemRid` that are not the white of its background, and the mean
+// column of them (-1 when there are none).
+struct Ink {
+    int count = 0;
+    int meanColumn = -1;
+};
+
+Ink itemInk(int32_t itemRid) {
+    Ink ink;
+    oDlgWidget* port = xGetDlgWidget(itemRid);
+    auto* half = port != nullptr ? dynamic_cast<InternalWidgetPort*>(port->nativePort) : nullptr;
+    if (half == nullptr) {
+        ADD_FAILURE() << "no port for the item";
+        return ink;
+    }
+    const auto w = static_cast<unsigned>(port->width);
+    const auto h = static_cast<unsigned>(port->height);
+    XImage* image =
+        XGetImage(xgGraph.xoDisplay, XtWindow(half->drawArea()), 0, 0, w, h, AllPlanes, ZPixmap);
+    long columns = 0;
+    for (unsigned y = 0; y < h; ++y) {
+        for (unsigned x = 0; x < w; ++x) {
+            if (XGetPixel(image, static_cast<int>(x), static_cast<int>(y)) !=
+                WhitePixel(xgGraph.xoDisplay, 0)) {
+                ++ink.count;
+                columns += static_cast<long>(x);
+            }
+        }
+    }
+    XDestroyImage(image);
+    if (ink.count > 0) {
+        ink.meanColumn = static_cast<int>(columns / ink.count);
+    }
+    return ink;
+}
+
+// The question shows the expression it asks about, centred in its item.
+TEST_F(ModalDialogs, TheLargeResultQuestionDrawsItsExpression) {
+    Notebook notebook;
+    notebook.settings.setDefaults();
+    notebook.makeCurrent();
+    struct Case {
+        const char* name = nullptr;
+        const char* expr = nullptr;
+        const char* shot = nullptr;
+    };
+    const Case cases[] = {
+        {"power of a sum", "(x+y+z)^9", "big-expand-dialog.png"},
+        {"no expression, nothing drawn", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ObjPtr expr = c.expr != nullptr ? test::ReadOwned(c.expr) : test::ObjPtr{};
+        BigExpandRecord record;
+        record.expr = expr.get();
+        Ink ink;
+        actions().push_back([&] {
+            // The dialog's exposes are handled before its pixels are read.
+            test::pumpEvents(150);
+            ink = itemInk(rid_BigExpandmyExpr);
+            if (c.shot != nullptr) {
+                SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), c.shot);
+            }
+            press(rid_BigExpandNoNotThisTime)();
+        });
+        EXPECT_EQ(RunBigExpandDialog(record), 0);
+        if (c.expr == nullptr) {
+            EXPECT_EQ(ink.count, 0);
+            continue;
+        }
+        // Nine glyphs and two parentheses leave far more than a few stray pixels.
+        EXPECT_GT(ink.count, 150);
+        // Centred in the 380-pixel item: the ink's mean column is near its middle.
+        EXPECT_NEAR(ink.meanColumn, 190, 20);
+    }
+    ClearCurrentNotebook();
 }
 
 TEST_F(ModalDialogs, WindowManagerCloseGivesZero) {

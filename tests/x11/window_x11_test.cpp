@@ -488,9 +488,12 @@ TEST_F(TestWindow, InvalidationBecomesOneExposeAtIdleTime) {
     xIdleUpdate(false);
     test::pumpEvents(100);
     ASSERT_FALSE(content->drawn.empty());
-    // The window redraws its content, which covers the pending zones.
-    EXPECT_LE(content->drawn[0].top, 10);
-    EXPECT_GE(content->drawn[0].bottom, 80);
+    // The window redraws only the part the pending zones cover, not the whole view.
+    EXPECT_EQ(content->drawn.size(), 1U);
+    EXPECT_EQ(content->drawn[0].left, 10);
+    EXPECT_EQ(content->drawn[0].top, 10);
+    EXPECT_EQ(content->drawn[0].right, 70);
+    EXPECT_EQ(content->drawn[0].bottom, 80);
 }
 
 TEST(Windows, CountComesDownExactlyAsItWentUp) {

@@ -1,0 +1,486 @@
+#include "display/file_view.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/assert_log.h"
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "display/invalidate.h"
+#include "display/notebook_fonts.h"
+#include "display/selection_hilite.h"
+#include "framework/file_access.h"
+#include "framework/memory_stream.h"
+#include "framework/owned.h"
+#include "framework/string_resources.h"
+#include "framework/window.h"
+#include "gen/rids.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "notebook/file_reader.h"
+#include "notebook/file_writer.h"
+#include "notebook/layout_notebook.h"
+#include "notebook/notebook.h"
+#include "notebook/prefs_menus.h"
+#include "x11/alert.h"
+#include "x11/app_context.h"
+#include "x11/file_dialog.h"
+#include "x11/file_names.h"
+#include "x11/menus.h"
+#include "x11/save_question.h"
+
+namespace qv {
+
+FileView* _fileViewList = nullptr;
+FileView* _frontFileView = nullptr;
+
+namespace {
+
+// Window flags of a file view's window: with the menu bar.
+constexpr uint8_t FILE_WINDOW_FLAGS = 7;
+constexpr size_t UNTITLED_NAME_SIZE = 256;
+int32_t _untitledCounter = 1;
+
+oWindow* WindowOf(FileView* view) {
+    return view->parent != nullptr && view->parent != view ? dynamic_cast<oWindow*>(view->parent)
+                                                           : nullptr;
+}
+
+std::string TitleOf(const std::string& path) {
+    return xBaseName(path);
+}
+
+// The Windows-menu action: brings the view's window to the front.
+void BringToFront(void* object) {
+    auto* view = static_cast<FileView*>(object);
+    for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {
+        if (v == view) {
+            if (oWindow* window = WindowOf(view)) {
+                window->focus();
+                window->activate();
+            }
+            return;
+        }
+    }
+}
+
+// Runs `change` with `window`'s menus as the front menus, the front ones back afterwards.
+template <class Change>
+void WithMenusOf(oWindow* window, Change&& change) {
+    if (window == nullptr || window->menuBar == nullptr) {
+        return;
+    }
+    WindowMenus* const front = xFrontWindowMenus();
+    xSetFrontWindowMenus(static_cast<WindowMenus*>(window->menuBar));
+    change();
+    xSetFrontWindowMenus(front);
+}
+
+void ListInEveryWindow(FileView* view) {
+    const std::string title = TitleOf(view->fileRef.empty() ? std::string("?") : view->fileRef);
+    for (FileView* other = _fileViewList; other != nullptr; other = other->nextFileView) {
+        WithMenusOf(WindowOf(other), [&] {
+            (void)xAppendWindowMenuItem(rid_WindowsMenu_pd, title.c_str(), &BringToFront, view);
+        });
+        if (other != view) {
+            const std::string otherTitle = TitleOf(other->fileRef);
+            WithMenusOf(WindowOf(view), [&] {
+                (void)xAppendWindowMenuItem(rid_WindowsMenu_pd, otherTitle.c_str(), &BringToFront,
+                                            other);
+            });
+        }
+    }
+}
+
+void UnlistEverywhere(FileView* view) {
+    for (FileView* other = _fileViewList; other != nullptr; other = other->nextFileView) {
+        WithMenusOf(WindowOf(other),
+                    [&] { (void)xRemoveWindowMenuItem(rid_WindowsMenu_pd, view); });
+    }
+}
+
+WindowFields FieldsOf(FileView& view) {
+    WindowFields fields;
+    oZone where;
+    if (oWindow* window = WindowOf(&view)) {
+        window->getBounds(&where);
+        fields.top = where.top;
+        fields.left = where.left;
+        fields.height = std::max(1, where.bottom - where.top);
+        fields.width = std::max(1, where.right - where.left);
+    }
+    fields.vScroll = view.bounds.top;
+    fields.hScroll = view.bounds.left;
+    fields.vRange = std::max(0, view.panoramaHeight - view.height);
+    fields.hRange = std::max(0, view.panoramaWidth - view.width);
+    return fields;
+}
+
+void OpenForAppending(FileView& view) {
+    if (view.untitled) {
+        return;
+    }
+    view.appendHandle = std::fopen(view.fileRef.c_str(), "a");
+    if (view.appendHandle == nullptr) {
+        view.untitled = true;
+        (void)xErrorAlert(FileLockedError);
+    }
+}
+
+// Makes the view the front one and its notebook current for a file command.
+void MakeFront(FileView& view) {
+    if (_curNotebook != view.notebook) {
+        view.notebook->makeCurrent();
+    }
+}
+
+} // namespace
+
+FileView::FileView(Notebook* shown, const char* title, const oZone* bounds) {
+    shown->addView(this);
+    notebook = shown;
+    try {
+        oScrollPane::newScrollingWindow(this, title, bounds, FILE_WINDOW_FLAGS);
+    } catch (...) {
+        notebook->views[static_cast<size_t>(--notebook->viewCount)] = nullptr;
+        notebook = nullptr;
+        throw;
+    }
+    pageBreakState = 0;
+    nextFileView = _fileViewList;
+    _fileViewList = this;
+}
+
+FileView::~FileView() {
+    if (_frontFileView == this) {
+        _frontFileView = nullptr;
+    }
+    UnlistEverywhere(this);
+    for (FileView** link = &_fileViewList; *link != nullptr; link = &(*link)->nextFileView) {
+        if (*link == this) {
+            *link = nextFileView;
+            break;
+        }
+    }
+    if (appendHandle != nullptr) {
+        std::fclose(appendHandle);
+        appendHandle = nullptr;
+    }
+    if (notebook != nullptr) {
+        if (_notebookPort == this) {
+            _notebookPort = nullptr;
+        }
+        Notebook* const shown = notebook;
+        notebook = nullptr;
+        shown->removeView(this);
+    }
+}
+
+bool FileView::keyDown(int32_t keyCode) {
+    notebook->keyDown(keyCode);
+    return true;
+}
+
+bool FileView::textInput(uint16_t /*character*/) {
+    // Typed text reaches notebooks as key codes; text input serves comment editing.
+    return true;
+}
+
+CursorAnswer FileView::adjustCursor(oPoint point) {
+    SetDispMetrics(*this);
+    CursorAnswer answer;
+    notebook->cursorAt(point, &answer.kind, &answer.helpId, &answer.zone,
+                       std::max(width, panoramaWidth), std::max(height, panoramaHeight));
+    return answer;
+}
+
+void FileView::click(oPoint point) {
+    if (_curNotebook != notebook) {
+        notebook->activate(this);
+    }
+    _frontFileView = this;
+    notebook->click(point);
+}
+
+void FileView::rightClick(oPoint point) {
+    notebook->rightClick(point);
+}
+
+bool FileView::closeQuery() {
+    if (notebook->changed) {
+        const std::string title = TitleOf(fileRef);
+        switch (xAskSaveChanges(title.c_str())) {
+        case SaveAnswer::CANCEL:
+            return false;
+        case SaveAnswer::SAVE:
+            if (!saveAsking()) {
+                return false;
+            }
+            break;
+        case SaveAnswer::DONT_SAVE:
+            break;
+        }
+    }
+    if (notebook->viewCount == 1 && appendHandle != nullptr) {
+        std::fclose(appendHandle);
+        appendHandle = nullptr;
+    }
+    return true;
+}
+
+void FileView::parentResized(oPoint delta) {
+    oScrollPane::parentResized(delta);
+    layoutAndReveal(*notebook, nullptr, SEL_WHOLE, nullptr);
+}
+
+void FileView::activate() {
+    _frontFileView = this;
+    notebook->activate(this);
+    if (!xPluginMode()) {
+        EnableNotebookMenus(true, &BringToFront, this);
+    }
+}
+
+void FileView::deactivate() {
+    if (!xPluginMode()) {
+        EnableNotebookMenus(false, &BringToFront, this);
+    }
+    if (_frontFileView == this) {
+        _frontFileView = nullptr;
+    }
+    notebook->deactivate(this);
+}
+
+void FileView::blinkCaret() {
+    if (_curNotebook == notebook) {
+        notebook->blinkCaret();
+    }
+}
+
+bool FileView::idle() {
+    if (_curNotebook != notebook) {
+        return false;
+    }
+    return notebook->idle();
+}
+
+void FileView::drawView(const oZone& zone) {
+    if (_printMode) {
+        return;
+    }
+    notebook->drawView(zone, this);
+}
+
+bool FileView::saveAs(const std::string& path) {
+    if (appendHandle != nullptr) {
+        std::fclose(appendHandle);
+        appendHandle = nullptr;
+    }
+    MakeFront(*this);
+    const WindowFields fields = FieldsOf(*this);
+    if (!SaveNotebook(*notebook, path.c_str(), &fields)) {
+        // The old file stays the notebook's file; keep holding it.
+        if (!untitled) {
+            appendHandle = std::fopen(fileRef.c_str(), "a");
+        }
+        return false;
+    }
+    if (path != fileRef || untitled) {
+        UnlistEverywhere(this);
+        fileRef = path;
+        untitled = false;
+        if (oWindow* window = WindowOf(this)) {
+            window->setTitle(TitleOf(path).c_str());
+        }
+        const std::string title = TitleOf(path);
+        for (FileView* other = _fileViewList; other != nullptr; other = other->nextFileView) {
+            WithMenusOf(WindowOf(other), [&] {
+                (void)xAppendWindowMenuItem(rid_WindowsMenu_pd, title.c_str(), &BringToFront, this);
+            });
+        }
+    }
+    OpenForAppending(*this);
+    return true;
+}
+
+bool FileView::save() {
+    return saveAs(fileRef);
+}
+
+bool FileView::saveAsking() {
+    if (!untitled) {
+        return save();
+    }
+    std::string path;
+    if (!xAskSaveFile(xGetResString(rid_Save2FileString), path)) {
+        return false;
+    }
+    return saveAs(path);
+}
+
+std::string NextUntitledName() {
+    std::array<char, UNTITLED_NAME_SIZE> name{};
+    std::snprintf(name.data(), name.size(), xGetResString(rid_UntitledString), _untitledCounter);
+    ++_untitledCounter;
+    return name.data();
+}
+
+FileView* NewFileNotebook(const char* path, const oZone* bounds, bool untitled) {
+    const std::string ref = untitled || path == nullptr ? NextUntitledName() : std::string(path);
+    const std::string title = TitleOf(ref);
+    auto* notebook = oMake<Notebook>().release();
+    FileView* view = nullptr;
+    try {
+        view = oMake<FileView>(notebook, title.c_str(), bounds).release();
+    } catch (...) {
+        oDestroy(notebook);
+        throw;
+    }
+    view->fileRef = ref;
+    view->untitled = untitled || path == nullptr;
+    notebook->changed = false;
+    view->appendHandle = nullptr;
+    ListInEveryWindow(view);
+    return view;
+}
+
+FileView* LoadNotebookBody(FileView* view) {
+    Notebook& notebook = *view->notebook;
+    try {
+        const ErrorFrame frame;
+        UnselectAll();
+        SelectObj(notebook.root, SEL_WHOLE);
+        ReadNotebook();
+        notebook.changed = false;
+    } catch (const QvError& error) {
+        notebook.changed = false;
+        if (KeepPartlyReadNotebook(error.code)) {
+            return view;
+        }
+        ClearCurrentNotebook();
+        if (oWindow* window = WindowOf(view)) {
+            oDestroy(window);
+        }
+        SetNotebookFonts(nullptr);
+        (void)xErrorAlert(error.code);
+        return nullptr;
+    }
+    return view;
+}
+
+void FinishNotebookOpen(FileView* view) {
+    Notebook& notebook = *view->notebook;
+    SetNotebookFonts(&notebook.settings);
+    SetCurPort(view);
+    notebook.makeCurrent();
+    try {
+        const ErrorFrame frame;
+        RebuildKnowledgeFully(notebook.root);
+    } catch (const QvError& error) {
+        if (error.code != oUserInterruptError) {
+            (void)xErrorAlert(error.code);
+        }
+    }
+    const int32_t count = SubObjCount(notebook.root);
+    if (count > FirstSubObjIndex(notebook.root)) {
+        const MathObj last = GetSubObj(notebook.root, count - 1);
+        const MathObj first =
+            last != nullptr && ObjType(last) == OBJ_STATEMENT ? Child(last, 0) : nullptr;
+        if (first != nullptr && ObjType(first) == OBJ_PLACEHOLDER) {
+            UnselectAll();
+            SelectObj(first, SEL_WHOLE);
+        }
+    }
+    _openingNotebook = true;
+    InvalObj(notebook.root);
+    view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
+    ClearCurrentNotebook();
+    if (oWindow* window = WindowOf(view)) {
+        window->windowReady();
+        window->focus();
+        window->activate();
+    }
+    view->activate();
+    _openingNotebook = false;
+}
+
+FileView* ReadNotebookFile(const std::string& path, bool untitled) {
+    const std::string text = oReadWholeFile(path);
+    const std::unique_ptr<oIMemoryStream> in = oNewIMemoryStream(text.data(), text.size());
+    oIStream* const previous = _textInStream;
+    _textInStream = in.get();
+    FileView* view = nullptr;
+    try {
+        const FileHead head = ReadNotebookHead(*in);
+        const WindowFields& w = head.window;
+        const oZone bounds{w.left, w.top, w.left + w.width, w.top + w.height, 0, 0};
+        view = NewFileNotebook(path.c_str(), &bounds, untitled);
+        Notebook& notebook = *view->notebook;
+        notebook.makeCurrent();
+        notebook.userName.fill('\0');
+        std::copy_n(head.userName.begin(),
+                    std::min(head.userName.size(), notebook.userName.size() - 1),
+                    notebook.userName.begin());
+        notebook.userDetail.fill('\0');
+        std::copy_n(head.userDetail.begin(),
+                    std::min(head.userDetail.size(), notebook.userDetail.size() - 1),
+                    notebook.userDetail.begin());
+        view = LoadNotebookBody(view);
+    } catch (...) {
+        _textInStream = previous;
+        throw;
+    }
+    _textInStream = previous;
+    if (view == nullptr) {
+        return nullptr;
+    }
+    OpenForAppending(*view);
+    FinishNotebookOpen(view);
+    return view;
+}
+
+FileView* OpenNotebookFile(const std::string& path, bool untitled) {
+    for (FileView* view = _fileViewList; view != nullptr; view = view->nextFileView) {
+        if (!view->untitled && view->fileRef == path) {
+            BringToFront(view);
+            return view;
+        }
+    }
+    switch (xGetFileType(path)) {
+    case file_kind::STARTER:
+        return ReadNotebookFile(path, true);
+    case file_kind::CATALOG:
+        return nullptr;
+    default:
+        return ReadNotebookFile(path, untitled);
+    }
+}
+
+void AskOpenNotebook() {
+    std::string chosen;
+    if (!xAskOpenFile(xGetResString(rid_ChooseNotebookToOpenString), chosen, "")) {
+        return;
+    }
+    (void)OpenNotebookFile(chosen, false);
+}
+
+bool CloseAllWindows() {
+    while (_fileViewList != nullptr) {
+        oWindow* window = WindowOf(_fileViewList);
+        if (window == nullptr) {
+            return false;
+        }
+        if (window->close() != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,80 @@
+#pragma once
+
+// The view of a notebook that belongs to a file (or an untitled document) in a window of its
+// own: it passes the pane events to its notebook, keeps the Windows menus of all file
+// windows listing each other, and knows the path the notebook is saved to.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "notebook/notebook_view.h"
+
+namespace qv {
+
+class Notebook;
+
+class FileView : public NotebookView {
+public:
+    // Registers the view with the notebook (66335 beyond four views) and makes its window.
+    FileView(Notebook* shown, const char* title, const oZone* bounds);
+    ~FileView() override;
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    FileView(FileView&&) = delete;
+    FileView& operator=(FileView&&) = delete;
+
+    bool keyDown(int32_t keyCode) override;
+    bool textInput(uint16_t character) override;
+    CursorAnswer adjustCursor(oPoint point) override;
+    void click(oPoint point) override;
+    void rightClick(oPoint point) override;
+    // Asks about unsaved changes: Save (a failed save keeps the window), Don't Save, Cancel.
+    bool closeQuery() override;
+    void parentResized(oPoint delta) override;
+    void activate() override;
+    void deactivate() override;
+    void blinkCaret() override;
+    bool idle() override;
+    void drawView(const oZone& zone) override;
+
+    // Saves the notebook to `path`; on success the view takes the path (title, Windows
+    // menus, no longer untitled) and keeps the file open for appending. Failures are shown
+    // and leave the notebook changed. Answers success.
+    bool saveAs(const std::string& path);
+    bool save();
+    // Save, or Save As through the file dialog for an untitled notebook; false when the
+    // user cancelled or the save failed.
+    bool saveAsking();
+
+    FileView* nextFileView = nullptr;
+    Notebook* notebook = nullptr;
+    std::string fileRef;
+    FILE* appendHandle = nullptr;
+    bool untitled = false;
+    uint8_t pageBreakState = 0;
+};
+
+extern FileView* _fileViewList;
+extern FileView* _frontFileView;
+
+// A new notebook in a new window: titled after `path`, or after the next untitled name.
+FileView* NewFileNotebook(const char* path, const oZone* bounds, bool untitled);
+// "Untitled n" with the next n, as a path in the working folder.
+[[nodiscard]] std::string NextUntitledName();
+// Opens the notebook file at path (an open one is brought to the front); null when nothing
+// was opened. Errors of reading are shown.
+FileView* OpenNotebookFile(const std::string& path, bool untitled);
+// Asks for a notebook file and opens it.
+void AskOpenNotebook();
+// Reads the body into the view's notebook (current, header read); null when it failed,
+// after its window was closed and the error shown.
+FileView* LoadNotebookBody(FileView* view);
+// Knowledge, selection, layout, and the window shown and activated.
+void FinishNotebookOpen(FileView* view);
+// Reads a notebook file into a new window: the head, the window, the body.
+FileView* ReadNotebookFile(const std::string& path, bool untitled);
+// Closes every window, each asked first; false when one of them stayed.
+bool CloseAllWindows();
+
+} // namespace qv

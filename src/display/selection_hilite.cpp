@@ -1,0 +1,305 @@
+#include "display/selection_hilite.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/assert_log.h"
+#include "display/click.h"
+#include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "display/highlight.h"
+#include "display/layout.h"
+#include "display/needs_parens.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "math/type_table.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "notebook/outline.h"
+
+namespace qv {
+
+std::vector<oZone> _caretLines;
+bool _caretOn = false;
+
+namespace {
+
+auto& M = _dispMetrics;
+
+// A collapsed row shows its mark this much below its box.
+constexpr int32_t COLLAPSED_MARK_HEIGHT = 3;
+
+using HiliteHandler = bool (*)(MathObj, SelPos, oZone*);
+
+oZone CurrentBox() {
+    return oZone{M[M_ABS_LEFT], M[M_ABS_TOP], M[M_ABS_RIGHT], M[M_ABS_BOTTOM], 0, 0};
+}
+
+// Whole-object positions: -1 the box, -2 the box with its parentheses, -3 and -4 a line at
+// the left or right edge of that.
+bool StandardRect(MathObj obj, SelPos position, oZone* rect) {
+    if (position >= 0) {
+        return false;
+    }
+    *rect = CurrentBox();
+    if (position == SEL_WHOLE) {
+        return true;
+    }
+    const MathObj parent = ParentOf(obj);
+    if (parent != nullptr) {
+        const int32_t widen = ParenWidth(parent, obj);
+        rect->left -= widen;
+        rect->right += widen;
+    }
+    if (position == SEL_AFTER) {
+        rect->left = rect->right;
+    } else if (position == SEL_BEFORE) {
+        rect->right = rect->left;
+    }
+    return true;
+}
+
+bool RangeRect(MathObj obj, SelPos position, oZone* rect, BoundaryFn boundary, int32_t endMask) {
+    if (position < 0) {
+        return StandardRect(obj, position, rect);
+    }
+    const int32_t start = position >> SEL_RANGE_SHIFT;
+    const int32_t end = position & endMask;
+    *rect = CurrentBox();
+    const int32_t left = rect->left;
+    rect->left = left + boundary(obj, start);
+    rect->right = left + boundary(obj, end);
+    return true;
+}
+
+bool HiliteWhole(MathObj obj, SelPos position, oZone* rect) {
+    return StandardRect(obj, position, rect);
+}
+
+bool HiliteTerms(MathObj obj, SelPos position, oZone* rect) {
+    return RangeRect(obj, position, rect, &TermBoundaryX, SEL_RANGE_END_MASK);
+}
+
+bool HiliteVariable(MathObj obj, SelPos position, oZone* rect) {
+    return RangeRect(obj, position, rect, &VariableBoundaryX, SEL_TEXT_END_MASK);
+}
+
+bool HiliteReal(MathObj obj, SelPos position, oZone* rect) {
+    return RangeRect(obj, position, rect, &RealBoundaryX, SEL_TEXT_END_MASK);
+}
+
+bool HiliteNumberText(MathObj obj, SelPos position, oZone* rect) {
+    return RangeRect(obj, position, rect, &NumberBoundaryX, SEL_TEXT_END_MASK);
+}
+
+bool HiliteInteger(MathObj obj, SelPos position, oZone* rect) {
+    return RangeRect(obj, position, rect, &IntegerBoundaryX, SEL_TEXT_END_MASK);
+}
+
+bool HiliteName(MathObj obj, SelPos position, oZone* rect) {
+    return RangeRect(obj, position, rect, &NameBoundaryX, SEL_TEXT_END_MASK);
+}
+
+bool HilitePlaceholder(MathObj obj, SelPos position, oZone* rect) {
+    if (position == 1) {
+        *rect = CurrentBox();
+        rect->left = (rect->left + rect->right) / 2;
+        rect->right = rect->left;
+        return true;
+    }
+    return StandardRect(obj, position, rect);
+}
+
+bool HiliteMatrix(MathObj obj, SelPos position, oZone* rect) {
+    if (position < 0) {
+        return StandardRect(obj, position, rect);
+    }
+    const SelBlock block = UnpackSelBlock(obj, position);
+    const MatrixDims dims = GetMatrixDims(obj);
+    if (dims.rows == 1 && block.rowStart == 0 && block.rowEnd == 1) {
+        return RangeRect(obj, (block.colStart << SEL_RANGE_SHIFT) | block.colEnd, rect,
+                         &TermBoundaryX, SEL_RANGE_END_MASK);
+    }
+    const oZone box = CurrentBox();
+    const int32_t rowHeight = (box.bottom - box.top) / std::max(dims.rows, 1);
+    const int32_t colWidth = (box.right - box.left) / std::max(dims.columns, 1);
+    *rect = oZone{box.left + block.colStart * colWidth,
+                  box.top + block.rowStart * rowHeight,
+                  box.left + block.colEnd * colWidth,
+                  box.top + block.rowEnd * rowHeight,
+                  0,
+                  0};
+    return true;
+}
+
+// A row with the rows of its outline group, hidden ones left out.
+bool HiliteRowGroup(MathObj row, SelPos /*position*/, oZone* rect) {
+    *rect = CurrentBox();
+    const MathObj parent = ParentOf(row);
+    if (parent == nullptr) {
+        return true;
+    }
+    const int32_t parentLeft = M[M_ABS_LEFT] - Blk(row).box[BOX_LEFT];
+    const int32_t parentTop = M[M_ABS_TOP] - Blk(row).box[BOX_TOP];
+    const int32_t end = std::min(RowGroupEnd(parent, Blk(row).index), SubObjCount(parent));
+    for (int32_t i = Blk(row).index + 1; i < end; ++i) {
+        const MathObj other = GetSubObj(parent, i);
+        if (other == nullptr || (Blk(other).flags & OBJ_HIDDEN) != 0) {
+            continue;
+        }
+        const ObjBlock& b = Blk(other);
+        const int32_t extra = (b.flags & OBJ_COLLAPSED) != 0 ? COLLAPSED_MARK_HEIGHT : 0;
+        rect->left = std::min(rect->left, parentLeft + b.box[BOX_LEFT]);
+        rect->top = std::min(rect->top, parentTop + b.box[BOX_TOP]);
+        rect->right = std::max(rect->right, parentLeft + b.box[BOX_RIGHT]);
+        rect->bottom = std::max(rect->bottom, parentTop + b.box[BOX_BOTTOM] + extra);
+    }
+    return true;
+}
+
+bool UnHilite(MathObj /*obj*/, SelPos /*position*/, oZone* /*rect*/) {
+    QV_CHECK(false, "UnHilite");
+    return false;
+}
+
+constexpr TypeTable<HiliteHandler> MakeHiliteTable() {
+    TypeTable<HiliteHandler> table(&UnHilite);
+    table
+        .set({OBJ_FACTORIAL, OBJ_NTH_ROOT,  OBJ_SQRT,       OBJ_PAREN,     OBJ_EVAL_BAR,
+              OBJ_NEG,       OBJ_QUOTIENT,  OBJ_RANGE,      OBJ_APPLY,     OBJ_LESS,
+              OBJ_EQUAL,     OBJ_GREATER,   OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL,
+              OBJ_POWER,     OBJ_SUBSCRIPT, OBJ_CONJUGATE,  OBJ_CROSS,     OBJ_DOT,
+              OBJ_RESERVED,  OBJ_INTEGRAL,  OBJ_LIMIT,      OBJ_SUMMATION, OBJ_INDEX_PRODUCT,
+              OBJ_PIECEWISE, OBJ_ABS,       OBJ_DERIV_OP},
+             &HiliteWhole)
+        .set({OBJ_SUM, OBJ_PRODUCT}, &HiliteTerms)
+        .set({OBJ_VAR}, &HiliteVariable)
+        .set({OBJ_REAL}, &HiliteReal)
+        .set({OBJ_NUM_TEXT}, &HiliteNumberText)
+        .set({OBJ_INT}, &HiliteInteger)
+        .set({OBJ_NAME, OBJ_PATTERN}, &HiliteName)
+        .set({OBJ_PLACEHOLDER}, &HilitePlaceholder)
+        .set({OBJ_MATRIX}, &HiliteMatrix)
+        .set({OBJ_STATEMENT,   OBJ_PAGE_BREAK, OBJ_CONCLUSION,   OBJ_SURFACE, OBJ_VECTOR_FIELD,
+              OBJ_GRAPH_2D,    OBJ_RULE,       OBJ_INDEPENDENCE, OBJ_CURVE,   OBJ_NOTEBOOK_ROOT,
+              OBJ_VALUE_TABLE, OBJ_CONTOUR,    OBJ_PICTURE,      OBJ_COMMENT, OBJ_GRID_LINES,
+              OBJ_POINT_SET,   OBJ_SUB_THEORY, OBJ_DECLARATION,  OBJ_AXES,    OBJ_TITLE_TAG,
+              OBJ_GRAPH_3D},
+             &HiliteRowGroup);
+    return table;
+}
+
+constexpr TypeTable<HiliteHandler> HILITE_TABLE = MakeHiliteTable();
+
+// The rectangle of an entry whose object has a type; false for one without.
+bool EntryRect(const SelRec& entry, oZone* zone) {
+    if (!IsTypeInRange(ObjType(entry.obj))) {
+        QV_CHECK(false, "(*obj)->type >= ' ' && (*obj)->type <= OBJ_LASTTYPE");
+        return false;
+    }
+    return ObjHiliteRect(entry.obj, entry.pos, zone);
+}
+
+void InvertLines() {
+    for (const oZone& line : _caretLines) {
+        InvertFeedback(line);
+    }
+}
+
+} // namespace
+
+bool ObjHiliteRect(MathObj obj, SelPos position, oZone* rect) {
+    GetObjBox(obj);
+    if (M[M_ABS_RIGHT] < M[M_ABS_LEFT]) {
+        return false;
+    }
+    return HILITE_TABLE[ObjType(obj)](obj, position, rect);
+}
+
+void HiliteSelEntry(const SelRec& entry) {
+    if (entry.obj == nullptr || ParentOf(entry.obj) == nullptr ||
+        static_cast<unsigned char>(ObjType(entry.obj)) <= ' ') {
+        QV_CHECK(false, "Hilite -- invalid obj.");
+        return;
+    }
+    oZone rect;
+    if (!ObjHiliteRect(entry.obj, entry.pos, &rect)) {
+        return;
+    }
+    if (rect.right < rect.left || rect.bottom < rect.top) {
+        if (_caretOn) {
+            ClearCaretSave();
+        }
+        return;
+    }
+    if (rect.right == rect.left) {
+        rect.left = rect.right - 1;
+        ShowCaretLine(rect);
+    } else if (rect.bottom == rect.top) {
+        rect.top = rect.bottom - 1;
+        ShowCaretLine(rect);
+    } else {
+        InvertFeedback(rect);
+    }
+}
+
+void HiliteSelection() {
+    if (_curPort == nullptr || _curSelList == nullptr) {
+        return;
+    }
+    SetCurPort(_curPort);
+    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
+        HiliteSelEntry(_curSelList[i]);
+    }
+}
+
+bool HitSelection(oPoint point, oZone* rect, MathObj* obj) {
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
+        const SelRec& entry = _curSelList[i];
+        oZone zone;
+        if (!EntryRect(entry, &zone) || !oPtInZone(zone, point)) {
+            continue;
+        }
+        if (rect != nullptr) {
+            *rect = zone;
+        }
+        if (obj != nullptr) {
+            *obj = entry.obj;
+        }
+        return true;
+    }
+    return false;
+}
+
+void ToggleCaret() {
+    if (_curPort == nullptr || _caretLines.empty()) {
+        return;
+    }
+    InvertLines();
+    _caretOn = !_caretOn;
+}
+
+void ShowCaretLine(const oZone& line) {
+    if (_caretOn) {
+        ToggleCaret();
+    }
+    const auto same = std::find_if(_caretLines.begin(), _caretLines.end(), [&](const oZone& z) {
+        return z.left == line.left && z.top == line.top && z.right == line.right &&
+               z.bottom == line.bottom;
+    });
+    if (same != _caretLines.end()) {
+        _caretLines.erase(same);
+    } else {
+        _caretLines.push_back(line);
+    }
+    ToggleCaret();
+}
+
+void BlinkCaret() {
+    ToggleCaret();
+}
+
+} // namespace qv

@@ -1,0 +1,183 @@
+#include "inttable/int_table_search.h"
+
+#include <string>
+#include <vector>
+
+#include "inttable/search_policies.h"
+#include "math/declarations.h"
+#include "math/match.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbols.h"
+#include "math/type_chars.h"
+
+namespace qv {
+
+std::array<MathObj, INT_TABLE_MARKER + 1> _intTableSubst{};
+
+namespace {
+
+bool substStale = true;
+
+struct LetterCode {
+    char letter;
+    int32_t code;
+};
+// In the order their symbols are fetched.
+constexpr std::array<LetterCode, 31> LETTER_CODES{{
+    {'A', 1},   {'B', 2},   {'C', 3},   {'D', 4},   {'E', 16},  {'F', 32},  {'G', 307}, {'H', 256},
+    {'I', 257}, {'J', 258}, {'K', 260}, {'L', 261}, {'M', 262}, {'N', 272}, {'O', 273}, {'P', 274},
+    {'Q', 276}, {'R', 277}, {'S', 278}, {'T', 288}, {'U', 289}, {'V', 290}, {'W', 292}, {'X', 293},
+    {'Y', 294}, {'Z', 304}, {'1', 305}, {'2', 306}, {'3', 308}, {'4', 309}, {'5', 310},
+}};
+
+char SymbolLetterOf(MathObj obj) {
+    if (obj == nullptr || ObjType(obj) != OBJ_PATTERN) {
+        return 0;
+    }
+    const std::string text = ObjText(obj);
+    return text.size() == 1 && IntTableLetterCode(text[0]) != 0 ? text[0] : 0;
+}
+
+void NoteLetters(MathObj obj, std::array<bool, LETTER_CODES.size()>& used) {
+    if (obj == nullptr) {
+        return;
+    }
+    if (const char letter = SymbolLetterOf(obj); letter != 0) {
+        for (size_t i = 0; i < LETTER_CODES.size(); ++i) {
+            used[i] = used[i] || LETTER_CODES[i].letter == letter;
+        }
+        return;
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        NoteLetters(GetSubObj(obj, i), used);
+    }
+}
+
+// Replaces the symbol letters below obj (never obj itself: rules are rows) by copies of
+// their symbols.
+void Substitute(MathObj obj, const std::array<OwnedObj, LETTER_CODES.size()>& symbols) {
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (const char letter = SymbolLetterOf(child); letter != 0) {
+            for (size_t k = 0; k < LETTER_CODES.size(); ++k) {
+                if (LETTER_CODES[k].letter == letter) {
+                    SetSubObj(obj, i, DupObj(symbols[k].get()));
+                }
+            }
+        } else {
+            Substitute(child, symbols);
+        }
+    }
+}
+
+// A freed declaration of a built-in symbol may be one the copy refers to.
+void NoteDeclDisposed(MathObj decl) {
+    if (DeclSymbolCode(decl) != 0) {
+        substStale = true;
+    }
+}
+
+} // namespace
+
+int32_t IntTableLetterCode(char letter) noexcept {
+    for (const LetterCode& lc : LETTER_CODES) {
+        if (lc.letter == letter) {
+            return lc.code;
+        }
+    }
+    return 0;
+}
+
+void FillIntTableSubst() {
+    std::array<bool, LETTER_CODES.size()> used{};
+    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
+        NoteLetters(_intTable[static_cast<size_t>(n)], used);
+    }
+    std::array<OwnedObj, LETTER_CODES.size()> symbols;
+    for (size_t k = 0; k < LETTER_CODES.size(); ++k) {
+        if (used[k]) {
+            symbols[k].reset(SpecialSymbolObj(LETTER_CODES[k].code));
+        }
+    }
+    std::vector<OwnedObj> copies(INT_TABLE_MARKER + 1);
+    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
+        MathObj slot = _intTable[static_cast<size_t>(n)];
+        if (slot == nullptr) {
+            continue;
+        }
+        copies[static_cast<size_t>(n)].reset(DupObj(slot));
+        Substitute(copies[static_cast<size_t>(n)].get(), symbols);
+    }
+    copies[INT_TABLE_MARKER].reset(SpecialSymbolObj(E_CODE));
+    OwnedObj marker(SpecialSymbolObj(E_CODE));
+    FreeIntTableSubst();
+    for (size_t n = 1; n < copies.size(); ++n) {
+        _intTableSubst[n] = copies[n].release();
+    }
+    // Both markers are made anew, as the copy is: the old one may name a freed declaration.
+    if (_intTableBuilt) {
+        DisposeObj(_intTable[INT_TABLE_MARKER]);
+        _intTable[INT_TABLE_MARKER] = marker.release();
+    }
+    SetDeclDisposedObserver(&NoteDeclDisposed);
+    substStale = false;
+}
+
+void PrepareIntTableSearch() {
+    if (_intTableBuilt && substStale) {
+        FillIntTableSubst();
+    }
+}
+
+void MarkIntTableSubstStale() noexcept {
+    substStale = true;
+}
+
+bool IntTableSubstStale() noexcept {
+    return substStale;
+}
+
+void FreeIntTableSubst() noexcept {
+    for (MathObj& slot : _intTableSubst) {
+        DisposeObj(slot);
+        slot = nullptr;
+    }
+    substStale = true;
+}
+
+IntTableMatch SearchIntTable(MathObj integral) {
+    // A failed order-free attempt puts its bindings back: greedy bindings let the letter x
+    // take a whole factor and then miss rules written with their factors in another order.
+    // Over every rule's own pattern this only ever finds an earlier rule.
+    struct RestoreSwitch {
+        bool saved = _matchRestoresBindings;
+        RestoreSwitch() { _matchRestoresBindings = true; }
+        ~RestoreSwitch() { _matchRestoresBindings = saved; }
+        RestoreSwitch(const RestoreSwitch&) = delete;
+        RestoreSwitch& operator=(const RestoreSwitch&) = delete;
+        RestoreSwitch(RestoreSwitch&&) = delete;
+        RestoreSwitch& operator=(RestoreSwitch&&) = delete;
+    } restoring;
+    OwnedObj copy(DupObj(integral));
+    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
+        MathObj rule = _intTableSubst[static_cast<size_t>(n)];
+        if (rule == nullptr || SubObjCount(rule) < 2) {
+            continue;
+        }
+        if (!MatchPattern(copy.get(), GetSubObj(rule, 0))) {
+            continue;
+        }
+        MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
+        if (result != nullptr) {
+            return {n, result};
+        }
+    }
+    return {};
+}
+
+} // namespace qv

@@ -1,0 +1,224 @@
+// The operations of a notebook that its views call: presses and mouse tracking, focus,
+// drawing, the pointer and the caret.
+
+#include <algorithm>
+
+#include "app/error_stack.h"
+#include "display/click.h"
+#include "display/comment_edit.h"
+#include "display/draw.h"
+#include "display/highlight.h"
+#include "display/notebook_fonts.h"
+#include "display/pointer_hints.h"
+#include "display/selection_hilite.h"
+#include "math/knowledge.h"
+#include "math/rederive.h"
+#include "math/store.h"
+#include "notebook/layout_notebook.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_view.h"
+#include "notebook/open_timing.h"
+#include "notebook/prefs_menus.h"
+#include "x11/input.h"
+#include "x11/key_codes.h"
+
+namespace qv {
+namespace {
+
+// Where the button went down, and the hit shown while the button is held.
+oPoint _clickOrigin;
+SelRec _pendingHit{nullptr, 0};
+
+bool SameHit(const SelRec& a, const SelRec& b) {
+    return a.obj == b.obj && a.pos == b.pos;
+}
+
+void MovePendingHilite(const SelRec& hit) {
+    if (SameHit(hit, _pendingHit)) {
+        return;
+    }
+    if (_pendingHit.obj != nullptr) {
+        HiliteSelEntry(_pendingHit);
+    }
+    if (hit.obj != nullptr) {
+        HiliteSelEntry(hit);
+    }
+    _pendingHit = hit;
+}
+
+void RemovePendingHilite() {
+    if (_pendingHit.obj != nullptr) {
+        HiliteSelEntry(_pendingHit);
+    }
+    _pendingHit = SelRec{nullptr, 0};
+}
+
+void ClickTrackMove(Notebook& notebook, oPoint point) {
+    SelRec hit{nullptr, 0};
+    if (ClickObj(notebook.root, _clickOrigin, point, &hit)) {
+        MovePendingHilite(hit);
+    }
+}
+
+void ClickTrackUp(Notebook& notebook, oPoint point) {
+    if (_pendingHit.obj == nullptr) {
+        return;
+    }
+    SelRec hit{nullptr, 0};
+    if (_shiftKeyDown != 0) {
+        RemovePendingHilite();
+        ShowSelection(false);
+        if (ClickObj(notebook.root, _clickOrigin, point, &hit) && hit.obj != nullptr) {
+            SelectObj(hit.obj, hit.pos);
+            if (_doubleClick != 0) {
+                SelectObj(hit.obj, hit.pos);
+            }
+        }
+        ShowSelection(true);
+        return;
+    }
+    if (ClickObj(notebook.root, _clickOrigin, point, &hit) && hit.obj != nullptr) {
+        // The pending highlight becomes the selection's own: it stays drawn.
+        MovePendingHilite(hit);
+        _pendingHit = SelRec{nullptr, 0};
+        SelectObj(hit.obj, hit.pos);
+        return;
+    }
+    RemovePendingHilite();
+}
+
+// A press on nothing: conclusions waiting to be computed again are computed now.
+void ClickOnNothing(Notebook& notebook) {
+    if (notebook.settings.immediateRecalc == 0 && SelectionCount() == 0 &&
+        notebook.settings.autoReCompute != 0) {
+        RunReComputeQueue();
+    }
+}
+
+} // namespace
+
+void Notebook::click(oPoint point) {
+    SetNotebookFonts(_curSettings != nullptr ? _curSettings : &settings);
+    if (_shiftKeyDown == 0) {
+        ShowSelection(false);
+        UnselectAll();
+        ShowSelection(true);
+    }
+    _clickOrigin = point;
+    _pendingHit = SelRec{nullptr, 0};
+    if (_curNotebook == nullptr) {
+        makeCurrent();
+        _notebookPort = viewCount > 0 ? views[0] : nullptr;
+    }
+    NotebookView* view = _notebookPort;
+    if (view != nullptr) {
+        SetCurPort(view);
+    }
+    SelRec hit{nullptr, 0};
+    if (!ClickObj(root, point, point, &hit)) {
+        ClickOnNothing(*this);
+        return;
+    }
+    if (hit.obj == nullptr) {
+        // Hit, with nothing to select (an outline toggled, a conclusion queued).
+        return;
+    }
+    MovePendingHilite(hit);
+    if (view == nullptr) {
+        ClickTrackUp(*this, point);
+        return;
+    }
+    // The view follows the mouse. A button already up when tracking starts (a quick click)
+    // reports no moves and no usable end point: the press point is where it ended.
+    bool moved = false;
+    (void)view->trackDrag(
+        [this, &moved](oPoint p) {
+            moved = true;
+            ClickTrackMove(*this, p);
+        },
+        [this, &moved, point](oPoint p) {
+            ClickTrackUp(*this, moved ? p : point);
+            return 0;
+        });
+}
+
+void Notebook::rightClick(oPoint point) {
+    SetNotebookFonts(&settings);
+    _clickOrigin = point;
+    _pendingHit = SelRec{nullptr, 0};
+    // Context menus come with their own commands; a right press on nothing still runs what
+    // a left one would.
+    SelRec hit{nullptr, 0};
+    if (!ClickObj(root, point, point, &hit)) {
+        ClickOnNothing(*this);
+    }
+}
+
+void Notebook::activate(NotebookView* port) {
+    _notebookPort = port;
+    makeCurrent();
+    SetNotebookFonts(&settings);
+    UpdatePrefMenus();
+    if (port != nullptr) {
+        SetCurPort(port);
+    }
+    ShowSelection(true);
+}
+
+void Notebook::deactivate(NotebookView* port) {
+    SetNotebookFonts(&settings);
+    if (port != nullptr) {
+        SetCurPort(port);
+    }
+    ShowSelection(false);
+    ClearCaretSave();
+    EndCommentEdit();
+    ClearCurrentNotebook();
+    _notebookPort = nullptr;
+}
+
+void Notebook::drawView(const oZone& zone, NotebookView* view) {
+    if (view == nullptr || root == nullptr || SubObjCount(root) <= FirstSubObjIndex(root)) {
+        return;
+    }
+    const MathObj theory = _curTheory;
+    ClearCurrentTheory();
+    if (_curNotebook == this) {
+        FlushKnowledgeLight();
+    }
+    view->clipToZone(&zone);
+    // What was there before goes: an expose the program sent itself does not clear.
+    view->eraseZone(zone);
+    const bool front = view == _notebookPort && _curNotebook == this && _hiliteShown;
+    SetCurPort(view);
+    if (front) {
+        HiliteSelection();
+    }
+    SetNotebookFonts(&settings);
+    SetCurPort(view);
+    _updateBox = zone;
+    const int32_t margin = view->resolution / 2;
+    PlaceObj(root, oPoint{margin, margin});
+    NoteRowsDrawn();
+    if (front) {
+        HiliteSelection();
+    }
+    view->clipToZone(nullptr);
+    if (theory != nullptr) {
+        SetTheoryImmature(theory);
+    }
+}
+
+void Notebook::cursorAt(oPoint point, int32_t* shape, int32_t* hint, oZone* rect, int32_t width,
+                        int32_t height) {
+    const PointerHint answer = PointerHintAt(root, point, width, height, _controlKeyDown != 0);
+    *shape = answer.shape;
+    *hint = answer.hint;
+    *rect = answer.rect;
+}
+
+void Notebook::blinkCaret() {
+    BlinkCaret();
+}
+
+} // namespace qv

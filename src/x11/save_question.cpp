@@ -1,0 +1,116 @@
+#include "x11/save_question.h"
+
+#include <string>
+
+#include <X11/Intrinsic.h>
+#include <Xm/MessageB.h>
+#include <Xm/Xm.h>
+
+#include "app/trampoline.h"
+#include "dialogs/runner_seam.h"
+#include "framework/string_resources.h"
+#include "gen/rids.h"
+#include "x11/app_context.h"
+#include "x11/dialog_placement.h"
+#include "x11/graphics.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+struct QuestionRecord {
+    const char* name = nullptr;
+    SaveAnswer answer = SaveAnswer::CANCEL;
+};
+
+// The answer of the dialog being shown; set by its buttons.
+SaveAnswer _pendingAnswer = SaveAnswer::CANCEL;
+bool _answered = false;
+
+class XmText {
+public:
+    explicit XmText(const std::string& text)
+        : value(XmStringCreateLocalized(const_cast<char*>(text.c_str()))) {}
+    ~XmText() { XmStringFree(value); }
+    XmText(const XmText&) = delete;
+    XmText& operator=(const XmText&) = delete;
+    XmText(XmText&&) = delete;
+    XmText& operator=(XmText&&) = delete;
+    [[nodiscard]] XmString get() const { return value; }
+
+private:
+    XmString value = nullptr;
+};
+
+void Answer(Widget dialog, SaveAnswer answer) {
+    _pendingAnswer = answer;
+    _answered = true;
+    XtUnmanageChild(dialog);
+}
+
+void xSaveOkCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noexcept {
+    xTrampoline([&] { Answer(dialog, SaveAnswer::SAVE); });
+}
+
+void xSaveHelpCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noexcept {
+    xTrampoline([&] { Answer(dialog, SaveAnswer::DONT_SAVE); });
+}
+
+void xSaveCancelCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noexcept {
+    xTrampoline([&] { Answer(dialog, SaveAnswer::CANCEL); });
+}
+
+int32_t RunQuestion(void* data) {
+    auto* record = static_cast<QuestionRecord*>(data);
+    record->answer = SaveAnswer::CANCEL;
+    if (xgGraph.xoDisplay == nullptr || xAppContext() == nullptr) {
+        return 0;
+    }
+    Widget dialog =
+        XmCreateQuestionDialog(xDialogParentShell(), const_cast<char*>("saveChanges"), nullptr, 0);
+    if (dialog == nullptr) {
+        return 0;
+    }
+    const std::string message = std::string(xGetResString(rid_SaveChangesToString)) + " \"" +
+                                (record->name != nullptr ? record->name : "") + "\" " +
+                                xGetResString(rid_BeforeClosingString);
+    const XmText text(message);
+    const XmText title(xGetResString(rid_SaveChangesString));
+    const XmText save(xGetResString(rid_Save2FileString));
+    const XmText dontSave(xGetResString(rid_DontSaveString));
+    const XmText cancel(xGetResString(rid_CancelString));
+    XtVaSetValues(dialog, XmNmessageString, text.get(), XmNdialogTitle, title.get(),
+                  XmNokLabelString, save.get(), XmNhelpLabelString, dontSave.get(),
+                  XmNcancelLabelString, cancel.get(), XmNdefaultButtonType, XmDIALOG_OK_BUTTON,
+                  XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+    XtAddCallback(dialog, XmNokCallback, xSaveOkCB, nullptr);
+    XtAddCallback(dialog, XmNhelpCallback, xSaveHelpCB, nullptr);
+    XtAddCallback(dialog, XmNcancelCallback, xSaveCancelCB, nullptr);
+    xCentreWhenShown(dialog);
+    _answered = false;
+    _pendingAnswer = SaveAnswer::CANCEL;
+    XtManageChild(dialog);
+    while (!_answered && XtIsManaged(dialog)) {
+        XtAppProcessEvent(xAppContext(), XtIMAll);
+    }
+    XtDestroyWidget(XtParent(dialog));
+    record->answer = _pendingAnswer;
+    return static_cast<int32_t>(record->answer);
+}
+
+} // namespace
+
+SaveAnswer xAskSaveChanges(const char* name) {
+    QuestionRecord record{name, SaveAnswer::CANCEL};
+    const int32_t code = xRunDialogRunner("xAskSaveChanges", &record, &RunQuestion);
+    switch (code) {
+    case static_cast<int32_t>(SaveAnswer::SAVE):
+        return SaveAnswer::SAVE;
+    case static_cast<int32_t>(SaveAnswer::DONT_SAVE):
+        return SaveAnswer::DONT_SAVE;
+    default:
+        return SaveAnswer::CANCEL;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,351 @@
+#include "display/click.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/disp_metrics.h"
+#include "display/invalidate.h"
+#include "display/layout.h"
+#include "display/layout_fixture.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/layout_notebook.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "support/expr_text.h"
+#include "x11/input.h"
+#include "x11/key_codes.h"
+
+namespace qv {
+namespace {
+
+using test::LayoutTest;
+using test::ReadExpr;
+
+oZone AbsBox(MathObj obj) {
+    GetObjBox(obj);
+    const auto& m = _dispMetrics;
+    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
+}
+
+int32_t MidY(const oZone& z) {
+    return (z.top + z.bottom) / 2;
+}
+
+oPoint Centre(MathObj obj) {
+    const oZone z = AbsBox(obj);
+    return oPoint{(z.left + z.right) / 2, MidY(z)};
+}
+
+SelPos Range(int32_t start, int32_t end) {
+    return (start << SEL_RANGE_SHIFT) | end;
+}
+
+SelPos Block(int32_t rowStart, int32_t colStart, int32_t rowEnd, int32_t colEnd) {
+    return SelBlock{colStart, rowStart, colEnd, rowEnd}.pack();
+}
+
+class ClickTestBase : public LayoutTest {
+protected:
+    ClickTestBase() {
+        notebook->settings = settings;
+        notebook->makeCurrent();
+    }
+    ~ClickTestBase() override {
+        _doubleClick = 0;
+        notebook.reset();
+        ClearCurrentNotebook();
+    }
+    ClickTestBase(const ClickTestBase&) = delete;
+    ClickTestBase& operator=(const ClickTestBase&) = delete;
+    ClickTestBase(ClickTestBase&&) = delete;
+    ClickTestBase& operator=(ClickTestBase&&) = delete;
+
+    MathObj addStatement(const std::string& text, uint8_t indent = 0) {
+        const MathObj row = NewStatementObj(ReadExpr(text));
+        AppendRow(row, notebook->root);
+        Blk(row).indent = indent;
+        return row;
+    }
+    void layout() { LayoutNotebook(*port, *notebook); }
+    SelRec click(oPoint a, oPoint b, bool twice) {
+        _doubleClick = twice ? 1 : 0;
+        SelRec result{nullptr, 0};
+        hit = ClickObj(notebook->root, a, b, &result);
+        _doubleClick = 0;
+        return result;
+    }
+
+    std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
+    bool hit = false;
+};
+
+// One press or drag in the expression of a statement row, and the entry it must give. The
+// functions receive the laid-out expression.
+struct ClickCase {
+    const char* what;
+    const char* expr;
+    bool doubleClick;
+    std::function<std::pair<oPoint, oPoint>(MathObj)> points;
+    std::function<SelRec(MathObj)> expected;
+};
+
+oPoint Gap(MathObj list, int32_t i) {
+    const oZone l = AbsBox(GetSubObj(list, i - 1));
+    const oZone r = AbsBox(GetSubObj(list, i));
+    return oPoint{(l.right + r.left) / 2, MidY(r)};
+}
+
+std::pair<oPoint, oPoint> Press(oPoint p) {
+    return {p, p};
+}
+
+// A point of a matrix's cell area away from every cell's content.
+oPoint CellCorner(MathObj matrix, int32_t row, int32_t column) {
+    const oZone z = AbsBox(matrix);
+    const int32_t rowHeight = (z.bottom - z.top) / 2;
+    const int32_t colWidth = (z.right - z.left) / 2;
+    const int32_t q = QuarterFontPx(0);
+    return oPoint{z.left + column * colWidth + q + 1, z.top + row * rowHeight + q + 1};
+}
+
+const std::vector<ClickCase>& ClickCases() {
+    static const std::vector<ClickCase> cases = {
+        {"a press between two terms gives the insertion point between them", "a+b+c", false,
+         [](MathObj e) { return Press(Gap(e, 1)); },
+         [](MathObj e) {
+             return SelRec{e, Range(1, 1)};
+         }},
+        {"a press on the last gap of a sum", "a+b+c", false,
+         [](MathObj e) { return Press(Gap(e, 2)); },
+         [](MathObj e) {
+             return SelRec{e, Range(2, 2)};
+         }},
+        {"a drag over three terms gives their range", "a+b+c+d", false,
+         [](MathObj e) {
+             const oZone b = AbsBox(GetSubObj(e, 1));
+             const oZone d = AbsBox(GetSubObj(e, 3));
+             return std::pair{oPoint{b.left + 1, MidY(b)}, oPoint{d.right - 1, MidY(d)}};
+         },
+         [](MathObj e) {
+             return SelRec{e, Range(1, 4)};
+         }},
+        {"a press inside a term descends into it", "abc+d", false,
+         [](MathObj e) { return Press(Centre(GetSubObj(e, 0))); },
+         [](MathObj e) {
+             const MathObj name = GetSubObj(e, 0);
+             EXPECT_EQ(ObjType(name), OBJ_NAME);
+             // the middle character boundary of three
+             return SelRec{name, Range(2, 2)};
+         }},
+        {"a press at the left parenthesis selects before the factor", "a*(b+c)", false,
+         [](MathObj e) {
+             const MathObj sum = GetSubObj(e, 1);
+             const oZone z = AbsBox(sum);
+             return Press(oPoint{z.left - ParenWidth(e, sum) + 1, MidY(z)});
+         },
+         [](MathObj e) {
+             return SelRec{GetSubObj(e, 1), SEL_BEFORE};
+         }},
+        {"a press at the right parenthesis selects after the factor", "a*(b+c)", false,
+         [](MathObj e) {
+             const MathObj sum = GetSubObj(e, 1);
+             const oZone z = AbsBox(sum);
+             return Press(oPoint{z.right + ParenWidth(e, sum) - 1, MidY(z)});
+         },
+         [](MathObj e) {
+             return SelRec{GetSubObj(e, 1), SEL_AFTER};
+         }},
+        {"elsewhere over the parentheses selects the factor with them", "a*(b+c)", false,
+         [](MathObj e) {
+             const MathObj sum = GetSubObj(e, 1);
+             const oZone z = AbsBox(sum);
+             return Press(oPoint{z.left - ParenWidth(e, sum) + 3 * _dispMetrics[M_UNIT], MidY(z)});
+         },
+         [](MathObj e) {
+             return SelRec{GetSubObj(e, 1), SEL_WHOLE_2};
+         }},
+        {"a double click inside a name selects the name", "abc+d", true,
+         [](MathObj e) { return Press(Centre(GetSubObj(e, 0))); },
+         [](MathObj e) {
+             return SelRec{GetSubObj(e, 0), SEL_WHOLE};
+         }},
+        {"a double click inside a number selects the number", "12345*x", true,
+         [](MathObj e) { return Press(Centre(GetSubObj(e, 0))); },
+         [](MathObj e) {
+             return SelRec{GetSubObj(e, 0), SEL_WHOLE};
+         }},
+        {"a double click on a sum's operator selects the sum", "a+b", true,
+         [](MathObj e) { return Press(Gap(e, 1)); },
+         [](MathObj e) {
+             return SelRec{e, SEL_WHOLE};
+         }},
+        {"a double click on the minus of a negated term selects the sum", "a-b", true,
+         [](MathObj e) {
+             const MathObj neg = GetSubObj(e, 1);
+             const oZone z = AbsBox(neg);
+             return Press(oPoint{z.left + 1, MidY(z)});
+         },
+         [](MathObj e) {
+             return SelRec{e, SEL_WHOLE};
+         }},
+        {"a press inside a matrix cell's content selects within it", "(abc,b;c,d)", false,
+         [](MathObj e) { return Press(Centre(GetSubObj(e, 0))); },
+         [](MathObj e) {
+             return SelRec{GetSubObj(e, 0), Range(2, 2)};
+         }},
+        {"a press in a cell's empty area selects that cell's block", "(abc,b;c,d)", false,
+         [](MathObj e) { return Press(CellCorner(e, 1, 1)); },
+         [](MathObj e) {
+             return SelRec{e, Block(1, 1, 2, 2)};
+         }},
+        {"a press on a column line selects the gap over all rows", "(abc,b;c,d)", false,
+         [](MathObj e) {
+             const oZone z = AbsBox(e);
+             return Press(oPoint{z.left + (z.right - z.left) / 2, z.top + 2});
+         },
+         [](MathObj e) {
+             return SelRec{e, Block(0, 1, 2, 1)};
+         }},
+        {"a double click in a matrix outside its cells selects the matrix", "(abc,b;c,d)", true,
+         [](MathObj e) { return Press(CellCorner(e, 1, 1)); },
+         [](MathObj e) {
+             return SelRec{e, SEL_WHOLE};
+         }},
+        {"a press in a row's left margin selects the row", "a+b", false,
+         [](MathObj e) {
+             const oZone row = AbsBox(ParentOf(e));
+             return Press(oPoint{row.left + 2, MidY(row)});
+         },
+         [](MathObj e) {
+             return SelRec{ParentOf(e), SEL_WHOLE};
+         }},
+        {"a press right of the expression reaches its nearest edge", "a+b", false,
+         [](MathObj e) {
+             const oZone row = AbsBox(ParentOf(e));
+             return Press(oPoint{row.right - 1, MidY(AbsBox(e))});
+         },
+         [](MathObj e) {
+             return SelRec{GetSubObj(e, 1), Range(1, 1)};
+         }},
+    };
+    return cases;
+}
+
+class ClickListTest : public ClickTestBase {
+protected:
+    ClickListTest() = default;
+};
+
+TEST_F(ClickListTest, EachPressGivesItsEntry) {
+    for (const ClickCase& c : ClickCases()) {
+        SCOPED_TRACE(c.what);
+        notebook = std::make_unique<Notebook>();
+        notebook->settings = settings;
+        notebook->makeCurrent();
+        const MathObj row = addStatement(c.expr);
+        layout();
+        const MathObj expr = GetSubObj(row, 0);
+        const auto [a, b] = c.points(expr);
+        const SelRec expected = c.expected(expr);
+        const SelRec got = click(a, b, c.doubleClick);
+        EXPECT_TRUE(hit);
+        EXPECT_EQ(got.obj, expected.obj);
+        EXPECT_EQ(got.pos, expected.pos) << std::hex << got.pos << " vs " << expected.pos;
+        // The walk leaves the current box at zero, where it started.
+        EXPECT_EQ(_dispMetrics[M_ABS_LEFT], 0);
+    }
+}
+
+TEST_F(ClickListTest, ACollapsedExpressionSelectsWholeAndAHiddenRowIsNeverHit) {
+    const MathObj head = addStatement("x/y");
+    const MathObj under = addStatement("a+b", 1);
+    layout();
+    const oPoint inUnder = Centre(GetSubObj(under, 0));
+    EXPECT_EQ(click(inUnder, inUnder, false).obj, GetSubObj(under, 0));
+
+    const MathObj quotient = GetSubObj(head, 0);
+    Blk(quotient).flags |= OBJ_COLLAPSED;
+    Blk(head).flags |= OBJ_COLLAPSED;
+    InvalObj(head);
+    layout();
+    ASSERT_NE(Blk(under).flags & OBJ_HIDDEN, 0);
+    const SelRec there = click(inUnder, inUnder, false);
+    EXPECT_NE(there.obj, GetSubObj(under, 0));
+    EXPECT_NE(there.obj, under);
+    const oPoint inQuotient = Centre(quotient);
+    const SelRec whole = click(inQuotient, inQuotient, false);
+    EXPECT_EQ(whole.obj, quotient);
+    EXPECT_EQ(whole.pos, SEL_WHOLE);
+}
+
+TEST_F(ClickListTest, ADoubleClickInTheMarginCollapsesAndExpandsTheGroup) {
+    const MathObj head = addStatement("x");
+    addStatement("y", 1);
+    const MathObj lone = addStatement("z");
+    layout();
+    const oZone box = AbsBox(head);
+    const oPoint margin{box.left + 2, MidY(box)};
+    const SelRec first = click(margin, margin, true);
+    EXPECT_EQ(first.obj, nullptr);
+    EXPECT_NE(Blk(head).flags & OBJ_COLLAPSED, 0);
+    EXPECT_TRUE(notebook->changed);
+    layout();
+    click(margin, margin, true);
+    EXPECT_EQ(Blk(head).flags & OBJ_COLLAPSED, 0);
+    // A row without a group selects.
+    layout();
+    const oZone loneBox = AbsBox(lone);
+    const oPoint loneMargin{loneBox.left + 2, MidY(loneBox)};
+    const SelRec selected = click(loneMargin, loneMargin, true);
+    EXPECT_EQ(selected.obj, lone);
+    EXPECT_EQ(Blk(lone).flags & OBJ_COLLAPSED, 0);
+}
+
+TEST_F(ClickListTest, ClickingASelectedObjectKeepsItAloneAndWithShiftDeselectsIt) {
+    const MathObj row = addStatement("a+b");
+    const MathObj other = addStatement("c");
+    layout();
+    const MathObj a = GetSubObj(GetSubObj(row, 0), 0);
+    const MathObj c = GetSubObj(other, 0);
+    const oZone aBox = AbsBox(a);
+    const oPoint onA{aBox.left + 1, (aBox.top + aBox.bottom) / 2};
+    // Double clicks select whole names.
+    _doubleClick = 1;
+    notebook->click(onA);
+    ASSERT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(_curSelList[0].obj, a);
+    notebook->click(onA);
+    EXPECT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(_curSelList[0].obj, a);
+    // Shift adds another object, and takes a selected one away again.
+    _shiftKeyDown = 1;
+    const oZone cBox = AbsBox(c);
+    const oPoint onC{cBox.left + 1, (cBox.top + cBox.bottom) / 2};
+    _doubleClick = 0;
+    notebook->click(onC);
+    notebook->click(onC);
+    EXPECT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(_curSelList[0].obj, a);
+    _doubleClick = 1;
+    notebook->click(onC);
+    EXPECT_EQ(SelectionCount(), 1) << "a Shift double click toggles twice";
+    _doubleClick = 0;
+    notebook->click(onC);
+    _shiftKeyDown = 0;
+    EXPECT_EQ(SelectionCount(), 2);
+    EXPECT_EQ(_curSelList[1].obj, c);
+    // Without Shift a click starts afresh.
+    notebook->click(onC);
+    EXPECT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(_curSelList[0].obj, c);
+}
+
+} // namespace
+} // namespace qv

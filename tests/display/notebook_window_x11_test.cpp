@@ -1,0 +1,496 @@
+// The first whole user path through real windows under the test display: a notebook file
+// opened from its path, clicks from the layout's boxes, the menus, saving and reopening, the
+// question before unsaved changes go, and a failed save. Screenshots go to test-output/.
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+#include "app/run_loop.h"
+#include "display/command_codes.h"
+#include "display/disp_metrics.h"
+#include "display/dispatch.h"
+#include "display/file_commands.h"
+#include "display/file_view.h"
+#include "display/layout.h"
+#include "framework/window.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "notebook/modules.h"
+#include "notebook/notebook.h"
+#include "notebook/open_document.h"
+#include "notebook/prefs_menus.h"
+#include "support/alert_log.h"
+#include "support/app_display.h"
+#include "support/expr_text.h"
+#include "support/scripted_answers.h"
+#include "support/temp_folder.h"
+#include "x11/file_dialog.h"
+#include "x11/file_names.h"
+#include "x11/graphics.h"
+#include "x11/menus.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+// demo.pld with one more statement, x+x, that Simplify changes.
+constexpr const char* DEMO_WITH_SUM = "~v356 200\n"
+                                      "~w143 5 289 549 0 0 0 0 ~V?v0 (x)~p0\n"
+                                      "0 ~A(x=2)~p0\n"
+                                      "0 ~A(x+1=3)~p0\n"
+                                      "1 ~Q\n"
+                                      "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& Hello}  WW}]|[~p0\n"
+                                      "0 ~A(x+x)~p0\n"
+                                      "0 ~c1\n"
+                                      "2 -1 1 -1 ~e\n";
+
+std::string OutputPath(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+// Every outside command is bounded, so a window that never comes fails the test instead of
+// hanging it.
+void Shell(const std::string& command) {
+    const std::string bounded = "timeout 15 " + command;
+    EXPECT_EQ(std::system(bounded.c_str()), 0) << command;
+}
+
+void Screenshot(const std::string& name) {
+    Shell("import -display \"$DISPLAY\" -window root " + OutputPath(name));
+}
+
+// Idle updates and events until the windows are drawn.
+void Settle() {
+    for (int i = 0; i < 4; ++i) {
+        xIdleUpdate(true);
+        test::pumpEvents(60);
+    }
+}
+
+oWindow* WindowOf(FileView* view) {
+    return dynamic_cast<oWindow*>(view->parent);
+}
+
+Widget Area(FileView* view) {
+    return WindowOf(view)->port()->drawArea();
+}
+
+// A point of the notebook (the view's coordinates) on the screen.
+oPoint OnScreen(FileView* view, oPoint p) {
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(Area(view)),
+                          DefaultRootWindow(xgGraph.xoDisplay),
+                          p.x - view->bounds.left + view->location.left,
+                          p.y - view->bounds.top + view->location.top, &x, &y, &child);
+    return oPoint{x, y};
+}
+
+oPoint WidgetCentre(Widget w) {
+    Dimension width = 0;
+    Dimension height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(w), DefaultRootWindow(xgGraph.xoDisplay),
+                          width / 2, height / 2, &x, &y, &child);
+    return oPoint{x, y};
+}
+
+void ClickScreen(oPoint p, int times = 1) {
+    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+          " click --repeat " + std::to_string(times) + " --delay 60 1");
+    Settle();
+}
+
+oZone AbsBox(MathObj obj) {
+    GetObjBox(obj);
+    const auto& m = _dispMetrics;
+    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
+}
+
+// The share of dark pixels of a zone of the view, read back from the window.
+double DarkShare(FileView* view, const oZone& zone) {
+    XSync(xgGraph.xoDisplay, False);
+    const int left = zone.left - view->bounds.left + view->location.left;
+    const int top = zone.top - view->bounds.top + view->location.top;
+    const auto width = static_cast<unsigned>(zone.right - zone.left);
+    const auto height = static_cast<unsigned>(zone.bottom - zone.top);
+    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(Area(view)), left, top, width, height,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return -1;
+    }
+    int dark = 0;
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+            const unsigned long sum =
+                ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+            dark += sum < 3 * 128 ? 1 : 0;
+        }
+    }
+    XDestroyImage(image);
+    return static_cast<double>(dark) / (width * height);
+}
+
+// Picks a menu item through the front window's menu bar, as the user does.
+void ChooseMenu(FileView* view, const char* cascade, const char* item) {
+    auto* menus = static_cast<WindowMenus*>(WindowOf(view)->menuBar);
+    ASSERT_NE(menus, nullptr);
+    auto bar = static_cast<Widget>(menus->menuBar);
+    const Widget top = XtNameToWidget(bar, cascade);
+    ASSERT_NE(top, nullptr) << cascade;
+    ClickScreen(WidgetCentre(top));
+    Widget entry = XtNameToWidget(bar, (std::string("*") + item).c_str());
+    if (entry == nullptr) {
+        entry = XtNameToWidget(XtParent(XtParent(bar)), (std::string("*") + item).c_str());
+    }
+    ASSERT_NE(entry, nullptr) << item;
+    ASSERT_TRUE(XtIsManaged(entry));
+    ClickScreen(WidgetCentre(entry));
+}
+
+// The written rows of the notebook, one per line, for comparing.
+std::string RowsText(Notebook& notebook) {
+    std::string text;
+    for (int32_t i = FirstSubObjIndex(notebook.root); i < SubObjCount(notebook.root); ++i) {
+        const MathObj row = GetSubObj(notebook.root, i);
+        text += ObjType(row);
+        if (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION) {
+            text += " " + test::WriteExpr(StatementExpr(row));
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+MathObj Row(Notebook& notebook, int32_t i) {
+    return GetSubObj(notebook.root, FirstSubObjIndex(notebook.root) + i);
+}
+
+// Clicks the button of the save question lying at `across` of its width: Save 0.15,
+// Cancel 0.5, Don't Save 0.85.
+void ClickQuestionButton(double across) {
+    FILE* pipe = popen("timeout 15 xdotool search --sync --onlyvisible --name 'Save Changes' "
+                       "getwindowgeometry --shell",
+                       "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 256> line{};
+    while (fgets(line.data(), line.size(), pipe) != nullptr) {
+        out += line.data();
+    }
+    pclose(pipe);
+    const auto value = [&out](const std::string& key) {
+        const size_t at = out.find(key + "=");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
+    };
+    const int window = value("WINDOW");
+    const int width = value("WIDTH");
+    const int height = value("HEIGHT");
+    ASSERT_GT(window, 0) << out;
+    Shell("xdotool mousemove --window " + std::to_string(window) + " " +
+          std::to_string(static_cast<int>(width * across)) + " " + std::to_string(height * 7 / 10) +
+          " click 1");
+}
+
+class NotebookWindowX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::openAppDisplay()) << "no X display";
+        static bool started = false;
+        if (!started) {
+            InitNotebookModules();
+            started = true;
+        }
+    }
+    void TearDown() override {
+        // Whatever is left goes without questions.
+        for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {
+            v->notebook->changed = false;
+        }
+        (void)CloseAllWindows();
+        test::pumpEvents(50);
+    }
+
+    FileView* open(const std::string& path) {
+        OpenDocumentArg(path.c_str(), xGetFileType(path));
+        Settle();
+        return _frontFileView;
+    }
+
+    test::TempFolder folder{"qv-window"};
+};
+
+TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
+    folder.writeFile("demo.pld", DEMO_WITH_SUM);
+    const std::string path = folder.path() + "/demo.pld";
+    FileView* view = open(path);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    EXPECT_EQ(RowsText(notebook), "V\nA x=2\nC x+1=3\nQ\nA x+x\n");
+    Screenshot("window-1-opened.png");
+
+    // A click on the relation's box, between its two sides, selects the relation whole.
+    const MathObj relation = StatementExpr(Row(notebook, 2));
+    const oZone box = AbsBox(relation);
+    const oZone left = AbsBox(GetSubObj(relation, 0));
+    const oZone right = AbsBox(GetSubObj(relation, 1));
+    const double before = DarkShare(view, box);
+    ClickScreen(OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
+    ASSERT_NE(_curSelList, nullptr);
+    EXPECT_EQ(_curSelList[0].obj, relation);
+    EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
+    EXPECT_EQ(_curSelList[1].obj, nullptr);
+    const double after = DarkShare(view, AbsBox(relation));
+    EXPECT_LT(before, 0.3);
+    EXPECT_GT(after, 0.6) << "the highlight inverts the relation's box";
+    Screenshot("window-2-selected.png");
+
+    // A double click on the sum's operator selects the sum; Simplify through the menu.
+    const MathObj sum = StatementExpr(Row(notebook, 4));
+    const oZone a = AbsBox(GetSubObj(sum, 0));
+    const oZone b = AbsBox(GetSubObj(sum, 1));
+    ClickScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
+    EXPECT_EQ(_curSelList[0].obj, sum);
+    ChooseMenu(view, "ManipulateMenu", "ManipulateSimplify");
+    EXPECT_EQ(RowsText(notebook), "V\nA x=2\nC x+1=3\nQ\nA x+x\nC x+x=2*x\n");
+    EXPECT_TRUE(notebook.changed);
+    const MathObj conclusion = Row(notebook, 5);
+    EXPECT_GT(DarkShare(view, AbsBox(conclusion)), 0.02) << "the conclusion is drawn";
+    Screenshot("window-3-simplified.png");
+
+    ChooseMenu(view, "FileMenu", "FileSaveNotebook");
+    EXPECT_FALSE(notebook.changed);
+    const std::string expected = RowsText(notebook);
+
+    // Closing asks nothing now; reopening shows the same rows, the old conclusion still
+    // depending on its source.
+    test::ScriptedAnswers none;
+    ASSERT_TRUE(CloseAllWindows());
+    EXPECT_TRUE(none.calls().empty());
+    EXPECT_EQ(_fileViewList, nullptr);
+    FileView* again = open(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RowsText(*again->notebook), expected);
+    const MathObj old = Row(*again->notebook, 2);
+    EXPECT_EQ(ObjType(old), OBJ_CONCLUSION);
+    EXPECT_NE(StatementFields(old).contingencies, nullptr);
+    Screenshot("window-4-reopened.png");
+}
+
+TEST_F(NotebookWindowX11, NewTypeSimplifySaveAsCloseQuitAndAFailedSave) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->untitled);
+    Notebook& notebook = *view->notebook;
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(Area(view)), RevertToParent, CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool type --delay 40 'x+x'");
+    Shell("xdotool key Return");
+    Settle();
+    MathObj typed = nullptr;
+    for (int32_t i = FirstSubObjIndex(notebook.root); i < SubObjCount(notebook.root); ++i) {
+        const MathObj row = GetSubObj(notebook.root, i);
+        if (ObjType(row) == OBJ_STATEMENT && test::WriteExpr(StatementExpr(row)) == "x+x") {
+            typed = row;
+        }
+    }
+    ASSERT_NE(typed, nullptr) << RowsText(notebook);
+    const MathObj sum = StatementExpr(typed);
+    const oZone a = AbsBox(GetSubObj(sum, 0));
+    const oZone b = AbsBox(GetSubObj(sum, 1));
+    ClickScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
+    ChooseMenu(view, "ManipulateMenu", "ManipulateSimplify");
+    EXPECT_NE(RowsText(notebook).find("C x+x=2*x\n"), std::string::npos) << RowsText(notebook);
+    Screenshot("window-5-new-simplified.png");
+
+    // Save As into the temporary folder: the window takes the file's name.
+    const std::string saved = folder.path() + "/sums.pld";
+    {
+        test::ScriptedAnswers answers;
+        answers.expect("xAskSaveFile", 1,
+                       [&](void* record) { static_cast<FileRequest*>(record)->path = saved; });
+        ChooseMenu(view, "FileMenu", "FileSaveAs");
+    }
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_FALSE(view->untitled);
+    EXPECT_EQ(view->fileRef, saved);
+    EXPECT_FALSE(notebook.changed);
+    std::string title;
+    WindowOf(view)->getTitle(title);
+    EXPECT_EQ(title, "sums.pld");
+
+    // A change, then Quit: the question comes, Cancel keeps everything.
+    Shell("xdotool type --delay 40 'y'");
+    Settle();
+    EXPECT_TRUE(notebook.changed);
+    {
+        test::ScriptedAnswers answers;
+        answers.expect("xAskSaveChanges", 0);
+        DoCommand(CMD_QUIT);
+        EXPECT_EQ(answers.calls().size(), 1U);
+    }
+    EXPECT_EQ(_frontFileView, view);
+    EXPECT_TRUE(notebook.changed);
+
+    // Save into a folder that cannot be written: the alert, and the window stays changed.
+    // Permissions do not hold the superuser back; a "folder" that is a file does.
+    const std::string locked = folder.path() + "/locked";
+    std::filesystem::create_directories(locked);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    const std::string target = geteuid() != 0 ? locked + "/sums.pld" : saved + "/sums.pld";
+    {
+        test::AlertLog alerts;
+        test::ScriptedAnswers answers;
+        answers.expect("xAskSaveFile", 1,
+                       [&](void* record) { static_cast<FileRequest*>(record)->path = target; });
+        ChooseMenu(view, "FileMenu", "FileSaveAs");
+        EXPECT_EQ(alerts.entries().size(), 1U);
+        EXPECT_TRUE(notebook.changed);
+        EXPECT_FALSE(std::filesystem::exists(target));
+        answers.expect("xAskSaveChanges", 1);
+        answers.expect("xAskSaveFile", 0);
+        view->untitled = true;
+        // Save from the question of Close, then cancelled in the file dialog: the window stays.
+        ChooseMenu(view, "FileMenu", "FileCloseNotebook");
+        EXPECT_EQ(answers.calls().size(), 3U);
+        view->untitled = false;
+    }
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(_fileViewList, view);
+    EXPECT_TRUE(notebook.changed);
+    EXPECT_EQ(view->fileRef, saved);
+
+    // Saved again, Close asks nothing.
+    ChooseMenu(view, "FileMenu", "FileSaveNotebook");
+    EXPECT_FALSE(notebook.changed);
+    test::ScriptedAnswers none;
+    ChooseMenu(view, "FileMenu", "FileCloseNotebook");
+    EXPECT_TRUE(none.calls().empty());
+    EXPECT_EQ(_fileViewList, nullptr);
+}
+
+bool Checked(FileView* view, const char* item) {
+    auto bar = static_cast<Widget>(static_cast<WindowMenus*>(WindowOf(view)->menuBar)->menuBar);
+    Widget toggle = XtNameToWidget(bar, (std::string("*") + item).c_str());
+    EXPECT_NE(toggle, nullptr) << item;
+    return toggle != nullptr && XmToggleButtonGetState(toggle) != False;
+}
+
+TEST_F(NotebookWindowX11, PrecisionFromTheMenuIsMirroredByItsCheckMark) {
+    folder.writeFile("demo.pld", DEMO_WITH_SUM);
+    FileView* view = open(folder.path() + "/demo.pld");
+    ASSERT_NE(view, nullptr);
+    Widget bar = static_cast<Widget>(static_cast<WindowMenus*>(WindowOf(view)->menuBar)->menuBar);
+    ClickScreen(WidgetCentre(XtNameToWidget(bar, "NotebookMenu")));
+    ClickScreen(WidgetCentre(XtNameToWidget(bar, "*PrecisionMenu")));
+    ClickScreen(WidgetCentre(XtNameToWidget(bar, "*PrecisionDPrec8")));
+    EXPECT_EQ(view->notebook->settings.displayDigits, 8);
+    EXPECT_TRUE(view->notebook->changed);
+    EXPECT_TRUE(Checked(view, "PrecisionDPrec8"));
+    EXPECT_FALSE(Checked(view, "PrecisionDPrec15"));
+    // A value without an item of its own checks none.
+    view->notebook->settings.displayDigits = 9;
+    UpdatePrefMenus();
+    for (const char* item : {"PrecisionDPrec8", "PrecisionDPrec10", "PrecisionDPrec15"}) {
+        EXPECT_FALSE(Checked(view, item)) << item;
+    }
+}
+
+TEST_F(NotebookWindowX11, EveryWindowListsEveryFileWindowAndAnOpenFileIsOnlyBroughtForward) {
+    folder.writeFile("a.pld", DEMO_WITH_SUM);
+    folder.writeFile("b.pld", DEMO_WITH_SUM);
+    FileView* a = open(folder.path() + "/a.pld");
+    FileView* b = open(folder.path() + "/b.pld");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const auto listed = [](FileView* view) {
+        return static_cast<WindowMenus*>(WindowOf(view)->menuBar)->runTimeItems.size();
+    };
+    EXPECT_EQ(listed(a), 2U);
+    EXPECT_EQ(listed(b), 2U);
+    // Opening a's path again makes no second window.
+    EXPECT_EQ(open(folder.path() + "/a.pld"), a);
+    EXPECT_EQ(listed(a), 2U);
+    ASSERT_EQ(WindowOf(b)->close(), 1);
+    test::pumpEvents(50);
+    EXPECT_EQ(listed(a), 1U);
+    EXPECT_EQ(_fileViewList, a);
+    EXPECT_EQ(a->nextFileView, nullptr);
+}
+
+TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout) {
+    folder.writeFile("demo.pld", DEMO_WITH_SUM);
+    const std::string path = folder.path() + "/demo.pld";
+    const std::string program = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(program.c_str(), program.c_str(), "-nosplash", path.c_str(), nullptr);
+        _exit(127);
+    }
+    const auto waitFor = [child](int milliseconds) {
+        int status = 0;
+        for (int waited = 0; waited < milliseconds; waited += 50) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Screenshot("program-1-demo.png");
+    // Typing makes a change; Quit asks; Cancel keeps it running.
+    Shell("xdotool search --sync --onlyvisible --name demo.pld mousemove --window %1 200 200 "
+          "click 1");
+    Shell("xdotool type y");
+    Shell("xdotool key ctrl+q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Screenshot("program-2-quit-question.png");
+    ClickQuestionButton(0.5);
+    EXPECT_EQ(waitFor(800), -1) << "Cancel keeps the program running";
+    Shell("xdotool key ctrl+q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ClickQuestionButton(0.85);
+    const int status = waitFor(5000);
+    if (status == -1) {
+        kill(child, SIGKILL);
+        (void)waitpid(child, nullptr, 0);
+    }
+    EXPECT_EQ(status, 0);
+    // Nothing was saved.
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, DEMO_WITH_SUM);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,187 @@
+// Integrals worked out by the Simplify command: the question before the table is built, the
+// table's answers as conclusions, and their replay when the source changes.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "dialogs/name_dialogs.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "inttable/int_table.h"
+#include "math/integration.h"
+#include "math/knowledge.h"
+#include "math/manip_commands.h"
+#include "math/manip_fixture.h"
+#include "math/match.h"
+#include "math/simplify.h"
+#include "math/steps.h"
+#include "math/symbols.h"
+#include "support/scripted_answers.h"
+#include "support/thrown_code.h"
+
+namespace qv {
+namespace {
+
+class IntegrateCommand : public test::ManipFixture {
+public:
+    ~IntegrateCommand() override {
+        ClearMatchBindings();
+        FreeIntTable();
+        ResetIntegrationState();
+    }
+    IntegrateCommand(const IntegrateCommand&) = delete;
+    IntegrateCommand& operator=(const IntegrateCommand&) = delete;
+    IntegrateCommand(IntegrateCommand&&) = delete;
+    IntegrateCommand& operator=(IntegrateCommand&&) = delete;
+
+protected:
+    IntegrateCommand() {
+        ResetIntegrationState();
+        notebook->settings.autoSimplify = 1;
+        // Answers without a constant of integration, so they can be compared.
+        notebook->settings.autoCasing = 0;
+        _arbitraryConstants = false;
+    }
+
+    const AutoSimplifyForced reSimplify;
+
+    // Declares every built-in symbol but those of the codes given, and x.
+    void DeclareSymbols(std::initializer_list<int32_t> without = {}) {
+        for (const SpecialSymbol& symbol : SpecialSymbols()) {
+            if (std::find(without.begin(), without.end(), symbol.code) == without.end()) {
+                DeclareSpecialSymbol(root(), symbol.code);
+            }
+        }
+        DeclareVar("x", CLASS_VARIABLE, root());
+        RebuildKnowledge(root());
+    }
+
+    [[nodiscard]] std::vector<std::string> Alerts() const {
+        std::vector<std::string> texts;
+        for (const test::AlertLog::Entry& entry : alerts.entries()) {
+            texts.push_back(entry.text);
+        }
+        return texts;
+    }
+
+    // A statement of `text`, selected whole and simplified by the command; answers the row.
+    MathObj Integrate(std::string_view text) {
+        MathObj row = AddStatement(text);
+        SelectOnly(StatementExpr(row));
+        DoCommand(CMD_SIMPLIFY);
+        return row;
+    }
+    // The row after `row`, or null.
+    [[nodiscard]] static MathObj Next(MathObj row) {
+        const int32_t i = IndexInParent(row) + 1;
+        return i < SubObjCount(ParentOf(row)) ? GetSubObj(ParentOf(row), i) : nullptr;
+    }
+};
+
+TEST_F(IntegrateCommand, TheTableAnswersOnceTheUserAgreesAndTheAnswerReplays) {
+    DeclareSymbols();
+    SetReComputeOptions(true);
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 1);
+    MathObj source = Integrate("Integral(x*e^x*d*x)");
+    MathObj conclusion = Next(source);
+    ASSERT_NE(conclusion, nullptr);
+    // Rule 545 with a = e: (x e^x)/ln(e) - e^x/ln(e)^2, the constant of integration 0.
+    EXPECT_EQ(Text(conclusion), "Integral(x*e^x*d*x)=-e^x+e^x*x");
+    EXPECT_EQ(StepsSummary(conclusion), test::CodeText(StepNameString(STEP_SIMPLIFY)));
+    EXPECT_TRUE(_intTableBuilt);
+    EXPECT_EQ(answers.calls().size(), 1U);
+    // The source changes: the conclusion is worked out again, without another question.
+    Edit(source, "Integral(x^3*ln(x)*d*x)");
+    (void)IdleUntilQuiet();
+    EXPECT_EQ(Text(conclusion), "Integral(x^3*ln(x)*d*x)=x^4*(1/4*ln(x)-1/16)");
+    EXPECT_EQ(answers.calls().size(), 1U);
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(IntegrateCommand, TheTablesStrongValues) {
+    DeclareSymbols();
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 1);
+    struct Case {
+        const char* integral;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"Integral(sin(x)^2*d*x)", "Integral((sin(x))^2*d*x)=-1/2*cos(x)*sin(x)+1/2*x"},
+        {"Integral(1/(3+2*sin(x))*d*x)",
+         "Integral(1/(3+2*sin(x))*d*x)=2/5*sqrt(5)*arctan(1/5*sqrt(5)*(3*tan(1/2*x)+2))"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text(Next(Integrate(c.integral))), c.answer);
+    }
+}
+
+// 1/x is the per-type rules' own: no question, ln x.
+TEST_F(IntegrateCommand, TheReciprocalNeedsNoTable) {
+    DeclareSymbols();
+    const test::ScriptedAnswers none;
+    EXPECT_EQ(Text(Next(Integrate("Integral(1/x*d*x)"))), "Integral(1/x*d*x)=ln(x)");
+    EXPECT_EQ(Text(Next(Integrate("Integral(x^(-1)*d*x)"))), "Integral(x^-1*d*x)=ln(x)");
+    EXPECT_FALSE(_intTableBuilt);
+}
+
+// Declined, the integral stays unsolved and the command says it cannot be integrated. The
+// command simplifies twice: its second pass is the one let through without asking, so each
+// later command asks once again.
+TEST_F(IntegrateCommand, DecliningTheTableLeavesTheIntegralUnsolved) {
+    DeclareSymbols();
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 0);
+    MathObj first = Integrate("Integral(x*e^x*d*x)");
+    EXPECT_EQ(Text(Next(first)), "Integral(x*e^x*d*x)=Integral(e^x*x*d*x)");
+    EXPECT_EQ(Alerts(), std::vector<std::string>{test::CodeText(CantTakeIntegralError)});
+    EXPECT_EQ(answers.calls().size(), 1U);
+    answers.expect("RunLoadIntTablesDialog", 0);
+    (void)Integrate("Integral(x*e^x*d*x)");
+    EXPECT_EQ(answers.calls().size(), 2U);
+    EXPECT_FALSE(_intTableBuilt);
+}
+
+// The command says once that it cannot integrate an absolute value, also where the
+// integration itself has said so already.
+TEST_F(IntegrateCommand, AnAbsoluteValueIsReportedOncePerCommand) {
+    DeclareSymbols();
+    test::ScriptedAnswers answers;
+    for (int32_t k = 0; k < 2; ++k) {
+        answers.expect("RunLoadIntTablesDialog", 0);
+        (void)Integrate("Integral(abs(x)*d*x)");
+        EXPECT_EQ(Alerts().size(), static_cast<size_t>(k + 1));
+    }
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{test::CodeText(CantTakeIntegralError),
+                                                  test::CodeText(CantTakeIntegralError)}));
+}
+
+// The marker at 1355 is the e symbol: with e not declared the user is asked to name it, and
+// cancelling there ends the command with the table unbuilt. The next integral asks again.
+TEST_F(IntegrateCommand, CancellingTheNameOfEAtTheMarkerLeavesTheTableUnbuilt) {
+    DeclareSymbols({E_CODE});
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 1);
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
+    MathObj source = AddStatement("Integral(x*sin(x)*d*x)");
+    SelectOnly(StatementExpr(source));
+    EXPECT_EQ(test::ThrownCode([] { ManipSimplify(); }), oUserInterruptError);
+    EXPECT_FALSE(_intTableBuilt);
+    EXPECT_EQ(_intTable[INT_TABLE_MARKER], nullptr);
+    EXPECT_EQ(Next(source), nullptr);
+    answers.expect("RunLoadIntTablesDialog", 1);
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
+    MathObj again = Integrate("Integral(x*sin(x)*d*x)");
+    ASSERT_NE(Next(again), nullptr);
+    EXPECT_EQ(Text(Next(again)), "Integral(x*sin(x)*d*x)=-x*cos(x)+sin(x)");
+    EXPECT_TRUE(_intTableBuilt);
+}
+
+} // namespace
+} // namespace qv
