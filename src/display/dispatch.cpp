@@ -338,6 +338,8 @@ void DoKeyCommand(CommandCode k) {
     if (_undoEachStep) {
         UndoReset();
     }
+    // Made while the entries are still selected, so that facts kept about them last.
+    const SelectionFactsScope kept;
     SelList entries{};
     GetSelection(entries);
     UnselectAll();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -427,6 +428,10 @@ MathObj DupObj(MathObj obj) {
         QV_CHECK(false, "DupObj");
         return nullptr;
     }
+    // The copy recurses with the tree: one deeper than the stack allows stops with an error.
+    if (xStackTooDeep()) {
+        xThrowError(RecursiveDefineError);
+    }
     if (!IsTypeInRange(ObjType(obj))) {
         QV_CHECK(false, TYPE_RANGE_CHECK);
         return nullptr;
@@ -443,10 +448,9 @@ void SetDeclDisposedObserver(DeclDisposedObserver observer) noexcept {
     declDisposedObserver = observer;
 }
 
-void DisposeObj(MathObj obj) {
-    if (obj == nullptr) {
-        return;
-    }
+namespace {
+
+void DisposeOne(MathObj obj) {
     if (!IsTypeInRange(ObjType(obj))) {
         QV_CHECK(false, TYPE_RANGE_CHECK);
         return;
@@ -455,6 +459,55 @@ void DisposeObj(MathObj obj) {
         PixHashForget(obj);
     }
     DisposeTable()[ObjType(obj)](obj);
+}
+
+// Disposing must not recurse as deep as the tree (it also runs on the error path of a tree
+// too deep for the stack): objects detached while another is disposed wait here, and the
+// outermost call disposes them in turn.
+struct DisposeQueue {
+    std::vector<MathObj> pending;
+    bool active = false;
+};
+
+DisposeQueue& PendingDisposals() {
+    static DisposeQueue queue;
+    return queue;
+}
+
+class DisposeDrain {
+public:
+    explicit DisposeDrain(DisposeQueue& queue)
+        : queue(queue) {
+        queue.active = true;
+    }
+    ~DisposeDrain() { queue.active = false; }
+    DisposeDrain(const DisposeDrain&) = delete;
+    DisposeDrain& operator=(const DisposeDrain&) = delete;
+    DisposeDrain(DisposeDrain&&) = delete;
+    DisposeDrain& operator=(DisposeDrain&&) = delete;
+
+private:
+    DisposeQueue& queue;
+};
+
+} // namespace
+
+void DisposeObj(MathObj obj) {
+    if (obj == nullptr) {
+        return;
+    }
+    DisposeQueue& queue = PendingDisposals();
+    if (queue.active) {
+        queue.pending.push_back(obj);
+        return;
+    }
+    const DisposeDrain drain(queue);
+    DisposeOne(obj);
+    while (!queue.pending.empty()) {
+        MathObj next = queue.pending.back();
+        queue.pending.pop_back();
+        DisposeOne(next);
+    }
 }
 
 // Copying a very large tree can be interrupted with Escape.
@@ -490,6 +543,16 @@ void SetSubObj(MathObj parent, int32_t index, MathObj child) {
     }
 }
 
+namespace {
+
+DetachObserver detachObserver = nullptr;
+
+} // namespace
+
+DetachObserver SetDetachObserver(DetachObserver observer) noexcept {
+    return std::exchange(detachObserver, observer);
+}
+
 MathObj DetachSubObj(MathObj parent, int32_t index) {
     if (!IsSlotIndexValid(parent, index)) {
         QV_CHECK(false, "DetachSubObj index");
@@ -497,6 +560,9 @@ MathObj DetachSubObj(MathObj parent, int32_t index) {
     }
     MathObj child = GetSubObj(parent, index);
     if (child != nullptr) {
+        if (detachObserver != nullptr) {
+            detachObserver(parent, child);
+        }
         SlotRef(parent, index) = nullptr;
         Blk(child).parent = nullptr;
     }
@@ -691,33 +757,50 @@ int32_t FirstSubObjIndex(MathObj obj) {
     }
 }
 
+// The walks keep their own stack of places, so a tree deeper than the machine stack (a
+// pathological file) is walked like any other. Each place re-reads the child count, as a
+// recursive walk would, so a visit may still change the tree below the object it visits.
+namespace {
+
+struct WalkPlace {
+    MathObj obj;
+    int32_t next;
+};
+
+} // namespace
+
 void WalkObjTree(MathObj obj, const std::function<void(MathObj)>& pre,
                  const std::function<void(MathObj)>& post) {
     if (obj == nullptr) {
         return;
     }
+    std::vector<WalkPlace> places;
     if (pre) {
         pre(obj);
     }
-    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
-        WalkObjTree(GetSubObj(obj, i), pre, post);
-    }
-    if (post) {
-        post(obj);
+    places.push_back(WalkPlace{obj, FirstSubObjIndex(obj)});
+    while (!places.empty()) {
+        WalkPlace& place = places.back();
+        if (place.next < SubObjCount(place.obj)) {
+            MathObj child = GetSubObj(place.obj, place.next++);
+            if (child != nullptr) {
+                if (pre) {
+                    pre(child);
+                }
+                places.push_back(WalkPlace{child, FirstSubObjIndex(child)});
+            }
+            continue;
+        }
+        MathObj done = place.obj;
+        places.pop_back();
+        if (post) {
+            post(done);
+        }
     }
 }
 
 void ForEachObj(MathObj obj, const std::function<void(MathObj)>& fn) {
-    if (obj == nullptr) {
-        return;
-    }
-    fn(obj);
-    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
-        MathObj child = GetSubObj(obj, i);
-        if (child != nullptr) {
-            ForEachObj(child, fn);
-        }
-    }
+    WalkObjTree(obj, fn, nullptr);
 }
 
 namespace {

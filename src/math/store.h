@@ -195,6 +195,11 @@ inline void SetFifthSubObj(MathObj parent, MathObj child) {
 }
 // Takes the child out of its slot and hands it to the caller (null for an empty slot).
 [[nodiscard]] MathObj DetachSubObj(MathObj parent, int32_t index);
+// Told the parent and child each time a child leaves its slot (every change of a parent link
+// goes through DetachSubObj), so answers about where objects lie can be kept until then.
+// Null for none; returns the observer it replaces.
+using DetachObserver = void (*)(MathObj parent, MathObj child);
+DetachObserver SetDetachObserver(DetachObserver observer) noexcept;
 [[nodiscard]] inline MathObj DetachFirstSubObj(MathObj parent) {
     return DetachSubObj(parent, 0);
 }

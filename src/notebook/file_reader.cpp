@@ -205,6 +205,53 @@ void CloseSlot() {
     }
 }
 
+// The links from the notebook's root down to the entry's object, and from it down to its
+// deepest leaf; stops counting once past MAX_TYPED_DEPTH.
+bool EntryTooDeep(MathObj obj) {
+    const int32_t above = LinksFromRoot(obj);
+    if (above > MAX_TYPED_DEPTH) {
+        return true;
+    }
+    if (IsTheoryObj(obj)) {
+        return false;
+    }
+    struct Place {
+        MathObj obj;
+        int32_t depth;
+    };
+    std::vector<Place> places{Place{obj, above}};
+    while (!places.empty()) {
+        const Place place = places.back();
+        places.pop_back();
+        if (place.depth > MAX_TYPED_DEPTH) {
+            return true;
+        }
+        for (int32_t i = FirstSubObjIndex(place.obj); i < SubObjCount(place.obj); ++i) {
+            MathObj child = GetSubObj(place.obj, i);
+            if (child != nullptr) {
+                places.push_back(Place{child, place.depth + 1});
+            }
+        }
+    }
+    return false;
+}
+
+// A typed key edits only around the selected entries, so checking them after each key keeps
+// every expression the file builds within MAX_TYPED_DEPTH; a deeper one is a damaged file.
+void CheckTypedDepth() {
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+        if (EntryTooDeep(_curSelList[i].obj)) {
+            Malformed();
+        }
+    }
+}
+
+void ReplayCheckedKey(int32_t c) {
+    ReplayKey(c);
+    CheckTypedDepth();
+}
+
 void TypeChar(int32_t c) {
     SlotState& s = reader.slot;
     if (s.atSlotStart && c == '(') {
@@ -219,11 +266,11 @@ void TypeChar(int32_t c) {
         }
         s.depth += c == '(' ? 1 : (c == ')' ? -1 : 0);
     } else if (c == ':') {
-        ReplayKey(c);
+        ReplayCheckedKey(c);
         s.atSlotStart = true;
         return;
     }
-    ReplayKey(c);
+    ReplayCheckedKey(c);
 }
 
 // --- Row records ----------------------------------------------------------------------------
@@ -907,6 +954,9 @@ FileHead ReadNotebookHead(oIStream& in) {
 }
 
 void ReadIntoSelection() {
+    // Keys typed on many deep entries find each entry's row and depth kept from the key
+    // before.
+    const SelectionFactsScope kept;
     BuildInsertionTable();
     reader.reading = true;
     reader.slot = SlotState{};

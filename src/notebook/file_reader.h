@@ -14,6 +14,15 @@
 
 namespace qv {
 
+// The deepest expression typed keys may build, counted in links from the notebook's root
+// (the layout and drawing pass through the outline's theories too). A file can type any
+// depth; the notebook cannot use a tree much deeper than this. Measured in the ASan test
+// build on an 8 MB stack, towers x^(x^(...)) stop with an error in Simplify from about 1,400
+// levels and in the layout from about 2,000 (nested parentheses from about 2,500), and the
+// writer stops past 5,000. The store walks and frees trees of any depth and stops a copy too
+// deep with an error.
+constexpr int32_t MAX_TYPED_DEPTH = 1000;
+
 // The stream the reader reads from (the lock stream while inside a locked part).
 extern oIStream* _textInStream;
 // Set while the body of a file is read: the selection holds only the reader's own places.

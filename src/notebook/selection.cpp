@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
@@ -28,7 +31,242 @@ bool IsInsertionPoint(SelPos position) {
     return position == SEL_BEFORE || position == SEL_AFTER;
 }
 
-// True when `outer` is `inner` or one of its ancestors.
+// --- Facts about selected entries ---------------------------------------------------------
+
+// What a live entry's object was found to be: inside `row`, `depth` links below it, while
+// the row's stamp was `stamp`. The chain up to the row stays as it was as long as nothing
+// in the row is detached, which bumps the stamp.
+struct EntryFacts {
+    MathObj row = nullptr;
+    uint64_t stamp = 0;
+    int32_t depth = 0;
+};
+
+// Rows found live while the outline's stamp was the one kept; only rows whose every
+// ancestor is a theory are kept, so a change above them is a detach of a row or theory.
+struct SelectionFacts {
+    bool on = false;
+    MathObj root = nullptr;
+    uint64_t outlineStamp = 0;
+    std::unordered_map<MathObj, uint64_t> rowStamps;
+    std::unordered_map<MathObj, uint64_t> liveRows;
+    std::unordered_map<MathObj, EntryFacts> entries;
+
+    void clear() {
+        rowStamps.clear();
+        liveRows.clear();
+        entries.clear();
+    }
+};
+
+SelectionFacts facts;
+
+// Whether facts are being kept; facts about another theory root are dropped.
+bool KeepingFacts() {
+    if (!facts.on) {
+        return false;
+    }
+    if (facts.root != _curTheoryRoot) {
+        facts.clear();
+        facts.root = _curTheoryRoot;
+    }
+    return true;
+}
+
+uint64_t RowStamp(MathObj row) {
+    const auto found = facts.rowStamps.find(row);
+    return found != facts.rowStamps.end() ? found->second : 0;
+}
+
+void NoteDetach(MathObj parent, MathObj child) {
+    if (IsRowObj(child) || IsTheoryObj(child) || IsTheoryObj(parent)) {
+        ++facts.outlineStamp;
+    }
+    // The child's kept facts, when it has some, name the row without a walk up.
+    const auto known = facts.entries.find(child);
+    const bool current =
+        known != facts.entries.end() && known->second.stamp == RowStamp(known->second.row);
+    MathObj row = current && known->second.depth > 0 ? known->second.row : RowOf(parent);
+    if (row == nullptr) {
+        ++facts.outlineStamp;
+        return;
+    }
+    try {
+        ++facts.rowStamps[row];
+    } catch (const std::bad_alloc&) {
+        // Without the stamp no kept fact can be trusted.
+        facts.liveRows.clear();
+        facts.entries.clear();
+    }
+}
+
+bool UnderTheoriesOnly(MathObj row) {
+    for (MathObj o = ParentOf(row); o != nullptr; o = ParentOf(o)) {
+        if (!IsTheoryObj(o)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsLiveRow(MathObj row) {
+    const auto found = facts.liveRows.find(row);
+    if (found != facts.liveRows.end() && found->second == facts.outlineStamp) {
+        return true;
+    }
+    if (!LiesInTree(_curTheoryRoot, row)) {
+        return false;
+    }
+    if (UnderTheoriesOnly(row)) {
+        try {
+            facts.liveRows[row] = facts.outlineStamp;
+        } catch (const std::bad_alloc&) {
+            // Only a check kept the less.
+        }
+    }
+    return true;
+}
+
+// The kept or newly learnt facts of a live object; null for a dead one or one outside any
+// row (a theory, checked by walking up, which costs only the outline's depth).
+const EntryFacts* FactsOf(MathObj obj) {
+    if (!KeepingFacts()) {
+        return nullptr;
+    }
+    const auto found = facts.entries.find(obj);
+    if (found != facts.entries.end()) {
+        const EntryFacts& kept = found->second;
+        if (kept.stamp == RowStamp(kept.row) && IsLiveRow(kept.row)) {
+            return &kept;
+        }
+        facts.entries.erase(found);
+    }
+    if (!LiesInTree(_curTheoryRoot, obj)) {
+        return nullptr;
+    }
+    EntryFacts learnt;
+    for (MathObj o = obj; o != nullptr; o = ParentOf(o), ++learnt.depth) {
+        if (IsRowObj(o)) {
+            learnt.row = o;
+            break;
+        }
+    }
+    if (learnt.row == nullptr) {
+        return nullptr;
+    }
+    learnt.stamp = RowStamp(learnt.row);
+    try {
+        return &(facts.entries[obj] = learnt);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// Answers ObjOverlaps(obj, e) || ObjOverlaps(e, obj) for one object against many entries:
+// obj's ancestors are gathered once, and an entry's kept facts stand for the walk up from
+// it.
+class OverlapProbe {
+public:
+    explicit OverlapProbe(MathObj obj)
+        : obj(obj)
+        , hasChildren(FirstSubObjIndex(obj) < SubObjCount(obj)) {
+        for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
+            if (row == nullptr && IsRowObj(o)) {
+                row = o;
+                depth = static_cast<int32_t>(chain.size());
+            }
+            chain.push_back(o);
+        }
+    }
+
+    bool overlaps(MathObj e) const {
+        const EntryFacts* known = FactsOf(e);
+        if (holds(e, known) || groupHolds(e, obj, nullptr)) {
+            return true;
+        }
+        // A leaf that is no row overlaps only itself, which holds it.
+        if (!hasChildren && !IsRowObj(obj)) {
+            return false;
+        }
+        return encloses(e, known) || groupHolds(obj, e, known);
+    }
+
+    // Keeps obj's facts, learnt by the walk up from it, when that walk reached the root.
+    void remember() const {
+        if (!KeepingFacts() || row == nullptr || chain.back() != _curTheoryRoot) {
+            return;
+        }
+        try {
+            facts.entries[obj] = EntryFacts{row, RowStamp(row), depth};
+        } catch (const std::bad_alloc&) {
+            // Learnt again by the next walk.
+        }
+    }
+
+private:
+    // Encloses(e, obj): e lies on obj's chain. One at or below obj's row sits as far up the
+    // chain as its own depth says; one above it is on the outline part of the chain.
+    bool holds(MathObj e, const EntryFacts* known) const {
+        if (known == nullptr) {
+            return std::find(chain.begin(), chain.end(), e) != chain.end();
+        }
+        if (known->row == row && known->depth <= depth) {
+            return chain[static_cast<size_t>(depth - known->depth)] == e;
+        }
+        const auto outline = chain.begin() + (row != nullptr ? depth + 1 : 0);
+        return std::find(outline, chain.end(), e) != chain.end();
+    }
+
+    // Encloses(obj, e).
+    bool encloses(MathObj e, const EntryFacts* known) const {
+        if (e == obj) {
+            return true;
+        }
+        if (!hasChildren) {
+            return false;
+        }
+        if (known == nullptr) {
+            return Encloses(obj, e);
+        }
+        // Every object between e and its row has that row as its own; any other encloser
+        // of e lies above the row.
+        if (row != known->row) {
+            return Encloses(obj, known->row);
+        }
+        if (known->depth < depth) {
+            return false;
+        }
+        MathObj o = e;
+        for (int32_t i = known->depth - depth; i > 0; --i) {
+            o = ParentOf(o);
+        }
+        return o == obj;
+    }
+
+    // The part of ObjOverlaps(a, b) past Encloses: a is a row whose outline group holds b's
+    // row.
+    bool groupHolds(MathObj a, MathObj b, const EntryFacts* knownB) const {
+        MathObj theory = ParentOf(a);
+        if (!IsRowObj(a) || theory == nullptr) {
+            return false;
+        }
+        MathObj rowB = b == obj ? row : (knownB != nullptr ? knownB->row : RowOf(b));
+        if (rowB == nullptr || ParentOf(rowB) != theory) {
+            return false;
+        }
+        const int32_t i = IndexInParent(a);
+        const int32_t j = IndexInParent(rowB);
+        return j > i && j < RowGroupEnd(theory, i);
+    }
+
+    MathObj obj;
+    MathObj row = nullptr;
+    int32_t depth = 0;
+    bool hasChildren;
+    // obj and its ancestors, nearest first.
+    std::vector<MathObj> chain;
+};
+
 int32_t ListLength(const SelRec* list) {
     int32_t n = 0;
     while (list[n].obj != nullptr) {
@@ -44,12 +282,12 @@ void RemoveEntry(SelRec* list, int32_t at) {
 
 // Appends (obj, position) unless it overlaps an entry; with `toggle` an overlapping entry is
 // removed instead.
-void SelectWalk(MathObj obj, SelPos position, bool toggle) {
+void SelectWalk(MathObj obj, SelPos position, bool toggle, const OverlapProbe& probe) {
     SelRec* list = _curSelList;
     int32_t passed = 0;
     for (; list[passed].obj != nullptr; ++passed) {
         MathObj e = list[passed].obj;
-        if (ObjOverlaps(obj, e) || ObjOverlaps(e, obj)) {
+        if (probe.overlaps(e)) {
             if (toggle) {
                 Unselect(e);
             }
@@ -61,6 +299,11 @@ void SelectWalk(MathObj obj, SelPos position, bool toggle) {
     }
     list[passed].set(obj, position);
     list[passed + 1].set(nullptr, SEL_WHOLE);
+    probe.remember();
+}
+
+void SelectWalk(MathObj obj, SelPos position, bool toggle) {
+    SelectWalk(obj, position, toggle, OverlapProbe(obj));
 }
 
 bool IsNumberLeafType(char type) {
@@ -257,9 +500,53 @@ void SelectAdd(MathObj obj, SelPos position) {
     SelectWalk(obj, position, /*toggle=*/false);
 }
 
+SelectionFactsScope::SelectionFactsScope()
+    : outer(!facts.on) {
+    if (outer) {
+        facts.clear();
+        facts.root = _curTheoryRoot;
+        facts.on = true;
+        (void)SetDetachObserver(&NoteDetach);
+        return;
+    }
+    // Inside a longer scope (a file's read) only the facts of what is selected now are of
+    // use to the next command; the rest would pile up with every key.
+    std::unordered_map<MathObj, EntryFacts> kept;
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+        const auto found = facts.entries.find(_curSelList[i].obj);
+        if (found != facts.entries.end()) {
+            kept.insert(*found);
+        }
+    }
+    facts.entries.swap(kept);
+}
+
+int32_t LinksFromRoot(MathObj obj) {
+    const EntryFacts* known = FactsOf(obj);
+    MathObj from = known != nullptr ? known->row : obj;
+    int32_t links = known != nullptr ? known->depth : 0;
+    for (MathObj up = ParentOf(from); up != nullptr; up = ParentOf(up)) {
+        ++links;
+    }
+    return links;
+}
+
+SelectionFactsScope::~SelectionFactsScope() {
+    if (outer) {
+        (void)SetDetachObserver(nullptr);
+        facts.on = false;
+        facts.clear();
+    }
+}
+
 bool IsLiveObj(MathObj obj) {
     // Asked for every selected entry after each step of a key, so it must not cost the size
-    // of the notebook: a file replaying keys on many entries would take minutes.
+    // of the notebook: a file replaying keys on many entries would take minutes. Within a
+    // key command the kept facts spare the walk up from a deep entry.
+    if (FactsOf(obj) != nullptr) {
+        return true;
+    }
     return LiesInTree(_curTheoryRoot, obj);
 }
 
@@ -280,15 +567,18 @@ void ReselectObj(MathObj obj, SelPos position) {
         return;
     }
     TrimDeadSelection();
+    const OverlapProbe probe(obj);
     for (int32_t i = 0; _curSelList[i].obj != nullptr;) {
         MathObj e = _curSelList[i].obj;
-        if (ObjOverlaps(obj, e) || ObjOverlaps(e, obj)) {
+        if (probe.overlaps(e)) {
             RemoveEntry(_curSelList, i);
         } else {
             ++i;
         }
     }
-    SelectAdd(obj, position);
+    // As SelectAdd, with the probe made for this same tree.
+    EndCommentEdit();
+    SelectWalk(obj, position, /*toggle=*/false, probe);
 }
 
 void SelectRange(MathObj obj, int32_t start, int32_t end) {

@@ -112,6 +112,28 @@ void SelectObj(MathObj obj, SelPos position);
 // Adds (obj, position) unless it overlaps an entry; never removes.
 void SelectAdd(MathObj obj, SelPos position);
 void SelectRange(MathObj obj, int32_t start, int32_t end);
+// For its lifetime (one key command run on each entry of a selection, or a file's read), the
+// facts learnt about each selected entry (that it is live, its row, its depth below the row)
+// are kept until an edit detaches something inside that row. Each entry's edit then checks
+// the others without walking up from each of them, which on many deep entries cost entries
+// squared times depth per key.
+class SelectionFactsScope {
+public:
+    SelectionFactsScope();
+    ~SelectionFactsScope();
+    SelectionFactsScope(const SelectionFactsScope&) = delete;
+    SelectionFactsScope& operator=(const SelectionFactsScope&) = delete;
+    SelectionFactsScope(SelectionFactsScope&&) = delete;
+    SelectionFactsScope& operator=(SelectionFactsScope&&) = delete;
+
+private:
+    bool outer = false;
+};
+
+// The links from the notebook's root down to a live object, from the kept facts where there
+// are any.
+[[nodiscard]] int32_t LinksFromRoot(MathObj obj);
+
 // Whether obj still lies in the current notebook's tree (an entry whose object an earlier
 // step of the same command disposed is dead).
 [[nodiscard]] bool IsLiveObj(MathObj obj);

@@ -20,11 +20,13 @@
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/numbers.h"
+#include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/file_reader.h"
 #include "notebook/settings.h"
 #include "support/expr_text.h"
 #include "support/recording_port.h"
@@ -70,6 +72,22 @@ protected:
 
     RecordingPort port{PORT_SIZE, PORT_SIZE, test::RESOLUTION_96_DPI};
 };
+
+// The deepest expression a file may type (a row over a tower x^(x^(...))) is one the
+// notebook can lay out, draw and simplify.
+TEST_F(RowDrawTest, TheDeepestTypedExpressionLaysOutDrawsAndSimplifies) {
+    MathObj tower = test::ReadExpr("y");
+    for (int32_t depth = 1; depth + 2 < MAX_TYPED_DEPTH; depth += 2) {
+        tower = NewPowerObj(test::ReadExpr("x"), NewUnaryObj(OBJ_PAREN, tower));
+    }
+    const test::ObjPtr row(NewStatementObj(tower));
+    EXPECT_FALSE(Draw(row.get()).empty());
+    EXPECT_NE(Blk(row.get()).flags & OBJ_LAID_OUT, 0);
+    MathObj copy = DupObj(tower);
+    copy = SimpOne(copy);
+    EXPECT_EQ(ObjType(copy), OBJ_POWER);
+    DisposeObj(copy);
+}
 
 TEST_F(RowDrawTest, GraphRowsAreLaidOutToTheNextWidthOfThirtyTwo) {
     // At one pixel per point a frame unit is a pixel.

@@ -77,6 +77,30 @@ TEST(Store, DisposingATreeFreesEveryHandle) {
     }
 }
 
+// A tree far deeper than the machine stack (a damaged file can type one) is walked and freed
+// without recursing as deep as the tree, and its copy stops with an error, freeing the part
+// already copied.
+TEST(Store, TreesDeeperThanTheStackAreWalkedAndFreed) {
+    constexpr int32_t DEPTH = 200000;
+    MathObj leaf = test::ReadExpr("x");
+    MathObj tree = leaf;
+    for (int32_t i = 0; i < DEPTH; ++i) {
+        tree = NewNegObj(tree);
+    }
+    std::vector<MathObj> order;
+    ForEachObj(tree, [&](MathObj obj) { order.push_back(obj); });
+    ASSERT_EQ(order.size(), static_cast<size_t>(DEPTH) + 1);
+    EXPECT_EQ(order.front(), tree);
+    EXPECT_EQ(order.back(), leaf);
+    std::vector<MathObj> after;
+    WalkObjTree(tree, nullptr, [&](MathObj obj) { after.push_back(obj); });
+    ASSERT_EQ(after.size(), order.size());
+    EXPECT_EQ(after.front(), leaf);
+    EXPECT_EQ(after.back(), tree);
+    EXPECT_EQ(test::ThrownCode([&] { (void)DupObj(tree); }), RecursiveDefineError);
+    DisposeObj(tree);
+}
+
 enum class Edit { INSERT, DELETE, DETACH };
 
 struct ChildEditCase {

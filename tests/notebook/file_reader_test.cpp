@@ -203,6 +203,54 @@ TEST_F(NotebookFileReader, FormatEdgesReadAsTheFormatSays) {
     }
 }
 
+// Levels from the row's expression down its last operands.
+int32_t LastOperandDepth(MathObj obj) {
+    int32_t depth = 0;
+    for (; obj != nullptr && SubObjCount(obj) > 0; obj = GetSubObj(obj, SubObjCount(obj) - 1)) {
+        ++depth;
+    }
+    return depth;
+}
+
+std::string TowerFile(int32_t levels) {
+    std::string text = std::string(HEAD) + "~A(";
+    for (int32_t i = 0; i < levels; ++i) {
+        text += "x^(";
+    }
+    text += "y" + std::string(static_cast<size_t>(levels), ')') + ")";
+    return text;
+}
+
+// Typed keys can nest without end; past the depth the notebook can lay out, simplify and
+// write, the file is refused instead of overflowing the stack while it is read or freed.
+TEST_F(NotebookFileReader, TypedNestingDeeperThanTheNotebookCanUseIsRefused) {
+    for (const std::string& text :
+         {std::string(HEAD) + "~A(" + std::string(60000, '('), TowerFile(500)}) {
+        ClearCurrentNotebook();
+        auto notebook = std::make_unique<Notebook>();
+        EXPECT_EQ(ThrownCode([&] {
+                      oIMemoryStream in(text.data(), text.size());
+                      (void)ReadNotebookStream(in, *notebook);
+                  }),
+                  oBadEncodingError);
+        notebook.reset();
+        ClearCurrentNotebook();
+    }
+}
+
+// Each "x^(" adds a power and its parenthesised exponent, so 499 of them end one level under
+// the limit; the writer keeps the parentheses, so the copy read back is as deep.
+TEST_F(NotebookFileReader, NestingJustUnderTheLimitReadsWritesAndReadsBack) {
+    const auto notebook = ReadNotebookText(TowerFile(499));
+    MathObj row = GetSubObj(notebook->root, SubObjCount(notebook->root) - 1);
+    EXPECT_EQ(LastOperandDepth(GetSubObj(row, 0)), 998);
+    const std::string written = WriteNotebookText(*notebook);
+    const auto again = ReadNotebookText(written);
+    MathObj rowAgain = GetSubObj(again->root, SubObjCount(again->root) - 1);
+    EXPECT_EQ(LastOperandDepth(GetSubObj(rowAgain, 0)), 998);
+    EXPECT_EQ(WriteNotebookText(*again), written);
+}
+
 // Keys that double the selection up to its bound, each later key then replayed on every
 // entry, in a file of 347 bytes that ends in a malformed record. Each step of a key asks
 // whether every selected entry still lies in the notebook; that must not cost the size of the
@@ -231,6 +279,36 @@ TEST_F(NotebookFileReader, KeysOnAFullSelectionDoNotCostTheNotebooksSize) {
         ++copies;
     }
     EXPECT_EQ(copies, 128U);
+    ClearCurrentNotebook();
+}
+
+// Keys typed on many entries each nested deep in its own row: every entry's edit must not
+// check each other entry by walking up from it (about ten seconds here when it did, one
+// when it does not).
+TEST_F(NotebookFileReader, KeysOnManyDeepEntriesDoNotCostEntriesSquaredTimesDepth) {
+    std::string text = NotebookFixtureText("edges/keys_on_doubling_selection.pld");
+    text.resize(text.rfind("~A(") + 3);
+    text += std::string(200, '(');
+    ClearCurrentNotebook();
+    auto notebook = std::make_unique<Notebook>();
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t code = ThrownCode([&] {
+        oIMemoryStream in(text.data(), text.size());
+        (void)ReadNotebookStream(in, *notebook);
+    });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    // Each of the 128 entries got its own row holding the 200 nested parentheses.
+    int32_t deepRows = 0;
+    for (int32_t i = FirstProp(notebook->root); i < SubObjCount(notebook->root); ++i) {
+        MathObj row = GetSubObj(notebook->root, i);
+        if (ObjType(row) == OBJ_STATEMENT && LastOperandDepth(GetSubObj(row, 0)) == 200) {
+            ++deepRows;
+        }
+    }
+    EXPECT_EQ(deepRows, 128);
+    notebook.reset();
     ClearCurrentNotebook();
 }
 

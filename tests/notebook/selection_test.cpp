@@ -1,5 +1,7 @@
 #include "notebook/selection.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/types.h"
+#include "notebook/current_notebook.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 
@@ -131,6 +135,127 @@ protected:
         return row;
     }
 };
+
+// The selection as the plain walks make it: ReselectObj and SelectObj step by step with
+// LiesInTree and ObjOverlaps, to hold the kept-facts version to.
+class PlainSelection {
+public:
+    explicit PlainSelection(const SelRec* current) {
+        for (int32_t i = 0; current[i].obj != nullptr; ++i) {
+            list.push_back(current[i].obj);
+        }
+    }
+    void trim() {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!LiesInTree(_curTheoryRoot, list[i])) {
+                list.resize(i);
+                return;
+            }
+        }
+    }
+    void reselect(MathObj obj) {
+        trim();
+        std::erase_if(list,
+                      [obj](MathObj e) { return ObjOverlaps(obj, e) || ObjOverlaps(e, obj); });
+        list.push_back(obj);
+    }
+    void toggle(MathObj obj) {
+        for (MathObj e : list) {
+            if (ObjOverlaps(obj, e) || ObjOverlaps(e, obj)) {
+                const auto inside = std::find_if(list.begin(), list.end(),
+                                                 [e](MathObj o) { return Encloses(e, o); });
+                list.erase(inside);
+                return;
+            }
+        }
+        list.push_back(obj);
+    }
+    std::vector<MathObj> list;
+};
+
+std::vector<MathObj> SelectedObjs(const SelRec* current) {
+    return PlainSelection(current).list;
+}
+
+// Within one key command the entries' rows and depths are kept between edits; random
+// selections and edits (replacing, wrapping and regrowing parts, deleting, moving and adding
+// rows, which kills entries and hands their handles out again) must select exactly what the
+// walks select.
+TEST_F(SelectionList, KeptEntryFactsSelectAsTheWalksDo) {
+    for (const uint32_t seed : {1U, 2U, 3U, 4U}) {
+        SCOPED_TRACE(seed);
+        MathObj sub = AddSubTheory();
+        AddStatement("x", sub);
+        MathObj member = AddStatement("a+b*c^(d-e)", sub);
+        Blk(member).indent = 1;
+        MathObj second = AddStatement("(x+y)^2-f(z)", sub);
+        Blk(second).indent = 2;
+        AddStatement("p*q+r", sub);
+        MathObj inner = AddSubTheory(sub);
+        AddStatement("u-v/w", inner);
+        std::mt19937 random(seed);
+        // Rows taken out and kept, as an undo record keeps them.
+        std::vector<test::ObjPtr> aside;
+        UnselectAll();
+        const SelectionFactsScope kept;
+        for (int32_t step = 0; step < 400; ++step) {
+            std::vector<MathObj> objs;
+            ForEachObj(sub, [&objs](MathObj o) { objs.push_back(o); });
+            MathObj obj = objs[random() % objs.size()];
+            const uint32_t op = random() % 10;
+            MathObj parent = ParentOf(obj);
+            if (op >= 7 && parent != nullptr && !IsTheoryObj(parent) && !IsRowObj(obj)) {
+                const int32_t at = IndexInParent(obj);
+                if (op == 7) {
+                    ReplaceInParent(obj, NewPlaceholderObj());
+                } else if (op == 8) {
+                    MathObj taken = DetachSubObj(parent, at);
+                    SetSubObj(parent, at, NewNegObj(taken));
+                } else {
+                    ReplaceInParent(obj, test::ReadExpr("s+t*(g-h)"));
+                }
+                continue;
+            }
+            if (op >= 7 && obj != sub && IsTheoryObj(parent) && IsRowObj(obj)) {
+                const int32_t at = IndexInParent(obj);
+                if (op == 7 && SubObjCount(parent) - FirstProp(parent) > 2) {
+                    if (random() % 2 == 0) {
+                        DeleteSubObjs(parent, at, at + 1);
+                    } else {
+                        aside.emplace_back(DetachSubObj(parent, at));
+                        DeleteSubObjs(parent, at, at + 1);
+                    }
+                } else if (op == 8) {
+                    MathObj taken = DetachSubObj(parent, at);
+                    DeleteSubObjs(parent, at, at + 1);
+                    InsertSubObj(parent, FirstProp(parent), taken);
+                } else if (!aside.empty()) {
+                    AppendRow(aside.back().release(), parent);
+                    aside.pop_back();
+                } else {
+                    AddStatement("m+n*k", parent);
+                }
+                continue;
+            }
+            PlainSelection expected(_curSelList);
+            if (op < 5) {
+                expected.reselect(obj);
+                ReselectObj(obj, SEL_WHOLE);
+            } else {
+                // A click selects among live entries only.
+                expected.trim();
+                TrimDeadSelection();
+                expected.toggle(obj);
+                SelectObj(obj, SEL_WHOLE);
+            }
+            ASSERT_EQ(SelectedObjs(_curSelList), expected.list) << "step " << step;
+            for (MathObj o : objs) {
+                ASSERT_EQ(IsLiveObj(o), LiesInTree(_curTheoryRoot, o)) << "step " << step;
+            }
+        }
+        UnselectAll();
+    }
+}
 
 TEST_F(SelectionList, SelectingTwiceUnselects) {
     MathObj row = AddStatement("a+b");
