@@ -3,11 +3,19 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/assert_log.h"
+#include "app/error_codes.h"
+#include "app/process_services.h"
+#include "dialogs/transform_dialog.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
+#include "math/manip_driver.h"
 #include "math/match.h"
+#include "math/simplify.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -115,6 +123,94 @@ MathObj ApplyRules(MathObj obj, int32_t key) {
     (void)ContingIndex(nullptr, first.rule);
     DisposeObj(obj);
     return first.result.release();
+}
+
+namespace {
+
+constexpr size_t NO_CHOICE = static_cast<size_t>(-1);
+
+// The user's choice among several results, paging four at a time; NO_CHOICE on cancel.
+size_t ChooseResult(const std::vector<RuleMatch>& matches) {
+    TransformAmbiguityRecord record;
+    record.results.reserve(matches.size());
+    for (const RuleMatch& m : matches) {
+        record.results.push_back(m.result.get());
+    }
+    const auto count = static_cast<int32_t>(matches.size());
+    for (;;) {
+        const int32_t answer = RunTransformAmbiguityDialog(record);
+        if (answer == TRANSFORM_FORWARD) {
+            if (record.scroll + TRANSFORM_ITEMS < count) {
+                record.scroll += TRANSFORM_ITEMS;
+            }
+            continue;
+        }
+        if (answer == TRANSFORM_BACKWARD) {
+            record.scroll = record.scroll >= TRANSFORM_ITEMS ? record.scroll - TRANSFORM_ITEMS : 0;
+            continue;
+        }
+        // An item past the last result (or any other answer) chooses nothing.
+        const int32_t index = record.scroll + answer - 1;
+        if (answer < 1 || answer > TRANSFORM_ITEMS || index >= count) {
+            return NO_CHOICE;
+        }
+        return static_cast<size_t>(index);
+    }
+}
+
+} // namespace
+
+MathObj LookupTrans(MathObj obj) {
+    OwnedObj owned(obj);
+    xCheckAbort();
+    if (_curTheory == nullptr) {
+        // The driver makes the selection's theory current first; without one no rule is seen.
+        QV_CHECK(false, "LookupTrans");
+    }
+    RuleSearch search;
+    search.stopAtFirst = false;
+    if (_curTheory != nullptr) {
+        FindRules(owned.get(), RULE_KEY_TRANSFORM, _curTheory, search);
+    }
+    size_t chosen = NO_CHOICE;
+    if (search.matches.size() == 1) {
+        chosen = 0;
+    } else if (search.matches.size() > 1) {
+        chosen = ChooseResult(search.matches);
+    }
+    if (chosen == NO_CHOICE) {
+        RememberContingency(_cascadeTarget, nullptr);
+        return SimpOrderOnly(owned.release());
+    }
+    RuleMatch& match = search.matches[chosen];
+    RememberContingency(_cascadeTarget, match.rule);
+    return SimpOrderOnly(match.result.release());
+}
+
+MathObj ReTransform(MathObj obj) {
+    OwnedObj owned(obj);
+    const int32_t index = _replayStateWords.has_value() && !_replayStateWords->empty()
+                              ? _replayStateWords->front()
+                              : -1;
+    if (index == -1) {
+        return SimpOrderOnly(owned.release());
+    }
+    // A recorded index outside the list (a damaged file) names no rule either.
+    const ObjHandle* list = ContingListOf(_cascadeTarget);
+    MathObj rule = index >= 0 && index < ContingCount(list) ? ContingItem(list, index) : nullptr;
+    if (rule == nullptr || ObjType(rule) != OBJ_RULE) {
+        ThrowErrorObj(CannotReplayError, owned.get());
+    }
+    RuleSearch search;
+    search.stopAtFirst = true;
+    if (TryRule(owned.get(), rule, search)) {
+        owned = std::move(search.matches.front().result);
+    }
+    return SimpOrderOnly(owned.release());
+}
+
+void ManipTransform() {
+    ApplyToSelections(LookupTrans, STEP_TRANSFORM);
 }
 
 } // namespace qv

@@ -48,6 +48,16 @@ void FindRules(MathObj obj, int32_t key, MathObj theory, RuleSearch& search);
 // Whether rule matches obj in the search's direction; a match is added to the search.
 bool TryRule(MathObj obj, MathObj rule, RuleSearch& search);
 
+// The Transform operation on one selected part: the one transformation rule that matches, or
+// the user's choice among several, rewrites obj; the step records the rule used. Without a
+// rule (or when the choice is cancelled) only the order of terms is tidied.
+[[nodiscard]] MathObj LookupTrans(MathObj obj);
+// The replay of a Transform step: the rule the step recorded, as it reads now, rewrites obj.
+// Throws 66264 when the recorded contingency is no longer a rule row.
+[[nodiscard]] MathObj ReTransform(MathObj obj);
+// The Transform command on every selection.
+void ManipTransform();
+
 // The rule pass: the first rule row of `key` visible from obj's theory that matches obj
 // rewrites it (obj is then disposed) and the result is answered; null when none applies.
 [[nodiscard]] MathObj ApplyRules(MathObj obj, int32_t key);

@@ -459,7 +459,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_COPY_AS_PICTURE,
                                       CMD_COPY_AS_EXPRESSION,
                                       CMD_NUMBERING,
-                                      CMD_TRANSFORM,
                                       CMD_ISOLATE,
                                       CMD_MOVE_OVER,
                                       CMD_COMMUTE,

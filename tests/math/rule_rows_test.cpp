@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "dialogs/transform_dialog.h"
 #include "math/collect.h"
 #include "math/declarations.h"
 #include "math/expand.h"
@@ -12,6 +14,8 @@
 #include "math/manip_fixture.h"
 #include "math/match.h"
 #include "math/simplify.h"
+#include "math/steps.h"
+#include "support/scripted_answers.h"
 
 namespace qv {
 namespace {
@@ -133,6 +137,181 @@ TEST_F(RuleRows, ACollectingSearchKeepsEveryMatch) {
     FindRules(obj.get(), RULE_KEY_TRANSFORM, root(), search);
     ASSERT_EQ(static_cast<int32_t>(search.matches.size()), RULES);
     EXPECT_EQ(WriteExpr(search.matches.back().result.get()), "g(3)+29");
+}
+
+class Transform : public RuleRows {
+protected:
+    // y = f(3) in the notebook, its right side selected and transformed; answers the new
+    // conclusion, or null when none was made.
+    MathObj TransformRightSide(MathObj* source = nullptr) {
+        MathObj y = AddStatement("y=f(3)");
+        RebuildKnowledge(root());
+        SelectOnly(GetSubObj(StatementExpr(y), 1));
+        ManipTransform();
+        if (source != nullptr) {
+            *source = y;
+        }
+        MathObj next = GetSubObj(root(), IndexInParent(y) + 1);
+        return next != nullptr && ObjType(next) == OBJ_CONCLUSION ? next : nullptr;
+    }
+    static bool DependsOn(MathObj conclusion, MathObj row) {
+        const ObjHandle* list = ContingListOf(conclusion);
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+            if (ContingItem(list, i) == row) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Records the results offered and the page shown at each run of the question.
+    struct Offer {
+        std::vector<std::string> results;
+        int32_t scroll = 0;
+    };
+    static test::ScriptedAnswers::Fill Record(std::vector<Offer>& offers) {
+        return [&offers](void* data) {
+            const auto* record = static_cast<const TransformAmbiguityRecord*>(data);
+            Offer offer;
+            offer.scroll = record->scroll;
+            for (MathObj r : record->results) {
+                offer.results.push_back(WriteExpr(r));
+            }
+            offers.push_back(offer);
+        };
+    }
+};
+
+TEST_F(Transform, OneMatchingRuleIsAppliedWithoutAQuestionAndRecorded) {
+    test::ScriptedAnswers answers;
+    MathObj rule = AddRule("f(?o)", "g(?o)", RULE_KEY_TRANSFORM, root());
+    (void)AddRule("f(?o)", "h(?o)", RULE_KEY_SIMPLIFY, root());
+    MathObj c = TransformRightSide();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Text(c), "y=g(3)");
+    EXPECT_TRUE(answers.calls().empty());
+    EXPECT_TRUE(DependsOn(c, rule));
+    ASSERT_NE(FirstStep(c), nullptr);
+    const StepNode* last = FirstStep(c);
+    while (last->next != nullptr) {
+        last = last->next.get();
+    }
+    EXPECT_EQ(last->kind, STEP_TRANSFORM);
+}
+
+TEST_F(Transform, TwoMatchingRulesAreOfferedAndTheSecondIsChosen) {
+    test::ScriptedAnswers answers;
+    std::vector<Offer> offers;
+    (void)AddRule("f(?o)", "g(?o)", RULE_KEY_TRANSFORM, root());
+    MathObj second = AddRule("f(?o)", "h(?o)", RULE_KEY_TRANSFORM, root());
+    answers.expect("RunTransformAmbiguityDialog", 2, Record(offers));
+    MathObj c = TransformRightSide();
+    ASSERT_EQ(offers.size(), 1U);
+    EXPECT_EQ(offers[0].results, (std::vector<std::string>{"g(3)", "h(3)"}));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Text(c), "y=h(3)");
+    EXPECT_TRUE(DependsOn(c, second));
+}
+
+TEST_F(Transform, CancellingLeavesTheExpressionAndAddsNoRow) {
+    test::ScriptedAnswers answers;
+    (void)AddRule("f(?o)", "g(?o)", RULE_KEY_TRANSFORM, root());
+    (void)AddRule("f(?o)", "h(?o)", RULE_KEY_TRANSFORM, root());
+    answers.expect("RunTransformAmbiguityDialog", TRANSFORM_CANCEL);
+    MathObj y = nullptr;
+    EXPECT_EQ(TransformRightSide(&y), nullptr);
+    EXPECT_EQ(Text(y), "y=f(3)");
+    EXPECT_EQ(answers.calls().size(), 1U);
+}
+
+// Six results: the question pages on by four, back, and on again; an item past the last
+// result of a page chooses nothing.
+TEST_F(Transform, TheQuestionPagesFourResultsAtATime) {
+    for (int32_t i = 0; i < 6; ++i) {
+        (void)AddRule("f(?o)", ("g(?o)+" + std::to_string(i)).c_str(), RULE_KEY_TRANSFORM, root());
+    }
+    struct Case {
+        const char* name;
+        std::vector<int32_t> script;
+        std::vector<int32_t> scrolls; // the page at each run
+        const char* result;           // null: no conclusion
+    };
+    const Case cases[] = {
+        {"first page", {3}, {0}, "y=g(3)+2"},
+        {"second page", {TRANSFORM_FORWARD, 2}, {0, 4}, "y=g(3)+5"},
+        {"on and back", {TRANSFORM_FORWARD, TRANSFORM_BACKWARD, 1}, {0, 4, 0}, "y=g(3)"},
+        {"no further than the last page",
+         {TRANSFORM_FORWARD, TRANSFORM_FORWARD, 1},
+         {0, 4, 4},
+         "y=g(3)+4"},
+        {"an empty item", {TRANSFORM_FORWARD, 3}, {0, 4}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedAnswers answers;
+        std::vector<Offer> offers;
+        for (const int32_t a : c.script) {
+            answers.expect("RunTransformAmbiguityDialog", a, Record(offers));
+        }
+        MathObj y = nullptr;
+        MathObj made = TransformRightSide(&y);
+        std::vector<int32_t> scrolls;
+        for (const Offer& o : offers) {
+            scrolls.push_back(o.scroll);
+            EXPECT_EQ(o.results.size(), 6U);
+        }
+        EXPECT_EQ(scrolls, c.scrolls);
+        if (c.result == nullptr) {
+            EXPECT_EQ(made, nullptr);
+        } else {
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(Text(made), c.result);
+            DisposeObj(DetachFromParent(made));
+        }
+        DisposeObj(DetachFromParent(y));
+    }
+}
+
+TEST_F(Transform, RecomputingAppliesTheChangedRule) {
+    SetReComputeOptions(true);
+    MathObj rule = AddRule("f(?o)", "g(?o)", RULE_KEY_TRANSFORM, root());
+    MathObj c = TransformRightSide();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(Text(c), "y=g(3)");
+    SetSubObj(rule, 1, test::ReadExpr("h(?o)+1"));
+    RebuildKnowledge(root());
+    NoteObjChanged(GetSubObj(rule, 1));
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(Text(c), "y=h(3)+1");
+    EXPECT_EQ(StatementFields(c).error, 0);
+}
+
+// The replay refuses a recorded contingency that is no rule row, rather than leaving a stale
+// result standing as if it had been derived again.
+TEST_F(Transform, AReplayWhoseRecordedRowIsNoRuleIsRefused) {
+    (void)AddRule("f(?o)", "g(?o)", RULE_KEY_TRANSFORM, root());
+    MathObj y = nullptr;
+    MathObj c = TransformRightSide(&y);
+    ASSERT_NE(c, nullptr);
+    const ObjHandle* list = ContingListOf(c);
+    int32_t sourceIndex = -1;
+    for (int32_t i = 0; i < ContingCount(list); ++i) {
+        sourceIndex = ContingItem(list, i) == y ? i : sourceIndex;
+    }
+    ASSERT_GE(sourceIndex, 0);
+    for (const int32_t index : {sourceIndex, 99}) {
+        SCOPED_TRACE(index);
+        SetCascadeTarget(c);
+        _replayStateWords.emplace(std::vector<int32_t>{index});
+        int32_t code = 0;
+        try {
+            const ObjPtr result(ReTransform(test::ReadExpr("f(3)")));
+        } catch (const QvError& e) {
+            code = e.code;
+        }
+        _replayStateWords.reset();
+        SetCascadeTarget(nullptr);
+        EXPECT_EQ(code, CannotReplayError);
+    }
 }
 
 } // namespace
