@@ -7,6 +7,8 @@
 #include "app/error_codes.h"
 #include "app/process_services.h"
 #include "dialogs/transform_dialog.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -14,11 +16,17 @@
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/match.h"
+#include "math/numbers.h"
 #include "math/simplify.h"
+#include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
 
 namespace qv {
 
@@ -211,6 +219,51 @@ MathObj ReTransform(MathObj obj) {
 
 void ManipTransform() {
     ApplyToSelections(LookupTrans, STEP_TRANSFORM);
+}
+
+namespace {
+
+void InsertTransformRule(MathObj left, MathObj right, MathObj after) {
+    MathObj row = NewTransformRuleObj(left, right);
+    {
+        OwnedObj owned(row);
+        InsertRowAfter(row, after);
+        (void)owned.release();
+    }
+    UndoSavePropIns(row);
+    InvalObj(row);
+    SelectObj(GetSubObj(row, 0), SEL_WHOLE);
+    RevealSelection();
+}
+
+} // namespace
+
+void MakeTransformRules() {
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        return;
+    }
+    ShowSelection(false);
+    SelList list;
+    GetSelection(list);
+    UnselectAll();
+    UndoReset();
+    if (list[0].obj == nullptr) {
+        InsertTransformRule(NewPlaceholderObj(), NewPlaceholderObj(), nullptr);
+    }
+    for (const SelRec& entry : list) {
+        if (entry.obj == nullptr) {
+            break;
+        }
+        MathObj row = GetSelProp(entry.obj);
+        MathObj expr = row != nullptr && IsStatementObj(row) ? StatementExpr(row) : nullptr;
+        if (expr != nullptr && ObjType(expr) == OBJ_EQUAL && SubObjCount(expr) == 2) {
+            InsertTransformRule(DupObj(GetSubObj(expr, 0)), DupObj(GetSubObj(expr, 1)), row);
+        } else {
+            InsertTransformRule(NewPlaceholderObj(), NewPlaceholderObj(), row);
+        }
+    }
+    ShowSelection(true);
+    SetNotebookChanged();
 }
 
 } // namespace qv

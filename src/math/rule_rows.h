@@ -58,6 +58,11 @@ bool TryRule(MathObj obj, MathObj rule, RuleSearch& search);
 // The Transform command on every selection.
 void ManipTransform();
 
+// Rule rows of kind transform from the selected equations, each after the row holding it;
+// an entry that is no equation of a statement gives a rule of two placeholders, as does an
+// empty selection. The left sides are selected; Undo takes the rows out again.
+void MakeTransformRules();
+
 // The rule pass: the first rule row of `key` visible from obj's theory that matches obj
 // rewrites it (obj is then disposed) and the result is answered; null when none applies.
 [[nodiscard]] MathObj ApplyRules(MathObj obj, int32_t key);

@@ -470,7 +470,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_INTEGRATE_BY_SUBSTITUTION,
                                       CMD_NUMERIC_SOLVE,
                                       CMD_NEW_COMMENT,
-                                      CMD_ROWS_FROM_EQUATIONS,
                                       CMD_GENERATE_TABLE,
                                       CMD_COMMENT_STYLE_GROUP | 1,
                                       CMD_COMMENT_FONT,

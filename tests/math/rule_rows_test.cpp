@@ -15,6 +15,7 @@
 #include "math/match.h"
 #include "math/simplify.h"
 #include "math/steps.h"
+#include "notebook/undo.h"
 #include "support/scripted_answers.h"
 
 namespace qv {
@@ -312,6 +313,41 @@ TEST_F(Transform, AReplayWhoseRecordedRowIsNoRuleIsRefused) {
         SetCascadeTarget(nullptr);
         EXPECT_EQ(code, CannotReplayError);
     }
+}
+
+TEST_F(Transform, RulesAreMadeFromSelectedEquationsAndUndoneTogether) {
+    MathObj eq = AddStatement("f(x)=g(x)+1");
+    MathObj other = AddStatement("x+1");
+    RebuildKnowledge(root());
+    UnselectAll();
+    SelectObj(GetSubObj(StatementExpr(eq), 0), SEL_WHOLE);
+    SelectObj(StatementExpr(other), SEL_WHOLE);
+    MakeTransformRules();
+    MathObj fromEquation = GetSubObj(root(), IndexInParent(eq) + 1);
+    MathObj fromOther = GetSubObj(root(), IndexInParent(other) + 1);
+    ASSERT_EQ(ObjType(fromEquation), OBJ_RULE);
+    ASSERT_EQ(ObjType(fromOther), OBJ_RULE);
+    EXPECT_EQ(RuleKind(fromEquation), RULE_KEY_TRANSFORM);
+    EXPECT_EQ(WriteExpr(GetSubObj(fromEquation, 0)), "f(x)");
+    EXPECT_EQ(WriteExpr(GetSubObj(fromEquation, 1)), "g(x)+1");
+    EXPECT_TRUE(IsPlaceholderObj(GetSubObj(fromOther, 0)));
+    EXPECT_TRUE(IsPlaceholderObj(GetSubObj(fromOther, 1)));
+    EXPECT_EQ(SelectionCount(), 2);
+    // The equation itself is left as it was.
+    EXPECT_EQ(Text(eq), "f(x)=g(x)+1");
+    DoUndo();
+    EXPECT_EQ(RowCount(), 2);
+}
+
+TEST_F(Transform, WithoutASelectionOneEmptyRuleIsInserted) {
+    (void)AddStatement("x+1");
+    UnselectAll();
+    MakeTransformRules();
+    ASSERT_EQ(RowCount(), 2);
+    MathObj rule = Row(1);
+    ASSERT_EQ(ObjType(rule), OBJ_RULE);
+    EXPECT_EQ(RuleKind(rule), RULE_KEY_TRANSFORM);
+    EXPECT_TRUE(IsPlaceholderObj(GetSubObj(rule, 0)));
 }
 
 } // namespace
