@@ -100,6 +100,15 @@ TEST_F(RuleRows, EachPassAppliesOnlyRulesOfItsKindInItsDirection) {
     }
 }
 
+TEST_F(RuleRows, TurningATransformRuleIntoASimplifyRuleMakesSimplifyUseIt) {
+    MathObj rule = AddRule("f(?o)", "g(?o)", RULE_KEY_TRANSFORM, root());
+    RebuildKnowledge(root());
+    SetTheoryImmature(root());
+    EXPECT_EQ(WriteExpr(ObjPtr(Simplify(test::ReadExpr("f(3)"))).get()), "f(3)");
+    SetRuleKind(rule, RULE_KEY_SIMPLIFY);
+    EXPECT_EQ(WriteExpr(ObjPtr(Simplify(test::ReadExpr("f(3)"))).get()), "g(3)");
+}
+
 TEST_F(RuleRows, WithoutACurrentTheoryNoRuleApplies) {
     (void)AddRule("f(?o)", "g(?o)", RULE_KEY_SIMPLIFY, root());
     ClearCurrentTheory();
