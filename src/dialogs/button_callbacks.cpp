@@ -1,6 +1,7 @@
 #include "dialogs/button_callbacks.h"
 
 #include "dialogs/big_expand_dialog.h"
+#include "dialogs/transform_dialog.h"
 #include "x11/dialog.h"
 
 namespace qv {
@@ -71,6 +72,15 @@ void BigExpandDoItNumericallyCB(_WidgetRec*, void*, void*) {
 }
 void BigExpandYesGoAheadCB(_WidgetRec*, void*, void*) {
     xSetModalDialogResult(BIG_EXPAND_YES);
+}
+void TransformAmbiguityCancelCB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(CANCEL);
+}
+void TransformAmbiguityForwardCB(_WidgetRec*, void*, void*) {
+    xSetModalDialogResult(TRANSFORM_FORWARD);
+}
+void TransformAmbiguityBackwardCB(_WidgetRec*, void*, void*) {
+    xSetModalDialogResult(TRANSFORM_BACKWARD);
 }
 void AckdlgItem_1CB(_WidgetRec*, void*, void*) {
     xSetDialogResult(CONFIRM);

@@ -38,6 +38,10 @@ void BigExpandNoNotThisTimeCB(_WidgetRec*, void*, void*);
 void BigExpandDontAskCB(_WidgetRec*, void*, void*);
 void BigExpandDoItNumericallyCB(_WidgetRec*, void*, void*);
 void BigExpandYesGoAheadCB(_WidgetRec*, void*, void*);
+// The rule choice: cancel 0, more 5 and previous 6 while it runs.
+void TransformAmbiguityCancelCB(_WidgetRec*, void*, void*);
+void TransformAmbiguityForwardCB(_WidgetRec*, void*, void*);
+void TransformAmbiguityBackwardCB(_WidgetRec*, void*, void*);
 void AckdlgItem_1CB(_WidgetRec*, void*, void*);
 // About: OK 1, acknowledgements 2 while it runs.
 void Aboutbut3CB(_WidgetRec*, void*, void*);

@@ -25,6 +25,7 @@
 #include "math/manip_commands.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
+#include "math/rule_rows.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -226,6 +227,9 @@ bool RunManipulationCommand(CommandCode k) {
         _commandChanged = true;
         return true;
     case CMD_TRANSFORM:
+        ManipTransform();
+        _commandChanged = true;
+        return true;
     case CMD_ISOLATE:
     case CMD_MOVE_OVER:
     case CMD_TAYLOR:

@@ -10,6 +10,7 @@
 #include "math/manip_macros.h"
 #include "math/matrix.h"
 #include "math/rationalize.h"
+#include "math/rule_rows.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -48,6 +49,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return MiniExpandOne;
     case STEP_COLLECT:
         return CollectObj;
+    case STEP_TRANSFORM:
+        return ReTransform;
     case STEP_FACTOR:
         return FactorObj;
     case STEP_COMMUTE:

@@ -26,6 +26,7 @@ constexpr int32_t STEP_BY_DROP = 1024;
 
 constexpr int32_t STEP_SIMPLIFY = 1;
 constexpr int32_t STEP_EXPAND = 2;
+constexpr int32_t STEP_TRANSFORM = 3;
 constexpr int32_t STEP_CALCULATE = 4;
 constexpr int32_t STEP_MINI_EXPAND = 5;
 constexpr int32_t STEP_COLLECT = 6;

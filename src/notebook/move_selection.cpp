@@ -8,6 +8,7 @@
 #include "display/replace.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
+#include "math/rule_rows.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
@@ -201,6 +202,8 @@ bool MoveSelectionCmd(int32_t word, MathObj obj, SelPos position) {
         (void)InsertComment(obj, true, NEW_COMMENT_KIND);
         return true;
     case CMD_ROWS_FROM_EQUATIONS:
+        MakeTransformRules();
+        return true;
     case CMD_GENERATE_TABLE:
         NotAvailable(obj, position);
         return true;

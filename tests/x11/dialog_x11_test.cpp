@@ -24,6 +24,7 @@
 #include "dialogs/app_dialogs.h"
 #include "dialogs/big_expand_dialog.h"
 #include "dialogs/language_dialog.h"
+#include "dialogs/transform_dialog.h"
 #include "framework/png_codec.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
@@ -322,6 +323,75 @@ TEST_F(ModalDialogs, TheLargeResultQuestionDrawsItsExpression) {
         EXPECT_GT(ink.count, 150);
         // Centred in the 380-pixel item: the ink's mean column is near its middle.
         EXPECT_NEAR(ink.meanColumn, 190, 20);
+    }
+    ClearCurrentNotebook();
+}
+
+// The rule question draws the results of its page centred, one per item, pages only where
+// there is more to see, and answers the item clicked.
+TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
+    Notebook notebook;
+    notebook.settings.setDefaults();
+    notebook.makeCurrent();
+    std::vector<test::ObjPtr> owned;
+    TransformAmbiguityRecord record;
+    for (const char* text : {"x+1", "x^2", "sin(x)", "2*x", "x/3"}) {
+        owned.push_back(test::ReadOwned(text));
+        record.results.push_back(owned.back().get());
+    }
+    struct Case {
+        const char* name = nullptr;
+        int32_t scroll = 0;
+        bool forward = false;
+        bool backward = false;
+        int32_t itemsDrawn = 0;
+        std::function<void()> answer;
+        int32_t expected = 0;
+        const char* shot = nullptr;
+    };
+    const Case cases[] = {
+        {"first page pages on", 0, true, false, 4, press(rid_TransformAmbiguityForward),
+         TRANSFORM_FORWARD, "transform-ambiguity-dialog.png"},
+        {"last page pages back", 4, false, true, 1, press(rid_TransformAmbiguityBackward),
+         TRANSFORM_BACKWARD, nullptr},
+        {"an item clicked is chosen", 0, true, false, 4,
+         [] { TransformAmbiguityItem3Handler(ItemHit); }, 3, nullptr},
+        {"an empty item chooses nothing", 4, false, true, 1,
+         [] {
+             TransformAmbiguityItem2Handler(ItemHit);
+             press(rid_TransformAmbiguityCancel)();
+         },
+         TRANSFORM_CANCEL, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.scroll = c.scroll;
+        actions().push_back([&] {
+            test::pumpEvents(150);
+            Widget forward = XtNameToWidget(xoCurrentDialog, "*TransformAmbiguityForward");
+            Widget backward = XtNameToWidget(xoCurrentDialog, "*TransformAmbiguityBackward");
+            ASSERT_NE(forward, nullptr);
+            ASSERT_NE(backward, nullptr);
+            EXPECT_EQ(XtIsSensitive(forward) != False, c.forward);
+            EXPECT_EQ(XtIsSensitive(backward) != False, c.backward);
+            int32_t drawn = 0;
+            for (const int32_t rid : {rid_TransformAmbiguityItem1, rid_TransformAmbiguityItem2,
+                                      rid_TransformAmbiguityItem3, rid_TransformAmbiguityItem4}) {
+                const Ink ink = itemInk(rid);
+                if (ink.count > 20) {
+                    ++drawn;
+                    // Centred in the 380-pixel item.
+                    EXPECT_NEAR(ink.meanColumn, 190, 30);
+                }
+            }
+            EXPECT_EQ(drawn, c.itemsDrawn);
+            if (c.shot != nullptr) {
+                SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), c.shot);
+            }
+            c.answer();
+        });
+        EXPECT_EQ(RunTransformAmbiguityDialog(record), c.expected);
+        EXPECT_FALSE(xInModalDialog());
     }
     ClearCurrentNotebook();
 }
