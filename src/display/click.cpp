@@ -6,6 +6,7 @@
 
 #include "app/assert_log.h"
 #include "app/error_codes.h"
+#include "display/abs_box.h"
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
@@ -33,25 +34,6 @@ auto& M = _dispMetrics;
 constexpr int32_t LEAF_BOUNDARIES = 32;
 
 using ClickHandler = void (*)(MathObj, oPoint, oPoint, SelRec*);
-
-// The current box (M[15..20]) for a scope: every level leaves it as it found it, also when
-// a handler is left by an error.
-class BoxScope {
-public:
-    BoxScope() { std::copy_n(M.begin() + M_ABS_LEFT, saved.size(), saved.begin()); }
-    ~BoxScope() { std::copy(saved.begin(), saved.end(), M.begin() + M_ABS_LEFT); }
-    BoxScope(const BoxScope&) = delete;
-    BoxScope& operator=(const BoxScope&) = delete;
-    BoxScope(BoxScope&&) = delete;
-    BoxScope& operator=(BoxScope&&) = delete;
-
-private:
-    std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1> saved{};
-};
-
-oZone CurrentBox() {
-    return oZone{M[M_ABS_LEFT], M[M_ABS_TOP], M[M_ABS_RIGHT], M[M_ABS_BOTTOM], 0, 0};
-}
 
 // The object's absolute box from its parent's absolute box in M[15..18].
 void EnterObjBox(MathObj obj) {
@@ -340,9 +322,9 @@ bool ClickTest(MathObj obj, oPoint anchor, oPoint current, SelRec* result) {
     if ((Blk(obj).flags & OBJ_HIDDEN) != 0) {
         return false;
     }
-    const BoxScope scope;
+    const AbsBoxScope scope;
     EnterObjBox(obj);
-    if (BothIn(CurrentBox(), anchor, current)) {
+    if (BothIn(CurrentAbsBox(), anchor, current)) {
         if ((Blk(obj).flags & OBJ_COLLAPSED) == 0 || IsRowObj(obj) || IsNaryType(obj)) {
             result->set(nullptr, 0);
             CLICK_TABLE[ObjType(obj)](obj, anchor, current, result);
@@ -354,7 +336,7 @@ bool ClickTest(MathObj obj, oPoint anchor, oPoint current, SelRec* result) {
     const MathObj parent = ParentOf(obj);
     const int32_t widen = parent != nullptr ? ParenWidth(parent, obj) : 0;
     if (widen != 0) {
-        oZone wide = CurrentBox();
+        oZone wide = CurrentAbsBox();
         wide.left -= widen;
         wide.right += widen;
         if (BothIn(wide, anchor, current)) {

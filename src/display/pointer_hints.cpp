@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/assert_log.h"
+#include "display/abs_box.h"
 #include "display/disp_metrics.h"
 #include "display/layout.h"
 #include "display/selection_hilite.h"
@@ -30,24 +31,6 @@ constexpr int32_t VALUE_VARIABLE = 2;
 constexpr int32_t VALUE_OPERATOR = 3;
 constexpr int32_t VALUE_OPERATOR_2 = 4;
 constexpr int32_t VALUE_FUNCTION = 5;
-
-// Each level leaves the current box as it found it.
-class BoxScope {
-public:
-    BoxScope() { std::copy_n(M.begin() + M_ABS_LEFT, saved.size(), saved.begin()); }
-    ~BoxScope() { std::copy(saved.begin(), saved.end(), M.begin() + M_ABS_LEFT); }
-    BoxScope(const BoxScope&) = delete;
-    BoxScope& operator=(const BoxScope&) = delete;
-    BoxScope(BoxScope&&) = delete;
-    BoxScope& operator=(BoxScope&&) = delete;
-
-private:
-    std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1> saved{};
-};
-
-oZone CurrentBox() {
-    return oZone{M[M_ABS_LEFT], M[M_ABS_TOP], M[M_ABS_RIGHT], M[M_ABS_BOTTOM], 0, 0};
-}
 
 template <int32_t HINT>
 void FixedHint(MathObj /*obj*/, oPoint /*point*/, PointerHint* answer) {
@@ -218,7 +201,7 @@ bool CursorTest(MathObj obj, oPoint point, PointerHint* answer) {
     if (obj == nullptr || (Blk(obj).flags & OBJ_HIDDEN) != 0) {
         return false;
     }
-    const BoxScope scope;
+    const AbsBoxScope scope;
     const ObjBlock& b = Blk(obj);
     const int32_t left = M[M_ABS_LEFT];
     const int32_t top = M[M_ABS_TOP];
@@ -228,7 +211,7 @@ bool CursorTest(MathObj obj, oPoint point, PointerHint* answer) {
     M[M_ABS_BOTTOM] = top + b.box[BOX_BOTTOM];
     M[M_ABS_BASELINE] = b.box[BOX_BASELINE];
     M[M_ABS_SECOND] = b.box[BOX_SECOND];
-    const oZone box = CurrentBox();
+    const oZone box = CurrentAbsBox();
     if (!oPtInZone(box, point)) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/assert_log.h"
+#include "display/abs_box.h"
 #include "display/click.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -31,17 +32,13 @@ constexpr int32_t COLLAPSED_MARK_HEIGHT = 3;
 
 using HiliteHandler = bool (*)(MathObj, SelPos, oZone*);
 
-oZone CurrentBox() {
-    return oZone{M[M_ABS_LEFT], M[M_ABS_TOP], M[M_ABS_RIGHT], M[M_ABS_BOTTOM], 0, 0};
-}
-
 // Whole-object positions: -1 the box, -2 the box with its parentheses, -3 and -4 a line at
 // the left or right edge of that.
 bool StandardRect(MathObj obj, SelPos position, oZone* rect) {
     if (position >= 0) {
         return false;
     }
-    *rect = CurrentBox();
+    *rect = CurrentAbsBox();
     if (position == SEL_WHOLE) {
         return true;
     }
@@ -65,7 +62,7 @@ bool RangeRect(MathObj obj, SelPos position, oZone* rect, BoundaryFn boundary, i
     }
     const int32_t start = position >> SEL_RANGE_SHIFT;
     const int32_t end = position & endMask;
-    *rect = CurrentBox();
+    *rect = CurrentAbsBox();
     const int32_t left = rect->left;
     rect->left = left + boundary(obj, start);
     rect->right = left + boundary(obj, end);
@@ -102,7 +99,7 @@ bool HiliteName(MathObj obj, SelPos position, oZone* rect) {
 
 bool HilitePlaceholder(MathObj obj, SelPos position, oZone* rect) {
     if (position == 1) {
-        *rect = CurrentBox();
+        *rect = CurrentAbsBox();
         rect->left = (rect->left + rect->right) / 2;
         rect->right = rect->left;
         return true;
@@ -120,7 +117,7 @@ bool HiliteMatrix(MathObj obj, SelPos position, oZone* rect) {
         return RangeRect(obj, (block.colStart << SEL_RANGE_SHIFT) | block.colEnd, rect,
                          &TermBoundaryX, SEL_RANGE_END_MASK);
     }
-    const oZone box = CurrentBox();
+    const oZone box = CurrentAbsBox();
     const int32_t rowHeight = (box.bottom - box.top) / std::max(dims.rows, 1);
     const int32_t colWidth = (box.right - box.left) / std::max(dims.columns, 1);
     *rect = oZone{box.left + block.colStart * colWidth,
@@ -134,7 +131,7 @@ bool HiliteMatrix(MathObj obj, SelPos position, oZone* rect) {
 
 // A row with the rows of its outline group, hidden ones left out.
 bool HiliteRowGroup(MathObj row, SelPos /*position*/, oZone* rect) {
-    *rect = CurrentBox();
+    *rect = CurrentAbsBox();
     const MathObj parent = ParentOf(row);
     if (parent == nullptr) {
         return true;

@@ -452,6 +452,8 @@ TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // The toolkit keeps memory for the life of the process.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execl(program.c_str(), program.c_str(), "-nosplash", path.c_str(), nullptr);
         _exit(127);
     }

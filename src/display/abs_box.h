@@ -1,0 +1,40 @@
+#pragma once
+
+// The absolute box of the object being walked (M[15..20]) as hit testing, pointer hints and
+// the selection highlight read and restore it.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "display/disp_metrics.h"
+#include "framework/zone.h"
+
+namespace qv {
+
+// Keeps the current box for a scope: every level leaves it as it found it, also when a
+// handler is left by an error.
+class AbsBoxScope {
+public:
+    AbsBoxScope() { std::copy_n(_dispMetrics.begin() + M_ABS_LEFT, saved.size(), saved.begin()); }
+    ~AbsBoxScope() { std::copy(saved.begin(), saved.end(), _dispMetrics.begin() + M_ABS_LEFT); }
+    AbsBoxScope(const AbsBoxScope&) = delete;
+    AbsBoxScope& operator=(const AbsBoxScope&) = delete;
+    AbsBoxScope(AbsBoxScope&&) = delete;
+    AbsBoxScope& operator=(AbsBoxScope&&) = delete;
+
+private:
+    std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1> saved{};
+};
+
+// The current absolute box without its baselines.
+inline oZone CurrentAbsBox() {
+    return oZone{_dispMetrics[M_ABS_LEFT],
+                 _dispMetrics[M_ABS_TOP],
+                 _dispMetrics[M_ABS_RIGHT],
+                 _dispMetrics[M_ABS_BOTTOM],
+                 0,
+                 0};
+}
+
+} // namespace qv
