@@ -10,6 +10,7 @@
 #include "app/error_codes.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
+#include "display/draw_fixture.h"
 #include "display/layout.h"
 #include "display/layout_fixture.h"
 #include "display/notebook_fonts.h"
@@ -34,43 +35,20 @@
 namespace qv {
 namespace {
 
-using test::LayoutTest;
+using test::CountStarting;
 using test::ObjPtr;
 using test::ReadExpr;
 using test::RecordingPort;
 
 constexpr int32_t PORT_SIZE = 4000;
 
-size_t CountStarting(const std::vector<std::string>& lines, const std::string& prefix) {
-    return static_cast<size_t>(std::count_if(
-        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
-class RowDrawTest : public LayoutTest {
+class RowDrawTest : public test::RecordedDrawTest<PORT_SIZE> {
 protected:
     RowDrawTest() {
         settings.showIcons = SHOW_ICONS_ALWAYS;
         SetNotebookFonts(&settings);
         SetCurPort(&port);
-        _updateBox = oZone{-PORT_SIZE, -PORT_SIZE, PORT_SIZE, PORT_SIZE, 0, 0};
     }
-    ~RowDrawTest() override {
-        _curPort = nullptr;
-        _drawOffset = oPoint{};
-    }
-    RowDrawTest(const RowDrawTest&) = delete;
-    RowDrawTest& operator=(const RowDrawTest&) = delete;
-    RowDrawTest(RowDrawTest&&) = delete;
-    RowDrawTest& operator=(RowDrawTest&&) = delete;
-
-    const std::vector<std::string>& Draw(MathObj obj) {
-        ResizeObj(obj, 0);
-        port.clear();
-        DrawObjAtOrigin(obj);
-        return port.lines();
-    }
-
-    RecordingPort port{PORT_SIZE, PORT_SIZE, test::RESOLUTION_96_DPI};
 };
 
 // The deepest expression a file may type (a row over a tower x^(x^(...))) is one the

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "display/disp_metrics.h"
+#include "display/draw_fixture.h"
 #include "display/layout.h"
 #include "display/layout_fixture.h"
 #include "framework/pane.h"
@@ -23,47 +24,18 @@
 namespace qv {
 namespace {
 
-using test::LayoutTest;
+using test::CountStarting;
 using test::ObjPtr;
 using test::ReadOwned;
 using test::RecordingPort;
 
 constexpr int32_t PORT_SIZE = 2000;
 
-size_t CountStarting(const std::vector<std::string>& lines, const std::string& prefix) {
-    return static_cast<size_t>(std::count_if(
-        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
 bool DrewText(const std::vector<std::string>& lines, const std::string& text) {
     return CountStarting(lines, "drawDeluxeString(" + test::quoted(text) + ",") > 0;
 }
 
-class DrawTest : public LayoutTest {
-protected:
-    DrawTest() {
-        SetCurPort(&port);
-        _updateBox = oZone{-PORT_SIZE, -PORT_SIZE, PORT_SIZE, PORT_SIZE, 0, 0};
-    }
-    ~DrawTest() override {
-        _curPort = nullptr;
-        _drawOffset = oPoint{};
-    }
-    DrawTest(const DrawTest&) = delete;
-    DrawTest& operator=(const DrawTest&) = delete;
-    DrawTest(DrawTest&&) = delete;
-    DrawTest& operator=(DrawTest&&) = delete;
-
-    // Lays obj out at level 0 and records its drawing.
-    const std::vector<std::string>& Draw(MathObj obj) {
-        ResizeObj(obj, 0);
-        port.clear();
-        DrawObjAtOrigin(obj);
-        return port.lines();
-    }
-
-    RecordingPort port{PORT_SIZE, PORT_SIZE, test::RESOLUTION_96_DPI};
-};
+class DrawTest : public test::RecordedDrawTest<PORT_SIZE> {};
 
 TEST_F(DrawTest, AProductOfNumbersDrawsTheDotAndOfNamesNone) {
     ObjPtr numbers = ReadOwned("2*3");
