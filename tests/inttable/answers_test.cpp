@@ -16,6 +16,7 @@
 #include "inttable/int_table_search.h"
 #include "inttable/integrand_set.h"
 #include "inttable/real_values.h"
+#include "inttable/table_fixture.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/match.h"
@@ -32,25 +33,7 @@ namespace {
 
 using test::ObjPtr;
 
-class TableAnswers : public test::SymbolsFixture {
-public:
-    ~TableAnswers() override {
-        ClearMatchBindings();
-        FreeIntTable();
-    }
-    TableAnswers(const TableAnswers&) = delete;
-    TableAnswers& operator=(const TableAnswers&) = delete;
-    TableAnswers(TableAnswers&&) = delete;
-    TableAnswers& operator=(TableAnswers&&) = delete;
-
-protected:
-    TableAnswers() {
-        DeclareVar("x", CLASS_VARIABLE, root());
-        RebuildKnowledge(root());
-        BuildIntTable();
-        FillIntTableSubst();
-    }
-};
+class TableAnswers : public test::BuiltTableFixture {};
 
 // The integral of a rule's pattern with its parameters drawn (never 0) and its integer
 // letters 2 to 5; p and q, which match anything, take numbers too.

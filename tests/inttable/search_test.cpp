@@ -8,6 +8,7 @@
 
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
+#include "inttable/table_fixture.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/match.h"
@@ -23,25 +24,8 @@ namespace {
 
 using test::ObjPtr;
 
-class IntTableSearch : public test::SymbolsFixture {
-public:
-    ~IntTableSearch() override {
-        ClearMatchBindings();
-        FreeIntTable();
-    }
-    IntTableSearch(const IntTableSearch&) = delete;
-    IntTableSearch& operator=(const IntTableSearch&) = delete;
-    IntTableSearch(IntTableSearch&&) = delete;
-    IntTableSearch& operator=(IntTableSearch&&) = delete;
-
+class IntTableSearch : public test::BuiltTableFixture {
 protected:
-    IntTableSearch() {
-        DeclareVar("x", CLASS_VARIABLE, root());
-        RebuildKnowledge(root());
-        BuildIntTable();
-        FillIntTableSubst();
-    }
-
     // The number of the first rule that matches the integral of `integrand` d x (the integrand
     // a product whose factors stand beside d and x, as an unsolved integral holds them).
     static int32_t FirstRule(const std::string& integrand) {

@@ -65,7 +65,7 @@ void ExpectRelative(double actual, double expected, double tolerance) {
 
 // The 50-digit reference values, for the functions the table holds.
 TEST(BesselAiry, AgreeWithTheReferenceTable) {
-    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/special-values.tsv");
+    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/function-values.tsv");
     ASSERT_TRUE(file.good());
     std::string line;
     std::getline(file, line);
