@@ -72,6 +72,13 @@ ManipFunction ReplayFunction(int32_t kind) {
     }
 }
 
+StepReplay OwnStepReplay(int32_t kind) {
+    switch (kind < STEP_BY_DROP ? kind : kind & STEP_KIND_MASK) {
+    default:
+        return nullptr;
+    }
+}
+
 namespace {
 
 bool FirstSelectedIsIntegral() {

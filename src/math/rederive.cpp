@@ -113,7 +113,8 @@ bool NeedsOwnReplay(int32_t kind) {
 bool StepsCanBeReplayed(MathObj conclusion) {
     for (const StepNode* step = FirstStep(conclusion); step != nullptr; step = step->next.get()) {
         const bool bareApply = step->kind == STEP_APPLY && step->words.size() <= 1;
-        if (!bareApply && NeedsOwnReplay(step->kind) && ReplayFunction(step->kind) == nullptr) {
+        if (!bareApply && NeedsOwnReplay(step->kind) && ReplayFunction(step->kind) == nullptr &&
+            OwnStepReplay(step->kind) == nullptr) {
             return false;
         }
     }
@@ -167,9 +168,17 @@ void ReplayOneStep(MathObj conclusion, const StepNode& step) {
         if (step.words.size() <= 1) {
             ThrowErrorObj(BadReApplyError, conclusion);
         }
+        if (const StepReplay own = OwnStepReplay(step.kind); own != nullptr) {
+            own(conclusion, step);
+            return;
+        }
         ReapplyStep(conclusion, step);
         return;
     default:
+        if (const StepReplay own = OwnStepReplay(step.kind); own != nullptr) {
+            own(conclusion, step);
+            return;
+        }
         ReapplyStep(conclusion, step);
         return;
     }
