@@ -13,6 +13,7 @@
 #include "math/differentiate.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/integrate_rational.h"
 #include "math/manip_driver.h"
 #include "math/matrix.h"
 #include "math/numbers.h"
@@ -157,7 +158,7 @@ MathObj ExpandIntegral(MathObj obj) {
     OwnedObj owned(obj);
     MathObj integrand = Child(obj, 0);
     if (!IsMatrix(integrand)) {
-        return ExpandChildren(owned.release());
+        return IntegrateRational(ExpandChildren(owned.release()));
     }
     OwnedObj m(DetachSubObj(obj, 0));
     for (int32_t k = 0; k < SubObjCount(m.get()); ++k) {

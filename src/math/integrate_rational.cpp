@@ -1,0 +1,240 @@
+#include "math/integrate_rational.h"
+
+#include <optional>
+
+#include "app/error_codes.h"
+#include "math/declarations.h"
+#include "math/error_obj.h"
+#include "math/factor.h"
+#include "math/integration.h"
+#include "math/numbers.h"
+#include "math/polynomial.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbols.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "math/value_class.h"
+#include "numeric/evaluate.h"
+
+namespace qv {
+
+namespace {
+
+// The rational integrand p / q of an integral p / q d x, or null.
+MathObj RationalIntegrand(MathObj integral, MathObj& x) {
+    x = nullptr;
+    if (integral == nullptr || ObjType(integral) != OBJ_INTEGRAL || SubObjCount(integral) != 1) {
+        return nullptr;
+    }
+    MathObj body = Child(integral, 0);
+    if (body == nullptr || ObjType(body) != OBJ_PRODUCT || SubObjCount(body) != 3) {
+        return nullptr;
+    }
+    MathObj quotient = GetSubObj(body, 0);
+    MathObj d = GetSubObj(body, 1);
+    MathObj v = GetSubObj(body, 2);
+    if (quotient == nullptr || ObjType(quotient) != OBJ_QUOTIENT || d == nullptr || v == nullptr) {
+        return nullptr;
+    }
+    BindNumberOrName(d);
+    BindNumberOrName(v);
+    if (!IsDifferentialD(d) || !IsVarObj(v)) {
+        return nullptr;
+    }
+    x = v;
+    return quotient;
+}
+
+MathObj Copy(MathObj obj) {
+    return obj != nullptr ? DupObj(obj) : NewIntObj(0);
+}
+
+// A sum of two terms where the first may be absent.
+MathObj Plus(OwnedObj first, OwnedObj second) {
+    if (first == nullptr) {
+        return second.release();
+    }
+    return BuildNode(NewSumObj, std::move(first), std::move(second));
+}
+
+// The part of the remainder over a denominator of four or more coefficients: split into
+// partial fractions over the factored denominator, each integrated; the unsolved integral
+// when no split results.
+MathObj IntegrateOverFactors(MathObj x, MathObj p, MathObj q) {
+    OwnedObj factored(FactorObj(DupObj(q)));
+    bool negated = false;
+    if (IsNegation(factored.get())) {
+        factored.reset(DetachSubObj(factored.get(), 0));
+        negated = true;
+    }
+    OwnedObj term;
+    if (OwnedObj fractions(PartialFracs(p, factored.get())); fractions != nullptr) {
+        term.reset(IntegrateWrt(DupObj(x), fractions.release()));
+    } else {
+        OwnedObj quotient(BuildNode(NewQuotientObj, OwnCopy(p), OwnCopy(q)));
+        return MakeUnsolvedIntegral(x, quotient.release());
+    }
+    return negated ? NewNegObj(term.release()) : term.release();
+}
+
+// The arbitrary constants are left off the parts and one is added to the whole.
+class ConstantsOff {
+public:
+    ConstantsOff()
+        : saved(_arbitraryConstants) {
+        _arbitraryConstants = false;
+    }
+    ~ConstantsOff() { _arbitraryConstants = saved; }
+    ConstantsOff(const ConstantsOff&) = delete;
+    ConstantsOff& operator=(const ConstantsOff&) = delete;
+    ConstantsOff(ConstantsOff&&) = delete;
+    ConstantsOff& operator=(ConstantsOff&&) = delete;
+
+private:
+    bool saved = false;
+};
+
+MathObj RationalValue(MathObj x, MathObj p, MathObj q) {
+    const MainVarSaver mainVar;
+    (void)FindMainVar(x);
+    if (!IsPolynomial(q) || !(IsPolynomial(p) || IsConstantWrt(p, x))) {
+        OwnedObj quotient(BuildNode(NewQuotientObj, OwnCopy(p), OwnCopy(q)));
+        return MakeUnsolvedIntegral(x, quotient.release());
+    }
+    OwnedObj numerator(ToPolynomial(DupObj(p)));
+    OwnedObj denominator(ToPolynomial(DupObj(q)));
+    OwnedObj polynomialPart;
+    if (PolyDegree(numerator.get()) >= PolyDegree(denominator.get())) {
+        PolyDivision division = PolyDivide(DupObj(p), DupObj(q));
+        polynomialPart.reset(IntegrateWrt(DupObj(x), FromPolynomial(division.quotient.release())));
+        numerator = std::move(division.remainder);
+    }
+    if (IsZeroPoly(numerator.get())) {
+        return polynomialPart != nullptr ? polynomialPart.release() : NewIntObj(0);
+    }
+    const int32_t coefficients = PolyDegree(denominator.get()) + 1;
+    OwnedObj term;
+    if (coefficients == 2) {
+        OwnedObj over(BuildNode(NewQuotientObj, OwnNew(FromPolynomial(numerator.release())),
+                                OwnNew(FromPolynomial(denominator.release()))));
+        term.reset(IntegrateWrt(DupObj(x), over.release()));
+    } else if (coefficients == 3) {
+        term.reset(IntegrateOverQuadratic(x, numerator.get(), denominator.get()));
+    } else if (coefficients >= 4) {
+        const OwnedObj top(FromPolynomial(numerator.release()));
+        const OwnedObj bottom(FromPolynomial(denominator.release()));
+        term.reset(IntegrateOverFactors(x, top.get(), bottom.get()));
+    } else {
+        return polynomialPart != nullptr ? polynomialPart.release() : NewIntObj(0);
+    }
+    return Plus(std::move(polynomialPart), std::move(term));
+}
+
+bool IsZeroCoeff(MathObj c) {
+    if (c == nullptr) {
+        return true;
+    }
+    const OwnedObj simple(Simplify(DupObj(c)));
+    return IsZeroObj(simple.get());
+}
+
+} // namespace
+
+MathObj IntegrateRational(MathObj integral) {
+    OwnedObj owned(integral);
+    MathObj x = nullptr;
+    MathObj quotient = RationalIntegrand(integral, x);
+    if (quotient == nullptr) {
+        return owned.release();
+    }
+    if (IsConstantWrt(x, nullptr)) {
+        ThrowErrorObj(ConstDifferentialError, x);
+    }
+    const bool constants = _arbitraryConstants;
+    OwnedObj value;
+    {
+        const ConstantsOff off;
+        value.reset(RationalValue(x, GetSubObj(quotient, 0), GetSubObj(quotient, 1)));
+    }
+    if (constants) {
+        MathObj constant = NewDeclWithName(OBJ_REAL);
+        return NewSumObj(value.release(), constant);
+    }
+    return value.release();
+}
+
+MathObj IntegrateOverQuadratic(MathObj x, MathObj numerator, MathObj denominator) {
+    MathObj n = PolyCoeff(numerator, 0);
+    MathObj m = PolyCoeff(numerator, 1);
+    MathObj c = PolyCoeff(denominator, 0);
+    MathObj b = PolyCoeff(denominator, 1);
+    MathObj a = PolyCoeff(denominator, 2);
+    OwnedObj logTerm;
+    OwnedObj nPrime(Copy(n));
+    if (!IsZeroCoeff(m)) {
+        // (m / (2 a)) ln(a x^2 + b x + c)
+        OwnedObj quadratic(BuildNode(
+            NewSumObj,
+            OwnNew(BuildNode(
+                NewSumObj,
+                OwnNew(BuildNode(NewProductObj, OwnCopy(a),
+                                 OwnNew(BuildNode(NewPowerObj, OwnCopy(x), OwnNew(NewTwoObj()))))),
+                OwnNew(BuildNode(NewProductObj, OwnCopy(b), OwnCopy(x))))),
+            OwnCopy(c)));
+        OwnedObj factor(
+            BuildNode(NewQuotientObj, OwnCopy(m),
+                      OwnNew(BuildNode(NewProductObj, OwnNew(NewTwoObj()), OwnCopy(a)))));
+        logTerm.reset(BuildNode(NewProductObj, std::move(factor),
+                                OwnNew(NewFunctionCallObj(LN_CODE, quadratic.release()))));
+        // n' = n - m b / (2 a)
+        OwnedObj slope(Simplify(
+            BuildNode(NewQuotientObj, OwnNew(BuildNode(NewProductObj, OwnCopy(m), OwnCopy(b))),
+                      OwnNew(BuildNode(NewProductObj, OwnNew(NewTwoObj()), OwnCopy(a))))));
+        nPrime.reset(BuildNode(NewDiffObj, std::move(nPrime), std::move(slope)));
+    }
+    // The discriminant 4 (a c) - b^2 and its sign, when it has a value.
+    OwnedObj delta(
+        BuildNode(NewDiffObj,
+                  OwnNew(BuildNode(NewProductObj, OwnNew(NewIntObj(4)),
+                                   OwnNew(BuildNode(NewProductObj, OwnCopy(a), OwnCopy(c))))),
+                  OwnNew(BuildNode(NewPowerObj, OwnCopy(b), OwnNew(NewTwoObj())))));
+    std::optional<double> sign;
+    if (const std::optional<NumericScalar> value = TryNumericScalar(delta.get());
+        value.has_value() && !value->complex) {
+        sign = value->re;
+    }
+    // 2 a x + b
+    const auto slopeAt = [&] {
+        return BuildNode(
+            NewSumObj,
+            OwnNew(BuildNode(NewProductObj,
+                             OwnNew(BuildNode(NewProductObj, OwnNew(NewTwoObj()), OwnCopy(a))),
+                             OwnCopy(x))),
+            OwnCopy(b));
+    };
+    OwnedObj term;
+    if (sign.has_value() && *sign == 0) {
+        // -(n' / (a x + b / 2))
+        OwnedObj linear(
+            BuildNode(NewSumObj, OwnNew(BuildNode(NewProductObj, OwnCopy(a), OwnCopy(x))),
+                      OwnNew(BuildNode(NewQuotientObj, OwnCopy(b), OwnNew(NewTwoObj())))));
+        term.reset(NewNegObj(BuildNode(NewQuotientObj, std::move(nPrime), std::move(linear))));
+    } else {
+        const bool hyperbolic = sign.has_value() && *sign < 0;
+        MathObj radicand = hyperbolic ? NewNegObj(delta.release()) : delta.release();
+        OwnedObj r(Simplify(NewSqrtObj(radicand)));
+        OwnedObj argument(BuildNode(NewQuotientObj, OwnNew(slopeAt()), OwnCopy(r.get())));
+        OwnedObj call(
+            NewFunctionCallObj(hyperbolic ? ARTANH_CODE : ARCTAN_CODE, argument.release()));
+        OwnedObj scale(BuildNode(NewQuotientObj, OwnNew(NewTwoObj()), std::move(r)));
+        OwnedObj product(BuildNode(
+            NewProductObj, OwnNew(BuildNode(NewProductObj, std::move(scale), std::move(nPrime))),
+            std::move(call)));
+        term.reset(hyperbolic ? NewNegObj(product.release()) : product.release());
+    }
+    return Plus(std::move(logTerm), std::move(term));
+}
+
+} // namespace qv

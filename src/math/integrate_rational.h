@@ -1,0 +1,23 @@
+#pragma once
+
+// Integrals of rational functions: polynomial division first, then the proper remainder
+// over a linear, a quadratic or a factored denominator.
+
+#include "math/forward.h"
+
+namespace qv {
+
+// The expansion rule for integrals. Takes ownership of the integral and answers its value
+// when it is an indefinite integral of p / q d x with q a polynomial in the variable x and p
+// a polynomial in x or constant in it; any other integral comes back as it is. Throws 66225
+// when x is a constant.
+[[nodiscard]] MathObj IntegrateRational(MathObj integral);
+
+// The antiderivative in x of (n + m x) / (c + b x + a x^2), given the coefficient lists of
+// the numerator and the denominator (borrowed; a missing m counts as none). A logarithm for
+// the part of the numerator that is the denominator's slope, then by the sign of the
+// discriminant 4 a c - b^2 an arctangent (positive, or not known), an arctanh (negative) or a
+// reciprocal (zero).
+[[nodiscard]] MathObj IntegrateOverQuadratic(MathObj x, MathObj numerator, MathObj denominator);
+
+} // namespace qv
