@@ -5,6 +5,8 @@
 #include "math/commute.h"
 #include "math/expand.h"
 #include "math/factor.h"
+#include "math/integrate_by_parts.h"
+#include "math/integrate_by_subst.h"
 #include "math/integration.h"
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
@@ -74,6 +76,10 @@ ManipFunction ReplayFunction(int32_t kind) {
 
 StepReplay OwnStepReplay(int32_t kind) {
     switch (kind < STEP_BY_DROP ? kind : kind & STEP_KIND_MASK) {
+    case STEP_INT_BY_PARTS:
+        return ReIntByParts;
+    case STEP_INT_BY_SUBST:
+        return ReIntBySubst;
     default:
         return nullptr;
     }
