@@ -21,6 +21,8 @@
 #include "math/error_obj.h"
 #include "math/expand.h"
 #include "math/factor.h"
+#include "math/integrate_by_parts.h"
+#include "math/integrate_by_subst.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
@@ -233,11 +235,17 @@ bool RunManipulationCommand(CommandCode k) {
     case CMD_ISOLATE:
     case CMD_MOVE_OVER:
     case CMD_TAYLOR:
-    case CMD_APPLY:
     case CMD_INTEGRATE_BY_PARTS:
     case CMD_INTEGRATE_BY_PARTS_2:
-    case CMD_SUBSTITUTE:
+        IntByPartsCommand();
+        _commandChanged = true;
+        return true;
     case CMD_INTEGRATE_BY_SUBSTITUTION:
+        IntBySubstCommand();
+        _commandChanged = true;
+        return true;
+    case CMD_APPLY:
+    case CMD_SUBSTITUTE:
     case CMD_NUMERIC_SOLVE:
         NotAvailable();
         return true;

@@ -24,6 +24,7 @@
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/edit_modes.h"
@@ -463,10 +464,7 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_MOVE_OVER,
                                       CMD_TAYLOR,
                                       CMD_APPLY,
-                                      CMD_INTEGRATE_BY_PARTS,
                                       CMD_SUBSTITUTE,
-                                      CMD_INTEGRATE_BY_PARTS_2,
-                                      CMD_INTEGRATE_BY_SUBSTITUTION,
                                       CMD_NUMERIC_SOLVE,
                                       CMD_NEW_COMMENT,
                                       CMD_GENERATE_TABLE,
@@ -1051,6 +1049,27 @@ TEST_F(KeyCommandTest, ManipulationCodesRunTheirCommandsOnTheSelection) {
         DoCommand(code);
         // Each makes a conclusion below its statement.
         ASSERT_EQ(SubObjCount(root()), rows + 1);
+        EXPECT_EQ(ObjType(GetSubObj(root(), IndexInParent(row) + 1)), OBJ_CONCLUSION);
+    }
+}
+
+TEST_F(KeyCommandTest, IntegrationCodesWorkOnAFactorInsideTheIntegral) {
+    for (const SpecialSymbol& symbol : SpecialSymbols()) {
+        DeclareSpecialSymbol(root(), symbol.code);
+    }
+    DeclareVar("x", CLASS_VARIABLE, root());
+    RebuildKnowledge(root());
+    for (const CommandCode code :
+         {CMD_INTEGRATE_BY_PARTS, CMD_INTEGRATE_BY_PARTS_2, CMD_INTEGRATE_BY_SUBSTITUTION}) {
+        SCOPED_TRACE(code);
+        MathObj row = AddStatement("Integral(x*cos(x^2)*d*x)");
+        UnselectAll();
+        SelectObj(GetSubObj(GetSubObj(Expr(row), 0), 0), SEL_WHOLE);
+        DoCommand(code);
+        EXPECT_TRUE(alerts.entries().empty());
+        // The row is the last but for its new conclusion (substitution may declare a name
+        // above it).
+        ASSERT_EQ(IndexInParent(row) + 2, SubObjCount(root()));
         EXPECT_EQ(ObjType(GetSubObj(root(), IndexInParent(row) + 1)), OBJ_CONCLUSION);
     }
 }
