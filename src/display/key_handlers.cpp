@@ -332,6 +332,12 @@ void KeyOnStatementRow(const SelRec& entry) {
 
 } // namespace
 
+// The Select-menu moves only move the selection: the number and variable handlers must not
+// turn their object into text for them, which is an edit (and makes a conclusion a given).
+bool IsSelectionMove(int32_t key) {
+    return key >= CMD_SELECT_IN && key <= CMD_SELECT_EVERYTHING;
+}
+
 void KeyObj(const SelRec& entry) {
     if (entry.obj == nullptr) {
         return;
@@ -402,6 +408,10 @@ void KeyOnReal(const SelRec& entry) {
 }
 
 void KeyOnInteger(const SelRec& entry) {
+    if (IsSelectionMove(_curKey)) {
+        InsertForKey(entry);
+        return;
+    }
     SelRec converted;
     ToNumberText(entry, converted);
     KeyOnNumberText(converted);
@@ -480,6 +490,10 @@ void KeyOnName(const SelRec& entry) {
 }
 
 void KeyOnVariable(const SelRec& entry) {
+    if (IsSelectionMove(_curKey)) {
+        InsertForKey(entry);
+        return;
+    }
     MathObj obj = entry.obj;
     MathObj decl = getvardef(obj);
     MathObj name = decl != nullptr && SubObjCount(decl) > 0 ? GetSubObj(decl, 0) : nullptr;

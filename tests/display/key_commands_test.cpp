@@ -1074,6 +1074,33 @@ TEST_F(KeyCommandTest, IntegrationCodesWorkOnAFactorInsideTheIntegral) {
     }
 }
 
+TEST_F(KeyCommandTest, SelectMovesFromANumberOrVariableLeaveAConclusionAlone) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    DeclareVar("y", CLASS_VARIABLE, root());
+    RebuildKnowledge(root());
+    MathObj given = AddStatement("y=2+x");
+    UnselectAll();
+    SelectObj(GetSubObj(Expr(given), 1), SEL_WHOLE);
+    DoCommand(CMD_COMMUTE);
+    MathObj conclusion = GetSubObj(root(), IndexInParent(given) + 1);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    const std::string before = DumpObj(Expr(conclusion));
+    const int32_t rows = SubObjCount(root());
+    // From the variable x to the number 2, and from the number out to the sum.
+    const std::pair<int32_t, CommandCode> moves[] = {{0, CMD_SELECT_NEXT}, {1, CMD_SELECT_OUT}};
+    for (const auto& [child, code] : moves) {
+        SCOPED_TRACE(code);
+        UnselectAll();
+        SelectObj(GetSubObj(GetSubObj(Expr(conclusion), 1), child), SEL_WHOLE);
+        DoCommand(code);
+        EXPECT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+        EXPECT_EQ(SubObjCount(root()), rows);
+        EXPECT_EQ(DumpObj(Expr(conclusion)), before);
+        ASSERT_NE(_curSelList[0].obj, nullptr);
+        EXPECT_EQ(RowOf(_curSelList[0].obj), conclusion);
+    }
+}
+
 TEST_F(KeyCommandTest, AnEngineCommandWithNothingSelectedIsReported) {
     AddStatement("x^2-1");
     UnselectAll();
