@@ -6,6 +6,7 @@
 #include "display/dispatch.h"
 #include "math/conclusions.h"
 #include "math/factor.h"
+#include "math/limit_macros.h"
 #include "math/manip_macros.h"
 #include "math/rationalize.h"
 #include "math/reduce_root.h"
@@ -237,6 +238,8 @@ QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
 QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
 QV_ENGINE_COMMAND(MacArithMAFactorPair, FactorPairsCommand)
 QV_ENGINE_COMMAND(MacAlgCompSq, CompleteSquareCommand)
+QV_ENGINE_COMMAND(MacCalLimitLHR, LimitLHopitalCommand)
+QV_ENGINE_COMMAND(MacCalLimitFactor, LimitFactorCommand)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \

@@ -8,6 +8,7 @@
 #include "math/integrate_by_parts.h"
 #include "math/integrate_by_subst.h"
 #include "math/integration.h"
+#include "math/limit_macros.h"
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
@@ -69,6 +70,10 @@ ManipFunction ReplayFunction(int32_t kind) {
         return CompleteSquare;
     case STEP_FACTOR_PAIRS:
         return FactorPairs;
+    case STEP_LIMIT_VIA_FACTOR:
+        return LimitViaFactor;
+    case STEP_LIMIT_VIA_LHOPITAL:
+        return LimitViaLHopital;
     default:
         return nullptr;
     }

@@ -1,0 +1,220 @@
+#include "math/limit_macros.h"
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "display/command_codes.h"
+#include "math/equiv.h"
+#include "math/expand.h"
+#include "math/factor.h"
+#include "math/integration.h"
+#include "math/manip_driver.h"
+#include "math/manip_macros.h"
+#include "math/numbers.h"
+#include "math/simplify.h"
+#include "math/steps.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "numeric/evaluate.h"
+#include "x11/alert.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int32_t LIMIT_VARIABLE = 0;
+constexpr int32_t LIMIT_POINT = 1;
+constexpr int32_t LIMIT_EXPRESSION = 2;
+
+bool IsLimit(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == OBJ_LIMIT && SubObjCount(obj) == 3 &&
+           Child(obj, LIMIT_VARIABLE) != nullptr && Child(obj, LIMIT_POINT) != nullptr &&
+           Child(obj, LIMIT_EXPRESSION) != nullptr;
+}
+
+// The limit's quotient, or null.
+MathObj LimitQuotient(MathObj limit) {
+    if (!IsLimit(limit)) {
+        return nullptr;
+    }
+    MathObj expr = GetSubObj(limit, LIMIT_EXPRESSION);
+    return ObjType(expr) == OBJ_QUOTIENT && SubObjCount(expr) == 2 ? expr : nullptr;
+}
+
+// part with the point put in for x, simplified, expanded and simplified again.
+OwnedObj AtPoint(MathObj part, MathObj x, MathObj point) {
+    MathObj put = ReplaceAllObj(DupObj(part), x, point);
+    return OwnedObj(Simplify(ExpandOne(Simplify(put))));
+}
+
+struct QuotientAtPoint {
+    OwnedObj top;
+    OwnedObj bottom;
+};
+
+QuotientAtPoint ValuesAtPoint(MathObj limit, MathObj quotient, MathObj x) {
+    MathObj point = GetSubObj(limit, LIMIT_POINT);
+    return {AtPoint(GetSubObj(quotient, 0), x, point), AtPoint(GetSubObj(quotient, 1), x, point)};
+}
+
+bool IsInfinite(MathObj obj) {
+    return obj != nullptr && IsInfinitySymbol(obj);
+}
+
+// The derivative in x, expanded and simplified.
+MathObj Slope(MathObj f, MathObj x) {
+    MathObj slope = DerivativeWrt(f, x);
+    if (slope == nullptr) {
+        return NewZeroObj();
+    }
+    return Simplify(ExpandOne(slope));
+}
+
+MathObj FirstSelected() {
+    return _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+}
+
+MathObj SimplifyStep(MathObj obj) {
+    return SimplifyForCommand(obj);
+}
+
+// The quotient's denominator with the point put in is 0 or infinite.
+bool DenominatorVanishes(MathObj limit) {
+    MathObj quotient = LimitQuotient(limit);
+    if (quotient == nullptr) {
+        return false;
+    }
+    const OwnedObj bottom(
+        Simplify(ReplaceAllObj(DupObj(GetSubObj(quotient, 1)), GetSubObj(limit, LIMIT_VARIABLE),
+                               GetSubObj(limit, LIMIT_POINT))));
+    if (IsInfinite(bottom.get())) {
+        return true;
+    }
+    const std::optional<NumericScalar> value = TryNumericScalar(bottom.get());
+    return value.has_value() && value->re == 0 && value->im == 0;
+}
+
+} // namespace
+
+bool IsDeterminate(MathObj limit) {
+    MathObj quotient = LimitQuotient(limit);
+    if (quotient == nullptr) {
+        return false;
+    }
+    MathObj x = CalcFailingVar(quotient);
+    // Nothing keeps the quotient from being evaluated, so it has its value.
+    if (x == nullptr) {
+        return true;
+    }
+    const OwnedObj variable(DupObj(x));
+    const QuotientAtPoint at = ValuesAtPoint(limit, quotient, variable.get());
+    if (IsZeroObj(at.bottom.get())) {
+        return false;
+    }
+    if (IsInfinite(at.top.get()) && IsInfinite(at.bottom.get())) {
+        return false;
+    }
+    if (IsZeroObj(at.top.get())) {
+        return !IsInfinite(at.bottom.get());
+    }
+    return true;
+}
+
+MathObj LimitViaLHopital(MathObj limit) {
+    OwnedObj owned(limit);
+    MathObj quotient = LimitQuotient(limit);
+    if (quotient == nullptr) {
+        return owned.release();
+    }
+    MathObj x = CalcFailingVar(quotient);
+    // Without a variable the quotient has its value: there is no form to resolve.
+    if (x == nullptr) {
+        return owned.release();
+    }
+    const OwnedObj variable(DupObj(x));
+    const QuotientAtPoint at = ValuesAtPoint(limit, quotient, variable.get());
+    const bool zeros = IsZeroObj(at.top.get()) && IsZeroObj(at.bottom.get());
+    const bool infinities = IsInfinite(at.top.get()) && IsInfinite(at.bottom.get());
+    if (!zeros && !infinities) {
+        return owned.release();
+    }
+    OwnedObj top(Slope(GetSubObj(quotient, 0), variable.get()));
+    OwnedObj bottom(Slope(GetSubObj(quotient, 1), variable.get()));
+    OwnedObj result(DupObj(limit));
+    SetSubObj(result.get(), LIMIT_EXPRESSION,
+              BuildNode(NewQuotientObj, std::move(top), std::move(bottom)));
+    return result.release();
+}
+
+MathObj LimitViaFactor(MathObj limit) {
+    OwnedObj owned(limit);
+    if (!IsLimit(limit)) {
+        // A derivation replayed on a changed source has no one to tell: its error is kept.
+        if (_replayingSteps) {
+            xThrowError(NotGoodLimitFormError);
+        }
+        (void)xInfoAlert(NotGoodLimitFormError);
+        return owned.release();
+    }
+    return ReplaceAllObj(DupObj(GetSubObj(limit, LIMIT_EXPRESSION)),
+                         GetSubObj(limit, LIMIT_VARIABLE), GetSubObj(limit, LIMIT_POINT));
+}
+
+void LimitLHopitalCommand() {
+    if (!IsLimit(FirstSelected())) {
+        (void)xInfoAlert(NotGoodLimitFormError);
+        return;
+    }
+    ApplyToSelections(LimitViaLHopital, STEP_LIMIT_VIA_LHOPITAL);
+    for (int applied = 1; !IsDeterminate(FirstSelected()); ++applied) {
+        if (applied == LHOPITAL_MAX_STEPS) {
+            return;
+        }
+        ApplyToSelections(LimitViaLHopital, STEP_LIMIT_VIA_LHOPITAL);
+    }
+    ApplyToSelections(LimitViaFactor, STEP_LIMIT_VIA_FACTOR);
+    ApplyToSelections(SimplifyStep, STEP_SIMPLIFY);
+}
+
+void LimitFactorCommand() {
+    MathObj selected = FirstSelected();
+    if (!IsLimit(selected) || ObjType(GetSubObj(selected, LIMIT_EXPRESSION)) == OBJ_PIECEWISE) {
+        (void)xInfoAlert(NotGoodLimitFormError);
+        return;
+    }
+    if (!RunSelectionMoves({CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_NEXT, CMD_SELECT_IN})) {
+        return;
+    }
+    ApplyToSelections(FactorOverReals, STEP_FACTOR_OVER_REALS);
+    if (!RunSelectionMoves({CMD_SELECT_ROW, CMD_SELECT_IN, CMD_SELECT_FIRST, CMD_SELECT_NEXT,
+                            CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_NEXT})) {
+        return;
+    }
+    ApplyToSelections(SimplifyStep, STEP_SIMPLIFY);
+    if (!RunSelectionMoves({CMD_SELECT_ROW, CMD_SELECT_IN, CMD_SELECT_FIRST, CMD_SELECT_NEXT})) {
+        return;
+    }
+    MathObj limit = FirstSelected();
+    if (!IsLimit(limit) || DenominatorVanishes(limit)) {
+        return;
+    }
+    ApplyToSelections(LimitViaFactor, STEP_LIMIT_VIA_FACTOR);
+    MathObj value = FirstSelected();
+    if (value != nullptr && ObjType(value) == OBJ_QUOTIENT) {
+        if (!RunSelectionMoves({CMD_SELECT_IN})) {
+            return;
+        }
+        ApplyToSelections(ExpandOne, STEP_EXPAND);
+        if (!RunSelectionMoves({CMD_SELECT_ROW, CMD_SELECT_ROW, CMD_SELECT_IN, CMD_SELECT_FIRST,
+                                CMD_SELECT_NEXT})) {
+            return;
+        }
+    }
+    ApplyToSelections(SimplifyStep, STEP_SIMPLIFY);
+    ApplyToSelections(SimplifyStep, STEP_SIMPLIFY);
+}
+
+} // namespace qv

@@ -1,0 +1,185 @@
+// The limit macros: L'Hôpital's rule and limits by factoring, as operations and as commands
+// that leave a chain of conclusions.
+
+#include "math/limit_macros.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/manip_fixture.h"
+#include "math/symbols.h"
+
+namespace qv {
+namespace {
+
+class LimitMacros : public test::ManipFixture {
+protected:
+    LimitMacros() {
+        for (const SpecialSymbol& symbol : SpecialSymbols()) {
+            DeclareSpecialSymbol(root(), symbol.code);
+        }
+        for (const char* name : {"x", "L"}) {
+            DeclareVar(name, CLASS_VARIABLE, root());
+        }
+        RebuildKnowledge(root());
+    }
+
+    // The conclusions that follow the row, as text.
+    static std::string ChainAfter(MathObj row) {
+        std::string text;
+        MathObj theory = ParentOf(row);
+        for (int32_t i = IndexInParent(row) + 1; i < SubObjCount(theory); ++i) {
+            MathObj next = GetSubObj(theory, i);
+            if (ObjType(next) != OBJ_CONCLUSION) {
+                break;
+            }
+            text += (text.empty() ? "" : " | ") + Text(next);
+        }
+        return text;
+    }
+    // A statement L = limit with the limit selected and the command run on it.
+    MathObj RunOnLimit(void (*command)(), const char* limit) {
+        MathObj row = AddStatement(std::string("L=") + limit);
+        SelectOnly(GetSubObj(StatementExpr(row), 1));
+        command();
+        return row;
+    }
+    // The text of op applied to the limit, with the names bound.
+    std::string Applied(MathObj (*op)(MathObj), const char* limit) {
+        MathObj row = AddStatement(limit);
+        RebuildKnowledge(root());
+        MathObj result = op(DetachSubObj(row, 0));
+        std::string text = test::WriteExpr(result);
+        DisposeObj(result);
+        return text;
+    }
+    bool Determinate(const char* limit) {
+        MathObj row = AddStatement(limit);
+        RebuildKnowledge(root());
+        return IsDeterminate(StatementExpr(row));
+    }
+};
+
+TEST_F(LimitMacros, LHopitalResolvesSinXOverX) {
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(0):(sin(x)/x)");
+    // One step of the rule, then the point put in and simplified.
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(0):((cos(x))/1) | L=(cos(0))/1 | L=1");
+    EXPECT_TRUE(alerts.entries().empty());
+}
+
+TEST_F(LimitMacros, LHopitalGivesUpAfterFiveSteps) {
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(0):(x^6/(x^6+x^7))");
+    // Still 0/0 after the fifth derivative: the last conclusion is a limit.
+    EXPECT_EQ(
+        ChainAfter(row),
+        "L=Limit(x):(0):((6*x^5)/(7*x^6+6*x^5)) | L=Limit(x):(0):((30*x^4)/(42*x^5+30*x^4)) | "
+        "L=Limit(x):(0):((120*x^3)/(210*x^4+120*x^3)) | "
+        "L=Limit(x):(0):((360*x^2)/(840*x^3+360*x^2)) | "
+        "L=Limit(x):(0):((720*x)/(2520*x^2+720*x))");
+}
+
+TEST_F(LimitMacros, FactoringCancelsTheVanishingFactor) {
+    MathObj row = RunOnLimit(LimitFactorCommand, "Limit(x):(1):((x^2-1)/(x-1))");
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(1):(((x+1)*(x-1))/(x-1)) | L=Limit(x):(1):(x+1) | "
+                               "L=1+1 | L=2");
+}
+
+TEST_F(LimitMacros, FactoringStopsWhenTheDenominatorStillVanishes) {
+    MathObj row = RunOnLimit(LimitFactorCommand, "Limit(x):(0):((x^2+x)/x^3)");
+    // x^2 still vanishes at 0: the point is not put in.
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(0):((x*(x+1))/x^3) | L=Limit(x):(0):((x+1)/x^2)");
+}
+
+TEST_F(LimitMacros, CommandsRefuseWhatIsNoLimit) {
+    struct Refusal {
+        void (*command)();
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {LimitLHopitalCommand, "L=x^2"},
+        {LimitFactorCommand, "L=x^2"},
+        {LimitFactorCommand, "L=Limit(x):(0):(Conditional(x):(x>0))"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.text);
+        const size_t shown = alerts.entries().size();
+        MathObj row = AddStatement(r.text);
+        SelectOnly(GetSubObj(StatementExpr(row), 1));
+        const int32_t rows = RowCount();
+        r.command();
+        EXPECT_EQ(RowCount(), rows);
+        ASSERT_EQ(alerts.entries().size(), shown + 1);
+        EXPECT_EQ(alerts.entries().back().text, test::CodeText(NotGoodLimitFormError));
+    }
+}
+
+TEST_F(LimitMacros, DeterminateForms) {
+    struct Case {
+        const char* limit;
+        bool determinate;
+    };
+    const Case cases[] = {
+        {"Limit(x):(0):(sin(x)/x)", false},
+        {"Limit(x):(0):(cos(x)/1)", true},
+        {"Limit(x):(0):(1/x)", false},
+        {"Limit(x):(0):(x/(x+1))", true},
+        {"Limit(x):(0):(2/3)", true},
+        {"Limit(x):(0):(x^2)", false},
+        {"Limit(x):(2):((x^2-4)/(x-2))", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Determinate(c.limit), c.determinate) << c.limit;
+    }
+}
+
+TEST_F(LimitMacros, OneStepOfTheRule) {
+    struct Case {
+        const char* limit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Limit(x):(0):(sin(x)/x)", "Limit(x):(0):((cos(x))/1)"},
+        {"Limit(x):(1):((x^2-1)/(x-1))", "Limit(x):(1):((2*x)/1)"},
+        // No 0/0 form: the limit stays.
+        {"Limit(x):(1):((x+1)/x)", "Limit(x):(1):((x+1)/x)"},
+        {"Limit(x):(0):(x^2)", "Limit(x):(0):(x^2)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Applied(LimitViaLHopital, c.limit), c.expected) << c.limit;
+    }
+}
+
+TEST_F(LimitMacros, ThePointPutIn) {
+    EXPECT_EQ(Applied(LimitViaFactor, "Limit(x):(3):(x^2+x)"), "3^2+3");
+    EXPECT_TRUE(alerts.entries().empty());
+    EXPECT_EQ(Applied(LimitViaFactor, "x^2+x"), "x^2+x");
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(NotGoodLimitFormError));
+}
+
+TEST_F(LimitMacros, LHopitalFollowsItsSource) {
+    SetReComputeOptions(true);
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(0):(sin(x)/x)");
+    Edit(row, "L=Limit(x):(0):((e^x-1)/x)");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    MathObj fresh = RunOnLimit(LimitLHopitalCommand, "Limit(x):(0):((e^x-1)/x)");
+    EXPECT_EQ(ChainAfter(row), ChainAfter(fresh));
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(0):(e^x/1) | L=e^0/1 | L=1");
+}
+
+TEST_F(LimitMacros, FactoringFollowsItsSource) {
+    SetReComputeOptions(true);
+    MathObj row = RunOnLimit(LimitFactorCommand, "Limit(x):(1):((x^2-1)/(x-1))");
+    Edit(row, "L=Limit(x):(2):((x^2-4)/(x-2))");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    MathObj fresh = RunOnLimit(LimitFactorCommand, "Limit(x):(2):((x^2-4)/(x-2))");
+    EXPECT_EQ(ChainAfter(row), ChainAfter(fresh));
+    EXPECT_EQ(ChainAfter(row),
+              "L=Limit(x):(2):(((x+2)*(x-2))/(x-2)) | L=Limit(x):(2):(x+2) | L=2+2 | L=4");
+}
+
+} // namespace
+} // namespace qv
