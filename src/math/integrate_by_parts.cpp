@@ -79,6 +79,14 @@ MathObj ProductOfParts(std::vector<OwnedObj>& parts) {
 // Takes the selected parts out of a copy of the integrand, leaving 1 in their places: the
 // parts (the last selected first) and what is left.
 OwnedObj SplitIntegrand(MathObj integrand, const SelRec* entries, std::vector<OwnedObj>& parts) {
+    // Entries recorded in a file may repeat or nest; taking out one would free the other.
+    for (int32_t i = 0; i < MAX_SELECTIONS && entries[i].obj != nullptr; ++i) {
+        for (int32_t j = 0; j < MAX_SELECTIONS && entries[j].obj != nullptr; ++j) {
+            if (i != j && Encloses(entries[i].obj, entries[j].obj)) {
+                ThrowErrorObj(IntByPartsSelError, entries[j].obj);
+            }
+        }
+    }
     OwnedObj rest(DupObj(integrand));
     // Every entry's counterpart is found before any of them is replaced.
     std::vector<SelRec> inCopy;

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,37 @@ TEST_F(IntegralCommands, ByPartsRefusesWhatIsNoFactorOfOneIntegrand) {
         EXPECT_EQ(RowCount(), before);
         EXPECT_EQ(Text(row), text);
     }
+}
+
+TEST_F(IntegralCommands, ByPartsRefusesEntriesThatRepeatOrNest) {
+    MathObj y = AddStatement("y=Integral(x*a*e^x*d*x)");
+    MathObj product = At(y, {1, 0});
+    const std::pair<MathObj, MathObj> overlaps[] = {
+        {GetSubObj(product, 0), GetSubObj(product, 0)},
+        {product, GetSubObj(product, 2)},
+    };
+    for (const auto& [first, second] : overlaps) {
+        SelList entries{};
+        entries[0].set(first, SEL_WHOLE);
+        entries[1].set(second, SEL_WHOLE);
+        try {
+            (void)IntByParts(entries.data());
+            ADD_FAILURE() << "no error";
+        } catch (const QvError& e) {
+            EXPECT_EQ(e.code, IntByPartsSelError);
+        }
+        EXPECT_EQ(Text(y), "y=Integral(x*a*e^x*d*x)");
+    }
+}
+
+TEST_F(IntegralCommands, ByPartsWithTheOptionKeyChangesTheStatementItself) {
+    MathObj y = AddStatement("y=Integral(x*e^x*d*x)");
+    _optionKeyDown = 1;
+    const int32_t error = Run(IntByPartsCommand, y, {1, 0, 0});
+    _optionKeyDown = 0;
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(Text(y), "y=x*(Integral(e^x*d*x))-(Integral((Integral(e^x*d*x))*(d*x)))");
 }
 
 TEST_F(IntegralCommands, ByPartsRefusesSelectionsInTwoIntegrals) {
