@@ -32,7 +32,7 @@ bool IsFactorLink(MathObj obj) {
     return type == OBJ_PRODUCT || type == OBJ_NEG || type == OBJ_QUOTIENT;
 }
 
-MathObj IntegralAbove(MathObj selected, bool factorsOnly) {
+MathObj IntegralAbove(MathObj selected) {
     MathObj integral = ParentOf(selected);
     while (integral != nullptr && !IsRowObj(integral) && ObjType(integral) != OBJ_INTEGRAL) {
         integral = ParentOf(integral);
@@ -40,28 +40,18 @@ MathObj IntegralAbove(MathObj selected, bool factorsOnly) {
     if (integral == nullptr || IsRowObj(integral)) {
         ThrowErrorObj(BadIntByParts2Error, selected);
     }
-    if (factorsOnly) {
-        MathObj below = selected;
-        for (MathObj o = ParentOf(selected); o != integral; o = ParentOf(o)) {
-            if (!IsFactorLink(o)) {
-                ThrowErrorObj(IntByPartsSelError, selected);
-            }
-            below = o;
-        }
-        // A limit is no factor of the integrand.
-        if (IndexInParent(below) != 0) {
+    MathObj below = selected;
+    for (MathObj o = ParentOf(selected); o != integral; o = ParentOf(o)) {
+        if (!IsFactorLink(o)) {
             ThrowErrorObj(IntByPartsSelError, selected);
         }
+        below = o;
+    }
+    // A limit is no factor of the integrand.
+    if (IndexInParent(below) != 0) {
+        ThrowErrorObj(IntByPartsSelError, selected);
     }
     return integral;
-}
-
-// The limit as the equation x = limit the evaluation bar shows.
-MathObj LimitEquation(MathObj x, MathObj limit) {
-    if (limit != nullptr && ObjType(limit) == OBJ_EQUAL) {
-        return DupObj(limit);
-    }
-    return BuildNode(NewEqualObj, OwnCopy(x), OwnCopy(limit));
 }
 
 // u as one object: the single part, or the product of the parts.
@@ -118,10 +108,17 @@ OwnedObj SplitIntegrand(MathObj integrand, const SelRec* entries, std::vector<Ow
 
 } // namespace
 
-MathObj SelectedIntegral(const SelRec* entries, bool factorsOnly) {
+MathObj LimitEquation(MathObj x, MathObj limit) {
+    if (limit != nullptr && ObjType(limit) == OBJ_EQUAL) {
+        return DupObj(limit);
+    }
+    return BuildNode(NewEqualObj, OwnCopy(x), OwnCopy(limit));
+}
+
+MathObj SelectedIntegral(const SelRec* entries) {
     MathObj integral = nullptr;
     for (int32_t k = 0; k < MAX_SELECTIONS && entries[k].obj != nullptr; ++k) {
-        MathObj found = IntegralAbove(entries[k].obj, factorsOnly);
+        MathObj found = IntegralAbove(entries[k].obj);
         if (integral != nullptr && found != integral) {
             ThrowErrorObj(BadIntByParts2Error, entries[k].obj);
         }
@@ -134,7 +131,7 @@ MathObj SelectedIntegral(const SelRec* entries, bool factorsOnly) {
 }
 
 MathObj IntByParts(const SelRec* entries) {
-    MathObj integral = SelectedIntegral(entries, /*factorsOnly=*/true);
+    MathObj integral = SelectedIntegral(entries);
     const int32_t children = SubObjCount(integral);
     // An integral with one limit has no second one to evaluate the boundary term at.
     if (children == 2) {
@@ -248,7 +245,7 @@ void IntByPartsCommand() {
     if (list[0].obj == nullptr) {
         return;
     }
-    (void)SelectedIntegral(list.data(), /*factorsOnly=*/true);
+    (void)SelectedIntegral(list.data());
     RunIntegralCommand(list, IntByParts, STEP_INT_BY_PARTS);
 }
 

@@ -13,11 +13,15 @@ namespace qv {
 
 struct StepNode;
 
-// The integral around every entry of a selection list (ended by a null object). Each entry
-// is walked up to the nearest integral: reaching a row first, or entries in two integrals,
-// throw 66251. With `factorsOnly`, an ancestor on the way that is no product, negation or
-// quotient, or a path that does not come up through the integrand, throws 66252.
-[[nodiscard]] MathObj SelectedIntegral(const SelRec* entries, bool factorsOnly);
+// The integral around every entry of a selection list (ended by a null object), whose
+// entries select factors of its integrand. Each entry is walked up to the nearest integral:
+// reaching a row first, or entries in two integrals, throw 66251; an ancestor on the way that
+// is no product, negation or quotient, or a path that does not come up through the
+// integrand, throws 66252.
+[[nodiscard]] MathObj SelectedIntegral(const SelRec* entries);
+// A limit of an integral as the equation x = limit an evaluation bar shows; a limit that is
+// an equation already is copied as it is.
+[[nodiscard]] MathObj LimitEquation(MathObj x, MathObj limit);
 
 // Integration by parts of the integral around the entries, which select factors u of its
 // integrand: the integral is replaced, in its parent, by u v - Integral(v d u) with v the

@@ -82,13 +82,6 @@ MathObj FreeName(MathObj theory, MathObj integrand) {
     ThrowErrorObj(IntByUSubSelError, plan.integral);
 }
 
-MathObj LimitEquation(MathObj x, MathObj limit) {
-    if (limit != nullptr && ObjType(limit) == OBJ_EQUAL) {
-        return DupObj(limit);
-    }
-    return BuildNode(NewEqualObj, OwnCopy(x), OwnCopy(limit));
-}
-
 } // namespace
 
 SubstPlan PrepareSubst(const SelRec* entries) {
