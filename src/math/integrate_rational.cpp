@@ -165,74 +165,92 @@ MathObj IntegrateRational(MathObj integral) {
     return value.release();
 }
 
+namespace {
+
+// The coefficients of c + b x + a x^2 (borrowed).
+struct Quadratic {
+    MathObj c = nullptr;
+    MathObj b = nullptr;
+    MathObj a = nullptr;
+};
+
+MathObj TwoTimes(MathObj a) {
+    return BuildNode(NewProductObj, OwnNew(NewTwoObj()), OwnCopy(a));
+}
+
+// (m / (2 a)) ln(a x^2 + b x + c): the part of the numerator m x + n that is a multiple of
+// the denominator's slope. The rest of the numerator, n - m b / (2 a), goes to *rest.
+MathObj LogTerm(MathObj x, MathObj m, const Quadratic& q, OwnedObj& rest) {
+    OwnedObj square(BuildNode(NewProductObj, OwnCopy(q.a),
+                              OwnNew(BuildNode(NewPowerObj, OwnCopy(x), OwnNew(NewTwoObj())))));
+    OwnedObj linear(BuildNode(NewProductObj, OwnCopy(q.b), OwnCopy(x)));
+    OwnedObj quadratic(BuildNode(NewSumObj,
+                                 OwnNew(BuildNode(NewSumObj, std::move(square), std::move(linear))),
+                                 OwnCopy(q.c)));
+    OwnedObj factor(BuildNode(NewQuotientObj, OwnCopy(m), OwnNew(TwoTimes(q.a))));
+    OwnedObj term(BuildNode(NewProductObj, std::move(factor),
+                            OwnNew(NewFunctionCallObj(LN_CODE, quadratic.release()))));
+    OwnedObj shift(Simplify(BuildNode(NewQuotientObj,
+                                      OwnNew(BuildNode(NewProductObj, OwnCopy(m), OwnCopy(q.b))),
+                                      OwnNew(TwoTimes(q.a)))));
+    rest.reset(BuildNode(NewDiffObj, std::move(rest), std::move(shift)));
+    return term.release();
+}
+
+// 4 (a c) - b^2.
+MathObj Discriminant(const Quadratic& q) {
+    OwnedObj ac(BuildNode(NewProductObj, OwnCopy(q.a), OwnCopy(q.c)));
+    return BuildNode(NewDiffObj,
+                     OwnNew(BuildNode(NewProductObj, OwnNew(NewIntObj(4)), std::move(ac))),
+                     OwnNew(BuildNode(NewPowerObj, OwnCopy(q.b), OwnNew(NewTwoObj()))));
+}
+
+// -(n / (a x + b / 2)), for a denominator that is a square.
+MathObj ReciprocalTerm(MathObj x, const Quadratic& q, OwnedObj n) {
+    OwnedObj linear(
+        BuildNode(NewSumObj, OwnNew(BuildNode(NewProductObj, OwnCopy(q.a), OwnCopy(x))),
+                  OwnNew(BuildNode(NewQuotientObj, OwnCopy(q.b), OwnNew(NewTwoObj())))));
+    return NewNegObj(BuildNode(NewQuotientObj, std::move(n), std::move(linear)));
+}
+
+// (2 / r) n arctan((2 a x + b) / r) with r = sqrt(delta); for a negative delta, with r =
+// sqrt(-delta), -(2 / r) n arctanh((2 a x + b) / r).
+MathObj ArcTerm(MathObj x, const Quadratic& q, OwnedObj n, OwnedObj delta, bool hyperbolic) {
+    MathObj radicand = hyperbolic ? NewNegObj(delta.release()) : delta.release();
+    OwnedObj r(Simplify(NewSqrtObj(radicand)));
+    OwnedObj slope(BuildNode(NewSumObj,
+                             OwnNew(BuildNode(NewProductObj, OwnNew(TwoTimes(q.a)), OwnCopy(x))),
+                             OwnCopy(q.b)));
+    OwnedObj argument(BuildNode(NewQuotientObj, std::move(slope), OwnCopy(r.get())));
+    OwnedObj call(NewFunctionCallObj(hyperbolic ? ARTANH_CODE : ARCTAN_CODE, argument.release()));
+    OwnedObj scale(BuildNode(NewQuotientObj, OwnNew(NewTwoObj()), std::move(r)));
+    OwnedObj product(BuildNode(NewProductObj,
+                               OwnNew(BuildNode(NewProductObj, std::move(scale), std::move(n))),
+                               std::move(call)));
+    return hyperbolic ? NewNegObj(product.release()) : product.release();
+}
+
+} // namespace
+
 MathObj IntegrateOverQuadratic(MathObj x, MathObj numerator, MathObj denominator) {
-    MathObj n = PolyCoeff(numerator, 0);
+    const Quadratic q{PolyCoeff(denominator, 0), PolyCoeff(denominator, 1),
+                      PolyCoeff(denominator, 2)};
     MathObj m = PolyCoeff(numerator, 1);
-    MathObj c = PolyCoeff(denominator, 0);
-    MathObj b = PolyCoeff(denominator, 1);
-    MathObj a = PolyCoeff(denominator, 2);
+    OwnedObj rest(Copy(PolyCoeff(numerator, 0)));
     OwnedObj logTerm;
-    OwnedObj nPrime(Copy(n));
     if (!IsZeroCoeff(m)) {
-        // (m / (2 a)) ln(a x^2 + b x + c)
-        OwnedObj quadratic(BuildNode(
-            NewSumObj,
-            OwnNew(BuildNode(
-                NewSumObj,
-                OwnNew(BuildNode(NewProductObj, OwnCopy(a),
-                                 OwnNew(BuildNode(NewPowerObj, OwnCopy(x), OwnNew(NewTwoObj()))))),
-                OwnNew(BuildNode(NewProductObj, OwnCopy(b), OwnCopy(x))))),
-            OwnCopy(c)));
-        OwnedObj factor(
-            BuildNode(NewQuotientObj, OwnCopy(m),
-                      OwnNew(BuildNode(NewProductObj, OwnNew(NewTwoObj()), OwnCopy(a)))));
-        logTerm.reset(BuildNode(NewProductObj, std::move(factor),
-                                OwnNew(NewFunctionCallObj(LN_CODE, quadratic.release()))));
-        // n' = n - m b / (2 a)
-        OwnedObj slope(Simplify(
-            BuildNode(NewQuotientObj, OwnNew(BuildNode(NewProductObj, OwnCopy(m), OwnCopy(b))),
-                      OwnNew(BuildNode(NewProductObj, OwnNew(NewTwoObj()), OwnCopy(a))))));
-        nPrime.reset(BuildNode(NewDiffObj, std::move(nPrime), std::move(slope)));
+        logTerm.reset(LogTerm(x, m, q, rest));
     }
-    // The discriminant 4 (a c) - b^2 and its sign, when it has a value.
-    OwnedObj delta(
-        BuildNode(NewDiffObj,
-                  OwnNew(BuildNode(NewProductObj, OwnNew(NewIntObj(4)),
-                                   OwnNew(BuildNode(NewProductObj, OwnCopy(a), OwnCopy(c))))),
-                  OwnNew(BuildNode(NewPowerObj, OwnCopy(b), OwnNew(NewTwoObj())))));
-    std::optional<double> sign;
-    if (const std::optional<NumericScalar> value = TryNumericScalar(delta.get());
-        value.has_value() && !value->complex) {
-        sign = value->re;
-    }
-    // 2 a x + b
-    const auto slopeAt = [&] {
-        return BuildNode(
-            NewSumObj,
-            OwnNew(BuildNode(NewProductObj,
-                             OwnNew(BuildNode(NewProductObj, OwnNew(NewTwoObj()), OwnCopy(a))),
-                             OwnCopy(x))),
-            OwnCopy(b));
-    };
+    OwnedObj delta(Discriminant(q));
+    const std::optional<NumericScalar> value = TryNumericScalar(delta.get());
+    const bool known = value.has_value() && !value->complex;
     OwnedObj term;
-    if (sign.has_value() && *sign == 0) {
-        // -(n' / (a x + b / 2))
-        OwnedObj linear(
-            BuildNode(NewSumObj, OwnNew(BuildNode(NewProductObj, OwnCopy(a), OwnCopy(x))),
-                      OwnNew(BuildNode(NewQuotientObj, OwnCopy(b), OwnNew(NewTwoObj())))));
-        term.reset(NewNegObj(BuildNode(NewQuotientObj, std::move(nPrime), std::move(linear))));
+    if (known && value->re == 0) {
+        term.reset(ReciprocalTerm(x, q, std::move(rest)));
     } else {
-        const bool hyperbolic = sign.has_value() && *sign < 0;
-        MathObj radicand = hyperbolic ? NewNegObj(delta.release()) : delta.release();
-        OwnedObj r(Simplify(NewSqrtObj(radicand)));
-        OwnedObj argument(BuildNode(NewQuotientObj, OwnNew(slopeAt()), OwnCopy(r.get())));
-        OwnedObj call(
-            NewFunctionCallObj(hyperbolic ? ARTANH_CODE : ARCTAN_CODE, argument.release()));
-        OwnedObj scale(BuildNode(NewQuotientObj, OwnNew(NewTwoObj()), std::move(r)));
-        OwnedObj product(BuildNode(
-            NewProductObj, OwnNew(BuildNode(NewProductObj, std::move(scale), std::move(nPrime))),
-            std::move(call)));
-        term.reset(hyperbolic ? NewNegObj(product.release()) : product.release());
+        // Without a value the discriminant is taken as positive.
+        const bool hyperbolic = known && value->re < 0;
+        term.reset(ArcTerm(x, q, std::move(rest), std::move(delta), hyperbolic));
     }
     return Plus(std::move(logTerm), std::move(term));
 }
