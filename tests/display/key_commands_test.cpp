@@ -1050,6 +1050,9 @@ TEST_F(KeyCommandTest, ManipulationCodesRunTheirCommandsOnTheSelection) {
         // Each makes a conclusion below its statement.
         ASSERT_EQ(SubObjCount(root()), rows + 1);
         EXPECT_EQ(ObjType(GetSubObj(root(), IndexInParent(row) + 1)), OBJ_CONCLUSION);
+        // Undo takes the conclusion away again.
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(IndexInParent(row) + 1, SubObjCount(root()));
     }
 }
 
