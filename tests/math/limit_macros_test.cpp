@@ -81,6 +81,15 @@ TEST_F(LimitMacros, LHopitalGivesUpAfterFiveSteps) {
         "L=Limit(x):(0):((720*x)/(2520*x^2+720*x))");
 }
 
+TEST_F(LimitMacros, LHopitalResolvesInfinityOverInfinity) {
+    // \xB0 is the name of the built-in infinity.
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(\xB0):((x^2+1)/(2*x^2))");
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(\xB0):((2*x)/(4*x)) | L=Limit(x):(\xB0):(2/4) | "
+                               "L=2/4 | L=1/2");
+    row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(\xB0):(x/e^x)");
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(\xB0):(1/e^x) | L=1/e^\xB0 | L=0");
+}
+
 TEST_F(LimitMacros, FactoringCancelsTheVanishingFactor) {
     MathObj row = RunOnLimit(LimitFactorCommand, "Limit(x):(1):((x^2-1)/(x-1))");
     EXPECT_EQ(ChainAfter(row), "L=Limit(x):(1):(((x+1)*(x-1))/(x-1)) | L=Limit(x):(1):(x+1) | "
