@@ -93,6 +93,29 @@ TEST_F(IntegralCommands, ByPartsOnASelectedFactor) {
     EXPECT_EQ(_curSelList[0].obj, GetSubObj(StatementExpr(c), 1));
 }
 
+TEST_F(IntegralCommands, ByPartsThenSimplifySolvesEachShapeOfFactor) {
+    struct Case {
+        const char* statement;
+        std::initializer_list<int32_t> path;
+        const char* solved;
+    };
+    const Case cases[] = {
+        {"y=Integral(x*sin(x)*d*x)", {1, 0, 0}, "-x*cos(x)+sin(x)"},
+        // A factor under a negation, and the second factor of the product.
+        {"y=Integral(-x*sin(x)*d*x)", {1, 0, 0, 0}, "x*cos(x)-sin(x)"},
+        {"y=Integral(x^2*ln(x)*d*x)", {1, 0, 1}, "1/3*x^3*ln(x)-1/9*x^3"},
+        // The whole integrand but d x: what is left to integrate is 1.
+        {"y=Integral(ln(x)*d*x)", {1, 0, 0}, "x*ln(x)-x"},
+    };
+    _autoReSimplify = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        MathObj row = AddStatement(c.statement);
+        ASSERT_EQ(Run(IntByPartsCommand, row, c.path), 0);
+        EXPECT_EQ(SolvedRight(GetSubObj(root(), IndexInParent(row) + 1)), c.solved);
+    }
+}
+
 TEST_F(IntegralCommands, ByPartsKeepsTheLimits) {
     MathObj y = AddStatement("y=Integral(x*e^x*d*x):(0):(1)");
     ASSERT_EQ(Run(IntByPartsCommand, y, {1, 0, 0}), 0);
