@@ -242,6 +242,28 @@ TEST_F(IntegralCommands, SubstitutionIsSolvedWithReSimplificationOn) {
     EXPECT_EQ(Text(Row(1)), "y=sin(x^2)");
 }
 
+TEST_F(IntegralCommands, SubstitutionSolvesEachShapeWithReSimplificationOn) {
+    struct Case {
+        const char* statement;
+        std::initializer_list<int32_t> path;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"y=Integral(cos(3*x)*d*x)", {1, 0, 0, 1}, "y=1/3*sin(3*x)"},
+        {"y=Integral(x*e^(x^2)*d*x)", {1, 0, 1, 1}, "y=1/2*e^(x^2)"},
+        {"y=Integral(sin(x)*cos(x)*d*x)", {1, 0, 0}, "y=1/2*(sin(x))^2"},
+        // The denominator, whose slope is the numerator.
+        {"y=Integral((2*x+1)/(x^2+x)*d*x)", {1, 0, 0, 1}, "y=ln(x^2+x)"},
+    };
+    _autoReSimplify = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        MathObj row = AddStatement(c.statement);
+        ASSERT_EQ(Run(IntBySubstCommand, row, c.path), 0);
+        EXPECT_EQ(Text(GetSubObj(root(), IndexInParent(row) + 1)), c.result);
+    }
+}
+
 TEST_F(IntegralCommands, SubstitutionTakesTheNextNameWhenUOccurs) {
     _autoReSimplify = false;
     MathObj y = AddStatement("y=Integral(2*x*cos(x^2)*u*d*x)");
