@@ -5,7 +5,10 @@
 #include "math/commute.h"
 #include "math/expand.h"
 #include "math/factor.h"
+#include "math/grab.h"
 #include "math/integration.h"
+#include "math/list_commands.h"
+#include "math/list_ops.h"
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
@@ -67,6 +70,20 @@ ManipFunction ReplayFunction(int32_t kind) {
         return CompleteSquare;
     case STEP_FACTOR_PAIRS:
         return FactorPairs;
+    case STEP_GRAB_LHS:
+        return GrabLHS;
+    case STEP_GRAB_RHS:
+        return GrabRHS;
+    case STEP_GRAB_EXPRESSION:
+        return GrabExpression;
+    case STEP_GRAB_EXPRESSION_NEXT:
+        return GrabNextExpression;
+    case STEP_UNION_LIST:
+        return UnionOne;
+    case STEP_SORT_LIST:
+        return SortList;
+    case STEP_FLATTEN_LIST:
+        return FlattenList;
     default:
         return nullptr;
     }
@@ -74,6 +91,12 @@ ManipFunction ReplayFunction(int32_t kind) {
 
 StepReplay OwnStepReplay(int32_t kind) {
     switch (kind < STEP_BY_DROP ? kind : kind & STEP_KIND_MASK) {
+    case STEP_UNION_LIST:
+    case STEP_INTERSECT_LIST:
+    case STEP_X_GIVEN_Y_LIST:
+    case STEP_JOIN_LIST:
+    case STEP_SELECT_IN_LIST:
+        return ReplayListStep;
     default:
         return nullptr;
     }
