@@ -277,9 +277,8 @@ void ReplayListStep(MathObj conclusion, const StepNode& step) {
 
 void ReListOp(MathObj conclusion, const LocatedSelection& at, std::span<const int32_t> words,
               int32_t kind) {
-    if (words.empty() || words[0] == END_OF_SOURCES) {
-        return;
-    }
+    // Without list rows (only variables were selected) the fold gives the placeholder, as
+    // the command did; the right side the source row brings back must not stay.
     std::vector<OwnedObj> operands;
     for (const int32_t index : words) {
         if (index == END_OF_SOURCES) {

@@ -206,6 +206,46 @@ TEST_F(ListCommandTest, AnUnusableOperandLeavesAPlaceholderOrFailsTheDerivation)
     EXPECT_EQ(AlertsOf(ListNeedsMatrixError), 1U);
 }
 
+// The step keeps the contingency index of every list row, ended by -1. An index that names
+// no row (a damaged file) fails the derivation.
+TEST_F(ListCommandTest, TheStepNamesItsRowsByContingencyIndex) {
+    SetReComputeOptions(true);
+    MathObj a = AddStatement("a=(1,2)");
+    MathObj b = AddStatement("b=(2,3)");
+    SelectRows({a, b});
+    ListCommand(STEP_UNION_LIST);
+    MathObj conclusion = Row(2);
+    StepNode* step = FirstStep(conclusion);
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->kind, STEP_UNION_LIST);
+    ASSERT_EQ(step->next, nullptr);
+    std::vector<int32_t>& words = step->words;
+    ASSERT_GE(words.size(), 3U);
+    // b's row is the one the conclusion was copied from: index 0; a's was added after it.
+    EXPECT_EQ(std::vector<int32_t>(words.end() - 3, words.end()), (std::vector<int32_t>{1, 0, -1}));
+    words[words.size() - 3] = 99;
+    Edit(b, "b=(7,8)");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(conclusion).error, ReManipSelectionError);
+}
+
+// A variable alone gives it the placeholder; having no list row to read, its step leaves
+// that as it is when derived again.
+TEST_F(ListCommandTest, AVariableAloneReceivesAPlaceholder) {
+    SetReComputeOptions(true);
+    MathObj u = AddStatement("u");
+    FlushKnowledge();
+    SelectRows({u});
+    ListCommand(STEP_JOIN_LIST);
+    ASSERT_EQ(RowCount(), 2);
+    MathObj conclusion = Row(1);
+    EXPECT_EQ(Text(conclusion), "u=?");
+    Edit(u, "w");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(conclusion).error, 0);
+    EXPECT_EQ(Text(conclusion), "w=?");
+}
+
 TEST_F(ListCommandTest, SelectReportsAConditionWithoutVariable) {
     MathObj a = AddStatement("a=(1,2)");
     MathObj condition = AddStatement("1>0");
