@@ -7,6 +7,7 @@
 #include "math/conclusions.h"
 #include "math/factor.h"
 #include "math/limit_macros.h"
+#include "math/list_commands.h"
 #include "math/manip_macros.h"
 #include "math/rationalize.h"
 #include "math/reduce_root.h"
@@ -240,6 +241,13 @@ QV_ENGINE_COMMAND(MacArithMAFactorPair, FactorPairsCommand)
 QV_ENGINE_COMMAND(MacAlgCompSq, CompleteSquareCommand)
 QV_ENGINE_COMMAND(MacCalLimitLHR, LimitLHopitalCommand)
 QV_ENGINE_COMMAND(MacCalLimitFactor, LimitFactorCommand)
+QV_ENGINE_COMMAND(MacListSortList, ManipSortList)
+QV_ENGINE_COMMAND(MacListFlattenList, ManipFlattenList)
+QV_ENGINE_COMMAND(MacListUnionList, ManipUnionList)
+QV_ENGINE_COMMAND(MacListIntersectList, ManipIntersectList)
+QV_ENGINE_COMMAND(MacListXGivenYList, ManipXGivenYList)
+QV_ENGINE_COMMAND(MacListJoinList, ManipJoinList)
+QV_ENGINE_COMMAND(MacListSelectInList, ManipSelectInList)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \

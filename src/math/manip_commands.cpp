@@ -5,10 +5,13 @@
 #include "math/commute.h"
 #include "math/expand.h"
 #include "math/factor.h"
+#include "math/grab.h"
 #include "math/integrate_by_parts.h"
 #include "math/integrate_by_subst.h"
 #include "math/integration.h"
 #include "math/limit_macros.h"
+#include "math/list_commands.h"
+#include "math/list_ops.h"
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
@@ -74,6 +77,20 @@ ManipFunction ReplayFunction(int32_t kind) {
         return LimitViaFactor;
     case STEP_LIMIT_VIA_LHOPITAL:
         return LimitViaLHopital;
+    case STEP_GRAB_LHS:
+        return GrabLHS;
+    case STEP_GRAB_RHS:
+        return GrabRHS;
+    case STEP_GRAB_EXPRESSION:
+        return GrabExpression;
+    case STEP_GRAB_EXPRESSION_NEXT:
+        return GrabNextExpression;
+    case STEP_UNION_LIST:
+        return UnionOne;
+    case STEP_SORT_LIST:
+        return SortList;
+    case STEP_FLATTEN_LIST:
+        return FlattenList;
     default:
         return nullptr;
     }
@@ -85,6 +102,12 @@ StepReplay OwnStepReplay(int32_t kind) {
         return ReIntByParts;
     case STEP_INT_BY_SUBST:
         return ReIntBySubst;
+    case STEP_UNION_LIST:
+    case STEP_INTERSECT_LIST:
+    case STEP_X_GIVEN_Y_LIST:
+    case STEP_JOIN_LIST:
+    case STEP_SELECT_IN_LIST:
+        return ReplayListStep;
     default:
         return nullptr;
     }

@@ -21,6 +21,9 @@ struct MacroState {
     // Whether the last square was completed, and whether its quadratic was the right side.
     bool squareDone = false;
     bool squareOnRight = false;
+    // The number of the next grabbed definitions (y_k, GrabExp_k), which the graphing
+    // commands take from the notebook's counter of generated names.
+    int32_t grabNumber = 1;
 };
 extern MacroState _macroState;
 
