@@ -287,6 +287,10 @@ TEST_F(IntegralCommands, SubstitutionRefusals) {
         {"ConstantSelected", "y=Integral(2*x*cos(x^2)*d*x)", {1, 0, 0}, IntByUSubSelError},
         {"NoVariable", "y=Integral(2*x*cos(x^2))", {1, 0, 2, 1}, IntByUSubSelError},
         {"OneLimitOnly", "y=Integral(2*x*cos(x^2)*d*x):(t)", {1, 0, 2, 1}, BadIntByParts2Error},
+        {"EveryNameTaken",
+         "y=Integral(2*x*cos(x^2)*u*v*w*r*s*U*V*W*R*S*d*x)",
+         {1, 0, 2, 1},
+         IntByUSubSelError},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
