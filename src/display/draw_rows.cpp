@@ -204,11 +204,12 @@ void DrawConclusionRow(MathObj row) {
     } else {
         DrawStatementRow(row, 1);
         if (_curSettingsRec != nullptr && _curSettingsRec->showSteps != 0) {
+            // The summary is words of the interface texts, not math: an apostrophe or an
+            // accented letter must not turn into a prime or a symbol-font glyph.
             const std::string summary = StepsSummary(row);
-            const int32_t w = MathTextWidth(2, _varFonts, summary);
-            const int32_t x = box.right - Pen() - w;
-            DrawMathText(2, _varFonts, summary,
-                         TextBox{x, box.top, x + w, box.bottom, box.baseline, box.second});
+            const int32_t w = PlainTextWidth(summary, _varFonts[2]);
+            _curPort->drawString(summary, _varFonts[2], box.right - Pen() - w,
+                                 box.top + box.baseline + QuarterFontPx(2));
         }
     }
     const MathObj expr = Child(row, 0);

@@ -151,7 +151,7 @@ void SizeConclusionRow(MathObj row) {
         const int32_t lineHeight = oFontMetrics(_varFonts[1], resolution).lineHeight;
         m.height = std::max(m.height, ERROR_TEXT_LINES * lineHeight);
     } else if (_curSettingsRec != nullptr && _curSettingsRec->showSteps != 0) {
-        m.width += MathTextWidth(2, _varFonts, StepsSummary(row)) + QuarterFontPx(0);
+        m.width += PlainTextWidth(StepsSummary(row), _varFonts[2]) + QuarterFontPx(0);
     }
     SetMeasure(m);
 }

@@ -20,9 +20,11 @@
 #include "framework/measure_port.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
+#include "math/conclusions.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/statement.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -210,6 +212,22 @@ TEST_F(RowDrawTest, AFailedConclusionShowsItsMessageInTheErrorColours) {
     const std::vector<std::string> hatched = Draw(wide.get());
     EXPECT_GT(CountStarting(hatched, "lineTo("), 3U);
     EXPECT_EQ(CountStarting(hatched, "clipToZone("), 2U);
+}
+
+// The step summary is words: its apostrophes and accented letters are drawn as they are, in
+// one run, not turned into primes or symbol-font glyphs as math text would.
+TEST_F(RowDrawTest, AStepSummaryIsDrawnAsPlainWords) {
+    settings.showSteps = 1;
+    ObjPtr row(NewStatementObj(ReadExpr("L=1")));
+    Blk(row.get()).type = OBJ_CONCLUSION;
+    auto step = std::make_unique<StepNode>();
+    step->kind = STEP_LIMIT_VIA_LHOPITAL;
+    AppendStep(row.get(), std::move(step));
+    const std::string summary = StepsSummary(row.get());
+    ASSERT_NE(summary.find('\''), std::string::npos) << summary;
+    const std::vector<std::string> lines = Draw(row.get());
+    EXPECT_EQ(CountStarting(lines, "drawDeluxeString(\"" + summary + "\""), 1U);
+    settings.showSteps = 0;
 }
 
 TEST_F(RowDrawTest, PageBreaksAndSubTheoriesAreFramed) {
