@@ -9,11 +9,13 @@
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
+#include "math/numeric_solve.h"
 #include "math/rationalize.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
+#include "math/substitute.h"
 #include "math/type_chars.h"
 #include "math/uncalculate.h"
 #include "notebook/notebook.h"
@@ -74,6 +76,10 @@ ManipFunction ReplayFunction(int32_t kind) {
 
 StepReplay OwnStepReplay(int32_t kind) {
     switch (kind < STEP_BY_DROP ? kind : kind & STEP_KIND_MASK) {
+    case STEP_SUBSTITUTE:
+        return ReSubstitute;
+    case STEP_NUM_SOLVE:
+        return ReNumSolve;
     default:
         return nullptr;
     }
