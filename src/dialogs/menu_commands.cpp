@@ -7,6 +7,7 @@
 #include "math/conclusions.h"
 #include "math/factor.h"
 #include "math/manip_macros.h"
+#include "math/newton_macro.h"
 #include "math/rationalize.h"
 #include "math/reduce_root.h"
 #include "math/theory.h"
@@ -237,6 +238,7 @@ QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
 QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
 QV_ENGINE_COMMAND(MacArithMAFactorPair, FactorPairsCommand)
 QV_ENGINE_COMMAND(MacAlgCompSq, CompleteSquareCommand)
+QV_ENGINE_COMMAND(MacSolveMASolveNewt, SolveByNewtonCommand)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \

@@ -9,6 +9,7 @@
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
+#include "math/newton_macro.h"
 #include "math/numeric_solve.h"
 #include "math/rationalize.h"
 #include "math/rule_rows.h"
@@ -69,6 +70,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return CompleteSquare;
     case STEP_FACTOR_PAIRS:
         return FactorPairs;
+    case STEP_SOLVE_BY_NEWTON:
+        return SolveByNewton;
     default:
         return nullptr;
     }
