@@ -130,6 +130,9 @@ void SolveByNewtonCommand() {
         }
         SelectObj(definition, SEL_WHOLE);
         ManipSubstitute();
+        if (!RunSelectionMoves({})) {
+            return;
+        }
     }
     ApplyToSelections(SolveByNewton, STEP_SOLVE_BY_NEWTON);
     if (!RunSelectionMoves({CMD_SELECT_FIRST, CMD_SELECT_NEXT})) {

@@ -73,12 +73,13 @@ double BracketRoot(int32_t n, MathObj f, MathObj x, double a, double b, MathObj 
     if (hi == lo) {
         hi = lo + 1;
     }
-    const double step = (hi - lo) / n;
+    const int32_t steps = std::max(n, 1);
+    const double step = (hi - lo) / steps;
     double fa = ValueAt(f, x, lo);
     // The points are reached by adding the step, so the last lies one step past hi: a
     // crossing just beyond the upper end is still found.
     double t = lo;
-    for (int32_t i = 0; i <= n; ++i) {
+    for (int32_t i = 0; i <= steps; ++i) {
         t += step;
         const double fb = ValueAt(f, x, t);
         const double dv = ValueAt(slope, x, t);
@@ -94,6 +95,9 @@ double BracketRoot(int32_t n, MathObj f, MathObj x, double a, double b, MathObj 
 }
 
 MathObj NewtonSolve(MathObj x, MathObj equation, double a, double b) {
+    if (equation == nullptr || SubObjCount(equation) != 2) {
+        return NewPlaceholderObj();
+    }
     const OwnedObj f(BuildNode(NewSumObj, OwnCopy(GetSubObj(equation, 0)),
                                OwnNew(NewNegObj(DupObj(GetSubObj(equation, 1))))));
     const OwnedObj slope(SlopeOf(f.get(), x));

@@ -94,7 +94,7 @@ bool IsBoundIntegral(MathObj obj) {
         return false;
     }
     for (int32_t i = 0; i < _substCount; ++i) {
-        if (SameObj(x, MatchedSide(i))) {
+        if (MatchedSide(i) != nullptr && SameObj(x, MatchedSide(i))) {
             return true;
         }
     }
@@ -310,10 +310,12 @@ void ManipSubstitute() {
     for (int32_t k = 0; k < MAX_SUBST && list[At(k)].obj != nullptr; ++k) {
         SelRec& target = list[At(k)];
         if (IsRowObj(target.obj)) {
-            target.set(StatementExpr(target.obj), SEL_WHOLE);
-            if (target.obj == nullptr) {
+            // A row stands for its expression; a row without one has nothing to work on.
+            MathObj expr = StatementExpr(target.obj);
+            if (expr == nullptr) {
                 continue;
             }
+            target.set(expr, SEL_WHOLE);
         }
         MathObj row = GetSelProp(target.obj);
         UndoSave(ParentOf(target.obj), IndexInParent(target.obj));
