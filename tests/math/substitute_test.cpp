@@ -223,6 +223,30 @@ TEST_F(SubstCommand, AReplayedEquationRowWithoutAnEquationIsAnError) {
     EXPECT_EQ(Text(conclusion), "y=7+1");
 }
 
+TEST_F(SubstCommand, ADroppedReverseStepReplacesTheRightSideByTheLeft) {
+    // A drag onto a value records the drop kind and the reverse direction in its words; no
+    // command makes such a step yet, so the command's step is turned into one.
+    SetReComputeOptions(true);
+    MathObj equation = AddStatement("x=2");
+    MathObj target = AddStatement("y=x+1");
+    SelectOnly(Expr(equation));
+    SelectObj(At(target, {1}), SEL_WHOLE);
+    ASSERT_EQ(Substitute(), 0);
+    MathObj conclusion = Row(2);
+    StepNode* step = FirstStep(conclusion);
+    while (step != nullptr && step->kind != STEP_SUBSTITUTE) {
+        step = step->next.get();
+    }
+    ASSERT_NE(step, nullptr);
+    ASSERT_FALSE(step->words.empty());
+    step->kind = STEP_SUBSTITUTE + STEP_BY_DROP;
+    step->words.back() |= 1;
+    Edit(target, "y=2*z+2");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(conclusion).error, 0);
+    EXPECT_EQ(Text(conclusion), "y=x*z+x");
+}
+
 TEST_F(SubstCommand, TheDispatcherRunsTheCommand) {
     MathObj equation = AddStatement("x=2");
     MathObj target = AddStatement("y=x+1");
