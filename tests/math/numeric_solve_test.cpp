@@ -25,7 +25,7 @@ protected:
 
     // A conclusion as a notebook file brings it: x = 0, depending on the equation row and
     // the range row, with one numeric-solve step that remembers x.
-    MathObj Conclusion(MathObj equation, MathObj range) {
+    MathObj Conclusion(MathObj equation, MathObj range, int32_t kind = STEP_NUM_SOLVE) {
         MathObj c = AddStatement("x=0");
         txconc(c, nullptr);
         (void)ContingIndex(c, equation);
@@ -33,7 +33,7 @@ protected:
             (void)ContingIndex(c, range);
         }
         (void)RememberPath(c, GetSubObj(Expr(c), 0), SEL_WHOLE);
-        LogStep(STEP_NUM_SOLVE, c);
+        LogStep(kind, c);
         StatementFields(c).flags |= STATEMENT_OUT_OF_DATE;
         QueueReCompute(c);
         return c;
@@ -95,13 +95,17 @@ TEST_F(NumSolve, SolvesTheEquationOverTheRangeOfItsRangeRow) {
 }
 
 TEST_F(NumSolve, TheSquareRootOfTwoComesOutToTheLastDigit) {
-    MathObj equation = AddStatement("x^2=2");
-    MathObj conclusion = Conclusion(equation, AddStatement("x=0...3"));
-    (void)IdleUntilQuiet();
-    std::array<char, 32> text{};
-    (void)std::snprintf(text.data(), text.size(), "%.16g", Root(conclusion));
-    EXPECT_STREQ(text.data(), "1.414213562373095");
-    EXPECT_EQ(_numSolveScans, 1);
+    // A solve step made by dropping on a graph replays the same.
+    for (const int32_t kind : {STEP_NUM_SOLVE, STEP_NUM_SOLVE_BY_DROP}) {
+        SCOPED_TRACE(kind);
+        MathObj equation = AddStatement("x^2=2");
+        MathObj conclusion = Conclusion(equation, AddStatement("x=0...3"), kind);
+        (void)IdleUntilQuiet();
+        std::array<char, 32> text{};
+        (void)std::snprintf(text.data(), text.size(), "%.16g", Root(conclusion));
+        EXPECT_STREQ(text.data(), "1.414213562373095");
+        EXPECT_EQ(_numSolveScans, 1);
+    }
 }
 
 TEST_F(NumSolve, APoleWhereTheSlopeDisagreesIsScannedSixTimesAtMost) {
