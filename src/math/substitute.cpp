@@ -193,6 +193,7 @@ int32_t SubstituteIn(MathObj obj, bool perform) {
         return 0;
     }
     CheckStackDepth(obj);
+    xCheckAbort();
     const int32_t i = FindSubstEquation(obj);
     if (i >= 0) {
         MathObj parent = ParentOf(obj);
@@ -295,13 +296,26 @@ void ManipSubstitute() {
     for (int32_t i = 0; i < _substCount; ++i) {
         equationRows.push_back(EquationRow(i));
     }
+    SelList original{};
+    GetSelection(original);
     UnselectAll();
     // The targets' entries move into their conclusions; the arrays keep the equations.
     SelList list{};
     std::copy(_substTargets.begin(), _substTargets.end(), list.begin());
-    // The undo record is reset as the rows are scanned, before the conclusions go in, so
-    // that Undo also takes the new conclusions out.
-    PrepareManip(list.data(), equationRows, /*wholeRows=*/false);
+    try {
+        const ErrorFrame frame;
+        // The undo record is reset as the rows are scanned, before the conclusions go in, so
+        // that Undo also takes the new conclusions out.
+        PrepareManip(list.data(), equationRows, /*wholeRows=*/false);
+    } catch (const QvError&) {
+        // Copying can be interrupted: the conclusions already placed hold nothing new. The
+        // entries may not have moved into them yet, so none is moved back.
+        SelList none{};
+        AbandonManip(none.data());
+        SetSelection(original);
+        ShowSelection(true);
+        throw;
+    }
     SetNotebookChanged();
     _substReverse = false;
     replacements = 0;

@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/process_services.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
+#include "framework/seam.h"
 #include "math/declarations.h"
 #include "math/manip_fixture.h"
 #include "math/simplify.h"
 #include "math/symbols.h"
 #include "math/value_class.h"
 #include "notebook/undo.h"
+#include "support/math_dump.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -245,6 +249,112 @@ TEST_F(SubstCommand, ADroppedReverseStepReplacesTheRightSideByTheLeft) {
     EXPECT_GE(IdleUntilQuiet(), 1);
     EXPECT_EQ(StatementFields(conclusion).error, 0);
     EXPECT_EQ(Text(conclusion), "y=x*z+x");
+}
+
+// Escape on the n-th call that reaches the key queue, and on no other.
+struct EscapeOnPoll final : KeyEventSource {
+    std::optional<bool> takeEscape() override {
+        ++polls;
+        return polls == escapeAt ? std::optional<bool>(true) : std::nullopt;
+    }
+    bool pressPending() override { return false; }
+    int32_t polls = 0;
+    int32_t escapeAt = 0;
+};
+
+TEST_F(SubstCommand, AnInterruptionLeavesOnlyWholeConclusions) {
+    EscapeOnPoll keys;
+    const ScopedSeam<KeyEventSource> installed(keys);
+    MathObj equation = AddStatement("x=2");
+    MathObj first = AddStatement("y=x+x^2+x^3");
+    MathObj second = AddStatement("z=x*x");
+    const auto select = [&] {
+        SelectOnly(Expr(equation));
+        SelectObj(At(first, {1}), SEL_WHOLE);
+        SelectObj(At(second, {1}), SEL_WHOLE);
+    };
+    // Takes the conclusions away again.
+    const auto deleteConclusions = [this] {
+        UnselectAll();
+        for (int32_t i = SubObjCount(root()); i-- > FirstProp(root());) {
+            if (ObjType(GetSubObj(root(), i)) == OBJ_CONCLUSION) {
+                DeleteSubObjs(root(), i, i + 1);
+            }
+        }
+        UndoReset();
+    };
+    // A whole run first: what the engine keeps for good is made, and the results are known.
+    select();
+    ASSERT_EQ(Substitute(), 0);
+    ASSERT_EQ(RowCount(), 5);
+    const std::string firstResult = Text(Row(2));
+    const std::string secondResult = Text(Row(4));
+    deleteConclusions();
+    const std::string before = test::DumpObj(root());
+    const size_t handles = ObjHandlesInUse();
+    bool finished = false;
+    int32_t interrupted = 0;
+    // Interrupted after the first target was done: its conclusion stays.
+    int32_t keptFirst = 0;
+    // The poll asks the keys on every ABORT_POLL_PERIOD-th call: the calls before the command
+    // are counted so that its p-th poll is the one that finds Escape.
+    constexpr int32_t LAST_POLL = 80;
+    for (int32_t p = 1; p <= LAST_POLL; ++p) {
+        SCOPED_TRACE(p);
+        keys.escapeAt = 0;
+        keys.polls = 0;
+        while (keys.polls == 0) {
+            xCheckAbort();
+        }
+        const int32_t m = (p + ABORT_POLL_PERIOD - 1) / ABORT_POLL_PERIOD;
+        for (int32_t k = ABORT_POLL_PERIOD * m - p; k > 0; --k) {
+            xCheckAbort();
+        }
+        keys.polls = 0;
+        keys.escapeAt = m;
+        select();
+        const int32_t code = test::ThrownCode([] { ManipSubstitute(); });
+        keys.escapeAt = 0;
+        // The undo record's copies poll too, but go on when they are interrupted.
+        finished = code == 0 && RowCount() == 5;
+        if (code != 0) {
+            EXPECT_EQ(code, oUserInterruptError);
+            ++interrupted;
+            keptFirst += RowCount() == 4 && Text(Row(2)) == firstResult ? 1 : 0;
+        }
+        // The given rows are untouched; whatever conclusion is there is a whole one.
+        EXPECT_EQ(Text(equation), "x=2");
+        EXPECT_EQ(Text(first), "y=x+x^2+x^3");
+        EXPECT_EQ(Text(second), "z=x*x");
+        for (int32_t k = 0; k < RowCount(); ++k) {
+            if (ObjType(Row(k)) == OBJ_CONCLUSION) {
+                const std::string text = Text(Row(k));
+                EXPECT_TRUE(text == firstResult || text == secondResult) << text;
+            }
+        }
+        deleteConclusions();
+        EXPECT_EQ(test::DumpObj(root()), before);
+        EXPECT_EQ(ObjHandlesInUse(), handles);
+        if (HasFailure()) {
+            break;
+        }
+    }
+    // The last polls lie past the command's end.
+    EXPECT_TRUE(finished);
+    EXPECT_GT(interrupted, 1);
+    EXPECT_GT(keptFirst, 0);
+}
+
+TEST_F(SubstCommand, AFailedSimplificationIsShownAndTheSubstitutionStays) {
+    _autoReSimplify = true;
+    MathObj equation = AddStatement("x=0");
+    MathObj target = AddStatement("y=(1,2;3,4)_(x,1)");
+    SelectOnly(Expr(equation));
+    SelectObj(At(target, {1}), SEL_WHOLE);
+    ASSERT_EQ(Substitute(), 0);
+    ASSERT_EQ(RowCount(), 3);
+    EXPECT_EQ(Text(Row(2)), "y=(1,2;3,4)_(0,1)");
+    ASSERT_EQ(alerts.entries().size(), 1U);
 }
 
 TEST_F(SubstCommand, TheDispatcherRunsTheCommand) {
