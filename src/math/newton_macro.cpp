@@ -106,11 +106,13 @@ void SolveByNewtonCommand() {
         (void)xInfoAlert(NotGoodForNewtonError);
         return;
     }
+    // Binding the names can turn an application of a name that is no function into a
+    // product, so the left side is read after it.
+    FlushKnowledge();
     MathObj lhs = GetSubObj(equation, 0);
     MathObj definition = nullptr;
     if (ObjType(lhs) == OBJ_APPLY) {
         // Looked for before the seed is set up, so that a refusal changes nothing.
-        FlushKnowledge();
         MathObj theory = TheoryOf(equation);
         SetTheoryImmature(theory);
         definition = FunctionDefinition(theory, lhs, equation);
