@@ -138,6 +138,30 @@ TEST_F(NumSolve, AMissingRangeRowIsStoredAsAnError) {
     EXPECT_EQ(Text(conclusion), "x=0");
 }
 
+TEST_F(NumSolve, AConclusionItCannotReadIsStoredAsAnError) {
+    struct Case {
+        const char* name;
+        const char* equation;
+        bool withWords;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"EquationRowWithoutEquation", "x^2-2", true, ReManipSelectionError},
+        {"NoRememberedVariable", "x^2=2", false, ReManipSelectionError},
+        // An undeclared name in the equation leaves no slope to take.
+        {"SlopeThatCannotBeTaken", "x^2=y", true, BadPartialDerivError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MathObj conclusion = Conclusion(AddStatement(c.equation), AddStatement("x=0...3"));
+        if (!c.withWords) {
+            FirstStep(conclusion)->words.clear();
+        }
+        (void)IdleUntilQuiet();
+        EXPECT_EQ(StatementFields(conclusion).error, c.error);
+    }
+}
+
 TEST_F(NumSolve, TheCommandSaysItIsNotAvailableAndChangesNothing) {
     MathObj row = AddStatement("x^2=2");
     SelectOnly(Expr(row));

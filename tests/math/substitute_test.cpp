@@ -1,5 +1,7 @@
 #include "math/substitute.h"
 
+#include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,64 @@ TEST_F(SubstCommand, ADroppedReverseStepReplacesTheRightSideByTheLeft) {
     EXPECT_GE(IdleUntilQuiet(), 1);
     EXPECT_EQ(StatementFields(conclusion).error, 0);
     EXPECT_EQ(Text(conclusion), "y=x*z+x");
+}
+
+TEST_F(SubstCommand, DamagedStepWordsFailTheReplayWithoutHarm) {
+    // Words as a damaged file may bring them: the selection record, then pairs of a
+    // contingency index and a flag word. Negative edits count from the end of the words.
+    struct Case {
+        const char* name;
+        int32_t keep;  // words kept (from the start); -1 all
+        int32_t index; // the equation's contingency index put in; INT32_MIN to leave it
+        int32_t flag;  // the flag word put in; INT32_MIN to leave it
+        const char* text;
+        int32_t error;
+    };
+    constexpr int32_t LEAVE = INT32_MIN;
+    const Case cases[] = {
+        {"IndexPastTheList", -1, 99, LEAVE, "y=x+1", ReManipSelectionError},
+        {"NegativeIndex", -1, -7, LEAVE, "y=x+1", ReManipSelectionError},
+        {"IndexOfTheTargetRow", -1, 0, LEAVE, "y=z+1", 0},
+        {"NoLastMark", -1, LEAVE, 0, "y=z+1", 0},
+        {"EveryFlagBit", -1, LEAVE, -1, "y=z+1", 0},
+        {"PairCutInHalf", -1 - 1, LEAVE, LEAVE, "y=z+1", 0},
+        {"NoWordsAtAll", 0, LEAVE, LEAVE, "y=z+1", ReManipSelectionError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRows();
+        SetReComputeOptions(true);
+        MathObj equation = AddStatement("x=2");
+        MathObj target = AddStatement("y=x+1");
+        SelectOnly(Expr(equation));
+        SelectObj(At(target, {1}), SEL_WHOLE);
+        ASSERT_EQ(Substitute(), 0);
+        MathObj conclusion = Row(2);
+        StepNode* step = FirstStep(conclusion);
+        while (step != nullptr && step->kind != STEP_SUBSTITUTE) {
+            step = step->next.get();
+        }
+        ASSERT_NE(step, nullptr);
+        std::vector<int32_t>& words = step->words;
+        ASSERT_GE(words.size(), 3U);
+        if (c.index != LEAVE) {
+            words[words.size() - 2] = c.index;
+        }
+        if (c.flag != LEAVE) {
+            words.back() = c.flag;
+        }
+        if (c.keep >= 0) {
+            words.resize(static_cast<size_t>(c.keep));
+        } else if (c.keep < -1) {
+            words.resize(words.size() - static_cast<size_t>(-1 - c.keep));
+        }
+        Edit(target, "y=z+1");
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        EXPECT_EQ(StatementFields(conclusion).error, c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(Text(conclusion), c.text);
+        }
+    }
 }
 
 // Escape on the n-th call that reaches the key queue, and on no other.
