@@ -9,6 +9,7 @@
 #include "math/limit_macros.h"
 #include "math/list_commands.h"
 #include "math/manip_macros.h"
+#include "math/newton_macro.h"
 #include "math/rationalize.h"
 #include "math/reduce_root.h"
 #include "math/theory.h"
@@ -73,6 +74,8 @@ QV_MENU_COMMAND(ManipulateFactor, 0x7007)
 QV_MENU_COMMAND(ManipulateCommute, 0x700B)
 QV_MENU_COMMAND(MacCalIntByParts, 0x700F)
 QV_MENU_COMMAND(MacCalIntByUSub, 0x702E)
+QV_MENU_COMMAND(ManipulateSubstitute, 0x7010)
+QV_MENU_COMMAND(ManipulateNSolve, 0x7037)
 QV_MENU_COMMAND(FactoringFactor, 0x7007)
 QV_MENU_COMMAND(MacArithMARound, 0x8001)
 QV_MENU_COMMAND(MacArithMARoundUp, 0x8002)
@@ -248,6 +251,7 @@ QV_ENGINE_COMMAND(MacListIntersectList, ManipIntersectList)
 QV_ENGINE_COMMAND(MacListXGivenYList, ManipXGivenYList)
 QV_ENGINE_COMMAND(MacListJoinList, ManipJoinList)
 QV_ENGINE_COMMAND(MacListSelectInList, ManipSelectInList)
+QV_ENGINE_COMMAND(MacSolveMASolveNewt, SolveByNewtonCommand)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \

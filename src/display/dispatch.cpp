@@ -26,10 +26,12 @@
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
+#include "math/numeric_solve.h"
 #include "math/rederive.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
 #include "math/store.h"
+#include "math/substitute.h"
 #include "math/theory.h"
 #include "math/uncalculate.h"
 #include "notebook/edit_modes.h"
@@ -232,9 +234,13 @@ bool RunManipulationCommand(CommandCode k) {
         ManipTransform();
         _commandChanged = true;
         return true;
-    case CMD_ISOLATE:
-    case CMD_MOVE_OVER:
-    case CMD_TAYLOR:
+    case CMD_SUBSTITUTE:
+        ManipSubstitute();
+        _commandChanged = true;
+        return true;
+    case CMD_NUMERIC_SOLVE:
+        ManipNSolve();
+        return true;
     case CMD_INTEGRATE_BY_PARTS:
     case CMD_INTEGRATE_BY_PARTS_2:
         IntByPartsCommand();
@@ -244,9 +250,10 @@ bool RunManipulationCommand(CommandCode k) {
         IntBySubstCommand();
         _commandChanged = true;
         return true;
+    case CMD_ISOLATE:
+    case CMD_MOVE_OVER:
+    case CMD_TAYLOR:
     case CMD_APPLY:
-    case CMD_SUBSTITUTE:
-    case CMD_NUMERIC_SOLVE:
         NotAvailable();
         return true;
     default:

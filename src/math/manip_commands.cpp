@@ -15,11 +15,14 @@
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
+#include "math/newton_macro.h"
+#include "math/numeric_solve.h"
 #include "math/rationalize.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
+#include "math/substitute.h"
 #include "math/type_chars.h"
 #include "math/uncalculate.h"
 #include "notebook/notebook.h"
@@ -91,6 +94,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return SortList;
     case STEP_FLATTEN_LIST:
         return FlattenList;
+    case STEP_SOLVE_BY_NEWTON:
+        return SolveByNewton;
     default:
         return nullptr;
     }
@@ -108,6 +113,10 @@ StepReplay OwnStepReplay(int32_t kind) {
     case STEP_JOIN_LIST:
     case STEP_SELECT_IN_LIST:
         return ReplayListStep;
+    case STEP_SUBSTITUTE:
+        return ReSubstitute;
+    case STEP_NUM_SOLVE:
+        return ReNumSolve;
     default:
         return nullptr;
     }

@@ -464,8 +464,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_MOVE_OVER,
                                       CMD_TAYLOR,
                                       CMD_APPLY,
-                                      CMD_SUBSTITUTE,
-                                      CMD_NUMERIC_SOLVE,
                                       CMD_NEW_COMMENT,
                                       CMD_GENERATE_TABLE,
                                       CMD_COMMENT_STYLE_GROUP | 1,
