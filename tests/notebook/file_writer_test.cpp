@@ -126,6 +126,27 @@ TEST_F(NotebookFileWriter, SymbolCharactersInNamesAreWrittenAsTheirKeys) {
     (void)TakeTextConvOutput();
 }
 
+// What the writer gives reads back as the same expression, also where a function form stands
+// inside a product that is a term of a sum.
+TEST_F(NotebookFileWriter, FunctionFormsInsideProductsReadBackTheSame) {
+    for (const char* input :
+         {"y=x*Integral(e^x*d*x)-Integral(x*d*x)", "y=a*sqrt(x)+b", "y=2*abs(x)-abs(y)*3",
+          "y=sqrt(x)+b", "y=sqrt(x)*a+b", "y=a*(x+1)+b", "y=(x+1)*2+b", "y=a*(x+1)^2+b",
+          "y=-sqrt(x)+b", "y=a/sqrt(x)+b", "y=a^sqrt(x)+b", "y=a*root(x):(3)+b",
+          "y=x*EvaluateAt(x^2):(x=1)-1", "y=Integral(x*d*x)*x+Integral(d*x)"}) {
+        SCOPED_TRACE(input);
+        MathObj row = AddStatement(input);
+        const std::string written = WriteObject(GetSubObj(row, 0));
+        auto read =
+            ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(" + written + ")~p0\n0 ~e\n");
+        MathObj back = GetSubObj(read->root, SubObjCount(read->root) - 1);
+        EXPECT_EQ(test::WriteExpr(GetSubObj(back, 0)), test::WriteExpr(GetSubObj(row, 0)))
+            << written;
+        read.reset();
+        notebook->makeCurrent();
+    }
+}
+
 TEST_F(NotebookFileWriter, LongLinesBreakAtObjectBoundaries) {
     std::string sum = "a";
     for (int i = 1; i < 40; ++i) {
