@@ -21,6 +21,7 @@
 #include "math/error_obj.h"
 #include "math/expand.h"
 #include "math/factor.h"
+#include "math/isolate.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
@@ -231,7 +232,13 @@ bool RunManipulationCommand(CommandCode k) {
         _commandChanged = true;
         return true;
     case CMD_ISOLATE:
+        ManipIsolate();
+        _commandChanged = true;
+        return true;
     case CMD_MOVE_OVER:
+        ManipMoveOver();
+        _commandChanged = true;
+        return true;
     case CMD_TAYLOR:
     case CMD_APPLY:
     case CMD_INTEGRATE_BY_PARTS:

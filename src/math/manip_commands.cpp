@@ -6,6 +6,7 @@
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/integration.h"
+#include "math/isolate.h"
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
@@ -74,6 +75,10 @@ ManipFunction ReplayFunction(int32_t kind) {
 
 StepReplay OwnStepReplay(int32_t kind) {
     switch (kind < STEP_BY_DROP ? kind : kind & STEP_KIND_MASK) {
+    case STEP_ISOLATE:
+        return ReIsolate;
+    case STEP_MOVE_OVER:
+        return ReMoveOver;
     default:
         return nullptr;
     }

@@ -459,8 +459,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_COPY_AS_PICTURE,
                                       CMD_COPY_AS_EXPRESSION,
                                       CMD_NUMBERING,
-                                      CMD_ISOLATE,
-                                      CMD_MOVE_OVER,
                                       CMD_TAYLOR,
                                       CMD_APPLY,
                                       CMD_INTEGRATE_BY_PARTS,

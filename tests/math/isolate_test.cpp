@@ -1,0 +1,415 @@
+#include "math/isolate.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "math/algebra_fixture.h"
+#include "math/declarations.h"
+#include "math/integration.h"
+#include "math/manip_fixture.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "notebook/undo.h"
+#include "support/thrown_code.h"
+
+namespace qv {
+namespace {
+
+using test::Normal;
+
+class IsolateTest : public test::ManipFixture {
+protected:
+    IsolateTest() { Options(/*simplify=*/false, /*arbitraryConstants=*/false); }
+    ~IsolateTest() override {
+        _autoReSimplify = false;
+        _arbitraryConstants = false;
+    }
+    IsolateTest(const IsolateTest&) = delete;
+    IsolateTest& operator=(const IsolateTest&) = delete;
+    IsolateTest(IsolateTest&&) = delete;
+    IsolateTest& operator=(IsolateTest&&) = delete;
+
+    void Options(bool simplify, bool arbitraryConstants) {
+        notebook->settings.autoSimplify = simplify ? 1 : 0;
+        notebook->settings.autoCasing = arbitraryConstants ? 1 : 0;
+        _autoReSimplify = simplify;
+        _arbitraryConstants = arbitraryConstants;
+    }
+
+    // A statement whose names are bound, as they are once the user has typed it.
+    MathObj Given(const std::string& text) {
+        MathObj row = AddStatement(text);
+        RebuildKnowledge(root());
+        return row;
+    }
+
+    static MathObj At(MathObj row, std::initializer_list<int32_t> path) {
+        MathObj obj = StatementExpr(row);
+        for (const int32_t i : path) {
+            obj = GetSubObj(obj, i);
+        }
+        return obj;
+    }
+
+    static void Run(bool isolate) {
+        if (isolate) {
+            ManipIsolate();
+        } else {
+            ManipMoveOver();
+        }
+    }
+
+    // The rows after `from` (declarations left out), sub-theories written as T{rows}.
+    [[nodiscard]] std::vector<std::string> RowsAfter(MathObj from) const {
+        std::vector<std::string> rows;
+        const MathObj theory = ParentOf(from);
+        for (int32_t i = IndexInParent(from) + 1; i < SubObjCount(theory); ++i) {
+            rows.push_back(RowText(GetSubObj(theory, i)));
+        }
+        return rows;
+    }
+    static std::string RowText(MathObj row) {
+        if (ObjType(row) == OBJ_SUB_THEORY) {
+            std::string text = "T{";
+            for (int32_t i = FirstProp(row); i < SubObjCount(row); ++i) {
+                text += (i > FirstProp(row) ? "; " : "") + RowText(GetSubObj(row, i));
+            }
+            return text + "}";
+        }
+        return std::string(1, ObjType(row)) + " " + Text(row);
+    }
+
+    // Every conclusion row below theory, in order.
+    static void Conclusions(MathObj theory, std::vector<MathObj>& out) {
+        for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+            MathObj row = GetSubObj(theory, i);
+            if (ObjType(row) == OBJ_SUB_THEORY) {
+                Conclusions(row, out);
+            } else if (ObjType(row) == OBJ_CONCLUSION) {
+                out.push_back(row);
+            }
+        }
+    }
+    [[nodiscard]] std::vector<MathObj> AllConclusions() const {
+        std::vector<MathObj> out;
+        Conclusions(root(), out);
+        return out;
+    }
+};
+
+struct OneResultCase {
+    const char* name = "";
+    const char* given = "";
+    std::initializer_list<int32_t> path;
+    bool isolate = true;
+    const char* expected = "";
+};
+
+// Without arbitrary constants an equation takes the principal case at every level.
+const OneResultCase ONE_RESULT_CASES[] = {
+    {"SumAndProductUndone", "2*x+3=7", {0, 0, 1}, true, "x=(1/2)*(7+(-3))"},
+    {"TermCarriedOver", "2*x+3=7", {0, 1}, false, "2*x=7+(-3)"},
+    {"TargetOnTheRightEndsOnTheLeft", "7=2*x+3", {1, 0, 1}, true, "x=(1/2)*(7+(-3))"},
+    {"TermFromTheRightStaysOnTheRight", "7=2*x+3", {1, 1}, false, "7+(-3)=2*x"},
+    {"WholeSideLeavesZero", "x=5", {0}, false, "0=5+(-x)"},
+    {"DenominatorMultipliesTheOtherSide", "u/v=q", {0, 1}, false, "u=q*v"},
+    {"NumeratorInvertsBothSides", "u/v=q", {0, 0}, false, "1/v=q/u"},
+    {"NegationReversesAnInequality", "-x<4", {0, 0}, true, "x>-4"},
+    {"NegativeFactorReversesAnInequality", "x*(-2)<4", {0, 0}, true, "x>4*(1/(-2))"},
+    {"FactorUnderANegationGetsMinusOne", "-(2*x)=4", {0, 0, 0}, false, "x*(-1)=4*(1/2)"},
+    {"TermInsideAFactor", "3*(2*x+5)=7", {0, 1, 1}, false, "2*x=(1/3)*7+(-5)"},
+    {"ExponentCarriedOver", "x^2=4", {0, 1}, false, "x=4^(1/2)"},
+    {"RootSquaresTheOtherSide", "sqrt(x)=3", {0, 0}, true, "x=3^2"},
+    {"ExponentTakesALogarithm", "10^x=y", {0, 1}, true, "x=log(y)"},
+};
+
+TEST_F(IsolateTest, CarriesThePartAcrossItsRelation) {
+    for (const OneResultCase& c : ONE_RESULT_CASES) {
+        SCOPED_TRACE(c.name);
+        MathObj source = Given(c.given);
+        SelectOnly(At(source, c.path));
+        Run(c.isolate);
+        const std::vector<std::string> rows = RowsAfter(source);
+        ASSERT_EQ(rows.size(), 1U);
+        EXPECT_EQ(rows[0], "C " + Normal(c.expected));
+        EXPECT_EQ(Text(source), Normal(c.given));
+        EXPECT_FALSE(_arbitraryConstants);
+    }
+}
+
+TEST_F(IsolateTest, ASelectedRunOfTermsIsIsolatedAsOne) {
+    MathObj source = Given("a+b+c=d");
+    SelectOnly(At(source, {0}), (1 << SEL_RANGE_SHIFT) | 3);
+    ManipIsolate();
+    EXPECT_EQ(RowsAfter(source), std::vector<std::string>{"C " + Normal("b+c=d+(-a)")});
+}
+
+TEST_F(IsolateTest, APartThatAlreadyStandsAloneGivesNoConclusion) {
+    MathObj source = Given("y=x+1");
+    SelectOnly(At(source, {0}));
+    ManipIsolate();
+    EXPECT_TRUE(RowsAfter(source).empty());
+}
+
+TEST_F(IsolateTest, OutsideAnyRelationNothingHappens) {
+    MathObj source = Given("x+1");
+    SelectOnly(At(source, {0}));
+    ManipIsolate();
+    ManipMoveOver();
+    EXPECT_TRUE(RowsAfter(source).empty());
+    EXPECT_TRUE(alerts.entries().empty());
+}
+
+TEST_F(IsolateTest, AnEmptyRunIsRefused) {
+    MathObj source = Given("a+b+c=d");
+    SelectOnly(At(source, {0}), (1 << SEL_RANGE_SHIFT) | 1);
+    EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), EmptyManipSelError);
+    EXPECT_TRUE(RowsAfter(source).empty());
+    EXPECT_EQ(Text(source), Normal("a+b+c=d"));
+}
+
+TEST_F(IsolateTest, MatrixFactorsMoveOnlyFromTheEnds) {
+    DeclareVar("A", CLASS_MATRIX, root());
+    DeclareVar("B", CLASS_MATRIX, root());
+    DeclareVar("C", CLASS_MATRIX, root());
+    // In front it keeps its side of the product.
+    MathObj front = Given("A*x=C");
+    SelectOnly(At(front, {0, 0}));
+    ManipMoveOver();
+    EXPECT_EQ(RowsAfter(front), std::vector<std::string>{"C " + Normal("x=A^(-1)*C")});
+    // Between two others it cannot pass either: nothing is derived and nothing is said.
+    MathObj middle = Given("x*A*B=C");
+    SelectOnly(At(middle, {0, 1}));
+    ManipMoveOver();
+    EXPECT_TRUE(RowsAfter(middle).empty());
+    EXPECT_TRUE(alerts.entries().empty());
+}
+
+struct SplitCase {
+    const char* name = "";
+    const char* given = "";
+    std::initializer_list<int32_t> path;
+    // The second entry (the other x of a quadratic); empty for none.
+    std::initializer_list<int32_t> second;
+    bool simplify = false;
+    std::vector<std::string> rows;
+};
+
+TEST_F(IsolateTest, CasesBecomeSubTheoriesHeadedByTheirConditions) {
+    const SplitCase cases[] = {
+        {"SquareRootsWithArbitraryConstants",
+         "x^2=4",
+         {0, 0},
+         {},
+         false,
+         {"T{C " + Normal("x=4^(1/2)") + "}", "T{C " + Normal("x=-(4^(1/2))") + "}"}},
+        {"FactorOfUnknownSignInAnInequality",
+         "y*x<4",
+         {0, 1},
+         {},
+         false,
+         {"T{A " + Normal("y<0") + "; C " + Normal("x>(1/y)*4") + "}",
+          "T{A " + Normal("y>0") + "; C " + Normal("x<(1/y)*4") + "}"}},
+        {"AbsoluteValue",
+         "abs(x-1)=2",
+         {0, 0},
+         {},
+         false,
+         {"T{C " + Normal("x-1=2") + "}", "T{C " + Normal("-(x-1)=2") + "}"}},
+        {"BothRootsOfAQuadratic",
+         "a*x^2+b*x+c=0",
+         {0, 0, 1, 0},
+         {0, 1, 1},
+         true,
+         {"T{C " + Normal("x=(1/2*(sqrt(b^2-4*a*c)-b))/a") + "}",
+          "T{C " + Normal("x=(1/2*(-sqrt(b^2-4*a*c)-b))/a") + "}"}},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options(c.simplify, true);
+        MathObj source = Given(c.given);
+        SelectOnly(At(source, c.path));
+        if (c.second.size() > 0) {
+            SelectObj(At(source, c.second), SEL_WHOLE);
+        }
+        ManipIsolate();
+        EXPECT_EQ(RowsAfter(source), c.rows);
+        EXPECT_TRUE(_arbitraryConstants);
+    }
+}
+
+TEST_F(IsolateTest, SpecialTargetsLeaveTheArbitraryConstantsOptionAsItWas) {
+    MathObj source = Given("abs(x-1)=2");
+    SelectOnly(At(source, {0, 0}));
+    ManipMoveOver();
+    EXPECT_TRUE(RowsAfter(source).empty());
+    EXPECT_FALSE(_arbitraryConstants);
+    ManipIsolate();
+    EXPECT_EQ(RowsAfter(source).size(), 2U);
+    EXPECT_FALSE(_arbitraryConstants);
+}
+
+TEST_F(IsolateTest, CasesPastTheLimitAreLeftOutAndReported) {
+    Options(false, true);
+    // Three fourth powers: 64 cases, of which 19 fit.
+    MathObj source = Given("((x^4)^4)^4=1");
+    MathObj x = At(source, {0});
+    while (ObjType(x) != OBJ_VAR) {
+        x = GetSubObj(x, 0);
+    }
+    SelectOnly(x);
+    ManipIsolate();
+    EXPECT_EQ(AllConclusions().size(), static_cast<size_t>(WRAP_OPEN_CASE_LIMIT));
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(TooManyAutoCasesError));
+    for (MathObj c : AllConclusions()) {
+        EXPECT_EQ(ObjType(GetSubObj(StatementExpr(c), 0)), OBJ_VAR) << Text(c);
+    }
+}
+
+TEST_F(IsolateTest, UndoTakesTheCasesAway) {
+    Options(false, true);
+    MathObj source = Given("y*x<4");
+    SelectOnly(At(source, {0, 1}));
+    ManipIsolate();
+    ASSERT_EQ(RowsAfter(source).size(), 2U);
+    DoUndo();
+    EXPECT_TRUE(RowsAfter(source).empty());
+    EXPECT_EQ(Text(source), Normal("y*x<4"));
+}
+
+TEST_F(IsolateTest, TheMenuCodesRunTheCommands) {
+    MathObj source = Given("2*x+3=7");
+    SelectOnly(At(source, {0, 1}));
+    DoCommand(CMD_MOVE_OVER);
+    SelectOnly(At(source, {0, 0, 1}));
+    DoCommand(CMD_ISOLATE);
+    // The newest conclusion stands right under its source.
+    EXPECT_EQ(RowsAfter(source), (std::vector<std::string>{"C " + Normal("2*x=7+(-3)"),
+                                                           "C " + Normal("x=(1/2)*(7+(-3))")}));
+}
+
+struct ReplayCase {
+    const char* name = "";
+    const char* given = "";
+    std::initializer_list<int32_t> path;
+    bool isolate = true;
+    const char* edited = "";
+    const char* expected = "";
+};
+
+const ReplayCase REPLAY_CASES[] = {
+    {"Isolation", "2*x+3=7", {0, 0, 1}, true, "5*x+1=11", "x=(1/5)*(11+(-1))"},
+    {"MoveOver", "2*x+3=7", {0, 1}, false, "2*x+4=9", "2*x=9+(-4)"},
+    {"MoveOverFromTheRight", "7=2*x+3", {1, 1}, false, "9=x+4", "9+(-4)=x"},
+    {"RunOfTerms", "a+b+c=d", {0}, true, "e+b+c=f", "b+c=f+(-e)"},
+};
+
+TEST_F(IsolateTest, AConclusionFollowsItsEditedSource) {
+    SetReComputeOptions(true);
+    for (const ReplayCase& c : REPLAY_CASES) {
+        SCOPED_TRACE(c.name);
+        MathObj source = Given(c.given);
+        const bool run = std::string(c.name) == "RunOfTerms";
+        SelectOnly(At(source, c.path), run ? (1 << SEL_RANGE_SHIFT) | 3 : SEL_WHOLE);
+        Run(c.isolate);
+        ASSERT_EQ(RowsAfter(source).size(), 1U);
+        MathObj conclusion = GetSubObj(ParentOf(source), IndexInParent(source) + 1);
+        Edit(source, c.edited);
+        RebuildKnowledge(root());
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        EXPECT_EQ(StatementFields(conclusion).error, 0);
+        EXPECT_EQ(Text(conclusion), Normal(c.expected));
+        // The same command on the edited statement makes the same conclusion.
+        MathObj fresh = Given(c.edited);
+        SelectOnly(At(fresh, c.path), run ? (1 << SEL_RANGE_SHIFT) | 3 : SEL_WHOLE);
+        Run(c.isolate);
+        ASSERT_EQ(RowsAfter(fresh).size(), 1U);
+        EXPECT_EQ(Text(GetSubObj(ParentOf(fresh), IndexInParent(fresh) + 1)), Text(conclusion));
+    }
+}
+
+TEST_F(IsolateTest, EachCaseKeepsItsCaseWhenDerivedAgain) {
+    Options(true, true);
+    SetReComputeOptions(true);
+    MathObj source = Given("a*x^2+b*x+c=0");
+    SelectOnly(At(source, {0, 0, 1, 0}));
+    SelectObj(At(source, {0, 1, 1}), SEL_WHOLE);
+    ManipIsolate();
+    const std::vector<MathObj> cases = AllConclusions();
+    ASSERT_EQ(cases.size(), 2U);
+    Edit(source, "a*x^2+d*x+c=0");
+    RebuildKnowledge(root());
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    MathObj fresh = Given("a*x^2+d*x+c=0");
+    SelectOnly(At(fresh, {0, 0, 1, 0}));
+    SelectObj(At(fresh, {0, 1, 1}), SEL_WHOLE);
+    ManipIsolate();
+    const std::vector<std::string> expected = RowsAfter(fresh);
+    ASSERT_EQ(expected.size(), 2U);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(StatementFields(cases[i]).error, 0);
+        EXPECT_EQ("T{C " + Text(cases[i]) + "}", expected[i]);
+    }
+    EXPECT_NE(Text(cases[0]), Text(cases[1]));
+}
+
+TEST_F(IsolateTest, ARecordedCaseThatNoLongerFitsIsAnError) {
+    struct Case {
+        const char* given;
+        const char* edited;
+        // The error of each case's conclusion after the edit.
+        std::vector<int32_t> errors;
+    };
+    const Case cases[] = {
+        // Fewer cases: the third and fourth fourth roots have no square-root counterpart.
+        {"x^4=y", "x^2=y", {0, 0, WrapCaseTooHighError, WrapCaseTooHighError}},
+        // More cases: the last of two is no longer the last.
+        {"x^2=y", "x^3=y", {0, WrapCaseTooLowError}},
+    };
+    Options(false, true);
+    SetReComputeOptions(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        MathObj source = Given(c.given);
+        const size_t before = AllConclusions().size();
+        SelectOnly(At(source, {0, 0}));
+        ManipIsolate();
+        std::vector<MathObj> made = AllConclusions();
+        made.erase(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(before));
+        ASSERT_EQ(made.size(), c.errors.size());
+        Edit(source, c.edited);
+        RebuildKnowledge(root());
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(StatementFields(made[i]).error, c.errors[i]) << i;
+        }
+    }
+}
+
+TEST_F(IsolateTest, AStepWithoutItsModeWordIsAnError) {
+    MathObj source = Given("2*x+3=7");
+    SelectOnly(At(source, {0, 0, 1}));
+    ManipIsolate();
+    MathObj conclusion = GetSubObj(ParentOf(source), IndexInParent(source) + 1);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    // Only the selection record: the words that follow it were lost.
+    ForgetRemembered();
+    (void)RememberPath(conclusion, At(conclusion, {0}), SEL_WHOLE);
+    StepNode step;
+    step.kind = STEP_ISOLATE;
+    step.words = SaveRemember();
+    EXPECT_EQ(test::ThrownCode([&] { ReIsolate(conclusion, step); }), ReManipSelectionError);
+    ClearCurrentTheory();
+    SetCascadeTarget(nullptr);
+}
+
+} // namespace
+} // namespace qv
