@@ -9,6 +9,7 @@
 #include "math/manip_macros.h"
 #include "math/rationalize.h"
 #include "math/reduce_root.h"
+#include "math/solve_by_factoring.h"
 #include "math/theory.h"
 #include "notebook/outline.h"
 
@@ -237,6 +238,7 @@ QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
 QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
 QV_ENGINE_COMMAND(MacArithMAFactorPair, FactorPairsCommand)
 QV_ENGINE_COMMAND(MacAlgCompSq, CompleteSquareCommand)
+QV_ENGINE_COMMAND(MacSolveMASolveFact, SolveByFactoringCommand)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \

@@ -13,6 +13,7 @@
 #include "math/rationalize.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
+#include "math/solve_by_factoring.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -68,6 +69,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return CompleteSquare;
     case STEP_FACTOR_PAIRS:
         return FactorPairs;
+    case STEP_SOLVE_FOR_EACH_FACTOR:
+        return SolveForEachFactor;
     default:
         return nullptr;
     }

@@ -21,6 +21,8 @@ struct MacroState {
     // Whether the last square was completed, and whether its quadratic was the right side.
     bool squareDone = false;
     bool squareOnRight = false;
+    // The factor solve-by-factoring sets to 0 next (0 outside that command).
+    int32_t factorIndex = 0;
 };
 extern MacroState _macroState;
 
