@@ -16,6 +16,7 @@
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "math/wrap_core.h"
 #include "notebook/undo.h"
 #include "support/thrown_code.h"
 
@@ -58,6 +59,20 @@ protected:
         return obj;
     }
 
+    // The first variable below obj, depth first.
+    static MathObj FirstVar(MathObj obj) {
+        if (obj == nullptr || ObjType(obj) == OBJ_VAR) {
+            return obj;
+        }
+        for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+            MathObj found = FirstVar(GetSubObj(obj, i));
+            if (found != nullptr) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
     static void Run(bool isolate) {
         if (isolate) {
             ManipIsolate();
@@ -96,6 +111,11 @@ protected:
                 out.push_back(row);
             }
         }
+    }
+    void Clear() {
+        UnselectAll();
+        UndoReset();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
     }
     [[nodiscard]] std::vector<MathObj> AllConclusions() const {
         std::vector<MathObj> out;
@@ -260,10 +280,8 @@ TEST_F(IsolateTest, CasesPastTheLimitAreLeftOutAndReported) {
     Options(false, true);
     // Three fourth powers: 64 cases, of which 19 fit.
     MathObj source = Given("((x^4)^4)^4=1");
-    MathObj x = At(source, {0});
-    while (ObjType(x) != OBJ_VAR) {
-        x = GetSubObj(x, 0);
-    }
+    MathObj x = FirstVar(StatementExpr(source));
+    ASSERT_NE(x, nullptr);
     SelectOnly(x);
     ManipIsolate();
     EXPECT_EQ(AllConclusions().size(), static_cast<size_t>(WRAP_OPEN_CASE_LIMIT));
@@ -294,6 +312,39 @@ TEST_F(IsolateTest, TheMenuCodesRunTheCommands) {
     // The newest conclusion stands right under its source.
     EXPECT_EQ(RowsAfter(source), (std::vector<std::string>{"C " + Normal("2*x=7+(-3)"),
                                                            "C " + Normal("x=(1/2)*(7+(-3))")}));
+}
+
+TEST_F(IsolateTest, WithTheOptionKeyTheStatementChangesInPlaceAndUndoes) {
+    struct Case {
+        const char* given;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"2*x+3=7", {"A " + Normal("x=(1/2)*(7+(-3))")}},
+        {"x^2=4", {"T{A " + Normal("x=4^(1/2)") + "}", "T{A " + Normal("x=-(4^(1/2))") + "}"}},
+    };
+    Options(false, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        Clear();
+        MathObj source = Given(c.given);
+        MathObj x = FirstVar(StatementExpr(source));
+        ASSERT_NE(x, nullptr);
+        SelectOnly(x);
+        _optionKeyDown = 1;
+        ManipIsolate();
+        _optionKeyDown = 0;
+        std::vector<std::string> rows;
+        for (int32_t i = FirstProp(root()); i < SubObjCount(root()); ++i) {
+            if (ObjType(GetSubObj(root(), i)) != OBJ_DECLARATION) {
+                rows.push_back(RowText(GetSubObj(root(), i)));
+            }
+        }
+        EXPECT_EQ(rows, c.rows);
+        DoUndo();
+        ASSERT_EQ(RowCount(), 1);
+        EXPECT_EQ(Text(Row(0)), Normal(c.given));
+    }
 }
 
 struct ReplayCase {
@@ -336,29 +387,74 @@ TEST_F(IsolateTest, AConclusionFollowsItsEditedSource) {
     }
 }
 
+struct CaseReplay {
+    const char* name = "";
+    const char* given = "";
+    // Paths of the selected entries; an empty path selects the first variable down the left
+    // side.
+    std::vector<std::vector<int32_t>> entries;
+    bool simplify = false;
+    const char* edited = "";
+    size_t cases = 0;
+};
+
 TEST_F(IsolateTest, EachCaseKeepsItsCaseWhenDerivedAgain) {
-    Options(true, true);
+    const CaseReplay replays[] = {
+        {"BothRootsOfAQuadratic",
+         "a*x^2+b*x+c=0",
+         {{0, 0, 1, 0}, {0, 1, 1}},
+         true,
+         "a*x^2+d*x+c=0",
+         2},
+        // Two levels split: every case must take its own case at each level again.
+        {"NestedSquares", "(x^2)^2=y", {{}}, false, "(x^2)^2=z", 4},
+        {"ConditionsOfAnInequality", "y*x<4", {{0, 1}}, false, "y*x<5", 2},
+    };
     SetReComputeOptions(true);
-    MathObj source = Given("a*x^2+b*x+c=0");
-    SelectOnly(At(source, {0, 0, 1, 0}));
-    SelectObj(At(source, {0, 1, 1}), SEL_WHOLE);
-    ManipIsolate();
-    const std::vector<MathObj> cases = AllConclusions();
-    ASSERT_EQ(cases.size(), 2U);
-    Edit(source, "a*x^2+d*x+c=0");
-    RebuildKnowledge(root());
-    EXPECT_GE(IdleUntilQuiet(), 1);
-    MathObj fresh = Given("a*x^2+d*x+c=0");
-    SelectOnly(At(fresh, {0, 0, 1, 0}));
-    SelectObj(At(fresh, {0, 1, 1}), SEL_WHOLE);
-    ManipIsolate();
-    const std::vector<std::string> expected = RowsAfter(fresh);
-    ASSERT_EQ(expected.size(), 2U);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(StatementFields(cases[i]).error, 0);
-        EXPECT_EQ("T{C " + Text(cases[i]) + "}", expected[i]);
+    const auto select = [](MathObj row, const std::vector<std::vector<int32_t>>& entries) {
+        UnselectAll();
+        for (const std::vector<int32_t>& path : entries) {
+            MathObj obj = StatementExpr(row);
+            if (path.empty()) {
+                obj = FirstVar(obj);
+            }
+            for (const int32_t i : path) {
+                obj = GetSubObj(obj, i);
+            }
+            SelectObj(obj, SEL_WHOLE);
+        }
+    };
+    for (const CaseReplay& c : replays) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        Options(c.simplify, true);
+        MathObj source = Given(c.given);
+        select(source, c.entries);
+        ManipIsolate();
+        const std::vector<MathObj> made = AllConclusions();
+        ASSERT_EQ(made.size(), c.cases);
+        Edit(source, c.edited);
+        RebuildKnowledge(root());
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        std::vector<std::string> replayed;
+        for (MathObj row : made) {
+            EXPECT_EQ(StatementFields(row).error, 0) << Text(row);
+            replayed.push_back(Text(row));
+        }
+        Clear();
+        MathObj fresh = Given(c.edited);
+        select(fresh, c.entries);
+        ManipIsolate();
+        std::vector<std::string> expected;
+        for (MathObj row : AllConclusions()) {
+            expected.push_back(Text(row));
+        }
+        EXPECT_EQ(replayed, expected);
+        // Each case is a different result.
+        for (size_t i = 1; i < expected.size(); ++i) {
+            EXPECT_NE(expected[i], expected[i - 1]);
+        }
     }
-    EXPECT_NE(Text(cases[0]), Text(cases[1]));
 }
 
 TEST_F(IsolateTest, ARecordedCaseThatNoLongerFitsIsAnError) {
@@ -409,6 +505,49 @@ TEST_F(IsolateTest, AStepWithoutItsModeWordIsAnError) {
     EXPECT_EQ(test::ThrownCode([&] { ReIsolate(conclusion, step); }), ReManipSelectionError);
     ClearCurrentTheory();
     SetCascadeTarget(nullptr);
+}
+
+TEST_F(IsolateTest, DamagedStepWordsAreRefusedWithoutHarm) {
+    struct Case {
+        const char* name;
+        // What follows the first selection record in the step.
+        std::vector<int32_t> tail;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"NoModeWord", {}, ReManipSelectionError},
+        {"QuadraticWithoutItsSecondEntry", {WRAP_MODE_QUADRATIC}, ReManipSelectionError},
+        {"RecordedCaseBeyondTheCount", {WRAP_MODE_ORDINARY, 3, 4, 0, 1}, WrapCaseTooHighError},
+        {"ImpossiblePairIsNoCase", {WRAP_MODE_ORDINARY, 9, 2, 0, 1}, 0},
+        {"NegativePairIsNoCase", {WRAP_MODE_ORDINARY, -1, -7}, 0},
+        {"NoTerminator", {WRAP_MODE_ORDINARY, 1}, 0},
+    };
+    Options(false, true);
+    SetReComputeOptions(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        MathObj source = Given("x^2=y");
+        SelectOnly(At(source, {0, 0}));
+        ManipIsolate();
+        const std::vector<MathObj> made = AllConclusions();
+        ASSERT_EQ(made.size(), 2U);
+        StepNode* step = FirstStep(made[0]);
+        while (step != nullptr && step->kind != STEP_ISOLATE) {
+            step = step->next.get();
+        }
+        ASSERT_NE(step, nullptr);
+        const size_t end = LocateRemembered(source, step->words, 0).next;
+        step->words.resize(end);
+        step->words.insert(step->words.end(), c.tail.begin(), c.tail.end());
+        Edit(source, "x^2=z");
+        RebuildKnowledge(root());
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        EXPECT_EQ(StatementFields(made[0]).error, c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(Text(made[0]), Normal("x=z^(1/2)"));
+        }
+    }
 }
 
 } // namespace
