@@ -136,7 +136,8 @@ void WrapCommand(bool reverseAtEnd, bool isolate) {
     if (!isolate && found.mode != WRAP_MODE_ORDINARY) {
         return;
     }
-    if (RelationAbove(found.obj) == nullptr) {
+    // Only the relations of statements and conclusions are worked on.
+    if (RelationAbove(found.obj) == nullptr || !IsStatementObj(GetSelProp(found.obj))) {
         return;
     }
     const int32_t mode = found.mode;
@@ -230,8 +231,7 @@ void ReWrap(MathObj conclusion, const StepNode& step, bool isolate) {
     WrapState st;
     st.replay = true;
     st.target = FindWrapTarget(entry.obj, second, false);
-    if (st.target.obj == nullptr || RelationAbove(st.target.obj) == nullptr ||
-        (!isolate && st.target.mode != WRAP_MODE_ORDINARY)) {
+    if (st.target.obj == nullptr || (!isolate && st.target.mode != WRAP_MODE_ORDINARY)) {
         ThrowErrorObj(ReManipSelectionError, entry.obj);
     }
     st.replayCases = RecordedCases(words, at);
