@@ -445,6 +445,11 @@ void MoveFrontierOver(WrapState& st) {
     }
     const int32_t index = IndexInParent(f);
     MathObj rel = ParentOf(p);
+    // The part was brought to the left side; anything else (a conjunction) has no side to
+    // leave.
+    if (!IsWrapRelation(rel) || IndexInParent(p) != 0) {
+        return;
+    }
     if (ObjType(p) == OBJ_QUOTIENT && SubObjCount(p) == 2) {
         const bool denominator = index == 1;
         (void)WrapCore(st, GetSubObj(p, denominator ? 0 : 1), &base);

@@ -1,6 +1,8 @@
 #include "math/isolate.h"
 
+#include <climits>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -548,6 +550,54 @@ TEST_F(IsolateTest, DamagedStepWordsAreRefusedWithoutHarm) {
             EXPECT_EQ(Text(made[0]), Normal("x=z^(1/2)"));
         }
     }
+}
+
+// Step words come from notebook files: any words after the selection record are read
+// without harm, ending in a result or in one of the replay's own errors.
+TEST_F(IsolateTest, RandomStepWordsNeverBreakTheReplay) {
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<int32_t> length(0, 9);
+    std::uniform_int_distribution<int32_t> small(-2, 6);
+    std::uniform_int_distribution<int32_t> kind(0, 9);
+    Options(false, true);
+    SetReComputeOptions(true);
+    int32_t derived = 0;
+    int32_t refused = 0;
+    for (int round = 0; round < 200; ++round) {
+        Clear();
+        MathObj source = Given(round % 2 == 0 ? "x^4=y" : "y*x<4");
+        MathObj x = FirstVar(StatementExpr(source));
+        ASSERT_NE(x, nullptr);
+        if (round % 2 != 0) {
+            x = At(source, {0, 1});
+        }
+        SelectOnly(x);
+        ManipIsolate();
+        const std::vector<MathObj> made = AllConclusions();
+        ASSERT_FALSE(made.empty());
+        StepNode* step = FirstStep(made.back());
+        while (step != nullptr && step->kind != STEP_ISOLATE) {
+            step = step->next.get();
+        }
+        ASSERT_NE(step, nullptr);
+        step->words.resize(LocateRemembered(source, step->words, 0).next);
+        const int32_t n = length(random);
+        for (int32_t i = 0; i < n; ++i) {
+            step->words.push_back(kind(random) != 0 ? small(random)
+                                                    : (small(random) < 2 ? INT32_MIN : INT32_MAX));
+        }
+        Edit(source, round % 4 < 2 ? "x^2=y" : "y*x>5");
+        RebuildKnowledge(root());
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        const int32_t error = StatementFields(made.back()).error;
+        (error == 0 ? derived : refused) += 1;
+        EXPECT_TRUE(error == 0 || error == ReManipSelectionError || error == WrapCaseTooHighError ||
+                    error == WrapCaseTooLowError || error == IsolateNonEquationError)
+            << error;
+    }
+    // Both outcomes were reached.
+    EXPECT_GT(derived, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace
