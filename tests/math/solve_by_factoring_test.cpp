@@ -171,5 +171,33 @@ TEST_F(SolveByFactoringTest, AFactorThatIsGoneOnReplayIsAnError) {
     EXPECT_EQ(StatementFields(made[5]).error, ReManipSelectionError);
 }
 
+// Steps written before the factor index was kept replay with the index current when they
+// run, which is 0 outside the command.
+TEST_F(SolveByFactoringTest, AStepWithoutItsIndexTakesTheCurrentOne) {
+    SetReComputeOptions(true);
+    MathObj source = Selected("x^2-5*x+6=0");
+    SolveByFactoringCommand();
+    const std::vector<MathObj> made = Conclusions();
+    ASSERT_EQ(made.size(), 5U);
+    // The row of the second factor, x - 2 = 0.
+    MathObj second = made[3];
+    ASSERT_EQ(Text(second), Normal("x-2=0"));
+    StepNode* step = FirstStep(second);
+    while (step != nullptr && step->kind != STEP_SOLVE_FOR_EACH_FACTOR) {
+        step = step->next.get();
+    }
+    ASSERT_NE(step, nullptr);
+    ASSERT_FALSE(step->words.empty());
+    EXPECT_EQ(step->words.back(), 1);
+    step->words.pop_back();
+    Edit(source, "x^2-7*x+12=0");
+    RebuildKnowledge(root());
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(second).error, 0);
+    EXPECT_EQ(Text(second), Normal("x-4=0"));
+    // The first factor's row kept its index and agrees.
+    EXPECT_EQ(Text(made[1]), Normal("x-4=0"));
+}
+
 } // namespace
 } // namespace qv
