@@ -389,6 +389,34 @@ TEST_F(IsolateTest, AConclusionFollowsItsEditedSource) {
     }
 }
 
+// A part dropped onto a relation is recorded as the command with the drop mark; it is derived
+// again as the command.
+TEST_F(IsolateTest, DroppedStepsReplayAsTheirCommands) {
+    SetReComputeOptions(true);
+    for (const bool isolate : {true, false}) {
+        SCOPED_TRACE(isolate ? "isolate" : "move over");
+        Clear();
+        MathObj source = Given("2*x+3=7");
+        SelectOnly(At(source, isolate ? std::initializer_list<int32_t>{0, 0, 1}
+                                      : std::initializer_list<int32_t>{0, 1}));
+        Run(isolate);
+        const std::vector<MathObj> made = AllConclusions();
+        ASSERT_EQ(made.size(), 1U);
+        const int32_t kind = isolate ? STEP_ISOLATE : STEP_MOVE_OVER;
+        StepNode* step = FirstStep(made[0]);
+        while (step != nullptr && step->kind != kind) {
+            step = step->next.get();
+        }
+        ASSERT_NE(step, nullptr);
+        step->kind = kind + STEP_BY_DROP;
+        Edit(source, "5*x+1=11");
+        RebuildKnowledge(root());
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        EXPECT_EQ(StatementFields(made[0]).error, 0);
+        EXPECT_EQ(Text(made[0]), Normal(isolate ? "x=(1/5)*(11+(-1))" : "5*x=11+(-1)"));
+    }
+}
+
 struct CaseReplay {
     const char* name = "";
     const char* given = "";
