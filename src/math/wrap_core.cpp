@@ -96,7 +96,8 @@ std::pair<MathObj, int32_t> TermOfSum(MathObj obj) {
     return {ParentOf(o), IndexInParent(o)};
 }
 
-// The part of a sum term that stays when its case applies: the new left side of the relation.
+// Case k of n left `left` as the new left side of slot i's relation: case 0 carries the slot
+// on, a later case goes into a new slot of its own while there is room for one.
 void SetFrontier(WrapState& st, size_t i, MathObj left, int32_t k, int32_t n, bool reverse) {
     if (st.replay) {
         st.slots[i].frontier = left;
@@ -160,15 +161,14 @@ void ApplyUnwrap(WrapState& st, MathObj rel, int32_t k, int32_t a, size_t i, int
     SetFrontier(st, i, left, k, n, u.reverse);
 }
 
-// The number of cases of peeling the slot's frontier at child a (or the special target).
-int32_t CaseCount(const WrapState& st, MathObj f, MathObj q, int32_t a, char r) {
+// The number of cases of peeling the frontier f at child a (or the special target).
+int32_t CaseCount(MathObj f, MathObj q, int32_t a, char r) {
     if (a == SPECIAL_QUADRATIC) {
         return IsType(f, OBJ_SUM) ? 2 : 0;
     }
     if (a == SPECIAL_ABSOLUTE) {
         return IsType(f, OBJ_ABS) ? 2 : 0;
     }
-    (void)st;
     return UnwrapCount(f, q, a, r);
 }
 
@@ -250,7 +250,7 @@ void UnWrapFrontier(WrapState& st, int32_t a) {
         }
         MathObj q = GetSubObj(rel, 1);
         const char r = ObjType(rel);
-        const int32_t n = CaseCount(st, f, q, a, r);
+        const int32_t n = CaseCount(f, q, a, r);
         if (n == 0) {
             continue;
         }

@@ -267,6 +267,20 @@ TEST_F(IsolateTest, CasesBecomeSubTheoriesHeadedByTheirConditions) {
     }
 }
 
+// The level above the moved term splits: the term is carried across in every case.
+TEST_F(IsolateTest, MoveOverCarriesTheTermAcrossInEveryCase) {
+    Options(false, true);
+    MathObj source = Given("(x+1)^2=4");
+    MathObj one = FirstVar(StatementExpr(source));
+    ASSERT_NE(one, nullptr);
+    SelectOnly(GetSubObj(ParentOf(one), 1));
+    ManipMoveOver();
+    EXPECT_EQ(RowsAfter(source), (std::vector<std::string>{
+                                     "T{C " + Normal("x=4^(1/2)+(-1)") + "}",
+                                     "T{C " + Normal("x=-(4^(1/2))+(-1)") + "}",
+                                 }));
+}
+
 TEST_F(IsolateTest, SpecialTargetsLeaveTheArbitraryConstantsOptionAsItWas) {
     MathObj source = Given("abs(x-1)=2");
     SelectOnly(At(source, {0, 0}));
