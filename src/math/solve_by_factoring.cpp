@@ -1,6 +1,8 @@
 #include "math/solve_by_factoring.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
@@ -101,6 +103,7 @@ void SolveFactor(int32_t index, bool power) {
 void RunScript() {
     const MainVarSaver mainVar;
     MathObj equation = SelectedPolynomialEquation();
+    const OwnedObj polynomial(DupObj(GetSubObj(equation, 0)));
     UnselectAll();
     SelectObj(equation, SEL_WHOLE);
     if (!RunSelectionMoves({CMD_SELECT_OUT, CMD_SELECT_IN, CMD_SELECT_FIRST})) {
@@ -118,12 +121,19 @@ void RunScript() {
     if (ObjType(factors) != OBJ_PRODUCT && ObjType(factors) != OBJ_POWER) {
         return;
     }
-    for (int32_t i = 0; i < SubObjCount(factors); ++i) {
-        MathObj factor = GetSubObj(factors, i);
-        if (!IsSolvableFactor(factor)) {
-            continue;
+    // The factors to solve are chosen before any is solved, in the variable of the polynomial:
+    // the commands on the way use the main variable too.
+    std::vector<std::pair<int32_t, bool>> chosen;
+    if (FindMainVar(polynomial.get())) {
+        for (int32_t i = 0; i < SubObjCount(factors); ++i) {
+            MathObj factor = GetSubObj(factors, i);
+            if (IsSolvableFactor(factor)) {
+                chosen.emplace_back(i, ObjType(factor) == OBJ_POWER);
+            }
         }
-        SolveFactor(i, ObjType(factor) == OBJ_POWER);
+    }
+    for (const auto& [i, power] : chosen) {
+        SolveFactor(i, power);
         (void)RunSelectionMoves({CMD_SELECT_RELATION});
         UnselectAll();
         xCheckAbort();
