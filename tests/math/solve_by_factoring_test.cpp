@@ -78,6 +78,8 @@ TEST_F(SolveByFactoringTest, SetsEachFactorToZeroAndSolvesIt) {
          {"(x-3)*(x-2)*(x-1)=0", "x-3=0", "x=3", "x-2=0", "x=2", "x-1=0", "x=1"}},
         // The constant factor cannot be 0; the square is undone first.
         {"ConstantAndSquaredFactor", "2*x^2-4*x+2=0", {"2*(x-1)^2=0", "(x-1)^2=0", "x-1=0", "x=1"}},
+        // A square alone: its base is the one factor to solve.
+        {"PerfectSquare", "x^2-2*x+1=0", {"(x-1)^2=0", "x-1=0", "x=1"}},
         {"SquaredVariable", "x^3-x^2=0", {"x^2*(x-1)=0", "x^2=0", "x=0", "x-1=0", "x=1"}},
         {"LeadingNegation", "-x^2+5*x-6=0", {"-(x-3)*(x-2)=0", "x-3=0", "x=3", "x-2=0", "x=2"}},
     };
