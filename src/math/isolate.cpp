@@ -188,18 +188,13 @@ void WrapCommand(bool reverseAtEnd, bool isolate) {
         ShowSelection(true);
         throw;
     }
-    // A copy that came out as its source (the part already stood alone) is removed again,
-    // and its source's part is selected in place of it.
-    SelList kept{};
-    GetSelection(kept);
+    // A copy that came out as its source (the part already stood alone, or nothing around it
+    // can be undone) is removed again, and the selection is what it was.
     ClearSelList(entries.data());
-    if (_manipSourceCount > 0 && kept[0].obj != nullptr) {
-        entries[0] = kept[0];
-        entries[1] = SelRec{};
+    if (_manipSourceCount > 0) {
         FinishManip(entries.data());
         if (_manipUnchanged[0] != 0) {
-            UnselectAll();
-            SelectObj(entries[0].obj, entries[0].pos);
+            SetSelection(list);
         }
     }
     ClearCurrentTheory();

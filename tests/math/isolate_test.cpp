@@ -173,11 +173,29 @@ TEST_F(IsolateTest, ASelectedRunOfTermsIsIsolatedAsOne) {
     EXPECT_EQ(RowsAfter(source), std::vector<std::string>{"C " + Normal("b+c=d+(-a)")});
 }
 
-TEST_F(IsolateTest, APartThatAlreadyStandsAloneGivesNoConclusion) {
-    MathObj source = Given("y=x+1");
-    SelectOnly(At(source, {0}));
-    ManipIsolate();
-    EXPECT_TRUE(RowsAfter(source).empty());
+TEST_F(IsolateTest, WhatCannotChangeGivesNoConclusion) {
+    struct Case {
+        const char* name;
+        const char* given;
+        std::initializer_list<int32_t> path;
+    };
+    const Case cases[] = {
+        {"AlreadyAlone", "y=x+1", {0}},
+        // No operator undoes a factorial.
+        {"NothingUndoesIt", "x!=6", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MathObj source = Given(c.given);
+        SelectOnly(At(source, c.path));
+        ManipIsolate();
+        EXPECT_TRUE(RowsAfter(source).empty());
+        EXPECT_EQ(Text(source), Normal(c.given));
+        // The part stays selected in its statement.
+        ASSERT_NE(_curSelList[0].obj, nullptr);
+        EXPECT_EQ(_curSelList[0].obj, At(source, c.path));
+    }
+    EXPECT_TRUE(alerts.entries().empty());
 }
 
 TEST_F(IsolateTest, OutsideAnyRelationNothingHappens) {
