@@ -454,8 +454,13 @@ void MoveFrontierOver(WrapState& st) {
         const bool denominator = index == 1;
         (void)WrapCore(st, GetSubObj(p, denominator ? 0 : 1), &base);
         if (!denominator) {
-            for (const WrapSlot& slot : st.slots) {
-                InvertSides(SlotRelation(slot));
+            for (WrapSlot& slot : st.slots) {
+                MathObj r = SlotRelation(slot);
+                InvertSides(r);
+                // The old left side now sits inside its reciprocal.
+                if (IsWrapRelation(r)) {
+                    slot.frontier = GetSubObj(r, 0);
+                }
             }
         }
         return;

@@ -163,6 +163,10 @@ TEST_F(IsolateTest, CarriesThePartAcrossItsRelation) {
         EXPECT_EQ(rows[0], "C " + Normal(c.expected));
         EXPECT_EQ(Text(source), Normal(c.given));
         EXPECT_FALSE(_arbitraryConstants);
+        // The new relation is selected.
+        MathObj conclusion = GetSubObj(ParentOf(source), IndexInParent(source) + 1);
+        EXPECT_EQ(_curSelList[0].obj, StatementExpr(conclusion));
+        EXPECT_EQ(_curSelList[1].obj, nullptr);
     }
 }
 
