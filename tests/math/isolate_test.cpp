@@ -286,6 +286,11 @@ TEST_F(IsolateTest, CasesBecomeSubTheoriesHeadedByTheirConditions) {
         ManipIsolate();
         EXPECT_EQ(RowsAfter(source), c.rows);
         EXPECT_TRUE(_arbitraryConstants);
+        // Every case's relation is selected.
+        EXPECT_EQ(SelectionCount(), static_cast<int32_t>(c.rows.size()));
+        for (int32_t i = 0; i < SelectionCount(); ++i) {
+            EXPECT_EQ(ObjType(ParentOf(_curSelList[i].obj)), OBJ_CONCLUSION);
+        }
     }
 }
 
