@@ -20,6 +20,7 @@
 #include "math/type_chars.h"
 #include "math/wrap_core.h"
 #include "notebook/undo.h"
+#include "support/assertion_expectations.h"
 #include "support/thrown_code.h"
 
 namespace qv {
@@ -168,6 +169,32 @@ TEST_F(IsolateTest, CarriesThePartAcrossItsRelation) {
         EXPECT_EQ(_curSelList[0].obj, StatementExpr(conclusion));
         EXPECT_EQ(_curSelList[1].obj, nullptr);
     }
+}
+
+TEST_F(IsolateTest, ReversedAtTheEndTheIsolatedPartStandsOnTheRight) {
+    MathObj source = Given("2*x+3=7");
+    SelectOnly(At(source, {0, 0, 1}));
+    WrapCommand(/*reverseAtEnd=*/true, /*isolate=*/true);
+    EXPECT_EQ(RowsAfter(source), std::vector<std::string>{"C " + Normal("(1/2)*(7+(-3))=x")});
+}
+
+TEST_F(IsolateTest, FlippingSwapsTheSidesAndTheSense) {
+    struct Case {
+        const char* relation;
+        const char* flipped;
+    };
+    const Case cases[] = {{"a<b", "b>a"}, {"a<=b", "b>=a"}, {"a>=b", "b<=a"}, {"a=b", "b=a"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relation);
+        const OwnedObj relation(test::ReadExpr(c.relation));
+        FlipRelational(relation.get());
+        EXPECT_EQ(test::WriteExpr(relation.get()), Normal(c.flipped));
+    }
+    // Anything else is left alone and logged.
+    test::expectAssertion("FlipRelational");
+    const OwnedObj sum(test::ReadExpr("a+b"));
+    FlipRelational(sum.get());
+    EXPECT_EQ(test::WriteExpr(sum.get()), Normal("a+b"));
 }
 
 TEST_F(IsolateTest, ASelectedRunOfTermsIsIsolatedAsOne) {
