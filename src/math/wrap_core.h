@@ -63,6 +63,18 @@ struct WrapState {
 // mode; two entries, the same variable once squared, in one sum start the quadratic mode.
 [[nodiscard]] WrapTarget FindWrapTarget(MathObj s, MathObj s2, bool thirdPresent);
 
+// A relation isolation works across: <, =, >, <=, >= with both sides.
+[[nodiscard]] bool IsWrapRelation(MathObj obj);
+// obj is a side of such a relation.
+[[nodiscard]] bool IsSide(MathObj obj);
+// The child of rel on the path down to obj.
+[[nodiscard]] MathObj SideOf(MathObj rel, MathObj obj);
+
+// Peels every slot down to o (null: the special target), level by level from its side. A new
+// walk starts from the slot `base` when given (its case record carries on), else afresh. False
+// when o lies on no side of a relation. The levels above o are disposed of as they are peeled.
+bool WrapCore(WrapState& state, MathObj o, const WrapSlot* base);
+
 // The nearest relation (<, =, >, <=, >=) strictly above obj before any row; null for none.
 [[nodiscard]] MathObj RelationAbove(MathObj obj);
 // The same, throwing 66261 naming obj when there is none.
