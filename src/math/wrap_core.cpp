@@ -156,6 +156,17 @@ bool InsertCondition(MathObj f, MathObj q, int32_t a, char r, int32_t k, MathObj
     return c.reverse;
 }
 
+// Knowledge for a new case sub-theory. A declaration made since the blocks were built (the
+// name of a new integer constant) leaves the blocks above it stale too: then the whole tree
+// is built again.
+void BuildCaseKnowledge(MathObj sub) {
+    MathObj top = sub;
+    while (ParentTheory(top) != nullptr) {
+        top = ParentTheory(top);
+    }
+    RebuildKnowledge(_knNeedsRebuild ? top : sub);
+}
+
 // Opens the cases of slot i: every case j > 0 goes into a copy of the slot's row inside a new
 // sub-theory after the previous one; the row itself goes into a sub-theory in its own place
 // for case 0. Each sub-theory starts with its case's condition.
@@ -184,7 +195,7 @@ void OpenCases(WrapState& st, size_t i, int32_t a, int32_t n) {
         OwnedObj copy(DupObj(row));
         MathObj copied = copy.get();
         AppendRow(copy.release(), sub);
-        RebuildKnowledge(sub);
+        BuildCaseKnowledge(sub);
         SetTheoryImmature(sub);
         MathObj copyRel = InsideObj(row, rel, copied);
         const bool reverse =
@@ -199,7 +210,7 @@ void OpenCases(WrapState& st, size_t i, int32_t a, int32_t n) {
     MathObj detached = DetachSubObj(theory, index);
     SetSubObj(theory, index, owned.release());
     AppendRow(detached, sub);
-    RebuildKnowledge(sub);
+    BuildCaseKnowledge(sub);
     SetTheoryImmature(sub);
     const bool reverse = InsertCondition(GetSubObj(rel, 0), GetSubObj(rel, 1), a, r, 0, sub);
     ApplyUnwrap(st, rel, 0, a, i, n, reverse);
@@ -216,6 +227,8 @@ void UnWrapFrontier(WrapState& st, int32_t a) {
         if (!IsWrapRelation(rel) || IndexInParent(f) != 0) {
             continue;
         }
+        // Each case reads the knowledge of its own sub-theory.
+        SetTheoryImmature(TheoryOf(rel));
         MathObj q = GetSubObj(rel, 1);
         const char r = ObjType(rel);
         const int32_t n = CaseCount(f, q, a, r);

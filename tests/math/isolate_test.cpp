@@ -17,6 +17,8 @@
 #include "math/manip_fixture.h"
 #include "math/simplify.h"
 #include "math/store.h"
+#include "math/symbol_naming.h"
+#include "math/symbols.h"
 #include "math/type_chars.h"
 #include "math/wrap_core.h"
 #include "notebook/undo.h"
@@ -333,6 +335,36 @@ TEST_F(IsolateTest, MoveOverCarriesTheTermAcrossInEveryCase) {
                                      "T{C " + Normal("x=4^(1/2)+(-1)") + "}",
                                      "T{C " + Normal("x=-(4^(1/2))+(-1)") + "}",
                                  }));
+}
+
+// An inverse function's value is fixed up to its period: each case adds a multiple of it,
+// counted by a new integer constant declared for it.
+TEST_F(IsolateTest, PeriodicInversesAddAMultipleOfThePeriod) {
+    for (const SpecialSymbol& symbol : SpecialSymbols()) {
+        DeclareSpecialSymbol(root(), symbol.code);
+    }
+    Options(false, true);
+    MathObj source = Given("sin(x)=y");
+    SelectOnly(At(source, {0, 1}));
+    ManipIsolate();
+    // The later case is opened first and takes the first constant.
+    EXPECT_EQ(RowsAfter(source), (std::vector<std::string>{
+                                     "T{C " + Normal("x=arcsin(y)+2*\xB9*n_101") + "}",
+                                     "T{C " + Normal("x=(\xB9+-arcsin(y))+2*\xB9*n_100") + "}",
+                                 }));
+    // Derived again, each case keeps its branch.
+    SetReComputeOptions(true);
+    const std::vector<MathObj> made = AllConclusions();
+    ASSERT_EQ(made.size(), 2U);
+    Edit(source, "sin(x)=z");
+    RebuildKnowledge(root());
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    for (MathObj row : made) {
+        EXPECT_EQ(StatementFields(row).error, 0);
+    }
+    EXPECT_EQ(Text(made[0]).rfind(Normal("x=arcsin(z)+2*\xB9*n_1"), 0), 0U) << Text(made[0]);
+    EXPECT_EQ(Text(made[1]).rfind(Normal("x=(\xB9+-arcsin(z))+2*\xB9*n_1"), 0), 0U)
+        << Text(made[1]);
 }
 
 TEST_F(IsolateTest, SpecialTargetsLeaveTheArbitraryConstantsOptionAsItWas) {
