@@ -153,6 +153,7 @@ const OneResultCase ONE_RESULT_CASES[] = {
     {"ExponentCarriedOver", "x^2=4", {0, 1}, false, "x=4^(1/2)"},
     {"RootSquaresTheOtherSide", "sqrt(x)=3", {0, 0}, true, "x=3^2"},
     {"ExponentTakesALogarithm", "10^x=y", {0, 1}, true, "x=log(y)"},
+    {"SquareBelowABoundIsAConjunction", "x^2<4", {0, 0}, true, "(-2<x)*(x<2)"},
 };
 
 TEST_F(IsolateTest, CarriesThePartAcrossItsRelation) {
@@ -463,6 +464,7 @@ const ReplayCase REPLAY_CASES[] = {
     {"MoveOver", "2*x+3=7", {0, 1}, false, "2*x+4=9", "2*x=9+(-4)"},
     {"MoveOverFromTheRight", "7=2*x+3", {1, 1}, false, "9=x+4", "9+(-4)=x"},
     {"RunOfTerms", "a+b+c=d", {0}, true, "e+b+c=f", "b+c=f+(-e)"},
+    {"Conjunction", "x^2<4", {0, 0}, true, "x^2<9", "(-3<x)*(x<3)"},
 };
 
 TEST_F(IsolateTest, AConclusionFollowsItsEditedSource) {
