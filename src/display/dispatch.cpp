@@ -23,6 +23,7 @@
 #include "math/factor.h"
 #include "math/integrate_by_parts.h"
 #include "math/integrate_by_subst.h"
+#include "math/isolate.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
@@ -251,7 +252,13 @@ bool RunManipulationCommand(CommandCode k) {
         _commandChanged = true;
         return true;
     case CMD_ISOLATE:
+        ManipIsolate();
+        _commandChanged = true;
+        return true;
     case CMD_MOVE_OVER:
+        ManipMoveOver();
+        _commandChanged = true;
+        return true;
     case CMD_TAYLOR:
     case CMD_APPLY:
         NotAvailable();

@@ -12,6 +12,7 @@
 #include "math/limit_macros.h"
 #include "math/list_commands.h"
 #include "math/list_ops.h"
+#include "math/isolate.h"
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
@@ -20,6 +21,7 @@
 #include "math/rationalize.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
+#include "math/solve_by_factoring.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/substitute.h"
@@ -96,6 +98,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return FlattenList;
     case STEP_SOLVE_BY_NEWTON:
         return SolveByNewton;
+    case STEP_SOLVE_FOR_EACH_FACTOR:
+        return SolveForEachFactor;
     default:
         return nullptr;
     }
@@ -117,6 +121,10 @@ StepReplay OwnStepReplay(int32_t kind) {
         return ReSubstitute;
     case STEP_NUM_SOLVE:
         return ReNumSolve;
+    case STEP_ISOLATE:
+        return ReIsolate;
+    case STEP_MOVE_OVER:
+        return ReMoveOver;
     default:
         return nullptr;
     }

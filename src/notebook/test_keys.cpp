@@ -20,6 +20,7 @@
 #include "math/equiv.h"
 #include "math/expand.h"
 #include "math/factor.h"
+#include "math/isolate.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
@@ -208,7 +209,8 @@ void RunTestCommand(const std::string& name) {
     static const std::vector<std::pair<std::string_view, void (*)()>> built = {
         {"Expand", ManipExpand},   {"MiniExpand", ManipMiniExpand},
         {"Collect", ManipCollect}, {"Factor", ManipFactor},
-        {"Commute", ManipCommute}, {"FactorNice", ManipFactorNicely}};
+        {"Commute", ManipCommute}, {"FactorNice", ManipFactorNicely},
+        {"Isolate", ManipIsolate}, {"MoveOver", ManipMoveOver}};
     for (const auto& [known, command] : built) {
         if (name == known) {
             command();
@@ -216,8 +218,8 @@ void RunTestCommand(const std::string& name) {
         }
     }
     static const std::vector<std::string_view> pending = {
-        "Calculate", "Isolate",          "Apply",           "Transform", "Substitute",
-        "Taylor",    "IntegrateByParts", "IntegrateByUSub", "MoveOver"};
+        "Calculate",        "Apply",          "Transform", "Substitute", "Taylor",
+        "IntegrateByParts", "IntegrateByUSub"};
     for (const std::string_view known : pending) {
         if (name == known) {
             xSetErrorParam(name.c_str());

@@ -466,8 +466,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_COPY_AS_PICTURE,
                                       CMD_COPY_AS_EXPRESSION,
                                       CMD_NUMBERING,
-                                      CMD_ISOLATE,
-                                      CMD_MOVE_OVER,
                                       CMD_TAYLOR,
                                       CMD_APPLY,
                                       CMD_NEW_COMMENT,
