@@ -3,6 +3,7 @@
 #include <X11/Intrinsic.h>
 
 #include "app/trampoline.h"
+#include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "math/conclusions.h"
 #include "math/factor.h"
@@ -11,6 +12,7 @@
 #include "math/reduce_root.h"
 #include "math/theory.h"
 #include "notebook/outline.h"
+#include "x11/menus.h"
 
 namespace qv {
 
@@ -69,6 +71,15 @@ QV_MENU_COMMAND(ManipulateCollect, 0x7006)
 QV_MENU_COMMAND(ManipulateTransform, 0x7003)
 QV_MENU_COMMAND(ManipulateFactor, 0x7007)
 QV_MENU_COMMAND(ManipulateCommute, 0x700B)
+
+// The Apply item carries the program's mark of an apply in progress: the click itself must not
+// change it, the command sets it.
+void ManipulateApplyCB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {
+    xTrampoline([w] {
+        xMenuToggleSyncCB(w);
+        DoCommand(CMD_APPLY);
+    });
+}
 QV_MENU_COMMAND(FactoringFactor, 0x7007)
 QV_MENU_COMMAND(MacArithMARound, 0x8001)
 QV_MENU_COMMAND(MacArithMARoundUp, 0x8002)

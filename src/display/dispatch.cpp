@@ -15,6 +15,7 @@
 #include "display/object_info.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
 #include "math/declarations.h"
@@ -60,6 +61,8 @@ bool Guarded(Step&& step) {
         return true;
     } catch (const QvError& e) {
         (void)xErrorAlert(e.code);
+        // An error ends the apply in progress: its parts no longer follow one operation.
+        FinishApply();
         return false;
     }
 }
@@ -230,10 +233,13 @@ bool RunManipulationCommand(CommandCode k) {
         ManipTransform();
         _commandChanged = true;
         return true;
+    case CMD_APPLY:
+        ManipApply();
+        _commandChanged = true;
+        return true;
     case CMD_ISOLATE:
     case CMD_MOVE_OVER:
     case CMD_TAYLOR:
-    case CMD_APPLY:
     case CMD_INTEGRATE_BY_PARTS:
     case CMD_INTEGRATE_BY_PARTS_2:
     case CMD_SUBSTITUTE:
@@ -385,6 +391,11 @@ void DoEngineCommand(void (*command)()) {
 void DoCommand(CommandCode code) {
     const CommandRunning running;
     ShowSelection(false);
+    // Offered before anything runs: the command may end the apply, or be recorded into it.
+    if (!Guarded([code] { ApplyKeyFilter(code); })) {
+        Finish(code);
+        return;
+    }
     if (code == CMD_STARTERS) {
         // The starter notebooks come with their dialog.
         NotAvailable();

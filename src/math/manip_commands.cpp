@@ -1,6 +1,7 @@
 #include "math/manip_commands.h"
 
 #include "app/error_codes.h"
+#include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
 #include "math/expand.h"
@@ -74,6 +75,8 @@ ManipFunction ReplayFunction(int32_t kind) {
 
 StepReplay OwnStepReplay(int32_t kind) {
     switch (kind < STEP_BY_DROP ? kind : kind & STEP_KIND_MASK) {
+    case STEP_APPLY:
+        return ReplayApply;
     default:
         return nullptr;
     }

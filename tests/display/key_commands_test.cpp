@@ -462,7 +462,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_ISOLATE,
                                       CMD_MOVE_OVER,
                                       CMD_TAYLOR,
-                                      CMD_APPLY,
                                       CMD_INTEGRATE_BY_PARTS,
                                       CMD_SUBSTITUTE,
                                       CMD_INTEGRATE_BY_PARTS_2,

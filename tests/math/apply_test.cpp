@@ -1,0 +1,443 @@
+// Apply: the parts it puts in, what it refuses, the keys typed into both parts through the
+// dispatcher, the step it leaves, and the replay of that step when the source changes.
+
+#include "math/apply.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "math/commute.h"
+#include "math/manip_fixture.h"
+#include "math/type_chars.h"
+#include "notebook/operator_insert.h"
+#include "support/bell_count.h"
+#include "support/key_session.h"
+#include "support/math_dump.h"
+
+namespace qv {
+namespace {
+
+using test::DumpObj;
+using test::SendCodes;
+using test::TypeKeys;
+
+class ApplyCommand : public test::ManipFixture {
+public:
+    ~ApplyCommand() override {
+        // A test that stops in the middle leaves no apply behind for the next one.
+        FinishApply();
+        _applyRow = nullptr;
+    }
+    ApplyCommand(const ApplyCommand&) = delete;
+    ApplyCommand& operator=(const ApplyCommand&) = delete;
+    ApplyCommand(ApplyCommand&&) = delete;
+    ApplyCommand& operator=(ApplyCommand&&) = delete;
+
+protected:
+    ApplyCommand() = default;
+
+    // The object at `path` below the expression of row.
+    static MathObj At(MathObj row, std::initializer_list<int32_t> path) {
+        MathObj obj = Expr(row);
+        for (const int32_t i : path) {
+            obj = GetSubObj(obj, i);
+        }
+        return obj;
+    }
+
+    // A statement of `text`, the object at `path` selected and Apply chosen.
+    MathObj StartApply(std::string_view text, std::initializer_list<int32_t> path) {
+        MathObj row = AddStatement(text);
+        SelectOnly(At(row, path));
+        DoCommand(CMD_APPLY);
+        return row;
+    }
+
+    [[nodiscard]] static std::vector<std::string> SelectedDumps() {
+        std::vector<std::string> out;
+        for (int32_t i = 0; _curSelList != nullptr && _curSelList[i].obj != nullptr; ++i) {
+            out.push_back(test::DumpSettled(_curSelList[i].obj));
+        }
+        return out;
+    }
+
+    [[nodiscard]] bool AlertShown(int32_t code) const {
+        for (const auto& e : alerts.entries()) {
+            if (e.text.find(test::CodeText(code)) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static const StepNode* LastStep(MathObj row) {
+        const StepNode* last = FirstStep(row);
+        while (last != nullptr && last->next != nullptr) {
+            last = last->next.get();
+        }
+        return last;
+    }
+
+    test::BellCount bell;
+};
+
+struct PlaceholderCase {
+    const char* name;
+    const char* statement;
+    std::initializer_list<int32_t> path;
+    // The conclusion's expression and the two selected parts.
+    const char* conclusion;
+    const char* first;
+    const char* second;
+};
+
+TEST_F(ApplyCommand, PutsInTheTwoPartsThatTypingActsOn) {
+    const PlaceholderCase cases[] = {
+        {"relation", "a=b", {}, "(= (name a) (name b))", "(name a)", "(name b)"},
+        {"inequality", "a<=b", {}, "([ (name a) (name b))", "(name a)", "(name b)"},
+        {"sum", "y=x+1", {1}, "(= (name y) (+ (name x) (# 1) (( (?)) (- (( (?)))))", "(?)", "(?)"},
+        {"product",
+         "y=x*y",
+         {1},
+         "(= (name y) (* (name x) (name y) (( (?)) (( (/ (# 1) (( (?))))))",
+         "(?)",
+         "(?)"},
+        {"quotient",
+         "y=x/y",
+         {1},
+         "(= (name y) (/ (* (( (?)) (name x)) (* (( (?)) (name y))))",
+         "(?)",
+         "(?)"},
+        // A negation not in a sum becomes a one-term sum first.
+        {"negation in a product",
+         "y=w*(-z)",
+         {1, 1},
+         "(= (name y) (* (name w) (+ (- (name z)) (( (?)) (- (( (?))))))",
+         "(?)",
+         "(?)"},
+        {"negation in a sum",
+         "y=a-z",
+         {1, 1},
+         "(= (name y) (+ (name a) (- (name z)) (( (?)) (- (( (?)))))",
+         "(?)",
+         "(?)"},
+        // An expression row gets the conclusion old = new, and the new side is worked on.
+        {"expression row",
+         "x+1",
+         {},
+         "(= (+ (name x) (# 1)) (+ (name x) (# 1) (( (?)) (- (( (?)))))",
+         "(?)",
+         "(?)"},
+    };
+    for (const PlaceholderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        MathObj source = AddStatement(c.statement);
+        SelectOnly(At(source, c.path));
+        const std::string before = test::DumpSettled(Expr(source));
+        try {
+            ManipApply();
+        } catch (const QvError& e) {
+            ADD_FAILURE() << e.code;
+            continue;
+        }
+        EXPECT_TRUE(_applying);
+        ASSERT_EQ(RowCount(), 2);
+        MathObj conclusion = Row(1);
+        EXPECT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+        EXPECT_EQ(_applyRow, conclusion);
+        EXPECT_EQ(test::DumpSettled(Expr(conclusion)), c.conclusion);
+        EXPECT_EQ(test::DumpSettled(Expr(source)), before);
+        EXPECT_EQ(SelectedDumps(), (std::vector<std::string>{c.first, c.second}));
+        FinishApply();
+    }
+}
+
+TEST_F(ApplyCommand, RefusesWhatItCannotWorkOn) {
+    struct Case {
+        const char* name;
+        const char* statement;
+        std::vector<std::vector<int32_t>> selected;
+    };
+    const Case cases[] = {
+        {"two objects", "y=a+b", {{1, 0}, {1, 1}}},
+        {"not equal", "a<>b", {{}}},
+        {"nested equation", "y=(a=b)", {{1, 0}}},
+        {"name", "y=a+b", {{0}}},
+        {"nothing", "y=a+b", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        MathObj source = AddStatement(c.statement);
+        for (const std::vector<int32_t>& path : c.selected) {
+            MathObj obj = Expr(source);
+            for (const int32_t i : path) {
+                obj = GetSubObj(obj, i);
+            }
+            SelectObj(obj, SEL_WHOLE);
+        }
+        try {
+            ManipApply();
+            ADD_FAILURE() << "no error";
+        } catch (const QvError& e) {
+            EXPECT_EQ(e.code, BadApplyError);
+        }
+        EXPECT_FALSE(_applying);
+        EXPECT_EQ(RowCount(), 1);
+    }
+}
+
+// Typed through the dispatcher, one operation lands on both sides, the conclusion is edited
+// in place, and choosing Apply again leaves the step with the keys typed.
+TEST_F(ApplyCommand, TypedKeysActOnBothSidesAndLeaveAStep) {
+    StartApply("a=b", {});
+    TypeKeys("*2");
+    ASSERT_EQ(RowCount(), 2);
+    MathObj conclusion = Row(1);
+    EXPECT_EQ(Text(conclusion), "a*2=b*2");
+    EXPECT_TRUE(_applying);
+    EXPECT_EQ(LastStep(conclusion)->kind, STEP_FROM_RELATION);
+    const int32_t rings = bell.rings;
+    DoCommand(CMD_APPLY);
+    EXPECT_FALSE(_applying);
+    EXPECT_EQ(bell.rings, rings + 1);
+    EXPECT_EQ(RowCount(), 2);
+    const StepNode* step = LastStep(conclusion);
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->kind, STEP_APPLY);
+    ASSERT_GE(step->words.size(), 4U);
+    EXPECT_EQ(step->words.front(), APPLY_STARTED);
+    const std::vector<int32_t> tail(step->words.end() - 3, step->words.end());
+    EXPECT_EQ(tail, (std::vector<int32_t>{CMD_TYPED_GROUP | '*', CMD_TYPED_GROUP | '2', 0}));
+    // An equation is not derived again right away.
+    EXPECT_FALSE(IsOutOfDate(conclusion));
+    EXPECT_TRUE(notebook->reComputeQueue.empty());
+}
+
+// What a command group does to an apply in progress.
+TEST_F(ApplyCommand, CommandsOfSomeGroupsFinishIt) {
+    struct Case {
+        const char* name;
+        CommandCode code;
+        bool finishes;
+    };
+    const Case cases[] = {
+        {"clarify (notebook group)", CMD_CLARIFY, true},
+        {"redraw graphs (graph group)", CMD_REDRAW_GRAPHS, true},
+        {"indent (row group)", CMD_INDENT, true},
+        {"undo (edit group)", CMD_UNDO, true},
+        {"typed key", CMD_TYPED_GROUP | '3', false},
+        {"next slot", CMD_NEXT_SLOT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        StartApply("a=b", {});
+        ASSERT_TRUE(_applying);
+        MathObj conclusion = Row(1);
+        DoCommand(c.code);
+        EXPECT_EQ(_applying, !c.finishes);
+        const StepNode* step = LastStep(conclusion);
+        EXPECT_EQ(step != nullptr && step->kind == STEP_APPLY, c.finishes);
+        FinishApply();
+    }
+}
+
+struct InequalityCase {
+    const char* name;
+    const char* typed;
+    const char* result;
+};
+
+// An inequality is derived again right after the apply; multiplying or dividing by a negative
+// number turns it, by anything of unknown sign leaves it.
+TEST_F(ApplyCommand, AnInequalityTurnsWhenScaledByANegativeNumber) {
+    const InequalityCase cases[] = {
+        {"times -2", "*-2", "a*(-2)>b*(-2)"}, {"divided by -2", "/-2", "a/(-2)>b/(-2)"},
+        {"times 2", "*2", "a*2<b*2"},         {"times unknown c", "*c", "a*c<b*c"},
+        {"plus -2", "+-2", "a-2<b-2"},
+    };
+    for (const InequalityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        notebook->reComputeQueue.clear();
+        StartApply("a<b", {});
+        TypeKeys(c.typed);
+        DoCommand(CMD_APPLY);
+        MathObj conclusion = Row(1);
+        EXPECT_TRUE(IsOutOfDate(conclusion));
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        EXPECT_FALSE(IsOutOfDate(conclusion));
+        EXPECT_EQ(StatementFields(conclusion).error, 0);
+        EXPECT_EQ(Text(conclusion), c.result);
+        EXPECT_EQ(RowCount(), 2);
+    }
+}
+
+// The conclusion derived again from an edited source is what Apply with the same keys makes
+// of the edited source.
+TEST_F(ApplyCommand, MakesAConclusionThatFollowsItsSource) {
+    struct Case {
+        const char* name;
+        const char* statement;
+        std::initializer_list<int32_t> path;
+        const char* typed;
+        const char* edited;
+    };
+    const Case cases[] = {
+        {"equation", "a=b", {}, "*2", "a+c=b-1"},
+        {"sum", "y=x+1", {1}, "3", "y=x+1+z"},
+        {"quotient", "y=x/y", {1}, "5", "y=x/(y+1)"},
+        {"inequality", "a<b", {}, "*-3", "a<b+c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        SetReComputeOptions(true);
+        // What the command makes of the edited source.
+        StartApply(c.edited, c.path);
+        TypeKeys(c.typed);
+        DoCommand(CMD_APPLY);
+        (void)IdleUntilQuiet();
+        const std::string expected = Text(Row(1));
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+
+        MathObj source = StartApply(c.statement, c.path);
+        TypeKeys(c.typed);
+        DoCommand(CMD_APPLY);
+        (void)IdleUntilQuiet();
+        MathObj conclusion = Row(1);
+        const std::string made = Text(conclusion);
+        Edit(source, c.edited);
+        EXPECT_TRUE(IsOutOfDate(conclusion));
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        EXPECT_EQ(StatementFields(conclusion).error, 0);
+        EXPECT_EQ(Text(conclusion), expected) << "made first: " << made;
+        EXPECT_EQ(RowCount(), 2);
+    }
+}
+
+// Steps written before the start mark was recorded begin with the path itself.
+TEST_F(ApplyCommand, AStepWithoutItsStartMarkReplaysAlike) {
+    SetReComputeOptions(true);
+    MathObj source = StartApply("a=b", {});
+    TypeKeys("*2");
+    DoCommand(CMD_APPLY);
+    MathObj conclusion = Row(1);
+    StepNode* step = FirstStep(conclusion);
+    while (step->next != nullptr) {
+        step = step->next.get();
+    }
+    ASSERT_EQ(step->words.front(), APPLY_STARTED);
+    step->words.erase(step->words.begin());
+    Edit(source, "a=b+1");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(conclusion).error, 0);
+    EXPECT_EQ(Text(conclusion), "a*2=(b+1)*2");
+}
+
+// Simplify while applying logs the step so far, simplifies the selected parts in a conclusion
+// of their own, and the apply goes on there with a second step.
+TEST_F(ApplyCommand, AManipulationWhileApplyingSplitsTheSteps) {
+    SetReComputeOptions(true);
+    MathObj source = StartApply("a=b", {});
+    TypeKeys("*2");
+    MathObj first = Row(1);
+    UnselectAll();
+    SelectObj(At(first, {0}), SEL_WHOLE);
+    SelectObj(At(first, {1}), SEL_WHOLE);
+    DoCommand(CMD_SIMPLIFY);
+    EXPECT_TRUE(_applying);
+    EXPECT_FALSE(_applyResumePending);
+    ASSERT_EQ(RowCount(), 3);
+    EXPECT_EQ(LastStep(first)->kind, STEP_APPLY);
+    MathObj second = Row(2);
+    EXPECT_EQ(_applyRow, second);
+    EXPECT_EQ(Text(second), "2*a=2*b");
+    TypeKeys("+1");
+    DoCommand(CMD_APPLY);
+    EXPECT_FALSE(_applying);
+    EXPECT_EQ(Text(second), "2*a+1=2*b+1");
+    const StepNode* step = LastStep(second);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->kind, STEP_APPLY);
+    EXPECT_EQ(step->words.front(), APPLY_RESUMED);
+    // Both steps replay: each conclusion follows the edited source.
+    Edit(source, "b=a");
+    EXPECT_GE(IdleUntilQuiet(), 2);
+    EXPECT_EQ(Text(first), "b*2=a*2");
+    EXPECT_EQ(Text(second), "2*b+1=2*a+1");
+    EXPECT_EQ(StatementFields(second).error, 0);
+}
+
+// A manipulation that fails after suspending the apply ends it; the step so far stays.
+TEST_F(ApplyCommand, AFailedManipulationEndsTheApply) {
+    StartApply("a=b", {});
+    TypeKeys("*2");
+    MathObj conclusion = Row(1);
+    UnselectAll();
+    DoCommand(CMD_SIMPLIFY);
+    EXPECT_TRUE(AlertShown(CantManipNonSelError));
+    EXPECT_FALSE(_applying);
+    EXPECT_FALSE(_applyResumePending);
+    EXPECT_EQ(LastStep(conclusion)->kind, STEP_APPLY);
+    EXPECT_EQ(Text(conclusion), "a*2=b*2");
+}
+
+// While applying, edits do not reach what depends on the edited row.
+TEST_F(ApplyCommand, EditsWhileApplyingDoNotCascade) {
+    MathObj source = AddStatement("y=a+b");
+    SelectOnly(At(source, {1}));
+    ManipCommute();
+    MathObj conclusion = Row(1);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    _applying = true;
+    Edit(source, "y=a+c");
+    EXPECT_FALSE(IsOutOfDate(conclusion));
+    _applying = false;
+    Edit(source, "y=a+d");
+    EXPECT_TRUE(IsOutOfDate(conclusion));
+}
+
+// The operator keys leave the operator a replayed apply looks at.
+TEST_F(ApplyCommand, OperatorKeysRecordTheLastTypedOperator) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        char op;
+    };
+    const Case cases[] = {
+        {"product", "a*", OBJ_PRODUCT},
+        {"quotient", "a/", OBJ_QUOTIENT},
+        {"power", "a^", OBJ_POWER},
+        {"root", "\\", OBJ_SQRT},
+        {"negation", "-", OBJ_NEG},
+        {"subtraction", "a-", OBJ_SUM},
+        {"implicit product", "2x", OBJ_PRODUCT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        _lastTypedOperator = 0;
+        TypeKeys(c.typed);
+        EXPECT_EQ(_lastTypedOperator, c.op);
+    }
+}
+
+} // namespace
+} // namespace qv
