@@ -30,6 +30,7 @@
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "framework/window.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/statement.h"
 #include "math/steps.h"
@@ -455,6 +456,14 @@ TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {
     }
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->kind, STEP_APPLY);
+    // A click elsewhere ends an apply as well.
+    ClickScreen(OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
+    ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
+    EXPECT_TRUE(_applying);
+    const oZone sum = AbsBox(StatementExpr(Row(notebook, 5)));
+    ClickScreen(OnScreen(view, oPoint{sum.left + 1, (sum.top + sum.bottom) / 2}));
+    EXPECT_FALSE(_applying);
+    EXPECT_FALSE(Checked(view, "ManipulateApply"));
 }
 
 TEST_F(NotebookWindowX11, EveryWindowListsEveryFileWindowAndAnOpenFileIsOnlyBroughtForward) {
