@@ -14,6 +14,7 @@
 #include "display/invalidate.h"
 #include "editor/expr.h"
 #include "editor/text_items.h"
+#include "math/apply.h"
 #include "math/collect.h"
 #include "math/comment_rows.h"
 #include "math/commute.h"
@@ -206,9 +207,9 @@ void RunTestCommand(const std::string& name) {
         return;
     }
     static const std::vector<std::pair<std::string_view, void (*)()>> built = {
-        {"Expand", ManipExpand},   {"MiniExpand", ManipMiniExpand},
-        {"Collect", ManipCollect}, {"Factor", ManipFactor},
-        {"Commute", ManipCommute}, {"FactorNice", ManipFactorNicely}};
+        {"Expand", ManipExpand}, {"MiniExpand", ManipMiniExpand}, {"Collect", ManipCollect},
+        {"Factor", ManipFactor}, {"Commute", ManipCommute},       {"FactorNice", ManipFactorNicely},
+        {"Apply", ManipApply}};
     for (const auto& [known, command] : built) {
         if (name == known) {
             command();
@@ -216,7 +217,7 @@ void RunTestCommand(const std::string& name) {
         }
     }
     static const std::vector<std::string_view> pending = {
-        "Calculate", "Isolate",          "Apply",           "Transform", "Substitute",
+        "Calculate", "Isolate",          "Transform",       "Substitute",
         "Taylor",    "IntegrateByParts", "IntegrateByUSub", "MoveOver"};
     for (const std::string_view known : pending) {
         if (name == known) {
