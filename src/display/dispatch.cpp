@@ -42,6 +42,9 @@
 #include "x11/alert.h"
 
 namespace qv {
+
+int32_t _lastCommandError = 0;
+
 namespace {
 
 // The kind of comment a key starts.
@@ -60,9 +63,10 @@ bool Guarded(Step&& step) {
         step();
         return true;
     } catch (const QvError& e) {
+        _lastCommandError = e.code;
         (void)xErrorAlert(e.code);
         // An error ends the apply in progress: its parts no longer follow one operation.
-        FinishApply();
+        ApplyCommandFailed();
         return false;
     }
 }
@@ -390,6 +394,7 @@ void DoEngineCommand(void (*command)()) {
 
 void DoCommand(CommandCode code) {
     const CommandRunning running;
+    _lastCommandError = 0;
     ShowSelection(false);
     // Offered before anything runs: the command may end the apply, or be recorded into it.
     if (!Guarded([code] { ApplyKeyFilter(code); })) {

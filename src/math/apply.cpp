@@ -49,6 +49,12 @@ namespace {
 // Kept apart from the remember buffer, which the commands typed meanwhile may use and clear.
 std::vector<int32_t> applyWords;
 
+// Command codes are 16-bit words.
+constexpr int32_t LAST_COMMAND_CODE = 0xFFFF;
+
+// Whether the command being dispatched was recorded.
+bool commandRecorded = false;
+
 // A first word with this bit clear is the start of a selection record (an old step form).
 constexpr int32_t APPLY_MARK_BIT = 0x8000;
 
@@ -350,7 +356,24 @@ void ApplyPlaceholders(MathObj obj) {
     _applying = true;
 }
 
+bool IsRecordableApplyCommand(int32_t code) {
+    if (code <= APPLY_END || code > LAST_COMMAND_CODE) {
+        return false;
+    }
+    switch (code & CMD_GROUP_MASK) {
+    case EDIT_GROUP:
+    case ROW_GROUP:
+    case MANIPULATION_GROUP:
+    case GRAPH_GROUP:
+    case NOTEBOOK_GROUP:
+        return false;
+    default:
+        return true;
+    }
+}
+
 void ApplyKeyFilter(int32_t code) {
+    commandRecorded = false;
     if (!_applying || _applyReplaying) {
         return;
     }
@@ -365,11 +388,20 @@ void ApplyKeyFilter(int32_t code) {
         return;
     default:
         // The end word cannot stand for a command.
-        if (code != APPLY_END) {
+        if (IsRecordableApplyCommand(code)) {
             applyWords.push_back(code);
+            commandRecorded = true;
         }
         return;
     }
+}
+
+void ApplyCommandFailed() {
+    if (_applying && !_applyReplaying && commandRecorded && !applyWords.empty()) {
+        applyWords.pop_back();
+    }
+    commandRecorded = false;
+    FinishApply();
 }
 
 void FinishApply() {
@@ -431,7 +463,16 @@ void ReplayApply(MathObj conclusion, const StepNode& step) {
     _applyReplaying = true;
     bool scaled = false;
     for (; next < words.size() && words[next] != APPLY_END; ++next) {
+        // Words from a file may be anything: a command that saves, quits or edits rows is
+        // never part of an apply, and is not run.
+        if (!IsRecordableApplyCommand(words[next])) {
+            ThrowErrorObj(BadReApplyError, conclusion);
+        }
         DoCommand(words[next]);
+        // A command that failed leaves a result the apply never made.
+        if (_lastCommandError != 0) {
+            ThrowErrorObj(_lastCommandError, conclusion);
+        }
         scaled = scaled || MayHaveScaled(conclusion);
     }
     if (scaled) {

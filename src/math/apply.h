@@ -40,11 +40,18 @@ void ApplyPlaceholders(MathObj obj);
 void ApplyKeyFilter(int32_t code);
 // Ends the apply in progress, logging its step; nothing when none is.
 void FinishApply();
+// A command failed: the command word it was recorded as is dropped, so that a replay does not
+// fail where the apply went on, and the apply ends.
+void ApplyCommandFailed();
+// Whether a recorded command word can stand in an apply step: the commands that end an
+// apply or suspend it are never recorded, so a step holding one is broken.
+[[nodiscard]] bool IsRecordableApplyCommand(int32_t code);
 // Around another manipulation: the apply's step is logged before it, and the apply goes on
 // with a new step on what the manipulation selected.
 void SuspendApply();
 void ResumeApplying();
-// Replays an apply step on the conclusion's current expression.
+// Replays an apply step on the conclusion's current expression. Throws 66166 for a step
+// holding a word no apply records, and the error of a replayed command that failed.
 void ReplayApply(MathObj conclusion, const StepNode& step);
 
 } // namespace qv

@@ -3,6 +3,8 @@
 
 #include "math/apply.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -382,6 +384,72 @@ TEST_F(ApplyCommand, AManipulationWhileApplyingSplitsTheSteps) {
     EXPECT_EQ(Text(first), "b*2=a*2");
     EXPECT_EQ(Text(second), "2*b+1=2*a+1");
     EXPECT_EQ(StatementFields(second).error, 0);
+}
+
+// A key that fails while applying is shown, ends the apply and is left out of the step, so
+// that the conclusion derives again as it was made.
+TEST_F(ApplyCommand, AFailedKeyEndsTheApplyAndIsNotRecorded) {
+    SetReComputeOptions(true);
+    MathObj source = StartApply("a=b", {});
+    TypeKeys("*" + std::string(40, '1'));
+    EXPECT_TRUE(AlertShown(NameTooLongError));
+    EXPECT_FALSE(_applying);
+    MathObj conclusion = Row(1);
+    const std::string made = Text(conclusion);
+    const std::string digits = made.substr(made.find('*') + 1, made.find('=') - made.find('*') - 1);
+    EXPECT_LT(digits.size(), 40U);
+    const StepNode* step = LastStep(conclusion);
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->kind, STEP_APPLY);
+    // The start mark, the path, '*', the digits accepted and the end word.
+    EXPECT_EQ(std::count(step->words.begin(), step->words.end(), CMD_TYPED_GROUP | '1'),
+              static_cast<std::ptrdiff_t>(digits.size()));
+    Edit(source, "b=a");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(conclusion).error, 0);
+    EXPECT_EQ(Text(conclusion), "b*" + digits + "=a*" + digits);
+}
+
+// A step whose words cannot all be replayed fails the derivation with its error: words no
+// apply records (read from a damaged file) are not run, and a command that fails is not
+// taken for a result.
+TEST_F(ApplyCommand, AStepThatCannotBeReplayedFailsTheDerivation) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> inserted;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"row command", {CMD_INDENT}, BadReApplyError},
+        {"notebook command", {CMD_CLARIFY}, BadReApplyError},
+        {"manipulation", {CMD_SIMPLIFY}, BadReApplyError},
+        {"negative word", {-5}, BadReApplyError},
+        {"word past the codes", {0x12345}, BadReApplyError},
+        {"failing key", std::vector<int32_t>(40, CMD_TYPED_GROUP | '1'), NameTooLongError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        SetReComputeOptions(true);
+        MathObj source = StartApply("a=b", {});
+        TypeKeys("*");
+        DoCommand(CMD_APPLY);
+        MathObj conclusion = Row(1);
+        const int32_t indent = Blk(conclusion).indent;
+        StepNode* step = FirstStep(conclusion);
+        while (step->next != nullptr) {
+            step = step->next.get();
+        }
+        ASSERT_EQ(step->kind, STEP_APPLY);
+        step->words.insert(step->words.end() - 1, c.inserted.begin(), c.inserted.end());
+        Edit(source, "a=c");
+        EXPECT_GE(IdleUntilQuiet(), 1);
+        EXPECT_EQ(StatementFields(conclusion).error, c.error);
+        EXPECT_EQ(Blk(conclusion).indent, indent);
+        EXPECT_EQ(RowCount(), 2);
+        EXPECT_FALSE(_applying);
+    }
 }
 
 // A manipulation that fails after suspending the apply ends it; the step so far stays.
