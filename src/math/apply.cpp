@@ -196,6 +196,22 @@ bool RememberResumedParts(const SelList& list) {
     return true;
 }
 
+// Whether something is selected and all of it lies inside row's expression: the commands of
+// an apply edit that expression only. Elsewhere, with edits not cascading, they would leave
+// stale conclusions behind; a key on a whole row makes a new row.
+bool SelectionWithin(MathObj row) {
+    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
+        MathObj obj = _curSelList[i].obj;
+        if (obj == row || RowOf(obj) != row) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Clears the replay's state however the replay ends.
 class ApplyReplayScope {
 public:
@@ -377,6 +393,12 @@ void ApplyKeyFilter(int32_t code) {
     if (!_applying || _applyReplaying) {
         return;
     }
+    // The selection left the apply's row (moved by an earlier command): the apply is over
+    // before this command acts elsewhere.
+    if (!SelectionWithin(_applyRow)) {
+        FinishApply();
+        return;
+    }
     switch (code & CMD_GROUP_MASK) {
     case EDIT_GROUP:
     case ROW_GROUP:
@@ -467,6 +489,9 @@ void ReplayApply(MathObj conclusion, const StepNode& step) {
         // never part of an apply, and is not run.
         if (!IsRecordableApplyCommand(words[next])) {
             ThrowErrorObj(BadReApplyError, conclusion);
+        }
+        if (!SelectionWithin(conclusion)) {
+            ThrowErrorObj(ReManipSelectionError, conclusion);
         }
         DoCommand(words[next]);
         // A command that failed leaves a result the apply never made.

@@ -426,6 +426,11 @@ TEST_F(ApplyCommand, AStepThatCannotBeReplayedFailsTheDerivation) {
         {"negative word", {-5}, BadReApplyError},
         {"word past the codes", {0x12345}, BadReApplyError},
         {"failing key", std::vector<int32_t>(40, CMD_TYPED_GROUP | '1'), NameTooLongError},
+        // Keys after the selection left the conclusion would edit other rows.
+        {"selection moved out",
+         {CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT,
+          CMD_TYPED_GROUP | 'z'},
+         ReManipSelectionError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -448,8 +453,26 @@ TEST_F(ApplyCommand, AStepThatCannotBeReplayedFailsTheDerivation) {
         EXPECT_EQ(StatementFields(conclusion).error, c.error);
         EXPECT_EQ(Blk(conclusion).indent, indent);
         EXPECT_EQ(RowCount(), 2);
+        EXPECT_EQ(Text(source), "a=c");
         EXPECT_FALSE(_applying);
     }
+}
+
+// Keys typed once the selection has left the apply's row end the apply first, and their
+// edit reaches what depends on the row they change.
+TEST_F(ApplyCommand, KeysOutsideTheConclusionEndTheApplyFirst) {
+    MathObj source = StartApply("a=b", {});
+    TypeKeys("*2");
+    MathObj conclusion = Row(1);
+    SelectOnly(At(source, {1}));
+    TypeKeys("c");
+    EXPECT_FALSE(_applying);
+    EXPECT_EQ(Text(source), "a=c");
+    EXPECT_EQ(Text(conclusion), "a*2=b*2");
+    EXPECT_TRUE(IsOutOfDate(conclusion));
+    const StepNode* step = LastStep(conclusion);
+    ASSERT_EQ(step->kind, STEP_APPLY);
+    EXPECT_EQ(std::count(step->words.begin(), step->words.end(), CMD_TYPED_GROUP | 'c'), 0);
 }
 
 // A manipulation that fails after suspending the apply ends it; the step so far stays.
