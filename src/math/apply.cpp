@@ -196,6 +196,23 @@ bool RememberResumedParts(const SelList& list) {
     return true;
 }
 
+// The commands before which an apply ends: the edit menu, row and structure, graph and
+// notebook commands; and those that insert rows of their own or rename declarations, whose
+// replay would change other rows at every derivation.
+bool EndsApply(int32_t code) {
+    switch (code & CMD_GROUP_MASK) {
+    case EDIT_GROUP:
+    case ROW_GROUP:
+    case GRAPH_GROUP:
+    case NOTEBOOK_GROUP:
+    case CMD_MARK_GROUP:
+        return true;
+    default:
+        return (code >= CMD_FUNCTION_FIRST && code <= CMD_FUNCTION_LAST) ||
+               code == CMD_NEWTON_SETUP || code == CMD_SUBSCRIPTED_Y_ROWS;
+    }
+}
+
 // Whether something is selected and all of it lies inside row's expression: the commands of
 // an apply edit that expression only. Elsewhere, with edits not cascading, they would leave
 // stale conclusions behind; a key on a whole row makes a new row.
@@ -376,16 +393,7 @@ bool IsRecordableApplyCommand(int32_t code) {
     if (code <= APPLY_END || code > LAST_COMMAND_CODE) {
         return false;
     }
-    switch (code & CMD_GROUP_MASK) {
-    case EDIT_GROUP:
-    case ROW_GROUP:
-    case MANIPULATION_GROUP:
-    case GRAPH_GROUP:
-    case NOTEBOOK_GROUP:
-        return false;
-    default:
-        return true;
-    }
+    return (code & CMD_GROUP_MASK) != MANIPULATION_GROUP && !EndsApply(code);
 }
 
 void ApplyKeyFilter(int32_t code) {
@@ -399,22 +407,13 @@ void ApplyKeyFilter(int32_t code) {
         FinishApply();
         return;
     }
-    switch (code & CMD_GROUP_MASK) {
-    case EDIT_GROUP:
-    case ROW_GROUP:
-    case GRAPH_GROUP:
-    case NOTEBOOK_GROUP:
+    if (EndsApply(code)) {
         FinishApply();
         return;
-    case MANIPULATION_GROUP:
-        return;
-    default:
-        // The end word cannot stand for a command.
-        if (IsRecordableApplyCommand(code)) {
-            applyWords.push_back(code);
-            commandRecorded = true;
-        }
-        return;
+    }
+    if (IsRecordableApplyCommand(code)) {
+        applyWords.push_back(code);
+        commandRecorded = true;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -238,6 +239,9 @@ TEST_F(ApplyCommand, CommandsOfSomeGroupsFinishIt) {
         {"redraw graphs (graph group)", CMD_REDRAW_GRAPHS, true},
         {"indent (row group)", CMD_INDENT, true},
         {"undo (edit group)", CMD_UNDO, true},
+        // Commands that insert rows of their own.
+        {"function statement", CMD_FUNCTION_FIRST, true},
+        {"Newton setup", CMD_NEWTON_SETUP, true},
         {"typed key", CMD_TYPED_GROUP | '3', false},
         {"next slot", CMD_NEXT_SLOT, false},
     };
@@ -473,6 +477,84 @@ TEST_F(ApplyCommand, KeysOutsideTheConclusionEndTheApplyFirst) {
     const StepNode* step = LastStep(conclusion);
     ASSERT_EQ(step->kind, STEP_APPLY);
     EXPECT_EQ(std::count(step->words.begin(), step->words.end(), CMD_TYPED_GROUP | 'c'), 0);
+}
+
+// Step words as a damaged file might hold them: whatever they are, the replay ends with the
+// apply over, nothing outside the conclusion changed, and the conclusion either derived or
+// marked as failing.
+TEST_F(ApplyCommand, DamagedStepWordsNeverReachBeyondTheConclusion) {
+    constexpr uint32_t SEED = 20261212;
+    std::mt19937 random(SEED);
+    const std::vector<int32_t> pool = {APPLY_STARTED,
+                                       APPLY_RESUMED,
+                                       APPLY_END,
+                                       0x3D02,
+                                       -2,
+                                       0x7FFF,
+                                       1,
+                                       2,
+                                       3,
+                                       CMD_TYPED_GROUP | '*',
+                                       CMD_TYPED_GROUP | '/',
+                                       CMD_TYPED_GROUP | '-',
+                                       CMD_TYPED_GROUP | '+',
+                                       CMD_TYPED_GROUP | '^',
+                                       CMD_TYPED_GROUP | '\\',
+                                       CMD_TYPED_GROUP | '(',
+                                       CMD_TYPED_GROUP | ')',
+                                       CMD_TYPED_GROUP | '2',
+                                       CMD_TYPED_GROUP | 'x',
+                                       CMD_TYPED_GROUP | '=',
+                                       CMD_TYPED_GROUP | '<',
+                                       CMD_TYPED_GROUP | ',',
+                                       CMD_TYPED_GROUP | ';',
+                                       CMD_TYPED_GROUP | '?',
+                                       CMD_TAB,
+                                       CMD_NEXT_SLOT,
+                                       CMD_SELECT_IN,
+                                       CMD_SELECT_OUT,
+                                       CMD_SELECT_FIRST,
+                                       CMD_SELECT_NEXT,
+                                       CMD_SELECT_EVERYTHING,
+                                       CMD_ARROW_LEFT,
+                                       CMD_ARROW_DOWN,
+                                       CMD_FENCE,
+                                       CMD_POWER,
+                                       CMD_DELETE_BACKWARD,
+                                       CMD_CLEAR};
+    for (int32_t run = 0; run < 150; ++run) {
+        SCOPED_TRACE("seed " + std::to_string(SEED) + " run " + std::to_string(run));
+        UnselectAll();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+        SetReComputeOptions(true);
+        MathObj source = StartApply("a<b", {});
+        TypeKeys("*");
+        DoCommand(CMD_APPLY);
+        (void)IdleUntilQuiet();
+        MathObj conclusion = Row(1);
+        StepNode* step = FirstStep(conclusion);
+        while (step->next != nullptr) {
+            step = step->next.get();
+        }
+        ASSERT_EQ(step->kind, STEP_APPLY);
+        // Keep a prefix of the recorded words (the mark and path, perhaps cut short), then
+        // random words.
+        std::vector<int32_t> words(step->words.begin(),
+                                   step->words.begin() +
+                                       static_cast<std::ptrdiff_t>(random() % step->words.size()));
+        const size_t extra = random() % 12;
+        for (size_t i = 0; i < extra; ++i) {
+            words.push_back(pool[random() % pool.size()]);
+        }
+        step->words = words;
+        Edit(source, "a<c");
+        (void)IdleUntilQuiet();
+        EXPECT_FALSE(_applying);
+        EXPECT_FALSE(_applyReplaying);
+        EXPECT_EQ(RowCount(), 2);
+        EXPECT_EQ(Text(source), "a<c");
+        EXPECT_FALSE(IsOutOfDate(conclusion));
+    }
 }
 
 // A manipulation that fails after suspending the apply ends it; the step so far stays.
