@@ -364,6 +364,10 @@ void ApplyPlaceholders(MathObj obj) {
     MathObj target = obj;
     switch (ObjType(obj)) {
     case OBJ_NEG:
+        // Only a negation in place can be wrapped.
+        if (ParentOf(obj) == nullptr) {
+            ThrowErrorObj(BadApplyError, obj);
+        }
         target = ObjType(ParentOf(obj)) == OBJ_SUM ? ParentOf(obj) : WrapInSum(obj);
         AppendInversePair(target);
         break;
