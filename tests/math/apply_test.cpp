@@ -586,6 +586,26 @@ TEST_F(ApplyCommand, EditsWhileApplyingDoNotCascade) {
     EXPECT_TRUE(IsOutOfDate(conclusion));
 }
 
+// Idle derivations wait while an apply is in progress: they would take the selection and
+// could rebuild the row being typed into.
+TEST_F(ApplyCommand, DerivationsWaitForTheApplyInProgress) {
+    MathObj source = AddStatement("y=a+b");
+    SelectOnly(At(source, {1}));
+    ManipCommute();
+    MathObj commuted = Row(1);
+    Edit(source, "y=a+c");
+    ASSERT_TRUE(IsOutOfDate(commuted));
+    StartApply("p=q", {});
+    ASSERT_TRUE(_applying);
+    EXPECT_EQ(IdleUntilQuiet(), 0);
+    EXPECT_TRUE(IsOutOfDate(commuted));
+    EXPECT_TRUE(_applying);
+    DoCommand(CMD_APPLY);
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_FALSE(IsOutOfDate(commuted));
+    EXPECT_EQ(Text(commuted), "y=c+a");
+}
+
 // The operator keys leave the operator a replayed apply looks at.
 TEST_F(ApplyCommand, OperatorKeysRecordTheLastTypedOperator) {
     struct Case {
