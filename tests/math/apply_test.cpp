@@ -119,6 +119,12 @@ TEST_F(ApplyCommand, PutsInTheTwoPartsThatTypingActsOn) {
          "(?)",
          "(?)"},
         // A negation not in a sum becomes a one-term sum first.
+        {"negation as an argument",
+         "y=sin(-z)",
+         {1, 1},
+         "(= (name y) (; (name sin) (+ (- (name z)) (( (?)) (- (( (?))))))",
+         "(?)",
+         "(?)"},
         {"negation in a product",
          "y=w*(-z)",
          {1, 1},
