@@ -49,6 +49,9 @@ namespace {
 // Kept apart from the remember buffer, which the commands typed meanwhile may use and clear.
 std::vector<int32_t> applyWords;
 
+// How many of applyWords are the start record; the command words follow.
+size_t startWords = 0;
+
 // Command codes are 16-bit words.
 constexpr int32_t LAST_COMMAND_CODE = 0xFFFF;
 
@@ -192,6 +195,7 @@ bool RememberResumedParts(const SelList& list) {
     (void)RememberPath(row, list[0].obj, list[0].pos);
     (void)RememberPath(row, list[1].obj, list[1].pos);
     applyWords = SaveRemember();
+    startWords = applyWords.size();
     RestoreRemember(std::move(pending));
     return true;
 }
@@ -346,6 +350,7 @@ void ManipApply() {
         RememberWords(std::span<const int32_t>(&mark, 1));
         (void)RememberPath(_applyRow, obj, SEL_WHOLE);
         applyWords = SaveRemember();
+        startWords = applyWords.size();
         RestoreRemember(std::move(pending));
         SetNotebookChanged();
         ApplyPlaceholders(obj);
@@ -412,6 +417,10 @@ void ApplyKeyFilter(int32_t code) {
         return;
     }
     if (EndsApply(code)) {
+        // Undo takes back the last command's edit: the step must not replay it.
+        if (code == CMD_UNDO && applyWords.size() > startWords) {
+            applyWords.pop_back();
+        }
         FinishApply();
         return;
     }

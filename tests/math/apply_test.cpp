@@ -233,6 +233,29 @@ TEST_F(ApplyCommand, TypedKeysActOnBothSidesAndLeaveAStep) {
     EXPECT_TRUE(notebook->reComputeQueue.empty());
 }
 
+// Undo ends the apply and takes back the last key; the step keeps the keys before it, so the
+// conclusion derives again as it stands.
+TEST_F(ApplyCommand, UndoTakesTheLastKeyOutOfTheStep) {
+    SetReComputeOptions(true);
+    MathObj source = StartApply("a=b", {});
+    TypeKeys("*2");
+    MathObj conclusion = Row(1);
+    DoCommand(CMD_UNDO);
+    EXPECT_FALSE(_applying);
+    const std::string undone = Text(conclusion);
+    EXPECT_EQ(undone.find('2'), std::string::npos) << undone;
+    const StepNode* step = LastStep(conclusion);
+    ASSERT_EQ(step->kind, STEP_APPLY);
+    const std::vector<int32_t> tail(step->words.end() - 2, step->words.end());
+    EXPECT_EQ(tail, (std::vector<int32_t>{CMD_TYPED_GROUP | '*', 0}));
+    Edit(source, "a=c");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(conclusion).error, 0);
+    std::string expected = undone;
+    expected.replace(expected.rfind('b'), 1, "c");
+    EXPECT_EQ(Text(conclusion), expected);
+}
+
 // What a command group does to an apply in progress.
 TEST_F(ApplyCommand, CommandsOfSomeGroupsFinishIt) {
     struct Case {
