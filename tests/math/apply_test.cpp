@@ -586,6 +586,22 @@ TEST_F(ApplyCommand, DamagedStepWordsNeverReachBeyondTheConclusion) {
     }
 }
 
+// An apply goes on after a manipulation only with two parts to act on.
+TEST_F(ApplyCommand, AManipulationOfOnePartEndsTheApply) {
+    StartApply("a=b", {});
+    TypeKeys("*2");
+    MathObj first = Row(1);
+    SelectOnly(At(first, {0}));
+    DoCommand(CMD_SIMPLIFY);
+    EXPECT_FALSE(_applying);
+    EXPECT_FALSE(_applyResumePending);
+    EXPECT_EQ(LastStep(first)->kind, STEP_APPLY);
+    // Typing now is ordinary editing: it splits the conclusion it edits.
+    const int32_t rows = RowCount();
+    TypeKeys("x");
+    EXPECT_EQ(RowCount(), rows + 1);
+}
+
 // A manipulation that fails after suspending the apply ends it; the step so far stays.
 TEST_F(ApplyCommand, AFailedManipulationEndsTheApply) {
     StartApply("a=b", {});
