@@ -334,6 +334,30 @@ void Finish(CommandCode k) {
     }
 }
 
+// Steps 2 and 3: the code offered to the apply recorder, then the commands that work without
+// a notebook. True when the command is done.
+bool RunEarlyCommand(CommandCode code) {
+    // Offered before anything runs: the command may end the apply, or be recorded into it.
+    if (!Guarded([code] { ApplyKeyFilter(code); })) {
+        Finish(code);
+        return true;
+    }
+    if (code == CMD_STARTERS) {
+        // The starter notebooks come with their dialog.
+        NotAvailable();
+        Finish(code);
+        return true;
+    }
+    bool handled = false;
+    if (!Guarded([&handled, code] { handled = RunFileCommand(code); }) || handled) {
+        if (_curNotebook != nullptr) {
+            Finish(code);
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void DoKeyCommand(CommandCode k) {
@@ -396,25 +420,8 @@ void DoCommand(CommandCode code) {
     const CommandRunning running;
     _lastCommandError = 0;
     ShowSelection(false);
-    // Offered before anything runs: the command may end the apply, or be recorded into it.
-    if (!Guarded([code] { ApplyKeyFilter(code); })) {
-        Finish(code);
+    if (RunEarlyCommand(code)) {
         return;
-    }
-    if (code == CMD_STARTERS) {
-        // The starter notebooks come with their dialog.
-        NotAvailable();
-        Finish(code);
-        return;
-    }
-    {
-        bool handled = false;
-        if (!Guarded([&handled, code] { handled = RunFileCommand(code); }) || handled) {
-            if (_curNotebook != nullptr) {
-                Finish(code);
-            }
-            return;
-        }
     }
     if (_curNotebook == nullptr) {
         return;

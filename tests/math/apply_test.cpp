@@ -27,8 +27,6 @@
 namespace qv {
 namespace {
 
-using test::DumpObj;
-using test::SendCodes;
 using test::TypeKeys;
 
 class ApplyCommand : public test::ManipFixture {
@@ -92,13 +90,13 @@ protected:
 };
 
 struct PlaceholderCase {
-    const char* name;
-    const char* statement;
+    const char* name = nullptr;
+    const char* statement = nullptr;
     std::initializer_list<int32_t> path;
     // The conclusion's expression and the two selected parts.
-    const char* conclusion;
-    const char* first;
-    const char* second;
+    const char* conclusion = nullptr;
+    const char* first = nullptr;
+    const char* second = nullptr;
 };
 
 TEST_F(ApplyCommand, PutsInTheTwoPartsThatTypingActsOn) {
@@ -325,11 +323,11 @@ TEST_F(ApplyCommand, AnInequalityTurnsWhenScaledByANegativeNumber) {
 // of the edited source.
 TEST_F(ApplyCommand, MakesAConclusionThatFollowsItsSource) {
     struct Case {
-        const char* name;
-        const char* statement;
+        const char* name = nullptr;
+        const char* statement = nullptr;
         std::initializer_list<int32_t> path;
-        const char* typed;
-        const char* edited;
+        const char* typed = nullptr;
+        const char* edited = nullptr;
     };
     const Case cases[] = {
         {"equation", "a=b", {}, "*2", "a+c=b-1"},
