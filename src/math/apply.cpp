@@ -155,6 +155,9 @@ void LogApplyStep() {
     } else {
         LogStep(STEP_APPLY, _applyRow);
         InvalObj(_applyRow);
+        // The keys' edits did not cascade while they were typed: what depends on the row (a
+        // statement changed in place) learns of them now.
+        CascadeVisit(TheoryOf(_applyRow), _applyRow, /*breaking=*/false);
     }
     RestoreRemember(std::move(pending));
 }

@@ -629,6 +629,29 @@ TEST_F(ApplyCommand, EditsWhileApplyingDoNotCascade) {
     EXPECT_TRUE(IsOutOfDate(conclusion));
 }
 
+// With the Option key the statement itself is changed; what depends on it follows once the
+// apply is finished.
+TEST_F(ApplyCommand, AStatementChangedInPlaceCascadesWhenFinished) {
+    SetReComputeOptions(true);
+    MathObj source = AddStatement("y=a+b");
+    SelectOnly(At(source, {1}));
+    ManipCommute();
+    MathObj commuted = Row(1);
+    ASSERT_EQ(Text(commuted), "y=b+a");
+    _optionKeyDown = 1;
+    SelectOnly(Expr(source));
+    DoCommand(CMD_APPLY);
+    _optionKeyDown = 0;
+    EXPECT_EQ(RowCount(), 2);
+    TypeKeys("*2");
+    EXPECT_EQ(Text(source), "y*2=(a+b)*2");
+    EXPECT_FALSE(IsOutOfDate(commuted));
+    DoCommand(CMD_APPLY);
+    EXPECT_TRUE(IsOutOfDate(commuted));
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(commuted).error, 0);
+}
+
 // Idle derivations wait while an apply is in progress: they would take the selection and
 // could rebuild the row being typed into.
 TEST_F(ApplyCommand, DerivationsWaitForTheApplyInProgress) {
