@@ -55,9 +55,10 @@ void NotAvailable() {
     xBeep();
 }
 
-// Runs a guarded step: an error is shown and stops the command. Answers false on an error.
+// Runs a guarded step: an error is shown and stops the command, and `endApply` ends the apply
+// in progress, whose parts no longer follow one operation. Answers false on an error.
 template <class Step>
-bool Guarded(Step&& step) {
+bool Guarded(Step&& step, void (*endApply)() = ApplyCommandFailed) {
     try {
         const ErrorFrame frame;
         step();
@@ -65,8 +66,7 @@ bool Guarded(Step&& step) {
     } catch (const QvError& e) {
         _lastCommandError = e.code;
         (void)xErrorAlert(e.code);
-        // An error ends the apply in progress: its parts no longer follow one operation.
-        ApplyCommandFailed();
+        endApply();
         return false;
     }
 }
@@ -412,7 +412,8 @@ void DoEngineCommand(void (*command)()) {
     }
     const CommandRunning running;
     ShowSelection(false);
-    _commandChanged = Guarded(command);
+    // An engine command was never recorded into the apply: the apply only ends.
+    _commandChanged = Guarded(command, FinishApply);
     Finish(0);
 }
 

@@ -614,6 +614,21 @@ TEST_F(ApplyCommand, AFailedManipulationEndsTheApply) {
     EXPECT_EQ(Text(conclusion), "a*2=b*2");
 }
 
+// A menu command of the engine that fails ends the apply; the keys typed before it stay in
+// the step.
+TEST_F(ApplyCommand, AFailedEngineCommandKeepsTheKeysTyped) {
+    StartApply("a=b", {});
+    TypeKeys("*2");
+    MathObj conclusion = Row(1);
+    DoEngineCommand([] { xThrowError(CantManipNonSelError); });
+    EXPECT_TRUE(AlertShown(CantManipNonSelError));
+    EXPECT_FALSE(_applying);
+    const StepNode* step = LastStep(conclusion);
+    ASSERT_EQ(step->kind, STEP_APPLY);
+    const std::vector<int32_t> tail(step->words.end() - 3, step->words.end());
+    EXPECT_EQ(tail, (std::vector<int32_t>{CMD_TYPED_GROUP | '*', CMD_TYPED_GROUP | '2', 0}));
+}
+
 // While applying, edits do not reach what depends on the edited row.
 TEST_F(ApplyCommand, EditsWhileApplyingDoNotCascade) {
     MathObj source = AddStatement("y=a+b");
