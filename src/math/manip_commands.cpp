@@ -1,6 +1,7 @@
 #include "math/manip_commands.h"
 
 #include "app/error_codes.h"
+#include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
 #include "math/expand.h"
@@ -9,10 +10,10 @@
 #include "math/integrate_by_parts.h"
 #include "math/integrate_by_subst.h"
 #include "math/integration.h"
+#include "math/isolate.h"
 #include "math/limit_macros.h"
 #include "math/list_commands.h"
 #include "math/list_ops.h"
-#include "math/isolate.h"
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/matrix.h"
@@ -125,6 +126,8 @@ StepReplay OwnStepReplay(int32_t kind) {
         return ReIsolate;
     case STEP_MOVE_OVER:
         return ReMoveOver;
+    case STEP_APPLY:
+        return ReplayApply;
     default:
         return nullptr;
     }

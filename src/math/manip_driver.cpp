@@ -9,6 +9,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -262,6 +263,8 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
         return;
     }
     _manipInPlace = _optionKeyDown != 0;
+    // An apply in progress logs its step now and goes on after this manipulation.
+    SuspendApply();
     SelList list{};
     GetSelection(list);
     CheckSelectionUsable(list);
@@ -285,6 +288,7 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
         throw;
     }
     SetSelection(list);
+    ResumeApplying();
     if (_manipSourceCount > 1) {
         _curNotebook->invalViews();
     }

@@ -22,6 +22,7 @@ namespace qv {
 
 char _opChar = OBJ_SUM;
 bool _opAltForm = false;
+char _lastTypedOperator = 0;
 
 namespace {
 
@@ -362,6 +363,7 @@ void SelRec::insertOperator() const {
             SetOperator(OBJ_SUM, true);
         }
     }
+    _lastTypedOperator = _opChar;
     const bool binary = key == KEY_DEFINITE_INTEGRAL || !IsUnaryTypeChar(_opChar);
     if (binary) {
         InsertBinary(*this, side);

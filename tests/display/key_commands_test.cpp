@@ -467,7 +467,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_COPY_AS_EXPRESSION,
                                       CMD_NUMBERING,
                                       CMD_TAYLOR,
-                                      CMD_APPLY,
                                       CMD_NEW_COMMENT,
                                       CMD_GENERATE_TABLE,
                                       CMD_COMMENT_STYLE_GROUP | 1,

@@ -30,7 +30,10 @@
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "framework/window.h"
+#include "math/apply.h"
+#include "math/conclusions.h"
 #include "math/statement.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/modules.h"
@@ -421,6 +424,46 @@ TEST_F(NotebookWindowX11, PrecisionFromTheMenuIsMirroredByItsCheckMark) {
     for (const char* item : {"PrecisionDPrec8", "PrecisionDPrec10", "PrecisionDPrec15"}) {
         EXPECT_FALSE(Checked(view, item)) << item;
     }
+}
+
+// Apply from the menu marks its item while keys typed in the window act on both sides; Apply
+// again takes the mark away and leaves the conclusion.
+TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {
+    folder.writeFile("demo.pld", DEMO_WITH_SUM);
+    FileView* view = open(folder.path() + "/demo.pld");
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    const MathObj relation = StatementExpr(Row(notebook, 2));
+    const oZone box = AbsBox(relation);
+    const oZone left = AbsBox(GetSubObj(relation, 0));
+    const oZone right = AbsBox(GetSubObj(relation, 1));
+    ClickScreen(OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
+    ASSERT_EQ(_curSelList[0].obj, relation);
+    EXPECT_FALSE(Checked(view, "ManipulateApply"));
+    ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
+    EXPECT_TRUE(Checked(view, "ManipulateApply"));
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(Area(view)), RevertToParent, CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool type --delay 40 '*2'");
+    Settle();
+    EXPECT_EQ(RowsText(notebook), "V\nA x=2\nC x+1=3\nC (x+1)*2=3*2\nQ\nA x+x\n");
+    Screenshot("window-apply-typed.png");
+    ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
+    EXPECT_FALSE(Checked(view, "ManipulateApply"));
+    const StepNode* step = FirstStep(Row(notebook, 3));
+    while (step != nullptr && step->next != nullptr) {
+        step = step->next.get();
+    }
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->kind, STEP_APPLY);
+    // A click elsewhere ends an apply as well.
+    ClickScreen(OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
+    ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
+    EXPECT_TRUE(_applying);
+    const oZone sum = AbsBox(StatementExpr(Row(notebook, 5)));
+    ClickScreen(OnScreen(view, oPoint{sum.left + 1, (sum.top + sum.bottom) / 2}));
+    EXPECT_FALSE(_applying);
+    EXPECT_FALSE(Checked(view, "ManipulateApply"));
 }
 
 TEST_F(NotebookWindowX11, EveryWindowListsEveryFileWindowAndAnOpenFileIsOnlyBroughtForward) {
