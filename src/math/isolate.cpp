@@ -9,6 +9,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
@@ -142,7 +143,8 @@ void WrapCommand(bool reverseAtEnd, bool isolate) {
     }
     const int32_t mode = found.mode;
     FlushKnowledge();
-    // An apply in progress is finished here, before the selection is copied.
+    // An apply in progress is finished before the selection is copied.
+    FinishApply();
     ShowSelection(false);
     SelList entries{};
     entries[0] = list[0];

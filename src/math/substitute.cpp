@@ -9,6 +9,7 @@
 #include "app/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -286,6 +287,7 @@ void ManipSubstitute() {
     if (_curNotebook == nullptr || _curSelList == nullptr) {
         return;
     }
+    FinishApply();
     ShowSelection(false);
     FlushKnowledge();
     if (CollectSubstSelection() || _substCount == 0) {

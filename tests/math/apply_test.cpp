@@ -17,7 +17,14 @@
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "math/commute.h"
+#include "math/declarations.h"
+#include "math/integrate_by_parts.h"
+#include "math/integrate_by_subst.h"
+#include "math/isolate.h"
+#include "math/list_commands.h"
 #include "math/manip_fixture.h"
+#include "math/substitute.h"
+#include "math/symbols.h"
 #include "math/type_chars.h"
 #include "notebook/operator_insert.h"
 #include "support/bell_count.h"
@@ -283,6 +290,57 @@ TEST_F(ApplyCommand, CommandsOfSomeGroupsFinishIt) {
         EXPECT_EQ(_applying, !c.finishes);
         const StepNode* step = LastStep(conclusion);
         EXPECT_EQ(step != nullptr && step->kind == STEP_APPLY, c.finishes);
+        FinishApply();
+    }
+}
+
+// Commands that do not go through the manipulation driver finish an apply in progress before
+// they change anything, so the typed keys stay in the step of their own conclusion.
+TEST_F(ApplyCommand, CommandsOfTheirOwnFinishIt) {
+    struct Case {
+        const char* name;
+        void (*command)();
+        const char* statement;
+        std::initializer_list<int32_t> path;
+    };
+    const Case cases[] = {
+        {"Substitute", ManipSubstitute, "y=x+1", {1}},
+        {"Isolate", ManipIsolate, "2*x+3=7", {0, 0, 1}},
+        {"Move Over", ManipMoveOver, "2*x+3=7", {0, 1}},
+        {"Integrate by Parts", IntByPartsCommand, "y=Integral(x*e^x*d*x)", {1, 0, 0}},
+        {"Integrate by Substitution",
+         IntBySubstCommand,
+         "y=Integral(2*x*cos(x^2)*d*x)",
+         {1, 0, 2, 1}},
+        {"Union of Lists", ManipUnionList, "p=(1,2,2)", {}},
+    };
+    for (const SpecialSymbol& symbol : SpecialSymbols()) {
+        DeclareSpecialSymbol(root(), symbol.code);
+    }
+    for (const char* name : {"x", "y", "p"}) {
+        (void)DeclareVar(name, CLASS_VARIABLE, root());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        for (int32_t i = SubObjCount(root()); i-- > FirstProp(root());) {
+            if (ObjType(GetSubObj(root(), i)) != OBJ_DECLARATION) {
+                DeleteSubObjs(root(), i, i + 1);
+            }
+        }
+        StartApply(c.statement, {});
+        ASSERT_TRUE(_applying);
+        MathObj conclusion = _applyRow;
+        SelectOnly(At(conclusion, c.path));
+        try {
+            const ErrorFrame frame;
+            c.command();
+        } catch (const QvError&) {
+            // Refusing the selection is fine once the apply is over.
+        }
+        EXPECT_FALSE(_applying);
+        const StepNode* step = LastStep(conclusion);
+        EXPECT_TRUE(step != nullptr && step->kind == STEP_APPLY);
         FinishApply();
     }
 }
