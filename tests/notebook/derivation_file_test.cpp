@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "app/error_stack.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
 #include "framework/seam.h"
 #include "framework/string_resources.h"
 #include "math/declarations.h"
@@ -19,19 +21,23 @@
 #include "math/integrate_by_parts.h"
 #include "math/integrate_by_subst.h"
 #include "math/integration.h"
+#include "math/isolate.h"
 #include "math/limit_macros.h"
 #include "math/list_commands.h"
 #include "math/manip_driver.h"
 #include "math/manip_fixture.h"
 #include "math/manip_macros.h"
+#include "math/newton_macro.h"
 #include "math/rederive.h"
 #include "math/simplify.h"
+#include "math/solve_by_factoring.h"
 #include "math/statement.h"
 #include "math/substitute.h"
 #include "math/symbols.h"
 #include "math/type_chars.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "support/key_session.h"
 #include "support/notebook_files.h"
 
 namespace qv {
@@ -58,6 +64,13 @@ struct DerivationCase {
 
 void GrabLeftSide() {
     ApplyToSelections(GrabLHS, STEP_GRAB_LHS);
+}
+
+// Apply on the selected relation, both sides multiplied by 2, and Apply again to finish.
+void ApplyTimesTwo() {
+    DoCommand(CMD_APPLY);
+    test::TypeKeys("*2");
+    DoCommand(CMD_APPLY);
 }
 
 void SortSelectedList() {
@@ -95,6 +108,17 @@ const std::vector<DerivationCase>& Cases() {
          "L=Limit(x):(0):(sin(2*x)/x)"},
         {"CompleteSquare", {"x^2+6*x+5=0"}, {{0, {}}}, CompleteSquareCommand, 0, "x^2+4*x+1=0"},
         {"GrabLeftSide", {"x^2=y+1"}, {{0, {}}}, GrabLeftSide, 0, "x^3=y+1"},
+        {"Isolate", {"2*x+3=7"}, {{0, {0, 0, 1}}}, ManipIsolate, 0, "2*x+3=11"},
+        {"MoveOver", {"2*x+3=7"}, {{0, {0, 1}}}, ManipMoveOver, 0, "2*x+5=7"},
+        {"IsolateInCases", {"x^2=4"}, {{0, {0, 0}}}, ManipIsolate, 0, "x^2=9"},
+        {"SolveByFactoring",
+         {"x^2-5*x+6=0"},
+         {{0, {}}},
+         SolveByFactoringCommand,
+         0,
+         "x^2-7*x+12=0"},
+        {"SolveByNewton", {"x^3-2=0"}, {{0, {}}}, SolveByNewtonCommand, 0, "x^3-3=0"},
+        {"ApplyTimesTwo", {"x+1=3"}, {{0, {}}}, ApplyTimesTwo, 0, "x+1=5"},
     };
     return cases;
 }
