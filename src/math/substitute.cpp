@@ -304,20 +304,9 @@ void ManipSubstitute() {
     // The targets' entries move into their conclusions; the arrays keep the equations.
     SelList list{};
     std::copy(_substTargets.begin(), _substTargets.end(), list.begin());
-    try {
-        const ErrorFrame frame;
-        // The undo record is reset as the rows are scanned, before the conclusions go in, so
-        // that Undo also takes the new conclusions out.
-        PrepareManip(list.data(), equationRows, /*wholeRows=*/false);
-    } catch (const QvError&) {
-        // Copying can be interrupted: the conclusions already placed hold nothing new. The
-        // entries may not have moved into them yet, so none is moved back.
-        SelList none{};
-        AbandonManip(none.data());
-        SetSelection(original);
-        ShowSelection(true);
-        throw;
-    }
+    // The undo record is reset as the rows are scanned, before the conclusions go in, so that
+    // Undo also takes the new conclusions out.
+    PrepareManipOrAbandon(list.data(), equationRows, /*wholeRows=*/false, original);
     SetNotebookChanged();
     _substReverse = false;
     replacements = 0;
