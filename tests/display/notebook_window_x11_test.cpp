@@ -32,6 +32,7 @@
 #include "framework/window.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
+#include "math/limit_macros.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -464,6 +465,38 @@ TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {
     ClickScreen(OnScreen(view, oPoint{sum.left + 1, (sum.top + sum.bottom) / 2}));
     EXPECT_FALSE(_applying);
     EXPECT_FALSE(Checked(view, "ManipulateApply"));
+}
+
+// Isolate from the menu on a clicked variable, then L'Hopital's rule on a limit: each
+// conclusion is drawn with the name of its step beside it.
+TEST_F(NotebookWindowX11, RelationAndLimitCommandsShowTheirSteps) {
+    folder.writeFile("solve.pld", "~v356 200\n~w143 5 289 549 0 0 0 0 ~A(2*x+3=7)~p0\n"
+                                  "0 ~A(L=Limit(x):(1):((x^2-1)/(x-1)))~p0\n0 ~e\n");
+    FileView* view = open(folder.path() + "/solve.pld");
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.settings.showSteps = 1;
+    const std::string given = RowsText(notebook);
+    ASSERT_EQ(given, "V\nV\nA 2*x+3=7\nA L=Limit(x):(1):((x^2-1)/(x-1))\n");
+    const MathObj x = GetSubObj(GetSubObj(GetSubObj(StatementExpr(Row(notebook, 2)), 0), 0), 1);
+    const oZone box = AbsBox(x);
+    ClickScreen(OnScreen(view, oPoint{(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
+    ASSERT_EQ(_curSelList[0].obj, x);
+    ChooseMenu(view, "ManipulateMenu", "ManipulateIsolate");
+    const MathObj isolated = Row(notebook, 3);
+    ASSERT_EQ(ObjType(isolated), OBJ_CONCLUSION) << RowsText(notebook);
+    EXPECT_EQ(test::WriteExpr(GetSubObj(StatementExpr(isolated), 0)), "x");
+    EXPECT_GT(DarkShare(view, AbsBox(isolated)), 0.02) << "the conclusion is drawn";
+
+    const MathObj limit = GetSubObj(StatementExpr(Row(notebook, 4)), 1);
+    ASSERT_EQ(ObjType(limit), OBJ_LIMIT) << given;
+    UnselectAll();
+    SelectObj(limit, SEL_WHOLE);
+    DoEngineCommand(LimitLHopitalCommand);
+    Settle();
+    const MathObj last = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    EXPECT_EQ(test::WriteExpr(StatementExpr(last)), "L=2");
+    Screenshot("window-isolate-and-limit-steps.png");
 }
 
 TEST_F(NotebookWindowX11, EveryWindowListsEveryFileWindowAndAnOpenFileIsOnlyBroughtForward) {
