@@ -303,20 +303,13 @@ void TurnIfNegative(MathObj conclusion, MathObj oldLeft) {
         GetSubObj(expr, 0) == nullptr) {
         return;
     }
-    MathObj previousTarget = SetCascadeTarget(conclusion);
-    SetTheoryImmature(TheoryOf(conclusion));
     bool turn = false;
-    try {
+    {
+        const DerivationScope scope(conclusion);
         const OwnedObj factor(
             SimpOne(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(expr, 0)), OwnCopy(oldLeft))));
         turn = IsNegativeReal(factor.get());
-    } catch (const QvError&) {
-        ClearCurrentTheory();
-        SetCascadeTarget(previousTarget);
-        throw;
     }
-    ClearCurrentTheory();
-    SetCascadeTarget(previousTarget);
     if (turn) {
         Blk(expr).type = FlipRelationChar(ObjType(expr));
         InvalObj(expr);

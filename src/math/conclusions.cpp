@@ -209,6 +209,16 @@ MathObj SetCascadeTarget(MathObj holder) {
     return std::exchange(_cascadeTarget, holder);
 }
 
+DerivationScope::DerivationScope(MathObj row)
+    : previousTarget(SetCascadeTarget(row)) {
+    SetTheoryImmature(TheoryOf(row));
+}
+
+DerivationScope::~DerivationScope() {
+    ClearCurrentTheory();
+    (void)SetCascadeTarget(previousTarget);
+}
+
 // --- Steps of a row ---------------------------------------------------------------------------
 
 StepNode* FirstStep(MathObj row) {

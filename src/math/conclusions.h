@@ -33,6 +33,22 @@ int32_t ContingIndex(MathObj holder, MathObj obj);
 // Answers the previous target.
 MathObj SetCascadeTarget(MathObj holder);
 
+// For its life, `row` is the cascade target (the definitions evaluation reads become its
+// contingencies) and the row's theory is current for knowledge lookups; both are put back on
+// every way out.
+class DerivationScope {
+public:
+    explicit DerivationScope(MathObj row);
+    ~DerivationScope();
+    DerivationScope(const DerivationScope&) = delete;
+    DerivationScope& operator=(const DerivationScope&) = delete;
+    DerivationScope(DerivationScope&&) = delete;
+    DerivationScope& operator=(DerivationScope&&) = delete;
+
+private:
+    MathObj previousTarget;
+};
+
 // --- Steps of a statement row -------------------------------------------------------------
 
 [[nodiscard]] StepNode* FirstStep(MathObj row);

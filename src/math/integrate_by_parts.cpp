@@ -250,14 +250,15 @@ void IntByPartsCommand() {
     RunIntegralCommand(list, IntByParts, STEP_INT_BY_PARTS);
 }
 
-void ReIntByParts(MathObj conclusion, const StepNode& step) {
-    SetCascadeTarget(conclusion);
-    SetTheoryImmature(TheoryOf(conclusion));
+void ReplayIntegralStep(MathObj conclusion, const StepNode& step, IntegralTransform transform) {
+    const DerivationScope scope(conclusion);
     SelList entries{};
     LocateRecordedEntries(conclusion, step, entries);
-    (void)IntByParts(entries.data());
-    ClearCurrentTheory();
-    SetCascadeTarget(nullptr);
+    (void)transform(entries.data());
+}
+
+void ReIntByParts(MathObj conclusion, const StepNode& step) {
+    ReplayIntegralStep(conclusion, step, IntByParts);
 }
 
 } // namespace qv

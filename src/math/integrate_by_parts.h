@@ -43,5 +43,8 @@ using IntegralTransform = MathObj (*)(const SelRec* entries);
 void RunIntegralCommand(SelList& list, IntegralTransform transform, int32_t kind);
 // The entries recorded with a step, located again in the conclusion.
 void LocateRecordedEntries(MathObj conclusion, const StepNode& step, SelList& entries);
+// Replays a step of an integral command: its recorded entries located in the conclusion, the
+// transformation run on them with the conclusion's theory current.
+void ReplayIntegralStep(MathObj conclusion, const StepNode& step, IntegralTransform transform);
 
 } // namespace qv

@@ -168,13 +168,7 @@ void IntBySubstCommand() {
 }
 
 void ReIntBySubst(MathObj conclusion, const StepNode& step) {
-    SetCascadeTarget(conclusion);
-    SetTheoryImmature(TheoryOf(conclusion));
-    SelList entries{};
-    LocateRecordedEntries(conclusion, step, entries);
-    (void)DoSubst(entries.data());
-    ClearCurrentTheory();
-    SetCascadeTarget(nullptr);
+    ReplayIntegralStep(conclusion, step, DoSubst);
 }
 
 } // namespace qv

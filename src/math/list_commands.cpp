@@ -81,18 +81,8 @@ void PutResult(MathObj row, bool besideVariable, MathObj result) {
 // Combines the operands with the receiving row as cascade target and its theory current,
 // so that the definitions a condition reads become contingencies of the row.
 MathObj FoldFor(MathObj row, std::span<const MathObj> operands, int32_t kind) {
-    MathObj previous = SetCascadeTarget(row);
-    SetTheoryImmature(TheoryOf(row));
-    try {
-        MathObj result = FoldLists(operands, kind);
-        ClearCurrentTheory();
-        SetCascadeTarget(previous);
-        return result;
-    } catch (...) {
-        ClearCurrentTheory();
-        SetCascadeTarget(previous);
-        throw;
-    }
+    const DerivationScope scope(row);
+    return FoldLists(operands, kind);
 }
 
 std::vector<MathObj> Borrowed(const std::vector<OwnedObj>& owned) {

@@ -299,23 +299,14 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
 
 void ApplyOne(ManipFunction fn, SelRec& entry, int32_t kind) {
     MathObj row = GetSelProp(entry.obj);
-    MathObj previousTarget = SetCascadeTarget(row);
-    SetTheoryImmature(TheoryOf(row));
-    try {
-        if (entry.obj == row) {
-            if (IsStatementObj(row)) {
-                ApplyToStatement(fn, entry, kind);
-            }
-        } else {
-            ApplyToPart(fn, entry, kind);
+    const DerivationScope scope(row);
+    if (entry.obj == row) {
+        if (IsStatementObj(row)) {
+            ApplyToStatement(fn, entry, kind);
         }
-    } catch (const QvError&) {
-        ClearCurrentTheory();
-        SetCascadeTarget(previousTarget);
-        throw;
+    } else {
+        ApplyToPart(fn, entry, kind);
     }
-    ClearCurrentTheory();
-    SetCascadeTarget(previousTarget);
 }
 
 void ScanSelectionRows(const SelRec* list) {
