@@ -38,6 +38,8 @@ ALLOWED = [
      "interface file registers the callback table"),
     ("x11/dialog.cpp", "graph/animation.h", "a modal dialog first stops a running animation"),
     ("x11/font_table.cpp", "editor/text_style.h", "fonts are chosen for the editor's text styles"),
+    ("notebook/file_writer.cpp", "display/symbol_chars.h",
+     "a name's symbol characters are written as the keys that type them"),
     ("x11/help.cpp", "app/browser_launcher.h", "web help opens in the browser"),
     ("math/*", "display/*",
      "the engine marks rows for redraw and highlights them through display's entry points"),

@@ -3,6 +3,7 @@
 #include <X11/Intrinsic.h>
 
 #include "app/trampoline.h"
+#include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "math/conclusions.h"
 #include "math/factor.h"
@@ -12,8 +13,10 @@
 #include "math/newton_macro.h"
 #include "math/rationalize.h"
 #include "math/reduce_root.h"
+#include "math/solve_by_factoring.h"
 #include "math/theory.h"
 #include "notebook/outline.h"
+#include "x11/menus.h"
 
 namespace qv {
 
@@ -76,6 +79,17 @@ QV_MENU_COMMAND(MacCalIntByParts, 0x700F)
 QV_MENU_COMMAND(MacCalIntByUSub, 0x702E)
 QV_MENU_COMMAND(ManipulateSubstitute, 0x7010)
 QV_MENU_COMMAND(ManipulateNSolve, 0x7037)
+QV_MENU_COMMAND(ManipulateIsolate, 0x7009)
+QV_MENU_COMMAND(ManipulateMoveOver, 0x700A)
+
+// The Apply item carries the program's mark of an apply in progress: the click itself must not
+// change it, the command sets it.
+void ManipulateApplyCB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {
+    xTrampoline([w] {
+        xMenuToggleSyncCB(w);
+        DoCommand(CMD_APPLY);
+    });
+}
 QV_MENU_COMMAND(FactoringFactor, 0x7007)
 QV_MENU_COMMAND(MacArithMARound, 0x8001)
 QV_MENU_COMMAND(MacArithMARoundUp, 0x8002)
@@ -252,6 +266,7 @@ QV_ENGINE_COMMAND(MacListXGivenYList, ManipXGivenYList)
 QV_ENGINE_COMMAND(MacListJoinList, ManipJoinList)
 QV_ENGINE_COMMAND(MacListSelectInList, ManipSelectInList)
 QV_ENGINE_COMMAND(MacSolveMASolveNewt, SolveByNewtonCommand)
+QV_ENGINE_COMMAND(MacSolveMASolveFact, SolveByFactoringCommand)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \

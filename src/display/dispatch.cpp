@@ -15,6 +15,7 @@
 #include "display/object_info.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
 #include "math/declarations.h"
@@ -23,6 +24,7 @@
 #include "math/factor.h"
 #include "math/integrate_by_parts.h"
 #include "math/integrate_by_subst.h"
+#include "math/isolate.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
@@ -45,6 +47,9 @@
 #include "x11/alert.h"
 
 namespace qv {
+
+int32_t _lastCommandError = 0;
+
 namespace {
 
 // The kind of comment a key starts.
@@ -55,15 +60,18 @@ void NotAvailable() {
     xBeep();
 }
 
-// Runs a guarded step: an error is shown and stops the command. Answers false on an error.
+// Runs a guarded step: an error is shown and stops the command, and `endApply` ends the apply
+// in progress, whose parts no longer follow one operation. Answers false on an error.
 template <class Step>
-bool Guarded(Step&& step) {
+bool Guarded(Step&& step, void (*endApply)() = ApplyCommandFailed) {
     try {
         const ErrorFrame frame;
         step();
         return true;
     } catch (const QvError& e) {
+        _lastCommandError = e.code;
         (void)xErrorAlert(e.code);
+        endApply();
         return false;
     }
 }
@@ -241,6 +249,10 @@ bool RunManipulationCommand(CommandCode k) {
     case CMD_NUMERIC_SOLVE:
         ManipNSolve();
         return true;
+    case CMD_APPLY:
+        ManipApply();
+        _commandChanged = true;
+        return true;
     case CMD_INTEGRATE_BY_PARTS:
     case CMD_INTEGRATE_BY_PARTS_2:
         IntByPartsCommand();
@@ -251,9 +263,14 @@ bool RunManipulationCommand(CommandCode k) {
         _commandChanged = true;
         return true;
     case CMD_ISOLATE:
+        ManipIsolate();
+        _commandChanged = true;
+        return true;
     case CMD_MOVE_OVER:
+        ManipMoveOver();
+        _commandChanged = true;
+        return true;
     case CMD_TAYLOR:
-    case CMD_APPLY:
         NotAvailable();
         return true;
     default:
@@ -339,6 +356,30 @@ void Finish(CommandCode k) {
     }
 }
 
+// Steps 2 and 3: the code offered to the apply recorder, then the commands that work without
+// a notebook. True when the command is done.
+bool RunEarlyCommand(CommandCode code) {
+    // Offered before anything runs: the command may end the apply, or be recorded into it.
+    if (!Guarded([code] { ApplyKeyFilter(code); })) {
+        Finish(code);
+        return true;
+    }
+    if (code == CMD_STARTERS) {
+        // The starter notebooks come with their dialog.
+        NotAvailable();
+        Finish(code);
+        return true;
+    }
+    bool handled = false;
+    if (!Guarded([&handled, code] { handled = RunFileCommand(code); }) || handled) {
+        if (_curNotebook != nullptr) {
+            Finish(code);
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void DoKeyCommand(CommandCode k) {
@@ -393,27 +434,17 @@ void DoEngineCommand(void (*command)()) {
     }
     const CommandRunning running;
     ShowSelection(false);
-    _commandChanged = Guarded(command);
+    // An engine command was never recorded into the apply: the apply only ends.
+    _commandChanged = Guarded(command, FinishApply);
     Finish(0);
 }
 
 void DoCommand(CommandCode code) {
     const CommandRunning running;
+    _lastCommandError = 0;
     ShowSelection(false);
-    if (code == CMD_STARTERS) {
-        // The starter notebooks come with their dialog.
-        NotAvailable();
-        Finish(code);
+    if (RunEarlyCommand(code)) {
         return;
-    }
-    {
-        bool handled = false;
-        if (!Guarded([&handled, code] { handled = RunFileCommand(code); }) || handled) {
-            if (_curNotebook != nullptr) {
-                Finish(code);
-            }
-            return;
-        }
     }
     if (_curNotebook == nullptr) {
         return;

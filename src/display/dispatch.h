@@ -10,6 +10,9 @@ namespace qv {
 
 // The single entry point for commands.
 void DoCommand(CommandCode code);
+// The error the last DoCommand showed in an alert, 0 when it ran without one. A caller that
+// replays commands learns from it that the replay went wrong.
+extern int32_t _lastCommandError;
 // A menu command with a handler of its own and no command code, run as the dispatched ones
 // are: the highlight hidden meanwhile, an error shown in an alert, the selection revealed
 // afterwards. Needs a current notebook.

@@ -6,6 +6,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/invalidate.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/numbers.h"
 #include "math/statement.h"
@@ -22,7 +23,8 @@ namespace qv {
 void NoteReplaceTarget(MathObj obj) {
     // A placeholder of a conclusion is split off like any other part: filling it in place
     // would make the conclusion state what it was never derived to.
-    if (obj == nullptr || IsRowObj(obj)) {
+    // The keys of an apply build its conclusion: they edit it in place.
+    if (obj == nullptr || IsRowObj(obj) || _applying) {
         return;
     }
     MathObj row = RowOf(obj);
@@ -123,6 +125,7 @@ void ReplaceSelection(MathObj replacement, const SelRec& entry, MathObj select,
     if (side != 0) {
         // A new object beside an insertion point becomes a factor next to it.
         SetOperator(OBJ_PRODUCT, false);
+        _lastTypedOperator = OBJ_PRODUCT;
         entry.wrapOperator(owned.release(), side > 0, select, selectPosition);
         return;
     }

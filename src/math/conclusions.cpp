@@ -8,6 +8,7 @@
 #include "app/error_stack.h"
 #include "display/invalidate.h"
 #include "graph/recompute.h"
+#include "math/apply.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
@@ -376,6 +377,11 @@ void NoteObjChanged(MathObj obj) {
         return;
     }
     MarkKnowledgeAndNotebookChanged(row);
+    // While an apply is in progress its conclusion is edited key by key; its step is not
+    // logged yet, so nothing may be derived from the half-done row.
+    if (_applying) {
+        return;
+    }
     const char type = ObjType(row);
     if (type == OBJ_STATEMENT || type == OBJ_CONCLUSION || type == OBJ_RULE ||
         type == OBJ_VALUE_TABLE || type == OBJ_DECLARATION) {

@@ -6,6 +6,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -222,7 +223,7 @@ MathObj IntByParts(const SelRec* entries) {
 }
 
 void RunIntegralCommand(SelList& list, IntegralTransform transform, int32_t kind) {
-    // An apply in progress is finished here once Apply exists.
+    FinishApply();
     ShowSelection(false);
     FlushKnowledge();
     UnselectAll();

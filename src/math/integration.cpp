@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -32,8 +33,14 @@ bool _cantIntegrateReported = false;
 namespace {
 
 // A copy of the last relation or absolute value met as an integrand: its warning is shown
-// once for a run of equivalent ones.
-OwnedObj lastUnintegrable;
+// once for a run of equivalent ones. A plain handle, not an owner: an owner at namespace
+// scope is destroyed at exit after the store's disposal queue and would dispose into it.
+MathObj lastUnintegrable = nullptr;
+
+void ForgetUnintegrable() {
+    MathObj last = std::exchange(lastUnintegrable, nullptr);
+    DisposeObj(last);
+}
 
 MathObj WithConstant(MathObj result) {
     if (!_arbitraryConstants) {
@@ -374,11 +381,13 @@ MathObj ProductRule(MathObj xIn, MathObj f) {
 }
 
 MathObj Unintegrable(MathObj x, MathObj f) {
-    if (lastUnintegrable == nullptr || !EquivObj(f, lastUnintegrable.get())) {
+    if (lastUnintegrable == nullptr || !EquivObj(f, lastUnintegrable)) {
         (void)ReportErrorObj(CantTakeIntegralError, f);
         _cantIntegrateReported = true;
     }
-    lastUnintegrable.reset(DupObj(f));
+    MathObj copy = DupObj(f);
+    ForgetUnintegrable();
+    lastUnintegrable = copy;
     return MakeUnsolvedIntegral(x, f);
 }
 
@@ -597,7 +606,7 @@ void ResetIntegrationState() noexcept {
     _intTableSkipOnce = false;
     _integralUnsolved = false;
     _cantIntegrateReported = false;
-    lastUnintegrable.reset();
+    ForgetUnintegrable();
 }
 
 bool IsDifferentialFactor(MathObj obj) {

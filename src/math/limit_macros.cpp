@@ -3,10 +3,12 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "display/command_codes.h"
+#include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/integration.h"
+#include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/manip_macros.h"
 #include "math/numbers.h"
@@ -24,6 +26,8 @@
 namespace qv {
 
 namespace {
+
+constexpr const char* LHR_VARIABLE_NAME = "LHRVar";
 
 constexpr int32_t LIMIT_VARIABLE = 0;
 constexpr int32_t LIMIT_POINT = 1;
@@ -73,6 +77,24 @@ MathObj Slope(MathObj f, MathObj x) {
     return Simplify(ExpandOne(slope));
 }
 
+// The derivative of f in x, taken in a name of its own: x may have a definition in force (a
+// working statement x = 2) that makes it a constant, while the limit runs over x whatever
+// value it has elsewhere. The name is declared in the current theory when it is not yet.
+MathObj SlopeInOwnName(MathObj f, MathObj x) {
+    MathObj theory = _curTheory;
+    MathObj decl = theory != nullptr ? FindDecl(theory, LHR_VARIABLE_NAME) : nullptr;
+    if (theory != nullptr && decl == nullptr) {
+        decl = DeclareVar(LHR_VARIABLE_NAME, CLASS_VARIABLE, theory);
+        RefreshNotebook();
+    }
+    if (decl == nullptr || DeclKind(decl) != CLASS_VARIABLE) {
+        return Slope(f, x);
+    }
+    const OwnedObj own(NewVarObj(decl));
+    const OwnedObj inOwn(ReplaceAllObj(DupObj(f), x, own.get()));
+    return ReplaceAllObj(Slope(inOwn.get(), own.get()), own.get(), x);
+}
+
 MathObj FirstSelected() {
     return _curSelList != nullptr ? _curSelList[0].obj : nullptr;
 }
@@ -97,6 +119,18 @@ bool DenominatorVanishes(MathObj limit) {
     return value.has_value() && value->re == 0 && value->im == 0;
 }
 
+// The variable the quotient is taken in: the one its numeric evaluation fails at or, when a
+// definition in force (a working statement x = 2) gives every variable a value, the limit's
+// own variable, which the limit runs over whatever value it has elsewhere.
+MathObj QuotientVariable(MathObj limit, MathObj quotient) {
+    MathObj x = CalcFailingVar(quotient);
+    if (x != nullptr) {
+        return x;
+    }
+    MathObj own = GetSubObj(limit, LIMIT_VARIABLE);
+    return own != nullptr && IsVarObj(own) ? own : nullptr;
+}
+
 } // namespace
 
 bool IsDeterminate(MathObj limit) {
@@ -104,7 +138,7 @@ bool IsDeterminate(MathObj limit) {
     if (quotient == nullptr) {
         return false;
     }
-    MathObj x = CalcFailingVar(quotient);
+    MathObj x = QuotientVariable(limit, quotient);
     // Nothing keeps the quotient from being evaluated, so it has its value.
     if (x == nullptr) {
         return true;
@@ -129,7 +163,7 @@ MathObj LimitViaLHopital(MathObj limit) {
     if (quotient == nullptr) {
         return owned.release();
     }
-    MathObj x = CalcFailingVar(quotient);
+    MathObj x = QuotientVariable(limit, quotient);
     // Without a variable the quotient has its value: there is no form to resolve.
     if (x == nullptr) {
         return owned.release();
@@ -141,8 +175,8 @@ MathObj LimitViaLHopital(MathObj limit) {
     if (!zeros && !infinities) {
         return owned.release();
     }
-    OwnedObj top(Slope(GetSubObj(quotient, 0), variable.get()));
-    OwnedObj bottom(Slope(GetSubObj(quotient, 1), variable.get()));
+    OwnedObj top(SlopeInOwnName(GetSubObj(quotient, 0), variable.get()));
+    OwnedObj bottom(SlopeInOwnName(GetSubObj(quotient, 1), variable.get()));
     OwnedObj result(DupObj(limit));
     SetSubObj(result.get(), LIMIT_EXPRESSION,
               BuildNode(NewQuotientObj, std::move(top), std::move(bottom)));

@@ -8,6 +8,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
@@ -161,6 +162,7 @@ void ListCommand(int32_t kind) {
     if (list[0].obj == nullptr) {
         return;
     }
+    FinishApply();
     ShowSelection(false);
     FlushKnowledge();
     int32_t count = 0;

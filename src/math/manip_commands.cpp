@@ -1,6 +1,7 @@
 #include "math/manip_commands.h"
 
 #include "app/error_codes.h"
+#include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
 #include "math/expand.h"
@@ -9,6 +10,7 @@
 #include "math/integrate_by_parts.h"
 #include "math/integrate_by_subst.h"
 #include "math/integration.h"
+#include "math/isolate.h"
 #include "math/limit_macros.h"
 #include "math/list_commands.h"
 #include "math/list_ops.h"
@@ -20,6 +22,7 @@
 #include "math/rationalize.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
+#include "math/solve_by_factoring.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/substitute.h"
@@ -96,6 +99,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return FlattenList;
     case STEP_SOLVE_BY_NEWTON:
         return SolveByNewton;
+    case STEP_SOLVE_FOR_EACH_FACTOR:
+        return SolveForEachFactor;
     default:
         return nullptr;
     }
@@ -117,6 +122,12 @@ StepReplay OwnStepReplay(int32_t kind) {
         return ReSubstitute;
     case STEP_NUM_SOLVE:
         return ReNumSolve;
+    case STEP_ISOLATE:
+        return ReIsolate;
+    case STEP_MOVE_OVER:
+        return ReMoveOver;
+    case STEP_APPLY:
+        return ReplayApply;
     default:
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -262,15 +263,18 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
         return;
     }
     _manipInPlace = _optionKeyDown != 0;
+    // An apply in progress logs its step now and goes on after this manipulation.
+    SuspendApply();
     SelList list{};
     GetSelection(list);
     CheckSelectionUsable(list);
     ShowSelection(false);
     FlushKnowledge();
     UnselectAll();
+    const SelList original = list;
+    PrepareManipOrAbandon(list.data(), {}, /*wholeRows=*/false, original);
     try {
         ErrorFrame frame;
-        PrepareManip(list.data(), {}, /*wholeRows=*/false);
         for (int32_t k = 0; k < MAX_SELECTIONS && list[At(k)].obj != nullptr; ++k) {
             ApplyOne(fn, list[At(k)], kind);
         }
@@ -285,6 +289,7 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
         throw;
     }
     SetSelection(list);
+    ResumeApplying();
     if (_manipSourceCount > 1) {
         _curNotebook->invalViews();
     }
@@ -351,6 +356,22 @@ void PrepareManip(SelRec* list, std::span<const MathObj> extra, bool wholeRows) 
         if (i >= 0) {
             MoveIntoCopy(list[k], i);
         }
+    }
+}
+
+void PrepareManipOrAbandon(SelRec* list, std::span<const MathObj> extra, bool wholeRows,
+                           const SelList& restore) {
+    try {
+        const ErrorFrame frame;
+        PrepareManip(list, extra, wholeRows);
+    } catch (const QvError&) {
+        // Copying polls for Escape, and the entries move into the copies only once every copy
+        // is made: the copies placed so far hold nothing new and all go.
+        SelList none{};
+        AbandonManip(none.data());
+        SetSelection(restore);
+        ShowSelection(true);
+        throw;
     }
 }
 

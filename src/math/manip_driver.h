@@ -43,6 +43,10 @@ void ApplyOne(ManipFunction fn, SelRec& entry, int32_t kind);
 // Undo, conclusion copies, and the list moved into them. `extra` rows become further
 // contingencies of every copy; `wholeRows` keeps every copy's expression as it is.
 void PrepareManip(SelRec* list, std::span<const MathObj> extra, bool wholeRows);
+// PrepareManip that, when it is interrupted or fails, takes its conclusions out again and
+// selects `restore` before throwing on.
+void PrepareManipOrAbandon(SelRec* list, std::span<const MathObj> extra, bool wholeRows,
+                           const SelList& restore);
 // Throws 66285 for an entry in a value table or a declaration.
 void ScanSelectionRows(const SelRec* list);
 // Removes the conclusions that came out unchanged, moving their entries back.

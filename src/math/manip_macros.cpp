@@ -7,6 +7,7 @@
 #include "display/dispatch.h"
 #include "display/invalidate.h"
 #include "math/factor.h"
+#include "math/isolate.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
 #include "math/polynomial.h"
@@ -165,8 +166,15 @@ void CompleteSquareCommand() {
         return;
     }
     ApplyToSelections(FactorObj, STEP_FACTOR);
-    // With the square on the right the other side's terms would then be moved over; the
-    // engine has no Move Over manipulation yet, so the script ends with the factored square.
+    if (!onRight) {
+        return;
+    }
+    // The number added to the other side goes back across, next to the square.
+    if (!RunSelectionMoves(
+            {CMD_SELECT_ROW, CMD_SELECT_IN, CMD_SELECT_FIRST, CMD_SELECT_FIRST, CMD_SELECT_NEXT})) {
+        return;
+    }
+    ManipMoveOver();
 }
 
 MathObj FactorPairs(MathObj obj) {

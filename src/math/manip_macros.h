@@ -24,6 +24,8 @@ struct MacroState {
     // The number of the next grabbed definitions (y_k, GrabExp_k), which the graphing
     // commands take from the notebook's counter of generated names.
     int32_t grabNumber = 1;
+    // The factor solve-by-factoring sets to 0 next (0 outside that command).
+    int32_t factorIndex = 0;
 };
 extern MacroState _macroState;
 

@@ -10,6 +10,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
@@ -231,7 +232,8 @@ void QueuePendingConclusions(MathObj theory) {
 
 bool ReComputeStep(Notebook& notebook) {
     std::deque<MathObj>& queue = notebook.reComputeQueue;
-    if (queue.empty()) {
+    // An apply in progress owns the selection and its conclusion: derivations wait for it.
+    if (queue.empty() || _applying) {
         return false;
     }
     // Entries that wait for a placeholder are passed over for the rest of this step, so

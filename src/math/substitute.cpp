@@ -9,6 +9,7 @@
 #include "app/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -286,6 +287,7 @@ void ManipSubstitute() {
     if (_curNotebook == nullptr || _curSelList == nullptr) {
         return;
     }
+    FinishApply();
     ShowSelection(false);
     FlushKnowledge();
     if (CollectSubstSelection() || _substCount == 0) {
@@ -302,20 +304,9 @@ void ManipSubstitute() {
     // The targets' entries move into their conclusions; the arrays keep the equations.
     SelList list{};
     std::copy(_substTargets.begin(), _substTargets.end(), list.begin());
-    try {
-        const ErrorFrame frame;
-        // The undo record is reset as the rows are scanned, before the conclusions go in, so
-        // that Undo also takes the new conclusions out.
-        PrepareManip(list.data(), equationRows, /*wholeRows=*/false);
-    } catch (const QvError&) {
-        // Copying can be interrupted: the conclusions already placed hold nothing new. The
-        // entries may not have moved into them yet, so none is moved back.
-        SelList none{};
-        AbandonManip(none.data());
-        SetSelection(original);
-        ShowSelection(true);
-        throw;
-    }
+    // The undo record is reset as the rows are scanned, before the conclusions go in, so that
+    // Undo also takes the new conclusions out.
+    PrepareManipOrAbandon(list.data(), equationRows, /*wholeRows=*/false, original);
     SetNotebookChanged();
     _substReverse = false;
     replacements = 0;

@@ -9,6 +9,7 @@
 #include "app/assert_log.h"
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "display/symbol_chars.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "framework/file_stream.h"
@@ -199,17 +200,27 @@ void WriteNumberText(MathObj obj) {
     Out().puts(text.c_str());
 }
 
-// A name character with the high bit set would need the key that types it; no key table
-// gives one, so the save fails naming the row rather than writing text that reads back
-// as another name.
+// A name is written as the keys that type it: a symbol character (a Greek letter, a sign) as
+// an apostrophe followed by its key of the alternate font, which the reader's typing turns
+// back into the character. A character that no such key gives back fails the save, naming
+// the row, rather than writing text that reads back as another name.
 void WriteName(MathObj obj) {
     const std::string text = ObjText(obj);
+    std::string keys;
     for (const char c : text) {
-        if ((static_cast<unsigned char>(c) & HIGH_BIT) != 0) {
+        const auto byte = static_cast<uint8_t>(c);
+        if ((byte & HIGH_BIT) == 0) {
+            keys += c;
+            continue;
+        }
+        const uint8_t key = AltFontCharInverse(byte);
+        if (key == 0 || AltFontChar(key) != byte) {
             ThrowErrorObj(InternalError, RowOf(obj) != nullptr ? RowOf(obj) : obj);
         }
+        keys += '\'';
+        keys += static_cast<char>(key);
     }
-    Out().puts(text.c_str());
+    Out().puts(keys.c_str());
 }
 
 void WriteMatrix(MathObj obj) {

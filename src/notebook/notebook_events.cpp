@@ -11,6 +11,7 @@
 #include "display/notebook_fonts.h"
 #include "display/pointer_hints.h"
 #include "display/selection_hilite.h"
+#include "math/apply.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
 #include "math/store.h"
@@ -99,6 +100,8 @@ void ClickOnNothing(Notebook& notebook) {
 
 void Notebook::click(oPoint point) {
     SetNotebookFonts(_curSettings != nullptr ? _curSettings : &settings);
+    // A click chooses what the next keys act on: both sides of an apply no longer.
+    FinishApply();
     if (_shiftKeyDown == 0) {
         ShowSelection(false);
         UnselectAll();
@@ -144,6 +147,7 @@ void Notebook::click(oPoint point) {
 
 void Notebook::rightClick(oPoint point) {
     SetNotebookFonts(&settings);
+    FinishApply();
     _clickOrigin = point;
     _pendingHit = SelRec{nullptr, 0};
     // Context menus come with their own commands; a right press on nothing still runs what

@@ -22,6 +22,7 @@ namespace qv {
 
 char _opChar = OBJ_SUM;
 bool _opAltForm = false;
+char _lastTypedOperator = 0;
 
 namespace {
 
@@ -362,6 +363,7 @@ void SelRec::insertOperator() const {
             SetOperator(OBJ_SUM, true);
         }
     }
+    _lastTypedOperator = _opChar;
     const bool binary = key == KEY_DEFINITE_INTEGRAL || !IsUnaryTypeChar(_opChar);
     if (binary) {
         InsertBinary(*this, side);
@@ -370,6 +372,17 @@ void SelRec::insertOperator() const {
     }
 }
 
+namespace {
+
+// Whether child is shown in parentheses by its parent. A "(" object is the parentheses
+// themselves: a term typed after it is complete, and the operator goes where precedence puts
+// it, not inside the parent of the brackets.
+bool ShownInParens(MathObj parent, MathObj child) {
+    return ObjType(child) != OBJ_PAREN && NeedsParens(parent, child);
+}
+
+} // namespace
+
 void SelRec::wrapOperator(MathObj operand, bool after, MathObj select,
                           SelPos selectPosition) const {
     OwnedObj owned(operand);
@@ -377,7 +390,7 @@ void SelRec::wrapOperator(MathObj operand, bool after, MathObj select,
     MathObj p = obj;
     int32_t index = -1;
     MathObj parent = ParentOf(obj);
-    if (parent != nullptr && !IsRowObj(parent) && NeedsParens(parent, obj) &&
+    if (parent != nullptr && !IsRowObj(parent) && ShownInParens(parent, obj) &&
         !IsBoxTemplate(parent) && IsEdgePosition(pos)) {
         index = IndexInParent(obj);
         p = parent;
@@ -393,7 +406,7 @@ void SelRec::wrapOperator(MathObj operand, bool after, MathObj select,
             const int32_t here = OperatorRank(ObjType(p));
             const bool joins = here == rank && (_opChar == OBJ_PRODUCT || _opChar == OBJ_SUM ||
                                                 _opChar == OBJ_MATRIX);
-            if (here < rank || joins || NeedsParens(p, GetSubObj(p, index)) || IsBoxTemplate(p)) {
+            if (here < rank || joins || ShownInParens(p, GetSubObj(p, index)) || IsBoxTemplate(p)) {
                 InsertOperand(p, index, owned.release(), after, select, selectPosition);
                 return;
             }
@@ -475,6 +488,19 @@ bool SelRec::combineRelation(int32_t key) const {
     return false;
 }
 
+namespace {
+
+// The operators typed as a name and a bracket, whose slots are written in brackets.
+bool IsBracketedOperator(MathObj obj) {
+    static constexpr std::array<char, 13> TYPES{
+        OBJ_ABS,       OBJ_SQRT,          OBJ_NTH_ROOT,  OBJ_DERIV_OP, OBJ_CONJUGATE,
+        OBJ_CROSS,     OBJ_DOT,           OBJ_PIECEWISE, OBJ_INTEGRAL, OBJ_EVAL_BAR,
+        OBJ_SUMMATION, OBJ_INDEX_PRODUCT, OBJ_LIMIT};
+    return std::find(TYPES.begin(), TYPES.end(), ObjType(obj)) != TYPES.end();
+}
+
+} // namespace
+
 void SelRec::selectAfterTerm() const {
     MathObj current = obj;
     MathObj parent = ParentOf(current);
@@ -490,6 +516,13 @@ void SelRec::selectAfterTerm() const {
         current = parent;
     }
     if (parent != nullptr && ObjType(parent) == OBJ_APPLY) {
+        current = parent;
+    }
+    // The bracket typed after an operator's name (sqrt, abs, Integral, ...) holds its last
+    // slot: closing it closes the operator, as closing an argument closes an application.
+    // Otherwise what is typed next would land inside the operator.
+    if (parent != nullptr && ObjType(current) == OBJ_PAREN && IsBracketedOperator(parent) &&
+        IndexInParent(current) == SubObjCount(parent) - 1) {
         current = parent;
     }
     ReselectObj(current, SEL_AFTER);

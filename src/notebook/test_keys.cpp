@@ -14,12 +14,16 @@
 #include "display/invalidate.h"
 #include "editor/expr.h"
 #include "editor/text_items.h"
+#include "math/apply.h"
 #include "math/collect.h"
 #include "math/comment_rows.h"
 #include "math/commute.h"
 #include "math/equiv.h"
 #include "math/expand.h"
 #include "math/factor.h"
+#include "math/integrate_by_parts.h"
+#include "math/integrate_by_subst.h"
+#include "math/isolate.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
@@ -206,18 +210,25 @@ void RunTestCommand(const std::string& name) {
         return;
     }
     static const std::vector<std::pair<std::string_view, void (*)()>> built = {
-        {"Expand", ManipExpand},   {"MiniExpand", ManipMiniExpand},
-        {"Collect", ManipCollect}, {"Factor", ManipFactor},
-        {"Commute", ManipCommute}, {"FactorNice", ManipFactorNicely}};
+        {"Expand", ManipExpand},
+        {"MiniExpand", ManipMiniExpand},
+        {"Collect", ManipCollect},
+        {"Factor", ManipFactor},
+        {"Commute", ManipCommute},
+        {"FactorNice", ManipFactorNicely},
+        {"Isolate", ManipIsolate},
+        {"MoveOver", ManipMoveOver},
+        {"Apply", ManipApply},
+        {"IntegrateByParts", IntByPartsCommand},
+        {"IntegrateByUSub", IntBySubstCommand}};
     for (const auto& [known, command] : built) {
         if (name == known) {
             command();
             return;
         }
     }
-    static const std::vector<std::string_view> pending = {
-        "Calculate", "Isolate",          "Apply",           "Transform", "Substitute",
-        "Taylor",    "IntegrateByParts", "IntegrateByUSub", "MoveOver"};
+    static const std::vector<std::string_view> pending = {"Calculate", "Transform", "Substitute",
+                                                          "Taylor"};
     for (const std::string_view known : pending) {
         if (name == known) {
             xSetErrorParam(name.c_str());

@@ -30,7 +30,11 @@
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "framework/window.h"
+#include "math/apply.h"
+#include "math/conclusions.h"
+#include "math/limit_macros.h"
 #include "math/statement.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/modules.h"
@@ -421,6 +425,78 @@ TEST_F(NotebookWindowX11, PrecisionFromTheMenuIsMirroredByItsCheckMark) {
     for (const char* item : {"PrecisionDPrec8", "PrecisionDPrec10", "PrecisionDPrec15"}) {
         EXPECT_FALSE(Checked(view, item)) << item;
     }
+}
+
+// Apply from the menu marks its item while keys typed in the window act on both sides; Apply
+// again takes the mark away and leaves the conclusion.
+TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {
+    folder.writeFile("demo.pld", DEMO_WITH_SUM);
+    FileView* view = open(folder.path() + "/demo.pld");
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    const MathObj relation = StatementExpr(Row(notebook, 2));
+    const oZone box = AbsBox(relation);
+    const oZone left = AbsBox(GetSubObj(relation, 0));
+    const oZone right = AbsBox(GetSubObj(relation, 1));
+    ClickScreen(OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
+    ASSERT_EQ(_curSelList[0].obj, relation);
+    EXPECT_FALSE(Checked(view, "ManipulateApply"));
+    ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
+    EXPECT_TRUE(Checked(view, "ManipulateApply"));
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(Area(view)), RevertToParent, CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool type --delay 40 '*2'");
+    Settle();
+    EXPECT_EQ(RowsText(notebook), "V\nA x=2\nC x+1=3\nC (x+1)*2=3*2\nQ\nA x+x\n");
+    Screenshot("window-apply-typed.png");
+    ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
+    EXPECT_FALSE(Checked(view, "ManipulateApply"));
+    const StepNode* step = FirstStep(Row(notebook, 3));
+    while (step != nullptr && step->next != nullptr) {
+        step = step->next.get();
+    }
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->kind, STEP_APPLY);
+    // A click elsewhere ends an apply as well.
+    ClickScreen(OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
+    ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
+    EXPECT_TRUE(_applying);
+    const oZone sum = AbsBox(StatementExpr(Row(notebook, 5)));
+    ClickScreen(OnScreen(view, oPoint{sum.left + 1, (sum.top + sum.bottom) / 2}));
+    EXPECT_FALSE(_applying);
+    EXPECT_FALSE(Checked(view, "ManipulateApply"));
+}
+
+// Isolate from the menu on a clicked variable, then L'Hopital's rule on a limit: each
+// conclusion is drawn with the name of its step beside it.
+TEST_F(NotebookWindowX11, RelationAndLimitCommandsShowTheirSteps) {
+    folder.writeFile("solve.pld", "~v356 200\n~w143 5 289 549 0 0 0 0 ~A(2*x+3=7)~p0\n"
+                                  "0 ~A(L=Limit(x):(1):((x^2-1)/(x-1)))~p0\n0 ~e\n");
+    FileView* view = open(folder.path() + "/solve.pld");
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.settings.showSteps = 1;
+    const std::string given = RowsText(notebook);
+    ASSERT_EQ(given, "V\nV\nA 2*x+3=7\nA L=Limit(x):(1):((x^2-1)/(x-1))\n");
+    const MathObj x = GetSubObj(GetSubObj(GetSubObj(StatementExpr(Row(notebook, 2)), 0), 0), 1);
+    const oZone box = AbsBox(x);
+    ClickScreen(OnScreen(view, oPoint{(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
+    ASSERT_EQ(_curSelList[0].obj, x);
+    ChooseMenu(view, "ManipulateMenu", "ManipulateIsolate");
+    const MathObj isolated = Row(notebook, 3);
+    ASSERT_EQ(ObjType(isolated), OBJ_CONCLUSION) << RowsText(notebook);
+    EXPECT_EQ(test::WriteExpr(GetSubObj(StatementExpr(isolated), 0)), "x");
+    EXPECT_GT(DarkShare(view, AbsBox(isolated)), 0.02) << "the conclusion is drawn";
+
+    const MathObj limit = GetSubObj(StatementExpr(Row(notebook, 4)), 1);
+    ASSERT_EQ(ObjType(limit), OBJ_LIMIT) << given;
+    UnselectAll();
+    SelectObj(limit, SEL_WHOLE);
+    DoEngineCommand(LimitLHopitalCommand);
+    Settle();
+    const MathObj last = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    EXPECT_EQ(test::WriteExpr(StatementExpr(last)), "L=2");
+    Screenshot("window-isolate-and-limit-steps.png");
 }
 
 TEST_F(NotebookWindowX11, EveryWindowListsEveryFileWindowAndAnOpenFileIsOnlyBroughtForward) {

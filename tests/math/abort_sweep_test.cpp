@@ -52,7 +52,17 @@ struct EscapeOnPoll final : KeyEventSource {
 constexpr int32_t MAX_POLLS = 4000;
 
 // DRIVER runs a command on a statement through the driver: its step kind names the command.
-enum class Operation { SIMPLIFY, CALCULATE, COPY, DRIVER, DETERMINANT, INVERSE, ROW_REDUCE };
+// DRIVER_TWO_ROWS runs the driver on the source row and a second row of the same text.
+enum class Operation {
+    SIMPLIFY,
+    CALCULATE,
+    COPY,
+    DRIVER,
+    DRIVER_TWO_ROWS,
+    DETERMINANT,
+    INVERSE,
+    ROW_REDUCE
+};
 
 struct SweepCase {
     const char* name = "";
@@ -103,6 +113,8 @@ constexpr SweepCase SWEEP_CASES[] = {
     {"the Simplify command", Operation::DRIVER, "y=x+2*x+sqrt(8)+3/6"},
     {"the Calculate command", Operation::DRIVER, "z=2^10+sqrt(2)*3+5!/3", STEP_CALCULATE},
     {"the Row Reduce command", Operation::DRIVER, "(x,1,2;3,y,4;5,6,x)", STEP_ROW_REDUCE},
+    {"the Simplify command on two rows", Operation::DRIVER_TWO_ROWS,
+     "y=x+2*x+sqrt(8)+3/6+sqrt(18)*sqrt(2)"},
     {"a cofactor determinant", Operation::DETERMINANT, "(x,1,2,y;3,x,4,1;5,6,x,2;y,1,2,x)"},
     {"an inverse", Operation::INVERSE, "(x,1,2;3,y,4;5,6,x)"},
     {"row reduction", Operation::ROW_REDUCE, "(x,1,2,1/2;3,y,4,x;5,6,x,y)"},
@@ -161,6 +173,10 @@ protected:
                 return end;
             }
             ++end.interruptedRuns;
+            if (c.operation == Operation::DRIVER_TWO_ROWS) {
+                // The first row's conclusion, when it was finished, stays by design.
+                RemoveConclusions(ParentOf(src));
+            }
             const size_t after = ObjHandlesInUse();
             EXPECT_EQ(after, handles) << c.input << " interrupted at poll " << p << " lost "
                                       << static_cast<long>(after - handles) << " handles";
@@ -172,6 +188,27 @@ protected:
         }
         ADD_FAILURE() << c.input << " was still running";
         return end;
+    }
+
+    static void RemoveConclusions(MathObj theory) {
+        UnselectAll();
+        for (int32_t i = SubObjCount(theory); i-- > FirstProp(theory);) {
+            if (ObjType(GetSubObj(theory, i)) == OBJ_CONCLUSION) {
+                DeleteSubObjs(theory, i, i + 1);
+            }
+        }
+        UndoReset();
+    }
+
+    // The given statement after row, past the conclusions a whole run left below it.
+    static MathObj NextStatement(MathObj row) {
+        MathObj theory = ParentOf(row);
+        for (int32_t i = IndexInParent(row) + 1; i < SubObjCount(theory); ++i) {
+            if (ObjType(GetSubObj(theory, i)) == OBJ_STATEMENT) {
+                return GetSubObj(theory, i);
+            }
+        }
+        return nullptr;
     }
 
     // The operation on src; the result is disposed.
@@ -188,6 +225,11 @@ protected:
             return;
         case Operation::DRIVER:
             SelectOnly(src);
+            ApplyToSelections(ReplayFunction(c.command), c.command);
+            return;
+        case Operation::DRIVER_TWO_ROWS:
+            SelectOnly(src);
+            SelectObj(NextStatement(src), SEL_WHOLE);
             ApplyToSelections(ReplayFunction(c.command), c.command);
             return;
         case Operation::DETERMINANT:
@@ -212,8 +254,11 @@ TEST_F(AbortSweep, EveryInterruptionGivesBackEveryHandle) {
         SCOPED_TRACE(c.name);
         MathObj src = nullptr;
         ObjPtr owned;
-        if (c.operation == Operation::DRIVER) {
+        if (c.operation == Operation::DRIVER || c.operation == Operation::DRIVER_TWO_ROWS) {
             src = AddStatement(c.input);
+            if (c.operation == Operation::DRIVER_TWO_ROWS) {
+                (void)AddStatement(c.input);
+            }
             RebuildKnowledge(root());
         } else {
             owned.reset(ReadOwned(c.input).release());
@@ -222,6 +267,9 @@ TEST_F(AbortSweep, EveryInterruptionGivesBackEveryHandle) {
         // A first whole run builds what the engine keeps for good (knowledge, symbols).
         const int32_t warmUp = test::ThrownCode([&] { Run(c, src); });
         EXPECT_EQ(warmUp, 0) << c.input;
+        if (c.operation == Operation::DRIVER_TWO_ROWS) {
+            RemoveConclusions(ParentOf(src));
+        }
         const SweepEnd end = Sweep(c, src);
         EXPECT_EQ(end.code, 0) << c.input;
         // A run that never polls would make the sweep check nothing.

@@ -90,6 +90,15 @@ TEST_F(LimitMacros, LHopitalResolvesInfinityOverInfinity) {
     EXPECT_EQ(ChainAfter(row), "L=Limit(x):(\xB0):(1/e^x) | L=1/e^\xB0 | L=0");
 }
 
+// A definition of the limit's variable in force elsewhere in the notebook does not make it a
+// constant inside the limit: the rule still differentiates in it.
+TEST_F(LimitMacros, LHopitalIgnoresADefinitionOfItsVariableInForce) {
+    (void)AddWorking("x=2");
+    RebuildKnowledge(root());
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(1):((x^2-1)/(x-1))");
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(1):((2*x)/1) | L=(2*1)/1 | L=2");
+}
+
 TEST_F(LimitMacros, FactoringCancelsTheVanishingFactor) {
     MathObj row = RunOnLimit(LimitFactorCommand, "Limit(x):(1):((x^2-1)/(x-1))");
     EXPECT_EQ(ChainAfter(row), "L=Limit(x):(1):(((x+1)*(x-1))/(x-1)) | L=Limit(x):(1):(x+1) | "

@@ -174,7 +174,11 @@ TEST_F(CompleteSquareTest, TheCommandEndsWithTheSquareFactored) {
     };
     const Case cases[] = {
         {"x^2+6*x+5=0", "(x+3)^2=4"},
-        {"0=x^2+6*x+5", "4=(x+3)^2"},
+        // On the right the number added to the left goes back across to the square.
+        {"y=x^2+6*x+5", "y=(x+3)^2-4"},
+        // A bare number on the left has no terms: the script's moves end on the square, which
+        // goes across instead.
+        {"0=x^2+6*x+5", "-(x+3)^2+4=0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.equation);

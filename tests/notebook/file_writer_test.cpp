@@ -100,6 +100,53 @@ TEST_F(NotebookFileWriter, ExpressionsGetParenthesesByPrecedence) {
     EXPECT_EQ(WriteObject(half.get()), "0.5");
 }
 
+// A Greek letter in a name is written as an apostrophe and the key that types it, and reads
+// back as the same letter; a sign no key types is refused, naming its row.
+TEST_F(NotebookFileWriter, SymbolCharactersInNamesAreWrittenAsTheirKeys) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"y=2*\xB9", "y=2*'p"},       // pi
+        {"\xA8\xB9=r", "'r'p=r"},     // a name of two Greek letters
+        {"x\xA0=\xCF+1", "x't='q+1"}, // theta inside a name, a lone letter
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(expected);
+        MathObj row = AddStatement(input);
+        const std::string written = WriteObject(GetSubObj(row, 0));
+        EXPECT_EQ(written, expected);
+        auto read =
+            ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(" + written + ")~p0\n0 ~e\n");
+        MathObj back = GetSubObj(read->root, SubObjCount(read->root) - 1);
+        EXPECT_EQ(test::WriteExpr(GetSubObj(back, 0)), test::WriteExpr(GetSubObj(row, 0)));
+        read.reset();
+        notebook->makeCurrent();
+    }
+    // A sign that no key of the alternate font types has no text that reads back as it.
+    MathObj row = AddStatement("y=\x84");
+    EXPECT_EQ(test::ThrownCode([&] { (void)WriteObject(GetSubObj(row, 0)); }), InternalError);
+    (void)TakeTextConvOutput();
+}
+
+// What the writer gives reads back as the same expression, also where a function form stands
+// inside a product that is a term of a sum.
+TEST_F(NotebookFileWriter, FunctionFormsInsideProductsReadBackTheSame) {
+    for (const char* input :
+         {"y=x*Integral(e^x*d*x)-Integral(x*d*x)", "y=a*sqrt(x)+b", "y=2*abs(x)-abs(y)*3",
+          "y=sqrt(x)+b", "y=sqrt(x)*a+b", "y=a*(x+1)+b", "y=(x+1)*2+b", "y=a*(x+1)^2+b",
+          "y=-sqrt(x)+b", "y=a/sqrt(x)+b", "y=a^sqrt(x)+b", "y=a*root(x):(3)+b",
+          "y=x*EvaluateAt(x^2):(x=1)-1", "y=Integral(x*d*x)*x+Integral(d*x)"}) {
+        SCOPED_TRACE(input);
+        MathObj row = AddStatement(input);
+        const std::string written = WriteObject(GetSubObj(row, 0));
+        auto read =
+            ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(" + written + ")~p0\n0 ~e\n");
+        MathObj back = GetSubObj(read->root, SubObjCount(read->root) - 1);
+        EXPECT_EQ(test::WriteExpr(GetSubObj(back, 0)), test::WriteExpr(GetSubObj(row, 0)))
+            << written;
+        read.reset();
+        notebook->makeCurrent();
+    }
+}
+
 TEST_F(NotebookFileWriter, LongLinesBreakAtObjectBoundaries) {
     std::string sum = "a";
     for (int i = 1; i < 40; ++i) {

@@ -1,0 +1,259 @@
+#include "math/isolate.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
+#include "math/apply.h"
+#include "math/conclusions.h"
+#include "math/error_obj.h"
+#include "math/integration.h"
+#include "math/knowledge.h"
+#include "math/manip_driver.h"
+#include "math/simplify.h"
+#include "math/statement.h"
+#include "math/steps.h"
+#include "math/store.h"
+#include "math/types.h"
+#include "math/wrap_core.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "x11/alert.h"
+#include "x11/key_codes.h"
+
+namespace qv {
+namespace {
+
+// Recorded cases a replay reads: a level splits into at most four cases.
+constexpr int32_t MAX_RECORDED_CASES = 4;
+
+// Keeps the arbitrary-constants option for the scope; the special targets turn it on.
+class ArbitraryConstantsSaver {
+public:
+    ArbitraryConstantsSaver()
+        : saved(_arbitraryConstants) {}
+    ~ArbitraryConstantsSaver() { _arbitraryConstants = saved; }
+    ArbitraryConstantsSaver(const ArbitraryConstantsSaver&) = delete;
+    ArbitraryConstantsSaver& operator=(const ArbitraryConstantsSaver&) = delete;
+    ArbitraryConstantsSaver(ArbitraryConstantsSaver&&) = delete;
+    ArbitraryConstantsSaver& operator=(ArbitraryConstantsSaver&&) = delete;
+
+private:
+    bool saved;
+};
+
+// The case pairs of a slot as step words, innermost first, ending with the pair (0, 1).
+std::vector<int32_t> CaseWords(const WrapSlot& slot) {
+    std::vector<int32_t> words;
+    words.reserve(2 * slot.cases.size() + 2);
+    for (const WrapCase& c : slot.cases) {
+        words.push_back(c.k);
+        words.push_back(c.n);
+    }
+    words.push_back(0);
+    words.push_back(1);
+    return words;
+}
+
+// The relation replaced by its repeated simplification; answers the object now in its place.
+MathObj SimplifiedInPlace(MathObj rel) {
+    MathObj parent = ParentOf(rel);
+    if (parent == nullptr) {
+        return rel;
+    }
+    const int32_t index = IndexInParent(rel);
+    MathObj simplified = SimplifyRepeated(DupObj(rel));
+    SetSubObj(parent, index, simplified);
+    return simplified;
+}
+
+// The recorded cases of a replay, outermost level first: the step keeps them innermost
+// first, up to the terminator or the first pair that no level can have made.
+std::vector<WrapCase> RecordedCases(const std::vector<int32_t>& words, size_t at) {
+    std::vector<WrapCase> cases;
+    for (size_t i = at; i + 1 < words.size(); i += 2) {
+        const WrapCase c{words[i], words[i + 1]};
+        if (c.n < 2 || c.n > MAX_RECORDED_CASES || c.k < 0 || c.k > MAX_RECORDED_CASES) {
+            break;
+        }
+        cases.push_back(c);
+    }
+    std::reverse(cases.begin(), cases.end());
+    return cases;
+}
+
+// Finishes the command on every slot: the step with the slot's cases goes on the slot's row,
+// and its relation, simplified when that is on, is selected.
+void RecordSlots(const WrapState& st, const std::vector<int32_t>& stepData, int32_t kind,
+                 bool flipAtEnd) {
+    for (const WrapSlot& slot : st.slots) {
+        MathObj rel = SlotRelation(slot);
+        MathObj row = rel != nullptr ? RowOf(rel) : nullptr;
+        if (row == nullptr) {
+            continue;
+        }
+        RestoreRemember(stepData);
+        RememberWords(CaseWords(slot));
+        LogStep(kind, row);
+        if (_autoReSimplify) {
+            rel = SimplifiedInPlace(rel);
+        }
+        SelectAdd(rel, SEL_WHOLE);
+        if (flipAtEnd && IsRelationType(rel)) {
+            FlipRelational(rel);
+        }
+        RedrawObj(row);
+    }
+}
+
+} // namespace
+
+void ManipIsolate() {
+    const ArbitraryConstantsSaver saved;
+    WrapCommand(false, true);
+}
+
+void ManipMoveOver() {
+    const ArbitraryConstantsSaver saved;
+    WrapCommand(false, false);
+}
+
+void WrapCommand(bool reverseAtEnd, bool isolate) {
+    if (_curNotebook == nullptr || _curSelList == nullptr || _curSelList[0].obj == nullptr) {
+        return;
+    }
+    _manipInPlace = _optionKeyDown != 0;
+    SelList list{};
+    GetSelection(list);
+    const WrapTarget found = FindWrapTarget(list[0].obj, list[1].obj, list[2].obj != nullptr);
+    if (found.obj == nullptr) {
+        return;
+    }
+    if (!isolate && found.mode != WRAP_MODE_ORDINARY) {
+        return;
+    }
+    // Only the relations of statements and conclusions are worked on.
+    if (RelationAbove(found.obj) == nullptr || !IsStatementObj(GetSelProp(found.obj))) {
+        return;
+    }
+    const int32_t mode = found.mode;
+    FlushKnowledge();
+    // An apply in progress is finished before the selection is copied.
+    FinishApply();
+    ShowSelection(false);
+    SelList entries{};
+    entries[0] = list[0];
+    if (mode == WRAP_MODE_QUADRATIC) {
+        entries[1] = list[1];
+    }
+    UnselectAll();
+    const ArbitraryConstantsSaver saved;
+    if (mode != WRAP_MODE_ORDINARY) {
+        _arbitraryConstants = true;
+    }
+    WrapState st;
+    MathObj previousTarget = nullptr;
+    try {
+        ErrorFrame frame;
+        PrepareManip(entries.data(), {}, /*wholeRows=*/true);
+        MathObj row = GetSelProp(entries[0].obj);
+        previousTarget = SetCascadeTarget(row);
+        SetTheoryImmature(TheoryOf(row));
+        (void)RememberPath(row, entries[0].obj, entries[0].pos);
+        RememberWords(std::array<int32_t, 1>{mode});
+        if (mode == WRAP_MODE_QUADRATIC) {
+            (void)RememberPath(row, entries[1].obj, entries[1].pos);
+        }
+        const std::vector<int32_t> stepData = SaveRemember();
+        st.target = FindWrapTarget(entries[0].obj, entries[1].obj, false);
+        WrapIsolate(st, entries[0], isolate);
+        FlushKnowledge();
+        SetNotebookChanged();
+        RecordSlots(st, stepData, isolate ? STEP_ISOLATE : STEP_MOVE_OVER, reverseAtEnd && isolate);
+    } catch (const QvError&) {
+        // The entries moved into the copies may be gone: the copies that came out unchanged
+        // go, and the selection goes back to what it was where that still exists.
+        ForgetRemembered();
+        ClearSelList(entries.data());
+        if (_manipSourceCount > 0) {
+            FinishManip(entries.data());
+        }
+        ClearCurrentTheory();
+        SetCascadeTarget(previousTarget);
+        SetSelection(list);
+        TrimDeadSelection();
+        ShowSelection(true);
+        throw;
+    }
+    // A copy that came out as its source (the part already stood alone, or nothing around it
+    // can be undone) is removed again, and the selection is what it was.
+    ClearSelList(entries.data());
+    if (_manipSourceCount > 0) {
+        FinishManip(entries.data());
+        if (_manipUnchanged[0] != 0) {
+            SetSelection(list);
+        }
+    }
+    ClearCurrentTheory();
+    SetCascadeTarget(previousTarget);
+    if (st.error != 0 && st.error != CantIsolateFurtherError) {
+        (void)xInfoAlert(st.error);
+    }
+    RevealSelection();
+    ShowSelection(true);
+}
+
+void ReWrap(MathObj conclusion, const StepNode& step, bool isolate) {
+    const std::vector<int32_t>& words = step.words;
+    SetCascadeTarget(conclusion);
+    SetTheoryImmature(TheoryOf(conclusion));
+    const LocatedSelection first = LocateRemembered(conclusion, words, 0);
+    size_t at = first.next;
+    if (at >= words.size()) {
+        ThrowErrorObj(ReManipSelectionError, conclusion);
+    }
+    const int32_t mode = words[at++];
+    SelRec entry{first.obj, first.position};
+    MathObj second = nullptr;
+    if (mode == WRAP_MODE_QUADRATIC) {
+        const LocatedSelection other = LocateRemembered(conclusion, words, at);
+        second = other.obj;
+        at = other.next;
+    }
+    WrapState st;
+    st.replay = true;
+    st.target = FindWrapTarget(entry.obj, second, false);
+    if (st.target.obj == nullptr || (!isolate && st.target.mode != WRAP_MODE_ORDINARY)) {
+        ThrowErrorObj(ReManipSelectionError, entry.obj);
+    }
+    st.replayCases = RecordedCases(words, at);
+    const ArbitraryConstantsSaver saved;
+    if (st.target.mode != WRAP_MODE_ORDINARY) {
+        _arbitraryConstants = true;
+    }
+    WrapIsolate(st, entry, isolate);
+    if (_autoReSimplify && !st.slots.empty()) {
+        MathObj rel = SlotRelation(st.slots.front());
+        if (rel != nullptr) {
+            (void)SimplifiedInPlace(rel);
+        }
+    }
+    InvalObj(StatementExpr(conclusion));
+    ClearCurrentTheory();
+    SetCascadeTarget(nullptr);
+}
+
+void ReIsolate(MathObj conclusion, const StepNode& step) {
+    ReWrap(conclusion, step, true);
+}
+
+void ReMoveOver(MathObj conclusion, const StepNode& step) {
+    ReWrap(conclusion, step, false);
+}
+
+} // namespace qv
