@@ -1,7 +1,9 @@
 #include "display/replace.h"
 
+#include <exception>
 #include <utility>
 
+#include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/invalidate.h"
 #include "math/apply.h"
@@ -66,11 +68,21 @@ void FinishReplace(MathObj obj) {
             // edit, never after it: splitting now would give the conclusion the edited
             // expression it was never derived to (a placeholder filled in a conclusion stays
             // in the conclusion).
+            // An interruption while saving comes after the change: the change is noted and
+            // drawn before the interruption goes on to the caller.
+            std::exception_ptr interrupted;
             if (ParentOf(obj) != nullptr) {
-                UndoSave(ParentOf(obj), IndexInParent(obj));
+                try {
+                    UndoSave(ParentOf(obj), IndexInParent(obj));
+                } catch (const QvError&) {
+                    interrupted = std::current_exception();
+                }
             }
             NoteObjChanged(obj);
             RedrawObj(obj);
+            if (interrupted) {
+                std::rethrow_exception(interrupted);
+            }
             return;
         }
         NoteObjChanged(obj);

@@ -434,9 +434,9 @@ char InsertNewDecl(MathObj name, MathObj decl, bool reveal) {
     return BindName(name);
 }
 
-} // namespace
-
-char QueryDecl(MathObj name, bool interactive, bool reveal) {
+// Binds the name or asks the user to declare it, the dialog proposing `kind` when one is
+// given and otherwise the kind guessed from where the name stands.
+char QueryDeclProposing(MathObj name, bool interactive, bool reveal, std::optional<int32_t> kind) {
     const char bound = BindName(name);
     if (bound == OBJ_VAR || !_queryDecls) {
         return bound;
@@ -451,6 +451,9 @@ char QueryDecl(MathObj name, bool interactive, bool reveal) {
         return ObjType(name);
     }
     DeclareDialogRecord record = DeclareRecordFor(name);
+    if (kind.has_value()) {
+        record.kind = *kind;
+    }
     const int32_t answer = RunDeclareDialog(record);
     if (answer == DECLARE_STOP) {
         // Stop asking until knowledge is next rebuilt.
@@ -464,6 +467,12 @@ char QueryDecl(MathObj name, bool interactive, bool reveal) {
     return InsertNewDecl(name, decl, reveal);
 }
 
+} // namespace
+
+char QueryDecl(MathObj name, bool interactive, bool reveal) {
+    return QueryDeclProposing(name, interactive, reveal, std::nullopt);
+}
+
 MathObj NewDeclWithName(char stemKind) {
     const NotebookSettings* settings = _curSettings;
     const char* stem = "k";
@@ -475,7 +484,11 @@ MathObj NewDeclWithName(char stemKind) {
         stem = stemKind == OBJ_REAL ? "c" : stemKind == OBJ_INT ? "n" : "k";
     }
     MathObj name = NewNameObj(stem);
-    (void)QueryDecl(name, /*interactive=*/true, /*reveal=*/false);
+    // A generated name stands for an arbitrary constant (of integration, or the integer of a
+    // period), so its stem is proposed as a constant: declared as a variable, the name would
+    // depend on every variable, and a constant of integration integrated again would stay
+    // unsolved.
+    (void)QueryDeclProposing(name, /*interactive=*/true, /*reveal=*/false, CLASS_CONSTANT);
     int32_t subscript = DEFAULT_SUBSCRIPT_COUNTER;
     if (_curSettings != nullptr) {
         subscript = _curSettings->subscriptCounter;

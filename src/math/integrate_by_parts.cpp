@@ -107,6 +107,50 @@ OwnedObj SplitIntegrand(MathObj integrand, const SelRec* entries, std::vector<Ow
     return rest;
 }
 
+bool HoldsIntegral(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (ObjType(obj) == OBJ_INTEGRAL) {
+        return true;
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        if (HoldsIntegral(GetSubObj(obj, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// v, the integral of dv (consumed). With arbitrary constants on, v stands twice in the
+// result, and each copy would get a constant of its own when simplified, so that the
+// constants no longer cancel; v is then solved here once, as one antiderivative without a
+// constant, and kept as the integral only when it stays unsolved.
+MathObj IntegralOfRest(MathObj dv) {
+    OwnedObj v(NewUnaryObj(OBJ_INTEGRAL, dv));
+    if (!_arbitraryConstants) {
+        return v.release();
+    }
+    const bool wasUnsolved = _integralUnsolved;
+    OwnedObj solved;
+    _arbitraryConstants = false;
+    _integralUnsolved = false;
+    try {
+        solved.reset(EvaluateIntegral(DupObj(v.get())));
+    } catch (...) {
+        _arbitraryConstants = true;
+        _integralUnsolved = wasUnsolved;
+        throw;
+    }
+    const bool unsolved = _integralUnsolved || HoldsIntegral(solved.get());
+    _arbitraryConstants = true;
+    _integralUnsolved = wasUnsolved;
+    if (unsolved) {
+        return v.release();
+    }
+    return SimplifyRepeated(solved.release());
+}
+
 } // namespace
 
 MathObj LimitEquation(MathObj x, MathObj limit) {
@@ -162,7 +206,7 @@ MathObj IntByParts(const SelRec* entries) {
         dv.reset(SimplifyRepeated(dv.release()));
         u.reset(SimplifyRepeated(u.release()));
     }
-    OwnedObj v(NewUnaryObj(OBJ_INTEGRAL, dv.release()));
+    OwnedObj v(IntegralOfRest(dv.release()));
     OwnedObj boundary(BuildNode(NewProductObj, std::move(u), OwnCopy(v.get())));
     if (children >= 3) {
         OwnedObj bar(NewNaryObj(OBJ_EVAL_BAR, 3));

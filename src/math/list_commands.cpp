@@ -216,10 +216,8 @@ void ListCommand(int32_t kind) {
     }
     MathObj expr = StatementExpr(row);
     if (besideVariable) {
-        UndoSave(expr, 1);
         (void)RememberPath(row, targetObj, position);
     } else {
-        UndoSave(row, 0);
         (void)RememberPath(row, expr, SEL_WHOLE);
     }
 
@@ -227,6 +225,14 @@ void ListCommand(int32_t kind) {
     int32_t error = 0;
     try {
         const ErrorFrame frame;
+        // Saving the slot for undo can be interrupted: the command then ends as for an
+        // interruption of the fold, with a placeholder in the slot. The row itself is
+        // already recorded (inserted, or saved whole when changed in place).
+        if (besideVariable) {
+            UndoSave(expr, 1);
+        } else {
+            UndoSave(row, 0);
+        }
         result.reset(FoldFor(row, Borrowed(operands), kind));
     } catch (const QvError& e) {
         error = e.code;

@@ -323,12 +323,14 @@ void ManipSubstitute() {
             target.set(expr, SEL_WHOLE);
         }
         MathObj row = GetSelProp(target.obj);
-        UndoSave(ParentOf(target.obj), IndexInParent(target.obj));
         (void)RememberPath(row, target.obj, target.pos);
         const MathObj previousTarget = SetCascadeTarget(row);
         const int32_t before = replacements;
         try {
             const ErrorFrame frame;
+            // Saving the target for undo can be interrupted too: the command then stops here
+            // like any interruption, before the target changes.
+            UndoSave(ParentOf(target.obj), IndexInParent(target.obj));
             MathObj placed = SubstInPart(target.obj, target.pos);
             target.set(placed, SEL_WHOLE);
             if (replacements > before) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/assert_log.h"
+#include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
@@ -377,8 +378,16 @@ void UndoSave(MathObj parent, int32_t index) {
             }
             Record(UndoKind::REPLACED, parent, index, copy);
         }
-    } catch (const QvError&) {
-        // A command goes on without undo rather than failing for it.
+    } catch (const QvError& e) {
+        // The user stopped the command: it stops here, before the change this entry was
+        // for, and cleans up as for any interruption. The record keeps what the command
+        // recorded before, so its earlier changes stay undoable; the copy was not made, so
+        // nothing is recorded for this one.
+        if (e.code == oUserInterruptError) {
+            throw;
+        }
+        // A copy that cannot be made (memory, depth): the command goes on without undo
+        // rather than failing for it.
         UndoReset();
         return;
     }

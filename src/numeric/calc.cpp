@@ -54,6 +54,9 @@ constexpr int32_t LAST_GRAPH_BOUND_CODE = 72;
 // A pattern letter's copy needs this much free room beyond the entry.
 constexpr size_t ARG_COPY_MARGIN = 5;
 
+// The variable a HeldUnknown keeps from taking a value, or null.
+MathObj heldUnknown = nullptr;
+
 // A child that must be there: a missing one has no value.
 void CalcChild(MathObj obj, int32_t i) {
     MathObj child = Child(obj, i);
@@ -721,11 +724,13 @@ MathObj CalcChildrenToObj(MathObj obj) {
     return owner.release();
 }
 
+// Nests like the typed entry points: Newton's method converts its expression while the
+// expression that calls it is being evaluated, whose entries must stay.
 MathObj CalcWholeToObj(MathObj obj) {
-    BeginCalc(true);
+    const CalcSession session(obj, true);
     Calc(obj);
     MathObj value = PopObject();
-    EndCalc();
+    session.end();
     return value;
 }
 
@@ -923,13 +928,22 @@ void CalcProduct(MathObj product, int32_t k) {
     }
 }
 
+HeldUnknown::HeldUnknown(MathObj var)
+    : saved_(heldUnknown) {
+    heldUnknown = var;
+}
+
+HeldUnknown::~HeldUnknown() {
+    heldUnknown = saved_;
+}
+
 bool CalcVariable(MathObj var) {
     const int32_t code = SymbolCodeOf(var);
     if (code != 0) {
         PushConstant(var, code);
         return true;
     }
-    if (!_calcUseDefinitions) {
+    if (!_calcUseDefinitions || (heldUnknown != nullptr && SameObj(var, heldUnknown))) {
         return false;
     }
     const KnowledgeRecord& record = GetVarKnowledge(var).get();
@@ -957,7 +971,7 @@ MathObj CalcFailingVar(MathObj obj) {
     for (const bool useDefinitions : {true, false}) {
         try {
             const ErrorFrame frame;
-            BeginCalc(useDefinitions);
+            const CalcSession session(obj, useDefinitions);
             Calc(obj);
             return nullptr;
         } catch (const QvError& e) {

@@ -53,6 +53,21 @@ void CalcProduct(MathObj product, int32_t k);
 // Pushes the value of a variable; false when it has none.
 [[nodiscard]] bool CalcVariable(MathObj var);
 
+// While one lives, evaluation takes no value for the variable (borrowed), neither from its
+// definition nor from a bound number, so that CalcToObj keeps it as an unknown.
+class HeldUnknown {
+public:
+    explicit HeldUnknown(MathObj var);
+    ~HeldUnknown();
+    HeldUnknown(const HeldUnknown&) = delete;
+    HeldUnknown& operator=(const HeldUnknown&) = delete;
+    HeldUnknown(HeldUnknown&&) = delete;
+    HeldUnknown& operator=(HeldUnknown&&) = delete;
+
+private:
+    MathObj saved_ = nullptr;
+};
+
 // --- Binding -------------------------------------------------------------------------------
 
 void BindVarReal(MathObj var, double x);

@@ -19,6 +19,10 @@
 namespace qv {
 namespace {
 
+// The pattern letter that stands for the unknown while the derivative is taken and the
+// steps are made: a letter of the variable class, so that it is not taken as a constant.
+constexpr char STAND_IN_LETTER = 'x';
+
 // Set while Newton's method runs: the derivative it takes must not start it again.
 bool newtonRunning = false;
 
@@ -62,7 +66,14 @@ void CalcNewtonRoot(MathObj call) {
     MathObj f = GetSubObj(list, 0);
     const OwnedObj copy(DupObj(f));
     OwnedObj unknown(FindVarOfClass(copy.get(), nullptr, nullptr, 0, false));
-    OwnedObj evaluated(CalcToObj(DupObj(f)));
+    OwnedObj evaluated;
+    {
+        // A definition of the unknown in force would turn the expression into a number
+        // (its derivative 0), and the steps would divide by it: the iteration runs on its
+        // own trial values instead.
+        const HeldUnknown held(unknown.get());
+        evaluated.reset(CalcToObj(DupObj(f)));
+    }
     if (unknown == nullptr) {
         evaluated.reset(CalcToObj(evaluated.release()));
         MathObj failing = CalcFailingVar(evaluated.get());
@@ -76,8 +87,11 @@ void CalcNewtonRoot(MathObj call) {
     if (!IsVarObj(unknown.get()) || GetClass(unknown.get()) != CLASS_VARIABLE) {
         ThrowErrorObj(CantEvalFunctionError, call);
     }
-    const OwnedObj g(evaluated.release());
-    OwnedObj op(NewDerivOpObj(DupObj(unknown.get()), DERIV_KIND_D_OVER_DX));
+    // The derivative is taken with respect to a stand-in that no knowledge covers: the
+    // unknown itself, given a definition, would count as a constant.
+    const OwnedObj standIn(NewWildcardObj(STAND_IN_LETTER));
+    const OwnedObj g(ReplaceAllObj(evaluated.release(), unknown.get(), standIn.get()));
+    OwnedObj op(NewDerivOpObj(DupObj(standIn.get()), DERIV_KIND_D_OVER_DX));
     MathObj request = BuildNode(NewProductObj, std::move(op), OwnCopy(g.get()));
     const OwnedObj slope(Simplify(Simplify(DerivativeObj(request))));
 
@@ -85,8 +99,8 @@ void CalcNewtonRoot(MathObj call) {
     const int32_t steps = CalcInt(GetSubObj(list, 2));
     for (int32_t k = 0; k < steps; ++k) {
         const double v = CalcReal(x.get());
-        OwnedObj value(At(g.get(), unknown.get(), v));
-        OwnedObj rate(At(slope.get(), unknown.get(), v));
+        OwnedObj value(At(g.get(), standIn.get(), v));
+        OwnedObj rate(At(slope.get(), standIn.get(), v));
         MathObj ratio = NewQuotientObj(value.release(), rate.release());
         x.reset(NewDiffObj(NewRealObj(v), ratio));
     }

@@ -2,6 +2,7 @@
 // sequence and the S-expression dump it must leave.
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "app/process_services.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "display/insert_structure.h"
@@ -728,6 +730,60 @@ TEST_F(KeyCommandTest, UndoRestoresTheTreeBeforeAKeyAndRedoTheOneAfter) {
     EXPECT_EQ(Settled(), before);
     DoCommand(CMD_UNDO);
     EXPECT_EQ(Settled(), after);
+}
+
+// Escape on the n-th call of the abort poll that reaches the key queue, on no other.
+struct EscapeOnPoll final : KeyEventSource {
+    std::optional<bool> takeEscape() override {
+        ++polls;
+        return polls == escapeAt ? std::optional<bool>(true) : std::nullopt;
+    }
+    bool pressPending() override { return false; }
+    int32_t polls = 0;
+    int32_t escapeAt = 0;
+};
+
+// A key on a large expression saves it for undo before the change and again after it. Escape
+// during either copy stops the key, and the key stays undoable: the tree comes back whole.
+TEST_F(KeyCommandTest, EscapeWhileAKeySavesForUndoLeavesItUndoable) {
+    std::string large = "a";
+    for (int32_t i = 1; i < 2 * ABORT_POLL_PERIOD; ++i) {
+        large += "+a";
+    }
+    MathObj row = AddStatement(large);
+    const std::string before = DumpRows();
+    EscapeOnPoll keys;
+    const ScopedSeam<KeyEventSource> installed(keys);
+    int32_t changedWhenStopped = 0;
+    for (int32_t p = 1; p <= ABORT_POLL_PERIOD * 8; p += ABORT_POLL_PERIOD / 4) {
+        SCOPED_TRACE(p);
+        // The poll asks the keys on every ABORT_POLL_PERIOD-th call: Escape is placed at the
+        // p-th call from here.
+        keys.escapeAt = 0;
+        keys.polls = 0;
+        while (keys.polls == 0) {
+            xCheckAbort();
+        }
+        const int32_t m = (p + ABORT_POLL_PERIOD - 1) / ABORT_POLL_PERIOD;
+        for (int32_t k = ABORT_POLL_PERIOD * m - p; k > 0; --k) {
+            xCheckAbort();
+        }
+        keys.polls = 0;
+        keys.escapeAt = m;
+        UnselectAll();
+        SelectObj(Expr(row), SEL_WHOLE);
+        TypeKeys("+");
+        const bool stopped = keys.polls >= m;
+        keys.escapeAt = 0;
+        if (DumpRows() != before) {
+            changedWhenStopped += stopped ? 1 : 0;
+            DoCommand(CMD_UNDO);
+        }
+        ASSERT_EQ(DumpRows(), before);
+        row = GetSubObj(_curTheoryRoot, FirstSubObjIndex(_curTheoryRoot));
+    }
+    // Some runs were stopped after the change, by the copy that follows it.
+    EXPECT_GT(changedWhenStopped, 0);
 }
 
 TEST_F(KeyCommandTest, UndoOfTheFirstKeyRemovesTheRowItStarted) {

@@ -22,6 +22,7 @@
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
+#include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "numeric/calc_functions.h"
 #include "numeric/evaluate.h"
@@ -274,6 +275,42 @@ TEST_F(AbortSweep, EveryInterruptionGivesBackEveryHandle) {
         // A run that never polls would make the sweep check nothing.
         EXPECT_GT(end.interruptedRuns, 0) << c.input << " was never interrupted";
     }
+}
+
+// A command that changes its row in place saves the row for undo first. Interrupted
+// anywhere, the row stays as it was; once it runs to the end, Undo brings the row back.
+TEST_F(AbortSweep, AnInPlaceCommandInterruptedAnywhereLeavesItsRowAndItsUndo) {
+    _autoReSimplify = true;
+    _optionKeyDown = 1;
+    const int32_t index = IndexInParent(AddStatement("y=x+2*x+sqrt(8)+3/6+x*(y*x)"));
+    RebuildKnowledge(root());
+    // Undo puts a saved copy in the row's place: the row is looked up each time.
+    const auto row = [this, index] {
+        return GetSubObj(root(), index);
+    };
+    const std::string before = Text(row());
+    const auto command = [&row] {
+        SelectOnly(row());
+        ApplyToSelections(ReplayFunction(STEP_SIMPLIFY), STEP_SIMPLIFY);
+    };
+    int32_t interrupted = 0;
+    int32_t code = oUserInterruptError;
+    for (int32_t p = 1; p <= MAX_POLLS && code == oUserInterruptError; ++p) {
+        code = RunInterruptedAt(p, command);
+        if (code == oUserInterruptError) {
+            ++interrupted;
+            ASSERT_EQ(Text(row()), before) << "interrupted at poll " << p;
+            // Nothing of the row was changed, so Undo changes nothing either.
+            DoUndo();
+            ASSERT_EQ(Text(row()), before) << "undone after poll " << p;
+        }
+    }
+    _optionKeyDown = 0;
+    EXPECT_EQ(code, 0);
+    EXPECT_GT(interrupted, 0);
+    EXPECT_NE(Text(row()), before);
+    DoUndo();
+    EXPECT_EQ(Text(row()), before);
 }
 
 // Random expressions of numbers, variables, functions, matrices, subscripts, derivatives,

@@ -93,6 +93,43 @@ TEST_F(IntegralCommands, ByPartsOnASelectedFactor) {
     EXPECT_EQ(_curSelList[0].obj, GetSubObj(StatementExpr(c), 1));
 }
 
+// With arbitrary constants and re-simplification on, as in a new notebook: v is solved once,
+// without a constant, so that Simplify leaves a single constant.
+TEST_F(IntegralCommands, ByPartsThenSimplifyWithArbitraryConstants) {
+    struct Case {
+        const char* statement;
+        std::initializer_list<int32_t> path;
+        const char* derived;
+        const char* solved;
+    };
+    const Case cases[] = {
+        {"y=Integral(x*e^x*d*x)", {1, 0, 0}, "y=x*e^x-(Integral(e^x*(d*x)))", "-e^x+e^x*x-c_100"},
+        {"y=Integral(x*sin(x)*d*x)",
+         {1, 0, 0},
+         "y=x*(-cos(x))-(Integral((-cos(x))*(d*x)))",
+         "-x*cos(x)+sin(x)+c_101"},
+        {"y=Integral(x*e^x*d*x):(0):(1)",
+         {1, 0, 0},
+         "y=(EvaluateAt(x*e^x):(x=0):(x=1))-(Integral(e^x*(d*x)):(0):(1))",
+         "1"},
+        // v not solved by the rules: it stays an integral in both places.
+        {"y=Integral(x*e^(x^2)*d*x)",
+         {1, 0, 0},
+         "y=x*(Integral(e^(x^2)*d*x))-(Integral((Integral(e^(x^2)*d*x))*(d*x)))",
+         "x*(Integral(e^(x^2)*d*x))-(Integral((Integral(e^(x^2)*d*x))*d*x))"},
+    };
+    _arbitraryConstants = true;
+    _autoReSimplify = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        MathObj row = AddStatement(c.statement);
+        ASSERT_EQ(Run(IntByPartsCommand, row, c.path), 0);
+        MathObj derived = GetSubObj(root(), IndexInParent(row) + 1);
+        EXPECT_EQ(Text(derived), c.derived);
+        EXPECT_EQ(SolvedRight(derived), c.solved);
+    }
+}
+
 TEST_F(IntegralCommands, ByPartsThenSimplifySolvesEachShapeOfFactor) {
     struct Case {
         const char* statement;

@@ -19,6 +19,7 @@
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "math/value_class.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 #include "support/scripted_answers.h"
@@ -144,14 +145,35 @@ TEST_F(Integration, ArbitraryConstantsAreFreshNames) {
     _arbitraryConstants = true;
     const std::string first = Simplified("Integral(x*d*x)");
     const std::string second = Simplified("Integral(x*d*x)");
-    EXPECT_EQ(first.rfind("c_", 0), 0U) << first;
-    EXPECT_NE(first.find("+1/2*x^2"), std::string::npos) << first;
-    EXPECT_NE(first, second);
+    // A constant sorts after the terms in x.
+    EXPECT_EQ(first, "1/2*x^2+c_100");
+    EXPECT_EQ(second, "1/2*x^2+c_101");
     // The integral of a derivative is the function itself, also where the derivative is a
     // factor of its own beside d x, as the editor makes it (the integrand not simplified
     // first).
     _autoReSimplify = false;
     EXPECT_EQ(Evaluate("Integral((DOverDx(x)*sin(x))*d*x)"), "sin(x)");
+}
+
+// The stem of the generated names is declared on first use; it must come out a constant, or
+// a constant of integration integrated again stays unsolved.
+TEST_F(Integration, AConstantOfIntegrationIntegratesAgain) {
+    _arbitraryConstants = true;
+    struct Case {
+        const char* integral;
+        const char* simplified;
+    };
+    const Case cases[] = {
+        {"Integral(Integral(e^x*d*x)*d*x)", "e^x+c_100*x+c_101"},
+        {"Integral((Integral(x*d*x)+a)*d*x)", "1/6*x^3+c_102*x+a*x+c_103"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Simplified(c.integral), c.simplified) << c.integral;
+    }
+    MathObj stem = test::ReadExpr("c");
+    ForEachObj(stem, BindNumberOrName);
+    EXPECT_EQ(GetClass(stem), CLASS_CONSTANT);
+    DisposeObj(stem);
 }
 
 TEST_F(Integration, AnIntegrandWithoutDifferentialIsReported) {

@@ -1,11 +1,14 @@
 #include "math/list_commands.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "app/process_services.h"
+#include "framework/seam.h"
 #include "math/list_ops.h"
 #include "math/manip_fixture.h"
 #include "math/store.h"
@@ -278,6 +281,64 @@ TEST_F(ListCommandTest, UndoRemovesTheConclusion) {
     EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(Text(a), "a=(1,2)");
     EXPECT_EQ(Text(b), "b=(2,3)");
+}
+
+// Escape on the n-th call of the abort poll that reaches the key queue, on no other.
+struct EscapeOnPoll final : KeyEventSource {
+    std::optional<bool> takeEscape() override {
+        ++polls;
+        return polls == escapeAt ? std::optional<bool>(true) : std::nullopt;
+    }
+    bool pressPending() override { return false; }
+    int32_t polls = 0;
+    int32_t escapeAt = 0;
+};
+
+// Interrupted anywhere, also while the receiving row is saved for undo, the command leaves
+// the given rows as they were and a record whose Undo takes its conclusion away.
+TEST_F(ListCommandTest, AnInterruptionAnywhereLeavesAnUndoableCommand) {
+    std::string large = "b=(1";
+    for (int32_t i = 2; i <= 2 * ABORT_POLL_PERIOD; ++i) {
+        large += "," + std::to_string(i);
+    }
+    large += ")";
+    MathObj a = AddStatement("a=(0,1)");
+    MathObj b = AddStatement(large);
+    const std::string textA = Text(a);
+    const std::string textB = Text(b);
+    EscapeOnPoll keys;
+    const ScopedSeam<KeyEventSource> installed(keys);
+    int32_t interrupted = 0;
+    int32_t code = oUserInterruptError;
+    for (int32_t p = 1; p <= 40 * ABORT_POLL_PERIOD && code == oUserInterruptError;
+         p += ABORT_POLL_PERIOD / 4) {
+        SCOPED_TRACE(p);
+        // The poll asks the keys on every ABORT_POLL_PERIOD-th call: Escape is placed at the
+        // p-th call from here.
+        keys.escapeAt = 0;
+        keys.polls = 0;
+        while (keys.polls == 0) {
+            xCheckAbort();
+        }
+        const int32_t m = (p + ABORT_POLL_PERIOD - 1) / ABORT_POLL_PERIOD;
+        for (int32_t k = ABORT_POLL_PERIOD * m - p; k > 0; --k) {
+            xCheckAbort();
+        }
+        keys.polls = 0;
+        keys.escapeAt = m;
+        SelectRows({a, b});
+        code = test::ThrownCode([] { ListCommand(STEP_JOIN_LIST); });
+        keys.escapeAt = 0;
+        interrupted += code == oUserInterruptError ? 1 : 0;
+        if (RowCount() > 2) {
+            DoUndo();
+        }
+        ASSERT_EQ(RowCount(), 2);
+        ASSERT_EQ(Text(a), textA);
+        ASSERT_EQ(Text(b), textB);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_GT(interrupted, 0);
 }
 
 struct DriverCase {

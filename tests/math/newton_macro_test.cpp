@@ -72,6 +72,15 @@ TEST_F(NewtonMacro, TheCommandSolvesTheSelectedEquation) {
     EXPECT_TRUE(alerts.entries().empty());
 }
 
+// A definition of the unknown in force does not stand in for it during the steps.
+TEST_F(NewtonMacro, AStatementGivingTheUnknownAValueDoesNotStopTheSteps) {
+    (void)AddWorking("x=2");
+    (void)SolveSelected("x^3-2=0");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"x=2", "x^3-2=0", "NewtonSeed=1",
+                                                 "x_0=SolveNewton(x^3-2,NewtonSeed,20)",
+                                                 "x_0=1.2599210498948732"}));
+}
+
 TEST_F(NewtonMacro, AnAppliedFunctionGetsItsDefinitionFirst) {
     (void)AddStatement("f(?x)=?x^3-2");
     (void)SolveSelected("f(x)=0");

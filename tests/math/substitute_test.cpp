@@ -375,7 +375,7 @@ TEST_F(SubstCommand, AnInterruptionLeavesOnlyWholeConclusions) {
         select();
         const int32_t code = test::ThrownCode([] { ManipSubstitute(); });
         keys.escapeAt = 0;
-        // The undo record's copies poll too, but go on when they are interrupted.
+        // The undo record's copies poll too, and stop the command like any other poll.
         finished = code == 0 && RowCount() == 5;
         if (code != 0) {
             EXPECT_EQ(code, oUserInterruptError);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "app/process_services.h"
 #include "display/notebook_fonts.h"
+#include "framework/seam.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
@@ -15,8 +18,10 @@
 #include "math/types.h"
 #include "notebook/list_item.h"
 #include "support/assertion_expectations.h"
+#include "support/escape_held.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -87,6 +92,28 @@ TEST_F(Undo, OverflowIsReportedAndTheKeptEntriesReplay) {
     ASSERT_EQ(alerts.entries().size(), 1U);
     EXPECT_EQ(alerts.entries()[0].text, test::CodeText(TooManyUndosError));
     EXPECT_EQ(DumpObj(Expr(row)), "(i 1)");
+}
+
+// Escape while a copy is saved stops the command that saves it; what the command recorded
+// before stays, so that its earlier changes can still be undone.
+TEST_F(Undo, AnInterruptionWhileSavingReachesTheCommandAndKeepsTheRecord) {
+    MathObj first = AddStatement("1");
+    std::string large = "a";
+    for (int32_t i = 1; i < 3 * ABORT_POLL_PERIOD; ++i) {
+        large += "+a";
+    }
+    MathObj second = AddStatement(large);
+    UndoReset();
+    UndoSave(first, 0);
+    SetSubObj(first, 0, test::ReadExpr("2"));
+    {
+        test::EscapeHeld escape;
+        ScopedSeam<KeyEventSource> installed(escape);
+        EXPECT_EQ(test::ThrownCode([&] { UndoSave(second, 0); }), oUserInterruptError);
+    }
+    EXPECT_EQ(_undoCount, 1);
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(first)), "(i 1)");
 }
 
 TEST_F(Undo, UndoInAnotherNotebookDoesNothing) {

@@ -305,6 +305,34 @@ TEST_F(Calculus, NewtonsMethodFindsARoot) {
     EXPECT_NEAR(Value("SolveNewton(x^2-2,1,6)"), 1.4142135623730951, 1e-12);
     EXPECT_NEAR(Value("SolveNewton(cos(t)-t,1,8)"), 0.7390851332151607, 1e-12);
     EXPECT_EQ(ErrorOf("SolveNewton(2,1,3)"), CantEvalFunctionError);
+    // Called inside a larger expression, whose entries on the stack must stay.
+    EXPECT_NEAR(Value("1+2*SolveNewton(x^2-2,1,6)"), 1 + 2 * std::sqrt(2.0), 1e-12);
+}
+
+// The unknown's own definition in force must not stand in for it: the iteration runs on its
+// trial values, and the definition keeps its value afterwards.
+TEST_F(Calculus, NewtonsMethodIgnoresADefinitionOfItsUnknown) {
+    AddWorking("x=2");
+    AddWorking("y=3");
+    RebuildKnowledge(root());
+    const double root3 = std::cbrt(3.0);
+    struct Case {
+        const char* text;
+        double root;
+    };
+    const Case cases[] = {
+        {"SolveNewton(x^3-2,1,20)", std::cbrt(2.0)},
+        // Another name's definition is still used.
+        {"SolveNewton(x^3-y,1,20)", root3},
+        {"SolveNewton(x^3-y,y,20)", root3},
+        // The first variable is the unknown; x, after it, stands for its value.
+        {"SolveNewton(t^2-x,1,20)", std::sqrt(2.0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(Value(c.text), c.root, 1e-12) << c.text;
+    }
+    EXPECT_EQ(Value("x"), 2);
+    EXPECT_NEAR(Value("x+SolveNewton(x^3-2,1,20)"), 2 + std::cbrt(2.0), 1e-12);
 }
 
 // --- User functions -------------------------------------------------------------------------
