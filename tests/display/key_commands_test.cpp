@@ -37,6 +37,7 @@
 #include "notebook/text_edit.h"
 #include "notebook/undo.h"
 #include "support/bell_count.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/key_session.h"
 #include "support/math_dump.h"
@@ -732,17 +733,6 @@ TEST_F(KeyCommandTest, UndoRestoresTheTreeBeforeAKeyAndRedoTheOneAfter) {
     EXPECT_EQ(Settled(), after);
 }
 
-// Escape on the n-th call of the abort poll that reaches the key queue, on no other.
-struct EscapeOnPoll final : KeyEventSource {
-    std::optional<bool> takeEscape() override {
-        ++polls;
-        return polls == escapeAt ? std::optional<bool>(true) : std::nullopt;
-    }
-    bool pressPending() override { return false; }
-    int32_t polls = 0;
-    int32_t escapeAt = 0;
-};
-
 // A key on a large expression saves it for undo before the change and again after it. Escape
 // during either copy stops the key, and the key stays undoable: the tree comes back whole.
 TEST_F(KeyCommandTest, EscapeWhileAKeySavesForUndoLeavesItUndoable) {
@@ -752,28 +742,16 @@ TEST_F(KeyCommandTest, EscapeWhileAKeySavesForUndoLeavesItUndoable) {
     }
     MathObj row = AddStatement(large);
     const std::string before = DumpRows();
-    EscapeOnPoll keys;
+    test::EscapeOnPoll keys;
     const ScopedSeam<KeyEventSource> installed(keys);
     int32_t changedWhenStopped = 0;
     for (int32_t p = 1; p <= ABORT_POLL_PERIOD * 8; p += ABORT_POLL_PERIOD / 4) {
         SCOPED_TRACE(p);
-        // The poll asks the keys on every ABORT_POLL_PERIOD-th call: Escape is placed at the
-        // p-th call from here.
-        keys.escapeAt = 0;
-        keys.polls = 0;
-        while (keys.polls == 0) {
-            xCheckAbort();
-        }
-        const int32_t m = (p + ABORT_POLL_PERIOD - 1) / ABORT_POLL_PERIOD;
-        for (int32_t k = ABORT_POLL_PERIOD * m - p; k > 0; --k) {
-            xCheckAbort();
-        }
-        keys.polls = 0;
-        keys.escapeAt = m;
+        keys.armAtPoll(p);
         UnselectAll();
         SelectObj(Expr(row), SEL_WHOLE);
         TypeKeys("+");
-        const bool stopped = keys.polls >= m;
+        const bool stopped = keys.polls >= keys.escapeAt;
         keys.escapeAt = 0;
         if (DumpRows() != before) {
             changedWhenStopped += stopped ? 1 : 0;

@@ -26,6 +26,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_functions.h"
 #include "numeric/evaluate.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"
@@ -36,17 +37,6 @@ namespace {
 using test::DumpObj;
 using test::ObjPtr;
 using test::ReadOwned;
-
-// Escape on the n-th call that reaches the key queue, and on no other.
-struct EscapeOnPoll final : KeyEventSource {
-    std::optional<bool> takeEscape() override {
-        ++polls;
-        return polls == escapeAt ? std::optional<bool>(true) : std::nullopt;
-    }
-    bool pressPending() override { return false; }
-    int32_t polls = 0;
-    int32_t escapeAt = 0;
-};
 
 // The sweep gives up on an input after this many interrupted runs.
 constexpr int32_t MAX_POLLS = 4000;
@@ -139,18 +129,7 @@ protected:
     // Runs op with its p-th call of the abort poll (from 1) interrupted; answers the code op
     // ended with: the interruption, another error that came first, or 0 when op finished.
     int32_t RunInterruptedAt(int32_t p, const std::function<void()>& op) {
-        // Bring the poll's own count to 0: it asks the keys on every ABORT_POLL_PERIOD-th call.
-        keys_.escapeAt = 0;
-        keys_.polls = 0;
-        while (keys_.polls == 0) {
-            xCheckAbort();
-        }
-        const int32_t m = (p + ABORT_POLL_PERIOD - 1) / ABORT_POLL_PERIOD;
-        for (int32_t k = ABORT_POLL_PERIOD * m - p; k > 0; --k) {
-            xCheckAbort();
-        }
-        keys_.polls = 0;
-        keys_.escapeAt = m;
+        keys_.armAtPoll(p);
         const int32_t code = test::ThrownCode(op);
         keys_.escapeAt = 0;
         return code;
@@ -244,7 +223,7 @@ protected:
         }
     }
 
-    EscapeOnPoll keys_;
+    test::EscapeOnPoll keys_;
     ScopedSeam<KeyEventSource> installed_{keys_};
 };
 

@@ -14,6 +14,7 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/undo.h"
+#include "support/escape_held.h"
 #include "support/thrown_code.h"
 
 namespace qv {
@@ -283,17 +284,6 @@ TEST_F(ListCommandTest, UndoRemovesTheConclusion) {
     EXPECT_EQ(Text(b), "b=(2,3)");
 }
 
-// Escape on the n-th call of the abort poll that reaches the key queue, on no other.
-struct EscapeOnPoll final : KeyEventSource {
-    std::optional<bool> takeEscape() override {
-        ++polls;
-        return polls == escapeAt ? std::optional<bool>(true) : std::nullopt;
-    }
-    bool pressPending() override { return false; }
-    int32_t polls = 0;
-    int32_t escapeAt = 0;
-};
-
 // Interrupted anywhere, also while the receiving row is saved for undo, the command leaves
 // the given rows as they were and a record whose Undo takes its conclusion away.
 TEST_F(ListCommandTest, AnInterruptionAnywhereLeavesAnUndoableCommand) {
@@ -306,26 +296,14 @@ TEST_F(ListCommandTest, AnInterruptionAnywhereLeavesAnUndoableCommand) {
     MathObj b = AddStatement(large);
     const std::string textA = Text(a);
     const std::string textB = Text(b);
-    EscapeOnPoll keys;
+    test::EscapeOnPoll keys;
     const ScopedSeam<KeyEventSource> installed(keys);
     int32_t interrupted = 0;
     int32_t code = oUserInterruptError;
     for (int32_t p = 1; p <= 40 * ABORT_POLL_PERIOD && code == oUserInterruptError;
          p += ABORT_POLL_PERIOD / 4) {
         SCOPED_TRACE(p);
-        // The poll asks the keys on every ABORT_POLL_PERIOD-th call: Escape is placed at the
-        // p-th call from here.
-        keys.escapeAt = 0;
-        keys.polls = 0;
-        while (keys.polls == 0) {
-            xCheckAbort();
-        }
-        const int32_t m = (p + ABORT_POLL_PERIOD - 1) / ABORT_POLL_PERIOD;
-        for (int32_t k = ABORT_POLL_PERIOD * m - p; k > 0; --k) {
-            xCheckAbort();
-        }
-        keys.polls = 0;
-        keys.escapeAt = m;
+        keys.armAtPoll(p);
         SelectRows({a, b});
         code = test::ThrownCode([] { ListCommand(STEP_JOIN_LIST); });
         keys.escapeAt = 0;

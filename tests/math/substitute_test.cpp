@@ -17,6 +17,7 @@
 #include "math/symbols.h"
 #include "math/value_class.h"
 #include "notebook/undo.h"
+#include "support/escape_held.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"
 
@@ -311,19 +312,8 @@ TEST_F(SubstCommand, DamagedStepWordsFailTheReplayWithoutHarm) {
     }
 }
 
-// Escape on the n-th call that reaches the key queue, and on no other.
-struct EscapeOnPoll final : KeyEventSource {
-    std::optional<bool> takeEscape() override {
-        ++polls;
-        return polls == escapeAt ? std::optional<bool>(true) : std::nullopt;
-    }
-    bool pressPending() override { return false; }
-    int32_t polls = 0;
-    int32_t escapeAt = 0;
-};
-
 TEST_F(SubstCommand, AnInterruptionLeavesOnlyWholeConclusions) {
-    EscapeOnPoll keys;
+    test::EscapeOnPoll keys;
     const ScopedSeam<KeyEventSource> installed(keys);
     MathObj equation = AddStatement("x=2");
     MathObj first = AddStatement("y=x+x^2+x^3");
@@ -361,17 +351,7 @@ TEST_F(SubstCommand, AnInterruptionLeavesOnlyWholeConclusions) {
     constexpr int32_t LAST_POLL = 80;
     for (int32_t p = 1; p <= LAST_POLL; ++p) {
         SCOPED_TRACE(p);
-        keys.escapeAt = 0;
-        keys.polls = 0;
-        while (keys.polls == 0) {
-            xCheckAbort();
-        }
-        const int32_t m = (p + ABORT_POLL_PERIOD - 1) / ABORT_POLL_PERIOD;
-        for (int32_t k = ABORT_POLL_PERIOD * m - p; k > 0; --k) {
-            xCheckAbort();
-        }
-        keys.polls = 0;
-        keys.escapeAt = m;
+        keys.armAtPoll(p);
         select();
         const int32_t code = test::ThrownCode([] { ManipSubstitute(); });
         keys.escapeAt = 0;
