@@ -6,6 +6,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "framework/scoped_value.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
@@ -131,20 +132,14 @@ MathObj IntegralOfRest(MathObj dv) {
     if (!_arbitraryConstants) {
         return v.release();
     }
-    const bool wasUnsolved = _integralUnsolved;
     OwnedObj solved;
-    _arbitraryConstants = false;
-    _integralUnsolved = false;
-    try {
+    bool unsolved = false;
+    {
+        const ScopedValue<bool> constantsOff(_arbitraryConstants, false);
+        const ScopedValue<bool> unsolvedSeen(_integralUnsolved, false);
         solved.reset(EvaluateIntegral(DupObj(v.get())));
-    } catch (...) {
-        _arbitraryConstants = true;
-        _integralUnsolved = wasUnsolved;
-        throw;
+        unsolved = _integralUnsolved || HoldsIntegral(solved.get());
     }
-    const bool unsolved = _integralUnsolved || HoldsIntegral(solved.get());
-    _arbitraryConstants = true;
-    _integralUnsolved = wasUnsolved;
     if (unsolved) {
         return v.release();
     }

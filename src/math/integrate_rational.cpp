@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/error_codes.h"
+#include "framework/scoped_value.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/factor.h"
@@ -79,23 +80,6 @@ MathObj IntegrateOverFactors(MathObj x, MathObj p, MathObj q) {
     return negated ? NewNegObj(term.release()) : term.release();
 }
 
-// The arbitrary constants are left off the parts and one is added to the whole.
-class ConstantsOff {
-public:
-    ConstantsOff()
-        : saved(_arbitraryConstants) {
-        _arbitraryConstants = false;
-    }
-    ~ConstantsOff() { _arbitraryConstants = saved; }
-    ConstantsOff(const ConstantsOff&) = delete;
-    ConstantsOff& operator=(const ConstantsOff&) = delete;
-    ConstantsOff(ConstantsOff&&) = delete;
-    ConstantsOff& operator=(ConstantsOff&&) = delete;
-
-private:
-    bool saved = false;
-};
-
 MathObj RationalValue(MathObj x, MathObj p, MathObj q) {
     const MainVarSaver mainVar;
     (void)FindMainVar(x);
@@ -155,7 +139,8 @@ MathObj IntegrateRational(MathObj integral) {
     const bool constants = _arbitraryConstants;
     OwnedObj value;
     {
-        const ConstantsOff off;
+        // The parts are integrated without constants; one is added to the whole.
+        const ScopedValue<bool> off(_arbitraryConstants, false);
         value.reset(RationalValue(x, GetSubObj(quotient, 0), GetSubObj(quotient, 1)));
     }
     if (constants) {

@@ -9,6 +9,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "framework/scoped_value.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"
@@ -31,21 +32,6 @@ namespace {
 
 // Recorded cases a replay reads: a level splits into at most four cases.
 constexpr int32_t MAX_RECORDED_CASES = 4;
-
-// Keeps the arbitrary-constants option for the scope; the special targets turn it on.
-class ArbitraryConstantsSaver {
-public:
-    ArbitraryConstantsSaver()
-        : saved(_arbitraryConstants) {}
-    ~ArbitraryConstantsSaver() { _arbitraryConstants = saved; }
-    ArbitraryConstantsSaver(const ArbitraryConstantsSaver&) = delete;
-    ArbitraryConstantsSaver& operator=(const ArbitraryConstantsSaver&) = delete;
-    ArbitraryConstantsSaver(ArbitraryConstantsSaver&&) = delete;
-    ArbitraryConstantsSaver& operator=(ArbitraryConstantsSaver&&) = delete;
-
-private:
-    bool saved;
-};
 
 // The case pairs of a slot as step words, innermost first, ending with the pair (0, 1).
 std::vector<int32_t> CaseWords(const WrapSlot& slot) {
@@ -113,13 +99,14 @@ void RecordSlots(const WrapState& st, const std::vector<int32_t>& stepData, int3
 
 } // namespace
 
+// The special targets turn the arbitrary-constants option on for the command.
 void ManipIsolate() {
-    const ArbitraryConstantsSaver saved;
+    const ScopedValue<bool> saved(_arbitraryConstants);
     WrapCommand(false, true);
 }
 
 void ManipMoveOver() {
-    const ArbitraryConstantsSaver saved;
+    const ScopedValue<bool> saved(_arbitraryConstants);
     WrapCommand(false, false);
 }
 
@@ -152,7 +139,7 @@ void WrapCommand(bool reverseAtEnd, bool isolate) {
         entries[1] = list[1];
     }
     UnselectAll();
-    const ArbitraryConstantsSaver saved;
+    const ScopedValue<bool> saved(_arbitraryConstants);
     if (mode != WRAP_MODE_ORDINARY) {
         _arbitraryConstants = true;
     }
@@ -232,7 +219,7 @@ void ReWrap(MathObj conclusion, const StepNode& step, bool isolate) {
         ThrowErrorObj(ReManipSelectionError, entry.obj);
     }
     st.replayCases = RecordedCases(words, at);
-    const ArbitraryConstantsSaver saved;
+    const ScopedValue<bool> saved(_arbitraryConstants);
     if (st.target.mode != WRAP_MODE_ORDINARY) {
         _arbitraryConstants = true;
     }

@@ -7,6 +7,7 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "app/process_services.h"
+#include "framework/scoped_value.h"
 #include "math/error_obj.h"
 #include "math/factor.h"
 #include "math/integration.h"
@@ -154,22 +155,11 @@ MathObj SolveForEachFactor(MathObj obj) {
 }
 
 void SolveByFactoringCommand() {
-    const bool autoReSimplify = _autoReSimplify;
-    const bool arbitraryConstants = _arbitraryConstants;
-    _autoReSimplify = true;
-    _arbitraryConstants = false;
-    const auto restore = [&] {
-        _autoReSimplify = autoReSimplify;
-        _arbitraryConstants = arbitraryConstants;
-        _macroState.factorIndex = 0;
-    };
-    try {
-        RunScript();
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    const ScopedValue<bool> simplifying(_autoReSimplify, true);
+    const ScopedValue<bool> constantsOff(_arbitraryConstants, false);
+    // The factor index is 0 outside the command.
+    const ScopedValue<int32_t> factor(_macroState.factorIndex, 0);
+    RunScript();
 }
 
 } // namespace qv
