@@ -11,6 +11,7 @@
 #include "math/algebra_fixture.h"
 #include "math/expand.h"
 #include "math/integration.h"
+#include "math/integration_fixture.h"
 #include "math/match.h"
 
 namespace qv {
@@ -20,13 +21,9 @@ using test::AlgebraFunction;
 using test::Applied;
 
 // The differential d stays the built-in symbol here, unlike in the algebra fixture.
-class RationalIntegrals : public test::SymbolsFixture {
+class RationalIntegrals : public test::IntegrationFixture {
 public:
     ~RationalIntegrals() override {
-        ClearMatchBindings();
-        FreeIntTable();
-        ResetIntegrationState();
-        _arbitraryConstants = false;
         _autoReSimplify = false;
         ClearMainVar();
     }
@@ -37,13 +34,6 @@ public:
 
 protected:
     RationalIntegrals() {
-        ResetIntegrationState();
-        _arbitraryConstants = false;
-        for (const char* name : {"x", "y"}) {
-            DeclareVar(name, CLASS_VARIABLE, root());
-        }
-        DeclareVar("a", CLASS_CONSTANT, root());
-        RebuildKnowledge(root());
         _autoReSimplify = true;
         ClearMainVar();
     }

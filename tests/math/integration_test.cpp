@@ -13,6 +13,7 @@
 #include "app/error_stack.h"
 #include "inttable/int_table.h"
 #include "math/declarations.h"
+#include "math/integration_fixture.h"
 #include "math/knowledge.h"
 #include "math/match.h"
 #include "math/numbers.h"
@@ -29,30 +30,8 @@ namespace {
 
 using test::ObjPtr;
 
-class Integration : public test::SymbolsFixture {
-public:
-    ~Integration() override {
-        ClearMatchBindings();
-        FreeIntTable();
-        ResetIntegrationState();
-        _arbitraryConstants = false;
-    }
-    Integration(const Integration&) = delete;
-    Integration& operator=(const Integration&) = delete;
-    Integration(Integration&&) = delete;
-    Integration& operator=(Integration&&) = delete;
-
+class Integration : public test::IntegrationFixture {
 protected:
-    Integration() {
-        ResetIntegrationState();
-        _arbitraryConstants = false;
-        for (const char* name : {"x", "y"}) {
-            DeclareVar(name, CLASS_VARIABLE, root());
-        }
-        DeclareVar("a", CLASS_CONSTANT, root());
-        RebuildKnowledge(root());
-    }
-
     // The texts of the alerts shown so far ("#<code>").
     [[nodiscard]] std::vector<std::string> Alerts() const {
         std::vector<std::string> texts;
