@@ -59,6 +59,33 @@ void Relayout(MathObj m, int32_t rows, int32_t columns, Source source) {
     }
 }
 
+// A matrix grows key by key as it is typed: it may not pass the dimensions and the count of
+// elements an object can hold.
+void CheckMatrixGrowth(int32_t rows, int32_t columns) {
+    if (rows > MAX_MATRIX_DIM || columns > MAX_MATRIX_DIM ||
+        int64_t{rows} * columns > MAX_NARY_CHILDREN) {
+        xThrowError(SummationTooLargeError);
+    }
+}
+
+// Grows m to `dims` by placeholders after its last element. The elements are stored row by
+// row, so a new last row (or a new last column of a one-row matrix) moves none of them, and
+// the block grows with slack: typing a matrix row by row costs the new cells only.
+void AppendCells(MathObj m, MatrixDims dims) {
+    const int32_t oldCount = SubObjCount(m);
+    const int32_t count = dims.rows * dims.columns;
+    (void)ResizeObjHandle(m, ObjBlockSize(static_cast<size_t>(count), sizeof(int32_t)),
+                          static_cast<size_t>(count / 8) * sizeof(MathObj));
+    Blk(m).count = count;
+    for (int32_t k = oldCount; k < count; ++k) {
+        SubObjSlots(m)[k] = nullptr;
+    }
+    SetMatrixDims(m, dims);
+    for (int32_t k = oldCount; k < count; ++k) {
+        SetSubObj(m, k, NewPlaceholderObj());
+    }
+}
+
 void FillEmpty(MathObj m) {
     for (int32_t k = 0; k < SubObjCount(m); ++k) {
         if (GetSubObj(m, k) == nullptr) {
@@ -242,12 +269,19 @@ void InsertMatrixColumn(MathObj m, int32_t at) {
 }
 
 void AddMatrixRow(MathObj m) {
-    InsertMatrixRow(m, GetMatrixDims(m).rows);
-    FillEmpty(m);
+    const MatrixDims dims = GetMatrixDims(m);
+    CheckMatrixGrowth(dims.rows + 1, dims.columns);
+    AppendCells(m, {dims.rows + 1, dims.columns});
 }
 
 void AddMatrixColumn(MathObj m) {
-    InsertMatrixColumn(m, GetMatrixDims(m).columns);
+    const MatrixDims dims = GetMatrixDims(m);
+    CheckMatrixGrowth(dims.rows, dims.columns + 1);
+    if (dims.rows == 1) {
+        AppendCells(m, {1, dims.columns + 1});
+        return;
+    }
+    InsertMatrixColumn(m, dims.columns);
     FillEmpty(m);
 }
 

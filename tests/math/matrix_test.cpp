@@ -192,6 +192,41 @@ TEST_F(Matrices, RowsAndColumnsInsertedAndDeleted) {
     EXPECT_EQ(WriteExpr(m.get()), Normal("(3,4;?,?)"));
 }
 
+// A matrix typed key by key grows at its end: rows, and the columns of a row vector, go after
+// the last element, each new cell a placeholder whose parent is the matrix.
+TEST_F(Matrices, RowsAndColumnsAddedAtTheEnd) {
+    const ObjPtr v = test::ReadOwned("(1,2)");
+    for (int32_t k = 0; k < 40; ++k) {
+        AddMatrixColumn(v.get());
+    }
+    EXPECT_EQ(GetMatrixDims(v.get()).columns, 42);
+    EXPECT_EQ(WriteExpr(GetSubObj(v.get(), 1)), "2");
+    AddMatrixRow(v.get());
+    EXPECT_EQ(GetMatrixDims(v.get()).rows, 2);
+    for (int32_t k = 2; k < SubObjCount(v.get()); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(IsPlaceholderObj(GetSubObj(v.get(), k)));
+        EXPECT_EQ(ParentOf(GetSubObj(v.get(), k)), v.get());
+        EXPECT_EQ(IndexInParent(GetSubObj(v.get(), k)), k);
+    }
+    const ObjPtr m = test::ReadOwned("(1;2)");
+    AddMatrixColumn(m.get());
+    AddMatrixRow(m.get());
+    EXPECT_EQ(WriteExpr(m.get()), Normal("(1,?;2,?;?,?)"));
+}
+
+// Growing past what a matrix can hold is refused, and the matrix stays as it was.
+TEST_F(Matrices, AMatrixGrowsNoFurtherThanItsLimits) {
+    const ObjPtr tall(NewMatrixObj(MAX_NARY_CHILDREN, 1));
+    for (int32_t k = 0; k < MAX_NARY_CHILDREN; ++k) {
+        SetSubObj(tall.get(), k, NewIntObj(k));
+    }
+    EXPECT_EQ(test::ThrownCode([&] { AddMatrixRow(tall.get()); }), SummationTooLargeError);
+    EXPECT_EQ(test::ThrownCode([&] { AddMatrixColumn(tall.get()); }), SummationTooLargeError);
+    EXPECT_EQ(GetMatrixDims(tall.get()).rows, MAX_NARY_CHILDREN);
+    EXPECT_EQ(SubObjCount(tall.get()), MAX_NARY_CHILDREN);
+}
+
 // Rows and columns are opened and removed only where the matrix has them: a place beyond
 // the edge once read past the list of the old elements.
 TEST_F(Matrices, RowAndColumnPlacesOutsideTheMatrix) {
