@@ -11,6 +11,7 @@
 
 #include "app/error_stack.h"
 #include "framework/seam.h"
+#include "fuzz_seams.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"
@@ -28,12 +29,6 @@
 #include "x11/alert.h"
 
 namespace {
-
-// Alerts of failing commands are answered without a display.
-class SilentAlerts final : public qv::AlertProvider {
-public:
-    int32_t showAlert(qv::AlertKind /*kind*/, const char* /*text*/) override { return 1; }
-};
 
 // Idle steps are bounded: a replay that kept the queue busy would show up as a timeout.
 constexpr int IDLE_STEP_LIMIT = 10;
@@ -72,7 +67,7 @@ qv::MathObj MakeConclusion(qv::Notebook& notebook, const uint8_t* data, size_t s
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentAlerts alerts;
+    static qv::fuzz::SilentAlerts alerts;
     static const qv::ScopedSeam<qv::AlertProvider> installed(alerts);
     qv::ClearCurrentNotebook();
     auto notebook = std::make_unique<qv::Notebook>();

@@ -9,6 +9,7 @@
 #include "app/error_stack.h"
 #include "framework/memory_stream.h"
 #include "framework/seam.h"
+#include "fuzz_seams.h"
 #include "math/knowledge.h"
 #include "notebook/file_reader.h"
 #include "notebook/file_writer.h"
@@ -17,12 +18,6 @@
 #include "x11/alert.h"
 
 namespace {
-
-// Version and format alerts are answered without a display.
-class SilentAlerts final : public qv::AlertProvider {
-public:
-    int32_t showAlert(qv::AlertKind /*kind*/, const char* /*text*/) override { return 1; }
-};
 
 void WriteAgain(qv::Notebook& notebook) {
     try {
@@ -38,19 +33,11 @@ void WriteAgain(qv::Notebook& notebook) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentAlerts alerts;
+    static qv::fuzz::SilentAlerts alerts;
     static const qv::ScopedSeam<qv::AlertProvider> installed(alerts);
     qv::ClearCurrentNotebook();
     auto notebook = std::make_unique<qv::Notebook>();
-    bool read = false;
-    try {
-        const qv::ErrorFrame frame;
-        qv::oIMemoryStream in(data, size);
-        (void)qv::ReadNotebookStream(in, *notebook);
-        read = true;
-    } catch (const qv::QvError&) {
-        // Refusing the input is a valid answer.
-    }
+    const bool read = qv::fuzz::ReadNotebookInput(data, size, *notebook);
     if (read) {
         WriteAgain(*notebook);
     }

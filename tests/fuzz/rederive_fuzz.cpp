@@ -13,6 +13,7 @@
 #include "dialogs/runner_seam.h"
 #include "framework/memory_stream.h"
 #include "framework/seam.h"
+#include "fuzz_seams.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
@@ -30,19 +31,6 @@ namespace {
 
 // Idle steps per input: enough for every conclusion of a small file, few enough to stay fast.
 constexpr int IDLE_STEP_LIMIT = 64;
-
-class SilentAlerts final : public qv::AlertProvider {
-public:
-    int32_t showAlert(qv::AlertKind /*kind*/, const char* /*text*/) override { return 1; }
-};
-
-// Every question is cancelled: the integral table is not built, no name is declared.
-class CancelledDialogs final : public qv::DialogRunnerProvider {
-public:
-    int32_t run(std::string_view /*runner*/, void* /*record*/, qv::RealRunner /*real*/) override {
-        return 0;
-    }
-};
 
 void MarkStatementsChanged(qv::MathObj theory) {
     for (int32_t i = qv::FirstProp(theory); i < qv::SubObjCount(theory); ++i) {
@@ -86,8 +74,8 @@ void DeriveAgain(qv::Notebook& notebook) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentAlerts alerts;
-    static CancelledDialogs dialogs;
+    static qv::fuzz::SilentAlerts alerts;
+    static qv::fuzz::CancelledDialogs dialogs;
     static const qv::ScopedSeam<qv::AlertProvider> alertsInstalled(alerts);
     static const qv::ScopedSeam<qv::DialogRunnerProvider> dialogsInstalled(dialogs);
     static const bool buffers = [] {
@@ -97,15 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)buffers;
     qv::ClearCurrentNotebook();
     auto notebook = std::make_unique<qv::Notebook>();
-    bool read = false;
-    try {
-        const qv::ErrorFrame frame;
-        qv::oIMemoryStream in(data, size);
-        (void)qv::ReadNotebookStream(in, *notebook);
-        read = true;
-    } catch (const qv::QvError&) {
-        // Refusing the input is a valid answer.
-    }
+    const bool read = qv::fuzz::ReadNotebookInput(data, size, *notebook);
     if (read) {
         DeriveAgain(*notebook);
     }
