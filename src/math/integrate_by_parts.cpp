@@ -275,14 +275,18 @@ void LocateRecordedEntries(MathObj conclusion, const StepNode& step, SelList& en
     }
 }
 
-void IntByPartsCommand() {
+bool TakeCommandSelection(SelList& list) {
     _manipInPlace = _optionKeyDown != 0;
     if (_curNotebook == nullptr) {
-        return;
+        return false;
     }
-    SelList list{};
     GetSelection(list);
-    if (list[0].obj == nullptr) {
+    return list[0].obj != nullptr;
+}
+
+void IntByPartsCommand() {
+    SelList list{};
+    if (!TakeCommandSelection(list)) {
         return;
     }
     (void)SelectedIntegral(list.data());

@@ -40,6 +40,9 @@ using IntegralTransform = MathObj (*)(const SelRec* entries);
 // The frame of both commands: the selected rows become conclusions (unless the Option key
 // is held), the entries are recorded with a step of `kind` and transformed; the result is
 // selected. On an error the new conclusions go and the selection is put back.
+// The start of both commands: the Option key read, the selection taken; false when there is
+// no notebook or nothing selected.
+[[nodiscard]] bool TakeCommandSelection(SelList& list);
 void RunIntegralCommand(SelList& list, IntegralTransform transform, int32_t kind);
 // The entries recorded with a step, located again in the conclusion.
 void LocateRecordedEntries(MathObj conclusion, const StepNode& step, SelList& entries);

@@ -153,13 +153,8 @@ MathObj DoSubst(const SelRec* entries) {
 }
 
 void IntBySubstCommand() {
-    _manipInPlace = _optionKeyDown != 0;
-    if (_curNotebook == nullptr) {
-        return;
-    }
     SelList list{};
-    GetSelection(list);
-    if (list[0].obj == nullptr) {
+    if (!TakeCommandSelection(list)) {
         return;
     }
     FlushKnowledge();
