@@ -456,7 +456,12 @@ TEST_F(TestWindow, ErrorsInCallbacksAndTimerTurnsAreShownAndTheLoopGoesOn) {
 
     content->failOnIdle = true;
     xStartTimer();
-    test::pumpEvents(180);
+    // The timer's turns come at its own pace: wait for three of them, for a few seconds at
+    // most on a loaded machine.
+    for (int waited = 0; waited < 3000 && (alerts.entries().size() < 3 || content->idles < 2);
+         waited += 20) {
+        test::pumpEvents(20);
+    }
     // Every turn failed and was shown; the timer kept coming back.
     EXPECT_GE(alerts.entries().size(), 3U);
     EXPECT_GE(content->idles, 2);
