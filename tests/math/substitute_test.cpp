@@ -66,6 +66,14 @@ protected:
         return obj;
     }
 
+    // The equation row's expression substituted into the right side of the target row;
+    // answers the error code, 0 when none.
+    static int32_t SubstituteIntoRight(MathObj equation, MathObj target) {
+        SelectOnly(Expr(equation));
+        SelectObj(At(target, {1}), SEL_WHOLE);
+        return Substitute();
+    }
+
     // Runs the command; answers the error code, 0 when none.
     static int32_t Substitute() {
         try {
@@ -182,9 +190,7 @@ TEST_F(SubstCommand, WithoutAnEquationOrATargetNothingChanges) {
 TEST_F(SubstCommand, UndoTakesTheConclusionAway) {
     MathObj equation = AddStatement("x=2");
     MathObj target = AddStatement("y=x+1");
-    SelectOnly(Expr(equation));
-    SelectObj(At(target, {1}), SEL_WHOLE);
-    ASSERT_EQ(Substitute(), 0);
+    ASSERT_EQ(SubstituteIntoRight(equation, target), 0);
     ASSERT_EQ(RowCount(), 3);
     DoUndo();
     ASSERT_EQ(RowCount(), 2);
@@ -195,9 +201,7 @@ TEST_F(SubstCommand, MakesAConclusionThatFollowsItsSourceAndItsEquation) {
     SetReComputeOptions(true);
     MathObj equation = AddStatement("x=2");
     MathObj target = AddStatement("y=x^2+x");
-    SelectOnly(Expr(equation));
-    SelectObj(At(target, {1}), SEL_WHOLE);
-    ASSERT_EQ(Substitute(), 0);
+    ASSERT_EQ(SubstituteIntoRight(equation, target), 0);
     MathObj conclusion = Row(2);
     ASSERT_EQ(Text(conclusion), "y=2^2+2");
     // Derived again from the edited source, the conclusion is what the command makes of it.
@@ -215,9 +219,7 @@ TEST_F(SubstCommand, AReplayedEquationRowWithoutAnEquationIsAnError) {
     SetReComputeOptions(true);
     MathObj equation = AddStatement("x=2");
     MathObj target = AddStatement("y=x+1");
-    SelectOnly(Expr(equation));
-    SelectObj(At(target, {1}), SEL_WHOLE);
-    ASSERT_EQ(Substitute(), 0);
+    ASSERT_EQ(SubstituteIntoRight(equation, target), 0);
     MathObj conclusion = Row(2);
     ASSERT_EQ(Text(conclusion), "y=2+1");
     Edit(equation, "x+2");
@@ -236,9 +238,7 @@ TEST_F(SubstCommand, ADroppedReverseStepReplacesTheRightSideByTheLeft) {
     SetReComputeOptions(true);
     MathObj equation = AddStatement("x=2");
     MathObj target = AddStatement("y=x+1");
-    SelectOnly(Expr(equation));
-    SelectObj(At(target, {1}), SEL_WHOLE);
-    ASSERT_EQ(Substitute(), 0);
+    ASSERT_EQ(SubstituteIntoRight(equation, target), 0);
     MathObj conclusion = Row(2);
     StepNode* step = FirstStep(conclusion);
     while (step != nullptr && step->kind != STEP_SUBSTITUTE) {
@@ -281,9 +281,7 @@ TEST_F(SubstCommand, DamagedStepWordsFailTheReplayWithoutHarm) {
         SetReComputeOptions(true);
         MathObj equation = AddStatement("x=2");
         MathObj target = AddStatement("y=x+1");
-        SelectOnly(Expr(equation));
-        SelectObj(At(target, {1}), SEL_WHOLE);
-        ASSERT_EQ(Substitute(), 0);
+        ASSERT_EQ(SubstituteIntoRight(equation, target), 0);
         MathObj conclusion = Row(2);
         StepNode* step = FirstStep(conclusion);
         while (step != nullptr && step->kind != STEP_SUBSTITUTE) {
@@ -389,9 +387,7 @@ TEST_F(SubstCommand, AFailedSimplificationIsShownAndTheSubstitutionStays) {
     _autoReSimplify = true;
     MathObj equation = AddStatement("x=0");
     MathObj target = AddStatement("y=(1,2;3,4)_(x,1)");
-    SelectOnly(Expr(equation));
-    SelectObj(At(target, {1}), SEL_WHOLE);
-    ASSERT_EQ(Substitute(), 0);
+    ASSERT_EQ(SubstituteIntoRight(equation, target), 0);
     ASSERT_EQ(RowCount(), 3);
     EXPECT_EQ(Text(Row(2)), "y=(1,2;3,4)_(0,1)");
     ASSERT_EQ(alerts.entries().size(), 1U);
