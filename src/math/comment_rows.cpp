@@ -14,8 +14,12 @@ namespace {
 
 constexpr uint8_t COPIED_ROW_FLAGS = OBJ_COLLAPSED | OBJ_LOCKED_ROW;
 
-CommentRecord*& RecordSlot(MathObj row) {
-    return *ObjPayload<CommentRecord*>(row);
+// The row's payload owns its record; the block is raw store memory, so the owner is made in
+// it when the row is made and destroyed when the row is disposed.
+using RecordOwner = std::unique_ptr<CommentRecord>;
+
+RecordOwner& RecordSlot(MathObj row) {
+    return *ObjPayload<RecordOwner>(row);
 }
 
 } // namespace
@@ -25,10 +29,10 @@ MathObj NewCommentRow(OwnedItem content, char kind, int32_t background) {
     record->kind = kind;
     record->background = background;
     Owned<eHeader> header = oMake<eHeader>(std::move(content), nullptr);
-    MathObj row = NewObj(OBJ_COMMENT, sizeof(CommentRecord*));
+    MathObj row = NewObj(OBJ_COMMENT, sizeof(RecordOwner));
     header->owner = row;
     record->root = std::move(header);
-    RecordSlot(row) = record.release();
+    (void)MakeObjPayload<RecordOwner>(row, std::move(record));
     return row;
 }
 
@@ -37,7 +41,7 @@ CommentRecord& CommentFields(MathObj row) {
 }
 
 eExpr* CommentContent(MathObj row) {
-    const CommentRecord* record = RecordSlot(row);
+    const CommentRecord* record = RecordSlot(row).get();
     if (record == nullptr || record->root == nullptr || record->root->slotCount() < 1) {
         return nullptr;
     }
@@ -55,10 +59,8 @@ MathObj DupCommentRow(MathObj row) {
 }
 
 void DisposeCommentRow(MathObj row) {
-    CommentRecord* record = RecordSlot(row);
-    RecordSlot(row) = nullptr;
     // The record owns the editor tree, which goes with it.
-    delete record;
+    std::destroy_at(&RecordSlot(row));
     FreeObjHandle(row);
 }
 

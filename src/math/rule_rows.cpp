@@ -59,7 +59,7 @@ MathObj NewRuleObj(MathObj pattern, MathObj result) {
     Blk(row).count = RULE_CHILDREN;
     SubObjSlots(row)[0] = nullptr;
     SubObjSlots(row)[1] = nullptr;
-    new (ObjPayload<RulePayload>(row)) RulePayload{};
+    (void)MakeObjPayload<RulePayload>(row);
     SetRuleKind(row, RULE_KEY_SIMPLIFY);
     SetSubObj(row, 0, ownedPattern.release());
     SetSubObj(row, 1, ownedResult.release());

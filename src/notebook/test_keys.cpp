@@ -371,7 +371,7 @@ void RunTestAction(int32_t action) {
         return;
     case 5: {
         // A memory exercise: allocated and given back at once.
-        const std::unique_ptr<char[]> block(new char[MEMORY_EXERCISE_BYTES]);
+        const auto block = std::make_unique_for_overwrite<char[]>(MEMORY_EXERCISE_BYTES);
         return;
     }
     case 7:

@@ -111,7 +111,7 @@ std::unique_ptr<CompiledExpr> CompiledExpr::Compile(MathObj expr, MathObj var) {
     if (expr == nullptr || var == nullptr || !IsVarObj(var)) {
         return nullptr;
     }
-    std::unique_ptr<CompiledExpr> program(new CompiledExpr(expr, var));
+    auto program = std::make_unique<CompiledExpr>(MakeKey{}, expr, var);
     if (!program->compile(expr)) {
         return nullptr;
     }
@@ -127,7 +127,7 @@ std::unique_ptr<CompiledExpr> CompiledExpr::ForSampling(MathObj expr, MathObj va
     std::unique_ptr<CompiledExpr> program = IsVarObj(var) ? Compile(expr, var) : nullptr;
     if (program == nullptr) {
         // One operation that hands every point to the interpreter.
-        program.reset(new CompiledExpr(expr, var));
+        program = std::make_unique<CompiledExpr>(MakeKey{}, expr, var);
         program->code_.push_back({Op::INTERPRET, 0, 0});
         program->stack_.resize(1);
     }

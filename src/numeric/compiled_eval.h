@@ -17,7 +17,16 @@
 namespace qv {
 
 class CompiledExpr {
+    // Made only by Compile and ForSampling; the key lets them use std::make_unique.
+    struct MakeKey {
+        explicit MakeKey() = default;
+    };
+
 public:
+    CompiledExpr(MakeKey /*key*/, MathObj expr, MathObj var)
+        : expr_(expr)
+        , var_(var) {}
+
     // The program for expr in var, or null when expr is outside what the program can do.
     // Subexpressions free of var are evaluated once, now. Both objects are borrowed and
     // must outlive the program.
@@ -76,9 +85,6 @@ public:
     };
 
 private:
-    CompiledExpr(MathObj expr, MathObj var)
-        : expr_(expr)
-        , var_(var) {}
     bool compile(MathObj node);
     void emitUnary(Instr in);
     void emitBinary(Op op);

@@ -1,5 +1,7 @@
 #include "editor/selection.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
@@ -109,9 +111,13 @@ TEST(SelectionTable, TakenCopyIsRetargetedAndGivenBack) {
     EXPECT_EQ(_takenSelection, nullptr);
 }
 
-TEST(SelectionTable, ForeignCopyIsReportedAndFreed) {
+TEST(SelectionTable, ForeignCopyIsReportedAndLeftToItsOwner) {
     test::expectAssertion("eDS");
-    eDisposeSelection(new TakenSelection);
+    const SelectionTaken taken;
+    const auto foreign = std::make_unique<TakenSelection>();
+    eDisposeSelection(foreign.get());
+    // The copy handed out stays the current one and is given back as usual.
+    EXPECT_EQ(_takenSelection, &taken.records());
 }
 
 TEST(LinkedStrings, JoiningAMemberOfItsOwnRingChangesNothing) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
     qv::xSetProgramFolder(QV_TEST_PROGRAM_DIR);
     // Every test sees the English texts of the interface description, file or no file.
     const qv::ScopedSeam<qv::StringProvider> strings(qv::test::compiledStrings());
+    // googletest takes ownership of its listeners.
     ::testing::UnitTest::GetInstance()->listeners().Append(
-        new qv::test::AssertionLogListener); // googletest owns its listeners
+        std::make_unique<qv::test::AssertionLogListener>().release());
     return RUN_ALL_TESTS();
 }
