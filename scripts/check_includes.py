@@ -3,25 +3,31 @@
 
 Layers, lowest first, as the architecture fixes them. A file of app/ belongs to the bottom
 (the error stack, the assertion log and the small process services every layer uses) unless
-it is one of the top files that start and run the program. Exits 1 and lists each include
-that points upward and is not in ALLOWED below.
+it is one of the top files that start and run the program. Comments are not read, so an
+include written after one counts and one commented out does not. Exits 1 and lists each
+include that points upward and is not in ALLOWED below, and each listed file or header of
+ALLOWED that no longer takes part in such an include.
 """
+import argparse
 import fnmatch
 import pathlib
 import re
 import sys
 
+from source_text import code_only
+
 LAYERS = ["app-base", "framework", "x11", "editor", "math", "inttable", "numeric", "notebook",
           "display", "graph", "dialogs", "plugin", "app-top"]
 APP_TOP = {"main", "start_up", "run_loop", "browser_launcher"}
 
-# Upward edges the design needs: (including files, included headers, reason), as shell
-# patterns; "|" separates alternatives. Anything else that points upward fails the check,
-# so a new back edge is a deliberate line here.
+# Upward edges the design needs: (including files, included headers, reason). Files and
+# headers are named one by one ("|" or a list separates them), so a new back edge is a
+# deliberate line here. Headers are never a pattern; the including files are one only for
+# the folders in SOURCE_FOLDER_PATTERNS, whose entries name their few headers.
 ALLOWED = [
     ("app/error_stack.cpp", "framework/string_resources.h",
      "an error's message is a string resource of the interface file"),
-    ("app/process_services.*", "x11/graphics.h",
+    ("app/process_services.cpp", "x11/graphics.h",
      "the abort poll reads the display's key queue"),
     ("app/process_services.h", "framework/seam.h",
      "the abort poll's key source is a runtime provider that tests replace"),
@@ -41,25 +47,136 @@ ALLOWED = [
     ("notebook/file_writer.cpp", "display/symbol_chars.h",
      "a name's symbol characters are written as the keys that type them"),
     ("x11/help.cpp", "app/browser_launcher.h", "web help opens in the browser"),
-    ("math/*", "display/*",
-     "the engine marks rows for redraw and highlights them through display's entry points"),
-    ("math/*", "dialogs/*", "the engine asks its questions through the runners' declarations"),
     ("math/integration.cpp", "inttable/int_table.h|inttable/int_table_search.h",
      "an integral the engine's own rules leave unsolved is looked up in the built-in table, "
      "which is built from the engine's objects and so sits above it"),
-    ("math/*", "notebook/*",
-     "the engine acts on the current notebook's rows, selection and undo record"),
-    ("math/*", "numeric/*", "engine code takes numeric values from numeric evaluation"),
     ("math/conclusions.cpp", "graph/recompute.h",
      "a changed conclusion recomputes the graphs drawn from it"),
-    ("numeric/*", "notebook/*",
-     "numeric evaluation reads the ranges and error objects of notebook rows"),
-    ("notebook/*", "display/*",
-     "a notebook redraws, highlights and edits comments through display's entry points"),
     ("notebook/undo.cpp", "graph/animation.h", "undo first stops a running animation"),
     ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/graph_rows.h",
      "graph and value-table rows are measured and drawn by graph code"),
+
+    # The engine (math/) above its layer: one header per entry, the files that use it listed.
+    (["math/conclusions.cpp", "math/declarations.cpp", "math/integrate_by_parts.cpp",
+      "math/isolate.cpp", "math/knowledge.cpp", "math/list_commands.cpp", "math/manip_driver.cpp",
+      "math/manip_macros.cpp", "math/numeric_solve.cpp", "math/rederive.cpp",
+      "math/rule_rows.cpp", "math/substitute.cpp", "math/theory.cpp", "math/wrap_core.cpp",
+      "math/apply.cpp"],
+     "display/invalidate.h", "a command marks the rows it changed for layout and redraw"),
+    (["math/apply.cpp", "math/declarations.cpp", "math/integrate_by_parts.cpp",
+      "math/isolate.cpp", "math/knowledge.cpp", "math/list_commands.cpp", "math/manip_driver.cpp",
+      "math/rederive.cpp", "math/rule_rows.cpp", "math/substitute.cpp", "math/theory.cpp"],
+     "display/highlight.h", "a command hides the selection highlight while it changes rows"),
+    (["math/apply.cpp", "math/limit_macros.cpp", "math/manip_macros.h", "math/newton_macro.cpp",
+      "math/rationalize.cpp", "math/reduce_root.cpp"],
+     "display/command_codes.h",
+     "the macro commands and Apply name the selection moves and commands they send"),
+    (["math/apply.cpp", "math/manip_macros.cpp", "math/newton_macro.cpp", "math/rationalize.cpp",
+      "math/reduce_root.cpp"],
+     "display/dispatch.h", "the macro commands and Apply send their steps through the dispatcher"),
+    (["math/decl_name_size.cpp", "math/theory_layout.cpp"], "display/disp_metrics.h|display/layout.h",
+     "declared names are measured and a theory's rows are stacked with the display's metrics"),
+    ("math/theory_layout.cpp", "display/draw.h|display/notebook_fonts.h",
+     "a theory's rows are stacked at the sizes the notebook's fonts and drawing give"),
+    ("math/error_obj.cpp", "display/draw.h|display/layout.h",
+     "the object an error names is laid out and drawn inside the alert"),
+    (["math/apply.cpp", "math/conclusions.cpp", "math/declarations.cpp",
+      "math/integrate_by_parts.cpp", "math/integrate_by_subst.cpp", "math/isolate.cpp",
+      "math/knowledge.cpp", "math/limit_macros.cpp", "math/list_commands.cpp",
+      "math/manip_commands.cpp", "math/manip_driver.cpp", "math/manip_macros.cpp",
+      "math/newton_macro.cpp", "math/rederive.cpp", "math/reduce_root.cpp", "math/rule_rows.cpp",
+      "math/solve_by_factoring.cpp", "math/substitute.cpp", "math/theory.cpp"],
+     "notebook/notebook.h", "a command acts on the current notebook's rows and settings"),
+    (["math/apply.cpp", "math/conclusions.cpp", "math/declarations.cpp",
+      "math/integrate_by_parts.h", "math/integrate_by_subst.h", "math/isolate.cpp",
+      "math/knowledge.cpp", "math/limit_macros.cpp", "math/list_commands.cpp",
+      "math/manip_commands.cpp", "math/manip_driver.h", "math/manip_macros.cpp",
+      "math/matrix_block.cpp", "math/newton_macro.cpp", "math/rederive.cpp",
+      "math/reduce_root.cpp", "math/rule_rows.cpp", "math/solve_by_factoring.cpp",
+      "math/substitute.h", "math/theory.cpp", "math/wrap_core.h"],
+     "notebook/selection.h", "a command works on the selected objects and selects its result"),
+    (["math/conclusions.cpp", "math/declarations.cpp", "math/grab.cpp", "math/knowledge.cpp",
+      "math/list_commands.cpp", "math/manip_driver.cpp", "math/rule_rows.cpp",
+      "math/substitute.cpp", "math/theory.cpp", "math/wrap_core.cpp"],
+     "notebook/undo.h", "a command records what it changes for Undo"),
+    (["math/conclusions.cpp", "math/declarations.cpp", "math/manip_driver.cpp",
+      "math/theory.cpp"],
+     "notebook/outline.h", "new rows take their outline level and group from the rows around"),
+    (["math/declarations.cpp", "math/knowledge.cpp", "math/store.cpp", "math/symbol_naming.cpp",
+      "math/theory.cpp"],
+     "notebook/current_notebook.h", "the engine reads the current theory and theory root"),
+    (["math/list_commands.cpp", "math/numeric_solve.cpp", "math/rederive.cpp",
+      "math/substitute.cpp"],
+     "notebook/list_item.h", "a conclusion's contingencies are read by position"),
+    ("math/expand.cpp", "notebook/range.h", "a sum over a range is expanded through its values"),
+    ("math/apply.cpp", "notebook/operator_insert.h",
+     "Apply types the operators of a recorded step as the keys would"),
+    ("math/rederive.cpp", "notebook/placeholder.h",
+     "a row left with a placeholder is not derived again"),
+    ("math/store.cpp", "notebook/pix_hash.h", "a freed row's cached picture is dropped"),
+    (["math/factor.cpp", "math/integrate_rational.cpp", "math/knowledge.cpp",
+      "math/limit_macros.cpp", "math/list_ops.cpp", "math/manip_commands.cpp",
+      "math/newton_macro.cpp", "math/numeric_solve.cpp", "math/powers.cpp", "math/simplify.cpp",
+      "math/unwrap.cpp"],
+     "numeric/evaluate.h", "engine code takes numeric values from numeric evaluation"),
+    ("math/apply.cpp", "numeric/calc.h|numeric/calc_stack.h",
+     "Apply replays a recorded Calculate step through the interpreter"),
+    ("math/expand.cpp", "numeric/calc.h", "a range's values are found by the interpreter"),
+    (["math/declarations.cpp", "math/symbol_naming.cpp"], "dialogs/name_dialogs.h",
+     "declaring a name and naming a built-in symbol ask through the naming dialogs"),
+    ("math/integration.cpp", "dialogs/app_dialogs.h",
+     "integration asks whether to build a result from the integral table"),
+    ("math/rule_rows.cpp", "dialogs/transform_dialog.h",
+     "Transform asks which of several matching rules to use"),
+    ("math/steps.cpp", "dialogs/big_expand_dialog.h",
+     "an expansion that would be very large is asked about first"),
+
+    # Numeric evaluation (numeric/) above its layer.
+    ("numeric/calc.cpp", "notebook/range.h", "a sum or product over a range runs through it"),
+    ("numeric/calc_integral.cpp", "notebook/notebook.h|notebook/settings.h",
+     "numeric integration takes its tolerances from the notebook's settings"),
+
+    # Notebooks (notebook/) above their layer.
+    (["notebook/file_reader.cpp", "notebook/layout_notebook.cpp", "notebook/notebook.cpp",
+      "notebook/outline.cpp", "notebook/prefs_commands.cpp", "notebook/settings_apply.cpp",
+      "notebook/test_keys.cpp", "notebook/text_edit.cpp", "notebook/undo.cpp"],
+     "display/invalidate.h", "a changed notebook marks its rows for layout and redraw"),
+    (["notebook/notebook.cpp", "notebook/notebook_events.cpp", "notebook/outline.cpp",
+      "notebook/selection.cpp", "notebook/test_keys.cpp", "notebook/undo.cpp"],
+     "display/highlight.h", "the selection highlight is hidden while rows change"),
+    (["notebook/layout_notebook.cpp", "notebook/notebook_view.cpp", "notebook/pix_hash.cpp",
+      "notebook/range.cpp"],
+     "display/disp_metrics.h", "rows, ranges and cached pictures use the display's metrics"),
+    (["notebook/layout_notebook.cpp", "notebook/notebook_view.cpp"], "display/layout.h",
+     "a notebook's rows are laid out by the display"),
+    (["notebook/notebook_events.cpp", "notebook/pix_hash.cpp", "notebook/range.cpp"],
+     "display/draw.h", "rows, ranges and cached pictures are drawn by the display"),
+    (["notebook/layout_notebook.cpp", "notebook/notebook.cpp", "notebook/notebook_events.cpp",
+      "notebook/settings_apply.cpp"],
+     "display/notebook_fonts.h", "a notebook installs its fonts for the display"),
+    (["notebook/notebook.cpp", "notebook/notebook_events.cpp", "notebook/selection.cpp"],
+     "display/comment_edit.h", "comments are edited by the display's text editing"),
+    (["notebook/notebook_events.cpp", "notebook/notebook_view.cpp"], "display/selection_hilite.h",
+     "a notebook's views draw the selection highlight"),
+    ("notebook/notebook_events.cpp", "display/click.h|display/pointer_hints.h",
+     "clicks and pointer hints in a notebook are read by the display"),
+    (["notebook/key_replay.cpp", "notebook/notebook_keys.cpp"], "display/dispatch.h",
+     "keys typed and replayed are sent as commands through the dispatcher"),
+    (["notebook/move_selection.cpp", "notebook/text_edit.cpp"], "display/command_codes.h",
+     "selection moves and text edits are named by their command codes"),
+    (["notebook/move_selection.cpp", "notebook/operator_insert.cpp", "notebook/text_edit.cpp"],
+     "display/replace.h", "an edit puts its result in place through the display's replacement"),
+    (["notebook/move_selection.cpp", "notebook/operator_insert.cpp"], "display/needs_parens.h",
+     "an operand is bracketed where the display would need parentheses"),
+    ("notebook/move_selection.cpp", "display/comment_commands.h",
+     "a new line after a row inserts a comment"),
+    (["notebook/modules.cpp", "notebook/text_edit.cpp"], "display/insert_structure.h",
+     "typed and module templates are inserted as structures"),
+    (["notebook/open_document.cpp", "notebook/prefs_menus.cpp"], "display/file_view.h",
+     "a notebook's window and preference menus follow its front file view"),
 ]
+
+SOURCE_FOLDER_PATTERNS = {"framework/*", "x11/*"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([a-z0-9_]+)\.h"', re.M)
 
@@ -70,28 +187,59 @@ def layer_of(folder, stem):
     return folder
 
 
-def matches(name, patterns):
-    return any(fnmatch.fnmatchcase(name, p) for p in patterns.split("|"))
+def alternatives(field):
+    return field.split("|") if isinstance(field, str) else list(field)
 
 
-def allowed_entry(source, header):
-    for index, (sources, headers, _) in enumerate(ALLOWED):
-        if matches(source, sources) and matches(header, headers):
-            return index
+def matching(name, field):
+    """The alternative of field that name matches, or None."""
+    for pattern in alternatives(field):
+        if fnmatch.fnmatchcase(name, pattern):
+            return pattern
     return None
 
 
-def main():
-    root = pathlib.Path(__file__).resolve().parent.parent / "src"
-    used = set()
+def allowed_entry(source, header):
+    """(entry index, source alternative, header alternative) of the edge, or None."""
+    for index, (sources, headers, _) in enumerate(ALLOWED):
+        source_match = matching(source, sources)
+        header_match = matching(header, headers)
+        if source_match is not None and header_match is not None:
+            return index, source_match, header_match
+    return None
+
+
+def entry_problems():
+    """Entries that allow more than named files and headers."""
     problems = []
+    for sources, headers, reason in ALLOWED:
+        for header in alternatives(headers):
+            if any(c in header for c in "*?["):
+                problems.append(f"allowed edge names headers by a pattern: {header}")
+        for source in alternatives(sources):
+            if any(c in source for c in "*?[") and source not in SOURCE_FOLDER_PATTERNS:
+                problems.append(f"allowed edge names files by a pattern: {source}")
+        if not reason:
+            problems.append(f"allowed edge without a reason: {sources} -> {headers}")
+    return problems
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", type=pathlib.Path,
+                        default=pathlib.Path(__file__).resolve().parent.parent,
+                        help="the source tree to check (the one holding this script by default)")
+    root = parser.parse_args(argv).root / "src"
+    used = set()
+    problems = entry_problems()
     for path in sorted(root.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
         relative = path.relative_to(root).as_posix()
         folder = relative.split("/")[0]
         here = layer_of(folder, path.stem)
-        for match in INCLUDE.finditer(path.read_text(errors="replace")):
+        text = code_only(path.read_text(errors="replace"), keep_strings=True)
+        for match in INCLUDE.finditer(text):
             there = layer_of(match.group(1), match.group(2))
             if there not in LAYERS or here not in LAYERS:
                 continue
@@ -100,12 +248,18 @@ def main():
             header = f"{match.group(1)}/{match.group(2)}.h"
             entry = allowed_entry(relative, header)
             if entry is not None:
-                used.add(entry)
+                index, source_match, header_match = entry
+                used.add((index, "source", source_match))
+                used.add((index, "header", header_match))
                 continue
             problems.append(f"{relative}: includes {header} ({here} -> {there})")
-    for index, (source, header, _) in enumerate(ALLOWED):
-        if index not in used:
-            problems.append(f"allowed edge no longer used, remove it: {source} -> {header}")
+    for index, (sources, headers, _) in enumerate(ALLOWED):
+        for side, field in (("source", sources), ("header", headers)):
+            for name in alternatives(field):
+                if (index, side, name) not in used:
+                    problems.append(f"allowed edge no longer used, remove {name} from: "
+                                    f"{'|'.join(alternatives(sources))} -> "
+                                    f"{'|'.join(alternatives(headers))}")
     for line in problems:
         print(line)
     if problems:
@@ -116,4 +270,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -7,9 +7,12 @@ objects in owning handles (oMake, std::make_unique) and never writes a new- or
 delete-expression. A place that must is listed in ALLOWED with its reason; anything else
 fails.
 """
+import argparse
 import pathlib
 import re
 import sys
+
+from source_text import code_only
 
 MEMORY_LAYER = {"src/framework/memory.cpp", "src/framework/memory.h", "src/framework/object.cpp",
                 "src/framework/object.h", "src/framework/owned.h", "src/math/store.h"}
@@ -18,13 +21,15 @@ MEMORY_LAYER = {"src/framework/memory.cpp", "src/framework/memory.h", "src/frame
 ALLOWED = {}
 
 NEW_OR_DELETE = re.compile(r"(?<![\w.])(?<!operator )(new\b\s*[\w:(<{]|delete\b\s*(\[\s*\])?\s*[\w(*])")
-COMMENT = re.compile(r"//.*$|/\*.*?\*/", re.S | re.M)
-STRING = re.compile(r'"(?:\\.|[^"\\])*"')
 DELETED_MEMBER = re.compile(r"=\s*delete\s*;")
 
 
-def main():
-    root = pathlib.Path(__file__).resolve().parent.parent
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", type=pathlib.Path,
+                        default=pathlib.Path(__file__).resolve().parent.parent,
+                        help="the source tree to check (the one holding this script by default)")
+    root = parser.parse_args(argv).root
     problems = []
     for folder in ("src", "tests", "bench"):
         for path in sorted((root / folder).rglob("*")):
@@ -33,7 +38,7 @@ def main():
             relative = path.relative_to(root).as_posix()
             if relative in MEMORY_LAYER or relative in ALLOWED:
                 continue
-            text = STRING.sub('""', COMMENT.sub("", path.read_text(errors="replace")))
+            text = code_only(path.read_text(errors="replace"))
             text = DELETED_MEMBER.sub(";", text)
             for number, line in enumerate(text.splitlines(), 1):
                 if NEW_OR_DELETE.search(line):
@@ -48,4 +53,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Tests of the source checks in scripts/: each is fed a planted violation and must fail."""
+
+import contextlib
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+SCRIPTS = os.path.join(ROOT, "scripts")
+sys.path.insert(0, SCRIPTS)
+
+import check_includes  # noqa: E402
+
+
+def run_check(script, root):
+    """(exit status, output) of the check run over the tree at root."""
+    done = subprocess.run([sys.executable, os.path.join(SCRIPTS, script), "--root", root],
+                          capture_output=True, text=True, check=False)
+    return done.returncode, done.stdout + done.stderr
+
+
+def write(root, relative, text):
+    path = os.path.join(root, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def append(root, relative, text):
+    with open(os.path.join(root, relative), "a", encoding="utf-8") as f:
+        f.write(text)
+
+
+class NewDeleteCheck(unittest.TestCase):
+    """A tree of a few files: the check reads every file on its own."""
+
+    def tree(self, files):
+        root = tempfile.mkdtemp(prefix="check-new-delete-")
+        self.addCleanup(shutil.rmtree, root)
+        for relative, text in files.items():
+            write(root, relative, text)
+        return root
+
+    def fails_at(self, text, line):
+        root = self.tree({"src/math/planted.cpp": text})
+        status, out = run_check("check_new_delete.py", root)
+        self.assertEqual(status, 1, out)
+        self.assertIn(f"src/math/planted.cpp:{line}:", out)
+
+    def test_new_after_a_line_comment_fails(self):
+        self.fails_at("// Makes one.\n"
+                      "int* Make() { return new int(1); }\n", 2)
+
+    def test_delete_after_a_block_comment_on_its_line_fails(self):
+        self.fails_at("#include <vector>\n"
+                      "/* Frees it. */ void Free(int* p) { delete p; }\n", 2)
+
+    def test_new_after_a_string_holding_slashes_fails(self):
+        self.fails_at('const char* const PAGE = "https://example.org/a//b";\n'
+                      "auto* block = new char[8];\n", 2)
+
+    def test_new_after_a_comment_with_a_quote_fails(self):
+        self.fails_at("// it's \"quoted\n"
+                      "int a = 1'000; /* a\n"
+                      "   long comment */ int b = 2;\n"
+                      "auto raw = R\"x(not \" closed // )x\";\n"
+                      "char q = '\"';\n"
+                      "int* p = new int;\n", 6)
+
+    def test_in_tests_and_bench_too(self):
+        for relative in ("tests/math/planted_test.cpp", "bench/planted_bench.cpp"):
+            root = self.tree({relative: "// a comment\nvoid F(int* p) { delete[] p; }\n"})
+            status, out = run_check("check_new_delete.py", root)
+            self.assertEqual(status, 1, out)
+            self.assertIn(f"{relative}:2:", out)
+
+    def test_words_in_comments_strings_and_deleted_members_pass(self):
+        root = self.tree({
+            "src/math/clean.cpp": (
+                "// new Foo and delete p are words here\n"
+                "/* new Foo\n   delete p */\n"
+                'const char* const TEXT = "new Foo; delete p;";\n'
+                'auto raw = R"(new Foo; delete p;)";\n'
+                "struct S { S(const S&) = delete; void* operator new(unsigned long); };\n"
+                "auto owned = std::make_unique<int>(1);\n"),
+            "src/framework/memory.cpp": "void* Block() { return new char[4]; }\n",
+        })
+        status, out = run_check("check_new_delete.py", root)
+        self.assertEqual(status, 0, out)
+
+
+class IncludeCheck(unittest.TestCase):
+    """A copy of the project's sources, which passes until something is planted in it."""
+
+    def tree(self):
+        root = tempfile.mkdtemp(prefix="check-includes-")
+        self.addCleanup(shutil.rmtree, root)
+        shutil.copytree(os.path.join(ROOT, "src"), os.path.join(root, "src"),
+                        ignore=shutil.ignore_patterns("*.txt", "*.png", "*.uil", "*.py"))
+        return root
+
+    def check(self, root):
+        return run_check("check_includes.py", root)
+
+    def test_the_sources_as_they_are_pass(self):
+        status, out = self.check(self.tree())
+        self.assertEqual(status, 0, out)
+
+    def test_include_after_a_line_comment_fails(self):
+        root = self.tree()
+        append(root, "src/math/simplify.cpp",
+               '\n// The display is wanted here.\n#include "display/layout.h"\n')
+        status, out = self.check(root)
+        self.assertEqual(status, 1, out)
+        self.assertIn("math/simplify.cpp: includes display/layout.h (math -> display)", out)
+
+    def test_include_after_a_block_comment_on_its_line_fails(self):
+        root = self.tree()
+        append(root, "src/numeric/evaluate.cpp", '\n/* why */ #include "notebook/undo.h"\n')
+        status, out = self.check(root)
+        self.assertEqual(status, 1, out)
+        self.assertIn("numeric/evaluate.cpp: includes notebook/undo.h", out)
+
+    def test_a_new_file_including_a_header_other_files_may_fails(self):
+        # Other engine files may include display/invalidate.h; a new one is a new edge.
+        root = self.tree()
+        write(root, "src/math/planted.cpp", '// Redraws.\n#include "display/invalidate.h"\n')
+        write(root, "src/notebook/planted.cpp", '#include "display/highlight.h"\n')
+        status, out = self.check(root)
+        self.assertEqual(status, 1, out)
+        self.assertIn("math/planted.cpp: includes display/invalidate.h", out)
+        self.assertIn("notebook/planted.cpp: includes display/highlight.h", out)
+
+    def test_commented_out_includes_pass(self):
+        root = self.tree()
+        append(root, "src/math/simplify.cpp",
+               '\n// #include "display/layout.h"\n/*\n#include "dialogs/app_dialogs.h"\n*/\n')
+        status, out = self.check(root)
+        self.assertEqual(status, 0, out)
+
+    def test_an_include_no_longer_made_fails(self):
+        root = self.tree()
+        path = os.path.join(root, "src", "math", "store.cpp")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('#include "notebook/pix_hash.h"\n', text)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace('#include "notebook/pix_hash.h"\n', ""))
+        status, out = self.check(root)
+        self.assertEqual(status, 1, out)
+        self.assertIn("allowed edge no longer used, remove math/store.cpp from", out)
+
+    def test_an_entry_naming_files_by_a_pattern_fails(self):
+        entries = check_includes.ALLOWED
+        for planted in (("math/*", "display/invalidate.h", "a folder"),
+                        ("math/simp*.cpp", "display/invalidate.h", "some files"),
+                        ("math/simplify.cpp", "display/*", "a folder of headers"),
+                        ("math/simplify.cpp", "display/layout.h", "")):
+            with self.subTest(planted=planted):
+                check_includes.ALLOWED = entries + [planted]
+                try:
+                    out = io.StringIO()
+                    with contextlib.redirect_stdout(out):
+                        status = check_includes.main(["--root", ROOT])
+                finally:
+                    check_includes.ALLOWED = entries
+                self.assertEqual(status, 1, out.getvalue())
+                self.assertRegex(out.getvalue(),
+                                 "names files by a pattern|names headers by a pattern|"
+                                 "without a reason")
+
+
+def main(names):
+    """Runs the named tests (all without names); prints only when one fails."""
+    loader = unittest.TestLoader()
+    module = sys.modules[__name__]
+    suite = (loader.loadTestsFromNames(names, module) if names
+             else loader.loadTestsFromModule(module))
+    stream = io.StringIO()
+    result = unittest.TextTestRunner(stream=stream, verbosity=0).run(suite)
+    if not result.wasSuccessful():
+        sys.stderr.write(stream.getvalue())
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
