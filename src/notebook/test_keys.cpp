@@ -27,8 +27,10 @@
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
 #include "math/numbers.h"
+#include "math/rule_rows.h"
 #include "math/simplify.h"
 #include "math/store.h"
+#include "math/substitute.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
@@ -36,6 +38,7 @@
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
+#include "numeric/calc.h"
 
 namespace qv {
 
@@ -219,6 +222,9 @@ void RunTestCommand(const std::string& name) {
         {"Isolate", ManipIsolate},
         {"MoveOver", ManipMoveOver},
         {"Apply", ManipApply},
+        {"Calculate", ManipulateCalculate},
+        {"Transform", ManipTransform},
+        {"Substitute", ManipSubstitute},
         {"IntegrateByParts", IntByPartsCommand},
         {"IntegrateByUSub", IntBySubstCommand}};
     for (const auto& [known, command] : built) {
@@ -227,13 +233,10 @@ void RunTestCommand(const std::string& name) {
             return;
         }
     }
-    static const std::vector<std::string_view> pending = {"Calculate", "Transform", "Substitute",
-                                                          "Taylor"};
-    for (const std::string_view known : pending) {
-        if (name == known) {
-            xSetErrorParam(name.c_str());
-            xThrowError(NotYetImplementedError);
-        }
+    // A known command this program does not have yet.
+    if (name == "Taylor") {
+        xSetErrorParam(name.c_str());
+        xThrowError(NotYetImplementedError);
     }
     xThrowError(UNKNOWN_COMMAND_ERROR);
 }

@@ -113,6 +113,64 @@ TEST_F(NotebookTestRunner, FunctionKeysReachTheTestActionsOnceTheKeysAreOn) {
     EXPECT_EQ(test::DumpObj(GetSubObj(sum, 1)), value);
 }
 
+// The self test's notebook with its "#Simplify" directive naming `command` and `cases` in
+// place of its one case.
+std::string TestNotebook(const std::string& command, const std::string& cases) {
+    std::string text = NotebookFixtureText("selftest.pld");
+    text.replace(text.find("Simplify"), 8, command);
+    const size_t first = text.find("~A(");
+    text.replace(first, text.rfind("~e") - first, cases);
+    return text;
+}
+
+struct CommandCase {
+    const char* command;
+    // The case's rows after the directive, in the file's text, up to the expected row.
+    const char* line;
+    // The expected row's expression, and one the command does not give.
+    const char* expected;
+    const char* wrong;
+    // The rows once the case passed: the expected row deleted, the produced one kept.
+    const char* after;
+};
+
+// Each command's own result: Calculate gives a real where Simplify keeps 1/4, Transform uses a
+// transformation rule, Substitute puts an equation's right side in the selected target.
+const CommandCase COMMAND_CASES[] = {
+    {"Calculate", "~A(1/8+1/8)~p0\n0 ", "1/8+1/8=0.25", "1/8+1/8=0.5",
+     "0 Q\n0 A (+ (/ (i 1) (i 8)) (/ (i 1) (i 8)))\n"
+     "1 C (= (+ (/ (i 1) (i 8)) (/ (i 1) (i 8))) (r 0.25))\n"},
+    {"Transform", "~Ht(f(?a)):(g(?a))~p0\n0 ~A(f(3))~p0\n0 ", "f(3)=g(3)", "f(3)=f(3)",
+     "0 Q\n1 V (' \"g\")\n1 V (' \"f\")\n0 H (; (v f) (` a)) (; (v g) (` a))\n"
+     "0 A (; (v f) (i 3))\n1 C (= (; (v f) (i 3)) (; (v g) (i 3)))\n"},
+    {"Substitute", "~A(y=x^2)~p0\n0 ~A(x=a+b)~p0\n255 ~A(x)~p0\n255 ", "y=(a+b)^2", "y=x^2",
+     "0 Q\n1 V (' \"b\")\n1 V (' \"a\")\n1 V (' \"x\")\n1 V (' \"y\")\n"
+     "0 A (= (v y) (^ (v x) (i 2)))\n255 A (= (v x) (+ (v a) (v b)))\n255 A (v x)\n"
+     "1 C (= (v y) (^ (+ (v a) (v b)) (i 2)))\n"},
+};
+
+std::string CaseRows(const CommandCase& c, const char* expected) {
+    return std::string(c.line) + "~A(" + expected + ")~p0\n0 ";
+}
+
+TEST_F(NotebookTestRunner, RunsCalculateTransformAndSubstitute) {
+    for (const CommandCase& c : COMMAND_CASES) {
+        SCOPED_TRACE(c.command);
+        auto notebook = Open(TestNotebook(c.command, CaseRows(c, c.expected)));
+        EXPECT_EQ(ThrownCode([] { RunTestAction(7); }), 0);
+        EXPECT_TRUE(alerts.entries().empty());
+        EXPECT_EQ(DescribeRows(notebook->root), c.after);
+    }
+}
+
+TEST_F(NotebookTestRunner, CalculateTransformAndSubstituteFailOnAWrongExpectedRow) {
+    for (const CommandCase& c : COMMAND_CASES) {
+        SCOPED_TRACE(c.command);
+        auto notebook = Open(TestNotebook(c.command, CaseRows(c, c.wrong)));
+        EXPECT_EQ(ThrownCode([] { RunTestAction(7); }), TestFailedError);
+    }
+}
+
 TEST_F(NotebookTestRunner, CasesNeedAKnownCommandAndTheirRows) {
     constexpr const char* HEAD = "~v356 200\n~w143 5 289 549 0 0 0 0 ";
     const std::string unknown =
