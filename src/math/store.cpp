@@ -17,6 +17,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/types.h"
+#include "math/walk_steps.h"
 #include "notebook/current_notebook.h"
 #include "notebook/pix_hash.h"
 
@@ -668,8 +669,19 @@ MathObj ParentTheory(MathObj obj) {
     return nullptr;
 }
 
+namespace {
+
+uint64_t objWalkSteps = 0;
+
+} // namespace
+
+uint64_t ObjWalkSteps() noexcept {
+    return objWalkSteps;
+}
+
 bool Encloses(MathObj outer, MathObj inner) {
     for (MathObj o = inner; o != nullptr; o = ParentOf(o)) {
+        ++objWalkSteps;
         if (o == outer) {
             return true;
         }
@@ -700,6 +712,7 @@ bool LiesInTree(MathObj root, MathObj obj) noexcept {
     // A well-formed tree has no cycle; the bound keeps a damaged one from looping.
     size_t steps = ObjHandlesInUse();
     for (MathObj o = parent; o != nullptr && steps > 0; o = ParentOf(o), --steps) {
+        ++objWalkSteps;
         if (o == root) {
             return true;
         }
@@ -709,6 +722,7 @@ bool LiesInTree(MathObj root, MathObj obj) noexcept {
 
 MathObj RowOf(MathObj obj) {
     while (obj != nullptr && !IsRowObj(obj)) {
+        ++objWalkSteps;
         obj = ParentOf(obj);
     }
     return obj;
@@ -778,12 +792,14 @@ void WalkObjTree(MathObj obj, const std::function<void(MathObj)>& pre,
     if (pre) {
         pre(obj);
     }
+    ++objWalkSteps;
     places.push_back(WalkPlace{obj, FirstSubObjIndex(obj)});
     while (!places.empty()) {
         WalkPlace& place = places.back();
         if (place.next < SubObjCount(place.obj)) {
             MathObj child = GetSubObj(place.obj, place.next++);
             if (child != nullptr) {
+                ++objWalkSteps;
                 if (pre) {
                     pre(child);
                 }

@@ -43,6 +43,7 @@ namespace qv {
 
 oIStream* _textInStream = nullptr;
 bool _readingNotebook = false;
+NotebookReadCounts _readCounts;
 
 namespace {
 
@@ -248,6 +249,7 @@ void CheckTypedDepth() {
 }
 
 void ReplayCheckedKey(int32_t c) {
+    ++_readCounts.keysReplayed;
     ReplayKey(c);
     CheckTypedDepth();
 }
@@ -744,6 +746,7 @@ void ReadRecord(const SelRec& entry) {
     }
     reader.slot = SlotState{};
     RecordContext ctx{entry};
+    ++_readCounts.records;
     handler(ctx);
 }
 

@@ -28,6 +28,16 @@ extern oIStream* _textInStream;
 // Set while the body of a file is read: the selection holds only the reader's own places.
 extern bool _readingNotebook;
 
+// What the reads have done since the counts were last cleared. A read's cost is checked by
+// these counts, not by the clock.
+struct NotebookReadCounts {
+    // Records read, row records and every other.
+    int64_t records = 0;
+    // Characters typed into the selection through the key interpreter.
+    int64_t keysReplayed = 0;
+};
+extern NotebookReadCounts _readCounts;
+
 struct FileVersion {
     int32_t file = 0;
     int32_t needed = 0;

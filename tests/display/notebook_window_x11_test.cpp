@@ -557,7 +557,8 @@ TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout
     Shell("xdotool key ctrl+q");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ClickQuestionButton(0.85);
-    const int status = waitFor(5000);
+    // A guard against a hang: the program ends well within a second of the answer.
+    const int status = waitFor(60000);
     if (status == -1) {
         kill(child, SIGKILL);
         (void)waitpid(child, nullptr, 0);

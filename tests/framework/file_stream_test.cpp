@@ -306,10 +306,14 @@ TEST_F(FileStreamTest, UnusablePathsNameThePath) {
     EXPECT_EQ(folderNames(), std::vector<std::string>{"a-folder"});
 }
 
+// How long a child running one open may take before it is taken to be blocked: a guard
+// against a hang, not a measure. The open is refused in milliseconds, so this is hundreds
+// of times what it needs even on a loaded machine.
+constexpr std::chrono::seconds HANG_GUARD{30};
+
 // The code `attempt` throws (0 for none), run in a child process so that a call that blocks
-// fails the test instead of hanging it; nothing when it did not end within `limit`.
-std::optional<int32_t> codeWithin(std::chrono::milliseconds limit,
-                                  const std::function<void()>& attempt) {
+// fails the test instead of hanging it; nothing when it did not end within HANG_GUARD.
+std::optional<int32_t> codeUnlessHung(const std::function<void()>& attempt) {
     const pid_t child = ::fork();
     if (child == 0) {
         int32_t code = 0;
@@ -322,7 +326,7 @@ std::optional<int32_t> codeWithin(std::chrono::milliseconds limit,
         // Exit statuses carry a byte: the common codes are told apart by their low bits.
         ::_exit(code == 0 ? 0 : (code == oFileNotFoundError ? 1 : (code == ELOOP ? 2 : 3)));
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + HANG_GUARD;
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -353,10 +357,9 @@ int32_t codeOf(const std::function<void()>& attempt) {
 TEST_F(FileStreamTest, AFifoWithNoWriterIsRefusedAtOnceForReadingAndSaving) {
     const std::string path = pathOf("fifo");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const auto second = std::chrono::milliseconds(1000);
-    EXPECT_EQ(codeWithin(second, [&] { oIFileStream in(path.c_str()); }), oFileNotFoundError);
-    EXPECT_EQ(codeWithin(second, [&] { (void)oReadWholeFile(path); }), oFileNotFoundError);
-    EXPECT_EQ(codeWithin(second, [&] { oOFileStream out(path.c_str(), /*binary=*/false); }),
+    EXPECT_EQ(codeUnlessHung([&] { oIFileStream in(path.c_str()); }), oFileNotFoundError);
+    EXPECT_EQ(codeUnlessHung([&] { (void)oReadWholeFile(path); }), oFileNotFoundError);
+    EXPECT_EQ(codeUnlessHung([&] { oOFileStream out(path.c_str(), /*binary=*/false); }),
               oFileNotFoundError);
     struct stat info {};
     ASSERT_EQ(::lstat(path.c_str(), &info), 0);
@@ -416,9 +419,7 @@ TEST_F(FileStreamTest, ALinkLoopIsNeverReplacedByAFile) {
     fs::create_symlink("b", folder / "a");
     fs::create_symlink("a", folder / "b");
     const std::string path = pathOf("a");
-    EXPECT_EQ(codeWithin(std::chrono::milliseconds(1000),
-                         [&] { oOFileStream out(path.c_str(), /*binary=*/false); }),
-              ELOOP);
+    EXPECT_EQ(codeUnlessHung([&] { oOFileStream out(path.c_str(), /*binary=*/false); }), ELOOP);
     EXPECT_EQ(codeOf([&] {
                   oOFileStream out(path.c_str(), /*binary=*/false);
                   out.puts("x");

@@ -1,7 +1,6 @@
 #include "notebook/file_reader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "math/walk_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/settings.h"
@@ -39,6 +39,20 @@ using test::WriteNotebookText;
 class NotebookFileReader : public test::NotebookFileTest {};
 
 constexpr const char* HEAD = "~v356 200\n~w143 5 289 549 0 0 0 0 ";
+
+// The work a read did: the reader's own counts and the objects the store's walks visited.
+struct ReadWork {
+    NotebookReadCounts counts;
+    uint64_t walkSteps = 0;
+};
+
+// Runs `read`, putting the code it threw (0 for none) in `code`, and answers its work.
+ReadWork WorkOf(const std::function<void()>& read, int32_t& code) {
+    _readCounts = NotebookReadCounts{};
+    const uint64_t before = ObjWalkSteps();
+    code = ThrownCode(read);
+    return ReadWork{_readCounts, ObjWalkSteps() - before};
+}
 
 TEST_F(NotebookFileReader, DemoFixtureReadsItsRows) {
     const auto notebook = ReadNotebookText(NotebookFixtureText("demo.pld"));
@@ -251,23 +265,30 @@ TEST_F(NotebookFileReader, NestingJustUnderTheLimitReadsWritesAndReadsBack) {
     EXPECT_EQ(WriteNotebookText(*again), written);
 }
 
+// Objects the store's walks may visit per key the reader replays on a full selection of 128
+// entries. A key costs about 500 when each entry's liveness follows its parent links and the
+// entries' places are kept through the key; a walk of the notebook per entry cost about
+// 3,000,000 per key, and walking up from every entry for each other one about 360,000.
+constexpr uint64_t WALKS_PER_KEY = 2000;
+
 // Keys that double the selection up to its bound, each later key then replayed on every
 // entry, in a file of 347 bytes that ends in a malformed record. Each step of a key asks
 // whether every selected entry still lies in the notebook; that must not cost the size of the
-// notebook, or the read takes minutes (over ten seconds here when it did; a fraction of one
-// when it follows the parent links).
+// notebook, or the read takes minutes.
 TEST_F(NotebookFileReader, KeysOnAFullSelectionDoNotCostTheNotebooksSize) {
     ClearCurrentNotebook();
     auto notebook = std::make_unique<Notebook>();
     const std::string path = test::NotebookFixturePath("edges/keys_on_doubling_selection.pld");
-    const auto start = std::chrono::steady_clock::now();
-    const int32_t code = ThrownCode([&] {
-        oIFileStream in(path.c_str());
-        (void)ReadNotebookStream(in, *notebook);
-    });
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    int32_t code = 0;
+    const ReadWork work = WorkOf(
+        [&] {
+            oIFileStream in(path.c_str());
+            (void)ReadNotebookStream(in, *notebook);
+        },
+        code);
     EXPECT_EQ(code, oBadEncodingError);
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_EQ(work.counts.keysReplayed, 274);
+    EXPECT_LE(work.walkSteps, WALKS_PER_KEY * static_cast<uint64_t>(work.counts.keysReplayed));
     // The rows read before the malformed record stay, the last one inserted after each of
     // the 128 entries selected by then.
     const std::string rows = DescribeRows(notebook->root);
@@ -283,22 +304,23 @@ TEST_F(NotebookFileReader, KeysOnAFullSelectionDoNotCostTheNotebooksSize) {
 }
 
 // Keys typed on many entries each nested deep in its own row: every entry's edit must not
-// check each other entry by walking up from it (about ten seconds here when it did, one
-// when it does not).
+// check each other entry by walking up from it.
 TEST_F(NotebookFileReader, KeysOnManyDeepEntriesDoNotCostEntriesSquaredTimesDepth) {
     std::string text = NotebookFixtureText("edges/keys_on_doubling_selection.pld");
     text.resize(text.rfind("~A(") + 3);
     text += std::string(200, '(');
     ClearCurrentNotebook();
     auto notebook = std::make_unique<Notebook>();
-    const auto start = std::chrono::steady_clock::now();
-    const int32_t code = ThrownCode([&] {
-        oIMemoryStream in(text.data(), text.size());
-        (void)ReadNotebookStream(in, *notebook);
-    });
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    int32_t code = 0;
+    const ReadWork work = WorkOf(
+        [&] {
+            oIMemoryStream in(text.data(), text.size());
+            (void)ReadNotebookStream(in, *notebook);
+        },
+        code);
     EXPECT_EQ(code, 0);
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    EXPECT_EQ(work.counts.keysReplayed, 471);
+    EXPECT_LE(work.walkSteps, WALKS_PER_KEY * static_cast<uint64_t>(work.counts.keysReplayed));
     // Each of the 128 entries got its own row holding the 200 nested parentheses.
     int32_t deepRows = 0;
     for (int32_t i = FirstProp(notebook->root); i < SubObjCount(notebook->root); ++i) {

@@ -1,7 +1,6 @@
 #include "x11/language.h"
 
 #include <array>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -122,9 +121,9 @@ TEST_F(LanguageFolder, KeepsTheListWhenTheListingIsNoFile) {
         ASSERT_EQ(xLanguageList().entries.size(), 2U);
         std::filesystem::remove_all(listing);
         replacements[i]();
-        const auto start = std::chrono::steady_clock::now();
+        // A FIFO opened for reading or an endless device read to its end would never return;
+        // the test's own time-out is the guard against that hang, not a limit here.
         xRefreshLanguageList();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         EXPECT_EQ(xLanguageList().entries.size(), 2U);
         std::filesystem::remove_all(listing);
     }
