@@ -624,22 +624,46 @@ bool EndsInUnboundName(MathObj factor) {
     return node != nullptr && ObjType(node) == OBJ_NAME;
 }
 
-// A name not declared yet may still be declared a function, and then sin (x)^2 must become
-// (sin x)^2: the bracket that says so stays while the name before it is unbound.
-void KeepBracketedBases(MathObj product, const TypedBrackets& notes) {
+// Binding the children took the typed brackets off the bases noted. They come back while the
+// product is looked at, so that a join sees them and Undo's copy of the product holds them.
+void RestoreBracketedBases(const TypedBrackets& notes) {
     for (const auto& [factor, holder] : notes.bracketedBase) {
-        if (ParentOf(factor) != product) {
-            continue;
-        }
-        const int32_t index = IndexInParent(factor);
         MathObj base = GetSubObj(holder, 0);
-        if (index < 1 || base == nullptr || ObjType(base) == OBJ_PAREN ||
-            !EndsInUnboundName(GetSubObj(product, index - 1))) {
+        if (base != nullptr && ObjType(base) != OBJ_PAREN) {
+            SetSubObj(holder, 0, NewUnaryObj(OBJ_PAREN, DetachSubObj(holder, 0)));
+        }
+    }
+}
+
+// A bracket no function took goes again, as typing brackets do, except after a name not
+// declared yet: that name may still be declared a function, and then sin (x)^2 must become
+// (sin x)^2.
+void DropUnusedBrackets(MathObj product, const TypedBrackets& notes) {
+    for (const auto& [factor, holder] : notes.bracketedBase) {
+        MathObj paren = GetSubObj(holder, 0);
+        if (paren == nullptr || ObjType(paren) != OBJ_PAREN || SubObjCount(paren) < 1) {
             continue;
         }
-        SetSubObj(holder, 0, NewUnaryObj(OBJ_PAREN, DetachSubObj(holder, 0)));
+        const int32_t index = ParentOf(factor) == product ? IndexInParent(factor) : 0;
+        if (index > 0 && EndsInUnboundName(GetSubObj(product, index - 1))) {
+            continue;
+        }
+        UndoRefreshSaved(paren);
+        OwnedObj bracket(DetachSubObj(holder, 0));
+        SetSubObj(holder, 0, DetachSubObj(bracket.get(), 0));
         NoteRebound(holder);
     }
+}
+
+// The argument a function takes from a bracketed base: what the bracket holds, once typing
+// brackets go (an interactive pass).
+MathObj TakeBase(MathObj holder) {
+    OwnedObj base(DetachSubObj(holder, 0));
+    if (_knInteractive && ObjType(base.get()) == OBJ_PAREN && SubObjCount(base.get()) > 0) {
+        UndoRefreshSaved(base.get());
+        return DetachSubObj(base.get(), 0);
+    }
+    return base.release();
 }
 
 // f x -> f(x) where a function is followed by a non-function, right to left. The application
@@ -650,7 +674,7 @@ void BuildProduct(MathObj product) {
     TypedBrackets notes = NoteTypedBrackets(product);
     BuildChildren(product);
     if (_knInteractive) {
-        KeepBracketedBases(product, notes);
+        RestoreBracketedBases(notes);
     }
     bool changed = false;
     for (int32_t i = SubObjCount(product) - 2; i >= 0; --i) {
@@ -682,13 +706,16 @@ void BuildProduct(MathObj product) {
         const int32_t index = head == f ? i : IndexInParent(head);
         OwnedObj function(DetachSubObj(place, index));
         if (holder != nullptr) {
-            OwnedObj base(DetachSubObj(holder, 0));
+            OwnedObj base(TakeBase(holder));
             SetSubObj(holder, 0, BuildNode(NewApplyObj, std::move(function), std::move(base)));
             SetSubObj(place, index, argument.release());
         } else {
             SetSubObj(place, index,
                       BuildNode(NewApplyObj, std::move(function), std::move(argument)));
         }
+    }
+    if (_knInteractive) {
+        DropUnusedBrackets(product, notes);
     }
     if (!changed) {
         return;

@@ -18,9 +18,11 @@
 #include "framework/string_resources.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbol_naming.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -183,6 +185,34 @@ TEST_P(TypedFunctionTest, BindsAsTheOperandOfTheOperatorBefore) {
     ExpectValues(read[0], c);
     EXPECT_EQ(test::WriteNotebookText(*reread), text);
     notebook->makeCurrent();
+}
+
+// Typing over a declaration of a function renames it; the rebuild after the key makes the
+// typed product of that name an application. Undo gives back the product with its bracket,
+// and Redo the application.
+TEST_F(TypedFunctionTest, UndoOfTheKeyGivesBackTheTypedProduct) {
+    MathObj decl = DeclareVar("f", CLASS_FUNCTION, root());
+    DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj base = NewUnaryObj(OBJ_PAREN, NewNameObj("x"));
+    MathObj product =
+        NewProduct3Obj(NewIntObj(3), NewNameObj("h"), NewPowerObj(base, NewIntObj(2)));
+    MathObj row = NewStatementObj(product);
+    AppendRow(row, root());
+    RebuildKnowledge(root());
+    const std::string before = test::DumpRows();
+    ASSERT_EQ(test::DumpObj(Expr(row)), R"((* (i 3) (' "h") (^ (( (v x)) (i 2))))");
+    UnselectAll();
+    SelectObj(GetSubObj(decl, 0), SEL_WHOLE);
+    test::TypeKeys("h");
+    RebuildKnowledge(root());
+    ASSERT_EQ(test::DumpObj(Expr(row)), "(* (i 3) (^ (; (v h) (v x)) (i 2)))");
+    const std::string after = test::DumpRows();
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(test::DumpRows(), before);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(test::DumpRows(), after);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(test::DumpRows(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypedFunctionTest, ::testing::ValuesIn(TYPED_FUNCTION_CASES),
