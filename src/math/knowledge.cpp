@@ -508,6 +508,9 @@ void BuildDeclaration(MathObj decl) {
 struct TypedBrackets {
     std::vector<MathObj> bracketed;
     std::vector<std::pair<MathObj, MathObj>> bracketedBase; // factor, node holding the base
+    // What a bracket held that another factor follows: it may be a function applied whole.
+    std::vector<MathObj> bracketedBefore;
+    std::vector<MathObj> restored; // brackets put back around those
 };
 
 bool LeadsWithAnOperand(MathObj obj) {
@@ -527,6 +530,9 @@ TypedBrackets NoteTypedBrackets(MathObj product) {
         if (ObjType(factor) == OBJ_PAREN && SubObjCount(factor) > 0) {
             notes.bracketed.push_back(factor);
             notes.bracketed.push_back(GetSubObj(factor, 0));
+            if (i + 1 < SubObjCount(product)) {
+                notes.bracketedBefore.push_back(GetSubObj(factor, 0));
+            }
             continue;
         }
         for (MathObj node = factor; LeadsWithAnOperand(node); node = GetSubObj(node, 0)) {
@@ -624,15 +630,35 @@ bool EndsInUnboundName(MathObj factor) {
     return node != nullptr && ObjType(node) == OBJ_NAME;
 }
 
-// Binding the children took the typed brackets off the bases noted. They come back while the
-// product is looked at, so that a join sees them and Undo's copy of the product holds them.
-void RestoreBracketedBases(const TypedBrackets& notes) {
+// Binding the children took the typed brackets off the factors and bases noted. They come
+// back while the product is looked at, so that a join sees them and Undo's copy of the product
+// holds them.
+void RestoreBrackets(MathObj product, TypedBrackets& notes) {
     for (const auto& [factor, holder] : notes.bracketedBase) {
         MathObj base = GetSubObj(holder, 0);
         if (base != nullptr && ObjType(base) != OBJ_PAREN) {
             SetSubObj(holder, 0, NewUnaryObj(OBJ_PAREN, DetachSubObj(holder, 0)));
         }
     }
+    for (int32_t i = 0; i + 1 < SubObjCount(product); ++i) {
+        MathObj factor = GetSubObj(product, i);
+        if (factor != nullptr && ObjType(factor) != OBJ_PAREN &&
+            Contains(notes.bracketedBefore, factor)) {
+            MathObj bracket = NewUnaryObj(OBJ_PAREN, DetachSubObj(product, i));
+            SetSubObj(product, i, bracket);
+            notes.restored.push_back(bracket);
+        }
+    }
+}
+
+// Takes a typing bracket off: its content takes its place.
+void Unbracket(MathObj bracket) {
+    MathObj parent = ParentOf(bracket);
+    const int32_t index = IndexInParent(bracket);
+    UndoRefreshSaved(bracket);
+    OwnedObj owned(DetachSubObj(parent, index));
+    SetSubObj(parent, index, DetachSubObj(owned.get(), 0));
+    NoteRebound(parent);
 }
 
 // A bracket no function took goes again, as typing brackets do, except after a name not
@@ -648,10 +674,13 @@ void DropUnusedBrackets(MathObj product, const TypedBrackets& notes) {
         if (index > 0 && EndsInUnboundName(GetSubObj(product, index - 1))) {
             continue;
         }
-        UndoRefreshSaved(paren);
-        OwnedObj bracket(DetachSubObj(holder, 0));
-        SetSubObj(holder, 0, DetachSubObj(bracket.get(), 0));
-        NoteRebound(holder);
+        Unbracket(paren);
+    }
+    for (MathObj bracket : notes.restored) {
+        if (ParentOf(bracket) == product && SubObjCount(bracket) > 0 &&
+            !EndsInUnboundName(GetSubObj(bracket, 0))) {
+            Unbracket(bracket);
+        }
     }
 }
 
@@ -674,7 +703,7 @@ void BuildProduct(MathObj product) {
     TypedBrackets notes = NoteTypedBrackets(product);
     BuildChildren(product);
     if (_knInteractive) {
-        RestoreBracketedBases(notes);
+        RestoreBrackets(product, notes);
     }
     bool changed = false;
     for (int32_t i = SubObjCount(product) - 2; i >= 0; --i) {
@@ -686,12 +715,6 @@ void BuildProduct(MathObj product) {
         }
         MathObj head = FunctionHead(f, notes);
         MathObj holder = TakeBracketedBase(a, notes);
-        if (head == f && holder == nullptr && SubObjCount(product) == 2) {
-            UndoRefreshSaved(product);
-            Blk(product).type = OBJ_APPLY;
-            changed = true;
-            break;
-        }
         if (head != f) {
             RefreshUndoUpTo(ParentOf(head), f);
         }
@@ -700,6 +723,24 @@ void BuildProduct(MathObj product) {
         }
         UndoRefreshSaved(product);
         changed = true;
+        // A bracket put back around a factor the join takes has done its work.
+        for (const int32_t k : {i + 1, i}) {
+            MathObj bracket = GetSubObj(product, k);
+            if (Contains(notes.restored, bracket)) {
+                notes.restored.erase(
+                    std::find(notes.restored.begin(), notes.restored.end(), bracket));
+                Unbracket(bracket);
+            }
+        }
+        if (head == f && ObjType(f) == OBJ_PAREN) {
+            f = GetSubObj(product, i);
+            head = f;
+        }
+        a = GetSubObj(product, i + 1);
+        if (head == f && holder == nullptr && SubObjCount(product) == 2) {
+            Blk(product).type = OBJ_APPLY;
+            break;
+        }
         OwnedObj argument(DetachSubObj(product, i + 1));
         DeleteSubObjs(product, i + 1, i + 2);
         MathObj place = head == f ? product : ParentOf(head);

@@ -187,6 +187,30 @@ TEST_P(TypedFunctionTest, BindsAsTheOperandOfTheOperatorBefore) {
     notebook->makeCurrent();
 }
 
+// A function typed in brackets stays the function as a whole, and is written in them.
+TEST_F(TypedFunctionTest, ABracketedFunctionIsAppliedWhole) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    RebuildKnowledge(root());
+    TypeStatement("(1/sin)(x)");
+    RebuildKnowledge(root());
+    DeclareFunctions(root());
+    RebuildKnowledge(root());
+    TypeStatement("(1/sin)(x)");
+    RebuildKnowledge(root());
+    const std::vector<MathObj> typed = Statements(root());
+    ASSERT_EQ(typed.size(), 2U);
+    for (MathObj expr : typed) {
+        EXPECT_EQ(test::DumpObj(expr), "(; (/ (i 1) (v sin)) (v x))");
+    }
+    const std::string text = test::WriteNotebookText(*notebook);
+    const std::unique_ptr<Notebook> reread = test::ReadNotebookText(text);
+    RebuildKnowledge(reread->root);
+    for (MathObj expr : Statements(reread->root)) {
+        EXPECT_EQ(test::DumpObj(expr), "(; (/ (i 1) (v sin)) (v x))") << text;
+    }
+    notebook->makeCurrent();
+}
+
 // Typing over a declaration of a function renames it; the rebuild after the key makes the
 // typed product of that name an application. Undo gives back the product with its bracket,
 // and Redo the application.
