@@ -1,6 +1,7 @@
 #include "math/differentiate.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "app/error_codes.h"
@@ -168,6 +169,10 @@ MathObj DerivPower(OwnedObj op, OwnedObj operand) {
     if (b == nullptr || e == nullptr) {
         return Unevaluated(std::move(op), std::move(operand));
     }
+    if (IsZeroObj(b)) {
+        // 0^y is 0 wherever it is defined: the exponent part would hold ln 0.
+        return NewZeroObj();
+    }
     OwnedObj basePart;
     if (!IsConstantWrt(b, nullptr)) {
         if (GetClass(b) <= CLASS_VARIABLE) {
@@ -305,9 +310,202 @@ MathObj DerivApplication(OwnedObj op, OwnedObj operand) {
     return Unevaluated(std::move(op), std::move(operand));
 }
 
+// --- Whether a value is known to be real ------------------------------------------------------
+
+bool IsKnownReal(MathObj u);
+
+bool AllChildrenKnownReal(MathObj u) {
+    for (int32_t i = 0; i < SubObjCount(u); ++i) {
+        if (!IsKnownReal(GetSubObj(u, i))) {
+            return false;
+        }
+    }
+    return SubObjCount(u) > 0;
+}
+
+bool IsKnownNonNegative(MathObj u);
+
+bool AllChildrenKnownNonNegative(MathObj u) {
+    for (int32_t i = 0; i < SubObjCount(u); ++i) {
+        if (!IsKnownNonNegative(GetSubObj(u, i))) {
+            return false;
+        }
+    }
+    return SubObjCount(u) > 0;
+}
+
+// An integer power, possibly negated: real for every real base.
+bool IsIntegerExponent(MathObj e) {
+    if (e != nullptr && ObjType(e) == OBJ_NEG) {
+        e = Child(e, 0);
+    }
+    if (e != nullptr && ObjType(e) == OBJ_REAL) {
+        return RealObjValue(e) == std::floor(RealObjValue(e));
+    }
+    return e != nullptr && IsIntegerConst(e);
+}
+
+bool IsEvenIntegerExponent(MathObj e) {
+    if (e != nullptr && ObjType(e) == OBJ_NEG) {
+        e = Child(e, 0);
+    }
+    return e != nullptr && ObjType(e) == OBJ_INT && IntObjValue(e) % 2 == 0;
+}
+
+// A named value: pi and e are real, the imaginary unit and infinity are not; a declared
+// constant or variable takes real values, and so does a name bound to no declaration, which
+// stands for an unknown (Newton's method differentiates with respect to one).
+bool IsRealSymbol(MathObj u) {
+    if (ObjType(u) == OBJ_NAME && BindName(u) == OBJ_NAME) {
+        return true;
+    }
+    if (!IsVarObj(u)) {
+        return false;
+    }
+    const int32_t code = SymbolCodeOfBase(u);
+    if (code != 0) {
+        return code == PI_CODE || code == E_CODE;
+    }
+    return GetClass(u) <= CLASS_VARIABLE;
+}
+
+// The built-in functions that are real at every real argument.
+bool IsRealFunction(int32_t code) {
+    switch (code) {
+    case SIN_CODE:
+    case COS_CODE:
+    case TAN_CODE:
+    case CSC_CODE:
+    case SEC_CODE:
+    case COT_CODE:
+    case ARCTAN_CODE:
+    case ARCCOT_CODE:
+    case SINH_CODE:
+    case COSH_CODE:
+    case TANH_CODE:
+    case EXP_CODE:
+    case CSCH_CODE:
+    case SECH_CODE:
+    case COTH_CODE:
+    case ARSINH_CODE:
+    case FLOOR_CODE:
+    case CEILING_CODE:
+    case ROUND_CODE:
+    case REAL_PART_CODE:
+    case IMAG_PART_CODE:
+    case CONJUGATE_CODE:
+    case GAMMA_CODE:
+    case AIRY_AI_CODE:
+    case AIRY_BI_CODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsKnownRealApplication(MathObj u) {
+    MathObj f = Child(u, 0);
+    MathObj x = Child(u, 1);
+    if (f == nullptr || x == nullptr) {
+        return false;
+    }
+    const int32_t code = IsVarObj(f) ? SymbolCodeOf(f) : 0;
+    if (code == LN_CODE || code == LOG10_CODE) {
+        return IsKnownNonNegative(x);
+    }
+    return IsRealFunction(code) && IsKnownReal(x);
+}
+
+// True only where the value is real for every value of the variables in it; false where it
+// may not be (a square root of something that may be negative, the imaginary unit, a
+// function whose values are not known).
+bool IsKnownReal(MathObj u) {
+    if (u == nullptr) {
+        return false;
+    }
+    switch (ObjType(u)) {
+    case OBJ_INT:
+    case OBJ_REAL:
+    case OBJ_NUM_TEXT:
+    case OBJ_ABS:
+        return true;
+    case OBJ_VAR:
+    case OBJ_NAME:
+    case OBJ_SUBSCRIPT:
+        return IsRealSymbol(u);
+    case OBJ_PATTERN:
+        return GetClass(u) <= CLASS_VARIABLE;
+    case OBJ_SUM:
+    case OBJ_PRODUCT:
+    case OBJ_QUOTIENT:
+    case OBJ_NEG:
+    case OBJ_PAREN:
+        return AllChildrenKnownReal(u);
+    case OBJ_SQRT:
+        return IsKnownNonNegative(Child(u, 0));
+    case OBJ_NTH_ROOT:
+        return IsKnownNonNegative(Child(u, 0)) ||
+               (IsKnownReal(Child(u, 0)) && Child(u, 1) != nullptr &&
+                ObjType(Child(u, 1)) == OBJ_INT && IntObjValue(Child(u, 1)) % 2 != 0);
+    case OBJ_POWER:
+        return AllChildrenKnownReal(u) &&
+               (IsIntegerExponent(Child(u, 1)) || IsKnownNonNegative(Child(u, 0)));
+    case OBJ_APPLY:
+        return IsKnownRealApplication(u);
+    default:
+        return false;
+    }
+}
+
+// True only where the value is real and at least 0 for every value of the variables in it.
+bool IsKnownNonNegative(MathObj u) {
+    if (u == nullptr) {
+        return false;
+    }
+    switch (ObjType(u)) {
+    case OBJ_INT:
+        return IntObjValue(u) >= 0;
+    case OBJ_REAL:
+        return RealObjValue(u) >= 0;
+    case OBJ_ABS:
+        return true;
+    case OBJ_VAR:
+    case OBJ_NAME: {
+        const int32_t code = IsVarObj(u) ? SymbolCodeOf(u) : 0;
+        return code == PI_CODE || code == E_CODE;
+    }
+    case OBJ_SUM:
+    case OBJ_PRODUCT:
+    case OBJ_QUOTIENT:
+    case OBJ_PAREN:
+        return AllChildrenKnownNonNegative(u);
+    case OBJ_SQRT:
+        return IsKnownNonNegative(Child(u, 0));
+    case OBJ_NTH_ROOT:
+    case OBJ_POWER:
+        return IsKnownReal(u) && (IsKnownNonNegative(Child(u, 0)) ||
+                                  (ObjType(u) == OBJ_POWER && IsEvenIntegerExponent(Child(u, 1))));
+    case OBJ_APPLY: {
+        MathObj f = Child(u, 0);
+        const int32_t code = IsVarObj(f) ? SymbolCodeOf(f) : 0;
+        return (code == EXP_CODE || code == COSH_CODE) && IsKnownReal(Child(u, 1));
+    }
+    default:
+        return false;
+    }
+}
+
+// |u|' = sign(u) u', which holds only where u is real: a u that may take complex values
+// leaves the derivative as written.
 MathObj DerivAbs(OwnedObj op, OwnedObj operand) {
     MathObj u = Child(operand.get(), 0);
     if (u == nullptr) {
+        return Unevaluated(std::move(op), std::move(operand));
+    }
+    if (IsConstantWrt(u, nullptr)) {
+        return NewZeroObj();
+    }
+    if (!IsKnownReal(u)) {
         return Unevaluated(std::move(op), std::move(operand));
     }
     OwnedObj du(DCopy(op.get(), u));

@@ -502,10 +502,210 @@ void BuildDeclaration(MathObj decl) {
     }
 }
 
-// f x -> f(x) where a function is followed by a non-function, right to left.
+// What typing left in a product before its children are bound (binding drops the typing
+// brackets): the factors typed in brackets, and for a power, factorial or quotient whose
+// leading operand is bracketed ((x)^2, (x)!, (x)^2/2), the node that holds that operand.
+struct TypedBrackets {
+    std::vector<MathObj> bracketed;
+    std::vector<std::pair<MathObj, MathObj>> bracketedBase; // factor, node holding the base
+    // What a bracket held that another factor follows: it may be a function applied whole.
+    std::vector<MathObj> bracketedBefore;
+    std::vector<MathObj> restored; // brackets put back around those
+};
+
+bool LeadsWithAnOperand(MathObj obj) {
+    return obj != nullptr &&
+           (ObjType(obj) == OBJ_POWER || ObjType(obj) == OBJ_FACTORIAL ||
+            ObjType(obj) == OBJ_QUOTIENT) &&
+           SubObjCount(obj) > 0;
+}
+
+TypedBrackets NoteTypedBrackets(MathObj product) {
+    TypedBrackets notes;
+    for (int32_t i = 0; i < SubObjCount(product); ++i) {
+        MathObj factor = GetSubObj(product, i);
+        if (factor == nullptr) {
+            continue;
+        }
+        if (ObjType(factor) == OBJ_PAREN && SubObjCount(factor) > 0) {
+            notes.bracketed.push_back(factor);
+            notes.bracketed.push_back(GetSubObj(factor, 0));
+            if (i + 1 < SubObjCount(product)) {
+                notes.bracketedBefore.push_back(GetSubObj(factor, 0));
+            }
+            continue;
+        }
+        for (MathObj node = factor; LeadsWithAnOperand(node); node = GetSubObj(node, 0)) {
+            MathObj base = GetSubObj(node, 0);
+            if (base != nullptr && ObjType(base) == OBJ_PAREN) {
+                notes.bracketedBase.emplace_back(factor, node);
+                break;
+            }
+        }
+    }
+    return notes;
+}
+
+bool Contains(const std::vector<MathObj>& list, MathObj obj) {
+    return std::find(list.begin(), list.end(), obj) != list.end();
+}
+
+// The function name an operator before it ends in: in 1/sin, a^sin or -sin the function is
+// the operand of that operator, and the application takes its place there. A factor typed
+// in brackets, (1/sin), is the function as a whole.
+MathObj FunctionHead(MathObj factor, const TypedBrackets& notes) {
+    MathObj node = factor;
+    while (
+        !Contains(notes.bracketed, node) &&
+        (ObjType(node) == OBJ_QUOTIENT || ObjType(node) == OBJ_POWER || ObjType(node) == OBJ_NEG) &&
+        SubObjCount(node) > 0) {
+        MathObj last = GetSubObj(node, SubObjCount(node) - 1);
+        if (last == nullptr || GetClass(last) <= CLASS_OPERATOR) {
+            break;
+        }
+        node = last;
+    }
+    return node;
+}
+
+// Takes out the node holding a bracketed base of the argument, if the argument has one.
+MathObj TakeBracketedBase(MathObj argument, TypedBrackets& notes) {
+    for (auto it = notes.bracketedBase.begin(); it != notes.bracketedBase.end(); ++it) {
+        if (it->first == argument) {
+            MathObj holder = it->second;
+            notes.bracketedBase.erase(it);
+            return holder;
+        }
+    }
+    return nullptr;
+}
+
+// Undo entries inside the nodes from `inner` up to `outer` move out to outer's place, innermost
+// first, before those nodes are taken apart.
+void RefreshUndoUpTo(MathObj inner, MathObj outer) {
+    std::vector<MathObj> path;
+    for (MathObj node = inner; node != nullptr; node = ParentOf(node)) {
+        path.push_back(node);
+        if (node == outer) {
+            break;
+        }
+    }
+    for (MathObj node : path) {
+        UndoRefreshSaved(node);
+    }
+}
+
+// A product left with one factor takes that factor's place, keeping its own handle (so that
+// selection entries on it stay valid): it takes over the factor's type and children.
+void BecomeOnlyFactor(MathObj product) {
+    MathObj only = GetSubObj(product, 0);
+    if (only == nullptr || FirstSubObjIndex(only) != FirstSubObjIndex(product)) {
+        return;
+    }
+    OwnedObj owned(DetachSubObj(product, 0));
+    DeleteSubObjs(product, 0, 1);
+    const int32_t n = SubObjCount(only);
+    for (int32_t k = 0; k < n; ++k) {
+        InsertSubObj(product, k, DetachSubObj(only, k));
+    }
+    Blk(product).type = ObjType(only);
+    // An entry on the factor now selects the product that took its place.
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+        if (_curSelList[i].obj == only) {
+            _curSelList[i].set(product, SEL_WHOLE);
+        }
+    }
+}
+
+// Whether an operand chain 1/a, b^a, -a ends in a name bound to no declaration yet.
+bool EndsInUnboundName(MathObj factor) {
+    MathObj node = factor;
+    while (
+        node != nullptr &&
+        (ObjType(node) == OBJ_QUOTIENT || ObjType(node) == OBJ_POWER || ObjType(node) == OBJ_NEG) &&
+        SubObjCount(node) > 0) {
+        node = GetSubObj(node, SubObjCount(node) - 1);
+    }
+    return node != nullptr && ObjType(node) == OBJ_NAME;
+}
+
+// Binding the children took the typed brackets off the factors and bases noted. They come
+// back while the product is looked at, so that a join sees them and Undo's copy of the product
+// holds them.
+void RestoreBrackets(MathObj product, TypedBrackets& notes) {
+    for (const auto& [factor, holder] : notes.bracketedBase) {
+        MathObj base = GetSubObj(holder, 0);
+        if (base != nullptr && ObjType(base) != OBJ_PAREN) {
+            SetSubObj(holder, 0, NewUnaryObj(OBJ_PAREN, DetachSubObj(holder, 0)));
+        }
+    }
+    for (int32_t i = 0; i + 1 < SubObjCount(product); ++i) {
+        MathObj factor = GetSubObj(product, i);
+        if (factor != nullptr && ObjType(factor) != OBJ_PAREN &&
+            Contains(notes.bracketedBefore, factor)) {
+            MathObj bracket = NewUnaryObj(OBJ_PAREN, DetachSubObj(product, i));
+            SetSubObj(product, i, bracket);
+            notes.restored.push_back(bracket);
+        }
+    }
+}
+
+// Takes a typing bracket off: its content takes its place.
+void Unbracket(MathObj bracket) {
+    MathObj parent = ParentOf(bracket);
+    const int32_t index = IndexInParent(bracket);
+    UndoRefreshSaved(bracket);
+    OwnedObj owned(DetachSubObj(parent, index));
+    SetSubObj(parent, index, DetachSubObj(owned.get(), 0));
+    NoteRebound(parent);
+}
+
+// A bracket no function took goes again, as typing brackets do, except after a name not
+// declared yet: that name may still be declared a function, and then sin (x)^2 must become
+// (sin x)^2.
+void DropUnusedBrackets(MathObj product, const TypedBrackets& notes) {
+    for (const auto& [factor, holder] : notes.bracketedBase) {
+        MathObj paren = GetSubObj(holder, 0);
+        if (paren == nullptr || ObjType(paren) != OBJ_PAREN || SubObjCount(paren) < 1) {
+            continue;
+        }
+        const int32_t index = ParentOf(factor) == product ? IndexInParent(factor) : 0;
+        if (index > 0 && EndsInUnboundName(GetSubObj(product, index - 1))) {
+            continue;
+        }
+        Unbracket(paren);
+    }
+    for (MathObj bracket : notes.restored) {
+        if (ParentOf(bracket) == product && SubObjCount(bracket) > 0 &&
+            !EndsInUnboundName(GetSubObj(bracket, 0))) {
+            Unbracket(bracket);
+        }
+    }
+}
+
+// The argument a function takes from a bracketed base: what the bracket holds, once typing
+// brackets go (an interactive pass).
+MathObj TakeBase(MathObj holder) {
+    OwnedObj base(DetachSubObj(holder, 0));
+    if (_knInteractive && ObjType(base.get()) == OBJ_PAREN && SubObjCount(base.get()) > 0) {
+        UndoRefreshSaved(base.get());
+        return DetachSubObj(base.get(), 0);
+    }
+    return base.release();
+}
+
+// f x -> f(x) where a function is followed by a non-function, right to left. The application
+// is the operand of the operator before the function (1/sin x is 1/(sin x)), and a function
+// followed by a power of a bracketed base takes that base only (sin (x)^2 is (sin x)^2, and
+// sin (x)/2 is (sin x)/2).
 void BuildProduct(MathObj product) {
+    TypedBrackets notes = NoteTypedBrackets(product);
     BuildChildren(product);
-    bool refreshed = false;
+    if (_knInteractive) {
+        RestoreBrackets(product, notes);
+    }
+    bool changed = false;
     for (int32_t i = SubObjCount(product) - 2; i >= 0; --i) {
         MathObj f = GetSubObj(product, i);
         MathObj a = GetSubObj(product, i + 1);
@@ -513,22 +713,58 @@ void BuildProduct(MathObj product) {
             GetClass(a) > CLASS_OPERATOR) {
             continue;
         }
-        if (!refreshed) {
-            UndoRefreshSaved(product);
-            refreshed = true;
+        MathObj head = FunctionHead(f, notes);
+        MathObj holder = TakeBracketedBase(a, notes);
+        if (head != f) {
+            RefreshUndoUpTo(ParentOf(head), f);
         }
-        if (SubObjCount(product) == 2) {
+        if (holder != nullptr) {
+            RefreshUndoUpTo(holder, a);
+        }
+        UndoRefreshSaved(product);
+        changed = true;
+        // A bracket put back around a factor the join takes has done its work.
+        for (const int32_t k : {i + 1, i}) {
+            MathObj bracket = GetSubObj(product, k);
+            if (Contains(notes.restored, bracket)) {
+                notes.restored.erase(
+                    std::find(notes.restored.begin(), notes.restored.end(), bracket));
+                Unbracket(bracket);
+            }
+        }
+        if (head == f && ObjType(f) == OBJ_PAREN) {
+            f = GetSubObj(product, i);
+            head = f;
+        }
+        a = GetSubObj(product, i + 1);
+        if (head == f && holder == nullptr && SubObjCount(product) == 2) {
             Blk(product).type = OBJ_APPLY;
             break;
         }
-        MathObj function = DetachSubObj(product, i);
-        MathObj argument = DetachSubObj(product, i + 1);
-        SetSubObj(product, i, NewApplyObj(function, argument));
+        OwnedObj argument(DetachSubObj(product, i + 1));
         DeleteSubObjs(product, i + 1, i + 2);
+        MathObj place = head == f ? product : ParentOf(head);
+        const int32_t index = head == f ? i : IndexInParent(head);
+        OwnedObj function(DetachSubObj(place, index));
+        if (holder != nullptr) {
+            OwnedObj base(TakeBase(holder));
+            SetSubObj(holder, 0, BuildNode(NewApplyObj, std::move(function), std::move(base)));
+            SetSubObj(place, index, argument.release());
+        } else {
+            SetSubObj(place, index,
+                      BuildNode(NewApplyObj, std::move(function), std::move(argument)));
+        }
     }
-    if (refreshed) {
-        NoteRebound(product);
+    if (_knInteractive) {
+        DropUnusedBrackets(product, notes);
     }
+    if (!changed) {
+        return;
+    }
+    if (SubObjCount(product) == 1) {
+        BecomeOnlyFactor(product);
+    }
+    NoteRebound(product);
 }
 
 // f(x) stays an application only while f is a function and x is none.
@@ -554,6 +790,12 @@ void BuildApplication(MathObj app) {
     }
     Blk(app).type = OBJ_PRODUCT;
     NoteRebound(app);
+}
+
+// The operators a product can become when binding makes an application inside it.
+bool HasNoRanges(MathObj obj) {
+    const char t = ObjType(obj);
+    return t == OBJ_QUOTIENT || t == OBJ_POWER || t == OBJ_NEG || t == OBJ_FACTORIAL;
 }
 
 // Sets a flag for a scope and clears it after.
@@ -1157,6 +1399,10 @@ void BindAndRecord(MathObj theory, bool interactive) {
             }
             list[kept] = list[i];
             if (ObjType(list[kept].obj) == OBJ_APPLY && list[kept].pos != SEL_WHOLE) {
+                list[kept].pos = SEL_WHOLE;
+            }
+            // A product the pass turned into another operator no longer has factor ranges.
+            if (list[kept].pos >= 0 && HasNoRanges(list[kept].obj)) {
                 list[kept].pos = SEL_WHOLE;
             }
             ++kept;

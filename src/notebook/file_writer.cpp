@@ -159,7 +159,17 @@ void WriteConjugate(MathObj obj) {
 }
 
 void WriteApplication(MathObj obj) {
-    WriteAlone(GetSubObj(obj, 0));
+    MathObj function = GetSubObj(obj, 0);
+    const char type = function != nullptr ? ObjType(function) : OBJ_PLACEHOLDER;
+    if (type == OBJ_VAR || type == OBJ_NAME || type == OBJ_SUBSCRIPT || type == OBJ_PATTERN ||
+        type == OBJ_PLACEHOLDER) {
+        WriteAlone(function);
+    } else {
+        // A function made of an operator, (1/f)(x), reads back whole only in brackets.
+        Out().putc('(');
+        WriteAlone(function);
+        Out().putc(')');
+    }
     Out().putc('(');
     WriteAlone(SubObjCount(obj) > 1 ? GetSubObj(obj, 1) : nullptr);
     Out().putc(')');

@@ -62,12 +62,18 @@ constexpr std::array<int32_t, 13> FACTORIALS = {
     1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800, 479001600};
 constexpr int32_t LAST_TABLE_FACTORIAL = 12;
 
-// The Lanczos series with g = 5 and six terms.
-constexpr double GAMMA_C0 = 1.000000000178;
-constexpr std::array<double, 6> GAMMA_COEFFICIENTS = {
-    76.180091729406, -86.505320327112, 24.01409822223, -1.23173951614, 0.00120858003, -5.36382e-06};
-constexpr double GAMMA_FACTOR = 2.5066282746310007;
-constexpr double GAMMA_SHIFT = 5.5;
+// Complex Gamma works in extended precision: ln Gamma reaches about 700 near the top of the
+// range, and its rounding there is what the result's relative error becomes.
+using WideComplex = std::complex<long double>;
+constexpr long double WIDE_PI = std::numbers::pi_v<long double>;
+// The Stirling series for ln Gamma: B(2k) / (2k (2k - 1)), k = 1 .. 10. From |z| >= 15 on the
+// first term left out is below 1e-24.
+constexpr std::array<long double, 10> STIRLING_COEFFICIENTS = {
+    1.0L / 12,        -1.0L / 360, 1.0L / 1260,       -1.0L / 1680,      1.0L / 1188,
+    -691.0L / 360360, 1.0L / 156,  -3617.0L / 122400, 43867.0L / 244188, -174611.0L / 125400};
+constexpr long double STIRLING_FROM = 15;
+// Beyond this imaginary part Gamma left of 1/2 is below 1e-600: zero in a double.
+constexpr double GAMMA_VANISHES = 1000;
 
 double randomState = RANDOM_SEED;
 
@@ -279,21 +285,37 @@ Complex ComplexSmallCode(int32_t code, Complex z) {
     }
 }
 
-double GammaSeries(double a) {
-    double s = GAMMA_C0;
-    for (size_t k = 0; k < GAMMA_COEFFICIENTS.size(); ++k) {
-        s += GAMMA_COEFFICIENTS[k] / (a + static_cast<double>(k + 1));
-    }
-    return s;
+// Gamma at a non-positive integer x, as (x - 1)! gives it: +infinity when x - 1 is odd,
+// -infinity when it is even.
+double GammaPole(double x) {
+    return std::fmod(x - 1, 2) != 0 ? INF : -INF;
 }
 
-Complex ComplexGammaSeries(Complex a) {
-    Complex s{GAMMA_C0, 0};
-    for (size_t k = 0; k < GAMMA_COEFFICIENTS.size(); ++k) {
-        const Complex d{a.re + static_cast<double>(k + 1), a.im};
-        s = ComplexAdd(s, Scale(ComplexRecip(d), GAMMA_COEFFICIENTS[k]));
+// ln Gamma(z) for Re z >= 1/2: the recurrence carries z up to |z| >= 15, where the Stirling
+// series converges fast.
+WideComplex WideLnGamma(WideComplex z) {
+    WideComplex shifted = 1;
+    while (std::abs(z) < STIRLING_FROM) {
+        shifted *= z;
+        z += 1.0L;
     }
-    return s;
+    const WideComplex inverse = 1.0L / z;
+    const WideComplex inverseSquared = inverse * inverse;
+    WideComplex series = 0;
+    WideComplex power = inverse;
+    for (const long double c : STIRLING_COEFFICIENTS) {
+        series += c * power;
+        power *= inverseSquared;
+    }
+    return (z - 0.5L) * std::log(z) - z + 0.5L * std::log(2 * WIDE_PI) + series - std::log(shifted);
+}
+
+// sin(pi z) with the integer part of Re z taken out first, so that near a pole the sine keeps
+// its relative accuracy.
+WideComplex WideSinPi(WideComplex z) {
+    const long double n = std::nearbyint(z.real());
+    const WideComplex sine = std::sin(WIDE_PI * WideComplex(z.real() - n, z.imag()));
+    return std::fmod(n, 2.0L) != 0 ? -sine : sine;
 }
 
 // The argument of a numeric-group call as a 1 x 2 vector (a, b), else 66175.
@@ -616,35 +638,42 @@ void IntFactorialTop() {
         PushReal(INF);
         return;
     }
-    double p = FACTORIALS[LAST_TABLE_FACTORIAL];
+    // In extended precision the product stays exact to about 1e-17 up to 170!, and it does not
+    // overflow before 1754!: the one rounding is to the double pushed.
+    long double p = FACTORIALS[LAST_TABLE_FACTORIAL];
     for (int32_t k = LAST_TABLE_FACTORIAL + 1; k <= n; ++k) {
         p *= k;
     }
-    PushReal(p);
+    PushReal(static_cast<double>(p));
 }
 
 double Gamma(double x) {
-    if (x < 1) {
-        const double y = 1 - x;
-        return PI * y / (std::sin(PI * y) * Gamma(2 - x));
+    // The C library's Gamma is within a few units in the last place over the whole range.
+    if (x <= 0 && x == std::floor(x)) {
+        return GammaPole(x);
     }
-    const double a = x - 1;
-    const double b = a + GAMMA_SHIFT;
-    return std::exp(std::log(GammaSeries(a) * GAMMA_FACTOR) + (a + HALF) * std::log(b) - b);
+    return std::tgamma(x);
 }
 
 Complex ComplexGamma(Complex z) {
-    if (z.re < 1) {
-        const Complex y{1 - z.re, -z.im};
-        const Complex piY = Scale(y, PI);
-        const Complex sine = ComplexFunc(SIN_CODE, piY);
-        return ComplexDiv(piY, ComplexMul(sine, ComplexGamma({2 - z.re, -z.im})));
+    if (std::isnan(z.re) || std::isnan(z.im)) {
+        return {NOT_A_NUMBER, NOT_A_NUMBER};
     }
-    const Complex a{z.re - 1, z.im};
-    const Complex b{a.re + GAMMA_SHIFT, a.im};
-    const Complex logS = ComplexLog(Scale(ComplexGammaSeries(a), GAMMA_FACTOR));
-    const Complex power = ComplexMul({a.re + HALF, a.im}, ComplexLog(b));
-    return ComplexExp(ComplexSub(ComplexAdd(logS, power), b));
+    if (z.im == 0 && z.re <= 0 && z.re == std::floor(z.re)) {
+        return {GammaPole(z.re), 0};
+    }
+    const WideComplex w(z.re, z.im);
+    WideComplex g;
+    if (z.re < HALF) {
+        if (std::fabs(z.im) > GAMMA_VANISHES) {
+            return {0, 0};
+        }
+        // The reflection Gamma(z) Gamma(1 - z) = pi / sin(pi z).
+        g = WIDE_PI / (WideSinPi(w) * std::exp(WideLnGamma(1.0L - w)));
+    } else {
+        g = std::exp(WideLnGamma(w));
+    }
+    return {static_cast<double>(g.real()), static_cast<double>(g.imag())};
 }
 
 double MinMaxOfList(MathObj obj, int32_t code, double start) {

@@ -177,6 +177,7 @@ struct NumericCase {
     const char* name = "";
     const char* function = "";  // of x
     std::vector<double> points; // three points inside the domain
+    bool unevaluated = false;   // the derivative stays written out (and evaluates numerically)
 };
 
 const std::vector<NumericCase>& NumericCases() {
@@ -221,8 +222,42 @@ const std::vector<NumericCase>& NumericCases() {
         {"bessel_Y", "Y_1(x)", {0.4, 1.3, 3.1}},
         {"bessel_I", "I_2.5(x)", {0.4, 1.3, 3.1}},
         {"bessel_K", "K_1(x)", {0.4, 1.3, 3.1}},
+        // 0^y is 0 for y > 0: no ln 0 in its derivative.
+        {"zero_base", "0^x", {0.4, 1.3, 3.1}},
+        {"zero_base_of_a_sum", "0^(x^2+1)", {-1.2, 0.3, 1.5}},
+        {"zero_real_base", "0.0^(2*x)", {0.4, 1.3, 3.1}},
+        // |u|' = sign(u) u' where u is real, even when u holds roots, powers and functions.
+        {"abs_of_a_sine", "abs(sin(x))", {0.3, 2.7, 4.0}},
+        {"abs_of_an_exponential", "abs(e^x-2)", {-1.2, 0.3, 1.5}},
+        {"abs_of_a_root", "abs(sqrt(x^2+1)-2)", {-2.5, 0.3, 1.5}},
+        {"abs_of_a_logarithm", "abs(ln(x^2+1)-1)", {-2.5, 0.3, 1.5}},
+        {"abs_of_an_odd_root", "abs(root(x-1):(3))", {-1.2, 0.3, 1.5}},
+        {"abs_of_pi_times_x", "abs(\xB9*x-1)", {-1.2, 0.1, 1.5}},
+        {"abs_of_a_complex_constant", "x+abs(3+4*i)", {-1.2, 0.3, 1.5}},
+        // Where u may not be real the sign rule does not hold: the derivative stays, and
+        // numeric evaluation takes it by differences.
+        {"abs_of_an_imaginary_multiple", "abs(i*x)", {0.4, 1.3, 3.1}, true},
+        {"abs_of_a_root_of_a_negative", "abs(sqrt(-x))", {0.4, 1.3, 3.1}, true},
+        {"abs_of_a_root_that_may_be_imaginary", "abs(sqrt(x-1))", {1.4, 2.3, 3.1}, true},
+        {"abs_of_a_complex_power", "abs((x+i)^2)", {0.4, 1.3, 3.1}, true},
+        {"abs_of_an_arcsine", "abs(arcsin(x))", {0.2, 0.5, 0.7}, true},
     };
     return cases;
+}
+
+bool HoldsDerivativeOperator(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (IsDerivOperator(obj)) {
+        return true;
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        if (HoldsDerivativeOperator(GetSubObj(obj, i))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class DerivativeRows : public Differentiation, public ::testing::WithParamInterface<NumericCase> {};
@@ -236,6 +271,8 @@ TEST_P(DerivativeRows, AgreeWithCentralDifferences) {
     for (MathObj obj : {f.get(), derivative.get(), x.get()}) {
         ForEachObj(obj, BindNumberOrName);
     }
+    EXPECT_EQ(HoldsDerivativeOperator(derivative.get()), c.unevaluated)
+        << WriteExpr(derivative.get());
     BeginCalc(true);
     for (const double x0 : c.points) {
         SCOPED_TRACE(std::string(c.function) + " at " + std::to_string(x0));

@@ -2,17 +2,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "math/declarations.h"
 #include "math/numbers.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/assertion_expectations.h"
+#include "support/key_session.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 
@@ -116,6 +119,58 @@ TEST_F(Knowledge, ApplicationsFollowTheClassOfTheFunction) {
     SetDeclKind(f, CLASS_FUNCTION);
     RebuildKnowledge(root());
     EXPECT_EQ(DumpObj(Expr(row)), "(; (v f) (v x))");
+}
+
+// A product typed while its function name was not declared binds once the name is declared
+// a function: the application is the operand of the operator before the name (1/f x is
+// 1/(f x)), and a bracketed base of a power after the name is the argument alone
+// (f (x)^2 is (f x)^2). Until then the name stays unbound and the bracket stays.
+TEST_F(Knowledge, AFunctionDeclaredLaterBindsAsTypedInBrackets) {
+    const test::DeclineDeclarations undeclared;
+    DeclareVar("x", CLASS_VARIABLE, root());
+    auto bracketed = [] {
+        return NewUnaryObj(OBJ_PAREN, NewNameObj("x"));
+    };
+    struct Case {
+        MathObj typed;
+        const char* unbound;
+        const char* bound;
+    };
+    const Case cases[] = {
+        {NewProductObj(NewNameObj("f"), NewPowerObj(bracketed(), NewIntObj(2))),
+         R"((* (' "f") (^ (( (v x)) (i 2))))", "(^ (; (v f) (v x)) (i 2))"},
+        {NewProductObj(NewQuotientObj(NewIntObj(1), NewNameObj("f")), bracketed()),
+         R"((* (/ (i 1) (' "f")) (v x)))", "(/ (i 1) (; (v f) (v x)))"},
+        {NewProduct3Obj(NewIntObj(3), NewNameObj("f"),
+                        NewQuotientObj(NewPowerObj(bracketed(), NewIntObj(2)), NewIntObj(2))),
+         R"((* (i 3) (' "f") (/ (^ (( (v x)) (i 2)) (i 2))))",
+         "(* (i 3) (/ (^ (; (v f) (v x)) (i 2)) (i 2)))"},
+        {NewProductObj(NewQuotientObj(NewIntObj(1), NewNameObj("f")),
+                       NewUnaryObj(OBJ_FACTORIAL, bracketed())),
+         R"((* (/ (i 1) (' "f")) (! (( (v x)))))", "(/ (i 1) (! (; (v f) (v x))))"},
+        // Without a bracket the function takes the whole power.
+        {NewProductObj(NewNameObj("f"), NewPowerObj(NewNameObj("x"), NewIntObj(2))),
+         R"((* (' "f") (^ (v x) (i 2))))", "(; (v f) (^ (v x) (i 2)))"},
+    };
+    std::vector<MathObj> rows;
+    for (const Case& c : cases) {
+        rows.push_back(NewStatementObj(c.typed));
+        AppendRow(rows.back(), root());
+    }
+    RebuildKnowledge(root());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(DumpObj(Expr(rows[i])), cases[i].unbound) << i;
+    }
+    DeclareVar("f", CLASS_FUNCTION, root());
+    RebuildKnowledge(root());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(DumpObj(Expr(rows[i])), cases[i].bound) << i;
+    }
+    // Bound again, nothing moves.
+    RebuildKnowledge(root());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(DumpObj(Expr(rows[i])), cases[i].bound) << i;
+    }
 }
 
 // A rebuild that takes a selected object out of the notebook (an application of a name that

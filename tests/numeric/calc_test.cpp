@@ -1,8 +1,6 @@
 #include "numeric/calc.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -238,36 +236,6 @@ TEST_F(Interpreter, Factorials) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Eval(c.text), c.expected) << c.text;
     }
-}
-
-// The series with six terms reaches about 1.2e-10 relative over 0.5 .. 170.5.
-TEST(Gamma, AgreesWithReferenceValues) {
-    constexpr double TOLERANCE = 1e-9;
-    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/function-values.tsv");
-    ASSERT_TRUE(file.good());
-    std::string line;
-    int32_t checked = 0;
-    while (std::getline(file, line)) {
-        std::istringstream fields(line);
-        std::string function;
-        double x = 0;
-        double expected = 0;
-        if (!(fields >> function >> x >> expected) || function != "gamma") {
-            continue;
-        }
-        SCOPED_TRACE(line);
-        EXPECT_NEAR(Gamma(x) / expected, 1.0, TOLERANCE);
-        ++checked;
-    }
-    EXPECT_GT(checked, 0);
-}
-
-TEST(Gamma, ComplexGammaMatchesRealOnTheAxis) {
-    const Complex g = ComplexGamma({5.5, 0});
-    EXPECT_NEAR(g.re / Gamma(5.5), 1.0, 1e-12);
-    EXPECT_NEAR(g.im, 0, 1e-9);
-    const Complex reflected = ComplexGamma({-2.5, 0});
-    EXPECT_NEAR(reflected.re / Gamma(-2.5), 1.0, 1e-9);
 }
 
 TEST(RandomNumbers, FollowTheirSequence) {

@@ -307,6 +307,7 @@ TEST_F(Calculus, NewtonsMethodFindsARoot) {
     EXPECT_EQ(ErrorOf("SolveNewton(2,1,3)"), CantEvalFunctionError);
     // Called inside a larger expression, whose entries on the stack must stay.
     EXPECT_NEAR(Value("1+2*SolveNewton(x^2-2,1,6)"), 1 + 2 * std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(Value("SolveNewton(abs(x-3)-1,5,8)"), 4, 1e-12);
 }
 
 // The unknown's own definition in force must not stand in for it: the iteration runs on its
