@@ -9,6 +9,7 @@
 #include "notebook/notebook.h"
 #include "x11/app_context.h"
 #include "x11/file_dialog.h"
+#include "x11/save_question.h"
 
 namespace qv {
 namespace {
@@ -47,10 +48,14 @@ void SaveAsCommand() {
     (void)view->saveAs(path);
 }
 
-// Reads the file again into a new window in place of the front one, without asking.
+// Reads the file again into a new window in place of the front one. Unsaved changes go only
+// when the user says yes to discarding them; the window then closes without asking again.
 void RevertCommand() {
     FileView* view = FrontView();
     if (view == nullptr || view->untitled) {
+        return;
+    }
+    if (view->notebook->changed && !xAskRevert()) {
         return;
     }
     const std::string path = view->fileRef;
