@@ -41,7 +41,8 @@ void SaveAsCommand() {
     if (view == nullptr) {
         return;
     }
-    std::string path;
+    // The window's own name is proposed: its file, or the untitled name in the last folder.
+    std::string path = view->fileRef;
     if (!xAskSaveFile(xGetResString(rid_Save2FileString), path)) {
         return;
     }
