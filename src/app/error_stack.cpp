@@ -17,6 +17,9 @@ struct ErrorParam {
 };
 ErrorParam param;
 
+// The oUserInterruptError in flight came from a cancelled question, not from Escape.
+bool cancelChosen = false;
+
 } // namespace
 
 void xPushErrorFrame() {
@@ -39,6 +42,11 @@ int32_t xErrorDepth() noexcept {
 }
 
 void xThrowError(int32_t code) {
+    if (code == oUserInterruptError) {
+        // An interruption thrown by code is Escape, which the user is told about, even when
+        // a cancelled question before it was swallowed unreported.
+        cancelChosen = false;
+    }
     if (code == oOutOfMemoryError) {
         throw QvOutOfMemory{};
     }
@@ -55,6 +63,17 @@ int32_t xThrowIfError(int32_t code) {
 void xThrowFileError(const char* path, int32_t code) {
     xSetErrorParam(path);
     xThrowError(code);
+}
+
+void xThrowCancel() {
+    cancelChosen = true;
+    throw QvError{oUserInterruptError};
+}
+
+bool xTakeCancelChosen() noexcept {
+    const bool chosen = cancelChosen;
+    cancelChosen = false;
+    return chosen;
 }
 
 void xSetErrorParam(const char* text) {

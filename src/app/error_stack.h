@@ -56,6 +56,13 @@ int32_t xThrowIfError(int32_t code);
 // Arms the error parameter with `path`, then throws `code`.
 [[noreturn]] void xThrowFileError(const char* path, int32_t code);
 
+// A question the user cancelled: the command unwinds with oUserInterruptError, as after
+// Escape, but the user chose it, so no alert follows (xErrorAlert asks xTakeCancelChosen).
+[[noreturn]] void xThrowCancel();
+// True once after xThrowCancel, until asked or until xThrowError throws the same code (an
+// interruption by Escape); then false.
+[[nodiscard]] bool xTakeCancelChosen() noexcept;
+
 // With a text: keeps its first 255 characters and arms the parameter. With null: disarms.
 void xSetErrorParam(const char* text);
 // The parameter while armed, else null.

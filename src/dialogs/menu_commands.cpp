@@ -142,7 +142,6 @@ QV_MENU_COMMAND(ICOps__i13, 0x473D)
 QV_MENU_COMMAND(ICOps__i14, 0x4803)
 QV_MENU_COMMAND(ICOps__i16, 0x4721)
 QV_MENU_COMMAND(IDeriv__i1, 0x4814)
-QV_MENU_COMMAND(IDeriv__i2, 0x0064)
 QV_MENU_COMMAND(IDeriv__i3, 0x4809)
 QV_MENU_COMMAND(ILimit__i1, 0x480E)
 QV_MENU_COMMAND(ILimit__i3, 0x4811)
@@ -242,6 +241,15 @@ QV_MENU_COMMAND(IGWilds__i33, 0x557A)
 QV_MENU_COMMAND(IStatementsTCom, 0x6642)
 QV_MENU_COMMAND(IStatements__i6, 0x6644)
 #undef QV_MENU_COMMAND
+
+// The differential is typed as the keys "d" and space: after the space the next key starts
+// the variable as new structure instead of going on with the name "d".
+void IDeriv__i2CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
+    xTrampoline([] {
+        DoCommand(0x0064);
+        DoCommand(0x0020);
+    });
+}
 
 // Items that call an engine command directly.
 #define QV_ENGINE_COMMAND(item, command)                                                           \

@@ -9,6 +9,7 @@
 #include "notebook/notebook.h"
 #include "x11/app_context.h"
 #include "x11/file_dialog.h"
+#include "x11/save_question.h"
 
 namespace qv {
 namespace {
@@ -40,17 +41,22 @@ void SaveAsCommand() {
     if (view == nullptr) {
         return;
     }
-    std::string path;
+    // The window's own name is proposed: its file, or the untitled name in the last folder.
+    std::string path = view->fileRef;
     if (!xAskSaveFile(xGetResString(rid_Save2FileString), path)) {
         return;
     }
     (void)view->saveAs(path);
 }
 
-// Reads the file again into a new window in place of the front one, without asking.
+// Reads the file again into a new window in place of the front one. Unsaved changes go only
+// when the user says yes to discarding them; the window then closes without asking again.
 void RevertCommand() {
     FileView* view = FrontView();
     if (view == nullptr || view->untitled) {
+        return;
+    }
+    if (view->notebook->changed && !xAskRevert()) {
         return;
     }
     const std::string path = view->fileRef;

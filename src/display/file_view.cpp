@@ -317,7 +317,7 @@ bool FileView::saveAsking() {
     if (!untitled) {
         return save();
     }
-    std::string path;
+    std::string path = fileRef;
     if (!xAskSaveFile(xGetResString(rid_Save2FileString), path)) {
         return false;
     }

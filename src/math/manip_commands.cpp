@@ -1,9 +1,11 @@
 #include "math/manip_commands.h"
 
 #include "app/error_codes.h"
+#include "gen/rids.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
+#include "math/equiv.h"
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/grab.h"
@@ -18,6 +20,7 @@
 #include "math/manip_macros.h"
 #include "math/matrix.h"
 #include "math/newton_macro.h"
+#include "math/numbers.h"
 #include "math/numeric_solve.h"
 #include "math/rationalize.h"
 #include "math/rule_rows.h"
@@ -26,8 +29,10 @@
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/substitute.h"
+#include "math/symbols.h"
 #include "math/type_chars.h"
 #include "math/uncalculate.h"
+#include "math/value_class.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "numeric/evaluate.h"
@@ -135,10 +140,49 @@ StepReplay OwnStepReplay(int32_t kind) {
 
 namespace {
 
-bool FirstSelectedIsIntegral() {
+MathObj FirstSelectedIntegral() {
     SelList list;
     GetSelection(list);
-    return list[0].obj != nullptr && ObjType(list[0].obj) == OBJ_INTEGRAL;
+    return list[0].obj != nullptr && ObjType(list[0].obj) == OBJ_INTEGRAL ? list[0].obj : nullptr;
+}
+
+// f is built from x and constants by sums, products, quotients and integer powers; the
+// differential d of an integral's body counts as a constant.
+bool IsRationalIn(MathObj f, MathObj x) {
+    if (f == nullptr) {
+        return false;
+    }
+    if (IsConstantWrt(f, x) || SameObj(f, x) || IsDifferentialD(f)) {
+        return true;
+    }
+    switch (ObjType(f)) {
+    case OBJ_SUM:
+    case OBJ_PRODUCT:
+    case OBJ_NEG:
+    case OBJ_QUOTIENT:
+    case OBJ_PAREN:
+        for (int32_t i = 0; i < SubObjCount(f); ++i) {
+            if (!IsRationalIn(GetSubObj(f, i), x)) {
+                return false;
+            }
+        }
+        return true;
+    case OBJ_POWER:
+        return IsRationalIn(Child(f, 0), x) && IsIntegerConst(Child(f, 1));
+    default:
+        return false;
+    }
+}
+
+// An indefinite integral of f dx whose f is a rational function of x: Expand splits it into
+// partial fractions, which Simplify does not try. The body may be written f*d*x or d*x/q.
+bool IsRationalIntegral(MathObj integral) {
+    if (SubObjCount(integral) != 1) {
+        return false;
+    }
+    MathObj body = GetSubObj(integral, 0);
+    MathObj x = FindIntegrationVar(body);
+    return x != nullptr && IsRationalIn(body, x);
 }
 
 } // namespace
@@ -149,13 +193,15 @@ void ManipSimplify() {
     if (_curNotebook == nullptr || _curSelList == nullptr) {
         return;
     }
-    const bool integral = FirstSelectedIsIntegral();
+    const bool integral = FirstSelectedIntegral() != nullptr;
     _cantIntegrateReported = false;
     ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
     // The result is selected again: an integral still there could not be integrated. The
     // user hears it once: the integration may have said so already.
-    if (integral && FirstSelectedIsIntegral() && !_cantIntegrateReported) {
-        (void)xInfoAlert(CantTakeIntegralError);
+    MathObj left = FirstSelectedIntegral();
+    if (integral && left != nullptr && !_cantIntegrateReported) {
+        (void)xInfoAlert(IsRationalIntegral(left) ? rid_IntegralTryExpandString
+                                                  : CantTakeIntegralError);
     }
 }
 

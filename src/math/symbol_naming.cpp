@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "app/error_stack.h"
 #include "dialogs/name_dialogs.h"
@@ -60,7 +61,25 @@ void SetEditText(PredefNameRecord& record, const std::string& text) {
     std::memcpy(record.editText.data(), text.data(), n);
 }
 
-// Runs the naming dialogs until the user gives a usable name; throws 66117 on cancel.
+// The built-in name when it is free in `theory`, else the first free one with a numeral after
+// it ("e1", "e2", ...), so the question always proposes a name the loop below accepts; empty
+// when every try is taken.
+std::string FreeSymbolName(MathObj theory, const std::string& name) {
+    constexpr int32_t NUMERALS_TRIED = 1000;
+    if (FindDecl(theory, name) == nullptr) {
+        return name;
+    }
+    for (int32_t n = 1; n <= NUMERALS_TRIED; ++n) {
+        const std::string numbered = name + std::to_string(n);
+        if (FindDecl(theory, numbered) == nullptr) {
+            return numbered;
+        }
+    }
+    return {};
+}
+
+// Runs the naming dialogs until the user gives a usable name; a cancel unwinds the command
+// with 66117 and no alert.
 std::string AskSymbolName(PredefNameRecord& record, MathObj theory, MathObj root) {
     for (;;) {
         int32_t answer = RunConfirmPredefNameDialog(record);
@@ -69,7 +88,7 @@ std::string AskSymbolName(PredefNameRecord& record, MathObj theory, MathObj root
         }
         RebuildKnowledge(root);
         if (answer == PREDEF_CANCEL) {
-            xThrowError(oUserInterruptError);
+            xThrowCancel();
         }
         const std::string_view typed(record.editText.data());
         const std::optional<std::string> name =
@@ -148,9 +167,7 @@ MathObj SpecialSymbolObj(int32_t code) {
     RebuildKnowledge(theory);
     PredefNameRecord record;
     record.code = code;
-    const std::string proposed = PredefNameOf(code);
-    SetEditText(record,
-                FindDecl(theory, proposed) != nullptr ? std::string() : TypedSymbolName(proposed));
+    SetEditText(record, TypedSymbolName(FreeSymbolName(theory, PredefNameOf(code))));
     RebuildKnowledge(root);
     const std::string name = AskSymbolName(record, theory, root);
     MathObj decl = DeclareSpecialVar(name, code, root);

@@ -31,6 +31,9 @@ AlertProvider& SeamDefault<AlertProvider>::instance() {
 }
 
 int32_t xErrorAlert(int32_t code) {
+    if (code == oUserInterruptError && xTakeCancelChosen()) {
+        return 0;
+    }
     return xErrorAlertText(xErrorMessageText(code));
 }
 

@@ -29,7 +29,8 @@ struct SeamDefault<AlertProvider> {
     static AlertProvider& instance();
 };
 
-// The error alert for the message of `code`.
+// The error alert for the message of `code`; none (answering 0) for a question the user
+// cancelled (xThrowCancel): stopping was the user's own choice.
 int32_t xErrorAlert(int32_t code);
 // The error alert for a given text.
 int32_t xErrorAlertText(const char* text);

@@ -8,10 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include <X11/Intrinsic.h>
+#include <Xm/PushB.h>
+#include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Text.h>
+#include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
@@ -79,6 +83,68 @@ void modalIdle() {
     } catch (const QvError& error) {
         xReportLoopError(error.code);
     }
+}
+
+// A push button's size in its dialog.
+struct ButtonBox {
+    Widget button = nullptr;
+    Dimension width = 0;
+    Dimension height = 0;
+};
+
+std::vector<ButtonBox> PushButtonBoxes(Widget dialog) {
+    std::vector<ButtonBox> boxes;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(dialog, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        if (XmIsPushButton(children[i]) || XmIsPushButtonGadget(children[i])) {
+            ButtonBox box{children[i]};
+            XtVaGetValues(box.button, XmNwidth, &box.width, XmNheight, &box.height, nullptr);
+            boxes.push_back(box);
+        }
+    }
+    return boxes;
+}
+
+// Once a dialog has a default button, the toolkit widens each of its push buttons by room for
+// the default frame, from the top left corner: the default button's frame then ran into the
+// dialog's edge and a button on its left. Each button keeps its centre instead, so the faces
+// stay where the layout puts them and the frame falls into the margin around them.
+void KeepButtonCentres(const std::vector<ButtonBox>& before) {
+    for (const ButtonBox& box : before) {
+        Dimension width = 0;
+        Dimension height = 0;
+        XtVaGetValues(box.button, XmNwidth, &width, XmNheight, &height, nullptr);
+        if (width == box.width && height == box.height) {
+            continue;
+        }
+        // The dialogs place their items by offsets from the form's top left corner.
+        int left = 0;
+        int top = 0;
+        XtVaGetValues(box.button, XmNleftOffset, &left, XmNtopOffset, &top, nullptr);
+        XtVaSetValues(box.button, XmNleftOffset, left - (width - box.width) / 2, XmNtopOffset,
+                      top - (height - box.height) / 2, nullptr);
+    }
+}
+
+// True when a text field lies anywhere inside `w`.
+bool HasTextField(Widget w) {
+    if (XmIsText(w) || XmIsTextField(w)) {
+        return true;
+    }
+    if (!XtIsComposite(w)) {
+        return false;
+    }
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        if (HasTextField(children[i])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -156,7 +222,17 @@ void xSetDefaultButton(Widget dialog, int32_t buttonRid) {
     if (dialog == nullptr || button == nullptr) {
         return;
     }
+    // The form would shrink to its items once the buttons move back; it keeps its size.
+    XtVaSetValues(dialog, XmNresizePolicy, XmRESIZE_GROW, nullptr);
+    const std::vector<ButtonBox> before = PushButtonBoxes(dialog);
     XtVaSetValues(dialog, XmNdefaultButton, button, XmNinitialFocus, button, nullptr);
+    KeepButtonCentres(before);
+    // The toolkit orders a dialog's buttons by place and would give the focus, and with it
+    // the default frame that Return presses, to the leftmost one ("Acknowledgements" before
+    // "OK"). A dialog with a text field keeps the focus there, so typing goes into it.
+    if (!HasTextField(dialog)) {
+        (void)XmProcessTraversal(button, XmTRAVERSE_CURRENT);
+    }
 }
 
 int32_t xModalDialog(Widget dialog) {

@@ -57,7 +57,8 @@ private:
 // tree under the current shell (again when the shell changed) and manages it. Null when the
 // dialog cannot be made.
 [[nodiscard]] _WidgetRec* xOpenDialog(int32_t rid);
-// Makes the button the one Return presses and the one that has the keyboard focus first.
+// Makes the button the one Return presses and, unless the dialog has a text field (which
+// keeps it for typing), the one that has the keyboard focus first.
 void xSetDefaultButton(_WidgetRec* dialog, int32_t buttonRid);
 // Runs the dialog modally; answers the result, 0 when it was closed from outside, -19 for
 // null.

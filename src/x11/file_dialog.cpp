@@ -112,8 +112,23 @@ void xFileCancelCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noex
     });
 }
 
+// Puts `proposed` into the name field: a path opens its folder, a bare name stands in the
+// folder shown.
+void propose(Widget dialog, const std::string& proposed) {
+    std::string path = proposed;
+    if (path.find('/') != std::string::npos) {
+        const CompoundString folder((xDirName(path) + "/").c_str());
+        XtVaSetValues(dialog, XmNdirectory, folder.get(), nullptr);
+    } else {
+        path.insert(0, shownFolder(dialog));
+    }
+    const CompoundString text(path.c_str());
+    XtVaSetValues(dialog, XmNdirSpec, text.get(), nullptr);
+}
+
 // Runs one file dialog; empty when cancelled.
-std::string runFileDialog(const char* title, const std::string& pattern, bool askReplace) {
+std::string runFileDialog(const char* title, const std::string& pattern, bool askReplace,
+                          const std::string& proposed = {}) {
     if (xgGraph.xoDisplay == nullptr || xAppContext() == nullptr) {
         return {};
     }
@@ -137,6 +152,9 @@ std::string runFileDialog(const char* title, const std::string& pattern, bool as
     if (!state.lastFolder.empty()) {
         const CompoundString folder(state.lastFolder.c_str());
         XtVaSetValues(dialog, XmNdirectory, folder.get(), nullptr);
+    }
+    if (!proposed.empty()) {
+        propose(dialog, proposed);
     }
     state.result.clear();
     state.askReplace = askReplace;
@@ -167,7 +185,7 @@ int32_t runOpen(void* data) {
 
 int32_t runSave(void* data) {
     auto* request = static_cast<FileRequest*>(data);
-    request->path = runFileDialog(request->prompt, "", true);
+    request->path = runFileDialog(request->prompt, "", true, request->path);
     return request->path.empty() ? 0 : 1;
 }
 
@@ -183,7 +201,7 @@ bool xAskOpenFile(const char* prompt, std::string& out, const char* kindLetters)
 }
 
 bool xAskSaveFile(const char* prompt, std::string& out) {
-    FileRequest request{prompt, nullptr, {}};
+    FileRequest request{prompt, nullptr, out};
     if (xRunDialogRunner("xAskSaveFile", &request, &runSave) == 0 || request.path.empty()) {
         return false;
     }

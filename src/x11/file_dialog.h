@@ -20,7 +20,8 @@ struct FileRequest {
 [[nodiscard]] bool xAskOpenFile(const char* prompt, std::string& out, const char* kindLetters);
 // Both dialogs run as the dialog runners "xAskOpenFile" and "xAskSaveFile".
 // Runs the save dialog titled `prompt`; choosing an existing file asks before replacing it,
-// and "no" leaves the dialog up for another choice. True with the chosen path in `out`.
+// and "no" leaves the dialog up for another choice. A name or path in `out` on entry is
+// proposed (a bare name in the folder last used). True with the chosen path in `out`.
 [[nodiscard]] bool xAskSaveFile(const char* prompt, std::string& out);
 // The next file dialog starts in `folder`; every dialog that returns a path remembers its
 // folder in the same way.

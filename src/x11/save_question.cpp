@@ -60,10 +60,27 @@ void xSaveCancelCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noex
     xTrampoline([&] { Answer(dialog, SaveAnswer::CANCEL); });
 }
 
+// Shows `dialog` until a button answers; the dialog is gone afterwards.
+SaveAnswer RunUntilAnswered(Widget dialog) {
+    xCentreWhenShown(dialog);
+    _answered = false;
+    _pendingAnswer = SaveAnswer::CANCEL;
+    XtManageChild(dialog);
+    while (!_answered && XtIsManaged(dialog)) {
+        XtAppProcessEvent(xAppContext(), XtIMAll);
+    }
+    XtDestroyWidget(XtParent(dialog));
+    return _pendingAnswer;
+}
+
+bool CanAsk() {
+    return xgGraph.xoDisplay != nullptr && xAppContext() != nullptr;
+}
+
 int32_t RunQuestion(void* data) {
     auto* record = static_cast<QuestionRecord*>(data);
     record->answer = SaveAnswer::CANCEL;
-    if (xgGraph.xoDisplay == nullptr || xAppContext() == nullptr) {
+    if (!CanAsk()) {
         return 0;
     }
     Widget dialog =
@@ -86,16 +103,31 @@ int32_t RunQuestion(void* data) {
     XtAddCallback(dialog, XmNokCallback, xSaveOkCB, nullptr);
     XtAddCallback(dialog, XmNhelpCallback, xSaveHelpCB, nullptr);
     XtAddCallback(dialog, XmNcancelCallback, xSaveCancelCB, nullptr);
-    xCentreWhenShown(dialog);
-    _answered = false;
-    _pendingAnswer = SaveAnswer::CANCEL;
-    XtManageChild(dialog);
-    while (!_answered && XtIsManaged(dialog)) {
-        XtAppProcessEvent(xAppContext(), XtIMAll);
-    }
-    XtDestroyWidget(XtParent(dialog));
-    record->answer = _pendingAnswer;
+    record->answer = RunUntilAnswered(dialog);
     return static_cast<int32_t>(record->answer);
+}
+
+// Yes answers SAVE, No answers CANCEL; No is the default, so Return loses nothing.
+int32_t RunRevertQuestion(void* /*record*/) {
+    if (!CanAsk()) {
+        return 0;
+    }
+    Widget dialog =
+        XmCreateQuestionDialog(xDialogParentShell(), const_cast<char*>("revert"), nullptr, 0);
+    if (dialog == nullptr) {
+        return 0;
+    }
+    const XmText text(xGetResString(rid_RevertQuestionString));
+    const XmText title(xGetResString(rid_RevertTitleString));
+    const XmText yes(xGetResString(rid_YesString));
+    const XmText no(xGetResString(rid_NoString));
+    XtVaSetValues(dialog, XmNmessageString, text.get(), XmNdialogTitle, title.get(),
+                  XmNokLabelString, yes.get(), XmNcancelLabelString, no.get(), XmNdefaultButtonType,
+                  XmDIALOG_CANCEL_BUTTON, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(dialog, XmNokCallback, xSaveOkCB, nullptr);
+    XtAddCallback(dialog, XmNcancelCallback, xSaveCancelCB, nullptr);
+    return RunUntilAnswered(dialog) == SaveAnswer::SAVE ? 1 : 0;
 }
 
 } // namespace
@@ -111,6 +143,10 @@ SaveAnswer xAskSaveChanges(const char* name) {
     default:
         return SaveAnswer::CANCEL;
     }
+}
+
+bool xAskRevert() {
+    return xRunDialogRunner("xAskRevert", nullptr, &RunRevertQuestion) == 1;
 }
 
 } // namespace qv

@@ -213,6 +213,16 @@ void InternalWindowPort::addMenuBar(bool withMenuBar) {
     auto* bar = static_cast<Widget>(menus->menuBar);
     XtManageChild(bar);
     XtVaSetValues(frame, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, bar, nullptr);
+    // A window narrower than its menu bar (a narrow stored width) would cut the last menus
+    // off: it is made at least as wide, and the user cannot make it narrower.
+    XtWidgetGeometry wanted{};
+    (void)XtQueryGeometry(bar, nullptr, &wanted);
+    Dimension width = 0;
+    XtVaGetValues(shell, XmNwidth, &width, nullptr);
+    if (wanted.width > 0) {
+        XtVaSetValues(shell, XmNminWidth, static_cast<int>(wanted.width), XmNwidth,
+                      std::max(width, wanted.width), nullptr);
+    }
     if (oWindow* owner = window()) {
         owner->menuBar = menus.get();
     }

@@ -12,6 +12,7 @@
 #include "dialogs/name_dialogs.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
+#include "gen/rids.h"
 #include "inttable/int_table.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
@@ -146,6 +147,32 @@ TEST_F(IntegrateCommand, DecliningTheTableLeavesTheIntegralUnsolved) {
     (void)Integrate("Integral(x*e^x*d*x)");
     EXPECT_EQ(answers.calls().size(), 2U);
     EXPECT_FALSE(_intTableBuilt);
+}
+
+// An integral of a rational function left unsolved says that Expand (partial fractions) may
+// solve it; other unsolved integrands keep the message that there is no closed form.
+TEST_F(IntegrateCommand, AnUnsolvedRationalIntegrandSuggestsExpand) {
+    DeclareSymbols();
+    struct Case {
+        const char* integral;
+        int32_t message;
+    };
+    const Case cases[] = {
+        {"Integral(1/(x^2+4*x+5)*d*x)", rid_IntegralTryExpandString},
+        {"Integral((x+1)/((x^2+2*x+2)*(x-3))*d*x)", rid_IntegralTryExpandString},
+        {"Integral(x^x*d*x)", CantTakeIntegralError},
+        {"Integral(sqrt(x^2+4*x+5)^3*d*x)", CantTakeIntegralError},
+    };
+    // The table is built: what it cannot solve either is what the user sees.
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.integral);
+        const size_t before = alerts.entries().size();
+        const MathObj row = Integrate(c.integral);
+        ASSERT_EQ(alerts.entries().size(), before + 1) << Text(Next(row));
+        EXPECT_EQ(alerts.entries().back().text, test::CodeText(c.message)) << Text(Next(row));
+    }
 }
 
 // The command says once that it cannot integrate an absolute value, also where the

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/error_stack.h"
 #include "dialogs/name_dialogs.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -18,6 +22,8 @@
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "support/thrown_code.h"
+#include "x11/alert.h"
 
 namespace qv {
 namespace {
@@ -108,8 +114,8 @@ TEST_F(SpecialSymbols, ATakenNameIsRefusedUntilAFreeOneComes) {
     DeclareVar("ee", CLASS_VARIABLE, root());
     test::ScriptedAnswers answers;
     answers.expect("RunConfirmPredefNameDialog", PREDEF_CHOOSE_OTHER, [](void* record) {
-        // The default name is taken, so none is proposed.
-        EXPECT_STREQ(static_cast<PredefNameRecord*>(record)->editText.data(), "");
+        // The default name is taken, so a free one with a numeral is proposed.
+        EXPECT_STREQ(static_cast<PredefNameRecord*>(record)->editText.data(), "e1");
     });
     answers.expect("RunChoosePredefNameDialog", PREDEF_ACCEPT,
                    [](void* record) { TypeName(record, "ee"); });
@@ -124,6 +130,70 @@ TEST_F(SpecialSymbols, ATakenNameIsRefusedUntilAFreeOneComes) {
     EXPECT_EQ(ParentOf(decl), root());
     ASSERT_EQ(alerts.entries().size(), 1U);
     EXPECT_EQ(alerts.entries()[0].text, test::CodeText(PredefinedCollisionError));
+}
+
+// When the built-in name is taken, the proposal is the first free name with a numeral, in
+// typed form; accepting it as proposed declares it.
+TEST_F(SpecialSymbols, ATakenBuiltInNameProposesTheFirstFreeNumberedName) {
+    const std::string pi(1, static_cast<char>(0xB9));
+    struct Case {
+        const char* name;
+        int32_t code;
+        std::vector<std::string> taken;
+        const char* proposed;
+        std::string declared;
+    };
+    const Case cases[] = {
+        {"free", E_CODE, {}, "e", "e"},
+        {"taken", E_CODE, {"e"}, "e1", "e1"},
+        {"taken twice", E_CODE, {"e", "e1", "e3"}, "e2", "e2"},
+        {"special character", PI_CODE, {pi}, "'p1", pi + "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UndoReset();
+        notebook.reset();
+        ClearCurrentNotebook();
+        ClearCurrentTheory();
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        for (const std::string& name : c.taken) {
+            DeclareVar(name, CLASS_VARIABLE, root());
+        }
+        RebuildKnowledge(root());
+        test::ScriptedAnswers answers;
+        answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT, [&c](void* record) {
+            EXPECT_STREQ(static_cast<PredefNameRecord*>(record)->editText.data(), c.proposed);
+        });
+        test::ObjPtr v(SpecialSymbolObj(c.code));
+        MathObj decl = getvardef(v.get());
+        EXPECT_EQ(DeclName(decl), c.declared);
+        EXPECT_EQ(DeclSymbolCode(decl), c.code);
+        EXPECT_TRUE(alerts.entries().empty());
+    }
+}
+
+// A cancelled question unwinds the command with 66117 like Escape, but only Escape says so
+// in an alert: the user chose to cancel.
+TEST_F(SpecialSymbols, ACancelledQuestionShowsNoAlertWhileEscapeKeepsItsMessage) {
+    {
+        test::ScriptedAnswers answers;
+        answers.expect("RunConfirmPredefNameDialog", PREDEF_CHOOSE_OTHER);
+        answers.expect("RunChoosePredefNameDialog", PREDEF_CANCEL);
+        const int32_t code = test::ThrownCode([] { test::ObjPtr v(SpecialSymbolObj(E_CODE)); });
+        EXPECT_EQ(code, oUserInterruptError);
+        EXPECT_EQ(xErrorAlert(code), 0);
+    }
+    EXPECT_TRUE(alerts.entries().empty());
+    // A later interruption by Escape is reported, even after a cancel nobody reported.
+    test::ScriptedAnswers answers;
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
+    EXPECT_EQ(test::ThrownCode([] { test::ObjPtr v(SpecialSymbolObj(E_CODE)); }),
+              oUserInterruptError);
+    const int32_t escape = test::ThrownCode([] { xThrowError(oUserInterruptError); });
+    (void)xErrorAlert(escape);
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(oUserInterruptError));
 }
 
 TEST_F(SpecialSymbols, ANameWithAForbiddenCharacterIsAskedAgain) {

@@ -399,11 +399,13 @@ void KeyEditingProperty::RunKeySequences(UndoChecks checks, int32_t& undoChecks)
                              test::DumpFirstSelection().c_str(), before.c_str());
             }
             const size_t alertsBefore = alerts.entries().size();
+            const int32_t cancelledBefore = noDeclarations.cancelled;
             DoCommand(key);
             settled = false;
-            // A command stopped by an error may have rebuilt knowledge on the way (to ask for
-            // a name), which changes the tree outside the record.
-            const bool failed = alerts.entries().size() != alertsBefore;
+            // A command stopped by an error or a cancelled question may have rebuilt knowledge
+            // on the way (to ask for a name), which changes the tree outside the record.
+            const bool failed = alerts.entries().size() != alertsBefore ||
+                                noDeclarations.cancelled != cancelledBefore;
             std::string fault;
             ValidateObj(root(), nullptr, -1, fault);
             ASSERT_EQ(fault, "") << "seed " << seed << " keys" << trail;

@@ -71,9 +71,15 @@ public:
         : installed(*this) {}
     int32_t run(std::string_view runner, void* /*record*/, RealRunner /*real*/) override {
         ++asked;
-        return runner.find("Declare") != std::string_view::npos ? DECLARE_STOP : 0;
+        if (runner.find("Declare") != std::string_view::npos) {
+            return DECLARE_STOP;
+        }
+        ++cancelled;
+        return 0;
     }
     int32_t asked = 0;
+    // Questions cancelled: each stops its command without an alert.
+    int32_t cancelled = 0;
 
 private:
     ScopedSeam<DialogRunnerProvider> installed;

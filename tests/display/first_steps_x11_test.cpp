@@ -1,0 +1,548 @@
+// What a new user meets first, through real windows under the test display: menus clicked and
+// keys typed with xdotool, the program's own questions answered by clicks while they run.
+// Screenshots go to test-output/.
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <Xm/FileSB.h>
+#include <Xm/MessageB.h>
+#include <Xm/Text.h>
+#include <Xm/Xm.h>
+
+#include "app/error_codes.h"
+#include "app/run_loop.h"
+#include "display/disp_metrics.h"
+#include "display/dispatch.h"
+#include "display/file_commands.h"
+#include "display/file_view.h"
+#include "framework/string_resources.h"
+#include "framework/window.h"
+#include "gen/rids.h"
+#include "math/declarations.h"
+#include "math/integration.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "notebook/modules.h"
+#include "notebook/notebook.h"
+#include "notebook/open_document.h"
+#include "notebook/selection.h"
+#include "support/alert_log.h"
+#include "support/app_display.h"
+#include "support/expr_text.h"
+#include "support/temp_folder.h"
+#include "x11/app_context.h"
+#include "x11/dialog.h"
+#include "x11/file_names.h"
+#include "x11/graphics.h"
+#include "x11/menus.h"
+#include "x11/resources.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+std::string OutputPath(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+// Every outside command is bounded, so a window that never comes fails the test instead of
+// hanging it.
+void Shell(const std::string& command) {
+    const std::string bounded = "timeout 15 " + command;
+    EXPECT_EQ(std::system(bounded.c_str()), 0) << command;
+}
+
+void Screenshot(const std::string& name) {
+    Shell("import -display \"$DISPLAY\" -window root " + OutputPath(name));
+}
+
+// Idle updates and events until the windows are drawn.
+void Settle() {
+    for (int i = 0; i < 4; ++i) {
+        xIdleUpdate(true);
+        test::pumpEvents(60);
+    }
+}
+
+oWindow* WindowOf(FileView* view) {
+    return dynamic_cast<oWindow*>(view->parent);
+}
+
+Widget MenuBarOf(FileView* view) {
+    return static_cast<Widget>(static_cast<WindowMenus*>(WindowOf(view)->menuBar)->menuBar);
+}
+
+// The centre of a widget or gadget on the screen.
+oPoint WidgetCentre(Widget w) {
+    Dimension width = 0;
+    Dimension height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    Position x = 0;
+    Position y = 0;
+    XtTranslateCoords(w, static_cast<Position>(width / 2), static_cast<Position>(height / 2), &x,
+                      &y);
+    return oPoint{x, y};
+}
+
+// A click sent to the server; whichever loop runs then takes it.
+void ClickAt(oPoint p) {
+    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+}
+
+void ClickScreen(oPoint p) {
+    ClickAt(p);
+    Settle();
+}
+
+// Opens the menus along `path` in the view's menu bar and clicks its last item, as the user
+// does: "InsertMenu", "IDerivMenu", "IDeriv__i2".
+void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
+    Widget bar = MenuBarOf(view);
+    for (const char* name : path) {
+        Widget item = XtNameToWidget(bar, (std::string("*") + name).c_str());
+        ASSERT_NE(item, nullptr) << name;
+        ClickScreen(WidgetCentre(item));
+    }
+}
+
+std::string LabelOf(Widget w) {
+    XmString label = nullptr;
+    XtVaGetValues(w, XmNlabelString, &label, nullptr);
+    std::string text = xCompoundStringText(label);
+    XmStringFree(label);
+    return text;
+}
+
+Widget ItemWidget(int32_t rid) {
+    ResRecord* record = xResTableEntry(rid);
+    return record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
+}
+
+bool Showing(Widget w) {
+    if (w == nullptr || !XtIsManaged(w) || !XtIsRealized(w)) {
+        return false;
+    }
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(xgGraph.xoDisplay, XtWindow(w), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// What the user does once a dialog is on the screen. The program runs the dialog's own loop,
+// so the steps run from timers inside it: `find` is asked every 100 ms until it names a shown
+// dialog, which then gets a little time to draw before `act` runs with it. A dialog that
+// never comes leaves the step unrun; the test sees that in `ran`.
+struct DialogStep {
+    std::function<Widget()> find;
+    std::function<void(Widget)> act;
+    // False for a dialog that must not come: the step then only watches for it.
+    bool expected = true;
+    int triesLeft = 150;
+    int drawTurns = 3;
+    bool ran = false;
+    XtIntervalId timer = 0;
+};
+
+std::deque<DialogStep>& Steps() {
+    static std::deque<DialogStep> steps;
+    return steps;
+}
+
+void StepTimerCB(XtPointer client, XtIntervalId* /*id*/) {
+    auto* step = static_cast<DialogStep*>(client);
+    constexpr unsigned long POLL_MS = 100;
+    step->timer = 0;
+    Widget dialog = step->find();
+    if (!Showing(dialog)) {
+        if (--step->triesLeft > 0) {
+            step->timer = XtAppAddTimeOut(xAppContext(), POLL_MS, &StepTimerCB, step);
+        }
+        return;
+    }
+    if (--step->drawTurns > 0) {
+        XSync(xgGraph.xoDisplay, False);
+        step->timer = XtAppAddTimeOut(xAppContext(), POLL_MS, &StepTimerCB, step);
+        return;
+    }
+    step->ran = true;
+    step->act(dialog);
+    XFlush(xgGraph.xoDisplay);
+}
+
+DialogStep& WhenShown(std::function<Widget()> find, std::function<void(Widget)> act,
+                      bool expected = true) {
+    Steps().push_back(DialogStep{std::move(find), std::move(act), expected});
+    DialogStep& step = Steps().back();
+    step.timer = XtAppAddTimeOut(xAppContext(), 100, &StepTimerCB, &step);
+    return step;
+}
+
+// Ends the steps' timers and checks that each expected dialog came.
+void EndSteps() {
+    for (DialogStep& step : Steps()) {
+        if (step.timer != 0) {
+            XtRemoveTimeOut(step.timer);
+        }
+        if (step.expected) {
+            EXPECT_TRUE(step.ran) << "a dialog the test waited for did not come";
+        }
+    }
+    Steps().clear();
+}
+
+// The running message box or file dialog called `name` (its dialog shell is name_popup).
+std::function<Widget()> Named(const char* name) {
+    return [name] {
+        return XtNameToWidget(xDialogParentShell(), (std::string("*") + name).c_str());
+    };
+}
+
+std::function<Widget()> DialogOf(int32_t rid) {
+    return [rid] {
+        return ItemWidget(rid);
+    };
+}
+
+// The written rows of the notebook, one per line, for comparing.
+std::string RowsText(Notebook& notebook) {
+    std::string text;
+    for (int32_t i = FirstSubObjIndex(notebook.root); i < SubObjCount(notebook.root); ++i) {
+        const MathObj row = GetSubObj(notebook.root, i);
+        text += ObjType(row);
+        if (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION) {
+            text += " " + test::WriteExpr(StatementExpr(row));
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+void FocusNotebook(FileView* view) {
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), RevertToParent,
+                   CurrentTime);
+    test::pumpEvents(50);
+}
+
+class FirstStepsX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::openAppDisplay()) << "no X display";
+        static bool started = false;
+        if (!started) {
+            InitNotebookModules();
+            started = true;
+        }
+    }
+    void TearDown() override {
+        for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {
+            v->notebook->changed = false;
+        }
+        (void)CloseAllWindows();
+        test::pumpEvents(50);
+        EndSteps();
+    }
+
+    FileView* open(const std::string& name, const std::string& text) {
+        folder.writeFile(name, text);
+        const std::string path = folder.path() + "/" + name;
+        OpenDocumentArg(path.c_str(), xGetFileType(path));
+        Settle();
+        return _frontFileView;
+    }
+
+    FileView* newNotebook() {
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        return _frontFileView;
+    }
+
+    test::TempFolder folder{"qv-first-steps"};
+};
+
+// A notebook that declares d as an ordinary variable, so the differential needs a name of its
+// own.
+constexpr const char* D_TAKEN = "~v356 200\n"
+                                "~w143 5 300 620 0 0 0 0 ~V?v0 (d)~p0\n"
+                                "0 ~A(d=3)~p0\n"
+                                "0 ~A(?)~p0\n"
+                                "0 ~e\n";
+
+// Inserting an integral needs the differential symbol, whose name d is taken: the question
+// proposes a free name, so nothing is cancelled and no alert says Escape was pressed.
+TEST_F(FirstStepsX11, AnIntegralWithDTakenNamesItsDifferentialWithoutAnAlert) {
+    FileView* view = open("d-taken.pld", D_TAKEN);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    test::AlertLog alerts;
+    ChooseMenu(view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+    Screenshot("first-steps-1-integral-with-d-taken.png");
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
+    const std::string rows = RowsText(notebook);
+    EXPECT_NE(rows.find("Integral("), std::string::npos) << rows;
+    EXPECT_NE(rows.find("d1"), std::string::npos) << rows;
+}
+
+// Insert > Derivative: item 1 is the total derivative, item 2 the differential, typed as "d"
+// and a space so the next key starts the variable.
+TEST_F(FirstStepsX11, TheDerivativeMenuNamesItsItemsAndTheDifferentialTypesDAndASpace) {
+    FileView* view = newNotebook();
+    ASSERT_NE(view, nullptr);
+    Widget bar = MenuBarOf(view);
+    EXPECT_EQ(LabelOf(XtNameToWidget(bar, "*IDeriv__i1")), "Total Derivative");
+    EXPECT_EQ(LabelOf(XtNameToWidget(bar, "*IDeriv__i2")), "Differential");
+    ChooseMenu(view, {"InsertMenu", "IDerivMenu"});
+    Screenshot("first-steps-2-derivative-menu.png");
+    ClickScreen(WidgetCentre(XtNameToWidget(bar, "*IDeriv__i2")));
+    FocusNotebook(view);
+    Shell("xdotool type --delay 40 'x'");
+    Settle();
+    Screenshot("first-steps-2-differential-typed.png");
+    const std::string rows = RowsText(*view->notebook);
+    EXPECT_NE(rows.find("A d*x\n"), std::string::npos) << rows;
+}
+
+constexpr const char* SAVED = "~v356 200\n"
+                              "~w143 5 300 620 0 0 0 0 ~V?v0 (x)~p0\n"
+                              "0 ~A(x+x)~p0\n"
+                              "0 ~e\n";
+
+// Revert to Saved asks before unsaved changes go: No keeps them, Yes reads the file again.
+TEST_F(FirstStepsX11, RevertAsksBeforeDiscardingChanges) {
+    FileView* view = open("saved.pld", SAVED);
+    ASSERT_NE(view, nullptr);
+    const std::string saved = RowsText(*view->notebook);
+    FocusNotebook(view);
+    Shell("xdotool type --delay 40 'y'");
+    Settle();
+    ASSERT_TRUE(view->notebook->changed);
+    const std::string changed = RowsText(*view->notebook);
+    ASSERT_NE(changed, saved);
+
+    std::string question;
+    WhenShown(Named("revert"), [&question](Widget dialog) {
+        XmString text = nullptr;
+        XtVaGetValues(dialog, XmNmessageString, &text, nullptr);
+        question = xCompoundStringText(text);
+        XmStringFree(text);
+        EXPECT_EQ(LabelOf(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON)), "Yes");
+        EXPECT_EQ(LabelOf(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON)), "No");
+        Screenshot("first-steps-3-revert-question.png");
+        ClickAt(WidgetCentre(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON)));
+    });
+    ChooseMenu(view, {"FileMenu", "FileRevert"});
+    EXPECT_EQ(question, "Discard your changes and go back to the saved version?");
+    EXPECT_EQ(_frontFileView, view);
+    EXPECT_TRUE(view->notebook->changed);
+    EXPECT_EQ(RowsText(*view->notebook), changed);
+
+    WhenShown(Named("revert"), [](Widget dialog) {
+        ClickAt(WidgetCentre(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON)));
+    });
+    ChooseMenu(view, {"FileMenu", "FileRevert"});
+    FileView* again = _frontFileView;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RowsText(*again->notebook), saved);
+    EXPECT_FALSE(again->notebook->changed);
+    Screenshot("first-steps-3-reverted.png");
+}
+
+// The name field of the running file dialog.
+std::string ProposedName(Widget dialog) {
+    char* text = XmTextGetString(XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT));
+    std::string name = text != nullptr ? text : "";
+    XtFree(text);
+    return name;
+}
+
+// Save As proposes the window's name: the untitled name in the folder shown, or the file
+// the window holds.
+TEST_F(FirstStepsX11, SaveAsProposesTheWindowsName) {
+    FileView* untitled = newNotebook();
+    ASSERT_NE(untitled, nullptr);
+    const std::string name = untitled->fileRef;
+    ASSERT_EQ(name.find('/'), std::string::npos) << name;
+    std::string proposed;
+    WhenShown(Named("fileselection"), [&proposed](Widget dialog) {
+        proposed = ProposedName(dialog);
+        Screenshot("first-steps-4-save-as-untitled.png");
+        ClickAt(WidgetCentre(XmFileSelectionBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON)));
+    });
+    ChooseMenu(untitled, {"FileMenu", "FileSaveAs"});
+    EXPECT_GT(proposed.size(), name.size()) << proposed;
+    EXPECT_EQ(proposed.substr(proposed.size() - name.size()), name);
+    EXPECT_EQ(proposed.front(), '/') << proposed;
+    EXPECT_TRUE(untitled->untitled);
+
+    FileView* titled = open("saved.pld", SAVED);
+    ASSERT_NE(titled, nullptr);
+    WhenShown(Named("fileselection"), [&proposed](Widget dialog) {
+        proposed = ProposedName(dialog);
+        Screenshot("first-steps-4-save-as-titled.png");
+        ClickAt(WidgetCentre(XmFileSelectionBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON)));
+    });
+    ChooseMenu(titled, {"FileMenu", "FileSaveAs"});
+    EXPECT_EQ(proposed, folder.path() + "/saved.pld");
+}
+
+// The right edge of a dialog's button, its default frame included, in the dialog.
+int RightEdge(Widget button) {
+    Position x = 0;
+    Dimension width = 0;
+    XtVaGetValues(button, XmNx, &x, XmNwidth, &width, nullptr);
+    return x + width;
+}
+
+int WidthOf(Widget w) {
+    Dimension width = 0;
+    XtVaGetValues(w, XmNwidth, &width, nullptr);
+    return width;
+}
+
+// A dialog's default button, its frame included, keeps a margin to the dialog's right and
+// bottom edges.
+void ExpectInsideWithMargin(Widget button, Widget dialog) {
+    constexpr int MARGIN = 4;
+    Position y = 0;
+    Dimension height = 0;
+    Dimension dialogHeight = 0;
+    XtVaGetValues(button, XmNy, &y, XmNheight, &height, nullptr);
+    XtVaGetValues(dialog, XmNheight, &dialogHeight, nullptr);
+    EXPECT_LE(RightEdge(button) + MARGIN, WidthOf(dialog)) << LabelOf(button);
+    EXPECT_LE(y + height + MARGIN, dialogHeight) << LabelOf(button);
+}
+
+// About: OK is the default button and has the keyboard focus, so Return closes the box
+// instead of opening the acknowledgements.
+TEST_F(FirstStepsX11, AboutHasOKAsItsDefaultButton) {
+    FileView* view = open("saved.pld", SAVED);
+    ASSERT_NE(view, nullptr);
+    Widget focused = nullptr;
+    WhenShown(DialogOf(rid_AboutDialog), [&focused](Widget dialog) {
+        XSetInputFocus(xgGraph.xoDisplay, XtWindow(XtParent(dialog)), RevertToParent, CurrentTime);
+        WhenShown(DialogOf(rid_AboutDialog), [&focused](Widget shown) {
+            focused = XmGetFocusWidget(shown);
+            Screenshot("first-steps-5-about.png");
+            ExpectInsideWithMargin(ItemWidget(rid_Aboutbut3), shown);
+            Shell("xdotool key Return");
+        });
+    });
+    const DialogStep& acknowledgements = WhenShown(
+        DialogOf(rid_AckDialog),
+        [](Widget /*dialog*/) {
+            XtCallCallbacks(ItemWidget(rid_AckdlgItem_1), XmNactivateCallback, nullptr);
+        },
+        /*expected=*/false);
+    ChooseMenu(view, {"HelpMenu", "HelpAbout"});
+    EXPECT_EQ(focused, ItemWidget(rid_Aboutbut3));
+    EXPECT_FALSE(acknowledgements.ran) << "Return opened the acknowledgements";
+    EXPECT_FALSE(Showing(ItemWidget(rid_AboutDialog)));
+}
+
+// A window stored narrower than its menu bar opens as wide as the bar, so Help is not cut.
+TEST_F(FirstStepsX11, ANarrowWindowIsAsWideAsItsMenuBar) {
+    FileView* view = open("narrow.pld", "~v356 200\n"
+                                        "~w143 5 289 200 0 0 0 0 ~A(x=2)~p0\n"
+                                        "0 ~e\n");
+    ASSERT_NE(view, nullptr);
+    Widget bar = MenuBarOf(view);
+    Widget shell = bar;
+    while (!XtIsShell(shell)) {
+        shell = XtParent(shell);
+    }
+    Widget help = XtNameToWidget(bar, "HelpMenu");
+    ASSERT_NE(help, nullptr);
+    Screenshot("first-steps-6-narrow-window.png");
+    EXPECT_LE(RightEdge(help), WidthOf(shell));
+    EXPECT_GE(WidthOf(shell), WidthOf(bar));
+    int minimum = 0;
+    XtVaGetValues(shell, XmNminWidth, &minimum, nullptr);
+    EXPECT_EQ(minimum, WidthOf(bar)) << "the user cannot make it narrower either";
+}
+
+// A wrapped label reads back without the spaces at its breaks.
+std::string WithoutSpaces(std::string text) {
+    std::erase(text, ' ');
+    return text;
+}
+
+// d is declared as the differential, as Insert > Integral leaves it; x as a variable.
+constexpr const char* INTEGRALS = "~v356 200\n"
+                                  "~w143 5 360 620 0 0 0 0 ~V?v16 (d)~p0\n"
+                                  "0 ~V?v0 (x)~p0\n"
+                                  "0 ~A(Integral(x^x*d*x))~p0\n"
+                                  "0 ~A(Integral(1/(x^2+4*x+5)*d*x))~p0\n"
+                                  "0 ~e\n";
+
+// The expression of the n-th statement (from 0), past the declarations read with it.
+MathObj Statement(Notebook& notebook, int32_t n) {
+    for (int32_t i = FirstSubObjIndex(notebook.root); i < SubObjCount(notebook.root); ++i) {
+        const MathObj row = GetSubObj(notebook.root, i);
+        if (ObjType(row) == OBJ_STATEMENT && n-- == 0) {
+            return StatementExpr(row);
+        }
+    }
+    return nullptr;
+}
+
+// Simplify on an integral first asks to build the table: "Build It" lies wholly inside the
+// question. An unsolved integral of a rational function says that Expand may solve it, and
+// Expand does.
+TEST_F(FirstStepsX11, TheTableQuestionShowsBuildItAndARationalIntegrandSuggestsExpand) {
+    FileView* view = open("integrals.pld", INTEGRALS);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    const MathObj other = Statement(notebook, 0);
+    const MathObj rational = Statement(notebook, 1);
+    ASSERT_EQ(ObjType(other), OBJ_INTEGRAL) << RowsText(notebook);
+    ASSERT_EQ(ObjType(rational), OBJ_INTEGRAL) << RowsText(notebook);
+    UnselectAll();
+    SelectObj(rational, SEL_WHOLE);
+    WhenShown(DialogOf(rid_LoadIntTablesDialog), [](Widget dialog) {
+        Screenshot("first-steps-7-table-question.png");
+        Widget build = ItemWidget(rid_LoadIntTablesYesGoAhead);
+        EXPECT_EQ(LabelOf(build), "Build It");
+        ExpectInsideWithMargin(build, dialog);
+        ClickAt(WidgetCentre(build));
+    });
+    std::string message;
+    WhenShown(DialogOf(rid_xInfoDialog), [&message](Widget /*dialog*/) {
+        message = xGetItemText(rid_xInfoMessage);
+        Screenshot("first-steps-8-try-expand.png");
+        ClickAt(WidgetCentre(ItemWidget(rid_xInfodlgItem_1_5a9f547b)));
+    });
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateSimplify"});
+    EXPECT_EQ(WithoutSpaces(message), WithoutSpaces(xGetResString(rid_IntegralTryExpandString)));
+    ASSERT_EQ(_curSelList[0].obj, rational);
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateExpand"});
+    const std::string rows = RowsText(notebook);
+    Screenshot("first-steps-9-expanded.png");
+    const MathObj last = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    ASSERT_EQ(ObjType(last), OBJ_CONCLUSION) << rows;
+    const MathObj solved = GetSubObj(StatementExpr(last), 1);
+    EXPECT_EQ(test::WriteExpr(solved).find("Integral"), std::string::npos) << rows;
+
+    // Any other unsolved integrand keeps the message that it has no closed form.
+    message.clear();
+    UnselectAll();
+    SelectObj(other, SEL_WHOLE);
+    WhenShown(DialogOf(rid_xInfoDialog), [&message](Widget /*dialog*/) {
+        message = xGetItemText(rid_xInfoMessage);
+        ClickAt(WidgetCentre(ItemWidget(rid_xInfodlgItem_1_5a9f547b)));
+    });
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateSimplify"});
+    EXPECT_EQ(WithoutSpaces(message), WithoutSpaces(xGetResString(CantTakeIntegralError)));
+}
+
+} // namespace
+} // namespace qv
