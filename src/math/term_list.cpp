@@ -1,13 +1,15 @@
 #include "math/term_list.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 #ifdef QV_CHECK_CANONICAL
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #endif
 
 #include "app/assert_log.h"
@@ -1085,28 +1087,97 @@ void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj) {
     list.entries.push_back({num, den, obj});
 }
 
-void CombineTerms(TermList& list, const TermListKind& kind) {
-    for (int32_t i = 1; i < list.count(); ++i) {
-        TermEntry& prev = list.entries[i - 1];
+namespace {
+
+bool IsStanding(const TermEntry& e) {
+    return e.obj != nullptr && e.num != 0;
+}
+
+// Equal for equal objects: the type and child count of the object and of each child, and
+// the values of integer and variable children. Cheap, so every sum can afford it.
+size_t ShallowHash(MathObj obj) {
+    constexpr size_t MIX = 0x9E3779B97F4A7C15U;
+    auto node = [](MathObj x) {
+        size_t h =
+            static_cast<unsigned char>(ObjType(x)) + (static_cast<size_t>(SubObjCount(x)) << 8U);
+        if (ObjType(x) == OBJ_INT) {
+            h ^= static_cast<size_t>(static_cast<uint32_t>(IntObjValue(x))) << 16U;
+        } else if (ObjType(x) == OBJ_VAR) {
+            h ^= reinterpret_cast<uintptr_t>(getvardef(x));
+        }
+        return h;
+    };
+    size_t h = node(obj);
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        h = (h ^ (child != nullptr ? node(child) : 0)) * MIX + static_cast<size_t>(i);
+    }
+    return h;
+}
+
+// The order of sum terms ranks some unlike terms equal, so two like terms can sort apart
+// with an unlike one between them (sqrt(3) i W, W, sqrt(3) i W); they are merged here.
+void MergeDistantLikeTerms(TermList& list, const TermListKind& kind) {
+    std::unordered_multimap<size_t, int32_t> seen;
+    for (int32_t i = 0; i < list.count(); ++i) {
         TermEntry& cur = list.entries[i];
-        if (prev.obj == nullptr || cur.obj == nullptr) {
+        if (!IsStanding(cur)) {
             continue;
         }
-        if (MergeEqual(prev, cur, kind)) {
+        const size_t h = ShallowHash(cur.obj);
+        const auto [first, last] = seen.equal_range(h);
+        for (auto it = first; it != last; ++it) {
+            TermEntry& prev = list.entries[it->second];
+            if (IsStanding(prev) && MergeEqual(prev, cur, kind)) {
+                break;
+            }
+        }
+        if (IsStanding(cur)) {
+            seen.emplace(h, i);
+        }
+    }
+}
+
+} // namespace
+
+void CombineTerms(TermList& list, const TermListKind& kind) {
+    // Each entry meets the last one still standing before it, not merely its neighbour: when
+    // the terms between two like terms cancel (A + W - W - A, with the two A sorted apart by
+    // the W inside them), the two must still meet.
+    std::vector<int32_t> standing;
+    for (int32_t i = 0; i < list.count(); ++i) {
+        TermEntry& cur = list.entries[i];
+        if (!IsStanding(cur)) {
             continue;
         }
-        const bool merged =
-            kind.list == OBJ_SUM ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
-        if (merged) {
-            // The merged object holds both numbers.
-            cur.cls = -1;
-            cur.real = 1;
-            cur.inexact = false;
-            cur.num = 1;
-            cur.den = 1;
-            prev.num = 0;
-            prev.den = 1;
+        if (standing.empty()) {
+            standing.push_back(i);
+            continue;
         }
+        TermEntry& prev = list.entries[standing.back()];
+        if (!MergeEqual(prev, cur, kind)) {
+            const bool merged =
+                kind.list == OBJ_SUM ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
+            if (merged) {
+                // The merged object holds both numbers.
+                cur.cls = -1;
+                cur.real = 1;
+                cur.inexact = false;
+                cur.num = 1;
+                cur.den = 1;
+                prev.num = 0;
+                prev.den = 1;
+            }
+        }
+        if (!IsStanding(prev)) {
+            standing.pop_back();
+        }
+        if (IsStanding(cur)) {
+            standing.push_back(i);
+        }
+    }
+    if (kind.list == OBJ_SUM) {
+        MergeDistantLikeTerms(list, kind);
     }
 #ifdef QV_CHECK_CANONICAL
     CheckCanonical(list, kind);
