@@ -9,14 +9,11 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/error_stack.h"
-#include "dialogs/runner_seam.h"
-#include "framework/seam.h"
 #include "math/algebra_fixture.h"
 #include "math/collect.h"
 #include "math/equiv.h"
@@ -25,6 +22,7 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "numeric/evaluate.h"
+#include "support/repeated_answer.h"
 
 namespace qv {
 namespace {
@@ -36,23 +34,6 @@ constexpr double RELATIVE = 1e-9;
 constexpr int32_t POINTS = 3;
 // The names a point gives values to; a, b and y stand in coefficients.
 constexpr const char* NAMES[] = {"x", "a", "b", "y"};
-
-// Answers every formula question (and the partial-fraction one) with "go ahead".
-class GoAhead final : public DialogRunnerProvider {
-public:
-    int32_t run(std::string_view runner, void* /*record*/, RealRunner /*real*/) override {
-        if (runner != "RunBigExpandDialog") {
-            ADD_FAILURE() << "unexpected dialog " << runner;
-            return 0;
-        }
-        ++asked;
-        return 1;
-    }
-    int32_t asked = 0;
-
-private:
-    ScopedSeam<DialogRunnerProvider> installed{*this};
-};
 
 // Integer polynomials built from factors with rational, repeated and complex roots, and
 // polynomials in x^2 and x^3, so that every exact step and the formulas are reached; some
@@ -271,7 +252,7 @@ Rewritten Rewrite(MathObj (*fn)(MathObj), MathObj obj, bool autoReSimplify) {
 
 TEST_F(FactorProperty, FactorAndCollectKeepTheValue) {
     Generator gen(SEED);
-    GoAhead answers;
+    const test::RepeatedAnswer answers("RunBigExpandDialog", 1);
     int32_t failures = 0;
     int32_t products = 0;
     for (int32_t i = 0; i < POLYNOMIALS && failures < 10; ++i) {
@@ -305,7 +286,7 @@ TEST_F(FactorProperty, FactorAndCollectKeepTheValue) {
     // out as products, and the formula questions were reached.
     EXPECT_GT(compared, POLYNOMIALS * POINTS * 2);
     EXPECT_GT(products, POLYNOMIALS / 2);
-    EXPECT_GT(answers.asked, 10);
+    EXPECT_GT(answers.count(), 10);
 }
 
 } // namespace
