@@ -1,15 +1,17 @@
 #include "math/term_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 #ifdef QV_CHECK_CANONICAL
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #endif
 
 #include "app/assert_log.h"
@@ -1117,24 +1119,33 @@ size_t ShallowHash(MathObj obj) {
 
 // The order of sum terms ranks some unlike terms equal, so two like terms can sort apart
 // with an unlike one between them (sqrt(3) i W, W, sqrt(3) i W); they are merged here.
+// Terms are grouped by a shallow hash, so only terms of one shape are compared.
 void MergeDistantLikeTerms(TermList& list, const TermListKind& kind) {
-    std::unordered_multimap<size_t, int32_t> seen;
+    std::vector<std::pair<size_t, int32_t>> keyed;
     for (int32_t i = 0; i < list.count(); ++i) {
-        TermEntry& cur = list.entries[i];
-        if (!IsStanding(cur)) {
-            continue;
+        if (IsStanding(list.entries[i])) {
+            keyed.emplace_back(ShallowHash(list.entries[i].obj), i);
         }
-        const size_t h = ShallowHash(cur.obj);
-        const auto [first, last] = seen.equal_range(h);
-        for (auto it = first; it != last; ++it) {
-            TermEntry& prev = list.entries[it->second];
-            if (IsStanding(prev) && MergeEqual(prev, cur, kind)) {
-                break;
+    }
+    if (keyed.size() < 3) {
+        return;
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t start = 0; start < keyed.size();) {
+        size_t end = start + 1;
+        while (end < keyed.size() && keyed[end].first == keyed[start].first) {
+            ++end;
+        }
+        for (size_t j = start + 1; j < end; ++j) {
+            TermEntry& cur = list.entries[keyed[j].second];
+            for (size_t k = start; k < j; ++k) {
+                TermEntry& prev = list.entries[keyed[k].second];
+                if (IsStanding(prev) && IsStanding(cur) && MergeEqual(prev, cur, kind)) {
+                    break;
+                }
             }
         }
-        if (IsStanding(cur)) {
-            seen.emplace(h, i);
-        }
+        start = end;
     }
 }
 
