@@ -1,11 +1,9 @@
 #include "math/term_list.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 #include <vector>
 #ifdef QV_CHECK_CANONICAL
 #include <cstdio>
@@ -1095,57 +1093,69 @@ bool IsStanding(const TermEntry& e) {
     return e.obj != nullptr && e.num != 0;
 }
 
-// Equal for equal objects: the type and child count of the object and of each child, and
-// the values of integer and variable children. Cheap, so every sum can afford it.
-size_t ShallowHash(MathObj obj) {
+// Equal for equal objects (types, child counts, integers and variables throughout).
+size_t LikeTermHash(MathObj obj) {
     constexpr size_t MIX = 0x9E3779B97F4A7C15U;
-    auto node = [](MathObj x) {
-        size_t h =
-            static_cast<unsigned char>(ObjType(x)) + (static_cast<size_t>(SubObjCount(x)) << 8U);
-        if (ObjType(x) == OBJ_INT) {
-            h ^= static_cast<size_t>(static_cast<uint32_t>(IntObjValue(x))) << 16U;
-        } else if (ObjType(x) == OBJ_VAR) {
-            h ^= reinterpret_cast<uintptr_t>(getvardef(x));
-        }
-        return h;
-    };
-    size_t h = node(obj);
+    if (obj == nullptr) {
+        return 0;
+    }
+    size_t h =
+        static_cast<unsigned char>(ObjType(obj)) + (static_cast<size_t>(SubObjCount(obj)) << 8U);
+    if (ObjType(obj) == OBJ_INT) {
+        h ^= static_cast<size_t>(static_cast<uint32_t>(IntObjValue(obj))) << 16U;
+    } else if (ObjType(obj) == OBJ_VAR) {
+        h ^= reinterpret_cast<uintptr_t>(getvardef(obj));
+    }
     for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        MathObj child = GetSubObj(obj, i);
-        h = (h ^ (child != nullptr ? node(child) : 0)) * MIX + static_cast<size_t>(i);
+        h = (h ^ LikeTermHash(GetSubObj(obj, i))) * MIX + static_cast<size_t>(i);
     }
     return h;
 }
 
+// Every bit of h moved into the low bits, which pick the slot.
+size_t Scrambled(size_t h) {
+    uint64_t z = h;
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9U;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBU;
+    return static_cast<size_t>(z ^ (z >> 31U));
+}
+
 // The order of sum terms ranks some unlike terms equal, so two like terms can sort apart
-// with an unlike one between them (sqrt(3) i W, W, sqrt(3) i W); they are merged here.
-// Terms are grouped by a shallow hash, so only terms of one shape are compared.
+// with an unlike one between them (sqrt(3) i W, W, sqrt(3) i W); they are merged here,
+// through an open-addressing table of the terms still standing, in one pass.
 void MergeDistantLikeTerms(TermList& list, const TermListKind& kind) {
-    std::vector<std::pair<size_t, int32_t>> keyed;
-    for (int32_t i = 0; i < list.count(); ++i) {
-        if (IsStanding(list.entries[i])) {
-            keyed.emplace_back(ShallowHash(list.entries[i].obj), i);
-        }
+    int32_t standing = 0;
+    for (const TermEntry& e : list.entries) {
+        standing += IsStanding(e) ? 1 : 0;
     }
-    if (keyed.size() < 3) {
+    if (standing < 3) {
         return;
     }
-    std::sort(keyed.begin(), keyed.end());
-    for (size_t start = 0; start < keyed.size();) {
-        size_t end = start + 1;
-        while (end < keyed.size() && keyed[end].first == keyed[start].first) {
-            ++end;
+    size_t capacity = 4;
+    while (capacity < 2 * static_cast<size_t>(standing)) {
+        capacity *= 2;
+    }
+    const size_t mask = capacity - 1;
+    std::vector<int32_t> table(capacity, -1);
+    std::vector<size_t> hashes(list.entries.size(), 0);
+    for (int32_t i = 0; i < list.count(); ++i) {
+        TermEntry& cur = list.entries[i];
+        if (!IsStanding(cur)) {
+            continue;
         }
-        for (size_t j = start + 1; j < end; ++j) {
-            TermEntry& cur = list.entries[keyed[j].second];
-            for (size_t k = start; k < j; ++k) {
-                TermEntry& prev = list.entries[keyed[k].second];
-                if (IsStanding(prev) && IsStanding(cur) && MergeEqual(prev, cur, kind)) {
-                    break;
-                }
+        const size_t h = Scrambled(LikeTermHash(cur.obj));
+        hashes[i] = h;
+        size_t slot = h & mask;
+        while (table[slot] >= 0) {
+            const int32_t j = table[slot];
+            if (hashes[j] == h && IsStanding(list.entries[j]) &&
+                MergeEqual(list.entries[j], cur, kind)) {
+                break;
             }
+            slot = (slot + 1) & mask;
         }
-        start = end;
+        // The merged term, or a new one, holds the slot from now on.
+        table[slot] = i;
     }
 }
 
