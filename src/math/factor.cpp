@@ -965,7 +965,8 @@ int32_t ExponentGcd(MathObj list) {
     return g;
 }
 
-// The list with every exponent multiplied by `by` (from = false) or divided by it.
+// The list with every exponent multiplied by `by` (spread) or divided by it (the terms whose
+// exponent it does not divide are left out).
 MathObj RescaledExponents(MathObj list, int32_t by, bool spread) {
     const int32_t degree = PolyDegree(list);
     OwnedObj result(NewPolyList(1));
@@ -1250,7 +1251,7 @@ MathObj FactorProduct(MathObj obj) {
 void FlattenSum(MathObj sum) {
     for (int32_t i = 0; i < SubObjCount(sum);) {
         MathObj term = GetSubObj(sum, i);
-        if (ObjType(term) != OBJ_SUM) {
+        if (term == nullptr || ObjType(term) != OBJ_SUM) {
             ++i;
             continue;
         }
