@@ -424,6 +424,8 @@ MathObj MaybeNumeric(MathObj obj) {
     return Simplify(owned.release());
 }
 
+void ReplaceByRoots(Factorization& f, size_t i, std::vector<OwnedObj>& roots);
+
 void SolveQuadratic(Factorization& f, size_t i) {
     MathObj list = f.items[i].list.get();
     OwnedObj c0(DupObj(PolyCoeff(list, 0)));
@@ -442,10 +444,7 @@ void SolveQuadratic(Factorization& f, size_t i) {
         MathObj twoA = NewProductObj(NewTwoObj(), DupObj(c2.get()));
         roots.emplace_back(Tidy(NewQuotientObj(ownedTop.release(), twoA)));
     }
-    const int32_t m = TakeFactorItem(f, i);
-    for (OwnedObj& r : roots) {
-        AddRootFactor(f, r.release(), m);
-    }
+    ReplaceByRoots(f, i, roots);
 }
 
 bool HasRealInNumber(MathObj c);
@@ -564,7 +563,13 @@ std::vector<OwnedObj> CubicRoots(MathObj a, MathObj b, MathObj c) {
     return roots;
 }
 
+// The item becomes its root factors, when the list has room for all of them: a root that
+// AddRootFactor refused would be lost from the product. Otherwise the item stays unsolved.
 void ReplaceByRoots(Factorization& f, size_t i, std::vector<OwnedObj>& roots) {
+    if (static_cast<int32_t>(f.items.size() + roots.size()) > MAX_ROOT_FACTORS + 1) {
+        _factorDegreeLeft = std::max(_factorDegreeLeft, Coefficients(f.items[i]) - 1);
+        return;
+    }
     const int32_t m = TakeFactorItem(f, i);
     for (OwnedObj& r : roots) {
         AddRootFactor(f, r.release(), m);

@@ -265,6 +265,18 @@ TEST_F(Factoring, OnlyWhatHasNoExactFactorGoesToTheNumericRoots) {
     ExpectSameValue(input.get(), f.get());
 }
 
+TEST_F(Factoring, MoreRootsThanTheListHoldsLeaveTheFactorUnsolved) {
+    // The item list holds 45 root factors: the 50 roots of x^50 - 2 do not fit, and a root
+    // left out would change the product. The factor stays whole; exact ones still come out.
+    for (const char* text : {"x^50-2", "x^51-3*x^50-2*x+6"}) {
+        SCOPED_TRACE(text);
+        const OwnedObj input(ReadBound(text));
+        const OwnedObj f(FactorObj(DupObj(input.get())));
+        EXPECT_EQ(CountOfType(f.get(), OBJ_REAL), 0) << test::WriteExpr(f.get());
+        ExpectSameValue(input.get(), f.get());
+    }
+}
+
 TEST_F(Factoring, ANestedSumIsFactoredAsTheFlatSum) {
     const OwnedObj input(ReadBound("((-4*x^2+14*x)+(-6))"));
     const OwnedObj f(FactorObj(DupObj(input.get())));
