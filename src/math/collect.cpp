@@ -46,9 +46,22 @@ bool Less(const Rational& a, const Rational& b) {
     return static_cast<int64_t>(a.num) * b.den < static_cast<int64_t>(b.num) * a.den;
 }
 
+// A zero (0 itself, or a base such as x - x that simplifies to 0) is never a common factor:
+// dividing the terms by it would leave 0/0.
+bool IsZeroBase(MathObj base) {
+    if (IsZeroObj(base)) {
+        return true;
+    }
+    if (SubObjCount(base) == 0) {
+        return false;
+    }
+    const OwnedObj value(Simplify(DupObj(base)));
+    return IsZeroObj(value.get());
+}
+
 // Adds e to the exponent of base in the list, or lists base with e.
 void ListBase(BaseList& list, MathObj base, Rational e) {
-    if (GetClass(base) > CLASS_VARIABLE) {
+    if (GetClass(base) > CLASS_VARIABLE || IsZeroBase(base)) {
         return;
     }
     for (BasePower& item : list.items) {

@@ -17,6 +17,7 @@
 #include "math/manip_driver.h"
 #include "math/numbers.h"
 #include "math/polynomial.h"
+#include "math/rational_roots.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -25,6 +26,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/uncalculate.h"
+#include "math/value_check.h"
 #include "numeric/evaluate.h"
 
 namespace qv {
@@ -209,10 +211,18 @@ constexpr int32_t MAX_ROOT_SEARCHES = 99;
 constexpr int32_t LAGUERRE_GRACE_STEPS = 6;
 // Two cube roots pair up when their product is this close to -Q.
 constexpr double CUBE_ROOT_PAIRING = 0.00001;
+// Roots or factors whose product differs from the polynomial by more than this, relative to
+// the size of its terms, are not used.
+constexpr double ROOT_CHECK_TOLERANCE = 1e-9;
+// The rational-root search and the search in powers of x run on items of this many
+// coefficients or more: quadratics have the formula.
+constexpr int32_t EXACT_SEARCH_MIN = 4;
 
 struct PolyItem {
     OwnedObj list;
     int32_t multiplicity = 0;
+    // Set once the exact searches (rational roots, powers of x) have run on the item.
+    bool searched = false;
 };
 
 // The state of one polynomial factorization.
@@ -414,6 +424,8 @@ MathObj MaybeNumeric(MathObj obj) {
     return Simplify(owned.release());
 }
 
+void ReplaceByRoots(Factorization& f, size_t i, std::vector<OwnedObj>& roots);
+
 void SolveQuadratic(Factorization& f, size_t i) {
     MathObj list = f.items[i].list.get();
     OwnedObj c0(DupObj(PolyCoeff(list, 0)));
@@ -432,10 +444,7 @@ void SolveQuadratic(Factorization& f, size_t i) {
         MathObj twoA = NewProductObj(NewTwoObj(), DupObj(c2.get()));
         roots.emplace_back(Tidy(NewQuotientObj(ownedTop.release(), twoA)));
     }
-    const int32_t m = TakeFactorItem(f, i);
-    for (OwnedObj& r : roots) {
-        AddRootFactor(f, r.release(), m);
-    }
+    ReplaceByRoots(f, i, roots);
 }
 
 bool HasRealInNumber(MathObj c);
@@ -554,7 +563,13 @@ std::vector<OwnedObj> CubicRoots(MathObj a, MathObj b, MathObj c) {
     return roots;
 }
 
+// The item becomes its root factors, when the list has room for all of them: a root that
+// AddRootFactor refused would be lost from the product. Otherwise the item stays unsolved.
 void ReplaceByRoots(Factorization& f, size_t i, std::vector<OwnedObj>& roots) {
+    if (static_cast<int32_t>(f.items.size() + roots.size()) > MAX_ROOT_FACTORS + 1) {
+        _factorDegreeLeft = std::max(_factorDegreeLeft, Coefficients(f.items[i]) - 1);
+        return;
+    }
     const int32_t m = TakeFactorItem(f, i);
     for (OwnedObj& r : roots) {
         AddRootFactor(f, r.release(), m);
@@ -818,6 +833,27 @@ bool AnyRealCoefficient(MathObj list, int32_t below) {
     return false;
 }
 
+// Every coefficient of the list has a numeric value.
+bool AllNumeric(MathObj list) {
+    for (int32_t k = 0; k < SubObjCount(list); ++k) {
+        if (!TryNumericScalar(PolyCoeff(list, k))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The product of (x - root) over the roots has the value of the monic list.
+bool RootsRebuild(MathObj list, const std::vector<OwnedObj>& roots) {
+    OwnedObj product(NewNaryObj(OBJ_PRODUCT, 0));
+    for (const OwnedObj& r : roots) {
+        InsertSubObj(product.get(), SubObjCount(product.get()),
+                     NewDiffObj(DupObj(_polyVar), DupObj(r.get())));
+    }
+    const OwnedObj sum(SumOf(list));
+    return CompareValues(sum.get(), product.get(), ROOT_CHECK_TOLERANCE) == ValueCheck::SAME;
+}
+
 void SolveByFormula(Factorization& f, size_t i, int32_t c) {
     MathObj list = f.items[i].list.get();
     const int32_t answer = AskFormula(list, c == CUBIC ? &_cubicAnswer : &_quarticAnswer);
@@ -829,14 +865,31 @@ void SolveByFormula(Factorization& f, size_t i, int32_t c) {
         _factorDegreeLeft = std::max(_factorDegreeLeft, c - 1);
         return;
     }
+    // The formulas choose between cube roots and square-root signs by numeric values; with
+    // a coefficient that has none (a variable) the choice cannot be made, and a wrong one
+    // gives factors whose product is another polynomial. Such an item stays unsolved, as
+    // when the user declines.
+    if (!AllNumeric(list)) {
+        _factorDegreeLeft = std::max(_factorDegreeLeft, c - 1);
+        return;
+    }
     _factorNumeric = AnyRealCoefficient(list, c - 1);
     std::vector<OwnedObj> roots;
-    if (c == CUBIC) {
-        roots = CubicRoots(PolyCoeff(list, 2), PolyCoeff(list, 1), PolyCoeff(list, 0));
-    } else {
-        roots = QuarticRoots(list);
+    try {
+        if (c == CUBIC) {
+            roots = CubicRoots(PolyCoeff(list, 2), PolyCoeff(list, 1), PolyCoeff(list, 0));
+        } else {
+            roots = QuarticRoots(list);
+        }
+    } catch (const QvError&) {
+        _factorNumeric = false;
+        throw;
     }
     _factorNumeric = false;
+    if (!RootsRebuild(list, roots)) {
+        _factorDegreeLeft = std::max(_factorDegreeLeft, c - 1);
+        return;
+    }
     ReplaceByRoots(f, i, roots);
 }
 
@@ -865,6 +918,134 @@ MathObj TrialFactor(int32_t k) {
     return ToPolynomial(NewSumObj(x, NewIntObj(k)));
 }
 
+// x - num/den as a list.
+MathObj RationalRootFactor(const RationalRoot& r) {
+    MathObj value = NewIntObj(static_cast<int32_t>(r.num));
+    if (r.den != 1) {
+        value = NewQuotientObj(value, NewIntObj(static_cast<int32_t>(r.den)));
+    }
+    OwnedObj owned(value);
+    return ToPolynomial(NewDiffObj(DupObj(_polyVar), Simplify(owned.release())));
+}
+
+// Integer objects hold 32 bits.
+bool FitsIntObj(const RationalRoot& r) {
+    return r.num > INT32_MIN && r.num <= INT32_MAX && r.den <= INT32_MAX;
+}
+
+// Divides the rational roots of item i out of the factorization, each exactly.
+void DivideOutRationalRoots(Factorization& f, size_t i) {
+    const std::optional<std::vector<int64_t>> a = IntegerCoefficients(f.items[i].list.get());
+    if (!a) {
+        return;
+    }
+    const std::optional<std::vector<RationalRoot>> roots = IntegerPolyRationalRoots(*a);
+    if (!roots) {
+        return;
+    }
+    for (const RationalRoot& r : *roots) {
+        if (FitsIntObj(r)) {
+            AddPolyFactor(f, RationalRootFactor(r));
+        }
+    }
+}
+
+int32_t SmallestPrimeFactor(int32_t n) {
+    for (int32_t d = 2; d * d <= n; ++d) {
+        if (n % d == 0) {
+            return d;
+        }
+    }
+    return n;
+}
+
+// The gcd of the exponents of the item's nonzero terms above the constant.
+int32_t ExponentGcd(MathObj list) {
+    int32_t g = 0;
+    for (int32_t k = 1; k < SubObjCount(list); ++k) {
+        if (!IsZeroObj(PolyCoeff(list, k))) {
+            g = Gcd(g, k);
+        }
+    }
+    return g;
+}
+
+// The list with every exponent multiplied by `by` (spread) or divided by it (the terms whose
+// exponent it does not divide are left out).
+MathObj RescaledExponents(MathObj list, int32_t by, bool spread) {
+    const int32_t degree = PolyDegree(list);
+    OwnedObj result(NewPolyList(1));
+    for (int32_t k = 0; k <= degree; ++k) {
+        if (!spread && k % by != 0) {
+            continue;
+        }
+        AddToCoeff(result.get(), DupObj(PolyCoeff(list, k)), spread ? k * by : k / by);
+    }
+    return result.release();
+}
+
+void FindExactFactors(Factorization& f);
+
+// An item that is a polynomial in x^k (k the smallest prime dividing every exponent) is first
+// factored as a polynomial in t = x^k by the exact steps alone; each factor of it in t
+// becomes a factor in x. The list form stands for t with the main variable itself.
+void SplitPolynomialInPower(Factorization& f, size_t i) {
+    MathObj list = f.items[i].list.get();
+    const int32_t g = ExponentGcd(list);
+    if (g < 2) {
+        return;
+    }
+    const int32_t k = SmallestPrimeFactor(g);
+    if (PolyDegree(list) / k < 2) {
+        return;
+    }
+    Factorization inT;
+    inT.items.push_back(PolyItem{OwnedObj(RescaledExponents(list, k, false)), 1});
+    const int32_t degreeLeft = _factorDegreeLeft;
+    SolveFactors(inT, /*ask=*/false);
+    FindExactFactors(inT);
+    SolveFactors(inT, /*ask=*/false);
+    _factorDegreeLeft = degreeLeft;
+    int32_t parts = 0;
+    int32_t multiplicity = 0;
+    for (const PolyItem& item : inT.items) {
+        if (PolyDegree(item.list.get()) >= 1) {
+            ++parts;
+            multiplicity = item.multiplicity;
+        }
+    }
+    // Nothing found: t's polynomial is still one item of its own.
+    if (parts == 0 || (parts == 1 && multiplicity == 1)) {
+        return;
+    }
+    if (static_cast<int32_t>(f.items.size()) + parts > MAX_POLY_FACTORS) {
+        return;
+    }
+    const int32_t m = TakeFactorItem(f, i);
+    for (PolyItem& item : inT.items) {
+        if (PolyDegree(item.list.get()) < 1) {
+            continue;
+        }
+        OwnedObj spread(RescaledExponents(item.list.get(), k, true));
+        f.items.push_back(PolyItem{std::move(spread), m * item.multiplicity, true});
+    }
+}
+
+// The exact searches, on every item of degree 3 or more not searched before: its rational
+// roots, then its factors as a polynomial in a power of x.
+void FindExactFactors(Factorization& f) {
+    for (size_t i = 0; i < f.items.size(); ++i) {
+        if (f.items[i].searched || Coefficients(f.items[i]) < EXACT_SEARCH_MIN) {
+            continue;
+        }
+        f.items[i].searched = true;
+        DivideOutRationalRoots(f, i);
+        if (i < f.items.size() && Coefficients(f.items[i]) >= EXACT_SEARCH_MIN) {
+            SplitPolynomialInPower(f, i);
+        }
+    }
+}
+
 } // namespace
 
 // NOLINTBEGIN(readability-identifier-naming,bugprone-reserved-identifier): established names
@@ -874,11 +1055,31 @@ uint8_t _cubicAnswer = 0;
 uint8_t _quarticAnswer = 0;
 // NOLINTEND(readability-identifier-naming,bugprone-reserved-identifier)
 
+namespace {
+
+MathObj FactorPolynomialItems(MathObj sum);
+
+} // namespace
+
 MathObj FactorPolynomial(MathObj sum) {
     OwnedObj owned(sum);
     if (_polyVar == nullptr) {
         return owned.release();
     }
+    OwnedObj factored(FactorPolynomialItems(DupObj(sum)));
+    // The last safeguard: a factorization whose product has another value than the
+    // polynomial (a formula's root on the wrong branch, a numeric root taken for a nearby
+    // exact one) is not returned; the polynomial stays as it was.
+    if (CompareValues(sum, factored.get(), ROOT_CHECK_TOLERANCE) == ValueCheck::DIFFERENT) {
+        return owned.release();
+    }
+    return factored.release();
+}
+
+namespace {
+
+MathObj FactorPolynomialItems(MathObj sum) {
+    OwnedObj owned(sum);
     OwnedObj p(ToPolynomial(owned.release()));
     OwnedObj lead(DupObj(PolyCoeff(p.get(), PolyDegree(p.get()))));
     if (lead == nullptr || IsZeroObj(lead.get())) {
@@ -894,6 +1095,13 @@ MathObj FactorPolynomial(MathObj sum) {
     if (_factorDegreeLeft > 1) {
         AddPolyFactor(f, TrialFactor(1));
         AddPolyFactor(f, TrialFactor(-1));
+        SolveFactors(f, /*ask=*/false);
+    }
+    // Exact rational roots and polynomials in a power of x come before the questions, so
+    // that the formulas and the numeric roots only meet what has no exact factor of these
+    // kinds.
+    if (_factorDegreeLeft > 1) {
+        FindExactFactors(f);
         SolveFactors(f, /*ask=*/false);
     }
     if (_factorDegreeLeft > 1) {
@@ -915,6 +1123,8 @@ MathObj FactorPolynomial(MathObj sum) {
     }
     return UnwrapTrivial(product.release());
 }
+
+} // namespace
 
 namespace {
 
@@ -1041,7 +1251,26 @@ MathObj FactorProduct(MathObj obj) {
     return result.release();
 }
 
+// Terms that are sums themselves join the outer sum: otherwise the inner sum would be taken
+// for the main variable and the polynomial in x left as it is.
+void FlattenSum(MathObj sum) {
+    for (int32_t i = 0; i < SubObjCount(sum);) {
+        MathObj term = GetSubObj(sum, i);
+        if (term == nullptr || ObjType(term) != OBJ_SUM) {
+            ++i;
+            continue;
+        }
+        OwnedObj inner(DetachSubObj(sum, i));
+        DeleteSubObjs(sum, i, i + 1);
+        const int32_t n = SubObjCount(inner.get());
+        for (int32_t k = 0; k < n; ++k) {
+            InsertSubObj(sum, i + k, DetachSubObj(inner.get(), k));
+        }
+    }
+}
+
 MathObj FactorSum(MathObj obj) {
+    FlattenSum(obj);
     const MainVarSaver saved;
     const bool found = FindMainVar(obj);
     CommonFactorResult common = CommonFactor(obj);

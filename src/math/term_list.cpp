@@ -1,8 +1,10 @@
 #include "math/term_list.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 #ifdef QV_CHECK_CANONICAL
 #include <cstdio>
 #include <functional>
@@ -1085,28 +1087,118 @@ void AppTermRaw(TermList& list, int32_t num, int32_t den, MathObj obj) {
     list.entries.push_back({num, den, obj});
 }
 
-void CombineTerms(TermList& list, const TermListKind& kind) {
-    for (int32_t i = 1; i < list.count(); ++i) {
-        TermEntry& prev = list.entries[i - 1];
+namespace {
+
+bool IsStanding(const TermEntry& e) {
+    return e.obj != nullptr && e.num != 0;
+}
+
+// Equal for equal objects (types, child counts, integers and variables throughout).
+size_t LikeTermHash(MathObj obj) {
+    constexpr size_t MIX = 0x9E3779B97F4A7C15U;
+    if (obj == nullptr) {
+        return 0;
+    }
+    size_t h =
+        static_cast<unsigned char>(ObjType(obj)) + (static_cast<size_t>(SubObjCount(obj)) << 8U);
+    if (ObjType(obj) == OBJ_INT) {
+        h ^= static_cast<size_t>(static_cast<uint32_t>(IntObjValue(obj))) << 16U;
+    } else if (ObjType(obj) == OBJ_VAR) {
+        h ^= reinterpret_cast<uintptr_t>(getvardef(obj));
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        h = (h ^ LikeTermHash(GetSubObj(obj, i))) * MIX + static_cast<size_t>(i);
+    }
+    return h;
+}
+
+// Every bit of h moved into the low bits, which pick the slot.
+size_t Scrambled(size_t h) {
+    uint64_t z = h;
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9U;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBU;
+    return static_cast<size_t>(z ^ (z >> 31U));
+}
+
+// The order of sum terms ranks some unlike terms equal, so two like terms can sort apart
+// with an unlike one between them (sqrt(3) i W, W, sqrt(3) i W); they are merged here,
+// through an open-addressing table of the terms still standing, in one pass.
+void MergeDistantLikeTerms(TermList& list, const TermListKind& kind) {
+    int32_t standing = 0;
+    for (const TermEntry& e : list.entries) {
+        standing += IsStanding(e) ? 1 : 0;
+    }
+    if (standing < 3) {
+        return;
+    }
+    size_t capacity = 4;
+    while (capacity < 2 * static_cast<size_t>(standing)) {
+        capacity *= 2;
+    }
+    const size_t mask = capacity - 1;
+    std::vector<int32_t> table(capacity, -1);
+    std::vector<size_t> hashes(list.entries.size(), 0);
+    for (int32_t i = 0; i < list.count(); ++i) {
         TermEntry& cur = list.entries[i];
-        if (prev.obj == nullptr || cur.obj == nullptr) {
+        if (!IsStanding(cur)) {
             continue;
         }
-        if (MergeEqual(prev, cur, kind)) {
+        const size_t h = Scrambled(LikeTermHash(cur.obj));
+        hashes[i] = h;
+        size_t slot = h & mask;
+        while (table[slot] >= 0) {
+            const int32_t j = table[slot];
+            if (hashes[j] == h && IsStanding(list.entries[j]) &&
+                MergeEqual(list.entries[j], cur, kind)) {
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+        // The merged term, or a new one, holds the slot from now on.
+        table[slot] = i;
+    }
+}
+
+} // namespace
+
+void CombineTerms(TermList& list, const TermListKind& kind) {
+    // Each entry meets the last one still standing before it, not merely its neighbour: when
+    // the terms between two like terms cancel (A + W - W - A, with the two A sorted apart by
+    // the W inside them), the two must still meet.
+    std::vector<int32_t> standing;
+    for (int32_t i = 0; i < list.count(); ++i) {
+        TermEntry& cur = list.entries[i];
+        if (!IsStanding(cur)) {
             continue;
         }
-        const bool merged =
-            kind.list == OBJ_SUM ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
-        if (merged) {
-            // The merged object holds both numbers.
-            cur.cls = -1;
-            cur.real = 1;
-            cur.inexact = false;
-            cur.num = 1;
-            cur.den = 1;
-            prev.num = 0;
-            prev.den = 1;
+        if (standing.empty()) {
+            standing.push_back(i);
+            continue;
         }
+        TermEntry& prev = list.entries[standing.back()];
+        if (!MergeEqual(prev, cur, kind)) {
+            const bool merged =
+                kind.list == OBJ_SUM ? MergeRealCoefficients(prev, cur) : MergePowers(prev, cur);
+            if (merged) {
+                // The merged object holds both numbers.
+                cur.cls = -1;
+                cur.real = 1;
+                cur.inexact = false;
+                cur.num = 1;
+                cur.den = 1;
+                prev.num = 0;
+                prev.den = 1;
+            }
+        }
+        if (!IsStanding(prev)) {
+            standing.pop_back();
+        }
+        if (IsStanding(cur)) {
+            standing.push_back(i);
+        }
+    }
+    if (kind.list == OBJ_SUM) {
+        MergeDistantLikeTerms(list, kind);
     }
 #ifdef QV_CHECK_CANONICAL
     CheckCanonical(list, kind);

@@ -1,8 +1,10 @@
 #include "math/factor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "numeric/evaluate.h"
+#include "support/repeated_answer.h"
 #include "support/scripted_answers.h"
 
 namespace qv {
@@ -153,6 +156,133 @@ TEST_F(Factoring, AQuinticFactorsNumericallyAfterTheQuestions) {
     const OwnedObj f(FactorObj(test::ReadBound("x^5-x-1")));
     ASSERT_EQ(ObjType(f.get()), OBJ_PRODUCT);
     EXPECT_EQ(SubObjCount(f.get()), 5);
+}
+
+// Values of x, y, a and b at three points of mixed signs, away from simple fractions.
+constexpr double POINTS[3][4] = {
+    {0.731, 1.237, 0.419, 1.613}, {-1.117, 0.583, -0.947, 0.271}, {1.493, -0.659, 1.151, -1.389}};
+constexpr const char* POINT_NAMES[] = {"x", "y", "a", "b"};
+
+std::complex<double> ValueAt(MathObj obj, int32_t p) {
+    OwnedObj at(DupObj(obj));
+    for (size_t n = 0; n < std::size(POINT_NAMES); ++n) {
+        const OwnedObj name(ReadBound(POINT_NAMES[n]));
+        const OwnedObj value(NewRealObj(POINTS[p][n]));
+        at.reset(ReplaceAllObj(at.release(), name.get(), value.get()));
+    }
+    const std::optional<NumericScalar> v = TryNumericScalar(at.get());
+    return v ? std::complex<double>(v->re, v->im) : std::complex<double>(std::nan(""), 0);
+}
+
+// The result has the value of the input at every point, to 1e-9 of the input's size.
+void ExpectSameValue(MathObj input, MathObj result) {
+    for (int32_t p = 0; p < 3; ++p) {
+        const std::complex<double> before = ValueAt(input, p);
+        const std::complex<double> after = ValueAt(result, p);
+        ASSERT_TRUE(std::isfinite(before.real())) << p;
+        EXPECT_LE(std::abs(after - before), 1e-9 * std::max(1.0, std::abs(before)))
+            << "point " << p << ": " << test::WriteExpr(result);
+    }
+}
+
+int32_t CountOfType(MathObj obj, char type) {
+    int32_t n = 0;
+    ForEachObj(obj, [&n, type](MathObj x) { n += ObjType(x) == type ? 1 : 0; });
+    return n;
+}
+
+// Polynomials the formulas cannot split soundly: a coefficient without a numeric value, so
+// the cube roots and square-root signs cannot be chosen. Answered "go ahead", each keeps its
+// value (a factor left unsolved, or factors found another way).
+constexpr const char* SYMBOLIC_CASES[] = {
+    "x^4+y", "x^4+x*y+1", "x^4+a^2", "x^4/(1/x^2-2)+1", "x^3+a*x+1", "x^4+a*x^3+x+b",
+};
+
+TEST_F(Factoring, SymbolicQuarticsAndCubicsKeepTheirValue) {
+    for (const char* text : SYMBOLIC_CASES) {
+        SCOPED_TRACE(text);
+        const test::RepeatedAnswer goAhead("RunBigExpandDialog", 1);
+        const OwnedObj input(ReadBound(text));
+        const OwnedObj f(FactorObj(DupObj(input.get())));
+        ExpectSameValue(input.get(), f.get());
+        _cubicAnswer = 0;
+        _quarticAnswer = 0;
+    }
+}
+
+TEST_F(Factoring, AQuarticWithAVariableCoefficientStaysUnsolved) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunBigExpandDialog", 1);
+    const OwnedObj input(ReadBound("x^4+x*y+1"));
+    const OwnedObj f(FactorObj(DupObj(input.get())));
+    // Nothing was taken from the formula: no root, no imaginary unit.
+    EXPECT_EQ(CountOfType(f.get(), OBJ_SQRT) + CountOfType(f.get(), OBJ_NTH_ROOT), 0)
+        << test::WriteExpr(f.get());
+    ExpectSameValue(input.get(), f.get());
+}
+
+struct ExactCase {
+    const char* polynomial = "";
+    // Factors of the result; the formula question is never asked.
+    int32_t factors = 0;
+};
+
+// Rational roots and polynomials in x^k give exact factors, without a question.
+constexpr ExactCase EXACT_CASES[] = {
+    {"x^4-8*x^2-9", 4}, {"3*x^3-2*x^2+3*x-2", 4}, {"6*x^3-11*x^2+6*x-1", 4},
+    {"x^4+5*x^2+4", 4}, {"4*x^4-17*x^2+4", 5},    {"x^6-1", 6},
+    {"x^3-27/8", 3},    {"x^5-x^4-x+1", 4},       {"x^4-2*x^2+1", 2},
+};
+
+TEST_F(Factoring, RationalRootsAndPowersOfXGiveExactFactors) {
+    for (const ExactCase& c : EXACT_CASES) {
+        SCOPED_TRACE(c.polynomial);
+        const test::ScriptedAnswers noQuestion;
+        const OwnedObj input(ReadBound(c.polynomial));
+        const OwnedObj f(FactorObj(DupObj(input.get())));
+        ASSERT_EQ(ObjType(f.get()), OBJ_PRODUCT) << test::WriteExpr(f.get());
+        EXPECT_EQ(SubObjCount(f.get()), c.factors) << test::WriteExpr(f.get());
+        EXPECT_EQ(CountOfType(f.get(), OBJ_REAL), 0) << test::WriteExpr(f.get());
+        ExpectSameValue(input.get(), f.get());
+    }
+}
+
+TEST_F(Factoring, OnlyWhatHasNoExactFactorGoesToTheNumericRoots) {
+    // x^20 - 1: x - 1, x + 1, x - i and x + i come out exactly; only the degree-16 factor
+    // that is left, a quartic in x^4 without exact factors of these kinds, has its roots
+    // found numerically.
+    const OwnedObj input(ReadBound("x^20-1"));
+    const OwnedObj f(FactorObj(DupObj(input.get())));
+    ASSERT_EQ(ObjType(f.get()), OBJ_PRODUCT) << test::WriteExpr(f.get());
+    int32_t exact = 0;
+    for (const char* factor : {"x-1", "x+1", "x-i", "x+i"}) {
+        const OwnedObj wanted(ReadBound(factor));
+        for (int32_t k = 0; k < SubObjCount(f.get()); ++k) {
+            exact += SameObj(GetSubObj(f.get(), k), wanted.get()) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(exact, 4) << test::WriteExpr(f.get());
+    ExpectSameValue(input.get(), f.get());
+}
+
+TEST_F(Factoring, MoreRootsThanTheListHoldsLeaveTheFactorUnsolved) {
+    // The item list holds 45 root factors: the 50 roots of x^50 - 2 do not fit, and a root
+    // left out would change the product. The factor stays whole; exact ones still come out.
+    for (const char* text : {"x^50-2", "x^51-3*x^50-2*x+6"}) {
+        SCOPED_TRACE(text);
+        const OwnedObj input(ReadBound(text));
+        const OwnedObj f(FactorObj(DupObj(input.get())));
+        EXPECT_EQ(CountOfType(f.get(), OBJ_REAL), 0) << test::WriteExpr(f.get());
+        ExpectSameValue(input.get(), f.get());
+    }
+}
+
+TEST_F(Factoring, ANestedSumIsFactoredAsTheFlatSum) {
+    const OwnedObj input(ReadBound("((-4*x^2+14*x)+(-6))"));
+    const OwnedObj f(FactorObj(DupObj(input.get())));
+    EXPECT_EQ(test::WriteExpr(f.get()), test::Applied(FactorObj, "-4*x^2+14*x-6"));
+    EXPECT_EQ(CountOfType(f.get(), OBJ_PRODUCT), 1) << test::WriteExpr(f.get());
+    ExpectSameValue(input.get(), f.get());
 }
 
 TEST_F(Factoring, OverTheRealsComplexRootsPairUp) {

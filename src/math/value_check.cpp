@@ -1,0 +1,113 @@
+#include "math/value_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "math/declarations.h"
+#include "math/equiv.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/type_chars.h"
+#include "math/value_class.h"
+#include "numeric/evaluate.h"
+
+namespace qv {
+
+namespace {
+
+// Trial values: variable j at point p is BASE + STEP j, with the sign pattern of point p.
+// They avoid small integers and simple fractions, where factors tend to vanish.
+constexpr double BASE = 0.613;
+constexpr double STEP = 0.379;
+constexpr int POINTS = 3;
+
+// The free variables of obj, each once.
+std::vector<MathObj> FreeVariables(MathObj obj) {
+    std::vector<MathObj> vars;
+    ForEachObj(obj, [&vars](MathObj x) {
+        if (ObjType(x) != OBJ_VAR || SymbolCodeOf(x) != 0 || GetClass(x) > CLASS_VARIABLE) {
+            return;
+        }
+        if (std::none_of(vars.begin(), vars.end(),
+                         [x](MathObj seen) { return SameObj(seen, x); })) {
+            vars.push_back(x);
+        }
+    });
+    return vars;
+}
+
+double TrialValue(size_t var, int point) {
+    const double magnitude = BASE + STEP * static_cast<double>(var);
+    // Point 0 all positive, point 1 alternating, point 2 all negative.
+    const bool negative = point == 2 || (point == 1 && var % 2 == 1);
+    return negative ? -magnitude : magnitude;
+}
+
+MathObj AtPoint(MathObj obj, const std::vector<MathObj>& vars, int point) {
+    OwnedObj at(DupObj(obj));
+    for (size_t j = 0; j < vars.size(); ++j) {
+        const OwnedObj value(NewRealObj(TrialValue(j, point)));
+        at.reset(ReplaceAllObj(at.release(), vars[j], value.get()));
+    }
+    return at.release();
+}
+
+std::optional<std::complex<double>> Value(MathObj obj) {
+    const std::optional<NumericScalar> v = TryNumericScalar(obj);
+    if (!v || !std::isfinite(v->re) || !std::isfinite(v->im)) {
+        return std::nullopt;
+    }
+    return std::complex<double>(v->re, v->im);
+}
+
+// The sum of the magnitudes of the terms of a sum (or of the object itself).
+std::optional<double> TermScale(MathObj obj) {
+    if (ObjType(obj) != OBJ_SUM) {
+        const std::optional<std::complex<double>> v = Value(obj);
+        return v ? std::optional<double>(std::abs(*v)) : std::nullopt;
+    }
+    double scale = 0;
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        const std::optional<std::complex<double>> v = Value(GetSubObj(obj, i));
+        if (!v) {
+            return std::nullopt;
+        }
+        scale += std::abs(*v);
+    }
+    return scale;
+}
+
+} // namespace
+
+ValueCheck CompareValues(MathObj before, MathObj after, double relative) {
+    std::vector<MathObj> vars = FreeVariables(before);
+    for (MathObj v : FreeVariables(after)) {
+        if (std::none_of(vars.begin(), vars.end(),
+                         [v](MathObj seen) { return SameObj(seen, v); })) {
+            vars.push_back(v);
+        }
+    }
+    bool compared = false;
+    for (int point = 0; point < POINTS; ++point) {
+        const OwnedObj b(AtPoint(before, vars, point));
+        const OwnedObj a(AtPoint(after, vars, point));
+        const std::optional<std::complex<double>> vb = Value(b.get());
+        const std::optional<std::complex<double>> va = Value(a.get());
+        const std::optional<double> scale = TermScale(b.get());
+        if (!vb || !va || !scale) {
+            continue;
+        }
+        compared = true;
+        if (!(std::abs(*va - *vb) <= relative * std::max(1.0, *scale))) {
+            return ValueCheck::DIFFERENT;
+        }
+    }
+    return compared ? ValueCheck::SAME : ValueCheck::UNDECIDED;
+}
+
+} // namespace qv

@@ -1,0 +1,44 @@
+#include "math/value_check.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "math/algebra_fixture.h"
+#include "math/store.h"
+
+namespace qv {
+namespace {
+
+class ValueChecks : public test::AlgebraFixture {};
+
+struct CheckCase {
+    const char* before = "";
+    const char* after = "";
+    ValueCheck expected = ValueCheck::SAME;
+};
+
+constexpr CheckCase CASES[] = {
+    {"x^2-1", "(x-1)*(x+1)", ValueCheck::SAME},
+    {"x^2-1", "(x-1)^2", ValueCheck::DIFFERENT},
+    // Every variable gets its values, also one that only the result holds.
+    {"x^4+y", "(x^2-sqrt(-y))*(x^2+sqrt(-y))", ValueCheck::SAME},
+    {"x+y", "x+a", ValueCheck::DIFFERENT},
+    // Some points have a negative y, where sqrt(y^2) is not y.
+    {"y", "sqrt(y^2)", ValueCheck::DIFFERENT},
+    // Within the tolerance relative to the size of the terms.
+    {"1000000*x-1000000*x+1", "1.0000000001", ValueCheck::SAME},
+    {"A*x", "x*A", ValueCheck::UNDECIDED},
+};
+
+TEST_F(ValueChecks, CompareAtPointsOfMixedSigns) {
+    for (const CheckCase& c : CASES) {
+        SCOPED_TRACE(std::string(c.before) + " vs " + c.after);
+        const OwnedObj before(test::ReadBound(c.before));
+        const OwnedObj after(test::ReadBound(c.after));
+        EXPECT_EQ(CompareValues(before.get(), after.get(), 1e-9), c.expected);
+    }
+}
+
+} // namespace
+} // namespace qv
