@@ -117,7 +117,7 @@ ALLOWED = [
     (["math/factor.cpp", "math/integrate_rational.cpp", "math/knowledge.cpp",
       "math/limit_macros.cpp", "math/list_ops.cpp", "math/manip_commands.cpp",
       "math/newton_macro.cpp", "math/numeric_solve.cpp", "math/powers.cpp", "math/simplify.cpp",
-      "math/unwrap.cpp"],
+      "math/unwrap.cpp", "math/value_check.cpp"],
      "numeric/evaluate.h", "engine code takes numeric values from numeric evaluation"),
     ("math/apply.cpp", "numeric/calc.h|numeric/calc_stack.h",
      "Apply replays a recorded Calculate step through the interpreter"),
