@@ -34,6 +34,16 @@ void Send(CommandCode code) {
         Send(code);                                                                                \
     }
 
+// Items that type several keys in a row, as a user would: the templates they build come from the
+// keys' own meanings (two integral signs, a superscript holding "-1", a root over a fraction).
+#define QV_MENU_KEYS(item, ...)                                                                    \
+    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
+        xTrampoline([] {                                                                           \
+            for (const CommandCode code : {__VA_ARGS__})                                           \
+                DoCommand(code);                                                                   \
+        });                                                                                        \
+    }
+
 QV_MENU_COMMAND(FileNewNotebook, 0x7560)
 QV_MENU_COMMAND(FileOpenNotebook, 0x7561)
 QV_MENU_COMMAND(FileCloseNotebook, 0x7562)
@@ -115,19 +125,19 @@ QV_MENU_COMMAND(IScripts__i1, 0x4203)
 QV_MENU_COMMAND(IScripts__i2, 0x4202)
 QV_MENU_COMMAND(IRoot__i1, 0x4304)
 QV_MENU_COMMAND(IRoot__i2, 0x4303)
-QV_MENU_COMMAND(IRoot__i4, 0x4202)
+QV_MENU_KEYS(IRoot__i4, 0x4202, 0x472F)
 QV_MENU_COMMAND(IHighOps__i1, 0x4801)
 QV_MENU_COMMAND(IHighOps__i3, 0x480A)
 QV_MENU_COMMAND(IHighOps__i4, 0x480B)
 QV_MENU_COMMAND(IHighOps__i6, 0x4806)
 QV_MENU_COMMAND(IHighOps__i7, 0x4805)
 QV_MENU_COMMAND(IHighOps__i9, 0x4808)
-QV_MENU_COMMAND(IHighOps__i10, 0x4202)
+QV_MENU_KEYS(IHighOps__i10, 0x4202, 0x2D, 0x31)
 QV_MENU_COMMAND(IHighOps__i11, 0x4004)
 QV_MENU_COMMAND(IInteg__i1, 0x4800)
 QV_MENU_COMMAND(IInteg__i2, 0x4600)
-QV_MENU_COMMAND(IInteg__i4, 0x4600)
-QV_MENU_COMMAND(IInteg__i5, 0x4600)
+QV_MENU_KEYS(IInteg__i4, 0x4600, 0x4600)
+QV_MENU_KEYS(IInteg__i5, 0x4600, 0x4600, 0x4600)
 QV_MENU_COMMAND(IInteg__i7, 0x4608)
 QV_MENU_COMMAND(ICOps__i1, 0x472B)
 QV_MENU_COMMAND(ICOps__i2, 0x480D)
@@ -244,12 +254,7 @@ QV_MENU_COMMAND(IStatements__i6, 0x6644)
 
 // The differential is typed as the keys "d" and space: after the space the next key starts
 // the variable as new structure instead of going on with the name "d".
-void IDeriv__i2CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
-    xTrampoline([] {
-        DoCommand(0x0064);
-        DoCommand(0x0020);
-    });
-}
+QV_MENU_KEYS(IDeriv__i2, 0x0064, 0x0020)
 
 // Items that call an engine command directly.
 #define QV_ENGINE_COMMAND(item, command)                                                           \
@@ -288,6 +293,7 @@ QV_MENU_ACTION(ConclusionsDivertCascade, ConclusionsDivertCascade())
 QV_MENU_ACTION(IndentMExposeAll, CollapseAll(0))
 QV_MENU_ACTION(IndentMCollapseAll, CollapseAll(1))
 #undef QV_MENU_ACTION
+#undef QV_MENU_KEYS
 // NOLINTEND(readability-identifier-naming)
 
 } // namespace qv
