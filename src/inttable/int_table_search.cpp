@@ -5,12 +5,15 @@
 
 #include "inttable/search_policies.h"
 #include "math/declarations.h"
+#include "math/integration.h"
 #include "math/match.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/type_chars.h"
+#include "math/types.h"
+#include "math/value_class.h"
 
 namespace qv {
 
@@ -71,6 +74,38 @@ void Substitute(MathObj obj, const std::array<OwnedObj, LETTER_CODES.size()>& sy
             }
         } else {
             Substitute(child, symbols);
+        }
+    }
+}
+
+// The rules write a second linear factor p x + q with the letters p and q, which match any
+// expression: bound to an expression in the variable, the factor is no longer linear and
+// the rule's result is no antiderivative ((x + 1) x + 5 taken as p x + q with p = x + 1).
+// Such a match is refused here, not in the matcher, which rule rows, substitution and the
+// Newton macro use with these letters as they are.
+bool BindsLinearLettersToVariable(MathObj x) {
+    for (const char letter : {'p', 'q'}) {
+        MathObj bound = _matchBindings[static_cast<size_t>(letter - 'a')];
+        if (bound != nullptr && (x == nullptr || !IsConstantWrt(bound, x))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// exp(u) becomes e^u below obj (never obj itself: the integral stays), the form every rule
+// is written in; e is the table's own e symbol.
+void WriteExpAsPowerOfE(MathObj obj, MathObj e) {
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child == nullptr) {
+            continue;
+        }
+        WriteExpAsPowerOfE(child, e);
+        if (ObjType(child) == OBJ_APPLY && SubObjCount(child) == 2 &&
+            GetSubObj(child, 1) != nullptr && SymbolCodeOf(GetSubObj(child, 0)) == EXP_CODE) {
+            MathObj u = DetachSubObj(child, 1);
+            SetSubObj(obj, i, NewPowerObj(DupObj(e), u));
         }
     }
 }
@@ -164,12 +199,19 @@ IntTableMatch SearchIntTable(MathObj integral) {
         RestoreSwitch& operator=(RestoreSwitch&&) = delete;
     } restoring;
     OwnedObj copy(DupObj(integral));
+    // The copy the rules are matched against writes exp(u) as e^u; the integral itself (and
+    // so whatever the search leaves unsolved) keeps the user's form.
+    if (MathObj e = _intTableSubst[INT_TABLE_MARKER]; e != nullptr) {
+        WriteExpAsPowerOfE(copy.get(), e);
+    }
+    MathObj x =
+        GetSubObj(integral, 0) != nullptr ? FindIntegrationVar(GetSubObj(integral, 0)) : nullptr;
     for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
         MathObj rule = _intTableSubst[static_cast<size_t>(n)];
         if (rule == nullptr || SubObjCount(rule) < 2) {
             continue;
         }
-        if (!MatchPattern(copy.get(), GetSubObj(rule, 0))) {
+        if (!MatchPattern(copy.get(), GetSubObj(rule, 0)) || BindsLinearLettersToVariable(x)) {
             continue;
         }
         MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
