@@ -93,23 +93,6 @@ bool BindsLinearLettersToVariable(MathObj x) {
     return false;
 }
 
-// exp(u) becomes e^u below obj (never obj itself: the integral stays), the form every rule
-// is written in; e is the table's own e symbol.
-void WriteExpAsPowerOfE(MathObj obj, MathObj e) {
-    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
-        MathObj child = GetSubObj(obj, i);
-        if (child == nullptr) {
-            continue;
-        }
-        WriteExpAsPowerOfE(child, e);
-        if (ObjType(child) == OBJ_APPLY && SubObjCount(child) == 2 &&
-            GetSubObj(child, 1) != nullptr && SymbolCodeOf(GetSubObj(child, 0)) == EXP_CODE) {
-            MathObj u = DetachSubObj(child, 1);
-            SetSubObj(obj, i, NewPowerObj(DupObj(e), u));
-        }
-    }
-}
-
 // A freed declaration of a built-in symbol may be one the copy refers to.
 void NoteDeclDisposed(MathObj decl) {
     if (DeclSymbolCode(decl) != 0) {
@@ -202,7 +185,7 @@ IntTableMatch SearchIntTable(MathObj integral) {
     // The copy the rules are matched against writes exp(u) as e^u; the integral itself (and
     // so whatever the search leaves unsolved) keeps the user's form.
     if (MathObj e = _intTableSubst[INT_TABLE_MARKER]; e != nullptr) {
-        WriteExpAsPowerOfE(copy.get(), e);
+        copy.reset(WriteExpAsPowerOfE(copy.release(), e));
     }
     MathObj x =
         GetSubObj(integral, 0) != nullptr ? FindIntegrationVar(GetSubObj(integral, 0)) : nullptr;

@@ -44,17 +44,20 @@ struct Row {
 };
 
 // In pairs: a form the table or the per-type rules answer, then its equivalent.
-// - exp(u) is matched as e^u (the rules' spelling).
+// - exp(u) is integrated as e^u (the rules' spelling, which the simplifier combines); what
+//   stays unsolved keeps exp.
 // - 1/cos(x)^2: the table has sec(x)^2 but no 1/cos(x)^2 and no negative powers of cos; the
 //   quotient rule's cos(x)^(-2) needs a linear base for the power rule.
 // - sin(a + b x)^2 and 1/tan(a + b x): the table's rules take a x as argument, never a sum;
 //   the per-type rules integrate a function of a linear argument, not its power or its
 //   reciprocal.
 constexpr Row ROWS[] = {
-    {"x*e^x", true},         {"x*exp(x)", true},        {"exp(2*x)*cos(x)", true},
-    {"sec(x)^2", true},      {"1/cos(x)^2", false},     {"1/sin(x)^2", true},
-    {"sin(b*x)^2", true},    {"sin(a+b*x)^2", false},   {"1/tan(b*x)", true},
-    {"1/tan(a+b*x)", false}, {"1/((x+1)*(x+2))", true},
+    {"x*e^x", true},           {"x*exp(x)", true},   {"exp(2*x)*cos(x)", true},
+    {"1/exp(x)", true},        {"exp(x)^2", true},   {"exp(x)*exp(2*x)", true},
+    {"sqrt(exp(x))", true},    {"exp(-x^2)", false}, {"sec(x)^2", true},
+    {"1/cos(x)^2", false},     {"1/sin(x)^2", true}, {"sin(b*x)^2", true},
+    {"sin(a+b*x)^2", false},   {"1/tan(b*x)", true}, {"1/tan(a+b*x)", false},
+    {"1/((x+1)*(x+2))", true},
 };
 
 TEST_F(EquivalentIntegrands, EachIsRightOrStaysUnsolved) {
@@ -72,6 +75,8 @@ TEST_F(EquivalentIntegrands, EachIsRightOrStaysUnsolved) {
         const OwnedObj answer(
             SimplifyRepeated(test::ReadBound(std::string("Integral(") + row.integrand + "*d*x)")));
         EXPECT_EQ(HoldsIntegral(answer.get()), !row.solved) << test::WriteExpr(answer.get());
+        EXPECT_TRUE(row.solved || HoldsExp(answer.get()) == HoldsExp(integrand.get()))
+            << test::WriteExpr(answer.get());
         if (row.solved) {
             EXPECT_EQ(test::AntiderivativeFailure(integrand.get(), answer.get(), x.get(),
                                                   {{a.get(), 0.3}, {b.get(), 0.5}}),
