@@ -110,12 +110,13 @@ struct SplitCase {
     const char* den = "";
 };
 
-// Systems of 5 to 12 unknowns, in exact numbers and in symbols; each split must keep the
-// fraction's value.
+// Systems of 5 to 12 unknowns, in exact numbers, in symbols and in decimals; each split must
+// keep the fraction's value.
 constexpr SplitCase LARGE_SPLITS[] = {
-    {"x^3", "(x+1)^10"},      {"x", "(x+1)^6*(x^2+1)^3"},
-    {"x+1", "(x^2+2*x+2)^3"}, {"x^4-3", "(x-2)^3*(x^2+x+1)^2*(x+5)"},
-    {"1", "(x-a)^2*(x+b)^3"}, {"x+a", "(x-a)^3*(x^2+b)"},
+    {"x^3", "(x+1)^10"},        {"x", "(x+1)^6*(x^2+1)^3"},
+    {"x+1", "(x^2+2*x+2)^3"},   {"x^4-3", "(x-2)^3*(x^2+x+1)^2*(x+5)"},
+    {"1", "(x-a)^2*(x+b)^3"},   {"x+a", "(x-a)^3*(x^2+b)"},
+    {"1", "(x-a)^4*(x^2+b)^2"}, {"x", "(x-1.5)^3*(x+2.5)^2"},
 };
 
 TEST_F(Polynomials, LargeSplitsKeepTheValue) {
