@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -25,9 +25,8 @@ namespace qv {
 
 namespace {
 
-// Symbolic systems up to this size are solved through the inverse, whose forms (one common
-// denominator, the determinant) read better than those elimination builds up; its cost is
-// bounded at this size.
+// Systems in symbols or with decimals up to this size go through the inverse, as they always
+// have, so their results keep their forms; at this size its cost is small.
 constexpr int32_t MAX_INVERSE_UNKNOWNS = 4;
 // The product b a^-1 is expanded at most this often on its way to a matrix.
 constexpr int32_t MAX_SOLUTION_EXPANSIONS = 10;
