@@ -5,12 +5,15 @@
 
 #include "inttable/search_policies.h"
 #include "math/declarations.h"
+#include "math/integration.h"
 #include "math/match.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/type_chars.h"
+#include "math/types.h"
+#include "math/value_class.h"
 
 namespace qv {
 
@@ -73,6 +76,21 @@ void Substitute(MathObj obj, const std::array<OwnedObj, LETTER_CODES.size()>& sy
             Substitute(child, symbols);
         }
     }
+}
+
+// The rules write a second linear factor p x + q with the letters p and q, which match any
+// expression: bound to an expression in the variable, the factor is no longer linear and
+// the rule's result is no antiderivative ((x + 1) x + 5 taken as p x + q with p = x + 1).
+// Such a match is refused here, not in the matcher, which rule rows, substitution and the
+// Newton macro use with these letters as they are.
+bool BindsLinearLettersToVariable(MathObj x) {
+    for (const char letter : {'p', 'q'}) {
+        MathObj bound = _matchBindings[static_cast<size_t>(letter - 'a')];
+        if (bound != nullptr && (x == nullptr || !IsConstantWrt(bound, x))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A freed declaration of a built-in symbol may be one the copy refers to.
@@ -164,12 +182,19 @@ IntTableMatch SearchIntTable(MathObj integral) {
         RestoreSwitch& operator=(RestoreSwitch&&) = delete;
     } restoring;
     OwnedObj copy(DupObj(integral));
+    // The copy the rules are matched against writes exp(u) as e^u; the integral itself (and
+    // so whatever the search leaves unsolved) keeps the user's form.
+    if (MathObj e = _intTableSubst[INT_TABLE_MARKER]; e != nullptr) {
+        copy.reset(WriteExpAsPowerOfE(copy.release(), e));
+    }
+    MathObj x =
+        GetSubObj(integral, 0) != nullptr ? FindIntegrationVar(GetSubObj(integral, 0)) : nullptr;
     for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
         MathObj rule = _intTableSubst[static_cast<size_t>(n)];
         if (rule == nullptr || SubObjCount(rule) < 2) {
             continue;
         }
-        if (!MatchPattern(copy.get(), GetSubObj(rule, 0))) {
+        if (!MatchPattern(copy.get(), GetSubObj(rule, 0)) || BindsLinearLettersToVariable(x)) {
             continue;
         }
         MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));

@@ -6,6 +6,7 @@
 #include "framework/scoped_value.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
+#include "math/expand.h"
 #include "math/factor.h"
 #include "math/integration.h"
 #include "math/numbers.h"
@@ -226,15 +227,27 @@ MathObj IntegrateOverQuadratic(MathObj x, MathObj numerator, MathObj denominator
     if (!IsZeroCoeff(m)) {
         logTerm.reset(LogTerm(x, m, q, rest));
     }
-    OwnedObj delta(Discriminant(q));
-    const std::optional<NumericScalar> value = TryNumericScalar(delta.get());
-    const bool known = value.has_value() && !value->complex;
+    // Simplified first, a discriminant in symbols may still come to a number (4 a^2 b^2 -
+    // (2 a b)^2 is 0). Its sign chooses the form; without one, no form is right for every
+    // value of the symbols, so the integral stays unsolved rather than divide by a root
+    // that may be 0 or imaginary.
+    OwnedObj delta(SimplifyRepeated(Discriminant(q)));
+    std::optional<NumericScalar> value = TryNumericScalar(delta.get());
+    if (!value.has_value()) {
+        delta.reset(ExpandOne(delta.release()));
+        value = TryNumericScalar(delta.get());
+    }
+    if (!value.has_value()) {
+        OwnedObj quotient(BuildNode(NewQuotientObj, OwnNew(FromPolynomial(DupObj(numerator))),
+                                    OwnNew(FromPolynomial(DupObj(denominator)))));
+        return MakeUnsolvedIntegral(x, quotient.release());
+    }
     OwnedObj term;
-    if (known && value->re == 0) {
+    // A complex discriminant keeps the arctangent form, which holds for any root r != 0.
+    if (!value->complex && value->re == 0) {
         term.reset(ReciprocalTerm(x, q, std::move(rest)));
     } else {
-        // Without a value the discriminant is taken as positive.
-        const bool hyperbolic = known && value->re < 0;
+        const bool hyperbolic = !value->complex && value->re < 0;
         term.reset(ArcTerm(x, q, std::move(rest), std::move(delta), hyperbolic));
     }
     return Plus(std::move(logTerm), std::move(term));

@@ -485,8 +485,9 @@ MathObj IntegrateByType(MathObj x, MathObj f) {
 }
 
 // The built-in table for an integral the rules left unsolved: built on first need when the
-// user agrees, then searched in rule order.
-MathObj SearchTable(MathObj unsolved) {
+// user agrees, then searched in rule order for `searched` (borrowed: the unsolved integral
+// or another form of it). No rule found: the unsolved integral.
+MathObj SearchTable(MathObj unsolved, MathObj searched) {
     OwnedObj owned(unsolved);
     if (!_intTableBuilt) {
         if (_intTableSkipOnce) {
@@ -501,7 +502,7 @@ MathObj SearchTable(MathObj unsolved) {
         FillIntTableSubst();
     }
     PrepareIntTableSearch();
-    IntTableMatch found = SearchIntTable(unsolved);
+    IntTableMatch found = SearchIntTable(searched);
     if (found.rule == 0) {
         return owned.release();
     }
@@ -548,11 +549,62 @@ MathObj IntegrateWrt(MathObj xIn, MathObj fIn) {
         }
         return MissingDifferential(f.release());
     }
+    // exp(u) is integrated as e^u, which the simplifier combines (e^x e^(2 x) = e^(3 x),
+    // sqrt(e^x) = e^(x/2)) and the rules are written in; an integral that stays unsolved
+    // keeps the user's exp.
+    OwnedObj withExp(HoldsExp(f.get()) ? DupObj(f.get()) : nullptr);
+    const bool unsolvedBefore = _integralUnsolved;
     OwnedObj result(IntegrateByType(x.get(), f.release()));
     if (ObjType(result.get()) != OBJ_INTEGRAL) {
         return result.release();
     }
-    return SearchTable(result.release());
+    if (withExp == nullptr) {
+        MathObj unsolved = result.get();
+        return SearchTable(result.release(), unsolved);
+    }
+    const OwnedObj e(SpecialSymbolObj(E_CODE));
+    _integralUnsolved = unsolvedBefore;
+    OwnedObj again(
+        IntegrateByType(x.get(), Simplify(WriteExpAsPowerOfE(withExp.release(), e.get()))));
+    if (ObjType(again.get()) != OBJ_INTEGRAL) {
+        return again.release();
+    }
+    _integralUnsolved = true;
+    return SearchTable(result.release(), again.get());
+}
+
+bool HoldsExp(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (ObjType(obj) == OBJ_APPLY && SubObjCount(obj) == 2 &&
+        SymbolCodeOf(GetSubObj(obj, 0)) == EXP_CODE) {
+        return true;
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        if (HoldsExp(GetSubObj(obj, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+MathObj WriteExpAsPowerOfE(MathObj obj, MathObj e) {
+    OwnedObj owned(obj);
+    if (obj == nullptr) {
+        return nullptr;
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        if (GetSubObj(obj, i) != nullptr) {
+            SetSubObj(obj, i, WriteExpAsPowerOfE(DetachSubObj(obj, i), e));
+        }
+    }
+    if (ObjType(obj) == OBJ_APPLY && SubObjCount(obj) == 2 && GetSubObj(obj, 1) != nullptr &&
+        SymbolCodeOf(GetSubObj(obj, 0)) == EXP_CODE) {
+        MathObj u = DetachSubObj(obj, 1);
+        return NewPowerObj(DupObj(e), u);
+    }
+    return owned.release();
 }
 
 MathObj EvaluateIntegral(MathObj integral) {

@@ -37,6 +37,11 @@ extern bool _cantIntegrateReported;
 [[nodiscard]] MathObj FindIntegrationVar(MathObj obj);
 // The derivative of f (borrowed) with respect to x, simplified twice; null when it is 0.
 [[nodiscard]] MathObj DerivativeWrt(MathObj f, MathObj x);
+// Whether obj holds exp applied to something.
+[[nodiscard]] bool HoldsExp(MathObj obj);
+// obj (consumed) with every exp(u) written as e^u, e (borrowed) the e symbol to use: the
+// spelling the integral table's rules use and the simplifier combines.
+[[nodiscard]] MathObj WriteExpAsPowerOfE(MathObj obj, MathObj e);
 // Forgets the integration state kept between commands (the declined build, the last
 // integrand that cannot be integrated); the table itself stays.
 void ResetIntegrationState() noexcept;

@@ -8,11 +8,11 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "app/process_services.h"
+#include "math/coefficient_solve.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/expand.h"
-#include "math/matrix.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/steps.h"
@@ -36,8 +36,6 @@ namespace {
 constexpr double POLY_RESIDUE = 1e-14;
 // Denominators of this many factors ask before they are split.
 constexpr int32_t PARTIAL_FRACTION_ASK = 4;
-// The solution is expanded at most this often on its way to a matrix.
-constexpr int32_t MAX_SOLUTION_EXPANSIONS = 10;
 // Degrees and multiplicities of partial-fraction factors are kept below this.
 constexpr int32_t MAX_FRACTION_DEGREE = 255;
 
@@ -263,40 +261,12 @@ bool FindFractionVar(MathObj num, const std::vector<FractionFactor>& factors) {
     return false;
 }
 
-// Deep expansion for a scope, whatever the caller's mode.
-class DeepExpansion {
-public:
-    DeepExpansion()
-        : saved(_expandDeep) {
-        _expandDeep = true;
-    }
-    ~DeepExpansion() { _expandDeep = saved; }
-    DeepExpansion(const DeepExpansion&) = delete;
-    DeepExpansion& operator=(const DeepExpansion&) = delete;
-    DeepExpansion(DeepExpansion&&) = delete;
-    DeepExpansion& operator=(DeepExpansion&&) = delete;
-
-private:
-    bool saved = false;
-};
-
-// The coefficient row b A^-1 brought to a matrix; b and a are consumed.
-MathObj SolveCoefficients(MathObj b, MathObj a) {
-    OwnedObj row(b);
-    OwnedObj inverse(MatrixInverse(a));
-    MathObj bb = row.release();
-    OwnedObj solution(MatrixProduct(bb, inverse.release()));
-    const DeepExpansion deep;
-    for (int32_t i = 0; i < MAX_SOLUTION_EXPANSIONS && ObjType(solution.get()) != OBJ_MATRIX; ++i) {
-        solution.reset(ExpandObj(solution.release()));
-    }
-    if (ObjType(solution.get()) != OBJ_MATRIX) {
-        ThrowErrorObj(PartialFracCantExpandError, solution.get());
-    }
-    for (int32_t i = 0; i < SubObjCount(solution.get()); ++i) {
-        SetSubObj(solution.get(), i, SimplifyRepeated(Simplify(DetachSubObj(solution.get(), i))));
-    }
-    return solution.release();
+// The coefficients s with s a = b, by elimination (b and a consumed); null when the system
+// has no single solution, which happens only when factors share a root.
+MathObj SolveCoefficients(MathObj b, MathObj a, int32_t n) {
+    const OwnedObj row(b);
+    const OwnedObj matrix(a);
+    return SolveRowSystem(row.get(), matrix.get(), n);
 }
 
 } // namespace
@@ -638,7 +608,10 @@ MathObj PartialFracs(MathObj num, MathObj den) {
     OwnedObj b(NewMatrixObj(1, n));
     FillMatrixRow(b.get(), 0, numList.get(), n);
     MathObj bb = b.release();
-    const OwnedObj solution(SolveCoefficients(bb, a.release()));
+    const OwnedObj solution(SolveCoefficients(bb, a.release(), n));
+    if (solution == nullptr) {
+        return nullptr;
+    }
     OwnedObj sum(NewNaryObj(OBJ_SUM, 0));
     int32_t r = 0;
     for (FractionFactor& f : factors) {

@@ -50,6 +50,8 @@ inline Real Function(int32_t code, Real u) {
         return Need(u > 0, std::log10(u));
     case LN_CODE:
         return Need(u > 0, std::log(u));
+    case EXP_CODE:
+        return Need(true, std::exp(u));
     case SIN_CODE:
         return std::sin(u);
     case COS_CODE:
@@ -171,7 +173,9 @@ public:
             // Terms that cancel to rounding noise give no usable value: with b^2 = 4ac, for
             // one, the logarithm of 206 and its kin takes a sum that vanishes on one side of
             // the double root.
-            return Need(std::fabs(acc) > 1e-12L * largest, acc);
+            // A sum of zeros (an inner integral not asked for beside the constant of
+            // integration) is 0.
+            return Need(largest == 0 || std::fabs(acc) > 1e-12L * largest, acc);
         }
         case OBJ_PRODUCT: {
             Real acc = 1;
@@ -252,6 +256,52 @@ struct DerivativeCheck {
     Real firstFailure = 0;
 };
 
+// Differentiates the answer numerically at one x and compares with the integrand; counts the
+// point only where both are real and the difference quotient is stable.
+inline void CheckDerivativeAt(MathObj integral, MathObj answer, const std::vector<MathObj>& inner,
+                              Real x, DerivativeCheck& check) {
+    try {
+        Evaluator at(x);
+        const Real f = at.integrand(integral);
+        if (std::fabs(f) > 1e6L) {
+            return;
+        }
+        const Real h = 1e-7L * std::max<Real>(1, std::fabs(x));
+        const Real base = ResultAt(answer, x);
+        Real d = (ResultAt(answer, x + h) - ResultAt(answer, x - h)) / (2 * h);
+        const Real wide = (ResultAt(answer, x + 8 * h) - ResultAt(answer, x - 8 * h)) / (16 * h);
+        const Real scale = std::max<Real>(1, std::fabs(f));
+        if (std::fabs(d - wide) > 1e-10L * scale) {
+            return;
+        }
+        for (MathObj integralLeft : inner) {
+            Evaluator g(x);
+            d += (ResultAt(answer, x, integralLeft) - base) * g.integrand(integralLeft);
+        }
+        ++check.points;
+        if (!(std::fabs(d - f) <= 1e-8L * scale)) {
+            if (check.failures == 0) {
+                check.firstFailure = x;
+            }
+            ++check.failures;
+        }
+    } catch (const NoValue&) {
+        return;
+    }
+}
+
+// The check at the given points of x.
+inline DerivativeCheck CheckDerivativeAtPoints(MathObj integral, MathObj answer,
+                                               const std::vector<Real>& xs) {
+    std::vector<MathObj> inner;
+    GatherIntegrals(answer, inner);
+    DerivativeCheck check;
+    for (const Real x : xs) {
+        CheckDerivativeAt(integral, answer, inner, x, check);
+    }
+    return check;
+}
+
 // Differentiates the answer numerically at `tries` random x in [-4, 4] and compares with the
 // integrand. Inner integrals left by reductions count through linearity: the answer is
 // linear in each. Points where the integrand exceeds 10^6 or the difference quotient is not
@@ -263,36 +313,8 @@ DerivativeCheck CheckDerivative(MathObj integral, MathObj answer, Random& random
     GatherIntegrals(answer, inner);
     DerivativeCheck check;
     for (int32_t k = 0; k < tries; ++k) {
-        const Real x = std::uniform_real_distribution<Real>(-4, 4)(random);
-        try {
-            Evaluator at(x);
-            const Real f = at.integrand(integral);
-            if (std::fabs(f) > 1e6L) {
-                continue;
-            }
-            const Real h = 1e-7L * std::max<Real>(1, std::fabs(x));
-            const Real base = ResultAt(answer, x);
-            Real d = (ResultAt(answer, x + h) - ResultAt(answer, x - h)) / (2 * h);
-            const Real wide =
-                (ResultAt(answer, x + 8 * h) - ResultAt(answer, x - 8 * h)) / (16 * h);
-            const Real scale = std::max<Real>(1, std::fabs(f));
-            if (std::fabs(d - wide) > 1e-10L * scale) {
-                continue;
-            }
-            for (MathObj integralLeft : inner) {
-                Evaluator g(x);
-                d += (ResultAt(answer, x, integralLeft) - base) * g.integrand(integralLeft);
-            }
-            ++check.points;
-            if (!(std::fabs(d - f) <= 1e-8L * scale)) {
-                if (check.failures == 0) {
-                    check.firstFailure = x;
-                }
-                ++check.failures;
-            }
-        } catch (const NoValue&) {
-            continue;
-        }
+        CheckDerivativeAt(integral, answer, inner,
+                          std::uniform_real_distribution<Real>(-4, 4)(random), check);
     }
     return check;
 }

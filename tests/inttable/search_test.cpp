@@ -8,6 +8,7 @@
 
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
+#include "inttable/real_values.h"
 #include "inttable/table_fixture.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -218,6 +219,33 @@ TEST_F(IntTableSearch, ADecidedPiecewiseGivesTheValueOfItsRow) {
     const std::string symbolic = Answer("ln(x^2+k)", rule);
     EXPECT_EQ(rule, 969);
     EXPECT_EQ(symbolic.rfind("Conditional(", 0), 0U) << symbolic;
+}
+
+// The rules write exponentials as powers of e; exp(u) is matched as e^u, so both spellings
+// get the same rule and a right answer. The integral searched keeps its own spelling.
+TEST_F(IntTableSearch, ExpIsMatchedAsAPowerOfE) {
+    constexpr std::pair<const char*, const char*> SPELLINGS[] = {
+        {"x*exp(x)", "x*e^x"},
+        {"exp(2*x)*sin(3*x)", "e^(2*x)*sin(3*x)"},
+        {"x^2*exp(3*x)", "x^2*e^(3*x)"},
+        {"1/(2+3*exp(5*x))", "1/(2+3*e^(5*x))"},
+        {"exp(sqrt(x))/sqrt(x)", "e^sqrt(x)/sqrt(x)"},
+    };
+    for (const auto& [withExp, withE] : SPELLINGS) {
+        const int32_t expected = FirstRule(withE);
+        ASSERT_NE(expected, 0) << withE;
+        ObjPtr integral = test::ReadOwned(std::string("Integral(") + withExp + "*d*x)");
+        ForEachObj(integral.get(), BindNumberOrName);
+        const std::string before = test::WriteExpr(integral.get());
+        IntTableMatch found = SearchIntTable(integral.get());
+        const ObjPtr answer(found.result);
+        EXPECT_EQ(found.rule, expected) << withExp;
+        EXPECT_EQ(test::WriteExpr(integral.get()), before);
+        const test::DerivativeCheck check =
+            test::CheckDerivativeAtPoints(integral.get(), answer.get(), {0.7L, 1.3L, 2.2L});
+        EXPECT_EQ(check.points, 3) << withExp;
+        EXPECT_EQ(check.failures, 0) << withExp << ": " << test::WriteExpr(answer.get());
+    }
 }
 
 TEST_F(IntTableSearch, FreeingASymbolsDeclarationMakesTheCopyAgainBeforeTheNextSearch) {

@@ -9,10 +9,18 @@
 
 #include "inttable/int_table.h"
 #include "math/algebra_fixture.h"
+#include "math/antiderivative_check.h"
+#include "math/declarations.h"
 #include "math/expand.h"
 #include "math/integration.h"
 #include "math/integration_fixture.h"
+#include "math/knowledge.h"
 #include "math/match.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "support/expr_text.h"
+#include "support/scripted_answers.h"
 
 namespace qv {
 namespace {
@@ -94,6 +102,80 @@ TEST_F(RationalIntegrals, OneArbitraryConstantForTheWhole) {
     _arbitraryConstants = false;
     // x + the fraction's part + one generated constant, never one per part.
     EXPECT_EQ(std::count(value.begin(), value.end(), '_'), 1) << value;
+}
+
+bool HoldsIntegral(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (ObjType(obj) == OBJ_INTEGRAL) {
+        return true;
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        if (HoldsIntegral(GetSubObj(obj, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct SolvedCase {
+    const char* integrand = "";
+    bool solved = true; // false: stays unsolved
+};
+
+// Quadratic denominators with symbolic coefficients. A discriminant that simplifies to a
+// number chooses the form (4 a^2 b^2 - (2 a b)^2 is 0: the square of b x + a); one whose sign
+// stays unknown leaves the integral unsolved rather than divide by a root that may be 0.
+constexpr SolvedCase SYMBOLIC[] = {
+    {"1/(b^2*x^2+2*a*b*x+a^2)", true}, {"x/(b^2*x^2+2*a*b*x+a^2)", true}, {"1/(x^2+a)", false},
+    {"(x+1)/(a*x^2+b)", false},        {"1/(x^2+2*x+5)", true},
+};
+
+TEST_F(RationalIntegrals, ASymbolicDiscriminantIsSimplifiedOrLeftUnsolved) {
+    DeclareVar("b", CLASS_CONSTANT, root());
+    RebuildKnowledge(root());
+    const OwnedObj x(test::ReadBound("x"));
+    const OwnedObj a(test::ReadBound("a"));
+    const OwnedObj b(test::ReadBound("b"));
+    for (const SolvedCase& c : SYMBOLIC) {
+        SCOPED_TRACE(c.integrand);
+        const OwnedObj integrand(test::ReadBound(c.integrand));
+        const OwnedObj answer(
+            RationalSimplified(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)")));
+        EXPECT_EQ(HoldsIntegral(answer.get()), !c.solved) << test::WriteExpr(answer.get());
+        if (c.solved) {
+            EXPECT_EQ(test::AntiderivativeFailure(integrand.get(), answer.get(), x.get(),
+                                                  {{a.get(), 2}, {b.get(), 3}}),
+                      "");
+        }
+    }
+}
+
+// Denominators of many repeated factors, expanded as the Expand command does and simplified
+// (the table answering the quadratic parts): coefficient systems of 10, 6 and 12 unknowns,
+// solved by elimination where inverting through cofactors took minutes. The cube of an
+// irreducible quadratic other than x^2 + a has no rule in the table: its parts stay unsolved.
+constexpr SolvedCase REPEATED[] = {
+    {"x^3/(1+x)^10", true},
+    {"(x+1)/(x^2+2*x+2)^3", false},
+    {"x/((x+1)^6*(x^2+1)^3)", true},
+};
+
+TEST_F(RationalIntegrals, ManyRepeatedFactorsAreSplitQuickly) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 1);
+    const OwnedObj x(test::ReadBound("x"));
+    for (const SolvedCase& c : REPEATED) {
+        SCOPED_TRACE(c.integrand);
+        const OwnedObj f(test::ReadBound(c.integrand));
+        const OwnedObj answer(SimplifyRepeated(
+            ExpandOne(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)"))));
+        EXPECT_EQ(HoldsIntegral(answer.get()), !c.solved) << test::WriteExpr(answer.get());
+        if (c.solved) {
+            EXPECT_EQ(test::AntiderivativeFailure(f.get(), answer.get(), x.get()), "");
+        }
+    }
 }
 
 } // namespace

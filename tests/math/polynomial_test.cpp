@@ -1,12 +1,17 @@
 #include "math/polynomial.h"
 
+#include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
 #include "math/algebra_fixture.h"
+#include "math/antiderivative_check.h"
 #include "math/store.h"
+#include "numeric/evaluate.h"
 #include "support/thrown_code.h"
 
 namespace qv {
@@ -97,6 +102,49 @@ TEST_F(Polynomials, PartialFractionsOverARepeatedFactor) {
 TEST_F(Polynomials, NoPartialFractionsWhenTheNumeratorIsTooHigh) {
     const OwnedObj num(ReadBound("x^2"));
     const OwnedObj den(ReadBound("(x-1)*(x+1)"));
+    EXPECT_EQ(PartialFracs(num.get(), den.get()), nullptr);
+}
+
+struct SplitCase {
+    const char* num = "";
+    const char* den = "";
+};
+
+// Systems of 5 to 12 unknowns, in exact numbers, in symbols and in decimals; each split must
+// keep the fraction's value.
+constexpr SplitCase LARGE_SPLITS[] = {
+    {"x^3", "(x+1)^10"},        {"x", "(x+1)^6*(x^2+1)^3"},
+    {"x+1", "(x^2+2*x+2)^3"},   {"x^4-3", "(x-2)^3*(x^2+x+1)^2*(x+5)"},
+    {"1", "(x-a)^2*(x+b)^3"},   {"x+a", "(x-a)^3*(x^2+b)"},
+    {"1", "(x-a)^4*(x^2+b)^2"}, {"x", "(x-1.5)^3*(x+2.5)^2"},
+};
+
+TEST_F(Polynomials, LargeSplitsKeepTheValue) {
+    const OwnedObj x(ReadBound("x"));
+    const OwnedObj a(ReadBound("a"));
+    const OwnedObj b(ReadBound("b"));
+    for (const SplitCase& c : LARGE_SPLITS) {
+        SCOPED_TRACE(c.den);
+        const OwnedObj num(ReadBound(c.num));
+        const OwnedObj den(ReadBound(c.den));
+        const OwnedObj split(PartialFracs(num.get(), den.get()));
+        ASSERT_NE(split.get(), nullptr);
+        const OwnedObj fraction(NewQuotientObj(DupObj(num.get()), DupObj(den.get())));
+        for (const double at : {0.7, 1.3, 2.2}) {
+            const std::vector<test::NamedValue> values{{x.get(), at}, {a.get(), 5}, {b.get(), 3}};
+            const std::optional<NumericScalar> want = test::ValueWith(fraction.get(), values);
+            const std::optional<NumericScalar> got = test::ValueWith(split.get(), values);
+            ASSERT_TRUE(want && got) << WriteExpr(split.get());
+            EXPECT_NEAR(got->re, want->re, 1e-9 * std::max(1.0, std::fabs(want->re)))
+                << "x = " << at << ": " << WriteExpr(split.get());
+        }
+    }
+}
+
+// Factors that share a root leave no single solution: the fraction is kept.
+TEST_F(Polynomials, FactorsWithACommonRootGiveNoSplit) {
+    const OwnedObj num(ReadBound("1"));
+    const OwnedObj den(ReadBound("(x-1)*(x-1)"));
     EXPECT_EQ(PartialFracs(num.get(), den.get()), nullptr);
 }
 
