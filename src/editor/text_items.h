@@ -46,6 +46,11 @@ public:
     [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void encode(ExprCodeWriter& writer) const override;
     [[nodiscard]] virtual bool isLetter() const { return false; }
+    // Application hook: true for a name the notebook does not declare.
+    [[nodiscard]] virtual bool isUndeclaredName() const { return false; }
+    void layout() override;
+    void draw() override;
+    void selectionRect(const eSelection& selection) const override;
 
     [[nodiscard]] TextStyle textStyle() const { return tsUnpacked(style); }
     void setTextStyle(const TextStyle& s) { tsPackStyle(s, style); }
@@ -56,6 +61,10 @@ public:
     // font, size and style code when they changed.
     void encodeState(ExprCodeWriter& writer) const;
     uint8_t measureMode = 0;
+
+    // The text element part of layout: size, font index and measure mode from the style
+    // over the layout style; answers the style laid out with.
+    TextStyle layoutText();
 
 protected:
     eChar(const TextStyle& s, uint8_t itemColour);
@@ -85,6 +94,12 @@ public:
     [[nodiscard]] std::string_view text() const { return chars; }
     [[nodiscard]] int32_t length() const { return static_cast<int32_t>(chars.size()); }
     [[nodiscard]] int32_t capacity() const { return room; }
+    // x of character i from the box's placed left.
+    [[nodiscard]] int32_t charX(int32_t i) const;
+    void layout() override;
+    void draw() override;
+    void selectionRect(const eSelection& selection) const override;
+    void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
 
     int32_t xOffset = 0;
 
@@ -128,6 +143,9 @@ public:
     [[nodiscard]] bool isSpace() const override;
     [[nodiscard]] bool isTab() const override { return code == PSEUDO_TAB; }
     [[nodiscard]] bool isLetter() const override;
+    void layout() override;
+    void draw() override;
+    void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
     void encode(ExprCodeWriter& writer) const override;
 
     char code = PSEUDO_SPACE;
@@ -149,6 +167,8 @@ public:
     eUFO& operator=(eUFO&&) = delete;
 
     [[nodiscard]] bool isPicture() const override { return true; }
+    void layout() override;
+    void draw() override;
     void encode(ExprCodeWriter& writer) const override;
 
     std::unique_ptr<oPixMap> picture;
