@@ -17,6 +17,8 @@
 #include "display/worded_rows.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
+#include "editor/paragraph.h"
+#include "editor/text_style.h"
 #include "framework/measure_port.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
@@ -187,13 +189,27 @@ TEST_F(SentenceDrawTest, ASlotWithTwoDigitsDrawsThatArgument) {
     EXPECT_EQ(lines[1], "drawDeluxeString(\"z\", 111, 16, 18, rgba(0,0,0,255), copy)");
 }
 
-TEST_F(RowDrawTest, ACommentRowShowsItsFirstLineInAFrame) {
+TEST_F(RowDrawTest, ACommentRowDrawsItsTextOneAndAHalfCellsIn) {
     const std::string code = "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& Hello}  WW}]|[";
     ObjPtr comment(NewCommentRow(etReadExprCodeBuffer(code.data(), code.size()), 'c'));
-    EXPECT_EQ(CommentFirstLine(comment.get()), "Hello");
     const std::vector<std::string> lines = Draw(comment.get());
-    EXPECT_EQ(CountStarting(lines, "drawDeluxeString(\"Hello\", 102,"), 1U);
-    EXPECT_EQ(lines[0].rfind("frameZone({0,0,", 0), 0U) << lines[0];
+    ASSERT_EQ(CountStarting(lines, "drawDeluxeString(\"Hello\","), 1U);
+    const auto hello = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("drawDeluxeString(\"Hello\",", 0) == 0;
+    });
+    const int32_t left = _dispMetrics[M_CELL] + _dispMetrics[M_HALF_CELL];
+    EXPECT_NE(hello->find(", " + std::to_string(left) + ", "), std::string::npos) << *hello;
+}
+
+// An empty comment is still one cell plus twice the pen width high.
+TEST_F(RowDrawTest, ACommentRowIsAtLeastOneCellHigh) {
+    ObjPtr comment(NewCommentRow(oMake<eDxString>(0, nullptr), 'c'));
+    const int32_t saved = _storedStyles[STYLE_PLAIN].size;
+    _storedStyles[STYLE_PLAIN].size = LADDER_MIN_SIZE;
+    SizeObj(comment.get());
+    _storedStyles[STYLE_PLAIN].size = saved;
+    const int32_t pen = _dispMetrics[M_UNIT];
+    EXPECT_EQ(LastMeasure().height, _dispMetrics[M_CELL] + 2 * pen);
 }
 
 TEST_F(RowDrawTest, AFailedConclusionShowsItsMessageInTheErrorColours) {
