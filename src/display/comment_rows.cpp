@@ -7,15 +7,23 @@
 
 #include "display/disp_metrics.h"
 #include "display/draw.h"
+#include "display/invalidate.h"
 #include "display/layout.h"
+#include "display/notebook_fonts.h"
 #include "display/size_routines.h"
 #include "editor/expr.h"
 #include "editor/layout.h"
+#include "editor/paragraph.h"
+#include "editor/text_items.h"
 #include "editor/text_style.h"
 #include "framework/colour.h"
 #include "framework/graph_port.h"
 #include "framework/pixel_format.h"
 #include "math/comment_rows.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/settings.h"
 
 namespace qv {
 
@@ -84,6 +92,61 @@ void DrawCommentContent(MathObj row, const oZone& box) {
     }
     const oColor fore = _curPort->foreColor;
     _curPort->setColors(&fore, &savedBack);
+}
+
+eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextStyle& style,
+                       uint8_t colour) {
+    eDxString* p = paragraph;
+    auto append = [&p](OwnedItem item) {
+        eString* grown = p->replaceRange(p->slotCount(), p->slotCount(), 1);
+        grown->setSlot(grown->slotCount() - 1, std::move(item));
+        p = static_cast<eDxString*>(grown);
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            append(oMake<ePseudo>(PSEUDO_SPACE, &style, colour));
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && text[end] != ' ' && end - i < TEXT_WORD_MAX) {
+            ++end;
+        }
+        append(oMake<eWord>(text.substr(i, end - i), 0, style, colour));
+        i = end;
+    }
+    return p;
+}
+
+MathObj NewTextComment(std::string_view text, int32_t width, char kind) {
+    auto paragraph = oMake<eDxString>(0, nullptr);
+    if (width == 0) {
+        width = _curSettingsRec != nullptr ? _curSettingsRec->commentWidth : DEFAULT_COMMENT_WIDTH;
+    }
+    paragraph->width = width;
+    (void)TextToItems(paragraph.get(), text, tsUnchangedStyle(), 0);
+    return NewCommentRow(std::move(paragraph), kind);
+}
+
+void RefreshComment(MathObj row) {
+    eExpr* root = CommentFields(row).root.get();
+    if (root == nullptr) {
+        return;
+    }
+    eInvalidateTree(*root);
+    ClearLaidOutUp(row);
+}
+
+void RefreshCommentsIn(MathObj theory) {
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (ObjType(row) == OBJ_COMMENT) {
+            RefreshComment(row);
+        } else if (ObjType(row) == OBJ_SUB_THEORY) {
+            RefreshCommentsIn(row);
+        }
+    }
 }
 
 } // namespace qv

@@ -230,6 +230,15 @@ void drawAt(eExpr& root, oGraphPort& pane, uint8_t o1, uint8_t o2, uint8_t o3, u
     _editorDrawing = false;
 }
 
+void eInvalidateTree(eExpr& item) {
+    item.invalidate();
+    for (int32_t i = 0; i < item.slotCount(); ++i) {
+        if (eExpr* child = item.getSlot(i)) {
+            eInvalidateTree(*child);
+        }
+    }
+}
+
 void eComputeScreenBox(eExpr& item) {
     // The outermost item that is not laid out is laid out in its place; that lays out
     // everything below it.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/draw_fixture.h"
@@ -210,6 +211,16 @@ TEST_F(RowDrawTest, ACommentRowIsAtLeastOneCellHigh) {
     _storedStyles[STYLE_PLAIN].size = saved;
     const int32_t pen = _dispMetrics[M_UNIT];
     EXPECT_EQ(LastMeasure().height, _dispMetrics[M_CELL] + 2 * pen);
+}
+
+TEST_F(RowDrawTest, RefreshingACommentLaysItOutAgain) {
+    ObjPtr comment(NewTextComment("some words", 0, ORDINARY_COMMENT));
+    SizeObj(comment.get());
+    eExpr* root = CommentFields(comment.get()).root.get();
+    ASSERT_TRUE(root->getSlot(0)->getSlot(0)->laidOut());
+    RefreshComment(comment.get());
+    EXPECT_FALSE(root->laidOut());
+    EXPECT_FALSE(root->getSlot(0)->getSlot(0)->laidOut());
 }
 
 TEST_F(RowDrawTest, AFailedConclusionShowsItsMessageInTheErrorColours) {
