@@ -70,6 +70,19 @@ public:
     // The drawn ink's horizontal extent relative to the box, and an extra value (the part
     // a following subscript may tuck under).
     virtual void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const;
+    // Caret and selection moves (moves.cpp): each takes the record being processed and adds
+    // the record or records that replace it; adding nothing drops it.
+    virtual void exitToParent(const eSelection& a);
+    virtual void moveLeft(const eSelection& a);
+    virtual void moveRight(const eSelection& a);
+    virtual void moveUp(const eSelection& a);
+    virtual void moveDown(const eSelection& a);
+    // Where a move entering the item from the left or from the right places the caret.
+    virtual void caretToStart(const eSelection& a);
+    virtual void caretToEnd(const eSelection& a);
+    virtual void selectChildren(const eSelection& a);
+    virtual void selectParent(const eSelection& a);
+    virtual void selectFirstChild(const eSelection& a);
     // Lays the item out when it is not, else moves its box back to the origin.
     void ensureLayout();
     // Moves the box by (dx, dy) plus the nudges.
@@ -148,6 +161,14 @@ public:
     void draw() override;
     void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
     void selectionRect(const eSelection& selection) const override;
+    void exitToParent(const eSelection& a) override;
+    void moveLeft(const eSelection& a) override;
+    void moveRight(const eSelection& a) override;
+    void moveUp(const eSelection& a) override;
+    void moveDown(const eSelection& a) override;
+    void selectChildren(const eSelection& a) override;
+    void selectParent(const eSelection& a) override;
+    void selectFirstChild(const eSelection& a) override;
     void getEndSelection(eSelection& out) const override;
     void getWholeSelection(eSelection& out) const override;
     void unlinkOutside(const eExpr* root, bool invalidateCut) override;
@@ -203,6 +224,10 @@ private:
 [[nodiscard]] eString* eStringSplice(eString* string, int32_t from, int32_t to, OwnedItem insert);
 // True when a is b or one of b's ancestors.
 [[nodiscard]] bool eIsAncestorOrSelf(const eExpr* a, const eExpr* b);
+
+// Puts the caret of one record at (item, position, row); with Shift held it extends `old`
+// instead when the two meet within two levels.
+void eMoveCaretTo(eExpr* item, int32_t position, int32_t row, const eSelection& old);
 
 // Where the last placeInString put its items (owner = the string, start..end its slots).
 extern eSelection _lastInsertion;

@@ -33,6 +33,16 @@ public:
     void layout() override;
     void rescale() override;
     void selectionRect(const eSelection& selection) const override;
+    void exitToParent(const eSelection& a) override;
+    void moveLeft(const eSelection& a) override;
+    void moveRight(const eSelection& a) override;
+    void moveUp(const eSelection& a) override;
+    void moveDown(const eSelection& a) override;
+    void caretToStart(const eSelection& a) override;
+    void caretToEnd(const eSelection& a) override;
+    void selectChildren(const eSelection& a) override;
+    void selectParent(const eSelection& a) override;
+    void selectFirstChild(const eSelection& a) override;
     // x of column boundary j and y of row boundary i from the matrix's left and top.
     [[nodiscard]] virtual int32_t columnX(int32_t j) const;
     [[nodiscard]] virtual int32_t rowY(int32_t i) const;

@@ -51,6 +51,15 @@ public:
     void layout() override;
     void draw() override;
     void selectionRect(const eSelection& selection) const override;
+    // Text elements never own records: their moves add nothing.
+    void exitToParent(const eSelection& /*a*/) override {}
+    void moveLeft(const eSelection& /*a*/) override {}
+    void moveRight(const eSelection& /*a*/) override {}
+    void moveUp(const eSelection& /*a*/) override {}
+    void moveDown(const eSelection& /*a*/) override {}
+    void selectChildren(const eSelection& /*a*/) override {}
+    void selectParent(const eSelection& /*a*/) override {}
+    void selectFirstChild(const eSelection& /*a*/) override {}
 
     [[nodiscard]] TextStyle textStyle() const { return tsUnpacked(style); }
     void setTextStyle(const TextStyle& s) { tsPackStyle(s, style); }
@@ -100,6 +109,18 @@ public:
     void draw() override;
     void selectionRect(const eSelection& selection) const override;
     void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
+    void exitToParent(const eSelection& a) override;
+    void moveLeft(const eSelection& a) override;
+    void moveRight(const eSelection& a) override;
+    void moveUp(const eSelection& a) override;
+    void moveDown(const eSelection& a) override;
+    void caretToStart(const eSelection& a) override;
+    void caretToEnd(const eSelection& a) override;
+    void selectChildren(const eSelection& a) override;
+    void selectParent(const eSelection& a) override;
+    void selectFirstChild(const eSelection& a) override;
+    // Bytes a caret steps: 2 in a multibyte word.
+    [[nodiscard]] int32_t charStep() const { return isAsian() ? 2 : 1; }
 
     int32_t xOffset = 0;
 
