@@ -18,6 +18,7 @@ std::array<uint8_t, 4> _drawOptions{};
 std::array<int32_t, 3> _drawGaps{};
 int32_t _lineScale = 1;
 bool _editorDrawing = false;
+bool _drawingIntoPicture = false;
 int32_t _drawWidth = 0;
 int32_t _drawHeight = 0;
 TextStyle _layoutStyle;

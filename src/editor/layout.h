@@ -62,6 +62,8 @@ extern std::array<uint8_t, 4> _drawOptions;
 extern std::array<int32_t, 3> _drawGaps;
 extern int32_t _lineScale;
 extern bool _editorDrawing;
+// Set while a tree is drawn into a picture of its own (xExprToPixMap).
+extern bool _drawingIntoPicture;
 extern int32_t _drawWidth;
 extern int32_t _drawHeight;
 extern TextStyle _layoutStyle;
