@@ -223,6 +223,33 @@ TEST_F(RowDrawTest, RefreshingACommentLaysItOutAgain) {
     EXPECT_FALSE(root->getSlot(0)->getSlot(0)->laidOut());
 }
 
+// After a refresh only the comment's rectangle is drawn again: the rows around it are not.
+TEST_F(RowDrawTest, ARefreshedCommentRedrawsOnlyItsRectangle) {
+    ObjPtr theory(NewSubTheoryObj());
+    AppendRow(NewStatementObj(ReadExpr("a+1")), theory.get());
+    MathObj comment = NewTextComment("some words", 0, ORDINARY_COMMENT);
+    AppendRow(comment, theory.get());
+    AppendRow(NewStatementObj(ReadExpr("b+2")), theory.get());
+    // Drawn whole, the statements show.
+    EXPECT_EQ(CountStarting(Draw(theory.get()), "drawDeluxeString(\"a\""), 1U);
+    RefreshComment(comment);
+    ResizeObj(theory.get(), 0);
+    GetObjBox(comment);
+    _updateBox = oZone{_dispMetrics[M_ABS_LEFT],
+                       _dispMetrics[M_ABS_TOP],
+                       _dispMetrics[M_ABS_RIGHT],
+                       _dispMetrics[M_ABS_BOTTOM],
+                       0,
+                       0};
+    port.clear();
+    DrawObjAtOrigin(theory.get());
+    const std::vector<std::string>& lines = port.lines();
+    EXPECT_EQ(CountStarting(lines, "drawDeluxeString(\"some\","), 1U);
+    for (const char* other : {"\"a\"", "\"b\"", "\"1\"", "\"2\""}) {
+        EXPECT_EQ(CountStarting(lines, std::string("drawDeluxeString(") + other), 0U) << other;
+    }
+}
+
 TEST_F(RowDrawTest, AFailedConclusionShowsItsMessageInTheErrorColours) {
     ObjPtr row(NewStatementObj(ReadExpr("x=2")));
     Blk(row.get()).type = OBJ_CONCLUSION;
