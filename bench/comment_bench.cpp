@@ -17,6 +17,7 @@
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
+#include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
