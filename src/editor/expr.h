@@ -11,6 +11,7 @@
 #include "editor/selection.h"
 #include "editor/template_geometry.h"
 #include "framework/object.h"
+#include "framework/zone.h"
 
 namespace qv {
 
@@ -70,6 +71,9 @@ public:
     // The drawn ink's horizontal extent relative to the box, and an extra value (the part
     // a following subscript may tuck under).
     virtual void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const;
+    // Hit test: the selection a press at a and a drag to b make inside the item, whose box
+    // is _drawRect; the default makes none.
+    virtual void pickAt(oPoint a, oPoint b, eSelection& out);
     // Caret and selection moves (moves.cpp): each takes the record being processed and adds
     // the record or records that replace it; adding nothing drops it.
     virtual void exitToParent(const eSelection& a);
@@ -224,6 +228,10 @@ private:
 [[nodiscard]] eString* eStringSplice(eString* string, int32_t from, int32_t to, OwnedItem insert);
 // True when a is b or one of b's ancestors.
 [[nodiscard]] bool eIsAncestorOrSelf(const eExpr* a, const eExpr* b);
+
+// Moves _drawRect onto the item's box inside it; when both points lie in that box (left and
+// top inclusive), runs the item's pickAt and answers true. _drawRect is restored.
+bool ePickAtPoint(eExpr& item, oPoint a, oPoint b, eSelection& out);
 
 // Puts the caret of one record at (item, position, row); with Shift held it extends `old`
 // instead when the two meet within two levels.

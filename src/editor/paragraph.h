@@ -73,6 +73,7 @@ public:
     void rescale() override;
     void draw() override;
     void selectionRect(const eSelection& selection) const override;
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
     // The settings a paragraph made from this one as model takes.
     void copySettingsFrom(const eDxString& model);
 

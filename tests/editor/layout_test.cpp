@@ -299,6 +299,26 @@ TEST_F(Layout, SelectionOverThreeLinesHasInsets) {
     EXPECT_NE(_lineInsets[3], 0);
 }
 
+TEST_F(Layout, PressAndDragAcrossLinesSelectsTheItemsBetween) {
+    auto p = paragraph();
+    p->width = 10;
+    for (int32_t i = 0; i < 3; ++i) {
+        append(*p, word("abcd"));
+    }
+    eLayoutIn(*p, *fixed.port, 0, 0, 0, 0);
+    ASSERT_EQ(p->lineTable->lineCount(), 3);
+    const int32_t line1 = p->lineTable->lines[1].top + 1;
+    const int32_t line2 = p->lineTable->lines[2].top + 1;
+    _drawRect = eDrawBox{0, 0, p->boxWidth(), p->boxHeight(), 0, 0};
+    // From right of the first line's word to right of the second's: the second word.
+    eSelection out{};
+    p->pickAt(oPoint{p->boxWidth() - 1, 1}, oPoint{p->boxWidth() - 1, line1}, out);
+    EXPECT_EQ(out, (eSelection{p.get(), 1, 2, 0, 1}));
+    // Dragged backwards to the start of the third line: the same rule, ordered.
+    p->pickAt(oPoint{p->boxWidth() - 1, line2}, oPoint{0, line1}, out);
+    EXPECT_EQ(out, (eSelection{p.get(), 1, 3, 0, 1}));
+}
+
 // Recorded strokes ---------------------------------------------------------------------------
 
 TEST_F(Layout, FractionBarRunsUnderTheNumerator) {
