@@ -129,6 +129,13 @@ MathObj NewTextComment(std::string_view text, int32_t width, char kind) {
     return NewCommentRow(std::move(paragraph), kind);
 }
 
+void CollectCommentFonts(MathObj row) {
+    const eExpr* root = CommentFields(row).root.get();
+    if (root != nullptr && root->laidOut()) {
+        eCollectPostScriptFonts(*root);
+    }
+}
+
 void RefreshComment(MathObj row) {
     eExpr* root = CommentFields(row).root.get();
     if (root == nullptr) {

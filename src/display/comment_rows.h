@@ -26,6 +26,9 @@ eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextSt
 // A comment row of one paragraph holding `text`; width 0 takes the notebook's comment width.
 [[nodiscard]] MathObj NewTextComment(std::string_view text, int32_t width, char kind);
 
+// Registers every font of a laid-out comment with the PostScript font download (printing).
+void CollectCommentFonts(MathObj row);
+
 // Lays the comment out again from scratch on its next sizing: the whole tree, the row and
 // its ancestors.
 void RefreshComment(MathObj row);

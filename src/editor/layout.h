@@ -96,6 +96,9 @@ void eDrawItem(eExpr& item);
 // Draws the tree of `root` with its box's top left at (x, y) of the pane.
 void drawAt(eExpr& root, oGraphPort& pane, uint8_t o1, uint8_t o2, uint8_t o3, uint8_t o4,
             int32_t x, int32_t y);
+// Registers the font of every laid-out text element of the tree with the PostScript font
+// download.
+void eCollectPostScriptFonts(const eExpr& item);
 // Clears the laid-out flag of the item and of everything below it.
 void eInvalidateTree(eExpr& item);
 // Lays out what needs it and sets _drawRect to the item's box in pane coordinates.

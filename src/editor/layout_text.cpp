@@ -10,6 +10,7 @@
 #include "framework/font_metrics.h"
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
+#include "framework/postscript_port.h"
 #include "x11/font_table.h"
 #include "x11/pixmap.h"
 
@@ -308,6 +309,20 @@ void ePseudo::getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const 
     left = 0;
     right = boxWidth();
     extra = 0;
+}
+
+void eCollectPostScriptFonts(const eExpr& item) {
+    if (const auto* text = dynamic_cast<const eChar*>(&item)) {
+        if (text->fontIndex != FONT_INDEX_NONE && !item.isPicture()) {
+            oPSDownloadFonts(text->fontIndex);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < item.slotCount(); ++i) {
+        if (const eExpr* child = item.getSlot(i)) {
+            eCollectPostScriptFonts(*child);
+        }
+    }
 }
 
 void eUFO::layout() {

@@ -21,6 +21,7 @@
 #include "editor/paragraph.h"
 #include "editor/text_style.h"
 #include "framework/measure_port.h"
+#include "framework/postscript_port.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -248,6 +249,18 @@ TEST_F(RowDrawTest, ARefreshedCommentRedrawsOnlyItsRectangle) {
     for (const char* other : {"\"a\"", "\"b\"", "\"1\"", "\"2\""}) {
         EXPECT_EQ(CountStarting(lines, std::string("drawDeluxeString(") + other), 0U) << other;
     }
+}
+
+// Printing registers the fonts of laid-out comments, and only of those.
+TEST_F(RowDrawTest, CommentFontsAreCollectedOnceLaidOut) {
+    ObjPtr comment(NewTextComment("some words", 0, ORDINARY_COMMENT));
+    oPSFreeFontList();
+    CollectCommentFonts(comment.get());
+    EXPECT_TRUE(_psFontList.empty());
+    SizeObj(comment.get());
+    CollectCommentFonts(comment.get());
+    ASSERT_EQ(_psFontList.size(), 1U);
+    oPSFreeFontList();
 }
 
 TEST_F(RowDrawTest, AFailedConclusionShowsItsMessageInTheErrorColours) {
