@@ -13,6 +13,7 @@
 #include "editor/layout.h"
 #include "editor_fixture.h"
 #include "framework/colour.h"
+#include "framework/measure_port.h"
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"
 #include "support/recording_port.h"
@@ -86,6 +87,22 @@ TEST_F(ExprPictures, FractionBarAndRadicalLieWhereTheirStrokesGo) {
                                        root->boxTop)));
     // The top left corner is background.
     EXPECT_FALSE(dark(picture->colourAt(0, 0)));
+}
+
+// A picture of 16 laid out on a port of 32 is laid out twice as large.
+TEST_F(ExprPictures, APictureOfHalfThePortResolutionIsDoubled) {
+    std::unique_ptr<oPixMap> pix =
+        xNewPixMap(oZone{0, 0, 10, 6, 0, 0}, RESOLUTION_POINTS, OCC_DISPLAY | OCC_COLOR);
+    ASSERT_NE(pix, nullptr);
+    auto tree = plain(oMake<eUFO>(std::move(pix), nullptr, 0));
+    for (const int32_t resolution : {RESOLUTION_POINTS, 2 * RESOLUTION_POINTS}) {
+        const std::unique_ptr<oMeasurePort> port = oNewMeasurePort(resolution, false);
+        eInvalidateTree(*tree);
+        eLayoutIn(*tree, *port, 0, 0, 0, 0);
+        const int32_t f = resolution / RESOLUTION_POINTS;
+        EXPECT_EQ(tree->getSlot(0)->boxWidth(), 10 * f);
+        EXPECT_EQ(tree->getSlot(0)->boxHeight(), 6 * f);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "editor/layout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,40 @@ TEST_F(Layout, StackedFractionPlacesBarOnTheReferenceLine) {
     EXPECT_EQ(g.referenceLine, 16);
     EXPECT_EQ(g.at[0], (oPoint{6, 0}));
     EXPECT_EQ(g.at[1], (oPoint{1, 19}));
+}
+
+TEST_F(Layout, VerticalFencesSpanTheirContentOrTheSize) {
+    const eChildMetrics narrow{8, 14, 11, 11, 12};
+    const eChildMetrics wide{30, 14, 11, 11, 12};
+    // A brace above (0x120): as wide as the content, or s when narrower; the content goes
+    // below the glyph. Below (0x102): the content stays at the top.
+    EXPECT_EQ(eFenceGeometry({narrow}, 0x120).width, 12);
+    EXPECT_EQ(eFenceGeometry({wide}, 0x120).width, 30);
+    const int32_t brace = eFenceGlyphWidth(30, 12, 2);
+    const int32_t g = 1;
+    EXPECT_EQ(eFenceGeometry({wide}, 0x120).at[0], (oPoint{0, brace + 2 * g}));
+    EXPECT_EQ(eFenceGeometry({wide}, 0x102).at[0], (oPoint{0, 2 * g}));
+    EXPECT_EQ(eFenceGeometry({wide}, 0x102).height, 14 + brace + 4 * g);
+}
+
+TEST_F(Layout, NarrowArrowAndSpreadOverstrikeAndTallRootIndex) {
+    const eChildMetrics base{40, 14, 11, 11, 12};
+    // An arrow mark with bit 6 is drawn s / 2 wide; its layout keeps the base's width.
+    EXPECT_EQ(eMarkGeometry({base}, 4 | 0x40).width, 40);
+    // A mark below keeps the base's reference line; above moves it down by D.
+    EXPECT_EQ(eMarkGeometry({base}, 4 | 0x20).referenceLine, 11);
+    EXPECT_GT(eMarkGeometry({base}, 4).referenceLine, 11);
+    // With structure marks an overstrike is half as large again and spreads its contents.
+    const eChildMetrics a{10, 14, 11, 11, 12};
+    const eChildMetrics b{6, 10, 8, 8, 12};
+    const eTemplateGeometry plainOver = eOverstrikeGeometry({a, b}, false);
+    const eTemplateGeometry spread = eOverstrikeGeometry({a, b}, true);
+    EXPECT_EQ(spread.width, plainOver.width + plainOver.width / 2);
+    EXPECT_EQ(spread.height, plainOver.height + plainOver.height / 2);
+    EXPECT_EQ(spread.at[1], (oPoint{spread.width - 6, 0}));
+    // An index taller than half the radicand: height 2 (T + index height), T = 2t.
+    const eTemplateGeometry root = eRootGeometry({{10, 14, 11, 11, 12}, {6, 20, 15, 15, 8}});
+    EXPECT_EQ(root.height, 2 * (2 + 20));
 }
 
 TEST_F(Layout, PlainMatrixGrid) {
@@ -362,6 +397,33 @@ TEST_F(Layout, ParenthesesDrawFourHorns) {
                                   std::to_string(f->boxHeight() / 2) + ",0,0}, 1, 4, 0)";
     EXPECT_EQ(countLines(port, {upperLeft}), 1);
     EXPECT_EQ(countLines(port, {"paintHorn("}), 4);
+}
+
+// The length of the first stroke: from its moveTo to the lineTo after it.
+int32_t firstStrokeLength(const RecordingPort& port) {
+    for (size_t i = 0; i + 1 < port.lines().size(); ++i) {
+        int32_t x1 = 0;
+        int32_t y1 = 0;
+        int32_t x2 = 0;
+        int32_t y2 = 0;
+        if (std::sscanf(port.lines()[i].c_str(), "moveTo(%d, %d)", &x1, &y1) == 2 &&
+            std::sscanf(port.lines()[i + 1].c_str(), "lineTo(%d, %d)", &x2, &y2) == 2) {
+            return x2 - x1;
+        }
+    }
+    return -1;
+}
+
+TEST_F(Layout, NarrowArrowIsHalfTheSizeWide) {
+    for (const bool narrow : {false, true}) {
+        auto m = oMake<eMark>(plain(word("wwwwwww")), 4 | (narrow ? 0x40 : 0));
+        eLayoutIn(*m, *fixed.port, 0, 0, 0, 0);
+        RecordingPort port(200, 200);
+        port.clear();
+        drawAt(*m, port, 0, 0, 0, 0, 0, 0);
+        // s 12: the span is 6 with bit 6 (e 0), the ink width 42 without (e 5); m 1.
+        EXPECT_EQ(firstStrokeLength(port), narrow ? 6 - 1 : 42 - 2 * 5 - 1) << narrow;
+    }
 }
 
 TEST_F(Layout, DisplayMatrixRulesOnlyOnTheFirstEightBoundaries) {
