@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,26 @@ Owned<eDxString> paragraph() {
 void append(eDxString& p, OwnedItem item) {
     eString* s = p.replaceRange(p.slotCount(), p.slotCount(), 1);
     s->setSlot(s->slotCount() - 1, std::move(item));
+}
+
+TEST_F(Layout, RescaleScalesBoxesAndKeepsItemsAligned) {
+    auto p = paragraph();
+    append(*p, word("ab"));
+    append(*p, oMake<eFraction>(plain(word("x")), plain(word("y"))));
+    eLayoutIn(*p, *fixed.port, 0, 0, 0, 0);
+    const int32_t width = p->boxWidth();
+    const int32_t lineEnd = p->lineTable->lines[1].top;
+    _rescaleNum = 36;
+    _rescaleDen = 72;
+    p->rescale();
+    _rescaleNum = RESCALE_UNITY;
+    _rescaleDen = RESCALE_UNITY;
+    EXPECT_EQ(p->boxWidth(), (36 + width * 36) / 72);
+    EXPECT_EQ(p->lineTable->lines[1].top, (36 + lineEnd * 36) / 72);
+    // The word and the fraction still share their reference line.
+    const eExpr* w = p->getSlot(0);
+    const eExpr* f = p->getSlot(1);
+    EXPECT_LE(std::abs((w->boxTop + w->referenceLine) - (f->boxTop + f->referenceLine)), 1);
 }
 
 TEST_F(Layout, DefaultStopsInCentimetres) {
