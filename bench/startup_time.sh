@@ -7,7 +7,8 @@
 # takes more than 3 times the bare window's median. Then opens a notebook of 2,000 rows from
 # the command line and measures exec to the window showing its first rows, the program's own
 # time from its open call to those rows, and its resident memory then; fails above 200 ms,
-# 100 ms or 50 MB.
+# 100 ms or 50 MB. The same again with every fourth row a three-line rich comment (a
+# fraction, a root, a 2 x 2 matrix and a script).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,22 +18,34 @@ drawn_limit_ms=200
 open_limit_ms=100
 resident_limit_mb=50
 
-# A notebook of 2,000 statements.
+# The three-line rich comment as the program saves it.
+rich_comment=$(cat <<'COMMENT'
+]|Expr|[#b @`b___})9# b"," *^: ;bP8&c0!*First <2^a(#b,K1}} <b R|
+  |(#x,K1}_} then the matrix <c!=Q^["" ^a^b^c^d}} and at last the|
+  | script $^x^i^2}& b!( b"0 b#8 b$@ b%H b&P WW}]|[
+COMMENT
+)
+
+# A notebook of 2,000 statements; with "rich", every fourth row is the rich comment.
 big_notebook() {
-    local file=$1
+    local file=$1 kind=${2:-plain}
     {
         printf '~v356 200\n~w40 40 600 700 0 0 0 0 '
         for i in $(seq 2000); do
-            printf '~A(x+%d=%d*y)~p0\n0 ' "$i" "$i"
+            if [ "$kind" = rich ] && [ $((i % 4)) -eq 0 ]; then
+                printf '~Q\n%s~p0\n0 ' "$rich_comment"
+            else
+                printf '~A(x+%d=%d*y)~p0\n0 ' "$i" "$i"
+            fi
         done
         printf '~e\n'
     } >"$file"
 }
 
 measure_open() {
-    local file
+    local file kind=${1:-plain}
     file=$(mktemp --suffix=.pld)
-    big_notebook "$file"
+    big_notebook "$file" "$kind"
     local times=() memory=() inside=() log
     log=$(mktemp)
     for _ in $(seq "$runs"); do
@@ -48,7 +61,9 @@ measure_open() {
     t=$(median "${times[@]}")
     m=$(median "${memory[@]}")
     o=$(median "${inside[@]}")
-    echo "quorvane -nosplash (2,000 rows), exec to drawn rows: ${times[*]} ms, median $t ms"
+    local label="2,000 rows"
+    [ "$kind" = rich ] && label="2,000 rows, 500 of them rich comments"
+    echo "quorvane -nosplash ($label), exec to drawn rows: ${times[*]} ms, median $t ms"
     echo "open call to drawn rows, timed inside the program: ${inside[*]} ms, median $o ms"
     echo "resident memory then: ${memory[*]} MB, median $m MB"
     awk -v t="$t" -v m="$m" -v o="$o" -v tl="$drawn_limit_ms" -v ml="$resident_limit_mb" \
@@ -84,6 +99,7 @@ if [ "${1:-}" = "--measure" ]; then
     status=0
     measure || status=1
     measure_open || status=1
+    measure_open rich || status=1
     exit "$status"
 fi
 

@@ -44,6 +44,8 @@ ALLOWED = [
      "interface file registers the callback table"),
     ("x11/dialog.cpp", "graph/animation.h", "a modal dialog first stops a running animation"),
     ("x11/font_table.cpp", "editor/text_style.h", "fonts are chosen for the editor's text styles"),
+    ("x11/expr_pixmap.*", "editor/forward.h|editor/expr.h|editor/layout.h",
+     "an editor tree is rendered into a picture for copying and for palette buttons"),
     ("notebook/file_writer.cpp", "display/symbol_chars.h",
      "a name's symbol characters are written as the keys that type them"),
     ("x11/help.cpp", "app/browser_launcher.h", "web help opens in the browser"),

@@ -10,6 +10,8 @@
 #include "display/math_text.h"
 #include "display/needs_parens.h"
 #include "display/notebook_fonts.h"
+#include "editor/layout.h"
+#include "editor/templates.h"
 #include "framework/graph_port.h"
 #include "framework/pane.h"
 #include "math/store.h"
@@ -286,8 +288,24 @@ void DrawChildParens(MathObj parent, MathObj child) {
         QV_CHECK(false, "Bad Paren Style");
         return;
     }
-    // Tall parentheses are stroked too until the editor's fence glyphs can be drawn here.
     const oZone box = AbsoluteBox();
+    if (c >= TALL_PAREN_WIDTH) {
+        // Tall children get the editor's fence glyphs at the size of the child's level.
+        static constexpr std::array<int32_t, PAREN_STYLES> FENCE_KIND = {1, 7, 2};
+        const int32_t kind = FENCE_KIND[static_cast<size_t>(style)];
+        const int32_t size = FontPx(ObjSizeLevel(child));
+        const DrawStateSaver saved;
+        _editPort = _curPort;
+        _editPane = _curPort;
+        _transposed = false;
+        eDrawFenceGlyph(
+            oZone{box.left + 1 - c, box.top, box.left, box.bottom, box.baseline, box.second}, size,
+            kind, 0);
+        eDrawFenceGlyph(
+            oZone{box.right, box.top, box.right + c - 1, box.bottom, box.baseline, box.second},
+            size, kind, 1);
+        return;
+    }
     _curPort->startLine(M[M_HALF_PEN]);
     DrawParenStroke(oZone{box.left - c, box.top, box.left, box.bottom, box.baseline, box.second},
                     ParenSide::LEFT, style, box.baseline);

@@ -8,6 +8,7 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/draw_routines.h"
@@ -249,26 +250,13 @@ void DrawSubTheory(MathObj row) {
 }
 
 void DrawCommentRow(MathObj row) {
-    // Until the comment editor lays comments out, a comment shows its first line as plain
-    // text in a frame.
     const oZone box = RowBox();
-    const int32_t pen = Pen();
-    _curPort->frameZone(box, pen, nullptr, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
-    const oZone cell = SetCellRect(oZone{box.left + pen, box.top + pen, 0, 0, 0, 0});
-    DrawRowIcon(COMMENT_ICON, cell);
-    const std::string line = CommentFirstLine(row);
-    if (!line.empty()) {
-        oZone ink;
-        const int32_t ascent = _curPort->measureString(line, _textFonts[1], ink);
-        const int32_t x = box.left + M[M_CELL] + 2 * pen + QuarterFontPx(0);
-        const int32_t y = box.top + (box.height() + ascent) / 2;
-        const oZone inside{box.left + pen, box.top + pen, box.right - pen, box.bottom - pen, 0, 0};
-        const oZone saved = _curPort->clip;
-        _curPort->clipToZone(&inside);
-        _curPort->drawString(line, _textFonts[1], x, y);
-        _curPort->clipToZone(&saved);
-    }
+    DrawCommentContent(row, box);
     DrawRowRule(row, true);
+    if (CommentFields(row).kind == ORDINARY_COMMENT) {
+        const int32_t pen = Pen();
+        DrawRowIcon(COMMENT_ICON, SetCellRect(oZone{box.left + pen, box.top + pen, 0, 0, 0, 0}));
+    }
 }
 
 void DrawWordedRow(MathObj row) {

@@ -26,6 +26,8 @@ constexpr size_t BOX_BASELINE = 4;
 constexpr size_t BOX_SECOND = 5;
 // A parenthesis is 1/16 of the height of what it encloses plus S / 4 wide.
 constexpr int32_t PAREN_HEIGHT_DIVISOR = 16;
+// Parentheses at least this wide are drawn as fence glyphs, narrower ones as strokes.
+constexpr int32_t TALL_PAREN_WIDTH = 9;
 
 // Auto-collapse acts above 32 S wide or 16 S high.
 constexpr int32_t COLLAPSE_WIDTH_SCALES = 32;

@@ -187,15 +187,6 @@ void SizeSubTheory(MathObj row) {
         Measure{quarter + std::max(M[M_CELL], box.bottom), box.right, quarter + box.baseline});
 }
 
-void SizeCommentRow(MathObj /*row*/) {
-    // Comment text is laid out by the comment editor; until it is, a comment row keeps the
-    // smallest comment box: one cell high within its frame, as wide as the comment width.
-    const int32_t width =
-        _curSettingsRec != nullptr ? _curSettingsRec->commentWidth : DEFAULT_COMMENT_WIDTH;
-    const int32_t height = M[M_CELL] + 2 * Pen();
-    SetMeasure(Measure{height, width, height / 2});
-}
-
 void SizeWordedRow(MathObj row) {
     const char type = ObjType(row);
     if (type == OBJ_DECLARATION && DeclFields(row).sizesValid == 0) {

@@ -9,7 +9,9 @@
 
 #include "editor/forward.h"
 #include "editor/selection.h"
+#include "editor/template_geometry.h"
 #include "framework/object.h"
+#include "framework/zone.h"
 
 namespace qv {
 
@@ -58,6 +60,43 @@ public:
     virtual void dissolve(int32_t slot);
     virtual void unlinkOutside(const eExpr* root, bool invalidateCut);
     virtual void expandAt(bool on, int32_t slot);
+
+    // Layout and drawing (layout.h): box, reference line, text baseline and size at the
+    // item's own origin; drawing at _drawRect.
+    virtual void layout();
+    virtual void rescale();
+    virtual void draw();
+    // Sets _drawRect, holding the item's box on entry, to the rectangle of the range.
+    virtual void selectionRect(const eSelection& selection) const;
+    // The drawn ink's horizontal extent relative to the box, and an extra value (the part
+    // a following subscript may tuck under).
+    virtual void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const;
+    // Hit test: the selection a press at a and a drag to b make inside the item, whose box
+    // is _drawRect; the default makes none.
+    virtual void pickAt(oPoint a, oPoint b, eSelection& out);
+    // Caret and selection moves (moves.cpp): each takes the record being processed and adds
+    // the record or records that replace it; adding nothing drops it.
+    virtual void exitToParent(const eSelection& a);
+    virtual void moveLeft(const eSelection& a);
+    virtual void moveRight(const eSelection& a);
+    virtual void moveUp(const eSelection& a);
+    virtual void moveDown(const eSelection& a);
+    // Where a move entering the item from the left or from the right places the caret.
+    virtual void caretToStart(const eSelection& a);
+    virtual void caretToEnd(const eSelection& a);
+    virtual void selectChildren(const eSelection& a);
+    virtual void selectParent(const eSelection& a);
+    virtual void selectFirstChild(const eSelection& a);
+    // Lays the item out when it is not, else moves its box back to the origin.
+    void ensureLayout();
+    // Moves the box by (dx, dy) plus the nudges.
+    void offsetBox(int32_t dx, int32_t dy);
+    [[nodiscard]] int32_t boxWidth() const { return boxRight - boxLeft; }
+    [[nodiscard]] int32_t boxHeight() const { return boxBottom - boxTop; }
+    [[nodiscard]] bool laidOut() const { return (flags & EXPR_LAID_OUT) != 0; }
+    // Sets left = top = 0 with the given size and the laid-out and placed flags.
+    void setLaidOut(int32_t width, int32_t height, int32_t reference, int32_t baseline,
+                    int32_t itemSize);
 
     [[nodiscard]] virtual bool isWord() const { return false; }
     [[nodiscard]] virtual bool isSpace() const { return false; }
@@ -122,6 +161,18 @@ public:
     eString& operator=(eString&&) = delete;
 
     [[nodiscard]] bool isString() const override { return true; }
+    void layout() override;
+    void draw() override;
+    void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
+    void selectionRect(const eSelection& selection) const override;
+    void exitToParent(const eSelection& a) override;
+    void moveLeft(const eSelection& a) override;
+    void moveRight(const eSelection& a) override;
+    void moveUp(const eSelection& a) override;
+    void moveDown(const eSelection& a) override;
+    void selectChildren(const eSelection& a) override;
+    void selectParent(const eSelection& a) override;
+    void selectFirstChild(const eSelection& a) override;
     void getEndSelection(eSelection& out) const override;
     void getWholeSelection(eSelection& out) const override;
     void unlinkOutside(const eExpr* root, bool invalidateCut) override;
@@ -178,6 +229,14 @@ private:
 // True when a is b or one of b's ancestors.
 [[nodiscard]] bool eIsAncestorOrSelf(const eExpr* a, const eExpr* b);
 
+// Moves _drawRect onto the item's box inside it; when both points lie in that box (left and
+// top inclusive), runs the item's pickAt and answers true. _drawRect is restored.
+bool ePickAtPoint(eExpr& item, oPoint a, oPoint b, eSelection& out);
+
+// Puts the caret of one record at (item, position, row); with Shift held it extends `old`
+// instead when the two meet within two levels.
+void eMoveCaretTo(eExpr* item, int32_t position, int32_t row, const eSelection& old);
+
 // Where the last placeInString put its items (owner = the string, start..end its slots).
 extern eSelection _lastInsertion;
 
@@ -185,12 +244,25 @@ class eTemplate : public eExpr {
 public:
     [[nodiscard]] bool isTemplate() const override { return true; }
     [[nodiscard]] virtual int32_t getTemplateCode() const;
+    // Every slot content laid out, the first four measured into _childMetrics, then the
+    // class places them (placeContents).
+    void layout() override;
+    // The contents, their placed boxes into _childBoxes, the pane's colours saved and set
+    // to the template's colour; then the class's strokes and the colours put back.
+    void draw() override;
+    // Puts back the pane colours the draw saved.
+    void applyColours();
+    void selectionRect(const eSelection& selection) const override;
     void encode(ExprCodeWriter& writer) const override;
     void dissolve(int32_t slot) override;
 
     int32_t option = 0;
 
 protected:
+    // Where the contents go, from their measures; the base keeps slot 0's box.
+    [[nodiscard]] virtual eTemplateGeometry placeContents(const eSlotMetrics& metrics) const;
+    // The strokes the class adds around its contents; the base adds none.
+    virtual void drawDecorations() {}
     eTemplate(int32_t slotCount, int32_t templateOption);
     eTemplate(const eTemplate& source, int32_t slotCount);
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/expr.h"
+#include "editor/layout.h"
 
 namespace qv {
 
@@ -28,6 +29,25 @@ public:
     // Rows first..end-1 replaced by n empty rows, in a new matrix that takes this one's place.
     [[nodiscard]] eMatrix* replaceRows(int32_t first, int32_t end, int32_t n);
     [[nodiscard]] eMatrix* replaceColumns(int32_t first, int32_t end, int32_t n);
+
+    void layout() override;
+    void rescale() override;
+    void selectionRect(const eSelection& selection) const override;
+    void exitToParent(const eSelection& a) override;
+    void moveLeft(const eSelection& a) override;
+    void moveRight(const eSelection& a) override;
+    void moveUp(const eSelection& a) override;
+    void moveDown(const eSelection& a) override;
+    void caretToStart(const eSelection& a) override;
+    void caretToEnd(const eSelection& a) override;
+    void selectChildren(const eSelection& a) override;
+    void selectParent(const eSelection& a) override;
+    void selectFirstChild(const eSelection& a) override;
+    // x of column boundary j and y of row boundary i from the matrix's left and top.
+    [[nodiscard]] virtual int32_t columnX(int32_t j) const;
+    [[nodiscard]] virtual int32_t rowY(int32_t i) const;
+    // A one-column matrix whose first cell is a paragraph stacks its cells as a list.
+    [[nodiscard]] bool isParagraphList() const;
 
     [[nodiscard]] int32_t rowCount() const { return rows; }
     [[nodiscard]] int32_t columnCount() const { return columns; }
@@ -67,6 +87,11 @@ class eDxMatrix final : public eMatrix {
 public:
     eDxMatrix(int32_t rowCount, int32_t columnCount, const eDxMatrix* model);
     [[nodiscard]] bool isDxMatrix() const override { return true; }
+    void layout() override;
+    void rescale() override;
+    void draw() override;
+    [[nodiscard]] int32_t columnX(int32_t j) const override;
+    [[nodiscard]] int32_t rowY(int32_t i) const override;
     [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void encode(ExprCodeWriter& writer) const override;
 
@@ -89,6 +114,15 @@ private:
     eDxMatrix(Cloning /*tag*/, const eDxMatrix& source);
     friend class ObjectMaker;
 };
+
+// The uniform grid of a plain matrix: where each cell goes, row by row.
+struct eGridGeometry {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<oPoint> at;
+};
+[[nodiscard]] eGridGeometry eMatrixGrid(const std::vector<eChildMetrics>& cells, int32_t rows,
+                                        int32_t columns);
 
 // A plain matrix with a "?" placeholder in every cell.
 [[nodiscard]] Owned<eSimpMatrix> eNewPlaceholderMatrix(int32_t rowCount, int32_t columnCount);

@@ -69,6 +69,11 @@ public:
     [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void invalidate() override;
     void encode(ExprCodeWriter& writer) const override;
+    void layout() override;
+    void rescale() override;
+    void draw() override;
+    void selectionRect(const eSelection& selection) const override;
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
     // The settings a paragraph made from this one as model takes.
     void copySettingsFrom(const eDxString& model);
 
@@ -90,6 +95,11 @@ private:
     eDxString(const eDxString& source, int32_t slotCount);
     friend class ObjectMaker;
 };
+
+// The line an item is aligned on within its line, from its top, by vertical mode.
+[[nodiscard]] int32_t eAlignOffset(const eExpr& item, int32_t verticalMode);
+// A selection across lines: first-line inset and height, last-line inset and height.
+extern std::array<int32_t, 4> _lineInsets;
 
 // The six default stops for the current ruler units, the other four unset.
 [[nodiscard]] std::array<uint16_t, TAB_STOP_COUNT> eDefaultTabStops();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "editor/expr.h"
+#include "framework/zone.h"
 
 namespace qv {
 
@@ -44,10 +45,18 @@ constexpr int32_t EXPANDABLE_CODE_SLOTS = 8;
 constexpr int32_t EXPANDABLE_MAX_SLOTS = 15;
 constexpr int32_t TENSOR_NEW_OPTION = 2;
 
+// Draws one fence glyph of kind k in its box; side 0 opens, side 1 closes. Runs through the
+// transposed helpers, so a vertical fence draws with x and y exchanged.
+void eDrawFenceGlyph(const oZone& box, int32_t s, int32_t k, int32_t side);
+
 class eFence final : public eTemplate {
 public:
     eFence(OwnedItem content, int32_t fenceOption);
     [[nodiscard]] int32_t getTemplateCode() const override;
+
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+    void drawDecorations() override;
 
 private:
     eFence(Cloning /*tag*/, const eFence& source);
@@ -61,6 +70,10 @@ public:
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+    void drawDecorations() override;
+
 private:
     eFraction(Cloning /*tag*/, const eFraction& source);
     [[nodiscard]] OwnedItem cloneEmpty() const override;
@@ -71,6 +84,10 @@ class eLongDivision final : public eTemplate {
 public:
     eLongDivision(OwnedItem dividend, OwnedItem divisor, OwnedItem quotient, OwnedItem work);
     [[nodiscard]] int32_t getTemplateCode() const override;
+
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+    void drawDecorations() override;
 
 private:
     eLongDivision(Cloning /*tag*/, const eLongDivision& source);
@@ -84,6 +101,10 @@ public:
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
 
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+    void drawDecorations() override;
+
 private:
     eRoot(Cloning /*tag*/, const eRoot& source);
     [[nodiscard]] OwnedItem cloneEmpty() const override;
@@ -94,6 +115,11 @@ class eOverstrike final : public eTemplate {
 public:
     eOverstrike(OwnedItem first, OwnedItem second);
     [[nodiscard]] int32_t getTemplateCode() const override;
+
+    void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
+
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
 
 private:
     eOverstrike(Cloning /*tag*/, const eOverstrike& source);
@@ -106,6 +132,10 @@ public:
     explicit eBox(OwnedItem content);
     [[nodiscard]] int32_t getTemplateCode() const override;
 
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+    void drawDecorations() override;
+
 private:
     eBox(Cloning /*tag*/, const eBox& source);
     [[nodiscard]] OwnedItem cloneEmpty() const override;
@@ -116,6 +146,12 @@ class eMark final : public eTemplate {
 public:
     eMark(OwnedItem base, int32_t markOption);
     [[nodiscard]] int32_t getTemplateCode() const override;
+
+    void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
+
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+    void drawDecorations() override;
 
 private:
     eMark(Cloning /*tag*/, const eMark& source);
@@ -131,6 +167,9 @@ public:
 
     void* owner = nullptr;
 
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+
 private:
     eHeader(Cloning /*tag*/, const eHeader& source);
     [[nodiscard]] OwnedItem cloneEmpty() const override;
@@ -142,6 +181,9 @@ public:
     eSSScript(OwnedItem base, OwnedItem subscript, OwnedItem superscript, int32_t slotCount);
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
+
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
 
 private:
     eSSScript(Cloning /*tag*/, const eSSScript& source);
@@ -158,6 +200,10 @@ public:
     eIntegral(int32_t slotCount, OwnedItem integrand, OwnedItem lower, OwnedItem upper);
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
+
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+    void drawDecorations() override;
 
 private:
     eIntegral(Cloning /*tag*/, const eIntegral& source);
@@ -186,6 +232,9 @@ public:
     [[nodiscard]] int32_t childSizeStep(int32_t slot) const override;
     [[nodiscard]] Owned<eExpandable> newSameKind(OwnedItem content, int32_t n) const override;
 
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+
 private:
     eTensor(Cloning /*tag*/, const eTensor& source);
     [[nodiscard]] OwnedItem cloneEmpty() const override;
@@ -197,6 +246,10 @@ public:
     eTreeNode(OwnedItem rootLabel, int32_t slotCount);
     [[nodiscard]] int32_t getTemplateCode() const override;
     [[nodiscard]] Owned<eExpandable> newSameKind(OwnedItem content, int32_t n) const override;
+
+protected:
+    [[nodiscard]] eTemplateGeometry placeContents(const eSlotMetrics& metrics) const override;
+    void drawDecorations() override;
 
 private:
     eTreeNode(Cloning /*tag*/, const eTreeNode& source);

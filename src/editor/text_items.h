@@ -46,6 +46,20 @@ public:
     [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void encode(ExprCodeWriter& writer) const override;
     [[nodiscard]] virtual bool isLetter() const { return false; }
+    // Application hook: true for a name the notebook does not declare.
+    [[nodiscard]] virtual bool isUndeclaredName() const { return false; }
+    void layout() override;
+    void draw() override;
+    void selectionRect(const eSelection& selection) const override;
+    // Text elements never own records: their moves add nothing.
+    void exitToParent(const eSelection& /*a*/) override {}
+    void moveLeft(const eSelection& /*a*/) override {}
+    void moveRight(const eSelection& /*a*/) override {}
+    void moveUp(const eSelection& /*a*/) override {}
+    void moveDown(const eSelection& /*a*/) override {}
+    void selectChildren(const eSelection& /*a*/) override {}
+    void selectParent(const eSelection& /*a*/) override {}
+    void selectFirstChild(const eSelection& /*a*/) override {}
 
     [[nodiscard]] TextStyle textStyle() const { return tsUnpacked(style); }
     void setTextStyle(const TextStyle& s) { tsPackStyle(s, style); }
@@ -56,6 +70,10 @@ public:
     // font, size and style code when they changed.
     void encodeState(ExprCodeWriter& writer) const;
     uint8_t measureMode = 0;
+
+    // The text element part of layout: size, font index and measure mode from the style
+    // over the layout style; answers the style laid out with.
+    TextStyle layoutText();
 
 protected:
     eChar(const TextStyle& s, uint8_t itemColour);
@@ -85,6 +103,24 @@ public:
     [[nodiscard]] std::string_view text() const { return chars; }
     [[nodiscard]] int32_t length() const { return static_cast<int32_t>(chars.size()); }
     [[nodiscard]] int32_t capacity() const { return room; }
+    // x of character i from the box's placed left.
+    [[nodiscard]] int32_t charX(int32_t i) const;
+    void layout() override;
+    void draw() override;
+    void selectionRect(const eSelection& selection) const override;
+    void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
+    void exitToParent(const eSelection& a) override;
+    void moveLeft(const eSelection& a) override;
+    void moveRight(const eSelection& a) override;
+    void moveUp(const eSelection& a) override;
+    void moveDown(const eSelection& a) override;
+    void caretToStart(const eSelection& a) override;
+    void caretToEnd(const eSelection& a) override;
+    void selectChildren(const eSelection& a) override;
+    void selectParent(const eSelection& a) override;
+    void selectFirstChild(const eSelection& a) override;
+    // Bytes a caret steps: 2 in a multibyte word.
+    [[nodiscard]] int32_t charStep() const { return isAsian() ? 2 : 1; }
 
     int32_t xOffset = 0;
 
@@ -128,6 +164,9 @@ public:
     [[nodiscard]] bool isSpace() const override;
     [[nodiscard]] bool isTab() const override { return code == PSEUDO_TAB; }
     [[nodiscard]] bool isLetter() const override;
+    void layout() override;
+    void draw() override;
+    void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
     void encode(ExprCodeWriter& writer) const override;
 
     char code = PSEUDO_SPACE;
@@ -149,6 +188,8 @@ public:
     eUFO& operator=(eUFO&&) = delete;
 
     [[nodiscard]] bool isPicture() const override { return true; }
+    void layout() override;
+    void draw() override;
     void encode(ExprCodeWriter& writer) const override;
 
     std::unique_ptr<oPixMap> picture;

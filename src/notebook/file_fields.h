@@ -54,6 +54,10 @@ constexpr FieldSpec DEPENDENCY_COUNT_FIELD{FieldKind::SHORT, 0, 30000, 0};
 constexpr FieldSpec SKIPPED_BLOCK_FIELD{FieldKind::LONG, 10, 16000000, 0};
 constexpr FieldSpec BEHAVIOUR_FIELD{FieldKind::TEXT, 0, 0, 100};
 constexpr FieldSpec COMMENT_HEADER_FIELD{FieldKind::LONG, -16000000, 16000000, 0};
+// The older raw form of comments: an ignored short, the comment width, the text and style
+// lengths.
+constexpr FieldSpec RAW_COMMENT_SHORT_FIELD{FieldKind::SHORT, 0, 30000, 0};
+constexpr FieldSpec RAW_COMMENT_LENGTH_FIELD{FieldKind::LONG, 0, 16000000, 0};
 constexpr FieldSpec FONT_CODE_FIELD{FieldKind::SHORT, -32768, 32767, 0};
 constexpr FieldSpec FONT_NAME_FIELD{FieldKind::TEXT, 0, 0, 50};
 // Font-table records of old comments hold at most this many entries.

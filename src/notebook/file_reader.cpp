@@ -11,8 +11,10 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/invalidate.h"
+#include "display/styled_text.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
+#include "editor/paragraph.h"
 #include "framework/stream.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -413,6 +415,39 @@ int32_t PackedBackground(const ExprBackground& background) {
     return (background.rgb[0] << (2 * 8)) | (background.rgb[1] << 8) | background.rgb[2];
 }
 
+// n bytes as they stand in the file, taken in chunks: the count allocates nothing ahead.
+// Style runs are binary, and line-end folding would turn their zero bytes into line feeds
+// and shorten CR LF pairs, so neither part goes through it; the text's own CR or LF line
+// ends are both taken as line breaks when the comment is rebuilt.
+std::string ReadRawBytes(int32_t n) {
+    std::string out;
+    std::array<char, SKIP_CHUNK> buffer{};
+    while (n > 0) {
+        const size_t want = std::min<size_t>(SKIP_CHUNK, static_cast<size_t>(n));
+        if (In().getBinary(buffer.data(), want) != want) {
+            Malformed();
+        }
+        out.append(buffer.data(), want);
+        n -= static_cast<int32_t>(want);
+    }
+    return out;
+}
+
+// The older form: plain text and its style runs, rebuilt with the fonts of the "m" record.
+void ReadRawComment(RecordContext& ctx) {
+    (void)ReadNumberField(In(), RAW_COMMENT_SHORT_FIELD);
+    const int32_t width = ReadNumberField(In(), RAW_COMMENT_SHORT_FIELD);
+    const int32_t textLength = ReadNumberField(In(), RAW_COMMENT_LENGTH_FIELD);
+    const int32_t styleLength = ReadNumberField(In(), RAW_COMMENT_LENGTH_FIELD);
+    const std::string text = ReadRawBytes(textLength);
+    const std::string runs = ReadRawBytes(styleLength);
+    MathObj row = NewCommentRow(
+        StyledTextToComment(text, text.size(), runs, width > 0 ? width : DEFAULT_COMMENT_WIDTH),
+        ORDINARY_COMMENT);
+    InsertReadRow(row, ctx.entry);
+    Select(row);
+}
+
 void ReadCommentRecord(RecordContext& ctx) {
     int32_t c = In().getChar();
     char kind = ORDINARY_COMMENT;
@@ -431,7 +466,8 @@ void ReadCommentRecord(RecordContext& ctx) {
     c = In().getChar();
     In().unGetChar(c);
     if (c != ']') {
-        CannotKeep("older comments");
+        ReadRawComment(ctx);
+        return;
     }
     OwnedItem content = etReadExprCode(In());
     MathObj row = NewCommentRow(std::move(content), kind, PackedBackground(etLastBackground()));
@@ -669,8 +705,21 @@ void RefuseElement(RecordContext& /*ctx*/) {
 void RefuseSamples(RecordContext& /*ctx*/) {
     CannotKeep("plot samples");
 }
-void RefuseFontTable(RecordContext& /*ctx*/) {
-    CannotKeep("older comments");
+// Fonts of older comments by number: pairs of code and name up to the code -1, then one
+// character.
+void ReadFontTable(RecordContext& ctx) {
+    for (int32_t entries = 0;; ++entries) {
+        const int32_t code = ReadNumberField(In(), FONT_CODE_FIELD);
+        if (code == -1) {
+            break;
+        }
+        if (entries >= MAX_FONT_TABLE_ENTRIES) {
+            Malformed();
+        }
+        AddFontName(code, ReadTextField(In(), FONT_NAME_FIELD.capacity));
+    }
+    (void)In().getChar();
+    Select(ctx.entry.obj, ctx.entry.pos);
 }
 
 // Records are looked up by the letter after the marker, "@" to "w"; the records of kinds
@@ -710,7 +759,7 @@ std::array<RecordHandler, RECORD_TABLE_SIZE> MakeRecordTable() {
     SetHandler(table, "N", &RefuseTable);
     SetHandler(table, "LXYRSFDO", &RefuseElement);
     SetHandler(table, "g", &RefuseSamples);
-    SetHandler(table, "m", &RefuseFontTable);
+    SetHandler(table, "m", &ReadFontTable);
     return table;
 }
 
@@ -833,6 +882,7 @@ void BuildInsertionTable() {
 }
 
 void ClearOldFileState() {
+    FreeFontNameList();
     reader.firstVersion = false;
     reader.oldSamples = false;
     reader.oldPrecedence = false;
@@ -1010,6 +1060,7 @@ private:
 
 void ReadNotebook() {
     oIStream* const plain = _textInStream;
+    FreeFontNameList();
     try {
         const ReadingModes modes;
         ErrorFrame frame;

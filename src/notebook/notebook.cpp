@@ -5,6 +5,7 @@
 #include "app/assert_log.h"
 #include "app/error_stack.h"
 #include "display/comment_edit.h"
+#include "display/comment_rows.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
@@ -227,6 +228,11 @@ void RefreshNotebook() {
     RevealSelection();
     ShowSelection(true);
     UndoReset();
+}
+
+void Notebook::refreshComments() {
+    RefreshCommentsIn(root);
+    invalViews();
 }
 
 } // namespace qv

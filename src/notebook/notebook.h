@@ -66,6 +66,8 @@ public:
     void invalViews();
     // invalViews, and drops the cached picture of every row.
     void invalAll();
+    // Every comment row is laid out again from scratch, and every view redrawn.
+    void refreshComments();
 
     Notebook* next = nullptr;
     std::array<NotebookView*, MAX_NOTEBOOK_VIEWS> views{};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/draw_fixture.h"
@@ -17,7 +18,10 @@
 #include "display/worded_rows.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
+#include "editor/paragraph.h"
+#include "editor/text_style.h"
 #include "framework/measure_port.h"
+#include "framework/postscript_port.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -187,13 +191,76 @@ TEST_F(SentenceDrawTest, ASlotWithTwoDigitsDrawsThatArgument) {
     EXPECT_EQ(lines[1], "drawDeluxeString(\"z\", 111, 16, 18, rgba(0,0,0,255), copy)");
 }
 
-TEST_F(RowDrawTest, ACommentRowShowsItsFirstLineInAFrame) {
+TEST_F(RowDrawTest, ACommentRowDrawsItsTextOneAndAHalfCellsIn) {
     const std::string code = "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& Hello}  WW}]|[";
     ObjPtr comment(NewCommentRow(etReadExprCodeBuffer(code.data(), code.size()), 'c'));
-    EXPECT_EQ(CommentFirstLine(comment.get()), "Hello");
     const std::vector<std::string> lines = Draw(comment.get());
-    EXPECT_EQ(CountStarting(lines, "drawDeluxeString(\"Hello\", 102,"), 1U);
-    EXPECT_EQ(lines[0].rfind("frameZone({0,0,", 0), 0U) << lines[0];
+    ASSERT_EQ(CountStarting(lines, "drawDeluxeString(\"Hello\","), 1U);
+    const auto hello = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("drawDeluxeString(\"Hello\",", 0) == 0;
+    });
+    const int32_t left = _dispMetrics[M_CELL] + _dispMetrics[M_HALF_CELL];
+    EXPECT_NE(hello->find(", " + std::to_string(left) + ", "), std::string::npos) << *hello;
+}
+
+// An empty comment is still one cell plus twice the pen width high.
+TEST_F(RowDrawTest, ACommentRowIsAtLeastOneCellHigh) {
+    ObjPtr comment(NewCommentRow(oMake<eDxString>(0, nullptr), 'c'));
+    const int32_t saved = _storedStyles[STYLE_PLAIN].size;
+    _storedStyles[STYLE_PLAIN].size = LADDER_MIN_SIZE;
+    SizeObj(comment.get());
+    _storedStyles[STYLE_PLAIN].size = saved;
+    const int32_t pen = _dispMetrics[M_UNIT];
+    EXPECT_EQ(LastMeasure().height, _dispMetrics[M_CELL] + 2 * pen);
+}
+
+TEST_F(RowDrawTest, RefreshingACommentLaysItOutAgain) {
+    ObjPtr comment(NewTextComment("some words", 0, ORDINARY_COMMENT));
+    SizeObj(comment.get());
+    eExpr* root = CommentFields(comment.get()).root.get();
+    ASSERT_TRUE(root->getSlot(0)->getSlot(0)->laidOut());
+    RefreshComment(comment.get());
+    EXPECT_FALSE(root->laidOut());
+    EXPECT_FALSE(root->getSlot(0)->getSlot(0)->laidOut());
+}
+
+// After a refresh only the comment's rectangle is drawn again: the rows around it are not.
+TEST_F(RowDrawTest, ARefreshedCommentRedrawsOnlyItsRectangle) {
+    ObjPtr theory(NewSubTheoryObj());
+    AppendRow(NewStatementObj(ReadExpr("a+1")), theory.get());
+    MathObj comment = NewTextComment("some words", 0, ORDINARY_COMMENT);
+    AppendRow(comment, theory.get());
+    AppendRow(NewStatementObj(ReadExpr("b+2")), theory.get());
+    // Drawn whole, the statements show.
+    EXPECT_EQ(CountStarting(Draw(theory.get()), "drawDeluxeString(\"a\""), 1U);
+    RefreshComment(comment);
+    ResizeObj(theory.get(), 0);
+    GetObjBox(comment);
+    _updateBox = oZone{_dispMetrics[M_ABS_LEFT],
+                       _dispMetrics[M_ABS_TOP],
+                       _dispMetrics[M_ABS_RIGHT],
+                       _dispMetrics[M_ABS_BOTTOM],
+                       0,
+                       0};
+    port.clear();
+    DrawObjAtOrigin(theory.get());
+    const std::vector<std::string>& lines = port.lines();
+    EXPECT_EQ(CountStarting(lines, "drawDeluxeString(\"some\","), 1U);
+    for (const char* other : {"\"a\"", "\"b\"", "\"1\"", "\"2\""}) {
+        EXPECT_EQ(CountStarting(lines, std::string("drawDeluxeString(") + other), 0U) << other;
+    }
+}
+
+// Printing registers the fonts of laid-out comments, and only of those.
+TEST_F(RowDrawTest, CommentFontsAreCollectedOnceLaidOut) {
+    ObjPtr comment(NewTextComment("some words", 0, ORDINARY_COMMENT));
+    oPSFreeFontList();
+    CollectCommentFonts(comment.get());
+    EXPECT_TRUE(_psFontList.empty());
+    SizeObj(comment.get());
+    CollectCommentFonts(comment.get());
+    ASSERT_EQ(_psFontList.size(), 1U);
+    oPSFreeFontList();
 }
 
 TEST_F(RowDrawTest, AFailedConclusionShowsItsMessageInTheErrorColours) {

@@ -87,6 +87,46 @@ TEST_F(DrawTest, ParenthesesAreStrokedInTheShapeOfTheirStyle) {
     EXPECT_EQ(CountStarting(lines, "startDeluxeLine(1,"), 1U);
 }
 
+// c = height / 16 + S / 4: from 9 on the parentheses are the editor's fence glyphs, of the
+// kind the child's nesting style selects; below, strokes.
+TEST_F(DrawTest, TallParenthesesAreFenceGlyphs) {
+    ObjPtr nested = ReadOwned("a+(b+c)");
+    ResizeObj(nested.get(), 0);
+    MathObj inner = GetSubObj(nested.get(), 1);
+    const int32_t quarter = _dispMetrics[M_QUARTER_SCALE];
+    struct Case {
+        int32_t c;
+        int32_t style;
+        const char* first; // the first drawing call
+        size_t horns;
+    };
+    const std::vector<Case> cases = {
+        {8, 0, "startDeluxeLine(", 0},
+        {9, 0, "paintHorn(", 4},       // round: two horns a side
+        {9, 1, "startDeluxeLine(", 0}, // square: strokes, no horns
+        {9, 2, "paintHorn(", 8},       // curly: four horns a side
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.c) + " style " + std::to_string(k.style));
+        Blk(inner).display =
+            static_cast<uint8_t>((Blk(inner).display & ~DISPLAY_PAREN_STYLE_MASK) | k.style);
+        const int32_t height = (k.c - quarter) * PAREN_HEIGHT_DIVISOR;
+        _dispMetrics[M_ABS_LEFT] = 100;
+        _dispMetrics[M_ABS_TOP] = 100;
+        _dispMetrics[M_ABS_RIGHT] = 200;
+        _dispMetrics[M_ABS_BOTTOM] = 100 + height;
+        port.clear();
+        DrawChildParens(nested.get(), inner);
+        ASSERT_FALSE(port.lines().empty());
+        EXPECT_EQ(port.lines().front().rfind(k.first, 0), 0U) << port.lines().front();
+        EXPECT_EQ(CountStarting(port.lines(), "paintHorn("), k.horns);
+        if (k.c >= TALL_PAREN_WIDTH && k.style == 1) {
+            // Square brackets: a thick vertical and two thin serifs a side.
+            EXPECT_EQ(CountStarting(port.lines(), "startDeluxeLine("), 6U);
+        }
+    }
+}
+
 TEST_F(DrawTest, ObjectsOutsideTheUpdateBoxAreSkippedButMarkedDrawn) {
     ObjPtr sum = ReadOwned("a+b");
     ResizeObj(sum.get(), 0);

@@ -17,6 +17,7 @@
 #include "display/layout.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
+#include "editor/paragraph.h"
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"
@@ -36,6 +37,7 @@
 #include "notebook/pix_hash.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/rich_comments.h"
 #include "support/x_display.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
@@ -256,6 +258,9 @@ void AddOutline(MathObj theory) {
 void BuildGallery(MathObj root) {
     DeclareVar("w", CLASS_VARIABLE, root);
     AppendRow(CommentRow("A gallery of every row kind and math type"), root);
+    for (int32_t which = 0; which < test::RICH_COMMENT_KINDS; ++which) {
+        AppendRow(NewCommentRow(test::RichParagraph(which, _screenResolution), 'c'), root);
+    }
     for (const char* text : GALLERY_EXPRESSIONS) {
         Statement(text, root);
     }

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "display/comment_rows.h"
 #include "display/layout.h"
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
 #include "framework/measure_port.h"
+#include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/statement.h"
@@ -106,9 +108,11 @@ TEST_F(LayoutX11, EveryMathTypeGetsARealBoxWithTheServerFonts) {
     AppendRow(NewRow(OBJ_RULE, {ReadExpr("a+b"), ReadExpr("b+a")}), root);
     for (const char type :
          {OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_CURVE, OBJ_CONTOUR, OBJ_GRID_LINES, OBJ_POINT_SET,
-          OBJ_AXES, OBJ_TITLE_TAG, OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_VALUE_TABLE, OBJ_COMMENT}) {
+          OBJ_AXES, OBJ_TITLE_TAG, OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_VALUE_TABLE}) {
         AppendRow(NewRow(type, {}), root);
     }
+    // A comment row carries its record.
+    AppendRow(NewTextComment("a comment", 0, ORDINARY_COMMENT), root);
     const MathObj theory = NewSubTheoryObj();
     AppendRow(theory, root);
     AppendRow(NewStatementObj(ReadExpr("x^2")), theory);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
@@ -36,6 +37,7 @@
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
@@ -405,6 +407,43 @@ bool Checked(FileView* view, const char* item) {
     Widget toggle = XtNameToWidget(bar, (std::string("*") + item).c_str());
     EXPECT_NE(toggle, nullptr) << item;
     return toggle != nullptr && XmToggleButtonGetState(toggle) != False;
+}
+
+// A notebook with rich comments, as the program saves them and in the older raw form, opens
+// and shows them: three lines of formulas, then two lines rebuilt from the raw text.
+TEST_F(NotebookWindowX11, RichCommentsOpenAndShowAsWritten) {
+    const std::string raw = "Raw comment\nsecond line";
+    const std::string text =
+        "~v356 200\n~w143 5 289 549 0 0 0 0 ~A(x=2)~p0\n0 ~Q\n"
+        "]|Expr|[#b @`b___})9# b\",\" *^: ;bP8&c0!*First <2^a(#b,K1}} <b R|\n"
+        "  |(#x,K1}_} then the matrix <c!=Q^[\"\" ^a^b^c^d}} and at last the|\n"
+        "  | script $^x^i^2}& b!( b\"0 b#8 b$@ b%H b&P WW}]|[~p0\n"
+        "0 ~Q0 300 " +
+        std::to_string(raw.size()) + " 0 " + raw + "~p0\n0 ~A(x+1)~p0\n0 ~e\n";
+    folder.writeFile("rich.pld", text);
+    FileView* view = open(folder.path() + "/rich.pld");
+    ASSERT_NE(view, nullptr);
+    Settle();
+    Screenshot("window-rich-comments.png");
+    MathObj root = view->notebook->root;
+    std::vector<MathObj> comments;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_COMMENT) {
+            comments.push_back(GetSubObj(root, i));
+        }
+    }
+    ASSERT_EQ(comments.size(), 2U);
+    MathObj formulas = comments[0];
+    MathObj rawRow = comments[1];
+    for (MathObj row : {formulas, rawRow}) {
+        EXPECT_NE(Blk(row).flags & OBJ_DRAWN, 0);
+    }
+    // Three lines of formulas are well over three cells high; two lines of text two.
+    const auto height = [](MathObj row) {
+        return Blk(row).box[BOX_BOTTOM] - Blk(row).box[BOX_TOP];
+    };
+    EXPECT_GT(height(formulas), 3 * _dispMetrics[M_CELL]);
+    EXPECT_GT(height(rawRow), 2 * _dispMetrics[M_CELL] - 2 * _dispMetrics[M_UNIT]);
 }
 
 TEST_F(NotebookWindowX11, PrecisionFromTheMenuIsMirroredByItsCheckMark) {

@@ -14,7 +14,9 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "editor/layout.h"
 #include "editor_fixture.h"
+#include "support/fixed_metrics.h"
 
 namespace qv {
 namespace {
@@ -37,7 +39,7 @@ std::vector<std::string> seeds() {
 }
 
 // Empty when the input behaves; otherwise what went wrong.
-std::string check(const std::string& input) {
+std::string check(const std::string& input, oMeasurePort& port) {
     test::ExprPtr tree;
     try {
         const ErrorFrame frame;
@@ -51,6 +53,11 @@ std::string check(const std::string& input) {
     }
     if (tree == nullptr || !tree->isString()) {
         return "";
+    }
+    // Whatever the tree holds, it lays out, also with structure marks and at double size.
+    for (const uint8_t options : {0, 1, 2}) {
+        eInvalidateTree(*tree);
+        eLayoutIn(*tree, port, options & 1, options & 2, 0, 0);
     }
     try {
         const ErrorFrame frame;
@@ -98,8 +105,9 @@ std::string mutate(std::string text, std::mt19937& random, const std::vector<std
 }
 
 TEST(ExprCodeReplay, SeedsBehave) {
+    const test::FixedMeasurePort fixed;
     for (const std::string& seed : seeds()) {
-        EXPECT_EQ(check(seed), "") << seed;
+        EXPECT_EQ(check(seed, *fixed.port), "") << seed;
     }
 }
 
@@ -107,9 +115,10 @@ TEST(ExprCodeReplay, MutatedSeedsBehave) {
     const std::vector<std::string> all = seeds();
     ASSERT_FALSE(all.empty());
     std::mt19937 random(MUTATION_SEED);
+    const test::FixedMeasurePort fixed;
     for (int32_t n = 0; n < MUTATIONS; ++n) {
         const std::string input = mutate(all[static_cast<size_t>(n) % all.size()], random, all);
-        ASSERT_EQ(check(input), "")
+        ASSERT_EQ(check(input, *fixed.port), "")
             << "mutation " << n << " of seed " << MUTATION_SEED << ": " << input;
     }
 }

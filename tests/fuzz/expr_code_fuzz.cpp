@@ -1,17 +1,23 @@
 // Fuzz target for the expression-code finder and reader. Every input must give a tree, no
 // tree, or a bad-encoding error (66129), a too-many-fonts error (66154) or a PNG error
 // (66148, a picture whose data cannot be read); a tree that reads must write code that
-// reads again, and the code of what that gives is a fixed point.
+// reads again, and the code of what that gives is a fixed point. Every tree that reads is
+// laid out, plainly, with structure marks and at double size, and its selections measured:
+// layout must terminate and stay inside its arrays whatever the tree holds.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
+#include "editor/layout.h"
+#include "editor/selection.h"
+#include "framework/measure_port.h"
 
 namespace {
 
@@ -35,10 +41,31 @@ qv::OwnedItem readBack(const std::string& code) {
     }
 }
 
-void checkTree(const qv::eExpr* tree) {
+void invalidateAll(qv::eExpr& item) {
+    item.invalidate();
+    for (int32_t i = 0; i < item.slotCount(); ++i) {
+        if (qv::eExpr* child = item.getSlot(i)) {
+            invalidateAll(*child);
+        }
+    }
+}
+
+void layOut(qv::eExpr& tree) {
+    static const std::unique_ptr<qv::oMeasurePort> port =
+        qv::oNewMeasurePort(qv::RESOLUTION_POINTS, false);
+    for (const uint8_t options : {0, 1, 2}) {
+        invalidateAll(tree);
+        qv::eLayoutIn(tree, *port, options & 1, options & 2, 0, 0);
+        qv::_drawRect = qv::eDrawBox{0, 0, tree.boxWidth(), tree.boxHeight(), 0, 0};
+        tree.selectionRect(qv::eSelection{&tree, 0, tree.slotCount(), 0, 1});
+    }
+}
+
+void checkTree(qv::eExpr* tree) {
     if (tree == nullptr || !tree->isString()) {
         return;
     }
+    layOut(*tree);
     const qv::OwnedItem first = readBack(codeOf(*tree));
     const std::string code1 = codeOf(*first);
     const qv::OwnedItem second = readBack(code1);

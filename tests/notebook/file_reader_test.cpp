@@ -439,7 +439,7 @@ TEST_F(NotebookFileReader, DeepPathsAndTheoriesAreBounded) {
               oBadEncodingError);
 }
 
-// Graphs, value tables, plot elements and samples and the older comments cannot be kept yet:
+// Graphs, value tables, plot elements and samples cannot be kept yet:
 // the file is refused naming what it holds, also in the recovery mode for damaged files
 // (whose clamping still applies before the record), the file stays as it was and opening
 // keeps no partly read notebook.
@@ -455,8 +455,6 @@ TEST_F(NotebookFileReader, RecordsThatCannotBeKeptRefuseTheWholeFile) {
         {"~L1 0 ? ", "plot elements"},
         {"~O1 ? ? 1:1:0:1:", "plot elements"},
         {"~gc0 0 ? ", "plot samples"},
-        {"~m-1 x", "older comments"},
-        {"~Q0 0 0 3 0 abc", "older comments"},
     };
     const test::TempFolder folder;
     for (const bool recovery : {false, true}) {

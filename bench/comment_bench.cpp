@@ -1,0 +1,149 @@
+// Laying out and drawing one rich comment again after it was refreshed, in the 2,000-row
+// notebook with every fourth row such a comment (three lines: a fraction, a root, a 2 x 2
+// matrix and a script), against laying out and drawing one statement row of the same
+// notebook in the same run. Needs an X display (run it under xvfb-run): both use the
+// server's fonts.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
+
+#include "bench_notebook.h"
+#include "display/comment_rows.h"
+#include "display/draw.h"
+#include "display/invalidate.h"
+#include "display/layout.h"
+#include "editor/expr.h"
+#include "editor/expr_code.h"
+#include "framework/colour.h"
+#include "framework/pixel_format.h"
+#include "math/comment_rows.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "notebook/layout_notebook.h"
+#include "notebook/notebook.h"
+#include "notebook/pix_hash.h"
+#include "x11/colour_manager.h"
+#include "x11/graphics.h"
+#include "x11/pixmap.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t PAGE_WIDTH = 1280;
+constexpr int32_t PAGE_HEIGHT = 1024;
+constexpr int32_t COMMENT_EVERY = 4;
+constexpr oColor WHITE{255, 255, 255, 255};
+
+// The three-line comment as the writer saves it.
+constexpr char RICH_COMMENT[] =
+    "]|Expr|[#b @`b___})9# b\",\" *^: ;bP8&c0!*First <2^a(#b,K1}} <b R|\n"
+    "  |(#x,K1}_} then the matrix <c!=Q^[\"\" ^a^b^c^d}} and at last the|\n"
+    "  | script $^x^i^2}& b!( b\"0 b#8 b$@ b%H b&P WW}]|[";
+
+bool OpenDisplay() {
+    if (xgGraph.xoDisplay != nullptr) {
+        return true;
+    }
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) {
+        return false;
+    }
+    xgGraph.xoDisplay = d;
+    xColourInit();
+    xInitGraphics();
+    return true;
+}
+
+class CommentNotebook {
+public:
+    CommentNotebook() {
+        notebook->settings.setDefaults();
+        notebook->makeCurrent();
+        for (int32_t i = 0; i < bench::TYPICAL_ROWS; ++i) {
+            MathObj row = nullptr;
+            if (i % COMMENT_EVERY == COMMENT_EVERY - 1) {
+                row =
+                    NewCommentRow(etReadExprCodeBuffer(RICH_COMMENT, sizeof RICH_COMMENT - 1), 'c');
+            } else {
+                row = NewStatementObj(bench::TypicalExpression(i));
+            }
+            AppendRow(row, notebook->root);
+        }
+        LayoutNotebook(*page, *notebook);
+        SetCurPort(page.get());
+    }
+
+    [[nodiscard]] MathObj row(int32_t i) const {
+        return GetSubObj(notebook->root, FirstProp(notebook->root) + i);
+    }
+
+    // Lays the row out again and draws it, waiting for the server.
+    void redraw(MathObj row) {
+        ResizeObj(row, 0);
+        const ObjBlock& b = Blk(row);
+        page->paintZone(page->bounds, &WHITE);
+        _updateBox =
+            oZone{b.box[BOX_LEFT], b.box[BOX_TOP], b.box[BOX_RIGHT], b.box[BOX_BOTTOM], 0, 0};
+        DrawObjAtOrigin(row);
+        XSync(xgGraph.xoDisplay, /*discard=*/0);
+    }
+
+private:
+    std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
+    std::unique_ptr<oPixMap> page = xNewPixMap(oZone{0, 0, PAGE_WIDTH, PAGE_HEIGHT, 0, 0},
+                                               _screenResolution, OCC_DISPLAY | OCC_COLOR);
+};
+
+CommentNotebook& Shared() {
+    static CommentNotebook shared;
+    return shared;
+}
+
+// Both in one run, each timed on its own: the comment's time, the statement row's, and
+// their ratio.
+void BM_RefreshedCommentAgainstStatementRow(benchmark::State& state) {
+    if (!OpenDisplay()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    CommentNotebook& nb = Shared();
+    MathObj comment = nb.row(COMMENT_EVERY * 100 + COMMENT_EVERY - 1);
+    MathObj statement = nb.row(COMMENT_EVERY * 100);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration commentTime{};
+    Clock::duration statementTime{};
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        RefreshComment(comment);
+        nb.redraw(comment);
+        const Clock::time_point middle = Clock::now();
+        // Neither the row's layout nor its cached picture survives: it is drawn for real.
+        state.PauseTiming();
+        PixHashFlush();
+        state.ResumeTiming();
+        const Clock::time_point again = Clock::now();
+        ClearLaidOutUp(statement);
+        nb.redraw(statement);
+        const Clock::time_point end = Clock::now();
+        commentTime += middle - start;
+        statementTime += end - again;
+        ++rounds;
+    }
+    const auto ms = [rounds](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(rounds);
+    };
+    state.counters["comment_ms"] = ms(commentTime);
+    state.counters["statement_ms"] = ms(statementTime);
+    state.counters["ratio"] = ms(commentTime) / ms(statementTime);
+}
+BENCHMARK(BM_RefreshedCommentAgainstStatementRow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace qv

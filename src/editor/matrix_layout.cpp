@@ -1,0 +1,353 @@
+// Layout and drawing of matrices: the uniform grid of a plain matrix, the list of
+// paragraphs, and the rows, columns and rules of a display matrix.
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/layout.h"
+#include "editor/matrix.h"
+#include "editor/where_char.h"
+#include "framework/graph_port.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int32_t RULED_BOUNDARIES = 8;
+constexpr uint32_t RULE_MASK = 0x3;
+constexpr uint32_t RULE_SOLID = 1;
+
+eChildMetrics metricsOf(const eExpr* item) {
+    if (item == nullptr) {
+        return {};
+    }
+    return eChildMetrics{item->boxWidth(), item->boxHeight(), item->referenceLine,
+                         item->textBaseline, item->size};
+}
+
+} // namespace
+
+eGridGeometry eMatrixGrid(const std::vector<eChildMetrics>& cells, int32_t rows, int32_t columns) {
+    int32_t am = 0;
+    int32_t dm = 0;
+    int32_t wm = 0;
+    int32_t s = MIN_LAYOUT_SIZE * _lineScale;
+    for (const eChildMetrics& c : cells) {
+        am = std::max(am, c.referenceLine);
+        dm = std::max(dm, c.depth());
+        wm = std::max(wm, c.width);
+        s = std::max(s, c.size);
+    }
+    const int32_t g1 = eGap(1);
+    const int32_t g2 = eGap(2);
+    const int32_t e = std::max(1, s / 32);
+    const int32_t d = dm + s / 8 + (e + 1) / 2 + g1;
+    const int32_t u = am + s / 8 + e / 2 + g1;
+    const int32_t cw = wm + s / 4 + e + g2;
+    eGridGeometry g;
+    g.at.resize(cells.size());
+    for (int32_t i = 0; i < rows; ++i) {
+        for (int32_t j = 0; j < columns; ++j) {
+            const size_t k = static_cast<size_t>(i * columns + j);
+            if (k >= cells.size()) {
+                continue;
+            }
+            g.at[k] = oPoint{g1 + j * cw + (cw - cells[k].width) / 2,
+                             g1 + u + i * (u + d) - cells[k].referenceLine};
+        }
+    }
+    g.height = (u + d) * rows + g2;
+    g.width = cw * columns + g2;
+    return g;
+}
+
+bool eMatrix::isParagraphList() const {
+    const eExpr* first = getSlot(0);
+    return columns == 1 && first != nullptr && first->isDxString();
+}
+
+void eMatrix::layout() {
+    std::vector<eChildMetrics> cells(static_cast<size_t>(slotCount()));
+    int32_t wm = 0;
+    int32_t s = MIN_LAYOUT_SIZE * _lineScale;
+    for (int32_t i = 0; i < slotCount(); ++i) {
+        eExpr* item = getSlot(i);
+        if (item == nullptr) {
+            continue;
+        }
+        item->ensureLayout();
+        cells[static_cast<size_t>(i)] = metricsOf(item);
+        wm = std::max(wm, item->boxWidth());
+        s = std::max(s, item->size);
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (isParagraphList()) {
+        const int32_t gap = s / 8 + eGap(2);
+        int32_t y = 0;
+        for (int32_t i = 0; i < rows; ++i) {
+            eExpr* item = getCell(i, 0);
+            if (item == nullptr) {
+                continue;
+            }
+            item->offsetBox(0, y);
+            height = item->boxBottom;
+            y = item->boxBottom + gap;
+        }
+        width = wm;
+    } else {
+        const eGridGeometry g = eMatrixGrid(cells, rows, columns);
+        for (int32_t i = 0; i < slotCount(); ++i) {
+            if (eExpr* item = getSlot(i)) {
+                item->offsetBox(g.at[static_cast<size_t>(i)].x, g.at[static_cast<size_t>(i)].y);
+            }
+        }
+        width = g.width;
+        height = g.height;
+    }
+    int32_t reference = 0;
+    if (const eExpr* middle = getCell(rows / 2, 0); middle != nullptr && rows % 2 == 1) {
+        reference = middle->boxTop + middle->referenceLine;
+    } else {
+        const eExpr* above = getCell((rows - 1) / 2, 0);
+        const eExpr* below = getCell(rows / 2, 0);
+        if (above != nullptr && below != nullptr) {
+            reference = (above->boxBottom + below->boxTop) / 2;
+        }
+    }
+    const eExpr* last = getCell(rows - 1, 0);
+    const int32_t baseline = last != nullptr ? last->boxTop + last->textBaseline : 0;
+    setLaidOut(width, height, reference, baseline, s);
+}
+
+int32_t eMatrix::columnX(int32_t j) const {
+    return j * (boxWidth() - eGap(2)) / std::max(columns, 1) + eGap(1);
+}
+
+int32_t eMatrix::rowY(int32_t i) const {
+    if (!isParagraphList()) {
+        return i * (boxHeight() - eGap(2)) / std::max(rows, 1) + eGap(1);
+    }
+    if (i <= 0) {
+        return 0;
+    }
+    if (i >= rows) {
+        return boxHeight();
+    }
+    const eExpr* cell = getCell(i, 0);
+    const eExpr* above = getCell(i - 1, 0);
+    return cell != nullptr && above != nullptr ? (cell->boxTop + above->boxBottom) / 2 : 0;
+}
+
+void eMatrix::rescale() {
+    eExpr::rescale();
+}
+
+void eMatrix::selectionRect(const eSelection& selection) const {
+    const int32_t left = _drawRect.left;
+    const int32_t top = _drawRect.top;
+    _drawRect.left = left + columnX(selection.start);
+    _drawRect.right = left + columnX(selection.end);
+    _drawRect.top = top + rowY(selection.rowStart);
+    _drawRect.bottom = top + rowY(selection.rowEnd);
+}
+
+void eDxMatrix::layout() {
+    const int32_t r = rowCount();
+    const int32_t c = columnCount();
+    const auto rs = static_cast<size_t>(r);
+    const auto cs = static_cast<size_t>(c);
+    std::vector<int32_t> asc(rs, 0);
+    std::vector<int32_t> dsc(rs, 0);
+    std::vector<int32_t> lf(cs, 0);
+    std::vector<int32_t> rt(cs, 0);
+    std::vector<int32_t> cellLeft(static_cast<size_t>(slotCount()), 0);
+    int32_t s = MIN_LAYOUT_SIZE * _lineScale;
+    int32_t maxAsc = 0;
+    int32_t maxDsc = 0;
+    int32_t maxLf = 0;
+    int32_t maxRt = 0;
+    for (int32_t i = 0; i < r; ++i) {
+        for (int32_t j = 0; j < c; ++j) {
+            eExpr* item = getCell(i, j);
+            if (item == nullptr) {
+                continue;
+            }
+            item->ensureLayout();
+            const int32_t w = item->boxWidth();
+            int32_t left = 0;
+            switch (horizontalAlignment) {
+            case 0:
+                break;
+            case 1:
+                left = w / 2;
+                break;
+            case 2:
+                left = w;
+                break;
+            default: {
+                const int32_t at = eWhereChar(*item, static_cast<char>(horizontalAlignment));
+                left = at == WHERE_CHAR_ABSENT ? w / 2 : at;
+                break;
+            }
+            }
+            cellLeft[static_cast<size_t>(i * c + j)] = left;
+            const auto ii = static_cast<size_t>(i);
+            const auto jj = static_cast<size_t>(j);
+            asc[ii] = std::max(asc[ii], item->referenceLine);
+            dsc[ii] = std::max(dsc[ii], item->boxHeight() - item->referenceLine);
+            lf[jj] = std::max(lf[jj], left);
+            rt[jj] = std::max(rt[jj], w - left);
+            s = std::max(s, item->size);
+        }
+    }
+    for (size_t i = 0; i < rs; ++i) {
+        maxAsc = std::max(maxAsc, asc[i]);
+        maxDsc = std::max(maxDsc, dsc[i]);
+    }
+    for (size_t j = 0; j < cs; ++j) {
+        maxLf = std::max(maxLf, lf[j]);
+        maxRt = std::max(maxRt, rt[j]);
+    }
+    const int32_t gap = std::max(1, s / 32);
+    const bool isTight = tight != 0;
+    // Positions and extra room along one direction.
+    auto positions = [s, gap, isTight](std::vector<int32_t>& before, std::vector<int32_t>& after,
+                                       bool own, int32_t maxBefore, int32_t maxAfter,
+                                       std::vector<int32_t>& pos, std::vector<int32_t>& extra) {
+        const size_t n = before.size();
+        pos.assign(n + 1, 0);
+        extra.assign(n, 0);
+        int32_t sum = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (!own) {
+                before[i] = maxBefore;
+                after[i] = maxAfter;
+            }
+            const int32_t tp = i == 0 && isTight ? before[i] : s / 8 + before[i];
+            const int32_t bp = i + 1 == n && isTight ? after[i] : s / 8 + after[i];
+            extra[i] = tp + bp - before[i] - after[i];
+            pos[i] = sum;
+            sum += tp + bp + gap;
+        }
+        pos[n] = sum;
+    };
+    std::vector<int32_t> extraRow;
+    std::vector<int32_t> extraColumn;
+    positions(asc, dsc, ownRowHeights != 0, maxAsc, maxDsc, rowPositions, extraRow);
+    positions(lf, rt, ownColumnWidths != 0, maxLf, maxRt, columnPositions, extraColumn);
+    for (int32_t i = 0; i < r; ++i) {
+        const auto ii = static_cast<size_t>(i);
+        for (int32_t j = 0; j < c; ++j) {
+            eExpr* item = getCell(i, j);
+            if (item == nullptr) {
+                continue;
+            }
+            const auto jj = static_cast<size_t>(j);
+            const int32_t w = item->boxWidth();
+            const int32_t dx = horizontalAlignment <= 2
+                                   ? (lf[jj] + rt[jj] - w) * horizontalAlignment
+                                   : 2 * (lf[jj] - cellLeft[static_cast<size_t>(i * c + j)]);
+            int32_t ex = extraColumn[jj];
+            if (isTight) {
+                ex = j == 0 ? 0 : 2 * extraColumn[jj];
+            }
+            const int32_t x = gap + columnPositions[jj] + (dx + ex) / 2;
+            int32_t y = gap + rowPositions[ii];
+            if (!isTight) {
+                y += extraRow[ii] / 2;
+            } else if (i == 0) {
+                y += 0;
+            } else if (i == r - 1) {
+                y += extraRow[ii];
+            } else {
+                y += extraRow[ii] / 2;
+            }
+            if (verticalAlignment == 1) {
+                y += asc[ii] - item->referenceLine;
+            } else if (verticalAlignment != 0) {
+                y += asc[ii] + dsc[ii] - item->boxHeight();
+            }
+            item->offsetBox(x, y);
+        }
+    }
+    int32_t reference = 0;
+    if (const eExpr* middle = getCell(r / 2, 0); middle != nullptr && r % 2 == 1) {
+        reference = middle->boxTop + middle->referenceLine;
+    } else {
+        const eExpr* above = getCell((r - 1) / 2, 0);
+        const eExpr* below = getCell(r / 2, 0);
+        if (above != nullptr && below != nullptr) {
+            reference = (above->boxBottom + below->boxTop) / 2;
+        }
+    }
+    const eExpr* last = getCell(r - 1, 0);
+    const int32_t baseline = last != nullptr ? last->boxTop + last->textBaseline : 0;
+    setLaidOut(gap + columnPositions[cs], gap + rowPositions[rs], reference, baseline, s);
+}
+
+int32_t eDxMatrix::columnX(int32_t j) const {
+    if (j < 0 || static_cast<size_t>(j) >= columnPositions.size()) {
+        return 0;
+    }
+    return columnPositions[static_cast<size_t>(j)];
+}
+
+int32_t eDxMatrix::rowY(int32_t i) const {
+    if (i < 0 || static_cast<size_t>(i) >= rowPositions.size()) {
+        return 0;
+    }
+    return rowPositions[static_cast<size_t>(i)];
+}
+
+void eDxMatrix::rescale() {
+    for (int32_t& v : rowPositions) {
+        v = eRescaleValue(v);
+    }
+    for (int32_t& v : columnPositions) {
+        v = eRescaleValue(v);
+    }
+    eExpr::rescale();
+}
+
+void eDxMatrix::draw() {
+    eExpr::draw();
+    if (_editPort == nullptr) {
+        return;
+    }
+    const int32_t r = rowCount();
+    const int32_t c = columnCount();
+    const int32_t width = std::max(1, size / 32);
+    const int32_t x0 = _drawRect.left;
+    const int32_t y0 = _drawRect.top;
+    const oColor pen = _editPort->foreColor;
+    auto rule = [width, &pen](uint32_t value, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+        if (value == 0) {
+            return;
+        }
+        _editPort->startDeluxeLine(
+            width, &pen, value == RULE_SOLID ? LineStyle::DASH_SOLID : LineStyle::DASH_DASHED,
+            TransferMode::TM_COPY);
+        _editPort->moveTo(xa, ya);
+        _editPort->lineTo(xb, yb);
+        _editPort->endLine();
+    };
+    // Only the first eight boundaries each way carry rules.
+    for (int32_t i = 0; i < std::min(r + 1, RULED_BOUNDARIES); ++i) {
+        for (int32_t j = 0; j < std::min(c + 1, RULED_BOUNDARIES); ++j) {
+            const int32_t x = x0 + columnX(j);
+            const int32_t y = y0 + rowY(i);
+            const auto shift = static_cast<uint32_t>(2 * j);
+            if (i < r) {
+                rule((verticalRules[static_cast<size_t>(i)] >> shift) & RULE_MASK, x, y, x,
+                     y0 + rowY(i + 1));
+            }
+            if (j < c) {
+                rule((horizontalRules[static_cast<size_t>(i)] >> shift) & RULE_MASK, x, y,
+                     x0 + columnX(j + 1), y);
+            }
+        }
+    }
+}
+
+} // namespace qv
