@@ -13,9 +13,12 @@
 #include "framework/memory.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
+#include "math/decl_index.h"
+#include "math/dependents.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "notebook/current_notebook.h"
 #include "notebook/pix_hash.h"
@@ -276,6 +279,8 @@ void DisposeTheoryObj(MathObj obj) {
     if (obj == _curTheory) {
         ClearCurrentTheory();
     }
+    ForgetDeclIndex(obj);
+    ForgetRowLayout(obj);
     FreeObjHandle(TakeRawSlot(obj));
     DisposeRowObj(obj);
 }
@@ -368,6 +373,7 @@ MathObj DupGraphObj(MathObj obj) {
         SlotRef(copy, 1) = nullptr;
         CloneObjHandle(&contingencies);
         SlotRef(copy, 1) = reinterpret_cast<MathObj>(contingencies);
+        NoteContingencies(copy);
     }
     return copy;
 }
@@ -537,9 +543,13 @@ void SetSubObj(MathObj parent, int32_t index, MathObj child) {
         DisposeObj(DetachSubObj(parent, index));
     }
     SlotRef(parent, index) = child;
+    if ((TypeClassBits(ObjType(parent)) & CLASS_THEORY) != 0) {
+        NoteRowSlotChanged(parent, index);
+    }
     if (child != nullptr) {
         Blk(child).parent = parent;
         Blk(child).index = index;
+        NoteLinkForDeclIndex(parent, child);
     }
 }
 
@@ -562,6 +572,9 @@ MathObj DetachSubObj(MathObj parent, int32_t index) {
     if (child != nullptr) {
         if (detachObserver != nullptr) {
             detachObserver(parent, child);
+        }
+        if ((TypeClassBits(ObjType(parent)) & CLASS_THEORY) != 0) {
+            NoteRowSlotChanged(parent, index);
         }
         SlotRef(parent, index) = nullptr;
         Blk(child).parent = nullptr;
