@@ -203,33 +203,68 @@ bool OnlyMovesFrom(const RowLayoutCache& c, size_t i, MathObj row, const RowStac
     return true;
 }
 
+// Rows [from, to] to lay out again.
+struct Span {
+    size_t from = 0;
+    size_t to = 0;
+};
+
+bool Continues(MathObj theory, size_t k) {
+    const MathObj row = GetSubObj(theory, FirstProp(theory) + static_cast<int32_t>(k));
+    return row != nullptr && Blk(row).indent == ROW_CONTINUES;
+}
+
+// Each changed row from the start of the line before its own: a row's collapse mark and
+// height act from its line on, and a command may change the mark of one row while it marks
+// only the next line changed.
+std::vector<Span> ChangedSpans(MathObj theory, std::vector<size_t> dirty, size_t count) {
+    std::sort(dirty.begin(), dirty.end());
+    std::vector<Span> spans;
+    for (const size_t d : dirty) {
+        size_t k = std::min(d, count);
+        for (int32_t line = 0; line < 2 && k > 0; ++line) {
+            while (k > 0 && k < count && Continues(theory, k)) {
+                --k;
+            }
+            if (line == 0 && k > 0) {
+                --k;
+            }
+        }
+        if (!spans.empty() && k <= spans.back().to + 1) {
+            spans.back().to = std::max(spans.back().to, d);
+        } else {
+            spans.push_back(Span{k, d});
+        }
+    }
+    return spans;
+}
+
 // The changed rows, each with the rows after it on its lines; the rows between that the
 // stack reaches as it left them, but for a vertical move, are only moved.
 void LayChangedRows(MathObj theory, RowsBox& box, RowLayoutCache& c) {
     const int32_t first = FirstProp(theory);
     const size_t count = static_cast<size_t>(std::max(0, SubObjCount(theory) - first));
     const size_t kept = c.rows.size();
-    std::vector<size_t> dirty = std::move(c.dirty);
+    const std::vector<Span> spans = ChangedSpans(theory, c.dirty, count);
     // Rows marked while these are laid out are laid out the next time.
     c.dirty.clear();
-    std::sort(dirty.begin(), dirty.end());
     c.broken = true; // until the stacking is complete
     c.rows.resize(std::max(kept, count));
     c.right.resize(std::max(kept, count), NO_RIGHT);
     c.before.resize(std::max(kept, count) + 1);
-    size_t i = dirty.empty() ? kept : std::min(dirty.front(), kept);
+    size_t i = spans.empty() ? kept : std::min(spans.front().from, kept);
     RowStack s = c.before[i];
     bool widestShrank = false;
     size_t next = 0;
     while (i < count) {
-        while (next < dirty.size() && dirty[next] < i) {
+        while (next < spans.size() && spans[next].to < i) {
             ++next;
         }
-        const bool marked = next < dirty.size() && dirty[next] == i;
+        const bool marked = next < spans.size() && spans[next].from <= i;
         const MathObj row = GetSubObj(theory, first + static_cast<int32_t>(i));
         int32_t dy = 0;
         if (!marked && i < kept && OnlyMovesFrom(c, i, row, s, dy)) {
-            const size_t stop = std::min(next < dirty.size() ? dirty[next] : count, kept);
+            const size_t stop = std::min(next < spans.size() ? spans[next].from : count, kept);
             for (size_t k = i; k < stop; ++k) {
                 const MathObj moved = c.rows[k];
                 if (moved != nullptr && (Blk(moved).flags & OBJ_HIDDEN) == 0) {
