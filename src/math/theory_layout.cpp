@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -114,8 +115,9 @@ struct RowLayoutCache {
     std::vector<RowStack> before;
     // Where the row ends on the right; NO_RIGHT for a hidden row.
     std::vector<int32_t> right;
-    // The widest right end (or the left edge or 0): the theory's width.
-    int32_t widest = 0;
+    // How many rows end at each right end: the widest gives the theory's width, and stays
+    // known when a row shrinks or goes.
+    std::map<int32_t, int32_t> rightEnds;
     // Rows whose layout was cleared since (in any order, maybe twice).
     std::vector<size_t> dirty;
     // Everything must be laid out again.
@@ -142,12 +144,23 @@ RowStack InitialStack(MathObj theory, const RowsBox& box) {
     return s;
 }
 
-int32_t WidestOf(const RowLayoutCache& c) {
-    int32_t widest = std::max(0, c.left);
-    for (const int32_t r : c.right) {
-        widest = std::max(widest, r);
+void AddRight(RowLayoutCache& c, int32_t right) {
+    if (right != NO_RIGHT) {
+        ++c.rightEnds[right];
     }
-    return widest;
+}
+
+void DropRight(RowLayoutCache& c, int32_t right) {
+    const auto at = right != NO_RIGHT ? c.rightEnds.find(right) : c.rightEnds.end();
+    if (at != c.rightEnds.end() && --at->second == 0) {
+        c.rightEnds.erase(at);
+    }
+}
+
+// The widest right end, the left edge, or 0.
+int32_t WidestOf(const RowLayoutCache& c) {
+    const int32_t widest = std::max(0, c.left);
+    return c.rightEnds.empty() ? widest : std::max(widest, c.rightEnds.rbegin()->first);
 }
 
 void FinishBox(MathObj theory, const RowStack& s, int32_t widest, RowsBox& box) {
@@ -183,11 +196,11 @@ void LayAllRows(MathObj theory, RowsBox& box, RowLayoutCache& c) {
         }
         LayRow(s, row, i == first);
         c.right.push_back((Blk(row).flags & OBJ_HIDDEN) != 0 ? NO_RIGHT : s.x);
+        AddRight(c, c.right.back());
     }
     c.before.push_back(s);
-    c.widest = WidestOf(c);
     c.whole = false;
-    FinishBox(theory, s, c.widest, box);
+    FinishBox(theory, s, WidestOf(c), box);
 }
 
 // Whether the row stands where the last stacking left it, with the same stack before it but
@@ -254,7 +267,6 @@ void LayChangedRows(MathObj theory, RowsBox& box, RowLayoutCache& c) {
     c.before.resize(std::max(kept, count) + 1);
     size_t i = spans.empty() ? kept : std::min(spans.front().from, kept);
     RowStack s = c.before[i];
-    bool widestShrank = false;
     size_t next = 0;
     while (i < count) {
         while (next < spans.size() && spans[next].to < i) {
@@ -286,19 +298,19 @@ void LayChangedRows(MathObj theory, RowsBox& box, RowLayoutCache& c) {
         const int32_t newRight =
             row == nullptr || (Blk(row).flags & OBJ_HIDDEN) != 0 ? NO_RIGHT : s.x;
         c.right[i] = newRight;
-        widestShrank = widestShrank || (oldRight == c.widest && newRight < c.widest);
-        c.widest = std::max(c.widest, newRight);
+        DropRight(c, oldRight);
+        AddRight(c, newRight);
         ++i;
+    }
+    for (size_t k = count; k < c.right.size(); ++k) {
+        DropRight(c, c.right[k]);
     }
     c.rows.resize(count);
     c.right.resize(count);
     c.before.resize(count + 1);
     c.before[count] = s;
-    if (widestShrank) {
-        c.widest = WidestOf(c);
-    }
     c.broken = false;
-    FinishBox(theory, s, c.widest, box);
+    FinishBox(theory, s, WidestOf(c), box);
 }
 
 bool CacheFits(const RowLayoutCache& c, const RowsBox& box, const RowStack& start) {
@@ -393,10 +405,12 @@ void NoteRowSlotChanged(MathObj theory, int32_t index) {
     // The rows from there on are other rows now: what was kept of them goes.
     const auto from = static_cast<size_t>(k);
     if (from < c.rows.size()) {
+        for (size_t r = from; r < c.right.size(); ++r) {
+            DropRight(c, c.right[r]);
+        }
         c.rows.resize(from);
         c.right.resize(from);
         c.before.resize(from + 1);
-        c.widest = WidestOf(c);
     }
     c.dirty.push_back(from);
 }
