@@ -35,7 +35,7 @@ big_notebook() {
 # Opens a notebook of $1 rows; prints the medians and leaves the open call's median in
 # open_median.
 measure_open() {
-    local rows=$1 file
+    local rows=$1 file t m
     file=$(mktemp --suffix=.pld)
     big_notebook "$file" "$rows"
     local times=() memory=() inside=() log
@@ -49,7 +49,6 @@ measure_open() {
     done
     rm -f "$file" "$log"
     median() { printf '%s\n' "$@" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
-    local t m
     t=$(median "${times[@]}")
     m=$(median "${memory[@]}")
     open_median=$(median "${inside[@]}")
@@ -62,10 +61,10 @@ measure_open() {
 
 measure_opens() {
     measure_open 2000
-    local small=$open_median t=$drawn_median m=$memory_median
+    local small=$open_median drawn=$drawn_median memory=$memory_median
     measure_open 20000
     local large=$open_median
-    awk -v t="$t" -v m="$m" -v o="$small" -v big="$large" -v tl="$drawn_limit_ms" \
+    awk -v t="$drawn" -v m="$memory" -v o="$small" -v big="$large" -v tl="$drawn_limit_ms" \
         -v ml="$resident_limit_mb" -v ol="$open_limit_ms" -v rl="$large_limit_ratio" 'BEGIN {
         printf "2,000 rows: exec to drawn %s ms (limit %d), open call to drawn %s ms (limit %d), %s MB (limit %d)\n", t, tl, o, ol, m, ml
         ratio = (o != "" && o > 0) ? big / o : 0
