@@ -63,6 +63,26 @@ void NoteContingencies(MathObj holder) {
     }
 }
 
+void ForgetDependents(MathObj row) noexcept {
+    auto& dependents = Dependents();
+    if (dependents.empty()) {
+        return;
+    }
+    dependents.erase(row);
+    const ObjHandle* list = HasContingList(row) ? ContingListOf(row) : nullptr;
+    for (int32_t i = 0; i < ContingCount(list); ++i) {
+        const auto at = dependents.find(ContingItem(list, i));
+        if (at == dependents.end()) {
+            continue;
+        }
+        std::vector<MathObj>& holders = at->second;
+        holders.erase(std::remove(holders.begin(), holders.end(), row), holders.end());
+        if (holders.empty()) {
+            dependents.erase(at);
+        }
+    }
+}
+
 std::vector<MathObj> DependentsIn(MathObj theory, MathObj changed) {
     std::vector<MathObj> found;
     const auto at = Dependents().find(changed);

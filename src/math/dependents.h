@@ -19,6 +19,10 @@ void NoteContingencies(MathObj holder);
 // Notes that the holder's list names row.
 void NoteContingency(MathObj holder, MathObj row);
 
+// A row is freed: it depends on nothing and nothing is noted under it any more. Called
+// while its list (if any) is still there.
+void ForgetDependents(MathObj row) noexcept;
+
 // The holders in theory (the theory itself, its rows and the rows of the theories nested in
 // it) whose lists name `changed`, in row order: the theory first, then each row before the
 // rows nested in it.

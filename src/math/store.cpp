@@ -250,6 +250,7 @@ void DisposeSubObjsAndSelf(MathObj obj) {
 // TODO(math): forget the cached row picture once the row-picture cache exists; until
 // then no picture is cached, so none can outlive its row.
 void DisposeRowObj(MathObj obj) {
+    ForgetDependents(obj);
     DisposeChildrenFrom(obj, FirstSubObjIndex(obj));
     FreeObjHandle(obj);
 }
@@ -288,6 +289,7 @@ void DisposeTheoryObj(MathObj obj) {
 // A graph is a theory that also keeps its contingency list handle in slot 1.
 // TODO(math): stop its animation and release its recorded frames once graphs animate.
 void DisposeGraphObj(MathObj obj) {
+    ForgetDependents(obj);
     if (SubObjCount(obj) > 1) {
         auto* contingencies = reinterpret_cast<ObjHandle*>(SlotRef(obj, 1));
         SlotRef(obj, 1) = nullptr;
@@ -298,6 +300,7 @@ void DisposeGraphObj(MathObj obj) {
 
 // A conclusion owns its derivation steps and its contingency list.
 void DisposeConclusionObj(MathObj obj) {
+    ForgetDependents(obj);
     DisposeConclusionData(obj);
     DisposeRowObj(obj);
 }
