@@ -47,10 +47,30 @@ void WatchPresses(Display* display) {
     _mayBeQueued = {true, true};
 }
 
+namespace {
+
+// Whether the counter still sees every press: another converter may have taken its place
+// since (an input method may install its own). It is left in place, as it may hand presses
+// on to the counter; the queue is then walked on every poll, as without the counter.
+bool StillCounting(Display* display, int type, WireToEvent counter) {
+    const WireToEvent current = XESetWireToEvent(display, type, counter);
+    if (current != counter) {
+        (void)XESetWireToEvent(display, type, current);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool PressMayBeQueued(Display* display, PressKind kind) {
     WatchPresses(display);
-    (void)XEventsQueued(display, QueuedAfterFlush);
     const size_t k = Slot(kind);
+    if (!StillCounting(display, k == 0 ? KeyPress : ButtonPress,
+                       k == 0 ? ReadKeyPress : ReadButtonPress)) {
+        return true;
+    }
+    (void)XEventsQueued(display, QueuedAfterFlush);
     if (_read[k] != _seen[k]) {
         _seen[k] = _read[k];
         _mayBeQueued[k] = true;
