@@ -68,6 +68,8 @@ public:
         ForEachObj(notebook->root, [](MathObj obj) {
             Blk(obj).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
         });
+        // The kept stacking of the rows goes too, as every way of forgetting a layout does.
+        ForgetRowLayouts();
     }
     // The edited row's deepest first leaf, marked changed as an edit there marks it.
     void editOneRow() {

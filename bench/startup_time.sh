@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Start-up benchmark: builds the Release configuration with the benchmarks, then measures,
 # under the pinned Xvfb and in one run, the time from exec to the first mapped window of a
-# bare Motif main window with a menu bar and of "quorvane -nosplash", 5 runs each taken in
-# turn after one unmeasured run of each (so that neither pays alone for a cold file cache or
-# the server's first font loads). Prints both medians and their ratio; fails when the program
-# takes more than 3 times the bare window's median. Then opens a notebook of 2,000 rows from
-# the command line and measures exec to the window showing its first rows, the program's own
-# time from its open call to those rows, and its resident memory then; fails above 200 ms,
-# 100 ms or 50 MB. The same again with every fourth row a three-line rich comment (a
-# fraction, a root, a 2 x 2 matrix and a script).
+# bare Motif main window with a menu bar and of "quorvane -nosplash" opening a one-row
+# notebook, 5 runs each taken in turn after one unmeasured run of each (so that neither pays
+# alone for a cold file cache or the server's first font loads). Prints both medians and their
+# ratio; fails when the program takes more than 3 times the bare window's median. Then opens
+# notebooks of 2,000 and 20,000 rows from the command line and measures exec to the window
+# showing its first rows, the program's own time from its open call to those rows, and its
+# resident memory then; fails above 200 ms, 80 ms or 20 MB for 2,000 rows, or when the open
+# call of 20,000 rows takes more than 7 times that of 2,000 (growth linear in the rows above
+# the fixed cost of a window gives about 6). The 2,000-row notebook with every fourth row a
+# three-line rich comment (a fraction, a root, a 2 x 2 matrix and a script) is held to the
+# same limits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=5
 limit=3
 drawn_limit_ms=200
-open_limit_ms=100
-resident_limit_mb=50
+open_limit_ms=80
+resident_limit_mb=20
+large_limit_ratio=7
 
 # The three-line rich comment as the program saves it.
 rich_comment=$(cat <<'COMMENT'
@@ -26,12 +30,12 @@ rich_comment=$(cat <<'COMMENT'
 COMMENT
 )
 
-# A notebook of 2,000 statements; with "rich", every fourth row is the rich comment.
+# A notebook of N statements; with "rich", every fourth row is the rich comment.
 big_notebook() {
-    local file=$1 kind=${2:-plain}
+    local file=$1 rows=$2 kind=${3:-plain}
     {
         printf '~v356 200\n~w40 40 600 700 0 0 0 0 '
-        for i in $(seq 2000); do
+        for i in $(seq "$rows"); do
             if [ "$kind" = rich ] && [ $((i % 4)) -eq 0 ]; then
                 printf '~Q\n%s~p0\n0 ' "$rich_comment"
             else
@@ -42,10 +46,12 @@ big_notebook() {
     } >"$file"
 }
 
+# Opens a notebook of $1 rows; prints the medians and leaves the open call's median in
+# open_median.
 measure_open() {
-    local file kind=${1:-plain}
+    local rows=$1 kind=${2:-plain} file t m
     file=$(mktemp --suffix=.pld)
-    big_notebook "$file" "$kind"
+    big_notebook "$file" "$rows" "$kind"
     local times=() memory=() inside=() log
     log=$(mktemp)
     for _ in $(seq "$runs"); do
@@ -57,36 +63,57 @@ measure_open() {
     done
     rm -f "$file" "$log"
     median() { printf '%s\n' "$@" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
-    local t m o
     t=$(median "${times[@]}")
     m=$(median "${memory[@]}")
-    o=$(median "${inside[@]}")
-    local label="2,000 rows"
-    [ "$kind" = rich ] && label="2,000 rows, 500 of them rich comments"
+    open_median=$(median "${inside[@]}")
+    local label="$rows rows"
+    [ "$kind" = rich ] && label="$rows rows, a fourth of them rich comments"
     echo "quorvane -nosplash ($label), exec to drawn rows: ${times[*]} ms, median $t ms"
-    echo "open call to drawn rows, timed inside the program: ${inside[*]} ms, median $o ms"
+    echo "open call to drawn rows, timed inside the program: ${inside[*]} ms, median $open_median ms"
     echo "resident memory then: ${memory[*]} MB, median $m MB"
-    awk -v t="$t" -v m="$m" -v o="$o" -v tl="$drawn_limit_ms" -v ml="$resident_limit_mb" \
-        -v ol="$open_limit_ms" 'BEGIN {
-        printf "limits %d ms from exec, %d ms from the open call, %d MB\n", tl, ol, ml
+    drawn_median=$t
+    memory_median=$m
+}
+
+measure_opens() {
+    local status=0
+    measure_open 2000
+    local small=$open_median drawn=$drawn_median memory=$memory_median
+    measure_open 20000
+    local large=$open_median
+    awk -v t="$drawn" -v m="$memory" -v o="$small" -v big="$large" -v tl="$drawn_limit_ms" \
+        -v ml="$resident_limit_mb" -v ol="$open_limit_ms" -v rl="$large_limit_ratio" 'BEGIN {
+        printf "2,000 rows: exec to drawn %s ms (limit %d), open call to drawn %s ms (limit %d), %s MB (limit %d)\n", t, tl, o, ol, m, ml
+        ratio = (o != "" && o > 0) ? big / o : 0
+        printf "20,000 rows: open call to drawn %s ms, %.2f times the 2,000-row figure %s ms (limit %d)\n", big, ratio, o, rl
+        exit (t <= tl && o != "" && o <= ol && m <= ml && big != "" && ratio <= rl) ? 0 : 1
+    }' || status=1
+    measure_open 2000 rich
+    awk -v t="$drawn_median" -v m="$memory_median" -v o="$open_median" -v tl="$drawn_limit_ms" \
+        -v ml="$resident_limit_mb" -v ol="$open_limit_ms" 'BEGIN {
+        printf "2,000 rows with rich comments: exec to drawn %s ms (limit %d), open call to drawn %s ms (limit %d), %s MB (limit %d)\n", t, tl, o, ol, m, ml
         exit (t <= tl && o != "" && o <= ol && m <= ml) ? 0 : 1
-    }'
+    }' || status=1
+    return "$status"
 }
 
 measure() {
-    local bare=() program=()
+    local bare=() program=() one
+    one=$(mktemp --suffix=.pld)
+    big_notebook "$one" 1
     build/bench/startup_first_map build/bench/startup_bare_window >/dev/null
-    build/bench/startup_first_map build/quorvane -nosplash >/dev/null
+    build/bench/startup_first_map build/quorvane -nosplash "$one" >/dev/null
     for _ in $(seq "$runs"); do
         bare+=("$(build/bench/startup_first_map build/bench/startup_bare_window)")
-        program+=("$(build/bench/startup_first_map build/quorvane -nosplash)")
+        program+=("$(build/bench/startup_first_map build/quorvane -nosplash "$one")")
     done
+    rm -f "$one"
     median() { printf '%s\n' "$@" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
     local b p
     b=$(median "${bare[@]}")
     p=$(median "${program[@]}")
     echo "bare Motif main window with a menu bar: ${bare[*]} ms, median $b ms"
-    echo "quorvane -nosplash:                     ${program[*]} ms, median $p ms"
+    echo "quorvane -nosplash (one row):           ${program[*]} ms, median $p ms"
     awk -v b="$b" -v p="$p" -v limit="$limit" 'BEGIN {
         ratio = p / b
         printf "ratio %.2f (limit %d)\n", ratio, limit
@@ -98,8 +125,7 @@ measure() {
 if [ "${1:-}" = "--measure" ]; then
     status=0
     measure || status=1
-    measure_open || status=1
-    measure_open rich || status=1
+    measure_opens || status=1
     exit "$status"
 fi
 

@@ -1,11 +1,15 @@
 #include "app/crash_handler.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "app/assert_log.h"
@@ -21,6 +25,15 @@ namespace {
 CrashReportContext* activeContext = nullptr;
 // Set while the platform information waits for the end of start-up.
 bool platformInfoPending = false;
+
+// The platform information gathered on a thread of its own (its three commands take
+// milliseconds the interface should not wait for), handed to the context on the interface's
+// thread once done.
+struct PlatformInfoWork {
+    std::string text;
+    std::atomic<bool> done{false};
+};
+std::shared_ptr<PlatformInfoWork> platformInfoWork;
 
 constexpr char LOG_TEMPLATE[] = "/tmp/QVCrash-XXXXXX.cr";
 constexpr size_t LOG_UNIQUE_START = sizeof("/tmp/QVCrash-") - 1;
@@ -203,8 +216,31 @@ void xInitCrashReporter(CrashReportContext& context, const std::string& programF
 void xGatherPendingPlatformInfo() {
     if (platformInfoPending && activeContext != nullptr) {
         platformInfoPending = false;
-        xGatherPlatformInfo(activeContext->platformInfo);
+        auto work = std::make_shared<PlatformInfoWork>();
+        try {
+            std::thread([work]() noexcept {
+                try {
+                    xGatherPlatformInfo(work->text);
+                } catch (...) {
+                    work->text.clear();
+                }
+                work->done.store(true, std::memory_order_release);
+            }).detach();
+            platformInfoWork = std::move(work);
+        } catch (const std::system_error&) {
+            // No thread to be had: gathered here, as it always was.
+            xGatherPlatformInfo(activeContext->platformInfo);
+        }
     }
+    if (platformInfoWork != nullptr && activeContext != nullptr &&
+        platformInfoWork->done.load(std::memory_order_acquire)) {
+        activeContext->platformInfo = std::move(platformInfoWork->text);
+        platformInfoWork.reset();
+    }
+}
+
+bool xPlatformInfoGathering() noexcept {
+    return platformInfoPending || platformInfoWork != nullptr;
 }
 
 } // namespace qv

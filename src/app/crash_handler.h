@@ -31,8 +31,12 @@ enum class PlatformInfoTime : uint8_t { NOW, AFTER_START };
 // The context must outlive the program's run.
 void xInitCrashReporter(CrashReportContext& context, const std::string& programFolder,
                         PlatformInfoTime when = PlatformInfoTime::NOW);
-// Gathers the platform information xInitCrashReporter left for later; later calls do nothing.
+// Starts gathering, on a thread of its own, the platform information xInitCrashReporter left
+// for later, and puts it into the context on a later call once it is done; called on every
+// timer turn. Calls after that do nothing.
 void xGatherPendingPlatformInfo();
+// Whether the platform information left for later is not in the context yet.
+[[nodiscard]] bool xPlatformInfoGathering() noexcept;
 // Installs the crash handler for CRASH_SIGNALS.
 void xInstallCrashSignals();
 

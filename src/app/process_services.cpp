@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include "app/error_stack.h"
+#include "app/press_watch.h"
 #include "x11/graphics.h"
 
 namespace qv {
@@ -39,16 +40,20 @@ public:
     }
 };
 
-// Key presses come from the display's queue; without a display there are none.
+// Key presses come from the display's queue; without a display there are none. The queue is
+// walked only when a press may be in it, so a poll costs the same however many other events
+// wait.
 class DisplayKeySource final : public KeyEventSource {
 public:
     std::optional<bool> takeEscape() override {
         Display* display = xgGraph.xoDisplay;
-        if (display == nullptr) {
+        if (display == nullptr || !PressMayBeQueued(display, PressKind::KEY)) {
             return std::nullopt;
         }
+        CountPressQueueWalk();
         XEvent event{};
         if (XCheckMaskEvent(display, KeyPressMask, &event) == 0) {
+            NotePressQueued(PressKind::KEY, false);
             XFlush(display);
             return std::nullopt;
         }
@@ -68,8 +73,15 @@ public:
         if (display == nullptr) {
             return false;
         }
+        const bool key = PressMayBeQueued(display, PressKind::KEY);
+        if (!PressMayBeQueued(display, PressKind::BUTTON) && !key) {
+            return false;
+        }
+        CountPressQueueWalk();
         XEvent event{};
         if (XCheckMaskEvent(display, KeyPressMask | ButtonPressMask, &event) == 0) {
+            NotePressQueued(PressKind::KEY, false);
+            NotePressQueued(PressKind::BUTTON, false);
             return false;
         }
         XPutBackEvent(display, &event);

@@ -210,7 +210,8 @@ void xStartTimer() {
 }
 
 void xTimerTurn() {
-    // The first window is up by the first turn: what start-up left for later is done now.
+    // The first window is up by the first turn: what start-up left for later starts now (off
+    // this thread), and is taken in on a later turn.
     xGatherPendingPlatformInfo();
     if (_runLoopIdle) {
         xIdleUpdate(true);

@@ -77,6 +77,17 @@ void InvalFront(const oZone& zone) {
 
 // A declaration can change how its name is shown everywhere; a row picture shows what
 // changed.
+// Tells each theory on the way up which of its rows lose their layout: only those are laid
+// out again. A theory itself losing it (not through one of its rows) lays out all its rows.
+void NoteUnlaidFrom(MathObj obj) {
+    if (IsTheory(obj)) {
+        NoteTheoryUnlaid(obj);
+    }
+    for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
+        NoteRowUnlaid(o);
+    }
+}
+
 void DropUpward(MathObj obj) {
     for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
         if (ObjType(o) == OBJ_DECLARATION) {
@@ -160,6 +171,7 @@ void Relayout(Notebook& notebook, NotebookView& view) {
 
 void ClearLaidOutUp(MathObj obj) {
     bool pictureDropped = false;
+    NoteUnlaidFrom(obj);
     for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
         Blk(o).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
         if (!pictureDropped && IsRow(o)) {
@@ -205,6 +217,7 @@ void InvalObj(MathObj obj) {
         return;
     }
     std::vector<SavedBox> chain;
+    NoteUnlaidFrom(obj);
     for (MathObj o = obj; o != nullptr && chain.size() < MAX_INVAL_CHAIN; o = ParentOf(o)) {
         Blk(o).flags &= static_cast<uint8_t>(~OBJ_LAID_OUT);
         chain.push_back(SavedBox{o, Blk(o).box});
@@ -304,6 +317,7 @@ void InvalNotebook(Notebook* notebook) {
         return;
     }
     notebook->invalAll();
+    ForgetRowLayouts();
     // Fonts or sizes may have changed: every box and every cached name size is stale.
     ForEachObj(notebook->root, [](MathObj obj) {
         Blk(obj).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));

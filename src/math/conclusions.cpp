@@ -10,6 +10,7 @@
 #include "graph/recompute.h"
 #include "math/apply.h"
 #include "math/declarations.h"
+#include "math/dependents.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
@@ -143,6 +144,8 @@ void SwapStatements(MathObj a, MathObj b) {
     const uint8_t bitsA = fa.flags & SWAPPED;
     fa.flags = static_cast<uint8_t>((fa.flags & ~SWAPPED) | (fb.flags & SWAPPED));
     fb.flags = static_cast<uint8_t>((fb.flags & ~SWAPPED) | bitsA);
+    NoteContingencies(a);
+    NoteContingencies(b);
 }
 
 } // namespace
@@ -202,6 +205,7 @@ int32_t ContingIndex(MathObj holder, MathObj obj) {
     (void)ResizeObjHandle(list, ListBytes(n + 1), ListBytes(n / 2) - CONTING_HEADER_SIZE);
     Items(list)[n] = row;
     Header(list)->count = n + 1;
+    NoteContingency(target, row);
     return n;
 }
 
@@ -299,6 +303,7 @@ void DupConclusionData(MathObj copy, MathObj row) {
     fields.contingencies = nullptr;
     fields.steps = nullptr;
     fields.contingencies = CloneList(StatementFields(row).contingencies);
+    NoteContingencies(copy);
     fields.steps = DupStepChain(FirstStep(row)).release();
 }
 
@@ -315,6 +320,7 @@ bool IsOutOfDate(MathObj row) {
 // --- The cascade --------------------------------------------------------------------------------
 
 void CascadeOne(MathObj holder, MathObj changed, bool breaking) {
+    CountCascadeHolderVisit();
     ObjHandle* list = ContingListOf(holder);
     // A row is never broken or outdated by itself. A conclusion can list itself: Calculate
     // may guess the copy it computes into force as the definition it reads. Such a row taken
@@ -349,20 +355,18 @@ void CascadeOne(MathObj holder, MathObj changed, bool breaking) {
     CascadeVisit(TheoryOf(holder), holder, /*breaking=*/false);
 }
 
+// Only the rows whose lists name the changed row can be affected, so only they are visited,
+// in the order a walk of every row would meet them: the theory, then each row, and a nested
+// theory (a graph) once as a row and once as the theory its own rows are visited in.
 void CascadeVisit(MathObj theory, MathObj changed, bool breaking) {
     if (theory == nullptr) {
         return;
     }
     CheckStackDepth(theory);
-    CascadeOne(theory, changed, breaking);
-    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
-        MathObj row = GetSubObj(theory, i);
-        if (row == nullptr) {
-            continue;
-        }
-        CascadeOne(row, changed, breaking);
-        if (IsTheoryObj(row)) {
-            CascadeVisit(row, changed, breaking);
+    for (MathObj holder : DependentsIn(theory, changed)) {
+        CascadeOne(holder, changed, breaking);
+        if (holder != theory && IsTheoryObj(holder)) {
+            CascadeOne(holder, changed, breaking);
         }
     }
 }

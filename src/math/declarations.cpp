@@ -10,6 +10,7 @@
 #include "dialogs/name_dialogs.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/decl_index.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -51,6 +52,7 @@ void WriteNameText(MathObj obj, const std::string& text) {
     const size_t n = std::min(text.size(), MAX_NUM_TEXT_LENGTH);
     std::memcpy(payload, text.data(), n);
     payload[n] = '\0';
+    NoteNameWritten(obj);
 }
 
 // Kind guessed for a new name from where it stands.
@@ -234,8 +236,11 @@ RowPopupField& IndependenceLabel(MathObj row) {
 
 // --- Lookup and binding ------------------------------------------------------------------
 
-MathObj FindDecl(MathObj theory, std::string_view text) {
-    QV_CHECK(text.find(' ') == std::string_view::npos, "lookup of name with space");
+namespace {
+
+// The declaration rows read in row order, theory after enclosing theory: what the index
+// must answer.
+[[maybe_unused]] MathObj ScanFindDecl(MathObj theory, std::string_view text) {
     for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {
         for (int32_t i = FirstProp(t); i < SubObjCount(t); ++i) {
             MathObj row = GetSubObj(t, i);
@@ -249,6 +254,38 @@ MathObj FindDecl(MathObj theory, std::string_view text) {
         }
     }
     return nullptr;
+}
+
+#ifdef QV_CHECK_DECL_INDEX
+// The test build compares every answer with the scan while the theories are small, and
+// one in CHECK_PERIOD answers beyond, so a large notebook's lookups stay cheap.
+constexpr int32_t CHECK_ALWAYS_ROWS = 4096;
+constexpr int32_t CHECK_PERIOD = 97;
+
+bool CheckThisLookup(MathObj theory) {
+    static int32_t lookups = 0;
+    int32_t rows = 0;
+    for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {
+        rows += SubObjCount(t);
+    }
+    return rows <= CHECK_ALWAYS_ROWS || ++lookups % CHECK_PERIOD == 0;
+}
+#endif
+
+} // namespace
+
+MathObj FindDecl(MathObj theory, std::string_view text) {
+    QV_CHECK(text.find(' ') == std::string_view::npos, "lookup of name with space");
+    MathObj found = nullptr;
+    for (MathObj t = theory; t != nullptr && found == nullptr; t = ParentTheory(t)) {
+        found = IndexedDeclIn(t, text);
+    }
+#ifdef QV_CHECK_DECL_INDEX
+    if (CheckThisLookup(theory)) {
+        QV_CHECK(found == ScanFindDecl(theory, text), "FindDecl index differs from the scan");
+    }
+#endif
+    return found;
 }
 
 MathObj VarLookup(MathObj theory, MathObj name) {

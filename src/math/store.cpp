@@ -13,9 +13,12 @@
 #include "framework/memory.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
+#include "math/decl_index.h"
+#include "math/dependents.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "math/walk_steps.h"
 #include "notebook/current_notebook.h"
@@ -248,6 +251,7 @@ void DisposeSubObjsAndSelf(MathObj obj) {
 // TODO(math): forget the cached row picture once the row-picture cache exists; until
 // then no picture is cached, so none can outlive its row.
 void DisposeRowObj(MathObj obj) {
+    ForgetDependents(obj);
     DisposeChildrenFrom(obj, FirstSubObjIndex(obj));
     FreeObjHandle(obj);
 }
@@ -277,6 +281,8 @@ void DisposeTheoryObj(MathObj obj) {
     if (obj == _curTheory) {
         ClearCurrentTheory();
     }
+    ForgetDeclIndex(obj);
+    ForgetRowLayout(obj);
     FreeObjHandle(TakeRawSlot(obj));
     DisposeRowObj(obj);
 }
@@ -284,6 +290,7 @@ void DisposeTheoryObj(MathObj obj) {
 // A graph is a theory that also keeps its contingency list handle in slot 1.
 // TODO(math): stop its animation and release its recorded frames once graphs animate.
 void DisposeGraphObj(MathObj obj) {
+    ForgetDependents(obj);
     if (SubObjCount(obj) > 1) {
         auto* contingencies = reinterpret_cast<ObjHandle*>(SlotRef(obj, 1));
         SlotRef(obj, 1) = nullptr;
@@ -294,6 +301,7 @@ void DisposeGraphObj(MathObj obj) {
 
 // A conclusion owns its derivation steps and its contingency list.
 void DisposeConclusionObj(MathObj obj) {
+    ForgetDependents(obj);
     DisposeConclusionData(obj);
     DisposeRowObj(obj);
 }
@@ -369,6 +377,7 @@ MathObj DupGraphObj(MathObj obj) {
         SlotRef(copy, 1) = nullptr;
         CloneObjHandle(&contingencies);
         SlotRef(copy, 1) = reinterpret_cast<MathObj>(contingencies);
+        NoteContingencies(copy);
     }
     return copy;
 }
@@ -538,9 +547,13 @@ void SetSubObj(MathObj parent, int32_t index, MathObj child) {
         DisposeObj(DetachSubObj(parent, index));
     }
     SlotRef(parent, index) = child;
+    if ((TypeClassBits(ObjType(parent)) & CLASS_THEORY) != 0) {
+        NoteRowSlotChanged(parent, index);
+    }
     if (child != nullptr) {
         Blk(child).parent = parent;
         Blk(child).index = index;
+        NoteLinkForDeclIndex(parent, child);
     }
 }
 
@@ -563,6 +576,9 @@ MathObj DetachSubObj(MathObj parent, int32_t index) {
     if (child != nullptr) {
         if (detachObserver != nullptr) {
             detachObserver(parent, child);
+        }
+        if ((TypeClassBits(ObjType(parent)) & CLASS_THEORY) != 0) {
+            NoteRowSlotChanged(parent, index);
         }
         SlotRef(parent, index) = nullptr;
         Blk(child).parent = nullptr;

@@ -10,6 +10,7 @@
 #include "app/error_stack.h"
 #include "display/comment_edit.h"
 #include "display/highlight.h"
+#include "math/decl_index.h"
 #include "math/declarations.h"
 #include "math/matrix_block.h"
 #include "math/numbers.h"
@@ -647,6 +648,7 @@ MathObj CutTextRange(MathObj obj, SelPos position) {
     }
     std::memmove(text, text + start, static_cast<size_t>(end - start));
     text[end - start] = '\0';
+    NoteNameWritten(obj);
     return obj;
 }
 

@@ -8,6 +8,7 @@
 #include "display/insert_structure.h"
 #include "display/invalidate.h"
 #include "display/replace.h"
+#include "math/decl_index.h"
 #include "math/error_obj.h"
 #include "math/matrix.h"
 #include "math/numbers.h"
@@ -93,6 +94,8 @@ void SetObjText(MathObj obj, const std::string& text) {
     const size_t n = std::min(text.size(), MAX_NUM_TEXT_LENGTH);
     std::memcpy(payload, text.data(), n);
     payload[n] = '\0';
+    // A declared name edited in place is found under its new text.
+    NoteNameWritten(obj);
 }
 
 void SelRec::typeIntoText() const {

@@ -431,6 +431,11 @@ void UndoSaveBinding(MathObj name) {
         _undoOwner == nullptr || _undoOwner != _curNotebook) {
         return;
     }
+    // A full record takes no more; a rebuild binds a name per row, and each would log the
+    // overflow again (tens of thousands of lines for a large notebook opened).
+    if (!HasRoom()) {
+        return;
+    }
     MathObj parent = ParentOf(name);
     if (parent != nullptr && DeclToBindName(name) != nullptr && NotebookOf(name) == _undoOwner) {
         UndoSave(parent, IndexInParent(name));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,8 +19,6 @@
 #include "x11/graphics.h"
 
 namespace qv {
-
-unsigned long _imageAtlas = 0;
 
 namespace {
 
@@ -53,17 +52,20 @@ XImage* newScreenImage(Display* d, int width, int height) {
     return image;
 }
 
-// The atlas decoded from the compiled PNG, once, on first need.
-const PngPicture* decodedAtlas() {
-    static std::optional<PngPicture> picture;
-    if (!picture) {
-        picture = oPNGDecode(std::span<const uint8_t>(IMAGE_ATLAS_PNG, IMAGE_ATLAS_PNG_SIZE));
-        if (picture->width != IMAGE_ATLAS_WIDTH || picture->height != IMAGE_ATLAS_HEIGHT) {
-            xAssertFailed(__FILE__, __LINE__, "image atlas size");
-        }
+// Pictures decoded so far.
+size_t _picturesDecoded = 0;
+
+// The picture's own PNG decoded; nullopt (after an assertion) when it is not the size its
+// rectangle says.
+std::optional<PngPicture> decodedPicture(const AtlasRect& rect) {
+    PngPicture picture =
+        oPNGDecode(std::span<const uint8_t>(ATLAS_PICTURES_PNG + rect.pngOffset, rect.pngSize));
+    ++_picturesDecoded;
+    if (picture.width != rect.width || picture.height != rect.height) {
+        xAssertFailed(__FILE__, __LINE__, "atlas picture size");
+        return std::nullopt;
     }
-    return picture->width == IMAGE_ATLAS_WIDTH && picture->height == IMAGE_ATLAS_HEIGHT ? &*picture
-                                                                                        : nullptr;
+    return picture;
 }
 
 // True when 32-bit pixels can be stored straight into the image's rows.
@@ -101,21 +103,26 @@ void fillImage(XImage* image, const PngPicture& picture, int32_t left, int32_t t
     }
 }
 
-// A new pixmap of the root depth holding the rectangle of the atlas; 0 when it cannot be
+// A new pixmap of the root depth holding the picture of the rectangle, decoded from its own
+// PNG (the rest of the atlas is not touched, and nothing of it is kept); 0 when it cannot be
 // made.
-Pixmap pixmapOfRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+Pixmap pixmapOfRect(const AtlasRect& rect) {
     Display* d = xgGraph.xoDisplay;
-    const PngPicture* picture = decodedAtlas();
-    if (d == nullptr || picture == nullptr || width <= 0 || height <= 0 ||
-        left + width > picture->width || top + height > picture->height) {
+    if (d == nullptr || rect.width == 0 || rect.height == 0) {
         return 0;
     }
+    const std::optional<PngPicture> picture = decodedPicture(rect);
+    if (!picture) {
+        return 0;
+    }
+    const int width = rect.width;
+    const int height = rect.height;
     std::unique_ptr<XImage, ImageDeleter> image(newScreenImage(d, width, height));
     if (!image) {
         xAssertFailed(__FILE__, __LINE__, "x_image");
         return 0;
     }
-    fillImage(image.get(), *picture, left, top);
+    fillImage(image.get(), *picture, 0, 0);
     const int screen = DefaultScreen(d);
     const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, screen), static_cast<unsigned>(width),
                                         static_cast<unsigned>(height),
@@ -127,17 +134,28 @@ Pixmap pixmapOfRect(int32_t left, int32_t top, int32_t width, int32_t height) {
     return pixmap;
 }
 
-} // namespace
-
-void xLoadImageAtlas() {
-    if (_imageAtlas != 0 || xgGraph.xoDisplay == nullptr) {
-        return;
-    }
-    _imageAtlas = pixmapOfRect(0, 0, IMAGE_ATLAS_WIDTH, IMAGE_ATLAS_HEIGHT);
+// The pixmaps of the pictures drawn so far, by image index.
+std::unordered_map<int32_t, Pixmap>& picturePixmaps() {
+    static std::unordered_map<int32_t, Pixmap> pixmaps;
+    return pixmaps;
 }
 
+} // namespace
+
 unsigned long xAtlasRectPixmap(const AtlasRect& rect) {
-    return pixmapOfRect(rect.x, rect.y, rect.width, rect.height);
+    return pixmapOfRect(rect);
+}
+
+unsigned long xAtlasPicturePixmap(const AtlasRect& rect) {
+    auto [at, made] = picturePixmaps().try_emplace(rect.index, 0);
+    if (made) {
+        at->second = pixmapOfRect(rect);
+    }
+    return at->second;
+}
+
+size_t xAtlasPicturesDecoded() noexcept {
+    return _picturesDecoded;
 }
 
 const AtlasRect* xAtlasRect(int32_t imageIndex) {

@@ -1,10 +1,11 @@
 #pragma once
 
-// The colour image atlas: every colour picture of the interface in one picture compiled
-// into the program as PNG. A colour image resource is a rectangle of it. Nothing of it is
-// decoded, converted or sent to the server before something shown needs it: start-up shows
-// its first window sooner.
+// The colour image atlas: every colour picture of the interface, a colour image resource being
+// a rectangle of it. Each picture is also compiled into the program as a PNG of its own, and
+// only the pictures shown are decoded, each when first needed: start-up shows its first window
+// sooner, and nothing of the atlas that is not shown stays in memory.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -12,16 +13,14 @@ namespace qv {
 
 struct AtlasRect;
 
-// The pixmap holding the whole atlas; 0 until xLoadImageAtlas ran.
-extern unsigned long _imageAtlas;
-
-// Decodes the compiled PNG (once) and puts it into a new pixmap of the root depth,
-// converting each colour to the display's pixel. Runs once; later calls do nothing. Only
-// drawing of interface pictures calls it.
-void xLoadImageAtlas();
 // A new pixmap of the root depth holding only `rect` of the atlas (for the splash and the
-// window icon, which need no more); 0 when it cannot be made. The caller owns it.
+// window icon); 0 when it cannot be made. The caller owns it.
 [[nodiscard]] unsigned long xAtlasRectPixmap(const AtlasRect& rect);
+// The pixmap of the picture, made on its first use and kept for the program's life (pictures
+// drawn in windows and dialogs); 0 when it cannot be made.
+[[nodiscard]] unsigned long xAtlasPicturePixmap(const AtlasRect& rect);
+// Pictures decoded so far; for tests.
+[[nodiscard]] size_t xAtlasPicturesDecoded() noexcept;
 // The rectangle of the colour image with this index in the image table; null when it has
 // none.
 [[nodiscard]] const AtlasRect* xAtlasRect(int32_t imageIndex);

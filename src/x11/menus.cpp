@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include <X11/Intrinsic.h>
 #include <Xm/ToggleB.h>
@@ -45,9 +46,24 @@ Widget windowToggle(WindowMenus& menus, int32_t rid) {
     return record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
 }
 
+// The check each toggle mirrors, kept beside the widget: setting it as a resource of the
+// widget cost a round trip to the server for every item.
+std::unordered_map<Widget, bool>& mirroredChecks() {
+    static std::unordered_map<Widget, bool> checks;
+    return checks;
+}
+
+void forgetCheckCB(Widget widget, XtPointer /*client*/, XtPointer /*call*/) noexcept {
+    mirroredChecks().erase(widget);
+}
+
 void setToggle(Widget toggle, bool on) {
-    XtVaSetValues(toggle, XmNset, on ? XmSET : XmUNSET, XmNuserData,
-                  reinterpret_cast<XtPointer>(static_cast<intptr_t>(on ? 1 : 0)), nullptr);
+    auto [at, added] = mirroredChecks().try_emplace(toggle, on);
+    if (added) {
+        XtAddCallback(toggle, XmNdestroyCallback, forgetCheckCB, nullptr);
+    }
+    at->second = on;
+    XmToggleButtonSetState(toggle, on ? True : False, False);
 }
 
 bool matches(const RunTimeMenuItem& item, Widget pulldown, MenuProc proc, void* object) {
@@ -63,9 +79,9 @@ std::list<RunTimeMenuItem>::iterator findItem(WindowMenus& menus, Widget pulldow
 }
 
 void syncToggle(Widget widget) {
-    XtPointer data = nullptr;
-    XtVaGetValues(widget, XmNuserData, &data, nullptr);
-    XmToggleButtonSetState(widget, data != nullptr ? True : False, False);
+    const auto at = mirroredChecks().find(widget);
+    XmToggleButtonSetState(widget, at != mirroredChecks().end() && at->second ? True : False,
+                           False);
 }
 
 void runTimeItemCB(Widget widget, XtPointer clientData, XtPointer /*call*/) noexcept {
@@ -117,7 +133,12 @@ int32_t xEnableMenuItem(int32_t rid, bool on) {
         return 0;
     }
     if (Widget widget = menuWidget(*frontMenus, rid)) {
-        XtSetSensitive(widget, on ? True : False);
+        // Setting the state it has already would still cost a round trip to the server.
+        Boolean sensitive = False;
+        XtVaGetValues(widget, XmNsensitive, &sensitive, nullptr);
+        if ((sensitive != False) != on) {
+            XtSetSensitive(widget, on ? True : False);
+        }
     }
     return 1;
 }

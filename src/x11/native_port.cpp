@@ -13,6 +13,7 @@
 #include "framework/horn_raster.h"
 #include "framework/pixel_format.h"
 #include "framework/zone.h"
+#include "gen/atlas_rects.h"
 #include "x11/colour_manager.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
@@ -91,10 +92,10 @@ void copyImage(int32_t rid, const ImageSource& source, Drawable to, GC gc, int32
         return;
     }
     if (source.type == RT_CImage) {
-        xLoadImageAtlas();
-        if (_imageAtlas != 0) {
-            XCopyArea(display(), _imageAtlas, to, gc, info->x, info->y, info->width, info->height,
-                      x, y);
+        const AtlasRect* rect = xAtlasRect(extractIndex(rid));
+        const unsigned long pixmap = rect != nullptr ? xAtlasPicturePixmap(*rect) : 0;
+        if (pixmap != 0) {
+            XCopyArea(display(), pixmap, to, gc, 0, 0, info->width, info->height, x, y);
         }
         return;
     }

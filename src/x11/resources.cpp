@@ -123,6 +123,7 @@ void xResMgrOpenUID(void* display) {
         xExitInterfaceFileError(static_cast<int32_t>(status));
     }
     state.display = xDisplay;
+    xPutMenuItemResources(xDisplay);
     std::array<MrmRegisterArg, X_LAYER_CALLBACK_COUNT> callbacks = xLayerCallbacks();
     QV_CHECK(MrmRegisterNames(callbacks.data(), callbacks.size()) == MrmSUCCESS,
              "MrmRegisterNames");

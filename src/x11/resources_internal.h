@@ -2,7 +2,14 @@
 
 // Shared by the parts of the resource manager; not for other modules.
 
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): an X type
+
 namespace qv {
+
+// Puts the resources every menu item is made with into the display's resource database, each
+// item by its name, before any menu is fetched: set on each item afterwards, they cost it a
+// round trip to the server.
+void xPutMenuItemResources(_XDisplay* display);
 
 // The named literal from the open interface file, as the toolkit returns it (free it with
 // xFreeLiteral); null when no file is open (nothing logged) or the fetch fails (logged).

@@ -1,7 +1,10 @@
 // The creation and destroy callbacks of every widget of the interface file: they tie a widget
 // to the record of its rid and give it the program's colours.
 
+#include <string>
+
 #include <X11/Intrinsic.h>
+#include <X11/Xresource.h>
 #include <Xm/Xm.h>
 
 #include "app/assert_log.h"
@@ -14,6 +17,9 @@ void xRegisterWidget(Widget widget, XtPointer tag, XtPointer call) noexcept;
 void xDestroyWidget(Widget widget, XtPointer tag, XtPointer call) noexcept;
 
 namespace {
+
+// Whether the menu items' resources are in the display's resource database.
+bool _menuItemResourcesPut = false;
 
 // Colours by record type. The font list joins these once the standard fonts exist; until
 // then widgets keep the toolkit's font.
@@ -48,8 +54,12 @@ void setTypeResources(Widget widget, int32_t type) {
         XtVaSetValues(widget, XmNbackground, white, XmNborderColor, black, nullptr);
         return;
     case RT_MenuItem:
-        XtVaSetValues(widget, XmNdetailShadowThickness, 1, XmNunselectColor, white, XmNselectColor,
-                      black, nullptr);
+        // Set from the resource database as the item is made (xPutMenuItemResources): setting
+        // them here cost each item a round trip to the server for its keyboard focus.
+        if (!_menuItemResourcesPut) {
+            XtVaSetValues(widget, XmNdetailShadowThickness, 1, XmNunselectColor, white,
+                          XmNselectColor, black, nullptr);
+        }
         return;
     default:
         // Strings, popups and their entries, menu bars and dialogs, buttons, cascades and
@@ -92,6 +102,32 @@ int32_t tagValue(XtPointer tag) {
 }
 
 } // namespace
+
+void xPutMenuItemResources(Display* display) {
+    XrmDatabase db =
+        display != nullptr ? XtScreenDatabase(DefaultScreenOfDisplay(display)) : nullptr;
+    const ResRecord* table = _resTables[RT_MenuItem];
+    if (db == nullptr || table == nullptr) {
+        return;
+    }
+    Screen* screen = DefaultScreenOfDisplay(display);
+    Pixel white = WhitePixelOfScreen(screen);
+    Pixel black = BlackPixelOfScreen(screen);
+    // Values of the resources' own types, so nothing is converted; each item by its name,
+    // so no other widget takes them.
+    XrmValue unselect{sizeof white, reinterpret_cast<XPointer>(&white)};
+    XrmValue select{sizeof black, reinterpret_cast<XPointer>(&black)};
+    for (int32_t index = 1; index <= table[0].type; ++index) {
+        if (table[index].name == nullptr) {
+            continue;
+        }
+        const std::string item = std::string("*") + table[index].name + ".";
+        XrmPutStringResource(&db, (item + XmNdetailShadowThickness).c_str(), "1");
+        XrmPutResource(&db, (item + XmNunselectColor).c_str(), XmRPixel, &unselect);
+        XrmPutResource(&db, (item + XmNselectColor).c_str(), XmRSelectColor, &select);
+    }
+    _menuItemResourcesPut = true;
+}
 
 void xRegisterWidget(Widget widget, XtPointer tag, XtPointer /*call*/) noexcept {
     try {

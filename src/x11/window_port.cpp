@@ -83,21 +83,10 @@ void applyIcon(Widget shell) {
     XtVaSetValues(shell, XmNiconPixmap, iconPixmap, nullptr);
 }
 
-// The window shows no icon, so the icon is made once the window is up, not before it.
-void xIconOnMapEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/) noexcept {
-    if (event == nullptr || event->type != MapNotify) {
-        return;
-    }
-    XtRemoveEventHandler(shell, StructureNotifyMask, False, xIconOnMapEH, nullptr);
-    xTrampoline([shell] { applyIcon(shell); });
-}
-
+// Every shell gets the icon as it is made, whichever way its window was opened: the icon is
+// decoded from its own small picture, once, so it costs start-up next to nothing.
 void xSetShellIcon(Widget shell) {
-    if (iconPixmap != 0) {
-        XtVaSetValues(shell, XmNiconPixmap, iconPixmap, nullptr);
-        return;
-    }
-    XtAddEventHandler(shell, StructureNotifyMask, False, xIconOnMapEH, nullptr);
+    applyIcon(shell);
 }
 
 } // namespace

@@ -20,15 +20,19 @@
 namespace qv {
 namespace {
 
-// Colour set-up decodes, converts and uploads nothing of the atlas: that waits for the first
-// picture drawn from it.
-TEST(ImageAtlas, ColourSetUpLeavesTheAtlasAlone) {
+// Colour set-up decodes nothing of the atlas, and a picture drawn decodes that picture only,
+// once.
+TEST(ImageAtlas, OnlyThePicturesShownAreDecodedEachOnce) {
     ASSERT_TRUE(test::openAppDisplay()) << "no X display";
-    if (_imageAtlas != 0) {
-        GTEST_SKIP() << "an earlier test of this run drew an interface picture";
-    }
+    const size_t before = xAtlasPicturesDecoded();
     EXPECT_TRUE(xColourInit());
-    EXPECT_EQ(_imageAtlas, 0U);
+    EXPECT_EQ(xAtlasPicturesDecoded(), before);
+    const AtlasRect& rect = ATLAS_RECTS[ATLAS_RECTS.size() / 2];
+    const unsigned long first = xAtlasPicturePixmap(rect);
+    ASSERT_NE(first, 0U);
+    EXPECT_LE(xAtlasPicturesDecoded(), before + 1);
+    EXPECT_EQ(xAtlasPicturePixmap(rect), first);
+    EXPECT_LE(xAtlasPicturesDecoded(), before + 1);
 }
 
 // A rectangle's own pixmap holds exactly the atlas pixels of that rectangle, converted to

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -508,6 +509,42 @@ TEST_F(InterfaceFileFolder, AnInvalidFileEndsTheProgram) {
     const ChildResult result = openInChild(folder);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "curlang.uid was found, but is invalid.\n");
+}
+
+// Menu items are made with their colours and detail shadow from the resource database, as
+// setting them one by one cost each item a round trip; every item of the menu bar has them.
+TEST(InterfaceFile, MenuItemsAreMadeWithTheirColoursAndShadow) {
+    Application& app = application();
+    auto* bar = static_cast<Widget>(xFetchWidget("QuorvaneMenu", app.form));
+    ASSERT_NE(bar, nullptr);
+    std::vector<Widget> items;
+    collectMenuItems(bar, items);
+    Screen* screen = XtScreen(app.top);
+    // The menu item records (the context-help toggle of the help menu is none).
+    std::set<std::string> records;
+    const ResRecord* table = xResTable(RT_MenuItem);
+    for (int32_t index = 1; index <= table[0].type; ++index) {
+        if (table[index].name != nullptr) {
+            records.insert(table[index].name);
+        }
+    }
+    int32_t checked = 0;
+    for (Widget item : items) {
+        if (!XmIsToggleButton(item) || records.count(XtName(item)) == 0) {
+            continue;
+        }
+        SCOPED_TRACE(XtName(item));
+        Pixel select = 0;
+        Pixel unselect = 0;
+        Dimension detail = 0;
+        XtVaGetValues(item, XmNselectColor, &select, XmNunselectColor, &unselect,
+                      XmNdetailShadowThickness, &detail, nullptr);
+        EXPECT_EQ(select, BlackPixelOfScreen(screen));
+        EXPECT_EQ(unselect, WhitePixelOfScreen(screen));
+        EXPECT_EQ(detail, 1);
+        ++checked;
+    }
+    EXPECT_GE(checked, 400);
 }
 
 } // namespace
