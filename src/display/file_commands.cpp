@@ -41,6 +41,7 @@ void SaveAsCommand() {
         return;
     }
     std::string path;
+    StartFileDialogsAtFrontNotebook();
     if (!xAskSaveFile(xGetResString(rid_Save2FileString), path)) {
         return;
     }

@@ -14,6 +14,7 @@
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "display/selection_hilite.h"
+#include "display/window_placement.h"
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
 #include "framework/owned.h"
@@ -34,6 +35,7 @@
 #include "x11/file_names.h"
 #include "x11/menus.h"
 #include "x11/save_question.h"
+#include "x11/window_port.h"
 
 namespace qv {
 
@@ -318,6 +320,7 @@ bool FileView::saveAsking() {
         return save();
     }
     std::string path;
+    StartFileDialogsAtFrontNotebook();
     if (!xAskSaveFile(xGetResString(rid_Save2FileString), path)) {
         return false;
     }
@@ -419,7 +422,9 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
     try {
         const FileHead head = ReadNotebookHead(*in);
         const WindowFields& w = head.window;
-        const oZone bounds{w.left, w.top, w.left + w.width, w.top + w.height, 0, 0};
+        const oZone bounds =
+            PlaceWindowOnScreen({w.left, w.top, w.left + w.width, w.top + w.height, 0, 0},
+                                xScreenWidth(), xScreenHeight());
         view = NewFileNotebook(path.c_str(), &bounds, untitled);
         Notebook& notebook = *view->notebook;
         notebook.makeCurrent();
@@ -462,7 +467,16 @@ FileView* OpenNotebookFile(const std::string& path, bool untitled) {
     }
 }
 
+void StartFileDialogsAtFrontNotebook() {
+    const FileView* front = _frontFileView;
+    if (front == nullptr || front->untitled || front->fileRef.empty()) {
+        return;
+    }
+    xSetFileDialogFolder(xDirName(front->fileRef) + "/");
+}
+
 void AskOpenNotebook() {
+    StartFileDialogsAtFrontNotebook();
     std::string chosen;
     if (!xAskOpenFile(xGetResString(rid_ChooseNotebookToOpenString), chosen, "")) {
         return;

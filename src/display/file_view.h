@@ -65,6 +65,9 @@ FileView* NewFileNotebook(const char* path, const oZone* bounds, bool untitled);
 // Opens the notebook file at path (an open one is brought to the front); null when nothing
 // was opened. Errors of reading are shown.
 FileView* OpenNotebookFile(const std::string& path, bool untitled);
+// The next open or save dialog starts in the folder of the front notebook, when it has a file;
+// otherwise where the last dialog ended.
+void StartFileDialogsAtFrontNotebook();
 // Asks for a notebook file and opens it.
 void AskOpenNotebook();
 // Reads the body into the view's notebook (current, header read); null when it failed,

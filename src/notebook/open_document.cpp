@@ -19,21 +19,22 @@ void askAndOpen() {
     if (!xAskOpenFile(xGetResString(ChooseNotebookToOpenString), chosen, NOTEBOOK_KINDS)) {
         return;
     }
-    OpenDocumentArg(chosen.c_str(), xGetFileType(chosen));
+    (void)OpenDocumentArg(chosen.c_str(), xGetFileType(chosen));
 }
 
 } // namespace
 
-void OpenDocumentArg(const char* path, char kind) {
+bool OpenDocumentArg(const char* path, char kind) {
     if (path == nullptr) {
+        StartFileDialogsAtFrontNotebook();
         askAndOpen();
-        return;
+        return true;
     }
     switch (kind) {
     case file_kind::MISSING:
         xThrowFileError(path, oFileNotFoundError);
     case file_kind::CATALOG:
-        return;
+        return true;
     case file_kind::FOLDER: {
         std::string folder = path;
         if (folder.empty() || folder.back() != '/') {
@@ -41,13 +42,12 @@ void OpenDocumentArg(const char* path, char kind) {
         }
         xSetFileDialogFolder(folder);
         askAndOpen();
-        return;
+        return true;
     }
     default:
         // Notebooks, starters and every other file open as notebooks; a file that is not one
         // is refused by the reader.
-        (void)OpenNotebookFile(path, false);
-        return;
+        return OpenNotebookFile(path, false) != nullptr;
     }
 }
 

@@ -171,6 +171,25 @@ TEST(Program, MissingDocumentIsShownThenANotebookIsAskedFor) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(Program, NotebookRefusedInItsBodyIsShownThenANotebookIsAskedFor) {
+    // A sound header, then a row record the reader does not know.
+    test::TempFolder folder{"qv-refused"};
+    folder.writeFile("refused.pld", "~v356 200\n~w143 5 289 549 0 0 0 0 ~V?v0 (x)~p0\n"
+                                    "0 ~A(x=2)~p0\n0 ~\x01\x02(((~p0\n0 ~e\n");
+    RunningProgram program({"-nosplash", folder.path() + "/refused.pld"});
+    const std::string alert = waitForWindow("xErrorDialog_popup");
+    ASSERT_FALSE(alert.empty()) << "no error alert";
+    screenshot(alert, "start-up-refused-body");
+    typeInto(alert, "Return");
+    const std::string dialog = waitForWindow("fileselection_popup");
+    ASSERT_FALSE(dialog.empty()) << "no file dialog after the alert";
+    screenshot(dialog, "start-up-refused-body-then-dialog");
+    typeInto(dialog, "Escape");
+    const int status = program.waitExit(20);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(Program, PlugInModeWithoutAPipeEndsWithTwo) {
     struct Case {
         const char* name = nullptr;

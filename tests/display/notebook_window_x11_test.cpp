@@ -241,13 +241,82 @@ protected:
     }
 
     FileView* open(const std::string& path) {
-        OpenDocumentArg(path.c_str(), xGetFileType(path));
+        (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
         Settle();
         return _frontFileView;
     }
 
     test::TempFolder folder{"qv-window"};
 };
+
+// The window's frame on the screen, from the X server.
+oZone ScreenFrame(FileView* view) {
+    XSync(xgGraph.xoDisplay, False);
+    Widget top = Area(view);
+    while (top != nullptr && !XtIsShell(top)) {
+        top = XtParent(top);
+    }
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(xgGraph.xoDisplay, XtWindow(top), &attributes);
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(top), DefaultRootWindow(xgGraph.xoDisplay), 0,
+                          0, &x, &y, &child);
+    return oZone{x, y, x + attributes.width, y + attributes.height, 0, 0};
+}
+
+TEST_F(NotebookWindowX11, WindowsFromAFileOpenOnTheScreenAtAUsableSize) {
+    struct Case {
+        const char* name;
+        const char* window; // top, left, height, width, scroll state
+    };
+    const Case cases[] = {
+        {"far-off", "~w5000 -2000 289 549 0 0 0 0 "},
+        {"one-pixel", "~w143 5 1 1 0 0 0 0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".pld";
+        folder.writeFile(name, std::string("~v356 200\n") + c.window +
+                                   "~V?v0 (x)~p0\n0 ~A(x=2)~p0\n0 ~e\n");
+        FileView* view = open(folder.path() + "/" + name);
+        ASSERT_NE(view, nullptr);
+        const oZone frame = ScreenFrame(view);
+        Screenshot("window-from-file-" + std::string(c.name) + ".png");
+        constexpr int32_t SCREEN_WIDTH = 1280;
+        constexpr int32_t SCREEN_HEIGHT = 1024;
+        EXPECT_GE(std::min(frame.right, SCREEN_WIDTH) - std::max(frame.left, 0), 100)
+            << frame.left << " " << frame.right;
+        EXPECT_GE(std::min(frame.bottom, SCREEN_HEIGHT) - std::max(frame.top, 0), 60)
+            << frame.top << " " << frame.bottom;
+        EXPECT_GE(frame.top, 0);
+        EXPECT_GE(frame.width(), 200);
+        EXPECT_GE(frame.height(), 120);
+        (void)CloseAllWindows();
+        test::pumpEvents(50);
+    }
+}
+
+TEST_F(NotebookWindowX11, OpenAndSaveDialogsStartInTheFrontNotebooksFolder) {
+    const std::string inner = folder.path() + "/inner";
+    ASSERT_EQ(::mkdir(inner.c_str(), 0755), 0);
+    folder.writeFile("inner/demo.pld", DEMO_WITH_SUM);
+    xSetFileDialogFolder("/");
+    FileView* view = open(inner + "/demo.pld");
+    ASSERT_NE(view, nullptr);
+    test::ScriptedAnswers answers;
+    std::string openFolder;
+    std::string saveFolder;
+    answers.expect("xAskOpenFile", 0, [&](void*) { openFolder = xFileDialogFolder(); });
+    answers.expect("xAskSaveFile", 0, [&](void*) { saveFolder = xFileDialogFolder(); });
+    xSetFileDialogFolder("/");
+    ChooseMenu(view, "FileMenu", "FileOpenNotebook");
+    xSetFileDialogFolder("/");
+    ChooseMenu(view, "FileMenu", "FileSaveAs");
+    EXPECT_EQ(openFolder, inner + "/");
+    EXPECT_EQ(saveFolder, inner + "/");
+}
 
 TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
     folder.writeFile("demo.pld", DEMO_WITH_SUM);
