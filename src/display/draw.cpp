@@ -27,6 +27,8 @@ auto& M = _dispMetrics;
 // Dots of an elision mark are this many pixels apart.
 constexpr int32_t ELISION_STEP = 5;
 constexpr int32_t GAP_SIXTEENTHS = 16;
+// No operator symbol is wider than this many times the font size.
+constexpr int32_t SYMBOL_WIDTH_MAX = 3;
 // A parenthesis taller than this many times its width gets straight sides.
 constexpr int32_t ROUND_SIDE_RATIO = 4;
 
@@ -378,6 +380,14 @@ void DrawOperands(MathObj obj, std::string_view symbol, int32_t before) {
         const MathObj child = GetSubObj(obj, i);
         if (OperatorPrecedes(type, child, i)) {
             x += gap;
+            // Operators outside the update box are left out, as their operands are: a row
+            // far wider than the window would pass coordinates X cannot hold.
+            if (x >= _updateBox.right || x + SYMBOL_WIDTH_MAX * f < _updateBox.left) {
+                if (child != nullptr) {
+                    x = M[M_ABS_LEFT] + Blk(child).box[BOX_RIGHT] + ParenWidth(obj, child);
+                }
+                continue;
+            }
             DrawSymbolAt(l, symbol, x);
             if (symbol.empty() && NeedsProductDot(child)) {
                 _curPort->startLine(u);
