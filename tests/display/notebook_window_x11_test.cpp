@@ -28,15 +28,18 @@
 #include "display/dispatch.h"
 #include "display/file_commands.h"
 #include "display/file_view.h"
+#include "display/invalidate.h"
 #include "display/layout.h"
 #include "framework/window.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/limit_macros.h"
+#include "math/numbers.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "math/types.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
 #include "notebook/open_document.h"
@@ -158,6 +161,31 @@ double DarkShare(FileView* view, const oZone& zone) {
     }
     XDestroyImage(image);
     return static_cast<double>(dark) / (width * height);
+}
+
+// How many columns of a zone of the view hold a dark pixel, read back from the window.
+int32_t DarkColumns(FileView* view, const oZone& zone) {
+    XSync(xgGraph.xoDisplay, False);
+    const int left = zone.left - view->bounds.left + view->location.left;
+    const int top = zone.top - view->bounds.top + view->location.top;
+    const auto width = static_cast<unsigned>(zone.right - zone.left);
+    const auto height = static_cast<unsigned>(zone.bottom - zone.top);
+    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(Area(view)), left, top, width, height,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return -1;
+    }
+    int32_t columns = 0;
+    for (unsigned x = 0; x < width; ++x) {
+        bool dark = false;
+        for (unsigned y = 0; y < height && !dark; ++y) {
+            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+            dark = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 128;
+        }
+        columns += dark ? 1 : 0;
+    }
+    XDestroyImage(image);
+    return columns;
 }
 
 // Picks a menu item through the front window's menu bar, as the user does.
@@ -296,6 +324,62 @@ TEST_F(NotebookWindowX11, WindowsFromAFileOpenOnTheScreenAtAUsableSize) {
         (void)CloseAllWindows();
         test::pumpEvents(50);
     }
+}
+
+// A row of 1,001 terms (as Expand makes of (a+b+c+d+1)^10) is wider than X's coordinates
+// reach. Its first terms, and its last ones once scrolled there, are drawn where they belong.
+TEST_F(NotebookWindowX11, ARowWiderThanXCoordinatesDrawsItsVisibleTerms) {
+    folder.writeFile("wide.pld", "~v356 200\n~w143 5 400 900 0 0 0 0 ~V?v0 (x)~p0\n"
+                                 "0 ~A(x)~p0\n0 ~e\n");
+    FileView* view = open(folder.path() + "/wide.pld");
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    constexpr int32_t TERMS = 1001;
+    MathObj sum = NewNaryObj(OBJ_SUM, TERMS);
+    for (int32_t i = 0; i < TERMS; ++i) {
+        SetSubObj(sum, i, NewNameObj(std::string(1, static_cast<char>('a' + i % 4)) + "bcdefg"));
+    }
+    SetSubObj(Row(notebook, 1), 0, sum);
+    notebook.makeCurrent();
+    ClearLaidOutUp(sum);
+    view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
+    notebook.invalViews();
+    ClearCurrentNotebook();
+    Settle();
+    // Past 65,536 a wrapped coordinate lands back in the window.
+    ASSERT_GT(AbsBox(sum).right - AbsBox(sum).left, 70000);
+    const auto visibleInk = [&](MathObj term) {
+        oZone box = AbsBox(term);
+        EXPECT_TRUE(oZoneIntersect(box, view->bounds, box)) << "the term is not in view";
+        return DarkShare(view, box);
+    };
+    // A positive delta moves the picture right, showing what lies further left.
+    view->scrollBy(view->bounds.left, /*vertical=*/false, /*drawNow=*/true);
+    Settle();
+    Screenshot("window-wide-row-start.png");
+    // A name's ink, not glyphs piled on each other; between two terms one plus, where a
+    // wrapped coordinate would put a second one beside it (8 dark columns of the 15 between
+    // terms here, against 11 with the second plus).
+    const double ink = visibleInk(GetSubObj(sum, 1));
+    EXPECT_GT(ink, 0.02);
+    EXPECT_LT(ink, 0.5);
+    for (int32_t i = 0; i < 4; ++i) {
+        const oZone left = AbsBox(GetSubObj(sum, i));
+        const oZone right = AbsBox(GetSubObj(sum, i + 1));
+        const int32_t gap = right.left - left.right;
+        const int32_t columns =
+            DarkColumns(view, oZone{left.right, left.top, right.left, left.bottom, 0, 0});
+        EXPECT_GT(columns, gap / 4) << "no plus between terms " << i << " and " << i + 1;
+        EXPECT_LE(columns, gap * 3 / 5) << "more than a plus between terms " << i;
+    }
+    const oZone last = AbsBox(GetSubObj(sum, TERMS - 1));
+    view->scrollBy(view->bounds.right - last.right - 40, /*vertical=*/false, /*drawNow=*/true);
+    Settle();
+    Screenshot("window-wide-row-end.png");
+    ASSERT_GT(view->bounds.left, 32767);
+    const double endInk = visibleInk(GetSubObj(sum, TERMS - 2));
+    EXPECT_GT(endInk, 0.02);
+    EXPECT_LT(endInk, 0.5);
 }
 
 TEST_F(NotebookWindowX11, OpenAndSaveDialogsStartInTheFrontNotebooksFolder) {
