@@ -112,6 +112,11 @@ WindowFields FieldsOf(FileView& view) {
     oZone where;
     if (oWindow* window = WindowOf(&view)) {
         window->getBounds(&where);
+        // A window not moved since it opened keeps the place its file gave, which another
+        // screen may show.
+        if (view.fileFrame.known && where == view.fileFrame.opened) {
+            where = view.fileFrame.fromFile;
+        }
         fields.top = where.top;
         fields.left = where.left;
         fields.height = std::max(1, where.bottom - where.top);
@@ -419,12 +424,12 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
     oIStream* const previous = _textInStream;
     _textInStream = in.get();
     FileView* view = nullptr;
+    oZone fromFile;
     try {
         const FileHead head = ReadNotebookHead(*in);
         const WindowFields& w = head.window;
-        const oZone bounds =
-            PlaceWindowOnScreen({w.left, w.top, w.left + w.width, w.top + w.height, 0, 0},
-                                xScreenWidth(), xScreenHeight());
+        fromFile = {w.left, w.top, w.left + w.width, w.top + w.height, 0, 0};
+        const oZone bounds = PlaceWindowOnScreen(fromFile, xScreenWidth(), xScreenHeight());
         view = NewFileNotebook(path.c_str(), &bounds, untitled);
         Notebook& notebook = *view->notebook;
         notebook.makeCurrent();
@@ -447,6 +452,11 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
     }
     OpenForAppending(*view);
     FinishNotebookOpen(view);
+    if (oWindow* window = WindowOf(view)) {
+        view->fileFrame.fromFile = fromFile;
+        window->getBounds(&view->fileFrame.opened);
+        view->fileFrame.known = true;
+    }
     return view;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/zone.h"
 #include "notebook/notebook_view.h"
 
 namespace qv {
@@ -46,6 +47,15 @@ public:
     // Save, or Save As through the file dialog for an untitled notebook; false when the
     // user cancelled or the save failed.
     bool saveAsking();
+
+    // The window as the file gave it and where it opened: while it stays there, saving keeps
+    // the file's values, even those moved to fit this screen.
+    struct FileFrame {
+        oZone fromFile;
+        oZone opened;
+        bool known = false;
+    };
+    FileFrame fileFrame;
 
     FileView* nextFileView = nullptr;
     Notebook* notebook = nullptr;

@@ -321,6 +321,11 @@ TEST_F(NotebookWindowX11, WindowsFromAFileOpenOnTheScreenAtAUsableSize) {
         EXPECT_GE(frame.top, 0);
         EXPECT_GE(frame.width(), 200);
         EXPECT_GE(frame.height(), 120);
+        // Not moved, the window is saved with the file's own values.
+        view->notebook->changed = true;
+        ASSERT_TRUE(view->save());
+        const std::string saved = test::readWholeFile(folder.path() + "/" + name).text;
+        EXPECT_NE(saved.find(c.window), std::string::npos) << saved.substr(0, 80);
         (void)CloseAllWindows();
         test::pumpEvents(50);
     }
