@@ -1,6 +1,8 @@
 #include "notebook/open_document.h"
 
+#include <cerrno>
 #include <string>
+#include <sys/stat.h>
 
 #include "app/error_stack.h"
 #include "display/file_view.h"
@@ -31,8 +33,13 @@ bool OpenDocumentArg(const char* path, char kind) {
         return true;
     }
     switch (kind) {
-    case file_kind::MISSING:
-        xThrowFileError(path, oFileNotFoundError);
+    case file_kind::MISSING: {
+        // Not there, or not reachable: a link loop, a path too long or a folder that may not
+        // be searched says so.
+        struct stat info {};
+        const int error = ::stat(path, &info) != 0 ? errno : 0;
+        xThrowFileError(path, error == 0 || error == ENOENT ? oFileNotFoundError : error);
+    }
     case file_kind::CATALOG:
         return true;
     case file_kind::FOLDER: {

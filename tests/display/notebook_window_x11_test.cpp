@@ -407,6 +407,31 @@ TEST_F(NotebookWindowX11, OpenAndSaveDialogsStartInTheFrontNotebooksFolder) {
     EXPECT_EQ(saveFolder, inner + "/");
 }
 
+// Paths longer than 255 bytes open, save and open again.
+TEST_F(NotebookWindowX11, ANotebookOnAPathOfThreeHundredBytesOpensAndSaves) {
+    std::string deep = folder.path();
+    while (deep.size() < 300) {
+        deep += "/" + std::string(60, 'd');
+    }
+    ASSERT_EQ(std::system(("mkdir -p '" + deep + "'").c_str()), 0);
+    const std::string path = deep + "/demo.pld";
+    ASSERT_GT(path.size(), 300U);
+    {
+        std::ofstream out(path);
+        out << DEMO_WITH_SUM;
+    }
+    FileView* view = open(path);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->fileRef, path);
+    const std::string rows = RowsText(*view->notebook);
+    view->notebook->changed = true;
+    ASSERT_TRUE(view->save());
+    ASSERT_TRUE(CloseAllWindows());
+    FileView* again = open(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RowsText(*again->notebook), rows);
+}
+
 TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
     folder.writeFile("demo.pld", DEMO_WITH_SUM);
     const std::string path = folder.path() + "/demo.pld";
