@@ -137,7 +137,9 @@ int32_t xLaunchBrowser(const char* address) {
     }
     const int error = xStartBrowser(address);
     if (error != 0) {
-        (void)xErrorAlert(error);
+        // The exec's error names no file: its file messages would mislead, and the dialog
+        // that follows tells what to do.
+        (void)xErrorAlertText(INTERNAL_ERROR_TEXT);
         WebSurfErrorRecord record;
         const std::string shown =
             std::string(address != nullptr ? address : "").substr(0, SHOWN_ADDRESS_MAX);

@@ -25,6 +25,22 @@ constexpr int32_t oBadEncodingError = 66129;
 constexpr int32_t oBadEncodingTryError = 66130;
 constexpr int32_t oOutOfMemQuitError = 66133;
 constexpr int32_t oOutOfMemDormantError = 66134;
+// Messages of the system errors (errno values) file operations meet; the code thrown stays
+// the system's, these only give its text.
+constexpr int32_t SysDiskFullError = 66135;
+constexpr int32_t SysQuotaError = 66136;
+constexpr int32_t SysNoPermissionError = 66137;
+constexpr int32_t SysLinkLoopError = 66138;
+constexpr int32_t SysFileSizeLimitError = 66139;
+constexpr int32_t SysReadOnlyError = 66140;
+constexpr int32_t SysIOError = 66141;
+constexpr int32_t PathTooLongError = 66142;
+constexpr int32_t SysTooManyFilesError = 66143;
+constexpr int32_t SysNotAFolderError = 66144;
+constexpr int32_t SysFileBusyError = 66145;
+// Thrown for a file larger than the program reads (WHOLE_FILE_READ_MAX); its text names it.
+constexpr int32_t FileTooLargeError = 66146;
+constexpr int32_t SysFileError = 66147;
 constexpr int32_t oPNGError = 66148;
 constexpr int32_t oPellToExprError = 66149;
 constexpr int32_t WebBrowserNoLaunchError = 66150;
@@ -265,7 +281,8 @@ constexpr int32_t PasswordOKError = 66386;
 constexpr int32_t PasswordNotOKError = 66387;
 // NOLINTEND(readability-identifier-naming)
 
-// Codes below this value are not string ids and show as "Internal Error.".
+// Codes below this value are not string ids: system errors show their message (SysDiskFullError
+// ...), any other code shows as "Internal Error.".
 constexpr int32_t FIRST_STRING_ID = 0x10000;
 
 } // namespace qv

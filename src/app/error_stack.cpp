@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/assert_log.h"
+#include "app/system_errors.h"
 #include "framework/string_resources.h"
 
 namespace qv {
@@ -94,7 +95,8 @@ const char* xGetErrorParam() noexcept {
 
 const char* xErrorMessageText(int32_t code) {
     if (code < FIRST_STRING_ID) {
-        return INTERNAL_ERROR_TEXT;
+        const int32_t message = SystemErrorMessage(code);
+        return message != 0 ? xGetResString(message) : INTERNAL_ERROR_TEXT;
     }
     return xGetResString(code);
 }

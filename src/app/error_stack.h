@@ -68,7 +68,8 @@ void xSetErrorParam(const char* text);
 // The parameter while armed, else null.
 [[nodiscard]] const char* xGetErrorParam() noexcept;
 
-// "Internal Error." below 0x10000, otherwise the string resource whose id is the code.
+// The string resource whose id is the code; below 0x10000 the message of a system error a file
+// operation meets (SystemErrorMessage), and "Internal Error." for any other code.
 [[nodiscard]] const char* xErrorMessageText(int32_t code);
 
 // The messages have no state to clear under exceptions; kept for the callers that ask.

@@ -191,8 +191,9 @@ int32_t xOpenCommandLineDocuments(int argc, char** argv) {
         try {
             ErrorFrame frame;
             const std::string path = argv[i];
-            OpenDocumentArg(path.c_str(), xGetFileType(path));
-            ++opened;
+            if (OpenDocumentArg(path.c_str(), xGetFileType(path))) {
+                ++opened;
+            }
         } catch (const QvError& error) {
             xReportLoopError(error.code);
         }

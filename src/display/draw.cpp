@@ -29,6 +29,8 @@ auto& M = _dispMetrics;
 // Dots of an elision mark are this many pixels apart.
 constexpr int32_t ELISION_STEP = 5;
 constexpr int32_t GAP_SIXTEENTHS = 16;
+// No operator symbol is wider than this many times the font size.
+constexpr int32_t SYMBOL_WIDTH_MAX = 3;
 // A parenthesis taller than this many times its width gets straight sides.
 constexpr int32_t ROUND_SIDE_RATIO = 4;
 
@@ -369,6 +371,26 @@ void DrawElision(int32_t y, int32_t x, int32_t width) {
     _curPort->endLine();
 }
 
+namespace {
+
+// The operator before `child` at x, with the dot a product of numbers shows. Operators outside
+// the update box are left out, as their operands are: a row far wider than the window would
+// pass coordinates X cannot hold.
+void DrawOperator(int32_t level, std::string_view symbol, int32_t x, MathObj child) {
+    if (x >= _updateBox.right || x + SYMBOL_WIDTH_MAX * FontPx(level) < _updateBox.left) {
+        return;
+    }
+    DrawSymbolAt(level, symbol, x);
+    if (symbol.empty() && NeedsProductDot(child)) {
+        const int32_t u = M[M_UNIT];
+        _curPort->startLine(u);
+        _curPort->dotAt(x + u, M[M_ABS_TOP] + M[M_ABS_BASELINE] - 2 * u);
+        _curPort->endLine();
+    }
+}
+
+} // namespace
+
 void DrawOperands(MathObj obj, std::string_view symbol, int32_t before) {
     const int32_t count = SubObjCount(obj);
     int32_t first = 0;
@@ -396,12 +418,7 @@ void DrawOperands(MathObj obj, std::string_view symbol, int32_t before) {
         const MathObj child = GetSubObj(obj, i);
         if (OperatorPrecedes(type, child, i)) {
             x += gap;
-            DrawSymbolAt(l, symbol, x);
-            if (symbol.empty() && NeedsProductDot(child)) {
-                _curPort->startLine(u);
-                _curPort->dotAt(x + u, M[M_ABS_TOP] + M[M_ABS_BASELINE] - 2 * u);
-                _curPort->endLine();
-            }
+            DrawOperator(l, symbol, x, child);
         }
         if (child != nullptr) {
             x = M[M_ABS_LEFT] + Blk(child).box[BOX_RIGHT] + ParenWidth(obj, child);

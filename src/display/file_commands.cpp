@@ -41,8 +41,10 @@ void SaveAsCommand() {
     if (view == nullptr) {
         return;
     }
-    // The window's own name is proposed: its file, or the untitled name in the last folder.
+    // The window's own name is proposed: its file, or the untitled name in the folder the dialog
+    // starts in.
     std::string path = view->fileRef;
+    StartFileDialogsAtFrontNotebook();
     if (!xAskSaveFile(xGetResString(rid_Save2FileString), path)) {
         return;
     }

@@ -14,6 +14,7 @@
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "display/selection_hilite.h"
+#include "display/window_placement.h"
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
 #include "framework/owned.h"
@@ -34,6 +35,7 @@
 #include "x11/file_names.h"
 #include "x11/menus.h"
 #include "x11/save_question.h"
+#include "x11/window_port.h"
 
 namespace qv {
 
@@ -110,6 +112,11 @@ WindowFields FieldsOf(FileView& view) {
     oZone where;
     if (oWindow* window = WindowOf(&view)) {
         window->getBounds(&where);
+        // A window not moved since it opened keeps the place its file gave, which another
+        // screen may show.
+        if (view.fileFrame.known && where == view.fileFrame.opened) {
+            where = view.fileFrame.fromFile;
+        }
         fields.top = where.top;
         fields.left = where.left;
         fields.height = std::max(1, where.bottom - where.top);
@@ -318,6 +325,7 @@ bool FileView::saveAsking() {
         return save();
     }
     std::string path = fileRef;
+    StartFileDialogsAtFrontNotebook();
     if (!xAskSaveFile(xGetResString(rid_Save2FileString), path)) {
         return false;
     }
@@ -416,10 +424,12 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
     oIStream* const previous = _textInStream;
     _textInStream = in.get();
     FileView* view = nullptr;
+    oZone fromFile;
     try {
         const FileHead head = ReadNotebookHead(*in);
         const WindowFields& w = head.window;
-        const oZone bounds{w.left, w.top, w.left + w.width, w.top + w.height, 0, 0};
+        fromFile = {w.left, w.top, w.left + w.width, w.top + w.height, 0, 0};
+        const oZone bounds = PlaceWindowOnScreen(fromFile, xScreenWidth(), xScreenHeight());
         view = NewFileNotebook(path.c_str(), &bounds, untitled);
         Notebook& notebook = *view->notebook;
         notebook.makeCurrent();
@@ -442,6 +452,11 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
     }
     OpenForAppending(*view);
     FinishNotebookOpen(view);
+    if (oWindow* window = WindowOf(view)) {
+        view->fileFrame.fromFile = fromFile;
+        window->getBounds(&view->fileFrame.opened);
+        view->fileFrame.known = true;
+    }
     return view;
 }
 
@@ -462,7 +477,16 @@ FileView* OpenNotebookFile(const std::string& path, bool untitled) {
     }
 }
 
+void StartFileDialogsAtFrontNotebook() {
+    const FileView* front = _frontFileView;
+    if (front == nullptr || front->untitled || front->fileRef.empty()) {
+        return;
+    }
+    xSetFileDialogFolder(xDirName(front->fileRef) + "/");
+}
+
 void AskOpenNotebook() {
+    StartFileDialogsAtFrontNotebook();
     std::string chosen;
     if (!xAskOpenFile(xGetResString(rid_ChooseNotebookToOpenString), chosen, "")) {
         return;

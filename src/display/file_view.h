@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/zone.h"
 #include "notebook/notebook_view.h"
 
 namespace qv {
@@ -47,6 +48,15 @@ public:
     // user cancelled or the save failed.
     bool saveAsking();
 
+    // The window as the file gave it and where it opened: while it stays there, saving keeps
+    // the file's values, even those moved to fit this screen.
+    struct FileFrame {
+        oZone fromFile;
+        oZone opened;
+        bool known = false;
+    };
+    FileFrame fileFrame;
+
     FileView* nextFileView = nullptr;
     Notebook* notebook = nullptr;
     std::string fileRef;
@@ -65,6 +75,9 @@ FileView* NewFileNotebook(const char* path, const oZone* bounds, bool untitled);
 // Opens the notebook file at path (an open one is brought to the front); null when nothing
 // was opened. Errors of reading are shown.
 FileView* OpenNotebookFile(const std::string& path, bool untitled);
+// The next open or save dialog starts in the folder of the front notebook, when it has a file;
+// otherwise where the last dialog ended.
+void StartFileDialogsAtFrontNotebook();
 // Asks for a notebook file and opens it.
 void AskOpenNotebook();
 // Reads the body into the view's notebook (current, header read); null when it failed,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -49,14 +50,26 @@ private:
 
 } // namespace
 
-FILE* oOpenInputFile(const std::string& path) {
-    if (path.empty() || path.size() > MAX_PATH_LENGTH) {
+void oCheckPathLength(const std::string& path) {
+    if (path.empty()) {
         xThrowFileError(path.c_str(), oFileNotFoundError);
     }
+    if (path.size() > MAX_PATH_LENGTH) {
+        xThrowFileError(path.c_str(), ENAMETOOLONG);
+    }
+}
+
+FILE* oOpenInputFile(const std::string& path) {
+    oCheckPathLength(path);
     // Non-blocking, so that a FIFO with no writer opens at once and is refused below.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
-        xThrowFileError(path.c_str(), errno == ELOOP ? ELOOP : oFileNotFoundError);
+        // A missing or unreadable file is "not found"; what the user must act on otherwise
+        // keeps its own error.
+        const int error = errno;
+        const bool own = error == ELOOP || error == ENAMETOOLONG || error == EIO ||
+                         error == EMFILE || error == ENFILE;
+        xThrowFileError(path.c_str(), own ? error : oFileNotFoundError);
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -88,7 +101,7 @@ void oReadRestOfFile(FILE* file, const std::string& path, std::string& text, siz
         errno = 0;
         const size_t got = std::fread(piece.data(), 1, piece.size(), file);
         if (got > limit - std::min(limit, text.size())) {
-            xThrowFileError(path.c_str(), EFBIG);
+            xThrowFileError(path.c_str(), FileTooLargeError);
         }
         text.append(piece.data(), got);
         if (got < piece.size()) {
@@ -100,6 +113,11 @@ void oReadRestOfFile(FILE* file, const std::string& path, std::string& text, siz
 
 std::string oReadWholeFile(const std::string& path, size_t limit) {
     const std::unique_ptr<FILE, int (*)(FILE*)> file(oOpenInputFile(path), &std::fclose);
+    // Refused by its size at once, instead of after reading up to the limit.
+    struct stat info {};
+    if (::fstat(::fileno(file.get()), &info) == 0 && static_cast<uint64_t>(info.st_size) > limit) {
+        xThrowFileError(path.c_str(), FileTooLargeError);
+    }
     std::string text;
     oReadRestOfFile(file.get(), path, text, limit);
     return text;

@@ -4,14 +4,16 @@
 // may come from anywhere, so only regular files are read (a FIFO or a device would block or
 // never end), read errors are errors, and a whole-file read stops at a stated limit.
 
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
 namespace qv {
 
-// Longest path the program handles; longer ones are refused with oFileNotFoundError.
-constexpr size_t MAX_PATH_LENGTH = 255;
+// Longest path the program handles: any the system accepts. Longer ones are refused with
+// ENAMETOOLONG.
+constexpr size_t MAX_PATH_LENGTH = PATH_MAX - 1;
 
 // The largest file read whole: far beyond any notebook, listing or help page, and small
 // enough that an endless or enormous input fails at once instead of filling memory.
@@ -19,12 +21,18 @@ constexpr size_t WHOLE_FILE_READ_MAX = size_t{256} << 20;
 
 // Opens a regular file for reading without ever blocking on it: opened non-blocking, checked
 // with fstat, then switched to blocking. A missing, unreadable or non-regular file (folder,
-// FIFO, device, socket) and a path longer than MAX_PATH_LENGTH throw oFileNotFoundError; a
-// link loop throws ELOOP. The path is the error parameter.
+// FIFO, device, socket) throws oFileNotFoundError; a path longer than MAX_PATH_LENGTH (or
+// with a name longer than its file system allows) ENAMETOOLONG; a link loop, a disk error
+// or too many open files their system error. The path is the error parameter.
 [[nodiscard]] FILE* oOpenInputFile(const std::string& path);
 
+// Refuses a path the system could not take (empty: oFileNotFoundError; too long:
+// ENAMETOOLONG), with the path as parameter.
+void oCheckPathLength(const std::string& path);
+
 // The whole regular file at `path`, raw. Besides the errors of oOpenInputFile: a read error
-// throws the system error and a file over `limit` bytes throws EFBIG, each with the path.
+// throws the system error and a file over `limit` bytes throws FileTooLargeError, each with
+// the path; a file whose size is over the limit is refused before anything is read.
 [[nodiscard]] std::string oReadWholeFile(const std::string& path,
                                          size_t limit = WHOLE_FILE_READ_MAX);
 

@@ -247,9 +247,7 @@ std::string oIFileStream::readAll() {
 
 oOFileStream::oOFileStream(const char* path, bool binary)
     : path(path) {
-    if (this->path.empty() || this->path.size() > MAX_PATH_LENGTH) {
-        xThrowFileError(path, oFileNotFoundError);
-    }
+    oCheckPathLength(this->path);
     oIgnoreFileSizeSignal();
     const std::optional<std::string> resolved = resolveLinks(this->path);
     if (!resolved) {
@@ -259,8 +257,10 @@ oOFileStream::oOFileStream(const char* path, bool binary)
     const char* mode = binary ? "wb" : "w";
     struct stat existing {};
     if (::stat(targetPath.c_str(), &existing) != 0) {
-        if (errno == ELOOP) {
-            xThrowFileError(path, ELOOP);
+        // Only a file that is not there yet is made; anything else (a link loop, a name too
+        // long, a folder that may not be searched) is refused with its own error.
+        if (errno != ENOENT) {
+            xThrowFileError(path, systemError());
         }
         openTemporary(nullptr, mode);
         return;
@@ -310,8 +310,10 @@ void oOFileStream::openTemporary(const struct ::stat* replaced, const char* mode
         fd = createNamedTemp(targetPath, tempPath);
     }
     if (fd < 0) {
+        // The folder refused the new file: not writable, read-only, full; its error says so.
+        const int error = systemError();
         tempPath.clear();
-        xThrowFileError(path.c_str(), oFileNotFoundError);
+        xThrowFileError(path.c_str(), error == ENOENT ? oFileNotFoundError : error);
     }
     if (replaced != nullptr) {
         // The new file takes the place of the old one, so it keeps its permissions and, where

@@ -1,6 +1,8 @@
 #include "framework/png_codec.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -37,6 +39,9 @@ struct PngRun {
     int32_t expectWidth = 0;
     int32_t expectHeight = 0;
     bool anySize = false;
+    // The heap libpng may hold while decoding, and what it holds now.
+    size_t memoryBudget = 0;
+    size_t memoryHeld = 0;
     // The reason of the failure, armed as the error parameter.
     char message[MESSAGE_MAX] = {};
     int32_t code = oPNGError;
@@ -83,11 +88,51 @@ extern "C" void pngWrite(png_structp png, png_bytep data, png_size_t length) {
         failed = true;
     }
     if (failed) {
-        failRun(run, "out of memory");
+        failRun(run, PNG_OUT_OF_MEMORY);
     }
 }
 
 extern "C" void pngFlush(png_structp /*png*/) {
+}
+
+// libpng's allocations while decoding: each block carries its size in front, so the run can
+// refuse any that would take it past its budget. A refused block is a libpng error ("out of
+// memory"), which the decoder reports as a PNG error.
+constexpr size_t BLOCK_HEADER = 16;
+
+extern "C" png_voidp pngAllocate(png_structp png, png_alloc_size_t size) {
+    PngRun& run = *static_cast<PngRun*>(png_get_mem_ptr(png));
+    if (size > run.memoryBudget - run.memoryHeld) {
+        return nullptr;
+    }
+    auto* block = static_cast<uint8_t*>(std::malloc(size + BLOCK_HEADER));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(block, &size, sizeof size);
+    run.memoryHeld += size;
+    return block + BLOCK_HEADER;
+}
+
+extern "C" void pngRelease(png_structp png, png_voidp data) {
+    if (data == nullptr) {
+        return;
+    }
+    PngRun& run = *static_cast<PngRun*>(png_get_mem_ptr(png));
+    uint8_t* block = static_cast<uint8_t*>(data) - BLOCK_HEADER;
+    size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    run.memoryHeld -= size;
+    std::free(block);
+}
+
+// A chunk may declare any length up to 2 GB; none can hold more than the file's own bytes,
+// inflated at most by deflate's ratio, with a margin for what frames the compressed data.
+size_t chunkBound(size_t inputLength) {
+    if (inputLength > PNG_MAX_CHUNK_BYTES / PNG_INFLATE_RATIO) {
+        return PNG_MAX_CHUNK_BYTES;
+    }
+    return std::min(inputLength * PNG_INFLATE_RATIO + PNG_CHUNK_MARGIN, PNG_MAX_CHUNK_BYTES);
 }
 
 // After every row: the user-abort poll. Its code leaves through the wrapper like a libpng
@@ -141,6 +186,7 @@ void readHeader(PngRun& run, png_uint_32& width, png_uint_32& height) {
     png_set_read_fn(run.png, &run, pngRead);
     png_set_read_status_fn(run.png, pngRowDone);
     png_set_user_limits(run.png, PNG_MAX_SIDE, PNG_MAX_SIDE);
+    png_set_chunk_malloc_max(run.png, chunkBound(run.inputLength));
     png_read_info(run.png, run.info);
     int depth = 0;
     int colourType = 0;
@@ -190,7 +236,10 @@ public:
         : run(run)
         , reading(reading) {
         if (reading) {
-            run.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &run, pngError, pngWarning);
+            // Every text chunk is kept until the end: their total is bounded with the rest.
+            run.memoryBudget = PNG_WORK_BYTES + chunkBound(run.inputLength);
+            run.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &run, pngError, pngWarning,
+                                               &run, pngAllocate, pngRelease);
         } else {
             run.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &run, pngError, pngWarning);
         }

@@ -19,12 +19,23 @@ constexpr const char* PNG_TEXT_KEY = "ExprEncoding";
 constexpr size_t PNG_MAX_PIXEL_BYTES = size_t{64} * 1024 * 1024;
 // Neither side of a decoded picture may exceed this many pixels.
 constexpr uint32_t PNG_MAX_SIDE = 32767;
+// What libpng may hold while decoding, beyond the rows the caller provides: its structures,
+// the inflate state and two rows of the widest picture, with room to spare.
+constexpr size_t PNG_WORK_BYTES = size_t{2} * 1024 * 1024;
+// Deflate expands data at most about 1,032 times: no chunk of a file, once inflated, can be
+// longer than this many times the file.
+constexpr size_t PNG_INFLATE_RATIO = 1032;
+// Nor longer than this, whatever the file (libpng's own default bound).
+constexpr size_t PNG_MAX_CHUNK_BYTES = size_t{8} * 1000 * 1000;
+// Beyond the inflated size, room for a chunk's keyword and framing.
+constexpr size_t PNG_CHUNK_MARGIN = size_t{1} << 20;
 
 // Failure texts armed as the error parameter.
 constexpr const char* PNG_UNUSABLE_FORMAT = "bit depth or color type unusable";
 constexpr const char* PNG_SIZE_MISMATCH = "height or width don't conform to other clues";
 constexpr const char* PNG_READ_PAST_END = "libpng read off the end of the input";
 constexpr const char* PNG_TOO_LARGE = "image too large";
+constexpr const char* PNG_OUT_OF_MEMORY = "out of memory";
 
 enum class PngAlpha : uint8_t { RGB = 0, RGBA = 1 };
 

@@ -214,6 +214,11 @@ int64_t RescaledIndex(Locator& loc, int32_t a, int64_t b) {
         }
     }
     const int64_t scaled = (a / 2 + b * n) / a;
+    // An index past the children is lost before its cost is weighed: from a damaged file it
+    // may be near 2^40, and its square would overflow.
+    if (scaled < 0 || scaled >= n) {
+        LostSelection(loc.p);
+    }
     loc.cost += scaled * (n - scaled) / 4 + 4;
     return scaled;
 }
@@ -275,10 +280,12 @@ int32_t RescaledRange(Locator& loc, int32_t position) {
         }
         start = (a / 2 + start * n) / a;
         end = (a / 2 + end * n) / a;
-        loc.cost += (start * (n - start) + end * (n - end)) / 4 + 8;
     }
     if (start < 0 || start > n || end < 0 || end > n) {
         LostSelection(loc.p);
+    }
+    if (n != a && n <= MAX_RESCALED_CHILDREN) {
+        loc.cost += (start * (n - start) + end * (n - end)) / 4 + 8;
     }
     return static_cast<int32_t>((start << HALF_SHIFT) | end);
 }
@@ -456,7 +463,11 @@ LocatedSelection LocateRemembered(MathObj row, std::span<const int32_t> words, s
     if (loc.p == nullptr) {
         LostSelection(row);
     }
+    // Costs only grow: a path already over the limit is lost, before a long one adds up.
     while (FollowLevel(loc)) {
+        if (loc.cost > LOCATE_COST_LIMIT) {
+            LostSelection(loc.p);
+        }
     }
     const int32_t high = loc.next();
     const int32_t low = loc.next();

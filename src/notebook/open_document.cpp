@@ -1,6 +1,8 @@
 #include "notebook/open_document.h"
 
+#include <cerrno>
 #include <string>
+#include <sys/stat.h>
 
 #include "app/error_stack.h"
 #include "display/file_view.h"
@@ -19,21 +21,27 @@ void askAndOpen() {
     if (!xAskOpenFile(xGetResString(ChooseNotebookToOpenString), chosen, NOTEBOOK_KINDS)) {
         return;
     }
-    OpenDocumentArg(chosen.c_str(), xGetFileType(chosen));
+    (void)OpenDocumentArg(chosen.c_str(), xGetFileType(chosen));
 }
 
 } // namespace
 
-void OpenDocumentArg(const char* path, char kind) {
+bool OpenDocumentArg(const char* path, char kind) {
     if (path == nullptr) {
+        StartFileDialogsAtFrontNotebook();
         askAndOpen();
-        return;
+        return true;
     }
     switch (kind) {
-    case file_kind::MISSING:
-        xThrowFileError(path, oFileNotFoundError);
+    case file_kind::MISSING: {
+        // Not there, or not reachable: a link loop, a path too long or a folder that may not
+        // be searched says so.
+        struct stat info {};
+        const int error = ::stat(path, &info) != 0 ? errno : 0;
+        xThrowFileError(path, error == 0 || error == ENOENT ? oFileNotFoundError : error);
+    }
     case file_kind::CATALOG:
-        return;
+        return true;
     case file_kind::FOLDER: {
         std::string folder = path;
         if (folder.empty() || folder.back() != '/') {
@@ -41,13 +49,12 @@ void OpenDocumentArg(const char* path, char kind) {
         }
         xSetFileDialogFolder(folder);
         askAndOpen();
-        return;
+        return true;
     }
     default:
         // Notebooks, starters and every other file open as notebooks; a file that is not one
         // is refused by the reader.
-        (void)OpenNotebookFile(path, false);
-        return;
+        return OpenNotebookFile(path, false) != nullptr;
     }
 }
 

@@ -11,7 +11,8 @@ constexpr int ChooseNotebookToOpenString = 66070;
 // With a path of kind `kind` (a file kind character): opens the document. A missing file
 // throws oFileNotFoundError with the path as parameter; a catalog opens nothing; a folder
 // asks for a notebook in it. With null: asks for a notebook and opens the choice; cancelling
-// opens nothing. Errors go to the caller's frame.
-void OpenDocumentArg(const char* path, char kind);
+// opens nothing. Errors go to the caller's frame, except a notebook refused while its body
+// was read: its alert is shown already, and the answer is false.
+bool OpenDocumentArg(const char* path, char kind);
 
 } // namespace qv

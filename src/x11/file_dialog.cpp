@@ -1,5 +1,7 @@
 #include "x11/file_dialog.h"
 
+#include <cerrno>
+
 #include <X11/Intrinsic.h>
 #include <Xm/FileSB.h>
 #include <Xm/Xm.h>
@@ -87,7 +89,7 @@ void chosen(Widget dialog, XtPointer call) {
         // Cut short it would name another file; say so and let the user choose again.
         xSetErrorParam(state.result.c_str());
         state.result.clear();
-        (void)xErrorAlert(oFileNotFoundError);
+        (void)xErrorAlert(ENAMETOOLONG);
         return;
     }
     if (state.askReplace && !state.result.empty() && xFileExists(state.result)) {
@@ -211,6 +213,10 @@ bool xAskSaveFile(const char* prompt, std::string& out) {
 
 void xSetFileDialogFolder(const std::string& folder) {
     state.lastFolder = folder;
+}
+
+const std::string& xFileDialogFolder() {
+    return state.lastFolder;
 }
 
 const std::string& xReplaceFilePath() {

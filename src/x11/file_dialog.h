@@ -26,6 +26,8 @@ struct FileRequest {
 // The next file dialog starts in `folder`; every dialog that returns a path remembers its
 // folder in the same way.
 void xSetFileDialogFolder(const std::string& folder);
+// The folder the next file dialog starts in, ending in "/"; empty for the working folder.
+[[nodiscard]] const std::string& xFileDialogFolder();
 // The path the replace question is about.
 [[nodiscard]] const std::string& xReplaceFilePath();
 // The replace question's fill step: shows the path in its label.

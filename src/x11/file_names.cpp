@@ -193,9 +193,7 @@ bool xSameString(const char* a, const char* b) noexcept {
 }
 
 FILE* xOpenFile(const std::string& path, const char* mode) {
-    if (path.size() > MAX_PATH_LENGTH) {
-        xThrowFileError(path.c_str(), oFileNotFoundError);
-    }
+    oCheckPathLength(path);
     const std::string_view how(mode != nullptr ? mode : "");
     if (how.starts_with('r') && how.find('+') == std::string_view::npos) {
         return oOpenInputFile(path);

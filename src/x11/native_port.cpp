@@ -22,6 +22,7 @@
 #include "x11/port_base.h"
 #include "x11/region.h"
 #include "x11/resources.h"
+#include "x11/x_coordinates.h"
 #include "x11/x_helpers.h"
 
 namespace qv {
@@ -88,7 +89,7 @@ ImageSource imageOf(int32_t rid) {
 void copyImage(int32_t rid, const ImageSource& source, Drawable to, GC gc, int32_t x, int32_t y,
                uint32_t fore, uint32_t back) {
     const ImageInfo* info = source.info;
-    if (info == nullptr) {
+    if (info == nullptr || !xFitsCoordinates(x, y)) {
         return;
     }
     if (source.type == RT_CImage) {
@@ -111,6 +112,9 @@ void fillPolygon(Drawable d, GC gc, const std::vector<oPoint>& points) {
     std::vector<XPoint> xs;
     xs.reserve(points.size());
     for (oPoint p : points) {
+        if (!xFitsCoordinates(p.x, p.y)) {
+            return;
+        }
         xs.push_back(toX(p));
     }
     if (xs.size() >= 2) {
@@ -138,6 +142,10 @@ void oNativePort::drawDeluxeString(std::string_view text, int32_t font, int32_t 
     if (text.empty() || h == nullptr) {
         return;
     }
+    if (!xFitsCoordinates(x + originX, y + originY)) {
+        // Far outside any window: its coordinates would wrap onto the visible part.
+        return;
+    }
     const Drawable d = h->getDrawable();
     h->setForeground(color, /*compare=*/true);
     h->setMode(mode);
@@ -149,8 +157,7 @@ void oNativePort::drawDeluxeString(std::string_view text, int32_t font, int32_t 
     if (entry != nullptr && (entry->desc.style & FONT_UNDERLINE) != 0) {
         const int32_t w = stringWidth(text, font);
         if (w != 0) {
-            XFillRectangle(display(), d, h->gc, x + originX, y + 1 + originY,
-                           static_cast<unsigned>(std::abs(w)), 1);
+            xFillRectNorm(d, h->gc, x + originX, y + 1 + originY, std::abs(w), 1);
         }
     }
 }
@@ -207,8 +214,13 @@ void oNativePort::lineTo(int32_t x, int32_t y) {
         return;
     }
     const int32_t shift = lineState.width / 2;
-    XDrawLine(display(), h->getDrawable(), h->gc, lineState.pen.x + shift + originX,
-              lineState.pen.y + shift + originY, x + shift + originX, y + shift + originY);
+    int32_t x1 = lineState.pen.x + shift + originX;
+    int32_t y1 = lineState.pen.y + shift + originY;
+    int32_t x2 = x + shift + originX;
+    int32_t y2 = y + shift + originY;
+    if (xClipSegment(x1, y1, x2, y2)) {
+        XDrawLine(display(), h->getDrawable(), h->gc, x1, y1, x2, y2);
+    }
     lineState.pen = {x, y};
 }
 
@@ -223,7 +235,7 @@ void oNativePort::dotAt(int32_t x, int32_t y) {
         return;
     }
     InternalPortBase* h = half();
-    if (h != nullptr) {
+    if (h != nullptr && xFitsCoordinates(x + originX, y + originY)) {
         XDrawPoint(display(), h->getDrawable(), h->gc, x + originX, y + originY);
     }
 }
@@ -286,6 +298,10 @@ void oNativePort::paintPolygon(std::span<const oPoint> points, const oColor* fil
     }
     polygonBuffer.resize(std::max(polygonBuffer.size(), points.size() + 1));
     for (size_t i = 0; i < points.size(); ++i) {
+        if (!xFitsCoordinates(points[i].x + originX, points[i].y + originY)) {
+            // Glyph shapes are small: one that reaches so far lies outside every window.
+            return;
+        }
         polygonBuffer[i] = toX({points[i].x + originX, points[i].y + originY});
     }
     const Drawable d = h->getDrawable();
@@ -396,6 +412,9 @@ void oNativePort::restorePix(int32_t x, int32_t y, oPixMap& picture) {
     }
     const Drawable from = source.getDrawable();
     if (source.holdsRescuePixmap()) {
+        return;
+    }
+    if (!xFitsCoordinates(x + originX, y + originY)) {
         return;
     }
     h->setFunction(X_FUNCTION_COPY);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "framework/graph_port.h"
 #include "framework/zone.h"
 #include "x11/graphics.h"
+#include "x11/x_coordinates.h"
 
 namespace qv {
 namespace {
@@ -43,6 +45,12 @@ void normalise(int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
         y += h;
         h = -h;
     }
+}
+
+// Whether a normalised rectangle goes to X as it is.
+bool fitsWhole(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return xFitsCoordinates(x, y) && int64_t{x} + w <= X_COORDINATE_MAX &&
+           int64_t{y} + h <= X_COORDINATE_MAX;
 }
 
 } // namespace
@@ -110,18 +118,29 @@ bool xSetLineStyle(_XGC* gc, int32_t width, int32_t style) {
 
 void xFillArcNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32_t w, int32_t h) {
     normalise(x, y, w, h);
+    // Cut, an arc would change its shape: one reaching past X's range is left out.
+    if (!fitsWhole(x, y, w, h)) {
+        return;
+    }
     XFillArc(display(), drawable, gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
              FULL_CIRCLE);
 }
 
 void xFillRectNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32_t w, int32_t h) {
     normalise(x, y, w, h);
+    if (!fitsWhole(x, y, w, h) && !xClipRect(x, y, w, h)) {
+        return;
+    }
     XFillRectangle(display(), drawable, gc, x, y, static_cast<unsigned>(w),
                    static_cast<unsigned>(h));
 }
 
 void xDrawRectNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32_t w, int32_t h) {
     normalise(x, y, w, h);
+    // A cut edge lands outside every drawable, so the visible edges stay where they were.
+    if (!fitsWhole(x, y, w, h) && !xClipRect(x, y, w, h)) {
+        return;
+    }
     XDrawRectangle(display(), drawable, gc, x, y, static_cast<unsigned>(w),
                    static_cast<unsigned>(h));
 }

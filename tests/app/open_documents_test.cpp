@@ -1,5 +1,9 @@
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -63,6 +67,25 @@ TEST(CommandLineDocuments, FailedDocumentIsShownThenANotebookIsAskedFor) {
             EXPECT_STREQ(xGetErrorParam(), c.parameter);
         }
         EXPECT_EQ(answers.calls().size(), c.asked ? 1U : 0U);
+    }
+}
+
+TEST(CommandLineDocuments, AnUnreachableDocumentIsShownWithItsOwnError) {
+    test::TempFolder folder;
+    const std::string loop = folder.path() + "/loop.pld";
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    const std::string tooLong = "/tmp/" + std::string(PATH_MAX, 'n') + ".pld";
+    for (const auto& [path, code] : {std::pair<std::string, int32_t>{loop, ELOOP},
+                                     std::pair<std::string, int32_t>{tooLong, ENAMETOOLONG}}) {
+        SCOPED_TRACE(code);
+        test::AlertLog alerts;
+        test::ScriptedAnswers answers;
+        answers.expect("xAskOpenFile", 0);
+        CommandLine line({"qv", path});
+        EXPECT_EQ(xOpenCommandLineDocuments(line.argc, line.pointers.data()), 0);
+        ASSERT_EQ(alerts.entries().size(), 1U);
+        EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(code));
+        EXPECT_EQ(answers.calls().size(), 1U);
     }
 }
 

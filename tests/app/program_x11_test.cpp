@@ -1,4 +1,5 @@
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -169,6 +171,53 @@ TEST(Program, MissingDocumentIsShownThenANotebookIsAskedFor) {
     const int status = program.waitExit(20);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Program, NotebookRefusedInItsBodyIsShownThenANotebookIsAskedFor) {
+    // A sound header, then a row record the reader does not know.
+    test::TempFolder folder{"qv-refused"};
+    folder.writeFile("refused.pld", "~v356 200\n~w143 5 289 549 0 0 0 0 ~V?v0 (x)~p0\n"
+                                    "0 ~A(x=2)~p0\n0 ~\x01\x02(((~p0\n0 ~e\n");
+    RunningProgram program({"-nosplash", folder.path() + "/refused.pld"});
+    const std::string alert = waitForWindow("xErrorDialog_popup");
+    ASSERT_FALSE(alert.empty()) << "no error alert";
+    screenshot(alert, "start-up-refused-body");
+    typeInto(alert, "Return");
+    const std::string dialog = waitForWindow("fileselection_popup");
+    ASSERT_FALSE(dialog.empty()) << "no file dialog after the alert";
+    screenshot(dialog, "start-up-refused-body-then-dialog");
+    typeInto(dialog, "Escape");
+    const int status = program.waitExit(20);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Files the system refuses show what happened, then the open dialog follows.
+TEST(Program, RefusedFilesShowTheirOwnMessage) {
+    test::TempFolder folder{"qv-refused-files"};
+    const std::string loop = folder.path() + "/loop.pld";
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    const std::string huge = folder.path() + "/huge.pld";
+    folder.writeFile("huge.pld", "~v356 200\n");
+    ASSERT_EQ(::truncate(huge.c_str(), off_t{300} << 20), 0);
+    const std::string tooLong = "/tmp/" + std::string(PATH_MAX, 'n') + ".pld";
+    for (const auto& [name, path] :
+         {std::pair<std::string, std::string>{"link-loop", loop},
+          std::pair<std::string, std::string>{"too-large", huge},
+          std::pair<std::string, std::string>{"path-too-long", tooLong}}) {
+        SCOPED_TRACE(name);
+        RunningProgram program({"-nosplash", path});
+        const std::string alert = waitForWindow("xErrorDialog_popup");
+        ASSERT_FALSE(alert.empty()) << "no error alert";
+        screenshot(alert, "start-up-refused-" + name);
+        typeInto(alert, "Return");
+        const std::string dialog = waitForWindow("fileselection_popup");
+        ASSERT_FALSE(dialog.empty()) << "no file dialog after the alert";
+        typeInto(dialog, "Escape");
+        const int status = program.waitExit(20);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 TEST(Program, PlugInModeWithoutAPipeEndsWithTwo) {

@@ -1,6 +1,7 @@
 #include "display/draw.h"
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -47,6 +48,47 @@ TEST_F(DrawTest, AProductOfNumbersDrawsTheDotAndOfNamesNone) {
 
     ObjPtr names = ReadOwned("x*y");
     EXPECT_EQ(CountStarting(Draw(names.get()), "dotAt("), 0U);
+}
+
+// A sum of 1,001 terms is wider than X's 16-bit coordinates reach. Only what meets the update
+// box is drawn, operators included, so no drawing call gets a coordinate X would wrap.
+TEST_F(DrawTest, ARowWiderThanXCoordinatesDrawsOnlyWhatMeetsTheUpdateBox) {
+    constexpr int32_t TERMS = 1001;
+    std::string text = "abcd";
+    for (int32_t i = 1; i < TERMS; ++i) {
+        text += "+abcd";
+    }
+    ObjPtr sum = ReadOwned(text);
+    ASSERT_EQ(SubObjCount(sum.get()), TERMS);
+    const std::vector<std::string> lines = Draw(sum.get());
+    const ObjBlock& box = Blk(sum.get());
+    ASSERT_GT(box.box[BOX_RIGHT] - box.box[BOX_LEFT], 40000)
+        << "the row must be wider than X reaches";
+    for (const std::string& line : lines) {
+        for (size_t at = 0; at < line.size();) {
+            const size_t start = line.find_first_of("-0123456789", at);
+            if (start == std::string::npos) {
+                break;
+            }
+            size_t end = start + 1;
+            while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])) != 0) {
+                ++end;
+            }
+            if (end > start + 1 || line[start] != '-') {
+                const long value = std::stol(line.substr(start, end - start));
+                EXPECT_GE(value, -32768) << line;
+                EXPECT_LE(value, 32767) << line;
+            }
+            at = end;
+        }
+    }
+    // The terms and operators in the box are drawn, and only those.
+    const size_t terms = CountStarting(lines, "drawDeluxeString(\"abcd\",");
+    const size_t plusses = CountStarting(lines, "drawDeluxeString(\"+\",");
+    EXPECT_GT(terms, 20U);
+    EXPECT_LT(terms, 200U);
+    EXPECT_GE(plusses + 1, terms);
+    EXPECT_LE(plusses, terms + 1);
 }
 
 TEST_F(DrawTest, ANegatedTermDrawsItsMinusAndNoPlus) {

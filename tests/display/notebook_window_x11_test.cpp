@@ -29,16 +29,19 @@
 #include "display/dispatch.h"
 #include "display/file_commands.h"
 #include "display/file_view.h"
+#include "display/invalidate.h"
 #include "display/layout.h"
 #include "framework/window.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/limit_macros.h"
+#include "math/numbers.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "math/types.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
 #include "notebook/open_document.h"
@@ -162,6 +165,31 @@ double DarkShare(FileView* view, const oZone& zone) {
     return static_cast<double>(dark) / (width * height);
 }
 
+// How many columns of a zone of the view hold a dark pixel, read back from the window.
+int32_t DarkColumns(FileView* view, const oZone& zone) {
+    XSync(xgGraph.xoDisplay, False);
+    const int left = zone.left - view->bounds.left + view->location.left;
+    const int top = zone.top - view->bounds.top + view->location.top;
+    const auto width = static_cast<unsigned>(zone.right - zone.left);
+    const auto height = static_cast<unsigned>(zone.bottom - zone.top);
+    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(Area(view)), left, top, width, height,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return -1;
+    }
+    int32_t columns = 0;
+    for (unsigned x = 0; x < width; ++x) {
+        bool dark = false;
+        for (unsigned y = 0; y < height && !dark; ++y) {
+            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+            dark = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 128;
+        }
+        columns += dark ? 1 : 0;
+    }
+    XDestroyImage(image);
+    return columns;
+}
+
 // Picks a menu item through the front window's menu bar, as the user does.
 void ChooseMenu(FileView* view, const char* cascade, const char* item) {
     auto* menus = static_cast<WindowMenus*>(WindowOf(view)->menuBar);
@@ -243,13 +271,168 @@ protected:
     }
 
     FileView* open(const std::string& path) {
-        OpenDocumentArg(path.c_str(), xGetFileType(path));
+        (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
         Settle();
         return _frontFileView;
     }
 
     test::TempFolder folder{"qv-window"};
 };
+
+// The window's frame on the screen, from the X server.
+oZone ScreenFrame(FileView* view) {
+    XSync(xgGraph.xoDisplay, False);
+    Widget top = Area(view);
+    while (top != nullptr && !XtIsShell(top)) {
+        top = XtParent(top);
+    }
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(xgGraph.xoDisplay, XtWindow(top), &attributes);
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(top), DefaultRootWindow(xgGraph.xoDisplay), 0,
+                          0, &x, &y, &child);
+    return oZone{x, y, x + attributes.width, y + attributes.height, 0, 0};
+}
+
+TEST_F(NotebookWindowX11, WindowsFromAFileOpenOnTheScreenAtAUsableSize) {
+    struct Case {
+        const char* name;
+        const char* window; // top, left, height, width, scroll state
+    };
+    const Case cases[] = {
+        {"far-off", "~w5000 -2000 289 549 0 0 0 0 "},
+        {"one-pixel", "~w143 5 1 1 0 0 0 0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".pld";
+        folder.writeFile(name, std::string("~v356 200\n") + c.window +
+                                   "~V?v0 (x)~p0\n0 ~A(x=2)~p0\n0 ~e\n");
+        FileView* view = open(folder.path() + "/" + name);
+        ASSERT_NE(view, nullptr);
+        const oZone frame = ScreenFrame(view);
+        Screenshot("window-from-file-" + std::string(c.name) + ".png");
+        constexpr int32_t SCREEN_WIDTH = 1280;
+        constexpr int32_t SCREEN_HEIGHT = 1024;
+        EXPECT_GE(std::min(frame.right, SCREEN_WIDTH) - std::max(frame.left, 0), 100)
+            << frame.left << " " << frame.right;
+        EXPECT_GE(std::min(frame.bottom, SCREEN_HEIGHT) - std::max(frame.top, 0), 60)
+            << frame.top << " " << frame.bottom;
+        EXPECT_GE(frame.top, 0);
+        EXPECT_GE(frame.width(), 200);
+        EXPECT_GE(frame.height(), 120);
+        // Not moved, the window is saved with the file's own values.
+        view->notebook->changed = true;
+        ASSERT_TRUE(view->save());
+        const std::string saved = test::readWholeFile(folder.path() + "/" + name).text;
+        EXPECT_NE(saved.find(c.window), std::string::npos) << saved.substr(0, 80);
+        (void)CloseAllWindows();
+        test::pumpEvents(50);
+    }
+}
+
+// A row of 1,001 terms (as Expand makes of (a+b+c+d+1)^10) is wider than X's coordinates
+// reach. Its first terms, and its last ones once scrolled there, are drawn where they belong.
+TEST_F(NotebookWindowX11, ARowWiderThanXCoordinatesDrawsItsVisibleTerms) {
+    folder.writeFile("wide.pld", "~v356 200\n~w143 5 400 900 0 0 0 0 ~V?v0 (x)~p0\n"
+                                 "0 ~A(x)~p0\n0 ~e\n");
+    FileView* view = open(folder.path() + "/wide.pld");
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    constexpr int32_t TERMS = 1001;
+    MathObj sum = NewNaryObj(OBJ_SUM, TERMS);
+    for (int32_t i = 0; i < TERMS; ++i) {
+        SetSubObj(sum, i, NewNameObj(std::string(1, static_cast<char>('a' + i % 4)) + "bcdefg"));
+    }
+    SetSubObj(Row(notebook, 1), 0, sum);
+    notebook.makeCurrent();
+    ClearLaidOutUp(sum);
+    view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
+    notebook.invalViews();
+    ClearCurrentNotebook();
+    Settle();
+    // Past 65,536 a wrapped coordinate lands back in the window.
+    ASSERT_GT(AbsBox(sum).right - AbsBox(sum).left, 70000);
+    const auto visibleInk = [&](MathObj term) {
+        oZone box = AbsBox(term);
+        EXPECT_TRUE(oZoneIntersect(box, view->bounds, box)) << "the term is not in view";
+        return DarkShare(view, box);
+    };
+    // A positive delta moves the picture right, showing what lies further left.
+    view->scrollBy(view->bounds.left, /*vertical=*/false, /*drawNow=*/true);
+    Settle();
+    Screenshot("window-wide-row-start.png");
+    // A name's ink, not glyphs piled on each other; between two terms one plus, where a
+    // wrapped coordinate would put a second one beside it (8 dark columns of the 15 between
+    // terms here, against 11 with the second plus).
+    const double ink = visibleInk(GetSubObj(sum, 1));
+    EXPECT_GT(ink, 0.02);
+    EXPECT_LT(ink, 0.5);
+    for (int32_t i = 0; i < 4; ++i) {
+        const oZone left = AbsBox(GetSubObj(sum, i));
+        const oZone right = AbsBox(GetSubObj(sum, i + 1));
+        const int32_t gap = right.left - left.right;
+        const int32_t columns =
+            DarkColumns(view, oZone{left.right, left.top, right.left, left.bottom, 0, 0});
+        EXPECT_GT(columns, gap / 4) << "no plus between terms " << i << " and " << i + 1;
+        EXPECT_LE(columns, gap * 3 / 5) << "more than a plus between terms " << i;
+    }
+    const oZone last = AbsBox(GetSubObj(sum, TERMS - 1));
+    view->scrollBy(view->bounds.right - last.right - 40, /*vertical=*/false, /*drawNow=*/true);
+    Settle();
+    Screenshot("window-wide-row-end.png");
+    ASSERT_GT(view->bounds.left, 32767);
+    const double endInk = visibleInk(GetSubObj(sum, TERMS - 2));
+    EXPECT_GT(endInk, 0.02);
+    EXPECT_LT(endInk, 0.5);
+}
+
+TEST_F(NotebookWindowX11, OpenAndSaveDialogsStartInTheFrontNotebooksFolder) {
+    const std::string inner = folder.path() + "/inner";
+    ASSERT_EQ(::mkdir(inner.c_str(), 0755), 0);
+    folder.writeFile("inner/demo.pld", DEMO_WITH_SUM);
+    xSetFileDialogFolder("/");
+    FileView* view = open(inner + "/demo.pld");
+    ASSERT_NE(view, nullptr);
+    test::ScriptedAnswers answers;
+    std::string openFolder;
+    std::string saveFolder;
+    answers.expect("xAskOpenFile", 0, [&](void*) { openFolder = xFileDialogFolder(); });
+    answers.expect("xAskSaveFile", 0, [&](void*) { saveFolder = xFileDialogFolder(); });
+    xSetFileDialogFolder("/");
+    ChooseMenu(view, "FileMenu", "FileOpenNotebook");
+    xSetFileDialogFolder("/");
+    ChooseMenu(view, "FileMenu", "FileSaveAs");
+    EXPECT_EQ(openFolder, inner + "/");
+    EXPECT_EQ(saveFolder, inner + "/");
+}
+
+// Paths longer than 255 bytes open, save and open again.
+TEST_F(NotebookWindowX11, ANotebookOnAPathOfThreeHundredBytesOpensAndSaves) {
+    std::string deep = folder.path();
+    while (deep.size() < 300) {
+        deep += "/" + std::string(60, 'd');
+    }
+    ASSERT_EQ(std::system(("mkdir -p '" + deep + "'").c_str()), 0);
+    const std::string path = deep + "/demo.pld";
+    ASSERT_GT(path.size(), 300U);
+    {
+        std::ofstream out(path);
+        out << DEMO_WITH_SUM;
+    }
+    FileView* view = open(path);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->fileRef, path);
+    const std::string rows = RowsText(*view->notebook);
+    view->notebook->changed = true;
+    ASSERT_TRUE(view->save());
+    ASSERT_TRUE(CloseAllWindows());
+    FileView* again = open(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RowsText(*again->notebook), rows);
+}
 
 TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
     folder.writeFile("demo.pld", DEMO_WITH_SUM);

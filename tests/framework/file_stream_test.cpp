@@ -285,12 +285,13 @@ TEST_F(FileStreamTest, PipeIsWrittenInPlaceAndNeverReplaced) {
 
 TEST_F(FileStreamTest, UnusablePathsNameThePath) {
     fs::create_directory(folder / "a-folder");
-    const std::vector<std::string> paths = {
-        pathOf("no-such-folder/out.txt"),
-        pathOf("a-folder"),
-        folder.string() + "/" + std::string(260, 'n'),
+    const std::vector<std::pair<std::string, int32_t>> paths = {
+        {pathOf("no-such-folder/out.txt"), oFileNotFoundError},
+        {pathOf("a-folder"), oFileNotFoundError},
+        {folder.string() + "/" + std::string(260, 'n'), ENAMETOOLONG},
+        {folder.string() + "/" + std::string(PATH_MAX, 'n'), ENAMETOOLONG},
     };
-    for (const std::string& path : paths) {
+    for (const auto& [path, expected] : paths) {
         SCOPED_TRACE(path);
         xSetErrorParam(nullptr);
         int32_t code = 0;
@@ -299,7 +300,7 @@ TEST_F(FileStreamTest, UnusablePathsNameThePath) {
         } catch (const QvError& e) {
             code = e.code;
         }
-        EXPECT_EQ(code, oFileNotFoundError);
+        EXPECT_EQ(code, expected);
         ASSERT_NE(xGetErrorParam(), nullptr);
         EXPECT_EQ(std::string(xGetErrorParam()), path.substr(0, ERROR_PARAM_MAX));
     }
@@ -382,9 +383,56 @@ TEST_F(FileStreamTest, WholeFileReadsStopAtTheirLimit) {
     const std::string path = pathOf("big.txt");
     writeBytes(path, std::string(100, 'x'));
     EXPECT_EQ(oReadWholeFile(path, 100), std::string(100, 'x'));
-    EXPECT_EQ(codeOf([&] { (void)oReadWholeFile(path, 99); }), EFBIG);
+    EXPECT_EQ(codeOf([&] { (void)oReadWholeFile(path, 99); }), FileTooLargeError);
     ASSERT_NE(xGetErrorParam(), nullptr);
     EXPECT_EQ(std::string(xGetErrorParam()), path);
+}
+
+// The bytes this process has read through read() and its kin, as the kernel counts them.
+int64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return 0;
+}
+
+// A file far over the limit is refused by its size, before a byte of it is read: a sparse
+// file of 300 MB costs no disk, and reading it would take seconds and 256 MB.
+TEST_F(FileStreamTest, AFileOverTheLimitIsRefusedByItsSizeAtOnce) {
+    const std::string path = pathOf("huge.pld");
+    writeBytes(path, "~v356 200");
+    ASSERT_EQ(::truncate(path.c_str(), off_t{300} << 20), 0);
+    const int64_t before = bytesReadSoFar();
+    EXPECT_EQ(codeOf([&] { (void)oReadWholeFile(path); }), FileTooLargeError);
+    EXPECT_EQ(std::string(xGetErrorParam()), path);
+    EXPECT_LT(bytesReadSoFar() - before, 1 << 20) << "the file was read before it was refused";
+    // The message names the limit.
+    EXPECT_EQ(WHOLE_FILE_READ_MAX, size_t{256} << 20);
+    EXPECT_NE(std::string(xErrorMessageText(FileTooLargeError)).find("256 MB"), std::string::npos);
+}
+
+// Paths longer than the old 255-byte bound, built of names each short enough.
+TEST_F(FileStreamTest, APathOfThreeHundredBytesSavesAndReads) {
+    fs::path deep = folder;
+    while (deep.string().size() < 300) {
+        deep /= std::string(60, 'd');
+    }
+    fs::create_directories(deep);
+    const std::string path = (deep / "notebook.pld").string();
+    ASSERT_GT(path.size(), 300U);
+    {
+        oOFileStream out(path.c_str(), /*binary=*/false);
+        out.write("~v356 200\n", 10);
+        out.close();
+    }
+    EXPECT_EQ(oReadWholeFile(path), "~v356 200\n");
+    oIFileStream in(path.c_str());
+    EXPECT_EQ(in.readAll(), "~v356 200\n");
 }
 
 // The descriptor a stream opened on `path`, found through /proc.

@@ -10,6 +10,8 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "support/escape_held.h"
+#include "support/hostile_png.h"
+#include "support/peak_memory.h"
 
 namespace qv {
 namespace {
@@ -143,6 +145,67 @@ TEST(PngCodec, UnusableDataThrowsPngErrorWithReason) {
             EXPECT_FALSE(reason.empty());
         }
     }
+}
+
+// Chunks that declare 2 GB in a file of a few bytes, and text chunks that inflate to 8 MB
+// each: decoding holds a few MB at most, whatever the chunks claim.
+TEST(PngCodec, ChunkLengthsAndInflatedTextsAreBoundedByTheFile) {
+    if (!test::CanWatchPeakMemory()) {
+        GTEST_SKIP() << "peak memory is counted through the address sanitizer";
+    }
+    constexpr size_t PEAK_MAX = size_t{64} << 20;
+    const std::vector<uint8_t> pixels = patterned(1, 1, 3, 3);
+    const std::vector<uint8_t> withText =
+        oPNGEncode(pixels.data(), 1, 1, 3, std::string(7'900'000, 'a'), PngAlpha::RGB);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"tEXt declares 2 GB", test::PngDeclaringHugeChunk("tEXt"), true},
+        {"zTXt declares 2 GB", test::PngDeclaringHugeChunk("zTXt"), true},
+        {"iTXt declares 2 GB", test::PngDeclaringHugeChunk("iTXt"), true},
+        {"an unknown chunk declares 2 GB", test::PngDeclaringHugeChunk("quOr"), true},
+        // Libpng keeps up to 1,000 texts of up to 8 MB each.
+        {"twelve texts of 8 MB", test::PngWithTextRepeated(withText, 12), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool into : {false, true}) {
+            SCOPED_TRACE(into ? "into rows" : "any size");
+            int32_t code = 0;
+            std::vector<uint8_t> rows(3, 0);
+            const size_t peak = test::PeakMemoryOf([&] {
+                (void)caughtParam(
+                    [&] {
+                        if (into) {
+                            oPNGDecodeInto(rows.data(), 1, 1, 3, c.data);
+                        } else {
+                            (void)oPNGDecode(c.data);
+                        }
+                    },
+                    code);
+            });
+            EXPECT_LT(peak, PEAK_MAX);
+            if (c.refused) {
+                EXPECT_EQ(code, oPNGError);
+            } else {
+                EXPECT_TRUE(code == 0 || code == oPNGError) << code;
+            }
+        }
+    }
+    EXPECT_EQ(test::PngDeclaringHugeChunk("tEXt").size(), 41U);
+}
+
+// A picture's own long text still reads: the bound follows from the file, not a fixed size.
+TEST(PngCodec, ALongTextInflatingFarStillReads) {
+    const std::vector<uint8_t> pixels = patterned(2, 2, 3, 6);
+    const std::string text(3'000'000, 'x');
+    const std::vector<uint8_t> png = oPNGEncode(pixels.data(), 2, 2, 6, text, PngAlpha::RGB);
+    ASSERT_LT(png.size() * 200, text.size()) << "the text must inflate far";
+    const std::string back = oPNGDecode(png).text;
+    EXPECT_TRUE(back == text) << back.size() << " characters back";
 }
 
 TEST(PngCodec, DecodeRefusesSixteenBitAndPalette) {

@@ -57,7 +57,10 @@ qv::MathObj MakeConclusion(qv::Notebook& notebook, const uint8_t* data, size_t s
         return nullptr;
     }
     std::vector<int32_t> words(size / sizeof(int32_t));
-    std::memcpy(words.data(), data, words.size() * sizeof(int32_t));
+    // An empty vector has no storage: memcpy may not be handed its null pointer.
+    if (!words.empty()) {
+        std::memcpy(words.data(), data, words.size() * sizeof(int32_t));
+    }
     step->words = std::move(words);
     qv::SetSubObj(source, 0, NewRelation("c"));
     qv::NoteObjChanged(qv::StatementExpr(source));

@@ -181,7 +181,7 @@ void chunks(std::vector<uint8_t>& png, const Header& h, Recipe& recipe) {
     const size_t part = data.size() / parts + 1;
     bool dataWritten = false;
     while (!recipe.done()) {
-        switch (recipe.byte() % 6) {
+        switch (recipe.byte() % 7) {
         case 0:
             chunk(png, "PLTE", palette(recipe));
             break;
@@ -212,6 +212,18 @@ void chunks(std::vector<uint8_t>& png, const Header& h, Recipe& recipe) {
             const std::span<const uint8_t> unknown = recipe.take(recipe.upTo(16));
             chunk(png, "quIr", unknown);
             break;
+        }
+        case 5: {
+            // A chunk declaring far more than the file holds: refused without its length
+            // ever being allocated. Nothing can follow it.
+            constexpr std::array<std::string_view, 4> TYPES = {"tEXt", "zTXt", "iTXt", "quIr"};
+            const uint8_t shift = static_cast<uint8_t>(recipe.upTo(23));
+            put32(png, 0x7FFFFFFFU >> shift);
+            const std::string_view type = TYPES[recipe.byte() % TYPES.size()];
+            png.insert(png.end(), type.begin(), type.end());
+            const std::span<const uint8_t> rest = recipe.take(recipe.upTo(64));
+            png.insert(png.end(), rest.begin(), rest.end());
+            return;
         }
         default:
             break;

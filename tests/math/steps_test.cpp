@@ -1,5 +1,6 @@
 #include "math/steps.h"
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/scripted_answers.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -387,6 +389,24 @@ TEST(LocateRemembered, ARememberedCountOfZeroIsNotDividedBy) {
             EXPECT_EQ(e.code, ReManipSelectionError);
         }
     }
+}
+
+TEST(LocateRemembered, AHugeRememberedIndexIsLostWithoutOverflow) {
+    // Scaled from 3 terms to 12, index 2^31 - 1 lands near 2^33; weighing its distance from
+    // the end would overflow 64 bits.
+    const test::ObjPtr row = Statement("a+b+c");
+    std::vector<int32_t> words = Remembered(row.get(), {2}, -1);
+    ASSERT_GE(words.size(), 2u);
+    ASSERT_EQ(words[1], 2);
+    words[1] = INT32_MAX;
+    SetSubObj(row.get(), 0, test::ReadExpr("a+b+c+d+e+f+g+h+i+j+k+l"));
+    EXPECT_EQ(test::ThrownCode([&] { (void)LocateRemembered(row.get(), words, 0); }),
+              ReManipSelectionError);
+    // The same from a file of the older form, and on a relation, which is no sum.
+    const test::ObjPtr relation = Statement("a<b");
+    const std::vector<int32_t> older = {(int32_t{'<'} << 8) | 1, INT32_MAX, -1, -1};
+    EXPECT_EQ(test::ThrownCode([&] { (void)LocateRemembered(relation.get(), older, 0); }),
+              ReManipSelectionError);
 }
 
 TEST(LocateRemembered, OlderPathsFollowTheChildIndexes) {

@@ -11,6 +11,7 @@
 #include "app/error_codes.h"
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
+#include "framework/picture_record.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -21,8 +22,10 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/settings.h"
+#include "support/hostile_png.h"
 #include "support/math_dump.h"
 #include "support/notebook_files.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 #include "support/thrown_code.h"
 #include "x11/key_codes.h"
@@ -513,6 +516,32 @@ TEST_F(NotebookFileReader, EmptySelectionAppendsAfterTheLastRow) {
     ReadNotebook();
     _textInStream = nullptr;
     EXPECT_EQ(DescribeRows(notebook->root), "0 A (' \"a\")\n0 B\n");
+}
+
+// A comment whose picture holds a PNG of 41 bytes declaring a 2 GB chunk: reading the
+// notebook refuses the picture without ever holding more than a few MB.
+TEST_F(NotebookFileReader, APictureDeclaringAHugeChunkCostsLittleMemory) {
+    if (!test::CanWatchPeakMemory()) {
+        GTEST_SKIP() << "peak memory is counted through the address sanitizer";
+    }
+    const auto withPicture = [](const std::vector<uint8_t>& png) {
+        oOMemoryStream record(0);
+        oWritePictureRecord(record, "\n", 1, 1, png);
+        std::string text = NotebookFixtureText("demo.pld");
+        const size_t at = text.find("Hello}");
+        EXPECT_NE(at, std::string::npos);
+        text.insert(at, "`g" + record.takeData() + "}");
+        return text;
+    };
+    const std::string text = withPicture(test::PngDeclaringHugeChunk("tEXt"));
+    std::unique_ptr<Notebook> notebook;
+    int32_t code = 0;
+    const size_t peak =
+        test::PeakMemoryOf([&] { code = ThrownCode([&] { notebook = ReadNotebookText(text); }); });
+    EXPECT_LT(peak, size_t{64} << 20);
+    // The picture's own error, as for any damaged picture.
+    EXPECT_EQ(code, oPNGError);
+    EXPECT_LT(text.size(), 400U);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -554,7 +556,7 @@ void fileDialogStepCB(XtPointer client, XtIntervalId* /*id*/) {
 // refused with the file error and the dialog stays up for another choice.
 TEST(FileDialog, OverlongNameIsRefusedAndTheDialogStaysUp) {
     ASSERT_TRUE(test::openAppDisplay()) << "no X display";
-    const std::string overlong = "/tmp/" + std::string(300, 'n') + ".pld";
+    const std::string overlong = "/tmp/" + std::string(PATH_MAX, 'n') + ".pld";
     test::AlertLog alerts;
     const FileDialogStep steps[] = {{overlong.c_str(), 300}, {nullptr, 600}};
     for (const FileDialogStep& step : steps) {
@@ -565,7 +567,7 @@ TEST(FileDialog, OverlongNameIsRefusedAndTheDialogStaysUp) {
     EXPECT_FALSE(xAskSaveFile("Save", chosen));
     EXPECT_TRUE(chosen.empty());
     ASSERT_EQ(alerts.entries().size(), 1U);
-    EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(oFileNotFoundError));
+    EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(ENAMETOOLONG));
     constexpr size_t SHOWN = 20;
     EXPECT_EQ(std::string(xGetErrorParam()).substr(0, SHOWN), overlong.substr(0, SHOWN));
 }
