@@ -51,6 +51,8 @@ protected:
         notebook->settings = settings;
         notebook->makeCurrent();
         SetCurPort(&recording);
+        // Commands run by earlier tests leave the highlight marked shown.
+        _hiliteShown = false;
     }
     ~HiliteTest() override {
         ClearCaretSave();
