@@ -20,6 +20,7 @@
 
 #include "app/error_codes.h"
 #include "app/run_loop.h"
+#include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/file_commands.h"
@@ -45,6 +46,7 @@
 #include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/popup_field.h"
 #include "x11/resources.h"
 #include "x11/window_port.h"
 
@@ -310,6 +312,33 @@ TEST_F(FirstStepsX11, TheDerivativeMenuNamesItsItemsAndTheDifferentialTypesDAndA
     Screenshot("first-steps-2-differential-typed.png");
     const std::string rows = RowsText(*view->notebook);
     EXPECT_NE(rows.find("A d*x\n"), std::string::npos) << rows;
+}
+
+// A declaration typed into a new notebook shows its class and behaviour in its fields, though
+// nothing has opened their menus yet.
+TEST_F(FirstStepsX11, ATypedDeclarationShowsItsFieldsEntries) {
+    FileView* view = newNotebook();
+    ASSERT_NE(view, nullptr);
+    DoCommand(CMD_NEW_DECLARATION);
+    FocusNotebook(view);
+    Shell("xdotool type --delay 40 'x'");
+    Settle();
+    Screenshot("first-steps-declaration-typed.png");
+    MathObj decl = nullptr;
+    const MathObj root = view->notebook->root;
+    for (int32_t i = FirstSubObjIndex(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_DECLARATION) {
+            decl = GetSubObj(root, i);
+        }
+    }
+    ASSERT_NE(decl, nullptr) << RowsText(*view->notebook);
+    const DeclPayload& payload = *ObjPayload<DeclPayload>(decl);
+    const char* kind = xPopupItemText(payload.kindField.item);
+    const char* behaviour = xPopupItemText(payload.symbolField.item);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_STREQ(kind, "variable");
+    EXPECT_STREQ(behaviour, "normal");
 }
 
 constexpr const char* SAVED = "~v356 200\n"
