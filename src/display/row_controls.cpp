@@ -77,17 +77,6 @@ const WordyArg* FieldArg(const std::vector<WordyArg>& args, size_t index) {
     return index < args.size() && args[index].popup != nullptr ? &args[index] : nullptr;
 }
 
-bool TryChildren(MathObj row, std::initializer_list<int32_t> children, oPoint a, oPoint b,
-                 SelRec* result) {
-    for (const int32_t i : children) {
-        const MathObj child = Child(row, i);
-        if (child != nullptr && ClickTest(child, a, b, result)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A new class changes how every use of the name is laid out.
 void ClassChanged(MathObj row) {
     RefreshObj(row);
@@ -178,38 +167,40 @@ bool ChooseMenuColor(RowPopupField& field, int32_t previousItem, oColor* colour)
     return true;
 }
 
+bool RowFieldsPress(MathObj row, oPoint point) {
+    const char type = ObjType(row);
+    const std::vector<WordyArg> args = PlacedWordedArgs(row);
+    if (type == OBJ_DECLARATION) {
+        DeclPayload& fields = DeclFields(row);
+        // With a built-in behaviour the class is the built-in's: only it can be chosen.
+        const int32_t only = fields.symbolField.value != 0 ? fields.kindField.item : 0;
+        return FieldPress(fields.kindField, FieldArg(args, 0), point, only, &ClassChanged, row) ||
+               FieldPress(fields.symbolField, FieldArg(args, 2), point, 0, &BehaviourChanged, row);
+    }
+    if (type == OBJ_RULE) {
+        return FieldPress(RuleKindField(row), FieldArg(args, 0), point, 0, &Refresh, row);
+    }
+    if (type == OBJ_INDEPENDENCE) {
+        return FieldPress(IndependenceLabel(row), FieldArg(args, 1), point, 0, &Refresh, row);
+    }
+    return false;
+}
+
 void ClickFieldRow(MathObj row, oPoint anchor, oPoint current, SelRec* result) {
-    // Fields open their menus on the press itself, never while the pointer is dragged.
-    const bool press = anchor.x == current.x && anchor.y == current.y;
     const char type = ObjType(row);
     if (type == OBJ_DECLARATION || type == OBJ_RULE || type == OBJ_INDEPENDENCE) {
-        const bool rule = type == OBJ_RULE;
-        if (TryChildren(row,
-                        rule ? std::initializer_list<int32_t>{0, 1}
-                             : std::initializer_list<int32_t>{0},
-                        anchor, current, result)) {
-            return;
-        }
-        if (press) {
-            const std::vector<WordyArg> args = PlacedWordedArgs(row);
-            bool ended = false;
-            if (type == OBJ_DECLARATION) {
-                DeclPayload& fields = DeclFields(row);
-                const int32_t only = fields.symbolField.value != 0 ? fields.kindField.item : 0;
-                ended = FieldPress(fields.kindField, FieldArg(args, 0), anchor, only, &ClassChanged,
-                                   row) ||
-                        FieldPress(fields.symbolField, FieldArg(args, 2), anchor, 0,
-                                   &BehaviourChanged, row);
-            } else if (rule) {
-                ended = FieldPress(RuleKindField(row), FieldArg(args, 0), anchor, 0, &Refresh, row);
-            } else {
-                ended =
-                    FieldPress(IndependenceLabel(row), FieldArg(args, 1), anchor, 0, &Refresh, row);
-            }
-            if (ended) {
-                result->set(nullptr, 0);
+        const int32_t children = type == OBJ_RULE ? 2 : 1;
+        for (int32_t i = 0; i < children; ++i) {
+            const MathObj child = Child(row, i);
+            if (child != nullptr && ClickTest(child, anchor, current, result)) {
                 return;
             }
+        }
+        // Fields open their menus on the press itself, never while the pointer is dragged.
+        const bool press = anchor.x == current.x && anchor.y == current.y;
+        if (press && RowFieldsPress(row, anchor)) {
+            result->set(nullptr, 0);
+            return;
         }
     }
     RowClick(row, anchor, current, result, true);

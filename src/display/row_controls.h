@@ -50,6 +50,9 @@ bool PopupFieldClick(RowPopupField& field, const oZone& zone, oPoint point, bool
 // the field goes back to `previousItem` and the answer is false.
 bool ChooseMenuColor(RowPopupField& field, int32_t previousItem, oColor* colour);
 
+// A press on a field of a declaration, rule or independence row: the field's menu opens and
+// a new choice is applied to the row. True when a field took the press.
+bool RowFieldsPress(MathObj row, oPoint point);
 // The press handler of rows with fields (the click table's entry for them).
 void ClickFieldRow(MathObj row, oPoint anchor, oPoint current, SelRec* result);
 

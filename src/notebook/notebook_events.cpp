@@ -10,6 +10,7 @@
 #include "display/highlight.h"
 #include "display/notebook_fonts.h"
 #include "display/pointer_hints.h"
+#include "display/right_click.h"
 #include "display/selection_hilite.h"
 #include "math/apply.h"
 #include "math/knowledge.h"
@@ -150,11 +151,22 @@ void Notebook::rightClick(oPoint point) {
     FinishApply();
     _clickOrigin = point;
     _pendingHit = SelRec{nullptr, 0};
-    // Context menus come with their own commands; a right press on nothing still runs what
-    // a left one would.
+    NotebookView* view = _notebookPort;
+    if (view != nullptr) {
+        SetCurPort(view);
+    }
+    // The object hit answers: a menu runs its item on it, a field takes the choice. A right
+    // press on nothing still runs what a left one would.
     SelRec hit{nullptr, 0};
-    if (!ClickObj(root, point, point, &hit)) {
+    if (!RClickRoot(root, point, point, &hit)) {
         ClickOnNothing(*this);
+        return;
+    }
+    if (hit.obj != nullptr && IsLiveObj(hit.obj)) {
+        ShowSelection(false);
+        UnselectAll();
+        SelectObj(hit.obj, hit.pos);
+        ShowSelection(true);
     }
 }
 
