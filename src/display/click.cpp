@@ -13,6 +13,7 @@
 #include "display/leaf_text.h"
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
+#include "display/row_controls.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
@@ -232,11 +233,6 @@ void ClickRowHolder(MathObj holder, oPoint a, oPoint b, SelRec* result) {
         }
     }
     RowClick(holder, a, b, result, false);
-}
-
-// Rows with fields select as a whole until their fields take clicks of their own.
-void ClickFieldRow(MathObj row, oPoint a, oPoint b, SelRec* result) {
-    RowClick(row, a, b, result, true);
 }
 
 void UnClick(MathObj /*obj*/, oPoint /*a*/, oPoint /*b*/, SelRec* result) {

@@ -18,6 +18,7 @@
 #include "gen/rids.h"
 #include "graph/graph_rows.h"
 #include "math/declarations.h"
+#include "math/rule_rows.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -104,7 +105,7 @@ std::vector<WordyArg> WordedArgs(MathObj row) {
     case OBJ_INDEPENDENCE:
         return {ChildArg(row, 0), PopupArg(&IndependenceLabel(row))};
     case OBJ_RULE:
-        return {none, ChildArg(row, 0), ChildArg(row, 1)};
+        return {PopupArg(&RuleKindField(row)), ChildArg(row, 0), ChildArg(row, 1)};
     case OBJ_VECTOR_FIELD:
         return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none, none, none, none};
     case OBJ_CONTOUR:
@@ -128,6 +129,17 @@ std::vector<WordyArg> WordedArgs(MathObj row) {
     default: // OBJ_POINT_SET, OBJ_AXES
         return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none};
     }
+}
+
+std::vector<WordyArg> PlacedWordedArgs(MathObj row) {
+    const WordedRowSpec* spec = WordedRowSpecOf(ObjType(row));
+    if (spec == nullptr) {
+        return {};
+    }
+    std::vector<WordyArg> args = WordedArgs(row);
+    std::vector<WordyLine> lines(static_cast<size_t>(spec->lines));
+    PlaceWordyArgs(Pen(), xGetResString(spec->text), RowWrapWidth(row), lines, args);
+    return args;
 }
 
 const WordedRowSpec* WordedRowSpecOf(char type) {

@@ -97,6 +97,26 @@ bool HiliteName(MathObj obj, SelPos position, oZone* rect) {
     return RangeRect(obj, position, rect, &NameBoundaryX, SEL_TEXT_END_MASK);
 }
 
+// d/dx written before the factor it acts on reads as one word with that factor's name: a
+// range in the operator is measured over the name, inside the operator's box.
+bool HiliteDerivative(MathObj obj, SelPos position, oZone* rect) {
+    const MathObj parent = ParentOf(obj);
+    const MathObj factor =
+        parent != nullptr && ObjType(parent) == OBJ_PRODUCT ? Child(parent, 1) : nullptr;
+    if (position < 0 || DerivOpKind(obj) != DERIV_KIND_D_OVER_DX || factor == nullptr ||
+        (ObjType(factor) != OBJ_VAR && ObjType(factor) != OBJ_NAME)) {
+        return StandardRect(obj, position, rect);
+    }
+    const BoundaryFn boundary = ObjType(factor) == OBJ_VAR ? &VariableBoundaryX : &NameBoundaryX;
+    const int32_t start = position >> SEL_RANGE_SHIFT;
+    const int32_t end = position & SEL_TEXT_END_MASK;
+    *rect = CurrentAbsBox();
+    const int32_t left = rect->left;
+    rect->left = left + boundary(factor, start);
+    rect->right = left + boundary(factor, end);
+    return true;
+}
+
 bool HilitePlaceholder(MathObj obj, SelPos position, oZone* rect) {
     if (position == 1) {
         *rect = CurrentAbsBox();
@@ -167,8 +187,9 @@ constexpr TypeTable<HiliteHandler> MakeHiliteTable() {
               OBJ_EQUAL,     OBJ_GREATER,   OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL,
               OBJ_POWER,     OBJ_SUBSCRIPT, OBJ_CONJUGATE,  OBJ_CROSS,     OBJ_DOT,
               OBJ_RESERVED,  OBJ_INTEGRAL,  OBJ_LIMIT,      OBJ_SUMMATION, OBJ_INDEX_PRODUCT,
-              OBJ_PIECEWISE, OBJ_ABS,       OBJ_DERIV_OP},
+              OBJ_PIECEWISE, OBJ_ABS},
              &HiliteWhole)
+        .set({OBJ_DERIV_OP}, &HiliteDerivative)
         .set({OBJ_SUM, OBJ_PRODUCT}, &HiliteTerms)
         .set({OBJ_VAR}, &HiliteVariable)
         .set({OBJ_REAL}, &HiliteReal)
@@ -269,6 +290,20 @@ bool HitSelection(oPoint point, oZone* rect, MathObj* obj) {
         return true;
     }
     return false;
+}
+
+RegionPtr SelectionRegion() {
+    RegionPtr region = xNewRegion(nullptr);
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        return region;
+    }
+    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
+        oZone zone;
+        if (EntryRect(_curSelList[i], &zone)) {
+            xXorRegionRect(*region, zone);
+        }
+    }
+    return region;
 }
 
 void ToggleCaret() {

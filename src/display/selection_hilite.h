@@ -8,6 +8,7 @@
 #include "framework/zone.h"
 #include "math/forward.h"
 #include "notebook/selection.h"
+#include "x11/region.h"
 
 namespace qv {
 
@@ -25,6 +26,8 @@ void HiliteSelEntry(const SelRec& entry);
 bool ObjHiliteRect(MathObj obj, SelPos position, oZone* rect);
 // The first entry, in list order, whose rectangle holds the point.
 bool HitSelection(oPoint point, oZone* rect, MathObj* obj);
+// The rectangles of every entry, toggled into a new region one after another.
+[[nodiscard]] RegionPtr SelectionRegion();
 // Inverts the caret lines and flips _caretOn (with a port and caret lines only).
 void ToggleCaret();
 // Toggles the line in the caret lines, with the caret shown again afterwards.

@@ -357,6 +357,14 @@ int32_t DrawWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::spa
         .bottom;
 }
 
+void PlaceWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
+                    std::span<WordyArg> args) {
+    const std::string_view sentence = text != nullptr ? text : "";
+    (void)ScanSentence(
+        top, sentence, wrapWidth, lines, CheckedArgs(args), ScanMode::DRAW,
+        [](std::string_view, const std::vector<LineItem>&, int32_t, const WordyLine&) {});
+}
+
 int32_t RowWrapWidth(MathObj /*row*/) {
     // Graphs do not lay out their element rows yet, so every row wraps at the page width.
     return _textWidth * FontPx(0) / TEXT_WIDTH_SIXTEENTHS;

@@ -55,6 +55,11 @@ int32_t dwSize(int32_t top, const char* text, int32_t wrapWidth, std::span<Wordy
 int32_t DrawWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
                       std::span<WordyArg> args);
 
+// Finds where the "p" and "i" arguments of a sentence laid out by dwSize went, relative to
+// the row's box, without drawing or moving anything.
+void PlaceWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
+                    std::span<WordyArg> args);
+
 // The sentence of a worded row type and its number of line records.
 struct WordedRowSpec {
     char type = OBJ_NO_TYPE;
@@ -65,6 +70,8 @@ struct WordedRowSpec {
 [[nodiscard]] const WordedRowSpec* WordedRowSpecOf(char type);
 // The row's arguments in the order its sentence numbers them.
 [[nodiscard]] std::vector<WordyArg> WordedArgs(MathObj row);
+// The same, with the places of the row's fields and icons in the laid-out row.
+[[nodiscard]] std::vector<WordyArg> PlacedWordedArgs(MathObj row);
 
 // The page width worded rows wrap at outside graphs, in points; 600 until the paper format
 // gives another.

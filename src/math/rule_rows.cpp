@@ -79,6 +79,10 @@ void SetRuleKind(MathObj row, int32_t kind) {
     ObjPayload<RulePayload>(row)->kindField = RowPopupField{rid_RuleMenu, item, value};
 }
 
+RowPopupField& RuleKindField(MathObj row) {
+    return ObjPayload<RulePayload>(row)->kindField;
+}
+
 MathObj NewTransformRuleObj(MathObj pattern, MathObj result) {
     MathObj row = NewRuleObj(pattern, result);
     SetRuleKind(row, RULE_KEY_TRANSFORM);

@@ -11,6 +11,8 @@
 
 namespace qv {
 
+struct RowPopupField;
+
 // Rule keys: 1 simplify, 2 expand, 3 transform; -2 the expand rules backwards.
 constexpr int32_t RULE_KEY_SIMPLIFY = 1;
 constexpr int32_t RULE_KEY_EXPAND = 2;
@@ -24,6 +26,8 @@ constexpr int32_t RULE_KEY_UNKNOWN = 4;
 [[nodiscard]] int32_t RuleKind(MathObj row);
 // Sets the kind (1..4; others give simplify) and its popup item.
 void SetRuleKind(MathObj row, int32_t kind);
+// The rule's kind as its row shows and chooses it.
+[[nodiscard]] RowPopupField& RuleKindField(MathObj row);
 
 // A new rule row of kind transform.
 [[nodiscard]] MathObj NewTransformRuleObj(MathObj pattern, MathObj result);

@@ -11,6 +11,7 @@
 #include "math/rule_rows.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "notebook/arrow_keys.h"
 #include "notebook/edit_modes.h"
 #include "notebook/operator_insert.h"
 #include "notebook/outline.h"
@@ -234,8 +235,7 @@ bool MoveSelectionCmd(int32_t word, MathObj obj, SelPos position) {
         return true;
     }
     if (word >= CMD_ARROW_LEFT && word <= CMD_ARROW_DOWN) {
-        // TODO(arrow keys): walk the expression; until then the selection stays where it is.
-        NotAvailable(obj, position);
+        ArrowKeyCmd(word, obj, position);
         return true;
     }
     return false;

@@ -10,11 +10,14 @@
 #include "display/highlight.h"
 #include "display/notebook_fonts.h"
 #include "display/pointer_hints.h"
+#include "display/right_click.h"
 #include "display/selection_hilite.h"
 #include "math/apply.h"
+#include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
 #include "math/store.h"
+#include "math/types.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_view.h"
@@ -61,11 +64,38 @@ void ClickTrackMove(Notebook& notebook, oPoint point) {
     }
 }
 
+// Control and Alt: every object of the hit's row equal to it, each whole.
+void SelectEveryEqual(const SelRec& hit) {
+    const MathObj row = RowOf(hit.obj);
+    if (row == nullptr) {
+        return;
+    }
+    UnselectAll();
+    const MathObj like = hit.obj;
+    ForEachObj(row, [like](MathObj obj) {
+        if (SameObj(obj, like)) {
+            SelectAdd(obj, SEL_WHOLE);
+        }
+    });
+}
+
 void ClickTrackUp(Notebook& notebook, oPoint point) {
     if (_pendingHit.obj == nullptr) {
         return;
     }
     SelRec hit{nullptr, 0};
+    if (_controlKeyDown != 0 && _optionKeyDown != 0) {
+        ShowSelection(false);
+        if (ClickObj(notebook.root, _clickOrigin, point, &hit) && hit.obj != nullptr) {
+            // The pending highlight is hidden with the rest; the new selection shows itself.
+            RemovePendingHilite();
+            SelectEveryEqual(hit);
+        } else {
+            RemovePendingHilite();
+        }
+        ShowSelection(true);
+        return;
+    }
     if (_shiftKeyDown != 0) {
         RemovePendingHilite();
         ShowSelection(false);
@@ -88,6 +118,11 @@ void ClickTrackUp(Notebook& notebook, oPoint point) {
     RemovePendingHilite();
 }
 
+// Tracking abandoned: the pending highlight goes.
+void ClickTrackCancel() {
+    RemovePendingHilite();
+}
+
 // A press on nothing: conclusions waiting to be computed again are computed now.
 void ClickOnNothing(Notebook& notebook) {
     if (notebook.settings.immediateRecalc == 0 && SelectionCount() == 0 &&
@@ -100,6 +135,11 @@ void ClickOnNothing(Notebook& notebook) {
 
 void Notebook::click(oPoint point) {
     SetNotebookFonts(_curSettings != nullptr ? _curSettings : &settings);
+    // Control on the highlight picks the selection up to drag it elsewhere. Dragging
+    // selections is not built yet: the press is taken and changes nothing.
+    if (_controlKeyDown != 0 && HitSelection(point, nullptr, nullptr)) {
+        return;
+    }
     // A click chooses what the next keys act on: both sides of an apply no longer.
     FinishApply();
     if (_shiftKeyDown == 0) {
@@ -134,6 +174,20 @@ void Notebook::click(oPoint point) {
     // The view follows the mouse. A button already up when tracking starts (a quick click)
     // reports no moves and no usable end point: the press point is where it ended.
     bool moved = false;
+    // Tracking left by an error takes its pending highlight with it.
+    struct CancelTrack {
+        bool done = false;
+        CancelTrack() = default;
+        ~CancelTrack() {
+            if (!done) {
+                ClickTrackCancel();
+            }
+        }
+        CancelTrack(const CancelTrack&) = delete;
+        CancelTrack& operator=(const CancelTrack&) = delete;
+        CancelTrack(CancelTrack&&) = delete;
+        CancelTrack& operator=(CancelTrack&&) = delete;
+    } cancel;
     (void)view->trackDrag(
         [this, &moved](oPoint p) {
             moved = true;
@@ -143,6 +197,7 @@ void Notebook::click(oPoint point) {
             ClickTrackUp(*this, moved ? p : point);
             return 0;
         });
+    cancel.done = true;
 }
 
 void Notebook::rightClick(oPoint point) {
@@ -150,11 +205,22 @@ void Notebook::rightClick(oPoint point) {
     FinishApply();
     _clickOrigin = point;
     _pendingHit = SelRec{nullptr, 0};
-    // Context menus come with their own commands; a right press on nothing still runs what
-    // a left one would.
+    NotebookView* view = _notebookPort;
+    if (view != nullptr) {
+        SetCurPort(view);
+    }
+    // The object hit answers: a menu runs its item on it, a field takes the choice. A right
+    // press on nothing still runs what a left one would.
     SelRec hit{nullptr, 0};
-    if (!ClickObj(root, point, point, &hit)) {
+    if (!RClickRoot(root, point, point, &hit)) {
         ClickOnNothing(*this);
+        return;
+    }
+    if (hit.obj != nullptr && IsLiveObj(hit.obj)) {
+        ShowSelection(false);
+        UnselectAll();
+        SelectObj(hit.obj, hit.pos);
+        ShowSelection(true);
     }
 }
 

@@ -437,6 +437,16 @@ int32_t xPopupItemForValue(int32_t menuRid, int32_t value) {
     return 0;
 }
 
+std::vector<int32_t> xPopupEntries(int32_t menuRid) {
+    std::vector<int32_t> entries;
+    if (const int32_t* table = popupTable(menuRid)) {
+        for (int32_t i = 0; i < table[0]; ++i) {
+            entries.push_back(table[2 + 2 * i + 1]);
+        }
+    }
+    return entries;
+}
+
 int32_t xPopupValueOfItem(int32_t menuRid, int32_t entryRid) {
     const int32_t* table = popupTable(menuRid);
     if (table == nullptr) {

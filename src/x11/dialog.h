@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
@@ -94,6 +95,8 @@ bool xSetOptionValue(int32_t rid, int32_t value);
 [[nodiscard]] int32_t xPopupItemForValue(int32_t menuRid, int32_t value);
 // 0 when the entry is not in the table.
 [[nodiscard]] int32_t xPopupValueOfItem(int32_t menuRid, int32_t entryRid);
+// The entries of the menu's value table, in its order.
+[[nodiscard]] std::vector<int32_t> xPopupEntries(int32_t menuRid);
 
 // The text of a compound string (an XmString), whatever its character-set tags.
 [[nodiscard]] std::string xCompoundStringText(void* value);

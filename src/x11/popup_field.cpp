@@ -37,6 +37,42 @@ void clearZone(PopupField& field) {
     oZoneClear(field.zone);
 }
 
+// The popup menu whose value table lists the entry; 0 for none.
+int32_t menuOfEntry(int32_t entryRid) {
+    ResRecord* table = xResTable(RT_Popup);
+    if (table == nullptr) {
+        return 0;
+    }
+    for (int32_t index = 1; index <= table[0].type; ++index) {
+        const int32_t* pairs = table[index].extra.popupTab;
+        if (pairs == nullptr) {
+            continue;
+        }
+        for (int32_t i = 0; i < pairs[0]; ++i) {
+            if (pairs[2 + 2 * i + 1] == entryRid) {
+                return (RT_Popup << RID_TYPE_SHIFT) | index;
+            }
+        }
+    }
+    return 0;
+}
+
+// The entry's widget, fetching its menu first: rows draw their fields before anyone opens
+// the menu, and the entry's label lives in its widget.
+Widget entryWidget(int32_t entryRid) {
+    ResRecord* record = xResTableEntry(entryRid);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    if (record->internal == nullptr && xTopShell != nullptr) {
+        const int32_t menu = menuOfEntry(entryRid);
+        if (menu != 0) {
+            (void)xFetchPopupMenu(menu);
+        }
+    }
+    return static_cast<Widget>(record->internal);
+}
+
 } // namespace
 
 Widget xFetchPopupMenu(int32_t menuRid) {
@@ -76,8 +112,7 @@ const char* xPopupItemText(int32_t entryRid) {
     if (kept != entryTexts().end()) {
         return kept->second.c_str();
     }
-    ResRecord* record = xResTableEntry(entryRid);
-    auto* widget = record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
+    Widget widget = entryWidget(entryRid);
     if (widget == nullptr) {
         return nullptr;
     }

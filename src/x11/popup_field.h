@@ -30,7 +30,8 @@ _WidgetRec* xPopupFieldInit(PopupField& field, int32_t menuRid, int32_t value);
 _WidgetRec* xPopupFieldInitItem(PopupField& field, int32_t menuRid, int32_t entryRid);
 // The popup menu, fetched under the top shell on first use; null (logged) when it cannot be.
 _WidgetRec* xFetchPopupMenu(int32_t menuRid);
-// The entry's label text, kept after the first call; null when the entry has no widget.
+// The entry's label text, kept after the first call; its menu is fetched when the entry has
+// no widget yet. Null without a display or for an entry of no menu.
 [[nodiscard]] const char* xPopupItemText(int32_t entryRid);
 // Sizes the field's zone for its entry's text in `font` of `port`.
 void xPopupFieldLayout(PopupField& field, oGraphPort& port, int32_t font);

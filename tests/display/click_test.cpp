@@ -1,5 +1,6 @@
 #include "display/click.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "display/invalidate.h"
 #include "display/layout.h"
 #include "display/layout_fixture.h"
+#include "display/selection_hilite.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -345,6 +347,82 @@ TEST_F(ClickListTest, ClickingASelectedObjectKeepsItAloneAndWithShiftDeselectsIt
     notebook->click(onC);
     EXPECT_EQ(SelectionCount(), 1);
     EXPECT_EQ(_curSelList[0].obj, c);
+}
+
+// Resets the modifier keys a test holds down, also when it fails midway.
+struct HeldKeys {
+    HeldKeys(bool control, bool alt) {
+        _controlKeyDown = control ? 1 : 0;
+        _optionKeyDown = alt ? 1 : 0;
+    }
+    ~HeldKeys() {
+        _controlKeyDown = 0;
+        _optionKeyDown = 0;
+    }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+    HeldKeys(HeldKeys&&) = delete;
+    HeldKeys& operator=(HeldKeys&&) = delete;
+};
+
+TEST_F(ClickListTest, ControlAltSelectsEveryEqualObjectOfTheRow) {
+    const MathObj row = addStatement("x+x*y=x");
+    const MathObj other = addStatement("x");
+    layout();
+    const MathObj relation = GetSubObj(row, 0);
+    const MathObj sum = GetSubObj(relation, 0);
+    const MathObj first = GetSubObj(sum, 0);
+    const MathObj second = GetSubObj(GetSubObj(sum, 1), 0);
+    const MathObj third = GetSubObj(relation, 1);
+    _doubleClick = 1;
+    const HeldKeys keys(true, true);
+    notebook->click(Centre(second));
+    ASSERT_EQ(SelectionCount(), 3);
+    std::vector<MathObj> selected;
+    for (int32_t i = 0; i < 3; ++i) {
+        selected.push_back(_curSelList[i].obj);
+        EXPECT_EQ(_curSelList[i].pos, SEL_WHOLE);
+    }
+    EXPECT_NE(std::find(selected.begin(), selected.end(), first), selected.end());
+    EXPECT_NE(std::find(selected.begin(), selected.end(), second), selected.end());
+    EXPECT_NE(std::find(selected.begin(), selected.end(), third), selected.end());
+    // The x of another row stays out.
+    EXPECT_EQ(std::find(selected.begin(), selected.end(), GetSubObj(other, 0)), selected.end());
+}
+
+TEST_F(ClickListTest, AControlPressOnTheHighlightChangesNothing) {
+    const MathObj row = addStatement("a+b");
+    layout();
+    const MathObj a = GetSubObj(GetSubObj(row, 0), 0);
+    const MathObj b = GetSubObj(GetSubObj(row, 0), 1);
+    SelectObj(a, SEL_WHOLE);
+    SelectObj(b, SEL_WHOLE);
+    const HeldKeys keys(true, false);
+    // A plain press would leave a alone selected.
+    notebook->click(Centre(a));
+    ASSERT_EQ(SelectionCount(), 2);
+    EXPECT_EQ(_curSelList[0].obj, a);
+    EXPECT_EQ(_curSelList[1].obj, b);
+}
+
+TEST_F(ClickListTest, TheSelectionRegionHoldsEveryEntrysRectangle) {
+    const MathObj row = addStatement("a+b");
+    const MathObj other = addStatement("c");
+    layout();
+    const MathObj sum = GetSubObj(row, 0);
+    const std::vector<MathObj> entries{GetSubObj(sum, 0), GetSubObj(sum, 1), GetSubObj(other, 0)};
+    for (const MathObj e : entries) {
+        SelectObj(e, SEL_WHOLE);
+    }
+    RegionPtr region = SelectionRegion();
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->rects.size(), 3U);
+    for (const MathObj e : entries) {
+        const oZone box = AbsBox(e);
+        EXPECT_NE(std::find(region->rects.begin(), region->rects.end(), box), region->rects.end());
+    }
+    UnselectAll();
+    EXPECT_TRUE(SelectionRegion()->rects.empty());
 }
 
 } // namespace

@@ -289,11 +289,8 @@ std::vector<uint8_t> AsPng(oPixMap& picture) {
 }
 
 TEST_F(DrawX11, WritesTheNotebookGallery) {
-    // The toolkit shows the chosen entries of the rows' popup fields.
+    // The rows' popup fields show their chosen entries without anyone opening their menus.
     ASSERT_TRUE(test::openAppDisplay());
-    for (const int32_t menu : {ClassMenu, BehaviorMenu, IndependenceMenu}) {
-        ASSERT_NE(xFetchPopupMenu(menu), nullptr);
-    }
     BuildGallery(root());
     const std::unique_ptr<oMeasurePort> measure = oNewMeasurePort(_screenResolution, false);
     LayoutNotebook(*measure, *notebook);

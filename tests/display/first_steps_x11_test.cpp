@@ -2,6 +2,7 @@
 // keys typed with xdotool, the program's own questions answered by clicks while they run.
 // Screenshots go to test-output/.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -20,17 +21,24 @@
 
 #include "app/error_codes.h"
 #include "app/run_loop.h"
+#include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/file_commands.h"
 #include "display/file_view.h"
+#include "display/invalidate.h"
+#include "display/layout.h"
+#include "editor/expr.h"
+#include "editor/expr_code.h"
 #include "framework/string_resources.h"
 #include "framework/window.h"
 #include "gen/rids.h"
+#include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/integration.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
@@ -45,6 +53,7 @@
 #include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/popup_field.h"
 #include "x11/resources.h"
 #include "x11/window_port.h"
 
@@ -312,6 +321,33 @@ TEST_F(FirstStepsX11, TheDerivativeMenuNamesItsItemsAndTheDifferentialTypesDAndA
     EXPECT_NE(rows.find("A d*x\n"), std::string::npos) << rows;
 }
 
+// A declaration typed into a new notebook shows its class and behaviour in its fields, though
+// nothing has opened their menus yet.
+TEST_F(FirstStepsX11, ATypedDeclarationShowsItsFieldsEntries) {
+    FileView* view = newNotebook();
+    ASSERT_NE(view, nullptr);
+    DoCommand(CMD_NEW_DECLARATION);
+    FocusNotebook(view);
+    Shell("xdotool type --delay 40 'x'");
+    Settle();
+    Screenshot("first-steps-declaration-typed.png");
+    MathObj decl = nullptr;
+    const MathObj root = view->notebook->root;
+    for (int32_t i = FirstSubObjIndex(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_DECLARATION) {
+            decl = GetSubObj(root, i);
+        }
+    }
+    ASSERT_NE(decl, nullptr) << RowsText(*view->notebook);
+    const DeclPayload& payload = *ObjPayload<DeclPayload>(decl);
+    const char* kind = xPopupItemText(payload.kindField.item);
+    const char* behaviour = xPopupItemText(payload.symbolField.item);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_STREQ(kind, "variable");
+    EXPECT_STREQ(behaviour, "normal");
+}
+
 constexpr const char* SAVED = "~v356 200\n"
                               "~w143 5 300 620 0 0 0 0 ~V?v0 (x)~p0\n"
                               "0 ~A(x+x)~p0\n"
@@ -542,6 +578,100 @@ TEST_F(FirstStepsX11, TheTableQuestionShowsBuildItAndARationalIntegrandSuggestsE
     });
     ChooseMenu(view, {"ManipulateMenu", "ManipulateSimplify"});
     EXPECT_EQ(WithoutSpaces(message), WithoutSpaces(xGetResString(CantTakeIntegralError)));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+constexpr const char* PRODUCT = "~v356 200\n"
+                                "~w143 5 300 620 0 0 0 0 ~A(2*3)~p0\n"
+                                "0 ~e\n";
+
+// Where an object of the front view lies on the screen.
+oPoint ScreenCentre(FileView* view, MathObj obj) {
+    GetObjBox(obj);
+    const auto& m = _dispMetrics;
+    Position x = 0;
+    Position y = 0;
+    XtTranslateCoords(WindowOf(view)->port()->drawArea(),
+                      static_cast<Position>((m[M_ABS_LEFT] + m[M_ABS_RIGHT]) / 2),
+                      static_cast<Position>((m[M_ABS_TOP] + m[M_ABS_BOTTOM]) / 2), &x, &y);
+    return oPoint{x, y};
+}
+
+// The right button pressed and held, as a user drags through a context menu: the steps
+// move onto items and release it there. Events run until every step waited for has run.
+void RightPressAt(oPoint p) {
+    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " mousedown 3");
+    Settle();
+    constexpr int MAX_TURNS = 100;
+    for (int turn = 0; turn < MAX_TURNS; ++turn) {
+        const bool waiting = std::any_of(Steps().begin(), Steps().end(),
+                                         [](const DialogStep& s) { return s.expected && !s.ran; });
+        if (!waiting) {
+            break;
+        }
+        test::pumpEvents(50);
+    }
+    Shell("xdotool mouseup 3");
+    Settle();
+}
+
+// Moves onto a menu item while the right button is held.
+void DragOnto(Widget item) {
+    const oPoint p = WidgetCentre(item);
+    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+}
+
+// Releases the held right button on a menu item.
+void ReleaseOn(Widget item) {
+    DragOnto(item);
+    Shell("xdotool mouseup 3");
+}
+
+// A right click on a product opens the expression menu with the product selected; Compute >
+// Calculate then calculates it. A right click on a comment opens the comment menu.
+TEST_F(FirstStepsX11, ContextMenusOpenOnTheObjectClickedAndRunTheirItems) {
+    FileView* view = open("product.pld", PRODUCT);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    const MathObj product = Statement(notebook, 0);
+    ASSERT_NE(product, nullptr) << RowsText(notebook);
+    MathObj selected = nullptr;
+    WhenShown(DialogOf(rid_CtxCompute3), [&selected](Widget cascade) {
+        selected = _curSelList[0].obj;
+        Screenshot("first-steps-context-menu.png");
+        DragOnto(cascade);
+    });
+    WhenShown(DialogOf(rid_CtxCompute3Calculate3), [](Widget item) {
+        Screenshot("first-steps-context-compute.png");
+        ReleaseOn(item);
+    });
+    RightPressAt(ScreenCentre(view, product));
+    EndSteps();
+    EXPECT_EQ(selected, product);
+    const std::string rows = RowsText(notebook);
+    EXPECT_NE(rows.find("C 2*3=6\n"), std::string::npos) << rows;
+
+    const std::string code = "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& A remark}  WW}]|[";
+    const MathObj comment =
+        NewCommentRow(etReadExprCodeBuffer(code.data(), code.size()), ORDINARY_COMMENT);
+    AppendRow(comment, notebook.root);
+    InvalNotebook(&notebook);
+    Settle();
+    bool commentMenu = false;
+    WhenShown(DialogOf(rid_CtxCommentCancel), [&commentMenu](Widget cancel) {
+        commentMenu = true;
+        Screenshot("first-steps-comment-menu.png");
+        ReleaseOn(cancel);
+    });
+    RightPressAt(ScreenCentre(view, comment));
+    EndSteps();
+    EXPECT_TRUE(commentMenu);
+    EXPECT_EQ(_curSelList[0].obj, comment);
 }
 
 } // namespace

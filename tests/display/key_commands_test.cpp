@@ -462,7 +462,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_ANIMATE,
                                       CMD_REDRAW_GRAPHS,
                                       CMD_PRINT,
-                                      CMD_QUIT,
                                       CMD_STARTERS,
                                       CMD_CUT,
                                       CMD_COPY,
@@ -475,8 +474,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_COMMENT_STYLE_GROUP | 1,
                                       CMD_COMMENT_FONT,
                                       CMD_COMMENT_COLOUR_GROUP | 1};
-    const CommandCode arrowCodes[] = {CMD_ARROW_LEFT, CMD_ARROW_LEFT + 1, CMD_ARROW_LEFT + 2,
-                                      CMD_ARROW_DOWN};
     enum class Selected { NOTHING, EXPRESSION, ROW };
     const auto check = [this](CommandCode code, Selected selected) {
         UndoReset();
@@ -503,12 +500,24 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
             check(code, selected);
         }
     }
-    // With nothing selected an arrow key is no selection command: it starts a row as any key.
-    for (const CommandCode code : arrowCodes) {
-        for (const Selected selected : {Selected::EXPRESSION, Selected::ROW}) {
-            check(code, selected);
-        }
-    }
+}
+
+// Arrow keys move the selection through the dispatcher and change no row.
+TEST_F(KeyCommandTest, ArrowKeysMoveTheSelectionOnly) {
+    MathObj row = AddStatement("a+b");
+    const std::string rows = DumpRows();
+    UnselectAll();
+    SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
+    const int32_t rings = bell.rings;
+    DoCommand(CMD_ARROW_LEFT);
+    EXPECT_EQ(DumpFirstSelection(), R"((' "b") @0)");
+    // A selected row is entered at its first caret.
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    DoCommand(CMD_ARROW_LEFT);
+    EXPECT_EQ(DumpFirstSelection(), R"((' "a") @0)");
+    EXPECT_EQ(DumpRows(), rows);
+    EXPECT_EQ(bell.rings, rings);
 }
 
 TEST_F(KeyCommandTest, TogglesInvertTheSettingAndApplyIt) {

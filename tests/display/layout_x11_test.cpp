@@ -15,6 +15,7 @@
 #include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
+#include "math/rule_rows.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -105,7 +106,7 @@ TEST_F(LayoutX11, EveryMathTypeGetsARealBoxWithTheServerFonts) {
     // Every other row type.
     AppendRow(NewBlankRowObj(), root);
     AppendRow(NewIndependenceRow(ReadExpr("x"), IndependenceEachOther), root);
-    AppendRow(NewRow(OBJ_RULE, {ReadExpr("a+b"), ReadExpr("b+a")}), root);
+    AppendRow(NewRuleObj(ReadExpr("a+b"), ReadExpr("b+a")), root);
     for (const char type :
          {OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_CURVE, OBJ_CONTOUR, OBJ_GRID_LINES, OBJ_POINT_SET,
           OBJ_AXES, OBJ_TITLE_TAG, OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_VALUE_TABLE}) {

@@ -18,6 +18,8 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/types.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "support/expr_text.h"
@@ -51,6 +53,8 @@ protected:
         notebook->settings = settings;
         notebook->makeCurrent();
         SetCurPort(&recording);
+        // Commands run by earlier tests leave the highlight marked shown.
+        _hiliteShown = false;
     }
     ~HiliteTest() override {
         ClearCaretSave();
@@ -211,6 +215,33 @@ TEST_F(HiliteTest, PointerHints) {
     const PointerHint drag = PointerHintAt(notebook->root, plus, PORT_SIZE, PORT_SIZE, true);
     EXPECT_EQ(drag.shape, POINTER_DRAG);
     EXPECT_EQ(drag.hint, rid_OutliningHelpString);
+}
+
+TEST_F(HiliteTest, ARangeInDOverDxIsMeasuredOverTheFactorsName) {
+    const MathObj op = NewDerivOpObj(ReadExpr("x"), DERIV_KIND_D_OVER_DX);
+    const MathObj row = addStatement("a");
+    SetSubObj(row, 0, NewProductObj(op, ReadExpr("fg")));
+    layout();
+    const MathObj product = GetSubObj(row, 0);
+    const MathObj d = GetSubObj(product, 0);
+    const MathObj factor = GetSubObj(product, 1);
+    ASSERT_EQ(ObjType(d), OBJ_DERIV_OP);
+    oZone rect;
+    ASSERT_TRUE(ObjHiliteRect(d, (1 << SEL_RANGE_SHIFT) | 2, &rect));
+    const oZone box = AbsBox(d);
+    EXPECT_EQ(rect.left, box.left + NameBoundaryX(factor, 1));
+    EXPECT_EQ(rect.right, box.left + NameBoundaryX(factor, 2));
+    EXPECT_GT(rect.right, rect.left);
+    EXPECT_EQ(rect.top, box.top);
+    // Whole, it is its box; another kind of operator has no ranges.
+    ASSERT_TRUE(ObjHiliteRect(d, SEL_WHOLE, &rect));
+    EXPECT_EQ(rect, box);
+    const MathObj plain = addStatement("a");
+    SetSubObj(plain, 0,
+              NewProductObj(NewDerivOpObj(ReadExpr("x"), DERIV_KIND_DERIVATIVE), ReadExpr("fg")));
+    layout();
+    EXPECT_FALSE(
+        ObjHiliteRect(GetSubObj(GetSubObj(plain, 0), 0), (1 << SEL_RANGE_SHIFT) | 2, &rect));
 }
 
 } // namespace

@@ -1,0 +1,209 @@
+#include "display/row_controls.h"
+
+#include <vector>
+
+#include "display/click.h"
+#include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "display/invalidate.h"
+#include "display/replace.h"
+#include "display/worded_rows.h"
+#include "framework/pixel_format.h"
+#include "framework/string_resources.h"
+#include "gen/rids.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/rule_rows.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/type_chars.h"
+#include "notebook/current_notebook.h"
+#include "notebook/notebook.h"
+#include "x11/colour_picker.h"
+#include "x11/dialog.h"
+#include "x11/popup_field.h"
+
+namespace qv {
+namespace {
+
+auto& M = _dispMetrics;
+
+// Behaviour values that give a placeholder name no built-in name.
+constexpr int32_t BEHAVIOUR_NONE = 1023;
+
+class WidgetRowControls final : public RowControlUi {
+public:
+    int32_t trackField(PopupField& field, oPoint point, int32_t dx, int32_t dy,
+                       int32_t onlyEntry) override {
+        if (_curPort == nullptr) {
+            return 0;
+        }
+        const std::vector<int32_t> entries =
+            onlyEntry != 0 ? xPopupEntries(field.menuRid) : std::vector<int32_t>{};
+        if (onlyEntry != 0) {
+            (void)xFetchPopupMenu(field.menuRid);
+            for (const int32_t entry : entries) {
+                xEnableItem(entry, entry == onlyEntry);
+            }
+        }
+        const int32_t answer = xPopupFieldTrack(field, point, *_curPort, dx, dy);
+        for (const int32_t entry : entries) {
+            xEnableItem(entry, true);
+        }
+        return answer;
+    }
+    bool pickColour(const char* prompt, oColor& colour) override {
+        return xPickColor(prompt, colour);
+    }
+};
+
+PopupField AsPopupField(const RowPopupField& field, const oZone& zone) {
+    PopupField popup;
+    popup.zone = zone;
+    popup.menuRid = field.menu;
+    popup.entryRid = field.item;
+    popup.value = field.value;
+    return popup;
+}
+
+oZone ZoneOf(const WordyArg& arg) {
+    const TextBox& p = arg.placed;
+    return oZone{p.left, p.top, p.right, p.bottom, p.baseline, p.second};
+}
+
+// A row's field at argument `index` of its sentence; null when the row shows no field there.
+const WordyArg* FieldArg(const std::vector<WordyArg>& args, size_t index) {
+    return index < args.size() && args[index].popup != nullptr ? &args[index] : nullptr;
+}
+
+// A new class changes how every use of the name is laid out.
+void ClassChanged(MathObj row) {
+    RefreshObj(row);
+    InvalNotebook(_curNotebook);
+}
+
+void BehaviourChanged(MathObj row) {
+    SyncDeclSymbolKind(row);
+    const int32_t code = DeclSymbolCode(row);
+    const MathObj name = Child(row, 0);
+    if ((name == nullptr || ObjType(name) == OBJ_PLACEHOLDER) && code != 0 &&
+        code != BEHAVIOUR_NONE && code != -1) {
+        const std::string predefined = PredefNameOf(code);
+        if (!predefined.empty()) {
+            SetFirstSubObj(row, NewNameObj(predefined));
+            DeclFields(row).sizesValid = 0;
+        }
+    }
+    RefreshObj(row);
+    if (_curTheoryRoot != nullptr) {
+        RebuildKnowledge(_curTheoryRoot);
+    }
+}
+
+// One field of a row: true when the press ended on it (the click selects nothing).
+bool FieldPress(RowPopupField& field, const WordyArg* arg, oPoint point, int32_t onlyEntry,
+                void (*onChange)(MathObj), MathObj row) {
+    if (arg == nullptr) {
+        return false;
+    }
+    bool changed = false;
+    if (!PopupFieldClick(field, ZoneOf(*arg), point, &changed, onlyEntry)) {
+        return false;
+    }
+    if (changed) {
+        onChange(row);
+    }
+    return true;
+}
+
+void Refresh(MathObj row) {
+    RefreshObj(row);
+}
+
+} // namespace
+
+RowControlUi& SeamDefault<RowControlUi>::instance() {
+    static WidgetRowControls controls;
+    return controls;
+}
+
+bool PopupFieldClick(RowPopupField& field, const oZone& zone, oPoint point, bool* changed,
+                     int32_t onlyEntry) {
+    PopupField popup = AsPopupField(field, zone);
+    const int32_t answer =
+        seam<RowControlUi>().trackField(popup, point, M[M_ABS_LEFT], M[M_ABS_TOP], onlyEntry);
+    const bool hit = answer != 0;
+    bool isNew = answer == 2;
+    if (answer == 2) {
+        field.item = popup.entryRid;
+        field.value = popup.value;
+    }
+    if (field.menu == rid_ColorMenu && field.item == rid_ColorOther) {
+        isNew = hit;
+    }
+    if (changed != nullptr) {
+        *changed = isNew;
+    }
+    return hit;
+}
+
+bool ChooseMenuColor(RowPopupField& field, int32_t previousItem, oColor* colour) {
+    if (colour == nullptr) {
+        return false;
+    }
+    if (field.item == rid_ColorOther) {
+        oColor chosen = *colour;
+        if (seam<RowControlUi>().pickColour(xGetResString(rid_ChooseOtherColorString), chosen)) {
+            *colour = chosen;
+            return true;
+        }
+        field.item = previousItem;
+        field.value = xPopupValueOfItem(rid_ColorMenu, previousItem);
+        return false;
+    }
+    // Colour menus keep 24-bit RGB values, whatever the display's own format.
+    oPixelToRGBA(*colour, static_cast<uint32_t>(field.value), OCC_TRUE_COLOR_24);
+    return true;
+}
+
+bool RowFieldsPress(MathObj row, oPoint point) {
+    const char type = ObjType(row);
+    const std::vector<WordyArg> args = PlacedWordedArgs(row);
+    if (type == OBJ_DECLARATION) {
+        DeclPayload& fields = DeclFields(row);
+        // With a built-in behaviour the class is the built-in's: only it can be chosen.
+        const int32_t only = fields.symbolField.value != 0 ? fields.kindField.item : 0;
+        return FieldPress(fields.kindField, FieldArg(args, 0), point, only, &ClassChanged, row) ||
+               FieldPress(fields.symbolField, FieldArg(args, 2), point, 0, &BehaviourChanged, row);
+    }
+    if (type == OBJ_RULE) {
+        return FieldPress(RuleKindField(row), FieldArg(args, 0), point, 0, &Refresh, row);
+    }
+    if (type == OBJ_INDEPENDENCE) {
+        return FieldPress(IndependenceLabel(row), FieldArg(args, 1), point, 0, &Refresh, row);
+    }
+    return false;
+}
+
+void ClickFieldRow(MathObj row, oPoint anchor, oPoint current, SelRec* result) {
+    const char type = ObjType(row);
+    if (type == OBJ_DECLARATION || type == OBJ_RULE || type == OBJ_INDEPENDENCE) {
+        const int32_t children = type == OBJ_RULE ? 2 : 1;
+        for (int32_t i = 0; i < children; ++i) {
+            const MathObj child = Child(row, i);
+            if (child != nullptr && ClickTest(child, anchor, current, result)) {
+                return;
+            }
+        }
+        // Fields open their menus on the press itself, never while the pointer is dragged.
+        const bool press = anchor.x == current.x && anchor.y == current.y;
+        if (press && RowFieldsPress(row, anchor)) {
+            result->set(nullptr, 0);
+            return;
+        }
+    }
+    RowClick(row, anchor, current, result, true);
+}
+
+} // namespace qv

@@ -1,0 +1,257 @@
+#include "display/row_controls.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/click.h"
+#include "display/disp_metrics.h"
+#include "display/layout.h"
+#include "display/layout_fixture.h"
+#include "display/worded_rows.h"
+#include "gen/rids.h"
+#include "math/declarations.h"
+#include "math/numbers.h"
+#include "math/rule_rows.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/layout_notebook.h"
+#include "notebook/notebook.h"
+#include "support/expr_text.h"
+#include "x11/dialog.h"
+#include "x11/popup_field.h"
+
+namespace qv {
+namespace {
+
+using test::ReadExpr;
+
+// The user's side of a field's menu: answers with a scripted entry when the press lies in
+// the field, and remembers what the menu was opened with.
+class ScriptedControls final : public RowControlUi {
+public:
+    ScriptedControls()
+        : installed(*this) {}
+    ~ScriptedControls() override = default;
+    ScriptedControls(const ScriptedControls&) = delete;
+    ScriptedControls& operator=(const ScriptedControls&) = delete;
+    ScriptedControls(ScriptedControls&&) = delete;
+    ScriptedControls& operator=(ScriptedControls&&) = delete;
+
+    int32_t trackField(PopupField& field, oPoint point, int32_t dx, int32_t dy,
+                       int32_t onlyEntry) override {
+        oZone z = field.zone;
+        oZoneOffset(z, dx, dy);
+        if (!oPtInZone(z, point)) {
+            return 0;
+        }
+        ++opened;
+        openedMenu = field.menuRid;
+        openedOnly = onlyEntry;
+        if (choice == 0) {
+            return 0;
+        }
+        if (choice == field.entryRid) {
+            return 1;
+        }
+        field.entryRid = choice;
+        field.value = xPopupValueOfItem(field.menuRid, choice);
+        return 2;
+    }
+    bool pickColour(const char* /*prompt*/, oColor& colour) override {
+        ++picked;
+        if (confirm) {
+            colour = picks;
+        }
+        return confirm;
+    }
+
+    int32_t choice = 0;
+    int32_t opened = 0;
+    int32_t openedMenu = 0;
+    int32_t openedOnly = -1;
+    bool confirm = false;
+    oColor picks{};
+    int32_t picked = 0;
+
+private:
+    ScopedSeam<RowControlUi> installed;
+};
+
+class RowControlTest : public test::LayoutTest {
+protected:
+    RowControlTest() {
+        notebook->settings = settings;
+        notebook->makeCurrent();
+    }
+    ~RowControlTest() override {
+        notebook.reset();
+        ClearCurrentNotebook();
+    }
+    RowControlTest(const RowControlTest&) = delete;
+    RowControlTest& operator=(const RowControlTest&) = delete;
+    RowControlTest(RowControlTest&&) = delete;
+    RowControlTest& operator=(RowControlTest&&) = delete;
+
+    MathObj add(MathObj row) {
+        AppendRow(row, notebook->root);
+        LayoutNotebook(*port, *notebook);
+        return row;
+    }
+    // The centre of the row's sentence argument `index` (a field), on the screen.
+    static oPoint FieldCentre(MathObj row, size_t index) {
+        GetObjBox(row);
+        const int32_t left = _dispMetrics[M_ABS_LEFT];
+        const int32_t top = _dispMetrics[M_ABS_TOP];
+        const std::vector<WordyArg> args = PlacedWordedArgs(row);
+        EXPECT_LT(index, args.size());
+        const TextBox& p = args.at(index).placed;
+        EXPECT_GT(p.right, p.left);
+        return oPoint{left + (p.left + p.right) / 2, top + (p.top + p.bottom) / 2};
+    }
+    SelRec press(oPoint p) {
+        SelRec result{nullptr, 0};
+        hit = ClickObj(notebook->root, p, p, &result);
+        return result;
+    }
+
+    ScriptedControls ui;
+    std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
+    bool hit = false;
+};
+
+TEST_F(RowControlTest, ANewClassRefreshesTheRowAndInvalidatesTheNotebook) {
+    const MathObj other = add(NewStatementObj(ReadExpr("a+b")));
+    const MathObj decl = add(NewDeclObj(NewNameObj("x"), CLASS_VARIABLE));
+    ASSERT_NE(Blk(other).flags & OBJ_LAID_OUT, 0);
+    ui.choice = rid_ClassConstant;
+    const SelRec r = press(FieldCentre(decl, 0));
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(r.obj, nullptr);
+    EXPECT_EQ(ui.openedMenu, rid_ClassMenu);
+    EXPECT_EQ(ui.openedOnly, 0);
+    EXPECT_EQ(DeclKind(decl), CLASS_CONSTANT);
+    EXPECT_EQ(DeclFields(decl).kindField.item, rid_ClassConstant);
+    // The whole notebook is laid out again, not only the declaration.
+    EXPECT_EQ(Blk(other).flags & OBJ_LAID_OUT, 0);
+}
+
+TEST_F(RowControlTest, TheSameEntryAgainChangesAndSelectsNothing) {
+    const MathObj other = add(NewStatementObj(ReadExpr("a+b")));
+    const MathObj decl = add(NewDeclObj(NewNameObj("x"), CLASS_VARIABLE));
+    const RowPopupField before = DeclFields(decl).kindField;
+    ui.choice = rid_ClassVariable;
+    const SelRec r = press(FieldCentre(decl, 0));
+    EXPECT_EQ(ui.opened, 1);
+    EXPECT_EQ(r.obj, nullptr);
+    EXPECT_EQ(DeclFields(decl).kindField, before);
+    EXPECT_NE(Blk(other).flags & OBJ_LAID_OUT, 0);
+}
+
+TEST_F(RowControlTest, APressOutsideTheFieldsAndNameSelectsTheRow) {
+    const MathObj decl = add(NewDeclObj(NewNameObj("x"), CLASS_VARIABLE));
+    GetObjBox(decl);
+    const oPoint p{_dispMetrics[M_ABS_RIGHT] - 1, _dispMetrics[M_ABS_BOTTOM] - 1};
+    const SelRec r = press(p);
+    EXPECT_EQ(ui.opened, 0);
+    EXPECT_EQ(r.obj, decl);
+    // The declared name takes its own presses.
+    GetObjBox(Child(decl, 0));
+    const oPoint inName{(_dispMetrics[M_ABS_LEFT] + _dispMetrics[M_ABS_RIGHT]) / 2,
+                        (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2};
+    EXPECT_EQ(press(inName).obj, Child(decl, 0));
+    EXPECT_EQ(ui.opened, 0);
+}
+
+TEST_F(RowControlTest, ABuiltInBehaviourLeavesOnlyTheCurrentClassToChoose) {
+    const SpecialSymbol* symbol = nullptr;
+    for (const SpecialSymbol& s : SpecialSymbols()) {
+        if (s.defaultNameId == 0 && s.defaultName != nullptr &&
+            xPopupItemForValue(rid_BehaviorMenu, s.code) != 0) {
+            symbol = &s;
+            break;
+        }
+    }
+    ASSERT_NE(symbol, nullptr);
+    // A declaration whose name is still a placeholder takes the built-in's name.
+    const MathObj decl = add(NewDeclObj(NewPlaceholderObj(), CLASS_VARIABLE));
+    ui.choice = xPopupItemForValue(rid_BehaviorMenu, symbol->code);
+    (void)press(FieldCentre(decl, 2));
+    EXPECT_EQ(ui.openedMenu, rid_BehaviorMenu);
+    EXPECT_EQ(DeclSymbolCode(decl), symbol->code);
+    ASSERT_NE(Child(decl, 0), nullptr);
+    EXPECT_EQ(ObjType(Child(decl, 0)), OBJ_NAME);
+    EXPECT_EQ(ObjText(Child(decl, 0)), PredefNameOf(symbol->code));
+
+    LayoutNotebook(*port, *notebook);
+    ui.choice = 0;
+    (void)press(FieldCentre(decl, 0));
+    EXPECT_EQ(ui.openedMenu, rid_ClassMenu);
+    EXPECT_EQ(ui.openedOnly, DeclFields(decl).kindField.item);
+}
+
+TEST_F(RowControlTest, RuleAndIndependenceFieldsTakeTheirChoice) {
+    const MathObj rule = add(NewRuleObj(ReadExpr("a"), ReadExpr("b")));
+    ui.choice = rid_RuleExpand;
+    (void)press(FieldCentre(rule, 0));
+    EXPECT_EQ(RuleKind(rule), RULE_KEY_EXPAND);
+
+    const MathObj independence = add(NewIndependenceRow(ReadExpr("t"), 1));
+    const std::vector<int32_t> entries = xPopupEntries(rid_IndependenceMenu);
+    ASSERT_GE(entries.size(), 2U);
+    const int32_t other =
+        entries[0] == IndependenceLabel(independence).item ? entries[1] : entries[0];
+    ui.choice = other;
+    (void)press(FieldCentre(independence, 1));
+    EXPECT_EQ(IndependenceLabel(independence).item, other);
+}
+
+TEST_F(RowControlTest, OtherColourCancelledKeepsTheColourAndTheEntry) {
+    RowPopupField field{rid_ColorMenu, rid_ColorRed,
+                        xPopupValueOfItem(rid_ColorMenu, rid_ColorRed)};
+    const oZone zone{0, 0, 50, 20, 10, 10};
+    _dispMetrics[M_ABS_LEFT] = 0;
+    _dispMetrics[M_ABS_TOP] = 0;
+    ui.choice = rid_ColorOther;
+    bool changed = false;
+    const int32_t previous = field.item;
+    ASSERT_TRUE(PopupFieldClick(field, zone, oPoint{5, 5}, &changed));
+    EXPECT_TRUE(changed);
+    oColor colour{1, 2, 3, 255};
+    ui.confirm = false;
+    EXPECT_FALSE(ChooseMenuColor(field, previous, &colour));
+    EXPECT_EQ(ui.picked, 1);
+    EXPECT_EQ(colour, (oColor{1, 2, 3, 255}));
+    EXPECT_EQ(field.item, rid_ColorRed);
+    EXPECT_EQ(field.value, 0xFF0000);
+
+    // "Other" chosen while it is the field's entry still asks.
+    field.item = rid_ColorOther;
+    changed = false;
+    ASSERT_TRUE(PopupFieldClick(field, zone, oPoint{5, 5}, &changed));
+    EXPECT_TRUE(changed);
+    ui.confirm = true;
+    ui.picks = oColor{10, 20, 30, 255};
+    EXPECT_TRUE(ChooseMenuColor(field, rid_ColorRed, &colour));
+    EXPECT_EQ(colour.red, 10);
+    EXPECT_EQ(colour.blue, 30);
+}
+
+TEST_F(RowControlTest, AMenuColourIsUnpackedFromItsValue) {
+    RowPopupField field{rid_ColorMenu, rid_ColorOrange,
+                        xPopupValueOfItem(rid_ColorMenu, rid_ColorOrange)};
+    oColor colour{};
+    EXPECT_TRUE(ChooseMenuColor(field, rid_ColorOrange, &colour));
+    EXPECT_EQ(colour.red, 0xFF);
+    EXPECT_EQ(colour.green, 0x80);
+    EXPECT_EQ(colour.blue, 0);
+    EXPECT_EQ(ui.picked, 0);
+}
+
+} // namespace
+} // namespace qv
