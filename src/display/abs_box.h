@@ -9,6 +9,7 @@
 
 #include "display/disp_metrics.h"
 #include "framework/zone.h"
+#include "math/forward.h"
 
 namespace qv {
 
@@ -35,6 +36,14 @@ inline oZone CurrentAbsBox() {
                  _dispMetrics[M_ABS_BOTTOM],
                  0,
                  0};
+}
+
+// Makes the current box the object's own, from its parent's absolute box.
+void EnterObjBox(MathObj obj);
+
+// Whether both points of a press and drag lie in the box.
+inline bool BothIn(const oZone& box, oPoint a, oPoint b) {
+    return oPtInZone(box, a) && oPtInZone(box, b);
 }
 
 } // namespace qv

@@ -36,23 +36,6 @@ constexpr int32_t LEAF_BOUNDARIES = 32;
 
 using ClickHandler = void (*)(MathObj, oPoint, oPoint, SelRec*);
 
-// The object's absolute box from its parent's absolute box in M[15..18].
-void EnterObjBox(MathObj obj) {
-    const ObjBlock& b = Blk(obj);
-    const int32_t left = M[M_ABS_LEFT];
-    const int32_t top = M[M_ABS_TOP];
-    M[M_ABS_LEFT] = left + b.box[BOX_LEFT];
-    M[M_ABS_TOP] = top + b.box[BOX_TOP];
-    M[M_ABS_RIGHT] = left + b.box[BOX_RIGHT];
-    M[M_ABS_BOTTOM] = top + b.box[BOX_BOTTOM];
-    M[M_ABS_BASELINE] = b.box[BOX_BASELINE];
-    M[M_ABS_SECOND] = b.box[BOX_SECOND];
-}
-
-bool BothIn(const oZone& box, oPoint a, oPoint b) {
-    return oPtInZone(box, a) && oPtInZone(box, b);
-}
-
 // -3 / -4 when both points lie at the box's left or right edge, else -1.
 SelPos EdgePosition(oPoint a, oPoint b) {
     const int32_t edge = M[M_DOUBLE_UNIT];

@@ -202,15 +202,7 @@ bool CursorTest(MathObj obj, oPoint point, PointerHint* answer) {
         return false;
     }
     const AbsBoxScope scope;
-    const ObjBlock& b = Blk(obj);
-    const int32_t left = M[M_ABS_LEFT];
-    const int32_t top = M[M_ABS_TOP];
-    M[M_ABS_LEFT] = left + b.box[BOX_LEFT];
-    M[M_ABS_TOP] = top + b.box[BOX_TOP];
-    M[M_ABS_RIGHT] = left + b.box[BOX_RIGHT];
-    M[M_ABS_BOTTOM] = top + b.box[BOX_BOTTOM];
-    M[M_ABS_BASELINE] = b.box[BOX_BASELINE];
-    M[M_ABS_SECOND] = b.box[BOX_SECOND];
+    EnterObjBox(obj);
     const oZone box = CurrentAbsBox();
     if (!oPtInZone(box, point)) {
         return false;

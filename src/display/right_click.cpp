@@ -70,22 +70,6 @@ public:
     }
 };
 
-void EnterObjBox(MathObj obj) {
-    const ObjBlock& b = Blk(obj);
-    const int32_t left = M[M_ABS_LEFT];
-    const int32_t top = M[M_ABS_TOP];
-    M[M_ABS_LEFT] = left + b.box[BOX_LEFT];
-    M[M_ABS_TOP] = top + b.box[BOX_TOP];
-    M[M_ABS_RIGHT] = left + b.box[BOX_RIGHT];
-    M[M_ABS_BOTTOM] = top + b.box[BOX_BOTTOM];
-    M[M_ABS_BASELINE] = b.box[BOX_BASELINE];
-    M[M_ABS_SECOND] = b.box[BOX_SECOND];
-}
-
-bool BothIn(const oZone& box, oPoint a, oPoint b) {
-    return oPtInZone(box, a) && oPtInZone(box, b);
-}
-
 bool ChildrenFrom(MathObj obj, int32_t from, int32_t to, oPoint a, oPoint b, SelRec* target) {
     const int32_t end = std::min(to, SubObjCount(obj));
     for (int32_t i = from; i < end; ++i) {

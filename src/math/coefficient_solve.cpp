@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -70,20 +71,6 @@ std::optional<Exact> Times(Exact a, Exact b) {
     return Normal(n, d);
 }
 
-std::optional<Exact> Minus(Exact a, Exact b) {
-    const int64_t g = std::gcd(a.d, b.d);
-    int64_t left = 0;
-    int64_t right = 0;
-    int64_t n = 0;
-    int64_t d = 0;
-    if (__builtin_mul_overflow(a.n, b.d / g, &left) ||
-        __builtin_mul_overflow(b.n, a.d / g, &right) || __builtin_sub_overflow(left, right, &n) ||
-        __builtin_mul_overflow(a.d / g, b.d, &d)) {
-        return std::nullopt;
-    }
-    return Normal(n, d);
-}
-
 std::optional<Exact> Plus(Exact a, Exact b) {
     const int64_t g = std::gcd(a.d, b.d);
     int64_t left = 0;
@@ -96,6 +83,13 @@ std::optional<Exact> Plus(Exact a, Exact b) {
         return std::nullopt;
     }
     return Normal(n, d);
+}
+
+std::optional<Exact> Minus(Exact a, Exact b) {
+    if (b.n == std::numeric_limits<int64_t>::min()) {
+        return std::nullopt;
+    }
+    return Plus(a, Exact{-b.n, b.d});
 }
 
 std::optional<Exact> Over(Exact a, Exact b) {
