@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -35,11 +36,25 @@ namespace {
 // A copy of the last relation or absolute value met as an integrand: its warning is shown
 // once for a run of equivalent ones. A plain handle, not an owner: an owner at namespace
 // scope is destroyed at exit after the store's disposal queue and would dispose into it.
+// Its variables name declarations of the notebook it came from, which may be deleted or
+// closed while the copy is kept.
 MathObj lastUnintegrable = nullptr;
+// DeclsDisposedCount() when the copy was made.
+uint64_t lastUnintegrableDecls = 0;
 
 void ForgetUnintegrable() {
     MathObj last = std::exchange(lastUnintegrable, nullptr);
     DisposeObj(last);
+}
+
+// The copy, or null once any declaration has been freed since it was made: comparing it
+// would then read a freed declaration, or another object given its master pointer. Freeing
+// the copy reads none of its declarations.
+MathObj LastUnintegrable() {
+    if (lastUnintegrable != nullptr && DeclsDisposedCount() != lastUnintegrableDecls) {
+        ForgetUnintegrable();
+    }
+    return lastUnintegrable;
 }
 
 MathObj WithConstant(MathObj result) {
@@ -381,13 +396,15 @@ MathObj ProductRule(MathObj xIn, MathObj f) {
 }
 
 MathObj Unintegrable(MathObj x, MathObj f) {
-    if (lastUnintegrable == nullptr || !EquivObj(f, lastUnintegrable)) {
+    MathObj last = LastUnintegrable();
+    if (last == nullptr || !EquivObj(f, last)) {
         (void)ReportErrorObj(CantTakeIntegralError, f);
         _cantIntegrateReported = true;
     }
     MathObj copy = DupObj(f);
     ForgetUnintegrable();
     lastUnintegrable = copy;
+    lastUnintegrableDecls = DeclsDisposedCount();
     return MakeUnsolvedIntegral(x, f);
 }
 

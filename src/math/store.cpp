@@ -257,11 +257,13 @@ void DisposeRowObj(MathObj obj) {
 }
 
 DeclDisposedObserver declDisposedObserver = nullptr;
+uint64_t declsDisposed = 0;
 
 void DisposeDeclObj(MathObj obj) {
     if (declDisposedObserver != nullptr) {
         declDisposedObserver(obj);
     }
+    ++declsDisposed;
     DisposeRowObj(obj);
 }
 
@@ -456,6 +458,10 @@ MathObj DupObj(MathObj obj) {
 
 void SetDeclDisposedObserver(DeclDisposedObserver observer) noexcept {
     declDisposedObserver = observer;
+}
+
+uint64_t DeclsDisposedCount() noexcept {
+    return declsDisposed;
 }
 
 namespace {

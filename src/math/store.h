@@ -136,6 +136,10 @@ void DisposeObj(MathObj obj);
 // (the integral table's searched copy) can be made again instead of read; null for none.
 using DeclDisposedObserver = void (*)(MathObj decl);
 void SetDeclDisposedObserver(DeclDisposedObserver observer) noexcept;
+// Declaration rows freed so far. A copy kept across calls whose variables name declarations
+// it does not own is read only while this count is what it was when the copy was made: the
+// master pointer of a freed declaration is handed out again, so the handle cannot tell.
+[[nodiscard]] uint64_t DeclsDisposedCount() noexcept;
 
 // An object owned for a scope: disposed when the owner goes, unless released.
 struct ObjDeleter {

@@ -175,6 +175,25 @@ TEST_F(Integration, AnAbsoluteValueWarnsOnceForARun) {
                                                   test::CodeText(CantTakeIntegralError)}));
 }
 
+// The copy that keeps the warning to once a run refers to declarations it does not own. Once
+// one of them is deleted, the next declaration made gets its master pointer: |w| is then no
+// repeat of |z|, and comparing with the copy must not read the deleted declaration.
+TEST_F(Integration, AnIntegrandWarnsAgainOnceADeclarationIsDeleted) {
+    test::ScriptedAnswers answers;
+    // The table is asked about in each evaluation: declined each time.
+    for (int32_t k = 0; k < 2; ++k) {
+        answers.expect("RunLoadIntTablesDialog", 0);
+    }
+    MathObj z = DeclareVar("z", CLASS_VARIABLE, root());
+    (void)Evaluate("Integral(abs(z)*d*x)");
+    DeleteSubObjs(root(), IndexInParent(z), IndexInParent(z) + 1);
+    MathObj w = DeclareVar("w", CLASS_VARIABLE, root());
+    ASSERT_EQ(w, z) << "the store hands freed master pointers out again, last freed first";
+    (void)Evaluate("Integral(abs(w)*d*x)");
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{test::CodeText(CantTakeIntegralError),
+                                                  test::CodeText(CantTakeIntegralError)}));
+}
+
 // Declining leaves the integral unsolved; the next unsolved integral is not asked about,
 // the one after asks again.
 TEST_F(Integration, DecliningTheTableAsksAgainEverySecondTime) {
