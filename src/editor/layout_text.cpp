@@ -20,6 +20,8 @@ namespace {
 
 // Below this a doubled size stays inside the size range.
 constexpr int32_t DOUBLE_SIZE_LIMIT = LARGEST_TEXT_SIZE / 2;
+// Far above any size a font is drawn at, far below what the pixel arithmetic can hold.
+constexpr int32_t MAX_POINT_SIZE = 32767;
 constexpr int32_t SCRIPT_L_POINTS = 32;
 // The outline of the script l, in 64ths of its box.
 constexpr std::array<std::array<int32_t, 2>, SCRIPT_L_POINTS> SCRIPT_L{{
@@ -60,6 +62,8 @@ bool isItalic(const TextStyle& style) {
 TextStyle eChar::layoutText() {
     TextStyle l = _layoutStyle;
     tsApplyStyle(l, textStyle());
+    // A size read from a file can be any number; the pixel size is computed in range.
+    l.size = std::clamp(l.size, 0, MAX_POINT_SIZE);
     if (eDrawOption(OPTION_DOUBLE)) {
         l.size = l.size < DOUBLE_SIZE_LIMIT ? 2 * l.size : LARGEST_TEXT_SIZE;
     }
