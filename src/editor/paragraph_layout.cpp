@@ -85,8 +85,13 @@ int32_t eAlignOffset(const eExpr& item, int32_t verticalMode) {
 
 namespace {
 
+// A width read from a file can be any number: the pixels are computed in 64 bits and kept to
+// a width no screen or page reaches.
+constexpr int64_t MAX_LINE_PIXELS = int64_t{1} << 24;
+
 int32_t lineWidthPixels(const eDxString& p) {
-    return _lineScale * p.width * eResolution() / RESOLUTION_POINTS;
+    const int64_t pixels = int64_t{_lineScale} * p.width * eResolution() / RESOLUTION_POINTS;
+    return static_cast<int32_t>(std::clamp<int64_t>(pixels, 0, MAX_LINE_PIXELS));
 }
 
 // Fits item i into the line that starts at `first`; false when it goes to the next line.
