@@ -249,12 +249,14 @@ void eDxString::layout() {
         if (eDrawOption(OPTION_STRUCTURE)) {
             x += 2 * gap;
         }
-        int32_t x0 = std::max(0, gap + alignment * (lineWidth - x) / 2);
+        // The alignment byte is read from a file as any value; 64 bits hold its product.
+        int32_t x0 = static_cast<int32_t>(std::clamp<int64_t>(
+            gap + int64_t{alignment} * (int64_t{lineWidth} - x) / 2, 0, MAX_LINE_PIXELS));
         for (int32_t i = first; i < end; ++i) {
             eExpr& item = *getSlot(i);
             const int32_t w = item.boxWidth();
             item.offsetBox(x0, line.above + y - eAlignOffset(item, verticalMode));
-            x0 += w;
+            x0 = static_cast<int32_t>(std::min<int64_t>(int64_t{x0} + w, MAX_LINE_PIXELS));
         }
         y += line.above + line.below;
         widest = std::max(widest, x);
