@@ -285,6 +285,17 @@ Ink itemInk(int32_t itemRid) {
     return ink;
 }
 
+// A click on a user item: the pointer moved over its middle, then the item's press.
+void clickItem(int32_t itemRid) {
+    oDlgWidget* port = xGetDlgWidget(itemRid);
+    auto* half = port != nullptr ? dynamic_cast<InternalWidgetPort*>(port->nativePort) : nullptr;
+    ASSERT_NE(half, nullptr);
+    XWarpPointer(xgGraph.xoDisplay, None, XtWindow(half->drawArea()), 0, 0, 0, 0, port->width / 2,
+                 port->height / 2);
+    XSync(xgGraph.xoDisplay, False);
+    xCallItemHandler(itemRid, ItemHit);
+}
+
 // The question shows the expression it asks about, centred in its item.
 TEST_F(ModalDialogs, TheLargeResultQuestionDrawsItsExpression) {
     Notebook notebook;
@@ -335,6 +346,8 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
     notebook.makeCurrent();
     std::vector<test::ObjPtr> owned;
     TransformAmbiguityRecord record;
+    owned.push_back(test::ReadOwned("(x+1)*x"));
+    record.original = owned.back().get();
     for (const char* text : {"x+1", "x^2", "sin(x)", "2*x", "x/3"}) {
         owned.push_back(test::ReadOwned(text));
         record.results.push_back(owned.back().get());
@@ -355,10 +368,10 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
         {"last page pages back", 4, false, true, 1, press(rid_TransformAmbiguityBackward),
          TRANSFORM_BACKWARD, nullptr},
         {"an item clicked is chosen", 0, true, false, 4,
-         [] { TransformAmbiguityItem3Handler(ItemHit); }, 3, nullptr},
+         [] { clickItem(rid_TransformAmbiguityBox3); }, 3, nullptr},
         {"an empty item chooses nothing", 4, false, true, 1,
          [] {
-             TransformAmbiguityItem2Handler(ItemHit);
+             clickItem(rid_TransformAmbiguityBox2);
              press(rid_TransformAmbiguityCancel)();
          },
          TRANSFORM_CANCEL, nullptr},
@@ -375,8 +388,8 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
             EXPECT_EQ(XtIsSensitive(forward) != False, c.forward);
             EXPECT_EQ(XtIsSensitive(backward) != False, c.backward);
             int32_t drawn = 0;
-            for (const int32_t rid : {rid_TransformAmbiguityItem1, rid_TransformAmbiguityItem2,
-                                      rid_TransformAmbiguityItem3, rid_TransformAmbiguityItem4}) {
+            for (const int32_t rid : {rid_TransformAmbiguityBox1, rid_TransformAmbiguityBox2,
+                                      rid_TransformAmbiguityBox3, rid_TransformAmbiguityBox4}) {
                 const Ink ink = itemInk(rid);
                 if (ink.count > 20) {
                     ++drawn;
@@ -385,6 +398,8 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
                 }
             }
             EXPECT_EQ(drawn, c.itemsDrawn);
+            // The expression the rules apply to stays on every page.
+            EXPECT_GT(itemInk(rid_TransformAmbiguityOriginal).count, 20);
             if (c.shot != nullptr) {
                 SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), c.shot);
             }
@@ -453,7 +468,7 @@ TEST_F(ModalDialogs, ResetLabelsShowTheirTextsFromTheInterfaceFile) {
 
 TEST_F(ModalDialogs, LanguageDialogKeepsTheSelectedRowWhateverTheResult) {
     actions().push_back([] {
-        auto* record = static_cast<ChangeLanguageRecord*>(_dialogData);
+        auto* record = static_cast<ChangeLanguageRecord*>(xDialogDataOf(rid_ChangeLanguageDialog));
         ASSERT_NE(record->list, nullptr);
         EXPECT_EQ(record->list->rowCount, static_cast<int32_t>(xLanguageList().entries.size()));
         press(rid_ChangeLanguageCancel)();
