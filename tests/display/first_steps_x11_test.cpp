@@ -218,6 +218,24 @@ std::function<Widget()> DialogOf(int32_t rid) {
     };
 }
 
+// Answers each showing of the dialog with the button, however often it comes.
+void AlwaysAnswer(int32_t dialog, int32_t button) {
+    WhenShown(
+        DialogOf(dialog),
+        [dialog, button](Widget /*shown*/) {
+            ClickAt(WidgetCentre(ItemWidget(button)));
+            AlwaysAnswer(dialog, button);
+        },
+        /*expected=*/false);
+}
+
+// Accepts each name the program proposes for a built-in symbol and each declaration of a
+// name it makes up, as they come.
+void AcceptProposedNames() {
+    AlwaysAnswer(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_1);
+    AlwaysAnswer(rid_DeclareNormalDialog, rid_DeclareNormaluDef);
+}
+
 // The written rows of the notebook, one per line, for comparing.
 std::string RowsText(Notebook& notebook) {
     std::string text;
@@ -525,6 +543,8 @@ TEST_F(FirstStepsX11, TheTableQuestionShowsBuildItAndARationalIntegrandSuggestsE
     ASSERT_EQ(ObjType(rational), OBJ_INTEGRAL) << RowsText(notebook);
     UnselectAll();
     SelectObj(rational, SEL_WHOLE);
+    // The integral table needs e and other built-in symbols.
+    AcceptProposedNames();
     WhenShown(DialogOf(rid_LoadIntTablesDialog), [](Widget dialog) {
         Screenshot("first-steps-7-table-question.png");
         Widget build = ItemWidget(rid_LoadIntTablesYesGoAhead);
