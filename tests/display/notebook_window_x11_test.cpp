@@ -24,8 +24,6 @@
 #include <Xm/Xm.h>
 
 #include "app/run_loop.h"
-#include "dialogs/name_dialogs.h"
-#include "dialogs/runner_seam.h"
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
@@ -253,29 +251,8 @@ void ClickQuestionButton(double across) {
           " click 1");
 }
 
-// A user who takes every proposal: each new name keeps the class proposed (the question
-// closed), each built-in symbol the name proposed; every other dialog runs for real.
-class AcceptProposals final : public DialogRunnerProvider {
-public:
-    int32_t run(std::string_view runner, void* record, RealRunner real) override {
-        if (runner.starts_with("RunDeclare")) {
-            return 0;
-        }
-        if (runner == "RunConfirmPredefNameDialog") {
-            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
-                                                                               : PREDEF_CANCEL;
-        }
-        return real(record);
-    }
-
-private:
-    ScopedSeam<DialogRunnerProvider> installed{*this};
-};
-
 class NotebookWindowX11 : public ::testing::Test {
 protected:
-    AcceptProposals proposals;
-
     void SetUp() override {
         ASSERT_TRUE(test::openAppDisplay()) << "no X display";
         static bool started = false;
@@ -538,12 +515,7 @@ TEST_F(NotebookWindowX11, NewTypeSimplifySaveAsCloseQuitAndAFailedSave) {
     const oZone a = AbsBox(GetSubObj(sum, 0));
     const oZone b = AbsBox(GetSubObj(sum, 1));
     ClickScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
-    {
-        // Simplify reads knowledge first: the typed x is declared as the variable proposed.
-        test::ScriptedAnswers answers;
-        answers.expect("RunDeclareNormalDialog", 2);
-        ChooseMenu(view, "ManipulateMenu", "ManipulateSimplify");
-    }
+    ChooseMenu(view, "ManipulateMenu", "ManipulateSimplify");
     EXPECT_NE(RowsText(notebook).find("C x+x=2*x\n"), std::string::npos) << RowsText(notebook);
     Screenshot("window-5-new-simplified.png");
 
