@@ -20,6 +20,22 @@
 
 namespace qv::test {
 
+// Whether an integral is left anywhere in obj: an integrand that stays unsolved.
+inline bool HoldsIntegral(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (ObjType(obj) == OBJ_INTEGRAL) {
+        return true;
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        if (HoldsIntegral(GetSubObj(obj, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct NamedValue {
     MathObj name = nullptr; // borrowed: a variable as the expressions hold it
     double value = 0;

@@ -23,21 +23,6 @@ namespace {
 
 class EquivalentIntegrands : public test::IntegrationFixture {};
 
-bool HoldsIntegral(MathObj obj) {
-    if (obj == nullptr) {
-        return false;
-    }
-    if (ObjType(obj) == OBJ_INTEGRAL) {
-        return true;
-    }
-    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        if (HoldsIntegral(GetSubObj(obj, i))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 struct Row {
     const char* integrand = "";
     bool solved = true; // false: stays unsolved
@@ -74,7 +59,7 @@ TEST_F(EquivalentIntegrands, EachIsRightOrStaysUnsolved) {
         const OwnedObj integrand(test::ReadBound(row.integrand));
         const OwnedObj answer(
             SimplifyRepeated(test::ReadBound(std::string("Integral(") + row.integrand + "*d*x)")));
-        EXPECT_EQ(HoldsIntegral(answer.get()), !row.solved) << test::WriteExpr(answer.get());
+        EXPECT_EQ(test::HoldsIntegral(answer.get()), !row.solved) << test::WriteExpr(answer.get());
         EXPECT_TRUE(row.solved || HoldsExp(answer.get()) == HoldsExp(integrand.get()))
             << test::WriteExpr(answer.get());
         if (row.solved) {

@@ -104,21 +104,6 @@ TEST_F(RationalIntegrals, OneArbitraryConstantForTheWhole) {
     EXPECT_EQ(std::count(value.begin(), value.end(), '_'), 1) << value;
 }
 
-bool HoldsIntegral(MathObj obj) {
-    if (obj == nullptr) {
-        return false;
-    }
-    if (ObjType(obj) == OBJ_INTEGRAL) {
-        return true;
-    }
-    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        if (HoldsIntegral(GetSubObj(obj, i))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 struct SolvedCase {
     const char* integrand = "";
     bool solved = true; // false: stays unsolved
@@ -143,7 +128,7 @@ TEST_F(RationalIntegrals, ASymbolicDiscriminantIsSimplifiedOrLeftUnsolved) {
         const OwnedObj integrand(test::ReadBound(c.integrand));
         const OwnedObj answer(
             RationalSimplified(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)")));
-        EXPECT_EQ(HoldsIntegral(answer.get()), !c.solved) << test::WriteExpr(answer.get());
+        EXPECT_EQ(test::HoldsIntegral(answer.get()), !c.solved) << test::WriteExpr(answer.get());
         if (c.solved) {
             EXPECT_EQ(test::AntiderivativeFailure(integrand.get(), answer.get(), x.get(),
                                                   {{a.get(), 2}, {b.get(), 3}}),
@@ -171,7 +156,7 @@ TEST_F(RationalIntegrals, ManyRepeatedFactorsAreSplitQuickly) {
         const OwnedObj f(test::ReadBound(c.integrand));
         const OwnedObj answer(SimplifyRepeated(
             ExpandOne(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)"))));
-        EXPECT_EQ(HoldsIntegral(answer.get()), !c.solved) << test::WriteExpr(answer.get());
+        EXPECT_EQ(test::HoldsIntegral(answer.get()), !c.solved) << test::WriteExpr(answer.get());
         if (c.solved) {
             EXPECT_EQ(test::AntiderivativeFailure(f.get(), answer.get(), x.get()), "");
         }
