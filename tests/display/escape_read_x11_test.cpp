@@ -16,6 +16,7 @@
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/temp_folder.h"
+#include "support/window_fixture.h"
 
 namespace qv {
 namespace {
@@ -31,24 +32,8 @@ std::string LargeNotebook() {
     return text + "~e\n";
 }
 
-class EscapeWhileReading : public ::testing::Test {
+class EscapeWhileReading : public test::WindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::openAppDisplay()) << "no X display";
-        static bool started = false;
-        if (!started) {
-            InitNotebookModules();
-            started = true;
-        }
-    }
-    void TearDown() override {
-        for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {
-            v->notebook->changed = false;
-        }
-        (void)CloseAllWindows();
-        test::pumpEvents(50);
-    }
-
     test::TempFolder folder{"qv-escape"};
 };
 

@@ -48,6 +48,7 @@
 #include "support/app_display.h"
 #include "support/expr_text.h"
 #include "support/temp_folder.h"
+#include "support/window_fixture.h"
 #include "x11/app_context.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
@@ -243,22 +244,10 @@ void FocusNotebook(FileView* view) {
     test::pumpEvents(50);
 }
 
-class FirstStepsX11 : public ::testing::Test {
+class FirstStepsX11 : public test::WindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::openAppDisplay()) << "no X display";
-        static bool started = false;
-        if (!started) {
-            InitNotebookModules();
-            started = true;
-        }
-    }
     void TearDown() override {
-        for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {
-            v->notebook->changed = false;
-        }
-        (void)CloseAllWindows();
-        test::pumpEvents(50);
+        WindowFixture::TearDown();
         EndSteps();
     }
 

@@ -51,6 +51,7 @@
 #include "support/expr_text.h"
 #include "support/scripted_answers.h"
 #include "support/temp_folder.h"
+#include "support/window_fixture.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -251,25 +252,8 @@ void ClickQuestionButton(double across) {
           " click 1");
 }
 
-class NotebookWindowX11 : public ::testing::Test {
+class NotebookWindowX11 : public test::WindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::openAppDisplay()) << "no X display";
-        static bool started = false;
-        if (!started) {
-            InitNotebookModules();
-            started = true;
-        }
-    }
-    void TearDown() override {
-        // Whatever is left goes without questions.
-        for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {
-            v->notebook->changed = false;
-        }
-        (void)CloseAllWindows();
-        test::pumpEvents(50);
-    }
-
     FileView* open(const std::string& path) {
         (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
         Settle();
