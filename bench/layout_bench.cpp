@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_metrics.h"
 #include "bench_notebook.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
@@ -26,31 +27,8 @@ namespace {
 
 constexpr int32_t ROWS = bench::TYPICAL_ROWS;
 constexpr int32_t EDITED_ROW = ROWS / 2;
-// 96 dots per inch
-constexpr int32_t RESOLUTION = 21;
-constexpr int32_t FONT_PX = 18;
-
-// Every font measures as a fixed-pitch font, as no display is open here.
-class BenchMetrics final : public FontMetricsProvider {
-public:
-    BenchMetrics()
-        : installed(*this) {}
-    std::optional<TextExtent> textExtent(std::string_view text, int32_t /*font*/,
-                                         int32_t /*resolution*/,
-                                         MetricsSource /*source*/) override {
-        if (text.empty()) {
-            return std::nullopt;
-        }
-        return TextExtent{0, static_cast<int32_t>(text.size()) * FONT_PX / 2, FONT_PX * 3 / 4,
-                          FONT_PX / 4};
-    }
-    FontLineMetrics lineMetrics(int32_t /*font*/, int32_t /*resolution*/) override {
-        return oLineMetricsFrom(FONT_PX * 3 / 4, FONT_PX / 4);
-    }
-
-private:
-    ScopedSeam<FontMetricsProvider> installed;
-};
+using bench::BenchMetrics;
+using bench::RESOLUTION;
 
 class LayoutNotebookBench {
 public:

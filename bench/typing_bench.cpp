@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_metrics.h"
 #include "bench_notebook.h"
 #include "dialogs/name_dialogs.h"
 #include "dialogs/runner_seam.h"
@@ -38,31 +39,8 @@ constexpr int32_t LARGE_ROWS = 20'000;
 constexpr int32_t KEYS = 1'000;
 constexpr int32_t REPETITIONS = 5;
 constexpr double LIMIT = 2.0;
-// 96 dots per inch
-constexpr int32_t RESOLUTION = 21;
-constexpr int32_t FONT_PX = 18;
-
-// Every font measures as a fixed-pitch font, as no display is open here.
-class BenchMetrics final : public FontMetricsProvider {
-public:
-    BenchMetrics()
-        : installed(*this) {}
-    std::optional<TextExtent> textExtent(std::string_view text, int32_t /*font*/,
-                                         int32_t /*resolution*/,
-                                         MetricsSource /*source*/) override {
-        if (text.empty()) {
-            return std::nullopt;
-        }
-        return TextExtent{0, static_cast<int32_t>(text.size()) * FONT_PX / 2, FONT_PX * 3 / 4,
-                          FONT_PX / 4};
-    }
-    FontLineMetrics lineMetrics(int32_t /*font*/, int32_t /*resolution*/) override {
-        return oLineMetricsFrom(FONT_PX * 3 / 4, FONT_PX / 4);
-    }
-
-private:
-    ScopedSeam<FontMetricsProvider> installed;
-};
+using bench::BenchMetrics;
+using bench::RESOLUTION;
 
 // Names typed are left undeclared: no question is asked.
 class NoQuestions final : public DialogRunnerProvider {
