@@ -72,30 +72,10 @@ constexpr const char* DEMO_WITH_SUM = "~v356 200\n"
                                       "0 ~c1\n"
                                       "2 -1 1 -1 ~e\n";
 
-std::string OutputPath(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
-// Every outside command is bounded, so a window that never comes fails the test instead of
-// hanging it.
-void Shell(const std::string& command) {
-    const std::string bounded = "timeout 15 " + command;
-    EXPECT_EQ(std::system(bounded.c_str()), 0) << command;
-}
-
-void Screenshot(const std::string& name) {
-    Shell("import -display \"$DISPLAY\" -window root " + OutputPath(name));
-}
-
-// Idle updates and events until the windows are drawn.
-void Settle() {
-    for (int i = 0; i < 4; ++i) {
-        xIdleUpdate(true);
-        test::pumpEvents(60);
-    }
-}
+using test::OutputPath;
+using test::Screenshot;
+using test::Settle;
+using test::Shell;
 
 oWindow* WindowOf(FileView* view) {
     return dynamic_cast<oWindow*>(view->parent);
