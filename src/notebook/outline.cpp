@@ -13,6 +13,7 @@
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/undo.h"
 
 namespace qv {
 
@@ -375,10 +376,21 @@ void MoveRows(MathObj parent, int32_t from, int32_t to, bool afterGroup, bool as
             }
         }
     }
+    // For Undo the move is the group's rows deleted from the last, then inserted in order
+    // at their new place; undone in reverse, that puts each row back with its old level.
+    const int32_t count = groupEnd - from;
+    const bool recording = UndoStarted();
+    for (int32_t k = count - 1; k >= 0 && recording; --k) {
+        UndoSavePropDel(GetSubObj(parent, from + k));
+    }
     MoveGroupSlots(
-        parent, from, groupEnd - from, insertAt, continuation, delta,
+        parent, from, count, insertAt, continuation, delta,
         ShiftedLevel(static_cast<uint8_t>(firstLevel > MAX_ROW_LEVEL ? MAX_ROW_LEVEL : firstLevel),
                      0));
+    const int32_t newStart = insertAt <= from ? insertAt : insertAt - count;
+    for (int32_t k = 0; k < count && recording; ++k) {
+        UndoSavePropIns(GetSubObj(parent, newStart + k));
+    }
     InvalObj(parent);
     SetNotebookChanged();
 }

@@ -402,6 +402,10 @@ void UndoResetSave(MathObj obj) {
     UndoSave(ParentOf(obj), IndexInParent(obj));
 }
 
+bool UndoStarted() {
+    return undoStarted;
+}
+
 void UndoSavePropIns(MathObj row) {
     TakeOwnership(nullptr);
     if (!undoStarted) {
