@@ -14,6 +14,7 @@
 #include "display/selection_hilite.h"
 #include "math/algebra_fixture.h"
 #include "math/conclusions.h"
+#include "math/knowledge.h"
 #include "math/integration.h"
 #include "math/isolate.h"
 #include "math/manip_fixture.h"
@@ -411,6 +412,93 @@ TEST_F(DropTest, AControlDoubleClickSimplifiesAPartOrTogglesARowsGroup) {
     DragSelection(Centre(header));
     EXPECT_NE(Blk(header).flags & OBJ_COLLAPSED, 0);
     EXPECT_FALSE(DragInProgress());
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// A dropped step derives its conclusion again when a source row changes, as the drop would
+// have made it from the changed row.
+class DropReplayTest : public DropTest {
+protected:
+    // Edits `source`, runs the idle steps and answers the conclusion's expression.
+    std::string Replayed(MathObj conclusion, MathObj source, std::string_view edited) {
+        SetSubObj(source, 0, test::ReadExpr(edited));
+        NoteObjChanged(StatementExpr(source));
+        EXPECT_TRUE(IsOutOfDate(conclusion));
+        for (int32_t steps = 0; steps < 20 && ReComputeStep(*notebook); ++steps) {
+        }
+        EXPECT_FALSE(IsOutOfDate(conclusion));
+        EXPECT_EQ(StatementFields(conclusion).error, 0);
+        return Text(conclusion);
+    }
+    MathObj ConclusionAfter(MathObj row) const {
+        MathObj next = RowAfter(row);
+        EXPECT_EQ(ObjType(next), OBJ_CONCLUSION);
+        return next;
+    }
+};
+
+TEST_F(DropReplayTest, ADroppedCommuteMovesTheSameTermOfTheChangedSum) {
+    MathObj row = AddStatement("a+b+c");
+    layout();
+    SelectOnly(At(row, {1}));
+    ASSERT_EQ(Drop(AfterEnd(StatementExpr(row))), 0);
+    MathObj conclusion = ConclusionAfter(row);
+    EXPECT_EQ(Replayed(conclusion, row, "a+y+c"), Normal("a+y+c=a+c+y"));
+}
+
+TEST_F(DropReplayTest, ADroppedSubstitutionFollowsItsEquation) {
+    MathObj equation = AddStatement("x=2");
+    MathObj target = AddStatement("y=x+x");
+    layout();
+    SelectOnly(StatementExpr(equation));
+    const oZone left = ObjAbsBox(At(target, {1, 0}));
+    const oZone right = ObjAbsBox(At(target, {1, 1}));
+    ASSERT_EQ(Drop({(left.right + right.left) / 2, (left.top + left.bottom) / 2}), 0);
+    MathObj conclusion = ConclusionAfter(target);
+    EXPECT_EQ(Replayed(conclusion, equation, "x=3"), Normal("y=3+3"));
+    // Onto one object, reversed: the value written as the name.
+    ClearRows();
+    equation = AddStatement("x=2");
+    target = AddStatement("y=2+z");
+    layout();
+    SelectOnly(StatementExpr(equation));
+    ASSERT_EQ(Drop(Centre(At(target, {1, 0}))), 0);
+    conclusion = ConclusionAfter(target);
+    EXPECT_EQ(Replayed(conclusion, equation, "k=2"), Normal("y=k+z"));
+}
+
+TEST_F(DropReplayTest, ATakeFollowsItsSourcePart) {
+    MathObj source = AddStatement("2*x");
+    MathObj target = AddStatement("x+?");
+    layout();
+    _takeDropEnabled = 1;
+    SelectOnly(StatementExpr(source));
+    ASSERT_EQ(Drop(Centre(At(target, {1}))), 0);
+    MathObj conclusion = ConclusionAfter(target);
+    EXPECT_EQ(Replayed(conclusion, source, "3*y"), Normal("x+3*y"));
+}
+
+TEST_F(DropReplayTest, DroppedIsolateAndMoveOverFollowTheirRelation) {
+    for (const int32_t zone : {0, 2}) {
+        SCOPED_TRACE(zone);
+        ClearRows();
+        MathObj row = AddStatement("2*x+3=7");
+        layout();
+        SelectOnly(At(row, {0, 0, 1}));
+        const oZone rowBox = ObjAbsBox(row);
+        const oPoint point = zone == 0 ? oPoint{rowBox.left + _dispMetrics[M_CELL] / 2,
+                                                (rowBox.top + rowBox.bottom) / 2}
+                                       : Centre(At(row, {1}));
+        ASSERT_EQ(Drop(point), 0);
+        MathObj conclusion = ConclusionAfter(row);
+        EXPECT_EQ(Replayed(conclusion, row, "2*x+5=9"),
+                  Normal(zone == 0 ? "x=(1/2)*(9+(-5))" : "2=(9+(-5))*(1/x)"));
+    }
 }
 
 } // namespace
