@@ -14,9 +14,9 @@
 #include "display/selection_hilite.h"
 #include "math/algebra_fixture.h"
 #include "math/conclusions.h"
-#include "math/knowledge.h"
 #include "math/integration.h"
 #include "math/isolate.h"
+#include "math/knowledge.h"
 #include "math/manip_fixture.h"
 #include "math/rederive.h"
 #include "math/statement.h"
@@ -110,7 +110,9 @@ protected:
         }
         return obj;
     }
-    static oPoint Centre(const oZone& z) { return {(z.left + z.right) / 2, (z.top + z.bottom) / 2}; }
+    static oPoint Centre(const oZone& z) {
+        return {(z.left + z.right) / 2, (z.top + z.bottom) / 2};
+    }
     static oPoint Centre(MathObj obj) { return Centre(ObjAbsBox(obj)); }
     static void SelectOnly(MathObj obj, SelPos position = SEL_WHOLE) {
         UnselectAll();
