@@ -505,3 +505,69 @@ TEST_F(DropReplayTest, DroppedIsolateAndMoveOverFollowTheirRelation) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// The handlers only look when they are asked without performing: wherever the pointer is,
+// the tree, the selection and the undo record stay as they were.
+TEST_F(DropTest, AskingWithoutPerformingChangesNothing) {
+    const std::vector<MathObj> rows = {
+        AddStatement("a+b+c"),        AddStatement("x*A*B"),       AddStatement("x=2"),
+        AddStatement("y=x^2+x"),      AddStatement("2*x+3=7"),     AddStatement("z=(1,2;3,4)"),
+        AddStatement("x+?"),          AddStatement("k=x+x+x+x+x"), AddStatement("n=1")};
+    // A collapsed group: n under k.
+    Blk(rows[8]).indent = 1;
+    Blk(rows[7]).flags |= OBJ_COLLAPSED;
+    layout();
+    _takeDropEnabled = 1;
+    struct Selected {
+        const char* name;
+        MathObj obj;
+    };
+    const Selected selections[] = {
+        {"Term", At(rows[0], {1})},
+        {"Factor", At(rows[1], {2})},
+        {"Equation", StatementExpr(rows[2])},
+        {"PartOfARelation", At(rows[4], {0, 0, 1})},
+        {"MatrixElement", GetSubObj(At(rows[5], {1}), 0)},
+        {"PlaceholderSource", At(rows[3], {1})},
+        {"Row", rows[1]},
+    };
+    const DropHandler handlers[] = {MatrixDropTarget, SubstDropHandler, TakeDropHandler,
+                                    WrapDropTarget,   DragCommute,      DragRowsTo};
+    const oZone all = ObjAbsBox(root());
+    UndoReset();
+    SetNotebookChanged();
+    const int32_t undoCount = _undoCount;
+    for (const Selected& s : selections) {
+        SCOPED_TRACE(s.name);
+        SelectOnly(s.obj);
+        SelList selected{};
+        GetSelection(selected);
+        const std::string tree = test::DumpObj(root());
+        int32_t accepted = 0;
+        for (const DropHandler handler : handlers) {
+            for (int32_t y = all.top - 8; y < all.bottom + 8; y += 4) {
+                for (int32_t x = all.left - 8; x < all.right + 40; x += 4) {
+                    _dropFeedback = xNewRegion(nullptr);
+                    accepted += handler({x, y}, /*perform=*/false) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(test::DumpObj(root()), tree);
+            SelList now{};
+            GetSelection(now);
+            for (size_t i = 0; i < now.size() && (now[i].obj != nullptr || selected[i].obj); ++i) {
+                EXPECT_EQ(now[i].obj, selected[i].obj);
+                EXPECT_EQ(now[i].pos, selected[i].pos);
+            }
+            EXPECT_EQ(_undoCount, undoCount);
+        }
+        // Every selection has somewhere to go.
+        EXPECT_GT(accepted, 0);
+    }
+    EXPECT_EQ(Rows().size(), rows.size());
+}
+
+} // namespace
+} // namespace qv
