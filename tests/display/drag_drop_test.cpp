@@ -513,9 +513,9 @@ namespace {
 // the tree, the selection and the undo record stay as they were.
 TEST_F(DropTest, AskingWithoutPerformingChangesNothing) {
     const std::vector<MathObj> rows = {
-        AddStatement("a+b+c"),        AddStatement("x*A*B"),       AddStatement("x=2"),
-        AddStatement("y=x^2+x"),      AddStatement("2*x+3=7"),     AddStatement("z=(1,2;3,4)"),
-        AddStatement("x+?"),          AddStatement("k=x+x+x+x+x"), AddStatement("n=1")};
+        AddStatement("a+b+c"),   AddStatement("x*A*B"),       AddStatement("x=2"),
+        AddStatement("y=x^2+x"), AddStatement("2*x+3=7"),     AddStatement("z=(1,2;3,4)"),
+        AddStatement("x+?"),     AddStatement("k=x+x+x+x+x"), AddStatement("n=1")};
     // A collapsed group: n under k.
     Blk(rows[8]).indent = 1;
     Blk(rows[7]).flags |= OBJ_COLLAPSED;
@@ -567,6 +567,96 @@ TEST_F(DropTest, AskingWithoutPerformingChangesNothing) {
         EXPECT_GT(accepted, 0);
     }
     EXPECT_EQ(Rows().size(), rows.size());
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+void Conclusions(MathObj theory, std::vector<MathObj>& out) {
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (ObjType(row) == OBJ_SUB_THEORY) {
+            Conclusions(row, out);
+        } else if (ObjType(row) == OBJ_CONCLUSION) {
+            out.push_back(row);
+        }
+    }
+}
+
+// Five nested squares split five times: every case kept records its case at all five levels
+// and takes it again when derived anew.
+TEST_F(DropReplayTest, ACaseSplitPastFourLevelsKeepsItsCaseAtEveryLevel) {
+    const auto dropped = [this](const char* given) {
+        ClearRows();
+        MathObj row = AddStatement(given);
+        layout();
+        MathObj x = At(row, {0});
+        while (ObjType(x) != OBJ_VAR) {
+            x = GetSubObj(x, 0);
+        }
+        SelectOnly(x);
+        const oZone rowBox = ObjAbsBox(row);
+        _arbitraryConstants = true;
+        EXPECT_EQ(Drop({rowBox.left + _dispMetrics[M_CELL] / 2, (rowBox.top + rowBox.bottom) / 2}),
+                  0);
+        EXPECT_TRUE(_arbitraryConstants);
+        return row;
+    };
+    MathObj source = dropped("((((x^2)^2)^2)^2)^2=y");
+    std::vector<MathObj> made;
+    Conclusions(root(), made);
+    ASSERT_EQ(made.size(), static_cast<size_t>(WRAP_OPEN_CASE_LIMIT));
+    for (MathObj c : made) {
+        const StepNode* step = FirstStep(c)->next.get();
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->kind, STEP_ISOLATE | STEP_BY_DROP);
+        // Five (k, 2) pairs and the terminator (0, 1) end the words.
+        ASSERT_GE(step->words.size(), 12U);
+        const auto end = step->words.end();
+        EXPECT_EQ(std::vector<int32_t>(end - 2, end), (std::vector<int32_t>{0, 1}));
+        for (size_t p = 1; p <= 5; ++p) {
+            EXPECT_EQ(*(end - 2 - 2 * static_cast<std::ptrdiff_t>(p) + 1), 2) << Text(c);
+        }
+    }
+    _arbitraryConstants = true;
+    std::vector<std::string> replayed;
+    for (MathObj c : made) {
+        replayed.push_back(c == made.front() ? Replayed(c, source, "((((x^2)^2)^2)^2)^2=z")
+                                             : std::string());
+    }
+    for (size_t i = 1; i < made.size(); ++i) {
+        EXPECT_EQ(StatementFields(made[i]).error, 0);
+        replayed[i] = Text(made[i]);
+    }
+
+    (void)dropped("((((x^2)^2)^2)^2)^2=z");
+    std::vector<MathObj> fresh;
+    Conclusions(root(), fresh);
+    std::vector<std::string> expected;
+    for (MathObj c : fresh) {
+        expected.push_back(Text(c));
+    }
+    EXPECT_EQ(replayed, expected);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// A run of factors that ends the product is taken as one: the check that they commute with
+// what they pass reads the product's last factor, not one past it.
+TEST_F(DropTest, ARunOfFactorsEndingTheProductIsIsolatedAsOne) {
+    MathObj row = AddStatement("2*x*y=6");
+    layout();
+    SelectOnly(At(row, {0}), (1 << SEL_RANGE_SHIFT) | 3);
+    const oZone rowBox = ObjAbsBox(row);
+    ASSERT_EQ(Drop({rowBox.left + _dispMetrics[M_CELL] / 2, (rowBox.top + rowBox.bottom) / 2}), 0);
+    EXPECT_EQ(Text(RowAfter(row)), Normal("x*y=(1/2)*6"));
 }
 
 } // namespace
