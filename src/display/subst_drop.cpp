@@ -2,6 +2,7 @@
 // sides (either way round), or onto a side of an equation row, which then has every match
 // inside it replaced.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "display/disp_metrics.h"
@@ -93,8 +94,8 @@ struct MatchBoxes {
         folded = true;
         // Shown: 256, 257, 258, then with gaps growing by one (260, 263, 267, ...).
         int32_t shown = THIN_FROM;
-        for (int32_t gap = 1; shown < n; ++gap) {
-            shown += gap;
+        for (int32_t k = 1; shown < n; ++k) {
+            shown += std::max(1, k - 1);
         }
         if (shown == n) {
             ToggleFeedback(zone);

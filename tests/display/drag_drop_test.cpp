@@ -661,3 +661,62 @@ TEST_F(DropTest, ARunOfFactorsEndingTheProductIsIsolatedAsOne) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// Past 256 matches only some are shown (256, 257, 258, 260, 263, ...), the rest folded into
+// one bounding rectangle shown at the end.
+TEST_F(DropTest, ManyMatchesShowAThinnedFeedback) {
+    constexpr int32_t TERMS = 300;
+    std::string side = "x";
+    for (int32_t i = 1; i < TERMS; ++i) {
+        side += "+x";
+    }
+    MathObj equation = AddStatement("x=2");
+    MathObj row = AddStatement("y=" + side);
+    layout();
+    SelectOnly(StatementExpr(equation));
+    const oZone first = ObjAbsBox(At(row, {1, 0}));
+    const oZone second = ObjAbsBox(At(row, {1, 1}));
+    ASSERT_TRUE(Offered({(first.right + second.left) / 2, (first.top + first.bottom) / 2}));
+    // The side, 256 matches, 10 of the 44 after them and the bounding rectangle.
+    EXPECT_EQ(_dropFeedback->rects.size(), 1U + 256U + 10U + 1U);
+    const oZone shown = ObjAbsBox(At(row, {1, 260}));
+    const oZone folded = ObjAbsBox(At(row, {1, 259}));
+    const auto listed = [](const oZone& z) {
+        for (const oZone& r : _dropFeedback->rects) {
+            if (r.left == z.left && r.right == z.right && r.top == z.top) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed(shown));
+    EXPECT_FALSE(listed(folded));
+}
+
+TEST_F(DropTest, ARowDroppedAfterAGroupKeepsItsLevelAndUndoPutsItBack) {
+    MathObj a = AddStatement("a=1");
+    MathObj child = AddStatement("b=2");
+    MathObj c = AddStatement("c=3");
+    Blk(child).indent = 1;
+    layout();
+    // c already stands right after a's group at a's level: that zone is not offered.
+    SelectOnly(c);
+    const oZone boxA = ObjAbsBox(a);
+    const oZone boxC = ObjAbsBox(c);
+    EXPECT_FALSE(DragRowsTo({boxA.left + 2, boxC.top}, false));
+    // a dropped after c's group moves below it, at its own level, with its group.
+    SelectOnly(a);
+    ASSERT_EQ(Drop({boxC.left + 2, boxC.bottom}), 0);
+    EXPECT_EQ(IndexInParent(child), IndexInParent(c) + 2);
+    EXPECT_EQ(Blk(child).indent, 1);
+    DoUndo();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A " + Normal("a=1"), "A " + Normal("b=2"),
+                                                "A " + Normal("c=3")}));
+    EXPECT_EQ(Blk(GetSubObj(root(), SubObjCount(root()) - 2)).indent, 1);
+}
+
+} // namespace
+} // namespace qv
