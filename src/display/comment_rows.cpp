@@ -34,9 +34,11 @@ namespace {
 
 auto& M = _dispMetrics;
 
-// The comment display options: comments in a notebook show neither structure marks nor
-// rulers while they are not edited.
-constexpr uint8_t COMMENT_OPTIONS = 0;
+// Comments show no structure marks while they are not edited, and their paragraphs' rulers
+// while the notebook shows rulers.
+uint8_t CommentRulerOption() {
+    return _curSettingsRec != nullptr && _curSettingsRec->showRulers != 0 ? 1 : 0;
+}
 
 // Bytes from this one up lead a two-byte character in multibyte text.
 constexpr uint8_t MULTIBYTE_LEAD = 0x80;
@@ -60,7 +62,7 @@ void SizeCommentRow(MathObj row) {
     // Its words look up their declarations from the theory the comment stands in.
     const ScopedValue parentTheory(_editCommentParent, ParentOf(row));
     _editPane = _drawPane;
-    eSetDrawOptions(COMMENT_OPTIONS, 0, 0, 0);
+    eSetDrawOptions(0, 0, CommentRulerOption(), 0);
     _layoutStyle = _storedStyles[STYLE_PLAIN];
     _prevWordText.clear();
     root->ensureLayout();
@@ -95,9 +97,11 @@ void DrawCommentContent(MathObj row, const oZone& box) {
     {
         DrawStateSaver saved;
         const ScopedValue parentTheory(_editCommentParent, ParentOf(row));
+        // Printing draws every paragraph directly, never from its screen picture.
+        const ScopedValue direct(_drawingIntoPicture, _drawingIntoPicture || _printMode);
         _editOrigin = oPoint{box.left, box.top};
         _layoutStyle = _storedStyles[STYLE_PLAIN];
-        drawAt(*root, *_curPort, COMMENT_OPTIONS, 0, 0, 0, box.left, box.top);
+        drawAt(*root, *_curPort, 0, 0, CommentRulerOption(), 0, box.left, box.top);
     }
     const oColor fore = _curPort->foreColor;
     _curPort->setColors(&fore, &savedBack);
