@@ -3,8 +3,8 @@
 // (66148, a picture whose data cannot be read); a tree that reads must write code that
 // reads again, and the code of what that gives is a fixed point. Every tree that reads is
 // laid out, plainly, with structure marks, at double size and with rulers, and its
-// selections measured:
-// layout must terminate and stay inside its arrays whatever the tree holds.
+// selections measured: layout must terminate and stay inside its arrays whatever the tree
+// holds.
 
 #include <cstddef>
 #include <cstdint>
