@@ -21,7 +21,7 @@ namespace {
 // Set while a paragraph draws into its picture: paragraphs inside it draw into the same.
 bool drawingIntoParagraphPicture = false;
 // Larger paragraphs draw directly rather than hold a picture of this many pixels or more.
-constexpr int64_t PICTURE_PIXEL_LIMIT = int64_t{4} << 20;
+constexpr int64_t PICTURE_PIXEL_LIMIT = int64_t{1} << 20;
 
 void drawDirectly(eDxString& paragraph) {
     paragraph.eString::draw();
