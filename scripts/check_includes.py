@@ -48,6 +48,8 @@ ALLOWED = [
      "an editor tree is named by the picture call that renders it"),
     ("x11/expr_pixmap.cpp", "editor/expr.h|editor/layout.h",
      "an editor tree is rendered into a picture for copying and for palette buttons"),
+    ("editor/undeclared_name.cpp", "display/comment_edit.h",
+     "whether a comment word names a declared variable is the notebook's answer"),
     ("notebook/file_writer.cpp", "display/symbol_chars.h",
      "a name's symbol characters are written as the keys that type them"),
     ("x11/help.cpp", "app/browser_launcher.h", "web help opens in the browser"),
