@@ -248,6 +248,9 @@ void FocusNotebook(FileView* view) {
 
 class FirstStepsX11 : public test::WindowFixture {
 protected:
+    // The questions of these steps are answered on the screen, as a user would.
+    test::RealQuestions realQuestions;
+
     void TearDown() override {
         WindowFixture::TearDown();
         EndSteps();

@@ -234,29 +234,8 @@ void ClickQuestionButton(double across) {
           " click 1");
 }
 
-// A user who takes every proposal: each new name keeps the class proposed (the question
-// closed), each built-in symbol the name proposed; every other dialog runs for real.
-class AcceptProposals final : public DialogRunnerProvider {
-public:
-    int32_t run(std::string_view runner, void* record, RealRunner real) override {
-        if (runner.starts_with("RunDeclare")) {
-            return 0;
-        }
-        if (runner == "RunConfirmPredefNameDialog") {
-            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
-                                                                               : PREDEF_CANCEL;
-        }
-        return real(record);
-    }
-
-private:
-    ScopedSeam<DialogRunnerProvider> installed{*this};
-};
-
 class NotebookWindowX11 : public test::WindowFixture {
 protected:
-    AcceptProposals proposals;
-
     FileView* open(const std::string& path) {
         (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
         Settle();

@@ -3,13 +3,17 @@
 // A test of real notebook windows on the test display: the notebook modules are set up once,
 // and every window a test leaves open is closed after it without questions.
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "app/run_loop.h"
+#include "dialogs/name_dialogs.h"
+#include "dialogs/runner_seam.h"
 #include "display/file_view.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
@@ -43,8 +47,42 @@ inline void Settle() {
     }
 }
 
+// A user who takes every proposal: each new name keeps the class proposed (the question
+// closed), each built-in symbol the name proposed; every other dialog runs for real. Window
+// tests get it by default, so a command that first reads knowledge never waits on a question
+// nobody answers; a test of the questions themselves installs its own answers over it.
+class AcceptProposals final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner real) override {
+        if (runner.starts_with("RunDeclare")) {
+            return 0;
+        }
+        if (runner == "RunConfirmPredefNameDialog") {
+            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
+                                                                               : PREDEF_CANCEL;
+        }
+        return real(record);
+    }
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+// Every question runs as the real dialog, for tests that answer them on the screen.
+class RealQuestions final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view /*runner*/, void* record, RealRunner real) override {
+        return real(record);
+    }
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
 class WindowFixture : public ::testing::Test {
 protected:
+    AcceptProposals proposals;
+
     void SetUp() override {
         ASSERT_TRUE(test::openAppDisplay()) << "no X display";
         static bool started = false;
