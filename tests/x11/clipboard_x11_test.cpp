@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include "framework/zone.h"
 #include "support/app_display.h"
+#include "support/x_display.h"
 #include "x11/clip_replies.h"
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
@@ -191,12 +191,12 @@ TEST_F(Clipboard, MultipleWithAnUnstoredTargetIsRefusedAsAWhole) {
 
 TEST_F(Clipboard, SameProgramPastesFromItsStoreWithoutAsking) {
     copyText("x+1", "]|Expr|[code");
-    const unsigned long before = XNextRequest(xgGraph.xoDisplay);
+    const unsigned long before = test::nextRequestSerial();
     int32_t flags = 0;
     xClipboardGetTypes(flags);
     const std::optional<std::string> text = xClipboardGetText();
     const std::optional<std::string> code = xClipboardGetExprCode();
-    EXPECT_EQ(XNextRequest(xgGraph.xoDisplay), before);
+    EXPECT_EQ(test::nextRequestSerial(), before);
     EXPECT_EQ(flags, CLIP_HAS_TEXT | CLIP_HAS_EXPR_CODE | CLIP_HAS_RICH_TEXT);
     EXPECT_EQ(text, "x+1");
     EXPECT_EQ(code, "]|Expr|[code");
