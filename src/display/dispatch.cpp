@@ -13,6 +13,7 @@
 #include "display/invalidate.h"
 #include "display/key_handlers.h"
 #include "display/object_info.h"
+#include "display/paste_commands.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
 #include "math/apply.h"
@@ -309,6 +310,10 @@ bool RunFixedKeyCommand(CommandCode k) {
         return true;
     case CMD_COPY_AS_EXPRESSION:
         CopyAsExprCode();
+        return true;
+    case CMD_PASTE:
+        PasteClipboard();
+        _commandChanged = true;
         return true;
     case CMD_CLEAR:
         _commandChanged = true;

@@ -8,6 +8,8 @@
 #include "app/error_codes.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
+#include "display/paste_commands.h"
+#include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -26,7 +28,7 @@
 namespace qv {
 namespace {
 
-class ClipboardCommands : public test::NotebookFixture {
+class ClipboardCommandsBase : public test::NotebookFixture {
 protected:
     [[nodiscard]] bool AlertShown(int32_t code) const {
         for (const auto& e : alerts.entries()) {
@@ -50,6 +52,8 @@ protected:
     test::StubClipboard clipboard;
     test::BellCount bell;
 };
+
+class ClipboardCommands : public ClipboardCommandsBase {};
 
 TEST_F(ClipboardCommands, APartIsCopiedAsTextAndExpressionCode) {
     MathObj row = AddStatement("x+1=y");
@@ -145,6 +149,105 @@ TEST_F(ClipboardCommands, NothingSelectedCopiesNothing) {
     UnselectAll();
     EXPECT_FALSE(CopyToClipboard());
     EXPECT_EQ(clipboard.writes, 0);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+class PasteCommand : public ClipboardCommandsBase {};
+
+TEST_F(PasteCommand, CopiedRowsComeBackWithTheirDependency) {
+    MathObj source = AddStatement("a=1");
+    MathObj conclusion = AddStatement("a=1");
+    txconc(conclusion, source);
+    (void)ContingIndex(conclusion, source);
+    UnselectAll();
+    SelectObj(source, SEL_WHOLE);
+    SelectObj(conclusion, SEL_WHOLE);
+    DoCommand(CMD_COPY);
+    ASSERT_TRUE(clipboard.text.has_value());
+    UnselectAll();
+    DoCommand(CMD_PASTE);
+    // The copies follow the rows; the names' declarations may have been added meanwhile.
+    std::vector<MathObj> rows;
+    for (int32_t i = FirstProp(root()); i < SubObjCount(root()); ++i) {
+        if (ObjType(GetSubObj(root(), i)) != OBJ_DECLARATION) {
+            rows.push_back(GetSubObj(root(), i));
+        }
+    }
+    ASSERT_EQ(rows.size(), 4U) << *clipboard.text;
+    ASSERT_EQ(ObjType(rows[2]), OBJ_STATEMENT);
+    ASSERT_EQ(ObjType(rows[3]), OBJ_CONCLUSION);
+    ObjHandle* list = ContingListOf(rows[3]);
+    ASSERT_EQ(ContingCount(list), 1);
+    EXPECT_EQ(ContingItem(list, 0), rows[2]);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1"}));
+    ZeroContings(conclusion);
+}
+
+TEST_F(PasteCommand, MathTextBecomesAStatementOrReplacesThePart) {
+    clipboard.text = "x^2+1";
+    UnselectAll();
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"x^2+1"}));
+    MathObj row = GetSubObj(root(), SubObjCount(root()) - 1);
+    UnselectAll();
+    SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
+    clipboard.text = "y+2";
+    DoCommand(CMD_PASTE);
+    // Typed over the selected term, the keys extend the sum.
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"x^2+y+2"}));
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"x^2+1"}));
+}
+
+TEST_F(PasteCommand, ProseAndExpressionCodeBecomeCommentRows) {
+    AddStatement("a=1");
+    UnselectAll();
+    clipboard.text = "a few words\nover two lines";
+    DoCommand(CMD_PASTE);
+    MathObj last = GetSubObj(root(), SubObjCount(root()) - 1);
+    ASSERT_EQ(ObjType(last), OBJ_COMMENT);
+    EXPECT_EQ(CommentFirstLine(last), "a few words over two lines");
+
+    clipboard.text.reset();
+    MathObj source = AddStatement("b+1");
+    UnselectAll();
+    SelectObj(Expr(source), SEL_WHOLE);
+    DoCommand(CMD_COPY_AS_EXPRESSION);
+    ASSERT_TRUE(clipboard.exprCode.has_value());
+    UnselectAll();
+    const int32_t before = SubObjCount(root());
+    DoCommand(CMD_PASTE);
+    ASSERT_EQ(SubObjCount(root()), before + 1);
+    EXPECT_EQ(ObjType(GetSubObj(root(), before)), OBJ_COMMENT);
+    EXPECT_EQ(CommentFirstLine(GetSubObj(root(), before)), "b + 1");
+}
+
+TEST_F(PasteCommand, AnEmptyClipboardRingsAndChangesNothing) {
+    AddStatement("a=1");
+    const int32_t before = SubObjCount(root());
+    const int32_t rings = bell.rings;
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(SubObjCount(root()), before);
+    EXPECT_EQ(bell.rings, rings + 1);
+    // Unreadable expression code pastes nothing either.
+    clipboard.exprCode = "]|Expr|[ not code";
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(SubObjCount(root()), before);
+    EXPECT_EQ(bell.rings, rings + 2);
+}
+
+TEST(PasteText, RowTextStartsWithARowRecord) {
+    EXPECT_TRUE(IsRowText("~A0\nx"));
+    EXPECT_TRUE(IsRowText("~Q0\n"));
+    EXPECT_FALSE(IsRowText("~v300"));
+    EXPECT_FALSE(IsRowText("x+1"));
+    EXPECT_FALSE(IsRowText("~"));
 }
 
 } // namespace
