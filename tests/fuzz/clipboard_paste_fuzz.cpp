@@ -1,6 +1,6 @@
 // Fuzz target for pasting another program's clipboard data into a notebook. The first byte
 // chooses what the bytes are offered as (text or expression code) and where they go: into a
-// fresh statement, over a selected part, or after a selected row of a small fixture notebook.
+// fresh statement, over a selected part, or after a selected row of a two-row notebook.
 // Every input must paste or stop with a program error, never crash, hang or leak; Undo must
 // then take the paste away without crashing.
 
@@ -16,6 +16,8 @@
 #include "framework/seam.h"
 #include "fuzz_seams.h"
 #include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
@@ -29,8 +31,6 @@
 #include "x11/pixmap.h"
 
 namespace {
-
-constexpr char FIXTURE[] = "~A0\n(a+b=2)~p0\n0 ~A0\n(x^2)~p0\n0 ";
 
 // Offers the input as the only data another program put on the clipboard.
 class InputClipboard final : public qv::ClipboardProvider {
@@ -95,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)qv::GuessTextSyntax(clipboard.bytes, (data[0] & 0x40U) != 0 ? 'j' : 'r');
     qv::ClearCurrentNotebook();
     auto notebook = std::make_unique<qv::Notebook>();
-    if (qv::fuzz::ReadNotebookInput(reinterpret_cast<const uint8_t*>(FIXTURE), sizeof FIXTURE - 1,
-                                    *notebook)) {
-        notebook->makeCurrent();
-        qv::UndoReset();
-        Select(data[0], *notebook);
-        qv::DoCommand(qv::CMD_PASTE);
-        qv::DoCommand(qv::CMD_UNDO);
-    }
+    notebook->makeCurrent();
+    // Two statement rows: a placeholder and a name.
+    qv::AppendRow(qv::NewStatementObj(qv::NewPlaceholderObj()), notebook->root);
+    qv::AppendRow(qv::NewStatementObj(qv::NewPlaceholderObj()), notebook->root);
+    qv::UndoReset();
+    Select(data[0], *notebook);
+    qv::DoCommand(qv::CMD_PASTE);
+    qv::DoCommand(qv::CMD_UNDO);
     qv::UndoReset();
     notebook.reset();
     qv::ClearCurrentNotebook();
