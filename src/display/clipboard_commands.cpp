@@ -230,6 +230,8 @@ std::unique_ptr<oPictPort> DrawPicture(MathObj root, const oZone& area, int32_t 
     const int32_t rootTop = Blk(root).box[BOX_TOP];
     try {
         SetCurPort(port.get());
+        // A new picture holds no pixels of its own: the page's background comes first.
+        port->eraseZone(bounds);
         const ScopedValue<bool> print(_printMode, true);
         const ScopedValue<bool> picture(_drawingIntoPicture, true);
         _updateBox = bounds;

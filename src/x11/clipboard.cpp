@@ -209,6 +209,10 @@ bool XClipboard::request(uint32_t target, unsigned long& type, int32_t& itemSize
 }
 
 void XClipboard::getTypes(int32_t& flags) {
+    if (display() == nullptr) {
+        return;
+    }
+    internAtoms();
     if (owned) {
         const std::vector<uint32_t> targets = store.targets();
         flags = xClipFlagsForTargets(atoms, targets);

@@ -138,15 +138,17 @@ int savePicture(Peer& peer, const Property& p, const char* path) {
     if (image == nullptr) {
         return EXIT_REFUSED;
     }
+    // An image of a pixmap carries no colour masks: they are the screen's visual's.
+    const Visual* visual = DefaultVisual(peer.display, DefaultScreen(peer.display));
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (unsigned row = 0; row < height; ++row) {
         for (unsigned col = 0; col < width; ++col) {
             const unsigned long pixel =
                 XGetPixel(image, static_cast<int>(col), static_cast<int>(row));
             uint8_t* out = &rgb[(static_cast<size_t>(row) * width + col) * 3];
-            out[0] = static_cast<uint8_t>((pixel & image->red_mask) >> 16);
-            out[1] = static_cast<uint8_t>((pixel & image->green_mask) >> 8);
-            out[2] = static_cast<uint8_t>(pixel & image->blue_mask);
+            out[0] = static_cast<uint8_t>((pixel & visual->red_mask) >> 16);
+            out[1] = static_cast<uint8_t>((pixel & visual->green_mask) >> 8);
+            out[2] = static_cast<uint8_t>(pixel & visual->blue_mask);
         }
     }
     XDestroyImage(image);

@@ -1,21 +1,16 @@
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <fcntl.h>
 #include <filesystem>
-#include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/zone.h"
 #include "support/app_display.h"
+#include "support/clipboard_peer.h"
 #include "support/x_display.h"
 #include "x11/clip_replies.h"
 #include "x11/clipboard.h"
@@ -23,124 +18,13 @@
 #include "x11/picture_port.h"
 #include "x11/pixmap.h"
 
-extern char** environ; // NOLINT(readability-redundant-declaration): POSIX gives no header
-
 namespace qv {
 namespace {
 
-// A hang guard far above the peer's own five-second wait for an answer.
-constexpr int PEER_GUARD_MS = 30000;
+using test::Peer;
+using test::PeerResult;
+using test::runPeer;
 constexpr int PUMP_MS = 10;
-
-struct PeerResult {
-    int status = -1;
-    std::string out;
-};
-
-// The peer running beside the test; the test keeps answering clipboard requests while it
-// waits for the peer's output.
-class Peer {
-public:
-    explicit Peer(const std::vector<std::string>& args) {
-        std::array<int, 2> fds{};
-        if (pipe(fds.data()) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> all{QV_CLIPBOARD_PEER};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, QV_CLIPBOARD_PEER, &actions, nullptr, argv.data(), environ) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        output = fds[0];
-        (void)fcntl(output, F_SETFL, O_NONBLOCK);
-    }
-    ~Peer() {
-        if (pid > 0) {
-            (void)kill(pid, SIGTERM);
-            (void)waitpid(pid, nullptr, 0);
-        }
-        if (output >= 0) {
-            close(output);
-        }
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-    Peer(Peer&&) = delete;
-    Peer& operator=(Peer&&) = delete;
-
-    // Pumps events until the output holds `text` or the peer ended.
-    bool waitFor(const std::string& text) {
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start <
-               std::chrono::milliseconds(PEER_GUARD_MS)) {
-            readOutput();
-            if (result.out.find(text) != std::string::npos) {
-                return true;
-            }
-            if (reap(/*block=*/false)) {
-                readOutput();
-                return result.out.find(text) != std::string::npos;
-            }
-            test::pumpEvents(PUMP_MS);
-        }
-        return false;
-    }
-    // Pumps events until the peer ends.
-    PeerResult finish() {
-        const auto start = std::chrono::steady_clock::now();
-        while (pid > 0 && std::chrono::steady_clock::now() - start <
-                              std::chrono::milliseconds(PEER_GUARD_MS)) {
-            readOutput();
-            if (reap(/*block=*/false)) {
-                break;
-            }
-            test::pumpEvents(PUMP_MS);
-        }
-        readOutput();
-        return result;
-    }
-
-private:
-    void readOutput() {
-        std::array<char, 4096> buffer{};
-        for (;;) {
-            const ssize_t n = read(output, buffer.data(), buffer.size());
-            if (n <= 0) {
-                return;
-            }
-            result.out.append(buffer.data(), static_cast<size_t>(n));
-        }
-    }
-    bool reap(bool block) {
-        int status = 0;
-        if (pid <= 0 || waitpid(pid, &status, block ? 0 : WNOHANG) != pid) {
-            return pid <= 0;
-        }
-        pid = -1;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return true;
-    }
-
-    pid_t pid = -1;
-    int output = -1;
-    PeerResult result;
-};
-
-PeerResult runPeer(const std::vector<std::string>& args) {
-    Peer peer(args);
-    return peer.finish();
-}
 
 class Clipboard : public ::testing::Test {
 protected:
