@@ -8,6 +8,7 @@
 #include "display/clipboard_commands.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
+#include "display/comment_paste.h"
 #include "display/file_commands.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
@@ -462,7 +463,7 @@ void DoCommand(CommandCode code) {
     if (_editComment != nullptr) {
         _quietEdit = false;
         _undoEachStep = true;
-        if (Guarded([code] { CommentCommand(code); })) {
+        if (Guarded([code] { code == CMD_PASTE ? PasteIntoComment() : CommentCommand(code); })) {
             return;
         }
         Finish(code);

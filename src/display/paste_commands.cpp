@@ -69,9 +69,11 @@ void RecordAddedRows(MathObj theory, const RowSet& before) {
     }
 }
 
+} // namespace
+
 // The modes of a read: typed text builds expressions the way files were written, and every
 // edit goes into the one undo record the paste starts.
-void ReadText(const std::string& text) {
+void ReadPastedText(const std::string& text) {
     const ScopedValue<bool> undoEachStep(_undoEachStep, false);
     const ScopedValue<bool> quiet(_quietEdit, false);
     const ScopedValue<bool> fortranish(_fortranish, true);
@@ -80,6 +82,8 @@ void ReadText(const std::string& text) {
     const ScopedValue<oIStream*> stream(_textInStream, &in);
     ReadIntoSelection();
 }
+
+namespace {
 
 void PasteRows(const std::string& text) {
     MathObj root = _curNotebook->root;
@@ -94,7 +98,7 @@ void PasteRows(const std::string& text) {
         SelectObj(row, SEL_WHOLE);
     }
     try {
-        ReadText(text);
+        ReadPastedText(text);
     } catch (...) {
         RecordAddedRows(root, before);
         throw;
@@ -122,7 +126,7 @@ void PasteMathText(const std::string& text) {
     RowSet before;
     CollectRows(root, before);
     try {
-        ReadText(text);
+        ReadPastedText(text);
     } catch (...) {
         RecordAddedRows(root, before);
         throw;
