@@ -1,6 +1,7 @@
 // Fuzz target for pasting another program's clipboard data into a notebook. The first byte
 // chooses what the bytes are offered as (text or expression code) and where they go: into a
-// fresh statement, over a selected part, or after a selected row of a two-row notebook.
+// fresh statement, over a selected part, after a selected row of a two-row notebook, or into
+// a comment being edited.
 // Every input must paste or stop with a program error, never crash, hang or leak; Undo must
 // then take the paste away without crashing.
 
@@ -12,9 +13,12 @@
 
 #include "app/error_stack.h"
 #include "display/command_codes.h"
+#include "display/comment_edit.h"
+#include "display/comment_rows.h"
 #include "display/dispatch.h"
 #include "framework/seam.h"
 #include "fuzz_seams.h"
+#include "math/comment_rows.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/statement.h"
@@ -101,7 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::AppendRow(qv::NewStatementObj(qv::NewPlaceholderObj()), notebook->root);
     qv::UndoReset();
     Select(data[0], *notebook);
+    // The other paste path: into a comment being edited.
+    if ((data[0] & 0x20U) != 0) {
+        qv::MathObj comment = qv::NewTextComment("ab", 0, qv::ORDINARY_COMMENT);
+        qv::AppendRow(comment, notebook->root);
+        qv::_editComment = comment;
+    }
     qv::DoCommand(qv::CMD_PASTE);
+    qv::EndCommentEdit();
     qv::DoCommand(qv::CMD_UNDO);
     qv::UndoReset();
     notebook.reset();
