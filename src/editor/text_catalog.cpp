@@ -49,8 +49,24 @@ struct CatalogReading {
     bool ignored = false;
     size_t block = 0;
     std::vector<std::string> strings;
+    // The first record ignored; it is logged once when the read ends, so that a damaged
+    // file read before every copy does not grow the log by a line per bad record.
+    const char* firstFault = nullptr;
 };
 CatalogReading reading;
+
+void Ignored(const char* fault) {
+    if (reading.firstFault == nullptr) {
+        reading.firstFault = fault;
+    }
+}
+
+void EndReading() {
+    if (reading.firstFault != nullptr) {
+        xAssertFailed(__FILE__, __LINE__, reading.firstFault);
+    }
+    reading = CatalogReading{};
+}
 
 std::string RestOfLine(oIStream& stream) {
     std::array<char, CATALOG_LINE_MAX> line{};
@@ -62,22 +78,26 @@ void BeginBlock(oIStream& stream) {
     const int32_t index = stream.getCompactInt();
     (void)stream.getCompactInt(); // the declared text size: blocks grow as they need
     (void)RestOfLine(stream);
-    QV_CHECK(!reading.open, "CBHandle");
+    if (reading.open) {
+        Ignored("CBHandle");
+    }
     reading.open = true;
     reading.strings.clear();
     reading.ignored = index < 0 || static_cast<size_t>(index) >= CATALOG_BLOCKS;
-    QV_CHECK(!reading.ignored, "CBHandle index");
+    if (reading.ignored) {
+        Ignored("CBHandle index");
+    }
     reading.block = reading.ignored ? 0 : static_cast<size_t>(index);
 }
 
 void BlockString(oIStream& stream) {
     std::string text = RestOfLine(stream);
     if (!reading.open) {
-        QV_CHECK(false, "CsHandle");
+        Ignored("CsHandle");
         return;
     }
     if (reading.strings.size() >= CATALOG_ENTRIES) {
-        QV_CHECK(false, "CsHandle count");
+        Ignored("CsHandle count");
         return;
     }
     // The line-break text is written inside expression code, where "|" ends a line record.
@@ -91,12 +111,12 @@ void BlockString(oIStream& stream) {
 void EndBlock(oIStream& stream) {
     (void)RestOfLine(stream);
     if (!reading.open) {
-        QV_CHECK(false, "CeHandle");
+        Ignored("CeHandle");
         return;
     }
     reading.open = false;
     if (reading.strings.size() != CATALOG_ENTRIES) {
-        QV_CHECK(false, "CeHandle");
+        Ignored("CeHandle");
         return;
     }
     if (!reading.ignored) {
@@ -110,7 +130,7 @@ void CatalogStyle(oIStream& stream) {
     TextStyle style{};
     tsReadStyle(stream, style);
     if (index < 0 || static_cast<size_t>(index) >= CATALOG_STYLES) {
-        QV_CHECK(false, "CfHandle index");
+        Ignored("CfHandle index");
         return;
     }
     reading.catalog->styles[static_cast<size_t>(index)] = style;
@@ -159,10 +179,10 @@ void etReadCatalog(TextCatalog& catalog, oIStream& stream) {
     try {
         oReadTaggedStream(stream);
     } catch (...) {
-        reading = CatalogReading{};
+        EndReading();
         throw;
     }
-    reading = CatalogReading{};
+    EndReading();
 }
 
 void etLoadCatalog(TextCatalog& catalog) {

@@ -44,7 +44,8 @@ extern TextCatalog _textCatalog;
 void etInitCatalog(TextCatalog& catalog);
 void etFreeCatalog(TextCatalog& catalog);
 // Reads catalog records over the catalog. Records out of order, indices out of range and
-// incomplete blocks are logged and ignored, so the catalog stays whole. Throws what the
+// incomplete blocks are ignored, so the catalog stays whole; the first of them is logged
+// once per read. Throws what the
 // stream or expression code reader throws; what was read before stays.
 void etReadCatalog(TextCatalog& catalog, oIStream& stream);
 // The default catalog, then the catalog file of the program folder over it when there is

@@ -104,9 +104,8 @@ TEST(TextCatalogReader, ReadsBlocksAndIgnoresBadRecords) {
     // Block 1 maps "A" to "<A>"; a block index of 30 is ignored; a short block is dropped.
     const std::string text = CatalogText(1, "<A>") + CatalogText(30, "no") + "Cb" + Compact(2) +
                              Compact(0) + "\nCsonly one\nCe\n" + "Cs stray\n";
+    // Only the first record ignored is logged.
     test::expectAssertion("CBHandle index");
-    test::expectAssertion("CeHandle");
-    test::expectAssertion("CsHandle");
     oIMemoryStream in(text.data(), text.size());
     etReadCatalog(catalog, in);
     EXPECT_EQ(catalog.blocks[1][65], "<A>");
