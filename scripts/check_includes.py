@@ -50,6 +50,9 @@ ALLOWED = [
      "an editor tree is rendered into a picture for copying and for palette buttons"),
     ("editor/undeclared_name.cpp", "display/comment_edit.h",
      "whether a comment word names a declared variable is the notebook's answer"),
+    ("notebook/math_to_items.cpp", "display/needs_parens.h|display/symbol_chars.h",
+     "copied operands are fenced where the display shows parentheses, and name characters "
+     "become the symbol keys that type them"),
     ("notebook/file_writer.cpp", "display/symbol_chars.h",
      "a name's symbol characters are written as the keys that type them"),
     ("x11/help.cpp", "app/browser_launcher.h", "web help opens in the browser"),

@@ -21,6 +21,7 @@
 #include "notebook/open_timing.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
+#include "x11/clipboard.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/file_names.h"
@@ -240,6 +241,7 @@ void xIdleUpdate(bool frontWindow) {
 
 void xQuitApplication() {
     ShutdownNotebookModules();
+    xClipboardShutdown();
     xReleaseStdFonts();
     if (xTopShell != nullptr && XtIsRealized(xTopShell)) {
         XtUnrealizeWidget(xTopShell);

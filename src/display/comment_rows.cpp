@@ -27,6 +27,7 @@
 #include "math/type_chars.h"
 #include "notebook/settings.h"
 #include "notebook/text_syntax.h"
+#include "x11/help.h"
 
 namespace qv {
 
@@ -117,7 +118,7 @@ eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextSt
     };
     // In multibyte text a byte from 0x80 up leads a two-byte character, kept in multibyte
     // words; the other characters form ordinary words, which never join a multibyte one.
-    const bool multibyte = GuessTextSyntax(text).kind == 'j';
+    const bool multibyte = GuessTextSyntax(text, xHelpScriptClass()).kind == TEXT_SYNTAX_MULTIBYTE;
     auto isPair = [multibyte, text](size_t at) {
         return multibyte && static_cast<uint8_t>(text[at]) >= MULTIBYTE_LEAD;
     };

@@ -8,11 +8,13 @@
 #include "display/clipboard_commands.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
+#include "display/comment_paste.h"
 #include "display/file_commands.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/key_handlers.h"
 #include "display/object_info.h"
+#include "display/paste_commands.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
 #include "math/apply.h"
@@ -310,6 +312,10 @@ bool RunFixedKeyCommand(CommandCode k) {
     case CMD_COPY_AS_EXPRESSION:
         CopyAsExprCode();
         return true;
+    case CMD_PASTE:
+        PasteClipboard();
+        _commandChanged = true;
+        return true;
     case CMD_CLEAR:
         _commandChanged = true;
         return false;
@@ -457,7 +463,7 @@ void DoCommand(CommandCode code) {
     if (_editComment != nullptr) {
         _quietEdit = false;
         _undoEachStep = true;
-        if (Guarded([code] { CommentCommand(code); })) {
+        if (Guarded([code] { code == CMD_PASTE ? PasteIntoComment() : CommentCommand(code); })) {
             return;
         }
         Finish(code);

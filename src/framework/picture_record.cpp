@@ -222,11 +222,22 @@ bool skipUnknown(oIStream& in) {
     return true;
 }
 
-PictureRecord finish(Reading& r) {
-    if (!r.picture) {
+// Copies write pictures without their pixels: a whole record with only its size gives a
+// blank (white) picture of that size rather than failing the whole block.
+PictureRecord finish(Reading& r, bool ended) {
+    if (r.picture) {
+        return std::move(*r.picture);
+    }
+    if (!ended || !r.width || !r.height) {
         badRecord();
     }
-    return std::move(*r.picture);
+    PictureRecord blank;
+    blank.width = *r.width;
+    blank.height = *r.height;
+    constexpr uint8_t WHITE = 0xFF;
+    blank.pixels.assign(
+        static_cast<size_t>(blank.width) * static_cast<size_t>(blank.height) * RGB_BYTES, WHITE);
+    return blank;
 }
 
 } // namespace
@@ -293,12 +304,12 @@ PictureRecord oReadPictureRecord(oIStream& in) {
     for (;;) {
         const int32_t c = nextSkippingBars(in);
         if (c == PICT_END || endsRecord(c)) {
-            return finish(r);
+            return finish(r, /*ended=*/c == PICT_END);
         }
         if (c == PICT_INFO || c == PICT_MONO || c == PICT_PNG) {
             readKnown(in, static_cast<char>(c), r);
         } else if (!skipUnknown(in)) {
-            return finish(r);
+            return finish(r, /*ended=*/false);
         }
     }
 }

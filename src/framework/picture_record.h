@@ -47,8 +47,9 @@ struct PictureRecord {
     std::vector<uint8_t> pixels; // red, green, blue per pixel, rows without padding
 };
 
-// Reads one record through its end mark. Throws oBadEncodingError when no picture results
-// or the record is damaged, oPNGError when its PNG cannot be decoded.
+// Reads one record through its end mark; a record with its size but no pixels gives a white
+// picture of that size. Throws oBadEncodingError when no size or picture results or the
+// record is damaged, oPNGError when its PNG cannot be decoded.
 [[nodiscard]] PictureRecord oReadPictureRecord(oIStream& in);
 
 } // namespace qv

@@ -181,6 +181,10 @@ MathObj ContingItem(const ObjHandle* list, int32_t index) {
     return Items(list)[index];
 }
 
+void SetContingItem(ObjHandle* list, int32_t index, MathObj row) {
+    Items(list)[index] = row;
+}
+
 void ZeroContings(MathObj holder) {
     ObjHandle* list = ContingListOf(holder);
     if (list == nullptr) {

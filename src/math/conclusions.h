@@ -25,6 +25,7 @@ extern MathObj _cascadeTarget;
 [[nodiscard]] ObjHandle* ContingListOf(MathObj holder);
 [[nodiscard]] int32_t ContingCount(const ObjHandle* list);
 [[nodiscard]] MathObj ContingItem(const ObjHandle* list, int32_t index);
+void SetContingItem(ObjHandle* list, int32_t index, MathObj row);
 // Empties the holder's list; logs "ZeroContings" for a holder without one.
 void ZeroContings(MathObj holder);
 // Adds the row of obj to the holder's list (null holder: the cascade target) when absent;

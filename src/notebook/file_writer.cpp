@@ -664,6 +664,10 @@ oOStream& OpenTextConvOutput() {
     return *textConvOutput;
 }
 
+void SetTextConvDisplayedDigits(bool displayed) {
+    state.displayedDigits = displayed;
+}
+
 std::string TakeTextConvOutput() {
     if (textConvOutput == nullptr) {
         return {};

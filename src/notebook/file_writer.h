@@ -36,6 +36,8 @@ void WriteNotebookHeader(const WindowFields* window, Notebook& notebook);
 void TextConvWrite(MathObj obj, bool asOperand);
 // Makes a new memory output stream the _textOutStream.
 oOStream& OpenTextConvOutput();
+// Whether reals written to the open output show the displayed digits (else full precision).
+void SetTextConvDisplayedDigits(bool displayed);
 // Hands over the text written since OpenTextConvOutput and ends that output.
 [[nodiscard]] std::string TakeTextConvOutput();
 

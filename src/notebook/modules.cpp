@@ -1,6 +1,7 @@
 #include "notebook/modules.h"
 
 #include "display/insert_structure.h"
+#include "editor/text_catalog.h"
 #include "math/manip_driver.h"
 #include "notebook/undo.h"
 #include "numeric/calc_stack.h"
@@ -16,6 +17,7 @@ void InitNotebookModules() {
     AllocManipBuffers();
     InitScriptKeyTable();
     SeedFromClock16();
+    InitComments();
     // The first command's changes are recorded only into a record that exists.
     UndoReset();
 }
@@ -41,9 +43,14 @@ bool IsEmptyText(const char* text) {
     return text == nullptr || text[0] == '\0';
 }
 
+void InitComments() {
+    etInitCatalog(_textCatalog);
+}
+
 void ShutdownNotebookModules() {
     UndoReset();
     FreeManipBuffers();
+    etFreeCatalog(_textCatalog);
 }
 
 } // namespace qv

@@ -7,6 +7,8 @@ namespace qv {
 // Runs once, after the splash is shown and before any document opens. Raises only the
 // errors of its allocations.
 void InitNotebookModules();
+// Starts the comment module: the text catalog gets its default content.
+void InitComments();
 // Runs just before the program exits.
 void ShutdownNotebookModules();
 

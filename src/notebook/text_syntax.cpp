@@ -1,118 +1,132 @@
 #include "notebook/text_syntax.h"
 
-#include <cstdint>
-
-#include "x11/help.h"
+#include <cctype>
+#include <string_view>
 
 namespace qv {
 
 namespace {
 
-constexpr std::string_view OPERATORS = "+/*^_~";
-constexpr std::string_view SEPARATORS = " []{}%&\"\\|";
-constexpr int32_t BAD_APOSTROPHE = 100;
+constexpr std::string_view OPERATOR_CHARS = "+/*^_~";
+constexpr std::string_view SECOND_GROUP_CHARS = " []{}%&\"\\|";
+constexpr std::string_view ADDRESS_MARK = "://";
+constexpr int32_t BAD_APOSTROPHE = -100;
 constexpr int32_t ANY_PARENTHESIS = 20;
-constexpr int32_t BALANCED = 100;
-constexpr int32_t PRIME_PAIRS = 3;
-constexpr int32_t ODD_PRIME_PAIRS = 10;
-// A table holds fewer than this many characters a line.
-constexpr size_t TABLE_LINE_LIMIT = 64;
+constexpr int32_t BALANCED_PARENTHESES = 100;
+constexpr int32_t MATH_THRESHOLD = 100;
+constexpr int32_t APOSTROPHE_PAIRS = 3;
+constexpr int32_t ODD_APOSTROPHE_PAIRS = 10;
+constexpr int32_t DIGITS_PER_LENGTH = 2;
+constexpr int32_t CHARS_PER_LINE = 64;
+constexpr uint8_t LEAD_FIRST = 0x81;
+constexpr uint8_t LEAD_LAST = 0x9F;
+constexpr uint8_t LEAD2_FIRST = 0xE0;
+constexpr uint8_t LEAD2_LAST = 0xEF;
+constexpr uint8_t TRAIL_FIRST = 0x80;
+constexpr uint8_t TRAIL_LAST = 0xFC;
+constexpr int32_t MULTIBYTE_HIT = 2;
 
-bool isAsciiLetter(uint8_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+struct Counts {
+    int32_t score = 0;
+    int32_t counted = 0;
+    int32_t digits = 0;
+    int32_t lines = 0;
+    int32_t depth = 0;
+    int32_t apostrophePairs = 0;
+    bool parenthesis = false;
+    bool address = false;
+};
+
+bool IsLetter(uint8_t c) {
+    return std::isalpha(c) != 0;
 }
 
-// Multibyte text is told apart only where the interface's script writes it.
-bool multibyteScript() {
-    const char scriptClass = xHelpScriptClass();
-    return scriptClass == 'j' || scriptClass == 'a';
+// Counts one character; answers how many characters it used (a CR LF is one line).
+size_t CountChar(std::string_view text, size_t i, Counts& n) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+    if (c == '\n' || c == '\r') {
+        ++n.lines;
+        return c == '\r' && next == '\n' ? 2 : 1;
+    }
+    if (std::isdigit(c) != 0) {
+        ++n.digits;
+        return 1;
+    }
+    if (c == 'e' || c == 'E') {
+        return 1;
+    }
+    if (IsLetter(c)) {
+        ++n.counted;
+    } else if (c == '\'') {
+        ++n.counted;
+        if (IsLetter(next)) {
+            ++n.apostrophePairs;
+        } else {
+            n.score += BAD_APOSTROPHE;
+        }
+    } else if (c == '(' || c == ')') {
+        ++n.counted;
+        n.parenthesis = true;
+        n.depth += c == '(' ? 1 : -1;
+    } else if (c == '?') {
+        ++n.counted;
+        n.score += std::islower(next) != 0 ? 1 : 0;
+    } else if (OPERATOR_CHARS.find(static_cast<char>(c)) != std::string_view::npos) {
+        ++n.counted;
+        ++n.score;
+    } else if (SECOND_GROUP_CHARS.find(static_cast<char>(c)) != std::string_view::npos) {
+        ++n.counted;
+        --n.score;
+    }
+    return 1;
+}
+
+bool LooksMultibyte(std::string_view text) {
+    int32_t total = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+        const bool lead = c >= LEAD_FIRST && c <= LEAD_LAST;
+        const bool lead2 = c >= LEAD2_FIRST && c <= LEAD2_LAST && next >= '@' && next <= '~';
+        const bool trail = next >= TRAIL_FIRST && next <= TRAIL_LAST;
+        total += lead || lead2 || trail ? MULTIBYTE_HIT : -1;
+    }
+    return total > 0;
 }
 
 } // namespace
 
-TextSyntax GuessTextSyntax(std::string_view text) {
-    TextSyntax result;
-    const bool multibyte = multibyteScript();
-    int32_t score = 0;
-    int32_t multibyteScore = 0;
-    int32_t counted = 0;
-    size_t digits = 0;
-    size_t lines = 0;
-    bool parentheses = false;
-    int32_t depth = 0;
-    bool unbalanced = false;
-    int32_t primePairs = 0;
-    const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (text.substr(i, 3) == "://") {
-            result.hasAddress = true;
+TextSyntax GuessTextSyntax(std::string_view text, char scriptClass) {
+    Counts n;
+    size_t scanned = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (text.substr(i, ADDRESS_MARK.size()) == ADDRESS_MARK) {
+            n.address = true;
             break;
         }
-        const auto c = static_cast<uint8_t>(text[i]);
-        const uint8_t next = i + 1 < n ? static_cast<uint8_t>(text[i + 1]) : 0;
-        if (multibyte) {
-            const bool lead = (c >= 0x81 && c <= 0x9F) ||
-                              (c >= 0xE0 && c <= 0xEF && next >= '@' && next <= '~') ||
-                              (i + 1 < n && next >= 0x80 && next <= 0xFC);
-            multibyteScore += lead ? 2 : -1;
-        }
-        if (c == '\n' || c == '\r') {
-            ++lines;
-            if (c == '\r' && next == '\n') {
-                ++i;
-            }
-            continue;
-        }
-        if (c >= '0' && c <= '9') {
-            ++digits;
-            continue;
-        }
-        if (isAsciiLetter(c) && c != 'e' && c != 'E') {
-            ++counted;
-        } else if (c == '\'') {
-            ++counted;
-            if (isAsciiLetter(next)) {
-                ++primePairs;
-            } else {
-                score -= BAD_APOSTROPHE;
-            }
-        } else if (c == '(' || c == ')') {
-            ++counted;
-            parentheses = true;
-            depth += c == '(' ? 1 : -1;
-            unbalanced = unbalanced || depth < 0;
-        } else if (c == '?') {
-            ++counted;
-            if (next >= 'a' && next <= 'z') {
-                ++score;
-            }
-        } else if (OPERATORS.find(static_cast<char>(c)) != std::string_view::npos) {
-            ++counted;
-            ++score;
-        } else if (SEPARATORS.find(static_cast<char>(c)) != std::string_view::npos) {
-            ++counted;
-            --score;
-        }
+        i += CountChar(text, i, n);
+        scanned = i;
     }
-    if (multibyte && multibyteScore > 0) {
-        result.kind = 'j';
-        return result;
+    if ((scriptClass == 'j' || scriptClass == 'a') && LooksMultibyte(text.substr(0, scanned))) {
+        return {TEXT_SYNTAX_MULTIBYTE, n.address};
     }
-    if (counted == 0 && n < 2 * digits && n < TABLE_LINE_LIMIT * lines) {
-        result.kind = 'n';
-        return result;
+    const auto length = static_cast<int64_t>(text.size());
+    if (n.counted == 0 && length < int64_t{DIGITS_PER_LENGTH} * n.digits &&
+        length < int64_t{CHARS_PER_LINE} * n.lines) {
+        return {TEXT_SYNTAX_NUMBERS, n.address};
     }
-    if (parentheses) {
-        score += ANY_PARENTHESIS;
-        score += !unbalanced && depth == 0 ? BALANCED : -BALANCED;
+    // Any parenthesis adds a little, balanced ones (or none) a lot; the threshold is then
+    // taken away, so only text whose operators outweigh its prose marks reads as math.
+    int32_t score = n.score;
+    score += n.parenthesis ? ANY_PARENTHESIS : 0;
+    score += n.depth == 0 ? BALANCED_PARENTHESES : 0;
+    score -= MATH_THRESHOLD;
+    if (n.apostrophePairs > 0) {
+        score += APOSTROPHE_PAIRS + (n.apostrophePairs % 2 == 1 ? ODD_APOSTROPHE_PAIRS : 0);
     }
-    if (primePairs > 0) {
-        score += PRIME_PAIRS + (primePairs % 2 != 0 ? ODD_PRIME_PAIRS : 0);
-    }
-    if (score > 0 && !result.hasAddress) {
-        result.kind = 't';
-    }
-    return result;
+    const bool math = score > 0 && !n.address;
+    return {math ? TEXT_SYNTAX_MATH : TEXT_SYNTAX_PROSE, n.address};
 }
 
 } // namespace qv

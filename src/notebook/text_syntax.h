@@ -1,19 +1,26 @@
 #pragma once
 
-// Sorting plain text before it is read into a comment: multibyte text, numeric table data,
-// math text or prose.
+// Sorting pasted plain text: multibyte text, a table of numbers, math text to be read as
+// notebook records, or prose.
 
+#include <cstdint>
 #include <string_view>
 
 namespace qv {
 
+constexpr char TEXT_SYNTAX_PROSE = 0;
+constexpr char TEXT_SYNTAX_MULTIBYTE = 'j';
+constexpr char TEXT_SYNTAX_NUMBERS = 'n';
+constexpr char TEXT_SYNTAX_MATH = 't';
+
 struct TextSyntax {
-    // 'j' multibyte text, 'n' numeric table data, 't' math text, 0 prose.
-    char kind = 0;
-    // The text holds "://" (a web address).
+    char kind = TEXT_SYNTAX_PROSE;
+    // The text holds "://" (a web address); the scan stopped there.
     bool hasAddress = false;
 };
 
-[[nodiscard]] TextSyntax GuessTextSyntax(std::string_view text);
+// `scriptClass` is the interface language's script class; the multibyte check runs only for
+// "j" and "a".
+[[nodiscard]] TextSyntax GuessTextSyntax(std::string_view text, char scriptClass);
 
 } // namespace qv

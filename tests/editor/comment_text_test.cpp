@@ -9,6 +9,7 @@
 #include "math/store.h"
 #include "notebook/text_syntax.h"
 #include "support/language_texts.h"
+#include "x11/help.h"
 
 namespace qv::test {
 namespace {
@@ -33,7 +34,7 @@ TEST(CommentText, MultibyteTextMakesMultibyteWords) {
         text += "\xA4\xA2";
     }
     const std::string tail = "ab \xB0\xA1x\xC1";
-    ASSERT_EQ(GuessTextSyntax(text + tail).kind, 'j');
+    ASSERT_EQ(GuessTextSyntax(text + tail, xHelpScriptClass()).kind, 'j');
     MathObj row = NewTextComment(text + tail, 200, ORDINARY_COMMENT);
     const std::string first = text.substr(0, 34);
     EXPECT_EQ(dump(CommentContent(row)),
@@ -41,7 +42,7 @@ TEST(CommentText, MultibyteTextMakesMultibyteWords) {
     DisposeObj(row);
     // The same bytes under a Roman script are Latin-1 letters in ordinary words.
     const LanguageTexts english("en");
-    EXPECT_EQ(GuessTextSyntax(text).kind, 0);
+    EXPECT_EQ(GuessTextSyntax(text, xHelpScriptClass()).kind, 0);
     row = NewTextComment("\xE9t\xE9 x", 200, ORDINARY_COMMENT);
     EXPECT_EQ(dump(CommentContent(row)), "D(W'\xE9t\xE9' Ps W'x')");
     DisposeObj(row);
@@ -58,7 +59,7 @@ TEST(CommentText, TextSyntaxTellsTablesMathAndProse) {
          {Case{"12\t34\n56\t78\n", 'n', false}, Case{"x+y", 't', false}, Case{"f(x)", 't', false},
           Case{"f(x", 0, false}, Case{"hello world", 0, false}, Case{"see http://a+b", 0, true}}) {
         SCOPED_TRACE(c.text);
-        const TextSyntax got = GuessTextSyntax(c.text);
+        const TextSyntax got = GuessTextSyntax(c.text, xHelpScriptClass());
         EXPECT_EQ(got.kind, c.kind);
         EXPECT_EQ(got.hasAddress, c.address);
     }

@@ -127,6 +127,15 @@ TEST(PictureRecord, MonochromeRecordSetsDarkPixels) {
     EXPECT_EQ(dark, "#.#........###"); // pixels 0, 2, 11, 12 and 13
 }
 
+// Copies write picture records without their pixels; such a record reads as a white picture
+// of its recorded size instead of failing the block that holds it.
+TEST(PictureRecord, ASizeWithoutDataGivesABlankPicture) {
+    const PictureRecord p = readText(withInfo(3, 2, S + "9"));
+    EXPECT_EQ(p.width, 3);
+    EXPECT_EQ(p.height, 2);
+    EXPECT_EQ(p.pixels, std::vector<uint8_t>(3 * 2 * 3, 0xFF));
+}
+
 TEST(PictureRecord, DamagedRecordsGiveBadEncoding) {
     const std::string goodPng = pngRecord(pngOf(2, 2));
     struct Case {
@@ -134,7 +143,6 @@ TEST(PictureRecord, DamagedRecordsGiveBadEncoding) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"info without data", withInfo(2, 2, S + "9")},
         {"end of input without end mark", withInfo(2, 2, "")},
         {"negative length", S + "3" + compact(5) + compact(-1) + S + "!!!!!" + S + "9"},
         {"huge length", S + "3" + compact(5) + compact(0x7FFFFFFF) + S + "!!!!!" + S + "9"},

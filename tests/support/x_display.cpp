@@ -36,4 +36,8 @@ bool openTestDisplay() {
     return true;
 }
 
+unsigned long nextRequestSerial() {
+    return NextRequest(xgGraph.xoDisplay);
+}
+
 } // namespace qv::test

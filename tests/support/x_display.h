@@ -16,4 +16,8 @@ Display* connectDisplay(const char* name = nullptr);
 // no display can be opened.
 bool openTestDisplay();
 
+// The serial number the display's next request will get: equal before and after a call
+// when the call sent the server nothing.
+unsigned long nextRequestSerial();
+
 } // namespace qv::test

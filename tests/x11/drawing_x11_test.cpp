@@ -430,12 +430,15 @@ TEST_F(Drawing, PictureRecordRoundTripKeepsEveryPixel) {
             EXPECT_EQ(back->colourAt(x, y), p->colourAt(x, y)) << x << "," << y;
         }
     }
-    // Without data the record holds no picture.
+    // Without data the record reads as a white picture of its size, as copies write them.
     oOMemoryStream bare(0);
     oWritePixMapRecord(bare, "\n", *p, /*withData=*/false);
     const std::string bareText = bare.takeData();
     oIMemoryStream bareIn(bareText.data(), bareText.size());
-    EXPECT_THROW((void)oReadPixMapRecord(bareIn), QvError);
+    std::unique_ptr<oPixMap> blankBack = oReadPixMapRecord(bareIn);
+    ASSERT_EQ(blankBack->width, 13);
+    ASSERT_EQ(blankBack->height, 7);
+    EXPECT_EQ(blankBack->colourAt(5, 3), (oColor{255, 255, 255, 255}));
 }
 
 TEST_F(Drawing, PictPortsConvertTheZoneAndStretchOnDenserPorts) {

@@ -1,0 +1,182 @@
+#include "display/comment_paste.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/process_services.h"
+#include "display/comment_edit.h"
+#include "display/comment_rows.h"
+#include "display/invalidate.h"
+#include "display/paste_commands.h"
+#include "editor/build.h"
+#include "editor/expr.h"
+#include "editor/expr_code.h"
+#include "editor/selection.h"
+#include "editor/text_items.h"
+#include "editor/text_style.h"
+#include "framework/scoped_value.h"
+#include "math/comment_rows.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/math_to_items.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/text_syntax.h"
+#include "x11/clip_replies.h"
+#include "x11/clipboard.h"
+#include "x11/help.h"
+#include "x11/pixmap.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view ROWS_OF_COMMENTS = "~Q";
+
+// Words and spaces of the text; line breaks, tabs and other control bytes type nothing.
+Owned<eSimpString> TypedText(const std::string& text) {
+    std::string kept;
+    for (const char c : text) {
+        if (static_cast<uint8_t>(c) >= ' ') {
+            kept += c;
+        }
+    }
+    Owned<eSimpString> s = eNewEmptyString();
+    const ScopedValue<eSimpString*> building(_buildString, s.get());
+    eAppendText(kept);
+    return s;
+}
+
+// Math text read as notebook text into a statement made for it after the comment, then
+// converted into items; the statement goes again. None when nothing but a placeholder came.
+Owned<eSimpString> MathTextItems(const std::string& text) {
+    MathObj comment = _editComment;
+    // The edit pauses while the text is read as notebook keys, and resumes after.
+    const ScopedValue<MathObj> paused(_editComment, nullptr);
+    OwnedObj row(NewStatementObj(NewPlaceholderObj()));
+    MathObj statement = row.get();
+    InsertRowAfter(row.release(), comment);
+    SelList saved{};
+    GetSelection(saved);
+    UnselectAll();
+    SelectObj(StatementExpr(statement), SEL_WHOLE);
+    const auto removeStatement = [&] {
+        MathObj theory = ParentOf(statement);
+        if (theory != nullptr) {
+            DeleteSubObjs(theory, IndexInParent(statement), IndexInParent(statement) + 1);
+        }
+        SetSelection(saved);
+    };
+    OwnedObj expr;
+    try {
+        ReadPastedText(text);
+        expr = OwnedObj(DupObj(StatementExpr(statement)));
+    } catch (...) {
+        removeStatement();
+        throw;
+    }
+    removeStatement();
+    if (_curNotebook != nullptr) {
+        RebuildKnowledgeFully(_curNotebook->root);
+    }
+    if (expr == nullptr || ObjType(expr.get()) == OBJ_PLACEHOLDER) {
+        return nullptr;
+    }
+    return ObjToDisplayString(expr.get());
+}
+
+bool PasteText(const std::string& text) {
+    if (text.rfind(ROWS_OF_COMMENTS, 0) == 0) {
+        EndCommentEdit();
+        PasteClipboard();
+        return true;
+    }
+    const char kind = CommentFields(_editComment).kind == ORDINARY_COMMENT
+                          ? GuessTextSyntax(text, xHelpScriptClass()).kind
+                          : TEXT_SYNTAX_PROSE;
+    OwnedItem code = etFindExprCode(text.data(), text.size());
+    if (kind == TEXT_SYNTAX_MATH && code == nullptr) {
+        Owned<eSimpString> items = MathTextItems(text);
+        if (items != nullptr) {
+            InsertIntoComment(std::move(items));
+        }
+        return true;
+    }
+    // Number tables are typed as text until tables can be pasted.
+    InsertIntoComment(code != nullptr && kind != TEXT_SYNTAX_NUMBERS ? std::move(code)
+                                                                     : OwnedItem(TypedText(text)));
+    return true;
+}
+
+bool PastePicture() {
+    std::unique_ptr<oPixMap> picture = xClipboardGetPixMap();
+    if (picture == nullptr) {
+        return false;
+    }
+    const TextStyle style = tsUnchangedStyle();
+    InsertIntoComment(oMake<eUFO>(std::move(picture), &style, 0));
+    return true;
+}
+
+} // namespace
+
+void InsertIntoComment(OwnedItem items) {
+    if (_editComment == nullptr || items == nullptr) {
+        return;
+    }
+    eExpr* content = CommentContent(_editComment);
+    if (content == nullptr || !content->isString()) {
+        return;
+    }
+    eSelection place{content, content->slotCount(), content->slotCount(), 0, 0};
+    if (_editContext != nullptr && !_editContext->records().empty() &&
+        _editContext->records().front().owner != nullptr &&
+        _editContext->records().front().owner->isString()) {
+        place = _editContext->records().front();
+    }
+    (void)eExpr::placeInString(std::move(items), place, static_cast<eString*>(place.owner));
+    if (_editContext != nullptr) {
+        const eSelection inserted = _lastInsertion;
+        _editContext->init(_editContext->root != nullptr ? _editContext->root : content);
+        (void)_editContext->addSelection(
+            eSelection{inserted.owner, inserted.end, inserted.end, 0, 0});
+        eMergeAdjacentWords();
+    }
+    RefreshComment(_editComment);
+    InvalObj(_editComment);
+    SetNotebookChanged();
+}
+
+void PasteIntoComment() {
+    if (_editComment == nullptr) {
+        return;
+    }
+    int32_t flags = 0;
+    xClipboardGetTypes(flags);
+    if ((flags & CLIP_HAS_EXPR_CODE) != 0) {
+        // Unreadable expression code pastes nothing.
+        const std::optional<std::string> code = xClipboardGetExprCode();
+        if (code) {
+            InsertIntoComment(etFindExprCode(code->data(), code->size()));
+        }
+        return;
+    }
+    if ((flags & (CLIP_HAS_TEXT | CLIP_HAS_RICH_TEXT)) != 0) {
+        const std::optional<std::string> text = xClipboardGetText();
+        if (text && !text->empty() && PasteText(*text)) {
+            return;
+        }
+    }
+    if ((flags & CLIP_HAS_PICTURE) != 0 && PastePicture()) {
+        return;
+    }
+    xBeep();
+}
+
+} // namespace qv

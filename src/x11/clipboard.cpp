@@ -1,0 +1,481 @@
+#include "x11/clipboard.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "app/trampoline.h"
+#include "x11/clip_replies.h"
+#include "x11/clip_store.h"
+#include "x11/graphics.h"
+#include "x11/pixmap.h"
+#include "x11/window_port.h"
+#include "x11/x_errors.h"
+#include "x11/x_helpers.h"
+
+namespace qv {
+
+namespace {
+
+// Bytes of a request around the property data of XChangeProperty.
+constexpr size_t CHANGE_PROPERTY_HEADER = 64;
+constexpr size_t BYTES_PER_REQUEST_UNIT = 4;
+// A pasted picture larger than this many pixels is refused rather than copied.
+constexpr int64_t MAX_PASTED_PIXELS = int64_t{1} << 24;
+
+Display* display() {
+    return xgGraph.xoDisplay;
+}
+
+void xClipboardEventCB(Widget widget, XtPointer client, XEvent* event, Boolean* go) noexcept;
+
+class XClipboard final : public ClipboardProvider {
+public:
+    bool open() override;
+    void putData(std::string bytes, int32_t kind) override;
+    void putPixMap(oPixMap* picture) override;
+    bool close() override;
+    void clear() override;
+    void getTypes(int32_t& flags) override;
+    std::optional<std::string> getText() override;
+    std::optional<std::string> getExprCode() override;
+    std::unique_ptr<oPixMap> getPixMap() override;
+
+    void handleEvent(XEvent& event);
+    void shutdown();
+
+private:
+    bool ensureWindow();
+    void internAtoms();
+    std::optional<std::string> getBytes(uint32_t target, uint32_t replyType);
+    // Asks the owner to convert the selection; the reply's type, item size, count and data.
+    bool request(uint32_t target, unsigned long& type, int32_t& itemSize, int32_t& itemCount,
+                 std::vector<uint8_t>& data);
+    bool convert(const XSelectionRequestEvent& request);
+    bool writeProperty(Window requestor, const ClipPropertyWrite& write) const;
+    void answer(const XSelectionRequestEvent& request);
+
+    ClipAtoms atoms;
+    Display* atomsDisplay = nullptr;
+    ClipStore store;
+    int32_t nesting = 0;
+    bool owned = false;
+    // One hidden window owns the selection and receives pasted data for every window, so
+    // copy and paste work whichever window (if any) has the focus.
+    Window window = 0;
+    Display* windowDisplay = nullptr;
+    Widget handlerWidget = nullptr;
+};
+
+XClipboard& theClipboard() {
+    static XClipboard clipboard;
+    return clipboard;
+}
+
+void XClipboard::internAtoms() {
+    if (atomsDisplay == display()) {
+        return;
+    }
+    std::array<const char*, 7> names{"CLIPBOARD",    "TARGETS", "MULTIPLE",     "QV_EXPRESSION",
+                                     "QV_CLIPBOARD", "TEXT",    "COMPOUND_TEXT"};
+    std::array<Atom, names.size()> values{};
+    std::array<char*, names.size()> mutableNames{};
+    for (size_t i = 0; i < names.size(); ++i) {
+        mutableNames[i] = const_cast<char*>(names[i]);
+    }
+    (void)XInternAtoms(display(), mutableNames.data(), static_cast<int>(names.size()), False,
+                       values.data());
+    atoms.clipboard = static_cast<uint32_t>(values[0]);
+    atoms.targets = static_cast<uint32_t>(values[1]);
+    atoms.multiple = static_cast<uint32_t>(values[2]);
+    atoms.qvExpression = static_cast<uint32_t>(values[3]);
+    atoms.qvClipboard = static_cast<uint32_t>(values[4]);
+    atoms.text = static_cast<uint32_t>(values[5]);
+    atoms.compoundText = static_cast<uint32_t>(values[6]);
+    atoms.utf8String = static_cast<uint32_t>(XInternAtom(display(), "UTF8_STRING", False));
+    atomsDisplay = display();
+}
+
+bool XClipboard::ensureWindow() {
+    if (display() == nullptr || xTopShell == nullptr) {
+        return false;
+    }
+    internAtoms();
+    if (window != 0 && windowDisplay == display()) {
+        return true;
+    }
+    window = XCreateSimpleWindow(display(), xgGraph.rootWindow, 0, 0, 1, 1, 0, 0, 0);
+    windowDisplay = display();
+    // Events of the window reach the raw handler of a widget of its own through the
+    // toolkit's dispatcher. Shells refuse events of another window, so the widget is a plain
+    // core widget under a shell of its own, neither managed nor realised. Selection events
+    // are never masked, so none need selecting.
+    if (handlerWidget == nullptr) {
+        Widget shell =
+            XtCreatePopupShell("clipboard", overrideShellWidgetClass, xTopShell, nullptr, 0);
+        handlerWidget = XtCreateWidget("clipboardEvents", widgetClass, shell, nullptr, 0);
+        XtAddRawEventHandler(handlerWidget, NoEventMask, True, xClipboardEventCB, nullptr);
+    }
+    XtRegisterDrawable(display(), window, handlerWidget);
+    return true;
+}
+
+bool XClipboard::open() {
+    if (display() == nullptr) {
+        return false;
+    }
+    internAtoms();
+    if (nesting++ == 0) {
+        clear();
+    }
+    return true;
+}
+
+void XClipboard::putData(std::string bytes, int32_t kind) {
+    store.putBytes(atoms, std::move(bytes), kind);
+}
+
+void XClipboard::putPixMap(oPixMap* picture) {
+    if (picture == nullptr || store.find(ClipAtoms::PIXMAP) != nullptr) {
+        return;
+    }
+    std::shared_ptr<oPixMap> copy = picture->duplicate();
+    if (copy == nullptr || copy->half().holdsRescuePixmap()) {
+        return;
+    }
+    const auto id = static_cast<uint32_t>(copy->half().getDrawable());
+    store.putPicture(std::move(copy), id);
+}
+
+bool XClipboard::close() {
+    if (nesting > 0) {
+        --nesting;
+    }
+    if (nesting > 0) {
+        return true;
+    }
+    if (!ensureWindow()) {
+        owned = false;
+        return false;
+    }
+    XSetSelectionOwner(display(), atoms.clipboard, window, CurrentTime);
+    owned = XGetSelectionOwner(display(), atoms.clipboard) == window;
+    return owned;
+}
+
+void XClipboard::clear() {
+    store.clear();
+}
+
+bool XClipboard::request(uint32_t target, unsigned long& type, int32_t& itemSize,
+                         int32_t& itemCount, std::vector<uint8_t>& data) {
+    if (!ensureWindow()) {
+        return false;
+    }
+    Display* d = display();
+    XDeleteProperty(d, window, atoms.qvClipboard);
+    XConvertSelection(d, atoms.clipboard, target, atoms.qvClipboard, window, CurrentTime);
+    XFlush(d);
+    const auto start = std::chrono::steady_clock::now();
+    XEvent event{};
+    for (;;) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+        const auto left = static_cast<int32_t>(CLIPBOARD_WAIT_MS - waited);
+        if (left < 0 || !xWaitForTypedEvent(window, SelectionNotify, &event, left)) {
+            return false;
+        }
+        // A late answer to an earlier request that timed out is not this one's.
+        if (event.xselection.selection == atoms.clipboard && event.xselection.target == target) {
+            break;
+        }
+    }
+    if (event.xselection.property == None) {
+        return false;
+    }
+    XErrorTrap trap;
+    const bool read = xGetWindowPropertyData(window, event.xselection.property, type, itemSize,
+                                             itemCount, data, true);
+    return trap.sync() == 0 && read;
+}
+
+void XClipboard::getTypes(int32_t& flags) {
+    if (display() == nullptr) {
+        return;
+    }
+    internAtoms();
+    if (owned) {
+        const std::vector<uint32_t> targets = store.targets();
+        flags = xClipFlagsForTargets(atoms, targets);
+        return;
+    }
+    unsigned long type = 0;
+    int32_t itemSize = 0;
+    int32_t itemCount = 0;
+    std::vector<uint8_t> data;
+    if (!request(atoms.targets, type, itemSize, itemCount, data)) {
+        return;
+    }
+    const std::optional<std::vector<uint32_t>> targets =
+        xParseTargetsReply(itemSize, itemCount, data);
+    if (targets) {
+        flags = xClipFlagsForTargets(atoms, *targets);
+    }
+}
+
+std::optional<std::string> XClipboard::getBytes(uint32_t target, uint32_t replyType) {
+    if (owned) {
+        const ClipEntry* entry = store.find(target);
+        if (entry == nullptr || entry->bytes == nullptr) {
+            return std::nullopt;
+        }
+        return *entry->bytes;
+    }
+    unsigned long type = 0;
+    int32_t itemSize = 0;
+    int32_t itemCount = 0;
+    std::vector<uint8_t> data;
+    if (!request(target, type, itemSize, itemCount, data) || type != replyType || itemSize != 1) {
+        return std::nullopt;
+    }
+    return std::string(data.begin(), data.end());
+}
+
+std::optional<std::string> XClipboard::getText() {
+    if (display() == nullptr) {
+        return std::nullopt;
+    }
+    internAtoms();
+    return getBytes(ClipAtoms::STRING, ClipAtoms::STRING);
+}
+
+std::optional<std::string> XClipboard::getExprCode() {
+    if (display() == nullptr) {
+        return std::nullopt;
+    }
+    internAtoms();
+    return getBytes(atoms.qvExpression, atoms.qvExpression);
+}
+
+// A copy of another client's pixmap, refused when it is gone, not of the screen's depth or
+// unreasonably large.
+std::unique_ptr<oPixMap> copyForeignPixmap(Pixmap pixmap) {
+    XErrorTrap trap;
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    const Status known =
+        XGetGeometry(display(), pixmap, &root, &x, &y, &width, &height, &border, &depth);
+    if (trap.sync() != 0 || known == 0 || static_cast<int32_t>(depth) != _rootDepth || width == 0 ||
+        height == 0 ||
+        static_cast<int64_t>(width) * static_cast<int64_t>(height) > MAX_PASTED_PIXELS) {
+        return nullptr;
+    }
+    InternalPixmapPort copy(pixmap, nullptr);
+    if (trap.sync() != 0 || copy.holdsRescuePixmap()) {
+        return nullptr;
+    }
+    return copy.makePixMap(_screenResolution);
+}
+
+std::unique_ptr<oPixMap> XClipboard::getPixMap() {
+    if (display() == nullptr) {
+        return nullptr;
+    }
+    internAtoms();
+    if (owned) {
+        const ClipEntry* entry = store.find(ClipAtoms::PIXMAP);
+        if (entry == nullptr || entry->picture == nullptr) {
+            return nullptr;
+        }
+        return entry->picture->half().makePixMap(_screenResolution);
+    }
+    unsigned long type = 0;
+    int32_t itemSize = 0;
+    int32_t itemCount = 0;
+    std::vector<uint8_t> data;
+    if (!request(ClipAtoms::PIXMAP, type, itemSize, itemCount, data) || type != ClipAtoms::PIXMAP) {
+        return nullptr;
+    }
+    const std::optional<std::vector<uint32_t>> items =
+        xParseTargetsReply(itemSize, itemCount, data);
+    if (!items || items->empty() || (*items)[0] == 0) {
+        return nullptr;
+    }
+    return copyForeignPixmap((*items)[0]);
+}
+
+bool XClipboard::writeProperty(Window requestor, const ClipPropertyWrite& write) const {
+    Display* d = display();
+    long units = XExtendedMaxRequestSize(d);
+    if (units == 0) {
+        units = XMaxRequestSize(d);
+    }
+    const size_t limit = static_cast<size_t>(units) * BYTES_PER_REQUEST_UNIT;
+    if (write.format == CLIP_FORMAT_32) {
+        if (write.items.size() * BYTES_PER_REQUEST_UNIT + CHANGE_PROPERTY_HEADER > limit) {
+            return false;
+        }
+        // Xlib takes format-32 items as longs.
+        std::vector<long> longs(write.items.begin(), write.items.end());
+        XChangeProperty(d, requestor, write.property, write.type, CLIP_FORMAT_32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(longs.data()),
+                        static_cast<int>(longs.size()));
+        return true;
+    }
+    if (write.bytes.size() + CHANGE_PROPERTY_HEADER > limit) {
+        return false;
+    }
+    XChangeProperty(d, requestor, write.property, write.type, CLIP_FORMAT_8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(write.bytes.data()),
+                    static_cast<int>(write.bytes.size()));
+    return true;
+}
+
+bool XClipboard::convert(const XSelectionRequestEvent& request) {
+    if (request.selection != atoms.clipboard || request.property == None) {
+        return false;
+    }
+    XErrorTrap trap;
+    std::vector<ClipPair> pairs;
+    if (request.target == atoms.multiple) {
+        unsigned long type = 0;
+        int32_t itemSize = 0;
+        int32_t itemCount = 0;
+        std::vector<uint8_t> data;
+        if (!xGetWindowPropertyData(request.requestor, request.property, type, itemSize, itemCount,
+                                    data, false) ||
+            trap.sync() != 0) {
+            return false;
+        }
+        std::optional<std::vector<ClipPair>> parsed =
+            xParseMultiplePairs(itemSize, itemCount, data);
+        if (!parsed) {
+            return false;
+        }
+        pairs = std::move(*parsed);
+    }
+    const ClipConversion conversion = store.convert(atoms, static_cast<uint32_t>(request.target),
+                                                    static_cast<uint32_t>(request.property), pairs);
+    bool written = true;
+    for (const ClipPropertyWrite& write : conversion.writes) {
+        written = writeProperty(request.requestor, write) && written;
+    }
+    return trap.sync() == 0 && written && conversion.converted;
+}
+
+void XClipboard::answer(const XSelectionRequestEvent& request) {
+    const bool converted = convert(request);
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = request.display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = converted ? request.property : None;
+    reply.xselection.time = request.time;
+    XErrorTrap trap;
+    (void)XSendEvent(display(), request.requestor, False, NoEventMask, &reply);
+    (void)trap.sync();
+}
+
+void XClipboard::handleEvent(XEvent& event) {
+    if (window == 0 || event.xany.window != window) {
+        return;
+    }
+    if (event.type == SelectionClear && event.xselectionclear.selection == atoms.clipboard) {
+        // A clear that arrives after the program took the selection again is stale.
+        if (XGetSelectionOwner(display(), atoms.clipboard) != window) {
+            clear();
+            owned = false;
+        }
+        return;
+    }
+    if (event.type == SelectionRequest) {
+        answer(event.xselectionrequest);
+    }
+}
+
+void XClipboard::shutdown() {
+    clear();
+    owned = false;
+    nesting = 0;
+    if (window != 0 && windowDisplay == display() && display() != nullptr) {
+        if (handlerWidget != nullptr) {
+            XtUnregisterDrawable(display(), window);
+        }
+        XDestroyWindow(display(), window);
+    }
+    window = 0;
+    windowDisplay = nullptr;
+}
+
+void xClipboardEventCB(Widget /*widget*/, XtPointer /*client*/, XEvent* event,
+                       Boolean* /*go*/) noexcept {
+    xTrampoline([&] { theClipboard().handleEvent(*event); });
+}
+
+} // namespace
+
+ClipboardProvider& SeamDefault<ClipboardProvider>::instance() {
+    return theClipboard();
+}
+
+bool xClipboardOpen() {
+    return seam<ClipboardProvider>().open();
+}
+
+void xClipboardPutData(std::string bytes, int32_t kind) {
+    seam<ClipboardProvider>().putData(std::move(bytes), kind);
+}
+
+void xClipboardPutPixMap(oPixMap* picture) {
+    seam<ClipboardProvider>().putPixMap(picture);
+}
+
+bool xClipboardClose() {
+    return seam<ClipboardProvider>().close();
+}
+
+void xClipboardClear() {
+    seam<ClipboardProvider>().clear();
+}
+
+void xClipboardGetTypes(int32_t& flags) {
+    seam<ClipboardProvider>().getTypes(flags);
+}
+
+std::optional<std::string> xClipboardGetText() {
+    return seam<ClipboardProvider>().getText();
+}
+
+std::optional<std::string> xClipboardGetExprCode() {
+    return seam<ClipboardProvider>().getExprCode();
+}
+
+std::unique_ptr<oPixMap> xClipboardGetPixMap() {
+    return seam<ClipboardProvider>().getPixMap();
+}
+
+eExpr* xClipboardGetPictureExpr() {
+    return nullptr;
+}
+
+void xClipboardShutdown() {
+    theClipboard().shutdown();
+}
+
+} // namespace qv

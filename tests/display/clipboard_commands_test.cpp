@@ -1,0 +1,254 @@
+#include "display/clipboard_commands.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "display/paste_commands.h"
+#include "math/comment_rows.h"
+#include "math/conclusions.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "support/bell_count.h"
+#include "support/expr_text.h"
+#include "support/math_dump.h"
+#include "support/notebook_fixture.h"
+#include "support/stub_clipboard.h"
+#include "support/thrown_code.h"
+
+namespace qv {
+namespace {
+
+class ClipboardCommandsBase : public test::NotebookFixture {
+protected:
+    [[nodiscard]] bool AlertShown(int32_t code) const {
+        for (const auto& e : alerts.entries()) {
+            if (e.text.find(test::CodeText(code)) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The statement rows as text; declarations the commands add are left out.
+    [[nodiscard]] std::vector<std::string> Statements() const {
+        std::vector<std::string> texts;
+        for (int32_t i = FirstProp(root()); i < SubObjCount(root()); ++i) {
+            if (ObjType(GetSubObj(root(), i)) == OBJ_STATEMENT) {
+                texts.push_back(test::WriteExpr(Expr(GetSubObj(root(), i))));
+            }
+        }
+        return texts;
+    }
+
+    test::StubClipboard clipboard;
+    test::BellCount bell;
+};
+
+class ClipboardCommands : public ClipboardCommandsBase {};
+
+TEST_F(ClipboardCommands, APartIsCopiedAsTextAndExpressionCode) {
+    MathObj row = AddStatement("x+1=y");
+    UnselectAll();
+    SelectObj(GetSubObj(Expr(row), 0), SEL_WHOLE);
+    DoCommand(CMD_COPY);
+    EXPECT_EQ(clipboard.text, "x+1");
+    ASSERT_TRUE(clipboard.exprCode.has_value());
+    EXPECT_EQ(clipboard.exprCode->rfind("]|Expr|[", 0), 0U) << *clipboard.exprCode;
+    EXPECT_EQ(clipboard.closes, 1);
+}
+
+TEST_F(ClipboardCommands, TwoPartsAreCopiedAsAListWithoutExpressionCode) {
+    MathObj row = AddStatement("a+b");
+    UnselectAll();
+    SelectObj(GetSubObj(Expr(row), 0), SEL_WHOLE);
+    SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
+    DoCommand(CMD_COPY);
+    EXPECT_EQ(clipboard.text, "(a,b)");
+    EXPECT_FALSE(clipboard.exprCode.has_value());
+}
+
+TEST_F(ClipboardCommands, CopyAsExpressionOfTwoPartsIsRefusedAndLeavesTheClipboard) {
+    MathObj row = AddStatement("a+b");
+    clipboard.text = "before";
+    UnselectAll();
+    SelectObj(GetSubObj(Expr(row), 0), SEL_WHOLE);
+    SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
+    EXPECT_EQ(test::ThrownCode([] { CopyAsExprCode(); }), MultiCopyError);
+    EXPECT_EQ(clipboard.writes, 0);
+    EXPECT_EQ(clipboard.text, "before");
+}
+
+TEST_F(ClipboardCommands, ALockedNotebookRefusesEveryCopyBeforeTheClipboard) {
+    MathObj row = AddStatement("a+b");
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    notebook->locked = true;
+    EXPECT_EQ(test::ThrownCode([] { (void)CopyToClipboard(); }), PasswordLockedError);
+    EXPECT_EQ(test::ThrownCode([] { CopyAsExprCode(); }), PasswordLockedError);
+    EXPECT_EQ(test::ThrownCode([] { CopyAsPicture(); }), PasswordLockedError);
+    EXPECT_EQ(clipboard.writes, 0);
+    notebook->locked = false;
+}
+
+TEST_F(ClipboardCommands, ACopiedConclusionKeepsItsCopiedSource) {
+    MathObj source = AddStatement("a=1");
+    MathObj conclusion = AddStatement("a=1");
+    txconc(conclusion, source);
+    (void)ContingIndex(conclusion, source);
+    UnselectAll();
+    SelectObj(source, SEL_WHOLE);
+    SelectObj(conclusion, SEL_WHOLE);
+    const OwnedObj both(CopySelectionObject());
+    ASSERT_NE(both, nullptr);
+    const int32_t first = FirstProp(both.get());
+    ASSERT_EQ(SubObjCount(both.get()) - first, 2);
+    MathObj copiedConclusion = GetSubObj(both.get(), first + 1);
+    ASSERT_EQ(ObjType(copiedConclusion), OBJ_CONCLUSION);
+    ObjHandle* list = ContingListOf(copiedConclusion);
+    ASSERT_EQ(ContingCount(list), 1);
+    EXPECT_EQ(ContingItem(list, 0), GetSubObj(both.get(), first));
+
+    UnselectAll();
+    SelectObj(conclusion, SEL_WHOLE);
+    const OwnedObj alone(CopySelectionObject());
+    EXPECT_EQ(ObjType(GetSubObj(alone.get(), FirstProp(alone.get()))), OBJ_STATEMENT);
+    // The copied rows are written as notebook records, the text the paste of rows reads.
+    UnselectAll();
+    SelectObj(source, SEL_WHOLE);
+    SelectObj(conclusion, SEL_WHOLE);
+    DoCommand(CMD_COPY);
+    ASSERT_TRUE(clipboard.text.has_value());
+    EXPECT_EQ(clipboard.text->rfind("~", 0), 0U) << *clipboard.text;
+    EXPECT_NE(clipboard.text->find("~c"), std::string::npos) << *clipboard.text;
+    ZeroContings(conclusion);
+}
+
+TEST_F(ClipboardCommands, CutCopiesThenDeletesAndUndoBringsTheRowBack) {
+    AddStatement("a=1");
+    MathObj row = AddStatement("b=2");
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    DoCommand(CMD_CUT);
+    EXPECT_TRUE(clipboard.text.has_value());
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1"}));
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1", "b=2"}));
+}
+
+TEST_F(ClipboardCommands, NothingSelectedCopiesNothing) {
+    AddStatement("a=1");
+    UnselectAll();
+    EXPECT_FALSE(CopyToClipboard());
+    EXPECT_EQ(clipboard.writes, 0);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+class PasteCommand : public ClipboardCommandsBase {};
+
+TEST_F(PasteCommand, CopiedRowsComeBackWithTheirDependency) {
+    MathObj source = AddStatement("a=1");
+    MathObj conclusion = AddStatement("a=1");
+    txconc(conclusion, source);
+    (void)ContingIndex(conclusion, source);
+    UnselectAll();
+    SelectObj(source, SEL_WHOLE);
+    SelectObj(conclusion, SEL_WHOLE);
+    DoCommand(CMD_COPY);
+    ASSERT_TRUE(clipboard.text.has_value());
+    UnselectAll();
+    DoCommand(CMD_PASTE);
+    // The copies follow the rows; the names' declarations may have been added meanwhile.
+    std::vector<MathObj> rows;
+    for (int32_t i = FirstProp(root()); i < SubObjCount(root()); ++i) {
+        if (ObjType(GetSubObj(root(), i)) != OBJ_DECLARATION) {
+            rows.push_back(GetSubObj(root(), i));
+        }
+    }
+    ASSERT_EQ(rows.size(), 4U) << *clipboard.text;
+    ASSERT_EQ(ObjType(rows[2]), OBJ_STATEMENT);
+    ASSERT_EQ(ObjType(rows[3]), OBJ_CONCLUSION);
+    ObjHandle* list = ContingListOf(rows[3]);
+    ASSERT_EQ(ContingCount(list), 1);
+    EXPECT_EQ(ContingItem(list, 0), rows[2]);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1"}));
+    ZeroContings(conclusion);
+}
+
+TEST_F(PasteCommand, MathTextBecomesAStatementOrReplacesThePart) {
+    clipboard.text = "x^2+1";
+    UnselectAll();
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"x^2+1"}));
+    MathObj row = GetSubObj(root(), SubObjCount(root()) - 1);
+    UnselectAll();
+    SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
+    clipboard.text = "y+2";
+    DoCommand(CMD_PASTE);
+    // Typed over the selected term, the keys extend the sum.
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"x^2+y+2"}));
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"x^2+1"}));
+}
+
+TEST_F(PasteCommand, ProseAndExpressionCodeBecomeCommentRows) {
+    AddStatement("a=1");
+    UnselectAll();
+    clipboard.text = "a few words\nover two lines";
+    DoCommand(CMD_PASTE);
+    MathObj last = GetSubObj(root(), SubObjCount(root()) - 1);
+    ASSERT_EQ(ObjType(last), OBJ_COMMENT);
+    EXPECT_EQ(CommentFirstLine(last), "a few words over two lines");
+
+    clipboard.text.reset();
+    MathObj source = AddStatement("b+1");
+    UnselectAll();
+    SelectObj(Expr(source), SEL_WHOLE);
+    DoCommand(CMD_COPY_AS_EXPRESSION);
+    ASSERT_TRUE(clipboard.exprCode.has_value());
+    UnselectAll();
+    const int32_t before = SubObjCount(root());
+    DoCommand(CMD_PASTE);
+    ASSERT_EQ(SubObjCount(root()), before + 1);
+    EXPECT_EQ(ObjType(GetSubObj(root(), before)), OBJ_COMMENT);
+    EXPECT_EQ(CommentFirstLine(GetSubObj(root(), before)), "b + 1");
+}
+
+TEST_F(PasteCommand, AnEmptyClipboardRingsAndChangesNothing) {
+    AddStatement("a=1");
+    const int32_t before = SubObjCount(root());
+    const int32_t rings = bell.rings;
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(SubObjCount(root()), before);
+    EXPECT_EQ(bell.rings, rings + 1);
+    // Unreadable expression code pastes nothing either.
+    clipboard.exprCode = "]|Expr|[ not code";
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(SubObjCount(root()), before);
+    EXPECT_EQ(bell.rings, rings + 2);
+}
+
+TEST(PasteText, RowTextStartsWithARowRecord) {
+    EXPECT_TRUE(IsRowText("~A0\nx"));
+    EXPECT_TRUE(IsRowText("~Q0\n"));
+    EXPECT_FALSE(IsRowText("~v300"));
+    EXPECT_FALSE(IsRowText("x+1"));
+    EXPECT_FALSE(IsRowText("~"));
+}
+
+} // namespace
+} // namespace qv

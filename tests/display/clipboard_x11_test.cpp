@@ -1,0 +1,165 @@
+// Copy and paste between a notebook window and another client of the CLIPBOARD selection,
+// through real windows under the test display: keys typed with xdotool, the other client
+// reading and serving the selection. The copied picture goes to test-output/.
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+#include "display/command_codes.h"
+#include "display/disp_metrics.h"
+#include "display/dispatch.h"
+#include "display/file_commands.h"
+#include "display/file_view.h"
+#include "display/layout.h"
+#include "framework/window.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "support/clipboard_peer.h"
+#include "support/expr_text.h"
+#include "support/window_fixture.h"
+#include "x11/clipboard.h"
+#include "x11/graphics.h"
+#include "x11/picture_port.h"
+#include "x11/pixmap.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+using test::OutputPath;
+using test::Peer;
+using test::PeerResult;
+using test::runPeer;
+using test::Settle;
+using test::Shell;
+
+oWindow* WindowOf(FileView* view) {
+    return dynamic_cast<oWindow*>(view->parent);
+}
+
+std::string Statements(Notebook& notebook) {
+    std::string text;
+    for (int32_t i = FirstSubObjIndex(notebook.root); i < SubObjCount(notebook.root); ++i) {
+        const MathObj row = GetSubObj(notebook.root, i);
+        if (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION) {
+            text += test::WriteExpr(StatementExpr(row)) + "\n";
+        }
+    }
+    return text;
+}
+
+class ClipboardWindow : public test::WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        view = _frontFileView;
+        ASSERT_NE(view, nullptr);
+        focus();
+    }
+    void TearDown() override {
+        xClipboardShutdown();
+        WindowFixture::TearDown();
+    }
+    void focus() const {
+        XSetInputFocus(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()),
+                       RevertToParent, CurrentTime);
+        test::pumpEvents(50);
+    }
+    // Types into the window and lets it answer.
+    void keys(const std::string& xdotoolArgs) const {
+        focus();
+        Shell("xdotool " + xdotoolArgs);
+        Settle();
+    }
+
+    FileView* view = nullptr;
+};
+
+TEST_F(ClipboardWindow, ACopiedPartIsReadByAnotherClient) {
+    keys("type --delay 40 'x+1'");
+    Notebook& notebook = *view->notebook;
+    ASSERT_EQ(Statements(notebook), "x+1\n");
+    const MathObj row = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    UnselectAll();
+    SelectObj(StatementExpr(row), SEL_WHOLE);
+    DoCommand(CMD_COPY);
+    const PeerResult targets = runPeer({"targets"});
+    std::istringstream lines(targets.out);
+    std::vector<std::string> names;
+    std::string name;
+    unsigned long value = 0;
+    while (lines >> name >> value) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"STRING", "TEXT", "QV_EXPRESSION"}));
+    EXPECT_EQ(runPeer({"get", "STRING"}).out, "x+1");
+    EXPECT_EQ(runPeer({"get", "QV_EXPRESSION"}).out.rfind("]|Expr|[", 0), 0U);
+}
+
+TEST_F(ClipboardWindow, TextServedByAnotherClientPastesAsAStatement) {
+    Notebook& notebook = *view->notebook;
+    Peer owner({"serve", "x^2+1"});
+    ASSERT_TRUE(owner.waitFor("owned"));
+    keys("key ctrl+v");
+    EXPECT_EQ(Statements(notebook), "x^2+1\n");
+    test::Screenshot("clip-pasted-statement.png");
+}
+
+TEST_F(ClipboardWindow, ASilentOwnerPastesNothingAndTheWindowStillTypes) {
+    Notebook& notebook = *view->notebook;
+    Peer owner({"silent"});
+    ASSERT_TRUE(owner.waitFor("owned"));
+    keys("key ctrl+v");
+    EXPECT_EQ(Statements(notebook), "");
+    keys("type --delay 40 'y'");
+    EXPECT_EQ(Statements(notebook), "y\n");
+}
+
+TEST_F(ClipboardWindow, CopyAsPictureGivesTheRowsWithAMargin) {
+    keys("type --delay 40 'a+b=c'");
+    Notebook& notebook = *view->notebook;
+    const MathObj row = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    ASSERT_EQ(ObjType(row), OBJ_STATEMENT);
+    Settle();
+    const ObjBlock& b = Blk(row);
+    const int32_t width = b.box[BOX_RIGHT] - b.box[BOX_LEFT];
+    const int32_t height = b.box[BOX_BOTTOM] - b.box[BOX_TOP];
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    DoCommand(CMD_COPY_AS_PICTURE);
+    const int32_t margin = _dispMetrics[M_DOUBLE_UNIT];
+    const PeerResult picture = runPeer({"get", "PIXMAP", OutputPath("clip-picture.png")});
+    EXPECT_EQ(picture.status, 0);
+    EXPECT_EQ(picture.out, std::to_string(width + 2 * margin) + " " +
+                               std::to_string(height + 2 * margin) + "\n");
+    // The page is white and the text dark: both show in the picture.
+    std::unique_ptr<oPixMap> copy = xClipboardGetPixMap();
+    ASSERT_NE(copy, nullptr);
+    int32_t white = 0;
+    int32_t dark = 0;
+    const PixMapInfo info = xGetPixMapInfo(*copy);
+    for (int32_t y = 0; y < info.height; ++y) {
+        for (int32_t x = 0; x < info.width; ++x) {
+            const oColor c = copy->colourAt(x, y);
+            white += c.red == 255 && c.green == 255 && c.blue == 255 ? 1 : 0;
+            dark += c.red < 128 && c.green < 128 && c.blue < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, info.width * info.height / 2);
+    EXPECT_GT(dark, 0);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,89 @@
+#include "x11/clip_replies.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& items) {
+    std::vector<uint8_t> bytes(items.size() * sizeof(uint32_t));
+    if (!items.empty()) {
+        std::memcpy(bytes.data(), items.data(), bytes.size());
+    }
+    return bytes;
+}
+
+TEST(ClipReplies, TargetsNeedWholeFourByteItems) {
+    const std::vector<uint8_t> three = bytesOf({20, 31, 300});
+    struct Case {
+        const char* name;
+        int32_t itemSize;
+        int32_t itemCount;
+        size_t bytes;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"whole", 4, 3, three.size(), true},
+        {"empty", 4, 0, 0, true},
+        {"byte items", 1, 12, three.size(), false},
+        {"count beyond the data", 4, 4, three.size(), false},
+        {"negative count", 4, -1, three.size(), false},
+        {"short data", 4, 3, three.size() - 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto targets =
+            xParseTargetsReply(c.itemSize, c.itemCount, std::span(three.data(), c.bytes));
+        EXPECT_EQ(targets.has_value(), c.read);
+    }
+    EXPECT_EQ(*xParseTargetsReply(4, 3, three), (std::vector<uint32_t>{20, 31, 300}));
+}
+
+TEST(ClipReplies, MultipleHasOnePairPerTwoItems) {
+    const std::vector<uint8_t> data = bytesOf({301, 501, 20, 502, 31});
+    const auto pairs = xParseMultiplePairs(4, 5, data);
+    ASSERT_TRUE(pairs.has_value());
+    ASSERT_EQ(pairs->size(), 2U);
+    EXPECT_EQ((*pairs)[0].target, 301U);
+    EXPECT_EQ((*pairs)[0].property, 501U);
+    EXPECT_EQ((*pairs)[1].target, 20U);
+    EXPECT_EQ((*pairs)[1].property, 502U);
+    EXPECT_FALSE(xParseMultiplePairs(1, 20, data).has_value());
+    EXPECT_FALSE(xParseMultiplePairs(4, 6, data).has_value());
+}
+
+TEST(ClipReplies, FlagsFollowTheOfferedTargets) {
+    ClipAtoms atoms;
+    atoms.qvExpression = 310;
+    atoms.text = 305;
+    atoms.compoundText = 304;
+    atoms.utf8String = 306;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> targets;
+        int32_t flags;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, 0},
+        {"string", {ClipAtoms::STRING}, CLIP_HAS_TEXT},
+        {"utf8", {306}, CLIP_HAS_TEXT},
+        {"text and compound", {305, 304}, CLIP_HAS_RICH_TEXT},
+        {"expression", {310}, CLIP_HAS_EXPR_CODE},
+        {"pictures", {ClipAtoms::BITMAP, ClipAtoms::DRAWABLE, ClipAtoms::PIXMAP}, CLIP_HAS_PICTURE},
+        {"program copy",
+         {ClipAtoms::PIXMAP, ClipAtoms::STRING, 305, 310},
+         CLIP_HAS_TEXT | CLIP_HAS_EXPR_CODE | CLIP_HAS_PICTURE | CLIP_HAS_RICH_TEXT},
+        {"unknown and None", {0, 999}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(xClipFlagsForTargets(atoms, c.targets), c.flags);
+    }
+}
+
+} // namespace
+} // namespace qv
