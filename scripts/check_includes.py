@@ -126,6 +126,8 @@ ALLOWED = [
     ("math/apply.cpp", "numeric/calc.h|numeric/calc_stack.h",
      "Apply replays a recorded Calculate step through the interpreter"),
     ("math/expand.cpp", "numeric/calc.h", "a range's values are found by the interpreter"),
+    ("math/manip_commands.cpp", "numeric/taylor.h",
+     "a Taylor step is replayed by the series code, which takes numeric coefficients"),
     (["math/declarations.cpp", "math/symbol_naming.cpp"], "dialogs/name_dialogs.h",
      "declaring a name and naming a built-in symbol ask through the naming dialogs"),
     ("math/integration.cpp", "dialogs/app_dialogs.h",
@@ -137,6 +139,8 @@ ALLOWED = [
 
     # Numeric evaluation (numeric/) above its layer.
     ("numeric/calc.cpp", "notebook/range.h", "a sum or product over a range runs through it"),
+    ("numeric/taylor.cpp", "dialogs/table_dialogs.h",
+     "the Taylor command asks for its variable, point and terms through its dialog"),
     ("numeric/calc_integral.cpp", "notebook/notebook.h|notebook/settings.h",
      "numeric integration takes its tolerances from the notebook's settings"),
 

@@ -36,6 +36,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "numeric/evaluate.h"
+#include "numeric/taylor.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -72,6 +73,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return FactorObj;
     case STEP_COMMUTE:
         return CommuteObj;
+    case STEP_TAYLOR:
+        return TaylorOne;
     case STEP_FACTOR_NICELY:
         return FactorNicely;
     case STEP_FACTOR_INSIDE_ROOT:
