@@ -126,6 +126,8 @@ ALLOWED = [
     ("math/apply.cpp", "numeric/calc.h|numeric/calc_stack.h",
      "Apply replays a recorded Calculate step through the interpreter"),
     ("math/expand.cpp", "numeric/calc.h", "a range's values are found by the interpreter"),
+    ("math/knowledge.cpp", "numeric/value_table.h",
+     "a value table in force is the definition of the function its heading names"),
     ("math/manip_commands.cpp", "numeric/taylor.h",
      "a Taylor step is replayed by the series code, which takes numeric coefficients"),
     (["math/declarations.cpp", "math/symbol_naming.cpp"], "dialogs/name_dialogs.h",

@@ -46,6 +46,8 @@ struct TablePayload {
     double start = 0;
     double step = 0;
     int32_t count = 0;
+    // In force: the table is the definition of the name its heading gives.
+    bool working = false;
 };
 
 // Children of a table: the heading and the cell editor.
