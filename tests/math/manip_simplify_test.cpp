@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
@@ -104,6 +106,7 @@ TEST_F(SimplifyCommand, ASelectionInsideAValueTableIsRefusedBeforeAnythingChange
     MathObj table = NewRealTable(0, 1, 2, nullptr);
     SetSubObj(table, 0, test::ReadExpr("f(1+1)"));
     AppendRow(table, root());
+    const std::string before = test::WriteExpr(GetSubObj(table, 0));
     MathObj cell = GetSubObj(GetSubObj(table, 0), 1);
     SelectOnly(cell);
     try {
@@ -113,7 +116,7 @@ TEST_F(SimplifyCommand, ASelectionInsideAValueTableIsRefusedBeforeAnythingChange
         EXPECT_EQ(e.code, ManipInTableError);
     }
     EXPECT_EQ(RowCount(), 1);
-    EXPECT_EQ(test::WriteExpr(GetSubObj(table, 0)), "f(1+1)");
+    EXPECT_EQ(test::WriteExpr(GetSubObj(table, 0)), before);
 }
 
 TEST_F(SimplifyCommand, UnCalculateGivesTheExactValueAsAConclusion) {
