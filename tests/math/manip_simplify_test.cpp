@@ -104,7 +104,7 @@ TEST_F(SimplifyCommand, TheOptionKeySimplifiesInPlaceWithUndo) {
 TEST_F(SimplifyCommand, ASelectionInsideAValueTableIsRefusedBeforeAnythingChanges) {
     // A value table row whose heading holds something to simplify.
     MathObj table = NewRealTable(0, 1, 2, nullptr);
-    SetSubObj(table, 0, test::ReadExpr("f(1+1)"));
+    SetSubObj(table, 0, test::ReadExpr("2*(1+1)"));
     AppendRow(table, root());
     const std::string before = test::WriteExpr(GetSubObj(table, 0));
     MathObj cell = GetSubObj(GetSubObj(table, 0), 1);
