@@ -36,6 +36,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "numeric/evaluate.h"
+#include "numeric/table_list.h"
 #include "numeric/taylor.h"
 #include "x11/alert.h"
 
@@ -130,6 +131,8 @@ StepReplay OwnStepReplay(int32_t kind) {
         return ReSubstitute;
     case STEP_NUM_SOLVE:
         return ReNumSolve;
+    case STEP_TABLE_TO_LIST:
+        return ReTableToList;
     case STEP_ISOLATE:
         return ReIsolate;
     case STEP_MOVE_OVER:

@@ -7,11 +7,19 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "graph/table_list_command.h"
+#include "math/conclusions.h"
 #include "math/knowledge.h"
+#include "math/rederive.h"
+#include "math/statement.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
 #include "numeric/evaluate.h"
+#include "numeric/table_list.h"
 #include "numeric/value_table.h"
 #include "support/expr_text.h"
 #include "support/notebook_files.h"
@@ -109,6 +117,55 @@ TEST_F(TableRecords, AFunctionDefinedByATableIsCalculatedFromIt) {
     SetTheoryImmature(nb->root);
     EXPECT_NEAR(CalcReal(GetSubObj(statement, 0)), 0.0025, 1e-12);
     ClearCurrentTheory();
+}
+
+TEST_F(TableRecords, ConvertTableToListMakesAGivenStatementAfterTheTable) {
+    auto nb = test::ReadNotebookText(HEADER + DECLS +
+                                     "~NR1 0 0 1 3 ? ? ? ?\n1\n2.5\n?\n(f(x))~p0\n0 ~e\n");
+    nb->makeCurrent();
+    MathObj table = LastRow(*nb);
+    UnselectAll();
+    SelectObj(GetSubObj(table, TABLE_HEADING), SEL_WHOLE);
+    MacListConvertTableToList();
+    MathObj row = LastRow(*nb);
+    ASSERT_EQ(ObjType(row), OBJ_STATEMENT);
+    EXPECT_EQ(test::WriteExpr(StatementExpr(row)), "f(x)=(1,2.5,?)");
+    UndoReset();
+}
+
+// A stored table-to-list conclusion follows its table when the table's values change.
+TEST_F(TableRecords, ATableToListConclusionFromAFileIsDerivedAgain) {
+    std::string text;
+    {
+        auto made = test::ReadNotebookText(HEADER + DECLS +
+                                           "~NR1 0 0 1 2 ? ? ? ?\n1\n2\n(f(x))~p0\n0 ~e\n");
+        made->makeCurrent();
+        MathObj table = LastRow(*made);
+        MathObj c = NewStatementObj(TableToList(table));
+        AppendRow(c, made->root);
+        txconc(c, nullptr);
+        (void)ContingIndex(c, table);
+        (void)RememberPath(c, StatementExpr(c), SEL_WHOLE);
+        LogStep(STEP_TABLE_TO_LIST, c);
+        text = test::WriteNotebookText(*made);
+        UndoReset();
+    }
+    auto nb = test::ReadNotebookText(text);
+    nb->makeCurrent();
+    RebuildKnowledge(nb->root);
+    MathObj conclusion = LastRow(*nb);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    MathObj table = GetSubObj(nb->root, IndexInParent(conclusion) - 1);
+    ASSERT_EQ(ObjType(table), OBJ_VALUE_TABLE);
+    TableValues(table)[1] = 7;
+    NoteObjChanged(table);
+    ASSERT_TRUE(IsOutOfDate(conclusion));
+    RunReComputeQueue();
+    for (int32_t steps = 0; steps < 10 && ReComputeStep(*nb); ++steps) {
+    }
+    EXPECT_EQ(StatementFields(conclusion).error, 0);
+    EXPECT_EQ(test::WriteExpr(StatementExpr(conclusion)), "f(x)=(1,7)");
+    UndoReset();
 }
 
 } // namespace
