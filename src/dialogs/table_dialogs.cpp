@@ -14,7 +14,7 @@ int32_t RunReservedDialog(int32_t rid, void* record) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid);
     return xModalDialog(dialog);
 }
 

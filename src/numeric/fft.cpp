@@ -54,18 +54,40 @@ void StageTwiddles(double* w, int32_t h, int32_t sign) {
     }
 }
 
-// The first stage, whose only factor is 1.
-void FirstStage(double* x, int32_t n) {
-    for (int32_t i = 0; i < 2 * n; i += 4) {
-        const double ar = x[i];
-        const double ai = x[i + 1];
-        const double br = x[i + 2];
-        const double bi = x[i + 3];
-        x[i] = ar + br;
-        x[i + 1] = ai + bi;
-        x[i + 2] = ar - br;
-        x[i + 3] = ai - bi;
+// The first two stages at once: their factors are 1 and sign i, so no product is needed,
+// and the data is walked once instead of twice.
+void FirstTwoStages(double* x, int32_t n, int32_t sign) {
+    for (int32_t i = 0; i < 2 * n; i += 8) {
+        const double ar = x[i] + x[i + 2];
+        const double ai = x[i + 1] + x[i + 3];
+        const double br = x[i] - x[i + 2];
+        const double bi = x[i + 1] - x[i + 3];
+        const double cr = x[i + 4] + x[i + 6];
+        const double ci = x[i + 5] + x[i + 7];
+        const double dr = x[i + 4] - x[i + 6];
+        const double di = x[i + 5] - x[i + 7];
+        // d times sign i.
+        const double tr = -sign * di;
+        const double ti = sign * dr;
+        x[i] = ar + cr;
+        x[i + 1] = ai + ci;
+        x[i + 4] = ar - cr;
+        x[i + 5] = ai - ci;
+        x[i + 2] = br + tr;
+        x[i + 3] = bi + ti;
+        x[i + 6] = br - tr;
+        x[i + 7] = bi - ti;
     }
+}
+
+// The first stage alone, for two points.
+void FirstStage(double* x) {
+    const double ar = x[0];
+    const double ai = x[1];
+    x[0] = ar + x[2];
+    x[1] = ai + x[3];
+    x[2] = ar - x[2];
+    x[3] = ai - x[3];
 }
 
 void Stage(double* x, int32_t n, int32_t h, const double* w) {
@@ -105,11 +127,15 @@ int32_t FftSize(int32_t n, bool* exact) {
 void FFT(double* data, int32_t N, int32_t sign, std::vector<double>& twiddles) {
     double* x = data + 1;
     BitReverse(x, N);
-    FirstStage(x, N);
+    if (N == 2) {
+        FirstStage(x);
+        return;
+    }
+    FirstTwoStages(x, N, sign);
     if (twiddles.size() < static_cast<size_t>(N)) {
         twiddles.resize(static_cast<size_t>(N));
     }
-    for (int32_t h = 2; h < N; h *= 2) {
+    for (int32_t h = 4; h < N; h *= 2) {
         xCheckAbort();
         StageTwiddles(twiddles.data(), h, sign);
         Stage(x, N, h, twiddles.data());

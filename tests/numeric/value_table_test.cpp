@@ -222,32 +222,36 @@ TEST(Fft, FivePointsArePaddedToEight) {
     EXPECT_DOUBLE_EQ(TableValues(result.get())[0], 15.0 / 8);
 }
 
-// The transform is (1/N) sum y_k e^(2 pi i j k / N), checked against the plain sum.
+// The transform is (1/N) sum y_k e^(2 pi i j k / N), checked against the plain sum, at the
+// sizes whose first stages are special and at a larger one.
 TEST(Fft, MatchesTheDefiningSumOnComplexValues) {
-    constexpr int32_t N = 64;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> value(-1, 1);
-    std::vector<double> pairs(2 * N);
-    for (double& v : pairs) {
-        v = value(random);
-    }
-    const ObjPtr source(NewComplexTable(0, 1, N, pairs.data()));
-    for (const int32_t sign : {1, -1}) {
-        const ObjPtr result(TableTransform(source.get(), sign, nullptr));
-        ASSERT_TRUE(IsComplexTable(result.get()));
-        const double* got = TableValues(result.get());
-        for (int32_t j = 0; j < N; ++j) {
-            std::complex<long double> sum = 0;
-            for (int32_t k = 0; k < N; ++k) {
-                const long double angle = sign * 2 * std::numbers::pi_v<long double> * j * k / N;
-                sum += std::complex<long double>(pairs[2 * k], pairs[2 * k + 1]) *
-                       std::complex<long double>(std::cos(angle), std::sin(angle));
+    for (const int32_t N : {2, 4, 8, 64}) {
+        std::vector<double> pairs(2 * static_cast<size_t>(N));
+        for (double& v : pairs) {
+            v = value(random);
+        }
+        const ObjPtr source(NewComplexTable(0, 1, N, pairs.data()));
+        for (const int32_t sign : {1, -1}) {
+            const ObjPtr result(TableTransform(source.get(), sign, nullptr));
+            ASSERT_TRUE(IsComplexTable(result.get()));
+            const double* got = TableValues(result.get());
+            for (int32_t j = 0; j < N; ++j) {
+                std::complex<long double> sum = 0;
+                for (int32_t k = 0; k < N; ++k) {
+                    const long double angle =
+                        sign * 2 * std::numbers::pi_v<long double> * j * k / N;
+                    sum += std::complex<long double>(pairs[2 * k], pairs[2 * k + 1]) *
+                           std::complex<long double>(std::cos(angle), std::sin(angle));
+                }
+                if (sign > 0) {
+                    sum /= static_cast<long double>(N);
+                }
+                EXPECT_NEAR(got[2 * j], static_cast<double>(sum.real()), 1e-12) << N << " " << j;
+                EXPECT_NEAR(got[2 * j + 1], static_cast<double>(sum.imag()), 1e-12)
+                    << N << " " << j;
             }
-            if (sign > 0) {
-                sum /= static_cast<long double>(N);
-            }
-            EXPECT_NEAR(got[2 * j], static_cast<double>(sum.real()), 1e-12) << j;
-            EXPECT_NEAR(got[2 * j + 1], static_cast<double>(sum.imag()), 1e-12) << j;
         }
     }
 }
