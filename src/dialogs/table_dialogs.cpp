@@ -1,17 +1,20 @@
 #include "dialogs/table_dialogs.h"
 
+#include "app/error_codes.h"
 #include "dialogs/runner_seam.h"
 #include "gen/rids.h"
+#include "x11/alert.h"
 #include "x11/dialog.h"
 
 namespace qv {
 namespace {
 
 // The dialog's items are not described in the interface file yet, so the dialog does not
-// open and the command takes the answer of a dialog that cannot be shown.
+// open: the user is told, and the command takes the answer of a dialog that cannot be shown.
 int32_t RunReservedDialog(int32_t rid, void* record) {
     _WidgetRec* dialog = xOpenDialog(rid);
     if (dialog == nullptr) {
+        (void)xErrorAlert(NotYetImplementedError);
         return 0;
     }
     const DialogDataScope scope(record, rid);
