@@ -3,18 +3,18 @@
 // is not timed either. The medians of both and their ratio are reported (a ratio below 1
 // means the project is faster).
 
+#include "numeric/fft.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fftw3.h>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
-
-#include "numeric/fft.h"
 
 namespace qv {
 namespace {
@@ -52,8 +52,7 @@ void BM_FftAgainstFftw(benchmark::State& state) {
         std::array<double, REPETITIONS> theirSeconds{};
         for (int32_t r = 0; r < REPETITIONS; ++r) {
             std::memcpy(work.data() + 1, input.data(), input.size() * sizeof(double));
-            ourSeconds[static_cast<size_t>(r)] =
-                Seconds([&] { FFT(work.data(), N, 1, twiddles); });
+            ourSeconds[static_cast<size_t>(r)] = Seconds([&] { FFT(work.data(), N, 1, twiddles); });
             std::memcpy(theirs, input.data(), input.size() * sizeof(double));
             theirSeconds[static_cast<size_t>(r)] = Seconds([&] { fftw_execute(plan); });
         }
