@@ -468,7 +468,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_COPY_AS_PICTURE,
                                       CMD_COPY_AS_EXPRESSION,
                                       CMD_NUMBERING,
-                                      CMD_TAYLOR,
                                       CMD_NEW_COMMENT,
                                       CMD_GENERATE_TABLE,
                                       CMD_COMMENT_STYLE_GROUP | 1,
