@@ -133,6 +133,10 @@ ALLOWED = [
     ("math/apply.cpp", "numeric/calc.h|numeric/calc_stack.h",
      "Apply replays a recorded Calculate step through the interpreter"),
     ("math/expand.cpp", "numeric/calc.h", "a range's values are found by the interpreter"),
+    ("math/knowledge.cpp", "numeric/value_table.h",
+     "a value table in force is the definition of the function its heading names"),
+    ("math/manip_commands.cpp", "numeric/taylor.h|numeric/table_list.h",
+     "Taylor and table-to-list steps are replayed by the code that reads numbers and tables"),
     (["math/declarations.cpp", "math/symbol_naming.cpp"], "dialogs/name_dialogs.h",
      "declaring a name and naming a built-in symbol ask through the naming dialogs"),
     ("math/integration.cpp", "dialogs/app_dialogs.h",
@@ -144,6 +148,10 @@ ALLOWED = [
 
     # Numeric evaluation (numeric/) above its layer.
     ("numeric/calc.cpp", "notebook/range.h", "a sum or product over a range runs through it"),
+    ("graph/ode_command.cpp", "dialogs/table_dialogs.h",
+     "the ODE table command asks for its range and initial values through its dialogs"),
+    ("numeric/taylor.cpp", "dialogs/table_dialogs.h",
+     "the Taylor command asks for its variable, point and terms through its dialog"),
     ("numeric/calc_integral.cpp", "notebook/notebook.h|notebook/settings.h",
      "numeric integration takes its tolerances from the notebook's settings"),
 

@@ -5,6 +5,8 @@
 #include "app/trampoline.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
+#include "graph/fft_command.h"
+#include "graph/table_list_command.h"
 #include "math/conclusions.h"
 #include "math/factor.h"
 #include "math/limit_macros.h"
@@ -284,6 +286,7 @@ QV_ENGINE_COMMAND(MacListJoinList, ManipJoinList)
 QV_ENGINE_COMMAND(MacListSelectInList, ManipSelectInList)
 QV_ENGINE_COMMAND(MacSolveMASolveNewt, SolveByNewtonCommand)
 QV_ENGINE_COMMAND(MacSolveMASolveFact, SolveByFactoringCommand)
+QV_ENGINE_COMMAND(MacListConvertTableToList, MacListConvertTableToList)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
@@ -296,6 +299,8 @@ QV_MENU_ACTION(ConclusionsDeDependent, ConclusionsDeDependent())
 QV_MENU_ACTION(ConclusionsDivertCascade, ConclusionsDivertCascade())
 QV_MENU_ACTION(IndentMExposeAll, CollapseAll(0))
 QV_MENU_ACTION(IndentMCollapseAll, CollapseAll(1))
+QV_MENU_ACTION(TabularFuncFFT, TableFFT(1))
+QV_MENU_ACTION(TabularFunciFFT, TableFFT(-1))
 #undef QV_MENU_ACTION
 #undef QV_MENU_KEYS
 // NOLINTEND(readability-identifier-naming)

@@ -46,6 +46,7 @@
 #include "notebook/prefs_commands.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
+#include "numeric/taylor.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -273,7 +274,8 @@ bool RunManipulationCommand(CommandCode k) {
         _commandChanged = true;
         return true;
     case CMD_TAYLOR:
-        NotAvailable();
+        MacCalTaylor();
+        _commandChanged = true;
         return true;
     default:
         return false;

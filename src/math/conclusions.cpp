@@ -217,6 +217,10 @@ MathObj SetCascadeTarget(MathObj holder) {
     return std::exchange(_cascadeTarget, holder);
 }
 
+MathObj CascadeTarget() {
+    return _cascadeTarget;
+}
+
 DerivationScope::DerivationScope(MathObj row)
     : previousTarget(SetCascadeTarget(row)) {
     SetTheoryImmature(TheoryOf(row));

@@ -33,6 +33,8 @@ void ZeroContings(MathObj holder);
 int32_t ContingIndex(MathObj holder, MathObj obj);
 // Answers the previous target.
 MathObj SetCascadeTarget(MathObj holder);
+// The row whose contingencies evaluation and manipulations record now, or null.
+[[nodiscard]] MathObj CascadeTarget();
 
 // For its life, `row` is the cascade target (the definitions evaluation reads become its
 // contingencies) and the row's theory is current for knowledge lookups; both are put back on

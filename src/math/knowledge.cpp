@@ -26,6 +26,7 @@
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "numeric/evaluate.h"
+#include "numeric/value_table.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -452,6 +453,8 @@ void RecordRows(MathObj theory) {
         }
         if (IsStatementObj(row) && IsInForce(row)) {
             RecordStatement(row);
+        } else if (ObjType(row) == OBJ_VALUE_TABLE && IsInForce(row)) {
+            (void)RecordTableDefinition(row, nullptr);
         } else if (ObjType(row) == OBJ_INDEPENDENCE) {
             RecordIndependence(row);
         }
@@ -1096,6 +1099,46 @@ int32_t RecordDefinition(MathObj row, MathObj var, char letter) {
     return 0;
 }
 
+namespace {
+
+// The name a table's heading defines: f of f(x), or the heading itself; null for none.
+MathObj TableDefinedName(MathObj heading) {
+    if (heading == nullptr || ObjType(heading) == OBJ_PLACEHOLDER) {
+        return nullptr;
+    }
+    const bool applied = ObjType(heading) == OBJ_APPLY && SubObjCount(heading) == 2;
+    MathObj name = applied ? GetSubObj(heading, 0) : heading;
+    // A bare name is looked up only with an argument, so it must name a function; f(x) may
+    // name a function or a variable that follows x.
+    if (name == nullptr || !IsVarObj(name) || (!applied && GetClass(name) != CLASS_FUNCTION)) {
+        if (_knInteractive) {
+            ThrowErrorObj(BadTableFunctionError, name != nullptr ? name : heading);
+        }
+        return nullptr;
+    }
+    return name;
+}
+
+} // namespace
+
+bool RecordTableDefinition(MathObj table, MathObj var) {
+    MathObj heading = Child(table, TABLE_HEADING);
+    if (heading == nullptr || ObjType(heading) == OBJ_PLACEHOLDER) {
+        return false;
+    }
+    MathObj name = TableDefinedName(heading);
+    if (name == nullptr || (var != nullptr && !SameObj(var, name))) {
+        return false;
+    }
+    KnRef ref = KnowledgeOfTarget(table, name);
+    MathObj old = ref.get().definition;
+    if (IsRowHandle(old) && old != table) {
+        (void)SetStatementWorking(old, false, false);
+    }
+    ref.get().definition = table;
+    return true;
+}
+
 void RecordIndependence(MathObj row) {
     MathObj listed = Child(row, 0);
     const bool isMatrix = listed != nullptr && ObjType(listed) == OBJ_MATRIX;
@@ -1121,10 +1164,19 @@ void RecordIndependence(MathObj row) {
 }
 
 bool IsInForce(MathObj row) {
+    if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE) {
+        return TableFields(row).working;
+    }
     return IsStatementObj(row) && (StatementFields(row).flags & STATEMENT_WORKING) != 0;
 }
 
 bool SetInForce(MathObj row, bool on) {
+    if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE) {
+        const bool was = TableFields(row).working;
+        TableFields(row).working = on;
+        InvalObj(row);
+        return was;
+    }
     if (!IsStatementObj(row)) {
         return false;
     }
@@ -1179,6 +1231,17 @@ int32_t RecordWorkingStatement(MathObj row) {
     return code;
 }
 
+// 0 when the table records a definition in its theory, else the error that kept it from it.
+int32_t RecordTableInTheory(MathObj row) {
+    const CurrentTheoryScope scope(ParentOf(row));
+    try {
+        ErrorFrame frame;
+        return RecordTableDefinition(row, nullptr) ? 0 : BadDefTypeError;
+    } catch (const QvError& e) {
+        return e.code;
+    }
+}
+
 } // namespace
 
 int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
@@ -1188,6 +1251,10 @@ int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
         if (reRecord) {
             code = RecordWorkingStatement(row);
         }
+    } else if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE) {
+        (void)SetInForce(row, on);
+        // A table taken out of force defines nothing to record.
+        code = reRecord && on ? RecordTableInTheory(row) : 0;
     }
     if (on && code != 0) {
         (void)ReportErrorObj(code, row);
@@ -1230,6 +1297,20 @@ bool RecordsQuietly(MathObj row, MathObj var, char letter) {
     }
 }
 
+bool RecordsTableQuietly(MathObj row, MathObj var) {
+    const bool interactive = _knInteractive;
+    _knInteractive = false;
+    try {
+        ErrorFrame frame;
+        const bool recorded = RecordTableDefinition(row, var);
+        _knInteractive = interactive;
+        return recorded;
+    } catch (const QvError&) {
+        _knInteractive = interactive;
+        return false;
+    }
+}
+
 // Brings the row into force when it defines var under one of the letters and the definition
 // can be evaluated without endless recursion (x = x + 1 cannot). A refused guess is taken back,
 // so var reads as not looked up again rather than keeping a definition no one put in force.
@@ -1259,6 +1340,12 @@ bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
         for (int32_t i = SubObjCount(t) - 1; i >= FirstProp(t); --i) {
             MathObj row = GetSubObj(t, i);
             if (IsGuessableRow(row) && GuessRowIntoForce(row, var, letters)) {
+                return true;
+            }
+            if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE &&
+                letters.find(KN_LETTER_TABLE) != std::string_view::npos &&
+                RecordsTableQuietly(row, var)) {
+                (void)SetStatementWorking(row, true, false);
                 return true;
             }
         }

@@ -120,6 +120,11 @@ struct VarBounds {
 // Records what the statement row says about the variable on its left under the slot
 // letter ('=', '<', '>', '[', ']', 'd', 'f' or 'o'); answers 0 or an error code.
 int32_t RecordDefinition(MathObj row, MathObj var, char letter);
+// Records a value table as the definition of the name its heading gives (f in f(x), or a
+// bare function name); with var given, only of that variable. False when the heading names
+// nothing it can define (an interactive pass throws 66287 instead). An older definition
+// row is taken out of force.
+bool RecordTableDefinition(MathObj table, MathObj var);
 void RecordIndependence(MathObj row);
 [[nodiscard]] bool IsInForce(MathObj row);
 // Answers the previous state.

@@ -37,6 +37,8 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "numeric/evaluate.h"
+#include "numeric/table_list.h"
+#include "numeric/taylor.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -73,6 +75,8 @@ ManipFunction ReplayFunction(int32_t kind) {
         return FactorObj;
     case STEP_COMMUTE:
         return CommuteObj;
+    case STEP_TAYLOR:
+        return TaylorOne;
     case STEP_FACTOR_NICELY:
         return FactorNicely;
     case STEP_FACTOR_INSIDE_ROOT:
@@ -134,6 +138,8 @@ StepReplay OwnStepReplay(int32_t kind) {
         return ReTake;
     case STEP_NUM_SOLVE:
         return ReNumSolve;
+    case STEP_TABLE_TO_LIST:
+        return ReTableToList;
     case STEP_ISOLATE:
         return ReIsolate;
     case STEP_MOVE_OVER:

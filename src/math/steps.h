@@ -34,6 +34,7 @@ constexpr int32_t STEP_FACTOR = 7;
 constexpr int32_t STEP_ISOLATE = 9;
 constexpr int32_t STEP_MOVE_OVER = 10;
 constexpr int32_t STEP_COMMUTE = 11;
+constexpr int32_t STEP_TAYLOR = 12;
 constexpr int32_t STEP_APPLY = 13;
 constexpr int32_t STEP_UNCALCULATE = 14;
 constexpr int32_t STEP_INT_BY_PARTS = 15;

@@ -60,6 +60,11 @@ constexpr FieldSpec RAW_COMMENT_SHORT_FIELD{FieldKind::SHORT, 0, 30000, 0};
 constexpr FieldSpec RAW_COMMENT_LENGTH_FIELD{FieldKind::LONG, 0, 16000000, 0};
 constexpr FieldSpec FONT_CODE_FIELD{FieldKind::SHORT, -32768, 32767, 0};
 constexpr FieldSpec FONT_NAME_FIELD{FieldKind::TEXT, 0, 0, 50};
+// A value table's record: its kind, its stored flags, and a count of values that bounds
+// what is read, never what is allocated ahead.
+constexpr FieldSpec TABLE_KIND_FIELD{FieldKind::SHORT, 1, 1, 0};
+constexpr FieldSpec TABLE_FLAGS_FIELD{FieldKind::SHORT, 0, 15, 0};
+constexpr int32_t MAX_STORED_TABLE_COUNT = 16000000;
 // Font-table records of old comments hold at most this many entries.
 constexpr int32_t MAX_FONT_TABLE_ENTRIES = 256;
 

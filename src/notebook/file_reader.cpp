@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,8 @@
 #include "notebook/selection.h"
 #include "notebook/settings_apply.h"
 #include "notebook/settings_record.h"
+#include "numeric/table_text.h"
+#include "numeric/value_table.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -696,8 +699,42 @@ void ReadEndRecord(RecordContext& /*ctx*/) {
 void RefuseGraph(RecordContext& /*ctx*/) {
     CannotKeep("graphs");
 }
-void RefuseTable(RecordContext& /*ctx*/) {
-    CannotKeep("value tables");
+// A real field: "?" is the undefined value, the infinity byte infinity.
+double ReadRealField() {
+    double value = 0;
+    if (!ParseTableToken(ReadToken(In(), REAL_TOKEN_LIMIT), &value)) {
+        Malformed();
+    }
+    return value;
+}
+
+// The header line, then the values, read up to the stored count; the definition follows as
+// the table's first slot.
+void ReadTableRecord(RecordContext& ctx) {
+    const int32_t kind = In().getChar();
+    if (kind != 'R' && kind != 'C') {
+        Malformed();
+    }
+    (void)ReadNumberField(In(), TABLE_KIND_FIELD);
+    const int32_t flags = ReadNumberField(In(), TABLE_FLAGS_FIELD);
+    const double start = ReadRealField();
+    const double step = ReadRealField();
+    const double count = ReadRealField();
+    if (!(count >= 0 && count <= MAX_STORED_TABLE_COUNT) || count != std::floor(count)) {
+        Malformed();
+    }
+    SkipRestOfLine(In());
+    OwnedObj table(NewTable(1, kind == 'C', 0));
+    TablePayload& fields = TableFields(table.get());
+    fields.start = start;
+    fields.step = step;
+    fields.flags |=
+        ((flags & 1) != 0 ? TABLE_HEADER_SHOWN : 0) | ((flags & 2) != 0 ? TABLE_ALT_TITLE : 0);
+    TableReadValues(table.get(), static_cast<int32_t>(count), In());
+    MathObj row = table.release();
+    InsertReadRow(row, ctx.entry);
+    Select(GetSubObj(row, TABLE_HEADING));
+    StartSlot();
 }
 void RefuseElement(RecordContext& /*ctx*/) {
     CannotKeep("plot elements");
@@ -756,7 +793,7 @@ std::array<RecordHandler, RECORD_TABLE_SIZE> MakeRecordTable() {
     SetHandler(table, "w", &ReadWindowRecord);
     SetHandler(table, "e", &ReadEndRecord);
     SetHandler(table, "GZ", &RefuseGraph);
-    SetHandler(table, "N", &RefuseTable);
+    SetHandler(table, "N", &ReadTableRecord);
     SetHandler(table, "LXYRSFDO", &RefuseElement);
     SetHandler(table, "g", &RefuseSamples);
     SetHandler(table, "m", &ReadFontTable);

@@ -34,6 +34,8 @@
 #include "notebook/lock_stream.h"
 #include "notebook/notebook.h"
 #include "notebook/settings_record.h"
+#include "numeric/table_text.h"
+#include "numeric/value_table.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -384,6 +386,26 @@ void WriteComment(MathObj row) {
     WriteTrailer(row);
 }
 
+// The header line, the values one a line, then the definition in parentheses.
+void WriteTableRow(MathObj row) {
+    const TablePayload& fields = TableFields(row);
+    const int32_t flags = ((fields.flags & TABLE_HEADER_SHOWN) != 0 ? 1 : 0) |
+                          ((fields.flags & TABLE_ALT_TITLE) != 0 ? 2 : 0);
+    Out().printf("~N%c%d %d ", IsComplexTable(row) ? 'C' : 'R', static_cast<int32_t>(fields.kind),
+                 flags);
+    const std::string start = TableValueText(fields.start);
+    const std::string step = TableValueText(fields.step);
+    Out().printf("%s %s %ld ? ? ? ?\n", start.c_str(), step.c_str(),
+                 static_cast<long>(fields.count));
+    TableWriteValues(row, Out());
+    // The value lines end with their own line feeds: the line of the definition starts here.
+    SetBreakMark();
+    Out().putc('(');
+    WriteAlone(GetSubObj(row, TABLE_HEADING));
+    Out().putc(')');
+    WriteTrailer(row);
+}
+
 void WriteSubTheory(MathObj row) {
     Out().puts("~T");
     WriteRows(row);
@@ -511,6 +533,7 @@ const TypeTable<TextWriter>& WriterTable() {
             .set({OBJ_RULE}, &WriteRuleRow)
             .set({OBJ_SUB_THEORY}, &WriteSubTheory)
             .set({OBJ_COMMENT}, &WriteComment)
+            .set({OBJ_VALUE_TABLE}, &WriteTableRow)
             .set({OBJ_NOTEBOOK_ROOT}, &WriteRoot);
     return table;
 }

@@ -40,6 +40,7 @@
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "numeric/calc.h"
+#include "numeric/taylor.h"
 
 namespace qv {
 
@@ -227,17 +228,13 @@ void RunTestCommand(const std::string& name) {
         {"Transform", ManipTransform},
         {"Substitute", ManipSubstitute},
         {"IntegrateByParts", IntByPartsCommand},
-        {"IntegrateByUSub", IntBySubstCommand}};
+        {"IntegrateByUSub", IntBySubstCommand},
+        {"Taylor", MacCalTaylor}};
     for (const auto& [known, command] : built) {
         if (name == known) {
             command();
             return;
         }
-    }
-    // A known command this program does not have yet.
-    if (name == "Taylor") {
-        xSetErrorParam(name.c_str());
-        xThrowError(NotYetImplementedError);
     }
     xThrowError(UNKNOWN_COMMAND_ERROR);
 }

@@ -35,6 +35,7 @@
 #include "numeric/calc_matrix.h"
 #include "numeric/evaluate.h"
 #include "numeric/func_call.h"
+#include "numeric/value_table.h"
 
 namespace qv {
 
@@ -957,8 +958,7 @@ bool CalcVariable(MathObj var) {
     }
     CheckStackDepth(def);
     if (ObjType(def) == OBJ_VALUE_TABLE) {
-        // Value tables are looked up by their own code, which this build does not have.
-        PushReal(_notANumber);
+        NumTableLookup(nullptr, def);
     } else {
         Calc(def);
     }

@@ -23,6 +23,7 @@
 #include "numeric/calc_functions.h"
 #include "numeric/calc_matrix.h"
 #include "numeric/calc_stack.h"
+#include "numeric/value_table.h"
 
 namespace qv {
 
@@ -139,8 +140,7 @@ void CalcUserFunction(MathObj call, MathObj function, MathObj argument) {
                       call);
     }
     if (ObjType(def) == OBJ_VALUE_TABLE) {
-        // Value tables are looked up by their own code, which this build does not have.
-        PushReal(std::numeric_limits<double>::quiet_NaN());
+        NumTableLookup(argument, def);
         (void)ContingIndex(nullptr, def);
         return;
     }

@@ -466,7 +466,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_PRINT,
                                       CMD_STARTERS,
                                       CMD_NUMBERING,
-                                      CMD_TAYLOR,
                                       CMD_NEW_COMMENT,
                                       CMD_GENERATE_TABLE,
                                       CMD_COMMENT_STYLE_GROUP | 1,

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
@@ -9,6 +11,7 @@
 #include "math/uncalculate.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "numeric/value_table.h"
 
 namespace qv {
 namespace {
@@ -99,15 +102,12 @@ TEST_F(SimplifyCommand, TheOptionKeySimplifiesInPlaceWithUndo) {
 }
 
 TEST_F(SimplifyCommand, ASelectionInsideAValueTableIsRefusedBeforeAnythingChanges) {
-    // A value table row: the tabulated name and its values.
-    MathObj table = NewObj('N', 2 * sizeof(MathObj));
-    Blk(table).count = 2;
-    SubObjSlots(table)[0] = nullptr;
-    SubObjSlots(table)[1] = nullptr;
-    SetSubObj(table, 0, test::ReadExpr("f"));
-    SetSubObj(table, 1, test::ReadExpr("(1+1,2;3,4)"));
+    // A value table row whose heading holds something to simplify.
+    MathObj table = NewRealTable(0, 1, 2, nullptr);
+    SetSubObj(table, 0, test::ReadExpr("2*(1+1)"));
     AppendRow(table, root());
-    MathObj cell = GetSubObj(GetSubObj(table, 1), 0);
+    const std::string before = test::WriteExpr(GetSubObj(table, 0));
+    MathObj cell = GetSubObj(GetSubObj(table, 0), 1);
     SelectOnly(cell);
     try {
         Simplify();
@@ -116,7 +116,7 @@ TEST_F(SimplifyCommand, ASelectionInsideAValueTableIsRefusedBeforeAnythingChange
         EXPECT_EQ(e.code, ManipInTableError);
     }
     EXPECT_EQ(RowCount(), 1);
-    EXPECT_EQ(test::WriteExpr(GetSubObj(table, 1)), "1+1,2;3,4");
+    EXPECT_EQ(test::WriteExpr(GetSubObj(table, 0)), before);
 }
 
 TEST_F(SimplifyCommand, UnCalculateGivesTheExactValueAsAConclusion) {

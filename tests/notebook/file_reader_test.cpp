@@ -442,7 +442,7 @@ TEST_F(NotebookFileReader, DeepPathsAndTheoriesAreBounded) {
               oBadEncodingError);
 }
 
-// Graphs, value tables, plot elements and samples cannot be kept yet:
+// Graphs, plot elements and samples cannot be kept yet:
 // the file is refused naming what it holds, also in the recovery mode for damaged files
 // (whose clamping still applies before the record), the file stays as it was and opening
 // keeps no partly read notebook.
@@ -454,7 +454,6 @@ TEST_F(NotebookFileReader, RecordsThatCannotBeKeptRefuseTheWholeFile) {
     const std::vector<Case> cases = {
         {"~A(a)~p0\n0 ~G10 10 200 200\n0 1 0 4 -1\n", "graphs"},
         {"~Z10 10 200 200\n", "graphs"},
-        {"~A(a)~p0\n0 ~NR1 0 0 1 1 ? ? ? ?\n", "value tables"},
         {"~L1 0 ? ", "plot elements"},
         {"~O1 ? ? 1:1:0:1:", "plot elements"},
         {"~gc0 0 ? ", "plot samples"},

@@ -81,18 +81,18 @@ TEST_F(NotebookFileRoundTrip, SimplifiedPartSurvivesSavingAndReading) {
 }
 
 // A conclusion read from a file keeps the result stored there. When its source changes, a
-// step kind this program can replay derives it again; a kind without a replay marks it as
-// failing to re-derive and leaves the stored result, never the unchanged part as a success.
+// step kind this program can replay derives it again; a step that cannot be replayed marks
+// the conclusion as failing to re-derive, never the unchanged part as a success.
 TEST_F(NotebookFileRoundTrip, ConclusionsReadFromAFileReDeriveOrSayTheyCannot) {
-    // The Taylor series step, which has no replay in this program.
-    constexpr int32_t TAYLOR_STEP = 12;
+    // A Taylor series step recorded without the words that name its terms and variable: the
+    // steps before it are replayed, then it fails.
     struct Case {
         int32_t kind;
         const char* afterEdit;
         int32_t error;
     };
     for (const Case& c : {Case{STEP_SIMPLIFY, "y=8", 0}, Case{STEP_EXPAND, "y=8", 0},
-                          Case{TAYLOR_STEP, "y=5", CannotReplayError}}) {
+                          Case{STEP_TAYLOR, "y=7+1", ReManipSelectionError}}) {
         SCOPED_TRACE(c.kind);
         auto made = ReadNotebookText("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(y=2+3)~p0\n0 ~e\n");
         made->makeCurrent();
