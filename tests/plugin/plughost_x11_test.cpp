@@ -1,0 +1,101 @@
+// The program in plug-in mode, driven by the stand-in host over a real pipe under the test
+// display: it takes the messages, keeps running through bad ones, and ends with status 0 on
+// 'q' without leaving a child behind.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plugin/pipe_protocol.h"
+#include "support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
+const std::string HOST = std::string(QV_TEST_PROGRAM_DIR) + "/tests/tools/plughost";
+const std::string SHOTS = std::string(QV_TEST_PROGRAM_DIR) + "/test-output";
+const std::string DEMO = std::string(QV_TEST_SOURCE_DIR) + "/tests/fixtures/notebooks/demo.pld";
+
+struct HostRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the host with `arguments` after "--program <the program>".
+HostRun runHost(const std::string& arguments) {
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM +
+                                "' " + arguments + " 2>&1";
+    HostRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[256] = {};
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        run.output += buffer;
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(PluginHost, NotebookInstancesInBothOrdersThenQuit) {
+    mkdir(SHOTS.c_str(), 0755);
+    for (const char* order : {"", "--stream-first"}) {
+        SCOPED_TRACE(order);
+        const HostRun run =
+            runHost(std::string(order) + " --notebook '" + DEMO + "' --expr ']|Expr|[x' --shot '" +
+                    SHOTS + "/plughost" + (*order != '\0' ? "-stream-first" : "") + "'");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("exit 0"), std::string::npos) << run.output;
+        // The notebook's window was drawn into the host's first window and captured.
+        const std::string shot =
+            SHOTS + "/plughost" + (*order != '\0' ? "-stream-first" : "") + "-0.png";
+        EXPECT_EQ(access(shot.c_str(), R_OK), 0) << shot;
+    }
+}
+
+TEST(PluginHost, BadMessagesAreDroppedAndTheProgramGoesOn) {
+    const test::TempFolder folder("qv-plughost");
+    std::vector<unsigned char> bytes;
+    auto add = [&bytes](const std::vector<unsigned char>& part) {
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    };
+    const std::vector<unsigned char> window = xnEncodeWindowInfo({1, 0, 0, 10, 10});
+    add(xnEncodeMessage(XN_NEW_INSTANCE, 1, std::vector<unsigned char>{0xFF, 0xFF}));
+    add(xnEncodeMessage(XN_NEW_INSTANCE, 2, xnEncodeAttributes({{"src", "a.pld"}})));
+    add(xnEncodeMessage(XN_SET_WINDOW, 2,
+                        std::vector<unsigned char>(window.begin(), window.end() - 1)));
+    add(xnEncodeMessage(XN_NEW_STREAM, 2, std::vector<unsigned char>{'/', 'x'}));
+    add(xnEncodeMessage('x', 0, {}));
+    add(xnEncodeMessage(XN_QUIT, 0, {}));
+    const std::string path = folder.path() + "/bad.bin";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const HostRun run = runHost("--raw '" + path + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST(PluginHost, APipeThatIsNotANumberEndsAtOnceWithStatus2) {
+    for (const char* arguments :
+         {"-plugin", "-plugin -pipe", "-plugin -pipe 3x", "-plugin -pipe ''"}) {
+        SCOPED_TRACE(arguments);
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout 20 '" + PROGRAM + "' " +
+                                    arguments + " -nosplash > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
+}
+
+} // namespace
+} // namespace qv
