@@ -82,7 +82,13 @@ FileView* readNotebook(std::string_view text, const oZone& bounds, const std::st
 FileView* errorNotebook(const oZone& bounds) {
     FileView* view = NewFileNotebook(nullptr, &bounds, true);
     view->notebook->makeCurrent();
-    AppendRow(NewTextComment(EMBEDDED_ERROR_MESSAGE, 0, ORDINARY_COMMENT), view->notebook->root);
+    // The message wraps inside the browser's window: comment widths are in points, and the
+    // screen has 96 pixels to 72 points; a margin is kept for the row mark and scroll bar.
+    constexpr int32_t MARGIN_PIXELS = 56;
+    constexpr int32_t MIN_WIDTH = 100;
+    const int32_t width = std::max(MIN_WIDTH, (bounds.width() - MARGIN_PIXELS) * 3 / 4);
+    AppendRow(NewTextComment(EMBEDDED_ERROR_MESSAGE, width, ORDINARY_COMMENT),
+              view->notebook->root);
     view->notebook->changed = false;
     return view;
 }

@@ -201,7 +201,8 @@ bool InternalWindowPort::createFrame(const oZone& zone) {
 }
 
 void InternalWindowPort::addMenuBar(bool withMenuBar) {
-    if (!withMenuBar) {
+    // A window inside the browser's page has no menu bar; the page is the browser's.
+    if (!withMenuBar || adoptedParents().contains(this)) {
         return;
     }
     menus = xCreateWindowMenus(form);

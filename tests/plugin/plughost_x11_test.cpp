@@ -47,19 +47,40 @@ HostRun runHost(const std::string& arguments) {
     return run;
 }
 
+// The mean brightness of a picture, 0 (black) to 1 (white); -1 when it cannot be read.
+double meanBrightness(const std::string& path) {
+    const std::string command =
+        "convert '" + path + "' -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    char buffer[64] = {};
+    const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+    pclose(pipe);
+    return read ? std::atof(buffer) : -1;
+}
+
 TEST(PluginHost, NotebookInstancesInBothOrdersThenQuit) {
     mkdir(SHOTS.c_str(), 0755);
-    for (const char* order : {"", "--stream-first"}) {
+    for (const std::string order : {"", "--stream-first"}) {
         SCOPED_TRACE(order);
+        const std::string prefix = SHOTS + "/plughost" + (order.empty() ? "" : "-stream-first");
+        // The demo notebook, a download that is not there (the error notebook), and an
+        // expression instance.
         const HostRun run =
-            runHost(std::string(order) + " --notebook '" + DEMO + "' --expr ']|Expr|[x' --shot '" +
-                    SHOTS + "/plughost" + (*order != '\0' ? "-stream-first" : "") + "'");
+            runHost(order + " --notebook '" + DEMO +
+                    "' --notebook /nonexistent/x.pld --expr ']|Expr|[x' --shot '" + prefix + "'");
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("exit 0"), std::string::npos) << run.output;
-        // The notebook's window was drawn into the host's first window and captured.
-        const std::string shot =
-            SHOTS + "/plughost" + (*order != '\0' ? "-stream-first" : "") + "-0.png";
-        EXPECT_EQ(access(shot.c_str(), R_OK), 0) << shot;
+        EXPECT_EQ(run.output.find("no window came"), std::string::npos) << run.output;
+        // Both notebooks were drawn into the host's windows: neither picture is all white or
+        // all black.
+        for (const char* index : {"-0.png", "-1.png"}) {
+            const double mean = meanBrightness(prefix + index);
+            EXPECT_GT(mean, 0.5) << prefix + index;
+            EXPECT_LT(mean, 0.999) << prefix + index;
+        }
     }
 }
 

@@ -122,7 +122,7 @@ struct Options {
     bool noHeaderBar = false;
     bool streamFirst = false;
     std::string shot;
-    int settleMs = 1500;
+    int settleMs = 1000;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -229,16 +229,39 @@ int runRaw(const Options& options) {
     return awaitExit(child);
 }
 
+// Side by side, two a row, so that no window covers another in a screenshot.
 Window makeHostWindow(Display* display, int index) {
     const int screen = DefaultScreen(display);
     const Window window = XCreateSimpleWindow(
-        display, RootWindow(display, screen), 20 + index * 40, 20 + index * 40, WINDOW_WIDTH,
-        WINDOW_HEIGHT, 0, BlackPixel(display, screen), WhitePixel(display, screen));
+        display, RootWindow(display, screen), 20 + (index % 2) * (WINDOW_WIDTH + 20),
+        20 + (index / 2) * (WINDOW_HEIGHT + 20), WINDOW_WIDTH, WINDOW_HEIGHT, 0,
+        BlackPixel(display, screen), WhitePixel(display, screen));
     XSelectInput(display, window, ExposureMask | StructureNotifyMask);
     XStoreName(display, window, "plughost");
     XMapWindow(display, window);
     XSync(display, False);
     return window;
+}
+
+// Whether a window of the program's came into `host` within the time limit.
+bool awaitChild(Display* display, Window host) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(EXIT_WAIT_SECONDS);
+    while (std::chrono::steady_clock::now() < limit) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, host, &root, &parent, &children, &count) != 0) {
+            if (children != nullptr) {
+                XFree(children);
+            }
+            if (count > 0) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 std::vector<Attribute> tagOf(const Options& options, const Attribute& instance) {
@@ -295,6 +318,13 @@ int runScript(const Options& options) {
             instance.name == "notebook" ? message('n', id, text(instance.value)) : Bytes{};
         sent = sent && writeAll(writeEnd, options.streamFirst ? stream : window);
         sent = sent && writeAll(writeEnd, options.streamFirst ? window : stream);
+    }
+    // The program may still be starting: wait until each notebook's window is inside its host
+    // window, then give it time to draw.
+    for (size_t i = 0; i < options.perInstance.size(); ++i) {
+        if (options.perInstance[i].name == "notebook" && !awaitChild(display, windows[i])) {
+            std::printf("no window came into host window %zu\n", i);
+        }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(options.settleMs));
     if (!options.shot.empty()) {
