@@ -5,6 +5,7 @@
 #include "app/assert_log.h"
 #include "framework/owned.h"
 #include "framework/window.h"
+#include "plugin/embedded_expression.h"
 #include "plugin/embedded_notebook.h"
 
 namespace qv {
@@ -23,11 +24,9 @@ xnViewProvider& views() {
 
 } // namespace
 
-// TODO(plugin): the expression view of an embed tag is not built yet; such an instance logs
-// that its view is missing.
-oWindow* xnViewProvider::newExprView(const xnWindowInfo& /*window*/,
-                                     std::unique_ptr<xnEmbedOptions>& /*options*/) {
-    return nullptr;
+oWindow* xnViewProvider::newExprView(const xnWindowInfo& window,
+                                     std::unique_ptr<xnEmbedOptions>& options) {
+    return NewEqView(window, options);
 }
 
 // TODO(plugin): the header bar and the scroll-bar option of the embed tag are not applied

@@ -61,22 +61,41 @@ double meanBrightness(const std::string& path) {
     return read ? std::atof(buffer) : -1;
 }
 
+// The expression code of the demo notebook's comment, as a page would carry it.
+std::string demoExpressionCode() {
+    const test::FileText demo = test::readWholeFile(DEMO);
+    const size_t start = demo.text.find("]|Expr|[");
+    const size_t end = demo.text.find("]|[", start);
+    if (start == std::string::npos || end == std::string::npos) {
+        return {};
+    }
+    return demo.text.substr(start, end + 3 - start);
+}
+
+// The text in single quotes for the shell, a quote inside written as '\''.
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 TEST(PluginHost, NotebookInstancesInBothOrdersThenQuit) {
     mkdir(SHOTS.c_str(), 0755);
     for (const std::string order : {"", "--stream-first"}) {
         SCOPED_TRACE(order);
         const std::string prefix = SHOTS + "/plughost" + (order.empty() ? "" : "-stream-first");
         // The demo notebook, a download that is not there (the error notebook), and an
-        // expression instance.
-        const HostRun run =
-            runHost(order + " --notebook '" + DEMO +
-                    "' --notebook /nonexistent/x.pld --expr ']|Expr|[x' --shot '" + prefix + "'");
+        // expression on a background of its own.
+        const HostRun run = runHost(
+            order + " --notebook '" + DEMO + "' --notebook /nonexistent/x.pld --expr " +
+            shellQuoted(demoExpressionCode()) + " --bgcolor '#FFE0C0' --shot '" + prefix + "'");
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("exit 0"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("no window came"), std::string::npos) << run.output;
-        // Both notebooks were drawn into the host's windows: neither picture is all white or
-        // all black.
-        for (const char* index : {"-0.png", "-1.png"}) {
+        // Every view was drawn into its host window: no picture is all white or all black.
+        for (const char* index : {"-0.png", "-1.png", "-2.png"}) {
             const double mean = meanBrightness(prefix + index);
             EXPECT_GT(mean, 0.5) << prefix + index;
             EXPECT_LT(mean, 0.999) << prefix + index;

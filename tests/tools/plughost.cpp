@@ -319,10 +319,10 @@ int runScript(const Options& options) {
         sent = sent && writeAll(writeEnd, options.streamFirst ? stream : window);
         sent = sent && writeAll(writeEnd, options.streamFirst ? window : stream);
     }
-    // The program may still be starting: wait until each notebook's window is inside its host
+    // The program may still be starting: wait until each view's window is inside its host
     // window, then give it time to draw.
     for (size_t i = 0; i < options.perInstance.size(); ++i) {
-        if (options.perInstance[i].name == "notebook" && !awaitChild(display, windows[i])) {
+        if (!awaitChild(display, windows[i])) {
             std::printf("no window came into host window %zu\n", i);
         }
     }
