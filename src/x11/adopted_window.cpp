@@ -18,6 +18,10 @@ void xSetAdoptedWindow(unsigned long window) {
     pendingWindow = window;
 }
 
+bool xAdoptionPending() {
+    return pendingWindow != 0;
+}
+
 unsigned long xTakeAdoptedWindow() {
     return std::exchange(pendingWindow, 0);
 }

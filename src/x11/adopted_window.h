@@ -7,6 +7,8 @@ namespace qv {
 
 // The browser window the next top-level shell goes into; 0 for none (an ordinary shell).
 void xSetAdoptedWindow(unsigned long window);
+// Whether the next top-level shell goes into a browser window.
+[[nodiscard]] bool xAdoptionPending();
 // Takes the pending window (0 when none); the next shell after it is ordinary again.
 [[nodiscard]] unsigned long xTakeAdoptedWindow();
 // Whether `window` exists on the server; a window the host already destroyed does not.

@@ -201,8 +201,7 @@ bool InternalWindowPort::createFrame(const oZone& zone) {
 }
 
 void InternalWindowPort::addMenuBar(bool withMenuBar) {
-    // A window inside the browser's page has no menu bar; the page is the browser's.
-    if (!withMenuBar || adoptedParents().contains(this)) {
+    if (!withMenuBar) {
         return;
     }
     menus = xCreateWindowMenus(form);
