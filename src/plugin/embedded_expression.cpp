@@ -105,9 +105,11 @@ oWindow* NewEqView(const xnWindowInfo& window, std::unique_ptr<xnEmbedOptions>& 
     options->exprcode.reset();
     auto view = oMake<EqView>(std::move(expr), std::move(options));
     const oZone bounds{0, 0, std::max(window.width, 1), std::max(window.height, 1), 0, 0};
-    xSetAdoptedWindow(static_cast<uint32_t>(window.hndWindow));
-    oWindow* made = oPane::newWindow(view.get(), "", &bounds, oEmbeddedWin);
-    xSetAdoptedWindow(0);
+    oWindow* made = nullptr;
+    {
+        const AdoptedWindowScope into(static_cast<uint32_t>(window.hndWindow));
+        made = oPane::newWindow(view.get(), "", &bounds, oEmbeddedWin);
+    }
     (void)view.release();
     // Sizes the pane to the window and lets exposures draw it.
     made->windowReady();

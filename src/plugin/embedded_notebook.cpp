@@ -104,7 +104,7 @@ oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path) {
     const oZone bounds{0, 0, std::max(window.width, 1), std::max(window.height, 1), 0, 0};
     FileView* view = nullptr;
     if (start) {
-        xSetAdoptedWindow(static_cast<uint32_t>(window.hndWindow));
+        const AdoptedWindowScope into(static_cast<uint32_t>(window.hndWindow));
         try {
             const ErrorFrame frame;
             view = readNotebook(std::string_view(text).substr(*start), bounds, path);
@@ -117,10 +117,9 @@ oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path) {
         }
     }
     if (view == nullptr) {
-        xSetAdoptedWindow(static_cast<uint32_t>(window.hndWindow));
+        const AdoptedWindowScope into(static_cast<uint32_t>(window.hndWindow));
         view = errorNotebook(bounds);
     }
-    xSetAdoptedWindow(0);
     FinishNotebookOpen(view);
     return windowOf(view);
 }

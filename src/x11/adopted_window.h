@@ -11,6 +11,18 @@ void xSetAdoptedWindow(unsigned long window);
 [[nodiscard]] bool xAdoptionPending();
 // Takes the pending window (0 when none); the next shell after it is ordinary again.
 [[nodiscard]] unsigned long xTakeAdoptedWindow();
+// Sets the window for the scope of the object; whatever happens, the next shell after the
+// scope is ordinary again.
+class AdoptedWindowScope {
+public:
+    explicit AdoptedWindowScope(unsigned long window) { xSetAdoptedWindow(window); }
+    ~AdoptedWindowScope() { xSetAdoptedWindow(0); }
+    AdoptedWindowScope(const AdoptedWindowScope&) = delete;
+    AdoptedWindowScope& operator=(const AdoptedWindowScope&) = delete;
+    AdoptedWindowScope(AdoptedWindowScope&&) = delete;
+    AdoptedWindowScope& operator=(AdoptedWindowScope&&) = delete;
+};
+
 // Whether `window` exists on the server; a window the host already destroyed does not.
 [[nodiscard]] bool xWindowAlive(unsigned long window);
 
