@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scripted_answers.h"
 #include "support/temp_folder.h"
 
 namespace qv {
@@ -91,6 +92,14 @@ TEST(MakerLaunch, TheMarkerIsItsFourBytesInMachineOrder) {
 
 TEST(MakerLaunch, NoFrontViewMeansNoLaunch) {
     EXPECT_FALSE(xnLaunchMaker());
+}
+
+// When the program cannot be started the command offers the page telling where to get it.
+TEST(MakerLaunch, OpenInMakerOffersTheGetMakerPageWhenNothingStarted) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunWebSurfDialog", 0);
+    OpenInMaker();
+    EXPECT_EQ(answers.calls().size(), 1U);
 }
 
 } // namespace
