@@ -1,17 +1,19 @@
 #pragma once
 
 // The assertion log. A failed internal check never stops the program: it appends one line
-// to an in-memory log that crash reports include, and the work goes on.
+// to an in-memory log that crash reports include, and the work goes on. The plug-in pipe
+// reader logs from its own thread, so the log takes a lock of its own.
 
 #include <string>
 
 namespace qv {
 
-// Appends "Assertion failure (<text>) on (<file>:<line>)\n" to the logged info.
+// Appends "Assertion failure (<text>) on (<file>:<line>)\n" to the logged info, until the
+// log holds 1 MiB; a last line then says that later ones are dropped.
 void xAssertFailed(const char* file, unsigned line, const char* text) noexcept;
 
-// Everything logged so far; it only grows.
-[[nodiscard]] const std::string& xLoggedInfo() noexcept;
+// A copy of everything logged so far; the log only grows.
+[[nodiscard]] std::string xLoggedInfo();
 
 } // namespace qv
 

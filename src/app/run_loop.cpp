@@ -19,6 +19,8 @@
 #include "notebook/modules.h"
 #include "notebook/open_document.h"
 #include "notebook/open_timing.h"
+#include "plugin/event_dispatch.h"
+#include "plugin/pipe_reader.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/clipboard.h"
@@ -218,8 +220,10 @@ void xTimerTurn() {
     if (_runLoopIdle) {
         xIdleUpdate(true);
     }
-    // TODO(plugin): the plug-in message queue is served here once the pipe reader exists;
-    // until then plug-in mode receives no messages.
+    // One plug-in message per turn keeps the interface responsive through a burst.
+    if (xPluginMode() && xnProgramQueue() != nullptr) {
+        (void)xnTimerStep(*xnProgramQueue(), &xnDispatchEvent);
+    }
 }
 
 void xIdleUpdate(bool frontWindow) {

@@ -23,6 +23,7 @@
 #include "framework/file_access.h"
 #include "framework/memory.h"
 #include "framework/string_resources.h"
+#include "plugin/pipe_reader.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"
@@ -210,14 +211,14 @@ namespace {
 // program could never be told to quit, so it ends at once with status 2.
 void takePipeOption(int& argc, char** argv) {
     const char* value = xTakeArgOption(argc, argv, "-pipe", 2);
-    const bool number = value != nullptr && *value != '\0' &&
+    const bool number = value != nullptr && *value != '\0' && std::strlen(value) <= 9 &&
                         std::strspn(value, "0123456789") == std::strlen(value);
     if (!number) {
         std::fputs("quorvane: -plugin needs -pipe followed by a descriptor number\n", stderr);
         std::exit(2);
     }
-    // TODO(plugin): the pipe reader starts here once plug-in mode exists; until then no
-    // message arrives and no view is made.
+    // Without a reader the messages are never read; the program then only shows what it has.
+    xnSetProgramQueue(xnStartReader(std::atoi(value)));
 }
 
 // The steps of main after the options: everything that may throw a start-up error.

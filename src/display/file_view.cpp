@@ -30,6 +30,7 @@
 #include "notebook/notebook.h"
 #include "notebook/prefs_menus.h"
 #include "notebook/undo.h"
+#include "x11/adopted_window.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/file_dialog.h"
@@ -154,7 +155,10 @@ FileView::FileView(Notebook* shown, const char* title, const oZone* bounds) {
     shown->addView(this);
     notebook = shown;
     try {
-        oScrollPane::newScrollingWindow(this, title, bounds, FILE_WINDOW_FLAGS);
+        // A view that goes into a browser's window gets an embedded window.
+        const uint8_t flags =
+            xAdoptionPending() ? FILE_WINDOW_FLAGS | oEmbeddedWin : FILE_WINDOW_FLAGS;
+        oScrollPane::newScrollingWindow(this, title, bounds, flags);
     } catch (...) {
         notebook->views[static_cast<size_t>(--notebook->viewCount)] = nullptr;
         notebook = nullptr;

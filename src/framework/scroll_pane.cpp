@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/assert_log.h"
+#include "framework/embedded_window.h"
 #include "framework/window.h"
 #include "x11/window_port.h"
 
@@ -66,9 +67,7 @@ oWindow* oScrollPane::newScrollingWindow(oScrollPane* pane, const char* title, c
     QV_CHECK((flags & oScrollingWin) == 0, "(winflags & oScrollingWin) == 0");
     pane->panoramaWidth = -1;
     pane->panoramaHeight = -1;
-    // TODO(plugin): windows inside a browser page are made as plain windows until the plug-in
-    // views exist.
-    auto made = std::make_unique<oWindow>();
+    std::unique_ptr<oWindow> made = oNewWindowFor(flags);
     pane->parent = made.get();
     made->content = pane;
     made->open(title, zone, static_cast<uint8_t>(flags | oScrollingWin));

@@ -6,6 +6,7 @@
 
 #include "app/assert_log.h"
 #include "app/process_services.h"
+#include "framework/embedded_window.h"
 #include "framework/owned.h"
 #include "framework/update_list.h"
 #include "x11/graphics.h"
@@ -211,9 +212,7 @@ void oWindow::tickCaret(oWindow* window) {
 }
 
 oWindow* oPane::newWindow(oPane* pane, const char* title, const oZone* zone, uint8_t flags) {
-    // TODO(plugin): windows inside a browser page are made as plain windows until the plug-in
-    // views exist; they then get their own class.
-    auto made = std::make_unique<oWindow>();
+    std::unique_ptr<oWindow> made = oNewWindowFor(flags);
     pane->parent = made.get();
     made->open(title, zone, flags);
     made->content = pane;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 #include <X11/Intrinsic.h>
@@ -21,6 +22,7 @@
 #include "framework/update_list.h"
 #include "framework/window.h"
 #include "gen/atlas_rects.h"
+#include "x11/adopted_window.h"
 #include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
@@ -40,6 +42,12 @@ namespace {
 
 Display* display() {
     return xgGraph.xoDisplay;
+}
+
+// The browser window each adopted shell goes into once it has a window of its own.
+std::map<InternalWindowPort*, unsigned long>& adoptedParents() {
+    static std::map<InternalWindowPort*, unsigned long> parents;
+    return parents;
 }
 
 // The palette keeps this far from the window it makes room in; the window keeps at least
@@ -114,6 +122,7 @@ InternalWindowPort::InternalWindowPort(oWindow* owner)
 
 InternalWindowPort::~InternalWindowPort() {
     (void)_updateList.remove(this);
+    adoptedParents().erase(this);
     if (_floaterPort == this) {
         _floaterPort = nullptr;
     }
@@ -337,16 +346,23 @@ void xCreateTopShell(InternalWindowPort* port, const oZone& zone) {
     const auto clampShort = [](int32_t v) {
         return static_cast<Dimension>(std::clamp(v, 1, SHORT_MAX));
     };
-    Widget shell =
-        XtVaAppCreateShell(xAppName(), xAppClass(), topLevelShellWidgetClass, display(), XmNx,
-                           static_cast<Position>(zone.left), XmNy, static_cast<Position>(zone.top),
-                           XmNwidth, clampShort(zone.width()), XmNheight, clampShort(zone.height()),
-                           XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    // A shell that goes into a browser window sits at its corner, past the window manager.
+    const unsigned long browserWindow = xTakeAdoptedWindow();
+    const bool adopted = browserWindow != 0;
+    Widget shell = XtVaAppCreateShell(
+        xAppName(), xAppClass(), topLevelShellWidgetClass, display(), XmNx,
+        static_cast<Position>(adopted ? 0 : zone.left), XmNy,
+        static_cast<Position>(adopted ? 0 : zone.top), XmNwidth, clampShort(zone.width()),
+        XmNheight, clampShort(zone.height()), XmNdeleteResponse, XmDO_NOTHING, XmNoverrideRedirect,
+        static_cast<Boolean>(adopted ? True : False), nullptr);
     if (shell == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "shell");
         return;
     }
     port->shell = shell;
+    if (adopted) {
+        adoptedParents()[port] = browserWindow;
+    }
     XtAddCallback(shell, XmNdestroyCallback, destroyPortCB, port);
     xAddDeleteWindowCallback(shell, port);
     xSetShellIcon(shell);
@@ -359,6 +375,11 @@ void xRealizeWindowShell(InternalWindowPort* port) {
     }
     if (!XtIsRealized(port->shell)) {
         XtRealizeWidget(port->shell);
+        const auto adopted = adoptedParents().find(port);
+        if (adopted != adoptedParents().end()) {
+            XReparentWindow(display(), XtWindow(port->shell), adopted->second, 0, 0);
+            XMapWindow(display(), XtWindow(port->shell));
+        }
     }
     port->setCursor(xNormalCursor(), /*onShell=*/true);
     if (_contextHelpMode != 0) {

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,40 @@ TEST(AssertLog, CheckLogsOnlyWhenFalse) {
     EXPECT_EQ(xLoggedInfo().size(), before);
     QV_CHECK(1 + 1 == 3, "fires");
     EXPECT_NE(xLoggedInfo().find("(fires)", before), std::string::npos);
+}
+
+// In a child process, as the log never shrinks: lines from several threads all arrive
+// whole, and past 1 MiB the log stops growing with a last line that says so.
+TEST(AssertLogDeath, TakesLinesFromThreadsAndStopsAtItsLimit) {
+    EXPECT_EXIT(
+        {
+            const size_t before = xLoggedInfo().size();
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t) {
+                threads.emplace_back([] {
+                    for (int i = 0; i < 1000; ++i) {
+                        xAssertFailed("f", 1, "threaded");
+                    }
+                });
+            }
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+            const std::string log = xLoggedInfo().substr(before);
+            const std::string line = "Assertion failure (threaded) on (f:1)\n";
+            bool whole = log.size() == 4000 * line.size();
+            for (size_t at = 0; whole && at < log.size(); at += line.size()) {
+                whole = log.compare(at, line.size(), line) == 0;
+            }
+            for (int i = 0; i < 40000; ++i) {
+                xAssertFailed("f", 1, "flood");
+            }
+            const std::string full = xLoggedInfo();
+            const std::string last = "Assertion log full: later lines dropped\n";
+            const bool capped = full.size() < (size_t{1} << 20U) + 200 && full.ends_with(last);
+            std::exit(whole && capped ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+#include "plugin/embedded_notebook.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "display/comment_rows.h"
+#include "display/file_view.h"
+#include "framework/file_access.h"
+#include "framework/memory_stream.h"
+#include "framework/window.h"
+#include "math/comment_rows.h"
+#include "math/theory.h"
+#include "notebook/file_reader.h"
+#include "notebook/notebook.h"
+#include "plugin/embedded_notebook_source.h"
+#include "plugin/pipe_protocol.h"
+#include "x11/adopted_window.h"
+
+namespace qv {
+
+const char* const EMBEDDED_ERROR_MESSAGE =
+    "The Quorvane plug-in could not read in the Quorvane file correctly for this particular "
+    "file. The most common reason is that the file name of the file and the file name listed "
+    "in the HTML code of this page do not match. Please contact the author of this website to "
+    "report this error.";
+
+namespace {
+
+// Restores the reader stream however the reading ends.
+class ReaderStreamScope {
+public:
+    explicit ReaderStreamScope(oIStream* stream)
+        : previous(_textInStream) {
+        _textInStream = stream;
+    }
+    ~ReaderStreamScope() { _textInStream = previous; }
+    ReaderStreamScope(const ReaderStreamScope&) = delete;
+    ReaderStreamScope& operator=(const ReaderStreamScope&) = delete;
+    ReaderStreamScope(ReaderStreamScope&&) = delete;
+    ReaderStreamScope& operator=(ReaderStreamScope&&) = delete;
+
+private:
+    oIStream* previous = nullptr;
+};
+
+oWindow* windowOf(FileView* view) {
+    return view != nullptr ? dynamic_cast<oWindow*>(view->parent) : nullptr;
+}
+
+// A download that cannot be read is shown like one that is not a notebook.
+std::string readDownload(const std::string& path) {
+    try {
+        const ErrorFrame frame;
+        return oReadWholeFile(path);
+    } catch (const QvError&) {
+        return {};
+    }
+}
+
+FileView* readNotebook(std::string_view text, const oZone& bounds, const std::string& path) {
+    const std::unique_ptr<oIMemoryStream> in = oNewIMemoryStream(text.data(), text.size());
+    const ReaderStreamScope reading(in.get());
+    // The browser gives the window; the size stored in the file is not used.
+    const FileHead head = ReadNotebookHead(*in);
+    FileView* view = NewFileNotebook(path.c_str(), &bounds, false);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    notebook.userName.fill('\0');
+    std::copy_n(head.userName.begin(), std::min(head.userName.size(), notebook.userName.size() - 1),
+                notebook.userName.begin());
+    notebook.userDetail.fill('\0');
+    std::copy_n(head.userDetail.begin(),
+                std::min(head.userDetail.size(), notebook.userDetail.size() - 1),
+                notebook.userDetail.begin());
+    return LoadNotebookBody(view);
+}
+
+FileView* errorNotebook(const oZone& bounds) {
+    FileView* view = NewFileNotebook(nullptr, &bounds, true);
+    view->notebook->makeCurrent();
+    // The message wraps inside the browser's window: comment widths are in points, and the
+    // screen has 96 pixels to 72 points; a margin is kept for the row mark and scroll bar.
+    constexpr int32_t MARGIN_PIXELS = 56;
+    constexpr int32_t MIN_WIDTH = 100;
+    const int32_t width = std::max(MIN_WIDTH, (bounds.width() - MARGIN_PIXELS) * 3 / 4);
+    AppendRow(NewTextComment(EMBEDDED_ERROR_MESSAGE, width, ORDINARY_COMMENT),
+              view->notebook->root);
+    view->notebook->changed = false;
+    return view;
+}
+
+} // namespace
+
+oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path) {
+    if (!xWindowAlive(static_cast<unsigned long>(static_cast<uint32_t>(window.hndWindow)))) {
+        xThrowError(xOutOfServerMemoryError);
+    }
+    const std::string text = readDownload(path);
+    const std::optional<size_t> start = xnNotebookStart(text);
+    const oZone bounds{0, 0, std::max(window.width, 1), std::max(window.height, 1), 0, 0};
+    FileView* view = nullptr;
+    if (start) {
+        const AdoptedWindowScope into(static_cast<uint32_t>(window.hndWindow));
+        try {
+            const ErrorFrame frame;
+            view = readNotebook(std::string_view(text).substr(*start), bounds, path);
+        } catch (const QvError&) {
+            // A start record with no notebook behind it: the error notebook instead.
+            view = nullptr;
+        }
+        if (view == nullptr) {
+            ClearCurrentNotebook();
+        }
+    }
+    if (view == nullptr) {
+        const AdoptedWindowScope into(static_cast<uint32_t>(window.hndWindow));
+        view = errorNotebook(bounds);
+    }
+    FinishNotebookOpen(view);
+    return windowOf(view);
+}
+
+} // namespace qv

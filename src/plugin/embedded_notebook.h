@@ -1,0 +1,20 @@
+#pragma once
+
+// The notebook view of an embed tag: the downloaded notebook, shown in a file view whose
+// window goes into the browser's window.
+
+#include <string>
+
+#include "framework/forward.h"
+#include "plugin/forward.h"
+
+namespace qv {
+
+// The message of the notebook shown when the download is not a notebook.
+extern const char* const EMBEDDED_ERROR_MESSAGE;
+
+// The view's window, or null when the notebook could not be shown (its error shown). A
+// browser window that no longer exists throws 66121 and makes nothing.
+[[nodiscard]] oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path);
+
+} // namespace qv

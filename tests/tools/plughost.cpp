@@ -1,0 +1,363 @@
+// Stand-in for the browser's plug-in host, for tests only (never installed). It makes the
+// browser's drawing windows itself, starts the program in plug-in mode with a pipe and
+// speaks the pipe protocol to it, encoding the messages on its own so that the program's
+// decoder is checked against an independent writer.
+//
+//   plughost --dump                      the golden messages, one a line, in hex
+//   plughost --program P --raw FILE      the file's bytes, verbatim, then end of pipe
+//   plughost --program P [--notebook FILE | --expr CODE]... [--bgcolor C] [--noheaderbar]
+//            [--stream-first] [--shot PREFIX] [--settle-ms N]
+//
+// The host windows select only Exposure and StructureNotify, never ButtonPress: the
+// program must be able to take the clicks. Exit status: the program's, or 3 when it did not
+// end within the time limit (it is then killed), 4 on a usage or setup error.
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr int WINDOW_WIDTH = 600;
+constexpr int WINDOW_HEIGHT = 400;
+constexpr int EXIT_TIMEOUT = 3;
+constexpr int EXIT_SETUP = 4;
+constexpr int EXIT_WAIT_SECONDS = 20;
+
+void put16(Bytes& out, int value) {
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+
+void put32(Bytes& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFFU));
+    }
+}
+
+Bytes message(char code, int id, const Bytes& payload) {
+    Bytes out;
+    put16(out, code);
+    put16(out, id);
+    put32(out, static_cast<uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+struct Attribute {
+    std::string name;
+    std::string value;
+};
+
+Bytes attributes(const std::vector<Attribute>& list) {
+    Bytes out;
+    put16(out, static_cast<int>(list.size()));
+    for (const Attribute& attribute : list) {
+        for (const std::string* text : {&attribute.name, &attribute.value}) {
+            put16(out, static_cast<int>(text->size() + 1));
+            out.insert(out.end(), text->begin(), text->end());
+            out.push_back(0);
+        }
+    }
+    return out;
+}
+
+Bytes windowInfo(uint32_t window, int width, int height) {
+    Bytes out;
+    put32(out, window);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, static_cast<uint32_t>(width));
+    put32(out, static_cast<uint32_t>(height));
+    return out;
+}
+
+Bytes text(const std::string& path) {
+    Bytes out(path.begin(), path.end());
+    out.push_back(0);
+    return out;
+}
+
+void printHex(char letter, const Bytes& bytes) {
+    std::printf("%c", letter);
+    for (const unsigned char byte : bytes) {
+        std::printf(" %02x", byte);
+    }
+    std::printf("\n");
+}
+
+int dump() {
+    printHex('i',
+             message('i', 1, attributes({{"SRC", "http://h/x/demo.pld"}, {"bgcolor", "#FFFFFF"}})));
+    printHex('w', message('w', 1, windowInfo(0x400007, WINDOW_WIDTH, WINDOW_HEIGHT)));
+    printHex('n', message('n', 1, text("/tmp/demo.pld")));
+    printHex('c', message('c', 1, {}));
+    printHex('q', message('q', 0, {}));
+    return 0;
+}
+
+struct Options {
+    std::string program;
+    std::string raw;
+    std::vector<Attribute> perInstance; // "notebook" or "expr" with its value
+    std::string bgcolor;
+    bool noHeaderBar = false;
+    bool streamFirst = false;
+    std::string shot;
+    int settleMs = 1000;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--noheaderbar") {
+            options.noHeaderBar = true;
+        } else if (arg == "--stream-first") {
+            options.streamFirst = true;
+        } else if (!hasValue) {
+            return false;
+        } else if (arg == "--program") {
+            options.program = argv[++i];
+        } else if (arg == "--raw") {
+            options.raw = argv[++i];
+        } else if (arg == "--notebook") {
+            options.perInstance.push_back({"notebook", argv[++i]});
+        } else if (arg == "--expr") {
+            options.perInstance.push_back({"expr", argv[++i]});
+        } else if (arg == "--bgcolor") {
+            options.bgcolor = argv[++i];
+        } else if (arg == "--shot") {
+            options.shot = argv[++i];
+        } else if (arg == "--settle-ms") {
+            options.settleMs = std::atoi(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    return !options.program.empty();
+}
+
+bool writeAll(int fd, const Bytes& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Starts the program with the read end as its pipe; the write end is close-on-exec, so the
+// program sees end of pipe once this host closes it.
+pid_t startProgram(const std::string& program, int& writeEnd) {
+    std::array<int, 2> ends{-1, -1};
+    if (pipe(ends.data()) != 0) {
+        return -1;
+    }
+    (void)fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string fd = std::to_string(ends[0]);
+        execl(program.c_str(), program.c_str(), "-plugin", "-pipe", fd.c_str(), "-nosplash",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[0]);
+    writeEnd = ends[1];
+    return child;
+}
+
+// The program's exit status, or EXIT_TIMEOUT after killing it.
+int awaitExit(pid_t child) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(EXIT_WAIT_SECONDS);
+    while (std::chrono::steady_clock::now() < limit) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            if (WIFEXITED(status)) {
+                std::printf("exit %d\n", WEXITSTATUS(status));
+                return WEXITSTATUS(status);
+            }
+            std::printf("signal %d\n", WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            return EXIT_TIMEOUT;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(child, SIGKILL);
+    (void)waitpid(child, nullptr, 0);
+    std::printf("timeout\n");
+    return EXIT_TIMEOUT;
+}
+
+int runRaw(const Options& options) {
+    std::ifstream in(options.raw, std::ios::binary);
+    if (!in) {
+        return EXIT_SETUP;
+    }
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int writeEnd = -1;
+    const pid_t child = startProgram(options.program, writeEnd);
+    if (child < 0) {
+        return EXIT_SETUP;
+    }
+    (void)writeAll(writeEnd, bytes);
+    close(writeEnd);
+    return awaitExit(child);
+}
+
+// Side by side, two a row, so that no window covers another in a screenshot.
+Window makeHostWindow(Display* display, int index) {
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(
+        display, RootWindow(display, screen), 20 + (index % 2) * (WINDOW_WIDTH + 20),
+        20 + (index / 2) * (WINDOW_HEIGHT + 20), WINDOW_WIDTH, WINDOW_HEIGHT, 0,
+        BlackPixel(display, screen), WhitePixel(display, screen));
+    XSelectInput(display, window, ExposureMask | StructureNotifyMask);
+    XStoreName(display, window, "plughost");
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+// Whether a window of the program's came into `host` within the time limit.
+bool awaitChild(Display* display, Window host) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(EXIT_WAIT_SECONDS);
+    while (std::chrono::steady_clock::now() < limit) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, host, &root, &parent, &children, &count) != 0) {
+            if (children != nullptr) {
+                XFree(children);
+            }
+            if (count > 0) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::vector<Attribute> tagOf(const Options& options, const Attribute& instance) {
+    std::vector<Attribute> tag;
+    if (instance.name == "expr") {
+        tag.push_back({"exprcode", instance.value});
+    } else {
+        const size_t slash = instance.value.rfind('/');
+        tag.push_back({"SRC", "http://h/x/" + (slash == std::string::npos
+                                                   ? instance.value
+                                                   : instance.value.substr(slash + 1))});
+    }
+    if (!options.bgcolor.empty()) {
+        tag.push_back({"bgcolor", options.bgcolor});
+    }
+    if (options.noHeaderBar) {
+        tag.push_back({"noheaderbar", ""});
+    }
+    return tag;
+}
+
+void shoot(const Options& options, const std::vector<Window>& windows) {
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const std::string command = "import -window " + std::to_string(windows[i]) + " '" +
+                                    options.shot + "-" + std::to_string(i) + ".png'";
+        if (std::system(command.c_str()) != 0) {
+            std::printf("shot %zu failed\n", i);
+        }
+    }
+}
+
+int runScript(const Options& options) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return EXIT_SETUP;
+    }
+    std::vector<Window> windows;
+    for (size_t i = 0; i < options.perInstance.size(); ++i) {
+        windows.push_back(makeHostWindow(display, static_cast<int>(i)));
+    }
+    int writeEnd = -1;
+    const pid_t child = startProgram(options.program, writeEnd);
+    if (child < 0) {
+        return EXIT_SETUP;
+    }
+    bool sent = true;
+    for (size_t i = 0; i < options.perInstance.size(); ++i) {
+        const int id = static_cast<int>(i) + 1;
+        const Attribute& instance = options.perInstance[i];
+        sent = sent && writeAll(writeEnd, message('i', id, attributes(tagOf(options, instance))));
+        const Bytes window = message(
+            'w', id, windowInfo(static_cast<uint32_t>(windows[i]), WINDOW_WIDTH, WINDOW_HEIGHT));
+        const Bytes stream =
+            instance.name == "notebook" ? message('n', id, text(instance.value)) : Bytes{};
+        sent = sent && writeAll(writeEnd, options.streamFirst ? stream : window);
+        sent = sent && writeAll(writeEnd, options.streamFirst ? window : stream);
+    }
+    // The program may still be starting: wait until each view's window is inside its host
+    // window, then give it time to draw.
+    for (size_t i = 0; i < options.perInstance.size(); ++i) {
+        if (!awaitChild(display, windows[i])) {
+            std::printf("no window came into host window %zu\n", i);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.settleMs));
+    if (!options.shot.empty()) {
+        shoot(options, windows);
+    }
+    for (size_t i = 0; i < options.perInstance.size(); ++i) {
+        sent = sent && writeAll(writeEnd, message('c', static_cast<int>(i) + 1, {}));
+    }
+    sent = sent && writeAll(writeEnd, message('q', 0, {}));
+    if (!sent) {
+        std::printf("the pipe refused a message\n");
+    }
+    const int status = awaitExit(child);
+    close(writeEnd);
+    for (const Window window : windows) {
+        XDestroyWindow(display, window);
+    }
+    XCloseDisplay(display);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--dump") {
+        return dump();
+    }
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: plughost --dump | --program P [--raw FILE | script]\n");
+        return EXIT_SETUP;
+    }
+    // A program that ends early must not kill the host with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    return options.raw.empty() ? runScript(options) : runRaw(options);
+}
