@@ -175,6 +175,7 @@ public:
     void selectFirstChild(const eSelection& a) override;
     void getEndSelection(eSelection& out) const override;
     void getWholeSelection(eSelection& out) const override;
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
     void unlinkOutside(const eExpr* root, bool invalidateCut) override;
     void keystroke() override;
     void backspace(int32_t direction) override;
@@ -253,6 +254,7 @@ public:
     // Puts back the pane colours the draw saved.
     void applyColours();
     void selectionRect(const eSelection& selection) const override;
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
     void encode(ExprCodeWriter& writer) const override;
     void dissolve(int32_t slot) override;
 

@@ -33,6 +33,7 @@ public:
     void layout() override;
     void rescale() override;
     void selectionRect(const eSelection& selection) const override;
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
     void exitToParent(const eSelection& a) override;
     void moveLeft(const eSelection& a) override;
     void moveRight(const eSelection& a) override;

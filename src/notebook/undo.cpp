@@ -8,6 +8,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "editor/edit_undo.h"
 #include "graph/animation.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -466,6 +467,10 @@ void UndoRefreshSaved(MathObj obj) {
 
 void DoUndo() {
     StopAnimation();
+    // An edit inside a comment is undone by the editor's own snapshot first.
+    if (eUndoIfCurrent()) {
+        return;
+    }
     if (_undoOwner == nullptr || _undoOwner != _curNotebook) {
         return;
     }
