@@ -207,6 +207,12 @@ void applyToRecord(int32_t code, eSelection& r) {
         }
         owner->backspace(-1);
         return;
+    case CODE_NEW_LINE:
+        owner->newLine(-1);
+        return;
+    case CODE_NEW_FIELD:
+        owner->newField(-1);
+        return;
     case CODE_EXPAND_ON:
     case CODE_EXPAND_OFF:
         if (owner->parent != nullptr) {

@@ -34,6 +34,8 @@ public:
     void rescale() override;
     void selectionRect(const eSelection& selection) const override;
     void pickAt(oPoint a, oPoint b, eSelection& out) override;
+    void newLine(int32_t slot) override;
+    void newField(int32_t slot) override;
     void exitToParent(const eSelection& a) override;
     void moveLeft(const eSelection& a) override;
     void moveRight(const eSelection& a) override;

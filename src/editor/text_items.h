@@ -96,6 +96,8 @@ public:
     void insert(const eSelection& selection, OwnedItem item) override;
     void keystroke() override;
     void backspace(int32_t direction) override;
+    void newLine(int32_t slot) override;
+    void newField(int32_t slot) override;
     void encode(ExprCodeWriter& writer) const override;
 
     // Bytes from..to-1 replaced by `inserted`; answers this word or the word that replaced
