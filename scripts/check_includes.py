@@ -46,6 +46,8 @@ ALLOWED = [
     (["editor/edit_commands.cpp", "editor/edit_undo.cpp"],
      "display/comment_edit.h|display/comment_commands.h",
      "the edited comment row is told of changes, shows the caret and hosts the editor's undo"),
+    ("math/comment_rows.cpp", "display/comment_edit.h",
+     "a disposed comment row stops being edited before its tree goes"),
     ("x11/font_table.cpp", "editor/text_style.h", "fonts are chosen for the editor's text styles"),
     ("x11/expr_pixmap.h", "editor/forward.h",
      "an editor tree is named by the picture call that renders it"),

@@ -97,7 +97,6 @@ void EndCommentEdit() {
     eToggleHilite();
     _editComment = nullptr;
     _commentContext.init(nullptr);
-    eForgetUndo();
 }
 
 void SetEditCommentExpr(OwnedItem root) {
@@ -166,6 +165,16 @@ void CommentBlinkCaret() {
     }
     originFromRowBox();
     eShowCaretBlink();
+}
+
+void ForgetCommentRow(MathObj row) {
+    eForgetUndoOf(row);
+    if (row != _editComment) {
+        return;
+    }
+    // The tree goes with the row: nothing may point into it afterwards.
+    _editComment = nullptr;
+    _commentContext.init(nullptr);
 }
 
 void* EditedCommentHandle() {

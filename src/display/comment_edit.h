@@ -40,6 +40,9 @@ void ShowEditComment();
 // The comment half of the notebook's caret blink.
 void CommentBlinkCaret();
 
+// A comment row is being disposed: it stops being edited and its undo snapshot goes.
+void ForgetCommentRow(MathObj row);
+
 // What the editor's undo and commands ask of their host.
 [[nodiscard]] void* EditedCommentHandle();
 [[nodiscard]] void* CurrentNotebookHandle();

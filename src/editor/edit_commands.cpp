@@ -1,6 +1,7 @@
 #include "editor/edit_commands.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "app/assert_log.h"
 #include "app/process_services.h"
@@ -287,6 +288,35 @@ bool runWithoutEdit(int32_t code) {
     }
 }
 
+// When a step throws, the records it had not reached yet go back into the table, so the
+// selection is not lost with the command.
+class UnprocessedBack {
+public:
+    UnprocessedBack(const TakenSelection& taken, const size_t& at)
+        : records(taken)
+        , next(at)
+        , exceptions(std::uncaught_exceptions()) {}
+    ~UnprocessedBack() {
+        if (std::uncaught_exceptions() <= exceptions) {
+            return;
+        }
+        for (size_t k = next; k < records.size(); ++k) {
+            if (records[k].owner != nullptr) {
+                eAddSelectionRecord(&records[k]);
+            }
+        }
+    }
+    UnprocessedBack(const UnprocessedBack&) = delete;
+    UnprocessedBack& operator=(const UnprocessedBack&) = delete;
+    UnprocessedBack(UnprocessedBack&&) = delete;
+    UnprocessedBack& operator=(UnprocessedBack&&) = delete;
+
+private:
+    const TakenSelection& records;
+    const size_t& next;
+    int exceptions;
+};
+
 void insertTab() {
     SelectionTaken taken;
     eResetInsertion();
@@ -379,7 +409,9 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
         }
         // Records are walked by index: a step may add records to the current table, never to
         // the taken copy, but retargeting writes into the copy.
-        for (size_t i = 0; i < records.size(); ++i) {
+        size_t i = 0;
+        const UnprocessedBack keep(records, i);
+        for (; i < records.size(); ++i) {
             eSelection& r = records[i];
             if (r.owner == nullptr) {
                 continue;

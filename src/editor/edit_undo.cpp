@@ -139,6 +139,12 @@ void eForgetUndo() {
     _undoKind = UNDO_ALWAYS;
 }
 
+void eForgetUndoOf(const void* comment) {
+    if (snapshot().comment == comment) {
+        eForgetUndo();
+    }
+}
+
 bool eHasUndo() {
     return snapshot().tree != nullptr;
 }

@@ -19,6 +19,8 @@ bool eUndoEdit();
 // editing returns to its comment and the snapshot is swapped in.
 bool eUndoIfCurrent();
 void eForgetUndo();
+// Forgets the snapshot when it belongs to `comment`, which is going away.
+void eForgetUndoOf(const void* comment);
 // True while a snapshot is kept.
 [[nodiscard]] bool eHasUndo();
 

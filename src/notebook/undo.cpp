@@ -346,6 +346,8 @@ void FollowIntoCopy(MathObj child, MathObj copy) {
 } // namespace
 
 void UndoReset() {
+    // A change of the notebook outdates the snapshot of a comment's text.
+    eForgetUndo();
     if (undoStarted) {
         for (int32_t i = 0; i < _undoCount; ++i) {
             UndoEntry& e = _undoEntries[static_cast<size_t>(i)];

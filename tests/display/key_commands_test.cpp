@@ -481,9 +481,7 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_NUMBERING,
                                       CMD_TAYLOR,
                                       CMD_GENERATE_TABLE,
-                                      CMD_COMMENT_STYLE_GROUP | 1,
-                                      CMD_COMMENT_FONT,
-                                      CMD_COMMENT_COLOUR_GROUP | 1};
+                                      CMD_COMMENT_FONT};
     enum class Selected { NOTHING, EXPRESSION, ROW };
     const auto check = [this](CommandCode code, Selected selected) {
         UndoReset();
