@@ -230,6 +230,29 @@ void applyToRecord(int32_t code, eSelection& r) {
     }
 }
 
+bool resetsInsertion(int32_t code);
+
+// Codes that only move or select: the text stays as it was.
+bool onlySelects(int32_t code) {
+    return resetsInsertion(code) && code != CODE_BACKSPACE;
+}
+
+// After an edit the items around every new record, and their ancestors, are laid out again,
+// and the host is told the text changed.
+void noteEdited() {
+    if (_editContext == nullptr || _editContext->root == nullptr) {
+        return;
+    }
+    eExpr* changed = _editContext->root;
+    for (const eSelection& r : _editContext->records()) {
+        if (r.owner != nullptr) {
+            eInvalidateUp(*r.owner);
+            changed = r.owner;
+        }
+    }
+    EditCommentChanged(*changed);
+}
+
 bool resetsInsertion(int32_t code) {
     switch (code) {
     case CODE_SELECT_CHILDREN:
@@ -394,6 +417,7 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
     kBeginEdit(kind);
     if (plain == CODE_TAB) {
         insertTab();
+        noteEdited();
         ShowEditComment();
         return 1;
     }
@@ -429,6 +453,9 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
     }
     if (!_editBatch) {
         eMergeAdjacentWords();
+    }
+    if (!onlySelects(plain)) {
+        noteEdited();
     }
     ShowEditComment();
     if (_styleConsumed) {
