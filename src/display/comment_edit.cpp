@@ -1,6 +1,8 @@
 #include "display/comment_edit.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
@@ -14,6 +16,7 @@
 #include "editor/highlight.h"
 #include "editor/layout.h"
 #include "editor/mouse.h"
+#include "editor/paragraph.h"
 #include "editor/selection.h"
 #include "editor/templates.h"
 #include "math/comment_rows.h"
@@ -38,6 +41,69 @@ void originFromRowBox() {
 
 bool rowBoxValid() {
     return M[M_ABS_RIGHT] >= M[M_ABS_LEFT] && M[M_ABS_BOTTOM] >= M[M_ABS_TOP];
+}
+
+// The first item of every line of a paragraph.
+std::vector<int32_t> LineStarts(const eExpr* content) {
+    std::vector<int32_t> starts;
+    if (content == nullptr || !content->isDxString()) {
+        return starts;
+    }
+    const auto& paragraph = static_cast<const eDxString&>(*content);
+    if (paragraph.lineTable == nullptr) {
+        return starts;
+    }
+    for (int32_t k = 0; k < paragraph.lineTable->lineCount(); ++k) {
+        starts.push_back(paragraph.lineTable->lines[static_cast<size_t>(k)].firstItem);
+    }
+    return starts;
+}
+
+// The item of the paragraph that holds `item`; null when item is not inside it.
+const eExpr* TopItemIn(const eExpr* content, const eExpr& item) {
+    for (const eExpr* at = &item; at != nullptr; at = at->parent) {
+        if (at->parent == content) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
+// The rows of the paragraph line holding `top`, in view coordinates, when the lines broke
+// as before the change (the lines after it shifted by the items added or removed); nullopt
+// when the change may have moved text between lines.
+std::optional<oZone> ChangedLine(MathObj row, const eExpr* content, const eExpr* top,
+                                 const std::vector<int32_t>& before, int32_t countBefore) {
+    const std::vector<int32_t> after = LineStarts(content);
+    if (top == nullptr || after.empty() || after.size() != before.size()) {
+        return std::nullopt;
+    }
+    const int32_t delta = content->slotCount() - countBefore;
+    const int32_t m = top->index;
+    size_t k = 0;
+    for (size_t j = 0; j < after.size(); ++j) {
+        if (after[j] <= m) {
+            k = j;
+        }
+    }
+    for (size_t j = 0; j < after.size(); ++j) {
+        if (after[j] != before[j] + (j > k ? delta : 0)) {
+            return std::nullopt;
+        }
+    }
+    const auto& paragraph = static_cast<const eDxString&>(*content);
+    const std::vector<eDxStringInfo::Line>& lines = paragraph.lineTable->lines;
+    const int32_t lineTop = lines[k].top;
+    const int32_t lineBottom = k + 1 < after.size() ? lines[k + 1].top : paragraph.boxHeight();
+    GetObjBox(row);
+    if (!rowBoxValid()) {
+        return std::nullopt;
+    }
+    int32_t top0 = M[M_ABS_TOP];
+    for (const eExpr* at = content; at != nullptr; at = at->parent) {
+        top0 += at->boxTop;
+    }
+    return oZone{M[M_ABS_LEFT], top0 + lineTop, M[M_ABS_RIGHT], top0 + lineBottom, 0, 0};
 }
 
 } // namespace
@@ -125,8 +191,10 @@ void EditCommentChanged(eExpr& item) {
     }
     SetNotebookChanged();
     _editChanged = true;
-    eInvalidateUp(item);
     const eExpr* content = CommentContent(_editComment);
+    const std::vector<int32_t> linesBefore = LineStarts(content);
+    const int32_t countBefore = content != nullptr ? content->slotCount() : 0;
+    eInvalidateUp(item);
     const eDrawBox before = content != nullptr ? eDrawBox{content->boxLeft, content->boxTop,
                                                           content->boxRight, content->boxBottom}
                                                : eDrawBox{};
@@ -134,10 +202,17 @@ void EditCommentChanged(eExpr& item) {
     const eDrawBox after = content != nullptr ? eDrawBox{content->boxLeft, content->boxTop,
                                                          content->boxRight, content->boxBottom}
                                               : eDrawBox{};
-    if (before == after) {
-        InvalObjRect(_editComment);
-    } else {
+    if (before != after) {
         InvalObj(_editComment);
+        return;
+    }
+    // A change that kept every line break redraws its own line only.
+    const std::optional<oZone> line =
+        ChangedLine(_editComment, content, TopItemIn(content, item), linesBefore, countBefore);
+    if (line) {
+        InvalObjZone(_editComment, *line);
+    } else {
+        InvalObjRect(_editComment);
     }
 }
 

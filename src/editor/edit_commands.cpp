@@ -243,12 +243,16 @@ void noteEdited() {
     if (_editContext == nullptr || _editContext->root == nullptr) {
         return;
     }
+    // One record names the changed place; with several, the whole text is the change.
     eExpr* changed = _editContext->root;
-    for (const eSelection& r : _editContext->records()) {
+    const std::vector<eSelection>& records = _editContext->records();
+    for (const eSelection& r : records) {
         if (r.owner != nullptr) {
             eInvalidateUp(*r.owner);
-            changed = r.owner;
         }
+    }
+    if (records.size() == 1 && records[0].owner != nullptr) {
+        changed = records[0].owner;
     }
     EditCommentChanged(*changed);
 }
