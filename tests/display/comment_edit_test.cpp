@@ -15,11 +15,13 @@
 #include "display/comment_styles.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
+#include "display/right_click.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
 #include "editor/insert_template.h"
 #include "editor/selection.h"
 #include "editor/text_items.h"
+#include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -186,6 +188,18 @@ TEST_F(CommentEditTest, ColouringSelectedCommentsOrRefusing) {
     EXPECT_EQ(content->getSlot(0)->colour, 0xE0);
     EXPECT_EQ(_curSelList[0].obj, comment);
     EXPECT_EQ(_editComment, nullptr);
+}
+
+TEST_F(CommentEditTest, TheCommentContextMenuStylesAndColoursTheComment) {
+    MathObj comment = AddComment("ab");
+    UnselectAll();
+    SelectObj(comment, SEL_WHOLE);
+    RunContextItem(rid_CtxCommentColorBlue);
+    EXPECT_EQ(CommentContent(comment)->getSlot(0)->colour, CommentColorCode(0, 0, 255));
+    RunContextItem(rid_CtxCommentStyleBold);
+    const auto* word = static_cast<const eChar*>(CommentContent(comment)->getSlot(0));
+    EXPECT_EQ(word->textStyle().fields[FIELD_BOLD], FIELD_ON);
+    EXPECT_TRUE(alerts.entries().empty());
 }
 
 class ScriptedNumbering final : public NumberingDialog {
