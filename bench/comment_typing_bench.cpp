@@ -113,19 +113,27 @@ public:
 
 private:
     double timeKeys() {
+        const uint64_t laidOut = TheoryRowsLaidOut();
         const auto start = std::chrono::steady_clock::now();
         for (int32_t k = 0; k < KEYS / 2; ++k) {
             key(CMD_TYPED_GROUP | 'a');
             key(CMD_DELETE_BACKWARD);
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-               KEYS;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / KEYS;
+        rowsPerKey = static_cast<double>(TheoryRowsLaidOut() - laidOut) / KEYS;
+        return seconds;
     }
     void key(CommandCode code) {
         DoCommand(code);
         LayoutNotebook(*port, *notebook);
     }
 
+public:
+    // Rows laid out per key in the last timing: the keys did their work.
+    double rowsPerKey = 0;
+
+private:
     std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
     std::unique_ptr<oMeasurePort> port = oNewMeasurePort(RESOLUTION, false);
     MathObj comment = nullptr;
@@ -140,10 +148,14 @@ void BM_TypingAtTheEndOfAFortyLineComment(benchmark::State& state) {
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom
         std::array<double, REPETITIONS> comment{};
         std::array<double, REPETITIONS> statement{};
+        double commentRows = 0;
+        double statementRows = 0;
         for (size_t r = 0; r < REPETITIONS; ++r) {
             CommentTyping typing;
             comment[r] = typing.inComment();
+            commentRows = typing.rowsPerKey;
             statement[r] = typing.inStatement();
+            statementRows = typing.rowsPerKey;
         }
         std::sort(comment.begin(), comment.end());
         std::sort(statement.begin(), statement.end());
@@ -153,6 +165,8 @@ void BM_TypingAtTheEndOfAFortyLineComment(benchmark::State& state) {
         state.counters["ms_per_statement_key"] = s * 1e3;
         state.counters["ratio"] = c / s;
         state.counters["limit_ms"] = LIMIT_MS;
+        state.counters["rows_per_comment_key"] = commentRows;
+        state.counters["rows_per_statement_key"] = statementRows;
     }
 }
 BENCHMARK(BM_TypingAtTheEndOfAFortyLineComment)->Iterations(1)->Unit(benchmark::kMillisecond);
