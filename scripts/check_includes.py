@@ -46,6 +46,8 @@ ALLOWED = [
     (["editor/edit_commands.cpp", "editor/edit_undo.cpp"],
      "display/comment_edit.h|display/comment_commands.h",
      "the edited comment row is told of changes, shows the caret and hosts the editor's undo"),
+    ("notebook/modules.cpp", "display/comment_edit.h",
+     "start-up readies the comment edit context"),
     ("math/comment_rows.cpp", "display/comment_edit.h",
      "a disposed comment row stops being edited before its tree goes"),
     ("x11/font_table.cpp", "editor/text_style.h", "fonts are chosen for the editor's text styles"),

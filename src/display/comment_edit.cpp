@@ -108,6 +108,12 @@ std::optional<oZone> ChangedLine(MathObj row, const eExpr* content, const eExpr*
 
 } // namespace
 
+void InitComments() {
+    _editComment = nullptr;
+    _editCommentParent = nullptr;
+    _commentContext.init(nullptr);
+}
+
 void StartCommentEdit(MathObj row) {
     if (row == _editComment) {
         return;

@@ -21,6 +21,9 @@ extern MathObj _editCommentParent;
 // The one edit context of comments.
 extern eEditContext _commentContext;
 
+// At start-up: the comment edit context, with an empty selection table, edits nothing.
+void InitComments();
+
 // Makes `row` the edited comment: another one's edit ends first.
 void StartCommentEdit(MathObj row);
 // StartCommentEdit with the whole text selected and the highlight shown.
