@@ -1,5 +1,6 @@
 #include "notebook/modules.h"
 
+#include "display/comment_edit.h"
 #include "display/insert_structure.h"
 #include "editor/text_catalog.h"
 #include "math/manip_driver.h"
