@@ -110,7 +110,7 @@ std::optional<oZone> ChangedLine(MathObj row, const eExpr* content, const eExpr*
 
 } // namespace
 
-void InitComments() {
+void InitCommentEditing() {
     _editComment = nullptr;
     _editCommentParent = nullptr;
     _commentContext.init(nullptr);

@@ -24,7 +24,7 @@ extern MathObj _editCommentParent;
 extern eEditContext _commentContext;
 
 // At start-up: the comment edit context, with an empty selection table, edits nothing.
-void InitComments();
+void InitCommentEditing();
 
 // Makes `row` the edited comment: another one's edit ends first.
 void StartCommentEdit(MathObj row);

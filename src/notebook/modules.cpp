@@ -45,6 +45,7 @@ bool IsEmptyText(const char* text) {
 }
 
 void InitComments() {
+    InitCommentEditing();
     etInitCatalog(_textCatalog);
 }
 
