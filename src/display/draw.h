@@ -14,7 +14,7 @@
 namespace qv {
 
 class oGraphPort;
-class oPane;
+class oWidget;
 
 // The port every stroke and text goes to; null before the first SetCurPort.
 extern oGraphPort* _curPort;
@@ -44,7 +44,7 @@ using DialogItemTest = bool (*)(int32_t index);
 // A press in a dialog item that shows an object, when test(index) allows it: the item is
 // inverted while the pointer is over it, and a release over it ends the running modal
 // dialog with index + 1.
-void DragDialogObj(DialogItemTest test, oPane& pane, int32_t index);
+void DragDialogObj(DialogItemTest test, oWidget& item, int32_t index);
 
 // The parentheses of a child, while M[15..20] hold the child's absolute box.
 void DrawChildParens(MathObj parent, MathObj child);
