@@ -2,6 +2,7 @@
 
 #include "display/insert_structure.h"
 #include "math/manip_driver.h"
+#include "math/symbols.h"
 #include "notebook/undo.h"
 #include "numeric/calc_stack.h"
 #include "x11/help.h"
@@ -12,6 +13,8 @@ namespace qv {
 // TODO(notebook): properties, printing, comments, palettes and keys are started here as their
 // modules arrive.
 void InitNotebookModules() {
+    // Built-in symbols are named in the interface file's language.
+    LoadSymbolNames();
     InitCalcStack();
     AllocManipBuffers();
     InitScriptKeyTable();
@@ -44,6 +47,7 @@ bool IsEmptyText(const char* text) {
 void ShutdownNotebookModules() {
     UndoReset();
     FreeManipBuffers();
+    FreeSymbolNames();
 }
 
 } // namespace qv
