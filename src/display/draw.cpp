@@ -261,8 +261,8 @@ struct DialogDrag {
 
 } // namespace
 
-void DragDialogObj(DialogItemTest test, oWidget& pane, int32_t index) {
-    if (test == nullptr || !test(index)) {
+void DragDialogObj(const DialogItemTest& test, oWidget& pane, int32_t index) {
+    if (!test || !test(index)) {
         return;
     }
     DialogDrag drag{&pane, pane.bounds, index, false};

@@ -33,6 +33,9 @@ InfoState _infoState;
 
 namespace {
 
+static_assert(INFO_VAR_ENTRIES - 1 <= INFO_OBJECTS && INFO_CONTIG_ENTRIES <= INFO_OBJECTS,
+              "a page's items show every entry of its list");
+
 // Each label keeps at most this many characters.
 constexpr size_t INFO_TEXT_MAX = ITEM_TEXT_SIZE - 1;
 
@@ -143,22 +146,6 @@ public:
     KnowledgeReadScope& operator=(KnowledgeReadScope&&) = delete;
 };
 
-// The object shown by a page item for the length of one drawing.
-void DrawEntry(oGraphPort& port, MathObj entry) {
-    if (entry == nullptr) {
-        return;
-    }
-    const MathObj previous = _dialogObj;
-    _dialogObj = entry;
-    try {
-        DrawDialogObj(port);
-    } catch (...) {
-        _dialogObj = previous;
-        throw;
-    }
-    _dialogObj = previous;
-}
-
 void AppendNumber(std::string& out, long n) {
     out += std::to_string(n);
 }
@@ -205,7 +192,10 @@ void RunMorePage(MathObj obj) {
             result = RunMorePdefInfoDialog(record);
         } else {
             FillMoreVarInfo();
-            MoreVarInfoRecord record;
+            // The page's items show the entries after the variable itself.
+            InfoObjectsRecord record;
+            std::copy(_infoState.varPage.begin() + 1, _infoState.varPage.end(),
+                      record.objects.begin());
             result = RunMoreVarInfoDialog(record);
         }
         if (result > INFO_OK && result - 1 < INFO_VAR_ENTRIES) {
@@ -215,7 +205,9 @@ void RunMorePage(MathObj obj) {
     }
     if (HasContingList(obj)) {
         FillMoreContigInfo();
-        MoreContigInfoRecord record;
+        InfoObjectsRecord record;
+        std::copy(_infoState.contigPage.begin(), _infoState.contigPage.end(),
+                  record.objects.begin());
         const int32_t result = RunMoreContigInfoDialog(record);
         if (result > INFO_OK && result - 2 < _infoState.contigCount &&
             result - 2 < INFO_CONTIG_ENTRIES) {
@@ -363,32 +355,6 @@ void FillMoreContigInfo() {
         _infoState.contigPage.at(static_cast<size_t>(i)) = ContingItem(list, i);
     }
     _infoState.contigCount = count;
-}
-
-bool InfoVarObjExists(int32_t index) {
-    return index >= 1 && index < INFO_VAR_ENTRIES &&
-           _infoState.varPage.at(static_cast<size_t>(index)) != nullptr;
-}
-
-bool InfoPropObjExists(int32_t index) {
-    return index >= 1 && index - 1 < _infoState.contigCount &&
-           _infoState.contigPage.at(static_cast<size_t>(index - 1)) != nullptr;
-}
-
-bool InfoAlwaysTrue(int32_t /*index*/) {
-    return true;
-}
-
-void DrawInfoVarObj(oGraphPort& port, int32_t index) {
-    if (InfoVarObjExists(index)) {
-        DrawEntry(port, _infoState.varPage.at(static_cast<size_t>(index)));
-    }
-}
-
-void DrawInfoPropObj(oGraphPort& port, int32_t index) {
-    if (InfoPropObjExists(index)) {
-        DrawEntry(port, _infoState.contigPage.at(static_cast<size_t>(index - 1)));
-    }
 }
 
 void ObjectInfoCommand() {

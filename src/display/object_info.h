@@ -16,8 +16,6 @@
 
 namespace qv {
 
-class oGraphPort;
-
 // Entries of the variable page: the variable itself, then what its items show in order
 // (declaration, definition, range minimum, range maximum, increment, order).
 constexpr int32_t INFO_VAR_ENTRIES = 7;
@@ -82,19 +80,12 @@ struct FormatArg {
 [[nodiscard]] std::string FormatItemText(std::string_view format,
                                          std::initializer_list<FormatArg> args);
 
-// Fill steps of the dialogs, called by their runners while the dialog is open.
+// The first dialog's labels and More button, filled by its runner while it is open.
 void FillGetInfoDialog();
+// The page lists, filled before a page's dialog runs.
 void FillMoreVarInfo();
 void FillMorePdefInfo();
 void FillMoreContigInfo();
-
-// Draw routines of the page items (index from 1); an absent entry draws nothing.
-void DrawInfoVarObj(oGraphPort& port, int32_t index);
-void DrawInfoPropObj(oGraphPort& port, int32_t index);
-// Tests of the page items: whether a press on the item of that index can pick an object.
-[[nodiscard]] bool InfoVarObjExists(int32_t index);
-[[nodiscard]] bool InfoPropObjExists(int32_t index);
-[[nodiscard]] bool InfoAlwaysTrue(int32_t index);
 
 void ObjectInfoCommand();
 

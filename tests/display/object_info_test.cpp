@@ -157,17 +157,17 @@ TEST_F(ObjectInfo, AVariablePageListsItsKnowledgeAndSelectsThePressedRow) {
     SelectObj(x, SEL_WHOLE);
     std::vector<MathObj> shown;
     answers.expect("RunGetInfoDialog", INFO_MORE);
-    answers.expect("RunMoreVarInfoDialog", 3, [&shown](void*) {
-        for (int32_t index = 1; index <= 6; ++index) {
-            shown.push_back(InfoVarObjExists(index) ? _infoState.varPage.at(index) : nullptr);
-        }
+    answers.expect("RunMoreVarInfoDialog", 3, [&shown](void* data) {
+        const auto* record = static_cast<const InfoObjectsRecord*>(data);
+        shown.assign(record->objects.begin(), record->objects.end());
     });
     ObjectInfoCommand();
-    ASSERT_EQ(shown.size(), 6U);
+    ASSERT_EQ(shown.size(), 7U);
     EXPECT_EQ(ObjType(shown[0]), OBJ_DECLARATION);
     EXPECT_EQ(shown[1], definition);
     EXPECT_EQ(shown[2], nullptr);
     EXPECT_EQ(shown[5], nullptr);
+    EXPECT_EQ(shown[6], nullptr);
     // The press on the definition (item 2 answers 3) selects that row.
     SelList list;
     GetSelection(list);
@@ -183,11 +183,10 @@ TEST_F(ObjectInfo, AnEmptyPageItemCannotBePressed) {
     RebuildKnowledge(root());
     SelectObj(GetSubObj(Expr(use), 0), SEL_WHOLE);
     answers.expect("RunGetInfoDialog", INFO_MORE);
-    answers.expect("RunMoreVarInfoDialog", 4, [](void*) {
-        EXPECT_TRUE(InfoVarObjExists(1));
-        EXPECT_FALSE(InfoVarObjExists(3));
-        EXPECT_FALSE(InfoVarObjExists(0));
-        EXPECT_FALSE(InfoVarObjExists(7));
+    answers.expect("RunMoreVarInfoDialog", 4, [](void* data) {
+        const auto* record = static_cast<const InfoObjectsRecord*>(data);
+        EXPECT_NE(record->objects[0], nullptr);
+        EXPECT_EQ(record->objects[2], nullptr);
     });
     ObjectInfoCommand();
     // An answer naming an empty entry selects nothing new.
