@@ -25,6 +25,8 @@ struct DialogStep {
     int triesLeft = 150;
     int drawTurns = 3;
     bool required = true;
+    // Also needed before the step acts; empty for none.
+    std::function<bool()> ready;
     bool ran = false;
     XtIntervalId timer = 0;
 };
@@ -54,7 +56,7 @@ void StepTimerCB(XtPointer client, XtIntervalId* /*id*/) {
     auto* step = static_cast<DialogStep*>(client);
     step->timer = 0;
     Widget dialog = ItemWidget(step->dialogRid);
-    if (!Showing(dialog)) {
+    if (!Showing(dialog) || (step->ready && !step->ready())) {
         if (--step->triesLeft > 0) {
             step->timer = XtAppAddTimeOut(xAppContext(), POLL_MS, &StepTimerCB, step);
         }
@@ -104,10 +106,17 @@ void ClickAt(oPoint point) {
 }
 
 void WhenShown(int32_t dialogRid, std::function<void(Widget)> act, int drawMs) {
-    Steps().push_back(DialogStep{dialogRid, std::move(act)});
-    DialogStep& step = Steps().back();
+    DialogStep& step = Steps().emplace_back();
+    step.dialogRid = dialogRid;
+    step.act = std::move(act);
     step.drawTurns = std::max(1, drawMs / static_cast<int>(POLL_MS));
     step.timer = XtAppAddTimeOut(xAppContext(), POLL_MS, &StepTimerCB, &step);
+}
+
+void WhenShownWith(int32_t dialogRid, std::function<bool()> ready, std::function<void(Widget)> act,
+                   int drawMs) {
+    WhenShown(dialogRid, std::move(act), drawMs);
+    Steps().back().ready = std::move(ready);
 }
 
 void PressButton(int32_t buttonRid) {

@@ -27,6 +27,10 @@ void ClickAt(oPoint point);
 // `act` runs once the dialog of `dialogRid` is shown and has had `drawMs` to draw. Steps are
 // polled every 100 ms for about 15 seconds.
 void WhenShown(int32_t dialogRid, std::function<void(_WidgetRec* dialog)> act, int drawMs = 300);
+// The same, once `ready` also holds: a dialog asked again at once may never be seen gone, so
+// its next showing is told by what it shows.
+void WhenShownWith(int32_t dialogRid, std::function<bool()> ready,
+                   std::function<void(_WidgetRec* dialog)> act, int drawMs = 300);
 // A step that presses `buttonRid` of a dialog still shown after `afterMs`: a test whose
 // clicks were lost then fails instead of waiting for ever. It need not run.
 void CloseIfStillShown(int32_t dialogRid, int32_t buttonRid, int afterMs = 8000);
