@@ -7,12 +7,17 @@
 
 #include "app/error_codes.h"
 #include "dialogs/info_dialogs.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
 #include "display/draw.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbol_naming.h"
+#include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
@@ -193,6 +198,50 @@ TEST_F(ObjectInfo, AnEmptyPageItemCannotBePressed) {
     SelList list;
     GetSelection(list);
     EXPECT_EQ(ObjType(list[0].obj), OBJ_VAR);
+}
+
+TEST_F(ObjectInfo, ABuiltInSymbolsPageShowsItsDeclaration) {
+    DeclareSpecialSymbol(root(), PI_CODE);
+    MathObj use = AddStatement("\xB9");
+    RebuildKnowledge(root());
+    MathObj decl = FindDecl(root(), "\xB9");
+    ASSERT_NE(decl, nullptr);
+    ASSERT_EQ(ObjType(Expr(use)), OBJ_VAR);
+    SelectObj(Expr(use), SEL_WHOLE);
+    MathObj shown = nullptr;
+    answers.expect("RunGetInfoDialog", INFO_MORE);
+    answers.expect("RunMorePdefInfoDialog", 2, [&shown](void*) { shown = _dialogObj; });
+    ObjectInfoCommand();
+    EXPECT_EQ(shown, decl);
+    SelList list;
+    GetSelection(list);
+    EXPECT_EQ(list[0].obj, decl);
+}
+
+TEST_F(ObjectInfo, AConclusionsPageListsTheRowsItDependsOn) {
+    MathObj source = AddStatement("1+2");
+    SelectObj(Expr(source), SEL_WHOLE);
+    DoCommand(CMD_SIMPLIFY);
+    MathObj conclusion = GetSubObj(root(), SubObjCount(root()) - 1);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    UnselectAll();
+    SelectObj(conclusion, SEL_WHOLE);
+    std::vector<MathObj> shown;
+    answers.expect("RunGetInfoDialog", INFO_MORE, [](void*) {
+        EXPECT_FALSE(_infoState.moreDisabled);
+        EXPECT_EQ(_infoState.typeString, rid_ConclusionString);
+    });
+    answers.expect("RunMoreContigInfoDialog", 2, [&shown](void* data) {
+        const auto* record = static_cast<const InfoObjectsRecord*>(data);
+        shown.assign(record->objects.begin(), record->objects.end());
+    });
+    ObjectInfoCommand();
+    ASSERT_EQ(shown.size(), 7U);
+    EXPECT_EQ(shown[0], source);
+    EXPECT_EQ(shown[1], nullptr);
+    SelList list;
+    GetSelection(list);
+    EXPECT_EQ(list[0].obj, source);
 }
 
 } // namespace
