@@ -408,6 +408,10 @@ void UndoResetSave(MathObj obj) {
     UndoSave(ParentOf(obj), IndexInParent(obj));
 }
 
+bool UndoStarted() {
+    return undoStarted;
+}
+
 void UndoSavePropIns(MathObj row) {
     if (recordingPaused > 0) {
         return;

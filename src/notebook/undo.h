@@ -39,6 +39,8 @@ void UndoReset();
 // Records that the child at (parent, index) is about to be replaced.
 void UndoSave(MathObj parent, int32_t index);
 void UndoResetSave(MathObj obj);
+// Whether a record has been started (by UndoReset) that changes may be added to.
+[[nodiscard]] bool UndoStarted();
 // Records a row just inserted / about to be deleted.
 void UndoSavePropIns(MathObj row);
 void UndoSavePropDel(MathObj row);
