@@ -211,6 +211,10 @@ ALLOWED = [
      "typed and module templates are inserted as structures"),
     (["notebook/open_document.cpp", "notebook/prefs_menus.cpp"], "display/file_view.h",
      "a notebook's window and preference menus follow its front file view"),
+
+    # The display (display/) above its layer.
+    ("display/object_info.cpp", "dialogs/info_dialogs.h",
+     "Get Info describes each selected object in the information dialogs"),
 ]
 
 SOURCE_FOLDER_PATTERNS = {"framework/*", "x11/*"}

@@ -2,6 +2,7 @@
 
 #include "dialogs/big_expand_dialog.h"
 #include "dialogs/transform_dialog.h"
+#include "display/object_info.h"
 #include "x11/dialog.h"
 
 namespace qv {
@@ -84,6 +85,21 @@ void TransformAmbiguityBackwardCB(_WidgetRec*, void*, void*) {
 }
 void AckdlgItem_1CB(_WidgetRec*, void*, void*) {
     xSetDialogResult(CONFIRM);
+}
+void GetInfodlgItem_1CB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(INFO_OK);
+}
+void GetInfoMoreCB(_WidgetRec*, void*, void*) {
+    xSetModalDialogResult(INFO_MORE);
+}
+void MoreVarInfodlgItem_1CB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(INFO_OK);
+}
+void MorePdefInfodlgItem_1CB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(INFO_OK);
+}
+void MoreContigInfodlgItem_1CB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(INFO_OK);
 }
 void Aboutbut3CB(_WidgetRec*, void*, void*) {
     xSetDialogResult(CONFIRM);

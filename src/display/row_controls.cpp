@@ -8,6 +8,7 @@
 #include "display/invalidate.h"
 #include "display/replace.h"
 #include "display/worded_rows.h"
+#include "framework/pane.h"
 #include "framework/pixel_format.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
@@ -121,6 +122,26 @@ void Refresh(MathObj row) {
     RefreshObj(row);
 }
 
+// One press on a push button: its zone inverted while the pointer is inside it.
+struct ButtonTrack {
+    oWidget* pane = nullptr;
+    oZone zone;
+    bool inside = false;
+
+    void invert() {
+        oGraphPort* const previous = _curPort;
+        _curPort = pane;
+        InvertFeedback(zone);
+        _curPort = previous;
+        inside = !inside;
+    }
+    void follow(oPoint point) {
+        if (oPtInZone(zone, point) != inside) {
+            invert();
+        }
+    }
+};
+
 } // namespace
 
 RowControlUi& SeamDefault<RowControlUi>::instance() {
@@ -184,6 +205,26 @@ bool RowFieldsPress(MathObj row, oPoint point) {
         return FieldPress(IndependenceLabel(row), FieldArg(args, 1), point, 0, &Refresh, row);
     }
     return false;
+}
+
+bool TrackObjDrag(const oZone& zone, oWidget& pane, TrackAction action, MathObj object) {
+    ButtonTrack track{&pane, zone, false};
+    // The press starts inside the button.
+    track.invert();
+    const int32_t released = pane.trackDrag([&track](oPoint point) { track.follow(point); },
+                                            [&track](oPoint point) {
+                                                track.follow(point);
+                                                if (!track.inside) {
+                                                    return 0;
+                                                }
+                                                track.invert();
+                                                return 1;
+                                            });
+    if (released == 0 || action == nullptr) {
+        return false;
+    }
+    action(object, pane);
+    return true;
 }
 
 void ClickFieldRow(MathObj row, oPoint anchor, oPoint current, SelRec* result) {

@@ -16,6 +16,7 @@ namespace qv {
 
 struct RowPopupField;
 struct PopupField;
+class oWidget;
 
 // What the user does with a field's menu and the colour picker; tests script it.
 class RowControlUi {
@@ -55,5 +56,12 @@ bool ChooseMenuColor(RowPopupField& field, int32_t previousItem, oColor* colour)
 bool RowFieldsPress(MathObj row, oPoint point);
 // The press handler of rows with fields (the click table's entry for them).
 void ClickFieldRow(MathObj row, oPoint anchor, oPoint current, SelRec* result);
+
+// What a push button drawn inside a row does when it is released over.
+using TrackAction = void (*)(MathObj object, oWidget& pane);
+// Tracks a press on a push button drawn at `zone` of `pane`: the zone is inverted while the
+// pointer is over it; released over it, the zone is shown as before and action(object, pane)
+// runs; released elsewhere nothing runs. True when the action ran.
+bool TrackObjDrag(const oZone& zone, oWidget& pane, TrackAction action, MathObj object);
 
 } // namespace qv

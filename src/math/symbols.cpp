@@ -7,6 +7,7 @@
 
 #include "app/error_stack.h"
 #include "framework/string_resources.h"
+#include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -19,83 +20,88 @@ constexpr int32_t K1 = SYMBOL_KIND_CONSTANT;
 constexpr int32_t K4 = SYMBOL_KIND_OPERATOR;
 constexpr int32_t K5 = SYMBOL_KIND_FUNCTION;
 
-// The catalog, in its order.
-// TODO(math): give the records whose default name is a string resource their resource ids
-// once the interface file holds the symbol names; until then their English stand-in names
-// are the default names, and LoadSymbolNames leaves them as they are.
-std::array<SpecialSymbol, SPECIAL_SYMBOL_COUNT> _specialSymbols{{
-    {0, K1, PI_CODE, 0, "\xB9"},
-    {0, K1, E_CODE, 0, "e"},
-    {0, K1, INFINITY_CODE, 0, "\xB0"},
-    {0, K1, IMAGINARY_UNIT_CODE, 0, "i"},
-    {0, K1, DEGREE_CODE, 0, "\xA1"},
-    {0, K5, ROUND_CODE, 0, "round"},
-    {0, K5, FLOOR_CODE, 0, "floor"},
-    {0, K5, CEILING_CODE, 0, "ceil"},
-    {0, K5, MOD_CODE, 0, "mod"},
-    {0, K5, REAL_PART_CODE, 0, "Re"},
-    {0, K5, IMAG_PART_CODE, 0, "Im"},
-    {0, K5, CONJUGATE_CODE, 0, "conj"},
-    {0, K5, MIN_CODE, 0, "min"},
-    {0, K5, MAX_CODE, 0, "max"},
-    {0, K5, NEWTON_ROOT_CODE, 0, "SolveNewton"},
-    {0, K5, RANDOM_CODE, 0, "random"},
-    {0, K5, LOG10_CODE, 0, "log"},
-    {0, K5, LN_CODE, 0, "ln"},
-    {0, K5, EXP_CODE, 0, "exp"},
-    {0, K5, GAMMA_CODE, 0, "\xED"},
-    {0, K4, DIFFERENTIAL_CODE, 0, "d"},
-    {0, K1, INTEGRATION_CONSTANT_CODE, 0, "Cint"},
-    {0, K5, SIN_CODE, 0, "sin"},
-    {0, K5, COS_CODE, 0, "cos"},
-    {0, K5, TAN_CODE, 0, "tan"},
-    {0, K5, CSC_CODE, 0, "csc"},
-    {0, K5, SEC_CODE, 0, "sec"},
-    {0, K5, COT_CODE, 0, "cot"},
-    {0, K5, ARCSIN_CODE, 0, "arcsin"},
-    {0, K5, ARCCOS_CODE, 0, "arccos"},
-    {0, K5, ARCTAN_CODE, 0, "arctan"},
-    {0, K5, ARCCSC_CODE, 0, "arccsc"},
-    {0, K5, ARCSEC_CODE, 0, "arcsec"},
-    {0, K5, ARCCOT_CODE, 0, "arccot"},
-    {0, K5, SINH_CODE, 0, "sinh"},
-    {0, K5, COSH_CODE, 0, "cosh"},
-    {0, K5, TANH_CODE, 0, "tanh"},
-    {0, K5, CSCH_CODE, 0, "csch"},
-    {0, K5, SECH_CODE, 0, "sech"},
-    {0, K5, COTH_CODE, 0, "coth"},
-    {0, K5, ARSINH_CODE, 0, "arsinh"},
-    {0, K5, ARCOSH_CODE, 0, "arcosh"},
-    {0, K5, ARTANH_CODE, 0, "artanh"},
-    {0, K5, ARCSCH_CODE, 0, "arcsch"},
-    {0, K5, ARSECH_CODE, 0, "arsech"},
-    {0, K5, ARCOTH_CODE, 0, "arcoth"},
-    {0, K5, FROM_POLAR_CODE, 0, "frompolar"},
-    {0, K5, TO_POLAR_CODE, 0, "topolar"},
-    {0, K5, FROM_CYLINDRICAL_CODE, 0, "fromcylindrical"},
-    {0, K5, TO_CYLINDRICAL_CODE, 0, "tocylindrical"},
-    {0, K5, FROM_SPHERICAL_CODE, 0, "fromspherical"},
-    {0, K5, TO_SPHERICAL_CODE, 0, "tospherical"},
-    {0, K5, ROWS_OF_CODE, 0, "rowsof"},
-    {0, K5, COLUMNS_OF_CODE, 0, "columnsof"},
-    {0, K5, COUNT_OF_CODE, 0, "countof"},
-    {0, K5, APPEND_LIST_CODE, 0, "appendlist"},
-    {0, K1, LEFT_CODE, 0, "left"},
-    {0, K1, RIGHT_CODE, 0, "right"},
-    {0, K1, BOTTOM_CODE, 0, "bottom"},
-    {0, K1, TOP_CODE, 0, "top"},
-    {0, K1, WEST_CODE, 0, "west"},
-    {0, K1, EAST_CODE, 0, "east"},
-    {0, K1, SOUTH_CODE, 0, "south"},
-    {0, K1, NORTH_CODE, 0, "north"},
-    {0, K1, RADIUS_CODE, 0, "radius"},
-    {0, K5, BESSEL_J_CODE, 0, "J"},
-    {0, K5, BESSEL_Y_CODE, 0, "Y"},
-    {0, K5, BESSEL_I_CODE, 0, "I"},
-    {0, K5, BESSEL_K_CODE, 0, "K"},
-    {0, K5, AIRY_AI_CODE, 0, "Ai"},
-    {0, K5, AIRY_BI_CODE, 0, "Bi"},
+// The catalog, in its order. Each record names its symbol in dialogs by the label of its
+// behaviour menu entry. Records with a default name resource start with the English text of
+// that resource, so the engine names them alike before and without the interface file;
+// LoadSymbolNames takes the current language's texts.
+constexpr std::array<SpecialSymbol, SPECIAL_SYMBOL_COUNT> INITIAL_SYMBOLS{{
+    {rid_BehaviorPi, K1, PI_CODE, 0, "\xB9"},
+    {rid_BehaviorE, K1, E_CODE, 0, "e"},
+    {rid_BehaviorInfinity, K1, INFINITY_CODE, 0, "\xB0"},
+    {rid_BehaviorI, K1, IMAGINARY_UNIT_CODE, 0, "i"},
+    {rid_BehaviorDegree, K1, DEGREE_CODE, 0, "\xA1"},
+    {rid_BehaviorRound, K5, ROUND_CODE, rid_PDroundString, "round"},
+    {rid_BehaviorFloor, K5, FLOOR_CODE, rid_PDfloorString, "floor"},
+    {rid_BehaviorCeiling, K5, CEILING_CODE, rid_PDceilingString, "ceiling"},
+    {rid_BehaviorMod, K5, MOD_CODE, rid_PDmodString, "mod"},
+    {rid_BehaviorRe, K5, REAL_PART_CODE, rid_PDreString, "Re"},
+    {rid_BehaviorIm, K5, IMAG_PART_CODE, rid_PDimString, "Im"},
+    {rid_BehaviorConjugate, K5, CONJUGATE_CODE, rid_PDconjugateString, "conjugate"},
+    {rid_BehaviorMin, K5, MIN_CODE, rid_PDminString, "min"},
+    {rid_BehaviorMax, K5, MAX_CODE, rid_PDmaxString, "max"},
+    {rid_BehaviorSolveNewton, K5, NEWTON_ROOT_CODE, rid_PDSolveNewtonString, "SolveNewton"},
+    {rid_BehaviorRandom, K5, RANDOM_CODE, rid_PDRandomString, "random"},
+    {rid_BehaviorLog, K5, LOG10_CODE, rid_PDlogString, "log"},
+    {rid_BehaviorLn, K5, LN_CODE, rid_PDlnString, "ln"},
+    {rid_BehaviorExp, K5, EXP_CODE, rid_PDexpString, "exp"},
+    {rid_BehaviorGamma, K5, GAMMA_CODE, 0, "\xED"},
+    {rid_BehaviorD, K4, DIFFERENTIAL_CODE, 0, "d"},
+    {rid_BehaviorCint, K1, INTEGRATION_CONSTANT_CODE, 0, "Cint"},
+    {rid_BehaviorSin, K5, SIN_CODE, rid_PDsinString, "sin"},
+    {rid_BehaviorCos, K5, COS_CODE, rid_PDcosString, "cos"},
+    {rid_BehaviorTan, K5, TAN_CODE, rid_PDtanString, "tan"},
+    {rid_BehaviorCsc, K5, CSC_CODE, rid_PDcscString, "csc"},
+    {rid_BehaviorSec, K5, SEC_CODE, rid_PDsecString, "sec"},
+    {rid_BehaviorCot, K5, COT_CODE, rid_PDcotString, "cot"},
+    {rid_BehaviorArcsin, K5, ARCSIN_CODE, rid_PDarcsinString, "arcsin"},
+    {rid_BehaviorArccos, K5, ARCCOS_CODE, rid_PDarccosString, "arccos"},
+    {rid_BehaviorArctan, K5, ARCTAN_CODE, rid_PDarctanString, "arctan"},
+    {rid_BehaviorArccsc, K5, ARCCSC_CODE, rid_PDarccscString, "arccsc"},
+    {rid_BehaviorArcsec, K5, ARCSEC_CODE, rid_PDarcsecString, "arcsec"},
+    {rid_BehaviorArccot, K5, ARCCOT_CODE, rid_PDarccotString, "arccot"},
+    {rid_BehaviorSinh, K5, SINH_CODE, rid_PDsinhString, "sinh"},
+    {rid_BehaviorCosh, K5, COSH_CODE, rid_PDcoshString, "cosh"},
+    {rid_BehaviorTanh, K5, TANH_CODE, rid_PDtanhString, "tanh"},
+    {rid_BehaviorCsch, K5, CSCH_CODE, rid_PDcschString, "csch"},
+    {rid_BehaviorSech, K5, SECH_CODE, rid_PDsechString, "sech"},
+    {rid_BehaviorCoth, K5, COTH_CODE, rid_PDcothString, "coth"},
+    {rid_BehaviorArsinh, K5, ARSINH_CODE, rid_PDarcsinhString, "arsinh"},
+    {rid_BehaviorArcosh, K5, ARCOSH_CODE, rid_PDarccoshString, "arcosh"},
+    {rid_BehaviorArtanh, K5, ARTANH_CODE, rid_PDarctanhString, "artanh"},
+    {rid_BehaviorArcsch, K5, ARCSCH_CODE, rid_PDarccschString, "arcsch"},
+    {rid_BehaviorArsech, K5, ARSECH_CODE, rid_PDarcsechString, "arsech"},
+    {rid_BehaviorArcoth, K5, ARCOTH_CODE, rid_PDarccothString, "arcoth"},
+    {rid_BehaviorFromPolar, K5, FROM_POLAR_CODE, rid_PDfrompolarString, "frompolar"},
+    {rid_BehaviorToPolar, K5, TO_POLAR_CODE, rid_PDtopolarString, "topolar"},
+    {rid_BehaviorFromCylindrical, K5, FROM_CYLINDRICAL_CODE, rid_PDfromcylindricalString,
+     "fromcylindrical"},
+    {rid_BehaviorToCylindrical, K5, TO_CYLINDRICAL_CODE, rid_PDtocylindricalString,
+     "tocylindrical"},
+    {rid_BehaviorFromSpherical, K5, FROM_SPHERICAL_CODE, rid_PDfromsphericalString,
+     "fromspherical"},
+    {rid_BehaviorToSpherical, K5, TO_SPHERICAL_CODE, rid_PDtosphericalString, "tospherical"},
+    {rid_BehaviorRowsOf, K5, ROWS_OF_CODE, rid_PDrowsofString, "rowsof"},
+    {rid_BehaviorColumnsOf, K5, COLUMNS_OF_CODE, rid_PDcolumnsofString, "columnsof"},
+    {rid_BehaviorElementsOf, K5, COUNT_OF_CODE, rid_PDelementsofString, "elementsof"},
+    {rid_BehaviorCumDist, K5, APPEND_LIST_CODE, rid_PDappendlistString, "appendlist"},
+    {rid_BehaviorLeft, K1, LEFT_CODE, rid_PDleftString, "left"},
+    {rid_BehaviorRight, K1, RIGHT_CODE, rid_PDrightString, "right"},
+    {rid_BehaviorBottom, K1, BOTTOM_CODE, rid_PDbottomString, "bottom"},
+    {rid_BehaviorTop, K1, TOP_CODE, rid_PDtopString, "top"},
+    {rid_BehaviorWest, K1, WEST_CODE, rid_PDwestString, "west"},
+    {rid_BehaviorEast, K1, EAST_CODE, rid_PDeastString, "east"},
+    {rid_BehaviorSouth, K1, SOUTH_CODE, rid_PDsouthString, "south"},
+    {rid_BehaviorNorth, K1, NORTH_CODE, rid_PDnorthString, "north"},
+    {rid_BehaviorRadius, K1, RADIUS_CODE, rid_PDradiusString, "radius"},
+    {rid_BehaviorBesselJ, K5, BESSEL_J_CODE, 0, "J"},
+    {rid_BehaviorBesselY, K5, BESSEL_Y_CODE, 0, "Y"},
+    {rid_BehaviorBesselI, K5, BESSEL_I_CODE, 0, "I"},
+    {rid_BehaviorBesselK, K5, BESSEL_K_CODE, 0, "K"},
+    {rid_BehaviorAiryAi, K5, AIRY_AI_CODE, 0, "Ai"},
+    {rid_BehaviorAiryBi, K5, AIRY_BI_CODE, 0, "Bi"},
 }};
+
+std::array<SpecialSymbol, SPECIAL_SYMBOL_COUNT> _specialSymbols = INITIAL_SYMBOLS;
 
 // Copies of the names loaded from string resources, kept while the engine runs.
 std::vector<std::string>& LoadedNames() {
@@ -237,7 +243,19 @@ std::array<int32_t, 3> FindCodesByDefaultName(std::string_view text) {
     return codes;
 }
 
+namespace {
+
+// Every record takes its built-in name again, before the names it points to are released.
+void RestoreInitialNames() noexcept {
+    for (size_t i = 0; i < _specialSymbols.size(); ++i) {
+        _specialSymbols.at(i).defaultName = INITIAL_SYMBOLS.at(i).defaultName;
+    }
+}
+
+} // namespace
+
 void LoadSymbolNames() {
+    RestoreInitialNames();
     std::vector<std::string>& names = LoadedNames();
     names.clear();
     names.reserve(_specialSymbols.size());
@@ -254,7 +272,7 @@ void LoadSymbolNames() {
 }
 
 void FreeSymbolNames() noexcept {
-    // The stand-in names stay; only names taken from resources are released.
+    RestoreInitialNames();
     LoadedNames().clear();
 }
 

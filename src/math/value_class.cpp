@@ -546,6 +546,10 @@ bool CommuteByTypeOfA(MathObj a, MathObj b) {
 
 } // namespace
 
+bool TypeHasClass(char type) noexcept {
+    return ClassTable[type] != &UnCommute;
+}
+
 int32_t GetClass(MathObj obj) {
     if (obj == nullptr) {
         return 0;

@@ -12,6 +12,8 @@ namespace qv {
 
 // Class 1..5; 0 for null and for types without a class (after an assertion).
 [[nodiscard]] int32_t GetClass(MathObj obj);
+// Whether objects of the type have a class at all (GetClass asserts on the others).
+[[nodiscard]] bool TypeHasClass(char type) noexcept;
 // The class of a construct that binds v over e with bounds lo and hi (hi may be null).
 [[nodiscard]] int32_t BoundVarClass(MathObj e, MathObj v, MathObj lo, MathObj hi);
 // expr does not change when var does (null var: in no variable).

@@ -4,6 +4,7 @@
 #include "display/insert_structure.h"
 #include "editor/text_catalog.h"
 #include "math/manip_driver.h"
+#include "math/symbols.h"
 #include "notebook/undo.h"
 #include "numeric/calc_stack.h"
 #include "x11/help.h"
@@ -14,6 +15,8 @@ namespace qv {
 // TODO(notebook): properties, printing, comments, palettes and keys are started here as their
 // modules arrive.
 void InitNotebookModules() {
+    // Built-in symbols are named in the interface file's language.
+    LoadSymbolNames();
     InitCalcStack();
     AllocManipBuffers();
     InitScriptKeyTable();
@@ -53,6 +56,7 @@ void ShutdownNotebookModules() {
     UndoReset();
     FreeManipBuffers();
     etFreeCatalog(_textCatalog);
+    FreeSymbolNames();
 }
 
 } // namespace qv

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "display/disp_metrics.h"
+#include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
 #include "display/layout_fixture.h"
@@ -19,8 +24,10 @@
 #include "math/type_chars.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
+#include "notebook/notebook_view.h"
 #include "notebook/selection.h"
 #include "support/expr_text.h"
+#include "support/thrown_code.h"
 #include "x11/input.h"
 #include "x11/key_codes.h"
 
@@ -423,6 +430,64 @@ TEST_F(ClickListTest, TheSelectionRegionHoldsEveryEntrysRectangle) {
     }
     UnselectAll();
     EXPECT_TRUE(SelectionRegion()->rects.empty());
+}
+
+// A view whose mouse is scripted: it reports moves to the given points, then the tracking is
+// abandoned by an error. Inversions are counted as the view records them.
+class AbandonedView final : public NotebookView {
+public:
+    explicit AbandonedView(std::vector<oPoint> moves)
+        : moves(std::move(moves)) {
+        resolution = test::RESOLUTION_96_DPI;
+        scale = oScaleForResolution(resolution);
+        bounds = oZone{0, 0, 2000, 2000, 0, 0};
+    }
+    int32_t trackDrag(const DragCallback& move, const DragEndCallback& /*end*/,
+                      const DragCallback& /*feedback*/) override {
+        for (const oPoint p : moves) {
+            move(p);
+        }
+        xThrowError(oUserInterruptError);
+    }
+    void paintPolygon(std::span<const oPoint> points, const oColor* /*fill*/, TransferMode mode,
+                      int32_t /*lineWidth*/, int32_t /*shape*/) override {
+        if (mode != TransferMode::TM_INVERT || points.empty()) {
+            return;
+        }
+        ++inversions;
+        // Inverting the same area twice takes it away.
+        const auto same = std::find(shown.begin(), shown.end(), points[0]);
+        if (same != shown.end()) {
+            shown.erase(same);
+        } else {
+            shown.push_back(points[0]);
+        }
+    }
+    std::vector<oPoint> moves;
+    int32_t inversions = 0;
+    // The top left corners of the areas inverted now.
+    std::vector<oPoint> shown;
+};
+
+TEST_F(ClickListTest, AnAbandonedTrackLeavesNoHighlight) {
+    const MathObj row = addStatement("a+b");
+    layout();
+    const MathObj a = GetSubObj(GetSubObj(row, 0), 0);
+    const MathObj b = GetSubObj(GetSubObj(row, 0), 1);
+    AbandonedView view({Centre(b)});
+    NotebookView* const previous = _notebookPort;
+    oGraphPort* const previousPort = _curPort;
+    _notebookPort = &view;
+    // Pressed on a, dragged over b (the run a..b is shown), then the tracking fails: what was
+    // shown while the button was held goes with the tracking.
+    EXPECT_EQ(test::ThrownCode([this, a] { notebook->click(Centre(a)); }), oUserInterruptError);
+    _notebookPort = previous;
+    _curPort = previousPort;
+    SetDispMetrics(*port);
+    EXPECT_EQ(view.inversions, 2);
+    EXPECT_TRUE(view.shown.empty());
+    EXPECT_TRUE(_caretLines.empty());
+    EXPECT_EQ(SelectionCount(), 0);
 }
 
 } // namespace

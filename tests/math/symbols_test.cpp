@@ -1,14 +1,18 @@
 #include "math/symbols.h"
 
+#include <map>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "framework/string_resources.h"
+#include "gen/rids.h"
 #include "math/store.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "x11/dialog.h"
 
 namespace qv {
 namespace {
@@ -91,6 +95,67 @@ TEST(Symbols, NamesAndCodes) {
     }
     EXPECT_EQ(FindCodesByDefaultName("e"), (std::array<int32_t, 3>{E_CODE, -1, -1}));
     EXPECT_EQ(FindCodesByDefaultName("nothing"), (std::array<int32_t, 3>{-1, -1, -1}));
+}
+
+TEST(Symbols, EveryRecordHasItsBehaviourLabelAndANameThatFindsIt) {
+    // The tests' string provider serves the English texts of the interface file.
+    LoadSymbolNames();
+    for (const SpecialSymbol& symbol : SpecialSymbols()) {
+        SCOPED_TRACE(symbol.code);
+        EXPECT_EQ(xPopupValueOfItem(rid_BehaviorMenu, symbol.labelId), symbol.code);
+        EXPECT_EQ(SymbolCodeByName(PredefNameOf(symbol.code)), symbol.code);
+        EXPECT_EQ(FindCodesByDefaultName(PredefNameOf(symbol.code))[1], -1);
+        if (symbol.defaultNameId != 0) {
+            // Without the interface file the engine uses the same English names.
+            FreeSymbolNames();
+            const std::string builtIn = PredefNameOf(symbol.code);
+            LoadSymbolNames();
+            EXPECT_EQ(PredefNameOf(symbol.code), builtIn);
+            EXPECT_STREQ(xGetResString(symbol.defaultNameId), builtIn.c_str());
+        }
+    }
+    FreeSymbolNames();
+    EXPECT_EQ(PredefNameOf(CEILING_CODE), "ceiling");
+    EXPECT_EQ(PredefNameOf(APPEND_LIST_CODE), "appendlist");
+}
+
+// Names in another language: each text is its id with a prefix.
+class OtherNames final : public StringProvider {
+public:
+    OtherNames()
+        : installed(*this) {}
+    ~OtherNames() override = default;
+    OtherNames(const OtherNames&) = delete;
+    OtherNames& operator=(const OtherNames&) = delete;
+    OtherNames(OtherNames&&) = delete;
+    OtherNames& operator=(OtherNames&&) = delete;
+
+    const char* getString(int32_t id) override {
+        return texts.try_emplace(id, "n" + std::to_string(id)).first->second.c_str();
+    }
+
+private:
+    std::map<int32_t, std::string> texts;
+    ScopedSeam<StringProvider> installed;
+};
+
+TEST(Symbols, NamesFollowTheInterfaceLanguageAndComeBackWhenFreed) {
+    {
+        const OtherNames other;
+        LoadSymbolNames();
+        // Loading again releases the first copies only after the records left them.
+        LoadSymbolNames();
+    }
+    const std::string sine = "n" + std::to_string(rid_PDsinString);
+    EXPECT_EQ(PredefNameOf(SIN_CODE), sine);
+    EXPECT_EQ(SymbolCodeByName(sine), SIN_CODE);
+    EXPECT_EQ(SymbolCodeByName("sin"), -1);
+    // Fixed names are no resources.
+    EXPECT_EQ(PredefNameOf(PI_CODE), "\xB9");
+    EXPECT_EQ(PredefNameOf(BESSEL_J_CODE), "J");
+    FreeSymbolNames();
+    EXPECT_EQ(PredefNameOf(SIN_CODE), "sin");
+    EXPECT_EQ(SymbolCodeByName("sin"), SIN_CODE);
 }
 
 struct RuleCase {

@@ -1,0 +1,136 @@
+// Built-in names typed into a new notebook window, end to end: typing asks nothing; Calculate
+// asks about sin and then pi in their declaration dialogs, the built-in answers declare them,
+// and the result is 1. Screenshots go to test-output/.
+
+#include <string>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "display/file_commands.h"
+#include "display/file_view.h"
+#include "framework/window.h"
+#include "gen/rids.h"
+#include "math/declarations.h"
+#include "math/numbers.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "support/app_display.h"
+#include "support/dialog_steps.h"
+#include "support/expr_text.h"
+#include "support/window_fixture.h"
+#include "x11/dialog.h"
+#include "x11/graphics.h"
+#include "x11/popup_field.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+using test::ItemWidget;
+using test::Screenshot;
+using test::Settle;
+using test::Shell;
+
+// What a declaration dialog showed when it was answered.
+struct Asked {
+    std::string longName;
+    int32_t proposedClass = 0;
+};
+
+// Reads the dialog and presses its built-in button as the user does.
+std::function<void(Widget)> AnswerBuiltIn(Asked& asked, const std::string& picture) {
+    return [&asked, picture](Widget /*dialog*/) {
+        Screenshot(picture);
+        asked.longName = xGetItemText(rid_DeclareSpecialLongName);
+        asked.proposedClass = xGetOptionValue(rid_DeclareSpecialvarClass);
+        test::ClickAt(test::WidgetCentre(ItemWidget(rid_DeclareSpecialpreDef)));
+    };
+}
+
+// The sentence a declaration row shows: its name, class and behaviour.
+std::string DeclarationWords(MathObj decl) {
+    const DeclPayload& fields = DeclFields(decl);
+    const char* kind = xPopupItemText(fields.kindField.item);
+    const char* behaviour = xPopupItemText(fields.symbolField.item);
+    return ObjText(GetSubObj(decl, 0)) + " is declared as " + (kind != nullptr ? kind : "?") + " " +
+           (behaviour != nullptr ? behaviour : "?");
+}
+
+class TypedNamesX11 : public test::WindowFixture {
+protected:
+    void TearDown() override {
+        (void)test::EndSteps();
+        WindowFixture::TearDown();
+    }
+};
+
+TEST_F(TypedNamesX11, SineOfPiOverTwoAsksForBothNamesAndCalculatesToOne) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    auto* window = dynamic_cast<oWindow*>(view->parent);
+    ASSERT_NE(window, nullptr);
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), RevertToParent,
+                   CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool type --delay 40 \"sin('p/2)\"");
+    Settle();
+    Notebook& notebook = *view->notebook;
+    MathObj root = notebook.root;
+    MathObj typed = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
+            typed = GetSubObj(root, i);
+        }
+    }
+    ASSERT_NE(typed, nullptr);
+    // Typing asks nothing: no declaration was made.
+    EXPECT_EQ(FindDecl(root, "sin"), nullptr);
+    Screenshot("typed-names-1-typed.png");
+
+    Asked sine;
+    Asked pi;
+    // Names are asked about in tree order: sin, then pi in the same dialog again.
+    test::WhenShown(rid_DeclareSpecialDialog, AnswerBuiltIn(sine, "typed-names-2-sin-asked.png"));
+    test::WhenShownWith(
+        rid_DeclareSpecialDialog,
+        [] { return xGetItemText(rid_DeclareSpecialLongName) != "the built-in sin"; },
+        AnswerBuiltIn(pi, "typed-names-3-pi-asked.png"));
+    // Lost clicks end the questions instead of leaving the test waiting.
+    test::CloseIfStillShown(rid_DeclareSpecialDialog, rid_DeclareSpecialdlgItem_2);
+    UnselectAll();
+    SelectObj(StatementExpr(typed), SEL_WHOLE);
+    DoCommand(CMD_CALCULATE);
+    EXPECT_TRUE(test::EndSteps());
+    Settle();
+    Screenshot("typed-names-4-calculated.png");
+
+    EXPECT_EQ(sine.longName, "the built-in sin");
+    EXPECT_EQ(sine.proposedClass, CLASS_FUNCTION);
+    EXPECT_EQ(pi.longName, "the built-in pi");
+    MathObj sineDecl = FindDecl(root, "sin");
+    MathObj piDecl = FindDecl(root, "\xB9");
+    ASSERT_NE(sineDecl, nullptr);
+    ASSERT_NE(piDecl, nullptr);
+    EXPECT_EQ(DeclSymbolCode(sineDecl), SIN_CODE);
+    EXPECT_EQ(DeclSymbolCode(piDecl), PI_CODE);
+    EXPECT_EQ(DeclarationWords(sineDecl), "sin is declared as function sin");
+    EXPECT_EQ(DeclarationWords(piDecl), "\xB9 is declared as constant pi");
+    MathObj last = GetSubObj(root, SubObjCount(root) - 1);
+    ASSERT_EQ(ObjType(last), OBJ_CONCLUSION);
+    EXPECT_EQ(test::WriteExpr(StatementExpr(last)), "sin(\xB9/2)=1");
+}
+
+} // namespace
+} // namespace qv
