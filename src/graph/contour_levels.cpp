@@ -16,6 +16,8 @@ constexpr int32_t BASE_CODE = BASE_LEVEL * BAND;
 constexpr double ZERO_MARGIN = 1.1;
 constexpr int32_t EXTRA_DIGITS = 3;
 constexpr double LABEL_SPAN = 10;
+constexpr double LABEL_ZERO_SHARE = 100;
+constexpr int32_t LABEL_SPREAD_SHIFT = 3;
 
 } // namespace
 
@@ -59,6 +61,16 @@ uint16_t ContourLevelCode(double v, const ContourLevels& levels) {
 
 double ContourLevelValue(int32_t j, const ContourLevels& levels) {
     return levels.base + levels.step * (j - BASE_LEVEL);
+}
+
+double ContourLabelValue(int32_t j, const ContourLevels& levels) {
+    const double v = ContourLevelValue(j, levels);
+    return levels.step > LABEL_ZERO_SHARE * std::fabs(v) ? 0 : v;
+}
+
+bool ContourLabelAllowed(int32_t i, int32_t j, int32_t rows) {
+    const int32_t m = (rows - 2) >> LABEL_SPREAD_SHIFT;
+    return ((i + 1) & m) == 0 && (j & m) == 0;
 }
 
 int32_t ContourLabelDigits(const ContourLevels& levels) {

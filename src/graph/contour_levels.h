@@ -31,6 +31,11 @@ struct ContourLevels {
 [[nodiscard]] uint16_t ContourLevelCode(double v, const ContourLevels& levels);
 // The value of level index j's boundary.
 [[nodiscard]] double ContourLevelValue(int32_t j, const ContourLevels& levels);
+// The number a level's label shows: 0 for a level within a hundredth of a step of zero.
+[[nodiscard]] double ContourLabelValue(int32_t j, const ContourLevels& levels);
+// Whether the cell at row i, column j of a grid of `rows` rows may place a label: labels
+// are spread over every (rows - 2) / 8-th row and column.
+[[nodiscard]] bool ContourLabelAllowed(int32_t i, int32_t j, int32_t rows);
 // The precision of the level labels.
 [[nodiscard]] int32_t ContourLabelDigits(const ContourLevels& levels);
 

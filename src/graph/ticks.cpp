@@ -34,6 +34,7 @@ constexpr double MAJOR_TOLERANCE = 0.001;
 constexpr double MAJOR_EVERY = 10;
 constexpr int32_t MANTISSA_CENTURY = 100;
 constexpr int32_t GROUP = 3;
+constexpr double ZERO_SHARE = 0.00001;
 constexpr size_t NUMBER_BUFFER = 64;
 
 std::span<const float> MantissaTable(int32_t mode) {
@@ -245,6 +246,10 @@ bool IsMajorGridLine(const TickIter& it) {
         return std::fabs(c - std::floor(c + 0.5)) <= MAJOR_TOLERANCE;
     }
     return std::fabs(std::floor(c / MAJOR_EVERY + 0.5) * MAJOR_EVERY - c) <= MAJOR_TOLERANCE;
+}
+
+double TickLabelValue(double v, double width) {
+    return std::fabs(v) < width * ZERO_SHARE ? 0 : v;
 }
 
 TickNumberText FormatTickNumber(double v, int32_t digits) {

@@ -55,6 +55,10 @@ double TickValue(TickIter& it, int32_t i);
 // linear and decade ticks, whole powers of ten on the other logarithmic ones.
 [[nodiscard]] bool IsMajorGridLine(const TickIter& it);
 
+// The value a tick is labelled with on an axis of the given width (0 on logarithmic axes):
+// values within a hundred-thousandth of the width of zero are 0.
+[[nodiscard]] double TickLabelValue(double v, double width);
+
 // A tick number as drawn: the digits with a blank between groups of three on both sides
 // of the decimal point, and the exponent (empty when there is none) raised after "x10".
 struct TickNumberText {

@@ -136,6 +136,25 @@ TEST(ContourLevels, CodesLeaveOutValuesFarFromTheLevels) {
     }
 }
 
+TEST(ContourLevels, LabelsAreSpreadOverTheGrid) {
+    int32_t allowed = 0;
+    for (int32_t i = 0; i + 1 < SIDE; ++i) {
+        for (int32_t j = 1; j < SIDE; ++j) {
+            if (ContourLabelAllowed(i, j, SIDE)) {
+                EXPECT_EQ((i + 1) % 4, 0);
+                EXPECT_EQ(j % 4, 0);
+                ++allowed;
+            }
+        }
+    }
+    EXPECT_EQ(allowed, 8 * 8);
+    const ContourLevels levels{-1, 0.5, 1};
+    EXPECT_EQ(ContourLabelValue(18, levels), 0);
+    EXPECT_EQ(ContourLabelValue(19, levels), 0.5);
+    const ContourLevels rounded{-1.0000000001, 0.5, 1};
+    EXPECT_EQ(ContourLabelValue(18, rounded), 0);
+}
+
 TEST(ContourLevels, CrossingsOnAnEdgeWalkFromItsFirstCorner) {
     std::vector<ContourCrossing> crossings;
     EdgeCrossings({0x1080, {0, 0}}, {0x1380, {300, 0}}, crossings);

@@ -108,6 +108,9 @@ TEST(Ticks, NumbersShowDigitGroupsAndRaisedExponents) {
         {0.0 / 0.0, 5, "?", ""},
         {250, 3, "250", ""},
     };
+    // A tick at 1e-20 on an axis of width 10 is the rounding of 0.
+    EXPECT_EQ(FormatTickNumber(TickLabelValue(1e-20, 10), 5).digits, "0");
+    EXPECT_EQ(TickLabelValue(1e-20, 0), 1e-20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const TickNumberText t = FormatTickNumber(c.v, c.digits);
