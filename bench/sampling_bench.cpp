@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "bench_notebook.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbols.h"
@@ -182,6 +184,16 @@ const std::array<PointCase, 2> POINT_CASES = {{
     {SurfaceNodeExpr, 2, 3, "sin(x)*cos(y)"},
 }};
 
+// A normalised coordinate in 4.12 fixed point; -32768 when it has no value.
+int16_t Fixed412(double x) {
+    constexpr double ONE = 4096;
+    constexpr double LIMIT = 7.99975;
+    if (!std::isfinite(x) || std::fabs(x) > LIMIT) {
+        return INT16_MIN;
+    }
+    return static_cast<int16_t>(std::floor(x * ONE + 0.5));
+}
+
 // The points of a 1000 x 1000 grid, or 10^6 points along a range.
 void PointValues(int32_t variables, std::vector<double>& xs, std::vector<double>& ys) {
     constexpr int32_t SIDE = 1000;
@@ -202,6 +214,8 @@ void PointValues(int32_t variables, std::vector<double>& xs, std::vector<double>
 void BM_PointSamplingAgainstMuParser(benchmark::State& state) {
     const PointCase& c = POINT_CASES[static_cast<size_t>(state.range(0))];
     const bench::BenchNotebook notebook;
+    DeclareVar("y", CLASS_VARIABLE, notebook.root());
+    RebuildKnowledge(notebook.root());
     MathObj expr = c.make();
     MathObj x = X();
     MathObj y = Y();
@@ -211,8 +225,9 @@ void BM_PointSamplingAgainstMuParser(benchmark::State& state) {
     PointValues(c.variables, xs, ys);
     const std::unique_ptr<CompiledExpr> program = CompiledExpr::ForSampling(
         expr, std::span<const MathObj>(vars, static_cast<size_t>(c.variables)), c.dimension);
-    // The stored points, as a graph's sample buffer keeps them.
-    std::vector<std::array<double, 3>> stored(POINTS);
+    // The stored points, in the 4.12 fixed point of the plot box as a graph's sample buffer
+    // keeps them (the box is the sampled square, -5:5 each way).
+    std::vector<std::array<int16_t, 3>> stored(POINTS);
     double muX = 0;
     double muY = 0;
     mu::Parser parser;
@@ -224,7 +239,11 @@ void BM_PointSamplingAgainstMuParser(benchmark::State& state) {
         const auto ourRun = [&] {
             for (size_t i = 0; i < xs.size(); ++i) {
                 const double values[3] = {xs[i], ys[i], 0};
-                program->evaluate(values, stored[i].data());
+                double point[3] = {0, 0, 0};
+                program->evaluate(values, point);
+                for (size_t k = 0; k < 3; ++k) {
+                    stored[i][k] = Fixed412((point[k] - LOW) / (HIGH - LOW) * 2 - 1);
+                }
             }
         };
         const auto theirRun = [&] {
