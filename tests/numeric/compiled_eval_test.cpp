@@ -1,5 +1,6 @@
 #include "numeric/compiled_eval.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -226,25 +227,27 @@ struct PointCase {
     int32_t dimension;
     // Whether the whole expression is a program (else every point is interpreted).
     bool compiles;
+    // Whether only points with a whole coordinate go to the interpreter.
+    bool staysCompiled;
 };
 
 // Curve points, surface nodes, graph bounds, piecewise definitions, relations and points
 // the interpreter takes, in one, two and three running variables.
 constexpr PointCase POINT_CASES[] = {
-    {"a curve point", "(x,sin(x)*x^2+exp(-x/3))", 1, 2, true},
-    {"a surface node", "(x,y,sin(x)*cos(y))", 2, 3, true},
-    {"a space curve", "(cos(x),sin(x),x/4)", 1, 3, true},
-    {"a row vector", "(x*y,x-y)", 2, 2, true},
-    {"a column vector", "(x;y^3;z*x+1)", 3, 3, true},
-    {"graph bounds", "(x*left+right,y-top*bottom)", 2, 2, true},
-    {"a piecewise point", "(x,Conditional((x^2,x<0;sqrt(x),x>=0))+1)", 1, 2, true},
-    {"a piecewise scalar", "Conditional((x,x<y;y,x>y;0,1))*2", 2, 1, true},
+    {"a curve point", "(x,sin(x)*x^2+exp(-x/3))", 1, 2, true, true},
+    {"a surface node", "(x,y,sin(x)*cos(y))", 2, 3, true, true},
+    {"a space curve", "(cos(x),sin(x),x/4)", 1, 3, true, true},
+    {"a row vector", "(x*y,x-y)", 2, 2, true, true},
+    {"a column vector", "(x;y^3;z*x+1)", 3, 3, true, true},
+    {"graph bounds", "(x*left+right,y-top*bottom)", 2, 2, true, true},
+    {"a piecewise point", "(x,Conditional((x^2,x<0;sqrt(x),x>=0))+1)", 1, 2, true, true},
+    {"a piecewise scalar", "Conditional((x,x<y;y,x>y;0,1))*2", 2, 1, true, true},
     {"an undefined condition", "Conditional((1,sqrt(x)<=1;2,y>(x-x)^(-1)))+Conditional((x,x>3))", 2,
-     1, true},
-    {"a relation as a value", "(x<=y)+(x>y)*2", 2, 1, true},
-    {"a complex intermediate", "(x,sqrt(x)+ln(y))", 2, 2, true},
-    {"an interpreted expression", "(x,x!+mod(x,2))", 1, 2, false},
-    {"a scalar where a vector is wanted", "x+y", 2, 2, false},
+     1, true, false},
+    {"a relation as a value", "(x<=y)+(x>y)*2", 2, 1, true, true},
+    {"a complex intermediate", "(x,sqrt(x)+ln(y))", 2, 2, true, false},
+    {"an interpreted expression", "(x,x!+mod(x,2))", 1, 2, false, false},
+    {"a scalar where a vector is wanted", "x+y", 2, 2, false, false},
 };
 
 TEST_F(CompiledEvaluation, GivesTheInterpretersPointsBitForBit) {
@@ -264,6 +267,7 @@ TEST_F(CompiledEvaluation, GivesTheInterpretersPointsBitForBit) {
         EXPECT_EQ(sampler->compiled(), c.compiles);
         EXPECT_EQ(sampler->dimension(), c.dimension);
         int32_t differing = 0;
+        int64_t wholePoints = 0;
         for (int32_t i = 0; i < POINTS && differing <= 5; ++i) {
             double values[3];
             GridPointAt(i, c.variables, values);
@@ -274,11 +278,20 @@ TEST_F(CompiledEvaluation, GivesTheInterpretersPointsBitForBit) {
                     InterpretedPoint(running, expr.get(), c.dimension, values, out);
                 },
                 c.dimension);
+            wholePoints += std::any_of(values, values + c.variables,
+                                       [](double v) { return v == std::floor(v); })
+                               ? 1
+                               : 0;
             if (ours != theirs) {
                 ++differing;
                 ADD_FAILURE() << "at " << values[0] << ", " << values[1] << ", " << values[2]
                               << ": " << ours << " vs " << theirs;
             }
+        }
+        if (c.staysCompiled) {
+            EXPECT_EQ(sampler->interpretedPoints(), wholePoints);
+        } else {
+            EXPECT_GT(sampler->interpretedPoints(), wholePoints);
         }
     }
 }
