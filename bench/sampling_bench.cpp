@@ -1,20 +1,26 @@
 // Sampling one expression at 10^6 points: the project's evaluation (the compiled program,
 // with the interpreter where it must) against muParser evaluating point by point, in one
 // run on the same points. Each side is timed seven times, in turns; the medians and their
-// ratio are reported (a ratio below 1 means the project is faster).
+// ratio are reported (a ratio below 1 means the project is faster). Besides the three
+// scalars, a curve point (a 2-vector in one variable) and a surface node (a 3-vector in
+// two) are sampled as graphs sample them, against muParser's scalar of the same points.
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <muParser.h>
+#include <span>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench_notebook.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbols.h"
@@ -136,6 +142,140 @@ BENCHMARK(BM_SamplingAgainstMuParser)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+MathObj Y() {
+    MathObj y = NewNameObj("y");
+    BindNumberOrName(y);
+    return y;
+}
+
+MathObj VectorOf(std::initializer_list<MathObj> components) {
+    MathObj v = NewMatrixObj(static_cast<int32_t>(components.size()), 1);
+    int32_t i = 0;
+    for (MathObj c : components) {
+        SetSubObj(v, i++, c);
+    }
+    return v;
+}
+
+// (x, sin(x)*x^2+exp(-x/3))
+MathObj CurvePointExpr() {
+    return VectorOf({X(), TrigonometricExpr()});
+}
+
+// (x, y, sin(x)*cos(y))
+MathObj SurfaceNodeExpr() {
+    return VectorOf(
+        {X(), Y(),
+         NewProductObj(NewFunctionCallObj(SIN_CODE, X()), NewFunctionCallObj(COS_CODE, Y()))});
+}
+
+struct PointCase {
+    MathObj (*make)() = nullptr;
+    int32_t variables = 1;
+    int32_t dimension = 2;
+    const char* muParserText = "";
+};
+
+const std::array<PointCase, 2> POINT_CASES = {{
+    {CurvePointExpr, 1, 2, "sin(x)*x^2+exp(-x/3)"},
+    {SurfaceNodeExpr, 2, 3, "sin(x)*cos(y)"},
+}};
+
+// A normalised coordinate in 4.12 fixed point; -32768 when it has no value.
+int16_t Fixed412(double x) {
+    constexpr double ONE = 4096;
+    constexpr double LIMIT = 7.99975;
+    if (!std::isfinite(x) || std::fabs(x) > LIMIT) {
+        return INT16_MIN;
+    }
+    return static_cast<int16_t>(std::floor(x * ONE + 0.5));
+}
+
+// The points of a 1000 x 1000 grid, or 10^6 points along a range.
+void PointValues(int32_t variables, std::vector<double>& xs, std::vector<double>& ys) {
+    constexpr int32_t SIDE = 1000;
+    xs.resize(POINTS);
+    ys.resize(POINTS);
+    for (int32_t i = 0; i < POINTS; ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (variables == 1) {
+            xs[k] = LOW + (HIGH - LOW) * i / (POINTS - 1);
+            ys[k] = 0;
+        } else {
+            xs[k] = LOW + (HIGH - LOW) * (i % SIDE) / (SIDE - 1);
+            ys[k] = LOW + (HIGH - LOW) * (i / SIDE) / (SIDE - 1);
+        }
+    }
+}
+
+void BM_PointSamplingAgainstMuParser(benchmark::State& state) {
+    const PointCase& c = POINT_CASES[static_cast<size_t>(state.range(0))];
+    const bench::BenchNotebook notebook;
+    DeclareVar("y", CLASS_VARIABLE, notebook.root());
+    RebuildKnowledge(notebook.root());
+    MathObj expr = c.make();
+    MathObj x = X();
+    MathObj y = Y();
+    MathObj vars[] = {x, y};
+    std::vector<double> xs;
+    std::vector<double> ys;
+    PointValues(c.variables, xs, ys);
+    const std::unique_ptr<CompiledExpr> program = CompiledExpr::ForSampling(
+        expr, std::span<const MathObj>(vars, static_cast<size_t>(c.variables)), c.dimension);
+    // The stored points, in the 4.12 fixed point of the plot box as a graph's sample buffer
+    // keeps them (the box is the sampled square, -5:5 each way).
+    std::vector<std::array<int16_t, 3>> stored(POINTS);
+    double muX = 0;
+    double muY = 0;
+    mu::Parser parser;
+    parser.DefineVar("x", &muX);
+    parser.DefineVar("y", &muY);
+    parser.SetExpr(c.muParserText);
+    std::vector<double> theirStored(POINTS);
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom
+        const auto ourRun = [&] {
+            for (size_t i = 0; i < xs.size(); ++i) {
+                const double values[3] = {xs[i], ys[i], 0};
+                double point[3] = {0, 0, 0};
+                program->evaluate(values, point);
+                for (size_t k = 0; k < 3; ++k) {
+                    stored[i][k] = Fixed412((point[k] - LOW) / (HIGH - LOW) * 2 - 1);
+                }
+            }
+        };
+        const auto theirRun = [&] {
+            for (size_t i = 0; i < xs.size(); ++i) {
+                muX = xs[i];
+                muY = ys[i];
+                theirStored[i] = parser.Eval();
+            }
+        };
+        std::array<double, REPETITIONS> ourSeconds{};
+        std::array<double, REPETITIONS> theirSeconds{};
+        for (int32_t r = 0; r < REPETITIONS; ++r) {
+            ourSeconds[static_cast<size_t>(r)] = Seconds(ourRun);
+            theirSeconds[static_cast<size_t>(r)] = Seconds(theirRun);
+        }
+        const double project = Median(ourSeconds);
+        const double peer = Median(theirSeconds);
+        benchmark::DoNotOptimize(stored.data());
+        benchmark::DoNotOptimize(theirStored.data());
+        state.counters["project_ns"] = project * 1e9 / POINTS;
+        state.counters["muparser_ns"] = peer * 1e9 / POINTS;
+        state.counters["ratio"] = project / peer;
+        state.counters["compiled"] = program->compiled() ? 1 : 0;
+    }
+    DisposeObj(y);
+    DisposeObj(x);
+    DisposeObj(expr);
+}
+
+BENCHMARK(BM_PointSamplingAgainstMuParser)
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

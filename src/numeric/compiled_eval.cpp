@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "app/error_codes.h"
@@ -11,6 +12,7 @@
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
+#include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_functions.h"
@@ -20,27 +22,10 @@
 namespace qv {
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 constexpr int32_t SPECIAL_GROUP_MASK = 0xFC0;
 constexpr int32_t SPECIAL_GROUP = 0x80;
 // A probe argument inside every elementary function's domain.
 constexpr double PROBE = 0.5;
-
-bool Contains(MathObj obj, MathObj var) {
-    if (obj == nullptr) {
-        return false;
-    }
-    BindNumberOrName(obj);
-    if (ObjType(obj) == OBJ_VAR && SameObj(obj, var)) {
-        return true;
-    }
-    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
-        if (Contains(GetSubObj(obj, i), var)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 struct ConstValue {
     bool ok = false;
@@ -107,31 +92,106 @@ double IntegerPower(double base, int64_t n) {
 
 } // namespace
 
-std::unique_ptr<CompiledExpr> CompiledExpr::Compile(MathObj expr, MathObj var) {
-    if (expr == nullptr || var == nullptr || !IsVarObj(var)) {
+std::unique_ptr<CompiledExpr> CompiledExpr::Compile(MathObj expr, std::span<const MathObj> vars,
+                                                    int32_t dimension) {
+    if (expr == nullptr || vars.empty() || std::ssize(vars) > MAX_VARIABLES || dimension < 1 ||
+        dimension > MAX_DIMENSION) {
         return nullptr;
     }
-    auto program = std::make_unique<CompiledExpr>(MakeKey{}, expr, var);
-    if (!program->compile(expr)) {
-        return nullptr;
+    for (MathObj var : vars) {
+        if (var == nullptr || !IsVarObj(var)) {
+            return nullptr;
+        }
+    }
+    auto program = std::make_unique<CompiledExpr>(MakeKey{}, expr, vars, dimension);
+    BindNumberOrName(expr);
+    if (dimension == 1) {
+        if (!program->compile(expr)) {
+            return nullptr;
+        }
+    } else {
+        // A vector written out, in either orientation; its components are evaluated in
+        // order, as the interpreter builds the vector.
+        if (ObjType(expr) != OBJ_MATRIX) {
+            return nullptr;
+        }
+        const MatrixDims dims = GetMatrixDims(expr);
+        if (dims.rows * dims.columns != dimension || (dims.rows != 1 && dims.columns != 1)) {
+            return nullptr;
+        }
+        for (int32_t i = 0; i < dimension; ++i) {
+            if (!program->compile(GetSubObj(expr, i))) {
+                return nullptr;
+            }
+        }
     }
     // Every operation pushes at most one value.
     program->stack_.resize(program->code_.size() + 1);
     return program;
 }
 
-std::unique_ptr<CompiledExpr> CompiledExpr::ForSampling(MathObj expr, MathObj var) {
-    if (expr == nullptr || var == nullptr) {
+std::unique_ptr<CompiledExpr> CompiledExpr::Compile(MathObj expr, MathObj var) {
+    return Compile(expr, std::span<const MathObj>(&var, 1), 1);
+}
+
+std::unique_ptr<CompiledExpr> CompiledExpr::ForSampling(MathObj expr, std::span<const MathObj> vars,
+                                                        int32_t dimension) {
+    if (expr == nullptr || vars.empty() || std::ssize(vars) > MAX_VARIABLES || dimension < 1 ||
+        dimension > MAX_DIMENSION) {
         return nullptr;
     }
-    std::unique_ptr<CompiledExpr> program = IsVarObj(var) ? Compile(expr, var) : nullptr;
+    for (MathObj var : vars) {
+        if (var == nullptr) {
+            return nullptr;
+        }
+    }
+    std::unique_ptr<CompiledExpr> program = Compile(expr, vars, dimension);
     if (program == nullptr) {
         // One operation that hands every point to the interpreter.
-        program = std::make_unique<CompiledExpr>(MakeKey{}, expr, var);
-        program->code_.push_back({Op::INTERPRET, 0, 0});
+        program = std::make_unique<CompiledExpr>(MakeKey{}, expr, vars, dimension);
+        program->code_.push_back({Op::INTERPRET, 0, 0, 0, 0});
         program->stack_.resize(1);
     }
     return program;
+}
+
+std::unique_ptr<CompiledExpr> CompiledExpr::ForSampling(MathObj expr, MathObj var) {
+    return ForSampling(expr, std::span<const MathObj>(&var, 1), 1);
+}
+
+CompiledExpr::CompiledExpr(MakeKey /*key*/, MathObj expr, std::span<const MathObj> vars,
+                           int32_t dimension)
+    : expr_(expr)
+    , vars_(vars.begin(), vars.end())
+    , dimension_(dimension) {
+}
+
+int32_t CompiledExpr::variableIndex(MathObj obj) const {
+    if (ObjType(obj) != OBJ_VAR) {
+        return -1;
+    }
+    for (size_t i = 0; i < vars_.size(); ++i) {
+        if (SameObj(obj, vars_[i])) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+bool CompiledExpr::containsVariable(MathObj obj) const {
+    if (obj == nullptr) {
+        return false;
+    }
+    BindNumberOrName(obj);
+    if (variableIndex(obj) >= 0) {
+        return true;
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        if (containsVariable(GetSubObj(obj, i))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CompiledExpr::compile(MathObj node) {
@@ -139,18 +199,18 @@ bool CompiledExpr::compile(MathObj node) {
         return false;
     }
     BindNumberOrName(node);
-    if (!Contains(node, var_)) {
+    if (!containsVariable(node)) {
         const ConstValue c = EvaluateConstant(node);
         if (!c.ok) {
             return false;
         }
-        code_.push_back({Op::CONST, c.integer ? 1 : 0, c.value});
+        code_.push_back({Op::CONST, 0, c.integer ? 1 : 0, 0, c.value});
         return true;
     }
     const int32_t n = SubObjCount(node);
     switch (ObjType(node)) {
     case OBJ_VAR:
-        code_.push_back({Op::VAR, 0, 0});
+        code_.push_back({Op::VAR, static_cast<uint8_t>(variableIndex(node)), 0, 0, 0});
         return true;
     case OBJ_PAREN:
         return n == 1 && compile(GetSubObj(node, 0));
@@ -189,7 +249,7 @@ bool CompiledExpr::compile(MathObj node) {
         if (n != 1 || !compile(GetSubObj(node, 0))) {
             return false;
         }
-        code_.push_back({Op::NEG, 0, 0});
+        code_.push_back({Op::NEG, 0, 0, 0, 0});
         return true;
     case OBJ_QUOTIENT:
         if (n != 2 || !compile(GetSubObj(node, 0)) || !compile(GetSubObj(node, 1))) {
@@ -202,17 +262,17 @@ bool CompiledExpr::compile(MathObj node) {
             return false;
         }
         MathObj exponent = GetSubObj(node, 1);
-        if (exponent != nullptr && !Contains(exponent, var_)) {
+        if (exponent != nullptr && !containsVariable(exponent)) {
             const ConstValue c = EvaluateConstant(exponent);
             if (c.ok && c.integer) {
-                emitUnary({c.n == 2 ? Op::SQUARE : Op::POW_INT, c.n, 0});
+                emitUnary({c.n == 2 ? Op::SQUARE : Op::POW_INT, 0, c.n, 0, 0});
                 return true;
             }
         }
         if (!compile(exponent)) {
             return false;
         }
-        code_.push_back({Op::POW_REAL, 0, 0});
+        code_.push_back({Op::POW_REAL, 0, 0, 0, 0});
         return true;
     }
     case OBJ_SQRT:
@@ -220,7 +280,7 @@ bool CompiledExpr::compile(MathObj node) {
         if (n != 1 || !compile(GetSubObj(node, 0))) {
             return false;
         }
-        emitUnary({ObjType(node) == OBJ_SQRT ? Op::SQRT : Op::ABS, 0, 0});
+        emitUnary({ObjType(node) == OBJ_SQRT ? Op::SQRT : Op::ABS, 0, 0, 0, 0});
         return true;
     case OBJ_APPLY: {
         MathObj f = n == 2 ? GetSubObj(node, 0) : nullptr;
@@ -237,35 +297,94 @@ bool CompiledExpr::compile(MathObj node) {
                       : code == COS_CODE ? Op::COS
                       : code == EXP_CODE ? Op::EXP
                                          : Op::FUNC;
-        emitUnary({op, code, 0});
+        emitUnary({op, 0, code, 0, 0});
         return true;
     }
+    case OBJ_LESS:
+    case OBJ_GREATER:
+    case OBJ_LESS_EQUAL:
+    case OBJ_GREATER_EQUAL:
+        return compileRelation(node);
+    case OBJ_PIECEWISE:
+        return compilePiecewise(node);
     default:
         return false;
     }
 }
 
-// A function of the variable itself is one operation that pushes its value.
+bool CompiledExpr::compileRelation(MathObj node) {
+    if (SubObjCount(node) != 2 || !compile(GetSubObj(node, 0)) || !compile(GetSubObj(node, 1))) {
+        return false;
+    }
+    code_.push_back({Op::RELATION, 0, ObjType(node), 0, 0});
+    return true;
+}
+
+// Row by row: the condition, a branch past the row when it is false, the value and a jump
+// to the end. Without a true condition, or at an undefined one, the value is undefined.
+bool CompiledExpr::compilePiecewise(MathObj node) {
+    MathObj m = SubObjCount(node) >= 1 ? GetSubObj(node, 0) : nullptr;
+    if (m == nullptr || ObjType(m) != OBJ_MATRIX || GetMatrixDims(m).columns != 2) {
+        // The interpreter reports the malformed definition.
+        return false;
+    }
+    const int32_t rows = GetMatrixDims(m).rows;
+    std::vector<size_t> branches;
+    std::vector<size_t> jumps;
+    for (int32_t i = 0; i < rows; ++i) {
+        if (!compile(GetSubObj(m, 2 * i + 1))) {
+            return false;
+        }
+        branches.push_back(code_.size());
+        code_.push_back({Op::BRANCH, 0, 0, 0, 0});
+        if (!compile(GetSubObj(m, 2 * i))) {
+            return false;
+        }
+        jumps.push_back(code_.size());
+        code_.push_back({Op::JUMP, 0, 0, 0, 0});
+        code_[branches.back()].arg = static_cast<int32_t>(code_.size());
+    }
+    const auto undefined = static_cast<int32_t>(code_.size());
+    code_.push_back({Op::CONST, 0, 0, 0, _notANumber});
+    const auto end = static_cast<int32_t>(code_.size());
+    for (const size_t b : branches) {
+        code_[b].target = undefined;
+    }
+    for (const size_t j : jumps) {
+        code_[j].arg = end;
+    }
+    // The value is not one operation's: nothing may be folded into the last one.
+    barrier_ = code_.size();
+    return true;
+}
+
+// Whether the last operation stands alone as the operand, so it may take in the next.
+bool CompiledExpr::foldable() const {
+    return !code_.empty() && code_.size() > barrier_;
+}
+
+// A function of a variable itself is one operation that pushes its value.
 void CompiledExpr::emitUnary(Instr in) {
-    if (code_.back().op == Op::VAR) {
+    if (foldable() && code_.back().op == Op::VAR) {
+        Instr& last = code_.back();
         switch (in.op) {
         case Op::SQUARE:
-            code_.back() = {Op::SQUARE_X, in.arg, 0};
+            last = {Op::SQUARE_X, last.var, in.arg, 0, 0};
             return;
         case Op::POW_INT:
-            code_.back() = {Op::POW_INT_X, in.arg, 0};
+            last = {Op::POW_INT_X, last.var, in.arg, 0, 0};
             return;
         case Op::ABS:
-            code_.back() = {Op::ABS_X, in.arg, 0};
+            last = {Op::ABS_X, last.var, in.arg, 0, 0};
             return;
         case Op::SIN:
-            code_.back() = {Op::SIN_X, in.arg, 0};
+            last = {Op::SIN_X, last.var, in.arg, 0, 0};
             return;
         case Op::COS:
-            code_.back() = {Op::COS_X, in.arg, 0};
+            last = {Op::COS_X, last.var, in.arg, 0, 0};
             return;
         case Op::EXP:
-            code_.back() = {Op::EXP_X, in.arg, 0};
+            last = {Op::EXP_X, last.var, in.arg, 0, 0};
             return;
         default:
             break;
@@ -274,10 +393,10 @@ void CompiledExpr::emitUnary(Instr in) {
     code_.push_back(in);
 }
 
-// A right operand that is a constant or the variable is folded into the operation.
+// A right operand that is a constant or a variable is folded into the operation.
 void CompiledExpr::emitBinary(Op op) {
     Instr& last = code_.back();
-    if (last.op == Op::CONST || last.op == Op::VAR) {
+    if (foldable() && (last.op == Op::CONST || last.op == Op::VAR)) {
         const bool constant = last.op == Op::CONST;
         switch (op) {
         case Op::ADD:
@@ -293,13 +412,17 @@ void CompiledExpr::emitBinary(Op op) {
             break;
         }
     }
-    code_.push_back({op, 0, 0});
+    code_.push_back({op, 0, 0, 0, 0});
 }
 
 // False where the interpreter would leave real arithmetic.
-bool CompiledExpr::run(double x, double& result) {
+bool CompiledExpr::run(const double* values, double* out) {
     double* top = stack_.data();
-    for (const Instr& in : code_) {
+    const Instr* const code = code_.data();
+    const Instr* const stop = code + code_.size();
+    const Instr* pc = code;
+    while (pc != stop) {
+        const Instr& in = *pc++;
         switch (in.op) {
         case Op::INTERPRET:
             return false;
@@ -307,7 +430,7 @@ bool CompiledExpr::run(double x, double& result) {
             *top++ = in.value;
             break;
         case Op::VAR:
-            *top++ = x;
+            *top++ = values[in.var];
             break;
         case Op::ADD:
             --top;
@@ -325,19 +448,19 @@ bool CompiledExpr::run(double x, double& result) {
             top[-1] = top[-1] + in.value;
             break;
         case Op::ADD_V:
-            top[-1] = top[-1] + x;
+            top[-1] = top[-1] + values[in.var];
             break;
         case Op::MUL_C:
             top[-1] = in.value * top[-1];
             break;
         case Op::MUL_V:
-            top[-1] = x * top[-1];
+            top[-1] = values[in.var] * top[-1];
             break;
         case Op::DIV_C:
             top[-1] = top[-1] / in.value;
             break;
         case Op::DIV_V:
-            top[-1] = top[-1] / x;
+            top[-1] = top[-1] / values[in.var];
             break;
         case Op::NEG:
             top[-1] = -top[-1];
@@ -349,23 +472,25 @@ bool CompiledExpr::run(double x, double& result) {
         case Op::POW_INT:
             top[-1] = IntegerPower(top[-1], in.arg);
             break;
-        case Op::SQUARE_X:
+        case Op::SQUARE_X: {
+            const double x = values[in.var];
             *top++ = x * x;
             break;
+        }
         case Op::POW_INT_X:
-            *top++ = IntegerPower(x, in.arg);
+            *top++ = IntegerPower(values[in.var], in.arg);
             break;
         case Op::ABS_X:
-            *top++ = std::fabs(x);
+            *top++ = std::fabs(values[in.var]);
             break;
         case Op::SIN_X:
-            *top++ = std::sin(x);
+            *top++ = std::sin(values[in.var]);
             break;
         case Op::COS_X:
-            *top++ = std::cos(x);
+            *top++ = std::cos(values[in.var]);
             break;
         case Op::EXP_X:
-            *top++ = std::exp(x);
+            *top++ = std::exp(values[in.var]);
             break;
         case Op::POW_REAL: {
             --top;
@@ -384,7 +509,7 @@ bool CompiledExpr::run(double x, double& result) {
         case Op::SQRT: {
             const double v = top[-1];
             if (std::isnan(v)) {
-                top[-1] = NOT_A_NUMBER;
+                top[-1] = std::numeric_limits<double>::quiet_NaN();
             } else if (v >= 0) {
                 top[-1] = std::sqrt(v);
             } else {
@@ -414,38 +539,104 @@ bool CompiledExpr::run(double x, double& result) {
             top[-1] = y;
             break;
         }
+        case Op::RELATION: {
+            --top;
+            const double left = top[-1];
+            const double right = top[0];
+            bool holds = false;
+            switch (in.arg) {
+            case OBJ_LESS:
+                holds = left < right;
+                break;
+            case OBJ_GREATER:
+                holds = left > right;
+                break;
+            case OBJ_LESS_EQUAL:
+                holds = left <= right;
+                break;
+            default:
+                holds = left >= right;
+            }
+            top[-1] = std::isnan(left) || std::isnan(right) ? _notANumber : holds ? 1.0 : 0.0;
+            break;
+        }
+        case Op::BRANCH: {
+            const double c = *--top;
+            if (std::isnan(c)) {
+                pc = code + in.target;
+            } else if (c == 0) {
+                pc = code + in.arg;
+            }
+            break;
+        }
+        case Op::JUMP:
+            pc = code + in.arg;
+            break;
         }
     }
-    result = top[-1];
+    for (int32_t i = 0; i < dimension_; ++i) {
+        out[i] = stack_[static_cast<size_t>(i)];
+    }
     return true;
 }
 
-double CompiledExpr::interpret(double x) {
+void CompiledExpr::interpret(const double* values, double* out) {
     ++interpreted_;
-    BindVarReal(var_, x);
     struct Unbind {
-        MathObj var;
+        std::span<const MathObj> vars;
+        size_t bound = 0;
         ~Unbind() {
-            try {
-                UnbindVar(var);
-            } catch (const QvError&) {
-                // The binding was made above; nothing is left to undo.
+            for (size_t i = 0; i < bound; ++i) {
+                try {
+                    UnbindVar(vars[i]);
+                } catch (const QvError&) {
+                    // The binding was made below; nothing is left to undo.
+                }
             }
         }
-    } const unbind{var_};
-    return CalcReal(expr_);
+    } unbind{vars_, 0};
+    for (size_t i = 0; i < vars_.size(); ++i) {
+        BindVarReal(vars_[i], values[i]);
+        unbind.bound = i + 1;
+    }
+    switch (dimension_) {
+    case 2: {
+        const Vec2 v = CalcVector2(expr_);
+        out[0] = v.x;
+        out[1] = v.y;
+        return;
+    }
+    case 3: {
+        const Vec3 v = CalcVector3(expr_);
+        out[0] = v.x;
+        out[1] = v.y;
+        out[2] = v.z;
+        return;
+    }
+    default:
+        out[0] = CalcReal(expr_);
+    }
+}
+
+void CompiledExpr::evaluate(const double* values, double* out) {
+    // At a whole number the interpreter computes with integers; leave those points to it.
+    for (size_t i = 0; i < vars_.size(); ++i) {
+        const double x = values[i];
+        if (std::fabs(x) <= CALC_INT_LIMIT && static_cast<double>(static_cast<int64_t>(x)) == x) {
+            interpret(values, out);
+            return;
+        }
+    }
+    if (!run(values, out)) {
+        interpret(values, out);
+    }
 }
 
 double CompiledExpr::at(double x) {
-    // At a whole number the interpreter computes with integers; leave those points to it.
-    if (std::fabs(x) <= CALC_INT_LIMIT && static_cast<double>(static_cast<int64_t>(x)) == x) {
-        return interpret(x);
-    }
-    double result = 0;
-    if (run(x, result)) {
-        return result;
-    }
-    return interpret(x);
+    double out[MAX_DIMENSION] = {0, 0, 0};
+    const double values[MAX_VARIABLES] = {x, 0, 0};
+    evaluate(values, out);
+    return out[0];
 }
 
 } // namespace qv

@@ -1,15 +1,20 @@
 #pragma once
 
-// A faster way to evaluate one expression at many values of one variable, as sampling
-// does: an expression of real scalars, arithmetic and the elementary and special
-// functions is translated once into a flat program of double operations that repeats the
-// interpreter's operations in the interpreter's order. Wherever the program could not give
-// the interpreter's value (a complex intermediate, a negative base, an integral point
-// where the interpreter computes with integers), that point is evaluated by the
-// interpreter, so every value is the interpreter's, bit for bit.
+// A faster way to evaluate one expression at many points, as sampling does: an expression
+// of real scalars, arithmetic, the elementary and special functions, relations and
+// piecewise definitions, in up to three running variables, is translated once into a flat
+// program of double operations that repeats the interpreter's operations in the
+// interpreter's order. A 2- or 3-vector is one program per component. Subexpressions free
+// of the running variables (graph bounds, a family member, an animation value, definitions)
+// are evaluated once, when the program is built, so a program is rebuilt whenever those may
+// have changed. Wherever the program could not give the interpreter's value (a complex
+// intermediate, a negative base, an integral point where the interpreter computes with
+// integers), that point is evaluated by the interpreter, so every value is the
+// interpreter's, bit for bit.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "math/forward.h"
@@ -23,21 +28,34 @@ class CompiledExpr {
     };
 
 public:
-    CompiledExpr(MakeKey /*key*/, MathObj expr, MathObj var)
-        : expr_(expr)
-        , var_(var) {}
+    static constexpr int32_t MAX_VARIABLES = 3;
+    static constexpr int32_t MAX_DIMENSION = 3;
 
-    // The program for expr in var, or null when expr is outside what the program can do.
-    // Subexpressions free of var are evaluated once, now. Both objects are borrowed and
-    // must outlive the program.
+    CompiledExpr(MakeKey /*key*/, MathObj expr, std::span<const MathObj> vars, int32_t dimension);
+
+    // The program for expr in the running variables, giving `dimension` values (1: a
+    // scalar as CalcReal gives it; 2 or 3: a vector as CalcVector2 or CalcVector3 gives
+    // it), or null when expr is outside what the program can do. The objects are borrowed
+    // and must outlive the program.
+    [[nodiscard]] static std::unique_ptr<CompiledExpr>
+    Compile(MathObj expr, std::span<const MathObj> vars, int32_t dimension = 1);
     [[nodiscard]] static std::unique_ptr<CompiledExpr> Compile(MathObj expr, MathObj var);
 
     // The evaluator sampling uses: the program when expr compiles, else one that gives
-    // every point to the interpreter. Null only without an expression or a variable.
+    // every point to the interpreter. Null only without an expression, without variables,
+    // with too many or with a dimension other than 1 to 3.
+    [[nodiscard]] static std::unique_ptr<CompiledExpr>
+    ForSampling(MathObj expr, std::span<const MathObj> vars, int32_t dimension = 1);
     [[nodiscard]] static std::unique_ptr<CompiledExpr> ForSampling(MathObj expr, MathObj var);
 
-    // The value of expr with var bound to x, as CalcReal gives it.
+    // The scalar value with the one running variable bound to x.
     [[nodiscard]] double at(double x);
+    // The value at values[i] for variable i, written to out[0 .. dimension-1]. Both
+    // arrays hold at least as many entries as there are variables and components. The
+    // interpreter's errors propagate.
+    void evaluate(const double* values, double* out);
+
+    [[nodiscard]] int32_t dimension() const { return dimension_; }
     // Whether points are evaluated by a flat program (else all by the interpreter).
     [[nodiscard]] bool compiled() const {
         return !code_.empty() && code_.front().op != Op::INTERPRET;
@@ -60,7 +78,7 @@ public:
         SIN,
         COS,
         EXP,
-        // The binary operations with a constant or the variable as right operand.
+        // The binary operations with a constant or a variable as right operand.
         ADD_C,
         ADD_V,
         MUL_C,
@@ -68,33 +86,50 @@ public:
         DIV_C,
         DIV_V,
         SQUARE,
-        // The unary operations of the variable itself, pushing their value.
+        // The unary operations of a variable itself, pushing their value.
         SQUARE_X,
         POW_INT_X,
         ABS_X,
         SIN_X,
         COS_X,
         EXP_X,
+        // A comparison (arg: its object type): 1, 0, or undefined when a side is.
+        RELATION,
+        // Pops a condition: undefined goes to `target`, false to `arg`, true on.
+        BRANCH,
+        // Goes on at `arg`.
+        JUMP,
         // Leaves the point to the interpreter.
         INTERPRET
     };
     struct Instr {
         Op op = Op::CONST;
+        // The running variable an operation reads.
+        uint8_t var = 0;
         int32_t arg = 0;
+        int32_t target = 0;
         double value = 0;
     };
 
 private:
     bool compile(MathObj node);
+    bool compilePiecewise(MathObj node);
+    bool compileRelation(MathObj node);
+    [[nodiscard]] bool foldable() const;
     void emitUnary(Instr in);
     void emitBinary(Op op);
-    bool run(double x, double& result);
-    double interpret(double x);
+    bool run(const double* values, double* out);
+    void interpret(const double* values, double* out);
+    [[nodiscard]] bool containsVariable(MathObj obj) const;
+    [[nodiscard]] int32_t variableIndex(MathObj obj) const;
 
     MathObj expr_ = nullptr;
-    MathObj var_ = nullptr;
+    std::vector<MathObj> vars_;
+    int32_t dimension_ = 1;
     std::vector<Instr> code_;
     std::vector<double> stack_;
+    // Operations before this index are jump targets' predecessors: never folded into.
+    size_t barrier_ = 0;
     int64_t interpreted_ = 0;
 };
 

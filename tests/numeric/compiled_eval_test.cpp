@@ -1,8 +1,10 @@
 #include "numeric/compiled_eval.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "numeric/calc.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
+#include "support/peak_memory.h"
 
 namespace qv {
 namespace {
@@ -26,6 +29,8 @@ protected:
     CompiledEvaluation() {
         DeclareVar("x", CLASS_VARIABLE, root());
         DeclareVar("y", CLASS_VARIABLE, root());
+        DeclareVar("z", CLASS_VARIABLE, root());
+        DeclareVar("a", CLASS_VARIABLE, root());
         RebuildKnowledge(root());
     }
 
@@ -37,6 +42,35 @@ protected:
         } const unbind{var};
         return CalcReal(expr);
     }
+
+    // The interpreter's value of a point as a graph evaluates it: a scalar, or a 2- or
+    // 3-vector, with every running variable bound.
+    static void InterpretedPoint(std::span<const MathObj> vars, MathObj expr, int32_t dimension,
+                                 const double* values, double* out) {
+        for (size_t i = 0; i < vars.size(); ++i) {
+            BindVarReal(vars[i], values[i]);
+        }
+        struct Unbind {
+            std::span<const MathObj> vars;
+            ~Unbind() {
+                for (MathObj var : vars) {
+                    UnbindVar(var);
+                }
+            }
+        } const unbind{vars};
+        if (dimension == 2) {
+            const Vec2 v = CalcVector2(expr);
+            out[0] = v.x;
+            out[1] = v.y;
+        } else if (dimension == 3) {
+            const Vec3 v = CalcVector3(expr);
+            out[0] = v.x;
+            out[1] = v.y;
+            out[2] = v.z;
+        } else {
+            out[0] = CalcReal(expr);
+        }
+    }
 };
 
 // The bits of a value, or the error it raised.
@@ -44,6 +78,23 @@ template <class F>
 std::string Outcome(F evaluate) {
     try {
         return std::to_string(std::bit_cast<uint64_t>(evaluate()));
+    } catch (const QvError& e) {
+        xClearFatalErrorFlag();
+        return "E" + std::to_string(e.code);
+    }
+}
+
+// The bits of a point of n values, or the error it raised.
+template <class F>
+std::string Outcome2(F evaluate, int32_t n) {
+    try {
+        double out[3] = {0, 0, 0};
+        evaluate(out);
+        std::string text;
+        for (int32_t k = 0; k < n; ++k) {
+            text += std::to_string(std::bit_cast<uint64_t>(out[k])) + " ";
+        }
+        return text;
     } catch (const QvError& e) {
         xClearFatalErrorFlag();
         return "E" + std::to_string(e.code);
@@ -148,6 +199,178 @@ TEST_F(CompiledEvaluation, LeavesWhatItCannotRepeatToTheInterpreter) {
         }
         EXPECT_EQ(sampler->interpretedPoints(), 3);
     }
+}
+
+// Points over a square of the plane (or a cube), spread as PointAt spreads them, with
+// every 100th point whole or far out in each coordinate.
+void GridPointAt(int32_t i, int32_t variables, double* values) {
+    values[0] = PointAt(i);
+    values[1] = PointAt((i * 37 + 11) % POINTS);
+    values[2] = PointAt((i * 73 + 29) % POINTS);
+    for (int32_t k = variables; k < 3; ++k) {
+        values[k] = 0;
+    }
+}
+
+std::string PointOutcome(const double* values, int32_t dimension) {
+    std::string text;
+    for (int32_t k = 0; k < dimension; ++k) {
+        text += std::to_string(std::bit_cast<uint64_t>(values[k])) + " ";
+    }
+    return text;
+}
+
+struct PointCase {
+    const char* what;
+    const char* text;
+    int32_t variables;
+    int32_t dimension;
+    // Whether the whole expression is a program (else every point is interpreted).
+    bool compiles;
+    // Whether only points with a whole coordinate go to the interpreter.
+    bool staysCompiled;
+};
+
+// Curve points, surface nodes, graph bounds, piecewise definitions, relations and points
+// the interpreter takes, in one, two and three running variables.
+constexpr PointCase POINT_CASES[] = {
+    {"a curve point", "(x,sin(x)*x^2+exp(-x/3))", 1, 2, true, true},
+    {"a surface node", "(x,y,sin(x)*cos(y))", 2, 3, true, true},
+    {"a space curve", "(cos(x),sin(x),x/4)", 1, 3, true, true},
+    {"a row vector", "(x*y,x-y)", 2, 2, true, true},
+    {"a column vector", "(x;y^3;z*x+1)", 3, 3, true, true},
+    {"graph bounds", "(x*left+right,y-top*bottom)", 2, 2, true, true},
+    {"a piecewise point", "(x,Conditional((x^2,x<0;sqrt(x),x>=0))+1)", 1, 2, true, true},
+    {"a piecewise scalar", "Conditional((x,x<y;y,x>y;0,1))*2", 2, 1, true, true},
+    {"an undefined condition", "Conditional((1,sqrt(x)<=1;2,y>(x-x)^(-1)))+Conditional((x,x>3))", 2,
+     1, true, false},
+    {"a relation as a value", "(x<=y)+(x>y)*2", 2, 1, true, true},
+    {"a complex intermediate", "(x,sqrt(x)+ln(y))", 2, 2, true, false},
+    {"an interpreted expression", "(x,x!+mod(x,2))", 1, 2, false, false},
+    {"a scalar where a vector is wanted", "x+y", 2, 2, false, false},
+};
+
+TEST_F(CompiledEvaluation, GivesTheInterpretersPointsBitForBit) {
+    const ObjPtr names[] = {ReadOwned("x"), ReadOwned("y"), ReadOwned("z")};
+    MathObj vars[] = {names[0].get(), names[1].get(), names[2].get()};
+    for (MathObj var : vars) {
+        BindNumberOrName(var);
+        ASSERT_TRUE(IsVarObj(var));
+    }
+    for (const PointCase& c : POINT_CASES) {
+        SCOPED_TRACE(c.what);
+        const ObjPtr expr = ReadOwned(c.text);
+        const std::span<const MathObj> running(vars, static_cast<size_t>(c.variables));
+        const std::unique_ptr<CompiledExpr> sampler =
+            CompiledExpr::ForSampling(expr.get(), running, c.dimension);
+        ASSERT_NE(sampler, nullptr);
+        EXPECT_EQ(sampler->compiled(), c.compiles);
+        EXPECT_EQ(sampler->dimension(), c.dimension);
+        int32_t differing = 0;
+        int64_t wholePoints = 0;
+        for (int32_t i = 0; i < POINTS && differing <= 5; ++i) {
+            double values[3];
+            GridPointAt(i, c.variables, values);
+            const std::string ours =
+                Outcome2([&](double* out) { sampler->evaluate(values, out); }, c.dimension);
+            const std::string theirs = Outcome2(
+                [&](double* out) {
+                    InterpretedPoint(running, expr.get(), c.dimension, values, out);
+                },
+                c.dimension);
+            wholePoints += std::any_of(values, values + c.variables,
+                                       [](double v) { return v == std::floor(v); })
+                               ? 1
+                               : 0;
+            if (ours != theirs) {
+                ++differing;
+                ADD_FAILURE() << "at " << values[0] << ", " << values[1] << ", " << values[2]
+                              << ": " << ours << " vs " << theirs;
+            }
+        }
+        if (c.staysCompiled) {
+            EXPECT_EQ(sampler->interpretedPoints(), wholePoints);
+        } else {
+            EXPECT_GT(sampler->interpretedPoints(), wholePoints);
+        }
+    }
+}
+
+// A family member, an animation value or a definition free of the running variables is
+// evaluated when the program is made; a program made again takes the new value.
+TEST_F(CompiledEvaluation, FoldsValuesFixedForOneDrawing) {
+    const ObjPtr x = ReadOwned("x");
+    const ObjPtr a = ReadOwned("a");
+    BindNumberOrName(x.get());
+    BindNumberOrName(a.get());
+    MathObj vars[] = {x.get()};
+    const ObjPtr expr = ReadOwned("(x,a*sin(x)+a^2/x)");
+    for (const double member : {-1.5, 0.25, 2.0, 3.75}) {
+        SCOPED_TRACE(member);
+        BindVarReal(a.get(), member);
+        const std::unique_ptr<CompiledExpr> sampler =
+            CompiledExpr::ForSampling(expr.get(), vars, 2);
+        ASSERT_NE(sampler, nullptr);
+        ASSERT_TRUE(sampler->compiled());
+        int32_t differing = 0;
+        for (int32_t i = 0; i < POINTS && differing <= 5; ++i) {
+            double values[3];
+            GridPointAt(i, 1, values);
+            double ours[2];
+            double theirs[2];
+            sampler->evaluate(values, ours);
+            InterpretedPoint(vars, expr.get(), 2, values, theirs);
+            if (PointOutcome(ours, 2) != PointOutcome(theirs, 2)) {
+                ++differing;
+                ADD_FAILURE() << "at " << values[0];
+            }
+        }
+        // Only the whole points went to the interpreter: the member is not evaluated there.
+        EXPECT_LE(sampler->interpretedPoints(), POINTS / 100);
+        UnbindVar(a.get());
+    }
+}
+
+TEST_F(CompiledEvaluation, MakesNoHeapBlockPerPoint) {
+    if (!test::CanWatchPeakMemory()) {
+        GTEST_SKIP() << "blocks are counted through the address sanitizer";
+    }
+    const ObjPtr x = ReadOwned("x");
+    const ObjPtr y = ReadOwned("y");
+    BindNumberOrName(x.get());
+    BindNumberOrName(y.get());
+    MathObj vars[] = {x.get(), y.get()};
+    const ObjPtr expr =
+        ReadOwned("(x,y,sin(x)*cos(y)+Conditional((x^2,x<y;abs(y)^0.5,1))+J(x)/(1+y^2))");
+    const std::unique_ptr<CompiledExpr> sampler = CompiledExpr::ForSampling(expr.get(), vars, 3);
+    ASSERT_NE(sampler, nullptr);
+    ASSERT_TRUE(sampler->compiled());
+    double total = 0;
+    const int64_t blocks = test::AllocationsOf([&] {
+        for (int32_t i = 0; i < POINTS; ++i) {
+            // Never a whole number: those points go to the interpreter.
+            const double values[3] = {0.0123 + i * 1e-3, -4.98713 + i * 7.3e-4, 0};
+            double out[3];
+            sampler->evaluate(values, out);
+            total += out[2];
+        }
+    });
+    EXPECT_EQ(blocks, 0);
+    EXPECT_EQ(sampler->interpretedPoints(), 0);
+    EXPECT_TRUE(std::isfinite(total));
+}
+
+// A piecewise value ends in a jump target: the operation after it must not be folded
+// into the last row's undefined value.
+TEST_F(CompiledEvaluation, KeepsOperationsAfterAPiecewiseValueApart) {
+    const ObjPtr x = ReadOwned("x");
+    BindNumberOrName(x.get());
+    const ObjPtr expr = ReadOwned("1/Conditional((x,x<0;2*x,x>0))+3");
+    const std::unique_ptr<CompiledExpr> program = CompiledExpr::Compile(expr.get(), x.get());
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->at(-0.5), 1 / -0.5 + 3);
+    EXPECT_EQ(program->at(0.25), 1 / 0.5 + 3);
+    EXPECT_EQ(program->interpretedPoints(), 0);
 }
 
 } // namespace

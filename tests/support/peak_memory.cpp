@@ -18,12 +18,14 @@ namespace {
 std::atomic<bool> watching{false};
 std::atomic<int64_t> live{0};
 std::atomic<int64_t> peak{0};
+std::atomic<int64_t> allocations{0};
 
 #if defined(__SANITIZE_ADDRESS__)
 void noteAllocation(const volatile void* /*block*/, size_t size) {
     if (!watching.load()) {
         return;
     }
+    allocations.fetch_add(1);
     const int64_t now = live.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
     int64_t seen = peak.load();
     while (now > seen && !peak.compare_exchange_weak(seen, now)) {
@@ -71,6 +73,23 @@ size_t PeakMemoryOf(const std::function<void()>& work) {
     }
     watching = false;
     return static_cast<size_t>(peak.load());
+}
+
+int64_t AllocationsOf(const std::function<void()>& work) {
+    if (!CanWatchPeakMemory()) {
+        work();
+        return -1;
+    }
+    allocations = 0;
+    watching = true;
+    try {
+        work();
+    } catch (...) {
+        watching = false;
+        throw;
+    }
+    watching = false;
+    return allocations.load();
 }
 
 } // namespace qv::test

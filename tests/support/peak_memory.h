@@ -5,6 +5,7 @@
 // highest it reached is the peak. Memory held before the watch began is not counted.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace qv::test {
@@ -14,5 +15,8 @@ namespace qv::test {
 
 // The highest number of heap bytes `work` held at once beyond what it started with.
 [[nodiscard]] size_t PeakMemoryOf(const std::function<void()>& work);
+
+// The number of heap blocks `work` made (-1 when they cannot be counted in this build).
+[[nodiscard]] int64_t AllocationsOf(const std::function<void()>& work);
 
 } // namespace qv::test
