@@ -68,6 +68,9 @@ std::string DeclarationWords(MathObj decl) {
 
 class TypedNamesX11 : public test::WindowFixture {
 protected:
+    // The naming questions are answered on the screen, as a user would.
+    test::RealQuestions realQuestions;
+
     void TearDown() override {
         (void)test::EndSteps();
         WindowFixture::TearDown();
