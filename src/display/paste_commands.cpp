@@ -85,10 +85,22 @@ void ReadPastedText(const std::string& text) {
 
 namespace {
 
-void PasteRows(const std::string& text) {
-    MathObj root = _curNotebook->root;
+// Reads the text into the selection; every row the read adds is recorded for Undo, also
+// when the read fails part way.
+void ReadRecordingAddedRows(MathObj root, const std::string& text) {
     RowSet before;
     CollectRows(root, before);
+    try {
+        ReadPastedText(text);
+    } catch (...) {
+        RecordAddedRows(root, before);
+        throw;
+    }
+    RecordAddedRows(root, before);
+}
+
+void PasteRows(const std::string& text) {
+    MathObj root = _curNotebook->root;
     // A part's selection stands for its row: rows go after the row's group.
     SelList list{};
     GetSelection(list);
@@ -97,13 +109,7 @@ void PasteRows(const std::string& text) {
     if (row != nullptr) {
         SelectObj(row, SEL_WHOLE);
     }
-    try {
-        ReadPastedText(text);
-    } catch (...) {
-        RecordAddedRows(root, before);
-        throw;
-    }
-    RecordAddedRows(root, before);
+    ReadRecordingAddedRows(root, text);
     RebuildKnowledgeFully(root);
 }
 
@@ -123,15 +129,7 @@ void PasteMathText(const std::string& text) {
     } else {
         (void)InsertNewStatement(list[0].obj, /*recordUndo=*/true);
     }
-    RowSet before;
-    CollectRows(root, before);
-    try {
-        ReadPastedText(text);
-    } catch (...) {
-        RecordAddedRows(root, before);
-        throw;
-    }
-    RecordAddedRows(root, before);
+    ReadRecordingAddedRows(root, text);
 }
 
 void InsertCommentRow(MathObj row) {

@@ -289,21 +289,7 @@ void CalcRelation(MathObj obj) {
         PushReal(_notANumber);
         return;
     }
-    bool holds = false;
-    switch (ObjType(obj)) {
-    case OBJ_LESS:
-        holds = left < right;
-        break;
-    case OBJ_GREATER:
-        holds = left > right;
-        break;
-    case OBJ_LESS_EQUAL:
-        holds = left <= right;
-        break;
-    default:
-        holds = left >= right;
-    }
-    PushInt(holds ? 1 : 0);
+    PushInt(RelationHolds(ObjType(obj), left, right) ? 1 : 0);
 }
 
 void CalcEquality(MathObj obj) {
@@ -1078,6 +1064,19 @@ double CalcAtReal(MathObj var, MathObj expr, double x) {
     BindVarReal(var, x);
     CalcUnbinding(var, expr);
     return PopReal();
+}
+
+bool RelationHolds(char type, double left, double right) noexcept {
+    switch (type) {
+    case OBJ_LESS:
+        return left < right;
+    case OBJ_GREATER:
+        return left > right;
+    case OBJ_LESS_EQUAL:
+        return left <= right;
+    default:
+        return left >= right;
+    }
 }
 
 bool IsNaN(double x) noexcept {

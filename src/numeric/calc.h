@@ -83,6 +83,8 @@ void CalcWithBinding(MathObj var, MathObj valueExpr, MathObj expr);
 
 // --- Floating point ------------------------------------------------------------------------
 
+// Whether left and right stand in the order relation `type` (<, >, <= and otherwise >=).
+[[nodiscard]] bool RelationHolds(char type, double left, double right) noexcept;
 [[nodiscard]] bool IsNaN(double x) noexcept;
 [[nodiscard]] bool IsInfinite(double x) noexcept;
 [[nodiscard]] bool IsNotFinite(double x) noexcept;

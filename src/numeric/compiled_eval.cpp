@@ -543,20 +543,7 @@ bool CompiledExpr::run(const double* values, double* out) {
             --top;
             const double left = top[-1];
             const double right = top[0];
-            bool holds = false;
-            switch (in.arg) {
-            case OBJ_LESS:
-                holds = left < right;
-                break;
-            case OBJ_GREATER:
-                holds = left > right;
-                break;
-            case OBJ_LESS_EQUAL:
-                holds = left <= right;
-                break;
-            default:
-                holds = left >= right;
-            }
+            const bool holds = RelationHolds(static_cast<char>(in.arg), left, right);
             top[-1] = std::isnan(left) || std::isnan(right) ? _notANumber : holds ? 1.0 : 0.0;
             break;
         }
