@@ -17,6 +17,7 @@
 #include "display/paste_commands.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "graph/generate_table.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
@@ -275,6 +276,10 @@ bool RunManipulationCommand(CommandCode k) {
         return true;
     case CMD_TAYLOR:
         MacCalTaylor();
+        _commandChanged = true;
+        return true;
+    case CMD_GENERATE_TABLE:
+        GenerateTable();
         _commandChanged = true;
         return true;
     default:

@@ -467,7 +467,6 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_STARTERS,
                                       CMD_NUMBERING,
                                       CMD_NEW_COMMENT,
-                                      CMD_GENERATE_TABLE,
                                       CMD_COMMENT_STYLE_GROUP | 1,
                                       CMD_COMMENT_FONT,
                                       CMD_COMMENT_COLOUR_GROUP | 1};
