@@ -159,6 +159,10 @@ ALLOWED = [
      "the ODE table command asks for its range and initial values through its dialogs"),
     ("numeric/taylor.cpp", "dialogs/table_dialogs.h",
      "the Taylor command asks for its variable, point and terms through its dialog"),
+    ("graph/generate_table.cpp", "dialogs/table_dialogs.h",
+     "Generate Table asks for its variable and range through its dialog"),
+    ("display/dispatch.cpp", "graph/generate_table.h",
+     "the Generate Table key command builds a value table"),
     ("numeric/calc_integral.cpp", "notebook/notebook.h|notebook/settings.h",
      "numeric integration takes its tolerances from the notebook's settings"),
 

@@ -6,6 +6,8 @@
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "graph/fft_command.h"
+#include "graph/generate_table.h"
+#include "graph/ode_command.h"
 #include "graph/table_list_command.h"
 #include "math/conclusions.h"
 #include "math/factor.h"
@@ -18,6 +20,7 @@
 #include "math/solve_by_factoring.h"
 #include "math/theory.h"
 #include "notebook/outline.h"
+#include "numeric/taylor.h"
 #include "x11/menus.h"
 
 namespace qv {
@@ -288,6 +291,7 @@ QV_ENGINE_COMMAND(MacListSelectInList, ManipSelectInList)
 QV_ENGINE_COMMAND(MacSolveMASolveNewt, SolveByNewtonCommand)
 QV_ENGINE_COMMAND(MacSolveMASolveFact, SolveByFactoringCommand)
 QV_ENGINE_COMMAND(MacListConvertTableToList, MacListConvertTableToList)
+QV_ENGINE_COMMAND(MacCalTaylor, MacCalTaylor)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
@@ -302,6 +306,8 @@ QV_MENU_ACTION(IndentMExposeAll, CollapseAll(0))
 QV_MENU_ACTION(IndentMCollapseAll, CollapseAll(1))
 QV_MENU_ACTION(TabularFuncFFT, TableFFT(1))
 QV_MENU_ACTION(TabularFunciFFT, TableFFT(-1))
+QV_MENU_ACTION(TabularFuncGenTable, GenerateTable())
+QV_MENU_ACTION(TabularFuncODE, ODETableCommand())
 #undef QV_MENU_ACTION
 #undef QV_MENU_KEYS
 // NOLINTEND(readability-identifier-naming)

@@ -18,6 +18,7 @@
 #include "display/replace.h"
 #include "display/symbol_chars.h"
 #include "editor/insert_template.h"
+#include "graph/generate_table.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
@@ -276,6 +277,10 @@ bool RunManipulationCommand(CommandCode k) {
         return true;
     case CMD_TAYLOR:
         MacCalTaylor();
+        _commandChanged = true;
+        return true;
+    case CMD_GENERATE_TABLE:
+        GenerateTable();
         _commandChanged = true;
         return true;
     default:

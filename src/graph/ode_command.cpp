@@ -51,6 +51,9 @@ bool ODEDialogs(std::span<OdeEquation> equations) {
     (void)std::snprintf(indep.numPoints.data(), indep.numPoints.size(), "%ld",
                         static_cast<long>(_odeSettings.numPoints));
     indep.algorithm = 0;
+    indep.equation = equations.front().statement != nullptr
+                         ? StatementExpr(equations.front().statement)
+                         : nullptr;
     if (RunODEIndepDialog(indep) != 1) {
         return false;
     }
@@ -62,6 +65,7 @@ bool ODEDialogs(std::span<OdeEquation> equations) {
     _odeSettings.algorithm = indep.algorithm;
     for (OdeEquation& eq : equations) {
         ODEDepRecord dep;
+        dep.variable = eq.depVar;
         PutText(dep.startValue, "%g", eq.initial);
         if (RunODEDepDialog(dep) != 1) {
             return false;

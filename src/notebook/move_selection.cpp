@@ -129,14 +129,6 @@ void SelectEnclosing(MathObj obj) {
     ReselectObj(parent, _shiftKeyDown != 0 ? SEL_WHOLE_2 : SEL_AFTER);
 }
 
-// Commands of later work: the selection stays and the bell says nothing happened.
-void NotAvailable(MathObj obj, SelPos position) {
-    if (obj != nullptr) {
-        ReselectObj(obj, position);
-    }
-    xBeep();
-}
-
 } // namespace
 
 MathObj FirstPlaceholderFrom(MathObj obj, int32_t from) {
@@ -204,9 +196,6 @@ bool MoveSelectionCmd(int32_t word, MathObj obj, SelPos position) {
         return true;
     case CMD_ROWS_FROM_EQUATIONS:
         MakeTransformRules();
-        return true;
-    case CMD_GENERATE_TABLE:
-        NotAvailable(obj, position);
         return true;
     case CMD_NEW_LABELLED_ROW:
     case CMD_NEW_DECLARATION:

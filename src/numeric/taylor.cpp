@@ -125,7 +125,8 @@ bool AskTaylor(MathObj expr, TaylorChoice& choice) {
     record.varRow = VarListPosition(vars, choice.x.get());
     record.evalAtRow = VarListPosition(vars, choice.a.get());
     record.aboutValue = choice.a != nullptr ? 1 : 0;
-    (void)expr;
+    record.expression = expr;
+    record.vars = &vars;
     if (RunTaylorDialog(record) != 1) {
         return false;
     }

@@ -216,9 +216,13 @@ void InternalListBoxPort::build(Widget item, int32_t count) {
     Widget frame = XtVaCreateManagedWidget(
         "frame", xmFrameWidgetClass, item, XmNx, 0, XmNy, 0, XmNwidth, static_cast<Dimension>(barX),
         XmNheight, static_cast<Dimension>(std::max(viewHeight, 1)), XmNshadowThickness, 1, nullptr);
-    Widget canvas =
-        XtVaCreateManagedWidget("canvas", xmDrawingAreaWidgetClass, frame, XmNbackground,
-                                xWhitePixel(), XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
+    // The frame takes its size from its child: the canvas is given the frame's inside, or
+    // the frame shrinks to a dot.
+    constexpr int32_t FRAME_SHADOWS = 2;
+    Widget canvas = XtVaCreateManagedWidget(
+        "canvas", xmDrawingAreaWidgetClass, frame, XmNbackground, xWhitePixel(), XmNmarginWidth, 0,
+        XmNmarginHeight, 0, XmNwidth, static_cast<Dimension>(std::max(barX - FRAME_SHADOWS, 1)),
+        XmNheight, static_cast<Dimension>(std::max(viewHeight - FRAME_SHADOWS, 1)), nullptr);
     (void)attachDrawArea(canvas);
     xRegisterItemCallbacks(this);
     XtManageChild(item);

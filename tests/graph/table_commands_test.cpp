@@ -9,10 +9,14 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "dialogs/table_dialogs.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
 #include "graph/fft_command.h"
+#include "graph/generate_table.h"
 #include "graph/ode_command.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/numbers.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -222,6 +226,121 @@ TEST_F(FftCommand, AnEntryOutsideATableStopsTheCommandThere) {
     EXPECT_EQ(ErrorOf([] { TableFFT(-1); }), BadFFTError);
     // The table before it got its result.
     EXPECT_EQ(SubObjCount(root()), rows + 1);
+    UndoReset();
+}
+
+class GenerateTableCommand : public OdeCommand {
+protected:
+    GenerateTableCommand() { _newTableSettings = NewTableSettings{}; }
+    // Answers the new-table dialog with the range and the variable of list row `row`, or the
+    // variable it offered when -1.
+    void AnswerRange(const char* start, const char* end, const char* points, const char* separation,
+                     int32_t row) {
+        answers.expect("RunNewTableDialog", 1, [=, this](void* data) {
+            auto* record = static_cast<NewTableRecord*>(data);
+            offered = record->vars != nullptr ? record->vars->size() : 0;
+            preselected = record->selectedRow;
+            shown = record->function != nullptr ? test::WriteExpr(record->function) : "";
+            Put(record->start, start);
+            Put(record->end, end);
+            Put(record->numPoints, points);
+            Put(record->separation, separation);
+            if (row >= 0) {
+                record->selectedRow = row;
+            }
+        });
+    }
+    size_t offered = 0;
+    int32_t preselected = -2;
+    std::string shown;
+};
+
+TEST_F(GenerateTableCommand, ASelectedStatementGetsATableOfItsValuesAfterIt) {
+    MathObj row = AddStatement("x^2");
+    Select({row});
+    AnswerRange("0", "2", "21", "0.1", -1);
+    ASSERT_EQ(ErrorOf(GenerateTable), 0);
+    // x is the variable the function is in, and the dialog opens with it chosen.
+    EXPECT_EQ(offered, 4U);
+    ASSERT_GE(preselected, 0);
+    EXPECT_EQ(shown, "x^2");
+    MathObj table = RowAfter(row);
+    ASSERT_EQ(ObjType(table), OBJ_VALUE_TABLE);
+    EXPECT_EQ(Blk(table).indent, Blk(row).indent + 1);
+    EXPECT_FALSE(IsComplexTable(table));
+    EXPECT_EQ(TableFields(table).count, 21);
+    EXPECT_EQ(TableFields(table).start, 0);
+    EXPECT_EQ(TableFields(table).step, 0.1);
+    EXPECT_NEAR(TableValues(table)[20], 4, 1e-12);
+    EXPECT_NEAR(TableValues(table)[7], 0.49, 1e-12);
+    // An expression is no function name: the heading stays a placeholder.
+    EXPECT_TRUE(IsPlaceholderObj(GetSubObj(table, TABLE_HEADING)));
+    EXPECT_EQ(_newTableSettings.numPoints, 21);
+    EXPECT_EQ(_newTableSettings.end, 2);
+    UndoReset();
+}
+
+TEST_F(GenerateTableCommand, AnEquationIsTabulatedByItsRightSideAndAFailedValueInsertsNothing) {
+    MathObj equation = AddStatement("y=x+1");
+    Select({equation});
+    AnswerRange("1", "3", "3", "1", -1);
+    GenerateTable();
+    MathObj table = RowAfter(equation);
+    ASSERT_EQ(ObjType(table), OBJ_VALUE_TABLE);
+    EXPECT_EQ(TableValues(table)[0], 2);
+    EXPECT_EQ(TableValues(table)[2], 4);
+    UndoReset();
+    // g is declared and never defined: its values cannot be worked out, and no table is
+    // left half made.
+    MathObj name = AddStatement("g(x)");
+    const int32_t rows = SubObjCount(root());
+    Select({name});
+    AnswerRange("0", "1", "2", "1", -1);
+    EXPECT_EQ(ErrorOf(GenerateTable), CantEvalFunctionError);
+    EXPECT_EQ(SubObjCount(root()), rows);
+}
+
+// The probe evaluates inside the last range: there sqrt is complex, so the dialog offers a
+// complex table.
+TEST_F(GenerateTableCommand, ComplexValuesMakeAComplexTable) {
+    _newTableSettings.start = -2;
+    _newTableSettings.end = -1;
+    MathObj row = AddStatement("sqrt(x)");
+    Select({row});
+    AnswerRange("-1", "0", "2", "1", -1);
+    GenerateTable();
+    MathObj table = RowAfter(row);
+    ASSERT_EQ(ObjType(table), OBJ_VALUE_TABLE);
+    ASSERT_TRUE(IsComplexTable(table));
+    EXPECT_NEAR(TableValues(table)[0], 0, 1e-12);
+    EXPECT_NEAR(TableValues(table)[1], 1, 1e-12);
+    UndoReset();
+}
+
+TEST_F(GenerateTableCommand, CancelOrABadRangeMakesNothing) {
+    MathObj row = AddStatement("x^2");
+    const int32_t rows = SubObjCount(root());
+    Select({row});
+    answers.expect("RunNewTableDialog", 0);
+    GenerateTable();
+    EXPECT_EQ(SubObjCount(root()), rows);
+    for (const char* points : {"0", "2000000", "x"}) {
+        Select({row});
+        AnswerRange("0", "1", points, "0.1", 0);
+        EXPECT_EQ(ErrorOf(GenerateTable), BadRangeError) << points;
+        EXPECT_EQ(SubObjCount(root()), rows);
+    }
+}
+
+TEST_F(GenerateTableCommand, TheKeyCommandBuildsATableToo) {
+    MathObj row = AddStatement("x^2");
+    Select({row});
+    AnswerRange("0", "1", "11", "0.1", -1);
+    DoCommand(CMD_GENERATE_TABLE);
+    ASSERT_EQ(answers.calls().size(), 1U);
+    MathObj table = RowAfter(row);
+    ASSERT_EQ(ObjType(table), OBJ_VALUE_TABLE);
+    EXPECT_EQ(TableFields(table).count, 11);
     UndoReset();
 }
 

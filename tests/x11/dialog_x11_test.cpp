@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -28,9 +29,12 @@
 #include "dialogs/language_dialog.h"
 #include "dialogs/name_callbacks.h"
 #include "dialogs/name_dialogs.h"
+#include "dialogs/table_dialogs.h"
 #include "dialogs/transform_dialog.h"
 #include "framework/png_codec.h"
 #include "gen/rids.h"
+#include "math/declarations.h"
+#include "math/numbers.h"
 #include "math/symbol_codes.h"
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
@@ -42,6 +46,7 @@
 #include "x11/dialog_item.h"
 #include "x11/file_dialog.h"
 #include "x11/graphics.h"
+#include "x11/input.h"
 #include "x11/language.h"
 #include "x11/list_box.h"
 #include "x11/port_base.h"
@@ -782,6 +787,170 @@ TEST_F(ModalDialogs, TheNamingQuestionsDrawTheProposalAndReturnTheTypedName) {
     });
     EXPECT_EQ(RunChoosePredefNameDialog(record), PREDEF_ACCEPT);
     EXPECT_STREQ(record.editText.data(), "'pp");
+    ClearCurrentNotebook();
+}
+
+// Declarations of plain variables for the variable lists, owned by the test.
+struct TestVars {
+    explicit TestVars(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            owned.emplace_back(NewDeclObj(NewNameObj(name), CLASS_VARIABLE));
+            list.push_back(owned.back().get());
+        }
+    }
+    std::vector<test::ObjPtr> owned;
+    DialogVarList list;
+};
+
+// Types text into a field: the field's callback runs as it does for the user's typing.
+void SetField(int32_t rid, const char* text, void (*callback)(_WidgetRec*, void*, void*)) {
+    (void)xSetItemText(rid, text);
+    callback(nullptr, nullptr, nullptr);
+}
+
+// The range fields keep each other consistent while the dialog runs; Cancel still copies the
+// edited fields back, and the chosen variable and complex values are read from the items.
+TEST_F(ModalDialogs, TheNewTableDialogKeepsItsRangeConsistent) {
+    Notebook notebook;
+    notebook.settings.setDefaults();
+    notebook.makeCurrent();
+    test::ObjPtr function = test::ReadOwned("x^2+t");
+    const TestVars vars({"t", "x"});
+    NewTableRecord record;
+    record.function = function.get();
+    record.vars = &vars.list;
+    record.selectedRow = 1;
+    std::strcpy(record.start.data(), "0");
+    std::strcpy(record.end.data(), "6.3");
+    std::strcpy(record.numPoints.data(), "64");
+    std::strcpy(record.separation.data(), "0.1");
+    actions().push_back([] {
+        test::pumpEvents(150);
+        EXPECT_GT(itemInk(rid_NewTableExpression).count, 20);
+        EXPECT_EQ(xGetItemText(rid_NewTableNumPoints), "64");
+        SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), "new-table-dialog.png");
+        SetField(rid_NewTableEndVal, "2", &NewTableEndValCB);
+        SetField(rid_NewTableNumPoints, "21", &NewTableNumPointsCB);
+        EXPECT_EQ(xGetItemText(rid_NewTableSeparation), "0.1");
+        // A new separation moves the end.
+        SetField(rid_NewTableSeparation, "0.5", &NewTableSeparationCB);
+        EXPECT_EQ(xGetItemText(rid_NewTableEndVal), "10");
+        // One point: the separation is not written.
+        SetField(rid_NewTableNumPoints, "1", &NewTableNumPointsCB);
+        EXPECT_EQ(xGetItemText(rid_NewTableSeparation), "0.5");
+        // A count that is not whole is rounded in its field.
+        SetField(rid_NewTableNumPoints, "4.6", &NewTableNumPointsCB);
+        EXPECT_EQ(xGetItemText(rid_NewTableNumPoints), "5");
+        EXPECT_TRUE(xSetRadioIndex(rid_NewTableReal, 1));
+        press(rid_NewTabledlgItem_2)();
+    });
+    EXPECT_EQ(RunNewTableDialog(record), 0);
+    EXPECT_STREQ(record.numPoints.data(), "5");
+    EXPECT_STREQ(record.end.data(), "10");
+    EXPECT_EQ(record.complex, 1);
+    EXPECT_EQ(record.selectedRow, 1);
+    // A double click on a variable accepts the dialog with it.
+    actions().push_back([&record] {
+        test::pumpEvents(150);
+        oListBox* list = record.list;
+        ASSERT_NE(list, nullptr);
+        list->select(0);
+        _doubleClick = 1;
+        xCallItemHandler(rid_NewTableFVariable, ItemHit);
+        _doubleClick = 0;
+    });
+    EXPECT_EQ(RunNewTableDialog(record), 1);
+    EXPECT_EQ(record.selectedRow, 0);
+    ClearCurrentNotebook();
+}
+
+TEST_F(ModalDialogs, TheODEDialogsRecomputeTheirRangeAndKeepTheMethod) {
+    Notebook notebook;
+    notebook.settings.setDefaults();
+    notebook.makeCurrent();
+    test::ObjPtr equation = test::ReadOwned("DOverDx(x)*y=z");
+    ODEIndepRecord indep;
+    indep.equation = equation.get();
+    indep.algorithm = 1;
+    std::strcpy(indep.start.data(), "0");
+    std::strcpy(indep.end.data(), "1");
+    std::strcpy(indep.numPoints.data(), "11");
+    std::strcpy(indep.separation.data(), "0.1");
+    actions().push_back([] {
+        test::pumpEvents(150);
+        EXPECT_EQ(xGetOptionValue(rid_ODEIndepAlgorithm), 1);
+        EXPECT_GT(itemInk(rid_ODEIndepEquation).count, 20);
+        SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), "ode-indep-dialog.png");
+        // The point count follows start, end and separation; the separation the count.
+        SetField(rid_ODEIndepNumPoints, "5", &ODEIndepNumPointsCB);
+        EXPECT_EQ(xGetItemText(rid_ODEIndepSeparation), "0.25");
+        SetField(rid_ODEIndepEndVal, "2", &ODEIndepEndValCB);
+        EXPECT_EQ(xGetItemText(rid_ODEIndepNumPoints), "9");
+        ASSERT_TRUE(xSetOptionValue(rid_ODEIndepAlgorithm, 0));
+        ODEIndepAlgorithmCB(nullptr, nullptr, nullptr);
+        press(rid_ODEIndepdlgItem_1)();
+    });
+    EXPECT_EQ(RunODEIndepDialog(indep), 1);
+    EXPECT_EQ(indep.algorithm, 0);
+    EXPECT_STREQ(indep.numPoints.data(), "9");
+    EXPECT_STREQ(indep.separation.data(), "0.25");
+    test::ObjPtr variable = test::ReadOwned("y");
+    ODEDepRecord dep;
+    dep.variable = variable.get();
+    std::strcpy(dep.startValue.data(), "1");
+    actions().push_back([] {
+        test::pumpEvents(150);
+        EXPECT_GT(itemInk(rid_ODEDepVarDisplay).count, 5);
+        SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), "ode-dep-dialog.png");
+        (void)xSetItemText(rid_ODEDepStartVal, "2.5");
+        press(rid_ODEDepdlgItem_2)();
+    });
+    EXPECT_EQ(RunODEDepDialog(dep), 0);
+    EXPECT_STREQ(dep.startValue.data(), "2.5");
+    ClearCurrentNotebook();
+}
+
+TEST_F(ModalDialogs, TheTaylorDialogClampsItsTermsAndChoosesThePointThroughItsList) {
+    Notebook notebook;
+    notebook.settings.setDefaults();
+    notebook.makeCurrent();
+    test::ObjPtr expression = test::ReadOwned("sin(x)");
+    const TestVars vars({"x", "a"});
+    TaylorRecord record;
+    record.expression = expression.get();
+    record.vars = &vars.list;
+    record.varRow = 0;
+    std::strcpy(record.maxTerm.data(), "3");
+    actions().push_back([&record] {
+        test::pumpEvents(150);
+        EXPECT_EQ(xGetItemText(rid_TaylorNumTerms), "4");
+        EXPECT_EQ(xGetRadioIndex(rid_TaylorZero), 0);
+        EXPECT_GT(itemInk(rid_TaylorExpression).count, 20);
+        SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), "taylor-dialog.png");
+        struct Clamp {
+            const char* typed;
+            const char* field;
+            const char* terms;
+        };
+        for (const Clamp c :
+             {Clamp{"0", "1", "2"}, Clamp{"150", "99", "100"}, Clamp{"7", "7", "8"}}) {
+            SetField(rid_TaylorMaxTerm, c.typed, &TaylorMaxTermCB);
+            EXPECT_EQ(xGetItemText(rid_TaylorMaxTerm), c.field) << c.typed;
+            EXPECT_EQ(xGetItemText(rid_TaylorNumTerms), c.terms) << c.typed;
+        }
+        // Picking a point in its list expands about it.
+        oListBox* list = record.evalAtList;
+        ASSERT_NE(list, nullptr);
+        list->select(1);
+        xCallItemHandler(rid_TaylorEvalAtVar, ItemHit);
+        EXPECT_EQ(xGetRadioIndex(rid_TaylorZero), 1);
+        press(rid_TaylordlgItem_19)();
+    });
+    EXPECT_EQ(RunTaylorDialog(record), 1);
+    EXPECT_STREQ(record.maxTerm.data(), "7");
+    EXPECT_EQ(record.aboutValue, 1);
+    EXPECT_EQ(record.evalAtRow, 1);
+    EXPECT_EQ(record.varRow, 0);
     ClearCurrentNotebook();
 }
 
