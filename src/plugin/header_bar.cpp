@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "app/error_codes.h"
+#include "display/file_view.h"
 #include "framework/colour.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "x11/alert.h"
 #include "x11/font_table.h"
@@ -162,6 +164,13 @@ void HeaderBar::click(oPoint point) {
         return pressed ? 1 : 0;
     });
     if (released == 1) {
+        // The buttons act on the notebook of this page's view, as a click into it would.
+        if (auto* view = dynamic_cast<FileView*>(owner)) {
+            if (_curNotebook != view->notebook) {
+                view->notebook->activate(view);
+            }
+            _frontFileView = view;
+        }
         HeaderBarAction(target.index);
     }
 }

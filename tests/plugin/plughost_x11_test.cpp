@@ -2,6 +2,7 @@
 // display: it takes the messages, keeps running through bad ones, and ends with status 0 on
 // 'q' without leaving a child behind.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -156,6 +157,26 @@ TEST(PluginHost, OpenInTheAuthoringProgramFromTheContextMenu) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(test::readWholeFile(log).text, DEMO + "\n");
+}
+
+// INPUT MATH with nothing selected says so in an error alert; its OK ends it, and the
+// program then takes the host's close and quit messages.
+TEST(PluginHost, InputMathWithoutASelectionShowsTheAlert) {
+    const test::TempFolder folder("qv-plughost-alert");
+    const std::string found = folder.path() + "/alerts";
+    // The button lies near x 200 of the 600-pixel bar (the four buttons centred between the
+    // pictures); the alert's OK button at (344, 141) of its dialog.
+    const HostRun run =
+        runHost("--settle-ms 700 --notebook '" + DEMO +
+                "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 200 5 click 1'"
+                " --then 'xdotool search --onlyvisible --name \"^Error$\" > " +
+                found +
+                "'"
+                " --then 'xdotool mousemove --window "
+                "$(xdotool search --onlyvisible --name \"^Error$\" | head -1) 344 141 click 1'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string windows = test::readWholeFile(found).text;
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
 }
 
 TEST(PluginHost, BadMessagesAreDroppedAndTheProgramGoesOn) {
