@@ -9,7 +9,7 @@ Commands:
                            OUT_DIR/atlas_rects.txt ("index width height x y" per line)
   placeholders DIR         write a placeholder of the right size for every colour image
                            that has no picture yet
-  art DIR                  draw the splash picture and the window icon
+  art DIR                  draw the splash picture, the window icon and the header bar
 
 Standard library only.
 """
@@ -28,6 +28,11 @@ SPLASH = 1
 SPLASH_SIZE = (500, 258)
 ICON = 375
 ICON_SIZE = (48, 48)
+# The two pictures of the header bar over embedded notebooks: 12 pixels high, as the bar.
+HEADER_LEFT = 62
+HEADER_RIGHT = 580
+HEADER_LEFT_SIZE = (40, 12)
+HEADER_RIGHT_SIZE = (48, 12)
 # Placeholder sizes, chosen by index, for pictures whose art is not drawn yet.
 PLACEHOLDER_SIZES = [(32, 32), (24, 24), (16, 16), (40, 24), (48, 32), (64, 48), (20, 20),
                      (28, 28)]
@@ -278,6 +283,33 @@ def icon():
     return c
 
 
+def header_left():
+    """The program's mark in the bar: the integral sign on the splash colours. A click on it
+    opens the page that tells where to get the program."""
+    width, height = HEADER_LEFT_SIZE
+    c = Canvas(width, height, (18, 44, 84))
+    for x in range(width):
+        t = x / (width - 1)
+        colour = tuple(round(a + (b - a) * t) for a, b in zip((18, 44, 84), (22, 110, 128)))
+        c.fill(x, 0, x + 1, height, colour)
+    c.stroke(integral_curve(4, 1, 6, 10), 0.9, (255, 214, 102))
+    for i in range(4):
+        c.disc(16 + i * 6, 6, 1.6, (200, 228, 236))
+    return c
+
+
+def header_right():
+    """The closing end of the bar: the same colours fading out to the page."""
+    width, height = HEADER_RIGHT_SIZE
+    c = Canvas(width, height)
+    for x in range(width):
+        t = x / (width - 1)
+        colour = tuple(round(a + (b - a) * t) for a, b in zip((22, 110, 128), (200, 228, 236)))
+        c.fill(x, 0, x + 1, height, colour)
+    c.fill(0, height - 2, width, height - 1, (255, 214, 102))
+    return c
+
+
 def placeholder(index, width, height):
     c = Canvas(width, height, (236, 238, 242))
     c.frame(0, 0, width, height, (150, 156, 168))
@@ -410,7 +442,7 @@ def command_placeholders(folder):
     folder.mkdir(parents=True, exist_ok=True)
     for index in range(COLOUR_FIRST, COLOUR_LAST + 1):
         path = folder / f"{index:03d}.png"
-        if path.exists() or index in (SPLASH, ICON):
+        if path.exists() or index in (SPLASH, ICON, HEADER_LEFT, HEADER_RIGHT):
             continue
         c = placeholder(index, *placeholder_size(index))
         write_png(path, c.width, c.height, c.rows)
@@ -419,7 +451,8 @@ def command_placeholders(folder):
 def command_art(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
-    for index, canvas in ((SPLASH, splash()), (ICON, icon())):
+    for index, canvas in ((SPLASH, splash()), (ICON, icon()), (HEADER_LEFT, header_left()),
+                          (HEADER_RIGHT, header_right())):
         write_png(folder / f"{index:03d}.png", canvas.width, canvas.height, canvas.rows)
 
 

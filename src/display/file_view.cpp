@@ -13,8 +13,10 @@
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
+#include "display/right_click.h"
 #include "display/selection_hilite.h"
 #include "display/window_placement.h"
+#include "framework/embedded_window.h"
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
 #include "framework/owned.h"
@@ -221,7 +223,19 @@ void FileView::click(oPoint point) {
 }
 
 void FileView::rightClick(oPoint point) {
-    notebook->rightClick(point);
+    // The menu's commands act on the view clicked, as a left click would make it.
+    if (_curNotebook != notebook) {
+        notebook->activate(this);
+    }
+    _frontFileView = this;
+    if (notebook->rightClick(point)) {
+        return;
+    }
+    // Inside a browser's page the window has a menu of its own for the rest of the view.
+    const auto* embedded = dynamic_cast<const oEmbeddedWindow*>(parent);
+    if (embedded != nullptr && embedded->contextMenu != 0) {
+        (void)seam<ContextMenuUi>().showMenu(embedded->contextMenu, point);
+    }
 }
 
 bool FileView::closeQuery() {

@@ -28,6 +28,9 @@ public:
     // The content's handling, then handled whatever it answered.
     bool keyDown(int32_t keyCode) override;
     bool textInput(uint16_t character) override;
+
+    // The popup menu (rid) for right clicks its content leaves; 0 for none.
+    int32_t contextMenu = 0;
 };
 
 // An embedded window for flags holding oEmbeddedWin, else an ordinary one.

@@ -45,7 +45,8 @@ public:
     virtual void keyDown(int32_t keyCode);
     // A press in a view: selects what lies under it, following the mouse until release.
     virtual void click(oPoint point);
-    virtual void rightClick(oPoint point);
+    // True when an object under the point took the click.
+    virtual bool rightClick(oPoint point);
     // The view gains or loses the focus: the notebook becomes current with the view as its
     // port and its selection shows, or both end.
     virtual void activate(NotebookView* port);

@@ -204,7 +204,7 @@ void Notebook::click(oPoint point) {
     cancel.done = true;
 }
 
-void Notebook::rightClick(oPoint point) {
+bool Notebook::rightClick(oPoint point) {
     SetNotebookFonts(&settings);
     FinishApply();
     _clickOrigin = point;
@@ -218,7 +218,7 @@ void Notebook::rightClick(oPoint point) {
     SelRec hit{nullptr, 0};
     if (!RClickRoot(root, point, point, &hit)) {
         ClickOnNothing(*this);
-        return;
+        return false;
     }
     if (hit.obj != nullptr && IsLiveObj(hit.obj)) {
         ShowSelection(false);
@@ -226,6 +226,7 @@ void Notebook::rightClick(oPoint point) {
         SelectObj(hit.obj, hit.pos);
         ShowSelection(true);
     }
+    return true;
 }
 
 void Notebook::activate(NotebookView* port) {

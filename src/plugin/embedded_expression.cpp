@@ -8,6 +8,8 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "display/comment_rows.h"
+#include "display/draw.h"
+#include "display/right_click.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/layout.h"
@@ -18,6 +20,7 @@
 #include "framework/owned.h"
 #include "framework/pane.h"
 #include "framework/window.h"
+#include "gen/rids.h"
 #include "plugin/embed_attributes.h"
 #include "plugin/expr_text_decode.h"
 #include "plugin/pipe_protocol.h"
@@ -44,6 +47,11 @@ public:
     bool keyDown(int32_t /*keyCode*/) override { return true; }
     bool textInput(uint16_t /*character*/) override { return true; }
     void click(oPoint /*point*/) override {}
+    // The expression view's own menu (its About item).
+    void rightClick(oPoint point) override {
+        SetCurPort(this);
+        (void)seam<ContextMenuUi>().showMenu(rid_WendrakeCtxMenu, point);
+    }
     bool idle() override { return true; }
     void redraw() override { embeddedPanePrint(); }
 

@@ -9,14 +9,18 @@
 #include "app/error_stack.h"
 #include "display/comment_rows.h"
 #include "display/file_view.h"
+#include "framework/embedded_window.h"
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
+#include "framework/owned.h"
 #include "framework/window.h"
+#include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/theory.h"
 #include "notebook/file_reader.h"
 #include "notebook/notebook.h"
 #include "plugin/embedded_notebook_source.h"
+#include "plugin/header_bar.h"
 #include "plugin/pipe_protocol.h"
 #include "x11/adopted_window.h"
 
@@ -93,9 +97,32 @@ FileView* errorNotebook(const oZone& bounds) {
     return view;
 }
 
+// The view's content starts `rows` pixels lower: its origin and zone shrink at the top.
+void lowerTop(oPane& pane, int32_t rows) {
+    pane.originY += rows;
+    pane.height -= rows;
+    pane.bounds.bottom -= rows;
+    pane.clip.bottom -= rows;
+    pane.location.top += rows;
+}
+
+void addHeaderBar(FileView* view) {
+    oWindow* window = windowOf(view);
+    if (window == nullptr) {
+        return;
+    }
+    lowerTop(*view, HEADER_BAR_HEIGHT);
+    Owned<HeaderBar> bar = oMake<HeaderBar>();
+    bar->attachTo(window, view,
+                  {window->bounds.left, window->bounds.top, window->bounds.right,
+                   window->bounds.top + HEADER_BAR_HEIGHT, 0, 0});
+    // The window's pane tree owns the bar from here.
+    (void)bar.release();
+}
+
 } // namespace
 
-oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path) {
+oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path, bool headerBar) {
     if (!xWindowAlive(static_cast<unsigned long>(static_cast<uint32_t>(window.hndWindow)))) {
         xThrowError(xOutOfServerMemoryError);
     }
@@ -119,6 +146,12 @@ oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path) {
     if (view == nullptr) {
         const AdoptedWindowScope into(static_cast<uint32_t>(window.hndWindow));
         view = errorNotebook(bounds);
+    }
+    if (headerBar) {
+        addHeaderBar(view);
+    }
+    if (auto* made = dynamic_cast<oEmbeddedWindow*>(windowOf(view))) {
+        made->contextMenu = rid_QuorvaneCtxMenu;
     }
     FinishNotebookOpen(view);
     return windowOf(view);

@@ -45,4 +45,21 @@ void HeaderBarLayout(HeaderBarCache& cache, const oZone& bar, int32_t& leftWidth
     }
 }
 
+HeaderBarTarget HeaderBarHit(HeaderBarCache& cache, const oZone& bar, int32_t leftWidth,
+                             int32_t rightWidth, int32_t pictureHeight, oPoint point) {
+    std::array<oZone, HEADER_BAR_BUTTONS> zones{};
+    HeaderBarLayout(cache, bar, leftWidth, rightWidth, cache.buttonHeight, zones, nullptr);
+    const oZone picture{
+        bar.left + 1, bar.top + 1, bar.left + leftWidth - 1, bar.top + pictureHeight - 1, 0, 0};
+    if (oPtInZone(picture, point)) {
+        return {HEADER_BAR_PICTURE, picture};
+    }
+    for (size_t i = 0; i < HEADER_BAR_BUTTONS; ++i) {
+        if (oPtInZone(zones[i], point)) {
+            return {static_cast<int32_t>(i), zones[i]};
+        }
+    }
+    return {};
+}
+
 } // namespace qv

@@ -36,4 +36,16 @@ void HeaderBarLayout(HeaderBarCache& cache, const oZone& bar, int32_t& leftWidth
                      std::array<oZone, HEADER_BAR_BUTTONS>& zones,
                      const std::array<int32_t, HEADER_BAR_BUTTONS>* labelWidths);
 
+// What a click at `point` of `bar` lands on, with the widths measured at the last draw: a
+// button's index, HEADER_BAR_PICTURE for the left picture (its inner part, `pictureHeight`
+// high), or -1 for nothing.
+constexpr int32_t HEADER_BAR_PICTURE = 4;
+struct HeaderBarTarget {
+    int32_t index = -1;
+    oZone zone;
+};
+[[nodiscard]] HeaderBarTarget HeaderBarHit(HeaderBarCache& cache, const oZone& bar,
+                                           int32_t leftWidth, int32_t rightWidth,
+                                           int32_t pictureHeight, oPoint point);
+
 } // namespace qv

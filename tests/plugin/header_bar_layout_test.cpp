@@ -78,5 +78,54 @@ TEST(HeaderBarLayout, WidthsAreMeasuredAgainOnlyWhenTheBarWidthChanges) {
     EXPECT_EQ(zones[0].left, 20 + (700 - 285) / 2 + 1);
 }
 
+TEST(HeaderBarHit, ClicksFindTheButtonOrThePictureUnderThem) {
+    HeaderBarCache cache;
+    int32_t left = 100;
+    int32_t right = 100;
+    std::array<oZone, HEADER_BAR_BUTTONS> zones{};
+    const oZone bar{0, 0, 600, 11, 0, 0};
+    HeaderBarLayout(cache, bar, left, right, 11, zones, &LABELS);
+    struct Case {
+        oPoint point;
+        int32_t index;
+    };
+    // Buttons [178,238), [239,289), [290,340), [341,421), rows 1 to 10; the picture's inner
+    // part [1,99) x [1,11).
+    const std::array<Case, 11> cases{{
+        {{178, 5}, 0},
+        {{237, 9}, 0},
+        {{238, 5}, -1}, // the black frame between two buttons
+        {{239, 5}, 1},
+        {{300, 5}, 2},
+        {{420, 5}, 3},
+        {{421, 5}, -1},
+        {{200, 0}, -1}, // the frame above the buttons
+        {{1, 5}, HEADER_BAR_PICTURE},
+        {{98, 10}, HEADER_BAR_PICTURE},
+        {{99, 5}, -1},
+    }};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(testing::Message() << one.point.x << "," << one.point.y);
+        const HeaderBarTarget hit = HeaderBarHit(cache, bar, 100, 100, 12, one.point);
+        EXPECT_EQ(hit.index, one.index);
+        if (one.index >= 0 && one.index < static_cast<int32_t>(HEADER_BAR_BUTTONS)) {
+            EXPECT_EQ(hit.zone, zones[static_cast<size_t>(one.index)]);
+        }
+    }
+}
+
+TEST(HeaderBarHit, ANarrowBarHitsThePictureItKept) {
+    HeaderBarCache cache;
+    int32_t left = 100;
+    int32_t right = 20;
+    std::array<oZone, HEADER_BAR_BUTTONS> zones{};
+    const oZone bar{0, 0, 300, 11, 0, 0};
+    HeaderBarLayout(cache, bar, left, right, 11, zones, &LABELS);
+    ASSERT_EQ(left, 55);
+    // The picture keeps 55 pixels: the first button starts right after them.
+    EXPECT_EQ(HeaderBarHit(cache, bar, 100, 20, 12, {53, 5}).index, HEADER_BAR_PICTURE);
+    EXPECT_EQ(HeaderBarHit(cache, bar, 100, 20, 12, {56, 5}).index, 0);
+}
+
 } // namespace
 } // namespace qv

@@ -2,6 +2,7 @@
 // display: it takes the messages, keeps running through bad ones, and ends with status 0 on
 // 'q' without leaving a child behind.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,6 +62,20 @@ double meanBrightness(const std::string& path) {
     return read ? std::atof(buffer) : -1;
 }
 
+// How many pixels of row `y` of a picture have the colour `hex` ("#RRGGBB").
+int pixelsInRow(const std::string& path, int y, const std::string& hex) {
+    const std::string command = "convert '" + path + "' -crop 10000x1+0+" + std::to_string(y) +
+                                " +repage txt:- 2>/dev/null | grep -c '" + hex + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    char buffer[64] = {};
+    const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+    pclose(pipe);
+    return read ? std::atoi(buffer) : -1;
+}
+
 // The expression code of the demo notebook's comment, as a page would carry it.
 std::string demoExpressionCode() {
     const test::FileText demo = test::readWholeFile(DEMO);
@@ -101,6 +116,67 @@ TEST(PluginHost, NotebookInstancesInBothOrdersThenQuit) {
             EXPECT_LT(mean, 0.999) << prefix + index;
         }
     }
+}
+
+// The four buttons of the header bar in their colours across the top of a notebook view,
+// and none with "noheaderbar".
+TEST(PluginHost, NotebookViewsCarryTheHeaderBarUnlessTheTagSaysNo) {
+    mkdir(SHOTS.c_str(), 0755);
+    const std::string with = SHOTS + "/plughost-headerbar";
+    const std::string without = SHOTS + "/plughost-noheaderbar";
+    ASSERT_EQ(runHost("--notebook '" + DEMO + "' --shot '" + with + "'").status, 0);
+    ASSERT_EQ(runHost("--noheaderbar --notebook '" + DEMO + "' --shot '" + without + "'").status,
+              0);
+    for (const char* colour : {"#7C2F1A", "#647683", "#ABAD6F", "#BFBFBF"}) {
+        SCOPED_TRACE(colour);
+        EXPECT_GT(pixelsInRow(with + "-0.png", 3, colour), 20);
+        EXPECT_EQ(pixelsInRow(without + "-0.png", 3, colour), 0);
+    }
+}
+
+// A right click on the empty part of the view opens its context menu; its mnemonic "o"
+// chooses Open in Notebook Program, which starts the authoring program on the download.
+TEST(PluginHost, OpenInTheAuthoringProgramFromTheContextMenu) {
+    const test::TempFolder folder("qv-plughost-maker");
+    const std::string stub = folder.path() + "/zoveviz";
+    {
+        const test::FileText script =
+            test::readWholeFile(std::string(QV_TEST_SOURCE_DIR) + "/tests/tools/zoveviz");
+        std::ofstream(stub) << script.text;
+    }
+    ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
+    const std::string log = folder.path() + "/log";
+    const std::string environment =
+        "PATH='" + folder.path() + "':\"$PATH\" ZOVEVIZ_LOG='" + log + "' ";
+    const std::string command =
+        environment + "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM +
+        "' --notebook '" + DEMO +
+        "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 300 350 click 3'"
+        " --then 'xdotool key o' > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::readWholeFile(log).text, DEMO + "\n");
+}
+
+// INPUT MATH with nothing selected says so in an error alert; its OK ends it, and the
+// program then takes the host's close and quit messages.
+TEST(PluginHost, InputMathWithoutASelectionShowsTheAlert) {
+    const test::TempFolder folder("qv-plughost-alert");
+    const std::string found = folder.path() + "/alerts";
+    // The button lies near x 200 of the 600-pixel bar (the four buttons centred between the
+    // pictures); the alert's OK button at (344, 141) of its dialog.
+    const HostRun run =
+        runHost("--settle-ms 700 --notebook '" + DEMO +
+                "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 200 5 click 1'"
+                " --then 'xdotool search --onlyvisible --name \"^Error$\" > " +
+                found +
+                "'"
+                " --then 'xdotool mousemove --window "
+                "$(xdotool search --onlyvisible --name \"^Error$\" | head -1) 344 141 click 1'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string windows = test::readWholeFile(found).text;
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
 }
 
 TEST(PluginHost, BadMessagesAreDroppedAndTheProgramGoesOn) {

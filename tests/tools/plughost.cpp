@@ -6,7 +6,11 @@
 //   plughost --dump                      the golden messages, one a line, in hex
 //   plughost --program P --raw FILE      the file's bytes, verbatim, then end of pipe
 //   plughost --program P [--notebook FILE | --expr CODE]... [--bgcolor C] [--noheaderbar]
-//            [--stream-first] [--shot PREFIX] [--settle-ms N]
+//            [--stream-first] [--shot PREFIX] [--settle-ms N] [--then COMMAND]...
+//
+// Each --then command runs through the shell once the views are drawn (after the shots),
+// with QV_HOST_WINDOW_<i> holding the id of host window i: tests click into the views with
+// it. The program is given --settle-ms again after each.
 //
 // The host windows select only Exposure and StructureNotify, never ButtonPress: the
 // program must be able to take the clicks. Exit status: the program's, or 3 when it did not
@@ -123,6 +127,7 @@ struct Options {
     bool streamFirst = false;
     std::string shot;
     int settleMs = 1000;
+    std::vector<std::string> then;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -147,6 +152,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.bgcolor = argv[++i];
         } else if (arg == "--shot") {
             options.shot = argv[++i];
+        } else if (arg == "--then") {
+            options.then.emplace_back(argv[++i]);
         } else if (arg == "--settle-ms") {
             options.settleMs = std::atoi(argv[++i]);
         } else {
@@ -329,6 +336,16 @@ int runScript(const Options& options) {
     std::this_thread::sleep_for(std::chrono::milliseconds(options.settleMs));
     if (!options.shot.empty()) {
         shoot(options, windows);
+    }
+    for (size_t i = 0; i < windows.size(); ++i) {
+        (void)setenv(("QV_HOST_WINDOW_" + std::to_string(i)).c_str(),
+                     std::to_string(windows[i]).c_str(), 1);
+    }
+    for (const std::string& command : options.then) {
+        if (std::system(command.c_str()) != 0) {
+            std::printf("then command failed: %s\n", command.c_str());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.settleMs));
     }
     for (size_t i = 0; i < options.perInstance.size(); ++i) {
         sent = sent && writeAll(writeEnd, message('c', static_cast<int>(i) + 1, {}));
