@@ -39,16 +39,6 @@ constexpr size_t CHARACTER_STYLE = 13;
 constexpr int32_t SCRIPT_SUM_OPTION = 14;
 constexpr int32_t FULL_SLOTS = 3;
 
-class NoNumberingDialog final : public NumberingDialog {
-public:
-    int32_t run(int32_t& /*mode*/, int32_t& /*depth*/, std::string& /*startText*/) override {
-        // The dialog's runner arrives with the dialogs; until then the command is refused
-        // audibly.
-        xBeep();
-        return 0;
-    }
-};
-
 OwnedItem p() {
     return eNewPlaceholder(0, true);
 }
@@ -300,10 +290,7 @@ void colourItem(eExpr& g, uint8_t colour) {
 
 } // namespace
 
-NumberingDialog& SeamDefault<NumberingDialog>::instance() {
-    static NoNumberingDialog none;
-    return none;
-}
+// The numbering dialog itself is the dialogs' (SeamDefault<NumberingDialog>).
 
 void kSetNumberingMode(int32_t mode) {
     static constexpr std::array<std::array<int32_t, 2>, 5> STEPS = {

@@ -26,11 +26,13 @@
 #include "app/start_up.h"
 #include "dialogs/app_dialogs.h"
 #include "dialogs/big_expand_dialog.h"
+#include "dialogs/insert_ij_dialog.h"
 #include "dialogs/language_dialog.h"
 #include "dialogs/name_callbacks.h"
 #include "dialogs/name_dialogs.h"
 #include "dialogs/table_dialogs.h"
 #include "dialogs/transform_dialog.h"
+#include "editor/insert_template.h"
 #include "framework/png_codec.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
@@ -955,4 +957,54 @@ TEST_F(ModalDialogs, TheTaylorDialogClampsItsTermsAndChoosesThePointThroughItsLi
 }
 
 } // namespace
+// The numbering dialog shows the record, and gives back what the user chose on OK and, as
+// every runner does, on Cancel; the numbering command keeps its old values on Cancel.
+TEST_F(ModalDialogs, TheNumberingDialogGivesBackTheModeTheLevelAndTheStart) {
+    InsertIJRecord record;
+    record.mode = 2;
+    record.depth = 1;
+    std::strcpy(record.startingIndex.data(), "7");
+    actions().push_back([] {
+        test::pumpEvents(150);
+        EXPECT_EQ(xGetRadioIndex(rid_InsertIJRowCol), 2);
+        EXPECT_EQ(xGetOptionValue(rid_InsertIJDepth), 1);
+        EXPECT_EQ(xGetItemText(rid_InsertIJStartingIndex), "7");
+        SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), "numbering-dialog.png");
+        (void)xSetRadioIndex(rid_InsertIJRowCol, 4);
+        (void)xSetOptionValue(rid_InsertIJDepth, 2);
+        (void)xSetItemText(rid_InsertIJStartingIndex, "0");
+        press(rid_InsertIJdlgItem_1_5a9f547b)();
+    });
+    EXPECT_EQ(RunInsertIJDialog(record), 1);
+    EXPECT_EQ(record.mode, 4);
+    EXPECT_EQ(record.depth, 2);
+    EXPECT_STREQ(record.startingIndex.data(), "0");
+
+    _numbering.mode = 1;
+    _numbering.depth = 0;
+    _numbering.startingIndex = 3;
+    actions().push_back([] {
+        test::pumpEvents(150);
+        EXPECT_EQ(xGetRadioIndex(rid_InsertIJRowCol), 1);
+        EXPECT_EQ(xGetItemText(rid_InsertIJStartingIndex), "3");
+        (void)xSetRadioIndex(rid_InsertIJRowCol, 3);
+        press(rid_InsertIJdlgItem_2_5022acf4)();
+    });
+    EXPECT_EQ(kNumberingDialog(), 0);
+    EXPECT_EQ(_numbering.mode, 1);
+    EXPECT_EQ(_numbering.startingIndex, 3);
+
+    actions().push_back([] {
+        test::pumpEvents(150);
+        (void)xSetRadioIndex(rid_InsertIJRowCol, 3);
+        (void)xSetItemText(rid_InsertIJStartingIndex, "10");
+        press(rid_InsertIJdlgItem_1_5a9f547b)();
+    });
+    EXPECT_EQ(kNumberingDialog(), 1);
+    EXPECT_EQ(_numbering.mode, 3);
+    EXPECT_EQ(_numbering.startingIndex, 10);
+    // Row minus column: the cell in row 1, column 2 of a 3-column matrix gets 10 + 1 - 2.
+    EXPECT_EQ(kCellNumber(5, 3), 9);
+}
+
 } // namespace qv
