@@ -43,6 +43,13 @@ ALLOWED = [
      "alerts, the file and language dialogs run through the runners' declarations, and the "
      "interface file registers the callback table"),
     ("x11/dialog.cpp", "graph/animation.h", "a modal dialog first stops a running animation"),
+    (["editor/edit_commands.cpp", "editor/edit_undo.cpp"],
+     "display/comment_edit.h|display/comment_commands.h",
+     "the edited comment row is told of changes, shows the caret and hosts the editor's undo"),
+    ("notebook/modules.cpp", "display/comment_edit.h",
+     "start-up readies the comment edit context"),
+    ("math/comment_rows.cpp", "display/comment_edit.h",
+     "a disposed comment row stops being edited before its tree goes"),
     ("x11/font_table.cpp", "editor/text_style.h", "fonts are chosen for the editor's text styles"),
     ("x11/expr_pixmap.h", "editor/forward.h",
      "an editor tree is named by the picture call that renders it"),

@@ -7,6 +7,7 @@
 #include "app/assert_log.h"
 #include "app/error_codes.h"
 #include "display/abs_box.h"
+#include "display/comment_edit.h"
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
@@ -194,9 +195,14 @@ void ClickPageBreakRow(MathObj row, oPoint a, oPoint b, SelRec* result) {
     RowClick(row, a, b, result, false);
 }
 
-// Comment rows select as a whole until in-place editing of comments is reachable from here.
+// A press in the row's margin selects the row; anywhere else editing starts at the anchor.
 void ClickCommentRow(MathObj row, oPoint a, oPoint b, SelRec* result) {
-    RowClick(row, a, b, result, true);
+    if (a.x < M[M_ABS_LEFT] + M[M_CELL]) {
+        RowClick(row, a, b, result, true);
+        return;
+    }
+    result->set(nullptr, 0);
+    BeginCommentEditAt(row, a);
 }
 
 void ClickValueTable(MathObj row, oPoint a, oPoint b, SelRec* result) {

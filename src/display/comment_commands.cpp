@@ -1,23 +1,318 @@
 #include "display/comment_commands.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "app/error_codes.h"
 #include "app/process_services.h"
+#include "display/comment_edit.h"
+#include "display/comment_rows.h"
+#include "display/draw.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
+#include "display/layout.h"
+#include "display/replace.h"
+#include "editor/edit_commands.h"
+#include "editor/edit_undo.h"
+#include "editor/expr.h"
+#include "editor/highlight.h"
+#include "editor/selection.h"
+#include "editor/text_items.h"
+#include "math/comment_rows.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/edit_modes.h"
+#include "notebook/notebook.h"
+#include "notebook/outline.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "x11/alert.h"
 
 namespace qv {
 
-// TODO(comments): comment editing is built with the comment rows' text. Until then these
-// commands change nothing and ring the bell.
+namespace {
 
-void StyleSelectedComments(int32_t /*code*/) {
-    xBeep();
+constexpr int32_t NEW_STATEMENT_AFTER = 26177;
+constexpr int32_t NEW_COMMENT = 26178;
+constexpr int32_t FONT_DIALOG_CODE = 25600;
+
+// Clears the batch flag when the styling of selected comments ends, even by an error.
+class BatchEnd {
+public:
+    BatchEnd() = default;
+    ~BatchEnd() { _editBatch = false; }
+    BatchEnd(const BatchEnd&) = delete;
+    BatchEnd& operator=(const BatchEnd&) = delete;
+    BatchEnd(BatchEnd&&) = delete;
+    BatchEnd& operator=(BatchEnd&&) = delete;
+};
+
+bool IsTable(const eExpr* content) {
+    return content != nullptr && content->slotCount() == 1 && content->getSlot(0) != nullptr &&
+           content->getSlot(0)->isMatrix();
 }
 
-MathObj InsertComment(MathObj /*obj*/, bool /*recordUndo*/, int32_t /*kind*/) {
-    xBeep();
-    return nullptr;
+// Keeps the edited comment and the quiet-edit flag across a command that may throw.
+class CommentStateGuard {
+public:
+    CommentStateGuard()
+        : comment(_editComment)
+        , quiet(_quietEdit) {}
+    ~CommentStateGuard() {
+        _editComment = comment;
+        _quietEdit = quiet;
+    }
+    CommentStateGuard(const CommentStateGuard&) = delete;
+    CommentStateGuard& operator=(const CommentStateGuard&) = delete;
+    CommentStateGuard(CommentStateGuard&&) = delete;
+    CommentStateGuard& operator=(CommentStateGuard&&) = delete;
+
+    // A command that ends or moves the edit on purpose keeps what it did.
+    void release() {
+        comment = _editComment;
+        quiet = _quietEdit;
+    }
+
+private:
+    MathObj comment;
+    bool quiet;
+};
+
+} // namespace
+
+void StyleSelectedComments(int32_t code) {
+    if (code == FONT_DIALOG_CODE) {
+        // The font, size and style dialog comes with the style dialogs.
+        xBeep();
+        return;
+    }
+    ShowSelection(false);
+    std::vector<SelRec> saved;
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
+        saved.push_back(_curSelList[i]);
+    }
+    EndCommentEdit();
+    int32_t styled = 0;
+    _editBatch = true;
+    {
+        const BatchEnd batchEnd;
+        for (const SelRec& entry : saved) {
+            MathObj row = RowOf(entry.obj);
+            if (row == nullptr) {
+                continue;
+            }
+            MathObj parent = ParentOf(row);
+            const int32_t first = IndexInParent(row);
+            const int32_t end = RowGroupEnd(parent, first);
+            for (int32_t i = first; i < std::max(end, first + 1); ++i) {
+                MathObj member = GetSubObj(parent, i);
+                eExpr* content = member != nullptr && ObjType(member) == OBJ_COMMENT
+                                     ? CommentContent(member)
+                                     : nullptr;
+                if (content == nullptr) {
+                    continue;
+                }
+                StartCommentEdit(member);
+                _commentContext.clearSelections();
+                eAddSelection(content, 0, content->slotCount(), 0, 1);
+                kEditCommand(code, UNDO_ALWAYS);
+                ++styled;
+            }
+        }
+        EndCommentEdit();
+    }
+    for (const SelRec& entry : saved) {
+        SelectObj(entry.obj, entry.pos);
+    }
+    if (styled > 0) {
+        kEndEdit();
+    } else {
+        (void)xErrorAlert(OnlyOnCommentsError);
+    }
+    ShowSelection(true);
 }
 
-void CommentCommand(int32_t /*code*/) {
-    xBeep();
+MathObj InsertComment(MathObj obj, bool recordUndo, int32_t /*kind*/) {
+    if (_curPort == nullptr || _curNotebook == nullptr) {
+        return nullptr;
+    }
+    MathObj place = obj;
+    if (place == nullptr && _curSelList != nullptr && _curSelList[0].obj != nullptr) {
+        place = _curSelList[0].obj;
+    }
+    EndCommentEdit();
+    UnselectAll();
+    MathObj row = NewTextComment(" ", 0, ORDINARY_COMMENT);
+    InsertRowAfter(row, place);
+    RedrawObj(row);
+    if (recordUndo) {
+        UndoReset();
+        UndoSavePropIns(row);
+    }
+    SetNotebookChanged();
+    BeginCommentEdit(row);
+    RevealInViews(row, SEL_WHOLE);
+    return row;
+}
+
+void CommentCommand(int32_t code) {
+    if (_editComment == nullptr) {
+        xBeep();
+        return;
+    }
+    CommentStateGuard guard;
+    _editorPane = _curPort;
+    eExpr* content = CommentContent(_editComment);
+    if (_commentContext.records().empty()) {
+        if (content == nullptr || !content->isDxString()) {
+            RefreshNotebook();
+            return;
+        }
+        eSelection end;
+        content->getEndSelection(end);
+        eAddSelectionRecord(&end);
+    }
+    const eExpr* root = _commentContext.root;
+    const int32_t width = root != nullptr ? root->boxWidth() : 0;
+    const int32_t height = root != nullptr ? root->boxHeight() : 0;
+    MathObj row = _editComment;
+    switch (code) {
+    case NEW_STATEMENT_AFTER: {
+        EndCommentEdit();
+        guard.release();
+        UndoReset();
+        (void)InsertNewStatement(row, true);
+        RevealInViews(row, SEL_WHOLE);
+        return;
+    }
+    case NEW_COMMENT:
+        SplitEditComment();
+        break;
+    default:
+        kEditCommand(code, UNDO_COMMAND);
+        break;
+    }
+    guard.release();
+    if (_editComment != nullptr && root == _commentContext.root && root != nullptr &&
+        (root->boxWidth() != width || root->boxHeight() != height)) {
+        RefreshComment(_editComment);
+    }
+}
+
+void SplitEditComment() {
+    if (_editComment == nullptr) {
+        return;
+    }
+    const std::vector<eSelection>& records = _commentContext.records();
+    if (records.empty()) {
+        RefreshNotebook();
+        return;
+    }
+    MathObj row = _editComment;
+    eExpr* content = CommentContent(row);
+    const eSelection first = records.front();
+    eExpr* holder = first.owner;
+    int32_t from = std::min(first.start, first.end);
+    int32_t to = std::max(first.start, first.end);
+    if (holder != nullptr && holder->isWord()) {
+        // A caret or range inside a word splits the word there first.
+        auto* w = static_cast<eWord*>(holder);
+        const int32_t at = w->index;
+        eExpr* string = w->parent;
+        if (string == nullptr) {
+            return;
+        }
+        if (from > 0 && from < w->length()) {
+            OwnedItem tail = w->copy();
+            (void)static_cast<eWord*>(tail.get())->replaceChars(0, to, "");
+            (void)w->replaceChars(from, w->length(), "");
+            eString* grown = static_cast<eString*>(string)->replaceRange(at + 1, at + 1, 1);
+            grown->setSlot(at + 1, std::move(tail));
+            string = grown;
+            from = to = at + 1;
+        } else {
+            from = to = from == 0 ? at : at + 1;
+        }
+        holder = string;
+        // Splitting the word put a new string in the content's place.
+        content = CommentContent(row);
+    }
+    if (holder != content || content == nullptr || !content->isDxString() || IsTable(content)) {
+        // Inside a structure or a table the new-comment command is the editor's new line.
+        kEditCommand(0x6603, UNDO_COMMAND);
+        return;
+    }
+    MathObj parent = ParentOf(row);
+    const int32_t index = IndexInParent(row);
+    UndoResetSave(row);
+    MathObj before = DupCommentRow(row);
+    Blk(before).flags &= static_cast<uint8_t>(~(OBJ_COLLAPSED | OBJ_LOCKED_ROW));
+    InsertSubObj(parent, index, before);
+    UndoSavePropIns(before);
+    eExpr* copied = CommentContent(before);
+    const int32_t count = content->slotCount();
+    if (copied != nullptr) {
+        copied = static_cast<eString*>(copied)->replaceRange(std::min(from, count), count, 0);
+    }
+    _commentContext.clearSelections();
+    auto* rest = static_cast<eString*>(content)->replaceRange(0, std::min(to, count), 0);
+    eInvalidateUp(*rest);
+    if (copied != nullptr) {
+        eInvalidateUp(*copied);
+    }
+    InvalObj(before);
+    InvalObj(row);
+    SetNotebookChanged();
+    eAddSelection(rest, 0, 0, 0, 1);
+    _caretShown = true;
+    GetObjBox(row);
+    RevealInViews(row, SEL_WHOLE);
+}
+
+bool JoinPreviousComment() {
+    MathObj row = _editComment;
+    if (row == nullptr) {
+        return false;
+    }
+    MathObj parent = ParentOf(row);
+    const int32_t index = IndexInParent(row);
+    eExpr* content = CommentContent(row);
+    if (parent == nullptr || content == nullptr) {
+        return false;
+    }
+    if (index <= FirstSubObjIndex(parent)) {
+        eAddSelection(content, 0, 0, 0, 1);
+        return true;
+    }
+    MathObj previous = GetSubObj(parent, index - 1);
+    if (previous == nullptr || ObjType(previous) != OBJ_COMMENT) {
+        EndCommentEdit();
+        ShowSelection(false);
+        SelectObj(row, SEL_WHOLE);
+        ShowSelection(true);
+        return true;
+    }
+    eExpr* target = CommentContent(previous);
+    if (target == nullptr || !target->isString()) {
+        return false;
+    }
+    StartCommentEdit(previous);
+    const int32_t n = target->slotCount();
+    const int32_t m = content->slotCount();
+    eString* joined = static_cast<eString*>(target)->replaceRange(n, n, m);
+    for (int32_t k = 0; k < m; ++k) {
+        joined->setSlot(n + k, content->takeSlot(k));
+    }
+    eAddSelection(joined, n, n, 0, 1);
+    DeleteSubObjs(parent, index, index + 1);
+    eRedrawInPlace(*joined);
+    InvalObjRect(parent);
+    InvalObj(previous);
+    eForgetUndo();
+    UndoReset();
+    return true;
 }
 
 } // namespace qv

@@ -13,6 +13,7 @@
 #include "display/notebook_fonts.h"
 #include "display/size_routines.h"
 #include "editor/expr.h"
+#include "editor/highlight.h"
 #include "editor/layout.h"
 #include "editor/paragraph.h"
 #include "editor/text_items.h"
@@ -102,6 +103,13 @@ void DrawCommentContent(MathObj row, const oZone& box) {
         _editOrigin = oPoint{box.left, box.top};
         _layoutStyle = _storedStyles[STYLE_PLAIN];
         drawAt(*root, *_curPort, 0, 0, CommentRulerOption(), 0, box.left, box.top);
+    }
+    if (row == _editComment && _curPort == _editorPane) {
+        // The fresh drawing has no highlight; the edited comment shows its own again.
+        const oPoint origin = _editOrigin;
+        _editOrigin = oPoint{box.left, box.top};
+        eToggleHilite();
+        _editOrigin = origin;
     }
     const oColor fore = _curPort->foreColor;
     _curPort->setColors(&fore, &savedBack);

@@ -15,6 +15,7 @@
 #include "display/object_info.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "editor/insert_template.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
@@ -286,10 +287,9 @@ bool RunFixedKeyCommand(CommandCode k) {
         _commandChanged = true;
         return true;
     case CMD_NUMBERING:
-        // The numbering dialog comes with the editor templates; without it the command is
-        // cancelled.
-        NotAvailable();
-        return true;
+        // The dialog sets how cells are counted; Cancel ends the command, OK goes on to number
+        // the selected cell.
+        return kNumberingDialog() == 0;
     case CMD_TOGGLE_RULERS:
         ToggleShowRulers();
         _commandChanged = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/command_codes.h"
@@ -13,6 +14,7 @@
 #include "display/key_handlers.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "editor/insert_template.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/matrix.h"
@@ -354,6 +356,30 @@ bool AddMatrixRowOrColumn(const SelRec& entry) {
     return true;
 }
 
+// The number of the matrix cell at the entry, by the numbering dialog's counting.
+void InsertNumbering(const SelRec& entry) {
+    MathObj cell = nullptr;
+    int32_t level = _numbering.depth;
+    for (MathObj at = entry.obj; at != nullptr && ParentOf(at) != nullptr; at = ParentOf(at)) {
+        if (ObjType(ParentOf(at)) != OBJ_MATRIX) {
+            continue;
+        }
+        cell = at;
+        if (level <= 0) {
+            break;
+        }
+        --level;
+    }
+    if (cell == nullptr) {
+        xThrowError(CantDoInsertIJError);
+    }
+    MathObj matrix = ParentOf(cell);
+    const MatrixDims dims = GetMatrixDims(matrix);
+    const int32_t index = IndexInParent(cell) - FirstSubObjIndex(matrix);
+    MathObj made = NewIntObj(kCellNumber(index, dims.columns));
+    ReplaceSelection(made, entry, made, SEL_WHOLE);
+}
+
 void InsertRandomReal(const SelRec& entry) {
     MathObj made = NewRealObj(NextRandomReal());
     ReplaceSelection(made, entry, made, SEL_WHOLE);
@@ -498,6 +524,9 @@ void InsertForKey(const SelRec& entry) {
     }
     case CMD_RANDOM_REAL:
         InsertRandomReal(entry);
+        return;
+    case CMD_NUMBERING:
+        InsertNumbering(entry);
         return;
     case CMD_NEWTON_SETUP:
         InsertNewtonSetup(entry);

@@ -206,6 +206,22 @@ void InvalObjRect(MathObj obj) {
     DropUpward(obj);
 }
 
+void InvalObjZone(MathObj obj, const oZone& zone) {
+    if (obj == nullptr) {
+        QV_CHECK(false, "obj");
+        return;
+    }
+    ClearDrawn(obj);
+    if (Notebook* notebook = _curNotebook; notebook != nullptr && HasArea(zone)) {
+        for (int32_t i = 0; i < notebook->viewCount; ++i) {
+            if (NotebookView* view = notebook->views[static_cast<size_t>(i)]) {
+                view->invalidate(&zone);
+            }
+        }
+    }
+    DropUpward(obj);
+}
+
 void InvalObj(MathObj obj) {
     if (obj == nullptr) {
         QV_CHECK(false, "start");

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "framework/zone.h"
 #include "math/forward.h"
 
 namespace qv {
@@ -18,6 +19,9 @@ constexpr size_t MAX_INVAL_CHAIN = 30;
 void ClearLaidOutUp(MathObj obj);
 // Marks obj's present box invalid in every view of the current notebook.
 void InvalObjRect(MathObj obj);
+// Marks only `zone` of obj's area invalid in every view of the current notebook: a change
+// that stays inside it.
+void InvalObjZone(MathObj obj, const oZone& zone);
 // Marks obj changed: its chain is laid out again and the areas that changed are redrawn.
 void InvalObj(MathObj obj);
 // InvalObj, then an immediate redraw of obj's row in the front view, when there is one.

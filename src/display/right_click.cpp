@@ -9,6 +9,8 @@
 #include "app/error_codes.h"
 #include "display/abs_box.h"
 #include "display/command_codes.h"
+#include "display/comment_styles.h"
+#include "display/comment_styles.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
 #include "display/highlight.h"
@@ -47,9 +49,38 @@ using RClickHandler = void (*)(MathObj, oPoint, oPoint, SelRec*);
 
 // Context items that reach no action yet are shown dimmed.
 constexpr std::array DIMMED_TEXT_ITEMS{rid_CtxTextEdit3Clarify3, rid_CtxInsertMatrix3};
-// Comment styles, fonts and colours wait for comments edited in place.
-constexpr std::array DIMMED_COMMENT_ITEMS{rid_CtxCommentCtxCommentFont, rid_CtxCommentStyle,
-                                          rid_CtxCommentColor};
+// The font dialog and the colour picker come with the style and colour dialogs.
+constexpr std::array DIMMED_COMMENT_ITEMS{rid_CtxCommentCtxCommentFont, rid_CtxCommentColorOther};
+
+// The comment menu's styles and colours, applied to the comment clicked.
+constexpr std::array<std::pair<int32_t, int32_t>, 4> COMMENT_STYLE_ITEMS{{
+    {rid_CtxCommentStylePlain, 3},
+    {rid_CtxCommentStyleBold, 4},
+    {rid_CtxCommentStyleItalic, 5},
+    {rid_CtxCommentStyleUnderline, 12},
+}};
+struct CommentColourItem {
+    int32_t rid;
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+};
+constexpr std::array<CommentColourItem, 14> COMMENT_COLOUR_ITEMS{{
+    {rid_CtxCommentColorWhite, 255, 255, 255},
+    {rid_CtxCommentColorLightGray, 182, 182, 182},
+    {rid_CtxCommentColorDarkGray, 73, 73, 73},
+    {rid_CtxCommentColorBlack, 0, 0, 0},
+    {rid_CtxCommentColorRed, 255, 0, 0},
+    {rid_CtxCommentColorOrange, 255, 109, 0},
+    {rid_CtxCommentColorYellow, 255, 255, 0},
+    {rid_CtxCommentColorGreen, 0, 255, 0},
+    {rid_CtxCommentColorCyan, 0, 255, 255},
+    {rid_CtxCommentColorBlue, 0, 0, 255},
+    {rid_CtxCommentColorPurple, 145, 0, 255},
+    {rid_CtxCommentColorMagenta, 255, 0, 255},
+    {rid_CtxCommentColorCamel, 255, 182, 36},
+    {rid_CtxCommentColorBrown, 109, 36, 0},
+}};
 
 class WidgetContextMenus final : public ContextMenuUi {
 public:
@@ -349,6 +380,18 @@ void RunContextItem(int32_t itemRid) {
     for (const auto& [item, command] : ENGINE_ITEMS) {
         if (item == itemRid) {
             DoEngineCommand(command);
+            return;
+        }
+    }
+    for (const auto& [item, style] : COMMENT_STYLE_ITEMS) {
+        if (item == itemRid) {
+            SetCommentStyle(style);
+            return;
+        }
+    }
+    for (const CommentColourItem& item : COMMENT_COLOUR_ITEMS) {
+        if (item.rid == itemRid) {
+            SetCommentColor(item.red, item.green, item.blue);
             return;
         }
     }

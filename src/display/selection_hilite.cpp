@@ -6,6 +6,7 @@
 #include "app/assert_log.h"
 #include "display/abs_box.h"
 #include "display/click.h"
+#include "display/comment_edit.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/highlight.h"
@@ -332,6 +333,7 @@ void ShowCaretLine(const oZone& line) {
 
 void BlinkCaret() {
     ToggleCaret();
+    CommentBlinkCaret();
 }
 
 } // namespace qv

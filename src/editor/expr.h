@@ -60,6 +60,10 @@ public:
     virtual void dissolve(int32_t slot);
     virtual void unlinkOutside(const eExpr* root, bool invalidateCut);
     virtual void expandAt(bool on, int32_t slot);
+    // Return and the field key (new_lines.cpp): slot -1 when the item owns the record being
+    // processed, else the slot the request comes from. The base does nothing.
+    virtual void newLine(int32_t slot);
+    virtual void newField(int32_t slot);
 
     // Layout and drawing (layout.h): box, reference line, text baseline and size at the
     // item's own origin; drawing at _drawRect.
@@ -175,11 +179,14 @@ public:
     void selectFirstChild(const eSelection& a) override;
     void getEndSelection(eSelection& out) const override;
     void getWholeSelection(eSelection& out) const override;
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
     void unlinkOutside(const eExpr* root, bool invalidateCut) override;
     void keystroke() override;
     void backspace(int32_t direction) override;
     void dissolve(int32_t slot) override;
     void insert(const eSelection& selection, OwnedItem item) override;
+    void newLine(int32_t slot) override;
+    void newField(int32_t slot) override;
 
     // Items from..to-1 replaced by n empty slots, in a new string that takes this one's
     // place (this string is destroyed). Callers continue with the result. A string no
@@ -253,8 +260,12 @@ public:
     // Puts back the pane colours the draw saved.
     void applyColours();
     void selectionRect(const eSelection& selection) const override;
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
     void encode(ExprCodeWriter& writer) const override;
     void dissolve(int32_t slot) override;
+    // A slot split at the caret becomes a two-row (or two-column) display matrix.
+    void newLine(int32_t slot) override;
+    void newField(int32_t slot) override;
 
     int32_t option = 0;
 

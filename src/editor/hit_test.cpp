@@ -6,7 +6,10 @@
 #include "app/assert_log.h"
 #include "editor/expr.h"
 #include "editor/layout.h"
+#include "editor/matrix.h"
 #include "editor/paragraph.h"
+#include "editor/text_items.h"
+#include "x11/font_table.h"
 #include "x11/input.h"
 
 namespace qv {
@@ -17,9 +20,175 @@ bool inside(const eDrawBox& box, oPoint p) {
     return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
 }
 
+// The last k in 0..count whose boundary, weighted toward its own side, lies before x: a
+// boundary counts once x passes the first quarter of the span before it (press side) or
+// its last quarter (drag side). `boundary(k)` gives B(k); B(-1) is `first`.
+template <class Boundary>
+int32_t lastBoundaryBefore(int32_t x, int32_t count, int32_t first, bool pressSide,
+                           const Boundary& boundary) {
+    int32_t found = 0;
+    int32_t previous = first;
+    for (int32_t k = 0; k <= count; ++k) {
+        const int32_t b = boundary(k);
+        const int32_t weighted = pressSide ? (3 * b + previous) / 4 : (b + 3 * previous) / 4;
+        if (weighted < x) {
+            found = k;
+        }
+        previous = b;
+    }
+    return found;
+}
+
 } // namespace
 
 void eExpr::pickAt(oPoint /*a*/, oPoint /*b*/, eSelection& /*out*/) {
+}
+
+void eChar::pickAt(oPoint a, oPoint b, eSelection& out) {
+    if (parent == nullptr) {
+        return;
+    }
+    const int32_t i = index;
+    out = eSelection{parent, i, i + 1, 0, 0};
+    if (_doubleClick != 0) {
+        return;
+    }
+    const int32_t left = _drawRect.left;
+    const int32_t right = _drawRect.right;
+    const int32_t w = right - left;
+    if ((left + right) / 2 < a.x) {
+        if (b.x > left + 5 * w / 8) {
+            out.start = i + 1;
+        }
+    } else if (b.x < left + 3 * w / 8) {
+        out.end = i;
+    }
+}
+
+void eWord::pickAt(oPoint a, oPoint b, eSelection& out) {
+    out = eSelection{this, 0, length(), 0, 0};
+    if (_doubleClick != 0) {
+        return;
+    }
+    const int32_t textLeft = _drawRect.left + xOffset;
+    const int32_t slop = size / 16;
+    const int32_t lo = std::min(a.x, b.x) - textLeft - slop;
+    const int32_t hi = std::max(a.x, b.x) - textLeft + slop;
+    int32_t start = xCharsThatFit(text(), fontIndex, lo);
+    int32_t end = xCharsThatFit(text(), fontIndex, hi);
+    if (isAsian()) {
+        start &= ~1;
+        end = std::min(length(), (end + 1) & ~1);
+    }
+    out.start = start;
+    out.end = end;
+}
+
+void eString::pickAt(oPoint a, oPoint b, eSelection& out) {
+    const int32_t count = slotCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (eExpr* item = getSlot(i); item != nullptr && ePickAtPoint(*item, a, b, out)) {
+            return;
+        }
+    }
+    out = eSelection{this, 0, 0, 0, 1};
+    if (_doubleClick != 0) {
+        out.end = count;
+        return;
+    }
+    const int32_t left = _drawRect.left;
+    const auto boundary = [this, count, left](int32_t j) {
+        if (j < count) {
+            const eExpr* item = getSlot(j);
+            return left + (item != nullptr ? item->boxLeft : 0);
+        }
+        const eExpr* last = count > 0 ? getSlot(count - 1) : nullptr;
+        return left + (last != nullptr ? last->boxRight : 0);
+    };
+    out.start = lastBoundaryBefore(std::min(a.x, b.x), count, left, true, boundary);
+    out.end = lastBoundaryBefore(std::max(a.x, b.x), count, left, false, boundary);
+}
+
+void eTemplate::pickAt(oPoint a, oPoint b, eSelection& out) {
+    for (int32_t i = 0; i < slotCount(); ++i) {
+        if (eExpr* item = getSlot(i); item != nullptr && ePickAtPoint(*item, a, b, out)) {
+            return;
+        }
+    }
+    if (parent == nullptr) {
+        // The root header has nowhere to be selected in.
+        out.owner = nullptr;
+        return;
+    }
+    out = eSelection{parent, index, index + 1, 0, 1};
+    const int32_t left = _drawRect.left;
+    const int32_t right = _drawRect.right;
+    if (a.x < (3 * left + right) / 4 && b.x < (3 * left + right) / 4) {
+        out.end = index;
+    } else if (a.x > (3 * right + left) / 4 && b.x > (3 * right + left) / 4) {
+        out.start = index + 1;
+    }
+}
+
+void eMatrix::pickAt(oPoint a, oPoint b, eSelection& out) {
+    for (int32_t i = 0; i < slotCount(); ++i) {
+        if (eExpr* cell = getSlot(i); cell != nullptr && ePickAtPoint(*cell, a, b, out)) {
+            return;
+        }
+    }
+    const int32_t r = rowCount();
+    const int32_t c = columnCount();
+    out = eSelection{this, 0, c, 0, r};
+    if (_doubleClick != 0) {
+        return;
+    }
+    const int32_t top = _drawRect.top;
+    const int32_t left = _drawRect.left;
+    const auto rowAt = [this, top](int32_t k) {
+        return top + rowY(k);
+    };
+    const auto columnAt = [this, left](int32_t k) {
+        return left + columnX(k);
+    };
+    out.rowStart = lastBoundaryBefore(std::min(a.y, b.y), r, top, true, rowAt);
+    out.rowEnd = lastBoundaryBefore(std::max(a.y, b.y), r, top, false, rowAt);
+    out.start = lastBoundaryBefore(std::min(a.x, b.x), c, left, true, columnAt);
+    out.end = lastBoundaryBefore(std::max(a.x, b.x), c, left, false, columnAt);
+    if (out.rowStart == 0 && out.rowEnd == r && out.start == 0 && out.end == c) {
+        if (parent != nullptr) {
+            out = eSelection{parent, index, index + 1, 0, 1};
+        }
+        return;
+    }
+    if (out.rowEnd - out.rowStart == 1 && out.end - out.start == 1) {
+        if (eExpr* cell = getCell(out.rowStart, out.start); cell != nullptr) {
+            out = eSelection{cell, 0, cell->slotCount(), 0, 1};
+        }
+        return;
+    }
+    if (out.start == out.end) {
+        if (isParagraphList()) {
+            if (out.rowStart < out.rowEnd) {
+                if (out.start != 0) {
+                    ++out.rowStart;
+                } else {
+                    --out.rowEnd;
+                }
+            }
+            out.start = 0;
+            out.end = 1;
+        } else {
+            out.rowStart = 0;
+            out.rowEnd = r;
+        }
+        if (out.rowStart != out.rowEnd) {
+            return;
+        }
+    }
+    if (out.rowStart == out.rowEnd) {
+        out.start = 0;
+        out.end = c;
+    }
 }
 
 bool ePickAtPoint(eExpr& item, oPoint a, oPoint b, eSelection& out) {

@@ -33,6 +33,16 @@ public:
     void layout() override;
     void rescale() override;
     void selectionRect(const eSelection& selection) const override;
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
+    void newLine(int32_t slot) override;
+    void newField(int32_t slot) override;
+    // Typing over, deleting and joining cell blocks (matrix_editing.cpp).
+    void keystroke() override;
+    void backspace(int32_t direction) override;
+    void dissolve(int32_t slot) override;
+    // Fills the selected block with `item`: a string is copied into every cell, a matrix is
+    // tiled over the block.
+    void insert(const eSelection& selection, OwnedItem item) override;
     void exitToParent(const eSelection& a) override;
     void moveLeft(const eSelection& a) override;
     void moveRight(const eSelection& a) override;
@@ -123,6 +133,10 @@ struct eGridGeometry {
 };
 [[nodiscard]] eGridGeometry eMatrixGrid(const std::vector<eChildMetrics>& cells, int32_t rows,
                                         int32_t columns);
+
+// A one-cell matrix gives its cell's items to its parent string in its place, the caret at
+// their start (one further with `step`); false for any other matrix.
+bool eCollapseSingleCell(eMatrix& matrix, bool step);
 
 // A plain matrix with a "?" placeholder in every cell.
 [[nodiscard]] Owned<eSimpMatrix> eNewPlaceholderMatrix(int32_t rowCount, int32_t columnCount);

@@ -40,6 +40,8 @@ public:
     const eSelection* addSelection(const eSelection& record);
     // Removes the first record owned by `owner`.
     void removeSelection(const eExpr* owner);
+    // Empties the table; it keeps its room.
+    void clearSelections() { table.clear(); }
     [[nodiscard]] const std::vector<eSelection>& records() const { return table; }
     // Records of room, terminator included; doubles when a record would not fit.
     [[nodiscard]] size_t capacity() const { return room; }

@@ -219,6 +219,8 @@ public:
     [[nodiscard]] eExpandable* replaceSlots(int32_t f, int32_t e, int32_t n);
     void dissolve(int32_t slot) override;
     void expandAt(bool on, int32_t slot) override;
+    // A new slot after the one the request comes from.
+    void newField(int32_t slot) override;
 
 protected:
     eExpandable(int32_t slotCount, int32_t templateOption);

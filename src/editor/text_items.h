@@ -51,6 +51,8 @@ public:
     void layout() override;
     void draw() override;
     void selectionRect(const eSelection& selection) const override;
+    // A text element is picked in its string: before it, after it, or selected.
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
     // Text elements never own records: their moves add nothing.
     void exitToParent(const eSelection& /*a*/) override {}
     void moveLeft(const eSelection& /*a*/) override {}
@@ -96,6 +98,8 @@ public:
     void insert(const eSelection& selection, OwnedItem item) override;
     void keystroke() override;
     void backspace(int32_t direction) override;
+    void newLine(int32_t slot) override;
+    void newField(int32_t slot) override;
     void encode(ExprCodeWriter& writer) const override;
 
     // Bytes from..to-1 replaced by `inserted`; answers this word or the word that replaced
@@ -110,6 +114,7 @@ public:
     void layout() override;
     void draw() override;
     void selectionRect(const eSelection& selection) const override;
+    void pickAt(oPoint a, oPoint b, eSelection& out) override;
     void getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const override;
     void exitToParent(const eSelection& a) override;
     void moveLeft(const eSelection& a) override;

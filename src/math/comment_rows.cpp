@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "display/comment_edit.h"
 #include "editor/expr.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
@@ -59,6 +60,7 @@ MathObj DupCommentRow(MathObj row) {
 }
 
 void DisposeCommentRow(MathObj row) {
+    ForgetCommentRow(row);
     // The record owns the editor tree, which goes with it.
     std::destroy_at(&RecordSlot(row));
     FreeObjHandle(row);

@@ -1,5 +1,6 @@
 #include "notebook/modules.h"
 
+#include "display/comment_edit.h"
 #include "display/insert_structure.h"
 #include "math/manip_driver.h"
 #include "notebook/undo.h"
@@ -16,6 +17,7 @@ void InitNotebookModules() {
     AllocManipBuffers();
     InitScriptKeyTable();
     SeedFromClock16();
+    InitComments();
     // The first command's changes are recorded only into a record that exists.
     UndoReset();
 }

@@ -156,7 +156,9 @@ bool Notebook::idleDrawGraphs() {
 }
 
 bool Notebook::idleDone() {
-    return true;
+    // Nothing is left: the window may blink its caret. Answering that work remains would
+    // keep the caret from ever blinking.
+    return false;
 }
 
 void ClearCurrentNotebook() {

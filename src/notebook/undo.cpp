@@ -8,6 +8,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "editor/edit_undo.h"
 #include "graph/animation.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -348,6 +349,8 @@ void FollowIntoCopy(MathObj child, MathObj copy) {
 } // namespace
 
 void UndoReset() {
+    // A change of the notebook outdates the snapshot of a comment's text.
+    eForgetUndo();
     if (undoStarted) {
         for (int32_t i = 0; i < _undoCount; ++i) {
             UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -490,6 +493,10 @@ void UndoRefreshSaved(MathObj obj) {
 
 void DoUndo() {
     StopAnimation();
+    // An edit inside a comment is undone by the editor's own snapshot first.
+    if (eUndoIfCurrent()) {
+        return;
+    }
     if (_undoOwner == nullptr || _undoOwner != _curNotebook) {
         return;
     }

@@ -12,11 +12,14 @@
 #include "app/error_codes.h"
 #include "app/process_services.h"
 #include "display/command_codes.h"
+#include "display/comment_edit.h"
 #include "display/dispatch.h"
+#include "display/draw.h"
 #include "display/insert_structure.h"
 #include "display/symbol_chars.h"
 #include "framework/seam.h"
 #include "framework/string_resources.h"
+#include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/factor.h"
@@ -43,6 +46,7 @@
 #include "support/language_texts.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "support/recording_port.h"
 #include "x11/help.h"
 #include "x11/key_codes.h"
 #include "x11/key_table.h"
@@ -435,14 +439,21 @@ TEST_F(KeyCommandTest, ALetterWithNothingSelectedStartsAStatementAfterTheLastRow
     EXPECT_EQ(DumpFirstSelection(), R"((' "x") @65537)");
 }
 
-TEST_F(KeyCommandTest, WithNewCommentsOnReturnALetterRingsAndChangesNothing) {
+TEST_F(KeyCommandTest, WithNewCommentsOnReturnALetterStartsACommentHoldingIt) {
     AddStatement("y=1");
     UnselectAll();
     notebook->settings.returnKeyCommand = KEY_COMMAND_NEW_COMMENT;
-    const std::string before = DumpRows();
+    test::RecordingPort port(400, 300);
+    _curPort = &port;
     TypeKeys("x");
-    EXPECT_EQ(DumpRows(), before);
-    EXPECT_EQ(bell.rings, 1);
+    _curPort = nullptr;
+    MathObj root = _curTheoryRoot;
+    ASSERT_EQ(SubObjCount(root) - FirstSubObjIndex(root), 2);
+    MathObj comment = GetSubObj(root, SubObjCount(root) - 1);
+    EXPECT_EQ(CommentFirstLine(comment), "x");
+    EXPECT_EQ(_editComment, comment);
+    EndCommentEdit();
+    EXPECT_EQ(bell.rings, 0);
 }
 
 TEST_F(KeyCommandTest, CodesWithNothingSelectedThatNeedASelectionDoNothing) {
@@ -471,11 +482,8 @@ TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
                                       CMD_COPY_AS_EXPRESSION,
                                       CMD_NUMBERING,
                                       CMD_TAYLOR,
-                                      CMD_NEW_COMMENT,
                                       CMD_GENERATE_TABLE,
-                                      CMD_COMMENT_STYLE_GROUP | 1,
-                                      CMD_COMMENT_FONT,
-                                      CMD_COMMENT_COLOUR_GROUP | 1};
+                                      CMD_COMMENT_FONT};
     enum class Selected { NOTHING, EXPRESSION, ROW };
     const auto check = [this](CommandCode code, Selected selected) {
         UndoReset();

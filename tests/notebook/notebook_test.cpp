@@ -98,7 +98,8 @@ TEST_F(NotebookModel, ChangesMarkTheCurrentNotebook) {
     } catch (const QvError& e) {
         EXPECT_EQ(e.code, PasswordLockedError);
     }
-    EXPECT_TRUE(notebook->idle());
+    // With no idle work left the notebook says so, and its window blinks the caret.
+    EXPECT_FALSE(notebook->idle());
 }
 
 TEST_F(NotebookModel, StartingAndEndingTheModulesEmptyTheUndoRecord) {

@@ -1,0 +1,98 @@
+#include "display/comment_styles.h"
+
+#include <array>
+
+#include "display/comment_commands.h"
+#include "display/comment_edit.h"
+#include "display/comment_rows.h"
+#include "display/dispatch.h"
+#include "display/invalidate.h"
+#include "editor/edit_commands.h"
+#include "framework/colour.h"
+#include "framework/pixel_format.h"
+#include "math/comment_rows.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int32_t COLOUR_CODE = 0x6700;
+constexpr int32_t STYLE_CODE = 0x6000;
+constexpr int32_t RED_MASK = 0xE0;
+constexpr int32_t OPAQUE = 255;
+
+// Items 5, 15 and 18 are separators; 19 opens the colour picker.
+constexpr std::array<std::pair<int32_t, MenuColour>, 14> MENU_COLOURS{{
+    {1, {255, 255, 255}},
+    {2, {182, 182, 182}},
+    {3, {73, 73, 73}},
+    {4, {0, 0, 0}},
+    {6, {255, 0, 0}},
+    {7, {255, 109, 0}},
+    {8, {255, 255, 0}},
+    {9, {0, 255, 0}},
+    {10, {0, 128, 0}},
+    {11, {0, 255, 255}},
+    {12, {0, 0, 255}},
+    {13, {145, 0, 255}},
+    {14, {255, 0, 255}},
+    {16, {255, 182, 36}},
+}};
+
+// Item 17 follows item 16 in the menu.
+constexpr MenuColour BROWN{109, 36, 0};
+
+// Runs a comment command on the edited comment, or on the selected comments when none is
+// edited.
+void RunCommentCode(int32_t code) {
+    if (_editComment != nullptr) {
+        CommentCommand(code);
+    } else {
+        DoCommand(code);
+    }
+}
+
+} // namespace
+
+int32_t CommentColorCode(int32_t red, int32_t green, int32_t blue) {
+    return (red & RED_MASK) | ((green >> 5) << 2) | (blue >> 6);
+}
+
+void SetCommentColor(int32_t red, int32_t green, int32_t blue) {
+    RunCommentCode(COLOUR_CODE + CommentColorCode(red, green, blue));
+}
+
+void SetCommentStyle(int32_t n) {
+    RunCommentCode(STYLE_CODE + n);
+}
+
+void SetCommentBackground(int32_t red, int32_t green, int32_t blue) {
+    MathObj row = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    if (row == nullptr) {
+        row = _editComment;
+    }
+    if (row == nullptr || ObjType(row) != OBJ_COMMENT) {
+        return;
+    }
+    const oColor colour{static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                        static_cast<uint8_t>(blue), OPAQUE};
+    CommentFields(row).background = static_cast<int32_t>(oRGBAToPixel(colour, OCC_DISPLAY));
+    SetNotebookChanged();
+    RefreshComment(row);
+    RedrawObj(row);
+}
+
+const MenuColour* CommentMenuColour(int32_t item) {
+    for (const auto& [number, colour] : MENU_COLOURS) {
+        if (number == item) {
+            return &colour;
+        }
+    }
+    return item == 17 ? &BROWN : nullptr;
+}
+
+} // namespace qv

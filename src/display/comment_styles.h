@@ -1,0 +1,30 @@
+#pragma once
+
+// Text colour, style and background of comments, from the Edit menu's comment items and the
+// comment context menu.
+
+#include <cstdint>
+
+namespace qv {
+
+// The editor's colour code for (red, green, blue): three bits of red, three of green and two
+// of blue.
+[[nodiscard]] int32_t CommentColorCode(int32_t red, int32_t green, int32_t blue);
+// The colour of the comment text: the edited comment's selection, or else every comment
+// among the selected rows.
+void SetCommentColor(int32_t red, int32_t green, int32_t blue);
+// Stored style n for the edited comment's selection or the selected comments.
+void SetCommentStyle(int32_t n);
+// The background of the first selected comment row, or of the edited one.
+void SetCommentBackground(int32_t red, int32_t green, int32_t blue);
+
+struct MenuColour {
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+};
+// The colour of text- and background-colour menu item `item` (1..17); null for an item
+// that names no colour.
+[[nodiscard]] const MenuColour* CommentMenuColour(int32_t item);
+
+} // namespace qv
