@@ -81,8 +81,9 @@ TEST(EditCommands, ActingBeforeTheCaretTakesTheWholeNumber) {
     };
     constexpr Case CASES[] = {
         {"3.14", "S(T0012(S(W'3.14') S(W'?')))"},
-        {"x3", "S(W'x' T0012(S(W'3') S(W'?')))"},
-        {"ab", "S(W'a' T0012(S(W'b') S(W'?')))"},
+        // Words of more than one letter name no declared variable: they are taken whole.
+        {"x3", "S(T0012(S(W'x3') S(W'?')))"},
+        {"ab", "S(T0012(S(W'ab') S(W'?')))"},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.word);
