@@ -489,6 +489,10 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
     return 1;
 }
 
+void eNoteEdited() {
+    noteEdited();
+}
+
 void eInvalidateUp(eExpr& item) {
     for (eExpr* at = &item; at != nullptr; at = at->parent) {
         at->invalidate();
