@@ -5,6 +5,7 @@
 
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
+#include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "editor/edit_undo.h"
 #include "editor/editor_fixture.h"
@@ -29,6 +30,8 @@ protected:
         EndCommentEdit();
         eForgetUndo();
         _curPort = nullptr;
+        // Commands measured with the test's port: no later test may measure with it.
+        _drawPane = nullptr;
     }
     CommentTextInputTest(const CommentTextInputTest&) = delete;
     CommentTextInputTest& operator=(const CommentTextInputTest&) = delete;
