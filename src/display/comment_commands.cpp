@@ -58,10 +58,20 @@ class CommentStateGuard {
 public:
     CommentStateGuard()
         : comment(_editComment)
-        , quiet(_quietEdit) {}
+        , quiet(_quietEdit)
+        , disposed(_editedCommentsDisposed) {}
     ~CommentStateGuard() {
-        _editComment = comment;
         _quietEdit = quiet;
+        // The comment is edited again, unless a comment row went away meanwhile: the saved
+        // one may be among them.
+        if (_editComment != comment && disposed == _editedCommentsDisposed && comment != nullptr) {
+            try {
+                StartCommentEdit(comment);
+            } catch (...) {
+                // A destructor may not throw; the comment then stays as the error left it.
+                _editComment = nullptr;
+            }
+        }
     }
     CommentStateGuard(const CommentStateGuard&) = delete;
     CommentStateGuard& operator=(const CommentStateGuard&) = delete;
@@ -72,11 +82,13 @@ public:
     void release() {
         comment = _editComment;
         quiet = _quietEdit;
+        disposed = _editedCommentsDisposed;
     }
 
 private:
     MathObj comment;
     bool quiet;
+    uint32_t disposed;
 };
 
 } // namespace

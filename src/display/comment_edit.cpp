@@ -252,8 +252,11 @@ void CommentBlinkCaret() {
     eShowCaretBlink();
 }
 
+uint32_t _editedCommentsDisposed = 0;
+
 void ForgetCommentRow(MathObj row) {
     eForgetUndoOf(row);
+    ++_editedCommentsDisposed;
     if (row != _editComment) {
         return;
     }

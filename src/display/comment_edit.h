@@ -45,6 +45,9 @@ void ShowEditComment();
 // The comment half of the notebook's caret blink.
 void CommentBlinkCaret();
 
+// Counts the comment rows disposed while edited: a saved edit state naming one of them is
+// stale.
+extern uint32_t _editedCommentsDisposed;
 // A comment row is being disposed: it stops being edited and its undo snapshot goes.
 void ForgetCommentRow(MathObj row);
 

@@ -105,11 +105,10 @@ void DrawCommentContent(MathObj row, const oZone& box) {
         drawAt(*root, *_curPort, 0, 0, CommentRulerOption(), 0, box.left, box.top);
     }
     if (row == _editComment && _curPort == _editorPane) {
-        // The fresh drawing has no highlight; the edited comment shows its own again.
-        const oPoint origin = _editOrigin;
+        // The fresh drawing has no highlight; the edited comment shows its own again, where
+        // the row now stands.
         _editOrigin = oPoint{box.left, box.top};
         eToggleHilite();
-        _editOrigin = origin;
     }
     const oColor fore = _curPort->foreColor;
     _curPort->setColors(&fore, &savedBack);

@@ -10,7 +10,6 @@
 #include "display/abs_box.h"
 #include "display/command_codes.h"
 #include "display/comment_styles.h"
-#include "display/comment_styles.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
 #include "display/highlight.h"

@@ -241,7 +241,7 @@ TEST(InterfaceFile, TheMenusHoldEveryMenuItem) {
     collectMenuItems(single, contextItems);
     const int32_t inBar = countMenuItemRecords(barItems);
     const int32_t inContext = countMenuItemRecords(contextItems);
-    EXPECT_EQ(inBar, 452);
+    EXPECT_EQ(inBar, 453);
     EXPECT_EQ(inContext, 9);
     EXPECT_EQ(inBar + inContext, RES_COUNT_MENUS_MENUITEM);
     // The help menu also holds the context-help toggle.

@@ -25,7 +25,7 @@ struct TableCount {
 constexpr TableCount TABLE_COUNTS[] = {
     {"strings", RT_String, 851}, {"items", RT_Label, 2515},         {"items by type 7", 7, 2515},
     {"images", RT_MImage, 717},  {"colour images", RT_CImage, 717}, {"popups", RT_Popup, 456},
-    {"menus", RT_MenuItem, 634}, {"dialogs", RT_Dialog, 229},
+    {"menus", RT_MenuItem, 635}, {"dialogs", RT_Dialog, 229},
 };
 
 TEST(ResourceTables, HoldTheirCounts) {
@@ -60,7 +60,7 @@ constexpr TypeCount TYPE_COUNTS[] = {
     {"menu bars", RT_MenuBar, 3},
     {"pulldowns", RT_Pulldown, 85},
     {"cascades", RT_Cascade, 85},
-    {"menu items", RT_MenuItem, 461},
+    {"menu items", RT_MenuItem, 462},
     {"dialogs", RT_Dialog, 229},
 };
 
