@@ -139,17 +139,20 @@ void kNudgeSelectionBySteps(int32_t stepX, int32_t stepY) {
     }
     kBeginEdit(UNDO_ALWAYS);
     const int64_t r = paneResolution();
-    // The records are walked from a copy: a split word retargets the table's records.
-    const std::vector<eSelection> records = _editContext->records();
-    for (const eSelection& record : records) {
-        if (record.owner == nullptr) {
-            continue;
+    {
+        // The records are taken out and put back one by one: a split word retargets the
+        // records of the taken copy, so none is left naming a word that went away.
+        SelectionTaken taken;
+        for (const eSelection& record : taken.records()) {
+            if (record.owner == nullptr) {
+                continue;
+            }
+            const int64_t s = std::max(record.owner->size, 1);
+            const auto units = [&](int32_t steps) {
+                return clampNudge(r * steps * POINT_RESOLUTION_FACTOR / s);
+            };
+            kNudgeRecord(record, {units(stepX), units(stepY), false, false}, true);
         }
-        const int64_t s = std::max(record.owner->size, 1);
-        const auto units = [&](int32_t steps) {
-            return clampNudge(r * steps * POINT_RESOLUTION_FACTOR / s);
-        };
-        kNudgeRecord(record, {units(stepX), units(stepY), false, false}, false);
     }
     eMergeAdjacentWords();
     ShowEditComment();
@@ -160,9 +163,11 @@ void kResetSelectionNudges(bool deep) {
         return;
     }
     kBeginEdit(UNDO_ALWAYS);
-    const std::vector<eSelection> records = _editContext->records();
-    for (const eSelection& record : records) {
-        kNudgeRecord(record, {0, 0, true, deep}, false);
+    {
+        SelectionTaken taken;
+        for (const eSelection& record : taken.records()) {
+            kNudgeRecord(record, {0, 0, true, deep}, true);
+        }
     }
     eMergeAdjacentWords();
     ShowEditComment();
