@@ -169,6 +169,24 @@ MathObj InsertComment(MathObj obj, bool recordUndo, int32_t /*kind*/) {
     return row;
 }
 
+void CommentTextInput(uint16_t character) {
+    if (_editComment == nullptr) {
+        if (_curPort == nullptr || _curNotebook == nullptr) {
+            return;
+        }
+        MathObj place =
+            _curSelList != nullptr && _curSelList[0].obj != nullptr ? _curSelList[0].obj : nullptr;
+        UnselectAll();
+        MathObj row = NewTextComment("", 0, ORDINARY_COMMENT);
+        InsertRowAfter(row, place);
+        InvalObj(row);
+        SetNotebookChanged();
+        BeginCommentEdit(row);
+    }
+    _editorPane = _curPort;
+    eAsianKeystroke(character);
+}
+
 void CommentCommand(int32_t code) {
     if (_editComment == nullptr) {
         xBeep();

@@ -15,6 +15,9 @@ void StyleSelectedComments(int32_t code);
 // at the end of the notebook), edited with the blank selected; null when no comment can be
 // made.
 MathObj InsertComment(MathObj obj, bool recordUndo, int32_t kind);
+// A 16-bit character typed through the input method: it goes into the edited comment or,
+// when none is edited, into a new empty comment after the first selected row.
+void CommentTextInput(uint16_t character);
 // A command for the comment being edited.
 void CommentCommand(int32_t code);
 // The new-comment command inside a comment: the text is split at the caret.

@@ -201,8 +201,8 @@ bool FileView::keyDown(int32_t keyCode) {
     return true;
 }
 
-bool FileView::textInput(uint16_t /*character*/) {
-    // Typed text reaches notebooks as key codes; text input serves comment editing.
+bool FileView::textInput(uint16_t character) {
+    notebook->textInput(character);
     return true;
 }
 

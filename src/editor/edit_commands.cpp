@@ -13,6 +13,7 @@
 #include "editor/insert_template.h"
 #include "editor/layout.h"
 #include "editor/matrix.h"
+#include "editor/nudge.h"
 #include "editor/style_apply.h"
 #include "editor/text_items.h"
 #include "editor/traverse.h"
@@ -63,8 +64,12 @@ enum : int32_t {
     CODE_DOWN = 0x6313,
     CODE_STYLE_DIALOG = 0x6400,
     CODE_DIALOG_STYLE = 0x6401,
-    CODE_NUDGE_FIRST = 0x6501,
-    CODE_NUDGE_LAST = 0x6512,
+    CODE_NUDGE_LEFT = 0x6501,
+    CODE_NUDGE_RIGHT = 0x6502,
+    CODE_NUDGE_UP = 0x6503,
+    CODE_NUDGE_DOWN = 0x6504,
+    CODE_NUDGE_RESET = 0x6511,
+    CODE_NUDGE_RESET_DEEP = 0x6512,
     CODE_BACKSPACE = 0x6602,
     CODE_NEW_LINE = 0x6603,
     CODE_NEW_FIELD = 0x6604,
@@ -214,6 +219,22 @@ void applyToRecord(int32_t code, eSelection& r) {
     case CODE_NEW_FIELD:
         owner->newField(-1);
         return;
+    case CODE_NUDGE_LEFT:
+        eNudgeBy(r, -1, 0);
+        return;
+    case CODE_NUDGE_RIGHT:
+        eNudgeBy(r, 1, 0);
+        return;
+    case CODE_NUDGE_UP:
+        eNudgeBy(r, 0, -1);
+        return;
+    case CODE_NUDGE_DOWN:
+        eNudgeBy(r, 0, 1);
+        return;
+    case CODE_NUDGE_RESET:
+    case CODE_NUDGE_RESET_DEEP:
+        eResetNudges(r, code == CODE_NUDGE_RESET_DEEP);
+        return;
     case CODE_EXPAND_ON:
     case CODE_EXPAND_OFF:
         if (owner->parent != nullptr) {
@@ -311,7 +332,7 @@ bool runWithoutEdit(int32_t code) {
         bellOnce();
         return true;
     default:
-        return code >= CODE_NUDGE_FIRST && code <= CODE_NUDGE_LAST && (bellOnce(), true);
+        return false;
     }
 }
 
@@ -466,6 +487,10 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
         eResetInsertion();
     }
     return 1;
+}
+
+void eNoteEdited() {
+    noteEdited();
 }
 
 void eInvalidateUp(eExpr& item) {

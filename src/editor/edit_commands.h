@@ -43,6 +43,8 @@ void kEndEdit();
 // After an edit of the item: the host is told the text changed and, unless the redraw is
 // deferred, the item is erased and drawn again at once.
 void eRedrawInPlace(eExpr& item);
+// After an edit: the items around every record are laid out again and the host is told.
+void eNoteEdited();
 // Clears the laid-out flag of the item and of every ancestor.
 void eInvalidateUp(eExpr& item);
 // A copy of the item cut from rings that reach outside it.

@@ -56,6 +56,8 @@ public:
     // Answers the slot after the placed item, or the first slot of a placed string's items.
     static int32_t placeInString(OwnedItem item, const eSelection& range, eString* target);
     virtual void keystroke();
+    // A typed 16-bit character at the current record; items that take none report it.
+    virtual void asianKeystroke(uint16_t code);
     virtual void backspace(int32_t direction);
     virtual void dissolve(int32_t slot);
     virtual void unlinkOutside(const eExpr* root, bool invalidateCut);
@@ -182,6 +184,7 @@ public:
     void pickAt(oPoint a, oPoint b, eSelection& out) override;
     void unlinkOutside(const eExpr* root, bool invalidateCut) override;
     void keystroke() override;
+    void asianKeystroke(uint16_t code) override;
     void backspace(int32_t direction) override;
     void dissolve(int32_t slot) override;
     void insert(const eSelection& selection, OwnedItem item) override;

@@ -38,6 +38,7 @@ public:
     void newField(int32_t slot) override;
     // Typing over, deleting and joining cell blocks (matrix_editing.cpp).
     void keystroke() override;
+    void asianKeystroke(uint16_t code) override;
     void backspace(int32_t direction) override;
     void dissolve(int32_t slot) override;
     // Fills the selected block with `item`: a string is copied into every cell, a matrix is

@@ -2,6 +2,7 @@
 // a cell onto the one before it, and filling a block with pasted or inserted items.
 
 #include <algorithm>
+#include <functional>
 
 #include "editor/edit_commands.h"
 #include "editor/expr.h"
@@ -85,34 +86,52 @@ bool eCollapseSingleCell(eMatrix& matrix, bool step) {
     return true;
 }
 
-void eMatrix::keystroke() {
+namespace {
+
+// A character typed at a block: over the whole matrix it replaces the matrix, at the
+// matrix's edge it is typed beside it (`besides`), otherwise every cell of the block takes
+// a copy of it.
+void typeAtBlock(eMatrix& m, const std::function<Owned<eChar>()>& make,
+                 const std::function<void(eString&)>& besides) {
     if (_curSelection == nullptr) {
         return;
     }
     eSelection& r = *_curSelection;
-    eString* parent = parentString(*this);
-    if (allRows(*this, r)) {
-        if (allColumns(*this, r) && parent != nullptr) {
-            const int32_t at = index;
-            Owned<eChar> typed = eNewTypedItem();
-            eString* result = eStringSplice(parent, at, at + 1, std::move(typed));
+    eString* parent = parentString(m);
+    if (allRows(m, r)) {
+        if (allColumns(m, r) && parent != nullptr) {
+            const int32_t at = m.index;
+            eString* result = eStringSplice(parent, at, at + 1, make());
             eAddSelection(result, at + 1, at + 1, 0, 1);
             eRedrawInPlace(*result);
             return;
         }
-        if (r.start == r.end && (r.start <= 0 || r.start >= columnCount()) && parent != nullptr) {
+        if (r.start == r.end && (r.start <= 0 || r.start >= m.columnCount()) && parent != nullptr) {
             // A caret at the matrix's edge types beside the matrix.
-            const int32_t at = index + (r.start <= 0 ? 0 : 1);
+            const int32_t at = m.index + (r.start <= 0 ? 0 : 1);
             r = {parent, at, at, 0, 1};
-            parent->keystroke();
+            besides(*parent);
             return;
         }
     }
-    Owned<eSimpString> content = eWrapInString(eNewTypedItem());
+    Owned<eSimpString> content = eWrapInString(make());
     Block b{};
-    eMatrix* m = openBlock(*this, r, 1, 1, b);
-    fillBlock(*m, b, *content);
-    eRedrawInPlace(*m);
+    eMatrix* result = openBlock(m, r, 1, 1, b);
+    fillBlock(*result, b, *content);
+    eRedrawInPlace(*result);
+}
+
+} // namespace
+
+void eMatrix::keystroke() {
+    typeAtBlock(
+        *this, [] { return eNewTypedItem(); }, [](eString& parent) { parent.keystroke(); });
+}
+
+void eMatrix::asianKeystroke(uint16_t code) {
+    typeAtBlock(
+        *this, [code]() -> Owned<eChar> { return eNewAsianChar(code); },
+        [code](eString& parent) { parent.asianKeystroke(code); });
 }
 
 void eMatrix::backspace(int32_t direction) {

@@ -4,6 +4,7 @@
 #include "editor/expr.h"
 #include "editor/highlight.h"
 #include "editor/layout.h"
+#include "editor/nudge.h"
 #include "editor/text_items.h"
 #include "framework/pane.h"
 #include "x11/input.h"
@@ -50,7 +51,7 @@ bool isCaret(const eSelection& s) {
 void eMouseDown(oPoint p) {
     _mouseDownPoint = p;
     if (_controlKeyDown != 0) {
-        // Control starts the mouse nudge of the selection, which is built with nudging.
+        kStartMouseNudge(p);
         return;
     }
     if (_shiftKeyDown == 0) {

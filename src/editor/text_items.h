@@ -41,6 +41,7 @@ public:
     [[nodiscard]] OwnedItem takeSlot(int32_t i) override;
     void setSlot(int32_t i, OwnedItem item) override;
     void keystroke() override;
+    void asianKeystroke(uint16_t code) override;
     void backspace(int32_t direction) override;
     void insert(const eSelection& selection, OwnedItem item) override;
     [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
@@ -97,6 +98,7 @@ public:
     [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
     void insert(const eSelection& selection, OwnedItem item) override;
     void keystroke() override;
+    void asianKeystroke(uint16_t code) override;
     void backspace(int32_t direction) override;
     void newLine(int32_t slot) override;
     void newField(int32_t slot) override;
@@ -139,10 +141,12 @@ protected:
     [[nodiscard]] virtual Owned<eWord> sameKind(std::string_view text,
                                                 int32_t minimumCapacity) const;
     [[nodiscard]] virtual size_t textMax() const { return WORD_TEXT_MAX; }
+    // Cuts the word at the record: the bytes after its end go to `tail`, its range is
+    // removed.
+    eWord* cutAt(const eSelection& record, std::string& tail);
 
 private:
     void typeInto(const eSelection& record, uint8_t c);
-    eWord* cutAt(const eSelection& record, std::string& tail);
 
     std::string chars;
     int32_t room = 1;
@@ -155,6 +159,13 @@ public:
     [[nodiscard]] bool isAsian() const override { return true; }
     [[nodiscard]] bool isLetter() const override { return true; }
     void encode(ExprCodeWriter& writer) const override;
+    // An ordinary character never joins multibyte text: it is inserted as its own item.
+    void keystroke() override;
+    void asianKeystroke(uint16_t code) override;
+    // Steps back one 16-bit character; a forward caret removes nothing.
+    void backspace(int32_t direction) override;
+    // The selected bytes cut to whole characters.
+    [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;
 
 protected:
     eAsian(Cloning /*tag*/, const eAsian& source);
@@ -208,6 +219,13 @@ protected:
 
 // A tab gives the tab pseudo-character, a space the space one, anything else a word.
 [[nodiscard]] Owned<eChar> eNewCharItem(uint8_t c, const TextStyle& s, uint8_t itemColour);
+// A one-character multibyte word at the current record: the typed style with the
+// multibyte font, and the insertion colour.
+[[nodiscard]] Owned<eAsian> eNewAsianChar(uint16_t code);
+// A 16-bit character typed through text input, at every record of the edit context.
+void eAsianKeystroke(uint16_t code);
+// The two bytes of a 16-bit character in a multibyte word, low byte first.
+[[nodiscard]] std::string eAsianUnit(uint16_t code);
 // The item for the character of the code being executed, at the current record.
 [[nodiscard]] Owned<eChar> eNewTypedItem();
 [[nodiscard]] Owned<ePseudo> eNewSpace();

@@ -43,6 +43,9 @@ public:
 
     // A key pressed in a view of the notebook (key code 0..2047).
     virtual void keyDown(int32_t keyCode);
+    // A 16-bit character from the input method: it goes into the comment being edited, or
+    // into a new comment after the first selected row.
+    virtual void textInput(uint16_t character);
     // A press in a view: selects what lies under it, following the mouse until release.
     virtual void click(oPoint point);
     // True when an object under the point took the click.

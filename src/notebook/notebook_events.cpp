@@ -5,6 +5,7 @@
 
 #include "app/error_stack.h"
 #include "display/click.h"
+#include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/drag_drop.h"
 #include "display/draw.h"
@@ -133,6 +134,10 @@ void ClickOnNothing(Notebook& notebook) {
 }
 
 } // namespace
+
+void Notebook::textInput(uint16_t character) {
+    CommentTextInput(character);
+}
 
 void Notebook::click(oPoint point) {
     SetNotebookFonts(_curSettings != nullptr ? _curSettings : &settings);

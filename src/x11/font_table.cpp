@@ -302,6 +302,10 @@ int32_t xStdFontIndex(char letter) {
     return index;
 }
 
+std::string_view xStdFontFamily(char letter) {
+    return stdFonts[stdFontOfLetter(letter)].family;
+}
+
 void xMeasureFontEntry(int32_t font, int32_t resolution) {
     FontTableEntry* entry = xFontEntry(font);
     if (entry == nullptr) {

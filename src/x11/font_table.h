@@ -76,6 +76,8 @@ void* xEntryFont(int32_t font);
 // The standard font of a letter ('d' dialog, 'h'/'p' Helvetica, 'c'/'f' Courier,
 // 's' Symbol, others the notebook font); 0 when it cannot be loaded.
 int32_t xStdFontIndex(char letter);
+// The family of the standard font of a letter.
+[[nodiscard]] std::string_view xStdFontFamily(char letter);
 // The index of a style's font; 0 for null or when the font cannot be loaded.
 int32_t xFontIndexForStyle(const TextStyle* style);
 // Fills a style from an entry: family, size, the bold, italic and underline fields, and the

@@ -13,6 +13,7 @@
 #include "display/comment_commands.h"
 #include "display/comment_rows.h"
 #include "display/comment_styles.h"
+#include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
 #include "display/right_click.h"
@@ -45,6 +46,8 @@ protected:
         EndCommentEdit();
         eForgetUndo();
         _curPort = nullptr;
+        // Commands measured with the test's port: no later test may measure with it.
+        _drawPane = nullptr;
     }
     CommentEditTest(const CommentEditTest&) = delete;
     CommentEditTest& operator=(const CommentEditTest&) = delete;

@@ -10,6 +10,7 @@
 
 #include "editor/highlight.h"
 #include "editor/layout.h"
+#include "editor/nudge.h"
 #include "editor/where_char.h"
 #include "editor_fixture.h"
 #include "support/fixed_metrics.h"
@@ -36,6 +37,8 @@ protected:
         _editorPane = nullptr;
         _doubleClick = 0;
         _shiftKeyDown = 0;
+        _controlKeyDown = 0;
+        _optionKeyDown = 0;
         _caretShown = false;
         eSetDrawOptions(0, 0, 0, 0);
     }
@@ -66,6 +69,33 @@ protected:
                 return l.find("paintPolygon") != std::string::npos &&
                        l.find("invert") != std::string::npos;
             }));
+    }
+
+    // The frames of a nudge drag drawn so far, each by inversion.
+    [[nodiscard]] std::vector<std::string> frames() const {
+        std::vector<std::string> out;
+        for (const std::string& l : pane.lines()) {
+            if (l.find("frameZone") != std::string::npos) {
+                out.push_back(l);
+            }
+        }
+        return out;
+    }
+    // Every frame drawn an even number of times: the pane is as it was.
+    [[nodiscard]] bool framesErased() const {
+        std::vector<std::string> all = frames();
+        std::sort(all.begin(), all.end());
+        for (size_t k = 0; k < all.size();) {
+            const size_t same =
+                static_cast<size_t>(std::upper_bound(all.begin(), all.end(), all[k]) -
+                                    all.begin()) -
+                k;
+            if (same % 2 != 0) {
+                return false;
+            }
+            k += same;
+        }
+        return true;
     }
 
     FixedMeasurePort fixed;
@@ -213,6 +243,61 @@ TEST_F(Mouse, WhereACharacterStands) {
     eExpr* fraction = line()->getSlot(0);
     eExpr* numerator = fraction->getSlot(0);
     EXPECT_EQ(eWhereChar(*fraction, '='), numerator->boxLeft + fixed.metrics.charWidth(0));
+}
+
+TEST_F(Mouse, AControlDragNudgesTheSelectionInWholeSteps) {
+    edit(plain(word("x", timesStyle(12)), eNewSpace(), word("y", timesStyle(12))));
+    eExpr* x = line()->getSlot(0);
+    ASSERT_GT(x->size, 0);
+    eAddSelection(x, 0, 1, 0, 0);
+    _controlKeyDown = 1;
+    const int32_t r = pane.resolution;
+
+    // Less than one resolution unit: the frames never move and nothing is nudged.
+    eMouseDown({10, 10});
+    EXPECT_EQ(frames().size(), 5U);
+    kMouseNudgeMove({10 + r - 1, 10 + r - 1});
+    kMouseNudgeEnd();
+    EXPECT_EQ(x->nudgeX, 0);
+    EXPECT_EQ(x->nudgeY, 0);
+    EXPECT_EQ(frames().size(), 10U);
+    EXPECT_TRUE(framesErased());
+
+    // Two units right and one up: the frames follow, and each step is about a point.
+    eMouseDown({10, 10});
+    kMouseNudgeMove({10 + 2 * r, 10 - r});
+    kMouseNudgeEnd();
+    EXPECT_EQ(x->nudgeX, r * 2 * 4 / x->size);
+    EXPECT_EQ(x->nudgeY, -(r * 4 / x->size));
+    EXPECT_EQ(line()->getSlot(2)->nudgeX, 0) << "only the selection moves";
+    EXPECT_TRUE(framesErased());
+    ASSERT_EQ(records().size(), 1U);
+}
+
+TEST_F(Mouse, AControlShiftClickResetsAndWithAltResetsInside) {
+    Owned<eTemplate> fraction = eNewTemplateFromCode(eTemplateCode(0, FRACTION_STACKED, 2));
+    fraction->setSlot(0, plain(word("a", timesStyle(12))));
+    fraction->setSlot(1, plain(word("b", timesStyle(12))));
+    edit(plain(std::move(fraction), word("c", timesStyle(12))));
+    eExpr* f = line()->getSlot(0);
+    eExpr* a = f->getSlot(0)->getSlot(0);
+    f->nudgeX = 4;
+    a->nudgeY = 6;
+    eAddSelection(line(), 0, 1, 0, 0);
+    _controlKeyDown = 1;
+    _shiftKeyDown = 1;
+
+    eMouseDown({10, 10});
+    kMouseNudgeMove({200, 200});
+    kMouseNudgeEnd();
+    EXPECT_EQ(f->nudgeX, 0);
+    EXPECT_EQ(a->nudgeY, 6) << "without Alt the items inside keep theirs";
+    EXPECT_TRUE(framesErased());
+
+    _optionKeyDown = 1;
+    eMouseDown({10, 10});
+    kMouseNudgeEnd();
+    EXPECT_EQ(a->nudgeY, 0);
 }
 
 } // namespace
