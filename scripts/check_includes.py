@@ -59,6 +59,11 @@ ALLOWED = [
     ("notebook/undo.cpp", "graph/animation.h", "undo first stops a running animation"),
     ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/graph_rows.h",
      "graph and value-table rows are measured and drawn by graph code"),
+    ("math/store.cpp", "graph/graph_objects.h",
+     "a copied graph marks its cached points to be computed again"),
+    ("notebook/file_reader.cpp|notebook/file_writer.cpp|notebook/graph_records.cpp",
+     "graph/graph_objects.h",
+     "notebook files keep graphs, their elements and their cached samples"),
 
     # The engine (math/) above its layer: one header per entry, the files that use it listed.
     (["math/conclusions.cpp", "math/declarations.cpp", "math/integrate_by_parts.cpp",

@@ -22,6 +22,7 @@
 #include "editor/text_style.h"
 #include "framework/measure_port.h"
 #include "framework/postscript_port.h"
+#include "graph/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"

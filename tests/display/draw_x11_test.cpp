@@ -21,6 +21,7 @@
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"
+#include "graph/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"

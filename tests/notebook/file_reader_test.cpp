@@ -1,6 +1,7 @@
 #include "notebook/file_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "framework/picture_record.h"
+#include "graph/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -175,9 +177,48 @@ TEST_F(NotebookFileReader, FormatEdgesReadAsTheFormatSays) {
          }},
         {"edges/version_356.pld", false, 0, "0 A (c (' \"a\") (* (' \"b\") (' \"c\")))\n", 0,
          nullptr, nullptr},
-        // Spinning graphs and curve samples are records this program cannot keep yet.
-        {"edges/graph_3d_spin.pld", false, NotYetImplementedError, "", 0, nullptr, nullptr},
-        {"edges/curve_samples.pld", false, NotYetImplementedError, "", 0, nullptr, nullptr},
+        // A 3-D graph whose spin fields are both "?" stands still; 0 and 5 spin it, and it
+        // becomes the graph whose turning the notebook resumes.
+        {"edges/graph_3d_still.pld", false, 0, nullptr, 0, nullptr,
+         [](const FileHead&, const Notebook& nb) {
+             MathObj graph = GetSubObj(nb.root, FirstProp(nb.root));
+             EXPECT_EQ(GraphFieldsOf(graph)->spin, (std::array<int32_t, 2>{0, 0}));
+             EXPECT_EQ(nb.pendingGraphScales, nullptr);
+         }},
+        {"edges/graph_3d_spin.pld", false, 0, nullptr, 0, nullptr,
+         [](const FileHead&, const Notebook& nb) {
+             MathObj graph = GetSubObj(nb.root, FirstProp(nb.root));
+             EXPECT_EQ(GraphFieldsOf(graph)->spin, (std::array<int32_t, 2>{0, 5}));
+             EXPECT_EQ(nb.pendingGraphScales, graph);
+         }},
+        // Positions 0, 10, 5, 20: the second sample takes the mean around it and is not
+        // computed, nor is the first; the others keep their points.
+        {"edges/curve_samples.pld", false, 0, nullptr, 0, nullptr,
+         [](const FileHead&, const Notebook& nb) {
+             MathObj graph = GetSubObj(nb.root, FirstProp(nb.root));
+             const ObjHandle* samples = ElemBuffer(GetSubObj(graph, FirstProp(graph)));
+             ASSERT_EQ(CurveSampleCount(samples), 4);
+             EXPECT_EQ(CurveSamplesState(samples), 0);
+             const std::array<uint16_t, 4> positions{0, 2, 5, 20};
+             const std::array<bool, 4> computed{false, false, true, true};
+             for (int32_t i = 0; i < 4; ++i) {
+                 const CurveSample s = GetCurveSample(samples, i);
+                 EXPECT_EQ(s.parameter, positions[static_cast<size_t>(i)]) << i;
+                 EXPECT_EQ((s.point.flags & POINT_COMPUTED) != 0, computed[static_cast<size_t>(i)])
+                     << i;
+             }
+             EXPECT_EQ(GetCurveSample(samples, 3).point.at[0], 400);
+         }},
+        // A drawing mode of 12 would size grids of a million cells: it reads as 10, and the
+        // surface made for it has a grid of 1025 x 1025.
+        {"edges/graph_exponent_12.pld", false, 0, nullptr, 0, nullptr,
+         [](const FileHead&, const Notebook& nb) {
+             MathObj graph = GetSubObj(nb.root, FirstProp(nb.root));
+             EXPECT_EQ(GraphDrawMode(graph), 10);
+             const ObjHandle* grid = ElemBuffer(GetSubObj(graph, FirstProp(graph)));
+             EXPECT_EQ(PlotGridRows(grid), 1025);
+             EXPECT_EQ(PlotGridColumns(grid), 1025);
+         }},
         // A skipped block's bytes hold a CR LF and a record marker, skipped as they stand.
         {"edges/skipped_block_crlf.pld", false, 0, "0 A (' \"a\")\n0 A (' \"b\")\n", 0, nullptr,
          nullptr},
@@ -452,12 +493,7 @@ TEST_F(NotebookFileReader, RecordsThatCannotBeKeptRefuseTheWholeFile) {
         const char* feature;
     };
     const std::vector<Case> cases = {
-        {"~A(a)~p0\n0 ~G10 10 200 200\n0 1 0 4 -1\n", "graphs"},
-        {"~Z10 10 200 200\n", "graphs"},
         {"~A(a)~p0\n0 ~NR1 0 0 1 1 ? ? ? ?\n", "value tables"},
-        {"~L1 0 ? ", "plot elements"},
-        {"~O1 ? ? 1:1:0:1:", "plot elements"},
-        {"~gc0 0 ? ", "plot samples"},
     };
     const test::TempFolder folder;
     for (const bool recovery : {false, true}) {
