@@ -420,6 +420,8 @@ void WriteElem(MathObj row) {
     WriteTrailer(row);
     if (state.samples) {
         WriteSampleRecords(Out(), row);
+        // Sample lines end with their line feeds: the next row starts a fresh line.
+        SetBreakMark();
     }
 }
 
