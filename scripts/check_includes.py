@@ -59,6 +59,8 @@ ALLOWED = [
     ("notebook/undo.cpp", "graph/animation.h", "undo first stops a running animation"),
     ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/graph_rows.h",
      "graph and value-table rows are measured and drawn by graph code"),
+    ("display/layout_rows.cpp", "graph/graph_objects.h",
+     "plot-element rows show their options in their sentences"),
     ("math/store.cpp", "graph/graph_objects.h",
      "a copied graph marks its cached points to be computed again"),
     ("notebook/file_reader.cpp|notebook/file_writer.cpp|notebook/graph_records.cpp",

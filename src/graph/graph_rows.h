@@ -1,7 +1,7 @@
 #pragma once
 
 // Graph rows as the notebook lays them out and draws them. Until graphs are plotted, a graph
-// is drawn as its frame.
+// is drawn as its frame, with the lines under it.
 
 #include <cstdint>
 
@@ -19,9 +19,13 @@ struct GraphSize {
     int32_t width = 0;
     int32_t baseline = 0;
 };
-// The size of a graph row at the display's scale: its frame.
+// The size of a graph row at the display's scale: its frame, and under it the animation line
+// when the graph is animatable and the range lines and element rows when details are shown.
 [[nodiscard]] GraphSize GraphMeasure(MathObj graph);
-// Draws the graph in the current port at the current absolute box: its frame.
+// The height of the frame and the animation line alone.
+[[nodiscard]] int32_t MeasureAnimationLine(MathObj graph);
+// Draws the graph in the current port at the current absolute box: its frame and the lines
+// under it.
 void DrawGraphInPane(MathObj graph);
 // Draws a value table at the current absolute box: its framed box.
 void DrawTable(MathObj table);
