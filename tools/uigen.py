@@ -463,7 +463,7 @@ class UilWriter:
         args = []
         text = self.texts.get(record.name)
         label_kinds = ("label", "button", "checkb", "radiob", "popupitem", "cascade",
-                       "menuitem", "optionitem")
+                       "menuitem", "optionitem", "optionmenu")
         if text is not None and record.kind in label_kinds:
             label, mnemonic = split_mnemonic(text)
             args.append(("XmNlabelString", "\n            " + uil_string(label, "            ")))
@@ -540,6 +540,12 @@ class UilWriter:
                 self.emit("        %s = %s;" % (name, value))
             self.emit("    };")
         children = [c for c in record.children if c.makes_widget]
+        if record.kind == "optionmenu":
+            # An option menu shows its entries through a pulldown menu of its own.
+            self.emit("    controls {")
+            self.emit("        XmPulldownMenu %s_pd;" % record.name)
+            self.emit("    };")
+            children = []
         if children:
             self.emit("    controls {")
             for child in children:
@@ -552,6 +558,15 @@ class UilWriter:
                 self.emit("        %s = %s;" % (reason, call))
             self.emit("    };")
         self.emit("};")
+        if record.kind == "optionmenu":
+            entries = [c for c in record.children if c.makes_widget]
+            self.emit("object %s_pd : XmPulldownMenu {" % record.name)
+            if entries:
+                self.emit("    controls {")
+                for entry in entries:
+                    self.emit("        %s %s;" % (entry.widget_class, entry.name))
+                self.emit("    };")
+            self.emit("};")
 
 
 def write_if_changed(path, text):

@@ -29,7 +29,7 @@ int32_t runErrorAlert(void* data) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_xErrorDialog);
     xSetDefaultButton(dialog, rid_xErrordlgItem_1_5a9f547b);
     resetLabels({rid_xErrorMessage});
     record->iconPort = xGetDlgWidget(rid_xErrorGraphic);
@@ -43,7 +43,7 @@ int32_t runInfoAlert(void* data) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_xInfoDialog);
     xSetDefaultButton(dialog, rid_xInfodlgItem_1_5a9f547b);
     resetLabels({rid_xInfoMessage});
     record->iconPort = xGetDlgWidget(rid_xInfoGraphic);
@@ -56,7 +56,7 @@ int32_t runContextHelp(void* record) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_xoContextHelpDialog);
     xSetDefaultButton(dialog, rid_xoContextHelpdlgItem_1_5aA1);
     resetLabels({rid_xoContextHelpText, rid_xoContextHelpdlgItem_3_50C2});
     xShowContextHelpText();
@@ -69,7 +69,7 @@ int32_t runReplaceFile(void* data) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_xReplaceFileDialog);
     xSetDefaultButton(dialog, rid_xReplaceFiledlgItem_2_50290);
     resetLabels({rid_xReplaceFiledlgItem_4_38d3D, rid_xReplaceFileFilename,
                  rid_xReplaceFiledlgItem_6_e143C});
@@ -83,7 +83,7 @@ int32_t runWebSurf(void* record) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_WebSurfDialog);
     xSetDefaultButton(dialog, rid_WebSurfdlgItem_1_f98);
     resetLabels({rid_WebSurfMessage});
     WebSurfFill();
@@ -96,7 +96,7 @@ int32_t runWebSurfError(void* data) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_WebSurfErrorDialog);
     xSetDefaultButton(dialog, rid_WebSurfErrordlgItem_4_ac5);
     resetLabels(
         {rid_WebSurfErrordlgItem_1_f98, rid_WebSurfErrordlgItem_2_2e1a, rid_WebSurfErrorURL});
@@ -116,7 +116,7 @@ int32_t runAbout(void* data) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_AboutDialog);
     xSetDefaultButton(dialog, rid_Aboutbut3);
     resetLabels({rid_AboutTitle, rid_AboutCopyright, rid_AboutVersion});
     record->picturePort = xGetDlgWidget(rid_AboutdlgItem_1);
@@ -130,7 +130,7 @@ int32_t runAck(void* data) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_AckDialog);
     xSetDefaultButton(dialog, rid_AckdlgItem_1);
     record->slots[0] = xGetDlgWidget(rid_AckdlgItem_2);
     return xModalDialog(dialog);
@@ -141,7 +141,7 @@ int32_t runLoadIntTables(void* record) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_LoadIntTablesDialog);
     xSetDefaultButton(dialog, rid_LoadIntTablesYesGoAhead);
     resetLabels({rid_LoadIntTablestext1, rid_LoadIntTablestext2, rid_LoadIntTablestext3});
     return xModalDialog(dialog);

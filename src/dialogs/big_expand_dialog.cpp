@@ -1,7 +1,7 @@
 #include "dialogs/big_expand_dialog.h"
 
+#include "dialogs/dialog_items.h"
 #include "dialogs/runner_seam.h"
-#include "display/draw.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
@@ -21,7 +21,8 @@ int32_t RunBigExpand(void* data) {
         // Without the question nothing large is worked out.
         return BIG_EXPAND_NO;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_BigExpandDialog);
+    const DialogObjScope shown(record->expr);
     xSetDefaultButton(dialog, rid_BigExpandYesGoAhead);
     (void)xResetItemText(rid_BigExpandtext1);
     (void)xResetItemText(rid_BigExpandtext2);
@@ -35,27 +36,6 @@ int32_t RunBigExpand(void* data) {
 }
 
 } // namespace
-
-void BigExpandExprHandler(int32_t message) {
-    const auto* record = static_cast<const BigExpandRecord*>(_dialogData);
-    if (message != ItemDraw || record == nullptr || record->expr == nullptr) {
-        return;
-    }
-    oDlgWidget* port = xGetDlgWidget(rid_BigExpandmyExpr);
-    if (port == nullptr) {
-        return;
-    }
-    // The object is shown only for this drawing: another dialog's item may show its own.
-    const MathObj previous = _dialogObj;
-    _dialogObj = record->expr;
-    try {
-        DrawDialogObj(*port);
-    } catch (...) {
-        _dialogObj = previous;
-        throw;
-    }
-    _dialogObj = previous;
-}
 
 int32_t RunBigExpandDialog(BigExpandRecord& record) {
     return xRunDialogRunner("RunBigExpandDialog", &record, &RunBigExpand);

@@ -22,8 +22,7 @@ constexpr int32_t BIG_EXPAND_NO = 0;
 constexpr int32_t BIG_EXPAND_YES = 1;
 constexpr int32_t BIG_EXPAND_NUMERICALLY = 2;
 
+// The expression is the dialog object for the run (dialog_items.h).
 int32_t RunBigExpandDialog(BigExpandRecord& record);
-// The handler of the expression item: draws the record's expression centred on ItemDraw.
-void BigExpandExprHandler(int32_t message);
 
 } // namespace qv

@@ -16,7 +16,7 @@ int32_t runChangeLanguage(void* data) {
     if (dialog == nullptr) {
         return 0;
     }
-    const DialogDataScope scope(record);
+    const DialogDataScope scope(record, rid_ChangeLanguageDialog);
     xSetDefaultButton(dialog, rid_ChangeLanguageChange);
     (void)xResetItemText(rid_ChangeLanguageHello);
     (void)xResetItemText(rid_ChangeLanguageWarning);
@@ -31,7 +31,7 @@ int32_t runChangeLanguage(void* data) {
 } // namespace
 
 void LanguageListHandler(int32_t message) {
-    auto* record = static_cast<ChangeLanguageRecord*>(_dialogData);
+    auto* record = static_cast<ChangeLanguageRecord*>(xDialogDataOf(rid_ChangeLanguageDialog));
     if (message != ItemDraw || record == nullptr) {
         return;
     }

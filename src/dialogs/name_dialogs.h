@@ -10,7 +10,8 @@
 
 namespace qv {
 
-// Data of the four declaration dialogs.
+// Data of the four declaration dialogs: the class proposed and chosen, the name shown, and
+// the built-in meanings offered. A dialog closed without a button keeps the class proposed.
 struct DeclareDialogRecord {
     int32_t kind = 2;
     MathObj name = nullptr;
@@ -47,5 +48,7 @@ constexpr int32_t PREDEF_CHOOSE_OTHER = 2;
 
 int32_t RunConfirmPredefNameDialog(PredefNameRecord& record);
 int32_t RunChoosePredefNameDialog(PredefNameRecord& record);
+// The proposed name of the confirm dialog: drawn centred; a press accepts it.
+void ConfirmPredefNameShortNameHandler(int32_t message);
 
 } // namespace qv

@@ -11,6 +11,8 @@
 namespace qv {
 
 struct TransformAmbiguityRecord {
+    // The expression being transformed, shown above the results. Not owned.
+    MathObj original = nullptr;
     // The results on offer, in rule order. Not owned.
     std::vector<MathObj> results;
     // The index of the result shown in the first item.
@@ -24,11 +26,7 @@ constexpr int32_t TRANSFORM_CANCEL = 0;
 constexpr int32_t TRANSFORM_FORWARD = 5;
 constexpr int32_t TRANSFORM_BACKWARD = 6;
 
+// The results are the items' objects (dialog_items.h): a press on box k answers k.
 int32_t RunTransformAmbiguityDialog(TransformAmbiguityRecord& record);
-// Handlers of the four items: each draws its result centred and chooses it when clicked.
-void TransformAmbiguityItem1Handler(int32_t message);
-void TransformAmbiguityItem2Handler(int32_t message);
-void TransformAmbiguityItem3Handler(int32_t message);
-void TransformAmbiguityItem4Handler(int32_t message);
 
 } // namespace qv

@@ -240,7 +240,7 @@ namespace {
 
 // The feedback of a press in a dialog item: its bounds inverted while the pointer is over it.
 struct DialogDrag {
-    oPane* pane = nullptr;
+    oWidget* pane = nullptr;
     oZone bounds;
     int32_t index = 0;
     bool shown = false;
@@ -261,8 +261,8 @@ struct DialogDrag {
 
 } // namespace
 
-void DragDialogObj(DialogItemTest test, oPane& pane, int32_t index) {
-    if (test == nullptr || !test(index)) {
+void DragDialogObj(const DialogItemTest& test, oWidget& pane, int32_t index) {
+    if (!test || !test(index)) {
         return;
     }
     DialogDrag drag{&pane, pane.bounds, index, false};

@@ -6,6 +6,7 @@
 // and dialog items.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "framework/zone.h"
@@ -15,6 +16,7 @@ namespace qv {
 
 class oGraphPort;
 class oPane;
+class oWidget;
 
 // The port every stroke and text goes to; null before the first SetCurPort.
 extern oGraphPort* _curPort;
@@ -40,11 +42,11 @@ void PlaceObj(MathObj obj, oPoint at);
 // Draws _dialogObj centred in the port (from the port's left or top when it is larger).
 void DrawDialogObj(oGraphPort& port);
 // Whether a dialog item that shows an object reacts to a press now.
-using DialogItemTest = bool (*)(int32_t index);
+using DialogItemTest = std::function<bool(int32_t index)>;
 // A press in a dialog item that shows an object, when test(index) allows it: the item is
 // inverted while the pointer is over it, and a release over it ends the running modal
 // dialog with index + 1.
-void DragDialogObj(DialogItemTest test, oPane& pane, int32_t index);
+void DragDialogObj(const DialogItemTest& test, oWidget& pane, int32_t index);
 
 // The parentheses of a child, while M[15..20] hold the child's absolute box.
 void DrawChildParens(MathObj parent, MathObj child);

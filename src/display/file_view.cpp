@@ -389,7 +389,7 @@ void FinishNotebookOpen(FileView* view) {
     notebook.makeCurrent();
     try {
         const ErrorFrame frame;
-        RebuildKnowledgeFully(notebook.root);
+        RebuildKnowledgeWithoutQuestions(notebook.root);
     } catch (const QvError& error) {
         if (error.code != oUserInterruptError) {
             (void)xErrorAlert(error.code);

@@ -29,6 +29,8 @@
 namespace qv {
 
 bool _queryDecls = true;
+bool _deferDeclQuestions = false;
+bool _declQuestionsDeferred = false;
 
 namespace {
 
@@ -478,7 +480,8 @@ char QueryDeclProposing(MathObj name, bool interactive, bool reveal, std::option
     if (bound == OBJ_VAR || !_queryDecls) {
         return bound;
     }
-    if (!interactive) {
+    if (!interactive || _deferDeclQuestions) {
+        _declQuestionsDeferred = _declQuestionsDeferred || interactive;
         _knPending = true;
         _knNeedsRebuild = true;
         return OBJ_NAME;

@@ -65,6 +65,11 @@ struct IndependencePayload {
 // Whether the user may be asked to declare an unbound name; set by every knowledge
 // rebuild, cleared when the user chooses to stop declaring.
 extern bool _queryDecls;
+// While a notebook is being opened no name is asked about: the window is not shown yet and
+// nothing the user did reads knowledge. A name left unbound then is asked about when a
+// command first reads knowledge (`_declQuestionsDeferred` keeps the rebuild pending).
+extern bool _deferDeclQuestions;
+extern bool _declQuestionsDeferred;
 
 // --- Nodes -------------------------------------------------------------------------------
 

@@ -1445,6 +1445,18 @@ void RebuildKnowledgeFully(MathObj theory) {
     _knPending = false;
 }
 
+void RebuildKnowledgeWithoutQuestions(MathObj theory) {
+    _declQuestionsDeferred = false;
+    {
+        FlagScope scope(_deferDeclQuestions, true);
+        RebuildKnowledgeFully(theory);
+    }
+    if (_declQuestionsDeferred) {
+        _knPending = true;
+        _knNeedsRebuild = true;
+    }
+}
+
 void RebuildNotebookKnowledge() {
     if (_curNotebook == nullptr) {
         return;

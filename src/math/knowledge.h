@@ -141,6 +141,9 @@ void RecordKnowledgeTree(MathObj theory);
 void BindAndRecord(MathObj theory, bool interactive);
 void RebuildKnowledge(MathObj theory);
 void RebuildKnowledgeFully(MathObj theory);
+// A full rebuild that asks no declaration question; a name it leaves unbound keeps the
+// rebuild pending, so the first command that reads knowledge asks about it.
+void RebuildKnowledgeWithoutQuestions(MathObj theory);
 void RebuildNotebookKnowledge();
 void FlushKnowledge();
 void FlushKnowledgeLight();

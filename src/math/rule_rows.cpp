@@ -142,8 +142,9 @@ namespace {
 constexpr size_t NO_CHOICE = static_cast<size_t>(-1);
 
 // The user's choice among several results, paging four at a time; NO_CHOICE on cancel.
-size_t ChooseResult(const std::vector<RuleMatch>& matches) {
+size_t ChooseResult(MathObj original, const std::vector<RuleMatch>& matches) {
     TransformAmbiguityRecord record;
+    record.original = original;
     record.results.reserve(matches.size());
     for (const RuleMatch& m : matches) {
         record.results.push_back(m.result.get());
@@ -188,7 +189,7 @@ MathObj LookupTrans(MathObj obj) {
     if (search.matches.size() == 1) {
         chosen = 0;
     } else if (search.matches.size() > 1) {
-        chosen = ChooseResult(search.matches);
+        chosen = ChooseResult(owned.get(), search.matches);
     }
     if (chosen == NO_CHOICE) {
         RememberContingency(_cascadeTarget, nullptr);

@@ -35,6 +35,7 @@ namespace qv {
 int32_t _dialogResult = DIALOG_RUNNING;
 bool _inModalDialog = false;
 void* _dialogData = nullptr;
+int32_t _dialogDataRid = 0;
 Widget xoCurrentDialog = nullptr;
 
 namespace {
@@ -165,6 +166,10 @@ std::string xCompoundStringText(void* value) {
 
 bool xInModalDialog() {
     return _inModalDialog;
+}
+
+void* xDialogDataOf(int32_t dialogRid) {
+    return dialogRid != 0 && _dialogDataRid == dialogRid ? _dialogData : nullptr;
 }
 
 void xSetModalTurnHook(ModalTurnHook hook) {

@@ -36,15 +36,23 @@ constexpr int32_t NO_OPTION_VALUE = static_cast<int32_t>(0x80000000U);
 
 [[nodiscard]] bool xInModalDialog();
 
-// A runner's hold on _dialogData: set for the run, the previous record put back after, so
-// that no handler reaches a record that no longer exists.
+// The dialog whose record _dialogData holds; 0 when none.
+extern int32_t _dialogDataRid;
+
+// A runner's hold on _dialogData: the record and its dialog set for the run, the previous
+// pair put back after, so that no handler reaches a record that no longer exists.
 class DialogDataScope {
 public:
-    explicit DialogDataScope(void* record)
-        : previous(_dialogData) {
+    DialogDataScope(void* record, int32_t dialogRid)
+        : previous(_dialogData)
+        , previousRid(_dialogDataRid) {
         _dialogData = record;
+        _dialogDataRid = dialogRid;
     }
-    ~DialogDataScope() { _dialogData = previous; }
+    ~DialogDataScope() {
+        _dialogData = previous;
+        _dialogDataRid = previousRid;
+    }
     DialogDataScope(const DialogDataScope&) = delete;
     DialogDataScope& operator=(const DialogDataScope&) = delete;
     DialogDataScope(DialogDataScope&&) = delete;
@@ -52,7 +60,12 @@ public:
 
 private:
     void* previous = nullptr;
+    int32_t previousRid = 0;
 };
+
+// The record of dialog `dialogRid` while its runner holds _dialogData; null otherwise, so a
+// handler or callback never reads another dialog's record as its own.
+[[nodiscard]] void* xDialogDataOf(int32_t dialogRid);
 
 // Takes down a running modal dialog (its loop then ends with 0), makes the dialog's widget
 // tree under the current shell (again when the shell changed) and manages it. Null when the

@@ -65,11 +65,29 @@ void oDlgWidget::getPointer(int32_t* x, int32_t* y) {
     }
 }
 
+namespace {
+int32_t handledItemRid = 0;
+} // namespace
+
 void xCallItemHandler(int32_t rid, int32_t message) {
     ResRecord* record = xResTableEntry(rid);
-    if (record != nullptr && record->extra.handler != nullptr) {
-        record->extra.handler(message);
+    if (record == nullptr || record->extra.handler == nullptr) {
+        return;
     }
+    // Handlers may open dialogs whose items are handled in turn.
+    const int32_t outer = handledItemRid;
+    handledItemRid = rid;
+    try {
+        record->extra.handler(message);
+    } catch (...) {
+        handledItemRid = outer;
+        throw;
+    }
+    handledItemRid = outer;
+}
+
+int32_t xHandledItemRid() {
+    return handledItemRid;
 }
 
 void xKeepItemGeometry(Widget item) {

@@ -41,6 +41,8 @@ public:
 [[nodiscard]] oDlgWidget* xGetDlgWidget(int32_t rid);
 // Calls the handler of item `rid` with `message`, when it has one.
 void xCallItemHandler(int32_t rid, int32_t message);
+// The item whose handler runs now, so one handler can serve several items; 0 outside.
+[[nodiscard]] int32_t xHandledItemRid();
 // Makes the item keep its size with the program's widgets inside it.
 void xKeepItemGeometry(_WidgetRec* item);
 // Makes a drawing area filling `item` (any widget class), managed.

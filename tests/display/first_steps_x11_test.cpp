@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 #include <Xm/Xm.h>
 
 #include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "app/run_loop.h"
+#include "dialogs/name_dialogs.h"
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
@@ -38,6 +41,7 @@
 #include "math/integration.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/modules.h"
@@ -204,6 +208,24 @@ std::function<Widget()> DialogOf(int32_t rid) {
     };
 }
 
+// Answers each showing of the dialog with the button, however often it comes.
+void AlwaysAnswer(int32_t dialog, int32_t button) {
+    WhenShown(
+        DialogOf(dialog),
+        [dialog, button](Widget /*shown*/) {
+            ClickAt(WidgetCentre(ItemWidget(button)));
+            AlwaysAnswer(dialog, button);
+        },
+        /*expected=*/false);
+}
+
+// Accepts each name the program proposes for a built-in symbol and each declaration of a
+// name it makes up, as they come.
+void AcceptProposedNames() {
+    AlwaysAnswer(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_1);
+    AlwaysAnswer(rid_DeclareNormalDialog, rid_DeclareNormaluDef);
+}
+
 // The written rows of the notebook, one per line, for comparing.
 std::string RowsText(Notebook& notebook) {
     std::string text;
@@ -263,7 +285,18 @@ TEST_F(FirstStepsX11, AnIntegralWithDTakenNamesItsDifferentialWithoutAnAlert) {
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     test::AlertLog alerts;
+    std::string proposed;
+    WhenShown(DialogOf(rid_ConfirmPredefNameDialog), [&proposed](Widget /*dialog*/) {
+        const auto* record =
+            static_cast<const PredefNameRecord*>(xDialogDataOf(rid_ConfirmPredefNameDialog));
+        ASSERT_NE(record, nullptr);
+        proposed = record->editText.data();
+        Screenshot("first-steps-1-naming-the-differential.png");
+        ClickAt(WidgetCentre(ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
+    });
     ChooseMenu(view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+    EndSteps();
+    EXPECT_EQ(proposed, "d1");
     Screenshot("first-steps-1-integral-with-d-taken.png");
     EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
     const std::string rows = RowsText(notebook);
@@ -456,8 +489,10 @@ TEST_F(FirstStepsX11, AboutHasOKAsItsDefaultButton) {
 
 // A window stored narrower than its menu bar opens as wide as the bar, so Help is not cut.
 TEST_F(FirstStepsX11, ANarrowWindowIsAsWideAsItsMenuBar) {
+    // x is declared, so opening asks nothing.
     FileView* view = open("narrow.pld", "~v356 200\n"
-                                        "~w143 5 289 200 0 0 0 0 ~A(x=2)~p0\n"
+                                        "~w143 5 289 200 0 0 0 0 ~V?v0 (x)~p0\n"
+                                        "0 ~A(x=2)~p0\n"
                                         "0 ~e\n");
     ASSERT_NE(view, nullptr);
     Widget bar = MenuBarOf(view);
@@ -513,6 +548,8 @@ TEST_F(FirstStepsX11, TheTableQuestionShowsBuildItAndARationalIntegrandSuggestsE
     ASSERT_EQ(ObjType(rational), OBJ_INTEGRAL) << RowsText(notebook);
     UnselectAll();
     SelectObj(rational, SEL_WHOLE);
+    // The integral table needs e and other built-in symbols.
+    AcceptProposedNames();
     WhenShown(DialogOf(rid_LoadIntTablesDialog), [](Widget dialog) {
         Screenshot("first-steps-7-table-question.png");
         Widget build = ItemWidget(rid_LoadIntTablesYesGoAhead);
@@ -641,6 +678,114 @@ TEST_F(FirstStepsX11, ContextMenusOpenOnTheObjectClickedAndRunTheirItems) {
     EndSteps();
     EXPECT_TRUE(commentMenu);
     EXPECT_EQ(_curSelList[0].obj, comment);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Clicks a button of the running dialog.
+void PressButton(int32_t rid) {
+    Widget button = ItemWidget(rid);
+    ASSERT_NE(button, nullptr);
+    ClickAt(WidgetCentre(button));
+}
+
+// One answer of a chain of dialogs: when dialog `rid` shows, `act` runs and the next answer
+// waits for its own dialog.
+struct Answer {
+    int32_t dialog = 0;
+    std::function<void()> act;
+};
+
+void AnswerInTurn(std::shared_ptr<std::vector<Answer>> answers, size_t next) {
+    if (next >= answers->size()) {
+        return;
+    }
+    WhenShown(DialogOf((*answers)[next].dialog), [answers, next](Widget /*dialog*/) {
+        (*answers)[next].act();
+        AnswerInTurn(answers, next + 1);
+    });
+}
+
+void AnswerDialogs(std::vector<Answer> answers) {
+    AnswerInTurn(std::make_shared<std::vector<Answer>>(std::move(answers)), 0);
+}
+
+Answer ConfirmWith(int32_t button) {
+    return {rid_ConfirmPredefNameDialog, [button] {
+                PressButton(button);
+            }};
+}
+
+Answer ChooseTyping(std::string typed) {
+    return {rid_ChoosePredefNameDialog, [typed] {
+                (void)xSetItemText(rid_ChoosePredefNameShortName, typed.c_str());
+                PressButton(rid_ChoosePredefNamedlgItem_1);
+            }};
+}
+
+// The naming questions of a built-in symbol, answered in the real dialogs: Cancel unwinds the
+// command without an alert; a taken name and an empty one are refused with their alerts and
+// asked again until a free name comes.
+TEST_F(FirstStepsX11, NamingABuiltInSymbolAsksUntilAFreeNameOrCancel) {
+    FileView* view = open("x-declared.pld", "~v356 200\n"
+                                            "~w143 5 300 620 0 0 0 0 ~V?v0 (x)~p0\n"
+                                            "0 ~e\n");
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    const std::string taken = xGetResString(PredefinedCollisionError);
+    const std::string invalid = xGetResString(PredefinedInvalidError);
+    struct Case {
+        const char* name = nullptr;
+        std::vector<Answer> answers;
+        // The alerts shown, in order; the name declared, null for a cancel.
+        std::vector<std::string> alerts;
+        const char* declared = nullptr;
+        int32_t code = E_CODE;
+    };
+    const Case cases[] = {
+        {"cancel", {ConfirmWith(rid_ConfirmPredefNamedlgItem_2)}, {}, nullptr},
+        {"taken, then free",
+         {ConfirmWith(rid_ConfirmPredefNamedlgItem_3), ChooseTyping("x"),
+          ConfirmWith(rid_ConfirmPredefNamedlgItem_3), ChooseTyping("ee")},
+         {taken},
+         "ee"},
+        {"empty, then the proposal",
+         {ConfirmWith(rid_ConfirmPredefNamedlgItem_3), ChooseTyping(""),
+          ConfirmWith(rid_ConfirmPredefNamedlgItem_3), ChooseTyping("'p2")},
+         {invalid},
+         "\xB9"
+         "2",
+         LN_CODE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AlertLog alerts;
+        AnswerDialogs(c.answers);
+        int32_t code = 0;
+        try {
+            test::ObjPtr symbol(SpecialSymbolObj(c.code));
+            EXPECT_EQ(ObjType(symbol.get()), OBJ_VAR);
+        } catch (const QvError& e) {
+            code = e.code;
+        }
+        EndSteps();
+        EXPECT_EQ(code, c.declared == nullptr ? oUserInterruptError : 0);
+        ASSERT_EQ(alerts.entries().size(), c.alerts.size());
+        for (size_t i = 0; i < c.alerts.size(); ++i) {
+            EXPECT_EQ(alerts.entries()[i].text, c.alerts[i]);
+        }
+        if (c.declared != nullptr) {
+            const MathObj decl = FindDecl(notebook.root, c.declared);
+            ASSERT_NE(decl, nullptr);
+            EXPECT_EQ(DeclSymbolCode(decl), c.code);
+        }
+    }
+    ClearCurrentNotebook();
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include <Xm/Xm.h>
 
 #include "app/run_loop.h"
+#include "dialogs/name_dialogs.h"
+#include "dialogs/runner_seam.h"
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
@@ -232,8 +234,29 @@ void ClickQuestionButton(double across) {
           " click 1");
 }
 
+// A user who takes every proposal: each new name keeps the class proposed (the question
+// closed), each built-in symbol the name proposed; every other dialog runs for real.
+class AcceptProposals final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner real) override {
+        if (runner.starts_with("RunDeclare")) {
+            return 0;
+        }
+        if (runner == "RunConfirmPredefNameDialog") {
+            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
+                                                                               : PREDEF_CANCEL;
+        }
+        return real(record);
+    }
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
 class NotebookWindowX11 : public test::WindowFixture {
 protected:
+    AcceptProposals proposals;
+
     FileView* open(const std::string& path) {
         (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
         Settle();
@@ -479,7 +502,12 @@ TEST_F(NotebookWindowX11, NewTypeSimplifySaveAsCloseQuitAndAFailedSave) {
     const oZone a = AbsBox(GetSubObj(sum, 0));
     const oZone b = AbsBox(GetSubObj(sum, 1));
     ClickScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
-    ChooseMenu(view, "ManipulateMenu", "ManipulateSimplify");
+    {
+        // Simplify reads knowledge first: the typed x is declared as the variable proposed.
+        test::ScriptedAnswers answers;
+        answers.expect("RunDeclareNormalDialog", 2);
+        ChooseMenu(view, "ManipulateMenu", "ManipulateSimplify");
+    }
     EXPECT_NE(RowsText(notebook).find("C x+x=2*x\n"), std::string::npos) << RowsText(notebook);
     Screenshot("window-5-new-simplified.png");
 
@@ -663,8 +691,9 @@ TEST_F(NotebookWindowX11, RelationAndLimitCommandsShowTheirSteps) {
     Notebook& notebook = *view->notebook;
     notebook.settings.showSteps = 1;
     const std::string given = RowsText(notebook);
-    ASSERT_EQ(given, "V\nV\nA 2*x+3=7\nA L=Limit(x):(1):((x^2-1)/(x-1))\n");
-    const MathObj x = GetSubObj(GetSubObj(GetSubObj(StatementExpr(Row(notebook, 2)), 0), 0), 1);
+    // Opening asks nothing: x and L are declared when Isolate first reads knowledge.
+    ASSERT_EQ(given, "A 2*x+3=7\nA L=Limit(x):(1):((x^2-1)/(x-1))\n");
+    const MathObj x = GetSubObj(GetSubObj(GetSubObj(StatementExpr(Row(notebook, 0)), 0), 0), 1);
     const oZone box = AbsBox(x);
     ClickScreen(OnScreen(view, oPoint{(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
     ASSERT_EQ(_curSelList[0].obj, x);

@@ -170,6 +170,33 @@ TEST_F(Declarations, StoppingLeavesFurtherNamesUnbound) {
               "(= (+ (' \"a\") (' \"b\")) (i 1))");
 }
 
+// Opening a notebook asks nothing; the first command that reads knowledge asks about the
+// names the file left undeclared, once each.
+TEST_F(Declarations, AnOpenedNotebookAsksWhenACommandFirstReadsKnowledge) {
+    test::ScriptedAnswers answers;
+    MathObj row = AddStatement("a=1");
+    RebuildKnowledgeWithoutQuestions(root());
+    EXPECT_TRUE(answers.calls().empty());
+    EXPECT_EQ(DumpObj(Expr(row)), "(= (' \"a\") (i 1))");
+
+    answers.expect("RunDeclareNormalDialog", DECLARE_KIND_2);
+    FlushKnowledge();
+    ASSERT_EQ(answers.calls().size(), 1U);
+    EXPECT_EQ(DumpObj(Expr(row)), "(= (v a) (i 1))");
+    FlushKnowledge();
+    EXPECT_EQ(answers.calls().size(), 1U);
+}
+
+TEST_F(Declarations, AnOpenedNotebookWithEveryNameDeclaredLeavesNothingPending) {
+    test::ScriptedAnswers answers;
+    DeclareVar("a", CLASS_VARIABLE, root());
+    (void)AddStatement("a=1");
+    RebuildKnowledgeWithoutQuestions(root());
+    EXPECT_FALSE(_knNeedsRebuild);
+    EXPECT_FALSE(_knPending);
+    EXPECT_TRUE(answers.calls().empty());
+}
+
 struct AnswerCase {
     const char* name;
     const char* statement;

@@ -8,9 +8,12 @@
 
 #include "app/assert_log.h"
 #include "app/program_folder.h"
+#include "dialogs/name_dialogs.h"
+#include "dialogs/runner_seam.h"
 #include "framework/seam.h"
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"
+#include "x11/graphics.h"
 
 namespace qv::test {
 namespace {
@@ -71,6 +74,19 @@ class AssertionLogListener final : public ::testing::EmptyTestEventListener {
     size_t logSizeAtStart = 0;
 };
 
+// Without a display no question can be shown: a built-in symbol then takes the name proposed,
+// as a user who accepts the proposal would, so headless tests reach the symbols they use.
+class HeadlessNaming final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner real) override {
+        if (xgGraph.xoDisplay == nullptr && runner == "RunConfirmPredefNameDialog") {
+            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
+                                                                               : PREDEF_CANCEL;
+        }
+        return real(record);
+    }
+};
+
 } // namespace
 
 void expectAssertion(const std::string& text) {
@@ -95,6 +111,8 @@ int main(int argc, char** argv) {
     qv::xSetProgramFolder(QV_TEST_PROGRAM_DIR);
     // Every test sees the English texts of the interface description, file or no file.
     const qv::ScopedSeam<qv::StringProvider> strings(qv::test::compiledStrings());
+    qv::test::HeadlessNaming naming;
+    const qv::ScopedSeam<qv::DialogRunnerProvider> answers(naming);
     // googletest takes ownership of its listeners.
     ::testing::UnitTest::GetInstance()->listeners().Append(
         std::make_unique<qv::test::AssertionLogListener>().release());

@@ -26,9 +26,12 @@
 #include "dialogs/app_dialogs.h"
 #include "dialogs/big_expand_dialog.h"
 #include "dialogs/language_dialog.h"
+#include "dialogs/name_callbacks.h"
+#include "dialogs/name_dialogs.h"
 #include "dialogs/transform_dialog.h"
 #include "framework/png_codec.h"
 #include "gen/rids.h"
+#include "math/symbol_codes.h"
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
@@ -287,6 +290,17 @@ Ink itemInk(int32_t itemRid) {
     return ink;
 }
 
+// A click on a user item: the pointer moved over its middle, then the item's press.
+void clickItem(int32_t itemRid) {
+    oDlgWidget* port = xGetDlgWidget(itemRid);
+    auto* half = port != nullptr ? dynamic_cast<InternalWidgetPort*>(port->nativePort) : nullptr;
+    ASSERT_NE(half, nullptr);
+    XWarpPointer(xgGraph.xoDisplay, None, XtWindow(half->drawArea()), 0, 0, 0, 0, port->width / 2,
+                 port->height / 2);
+    XSync(xgGraph.xoDisplay, False);
+    xCallItemHandler(itemRid, ItemHit);
+}
+
 // The question shows the expression it asks about, centred in its item.
 TEST_F(ModalDialogs, TheLargeResultQuestionDrawsItsExpression) {
     Notebook notebook;
@@ -337,6 +351,8 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
     notebook.makeCurrent();
     std::vector<test::ObjPtr> owned;
     TransformAmbiguityRecord record;
+    owned.push_back(test::ReadOwned("(x+1)*x"));
+    record.original = owned.back().get();
     for (const char* text : {"x+1", "x^2", "sin(x)", "2*x", "x/3"}) {
         owned.push_back(test::ReadOwned(text));
         record.results.push_back(owned.back().get());
@@ -357,10 +373,10 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
         {"last page pages back", 4, false, true, 1, press(rid_TransformAmbiguityBackward),
          TRANSFORM_BACKWARD, nullptr},
         {"an item clicked is chosen", 0, true, false, 4,
-         [] { TransformAmbiguityItem3Handler(ItemHit); }, 3, nullptr},
+         [] { clickItem(rid_TransformAmbiguityBox3); }, 3, nullptr},
         {"an empty item chooses nothing", 4, false, true, 1,
          [] {
-             TransformAmbiguityItem2Handler(ItemHit);
+             clickItem(rid_TransformAmbiguityBox2);
              press(rid_TransformAmbiguityCancel)();
          },
          TRANSFORM_CANCEL, nullptr},
@@ -377,8 +393,8 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
             EXPECT_EQ(XtIsSensitive(forward) != False, c.forward);
             EXPECT_EQ(XtIsSensitive(backward) != False, c.backward);
             int32_t drawn = 0;
-            for (const int32_t rid : {rid_TransformAmbiguityItem1, rid_TransformAmbiguityItem2,
-                                      rid_TransformAmbiguityItem3, rid_TransformAmbiguityItem4}) {
+            for (const int32_t rid : {rid_TransformAmbiguityBox1, rid_TransformAmbiguityBox2,
+                                      rid_TransformAmbiguityBox3, rid_TransformAmbiguityBox4}) {
                 const Ink ink = itemInk(rid);
                 if (ink.count > 20) {
                     ++drawn;
@@ -387,6 +403,8 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
                 }
             }
             EXPECT_EQ(drawn, c.itemsDrawn);
+            // The expression the rules apply to stays on every page.
+            EXPECT_GT(itemInk(rid_TransformAmbiguityOriginal).count, 20);
             if (c.shot != nullptr) {
                 SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), c.shot);
             }
@@ -455,7 +473,7 @@ TEST_F(ModalDialogs, ResetLabelsShowTheirTextsFromTheInterfaceFile) {
 
 TEST_F(ModalDialogs, LanguageDialogKeepsTheSelectedRowWhateverTheResult) {
     actions().push_back([] {
-        auto* record = static_cast<ChangeLanguageRecord*>(_dialogData);
+        auto* record = static_cast<ChangeLanguageRecord*>(xDialogDataOf(rid_ChangeLanguageDialog));
         ASSERT_NE(record->list, nullptr);
         EXPECT_EQ(record->list->rowCount, static_cast<int32_t>(xLanguageList().entries.size()));
         press(rid_ChangeLanguageCancel)();
@@ -619,6 +637,152 @@ TEST(FileDialog, TypedNamesAreFilesOfTheShownFolder) {
         unsetenv("HOME");
     }
     rmdir(pattern.data());
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Sends the window manager's close to the running dialog.
+void CloseFromOutside() {
+    Widget shell = XtParent(xoCurrentDialog);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = XtWindow(shell);
+    event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(xgGraph.xoDisplay, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
+}
+
+// The declaration questions show the name, label each built-in meaning, open with the class
+// proposed, answer the button pressed with the class chosen, and keep the class proposed
+// when closed without a button.
+TEST_F(ModalDialogs, TheDeclarationQuestionsOfferTheMeaningsAndKeepTheProposalWhenClosed) {
+    Notebook notebook;
+    notebook.settings.setDefaults();
+    notebook.makeCurrent();
+    test::ObjPtr name = test::ReadOwned("sin");
+    struct Case {
+        const char* name = nullptr;
+        std::array<int32_t, 3> codes{};
+        int32_t proposed = 2;
+        int32_t (*run)(DeclareDialogRecord&) = nullptr;
+        int32_t varClass = 0;
+        std::vector<std::pair<int32_t, const char*>> labels;
+        std::function<void()> answer;
+        int32_t expected = 0;
+        int32_t kind = 0;
+        const char* shot = nullptr;
+    };
+    const Case cases[] = {
+        {"one meaning, built-in",
+         {SIN_CODE},
+         5,
+         &RunDeclareSpecialDialog,
+         rid_DeclareSpecialvarClass,
+         {{rid_DeclareSpecialLongName, "the built-in sin"}},
+         press(rid_DeclareSpecialpreDef),
+         DECLARE_FIRST_SYMBOL,
+         5,
+         "declare-special-dialog.png"},
+        {"three meanings, the third",
+         {E_CODE, IMAGINARY_UNIT_CODE, PI_CODE},
+         2,
+         &RunDeclareSpecial3Dialog,
+         rid_DeclareSpecial3varClass,
+         {{rid_DeclareSpecial3LongName, "the built-in e"},
+          {rid_DeclareSpecial3LongName2, "the built-in imaginary unit i"},
+          {rid_DeclareSpecial3LongName3, "the built-in pi"}},
+         press(rid_DeclareSpecial3preDef3),
+         DECLARE_THIRD_SYMBOL,
+         2,
+         "declare-special3-dialog.png"},
+        {"no meaning, a constant chosen",
+         {},
+         2,
+         &RunDeclareNormalDialog,
+         rid_DeclareNormalvarClass,
+         {},
+         [] {
+             ASSERT_TRUE(xSetOptionValue(rid_DeclareNormalvarClass, 1));
+             DeclareNormalvarClassCB(nullptr, nullptr, nullptr);
+             press(rid_DeclareNormaluDef)();
+         },
+         2,
+         1,
+         "declare-normal-dialog.png"},
+        {"closed after choosing a function",
+         {},
+         2,
+         &RunDeclareNormalDialog,
+         rid_DeclareNormalvarClass,
+         {},
+         [] {
+             ASSERT_TRUE(xSetOptionValue(rid_DeclareNormalvarClass, 5));
+             DeclareNormalvarClassCB(nullptr, nullptr, nullptr);
+             CloseFromOutside();
+         },
+         0,
+         2,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeclareDialogRecord record;
+        record.kind = c.proposed;
+        record.name = name.get();
+        record.codes = c.codes;
+        actions().push_back([&] {
+            test::pumpEvents(150);
+            EXPECT_EQ(xGetOptionValue(c.varClass), c.proposed);
+            for (const auto& [rid, text] : c.labels) {
+                EXPECT_EQ(xGetItemText(rid), text);
+            }
+            if (c.shot != nullptr) {
+                SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), c.shot);
+            }
+            c.answer();
+        });
+        EXPECT_EQ(c.run(record), c.expected);
+        EXPECT_EQ(record.kind, c.kind);
+        EXPECT_FALSE(xInModalDialog());
+    }
+    ClearCurrentNotebook();
+}
+
+// The proposed name is drawn in its item and a press on it accepts it; the typed name comes
+// back from the second question, cut to the field.
+TEST_F(ModalDialogs, TheNamingQuestionsDrawTheProposalAndReturnTheTypedName) {
+    Notebook notebook;
+    notebook.settings.setDefaults();
+    notebook.makeCurrent();
+    PredefNameRecord record;
+    record.code = PI_CODE;
+    std::strcpy(record.editText.data(), "'p");
+    actions().push_back([] {
+        test::pumpEvents(150);
+        EXPECT_GT(itemInk(rid_ConfirmPredefNameShortName).count, 20);
+        EXPECT_EQ(xGetItemText(rid_ConfirmPredefNameLongName),
+                  "The notebook needs a name for the built-in pi. It proposes:");
+        SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), "confirm-predef-name-dialog.png");
+        clickItem(rid_ConfirmPredefNameShortName);
+    });
+    EXPECT_EQ(RunConfirmPredefNameDialog(record), PREDEF_ACCEPT);
+    actions().push_back([] {
+        test::pumpEvents(150);
+        EXPECT_EQ(xGetItemText(rid_ChoosePredefNameShortName), "'p");
+        SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), "choose-predef-name-dialog.png");
+        (void)xSetItemText(rid_ChoosePredefNameShortName, "'pp");
+        press(rid_ChoosePredefNamedlgItem_1)();
+    });
+    EXPECT_EQ(RunChoosePredefNameDialog(record), PREDEF_ACCEPT);
+    EXPECT_STREQ(record.editText.data(), "'pp");
+    ClearCurrentNotebook();
 }
 
 } // namespace
