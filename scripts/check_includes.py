@@ -61,6 +61,8 @@ ALLOWED = [
      "graph and value-table rows are measured and drawn by graph code"),
     ("display/layout_rows.cpp", "graph/graph_objects.h",
      "plot-element rows show their options in their sentences"),
+    ("display/dispatch.cpp", "graph/new_graph.h",
+     "the new-graph commands make graphs and plot elements"),
     ("math/store.cpp", "graph/graph_objects.h",
      "a copied graph marks its cached points to be computed again"),
     ("notebook/file_reader.cpp|notebook/file_writer.cpp|notebook/graph_records.cpp",

@@ -15,6 +15,7 @@
 #include "display/object_info.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "graph/new_graph.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
@@ -83,7 +84,9 @@ bool RunFixedCommand(CommandCode code) {
         return true;
     }
     if ((code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
-        NotAvailable();
+        if (!NewGraphCommand(code)) {
+            NotAvailable();
+        }
         return true;
     }
     switch (code) {
