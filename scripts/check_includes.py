@@ -63,8 +63,9 @@ ALLOWED = [
      "plot-element rows show their options in their sentences"),
     ("display/dispatch.cpp", "graph/new_graph.h",
      "the new-graph commands make graphs and plot elements"),
-    ("math/store.cpp", "graph/graph_objects.h",
-     "a copied graph marks its cached points to be computed again"),
+    ("math/store.cpp|math/equiv.cpp", "graph/graph_objects.h",
+     "a copied graph marks its cached points to be computed again, and graph rows compare the "
+     "settings they keep"),
     ("notebook/file_reader.cpp|notebook/file_writer.cpp|notebook/graph_records.cpp",
      "graph/graph_objects.h",
      "notebook files keep graphs, their elements and their cached samples"),

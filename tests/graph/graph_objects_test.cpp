@@ -7,6 +7,7 @@
 
 #include "app/error_stack.h"
 #include "gen/rids.h"
+#include "math/equiv.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -172,6 +173,72 @@ TEST(GraphObjects, GridLineTablesStopAtTheirLimit) {
         EXPECT_EQ(e.code, 66302);
     }
     EXPECT_EQ(ObjHandlesInUse(), before);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Graphs and elements compare the settings they keep, as listed per type; the others (a
+// contour's colour, a grid family's style, a copy's pending redraw) do not count.
+TEST(GraphObjects, EquivalenceComparesTheSettingsEachTypeKeeps) {
+    ObjPtr a(NewGraph3DObj(ReadExpr("0...1"), ReadExpr("0...1"), ReadExpr("0...1")));
+    AppendRow(NewContourElem(ReadExpr("(x,y)"), nullptr, nullptr, nullptr, 5), a.get());
+    AppendRow(NewRElem(nullptr, nullptr, nullptr, nullptr), a.get());
+    ObjPtr b(DupObj(a.get()));
+    EXPECT_TRUE(EquivObj(a.get(), b.get()));
+    const auto rowOf = [](const ObjPtr& g, int32_t i) {
+        return ElemOptionsOf(GetSubObj(g.get(), FirstProp(g.get()) + i));
+    };
+    SetColourOption(rowOf(b, 0)->colour, 0x00FF00);
+    SetOptionValue(rowOf(b, 1)->popups[OPT_STYLE], rid_LinestyleMenu, 3);
+    EXPECT_TRUE(EquivObj(a.get(), b.get()));
+    GraphFieldsOf(b.get())->rotation[5] += 0.00005F;
+    GraphFieldsOf(b.get())->rotation[0] += 0.5F;
+    EXPECT_TRUE(EquivObj(a.get(), b.get()));
+    struct Change {
+        const char* what;
+        void (*apply)(MathObj);
+    };
+    const Change changes[] = {
+        {"rotation 7",
+         [](MathObj g) {
+             GraphFieldsOf(g)->rotation[7] += 0.001F;
+         }},
+        {"perspective",
+         [](MathObj g) {
+             SetOptionValue(GraphFieldsOf(g)->perspective, rid_PerspectiveMenu, 2);
+         }},
+        {"details",
+         [](MathObj g) {
+             GraphFieldsOf(g)->flags |= GRAPH_DETAILS_SHOWN;
+         }},
+        {"exponent",
+         [](MathObj g) {
+             GraphFieldsOf(g)->exponent = 6;
+         }},
+        {"frame right",
+         [](MathObj g) {
+             GraphFieldsOf(g)->frame.right += 1;
+         }},
+        {"spacing",
+         [](MathObj g) {
+             SetOptionValue(ElemOptionsOf(GetSubObj(g, FirstProp(g)))->popups[OPT_SPACING],
+                            rid_ContourSpacingMenu, 2);
+         }},
+        {"grid colour",
+         [](MathObj g) {
+             SetColourOption(ElemOptionsOf(GetSubObj(g, FirstProp(g) + 1))->colour, 0xFF0000);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        ObjPtr changed(DupObj(a.get()));
+        c.apply(changed.get());
+        EXPECT_FALSE(EquivObj(a.get(), changed.get()));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "app/error_codes.h"
 #include "graph/graph_objects.h"
+#include "math/equiv.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -44,6 +45,9 @@ TEST_F(GraphFile, GraphWithElementsReadsBackToTheSameText) {
     const auto back = ReadNotebookText(first);
     const std::string second = WriteNotebookText(*back);
     EXPECT_EQ(second, first);
+    // The graph read back equals the one written, settings and rows.
+    MathObj backGraph = GetSubObj(back->root, FirstProp(back->root) + 1);
+    EXPECT_TRUE(EquivObj(graph, backGraph));
 }
 
 // A spin read at the edge of its bounds is written back within the ones that keep it
