@@ -6,6 +6,7 @@
 
 #include "app/error_codes.h"
 #include "graph/graph_objects.h"
+#include "graph/plot_coords.h"
 #include "math/equiv.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -110,7 +111,10 @@ TEST_F(GraphFile, NeededVersionRisesForFieldsTagsAndProductPointSets) {
 // Every element kind with its options and samples, as the writer writes it.
 TEST_F(GraphFile, GraphFixtureReadsBackByteForByte) {
     const std::string text = test::NotebookFixtureText("graphs.pld");
+    // Reading keeps the samples as they are: no point is evaluated.
+    const uint64_t evaluated = PlotPointEvaluations();
     const auto back = ReadNotebookText(text);
+    EXPECT_EQ(PlotPointEvaluations(), evaluated);
     EXPECT_EQ(WriteNotebookText(*back), text);
     MathObj graph = GetSubObj(back->root, FirstProp(back->root) + 1);
     ASSERT_EQ(ObjType(graph), OBJ_GRAPH_2D);
