@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -177,9 +177,13 @@ void InitGraph(MathObj graph, int32_t rows) {
     for (int32_t i = 0; i < rows; ++i) {
         SubObjSlots(graph)[i] = nullptr;
     }
+    // The settings are plain data: a copy of the defaults brings them into the block.
+    static_assert(std::is_trivially_copyable_v<GraphFields>);
     ObjHandle* block = AllocObjHandle(sizeof(GraphFields));
-    GraphFields* fields = ::new (static_cast<void*>(*block)) GraphFields{};
+    const GraphFields defaults{};
+    std::memcpy(static_cast<void*>(*block), &defaults, sizeof(defaults));
     SetRawSlot(graph, GRAPH_FIELDS_SLOT, block);
+    GraphFields* fields = GraphFieldsOf(graph);
     SetOptionValue(fields->speed, rid_AnimationSpeedMenu, DEFAULT_ANIMATION_SPEED);
     SetOptionValue(fields->upTo, rid_AnimationUpToMenu, ANIMATION_UP_TO);
     SetOptionValue(fields->aspect, rid_AspectRatioMenu, ASPECT_STRETCH);
