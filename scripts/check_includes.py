@@ -57,8 +57,10 @@ ALLOWED = [
     ("math/conclusions.cpp", "graph/recompute.h",
      "a changed conclusion recomputes the graphs drawn from it"),
     ("notebook/undo.cpp", "graph/animation.h", "undo first stops a running animation"),
-    ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/graph_rows.h",
-     "graph and value-table rows are measured and drawn by graph code"),
+    ("display/layout_rows.cpp|display/draw_rows.cpp|display/worded_rows.cpp",
+     "graph/graph_rows.h",
+     "graph and value-table rows are measured and drawn by graph code, and rows inside a graph "
+     "wrap at its frame"),
     ("display/layout_rows.cpp", "graph/graph_objects.h",
      "plot-element rows show their options in their sentences"),
     ("display/dispatch.cpp", "graph/new_graph.h",

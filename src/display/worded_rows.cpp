@@ -15,6 +15,7 @@
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
 #include "framework/zone.h"
+#include "graph/graph_rows.h"
 #include "math/declarations.h"
 #include "math/store.h"
 #include "x11/popup_field.h"
@@ -365,8 +366,14 @@ void PlaceWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<
         [](std::string_view, const std::vector<LineItem>&, int32_t, const WordyLine&) {});
 }
 
-int32_t RowWrapWidth(MathObj /*row*/) {
-    // Graphs do not lay out their element rows yet, so every row wraps at the page width.
+// Rows inside a graph wrap at the graph's frame width; others at the page width.
+int32_t RowWrapWidth(MathObj row) {
+    for (MathObj at = row; at != nullptr; at = ParentOf(at)) {
+        if (ObjType(at) == OBJ_GRAPH_2D || ObjType(at) == OBJ_GRAPH_3D) {
+            const oZone frame = GraphFrame(at);
+            return (frame.right - frame.left) * FontPx(0) / TEXT_WIDTH_SIXTEENTHS - HalfFontPx(0);
+        }
+    }
     return _textWidth * FontPx(0) / TEXT_WIDTH_SIXTEENTHS;
 }
 

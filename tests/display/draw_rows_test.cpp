@@ -104,6 +104,23 @@ TEST_F(RowDrawTest, AGraphRowDrawsItsFramedBox) {
     EXPECT_EQ(lines[0], "frameZone({1,1,462,210,0,0}, 1, null, solid, copy)");
 }
 
+// A sentence inside a narrow graph wraps at the graph's frame, onto more lines than at the
+// page width.
+TEST_F(RowDrawTest, RowsInsideAGraphWrapAtItsFrame) {
+    const auto height = [](MathObj row) {
+        Blk(row).flags &= static_cast<uint8_t>(~OBJ_LAID_OUT);
+        ResizeObj(row, 0);
+        return LastMeasure().height;
+    };
+    ObjPtr loose(NewLineElem(ReadExpr("(x,x^2+x^3+x^4)"), ReadExpr("x=-3...3"), 5));
+    const int32_t alone = height(loose.get());
+    ObjPtr graph(NewGraphObj(ReadExpr("-3...3"), ReadExpr("0...9")));
+    SetGraphFrame(graph.get(), oZone{1, 1, 120, 100, 0, 0});
+    MathObj inside = NewLineElem(ReadExpr("(x,x^2+x^3+x^4)"), ReadExpr("x=-3...3"), 5);
+    AppendRow(inside, graph.get());
+    EXPECT_GT(height(inside), alone);
+}
+
 // With details shown, the range lines and the element rows with their options follow the
 // frame, and the block is framed.
 TEST_F(RowDrawTest, DetailsShowRangesAndElementRowsUnderTheFrame) {
