@@ -7,6 +7,7 @@
 
 #include "app/error_stack.h"
 #include "gen/rids.h"
+#include "graph/recompute.h"
 #include "math/equiv.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -239,6 +240,28 @@ TEST(GraphObjects, EquivalenceComparesTheSettingsEachTypeKeeps) {
         c.apply(changed.get());
         EXPECT_FALSE(EquivObj(a.get(), changed.get()));
     }
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Recomputing a graph drops its computed points and asks for a redraw.
+TEST(GraphObjects, RecomputingDropsComputedPoints) {
+    ObjPtr graph(NewGraphObj(ReadExpr("0...1"), ReadExpr("0...1")));
+    MathObj curve = NewLineElem(ReadExpr("(x,x)"), ReadExpr("x=0...1"), 0);
+    AppendRow(curve, graph.get());
+    CurveSample s = GetCurveSample(ElemBuffer(curve), 1);
+    s.point.flags = POINT_COMPUTED;
+    SetCurveSample(ElemBuffer(curve), 1, s);
+    SetCurveSamplesState(ElemBuffer(curve), SAMPLES_ALONG_RANGE);
+    GraphFieldsOf(graph.get())->flags = 0;
+    RecomputeGraph(graph.get());
+    EXPECT_EQ(GetCurveSample(ElemBuffer(curve), 1).point.flags & POINT_COMPUTED, 0);
+    EXPECT_EQ(CurveSamplesState(ElemBuffer(curve)), SAMPLES_NOT_SET_UP);
+    EXPECT_EQ(GraphFieldsOf(graph.get())->flags, GRAPH_DRAW_REQUESTED);
 }
 
 } // namespace
