@@ -61,8 +61,9 @@ ALLOWED = [
      "graph/graph_rows.h",
      "graph and value-table rows are measured and drawn by graph code, and rows inside a graph "
      "wrap at its frame"),
-    ("display/layout_rows.cpp", "graph/graph_objects.h",
-     "plot-element rows show their options in their sentences"),
+    ("display/layout_rows.cpp|display/row_controls.cpp", "graph/graph_objects.h",
+     "plot-element rows show their options in their sentences, and with a graph's details shown "
+     "its rows take their own presses"),
     ("display/dispatch.cpp", "graph/new_graph.h",
      "the new-graph commands make graphs and plot elements"),
     ("math/store.cpp|math/equiv.cpp", "graph/graph_objects.h",
