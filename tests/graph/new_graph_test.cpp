@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -80,6 +81,36 @@ TEST_F(NewGraphCommands, ElementsGoIntoTheSelectedGraph) {
     MathObj text = GetSubObj(graph, SubObjCount(graph) - 1);
     EXPECT_EQ(ObjType(text), OBJ_COMMENT);
     EXPECT_FALSE(NewGraphCommand(30475));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Without a selection the current graph is the notebook's first (found inside a
+// sub-theory); a selection inside a graph picks that graph, and a row outside graphs the next
+// graph among its own theory's rows.
+TEST_F(NewGraphCommands, CurrentGraphFollowsTheSelection) {
+    MathObj first = AddStatement("a=1");
+    MathObj sub = AddSubTheory();
+    MathObj inner = NewGraphObj(nullptr, nullptr);
+    AppendRow(inner, sub);
+    MathObj between = AddStatement("b=2");
+    MathObj outer = NewGraphObj(nullptr, nullptr);
+    AppendRow(outer, root());
+    UnselectAll();
+    EXPECT_EQ(SelectedGraph(), nullptr);
+    EXPECT_EQ(CurrentGraph(), inner);
+    SelectObj(GetSubObj(outer, 83), SEL_WHOLE);
+    EXPECT_EQ(CurrentGraph(), outer);
+    UnselectAll();
+    SelectObj(between, SEL_WHOLE);
+    EXPECT_EQ(SelectedGraph(), outer);
+    UnselectAll();
+    SelectObj(first, SEL_WHOLE);
+    EXPECT_EQ(SelectedGraph(), outer);
 }
 
 } // namespace
