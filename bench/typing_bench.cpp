@@ -1,4 +1,4 @@
-// 1,000 keys typed through the dispatcher (which hands them to DoKeyCommand) at the last row of a
+// 1,000 keys typed through DoKeyCommand, as the file reader types them, at the last row of a
 // notebook of 20,000 typical rows, each key followed by the layout a window makes after it (on the
 // measuring port), against the same at 2,000 rows: a key must cost what its row costs, not what the
 // notebook does. Prints both times and their ratio, with the limit of 2.
@@ -22,10 +22,12 @@
 #include "display/notebook_fonts.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
+#include "framework/scoped_value.h"
 #include "framework/seam.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "notebook/edit_modes.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -71,24 +73,28 @@ public:
         UnselectAll();
         MathObj last = GetSubObj(notebook->root, SubObjCount(notebook->root) - 1);
         SelectObj(GetSubObj(last, 0), SEL_WHOLE);
-        key(CMD_TYPED_GROUP | '+');
+        key('+');
     }
     // A letter typed and taken back again, KEYS keys in all.
     void typeKeys() {
         for (int32_t k = 0; k < KEYS / 2; ++k) {
-            key(CMD_TYPED_GROUP | 'a');
+            key('a');
             key(CMD_DELETE_BACKWARD);
         }
     }
 
 private:
     void key(CommandCode code) {
-        DoCommand(code);
+        DoKeyCommand(code);
         LayoutNotebook(*port, *notebook);
     }
 
     std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
     std::unique_ptr<oMeasurePort> port = oNewMeasurePort(RESOLUTION, false);
+    // A key as the user types it, one at a time: not the quiet batch of the file reader.
+    ScopedValue<bool> loud{_quietEdit, false};
+    ScopedValue<bool> eachStep{_undoEachStep, true};
+    ScopedValue<bool> oneEntry{_multiSelection, false};
 };
 
 // The rows each key laid out, on average, tell that the keys did their work.

@@ -10,6 +10,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
+#include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
 #include "app/app_resources.h"
@@ -54,6 +55,37 @@ constexpr std::array<const char*, 11> CLIPBOARD_ATOMS{"CLIPBOARD",
                                                       "ENCAPSULATED_POSTSCRIPT",
                                                       "ENCAPSULATED_POSTSCRIPT_INTERCHANGE",
                                                       "POSTSCRIPT"};
+
+// The atoms the toolkit, the window manager hints, raising a window and the first drawn
+// labels intern one by one while the first window opens. Xlib keeps interned atoms, so
+// asking for them in the same one request spares a wait for the server each.
+constexpr std::array<const char*, 15> START_UP_ATOMS{"_MOTIF_DRAG_WINDOW",
+                                                     "_MOTIF_BINDINGS",
+                                                     "_MOTIF_DEFAULT_BINDINGS",
+                                                     "_MOTIF_WM_INFO",
+                                                     "_MOTIF_DRAG_ATOMS",
+                                                     "_MOTIF_DRAG_TARGETS",
+                                                     "_MOTIF_DRAG_RECEIVER_INFO",
+                                                     "WM_LOCALE_NAME",
+                                                     "WM_CLIENT_LEADER",
+                                                     "WM_PROTOCOLS",
+                                                     "WM_DELETE_WINDOW",
+                                                     "Pixel Sets",
+                                                     "_NET_ACTIVE_WINDOW",
+                                                     "CHARSET_REGISTRY",
+                                                     "ISO8859"};
+
+// Every atom above in one request.
+void internStartUpAtoms(Display* display) {
+    std::array<char*, CLIPBOARD_ATOMS.size() + START_UP_ATOMS.size()> names{};
+    const auto name = [](const char* text) {
+        return const_cast<char*>(text);
+    };
+    auto next = std::transform(CLIPBOARD_ATOMS.begin(), CLIPBOARD_ATOMS.end(), names.begin(), name);
+    std::transform(START_UP_ATOMS.begin(), START_UP_ATOMS.end(), next, name);
+    std::array<Atom, names.size()> atoms{};
+    (void)XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, atoms.data());
+}
 
 CrashReportContext crashContext;
 
@@ -114,6 +146,7 @@ Widget xInitToolkit(int& argc, char** argv) {
     xgGraph.screen = DefaultScreenOfDisplay(display);
     xgGraph.rootWindow = RootWindow(display, xgGraph.screenNumber);
     xgGraph.visual = DefaultVisual(display, xgGraph.screenNumber);
+    internStartUpAtoms(display);
     Widget shell =
         XtVaAppCreateShell(APP_NAME, APP_CLASS, applicationShellWidgetClass, display, nullptr);
     if (shell == nullptr) {
@@ -122,12 +155,6 @@ Widget xInitToolkit(int& argc, char** argv) {
     }
     XtVaSetValues(shell, XmNtitle, APP_NAME, nullptr);
     XtVaSetValues(shell, XmNiconName, APP_NAME, nullptr);
-    // One request for all of them: an XInternAtom each would wait for eleven answers in turn.
-    std::array<char*, CLIPBOARD_ATOMS.size()> names{};
-    std::transform(CLIPBOARD_ATOMS.begin(), CLIPBOARD_ATOMS.end(), names.begin(),
-                   [](const char* name) { return const_cast<char*>(name); });
-    std::array<Atom, CLIPBOARD_ATOMS.size()> atoms{};
-    (void)XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, atoms.data());
     return shell;
 }
 

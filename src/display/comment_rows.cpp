@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "display/comment_edit.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
@@ -19,11 +20,13 @@
 #include "framework/colour.h"
 #include "framework/graph_port.h"
 #include "framework/pixel_format.h"
+#include "framework/scoped_value.h"
 #include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/settings.h"
+#include "notebook/text_syntax.h"
 
 namespace qv {
 
@@ -31,9 +34,14 @@ namespace {
 
 auto& M = _dispMetrics;
 
-// The comment display options: comments in a notebook show neither structure marks nor
-// rulers while they are not edited.
-constexpr uint8_t COMMENT_OPTIONS = 0;
+// Comments show no structure marks while they are not edited, and their paragraphs' rulers
+// while the notebook shows rulers.
+uint8_t CommentRulerOption() {
+    return _curSettingsRec != nullptr && _curSettingsRec->showRulers != 0 ? 1 : 0;
+}
+
+// Bytes from this one up lead a two-byte character in multibyte text.
+constexpr uint8_t MULTIBYTE_LEAD = 0x80;
 
 // The content's left edge inside the row: one and a half cells.
 int32_t ContentLeft() {
@@ -51,8 +59,10 @@ void SizeCommentRow(MathObj row) {
         return;
     }
     DrawStateSaver saved;
+    // Its words look up their declarations from the theory the comment stands in.
+    const ScopedValue parentTheory(_editCommentParent, ParentOf(row));
     _editPane = _drawPane;
-    eSetDrawOptions(COMMENT_OPTIONS, 0, 0, 0);
+    eSetDrawOptions(0, 0, CommentRulerOption(), 0);
     _layoutStyle = _storedStyles[STYLE_PLAIN];
     _prevWordText.clear();
     root->ensureLayout();
@@ -86,9 +96,12 @@ void DrawCommentContent(MathObj row, const oZone& box) {
     }
     {
         DrawStateSaver saved;
+        const ScopedValue parentTheory(_editCommentParent, ParentOf(row));
+        // Printing draws every paragraph directly, never from its screen picture.
+        const ScopedValue direct(_drawingIntoPicture, _drawingIntoPicture || _printMode);
         _editOrigin = oPoint{box.left, box.top};
         _layoutStyle = _storedStyles[STYLE_PLAIN];
-        drawAt(*root, *_curPort, COMMENT_OPTIONS, 0, 0, 0, box.left, box.top);
+        drawAt(*root, *_curPort, 0, 0, CommentRulerOption(), 0, box.left, box.top);
     }
     const oColor fore = _curPort->foreColor;
     _curPort->setColors(&fore, &savedBack);
@@ -102,6 +115,12 @@ eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextSt
         grown->setSlot(grown->slotCount() - 1, std::move(item));
         p = static_cast<eDxString*>(grown);
     };
+    // In multibyte text a byte from 0x80 up leads a two-byte character, kept in multibyte
+    // words; the other characters form ordinary words, which never join a multibyte one.
+    const bool multibyte = GuessTextSyntax(text).kind == 'j';
+    auto isPair = [multibyte, text](size_t at) {
+        return multibyte && static_cast<uint8_t>(text[at]) >= MULTIBYTE_LEAD;
+    };
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] == ' ') {
@@ -109,11 +128,25 @@ eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextSt
             ++i;
             continue;
         }
-        size_t end = i;
-        while (end < text.size() && text[end] != ' ' && end - i < TEXT_WORD_MAX) {
-            ++end;
+        const bool pairs = isPair(i);
+        if (pairs && i + 1 == text.size()) {
+            // A lead byte with nothing after it is half a character.
+            break;
         }
-        append(oMake<eWord>(text.substr(i, end - i), 0, style, colour));
+        const size_t step = pairs ? 2 : 1;
+        size_t end = i;
+        size_t characters = 0;
+        while (end + step <= text.size() && text[end] != ' ' && isPair(end) == pairs &&
+               characters < TEXT_WORD_MAX) {
+            end += step;
+            ++characters;
+        }
+        const std::string_view word = text.substr(i, end - i);
+        if (pairs) {
+            append(oMake<eAsian>(word, 0, style, colour));
+        } else {
+            append(oMake<eWord>(word, 0, style, colour));
+        }
         i = end;
     }
     return p;

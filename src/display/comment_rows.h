@@ -20,7 +20,8 @@ void DrawCommentContent(MathObj row, const oZone& box);
 constexpr size_t TEXT_WORD_MAX = 17;
 
 // Appends `text` to the paragraph as items: a space item for each blank, words of at most
-// TEXT_WORD_MAX characters for the rest. Answers the grown paragraph.
+// TEXT_WORD_MAX characters for the rest, multibyte words of two-byte characters when the
+// text is multibyte. Answers the grown paragraph.
 eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextStyle& style,
                        uint8_t colour);
 // A comment row of one paragraph holding `text`; width 0 takes the notebook's comment width.

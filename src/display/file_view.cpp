@@ -29,6 +29,7 @@
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/prefs_menus.h"
+#include "notebook/undo.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/file_dialog.h"
@@ -389,6 +390,8 @@ void FinishNotebookOpen(FileView* view) {
     notebook.makeCurrent();
     try {
         const ErrorFrame frame;
+        // Opening is no command: what the knowledge adds stays out of the undo record.
+        const UndoRecordingPaused notRecorded;
         RebuildKnowledgeWithoutQuestions(notebook.root);
     } catch (const QvError& error) {
         if (error.code != oUserInterruptError) {

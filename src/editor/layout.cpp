@@ -105,26 +105,18 @@ void eExpr::ensureLayout() {
     _layoutStyle.size = saved;
 }
 
-namespace {
-
-// A nudge is read from a file as any 32-bit number; positions stay far inside int32_t so that
-// the sums of later items cannot overflow, whatever nudges a file holds.
-constexpr int64_t BOX_LIMIT = int64_t{1} << 28;
-
-int32_t BoxClamp(int64_t value) {
+int32_t eBoxClamp(int64_t value) {
     return static_cast<int32_t>(std::clamp(value, -BOX_LIMIT, BOX_LIMIT));
 }
-
-} // namespace
 
 void eExpr::offsetBox(int32_t dx, int32_t dy) {
     // Nudges are in 1/64 of the item's size; the division comes last.
     const int64_t x = int64_t{dx} + int64_t{nudgeX} * size / 64;
     const int64_t y = int64_t{dy} + int64_t{nudgeY} * size / 64;
-    boxLeft = BoxClamp(boxLeft + x);
-    boxRight = BoxClamp(boxRight + x);
-    boxTop = BoxClamp(boxTop + y);
-    boxBottom = BoxClamp(boxBottom + y);
+    boxLeft = eBoxClamp(boxLeft + x);
+    boxRight = eBoxClamp(boxRight + x);
+    boxTop = eBoxClamp(boxTop + y);
+    boxBottom = eBoxClamp(boxBottom + y);
 }
 
 void eExpr::layout() {

@@ -120,6 +120,12 @@ void eStroke(int32_t width, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 [[nodiscard]] uint32_t eColourWord(const oColor& c);
 [[nodiscard]] oColor eColourFromWord(uint32_t word);
 
+// A nudge is read from a file as any 32-bit number; positions stay far inside int32_t so
+// that the sums of later items cannot overflow, whatever nudges a file holds. Sums and
+// products over many cells are made in 64 bits and brought back with eBoxClamp.
+constexpr int64_t BOX_LIMIT = int64_t{1} << 28;
+[[nodiscard]] int32_t eBoxClamp(int64_t value);
+
 // Scales one value by the rescale ratio.
 [[nodiscard]] int32_t eRescaleValue(int32_t v);
 

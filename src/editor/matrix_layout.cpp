@@ -2,6 +2,7 @@
 // paragraphs, and the rows, columns and rules of a display matrix.
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "editor/layout.h"
@@ -52,12 +53,14 @@ eGridGeometry eMatrixGrid(const std::vector<eChildMetrics>& cells, int32_t rows,
             if (k >= cells.size()) {
                 continue;
             }
-            g.at[k] = oPoint{g1 + j * cw + (cw - cells[k].width) / 2,
-                             g1 + u + i * (u + d) - cells[k].referenceLine};
+            // Huge cells from a file's nudges must not overflow the products.
+            g.at[k] = oPoint{eBoxClamp(g1 + int64_t{j} * cw + (int64_t{cw} - cells[k].width) / 2),
+                             eBoxClamp(g1 + int64_t{u} + int64_t{i} * (int64_t{u} + d) -
+                                       cells[k].referenceLine)};
         }
     }
-    g.height = (u + d) * rows + g2;
-    g.width = cw * columns + g2;
+    g.height = eBoxClamp((int64_t{u} + d) * rows + g2);
+    g.width = eBoxClamp(int64_t{cw} * columns + g2);
     return g;
 }
 
@@ -121,12 +124,13 @@ void eMatrix::layout() {
 }
 
 int32_t eMatrix::columnX(int32_t j) const {
-    return j * (boxWidth() - eGap(2)) / std::max(columns, 1) + eGap(1);
+    return eBoxClamp(int64_t{j} * (int64_t{boxWidth()} - eGap(2)) / std::max(columns, 1) + eGap(1));
 }
 
 int32_t eMatrix::rowY(int32_t i) const {
     if (!isParagraphList()) {
-        return i * (boxHeight() - eGap(2)) / std::max(rows, 1) + eGap(1);
+        return eBoxClamp(int64_t{i} * (int64_t{boxHeight()} - eGap(2)) / std::max(rows, 1) +
+                         eGap(1));
     }
     if (i <= 0) {
         return 0;
@@ -218,19 +222,20 @@ void eDxMatrix::layout() {
         const size_t n = before.size();
         pos.assign(n + 1, 0);
         extra.assign(n, 0);
-        int32_t sum = 0;
+        // In 64 bits: the rows or columns of huge cells a file can hold add up past int32_t.
+        int64_t sum = 0;
         for (size_t i = 0; i < n; ++i) {
             if (!own) {
                 before[i] = maxBefore;
                 after[i] = maxAfter;
             }
-            const int32_t tp = i == 0 && isTight ? before[i] : s / 8 + before[i];
-            const int32_t bp = i + 1 == n && isTight ? after[i] : s / 8 + after[i];
-            extra[i] = tp + bp - before[i] - after[i];
-            pos[i] = sum;
-            sum += tp + bp + gap;
+            const int64_t tp = i == 0 && isTight ? before[i] : s / 8 + int64_t{before[i]};
+            const int64_t bp = i + 1 == n && isTight ? after[i] : s / 8 + int64_t{after[i]};
+            extra[i] = static_cast<int32_t>(tp + bp - before[i] - after[i]);
+            pos[i] = eBoxClamp(sum);
+            sum = std::clamp<int64_t>(sum + tp + bp + gap, -BOX_LIMIT, BOX_LIMIT);
         }
-        pos[n] = sum;
+        pos[n] = eBoxClamp(sum);
     };
     std::vector<int32_t> extraRow;
     std::vector<int32_t> extraColumn;

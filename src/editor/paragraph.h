@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/expr.h"
+#include "framework/colour.h"
 #include "framework/object.h"
 
 namespace qv {
@@ -83,8 +84,16 @@ public:
     uint8_t rulerInherited = 0;
     int32_t width = PARAGRAPH_DEFAULT_WIDTH;
     std::unique_ptr<eDxStringInfo> lineTable;
-    // The drawn paragraph, kept until the next invalidate.
+    // The drawn paragraph, kept until the next invalidate, and what it was drawn with: a
+    // pane of other colours, options or resolution draws it anew.
     std::unique_ptr<oPixMap> cachedPicture;
+    struct CachedDrawing {
+        oColor fore;
+        oColor back;
+        std::array<uint8_t, 4> options{};
+        int32_t resolution = 0;
+    };
+    CachedDrawing cachedFor;
     std::array<uint16_t, TAB_STOP_COUNT> tabStops{};
 
 protected:
@@ -96,6 +105,9 @@ private:
     friend class ObjectMaker;
 };
 
+// The paragraph's line width in device units: its width in points at the measuring port's
+// resolution and the line scale.
+[[nodiscard]] int32_t eLineWidth(const eDxString& p);
 // The line an item is aligned on within its line, from its top, by vertical mode.
 [[nodiscard]] int32_t eAlignOffset(const eExpr& item, int32_t verticalMode);
 // A selection across lines: first-line inset and height, last-line inset and height.

@@ -89,11 +89,6 @@ namespace {
 // a width no screen or page reaches.
 constexpr int64_t MAX_LINE_PIXELS = int64_t{1} << 24;
 
-int32_t lineWidthPixels(const eDxString& p) {
-    const int64_t pixels = int64_t{_lineScale} * p.width * eResolution() / RESOLUTION_POINTS;
-    return static_cast<int32_t>(std::clamp<int64_t>(pixels, 0, MAX_LINE_PIXELS));
-}
-
 // Fits item i into the line that starts at `first`; false when it goes to the next line.
 bool fitItem(eDxString& p, int32_t i, int32_t first, int32_t lineWidth, LineState& line) {
     const auto& tabStops = p.tabStops;
@@ -158,6 +153,11 @@ bool fitItem(eDxString& p, int32_t i, int32_t first, int32_t lineWidth, LineStat
 
 } // namespace
 
+int32_t eLineWidth(const eDxString& p) {
+    const int64_t pixels = int64_t{_lineScale} * p.width * eResolution() / RESOLUTION_POINTS;
+    return static_cast<int32_t>(std::clamp<int64_t>(pixels, 0, MAX_LINE_PIXELS));
+}
+
 void eDxString::layout() {
     if (const eExpr* holder = parent != nullptr ? parent->parent : nullptr;
         inheritRuler != 0 && holder != nullptr && holder->isDxString()) {
@@ -170,7 +170,7 @@ void eDxString::layout() {
         rulerInherited = 0;
     }
     const int32_t r = eResolution();
-    const int32_t lineWidth = lineWidthPixels(*this);
+    const int32_t lineWidth = eLineWidth(*this);
     const bool ruler = eDrawOption(OPTION_RULER);
     const int32_t rulerBand = rulerInherited != 0 ? 0 : 2 * r;
     const int32_t gap = eGap(3);
@@ -292,11 +292,6 @@ void eDxString::rescale() {
         }
     }
     eExpr::rescale();
-}
-
-void eDxString::draw() {
-    // Drawn directly: the items as a plain string draws them.
-    eString::draw();
 }
 
 void eDxString::selectionRect(const eSelection& selection) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/assert_log.h"
+#include "app/process_services.h"
 #include "editor/matrix.h"
 #include "editor/text_items.h"
 
@@ -16,6 +17,9 @@ constexpr int32_t SIZE_STEP_LIMITS = -2;
 constexpr int32_t SIZE_STEP_SCRIPT = -3;
 constexpr int32_t SIZE_STEP_OPERAND_BASE = 2;
 constexpr int32_t FENCE_OPTION_MASK = 0xFF;
+// Every stored form keeps an expandable's option in one byte: one index flag per slot for
+// the first eight slots.
+constexpr int32_t EXPANDABLE_OPTION_MASK = 0xFF;
 
 template <class... Items>
 void fill(eExpr* t, Items... contents) {
@@ -264,10 +268,16 @@ eExpandable* eExpandable::replaceSlots(int32_t f, int32_t e, int32_t n) {
     f = std::clamp(f, 1, count);
     e = std::clamp(e, f, count);
     n = std::max(n, 0);
+    const int32_t newCount = count - (e - f) + n;
+    if (newCount > count && newCount > EXPANDABLE_CODE_SLOTS) {
+        // The flags of a ninth slot could not be stored: the template stops growing here.
+        xBeep();
+        return this;
+    }
     const auto bit = [this](int32_t i) {
         return (option >> i) & 1;
     };
-    Owned<eExpandable> owned = newSameKind(takeSlot(0), count - (e - f) + n);
+    Owned<eExpandable> owned = newSameKind(takeSlot(0), newCount);
     if (owned == nullptr) {
         return this;
     }
@@ -282,6 +292,7 @@ eExpandable* eExpandable::replaceSlots(int32_t f, int32_t e, int32_t n) {
         result->setSlot(to, releaseSlot(i));
         newOption |= bit(i) << to;
     }
+    newOption &= EXPANDABLE_OPTION_MASK;
     result->option = newOption;
     result->colour = colour;
     if (parent == nullptr) {
@@ -298,8 +309,9 @@ void eExpandable::expandAt(bool on, int32_t slot) {
         parent->expandAt(on, index);
         return;
     }
-    const int32_t mask = 1 << std::clamp(slot, 0, EXPANDABLE_MAX_SLOTS);
-    option = on ? (option | mask) : (option & ~mask);
+    // Slots past the eighth have no flag to keep: their index stays as it is.
+    const int32_t mask = slot >= 0 && slot < EXPANDABLE_CODE_SLOTS ? 1 << slot : 0;
+    option = (on ? (option | mask) : (option & ~mask)) & EXPANDABLE_OPTION_MASK;
     if (_curSelection != nullptr) {
         eAddSelectionRecord(_curSelection);
     }

@@ -88,6 +88,8 @@ public:
     [[nodiscard]] bool isWord() const override { return true; }
     [[nodiscard]] bool isPunctuation() const override;
     [[nodiscard]] bool isLetter() const override;
+    // The notebook answers: true for a name no declaration covers.
+    [[nodiscard]] bool isUndeclaredName() const override;
     void getEndSelection(eSelection& out) const override;
     void getWholeSelection(eSelection& out) const override;
     [[nodiscard]] OwnedItem extract(const eSelection& selection) const override;

@@ -8,11 +8,13 @@
 #include "app/error_codes.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
+#include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/value_class.h"
+#include "notebook/selection.h"
 
 namespace qv {
 
@@ -123,6 +125,29 @@ MathObj CommuteObj(MathObj obj) {
         MoveBlock(obj, count - 1, count, i);
     }
     return owned.release();
+}
+
+void ReplayCommute(MathObj conclusion, const StepNode& step) {
+    SetTheoryImmature(TheoryOf(conclusion));
+    const LocatedSelection at = LocateRemembered(conclusion, step.words, 0);
+    MathObj list = at.obj;
+    if (!IsTermList(list) || at.next >= step.words.size()) {
+        ThrowErrorObj(ReManipSelectionError, list != nullptr ? list : conclusion);
+    }
+    const int32_t count = SubObjCount(list);
+    SelRec located;
+    located.set(list, at.position);
+    const int32_t start = located.start(count);
+    const int32_t end = located.end(count);
+    const int32_t target = step.words[at.next];
+    if (target < 0 || target > count || start >= end) {
+        ThrowErrorObj(ReManipSelectionError, list);
+    }
+    if (!CanMoveBlock(list, start, end, target)) {
+        ThrowErrorObj(CantCommuteError, list);
+    }
+    MoveBlock(list, start, end, target);
+    ClearCurrentTheory();
 }
 
 void ManipCommute() {

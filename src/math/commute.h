@@ -23,6 +23,13 @@ void MoveBlock(MathObj list, int32_t start, int32_t end, int32_t target);
 // commute.
 [[nodiscard]] MathObj CommuteObj(MathObj obj);
 
+struct StepNode;
+
+// Replays a dropped commute on a conclusion: the recorded list and block are found again and
+// moved to the recorded gap. Throws 66263 when the list or gap is gone, 66247 when the move
+// no longer keeps the value.
+void ReplayCommute(MathObj conclusion, const StepNode& step);
+
 // The Commute command on every selection.
 void ManipCommute();
 

@@ -110,7 +110,7 @@ void ManipMoveOver() {
     WrapCommand(false, false);
 }
 
-void WrapCommand(bool reverseAtEnd, bool isolate) {
+void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
     if (_curNotebook == nullptr || _curSelList == nullptr || _curSelList[0].obj == nullptr) {
         return;
     }
@@ -161,7 +161,9 @@ void WrapCommand(bool reverseAtEnd, bool isolate) {
         WrapIsolate(st, entries[0], isolate);
         FlushKnowledge();
         SetNotebookChanged();
-        RecordSlots(st, stepData, isolate ? STEP_ISOLATE : STEP_MOVE_OVER, reverseAtEnd && isolate);
+        const int32_t kind = (isolate ? STEP_ISOLATE : STEP_MOVE_OVER) |
+                             (origin == WrapOrigin::DROP ? STEP_BY_DROP : 0);
+        RecordSlots(st, stepData, kind, reverseAtEnd && isolate);
     } catch (const QvError&) {
         // The entries moved into the copies may be gone: the copies that came out unchanged
         // go, and the selection goes back to what it was where that still exists.

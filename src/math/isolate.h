@@ -18,8 +18,10 @@ struct StepNode;
 void ManipIsolate();
 void ManipMoveOver();
 
+// Where a command came from: a drop records its steps under the by-drop kinds.
+enum class WrapOrigin : uint8_t { MENU = 0, DROP = 1 };
 // The body of both commands. With reverseAtEnd an isolated part ends on the right side.
-void WrapCommand(bool reverseAtEnd, bool isolate);
+void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin = WrapOrigin::MENU);
 
 // Replays of an isolate and of a move-over step on a conclusion: the recorded part is found
 // again and the recorded case taken at every level that splits. Throw 66263 when the part is

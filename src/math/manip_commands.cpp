@@ -30,6 +30,7 @@
 #include "math/store.h"
 #include "math/substitute.h"
 #include "math/symbols.h"
+#include "math/take.h"
 #include "math/type_chars.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
@@ -112,6 +113,10 @@ ManipFunction ReplayFunction(int32_t kind) {
 }
 
 StepReplay OwnStepReplay(int32_t kind) {
+    // A dragged commute records where the block went; the menu's commute only reverses.
+    if (kind == (STEP_COMMUTE | STEP_BY_DROP)) {
+        return ReplayCommute;
+    }
     switch (kind < STEP_BY_DROP ? kind : kind & STEP_KIND_MASK) {
     case STEP_INT_BY_PARTS:
         return ReIntByParts;
@@ -125,6 +130,8 @@ StepReplay OwnStepReplay(int32_t kind) {
         return ReplayListStep;
     case STEP_SUBSTITUTE:
         return ReSubstitute;
+    case STEP_TAKE:
+        return ReTake;
     case STEP_NUM_SOLVE:
         return ReNumSolve;
     case STEP_ISOLATE:

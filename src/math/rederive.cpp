@@ -130,8 +130,13 @@ void ReplayFromSource(MathObj conclusion, const StepNode& step) {
     if (expr == nullptr) {
         ThrowErrorObj(ReManipSelectionError, source);
     }
-    MathObj result =
-        IsRelationType(expr) ? DupObj(expr) : BuildNode(NewEqualObj, OwnCopy(expr), OwnCopy(expr));
+    // A conclusion made of the whole row (a take) keeps an expression that is no relation;
+    // any other is the equation old = new.
+    MathObj own = StatementExpr(conclusion);
+    const bool whole = own != nullptr && !IsRelationType(own);
+    MathObj result = IsRelationType(expr) || whole
+                         ? DupObj(expr)
+                         : BuildNode(NewEqualObj, OwnCopy(expr), OwnCopy(expr));
     SetSubObj(conclusion, 0, result);
 }
 

@@ -38,6 +38,7 @@ constexpr int32_t STEP_APPLY = 13;
 constexpr int32_t STEP_UNCALCULATE = 14;
 constexpr int32_t STEP_INT_BY_PARTS = 15;
 constexpr int32_t STEP_SUBSTITUTE = 16;
+constexpr int32_t STEP_TAKE = 17;
 constexpr int32_t STEP_FACTOR_NICELY = 18;
 constexpr int32_t STEP_FACTOR_INSIDE_ROOT = 19;
 constexpr int32_t STEP_MULTIPLY_BY_ONE = 20;

@@ -1,7 +1,9 @@
 #include "math/substitute.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <span>
 #include <vector>
 
 #include "app/error_codes.h"
@@ -411,6 +413,137 @@ void ReSubstitute(MathObj conclusion, const StepNode& step) {
         throw;
     }
     done();
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// Moves the drop target into a new conclusion of its row (with the given rows as further
+// sources); answers the target's copy there.
+MathObj PrepareDropTarget(MathObj target, std::span<const MathObj> extra) {
+    FinishApply();
+    FlushKnowledge();
+    ShowSelection(false);
+    SelList original{};
+    GetSelection(original);
+    UnselectAll();
+    SelList list{};
+    list[0].set(target, SEL_WHOLE);
+    PrepareManipOrAbandon(list.data(), extra, /*wholeRows=*/false, original);
+    SetNotebookChanged();
+    MathObj placed = list[0].obj;
+    UndoSave(ParentOf(placed), IndexInParent(placed));
+    return placed;
+}
+
+// The end of a drop: the changed side tidied, the row selected and redrawn.
+void FinishDrop(MathObj row, MathObj changed) {
+    LogStep(STEP_SUBSTITUTE | STEP_BY_DROP, row);
+    if (changed != nullptr) {
+        SimplifyAfterSubst(row, changed);
+    }
+    ClearMatchBindings();
+    ClearCurrentTheory();
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    RedrawObj(row);
+    ShowSelection(true);
+}
+
+} // namespace
+
+bool IsSubstEquation(MathObj expr) {
+    return expr != nullptr &&
+           std::find(_substEquations.begin(), _substEquations.begin() + _substCount, expr) !=
+               _substEquations.begin() + _substCount;
+}
+
+bool IsSubstBoundIntegral(MathObj obj) {
+    return IsBoundIntegral(obj);
+}
+
+bool ContainsSubstMatch(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    CheckStackDepth(obj);
+    if (FindSubstEquation(obj) >= 0) {
+        return true;
+    }
+    if (IsBoundIntegral(obj)) {
+        return false;
+    }
+    for (int32_t k = FirstSubObjIndex(obj); k < SubObjCount(obj); ++k) {
+        if (ContainsSubstMatch(GetSubObj(obj, k))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DropSubstOnTarget(MathObj target, int32_t equation) {
+    const bool reverse = _substReverse;
+    MathObj equationRow = EquationRow(equation);
+    const std::array<MathObj, 1> extra{equationRow};
+    MathObj placed = PrepareDropTarget(target, extra);
+    MathObj row = GetSelProp(placed);
+    const MathObj previousTarget = SetCascadeTarget(row);
+    (void)RememberPath(row, placed, SEL_WHOLE);
+    MathObj made = nullptr;
+    try {
+        const ErrorFrame frame;
+        // The copy is matched again: the bindings name its parts, not the source's.
+        _substReverse = reverse;
+        const int32_t i = FindSubstEquation(placed);
+        MathObj parent = ParentOf(placed);
+        const int32_t index = IndexInParent(placed);
+        made = i >= 0 ? Replacement(i) : DupObj(placed);
+        SetSubObj(parent, index, made);
+        InvalObj(made);
+    } catch (const QvError&) {
+        ForgetRemembered();
+        SetCascadeTarget(previousTarget);
+        ClearCurrentTheory();
+        ShowSelection(true);
+        throw;
+    }
+    RememberContingency(row, equationRow);
+    RememberWords(std::array<int32_t, 1>{(reverse ? SUBST_WORD_REVERSE : 0) | SUBST_WORD_LAST});
+    SetCascadeTarget(previousTarget);
+    FinishDrop(row, made);
+}
+
+void DropSubstOnPart(MathObj part) {
+    std::vector<MathObj> equationRows;
+    for (int32_t i = 0; i < _substCount; ++i) {
+        equationRows.push_back(EquationRow(i));
+    }
+    const int32_t count = _substCount;
+    MathObj placed = PrepareDropTarget(part, equationRows);
+    MathObj row = GetSelProp(placed);
+    const MathObj previousTarget = SetCascadeTarget(row);
+    (void)RememberPath(row, placed, SEL_WHOLE);
+    MathObj side = nullptr;
+    try {
+        const ErrorFrame frame;
+        _substReverse = false;
+        side = SubstInPart(placed, SEL_WHOLE);
+    } catch (const QvError&) {
+        ForgetRemembered();
+        SetCascadeTarget(previousTarget);
+        ShowSelection(true);
+        throw;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        RememberContingency(row, equationRows[At(i)]);
+        RememberWords(std::array<int32_t, 1>{i == count - 1 ? SUBST_WORD_LAST : 0});
+    }
+    SetCascadeTarget(previousTarget);
+    SetTheoryImmature(TheoryOf(row));
+    FinishDrop(row, IsRowObj(side) ? nullptr : side);
 }
 
 } // namespace qv

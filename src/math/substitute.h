@@ -58,6 +58,21 @@ void SimplifyAfterSubst(MathObj row, MathObj obj);
 [[nodiscard]] MathObj TopOfSide(MathObj obj);
 // The Substitute command. Throws 66249 without an equation or without a target.
 void ManipSubstitute();
+// --- Dropping equations (the selection holds only equations) ----------------------------
+
+// Whether expr is one of the equations in use.
+[[nodiscard]] bool IsSubstEquation(MathObj expr);
+// An integral with a limit over a variable an equation replaces: substitution does not enter.
+[[nodiscard]] bool IsSubstBoundIntegral(MathObj obj);
+// Whether obj or anything below it, hidden parts included, matches an equation.
+[[nodiscard]] bool ContainsSubstMatch(MathObj obj);
+// The drop onto one matching object: a conclusion of its row, depending also on the row of
+// equation `equation`, in which the object is replaced; recorded as a dropped substitution.
+void DropSubstOnTarget(MathObj target, int32_t equation);
+// The drop onto a side of an equation row, or its whole expression: a conclusion in which
+// every match inside `part` is replaced, depending also on every equation's row.
+void DropSubstOnPart(MathObj part);
+
 // Replays a substitution step: the equations come from the conclusion's contingencies the
 // step names. Throws 66278 when such a row no longer holds an equation.
 void ReSubstitute(MathObj conclusion, const StepNode& step);

@@ -6,6 +6,7 @@
 #include "app/error_stack.h"
 #include "display/click.h"
 #include "display/comment_edit.h"
+#include "display/drag_drop.h"
 #include "display/draw.h"
 #include "display/highlight.h"
 #include "display/notebook_fonts.h"
@@ -135,9 +136,12 @@ void ClickOnNothing(Notebook& notebook) {
 
 void Notebook::click(oPoint point) {
     SetNotebookFonts(_curSettings != nullptr ? _curSettings : &settings);
-    // Control on the highlight picks the selection up to drag it elsewhere. Dragging
-    // selections is not built yet: the press is taken and changes nothing.
+    // Control on the highlight picks the selection up to drag it elsewhere.
     if (_controlKeyDown != 0 && HitSelection(point, nullptr, nullptr)) {
+        if (_notebookPort != nullptr) {
+            SetCurPort(_notebookPort);
+        }
+        DragSelection(point);
         return;
     }
     // A click chooses what the next keys act on: both sides of an apply no longer.

@@ -6,6 +6,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/highlight.h"
+#include "display/indent_slide.h"
 #include "display/invalidate.h"
 #include "math/error_obj.h"
 #include "math/store.h"
@@ -13,6 +14,7 @@
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/undo.h"
 
 namespace qv {
 
@@ -122,7 +124,7 @@ void MoveGroupSlots(MathObj parent, int32_t from, int32_t count, int32_t insertA
 
 // A collapsed sum or product shows one term, whose index its level byte keeps. A selection
 // left of it shows the term before, one right of it the term after; answers whether the
-// shown term or the selection moved.
+// shown term or the selection moved. A shown term that changed slides out of view.
 bool MoveShownTerm(SelRec& entry) {
     MathObj obj = entry.obj;
     const char type = ObjType(obj);
@@ -137,6 +139,7 @@ bool MoveShownTerm(SelRec& entry) {
         if (shown > 0) {
             Blk(obj).indent = static_cast<uint8_t>(shown - 1);
             entry.pos = (0 << SEL_RANGE_SHIFT) | (shown - 1);
+            IndentSlide(obj, 1);
         } else {
             entry.pos = (1 << SEL_RANGE_SHIFT) | count;
         }
@@ -148,6 +151,7 @@ bool MoveShownTerm(SelRec& entry) {
         } else {
             Blk(obj).indent = static_cast<uint8_t>(shown + 1);
             entry.pos = ((shown + 2) << SEL_RANGE_SHIFT) | count;
+            IndentSlide(obj, -1);
         }
         return true;
     }
@@ -375,10 +379,21 @@ void MoveRows(MathObj parent, int32_t from, int32_t to, bool afterGroup, bool as
             }
         }
     }
+    // For Undo the move is the group's rows deleted from the last, then inserted in order
+    // at their new place; undone in reverse, that puts each row back with its old level.
+    const int32_t count = groupEnd - from;
+    const bool recording = UndoStarted();
+    for (int32_t k = count - 1; k >= 0 && recording; --k) {
+        UndoSavePropDel(GetSubObj(parent, from + k));
+    }
     MoveGroupSlots(
-        parent, from, groupEnd - from, insertAt, continuation, delta,
+        parent, from, count, insertAt, continuation, delta,
         ShiftedLevel(static_cast<uint8_t>(firstLevel > MAX_ROW_LEVEL ? MAX_ROW_LEVEL : firstLevel),
                      0));
+    const int32_t newStart = insertAt <= from ? insertAt : insertAt - count;
+    for (int32_t k = 0; k < count && recording; ++k) {
+        UndoSavePropIns(GetSubObj(parent, newStart + k));
+    }
     InvalObj(parent);
     SetNotebookChanged();
 }

@@ -33,6 +33,8 @@ void ToggleShowRulers() {
         return;
     }
     _curSettings->showRulers = _curSettings->showRulers != 0 ? 0 : 1;
+    // A ruler changes the height of every paragraph: comments are laid out again.
+    _curNotebook->refreshComments();
     InvalNotebook(_curNotebook);
     SetNotebookChanged();
     RevealSelection();

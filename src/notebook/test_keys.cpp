@@ -31,6 +31,7 @@
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/substitute.h"
+#include "math/take.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
@@ -377,6 +378,9 @@ void RunTestAction(int32_t action) {
         const auto block = std::make_unique_for_overwrite<char[]>(MEMORY_EXERCISE_BYTES);
         return;
     }
+    case 6:
+        _takeDropEnabled = 1;
+        return;
     case 7:
     case 12:
         if (_curNotebook == nullptr) {

@@ -46,6 +46,9 @@ public:
     RebuildingAfterReplay& operator=(RebuildingAfterReplay&&) = delete;
 };
 
+// Scopes of UndoRecordingPaused now open.
+int32_t recordingPaused = 0;
+
 // The notebooks whose objects the entries refer to, noted while the objects are alive.
 std::vector<const Notebook*>& ReferredNotebooks() {
     static std::vector<const Notebook*> notebooks;
@@ -360,6 +363,9 @@ void UndoReset() {
 }
 
 void UndoSave(MathObj parent, int32_t index) {
+    if (recordingPaused > 0) {
+        return;
+    }
     if (!undoStarted) {
         QV_CHECK(false, "UndoSave no reset");
         return;
@@ -402,7 +408,14 @@ void UndoResetSave(MathObj obj) {
     UndoSave(ParentOf(obj), IndexInParent(obj));
 }
 
+bool UndoStarted() {
+    return undoStarted;
+}
+
 void UndoSavePropIns(MathObj row) {
+    if (recordingPaused > 0) {
+        return;
+    }
     TakeOwnership(nullptr);
     if (!undoStarted) {
         QV_CHECK(false, "UndoSavePropIns");
@@ -414,6 +427,9 @@ void UndoSavePropIns(MathObj row) {
 }
 
 void UndoSavePropDel(MathObj row) {
+    if (recordingPaused > 0) {
+        return;
+    }
     if (!undoStarted) {
         QV_CHECK(false, "UndoSavePropDel");
         return;
@@ -427,8 +443,8 @@ void UndoSavePropDel(MathObj row) {
 void UndoSaveBinding(MathObj name) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
-    if (!undoStarted || rebuildingAfterReplay || _undoRedo || _undoCount == 0 ||
-        _undoOwner == nullptr || _undoOwner != _curNotebook) {
+    if (recordingPaused > 0 || !undoStarted || rebuildingAfterReplay || _undoRedo ||
+        _undoCount == 0 || _undoOwner == nullptr || _undoOwner != _curNotebook) {
         return;
     }
     // A full record takes no more; a rebuild binds a name per row, and each would log the
@@ -440,6 +456,14 @@ void UndoSaveBinding(MathObj name) {
     if (parent != nullptr && DeclToBindName(name) != nullptr && NotebookOf(name) == _undoOwner) {
         UndoSave(parent, IndexInParent(name));
     }
+}
+
+UndoRecordingPaused::UndoRecordingPaused() {
+    ++recordingPaused;
+}
+
+UndoRecordingPaused::~UndoRecordingPaused() {
+    --recordingPaused;
 }
 
 void UndoRefreshSaved(MathObj obj) {

@@ -39,6 +39,8 @@ void UndoReset();
 // Records that the child at (parent, index) is about to be replaced.
 void UndoSave(MathObj parent, int32_t index);
 void UndoResetSave(MathObj obj);
+// Whether a record has been started (by UndoReset) that changes may be added to.
+[[nodiscard]] bool UndoStarted();
 // Records a row just inserted / about to be deleted.
 void UndoSavePropIns(MathObj row);
 void UndoSavePropDel(MathObj row);
@@ -52,6 +54,19 @@ void UndoSaveBinding(MathObj name);
 void UndoRefreshSaved(MathObj obj);
 // The Undo command.
 void DoUndo();
+
+// While one exists nothing is recorded, and the record kept so far stays as it was: the
+// knowledge built for a notebook just opened is no change of a command, and Undo must not
+// take back the declarations and bindings it made.
+class UndoRecordingPaused {
+public:
+    UndoRecordingPaused();
+    ~UndoRecordingPaused();
+    UndoRecordingPaused(const UndoRecordingPaused&) = delete;
+    UndoRecordingPaused& operator=(const UndoRecordingPaused&) = delete;
+    UndoRecordingPaused(UndoRecordingPaused&&) = delete;
+    UndoRecordingPaused& operator=(UndoRecordingPaused&&) = delete;
+};
 // Called by a notebook that is going away: a record that refers to it is reset.
 void UndoForgetNotebook(const Notebook* notebook);
 

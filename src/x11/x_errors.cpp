@@ -7,37 +7,50 @@
 namespace qv {
 namespace {
 
-int32_t trappedError = 0;
+using Handler = int (*)(Display*, XErrorEvent*);
 
-extern "C" int recordXError(Display* /*display*/, XErrorEvent* event) {
+int32_t trappedError = 0;
+// The first request the trap covers; errors of earlier requests go on to the handler that
+// was in place. Telling them apart by serial spares waiting for the server when the trap is
+// set.
+unsigned long firstTrapped = 0;
+Handler previousHandler = nullptr;
+
+extern "C" int recordXError(Display* display, XErrorEvent* event) {
+    if (event->serial < firstTrapped) {
+        return previousHandler != nullptr ? previousHandler(display, event) : 0;
+    }
     if (trappedError == 0) {
         trappedError = event->error_code;
     }
     return 0;
 }
 
-using Handler = int (*)(Display*, XErrorEvent*);
-
 } // namespace
 
 XErrorTrap::XErrorTrap() {
-    if (xgGraph.xoDisplay != nullptr) {
-        XSync(xgGraph.xoDisplay, False);
-    }
     trappedError = 0;
-    previous = reinterpret_cast<void*>(XSetErrorHandler(recordXError));
+    firstTrapped = xgGraph.xoDisplay != nullptr ? NextRequest(xgGraph.xoDisplay) : 0;
+    syncedTo = firstTrapped;
+    previousHandler = XSetErrorHandler(recordXError);
+    previous = reinterpret_cast<void*>(previousHandler);
 }
 
 XErrorTrap::~XErrorTrap() {
-    if (xgGraph.xoDisplay != nullptr) {
+    // The errors of the trapped requests must arrive while the trap is set; after a sync
+    // with no request since, they all have.
+    if (xgGraph.xoDisplay != nullptr && NextRequest(xgGraph.xoDisplay) != syncedTo) {
         XSync(xgGraph.xoDisplay, False);
     }
     XSetErrorHandler(reinterpret_cast<Handler>(previous));
+    previousHandler = nullptr;
+    firstTrapped = 0;
 }
 
 int32_t XErrorTrap::sync() {
     if (xgGraph.xoDisplay != nullptr) {
         XSync(xgGraph.xoDisplay, False);
+        syncedTo = NextRequest(xgGraph.xoDisplay);
     }
     return trappedError;
 }

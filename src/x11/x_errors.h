@@ -25,6 +25,9 @@ public:
 
 private:
     void* previous = nullptr;
+    // The next request's serial right after the last sync: no request since means nothing
+    // left to wait for.
+    unsigned long syncedTo = 0;
 };
 
 } // namespace qv

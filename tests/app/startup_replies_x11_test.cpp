@@ -19,9 +19,11 @@ namespace {
 
 const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
 const std::string COUNTER = std::string(QV_TEST_PROGRAM_DIR) + "/tests/libqv_reply_counter.so";
-// Today's count is about 190, of 502 before menu items were made without a round trip each
-// (the toolkit's own display set-up and the menus' cascade buttons make most of the rest).
-constexpr long REPLY_LIMIT = 200;
+// Today's count is 186. Most of it is the toolkit's own: a bare Motif main window with a menu
+// bar makes 74 (opening the display and its 34 virtual key bindings), and every cascade button
+// inside a menu asks the server for its arrow picture's size (54 here). Atoms are interned in
+// one batch and a pixmap's error trap waits once.
+constexpr long REPLY_LIMIT = 190;
 
 TEST(StartupReplies, AOneRowNotebookOpensWithFewRoundTrips) {
     const test::TempFolder folder("qv-replies");

@@ -296,6 +296,30 @@ TEST_F(RowDrawTest, ARefreshedCommentRedrawsOnlyItsRectangle) {
     }
 }
 
+// While the notebook shows rulers a comment's paragraph has its ruler band above its text.
+TEST_F(RowDrawTest, ACommentShowsItsRulerWhileTheNotebookShowsRulers) {
+    ObjPtr comment(NewTextComment("some words", 0, ORDINARY_COMMENT));
+    const std::string band = "frameZone(";
+    const std::string bandColour = "rgba(160,160,160,255)";
+    auto bands = [&band, &bandColour](const std::vector<std::string>& drawn) {
+        return std::count_if(drawn.begin(), drawn.end(), [&](const std::string& line) {
+            return line.rfind(band, 0) == 0 && line.find(bandColour) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(bands(Draw(comment.get())), 0);
+    const int32_t bare = Blk(comment.get()).box[BOX_BOTTOM] - Blk(comment.get()).box[BOX_TOP];
+    settings.showRulers = 1;
+    SetNotebookFonts(&settings);
+    RefreshComment(comment.get());
+    const std::vector<std::string> lines = Draw(comment.get());
+    settings.showRulers = 0;
+    SetNotebookFonts(&settings);
+    EXPECT_EQ(bands(lines), 1);
+    const int32_t ruled = Blk(comment.get()).box[BOX_BOTTOM] - Blk(comment.get()).box[BOX_TOP];
+    // The band is twice the resolution high.
+    EXPECT_EQ(ruled - bare, 2 * port.resolution);
+}
+
 // Printing registers the fonts of laid-out comments, and only of those.
 TEST_F(RowDrawTest, CommentFontsAreCollectedOnceLaidOut) {
     ObjPtr comment(NewTextComment("some words", 0, ORDINARY_COMMENT));

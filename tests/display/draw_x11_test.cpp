@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
@@ -162,6 +163,54 @@ TEST_F(DrawX11, ARowDrawnThroughTheCacheEqualsTheRowDrawnDirectly) {
     EXPECT_EQ(PixHashCount(), 0U);
 }
 
+void WritePng(oPixMap& picture, const char* name);
+
+// Comment paragraphs with their rulers: drawn first into pictures of their own and copied,
+// then copied from those pictures, they look exactly as drawn directly; a refresh drops the
+// picture.
+TEST_F(DrawX11, CommentParagraphsDrawnFromTheirPicturesEqualDirectDrawing) {
+    notebook->settings.showRulers = 1;
+    std::vector<eDxString*> paragraphs;
+    std::vector<MathObj> rows;
+    for (int32_t which = 0; which < test::RICH_COMMENT_KINDS; ++which) {
+        Owned<eDxString> p = test::RichParagraph(which, _screenResolution);
+        paragraphs.push_back(p.get());
+        rows.push_back(NewCommentRow(std::move(p), 'c'));
+        AppendRow(rows.back(), root());
+    }
+    constexpr int32_t WIDTH = 900;
+    constexpr int32_t HEIGHT = 700;
+    const auto direct = NewPicture(WIDTH, HEIGHT);
+    _printMode = true;
+    DrawInto(*direct);
+    _printMode = false;
+    for (const eDxString* p : paragraphs) {
+        EXPECT_EQ(p->cachedPicture, nullptr);
+    }
+    const auto first = NewPicture(WIDTH, HEIGHT);
+    DrawInto(*first);
+    for (const eDxString* p : paragraphs) {
+        EXPECT_NE(p->cachedPicture, nullptr);
+    }
+    // Without the rows' own pictures the second drawing copies the paragraphs' pictures.
+    PixHashFlush();
+    const auto again = NewPicture(WIDTH, HEIGHT);
+    DrawInto(*again);
+    const std::vector<uint32_t> expected = Pixels(*direct);
+    size_t inked = 0;
+    for (const uint32_t p : expected) {
+        inked += p != 0xFFFFFF ? 1 : 0;
+    }
+    EXPECT_GT(inked, 5000U);
+    EXPECT_EQ(Differences(Pixels(*first), expected), 0U);
+    EXPECT_EQ(Differences(Pixels(*again), expected), 0U);
+    WritePng(*again, "comment-rulers.png");
+
+    RefreshComment(rows[0]);
+    EXPECT_EQ(paragraphs[0]->cachedPicture, nullptr);
+    EXPECT_NE(paragraphs[1]->cachedPicture, nullptr);
+}
+
 TEST_F(DrawX11, InvertingAHighlightTwiceRestoresEveryPixel) {
     const MathObj row = Statement("a+(b+c)/d", root());
     const auto picture = NewPicture(320, 80);
@@ -298,9 +347,20 @@ std::vector<uint8_t> AsPng(oPixMap& picture) {
     return png;
 }
 
+void WritePng(oPixMap& picture, const char* name) {
+    const std::vector<uint8_t> png = AsPng(picture);
+    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    std::ofstream file(folder / name, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    EXPECT_TRUE(file.good());
+}
+
 TEST_F(DrawX11, WritesTheNotebookGallery) {
     // The rows' popup fields show their chosen entries without anyone opening their menus.
     ASSERT_TRUE(test::openAppDisplay());
+    // Comment paragraphs show their rulers: tab stops, margins and the alignment icons.
+    notebook->settings.showRulers = 1;
     BuildGallery(root());
     const std::unique_ptr<oMeasurePort> measure = oNewMeasurePort(_screenResolution, false);
     LayoutNotebook(*measure, *notebook);

@@ -40,6 +40,7 @@
 #include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/key_session.h"
+#include "support/language_texts.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "x11/help.h"
@@ -53,6 +54,7 @@ using test::DumpFirstSelection;
 using test::DumpLastExpr;
 using test::DumpObj;
 using test::DumpRows;
+using test::LanguageTexts;
 using test::SendCodes;
 using test::TypeKeys;
 
@@ -994,20 +996,6 @@ TEST_F(KeyCommandTest, RandomRealsComeFromTheStirredPool) {
     EXPECT_LE(x, 1.0);
     EXPECT_EQ(_curSelList[0].obj, made);
 }
-
-// The interface texts of a language whose code is `code`; every other text is empty.
-class LanguageTexts final : public StringProvider {
-public:
-    explicit LanguageTexts(const char* code)
-        : code(code)
-        , installed(*this) {}
-    const char* getString(int32_t id) override { return id == LANGUAGE_CODE_STRING_ID ? code : ""; }
-
-private:
-    static constexpr int32_t LANGUAGE_CODE_STRING_ID = 66069;
-    const char* code;
-    ScopedSeam<StringProvider> installed;
-};
 
 // Outside the Roman script class every byte a key table entry could type must type itself:
 // the key table's own entries there were made for another keyboard.

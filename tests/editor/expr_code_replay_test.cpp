@@ -54,10 +54,11 @@ std::string check(const std::string& input, oMeasurePort& port) {
     if (tree == nullptr || !tree->isString()) {
         return "";
     }
-    // Whatever the tree holds, it lays out, also with structure marks and at double size.
-    for (const uint8_t options : {0, 1, 2}) {
+    // Whatever the tree holds, it lays out, also with structure marks, at double size and
+    // with rulers.
+    for (const uint8_t options : {0, 1, 2, 4}) {
         eInvalidateTree(*tree);
-        eLayoutIn(*tree, port, options & 1, options & 2, 0, 0);
+        eLayoutIn(*tree, port, options & 1, options & 2, options & 4, 0);
     }
     try {
         const ErrorFrame frame;

@@ -317,6 +317,42 @@ TEST(ItemModel, ExpandableSlotReplacementKeepsFlags) {
     EXPECT_EQ(dump(root.get()), "S(T60a4(S(W'T') S(W'i') S(W'k') S(W'j')))");
 }
 
+// The option is one byte wherever it is stored, so an expandable keeps flags for eight
+// slots: growing past eight rings the bell and changes nothing, and a flag asked for a later
+// slot (a file may hold fifteen) is not kept.
+TEST(ItemModel, ExpandablesStopAtEightFlaggedSlots) {
+    test::BellCount bell;
+    auto tensorOwned = oMake<eTensor>(plain(word("T")), 8);
+    auto* tensor = tensorOwned.get();
+    const ExprPtr root(plain(std::move(tensorOwned)));
+    tensor->option = 0x82;
+    EXPECT_EQ(tensor->replaceSlots(8, 8, 1), tensor);
+    EXPECT_EQ(bell.rings, 1);
+    EXPECT_EQ(tensor->slotCount(), 8);
+    EXPECT_EQ(root->getSlot(0), tensor);
+    // Shrinking stays possible, and the last flag moves down with its slot.
+    eExpandable* smaller = tensor->replaceSlots(2, 3, 0);
+    EXPECT_EQ(smaller->slotCount(), 7);
+    EXPECT_EQ(smaller->option, 0x42);
+    EXPECT_EQ(bell.rings, 1);
+
+    auto longOwned = oMake<eTensor>(plain(word("L")), 12);
+    auto* wide = longOwned.get();
+    const ExprPtr longRoot(plain(std::move(longOwned)));
+    wide->option = 0;
+    wide->expandAt(true, 10);
+    EXPECT_EQ(wide->option, 0);
+    wide->expandAt(true, 7);
+    EXPECT_EQ(wide->option, 0x80);
+    EXPECT_EQ(wide->replaceSlots(1, 1, 3), wide);
+    EXPECT_EQ(bell.rings, 2);
+    EXPECT_EQ(wide->option, 0x80);
+    eExpandable* fewer = wide->replaceSlots(1, 5, 0);
+    EXPECT_EQ(fewer->slotCount(), 8);
+    EXPECT_EQ(fewer->option, 0x08);
+    EXPECT_EQ(fewer->getTemplateCode(), eTemplateCode(FAMILY_TENSOR, 0x08, 8));
+}
+
 TEST(ItemModel, ExpandingReachesTheNearestExpandableOrRingsTheBell) {
     test::BellCount bell;
     auto tensorOwned = oMake<eTensor>(plain(word("T")), 3);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/paragraph.h"
+#include "editor/ruler.h"
 #include "editor/template_geometry.h"
 #include "editor_fixture.h"
 #include "support/fixed_metrics.h"
@@ -235,6 +237,122 @@ Owned<eDxString> paragraph() {
 void append(eDxString& p, OwnedItem item) {
     eString* s = p.replaceRange(p.slotCount(), p.slotCount(), 1);
     s->setSlot(s->slotCount() - 1, std::move(item));
+}
+
+// The strokes of the ruler of a one-word paragraph of the default width, drawn at one pixel
+// a point with the given alignment; the paragraph's box is 320 wide.
+std::vector<std::string> rulerStrokes(const FixedMeasurePort& fixed, uint8_t alignment,
+                                      uint8_t rulerOption) {
+    auto p = paragraph();
+    p->alignment = alignment;
+    append(*p, word("ab"));
+    eLayoutIn(*p, *fixed.port, 0, 0, rulerOption, 0);
+    RecordingPort port(600, 200);
+    port.clear();
+    drawAt(*p, port, 0, 0, rulerOption, 0, 0, 0);
+    return port.lines();
+}
+
+bool hasStroke(const std::vector<std::string>& lines, const std::string& from,
+               const std::string& to) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == "moveTo(" + from + ")" && lines[i + 1] == "lineTo(" + to + ")") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// At r = 16 the band is 32 high, the tick base 14 down, long ticks 6 and short ones 2 long,
+// markers 13 by 7 and the icons 24 apart in the row 23 down.
+TEST_F(Layout, RulerMeasures) {
+    const eRulerMeasures m16 = eRulerMeasuresFor(16);
+    EXPECT_EQ(m16.band, 32);
+    EXPECT_EQ(m16.tickBase, 14);
+    EXPECT_EQ(m16.longTick, 6);
+    EXPECT_EQ(m16.shortTick, 2);
+    EXPECT_EQ(m16.iconTop, 23);
+    EXPECT_EQ(m16.markerWidth, 13);
+    EXPECT_EQ(m16.markerHeight, 7);
+    EXPECT_EQ(m16.halfMarker, 6);
+    EXPECT_EQ(m16.iconSpacing, 24);
+    // At 96 dots an inch (r = 21) the port's scale is still 1.
+    const eRulerMeasures m21 = eRulerMeasuresFor(21);
+    EXPECT_EQ(m21.band, 42);
+    EXPECT_EQ(m21.tickBase, 18);
+    EXPECT_EQ(m21.iconSpacing, 31);
+    EXPECT_EQ(m21.markerWidth, 13);
+    // Twice the resolution doubles the markers.
+    EXPECT_EQ(eRulerMeasuresFor(32).markerWidth, 26);
+}
+
+TEST_F(Layout, RulerShowsTicksLabelsStopsMarginAndIcons) {
+    const std::vector<std::string> lines = rulerStrokes(fixed, 0, 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "frameZone({0,0,320,32,0,0}, 1, rgba(160,160,160,255), solid, copy)"),
+              1);
+    // Picas: a tick every 12 points up to the box's right, a long one with a label every 5.
+    EXPECT_TRUE(hasStroke(lines, "0, 14", "319, 14"));
+    EXPECT_TRUE(hasStroke(lines, "12, 14", "12, 12"));
+    EXPECT_TRUE(hasStroke(lines, "60, 14", "60, 8"));
+    EXPECT_TRUE(hasStroke(lines, "312, 14", "312, 12"));
+    EXPECT_FALSE(hasStroke(lines, "324, 14", "324, 12"));
+    std::vector<std::string> labels;
+    for (const std::string& line : lines) {
+        if (line.rfind("drawDeluxeString(", 0) == 0 && line.find(", 11, ") != std::string::npos) {
+            labels.push_back(line.substr(0, line.find(", 11, ")));
+        }
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "drawDeluxeString(\"5\", 0, 62", "drawDeluxeString(\"10\", 0, 122",
+                          "drawDeluxeString(\"15\", 0, 182", "drawDeluxeString(\"20\", 0, 242",
+                          "drawDeluxeString(\"25\", 0, 302"}));
+    // A left-stop marker at each of the six default stops: its stem on the stop below the
+    // tick base, its foot to the right.
+    for (const int32_t stop : {72, 144, 216, 288, 360, 432}) {
+        const std::string x = std::to_string(stop);
+        EXPECT_TRUE(hasStroke(lines, x + ", 15", x + ", 21")) << stop;
+        EXPECT_TRUE(hasStroke(lines, x + ", 21", std::to_string(stop + 6) + ", 21")) << stop;
+    }
+    // The right margin at the paragraph's width: a block and a line down the band.
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "paintZone({297,15,300,22,0,0}, rgba(0,0,0,255))"),
+        1);
+    EXPECT_TRUE(hasStroke(lines, "300, 0", "300, 31"));
+    // The icon row: the five tab kinds one to five spacings in, with their stems, and the
+    // three alignments at ten to twelve, each three lines.
+    for (int32_t k = 1; k <= 5; ++k) {
+        const std::string x = std::to_string(24 * k + 6);
+        EXPECT_TRUE(hasStroke(lines, x + ", 24", x + ", 30")) << k;
+    }
+    EXPECT_TRUE(hasStroke(lines, "240, 24", "252, 24"));
+    EXPECT_TRUE(hasStroke(lines, "240, 27", "246, 27"));
+    EXPECT_TRUE(hasStroke(lines, "267, 27", "273, 27"));
+    EXPECT_TRUE(hasStroke(lines, "294, 27", "300, 27"));
+}
+
+TEST_F(Layout, RulerMarksOnlyTheStopsOfLeftAlignedParagraphs) {
+    const std::vector<std::string> centred = rulerStrokes(fixed, 1, 1);
+    EXPECT_FALSE(hasStroke(centred, "72, 15", "72, 21"));
+    EXPECT_TRUE(hasStroke(centred, "30, 24", "30, 30"));
+    // Without the ruler option nothing of it is drawn.
+    const std::vector<std::string> plainLines = rulerStrokes(fixed, 0, 0);
+    EXPECT_EQ(plainLines.size(), 1U);
+}
+
+TEST_F(Layout, RulerInInchesTicksEveryEighthWithLongerHalvesAndQuarters) {
+    _rulerUnits = RulerUnits::INCHES;
+    const std::vector<std::string> lines = rulerStrokes(fixed, 0, 1);
+    _rulerUnits = RulerUnits::PICAS;
+    // 9 points a tick: the quarter inch (2 ticks) is 2 longer, the half inch 4, the inch is
+    // labelled.
+    EXPECT_TRUE(hasStroke(lines, "9, 14", "9, 12"));
+    EXPECT_TRUE(hasStroke(lines, "18, 14", "18, 10"));
+    EXPECT_TRUE(hasStroke(lines, "36, 14", "36, 8"));
+    EXPECT_TRUE(hasStroke(lines, "72, 14", "72, 8"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "drawDeluxeString(\"1\", 0, 74, 11, rgba(0,0,0,255), copy)"),
+              1);
 }
 
 TEST_F(Layout, RescaleScalesBoxesAndKeepsItemsAligned) {

@@ -2,8 +2,9 @@
 // tree, or a bad-encoding error (66129), a too-many-fonts error (66154) or a PNG error
 // (66148, a picture whose data cannot be read); a tree that reads must write code that
 // reads again, and the code of what that gives is a fixed point. Every tree that reads is
-// laid out, plainly, with structure marks and at double size, and its selections measured:
-// layout must terminate and stay inside its arrays whatever the tree holds.
+// laid out, plainly, with structure marks, at double size and with rulers, and its
+// selections measured: layout must terminate and stay inside its arrays whatever the tree
+// holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +54,9 @@ void invalidateAll(qv::eExpr& item) {
 void layOut(qv::eExpr& tree) {
     static const std::unique_ptr<qv::oMeasurePort> port =
         qv::oNewMeasurePort(qv::RESOLUTION_POINTS, false);
-    for (const uint8_t options : {0, 1, 2}) {
+    for (const uint8_t options : {0, 1, 2, 4}) {
         invalidateAll(tree);
-        qv::eLayoutIn(tree, *port, options & 1, options & 2, 0, 0);
+        qv::eLayoutIn(tree, *port, options & 1, options & 2, options & 4, 0);
         qv::_drawRect = qv::eDrawBox{0, 0, tree.boxWidth(), tree.boxHeight(), 0, 0};
         tree.selectionRect(qv::eSelection{&tree, 0, tree.slotCount(), 0, 1});
     }

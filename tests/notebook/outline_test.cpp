@@ -12,6 +12,7 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/selection.h"
+#include "notebook/undo.h"
 #include "support/assertion_expectations.h"
 #include "support/bell_count.h"
 #include "support/escape_held.h"
@@ -85,6 +86,27 @@ TEST_F(Outline, IndentingTwiceMakesAChildThenAContinuation) {
     UnselectAll();
     entry.outdentRow();
     EXPECT_EQ(Blk(rows[1]).indent, 1);
+}
+
+// A move is recorded as its rows deleted and inserted again: Undo puts every row back where
+// it was, at its old level.
+TEST_F(Outline, UndoPutsMovedRowsBackWithTheirLevels) {
+    const std::vector<MathObj> rows = AddRows({0, 1, 0, 0});
+    UndoReset();
+    MoveRows(root(), ROOT_FIRST_ROW, ROOT_FIRST_ROW + 3, /*afterGroup=*/false, /*asChild=*/true,
+             /*asContinuation=*/false);
+    ASSERT_EQ(Row(1), rows[3]);
+    EXPECT_EQ(Blk(rows[0]).indent, 1);
+    EXPECT_EQ(Blk(rows[1]).indent, 2);
+    DoUndo();
+    ASSERT_EQ(SubObjCount(root()), ROOT_FIRST_ROW + 4);
+    std::vector<uint8_t> levels;
+    for (int32_t i = 0; i < 4; ++i) {
+        levels.push_back(Blk(Row(i)).indent);
+    }
+    EXPECT_EQ(levels, (std::vector<uint8_t>{0, 1, 0, 0}));
+    EXPECT_EQ(Row(2), rows[2]);
+    EXPECT_EQ(Row(3), rows[3]);
 }
 
 TEST_F(Outline, IndentingAShallowerRowMovesItAfterTheGroup) {

@@ -9,6 +9,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/take.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
@@ -59,6 +60,15 @@ TEST(NotebookTestKeys, TheSequenceSwitchesTheKeysOn) {
     // F5 is the memory exercise, which changes nothing; a letter is not consumed.
     EXPECT_EQ(CheckTestKeySequence(388), 1);
     EXPECT_EQ(CheckTestKeySequence('a'), 0);
+}
+
+TEST(NotebookTestKeys, ActionSixSwitchesThePlaceholderDropOn) {
+    _takeDropEnabled = 0;
+    RunTestAction(5);
+    EXPECT_EQ(_takeDropEnabled, 0);
+    RunTestAction(6);
+    EXPECT_EQ(_takeDropEnabled, 1);
+    _takeDropEnabled = 0;
 }
 
 class NotebookTestRunner : public test::NotebookFileTest {

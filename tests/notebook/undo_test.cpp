@@ -1,5 +1,6 @@
 #include "notebook/undo.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "framework/seam.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -127,6 +129,35 @@ TEST_F(Undo, UndoInAnotherNotebookDoesNothing) {
     notebook->makeCurrent();
     EXPECT_EQ(DumpObj(Expr(row)), "(i 2)");
     EXPECT_EQ(_undoOwner, notebook.get());
+}
+
+// The knowledge built for a notebook just opened is no change of a command: while recording
+// is paused nothing is recorded, whichever notebook the rebuild binds, and Undo still takes
+// back the command before it, and only that.
+TEST_F(Undo, WhilePausedNothingIsRecordedAndTheRecordStaysAsItWas) {
+    MathObj row = AddStatement("1");
+    UndoReset();
+    UndoSave(row, 0);
+    SetSubObj(row, 0, test::ReadExpr("2"));
+    {
+        const UndoRecordingPaused paused;
+        auto opened = std::make_unique<Notebook>();
+        opened->makeCurrent();
+        MathObj other = AddStatement("a+b", opened->root);
+        UndoSave(other, 0);
+        UndoSavePropIns(other);
+        UndoSavePropDel(other);
+        RebuildKnowledgeFully(opened->root);
+        EXPECT_EQ(_undoCount, 1);
+        EXPECT_EQ(_undoOwner, notebook.get());
+        notebook->makeCurrent();
+    }
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(i 1)");
+    // Recording goes on once the pause is over.
+    UndoReset();
+    UndoSave(row, 0);
+    EXPECT_EQ(_undoCount, 1);
 }
 
 TEST_F(Undo, ADestroyedNotebookTakesItsRecordAndSettingsWithIt) {
