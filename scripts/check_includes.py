@@ -76,6 +76,8 @@ ALLOWED = [
      "notebook files keep graphs, their elements and their cached samples"),
     ("display/drag_drop.cpp", "graph/graph_drop.h",
      "a dragged selection is offered to the graph under the pointer"),
+    ("display/pointer_hints.cpp", "graph/graph_click.h",
+     "over a graph the pointer and its help follow the frame's controls and plot area"),
 
     # The engine (math/) above its layer: one header per entry, the files that use it listed.
     (["math/conclusions.cpp", "math/declarations.cpp", "math/integrate_by_parts.cpp",
