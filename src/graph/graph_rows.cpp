@@ -70,8 +70,8 @@ std::vector<WordyArg> RangeArgs(MathObj graph, const RangeLine& line) {
     return args;
 }
 
-// Lays out (draw false) or draws the lines under the frame from `top`; answers the bottom
-// and widens `width` to the widest line.
+// Lays out (draw false) or draws the lines under the frame from `top`, inset by the scale;
+// answers the bottom and widens `width` to the widest line.
 int32_t LinesUnderFrame(MathObj graph, int32_t top, int32_t& width, bool draw) {
     const GraphFields* fields = GraphFieldsOf(graph);
     if (fields == nullptr) {
@@ -79,16 +79,16 @@ int32_t LinesUnderFrame(MathObj graph, int32_t top, int32_t& width, bool draw) {
     }
     const GraphFields& f = *fields;
     const int32_t frameWidth = _graphGeom.frame.right - _graphGeom.frame.left;
-    const int32_t scale = M()[M_UNIT];
     const int32_t quarter = M()[M_QUARTER_SCALE];
+    const int32_t inset = M()[M_SCALE];
     int32_t y = top;
     if ((f.flags & GRAPH_ANIMATABLE) != 0) {
         std::array<WordyLine, ANIMATION_LINES> lines{};
         std::vector<WordyArg> args = AnimationArgs(graph, f);
         const char* text = xGetResString(rid_AnimationWordsString);
         const int32_t start = y + quarter;
-        y = draw ? DrawWordyArgs(start, text, frameWidth, lines, args)
-                 : dwSize(start, text, frameWidth, lines, args);
+        y = draw ? DrawWordyArgs(start, text, frameWidth, lines, args, inset)
+                 : dwSize(start, text, frameWidth, lines, args, inset);
         width = std::max(width, M()[M_WIDTH]);
         y += M()[M_DOUBLE_UNIT];
     }
@@ -101,15 +101,15 @@ int32_t LinesUnderFrame(MathObj graph, int32_t top, int32_t& width, bool draw) {
         std::array<WordyLine, RANGE_LINES> lines{};
         std::vector<WordyArg> args = RangeArgs(graph, line);
         const char* text = xGetResString(line.text);
-        y = draw ? DrawWordyArgs(y, text, frameWidth, lines, args)
-                 : dwSize(y, text, frameWidth, lines, args);
+        y = draw ? DrawWordyArgs(y, text, frameWidth, lines, args, inset)
+                 : dwSize(y, text, frameWidth, lines, args, inset);
         width = std::max(width, M()[M_WIDTH]);
     }
     const bool hasRows = SubObjCount(graph) > FirstProp(graph);
     if (!draw) {
         // The element rows are laid out under the range lines.
         RowsBox rows;
-        rows.left = quarter + scale;
+        rows.left = quarter + inset;
         rows.top = y + quarter;
         if (hasRows) {
             LayoutTheoryRows(graph, rows);
@@ -183,7 +183,7 @@ int32_t MeasureAnimationLine(MathObj graph) {
     std::array<WordyLine, ANIMATION_LINES> lines{};
     std::vector<WordyArg> args = AnimationArgs(graph, *fields);
     y = dwSize(y + M()[M_QUARTER_SCALE], xGetResString(rid_AnimationWordsString),
-               _graphGeom.frame.right - _graphGeom.frame.left, lines, args);
+               _graphGeom.frame.right - _graphGeom.frame.left, lines, args, M()[M_SCALE]);
     return y + M()[M_DOUBLE_UNIT];
 }
 

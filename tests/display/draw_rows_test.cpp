@@ -132,12 +132,23 @@ TEST_F(RowDrawTest, DetailsShowRangesAndElementRowsUnderTheFrame) {
     Blk(graph.get()).flags &= static_cast<uint8_t>(~OBJ_LAID_OUT);
     ResizeObj(graph.get(), 0);
     EXPECT_GT(LastMeasure().height, plain + 3 * 21);
+    // The element rows are inset by a quarter scale and the scale from the row's left edge.
+    const auto& m = _dispMetrics;
+    const MathObj element = GetSubObj(graph.get(), FirstProp(graph.get()));
+    EXPECT_EQ(Blk(element).box[BOX_LEFT], m[M_QUARTER_SCALE] + m[M_SCALE]);
     const std::vector<std::string> lines = Draw(graph.get());
     std::string all;
     for (const std::string& line : lines) {
         all += line + "\n";
     }
     EXPECT_NE(all.find(xGetResString(rid_LinestyleNormal)), std::string::npos) << all;
+    // The row is drawn at x 0; its first range line starts one scale and one unit in.
+    const std::string words = "drawDeluxeString(\"Horizontal range \", ";
+    const size_t at = all.find(words);
+    ASSERT_NE(at, std::string::npos) << all;
+    // The font, then x.
+    const size_t x = all.find(", ", at + words.size()) + 2;
+    EXPECT_EQ(std::stoi(all.substr(x)), m[M_SCALE] + m[M_UNIT]) << all.substr(at, 60);
     EXPECT_NE(all.find(xGetResString(rid_ColorBlack)), std::string::npos) << all;
     EXPECT_GE(std::count(lines.begin(), lines.end(), lines[0]), 1);
     EXPECT_GE(std::count_if(lines.begin(), lines.end(),
