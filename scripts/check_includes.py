@@ -75,10 +75,25 @@ ALLOWED = [
     ("math/conclusions.cpp", "graph/recompute.h",
      "a changed conclusion recomputes the graphs drawn from it"),
     ("notebook/undo.cpp", "graph/animation.h", "undo first stops a running animation"),
+    ("display/layout_rows.cpp|display/draw_rows.cpp|display/worded_rows.cpp",
+     "graph/graph_rows.h",
+     "graph and value-table rows are measured and drawn by graph code, and rows inside a graph "
+     "wrap at its frame"),
+    ("display/layout_rows.cpp|display/row_controls.cpp", "graph/graph_objects.h",
+     "plot-element rows show their options in their sentences, and with a graph's details shown "
+     "its rows take their own presses"),
+    ("display/dispatch.cpp", "graph/new_graph.h",
+     "the new-graph commands make graphs and plot elements"),
+    ("math/store.cpp|math/equiv.cpp", "graph/graph_objects.h",
+     "a copied graph marks its cached points to be computed again, and graph rows compare the "
+     "settings they keep"),
+    ("notebook/file_reader.cpp|notebook/file_writer.cpp|notebook/graph_records.cpp",
+     "graph/graph_objects.h",
+     "notebook files keep graphs, their elements and their cached samples"),
     ("display/drag_drop.cpp", "graph/graph_drop.h",
      "a dragged selection is offered to the graph under the pointer"),
-    ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/graph_rows.h",
-     "graph and value-table rows are measured and drawn by graph code"),
+    ("display/pointer_hints.cpp", "graph/graph_click.h",
+     "over a graph the pointer and its help follow the frame's controls and plot area"),
 
     # The engine (math/) above its layer: one header per entry, the files that use it listed.
     (["math/conclusions.cpp", "math/declarations.cpp", "math/integrate_by_parts.cpp",

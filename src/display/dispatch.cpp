@@ -19,6 +19,7 @@
 #include "display/symbol_chars.h"
 #include "editor/insert_template.h"
 #include "graph/generate_table.h"
+#include "graph/new_graph.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/commute.h"
@@ -88,7 +89,9 @@ bool RunFixedCommand(CommandCode code) {
         return true;
     }
     if ((code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
-        NotAvailable();
+        if (!NewGraphCommand(code)) {
+            NotAvailable();
+        }
         return true;
     }
     switch (code) {

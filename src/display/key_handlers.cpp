@@ -374,6 +374,18 @@ void KeyOnNumberText(const SelRec& entry) {
         entry.typeIntoText();
         return;
     }
+    const auto length = static_cast<int32_t>(text.size());
+    if (key == '.' && length > 1 && text.back() == '.' && entry.pos == TextCaret(length)) {
+        // A second point after the number starts a range: the first one was the range's,
+        // not a decimal point, so "3..." is the range 3 to what follows.
+        UndoNoteReplace(obj);
+        SetObjText(obj, text.substr(0, text.size() - 1));
+        FinishReplace(obj);
+        SelRec at = entry;
+        at.pos = TextCaret(length - 1);
+        InsertForKey(at);
+        return;
+    }
     if (entry.pos >= 0 && (entry.pos & SEL_TYPED_SPACE) == 0) {
         const bool hasExponent = text.find(EXPONENT_MARK) != std::string::npos;
         if ((key == 'e' || key == 'E') && !hasExponent) {

@@ -16,6 +16,7 @@
 #include "framework/measure_port.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/declarations.h"
 #include "math/rule_rows.h"
@@ -95,9 +96,8 @@ WordyArg PopupArg(const RowPopupField* field) {
 
 } // namespace
 
-// Fields whose rows do not keep them yet (plot options, colours) are empty arguments.
+// A plot element's option popups and colour, in the order of its sentence.
 std::vector<WordyArg> WordedArgs(MathObj row) {
-    const WordyArg none;
     switch (ObjType(row)) {
     case OBJ_DECLARATION:
         return {PopupArg(&DeclFields(row).kindField), ChildArg(row, 0),
@@ -106,28 +106,39 @@ std::vector<WordyArg> WordedArgs(MathObj row) {
         return {ChildArg(row, 0), PopupArg(&IndependenceLabel(row))};
     case OBJ_RULE:
         return {PopupArg(&RuleKindField(row)), ChildArg(row, 0), ChildArg(row, 1)};
+    default:
+        break;
+    }
+    const ElemOptions* o = ElemOptionsOf(row);
+    if (o == nullptr) {
+        return {};
+    }
+    const auto opt = [o](int32_t index) {
+        return PopupArg(&o->popups[static_cast<size_t>(index)]);
+    };
+    const WordyArg colour = PopupArg(&o->colour.popup);
+    switch (ObjType(row)) {
     case OBJ_VECTOR_FIELD:
-        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none, none, none, none};
+        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), opt(OPT_ARMS),
+                opt(OPT_HEAD),    opt(OPT_DENSITY), opt(OPT_SIZE),    colour};
     case OBJ_CONTOUR:
-        return {ChildArg(row, 1),
-                ChildArg(row, 2),
-                ChildArg(row, 3),
-                none,
-                ChildArg(row, 4),
-                none,
-                none,
-                none,
-                none};
+        return {ChildArg(row, 1),       ChildArg(row, 2), ChildArg(row, 3),
+                opt(OPT_SPACING),       ChildArg(row, 4), opt(OPT_RESOLUTION),
+                opt(OPT_CONTOUR_STYLE), colour,           opt(OPT_LABELS)};
     case OBJ_GRID_LINES:
-        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), ChildArg(row, 4), none, none};
+        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3),
+                ChildArg(row, 4), colour,           opt(OPT_STYLE)};
     case OBJ_CURVE:
-        return {ChildArg(row, 1), ChildArg(row, 2), none, none};
+        return {ChildArg(row, 1), ChildArg(row, 2), opt(OPT_STYLE), colour};
     case OBJ_SURFACE:
-        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none, none};
+        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3),
+                opt(OPT_OPTICAL), opt(OPT_MESH),    opt(OPT_MAPPING)};
     case OBJ_TITLE_TAG:
-        return {none, ChildArg(row, 1), none};
-    default: // OBJ_POINT_SET, OBJ_AXES
-        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), none, none};
+        return {opt(OPT_ALIGNMENT), ChildArg(row, 1), opt(OPT_STEM)};
+    case OBJ_AXES:
+        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), opt(OPT_SIDE), colour};
+    default: // OBJ_POINT_SET
+        return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), opt(OPT_MARKER), colour};
     }
 }
 

@@ -9,6 +9,7 @@
 #include "display/layout.h"
 #include "display/selection_hilite.h"
 #include "gen/rids.h"
+#include "graph/graph_click.h"
 #include "math/declarations.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -35,6 +36,13 @@ constexpr int32_t VALUE_FUNCTION = 5;
 template <int32_t HINT>
 void FixedHint(MathObj /*obj*/, oPoint /*point*/, PointerHint* answer) {
     answer->hint = HINT;
+}
+
+// Graphs: the frame's controls, corner boxes and plot area refine the graph's own hint.
+template <int32_t HINT>
+void GraphHint(MathObj obj, oPoint point, PointerHint* answer) {
+    answer->hint = HINT;
+    GraphClickPart(obj, point, answer->shape, answer->hint, answer->rect);
 }
 
 // Rows: over the icon cell the hint names the icon, for that cell only.
@@ -173,8 +181,8 @@ constexpr TypeTable<HintHandler> MakeHintTable() {
         .set({OBJ_APPLY}, &ApplyHint)
         .set({OBJ_SUB_THEORY}, &FixedHint<rid_CaseTheoryHelpString>)
         .set({OBJ_NOTEBOOK_ROOT}, &NoHint)
-        .set({OBJ_GRAPH_2D}, &FixedHint<rid_GraphHelpString>)
-        .set({OBJ_GRAPH_3D}, &FixedHint<rid_G3DHelpString>)
+        .set({OBJ_GRAPH_2D}, &GraphHint<rid_GraphHelpString>)
+        .set({OBJ_GRAPH_3D}, &GraphHint<rid_G3DHelpString>)
         .set({OBJ_STATEMENT, OBJ_CONCLUSION}, &StatementHint)
         .set({OBJ_DECLARATION}, &DeclarationHint)
         .set({OBJ_PAGE_BREAK}, &RowHint<rid_PageBreakHelpString>)

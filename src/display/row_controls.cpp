@@ -12,13 +12,16 @@
 #include "framework/pixel_format.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/store.h"
 #include "math/symbols.h"
+#include "math/theory.h"
 #include "math/type_chars.h"
+#include "math/types.h"
 #include "notebook/current_notebook.h"
 #include "notebook/notebook.h"
 #include "x11/colour_picker.h"
@@ -242,6 +245,27 @@ void ClickFieldRow(MathObj row, oPoint anchor, oPoint current, SelRec* result) {
         if (press && RowFieldsPress(row, anchor)) {
             result->set(nullptr, 0);
             return;
+        }
+    }
+    // With details shown, the ranges and element rows under a graph's frame take their own
+    // presses.
+    if (IsGraphObj(row)) {
+        const GraphFields* fields = GraphFieldsOf(row);
+        if (fields != nullptr && (fields->flags & GRAPH_DETAILS_SHOWN) != 0) {
+            const int32_t settings = GraphSettingsIndex(row);
+            const int32_t ranges = type == OBJ_GRAPH_3D ? 3 : 2;
+            for (int32_t i = settings; i < settings + ranges; ++i) {
+                const MathObj range = GetSubObj(row, i);
+                if (range != nullptr && ClickTest(range, anchor, current, result)) {
+                    return;
+                }
+            }
+            for (int32_t i = FirstProp(row); i < SubObjCount(row); ++i) {
+                const MathObj element = GetSubObj(row, i);
+                if (element != nullptr && ClickTest(element, anchor, current, result)) {
+                    return;
+                }
+            }
         }
     }
     RowClick(row, anchor, current, result, true);

@@ -15,6 +15,7 @@
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
 #include "framework/zone.h"
+#include "graph/graph_rows.h"
 #include "math/declarations.h"
 #include "math/store.h"
 #include "x11/popup_field.h"
@@ -265,7 +266,7 @@ struct SentenceScan {
 template <class DrawLine>
 SentenceScan ScanSentence(int32_t top, std::string_view sentence, int32_t wrapWidth,
                           std::span<WordyLine> lines, std::span<WordyArg> args, ScanMode mode,
-                          DrawLine&& drawLine) {
+                          int32_t inset, DrawLine&& drawLine) {
     const int32_t wrap = wrapWidth > 0 ? std::max(wrapWidth, MIN_WRAP_FONTS * FontPx(0))
                                        : DEFAULT_WRAP_SCALES * M[M_SCALE];
     std::fill(lines.begin(), lines.end(), WordyLine{});
@@ -273,7 +274,7 @@ SentenceScan ScanSentence(int32_t top, std::string_view sentence, int32_t wrapWi
     int32_t y = top;
     size_t pos = 0;
     for (size_t i = 0; i < lines.size() && pos < sentence.size(); ++i) {
-        const int32_t indent = i == 0 ? M[M_UNIT] : 2 * M[M_CELL];
+        const int32_t indent = inset + (i == 0 ? M[M_UNIT] : 2 * M[M_CELL]);
         const int32_t limit = i + 1 == lines.size() ? UNLIMITED_LINE_WIDTH : wrap;
         LineScan scan = ScanLine(sentence, pos, limit, args, mode);
         for (auto& [slot, arg] : scan.placed) {
@@ -333,11 +334,11 @@ void DrawLineItems(std::string_view sentence, const std::vector<LineItem>& items
 } // namespace
 
 int32_t dwSize(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
-               std::span<WordyArg> args) {
+               std::span<WordyArg> args, int32_t inset) {
     QV_CHECK(lines.size() <= static_cast<size_t>(MAX_WORDY_LINES), "dwSize");
     const std::string_view sentence = text != nullptr ? text : "";
     const SentenceScan r = ScanSentence(
-        top, sentence, wrapWidth, lines, CheckedArgs(args), ScanMode::LAYOUT,
+        top, sentence, wrapWidth, lines, CheckedArgs(args), ScanMode::LAYOUT, inset,
         [](std::string_view, const std::vector<LineItem>&, int32_t, const WordyLine&) {});
     M[M_HEIGHT] = r.bottom;
     M[M_WIDTH] = r.widest;
@@ -346,27 +347,33 @@ int32_t dwSize(int32_t top, const char* text, int32_t wrapWidth, std::span<Wordy
 }
 
 int32_t DrawWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
-                      std::span<WordyArg> args) {
+                      std::span<WordyArg> args, int32_t inset) {
     const std::string_view sentence = text != nullptr ? text : "";
     if (_curPort == nullptr) {
         QV_CHECK(false, "DrawWordyArgs");
         return top;
     }
-    return ScanSentence(top, sentence, wrapWidth, lines, CheckedArgs(args), ScanMode::DRAW,
+    return ScanSentence(top, sentence, wrapWidth, lines, CheckedArgs(args), ScanMode::DRAW, inset,
                         &DrawLineItems)
         .bottom;
 }
 
 void PlaceWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
-                    std::span<WordyArg> args) {
+                    std::span<WordyArg> args, int32_t inset) {
     const std::string_view sentence = text != nullptr ? text : "";
     (void)ScanSentence(
-        top, sentence, wrapWidth, lines, CheckedArgs(args), ScanMode::DRAW,
+        top, sentence, wrapWidth, lines, CheckedArgs(args), ScanMode::DRAW, inset,
         [](std::string_view, const std::vector<LineItem>&, int32_t, const WordyLine&) {});
 }
 
-int32_t RowWrapWidth(MathObj /*row*/) {
-    // Graphs do not lay out their element rows yet, so every row wraps at the page width.
+// Rows inside a graph wrap at the graph's frame width; others at the page width.
+int32_t RowWrapWidth(MathObj row) {
+    for (MathObj at = row; at != nullptr; at = ParentOf(at)) {
+        if (ObjType(at) == OBJ_GRAPH_2D || ObjType(at) == OBJ_GRAPH_3D) {
+            const oZone frame = GraphFrame(at);
+            return (frame.right - frame.left) * FontPx(0) / TEXT_WIDTH_SIXTEENTHS - HalfFontPx(0);
+        }
+    }
     return _textWidth * FontPx(0) / TEXT_WIDTH_SIXTEENTHS;
 }
 

@@ -44,21 +44,21 @@ struct WordyArg {
 };
 
 // Lays the sentence out from `top`, wrapping at `wrapWidth` (0: the default) into at most
-// lines.size() lines; moves every object argument into place. Returns the y below the last
-// line, also left in M[0]; M[5] := the widest line's right edge, M[10] := the first line's
-// ascent.
+// lines.size() lines, every line `inset` further right; moves every object argument into place.
+// Returns the y below the last line, also left in M[0]; M[5] := the widest line's right edge, M[10]
+// := the first line's ascent.
 int32_t dwSize(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
-               std::span<WordyArg> args);
+               std::span<WordyArg> args, int32_t inset = 0);
 
 // Draws a sentence laid out by dwSize with the same arguments, at the current absolute box
 // (M[15..20]); the line records are found again. Returns the y below the last line.
 int32_t DrawWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
-                      std::span<WordyArg> args);
+                      std::span<WordyArg> args, int32_t inset = 0);
 
 // Finds where the "p" and "i" arguments of a sentence laid out by dwSize went, relative to
 // the row's box, without drawing or moving anything.
 void PlaceWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<WordyLine> lines,
-                    std::span<WordyArg> args);
+                    std::span<WordyArg> args, int32_t inset = 0);
 
 // The sentence of a worded row type and its number of line records.
 struct WordedRowSpec {

@@ -1,101 +1,204 @@
 #include "graph/graph_rows.h"
 
-#include <cstring>
+#include <algorithm>
+#include <array>
+#include <vector>
 
 #include "display/disp_metrics.h"
 #include "display/draw.h"
+#include "display/worded_rows.h"
 #include "framework/graph_port.h"
+#include "framework/string_resources.h"
+#include "gen/rids.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/type_chars.h"
 
 namespace qv {
 namespace {
 
-constexpr int32_t FRAME_WORDS = 6;
+// Line records of the lines under the frame.
+constexpr int32_t ANIMATION_LINES = 2;
+constexpr int32_t RANGE_LINES = 2;
+constexpr size_t FIELD_RECORD_ARGS = 1;
 
-bool IsGraph(MathObj obj) {
-    return obj != nullptr && (ObjType(obj) == OBJ_GRAPH_2D || ObjType(obj) == OBJ_GRAPH_3D) &&
-           SubObjCount(obj) > GRAPH_FLAGS_SLOT;
+auto& M() {
+    return _dispMetrics;
 }
 
-// The raw words of a graph's own fields live in its first child slots, one int32 each.
-int32_t RawWord(MathObj graph, int32_t slot) {
-    int32_t value = 0;
-    std::memcpy(&value, &SubObjSlots(graph)[slot], sizeof(value));
-    return value;
+void FrameBox(const oZone& box) {
+    _curPort->frameZone(box, M()[M_HALF_PEN], nullptr, LineStyle::DASH_SOLID,
+                        TransferMode::TM_COPY);
 }
 
-void SetRawWord(MathObj graph, int32_t slot, int32_t value) {
-    SubObjSlots(graph)[slot] = nullptr;
-    std::memcpy(&SubObjSlots(graph)[slot], &value, sizeof(value));
+// The animation line: its range equation, step, number of frames, end and speed options
+// (the first argument, the line's field record, is no slot of the sentence).
+std::vector<WordyArg> AnimationArgs(MathObj graph, const GraphFields& f) {
+    const int32_t at = GraphSettingsIndex(graph) + (ObjType(graph) == OBJ_GRAPH_3D ? 3 : 2);
+    std::vector<WordyArg> args(FIELD_RECORD_ARGS + 5);
+    for (int32_t i = 0; i < 3; ++i) {
+        args[FIELD_RECORD_ARGS + static_cast<size_t>(i)].obj = GetSubObj(graph, at + i);
+    }
+    args[FIELD_RECORD_ARGS + 3].popup = &f.upTo;
+    args[FIELD_RECORD_ARGS + 4].popup = &f.speed;
+    return args;
 }
 
-void FrameCurrentBox() {
-    const auto& m = _dispMetrics;
-    const oZone box{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
-    _curPort->frameZone(box, m[M_UNIT], nullptr, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
+struct RangeLine {
+    int32_t text = 0;
+    int32_t axis = 0;
+    const RowPopupField* option = nullptr;
+};
+
+// x with the aspect ratio, y with the margins, z with the perspective.
+std::vector<RangeLine> RangeLines(MathObj graph, const GraphFields& f) {
+    if (ObjType(graph) == OBJ_GRAPH_3D) {
+        return {{rid_Graph3dWords1String, GRAPH_X_RANGE, &f.aspect},
+                {rid_Graph3dWords2String, GRAPH_Y_RANGE, &f.cropping},
+                {rid_Graph3dWords3String, GRAPH_Z_RANGE, &f.perspective}};
+    }
+    return {{rid_Graph2dWords1String, GRAPH_X_RANGE, &f.aspect},
+            {rid_Graph2dWords2String, GRAPH_Y_RANGE, &f.cropping}};
+}
+
+std::vector<WordyArg> RangeArgs(MathObj graph, const RangeLine& line) {
+    std::vector<WordyArg> args(FIELD_RECORD_ARGS + 2);
+    args[FIELD_RECORD_ARGS].obj = GetSubObj(graph, GraphSettingsIndex(graph) + line.axis);
+    args[FIELD_RECORD_ARGS + 1].popup = line.option;
+    return args;
+}
+
+// Lays out (draw false) or draws the lines under the frame from `top`, inset by the scale;
+// answers the bottom and widens `width` to the widest line.
+int32_t LinesUnderFrame(MathObj graph, int32_t top, int32_t& width, bool draw) {
+    const GraphFields* fields = GraphFieldsOf(graph);
+    if (fields == nullptr) {
+        return top;
+    }
+    const GraphFields& f = *fields;
+    const int32_t frameWidth = _graphGeom.frame.right - _graphGeom.frame.left;
+    const int32_t quarter = M()[M_QUARTER_SCALE];
+    const int32_t inset = M()[M_SCALE];
+    int32_t y = top;
+    if ((f.flags & GRAPH_ANIMATABLE) != 0) {
+        std::array<WordyLine, ANIMATION_LINES> lines{};
+        std::vector<WordyArg> args = AnimationArgs(graph, f);
+        const char* text = xGetResString(rid_AnimationWordsString);
+        const int32_t start = y + quarter;
+        y = draw ? DrawWordyArgs(start, text, frameWidth, lines, args, inset)
+                 : dwSize(start, text, frameWidth, lines, args, inset);
+        width = std::max(width, M()[M_WIDTH]);
+        y += M()[M_DOUBLE_UNIT];
+    }
+    if ((f.flags & GRAPH_DETAILS_SHOWN) == 0) {
+        return y;
+    }
+    y += M()[M_DOUBLE_UNIT] + quarter;
+    const int32_t blockTop = y;
+    for (const RangeLine& line : RangeLines(graph, f)) {
+        std::array<WordyLine, RANGE_LINES> lines{};
+        std::vector<WordyArg> args = RangeArgs(graph, line);
+        const char* text = xGetResString(line.text);
+        y = draw ? DrawWordyArgs(y, text, frameWidth, lines, args, inset)
+                 : dwSize(y, text, frameWidth, lines, args, inset);
+        width = std::max(width, M()[M_WIDTH]);
+    }
+    const bool hasRows = SubObjCount(graph) > FirstProp(graph);
+    if (!draw) {
+        // The element rows are laid out under the range lines.
+        RowsBox rows;
+        rows.left = quarter + inset;
+        rows.top = y + quarter;
+        if (hasRows) {
+            LayoutTheoryRows(graph, rows);
+            width = std::max(width, rows.right);
+            y = rows.bottom;
+        }
+        return y + quarter;
+    }
+    const int32_t left = M()[M_ABS_LEFT];
+    const int32_t absTop = M()[M_ABS_TOP];
+    const int32_t right = M()[M_ABS_RIGHT];
+    const int32_t pen = M()[M_HALF_PEN];
+    const int32_t separator = y + quarter / 2;
+    _curPort->startLine(pen);
+    _curPort->moveTo(left + pen, absTop + separator);
+    _curPort->lineTo(right - pen, absTop + separator);
+    _curPort->endLine();
+    if (hasRows) {
+        DrawTheoryRows(graph);
+    }
+    FrameBox(oZone{left, absTop + blockTop - quarter, right, M()[M_ABS_BOTTOM], 0, 0});
+    return M()[M_ABS_BOTTOM] - absTop;
+}
+
+// The geometry with the object at the origin of its own box.
+void SetGeometryAtOrigin(MathObj graph) {
+    auto& m = M();
+    const int32_t left = m[M_ABS_LEFT];
+    const int32_t top = m[M_ABS_TOP];
+    m[M_ABS_LEFT] = 0;
+    m[M_ABS_TOP] = 0;
+    SetGraphGeometry(graph);
+    m[M_ABS_LEFT] = left;
+    m[M_ABS_TOP] = top;
 }
 
 } // namespace
 
-MathObj NewGraphObj(MathObj xRange, MathObj yRange) {
-    OwnedObj x(xRange);
-    OwnedObj y(yRange);
-    MathObj graph = NewObj(OBJ_GRAPH_2D, GRAPH_2D_SLOTS * sizeof(MathObj));
-    Blk(graph).count = GRAPH_2D_SLOTS;
-    for (int32_t i = 0; i < GRAPH_2D_SLOTS; ++i) {
-        SubObjSlots(graph)[i] = nullptr;
-    }
-    const int32_t s = FRAME_UNITS_PER_SCALE;
-    SetGraphFrame(graph,
-                  oZone{1, 1, NEW_GRAPH_WIDTH_SCALES * s, NEW_GRAPH_HEIGHT_SCALES * s, 0, 0});
-    SetRawWord(graph, GRAPH_FLAGS_SLOT,
-               static_cast<int32_t>(GRAPH_DRAW_REQUESTED | (NEW_GRAPH_RESOLUTION << 8)));
-    SetSubObj(graph, GRAPH_X_RANGE_SLOT, x.release());
-    SetSubObj(graph, GRAPH_Y_RANGE_SLOT, y.release());
-    return graph;
-}
-
 oZone GraphFrame(MathObj graph) {
-    if (!IsGraph(graph)) {
-        // A graph without its fields is laid out as a new one.
-        const bool solid = graph != nullptr && ObjType(graph) == OBJ_GRAPH_3D;
-        const int32_t s = FRAME_UNITS_PER_SCALE;
-        return solid ? oZone{1, 1, NEW_GRAPH_3D_SIDE, NEW_GRAPH_3D_SIDE, 0, 0}
-                     : oZone{1, 1, NEW_GRAPH_WIDTH_SCALES * s, NEW_GRAPH_HEIGHT_SCALES * s, 0, 0};
+    if (const GraphFields* fields = GraphFieldsOf(graph)) {
+        return fields->frame;
     }
-    const int32_t f = GRAPH_FRAME_SLOT;
-    return oZone{RawWord(graph, f),     RawWord(graph, f + 1), RawWord(graph, f + 2),
-                 RawWord(graph, f + 3), RawWord(graph, f + 4), RawWord(graph, f + FRAME_WORDS - 1)};
+    // A graph without its settings is laid out as a new one.
+    const bool solid = graph != nullptr && ObjType(graph) == OBJ_GRAPH_3D;
+    const int32_t s = FRAME_UNITS_PER_SCALE;
+    return solid ? oZone{1, 1, NEW_GRAPH_3D_SIDE, NEW_GRAPH_3D_SIDE, 0, 0}
+                 : oZone{1, 1, NEW_GRAPH_WIDTH_SCALES * s, NEW_GRAPH_HEIGHT_SCALES * s, 0, 0};
 }
 
 void SetGraphFrame(MathObj graph, const oZone& frame) {
-    if (!IsGraph(graph)) {
-        return;
+    if (GraphFields* fields = GraphFieldsOf(graph)) {
+        fields->frame = frame;
     }
-    const int32_t f = GRAPH_FRAME_SLOT;
-    SetRawWord(graph, f, frame.left);
-    SetRawWord(graph, f + 1, frame.top);
-    SetRawWord(graph, f + 2, frame.right);
-    SetRawWord(graph, f + 3, frame.bottom);
-    SetRawWord(graph, f + 4, frame.baseline);
-    SetRawWord(graph, f + FRAME_WORDS - 1, frame.second);
 }
 
 GraphSize GraphMeasure(MathObj graph) {
-    const oZone frame = GraphFrame(graph);
-    const int32_t s = _dispMetrics[M_SCALE];
-    const int32_t width = frame.right * s / FRAME_UNITS_PER_SCALE;
-    const int32_t height = frame.bottom * s / FRAME_UNITS_PER_SCALE;
-    return GraphSize{height, width, height / 2};
+    SetGeometryAtOrigin(graph);
+    const int32_t scale = M()[M_UNIT];
+    int32_t width = _graphGeom.frame.right + scale;
+    const int32_t height = LinesUnderFrame(graph, _graphGeom.frame.bottom + scale, width, false);
+    return GraphSize{height, width, M()[M_HALF_CELL]};
 }
 
-void DrawGraphInPane(MathObj /*graph*/) {
-    FrameCurrentBox();
+int32_t MeasureAnimationLine(MathObj graph) {
+    SetGeometryAtOrigin(graph);
+    const GraphFields* fields = GraphFieldsOf(graph);
+    int32_t y = _graphGeom.frame.bottom + M()[M_UNIT];
+    if (fields == nullptr || (fields->flags & GRAPH_ANIMATABLE) == 0) {
+        return y;
+    }
+    std::array<WordyLine, ANIMATION_LINES> lines{};
+    std::vector<WordyArg> args = AnimationArgs(graph, *fields);
+    y = dwSize(y + M()[M_QUARTER_SCALE], xGetResString(rid_AnimationWordsString),
+               _graphGeom.frame.right - _graphGeom.frame.left, lines, args, M()[M_SCALE]);
+    return y + M()[M_DOUBLE_UNIT];
+}
+
+// Until graphs are plotted, the plot area shows the frame alone.
+void DrawGraphInPane(MathObj graph) {
+    SetGraphGeometry(graph);
+    FrameBox(_graphGeom.frame);
+    const int32_t top = _graphGeom.frame.bottom - M()[M_ABS_TOP] + M()[M_UNIT];
+    int32_t width = M()[M_ABS_RIGHT] - M()[M_ABS_LEFT];
+    (void)LinesUnderFrame(graph, top, width, true);
 }
 
 void DrawTable(MathObj /*table*/) {
-    FrameCurrentBox();
+    const auto& m = M();
+    FrameBox(oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0});
 }
 
 } // namespace qv

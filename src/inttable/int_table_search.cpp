@@ -161,6 +161,8 @@ bool IntTableSubstStale() noexcept {
 }
 
 void FreeIntTableSubst() noexcept {
+    // The watch lasts as long as the copy: with none, a freed declaration concerns no one.
+    SetDeclDisposedObserver(nullptr);
     for (MathObj& slot : _intTableSubst) {
         DisposeObj(slot);
         slot = nullptr;

@@ -1,9 +1,11 @@
 #include "math/store.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "framework/memory.h"
+#include "graph/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/decl_index.h"
@@ -289,14 +292,18 @@ void DisposeTheoryObj(MathObj obj) {
     DisposeRowObj(obj);
 }
 
-// A graph is a theory that also keeps its contingency list handle in slot 1.
+// A graph's typed settings block, in the slot after its contingency list.
+constexpr int32_t GRAPH_SETTINGS_BLOCK_SLOT = 2;
+
+// A graph is a theory that also keeps its contingency list handle in slot 1 and its
+// settings block in slot 2.
 // TODO(math): stop its animation and release its recorded frames once graphs animate.
 void DisposeGraphObj(MathObj obj) {
     ForgetDependents(obj);
-    if (SubObjCount(obj) > 1) {
-        auto* contingencies = reinterpret_cast<ObjHandle*>(SlotRef(obj, 1));
-        SlotRef(obj, 1) = nullptr;
-        FreeObjHandle(contingencies);
+    for (int32_t slot = 1; slot <= GRAPH_SETTINGS_BLOCK_SLOT && slot < SubObjCount(obj); ++slot) {
+        auto* block = reinterpret_cast<ObjHandle*>(SlotRef(obj, slot));
+        SlotRef(obj, slot) = nullptr;
+        FreeObjHandle(block);
     }
     DisposeTheoryObj(obj);
 }
@@ -308,9 +315,25 @@ void DisposeConclusionObj(MathObj obj) {
     DisposeRowObj(obj);
 }
 
-// Slot 0 of a graph item holds its sample buffer handle.
+// The line buffers of a grid-line family: its slot-0 block is a table of buffer handles.
+std::span<ObjHandle*> LineTableEntries(ObjHandle* table) {
+    if (table == nullptr) {
+        return {};
+    }
+    const auto count = static_cast<size_t>(GetObjHandleSize(table)) / sizeof(ObjHandle*);
+    return {reinterpret_cast<ObjHandle**>(*table), count};
+}
+
+// Slot 0 of a graph item holds its sample buffer handle (a grid-line family's table of
+// line buffers, each owned too).
 void DisposeGraphItemObj(MathObj obj) {
-    FreeObjHandle(TakeRawSlot(obj));
+    ObjHandle* buffer = TakeRawSlot(obj);
+    if (ObjType(obj) == OBJ_GRID_LINES) {
+        for (ObjHandle*& line : LineTableEntries(buffer)) {
+            FreeObjHandle(std::exchange(line, nullptr));
+        }
+    }
+    FreeObjHandle(buffer);
     DisposeRowObj(obj);
 }
 
@@ -359,29 +382,67 @@ MathObj DupTheoryObj(MathObj obj) {
     return DupChildrenInto(obj, copy, FirstSubObjIndex(obj));
 }
 
-MathObj DupGraphItemObj(MathObj obj) {
-    MathObj copy = DupWithChildren(obj);
+// The copy's slot 0 still names the source's buffer: it gets a clone of its own, and a
+// grid-line family a clone of each line buffer.
+void CopyGraphItemBuffer(MathObj copy) {
     if (SubObjCount(copy) > 0 && SlotRef(copy, 0) != nullptr) {
         auto* samples = reinterpret_cast<ObjHandle*>(SlotRef(copy, 0));
         // The copy must not share the buffer until the clone exists.
         SlotRef(copy, 0) = nullptr;
+        if (ObjType(copy) == OBJ_GRID_LINES) {
+            // The cloned table still names the source's line buffers: clear it before any
+            // clone can fail, then clone each line into it.
+            ObjHandle* table = samples;
+            CloneObjHandle(&table);
+            std::span<ObjHandle*> lines = LineTableEntries(table);
+            std::fill(lines.begin(), lines.end(), nullptr);
+            SlotRef(copy, 0) = reinterpret_cast<MathObj>(table);
+            const size_t count = LineTableEntries(samples).size();
+            for (size_t i = 0; i < count; ++i) {
+                ObjHandle* line = LineTableEntries(samples)[i];
+                if (line != nullptr) {
+                    CloneObjHandle(&line);
+                    LineTableEntries(table)[i] = line;
+                }
+            }
+            return;
+        }
         CloneObjHandle(&samples);
         SlotRef(copy, 0) = reinterpret_cast<MathObj>(samples);
     }
-    return copy;
 }
 
-// TODO(math): mark the copy as needing to be computed again once graphs are computed.
+MathObj DupGraphItemObj(MathObj obj) {
+    MathObj copy = DupWithChildren(obj);
+    OwnedObj owned(copy);
+    CopyGraphItemBuffer(copy);
+    return owned.release();
+}
+
+// The copy gets its own settings block and contingency list. Its points are cached for the
+// source's place and dependencies, so the graph that owns the copy recomputes them: the
+// copy asks for a redraw, which recomputes before drawing.
 MathObj DupGraphObj(MathObj obj) {
-    MathObj copy = DupTheoryObj(obj);
-    if (SubObjCount(copy) > 1 && SlotRef(copy, 1) != nullptr) {
-        auto* contingencies = reinterpret_cast<ObjHandle*>(SlotRef(copy, 1));
-        SlotRef(copy, 1) = nullptr;
-        CloneObjHandle(&contingencies);
-        SlotRef(copy, 1) = reinterpret_cast<MathObj>(contingencies);
-        NoteContingencies(copy);
+    OwnedObj copy(DupTheoryObj(obj));
+    MathObj graph = copy.get();
+    // The byte copy names the source's blocks: take them before any clone can fail.
+    std::array<ObjHandle*, GRAPH_SETTINGS_BLOCK_SLOT + 1> blocks{};
+    for (int32_t slot = 1; slot <= GRAPH_SETTINGS_BLOCK_SLOT && slot < SubObjCount(graph); ++slot) {
+        blocks[static_cast<size_t>(slot)] = reinterpret_cast<ObjHandle*>(SlotRef(graph, slot));
+        SlotRef(graph, slot) = nullptr;
     }
-    return copy;
+    for (int32_t slot = 1; slot <= GRAPH_SETTINGS_BLOCK_SLOT; ++slot) {
+        ObjHandle* block = blocks[static_cast<size_t>(slot)];
+        if (block != nullptr) {
+            CloneObjHandle(&block);
+            SlotRef(graph, slot) = reinterpret_cast<MathObj>(block);
+        }
+    }
+    if (SlotRef(graph, 1) != nullptr) {
+        NoteContingencies(graph);
+    }
+    ResetGraphSamples(graph);
+    return copy.release();
 }
 
 constexpr TypeSet LEAF_TYPES{OBJ_NAME,     OBJ_PLACEHOLDER, OBJ_PATTERN, OBJ_INT,

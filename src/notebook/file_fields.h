@@ -68,6 +68,53 @@ constexpr int32_t MAX_STORED_TABLE_COUNT = 16000000;
 // Font-table records of old comments hold at most this many entries.
 constexpr int32_t MAX_FONT_TABLE_ENTRIES = 256;
 
+// Graph records.
+constexpr FieldSpec GRAPH_FRAME_FIELD{FieldKind::SHORT, -3000, 10000, 0};
+constexpr FieldSpec GRAPH_FLAGS_FIELD{FieldKind::SHORT, 0, 15, 0};
+constexpr FieldSpec GRAPH_ASPECT_FIELD{FieldKind::SHORT, 1, 2, 0};
+constexpr FieldSpec GRAPH_MODE_FIELD{FieldKind::SHORT, 0, 12, 0};
+constexpr FieldSpec GRAPH_CROPPING_FIELD{FieldKind::SHORT, 0, 7, 0};
+constexpr FieldSpec GRAPH_SPEED_FIELD{FieldKind::SHORT, -1, 120, 0};
+constexpr FieldSpec GRAPH_3D_CHOICE_FIELD{FieldKind::SHORT, 1, 10, 0};
+constexpr FieldSpec GRAPH_SPIN_FIELD{FieldKind::SHORT, -9999, 9999, 0};
+constexpr FieldSpec GRAPH_3D_IGNORED_FIELD{FieldKind::SHORT, -99, 99, 0};
+// Both spin fields at their lower bound ("? ?") mean a still graph, so a written spin keeps
+// above it.
+constexpr int32_t GRAPH_SPIN_WRITE_MIN = -9998;
+// Element records.
+constexpr FieldSpec CURVE_STYLE_FIELD{FieldKind::SHORT, 1, 9, 0};
+constexpr FieldSpec CURVE_COLOUR_FIELD{FieldKind::LONG, 0, 0x10FFFFFF, 0};
+constexpr FieldSpec CURVE_IGNORED_FIELD{FieldKind::LONG, -999999999, 999999999, 0};
+constexpr FieldSpec AXIS_SIDE_FIELD{FieldKind::SHORT, 1, 2, 0};
+constexpr FieldSpec AXIS_COLOUR_FIELD{FieldKind::LONG, -1, 0x10FFFFFF, 0};
+constexpr FieldSpec TAG_ALIGNMENT_FIELD{FieldKind::SHORT, 11, 33, 0};
+constexpr FieldSpec TAG_STEM_FIELD{FieldKind::SHORT, 0, 1, 0};
+constexpr FieldSpec TAG_IGNORED_FIELD{FieldKind::SHORT, -999, 999, 0};
+constexpr FieldSpec SCALE_STYLE_FIELD{FieldKind::SHORT, 0, 128, 0};
+constexpr FieldSpec MARKER_FIELD{FieldKind::SHORT, 1, 2000, 0};
+constexpr FieldSpec ELEM_IGNORED_FIELD{FieldKind::SHORT, -9999, 9999, 0};
+constexpr FieldSpec POINT_SET_COLOUR_FIELD{FieldKind::LONG, 0, 0x16FFFFFF, 0};
+constexpr FieldSpec FIELD_ARMS_FIELD{FieldKind::SHORT, 1, 6, 0};
+constexpr FieldSpec FIELD_HEAD_FIELD{FieldKind::SHORT, 0, 1, 0};
+constexpr FieldSpec FIELD_DENSITY_FIELD{FieldKind::SHORT, 1, 5, 0};
+constexpr FieldSpec FIELD_SIZE_FIELD{FieldKind::SHORT, 0, 5, 0};
+constexpr FieldSpec FIELD_COLOUR_FIELD{FieldKind::LONG, -1, 0x16FFFFFF, 0};
+constexpr FieldSpec MESH_FIELD{FieldKind::SHORT, 1, 4, 0};
+constexpr FieldSpec OPTICAL_FIELD{FieldKind::SHORT, 1, 10, 0};
+constexpr FieldSpec MAPPING_FIELD{FieldKind::SHORT, 1, 100, 0};
+constexpr FieldSpec SURFACE_COLOUR_FIELD{FieldKind::LONG, 0, 0x16FFFFFF, 0};
+constexpr FieldSpec SURFACE_IGNORED_FIELD{FieldKind::SHORT, -99, 99, 0};
+constexpr FieldSpec CONTOUR_SPACING_FIELD{FieldKind::SHORT, 0, 20, 0};
+constexpr FieldSpec CONTOUR_IGNORED_FIELD{FieldKind::SHORT, 1, 10, 0};
+// Sample records.
+constexpr FieldSpec SAMPLE_MARKER_FIELD{FieldKind::SHORT, -1, 1, 0};
+constexpr FieldSpec SAMPLE_COUNT_FIELD{FieldKind::SHORT, 0, 32000, 0};
+constexpr FieldSpec SAMPLE_IGNORED_FIELD{FieldKind::SHORT, 0, 100, 0};
+constexpr FieldSpec SAMPLE_POSITION_FIELD{FieldKind::LONG, -32768, 65536, 0};
+constexpr FieldSpec SAMPLE_COORD_FIELD{FieldKind::SHORT, -32768, 32767, 0};
+constexpr FieldSpec GRID_SIDE_FIELD{FieldKind::SHORT, 1, 1029, 0};
+constexpr FieldSpec GRID_WORD_FIELD{FieldKind::LONG, INT32_MIN, INT32_MAX, 0};
+
 // The fixed window record of a notebook saved without a view.
 constexpr const char* DEFAULT_WINDOW_RECORD = "~w143 5 289 549 0 0 0 0 ";
 

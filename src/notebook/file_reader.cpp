@@ -17,6 +17,7 @@
 #include "editor/expr_code.h"
 #include "editor/paragraph.h"
 #include "framework/stream.h"
+#include "graph/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -33,6 +34,7 @@
 #include "notebook/edit_modes.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
+#include "notebook/graph_records.h"
 #include "notebook/key_replay.h"
 #include "notebook/lock_stream.h"
 #include "notebook/notebook.h"
@@ -122,13 +124,6 @@ oIStream& In() {
     xThrowError(oBadEncodingError);
 }
 
-// A record of something this program cannot keep yet: the whole file is refused, since a
-// notebook read without it would lose it on its next save.
-[[noreturn]] void CannotKeep(const char* feature) {
-    xSetErrorParam(feature);
-    xThrowError(NotYetImplementedError);
-}
-
 InsertEntry& Entry() {
     return reader.entries[std::min(reader.current, reader.entries.size() - 1)];
 }
@@ -159,6 +154,13 @@ void InsertReadRow(MathObj row, const SelRec& entry) {
     MathObj reference = obj != nullptr ? GetSelProp(obj) : nullptr;
     if (reference == nullptr || ParentOf(reference) == nullptr) {
         Malformed();
+    }
+    // A graph's setting children are typed before its rows: the rows that follow go in as
+    // the graph's rows.
+    if (IsGraphObj(reference) && obj != reference) {
+        Blk(row).indent = 0;
+        InsertSubObj(reference, SubObjCount(reference), owned.release());
+        return;
     }
     MathObj theory = ParentOf(reference);
     int32_t at = IndexInParent(reference);
@@ -696,8 +698,30 @@ void ReadEndRecord(RecordContext& /*ctx*/) {
     (void)In().getChar();
 }
 
-void RefuseGraph(RecordContext& /*ctx*/) {
-    CannotKeep("graphs");
+// --- Graphs and their elements ----------------------------------------------------------------
+
+void ReadGraphRecord(RecordContext& ctx, bool solid) {
+    if (Entry().depth >= MAX_PATH_DEPTH) {
+        Malformed();
+    }
+    OwnedObj graph(solid ? NewGraph3DObj(nullptr, nullptr, nullptr)
+                         : NewGraphObj(nullptr, nullptr));
+    const GraphRecordNews news = ReadGraphFields(In(), graph.get(), reader.version.file);
+    MathObj row = graph.get();
+    InsertReadRow(graph.release(), ctx.entry);
+    // A graph holds plot elements, never another graph.
+    if (GraphOf(ParentOf(row)) != nullptr) {
+        Malformed();
+    }
+    if (_curNotebook != nullptr && news.animating) {
+        _curNotebook->pendingAnimation = row;
+    }
+    if (_curNotebook != nullptr && news.spinning) {
+        _curNotebook->pendingGraphScales = row;
+    }
+    ++Entry().depth;
+    Select(GetSubObj(row, GraphSettingsIndex(row)));
+    StartSlot();
 }
 // A real field: "?" is the undefined value, the infinity byte infinity.
 double ReadRealField() {
@@ -736,11 +760,60 @@ void ReadTableRecord(RecordContext& ctx) {
     Select(GetSubObj(row, TABLE_HEADING));
     StartSlot();
 }
-void RefuseElement(RecordContext& /*ctx*/) {
-    CannotKeep("plot elements");
+
+void ReadGraph2DRecord(RecordContext& ctx) {
+    ReadGraphRecord(ctx, /*solid=*/false);
 }
-void RefuseSamples(RecordContext& /*ctx*/) {
-    CannotKeep("plot samples");
+
+void ReadGraph3DRecord(RecordContext& ctx) {
+    ReadGraphRecord(ctx, /*solid=*/true);
+}
+
+// The drawing mode of the graph the entry's rows go into; a graph row selected as a whole
+// takes rows after it, in its own theory.
+int32_t EntryDrawMode(const SelRec& entry) {
+    MathObj obj = entry.obj;
+    if (obj != nullptr && IsGraphObj(obj) && !IsInsidePosition(entry)) {
+        obj = ParentOf(obj);
+    }
+    return GraphDrawMode(GraphOf(obj));
+}
+
+MathObj NewReadElem(char type, int32_t mode) {
+    switch (type) {
+    case OBJ_CURVE:
+        return NewLineElem(nullptr, nullptr, mode);
+    case OBJ_AXES:
+        return NewXElem(nullptr, nullptr, nullptr, mode);
+    case OBJ_TITLE_TAG:
+        return NewYElem(nullptr, nullptr, mode);
+    case OBJ_GRID_LINES:
+        return NewRElem(nullptr, nullptr, nullptr, nullptr);
+    case OBJ_POINT_SET:
+        return NewPointSetObj(nullptr, nullptr, nullptr, mode);
+    case OBJ_VECTOR_FIELD:
+        return NewFieldElem(nullptr, nullptr, nullptr, mode);
+    case OBJ_SURFACE:
+        return NewDataObj(nullptr, nullptr, nullptr, nullptr, mode);
+    default:
+        return NewContourElem(nullptr, nullptr, nullptr, nullptr, mode);
+    }
+}
+
+template <char Type>
+void ReadElemRecord(RecordContext& ctx) {
+    OwnedObj elem(NewReadElem(Type, EntryDrawMode(ctx.entry)));
+    ReadElemFields(In(), elem.get());
+    MathObj row = elem.get();
+    InsertReadRow(elem.release(), ctx.entry);
+    Select(GetSubObj(row, FirstSubObjIndex(row)));
+    StartSlot();
+}
+
+void ReadSamples(RecordContext& ctx) {
+    MathObj row = ctx.entry.obj != nullptr ? GetSelProp(ctx.entry.obj) : nullptr;
+    ReadSampleRecord(In(), row, reader.oldSamples);
+    Select(ctx.entry.obj, ctx.entry.pos);
 }
 // Fonts of older comments by number: pairs of code and name up to the code -1, then one
 // character.
@@ -792,10 +865,18 @@ std::array<RecordHandler, RECORD_TABLE_SIZE> MakeRecordTable() {
     SetHandler(table, "v", &ReadVersionRecord);
     SetHandler(table, "w", &ReadWindowRecord);
     SetHandler(table, "e", &ReadEndRecord);
-    SetHandler(table, "GZ", &RefuseGraph);
+    SetHandler(table, "G", &ReadGraph2DRecord);
+    SetHandler(table, "Z", &ReadGraph3DRecord);
     SetHandler(table, "N", &ReadTableRecord);
-    SetHandler(table, "LXYRSFDO", &RefuseElement);
-    SetHandler(table, "g", &RefuseSamples);
+    SetHandler(table, "L", &ReadElemRecord<OBJ_CURVE>);
+    SetHandler(table, "X", &ReadElemRecord<OBJ_AXES>);
+    SetHandler(table, "Y", &ReadElemRecord<OBJ_TITLE_TAG>);
+    SetHandler(table, "R", &ReadElemRecord<OBJ_GRID_LINES>);
+    SetHandler(table, "S", &ReadElemRecord<OBJ_POINT_SET>);
+    SetHandler(table, "F", &ReadElemRecord<OBJ_VECTOR_FIELD>);
+    SetHandler(table, "D", &ReadElemRecord<OBJ_SURFACE>);
+    SetHandler(table, "O", &ReadElemRecord<OBJ_CONTOUR>);
+    SetHandler(table, "g", &ReadSamples);
     SetHandler(table, "m", &ReadFontTable);
     return table;
 }

@@ -17,6 +17,7 @@
 #include "framework/stream.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -31,6 +32,7 @@
 #include "math/type_table.h"
 #include "math/types.h"
 #include "notebook/file_fields.h"
+#include "notebook/graph_records.h"
 #include "notebook/lock_stream.h"
 #include "notebook/notebook.h"
 #include "notebook/settings_record.h"
@@ -54,6 +56,9 @@ constexpr size_t TEXT_CONV_BUFFER = 512;
 constexpr unsigned char HIGH_BIT = 0x80;
 constexpr uint8_t TRAILER_COLLAPSED = 0x01;
 constexpr uint8_t TRAILER_LOCKED = 0x02;
+// Bits of the settings' text copy options.
+constexpr uint8_t SAMPLES_IN_FILES = 0x01;
+constexpr uint8_t SAMPLES_IN_COPIES = 0x02;
 
 // Writer state for one save or copy.
 struct WriterState {
@@ -63,6 +68,8 @@ struct WriterState {
     int64_t nextBreak = 0;
     bool displayedDigits = false;
     bool steps = true;
+    // Plot samples are written (a cache: without them graphs are computed again).
+    bool samples = false;
     int32_t digits = MAX_DISPLAY_DIGITS;
 };
 WriterState state;
@@ -413,6 +420,33 @@ void WriteSubTheory(MathObj row) {
     WriteTrailer(row);
 }
 
+// A graph's setting children each alone in parentheses, then its rows.
+void WriteGraph(MathObj row) {
+    const Notebook* notebook = NotebookOf(row);
+    WriteGraphFields(Out(), row, notebook != nullptr && notebook->pendingAnimation == row);
+    const int32_t first = FirstSubObjIndex(row);
+    const int32_t rows = std::min(FirstProp(row), SubObjCount(row));
+    for (int32_t i = first; i < rows; ++i) {
+        Out().puts(i > first ? ":(" : "(");
+        WriteAlone(GetSubObj(row, i));
+        Out().putc(')');
+    }
+    WriteRows(row);
+    Out().puts("~t");
+    WriteTrailer(row);
+}
+
+void WriteElem(MathObj row) {
+    WriteElemFields(Out(), row);
+    WriteSlots(row, FirstSubObjIndex(row));
+    WriteTrailer(row);
+    if (state.samples) {
+        WriteSampleRecords(Out(), row);
+        // Sample lines end with their line feeds: the next row starts a fresh line.
+        SetBreakMark();
+    }
+}
+
 void WriteDependencies(MathObj theory);
 
 void WriteRoot(MathObj root) {
@@ -532,6 +566,10 @@ const TypeTable<TextWriter>& WriterTable() {
             .set({OBJ_INDEPENDENCE}, &WriteIndependence)
             .set({OBJ_RULE}, &WriteRuleRow)
             .set({OBJ_SUB_THEORY}, &WriteSubTheory)
+            .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &WriteGraph)
+            .set({OBJ_CURVE, OBJ_AXES, OBJ_TITLE_TAG, OBJ_GRID_LINES, OBJ_POINT_SET,
+                  OBJ_VECTOR_FIELD, OBJ_SURFACE, OBJ_CONTOUR},
+                 &WriteElem)
             .set({OBJ_COMMENT}, &WriteComment)
             .set({OBJ_VALUE_TABLE}, &WriteTableRow)
             .set({OBJ_NOTEBOOK_ROOT}, &WriteRoot);
@@ -655,6 +693,7 @@ void WriteNotebookHeader(const WindowFields* window, Notebook& notebook) {
     oOStream& plain = Out();
     state = WriterState{};
     state.plain = &plain;
+    state.samples = (notebook.settings.textCopyOptions & SAMPLES_IN_FILES) != 0;
     Out().printf("~v%s %d\n", VersionText().c_str(), NeededFileVersion(notebook));
     WriteWindowRecord(window);
     std::unique_ptr<EnkryptStream> lock;
@@ -683,6 +722,8 @@ oOStream& OpenTextConvOutput() {
     _textOutStream = textConvOutput.get();
     state = WriterState{};
     state.plain = textConvOutput.get();
+    state.samples =
+        _curSettings != nullptr && (_curSettings->textCopyOptions & SAMPLES_IN_COPIES) != 0;
     SetBreakMark();
     return *textConvOutput;
 }

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
-namespace qv {
+// MAX_DISPLAY_DIGITS, the most digits a real is ever shown with.
+#include "math/numbers.h"
 
-// Most digits a real is ever shown with.
-constexpr int32_t MAX_DISPLAY_DIGITS = 15;
+namespace qv {
 
 // A step of 1, 2 or 5 times a power of ten near |x|: below 1 the largest such step
 // strictly under |x|, from 1 on the largest not above it; 0 when the search leaves the

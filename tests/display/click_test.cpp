@@ -18,6 +18,7 @@
 #include "display/layout.h"
 #include "display/layout_fixture.h"
 #include "display/selection_hilite.h"
+#include "graph/graph_objects.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -488,6 +489,30 @@ TEST_F(ClickListTest, AnAbandonedTrackLeavesNoHighlight) {
     EXPECT_TRUE(view.shown.empty());
     EXPECT_TRUE(_caretLines.empty());
     EXPECT_EQ(SelectionCount(), 0);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// With a graph's details shown, a press on an element row under the frame selects that row;
+// the frame itself selects the graph.
+TEST_F(ClickListTest, APressOnAGraphsElementRowSelectsIt) {
+    const MathObj graph = NewGraphObj(ReadExpr("-3...3"), ReadExpr("0...9"));
+    AppendRow(graph, notebook->root);
+    const MathObj curve = NewLineElem(ReadExpr("(x,x^2)"), ReadExpr("x=-3...3"), 5);
+    AppendRow(curve, graph);
+    GraphFieldsOf(graph)->flags |= GRAPH_DETAILS_SHOWN;
+    layout();
+    const oZone row = AbsBox(curve);
+    ASSERT_GT(row.bottom, row.top);
+    const oPoint onRow{row.left + 2, MidY(row)};
+    EXPECT_EQ(click(onRow, onRow, false).obj, curve);
+    const oZone frame = AbsBox(graph);
+    const oPoint inFrame{frame.left + 20, frame.top + 20};
+    EXPECT_EQ(click(inFrame, inFrame, false).obj, graph);
 }
 
 } // namespace

@@ -22,6 +22,9 @@
 #include "editor/text_style.h"
 #include "framework/measure_port.h"
 #include "framework/postscript_port.h"
+#include "framework/string_resources.h"
+#include "gen/rids.h"
+#include "graph/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -88,7 +91,8 @@ TEST_F(RowDrawTest, GraphRowsAreLaidOutToTheNextWidthOfThirtyTwo) {
         ResizeObj(graph.get(), 0);
         const Measure m = LastMeasure();
         EXPECT_EQ(m.width, c.rowWidth);
-        EXPECT_EQ(m.height, 50);
+        // The frame and a scale under it.
+        EXPECT_EQ(m.height, 51);
     }
 }
 
@@ -96,8 +100,60 @@ TEST_F(RowDrawTest, AGraphRowDrawsItsFramedBox) {
     ObjPtr graph(NewGraphObj(ReadExpr("-3...3"), ReadExpr("-3...3")));
     const std::vector<std::string> lines = Draw(graph.get());
     ASSERT_EQ(lines.size(), 1U);
-    // 22 by 10 scales at 21 pixels a scale: 462 by 210, the row 480 wide.
-    EXPECT_EQ(lines[0], "frameZone({0,0,480,210,0,0}, 1, null, solid, copy)");
+    // 22 by 10 scales at 21 pixels a scale, from the line width unit: 1, 1 to 462, 210.
+    EXPECT_EQ(lines[0], "frameZone({1,1,462,210,0,0}, 1, null, solid, copy)");
+}
+
+// A sentence inside a narrow graph wraps at the graph's frame, onto more lines than at the
+// page width.
+TEST_F(RowDrawTest, RowsInsideAGraphWrapAtItsFrame) {
+    const auto height = [](MathObj row) {
+        Blk(row).flags &= static_cast<uint8_t>(~OBJ_LAID_OUT);
+        ResizeObj(row, 0);
+        return LastMeasure().height;
+    };
+    ObjPtr loose(NewLineElem(ReadExpr("(x,x^2+x^3+x^4)"), ReadExpr("x=-3...3"), 5));
+    const int32_t alone = height(loose.get());
+    ObjPtr graph(NewGraphObj(ReadExpr("-3...3"), ReadExpr("0...9")));
+    SetGraphFrame(graph.get(), oZone{1, 1, 120, 100, 0, 0});
+    MathObj inside = NewLineElem(ReadExpr("(x,x^2+x^3+x^4)"), ReadExpr("x=-3...3"), 5);
+    AppendRow(inside, graph.get());
+    EXPECT_GT(height(inside), alone);
+}
+
+// With details shown, the range lines and the element rows with their options follow the
+// frame, and the block is framed.
+TEST_F(RowDrawTest, DetailsShowRangesAndElementRowsUnderTheFrame) {
+    ObjPtr graph(NewGraphObj(ReadExpr("-3...3"), ReadExpr("0...9")));
+    AppendRow(NewLineElem(ReadExpr("(x,x^2)"), ReadExpr("x=-3...3"), 5), graph.get());
+    ResizeObj(graph.get(), 0);
+    const int32_t plain = LastMeasure().height;
+    GraphFieldsOf(graph.get())->flags |= GRAPH_DETAILS_SHOWN;
+    Blk(graph.get()).flags &= static_cast<uint8_t>(~OBJ_LAID_OUT);
+    ResizeObj(graph.get(), 0);
+    EXPECT_GT(LastMeasure().height, plain + 3 * 21);
+    // The element rows are inset by a quarter scale and the scale from the row's left edge.
+    const auto& m = _dispMetrics;
+    const MathObj element = GetSubObj(graph.get(), FirstProp(graph.get()));
+    EXPECT_EQ(Blk(element).box[BOX_LEFT], m[M_QUARTER_SCALE] + m[M_SCALE]);
+    const std::vector<std::string> lines = Draw(graph.get());
+    std::string all;
+    for (const std::string& line : lines) {
+        all += line + "\n";
+    }
+    EXPECT_NE(all.find(xGetResString(rid_LinestyleNormal)), std::string::npos) << all;
+    // The row is drawn at x 0; its first range line starts one scale and one unit in.
+    const std::string words = "drawDeluxeString(\"Horizontal range \", ";
+    const size_t at = all.find(words);
+    ASSERT_NE(at, std::string::npos) << all;
+    // The font, then x.
+    const size_t x = all.find(", ", at + words.size()) + 2;
+    EXPECT_EQ(std::stoi(all.substr(x)), m[M_SCALE] + m[M_UNIT]) << all.substr(at, 60);
+    EXPECT_NE(all.find(xGetResString(rid_ColorBlack)), std::string::npos) << all;
+    EXPECT_GE(std::count(lines.begin(), lines.end(), lines[0]), 1);
+    EXPECT_GE(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("frameZone", 0) == 0; }),
+              2);
 }
 
 class CollapsedRowTest : public RowDrawTest {

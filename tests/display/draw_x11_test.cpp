@@ -22,6 +22,7 @@
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"
+#include "graph/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
@@ -285,15 +286,20 @@ void AddConclusions(MathObj theory) {
 void AddWordedRows(MathObj theory) {
     AppendRow(NewIndependenceRow(ReadExpr("x"), /*label=*/1), theory);
     AppendRow(NewRuleObj(ReadExpr("?a*(?b+?c)"), ReadExpr("?a*?b+?a*?c")), theory);
-    AppendRow(NewRow(OBJ_CURVE, {nullptr, ReadExpr("(t,t^2)"), ReadExpr("t=0...1")}), theory);
-    AppendRow(NewRow(OBJ_AXES, {nullptr, ReadExpr("(u,0)"), ReadExpr("u=-1...1"), ReadExpr("x")}),
+    AppendRow(NewLineElem(ReadExpr("(t,t^2)"), ReadExpr("t=0...1"), 5), theory);
+    AppendRow(NewXElem(ReadExpr("(u,0)"), ReadExpr("u=-1...1"), ReadExpr("x"), 5), theory);
+    AppendRow(
+        NewDataObj(ReadExpr("(s,t)"), ReadExpr("s=0...1"), ReadExpr("t=0...1"), ReadExpr("1"), 5),
+        theory);
+    AppendRow(NewFieldElem(ReadExpr("(s,t)"), ReadExpr("s=0...1"), ReadExpr("t=0...1"), 5), theory);
+    AppendRow(NewContourElem(ReadExpr("(s,t)"), ReadExpr("s=0...1"), ReadExpr("t=0...1"),
+                             ReadExpr("1"), 5),
               theory);
-    for (const char type : {OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_CONTOUR, OBJ_POINT_SET,
-                            OBJ_TITLE_TAG, OBJ_GRID_LINES}) {
-        AppendRow(NewRow(type, {nullptr, ReadExpr("(s,t)"), ReadExpr("s=0...1"),
-                                ReadExpr("t=0...1"), ReadExpr("1")}),
-                  theory);
-    }
+    AppendRow(NewPointSetObj(ReadExpr("(s,t)"), ReadExpr("s=0...1"), ReadExpr("t=0...1"), 5),
+              theory);
+    AppendRow(NewYElem(ReadExpr("(s,t)"), ReadExpr("s=0...1"), 5), theory);
+    AppendRow(NewRElem(ReadExpr("(s,t)"), ReadExpr("s=0...1"), ReadExpr("t=0...1"), ReadExpr("1")),
+              theory);
 }
 
 void AddOutline(MathObj theory) {
@@ -322,7 +328,11 @@ void BuildGallery(MathObj root) {
     AppendRow(theory, root);
     Statement("y=m*x+c", theory);
     Statement("m=(y_2-y_1)/(x_2-x_1)", theory);
-    AppendRow(NewGraphObj(ReadExpr("-3...3"), ReadExpr("-3...3")), root);
+    const MathObj graph = NewGraphObj(ReadExpr("-3...3"), ReadExpr("-3...3"));
+    AppendRow(graph, root);
+    // Details shown: the range lines and the element rows under the frame.
+    GraphFieldsOf(graph)->flags |= GRAPH_DETAILS_SHOWN | GRAPH_ANIMATABLE;
+    AppendRow(NewLineElem(ReadExpr("(x,x^2)"), ReadExpr("x=-3...3"), 5), graph);
     AppendRow(NewRow(OBJ_VALUE_TABLE, {nullptr, nullptr}), root);
     Statement("w+1", root);
 }

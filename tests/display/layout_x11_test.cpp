@@ -12,6 +12,7 @@
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
 #include "framework/measure_port.h"
+#include "graph/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
@@ -107,11 +108,17 @@ TEST_F(LayoutX11, EveryMathTypeGetsARealBoxWithTheServerFonts) {
     AppendRow(NewBlankRowObj(), root);
     AppendRow(NewIndependenceRow(ReadExpr("x"), IndependenceEachOther), root);
     AppendRow(NewRuleObj(ReadExpr("a+b"), ReadExpr("b+a")), root);
-    for (const char type :
-         {OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_CURVE, OBJ_CONTOUR, OBJ_GRID_LINES, OBJ_POINT_SET,
-          OBJ_AXES, OBJ_TITLE_TAG, OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_VALUE_TABLE}) {
-        AppendRow(NewRow(type, {}), root);
+    for (const MathObj row :
+         {NewDataObj(nullptr, nullptr, nullptr, nullptr, 5),
+          NewFieldElem(nullptr, nullptr, nullptr, 5), NewLineElem(nullptr, nullptr, 5),
+          NewContourElem(nullptr, nullptr, nullptr, nullptr, 5),
+          NewRElem(nullptr, nullptr, nullptr, nullptr),
+          NewPointSetObj(nullptr, nullptr, nullptr, 5), NewXElem(nullptr, nullptr, nullptr, 5),
+          NewYElem(nullptr, nullptr, 5), NewGraphObj(nullptr, nullptr),
+          NewGraph3DObj(nullptr, nullptr, nullptr)}) {
+        AppendRow(row, root);
     }
+    AppendRow(NewRow(OBJ_VALUE_TABLE, {}), root);
     // A comment row carries its record.
     AppendRow(NewTextComment("a comment", 0, ORDINARY_COMMENT), root);
     const MathObj theory = NewSubTheoryObj();

@@ -620,6 +620,29 @@ TEST_F(NotebookWindowX11, PrecisionFromTheMenuIsMirroredByItsCheckMark) {
     }
 }
 
+// Items that act are sensitive; the Implicit graph items, which cannot build anything yet,
+// stay insensitive whatever the blank-slots setting says.
+TEST_F(NotebookWindowX11, GraphItemsAreSensitiveOnlyWhenTheyAct) {
+    folder.writeFile("demo.pld", DEMO_WITH_SUM);
+    FileView* view = open(folder.path() + "/demo.pld");
+    ASSERT_NE(view, nullptr);
+    auto bar = static_cast<Widget>(static_cast<WindowMenus*>(WindowOf(view)->menuBar)->menuBar);
+    const auto sensitive = [bar](const char* item) {
+        Widget widget = XtNameToWidget(bar, (std::string("*") + item).c_str());
+        EXPECT_NE(widget, nullptr) << item;
+        return widget != nullptr && XtIsSensitive(widget) != False;
+    };
+    for (const uint8_t blank : {0, 1}) {
+        view->notebook->settings.blankSlots = blank;
+        UpdatePrefMenus();
+        EXPECT_FALSE(sensitive("Graph2DImplicit"));
+        EXPECT_FALSE(sensitive("Graph3DImplicit"));
+    }
+    for (const char* item : {"ICGOps__i1", "ICGOps__i6", "ICGOps__i12"}) {
+        EXPECT_TRUE(sensitive(item)) << item;
+    }
+}
+
 // Apply from the menu marks its item while keys typed in the window act on both sides; Apply
 // again takes the mark away and leaves the conclusion.
 TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {

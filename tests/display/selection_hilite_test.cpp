@@ -15,6 +15,9 @@
 #include "display/layout_fixture.h"
 #include "display/pointer_hints.h"
 #include "gen/rids.h"
+#include "graph/graph_click.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -215,6 +218,32 @@ TEST_F(HiliteTest, PointerHints) {
     const PointerHint drag = PointerHintAt(notebook->root, plus, PORT_SIZE, PORT_SIZE, true);
     EXPECT_EQ(drag.shape, POINTER_DRAG);
     EXPECT_EQ(drag.hint, rid_OutliningHelpString);
+}
+
+// Over a graph the pointer follows its frame: the move pointer over the plot area, the
+// properties icon in the top-left cell, nothing right of the frame.
+TEST_F(HiliteTest, PointerHintsOverAGraph) {
+    const MathObj graph = NewGraphObj(ReadExpr("0...1"), ReadExpr("0...1"));
+    AppendRow(graph, notebook->root);
+    layout();
+    (void)AbsBox(graph);
+    SetGraphGeometry(graph);
+    const oZone frame = _graphGeom.frame;
+    const oPoint middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    const PointerHint plot = PointerHintAt(notebook->root, middle, PORT_SIZE, PORT_SIZE, false);
+    EXPECT_EQ(plot.shape, GRAPH_PART_PLOT);
+    EXPECT_EQ(plot.hint, rid_GraphHelpString);
+    EXPECT_EQ(plot.rect.left, frame.left + _dispMetrics[M_CELL]);
+    const PointerHint icon = PointerHintAt(notebook->root, oPoint{frame.left + 1, frame.top + 1},
+                                           PORT_SIZE, PORT_SIZE, false);
+    EXPECT_EQ(icon.shape, POINTER_STANDARD);
+    EXPECT_EQ(icon.hint, rid_PropIconHelpString);
+    const oZone box = AbsBox(graph);
+    ASSERT_GT(box.right, frame.right);
+    const PointerHint beside = PointerHintAt(notebook->root, oPoint{frame.right, frame.top + 1},
+                                             PORT_SIZE, PORT_SIZE, false);
+    EXPECT_EQ(beside.hint, 0);
+    EXPECT_EQ(beside.rect.left, frame.right);
 }
 
 TEST_F(HiliteTest, ARangeInDOverDxIsMeasuredOverTheFactorsName) {

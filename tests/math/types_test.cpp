@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_stack.h"
+#include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "support/expr_text.h"
@@ -210,7 +211,9 @@ TEST(Types, FirstSubObjIndex) {
     for (const Case& c : {Case{'T', 1}, Case{'D', 1}, Case{'Y', 1}, Case{'M', 2}, Case{'G', 82},
                           Case{'Z', 110}, Case{'A', 0}, Case{'+', 0}, Case{'V', 0}}) {
         SCOPED_TRACE(c.type);
-        ObjPtr obj(NewObj(c.type, 0));
+        // A declaration is freed through its fields, so it gets room for them.
+        const size_t payload = c.type == OBJ_DECLARATION ? sizeof(DeclPayload) : 0;
+        ObjPtr obj(NewObj(c.type, payload));
         EXPECT_EQ(FirstSubObjIndex(obj.get()), c.first);
     }
 }

@@ -1,6 +1,7 @@
 #include "notebook/file_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "framework/picture_record.h"
+#include "graph/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -175,9 +177,48 @@ TEST_F(NotebookFileReader, FormatEdgesReadAsTheFormatSays) {
          }},
         {"edges/version_356.pld", false, 0, "0 A (c (' \"a\") (* (' \"b\") (' \"c\")))\n", 0,
          nullptr, nullptr},
-        // Spinning graphs and curve samples are records this program cannot keep yet.
-        {"edges/graph_3d_spin.pld", false, NotYetImplementedError, "", 0, nullptr, nullptr},
-        {"edges/curve_samples.pld", false, NotYetImplementedError, "", 0, nullptr, nullptr},
+        // A 3-D graph whose spin fields are both "?" stands still; 0 and 5 spin it, and it
+        // becomes the graph whose turning the notebook resumes.
+        {"edges/graph_3d_still.pld", false, 0, nullptr, 0, nullptr,
+         [](const FileHead&, const Notebook& nb) {
+             MathObj graph = GetSubObj(nb.root, FirstProp(nb.root));
+             EXPECT_EQ(GraphFieldsOf(graph)->spin, (std::array<int32_t, 2>{0, 0}));
+             EXPECT_EQ(nb.pendingGraphScales, nullptr);
+         }},
+        {"edges/graph_3d_spin.pld", false, 0, nullptr, 0, nullptr,
+         [](const FileHead&, const Notebook& nb) {
+             MathObj graph = GetSubObj(nb.root, FirstProp(nb.root));
+             EXPECT_EQ(GraphFieldsOf(graph)->spin, (std::array<int32_t, 2>{0, 5}));
+             EXPECT_EQ(nb.pendingGraphScales, graph);
+         }},
+        // Positions 0, 10, 5, 20: the second sample takes the mean around it and is not
+        // computed, nor is the first; the others keep their points.
+        {"edges/curve_samples.pld", false, 0, nullptr, 0, nullptr,
+         [](const FileHead&, const Notebook& nb) {
+             MathObj graph = GetSubObj(nb.root, FirstProp(nb.root));
+             const ObjHandle* samples = ElemBuffer(GetSubObj(graph, FirstProp(graph)));
+             ASSERT_EQ(CurveSampleCount(samples), 4);
+             EXPECT_EQ(CurveSamplesState(samples), 0);
+             const std::array<uint16_t, 4> positions{0, 2, 5, 20};
+             const std::array<bool, 4> computed{false, false, true, true};
+             for (int32_t i = 0; i < 4; ++i) {
+                 const CurveSample s = GetCurveSample(samples, i);
+                 EXPECT_EQ(s.parameter, positions[static_cast<size_t>(i)]) << i;
+                 EXPECT_EQ((s.point.flags & POINT_COMPUTED) != 0, computed[static_cast<size_t>(i)])
+                     << i;
+             }
+             EXPECT_EQ(GetCurveSample(samples, 3).point.at[0], 400);
+         }},
+        // A drawing mode of 12 would size grids of a million cells: it reads as 10, and the
+        // surface made for it has a grid of 1025 x 1025.
+        {"edges/graph_exponent_12.pld", false, 0, nullptr, 0, nullptr,
+         [](const FileHead&, const Notebook& nb) {
+             MathObj graph = GetSubObj(nb.root, FirstProp(nb.root));
+             EXPECT_EQ(GraphDrawMode(graph), 10);
+             const ObjHandle* grid = ElemBuffer(GetSubObj(graph, FirstProp(graph)));
+             EXPECT_EQ(PlotGridRows(grid), 1025);
+             EXPECT_EQ(PlotGridColumns(grid), 1025);
+         }},
         // A skipped block's bytes hold a CR LF and a record marker, skipped as they stand.
         {"edges/skipped_block_crlf.pld", false, 0, "0 A (' \"a\")\n0 A (' \"b\")\n", 0, nullptr,
          nullptr},
@@ -446,44 +487,10 @@ TEST_F(NotebookFileReader, DeepPathsAndTheoriesAreBounded) {
 // the file is refused naming what it holds, also in the recovery mode for damaged files
 // (whose clamping still applies before the record), the file stays as it was and opening
 // keeps no partly read notebook.
-TEST_F(NotebookFileReader, RecordsThatCannotBeKeptRefuseTheWholeFile) {
-    struct Case {
-        const char* body;
-        const char* feature;
-    };
-    const std::vector<Case> cases = {
-        {"~A(a)~p0\n0 ~G10 10 200 200\n0 1 0 4 -1\n", "graphs"},
-        {"~Z10 10 200 200\n", "graphs"},
-        {"~L1 0 ? ", "plot elements"},
-        {"~O1 ? ? 1:1:0:1:", "plot elements"},
-        {"~gc0 0 ? ", "plot samples"},
-    };
-    const test::TempFolder folder;
-    for (const bool recovery : {false, true}) {
-        const RecoveryKeys keys(recovery);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(recovery ? "recovery: " : "") + c.body);
-            // In the recovery mode a window top beyond its bound is clamped first.
-            const std::string text =
-                std::string(recovery ? "~v356 200\n~w6000" : "~v356 200\n~w143") +
-                " 5 289 549 0 0 0 0 ~A(b)~p0\n0 " + c.body;
-            folder.writeFile("refused.pld", text);
-            const std::string path = folder.path() + "/refused.pld";
-            xSetErrorParam(nullptr);
-            const int32_t code = ThrownCode([&] {
-                auto notebook = std::make_unique<Notebook>();
-                oIFileStream in(path.c_str());
-                (void)ReadNotebookStream(in, *notebook);
-            });
-            EXPECT_EQ(code, NotYetImplementedError);
-            ASSERT_NE(xGetErrorParam(), nullptr);
-            EXPECT_STREQ(xGetErrorParam(), c.feature);
-            EXPECT_FALSE(KeepPartlyReadNotebook(code));
-            EXPECT_EQ(test::readWholeFile(path).text, text);
-            ClearCurrentNotebook();
-        }
-    }
-    // Other damage keeps the notebook read so far, in the recovery mode only.
+// Damage keeps the notebook read so far in the recovery mode only; a feature the program
+// cannot keep never does.
+TEST_F(NotebookFileReader, OnlyTheRecoveryModeKeepsAPartlyReadNotebook) {
+    EXPECT_FALSE(KeepPartlyReadNotebook(NotYetImplementedError));
     EXPECT_FALSE(KeepPartlyReadNotebook(oBadEncodingError));
     const RecoveryKeys keys(true);
     EXPECT_TRUE(KeepPartlyReadNotebook(oBadEncodingError));

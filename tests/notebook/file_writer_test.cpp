@@ -16,6 +16,8 @@
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "framework/memory_stream.h"
+#include "gen/rids.h"
+#include "graph/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -24,6 +26,7 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_reader.h"
@@ -427,8 +430,84 @@ private:
                              backgrounds[static_cast<size_t>(pick(0, 3))]);
     }
 
+    // A 2-D or 3-D graph of a few elements of every kind, options at their menus' values,
+    // some buffers with computed samples (never the first, which reading clears).
+    MathObj graph() {
+        const bool solid = pick(0, 2) == 0;
+        MathObj g = solid ? NewGraph3DObj(ReadExpr("-1...1"), ReadExpr("0...2"), ReadExpr("x"))
+                          : NewGraphObj(ReadExpr("-3...3"), ReadExpr(chain(2) + "..." + leaf()));
+        GraphFields& f = *GraphFieldsOf(g);
+        f.exponent = static_cast<uint8_t>(pick(0, 5));
+        f.flags = static_cast<uint8_t>(GRAPH_DRAW_REQUESTED | (pick(0, 1) * GRAPH_DETAILS_SHOWN) |
+                                       (pick(0, 1) * GRAPH_ANIMATABLE));
+        f.frame = oZone{pick(-3000, 10), pick(0, 10), pick(100, 10000), pick(100, 700), 0, 0};
+        SetOptionValue(f.speed, rid_AnimationSpeedMenu, pick(0, 1) == 0 ? 10 : 120);
+        SetOptionValue(f.upTo, rid_AnimationUpToMenu, pick(0, 1));
+        SetOptionValue(f.aspect, rid_AspectRatioMenu, pick(1, 2));
+        SetOptionValue(f.cropping, rid_CroppingMenu, pick(1, 7));
+        if (solid) {
+            SetOptionValue(f.perspective, rid_PerspectiveMenu, pick(1, 7));
+            f.spin = {pick(-9998, 9999), pick(0, 1) * pick(-9998, 9999)};
+        }
+        const int e = f.exponent;
+        const int elems = pick(0, 4);
+        for (int i = 0; i < elems; ++i) {
+            MathObj elem = nullptr;
+            switch (pick(0, 7)) {
+            case 0:
+                elem = NewLineElem(ReadExpr("(x," + chain(2) + ")"), ReadExpr("x=0...1"), e);
+                SetOptionValue(ElemOptionsOf(elem)->popups[OPT_STYLE], rid_LinestyleMenu,
+                               pick(1, 4));
+                break;
+            case 1:
+                elem = NewXElem(ReadExpr("(x,0)"), ReadExpr("x=-3...3"), ReadExpr("x"), e);
+                break;
+            case 2:
+                elem = NewRElem(ReadExpr("(x,y)"), ReadExpr("x=0...1"), ReadExpr("y=0...1"),
+                                ReadExpr("0.5"));
+                SetLineBuffer(elem, 0, NewCurveSamples(3));
+                break;
+            case 3:
+                elem = NewYElem(ReadExpr("(1,2)"), nullptr, e);
+                SetOptionValue(ElemOptionsOf(elem)->popups[OPT_STEM], rid_TagStemMenu, 1);
+                break;
+            case 4:
+                elem = NewContourElem(ReadExpr("(x,y)"), ReadExpr("x=0...1"), ReadExpr("y=0...1"),
+                                      ReadExpr("x*y"), e);
+                break;
+            case 5:
+                elem = NewFieldElem(ReadExpr("(x,y)"), ReadExpr("(y,x)"), ReadExpr("x"), e);
+                break;
+            case 6:
+                elem = NewPointSetObj(ReadExpr("(n,n^2)"), ReadExpr("n=1...5"), ReadExpr("2"), e);
+                break;
+            default:
+                elem = NewDataObj(ReadExpr("(x,y,x)"), ReadExpr("x=0...1"), ReadExpr("y=0...1"),
+                                  ReadExpr("x"), e);
+                SetOptionValue(ElemOptionsOf(elem)->popups[OPT_MAPPING], rid_ColorMappingMenu,
+                               pick(1, 2));
+                break;
+            }
+            SetColourOption(ElemOptionsOf(elem)->colour, pick(0, 0xFFFFFF));
+            if (ObjType(elem) != OBJ_SURFACE && ObjType(elem) != OBJ_CONTOUR &&
+                ObjType(elem) != OBJ_GRID_LINES && CurveSampleCount(ElemBuffer(elem)) > 2) {
+                CurveSample s = GetCurveSample(ElemBuffer(elem), 1);
+                s.point.flags = POINT_COMPUTED;
+                s.point.at = {static_cast<int16_t>(pick(-4096, 4096)), 7, 0};
+                SetCurveSample(ElemBuffer(elem), 1, s);
+            }
+            AppendRow(elem, g);
+        }
+        if (pick(0, 1) == 0) {
+            AppendRow(NewDeclObj(NewNameObj("x"), 2), g);
+        }
+        return g;
+    }
+
     MathObj makeRow(MathObj lastStatement) {
-        switch (pick(0, 8)) {
+        switch (pick(0, 9)) {
+        case 9:
+            return graph();
         case 0:
             return NewBlankRowObj();
         case 8:

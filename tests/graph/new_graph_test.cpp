@@ -1,0 +1,117 @@
+#include "graph/new_graph.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/selection.h"
+#include "support/expr_text.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::WriteExpr;
+
+class NewGraphCommands : public test::SymbolsFixture {
+protected:
+    static std::string rowTypes(MathObj theory) {
+        std::string types;
+        for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+            types += ObjType(GetSubObj(theory, i));
+        }
+        return types;
+    }
+};
+
+// A new 2-D graph: ranges -3 : 3, the block comment, the four bound declarations, an x
+// axis, a y axis on the other side and two grid families, and no curve. Each building block
+// goes in first under the block comment, so the last one made comes first.
+TEST_F(NewGraphCommands, TwoDimensionalGraphGetsItsBlockAxesAndGrids) {
+    MathObj statement = AddStatement("y=x^2");
+    SelectObj(statement, SEL_WHOLE);
+    ASSERT_TRUE(NewGraphCommand(30465));
+    MathObj graph = GetSubObj(root(), IndexInParent(statement) + 1);
+    ASSERT_EQ(ObjType(graph), OBJ_GRAPH_2D);
+    EXPECT_EQ(WriteExpr(GetSubObj(graph, 82)), "-3...3");
+    EXPECT_EQ(WriteExpr(GetSubObj(graph, 83)), "-3...3");
+    EXPECT_EQ(rowTypes(graph), "QRRXXVVVV");
+    MathObj xAxis = GetSubObj(graph, FirstProp(graph) + 4);
+    EXPECT_EQ(WriteExpr(GetSubObj(xAxis, 1)), "x,bottom");
+    EXPECT_EQ(WriteExpr(GetSubObj(xAxis, 2)), "x=left...right");
+    MathObj yAxis = GetSubObj(graph, FirstProp(graph) + 3);
+    EXPECT_EQ(WriteExpr(GetSubObj(yAxis, 1)), "left,y");
+    EXPECT_EQ(ElemOptionsOf(yAxis)->popups[OPT_SIDE].value, 2);
+    EXPECT_TRUE(notebook->changed);
+}
+
+TEST_F(NewGraphCommands, ThreeDimensionalGraphGetsThreeAxes) {
+    SelectObj(AddStatement("z=x*y"), SEL_WHOLE);
+    ASSERT_TRUE(NewGraphCommand(30466));
+    MathObj graph = GetSubObj(root(), SubObjCount(root()) - 1);
+    ASSERT_EQ(ObjType(graph), OBJ_GRAPH_3D);
+    EXPECT_EQ(rowTypes(graph), "QRRXXXVVVVVV");
+}
+
+// Element commands add to the selected graph, or after the selection outside graphs.
+TEST_F(NewGraphCommands, ElementsGoIntoTheSelectedGraph) {
+    SelectObj(AddStatement("y=x^2"), SEL_WHOLE);
+    ASSERT_TRUE(NewGraphCommand(30465));
+    MathObj graph = GetSubObj(root(), SubObjCount(root()) - 1);
+    UnselectAll();
+    SelectObj(GetSubObj(graph, 82), SEL_WHOLE);
+    const std::vector<std::pair<int32_t, char>> cases = {
+        {30467, OBJ_CURVE},   {30468, OBJ_SURFACE},      {30469, OBJ_POINT_SET},
+        {30470, OBJ_CONTOUR}, {30471, OBJ_VECTOR_FIELD}, {30472, OBJ_GRID_LINES},
+        {30473, OBJ_AXES},    {30474, OBJ_TITLE_TAG}};
+    for (const auto& [code, type] : cases) {
+        SCOPED_TRACE(code);
+        const int32_t before = SubObjCount(graph);
+        ASSERT_TRUE(NewGraphCommand(code));
+        ASSERT_GT(SubObjCount(graph), before);
+        EXPECT_EQ(ObjType(GetSubObj(graph, before)), type);
+    }
+    // The tag brings its text comment one indent deeper.
+    MathObj text = GetSubObj(graph, SubObjCount(graph) - 1);
+    EXPECT_EQ(ObjType(text), OBJ_COMMENT);
+    EXPECT_FALSE(NewGraphCommand(30475));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Without a selection the current graph is the notebook's first (found inside a
+// sub-theory); a selection inside a graph picks that graph, and a row outside graphs the next
+// graph among its own theory's rows.
+TEST_F(NewGraphCommands, CurrentGraphFollowsTheSelection) {
+    MathObj first = AddStatement("a=1");
+    MathObj sub = AddSubTheory();
+    MathObj inner = NewGraphObj(nullptr, nullptr);
+    AppendRow(inner, sub);
+    MathObj between = AddStatement("b=2");
+    MathObj outer = NewGraphObj(nullptr, nullptr);
+    AppendRow(outer, root());
+    UnselectAll();
+    EXPECT_EQ(SelectedGraph(), nullptr);
+    EXPECT_EQ(CurrentGraph(), inner);
+    SelectObj(GetSubObj(outer, 83), SEL_WHOLE);
+    EXPECT_EQ(CurrentGraph(), outer);
+    UnselectAll();
+    SelectObj(between, SEL_WHOLE);
+    EXPECT_EQ(SelectedGraph(), outer);
+    UnselectAll();
+    SelectObj(first, SEL_WHOLE);
+    EXPECT_EQ(SelectedGraph(), outer);
+}
+
+} // namespace
+} // namespace qv
