@@ -151,7 +151,7 @@ TEST(PluginHost, OpenInTheAuthoringProgramFromTheContextMenu) {
     const std::string command =
         environment + "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM +
         "' --notebook '" + DEMO +
-        "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 300 350 click 3'"
+        "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 300 350 sleep 0.3 click 3 sleep 1'"
         " --then 'xdotool key o' > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
