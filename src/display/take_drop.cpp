@@ -102,18 +102,8 @@ MathObj PlaceholderAt(MathObj theory, oPoint point) {
 }
 
 void TakeDrop(MathObj placeholder, const TakeSelection& take) {
-    FinishApply();
-    FlushKnowledge();
-    ShowSelection(false);
-    SelList original{};
-    GetSelection(original);
-    UnselectAll();
-    SelList list{};
-    list[0].set(placeholder, SEL_WHOLE);
     const std::array<MathObj, 1> extra{take.sourceRow};
-    PrepareManipOrAbandon(list.data(), extra, /*wholeRows=*/true, original);
-    SetNotebookChanged();
-    MathObj target = list[0].obj;
+    MathObj target = PrepareDropConclusion(placeholder, extra, /*wholeRows=*/true);
     MathObj row = GetSelProp(target);
     (void)RememberPath(row, target, SEL_WHOLE);
     RememberContingency(row, take.sourceRow);

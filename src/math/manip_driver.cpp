@@ -350,6 +350,20 @@ void PrepareManip(SelRec* list, std::span<const MathObj> extra, bool wholeRows) 
     }
 }
 
+MathObj PrepareDropConclusion(MathObj target, std::span<const MathObj> extra, bool wholeRows) {
+    FinishApply();
+    FlushKnowledge();
+    ShowSelection(false);
+    SelList original{};
+    GetSelection(original);
+    UnselectAll();
+    SelList list{};
+    list[0].set(target, SEL_WHOLE);
+    PrepareManipOrAbandon(list.data(), extra, wholeRows, original);
+    SetNotebookChanged();
+    return list[0].obj;
+}
+
 void PrepareManipOrAbandon(SelRec* list, std::span<const MathObj> extra, bool wholeRows,
                            const SelList& restore) {
     try {

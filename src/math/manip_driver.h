@@ -47,6 +47,11 @@ void PrepareManip(SelRec* list, std::span<const MathObj> extra, bool wholeRows);
 // selects `restore` before throwing on.
 void PrepareManipOrAbandon(SelRec* list, std::span<const MathObj> extra, bool wholeRows,
                            const SelList& restore);
+// The start of a drop: a pending apply ends, knowledge is flushed, the highlight hidden, and
+// the target moves into a new conclusion of its row with `extra` rows as further sources (the
+// old selection comes back when that fails). Answers the target's copy in the conclusion.
+[[nodiscard]] MathObj PrepareDropConclusion(MathObj target, std::span<const MathObj> extra,
+                                            bool wholeRows);
 // Throws 66285 for an entry in a value table or a declaration.
 void ScanSelectionRows(const SelRec* list);
 // Removes the conclusions that came out unchanged, moving their entries back.

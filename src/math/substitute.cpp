@@ -424,17 +424,7 @@ namespace {
 // Moves the drop target into a new conclusion of its row (with the given rows as further
 // sources); answers the target's copy there.
 MathObj PrepareDropTarget(MathObj target, std::span<const MathObj> extra) {
-    FinishApply();
-    FlushKnowledge();
-    ShowSelection(false);
-    SelList original{};
-    GetSelection(original);
-    UnselectAll();
-    SelList list{};
-    list[0].set(target, SEL_WHOLE);
-    PrepareManipOrAbandon(list.data(), extra, /*wholeRows=*/false, original);
-    SetNotebookChanged();
-    MathObj placed = list[0].obj;
+    MathObj placed = PrepareDropConclusion(target, extra, /*wholeRows=*/false);
     UndoSave(ParentOf(placed), IndexInParent(placed));
     return placed;
 }
