@@ -220,8 +220,9 @@ void DrawDialogObj(oGraphPort& port) {
     try {
         ResizeObj(copy.get(), 0);
         const ObjBlock& b = Blk(copy.get());
-        const int32_t dx =
-            std::max(0, (port.bounds.right - (b.box[BOX_RIGHT] - b.box[BOX_LEFT])) / 2);
+        // The box was laid out from 0; parentheses of its own stand on both sides of it.
+        const int32_t shownWidth = b.box[BOX_RIGHT] + b.box[BOX_LEFT];
+        const int32_t dx = std::max(0, (port.bounds.right - shownWidth) / 2);
         const int32_t dy =
             std::max(0, (port.bounds.bottom - (b.box[BOX_BOTTOM] - b.box[BOX_TOP])) / 2);
         OffsetObj(copy.get(), dx, dy);

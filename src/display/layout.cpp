@@ -177,9 +177,11 @@ void ResizeObj(MathObj obj, int32_t level) {
         M[M_PAREN_STYLE] = 0;
         SizeObj(obj);
     }
-    if (ParentOf(obj) != nullptr) {
-        ShrinkForParens(ParentOf(obj), obj);
-    }
+    // A parent takes its child's parentheses out of the child's box once it has placed the
+    // child; an object without a parent (a matrix shown alone in a dialog or a picture) does
+    // it here, or its cells would start at the left parenthesis and the right one stand off
+    // by the width of both.
+    ShrinkForParens(ParentOf(obj), obj);
 }
 
 void OffsetObj(MathObj obj, int32_t dx, int32_t dy) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -253,6 +255,72 @@ TEST_F(DrawTest, ADialogObjectIsCentredAndNotPushedOffTheLeft) {
     ASSERT_EQ(narrow.lines().size(), 1U);
     EXPECT_EQ(narrow.lines()[0], "drawDeluxeString(\"x\", 111, 3, 13, rgba(0,0,0,255), copy)");
     EXPECT_EQ(_curPort, &port);
+}
+
+// The cells and bracket strokes of a 2 x 3 matrix of the digits 1-6, as offsets from where
+// its "1" is drawn: its drawing without the rest of a larger expression's.
+std::vector<std::string> MatrixShape(const std::vector<std::string>& lines) {
+    std::vector<std::pair<char, oPoint>> marks;
+    for (const std::string& line : lines) {
+        int x = 0;
+        int y = 0;
+        char digit = 0;
+        if (std::sscanf(line.c_str(), "drawDeluxeString(\"%c\", %*d, %d, %d", &digit, &x, &y) ==
+                3 &&
+            digit >= '1' && digit <= '6') {
+            marks.emplace_back(digit, oPoint{x, y});
+        } else if (std::sscanf(line.c_str(), "moveTo(%d, %d)", &x, &y) == 2) {
+            marks.emplace_back('m', oPoint{x, y});
+        } else if (std::sscanf(line.c_str(), "lineTo(%d, %d)", &x, &y) == 2) {
+            marks.emplace_back('l', oPoint{x, y});
+        }
+    }
+    const auto one = std::find_if(marks.begin(), marks.end(),
+                                  [](const auto& mark) { return mark.first == '1'; });
+    std::vector<std::string> shape;
+    if (one == marks.end()) {
+        return shape;
+    }
+    for (const auto& [what, at] : marks) {
+        shape.push_back(std::string(1, what) + " " + std::to_string(at.x - one->second.x) + "," +
+                        std::to_string(at.y - one->second.y));
+    }
+    return shape;
+}
+
+TEST_F(DrawTest, AMatrixAloneIsShownInItsBracketsAsInsideAnExpression) {
+    // Alone, nothing took the brackets' room out of the matrix's box: its cells started at
+    // the left bracket and the right one stood off by the width of both.
+    ObjPtr alone = ReadOwned("(1,2,3;4,5,6)");
+    ObjPtr inSum = ReadOwned("(1,2,3;4,5,6)+7");
+    RecordingPort shownAlone(400, 100, test::RESOLUTION_96_DPI);
+    RecordingPort shownInSum(400, 100, test::RESOLUTION_96_DPI);
+    _dialogObj = alone.get();
+    DrawDialogObj(shownAlone);
+    _dialogObj = inSum.get();
+    DrawDialogObj(shownInSum);
+    _dialogObj = nullptr;
+    const std::vector<std::string> shape = MatrixShape(shownAlone.lines());
+    ASSERT_EQ(shape.size(), 6U + 2 * 6U);
+    EXPECT_EQ(shape, MatrixShape(shownInSum.lines()));
+    // Laid out alone twice, its box does not grow by the brackets each time.
+    ResizeObj(alone.get(), 0);
+    const int32_t width = Blk(alone.get()).box[BOX_RIGHT] - Blk(alone.get()).box[BOX_LEFT];
+    ResizeObj(alone.get(), 0);
+    EXPECT_EQ(Blk(alone.get()).box[BOX_RIGHT] - Blk(alone.get()).box[BOX_LEFT], width);
+    // Centred with its brackets: as much room on the left of the left one as on the right of
+    // the right one, within the strokes' own insets in their boxes (one and two pixels).
+    int left = 400;
+    int right = 0;
+    for (const std::string& line : shownAlone.lines()) {
+        int x = 0;
+        int y = 0;
+        if (std::sscanf(line.c_str(), "lineTo(%d, %d)", &x, &y) == 2) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    EXPECT_LE(std::abs(left - (400 - right)), 2) << left << " " << right;
 }
 
 // A dialog item whose mouse is scripted: the pointer positions while the button is down,
