@@ -170,6 +170,8 @@ void EndCommentEdit() {
     }
     eToggleHilite();
     _editComment = nullptr;
+    // The pane may close with its window; the next edit names its own.
+    _editorPane = nullptr;
     // Outside an edit only a comment being laid out names its theory.
     _editCommentParent = nullptr;
     _commentContext.init(nullptr);

@@ -19,6 +19,7 @@
 #include "display/right_click.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
+#include "editor/highlight.h"
 #include "editor/insert_template.h"
 #include "editor/selection.h"
 #include "editor/text_items.h"
@@ -48,6 +49,7 @@ protected:
         _curPort = nullptr;
         // Commands measured with the test's port: no later test may measure with it.
         _drawPane = nullptr;
+        _editorPane = nullptr;
     }
     CommentEditTest(const CommentEditTest&) = delete;
     CommentEditTest& operator=(const CommentEditTest&) = delete;
