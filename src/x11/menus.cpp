@@ -141,6 +141,17 @@ void setSensitive(Widget widget, bool on) {
     }
 }
 
+// A bar destroyed before its pulldowns were made (its window closed at once) leaves the
+// waiting windows: only a window still waiting is alive to be told.
+void forgetBarCB(Widget /*bar*/, XtPointer client, XtPointer /*call*/) noexcept {
+    std::vector<WindowMenus*>& waiting = waitingMenus();
+    const auto at = std::find(waiting.begin(), waiting.end(), static_cast<WindowMenus*>(client));
+    if (at != waiting.end()) {
+        (*at)->menuBar = nullptr;
+        waiting.erase(at);
+    }
+}
+
 } // namespace
 
 WindowMenus::~WindowMenus() {
@@ -166,6 +177,7 @@ std::unique_ptr<WindowMenus> xCreateWindowMenus(void* form) {
     }
     takeMade(*menus, made);
     waitingMenus().push_back(menus.get());
+    XtAddCallback(static_cast<Widget>(bar), XmNdestroyCallback, forgetBarCB, menus.get());
     return menus;
 }
 
@@ -200,6 +212,9 @@ void xMakeWindowPulldowns(WindowMenus& menus) {
     menus.pulldownsMade = true;
     std::vector<WindowMenus*>& waiting = waitingMenus();
     waiting.erase(std::remove(waiting.begin(), waiting.end(), &menus), waiting.end());
+    if (menus.menuBar == nullptr) {
+        return;
+    }
     std::vector<int32_t> made;
     {
         const ScopedValue<std::vector<int32_t>*> noting(_notedRids, &made);

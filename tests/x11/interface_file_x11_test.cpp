@@ -506,6 +506,19 @@ TEST(WindowMenus, PulldownsComeLaterWithWhatWaitedForThem) {
     XtDestroyWidget(formB);
 }
 
+// A window closed before its pulldowns were made is not waited for: making the waiting
+// pulldowns afterwards touches nothing of it.
+TEST(WindowMenus, ABarGoneBeforeItsPulldownsIsForgotten) {
+    Application& app = application();
+    Widget form = XmCreateForm(app.top, const_cast<char*>("formH"), nullptr, 0);
+    std::unique_ptr<WindowMenus> menus = xCreateWindowMenus(form);
+    ASSERT_NE(menus, nullptr);
+    XtDestroyWidget(form);
+    EXPECT_EQ(menus->menuBar, nullptr);
+    xMakeWaitingPulldowns();
+    EXPECT_FALSE(menus->pulldownsMade);
+}
+
 TEST(HelpMenu, TheContextHelpToggleFollowsTheMode) {
     Application& app = application();
     Widget form = XmCreateForm(app.top, const_cast<char*>("formD"), nullptr, 0);
