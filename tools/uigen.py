@@ -17,6 +17,10 @@ Manifest lines (one record a line, in table order; '#' starts a comment):
   reserve <type> <count> | reserve <type> to=<rid>
                                               rows kept for later, making no widget
 
+The pulldown of each cascade in a window menu bar (class XmMenuBar) is named <cascade>_pd and
+is an object of its own, not a control of its cascade: the bar shows without it, and the
+program fetches it once the window is up.
+
 Texts: one 'Name = text' a line. In menu labels '&' marks the mnemonic ('&&' is '&').
 Non-ASCII texts are UTF-8 in the file and written to UIL as Latin-1 escapes.
 
@@ -279,7 +283,22 @@ class Manifest:
                 self.by_name[parent].children.append(record)
         for record in self.records:
             record.children.sort(key=lambda c: "last" in c.flags)
+            if self.fetched_later(record) and record.name != record.attrs["parent"] + "_pd":
+                raise ManifestError("%s: the pulldown of menu bar cascade %s must be named %s_pd"
+                                    % (record.where, record.attrs["parent"],
+                                       record.attrs["parent"]))
         self._bind_callbacks()
+
+    def fetched_later(self, record):
+        """A pulldown of a cascade in a window's menu bar: the bar shows without it, and the
+        program fetches it by name once the window is up."""
+        if record.kind != "pulldown" or record.reserved:
+            return False
+        cascade = self.by_name.get(record.attrs.get("parent"))
+        if cascade is None or cascade.kind != "cascade":
+            return False
+        bar = self.by_name.get(cascade.attrs.get("parent"))
+        return bar is not None and bar.kind == "menubar" and bar.widget_class == "XmMenuBar"
 
     def _check_counts(self, name, table):
         records = table["records"]
@@ -539,7 +558,8 @@ class UilWriter:
             for name, value in args:
                 self.emit("        %s = %s;" % (name, value))
             self.emit("    };")
-        children = [c for c in record.children if c.makes_widget]
+        children = [c for c in record.children
+                    if c.makes_widget and not self.m.fetched_later(c)]
         if record.kind == "optionmenu":
             # An option menu shows its entries through a pulldown menu of its own.
             self.emit("    controls {")

@@ -31,6 +31,7 @@
 #include "x11/graphics.h"
 #include "x11/input.h"
 #include "x11/key_table.h"
+#include "x11/menus.h"
 #include "x11/printing.h"
 #include "x11/splash.h"
 #include "x11/window_port.h"
@@ -145,6 +146,11 @@ void startRunning(int argc, char** argv) {
                 _runLoopIdle = true;
                 XtAppNextEvent(xAppContext(), &event);
                 _runLoopIdle = false;
+                // A press may open a menu or be a menu's accelerator: a window that shows
+                // before its pulldowns are made gets them now.
+                if (event.type == KeyPress || event.type == ButtonPress) {
+                    xMakeWaitingPulldowns();
+                }
                 XtDispatchEvent(&event);
             }
         } catch (const QvError& error) {
@@ -215,8 +221,9 @@ void xStartTimer() {
 
 void xTimerTurn() {
     // The first window is up by the first turn: what start-up left for later starts now (off
-    // this thread), and is taken in on a later turn.
+    // this thread), and is taken in on a later turn; the windows' pulldowns are made.
     xGatherPendingPlatformInfo();
+    xMakeWaitingPulldowns();
     if (_runLoopIdle) {
         xIdleUpdate(true);
     }
@@ -227,6 +234,7 @@ void xTimerTurn() {
 }
 
 void xIdleUpdate(bool frontWindow) {
+    xMakeWaitingPulldowns();
     if (frontWindow && _frontWindow != nullptr) {
         oWindow* front = _frontWindow;
         (void)xUpdateCursor(front);

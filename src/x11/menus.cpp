@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include <X11/Intrinsic.h>
+#include <Xm/CascadeB.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include "app/assert_log.h"
 #include "app/trampoline.h"
+#include "framework/scoped_value.h"
 #include "x11/context_help.h"
+#include "x11/resources_internal.h"
 
 namespace qv {
 
@@ -20,6 +24,12 @@ void xContextHelpCB(Widget toggle, XtPointer tag, XtPointer call) noexcept;
 namespace {
 
 WindowMenus* frontMenus = nullptr;
+
+// The windows whose pulldowns are still to be made, oldest first.
+std::vector<WindowMenus*>& waitingMenus() {
+    static std::vector<WindowMenus*> waiting;
+    return waiting;
+}
 
 void reportFalse() {
     xAssertFailed("xmenus", 0, "FALSE");
@@ -66,16 +76,16 @@ void setToggle(Widget toggle, bool on) {
     XmToggleButtonSetState(toggle, on ? True : False, False);
 }
 
-bool matches(const RunTimeMenuItem& item, Widget pulldown, MenuProc proc, void* object) {
-    return item.pulldown == pulldown && (proc == nullptr || item.proc == proc) &&
+bool matches(const RunTimeMenuItem& item, int32_t pulldownRid, MenuProc proc, void* object) {
+    return item.pulldownRid == pulldownRid && (proc == nullptr || item.proc == proc) &&
            (object == nullptr || item.object == object);
 }
 
-std::list<RunTimeMenuItem>::iterator findItem(WindowMenus& menus, Widget pulldown, MenuProc proc,
-                                              void* object) {
+std::list<RunTimeMenuItem>::iterator findItem(WindowMenus& menus, int32_t pulldownRid,
+                                              MenuProc proc, void* object) {
     return std::find_if(
         menus.runTimeItems.begin(), menus.runTimeItems.end(),
-        [&](const RunTimeMenuItem& item) { return matches(item, pulldown, proc, object); });
+        [&](const RunTimeMenuItem& item) { return matches(item, pulldownRid, proc, object); });
 }
 
 void syncToggle(Widget widget) {
@@ -96,10 +106,65 @@ void runTimeItemCB(Widget widget, XtPointer clientData, XtPointer /*call*/) noex
     xTrampoline([&] { syncToggle(widget); });
 }
 
+void makeToggle(RunTimeMenuItem& item, Widget pulldown) {
+    XmString text = XmStringCreateLocalized(const_cast<char*>(item.label.c_str()));
+    Widget toggle =
+        XtVaCreateManagedWidget("RunTimeItem", xmToggleButtonWidgetClass, pulldown, XmNlabelString,
+                                text, XmNvisibleWhenOff, False, nullptr);
+    XmStringFree(text);
+    item.toggle = toggle;
+    XtAddCallback(toggle, XmNvalueChangedCallback, &runTimeItemCB, &item);
+    if (item.checked) {
+        setToggle(toggle, true);
+    }
+}
+
+// The window's copy takes the widgets a fetch made for it. Other records keep what the copy
+// had: the global table may still name widgets of windows closed since, which are gone.
+void takeMade(WindowMenus& menus, const std::vector<int32_t>& made) {
+    const ResRecord* global = xResTable(RT_MenuBar);
+    for (const int32_t rid : made) {
+        const auto index = static_cast<size_t>(extractIndex(rid));
+        if (extractType(rid) >= RT_Cascade && extractType(rid) <= RT_MenuBar &&
+            index < menus.table.size()) {
+            menus.table[index].internal = global[index].internal;
+        }
+    }
+}
+
+void setSensitive(Widget widget, bool on) {
+    // Setting the state it has already would still cost a round trip to the server.
+    Boolean sensitive = False;
+    XtVaGetValues(widget, XmNsensitive, &sensitive, nullptr);
+    if ((sensitive != False) != on) {
+        XtSetSensitive(widget, on ? True : False);
+    }
+}
+
+// A bar destroyed before its pulldowns were made (its window closed at once) leaves the
+// waiting windows: only a window still waiting is alive to be told.
+void forgetBarCB(Widget /*bar*/, XtPointer client, XtPointer /*call*/) noexcept {
+    std::vector<WindowMenus*>& waiting = waitingMenus();
+    const auto at = std::find(waiting.begin(), waiting.end(), static_cast<WindowMenus*>(client));
+    if (at != waiting.end()) {
+        (*at)->menuBar = nullptr;
+        waiting.erase(at);
+    }
+}
+
 } // namespace
 
+WindowMenus::~WindowMenus() {
+    std::vector<WindowMenus*>& waiting = waitingMenus();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+    if (frontMenus == this) {
+        frontMenus = nullptr;
+    }
+}
+
 std::unique_ptr<WindowMenus> xCreateWindowMenus(void* form) {
-    void* bar = xFetchWidget("QuorvaneMenu", form);
+    std::vector<int32_t> made;
+    void* bar = xFetchWidgetNoting("QuorvaneMenu", form, made);
     if (bar == nullptr) {
         return nullptr;
     }
@@ -107,7 +172,79 @@ std::unique_ptr<WindowMenus> xCreateWindowMenus(void* form) {
     menus->menuBar = bar;
     ResRecord* global = xResTable(RT_MenuBar);
     menus->table.assign(global, global + global[0].type + 1);
+    for (size_t index = 1; index < menus->table.size(); ++index) {
+        menus->table[index].internal = nullptr;
+    }
+    takeMade(*menus, made);
+    waitingMenus().push_back(menus.get());
+    XtAddCallback(static_cast<Widget>(bar), XmNdestroyCallback, forgetBarCB, menus.get());
     return menus;
+}
+
+void xFetchMenuBarPulldowns(void* bar) {
+    auto* menuBar = static_cast<Widget>(bar);
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(menuBar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    // Fetching adds no child to the bar itself, but the list is the bar's own: copied first.
+    const std::vector<Widget> cascades(children, children + count);
+    for (Widget cascade : cascades) {
+        if (!XmIsCascadeButton(cascade)) {
+            continue;
+        }
+        Widget pulldown = nullptr;
+        XtVaGetValues(cascade, XmNsubMenuId, &pulldown, nullptr);
+        if (pulldown != nullptr) {
+            continue;
+        }
+        const std::string name = std::string(XtName(cascade)) + "_pd";
+        pulldown = static_cast<Widget>(xFetchWidget(name.c_str(), menuBar));
+        if (pulldown != nullptr) {
+            XtVaSetValues(cascade, XmNsubMenuId, pulldown, nullptr);
+        }
+    }
+}
+
+void xMakeWindowPulldowns(WindowMenus& menus) {
+    if (menus.pulldownsMade) {
+        return;
+    }
+    menus.pulldownsMade = true;
+    std::vector<WindowMenus*>& waiting = waitingMenus();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), &menus), waiting.end());
+    if (menus.menuBar == nullptr) {
+        return;
+    }
+    std::vector<int32_t> made;
+    {
+        const ScopedValue<std::vector<int32_t>*> noting(_notedRids, &made);
+        xFetchMenuBarPulldowns(menus.menuBar);
+    }
+    takeMade(menus, made);
+    for (const auto& [rid, on] : menus.waitingSensitivity) {
+        if (Widget widget = menuWidget(menus, rid)) {
+            setSensitive(widget, on);
+        }
+    }
+    for (const auto& [rid, on] : menus.waitingChecks) {
+        if (Widget toggle = windowToggle(menus, rid)) {
+            setToggle(toggle, on);
+        }
+    }
+    menus.waitingSensitivity.clear();
+    menus.waitingChecks.clear();
+    // Oldest first, as they were added.
+    for (auto item = menus.runTimeItems.rbegin(); item != menus.runTimeItems.rend(); ++item) {
+        if (Widget pulldown = windowToggle(menus, item->pulldownRid)) {
+            makeToggle(*item, pulldown);
+        }
+    }
+}
+
+void xMakeWaitingPulldowns() {
+    while (!waitingMenus().empty()) {
+        xMakeWindowPulldowns(*waitingMenus().front());
+    }
 }
 
 void xSetFrontWindowMenus(WindowMenus* menus) {
@@ -124,6 +261,8 @@ int32_t xCheckMenuItem(int32_t rid, bool on) {
     }
     if (Widget toggle = windowToggle(*frontMenus, rid)) {
         setToggle(toggle, on);
+    } else if (!frontMenus->pulldownsMade) {
+        frontMenus->waitingChecks[rid] = on;
     }
     return 1;
 }
@@ -133,12 +272,9 @@ int32_t xEnableMenuItem(int32_t rid, bool on) {
         return 0;
     }
     if (Widget widget = menuWidget(*frontMenus, rid)) {
-        // Setting the state it has already would still cost a round trip to the server.
-        Boolean sensitive = False;
-        XtVaGetValues(widget, XmNsensitive, &sensitive, nullptr);
-        if ((sensitive != False) != on) {
-            XtSetSensitive(widget, on ? True : False);
-        }
+        setSensitive(widget, on);
+    } else if (!frontMenus->pulldownsMade) {
+        frontMenus->waitingSensitivity[rid] = on;
     }
     return 1;
 }
@@ -148,6 +284,7 @@ int32_t xGetMenuItemText(int32_t rid, char* buffer) {
         return 0;
     }
     buffer[0] = '\0';
+    xMakeWindowPulldowns(*frontMenus);
     Widget widget = menuWidget(*frontMenus, rid);
     if (widget == nullptr) {
         return 1;
@@ -172,24 +309,21 @@ int32_t xAppendWindowMenuItem(int32_t pulldownRid, const char* label, MenuProc p
         return 0;
     }
     Widget pulldown = windowToggle(*frontMenus, pulldownRid);
-    if (pulldown == nullptr) {
+    if (pulldown == nullptr && frontMenus->pulldownsMade) {
         return 1;
     }
-    if (findItem(*frontMenus, pulldown, proc, object) != frontMenus->runTimeItems.end()) {
+    if (findItem(*frontMenus, pulldownRid, proc, object) != frontMenus->runTimeItems.end()) {
         reportFalse();
         return 1;
     }
     RunTimeMenuItem& item = frontMenus->runTimeItems.emplace_front();
-    item.pulldown = pulldown;
+    item.pulldownRid = pulldownRid;
     item.proc = proc;
     item.object = object;
-    XmString text = XmStringCreateLocalized(const_cast<char*>(label));
-    Widget toggle =
-        XtVaCreateManagedWidget("RunTimeItem", xmToggleButtonWidgetClass, pulldown, XmNlabelString,
-                                text, XmNvisibleWhenOff, False, nullptr);
-    XmStringFree(text);
-    item.toggle = toggle;
-    XtAddCallback(toggle, XmNvalueChangedCallback, &runTimeItemCB, &item);
+    item.label = label != nullptr ? label : "";
+    if (pulldown != nullptr) {
+        makeToggle(item, pulldown);
+    }
     return 1;
 }
 
@@ -197,13 +331,15 @@ int32_t xCheckWindowMenuItem(int32_t pulldownRid, MenuProc proc, void* object, b
     if (frontMenus == nullptr) {
         return 0;
     }
-    Widget pulldown = windowToggle(*frontMenus, pulldownRid);
-    auto found = findItem(*frontMenus, pulldown, proc, object);
-    if (pulldown == nullptr || found == frontMenus->runTimeItems.end()) {
+    auto found = findItem(*frontMenus, pulldownRid, proc, object);
+    if (found == frontMenus->runTimeItems.end()) {
         reportFalse();
         return 1;
     }
-    setToggle(static_cast<Widget>(found->toggle), on);
+    found->checked = on;
+    if (found->toggle != nullptr) {
+        setToggle(static_cast<Widget>(found->toggle), on);
+    }
     return 1;
 }
 
@@ -211,13 +347,14 @@ int32_t xRemoveWindowMenuItem(int32_t pulldownRid, void* object) {
     if (frontMenus == nullptr) {
         return 0;
     }
-    Widget pulldown = windowToggle(*frontMenus, pulldownRid);
-    auto found = findItem(*frontMenus, pulldown, nullptr, object);
-    if (pulldown == nullptr || found == frontMenus->runTimeItems.end()) {
+    auto found = findItem(*frontMenus, pulldownRid, nullptr, object);
+    if (found == frontMenus->runTimeItems.end()) {
         reportFalse();
         return 1;
     }
-    XtDestroyWidget(static_cast<Widget>(found->toggle));
+    if (found->toggle != nullptr) {
+        XtDestroyWidget(static_cast<Widget>(found->toggle));
+    }
     frontMenus->runTimeItems.erase(found);
     return 1;
 }

@@ -3,10 +3,17 @@
 // Window menus. Every top-level window fetches its own menu bar and keeps a copy of the menus
 // table, taken while the table holds that window's widgets, so menu operations on the front
 // window never touch another window's menus. Widgets are X Widgets passed as void*.
+//
+// A window shows with its menu bar alone: the pulldowns behind the bar's cascades (most of the
+// menus' widgets) are fetched once the window is up, at the first idle update or the first key
+// or button press, whichever comes first. Until then the checks, sensitivities and run-time
+// items the program sets are kept and given to the items as they are made.
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "x11/resources.h"
@@ -18,16 +25,20 @@ using MenuProc = void (*)(void* object);
 
 // An item added at run time; owned by its window's record.
 struct RunTimeMenuItem {
-    void* pulldown = nullptr;
+    int32_t pulldownRid = 0;
     MenuProc proc = nullptr;
     void* object = nullptr;
+    // Null until the pulldown is made; the label and the check wait for it.
     void* toggle = nullptr;
+    std::string label;
+    bool checked = false;
 };
 
 class WindowMenus {
 public:
     WindowMenus() = default;
-    ~WindowMenus() = default;
+    // Leaves the windows whose pulldowns are still to be made.
+    ~WindowMenus();
     WindowMenus(const WindowMenus&) = delete;
     WindowMenus& operator=(const WindowMenus&) = delete;
     WindowMenus(WindowMenus&&) = delete;
@@ -38,11 +49,24 @@ public:
     std::vector<ResRecord> table;
     // Newest first.
     std::list<RunTimeMenuItem> runTimeItems;
+    // Whether the pulldowns are made; until then what they are to show, by rid.
+    bool pulldownsMade = false;
+    std::map<int32_t, bool> waitingChecks;
+    std::map<int32_t, bool> waitingSensitivity;
 };
 
 // Fetches the menu bar under the window's form widget and takes this window's copy of the
 // menus table; null when the bar cannot be fetched.
 [[nodiscard]] std::unique_ptr<WindowMenus> xCreateWindowMenus(void* form);
+
+// Fetches the pulldown of every cascade of `bar` that has none yet, named after the cascade
+// with "_pd", and hangs it on its cascade.
+void xFetchMenuBarPulldowns(void* bar);
+// Makes the pulldowns of a window's menus, once: their items, what waited for them, and the
+// window's copy of their records.
+void xMakeWindowPulldowns(WindowMenus& menus);
+// Makes the pulldowns of every window still without them. Cheap when there is none.
+void xMakeWaitingPulldowns();
 
 // The menus of the front window, which every operation below works on; null for none.
 void xSetFrontWindowMenus(WindowMenus* menus);

@@ -11,6 +11,7 @@
 #include "app/fatal_messages.h"
 #include "app/program_folder.h"
 #include "dialogs/callback_table.h"
+#include "framework/scoped_value.h"
 #include "x11/colour_picker.h"
 #include "x11/help.h"
 #include "x11/popup_field.h"
@@ -160,6 +161,11 @@ void* xFetchWidget(const char* name, void* parent) {
         reportBad("widget");
     }
     return widget;
+}
+
+void* xFetchWidgetNoting(const char* name, void* parent, std::vector<int32_t>& made) {
+    const ScopedValue<std::vector<int32_t>*> noting(_notedRids, &made);
+    return xFetchWidget(name, parent);
 }
 
 int32_t xResLiteralFetchCount() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/forward.h"
 
@@ -109,6 +110,8 @@ void xResMgrCloseUID();
 
 // Fetches the named object under `parent` (both X Widgets); null on failure, which is logged.
 [[nodiscard]] void* xFetchWidget(const char* name, void* parent);
+// The same, noting in `made` the rid of every record the fetch gave a widget.
+[[nodiscard]] void* xFetchWidgetNoting(const char* name, void* parent, std::vector<int32_t>& made);
 
 // The size of an image resource (RT_MImage or RT_CImage); another type is logged and yields
 // false with the sizes untouched.

@@ -2,6 +2,9 @@
 
 // Shared by the parts of the resource manager; not for other modules.
 
+#include <cstdint>
+#include <vector>
+
 struct _XDisplay; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
@@ -10,6 +13,9 @@ namespace qv {
 // item by its name, before any menu is fetched: set on each item afterwards, they cost it a
 // round trip to the server.
 void xPutMenuItemResources(_XDisplay* display);
+
+// While set, every rid given a widget is noted here (xFetchWidgetNoting); null otherwise.
+extern std::vector<int32_t>* _notedRids;
 
 // The named literal from the open interface file, as the toolkit returns it (free it with
 // xFreeLiteral); null when no file is open (nothing logged) or the fetch fails (logged).

@@ -74,6 +74,9 @@ void registerWidget(Widget widget, int32_t rid) {
     }
     ResRecord* record = xResTableEntry(rid);
     record->internal = widget;
+    if (_notedRids != nullptr) {
+        _notedRids->push_back(rid);
+    }
     setTypeResources(widget, extractType(rid));
 }
 
@@ -102,6 +105,8 @@ int32_t tagValue(XtPointer tag) {
 }
 
 } // namespace
+
+std::vector<int32_t>* _notedRids = nullptr;
 
 void xPutMenuItemResources(Display* display) {
     XrmDatabase db =

@@ -17,6 +17,7 @@
 #include "framework/scroll_pane.h"
 #include "framework/window.h"
 #include "x11/app_context.h"
+#include "x11/canvas_widget.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/key_codes.h"
@@ -271,11 +272,14 @@ void InternalScrollWindowPort::create(const oZone& zone, bool withMenuBar) {
     if (!createFrame(zone)) {
         return;
     }
+    // No drop site on the scroll bars: the window takes no drops, so scrolling under a drag
+    // from another program would serve nothing, and registering one costs every start-up some
+    // twenty round trips to the server for the display's drag-and-drop tables.
     scrolledWindow = XtVaCreateManagedWidget(
         "scrollwindow", xmScrolledWindowWidgetClass, frame, XmNtopAttachment, XmATTACH_FORM,
         XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
         XmATTACH_FORM, XmNscrollBarDisplayPolicy, XmSTATIC, XmNscrollingPolicy,
-        XmAPPLICATION_DEFINED, nullptr);
+        XmAPPLICATION_DEFINED, XmNautoDragModel, XmAUTO_DRAG_DISABLED, nullptr);
     if (scrolledWindow == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "scrollwin");
         return;
@@ -285,8 +289,7 @@ void InternalScrollWindowPort::create(const oZone& zone, bool withMenuBar) {
     QV_CHECK(horizontalBar != nullptr, "hscroll");
     verticalBar = makeBar("vscroll", scrolledWindow, XmVERTICAL, client);
     QV_CHECK(verticalBar != nullptr, "vscroll");
-    Widget canvas = XtVaCreateManagedWidget("canvas", xmDrawingAreaWidgetClass, scrolledWindow,
-                                            XmNbackground, xWhitePixel(), nullptr);
+    Widget canvas = xCreateCanvas(scrolledWindow);
     if (canvas == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "drawarea");
         return;

@@ -24,6 +24,7 @@
 #include "gen/atlas_rects.h"
 #include "x11/adopted_window.h"
 #include "x11/app_context.h"
+#include "x11/canvas_widget.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/graphics.h"
@@ -238,8 +239,7 @@ void InternalWindowPort::create(const oZone& zone, bool withMenuBar) {
     if (!createFrame(zone)) {
         return;
     }
-    Widget canvas = XtVaCreateManagedWidget("canvas", xmDrawingAreaWidgetClass, frame,
-                                            XmNbackground, xWhitePixel(), nullptr);
+    Widget canvas = xCreateCanvas(frame);
     if (canvas == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "drawarea");
         return;

@@ -19,11 +19,12 @@ namespace {
 
 const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
 const std::string COUNTER = std::string(QV_TEST_PROGRAM_DIR) + "/tests/libqv_reply_counter.so";
-// Today's count is 186. Most of it is the toolkit's own: a bare Motif main window with a menu
-// bar makes 74 (opening the display and its 34 virtual key bindings), and every cascade button
-// inside a menu asks the server for its arrow picture's size (54 here). Atoms are interned in
-// one batch and a pixmap's error trap waits once.
-constexpr long REPLY_LIMIT = 190;
+// Most of the count is the toolkit's own: a bare Motif main window with a menu bar makes 74
+// (opening the display and its 34 virtual key bindings). The pulldowns, whose cascade buttons
+// each ask the server for their arrow picture's size, are made after the first timer turn;
+// the scroll bars register no drop site (some twenty waits for the display's drag tables);
+// atoms are interned in one batch and a pixmap's error trap waits once.
+constexpr long REPLY_LIMIT = 100;
 
 TEST(StartupReplies, AOneRowNotebookOpensWithFewRoundTrips) {
     const test::TempFolder folder("qv-replies");

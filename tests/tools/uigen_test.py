@@ -70,6 +70,37 @@ class Generator(unittest.TestCase):
         with open(os.path.join(out, "uid_callbacks.cpp"), encoding="utf-8") as f:
             self.assertNotIn('"HelloOKCB"', f.read())
 
+    MENUS = ("table images 0\n"
+             "table popups 0\n"
+             "table menus 6 menubar=1 cascade=2 pulldown=2 menuitem=1\n"
+             "menubar TheBar\n"
+             "cascade FileMenu parent=TheBar\n"
+             "pulldown %s parent=FileMenu\n"
+             "cascade MoreMenu parent=%s\n"
+             "pulldown MoreMenu_pd parent=MoreMenu\n"
+             "menuitem MoreItem parent=MoreMenu_pd\n"
+             "table dialogs 1 dialog=1\n"
+             "procedure xRegisterWidget integer\n"
+             "procedure xDestroyWidget integer\n"
+             "dialog HelloDialog rid=0x110001\n")
+    MENU_TEXTS = TEXTS + "FileMenu = File\nMoreMenu = More\nMoreItem = Item\n"
+
+    def test_leaves_a_bar_cascades_pulldown_to_be_fetched_by_name(self):
+        result, out = self.run_generator(rest=self.MENUS % ("FileMenu_pd", "FileMenu_pd"),
+                                         texts=self.MENU_TEXTS)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(out, "en.uil"), encoding="utf-8") as f:
+            uil = f.read()
+        # The bar's cascade names no pulldown; a cascade inside a pulldown keeps its own.
+        self.assertNotIn("XmPulldownMenu FileMenu_pd;", uil)
+        self.assertIn("object FileMenu_pd : XmPulldownMenu {", uil)
+        self.assertIn("XmPulldownMenu MoreMenu_pd;", uil)
+
+    def test_refuses_a_bar_cascades_pulldown_named_otherwise(self):
+        self.assert_refused("must be named FileMenu_pd",
+                            rest=self.MENUS % ("FilePulldown", "FilePulldown"),
+                            texts=self.MENU_TEXTS)
+
     def test_refuses_a_duplicate_name(self):
         self.assert_refused("duplicate name 'HelloString'",
                             strings="table strings 2 string=2\nstring HelloString\n"

@@ -157,9 +157,21 @@ bool hasClassOfType(Widget widget, int32_t type) {
 Widget fetchTop(const test::ManifestObject& object) {
     Application& app = application();
     const int32_t type = extractType(object.rid);
-    Widget parent =
-        type == RT_MenuBar && std::strcmp(object.name, "QuorvaneMenu") == 0 ? app.form : app.top;
-    return static_cast<Widget>(xFetchWidget(object.name, parent));
+    const bool windowBar = type == RT_MenuBar && std::strcmp(object.name, "QuorvaneMenu") == 0;
+    auto* widget = static_cast<Widget>(xFetchWidget(object.name, windowBar ? app.form : app.top));
+    if (windowBar && widget != nullptr) {
+        xFetchMenuBarPulldowns(widget);
+    }
+    return widget;
+}
+
+// The window menu bar with its pulldowns, as a window has it once it shows.
+Widget fetchFullMenuBar(Widget form) {
+    auto* bar = static_cast<Widget>(xFetchWidget("QuorvaneMenu", form));
+    if (bar != nullptr) {
+        xFetchMenuBarPulldowns(bar);
+    }
+    return bar;
 }
 
 TEST(InterfaceFile, EveryStringIsAnEightBitLiteralWithItsText) {
@@ -230,7 +242,7 @@ int32_t countMenuItemRecords(const std::vector<Widget>& widgets) {
 
 TEST(InterfaceFile, TheMenusHoldEveryMenuItem) {
     Application& app = application();
-    auto* bar = static_cast<Widget>(xFetchWidget("QuorvaneMenu", app.form));
+    Widget bar = fetchFullMenuBar(app.form);
     auto* context = static_cast<Widget>(xFetchWidget("QuorvaneCtxMenu", app.top));
     auto* single = static_cast<Widget>(xFetchWidget("WendrakeCtxMenu", app.top));
     ASSERT_NE(bar, nullptr);
@@ -250,7 +262,7 @@ TEST(InterfaceFile, TheMenusHoldEveryMenuItem) {
 
 TEST(InterfaceFile, MenuItemsShowACheckOnlyWhereMirrored) {
     Application& app = application();
-    (void)xFetchWidget("QuorvaneMenu", app.form);
+    (void)fetchFullMenuBar(app.form);
     struct Case {
         int32_t rid;
         bool indicator;
@@ -344,9 +356,11 @@ TEST(WindowMenus, EachWindowKeepsItsOwnMenus) {
     std::unique_ptr<WindowMenus> second = xCreateWindowMenus(formB);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
+    xMakeWaitingPulldowns();
     auto widgetIn = [](WindowMenus& menus, int32_t rid) {
         return static_cast<Widget>(menus.table[static_cast<size_t>(extractIndex(rid))].internal);
     };
+    ASSERT_NE(widgetIn(*first, rid_FileAutoSave), nullptr);
     ASSERT_NE(widgetIn(*first, rid_FileAutoSave), widgetIn(*second, rid_FileAutoSave));
     xSetFrontWindowMenus(first.get());
     EXPECT_EQ(xCheckMenuItem(rid_FileAutoSave, true), 1);
@@ -371,6 +385,9 @@ struct FrontWindowMenus {
     explicit FrontWindowMenus(const char* name)
         : form(XmCreateForm(application().top, const_cast<char*>(name), nullptr, 0))
         , menus(xCreateWindowMenus(form)) {
+        if (menus != nullptr) {
+            xMakeWindowPulldowns(*menus);
+        }
         xSetFrontWindowMenus(menus.get());
     }
     ~FrontWindowMenus() {
@@ -427,10 +444,85 @@ TEST(WindowMenus, AnErrorOfARunTimeItemIsShownAndTheCheckKept) {
     xRemoveWindowMenuItem(rid_WindowsMenu_pd, &object);
 }
 
+// A window shows with its bar alone; what the program sets on items before their pulldowns
+// are made (checks, sensitivity, run-time items and their checks) is on them once made.
+TEST(WindowMenus, PulldownsComeLaterWithWhatWaitedForThem) {
+    Application& app = application();
+    Widget formA = XmCreateForm(app.top, const_cast<char*>("formF"), nullptr, 0);
+    Widget formB = XmCreateForm(app.top, const_cast<char*>("formG"), nullptr, 0);
+    std::unique_ptr<WindowMenus> first = xCreateWindowMenus(formA);
+    ASSERT_NE(first, nullptr);
+    xMakeWindowPulldowns(*first);
+    std::unique_ptr<WindowMenus> menus = xCreateWindowMenus(formB);
+    ASSERT_NE(menus, nullptr);
+    auto bar = static_cast<Widget>(menus->menuBar);
+    const auto widgetIn = [&](int32_t rid) {
+        return static_cast<Widget>(menus->table[static_cast<size_t>(extractIndex(rid))].internal);
+    };
+    EXPECT_NE(XtNameToWidget(bar, "FileMenu"), nullptr);
+    EXPECT_EQ(XtNameToWidget(bar, "*FileMenu_pd"), nullptr);
+    // Not the first window's items either.
+    EXPECT_EQ(widgetIn(rid_FileAutoSave), nullptr);
+    xSetFrontWindowMenus(menus.get());
+    int object = 0;
+    EXPECT_EQ(xCheckMenuItem(rid_FileAutoSave, true), 1);
+    EXPECT_EQ(xEnableMenuItem(rid_FileRevert, false), 1);
+    EXPECT_EQ(xAppendWindowMenuItem(rid_WindowsMenu_pd, "Notes", &countWindowProc, &object), 1);
+    EXPECT_EQ(xCheckWindowMenuItem(rid_WindowsMenu_pd, &countWindowProc, &object, true), 1);
+    EXPECT_EQ(xAppendWindowMenuItem(rid_WindowsMenu_pd, "Gone", &countWindowProc, &formB), 1);
+    EXPECT_EQ(xRemoveWindowMenuItem(rid_WindowsMenu_pd, &formB), 1);
+    ASSERT_EQ(menus->runTimeItems.size(), 1U);
+    EXPECT_EQ(menus->runTimeItems.front().toggle, nullptr);
+    xMakeWaitingPulldowns();
+    EXPECT_TRUE(menus->pulldownsMade);
+    ASSERT_NE(XtNameToWidget(bar, "*FileMenu_pd"), nullptr);
+    ASSERT_NE(widgetIn(rid_FileAutoSave), nullptr);
+    Widget up = widgetIn(rid_FileAutoSave);
+    while (up != nullptr && up != bar) {
+        up = XtParent(up);
+    }
+    EXPECT_EQ(up, bar) << "the item is under this window's bar";
+    EXPECT_TRUE(XmToggleButtonGetState(widgetIn(rid_FileAutoSave)));
+    EXPECT_FALSE(XtIsSensitive(widgetIn(rid_FileRevert)));
+    EXPECT_TRUE(XtIsSensitive(widgetIn(rid_FileSaveNotebook)));
+    auto* toggle = static_cast<Widget>(menus->runTimeItems.front().toggle);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(XtParent(toggle), widgetIn(rid_WindowsMenu_pd));
+    EXPECT_TRUE(XmToggleButtonGetState(toggle));
+    std::array<char, MENU_TEXT_SIZE> label{};
+    EXPECT_EQ(xGetMenuItemText(rid_FileAutoSave, label.data()), 1);
+    EXPECT_STREQ(label.data(), "Save Automatically");
+    // Made once: the cascades keep the pulldowns they have.
+    Widget pulldown = widgetIn(rid_FileMenu_pd);
+    xMakeWindowPulldowns(*menus);
+    Widget hung = nullptr;
+    XtVaGetValues(XtNameToWidget(bar, "FileMenu"), XmNsubMenuId, &hung, nullptr);
+    EXPECT_EQ(hung, pulldown);
+    xRemoveWindowMenuItem(rid_WindowsMenu_pd, &object);
+    xSetFrontWindowMenus(nullptr);
+    menus.reset();
+    first.reset();
+    XtDestroyWidget(formA);
+    XtDestroyWidget(formB);
+}
+
+// A window closed before its pulldowns were made is not waited for: making the waiting
+// pulldowns afterwards touches nothing of it.
+TEST(WindowMenus, ABarGoneBeforeItsPulldownsIsForgotten) {
+    Application& app = application();
+    Widget form = XmCreateForm(app.top, const_cast<char*>("formH"), nullptr, 0);
+    std::unique_ptr<WindowMenus> menus = xCreateWindowMenus(form);
+    ASSERT_NE(menus, nullptr);
+    XtDestroyWidget(form);
+    EXPECT_EQ(menus->menuBar, nullptr);
+    xMakeWaitingPulldowns();
+    EXPECT_FALSE(menus->pulldownsMade);
+}
+
 TEST(HelpMenu, TheContextHelpToggleFollowsTheMode) {
     Application& app = application();
     Widget form = XmCreateForm(app.top, const_cast<char*>("formD"), nullptr, 0);
-    auto* bar = static_cast<Widget>(xFetchWidget("QuorvaneMenu", form));
+    Widget bar = fetchFullMenuBar(form);
     ASSERT_NE(bar, nullptr);
     Widget help = XtNameToWidget(bar, "*HelpMenu_pd");
     Widget toggle = XtNameToWidget(help, "ContextHelp");
@@ -515,7 +607,7 @@ TEST_F(InterfaceFileFolder, AnInvalidFileEndsTheProgram) {
 // setting them one by one cost each item a round trip; every item of the menu bar has them.
 TEST(InterfaceFile, MenuItemsAreMadeWithTheirColoursAndShadow) {
     Application& app = application();
-    auto* bar = static_cast<Widget>(xFetchWidget("QuorvaneMenu", app.form));
+    Widget bar = fetchFullMenuBar(app.form);
     ASSERT_NE(bar, nullptr);
     std::vector<Widget> items;
     collectMenuItems(bar, items);

@@ -8,6 +8,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/Xm.h>
 
 #include "app/browser_launcher.h"
 #include "app/error_stack.h"
@@ -20,6 +21,8 @@
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/stub_browser.h"
+#include "x11/canvas_widget.h"
+#include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/input.h"
 #include "x11/menus.h"
@@ -607,6 +610,40 @@ TEST(Windows, RefusedCloseKeepsTheWindowFront) {
     made->deactivate();
     EXPECT_EQ(_frontWindow, nullptr);
     oDestroy(made);
+}
+
+// The canvas takes the colours the toolkit would give its white background, worked out without
+// asking the server: the same pixels XmGetColors allocates for white.
+TEST(Canvas, TakesTheToolkitsColoursOfWhite) {
+    ASSERT_TRUE(test::openAppDisplay()) << "no X display";
+    ASSERT_EQ(xColourMode(), ColourMode::DIRECT) << "the test display is direct colour";
+    Display* display = xgGraph.xoDisplay;
+    Screen* screen = DefaultScreenOfDisplay(display);
+    Pixel foreground = 0;
+    Pixel top = 0;
+    Pixel bottom = 0;
+    Pixel select = 0;
+    XmGetColors(screen, DefaultColormapOfScreen(screen), xWhitePixel(), &foreground, &top, &bottom,
+                &select);
+    unsigned long ours[3] = {};
+    ASSERT_TRUE(xWhiteCanvasColours(ours[0], ours[1], ours[2]));
+    EXPECT_EQ(ours[0], foreground);
+    EXPECT_EQ(ours[1], top);
+    EXPECT_EQ(ours[2], bottom);
+
+    Widget canvas = xCreateCanvas(xTopShell);
+    ASSERT_NE(canvas, nullptr);
+    Pixel background = 0;
+    Pixel shown[4] = {};
+    XtVaGetValues(canvas, XmNbackground, &background, XmNforeground, &shown[0], XmNhighlightColor,
+                  &shown[1], XmNtopShadowColor, &shown[2], XmNbottomShadowColor, &shown[3],
+                  nullptr);
+    EXPECT_EQ(background, xWhitePixel());
+    EXPECT_EQ(shown[0], foreground);
+    EXPECT_EQ(shown[1], foreground);
+    EXPECT_EQ(shown[2], top);
+    EXPECT_EQ(shown[3], bottom);
+    XtDestroyWidget(canvas);
 }
 
 } // namespace
