@@ -386,6 +386,8 @@ void LayoutForPrint(Notebook& notebook, oMeasurePort& port) {
     const DisplayMode mode = DisplayModeFor(notebook.settings.showIcons);
     _modeFramed = mode.framed;
     _modeIcons = mode.icons;
+    // Comment paragraphs break their lines anew with the printer's metrics.
+    RefreshCommentsIn(notebook.root);
     InvalNotebook(&notebook);
     LayoutNotebook(port, notebook);
 }
@@ -490,11 +492,13 @@ void ComputePageBreaks() {
         ComputePageBreaksFor(notebook, *port);
         PreparePrintFonts(notebook.root);
     } catch (...) {
+        RefreshCommentsIn(notebook.root);
         InvalNotebook(&notebook);
         notebook.invalAll();
         throw;
     }
     // Back to the screen's layout.
+    RefreshCommentsIn(notebook.root);
     InvalNotebook(&notebook);
     notebook.invalAll();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/print_dialogs.h"
+#include "display/comment_rows.h"
 #include "display/draw.h"
 #include "display/file_view.h"
 #include "display/highlight.h"
@@ -37,6 +38,7 @@ void BackToScreen(Notebook& notebook) {
     const DisplayMode mode = DisplayModeFor(notebook.settings.showIcons);
     _modeFramed = mode.framed;
     _modeIcons = mode.icons;
+    RefreshCommentsIn(notebook.root);
     InvalNotebook(&notebook);
     for (NotebookView* view : notebook.views) {
         if (view != nullptr) {

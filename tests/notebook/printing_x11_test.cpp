@@ -17,6 +17,7 @@
 #include "display/file_commands.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
+#include "framework/scoped_value.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_objects.h"
@@ -39,6 +40,7 @@
 #include "support/print_command.h"
 #include "support/window_fixture.h"
 #include "x11/dialog.h"
+#include "x11/key_codes.h"
 #include "x11/printing.h"
 
 namespace qv {
@@ -201,6 +203,29 @@ TEST_F(PrintingX11, PrintRunsTheCommandOnceWithOneDocumentPerPage) {
     EXPECT_EQ(test::RenderPages(command.keptPath(0), test::OutputPath(""), "printed-page", 72),
               pages);
     // Printing changed nothing of the notebook.
+    EXPECT_EQ(test::DumpObj(notebook->root), before);
+    EXPECT_FALSE(notebook->changed);
+    EXPECT_EQ(_undoCount, undo);
+}
+
+TEST_F(PrintingX11, PageBreakMarksLeaveTheNotebookAsItWas) {
+    const test::AFMFolders fonts(test::URW_FONT_FOLDER);
+    FillThreePages();
+    const std::string before = test::DumpObj(notebook->root);
+    const int32_t undo = _undoCount;
+    ComputePageBreaks();
+    ASSERT_GE(_pageBreaks.pageCount, 2);
+    // With Control and Alt held the marks recompute stale breaks and draw their lines.
+    _pageBreaks.stale = true;
+    const ScopedValue<int32_t> control(_controlKeyDown, 1);
+    const ScopedValue<int32_t> alt(_optionKeyDown, 1);
+    _frontFileView->showPageBreaks(true);
+    EXPECT_EQ(_frontFileView->pageBreakState, 1);
+    EXPECT_FALSE(_pageBreaks.stale);
+    Settle();
+    Screenshot("page-break-marks.png");
+    _frontFileView->showPageBreaks(false);
+    EXPECT_EQ(_frontFileView->pageBreakState, 0);
     EXPECT_EQ(test::DumpObj(notebook->root), before);
     EXPECT_FALSE(notebook->changed);
     EXPECT_EQ(_undoCount, undo);

@@ -96,6 +96,7 @@ bool Make(const Starter& starter, const std::string& folder) {
     notebook->makeCurrent();
     qv::UndoReset();
     qv::MathObj root = notebook->root;
+    const char* step = "declarations";
     try {
         const qv::ErrorFrame frame;
         for (const char* name : starter.builtIns) {
@@ -110,6 +111,7 @@ bool Make(const Starter& starter, const std::string& folder) {
                     current = example.command;
                     AddComment(root, ("#" + current).c_str());
                 }
+                step = example.expr;
                 qv::MathObj row = qv::NewStatementObj(qv::test::ReadExpr(example.expr));
                 qv::AppendRow(row, root);
                 qv::RebuildKnowledge(root);
@@ -124,7 +126,7 @@ bool Make(const Starter& starter, const std::string& folder) {
             }
         }
     } catch (const qv::QvError& e) {
-        std::fprintf(stderr, "make_starters: %s: error %d\n", starter.path, e.code);
+        std::fprintf(stderr, "make_starters: %s: error %d at %s\n", starter.path, e.code, step);
         return false;
     }
     for (const auto& entry : alerts.entries()) {
@@ -165,9 +167,9 @@ const std::vector<Starter>& Starters() {
          "Derivatives: Simplify works out the derivative of a built-in function.",
          {"sin", "cos", "exp", "ln"},
          {{"Simplify differentiates:",
-           {{"Simplify", "DOverDx(x):(x^3)"},
-            {"Simplify", "DOverDx(x):(sin(x))"},
-            {"Simplify", "DOverDx(x):(exp(x))"}}}}},
+           {{"Simplify", "DOverDx(x)*(x^3)"},
+            {"Simplify", "DOverDx(x)*(sin(x))"},
+            {"Simplify", "DOverDx(x)*(exp(x))"}}}}},
         {"2)_Calculus/2)_Integrals.pld",
          "Integrals: Simplify finds an antiderivative, with its arbitrary constant.",
          {"sin", "cos", "d"},
