@@ -8,7 +8,9 @@ foreach(rel IN LISTS QV_DATA_FILES)
     add_custom_command(OUTPUT "${out}"
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/data/${rel}" "${out}"
         DEPENDS "${CMAKE_SOURCE_DIR}/data/${rel}"
-        COMMENT "Copying data/${rel}")
+        COMMENT "Copying data/${rel}"
+        # Starter names hold parentheses, which the shell would read.
+        VERBATIM)
     list(APPEND QV_DATA_OUTPUTS "${out}")
 endforeach()
 add_custom_target(qv_program_data ALL DEPENDS ${QV_DATA_OUTPUTS} ${QV_PROGRAM_DATA_EXTRA})

@@ -236,6 +236,20 @@ ALLOWED = [
      "typed and module templates are inserted as structures"),
     (["notebook/open_document.cpp", "notebook/prefs_menus.cpp"], "display/file_view.h",
      "a notebook's window and preference menus follow its front file view"),
+    (["notebook/page_breaks.cpp", "notebook/page_break_marks.cpp", "notebook/print_notebook.cpp"],
+     "display/disp_metrics.h|display/layout.h|display/draw.h|display/invalidate.h|"
+     "display/notebook_fonts.h|display/comment_rows.h",
+     "pages are cut and printed from the rows as the display lays them out and draws them"),
+    ("notebook/page_breaks.cpp", "graph/graph_objects.h|graph/graph_rows.h",
+     "a framed graph keeps its frame, animation controls and title together on a page"),
+    ("notebook/print_notebook.cpp", "display/file_view.h|display/highlight.h",
+     "the front file view is printed with its selection hidden"),
+    ("notebook/print_notebook.cpp", "dialogs/print_dialogs.h",
+     "a notebook wider than the paper asks before it prints"),
+    ("x11/printer_setup.cpp", "dialogs/print_dialogs.h",
+     "the print settings are edited in the printer set-up dialog"),
+    ("notebook/starters.cpp", "dialogs/starter_dialogs.h|display/file_view.h",
+     "a starter is chosen in its dialog and opens as an untitled notebook window"),
 
     # The display (display/) above its layer.
     ("display/object_info.cpp", "dialogs/info_dialogs.h",

@@ -14,6 +14,7 @@ Commands:
 Standard library only.
 """
 
+import math
 import struct
 import sys
 import zlib
@@ -36,6 +37,10 @@ HEADER_RIGHT_SIZE = (48, 12)
 # Placeholder sizes, chosen by index, for pictures whose art is not drawn yet.
 PLACEHOLDER_SIZES = [(32, 32), (24, 24), (16, 16), (40, 24), (48, 32), (64, 48), (20, 20),
                      (28, 28)]
+# The pictures of the story page, the starter notebooks and About, by index.
+STORY_ICON, DESKTOP, LAPTOP, TERMINAL, STORY_GRAPH, STORY_PENCIL, STORY_ARROW, BANNER = range(
+    560, 568)
+NUMBER_ONE, NUMBER_TWO, NUMBER_THREE, STARTER_PAGES, ABOUT_PICTURE = range(568, 573)
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
@@ -310,6 +315,140 @@ def header_right():
     return c
 
 
+NAVY, TEAL, GOLD, PALE, INK = (18, 44, 84), (22, 110, 128), (255, 214, 102), (200, 228, 236), (40, 44, 52)
+
+
+def story_icon():
+    """The program's icon at 32 pixels."""
+    c = Canvas(32, 32)
+    c.fill(3, 1, 29, 31, TEAL)
+    c.fill(1, 3, 31, 29, TEAL)
+    for cx, cy in ((3.5, 3.5), (28.5, 3.5), (3.5, 28.5), (28.5, 28.5)):
+        c.disc(cx, cy, 3, TEAL)
+    c.stroke(integral_curve(8, 5, 16, 22), 1.8, GOLD)
+    return c
+
+
+def desktop():
+    """A desktop computer: a screen on a stand."""
+    c = Canvas(48, 40)
+    c.fill(6, 3, 42, 29, INK)
+    c.fill(8, 5, 40, 27, PALE)
+    c.stroke(integral_curve(20, 7, 8, 18), 1.2, TEAL)
+    c.fill(21, 29, 27, 34, INK)
+    c.fill(14, 34, 34, 37, INK)
+    return c
+
+
+def laptop():
+    """A laptop: a screen over a keyboard."""
+    c = Canvas(48, 40)
+    c.fill(9, 5, 39, 27, INK)
+    c.fill(11, 7, 37, 25, PALE)
+    for i in range(3):
+        c.fill(14, 11 + i * 5, 34 - i * 6, 13 + i * 5, TEAL)
+    c.fill(3, 28, 45, 32, INK)
+    c.fill(18, 29, 30, 30, (120, 126, 138))
+    return c
+
+
+def terminal():
+    """A terminal window with a prompt."""
+    c = Canvas(48, 40)
+    c.fill(4, 4, 44, 36, INK)
+    c.fill(4, 4, 44, 9, (120, 126, 138))
+    for i, colour in enumerate(((230, 90, 80), GOLD, (110, 190, 120))):
+        c.disc(8 + i * 5, 6.5, 1.6, colour)
+    c.stroke([(9, 15), (14, 19), (9, 23)], 1.0, PALE)
+    c.fill(17, 22, 26, 24, PALE)
+    return c
+
+
+def story_graph():
+    """A plotted curve on axes: the graphs of the notebooks."""
+    c = Canvas(64, 48)
+    c.fill(0, 0, 64, 48, (244, 248, 250))
+    c.fill(8, 4, 9, 42, INK)
+    c.fill(4, 38, 60, 39, INK)
+    points = [(9 + x, 38 - 30 * (0.5 + 0.45 * math.sin(x / 7.0))) for x in range(0, 50)]
+    c.stroke(points, 1.3, TEAL)
+    c.frame(0, 0, 64, 48, PALE)
+    return c
+
+
+def story_pencil():
+    """A pencil over a notebook page: working in a copy."""
+    c = Canvas(64, 48)
+    c.fill(10, 4, 42, 44, (252, 252, 248))
+    c.frame(10, 4, 42, 44, (150, 156, 168))
+    for y in range(12, 40, 6):
+        c.fill(14, y, 38, y + 1, PALE)
+    c.stroke([(34, 40), (56, 10)], 3.0, GOLD)
+    c.stroke([(31, 44), (34, 40)], 1.5, INK)
+    return c
+
+
+def story_arrow():
+    c = Canvas(40, 24)
+    c.fill(4, 10, 26, 14, TEAL)
+    for i in range(10):
+        c.fill(26, 2 + i, 28 + i, 22 - i, TEAL)
+    return c
+
+
+def banner():
+    width, height = 460, 48
+    c = Canvas(width, height)
+    for x in range(width):
+        t = x / (width - 1)
+        colour = tuple(round(a + (b - a) * t) for a, b in zip(NAVY, TEAL))
+        c.fill(x, 0, x + 1, height, colour)
+    c.stroke(integral_curve(14, 6, 14, 36), 2.4, GOLD)
+    right = draw_text(c, "QUORVANE", 48, 10, 4, (255, 255, 255))
+    c.fill(48, 42, right - 4, 44, GOLD)
+    return c
+
+
+def number(n):
+    c = Canvas(24, 24)
+    c.disc(11.5, 11.5, 11, TEAL)
+    bits = DIGITS[n]
+    for i, bit in enumerate(bits):
+        if bit == "1":
+            x, y = 7 + (i % 3) * 3, 5 + (i // 3) * 3
+            c.fill(x, y, x + 3, y + 3, (255, 255, 255))
+    return c
+
+
+def starter_pages():
+    """A stack of notebook pages."""
+    c = Canvas(48, 48)
+    for i, shade in enumerate(((200, 206, 214), (222, 226, 232), (252, 252, 248))):
+        left, top = 6 + i * 5, 4 + i * 5
+        c.fill(left, top, left + 28, top + 34, shade)
+        c.frame(left, top, left + 28, top + 34, (150, 156, 168))
+    for y in range(22, 40, 5):
+        c.fill(20, y, 40, y + 1, TEAL)
+    return c
+
+
+def about_picture():
+    c = Canvas(64, 48)
+    for y in range(48):
+        t = y / 47
+        colour = tuple(round(a + (b - a) * t) for a, b in zip(NAVY, TEAL))
+        c.fill(0, y, 64, y + 1, colour)
+    c.stroke(integral_curve(22, 5, 18, 38), 2.6, GOLD)
+    return c
+
+
+STORY_ART = {STORY_ICON: story_icon, DESKTOP: desktop, LAPTOP: laptop, TERMINAL: terminal,
+             STORY_GRAPH: story_graph, STORY_PENCIL: story_pencil, STORY_ARROW: story_arrow,
+             BANNER: banner, NUMBER_ONE: lambda: number(1), NUMBER_TWO: lambda: number(2),
+             NUMBER_THREE: lambda: number(3), STARTER_PAGES: starter_pages,
+             ABOUT_PICTURE: about_picture}
+
+
 def placeholder(index, width, height):
     c = Canvas(width, height, (236, 238, 242))
     c.frame(0, 0, width, height, (150, 156, 168))
@@ -442,7 +581,8 @@ def command_placeholders(folder):
     folder.mkdir(parents=True, exist_ok=True)
     for index in range(COLOUR_FIRST, COLOUR_LAST + 1):
         path = folder / f"{index:03d}.png"
-        if path.exists() or index in (SPLASH, ICON, HEADER_LEFT, HEADER_RIGHT):
+        if path.exists() or index in (SPLASH, ICON, HEADER_LEFT, HEADER_RIGHT) \
+                or index in STORY_ART:
             continue
         c = placeholder(index, *placeholder_size(index))
         write_png(path, c.width, c.height, c.rows)
@@ -453,6 +593,9 @@ def command_art(folder):
     folder.mkdir(parents=True, exist_ok=True)
     for index, canvas in ((SPLASH, splash()), (ICON, icon()), (HEADER_LEFT, header_left()),
                           (HEADER_RIGHT, header_right())):
+        write_png(folder / f"{index:03d}.png", canvas.width, canvas.height, canvas.rows)
+    for index, draw in STORY_ART.items():
+        canvas = draw()
         write_png(folder / f"{index:03d}.png", canvas.width, canvas.height, canvas.rows)
 
 

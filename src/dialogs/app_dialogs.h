@@ -26,9 +26,10 @@ struct QuestionRecord {
 struct WebSurfErrorRecord {
     char url[256] = {};
 };
-// The acknowledgements page: the port of its picture.
+// An information page: the port of each picture item, in the page's slot order.
+constexpr int PICTURE_PAGE_SLOTS = 16;
 struct PicturePageRecord {
-    oDlgWidget* slots[1] = {};
+    oDlgWidget* slots[PICTURE_PAGE_SLOTS] = {};
 };
 
 // 1 (OK), 0 when it cannot be opened or is closed.

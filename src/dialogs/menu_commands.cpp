@@ -20,6 +20,7 @@
 #include "math/solve_by_factoring.h"
 #include "math/theory.h"
 #include "notebook/outline.h"
+#include "notebook/print_notebook.h"
 #include "numeric/taylor.h"
 #include "x11/menus.h"
 
@@ -54,6 +55,8 @@ QV_MENU_COMMAND(FileOpenNotebook, 0x7561)
 QV_MENU_COMMAND(FileCloseNotebook, 0x7562)
 QV_MENU_COMMAND(FileSaveNotebook, 0x7563)
 QV_MENU_COMMAND(FileRevert, 0x7567)
+QV_MENU_COMMAND(FilePrint, 0x7564)
+QV_MENU_COMMAND(FileStarterNotebook, 0x7566)
 QV_MENU_COMMAND(FileSaveAs, 0x7568)
 QV_MENU_COMMAND(FileQuit, 0x7565)
 QV_MENU_COMMAND(EditUndo, 0x6111)
@@ -101,6 +104,11 @@ QV_MENU_COMMAND(ManipulateSubstitute, 0x7010)
 QV_MENU_COMMAND(ManipulateNSolve, 0x7037)
 QV_MENU_COMMAND(ManipulateIsolate, 0x7009)
 QV_MENU_COMMAND(ManipulateMoveOver, 0x700A)
+
+// Page Setup has no command code: it runs the printer set-up and takes the page metrics.
+void FilePageSetupCB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
+    xTrampoline([] { PageSetupCommand(); });
+}
 
 // The Apply item carries the program's mark of an apply in progress: the click itself must not
 // change it, the command sets it.

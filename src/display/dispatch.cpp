@@ -47,6 +47,8 @@
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/prefs_commands.h"
+#include "notebook/print_notebook.h"
+#include "notebook/starters.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "numeric/taylor.h"
@@ -127,8 +129,10 @@ bool RunFixedCommand(CommandCode code) {
     case CMD_ANIMATE_SELECTION:
     case CMD_ANIMATE:
     case CMD_REDRAW_GRAPHS:
-    case CMD_PRINT:
         NotAvailable();
+        return true;
+    case CMD_PRINT:
+        PrintNotebook();
         return true;
     default:
         return false;
@@ -381,9 +385,11 @@ bool RunEarlyCommand(CommandCode code) {
         return true;
     }
     if (code == CMD_STARTERS) {
-        // The starter notebooks come with their dialog.
-        NotAvailable();
-        Finish(code);
+        // The starter notebooks need no current notebook.
+        (void)Guarded([] { EditStarters(); });
+        if (_curNotebook != nullptr) {
+            Finish(code);
+        }
         return true;
     }
     bool handled = false;

@@ -301,6 +301,17 @@ void FileView::drawView(const oZone& zone) {
         return;
     }
     notebook->drawView(zone, this);
+    if (pageBreakState != 0) {
+        // The marks go with every redraw of the view.
+        pageBreakState = 0;
+        drawPageBreaks(*notebook, true);
+    }
+}
+
+void FileView::showPageBreaks(bool show) {
+    if (notebook != nullptr) {
+        drawPageBreaks(*notebook, show);
+    }
 }
 
 bool FileView::saveAs(const std::string& path) {

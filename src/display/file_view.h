@@ -38,6 +38,8 @@ public:
     void blinkCaret() override;
     bool idle() override;
     void drawView(const oZone& zone) override;
+    // The page-break marks of the notebook, drawn with the view.
+    void showPageBreaks(bool show) override;
 
     // Saves the notebook to `path`; on success the view takes the path (title, Windows
     // menus, no longer untitled) and keeps the file open for appending. Failures are shown
@@ -62,7 +64,6 @@ public:
     std::string fileRef;
     FILE* appendHandle = nullptr;
     bool untitled = false;
-    uint8_t pageBreakState = 0;
 };
 
 extern FileView* _fileViewList;

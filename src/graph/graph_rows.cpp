@@ -187,6 +187,20 @@ int32_t MeasureAnimationLine(MathObj graph) {
     return y + M()[M_DOUBLE_UNIT];
 }
 
+int32_t GraphFrameHeight(MathObj graph) {
+    SetGeometryAtOrigin(graph);
+    return _graphGeom.frame.bottom - _graphGeom.frame.top;
+}
+
+int32_t GraphAnimationHeight(MathObj graph) {
+    const GraphFields* fields = GraphFieldsOf(graph);
+    if (fields == nullptr || (fields->flags & GRAPH_ANIMATABLE) == 0) {
+        return 0;
+    }
+    const int32_t withControls = MeasureAnimationLine(graph);
+    return withControls - (_graphGeom.frame.bottom + M()[M_UNIT]);
+}
+
 // Until graphs are plotted, the plot area shows the frame alone.
 void DrawGraphInPane(MathObj graph) {
     SetGraphGeometry(graph);

@@ -24,6 +24,10 @@ struct GraphSize {
 [[nodiscard]] GraphSize GraphMeasure(MathObj graph);
 // The height of the frame and the animation line alone.
 [[nodiscard]] int32_t MeasureAnimationLine(MathObj graph);
+// At the display's scale: the height of the frame, and that of the animation controls under
+// it (0 for a graph that is not animatable). Page breaking keeps them on one page.
+[[nodiscard]] int32_t GraphFrameHeight(MathObj graph);
+[[nodiscard]] int32_t GraphAnimationHeight(MathObj graph);
 // Draws the graph in the current port at the current absolute box: its frame and the lines
 // under it.
 void DrawGraphInPane(MathObj graph);

@@ -5,6 +5,7 @@
 #include "editor/text_catalog.h"
 #include "math/manip_driver.h"
 #include "math/symbols.h"
+#include "notebook/page_breaks.h"
 #include "notebook/undo.h"
 #include "numeric/calc_stack.h"
 #include "x11/help.h"
@@ -12,14 +13,14 @@
 
 namespace qv {
 
-// TODO(notebook): properties, printing, comments, palettes and keys are started here as their
-// modules arrive.
+// TODO(notebook): properties, palettes and keys are started here as their modules arrive.
 void InitNotebookModules() {
     // Built-in symbols are named in the interface file's language.
     LoadSymbolNames();
     InitCalcStack();
     AllocManipBuffers();
     InitScriptKeyTable();
+    InitPrintMetrics();
     SeedFromClock16();
     InitComments();
     // The first command's changes are recorded only into a record that exists.

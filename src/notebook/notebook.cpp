@@ -20,6 +20,7 @@
 #include "notebook/edit_modes.h"
 #include "notebook/modules.h"
 #include "notebook/notebook_view.h"
+#include "notebook/page_breaks.h"
 #include "notebook/undo.h"
 
 namespace qv {
@@ -59,6 +60,8 @@ Notebook::~Notebook() {
     // Entries of the undo record hold handles into this notebook's rows.
     UndoForgetNotebook(this);
     ForgetNotebookFonts(&settings);
+    // The page records name rows of the notebook they were computed for.
+    _pageBreaks = PageBreakState{};
     if (_curNotebook == this) {
         _curNotebook = nullptr;
     }
@@ -172,6 +175,7 @@ void SetNotebookChanged() {
     if (_curNotebook != nullptr) {
         _curNotebook->changed = true;
     }
+    _pageBreaks.stale = true;
     _commandChanged = true;
 }
 

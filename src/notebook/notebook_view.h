@@ -28,6 +28,13 @@ public:
     // not in sight.
     void layoutAndReveal(Notebook& notebook, MathObj obj, int32_t position,
                          const std::array<int32_t, 4>* rect);
+
+    // Shows (on) or takes away the page-break marks of `notebook` in this view: ticks where
+    // each printed page ends across, and with Control and Alt held the lines where pages
+    // end down. Computing them never changes the notebook.
+    void drawPageBreaks(Notebook& notebook, bool on);
+    // Whether the marks are shown.
+    uint8_t pageBreakState = 0;
 };
 
 } // namespace qv

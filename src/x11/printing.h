@@ -15,6 +15,7 @@
 namespace qv {
 
 class oGraphPort;
+class oListBox;
 
 struct PaperFormat {
     std::string name; // at most 31 characters
@@ -59,6 +60,25 @@ void xLoadPrintSettings();
 // (paper size less the left and top margins) only with `margins`.
 void xGetPageGeometry(int32_t ignored, oSize* size, int32_t* dpi, oZone* margins, int32_t* flag1,
                       int32_t* flag2, oSize* extent);
+
+// The printer set-up dialog on the settings: Cancel (false) puts the settings back as they
+// were. Notebook printing runs it before every print.
+bool xPrinterSetup();
+// The same, for the page set-up command, without an answer.
+void xPageSetup();
+
+// Support of the set-up dialog, for its runner and callbacks.
+// Converts the four margin fields when the chosen unit differs from the one they show.
+void xPrintUnitsChangedCB();
+// The file name is editable while the to-file box is checked, the command otherwise.
+void xPrintToFileToggled();
+// The same decision from the settings, when the dialog is set up.
+void xPrintToFileEnable();
+// The paper list of list item `rid`, the chosen paper selected.
+oListBox* xPaperFormatListBox(int32_t rid);
+void xDrawPaperFormatRow(oListBox* list, int32_t row);
+// The unit the open dialog's margin fields show.
+extern int32_t _lastMarginUnit;
 
 // Draws page `page` (from 1) into a port whose page zone is {0, 0, printable size}.
 using DrawPageProc = std::function<void(oGraphPort& port, int32_t page)>;

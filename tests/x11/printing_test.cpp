@@ -13,6 +13,7 @@
 #include "support/afm_folders.h"
 #include "support/alert_log.h"
 #include "support/assertion_expectations.h"
+#include "support/print_command.h"
 #include "support/temp_folder.h"
 #include "x11/font_table.h"
 #include "x11/ps_fonts.h"
@@ -75,69 +76,15 @@ TEST(PageGeometry, LetterWithTheDefaultMargins) {
     xLoadPrintSettings();
 }
 
-// The print command: records its arguments and keeps a copy of the file it was given.
-class PrintCommand {
-public:
-    explicit PrintCommand(int exitStatus = 0) {
-        const std::string script = "#!/bin/sh\n"
-                                   "n=$(ls '" +
-                                   folder.path() + "/kept' | wc -l)\n" + "echo \"$# $1\" >> '" +
-                                   folder.path() + "/runs'\n" + "cp \"$1\" '" + folder.path() +
-                                   "/kept/'$n.ps\n" + "exit " + std::to_string(exitStatus) + "\n";
-        folder.writeFile("bin/qv-print", script);
-        folder.writeFile("kept/.keep", "");
-        std::filesystem::remove(folder.path() + "/kept/.keep");
-        ::chmod((folder.path() + "/bin/qv-print").c_str(), 0755);
-        savedPath = std::getenv("PATH");
-        ::setenv("PATH", (folder.path() + "/bin:" + savedPath).c_str(), 1);
-        xLoadPrintSettings();
-        _printerSettings.command = "qv-print";
-    }
-    ~PrintCommand() {
-        ::setenv("PATH", savedPath.c_str(), 1);
-        xLoadPrintSettings();
-    }
-    PrintCommand(const PrintCommand&) = delete;
-    PrintCommand& operator=(const PrintCommand&) = delete;
-    PrintCommand(PrintCommand&&) = delete;
-    PrintCommand& operator=(PrintCommand&&) = delete;
-
-    [[nodiscard]] std::string runs() const {
-        return test::readWholeFile(folder.path() + "/runs").text;
-    }
-    [[nodiscard]] std::string kept(int n) const {
-        return test::readWholeFile(folder.path() + "/kept/" + std::to_string(n) + ".ps").text;
-    }
-    [[nodiscard]] std::string keptPath(int n) const {
-        return folder.path() + "/kept/" + std::to_string(n) + ".ps";
-    }
-
-    test::TempFolder folder{"qv-print"};
-
-private:
-    std::string savedPath;
-};
+using test::PrintCommand;
 
 size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
+    return test::CountOf(text, part);
 }
 
 // Pages ghostscript renders from a file.
 int renderedPages(const std::string& path, const std::string& folder) {
-    const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pnggray -r20 -o '" +
-                                folder + "/page-%d.png' '" + path + "' > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        return -1;
-    }
-    int pages = 0;
-    while (std::filesystem::exists(folder + "/page-" + std::to_string(pages + 1) + ".png")) {
-        ++pages;
-    }
-    return pages;
+    return test::RenderPages(path, folder, "page", 20);
 }
 
 void drawSample(oGraphPort& port, int32_t page) {
