@@ -805,6 +805,8 @@ TEST_F(FirstStepsX11, ALinearGraphOfATypedEquationIsSavedAndReadBackEqual) {
     FileView* view = newNotebook();
     ASSERT_NE(view, nullptr);
     AcceptProposedNames();
+    // A typed name that is also a built-in's keeps the built-in meaning.
+    AlwaysAnswer(rid_DeclareSpecialDialog, rid_DeclareSpecialpreDef);
     FocusNotebook(view);
     Shell("xdotool type --delay 60 'y=x^2'");
     Shell("xdotool key Return");
@@ -830,8 +832,8 @@ TEST_F(FirstStepsX11, ALinearGraphOfATypedEquationIsSavedAndReadBackEqual) {
     MathObj graph = GetSubObj(root, at + 1);
     ASSERT_EQ(ObjType(graph), OBJ_GRAPH_2D) << RowsText(*view->notebook);
     const oZone frame = GraphFrame(graph);
-    EXPECT_EQ(frame.right - frame.left, NEW_GRAPH_WIDTH_SCALES * FRAME_UNITS_PER_SCALE);
-    EXPECT_EQ(frame.bottom - frame.top, NEW_GRAPH_HEIGHT_SCALES * FRAME_UNITS_PER_SCALE);
+    EXPECT_EQ(frame.right, NEW_GRAPH_WIDTH_SCALES * FRAME_UNITS_PER_SCALE);
+    EXPECT_EQ(frame.bottom, NEW_GRAPH_HEIGHT_SCALES * FRAME_UNITS_PER_SCALE);
     const GraphSize size = GraphMeasure(graph);
     EXPECT_GT(size.width, 0);
     EXPECT_GT(size.height, 0);

@@ -1040,6 +1040,8 @@ TEST_F(ModalDialogs, TheGraphVariableDialogsShowTheirRowsAndKeepOneDependentMark
     for (const char* name : {"x", "y", "z", "t"}) {
         (void)DeclareVar(name, CLASS_VARIABLE, notebook.root);
     }
+    // Rows left at "Arbitrary variable" get generated names of this stem.
+    (void)DeclareVar("k", CLASS_CONSTANT, notebook.root);
     RebuildKnowledge(notebook.root);
     test::ObjPtr statement(NewStatementObj(test::ReadExpr("y=x^2")));
     const GraphVarCase cases[] = {
