@@ -184,6 +184,10 @@ ALLOWED = [
      "Generate Table asks for its variable and range through its dialog"),
     ("display/dispatch.cpp", "graph/generate_table.h",
      "the Generate Table key command builds a value table"),
+    ("notebook/test_keys.cpp", "graph/new_graph.h",
+     "the notebook test's \"@\" directives make graphs and plot elements"),
+    ("graph/graph_vars.cpp|graph/element_builders.cpp", "dialogs/graph_dialogs.h",
+     "a new graph asks for its variables and its title through their dialogs"),
     ("numeric/calc_integral.cpp", "notebook/notebook.h|notebook/settings.h",
      "numeric integration takes its tolerances from the notebook's settings"),
 

@@ -1,17 +1,32 @@
 #include "graph/new_graph.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
+#include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "display/comment_rows.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/element_builders.h"
+#include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
+#include "graph/graph_ranges.h"
+#include "graph/graph_rows.h"
+#include "graph/graph_vars.h"
+#include "graph/plot_kinds.h"
+#include "graph/recompute.h"
 #include "math/comment_rows.h"
+#include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
@@ -253,6 +268,365 @@ void AddGrids(MathObj graph, int32_t kind, MathObj x, MathObj y, MathObj z) {
              NewRElem(Pair(logOf(x, logX), Copy(y)),
                       RangeEquation(Copy(y), SYMBOL_BOTTOM, SYMBOL_TOP),
                       RangeEquation(logOf(x, logX), SYMBOL_LEFT, SYMBOL_RIGHT), NewZeroObj()));
+}
+
+namespace {
+
+// Colours of the n-th curve or field of a graph, in turn.
+constexpr std::array<int32_t, 10> COLOUR_CYCLE = {0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF8000,
+                                                  0x9900FF, 0x804000, 0x00FFFF, 0xFFAA55, 0xFFFF00};
+constexpr int32_t LINE_STYLES = 4;
+constexpr int32_t MARKER_CYCLE = 5;
+constexpr int32_t OPTICAL_CYCLE = 3;
+constexpr int32_t OPTICAL_FIRST = 4;
+
+struct RoleCounts {
+    int32_t axes = 2;
+    int32_t independents = 1;
+    int32_t dependents = 1;
+};
+
+RoleCounts CountsFor(int32_t what, int32_t kind) {
+    RoleCounts c;
+    c.axes = Is3DKind(kind) ? 3 : 2;
+    switch (what) {
+    case WHAT_GRAPH:
+        if ((kind & KIND_CLASS_MASK) == KIND_CLASS_TWO_INDEPENDENTS) {
+            c.independents = 2;
+        }
+        if (kind == KIND_COMPLEX_3D) {
+            c.independents = 2;
+            c.dependents = 2;
+        } else if (kind == KIND_PARAMETRIC) {
+            c.dependents = 2;
+        } else if (kind == KIND_SPACE_CURVE) {
+            c.dependents = 3;
+        } else if (kind == KIND_PARAM_SURF) {
+            c.independents = 2;
+            c.dependents = 3;
+        } else if (kind == KIND_VECTOR_F_3D) {
+            c.independents = 3;
+        } else if (IsScatterKind(kind)) {
+            c.dependents = c.axes;
+        } else if (kind == KIND_IMPLICIT) {
+            c.dependents = 0;
+            c.independents = 2;
+        }
+        break;
+    case WHAT_LINE:
+        if (kind == KIND_SPACE_CURVE) {
+            c.dependents = 3;
+        } else if (kind == KIND_PARAMETRIC) {
+            c.dependents = 2;
+        } else if (Is3DKind(kind)) {
+            c.dependents = 2;
+        }
+        break;
+    case WHAT_SURFACE:
+    case WHAT_CONTOUR:
+        c.independents = 2;
+        break;
+    case WHAT_IMPLICIT:
+        c.dependents = 0;
+        c.independents = 2;
+        break;
+    case WHAT_FIELD:
+        if (kind == KIND_VECTOR_F) {
+            c.independents = 2;
+        } else if (kind == KIND_VECTOR_F_3D) {
+            c.independents = 3;
+        }
+        break;
+    default:
+        c.independents = 0;
+        c.dependents = 0;
+        break;
+    }
+    return c;
+}
+
+MathObj LastRow(MathObj graph) {
+    const int32_t n = SubObjCount(graph);
+    return n > FirstProp(graph) ? GetSubObj(graph, n - 1) : nullptr;
+}
+
+// The rows a request adds to an existing graph are recorded for Undo as they stand when it
+// ends, also when it ends in an error.
+class NewRowsRecord {
+public:
+    explicit NewRowsRecord(MathObj graph)
+        : graph_(graph) {
+        if (graph == nullptr) {
+            return;
+        }
+        for (int32_t i = FirstProp(graph); i < SubObjCount(graph); ++i) {
+            before_.push_back(GetSubObj(graph, i));
+        }
+    }
+    ~NewRowsRecord() {
+        if (graph_ == nullptr) {
+            return;
+        }
+        bool started = false;
+        for (int32_t i = FirstProp(graph_); i < SubObjCount(graph_); ++i) {
+            MathObj row = GetSubObj(graph_, i);
+            if (std::find(before_.begin(), before_.end(), row) != before_.end()) {
+                continue;
+            }
+            if (!started) {
+                UndoReset();
+                started = true;
+            }
+            UndoSavePropIns(row);
+        }
+    }
+    NewRowsRecord(const NewRowsRecord&) = delete;
+    NewRowsRecord& operator=(const NewRowsRecord&) = delete;
+    NewRowsRecord(NewRowsRecord&&) = delete;
+    NewRowsRecord& operator=(NewRowsRecord&&) = delete;
+
+private:
+    MathObj graph_;
+    std::vector<MathObj> before_;
+};
+
+// The highlight comes back however the request ends.
+class HighlightHidden {
+public:
+    HighlightHidden() { ShowSelection(false); }
+    ~HighlightHidden() {
+        ClearCurrentTheory();
+        ShowSelection(true);
+    }
+    HighlightHidden(const HighlightHidden&) = delete;
+    HighlightHidden& operator=(const HighlightHidden&) = delete;
+    HighlightHidden(HighlightHidden&&) = delete;
+    HighlightHidden& operator=(HighlightHidden&&) = delete;
+};
+
+// The chosen variables live for one request.
+class RolesForgotten {
+public:
+    RolesForgotten() = default;
+    ~RolesForgotten() { ForgetGraphVariables(); }
+    RolesForgotten(const RolesForgotten&) = delete;
+    RolesForgotten& operator=(const RolesForgotten&) = delete;
+    RolesForgotten(RolesForgotten&&) = delete;
+    RolesForgotten& operator=(RolesForgotten&&) = delete;
+};
+
+void MakeStatementsWorking() {
+    for (int32_t s = 0;
+         _curSelList != nullptr && s < MAX_SELECTIONS && _curSelList[s].obj != nullptr; ++s) {
+        MathObj row = RowOf(_curSelList[s].obj);
+        if (row != nullptr && (IsStatementObj(row) || ObjType(row) == OBJ_VALUE_TABLE)) {
+            (void)SetStatementWorking(row, true, true);
+        }
+    }
+}
+
+MathObj MakeGraph(int32_t kind) {
+    const auto range = [] {
+        return NewRangeObj(NewNegObj(NewThreeObj()), NewThreeObj());
+    };
+    MathObj graph =
+        Is3DKind(kind) ? NewGraph3DObj(range(), range(), range()) : NewGraphObj(range(), range());
+    if (kind == KIND_VECTOR_F || kind == KIND_PARAMETRIC || kind == KIND_POLAR) {
+        oZone frame = GraphFrame(graph);
+        frame.right = frame.left + NEW_SQUARE_GRAPH_SCALES * FRAME_UNITS_PER_SCALE;
+        frame.bottom = frame.top + NEW_SQUARE_GRAPH_SCALES * FRAME_UNITS_PER_SCALE;
+        SetGraphFrame(graph, frame);
+    }
+    OwnedObj owned(graph);
+    InsertRowAfterIndented(graph, Anchor());
+    (void)owned.release();
+    UndoReset();
+    UndoSavePropIns(graph);
+    _knNeedsRebuild = true;
+    return graph;
+}
+
+// The range slots follow the chosen axis variables.
+void SetRangesFromVariables(MathObj graph) {
+    const int32_t first = GraphSettingsIndex(graph);
+    const int32_t axes = ObjType(graph) == OBJ_GRAPH_3D ? 3 : 2;
+    for (int32_t a = 0; a < axes; ++a) {
+        MathObj slot = GetSubObj(graph, first + a);
+        ReplaceInParent(slot, RangeForVariable(RoleVar(_graphRoles.axes, a)));
+    }
+}
+
+void BlankRanges(MathObj graph) {
+    const int32_t first = GraphSettingsIndex(graph);
+    const int32_t axes = ObjType(graph) == OBJ_GRAPH_3D ? 3 : 2;
+    for (int32_t a = 0; a < axes; ++a) {
+        ReplaceInParent(GetSubObj(graph, first + a), NewPlaceholderObj());
+    }
+}
+
+void StyleNewCurve(MathObj graph) {
+    MathObj last = LastRow(graph);
+    if (last == nullptr || ObjType(last) != OBJ_CURVE) {
+        return;
+    }
+    const int32_t n = std::max(0, _graphCounters.lines);
+    ElemOptions& o = *ElemOptionsOf(last);
+    SetOptionValue(o.popups[OPT_STYLE], rid_LinestyleMenu, n % LINE_STYLES + 1);
+    SetColourOption(o.colour, COLOUR_CYCLE[static_cast<size_t>(n) % COLOUR_CYCLE.size()]);
+}
+
+// What some kinds define in the graph: the implicit difference of the equation, or for a
+// complex surface w = re + im i over the names of the real and imaginary parts.
+void DeclareKindStatements(MathObj graph, int32_t kind) {
+    if (kind == KIND_IMPLICIT) {
+        NewImplicitDifference(graph);
+        return;
+    }
+    if (kind != KIND_COMPLEX_3D || RoleVar(_graphRoles.extras, 0) == nullptr) {
+        return;
+    }
+    for (const int32_t rid : {rid_ImaginaryString, rid_RealString}) {
+        const char* name = xGetResString(rid);
+        if (name != nullptr && FindDecl(graph, name) == nullptr) {
+            (void)DeclareVar(name, CLASS_VARIABLE, graph);
+        }
+    }
+    MathObj w = DupObj(RoleVar(_graphRoles.extras, 0));
+    OwnedObj ownedW(w);
+    MathObj sum = NewSumObj(Copy(RoleVar(_graphRoles.independents, 0)),
+                            NewProductObj(Copy(RoleVar(_graphRoles.independents, 1)),
+                                          SpecialSymbolObj(IMAGINARY_UNIT_CODE)));
+    MathObj statement = NewStatementObj(NewEqualObj(ownedW.release(), sum));
+    Blk(statement).flags |= OBJ_COLLAPSED;
+    AppendTo(graph, statement);
+    _knNeedsRebuild = true;
+    RebuildKnowledge(graph);
+}
+
+} // namespace
+
+int32_t NewGraph(int32_t what, int32_t kind) {
+    if (_curNotebook == nullptr) {
+        return 0;
+    }
+    const HighlightHidden hidden;
+    const RolesForgotten forgotten;
+    FlushKnowledge();
+    if (what != WHAT_IMPLICIT && kind != KIND_IMPLICIT) {
+        MakeStatementsWorking();
+    }
+    ClearGraphCounters(what == WHAT_GRAPH);
+    MathObj graph = nullptr;
+    if (what != WHAT_GRAPH) {
+        graph = CurrentGraph();
+        if (graph == nullptr) {
+            xThrowError(CantFindNearestGraphError);
+        }
+        if (kind == 0) {
+            kind = InferPlotKind(graph, what);
+        } else {
+            CountGraphElements(graph);
+        }
+    } else if (kind == 0) {
+        kind = KIND_LINEAR;
+    }
+    if (what == WHAT_IMPLICIT) {
+        kind = KIND_IMPLICIT;
+    }
+    const RoleCounts counts = CountsFor(what, kind);
+    SetWantedRoles(kind, counts.axes, counts.independents, counts.dependents);
+    const bool blank = _curSettings != nullptr && _curSettings->blankSlots != 0;
+    if (blank) {
+        ClearGraphVariables();
+    } else if (!ChooseGraphVariables(kind)) {
+        return 0;
+    }
+    if (what == WHAT_GRAPH) {
+        graph = MakeGraph(kind);
+    }
+    const NewRowsRecord record(what == WHAT_GRAPH ? nullptr : graph);
+    InvalObj(graph);
+    RecomputeGraph(graph);
+    _curNotebook->changed = true;
+    RebuildKnowledge(_curNotebook->root);
+    RebuildKnowledge(graph);
+    SetTheoryImmature(graph);
+    switch (what) {
+    case WHAT_GRAPH:
+        DeclareGraphBlock(graph, kind);
+        FlushKnowledge();
+        SetTheoryImmature(graph);
+        if (blank) {
+            BlankRanges(graph);
+            break;
+        }
+        DeclareKindStatements(graph, kind);
+        SetTheoryImmature(graph);
+        BuildPlotElements(graph, kind, what);
+        // A builder that declared a name rebuilt knowledge; the bound symbols the axes and
+        // grids name are the graph's own.
+        SetTheoryImmature(graph);
+        AddKindAxes(graph, kind);
+        if ((kind & KIND_BIT_GRIDS) != 0) {
+            AddKindGrids(graph, kind);
+        }
+        SetRangesFromVariables(graph);
+        AutoScaleGraph(graph);
+        break;
+    case WHAT_LINE:
+        BuildLine(graph, kind);
+        StyleNewCurve(graph);
+        break;
+    case WHAT_SURFACE: {
+        BuildSurface(graph, kind);
+        MathObj last = LastRow(graph);
+        if (last != nullptr && ObjType(last) == OBJ_SURFACE) {
+            const int32_t n = std::max(0, _graphCounters.surfaces);
+            SetOptionValue(ElemOptionsOf(last)->popups[OPT_OPTICAL], rid_OpticalMenu,
+                           (n + 1) % OPTICAL_CYCLE + OPTICAL_FIRST);
+        }
+        break;
+    }
+    case WHAT_CONTOUR:
+        BuildContour(graph, kind);
+        break;
+    case WHAT_IMPLICIT:
+        NewImplicitDifference(graph);
+        BuildContour(graph, kind);
+        break;
+    case WHAT_SCAT: {
+        BuildScatter(graph, kind, WHAT_SCAT);
+        MathObj last = LastRow(graph);
+        if (last != nullptr && ObjType(last) == OBJ_POINT_SET) {
+            const int32_t n = std::max(0, _graphCounters.scatters);
+            SetOptionValue(ElemOptionsOf(last)->popups[OPT_MARKER], rid_MarkerTypeMenu,
+                           (n + 2) % MARKER_CYCLE + 2);
+        }
+        break;
+    }
+    case WHAT_AXES:
+        AddKindAxes(graph, kind);
+        break;
+    case WHAT_GRIDS:
+        AddKindGrids(graph, kind);
+        break;
+    case WHAT_FIELD:
+        BuildField(graph, kind);
+        break;
+    case WHAT_TITLE:
+        if (!AddTitle(graph, kind)) {
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    InvalObj(graph);
+    _knNeedsRebuild = true;
+    RebuildKnowledge(graph);
+    ClearCurrentTheory();
+    RevealInViews(graph, -1);
+    return 1;
 }
 
 bool NewGraphCommand(int32_t code) {

@@ -29,6 +29,13 @@ constexpr int32_t SYMBOL_SOUTH = 70;
 constexpr int32_t SYMBOL_NORTH = 71;
 constexpr int32_t SYMBOL_RADIUS = 72;
 
+// A new graph of the plot kind (`what` 2), or one element for the current graph (`what`
+// 3 to 10, 95; kind 0 infers it from the graph's elements). Answers 0 when nothing was
+// made (no notebook, a dialog cancelled, roles missing after their alert). Throws 66356
+// when an element request finds no graph; the rows made before an error stay, recorded for
+// Undo.
+int32_t NewGraph(int32_t what, int32_t kind);
+
 // The command codes 30465 (a 2-D graph) to 30474 (a tag); true when the code is one of
 // them.
 bool NewGraphCommand(int32_t code);

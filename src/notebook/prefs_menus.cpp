@@ -13,9 +13,6 @@
 
 namespace qv {
 
-// The Implicit graph items act once implicit graphs can be built.
-constexpr bool IMPLICIT_GRAPHS_BUILT = false;
-
 bool _openingNotebook = false;
 
 namespace {
@@ -71,10 +68,9 @@ void MirrorChecks(const NotebookSettings& s, const Notebook& notebook) {
     xCheckMenuItem(rid_FilePrintShowBreaks, s.showPageBreaks != 0);
     xCheckMenuItem(rid_Graph2DBlankSlots, s.blankSlots != 0);
     xCheckMenuItem(rid_Graph3DBlankSlots, s.blankSlots != 0);
-    // Implicit graphs are not built yet: their items stay insensitive rather than do nothing.
-    // Once they are, blank slots (which leave nothing to plot) still disable them.
-    xEnableMenuItem(rid_Graph2DImplicit, IMPLICIT_GRAPHS_BUILT && s.blankSlots == 0);
-    xEnableMenuItem(rid_Graph3DImplicit, IMPLICIT_GRAPHS_BUILT && s.blankSlots == 0);
+    // Blank slots leave no equation to plot implicitly.
+    xEnableMenuItem(rid_Graph2DImplicit, s.blankSlots == 0);
+    xEnableMenuItem(rid_Graph3DImplicit, s.blankSlots == 0);
     for (const DigitsItem& item : DIGIT_ITEMS) {
         xCheckMenuItem(item.rid, s.displayDigits == item.digits);
     }

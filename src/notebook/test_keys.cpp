@@ -1,5 +1,6 @@
 #include "notebook/test_keys.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "display/invalidate.h"
 #include "editor/expr.h"
 #include "editor/text_items.h"
+#include "graph/new_graph.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/comment_rows.h"
@@ -60,6 +62,35 @@ constexpr int32_t LAST_FUNCTION_KEY = 415;
 constexpr size_t MEMORY_EXERCISE_BYTES = 100000;
 constexpr size_t TEST_NAME_LIMIT = 15;
 constexpr int32_t UNKNOWN_COMMAND_ERROR = 4321;
+constexpr int32_t UNKNOWN_GRAPH_KIND_ERROR = 1234;
+constexpr int32_t NEW_GRAPH_REQUEST = 2;
+
+struct GraphDirective {
+    std::string_view name;
+    int32_t code;
+};
+// "@" directives that make a new graph of a plot kind.
+constexpr std::array<GraphDirective, 25> GRAPH_KINDS = {{
+    {"Linear", 129},           {"Semilog", 642},    {"SemilogX", 387},    {"LogLog", 900},
+    {"Polar", 1157},           {"Complex", 196},    {"Density", 21},      {"Contour", 22},
+    {"ZeroContour", 151},      {"Color", 216},      {"Illuminated", 217}, {"Spherical", 1114},
+    {"Cylindrical", 1115},     {"Scatter", 161},    {"ScatSemilog", 674}, {"ScatSemilogX", 419},
+    {"ScatLogLog", 932},       {"ScatPolar", 1189}, {"ScatThreeD", 230},  {"Parametric", 177},
+    {"ParametricThreeD", 242}, {"Implicit", 180},   {"Field", 156},       {"FieldThreeD", 114},
+    {"NoviceGraph", 182},
+}};
+// "@" directives that add an element to the selected graph.
+constexpr std::array<GraphDirective, 9> GRAPH_ELEMENTS = {{
+    {"AddLine", 3},
+    {"AddSurface", 4},
+    {"AddContour", 5},
+    {"AddScatter", 6},
+    {"AddAxes", 7},
+    {"AddGrids", 8},
+    {"AddField", 9},
+    {"AddTag", 10},
+    {"AddImplicit", 95},
+}};
 constexpr int32_t TEST_SUBSCRIPT_COUNTER = 100;
 
 double randomState = RANDOM_START;
@@ -205,6 +236,27 @@ bool ApplyDirective(MathObj row) {
     }
 }
 
+// A directive name is kept to its first characters, so a longer kind name is known by them.
+bool SameDirective(std::string_view known, const std::string& name) {
+    return known.substr(0, TEST_NAME_LIMIT) == name;
+}
+
+void RunGraphRequest(const std::string& name) {
+    for (const GraphDirective& kind : GRAPH_KINDS) {
+        if (SameDirective(kind.name, name)) {
+            (void)NewGraph(NEW_GRAPH_REQUEST, kind.code);
+            return;
+        }
+    }
+    for (const GraphDirective& element : GRAPH_ELEMENTS) {
+        if (SameDirective(element.name, name)) {
+            (void)NewGraph(element.code, 0);
+            return;
+        }
+    }
+    xThrowError(UNKNOWN_GRAPH_KIND_ERROR);
+}
+
 void RunTestCommand(const std::string& name) {
     if (name == "Simplify") {
         ManipSimplify();
@@ -272,8 +324,16 @@ void SelectCase(MathObj theory, int32_t first, int32_t lineEnd) {
         return;
     }
     if (!testState.graphKind.empty()) {
-        xSetErrorParam("graphs");
-        xThrowError(NotYetImplementedError);
+        // Every row of the line is plotted: statements and tables by their expressions.
+        for (int32_t k = first; k < lineEnd; ++k) {
+            MathObj row = GetSubObj(theory, k);
+            const char type = ObjType(row);
+            if (type != OBJ_STATEMENT && type != OBJ_VALUE_TABLE) {
+                FailCase();
+            }
+            SelectAdd(RowExpr(row), SEL_WHOLE);
+        }
+        return;
     }
     for (int32_t k = first + 1; k < lineEnd; ++k) {
         MathObj expr = RowExpr(GetSubObj(theory, k));
@@ -294,16 +354,19 @@ int32_t RunCase(MathObj theory, int32_t first) {
     }
     SelectCase(theory, first, lineEnd);
     if (!testState.graphKind.empty()) {
-        xSetErrorParam("graphs");
-        xThrowError(NotYetImplementedError);
+        RunGraphRequest(testState.graphKind);
+    } else {
+        RunTestCommand(testState.command);
     }
-    RunTestCommand(testState.command);
     if (lineEnd + 1 >= SubObjCount(theory)) {
         FailCase();
     }
     MathObj produced = GetSubObj(theory, lineEnd);
     MathObj expected = GetSubObj(theory, lineEnd + 1);
-    if (!EquivObj(RowExpr(produced), RowExpr(expected))) {
+    // Graphs are compared whole, with their settings and elements; other rows by their
+    // expressions.
+    const bool graphs = IsGraphObj(produced) || IsGraphObj(expected);
+    if (graphs ? !EquivObj(produced, expected) : !EquivObj(RowExpr(produced), RowExpr(expected))) {
         FailCase();
     }
     UnselectAll();

@@ -35,6 +35,7 @@
 #include "numeric/calc_matrix.h"
 #include "numeric/evaluate.h"
 #include "numeric/func_call.h"
+#include "numeric/graph_bounds.h"
 #include "numeric/value_table.h"
 
 namespace qv {
@@ -50,8 +51,6 @@ namespace {
 constexpr double PI_VALUE = 3.141592653589793;
 constexpr double E_VALUE = 2.718281828459045;
 constexpr double DEGREE_VALUE = 0.017453292519943295;
-constexpr int32_t FIRST_GRAPH_BOUND_CODE = 64;
-constexpr int32_t LAST_GRAPH_BOUND_CODE = 72;
 // A pattern letter's copy needs this much free room beyond the entry.
 constexpr size_t ARG_COPY_MARGIN = 5;
 
@@ -91,7 +90,10 @@ void PushConstant(MathObj var, int32_t code) {
     if (code >= FIRST_GRAPH_BOUND_CODE && code <= LAST_GRAPH_BOUND_CODE) {
         // Graph bounds take their values from the enclosing graph; outside one they are
         // undefined.
-        PushReal(_notANumber);
+        PushReal(GraphBoundValue(code, [](MathObj end) {
+            Calc(end);
+            return PopReal();
+        }));
         return;
     }
     ThrowErrorObj(CantUsePredefinedError, var);

@@ -29,21 +29,28 @@
 #include "display/dispatch.h"
 #include "display/file_commands.h"
 #include "display/file_view.h"
+#include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
+#include "framework/file_stream.h"
 #include "framework/string_resources.h"
 #include "framework/window.h"
 #include "gen/rids.h"
+#include "graph/graph_objects.h"
+#include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/integration.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/file_reader.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
 #include "notebook/open_document.h"
@@ -789,6 +796,66 @@ TEST_F(FirstStepsX11, NamingABuiltInSymbolAsksUntilAFreeNameOrCancel) {
         }
     }
     ClearCurrentNotebook();
+}
+
+// The first graph: y=x^2 typed into a new notebook and Return, the statement selected,
+// Graph > 2-D > Linear: the graph row follows the statement at the size of a new graph, and
+// the saved file reads back into an equal graph.
+TEST_F(FirstStepsX11, ALinearGraphOfATypedEquationIsSavedAndReadBackEqual) {
+    FileView* view = newNotebook();
+    ASSERT_NE(view, nullptr);
+    AcceptProposedNames();
+    // A typed name that is also a built-in's keeps the built-in meaning.
+    AlwaysAnswer(rid_DeclareSpecialDialog, rid_DeclareSpecialpreDef);
+    FocusNotebook(view);
+    Shell("xdotool type --delay 60 'y=x^2'");
+    Shell("xdotool key Return");
+    Settle();
+    const MathObj root = view->notebook->root;
+    MathObj statement = nullptr;
+    for (int32_t i = FirstSubObjIndex(root); i < SubObjCount(root); ++i) {
+        MathObj row = GetSubObj(root, i);
+        if (ObjType(row) == OBJ_STATEMENT && test::WriteExpr(StatementExpr(row)) == "y=x^2") {
+            statement = row;
+        }
+    }
+    ASSERT_NE(statement, nullptr) << RowsText(*view->notebook);
+    UnselectAll();
+    SelectObj(StatementExpr(statement), SEL_WHOLE);
+    ShowSelection(true);
+    Settle();
+    ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
+    Settle();
+    EndSteps();
+    const int32_t at = IndexInParent(statement);
+    ASSERT_LT(at + 1, SubObjCount(root)) << RowsText(*view->notebook);
+    MathObj graph = GetSubObj(root, at + 1);
+    ASSERT_EQ(ObjType(graph), OBJ_GRAPH_2D) << RowsText(*view->notebook);
+    const oZone frame = GraphFrame(graph);
+    EXPECT_EQ(frame.right, NEW_GRAPH_WIDTH_SCALES * FRAME_UNITS_PER_SCALE);
+    EXPECT_EQ(frame.bottom, NEW_GRAPH_HEIGHT_SCALES * FRAME_UNITS_PER_SCALE);
+    const GraphSize size = GraphMeasure(graph);
+    EXPECT_GT(size.width, 0);
+    EXPECT_GT(size.height, 0);
+    Screenshot("first-steps-5-linear-graph.png");
+
+    const std::string path = folder.path() + "/parabola.pld";
+    ASSERT_TRUE(view->saveAs(path));
+    Notebook reread;
+    {
+        const ErrorFrame errors;
+        oIFileStream in(path.c_str());
+        (void)ReadNotebookStream(in, reread);
+    }
+    view->notebook->makeCurrent();
+    MathObj again = nullptr;
+    for (int32_t i = FirstSubObjIndex(reread.root); i < SubObjCount(reread.root); ++i) {
+        if (IsGraphObj(GetSubObj(reread.root, i))) {
+            again = GetSubObj(reread.root, i);
+        }
+    }
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(EquivObj(graph, again));
 }
 
 } // namespace

@@ -620,8 +620,8 @@ TEST_F(NotebookWindowX11, PrecisionFromTheMenuIsMirroredByItsCheckMark) {
     }
 }
 
-// Items that act are sensitive; the Implicit graph items, which cannot build anything yet,
-// stay insensitive whatever the blank-slots setting says.
+// Items that act are sensitive; blank slots, which leave no equation to plot, disable the
+// two Implicit graph items and no other graph item.
 TEST_F(NotebookWindowX11, GraphItemsAreSensitiveOnlyWhenTheyAct) {
     folder.writeFile("demo.pld", DEMO_WITH_SUM);
     FileView* view = open(folder.path() + "/demo.pld");
@@ -635,8 +635,10 @@ TEST_F(NotebookWindowX11, GraphItemsAreSensitiveOnlyWhenTheyAct) {
     for (const uint8_t blank : {0, 1}) {
         view->notebook->settings.blankSlots = blank;
         UpdatePrefMenus();
-        EXPECT_FALSE(sensitive("Graph2DImplicit"));
-        EXPECT_FALSE(sensitive("Graph3DImplicit"));
+        EXPECT_EQ(sensitive("Graph2DImplicit"), blank == 0);
+        EXPECT_EQ(sensitive("Graph3DImplicit"), blank == 0);
+        EXPECT_TRUE(sensitive("Graph2DLinear"));
+        EXPECT_TRUE(sensitive("Graph3DTitle"));
     }
     for (const char* item : {"ICGOps__i1", "ICGOps__i6", "ICGOps__i12"}) {
         EXPECT_TRUE(sensitive(item)) << item;

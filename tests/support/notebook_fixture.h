@@ -118,4 +118,19 @@ protected:
     }
 };
 
+// The same without the graph bounds (left, right, ..., radius): each graph declares those
+// itself, and a graph inside a theory that declares them again meets its own names twice.
+class PlotFixture : public NotebookFixture {
+protected:
+    static constexpr int32_t FIRST_GRAPH_BOUND = 64;
+    static constexpr int32_t LAST_GRAPH_BOUND = 72;
+    PlotFixture() {
+        for (const SpecialSymbol& symbol : SpecialSymbols()) {
+            if (symbol.code < FIRST_GRAPH_BOUND || symbol.code > LAST_GRAPH_BOUND) {
+                DeclareSpecialSymbol(root(), symbol.code);
+            }
+        }
+    }
+};
+
 } // namespace qv::test

@@ -1,6 +1,7 @@
 // Runs the notebook test of a notebook file without a window: reads the file as opening it
 // does, rebuilds the knowledge, runs the test over the rows and prints the failing row and
-// its error code. Exit status 0 when every case passes, 1 otherwise.
+// its error code. Every question is answered with the dialog's defaults. Exit status 0 when
+// every case passes, 1 otherwise.
 //
 //     notebook_test_runner FILE
 
@@ -22,6 +23,7 @@
 #include "notebook/undo.h"
 #include "support/alert_log.h"
 #include "support/compiled_texts.h"
+#include "support/default_answers.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ std::string SelectedRowText() {
 int Run(const char* path) {
     const qv::ScopedSeam<qv::StringProvider> strings(qv::test::compiledStrings());
     const qv::test::AlertLog alerts;
+    // Questions a case asks (the variables or the title of a graph) take their defaults.
+    const qv::test::DefaultAnswers answers;
     auto notebook = std::make_unique<qv::Notebook>();
     int32_t code = 0;
     try {

@@ -26,6 +26,7 @@
 #include "app/start_up.h"
 #include "dialogs/app_dialogs.h"
 #include "dialogs/big_expand_dialog.h"
+#include "dialogs/graph_dialogs.h"
 #include "dialogs/insert_ij_dialog.h"
 #include "dialogs/language_dialog.h"
 #include "dialogs/name_callbacks.h"
@@ -35,9 +36,14 @@
 #include "editor/insert_template.h"
 #include "framework/png_codec.h"
 #include "gen/rids.h"
+#include "graph/graph_vars.h"
+#include "graph/plot_kinds.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/statement.h"
 #include "math/symbol_codes.h"
+#include "math/theory.h"
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
@@ -1006,5 +1012,120 @@ TEST_F(ModalDialogs, TheNumberingDialogGivesBackTheModeTheLevelAndTheStart) {
     // Row minus column: the cell in row 1, column 2 of a 3-column matrix gets 10 + 1 - 2.
     EXPECT_EQ(kCellNumber(5, 3), 9);
 }
+
+// The interface file binds these check boxes' callbacks.
+void GraphVar2Dep0CB(Widget, XtPointer, XtPointer);
+void GraphVar2Dep1CB(Widget, XtPointer, XtPointer);
+
+namespace {
+
+struct GraphVarCase {
+    int32_t kind;
+    int32_t axes;
+    int32_t independents;
+    int32_t dependents;
+    int32_t rows;
+    int32_t label0;
+    int32_t check0;
+    int32_t check1;
+    int32_t ok;
+};
+
+// Each variable dialog shows its expression, its row labels and its lists; with one
+// dependent wanted, marking a row clears the other mark, and OK gives back the rows.
+TEST_F(ModalDialogs, TheGraphVariableDialogsShowTheirRowsAndKeepOneDependentMarked) {
+    Notebook notebook;
+    notebook.settings.setDefaults();
+    notebook.makeCurrent();
+    for (const char* name : {"x", "y", "z", "t"}) {
+        (void)DeclareVar(name, CLASS_VARIABLE, notebook.root);
+    }
+    // Rows left at "Arbitrary variable" get generated names of this stem.
+    (void)DeclareVar("k", CLASS_CONSTANT, notebook.root);
+    RebuildKnowledge(notebook.root);
+    test::ObjPtr statement(NewStatementObj(test::ReadExpr("y=x^2")));
+    const GraphVarCase cases[] = {
+        {KIND_LINEAR, 2, 1, 1, 2, rid_GraphVar2Label0, rid_GraphVar2Dep0, rid_GraphVar2Dep1,
+         rid_GraphVar2dlgItem_1},
+        {KIND_CONTOUR_2D, 2, 2, 1, 3, rid_GraphVar3Label0, rid_GraphVar3Dep0, rid_GraphVar3Dep1,
+         rid_GraphVar3dlgItem_1},
+        {KIND_COMPLEX_3D, 3, 2, 2, 4, rid_GraphVar4Label0, rid_GraphVar4Dep0, rid_GraphVar4Dep1,
+         rid_GraphVar4dlgItem_1},
+        {KIND_SPACE_CURVE, 3, 1, 3, 5, rid_GraphVar5Label0, rid_GraphVar5Dep0, rid_GraphVar5Dep1,
+         rid_GraphVar5dlgItem_1},
+        {KIND_PARAM_SURF, 3, 2, 3, 6, rid_GraphVar6Label0, rid_GraphVar6Dep0, rid_GraphVar6Dep1,
+         rid_GraphVar6dlgItem_1},
+    };
+    for (const GraphVarCase& c : cases) {
+        SCOPED_TRACE(c.rows);
+        SetTheoryImmature(notebook.root);
+        SetWantedRoles(c.kind, c.axes, c.independents, c.dependents);
+        _graphRoles.extras.wanted = c.rows - c.axes;
+        _graphRoles.vars.clear();
+        for (RoleList* list : {&_graphRoles.dependents, &_graphRoles.independents,
+                               &_graphRoles.axes, &_graphRoles.extras}) {
+            list->count = 0;
+        }
+        const std::string shot = "graph-var-" + std::to_string(c.rows) + "-dialog.png";
+        actions().push_back([c, shot] {
+            test::pumpEvents(150);
+            EXPECT_GT(itemInk(c.label0).count, 10);
+            SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), shot.c_str());
+            if (c.kind == KIND_LINEAR) {
+                // y on the second row is the dependent; marking x moves the mark to x.
+                EXPECT_FALSE(xGetCheckBox(c.check0));
+                EXPECT_TRUE(xGetCheckBox(c.check1));
+                xSetCheckBox(c.check0, true);
+                GraphVar2Dep0CB(nullptr, nullptr, nullptr);
+                EXPECT_TRUE(xGetCheckBox(c.check0));
+                EXPECT_FALSE(xGetCheckBox(c.check1));
+                xSetCheckBox(c.check1, true);
+                GraphVar2Dep1CB(nullptr, nullptr, nullptr);
+                EXPECT_FALSE(xGetCheckBox(c.check0));
+                EXPECT_TRUE(xGetCheckBox(c.check1));
+            }
+            press(c.ok)();
+        });
+        {
+            OwnedObj x(NewNameObj("x"));
+            OwnedObj y(NewNameObj("y"));
+            (void)BindName(x.get());
+            (void)BindName(y.get());
+            (void)AddRoleVariable(_graphRoles.axes, x.get());
+            (void)AddRoleVariable(_graphRoles.independents, x.get());
+            (void)AddRoleVariable(_graphRoles.axes, y.get());
+            (void)AddRoleVariable(_graphRoles.dependents, y.get());
+        }
+        EXPECT_TRUE(RunGraphVarDialog(statement.get(), c.kind));
+        ClearCurrentTheory();
+        if (c.kind == KIND_LINEAR) {
+            ASSERT_EQ(_graphRoles.axes.count, 2);
+            EXPECT_EQ(test::WriteExpr(RoleVar(_graphRoles.axes, 0)), "x");
+            EXPECT_EQ(test::WriteExpr(RoleVar(_graphRoles.dependents, 0)), "y");
+            EXPECT_EQ(test::WriteExpr(RoleVar(_graphRoles.independents, 0)), "x");
+        }
+    }
+    ForgetGraphVariables();
+    ClearCurrentNotebook();
+}
+
+// The title dialog shows the proposed text, and gives back what was typed; Cancel answers 0.
+TEST_F(ModalDialogs, TheTitleDialogGivesBackTheTypedTitle) {
+    TagTextRecord record;
+    std::strcpy(record.text.data(), "abcd");
+    actions().push_back([] {
+        test::pumpEvents(150);
+        EXPECT_EQ(xGetItemText(rid_TagTextText), "abcd");
+        SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), "tag-text-dialog.png");
+        (void)xSetItemText(rid_TagTextText, "Parabola");
+        press(rid_TagTextdlgItem_1)();
+    });
+    EXPECT_EQ(RunTagTextDialog(record), 1);
+    EXPECT_STREQ(record.text.data(), "Parabola");
+    actions().push_back(press(rid_TagTextdlgItem_2));
+    EXPECT_EQ(RunTagTextDialog(record), 0);
+}
+
+} // namespace
 
 } // namespace qv
