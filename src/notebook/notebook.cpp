@@ -10,6 +10,8 @@
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "framework/owned.h"
+#include "graph/graph_image.h"
+#include "graph/recompute.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
@@ -20,6 +22,7 @@
 #include "notebook/edit_modes.h"
 #include "notebook/modules.h"
 #include "notebook/notebook_view.h"
+#include "notebook/pix_hash.h"
 #include "notebook/undo.h"
 
 namespace qv {
@@ -152,7 +155,12 @@ bool Notebook::idleReManip() {
 }
 
 bool Notebook::idleDrawGraphs() {
-    return false;
+    return IdleDrawGraphs(*this);
+}
+
+void Notebook::stopGraphs() {
+    StopGraphTree(root);
+    invalViews();
 }
 
 bool Notebook::idleDone() {
@@ -218,6 +226,8 @@ void RefreshNotebook() {
     if (_curNotebook == nullptr) {
         return;
     }
+    RecomputeGraphTree(_curNotebook->root);
+    PixHashFlush();
     ShowSelection(false);
     try {
         ErrorFrame frame;
