@@ -202,10 +202,11 @@ TEST_F(GraphDrawTest, AReciprocalGetsSamplesNearItsPoleAndOnePenLift) {
     for (int32_t i = 0; i < CurveSampleCount(buffer); ++i) {
         const uint16_t p = GetCurveSample(buffer, i).parameter;
         parameters.insert(p);
-        // Inserted between the first pass's samples around the pole, where |1/x| passes 8
-        // plot heights and the points lose their value.
+        // Inserted between the first pass's samples where the curve leaves the plot for good:
+        // beyond a plot height on either side of the box (|1/x| = 3) a point has no value.
         const bool inserted = std::find(firstPass.begin(), firstPass.end(), p) == firstPass.end();
-        nearPole += inserted && std::fabs(-1 + 2.0 * p / 65535) < 0.15 ? 1 : 0;
+        const double x = -1 + 2.0 * p / 65535;
+        nearPole += inserted && std::fabs(std::fabs(x) - 1.0 / 3) < 0.02 ? 1 : 0;
     }
     EXPECT_EQ(parameters.size(), static_cast<size_t>(CurveSampleCount(buffer)));
     EXPECT_GT(evaluated, 128U);

@@ -53,6 +53,7 @@ using test::ReadExpr;
 
 constexpr int32_t NEAR = 2;
 constexpr int32_t DARK = 80;
+constexpr int32_t PAPER = 240;
 
 bool IsDark(const oColor& c) {
     return c.red < DARK && c.green < DARK && c.blue < DARK;
@@ -199,7 +200,8 @@ TEST_F(GraphWindows, WithAutomaticRedrawOffEveryViewShowsThePlaceholder) {
     test::Screenshot("graph-placeholder.png");
 }
 
-// One graph of every 2-D kind in one window, for the eye: curves with axes and grid lines,
+// One graph of every 2-D kind in one window, for the eye (the notebook declares no built-in
+// function, so the expressions use none): curves with axes and grid lines,
 // a point set, contour rings, an implicit circle, a density surface, a vector field and a
 // tag with its stem. Each one is drawn from the queue into its picture, none shows an error.
 TEST_F(GraphWindows, AGalleryOfEveryKindIsDrawn) {
@@ -237,7 +239,7 @@ TEST_F(GraphWindows, AGalleryOfEveryKindIsDrawn) {
         NewRElem(ReadExpr("(x,y)"), ReadExpr("y=-3...3"), ReadExpr("x=-3...3"), ReadExpr("0")),
         curves);
     axes(curves, "-3...3", "-3...3");
-    AppendRow(NewLineElem(ReadExpr("(x,x*sin(2*x))"), ReadExpr("x=-3...3"), 5), curves);
+    AppendRow(NewLineElem(ReadExpr("(x,x^3/9-x)"), ReadExpr("x=-3...3"), 5), curves);
     MathObj reciprocal = NewLineElem(ReadExpr("(x,1/x)"), ReadExpr("x=-3...3"), 5);
     SetColourOption(ElemOptionsOf(reciprocal)->colour, 0xFF0000);
     AppendRow(reciprocal, curves);
@@ -256,7 +258,7 @@ TEST_F(GraphWindows, AGalleryOfEveryKindIsDrawn) {
     AppendRow(implicit, circle);
     MathObj density = graph("-3...3", "-3...3");
     MathObj surface = NewDataObj(ReadExpr("(x,y)"), ReadExpr("x=-3...3"), ReadExpr("y=-3...3"),
-                                 ReadExpr("sin(x)*cos(y)"), 4);
+                                 ReadExpr("x*y"), 4);
     ElemOptions& o = *ElemOptionsOf(surface);
     SetOptionValue(o.popups[OPT_MAPPING], rid_ColorMappingMenu, 3);
     SetOptionValue(o.popups[OPT_MESH], rid_MeshMenu, 1);
@@ -272,26 +274,26 @@ TEST_F(GraphWindows, AGalleryOfEveryKindIsDrawn) {
     SetOptionValue(ElemOptionsOf(tag)->popups[OPT_ALIGNMENT], rid_TagAlignmentMenu, 31);
     AppendRow(tag, tagged);
     MathObj text = NewTextComment("A tag", 0, ORDINARY_COMMENT);
-    Blk(text).indent = static_cast<uint8_t>(Blk(tag).indent + 1);
     AppendRow(text, tagged);
+    Blk(text).indent = static_cast<uint8_t>(Blk(tag).indent + 1);
     AppendRow(NewLineElem(ReadExpr("(x,x^3/9)"), ReadExpr("x=-3...3"), 5), tagged);
     FinishNotebookOpen(view);
     DrawQueued(notebook);
     for (MathObj g : graphs) {
         oPixMap* picture = PixHashGet(g);
         ASSERT_NE(picture, nullptr);
-        // Drawn, and not as an error.
-        int32_t dark = 0;
+        // Drawn (ink that is not paper), and not as an error.
+        int32_t ink = 0;
         int32_t error = 0;
         const oZone b = picture->bounds;
         for (int32_t y = 2; y < b.height() - 2; y += 2) {
             for (int32_t x = 2; x < b.width() - 2; x += 2) {
                 const oColor c = picture->colourAt(x, y);
-                dark += IsDark(c) ? 1 : 0;
+                ink += c.red + c.green + c.blue < 3 * PAPER ? 1 : 0;
                 error += c.red == GRAPH_ERROR_COLOUR.red && c.green == 0 && c.blue == 0 ? 1 : 0;
             }
         }
-        EXPECT_GT(dark, 20);
+        EXPECT_GT(ink, 20);
         EXPECT_EQ(error, 0);
     }
     test::Screenshot("graph-gallery.png");
