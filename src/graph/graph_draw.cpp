@@ -279,6 +279,8 @@ void DrawGraphMessage(const char* text, char place) {
 }
 
 void DrawGraphPlaceholder(MathObj graph) {
+    // Whatever the frame showed before goes under the hatch.
+    _curPort->eraseZone(_graphGeom.frame);
     HatchRect(_graphGeom.frame);
     const GraphFields* f = GraphFieldsOf(graph);
     const bool animated = f != nullptr && (f->flags & GRAPH_ANIMATABLE) != 0;
