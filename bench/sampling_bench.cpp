@@ -3,7 +3,8 @@
 // run on the same points. Each side is timed seven times, in turns; the medians and their
 // ratio are reported (a ratio below 1 means the project is faster). Besides the three
 // scalars, a curve point (a 2-vector in one variable) and a surface node (a 3-vector in
-// two) are sampled as graphs sample them, against muParser's scalar of the same points.
+// two) are sampled as graphs sample them, through the plot sampler into stored plot points,
+// against muParser's scalar of the same points.
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_notebook.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
+#include "graph/plot_sampler.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -184,14 +188,16 @@ const std::array<PointCase, 2> POINT_CASES = {{
     {SurfaceNodeExpr, 2, 3, "sin(x)*cos(y)"},
 }};
 
-// A normalised coordinate in 4.12 fixed point; -32768 when it has no value.
-int16_t Fixed412(double x) {
-    constexpr double ONE = 4096;
-    constexpr double LIMIT = 7.99975;
-    if (!std::isfinite(x) || std::fabs(x) > LIMIT) {
-        return INT16_MIN;
+// The plot box of the sampled square, -5:5 each way, as a graph's geometry sets it.
+void SetSampledBox(int32_t dimension) {
+    _graphGeom.is3D = dimension == 3;
+    for (GraphAxisScale& axis : _graphGeom.axes) {
+        axis.low = LOW;
+        axis.high = HIGH;
+        axis.width = HIGH - LOW;
+        axis.centre = (LOW + HIGH) / 2;
+        axis.factor = 2 / (HIGH - LOW);
     }
-    return static_cast<int16_t>(std::floor(x * ONE + 0.5));
 }
 
 // The points of a 1000 x 1000 grid, or 10^6 points along a range.
@@ -223,11 +229,12 @@ void BM_PointSamplingAgainstMuParser(benchmark::State& state) {
     std::vector<double> xs;
     std::vector<double> ys;
     PointValues(c.variables, xs, ys);
-    const std::unique_ptr<CompiledExpr> program = CompiledExpr::ForSampling(
-        expr, std::span<const MathObj>(vars, static_cast<size_t>(c.variables)), c.dimension);
-    // The stored points, in the 4.12 fixed point of the plot box as a graph's sample buffer
-    // keeps them (the box is the sampled square, -5:5 each way).
-    std::vector<std::array<int16_t, 3>> stored(POINTS);
+    const std::span<const MathObj> running(vars, static_cast<size_t>(c.variables));
+    // Points are evaluated and stored as a graph's sampling does: the one sampler, into the
+    // 4.12 fixed point of the plot box that sample buffers keep.
+    SetSampledBox(c.dimension);
+    PlotSampler sampler(expr, running, c.dimension);
+    std::vector<PlotPoint> stored(POINTS);
     double muX = 0;
     double muY = 0;
     mu::Parser parser;
@@ -238,12 +245,10 @@ void BM_PointSamplingAgainstMuParser(benchmark::State& state) {
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom
         const auto ourRun = [&] {
             for (size_t i = 0; i < xs.size(); ++i) {
-                const double values[3] = {xs[i], ys[i], 0};
-                double point[3] = {0, 0, 0};
-                program->evaluate(values, point);
-                for (size_t k = 0; k < 3; ++k) {
-                    stored[i][k] = Fixed412((point[k] - LOW) / (HIGH - LOW) * 2 - 1);
-                }
+                const std::array<double, 2> values{xs[i], ys[i]};
+                PlotPoint& point = stored[i];
+                point.flags = 0;
+                sampler.evaluate(std::span<const double>(values.data(), running.size()), point);
             }
         };
         const auto theirRun = [&] {
@@ -266,7 +271,7 @@ void BM_PointSamplingAgainstMuParser(benchmark::State& state) {
         state.counters["project_ns"] = project * 1e9 / POINTS;
         state.counters["muparser_ns"] = peer * 1e9 / POINTS;
         state.counters["ratio"] = project / peer;
-        state.counters["compiled"] = program->compiled() ? 1 : 0;
+        state.counters["compiled"] = sampler.compiled() ? 1 : 0;
     }
     DisposeObj(y);
     DisposeObj(x);

@@ -75,6 +75,10 @@ ALLOWED = [
     ("math/conclusions.cpp", "graph/recompute.h",
      "a changed conclusion recomputes the graphs drawn from it"),
     ("notebook/undo.cpp", "graph/animation.h", "undo first stops a running animation"),
+    ("notebook/notebook.cpp", "graph/graph_image.h|graph/recompute.h",
+     "a notebook's idle work draws its queued graphs, and Refresh computes every graph again"),
+    ("notebook/notebook_events.cpp", "graph/graph_image.h",
+     "a press on nothing draws again the graphs that lost their pictures"),
     ("display/layout_rows.cpp|display/draw_rows.cpp|display/worded_rows.cpp",
      "graph/graph_rows.h",
      "graph and value-table rows are measured and drawn by graph code, and rows inside a graph "
@@ -92,6 +96,9 @@ ALLOWED = [
      "notebook files keep graphs, their elements and their cached samples"),
     ("display/drag_drop.cpp", "graph/graph_drop.h",
      "a dragged selection is offered to the graph under the pointer"),
+    ("display/row_controls.cpp", "graph/graph_image.h|graph/grid_resample.h",
+     "a plot row's changed option draws its graph again, and a contour's resolution steps its "
+     "grid"),
     ("display/pointer_hints.cpp", "graph/graph_click.h",
      "over a graph the pointer and its help follow the frame's controls and plot area"),
 

@@ -7,6 +7,7 @@
 #include "display/dispatch.h"
 #include "graph/fft_command.h"
 #include "graph/generate_table.h"
+#include "graph/graph_image.h"
 #include "graph/ode_command.h"
 #include "graph/table_list_command.h"
 #include "math/conclusions.h"
@@ -328,6 +329,7 @@ QV_MENU_ACTION(TabularFuncFFT, TableFFT(1))
 QV_MENU_ACTION(TabularFunciFFT, TableFFT(-1))
 QV_MENU_ACTION(TabularFuncGenTable, GenerateTable())
 QV_MENU_ACTION(TabularFuncODE, ODETableCommand())
+QV_MENU_ACTION(GraphPrefsReDraw, RedrawAllGraphs())
 #undef QV_MENU_ACTION
 #undef QV_MENU_KEYS
 // NOLINTEND(readability-identifier-naming)

@@ -228,11 +228,10 @@ void DrawPageBreakRow(MathObj row) {
     _curPort->frameZone(box, Pen(), nullptr, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
 }
 
+// A graph keeps its own picture of the plot: the row is drawn directly around it.
 void DrawGraphRow(MathObj row) {
-    PixHashDraw(row, RowBox(), [row] {
-        DrawGraphInPane(row);
-        DrawRowRule(row, false);
-    });
+    DrawGraphInPane(row);
+    DrawRowRule(row, false);
 }
 
 void DrawTableRow(MathObj row) {

@@ -1,5 +1,6 @@
 #include "display/row_controls.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "display/click.h"
@@ -12,7 +13,9 @@
 #include "framework/pixel_format.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/graph_image.h"
 #include "graph/graph_objects.h"
+#include "graph/grid_resample.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -210,6 +213,67 @@ bool RowFieldsPress(MathObj row, oPoint point) {
     return false;
 }
 
+namespace {
+
+constexpr int32_t RES_MATCH = 1;
+constexpr int32_t MATCH_BASE = 11;
+
+// The resolution a contour's PlotResMenu value stands for: Match follows the graph.
+int32_t EffectiveResolution(MathObj row, int32_t value) {
+    return value == RES_MATCH ? MATCH_BASE - GraphDrawMode(GraphOf(row)) : value;
+}
+
+// The changed option of a plot row takes effect: a colour is chosen, a contour's grid is
+// stepped to the new resolution, and the row and its graph are drawn again.
+void PlotOptionChanged(MathObj row, RowPopupField& field, int32_t previousItem,
+                       int32_t previousValue) {
+    ElemOptions& o = *ElemOptionsOf(row);
+    for (ColourOption* colour : {&o.colour, &o.colour2}) {
+        if (&field == &colour->popup && field.menu == rid_ColorMenu) {
+            oColor chosen{colour->rgba[0], colour->rgba[1], colour->rgba[2], colour->rgba[3]};
+            if (ChooseMenuColor(field, previousItem, &chosen)) {
+                colour->rgba = {chosen.red, chosen.green, chosen.blue, 0xFF};
+            }
+        }
+    }
+    if (ObjType(row) == OBJ_CONTOUR && &field == &o.popups[OPT_RESOLUTION]) {
+        const int32_t steps =
+            EffectiveResolution(row, field.value) - EffectiveResolution(row, previousValue);
+        for (int32_t k = 0; k < std::abs(steps); ++k) {
+            RefreshObj(row);
+            TableResample(row, steps < 0 ? 1 : -1);
+        }
+    }
+    RefreshObj(row);
+    if (MathObj graph = GraphOf(row); graph != nullptr && NotebookOfObj(graph) != nullptr) {
+        DeDrawGraph(graph, 0);
+    }
+}
+
+// The option fields of a plot row, in the order its sentence shows them.
+bool PlotRowFieldsPress(MathObj row, oPoint point) {
+    for (const WordyArg& arg : PlacedWordedArgs(row)) {
+        if (arg.popup == nullptr) {
+            continue;
+        }
+        // The sentence shows the row's own fields; they change in place.
+        auto& field = const_cast<RowPopupField&>(*arg.popup);
+        const int32_t previousItem = field.item;
+        const int32_t previousValue = field.value;
+        bool changed = false;
+        if (!PopupFieldClick(field, ZoneOf(arg), point, &changed, 0)) {
+            continue;
+        }
+        if (changed) {
+            PlotOptionChanged(row, field, previousItem, previousValue);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TrackObjDrag(const oZone& zone, oWidget& pane, TrackAction action, MathObj object) {
     ButtonTrack track{&pane, zone, false};
     // The press starts inside the button.
@@ -243,6 +307,20 @@ void ClickFieldRow(MathObj row, oPoint anchor, oPoint current, SelRec* result) {
         // Fields open their menus on the press itself, never while the pointer is dragged.
         const bool press = anchor.x == current.x && anchor.y == current.y;
         if (press && RowFieldsPress(row, anchor)) {
+            result->set(nullptr, 0);
+            return;
+        }
+    }
+    if (IsPlotElem(row)) {
+        // The expressions first, then the options; a press on nothing else selects the row.
+        for (int32_t i = FirstSubObjIndex(row); i < SubObjCount(row); ++i) {
+            const MathObj child = Child(row, i);
+            if (child != nullptr && ClickTest(child, anchor, current, result)) {
+                return;
+            }
+        }
+        const bool press = anchor.x == current.x && anchor.y == current.y;
+        if (press && PlotRowFieldsPress(row, anchor)) {
             result->set(nullptr, 0);
             return;
         }

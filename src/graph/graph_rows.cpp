@@ -6,15 +6,22 @@
 
 #include "display/disp_metrics.h"
 #include "display/draw.h"
+#include "display/layout.h"
 #include "display/worded_rows.h"
 #include "framework/graph_port.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
+#include "graph/graph_image.h"
 #include "graph/graph_objects.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/notebook.h"
+#include "notebook/pix_hash.h"
+#include "notebook/settings.h"
+#include "x11/pixmap.h"
 
 namespace qv {
 namespace {
@@ -201,10 +208,49 @@ int32_t GraphAnimationHeight(MathObj graph) {
     return withControls - (_graphGeom.frame.bottom + M()[M_UNIT]);
 }
 
-// Until graphs are plotted, the plot area shows the frame alone.
+namespace {
+
+// Inclusive: a frame touching the clip box's edge is drawn.
+bool FrameMeetsClip(const oZone& frame, const oZone& clip) {
+    return frame.left <= clip.right && frame.right >= clip.left && frame.bottom >= clip.top &&
+           frame.top <= clip.bottom;
+}
+
+bool GraphWaitsForClick(MathObj graph) {
+    const GraphFields* f = GraphFieldsOf(graph);
+    const bool requested = f != nullptr && (f->flags & GRAPH_DRAW_REQUESTED) != 0;
+    const NotebookSettings* s = _curSettings;
+    const bool manual = s != nullptr && (s->graphRedrawOff != 0 || s->immediateRecalc == 0);
+    return manual && !requested;
+}
+
+} // namespace
+
+// A redraw never computes: the plot comes from the graph's picture, or the graph shows its
+// placeholder, or it is queued for the idle work and stands by.
 void DrawGraphInPane(MathObj graph) {
+    const auto& m = M();
+    const std::array<int32_t, 6> box{m[M_ABS_LEFT],   m[M_ABS_TOP],      m[M_ABS_RIGHT],
+                                     m[M_ABS_BOTTOM], m[M_ABS_BASELINE], m[M_ABS_SECOND]};
     SetGraphGeometry(graph);
-    FrameBox(_graphGeom.frame);
+    const oZone frame = _graphGeom.frame;
+    if (FrameMeetsClip(frame, _updateBox)) {
+        if (_printMode) {
+            DrawGraphContents(graph);
+            _curPort->clipToZone(nullptr);
+        } else if (oPixMap* picture = PixHashGet(graph)) {
+            _curPort->restorePix(frame.left, frame.top, *picture);
+        } else if (GraphWaitsForClick(graph)) {
+            DrawGraphPlaceholder(graph);
+        } else {
+            if (Notebook* notebook = NotebookOfObj(graph)) {
+                QueueGraph(*notebook, graph);
+            }
+            DrawGraphStandby(graph);
+        }
+    }
+    std::copy(box.begin(), box.end(), M().begin() + M_ABS_LEFT);
+    SetGraphGeometry(graph);
     const int32_t top = _graphGeom.frame.bottom - M()[M_ABS_TOP] + M()[M_UNIT];
     int32_t width = M()[M_ABS_RIGHT] - M()[M_ABS_LEFT];
     (void)LinesUnderFrame(graph, top, width, true);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Graph rows as the notebook lays them out and draws them. Until graphs are plotted, a graph
-// is drawn as its frame, with the lines under it.
+// Graph rows as the notebook lays them out and draws them: the plot from its cached picture
+// (or its placeholder while it waits), with the lines under the frame.
 
 #include <cstdint>
 
@@ -28,8 +28,8 @@ struct GraphSize {
 // it (0 for a graph that is not animatable). Page breaking keeps them on one page.
 [[nodiscard]] int32_t GraphFrameHeight(MathObj graph);
 [[nodiscard]] int32_t GraphAnimationHeight(MathObj graph);
-// Draws the graph in the current port at the current absolute box: its frame and the lines
-// under it.
+// Draws the graph in the current port at the current absolute box: the plot's picture, its
+// placeholder or the standby frame (queueing the graph), and the lines under the frame.
 void DrawGraphInPane(MathObj graph);
 // Draws a value table at the current absolute box: its framed box.
 void DrawTable(MathObj table);

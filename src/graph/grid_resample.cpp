@@ -2,6 +2,9 @@
 
 #include <cstddef>
 
+#include "app/process_services.h"
+#include "graph/graph_objects.h"
+
 namespace qv {
 
 GridPlan TableResamplePlan(int32_t rows, int32_t columns, int32_t direction) {
@@ -36,6 +39,28 @@ GridPlan TableResamplePlan(int32_t rows, int32_t columns, int32_t direction) {
         }
     }
     return plan;
+}
+
+void TableResample(MathObj elem, int32_t direction) {
+    ObjHandle* old = ElemBuffer(elem);
+    if (old == nullptr) {
+        return;
+    }
+    const GridPlan plan = TableResamplePlan(PlotGridRows(old), PlotGridColumns(old), direction);
+    ObjHandle* grid = NewPlotGrid(plan.rows, plan.columns);
+    for (int32_t row = 0; row < plan.rows; ++row) {
+        for (int32_t column = 0; column < plan.columns; ++column) {
+            const int32_t cell = row * plan.columns + column;
+            const int32_t from = plan.from[static_cast<size_t>(cell)];
+            if (from >= 0) {
+                PlotPoint p = GetGridPoint(old, from);
+                p.flags &= static_cast<uint8_t>(~POINT_COLOUR_COMPUTED);
+                SetGridPoint(grid, cell, p);
+            }
+        }
+        xCheckAbort();
+    }
+    ReplaceElemBuffer(elem, grid);
 }
 
 } // namespace qv

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "math/forward.h"
+
 namespace qv {
 
 struct GridPlan {
@@ -17,5 +19,8 @@ struct GridPlan {
 
 // direction < 0 halves the grid (R/2 + 1 by C/2 + 1), else doubles it (2R - 1 by 2C - 1).
 [[nodiscard]] GridPlan TableResamplePlan(int32_t rows, int32_t columns, int32_t direction);
+// Halves (direction < 0) or doubles the grid of a data surface or contour: the points kept
+// are taken over with their colour to be computed again, the others start reset.
+void TableResample(MathObj elem, int32_t direction);
 
 } // namespace qv

@@ -138,6 +138,10 @@ uint64_t PlotPointEvaluations() noexcept {
     return evaluations;
 }
 
+void NotePlotPointEvaluation() noexcept {
+    ++evaluations;
+}
+
 void EvalPlotPoint(MathObj expr, PlotPoint& point) {
     if ((point.flags & POINT_COMPUTED) != 0) {
         return;

@@ -20,6 +20,8 @@ using Rgb = std::array<uint8_t, 3>;
 // Points evaluated by EvalPlotPoint since the program started (a count for tests and
 // benchmarks: no point should be evaluated twice).
 [[nodiscard]] uint64_t PlotPointEvaluations() noexcept;
+// Counts one point evaluated by a sampler.
+void NotePlotPointEvaluation() noexcept;
 
 // Evaluates the expression into the point unless it is computed already; errors propagate.
 void EvalPlotPoint(MathObj expr, PlotPoint& point);

@@ -19,8 +19,6 @@ constexpr int32_t TICK_MANTISSA_COARSE = 0;
 constexpr int32_t TICK_MANTISSA_FINE = 2;
 // The index TickValue takes for the halfway position.
 constexpr int32_t TICK_HALFWAY = -999;
-// Most lines a grid-line family draws.
-constexpr int32_t MAX_GRID_LINES = 500;
 
 struct TickIter {
     // Bound to each tick value; may be null (not owned).

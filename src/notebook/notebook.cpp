@@ -10,6 +10,8 @@
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "framework/owned.h"
+#include "graph/graph_image.h"
+#include "graph/recompute.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
@@ -21,6 +23,7 @@
 #include "notebook/modules.h"
 #include "notebook/notebook_view.h"
 #include "notebook/page_breaks.h"
+#include "notebook/pix_hash.h"
 #include "notebook/undo.h"
 
 namespace qv {
@@ -155,7 +158,12 @@ bool Notebook::idleReManip() {
 }
 
 bool Notebook::idleDrawGraphs() {
-    return false;
+    return IdleDrawGraphs(*this);
+}
+
+void Notebook::stopGraphs() {
+    StopGraphTree(root);
+    invalViews();
 }
 
 bool Notebook::idleDone() {
@@ -222,6 +230,8 @@ void RefreshNotebook() {
     if (_curNotebook == nullptr) {
         return;
     }
+    RecomputeGraphTree(_curNotebook->root);
+    PixHashFlush();
     ShowSelection(false);
     try {
         ErrorFrame frame;

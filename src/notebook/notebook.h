@@ -66,6 +66,8 @@ public:
     virtual bool idleReManip();
     virtual bool idleDrawGraphs();
     virtual bool idleDone();
+    // Every graph of the notebook loses its picture and animation; the views are redrawn.
+    void stopGraphs();
     // Marks the whole area of every view of the notebook for redrawing.
     void invalViews();
     // invalViews, and drops the cached picture of every row.
@@ -86,7 +88,7 @@ public:
     int32_t lockKey = 0;
     // Conclusions waiting to be computed again, oldest first.
     std::deque<MathObj> reComputeQueue;
-    // Graphs waiting to be drawn at idle time, oldest first.
+    // Graphs waiting to be drawn at idle time, oldest first: the last queued is drawn first.
     std::deque<MathObj> graphDrawQueue;
     MathObj pendingGraphScales = nullptr;
     MathObj pendingAnimation = nullptr;

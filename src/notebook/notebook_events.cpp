@@ -14,6 +14,7 @@
 #include "display/pointer_hints.h"
 #include "display/right_click.h"
 #include "display/selection_hilite.h"
+#include "graph/graph_image.h"
 #include "math/apply.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
@@ -125,11 +126,17 @@ void ClickTrackCancel() {
     RemovePendingHilite();
 }
 
-// A press on nothing: conclusions waiting to be computed again are computed now.
+// A press on nothing: conclusions waiting to be computed again are computed now, and graphs
+// without a picture are drawn again.
 void ClickOnNothing(Notebook& notebook) {
-    if (notebook.settings.immediateRecalc == 0 && SelectionCount() == 0 &&
-        notebook.settings.autoReCompute != 0) {
+    if (notebook.settings.immediateRecalc != 0 || SelectionCount() != 0) {
+        return;
+    }
+    if (notebook.settings.autoReCompute != 0) {
         RunReComputeQueue();
+    }
+    if (notebook.settings.graphRedrawOff == 0) {
+        RedrawAllGraphs();
     }
 }
 

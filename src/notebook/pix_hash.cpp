@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -272,6 +273,13 @@ int32_t Fix12Clamp(int32_t v) {
         return FIX12_NONE;
     }
     return static_cast<int16_t>(v);
+}
+
+double Fix12ToReal(int32_t v) {
+    if (v == FIX12_NONE || v == -FIX12_NONE) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return static_cast<double>(v) / (1 << FIX12_SHIFT);
 }
 
 } // namespace qv

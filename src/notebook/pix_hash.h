@@ -55,5 +55,7 @@ constexpr int32_t FIX12_NONE = 0x8000;
 constexpr int32_t FIX12_LIMIT = 0x3000;
 [[nodiscard]] int32_t Fix12Mul(int32_t a, int32_t b);
 [[nodiscard]] int32_t Fix12Clamp(int32_t v);
+// v / 4096, or NaN (no value) for FIX12_NONE and the -32768 it is stored as.
+[[nodiscard]] double Fix12ToReal(int32_t v);
 
 } // namespace qv

@@ -9,8 +9,7 @@
 #include "notebook/prefs_menus.h"
 
 namespace qv {
-// TODO(display): refresh the palette and stop the notebook's graphs once the palette and
-// graphs exist.
+// TODO(display): refresh the palette once the palette exists.
 void ApplyNotebookSettings() {
     if (_curNotebook == nullptr || _curSettings == nullptr) {
         return;
@@ -24,6 +23,8 @@ void ApplyNotebookSettings() {
     (void)SetNotebookFonts(&settings);
     InvalNotebook(_curNotebook);
     RevealSelection();
+    // Graphs are drawn again in the new settings.
+    _curNotebook->stopGraphs();
     SetNotebookChanged();
     UpdatePrefMenus();
 }

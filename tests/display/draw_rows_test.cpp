@@ -99,9 +99,13 @@ TEST_F(RowDrawTest, GraphRowsAreLaidOutToTheNextWidthOfThirtyTwo) {
 TEST_F(RowDrawTest, AGraphRowDrawsItsFramedBox) {
     ObjPtr graph(NewGraphObj(ReadExpr("-3...3"), ReadExpr("-3...3")));
     const std::vector<std::string> lines = Draw(graph.get());
-    ASSERT_EQ(lines.size(), 1U);
+    ASSERT_FALSE(lines.empty());
     // 22 by 10 scales at 21 pixels a scale, from the line width unit: 1, 1 to 462, 210.
     EXPECT_EQ(lines[0], "frameZone({1,1,462,210,0,0}, 1, null, solid, copy)");
+    // A redraw computes nothing: the plot stands by until the idle work draws it.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Standby") != std::string::npos;
+    }));
 }
 
 // A sentence inside a narrow graph wraps at the graph's frame, onto more lines than at the

@@ -8,6 +8,7 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "graph/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "support/expr_text.h"

@@ -1,0 +1,24 @@
+#pragma once
+
+// The plot elements drawn in a 2-D graph's last pass besides curves: data surfaces seen
+// from above, vector fields, contours, point sets and tags.
+
+#include <array>
+#include <cstdint>
+
+#include "graph/graph_objects.h"
+#include "math/forward.h"
+
+namespace qv {
+
+void DrawDataSurface2D(MathObj surface);
+// One quadrilateral of a data surface, corners (i, j), (i, j-1), (i-1, j-1), (i-1, j).
+void DrawDataCell(const std::array<PlotPoint, 4>& corners, bool mesh, int32_t optical);
+void DrawField(MathObj field);
+void DrawContour(MathObj contour);
+void DrawPointSet(MathObj pointSet);
+// The marker of point i of a point set.
+void DrawPointMark(MathObj pointSet, int32_t i);
+void DrawTag(MathObj tag);
+
+} // namespace qv

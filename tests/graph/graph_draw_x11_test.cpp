@@ -1,0 +1,303 @@
+// Graphs drawn by the idle work of real notebook windows: the plot is computed off screen
+// into a picture that the views show and the picture cache keeps, the error picture is kept
+// too, and with automatic redraw off every view shows the placeholder at once.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// After the test framework: Xlib defines None.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "display/comment_rows.h"
+#include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "display/file_view.h"
+#include "display/layout.h"
+#include "framework/graph_port.h"
+#include "framework/window.h"
+#include "gen/rids.h"
+#include "graph/graph_draw.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_image.h"
+#include "graph/graph_objects.h"
+#include "graph/graph_style.h"
+#include "graph/plot_coords.h"
+#include "graph/recompute.h"
+#include "math/comment_rows.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "notebook/notebook.h"
+#include "notebook/pix_hash.h"
+#include "support/app_display.h"
+#include "support/expr_text.h"
+#include "support/notebook_files.h"
+#include "support/window_fixture.h"
+#include "x11/graphics.h"
+#include "x11/pixmap.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+using test::ReadExpr;
+
+constexpr int32_t NEAR = 2;
+constexpr int32_t DARK = 80;
+constexpr int32_t PAPER = 240;
+
+bool IsDark(const oColor& c) {
+    return c.red < DARK && c.green < DARK && c.blue < DARK;
+}
+
+// Dark pixels of one row of the view between left and right, read back from its window.
+int32_t DarkInRow(FileView* view, int32_t left, int32_t right, int32_t y) {
+    XSync(xgGraph.xoDisplay, False);
+    auto* window = dynamic_cast<oWindow*>(view->parent);
+    if (window == nullptr || right <= left) {
+        return -1;
+    }
+    const int x0 = left - view->bounds.left + view->location.left;
+    const int y0 = y - view->bounds.top + view->location.top;
+    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), x0, y0,
+                              static_cast<unsigned>(right - left), 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return -1;
+    }
+    int32_t dark = 0;
+    for (int x = 0; x < right - left; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, 0);
+        dark += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * DARK ? 1 : 0;
+    }
+    XDestroyImage(image);
+    return dark;
+}
+
+class GraphWindows : public test::WindowFixture {
+protected:
+    // Idle turns (the timer's, and the notebook's own idle step) until no graph waits.
+    static void DrawQueued(Notebook& notebook) {
+        test::Settle();
+        for (int32_t turn = 0; turn < 50 && !notebook.graphDrawQueue.empty(); ++turn) {
+            (void)notebook.idle();
+            test::Settle();
+        }
+    }
+    // Where the plot point (x, y) lies in the graph's picture.
+    static std::array<int32_t, 2> PicturePixel(NotebookView& view, MathObj graph, double x,
+                                               double y) {
+        SetCurPort(&view);
+        GetObjBox(graph);
+        SetGraphScales(graph);
+        PlotPoint p;
+        StorePlotPoint(x, y, 0, p);
+        int32_t px = 0;
+        int32_t py = 0;
+        EXPECT_TRUE(PlotPointToPixel(p, px, py, -1));
+        return {px - _graphGeom.frame.left, py - _graphGeom.frame.top};
+    }
+    static bool DarkNear(oPixMap& picture, const std::array<int32_t, 2>& at) {
+        for (int32_t dy = -NEAR; dy <= NEAR; ++dy) {
+            for (int32_t dx = -NEAR; dx <= NEAR; ++dx) {
+                if (IsDark(picture.colourAt(at[0] + dx, at[1] + dy))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(GraphWindows, AParabolaIsDrawnFromTheIdleQueueIntoItsPicture) {
+    FileView* view = OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    DrawQueued(notebook);
+    MathObj graph = FindGraphBelow(notebook.root);
+    ASSERT_NE(graph, nullptr);
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    for (const double x : {-2.0, -1.0, 0.0, 1.0, 2.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(DarkNear(*picture, PicturePixel(*view, graph, x, x * x)));
+    }
+    // Below the curve, away from the axes: paper.
+    EXPECT_FALSE(DarkNear(*picture, PicturePixel(*view, graph, 2.5, 1)));
+    test::Screenshot("graph-y-x2-fixture.png");
+    // Drawn again, the view copies the picture and nothing is computed.
+    const uint64_t evaluations = PlotPointEvaluations();
+    view->invalidate(nullptr);
+    test::Settle();
+    EXPECT_EQ(PlotPointEvaluations(), evaluations);
+    EXPECT_TRUE(notebook.graphDrawQueue.empty());
+}
+
+// A graph that cannot be drawn shows why in its frame, and that picture is kept.
+TEST_F(GraphWindows, TheErrorPictureStaysCached) {
+    FileView* view = NewFileNotebook(nullptr, nullptr, true);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    DeclareVar("x", CLASS_VARIABLE, notebook.root);
+    MathObj graph = NewGraphObj(ReadExpr("-3...3"), ReadExpr("0...9"));
+    // A tag without its comment cannot be drawn.
+    AppendRow(NewYElem(ReadExpr("(1,2)"), ReadExpr("(2,3)"), 5), graph);
+    AppendRow(graph, notebook.root);
+    FinishNotebookOpen(view);
+    DrawQueued(notebook);
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    int32_t errorPixels = 0;
+    const oZone b = picture->bounds;
+    for (int32_t y = 0; y < b.height(); y += 2) {
+        for (int32_t x = 0; x < b.width(); x += 2) {
+            const oColor c = picture->colourAt(x, y);
+            errorPixels += c.red == GRAPH_ERROR_COLOUR.red && c.green == 0 && c.blue == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(errorPixels, 20);
+    // Another redraw copies the same picture.
+    view->invalidate(nullptr);
+    test::Settle();
+    EXPECT_EQ(PixHashGet(graph), picture);
+    EXPECT_TRUE(notebook.graphDrawQueue.empty());
+}
+
+// With automatic redraw off, a recomputed graph shows its placeholder in its view at once
+// and is not queued.
+TEST_F(GraphWindows, WithAutomaticRedrawOffEveryViewShowsThePlaceholder) {
+    FileView* view = OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    DrawQueued(notebook);
+    MathObj graph = FindGraphBelow(notebook.root);
+    ASSERT_NE(PixHashGet(graph), nullptr);
+    notebook.settings.graphRedrawOff = 1;
+    notebook.makeCurrent();
+    RecomputeGraph(graph, 0);
+    test::Settle();
+    EXPECT_EQ(PixHashGet(graph), nullptr);
+    EXPECT_TRUE(notebook.graphDrawQueue.empty());
+    // The hatch of the placeholder: dark pixels at 45 degrees over the whole frame.
+    for (FileView* v : {view}) {
+        SetCurPort(v);
+        GetObjBox(graph);
+        SetGraphGeometry(graph);
+        const oZone frame = _graphGeom.frame;
+        // One row a quarter down the frame, read back from the window.
+        EXPECT_GT(DarkInRow(v, frame.left + 4, frame.right - 4, frame.top + frame.height() / 4),
+                  frame.width() / 40);
+    }
+    test::Screenshot("graph-placeholder.png");
+}
+
+// One graph of every 2-D kind in one window, for the eye (the notebook declares no built-in
+// function, so the expressions use none): curves with axes and grid lines,
+// a point set, contour rings, an implicit circle, a density surface, a vector field and a
+// tag with its stem. Each one is drawn from the queue into its picture, none shows an error.
+TEST_F(GraphWindows, AGalleryOfEveryKindIsDrawn) {
+    const oZone bounds{10, 10, 1270, 1000, 0, 0};
+    FileView* view = NewFileNotebook(nullptr, &bounds, true);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    for (const char* name : {"x", "y", "n"}) {
+        DeclareVar(name, CLASS_VARIABLE, notebook.root);
+    }
+    std::vector<MathObj> graphs;
+    const auto graph = [&](const char* xRange, const char* yRange) {
+        MathObj g = NewGraphObj(ReadExpr(xRange), ReadExpr(yRange));
+        GraphFieldsOf(g)->frame = oZone{1, 1, 208, 144, 0, 0};
+        AppendRow(g, notebook.root);
+        // Three graphs a line.
+        if (graphs.size() % 3 != 0) {
+            Blk(g).indent = ROW_CONTINUES;
+        }
+        graphs.push_back(g);
+        return g;
+    };
+    const auto axes = [&](MathObj g, const char* xRange, const char* yRange) {
+        const std::string xr = std::string("x=") + xRange;
+        const std::string yr = std::string("y=") + yRange;
+        AppendRow(NewXElem(ReadExpr("(x,0)"), ReadExpr(xr), ReadExpr("x"), 5), g);
+        AppendRow(NewXElem(ReadExpr("(0,y)"), ReadExpr(yr), ReadExpr("y"), 5), g);
+    };
+    MathObj curves = graph("-3...3", "-3...3");
+    AppendRow(
+        NewRElem(ReadExpr("(x,y)"), ReadExpr("x=-3...3"), ReadExpr("y=-3...3"), ReadExpr("0")),
+        curves);
+    AppendRow(
+        NewRElem(ReadExpr("(x,y)"), ReadExpr("y=-3...3"), ReadExpr("x=-3...3"), ReadExpr("0")),
+        curves);
+    axes(curves, "-3...3", "-3...3");
+    AppendRow(NewLineElem(ReadExpr("(x,x^3/9-x)"), ReadExpr("x=-3...3"), 5), curves);
+    MathObj reciprocal = NewLineElem(ReadExpr("(x,1/x)"), ReadExpr("x=-3...3"), 5);
+    SetColourOption(ElemOptionsOf(reciprocal)->colour, 0xFF0000);
+    AppendRow(reciprocal, curves);
+    MathObj points = graph("0...6", "0...6");
+    axes(points, "0...6", "0...6");
+    AppendRow(NewPointSetObj(ReadExpr("(n,n^2/5)"), ReadExpr("n=1...5"), ReadExpr("8"), 5), points);
+    MathObj rings = graph("-3...3", "-3...3");
+    AppendRow(NewContourElem(ReadExpr("(x,y)"), ReadExpr("x=-3...3"), ReadExpr("y=-3...3"),
+                             ReadExpr("x^2+y^2"), 5),
+              rings);
+    MathObj circle = graph("-3...3", "-3...3");
+    axes(circle, "-3...3", "-3...3");
+    MathObj implicit = NewContourElem(ReadExpr("(x,y)"), ReadExpr("x=-3...3"), ReadExpr("y=-3...3"),
+                                      ReadExpr("x^2+y^2-4"), 5);
+    SetOptionValue(ElemOptionsOf(implicit)->popups[OPT_SPACING], rid_ContourSpacingMenu, 1);
+    AppendRow(implicit, circle);
+    MathObj density = graph("-3...3", "-3...3");
+    MathObj surface = NewDataObj(ReadExpr("(x,y)"), ReadExpr("x=-3...3"), ReadExpr("y=-3...3"),
+                                 ReadExpr("x*y"), 4);
+    ElemOptions& o = *ElemOptionsOf(surface);
+    SetOptionValue(o.popups[OPT_MAPPING], rid_ColorMappingMenu, 3);
+    SetOptionValue(o.popups[OPT_MESH], rid_MeshMenu, 1);
+    AppendRow(surface, density);
+    MathObj field = graph("-3...3", "-3...3");
+    AppendRow(
+        NewFieldElem(ReadExpr("(x,y)"), ReadExpr("(-y,x)"), ReadExpr("(x=-3...3)*(y=-3...3)"), 5),
+        field);
+    MathObj tagged = graph("-3...3", "-3...3");
+    axes(tagged, "-3...3", "-3...3");
+    MathObj tag = NewYElem(ReadExpr("(-1,2)"), ReadExpr("(1,0)"), 5);
+    SetOptionValue(ElemOptionsOf(tag)->popups[OPT_STEM], rid_TagStemMenu, 1);
+    SetOptionValue(ElemOptionsOf(tag)->popups[OPT_ALIGNMENT], rid_TagAlignmentMenu, 31);
+    AppendRow(tag, tagged);
+    MathObj text = NewTextComment("A tag", 0, ORDINARY_COMMENT);
+    AppendRow(text, tagged);
+    Blk(text).indent = static_cast<uint8_t>(Blk(tag).indent + 1);
+    AppendRow(NewLineElem(ReadExpr("(x,x^3/9)"), ReadExpr("x=-3...3"), 5), tagged);
+    FinishNotebookOpen(view);
+    DrawQueued(notebook);
+    for (MathObj g : graphs) {
+        oPixMap* picture = PixHashGet(g);
+        ASSERT_NE(picture, nullptr);
+        // Drawn (ink that is not paper), and not as an error.
+        int32_t ink = 0;
+        int32_t error = 0;
+        const oZone b = picture->bounds;
+        for (int32_t y = 2; y < b.height() - 2; y += 2) {
+            for (int32_t x = 2; x < b.width() - 2; x += 2) {
+                const oColor c = picture->colourAt(x, y);
+                ink += c.red + c.green + c.blue < 3 * PAPER ? 1 : 0;
+                error += c.red == GRAPH_ERROR_COLOUR.red && c.green == 0 && c.blue == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 20);
+        EXPECT_EQ(error, 0);
+    }
+    test::Screenshot("graph-gallery.png");
+}
+
+} // namespace
+} // namespace qv
