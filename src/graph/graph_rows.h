@@ -27,7 +27,5 @@ struct GraphSize {
 // Draws the graph in the current port at the current absolute box: its frame and the lines
 // under it.
 void DrawGraphInPane(MathObj graph);
-// Draws a value table at the current absolute box: its framed box.
-void DrawTable(MathObj table);
 
 } // namespace qv
