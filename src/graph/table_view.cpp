@@ -287,8 +287,9 @@ TableLayout TableLayoutOf(MathObj table) {
     return l;
 }
 
-oZone TableCellRect(MathObj table, int32_t cell) {
-    const TableLayout l = TableLayoutOf(table);
+namespace {
+
+oZone CellRectIn(const TableLayout& l, MathObj table, int32_t cell) {
     const int32_t h = l.lineHeight;
     const int32_t height = h * CELL_HEIGHT_NUM / CELL_HEIGHT_DEN;
     oZone z{};
@@ -306,6 +307,12 @@ oZone TableCellRect(MathObj table, int32_t cell) {
     z.right = z.left + l.valueColumn;
     z.bottom = z.top + height;
     return z;
+}
+
+} // namespace
+
+oZone TableCellRect(MathObj table, int32_t cell) {
+    return CellRectIn(TableLayoutOf(table), table, cell);
 }
 
 void PlaceCellEditor(MathObj table) {
@@ -487,7 +494,7 @@ void DrawTable(MathObj table) {
         if (cell == selected) {
             return;
         }
-        const oZone z = Offset(TableCellRect(table, cell), left, top);
+        const oZone z = Offset(CellRectIn(l, table, cell), left, top);
         DrawNumberText(CellText(v), z.left, GlyphLine(z.top, h));
     };
     const std::array<int32_t, 3> lineLabels = {rid_DomainString, rid_PointsString, rid_RangeString};
@@ -542,7 +549,7 @@ void DrawTable(MathObj table) {
             if (cell == selected) {
                 continue;
             }
-            const oZone z = Offset(TableCellRect(table, cell), left, top);
+            const oZone z = Offset(CellRectIn(l, table, cell), left, top);
             DrawNumberText(CellText(TableValues(table)[cell]), z.left, glyph);
         }
         if (k % RULE_EVERY == RULE_EVERY - 1 && k != fields.count - 1) {
