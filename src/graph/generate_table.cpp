@@ -38,6 +38,8 @@ NewTableSettings _newTableSettings;
 
 namespace {
 
+// The relative precision of a number shown with "%g".
+constexpr double SEPARATION_DIGITS = 1e-5;
 // A curve without samples is tabulated at this many points.
 constexpr int32_t CURVE_TABLE_POINTS = 100;
 // The fraction of the range where the probe evaluates: away from the ends, where functions
@@ -85,7 +87,15 @@ bool AskNewTableRange(MathObj function, OwnedObj& var) {
     }
     const double points = std::floor(ParseNumText(record.numPoints.data()) + 0.5);
     const double start = ParseNumText(record.start.data());
-    const double separation = ParseNumText(record.separation.data());
+    double separation = ParseNumText(record.separation.data());
+    const double end = ParseNumText(record.end.data());
+    // The fields show six digits: a separation that agrees with the range to that precision
+    // is the range's own, so that the last point lands on the end.
+    const double exact = points > 1 ? (end - start) / (points - 1) : separation;
+    if (std::isfinite(exact) &&
+        std::fabs(separation - exact) <= SEPARATION_DIGITS * std::fabs(exact)) {
+        separation = exact;
+    }
     if (!(points >= 1 && points <= MAX_TABLE_POINTS) || !std::isfinite(start) ||
         !std::isfinite(separation)) {
         xThrowError(BadRangeError);
@@ -93,7 +103,7 @@ bool AskNewTableRange(MathObj function, OwnedObj& var) {
     _newTableSettings.numPoints = static_cast<long>(points);
     _newTableSettings.start = start;
     _newTableSettings.separation = separation;
-    _newTableSettings.end = ParseNumText(record.end.data());
+    _newTableSettings.end = end;
     _newTableSettings.complex = record.complex != 0;
     const int32_t row = record.selectedRow;
     var = row >= 0 && static_cast<size_t>(row) < vars.size()

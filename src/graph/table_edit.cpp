@@ -65,7 +65,7 @@ int32_t DisplayDigits() {
 // The cell after `cell`: the header fields in turn, then the values; the last value gets a
 // new undefined one after it. NO_CELL when there is nothing to move from.
 int32_t NextCell(MathObj table, int32_t cell) {
-    TablePayload& fields = TableFields(table);
+    const TablePayload& fields = TableFields(table);
     const int32_t width = TableValueWidth(table);
     switch (cell) {
     case TABLE_START_FIELD:
@@ -89,9 +89,10 @@ int32_t NextCell(MathObj table, int32_t cell) {
     if (cell + 1 < fields.count * width) {
         return cell + 1;
     }
+    // The block may move as it grows.
     TableSetCount(table, fields.count + 1, true);
     Changed(table);
-    return (fields.count - 1) * width;
+    return (TableFields(table).count - 1) * width;
 }
 
 void ToggleHeaderNow(MathObj table) {
@@ -172,9 +173,10 @@ void TableSync(MathObj table) {
 }
 
 void TableSelectCell(MathObj table, int32_t cell) {
-    TablePayload& fields = TableFields(table);
-    const int32_t old = fields.selectedCell;
+    const int32_t old = TableFields(table).selectedCell;
     TableSync(table);
+    // Fetched after the write-back, which may have moved the block.
+    TablePayload& fields = TableFields(table);
     fields.selectedCell = cell;
     fields.flags &= static_cast<uint8_t>(~TABLE_EDIT_PENDING);
     const MathObj editor = EditorOf(table);

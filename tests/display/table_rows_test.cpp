@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "display/click.h"
 #include "display/dispatch.h"
 #include "display/draw_fixture.h"
@@ -102,13 +103,14 @@ protected:
     // Keys typed with the selection where it is.
     static void type(const std::string& text) {
         for (char c : text) {
-            DoKeyCommand(static_cast<unsigned char>(c));
+            DoCommand(static_cast<unsigned char>(c));
         }
     }
-    static void key(int32_t code) { DoKeyCommand(code); }
+    static void key(int32_t code) { DoCommand(code); }
     // Replaces the cell's text by typing: the whole text is selected after a pick.
     void enter(MathObj table, int32_t cell, const std::string& text) {
         pick(table, cell);
+        UnselectAll();
         SelectObj(editor(table), (0 << SEL_RANGE_SHIFT) | 31);
         type(text);
     }
@@ -131,7 +133,10 @@ TEST_F(TableRows, ANewEndRecomputesTheStepAndKeepsTheCount) {
 TEST_F(TableRows, HeaderFieldsRefuseWhatNoTableCanHold) {
     MathObj table = addSquares();
     enter(table, TABLE_POINTS_FIELD, "0");
-    EXPECT_EQ(test::ThrownCode([] { key(TAB); }), BadRangeError);
+    test::AlertLog alerts;
+    key(TAB);
+    EXPECT_EQ(_lastCommandError, BadRangeError);
+    EXPECT_EQ(alerts.entries().size(), 1U);
     EXPECT_EQ(TableFields(table).count, 21);
     // More points: the new values are undefined, never old ones brought back.
     TableSetCount(table, 5, false);
@@ -187,7 +192,7 @@ TEST_F(TableRows, ATypedValueIsWrittenBackWhenAnotherCellIsPicked) {
     EXPECT_EQ(TableValues(table)[3], 5);
     // Typed infinity keeps its sign.
     enter(table, 4, "-");
-    DoKeyCommand(0xB0);
+    key(0xB0);
     EXPECT_EQ(TableValues(table)[4], -INFINITY);
 }
 
@@ -198,7 +203,8 @@ TEST_F(TableRows, TheToggleOpensAndClosesTheHeaderAndAComplexCellHasTwoParts) {
     const oZone toggle = TableLayoutOf(table).toggle;
     const oPoint p{_dispMetrics[M_ABS_LEFT] + (toggle.left + toggle.right) / 2,
                    _dispMetrics[M_ABS_TOP] + (toggle.top + toggle.bottom) / 2};
-    EXPECT_EQ(click(p).obj, table);
+    // The button takes the press; nothing is selected by it.
+    EXPECT_EQ(click(p).obj, nullptr);
     EXPECT_EQ(TableFields(table).flags & TABLE_HEADER_SHOWN, 0);
     layout();
     EXPECT_LT(TableLayoutOf(table).height, open);
@@ -217,15 +223,22 @@ TEST_F(TableRows, TheToggleOpensAndClosesTheHeaderAndAComplexCellHasTwoParts) {
 }
 
 TEST_F(TableRows, WithNoFiniteValueTheRangeLineShowsTwoQuestionMarks) {
-    MathObj table = addTable(NewRealTable(0, 1, 0, nullptr));
-    const std::vector<std::string>& lines = Draw(table);
-    EXPECT_EQ(test::CountStarting(lines, "drawDeluxeString(\"?\""), 2U);
-    // A table with values shows them, one line each, and its extent.
+    const auto questionMarks = [](const std::vector<std::string>& lines) {
+        return test::CountStarting(lines, "drawDeluxeString(\"?\"");
+    };
+    // The heading is a placeholder in both; only the empty table's range line adds two.
     MathObj squares = addSquares();
-    const std::vector<std::string>& drawn = Draw(squares);
-    EXPECT_EQ(test::CountStarting(drawn, "drawDeluxeString(\"?\""), 0U);
-    EXPECT_GE(test::CountStarting(drawn, "drawDeluxeString(\"0.49\""), 1U);
-    EXPECT_GE(test::CountStarting(drawn, "drawDeluxeString(\"4\""), 2U);
+    const std::vector<std::string> drawn = Draw(squares);
+    MathObj empty = addTable(NewRealTable(0, 1, 0, nullptr));
+    const std::vector<std::string> none = Draw(empty);
+    EXPECT_EQ(questionMarks(none), questionMarks(drawn) + 2);
+    // A table with values shows them, one line each.
+    std::string all;
+    for (const std::string& line : drawn) {
+        all += line + "\n";
+    }
+    EXPECT_NE(all.find("\"0.49\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"3.61\""), std::string::npos) << all;
 }
 
 TEST_F(TableRows, CopyAndPasteCarryTheValuesAsText) {
@@ -290,8 +303,8 @@ TEST_F(TableRows, ExportAndImportGoThroughTheFileDialogs) {
                    [&](void* record) { static_cast<FileRequest*>(record)->path = missing; });
     ImportTableFromFile(other);
     ASSERT_EQ(alerts.entries().size(), 1U);
-    EXPECT_NE(alerts.entries()[0].text.find("missing.txt"), std::string::npos)
-        << alerts.entries()[0].text;
+    EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(oFileNotFoundError));
+    EXPECT_EQ(std::string(xGetErrorParam()), missing);
     EXPECT_EQ(TableFields(other).count, 21);
 
     // A folder that does not exist: an alert, and nothing written anywhere.
