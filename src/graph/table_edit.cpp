@@ -8,7 +8,6 @@
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
 #include "display/replace.h"
-#include "display/row_controls.h"
 #include "graph/table_transfer.h"
 #include "graph/table_view.h"
 #include "math/numbers.h"
@@ -96,38 +95,22 @@ int32_t NextCell(MathObj table, int32_t cell) {
 }
 
 void ToggleHeaderNow(MathObj table) {
-    TablePayload& fields = TableFields(table);
     TableSelectCell(table, TABLE_NO_CELL);
-    fields.flags ^= TABLE_HEADER_SHOWN;
+    TableFields(table).flags ^= TABLE_HEADER_SHOWN;
     Changed(table);
     SelectObj(table, SEL_WHOLE);
     RevealSelection();
 }
 
-template <void (*F)(MathObj)>
-void Tracked(MathObj table, oWidget& /*pane*/) {
-    F(table);
-}
+using TableButton = void (*)(MathObj);
 
-struct TableButton {
-    void (*direct)(MathObj);
-    TrackAction tracked;
-};
+constexpr TableButton HEADER_BUTTONS[4] = {&ExportTableToFile, &ImportTableFromFile,
+                                           &CopyTableToClipboard, &PasteIntoTable};
 
-constexpr TableButton TOGGLE_BUTTON{&ToggleHeaderNow, &Tracked<&ToggleHeaderNow>};
-constexpr TableButton HEADER_BUTTONS[4] = {{&ExportTableToFile, &Tracked<&ExportTableToFile>},
-                                           {&ImportTableFromFile, &Tracked<&ImportTableFromFile>},
-                                           {&CopyTableToClipboard, &Tracked<&CopyTableToClipboard>},
-                                           {&PasteIntoTable, &Tracked<&PasteIntoTable>}};
-
-// A button pressed: tracked in the notebook's view while there is one (the action runs when
-// it is released over the button), else run at once.
-void PressButton(MathObj table, const oZone& zone, const TableButton& button) {
-    if (_notebookPort != nullptr) {
-        (void)TrackObjDrag(zone, *_notebookPort, button.tracked, table);
-        return;
-    }
-    button.direct(table);
+// A button pressed acts at once: a release tracked in the notebook's view is lost when the
+// click is quicker than the program reaches the tracking, and the button would do nothing.
+void PressButton(MathObj table, TableButton button) {
+    button(table);
 }
 
 bool Inside(const oZone& z, oPoint p) {
@@ -207,13 +190,9 @@ bool TableClick(MathObj table, oPoint anchor, oPoint current, SelRec* result) {
     const oPoint p{anchor.x - box.left, anchor.y - box.top};
     const TableLayout l = TableLayoutOf(table);
     const bool press = anchor.x == current.x && anchor.y == current.y;
-    const auto absolute = [&box](const oZone& z) {
-        return oZone{
-            z.left + box.left, z.top + box.top, z.right + box.left, z.bottom + box.top, 0, 0};
-    };
     if (Inside(l.toggle, p)) {
         if (press) {
-            PressButton(table, absolute(l.toggle), TOGGLE_BUTTON);
+            PressButton(table, &ToggleHeaderNow);
         }
         result->set(nullptr, 0);
         return true;
@@ -226,13 +205,7 @@ bool TableClick(MathObj table, oPoint anchor, oPoint current, SelRec* result) {
         const int32_t buttonWidth = l.buttons.width() / 4;
         const int32_t i = buttonWidth > 0 ? (p.x - l.buttons.left) / buttonWidth : 0;
         if (press && i >= 0 && i < 4) {
-            const oZone z{l.buttons.left + i * buttonWidth,
-                          l.buttons.top,
-                          l.buttons.left + (i + 1) * buttonWidth,
-                          l.buttons.bottom,
-                          0,
-                          0};
-            PressButton(table, absolute(z), HEADER_BUTTONS[i]);
+            PressButton(table, HEADER_BUTTONS[i]);
         }
         result->set(nullptr, 0);
         return true;

@@ -68,6 +68,14 @@ void ClickScreen(oPoint p) {
     Settle();
 }
 
+// A press held as a hand holds it, so that a button drawn in a row tracks it and acts on
+// its release.
+void PressScreen(oPoint p) {
+    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+          " mousedown 1 sleep 0.4 mouseup 1");
+    Settle();
+}
+
 // Opens the menus along the path in the view's menu bar and clicks the last item.
 void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
     auto* menus = static_cast<WindowMenus*>(WindowOf(view)->menuBar);
@@ -173,7 +181,7 @@ TEST_F(TableRowsX11, AGeneratedTableIsEditedTransformedSavedAndReadBack) {
     Screenshot("table-1-generated.png");
 
     // Open the header and type a new end: the step follows, the count stays.
-    ClickScreen(TablePoint(view, table, TableLayoutOf(table).toggle));
+    PressScreen(TablePoint(view, table, TableLayoutOf(table).toggle));
     ASSERT_NE(TableFields(table).flags & TABLE_HEADER_SHOWN, 0);
     Screenshot("table-2-header-open.png");
     ClickScreen(TablePoint(view, table, TableCellRect(table, TABLE_END_FIELD)));
