@@ -199,8 +199,16 @@ TEST_F(TableRowsX11, AGeneratedTableIsEditedTransformedSavedAndReadBack) {
         erase += "BackSpace ";
     }
     Keys(erase + "5");
-    ClickScreen(TablePoint(view, table, TableCellRect(table, 20)));
+    Screenshot("table-3-typed.png");
+    ASSERT_EQ(ObjText(GetSubObj(table, TABLE_CELL_EDITOR)), "5");
+    // Tab writes the value back and walks on to the last value, lower than the window shows.
+    std::string tabs;
+    for (int32_t i = 3; i < 20; ++i) {
+        tabs += "Tab ";
+    }
+    Keys(tabs);
     EXPECT_EQ(TableValues(table)[3], 5);
+    ASSERT_EQ(TableFields(table).selectedCell, 20);
     Keys("Tab");
     ASSERT_EQ(TableFields(table).count, 22);
     EXPECT_TRUE(std::isnan(TableValues(table)[21]));
