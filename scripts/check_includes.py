@@ -101,6 +101,12 @@ ALLOWED = [
      "grid"),
     ("display/pointer_hints.cpp", "graph/graph_click.h",
      "over a graph the pointer and its help follow the frame's controls and plot area"),
+    ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/table_view.h",
+     "value-table rows are measured and drawn by the table code"),
+    ("display/click.cpp|display/key_handlers.cpp", "graph/table_edit.h",
+     "a press on a value table picks its cell, and keys typed into the cell editor go to it"),
+    ("display/paste_commands.cpp|display/comment_paste.cpp", "graph/table_transfer.h",
+     "pasted columns of numbers become a value table"),
 
     # The engine (math/) above its layer: one header per entry, the files that use it listed.
     (["math/conclusions.cpp", "math/declarations.cpp", "math/integrate_by_parts.cpp",
@@ -232,6 +238,8 @@ ALLOWED = [
      "clicks, right clicks and pointer hints in a notebook are read by the display"),
     (["notebook/key_replay.cpp", "notebook/notebook_keys.cpp"], "display/dispatch.h",
      "keys typed and replayed are sent as commands through the dispatcher"),
+    ("notebook/text_edit.cpp", "graph/table_edit.h",
+     "deleting the whole text of a value table's cell editor empties the cell or its line"),
     (["notebook/move_selection.cpp", "notebook/text_edit.cpp"], "display/command_codes.h",
      "selection moves and text edits are named by their command codes"),
     (["notebook/move_selection.cpp", "notebook/operator_insert.cpp", "notebook/text_edit.cpp"],

@@ -15,6 +15,7 @@
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
 #include "display/row_controls.h"
+#include "graph/table_edit.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
@@ -208,6 +209,9 @@ void ClickCommentRow(MathObj row, oPoint a, oPoint b, SelRec* result) {
 void ClickValueTable(MathObj row, oPoint a, oPoint b, SelRec* result) {
     const MathObj first = Child(row, 0);
     if (first != nullptr && ClickTest(first, a, b, result)) {
+        return;
+    }
+    if (TableClick(row, a, b, result)) {
         return;
     }
     RowClick(row, a, b, result, true);

@@ -17,6 +17,7 @@
 #include "editor/text_items.h"
 #include "editor/text_style.h"
 #include "framework/scoped_value.h"
+#include "graph/table_transfer.h"
 #include "math/comment_rows.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -108,9 +109,13 @@ bool PasteText(const std::string& text) {
         }
         return true;
     }
-    // Number tables are typed as text until tables can be pasted.
-    InsertIntoComment(code != nullptr && kind != TEXT_SYNTAX_NUMBERS ? std::move(code)
-                                                                     : OwnedItem(TypedText(text)));
+    if (kind == TEXT_SYNTAX_NUMBERS) {
+        // Columns of numbers become a value table after the comment.
+        EndCommentEdit();
+        PasteTableText(text);
+        return true;
+    }
+    InsertIntoComment(code != nullptr ? std::move(code) : OwnedItem(TypedText(text)));
     return true;
 }
 

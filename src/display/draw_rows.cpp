@@ -22,6 +22,7 @@
 #include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_rows.h"
+#include "graph/table_view.h"
 #include "math/comment_rows.h"
 #include "math/statement.h"
 #include "math/steps.h"
@@ -234,8 +235,10 @@ void DrawGraphRow(MathObj row) {
     DrawRowRule(row, false);
 }
 
+// Drawn directly: the value lines are drawn only where the update area needs them, and the
+// cell editor changes without the row being laid out again.
 void DrawTableRow(MathObj row) {
-    PixHashDraw(row, RowBox(), [row] { DrawTable(row); });
+    DrawTable(row);
 }
 
 void DrawRootTheory(MathObj row) {

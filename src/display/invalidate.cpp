@@ -19,6 +19,7 @@
 #include "notebook/notebook_view.h"
 #include "notebook/outline.h"
 #include "notebook/pix_hash.h"
+#include "numeric/value_table.h"
 
 namespace qv {
 namespace {
@@ -230,6 +231,10 @@ void InvalObj(MathObj obj) {
     InvalObjRect(obj);
     const MathObj parent = ParentOf(obj);
     if (parent != nullptr && ObjType(parent) == OBJ_VALUE_TABLE && IndexInParent(obj) == 1) {
+        // An edit of the cell text waits to be written back into its cell.
+        if (TableFields(parent).selectedCell != TABLE_NO_CELL) {
+            TableFields(parent).flags |= TABLE_EDIT_PENDING;
+        }
         return;
     }
     std::vector<SavedBox> chain;

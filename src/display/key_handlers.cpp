@@ -18,6 +18,7 @@
 #include "display/key_classes.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "graph/table_edit.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
@@ -399,6 +400,11 @@ void KeyOnNumberText(const SelRec& entry) {
             entry.typeIntoText();
             return;
         }
+    }
+    // The cell editor of a value table hands the other keys to its table.
+    if (InValueTableRow(obj)) {
+        TableCellText(entry);
+        return;
     }
     if (IsSpaceKey()) {
         entry.splitNameAtCaret();

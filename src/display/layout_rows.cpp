@@ -18,6 +18,7 @@
 #include "gen/rids.h"
 #include "graph/graph_objects.h"
 #include "graph/graph_rows.h"
+#include "graph/table_view.h"
 #include "math/declarations.h"
 #include "math/rule_rows.h"
 #include "math/statement.h"
@@ -32,10 +33,6 @@ namespace {
 
 auto& M = _dispMetrics;
 
-// Value tables are measured by their own code once it exists; until then they keep a fixed
-// frame.
-constexpr int32_t TABLE_FIXED_WIDTH = 200;
-constexpr int32_t TABLE_FIXED_HEIGHT = 100;
 // Graph and sub-theory widths are rounded up to a multiple of 32 with 2 pixels to spare.
 constexpr int32_t WIDTH_ROUND = 32;
 constexpr int32_t WIDTH_ROUND_SLACK = 2;
@@ -189,9 +186,9 @@ void SizeGraphRow(MathObj row) {
     SetMeasure(Measure{size.height, RoundedWidth(size.width), size.baseline});
 }
 
-void SizeTableRow(MathObj /*row*/) {
-    SetMeasure(
-        Measure{TABLE_FIXED_HEIGHT, RoundedWidth(TABLE_FIXED_WIDTH), TABLE_FIXED_HEIGHT / 2});
+void SizeTableRow(MathObj row) {
+    const TableSize size = SizeTable(row);
+    SetMeasure(Measure{size.height, RoundedWidth(size.width), size.baseline});
 }
 
 void SizeRootTheory(MathObj row) {

@@ -19,6 +19,7 @@
 #include "editor/text_style.h"
 #include "framework/memory_stream.h"
 #include "framework/scoped_value.h"
+#include "graph/table_transfer.h"
 #include "math/comment_rows.h"
 #include "math/knowledge.h"
 #include "math/store.h"
@@ -197,8 +198,13 @@ bool PasteText(int32_t flags) {
         PasteRows(*text);
         return true;
     }
-    if (GuessTextSyntax(*text, xHelpScriptClass()).kind == TEXT_SYNTAX_MATH) {
+    const char kind = GuessTextSyntax(*text, xHelpScriptClass()).kind;
+    if (kind == TEXT_SYNTAX_MATH) {
         PasteMathText(*text);
+        return true;
+    }
+    if (kind == TEXT_SYNTAX_NUMBERS) {
+        PasteTableText(*text);
         return true;
     }
     PasteProse(*text);

@@ -4,6 +4,7 @@
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "gen/rids.h"
+#include "graph/table_edit.h"
 #include "math/error_obj.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -44,6 +45,8 @@ void TableFFT(int32_t sign) {
             if (source == nullptr || ObjType(source) != OBJ_VALUE_TABLE) {
                 ThrowErrorObj(BadFFTError, entry.obj);
             }
+            // A value still in the cell editor counts.
+            TableSync(source);
             bool truncated = false;
             OwnedObj table(TableTransform(source, sign, &truncated));
             if (truncated) {

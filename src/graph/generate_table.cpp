@@ -10,8 +10,11 @@
 #include "dialogs/table_dialogs.h"
 #include "display/highlight.h"
 #include "graph/fft_command.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/statement.h"
@@ -21,6 +24,7 @@
 #include "math/types.h"
 #include "math/var_list.h"
 #include "notebook/notebook.h"
+#include "notebook/range.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
@@ -34,6 +38,10 @@ NewTableSettings _newTableSettings;
 
 namespace {
 
+// The relative precision of a number shown with "%g".
+constexpr double SEPARATION_DIGITS = 1e-5;
+// A curve without samples is tabulated at this many points.
+constexpr int32_t CURVE_TABLE_POINTS = 100;
 // The fraction of the range where the probe evaluates: away from the ends, where functions
 // are often special.
 constexpr double PROBE_AT = 0.851;
@@ -79,7 +87,15 @@ bool AskNewTableRange(MathObj function, OwnedObj& var) {
     }
     const double points = std::floor(ParseNumText(record.numPoints.data()) + 0.5);
     const double start = ParseNumText(record.start.data());
-    const double separation = ParseNumText(record.separation.data());
+    double separation = ParseNumText(record.separation.data());
+    const double end = ParseNumText(record.end.data());
+    // The fields show six digits: a separation that agrees with the range to that precision
+    // is the range's own, so that the last point lands on the end.
+    const double exact = points > 1 ? (end - start) / (points - 1) : separation;
+    if (std::isfinite(exact) &&
+        std::fabs(separation - exact) <= SEPARATION_DIGITS * std::fabs(exact)) {
+        separation = exact;
+    }
     if (!(points >= 1 && points <= MAX_TABLE_POINTS) || !std::isfinite(start) ||
         !std::isfinite(separation)) {
         xThrowError(BadRangeError);
@@ -87,7 +103,7 @@ bool AskNewTableRange(MathObj function, OwnedObj& var) {
     _newTableSettings.numPoints = static_cast<long>(points);
     _newTableSettings.start = start;
     _newTableSettings.separation = separation;
-    _newTableSettings.end = ParseNumText(record.end.data());
+    _newTableSettings.end = end;
     _newTableSettings.complex = record.complex != 0;
     const int32_t row = record.selectedRow;
     var = row >= 0 && static_cast<size_t>(row) < vars.size()
@@ -185,7 +201,64 @@ OwnedObj EntryFunction(const SelRec& entry) {
     return function;
 }
 
+// The function of a curve: its point expression, or the last element of a vector point.
+OwnedObj CurveFunction(MathObj curve) {
+    MathObj point = Child(curve, 1);
+    if (point != nullptr && ObjType(point) == OBJ_MATRIX && SubObjCount(point) > 0) {
+        point = GetSubObj(point, SubObjCount(point) - 1);
+    }
+    return OwnedObj(point != nullptr ? DupObj(point) : NewPlaceholderObj());
+}
+
+// The first curve of a graph, or null.
+MathObj FirstCurve(MathObj graph) {
+    for (int32_t i = FirstProp(graph); i < SubObjCount(graph); ++i) {
+        const MathObj row = GetSubObj(graph, i);
+        if (row != nullptr && ObjType(row) == OBJ_CURVE) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void BuildTableFromCurve(MathObj curve) {
+    const int32_t samples = CurveSampleCount(ElemBuffer(curve));
+    const int32_t points = samples > 0 ? 2 * samples : CURVE_TABLE_POINTS;
+    OwnedObj function = CurveFunction(curve);
+    const MathObj graph = GraphOf(curve);
+    if (graph != nullptr) {
+        // The range's ends are the graph's bound symbols, which its scales set.
+        SetGraphScales(graph);
+    }
+    if (MathObj theory = TheoryOf(curve)) {
+        SetTheoryImmature(theory);
+    }
+    OwnedObj var;
+    {
+        Range range;
+        const MathObj span = Child(curve, 2);
+        if (span == nullptr) {
+            ThrowErrorObj(BadRangeSpecError, curve);
+        }
+        try {
+            range.initFromExpr(span, points - 1, RANGE_INTERVALS);
+        } catch (...) {
+            RangeFree(range);
+            throw;
+        }
+        _newTableSettings.start = range.start;
+        _newTableSettings.end = range.end;
+        _newTableSettings.separation = range.step;
+        var.reset(range.variable != nullptr ? DupObj(range.variable) : nullptr);
+        RangeFree(range);
+    }
+    // points - 1 intervals have points ends.
+    _newTableSettings.numPoints = points;
+    KnBuild(function.get());
+    BuildValueTable(graph != nullptr ? graph : curve, function.get(), std::move(var));
+}
 
 void GenerateTable() {
     if (_curNotebook == nullptr) {
@@ -203,6 +276,12 @@ void GenerateTable() {
             if (entry.obj == nullptr) {
                 break;
             }
+            const MathObj row = GetSelProp(entry.obj);
+            if (row != nullptr && ObjType(row) == OBJ_CURVE) {
+                handled = true;
+                BuildTableFromCurve(row);
+                continue;
+            }
             OwnedObj function = EntryFunction(entry);
             if (function == nullptr) {
                 continue;
@@ -214,7 +293,11 @@ void GenerateTable() {
             OwnedObj var(FindVarOfClass(function.get(), nullptr, nullptr, 0, false));
             BuildValueTable(GetSelProp(entry.obj), function.get(), std::move(var));
         }
-        if (!handled) {
+        const MathObj graph = handled ? nullptr : CurrentGraph();
+        const MathObj curve = graph != nullptr ? FirstCurve(graph) : nullptr;
+        if (curve != nullptr) {
+            BuildTableFromCurve(curve);
+        } else if (!handled) {
             const OwnedObj placeholder(NewPlaceholderObj());
             BuildValueTable(nullptr, placeholder.get(), OwnedObj());
         }

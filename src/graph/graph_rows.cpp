@@ -256,9 +256,4 @@ void DrawGraphInPane(MathObj graph) {
     (void)LinesUnderFrame(graph, top, width, true);
 }
 
-void DrawTable(MathObj /*table*/) {
-    const auto& m = M();
-    FrameBox(oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0});
-}
-
 } // namespace qv

@@ -31,7 +31,5 @@ struct GraphSize {
 // Draws the graph in the current port at the current absolute box: the plot's picture, its
 // placeholder or the standby frame (queueing the graph), and the lines under the frame.
 void DrawGraphInPane(MathObj graph);
-// Draws a value table at the current absolute box: its framed box.
-void DrawTable(MathObj table);
 
 } // namespace qv

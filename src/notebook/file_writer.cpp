@@ -395,6 +395,13 @@ void WriteComment(MathObj row) {
 
 // The header line, the values one a line, then the definition in parentheses.
 void WriteTableRow(MathObj row) {
+    // A cell edit still in its editor is saved with the table; one the table refuses (a
+    // number of points out of range) leaves the table as it was.
+    try {
+        (void)TableSyncValue(row);
+    } catch (const QvError&) {
+        // The refused edit is dropped; the table is written as it stands.
+    }
     const TablePayload& fields = TableFields(row);
     const int32_t flags = ((fields.flags & TABLE_HEADER_SHOWN) != 0 ? 1 : 0) |
                           ((fields.flags & TABLE_ALT_TITLE) != 0 ? 2 : 0);

@@ -5,6 +5,7 @@
 
 #include "app/assert_log.h"
 #include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -209,6 +210,95 @@ TableValue TableValueAt(MathObj table, double x) {
         (k == 0 ? result.re : result.im) = v;
     }
     return result;
+}
+
+double TableEnd(MathObj table) {
+    const TablePayload& fields = TableFields(table);
+    return fields.start + (fields.count - 1) * fields.step;
+}
+
+double TableCellValue(MathObj table, int32_t cell) {
+    const TablePayload& fields = TableFields(table);
+    switch (cell) {
+    case TABLE_START_FIELD:
+        return fields.start;
+    case TABLE_END_FIELD:
+        return TableEnd(table);
+    case TABLE_POINTS_FIELD:
+        return fields.count;
+    case TABLE_STEP_FIELD:
+        return fields.step;
+    default:
+        break;
+    }
+    if (cell < 0 || cell >= fields.count * TableValueWidth(table)) {
+        return Undefined();
+    }
+    return TableValues(table)[cell];
+}
+
+bool TableSyncValue(MathObj table) {
+    TablePayload& fields = TableFields(table);
+    const int32_t cell = fields.selectedCell;
+    if ((fields.flags & TABLE_EDIT_PENDING) == 0 || cell == TABLE_NO_CELL) {
+        fields.flags &= static_cast<uint8_t>(~TABLE_EDIT_PENDING);
+        return false;
+    }
+    // The mark goes first: a refused value is not offered again by the next write-back.
+    fields.flags &= static_cast<uint8_t>(~TABLE_EDIT_PENDING);
+    const MathObj editor = Child(table, TABLE_CELL_EDITOR);
+    if (editor == nullptr) {
+        return false;
+    }
+    const double v = NumTextObjValue(editor);
+    const bool header = cell < 0;
+    if (header && cell != TABLE_POINTS_FIELD && !std::isfinite(v)) {
+        xThrowError(BadRangeError);
+    }
+    switch (cell) {
+    case TABLE_START_FIELD:
+        if (v == fields.start) {
+            return false;
+        }
+        fields.start = v;
+        return true;
+    case TABLE_END_FIELD: {
+        // With one point there is no interval to stretch: the step stays.
+        if (fields.count < 2) {
+            return false;
+        }
+        const double step = (v - fields.start) / (fields.count - 1);
+        if (step == fields.step || !std::isfinite(step)) {
+            return false;
+        }
+        fields.step = step;
+        return true;
+    }
+    case TABLE_POINTS_FIELD: {
+        if (!(v >= 1 && v <= MAX_TABLE_POINTS)) {
+            xThrowError(BadRangeError);
+        }
+        const auto n = static_cast<int32_t>(v);
+        if (n == fields.count) {
+            return false;
+        }
+        TableSetCount(table, n, false);
+        return true;
+    }
+    case TABLE_STEP_FIELD:
+        if (v == fields.step) {
+            return false;
+        }
+        fields.step = v;
+        return true;
+    default:
+        break;
+    }
+    if (cell < 0 || cell >= fields.count * TableValueWidth(table)) {
+        return false;
+    }
+    TableValues(table)[cell] = v;
+    return true;
 }
 
 void NumTableLookup(MathObj argument, MathObj table) {

@@ -91,4 +91,15 @@ struct TableValue {
 // argument is not a scalar.
 void NumTableLookup(MathObj argument, MathObj table);
 
+// The argument of the last value: start + (count - 1) * step.
+[[nodiscard]] double TableEnd(MathObj table);
+// The number a cell shows: a header field (start, end, points, step) or a value slot; NaN for
+// no cell or a slot beyond the values.
+[[nodiscard]] double TableCellValue(MathObj table, int32_t cell);
+// Writes the edited text of the selected cell back into the table when an edit is pending,
+// and clears the pending mark. Returns true when the table changed. A start, end or step
+// that is not a finite number, or a number of points outside 1..MAX_TABLE_POINTS, throws
+// 66172 and keeps the table as it was.
+bool TableSyncValue(MathObj table);
+
 } // namespace qv

@@ -129,23 +129,23 @@ void KeepButtonCentres(const std::vector<ButtonBox>& before) {
     }
 }
 
-// True when a text field lies anywhere inside `w`.
-bool HasTextField(Widget w) {
+// The first text field of a dialog, in the order its items were made; null when none.
+Widget FirstTextField(Widget w) {
     if (XmIsText(w) || XmIsTextField(w)) {
-        return true;
+        return w;
     }
     if (!XtIsComposite(w)) {
-        return false;
+        return nullptr;
     }
     WidgetList children = nullptr;
     Cardinal count = 0;
     XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     for (Cardinal i = 0; i < count; ++i) {
-        if (HasTextField(children[i])) {
-            return true;
+        if (Widget field = FirstTextField(children[i])) {
+            return field;
         }
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -230,14 +230,16 @@ void xSetDefaultButton(Widget dialog, int32_t buttonRid) {
     // The form would shrink to its items once the buttons move back; it keeps its size.
     XtVaSetValues(dialog, XmNresizePolicy, XmRESIZE_GROW, nullptr);
     const std::vector<ButtonBox> before = PushButtonBoxes(dialog);
-    XtVaSetValues(dialog, XmNdefaultButton, button, XmNinitialFocus, button, nullptr);
+    // A dialog with a text field starts with the focus in it, so typing goes there and no
+    // button shows the focus frame; Return still presses the default button.
+    Widget field = FirstTextField(dialog);
+    XtVaSetValues(dialog, XmNdefaultButton, button, XmNinitialFocus,
+                  field != nullptr ? field : button, nullptr);
     KeepButtonCentres(before);
     // The toolkit orders a dialog's buttons by place and would give the focus, and with it
     // the default frame that Return presses, to the leftmost one ("Acknowledgements" before
-    // "OK"). A dialog with a text field keeps the focus there, so typing goes into it.
-    if (!HasTextField(dialog)) {
-        (void)XmProcessTraversal(button, XmTRAVERSE_CURRENT);
-    }
+    // "OK", "Cancel" before "OK").
+    (void)XmProcessTraversal(field != nullptr ? field : button, XmTRAVERSE_CURRENT);
 }
 
 int32_t xModalDialog(Widget dialog) {

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,9 +11,12 @@
 #include "app/error_stack.h"
 #include "dialogs/table_dialogs.h"
 #include "display/command_codes.h"
+#include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "graph/fft_command.h"
 #include "graph/generate_table.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
 #include "graph/ode_command.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -341,6 +345,75 @@ TEST_F(GenerateTableCommand, TheKeyCommandBuildsATableToo) {
     MathObj table = RowAfter(row);
     ASSERT_EQ(ObjType(table), OBJ_VALUE_TABLE);
     EXPECT_EQ(TableFields(table).count, 11);
+    UndoReset();
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// A graph of x^2 over 0 : 2 whose curve has its 96 samples, in the notebook.
+class CurveTable : public GenerateTableCommand {
+protected:
+    CurveTable()
+        : saved(_dispMetrics) {
+        _dispMetrics[M_SCALE] = 16;
+        graph = NewGraphObj(test::ReadExpr("0...2"), test::ReadExpr("0...4"));
+        GraphFieldsOf(graph)->frame = oZone{0, 0, 352, 160, 0, 0};
+        curve = NewLineElem(test::ReadExpr("(x,x^2)"), test::ReadExpr("x=0...2"), 5);
+        AppendRow(curve, graph);
+        AppendRow(graph, root());
+        RebuildKnowledge(root());
+    }
+    ~CurveTable() override { _dispMetrics = saved; }
+    CurveTable(const CurveTable&) = delete;
+    CurveTable& operator=(const CurveTable&) = delete;
+    CurveTable(CurveTable&&) = delete;
+    CurveTable& operator=(CurveTable&&) = delete;
+
+    MathObj graph = nullptr;
+    MathObj curve = nullptr;
+
+private:
+    std::array<int32_t, DISP_METRICS_SIZE> saved;
+};
+
+TEST_F(CurveTable, ASelectedCurveIsTabulatedOverItsRangeAfterItsGraph) {
+    Select({curve});
+    std::string start;
+    std::string end;
+    std::string points;
+    answers.expect("RunNewTableDialog", 1, [&](void* data) {
+        auto* record = static_cast<NewTableRecord*>(data);
+        start = record->start.data();
+        end = record->end.data();
+        points = record->numPoints.data();
+        shown = record->function != nullptr ? test::WriteExpr(record->function) : "";
+    });
+    ASSERT_EQ(ErrorOf(GenerateTable), 0);
+    // Twice the curve's samples, over the curve's range, of the curve's last coordinate.
+    EXPECT_EQ(start, "0");
+    EXPECT_EQ(end, "2");
+    EXPECT_EQ(points, std::to_string(2 * CurveSampleCount(ElemBuffer(curve))));
+    EXPECT_EQ(shown, "x^2");
+    MathObj table = RowAfter(graph);
+    ASSERT_EQ(ObjType(table), OBJ_VALUE_TABLE);
+    const TablePayload& fields = TableFields(table);
+    EXPECT_EQ(fields.count, 2 * CurveSampleCount(ElemBuffer(curve)));
+    EXPECT_NEAR(TableEnd(table), 2, 1e-12);
+    EXPECT_NEAR(TableValues(table)[fields.count - 1], 4, 1e-9);
+    UndoReset();
+}
+
+TEST_F(CurveTable, WithNothingSelectedTheCurrentGraphsCurveIsTabulated) {
+    UnselectAll();
+    SelectAdd(graph, SEL_WHOLE);
+    answers.expect("RunNewTableDialog", 1);
+    UnselectAll();
+    ASSERT_EQ(ErrorOf(GenerateTable), 0);
+    EXPECT_EQ(ObjType(RowAfter(graph)), OBJ_VALUE_TABLE);
     UndoReset();
 }
 

@@ -1,0 +1,319 @@
+// Value-table rows in a laid-out notebook: clicks pick cells, keys typed into the cell
+// editor write back, move between cells, append and delete lines; the header's buttons
+// export, import, copy and paste; what the table draws.
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "display/click.h"
+#include "display/dispatch.h"
+#include "display/draw_fixture.h"
+#include "display/invalidate.h"
+#include "graph/table_edit.h"
+#include "graph/table_transfer.h"
+#include "graph/table_view.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/layout_notebook.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "numeric/calc.h"
+#include "numeric/value_table.h"
+#include "support/alert_log.h"
+#include "support/scripted_answers.h"
+#include "support/stub_clipboard.h"
+#include "support/temp_folder.h"
+#include "support/thrown_code.h"
+#include "x11/file_dialog.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t TAB = 0x6304;
+constexpr int32_t BACKSPACE = 0x6602;
+
+class TableRows : public test::RecordedDrawTest<4000> {
+protected:
+    TableRows() {
+        notebook->settings = settings;
+        notebook->makeCurrent();
+    }
+    ~TableRows() override {
+        UndoReset();
+        UnselectAll();
+        notebook.reset();
+        ClearCurrentNotebook();
+    }
+    TableRows(const TableRows&) = delete;
+    TableRows& operator=(const TableRows&) = delete;
+    TableRows(TableRows&&) = delete;
+    TableRows& operator=(TableRows&&) = delete;
+
+    // A table of x^2 at 0, 0.1, ..., 2 with its header open, laid out.
+    MathObj addSquares() {
+        std::vector<double> values;
+        for (int32_t i = 0; i <= 20; ++i) {
+            values.push_back((i * 0.1) * (i * 0.1));
+        }
+        return addTable(NewRealTable(0, 0.1, 21, values.data()));
+    }
+    MathObj addTable(MathObj table) {
+        TableFields(table).flags |= TABLE_HEADER_SHOWN;
+        AppendRow(table, notebook->root);
+        layout();
+        return table;
+    }
+    void layout() { LayoutNotebook(*test::LayoutTest::port, *notebook); }
+    static MathObj editor(MathObj table) { return GetSubObj(table, TABLE_CELL_EDITOR); }
+
+    // The absolute centre of a cell of a laid-out table.
+    static oPoint cellCentre(MathObj table, int32_t cell) {
+        GetObjBox(table);
+        const oZone z = TableCellRect(table, cell);
+        return oPoint{_dispMetrics[M_ABS_LEFT] + (z.left + z.right) / 2,
+                      _dispMetrics[M_ABS_TOP] + (z.top + z.bottom) / 2};
+    }
+    SelRec click(oPoint p) {
+        SelRec result{nullptr, 0};
+        UnselectAll();
+        if (ClickObj(notebook->root, p, p, &result) && result.obj != nullptr) {
+            SelectObj(result.obj, result.pos);
+        }
+        return result;
+    }
+    // Picks a cell with a click, as the user does.
+    void pick(MathObj table, int32_t cell) {
+        layout();
+        const SelRec hit = click(cellCentre(table, cell));
+        ASSERT_EQ(hit.obj, editor(table));
+        ASSERT_EQ(TableFields(table).selectedCell, cell);
+    }
+    // Keys typed with the selection where it is.
+    static void type(const std::string& text) {
+        for (char c : text) {
+            DoCommand(static_cast<unsigned char>(c));
+        }
+    }
+    static void key(int32_t code) { DoCommand(code); }
+    // Replaces the cell's text by typing: the whole text is selected after a pick.
+    void enter(MathObj table, int32_t cell, const std::string& text) {
+        pick(table, cell);
+        UnselectAll();
+        SelectObj(editor(table), (0 << SEL_RANGE_SHIFT) | 31);
+        type(text);
+    }
+
+    std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
+};
+
+TEST_F(TableRows, ANewEndRecomputesTheStepAndKeepsTheCount) {
+    MathObj table = addSquares();
+    enter(table, TABLE_END_FIELD, "3");
+    key(TAB);
+    EXPECT_DOUBLE_EQ(TableFields(table).step, 0.15);
+    EXPECT_EQ(TableFields(table).count, 21);
+    EXPECT_DOUBLE_EQ(TableEnd(table), 3);
+    // Tab went on to the number of points.
+    EXPECT_EQ(TableFields(table).selectedCell, TABLE_POINTS_FIELD);
+    EXPECT_EQ(ObjText(editor(table)), "21");
+}
+
+TEST_F(TableRows, HeaderFieldsRefuseWhatNoTableCanHold) {
+    MathObj table = addSquares();
+    enter(table, TABLE_POINTS_FIELD, "0");
+    test::AlertLog alerts;
+    key(TAB);
+    EXPECT_EQ(_lastCommandError, BadRangeError);
+    EXPECT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(TableFields(table).count, 21);
+    // More points: the new values are undefined, never old ones brought back.
+    TableSetCount(table, 5, false);
+    enter(table, TABLE_POINTS_FIELD, "8");
+    key(TAB);
+    ASSERT_EQ(TableFields(table).count, 8);
+    EXPECT_TRUE(std::isnan(TableValues(table)[5]));
+    EXPECT_TRUE(std::isnan(TableValues(table)[7]));
+    // With one point there is no interval: a new end leaves the step.
+    TableSetCount(table, 1, false);
+    enter(table, TABLE_END_FIELD, "7");
+    key(TAB);
+    EXPECT_DOUBLE_EQ(TableFields(table).step, 0.1);
+    enter(table, TABLE_START_FIELD, "?");
+    EXPECT_EQ(TableFields(table).start, 0);
+}
+
+TEST_F(TableRows, TabAtTheLastValueAppendsAnUndefinedLine) {
+    MathObj table = addSquares();
+    enter(table, 20, "5");
+    key(TAB);
+    EXPECT_EQ(TableValues(table)[20], 5);
+    ASSERT_EQ(TableFields(table).count, 22);
+    EXPECT_TRUE(std::isnan(TableValues(table)[21]));
+    EXPECT_EQ(TableFields(table).selectedCell, 21);
+    EXPECT_EQ(ObjText(editor(table)), "?");
+}
+
+TEST_F(TableRows, BackspaceOnAnEmptyCellDeletesItsLine) {
+    MathObj table = addSquares();
+    const double sixth = TableValues(table)[6];
+    enter(table, 5, "");
+    key(BACKSPACE);
+    EXPECT_EQ(ObjText(editor(table)), "");
+    EXPECT_EQ(TableFields(table).count, 21);
+    key(BACKSPACE);
+    ASSERT_EQ(TableFields(table).count, 20);
+    EXPECT_EQ(TableValues(table)[5], sixth);
+    EXPECT_EQ(TableFields(table).selectedCell, 4);
+    // From the first value the step field is next in line backwards.
+    enter(table, 0, "");
+    key(BACKSPACE);
+    key(BACKSPACE);
+    EXPECT_EQ(TableFields(table).count, 19);
+    EXPECT_EQ(TableFields(table).selectedCell, TABLE_STEP_FIELD);
+}
+
+TEST_F(TableRows, ATypedValueIsWrittenBackWhenAnotherCellIsPicked) {
+    MathObj table = addSquares();
+    enter(table, 3, "5");
+    EXPECT_NEAR(TableValues(table)[3], 0.09, 1e-12);
+    pick(table, 4);
+    EXPECT_EQ(TableValues(table)[3], 5);
+    // Typed infinity keeps its sign.
+    enter(table, 4, "-");
+    key(0xB0);
+    EXPECT_EQ(TableValues(table)[4], -INFINITY);
+}
+
+TEST_F(TableRows, TheToggleOpensAndClosesTheHeaderAndAComplexCellHasTwoParts) {
+    MathObj table = addSquares();
+    const int32_t open = TableLayoutOf(table).height;
+    GetObjBox(table);
+    const oZone toggle = TableLayoutOf(table).toggle;
+    const oPoint p{_dispMetrics[M_ABS_LEFT] + (toggle.left + toggle.right) / 2,
+                   _dispMetrics[M_ABS_TOP] + (toggle.top + toggle.bottom) / 2};
+    // The button takes the press; nothing is selected by it.
+    EXPECT_EQ(click(p).obj, nullptr);
+    EXPECT_EQ(TableFields(table).flags & TABLE_HEADER_SHOWN, 0);
+    layout();
+    EXPECT_LT(TableLayoutOf(table).height, open);
+    // Closed, the cells take no clicks.
+    (void)click(cellCentre(table, 3));
+    EXPECT_EQ(TableFields(table).selectedCell, TABLE_NO_CELL);
+    (void)click(p);
+    EXPECT_NE(TableFields(table).flags & TABLE_HEADER_SHOWN, 0);
+
+    const std::vector<double> pairs = {1, 2, 3, 4};
+    MathObj complex = addTable(NewComplexTable(0, 1, 2, pairs.data()));
+    pick(complex, 3);
+    EXPECT_EQ(ObjText(editor(complex)), "4");
+    pick(complex, 2);
+    EXPECT_EQ(ObjText(editor(complex)), "3");
+}
+
+TEST_F(TableRows, WithNoFiniteValueTheRangeLineShowsTwoQuestionMarks) {
+    const auto questionMarks = [](const std::vector<std::string>& lines) {
+        return test::CountStarting(lines, "drawDeluxeString(\"?\"");
+    };
+    // The heading is a placeholder in both; only the empty table's range line adds two.
+    MathObj squares = addSquares();
+    const std::vector<std::string> drawn = Draw(squares);
+    MathObj empty = addTable(NewRealTable(0, 1, 0, nullptr));
+    const std::vector<std::string> none = Draw(empty);
+    EXPECT_EQ(questionMarks(none), questionMarks(drawn) + 2);
+    // A table with values shows them, one line each.
+    std::string all;
+    for (const std::string& line : drawn) {
+        all += line + "\n";
+    }
+    EXPECT_NE(all.find("\"0.49\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"3.61\""), std::string::npos) << all;
+}
+
+TEST_F(TableRows, CopyAndPasteCarryTheValuesAsText) {
+    test::StubClipboard clipboard;
+    const std::vector<double> values = {1e22, NAN, -INFINITY, 0.1};
+    MathObj table = addTable(NewRealTable(0, 1, 4, values.data()));
+    CopyTableToClipboard(table);
+    ASSERT_TRUE(clipboard.text.has_value());
+    EXPECT_EQ(*clipboard.text, "1e22\n?\n-\xB0\n0.10000000000000001\n");
+
+    clipboard.text = "0 1\n0.5 2\n1 3\n";
+    PasteIntoTable(table);
+    ASSERT_EQ(TableFields(table).count, 3);
+    EXPECT_EQ(TableValues(table)[2], 3);
+    EXPECT_EQ(TableFields(table).step, 0.5);
+
+    // Three numbers a line are too many for a real table: the paste makes a complex one.
+    clipboard.text = "0 1 2\n1 3 4\n";
+    const int32_t rows = SubObjCount(notebook->root);
+    SelectObj(table, SEL_WHOLE);
+    PasteTableData();
+    ASSERT_EQ(SubObjCount(notebook->root), rows + 1);
+    MathObj made = GetSubObj(notebook->root, rows);
+    ASSERT_EQ(ObjType(made), OBJ_VALUE_TABLE);
+    EXPECT_TRUE(IsComplexTable(made));
+    EXPECT_EQ(TableFields(made).count, 2);
+    EXPECT_EQ(TableValues(made)[3], 4);
+    EXPECT_EQ(TableFields(made).step, 1);
+}
+
+TEST_F(TableRows, ExportAndImportGoThroughTheFileDialogs) {
+    test::TempFolder folder{"qv-table-text"};
+    test::ScriptedAnswers answers;
+    test::AlertLog alerts;
+    MathObj table = addSquares();
+    const std::string path = folder.path() + "/squares.txt";
+    std::string proposed;
+    answers.expect("xAskSaveFile", 1, [&](void* record) {
+        auto* request = static_cast<FileRequest*>(record);
+        proposed = request->path;
+        request->path = path;
+    });
+    ExportTableToFile(table);
+    EXPECT_EQ(proposed, "table.txt");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().substr(0, 22), "0\n0.010000000000000002");
+
+    // Read back into a table of other values: the same values, and Undo brings the old ones.
+    MathObj other = addTable(NewRealTable(5, 2, 1, nullptr));
+    answers.expect("xAskOpenFile", 1,
+                   [&](void* record) { static_cast<FileRequest*>(record)->path = path; });
+    ImportTableFromFile(other);
+    ASSERT_EQ(TableFields(other).count, 21);
+    EXPECT_EQ(TableValues(other)[20], TableValues(table)[20]);
+    EXPECT_TRUE(alerts.entries().empty());
+
+    // A file that cannot be opened is named in the alert; the table keeps its values.
+    const std::string missing = folder.path() + "/missing.txt";
+    answers.expect("xAskOpenFile", 1,
+                   [&](void* record) { static_cast<FileRequest*>(record)->path = missing; });
+    ImportTableFromFile(other);
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(oFileNotFoundError));
+    EXPECT_EQ(std::string(xGetErrorParam()), missing);
+    EXPECT_EQ(TableFields(other).count, 21);
+
+    // A folder that does not exist: an alert, and nothing written anywhere.
+    answers.expect("xAskSaveFile", 1, [&](void* record) {
+        static_cast<FileRequest*>(record)->path = folder.path() + "/none/squares.txt";
+    });
+    ExportTableToFile(table);
+    EXPECT_EQ(alerts.entries().size(), 2U);
+}
+
+} // namespace
+} // namespace qv

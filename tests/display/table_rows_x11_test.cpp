@@ -1,0 +1,244 @@
+// A value table made, edited, transformed, saved and read back through a real window: menus
+// and cells clicked and keys typed with xdotool, the new-table dialog answered while it runs.
+// Screenshots go to test-output/.
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <Xm/Xm.h>
+
+#include "dialogs/table_dialogs.h"
+#include "display/disp_metrics.h"
+#include "display/file_view.h"
+#include "display/layout.h"
+#include "framework/window.h"
+#include "gen/rids.h"
+#include "graph/table_view.h"
+#include "math/numbers.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/notebook.h"
+#include "notebook/open_document.h"
+#include "numeric/value_table.h"
+#include "support/alert_log.h"
+#include "support/app_display.h"
+#include "support/dialog_steps.h"
+#include "support/expr_text.h"
+#include "support/temp_folder.h"
+#include "support/window_fixture.h"
+#include "x11/dialog.h"
+#include "x11/file_names.h"
+#include "x11/graphics.h"
+#include "x11/menus.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+using test::Screenshot;
+using test::Settle;
+using test::Shell;
+
+oWindow* WindowOf(FileView* view) {
+    return dynamic_cast<oWindow*>(view->parent);
+}
+
+// A point of the notebook (the view's coordinates) on the screen.
+oPoint OnScreen(FileView* view, oPoint p) {
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()),
+                          DefaultRootWindow(xgGraph.xoDisplay),
+                          p.x - view->bounds.left + view->location.left,
+                          p.y - view->bounds.top + view->location.top, &x, &y, &child);
+    return oPoint{x, y};
+}
+
+void ClickScreen(oPoint p) {
+    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    Settle();
+}
+
+// A press held as a hand holds it, so that a button drawn in a row tracks it and acts on
+// its release.
+void PressScreen(oPoint p) {
+    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+          " mousedown 1 sleep 0.4 mouseup 1");
+    Settle();
+}
+
+// Opens the menus along the path in the view's menu bar and clicks the last item.
+void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
+    auto* menus = static_cast<WindowMenus*>(WindowOf(view)->menuBar);
+    ASSERT_NE(menus, nullptr);
+    auto bar = static_cast<Widget>(menus->menuBar);
+    for (const char* name : path) {
+        Widget item = XtNameToWidget(bar, (std::string("*") + name).c_str());
+        ASSERT_NE(item, nullptr) << name;
+        ClickScreen(test::WidgetCentre(item));
+    }
+}
+
+// The centre of a zone of a laid-out table, on the screen.
+oPoint TablePoint(FileView* view, MathObj table, const oZone& z) {
+    GetObjBox(table);
+    const oPoint p{_dispMetrics[M_ABS_LEFT] + (z.left + z.right) / 2,
+                   _dispMetrics[M_ABS_TOP] + (z.top + z.bottom) / 2};
+    return OnScreen(view, p);
+}
+
+void Keys(const std::string& keys) {
+    Shell("xdotool key --delay 60 " + keys);
+    Settle();
+}
+
+// A table as its file keeps it: heading, start, step and every value.
+struct TableText {
+    std::string heading;
+    double start = 0;
+    double step = 0;
+    std::vector<std::string> values;
+};
+
+TableText Snapshot(MathObj table) {
+    TableText t;
+    t.heading = test::WriteExpr(GetSubObj(table, TABLE_HEADING));
+    t.start = TableFields(table).start;
+    t.step = TableFields(table).step;
+    const int32_t n = TableFields(table).count * TableValueWidth(table);
+    for (int32_t i = 0; i < n; ++i) {
+        t.values.push_back(FormatRealText(TableValues(table)[i], true, RealTextMode::FULL));
+    }
+    return t;
+}
+
+void ExpectSame(const TableText& a, const TableText& b) {
+    EXPECT_EQ(a.heading, b.heading);
+    EXPECT_EQ(a.start, b.start);
+    EXPECT_EQ(a.step, b.step);
+    EXPECT_EQ(a.values, b.values);
+}
+
+std::vector<MathObj> Tables(Notebook& notebook) {
+    std::vector<MathObj> tables;
+    for (int32_t i = FirstSubObjIndex(notebook.root); i < SubObjCount(notebook.root); ++i) {
+        if (ObjType(GetSubObj(notebook.root, i)) == OBJ_VALUE_TABLE) {
+            tables.push_back(GetSubObj(notebook.root, i));
+        }
+    }
+    return tables;
+}
+
+constexpr const char* SQUARE = "~v356 200\n"
+                               "~w143 5 300 620 0 0 0 0 ~V?v0 (x)~p0\n"
+                               "0 ~A(x^2)~p0\n"
+                               "0 ~e\n";
+
+class TableRowsX11 : public test::WindowFixture {
+protected:
+    test::TempFolder folder{"qv-table-rows"};
+};
+
+TEST_F(TableRowsX11, AGeneratedTableIsEditedTransformedSavedAndReadBack) {
+    folder.writeFile("square.pld", SQUARE);
+    const std::string path = folder.path() + "/square.pld";
+    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    test::AlertLog alerts;
+
+    // Select x^2 by its row's margin, then Generate Table: 0 to 2 in 21 points.
+    const MathObj statement = GetSubObj(notebook.root, FirstSubObjIndex(notebook.root) + 1);
+    GetObjBox(statement);
+    ClickScreen(OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                                      (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+    test::WhenShown(rid_NewTableDialog, [](Widget /*dialog*/) {
+        (void)xSetItemText(rid_NewTableEndVal, "2");
+        NewTableEndValCB(nullptr, nullptr, nullptr);
+        (void)xSetItemText(rid_NewTableNumPoints, "21");
+        NewTableNumPointsCB(nullptr, nullptr, nullptr);
+        Screenshot("table-0-new-table-dialog.png");
+        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_NewTabledlgItem_1)));
+    });
+    ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncGenTable"});
+    EXPECT_TRUE(test::EndSteps());
+    std::vector<MathObj> tables = Tables(notebook);
+    ASSERT_EQ(tables.size(), 1U);
+    MathObj table = tables[0];
+    ASSERT_EQ(TableFields(table).count, 21);
+    EXPECT_NEAR(TableValues(table)[20], 4, 1e-12);
+    Screenshot("table-1-generated.png");
+
+    // Open the header and type a new end: the step follows, the count stays.
+    PressScreen(TablePoint(view, table, TableLayoutOf(table).toggle));
+    ASSERT_NE(TableFields(table).flags & TABLE_HEADER_SHOWN, 0);
+    Screenshot("table-2-header-open.png");
+    ClickScreen(TablePoint(view, table, TableCellRect(table, TABLE_END_FIELD)));
+    ASSERT_EQ(TableFields(table).selectedCell, TABLE_END_FIELD);
+    Keys("BackSpace BackSpace 3 Tab");
+    EXPECT_DOUBLE_EQ(TableFields(table).step, 0.15);
+    EXPECT_EQ(TableFields(table).count, 21);
+
+    // A value typed into a cell, then Tab at the last value: a new undefined line.
+    ClickScreen(TablePoint(view, table, TableCellRect(table, 3)));
+    ASSERT_EQ(TableFields(table).selectedCell, 3);
+    const size_t length = ObjText(GetSubObj(table, TABLE_CELL_EDITOR)).size();
+    std::string erase;
+    for (size_t i = 0; i < length; ++i) {
+        erase += "BackSpace ";
+    }
+    Keys(erase + "5");
+    Screenshot("table-3-typed.png");
+    ASSERT_EQ(ObjText(GetSubObj(table, TABLE_CELL_EDITOR)), "5");
+    // Tab writes the value back and walks on to the last value, lower than the window shows.
+    std::string tabs;
+    for (int32_t i = 3; i < 20; ++i) {
+        tabs += "Tab ";
+    }
+    Keys(tabs);
+    EXPECT_EQ(TableValues(table)[3], 5);
+    ASSERT_EQ(TableFields(table).selectedCell, 20);
+    Keys("Tab");
+    ASSERT_EQ(TableFields(table).count, 22);
+    EXPECT_TRUE(std::isnan(TableValues(table)[21]));
+    Screenshot("table-3-edited.png");
+
+    // FFT: a new table after the first.
+    ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncFFT"});
+    tables = Tables(notebook);
+    ASSERT_EQ(tables.size(), 2U);
+    EXPECT_EQ(IndexInParent(tables[1]), IndexInParent(tables[0]) + 1);
+    EXPECT_EQ(TableFields(tables[1]).count, 32);
+    Screenshot("table-4-transformed.png");
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
+
+    // Saved and read back, both tables are as they were.
+    const TableText first = Snapshot(tables[0]);
+    const TableText second = Snapshot(tables[1]);
+    ChooseMenu(view, {"FileMenu", "FileSaveNotebook"});
+    EXPECT_FALSE(notebook.changed);
+    ASSERT_TRUE(CloseAllWindows());
+    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+    Settle();
+    ASSERT_NE(_frontFileView, nullptr);
+    const std::vector<MathObj> again = Tables(*_frontFileView->notebook);
+    ASSERT_EQ(again.size(), 2U);
+    ExpectSame(Snapshot(again[0]), first);
+    ExpectSame(Snapshot(again[1]), second);
+    EXPECT_NE(TableFields(again[0]).flags & TABLE_HEADER_SHOWN, 0);
+    Screenshot("table-5-reopened.png");
+}
+
+} // namespace
+} // namespace qv
