@@ -62,6 +62,14 @@ QV_COMMENT_COLOUR(16)
 QV_COMMENT_COLOUR(17)
 #undef QV_COMMENT_COLOUR
 
+// Item 19 of both colour menus opens the colour picker.
+void CommentColor__i19CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
+    xTrampoline([] { ChooseCommentColor(); });
+}
+void CommentBGColor__i19CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
+    xTrampoline([] { ChooseCommentBackground(); });
+}
+
 #define QV_COMMENT_STYLE(item, n)                                                                  \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
         Style(n);                                                                                  \

@@ -1,12 +1,14 @@
 #include "display/comment_commands.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "app/error_codes.h"
 #include "app/process_services.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
+#include "display/comment_tables.h"
 #include "display/draw.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
@@ -16,6 +18,7 @@
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
+#include "editor/matrix.h"
 #include "editor/selection.h"
 #include "editor/text_items.h"
 #include "math/comment_rows.h"
@@ -47,11 +50,6 @@ public:
     BatchEnd(BatchEnd&&) = delete;
     BatchEnd& operator=(BatchEnd&&) = delete;
 };
-
-bool IsTable(const eExpr* content) {
-    return content != nullptr && content->slotCount() == 1 && content->getSlot(0) != nullptr &&
-           content->getSlot(0)->isMatrix();
-}
 
 // Keeps the edited comment and the quiet-edit flag across a command that may throw.
 class CommentStateGuard {
@@ -235,14 +233,16 @@ void SplitEditComment() {
     if (_editComment == nullptr) {
         return;
     }
-    const std::vector<eSelection>& records = _commentContext.records();
-    if (records.empty()) {
+    if (_commentContext.records().empty()) {
         RefreshNotebook();
         return;
     }
     MathObj row = _editComment;
     eExpr* content = CommentContent(row);
-    const eSelection first = records.front();
+    if (content != nullptr && content->isDxString()) {
+        content = GatherIntoTable(static_cast<eString*>(content));
+    }
+    const eSelection first = _commentContext.records().front();
     eExpr* holder = first.owner;
     int32_t from = std::min(first.start, first.end);
     int32_t to = std::max(first.start, first.end);
@@ -269,11 +269,19 @@ void SplitEditComment() {
         // Splitting the word put a new string in the content's place.
         content = CommentContent(row);
     }
-    if (holder != content || content == nullptr || !content->isDxString() || IsTable(content)) {
-        // Inside a structure or a table the new-comment command is the editor's new line.
+    if (content == nullptr || !content->isDxString() || holder == nullptr ||
+        !holder->isDxString()) {
+        // Inside a structure the new-comment command is the editor's new line.
         kEditCommand(0x6603, UNDO_COMMAND);
         return;
     }
+    // In a table the split falls between rows: the text's row is the holder's.
+    const bool inTable = IsCommentTable(content) && holder->parent == content->getSlot(0);
+    if (!inTable && holder != content) {
+        kEditCommand(0x6603, UNDO_COMMAND);
+        return;
+    }
+    const int32_t tableRow = inTable ? holder->index : 0;
     MathObj parent = ParentOf(row);
     const int32_t index = IndexInParent(row);
     UndoResetSave(row);
@@ -281,16 +289,31 @@ void SplitEditComment() {
     Blk(before).flags &= static_cast<uint8_t>(~(OBJ_COLLAPSED | OBJ_LOCKED_ROW));
     InsertSubObj(parent, index, before);
     UndoSavePropIns(before);
-    eExpr* copied = CommentContent(before);
-    const int32_t count = content->slotCount();
-    if (copied != nullptr) {
-        copied = static_cast<eString*>(copied)->replaceRange(std::min(from, count), count, 0);
-    }
     _commentContext.clearSelections();
-    auto* rest = static_cast<eString*>(content)->replaceRange(0, std::min(to, count), 0);
+    // The first row keeps the text before the selection, the edited row the text after it.
+    eExpr* copied = CommentContent(before);
+    if (copied != nullptr && copied->isString()) {
+        eExpr* text = inTable ? copied->getSlot(0)->getSlot(tableRow) : copied;
+        const int32_t count = text->slotCount();
+        text = static_cast<eString*>(text)->replaceRange(std::min(from, count), count, 0);
+        eInvalidateUp(*text);
+        if (inTable) {
+            copied = KeepTableRows(static_cast<eString*>(CommentContent(before)), 0, tableRow + 1);
+            eInvalidateUp(*copied);
+        }
+    }
+    eExpr* text = holder;
+    const int32_t count = text->slotCount();
+    auto* rest = static_cast<eString*>(text)->replaceRange(0, std::min(to, count), 0);
     eInvalidateUp(*rest);
-    if (copied != nullptr) {
-        eInvalidateUp(*copied);
+    if (inTable) {
+        auto* kept = KeepTableRows(static_cast<eString*>(CommentContent(row)), tableRow,
+                                   std::numeric_limits<int32_t>::max());
+        eInvalidateUp(*kept);
+        // A table left with one row gave its items to the text itself.
+        eExpr* remaining = CommentContent(row);
+        rest = static_cast<eString*>(IsCommentTable(remaining) ? remaining->getSlot(0)->getSlot(0)
+                                                               : remaining);
     }
     InvalObj(before);
     InvalObj(row);
@@ -329,15 +352,45 @@ bool JoinPreviousComment() {
         return false;
     }
     StartCommentEdit(previous);
-    const int32_t n = target->slotCount();
-    const int32_t m = content->slotCount();
-    eString* joined = static_cast<eString*>(target)->replaceRange(n, n, m);
-    for (int32_t k = 0; k < m; ++k) {
-        joined->setSlot(n + k, content->takeSlot(k));
+    _commentContext.clearSelections();
+    eExpr* joined = nullptr;
+    const bool thisTable = IsCommentTable(content);
+    const bool previousTable = IsCommentTable(target);
+    if (thisTable && previousTable) {
+        // The rows of this table follow the previous table's; the caret at the first of them.
+        auto& to = static_cast<eMatrix&>(*target->getSlot(0));
+        const int32_t rows = to.rowCount();
+        eMatrix* grown = AppendTableRows(to, static_cast<eMatrix&>(*content->getSlot(0)));
+        joined = grown;
+        eAddSelection(grown->getCell(rows, 0), 0, 0, 0, 1);
+    } else if (thisTable) {
+        // The previous text becomes the first row of this table, which becomes its content.
+        auto& table = static_cast<eMatrix&>(*content->getSlot(0));
+        eMatrix* grown = InsertTableRow(table, 0, static_cast<eString&>(*target));
+        auto* text = static_cast<eString*>(target)->replaceRange(0, target->slotCount(), 1);
+        text->setSlot(0, content->takeSlot(grown->index));
+        joined = text;
+        eAddSelection(static_cast<eMatrix*>(text->getSlot(0))->getCell(1, 0), 0, 0, 0, 1);
+    } else if (previousTable) {
+        // This text becomes the previous table's last row.
+        auto& to = static_cast<eMatrix&>(*target->getSlot(0));
+        const int32_t rows = to.rowCount();
+        eMatrix* grown = InsertTableRow(to, rows, static_cast<eString&>(*content));
+        joined = grown;
+        eAddSelection(grown->getCell(rows, 0), 0, 0, 0, 1);
+    } else {
+        const int32_t n = target->slotCount();
+        const int32_t m = content->slotCount();
+        eString* text = static_cast<eString*>(target)->replaceRange(n, n, m);
+        for (int32_t k = 0; k < m; ++k) {
+            text->setSlot(n + k, content->takeSlot(k));
+        }
+        joined = text;
+        eAddSelection(text, n, n, 0, 1);
     }
-    eAddSelection(joined, n, n, 0, 1);
+    eInvalidateUp(*joined);
     DeleteSubObjs(parent, index, index + 1);
-    eRedrawInPlace(*joined);
+    eRedrawInPlace(*CommentContent(previous));
     InvalObjRect(parent);
     InvalObj(previous);
     eForgetUndo();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "display/comment_paste.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
@@ -24,6 +25,7 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "notebook/notebook.h"
+#include "notebook/prefs_commands.h"
 #include "notebook/selection.h"
 
 namespace qv {
@@ -293,6 +295,14 @@ void RevealEditedComment() {
 
 void HostDispatch(int32_t code) {
     DoCommand(code);
+}
+
+void HostPaste() {
+    PasteIntoComment();
+}
+
+void HostToggleRulers() {
+    ToggleShowRulers();
 }
 
 void LeaveEditedComment() {

@@ -59,6 +59,10 @@ bool ResumeCommentEdit(void* comment);
 void RevealEditedComment();
 // Runs a dispatcher command from inside the editor.
 void HostDispatch(int32_t code);
+// The clipboard's paste into the edited comment.
+void HostPaste();
+// Shows or hides the rulers of the current notebook's comments.
+void HostToggleRulers();
 // Leaves the comment with its row selected whole.
 void LeaveEditedComment();
 

@@ -8,14 +8,16 @@
 #include "app/process_services.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
+#include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/paste_commands.h"
-#include "editor/build.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
+#include "editor/highlight.h"
 #include "editor/selection.h"
 #include "editor/text_items.h"
 #include "editor/text_style.h"
+#include "editor/typed_text.h"
 #include "framework/scoped_value.h"
 #include "graph/table_transfer.h"
 #include "math/comment_rows.h"
@@ -39,20 +41,6 @@ namespace qv {
 namespace {
 
 constexpr std::string_view ROWS_OF_COMMENTS = "~Q";
-
-// Words and spaces of the text; line breaks, tabs and other control bytes type nothing.
-Owned<eSimpString> TypedText(const std::string& text) {
-    std::string kept;
-    for (const char c : text) {
-        if (static_cast<uint8_t>(c) >= ' ') {
-            kept += c;
-        }
-    }
-    Owned<eSimpString> s = eNewEmptyString();
-    const ScopedValue<eSimpString*> building(_buildString, s.get());
-    eAppendText(kept);
-    return s;
-}
 
 // Math text read as notebook text into a statement made for it after the comment, then
 // converted into items; the statement goes again. None when nothing but a placeholder came.
@@ -98,9 +86,9 @@ bool PasteText(const std::string& text) {
         PasteClipboard();
         return true;
     }
-    const char kind = CommentFields(_editComment).kind == ORDINARY_COMMENT
-                          ? GuessTextSyntax(text, xHelpScriptClass()).kind
-                          : TEXT_SYNTAX_PROSE;
+    const char guessed = GuessTextSyntax(text, xHelpScriptClass()).kind;
+    const char kind =
+        CommentFields(_editComment).kind == ORDINARY_COMMENT ? guessed : TEXT_SYNTAX_PROSE;
     OwnedItem code = etFindExprCode(text.data(), text.size());
     if (kind == TEXT_SYNTAX_MATH && code == nullptr) {
         Owned<eSimpString> items = MathTextItems(text);
@@ -115,7 +103,16 @@ bool PasteText(const std::string& text) {
         PasteTableText(text);
         return true;
     }
-    InsertIntoComment(code != nullptr ? std::move(code) : OwnedItem(TypedText(text)));
+    if (code != nullptr) {
+        InsertIntoComment(std::move(code));
+        return true;
+    }
+    // Bytes pair into one character only in multibyte text: otherwise a Latin-1 byte is one
+    // character.
+    _editorPane = _curPort;
+    kTypeText(text, kMultibyteInterface() || guessed == TEXT_SYNTAX_MULTIBYTE);
+    RefreshComment(_editComment);
+    SetNotebookChanged();
     return true;
 }
 

@@ -7,9 +7,13 @@
 #include "display/comment_rows.h"
 #include "display/dispatch.h"
 #include "display/invalidate.h"
+#include "display/row_controls.h"
 #include "editor/edit_commands.h"
+#include "editor/selection.h"
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
+#include "framework/string_resources.h"
+#include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -84,6 +88,42 @@ void SetCommentBackground(int32_t red, int32_t green, int32_t blue) {
     SetNotebookChanged();
     RefreshComment(row);
     RedrawObj(row);
+}
+
+oColor CommentCodeColour(uint8_t code) {
+    const int32_t c = code;
+    const int32_t red = (c & 0xE0) * 73 >> 6;
+    const int32_t green = (c & 0x1C) * 73 >> 3;
+    const int32_t blue = (((c << 1) & 7) | ((c >> 1) & 1)) * 73 >> 1;
+    return oColor{static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                  static_cast<uint8_t>(blue), OPAQUE};
+}
+
+namespace {
+
+// The picker over the edited comment's insertion colour; true with the confirmed colour.
+bool PickFromInsertionColour(oColor& chosen) {
+    if (_editComment == nullptr || _editContext == nullptr || _editContext->records().empty()) {
+        return false;
+    }
+    chosen = CommentCodeColour(eInsertColour(_editContext->records().front()));
+    return seam<RowControlUi>().pickColour(xGetResString(rid_ChooseOtherColorString), chosen);
+}
+
+} // namespace
+
+void ChooseCommentColor() {
+    oColor chosen{};
+    if (PickFromInsertionColour(chosen)) {
+        SetCommentColor(chosen.red, chosen.green, chosen.blue);
+    }
+}
+
+void ChooseCommentBackground() {
+    oColor chosen{};
+    if (PickFromInsertionColour(chosen)) {
+        SetCommentBackground(chosen.red, chosen.green, chosen.blue);
+    }
 }
 
 const MenuColour* CommentMenuColour(int32_t item) {

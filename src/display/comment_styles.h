@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "framework/colour.h"
+
 namespace qv {
 
 // The editor's colour code for (red, green, blue): three bits of red, three of green and two
@@ -17,6 +19,15 @@ void SetCommentColor(int32_t red, int32_t green, int32_t blue);
 void SetCommentStyle(int32_t n);
 // The background of the first selected comment row, or of the edited one.
 void SetCommentBackground(int32_t red, int32_t green, int32_t blue);
+
+// Item 19 of the text-colour menu: while a comment is edited and has a selection, the colour
+// picker starts from the insertion colour and a confirmed choice colours the selection.
+void ChooseCommentColor();
+// Item 19 of the background menu: the picker starts from the insertion colour and a
+// confirmed choice becomes the comment's background.
+void ChooseCommentBackground();
+// The 24-bit colour of an editor colour code (three bits of red and green, two of blue).
+[[nodiscard]] oColor CommentCodeColour(uint8_t code);
 
 struct MenuColour {
     int32_t red;

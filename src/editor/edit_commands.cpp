@@ -7,6 +7,7 @@
 #include "app/process_services.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
+#include "editor/clipboard_copy.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
@@ -17,6 +18,7 @@
 #include "editor/style_apply.h"
 #include "editor/text_items.h"
 #include "editor/traverse.h"
+#include "editor/unmark.h"
 #include "framework/graph_port.h"
 #include "x11/font_table.h"
 
@@ -142,6 +144,12 @@ bool atStartOfText(const eSelection& r) {
         return false;
     }
     const eExpr* content = _editContext->root->getSlot(0);
+    // In a text that is one table, the start is the start of its first row.
+    if (content != nullptr && content->slotCount() == 1 && content->getSlot(0) != nullptr &&
+        content->getSlot(0)->isMatrix() &&
+        static_cast<const eMatrix*>(content->getSlot(0))->isParagraphList()) {
+        content = content->getSlot(0)->getSlot(0);
+    }
     if (r.owner == content) {
         return true;
     }
@@ -176,6 +184,7 @@ void applyToRecord(int32_t code, eSelection& r) {
         return;
     }
     switch (code) {
+    case CODE_CUT:
     case CODE_CLEAR:
         owner->backspace(0);
         return;
@@ -318,15 +327,24 @@ bool runWithoutEdit(int32_t code) {
     case CODE_CONVERT:
         SplitEditComment();
         return true;
-    // The clipboard, the rulers and the unmark come with their own commands; until then
-    // they ring the bell rather than seem to act.
-    case CODE_CUT:
     case CODE_COPY:
-    case CODE_PASTE:
-    case CODE_COPY_PICTURE:
     case CODE_COPY_TEXT:
+        kCopySelection(/*forCut=*/false, /*asPicture=*/false, /*withCode=*/true);
+        return true;
+    case CODE_COPY_PICTURE:
+        kCopySelection(/*forCut=*/false, /*asPicture=*/true, /*withCode=*/false);
+        return true;
+    case CODE_PASTE:
+        HostPaste();
+        return true;
     case CODE_RULERS:
+        HostToggleRulers();
+        return true;
     case CODE_UNMARK:
+        DoUnmark();
+        return true;
+    // The font, size and style dialog comes with the style dialogs; until then it rings the
+    // bell rather than seem to act.
     case CODE_STYLE_DIALOG:
     case CODE_DIALOG_STYLE:
         bellOnce();
@@ -430,6 +448,9 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
         if (kNumberingDialog() == 0) {
             return 1;
         }
+    } else if (plain == CODE_CUT) {
+        // Cut puts only the plain text on the clipboard, then deletes what was selected.
+        kCopySelection(/*forCut=*/true, /*asPicture=*/false, /*withCode=*/false);
     } else if (runWithoutEdit(plain)) {
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "app/process_services.h"
+#include "display/comment_templates.h"
 #include "editor/edit_commands.h"
 #include "editor/expr.h"
 #include "editor/matrix.h"
@@ -109,6 +110,24 @@ OwnedItem conditionString(std::string_view relation) {
     out->setSlot(3, eNewSpace());
     out->setSlot(4, oMake<eWord>("0", 0, s, 0));
     return out;
+}
+
+// The name a variables-palette key stands for; a function's name is followed by "(?)". Null
+// when the key has no declaration.
+OwnedItem variableName(int32_t c) {
+    bool isFunction = false;
+    const std::string name = VariableKeyName(c, isFunction);
+    if (name.empty()) {
+        return nullptr;
+    }
+    Owned<eWord> word = oMake<eWord>(name, 0, styleS(), 0);
+    if (!isFunction) {
+        return word;
+    }
+    Owned<eSimpString> applied = oMake<eSimpString>(2);
+    applied->setSlot(0, std::move(word));
+    applied->setSlot(1, oMake<eFence>(p(), 0x11));
+    return applied;
 }
 
 // The items of the whole-code table; null for a code that builds nothing.
@@ -231,9 +250,8 @@ OwnedItem byWholeCode(int32_t c) {
     case 0x4810:
         return kNewTextString("?...?", styleY());
     default:
-        // Limits (0x480E, 0x4811, 0x4812) are built from math objects, which comment text
-        // does not reach; other codes build nothing.
-        return nullptr;
+        // Limits are built as math objects and converted; other codes build nothing.
+        return LimitTemplateItems(c);
     }
 }
 
@@ -262,6 +280,8 @@ OwnedItem buildItem(int32_t c) {
         const TextStyle s = _storedStyles[CHARACTER_STYLE];
         return eWrapInString(eNewCharItem(static_cast<uint8_t>(c & LOW_BYTE), s, 0));
     }
+    case 0x5600:
+        return variableName(c);
     default:
         break;
     }

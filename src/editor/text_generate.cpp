@@ -15,6 +15,7 @@
 #include "editor/paragraph.h"
 #include "editor/templates.h"
 #include "editor/text_catalog.h"
+#include "editor/text_document_parts.h"
 #include "editor/text_items.h"
 #include "editor/text_style.h"
 
@@ -452,6 +453,14 @@ void Generator::document(const eString& root) {
         if (part == 1) {
             out += etExprCodeText(root, lineBreak.empty() ? "\n" : lineBreak, background,
                                   /*picturePng=*/true, /*selfContained=*/false);
+            return true;
+        }
+        if (part == 2) {
+            out += etPostScriptPart(root, background);
+            return true;
+        }
+        if (part == 4) {
+            out += etEmbeddingPart(root, background);
             return true;
         }
         if (part == 3) {

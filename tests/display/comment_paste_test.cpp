@@ -52,7 +52,7 @@ protected:
     CommentPaste() {
         comment = NewTextComment("ab", 0, ORDINARY_COMMENT);
         AppendRow(comment, root());
-        _editComment = comment;
+        StartCommentEdit(comment);
     }
     ~CommentPaste() override { EndCommentEdit(); }
     CommentPaste(const CommentPaste&) = delete;
