@@ -61,6 +61,8 @@ ALLOWED = [
      "an editor tree is named by the picture call that renders it"),
     ("x11/expr_pixmap.cpp", "editor/expr.h|editor/layout.h",
      "an editor tree is rendered into a picture for copying and for palette buttons"),
+    ("editor/style_dialog.cpp", "dialogs/pref_dialogs.h",
+     "the font, size and style command asks through its dialog"),
     ("editor/undeclared_name.cpp", "display/comment_edit.h",
      "whether a comment word names a declared variable is the notebook's answer"),
     ("notebook/math_to_items.cpp", "display/needs_parens.h|display/symbol_chars.h",
@@ -236,6 +238,11 @@ ALLOWED = [
      "typed and module templates are inserted as structures"),
     (["notebook/open_document.cpp", "notebook/prefs_menus.cpp"], "display/file_view.h",
      "a notebook's window and preference menus follow its front file view"),
+
+    ("notebook/font_commands.cpp", "dialogs/pref_dialogs.h",
+     "the expression font and Enter key commands ask through their preference dialogs"),
+    ("notebook/font_commands.cpp", "display/highlight.h",
+     "the selection highlight is hidden while the expression font dialog is open"),
 
     # The display (display/) above its layer.
     ("display/object_info.cpp", "dialogs/info_dialogs.h",

@@ -15,6 +15,7 @@
 #include "editor/matrix.h"
 #include "editor/nudge.h"
 #include "editor/style_apply.h"
+#include "editor/style_dialog.h"
 #include "editor/text_items.h"
 #include "editor/traverse.h"
 #include "framework/graph_port.h"
@@ -175,6 +176,10 @@ void applyToRecord(int32_t code, eSelection& r) {
         eApplyColour(r, static_cast<uint8_t>(code & LOW_BYTE));
         return;
     }
+    if (code == CODE_STYLE_DIALOG || code == CODE_DIALOG_STYLE) {
+        tsApplyToSelection(r, _fssStyle);
+        return;
+    }
     switch (code) {
     case CODE_CLEAR:
         owner->backspace(0);
@@ -327,8 +332,6 @@ bool runWithoutEdit(int32_t code) {
     case CODE_COPY_TEXT:
     case CODE_RULERS:
     case CODE_UNMARK:
-    case CODE_STYLE_DIALOG:
-    case CODE_DIALOG_STYLE:
         bellOnce();
         return true;
     default:
@@ -428,6 +431,10 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
         _editContext->insertionColour = plain & LOW_BYTE;
     } else if (plain == NUMBERING_CODE) {
         if (kNumberingDialog() == 0) {
+            return 1;
+        }
+    } else if (plain == CODE_STYLE_DIALOG) {
+        if (tsRunFSSDialog() != FSS_ACCEPTED) {
             return 1;
         }
     } else if (runWithoutEdit(plain)) {
