@@ -15,6 +15,8 @@
 #include "display/dispatch.h"
 #include "display/draw.h"
 #include "editor/edit_undo.h"
+#include "editor/highlight.h"
+#include "editor/layout.h"
 #include "editor/text_items.h"
 #include "math/comment_rows.h"
 #include "notebook/selection.h"
@@ -34,7 +36,11 @@ protected:
         EndCommentEdit();
         eForgetUndo();
         _curPort = nullptr;
+        // The port goes with the test: nothing later may draw or measure with it.
         _drawPane = nullptr;
+        _editPane = nullptr;
+        _editPort = nullptr;
+        _editorPane = nullptr;
     }
     CommentFontTest(const CommentFontTest&) = delete;
     CommentFontTest& operator=(const CommentFontTest&) = delete;
