@@ -471,8 +471,7 @@ TEST_F(KeyCommandTest, CodesWithNothingSelectedThatNeedASelectionDoNothing) {
 // whatever is selected.
 TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
     const CommandCode laterCodes[] = {
-        0x770B,    CMD_ANIMATE_SELECTION, CMD_ANIMATE,     CMD_REDRAW_GRAPHS,
-        CMD_PRINT, CMD_STARTERS,          CMD_COMMENT_FONT};
+        0x770B, CMD_ANIMATE_SELECTION, CMD_ANIMATE, CMD_REDRAW_GRAPHS, CMD_PRINT, CMD_STARTERS};
     enum class Selected { NOTHING, EXPRESSION, ROW };
     const auto check = [this](CommandCode code, Selected selected) {
         UndoReset();
