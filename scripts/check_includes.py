@@ -65,6 +65,8 @@ ALLOWED = [
      "an editor tree is named by the picture call that renders it"),
     ("x11/expr_pixmap.cpp", "editor/expr.h|editor/layout.h",
      "an editor tree is rendered into a picture for copying and for palette buttons"),
+    ("editor/style_dialog.cpp", "dialogs/pref_dialogs.h",
+     "the font, size and style command asks through its dialog"),
     ("editor/undeclared_name.cpp", "display/comment_edit.h",
      "whether a comment word names a declared variable is the notebook's answer"),
     ("notebook/math_to_items.cpp", "display/needs_parens.h|display/symbol_chars.h",
@@ -273,6 +275,11 @@ ALLOWED = [
      "the print settings are edited in the printer set-up dialog"),
     ("notebook/starters.cpp", "dialogs/starter_dialogs.h|display/file_view.h",
      "a starter is chosen in its dialog and opens as an untitled notebook window"),
+
+    ("notebook/font_commands.cpp", "dialogs/pref_dialogs.h",
+     "the expression font and Enter key commands ask through their preference dialogs"),
+    ("notebook/font_commands.cpp", "display/highlight.h",
+     "the selection highlight is hidden while the expression font dialog is open"),
 
     # The display (display/) above its layer.
     ("display/object_info.cpp", "dialogs/info_dialogs.h",

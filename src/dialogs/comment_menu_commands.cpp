@@ -84,6 +84,7 @@ QV_COMMENT_STYLE(CommentStyle__i5, 12)
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
         Send(code);                                                                                \
     }
+QV_EDITOR_CODE(EditCommentFont, 0x6400)
 QV_EDITOR_CODE(IInsFence__i2, 0x4007)
 QV_EDITOR_CODE(IInsFence__i3, 0x4002)
 QV_EDITOR_CODE(IInsFence__i6, 0x4005)

@@ -5,6 +5,7 @@
 
 #include "app/trampoline.h"
 #include "display/dispatch.h"
+#include "notebook/font_commands.h"
 #include "notebook/prefs_commands.h"
 #include "notebook/prefs_menus.h"
 #include "notebook/settings.h"
@@ -68,6 +69,8 @@ QV_PREF_ITEM(ManipulateAutoSimplify, DoCommand(AUTO_SIMPLIFY_CODE))
 QV_PREF_ITEM(ManipPrefsAutoSimplify, DoCommand(AUTO_SIMPLIFY_CODE))
 QV_PREF_ITEM(ManipulateAutoCasing, DoCommand(AUTO_CASING_CODE))
 QV_PREF_ITEM(ManipPrefsAutoCasing, DoCommand(AUTO_CASING_CODE))
+QV_PREF_ITEM(NotebookNotebookFont, NotebookFontCommand())
+QV_PREF_ITEM(EditPrefsEnterKey, EnterKeyPrefsCommand())
 
 // The window list's own item does nothing: the windows are listed below it.
 QV_PREF_ITEM(WindowsWinList, (void)0)

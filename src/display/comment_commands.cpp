@@ -20,6 +20,7 @@
 #include "editor/highlight.h"
 #include "editor/matrix.h"
 #include "editor/selection.h"
+#include "editor/style_dialog.h"
 #include "editor/text_items.h"
 #include "math/comment_rows.h"
 #include "math/store.h"
@@ -39,6 +40,7 @@ namespace {
 constexpr int32_t NEW_STATEMENT_AFTER = 26177;
 constexpr int32_t NEW_COMMENT = 26178;
 constexpr int32_t FONT_DIALOG_CODE = 25600;
+constexpr int32_t DIALOG_STYLE_CODE = 25601;
 
 // Clears the batch flag when the styling of selected comments ends, even by an error.
 class BatchEnd {
@@ -89,14 +91,38 @@ private:
     uint32_t disposed;
 };
 
+// Styling the comments of a selection one after another.
+struct CommentStyling {
+    int32_t code = 0;
+    int32_t styled = 0;
+    bool cancelled = false;
+
+    // A comment row is edited whole and takes the command. The font dialog asks once, over
+    // the first comment; the others take its answer, and a cancel styles none of them.
+    void style(MathObj member) {
+        eExpr* content =
+            member != nullptr && ObjType(member) == OBJ_COMMENT ? CommentContent(member) : nullptr;
+        if (content == nullptr) {
+            return;
+        }
+        StartCommentEdit(member);
+        _commentContext.clearSelections();
+        eAddSelection(content, 0, content->slotCount(), 0, 1);
+        if (code == FONT_DIALOG_CODE) {
+            if (tsRunFSSDialog() != FSS_ACCEPTED) {
+                cancelled = true;
+                return;
+            }
+            code = DIALOG_STYLE_CODE;
+        }
+        kEditCommand(code, UNDO_ALWAYS);
+        ++styled;
+    }
+};
+
 } // namespace
 
 void StyleSelectedComments(int32_t code) {
-    if (code == FONT_DIALOG_CODE) {
-        // The font, size and style dialog comes with the style dialogs.
-        xBeep();
-        return;
-    }
     ShowSelection(false);
     std::vector<SelRec> saved;
     for (int32_t i = 0;
@@ -104,31 +130,20 @@ void StyleSelectedComments(int32_t code) {
         saved.push_back(_curSelList[i]);
     }
     EndCommentEdit();
-    int32_t styled = 0;
+    CommentStyling styling{code};
     _editBatch = true;
     {
         const BatchEnd batchEnd;
         for (const SelRec& entry : saved) {
             MathObj row = RowOf(entry.obj);
-            if (row == nullptr) {
+            if (row == nullptr || styling.cancelled) {
                 continue;
             }
             MathObj parent = ParentOf(row);
             const int32_t first = IndexInParent(row);
             const int32_t end = RowGroupEnd(parent, first);
-            for (int32_t i = first; i < std::max(end, first + 1); ++i) {
-                MathObj member = GetSubObj(parent, i);
-                eExpr* content = member != nullptr && ObjType(member) == OBJ_COMMENT
-                                     ? CommentContent(member)
-                                     : nullptr;
-                if (content == nullptr) {
-                    continue;
-                }
-                StartCommentEdit(member);
-                _commentContext.clearSelections();
-                eAddSelection(content, 0, content->slotCount(), 0, 1);
-                kEditCommand(code, UNDO_ALWAYS);
-                ++styled;
+            for (int32_t i = first; i < std::max(end, first + 1) && !styling.cancelled; ++i) {
+                styling.style(GetSubObj(parent, i));
             }
         }
         EndCommentEdit();
@@ -136,9 +151,9 @@ void StyleSelectedComments(int32_t code) {
     for (const SelRec& entry : saved) {
         SelectObj(entry.obj, entry.pos);
     }
-    if (styled > 0) {
+    if (styling.styled > 0) {
         kEndEdit();
-    } else {
+    } else if (!styling.cancelled) {
         (void)xErrorAlert(OnlyOnCommentsError);
     }
     ShowSelection(true);

@@ -16,6 +16,7 @@
 #include "editor/matrix.h"
 #include "editor/nudge.h"
 #include "editor/style_apply.h"
+#include "editor/style_dialog.h"
 #include "editor/text_items.h"
 #include "editor/traverse.h"
 #include "editor/unmark.h"
@@ -183,6 +184,10 @@ void applyToRecord(int32_t code, eSelection& r) {
         eApplyColour(r, static_cast<uint8_t>(code & LOW_BYTE));
         return;
     }
+    if (code == CODE_STYLE_DIALOG || code == CODE_DIALOG_STYLE) {
+        tsApplyToSelection(r, _fssStyle);
+        return;
+    }
     switch (code) {
     case CODE_CUT:
     case CODE_CLEAR:
@@ -343,12 +348,6 @@ bool runWithoutEdit(int32_t code) {
     case CODE_UNMARK:
         DoUnmark();
         return true;
-    // The font, size and style dialog comes with the style dialogs; until then it rings the
-    // bell rather than seem to act.
-    case CODE_STYLE_DIALOG:
-    case CODE_DIALOG_STYLE:
-        bellOnce();
-        return true;
     default:
         return false;
     }
@@ -451,6 +450,10 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
     } else if (plain == CODE_CUT) {
         // Cut puts only the plain text on the clipboard, then deletes what was selected.
         kCopySelection(/*forCut=*/true, /*asPicture=*/false, /*withCode=*/false);
+    } else if (plain == CODE_STYLE_DIALOG) {
+        if (tsRunFSSDialog() != FSS_ACCEPTED) {
+            return 1;
+        }
     } else if (runWithoutEdit(plain)) {
         return 1;
     }

@@ -31,8 +31,12 @@ void applyStyle(eChar& item, const TextStyle& s) {
 
 void tsSetCurrentStyle(int32_t entry) {
     const auto at = static_cast<size_t>(entry) % STORED_STYLE_COUNT;
-    _fssStyle = _storedStyles[at];
-    _plainInsertion = at == 0;
+    tsSetCurrentStyle(_storedStyles[at], at == 0);
+}
+
+void tsSetCurrentStyle(const TextStyle& s, bool plain) {
+    _fssStyle = s;
+    _plainInsertion = plain;
     if (_editContext != nullptr) {
         _editContext->insertionStyle = _plainInsertion ? tsUnchangedStyle() : _fssStyle;
     }

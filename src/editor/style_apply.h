@@ -16,6 +16,8 @@ extern bool _plainInsertion;
 
 // Stored style `entry` becomes the dialog style and the insertion style.
 void tsSetCurrentStyle(int32_t entry);
+// `s` becomes the dialog style and the insertion style; `plain` says it is the plain style.
+void tsSetCurrentStyle(const TextStyle& s, bool plain);
 // Every text element the record covers takes `style`; the record is selected again.
 void tsApplyToSelection(const eSelection& record, const TextStyle& style);
 
