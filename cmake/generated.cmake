@@ -7,6 +7,8 @@ set(QV_UI_MANIFEST
     "${QV_UI_DIR}/popups.ui" "${QV_UI_DIR}/menus.ui" "${QV_UI_DIR}/dialogs.ui")
 set(QV_UI_TEXTS "${QV_UI_DIR}/texts/en.txt")
 set(QV_UIGEN "${CMAKE_SOURCE_DIR}/tools/uigen.py")
+# Monochrome images are X bitmaps the generator compiles into the tables.
+file(GLOB QV_UI_BITMAPS CONFIGURE_DEPENDS "${QV_UI_DIR}/images/mono/*.xbm")
 
 # Colour pictures take their sizes and places from the atlas packer when it is part of the build.
 set(QV_UI_ATLAS_ARGS "")
@@ -25,6 +27,7 @@ add_custom_command(OUTPUT ${QV_UI_OUTPUTS}
         --texts "${QV_UI_TEXTS}" --lang en --out "${QV_GEN_DIR}" --texts-cpp --info-cpp
         ${QV_UI_ATLAS_ARGS}
     DEPENDS "${QV_UIGEN}" ${QV_UI_MANIFEST} "${QV_UI_TEXTS}" ${QV_UI_ATLAS_DEPENDS}
+        ${QV_UI_BITMAPS}
     COMMENT "Generating the interface file sources and resource tables"
     VERBATIM)
 

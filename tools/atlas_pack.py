@@ -39,8 +39,8 @@ PLACEHOLDER_SIZES = [(32, 32), (24, 24), (16, 16), (40, 24), (48, 32), (64, 48),
                      (28, 28)]
 # The pictures of the story page, the starter notebooks and About, by index.
 STORY_ICON, DESKTOP, LAPTOP, TERMINAL, STORY_GRAPH, STORY_PENCIL, STORY_ARROW, BANNER = range(
-    560, 568)
-NUMBER_ONE, NUMBER_TWO, NUMBER_THREE, STARTER_PAGES, ABOUT_PICTURE = range(568, 573)
+    581, 589)
+NUMBER_ONE, NUMBER_TWO, NUMBER_THREE, STARTER_PAGES, ABOUT_PICTURE = range(589, 594)
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 

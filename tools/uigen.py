@@ -20,6 +20,8 @@ Manifest lines (one record a line, in table order; '#' starts a comment):
 The pulldown of each cascade in a window menu bar (class XmMenuBar) is named <cascade>_pd and
 is an object of its own, not a control of its cascade: the bar shows without it, and the
 program fetches it once the window is up.
+A monochrome image names its X bitmap with bits=<file>, a path under images/ beside the
+manifest file; the bitmap gives the image its size and is compiled into the tables.
 
 Texts: one 'Name = text' a line. In menu labels '&' marks the mnemonic ('&&' is '&').
 Non-ASCII texts are UTF-8 in the file and written to UIL as Latin-1 escapes.
@@ -82,6 +84,8 @@ class Record:
         self.table = TYPES[kind][1] if kind in TYPES else None
         self.index = 0
         self.children = []
+        # the folder of the manifest file the record came from
+        self.base = ""
 
     @property
     def rid(self):
@@ -142,8 +146,10 @@ class Manifest:
         self.by_name = {}
         self.pins = {}
         self.current = None
+        self.base = ""
 
     def parse_file(self, path):
+        self.base = os.path.dirname(os.path.abspath(path))
         with open(path, encoding="utf-8") as f:
             for number, raw in enumerate(f, 1):
                 line = self._strip_comment_quoted(raw)
@@ -265,6 +271,7 @@ class Manifest:
         attrs = {k: v for k, v in fields[2:] if k is not None}
         flags = {v for k, v in fields[2:] if k is None}
         record = Record(kind, name, attrs, flags, where)
+        record.base = self.base
         self.by_name[name] = record
         self._append(record)
 
@@ -667,6 +674,39 @@ def apply_atlas(manifest, rects):
         record.attrs["at"] = "%d,%d" % (x, y)
 
 
+def read_xbm(path):
+    """(width, height, bytes) of an X bitmap: rows padded to whole bytes, low bit first."""
+    with open(path, encoding="ascii") as f:
+        text = f.read()
+    sizes = dict(re.findall(r"#define\s+\w*?_(width|height)\s+(\d+)", text))
+    body = re.search(r"\{([^}]*)\}", text)
+    if "width" not in sizes or "height" not in sizes or body is None:
+        raise ManifestError("%s: not an X bitmap" % path)
+    width, height = int(sizes["width"]), int(sizes["height"])
+    try:
+        data = [int(v, 16) for v in body.group(1).replace(",", " ").split()]
+    except ValueError:
+        raise ManifestError("%s: bitmap data is not hexadecimal" % path)
+    if width <= 0 or height <= 0 or len(data) != (width + 7) // 8 * height \
+            or any(v > 0xFF for v in data):
+        raise ManifestError("%s: %dx%d needs %d bytes, not %d"
+                            % (path, width, height, (width + 7) // 8 * height, len(data)))
+    return width, height, data
+
+
+def apply_bits(manifest):
+    """Reads the bitmap of every monochrome image that names one; sizes must agree."""
+    for record in manifest.tables["images"]["records"]:
+        if record.kind != "mimage" or "bits" not in record.attrs:
+            continue
+        w, h, data = read_xbm(os.path.join(record.base, "images", record.attrs["bits"]))
+        if "size" in record.attrs and record.attrs["size"] != "%dx%d" % (w, h):
+            raise ManifestError("%s: %s is %s, but its bitmap is %dx%d"
+                                % (record.where, record.name, record.attrs["size"], w, h))
+        record.attrs["size"] = "%dx%d" % (w, h)
+        record.bits = data
+
+
 def image_symbol(record):
     return "image_%s" % (record.name or "%d" % record.index)
 
@@ -696,8 +736,13 @@ def res_tables_cpp(manifest):
         if record.kind in ("mimage", "cimage") and "size" in record.attrs:
             w, h = (parse_int(v, record.where) for v in record.attrs["size"].split("x"))
             x, y = (parse_int(v, record.where) for v in record.attrs.get("at", "0,0").split(","))
-            lines.append("constexpr ImageInfo %s{%d, %d, %d, %d, nullptr};"
-                         % (image_symbol(record), w, h, x, y))
+            bits = getattr(record, "bits", None)
+            if bits is not None:
+                lines.append("constexpr unsigned char bits_%s[] = {%s};"
+                             % (record.name, ", ".join("0x%02x" % b for b in bits)))
+            lines.append("constexpr ImageInfo %s{%d, %d, %d, %d, %s};"
+                         % (image_symbol(record), w, h, x, y,
+                            "bits_" + record.name if bits is not None else "nullptr"))
     lines += ["", "} // namespace", ""]
     for name in TABLE_ORDER:
         table = manifest.tables[name]
@@ -807,6 +852,7 @@ def main(argv):
         manifest.finish()
         if args.atlas:
             apply_atlas(manifest, read_atlas(args.atlas))
+        apply_bits(manifest)
         texts, _ = read_texts(args.texts)
         check_texts(manifest, texts, args.texts)
         uil = UilWriter(manifest, texts, args.lang).write()

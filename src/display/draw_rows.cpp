@@ -39,15 +39,20 @@ namespace {
 
 auto& M = _dispMetrics;
 
-// The icon families of rows. Their pictures are not in the interface file yet: each draws
-// as a framed cell with its letter.
-constexpr RowIcon ASSUME_ICON{0, 0, 0, 'A'};
-constexpr RowIcon CONCLUDE_ICON{0, 0, 0, 'C'};
-constexpr RowIcon TABLE_PROP_ICON{0, 0, 0, 'a'};
-constexpr RowIcon TABLE_STMT_ICON{0, 0, 0, 'c'};
-constexpr RowIcon PAGE_BREAK_ICON{0, 0, 0, 'B'};
-constexpr RowIcon THEORY_ICON{0, 0, 0, 'T'};
-constexpr RowIcon COMMENT_ICON{0, 0, 0, 'Q'};
+// The icon families of rows, one picture per cell size.
+constexpr RowIcon ASSUME_ICON{rid_AssumeStmt8OEImage, rid_AssumeStmt16OEImage,
+                              rid_AssumeStmt32OEImage, 'A'};
+constexpr RowIcon CONCLUDE_ICON{rid_ConcludeStmt8OEImage, rid_ConcludeStmt16OEImage,
+                                rid_ConcludeStmt32OEImage, 'C'};
+constexpr RowIcon TABLE_PROP_ICON{rid_TableProp8OEImage, rid_TableProp16OEImage,
+                                  rid_TableProp32OEImage, 'a'};
+constexpr RowIcon TABLE_STMT_ICON{rid_TableStmt8OEImage, rid_TableStmt16OEImage,
+                                  rid_TableStmt32OEImage, 'c'};
+constexpr RowIcon PAGE_BREAK_ICON{rid_PageBreak8OEImage, rid_PageBreak16OEImage,
+                                  rid_PageBreak32OEImage, 'B'};
+constexpr RowIcon THEORY_ICON{rid_Theory8OEImage, rid_Theory16OEImage, rid_Theory32OEImage, 'T'};
+constexpr RowIcon COMMENT_ICON{rid_Comment8OEImage, rid_Comment16OEImage, rid_Comment32OEImage,
+                               'Q'};
 
 // The colours of a conclusion that could not be computed again: one set for an error of
 // its own, one for an error that came from a row it depends on.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/disp_metrics.h"
+#include "display/draw.h"
 #include "display/layout.h"
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
@@ -91,10 +92,31 @@ WordyArg PopupArg(const RowPopupField* field) {
     return arg;
 }
 
-} // namespace
+// The icon a worded row shows before its sentence, one picture per cell size. Its sentence
+// names it as the argument after the row's own.
+struct WordedRowIcon {
+    char type = OBJ_NO_TYPE;
+    RowIcon icon;
+};
+constexpr std::array<WordedRowIcon, 11> WORDED_ROW_ICONS{{
+    {OBJ_VECTOR_FIELD, {rid_FieldP8OEImage, rid_FieldP16OEImage, rid_FieldP32OEImage, 'F'}},
+    {OBJ_POINT_SET, {rid_ScatPlot8OEImage, rid_ScatPlot16OEImage, rid_ScatPlot32OEImage, 'S'}},
+    {OBJ_CONTOUR,
+     {rid_ContourPlot8OEImage, rid_ContourPlot16OEImage, rid_ContourPlot32OEImage, 'O'}},
+    {OBJ_GRID_LINES, {rid_GridPlot8OEImage, rid_GridPlot16OEImage, rid_GridPlot32OEImage, 'R'}},
+    {OBJ_AXES, {rid_AxisPlot8OEImage, rid_AxisPlot16OEImage, rid_AxisPlot32OEImage, 'X'}},
+    {OBJ_CURVE, {rid_CurvePlot8OEImage, rid_CurvePlot16OEImage, rid_CurvePlot32OEImage, 'L'}},
+    {OBJ_RULE, {rid_RuleProp8OEImage, rid_RuleProp16OEImage, rid_RuleProp32OEImage, 'H'}},
+    {OBJ_INDEPENDENCE,
+     {rid_IndepDecl8OEImage, rid_IndepDecl16OEImage, rid_IndepDecl32OEImage, 'I'}},
+    {OBJ_DECLARATION, {rid_NameDecl8OEImage, rid_NameDecl16OEImage, rid_NameDecl32OEImage, 'V'}},
+    {OBJ_SURFACE,
+     {rid_SurfacePlot8OEImage, rid_SurfacePlot16OEImage, rid_SurfacePlot32OEImage, 'D'}},
+    {OBJ_TITLE_TAG, {rid_TagPlot8OEImage, rid_TagPlot16OEImage, rid_TagPlot32OEImage, 'Y'}},
+}};
 
 // A plot element's option popups and colour, in the order of its sentence.
-std::vector<WordyArg> WordedArgs(MathObj row) {
+std::vector<WordyArg> WordedSlotArgs(MathObj row) {
     switch (ObjType(row)) {
     case OBJ_DECLARATION:
         return {PopupArg(&DeclFields(row).kindField), ChildArg(row, 0),
@@ -137,6 +159,20 @@ std::vector<WordyArg> WordedArgs(MathObj row) {
     default: // OBJ_POINT_SET
         return {ChildArg(row, 1), ChildArg(row, 2), ChildArg(row, 3), opt(OPT_MARKER), colour};
     }
+}
+
+} // namespace
+
+std::vector<WordyArg> WordedArgs(MathObj row) {
+    std::vector<WordyArg> args = WordedSlotArgs(row);
+    for (const WordedRowIcon& entry : WORDED_ROW_ICONS) {
+        if (entry.type == ObjType(row)) {
+            WordyArg icon;
+            icon.icon = &entry.icon;
+            args.push_back(icon);
+        }
+    }
+    return args;
 }
 
 std::vector<WordyArg> PlacedWordedArgs(MathObj row) {

@@ -68,7 +68,7 @@ struct WordedRowSpec {
 };
 // Null for a type that is no worded row.
 [[nodiscard]] const WordedRowSpec* WordedRowSpecOf(char type);
-// The row's arguments in the order its sentence numbers them.
+// The row's arguments in the order its sentence numbers them; its icon comes last.
 [[nodiscard]] std::vector<WordyArg> WordedArgs(MathObj row);
 // The same, with the places of the row's fields and icons in the laid-out row.
 [[nodiscard]] std::vector<WordyArg> PlacedWordedArgs(MathObj row);

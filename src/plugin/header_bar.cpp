@@ -11,6 +11,8 @@
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "plugin/file_page.h"
+#include "plugin/input_math_dialog.h"
 #include "x11/alert.h"
 #include "x11/font_table.h"
 #include "x11/help.h"
@@ -180,7 +182,12 @@ void HeaderBarAction(int32_t index) {
     case 0:
         if (selectionEmpty()) {
             (void)xErrorAlert(NeedToSelectFirstError);
+            break;
         }
+        (void)RunQVPInputMathDialog(nullptr);
+        break;
+    case 2:
+        (void)RunQVPFileDialog(nullptr);
         break;
     case 3:
         xChangeLanguage();

@@ -19,6 +19,7 @@
 #include "x11/double_click.h"
 #include "x11/graphics.h"
 #include "x11/key_codes.h"
+#include "x11/port_base.h"
 #include "x11/window_port.h"
 #include "x11/x_helpers.h"
 
@@ -42,6 +43,25 @@ constexpr unsigned BUTTON_BITS = Button1Mask | Button2Mask | Button3Mask;
 Display* display() {
     return xgGraph.xoDisplay;
 }
+
+const XEvent* pressBeingHandled = nullptr;
+
+// Keeps the press in view for the click it starts, nested clicks included.
+class PressScope {
+public:
+    explicit PressScope(const XEvent* press)
+        : previous(pressBeingHandled) {
+        pressBeingHandled = press;
+    }
+    ~PressScope() { pressBeingHandled = previous; }
+    PressScope(const PressScope&) = delete;
+    PressScope& operator=(const PressScope&) = delete;
+    PressScope(PressScope&&) = delete;
+    PressScope& operator=(PressScope&&) = delete;
+
+private:
+    const XEvent* previous = nullptr;
+};
 
 InternalWindowPort* windowPort(XtPointer client) {
     auto* half = static_cast<InternalPortBase*>(client);
@@ -160,6 +180,7 @@ void buttonPressed(Widget widget, XtPointer client, XEvent* event) {
         xAssertFailed(__FILE__, __LINE__, "iwp");
         return;
     }
+    const PressScope scope(event);
     port->click(event->xbutton.x, event->xbutton.y);
 }
 
@@ -185,11 +206,18 @@ void windowClosed(XtPointer client) {
     }
 }
 
-// The trampolines handed to Xt.
+// The trampolines handed to Xt. A port's widgets can outlive it in plug-in mode, so each
+// first checks that its port still exists.
 void xExposeCB(Widget widget, XtPointer client, XtPointer call) noexcept {
+    if (!xIsLivePort(client)) {
+        return;
+    }
     xTrampoline([&] { exposed(widget, client, call); });
 }
 void xResizeCB(Widget widget, XtPointer client, XtPointer /*call*/) noexcept {
+    if (!xIsLivePort(client)) {
+        return;
+    }
     xTrampoline([&] {
         if (XtIsRealized(widget)) {
             resizedArea(widget, client);
@@ -197,6 +225,9 @@ void xResizeCB(Widget widget, XtPointer client, XtPointer /*call*/) noexcept {
     });
 }
 void xFocusCB(Widget widget, XtPointer client, XtPointer /*call*/) noexcept {
+    if (!xIsLivePort(client)) {
+        return;
+    }
     xTrampoline([&] {
         if (XtIsRealized(widget)) {
             focused(client);
@@ -204,6 +235,9 @@ void xFocusCB(Widget widget, XtPointer client, XtPointer /*call*/) noexcept {
     });
 }
 void xKeyPressEH(Widget widget, XtPointer client, XEvent* event, Boolean* /*go*/) noexcept {
+    if (!xIsLivePort(client)) {
+        return;
+    }
     xTrampoline([&] {
         if (XtIsRealized(widget)) {
             keyPressed(client, event);
@@ -219,6 +253,9 @@ void xButtonReleaseEH(Widget /*widget*/, XtPointer /*client*/, XEvent* event,
     xTrampoline([&] { xSetModifierState(event->xbutton.state); });
 }
 void xButtonPressEH(Widget widget, XtPointer client, XEvent* event, Boolean* /*go*/) noexcept {
+    if (!xIsLivePort(client)) {
+        return;
+    }
     xTrampoline([&] {
         if (XtIsRealized(widget)) {
             buttonPressed(widget, client, event);
@@ -230,6 +267,9 @@ void xVisibilityEH(Widget /*widget*/, XtPointer /*client*/, XEvent* /*event*/,
                    Boolean* /*go*/) noexcept {
 }
 void xDeleteWindowCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noexcept {
+    if (!xIsLivePort(client)) {
+        return;
+    }
     xTrampoline([&] { windowClosed(client); });
 }
 
@@ -263,6 +303,10 @@ void xRegisterWindowCallbacks(InternalWindowPort* port) {
     XtAddEventHandler(area, KeyPressMask, False, xKeyPressEH, client);
     XtAddEventHandler(area, KeyReleaseMask, False, xKeyReleaseEH, client);
     XtAddEventHandler(area, VisibilityChangeMask, False, xVisibilityEH, client);
+}
+
+const XEvent* xPressBeingHandled() {
+    return pressBeingHandled;
 }
 
 void xAddDeleteWindowCallback(Widget shell, InternalWindowPort* port) {

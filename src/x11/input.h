@@ -11,6 +11,7 @@
 #include "x11/context_help.h"
 
 struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
+union _XEvent;     // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 
@@ -34,6 +35,10 @@ void xRegisterWindowCallbacks(InternalWindowPort* port);
 void xRegisterItemCallbacks(InternalWidgetPort* port);
 // The window manager's close of a shell.
 void xAddDeleteWindowCallback(_WidgetRec* shell, InternalWindowPort* port);
+
+// The button press whose click is being handled, or null outside one: a popup menu posted
+// from a click takes the press's time, so the click's release leaves it posted.
+[[nodiscard]] const _XEvent* xPressBeingHandled();
 
 // Sets the front window's pointer cursor for what lies under the pointer; answers the
 // content's help id.

@@ -13,10 +13,16 @@
 #include "x11/app_context.h"
 #include "x11/dialog.h"
 #include "x11/graphics.h"
+#include "x11/input.h"
 #include "x11/port_base.h"
 #include "x11/resources.h"
 #include "x11/window_port.h"
 #include "x11/x_helpers.h"
+
+// Motif's entry for programs that post popup menus from their own event handlers: it
+// records the posting press before the menu is managed (exported, not in the headers).
+extern "C" void _XmPostPopupMenu(Widget menu,
+                                 XEvent* event); // NOLINT(bugprone-reserved-identifier)
 
 namespace qv {
 
@@ -71,6 +77,34 @@ Widget entryWidget(int32_t entryRid) {
         }
     }
     return static_cast<Widget>(record->internal);
+}
+
+// Posts the menu at the root point. A menu posted from a click is told the click's press:
+// Motif keeps a menu up when the release comes within a double-click time of the press that
+// posted it, and takes any later release as the end of a drag that chose nothing. Without the
+// press it measures from an older one, so the release of a quick click that arrives after the
+// menu's grab takes the menu down again.
+void postMenu(Widget menu, int32_t rootX, int32_t rootY) {
+    const XEvent* press = xPressBeingHandled();
+    if (press == nullptr || press->type != ButtonPress) {
+        XButtonPressedEvent position{};
+        position.x_root = rootX;
+        position.y_root = rootY;
+        XmMenuPosition(menu, &position);
+        XtManageChild(menu);
+        return;
+    }
+    XEvent post = *press;
+    // Menus post from any button of the program's clicks; Motif accepts a press only with
+    // the menu's own button and no modifiers.
+    unsigned int button = 0;
+    XtVaGetValues(menu, XmNwhichButton, &button, nullptr);
+    post.xbutton.button = button;
+    post.xbutton.state = 0;
+    post.xbutton.x_root = rootX;
+    post.xbutton.y_root = rootY;
+    XmMenuPosition(menu, &post.xbutton);
+    _XmPostPopupMenu(menu, &post);
 }
 
 } // namespace
@@ -200,12 +234,8 @@ int32_t xTrackPopupMenu(int32_t menuRid, int32_t rootX, int32_t rootY) {
     if (menu == nullptr) {
         return 0;
     }
-    XButtonPressedEvent position{};
-    position.x_root = rootX;
-    position.y_root = rootY;
-    XmMenuPosition(menu, &position);
     _popupChoice = 0;
-    XtManageChild(menu);
+    postMenu(menu, rootX, rootY);
     while (XtIsManaged(menu)) {
         XtAppProcessEvent(xAppContext(), XtIMAll);
     }

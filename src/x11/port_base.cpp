@@ -126,6 +126,15 @@ void InternalPortBase::setFillColor(const oColor* color) {
     }
 }
 
+bool xIsLivePort(const void* client) {
+    for (const InternalPortBase* p = portList; p != nullptr; p = p->next) {
+        if (p == client) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void xForEachPort(const std::function<bool(InternalPortBase&)>& fn, uint16_t kinds) {
     if (!fn || kinds == 0) {
         return;

@@ -79,6 +79,10 @@ protected:
 // false.
 void xForEachPort(const std::function<bool(InternalPortBase&)>& fn, uint16_t kinds);
 
+// Whether `client`, a port as handed to Xt, still exists. In plug-in mode a window's widgets
+// outlive its port (the browser owns the window), and Xt may still call them back.
+[[nodiscard]] bool xIsLivePort(const void* client);
+
 // The pixel a colour draws in: the white pixel for alpha 0, else the colour manager's.
 [[nodiscard]] uint32_t xPixelOfColour(const oColor& color);
 

@@ -7,6 +7,7 @@
 #include "app/assert_log.h"
 #include "framework/colour.h"
 #include "framework/graph_port.h"
+#include "x11/graphics.h"
 #include "x11/resources.h"
 #include "x11/resources_internal.h"
 
@@ -44,7 +45,10 @@ const MonoImage* xGetMonoImagePixmap(int32_t rid, unsigned long foreground,
         return nullptr;
     }
     ResRecord* record = xResTableEntry(rid);
-    auto* display = static_cast<Display*>(xResDisplay());
+    // The pixmap belongs to the display the ports draw on; the bits are compiled in, so no
+    // interface file need be open.
+    auto* display =
+        xgGraph.xoDisplay != nullptr ? xgGraph.xoDisplay : static_cast<Display*>(xResDisplay());
     if (record == nullptr || display == nullptr || record->extra.image == nullptr ||
         record->extra.image->bits == nullptr) {
         xAssertFailed("xresmgr", 0, "image_res");

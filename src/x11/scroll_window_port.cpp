@@ -21,6 +21,7 @@
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/key_codes.h"
+#include "x11/port_base.h"
 #include "x11/window_port.h"
 #include "x11/x_helpers.h"
 
@@ -94,6 +95,9 @@ void scrolled(Widget bar, XtPointer client, XtPointer call) {
 }
 
 void xScrollWindowCB(Widget bar, XtPointer client, XtPointer call) noexcept {
+    if (!xIsLivePort(client)) {
+        return;
+    }
     xTrampoline([&] { scrolled(bar, client, call); });
 }
 

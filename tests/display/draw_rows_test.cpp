@@ -1,6 +1,7 @@
 // Size and drawing of notebook rows on the recording port.
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
+#include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/statement.h"
@@ -384,8 +386,9 @@ TEST_F(RowDrawTest, AStepSummaryIsDrawnAsPlainWords) {
 TEST_F(RowDrawTest, PageBreaksAndSubTheoriesAreFramed) {
     ObjPtr blank(NewBlankRowObj());
     const std::vector<std::string> lines = Draw(blank.get());
-    // The icon's framed cell at (pen, pen), then the row's frame: cell + 2 pens square.
-    EXPECT_EQ(lines.front(), "frameZone({1,1,17,17,8,0}, 1, null, solid, copy)");
+    // The icon in its cell at (pen, pen), then the row's frame: cell + 2 pens square.
+    EXPECT_EQ(lines.front(),
+              "stretchImage(" + std::to_string(rid_PageBreak16OEImage) + ", {1,1,17,17,8,0})");
     EXPECT_EQ(lines.back(), "frameZone({0,0,18,18,9,0}, 1, null, solid, copy)");
 
     ObjPtr theory(NewSubTheoryObj());
@@ -393,7 +396,60 @@ TEST_F(RowDrawTest, PageBreaksAndSubTheoriesAreFramed) {
     const std::vector<std::string> framed = Draw(theory.get());
     // Four sides with a notch for the theory icon.
     EXPECT_EQ(CountStarting(framed, "moveTo("), 4U);
-    EXPECT_EQ(CountStarting(framed, "drawDeluxeString(\"T\""), 1U);
+    EXPECT_EQ(CountStarting(framed, "stretchImage(" + std::to_string(rid_Theory16OEImage) + ","),
+              1U);
+}
+
+// Each row kind shows its own picture, the one made for its cell size of 8, 16 or 32 pixels.
+TEST_F(RowDrawTest, RowIconsArePicturesForTheCellSize) {
+    struct Size {
+        int32_t points;
+        int32_t step;
+    };
+    struct Kind {
+        const char* name;
+        MathObj (*make)();
+        std::array<int32_t, 3> pictures;
+    };
+    const std::array<Kind, 6> kinds{{
+        {"given",
+         [] { return NewStatementObj(ReadExpr("x")); },
+         {rid_AssumeStmt8OEImage, rid_AssumeStmt16OEImage, rid_AssumeStmt32OEImage}},
+        {"working",
+         [] {
+             MathObj row = NewStatementObj(ReadExpr("x"));
+             StatementFields(row).flags |= STATEMENT_WORKING;
+             return row;
+         },
+         {rid_TableProp8OEImage, rid_TableProp16OEImage, rid_TableProp32OEImage}},
+        {"page break",
+         [] { return NewBlankRowObj(); },
+         {rid_PageBreak8OEImage, rid_PageBreak16OEImage, rid_PageBreak32OEImage}},
+        {"theory",
+         [] { return NewSubTheoryObj(); },
+         {rid_Theory8OEImage, rid_Theory16OEImage, rid_Theory32OEImage}},
+        {"comment",
+         [] { return NewTextComment("words", 0, ORDINARY_COMMENT); },
+         {rid_Comment8OEImage, rid_Comment16OEImage, rid_Comment32OEImage}},
+        {"declaration",
+         [] { return NewDeclObj(NewNameObj("w"), CLASS_VARIABLE); },
+         {rid_NameDecl8OEImage, rid_NameDecl16OEImage, rid_NameDecl32OEImage}},
+    }};
+    for (const Size size : {Size{9, 0}, Size{14, 1}, Size{30, 2}}) {
+        settings.mainSize = size.points;
+        SetNotebookFonts(&settings);
+        SetCurPort(&port);
+        ASSERT_EQ(_dispMetrics[M_SIZE_STEP], size.step) << size.points;
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + " at step " + std::to_string(size.step));
+            ObjPtr row(kind.make());
+            const std::vector<std::string> lines = Draw(row.get());
+            const int32_t picture = kind.pictures[static_cast<size_t>(size.step)];
+            EXPECT_EQ(CountStarting(lines, "stretchImage(" + std::to_string(picture) + ","), 1U);
+            // No framed letter stands in for a picture.
+            EXPECT_EQ(CountStarting(lines, "stretchImage("), 1U);
+        }
+    }
 }
 
 } // namespace

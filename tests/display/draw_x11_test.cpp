@@ -16,10 +16,12 @@
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
+#include "display/notebook_fonts.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/paragraph.h"
 #include "framework/colour.h"
+#include "framework/measure_port.h"
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"
 #include "graph/graph_objects.h"
@@ -394,6 +396,34 @@ TEST_F(DrawX11, WritesTheNotebookGallery) {
     std::ofstream file(folder / "notebook-gallery.png", std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     EXPECT_TRUE(file.good());
+}
+
+// Every row kind with an icon, drawn at the three cell sizes (8, 16 and 32 pixels) for a
+// person to look at: test-output/row-icons-<cell>.png.
+TEST_F(DrawX11, WritesTheRowIconsAtTheThreeCellSizes) {
+    ASSERT_TRUE(test::openAppDisplay());
+    AppendRow(CommentRow("Row icons"), root());
+    Statement("x=2", root());
+    AddConclusions(root());
+    AddWordedRows(root());
+    DeclareVar("w", CLASS_VARIABLE, root());
+    AppendRow(NewBlankRowObj(), root());
+    const MathObj theory = NewSubTheoryObj();
+    AppendRow(theory, root());
+    Statement("y=m*x+c", theory);
+    for (const int32_t points : {9, 14, 30}) {
+        notebook->settings.mainSize = points;
+        SetNotebookFonts(&notebook->settings);
+        const std::unique_ptr<oMeasurePort> measure = oNewMeasurePort(_screenResolution, false);
+        LayoutNotebook(*measure, *notebook);
+        const int32_t cell = _dispMetrics[M_CELL];
+        const ObjBlock& b = Blk(root());
+        const int32_t margin = _screenResolution / 4;
+        const auto picture = NewPicture(b.box[BOX_RIGHT] + margin, b.box[BOX_BOTTOM] + margin);
+        DrawInto(*picture);
+        EXPECT_EQ(cell, points == 9 ? 8 : (points == 14 ? 16 : 32));
+        WritePng(*picture, ("row-icons-" + std::to_string(cell) + ".png").c_str());
+    }
 }
 
 } // namespace

@@ -209,14 +209,16 @@ TEST_F(LayoutTest, DeclaredNamesAreMeasuredWhenDeclared) {
 }
 
 TEST_F(LayoutTest, DeclarationRowIsASentenceAroundItsName) {
-    // "&2t is declared as &1p &3p": the name first, U in from the row's left.
+    // "&4i &2t is declared as &1p &3p": the row's icon U in from the row's left, a space at
+    // 6 a character, then the name.
     ObjPtr decl(NewDeclObj(NewNameObj("x"), CLASS_VARIABLE));
     ResizeObj(decl.get(), 0);
     const Measure row = LastMeasure();
     const MathObj name = GetSubObj(decl.get(), 0);
-    EXPECT_EQ(Blk(name).box[0], 1);
+    const int32_t cell = _dispMetrics[M_CELL];
+    EXPECT_EQ(Blk(name).box[0], 1 + cell + 6);
     // 16 for x, then " is declared as " at 6 a character, then the two fields.
-    EXPECT_GT(row.width, 1 + 16 + 16 * 6);
+    EXPECT_GT(row.width, 1 + cell + 6 + 16 + 16 * 6);
     EXPECT_GE(row.height, 1 + 17);
 }
 

@@ -76,6 +76,24 @@ int pixelsInRow(const std::string& path, int y, const std::string& hex) {
     return read ? std::atoi(buffer) : -1;
 }
 
+// How many pixels of a region ("WxH+X+Y") differ between two pictures; -1 when unknown.
+int differentPixels(const std::string& a, const std::string& b, const std::string& region) {
+    const std::string cropA = SHOTS + "/compared-a.png";
+    const std::string cropB = SHOTS + "/compared-b.png";
+    const std::string command = "convert '" + a + "' -crop " + region + " +repage '" + cropA +
+                                "' && convert '" + b + "' -crop " + region + " +repage '" + cropB +
+                                "' && compare -metric AE '" + cropA + "' '" + cropB +
+                                "' null: 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    char buffer[64] = {};
+    const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+    pclose(pipe);
+    return read ? std::atoi(buffer) : -1;
+}
+
 // The expression code of the demo notebook's comment, as a page would carry it.
 std::string demoExpressionCode() {
     const test::FileText demo = test::readWholeFile(DEMO);
@@ -134,35 +152,103 @@ TEST(PluginHost, NotebookViewsCarryTheHeaderBarUnlessTheTagSaysNo) {
     }
 }
 
-// A right click on the empty part of the view opens its context menu; its mnemonic "o"
-// chooses Open in Notebook Program, which starts the authoring program on the download.
-// Kept out of the suite for now: on a loaded display the menu that a quick synthetic right
-// click posts is often gone before its mnemonic arrives, so the run fails at random. Run it by
-// hand with --gtest_also_run_disabled_tests until the right click posts its menu reliably.
-TEST(PluginHost, DISABLED_OpenInTheAuthoringProgramFromTheContextMenu) {
-    const test::TempFolder folder("qv-plughost-maker");
+// The authoring program stand-in on PATH, logging to a file of the folder; the environment
+// that puts it there, for a shell command.
+std::string MakerOnPath(const test::TempFolder& folder) {
     const std::string stub = folder.path() + "/zoveviz";
     {
         const test::FileText script =
             test::readWholeFile(std::string(QV_TEST_SOURCE_DIR) + "/tests/tools/zoveviz");
         std::ofstream(stub) << script.text;
     }
-    ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
-    const std::string log = folder.path() + "/log";
-    const std::string environment =
-        "PATH='" + folder.path() + "':\"$PATH\" ZOVEVIZ_LOG='" + log + "' ";
+    EXPECT_EQ(chmod(stub.c_str(), 0755), 0);
+    return "PATH='" + folder.path() + "':\"$PATH\" ZOVEVIZ_LOG='" + folder.path() + "/log' ";
+}
+
+// A right click on the empty part of the view opens its context menu; its mnemonic "o"
+// chooses Open in Notebook Program, which starts the authoring program on the download. One
+// quick synthetic click: its release may come before or after the menu's grab, and the menu
+// stays up either way.
+TEST(PluginHost, OpenInTheAuthoringProgramFromTheContextMenu) {
+    const test::TempFolder folder("qv-plughost-maker");
     const std::string command =
-        environment + "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM +
+        MakerOnPath(folder) + "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM +
         "' --notebook '" + DEMO +
-        // A loaded display may post the menu after the key: the user tries again.
-        "' --then 'for i in 1 2 3; do xdotool mousemove --window $QV_HOST_WINDOW_0 300 350"
-        " sleep 0.3 click 3 sleep 1 key o; for t in 1 2 3 4 5 6 7 8 9 10 11 12; do"
-        " test -s \"$ZOVEVIZ_LOG\" && exit 0; sleep 0.5; done; done'"
+        "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 300 350 sleep 0.3 click 3"
+        " sleep 1 key o; for t in 1 2 3 4 5 6 7 8 9 10 11 12; do"
+        " test -s \"$ZOVEVIZ_LOG\" && exit 0; sleep 0.5; done'"
         " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(test::readWholeFile(log).text, DEMO + "\n");
+    EXPECT_EQ(test::readWholeFile(folder.path() + "/log").text, DEMO + "\n");
+}
+
+// The FILE button opens the file page; its first picture hands the download to the authoring
+// program, and OK ends the page.
+TEST(PluginHost, OpenInTheAuthoringProgramFromTheFilePage) {
+    mkdir(SHOTS.c_str(), 0755);
+    const test::TempFolder folder("qv-plughost-file");
+    // The FILE button near x 313 of the bar; on the page the picture at (78, 86), OK at
+    // (344, 247).
+    const std::string page = "$(xdotool search --onlyvisible --name \"^File$\" | head -1)";
+    const std::string command =
+        MakerOnPath(folder) + "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM +
+        "' --settle-ms 700 --notebook '" + DEMO +
+        "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 313 5 click 1'"
+        " --then 'import -window " +
+        page + " " + SHOTS +
+        "/plughost-file-page.png'"
+        " --then 'xdotool mousemove --window " +
+        page +
+        " 78 86 click 1'"
+        " --then 'xdotool mousemove --window " +
+        page +
+        " 344 247 click 1'"
+        " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::readWholeFile(folder.path() + "/log").text, DEMO + "\n");
+}
+
+// INPUT MATH with x of "x = 2" selected opens the keyboard page; its 7 key types into the
+// selection in the notebook behind the page, and OK ends the page. The changed notebook asks
+// to be saved when the host closes its page; the answer Save keeps the change in its file.
+TEST(PluginHost, InputMathTypesIntoTheNotebook) {
+    mkdir(SHOTS.c_str(), 0755);
+    const test::TempFolder folder("qv-plughost-input");
+    const std::string notebook = folder.path() + "/demo.pld";
+    std::ofstream(notebook) << test::readWholeFile(DEMO).text;
+    const std::string before = SHOTS + "/plughost-input-math";
+    const std::string after = SHOTS + "/plughost-input-math-after.png";
+    const std::string page = "$(xdotool search --onlyvisible --name \"^Input Math$\" | head -1)";
+    const std::string answerSave =
+        "(for i in $(seq 80); do w=$(xdotool search --onlyvisible --name \"^Save Changes$\" |"
+        " head -1); if [ -n \"$w\" ]; then sleep 0.3; xdotool windowfocus $w; sleep 0.2;"
+        " xdotool key Return; exit 0; fi; sleep 0.25; done) > /dev/null 2>&1 &";
+    // x of "x = 2" at (38, 55) of the view; INPUT MATH near x 200 of the bar; on the page the
+    // 7 key at (270, 304) and OK at (484, 379).
+    const HostRun run =
+        runHost("--settle-ms 700 --notebook '" + notebook + "' --shot '" + before +
+                "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 38 55 click 1'"
+                " --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 200 5 click 1'"
+                " --then 'import -window " +
+                page + " " + SHOTS +
+                "/plughost-input-math-page.png'"
+                " --then 'xdotool mousemove --window " +
+                page +
+                " 270 304 click 1'"
+                " --then 'xdotool mousemove --window " +
+                page +
+                " 484 379 click 1'"
+                " --then 'import -window $QV_HOST_WINDOW_0 " +
+                after + "; " + answerSave + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("then command failed"), std::string::npos) << run.output;
+    // The row changed: 7 stands where x was, so the row's line of pixels differs.
+    EXPECT_GT(differentPixels(before + "-0.png", after, "600x20+0+45"), 50);
+    EXPECT_NE(test::readWholeFile(notebook).text.find("~A(7=2)"), std::string::npos);
 }
 
 // INPUT MATH with nothing selected says so in an error alert; its OK ends it, and the

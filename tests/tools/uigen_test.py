@@ -30,9 +30,13 @@ TEXTS = "HelloString = Hello\nByeString = Bye\nHelloLabel = Hi\nHelloOK = OK\n"
 
 
 class Generator(unittest.TestCase):
-    def run_generator(self, strings=STRINGS, items=ITEMS, rest=REST, texts=TEXTS):
+    def run_generator(self, strings=STRINGS, items=ITEMS, rest=REST, texts=TEXTS, files=None):
         folder = tempfile.mkdtemp(prefix="uigen-test-")
         self.addCleanup(shutil.rmtree, folder)
+        for name, text in (files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            with open(os.path.join(folder, name), "w", encoding="ascii") as f:
+                f.write(text)
         paths = []
         for name, text in (("strings.ui", strings), ("items.ui", items), ("rest.ui", rest)):
             path = os.path.join(folder, name)
@@ -48,6 +52,34 @@ class Generator(unittest.TestCase):
                                  "--manifest", *paths, "--texts", texts_path, "--out", out],
                                 capture_output=True, text=True, check=False)
         return result, out
+
+    # A 9 by 2 bitmap: two bytes a row, the first pixel in the low bit.
+    BITMAP = ("#define dot_width 9\n#define dot_height 2\n"
+              "static unsigned char dot_bits[] = {\n   0x01, 0x01, 0xff, 0x00};\n")
+
+    def with_image(self, line):
+        return REST.replace("table images 0\n", "table images 1 mimage=1\n" + line + "\n")
+
+    def test_compiles_a_monochrome_bitmap(self):
+        result, out = self.run_generator(rest=self.with_image("mimage DotOEImage bits=mono/dot.xbm"),
+                                         files={"images/mono/dot.xbm": self.BITMAP})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(out, "res_tables.cpp"), encoding="utf-8") as f:
+            tables = f.read()
+        self.assertIn("bits_DotOEImage[] = {0x01, 0x01, 0xff, 0x00};", tables)
+        self.assertIn("image_DotOEImage{9, 2, 0, 0, bits_DotOEImage};", tables)
+
+    def test_refuses_a_bitmap_that_disagrees(self):
+        cases = [
+            ("mimage DotOEImage size=8x2 bits=mono/dot.xbm", self.BITMAP, "its bitmap is 9x2"),
+            ("mimage DotOEImage bits=mono/dot.xbm", self.BITMAP.replace(", 0x00}", "}"),
+             "needs 4 bytes, not 3"),
+            ("mimage DotOEImage bits=mono/dot.xbm", "dot", "not an X bitmap"),
+        ]
+        for line, bitmap, message in cases:
+            with self.subTest(message):
+                self.assert_refused(message, rest=self.with_image(line),
+                                    files={"images/mono/dot.xbm": bitmap})
 
     def assert_refused(self, message, **parts):
         result, _ = self.run_generator(**parts)

@@ -1,0 +1,187 @@
+// Menu items and buttons whose code is not built yet carry a pending mark and are made
+// insensitive. When the last command lands no item is left pending; until then the list below
+// is the whole set, so an item that loses its mark, or a new one that gains it, must be named
+// here.
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/manifest_info.h"
+
+namespace qv {
+namespace {
+
+// Items still waiting for their commands, by UID name (their callback less "CB"): menu items,
+// and the input-math page's button for the Greek-letter page.
+const std::vector<std::string> EXPECTED_PENDING = {
+    "QVPInputMathshowgreek",
+    "CommentBGColor__i19",
+    "CommentColor__i19",
+    "CopyExtrasCopyAsEPS",
+    "CopyExtrasCopyAsPDF",
+    "CopyExtrasSaveAsEPS",
+    "CopyExtrasSaveAsPDF",
+    "ECalcB1",
+    "ECalcB2",
+    "ECalcB3",
+    "EEnterA1",
+    "EEnterA2",
+    "EEnterA3",
+    "EEnterA4",
+    "EGraph2E1",
+    "EGraph2E2",
+    "EGraph2E3",
+    "EGraph3F1",
+    "EGraph3F2",
+    "EGraph3F3",
+    "EGraph3F4",
+    "EManipC1",
+    "EManipC2",
+    "EManipC3",
+    "ESolveD1",
+    "ESolveD2",
+    "ESolveD3",
+    "EditCommentFont",
+    "EditEditStarters",
+    "EditPrefsEnterKey",
+    "ExportEPSA",
+    "ExportEPS",
+    "ExportVRML",
+    "FilePageSetup",
+    "FilePrint",
+    "FilePrintPrefs",
+    "FilePrintShowBreaks",
+    "FileStarterNotebook",
+    "G1G1",
+    "G1G2",
+    "G1G3",
+    "G1G4",
+    "G1G5",
+    "Graph2DAxes",
+    "Graph2DContour2D",
+    "Graph2DContour",
+    "Graph2DDensity2D",
+    "Graph2DField",
+    "Graph2DGrids",
+    "Graph2DImplicit",
+    "Graph2DImplicitGraph",
+    "Graph2DLine",
+    "Graph2DLinear",
+    "Graph2DLogLog",
+    "Graph2DParametric",
+    "Graph2DPolar",
+    "Graph2DPolarScat",
+    "Graph2DScat",
+    "Graph2DScatter",
+    "Graph2DSemiLog",
+    "Graph2DSemiLogX",
+    "Graph2DSurface",
+    "Graph2DTitle",
+    "Graph2DVectorF",
+    "Graph3DAxes",
+    "Graph3DComplex3D",
+    "Graph3DContour",
+    "Graph3DCylindrical3D",
+    "Graph3DField",
+    "Graph3DGrids",
+    "Graph3DIllum3D",
+    "Graph3DImplicit",
+    "Graph3DLine",
+    "Graph3DParamSurf",
+    "Graph3DScat",
+    "Graph3DSpaceCurve",
+    "Graph3DSpherical3D",
+    "Graph3DSurface",
+    "Graph3DTitle",
+    "Graph3DVectorF",
+    "GraphPrefsGraphSavingPrefs",
+    "GraphPrefsNewGraphPrefs",
+    "GraphPrefsPrefs",
+    "GraphPrefsReDraw",
+    "GraphStart",
+    "GraphStop",
+    "Help__i1",
+    "Help__i2",
+    "Help__i3",
+    "Help__i4",
+    "Help__i5",
+    "IGWilds__i11",
+    "IGWilds__i19",
+    "IGWilds__i1",
+    "IGWilds__i24",
+    "MacGraMGGraphSols",
+    "MacGraMGInequal12",
+    "MacGraMGInequal1",
+    "MacGraMGInequal22",
+    "MacSolveGraphRoot",
+    "ManipPrefsArbitraryConsta55",
+    "ManipPrefsNumericIntegrat46",
+    "NotebookCommentPrefs",
+    "NotebookGetNotebookInfo",
+    "NotebookNotebookFont",
+    "NotebookShowSteps",
+    "PalettesShowPalette48",
+    "PalettesShowPalette",
+    "PalettesShowSmallPalette48",
+    "PalettesShowSmallPalette",
+    "SaveAnimSaveGIF",
+    "SaveAnimSaveMNG",
+    "ScatterLinear",
+    "ScatterLogLog",
+    "ScatterPolar",
+    "ScatterSemilog",
+    "ScatterSemilogX",
+    "ScatterThreeD",
+    "SecurityChangePassword",
+    "SecurityLockCollapsar",
+    "SecurityLockNotebook",
+    "SecurityUnlockNotebook",
+    "Web0__i1",
+    "Web0__i2",
+    "Web0__i4",
+    "Web0__i5",
+    "Web0__i6",
+    "Web1__i1",
+    "Web1__i2",
+    "Web1__i3",
+    "Web1__i4",
+    "Web2__i1",
+    "Web2__i2",
+    "Web2__i3",
+    "Web2__i4",
+    "Web2__i6",
+    "WkStmtsStopWkStmt",
+};
+
+TEST(PendingItems, AreExactlyTheListedOnes) {
+    std::vector<std::string> pending;
+    for (const char* procedure : test::xManifestPendingProcedures()) {
+        std::string name = procedure;
+        // Items' callbacks are named <item>CB.
+        ASSERT_TRUE(name.size() > 2 && name.ends_with("CB")) << name;
+        name.resize(name.size() - 2);
+        pending.push_back(name);
+    }
+    std::sort(pending.begin(), pending.end());
+    std::vector<std::string> expected = EXPECTED_PENDING;
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> gone;
+    std::set_difference(expected.begin(), expected.end(), pending.begin(), pending.end(),
+                        std::back_inserter(gone));
+    std::vector<std::string> added;
+    std::set_difference(pending.begin(), pending.end(), expected.begin(), expected.end(),
+                        std::back_inserter(added));
+    for (const std::string& name : gone) {
+        ADD_FAILURE() << name << " is no longer pending: take it off the list";
+    }
+    for (const std::string& name : added) {
+        ADD_FAILURE() << name << " is pending but not listed";
+    }
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Draws keycap pictures: a key outline with its legend, as colour PNGs for the image atlas;
+also the wider picture buttons of the plug-in pages, drawn the same way.
+
+Each keycap is written as ui/images/NNN.png, NNN being the picture's index in the image
+table of the manifest, so the atlas packer finds it. Run by hand when a legend changes and
+commit the pictures; the build only packs them.
+
+Commands:
+  write UI_DIR     draw every keycap the manifest names (UI_DIR holds images.ui and images/)
+  list             print each picture name with its legend
+
+Needs ImageMagick's `convert` and the DejaVu Sans font (the legends hold mathematical signs);
+the interface generator supplies the table indices.
+"""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import uigen  # noqa: E402
+
+KEY_SIZE = (36, 28)
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+FACE = "#f4f4f0"
+EDGE = "#7a7a78"
+SHADE = "#c8c8c2"
+INK = "#101010"
+# Legends longer than this many characters are set smaller so they fit the key.
+SHORT_LEGEND = 3
+POINT_SIZES = (13, 9)
+
+# Picture name -> legend. A legend "matrix r c" draws an r by c matrix of cells instead.
+LEGENDS = {
+    "SquareRootOEImage": "\u221ax", "SubscriptOEImage": "x\u2099",
+    "SuperscriptOEImage": "x\u207f", "GeneralRootOEImage": "\u207f\u221ax",
+    "AbsoluteValueOEImage": "|x|", "NegateOEImage": "\u2212x", "ParenthesesOEImage": "( )",
+    "IntegralOEImage": "\u222b\u2090\u1d47", "IntegralIndefOEImage": "\u222b",
+    "ConditionalOEImage": "if", "LimitOpOEImage": "lim", "LimitOpPOEImage": "lim\u207a",
+    "LimitOpNOEImage": "lim\u207b", "DotProdOEImage": "a\u00b7b", "CrossProdOEImage": "a\u00d7b",
+    "PartialOEImage": "\u2202", "PartialDOEImage": "d/dx",
+    "TanButtonOEImage": "tan", "CotButtonOEImage": "cot", "SecButtonOEImage": "sec",
+    "ArcSinButtonOEImage": "arcsin", "ArcCosButtonOEImage": "arccos",
+    "ArcTanButtonOEImage": "arctan", "LnButtonOEImage": "ln", "ExpButtonOEImage": "e\u02e3",
+    "x10ButtonOEImage": "\u00d710\u207f", "LogButtonOEImage": "log", "CscButtonOEImage": "csc",
+    "CosButtonOEImage": "cos", "SinButtonOEImage": "sin",
+    "ThetaButtonOEImage": "\u03b8", "ImagButtonOEImage": "i", "PiButtonOEImage": "\u03c0",
+    "InfButtonOEImage": "\u221e", "DegreeButtonOEImage": "\u00b0",
+    "DecimalButtonOEImage": ".", "WildXButtonOEImage": "?x", "WildYButtonOEImage": "?y",
+    "PlusOEImage": "+", "MinusOEImage": "\u2212", "TimesOEImage": "\u00d7",
+    "DivideOEImage": "\u00f7", "GreaterThanOEImage": ">", "LessThanOEImage": "<",
+    "GreaterEqualsOEImage": "\u2265", "LessEqualsOEImage": "\u2264", "EqualsOEImage": "=",
+    "NotEqualsOEImage": "\u2260", "FactorialOEImage": "n!", "AdjointOEImage": "A\u2020",
+    "RangeOEImage": "a..b", "MkWorkingStmtButtonOEImage": "work",
+    "SelectAllOEImage": "all", "SelectFirstOEImage": "first", "SelectNextOEImage": "next",
+    "SelectOutOEImage": "out", "SelectInOEImage": "in", "ClarifyButtonOEImage": "redo",
+    "KeyboardTabOEImage": "tab", "KeyboardSemiColonOEImage": ";", "KeyboardCommaOEImage": ",",
+}
+for _digit in "0123456789":
+    LEGENDS["Keyboard%sOEImage" % _digit] = _digit
+for _letter in "XYZABCD":
+    LEGENDS["Keyboard%sOEImage" % _letter] = _letter.lower()
+# The picture buttons of the plug-in file page: a wider key with two lines.
+WIDE_SIZE = (132, 44)
+WIDE_LEGENDS = {
+    "OpenWithQVMOEImage": "Open in the\nnotebook program",
+    "SaveNotebookOEImage": "Save a copy\nof this notebook",
+}
+LEGENDS.update(WIDE_LEGENDS)
+for _rows, _cols in ((1, 2), (1, 3), (1, 4), (2, 2), (2, 3), (2, 4), (3, 1), (3, 2), (3, 3),
+                     (4, 1), (4, 2), (4, 3), (4, 4)):
+    LEGENDS["Matrix%dx%dOEImage" % (_rows, _cols)] = "matrix %d %d" % (_rows, _cols)
+
+
+def key_outline(size):
+    w, h = size
+    return ["-fill", SHADE, "-stroke", EDGE, "-draw", "roundrectangle 0,0 %d,%d 4,4" % (w - 1, h - 1),
+            "-fill", FACE, "-stroke", "none",
+            "-draw", "roundrectangle 2,1 %d,%d 3,3" % (w - 3, h - 4)]
+
+
+def matrix_cells(rows, cols):
+    """Small squares in brackets, r by c."""
+    w, h = KEY_SIZE
+    # Four rows or columns take smaller cells, so the brackets stay inside the key.
+    cell, gap = (4, 2) if max(rows, cols) <= 3 else (3, 1)
+    width, height = cols * cell + (cols - 1) * gap, rows * cell + (rows - 1) * gap
+    left, top = (w - width) // 2, (h - 3 - height) // 2
+    draw = ["-fill", INK, "-stroke", "none"]
+    for r in range(rows):
+        for c in range(cols):
+            x, y = left + c * (cell + gap), top + r * (cell + gap)
+            draw += ["-draw", "rectangle %d,%d %d,%d" % (x, y, x + cell - 1, y + cell - 1)]
+    draw += ["-fill", "none", "-stroke", INK, "-strokewidth", "1",
+             "-draw", "polyline %d,%d %d,%d %d,%d %d,%d" % (left - 2, top - 2, left - 4, top - 2,
+                                                         left - 4, top + height + 1, left - 2,
+                                                         top + height + 1),
+             "-draw", "polyline %d,%d %d,%d %d,%d %d,%d" % (left + width + 1, top - 2,
+                                                         left + width + 3, top - 2,
+                                                         left + width + 3, top + height + 1,
+                                                         left + width + 1, top + height + 1)]
+    return draw
+
+
+def legend_text(legend):
+    size = POINT_SIZES[0] if len(legend) <= SHORT_LEGEND or "\n" in legend else POINT_SIZES[1]
+    return ["-fill", INK, "-stroke", "none", "-font", FONT, "-pointsize", str(size),
+            "-gravity", "center", "-annotate", "+0-1", legend]
+
+
+def draw_key(legend, path, size=KEY_SIZE):
+    w, h = size
+    command = ["convert", "-size", "%dx%d" % (w, h), "xc:white"] + key_outline(size)
+    if legend.startswith("matrix "):
+        _, rows, cols = legend.split()
+        command += matrix_cells(int(rows), int(cols))
+    else:
+        command += legend_text(legend)
+    # No dates or other metadata: a picture drawn again is the same file.
+    command += ["-alpha", "off", "-depth", "8", "-type", "TrueColor", "-strip",
+                "-define", "png:exclude-chunks=date,time", "PNG24:" + path]
+    subprocess.run(command, check=True)
+
+
+def picture_indices(ui_dir):
+    manifest = uigen.Manifest()
+    manifest.parse_file(os.path.join(ui_dir, "images.ui"))
+    return {r.name: r.index for r in manifest.tables["images"]["records"]
+            if r.kind == "cimage" and r.name in LEGENDS}
+
+
+def write(ui_dir):
+    indices = picture_indices(ui_dir)
+    missing = sorted(set(LEGENDS) - set(indices))
+    if missing:
+        print("keycaps: the manifest names no picture %s" % ", ".join(missing), file=sys.stderr)
+        return 1
+    for name, index in sorted(indices.items(), key=lambda item: item[1]):
+        size = WIDE_SIZE if name in WIDE_LEGENDS else KEY_SIZE
+        draw_key(LEGENDS[name], os.path.join(ui_dir, "images", "%03d.png" % index), size)
+    return 0
+
+
+def main(argv):
+    if len(argv) == 2 and argv[0] == "write":
+        return write(argv[1])
+    if argv == ["list"]:
+        for name, legend in LEGENDS.items():
+            print("%s %s" % (name, legend))
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
