@@ -7,6 +7,8 @@
 #include "display/clipboard_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
+#include "display/disp_metrics.h"
+#include "display/draw.h"
 #include "editor/expr.h"
 #include "editor/selection.h"
 #include "editor/templates.h"
@@ -20,7 +22,9 @@
 #include "notebook/selection.h"
 #include "support/bell_count.h"
 #include "support/notebook_fixture.h"
+#include "support/recording_port.h"
 #include "support/stub_clipboard.h"
+#include "x11/key_table.h"
 
 namespace qv {
 namespace {
@@ -49,12 +53,20 @@ std::string Items(const eExpr* item) {
 
 class CommentPaste : public test::NotebookFixture {
 protected:
+    // Typing measures and draws in the window's pane; a recording port stands in for it.
+    // Pasted prose is typed key by key through the key table.
     CommentPaste() {
+        _curPort = &port;
+        (void)xInitKeyTable();
         comment = NewTextComment("ab", 0, ORDINARY_COMMENT);
         AppendRow(comment, root());
         StartCommentEdit(comment);
     }
-    ~CommentPaste() override { EndCommentEdit(); }
+    ~CommentPaste() override {
+        EndCommentEdit();
+        _curPort = nullptr;
+        _drawPane = nullptr;
+    }
     CommentPaste(const CommentPaste&) = delete;
     CommentPaste& operator=(const CommentPaste&) = delete;
     CommentPaste(CommentPaste&&) = delete;
@@ -63,6 +75,7 @@ protected:
     [[nodiscard]] std::string Content() const { return Items(CommentContent(comment)); }
     [[nodiscard]] int32_t Rows() const { return SubObjCount(root()) - FirstProp(root()); }
 
+    test::RecordingPort port{800, 600};
     MathObj comment = nullptr;
     test::StubClipboard clipboard;
     test::BellCount bell;
