@@ -1,6 +1,7 @@
 // Drawing notebooks into off-screen pictures with the server's fonts: pixels read back from
 // the pictures, and a gallery of every row kind and math type for a person to look at.
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/pix_hash.h"
+#include "numeric/value_table.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
 #include "support/rich_comments.h"
@@ -53,21 +55,6 @@ namespace {
 using test::ReadExpr;
 
 constexpr oColor WHITE{255, 255, 255, 255};
-
-MathObj NewRow(char type, std::initializer_list<MathObj> children) {
-    const auto count = static_cast<int32_t>(children.size());
-    const MathObj row = NewObj(type, static_cast<size_t>(count) * sizeof(MathObj));
-    Blk(row).count = count;
-    int32_t i = 0;
-    for (const MathObj child : children) {
-        SubObjSlots(row)[i] = nullptr;
-        if (child != nullptr) {
-            SetSubObj(row, i, child);
-        }
-        ++i;
-    }
-    return row;
-}
 
 MathObj Statement(const char* text, MathObj theory) {
     const MathObj row = NewStatementObj(ReadExpr(text));
@@ -335,7 +322,11 @@ void BuildGallery(MathObj root) {
     // Details shown: the range lines and the element rows under the frame.
     GraphFieldsOf(graph)->flags |= GRAPH_DETAILS_SHOWN | GRAPH_ANIMATABLE;
     AppendRow(NewLineElem(ReadExpr("(x,x^2)"), ReadExpr("x=-3...3"), 5), graph);
-    AppendRow(NewRow(OBJ_VALUE_TABLE, {nullptr, nullptr}), root);
+    // A value table carries its values.
+    {
+        const std::array<double, 4> values{0.0, 1.0, 4.0, 9.0};
+        AppendRow(NewRealTable(0.0, 1.0, 4, values.data()), root);
+    }
     Statement("w+1", root);
 }
 

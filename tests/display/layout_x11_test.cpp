@@ -1,5 +1,6 @@
 // Layout with the server's own fonts: every math type in a notebook gets a real box.
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "math/types.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
+#include "numeric/value_table.h"
 #include "support/expr_text.h"
 #include "support/x_display.h"
 #include "x11/graphics.h"
@@ -72,18 +74,6 @@ constexpr const char* SAMPLE_EXPRESSIONS[] = {
     "xDOTBAR+vVEC+aHAT+bTIL",
 };
 
-MathObj NewRow(char type, std::initializer_list<MathObj> children) {
-    const auto count = static_cast<int32_t>(children.size());
-    const MathObj row = NewObj(type, static_cast<size_t>(count) * sizeof(MathObj));
-    Blk(row).count = count;
-    int32_t i = 0;
-    for (const MathObj child : children) {
-        SubObjSlots(row)[i] = nullptr;
-        SetSubObj(row, i++, child);
-    }
-    return row;
-}
-
 class LayoutX11 : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(test::openTestDisplay()) << "no X display"; }
@@ -118,7 +108,11 @@ TEST_F(LayoutX11, EveryMathTypeGetsARealBoxWithTheServerFonts) {
           NewGraph3DObj(nullptr, nullptr, nullptr)}) {
         AppendRow(row, root);
     }
-    AppendRow(NewRow(OBJ_VALUE_TABLE, {}), root);
+    // A value table carries its values.
+    {
+        const std::array<double, 4> values{0.0, 1.0, 4.0, 9.0};
+        AppendRow(NewRealTable(0.0, 1.0, 4, values.data()), root);
+    }
     // A comment row carries its record.
     AppendRow(NewTextComment("a comment", 0, ORDINARY_COMMENT), root);
     const MathObj theory = NewSubTheoryObj();
