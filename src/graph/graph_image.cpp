@@ -152,6 +152,27 @@ void QueueGraph(Notebook& notebook, MathObj graph) {
     }
 }
 
+namespace {
+
+// Runs step(view) for each view of the notebook in which the graph has a box, with the view as
+// the current port and the graph's absolute box in the metrics.
+template <class Step>
+void ForEachViewShowing(Notebook& notebook, MathObj graph, const Step& step) {
+    for (int32_t v = 0; v < notebook.viewCount; ++v) {
+        NotebookView* view = notebook.views[static_cast<size_t>(v)];
+        if (view == nullptr) {
+            continue;
+        }
+        SetCurPort(view);
+        GetObjBox(graph);
+        if (_dispMetrics[M_ABS_RIGHT] > _dispMetrics[M_ABS_LEFT]) {
+            step(view);
+        }
+    }
+}
+
+} // namespace
+
 void ImageOneGraph(MathObj graph) {
     Notebook* notebook = NotebookOfObj(graph);
     if (notebook == nullptr) {
@@ -159,16 +180,7 @@ void ImageOneGraph(MathObj graph) {
         return;
     }
     const NotebookSwitch keep(*notebook);
-    for (int32_t v = 0; v < notebook->viewCount; ++v) {
-        NotebookView* view = notebook->views[static_cast<size_t>(v)];
-        if (view == nullptr) {
-            continue;
-        }
-        SetCurPort(view);
-        GetObjBox(graph);
-        if (_dispMetrics[M_ABS_RIGHT] <= _dispMetrics[M_ABS_LEFT]) {
-            continue;
-        }
+    ForEachViewShowing(*notebook, graph, [&](NotebookView* view) {
         std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1> box{};
         std::copy_n(_dispMetrics.begin() + M_ABS_LEFT, box.size(), box.begin());
         SetGraphGeometry(graph);
@@ -207,7 +219,7 @@ void ImageOneGraph(MathObj graph) {
             DrawGraphContents(graph);
             view->clipToZone(nullptr);
         }
-    }
+    });
 }
 
 void DeDrawGraph(MathObj graph, int32_t mode) {
@@ -219,16 +231,7 @@ void DeDrawGraph(MathObj graph, int32_t mode) {
     GraphFields* f = GraphFieldsOf(graph);
     {
         const NotebookSwitch keep(*notebook);
-        for (int32_t v = 0; v < notebook->viewCount; ++v) {
-            NotebookView* view = notebook->views[static_cast<size_t>(v)];
-            if (view == nullptr) {
-                continue;
-            }
-            SetCurPort(view);
-            GetObjBox(graph);
-            if (_dispMetrics[M_ABS_RIGHT] <= _dispMetrics[M_ABS_LEFT]) {
-                continue;
-            }
+        ForEachViewShowing(*notebook, graph, [&](NotebookView* view) {
             SetGraphGeometry(graph);
             if (notebook->settings.graphRedrawOff == 0 || mode == 1) {
                 const oZone frame = _graphGeom.frame;
@@ -237,7 +240,7 @@ void DeDrawGraph(MathObj graph, int32_t mode) {
                 const HiliteHidden hidden(view == _notebookPort && _curNotebook == notebook);
                 DrawGraphPlaceholder(graph);
             }
-        }
+        });
     }
     PixHashForget(graph);
     if (f != nullptr) {
