@@ -81,7 +81,17 @@ void ReadPastedText(const std::string& text) {
     const ScopedValue<bool> reading(_readingNotebook, true);
     oIMemoryStream in(text.data(), text.size());
     const ScopedValue<oIStream*> stream(_textInStream, &in);
-    ReadIntoSelection();
+    // A lock record in pasted text neither locks the notebook pasted into nor outlives the
+    // text: its decoder would read the text's stream after it is gone.
+    const ScopedValue<bool> locked(_curNotebook->locked);
+    const ScopedValue<int32_t> lockKey(_curNotebook->lockKey);
+    try {
+        ReadIntoSelection();
+    } catch (...) {
+        EndReadLock();
+        throw;
+    }
+    EndReadLock();
 }
 
 namespace {

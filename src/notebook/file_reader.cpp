@@ -1005,11 +1005,7 @@ void ClearOldFileState() {
     reader.oldSamples = false;
     reader.oldPrecedence = false;
     SelectPrecedenceTable(false);
-    if (reader.lock != nullptr) {
-        _textInStream = reader.outer;
-        reader.outer = nullptr;
-        reader.lock.reset();
-    }
+    EndReadLock();
     reader.slot = SlotState{};
     reader.entries.clear();
 }
@@ -1122,6 +1118,14 @@ FileHead ReadNotebookHead(oIStream& in) {
     (void)in.skipTo('w');
     head.window = ReadWindowFields(in);
     return head;
+}
+
+void EndReadLock() {
+    if (reader.lock != nullptr) {
+        _textInStream = reader.outer;
+        reader.outer = nullptr;
+        reader.lock.reset();
+    }
 }
 
 void ReadIntoSelection() {

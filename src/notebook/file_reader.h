@@ -66,6 +66,9 @@ void ReadHeaderStrings(oIStream& in, std::string& first, std::string& second);
 void ReadNotebook();
 // The main loop over the input, into the current selection.
 void ReadIntoSelection();
+// Ends a lock record's decoding the input left open: _textInStream is the stream it decoded
+// again. Text read into a selection calls it before its stream goes.
+void EndReadLock();
 
 // Whether opening a file keeps the notebook read so far after the body read failed with
 // `code`: only in the recovery mode for damaged files, and never when the file holds records

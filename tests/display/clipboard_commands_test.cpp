@@ -159,6 +159,20 @@ namespace {
 
 class PasteCommand : public ClipboardCommandsBase {};
 
+TEST_F(PasteCommand, ALockRecordInPastedTextNeitherLocksTheNotebookNorOutlivesTheText) {
+    // Found by fuzzing: the lock's decoder kept reading the first paste's text after it was
+    // gone, and the next paste's unlocking record went back to that text.
+    MathObj first = AddStatement("?");
+    for (const char* text : {"~k7\n0 ~Aa(=2)\n", "~k0\n0 ~&(a=1)~p0\n"}) {
+        UnselectAll();
+        SelectObj(first, SEL_WHOLE);
+        clipboard.text = std::string(text);
+        DoCommand(CMD_PASTE);
+        EXPECT_FALSE(_curNotebook->locked) << text;
+        EXPECT_EQ(_curNotebook->lockKey, 0) << text;
+    }
+}
+
 TEST_F(PasteCommand, CopiedRowsComeBackWithTheirDependency) {
     MathObj source = AddStatement("a=1");
     MathObj conclusion = AddStatement("a=1");
