@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command_output.h"
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"
 
@@ -25,24 +26,6 @@ using namespace std::chrono_literals;
 
 const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
 const std::string SHOTS = std::string(QV_TEST_PROGRAM_DIR) + "/test-output";
-
-// The first line of a command's output, without its newline.
-std::string firstLine(const std::string& command) {
-    std::string line;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return line;
-    }
-    char buffer[256] = {};
-    if (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        line = buffer;
-    }
-    pclose(pipe);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.pop_back();
-    }
-    return line;
-}
 
 // The program started with `arguments`, with HOME in a fresh folder; killed if a test
 // leaves it running.
@@ -98,8 +81,8 @@ private:
 // The id of the program's window whose resource name is `name`, waiting up to 20 s; empty
 // when none appears.
 std::string waitForWindow(const std::string& name) {
-    return firstLine("timeout 20 xdotool search --sync --onlyvisible --classname '^" + name +
-                     "$' 2>/dev/null");
+    return test::CommandFirstLine("timeout 20 xdotool search --sync --onlyvisible --classname '^" +
+                                  name + "$' 2>/dev/null");
 }
 
 void screenshot(const std::string& window, const std::string& name) {
@@ -124,8 +107,8 @@ struct Geometry {
 
 Geometry geometryOf(const std::string& window) {
     Geometry g;
-    const std::string text =
-        firstLine("xdotool getwindowgeometry --shell " + window + " | tr '\\n' ' ' 2>/dev/null");
+    const std::string text = test::CommandFirstLine("xdotool getwindowgeometry --shell " + window +
+                                                    " | tr '\\n' ' ' 2>/dev/null");
     std::sscanf(text.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &g.x, &g.y, &g.width,
                 &g.height);
     return g;

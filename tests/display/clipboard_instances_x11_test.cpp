@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
@@ -36,6 +37,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/clipboard_peer.h"
+#include "support/command_output.h"
 #include "support/expr_text.h"
 #include "support/notebook_files.h"
 #include "support/temp_folder.h"
@@ -57,23 +59,6 @@ using test::Shell;
 const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
 // Instance B's notebook: one statement, its window away from A's.
 const std::string B_NOTEBOOK = "~v356 200\n~w700 40 400 300 0 0 0 0 ~A(b=0)~p0\n0 ~e\n";
-
-std::string FirstLine(const std::string& command) {
-    std::string line;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return line;
-    }
-    char buffer[256] = {};
-    if (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        line = buffer;
-    }
-    pclose(pipe);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.pop_back();
-    }
-    return line;
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -102,7 +87,8 @@ public:
         // The window is looked for while A keeps answering its own events.
         for (int i = 0; i < 300 && window.empty(); ++i) {
             test::pumpEvents(100);
-            window = FirstLine("xdotool search --onlyvisible --name '^b.pld$' 2>/dev/null");
+            window =
+                test::CommandFirstLine("xdotool search --onlyvisible --name '^b.pld$' 2>/dev/null");
         }
         Settle();
     }
