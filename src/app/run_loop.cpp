@@ -30,6 +30,7 @@
 #include "x11/font_table.h"
 #include "x11/graphics.h"
 #include "x11/input.h"
+#include "x11/input_method.h"
 #include "x11/key_table.h"
 #include "x11/menus.h"
 #include "x11/printing.h"
@@ -221,9 +222,11 @@ void xStartTimer() {
 
 void xTimerTurn() {
     // The first window is up by the first turn: what start-up left for later starts now (off
-    // this thread), and is taken in on a later turn; the windows' pulldowns are made.
+    // this thread), and is taken in on a later turn; the windows' pulldowns are made and the
+    // input method of the user's character type is opened once the window is drawn.
     xGatherPendingPlatformInfo();
     xMakeWaitingPulldowns();
+    xOpenUserInputMethodWhenIdle();
     if (_runLoopIdle) {
         xIdleUpdate(true);
     }

@@ -27,6 +27,7 @@
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"
+#include "x11/input_method.h"
 #include "x11/resources.h"
 #include "x11/window_port.h"
 
@@ -156,6 +157,8 @@ Widget xInitToolkit(int& argc, char** argv) {
     }
     XtVaSetValues(shell, XmNtitle, APP_NAME, nullptr);
     XtVaSetValues(shell, XmNiconName, APP_NAME, nullptr);
+    // Before the first shell is realized, which would open the input method in full.
+    xOpenStartUpInputMethod(shell);
     return shell;
 }
 

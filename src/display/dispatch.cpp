@@ -1,7 +1,11 @@
 #include "display/dispatch.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <span>
+#include <vector>
 
 #include "app/error_stack.h"
 #include "app/process_services.h"
@@ -62,6 +66,8 @@ namespace {
 
 // The kind of comment a key starts.
 constexpr int32_t NEW_COMMENT_KIND = 99;
+// A key's entries up to this many are copied without an allocation.
+constexpr size_t FEW_ENTRIES = 4;
 
 // A command whose machinery is not built yet: nothing changes and the bell says so.
 void NotAvailable() {
@@ -422,21 +428,32 @@ void DoKeyCommand(CommandCode k) {
     }
     // Made while the entries are still selected, so that facts kept about them last.
     const SelectionFactsScope kept;
-    SelList entries{};
-    GetSelection(entries);
+    // Only the live part of the list is copied, in place when it is short: the reader types
+    // every character of a file through here, and a whole list per key cost more than the
+    // key's own edit.
+    const size_t count = _curNotebook != nullptr && _curSelList != nullptr
+                             ? static_cast<size_t>(SelectionCount())
+                             : 0;
+    std::array<SelRec, FEW_ENTRIES> few{};
+    std::vector<SelRec> many;
+    std::span<const SelRec> entries;
+    if (count <= few.size()) {
+        std::copy(_curSelList, _curSelList + count, few.begin());
+        entries = std::span<const SelRec>(few.data(), count);
+    } else {
+        many.assign(_curSelList, _curSelList + count);
+        entries = many;
+    }
     UnselectAll();
     if (k == CMD_SELECT_EVERYTHING) {
         SelectEverything();
         return;
     }
-    if (entries[0].obj == nullptr) {
+    if (entries.empty()) {
         StartNewRow(k);
         return;
     }
     for (const SelRec& entry : entries) {
-        if (entry.obj == nullptr) {
-            break;
-        }
         // An earlier entry's edit may have disposed this one's object. The reader's first
         // entry is its own live insertion point: sparing it the walk over the notebook keeps
         // reading a file, which types every character, from slowing down with its size.

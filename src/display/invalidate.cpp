@@ -337,10 +337,15 @@ void InvalNotebook(Notebook* notebook) {
     if (notebook == nullptr || notebook->root == nullptr) {
         return;
     }
-    notebook->invalAll();
+    // What invalAll does, with its walk over the tree shared with the one below: opening a
+    // notebook invalidates it more than once, and each walk costs the whole notebook.
+    notebook->invalViews();
     ForgetRowLayouts();
     // Fonts or sizes may have changed: every box and every cached name size is stale.
     ForEachObj(notebook->root, [](MathObj obj) {
+        if (HasRowPicture(obj)) {
+            PixHashForget(obj);
+        }
         Blk(obj).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
         if (ObjType(obj) == OBJ_DECLARATION) {
             DeclFields(obj).sizesValid = 0;

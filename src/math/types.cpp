@@ -72,6 +72,13 @@ bool IsTypeIn(MathObj obj, const TypeSet& types) {
     return types.contains(ObjType(obj));
 }
 
+// Built once: a set made at each call cost more than the test it serves, and the reader asks
+// these of every object it walks past.
+constexpr TypeSet THEORY_TYPES{OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_SUB_THEORY, OBJ_NOTEBOOK_ROOT};
+constexpr TypeSet GRAPH_TYPES{OBJ_GRAPH_2D, OBJ_GRAPH_3D};
+constexpr TypeSet STATEMENT_TYPES{OBJ_STATEMENT, OBJ_CONCLUSION};
+constexpr TypeSet GRAPH_OR_CONCLUSION_TYPES{OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_CONCLUSION};
+
 } // namespace
 
 uint8_t TypeClassBits(char type) noexcept {
@@ -101,20 +108,19 @@ bool IsRowObj(MathObj obj) {
 }
 
 bool IsTheoryObj(MathObj obj) {
-    return obj != nullptr &&
-           IsTypeIn(obj, {OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_SUB_THEORY, OBJ_NOTEBOOK_ROOT});
+    return obj != nullptr && IsTypeIn(obj, THEORY_TYPES);
 }
 
 bool IsGraphObj(MathObj obj) {
-    return IsTypeIn(obj, {OBJ_GRAPH_2D, OBJ_GRAPH_3D});
+    return IsTypeIn(obj, GRAPH_TYPES);
 }
 
 bool IsStatementObj(MathObj obj) {
-    return IsTypeIn(obj, {OBJ_STATEMENT, OBJ_CONCLUSION});
+    return IsTypeIn(obj, STATEMENT_TYPES);
 }
 
 bool HasContingList(MathObj obj) {
-    return IsTypeIn(obj, {OBJ_GRAPH_2D, OBJ_GRAPH_3D, OBJ_CONCLUSION});
+    return IsTypeIn(obj, GRAPH_OR_CONCLUSION_TYPES);
 }
 
 bool IsUnaryTypeChar(char type) noexcept {

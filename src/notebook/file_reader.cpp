@@ -220,7 +220,8 @@ bool EntryTooDeep(MathObj obj) {
     if (above > MAX_TYPED_DEPTH) {
         return true;
     }
-    if (IsTheoryObj(obj)) {
+    // A leaf (the usual entry after a typed key) is as deep as its place: no walk below.
+    if (IsTheoryObj(obj) || FirstSubObjIndex(obj) >= SubObjCount(obj)) {
         return false;
     }
     struct Place {
@@ -922,13 +923,13 @@ MathObj LastRowOrRoot(MathObj root) {
 }
 
 void ReadRecordForSelection() {
-    SelList selection;
-    GetSelection(selection);
-    UnselectAll();
-    int32_t count = 0;
-    while (count < SEL_LIST_SIZE && selection[static_cast<size_t>(count)].obj != nullptr) {
-        ++count;
+    // Only the live entries are copied: a whole list per record cost more than the record.
+    std::vector<SelRec> selection;
+    if (_curNotebook != nullptr && _curSelList != nullptr) {
+        selection.assign(_curSelList, _curSelList + SelectionCount());
     }
+    UnselectAll();
+    const auto count = static_cast<int32_t>(selection.size());
     if (count == 0) {
         MathObj root = _curNotebook != nullptr ? _curNotebook->root : nullptr;
         if (root == nullptr) {
@@ -1194,9 +1195,10 @@ void ReadNotebook() {
     }
     ClearOldFileState();
     _textInStream = plain;
-    // The entry mode follows the settings again.
+    // The entry mode follows the settings again; applying them invalidates the notebook
+    // (one walk over it less, when they are there to apply).
     ApplyNotebookSettings();
-    if (_curNotebook != nullptr) {
+    if (_curNotebook != nullptr && _curSettings == nullptr) {
         InvalNotebook(_curNotebook);
     }
     UnselectAll();

@@ -1,6 +1,8 @@
 #include "notebook/selection.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -61,6 +63,10 @@ struct SelectionFacts {
 };
 
 SelectionFacts facts;
+
+// Up to this many kept facts are sifted in place between the keys of a long scope; more (a
+// key on many entries) are copied into a new table, which costs the selection, not its square.
+constexpr size_t FEW_KEPT_FACTS = 8;
 
 // Whether facts are being kept; facts about another theory root are dropped.
 bool KeepingFacts() {
@@ -162,6 +168,37 @@ const EntryFacts* FactsOf(MathObj obj) {
         return nullptr;
     }
 }
+
+// A list of objects kept in place up to the usual depth of a tree and on the heap beyond it:
+// a probe is made for every key the reader types, and an allocation each cost more than the
+// walk that fills it.
+class ObjChain {
+public:
+    void push_back(MathObj obj) {
+        if (spill.empty() && count < near.size()) {
+            near[count++] = obj;
+            return;
+        }
+        if (spill.empty()) {
+            spill.assign(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        spill.push_back(obj);
+        ++count;
+    }
+    [[nodiscard]] const MathObj* begin() const {
+        return spill.empty() ? near.data() : spill.data();
+    }
+    [[nodiscard]] const MathObj* end() const { return begin() + count; }
+    [[nodiscard]] size_t size() const { return count; }
+    [[nodiscard]] MathObj back() const { return begin()[count - 1]; }
+    MathObj operator[](size_t i) const { return begin()[i]; }
+
+private:
+    static constexpr size_t NEAR = 32;
+    std::array<MathObj, NEAR> near{};
+    std::vector<MathObj> spill;
+    size_t count = 0;
+};
 
 // Answers ObjOverlaps(obj, e) || ObjOverlaps(e, obj) for one object against many entries:
 // obj's ancestors are gathered once, and an entry's kept facts stand for the walk up from
@@ -265,7 +302,7 @@ private:
     int32_t depth = 0;
     bool hasChildren;
     // obj and its ancestors, nearest first.
-    std::vector<MathObj> chain;
+    ObjChain chain;
 };
 
 int32_t ListLength(const SelRec* list) {
@@ -512,9 +549,20 @@ SelectionFactsScope::SelectionFactsScope()
     }
     // Inside a longer scope (a file's read) only the facts of what is selected now are of
     // use to the next command; the rest would pile up with every key.
+    const int32_t selected = _curSelList != nullptr ? ListLength(_curSelList) : 0;
+    if (facts.entries.size() <= FEW_KEPT_FACTS) {
+        // The usual case of a key typed on one entry: the few facts are sifted in place,
+        // without a new table per key.
+        const auto isSelected = [selected](MathObj obj) {
+            return std::any_of(_curSelList, _curSelList + selected,
+                               [obj](const SelRec& e) { return e.obj == obj; });
+        };
+        std::erase_if(facts.entries,
+                      [&isSelected](const auto& entry) { return !isSelected(entry.first); });
+        return;
+    }
     std::unordered_map<MathObj, EntryFacts> kept;
-    for (int32_t i = 0;
-         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+    for (int32_t i = 0; i < selected; ++i) {
         const auto found = facts.entries.find(_curSelList[i].obj);
         if (found != facts.entries.end()) {
             kept.insert(*found);

@@ -524,6 +524,38 @@ TEST_F(NotebookFileReader, EmptySelectionAppendsAfterTheLastRow) {
     EXPECT_EQ(DescribeRows(notebook->root), "0 A (' \"a\")\n0 B\n");
 }
 
+// Objects the store's walks may visit per object of the notebook read: the keys the reader
+// types look only around their entries, and the notebook as a whole is invalidated once when
+// the read is over (it was walked four times over, twice by each of two callers).
+constexpr uint64_t WALK_STEPS_PER_OBJECT = 2;
+
+// A notebook of typical rows: the walks of a read grow with the notebook, a fixed few times it.
+TEST_F(NotebookFileReader, AReadWalksTheNotebookAFixedFewTimes) {
+    constexpr int32_t ROWS = 2000;
+    std::string text = HEAD;
+    for (int32_t i = 1; i <= ROWS; ++i) {
+        const std::string n = std::to_string(i);
+        text += "~A(x+" + n + "=" + n + "*y)~p0\n0 ";
+    }
+    text += "~e\n";
+    ClearCurrentNotebook();
+    auto notebook = std::make_unique<Notebook>();
+    int32_t code = 0;
+    const ReadWork work = WorkOf(
+        [&] {
+            oIMemoryStream in(text.data(), text.size());
+            (void)ReadNotebookStream(in, *notebook);
+        },
+        code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(SubObjCount(notebook->root) - FirstProp(notebook->root), ROWS);
+    uint64_t objects = 0;
+    ForEachObj(notebook->root, [&objects](MathObj /*obj*/) { ++objects; });
+    EXPECT_LE(work.walkSteps, WALK_STEPS_PER_OBJECT * objects);
+    notebook.reset();
+    ClearCurrentNotebook();
+}
+
 // A comment whose picture holds a PNG of 41 bytes declaring a 2 GB chunk: reading the
 // notebook refuses the picture without ever holding more than a few MB.
 TEST_F(NotebookFileReader, APictureDeclaringAHugeChunkCostsLittleMemory) {
