@@ -11,7 +11,9 @@
 # call of 20,000 rows takes more than 7 times that of 2,000 (growth linear in the rows above
 # the fixed cost of a window gives about 6). The 2,000-row notebook with every fourth row a
 # three-line rich comment (a fraction, a root, a 2 x 2 matrix and a script) is held to the
-# same limits.
+# same limits. The 2,000-row notebook with 20 graphs of y = x^2 (one every 100 rows, the first
+# on the first screen) must show its rows, the graphs as placeholders, within 100 ms of the
+# open call; the graphs follow from the idle queue, one at a time, each after the rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +22,7 @@ limit=3
 drawn_limit_ms=200
 open_limit_ms=80
 resident_limit_mb=20
+graphs_open_limit_ms=100
 large_limit_ratio=7
 
 # The three-line rich comment as the program saves it.
@@ -30,7 +33,32 @@ rich_comment=$(cat <<'COMMENT'
 COMMENT
 )
 
-# A notebook of N statements; with "rich", every fourth row is the rich comment.
+# A graph row of y = x^2 over -3...3 as the program saves it, declarations and all.
+graph_row=$(cat <<'GRAPH'
+~G1 1 160 352
+0 1 5 4 10
+(-3...3):(0...9):(t=0...~
+ 1):(1/4):(4)~L1 0 ? (x,x^2):(x=-3...3)~p0
+0 ~gc-1 3 ? 0 -32768 -32768 -32768
+32767 -32768 -32768 -32768
+65535 -32768 -32768 -32768
+~X1 8405120 (x,0):(x=-3...3):(x)~p0
+0 ~gc-1 3 ? 0 -32768 -32768 -32768
+32767 -32768 -32768 -32768
+65535 -32768 -32768 -32768
+~X1 8405120 (0,y):(y=0...9):(y)~p0
+0 ~gc-1 3 ? 0 -32768 -32768 -32768
+32767 -32768 -32768 -32768
+65535 -32768 -32768 -32768
+~V?v0 (x)~p0
+0 ~V?v0 (y)~p0
+0 ~t~p1
+0
+GRAPH
+)
+
+# A notebook of N statements; with "rich", every fourth row is the rich comment; with
+# "graphs", every hundredth row, the first one included, is the graph.
 big_notebook() {
     local file=$1 rows=$2 kind=${3:-plain}
     {
@@ -38,6 +66,8 @@ big_notebook() {
         for i in $(seq "$rows"); do
             if [ "$kind" = rich ] && [ $((i % 4)) -eq 0 ]; then
                 printf '~Q\n%s~p0\n0 ' "$rich_comment"
+            elif [ "$kind" = graphs ] && [ $((i % 100)) -eq 1 ]; then
+                printf '%s\n0 ' "$graph_row"
             else
                 printf '~A(x+%d=%d*y)~p0\n0 ' "$i" "$i"
             fi
@@ -54,12 +84,19 @@ measure_open() {
     big_notebook "$file" "$rows" "$kind"
     local times=() memory=() inside=() log
     log=$(mktemp)
+    graphs_in_order=1
+    first_graphs=()
     for _ in $(seq "$runs"); do
         read -r t m < <(QV_OPEN_TIMING=1 build/bench/startup_first_map --drawn \
             build/quorvane -nosplash "$file" 2>"$log")
         times+=("$t")
         memory+=("$m")
         inside+=("$(sed -n 's/^open to drawn: \([0-9.]*\) ms$/\1/p' "$log" | head -1)")
+        first_graphs+=("$(sed -n 's/^graph drawn: \([0-9.]*\) ms$/\1/p' "$log" | head -1)")
+        # Every graph comes after the rows, each later than the one before.
+        awk '/^open to drawn:/ { last = $4; seen = 1 }
+             /^graph drawn:/ { if (!seen || $3 <= last) bad = 1; last = $3 }
+             END { exit bad ? 1 : 0 }' "$log" || graphs_in_order=0
     done
     rm -f "$file" "$log"
     median() { printf '%s\n' "$@" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
@@ -68,11 +105,25 @@ measure_open() {
     open_median=$(median "${inside[@]}")
     local label="$rows rows"
     [ "$kind" = rich ] && label="$rows rows, a fourth of them rich comments"
+    [ "$kind" = graphs ] && label="$rows rows, 20 of them graphs"
     echo "quorvane -nosplash ($label), exec to drawn rows: ${times[*]} ms, median $t ms"
     echo "open call to drawn rows, timed inside the program: ${inside[*]} ms, median $open_median ms"
     echo "resident memory then: ${memory[*]} MB, median $m MB"
     drawn_median=$t
     memory_median=$m
+    first_graph_median=$(median "${first_graphs[@]}")
+}
+
+# The notebook with 20 graphs: its rows and placeholders within the limit of the open call,
+# and the first graph drawn after them, in every run.
+measure_graphs() {
+    measure_open 2000 graphs
+    echo "first graph drawn from the idle queue: median $first_graph_median ms after the open call"
+    awk -v o="$open_median" -v g="$first_graph_median" -v ol="$graphs_open_limit_ms" \
+        -v ordered="$graphs_in_order" 'BEGIN {
+        printf "2,000 rows with 20 graphs: open call to rows and placeholders drawn %s ms (limit %d), first graph %s ms, graphs after the rows in every run: %s\n", o, ol, g, ordered ? "yes" : "no"
+        exit (o != "" && o <= ol && g != "" && g > o && ordered) ? 0 : 1
+    }'
 }
 
 measure_opens() {
@@ -126,6 +177,7 @@ if [ "${1:-}" = "--measure" ]; then
     status=0
     measure || status=1
     measure_opens || status=1
+    measure_graphs || status=1
     exit "$status"
 fi
 

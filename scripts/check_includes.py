@@ -109,8 +109,9 @@ ALLOWED = [
      "over a graph the pointer and its help follow the frame's controls and plot area"),
     ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/table_view.h",
      "value-table rows are measured and drawn by the table code"),
-    ("display/click.cpp|display/key_handlers.cpp", "graph/table_edit.h",
-     "a press on a value table picks its cell, and keys typed into the cell editor go to it"),
+    ("display/click.cpp|display/key_handlers.cpp|display/right_click.cpp", "graph/table_edit.h",
+     "a press (left or right) on a value table picks its cell, and keys typed into the cell "
+     "editor go to it"),
     ("display/paste_commands.cpp|display/comment_paste.cpp", "graph/table_transfer.h",
      "pasted columns of numbers become a value table"),
 

@@ -312,6 +312,14 @@ void DrawDerivative(MathObj obj) {
         const MathObj fn = Child(obj, 1);
         if (fn != nullptr) {
             before(BoxOf(obj, 1), fn);
+        } else if (v.present) {
+            // The bare operator: its glyph alone above the bar, centred over the "dx" below.
+            TextBox glyphBox;
+            MathTextBox(l, _textFonts, glyph, glyphBox);
+            const int32_t x = L() + v.left + (v.right - v.left) / 2 - gw;
+            const int32_t h = glyphBox.bottom - glyphBox.top;
+            const TextBox at{x, T(), x, T() + h, glyphBox.baseline, glyphBox.baseline};
+            DrawMathText(l, _textFonts, glyph, at);
         }
         return;
     }

@@ -299,7 +299,11 @@ void SizeDerivative(MathObj obj) {
     const char kind = DerivOpKind(obj);
     if (kind == DERIV_KIND_D_OVER_DX || kind == DERIV_KIND_P_OVER_PX) {
         const Measure var = SizeChildAt(obj, 0, l);
-        const Measure fn = SizeChildAt(obj, 1, l);
+        Measure fn = SizeChildAt(obj, 1, l);
+        // The bare operator d/dx (applied by a product) has only its glyph above the bar.
+        if (Child(obj, 1) == nullptr) {
+            fn = Measure{gh, 0, gb};
+        }
         const int32_t c = a + gw;
         const int32_t w = c + std::max(var.width, fn.width);
         Place(obj, 0, (c + w - var.width) / 2, fn.height + 3 * a);

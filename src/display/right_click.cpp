@@ -17,6 +17,7 @@
 #include "display/needs_parens.h"
 #include "display/row_controls.h"
 #include "gen/rids.h"
+#include "graph/table_edit.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/expand.h"
@@ -205,8 +206,19 @@ void RClickFieldRow(MathObj row, oPoint a, oPoint b, SelRec* target) {
     PopupContextMenu(target, a);
 }
 
-// Graphs, their plot rows and value tables are selected until their own controls take
-// right clicks.
+// A value table: its heading, then its header controls and cells as a left click takes them
+// (a cell is picked for editing); anywhere else the menu acts on the whole table.
+void RClickValueTable(MathObj table, oPoint a, oPoint b, SelRec* target) {
+    if (ChildrenFrom(table, 0, 1, a, b, target)) {
+        return;
+    }
+    if (TableClick(table, a, b, target)) {
+        return;
+    }
+    Menu(table, a, target);
+}
+
+// Graphs and their plot rows are selected until their own controls take right clicks.
 void RClickSelectRow(MathObj row, oPoint /*a*/, oPoint /*b*/, SelRec* target) {
     target->set(row, SEL_WHOLE);
 }
@@ -245,8 +257,9 @@ constexpr TypeTable<RClickHandler> MakeRClickTable() {
         .set({OBJ_PAGE_BREAK}, &RClickPageBreak)
         .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &RClickRows)
         .set({OBJ_INDEPENDENCE, OBJ_RULE, OBJ_DECLARATION}, &RClickFieldRow)
-        .set({OBJ_VALUE_TABLE, OBJ_TITLE_TAG, OBJ_AXES, OBJ_POINT_SET, OBJ_GRID_LINES, OBJ_CONTOUR,
-              OBJ_CURVE, OBJ_VECTOR_FIELD, OBJ_SURFACE, OBJ_GRAPH_2D, OBJ_GRAPH_3D},
+        .set({OBJ_VALUE_TABLE}, &RClickValueTable)
+        .set({OBJ_TITLE_TAG, OBJ_AXES, OBJ_POINT_SET, OBJ_GRID_LINES, OBJ_CONTOUR, OBJ_CURVE,
+              OBJ_VECTOR_FIELD, OBJ_SURFACE, OBJ_GRAPH_2D, OBJ_GRAPH_3D},
              &RClickSelectRow)
         .set({OBJ_COMMENT}, &RClickComment);
     return table;

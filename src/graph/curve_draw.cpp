@@ -17,8 +17,10 @@
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
 #include "graph/point_marks.h"
+#include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/knowledge.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "numeric/calc.h"
@@ -190,6 +192,52 @@ bool IsConstantBuffer(ObjHandle* buffer) {
     return CurveSamplesState(buffer) == SAMPLES_CONSTANT;
 }
 
+// The independence row that lists var, or null when none (or no knowledge yet).
+MathObj IndependenceOf(MathObj var) {
+    try {
+        const ErrorFrame frame;
+        return KnIndependenceRow(var);
+    } catch (const QvError&) {
+        return nullptr;
+    }
+}
+
+bool IndependentOfAll(MathObj row) {
+    return row != nullptr && IndependenceLabel(row).item == IndependenceAllVariables;
+}
+
+// A constant point cannot follow its range: the range variable may not be declared
+// independent of every variable, and the point must have a coordinate that is not a variable
+// declared independent of the range variable.
+void CheckConstantPoint(MathObj point, MathObj rangeVar) {
+    MathObj rangeRow = IndependenceOf(rangeVar);
+    if (IndependentOfAll(rangeRow)) {
+        ThrowErrorObj(GraphRangeVarIndepError, rangeVar);
+    }
+    MathObj shown = point;
+    while (shown != nullptr && ObjType(shown) == OBJ_PAREN) {
+        shown = GetSubObj(shown, 0);
+    }
+    const bool listed =
+        shown != nullptr && (ObjType(shown) == OBJ_LIST || ObjType(shown) == OBJ_MATRIX);
+    const int32_t first = listed ? FirstSubObjIndex(shown) : 0;
+    const int32_t count = listed ? SubObjCount(shown) : 1;
+    if (listed && count <= first) {
+        ThrowErrorObj(GraphDepVarIndepError, point);
+    }
+    for (int32_t i = first; i < count; ++i) {
+        MathObj element = listed ? GetSubObj(shown, i) : shown;
+        if (element == nullptr || ObjType(element) != OBJ_VAR || SameObj(element, rangeVar)) {
+            return;
+        }
+        MathObj row = IndependenceOf(element);
+        if (!IndependentOfAll(row) && (row == nullptr || row != rangeRow)) {
+            return;
+        }
+    }
+    ThrowErrorObj(GraphDepVarIndepError, point);
+}
+
 // Sets up a buffer that is not set up yet; answers whether the curve is constant.
 bool SetUpSamples(ObjHandle* buffer, MathObj point, MathObj equation, const CurveRange& r,
                   int32_t f) {
@@ -197,6 +245,9 @@ bool SetUpSamples(ObjHandle* buffer, MathObj point, MathObj equation, const Curv
         return IsConstantBuffer(buffer);
     }
     const bool constant = !ContainsVariable(point, r.variable);
+    if (constant) {
+        CheckConstantPoint(point, r.variable);
+    }
     const int32_t n = constant ? (_graphGeom.is3D ? f / 2 + 2 : 2) : 4 * f;
     ResizeCurveSamples(buffer, n);
     ResetCurveSamples(buffer);

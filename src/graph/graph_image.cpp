@@ -22,6 +22,7 @@
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_view.h"
+#include "notebook/open_timing.h"
 #include "notebook/pix_hash.h"
 #include "x11/pixmap.h"
 
@@ -282,6 +283,7 @@ bool IdleDrawGraphs(Notebook& notebook) {
     // A graph disposed of while it waited is no longer in this notebook.
     if (IsLiveGraphOf(notebook, graph)) {
         ImageOneGraph(graph);
+        NoteGraphDrawn();
     }
     return true;
 }

@@ -2,7 +2,9 @@
 
 // A measuring aid for the start-up benchmark: with QV_OPEN_TIMING set in the environment, the
 // time from the command line's open call to the first drawing of a notebook's rows is written
-// to standard error once, as "open to drawn: N ms". Without the variable both calls do nothing.
+// to standard error once, as "open to drawn: N ms", and then the time of each graph drawn from
+// the idle queue, as "graph drawn: N ms", both from the open call. Without the variable the
+// calls do nothing.
 
 namespace qv {
 
@@ -10,5 +12,7 @@ namespace qv {
 void NoteOpenStarted();
 // Stops the clock and reports it, the first time rows are drawn after NoteOpenStarted.
 void NoteRowsDrawn();
+// Reports a graph drawn from the idle queue, once the rows have been drawn.
+void NoteGraphDrawn();
 
 } // namespace qv

@@ -224,6 +224,24 @@ TEST_F(DrawTest, EveryStructuredTypeDrawsThroughThePort) {
     }
 }
 
+// The bare operator d/dx, applied by a product as in dy/dx = z, shows its d above the bar
+// as well as the d of dx below it.
+TEST_F(DrawTest, TheBareDOverDxOperatorShowsItsDAboveTheBar) {
+    ObjPtr op = ReadOwned("DOverDx(t)");
+    const std::vector<std::string> lines = Draw(op.get());
+    std::vector<int32_t> rows;
+    const std::string prefix = "drawDeluxeString(\"d\", ";
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) == 0) {
+            // The arguments after the text: font, x, y.
+            const size_t y = line.find(", ", line.find(", ", prefix.size()) + 2) + 2;
+            rows.push_back(std::stoi(line.substr(y)));
+        }
+    }
+    ASSERT_EQ(rows.size(), 2U) << ::testing::PrintToString(lines);
+    EXPECT_NE(rows[0], rows[1]);
+}
+
 TEST_F(DrawTest, ANullObjectAssertsAndDrawsNothing) {
     test::expectAssertion("DrawObj");
     port.clear();

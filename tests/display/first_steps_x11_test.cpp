@@ -15,6 +15,7 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
@@ -27,6 +28,7 @@
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
+#include "display/draw.h"
 #include "display/file_commands.h"
 #include "display/file_view.h"
 #include "display/highlight.h"
@@ -38,8 +40,10 @@
 #include "framework/string_resources.h"
 #include "framework/window.h"
 #include "gen/rids.h"
+#include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
 #include "graph/graph_rows.h"
+#include "graph/plot_coords.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
@@ -251,6 +255,44 @@ void FocusNotebook(FileView* view) {
     XSetInputFocus(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), RevertToParent,
                    CurrentTime);
     test::pumpEvents(50);
+}
+
+// Where the plot point (x, y) of a graph the view shows lies in the view's window.
+oPoint WindowPixelOf(FileView* view, MathObj graph, double x, double y) {
+    SetCurPort(view);
+    GetObjBox(graph);
+    SetGraphScales(graph);
+    PlotPoint p;
+    StorePlotPoint(x, y, 0, p);
+    int32_t px = 0;
+    int32_t py = 0;
+    EXPECT_TRUE(PlotPointToPixel(p, px, py, -1));
+    return oPoint{px - view->bounds.left + view->location.left,
+                  py - view->bounds.top + view->location.top};
+}
+
+// Whether the window shows a black pixel within 2 pixels of `at`, read back from the server.
+bool BlackNear(FileView* view, oPoint at) {
+    constexpr int NEAR = 2;
+    constexpr unsigned long DARK = 80;
+    XSync(xgGraph.xoDisplay, False);
+    XImage* image =
+        XGetImage(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), at.x - NEAR,
+                  at.y - NEAR, 2 * NEAR + 1, 2 * NEAR + 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        ADD_FAILURE() << "no pixels at " << at.x << "," << at.y;
+        return false;
+    }
+    bool black = false;
+    for (int y = 0; y <= 2 * NEAR; ++y) {
+        for (int x = 0; x <= 2 * NEAR; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            black = black || (((pixel >> 16) & 0xFF) < DARK && ((pixel >> 8) & 0xFF) < DARK &&
+                              (pixel & 0xFF) < DARK);
+        }
+    }
+    XDestroyImage(image);
+    return black;
 }
 
 class FirstStepsX11 : public test::WindowFixture {
@@ -837,6 +879,20 @@ TEST_F(FirstStepsX11, ALinearGraphOfATypedEquationIsSavedAndReadBackEqual) {
     const GraphSize size = GraphMeasure(graph);
     EXPECT_GT(size.width, 0);
     EXPECT_GT(size.height, 0);
+    // The idle turns draw the curve: black (the first curve's colour) near the points its
+    // scales give for x = -2 ... 2, paper at (2.5, 1) below it.
+    for (int32_t turn = 0; turn < 50 && !view->notebook->graphDrawQueue.empty(); ++turn) {
+        (void)view->notebook->idle();
+        Settle();
+    }
+    EXPECT_TRUE(view->notebook->graphDrawQueue.empty());
+    Settle();
+    for (const double x : {-2.0, -1.0, 0.0, 1.0, 2.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(BlackNear(view, WindowPixelOf(view, graph, x, x * x)));
+    }
+    EXPECT_FALSE(BlackNear(view, WindowPixelOf(view, graph, 2.5, 1)));
+    Screenshot("graph-y-x2.png");
     Screenshot("first-steps-5-linear-graph.png");
 
     const std::string path = folder.path() + "/parabola.pld";

@@ -336,8 +336,8 @@ TEST_F(LayoutTest, StructuredTypeBoxes) {
         {"Limit(x):(0):(1/x)", {39, 60, 18}},
         // x = 1 at level 2 (26 wide) left of the bar, x^2 after it
         {"EvaluateAt(x^2):(x=1)", {23, 68, 12}},
-        // the partial sign (symbol font, 10) beside the variable below the bar
-        {"DOverDx(t)", {20, 27, 1}},
+        // the bare operator d/dx: its d above the bar, the d of dt beside the variable below
+        {"DOverDx(t)", {37, 27, 18}},
         {"Derivative(x)", {37, 28, 18}},
     };
     for (const BoxCase& c : cases) {

@@ -18,6 +18,8 @@
 #include "display/dispatch.h"
 #include "display/draw_fixture.h"
 #include "display/invalidate.h"
+#include "display/right_click.h"
+#include "gen/rids.h"
 #include "graph/table_edit.h"
 #include "graph/table_transfer.h"
 #include "graph/table_view.h"
@@ -220,6 +222,55 @@ TEST_F(TableRows, TheToggleOpensAndClosesTheHeaderAndAComplexCellHasTwoParts) {
     EXPECT_EQ(ObjText(editor(complex)), "4");
     pick(complex, 2);
     EXPECT_EQ(ObjText(editor(complex)), "3");
+}
+
+// The context menu as a user who looks and picks nothing: what was shown, and what was
+// selected then.
+class WatchedMenus final : public ContextMenuUi {
+public:
+    WatchedMenus()
+        : installed(*this) {}
+    ~WatchedMenus() override = default;
+    WatchedMenus(const WatchedMenus&) = delete;
+    WatchedMenus& operator=(const WatchedMenus&) = delete;
+    WatchedMenus(WatchedMenus&&) = delete;
+    WatchedMenus& operator=(WatchedMenus&&) = delete;
+
+    int32_t showMenu(int32_t menuRid, oPoint /*point*/) override {
+        shown.push_back(menuRid);
+        SelList list;
+        GetSelection(list);
+        selected = list[0];
+        return 0;
+    }
+
+    std::vector<int32_t> shown;
+    SelRec selected{nullptr, 0};
+
+private:
+    ScopedSeam<ContextMenuUi> installed;
+};
+
+// A right click on a value cell picks the cell as a left click does, with no menu; on the
+// table's title words the context menu shows, acting on the whole table.
+TEST_F(TableRows, ARightClickPicksACellOrShowsTheMenuForTheWholeTable) {
+    MathObj table = addSquares();
+    WatchedMenus menus;
+    const oPoint cell = cellCentre(table, 3);
+    SelRec hit{nullptr, 0};
+    ASSERT_TRUE(RClickRoot(notebook->root, cell, cell, &hit));
+    EXPECT_EQ(hit.obj, editor(table));
+    EXPECT_EQ(TableFields(table).selectedCell, 3);
+    EXPECT_TRUE(menus.shown.empty());
+
+    GetObjBox(table);
+    const TableLayout l = TableLayoutOf(table);
+    const oPoint words{_dispMetrics[M_ABS_LEFT] + l.icon.right + 3,
+                       _dispMetrics[M_ABS_TOP] + l.titleAxis};
+    hit = SelRec{nullptr, 0};
+    ASSERT_TRUE(RClickRoot(notebook->root, words, words, &hit));
+    ASSERT_EQ(menus.shown, std::vector<int32_t>{rid_CtxTextEdit3Menu});
+    EXPECT_EQ(menus.selected.obj, table);
 }
 
 TEST_F(TableRows, WithNoFiniteValueTheRangeLineShowsTwoQuestionMarks) {

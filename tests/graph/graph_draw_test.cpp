@@ -227,6 +227,47 @@ TEST_F(GraphDrawTest, AConstantCurveUsesTwoSamples) {
     EXPECT_EQ(CurveSampleCount(ElemBuffer(level)), 2);
 }
 
+// A constant point cannot follow its range when the declarations forbid it: a range
+// variable independent of every variable (66296), or coordinates that are all variables
+// independent of the range variable (66297). Anything else is an ordinary constant curve.
+TEST_F(GraphDrawTest, AConstantPointOfIndependentVariablesIsRefused) {
+    for (const char* name : {"a", "b", "s", "t"}) {
+        DeclareVar(name, CLASS_VARIABLE, root());
+    }
+    AppendRow(NewIndependenceRow(ReadExpr("(s,b)"), 2), root());
+    AppendRow(NewIndependenceRow(ReadExpr("(a,t)"), 1), root());
+    struct Case {
+        const char* point;
+        const char* range;
+        int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {"(1,3)", "s=0...1", GraphRangeVarIndepError},
+        {"(a,s)", "t=0...1", GraphDepVarIndepError},
+        {"(s,b)", "x=0...1", GraphDepVarIndepError},
+        {"(a,a)", "t=0...1", GraphDepVarIndepError},
+        {"(a,s)", "x=0...1", 0},
+        {"(a,3)", "t=0...1", 0},
+        {"(a,y)", "t=0...1", 0},
+        {"(1,3)", "x=0...1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.point) + " over " + c.range);
+        MathObj graph = AddGraph("-1...4", "-1...4");
+        MathObj curve = Add(graph, NewLineElem(ReadExpr(c.point), ReadExpr(c.range), 5));
+        const std::vector<std::string> lines = Plot(graph);
+        for (const int32_t code : {GraphRangeVarIndepError, GraphDepVarIndepError}) {
+            const std::string text = test::CodeText(code).substr(0, 24);
+            EXPECT_EQ(Contains(lines, text), code == c.code) << code;
+        }
+        if (c.code == 0) {
+            EXPECT_EQ(CurveSamplesState(ElemBuffer(curve)), SAMPLES_CONSTANT);
+            EXPECT_EQ(CurveSampleCount(ElemBuffer(curve)), 2);
+        }
+        RemoveLastRow(root());
+    }
+}
+
 TEST_F(GraphDrawTest, AResetBufferOf96SamplesShiftsEveryThirdSample) {
     ObjHandle* buffer = NewCurveSamples(96);
     for (const int32_t i : {1, 4, 7, 94}) {

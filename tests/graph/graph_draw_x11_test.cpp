@@ -2,6 +2,7 @@
 // into a picture that the views show and the picture cache keeps, the error picture is kept
 // too, and with automatic redraw off every view shows the placeholder at once.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "framework/graph_port.h"
+#include "framework/owned.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "graph/graph_draw.h"
@@ -43,10 +45,14 @@
 #include "support/notebook_files.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
+#include "x11/menus.h"
 #include "x11/pixmap.h"
 #include "x11/window_port.h"
 
 namespace qv {
+
+void GraphPrefsReDrawCB(Widget, XtPointer, XtPointer);
+
 namespace {
 
 using test::ReadExpr;
@@ -80,6 +86,25 @@ int32_t DarkInRow(FileView* view, int32_t left, int32_t right, int32_t y) {
     }
     XDestroyImage(image);
     return dark;
+}
+
+void ShowNothing(void* /*view*/) {
+}
+
+// Lists a view made here in every window's Windows menu and the other view in its own, as
+// the program lists each window it opens, so that closing either finds its entries.
+void ListInWindowMenus(FileView* added, FileView* other) {
+    const auto menusOf = [](FileView* v) {
+        return static_cast<WindowMenus*>(dynamic_cast<oWindow*>(v->parent)->menuBar);
+    };
+    WindowMenus* const front = xFrontWindowMenus();
+    for (FileView* v : {other, added}) {
+        xSetFrontWindowMenus(menusOf(v));
+        (void)xAppendWindowMenuItem(rid_WindowsMenu_pd, "second view", &ShowNothing, added);
+    }
+    xSetFrontWindowMenus(menusOf(added));
+    (void)xAppendWindowMenuItem(rid_WindowsMenu_pd, "first view", &ShowNothing, other);
+    xSetFrontWindowMenus(front);
 }
 
 class GraphWindows : public test::WindowFixture {
@@ -172,12 +197,16 @@ TEST_F(GraphWindows, TheErrorPictureStaysCached) {
     EXPECT_TRUE(notebook.graphDrawQueue.empty());
 }
 
-// With automatic redraw off, a recomputed graph shows its placeholder in its view at once
-// and is not queued.
+// With automatic redraw off, a recomputed graph shows its placeholder at once in every view
+// of its notebook (here two windows) and is not queued.
 TEST_F(GraphWindows, WithAutomaticRedrawOffEveryViewShowsThePlaceholder) {
     FileView* view = OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false);
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
+    const oZone place{660, 40, 1260, 760, 0, 0};
+    FileView* second = oMake<FileView>(&notebook, "second view", &place).release();
+    ASSERT_EQ(notebook.viewCount, 2);
+    ListInWindowMenus(second, view);
     DrawQueued(notebook);
     MathObj graph = FindGraphBelow(notebook.root);
     ASSERT_NE(PixHashGet(graph), nullptr);
@@ -188,7 +217,7 @@ TEST_F(GraphWindows, WithAutomaticRedrawOffEveryViewShowsThePlaceholder) {
     EXPECT_EQ(PixHashGet(graph), nullptr);
     EXPECT_TRUE(notebook.graphDrawQueue.empty());
     // The hatch of the placeholder: dark pixels at 45 degrees over the whole frame.
-    for (FileView* v : {view}) {
+    for (FileView* v : {view, second}) {
         SetCurPort(v);
         GetObjBox(graph);
         SetGraphGeometry(graph);
@@ -198,6 +227,32 @@ TEST_F(GraphWindows, WithAutomaticRedrawOffEveryViewShowsThePlaceholder) {
                   frame.width() / 40);
     }
     test::Screenshot("graph-placeholder.png");
+}
+
+// Graph > Redraw with automatic redraw off: the graph showing its placeholder is drawn again
+// from the idle queue; a graph that has its picture keeps it.
+TEST_F(GraphWindows, RedrawDrawsTheGraphsWaitingWithAutomaticRedrawOff) {
+    FileView* view = OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    DrawQueued(notebook);
+    MathObj graph = FindGraphBelow(notebook.root);
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    GraphPrefsReDrawCB(nullptr, nullptr, nullptr);
+    DrawQueued(notebook);
+    EXPECT_EQ(PixHashGet(graph), picture);
+
+    notebook.settings.graphRedrawOff = 1;
+    notebook.makeCurrent();
+    RecomputeGraph(graph, 0);
+    DrawQueued(notebook);
+    ASSERT_EQ(PixHashGet(graph), nullptr);
+    GraphPrefsReDrawCB(nullptr, nullptr, nullptr);
+    GraphPrefsReDrawCB(nullptr, nullptr, nullptr);
+    DrawQueued(notebook);
+    EXPECT_NE(PixHashGet(graph), nullptr);
+    EXPECT_TRUE(notebook.graphDrawQueue.empty());
 }
 
 // One graph of every 2-D kind in one window, for the eye (the notebook declares no built-in

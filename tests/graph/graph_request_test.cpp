@@ -24,6 +24,9 @@
 #include "math/var_list_box.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "numeric/calc.h"
+#include "numeric/evaluate.h"
+#include "numeric/value_table.h"
 #include "support/compiled_texts.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
@@ -296,6 +299,66 @@ TEST_F(GraphRequests, AddedCurveTakesTheNextStyleAndColour) {
     ASSERT_EQ(curves.size(), 2U);
     EXPECT_EQ(ElemOptionsOf(curves[1])->popups[OPT_STYLE].value, 2);
     EXPECT_EQ(ColourOptionRGB(ElemOptionsOf(curves[1])->colour), 0xFF0000);
+}
+
+// A complex-plane graph asks with its first two rows reading Real and Imaginary, each with
+// that row chosen: OK as it opens puts both names on the plane's axes and plots the selected
+// function's modulus over them. (With nothing chosen there, OK would always end in "not
+// enough axes".)
+TEST_F(GraphRequests, ComplexPlaneDialogStartsWithRealAndImaginaryChosen) {
+    (void)SelectStatement("y=x^2");
+    std::vector<int32_t> chosen;
+    answers.expect("RunGraphVar4Dialog", 1, [&chosen](void* data) {
+        const auto& record = *static_cast<GraphVarRecord*>(data);
+        for (int32_t row = 0; row < record.rowCount; ++row) {
+            chosen.push_back(record.rows[static_cast<size_t>(row)].selectedRow);
+        }
+    });
+    ASSERT_EQ(NewGraph(WHAT_GRAPH, KIND_COMPLEX_3D), 1);
+    ASSERT_EQ(chosen.size(), 4U);
+    EXPECT_EQ(chosen[0], 0);
+    EXPECT_EQ(chosen[1], 0);
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+    MathObj graph = LastGraph();
+    ASSERT_EQ(ObjType(graph), OBJ_GRAPH_3D);
+    const std::vector<MathObj> surfaces = RowsOfType(graph, OBJ_SURFACE);
+    ASSERT_EQ(surfaces.size(), 1U);
+    const std::string re = test::CodeText(rid_RealString);
+    const std::string im = test::CodeText(rid_ImaginaryString);
+    EXPECT_EQ(Slot(surfaces[0], 1).rfind(re + "," + im + ",", 0), 0U) << Slot(surfaces[0], 1);
+}
+
+// A table of f(x) under Graph > 2-D > Linear: no dialog, f over x, and the x range is the
+// table's start : end.
+TEST_F(GraphRequests, LinearGraphOfATableSpansTheTable) {
+    (void)DeclareVar("f", CLASS_FUNCTION, root());
+    std::vector<double> values;
+    for (int32_t i = 0; i <= 20; ++i) {
+        values.push_back(0.01 * i * i);
+    }
+    MathObj table = NewRealTable(0.5, 0.1, 21, values.data());
+    DisposeObj(DetachSubObj(table, TABLE_HEADING));
+    SetSubObj(table, TABLE_HEADING, test::ReadExpr("f(x)"));
+    AppendRow(table, root());
+    RebuildKnowledge(root());
+    UnselectAll();
+    SelectObj(table, SEL_WHOLE);
+    ASSERT_EQ(NewGraph(WHAT_GRAPH, KIND_LINEAR), 1);
+    EXPECT_TRUE(answers.calls().empty());
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+    MathObj graph = LastGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(WriteExpr(GetSubObj(graph, 82)), "0.5...2.5");
+    const std::vector<MathObj> curves = RowsOfType(graph, OBJ_CURVE);
+    ASSERT_EQ(curves.size(), 1U);
+    EXPECT_EQ(Slot(curves[0], 1), "x,f");
+    EXPECT_EQ(Slot(curves[0], 2), "x=left...right");
+    // The plotted f is the table's function: at x = 1 it has the table's value there.
+    MathObj point = GetSubObj(curves[0], 1);
+    MathObj x = GetSubObj(point, 0);
+    BindVarReal(x, 1);
+    EXPECT_NEAR(CalcReal(GetSubObj(point, 1)), 0.25, 1e-12);
+    UnbindVar(x);
 }
 
 // The title is asked for: OK adds the tag and its text one indent deeper, Cancel nothing.
