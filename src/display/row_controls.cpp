@@ -13,8 +13,10 @@
 #include "framework/pixel_format.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/graph_gestures.h"
 #include "graph/graph_image.h"
 #include "graph/graph_objects.h"
+#include "graph/graph_rows.h"
 #include "graph/grid_resample.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -27,6 +29,7 @@
 #include "math/types.h"
 #include "notebook/current_notebook.h"
 #include "notebook/notebook.h"
+#include "notebook/notebook_view.h"
 #include "x11/colour_picker.h"
 #include "x11/dialog.h"
 #include "x11/popup_field.h"
@@ -324,6 +327,14 @@ void ClickFieldRow(MathObj row, oPoint anchor, oPoint current, SelRec* result) {
             result->set(nullptr, 0);
             return;
         }
+    }
+    // A press on a graph's frame goes to its controls and gestures and selects nothing;
+    // the properties icon and the lines under the frame fall through.
+    if (IsGraphObj(row) && anchor.x == current.x && anchor.y == current.y &&
+        (GraphFieldsPress(row, anchor) ||
+         (_notebookPort != nullptr && GraphControlClick(row, anchor, *_notebookPort)))) {
+        result->set(nullptr, 0);
+        return;
     }
     // With details shown, the ranges and element rows under a graph's frame take their own
     // presses.

@@ -175,55 +175,91 @@ void DrawNumber(double v, int32_t x, int32_t y, int32_t h, int32_t vert, int32_t
     }
 }
 
-void DrawAxis(MathObj axis) {
+namespace {
+
+// An axis' parts as drawn: a logarithmic axis is traced over the values its exponents stand
+// for, through its own equation.
+struct AxisParts {
+    MathObj point = nullptr;
+    MathObj equation = nullptr;
+    MathObj label = nullptr;
+    oColor colour{};
+    bool other = false;
+    bool logarithmic = false;
+    OwnedObj traced;
+    MathObj along = nullptr;
+};
+
+bool ReadAxis(MathObj axis, AxisParts& a) {
     const ElemOptions* options = ElemOptionsOf(axis);
     if (options == nullptr || SubObjCount(axis) < 4) {
-        return;
+        return false;
     }
-    MathObj point = Child(axis, 1);
-    MathObj equation = Child(axis, 2);
-    MathObj label = Child(axis, 3);
-    if (HasPlaceholder(point) || HasPlaceholder(equation) || HasPlaceholder(label)) {
-        return;
+    a.point = Child(axis, 1);
+    a.equation = Child(axis, 2);
+    a.label = Child(axis, 3);
+    if (HasPlaceholder(a.point) || HasPlaceholder(a.equation) || HasPlaceholder(a.label)) {
+        return false;
     }
-    const oColor colour = ColourOf(options->colour);
-    const bool other = options->popups[OPT_SIDE].value == SIDE_OTHER;
-    // A logarithmic axis is traced over the values its exponents stand for.
-    MathObj left = ObjType(equation) == OBJ_EQUAL ? Child(equation, 0) : nullptr;
-    const bool logarithmic = left != nullptr && ObjType(left) == OBJ_APPLY;
-    OwnedObj traced;
-    MathObj along = equation;
-    if (logarithmic && ObjType(Child(equation, 1)) == OBJ_RANGE) {
-        MathObj span = Child(equation, 1);
+    a.colour = ColourOf(options->colour);
+    a.other = options->popups[OPT_SIDE].value == SIDE_OTHER;
+    MathObj left = ObjType(a.equation) == OBJ_EQUAL ? Child(a.equation, 0) : nullptr;
+    a.logarithmic = left != nullptr && ObjType(left) == OBJ_APPLY;
+    a.along = a.equation;
+    if (a.logarithmic && ObjType(Child(a.equation, 1)) == OBJ_RANGE) {
+        MathObj span = Child(a.equation, 1);
         OwnedObj low(NewPowerObj(NewIntObj(LOG_BASE), DupObj(Child(span, 0))));
         OwnedObj high(NewPowerObj(NewIntObj(LOG_BASE), DupObj(Child(span, 1))));
         OwnedObj range(NewRangeObj(low.release(), high.release()));
-        traced.reset(NewEqualObj(DupObj(Child(left, 1)), range.release()));
-        along = traced.get();
+        a.traced.reset(NewEqualObj(DupObj(Child(left, 1)), range.release()));
+        a.along = a.traced.get();
     }
-    TraceCurve(ElemBuffer(axis), point, along, colour, CURVE_STYLE_NORMAL);
-    const CurveRange r = GetCurveRange();
+    return true;
+}
+
+} // namespace
+
+void DrawAxisTicks(MathObj axis, int32_t only) {
+    AxisParts a;
+    if (!ReadAxis(axis, a)) {
+        return;
+    }
+    const CurveRange r = ReadCurveRange(a.along);
     TickIter it;
-    TickSetup(equation, it, 0);
+    TickSetup(a.equation, it, 0);
     Unbinder unbind{it.variable};
     const int32_t digits = DigitsForRange(it.step, r.start, r.end) + EXTRA_DIGITS;
-    const double width = logarithmic ? 0 : std::fabs(r.end - r.start);
-    for (int32_t i = 0; TickInRange(it, i); ++i) {
-        const double value = TickValue(it, i);
-        const double shown = CalcReal(label);
-        const TickPlace p = TickPosition(ElemBuffer(axis), value, r, logarithmic);
-        if (p.found) {
-            DrawTick(shown, width, p, colour, other, digits);
+    const double width = a.logarithmic ? 0 : std::fabs(r.end - r.start);
+    if (only != AXIS_NAME) {
+        for (int32_t i = 0; TickInRange(it, i); ++i) {
+            if (only != AXIS_ALL_PARTS && only != i) {
+                continue;
+            }
+            const double value = TickValue(it, i);
+            const double shown = CalcReal(a.label);
+            const TickPlace p = TickPosition(ElemBuffer(axis), value, r, a.logarithmic);
+            if (p.found) {
+                DrawTick(shown, width, p, a.colour, a.other, digits);
+            }
         }
     }
-    if (it.count < 0) {
+    if (it.count < 0 || (only != AXIS_ALL_PARTS && only != AXIS_NAME)) {
         return;
     }
     const double middle = TickValue(it, TICK_HALFWAY);
-    const TickPlace p = TickPosition(ElemBuffer(axis), middle, r, logarithmic);
+    const TickPlace p = TickPosition(ElemBuffer(axis), middle, r, a.logarithmic);
     if (p.found) {
-        DrawAxisName(label, p, other);
+        DrawAxisName(a.label, p, a.other);
     }
+}
+
+void DrawAxis(MathObj axis) {
+    AxisParts a;
+    if (!ReadAxis(axis, a)) {
+        return;
+    }
+    TraceCurve(ElemBuffer(axis), a.point, a.along, a.colour, CURVE_STYLE_NORMAL);
+    DrawAxisTicks(axis, AXIS_ALL_PARTS);
 }
 
 } // namespace qv

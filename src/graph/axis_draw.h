@@ -18,4 +18,10 @@ void DrawNumber(double v, int32_t x, int32_t y, int32_t h, int32_t vert, int32_t
 // Draws an axis element 'X'.
 void DrawAxis(MathObj axis);
 
+// The parts of an axis besides its line, on the samples last traced: tick `only`, the name
+// (AXIS_NAME) or all of them (AXIS_ALL_PARTS). A 3-D graph draws them one by one.
+constexpr int32_t AXIS_ALL_PARTS = -1;
+constexpr int32_t AXIS_NAME = -2;
+void DrawAxisTicks(MathObj axis, int32_t only);
+
 } // namespace qv

@@ -17,6 +17,8 @@ void DrawDataCell(const std::array<PlotPoint, 4>& corners, bool mesh, int32_t op
 void DrawField(MathObj field);
 void DrawContour(MathObj contour);
 void DrawPointSet(MathObj pointSet);
+// Marker sizes in pixels of every grid point, with the points, into the element's buffer.
+void ComputePointSet(MathObj pointSet);
 // The marker of point i of a point set.
 void DrawPointMark(MathObj pointSet, int32_t i);
 void DrawTag(MathObj tag);

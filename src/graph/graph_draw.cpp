@@ -15,6 +15,7 @@
 #include "graph/animation.h"
 #include "graph/axis_draw.h"
 #include "graph/curve_draw.h"
+#include "graph/depth_sort.h"
 #include "graph/draw_queue.h"
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
@@ -137,8 +138,12 @@ void DrawGraphElements(MathObj graph) {
     try {
         ErrorFrame frame;
         _curPort->eraseZone(_graphGeom.frame);
-        for (const Pass pass : {Pass::GRIDS, Pass::AXES, Pass::REST}) {
-            DrawRows(graph, pass);
+        if (_graphGeom.is3D) {
+            DrawGraph3D(graph, *_curPort, DepthProgress::SHOWN);
+        } else {
+            for (const Pass pass : {Pass::GRIDS, Pass::AXES, Pass::REST}) {
+                DrawRows(graph, pass);
+            }
         }
     } catch (...) {
         ClearCurrentTheory();
@@ -163,40 +168,34 @@ void DrawGraphContents(MathObj graph) {
     }
     _graphDrawing = true;
     const oZone savedClip = _updateBox;
-    if (ObjType(graph) == OBJ_GRAPH_3D) {
-        // Solid graphs are drawn by the depth sort, which is not part of this program yet.
-        _curPort->eraseZone(_graphGeom.frame);
-        DrawGraphMessage(xGetResString(rid_StandbyString), 'c');
-    } else {
-        try {
-            ErrorFrame frame;
-            struct CascadeEnd {
-                ~CascadeEnd() { (void)SetCascadeTarget(nullptr); }
-            } cascadeEnd;
-            (void)SetCascadeTarget(graph);
-            if (KnowledgeMissing(graph)) {
-                RebuildKnowledgeWithoutQuestions(graph);
-            }
-            SetGraphScales(graph);
-            oZone clip = Inset(_graphGeom.frame, M()[M_UNIT], M()[M_UNIT]);
-            oZone inside;
-            if (!oZoneIntersect(clip, savedClip, inside)) {
-                inside = oZone{clip.left, clip.top, clip.left, clip.top, 0, 0};
-            }
-            _curPort->clipToZone(&inside);
-            DrawGraphElements(graph);
-            const GraphFields* f = GraphFieldsOf(graph);
-            if (f != nullptr && (f->flags & GRAPH_ANIMATABLE) != 0) {
-                DrawGraphMessage(xGetResString(rid_ClickToAnimateString), 'b');
-            }
-            _updateBox = savedClip;
-        } catch (const QvError& e) {
-            _updateBox = savedClip;
-            _curPort->clipToZone(nullptr);
-            DrawGraphError(e.code);
-            ClearCurrentTheory();
-            StopAnimation();
+    try {
+        ErrorFrame frame;
+        struct CascadeEnd {
+            ~CascadeEnd() { (void)SetCascadeTarget(nullptr); }
+        } cascadeEnd;
+        (void)SetCascadeTarget(graph);
+        if (KnowledgeMissing(graph)) {
+            RebuildKnowledgeWithoutQuestions(graph);
         }
+        SetGraphScales(graph);
+        oZone clip = Inset(_graphGeom.frame, M()[M_UNIT], M()[M_UNIT]);
+        oZone inside;
+        if (!oZoneIntersect(clip, savedClip, inside)) {
+            inside = oZone{clip.left, clip.top, clip.left, clip.top, 0, 0};
+        }
+        _curPort->clipToZone(&inside);
+        DrawGraphElements(graph);
+        const GraphFields* f = GraphFieldsOf(graph);
+        if (f != nullptr && (f->flags & GRAPH_ANIMATABLE) != 0) {
+            DrawGraphMessage(xGetResString(rid_ClickToAnimateString), 'b');
+        }
+        _updateBox = savedClip;
+    } catch (const QvError& e) {
+        _updateBox = savedClip;
+        _curPort->clipToZone(nullptr);
+        DrawGraphError(e.code);
+        ClearCurrentTheory();
+        StopAnimation();
     }
     _graphDrawing = false;
     _curPort->clipToZone(nullptr);

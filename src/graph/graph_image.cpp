@@ -16,6 +16,7 @@
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
+#include "graph/rotation.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -276,7 +277,16 @@ void StopGraphs(Notebook& notebook) {
 bool IdleDrawGraphs(Notebook& notebook) {
     auto& queue = notebook.graphDrawQueue;
     if (queue.empty()) {
-        return false;
+        MathObj spinning = SpinningGraph();
+        if (spinning == nullptr) {
+            return false;
+        }
+        if (!IsLiveGraphOf(notebook, spinning)) {
+            // Only the spinning graph's own notebook turns it.
+            return false;
+        }
+        const NotebookSwitch keep(notebook);
+        return SpinGraphStep();
     }
     const MathObj graph = queue.back();
     queue.pop_back();

@@ -6,7 +6,9 @@
 
 #include "display/disp_metrics.h"
 #include "display/draw.h"
+#include "display/invalidate.h"
 #include "display/layout.h"
+#include "display/row_controls.h"
 #include "display/worded_rows.h"
 #include "framework/graph_port.h"
 #include "framework/string_resources.h"
@@ -15,6 +17,7 @@
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
 #include "graph/graph_objects.h"
+#include "graph/recompute.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -254,6 +257,70 @@ void DrawGraphInPane(MathObj graph) {
     const int32_t top = _graphGeom.frame.bottom - M()[M_ABS_TOP] + M()[M_UNIT];
     int32_t width = M()[M_ABS_RIGHT] - M()[M_ABS_LEFT];
     (void)LinesUnderFrame(graph, top, width, true);
+}
+
+bool GraphFieldsPress(MathObj graph, oPoint point) {
+    GraphFields* f = GraphFieldsOf(graph);
+    if (f == nullptr) {
+        return false;
+    }
+    // Laid out as they are drawn, from the box's top left; the layout's metrics go back.
+    const auto saved = M();
+    SetGeometryAtOrigin(graph);
+    const int32_t frameWidth = _graphGeom.frame.right - _graphGeom.frame.left;
+    const int32_t inset = M()[M_SCALE];
+    const int32_t quarter = M()[M_QUARTER_SCALE];
+    int32_t y = _graphGeom.frame.bottom + M()[M_UNIT];
+    struct Placed {
+        RowPopupField* field;
+        oZone zone;
+    };
+    std::vector<Placed> fields;
+    auto collect = [&](const std::vector<WordyArg>& args) {
+        for (const WordyArg& arg : args) {
+            if (arg.popup != nullptr) {
+                const TextBox& p = arg.placed;
+                // The graph's own fields change in place.
+                fields.push_back({const_cast<RowPopupField*>(arg.popup),
+                                  oZone{p.left, p.top, p.right, p.bottom, p.baseline, p.second}});
+            }
+        }
+    };
+    if ((f->flags & GRAPH_ANIMATABLE) != 0) {
+        std::array<WordyLine, ANIMATION_LINES> lines{};
+        std::vector<WordyArg> args = AnimationArgs(graph, *f);
+        y = dwSize(y + quarter, xGetResString(rid_AnimationWordsString), frameWidth, lines, args,
+                   inset);
+        collect(args);
+        y += M()[M_DOUBLE_UNIT];
+    }
+    if ((f->flags & GRAPH_DETAILS_SHOWN) != 0) {
+        y += M()[M_DOUBLE_UNIT] + quarter;
+        for (const RangeLine& line : RangeLines(graph, *f)) {
+            std::array<WordyLine, RANGE_LINES> lines{};
+            std::vector<WordyArg> args = RangeArgs(graph, line);
+            y = dwSize(y, xGetResString(line.text), frameWidth, lines, args, inset);
+            collect(args);
+        }
+    }
+    M() = saved;
+    SetGraphGeometry(graph);
+    for (const Placed& p : fields) {
+        bool changed = false;
+        if (!PopupFieldClick(*p.field, p.zone, point, &changed)) {
+            continue;
+        }
+        if (changed) {
+            InvalObj(graph);
+            if (p.field == &f->perspective || p.field == &f->cropping || p.field == &f->aspect) {
+                // The plot is projected anew: its points and picture are computed again.
+                RecomputeGraph(graph, 1);
+            }
+            SetNotebookChanged();
+        }
+        return true;
+    }
+    return false;
 }
 
 } // namespace qv

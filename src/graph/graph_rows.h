@@ -31,5 +31,9 @@ struct GraphSize {
 // Draws the graph in the current port at the current absolute box: the plot's picture, its
 // placeholder or the standby frame (queueing the graph), and the lines under the frame.
 void DrawGraphInPane(MathObj graph);
+// A press on the graph's own fields under the frame (animation end and speed; with details
+// shown aspect, cropping and perspective): true when a field took it. A new choice lays the
+// row out again and marks the notebook changed; a new projection computes the graph again.
+bool GraphFieldsPress(MathObj graph, oPoint point);
 
 } // namespace qv

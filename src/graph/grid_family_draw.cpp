@@ -21,7 +21,8 @@ namespace {
 constexpr int32_t LINE_SAMPLES = 30;
 constexpr uint8_t HALF_CHANNEL = 128;
 
-// The pen of the current line; makes sure the line has a buffer (GridLineStyle).
+} // namespace
+
 int32_t GridLineStyle(MathObj family, const TickIter& it, oColor& colour) {
     if (it.count >= MAX_GRID_LINES || it.index >= MAX_GRID_LINES) {
         xThrowError(TooManyGridLinesError);
@@ -43,8 +44,6 @@ int32_t GridLineStyle(MathObj family, const TickIter& it, oColor& colour) {
     }
     return style;
 }
-
-} // namespace
 
 void DrawGridFamily(MathObj family) {
     if (ElemOptionsOf(family) == nullptr || SubObjCount(family) < 5) {

@@ -26,7 +26,8 @@ namespace {
 constexpr double SIZE_PER_POINT = 0.0625;
 constexpr double LARGEST_MARK = 32767;
 
-// Marker sizes in pixels of every grid point, with the points, into the element's buffer.
+} // namespace
+
 void ComputePointSet(MathObj set) {
     MathObj point = Child(set, 1);
     MathObj size = Child(set, 3);
@@ -64,8 +65,6 @@ void ComputePointSet(MathObj set) {
         xCheckAbort();
     });
 }
-
-} // namespace
 
 void DrawPointMark(MathObj set, int32_t i) {
     const ElemOptions* options = ElemOptionsOf(set);

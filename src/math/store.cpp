@@ -13,6 +13,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "framework/memory.h"
+#include "graph/animation.h"
 #include "graph/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -297,8 +298,8 @@ constexpr int32_t GRAPH_SETTINGS_BLOCK_SLOT = 2;
 
 // A graph is a theory that also keeps its contingency list handle in slot 1 and its
 // settings block in slot 2.
-// TODO(math): stop its animation and release its recorded frames once graphs animate.
 void DisposeGraphObj(MathObj obj) {
+    ForgetGraphMotion(obj);
     ForgetDependents(obj);
     for (int32_t slot = 1; slot <= GRAPH_SETTINGS_BLOCK_SLOT && slot < SubObjCount(obj); ++slot) {
         auto* block = reinterpret_cast<ObjHandle*>(SlotRef(obj, slot));

@@ -14,6 +14,7 @@
 #include "framework/stream.h"
 #include "gen/rids.h"
 #include "graph/graph_objects.h"
+#include "graph/rotation.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -116,6 +117,11 @@ GraphRecordNews ReadGraphFields(oIStream& in, MathObj graph, int32_t fileVersion
     GraphRecordNews news;
     if (solid) {
         ReadRotation(in, f);
+        // A view that is not a rotation would draw nothing sensible (or divide by zero):
+        // the graph is shown from the default side instead.
+        if (!RotationUsable(f.rotation)) {
+            SetDefaultRotation(graph);
+        }
         aspect = Read(in, GRAPH_ASPECT_FIELD);
         SetOptionValue(f.perspective, rid_PerspectiveMenu, Read(in, GRAPH_3D_CHOICE_FIELD));
         cropping = Read(in, GRAPH_3D_CHOICE_FIELD);

@@ -1,0 +1,241 @@
+// Solid graphs and graph gestures in real notebook windows: a shaded saddle drawn from the
+// idle queue, turned by a drag in its plot area (its picture changes and the stored view is
+// still a rotation), a 2-D plot panned by a drag, and the zoom button.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "display/file_view.h"
+#include "display/invalidate.h"
+#include "display/layout.h"
+#include "framework/window.h"
+#include "gen/rids.h"
+#include "graph/graph_controls.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
+#include "graph/rotation.h"
+#include "math/declarations.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "notebook/notebook.h"
+#include "notebook/pix_hash.h"
+#include "numeric/calc.h"
+#include "support/app_display.h"
+#include "support/expr_text.h"
+#include "support/window_fixture.h"
+#include "x11/graphics.h"
+#include "x11/pixmap.h"
+#include "x11/window_port.h"
+
+// Last: Xlib defines None and Complex.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+namespace qv {
+namespace {
+
+using test::ReadExpr;
+using test::Settle;
+using test::Shell;
+
+oWindow* WindowOf(FileView* view) {
+    return dynamic_cast<oWindow*>(view->parent);
+}
+
+// A point of the notebook (the view's coordinates) on the screen.
+oPoint OnScreen(FileView* view, oPoint p) {
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()),
+                          DefaultRootWindow(xgGraph.xoDisplay),
+                          p.x - view->bounds.left + view->location.left,
+                          p.y - view->bounds.top + view->location.top, &x, &y, &child);
+    return oPoint{x, y};
+}
+
+std::string At(oPoint p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+// Runs xdotool beside the program, which handles the events while the button is still down
+// (a drag is tracked from the pointer's live state), until the command has finished.
+void WhileHandling(const std::string& actions) {
+    const std::string done = test::OutputPath("xdotool-done");
+    std::filesystem::remove(done);
+    Shell("sh -c 'xdotool " + actions + "; touch " + done + "' &");
+    for (int32_t turn = 0; turn < 100 && !std::filesystem::exists(done); ++turn) {
+        test::pumpEvents(50);
+    }
+    EXPECT_TRUE(std::filesystem::exists(done));
+    Settle();
+}
+
+// A drag as a hand makes it: pressed, moved in steps, released.
+void DragScreen(oPoint from, oPoint to) {
+    std::string actions = "mousemove " + At(from) + " mousedown 1 sleep 0.3";
+    for (int32_t k = 1; k <= 6; ++k) {
+        const oPoint p{from.x + (to.x - from.x) * k / 6, from.y + (to.y - from.y) * k / 6};
+        actions += " mousemove " + At(p) + " sleep 0.15";
+    }
+    actions += " mouseup 1";
+    WhileHandling(actions);
+}
+
+void PressScreen(oPoint p) {
+    WhileHandling("mousemove " + At(p) + " mousedown 1 sleep 0.4 mouseup 1");
+}
+
+class Graph3DWindows : public test::WindowFixture {
+protected:
+    void SetUp() override {
+        test::WindowFixture::SetUp();
+        const oZone bounds{10, 10, 900, 800, 0, 0};
+        view = NewFileNotebook(nullptr, &bounds, true);
+        ASSERT_NE(view, nullptr);
+        view->notebook->makeCurrent();
+        for (const char* name : {"x", "y"}) {
+            DeclareVar(name, CLASS_VARIABLE, view->notebook->root);
+        }
+    }
+    void DrawQueued() {
+        Settle();
+        Notebook& notebook = *view->notebook;
+        for (int32_t turn = 0; turn < 50 && !notebook.graphDrawQueue.empty(); ++turn) {
+            (void)notebook.idle();
+            Settle();
+        }
+    }
+    // The graph's plot area (the view's coordinates), scales set.
+    oZone PlotArea(MathObj graph) {
+        SetCurPort(view);
+        GetObjBox(graph);
+        SetGraphScales(graph);
+        return _graphGeom.plotArea;
+    }
+    static double End(MathObj graph, int32_t axis, int32_t end) {
+        return CalcReal(GetSubObj(GetSubObj(graph, GraphSettingsIndex(graph) + axis), end));
+    }
+
+    FileView* view = nullptr;
+};
+
+// The saddle z = x^2 - y^2, lit: drawn by depth from the idle queue into its picture with at
+// least three shades of its surface; a drag across the plot area turns it, the picture
+// changes, and the stored view is a rotation other than the one before.
+TEST_F(Graph3DWindows, ASaddleIsShadedAndTurnsWhenDragged) {
+    Notebook& notebook = *view->notebook;
+    MathObj graph = NewGraph3DObj(ReadExpr("-1...1"), ReadExpr("-1...1"), ReadExpr("-1...1"));
+    GraphFieldsOf(graph)->frame = oZone{1, 1, 300, 300, 0, 0};
+    MathObj saddle = NewDataObj(ReadExpr("(x,y,x^2-y^2)"), ReadExpr("x=-1...1"),
+                                ReadExpr("y=-1...1"), ReadExpr("x"), 4);
+    SetOptionValue(ElemOptionsOf(saddle)->popups[OPT_OPTICAL], rid_OpticalMenu, 6);
+    AppendRow(saddle, graph);
+    AppendRow(graph, notebook.root);
+    FinishNotebookOpen(view);
+    DrawQueued();
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    const oZone plot = PlotArea(graph);
+    const oZone frame = _graphGeom.frame;
+    std::set<uint32_t> shades;
+    int32_t differing = 0;
+    std::vector<uint32_t> before;
+    for (int32_t y = plot.top; y < plot.bottom; y += 3) {
+        for (int32_t x = plot.left; x < plot.right; x += 3) {
+            const oColor c = picture->colourAt(x - frame.left, y - frame.top);
+            const uint32_t rgb = static_cast<uint32_t>(c.red) << 16 | c.green << 8 | c.blue;
+            before.push_back(rgb);
+            // Surface pixels: neither paper nor the black of the mesh.
+            if (c.red + c.green + c.blue < 3 * 250 && c.red + c.green + c.blue > 60) {
+                shades.insert(rgb);
+            }
+        }
+    }
+    EXPECT_GE(shades.size(), 3U);
+    test::Screenshot("graph-3d-saddle.png");
+
+    const std::array<float, 9> view0 = GraphFieldsOf(graph)->rotation;
+    const int32_t cy = (plot.top + plot.bottom) / 2;
+    DragScreen(OnScreen(view, oPoint{plot.left + 20, cy}),
+               OnScreen(view, oPoint{plot.right - 20, cy}));
+    DrawQueued();
+    const std::array<float, 9> view1 = GraphFieldsOf(graph)->rotation;
+    // Turned by about the dragged fraction of the plot width, in radians: well over a tenth.
+    double dot = 0;
+    for (size_t k = 0; k < 3; ++k) {
+        dot += static_cast<double>(view0[k]) * view1[k];
+    }
+    EXPECT_GT(std::acos(std::min(dot, 1.0)), 0.3);
+    EXPECT_TRUE(RotationUsable(view1));
+    EXPECT_TRUE(notebook.changed);
+    picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    size_t k = 0;
+    for (int32_t y = plot.top; y < plot.bottom; y += 3) {
+        for (int32_t x = plot.left; x < plot.right; x += 3) {
+            const oColor c = picture->colourAt(x - frame.left, y - frame.top);
+            const uint32_t rgb = static_cast<uint32_t>(c.red) << 16 | c.green << 8 | c.blue;
+            differing += k < before.size() && before[k] != rgb ? 1 : 0;
+            ++k;
+        }
+    }
+    EXPECT_GT(differing, 50);
+    test::Screenshot("graph-3d-turned.png");
+}
+
+// A 2-D plot dragged to the left by a third of its plot width shows ranges a third further
+// right; the zoom button then widens 0 : 10 to -5 : 15.
+TEST_F(Graph3DWindows, APanShiftsTheRangesAndZoomWidensThem) {
+    Notebook& notebook = *view->notebook;
+    MathObj graph = NewGraphObj(ReadExpr("-3...3"), ReadExpr("-3...3"));
+    GraphFieldsOf(graph)->frame = oZone{1, 1, 352, 300, 0, 0};
+    AppendRow(NewLineElem(ReadExpr("(x,x)"), ReadExpr("x=-3...3"), 5), graph);
+    AppendRow(graph, notebook.root);
+    FinishNotebookOpen(view);
+    DrawQueued();
+    const oZone plot = PlotArea(graph);
+    const int32_t third = (plot.right - plot.left) / 3;
+    const double perPixel = _graphGeom.axes[0].perPixel;
+    const int32_t cy = (plot.top + plot.bottom) / 2;
+    const oPoint from{plot.right - 10, cy};
+    DragScreen(OnScreen(view, from), OnScreen(view, oPoint{from.x - third, cy}));
+    DrawQueued();
+    const double shift = third * perPixel;
+    EXPECT_NEAR(End(graph, 0, 0), -3 + shift, 0.21);
+    EXPECT_NEAR(End(graph, 0, 1), 3 + shift, 0.21);
+    EXPECT_NEAR(End(graph, 1, 0), -3, 0.21);
+    test::Screenshot("graph-3d-panned-2d.png");
+
+    // The zoom button on 0 : 10.
+    MathObj zoomed = NewGraphObj(ReadExpr("0...10"), ReadExpr("0...10"));
+    GraphFieldsOf(zoomed)->frame = oZone{1, 1, 352, 300, 0, 0};
+    AppendRow(NewLineElem(ReadExpr("(x,x)"), ReadExpr("x=0...10"), 5), zoomed);
+    AppendRow(zoomed, notebook.root);
+    InvalNotebook(&notebook);
+    DrawQueued();
+    SetCurPort(view);
+    GetObjBox(zoomed);
+    SetGraphGeometry(zoomed);
+    const oZone button = GraphControlButtonRect(1);
+    ASSERT_LT(button.left, button.right);
+    PressScreen(
+        OnScreen(view, oPoint{(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
+    DrawQueued();
+    EXPECT_DOUBLE_EQ(End(zoomed, 0, 0), -5);
+    EXPECT_DOUBLE_EQ(End(zoomed, 0, 1), 15);
+    EXPECT_DOUBLE_EQ(End(zoomed, 1, 1), 15);
+}
+
+} // namespace
+} // namespace qv
