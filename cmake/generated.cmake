@@ -21,7 +21,9 @@ endif()
 set(QV_UI_OUTPUTS
     "${QV_GEN_DIR}/en.uil" "${QV_GEN_DIR}/rids.uil" "${QV_GEN_DIR}/rids.h"
     "${QV_GEN_DIR}/res_tables.cpp" "${QV_GEN_DIR}/uid_callbacks.cpp"
-    "${QV_GEN_DIR}/en_texts.cpp" "${QV_GEN_DIR}/manifest_info.cpp")
+    "${QV_GEN_DIR}/en_texts.cpp" "${QV_GEN_DIR}/manifest_info.cpp"
+    "${QV_GEN_DIR}/lesson_pages_gen.h" "${QV_GEN_DIR}/lesson_pages.cpp"
+    "${QV_GEN_DIR}/lesson_rids.h")
 add_custom_command(OUTPUT ${QV_UI_OUTPUTS}
     COMMAND Python3::Interpreter "${QV_UIGEN}" --manifest ${QV_UI_MANIFEST}
         --texts "${QV_UI_TEXTS}" --lang en --out "${QV_GEN_DIR}" --texts-cpp --info-cpp
@@ -47,7 +49,8 @@ add_custom_command(OUTPUT "${QV_PROGRAM_DIR}/curlang.uid"
     VERBATIM)
 
 add_custom_target(qv_ui_sources DEPENDS ${QV_UI_OUTPUTS})
-set(QV_GENERATED_SOURCES "${QV_GEN_DIR}/res_tables.cpp" "${QV_GEN_DIR}/uid_callbacks.cpp")
+set(QV_GENERATED_SOURCES "${QV_GEN_DIR}/res_tables.cpp" "${QV_GEN_DIR}/uid_callbacks.cpp"
+    "${QV_GEN_DIR}/lesson_pages.cpp")
 set(QV_GENERATED_DEPENDS qv_ui_sources)
 set(QV_PROGRAM_DATA_EXTRA "${QV_LANGS_DIR}/en.uid" "${QV_PROGRAM_DIR}/curlang.uid")
 # Compiled into the test support: the English texts and what the interface test fetches.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws keycap pictures: a key outline with its legend, as colour PNGs for the image atlas;
-also the wider picture buttons of the plug-in pages, drawn the same way.
+also the wider picture buttons of the plug-in pages, drawn the same way, and the plain
+illustrations of the lesson pages (an arrow, the keyboard, the mouse).
 
 Each keycap is written as ui/images/NNN.png, NNN being the picture's index in the image
 table of the manifest, so the atlas packer finds it. Run by hand when a legend changes and
@@ -62,6 +63,20 @@ for _digit in "0123456789":
     LEGENDS["Keyboard%sOEImage" % _digit] = _digit
 for _letter in "XYZABCD":
     LEGENDS["Keyboard%sOEImage" % _letter] = _letter.lower()
+# The keys the lessons show. "S" names the shifted sign of a key (S9 is the parenthesis over 9);
+# the system key is named after a maker and gets a neutral legend.
+LESSON_KEYS = {
+    "KeyboardAltOEImage": "alt", "KeyboardAppleOEImage": "meta", "KeyboardBackSlashOEImage": "\\",
+    "KeyboardControlOEImage": "ctrl", "KeyboardDotOEImage": ".", "KeyboardEnterOEImage": "enter",
+    "KeyboardEqualOEImage": "=", "KeyboardMinusOEImage": "\u2212", "KeyboardQuoteOEImage": "'",
+    "KeyboardReturnOEImage": "return", "KeyboardShiftOEImage": "shift",
+    "KeyboardSlashOEImage": "/", "KeyboardS0OEImage": ")", "KeyboardS6OEImage": "^",
+    "KeyboardS8OEImage": "*", "KeyboardS9OEImage": "(", "KeyboardSEqualOEImage": "+",
+    "KeyboardSMinusOEImage": "_", "KeyboardSSlashOEImage": "?",
+}
+for _letter in "EFGHIKLMNOPQRSTV":
+    LESSON_KEYS["Keyboard%sOEImage" % _letter] = _letter.lower()
+LEGENDS.update(LESSON_KEYS)
 # The picture buttons of the plug-in file page: a wider key with two lines.
 WIDE_SIZE = (132, 44)
 WIDE_LEGENDS = {
@@ -107,7 +122,8 @@ def matrix_cells(rows, cols):
 def legend_text(legend):
     size = POINT_SIZES[0] if len(legend) <= SHORT_LEGEND or "\n" in legend else POINT_SIZES[1]
     return ["-fill", INK, "-stroke", "none", "-font", FONT, "-pointsize", str(size),
-            "-gravity", "center", "-annotate", "+0-1", legend]
+            # -annotate reads a backslash as an escape, so a backslash legend is doubled
+            "-gravity", "center", "-annotate", "+0-1", legend.replace("\\", "\\\\")]
 
 
 def draw_key(legend, path, size=KEY_SIZE):
@@ -124,20 +140,75 @@ def draw_key(legend, path, size=KEY_SIZE):
     subprocess.run(command, check=True)
 
 
+# Illustrations of the lesson pages, drawn with the keys' colours: name -> (size, drawing).
+def right_arrow(size):
+    w, h = size
+    mid = h // 2
+    return ["-fill", INK, "-stroke", "none",
+            "-draw", "rectangle 3,%d %d,%d" % (mid - 2, w - 12, mid + 2),
+            "-draw", "polygon %d,%d %d,%d %d,%d" % (w - 13, mid - 8, w - 3, mid, w - 13, mid + 8)]
+
+
+def keyboard(size):
+    """A keyboard seen from above: four rows of keys and a space bar."""
+    w, h = size
+    draw = ["-fill", SHADE, "-stroke", EDGE, "-draw", "roundrectangle 0,0 %d,%d 6,6" % (w - 1, h - 1),
+            "-fill", FACE, "-stroke", EDGE]
+    key, gap, top = 12, 2, 6
+    for row in range(4):
+        left = 6 + row * 4
+        y = top + row * (key + gap)
+        while left + key <= w - 6:
+            draw += ["-draw", "rectangle %d,%d %d,%d" % (left, y, left + key - 1, y + key - 1)]
+            left += key + gap
+    y = top + 4 * (key + gap)
+    draw += ["-draw", "rectangle %d,%d %d,%d" % (w // 4, y, 3 * w // 4, y + key - 1)]
+    return draw
+
+
+def mouse(size):
+    """A mouse from above: the body and the line between its buttons."""
+    w, h = size
+    return ["-fill", FACE, "-stroke", EDGE, "-strokewidth", "2",
+            "-draw", "roundrectangle 2,2 %d,%d 16,16" % (w - 3, h - 3),
+            "-draw", "line 2,%d %d,%d" % (h * 2 // 5, w - 3, h * 2 // 5),
+            "-draw", "line %d,2 %d,%d" % (w // 2, w // 2, h * 2 // 5),
+            "-fill", SHADE, "-stroke", "none",
+            "-draw", "rectangle 4,4 %d,%d" % (w // 2 - 2, h * 2 // 5 - 2)]
+
+
+ILLUSTRATIONS = {
+    "RightArrowOEImage": ((36, 28), right_arrow),
+    "TheKeyboardOEImage": ((160, 82), keyboard),
+    "TheMouseOEImage": ((40, 56), mouse),
+}
+
+
+def draw_illustration(name, path):
+    size, drawing = ILLUSTRATIONS[name]
+    command = ["convert", "-size", "%dx%d" % size, "xc:white"] + drawing(size)
+    command += ["-alpha", "off", "-depth", "8", "-type", "TrueColor", "-strip",
+                "-define", "png:exclude-chunks=date,time", "PNG24:" + path]
+    subprocess.run(command, check=True)
+
+
 def picture_indices(ui_dir):
     manifest = uigen.Manifest()
     manifest.parse_file(os.path.join(ui_dir, "images.ui"))
     return {r.name: r.index for r in manifest.tables["images"]["records"]
-            if r.kind == "cimage" and r.name in LEGENDS}
+            if r.kind == "cimage" and (r.name in LEGENDS or r.name in ILLUSTRATIONS)}
 
 
 def write(ui_dir):
     indices = picture_indices(ui_dir)
-    missing = sorted(set(LEGENDS) - set(indices))
+    missing = sorted((set(LEGENDS) | set(ILLUSTRATIONS)) - set(indices))
     if missing:
         print("keycaps: the manifest names no picture %s" % ", ".join(missing), file=sys.stderr)
         return 1
     for name, index in sorted(indices.items(), key=lambda item: item[1]):
+        if name in ILLUSTRATIONS:
+            draw_illustration(name, os.path.join(ui_dir, "images", "%03d.png" % index))
+            continue
         size = WIDE_SIZE if name in WIDE_LEGENDS else KEY_SIZE
         draw_key(LEGENDS[name], os.path.join(ui_dir, "images", "%03d.png" % index), size)
     return 0

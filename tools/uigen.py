@@ -16,6 +16,18 @@ Manifest lines (one record a line, in table order; '#' starts a comment):
   <type> <Name> [key=value ...] [flag ...]    one record
   reserve <type> <count> | reserve <type> to=<rid>
                                               rows kept for later, making no widget
+  page <P> [rid=<rid>] [rids=common] labels=<n>,... [stop=<n>[_<tag>]] [slots=<entry>,...]
+                                              one lesson page (in the dialogs table)
+  pageitems                                   the items of every page (in the items table)
+
+A lesson page P expands to the dialog <P>Dialog, its labels, the go-on button <P>okbutton,
+the stop button and its user items, laid out from the pictures' sizes. A slot entry is
+<n>:<picture> for a picture item, <item name>:<picture> for a named picture item, or the name
+of the page's expression item. Items are named <P>dlgItem_<n>_<tag>, the tag derived from the
+page and number unless quoted (items of the R pages carry none). The page table, its runners
+and the go-on and stop callbacks are written to lesson_pages.cpp and lesson_pages_gen.h.
+The rid constants of the pages' items and dialogs, and of records marked rids=lesson, are
+written to lesson_rids.h rather than rids.h; rids=common keeps a page's dialog in rids.h.
 
 The pulldown of each cascade in a window menu bar (class XmMenuBar) is named <cascade>_pd and
 is an object of its own, not a control of its cascade: the bar shows without it, and the
@@ -33,6 +45,7 @@ import argparse
 import os
 import re
 import sys
+import zlib
 
 # type keyword -> (code, table, default widget class or None when it makes no widget)
 TYPES = {
@@ -138,6 +151,199 @@ def split_fields(line, where):
     return fields
 
 
+# A lesson page holds at most this many user items (the program's record has as many slots).
+LESSON_SLOTS_MAX = 45
+# Lesson page layout: content width, margins, gaps, button size.
+PAGE_WIDTH = 460
+PAGE_MARGIN = 12
+PAGE_GAP = 8
+PAGE_BUTTON = (96, 30)
+# Labels: an average character width and a line height of the dialog font, in pixels.
+LABEL_CHAR_WIDTH = 7
+LABEL_LINE_HEIGHT = 17
+EXPRESSION_ITEM_SIZE = (220, 64)
+
+
+class LessonPage:
+    """One lesson page: its labels, stop button and user items in slot order."""
+
+    def __init__(self, name, where):
+        self.name = name
+        self.where = where
+        self.rid = None
+        # the header of the dialog's rid constant (its items' are always in lesson_rids.h)
+        self.rids = "lesson"
+        self.labels = []  # item numbers or names
+        self.stop = None  # (number, tag or None)
+        self.slots = []  # (item number or name, picture or None for the expression item)
+        self.items = []  # the item records, once expanded
+        self.dialog_record = None
+
+    @property
+    def dialog(self):
+        return self.name + "Dialog"
+
+    @property
+    def okbutton(self):
+        return self.name + "okbutton"
+
+    @staticmethod
+    def parse(fields, where):
+        if len(fields) < 2 or not re.fullmatch(r"[A-Z][0-9]+", fields[1][1]):
+            raise ManifestError("%s: a page needs a name such as A11" % where)
+        page = LessonPage(fields[1][1], where)
+        for key, value in fields[2:]:
+            if key == "rid":
+                page.rid = value
+            elif key == "rids":
+                if value not in ("common", "lesson"):
+                    raise ManifestError("%s: rids=%s is neither common nor lesson" % (where, value))
+                page.rids = value
+            elif key == "labels":
+                page.labels = [v for v in value.split(",") if v]
+            elif key == "stop":
+                m = re.fullmatch(r"([0-9]+)(?:_([0-9a-fA-F]{1,8}))?", value)
+                if not m:
+                    raise ManifestError("%s: stop=%s is no item number" % (where, value))
+                page.stop = (int(m.group(1)), m.group(2))
+            elif key == "slots":
+                for entry in value.split(","):
+                    item, colon, picture = entry.partition(":")
+                    if not colon:
+                        if not item.endswith("myExpr"):
+                            raise ManifestError("%s: slot %s names no picture" % (where, entry))
+                        page.slots.append((item, None))
+                    else:
+                        page.slots.append((int(item) if item.isdigit() else item, picture))
+            else:
+                raise ManifestError("%s: unknown page field '%s'" % (where, key or value))
+        if not page.labels:
+            raise ManifestError("%s: page %s has no label" % (where, page.name))
+        if len(page.slots) > LESSON_SLOTS_MAX:
+            raise ManifestError("%s: page %s has %d user items, more than %d"
+                                % (where, page.name, len(page.slots), LESSON_SLOTS_MAX))
+        numbers = [int(v) for v in page.labels if v.isdigit()]
+        numbers += [n for n, _ in page.slots if isinstance(n, int)]
+        if page.stop:
+            numbers.append(page.stop[0])
+        repeated = sorted({n for n in numbers if numbers.count(n) > 1})
+        if repeated:
+            raise ManifestError("%s: page %s uses item %d twice" % (where, page.name, repeated[0]))
+        return page
+
+    def item_name(self, item, tag=None):
+        if not isinstance(item, int) and not item.isdigit():
+            return item
+        if self.name.startswith("R"):
+            return "%sdlgItem_%s" % (self.name, item)
+        if tag is None:
+            # No program reads these tags; they only have to be fixed and distinct.
+            tag = "%x" % zlib.crc32(("%s/%s" % (self.name, item)).encode("ascii"))
+        return "%sdlgItem_%s_%s" % (self.name, item, tag)
+
+    def number(self, item):
+        """The item's place in the page's item list; named items go after the numbered."""
+        if isinstance(item, int):
+            return item
+        return int(item) if item.isdigit() else 1000
+
+    def item_lines(self):
+        """(type, name, attributes) of every item, in item-number order."""
+        out = []
+        for label in self.labels:
+            out.append((self.number(label), "label", self.item_name(label),
+                        {"parent": self.dialog, "arg.alignment": "XmALIGNMENT_BEGINNING",
+                         "arg.recomputeSize": "false"}))
+        for item, picture in self.slots:
+            handler = "LessonPictureHandler" if picture else "LessonExprItemHandler"
+            attrs = {"parent": self.dialog, "handler": handler}
+            if picture:
+                attrs["picture"] = picture
+            out.append((self.number(item), "useritem", self.item_name(item), attrs))
+        out.sort(key=lambda e: e[0])
+        lines = [(kind, name, attrs) for _, kind, name, attrs in out]
+        lines.append(("button", self.okbutton,
+                      {"parent": self.dialog, "cb": self.okbutton + "CB"}))
+        if self.stop:
+            name = self.item_name(self.stop[0], self.stop[1])
+            lines.append(("button", name, {"parent": self.dialog, "cb": name + "CB"}))
+        return lines
+
+    def stop_name(self):
+        return self.item_name(self.stop[0], self.stop[1]) if self.stop else None
+
+
+def guess_picture_size(name):
+    """The size a picture item takes while its picture is not in the image table yet."""
+    if name.startswith("Keyboard"):
+        return (36, 28)
+    if name.endswith("16OEImage"):
+        return (16, 16)
+    if "Pict" in name or "Screen" in name:
+        return (220, 120)
+    if name in ("TheKeyboardOEImage", "ThePaletteOEImage"):
+        return (160, 96)
+    if name == "TheMouseOEImage":
+        return (40, 56)
+    return (48, 32)
+
+
+def label_height(text, width):
+    """The height a wrapped label needs for its text."""
+    per_line = max(1, (width - 8) // LABEL_CHAR_WIDTH)
+    lines, used = 1, 0
+    for word in text.split():
+        need = len(word) + (1 if used else 0)
+        if used and used + need > per_line:
+            lines, used = lines + 1, len(word)
+        else:
+            used += need
+    return lines * LABEL_LINE_HEIGHT + 8
+
+
+def layout_pages(manifest, texts):
+    """Places every page's items: labels across the page, runs of pictures flowing in rows
+    below them, in item order, and the buttons at the bottom right."""
+    images = {r.name: r for r in manifest.tables["images"]["records"] if r.name}
+    for page in manifest.pages:
+        y = PAGE_MARGIN
+        x, row_height = PAGE_MARGIN, 0
+        for record in page.items:
+            if record.kind == "button":
+                continue
+            if record.kind == "label":
+                if row_height:
+                    y += row_height + PAGE_GAP
+                    x, row_height = PAGE_MARGIN, 0
+                h = label_height(texts.get(record.name, ""), PAGE_WIDTH)
+                record.attrs.update(x=str(PAGE_MARGIN), y=str(y), w=str(PAGE_WIDTH), h=str(h))
+                y += h + PAGE_GAP
+                continue
+            picture = record.attrs.get("picture")
+            if picture is None:
+                w, h = EXPRESSION_ITEM_SIZE
+            elif picture in images and "size" in images[picture].attrs:
+                w, h = (int(v) for v in images[picture].attrs["size"].split("x"))
+            else:
+                w, h = guess_picture_size(picture)
+            if x > PAGE_MARGIN and x + w > PAGE_MARGIN + PAGE_WIDTH:
+                y += row_height + PAGE_GAP
+                x, row_height = PAGE_MARGIN, 0
+            record.attrs.update(x=str(x), y=str(y), w=str(w), h=str(h))
+            x += w + PAGE_GAP
+            row_height = max(row_height, h)
+        if row_height:
+            y += row_height + PAGE_GAP
+        bw, bh = PAGE_BUTTON
+        right = PAGE_MARGIN + PAGE_WIDTH
+        buttons = [r for r in page.items if r.kind == "button"]
+        for i, record in enumerate(buttons):
+            record.attrs.update(x=str(right - (i + 1) * bw - i * PAGE_GAP), y=str(y + 4),
+                                w=str(bw), h=str(bh))
+        page.dialog_record.attrs.update(w=str(right + PAGE_MARGIN),
+                                        h=str(y + 4 + bh + PAGE_MARGIN))
+
+
 class Manifest:
     def __init__(self):
         self.tables = {}  # name -> dict(count, per_type, records)
@@ -147,6 +353,8 @@ class Manifest:
         self.pins = {}
         self.current = None
         self.base = ""
+        self.pages = []
+        self.pages_expanded = False
 
     def parse_file(self, path):
         self.base = os.path.dirname(os.path.abspath(path))
@@ -176,6 +384,10 @@ class Manifest:
             self._procedure(fields, where)
         elif head == "reserve":
             self._reserve(fields, where)
+        elif head == "page":
+            self._page_dialog(fields, where)
+        elif head == "pageitems":
+            self._page_items(where)
         elif head in TYPES:
             self._record(head, fields, where)
         else:
@@ -253,6 +465,41 @@ class Manifest:
         for _ in range(count):
             self._append(Record(kind, None, {}, set(), where))
 
+    def prescan_pages(self, paths):
+        """Reads the page lines first: their items go to the items table, read before the
+        dialogs table that holds the pages."""
+        for path in paths:
+            with open(path, encoding="utf-8") as f:
+                for number, raw in enumerate(f, 1):
+                    line = self._strip_comment_quoted(raw)
+                    if line.startswith("page "):
+                        where = "%s:%d" % (path, number)
+                        page = LessonPage.parse(split_fields(line, where), where)
+                        if any(p.name == page.name for p in self.pages):
+                            raise ManifestError("%s: page %s given twice" % (where, page.name))
+                        self.pages.append(page)
+
+    def _page_items(self, where):
+        if self.pages_expanded:
+            raise ManifestError("%s: pageitems given twice" % where)
+        self.pages_expanded = True
+        for page in self.pages:
+            for kind, name, attrs in page.item_lines():
+                attrs = dict(attrs, rids="lesson")
+                fields = [(None, kind), (None, name)] + [(k, v) for k, v in attrs.items()]
+                self._record(kind, fields, where)
+                page.items.append(self.by_name[cut_name(name)])
+
+    def _page_dialog(self, fields, where):
+        name = fields[1][1] if len(fields) > 1 else ""
+        page = next((p for p in self.pages if p.name == name), None)
+        if page is None or not self.pages_expanded:
+            raise ManifestError("%s: page %s comes before the pageitems line" % (where, name))
+        attrs = [("rid", page.rid)] if page.rid else []
+        attrs.append(("rids", page.rids))
+        self._record("dialog", [(None, "dialog"), (None, page.dialog)] + attrs, where)
+        page.dialog_record = self.by_name[page.dialog]
+
     def _record(self, kind, fields, where):
         self._check_kind(kind, where)
         if len(fields) < 2 or fields[1][0] is not None:
@@ -276,6 +523,10 @@ class Manifest:
         self._append(record)
 
     def finish(self):
+        for page in self.pages:
+            if page.dialog_record is None:
+                raise ManifestError("%s: page %s has no page line in the dialogs table"
+                                    % (page.where, page.name))
         for name in TABLE_ORDER:
             if name not in self.tables:
                 raise ManifestError("table %s is missing" % name)
@@ -628,7 +879,23 @@ def rids_h(manifest):
                          % (name.upper(), kind.upper(), count))
     lines.append("")
     for record in manifest.records:
-        if record.name is not None and record.table is not None:
+        if record.name is not None and record.table is not None and not in_lesson_rids(record):
+            lines.append("constexpr int32_t rid_%s = 0x%X;" % (record.name, record.rid))
+    lines += ["", "} // namespace qv"]
+    return "\n".join(lines) + "\n"
+
+
+def in_lesson_rids(record):
+    """The lesson pages' own records (and the pictures only they show) have their constants
+    in lesson_rids.h, so that a change to the pages rebuilds only what uses them."""
+    return record.attrs.get("rids", "common") == "lesson"
+
+
+def lesson_rids_h(manifest):
+    lines = ["#pragma once", "", "// Generated from ui/; do not edit.", "",
+             "#include <cstdint>", "", "namespace qv {", ""]
+    for record in manifest.records:
+        if record.name is not None and record.table is not None and in_lesson_rids(record):
             lines.append("constexpr int32_t rid_%s = 0x%X;" % (record.name, record.rid))
     lines += ["", "} // namespace qv"]
     return "\n".join(lines) + "\n"
@@ -834,6 +1101,71 @@ def info_cpp(manifest):
     return "\n".join(lines) + "\n"
 
 
+def lesson_pages_h(manifest):
+    lines = ["#pragma once", "", "// Generated from ui/; do not edit.", "",
+             '#include "dialogs/lesson_pages.h"', "", "struct _WidgetRec;", "",
+             "namespace qv {", "",
+             "// The page runners: 1 when the go-on button ended the page, 0 otherwise."]
+    lines += ["int32_t Run%sDialog(LessonPageRecord& record);" % p.name for p in manifest.pages]
+    lines += ["", "// The go-on (1) and stop (0) buttons of the pages."]
+    for page in manifest.pages:
+        lines.append("void %sCB(_WidgetRec*, void*, void*);" % page.okbutton)
+        if page.stop:
+            lines.append("void %sCB(_WidgetRec*, void*, void*);" % page.stop_name())
+    lines += ["", "} // namespace qv"]
+    return "\n".join(lines) + "\n"
+
+
+def lesson_pages_cpp(manifest):
+    images = {r.name for r in manifest.tables["images"]["records"]
+              if r.name and not r.reserved}
+    lines = ["// Generated from ui/; do not edit.", "", '#include "gen/lesson_pages_gen.h"', "",
+             '#include "dialogs/button_callbacks.h"', '#include "dialogs/runner_seam.h"',
+             '#include "gen/lesson_rids.h"', '#include "gen/rids.h"', "", "namespace qv {",
+             "namespace {", ""]
+    for page in manifest.pages:
+        labels = [r for r in page.items if r.kind == "label"]
+        lines.append("constexpr int32_t labels_%s[] = {%s};"
+                     % (page.name, ", ".join("rid_" + r.name for r in labels)))
+        by_name = {r.name: r for r in page.items}
+        entries = []
+        for item, picture in page.slots:
+            record = by_name[cut_name(page.item_name(item))]
+            if picture is None:
+                entries.append("{rid_%s, 0, nullptr, LessonItemKind::EXPRESSION}" % record.name)
+            else:
+                rid = "rid_" + picture if picture in images else "0"
+                entries.append('{rid_%s, %s, "%s", LessonItemKind::PICTURE}'
+                               % (record.name, rid, picture))
+        if entries:
+            lines.append("constexpr LessonSlot slots_%s[] = {" % page.name)
+            lines += ["    %s," % e for e in entries]
+            lines.append("};")
+    lines += ["", "constexpr LessonPage pages[] = {"]
+    for page in manifest.pages:
+        stop = "rid_" + cut_name(page.stop_name()) if page.stop else "0"
+        slots = "slots_%s" % page.name if page.slots else "{}"
+        lines.append('    {"%s", rid_%s, rid_%s, %s, labels_%s, %s},'
+                     % (page.name, page.dialog, page.okbutton, stop, page.name, slots))
+    lines += ["};", "", "} // namespace", "",
+              "std::span<const LessonPage> xLessonPages() {", "    return pages;", "}", ""]
+    for index, page in enumerate(manifest.pages):
+        lines += ["int32_t Run%sDialog(LessonPageRecord& record) {" % page.name,
+                  '    return xRunDialogRunner("Run%sDialog", &record, [](void* data) {'
+                  % page.name,
+                  "        return ShowLessonPage(pages[%d], *static_cast<LessonPageRecord*>(data));"
+                  % index,
+                  "    });", "}"]
+    for page in manifest.pages:
+        lines += ["void %sCB(_WidgetRec*, void*, void*) {" % page.okbutton,
+                  "    xSetDialogResult(1);", "}"]
+        if page.stop:
+            lines += ["void %sCB(_WidgetRec*, void*, void*) {" % page.stop_name(),
+                      "    xSetDialogResult(0);", "}"]
+    lines += ["", "} // namespace qv"]
+    return "\n".join(lines) + "\n"
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--manifest", nargs="+", required=True, help="manifest files in order")
@@ -847,6 +1179,7 @@ def main(argv):
     args = parser.parse_args(argv)
     try:
         manifest = Manifest()
+        manifest.prescan_pages(args.manifest)
         for path in args.manifest:
             manifest.parse_file(path)
         manifest.finish()
@@ -855,6 +1188,7 @@ def main(argv):
         apply_bits(manifest)
         texts, _ = read_texts(args.texts)
         check_texts(manifest, texts, args.texts)
+        layout_pages(manifest, texts)
         uil = UilWriter(manifest, texts, args.lang).write()
     except (ManifestError, OSError) as e:
         print("uigen: %s" % e, file=sys.stderr)
@@ -866,8 +1200,11 @@ def main(argv):
     write_if_changed(out("%s.uil" % args.lang), uil)
     write_if_changed(out("rids.uil"), rids_uil(manifest))
     write_if_changed(out("rids.h"), rids_h(manifest))
+    write_if_changed(out("lesson_rids.h"), lesson_rids_h(manifest))
     write_if_changed(out("res_tables.cpp"), res_tables_cpp(manifest))
     write_if_changed(out("uid_callbacks.cpp"), uid_callbacks_cpp(manifest))
+    write_if_changed(out("lesson_pages_gen.h"), lesson_pages_h(manifest))
+    write_if_changed(out("lesson_pages.cpp"), lesson_pages_cpp(manifest))
     if args.texts_cpp:
         write_if_changed(out("%s_texts.cpp" % args.lang), en_texts_cpp(manifest, texts))
     if args.info_cpp:

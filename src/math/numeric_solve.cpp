@@ -11,6 +11,7 @@
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/expand.h"
+#include "math/feature_not_available.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -22,7 +23,6 @@
 #include "math/types.h"
 #include "notebook/list_item.h"
 #include "numeric/evaluate.h"
-#include "x11/alert.h"
 
 namespace qv {
 
@@ -175,7 +175,7 @@ void ReNumSolve(MathObj conclusion, const StepNode& step) {
 }
 
 void ManipNSolve() {
-    (void)xInfoAlert(NotYetImplementedError);
+    FeatureNotAvailable();
 }
 
 } // namespace qv

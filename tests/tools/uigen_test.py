@@ -3,11 +3,13 @@
 
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
@@ -187,6 +189,108 @@ class Generator(unittest.TestCase):
     def test_refuses_a_text_over_255_characters(self):
         self.assert_refused("longer than 255 characters",
                             texts=TEXTS.replace("= Bye", "= " + "b" * 256))
+
+
+class LessonPages(unittest.TestCase):
+    """Page lines expand to the page's dialog, labels, buttons and user items."""
+
+    ITEMS = ("table items 15 label=5 button=5 useritem=5\n"
+             "label HelloLabel parent=HelloDialog\n"
+             "button HelloOK parent=HelloDialog cb=HelloOKCB\n"
+             "pageitems\n")
+    IMAGES = "table images 1 cimage=1\ncimage DotOEImage size=30x20\n"
+    DIALOGS = ("table dialogs 3 dialog=3\n"
+               "procedure xRegisterWidget integer\n"
+               "procedure xDestroyWidget integer\n"
+               "dialog HelloDialog rid=0x110001\n")
+    PAGES = ("page P11 rid=0x110002 labels=1,7 stop=3_5022acf4 "
+             "slots=4:DotOEImage,5:GoneOEImage,P11myExpr\n"
+             "page R11 labels=1,R11note stop=10 slots=11:DotOEImage,12:DotOEImage\n")
+
+    def generate(self, pages=PAGES, items=ITEMS, texts=TEXTS):
+        rest = ("%stable popups 0\ntable menus 0\n%s%s"
+                % (self.IMAGES, self.DIALOGS, pages))
+        return Generator.run_generator(self, items=items, rest=rest, texts=texts)
+
+    def read(self, out, name):
+        with open(os.path.join(out, name), encoding="utf-8") as f:
+            return f.read()
+
+    def test_expands_a_page_into_its_dialog_items_and_callbacks(self):
+        result, out = self.generate()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # The pages' constants are kept apart from the rest.
+        self.assertNotIn("P11", self.read(out, "rids.h"))
+        rids = self.read(out, "lesson_rids.h")
+        self.assertIn("rid_P11Dialog = 0x110002;", rids)
+        self.assertIn("rid_R11Dialog = 0x110003;", rids)
+        tag = "%x" % zlib.crc32(b"P11/1")
+        for name in ("P11dlgItem_1_" + tag, "P11dlgItem_3_5022acf4", "P11okbutton",
+                     "P11myExpr", "R11dlgItem_10", "R11dlgItem_11", "R11note"):
+            self.assertIn("rid_%s = " % name, rids)
+        uil = self.read(out, "en.uil")
+        self.assertIn("XmNactivateCallback = procedure P11okbuttonCB();", uil)
+        self.assertIn("XmNactivateCallback = procedure P11dlgItem_3_5022acf4CB();", uil)
+        # A picture item takes its picture's size.
+        self.assertRegex(uil, r"object P11dlgItem_4_\w+ : XmDrawingArea \{\n    arguments \{\n"
+                              r"(.*\n){2}        XmNwidth = 30;\n        XmNheight = 20;")
+        table = self.read(out, "lesson_pages.cpp")
+        # Slots in page order: a picture of the image table, one not made yet, the expression.
+        slots = re.search(r"slots_P11\[\] = \{\n(.*?)\n\};", table, re.S).group(1).split("\n")
+        self.assertEqual(len(slots), 3)
+        self.assertIn('rid_DotOEImage, "DotOEImage", LessonItemKind::PICTURE', slots[0])
+        self.assertIn(' 0, "GoneOEImage", LessonItemKind::PICTURE', slots[1])
+        self.assertIn("{rid_P11myExpr, 0, nullptr, LessonItemKind::EXPRESSION}", slots[2])
+        self.assertIn('{"P11", rid_P11Dialog, rid_P11okbutton, rid_P11dlgItem_3_5022acf4, '
+                      "labels_P11, slots_P11}", table)
+        # The R page has no tags; a page without a stop button gets no stop callback.
+        self.assertIn("labels_R11[] = {rid_R11dlgItem_1, rid_R11note};", table)
+        self.assertIn("void R11dlgItem_10CB(", table)
+        self.assertIn("int32_t RunR11Dialog(LessonPageRecord& record) {", table)
+        callbacks = self.read(out, "uid_callbacks.cpp")
+        self.assertIn('{"P11okbuttonCB"', callbacks)
+        self.assertIn('{"R11dlgItem_10CB"', callbacks)
+
+    def test_lays_out_labels_pictures_and_buttons_without_overlap(self):
+        result, out = self.generate()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        uil = self.read(out, "en.uil")
+        boxes = {}
+        for name, body in re.findall(r"object (P11\w+) : \w+ \{\n(.*?)\n\};", uil, re.S):
+            values = dict(re.findall(r"XmN(x|y|width|height) = (\d+);", body))
+            boxes[name] = tuple(int(values.get(k, 0)) for k in ("x", "y", "width", "height"))
+        dialog = boxes.pop("P11Dialog")
+        self.assertEqual(len(boxes), 7)
+        for name, (x, y, w, h) in boxes.items():
+            self.assertTrue(0 < x and x + w <= dialog[2] and 0 < y and y + h <= dialog[3], name)
+        names = sorted(boxes)
+        for i, a in enumerate(names):
+            for b in names[i + 1:]:
+                ax, ay, aw, ah = boxes[a]
+                bx, by, bw, bh = boxes[b]
+                self.assertTrue(ax + aw <= bx or bx + bw <= ax or ay + ah <= by or by + bh <= ay,
+                                "%s overlaps %s" % (a, b))
+
+    def test_refuses_faulty_pages(self):
+        cases = [
+            ("page P11 labels=1,3 stop=3 slots=4:DotOEImage\n", "uses item 3 twice"),
+            ("page P11 labels=1 slots=4\n", "slot 4 names no picture"),
+            ("page P11 stop=3\n", "has no label"),
+            ("page P11 labels=1 stop=x3\n", "stop=x3 is no item number"),
+            ("page P11 labels=1 slots=%s\n"
+             % ",".join("%d:DotOEImage" % n for n in range(2, 48)), "more than 45"),
+            ("page P11 labels=1 colour=red\n", "unknown page field 'colour'"),
+        ]
+        for line, message in cases:
+            with self.subTest(message):
+                result, _ = self.generate(pages=line)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message, result.stderr)
+
+    def test_refuses_pages_without_a_pageitems_line(self):
+        result, _ = self.generate(items=self.ITEMS.replace("pageitems\n", ""))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("page P11 comes before the pageitems line", result.stderr)
 
 
 class Names(unittest.TestCase):

@@ -1,0 +1,50 @@
+#pragma once
+
+// What every lesson does around its pages: the settings it overrides while it runs, and the
+// pause that lets the user follow each demonstration step.
+
+#include <cstdint>
+
+namespace qv {
+
+class Notebook;
+
+// The overrides a lesson uses (any combination).
+enum LessonOverride : uint8_t {
+    // Fortran-style input on.
+    LESSON_FORTRANISH = 1,
+    // Automatic re-simplification off, so typed expressions stay as typed.
+    LESSON_NO_RESIMPLIFY = 2,
+    // The front notebook's immediate recalculation on.
+    LESSON_RECALC = 4,
+};
+
+// Saves and sets a lesson's overrides, and puts them back on every way out of the lesson:
+// its end, a stop at a page, an error from a step and Escape in a pause. Both ways refresh
+// the notebook.
+class LessonOverrides {
+public:
+    explicit LessonOverrides(uint8_t which);
+    ~LessonOverrides();
+    LessonOverrides(const LessonOverrides&) = delete;
+    LessonOverrides& operator=(const LessonOverrides&) = delete;
+    LessonOverrides(LessonOverrides&&) = delete;
+    LessonOverrides& operator=(LessonOverrides&&) = delete;
+
+private:
+    uint8_t which = 0;
+    bool fortranish = false;
+    bool autoReSimplify = false;
+    // The notebook whose recalculation setting was changed, and its setting before.
+    Notebook* notebook = nullptr;
+    uint8_t immediateRecalc = 0;
+};
+
+// A pause of the whole-second clock that lasts more than 2 seconds.
+constexpr int32_t LESSON_PAUSE_SECONDS = 2;
+
+// Waits until a key or button press is queued or the clock has moved on by more than two
+// whole seconds. A queued Escape throws 66117, looked for on every turn.
+void LessonPause();
+
+} // namespace qv

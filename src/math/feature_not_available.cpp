@@ -1,0 +1,12 @@
+#include "math/feature_not_available.h"
+
+#include "app/error_codes.h"
+#include "x11/alert.h"
+
+namespace qv {
+
+void FeatureNotAvailable() {
+    (void)xInfoAlert(NotYetImplementedError);
+}
+
+} // namespace qv

@@ -1,0 +1,170 @@
+// Lessons of several pages, with their pages answered by script and their steps recorded:
+// each page the user goes on from is followed by its steps, a stopped page ends the lesson
+// with nothing after it, and the overrides are back whichever way the lesson ends.
+
+#include "dialogs/lesson_script.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "app/process_services.h"
+#include "dialogs/lesson_run.h"
+#include "dialogs/runner_seam.h"
+#include "display/command_codes.h"
+#include "gen/lesson_pages_gen.h"
+#include "math/simplify.h"
+#include "notebook/edit_modes.h"
+#include "support/notebook_fixture.h"
+#include "support/thrown_code.h"
+
+namespace qv {
+namespace {
+
+class StepRecorder final : public LessonStepSink {
+public:
+    void command(CommandCode code) override { commands.push_back(code); }
+    std::vector<CommandCode> commands;
+
+private:
+    ScopedSeam<LessonStepSink> installed{*this};
+};
+
+// Goes on from the first `goOn` pages, then stops; notes the pages shown.
+class PageScript final : public DialogRunnerProvider {
+public:
+    explicit PageScript(size_t goOn)
+        : goOn(goOn) {}
+    int32_t run(std::string_view runner, void* /*record*/, RealRunner /*real*/) override {
+        shown.emplace_back(runner);
+        return shown.size() <= goOn ? 1 : 0;
+    }
+    size_t goOn;
+    std::vector<std::string> shown;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+// Pauses end at once on a queued key, or on Escape at the `escapeAt`-th look.
+class Keys final : public KeyEventSource {
+public:
+    explicit Keys(int32_t escapeAt = 0)
+        : escapeAt(escapeAt) {}
+    std::optional<bool> takeEscape() override { return ++looks == escapeAt; }
+    bool pressPending() override { return true; }
+    int32_t escapeAt;
+    int32_t looks = 0;
+
+private:
+    ScopedSeam<KeyEventSource> installed{*this};
+};
+
+std::vector<CommandCode> Keyed(std::string_view keys) {
+    return {keys.begin(), keys.end()};
+}
+
+class LessonScripts : public test::NotebookFixture {};
+
+TEST_F(LessonScripts, PageAnswersGiveTheStepsUpToTheStop) {
+    const std::vector<CommandCode> a1 = {CMD_NEW_STATEMENT, 'y', '=', 'x', '^', '2'};
+    const std::vector<std::string> pages = {"RunA11Dialog", "RunA12Dialog", "RunA13Dialog",
+                                            "RunA14Dialog", "RunA15Dialog", "RunA16Dialog"};
+    for (size_t goOn = 0; goOn <= pages.size(); ++goOn) {
+        SCOPED_TRACE(goOn);
+        StepRecorder steps;
+        PageScript answers(goOn);
+        Keys keys;
+        EXPECT_EQ(LessonA11(), goOn == pages.size() ? 1 : 0);
+        // Pages up to the stopped one, and the steps of those gone on from only.
+        const size_t shown = std::min(goOn + 1, pages.size());
+        EXPECT_EQ(answers.shown, std::vector<std::string>(pages.begin(), pages.begin() + shown));
+        EXPECT_EQ(steps.commands, std::vector<CommandCode>(a1.begin(), a1.begin() + goOn));
+        // A pause before and after each page's steps.
+        EXPECT_EQ(keys.looks, static_cast<int32_t>(2 * goOn));
+    }
+}
+
+TEST_F(LessonScripts, EachEnteringLessonTypesItsExpression) {
+    const std::vector<CommandCode> select = {CMD_SELECT_ROW, CMD_SELECT_IN};
+    auto join = [](std::initializer_list<std::vector<CommandCode>> parts) {
+        std::vector<CommandCode> all;
+        for (const auto& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
+    const struct {
+        const char* name;
+        int32_t (*lesson)();
+        std::vector<CommandCode> commands;
+    } cases[] = {
+        {"A2", &LessonA21, join({{CMD_NEW_STATEMENT}, Keyed("sin(\\(x-1"), select, Keyed("=e^2")})},
+        {"A3", &LessonA31,
+         join({{CMD_NEW_STATEMENT}, Keyed("5-x"), select, Keyed("/(2+x"), select, Keyed("=ln(3")})},
+        {"A4", &LessonA41, join({{CMD_NEW_STATEMENT}, Keyed("'p-e+30'o")})},
+        {"B1", &LessonB11,
+         join({{CMD_NEW_STATEMENT}, Keyed("13^2-5*sin(3"), select, {CMD_CALCULATE}})},
+        {"B2", &LessonB21,
+         join({{CMD_NEW_STATEMENT, CMD_DEFINITE_INTEGRAL},
+               Keyed("(x*sin(x"),
+               {CMD_TAB, 'x', CMD_TAB, '1', CMD_TAB, '3'},
+               select,
+               {CMD_CALCULATE}})},
+        {"B3", &LessonB31, join({{CMD_NEW_STATEMENT}, Keyed("sin(30'o"), select, {CMD_SIMPLIFY}})},
+        {"C1", &LessonC11, join({{CMD_NEW_STATEMENT}, Keyed("z^3-4*z+1"), select, {CMD_FACTOR}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepRecorder steps;
+        PageScript answers(100);
+        Keys keys;
+        EXPECT_EQ(c.lesson(), 1);
+        EXPECT_EQ(steps.commands, c.commands);
+    }
+}
+
+// Factoring types its polynomial as it stands: re-simplification is off while the lesson
+// runs, and back on after it.
+TEST_F(LessonScripts, FactoringRunsWithoutReSimplification) {
+    class Watch final : public LessonStepSink {
+    public:
+        void command(CommandCode /*code*/) override { reSimplifyOff += _autoReSimplify ? 0 : 1; }
+        int32_t reSimplifyOff = 0;
+
+    private:
+        ScopedSeam<LessonStepSink> installed{*this};
+    };
+    _autoReSimplify = true;
+    Watch steps;
+    PageScript answers(100);
+    Keys keys;
+    EXPECT_EQ(LessonC11(), 1);
+    EXPECT_EQ(steps.reSimplifyOff, 13);
+    EXPECT_TRUE(_autoReSimplify);
+}
+
+TEST_F(LessonScripts, EscapeInAPauseEndsTheLessonWithItsOverridesBack) {
+    _fortranish = false;
+    _autoReSimplify = true;
+    const LessonPageSteps pages[] = {{&RunA11Dialog, {CMD_NEW_STATEMENT}}, {&RunA12Dialog, {'y'}}};
+    StepRecorder steps;
+    PageScript answers(100);
+    // The pause after the first page's steps.
+    Keys keys(2);
+    const int32_t code = test::ThrownCode(
+        [&pages] { (void)RunLesson(LESSON_FORTRANISH | LESSON_NO_RESIMPLIFY, pages); });
+    EXPECT_EQ(code, oUserInterruptError);
+    EXPECT_EQ(steps.commands, std::vector<CommandCode>{CMD_NEW_STATEMENT});
+    EXPECT_EQ(answers.shown.size(), 1U);
+    EXPECT_FALSE(_fortranish);
+    EXPECT_TRUE(_autoReSimplify);
+}
+
+} // namespace
+} // namespace qv

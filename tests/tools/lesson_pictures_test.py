@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""The pictures of the lesson pages: each one the image table holds is a real drawing, neither
+a uniform fill nor the numbered placeholder it replaced. Writes a contact sheet of them to
+lesson-pictures.png in the output folder (argument 1, default: the current folder)."""
+
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+
+import atlas_pack  # noqa: E402
+import uigen  # noqa: E402
+
+UI = os.path.join(ROOT, "ui")
+OUTPUT = "."
+
+
+def lesson_pictures():
+    """Every picture the page lines name, in first-shown order."""
+    names = []
+    with open(os.path.join(UI, "dialogs.ui"), encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if not line.startswith("page "):
+                continue
+            page = uigen.LessonPage.parse(uigen.split_fields(line.strip(), number), number)
+            for _, picture in page.slots:
+                if picture is not None and picture not in names:
+                    names.append(picture)
+    return names
+
+
+def image_indices():
+    manifest = uigen.Manifest()
+    manifest.parse_file(os.path.join(UI, "images.ui"))
+    return {r.name: r for r in manifest.tables["images"]["records"] if r.name}
+
+
+def picture_fault(index, width, height, rows):
+    """Why a picture is not a real drawing; None when it is."""
+    if len({bytes(r[i:i + 3]) for r in rows for i in range(0, len(r), 3)}) < 2:
+        return "a uniform fill"
+    if [bytes(r) for r in rows] == [bytes(r) for r in atlas_pack.placeholder(index, width,
+                                                                            height).rows]:
+        return "the numbered placeholder"
+    return None
+
+
+class LessonPictures(unittest.TestCase):
+    def test_each_lesson_picture_in_the_table_is_drawn(self):
+        records = image_indices()
+        names = lesson_pictures()
+        self.assertEqual(len(names), 163)
+        sheet = []
+        for name in names:
+            record = records.get(name)
+            if record is None or record.kind != "cimage" or record.reserved:
+                continue
+            path = os.path.join(UI, "images", "%03d.png" % record.index)
+            with self.subTest(name):
+                self.assertTrue(os.path.exists(path), path)
+                width, height, rows = atlas_pack.read_png(path)
+                self.assertIsNone(picture_fault(record.index, width, height, rows))
+                sheet.append((width, height, rows))
+        self.assertGreater(len(sheet), 0)
+        write_sheet(sheet, os.path.join(OUTPUT, "lesson-pictures.png"))
+
+    def test_refuses_a_uniform_fill_and_a_placeholder(self):
+        grey = [bytearray(b"\x80\x80\x80" * 36) for _ in range(28)]
+        self.assertEqual(picture_fault(70, 36, 28, grey), "a uniform fill")
+        self.assertEqual(picture_fault(70, 36, 28, atlas_pack.placeholder(70, 36, 28).rows),
+                         "the numbered placeholder")
+        # Another index's placeholder is a drawing as far as this picture goes.
+        self.assertIsNone(picture_fault(71, 36, 28, atlas_pack.placeholder(70, 36, 28).rows))
+
+
+def write_sheet(pictures, path, width=640, gap=8):
+    """Lays the pictures out in rows on a grey sheet."""
+    places, x, y, row = [], gap, gap, 0
+    for w, h, rows in pictures:
+        if x + w + gap > width:
+            x, y, row = gap, y + row + gap, 0
+        places.append((x, y, w, h, rows))
+        x, row = x + w + gap, max(row, h)
+    sheet = atlas_pack.Canvas(width, y + row + gap, (200, 200, 200))
+    for x, y, w, h, rows in places:
+        for j in range(h):
+            sheet.rows[y + j][3 * x:3 * (x + w)] = rows[j]
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    atlas_pack.write_png(path, sheet.width, sheet.height, sheet.rows)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-") and "." not in sys.argv[1]:
+        OUTPUT = sys.argv.pop(1)
+    unittest.main()
