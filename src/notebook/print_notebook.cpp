@@ -14,6 +14,7 @@
 #include "display/notebook_fonts.h"
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
+#include "framework/postscript_port.h"
 #include "framework/scoped_value.h"
 #include "gen/rids.h"
 #include "notebook/layout_notebook.h"
@@ -160,6 +161,8 @@ void PrintNotebook() {
     {
         const std::unique_ptr<oMeasurePort> port = oNewMeasurePort(_printMetrics.base, true);
         const ScopedValue<bool> printing(_printMode, true);
+        // The pages are cut on the printer's line heights.
+        const ScopedValue<bool> printerMetrics(_printing, true);
         if (wide) {
             ComputeWideBreaksFor(notebook, *port);
         } else {

@@ -32,10 +32,11 @@ public:
         if (entry == nullptr) {
             return {};
         }
-        // While a PostScript document is written, lines are measured like its text.
+        // While a PostScript document is written or its pages are cut, lines are measured
+        // like its text, the font's metrics looked up on first use: the X font's lines are
+        // of the screen's size.
         FontLineMetrics metrics;
-        if ((_printing || _psPortOpen) && entry->desc.afm != nullptr &&
-            xPSLineMetrics(font, resolution, metrics)) {
+        if ((_printing || _psPortOpen) && xPSLineMetrics(font, resolution, metrics)) {
             return metrics;
         }
         if (entry->measured != resolution) {

@@ -3,7 +3,14 @@
 // a file, a failing command, and the question before a notebook wider than the paper.
 // Screenshots and the rendered pages go to test-output/.
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
@@ -14,9 +21,11 @@
 #include "display/command_codes.h"
 #include "display/comment_rows.h"
 #include "display/dispatch.h"
+#include "display/draw.h"
 #include "display/file_commands.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
+#include "framework/postscript_port.h"
 #include "framework/scoped_value.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
@@ -59,6 +68,56 @@ void Click(int32_t rid) {
     test::pumpEvents(300);
 }
 
+// The smallest distance between two lines of the comment's words ("word" and a digit) on
+// one printed page, and the largest font size they are set in; each text is drawn as
+// "x y /Font ... size Tz" and then "(text) tz".
+struct CommentLines {
+    int32_t smallestGap = INT32_MAX;
+    int32_t fontSize = 0;
+    int32_t lines = 0;
+};
+
+CommentLines CommentLinesOf(const std::string& file) {
+    CommentLines out;
+    std::istringstream in(file);
+    std::string line;
+    std::string placing;
+    std::set<int32_t> tops;
+    const auto endPage = [&out, &tops] {
+        out.lines += static_cast<int32_t>(tops.size());
+        int32_t previous = INT32_MIN;
+        for (const int32_t y : tops) {
+            if (previous != INT32_MIN) {
+                out.smallestGap = std::min(out.smallestGap, y - previous);
+            }
+            previous = y;
+        }
+        tops.clear();
+    };
+    while (std::getline(in, line)) {
+        if (line.starts_with("%!PS-Adobe")) {
+            endPage();
+        } else if (line.starts_with("(word") && line.size() > 6 && std::isdigit(line[5]) != 0 &&
+                   line[6] == ')' && placing.ends_with(" Tz")) {
+            std::istringstream words(placing);
+            int32_t x = 0;
+            int32_t y = 0;
+            std::vector<std::string> rest;
+            words >> x >> y;
+            for (std::string w; words >> w;) {
+                rest.push_back(w);
+            }
+            if (rest.size() >= 2) {
+                tops.insert(y);
+                out.fontSize = std::max(out.fontSize, std::atoi(rest[rest.size() - 2].c_str()));
+            }
+        }
+        placing = line;
+    }
+    endPage();
+    return out;
+}
+
 class PrintingX11 : public test::WindowFixture {
 protected:
     void SetUp() override {
@@ -92,8 +151,14 @@ protected:
             text += "word" + std::to_string(i % 10) + " ";
         }
         Add(NewTextComment(text, 0, ORDINARY_COMMENT));
-        const std::vector<double> values(20, 2.5);
-        Add(NewRealTable(0, 0.5, static_cast<int32_t>(values.size()), values.data()));
+        std::vector<double> values;
+        for (int i = 0; i < 20; ++i) {
+            values.push_back(i * 0.25 * i);
+        }
+        // Its lines shown, as printing shows them.
+        MathObj table =
+            Add(NewRealTable(0, 0.5, static_cast<int32_t>(values.size()), values.data()));
+        TableFields(table).flags |= TABLE_HEADER_SHOWN;
         Add(NewBlankRowObj());
         MathObj graph = Add(NewGraphObj(test::ReadExpr("-3...3"), test::ReadExpr("0...9")));
         if (GraphFields* fields = GraphFieldsOf(graph)) {
@@ -199,10 +264,50 @@ TEST_F(PrintingX11, PrintRunsTheCommandOnceWithOneDocumentPerPage) {
     EXPECT_GE(pages, 3);
     EXPECT_EQ(test::CountOf(file, "%!PS-Adobe-2.0 EPSF-1.2\n"), static_cast<size_t>(pages));
     EXPECT_EQ(test::CountOf(file, "\nshowpage\n"), static_cast<size_t>(pages));
+    // The comment's lines stand a printed line apart, never closer than their font's size.
+    const CommentLines lines = CommentLinesOf(file);
+    EXPECT_GE(lines.lines, 10);
+    EXPECT_GT(lines.fontSize, 0);
+    EXPECT_GE(lines.smallestGap, lines.fontSize);
+    // The table prints its value lines: the last of its arguments, 9.5, is among the texts.
+    EXPECT_NE(file.find("(9.5) tz"), std::string::npos);
     test::Shell("cp '" + command.keptPath(0) + "' " + test::OutputPath("printed.ps"));
     EXPECT_EQ(test::RenderPages(command.keptPath(0), test::OutputPath(""), "printed-page", 72),
               pages);
     // Printing changed nothing of the notebook.
+    EXPECT_EQ(test::DumpObj(notebook->root), before);
+    EXPECT_FALSE(notebook->changed);
+    EXPECT_EQ(_undoCount, undo);
+}
+
+// A run that fails inside page 2 shows the error, hands nothing to the print command and
+// leaves the notebook as it was.
+TEST_F(PrintingX11, AFailureInsidePageTwoIsShownAndNothingIsPrinted) {
+    const test::AFMFolders fonts(test::URW_FONT_FOLDER);
+    const test::AlertLog alerts;
+    const test::PrintCommand command;
+    FillThreePages();
+    const std::string before = test::DumpObj(notebook->root);
+    const int32_t undo = _undoCount;
+    ComputePageBreaks();
+    const int32_t pageCount = _pageBreaks.pageCount;
+    ASSERT_GE(pageCount, 3);
+    std::vector<int32_t> drawn;
+    {
+        const ScopedValue<bool> printing(_printMode, true);
+        xPrintPages(0, nullptr, pageCount, [&](oGraphPort& page, int32_t number) {
+            drawn.push_back(number);
+            PrintNotebookPage(*notebook, "pages", page, number);
+            if (number == 2) {
+                xThrowError(oUserInterruptError);
+            }
+        });
+    }
+    EXPECT_EQ(drawn, (std::vector<int32_t>{1, 2}));
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(oUserInterruptError));
+    EXPECT_EQ(command.runs(), "");
+    EXPECT_FALSE(_printing);
     EXPECT_EQ(test::DumpObj(notebook->root), before);
     EXPECT_FALSE(notebook->changed);
     EXPECT_EQ(_undoCount, undo);

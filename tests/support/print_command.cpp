@@ -52,6 +52,10 @@ size_t CountOf(const std::string& text, const std::string& part) {
 
 int RenderPages(const std::string& path, const std::string& folder, const std::string& stem,
                 int dpi) {
+    // Pages left by an earlier run would be counted as this run's.
+    for (int n = 1; std::filesystem::remove(folder + "/" + stem + "-" + std::to_string(n) + ".png");
+         ++n) {
+    }
     const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pnggray -r" +
                                 std::to_string(dpi) + " -o '" + folder + "/" + stem + "-%d.png' '" +
                                 path + "' > /dev/null 2>&1";

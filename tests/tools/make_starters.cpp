@@ -2,7 +2,11 @@
 // opens with the declarations of the built-in names it uses and a comment saying what it is
 // for; its examples are statements whose conclusions the commands derive here, each after a
 // "#Command" comment, so that every example is also a case of the notebook test (the test
-// runner derives the conclusion again and compares it with the saved one).
+// runner derives the conclusion again and compares it with the saved one). A case may name
+// the part its command acts on (a row continuing the statement's line, as the notebook test
+// reads it). Graph cases ("@" and a plot kind) make the graph the notebook test makes again
+// and compares. A command that leaves several conclusions cannot be such a case: its examples
+// stand in a section folded under its comment, which the notebook test passes over.
 //
 //     make_starters STARTERS_FOLDER
 
@@ -17,40 +21,54 @@
 #include "display/comment_rows.h"
 #include "framework/seam.h"
 #include "framework/string_resources.h"
+#include "graph/new_graph.h"
+#include "graph/plot_kinds.h"
 #include "math/collect.h"
 #include "math/comment_rows.h"
+#include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/isolate.h"
 #include "math/knowledge.h"
 #include "math/manip_commands.h"
+#include "math/solve_by_factoring.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/types.h"
 #include "notebook/file_writer.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
+#include "numeric/taylor.h"
 #include "support/alert_log.h"
 #include "support/compiled_texts.h"
+#include "support/default_answers.h"
 #include "support/expr_text.h"
 
 namespace {
 
 using Command = void (*)();
 
+// The graph numbering the notebook test starts from, so that graphs made again match.
+constexpr int32_t TEST_SUBSCRIPT_COUNTER = 100;
+
 struct Example {
-    const char* command; // the name the notebook test knows
-    const char* expr;
+    const char* command; // the name the notebook test knows, or "@" and a plot kind
+    std::string expr;
+    const char* part = nullptr; // what the command acts on, when not the whole expression
 };
 
 struct Section {
     const char* text; // what the examples after it show
     std::vector<Example> examples;
+    bool folded = false; // the examples are rows of the comment's group, which is collapsed
 };
 
 struct Starter {
@@ -58,14 +76,20 @@ struct Starter {
     const char* purpose;
     std::vector<const char*> builtIns;
     std::vector<Section> sections;
+    std::vector<std::string> variables = {}; // declared as variables after the built-ins
 };
 
 Command CommandNamed(std::string_view name) {
     static const std::vector<std::pair<std::string_view, Command>> commands = {
-        {"Simplify", qv::ManipSimplify},       {"Expand", qv::ManipExpand},
-        {"Collect", qv::ManipCollect},         {"Factor", qv::ManipFactor},
-        {"Isolate", qv::ManipIsolate},         {"MoveOver", qv::ManipMoveOver},
-        {"Calculate", qv::ManipulateCalculate}};
+        {"Simplify", qv::ManipSimplify},
+        {"Expand", qv::ManipExpand},
+        {"Collect", qv::ManipCollect},
+        {"Factor", qv::ManipFactor},
+        {"Isolate", qv::ManipIsolate},
+        {"MoveOver", qv::ManipMoveOver},
+        {"Calculate", qv::ManipulateCalculate},
+        {"Taylor", qv::MacCalTaylor},
+        {"SolveByFactoring", qv::SolveByFactoringCommand}};
     for (const auto& [known, command] : commands) {
         if (known == name) {
             return command;
@@ -86,12 +110,90 @@ void Declare(qv::MathObj root, std::string_view name) {
     qv::xThrowError(66129);
 }
 
-void AddComment(qv::MathObj root, const char* text) {
-    qv::AppendRow(qv::NewTextComment(text, 0, qv::ORDINARY_COMMENT), root);
+qv::MathObj AddComment(qv::MathObj root, const char* text) {
+    qv::MathObj row = qv::NewTextComment(text, 0, qv::ORDINARY_COMMENT);
+    qv::AppendRow(row, root);
+    return row;
+}
+
+int32_t PlotKindNamed(std::string_view name) {
+    static const std::vector<std::pair<std::string_view, int32_t>> kinds = {
+        {"Linear", qv::KIND_LINEAR},
+        {"Polar", qv::KIND_POLAR},
+        {"Parametric", qv::KIND_PARAMETRIC},
+        {"Illuminated", qv::KIND_ILLUM_3D},
+        {"Color", qv::KIND_COLOR_3D}};
+    for (const auto& [known, kind] : kinds) {
+        if (known == name) {
+            return kind;
+        }
+    }
+    qv::xThrowError(66129);
+}
+
+qv::MathObj RowAfter(qv::MathObj row) {
+    const int32_t next = qv::IndexInParent(row) + 1;
+    qv::MathObj parent = qv::ParentOf(row);
+    return next < qv::SubObjCount(parent) ? qv::GetSubObj(parent, next) : nullptr;
+}
+
+// Makes the graph of the selection after the line that ends at `last`.
+qv::MathObj MakeGraph(const Example& example, qv::MathObj last) {
+    (void)qv::NewGraph(qv::WHAT_GRAPH, PlotKindNamed(example.command + 1));
+    qv::MathObj graph = RowAfter(last);
+    if (graph == nullptr || !qv::IsGraphObj(graph)) {
+        qv::xThrowError(66129);
+    }
+    // The saved graph is the row the test compares with, not part of the statement's line.
+    qv::Blk(graph).indent = 0;
+    return graph;
+}
+
+// Runs the example's command on its statement row and answers the case's conclusion.
+qv::MathObj RunExample(const Example& example, qv::MathObj row) {
+    qv::UnselectAll();
+    qv::MathObj expr = qv::GetSubObj(row, 0);
+    qv::MathObj last = row;
+    if (example.part != nullptr) {
+        // The part goes on the statement's line, where the notebook test finds what to select.
+        last = qv::NewStatementObj(qv::test::ReadExpr(example.part));
+        qv::Blk(last).indent = qv::ROW_CONTINUES;
+        qv::InsertSubObj(qv::ParentOf(row), qv::IndexInParent(row) + 1, last);
+        qv::RebuildKnowledge(qv::ParentOf(row));
+        if (example.command[0] == '@') {
+            // A graph plots every row of the line.
+            qv::SelectObj(expr, qv::SEL_WHOLE);
+            qv::SelectAdd(qv::GetSubObj(last, 0), qv::SEL_WHOLE);
+            return MakeGraph(example, last);
+        }
+        qv::MathObj inside = nullptr;
+        qv::ForEachObj(expr, [&inside, last](qv::MathObj obj) {
+            if (inside == nullptr && qv::EquivObj(obj, qv::GetSubObj(last, 0))) {
+                inside = obj;
+            }
+        });
+        if (inside == nullptr) {
+            qv::xThrowError(66129);
+        }
+        qv::SelectObj(inside, qv::SEL_WHOLE);
+    } else {
+        qv::SelectObj(expr, qv::SEL_WHOLE);
+    }
+    if (example.command[0] == '@') {
+        return MakeGraph(example, last);
+    }
+    const Command command = CommandNamed(example.command);
+    if (command == nullptr) {
+        qv::xThrowError(66129);
+    }
+    command();
+    return RowAfter(last);
 }
 
 bool Make(const Starter& starter, const std::string& folder) {
     const qv::test::AlertLog alerts;
+    // Graph requests and Taylor ask their questions; their default answers are taken.
+    const qv::test::DefaultAnswers answers;
     auto notebook = std::make_unique<qv::Notebook>();
     notebook->makeCurrent();
     qv::UndoReset();
@@ -102,27 +204,35 @@ bool Make(const Starter& starter, const std::string& folder) {
         for (const char* name : starter.builtIns) {
             Declare(root, name);
         }
+        for (const std::string& name : starter.variables) {
+            (void)qv::DeclareVar(name, qv::CLASS_VARIABLE, root);
+        }
+        if (!starter.variables.empty()) {
+            // Graphs are named from the counter: the test starts it here too.
+            notebook->settings.subscriptCounter = TEST_SUBSCRIPT_COUNTER;
+        }
         AddComment(root, starter.purpose);
         for (const Section& section : starter.sections) {
-            AddComment(root, section.text);
+            qv::MathObj heading = AddComment(root, section.text);
             std::string current;
             for (const Example& example : section.examples) {
-                if (current != example.command) {
+                if (!section.folded && current != example.command) {
                     current = example.command;
-                    AddComment(root, ("#" + current).c_str());
+                    // Graph kinds are directives of their own; commands follow a "#".
+                    AddComment(root, (current[0] == '@' ? current : "#" + current).c_str());
                 }
-                step = example.expr;
+                step = example.expr.c_str();
                 qv::MathObj row = qv::NewStatementObj(qv::test::ReadExpr(example.expr));
                 qv::AppendRow(row, root);
                 qv::RebuildKnowledge(root);
-                qv::UnselectAll();
-                qv::SelectObj(qv::GetSubObj(row, 0), qv::SEL_WHOLE);
-                const Command command = CommandNamed(example.command);
-                if (command == nullptr) {
-                    qv::xThrowError(66129);
+                if (section.folded) {
+                    qv::Blk(row).indent = 1;
                 }
-                command();
+                (void)RunExample(example, row);
                 qv::UnselectAll();
+            }
+            if (section.folded) {
+                qv::Blk(heading).flags |= qv::OBJ_COLLAPSED;
             }
         }
     } catch (const qv::QvError& e) {
@@ -144,6 +254,8 @@ bool Make(const Starter& starter, const std::string& folder) {
     qv::ClearCurrentTheory();
     return saved;
 }
+
+const std::string THETA(1, qv::THETA_CHAR);
 
 const std::vector<Starter>& Starters() {
     static const std::vector<Starter> starters = {
@@ -175,6 +287,44 @@ const std::vector<Starter>& Starters() {
          {"sin", "cos", "d"},
          {{"Indefinite integrals:",
            {{"Simplify", "Integral(x^2*d*x)"}, {"Simplify", "Integral(cos(x)*d*x)"}}}}},
+        {"1)_Algebra/2)_Solving_equations.pld",
+         "Solving equations: Move Over, Isolate and Solve by Factoring each leave the equation "
+         "they make as a conclusion under the one they worked on.",
+         {},
+         {{"Move Over takes the selected term to the other side:",
+           {{"MoveOver", "x^2+6=5*x", "5*x"}, {"MoveOver", "2*x=x+3", "x+3"}}},
+          {"Isolate solves the equation for the selected name:",
+           {{"Isolate", "2*x+3=7", "x"}, {"Isolate", "3*y-b=c", "y"}}},
+          {"Solve by Factoring sets each factor of p = 0 to 0 and solves it; its steps are the "
+           "rows under this comment (click the comment's mark to show or hide them):",
+           {{"SolveByFactoring", "x^2-5*x+6=0"}, {"SolveByFactoring", "x^3-x=0"}},
+           true}}},
+        {"2)_Calculus/3)_Limits_and_series.pld",
+         "Limits and series: Calculate finds the value of a limit; Taylor writes a function as a "
+         "polynomial about a point.",
+         {"sin", "exp"},
+         {{"Calculate finds a limit, also where the expression has no value at the point:",
+           {{"Calculate", "Limit(x):(2):(x^2+1)"}, {"Calculate", "Limit(x):(0):(sin(x)/x)"}}},
+          {"Taylor series about 0:", {{"Taylor", "exp(x)"}, {"Taylor", "sin(x)"}}}}},
+        {"3)_Graphs/1)_Plotting_a_function.pld",
+         "Plotting a function: select an equation y = f(x) and choose Graph > 2-D; the graph "
+         "comes after it.",
+         {"sin"},
+         {{"Graphs of functions of x:", {{"@Linear", "y=x^2"}, {"@Linear", "y=sin(x)"}}}},
+         {"x", "y"}},
+        {"3)_Graphs/2)_Parametric_and_polar.pld",
+         "Parametric and polar curves: x and y as functions of t on one line, or r as a "
+         "function of the angle.",
+         {"sin", "cos"},
+         {{"A parametric curve:", {{"@Parametric", "x=cos(3*t)", "y=sin(2*t)"}}},
+          {"A polar curve:", {{"@Polar", "r=1+cos(" + THETA + ")"}}}},
+         {"x", "y", "t", "r", THETA}},
+        {"3)_Graphs/3)_Surfaces.pld",
+         "Surfaces: select an equation z = f(x, y) and choose a 3-D graph.",
+         {"sin", "cos"},
+         {{"A saddle, lit:", {{"@Illuminated", "z=x^2-y^2"}}},
+          {"A wave, coloured by height:", {{"@Color", "z=sin(x)*cos(y)"}}}},
+         {"x", "y", "z"}},
     };
     return starters;
 }

@@ -1,0 +1,128 @@
+// The starter notebooks of data/Starters as a user meets them: opened without an alert, and
+// in the functions starter the typed names are the built-in functions, so that a typed cos(0)
+// calculates to 1 and the derivative of a typed sin(x) simplifies to cos(x), with no
+// question about either function.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "framework/seam.h"
+#include "framework/string_resources.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "support/alert_log.h"
+#include "support/compiled_texts.h"
+#include "support/key_session.h"
+#include "support/math_dump.h"
+#include "support/notebook_files.h"
+#include "support/scripted_answers.h"
+#include "support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+const std::filesystem::path STARTERS = std::filesystem::path(QV_TEST_SOURCE_DIR) / "data/Starters";
+
+class StarterFile : public ::testing::Test {
+protected:
+    ~StarterFile() override {
+        UndoReset();
+        notebook.reset();
+        ClearCurrentNotebook();
+        ClearCurrentTheory();
+    }
+    StarterFile() = default;
+    StarterFile(const StarterFile&) = delete;
+    StarterFile& operator=(const StarterFile&) = delete;
+    StarterFile(StarterFile&&) = delete;
+    StarterFile& operator=(StarterFile&&) = delete;
+
+    void Open(const std::filesystem::path& path) {
+        notebook = test::ReadNotebookText(test::readWholeFile(path.string()).text);
+        notebook->makeCurrent();
+        UndoReset();
+        RebuildKnowledge(notebook->root);
+    }
+    // The last row, when it has the type.
+    [[nodiscard]] MathObj LastRow(char type) const {
+        MathObj root = notebook->root;
+        MathObj row = GetSubObj(root, SubObjCount(root) - 1);
+        return ObjType(row) == type ? row : nullptr;
+    }
+    // Types `keys` as a new statement after the last row and answers its expression.
+    [[nodiscard]] MathObj Type(std::string_view keys) const {
+        UnselectAll();
+        test::TypeKeys(keys);
+        UnselectAll();
+        MathObj row = LastRow(OBJ_STATEMENT);
+        return row != nullptr ? GetSubObj(row, 0) : nullptr;
+    }
+
+    ScopedSeam<StringProvider> texts{test::compiledStrings()};
+    test::AlertLog alerts;
+    test::ScriptedAnswers answers;
+    std::unique_ptr<Notebook> notebook;
+};
+
+TEST_F(StarterFile, EveryStarterOpensWithoutAnAlert) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(STARTERS)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    // Three folders of three notebooks, only notebook files among them.
+    EXPECT_EQ(files.size(), 9U);
+    for (const std::filesystem::path& path : files) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(path.extension(), ".pld");
+        const size_t before = alerts.entries().size();
+        Open(path);
+        EXPECT_GT(SubObjCount(notebook->root), FirstProp(notebook->root));
+        EXPECT_EQ(alerts.entries().size(), before);
+    }
+}
+
+TEST_F(StarterFile, TypedFunctionsAreTheBuiltInOnes) {
+    Open(STARTERS / "1)_Algebra/1)_Functions_and_constants.pld");
+    MathObj cosine = Type("cos(0)");
+    ASSERT_NE(cosine, nullptr);
+    SelectObj(cosine, SEL_WHOLE);
+    DoCommand(CMD_CALCULATE);
+    MathObj value = LastRow(OBJ_CONCLUSION);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(test::DumpObj(GetSubObj(GetSubObj(value, 0), 1)), "(i 1)");
+
+    // x is new to the notebook: it is asked about as a variable; sin is not asked about.
+    answers.expect("RunDeclareNormalDialog", 2);
+    MathObj sine = Type("sin(x)");
+    ASSERT_NE(sine, nullptr);
+    SelectObj(sine, SEL_WHOLE);
+    DoCommand(CMD_TOTAL_DERIVATIVE);
+    test::TypeKeys("x");
+    MathObj row = LastRow(OBJ_STATEMENT);
+    ASSERT_NE(row, nullptr);
+    UnselectAll();
+    SelectObj(GetSubObj(row, 0), SEL_WHOLE);
+    DoCommand(CMD_SIMPLIFY);
+    MathObj derivative = LastRow(OBJ_CONCLUSION);
+    ASSERT_NE(derivative, nullptr);
+    EXPECT_EQ(test::DumpObj(GetSubObj(GetSubObj(derivative, 0), 1)), "(; (v cos) (v x))");
+    EXPECT_EQ(answers.calls().size(), 1U);
+    EXPECT_TRUE(alerts.entries().empty());
+}
+
+} // namespace
+} // namespace qv
