@@ -12,6 +12,7 @@
 #include "graph/table_list_command.h"
 #include "math/conclusions.h"
 #include "math/factor.h"
+#include "math/knowledge.h"
 #include "math/limit_macros.h"
 #include "math/list_commands.h"
 #include "math/manip_macros.h"
@@ -295,7 +296,6 @@ QV_MENU_KEYS(IDeriv__i2, 0x0064, 0x0020)
 
 QV_ENGINE_COMMAND(FactoringFactorNicely, ManipFactorNicely)
 QV_ENGINE_COMMAND(FactoringFactorReal, ManipFactorReal)
-QV_ENGINE_COMMAND(FactoringFactorSelect, ManipFactorSelect)
 QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
 QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
 QV_ENGINE_COMMAND(MacArithMAFactorPair, FactorPairsCommand)
@@ -330,6 +330,7 @@ QV_MENU_ACTION(TabularFunciFFT, TableFFT(-1))
 QV_MENU_ACTION(TabularFuncGenTable, GenerateTable())
 QV_MENU_ACTION(TabularFuncODE, ODETableCommand())
 QV_MENU_ACTION(GraphPrefsReDraw, RedrawAllGraphs())
+QV_MENU_ACTION(WkStmtsStopWkStmt, ToggleWorkingStatements(false))
 #undef QV_MENU_ACTION
 #undef QV_MENU_KEYS
 // NOLINTEND(readability-identifier-naming)
