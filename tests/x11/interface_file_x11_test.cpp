@@ -40,6 +40,7 @@
 #include "support/manifest_info.h"
 #include "support/x_display.h"
 #include "x11/context_help.h"
+#include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/resources.h"
 
@@ -327,6 +328,13 @@ TEST(ImageResources, AMonochromeImageIsKeptPerColourPair) {
     const ResExtra saved = record->extra;
     record->extra.image = &info;
     Display* display = XtDisplay(app.top);
+    // Pixmaps are made on the ports' display; an earlier test of this program may have left
+    // its own connection there.
+    struct PortsDisplay {
+        Display* saved = xgGraph.xoDisplay;
+        ~PortsDisplay() { xgGraph.xoDisplay = saved; }
+    } portsDisplay;
+    xgGraph.xoDisplay = display;
     const Window root = DefaultRootWindow(display);
     const int depth = DefaultDepth(display, DefaultScreen(display));
     const MonoImage* first = xGetMonoImagePixmap(rid, 0xFF0000, 0x0000FF, root, depth);
