@@ -9,123 +9,40 @@
 // the notebook's first comment, as a page would carry it. The view counts as drawn when its
 // window shows dark pixels below the header bar.
 
-#include <array>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "host_protocol.h"
+
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using qv::host::attributes;
+using qv::host::hasChild;
+using qv::host::makeHostWindow;
+using qv::host::message;
+using qv::host::startProgram;
+using qv::host::text;
+using qv::host::windowInfo;
+using qv::host::writeAll;
 using Clock = std::chrono::steady_clock;
 
-constexpr int WIDTH = 600;
-constexpr int HEIGHT = 400;
+constexpr int WIDTH = qv::host::WINDOW_WIDTH;
+constexpr int HEIGHT = qv::host::WINDOW_HEIGHT;
 // Below the header bar of an embedded notebook.
 constexpr int CONTENT_TOP = 16;
 constexpr int DARK_SUM = 3 * 64;
 constexpr int LIMIT_SECONDS = 20;
-
-void put16(Bytes& out, int value) {
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void put32(Bytes& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFFU));
-    }
-}
-
-// Little-endian header: code, instance id, payload length; then the payload.
-Bytes message(char code, int id, const Bytes& payload) {
-    Bytes out;
-    put16(out, code);
-    put16(out, id);
-    put32(out, static_cast<uint32_t>(payload.size()));
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-Bytes text(const std::string& value) {
-    Bytes out(value.begin(), value.end());
-    out.push_back(0);
-    return out;
-}
-
-Bytes attribute(const std::string& name, const std::string& value) {
-    Bytes out;
-    put16(out, 1);
-    for (const std::string* part : {&name, &value}) {
-        put16(out, static_cast<int>(part->size() + 1));
-        const Bytes bytes = text(*part);
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    return out;
-}
-
-Bytes windowInfo(Window window) {
-    Bytes out;
-    put32(out, static_cast<uint32_t>(window));
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, WIDTH);
-    put32(out, HEIGHT);
-    return out;
-}
-
-bool writeAll(int fd, const Bytes& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-Window hostWindow(Display* display, int index) {
-    const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(
-        display, RootWindow(display, screen), 20 + index * (WIDTH + 20), 20, WIDTH, HEIGHT, 0,
-        BlackPixel(display, screen), WhitePixel(display, screen));
-    XSelectInput(display, window, ExposureMask | StructureNotifyMask);
-    XMapWindow(display, window);
-    XSync(display, False);
-    return window;
-}
-
-bool hasChild(Display* display, Window host) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, host, &root, &parent, &children, &count) == 0) {
-        return false;
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return count > 0;
-}
 
 bool showsInk(Display* display, Window window) {
     XImage* image =
@@ -167,24 +84,6 @@ std::string expressionOf(const char* notebook) {
     return file.substr(start, end + 3 - start);
 }
 
-pid_t startProgram(const char* program, int& writeEnd) {
-    std::array<int, 2> ends{-1, -1};
-    if (pipe(ends.data()) != 0) {
-        return -1;
-    }
-    (void)fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string fd = std::to_string(ends[0]);
-        execl(program, program, "-plugin", "-pipe", fd.c_str(), "-nosplash",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ends[0]);
-    writeEnd = ends[1];
-    return child;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -203,18 +102,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
-    const Window first = hostWindow(display, 0);
-    const Window second = hostWindow(display, 1);
+    const Window first = makeHostWindow(display, 0);
+    const Window second = makeHostWindow(display, 1);
     int pipeEnd = -1;
     const pid_t child = startProgram(argv[1], pipeEnd);
     if (child < 0) {
         return 2;
     }
     const auto limit = Clock::now() + std::chrono::seconds(LIMIT_SECONDS);
-    bool ok = writeAll(pipeEnd, message('i', 1, attribute("exprcode", expression))) &&
-              writeAll(pipeEnd, message('w', 1, windowInfo(first))) &&
-              writeAll(pipeEnd, message('i', 2, attribute("src", "http://h/x/demo.pld"))) &&
-              writeAll(pipeEnd, message('w', 2, windowInfo(second)));
+    bool ok = writeAll(pipeEnd, message('i', 1, attributes({{"exprcode", expression}}))) &&
+              writeAll(pipeEnd, message('w', 1, windowInfo(static_cast<uint32_t>(first)))) &&
+              writeAll(pipeEnd, message('i', 2, attributes({{"src", "http://h/x/demo.pld"}}))) &&
+              writeAll(pipeEnd, message('w', 2, windowInfo(static_cast<uint32_t>(second))));
     ok = ok && waitFor([&] { return hasChild(display, first); }, limit);
     // The first view is in its window: let it finish drawing before the clock starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -14,6 +14,8 @@ Manifest lines (one record a line, in table order; '#' starts a comment):
   table <name> <count> <type>=<count> ...     starts a table and states its counts
   procedure <Name> [integer] [pending]        declares a procedure the file names
   <type> <Name> [key=value ...] [flag ...]    one record
+                                              (a menu item flagged 'inert' has no action yet:
+                                              it is made insensitive and stays so)
   reserve <type> <count> | reserve <type> to=<rid>
                                               rows kept for later, making no widget
   page <P> [rid=<rid>] [rids=common] labels=<n>,... [stop=<n>[_<tag>]] [slots=<entry>,...]
@@ -517,6 +519,8 @@ class Manifest:
                                 % (where, name, self.by_name[name].where))
         attrs = {k: v for k, v in fields[2:] if k is not None}
         flags = {v for k, v in fields[2:] if k is None}
+        if "inert" in flags and (kind != "menuitem" or "pending" in flags):
+            raise ManifestError("%s: only a menu item that is not pending can be inert" % where)
         record = Record(kind, name, attrs, flags, where)
         record.base = self.base
         self.by_name[name] = record
@@ -773,7 +777,7 @@ class UilWriter:
         for key, value in record.attrs.items():
             if key.startswith("arg."):
                 args.append(("XmN" + key[4:], value))
-        if self.any_pending(record):
+        if self.any_pending(record) or "inert" in record.flags:
             args.append(("XmNsensitive", "false"))
         return args
 
@@ -979,7 +983,8 @@ def image_symbol(record):
 
 
 def res_tables_cpp(manifest):
-    lines = ["// Generated from ui/; do not edit.", "", '#include "x11/resources.h"', "",
+    lines = ["// Generated from ui/; do not edit.", "", '#include "x11/menus.h"',
+             '#include "x11/resources.h"', "",
              "namespace qv {", "",
              ]
     handlers = sorted({r.attrs["handler"] for r in manifest.records
@@ -1011,6 +1016,7 @@ def res_tables_cpp(manifest):
                          % (image_symbol(record), w, h, x, y,
                             "bits_" + record.name if bits is not None else "nullptr"))
     lines += ["", "} // namespace", ""]
+    lines += inert_items(manifest)
     for name in TABLE_ORDER:
         table = manifest.tables[name]
         lines.append("ResRecord _res_%s[%d] = {" % (name, table["count"] + 1))
@@ -1027,6 +1033,19 @@ def res_tables_cpp(manifest):
         lines.append("    %s, // %d" % ("_res_" + table if table else "nullptr", code))
     lines += ["};", "", "} // namespace qv"]
     return "\n".join(lines) + "\n"
+
+
+def inert_items(manifest):
+    """The menu items without an action, which nothing may make sensitive."""
+    rids = sorted(r.rid for r in manifest.records if "inert" in r.flags and not r.reserved)
+    lines = ["bool xMenuItemInert(int32_t rid) {"]
+    if rids:
+        lines += ["    switch (rid) {"]
+        lines += ["    case 0x%X:" % rid for rid in rids]
+        lines += ["        return true;", "    default:", "        return false;", "    }"]
+    else:
+        lines += ["    (void)rid;", "    return false;"]
+    return lines + ["}", ""]
 
 
 def extra(record):

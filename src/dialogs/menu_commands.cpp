@@ -12,6 +12,7 @@
 #include "graph/table_list_command.h"
 #include "math/conclusions.h"
 #include "math/factor.h"
+#include "math/knowledge.h"
 #include "math/limit_macros.h"
 #include "math/list_commands.h"
 #include "math/manip_macros.h"
@@ -170,17 +171,17 @@ QV_MENU_COMMAND(ICOps__i11, 0x4804)
 QV_MENU_COMMAND(ICOps__i13, 0x473D)
 QV_MENU_COMMAND(ICOps__i14, 0x4803)
 QV_MENU_COMMAND(ICOps__i16, 0x4721)
-// The graph parts build what their labels name: the element codes of the new-graph
-// commands are curve, surface, scatter, contour, field, grid lines, axes and tag in turn.
+// The element codes of the new-graph commands are curve, surface, scatter, contour, field,
+// grid lines, axes and tag in turn; the items are labelled after what their codes build.
 QV_MENU_COMMAND(ICGOps__i1, 0x7701)
 QV_MENU_COMMAND(ICGOps__i2, 0x7702)
 QV_MENU_COMMAND(ICGOps__i4, 0x7703)
 QV_MENU_COMMAND(ICGOps__i5, 0x7704)
-QV_MENU_COMMAND(ICGOps__i6, 0x7706)
-QV_MENU_COMMAND(ICGOps__i7, 0x7705)
-QV_MENU_COMMAND(ICGOps__i8, 0x7709)
+QV_MENU_COMMAND(ICGOps__i6, 0x7705)
+QV_MENU_COMMAND(ICGOps__i7, 0x7706)
+QV_MENU_COMMAND(ICGOps__i8, 0x7707)
 QV_MENU_COMMAND(ICGOps__i10, 0x7708)
-QV_MENU_COMMAND(ICGOps__i11, 0x7707)
+QV_MENU_COMMAND(ICGOps__i11, 0x7709)
 QV_MENU_COMMAND(ICGOps__i12, 0x770A)
 QV_MENU_COMMAND(IDeriv__i1, 0x4814)
 QV_MENU_COMMAND(IDeriv__i3, 0x4809)
@@ -295,7 +296,6 @@ QV_MENU_KEYS(IDeriv__i2, 0x0064, 0x0020)
 
 QV_ENGINE_COMMAND(FactoringFactorNicely, ManipFactorNicely)
 QV_ENGINE_COMMAND(FactoringFactorReal, ManipFactorReal)
-QV_ENGINE_COMMAND(FactoringFactorSelect, ManipFactorSelect)
 QV_ENGINE_COMMAND(MacArithRationalizeDenomi24, RationalizeDenominator)
 QV_ENGINE_COMMAND(MacArithReduceRoot, ReduceRoot)
 QV_ENGINE_COMMAND(MacArithMAFactorPair, FactorPairsCommand)
@@ -330,6 +330,7 @@ QV_MENU_ACTION(TabularFunciFFT, TableFFT(-1))
 QV_MENU_ACTION(TabularFuncGenTable, GenerateTable())
 QV_MENU_ACTION(TabularFuncODE, ODETableCommand())
 QV_MENU_ACTION(GraphPrefsReDraw, RedrawAllGraphs())
+QV_MENU_ACTION(WkStmtsStopWkStmt, ToggleWorkingStatements(false))
 #undef QV_MENU_ACTION
 #undef QV_MENU_KEYS
 // NOLINTEND(readability-identifier-naming)

@@ -72,9 +72,6 @@ QV_PREF_ITEM(ManipPrefsAutoCasing, DoCommand(AUTO_CASING_CODE))
 QV_PREF_ITEM(NotebookNotebookFont, NotebookFontCommand())
 QV_PREF_ITEM(EditPrefsEnterKey, EnterKeyPrefsCommand())
 
-// The window list's own item does nothing: the windows are listed below it.
-QV_PREF_ITEM(WindowsWinList, (void)0)
-
 #undef QV_PRECISION_ITEM
 #undef QV_PREF_ITEM
 // NOLINTEND(readability-identifier-naming)

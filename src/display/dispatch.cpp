@@ -10,6 +10,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/clipboard_commands.h"
+#include "display/command_provider.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_paste.h"
@@ -467,7 +468,9 @@ void DoKeyCommand(CommandCode k) {
     }
 }
 
-void DoEngineCommand(void (*command)()) {
+namespace {
+
+void RunEngineCommand(void (*command)()) {
     if (_curNotebook == nullptr) {
         return;
     }
@@ -478,7 +481,7 @@ void DoEngineCommand(void (*command)()) {
     Finish(0);
 }
 
-void DoCommand(CommandCode code) {
+void RunCommand(CommandCode code) {
     const CommandRunning running;
     _lastCommandError = 0;
     ShowSelection(false);
@@ -530,6 +533,27 @@ void DoCommand(CommandCode code) {
         }
     }
     Finish(k);
+}
+
+class DispatchingProvider final : public CommandProvider {
+public:
+    void command(CommandCode code) override { RunCommand(code); }
+    void engineCommand(void (*engine)()) override { RunEngineCommand(engine); }
+};
+
+} // namespace
+
+CommandProvider& SeamDefault<CommandProvider>::instance() {
+    static DispatchingProvider provider;
+    return provider;
+}
+
+void DoEngineCommand(void (*command)()) {
+    seam<CommandProvider>().engineCommand(command);
+}
+
+void DoCommand(CommandCode code) {
+    seam<CommandProvider>().command(code);
 }
 
 } // namespace qv

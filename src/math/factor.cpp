@@ -1435,7 +1435,4 @@ void ManipFactorReal() {
     ApplyToSelections(FactorOverReals, STEP_FACTOR_OVER_REALS);
 }
 
-void ManipFactorSelect() {
-}
-
 } // namespace qv

@@ -41,7 +41,5 @@ constexpr int32_t MAX_FACTOR_PAIRS = 35;
 void ManipFactor();
 void ManipFactorNicely();
 void ManipFactorReal();
-// The Factoring menu's Select item does nothing.
-void ManipFactorSelect();
 
 } // namespace qv

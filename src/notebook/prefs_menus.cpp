@@ -37,13 +37,15 @@ constexpr std::array<DigitsItem, 10> DIGIT_ITEMS = {{{rid_PrecisionDPrec1, 1},
                                                      {rid_PrecisionDPrec10, 10},
                                                      {rid_PrecisionDPrec15, 15}}};
 
-constexpr std::array<int32_t, 16> DOCUMENT_ITEMS = {
-    rid_NotebookMenu_pd,  rid_GraphMenu_pd,   rid_ManipulateMenu_pd, rid_FileCloseNotebook,
-    rid_FileSaveNotebook, rid_FileSaveAs,     rid_FileRevert,        rid_FileAutoSave,
-    rid_FilePrintPrefs,   rid_FilePrint,      rid_EditUndo,          rid_EditCut,
-    rid_EditCopy,         rid_EditCopyAsPict, rid_EditPaste,         rid_EditClear};
+// Items without an action (Print Preferences, the Security items and the others the interface
+// file marks inert) are left out: they stay insensitive.
+constexpr std::array<int32_t, 15> DOCUMENT_ITEMS = {
+    rid_NotebookMenu_pd,  rid_GraphMenu_pd, rid_ManipulateMenu_pd, rid_FileCloseNotebook,
+    rid_FileSaveNotebook, rid_FileSaveAs,   rid_FileRevert,        rid_FileAutoSave,
+    rid_FilePrint,        rid_EditUndo,     rid_EditCut,           rid_EditCopy,
+    rid_EditCopyAsPict,   rid_EditPaste,    rid_EditClear};
 
-void MirrorChecks(const NotebookSettings& s, const Notebook& notebook) {
+void MirrorChecks(const NotebookSettings& s) {
     xCheckMenuItem(rid_FileAutoSave, s.autoSave != 0);
     xCheckMenuItem(rid_EditPrefsFortranish, s.fortranish != 0);
     xCheckMenuItem(rid_ConclusionsImmediateRecalc, s.immediateRecalc != 0);
@@ -74,9 +76,6 @@ void MirrorChecks(const NotebookSettings& s, const Notebook& notebook) {
     for (const DigitsItem& item : DIGIT_ITEMS) {
         xCheckMenuItem(item.rid, s.displayDigits == item.digits);
     }
-    xEnableMenuItem(rid_SecurityLockNotebook, notebook.lockKey == 0);
-    xEnableMenuItem(rid_SecurityChangePassword, notebook.lockKey != 0 && !notebook.locked);
-    xEnableMenuItem(rid_SecurityUnlockNotebook, notebook.locked);
 }
 
 } // namespace
@@ -87,7 +86,7 @@ void UpdatePrefMenus() {
     }
     const NotebookSettings& s = *_curSettings;
     if (_frontFileView != nullptr && !xPluginMode() && _curNotebook != nullptr) {
-        MirrorChecks(s, *_curNotebook);
+        MirrorChecks(s);
     }
     _fortranish = s.fortranish != 0;
     _keyTable[RETURN_SLOT] = s.returnKeyCommand;

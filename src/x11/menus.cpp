@@ -271,6 +271,7 @@ int32_t xEnableMenuItem(int32_t rid, bool on) {
     if (frontMenus == nullptr) {
         return 0;
     }
+    on = on && !xMenuItemInert(rid);
     if (Widget widget = menuWidget(*frontMenus, rid)) {
         setSensitive(widget, on);
     } else if (!frontMenus->pulldownsMade) {
@@ -360,6 +361,9 @@ int32_t xRemoveWindowMenuItem(int32_t pulldownRid, void* object) {
 }
 
 void xMenuToggleSyncCB(void* widget) {
+    if (widget == nullptr) {
+        return;
+    }
     syncToggle(static_cast<Widget>(widget));
 }
 

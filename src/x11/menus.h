@@ -74,7 +74,12 @@ void xSetFrontWindowMenus(WindowMenus* menus);
 
 // Each of these does nothing and returns 0 when there is no front window; otherwise 1.
 int32_t xCheckMenuItem(int32_t rid, bool on);
+// An item without an action (see xMenuItemInert) stays insensitive whatever `on` says.
 int32_t xEnableMenuItem(int32_t rid, bool on);
+// True for a menu item the program has no action for yet: it is made insensitive and stays
+// so, since a command that silently does nothing must not look available. Generated from
+// the interface description.
+[[nodiscard]] bool xMenuItemInert(int32_t rid);
 // Copies the label into `buffer` of MENU_TEXT_SIZE bytes.
 constexpr int32_t MENU_TEXT_SIZE = 256;
 int32_t xGetMenuItemText(int32_t rid, char* buffer);
@@ -83,7 +88,8 @@ int32_t xCheckWindowMenuItem(int32_t pulldownRid, MenuProc proc, void* object, b
 int32_t xRemoveWindowMenuItem(int32_t pulldownRid, void* object);
 
 // Sets a menu toggle's check mark back from its userData: a click never changes a check mark
-// by itself, only the program does. Every menu callback calls it first.
+// by itself, only the program does. Every menu callback calls it first. A null widget (a
+// callback run by a script or a test rather than a click) has nothing to set back.
 void xMenuToggleSyncCB(void* widget);
 
 } // namespace qv

@@ -111,6 +111,12 @@ void xResMgrBadId() {
 void xResMgrOpenUID(void* display) {
     UidState& state = uid();
     if (state.hierarchy != nullptr) {
+        // The file serves every connection, but the menu items take their colours from the
+        // resource database of their own display: a second connection (a test's application
+        // after another's) needs them put into its database too, or its items come out grey.
+        if (display != nullptr && display != state.display) {
+            xPutMenuItemResources(static_cast<Display*>(display));
+        }
         return;
     }
     initializeMrmOnce();

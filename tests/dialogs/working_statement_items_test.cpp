@@ -1,5 +1,5 @@
 // The Make Working Statement items bring the selected statement into force; they must send
-// the "on" code, never the "off" one.
+// the "on" code, never the "off" one. Stop Working Statement takes it out again.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ using XtPointer = void*;
 // The interface file binds these; the generated table declares them the same way.
 void WkStmtsMakeWkStmtCB(Widget, XtPointer, XtPointer);
 void QuorvaneCtxCtxMkWkStmtCB(Widget, XtPointer, XtPointer);
+void WkStmtsStopWkStmtCB(Widget, XtPointer, XtPointer);
 
 namespace {
 
@@ -35,6 +36,24 @@ TEST_F(WorkingStatementItemsTest, BothItemsMakeTheSelectedStatementWorking) {
         item(nullptr, nullptr, nullptr);
         EXPECT_TRUE(IsInForce(row));
     }
+}
+
+// Stop takes the selected statement out of force again, and leaves the others as they are.
+TEST_F(WorkingStatementItemsTest, StopTakesTheSelectedStatementOutOfForce) {
+    _queryDecls = false;
+    MathObj kept = AddStatement("y=2");
+    MathObj stopped = AddStatement("z=3");
+    for (MathObj row : {kept, stopped}) {
+        UnselectAll();
+        SelectObj(row, SEL_WHOLE);
+        WkStmtsMakeWkStmtCB(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(IsInForce(row));
+    }
+    UnselectAll();
+    SelectObj(stopped, SEL_WHOLE);
+    WkStmtsStopWkStmtCB(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(IsInForce(stopped));
+    EXPECT_TRUE(IsInForce(kept));
 }
 
 } // namespace

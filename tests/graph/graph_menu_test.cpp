@@ -51,10 +51,10 @@ TEST_F(GraphPartMenu, EachItemAddsTheElementItNames) {
     MathObj graph = GetSubObj(root(), SubObjCount(root()) - 1);
     ASSERT_EQ(ObjType(graph), OBJ_GRAPH_2D);
     const std::vector<std::pair<Callback, char>> items = {
-        {&ICGOps__i4CB, OBJ_CURVE},         {&ICGOps__i5CB, OBJ_SURFACE},
-        {&ICGOps__i6CB, OBJ_CONTOUR},       {&ICGOps__i7CB, OBJ_POINT_SET},
-        {&ICGOps__i8CB, OBJ_AXES},          {&ICGOps__i10CB, OBJ_GRID_LINES},
-        {&ICGOps__i11CB, OBJ_VECTOR_FIELD}, {&ICGOps__i12CB, OBJ_TITLE_TAG}};
+        {&ICGOps__i4CB, OBJ_CURVE},        {&ICGOps__i5CB, OBJ_SURFACE},
+        {&ICGOps__i6CB, OBJ_POINT_SET},    {&ICGOps__i7CB, OBJ_CONTOUR},
+        {&ICGOps__i8CB, OBJ_VECTOR_FIELD}, {&ICGOps__i10CB, OBJ_GRID_LINES},
+        {&ICGOps__i11CB, OBJ_AXES},        {&ICGOps__i12CB, OBJ_TITLE_TAG}};
     for (size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(i);
         UnselectAll();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/pipe_protocol.h"
+#include "support/command_output.h"
 #include "support/temp_folder.h"
 
 namespace qv {
@@ -30,12 +31,15 @@ struct HostRun {
     std::string output;
 };
 
-// Runs the host with `arguments` after "--program <the program>".
+// The shell command that runs the host with `arguments` after "--program <the program>".
+std::string hostCommand(const std::string& arguments) {
+    return "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM + "' " + arguments;
+}
+
+// Runs the host with `arguments`, collecting what it prints.
 HostRun runHost(const std::string& arguments) {
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM +
-                                "' " + arguments + " 2>&1";
     HostRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((hostCommand(arguments) + " 2>&1").c_str(), "r");
     if (pipe == nullptr) {
         return run;
     }
@@ -48,50 +52,33 @@ HostRun runHost(const std::string& arguments) {
     return run;
 }
 
+// The number a command prints first; -1 when it prints nothing.
+double firstNumber(const std::string& command) {
+    const std::string line = test::CommandFirstLine(command);
+    return line.empty() ? -1 : std::atof(line.c_str());
+}
+
 // The mean brightness of a picture, 0 (black) to 1 (white); -1 when it cannot be read.
 double meanBrightness(const std::string& path) {
-    const std::string command =
-        "convert '" + path + "' -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char buffer[64] = {};
-    const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
-    pclose(pipe);
-    return read ? std::atof(buffer) : -1;
+    return firstNumber("convert '" + path +
+                       "' -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
 }
 
 // How many pixels of row `y` of a picture have the colour `hex` ("#RRGGBB").
 int pixelsInRow(const std::string& path, int y, const std::string& hex) {
-    const std::string command = "convert '" + path + "' -crop 10000x1+0+" + std::to_string(y) +
-                                " +repage txt:- 2>/dev/null | grep -c '" + hex + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char buffer[64] = {};
-    const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
-    pclose(pipe);
-    return read ? std::atoi(buffer) : -1;
+    return static_cast<int>(firstNumber("convert '" + path + "' -crop 10000x1+0+" +
+                                        std::to_string(y) +
+                                        " +repage txt:- 2>/dev/null | grep -c '" + hex + "'"));
 }
 
 // How many pixels of a region ("WxH+X+Y") differ between two pictures; -1 when unknown.
 int differentPixels(const std::string& a, const std::string& b, const std::string& region) {
     const std::string cropA = SHOTS + "/compared-a.png";
     const std::string cropB = SHOTS + "/compared-b.png";
-    const std::string command = "convert '" + a + "' -crop " + region + " +repage '" + cropA +
-                                "' && convert '" + b + "' -crop " + region + " +repage '" + cropB +
-                                "' && compare -metric AE '" + cropA + "' '" + cropB +
-                                "' null: 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char buffer[64] = {};
-    const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
-    pclose(pipe);
-    return read ? std::atoi(buffer) : -1;
+    return static_cast<int>(firstNumber("convert '" + a + "' -crop " + region + " +repage '" +
+                                        cropA + "' && convert '" + b + "' -crop " + region +
+                                        " +repage '" + cropB + "' && compare -metric AE '" + cropA +
+                                        "' '" + cropB + "' null: 2>&1"));
 }
 
 // The expression code of the demo notebook's comment, as a page would carry it.
@@ -152,9 +139,9 @@ TEST(PluginHost, NotebookViewsCarryTheHeaderBarUnlessTheTagSaysNo) {
     }
 }
 
-// The authoring program stand-in on PATH, logging to a file of the folder; the environment
-// that puts it there, for a shell command.
-std::string MakerOnPath(const test::TempFolder& folder) {
+// Runs the host with `arguments` and the authoring program stand-in first on PATH, logging
+// to a file of the folder; answers the host's exit status, -1 when it did not exit.
+int runHostWithMaker(const test::TempFolder& folder, const std::string& arguments) {
     const std::string stub = folder.path() + "/zoveviz";
     {
         const test::FileText script =
@@ -162,7 +149,11 @@ std::string MakerOnPath(const test::TempFolder& folder) {
         std::ofstream(stub) << script.text;
     }
     EXPECT_EQ(chmod(stub.c_str(), 0755), 0);
-    return "PATH='" + folder.path() + "':\"$PATH\" ZOVEVIZ_LOG='" + folder.path() + "/log' ";
+    const std::string command = "PATH='" + folder.path() + "':\"$PATH\" ZOVEVIZ_LOG='" +
+                                folder.path() + "/log' " + hostCommand(arguments) +
+                                " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A right click on the empty part of the view opens its context menu; its mnemonic "o"
@@ -171,16 +162,12 @@ std::string MakerOnPath(const test::TempFolder& folder) {
 // stays up either way.
 TEST(PluginHost, OpenInTheAuthoringProgramFromTheContextMenu) {
     const test::TempFolder folder("qv-plughost-maker");
-    const std::string command =
-        MakerOnPath(folder) + "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM +
-        "' --notebook '" + DEMO +
-        "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 300 350 sleep 0.3 click 3"
-        " sleep 1 key o; for t in 1 2 3 4 5 6 7 8 9 10 11 12; do"
-        " test -s \"$ZOVEVIZ_LOG\" && exit 0; sleep 0.5; done'"
-        " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(runHostWithMaker(folder,
+                               "--notebook '" + DEMO +
+                                   "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 300 350"
+                                   " sleep 0.3 click 3 sleep 1 key o; for t in $(seq 12); do"
+                                   " test -s \"$ZOVEVIZ_LOG\" && exit 0; sleep 0.5; done'"),
+              0);
     EXPECT_EQ(test::readWholeFile(folder.path() + "/log").text, DEMO + "\n");
 }
 
@@ -192,23 +179,18 @@ TEST(PluginHost, OpenInTheAuthoringProgramFromTheFilePage) {
     // The FILE button near x 313 of the bar; on the page the picture at (78, 86), OK at
     // (344, 247).
     const std::string page = "$(xdotool search --onlyvisible --name \"^File$\" | head -1)";
-    const std::string command =
-        MakerOnPath(folder) + "ASAN_OPTIONS=detect_leaks=0 '" + HOST + "' --program '" + PROGRAM +
-        "' --settle-ms 700 --notebook '" + DEMO +
-        "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 313 5 click 1'"
-        " --then 'import -window " +
-        page + " " + SHOTS +
-        "/plughost-file-page.png'"
-        " --then 'xdotool mousemove --window " +
-        page +
-        " 78 86 click 1'"
-        " --then 'xdotool mousemove --window " +
-        page +
-        " 344 247 click 1'"
-        " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(runHostWithMaker(folder, "--settle-ms 700 --notebook '" + DEMO +
+                                           "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0"
+                                           " 313 5 click 1'"
+                                           " --then 'import -window " +
+                                           page + " " + SHOTS +
+                                           "/plughost-file-page.png'"
+                                           " --then 'xdotool mousemove --window " +
+                                           page +
+                                           " 78 86 click 1'"
+                                           " --then 'xdotool mousemove --window " +
+                                           page + " 344 247 click 1'"),
+              0);
     EXPECT_EQ(test::readWholeFile(folder.path() + "/log").text, DEMO + "\n");
 }
 

@@ -16,15 +16,12 @@
 // program must be able to take the clicks. Exit status: the program's, or 3 when it did not
 // end within the time limit (it is then killed), 4 on a usage or setup error.
 
-#include <array>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,69 +33,25 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "host_protocol.h"
+
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using qv::host::Attribute;
+using qv::host::attributes;
+using qv::host::Bytes;
+using qv::host::makeHostWindow;
+using qv::host::message;
+using qv::host::startProgram;
+using qv::host::text;
+using qv::host::WINDOW_HEIGHT;
+using qv::host::WINDOW_WIDTH;
+using qv::host::windowInfo;
+using qv::host::writeAll;
 
-constexpr int WINDOW_WIDTH = 600;
-constexpr int WINDOW_HEIGHT = 400;
 constexpr int EXIT_TIMEOUT = 3;
 constexpr int EXIT_SETUP = 4;
 constexpr int EXIT_WAIT_SECONDS = 20;
-
-void put16(Bytes& out, int value) {
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void put32(Bytes& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFFU));
-    }
-}
-
-Bytes message(char code, int id, const Bytes& payload) {
-    Bytes out;
-    put16(out, code);
-    put16(out, id);
-    put32(out, static_cast<uint32_t>(payload.size()));
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-struct Attribute {
-    std::string name;
-    std::string value;
-};
-
-Bytes attributes(const std::vector<Attribute>& list) {
-    Bytes out;
-    put16(out, static_cast<int>(list.size()));
-    for (const Attribute& attribute : list) {
-        for (const std::string* text : {&attribute.name, &attribute.value}) {
-            put16(out, static_cast<int>(text->size() + 1));
-            out.insert(out.end(), text->begin(), text->end());
-            out.push_back(0);
-        }
-    }
-    return out;
-}
-
-Bytes windowInfo(uint32_t window, int width, int height) {
-    Bytes out;
-    put32(out, window);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(height));
-    return out;
-}
-
-Bytes text(const std::string& path) {
-    Bytes out(path.begin(), path.end());
-    out.push_back(0);
-    return out;
-}
 
 void printHex(char letter, const Bytes& bytes) {
     std::printf("%c", letter);
@@ -163,41 +116,6 @@ bool parse(int argc, char** argv, Options& options) {
     return !options.program.empty();
 }
 
-bool writeAll(int fd, const Bytes& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Starts the program with the read end as its pipe; the write end is close-on-exec, so the
-// program sees end of pipe once this host closes it.
-pid_t startProgram(const std::string& program, int& writeEnd) {
-    std::array<int, 2> ends{-1, -1};
-    if (pipe(ends.data()) != 0) {
-        return -1;
-    }
-    (void)fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string fd = std::to_string(ends[0]);
-        execl(program.c_str(), program.c_str(), "-plugin", "-pipe", fd.c_str(), "-nosplash",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ends[0]);
-    writeEnd = ends[1];
-    return child;
-}
-
 // The program's exit status, or EXIT_TIMEOUT after killing it.
 int awaitExit(pid_t child) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(EXIT_WAIT_SECONDS);
@@ -236,35 +154,12 @@ int runRaw(const Options& options) {
     return awaitExit(child);
 }
 
-// Side by side, two a row, so that no window covers another in a screenshot.
-Window makeHostWindow(Display* display, int index) {
-    const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(
-        display, RootWindow(display, screen), 20 + (index % 2) * (WINDOW_WIDTH + 20),
-        20 + (index / 2) * (WINDOW_HEIGHT + 20), WINDOW_WIDTH, WINDOW_HEIGHT, 0,
-        BlackPixel(display, screen), WhitePixel(display, screen));
-    XSelectInput(display, window, ExposureMask | StructureNotifyMask);
-    XStoreName(display, window, "plughost");
-    XMapWindow(display, window);
-    XSync(display, False);
-    return window;
-}
-
 // Whether a window of the program's came into `host` within the time limit.
 bool awaitChild(Display* display, Window host) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(EXIT_WAIT_SECONDS);
     while (std::chrono::steady_clock::now() < limit) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display, host, &root, &parent, &children, &count) != 0) {
-            if (children != nullptr) {
-                XFree(children);
-            }
-            if (count > 0) {
-                return true;
-            }
+        if (qv::host::hasChild(display, host)) {
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

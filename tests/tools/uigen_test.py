@@ -31,6 +31,12 @@ REST = ("table images 0\n"
 TEXTS = "HelloString = Hello\nByeString = Bye\nHelloLabel = Hi\nHelloOK = OK\n"
 
 
+def uil_object(uil, name):
+    """The text of one object of a UIL module."""
+    start = uil.index("object %s :" % name)
+    return uil[start:uil.index("\n};\n", start)]
+
+
 class Generator(unittest.TestCase):
     def run_generator(self, strings=STRINGS, items=ITEMS, rest=REST, texts=TEXTS, files=None):
         folder = tempfile.mkdtemp(prefix="uigen-test-")
@@ -129,6 +135,44 @@ class Generator(unittest.TestCase):
         self.assertNotIn("XmPulldownMenu FileMenu_pd;", uil)
         self.assertIn("object FileMenu_pd : XmPulldownMenu {", uil)
         self.assertIn("XmPulldownMenu MoreMenu_pd;", uil)
+
+    def test_makes_an_inert_item_insensitive_and_names_it_for_the_program(self):
+        rest = (self.MENUS % ("FileMenu_pd", "FileMenu_pd")).replace(
+            "menuitem MoreItem parent=MoreMenu_pd", "menuitem MoreItem parent=MoreMenu_pd inert")
+        result, out = self.run_generator(rest=rest, texts=self.MENU_TEXTS)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(out, "en.uil"), encoding="utf-8") as f:
+            uil = f.read()
+        self.assertIn("XmNsensitive = false;", uil_object(uil, "MoreItem"))
+        # Its callback is registered: the item is wired, only disabled.
+        with open(os.path.join(out, "uid_callbacks.cpp"), encoding="utf-8") as f:
+            self.assertIn('"MoreItemCB"', f.read())
+        with open(os.path.join(out, "res_tables.cpp"), encoding="utf-8") as f:
+            tables = f.read()
+        with open(os.path.join(out, "rids.h"), encoding="utf-8") as f:
+            rid = re.search(r"rid_MoreItem = (0x[0-9A-F]+);", f.read()).group(1)
+        inert = tables[tables.index("bool xMenuItemInert"):]
+        self.assertIn("case %s:" % rid, inert[:inert.index("}\n")])
+
+    def test_an_item_without_the_mark_is_not_inert(self):
+        result, out = self.run_generator(rest=self.MENUS % ("FileMenu_pd", "FileMenu_pd"),
+                                         texts=self.MENU_TEXTS)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(out, "en.uil"), encoding="utf-8") as f:
+            self.assertNotIn("XmNsensitive", uil_object(f.read(), "MoreItem"))
+        with open(os.path.join(out, "res_tables.cpp"), encoding="utf-8") as f:
+            tables = f.read()
+        self.assertNotIn("case 0x", tables[tables.index("bool xMenuItemInert"):])
+
+    def test_refuses_an_inert_mark_outside_a_ready_menu_item(self):
+        for rest in ((self.MENUS % ("FileMenu_pd", "FileMenu_pd")).replace(
+                         "MoreItem parent=MoreMenu_pd", "MoreItem parent=MoreMenu_pd inert pending"),
+                     (self.MENUS % ("FileMenu_pd", "FileMenu_pd")).replace(
+                         "cascade MoreMenu parent=FileMenu_pd",
+                         "cascade MoreMenu parent=FileMenu_pd inert")):
+            with self.subTest(rest=rest):
+                self.assert_refused("only a menu item that is not pending can be inert",
+                                    rest=rest, texts=self.MENU_TEXTS)
 
     def test_refuses_a_bar_cascades_pulldown_named_otherwise(self):
         self.assert_refused("must be named FileMenu_pd",

@@ -40,6 +40,7 @@
 #include "support/manifest_info.h"
 #include "support/x_display.h"
 #include "x11/context_help.h"
+#include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/resources.h"
 
@@ -327,6 +328,13 @@ TEST(ImageResources, AMonochromeImageIsKeptPerColourPair) {
     const ResExtra saved = record->extra;
     record->extra.image = &info;
     Display* display = XtDisplay(app.top);
+    // Pixmaps are made on the ports' display; an earlier test of this program may have left
+    // its own connection there.
+    struct PortsDisplay {
+        Display* saved = xgGraph.xoDisplay;
+        ~PortsDisplay() { xgGraph.xoDisplay = saved; }
+    } portsDisplay;
+    xgGraph.xoDisplay = display;
     const Window root = DefaultRootWindow(display);
     const int depth = DefaultDepth(display, DefaultScreen(display));
     const MonoImage* first = xGetMonoImagePixmap(rid, 0xFF0000, 0x0000FF, root, depth);
@@ -504,6 +512,43 @@ TEST(WindowMenus, PulldownsComeLaterWithWhatWaitedForThem) {
     first.reset();
     XtDestroyWidget(formA);
     XtDestroyWidget(formB);
+}
+
+// Items without an action are made insensitive and stay so whatever the program asks, before
+// their pulldowns are made and after; other items follow what it asks.
+TEST(WindowMenus, ItemsWithoutAnActionStayInsensitive) {
+    Application& app = application();
+    Widget form = XmCreateForm(app.top, const_cast<char*>("formI"), nullptr, 0);
+    std::unique_ptr<WindowMenus> menus = xCreateWindowMenus(form);
+    ASSERT_NE(menus, nullptr);
+    xSetFrontWindowMenus(menus.get());
+    const auto widgetIn = [&](int32_t rid) {
+        return static_cast<Widget>(menus->table[static_cast<size_t>(extractIndex(rid))].internal);
+    };
+    const std::array<int32_t, 5> inert = {rid_FilePrintPrefs, rid_SecurityUnlockNotebook,
+                                          rid_CopyExtrasSaveAsPDF, rid_WindowsWinList,
+                                          rid_NotebookShowSteps};
+    // Asked before the pulldowns exist, and again after.
+    for (const int32_t rid : inert) {
+        EXPECT_EQ(xEnableMenuItem(rid, true), 1);
+    }
+    EXPECT_EQ(xEnableMenuItem(rid_FileRevert, false), 1);
+    xMakeWindowPulldowns(*menus);
+    for (const int32_t rid : inert) {
+        ASSERT_NE(widgetIn(rid), nullptr);
+        EXPECT_FALSE(XtIsSensitive(widgetIn(rid))) << rid;
+        EXPECT_EQ(xEnableMenuItem(rid, true), 1);
+        EXPECT_FALSE(XtIsSensitive(widgetIn(rid))) << rid;
+    }
+    EXPECT_FALSE(XtIsSensitive(widgetIn(rid_FileRevert)));
+    EXPECT_EQ(xEnableMenuItem(rid_FileRevert, true), 1);
+    EXPECT_TRUE(XtIsSensitive(widgetIn(rid_FileRevert)));
+    // The check of an inert item still shows the setting it mirrors.
+    EXPECT_EQ(xCheckMenuItem(rid_NotebookShowSteps, true), 1);
+    EXPECT_TRUE(XmToggleButtonGetState(widgetIn(rid_NotebookShowSteps)));
+    xSetFrontWindowMenus(nullptr);
+    menus.reset();
+    XtDestroyWidget(form);
 }
 
 // A window closed before its pulldowns were made is not waited for: making the waiting
