@@ -32,6 +32,7 @@
 namespace qv {
 
 bool _graphDrawing = false;
+bool _graphExporting = false;
 
 namespace {
 
