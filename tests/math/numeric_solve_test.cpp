@@ -174,9 +174,9 @@ TEST_F(NumSolve, TheCompanionGraphFollowsTheAnswer) {
     };
     const MathObj xRange = GetSubObj(graph, GraphSettingsIndex(graph) + GRAPH_X_RANGE);
     EXPECT_EQ(test::WriteExpr(xRange), "0...3");
-    EXPECT_EQ(test::WriteExpr(point(left)), "(x,x^2)");
+    EXPECT_EQ(test::WriteExpr(point(left)), "x,x^2");
     EXPECT_EQ(test::WriteExpr(GetSubObj(left, 2)), "x=left...right");
-    EXPECT_EQ(test::WriteExpr(point(right)), "(x,2)");
+    EXPECT_EQ(test::WriteExpr(point(right)), "x,2");
     EXPECT_EQ(test::WriteExpr(GetSubObj(right, 2)), "x=left...right");
     EXPECT_NEAR(component(marker, 0), SQRT2, 1e-12);
     EXPECT_NEAR(component(marker, 1), 2, 1e-12);
@@ -186,7 +186,7 @@ TEST_F(NumSolve, TheCompanionGraphFollowsTheAnswer) {
     EXPECT_GE(IdleUntilQuiet(), 1);
     const double root3 = std::sqrt(3.0);
     EXPECT_NEAR(Root(c), root3, root3 * 1e-12);
-    EXPECT_EQ(test::WriteExpr(point(right)), "(x,3)");
+    EXPECT_EQ(test::WriteExpr(point(right)), "x,3");
     EXPECT_NEAR(component(marker, 0), root3, root3 * 1e-12);
     EXPECT_NEAR(component(marker, 1), 3, 1e-12);
 }
