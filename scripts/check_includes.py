@@ -80,6 +80,8 @@ ALLOWED = [
      "which is built from the engine's objects and so sits above it"),
     ("math/conclusions.cpp", "graph/recompute.h",
      "a changed conclusion recomputes the graphs drawn from it"),
+    ("math/numeric_solve.cpp", "graph/num_solve_graph.h",
+     "solving an equation again redraws its companion graph for the new answer"),
     ("notebook/undo.cpp", "graph/animation.h", "undo first stops a running animation"),
     ("notebook/notebook.cpp", "graph/graph_image.h|graph/recompute.h",
      "a notebook's idle work draws its queued graphs, and Refresh computes every graph again"),

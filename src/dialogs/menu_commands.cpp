@@ -1,13 +1,16 @@
 // The menu items that send a command code to the dispatcher, one callback each.
 
 #include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
 
 #include "app/trampoline.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "graph/fft_command.h"
 #include "graph/generate_table.h"
+#include "graph/graph_export.h"
 #include "graph/graph_image.h"
+#include "graph/graph_root.h"
 #include "graph/ode_command.h"
 #include "graph/table_list_command.h"
 #include "math/conclusions.h"
@@ -331,8 +334,32 @@ QV_MENU_ACTION(TabularFuncGenTable, GenerateTable())
 QV_MENU_ACTION(TabularFuncODE, ODETableCommand())
 QV_MENU_ACTION(GraphPrefsReDraw, RedrawAllGraphs())
 QV_MENU_ACTION(WkStmtsStopWkStmt, ToggleWorkingStatements(false))
+QV_MENU_ACTION(MacSolveGraphRoot, FindGraphRoot())
+QV_MENU_ACTION(ExportEPSA, ExportGraph('A'))
+QV_MENU_ACTION(ExportVRML, ExportVRML())
 #undef QV_MENU_ACTION
 #undef QV_MENU_KEYS
+
+// The plain EPS item gives the fine variant when Control and Alt are held as it is chosen.
+void ExportEPSCB(Widget /*w*/, XtPointer /*client*/, XtPointer call) {
+    const auto* data = static_cast<const XmAnyCallbackStruct*>(call);
+    unsigned int state = 0;
+    if (data != nullptr && data->event != nullptr) {
+        const XEvent& event = *data->event;
+        if (event.type == ButtonPress || event.type == ButtonRelease) {
+            state = event.xbutton.state;
+        } else if (event.type == KeyPress || event.type == KeyRelease) {
+            state = event.xkey.state;
+        }
+    }
+    const bool fine =
+        EPSExportKind('E', (state & ControlMask) != 0, (state & Mod1Mask) != 0) == 'A';
+    if (fine) {
+        xTrampoline([] { DoEngineCommand([] { ExportGraph('A'); }); });
+    } else {
+        xTrampoline([] { DoEngineCommand([] { ExportGraph('E'); }); });
+    }
+}
 // NOLINTEND(readability-identifier-naming)
 
 } // namespace qv

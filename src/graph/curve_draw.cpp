@@ -13,6 +13,7 @@
 #include "display/draw.h"
 #include "framework/graph_port.h"
 #include "graph/curve_trace.h"
+#include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
@@ -258,8 +259,27 @@ bool SetUpSamples(ObjHandle* buffer, MathObj point, MathObj equation, const Curv
     return constant;
 }
 
+// Every sample of the buffer has its value: the curve was computed (on screen) already.
+bool AllSamplesComputed(const ObjHandle* buffer) {
+    const int32_t n = CurveSampleCount(buffer);
+    if (CurveSamplesState(buffer) == SAMPLES_NOT_SET_UP || n == 0) {
+        return false;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if ((GetCurveSample(buffer, i).point.flags & POINT_COMPUTED) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Prepare(ObjHandle* buffer, MathObj point, MathObj equation, PlotSampler& sampler,
              const CurveRange& r) {
+    // An export draws the samples the screen computed: refining them for the export's finer
+    // pixels would compute points again for a picture of what the screen shows.
+    if (_graphExporting && AllSamplesComputed(buffer)) {
+        return;
+    }
     const int32_t f = ResolutionFactor(point);
     const bool constant = SetUpSamples(buffer, point, equation, r, f);
     AdaptSamples(buffer, sampler, r, f, constant);

@@ -12,6 +12,8 @@
 namespace qv {
 
 void DrawDataSurface2D(MathObj surface);
+// Computes the surface's grid points and colours that are not computed yet, drawing nothing.
+void ComputeDataSurface(MathObj surface);
 // One quadrilateral of a data surface, corners (i, j), (i, j-1), (i-1, j-1), (i-1, j).
 void DrawDataCell(const std::array<PlotPoint, 4>& corners, bool mesh, int32_t optical);
 void DrawField(MathObj field);

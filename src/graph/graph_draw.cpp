@@ -33,6 +33,7 @@
 namespace qv {
 
 bool _graphDrawing = false;
+bool _graphExporting = false;
 
 namespace {
 

@@ -14,6 +14,9 @@ class oGraphPort;
 
 // True while a graph's contents are being computed: recomputing is ignored meanwhile.
 extern bool _graphDrawing;
+// True while a graph is drawn for export: curves then draw the samples already computed
+// instead of refining them for the export's resolution.
+extern bool _graphExporting;
 
 // Computes and draws the graph inside its frame (geometry set by SetGraphGeometry); never
 // throws: an error is drawn into the frame.

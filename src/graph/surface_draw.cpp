@@ -72,7 +72,11 @@ void DrawDataCell(const std::array<PlotPoint, 4>& corners, bool mesh, int32_t op
                            mesh ? std::max(_dispMetrics[M_MARK_PEN], 1) : 0, shape);
 }
 
-void DrawDataSurface2D(MathObj surface) {
+namespace {
+
+// Computes the grid's points where they are not computed yet, drawing each cell as its last
+// corner is reached when `draw` is set.
+void WalkDataSurface(MathObj surface, bool draw) {
     const ElemOptions* options = ElemOptionsOf(surface);
     if (options == nullptr || SubObjCount(surface) < 5) {
         return;
@@ -117,7 +121,7 @@ void DrawDataSurface2D(MathObj surface) {
             const std::array<double, 2> at{u, v};
             sampler.evaluate(at, p);
             SetGridPoint(grid, cell, p);
-            if (i > 0 && j > 0) {
+            if (draw && i > 0 && j > 0) {
                 DrawDataCell({p, GetGridPoint(grid, cell - 1),
                               GetGridPoint(grid, cell - columns - 1),
                               GetGridPoint(grid, cell - columns)},
@@ -126,7 +130,17 @@ void DrawDataSurface2D(MathObj surface) {
         }
         xCheckAbort();
     }
+}
+
+} // namespace
+
+void DrawDataSurface2D(MathObj surface) {
+    WalkDataSurface(surface, true);
     _curPort->setColors(nullptr, nullptr);
+}
+
+void ComputeDataSurface(MathObj surface) {
+    WalkDataSurface(surface, false);
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/invalidate.h"
+#include "graph/num_solve_graph.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -161,8 +162,26 @@ void ReNumSolve(MathObj conclusion, const StepNode& step) {
             b = a + 1;
             WriteRangeEnds(range, a, b);
         }
+        // The companion graph is optional: a part that is missing or of another kind only
+        // leaves the graph as it is.
+        NumSolveGraph companion;
+        bool withGraph = false;
+        try {
+            const ErrorFrame frame;
+            withGraph = ReadNumSolveGraph(GetListItem(conclusion, NUM_SOLVE_GRAPH),
+                                          GetListItem(conclusion, NUM_SOLVE_LEFT),
+                                          GetListItem(conclusion, NUM_SOLVE_RIGHT),
+                                          GetListItem(conclusion, NUM_SOLVE_SOLUTION), companion);
+        } catch (const QvError&) {
+            xClearFatalErrorFlag();
+            withGraph = false;
+        }
         MathObj root = NewtonSolve(x.get(), equation, a, b);
         SetSubObj(conclusion, 0, BuildNode(NewEqualObj, OwnCopy(x.get()), OwnNew(root)));
+        if (withGraph) {
+            UpdateNumSolveGraph(companion, x.get(), range, equation, root);
+            SetTheoryImmature(TheoryOf(conclusion));
+        }
         RedrawObj(conclusion);
         if (made == nullptr) {
             RedrawObj(rangeRow);

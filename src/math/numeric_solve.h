@@ -24,6 +24,11 @@ constexpr int32_t NUM_SOLVE_DEFAULT_HIGH = 3;
 // The places of a numerically solved conclusion's contingencies.
 constexpr int32_t NUM_SOLVE_EQUATION_ROW = 0;
 constexpr int32_t NUM_SOLVE_RANGE_ROW = 1;
+// The companion graph: the graph, the curves of the two sides and the solution's point set.
+constexpr int32_t NUM_SOLVE_GRAPH = 2;
+constexpr int32_t NUM_SOLVE_LEFT = 3;
+constexpr int32_t NUM_SOLVE_RIGHT = 4;
+constexpr int32_t NUM_SOLVE_SOLUTION = 5;
 
 // Scans since the last NewtonSolve began.
 extern int32_t _numSolveScans;

@@ -9,9 +9,14 @@
 
 #include "display/command_codes.h"
 #include "display/dispatch.h"
+#include "graph/graph_objects.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/manip_fixture.h"
+#include "math/symbol_naming.h"
+#include "math/theory.h"
 #include "numeric/evaluate.h"
+#include "support/expr_text.h"
 
 namespace qv {
 namespace {
@@ -129,6 +134,82 @@ TEST_F(NumSolve, FollowsItsEquationAndItsRange) {
     Edit(range, "x=-3...0");
     EXPECT_GE(IdleUntilQuiet(), 1);
     EXPECT_NEAR(Root(conclusion), -std::sqrt(3.0), 1e-12);
+}
+
+// A conclusion with its companion graph: both sides drawn over the range, the answer marked.
+TEST_F(NumSolve, TheCompanionGraphFollowsTheAnswer) {
+    for (int32_t code = 64; code <= 67; ++code) {
+        DeclareSpecialSymbol(root(), code);
+    }
+    MathObj equation = AddStatement("x^2=2");
+    MathObj range = AddStatement("x=0...3");
+    MathObj graph = NewGraphObj(test::ReadExpr("-5...5"), test::ReadExpr("-5...5"));
+    GraphFieldsOf(graph)->frame = oZone{0, 0, 352, 160, 0, 0};
+    AppendRow(graph, root());
+    MathObj left = NewLineElem(test::ReadExpr("(x,0)"), test::ReadExpr("x=left...right"), 5);
+    MathObj right = NewLineElem(test::ReadExpr("(x,0)"), test::ReadExpr("x=left...right"), 5);
+    MathObj marker =
+        NewPointSetObj(test::ReadExpr("(0,0)"), NewPlaceholderObj(), test::ReadExpr("4"), 5);
+    for (MathObj elem : {left, right, marker}) {
+        AppendRow(elem, graph);
+    }
+    RebuildKnowledge(root());
+    MathObj c = AddStatement("x=0");
+    txconc(c, nullptr);
+    for (MathObj row : {equation, range, graph, left, right, marker}) {
+        (void)ContingIndex(c, row);
+    }
+    (void)RememberPath(c, GetSubObj(Expr(c), 0), SEL_WHOLE);
+    LogStep(STEP_NUM_SOLVE, c);
+    StatementFields(c).flags |= STATEMENT_OUT_OF_DATE;
+    QueueReCompute(c);
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    ASSERT_EQ(StatementFields(c).error, 0);
+    ASSERT_NEAR(Root(c), SQRT2, 1e-12);
+    const auto point = [](MathObj elem) {
+        return GetSubObj(elem, 1);
+    };
+    const auto component = [&](MathObj elem, int32_t k) {
+        return CalcReal(GetSubObj(point(elem), k));
+    };
+    const MathObj xRange = GetSubObj(graph, GraphSettingsIndex(graph) + GRAPH_X_RANGE);
+    EXPECT_EQ(test::WriteExpr(xRange), "0...3");
+    EXPECT_EQ(test::WriteExpr(point(left)), "x,x^2");
+    EXPECT_EQ(test::WriteExpr(GetSubObj(left, 2)), "x=left...right");
+    EXPECT_EQ(test::WriteExpr(point(right)), "x,2");
+    EXPECT_EQ(test::WriteExpr(GetSubObj(right, 2)), "x=left...right");
+    EXPECT_NEAR(component(marker, 0), SQRT2, 1e-12);
+    EXPECT_NEAR(component(marker, 1), 2, 1e-12);
+    EXPECT_TRUE(IsPlaceholderObj(GetSubObj(marker, 2)));
+
+    Edit(equation, "x^2=3");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    const double root3 = std::sqrt(3.0);
+    EXPECT_NEAR(Root(c), root3, root3 * 1e-12);
+    EXPECT_EQ(test::WriteExpr(point(right)), "x,3");
+    EXPECT_NEAR(component(marker, 0), root3, root3 * 1e-12);
+    EXPECT_NEAR(component(marker, 1), 3, 1e-12);
+}
+
+// Without a graph among its contingencies, or with other rows there, the conclusion is still
+// solved.
+TEST_F(NumSolve, AMissingOrWrongCompanionGraphOnlyLeavesTheGraphOut) {
+    MathObj equation = AddStatement("x^2=2");
+    MathObj range = AddStatement("x=0...3");
+    MathObj other = AddStatement("x=7");
+    MathObj c = AddStatement("x=0");
+    txconc(c, nullptr);
+    for (MathObj row : {equation, range, other, other, other, other}) {
+        (void)ContingIndex(c, row);
+    }
+    (void)RememberPath(c, GetSubObj(Expr(c), 0), SEL_WHOLE);
+    LogStep(STEP_NUM_SOLVE, c);
+    StatementFields(c).flags |= STATEMENT_OUT_OF_DATE;
+    QueueReCompute(c);
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(c).error, 0);
+    EXPECT_NEAR(Root(c), SQRT2, 1e-12);
+    EXPECT_EQ(Text(other), "x=7");
 }
 
 TEST_F(NumSolve, AMissingRangeRowIsStoredAsAnError) {
