@@ -8,6 +8,7 @@
 #include "display/file_view.h"
 #include "framework/colour.h"
 #include "framework/string_resources.h"
+#include "math/feature_not_available.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -185,6 +186,10 @@ void HeaderBarAction(int32_t index) {
             break;
         }
         (void)RunQVPInputMathDialog(nullptr);
+        break;
+    case 1:
+        // The help page is not drawn yet: a press says so instead of passing unanswered.
+        FeatureNotAvailable();
         break;
     case 2:
         (void)RunQVPFileDialog(nullptr);
