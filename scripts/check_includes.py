@@ -56,6 +56,12 @@ ALLOWED = [
      "typed multibyte text is revealed in the edited comment"),
     ("notebook/notebook_events.cpp", "display/comment_commands.h",
      "text from the input method goes into the edited comment or a new one"),
+    (["notebook/modules.cpp", "notebook/settings_apply.cpp", "notebook/prefs_menus.cpp"],
+     "display/palette_window.h",
+     "start-up builds the palettes, applying the settings refreshes the palette window and the "
+     "menu update opens, re-makes or closes it"),
+    (["editor/edit_commands.cpp", "editor/mouse.cpp"], "display/palette_window.h",
+     "the palette's style cell follows the selection after each command and mouse selection"),
     ("notebook/modules.cpp", "display/comment_edit.h",
      "start-up readies the comment edit context"),
     ("math/comment_rows.cpp", "display/comment_edit.h",

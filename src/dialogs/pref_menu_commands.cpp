@@ -5,6 +5,7 @@
 
 #include "app/trampoline.h"
 #include "display/dispatch.h"
+#include "display/palette_window.h"
 #include "notebook/font_commands.h"
 #include "notebook/prefs_commands.h"
 #include "notebook/prefs_menus.h"
@@ -71,6 +72,10 @@ QV_PREF_ITEM(ManipulateAutoCasing, DoCommand(AUTO_CASING_CODE))
 QV_PREF_ITEM(ManipPrefsAutoCasing, DoCommand(AUTO_CASING_CODE))
 QV_PREF_ITEM(NotebookNotebookFont, NotebookFontCommand())
 QV_PREF_ITEM(EditPrefsEnterKey, EnterKeyPrefsCommand())
+QV_PREF_ITEM(PalettesShowPalette, kSetPaletteSize(1))
+QV_PREF_ITEM(PalettesShowSmallPalette, kSetPaletteSize(2))
+QV_PREF_ITEM(PalettesShowPalette48, kSetPaletteSize(3))
+QV_PREF_ITEM(PalettesShowSmallPalette48, kSetPaletteSize(4))
 
 #undef QV_PRECISION_ITEM
 #undef QV_PREF_ITEM

@@ -13,6 +13,7 @@
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
+#include "display/palette_window.h"
 #include "display/right_click.h"
 #include "display/selection_hilite.h"
 #include "display/window_placement.h"
@@ -271,6 +272,8 @@ void FileView::activate() {
     if (!xPluginMode()) {
         EnableNotebookMenus(true, &BringToFront, this);
     }
+    // The variables palette shows this notebook's declarations.
+    RebuildPalettes();
 }
 
 void FileView::deactivate() {

@@ -9,6 +9,7 @@
 #include "display/draw.h"
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
+#include "display/palette_window.h"
 #include "framework/graph_port.h"
 #include "math/declarations.h"
 #include "math/store.h"
@@ -93,6 +94,8 @@ void DropUpward(MathObj obj) {
     for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
         if (ObjType(o) == OBJ_DECLARATION) {
             InvalNotebook(_curNotebook);
+            // A new or changed declaration changes the variables palette's keys.
+            RebuildPalettes();
         }
         if (HasRowPicture(o)) {
             PixHashForget(o);

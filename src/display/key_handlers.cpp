@@ -16,6 +16,7 @@
 #include "display/insert_structure.h"
 #include "display/invalidate.h"
 #include "display/key_classes.h"
+#include "display/palette_window.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
 #include "graph/table_edit.h"
@@ -691,8 +692,10 @@ void DeleteRows(const SelRec& entry) {
     }
     const int32_t at = IndexInParent(row);
     const int32_t end = RowGroupEnd(theory, at);
+    bool declarationGone = false;
     for (int32_t n = at; n < end && at < SubObjCount(theory); ++n) {
         MathObj gone = GetSubObj(theory, at);
+        declarationGone = declarationGone || ObjType(gone) == OBJ_DECLARATION;
         if (!_quietEdit && _undoEachStep) {
             UndoSavePropDel(gone);
         }
@@ -707,6 +710,10 @@ void DeleteRows(const SelRec& entry) {
         _curNotebook->invalViews();
     }
     InvalObj(theory);
+    if (declarationGone) {
+        // The variables palette loses the name's key.
+        RebuildPalettes();
+    }
     TrimDeadSelection();
     const int32_t first = FirstProp(theory);
     for (int32_t i = std::min(at, SubObjCount(theory)) - 1; i >= first; --i) {

@@ -7,6 +7,7 @@
 #include "app/process_services.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
+#include "display/palette_window.h"
 #include "editor/clipboard_copy.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
@@ -509,6 +510,9 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
     ShowEditComment();
     if (_styleConsumed) {
         eResetInsertion();
+    }
+    if (!_editBatch) {
+        kPaletteStyleChanged();
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "editor/mouse.h"
 
 #include "app/assert_log.h"
+#include "display/palette_window.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
 #include "editor/layout.h"
@@ -135,6 +136,8 @@ void eMouseUp() {
     }
     const eSelection* added = eAddSelectionRecord(&_dragSelection);
     eResetInsertion();
+    // The palette's style cell follows the selection.
+    kPaletteStyleChanged();
     if (added == &_removedSelection) {
         const eSelection removed = _removedSelection;
         eHiliteSelection(_dragSelection, true, true);

@@ -285,12 +285,19 @@ std::optional<PaletteHit> kPaletteHit(const PaletteGrid& grid, const PaletteMetr
     const int32_t row = p.y / m.h;
     const int32_t column = p.x / m.cellWidth();
     const int32_t code = grid.at(row, column).code;
-    const bool selected = row == grid.selectedRow && column == grid.selectedColumn;
-    if (code == 0 || high(code) == LABEL || (subPalette && selected)) {
+    if (code == 0 || high(code) == LABEL) {
         return std::nullopt;
     }
     const std::optional<CellBlock> block = kButtonOf(grid, row, column);
     if (!block) {
+        return std::nullopt;
+    }
+    // Any cell of the selected button is the selected cell: a release there sends nothing.
+    const bool selected = grid.selectedRow >= block->row &&
+                          grid.selectedRow < block->row + block->rows &&
+                          grid.selectedColumn >= block->column &&
+                          grid.selectedColumn < block->column + block->columns;
+    if (subPalette && selected) {
         return std::nullopt;
     }
     PaletteHit hit{code, row, column, {}};

@@ -2,6 +2,7 @@
 
 #include "display/comment_edit.h"
 #include "display/insert_structure.h"
+#include "display/palette_window.h"
 #include "editor/text_catalog.h"
 #include "math/manip_driver.h"
 #include "math/symbols.h"
@@ -13,7 +14,7 @@
 
 namespace qv {
 
-// TODO(notebook): properties, palettes and keys are started here as their modules arrive.
+// TODO(notebook): properties and keys are started here as their modules arrive.
 void InitNotebookModules() {
     // Built-in symbols are named in the interface file's language.
     LoadSymbolNames();
@@ -23,6 +24,7 @@ void InitNotebookModules() {
     InitPrintMetrics();
     SeedFromClock16();
     InitComments();
+    kInitPalettes();
     // The first command's changes are recorded only into a record that exists.
     UndoReset();
 }

@@ -4,12 +4,14 @@
 #include <cstddef>
 
 #include "display/file_view.h"
+#include "display/palette_window.h"
 #include "gen/rids.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "x11/app_context.h"
 #include "x11/key_codes.h"
 #include "x11/key_table.h"
+#include "x11/window_port.h"
 
 namespace qv {
 
@@ -78,6 +80,20 @@ void MirrorChecks(const NotebookSettings& s) {
     }
 }
 
+// The palette is made again when its kind changed, when it should show and does not, or when
+// it shows and should not; otherwise a notebook being opened moves out of its way.
+void ApplyPaletteChoice(int32_t kind) {
+    const bool exists = _palette.window != nullptr;
+    if ((!exists && kind > 0) || kind != _palette.kind || (exists && kind == 0)) {
+        _palette.pending = true;
+    }
+    if (_palette.pending) {
+        kApplyPaletteChange();
+    } else if (_openingNotebook && _palette.window != nullptr) {
+        xFrontWindowYield(_palette.rect);
+    }
+}
+
 } // namespace
 
 void UpdatePrefMenus() {
@@ -87,6 +103,7 @@ void UpdatePrefMenus() {
     const NotebookSettings& s = *_curSettings;
     if (_frontFileView != nullptr && !xPluginMode() && _curNotebook != nullptr) {
         MirrorChecks(s);
+        ApplyPaletteChoice(s.paletteKind);
     }
     _fortranish = s.fortranish != 0;
     _keyTable[RETURN_SLOT] = s.returnKeyCommand;

@@ -2,6 +2,7 @@
 
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
+#include "display/palette_window.h"
 #include "math/integration.h"
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
@@ -9,7 +10,6 @@
 #include "notebook/prefs_menus.h"
 
 namespace qv {
-// TODO(display): refresh the palette once the palette exists.
 void ApplyNotebookSettings() {
     if (_curNotebook == nullptr || _curSettings == nullptr) {
         return;
@@ -22,11 +22,13 @@ void ApplyNotebookSettings() {
     settings.measureFonts(/*checkScript=*/false);
     (void)SetNotebookFonts(&settings);
     InvalNotebook(_curNotebook);
+    kClosePalette();
     RevealSelection();
     // Graphs are drawn again in the new settings.
     _curNotebook->stopGraphs();
     SetNotebookChanged();
     UpdatePrefMenus();
+    kPaletteRefreshCells();
 }
 
 } // namespace qv

@@ -125,6 +125,10 @@ TEST(PaletteGrid, NoHitOnLabelsOutsideOrOnTheSelectedCell) {
     EXPECT_FALSE(kPaletteHit(main, m, {-1, 4}, false)) << "left of the grid";
     const PaletteGrid& sub = kBuiltInSubPalette(0x07);
     EXPECT_FALSE(kPaletteHit(sub, m, cellPoint(m, 3, 4), true)) << "the selected cell";
+    // The selected button's lower cells belong to it too.
+    EXPECT_FALSE(kPaletteHit(sub, m, cellPoint(m, 4, 4), true)) << "the selected button's middle";
+    EXPECT_FALSE(kPaletteHit(sub, m, cellPoint(m, 5, 4), true)) << "the selected button's bottom";
+    EXPECT_FALSE(kPaletteHit(kBuiltInSubPalette(0x0F), m, cellPoint(m, 1, 1), true));
     EXPECT_EQ(kPaletteHit(sub, m, cellPoint(m, 3, 5), true)->code, 0x6203);
 }
 

@@ -1,0 +1,419 @@
+// The palette window under the test display, pressed with xdotool: every main-grid button and
+// a button of every sub-palette sends its code, in both sizes; the palette takes room from
+// the front window and gives it back; keys typed into it reach the notebook; a square root
+// chosen from its sub-palette lands on the selection. Screenshots go to test-output/.
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "display/file_commands.h"
+#include "display/file_view.h"
+#include "display/palette_window.h"
+#include "display/symbol_chars.h"
+#include "editor/palette_grid.h"
+#include "framework/window.h"
+#include "math/declarations.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "support/app_display.h"
+#include "support/expr_text.h"
+#include "support/window_fixture.h"
+#include "x11/graphics.h"
+#include "x11/menus.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+using test::Screenshot;
+using test::Settle;
+using test::Shell;
+
+class CodeRecorder final : public PaletteCommandSink {
+public:
+    void send(CommandCode code) override { codes.push_back(code); }
+    std::vector<int32_t> codes;
+
+private:
+    ScopedSeam<PaletteCommandSink> installed{*this};
+};
+
+// Events are handled until `done` holds or about two seconds have passed.
+bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 40 && !done(); ++i) {
+        test::pumpEvents(50);
+    }
+    return done();
+}
+
+// A point of the palette pane on the screen.
+oPoint OnScreen(oPoint p) {
+    Widget area = _palette.window->port()->drawArea();
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(area), DefaultRootWindow(xgGraph.xoDisplay),
+                          p.x, p.y, &x, &y, &child);
+    return {x, y};
+}
+
+oPoint Centre(const oZone& z) {
+    return {(z.left + z.right) / 2, (z.top + z.bottom) / 2};
+}
+
+std::string At(oPoint p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+oZone FrontBounds() {
+    oZone z;
+    _frontWindow->getBounds(&z);
+    return z;
+}
+
+Widget MenuItem(const std::string& name) {
+    auto* menus = static_cast<WindowMenus*>(_frontWindow->menuBar);
+    Widget bar = static_cast<Widget>(menus->menuBar);
+    return XtNameToWidget(bar, ("*" + name).c_str());
+}
+
+bool Checked(const std::string& name) {
+    Widget item = MenuItem(name);
+    return item != nullptr && XmToggleButtonGetState(item) != 0;
+}
+
+oPoint WidgetCentre(Widget w) {
+    Dimension width = 0;
+    Dimension height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    Position x = 0;
+    Position y = 0;
+    XtTranslateCoords(w, static_cast<Position>(width / 2), static_cast<Position>(height / 2), &x,
+                      &y);
+    return {x, y};
+}
+
+// Opens Notebook > Palette and clicks the item, as the user does.
+void ChoosePaletteItem(const std::string& item) {
+    for (const std::string name : {"NotebookMenu", "PalettesMenu", item.c_str()}) {
+        Widget w = MenuItem(name);
+        ASSERT_NE(w, nullptr) << name;
+        Shell("xdotool mousemove " + At(WidgetCentre(w)) + " click 1");
+        Settle();
+    }
+}
+
+struct Button {
+    int32_t code = 0;
+    oZone zone;
+};
+
+// The buttons a press sends from, each once: every top-left cell but labels and
+// sub-palette cells; a digit pair by its left half.
+std::vector<Button> PressableButtons(const PaletteGrid& grid, oPoint origin, bool sub) {
+    const PaletteMetrics m = kPaletteMetrics(_palette.kind);
+    std::vector<Button> out;
+    for (int32_t r = 0; r < grid.rows; ++r) {
+        for (int32_t c = 0; c < grid.columns; ++c) {
+            const auto b = kButtonOf(grid, r, c);
+            const int32_t code = grid.at(r, c).code;
+            if (!b || b->row != r || b->column != c || (code >> 8) == 0x69 || (code >> 8) == 0x68) {
+                continue;
+            }
+            if (sub && r == grid.selectedRow && c == grid.selectedColumn) {
+                continue;
+            }
+            oZone z{origin.x + c * m.cellWidth(),
+                    origin.y + r * m.h,
+                    origin.x + (c + b->columns) * m.cellWidth(),
+                    origin.y + (r + b->rows) * m.h,
+                    0,
+                    0};
+            const auto hit = kPaletteHit(
+                grid, m, {Centre(z).x - origin.x, z.top - origin.y + 2 * m.gap + 1}, sub);
+            if (hit) {
+                // The centre of what the hit test answers for: a digit pair's left half.
+                out.push_back({hit->code, hit->box});
+                oZoneOffset(out.back().zone, origin.x, origin.y);
+            }
+        }
+    }
+    return out;
+}
+
+class PaletteX11 : public test::WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        ASSERT_NE(_frontFileView, nullptr);
+        ASSERT_NE(_frontWindow, nullptr);
+        // A new notebook shows the normal palette; each test starts without it.
+        ASSERT_EQ(_curSettings->paletteKind, 1);
+        EXPECT_NE(_palette.window, nullptr);
+        kSetPaletteSize(1);
+        Settle();
+        ASSERT_EQ(_palette.window, nullptr);
+    }
+    void TearDown() override {
+        if (_curSettings != nullptr && _curSettings->paletteKind != PALETTE_NONE) {
+            kSetPaletteSize(_curSettings->paletteKind);
+        }
+        Settle();
+        WindowFixture::TearDown();
+    }
+
+    void show(int32_t kind) {
+        kSetPaletteSize(kind);
+        Settle();
+        ASSERT_NE(_palette.window, nullptr);
+        ASSERT_EQ(_palette.kind, kind);
+    }
+
+    // Presses `from` and releases on `to` in another process, so that the palette tracks
+    // the pointer while this one handles the events; `picture` is taken while held.
+    static void PressAndRelease(oPoint from, oPoint to, const std::string& picture = "") {
+        std::string script = "xdotool mousemove " + At(from) + " mousedown 1 sleep 0.3 mousemove " +
+                             At({to.x - 1, to.y}) + " sleep 0.1 mousemove " + At(to) + " sleep 0.2";
+        if (!picture.empty()) {
+            script += "; import -display \"$DISPLAY\" -window root " + test::OutputPath(picture);
+        }
+        script += "; xdotool mouseup 1";
+        Shell("sh -c '" + script + "' >/dev/null 2>&1 &");
+    }
+
+    // Every main-grid button and one button of each sub-palette sends its own code.
+    void expectEveryButtonSends(const std::string& size) {
+        CodeRecorder recorder;
+        const std::vector<Button> buttons = PressableButtons(_palette.main, {0, 0}, false);
+        ASSERT_GT(buttons.size(), 60U);
+        for (const Button& button : buttons) {
+            recorder.codes.clear();
+            Shell("xdotool mousemove " + At(OnScreen(Centre(button.zone))) + " click 1");
+            EXPECT_TRUE(PumpUntil([&] { return !recorder.codes.empty(); }))
+                << size << ": no code from " << std::hex << button.code;
+            if (!recorder.codes.empty()) {
+                EXPECT_EQ(recorder.codes.front(), button.code) << size;
+            }
+        }
+        const PaletteMetrics m = kPaletteMetrics(_palette.kind);
+        int32_t opened = 0;
+        int32_t tabsOnly = 0;
+        for (int32_t r = 0; r < _palette.main.rows; ++r) {
+            for (int32_t c = 0; c < _palette.main.columns; ++c) {
+                const int32_t code = _palette.main.at(r, c).code;
+                const auto b = kButtonOf(_palette.main, r, c);
+                if ((code >> 8) != 0x68 || !b || b->row != r || b->column != c) {
+                    continue;
+                }
+                const PaletteGrid* sub = kSubPalette(code);
+                ASSERT_NE(sub, nullptr);
+                const oPoint origin = kSubPaletteOrigin(*sub, r, c);
+                const std::vector<Button> targets = PressableButtons(*sub, origin, true);
+                if (code >= 0x6808 && code <= 0x680C) {
+                    // A notebook without declarations: its key sets hold their kind tab only.
+                    EXPECT_TRUE(targets.empty()) << std::hex << code;
+                    EXPECT_EQ(sub->at(sub->selectedRow, sub->selectedColumn).code,
+                              0x6A10 + (code - 0x6807));
+                    ++tabsOnly;
+                    continue;
+                }
+                ASSERT_FALSE(targets.empty()) << std::hex << code;
+                // The last button, far from the cell pressed.
+                const Button& target = targets.back();
+                const oPoint pressed{c * m.cellWidth() + m.cellWidth() / 2, r * m.h + m.h};
+                recorder.codes.clear();
+                const bool picture = code == 0x6807 || code == 0x6800;
+                PressAndRelease(OnScreen(pressed), OnScreen(Centre(target.zone)),
+                                picture ? "palette-" + size + "-sub-" +
+                                              std::to_string(code & 0xFF) + ".png"
+                                        : "");
+                EXPECT_TRUE(PumpUntil([&] { return !recorder.codes.empty(); }))
+                    << size << ": nothing from sub-palette " << std::hex << code;
+                if (!recorder.codes.empty()) {
+                    EXPECT_EQ(recorder.codes.front(), target.code)
+                        << size << ", sub-palette " << std::hex << code;
+                }
+                Settle();
+                ++opened;
+            }
+        }
+        EXPECT_EQ(opened, 14);
+        EXPECT_EQ(tabsOnly, 5);
+    }
+};
+
+TEST_F(PaletteX11, EveryButtonOfTheNormalPaletteSendsItsCode) {
+    show(1);
+    Screenshot("palette-normal.png");
+    expectEveryButtonSends("normal");
+}
+
+TEST_F(PaletteX11, EveryButtonOfTheLargePaletteSendsItsCode) {
+    show(3);
+    Screenshot("palette-large.png");
+    expectEveryButtonSends("large");
+}
+
+// A declared function gets a key "f(x)" in the functions' key set, which sends its number.
+TEST_F(PaletteX11, ADeclaredFunctionHasAKeyThatSendsItsNumber) {
+    (void)DeclareVar("f", CLASS_FUNCTION, _curNotebook->root);
+    show(1);
+    RebuildPalettes();
+    Settle();
+    const auto cell = kPaletteButtonZone(_palette.main, 0x680C);
+    ASSERT_TRUE(cell.has_value());
+    const PaletteMetrics m = kPaletteMetrics(1);
+    const PaletteGrid* functions = kSubPalette(0x680C);
+    ASSERT_NE(functions, nullptr);
+    const oPoint origin =
+        kSubPaletteOrigin(*functions, cell->top / m.h, cell->left / m.cellWidth());
+    // The first declaration is number 0, and its key names it.
+    const auto key = kPaletteButtonZone(*functions, 0x5600, origin);
+    ASSERT_TRUE(key.has_value());
+    bool isFunction = false;
+    EXPECT_EQ(CopyNameFromKeyNum(0x5600, isFunction), "f");
+    EXPECT_TRUE(isFunction);
+    for (const int32_t other : {0x6808, 0x6809, 0x680A, 0x680B}) {
+        EXPECT_FALSE(kPaletteButtonZone(*kSubPalette(other), 0x5600).has_value())
+            << "only the functions' set has the key";
+    }
+    CodeRecorder recorder;
+    PressAndRelease(OnScreen(Centre(*cell)), OnScreen(Centre(*key)),
+                    "palette-function-key-held.png");
+    EXPECT_TRUE(PumpUntil([&] { return !recorder.codes.empty(); }));
+    ASSERT_FALSE(recorder.codes.empty());
+    EXPECT_EQ(recorder.codes.front(), 0x5600);
+}
+
+// Releasing on the selected cell of a sub-palette, where it opened, sends nothing.
+TEST_F(PaletteX11, ReleaseWhereTheSubPaletteOpenedSendsNothing) {
+    show(1);
+    CodeRecorder recorder;
+    const auto zone = kPaletteButtonZone(_palette.main, 0x680F);
+    ASSERT_TRUE(zone.has_value());
+    const oPoint p = OnScreen(Centre(*zone));
+    PressAndRelease(p, p);
+    PumpUntil([] { return false; });
+    EXPECT_TRUE(recorder.codes.empty()) << std::hex << recorder.codes.front();
+}
+
+// The palette takes room from the front window; the same menu item again closes it and the
+// window takes its room back.
+TEST_F(PaletteX11, TheSameItemAgainClosesThePaletteAndGivesItsRoomBack) {
+    // The notebook window starts over the place the palette takes.
+    xSetWindowBounds(_frontWindow, {0, 0, 600, 500, 0, 0});
+    Settle();
+    const oZone before = FrontBounds();
+    ChoosePaletteItem("PalettesShowPalette");
+    ASSERT_NE(_palette.window, nullptr);
+    const oZone palette = _palette.rect;
+    const oZone during = FrontBounds();
+    EXPECT_GE(during.top, palette.bottom) << "the front window moved clear of the palette";
+    EXPECT_EQ(during.bottom, before.bottom);
+    Screenshot("palette-room-taken.png");
+    EXPECT_TRUE(Checked("PalettesShowPalette"));
+
+    ChoosePaletteItem("PalettesShowPalette");
+    EXPECT_EQ(_palette.window, nullptr);
+    EXPECT_EQ(_curSettings->paletteKind, PALETTE_NONE);
+    EXPECT_FALSE(Checked("PalettesShowPalette"));
+    const oZone after = FrontBounds();
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.bottom, before.bottom);
+    Screenshot("palette-room-back.png");
+}
+
+// Another size replaces the palette; closing its window turns the preference off.
+TEST_F(PaletteX11, AnotherSizeReplacesThePaletteAndClosingItTurnsItOff) {
+    show(2);
+    const int32_t normalWidth = _palette.rect.width();
+    kSetPaletteSize(4);
+    Settle();
+    ASSERT_NE(_palette.window, nullptr);
+    EXPECT_EQ(_palette.rect.width(), 2 * normalWidth);
+    EXPECT_TRUE(Checked("PalettesShowSmallPalette48"));
+    EXPECT_EQ(_palette.window->close(), 1);
+    Settle();
+    EXPECT_EQ(_palette.window, nullptr);
+    EXPECT_EQ(_curSettings->paletteKind, PALETTE_NONE);
+    EXPECT_FALSE(Checked("PalettesShowSmallPalette48"));
+}
+
+// Keys typed while the palette has the focus go to the front notebook.
+TEST_F(PaletteX11, KeysTypedIntoThePaletteReachTheNotebook) {
+    show(1);
+    Widget area = _palette.window->port()->drawArea();
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(area), RevertToParent, CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool type --delay 40 \"y+2\"");
+    Settle();
+    MathObj root = _curNotebook->root;
+    MathObj typed = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
+            typed = GetSubObj(root, i);
+        }
+    }
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(test::WriteExpr(StatementExpr(typed)), "y+2");
+}
+
+// The user's path: x of x+1 selected, the root button pressed and released on the square root
+// of its sub-palette: the row reads sqrt(x)+1.
+TEST_F(PaletteX11, ASquareRootFromItsSubPaletteLandsOnTheSelection) {
+    Widget notebookArea = _frontWindow->port()->drawArea();
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(notebookArea), RevertToParent, CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool type --delay 40 \"x+1\"");
+    Settle();
+    MathObj root = _curNotebook->root;
+    MathObj row = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
+            row = GetSubObj(root, i);
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(test::WriteExpr(StatementExpr(row)), "x+1");
+    show(1);
+    UnselectAll();
+    SelectObj(GetSubObj(StatementExpr(row), 0), SEL_WHOLE);
+    Settle();
+
+    const PaletteMetrics m = kPaletteMetrics(1);
+    const auto rootButton = kPaletteButtonZone(_palette.main, 0x680F);
+    ASSERT_TRUE(rootButton.has_value());
+    const PaletteGrid* sub = kSubPalette(0x680F);
+    ASSERT_NE(sub, nullptr);
+    const oPoint origin =
+        kSubPaletteOrigin(*sub, rootButton->top / m.h, rootButton->left / m.cellWidth());
+    const auto squareRoot = kPaletteButtonZone(*sub, 0x4304, origin);
+    ASSERT_TRUE(squareRoot.has_value());
+    PressAndRelease(OnScreen(Centre(*rootButton)), OnScreen(Centre(*squareRoot)),
+                    "palette-square-root-held.png");
+    EXPECT_TRUE(PumpUntil([&] { return test::WriteExpr(StatementExpr(row)) != "x+1"; }));
+    Settle();
+    Screenshot("palette-square-root-done.png");
+    EXPECT_EQ(test::WriteExpr(StatementExpr(row)), "sqrt(x)+1");
+}
+
+} // namespace
+} // namespace qv
