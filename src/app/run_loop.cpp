@@ -13,6 +13,7 @@
 #include "app/process_services.h"
 #include "app/start_up.h"
 #include "app/trampoline.h"
+#include "display/palette_window.h"
 #include "framework/pane.h"
 #include "framework/update_list.h"
 #include "framework/window.h"
@@ -126,6 +127,7 @@ void startRunning(int argc, char** argv) {
         xRealizeSplash();
     }
     InitNotebookModules();
+    kHoldPaletteUntilDrawn();
     if (splash) {
         (void)xCloseSplash();
     }
@@ -227,6 +229,7 @@ void xTimerTurn() {
     xGatherPendingPlatformInfo();
     xMakeWaitingPulldowns();
     xOpenUserInputMethodWhenIdle();
+    kReleaseHeldPalette();
     if (_runLoopIdle) {
         xIdleUpdate(true);
     }

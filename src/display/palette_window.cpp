@@ -523,6 +523,26 @@ void kApplyPaletteChange() {
     xFrontWindowYield(_palette.rect);
 }
 
+namespace {
+bool _paletteHeld = false;
+} // namespace
+
+void kHoldPaletteUntilDrawn() noexcept {
+    _paletteHeld = true;
+}
+
+bool kPaletteHeld() noexcept {
+    return _paletteHeld;
+}
+
+void kReleaseHeldPalette() {
+    if (!_paletteHeld) {
+        return;
+    }
+    _paletteHeld = false;
+    kApplyPaletteChange();
+}
+
 void kPaletteRefreshCells() {
     if (_palette.pane == nullptr || _curSettings == nullptr) {
         return;

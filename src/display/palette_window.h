@@ -86,6 +86,12 @@ void kSetPaletteSize(int32_t kind);
 // With a change pending: closes the palette window, and opens it again at the new size or
 // gives its room back to the front window.
 void kApplyPaletteChange();
+// The program's start holds the palette until its first window is drawn, so that the
+// palette's window, fonts and pictures do not delay that drawing; the first timer turn lets
+// it open. Only the program's start holds it.
+void kHoldPaletteUntilDrawn() noexcept;
+void kReleaseHeldPalette();
+[[nodiscard]] bool kPaletteHeld() noexcept;
 // The toggles follow the settings.
 void kPaletteRefreshCells();
 // The variables key sets rebuilt from the current notebook, and the palette redrawn.

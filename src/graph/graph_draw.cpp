@@ -140,7 +140,9 @@ void DrawGraphElements(MathObj graph) {
         ErrorFrame frame;
         _curPort->eraseZone(_graphGeom.frame);
         if (_graphGeom.is3D) {
-            DrawGraph3D(graph, *_curPort, DepthProgress::SHOWN);
+            // An exported scene is drawn in one pass, with no progress bar in the picture.
+            DrawGraph3D(graph, *_curPort,
+                        _graphExporting ? DepthProgress::NONE : DepthProgress::SHOWN);
         } else {
             for (const Pass pass : {Pass::GRIDS, Pass::AXES, Pass::REST}) {
                 DrawRows(graph, pass);

@@ -83,9 +83,6 @@ void ExportGraphTo(MathObj graph, const std::string& path, bool fine) {
     if (graph == nullptr || !IsGraphObj(graph)) {
         xThrowError(BadGenEPSPICTError);
     }
-    if (ObjType(graph) == OBJ_GRAPH_3D) {
-        xThrowError(NotYetImplementedError);
-    }
     _epsFineVariant = fine;
     const int32_t resolution = fine ? EPS_FINE_RESOLUTION : EPS_PLAIN_RESOLUTION;
     const ExportStateSaver saved;

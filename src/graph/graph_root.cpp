@@ -16,6 +16,7 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
@@ -116,16 +117,6 @@ MathObj CurveExpression(MathObj curve) {
     }
     return point;
 }
-
-class TheoryScope {
-public:
-    explicit TheoryScope(MathObj theory) { SetTheoryImmature(theory); }
-    ~TheoryScope() { ClearCurrentTheory(); }
-    TheoryScope(const TheoryScope&) = delete;
-    TheoryScope& operator=(const TheoryScope&) = delete;
-    TheoryScope(TheoryScope&&) = delete;
-    TheoryScope& operator=(TheoryScope&&) = delete;
-};
 
 // True when the walk should end.
 bool FindRootTargetsIn(MathObj theory, RootTargets& t) {

@@ -9,6 +9,7 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbols.h"
+#include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "numeric/evaluate.h"
@@ -33,16 +34,6 @@ bool IsElemOf(MathObj elem, char type, MathObj graph) {
     return elem != nullptr && ObjType(elem) == type && SubObjCount(elem) >= 3 &&
            GraphOf(elem) == graph;
 }
-
-class TheoryScope {
-public:
-    explicit TheoryScope(MathObj theory) { SetTheoryImmature(theory); }
-    ~TheoryScope() { ClearCurrentTheory(); }
-    TheoryScope(const TheoryScope&) = delete;
-    TheoryScope& operator=(const TheoryScope&) = delete;
-    TheoryScope(TheoryScope&&) = delete;
-    TheoryScope& operator=(TheoryScope&&) = delete;
-};
 
 } // namespace
 

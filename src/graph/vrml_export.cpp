@@ -17,6 +17,7 @@
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 
@@ -191,16 +192,6 @@ void VRMLSurfaces(oOStream& out, MathObj theory) {
         xCheckAbort();
     }
 }
-
-class TheoryScope {
-public:
-    explicit TheoryScope(MathObj theory) { SetTheoryImmature(theory); }
-    ~TheoryScope() { ClearCurrentTheory(); }
-    TheoryScope(const TheoryScope&) = delete;
-    TheoryScope& operator=(const TheoryScope&) = delete;
-    TheoryScope(TheoryScope&&) = delete;
-    TheoryScope& operator=(TheoryScope&&) = delete;
-};
 
 } // namespace
 

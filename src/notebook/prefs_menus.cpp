@@ -87,6 +87,10 @@ void ApplyPaletteChoice(int32_t kind) {
     if ((!exists && kind > 0) || kind != _palette.kind || (exists && kind == 0)) {
         _palette.pending = true;
     }
+    if (_palette.pending && kPaletteHeld()) {
+        // The palette opens, and the window makes its room, once the window is drawn.
+        return;
+    }
     if (_palette.pending) {
         kApplyPaletteChange();
     } else if (_openingNotebook && _palette.window != nullptr) {

@@ -429,17 +429,42 @@ TEST_F(EPSExportTest, PlainAndFineFilesRenderTheDiagonalInTheirBox) {
     }
 }
 
-TEST_F(EPSExportTest, SolidGraphsAreNotExportedAsEPSYet) {
+// A surface is exported as its depth-sorted scene, in the frame's box, plain and fine.
+TEST_F(EPSExportTest, ASurfaceIsExportedAsItsSceneInItsBox) {
     MathObj graph = AddGraph3D();
-    const std::string path = folder.path() + "/solid.eps";
-    try {
-        ExportGraphTo(graph, path, false);
-        ADD_FAILURE() << "no error";
-    } catch (const QvError& e) {
-        EXPECT_EQ(e.code, NotYetImplementedError);
+    AddSurface(graph, "(x,y,x*y)", 3, 3);
+    RebuildKnowledge(root());
+    for (const bool fine : {false, true}) {
+        const std::string name = fine ? "solid-fine" : "solid-plain";
+        const std::string path = folder.path() + "/" + name + ".eps";
+        ExportGraphTo(graph, path, fine);
+        const test::FileText text = test::readWholeFile(path);
+        ASSERT_TRUE(text.ok) << name;
+        EXPECT_EQ(text.text.substr(0, text.text.find('\n')), "%!PS-Adobe-2.0 EPSF-1.2");
+        Box box;
+        ASSERT_TRUE(DeclaredBox(text.text, box)) << name;
+        EXPECT_NEAR(box.right, 208, 1) << name;
+        EXPECT_NEAR(box.top, 208, 1) << name;
+        Grey grey;
+        ASSERT_TRUE(RenderGrey(path, folder.path() + "/" + name + ".pgm", grey)) << name;
+        EXPECT_EQ(grey.width, static_cast<int>(box.right));
+        // Kept beside the window tests' pictures, to be looked at.
+        const std::filesystem::path shots =
+            std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+        std::filesystem::create_directories(shots);
+        ASSERT_EQ(Shell("gs -q -dBATCH -dNOPAUSE -dSAFER -dEPSCrop -sDEVICE=pnggray -r72 "
+                        "-sOutputFile='" +
+                        (shots / ("graph-export-" + name + ".png")).string() + "' '" + path + "'"),
+                  0);
+        // The surface's mesh is drawn (its cells are filled with the paper's colour).
+        int64_t inked = 0;
+        for (int y = 0; y < grey.height; ++y) {
+            for (int x = 0; x < grey.width; ++x) {
+                inked += grey.at(x, y) < 250 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, int64_t{grey.width} * grey.height / 100) << name;
     }
-    struct stat info {};
-    EXPECT_NE(::stat(path.c_str(), &info), 0);
 }
 
 // A failed or interrupted export leaves the target as it was, and no file where there was
