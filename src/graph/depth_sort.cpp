@@ -332,38 +332,10 @@ void CollectAxis(MathObj axis, ItemList& items) {
 }
 
 void CollectGridFamily(MathObj family, ItemList& items) {
-    if (ElemOptionsOf(family) == nullptr || SubObjCount(family) < 5) {
-        return;
-    }
-    MathObj point = Child(family, 1);
-    MathObj line = Child(family, 2);
-    MathObj across = Child(family, 3);
-    MathObj spacing = Child(family, 4);
-    if (HasPlaceholder(line) || HasPlaceholder(across) || HasPlaceholder(spacing) ||
-        ObjType(line) != OBJ_EQUAL) {
-        return;
-    }
-    const double step = CalcReal(spacing);
-    TickIter it;
-    TickSetup(across, it, step);
-    const Unbind unbind{it.variable};
-    if (it.count >= MAX_GRID_LINES) {
-        xThrowError(TooManyGridLinesError);
-    }
-    int32_t used = 0;
-    for (int32_t k = 0; TickInRange(it, k); ++k) {
-        (void)TickValue(it, k);
-        oColor colour{};
-        (void)GridLineStyle(family, it, colour);
+    ForEachGridLine(family, [family, &items](int32_t k, MathObj point, MathObj line,
+                                             int32_t /*style*/, const oColor& /*colour*/) {
         SortCurveSegments(family, LineBuffer(family, k), point, line, k << PART_SHIFT, items);
-        used = k + 1;
-    }
-    for (int32_t k = used; k < LineTableCapacity(family); ++k) {
-        if (LineBuffer(family, k) == nullptr) {
-            break;
-        }
-        SetLineBuffer(family, k, nullptr);
-    }
+    });
 }
 
 void CollectPointSet(MathObj set, ItemList& items) {

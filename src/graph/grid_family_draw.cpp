@@ -45,7 +45,7 @@ int32_t GridLineStyle(MathObj family, const TickIter& it, oColor& colour) {
     return style;
 }
 
-void DrawGridFamily(MathObj family) {
+void ForEachGridLine(MathObj family, const GridLineVisit& visit) {
     if (ElemOptionsOf(family) == nullptr || SubObjCount(family) < 5) {
         return;
     }
@@ -81,9 +81,8 @@ void DrawGridFamily(MathObj family) {
         (void)TickValue(it, k);
         oColor colour{};
         const int32_t style = GridLineStyle(family, it, colour);
-        ObjHandle* buffer = LineBuffer(family, k);
         // Each line's point depends on the family value, bound now.
-        TraceCurve(buffer, point, line, colour, style);
+        visit(k, point, line, style, colour);
         used = k + 1;
     }
     // Lines no longer in the family are freed.
@@ -93,6 +92,13 @@ void DrawGridFamily(MathObj family) {
         }
         SetLineBuffer(family, k, nullptr);
     }
+}
+
+void DrawGridFamily(MathObj family) {
+    ForEachGridLine(family, [family](int32_t k, MathObj point, MathObj line, int32_t style,
+                                     const oColor& colour) {
+        TraceCurve(LineBuffer(family, k), point, line, colour, style);
+    });
 }
 
 } // namespace qv
