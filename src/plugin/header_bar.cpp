@@ -9,10 +9,10 @@
 #include "framework/colour.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
-#include "math/feature_not_available.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "plugin/file_page.h"
+#include "plugin/help_pages.h"
 #include "plugin/input_math_dialog.h"
 #include "x11/alert.h"
 #include "x11/font_table.h"
@@ -188,8 +188,7 @@ void HeaderBarAction(int32_t index) {
         (void)RunQVPInputMathDialog(nullptr);
         break;
     case 1:
-        // The help page is not drawn yet: a press says so instead of passing unanswered.
-        FeatureNotAvailable();
+        (void)RunQVPHelpDialog(nullptr);
         break;
     case 2:
         (void)RunQVPFileDialog(nullptr);

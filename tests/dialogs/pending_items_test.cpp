@@ -15,8 +15,7 @@
 namespace qv {
 namespace {
 
-// Items still waiting for their commands, by UID name (their callback less "CB"): menu items,
-// and the input-math page's button for the Greek-letter page.
+// Menu items still waiting for their commands, by UID name (their callback less "CB").
 const std::vector<std::string> EXPECTED_PENDING = {
     "EGraph2E1",
     "EGraph2E2",
@@ -41,7 +40,6 @@ const std::vector<std::string> EXPECTED_PENDING = {
     "MacGraMGInequal1",
     "MacGraMGInequal12",
     "MacGraMGInequal22",
-    "QVPInputMathshowgreek",
     "SaveAnimSaveGIF",
     "SaveAnimSaveMNG",
 };

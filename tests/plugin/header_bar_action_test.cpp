@@ -1,5 +1,5 @@
 // The header bar's INPUT MATH button needs a selection to work on: without one it says so
-// and opens nothing. HELP, whose page is not drawn yet, says that it is not available.
+// and opens nothing. HELP opens the help page whether or not anything is selected.
 
 #include <gtest/gtest.h>
 
@@ -27,12 +27,6 @@ TEST_F(HeaderBarActionTest, InputMathWithoutANotebookShowsTheSameAlert) {
     HeaderBarAction(0);
     ASSERT_EQ(alerts.entries().size(), 1U);
     EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(NeedToSelectFirstError));
-}
-
-TEST_F(HeaderBarActionTest, HelpSaysItIsNotAvailableRatherThanDoingNothing) {
-    HeaderBarAction(1);
-    ASSERT_EQ(alerts.entries().size(), 1U);
-    EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(NotYetImplementedError));
 }
 
 TEST_F(HeaderBarActionTest, AClickOnNoTargetDoesNothing) {

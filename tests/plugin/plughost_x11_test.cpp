@@ -253,6 +253,25 @@ TEST(PluginHost, InputMathWithoutASelectionShowsTheAlert) {
     EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
 }
 
+// HELP (near x 266 of the bar) opens the help page over the notebook; its OK at (424, 415)
+// of the page ends it, and the host then closes its page and quits as usual.
+TEST(PluginHost, HelpOpensTheHelpPage) {
+    mkdir(SHOTS.c_str(), 0755);
+    const test::TempFolder folder("qv-plughost-help");
+    const std::string found = folder.path() + "/pages";
+    const std::string page = "$(xdotool search --onlyvisible --name \"^Help$\" | head -1)";
+    const HostRun run = runHost(
+        "--settle-ms 700 --notebook '" + DEMO +
+        "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 266 5 "
+        "click 1'"
+        " --then 'xdotool search --onlyvisible --name \"^Help$\" > " +
+        found + "'" + " --then 'import -window " + page + " " + SHOTS + "/plughost-help-page.png'" +
+        " --then 'xdotool mousemove --window " + page + " 424 415 click 1'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string windows = test::readWholeFile(found).text;
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
+}
+
 TEST(PluginHost, BadMessagesAreDroppedAndTheProgramGoesOn) {
     const test::TempFolder folder("qv-plughost");
     std::vector<unsigned char> bytes;
