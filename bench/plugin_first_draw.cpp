@@ -6,8 +6,8 @@
 // It plays the browser's host: one window per instance, the program started with a pipe. A
 // first instance shows an expression, which needs no file; once its view is in its window
 // the program is up, and the clock starts with the second instance's 'n'. The expression is
-// the notebook's first comment, as a page would carry it. The view counts as drawn when its
-// window shows dark pixels below the header bar.
+// the notebook's first comment, as a page would carry it. The view counts as drawn when the
+// top left of its window, below the header bar, shows dark pixels.
 
 #include <chrono>
 #include <csignal>
@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -37,22 +38,25 @@ using qv::host::windowInfo;
 using qv::host::writeAll;
 using Clock = std::chrono::steady_clock;
 
-constexpr int WIDTH = qv::host::WINDOW_WIDTH;
-constexpr int HEIGHT = qv::host::WINDOW_HEIGHT;
 // Below the header bar of an embedded notebook.
 constexpr int CONTENT_TOP = 16;
+// Where the first rows of a notebook are drawn: the top left of the view, clear of the scroll
+// bars, whose dark parts are not the notebook. A small grab also keeps the host's polling from
+// taking the time it measures: host, program and server share one core.
+constexpr int ROWS_WIDTH = 300;
+constexpr int ROWS_HEIGHT = 120;
 constexpr int DARK_SUM = 3 * 64;
 constexpr int LIMIT_SECONDS = 20;
 
 bool showsInk(Display* display, Window window) {
     XImage* image =
-        XGetImage(display, window, 0, CONTENT_TOP, WIDTH, HEIGHT - CONTENT_TOP, AllPlanes, ZPixmap);
+        XGetImage(display, window, 0, CONTENT_TOP, ROWS_WIDTH, ROWS_HEIGHT, AllPlanes, ZPixmap);
     if (image == nullptr) {
         return false;
     }
     bool ink = false;
-    for (int y = 0; y < HEIGHT - CONTENT_TOP && !ink; y += 2) {
-        for (int x = 0; x < WIDTH && !ink; ++x) {
+    for (int y = 0; y < ROWS_HEIGHT && !ink; y += 2) {
+        for (int x = 0; x < ROWS_WIDTH && !ink; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             ink = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < DARK_SUM;
         }
@@ -110,9 +114,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto limit = Clock::now() + std::chrono::seconds(LIMIT_SECONDS);
-    bool ok = writeAll(pipeEnd, message('i', 1, attributes({{"exprcode", expression}}))) &&
+    // Named attribute lists: GCC's -O2 flow analysis takes braced temporaries of strings
+    // here for ones that may be read uninitialised.
+    std::vector<qv::host::Attribute> exprTag(1);
+    exprTag[0] = {"exprcode", expression};
+    std::vector<qv::host::Attribute> notebookTag(1);
+    notebookTag[0] = {"src", "http://h/x/demo.pld"};
+    bool ok = writeAll(pipeEnd, message('i', 1, attributes(exprTag))) &&
               writeAll(pipeEnd, message('w', 1, windowInfo(static_cast<uint32_t>(first)))) &&
-              writeAll(pipeEnd, message('i', 2, attributes({{"src", "http://h/x/demo.pld"}}))) &&
+              writeAll(pipeEnd, message('i', 2, attributes(notebookTag))) &&
               writeAll(pipeEnd, message('w', 2, windowInfo(static_cast<uint32_t>(second))));
     ok = ok && waitFor([&] { return hasChild(display, first); }, limit);
     // The first view is in its window: let it finish drawing before the clock starts.
