@@ -184,19 +184,29 @@ ILLUSTRATIONS = {
 }
 
 
-def draw_illustration(name, path):
-    size, drawing = ILLUSTRATIONS[name]
+def draw_drawing(size, drawing, path):
+    """A white canvas of that size with the drawing's convert arguments, as a PNG."""
     command = ["convert", "-size", "%dx%d" % size, "xc:white"] + drawing(size)
     command += ["-alpha", "off", "-depth", "8", "-type", "TrueColor", "-strip",
                 "-define", "png:exclude-chunks=date,time", "PNG24:" + path]
     subprocess.run(command, check=True)
 
 
-def picture_indices(ui_dir):
+def draw_illustration(name, path):
+    size, drawing = ILLUSTRATIONS[name]
+    draw_drawing(size, drawing, path)
+
+
+def colour_indices(ui_dir, names):
+    """The image table index of each colour picture of `names` the manifest holds."""
     manifest = uigen.Manifest()
     manifest.parse_file(os.path.join(ui_dir, "images.ui"))
     return {r.name: r.index for r in manifest.tables["images"]["records"]
-            if r.kind == "cimage" and (r.name in LEGENDS or r.name in ILLUSTRATIONS)}
+            if r.kind == "cimage" and r.name in names}
+
+
+def picture_indices(ui_dir):
+    return colour_indices(ui_dir, set(LEGENDS) | set(ILLUSTRATIONS))
 
 
 def write(ui_dir):

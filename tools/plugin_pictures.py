@@ -25,7 +25,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import keycaps  # noqa: E402
 import row_icons  # noqa: E402
-import uigen  # noqa: E402
 
 FONT = keycaps.FONT
 INK = "#101010"
@@ -295,23 +294,8 @@ def mono_pictures():
     return pictures
 
 
-def draw_illustration(name, path):
-    size, drawing = ILLUSTRATIONS[name]
-    command = ["convert", "-size", "%dx%d" % size, "xc:white"] + drawing(size)
-    command += ["-alpha", "off", "-depth", "8", "-type", "TrueColor", "-strip",
-                "-define", "png:exclude-chunks=date,time", "PNG24:" + path]
-    subprocess.run(command, check=True)
-
-
-def picture_indices(ui_dir):
-    manifest = uigen.Manifest()
-    manifest.parse_file(os.path.join(ui_dir, "images.ui"))
-    return {r.name: r.index for r in manifest.tables["images"]["records"]
-            if r.kind == "cimage" and (r.name in BUTTONS or r.name in ILLUSTRATIONS)}
-
-
 def write(ui_dir):
-    indices = picture_indices(ui_dir)
+    indices = keycaps.colour_indices(ui_dir, set(BUTTONS) | set(ILLUSTRATIONS))
     missing = sorted((set(BUTTONS) | set(ILLUSTRATIONS)) - set(indices))
     if missing:
         print("plugin_pictures: the manifest names no picture %s" % ", ".join(missing),
@@ -322,7 +306,7 @@ def write(ui_dir):
         if name in BUTTONS:
             keycaps.draw_key(BUTTONS[name], path, keycaps.WIDE_SIZE)
         else:
-            draw_illustration(name, path)
+            keycaps.draw_drawing(*ILLUSTRATIONS[name], path)
     for name, rows in mono_pictures().items():
         with open(os.path.join(ui_dir, "images", "mono", name + ".xbm"), "w",
                   encoding="ascii") as f:
