@@ -156,42 +156,51 @@ int runHostWithMaker(const test::TempFolder& folder, const std::string& argument
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The host's steps that click a window (a shell expression for it) at a point of it, and that
+// save a picture of it in the test output.
+std::string clickIn(const std::string& window, int x, int y) {
+    return " --then 'xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+           std::to_string(y) + " click 1'";
+}
+std::string shotOf(const std::string& window, const std::string& picture) {
+    return " --then 'import -window " + window + " " + SHOTS + "/" + picture + "'";
+}
+// The first shown window titled `title`.
+std::string windowTitled(const std::string& title) {
+    return "$(xdotool search --onlyvisible --name \"^" + title + "$\" | head -1)";
+}
+
+// Runs the host with the authoring program stand-in: the steps must hand it the download.
+void expectDemoHandedToMaker(const char* folderName, const std::string& arguments) {
+    const test::TempFolder folder(folderName);
+    EXPECT_EQ(runHostWithMaker(folder, arguments), 0);
+    EXPECT_EQ(test::readWholeFile(folder.path() + "/log").text, DEMO + "\n");
+}
+
 // A right click on the empty part of the view opens its context menu; its mnemonic "o"
 // chooses Open in Notebook Program, which starts the authoring program on the download. One
 // quick synthetic click: its release may come before or after the menu's grab, and the menu
 // stays up either way.
 TEST(PluginHost, OpenInTheAuthoringProgramFromTheContextMenu) {
-    const test::TempFolder folder("qv-plughost-maker");
-    EXPECT_EQ(runHostWithMaker(folder,
-                               "--notebook '" + DEMO +
-                                   "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 300 350"
-                                   " sleep 0.3 click 3 sleep 1 key o; for t in $(seq 12); do"
-                                   " test -s \"$ZOVEVIZ_LOG\" && exit 0; sleep 0.5; done'"),
-              0);
-    EXPECT_EQ(test::readWholeFile(folder.path() + "/log").text, DEMO + "\n");
+    expectDemoHandedToMaker("qv-plughost-maker",
+                            "--notebook '" + DEMO +
+                                "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 300 350"
+                                " sleep 0.3 click 3 sleep 1 key o; for t in $(seq 12); do"
+                                " test -s \"$ZOVEVIZ_LOG\" && exit 0; sleep 0.5; done'");
 }
 
 // The FILE button opens the file page; its first picture hands the download to the authoring
 // program, and OK ends the page.
 TEST(PluginHost, OpenInTheAuthoringProgramFromTheFilePage) {
     mkdir(SHOTS.c_str(), 0755);
-    const test::TempFolder folder("qv-plughost-file");
     // The FILE button near x 313 of the bar; on the page the picture at (78, 86), OK at
     // (344, 247).
-    const std::string page = "$(xdotool search --onlyvisible --name \"^File$\" | head -1)";
-    EXPECT_EQ(runHostWithMaker(folder, "--settle-ms 700 --notebook '" + DEMO +
-                                           "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0"
-                                           " 313 5 click 1'"
-                                           " --then 'import -window " +
-                                           page + " " + SHOTS +
-                                           "/plughost-file-page.png'"
-                                           " --then 'xdotool mousemove --window " +
-                                           page +
-                                           " 78 86 click 1'"
-                                           " --then 'xdotool mousemove --window " +
-                                           page + " 344 247 click 1'"),
-              0);
-    EXPECT_EQ(test::readWholeFile(folder.path() + "/log").text, DEMO + "\n");
+    const std::string page = windowTitled("File");
+    expectDemoHandedToMaker("qv-plughost-file", "--settle-ms 700 --notebook '" + DEMO + "'" +
+                                                    clickIn("$QV_HOST_WINDOW_0", 313, 5) +
+                                                    shotOf(page, "plughost-file-page.png") +
+                                                    clickIn(page, 78, 86) +
+                                                    clickIn(page, 344, 247));
 }
 
 // INPUT MATH with x of "x = 2" selected opens the keyboard page; its 7 key types into the
@@ -259,14 +268,11 @@ TEST(PluginHost, HelpOpensTheHelpPage) {
     mkdir(SHOTS.c_str(), 0755);
     const test::TempFolder folder("qv-plughost-help");
     const std::string found = folder.path() + "/pages";
-    const std::string page = "$(xdotool search --onlyvisible --name \"^Help$\" | head -1)";
-    const HostRun run = runHost(
-        "--settle-ms 700 --notebook '" + DEMO +
-        "' --then 'xdotool mousemove --window $QV_HOST_WINDOW_0 266 5 "
-        "click 1'"
-        " --then 'xdotool search --onlyvisible --name \"^Help$\" > " +
-        found + "'" + " --then 'import -window " + page + " " + SHOTS + "/plughost-help-page.png'" +
-        " --then 'xdotool mousemove --window " + page + " 424 415 click 1'");
+    const std::string page = windowTitled("Help");
+    const HostRun run =
+        runHost("--settle-ms 700 --notebook '" + DEMO + "'" + clickIn("$QV_HOST_WINDOW_0", 266, 5) +
+                " --then 'xdotool search --onlyvisible --name \"^Help$\" > " + found + "'" +
+                shotOf(page, "plughost-help-page.png") + clickIn(page, 424, 415));
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string windows = test::readWholeFile(found).text;
     EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
