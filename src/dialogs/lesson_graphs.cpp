@@ -11,20 +11,12 @@
 #include "gen/lesson_pages_gen.h"
 
 namespace qv {
-namespace {
-
-// Control+G and Control+K: a graph of the selection, 2-D and 3-D.
-constexpr CommandCode GRAPH_2D = CMD_NEW_GRAPH_GROUP | 1;
-constexpr CommandCode GRAPH_3D = CMD_NEW_GRAPH_GROUP | 2;
-
-} // namespace
-
 int32_t LessonE11() {
     // y = x^2 graphed.
     const std::array<LessonPageSteps, 4> pages = {{
         {&RunE11Dialog, {CMD_NEW_STATEMENT, 'y', '=', 'x', '^', '2'}},
         {&RunE12Dialog, {CMD_SELECT_RELATION}},
-        {&RunE13Dialog, {GRAPH_2D}},
+        {&RunE13Dialog, {&LessonLinearGraph}},
         {&RunE14Dialog, {}},
     }};
     return RunLesson(0, pages);
@@ -35,11 +27,11 @@ int32_t LessonE21() {
     const std::array<LessonPageSteps, 8> pages = {{
         {&RunE21Dialog, {CMD_NEW_STATEMENT, 'y', '=', 'x', '^', '2'}},
         {&RunE22Dialog, {CMD_SELECT_RELATION}},
-        {&RunE23Dialog, {GRAPH_2D}},
+        {&RunE23Dialog, {&LessonLinearGraph}},
         {&RunE24Dialog, {CMD_NEW_STATEMENT, 'y', '=', 's', 'i', 'n', '(', 'x'}},
         {&RunE25Dialog, {CMD_SELECT_RELATION, CMD_SELECT_FIRST, LESSON_STEP_PAUSE, '_', '2'}},
         {&RunE26Dialog, {&LessonSelectBothRelations}},
-        {&RunE27Dialog, {GRAPH_2D}},
+        {&RunE27Dialog, {&LessonLinearGraph}},
         {&RunE28Dialog, {}},
     }};
     return RunLesson(0, pages);
@@ -61,7 +53,7 @@ int32_t LessonF11() {
     const std::array<LessonPageSteps, 4> pages = {{
         {&RunF11Dialog, {CMD_NEW_STATEMENT, 'z', '=', 'x', '^', '2', '-', 'y', '^', '2'}},
         {&RunF12Dialog, {CMD_SELECT_RELATION}},
-        {&RunF13Dialog, {GRAPH_3D}},
+        {&RunF13Dialog, {&LessonSurfaceGraph}},
         {&RunF14Dialog, {}},
     }};
     return RunLesson(LESSON_FORTRANISH, pages);
@@ -72,11 +64,11 @@ int32_t LessonF21() {
     const std::array<LessonPageSteps, 8> pages = {{
         {&RunF21Dialog, {CMD_NEW_STATEMENT, 'z', '=', 'x', '^', '2', '+', 'y', '^', '2'}},
         {&RunF22Dialog, {CMD_SELECT_RELATION}},
-        {&RunF23Dialog, {GRAPH_3D}},
+        {&RunF23Dialog, {&LessonSurfaceGraph}},
         {&RunF24Dialog, {CMD_NEW_STATEMENT, 'z', '=', 'x', '-', 'y'}},
         {&RunF25Dialog, {CMD_SELECT_RELATION, CMD_SELECT_FIRST, LESSON_STEP_PAUSE, '_', '2'}},
         {&RunF26Dialog, {&LessonSelectBothRelations}},
-        {&RunF27Dialog, {GRAPH_3D}},
+        {&RunF27Dialog, {&LessonSurfaceGraph}},
         {&RunF28Dialog, {}},
     }};
     return RunLesson(LESSON_FORTRANISH, pages);

@@ -144,6 +144,9 @@ void LessonSpaceCurveGraph() {
 void LessonLinearGraph() {
     (void)NewGraph(NEW_GRAPH, PLOT_LINEAR);
 }
+void LessonSurfaceGraph() {
+    (void)NewGraph(NEW_GRAPH, PLOT_ILLUM_3D);
+}
 void LessonGraphLine() {
     (void)NewGraph(NEW_LINE, 0);
 }

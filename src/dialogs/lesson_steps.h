@@ -6,11 +6,13 @@
 
 namespace qv {
 
-// New graphs of a kind, as the Graph menu makes them.
+// New graphs of a kind, as the Graph menu makes them (the lines and surfaces of the
+// selected equations, with the graph's own bound declarations).
 void LessonScatterGraph();
 void LessonScatter3DGraph();
 void LessonSpaceCurveGraph();
 void LessonLinearGraph();
+void LessonSurfaceGraph();
 // One more line for the graph of the selection.
 void LessonGraphLine();
 

@@ -17,7 +17,6 @@ namespace qv {
 namespace {
 
 constexpr uint8_t G_OVERRIDES = LESSON_FORTRANISH | LESSON_NO_RESIMPLIFY | LESSON_RECALC;
-constexpr CommandCode GRAPH_2D = CMD_NEW_GRAPH_GROUP | 1;
 // A new rule row of two placeholders, its left side selected.
 constexpr CommandCode NEW_RULE = CMD_ROWS_FROM_EQUATIONS;
 // The function's name as a key.
@@ -133,7 +132,8 @@ int32_t LessonG41() {
          {CMD_NEW_STATEMENT, FUNCTION_KEY, '(', '3', QV_SELECT_EXPRESSION, CMD_CALCULATE},
          &LessonExamplePatternFunction},
         {&RunG46Dialog,
-         {CMD_NEW_STATEMENT, 'y', '=', FUNCTION_KEY, '(', 'x', CMD_SELECT_RELATION, GRAPH_2D},
+         {CMD_NEW_STATEMENT, 'y', '=', FUNCTION_KEY, '(', 'x', CMD_SELECT_RELATION,
+          &LessonLinearGraph},
          &LessonExampleFunctionGraphed},
         {&RunG47Dialog, {}},
     }};
