@@ -3,6 +3,7 @@
 #include <X11/Intrinsic.h>
 
 #include "app/trampoline.h"
+#include "dialogs/lesson_item.h"
 #include "dialogs/lesson_pages.h"
 #include "dialogs/lesson_run.h"
 #include "gen/lesson_pages_gen.h"
@@ -50,13 +51,6 @@ int32_t LessonH101() {
 int32_t LessonZ71() {
     return OnePageLesson(&RunZ71Dialog, 0, false);
 }
-
-// The menu items. An error in a lesson (Escape in its pause among them) is shown by the
-// trampoline's frame, after the lesson has put its overrides back.
-#define QV_LESSON_ITEM(item, lesson)                                                               \
-    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        xTrampoline([] { (void)lesson(); });                                                       \
-    }
 
 QV_LESSON_ITEM(Web0__i1, LessonR11)
 QV_LESSON_ITEM(Web0__i2, LessonR21)

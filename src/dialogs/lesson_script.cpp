@@ -2,14 +2,14 @@
 
 #include <array>
 
-#include <X11/Intrinsic.h>
-
-#include "app/trampoline.h"
+#include "dialogs/dialog_items.h"
+#include "dialogs/lesson_item.h"
 #include "dialogs/lesson_pages.h"
 #include "dialogs/lesson_run.h"
 #include "display/dispatch.h"
 #include "display/file_commands.h"
 #include "gen/lesson_pages_gen.h"
+#include "math/store.h"
 #include "notebook/notebook.h"
 
 namespace qv {
@@ -18,10 +18,8 @@ namespace {
 class NotebookSteps final : public LessonStepSink {
 public:
     void command(CommandCode code) override { DoCommand(code); }
+    void engine(void (*step)()) override { DoEngineCommand(step); }
 };
-
-// Selects the row's expression, as a click on it would.
-#define QV_SELECT_EXPRESSION CMD_SELECT_ROW, CMD_SELECT_IN
 
 } // namespace
 
@@ -39,18 +37,27 @@ int32_t RunLesson(uint8_t overrides, std::span<const LessonPageSteps> pages) {
     LessonStepSink& sink = seam<LessonStepSink>();
     for (const LessonPageSteps& page : pages) {
         LessonPageRecord record;
-        if (page.page(record) != 1) {
+        // The page's example notebook is its dialog object while it is shown, and goes with it.
+        const OwnedObj example(page.example != nullptr ? page.example() : nullptr);
+        int32_t answer = 0;
+        {
+            const DialogObjScope shown(example.get());
+            answer = page.page(record);
+        }
+        if (answer != 1) {
             return 0;
         }
         if (page.steps.size() == 0) {
             continue;
         }
         LessonPause();
-        for (const CommandCode code : page.steps) {
-            if (code == LESSON_STEP_PAUSE) {
+        for (const LessonStep& step : page.steps) {
+            if (step.engine != nullptr) {
+                sink.engine(step.engine);
+            } else if (step.code == LESSON_STEP_PAUSE) {
                 LessonPause();
             } else {
-                sink.command(code);
+                sink.command(step.code);
             }
         }
         LessonPause();
@@ -164,18 +171,13 @@ int32_t LessonC11() {
     return RunLesson(LESSON_FORTRANISH | LESSON_NO_RESIMPLIFY, pages);
 }
 
-#define QV_EXAMPLE_LESSON(item, lesson)                                                            \
-    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        xTrampoline([] { (void)lesson(); });                                                       \
-    }
-
-QV_EXAMPLE_LESSON(EEnterA1, LessonA11)
-QV_EXAMPLE_LESSON(EEnterA2, LessonA21)
-QV_EXAMPLE_LESSON(EEnterA3, LessonA31)
-QV_EXAMPLE_LESSON(EEnterA4, LessonA41)
-QV_EXAMPLE_LESSON(ECalcB1, LessonB11)
-QV_EXAMPLE_LESSON(ECalcB2, LessonB21)
-QV_EXAMPLE_LESSON(ECalcB3, LessonB31)
-QV_EXAMPLE_LESSON(EManipC1, LessonC11)
+QV_LESSON_ITEM(EEnterA1, LessonA11)
+QV_LESSON_ITEM(EEnterA2, LessonA21)
+QV_LESSON_ITEM(EEnterA3, LessonA31)
+QV_LESSON_ITEM(EEnterA4, LessonA41)
+QV_LESSON_ITEM(ECalcB1, LessonB11)
+QV_LESSON_ITEM(ECalcB2, LessonB21)
+QV_LESSON_ITEM(ECalcB3, LessonB31)
+QV_LESSON_ITEM(EManipC1, LessonC11)
 
 } // namespace qv

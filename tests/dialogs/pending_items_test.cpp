@@ -17,31 +17,8 @@ namespace {
 
 // Menu items still waiting for their commands, by UID name (their callback less "CB").
 const std::vector<std::string> EXPECTED_PENDING = {
-    "EGraph2E1",
-    "EGraph2E2",
-    "EGraph2E3",
-    "EGraph3F1",
-    "EGraph3F2",
-    "EGraph3F3",
-    "EGraph3F4",
-    "EManipC2",
-    "EManipC3",
-    "ESolveD1",
-    "ESolveD2",
-    "ESolveD3",
-    "G1G1",
-    "G1G2",
-    "G1G3",
-    "G1G4",
-    "G1G5",
-    "GraphStart",
-    "GraphStop",
-    "MacGraMGGraphSols",
-    "MacGraMGInequal1",
-    "MacGraMGInequal12",
-    "MacGraMGInequal22",
-    "SaveAnimSaveGIF",
-    "SaveAnimSaveMNG",
+    "GraphStart",        "GraphStop",         "MacGraMGGraphSols", "MacGraMGInequal1",
+    "MacGraMGInequal12", "MacGraMGInequal22", "SaveAnimSaveGIF",   "SaveAnimSaveMNG",
 };
 
 TEST(PendingItems, AreExactlyTheListedOnes) {
