@@ -72,8 +72,22 @@ Rotated Rotate(const PlotPoint& p) {
     return out;
 }
 
+// Fix12Clamp(To412(v)) in one step, as every sampled point takes it: the 4.12 value
+// floor(v * 4096 + 0.5) when it lies within the clamp's +-FIX12_LIMIT, else the clamp's
+// no-value (also for an infinite or undefined v). The floor is taken in integers, which is
+// exact on that range and spares the real rounding.
 int16_t Normalised(double v) {
-    return static_cast<int16_t>(Fix12Clamp(To412(v)));
+    constexpr double LOWEST = -FIX12_LIMIT;
+    constexpr double BEYOND = FIX12_LIMIT + 1;
+    const double scaled = v * FIXED_ONE + 0.5;
+    if (!(scaled >= LOWEST && scaled < BEYOND)) {
+        return static_cast<int16_t>(FIX12_NONE);
+    }
+    auto k = static_cast<int32_t>(scaled);
+    if (k > scaled) {
+        --k;
+    }
+    return static_cast<int16_t>(k);
 }
 
 uint8_t Channel(double v) {

@@ -1,6 +1,7 @@
 #include "graph/plot_sampler.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "app/process_services.h"
@@ -33,7 +34,12 @@ void PlotSampler::evaluate(std::span<const double> at, PlotPoint& point) {
     }
     NotePlotPointEvaluation();
     std::array<double, 3> v{};
-    values(at, v);
+    if (program_ != nullptr && std::ssize(at) >= variables_) {
+        // The program reads only its own variables' values: no copy per point.
+        program_->evaluate(at.data(), v.data());
+    } else {
+        values(at, v);
+    }
     StorePlotPoint(v[0], v[1], dimension_ == 3 ? v[2] : 0, point);
     xCheckAbort();
 }

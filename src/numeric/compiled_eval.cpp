@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 
@@ -90,6 +91,92 @@ double IntegerPower(double base, int64_t n) {
     return MultipliedPower(base, n);
 }
 
+// A value as the interpreter's stack holds it: an integer (a 32-bit one, with no sign on
+// its zero) or a real.
+struct Typed {
+    double value = 0;
+    bool integral = false;
+};
+
+Typed Real(double v) {
+    return {v, false};
+}
+
+// An integer result, or the real it becomes when it leaves 32 bits.
+Typed Whole(int64_t n) {
+    if (n >= INT32_MIN && n <= INT32_MAX) {
+        return {static_cast<double>(n), true};
+    }
+    return {static_cast<double>(n), false};
+}
+
+// A running value as a bound variable pushes it: an integer when whole.
+Typed Bound(double x) {
+    const double k = std::floor(x + 0.5);
+    if (k == x && k >= -CALC_INT_LIMIT && k <= CALC_INT_LIMIT) {
+        return Whole(static_cast<int64_t>(k));
+    }
+    return Real(x);
+}
+
+int64_t AsInt(const Typed& v) {
+    return static_cast<int64_t>(v.value);
+}
+
+Typed TypedAdd(const Typed& s, const Typed& t) {
+    if (s.integral && t.integral) {
+        return Whole(AsInt(s) + AsInt(t));
+    }
+    return Real(s.value + t.value);
+}
+
+// t * s, the top times the one below, as the interpreter multiplies them.
+Typed TypedMultiply(const Typed& t, const Typed& s) {
+    if (s.integral && t.integral) {
+        return Whole(AsInt(t) * AsInt(s));
+    }
+    return Real(t.value * s.value);
+}
+
+// s / t.
+Typed TypedDivide(const Typed& s, const Typed& t) {
+    if (s.integral && t.integral && t.value != 0 && AsInt(s) % AsInt(t) == 0) {
+        return Whole(AsInt(s) / AsInt(t));
+    }
+    // Either side real, a quotient that is not whole, or a zero divisor: the real quotient
+    // (an integer zero has no sign, so the infinity's sign is the dividend's).
+    return Real(s.value / t.value);
+}
+
+Typed TypedNegate(const Typed& v) {
+    if (v.integral) {
+        return Whole(-AsInt(v));
+    }
+    return Real(-v.value);
+}
+
+// b^n for an integer n: 1 for n = 0, the reciprocal's power for n < 0, a real base's
+// power multiplied out, an integer base's by square-and-multiply in integers.
+Typed TypedPower(Typed base, int64_t n) {
+    if (n == 0) {
+        return Whole(1);
+    }
+    if (n < 0 || !base.integral) {
+        return Real(IntegerPower(base.value, n));
+    }
+    Typed accumulator = Whole(1);
+    while (n != 0) {
+        if (n % 2 != 0) {
+            accumulator = TypedMultiply(base, accumulator);
+        }
+        if (n >= 2) {
+            base = TypedMultiply(base, base);
+        }
+        n /= 2;
+    }
+    return accumulator;
+}
+
 } // namespace
 
 std::unique_ptr<CompiledExpr> CompiledExpr::Compile(MathObj expr, std::span<const MathObj> vars,
@@ -127,6 +214,8 @@ std::unique_ptr<CompiledExpr> CompiledExpr::Compile(MathObj expr, std::span<cons
     }
     // Every operation pushes at most one value.
     program->stack_.resize(program->code_.size() + 1);
+    program->integral_.resize(program->stack_.size());
+    program->typed_ = program->needsTypes();
     return program;
 }
 
@@ -567,6 +656,279 @@ bool CompiledExpr::run(const double* values, double* out) {
     return true;
 }
 
+// Whether the interpreter may keep integers apart from reals at a point whose running
+// values are none of them whole: when two values it holds as integers (whole constants, a
+// relation's truth, a zeroth power) meet in arithmetic, or an integer exponent is computed.
+// The running values are taken as reals; a piecewise value may be integral when any row's is.
+bool CompiledExpr::needsTypes() const {
+    std::vector<uint8_t> stack;
+    std::vector<uint8_t> joined(code_.size() + 1, 0);
+    const auto pop = [&stack] {
+        const bool integral = !stack.empty() && stack.back() != 0;
+        if (!stack.empty()) {
+            stack.pop_back();
+        }
+        return integral;
+    };
+    for (size_t pc = 0; pc < code_.size(); ++pc) {
+        const Instr& in = code_[pc];
+        switch (in.op) {
+        case Op::INTERPRET:
+            return false;
+        case Op::CONST:
+            stack.push_back(in.arg == 1 ? 1 : 0);
+            break;
+        case Op::VAR:
+        case Op::ABS_X:
+        case Op::SIN_X:
+        case Op::COS_X:
+        case Op::EXP_X:
+            stack.push_back(0);
+            break;
+        case Op::SQUARE_X:
+        case Op::POW_INT_X:
+            stack.push_back(in.arg == 0 ? 1 : 0);
+            break;
+        case Op::ADD:
+        case Op::MUL:
+        case Op::DIV: {
+            const bool right = pop();
+            const bool left = pop();
+            if (left && right) {
+                return true;
+            }
+            stack.push_back(0);
+            break;
+        }
+        case Op::ADD_C:
+        case Op::MUL_C:
+        case Op::DIV_C:
+            if (pop() && in.arg == 1) {
+                return true;
+            }
+            stack.push_back(0);
+            break;
+        case Op::NEG:
+        case Op::SQUARE:
+            if (pop()) {
+                return true;
+            }
+            stack.push_back(0);
+            break;
+        case Op::POW_INT:
+            if (pop() && in.arg != 0) {
+                return true;
+            }
+            stack.push_back(in.arg == 0 ? 1 : 0);
+            break;
+        case Op::POW_REAL: {
+            const bool exponent = pop();
+            (void)pop();
+            if (exponent) {
+                return true;
+            }
+            stack.push_back(0);
+            break;
+        }
+        case Op::RELATION:
+            (void)pop();
+            (void)pop();
+            stack.push_back(1);
+            break;
+        case Op::BRANCH:
+            (void)pop();
+            break;
+        case Op::JUMP:
+            joined[static_cast<size_t>(in.arg)] |= pop() ? 1 : 0;
+            break;
+        default:
+            // The operations that leave one real in place of their operand.
+            (void)pop();
+            stack.push_back(0);
+            break;
+        }
+        // A piecewise value ends here: it may be any row's.
+        if (joined[pc + 1] != 0 && !stack.empty()) {
+            stack.back() = 1;
+        }
+    }
+    return false;
+}
+
+// The program run as the interpreter computes: integers kept apart from reals.
+bool CompiledExpr::runTyped(const double* values, double* out) {
+    double* top = stack_.data();
+    uint8_t* kind = integral_.data();
+    const auto push = [&top, &kind](Typed v) {
+        *top++ = v.value;
+        *kind++ = v.integral ? 1 : 0;
+    };
+    const auto pop = [&top, &kind]() -> Typed {
+        --top;
+        --kind;
+        return {*top, *kind != 0};
+    };
+    const Instr* const code = code_.data();
+    const Instr* const stop = code + code_.size();
+    const Instr* pc = code;
+    while (pc != stop) {
+        const Instr& in = *pc++;
+        const Typed constant{in.value, in.arg == 1};
+        switch (in.op) {
+        case Op::INTERPRET:
+            return false;
+        case Op::CONST:
+            push(constant);
+            break;
+        case Op::VAR:
+            push(Bound(values[in.var]));
+            break;
+        case Op::ADD: {
+            const Typed t = pop();
+            const Typed s = pop();
+            push(TypedAdd(s, t));
+            break;
+        }
+        case Op::MUL: {
+            const Typed t = pop();
+            const Typed s = pop();
+            push(TypedMultiply(t, s));
+            break;
+        }
+        case Op::DIV: {
+            const Typed t = pop();
+            const Typed s = pop();
+            push(TypedDivide(s, t));
+            break;
+        }
+        case Op::ADD_C:
+            push(TypedAdd(pop(), constant));
+            break;
+        case Op::ADD_V:
+            push(TypedAdd(pop(), Bound(values[in.var])));
+            break;
+        case Op::MUL_C:
+            push(TypedMultiply(constant, pop()));
+            break;
+        case Op::MUL_V:
+            push(TypedMultiply(Bound(values[in.var]), pop()));
+            break;
+        case Op::DIV_C:
+            push(TypedDivide(pop(), constant));
+            break;
+        case Op::DIV_V:
+            push(TypedDivide(pop(), Bound(values[in.var])));
+            break;
+        case Op::NEG:
+            push(TypedNegate(pop()));
+            break;
+        case Op::SQUARE:
+            push(TypedPower(pop(), 2));
+            break;
+        case Op::POW_INT:
+            push(TypedPower(pop(), in.arg));
+            break;
+        case Op::SQUARE_X:
+            push(TypedPower(Bound(values[in.var]), 2));
+            break;
+        case Op::POW_INT_X:
+            push(TypedPower(Bound(values[in.var]), in.arg));
+            break;
+        case Op::POW_REAL: {
+            const Typed exponent = pop();
+            const Typed base = pop();
+            if (exponent.integral) {
+                // An integer exponent is a power by multiplication to the interpreter.
+                push(TypedPower(base, AsInt(exponent)));
+                break;
+            }
+            if (!(base.value >= 0)) {
+                return false;
+            }
+            errno = 0;
+            const double r = std::pow(base.value, exponent.value);
+            if (errno != 0) {
+                return false;
+            }
+            push(Real(r));
+            break;
+        }
+        // The functions take an integer as the real of its value: a whole running value
+        // is that real without a sign on its zero.
+        case Op::ABS_X:
+            push(Real(std::fabs(Bound(values[in.var]).value)));
+            break;
+        case Op::SIN_X:
+            push(Real(std::sin(Bound(values[in.var]).value)));
+            break;
+        case Op::COS_X:
+            push(Real(std::cos(Bound(values[in.var]).value)));
+            break;
+        case Op::EXP_X:
+            push(Real(std::exp(Bound(values[in.var]).value)));
+            break;
+        case Op::SQRT: {
+            const double v = pop().value;
+            if (std::isnan(v)) {
+                push(Real(std::numeric_limits<double>::quiet_NaN()));
+            } else if (v >= 0) {
+                push(Real(std::sqrt(v)));
+            } else {
+                return false;
+            }
+            break;
+        }
+        case Op::ABS:
+            push(Real(std::fabs(pop().value)));
+            break;
+        case Op::SIN:
+            push(Real(std::sin(pop().value)));
+            break;
+        case Op::COS:
+            push(Real(std::cos(pop().value)));
+            break;
+        case Op::EXP:
+            push(Real(std::exp(pop().value)));
+            break;
+        case Op::FUNC: {
+            const double v = pop().value;
+            const double y = RealFunc(in.arg, v);
+            if (std::isnan(y) && !std::isnan(v)) {
+                return false;
+            }
+            push(Real(y));
+            break;
+        }
+        case Op::RELATION: {
+            const double right = pop().value;
+            const double left = pop().value;
+            if (std::isnan(left) || std::isnan(right)) {
+                push(Real(_notANumber));
+            } else {
+                push(Whole(RelationHolds(static_cast<char>(in.arg), left, right) ? 1 : 0));
+            }
+            break;
+        }
+        case Op::BRANCH: {
+            const double c = pop().value;
+            if (std::isnan(c)) {
+                pc = code + in.target;
+            } else if (c == 0) {
+                pc = code + in.arg;
+            }
+            break;
+        }
+        case Op::JUMP:
+            pc = code + in.arg;
+            break;
+        }
+    }
+    for (int32_t i = 0; i < dimension_; ++i) {
+        out[i] = stack_[static_cast<size_t>(i)];
+    }
+    return true;
+}
+
 void CompiledExpr::interpret(const double* values, double* out) {
     ++interpreted_;
     struct Unbind {
@@ -606,15 +968,15 @@ void CompiledExpr::interpret(const double* values, double* out) {
 }
 
 void CompiledExpr::evaluate(const double* values, double* out) {
-    // At a whole number the interpreter computes with integers; leave those points to it.
+    // At a whole number the interpreter computes with integers: the typed run repeats that.
+    bool typed = typed_;
     for (size_t i = 0; i < vars_.size(); ++i) {
         const double x = values[i];
         if (std::fabs(x) <= CALC_INT_LIMIT && static_cast<double>(static_cast<int64_t>(x)) == x) {
-            interpret(values, out);
-            return;
+            typed = true;
         }
     }
-    if (!run(values, out)) {
+    if (!(typed ? runTyped(values, out) : run(values, out))) {
         interpret(values, out);
     }
 }

@@ -7,10 +7,12 @@
 // interpreter's order. A 2- or 3-vector is one program per component. Subexpressions free
 // of the running variables (graph bounds, a family member, an animation value, definitions)
 // are evaluated once, when the program is built, so a program is rebuilt whenever those may
-// have changed. Wherever the program could not give the interpreter's value (a complex
-// intermediate, a negative base, an integral point where the interpreter computes with
-// integers), that point is evaluated by the interpreter, so every value is the
-// interpreter's, bit for bit.
+// have changed. Where the interpreter computes with integers (a whole running value, whole
+// constants, a relation's truth), a typed run of the same program repeats its integer
+// arithmetic: exact results, a zero without sign, a power by multiplication. Wherever the
+// program could not give the interpreter's value (a complex intermediate, a negative base),
+// that point is evaluated by the interpreter, so every value is the interpreter's, bit for
+// bit.
 
 #include <cstdint>
 #include <memory>
@@ -119,6 +121,8 @@ private:
     void emitUnary(Instr in);
     void emitBinary(Op op);
     bool run(const double* values, double* out);
+    bool runTyped(const double* values, double* out);
+    [[nodiscard]] bool needsTypes() const;
     void interpret(const double* values, double* out);
     [[nodiscard]] bool containsVariable(MathObj obj) const;
     [[nodiscard]] int32_t variableIndex(MathObj obj) const;
@@ -128,6 +132,11 @@ private:
     int32_t dimension_ = 1;
     std::vector<Instr> code_;
     std::vector<double> stack_;
+    // Beside stack_ in a typed run: whether the value is an integer to the interpreter.
+    std::vector<uint8_t> integral_;
+    // Whether values the interpreter keeps as integers may meet at points that are not
+    // whole, so every point takes the typed run.
+    bool typed_ = false;
     // Operations before this index are jump targets' predecessors: never folded into.
     size_t barrier_ = 0;
     int64_t interpreted_ = 0;

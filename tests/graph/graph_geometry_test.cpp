@@ -1,6 +1,7 @@
 #include "graph/graph_geometry.h"
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "graph/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/store.h"
+#include "notebook/pix_hash.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"
@@ -116,6 +118,34 @@ TEST_F(GraphGeometryTest, PointsStoreNormalisedFixedPoint) {
     ASSERT_TRUE(PlotPointToPixel(middle, px, py, -1));
     EXPECT_EQ(px, 100);
     EXPECT_EQ(py, 50);
+}
+
+// The stored coordinate is the clamp of the 4.12 rounding, at every half step where the
+// rounding turns, beside each of them, at the clamp's edges and beyond, and for points
+// without a value.
+TEST_F(GraphGeometryTest, StoredCoordinatesRoundAndClampAsTheFixedPoint) {
+    const ObjPtr g = graph("0...10", "0...1", oZone{0, 0, 200, 100, 0, 0}, 0);
+    SetGraphScales(g.get());
+    const GraphAxisScale& axis = _graphGeom.axes[0];
+    const auto check = [&](double x) {
+        PlotPoint p;
+        StorePlotPoint(x, 0.5, 0, p);
+        const int32_t expected = Fix12Clamp(To412((x - axis.low) / axis.width * 2 - 1));
+        ASSERT_EQ(p.at[0], static_cast<int16_t>(expected)) << x;
+    };
+    for (int32_t k = -12400; k <= 12400; ++k) {
+        // The normalised value (k + 0.5) / 4096 is x = 5 + 5 (k + 0.5) / 4096.
+        const double x = 5 + 5 * ((k + 0.5) / 4096);
+        check(x);
+        check(std::nextafter(x, -1e300));
+        check(std::nextafter(x, 1e300));
+        check(5 + 5 * (k / 4096.0));
+    }
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    for (const double x :
+         {-1e300, -40.0, 40.0, 1e300, INF, -INF, std::numeric_limits<double>::quiet_NaN()}) {
+        check(x);
+    }
 }
 
 TEST_F(GraphGeometryTest, EvaluatedPointsAreCountedOnce) {

@@ -227,7 +227,7 @@ struct PointCase {
     int32_t dimension;
     // Whether the whole expression is a program (else every point is interpreted).
     bool compiles;
-    // Whether only points with a whole coordinate go to the interpreter.
+    // Whether every point, whole coordinates included, stays in the program.
     bool staysCompiled;
 };
 
@@ -245,6 +245,11 @@ constexpr PointCase POINT_CASES[] = {
     {"an undefined condition", "Conditional((1,sqrt(x)<=1;2,y>(x-x)^(-1)))+Conditional((x,x>3))", 2,
      1, true, false},
     {"a relation as a value", "(x<=y)+(x>y)*2", 2, 1, true, true},
+    // Whole values are integers to the interpreter: exact quotients and powers, a zero
+    // without sign (1/(-0) is +infinity there), products leaving 32 bits.
+    {"integer arithmetic", "(exp(1/(-x))+x^3*y^2+x/y,1/(x*(0-1))+y^(-2)+x*y*100000000/7)", 2, 2,
+     true, true},
+    {"integers meeting away from whole points", "(x,1/((x<y)*(0-1)))", 2, 2, true, true},
     {"a complex intermediate", "(x,sqrt(x)+ln(y))", 2, 2, true, false},
     {"an interpreted expression", "(x,x!+mod(x,2))", 1, 2, false, false},
     {"a scalar where a vector is wanted", "x+y", 2, 2, false, false},
@@ -288,8 +293,9 @@ TEST_F(CompiledEvaluation, GivesTheInterpretersPointsBitForBit) {
                               << ": " << ours << " vs " << theirs;
             }
         }
+        EXPECT_GT(wholePoints, 0);
         if (c.staysCompiled) {
-            EXPECT_EQ(sampler->interpretedPoints(), wholePoints);
+            EXPECT_EQ(sampler->interpretedPoints(), 0);
         } else {
             EXPECT_GT(sampler->interpretedPoints(), wholePoints);
         }
@@ -325,8 +331,8 @@ TEST_F(CompiledEvaluation, FoldsValuesFixedForOneDrawing) {
                 ADD_FAILURE() << "at " << values[0];
             }
         }
-        // Only the whole points went to the interpreter: the member is not evaluated there.
-        EXPECT_LE(sampler->interpretedPoints(), POINTS / 100);
+        // No point went to the interpreter: the member is not evaluated there.
+        EXPECT_EQ(sampler->interpretedPoints(), 0);
         UnbindVar(a.get());
     }
 }
@@ -358,6 +364,30 @@ TEST_F(CompiledEvaluation, MakesNoHeapBlockPerPoint) {
     EXPECT_EQ(blocks, 0);
     EXPECT_EQ(sampler->interpretedPoints(), 0);
     EXPECT_TRUE(std::isfinite(total));
+}
+
+// A surface over -5:5 in 10 steps each way has whole coordinates at every node: the nodes
+// stay in the program (none handed to the interpreter) and keep the interpreter's values.
+TEST_F(CompiledEvaluation, KeepsWholeGridNodesInTheProgram) {
+    const ObjPtr x = ReadOwned("x");
+    const ObjPtr y = ReadOwned("y");
+    BindNumberOrName(x.get());
+    BindNumberOrName(y.get());
+    MathObj vars[] = {x.get(), y.get()};
+    const ObjPtr expr = ReadOwned("(x,y,sin(x)*cos(y))");
+    const std::unique_ptr<CompiledExpr> sampler = CompiledExpr::ForSampling(expr.get(), vars, 3);
+    ASSERT_NE(sampler, nullptr);
+    ASSERT_TRUE(sampler->compiled());
+    constexpr int32_t SIDE = 11;
+    for (int32_t i = 0; i < SIDE * SIDE; ++i) {
+        const double values[3] = {LOW + i % SIDE, LOW + i / SIDE, 0};
+        double ours[3];
+        double theirs[3];
+        sampler->evaluate(values, ours);
+        InterpretedPoint(vars, expr.get(), 3, values, theirs);
+        EXPECT_EQ(PointOutcome(ours, 3), PointOutcome(theirs, 3)) << values[0] << ", " << values[1];
+    }
+    EXPECT_EQ(sampler->interpretedPoints(), 0);
 }
 
 // A piecewise value ends in a jump target: the operation after it must not be folded
