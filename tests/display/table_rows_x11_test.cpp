@@ -34,6 +34,7 @@
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/temp_folder.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
@@ -44,25 +45,11 @@
 namespace qv {
 namespace {
 
+using test::OnScreen;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
-
-oWindow* WindowOf(FileView* view) {
-    return dynamic_cast<oWindow*>(view->parent);
-}
-
-// A point of the notebook (the view's coordinates) on the screen.
-oPoint OnScreen(FileView* view, oPoint p) {
-    int x = 0;
-    int y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()),
-                          DefaultRootWindow(xgGraph.xoDisplay),
-                          p.x - view->bounds.left + view->location.left,
-                          p.y - view->bounds.top + view->location.top, &x, &y, &child);
-    return oPoint{x, y};
-}
+using test::WindowOf;
 
 void ClickScreen(oPoint p) {
     Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
