@@ -191,7 +191,9 @@ void RefreshCommentsIn(MathObj theory) {
         MathObj row = GetSubObj(theory, i);
         if (ObjType(row) == OBJ_COMMENT) {
             RefreshComment(row);
-        } else if (ObjType(row) == OBJ_SUB_THEORY) {
+        } else if (ObjType(row) == OBJ_SUB_THEORY || ObjType(row) == OBJ_GRAPH_2D ||
+                   ObjType(row) == OBJ_GRAPH_3D) {
+            // A graph's rows (its details) hold comments too.
             RefreshCommentsIn(row);
         }
     }

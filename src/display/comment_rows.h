@@ -33,7 +33,8 @@ void CollectCommentFonts(MathObj row);
 // Lays the comment out again from scratch on its next sizing: the whole tree, the row and
 // its ancestors.
 void RefreshComment(MathObj row);
-// RefreshComment for every comment row of a theory, nested theories included.
+// RefreshComment for every comment row of a theory, those of nested theories and of graphs
+// (their details) included.
 void RefreshCommentsIn(MathObj theory);
 
 } // namespace qv

@@ -32,6 +32,7 @@
 #include "math/type_table.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
+#include "notebook/file_reader.h"
 #include "notebook/move_selection.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
@@ -470,6 +471,18 @@ void KeyOnPlaceholder(const SelRec& entry) {
 void KeyOnName(const SelRec& entry) {
     MathObj obj = entry.obj;
     const int32_t key = _curKey;
+    if (_readingNotebook && IsDigitKey() && entry.pos >= 0 && (entry.pos & SEL_TYPED_SPACE) == 0) {
+        // A typed digit ends a name, so files write a name's digit after an apostrophe; read
+        // back, the pair is that digit inside the name.
+        const std::string text = ObjText(obj);
+        const TextRange r = TextRangeOf(entry.pos, static_cast<int32_t>(text.size()));
+        if (r.start > 0 && text[static_cast<size_t>(r.start - 1)] == '\'') {
+            SelRec over = entry;
+            over.setRange(obj, r.start - 1, r.end);
+            over.typeIntoText();
+            return;
+        }
+    }
     if (IsNameKey()) {
         const std::string text = ObjText(obj);
         if (entry.pos >= 0 && (entry.pos & SEL_TYPED_SPACE) == 0 && key != '\'') {

@@ -8,6 +8,7 @@
 #include "display/dispatch.h"
 #include "display/palette_keys.h"
 #include "display/symbol_chars.h"
+#include "editor/palette_info.h"
 #include "editor/palette_pictures.h"
 #include "editor/style_cell.h"
 #include "editor/style_gather.h"
@@ -20,6 +21,7 @@
 #include "notebook/notebook.h"
 #include "notebook/settings_apply.h"
 #include "x11/font_table.h"
+#include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/window_port.h"
 
@@ -62,13 +64,25 @@ constexpr uint8_t BOLD = 1;
 // The cell margin of a variables key, as the notebook's display metrics give it.
 constexpr int32_t NAME_MARGIN = 3;
 
-constexpr oColor FACE{236, 238, 242, 255};
 constexpr oColor LIGHT_EDGE{255, 255, 255, 255};
 constexpr oColor DARK_EDGE{110, 112, 120, 255};
 constexpr oColor FRAME{40, 40, 48, 255};
 constexpr oColor INK{16, 16, 24, 255};
 constexpr oColor LABEL_BACK{70, 80, 104, 255};
 constexpr oColor LABEL_INK{255, 255, 255, 255};
+// Displays of at most this many colour levels show only the plain colours; up to the second
+// bound the texts stay plain.
+constexpr int32_t PLAIN_LEVELS = 3;
+constexpr int32_t PLAIN_TEXT_LEVELS = 5;
+constexpr int32_t OFF_BUTTON_SQUARE = 4;
+
+// The colours for the drawing at hand (the display's level and the request can change
+// between drawings); kept, so that a drawing call can take a colour's address.
+const PaletteColours& colours() {
+    static PaletteColours current;
+    current = kPaletteColours(_colorLevels, _palette.plainColours);
+    return current;
+}
 
 int32_t high(int32_t code) {
     return code >> HIGH_SHIFT;
@@ -103,13 +117,21 @@ void raisedFrame(oGraphPort& port, const oZone& z, int32_t gap) {
     if (in.width() <= 2 * gap || in.height() <= 2 * gap) {
         return;
     }
-    port.paintZone({in.left, in.top, in.right, in.top + gap, 0, 0}, &LIGHT_EDGE);
-    port.paintZone({in.left, in.top, in.left + gap, in.bottom, 0, 0}, &LIGHT_EDGE);
-    port.paintZone({in.left, in.bottom - gap, in.right, in.bottom, 0, 0}, &DARK_EDGE);
-    port.paintZone({in.right - gap, in.top, in.right, in.bottom, 0, 0}, &DARK_EDGE);
+    const PaletteColours& c = colours();
+    port.paintZone({in.left, in.top, in.right, in.top + gap, 0, 0}, &c.light);
+    port.paintZone({in.left, in.top, in.left + gap, in.bottom, 0, 0}, &c.light);
+    port.paintZone({in.left, in.bottom - gap, in.right, in.bottom, 0, 0}, &c.dark);
+    port.paintZone({in.right - gap, in.top, in.right, in.bottom, 0, 0}, &c.dark);
 }
 
 void keyFace(oGraphPort& port, const oZone& z) {
+    const PaletteColours& c = colours();
+    if (c.plain) {
+        // The face picture is in colour: a plain key is the background in a frame.
+        port.paintZone(z, &c.face);
+        port.frameZone(z, 1, &c.frame, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
+        return;
+    }
     port.stretchImage(rid_PaletteKeyFaceOEImage, z);
 }
 
@@ -119,7 +141,7 @@ void centredText(oGraphPort& port, const oZone& z, std::string_view text, int32_
     const int32_t width = port.stringWidth(text, font);
     const int32_t x = z.left + (z.width() - width) / 2 + gap;
     const int32_t y = z.top + z.height() * 3 / 4 + gap;
-    port.drawDeluxeString(text, font, x, y, &INK, TransferMode::TM_COPY);
+    port.drawDeluxeString(text, font, x, y, &colours().ink, TransferMode::TM_COPY);
 }
 
 // The font of a character key: its stored style at the key size (half of it on the one-cell
@@ -151,12 +173,12 @@ void drawSubPaletteCell(oGraphPort& port, int32_t code, const oZone& z) {
     const std::array<oPoint, 3> triangle = {oPoint{z.right - m.gap, z.bottom - m.gap - t},
                                             oPoint{z.right - m.gap, z.bottom - m.gap},
                                             oPoint{z.right - m.gap - t, z.bottom - m.gap}};
-    port.paintPolygon(triangle, &FRAME, TransferMode::TM_COPY, 0, 3);
+    port.paintPolygon(triangle, &colours().frame, TransferMode::TM_COPY, 0, 3);
 }
 
 void drawLabel(oGraphPort& port, int32_t code, const oZone& z) {
     const int32_t nn = code & LOW_BYTE;
-    port.paintZone(z, &LABEL_BACK);
+    port.paintZone(z, &colours().labelBack);
     if (nn > LABEL_TEXT_LAST) {
         return;
     }
@@ -167,7 +189,7 @@ void drawLabel(oGraphPort& port, int32_t code, const oZone& z) {
     const PaletteMetrics m = metrics();
     const int32_t width = port.stringWidth(text, _palette.labelFont);
     port.drawDeluxeString(text, _palette.labelFont, z.left + (z.width() - width) / 2,
-                          z.bottom - m.gap * 2, &LABEL_INK, TransferMode::TM_COPY);
+                          z.bottom - m.gap * 2, &colours().labelInk, TransferMode::TM_COPY);
 }
 
 bool toggleOn(int32_t code) {
@@ -326,8 +348,8 @@ void openSubPalette(PalettePane& pane, const PaletteHit& hit) {
     const oZone area = gridZone(*sub, origin);
     pane.clipToZone(nullptr);
     drawPaletteGrid(pane, *sub, origin);
-    pane.frameZone({area.left - 1, area.top - 1, area.right + 1, area.bottom + 1, 0, 0}, 1, &FRAME,
-                   LineStyle::DASH_SOLID, TransferMode::TM_COPY);
+    pane.frameZone({area.left - 1, area.top - 1, area.right + 1, area.bottom + 1, 0, 0}, 1,
+                   &colours().frame, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
     const int32_t code = trackSubPalette(pane, *sub, origin);
     // Taking the sub-palette away.
     pane.invalidate(nullptr);
@@ -386,6 +408,31 @@ void destroyWindow() {
 }
 
 } // namespace
+
+PaletteColours kPaletteColours(int32_t colourLevels, bool plain) {
+    PaletteColours c;
+    c.plain = plain || colourLevels <= PLAIN_LEVELS;
+    if (c.plain) {
+        c.face = DEFAULT_BACK_COLOR;
+        c.light = DEFAULT_BACK_COLOR;
+        c.dark = DEFAULT_FORE_COLOR;
+        c.frame = DEFAULT_FORE_COLOR;
+        c.ink = DEFAULT_FORE_COLOR;
+        // A label shows the pane's colours swapped.
+        c.labelBack = DEFAULT_FORE_COLOR;
+        c.labelInk = DEFAULT_BACK_COLOR;
+        return c;
+    }
+    c.face = DEFAULT_BACK_COLOR;
+    c.light = LIGHT_EDGE;
+    c.dark = DARK_EDGE;
+    c.frame = FRAME;
+    c.labelBack = LABEL_BACK;
+    const bool plainText = colourLevels <= PLAIN_TEXT_LEVELS;
+    c.ink = plainText ? DEFAULT_FORE_COLOR : INK;
+    c.labelInk = plainText ? DEFAULT_BACK_COLOR : LABEL_INK;
+    return c;
+}
 
 PaletteCommandSink& SeamDefault<PaletteCommandSink>::instance() {
     static DispatchSink sink;
@@ -598,7 +645,7 @@ void DrawPaletteKey(oGraphPort& port, const oZone& cell, int32_t code) {
     const int32_t ascent = port.measureString(text, font, box);
     const int32_t x = cell.left + (cell.width() - width) / 2;
     const int32_t y = (cell.top + cell.bottom - box.height()) / 2 + ascent;
-    port.drawDeluxeString(text, font, x, y, &INK, TransferMode::TM_COPY);
+    port.drawDeluxeString(text, font, x, y, &colours().ink, TransferMode::TM_COPY);
 }
 
 void DrawNamedPaletteKey(oGraphPort& port, const oZone& cell, int32_t code) {
@@ -617,7 +664,7 @@ void DrawNamedPaletteKey(oGraphPort& port, const oZone& cell, int32_t code) {
     const int32_t ascent = port.measureString(text, _palette.nameFont, box);
     const int32_t margin = NAME_MARGIN * (_palette.large ? 2 : 1);
     const int32_t y = (cell.top + cell.bottom - box.height()) / 2 + ascent;
-    port.drawDeluxeString(text, _palette.nameFont, cell.left + margin, y, &INK,
+    port.drawDeluxeString(text, _palette.nameFont, cell.left + margin, y, &colours().ink,
                           TransferMode::TM_COPY);
 }
 
@@ -670,8 +717,15 @@ bool PalettePane::closeQuery() {
     return true;
 }
 
-CursorAnswer PalettePane::adjustCursor(oPoint /*point*/) {
-    return {0, 0, bounds};
+CursorAnswer PalettePane::adjustCursor(oPoint point) {
+    const PaletteMetrics m = metrics();
+    if (const auto hit = kPaletteHit(_palette.main, m, point, false)) {
+        return {0, kPaletteInfoText(hit->code, _palette.kind), hit->box};
+    }
+    // Off the buttons the answer holds only in a small square around the point, so that the
+    // next button is asked.
+    constexpr int32_t half = OFF_BUTTON_SQUARE / 2;
+    return {0, 0, {point.x - half, point.y - half, point.x + half, point.y + half, 0, 0}};
 }
 
 } // namespace qv

@@ -12,6 +12,7 @@
 
 #include "display/command_codes.h"
 #include "editor/palette_grid.h"
+#include "framework/colour.h"
 #include "framework/pane.h"
 #include "framework/seam.h"
 
@@ -48,6 +49,21 @@ public:
     CursorAnswer adjustCursor(oPoint point) override;
 };
 
+// The colours the palette draws with. On displays of at most 3 colour levels (xColourLevels),
+// or when asked, only the pane's plain foreground and background; otherwise the button
+// colours, with plain texts at levels 4 and 5.
+struct PaletteColours {
+    bool plain = false;
+    oColor face;
+    oColor light;
+    oColor dark;
+    oColor frame;
+    oColor ink;
+    oColor labelBack;
+    oColor labelInk;
+};
+[[nodiscard]] PaletteColours kPaletteColours(int32_t colourLevels, bool plain);
+
 // The palette's program-wide state.
 struct PaletteState {
     PaletteGrid main;
@@ -64,6 +80,8 @@ struct PaletteState {
     bool rulersOn = false;
     bool simplifyOn = false;
     bool casingOn = false;
+    // Plain colours asked for, whatever the display.
+    bool plainColours = false;
     // Font indexes: characters, labels, key names (normal, large).
     int32_t keyFont = 0;
     int32_t labelFont = 0;

@@ -453,7 +453,10 @@ void DrawTable(MathObj table) {
     const int32_t top = M()[M_ABS_TOP];
     const int32_t pen = Pen();
     const int32_t h = l.lineHeight;
-    // The title line.
+    // The title line, on its own background: a selected row's highlight is inverted once
+    // before the row is drawn and once after, so words drawn over the first inversion
+    // would come out light on light.
+    _curPort->eraseZone(oZone{left, top, left + l.width, top + l.headerHeight, 0, 0});
     DrawTableIcon(Offset(l.icon, left, top), (fields.flags & TABLE_ALT_TITLE) != 0);
     const int32_t wordsLeft = left + l.icon.right + QuarterFontPx(0);
     _curPort->drawString(ResText(rid_TableWordsString), TextFont(), wordsLeft,
@@ -553,7 +556,10 @@ void DrawTable(MathObj table) {
             DrawNumberText(CellText(TableValues(table)[cell]), z.left, glyph);
         }
         if (k % RULE_EVERY == RULE_EVERY - 1 && k != fields.count - 1) {
-            const int32_t ry = y + h - 1;
+            // Through the middle of the line's descent: clear of its digits, which stand on the
+            // baseline, and of the next line's, which reach up to its top (printed fonts
+            // nearly do).
+            const int32_t ry = glyph + std::max(1, TextMetrics().descent / 2);
             for (int32_t dx = l.margin; dx < l.width - l.margin; dx += 2 * pen + 1) {
                 _curPort->paintZone(oZone{left + dx, ry, left + dx + pen, ry + 1, 0, 0},
                                     &RULE_COLOUR);

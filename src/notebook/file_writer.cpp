@@ -221,13 +221,19 @@ void WriteNumberText(MathObj obj) {
 
 // A name is written as the keys that type it: a symbol character (a Greek letter, a sign) as
 // an apostrophe followed by its key of the alternate font, which the reader's typing turns
-// back into the character. A character that no such key gives back fails the save, naming
-// the row, rather than writing text that reads back as another name.
+// back into the character. A digit, which typed alone would end the name, goes after an
+// apostrophe too. A character that no such key gives back fails the save, naming the row,
+// rather than writing text that reads back as another name.
 void WriteName(MathObj obj) {
     const std::string text = ObjText(obj);
     std::string keys;
     for (const char c : text) {
         const auto byte = static_cast<uint8_t>(c);
+        if (c >= '0' && c <= '9') {
+            keys += '\'';
+            keys += c;
+            continue;
+        }
         if ((byte & HIGH_BIT) == 0) {
             keys += c;
             continue;

@@ -286,6 +286,28 @@ TEST_F(RowDrawTest, RefreshingACommentLaysItOutAgain) {
     EXPECT_FALSE(root->getSlot(0)->getSlot(0)->laidOut());
 }
 
+// Printing lays comments out anew at the printer's metrics and back: a comment among a graph's
+// rows (its details) is refreshed with those of the theory, so that its words are not drawn
+// at positions measured at the other resolution.
+TEST_F(RowDrawTest, RefreshingATheoryReachesTheCommentsOfItsGraphs) {
+    ObjPtr theory(NewSubTheoryObj());
+    MathObj graph = NewGraphObj(ReadExpr("-1...1"), ReadExpr("-1...1"));
+    AppendRow(graph, theory.get());
+    MathObj inner = NewTextComment("Graph building blocks", 0, ORDINARY_COMMENT);
+    AppendRow(inner, graph);
+    MathObj outer = NewTextComment("some words", 0, ORDINARY_COMMENT);
+    AppendRow(outer, theory.get());
+    SizeObj(inner);
+    SizeObj(outer);
+    eExpr* innerRoot = CommentFields(inner).root.get();
+    ASSERT_TRUE(innerRoot->laidOut());
+    ASSERT_TRUE(CommentFields(outer).root->laidOut());
+    RefreshCommentsIn(theory.get());
+    EXPECT_FALSE(CommentFields(outer).root->laidOut());
+    EXPECT_FALSE(innerRoot->laidOut());
+    EXPECT_FALSE(innerRoot->getSlot(0)->getSlot(0)->laidOut());
+}
+
 // After a refresh only the comment's rectangle is drawn again: the rows around it are not.
 TEST_F(RowDrawTest, ARefreshedCommentRedrawsOnlyItsRectangle) {
     ObjPtr theory(NewSubTheoryObj());

@@ -23,7 +23,10 @@
 #include "display/palette_window.h"
 #include "display/symbol_chars.h"
 #include "editor/palette_grid.h"
+#include "framework/colour.h"
+#include "framework/string_resources.h"
 #include "framework/window.h"
+#include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -32,8 +35,11 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/app_display.h"
+#include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/window_fixture.h"
+#include "x11/context_help.h"
+#include "x11/dialog.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/window_port.h"
@@ -374,6 +380,118 @@ TEST_F(PaletteX11, KeysTypedIntoThePaletteReachTheNotebook) {
     }
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(test::WriteExpr(StatementExpr(typed)), "y+2");
+}
+
+// Pointing at a button answers its information text, which context help shows: every
+// main-grid button has one; the sub-palette cells say what they hold, or in the second
+// table's kinds how they open; a label has none and the answer holds only near the point.
+TEST_F(PaletteX11, PointingAtAButtonAnswersItsInformationText) {
+    show(1);
+    for (const Button& button : PressableButtons(_palette.main, {0, 0}, false)) {
+        const CursorAnswer answer = _palette.pane->adjustCursor(Centre(button.zone));
+        EXPECT_NE(answer.helpId, 0) << std::hex << button.code;
+        const char* text = xGetResString(answer.helpId);
+        EXPECT_TRUE(text != nullptr && *text != '\0') << std::hex << button.code;
+        EXPECT_EQ(answer.zone, button.zone) << std::hex << button.code;
+    }
+    const auto simplify = kPaletteButtonZone(_palette.main, 0x7001);
+    ASSERT_TRUE(simplify.has_value());
+    EXPECT_EQ(_palette.pane->adjustCursor(Centre(*simplify)).helpId, rid_SimpButHelpString);
+    const auto greek = kPaletteButtonZone(_palette.main, 0x6800);
+    ASSERT_TRUE(greek.has_value());
+    EXPECT_EQ(_palette.pane->adjustCursor(Centre(*greek)).helpId, rid_LGreekPopHelpString);
+    // The labels' row.
+    const CursorAnswer label = _palette.pane->adjustCursor({5, 2});
+    EXPECT_EQ(label.helpId, 0);
+    EXPECT_EQ(label.zone, (oZone{3, 0, 7, 4, 0, 0}));
+
+    show(2);
+    const auto greek2 = kPaletteButtonZone(_palette.main, 0x6800);
+    EXPECT_EQ(_palette.pane->adjustCursor(Centre(*greek2)).helpId, rid_PopupButHelpString);
+    EXPECT_EQ(
+        _palette.pane->adjustCursor(Centre(*kPaletteButtonZone(_palette.main, 0x7001))).helpId,
+        rid_SimpButHelpString);
+
+    // Context help: a click on the button shows its text instead of simplifying.
+    CodeRecorder recorder;
+    std::string shown;
+    test::WhenShown(rid_xoContextHelpDialog, [&](Widget /*dialog*/) {
+        shown = xGetItemText(rid_xoContextHelpText);
+        Screenshot("palette-context-help.png");
+        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_xoContextHelpdlgItem_1_5aA1)));
+    });
+    xSetContextHelp(true);
+    Shell("xdotool mousemove " + At(OnScreen(Centre(*kPaletteButtonZone(_palette.main, 0x7001)))) +
+          " click 1");
+    PumpUntil([&] { return !shown.empty(); });
+    xSetContextHelp(false);
+    EXPECT_TRUE(test::EndSteps());
+    EXPECT_EQ(shown, xGetResString(rid_SimpButHelpString));
+    EXPECT_TRUE(recorder.codes.empty());
+}
+
+// The share of pixels of a zone of the palette that are neither black nor white.
+double ColouredShare(const oZone& zone) {
+    XSync(xgGraph.xoDisplay, False);
+    Widget area = _palette.window->port()->drawArea();
+    const auto width = static_cast<unsigned>(zone.width());
+    const auto height = static_cast<unsigned>(zone.height());
+    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(area), zone.left, zone.top, width, height,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return -1;
+    }
+    int32_t coloured = 0;
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+            coloured += (pixel & 0xFFFFFF) != 0 && (pixel & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        }
+    }
+    XDestroyImage(image);
+    return static_cast<double>(coloured) / (width * height);
+}
+
+// On a display of few colour levels (or when asked) the palette draws its labels, frames and
+// key faces in the pane's plain colours only; a true-colour display gets the button colours.
+TEST_F(PaletteX11, FewColourLevelsDrawThePaletteInPlainColours) {
+    for (const int32_t levels : {1, 3}) {
+        const PaletteColours c = kPaletteColours(levels, false);
+        EXPECT_TRUE(c.plain);
+        for (const oColor& colour :
+             {c.face, c.light, c.dark, c.frame, c.ink, c.labelBack, c.labelInk}) {
+            EXPECT_TRUE(colour == DEFAULT_FORE_COLOR || colour == DEFAULT_BACK_COLOR) << levels;
+        }
+        EXPECT_EQ(c.labelBack, DEFAULT_FORE_COLOR);
+        EXPECT_EQ(c.labelInk, DEFAULT_BACK_COLOR);
+    }
+    const PaletteColours four = kPaletteColours(4, false);
+    EXPECT_FALSE(four.plain);
+    EXPECT_NE(four.labelBack, DEFAULT_FORE_COLOR);
+    EXPECT_EQ(four.ink, DEFAULT_FORE_COLOR);
+    const PaletteColours full = kPaletteColours(255, false);
+    EXPECT_NE(full.ink, DEFAULT_FORE_COLOR);
+    EXPECT_TRUE(kPaletteColours(255, true).plain);
+
+    show(1);
+    // The labels' row and the key faces of the digits.
+    const PaletteMetrics m = kPaletteMetrics(1);
+    const oZone labels{0, 0, _palette.main.columns * m.cellWidth(), m.h, 0, 0};
+    const auto digits = kPaletteButtonZone(_palette.main, 0x4900);
+    ASSERT_TRUE(digits.has_value());
+    EXPECT_GT(ColouredShare(labels), 0.5);
+    EXPECT_GT(ColouredShare(*digits), 0.2);
+    _palette.plainColours = true;
+    _palette.pane->invalidate(nullptr);
+    kClosePalette();
+    Settle();
+    Screenshot("palette-plain.png");
+    EXPECT_EQ(ColouredShare(labels), 0);
+    EXPECT_EQ(ColouredShare(*digits), 0);
+    _palette.plainColours = false;
+    _palette.pane->invalidate(nullptr);
+    kClosePalette();
+    Settle();
 }
 
 // The user's path: x of x+1 selected, the root button pressed and released on the square root

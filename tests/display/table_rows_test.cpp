@@ -18,7 +18,9 @@
 #include "display/dispatch.h"
 #include "display/draw_fixture.h"
 #include "display/invalidate.h"
+#include "display/notebook_fonts.h"
 #include "display/right_click.h"
+#include "framework/font_metrics.h"
 #include "gen/rids.h"
 #include "graph/table_edit.h"
 #include "graph/table_transfer.h"
@@ -290,6 +292,53 @@ TEST_F(TableRows, WithNoFiniteValueTheRangeLineShowsTwoQuestionMarks) {
     }
     EXPECT_NE(all.find("\"0.49\""), std::string::npos) << all;
     EXPECT_NE(all.find("\"3.61\""), std::string::npos) << all;
+}
+
+// After every fifth value line a dotted rule runs between the lines: below the fifth line's
+// baseline and clear of the next line's top, up to which printed digits reach.
+TEST_F(TableRows, TheRuleAfterTheFifthLineRunsClearOfBothLines) {
+    const std::vector<std::string> drawn = Draw(addSquares());
+    const auto baseline = [&](const std::string& text) {
+        const std::string prefix = "drawDeluxeString(\"" + text + "\", ";
+        for (const std::string& line : drawn) {
+            if (line.rfind(prefix, 0) == 0) {
+                int32_t font = 0;
+                int32_t x = 0;
+                int32_t y = 0;
+                std::istringstream in(line.substr(prefix.size()));
+                char comma = 0;
+                in >> font >> comma >> x >> comma >> y;
+                return y;
+            }
+        }
+        ADD_FAILURE() << text << " not drawn";
+        return 0;
+    };
+    const int32_t fifth = baseline("0.4");
+    const int32_t sixth = baseline("0.5");
+    const int32_t ascent = oFontMetrics(_textFonts[0], port.resolution).ascent;
+    ASSERT_GT(ascent, 0);
+    int32_t dashes = 0;
+    for (const std::string& line : drawn) {
+        if (line.rfind("paintZone({", 0) != 0 ||
+            line.find("rgba(128,128,128,255)") == std::string::npos) {
+            continue;
+        }
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t right = 0;
+        int32_t bottom = 0;
+        char comma = 0;
+        std::istringstream in(line.substr(std::string("paintZone({").size()));
+        in >> left >> comma >> top >> comma >> right >> comma >> bottom;
+        if (top >= sixth) {
+            continue;
+        }
+        ++dashes;
+        EXPECT_GT(top, fifth) << line;
+        EXPECT_LT(bottom, sixth - ascent) << line;
+    }
+    EXPECT_GT(dashes, 10);
 }
 
 TEST_F(TableRows, CopyAndPasteCarryTheValuesAsText) {

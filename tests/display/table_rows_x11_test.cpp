@@ -27,12 +27,14 @@
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/open_document.h"
+#include "notebook/selection.h"
 #include "numeric/value_table.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/temp_folder.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
@@ -43,25 +45,11 @@
 namespace qv {
 namespace {
 
+using test::OnScreen;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
-
-oWindow* WindowOf(FileView* view) {
-    return dynamic_cast<oWindow*>(view->parent);
-}
-
-// A point of the notebook (the view's coordinates) on the screen.
-oPoint OnScreen(FileView* view, oPoint p) {
-    int x = 0;
-    int y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()),
-                          DefaultRootWindow(xgGraph.xoDisplay),
-                          p.x - view->bounds.left + view->location.left,
-                          p.y - view->bounds.top + view->location.top, &x, &y, &child);
-    return oPoint{x, y};
-}
+using test::WindowOf;
 
 void ClickScreen(oPoint p) {
     Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
@@ -136,6 +124,61 @@ std::vector<MathObj> Tables(Notebook& notebook) {
         }
     }
     return tables;
+}
+
+// The shares of dark and of light pixels of a zone of the view (the view's coordinates), read
+// back from the window.
+struct Shades {
+    double dark = 0;
+    double light = 0;
+};
+Shades ShadesOf(FileView* view, const oZone& zone) {
+    XSync(xgGraph.xoDisplay, False);
+    const int left = zone.left - view->bounds.left + view->location.left;
+    const int top = zone.top - view->bounds.top + view->location.top;
+    const auto width = static_cast<unsigned>(zone.width());
+    const auto height = static_cast<unsigned>(zone.height());
+    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), left,
+                              top, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return {-1, -1};
+    }
+    int32_t dark = 0;
+    int32_t light = 0;
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+            const unsigned long sum =
+                ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+            dark += sum < 3 * 64 ? 1 : 0;
+            light += sum > 3 * 192 ? 1 : 0;
+        }
+    }
+    XDestroyImage(image);
+    const double n = static_cast<double>(width) * height;
+    return {dark / n, light / n};
+}
+
+// The zones of the title line's words and heading, absolute in the view.
+struct TitleZones {
+    oZone words;
+    oZone heading;
+};
+TitleZones TitleOf(MathObj table) {
+    const TableLayout l = TableLayoutOf(table);
+    GetObjBox(table);
+    const int32_t left = _dispMetrics[M_ABS_LEFT];
+    const int32_t top = _dispMetrics[M_ABS_TOP];
+    const ObjBlock& h = Blk(GetSubObj(table, TABLE_HEADING));
+    TitleZones t;
+    t.heading = {left + h.box[BOX_LEFT],
+                 top + h.box[BOX_TOP],
+                 left + h.box[BOX_RIGHT],
+                 top + h.box[BOX_BOTTOM],
+                 0,
+                 0};
+    t.words = {left + l.icon.right + 2, t.heading.top, t.heading.left - 2, t.heading.bottom, 0, 0};
+    return t;
 }
 
 constexpr const char* SQUARE = "~v356 200\n"
@@ -238,6 +281,54 @@ TEST_F(TableRowsX11, AGeneratedTableIsEditedTransformedSavedAndReadBack) {
     ExpectSame(Snapshot(again[1]), second);
     EXPECT_NE(TableFields(again[0]).flags & TABLE_HEADER_SHOWN, 0);
     Screenshot("table-5-reopened.png");
+}
+
+constexpr const char* TABLE_OF_F = "~v356 200\n"
+                                   "~w143 5 300 620 0 0 0 0 ~V?f0 (f)~p0\n"
+                                   "0 ~V?v0 (x)~p0\n"
+                                   "0 ~NR1 0 0 0.5 7 ? ? ? ?\n0\n1\n2\n3\n4\n5\n6\n(f(x))~p0\n"
+                                   "0 ~e\n";
+
+// A selected table shows its whole title line inverted: "Table of" and the heading light on
+// dark, also after the view is drawn again with the header open, not wiped out by a second
+// inversion over words drawn on the first.
+TEST_F(TableRowsX11, ASelectedOpenTableKeepsItsTitleWordsAndHeading) {
+    folder.writeFile("f.pld", TABLE_OF_F);
+    const std::string path = folder.path() + "/f.pld";
+    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    std::vector<MathObj> tables = Tables(*view->notebook);
+    ASSERT_EQ(tables.size(), 1U);
+    MathObj table = tables[0];
+
+    // Unselected: dark words on a light line.
+    TitleZones title = TitleOf(table);
+    ASSERT_GT(title.words.width(), 10);
+    Shades words = ShadesOf(view, title.words);
+    Shades heading = ShadesOf(view, title.heading);
+    EXPECT_GT(words.dark, 0.03);
+    EXPECT_GT(words.light, 0.5);
+    EXPECT_GT(heading.dark, 0.03);
+    Screenshot("table-title-unselected.png");
+
+    // Open the header, select the table and draw the whole view again.
+    PressScreen(TablePoint(view, table, TableLayoutOf(table).toggle));
+    ASSERT_NE(TableFields(table).flags & TABLE_HEADER_SHOWN, 0);
+    UnselectAll();
+    SelectObj(table, SEL_WHOLE);
+    view->invalidate(nullptr);
+    Settle();
+    Screenshot("table-title-selected.png");
+    title = TitleOf(table);
+    words = ShadesOf(view, title.words);
+    heading = ShadesOf(view, title.heading);
+    // Light words on a dark line.
+    EXPECT_GT(words.dark, 0.5);
+    EXPECT_GT(words.light, 0.03);
+    EXPECT_GT(heading.dark, 0.3);
+    EXPECT_GT(heading.light, 0.03);
 }
 
 } // namespace

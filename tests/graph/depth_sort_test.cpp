@@ -21,6 +21,7 @@
 #include "framework/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_draw.h"
+#include "graph/graph_draw_fixture.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
 #include "graph/plot_coords.h"
@@ -30,8 +31,6 @@
 #include "math/theory.h"
 #include "notebook/notebook.h"
 #include "support/expr_text.h"
-#include "support/fixed_metrics.h"
-#include "support/notebook_fixture.h"
 #include "support/recording_port.h"
 
 namespace qv {
@@ -40,13 +39,6 @@ namespace {
 using test::ReadExpr;
 using test::RecordingPort;
 
-constexpr int32_t RESOLUTION = 21;
-constexpr std::array<int32_t, 3> LEVEL_PX = {18, 13, 11};
-constexpr LevelFonts TEXT_FONTS = {101, 102, 103};
-constexpr LevelFonts VAR_FONTS = {111, 112, 113};
-constexpr LevelFonts PATTERN_FONTS = {121, 122, 123};
-constexpr LevelFonts SYMBOL_FONTS = {131, 132, 133};
-constexpr int32_t PORT_SIZE = 2000;
 // Looking straight down the z axis: the depth of a point is its z.
 constexpr std::array<float, 9> TOP_VIEW = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
@@ -55,38 +47,10 @@ size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
         lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
-class DepthSortTest : public test::SymbolsFixture {
+class DepthSortTest : public test::GraphDrawFixture {
 protected:
-    DepthSortTest() {
-        NotebookSettings& s = notebook->settings;
-        s.mainSize = 14;
-        s.smallSize = 10;
-        s.tinySize = 9;
-        s.displayDigits = 15;
-        s.plainFonts = TEXT_FONTS;
-        s.variableFonts = VAR_FONTS;
-        s.boldFonts = PATTERN_FONTS;
-        s.symbolFonts = SYMBOL_FONTS;
-        for (const LevelFonts& fonts : {TEXT_FONTS, VAR_FONTS, PATTERN_FONTS, SYMBOL_FONTS}) {
-            for (size_t l = 0; l < fonts.size(); ++l) {
-                metrics.setSize(fonts[l], LEVEL_PX[l]);
-            }
-        }
-        SetNotebookFonts(&s);
-        SetCurPort(&port);
-        _updateBox = oZone{-PORT_SIZE, -PORT_SIZE, PORT_SIZE, PORT_SIZE, 0, 0};
-        for (const char* name : {"x", "y", "t"}) {
-            DeclareVar(name, CLASS_VARIABLE, root());
-        }
-    }
-    ~DepthSortTest() override {
-        ForgetNotebookFonts(&notebook->settings);
-        _curPort = nullptr;
-    }
-    DepthSortTest(const DepthSortTest&) = delete;
-    DepthSortTest& operator=(const DepthSortTest&) = delete;
-    DepthSortTest(DepthSortTest&&) = delete;
-    DepthSortTest& operator=(DepthSortTest&&) = delete;
+    DepthSortTest()
+        : GraphDrawFixture("t") {}
 
     MathObj AddGraph() {
         MathObj graph = NewGraph3DObj(ReadExpr("-1...1"), ReadExpr("-1...1"), ReadExpr("-1...1"));
@@ -125,9 +89,6 @@ protected:
         (void)SortDepthItems(items);
         return items;
     }
-
-    test::FixedMetrics metrics;
-    RecordingPort port{PORT_SIZE, PORT_SIZE, RESOLUTION};
 };
 
 // --- The sort -------------------------------------------------------------------------------

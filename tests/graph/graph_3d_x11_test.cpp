@@ -32,6 +32,7 @@
 #include "numeric/calc.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
@@ -44,25 +45,11 @@
 namespace qv {
 namespace {
 
+using test::OnScreen;
 using test::ReadExpr;
 using test::Settle;
 using test::Shell;
-
-oWindow* WindowOf(FileView* view) {
-    return dynamic_cast<oWindow*>(view->parent);
-}
-
-// A point of the notebook (the view's coordinates) on the screen.
-oPoint OnScreen(FileView* view, oPoint p) {
-    int x = 0;
-    int y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()),
-                          DefaultRootWindow(xgGraph.xoDisplay),
-                          p.x - view->bounds.left + view->location.left,
-                          p.y - view->bounds.top + view->location.top, &x, &y, &child);
-    return oPoint{x, y};
-}
+using test::WindowOf;
 
 std::string At(oPoint p) {
     return std::to_string(p.x) + " " + std::to_string(p.y);

@@ -28,6 +28,7 @@
 #include "graph/contour_levels.h"
 #include "graph/curve_draw.h"
 #include "graph/curve_trace.h"
+#include "graph/graph_draw_fixture.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
 #include "graph/graph_objects.h"
@@ -43,8 +44,6 @@
 #include "notebook/notebook.h"
 #include "numeric/calc.h"
 #include "support/expr_text.h"
-#include "support/fixed_metrics.h"
-#include "support/notebook_fixture.h"
 #include "support/peak_memory.h"
 #include "support/recording_port.h"
 
@@ -53,14 +52,6 @@ namespace {
 
 using test::ReadExpr;
 using test::RecordingPort;
-
-constexpr int32_t RESOLUTION = 21;
-constexpr std::array<int32_t, 3> LEVEL_PX = {18, 13, 11};
-constexpr LevelFonts TEXT_FONTS = {101, 102, 103};
-constexpr LevelFonts VAR_FONTS = {111, 112, 113};
-constexpr LevelFonts PATTERN_FONTS = {121, 122, 123};
-constexpr LevelFonts SYMBOL_FONTS = {131, 132, 133};
-constexpr int32_t PORT_SIZE = 2000;
 
 size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
     return static_cast<size_t>(std::count_if(
@@ -86,39 +77,10 @@ bool Contains(const std::vector<std::string>& lines, const std::string& part) {
 
 // A current notebook declaring x, y and n, on fixed metrics at 96 dots per inch, drawing to a
 // recording port.
-class GraphDrawTest : public test::SymbolsFixture {
+class GraphDrawTest : public test::GraphDrawFixture {
 protected:
-    GraphDrawTest() {
-        NotebookSettings& s = notebook->settings;
-        s.mainSize = 14;
-        s.smallSize = 10;
-        s.tinySize = 9;
-        s.displayDigits = 15;
-        s.plainFonts = TEXT_FONTS;
-        s.variableFonts = VAR_FONTS;
-        s.boldFonts = PATTERN_FONTS;
-        s.symbolFonts = SYMBOL_FONTS;
-        for (const LevelFonts& fonts : {TEXT_FONTS, VAR_FONTS, PATTERN_FONTS, SYMBOL_FONTS}) {
-            for (size_t l = 0; l < fonts.size(); ++l) {
-                metrics.setSize(fonts[l], LEVEL_PX[l]);
-            }
-        }
-        SetNotebookFonts(&s);
-        SetCurPort(&port);
-        _updateBox = oZone{-PORT_SIZE, -PORT_SIZE, PORT_SIZE, PORT_SIZE, 0, 0};
-        for (const char* name : {"x", "y", "n"}) {
-            DeclareVar(name, CLASS_VARIABLE, root());
-        }
-    }
-    ~GraphDrawTest() override {
-        ForgetNotebookFonts(&notebook->settings);
-        _curPort = nullptr;
-        _printMode = false;
-    }
-    GraphDrawTest(const GraphDrawTest&) = delete;
-    GraphDrawTest& operator=(const GraphDrawTest&) = delete;
-    GraphDrawTest(GraphDrawTest&&) = delete;
-    GraphDrawTest& operator=(GraphDrawTest&&) = delete;
+    GraphDrawTest()
+        : GraphDrawFixture("n") {}
 
     // A 2-D graph over the ranges, with a 352 x 160 frame, in the notebook.
     MathObj AddGraph(const char* xRange, const char* yRange) {
@@ -157,9 +119,6 @@ protected:
                 (Fix12ToRealForTest(p.at[1]) + 1) / 2 * a[1].width + a[1].low};
     }
     static double Fix12ToRealForTest(int32_t v) { return v / 4096.0; }
-
-    test::FixedMetrics metrics;
-    RecordingPort port{PORT_SIZE, PORT_SIZE, RESOLUTION};
 };
 
 // --- Curves --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,18 @@ protected:
     // A conclusion as a notebook file brings it: x = 0, depending on the equation row and
     // the range row, with one numeric-solve step that remembers x.
     MathObj Conclusion(MathObj equation, MathObj range, int32_t kind = STEP_NUM_SOLVE) {
+        std::vector<MathObj> sources{equation};
+        if (range != nullptr) {
+            sources.push_back(range);
+        }
+        return ConclusionOn(sources, kind);
+    }
+    // The same conclusion depending on the rows given, in their order.
+    MathObj ConclusionOn(const std::vector<MathObj>& sources, int32_t kind = STEP_NUM_SOLVE) {
         MathObj c = AddStatement("x=0");
         txconc(c, nullptr);
-        (void)ContingIndex(c, equation);
-        if (range != nullptr) {
-            (void)ContingIndex(c, range);
+        for (MathObj row : sources) {
+            (void)ContingIndex(c, row);
         }
         (void)RememberPath(c, GetSubObj(Expr(c), 0), SEL_WHOLE);
         LogStep(kind, c);
@@ -154,15 +162,7 @@ TEST_F(NumSolve, TheCompanionGraphFollowsTheAnswer) {
         AppendRow(elem, graph);
     }
     RebuildKnowledge(root());
-    MathObj c = AddStatement("x=0");
-    txconc(c, nullptr);
-    for (MathObj row : {equation, range, graph, left, right, marker}) {
-        (void)ContingIndex(c, row);
-    }
-    (void)RememberPath(c, GetSubObj(Expr(c), 0), SEL_WHOLE);
-    LogStep(STEP_NUM_SOLVE, c);
-    StatementFields(c).flags |= STATEMENT_OUT_OF_DATE;
-    QueueReCompute(c);
+    MathObj c = ConclusionOn({equation, range, graph, left, right, marker});
     EXPECT_GE(IdleUntilQuiet(), 1);
     ASSERT_EQ(StatementFields(c).error, 0);
     ASSERT_NEAR(Root(c), SQRT2, 1e-12);
@@ -197,15 +197,7 @@ TEST_F(NumSolve, AMissingOrWrongCompanionGraphOnlyLeavesTheGraphOut) {
     MathObj equation = AddStatement("x^2=2");
     MathObj range = AddStatement("x=0...3");
     MathObj other = AddStatement("x=7");
-    MathObj c = AddStatement("x=0");
-    txconc(c, nullptr);
-    for (MathObj row : {equation, range, other, other, other, other}) {
-        (void)ContingIndex(c, row);
-    }
-    (void)RememberPath(c, GetSubObj(Expr(c), 0), SEL_WHOLE);
-    LogStep(STEP_NUM_SOLVE, c);
-    StatementFields(c).flags |= STATEMENT_OUT_OF_DATE;
-    QueueReCompute(c);
+    MathObj c = ConclusionOn({equation, range, other, other, other, other});
     EXPECT_GE(IdleUntilQuiet(), 1);
     EXPECT_EQ(StatementFields(c).error, 0);
     EXPECT_NEAR(Root(c), SQRT2, 1e-12);

@@ -21,6 +21,7 @@
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/statement.h"
@@ -127,6 +128,42 @@ TEST_F(NotebookFileWriter, SymbolCharactersInNamesAreWrittenAsTheirKeys) {
     MathObj row = AddStatement("y=\x84");
     EXPECT_EQ(test::ThrownCode([&] { (void)WriteObject(GetSubObj(row, 0)); }), InternalError);
     (void)TakeTextConvOutput();
+}
+
+// A name with digits (made from expression text: typed digits end a name) is written with an
+// apostrophe before each digit, and reads back as the one name, not as a product. Its
+// declaration and the statement using it survive saving and reading, and the knowledge
+// rebuilt from them holds no error.
+TEST_F(NotebookFileWriter, NamesWithDigitsReadBackAsOneName) {
+    const struct {
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {"x3", "x'3"},
+        {"a12b", "a'1'2b"},
+        {"t'2", "t''2"}, // an apostrophe of the name's own stays before the digit's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        (void)DeclareVar(c.name, CLASS_VARIABLE, notebook->root);
+        MathObj decl = GetSubObj(notebook->root, SubObjCount(notebook->root) - 1);
+        EXPECT_EQ(WriteObject(GetSubObj(decl, 0)), c.written);
+        const std::string text = WriteNotebookText(*notebook);
+        EXPECT_NE(text.find(std::string("(") + c.written + ")"), std::string::npos) << text;
+
+        auto read = ReadNotebookText(text);
+        read->makeCurrent();
+        MathObj back = GetSubObj(read->root, SubObjCount(read->root) - 1);
+        ASSERT_EQ(ObjType(back), OBJ_DECLARATION);
+        MathObj name = GetSubObj(back, 0);
+        ASSERT_EQ(ObjType(name), OBJ_NAME) << test::WriteExpr(name);
+        EXPECT_EQ(ObjText(name), c.name);
+        EXPECT_EQ(test::ThrownCode([&] { RebuildKnowledge(read->root); }), 0);
+        EXPECT_EQ(WriteNotebookText(*read), text);
+    }
+    EXPECT_TRUE(alerts.entries().empty());
 }
 
 // What the writer gives reads back as the same expression, also where a function form stands
