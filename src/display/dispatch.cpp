@@ -48,6 +48,7 @@
 #include "math/uncalculate.h"
 #include "notebook/edit_modes.h"
 #include "notebook/file_reader.h"
+#include "notebook/layout_notebook.h"
 #include "notebook/move_selection.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
@@ -412,6 +413,10 @@ bool RunEarlyCommand(CommandCode code) {
 } // namespace
 
 void DoKeyCommand(CommandCode k) {
+    // A command sees every row laid out, also just after an open that left some for later.
+    if (_curNotebook != nullptr) {
+        LayOutWaitingRows(*_curNotebook);
+    }
     if ((k & CMD_GROUP_MASK) == CMD_COMMENT_STYLE_GROUP ||
         (k & CMD_GROUP_MASK) == CMD_COMMENT_COLOUR_GROUP || k == CMD_COMMENT_FONT) {
         StyleSelectedComments(k);
@@ -553,6 +558,9 @@ void DoEngineCommand(void (*command)()) {
 }
 
 void DoCommand(CommandCode code) {
+    if (_curNotebook != nullptr) {
+        LayOutWaitingRows(*_curNotebook);
+    }
     seam<CommandProvider>().command(code);
 }
 

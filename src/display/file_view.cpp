@@ -25,6 +25,7 @@
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "math/knowledge.h"
+#include "math/row_horizon.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/file_reader.h"
@@ -52,6 +53,8 @@ namespace {
 // Window flags of a file view's window: with the menu bar.
 constexpr uint8_t FILE_WINDOW_FLAGS = 7;
 constexpr size_t UNTITLED_NAME_SIZE = 256;
+// A window not sized yet still has a screen of rows laid out before its first drawing.
+constexpr int32_t MIN_FIRST_LAYOUT_DEPTH = 1000;
 int32_t _untitledCounter = 1;
 
 oWindow* WindowOf(FileView* view) {
@@ -263,6 +266,14 @@ bool FileView::closeQuery() {
 
 void FileView::parentResized(oPoint delta) {
     oScrollPane::parentResized(delta);
+    // Until idle time lays out the rows an open left for later, a window that shows none of
+    // them keeps them waiting: the window manager sizes a new window before it is drawn.
+    if (notebook->root != nullptr && HasDeferredRows(notebook->root) &&
+        bounds.bottom <= DeferredRowsTop(notebook->root)) {
+        const RowLayoutHorizon keepWaiting(DeferredRowsTop(notebook->root));
+        layoutAndReveal(*notebook, nullptr, SEL_WHOLE, nullptr);
+        return;
+    }
     layoutAndReveal(*notebook, nullptr, SEL_WHOLE, nullptr);
 }
 
@@ -293,6 +304,14 @@ void FileView::blinkCaret() {
 }
 
 bool FileView::idle() {
+    // The rows an open left below the window come first once the window shows the others,
+    // in the front window or not: until they are laid out the scroll bar only estimates the
+    // notebook's extent.
+    if (notebook->root != nullptr && HasDeferredRows(notebook->root) &&
+        (Blk(notebook->root).flags & OBJ_DRAWN) != 0) {
+        LayOutWaitingRows(*notebook);
+        return true;
+    }
     if (_curNotebook != notebook) {
         return false;
     }
@@ -442,7 +461,14 @@ void FinishNotebookOpen(FileView* view) {
     }
     _openingNotebook = true;
     InvalObj(notebook.root);
-    view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
+    {
+        // Only the rows the window shows, and a screen more, are laid out before the first
+        // drawing; the rest are laid out at the first idle turn or by the first command.
+        const int32_t shown = view->bounds.bottom - view->bounds.top;
+        const RowLayoutHorizon firstScreens(view->bounds.bottom +
+                                            std::max(shown, MIN_FIRST_LAYOUT_DEPTH));
+        view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
+    }
     ClearCurrentNotebook();
     if (oWindow* window = WindowOf(view)) {
         window->windowReady();

@@ -15,6 +15,7 @@
 #include "framework/graph_port.h"
 #include "framework/pane.h"
 #include "framework/zone.h"
+#include "math/row_horizon.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -124,9 +125,16 @@ struct RowLayoutCache {
     bool whole = true;
     // A stacking stopped (by an error or the user) before it was complete.
     bool broken = false;
+    // Rows from rows.size() on were left hidden, below the horizon of a first layout.
+    bool deferred = false;
 };
 
 constexpr int32_t NO_RIGHT = INT32_MIN;
+
+// No horizon: every row is laid out.
+constexpr int32_t NO_HORIZON = INT32_MAX;
+// How deep a notebook root laid out from scratch is laid out now; the rows below wait.
+int32_t _rowHorizon = NO_HORIZON;
 
 std::unordered_map<MathObj, RowLayoutCache>& LayoutCaches() {
     static std::unordered_map<MathObj, RowLayoutCache> caches;
@@ -186,8 +194,14 @@ void LayAllRows(MathObj theory, RowsBox& box, RowLayoutCache& c) {
     c.rows.reserve(n);
     c.before.reserve(n + 1);
     c.right.reserve(n);
-    for (int32_t i = first; i < SubObjCount(theory); ++i) {
+    const int32_t horizon = ObjType(theory) == OBJ_NOTEBOOK_ROOT ? _rowHorizon : NO_HORIZON;
+    int32_t i = first;
+    for (; i < SubObjCount(theory); ++i) {
         const MathObj row = GetSubObj(theory, i);
+        if (row != nullptr && !s.firstLine && s.lineTop + s.lineHeight > horizon &&
+            Blk(row).indent != ROW_CONTINUES) {
+            break;
+        }
         c.rows.push_back(row);
         c.before.push_back(s);
         if (row == nullptr) {
@@ -201,6 +215,22 @@ void LayAllRows(MathObj theory, RowsBox& box, RowLayoutCache& c) {
     c.before.push_back(s);
     c.whole = false;
     FinishBox(theory, s, WidestOf(c), box);
+    if (i < SubObjCount(theory)) {
+        // The rows below the horizon stay hidden until laid out; meanwhile the theory is as
+        // deep as if they were as high as the rows above them on average, so that a scroll
+        // bar shows about the extent it will have.
+        c.deferred = true;
+        for (int32_t k = i; k < SubObjCount(theory); ++k) {
+            if (const MathObj row = GetSubObj(theory, k)) {
+                HideRow(row);
+            }
+        }
+        const int64_t laid = i - first;
+        const int64_t waiting = SubObjCount(theory) - i;
+        const int64_t depth = box.bottom - box.top;
+        box.bottom += static_cast<int32_t>(
+            std::min<int64_t>(depth * waiting / std::max<int64_t>(laid, 1), INT32_MAX / 2));
+    }
 }
 
 // Whether the row stands where the last stacking left it, with the same stack before it but
@@ -310,6 +340,7 @@ void LayChangedRows(MathObj theory, RowsBox& box, RowLayoutCache& c) {
     c.before.resize(count + 1);
     c.before[count] = s;
     c.broken = false;
+    c.deferred = false;
     FinishBox(theory, s, WidestOf(c), box);
 }
 
@@ -413,6 +444,41 @@ void NoteRowSlotChanged(MathObj theory, int32_t index) {
         c.before.resize(from + 1);
     }
     c.dirty.push_back(from);
+}
+
+RowLayoutHorizon::RowLayoutHorizon(int32_t bottom)
+    : saved(_rowHorizon) {
+    _rowHorizon = bottom;
+}
+
+RowLayoutHorizon::~RowLayoutHorizon() {
+    _rowHorizon = saved;
+}
+
+bool RowLayoutHorizonSet() noexcept {
+    return _rowHorizon != NO_HORIZON;
+}
+
+bool HasDeferredRows(MathObj theory) noexcept {
+    const auto at = LayoutCaches().find(theory);
+    return at != LayoutCaches().end() && at->second.deferred && !at->second.whole;
+}
+
+int32_t DeferredRowsTop(MathObj theory) noexcept {
+    if (!HasDeferredRows(theory)) {
+        return INT32_MAX;
+    }
+    const RowStack& s = LayoutCaches().find(theory)->second.before.back();
+    return s.lineTop + s.lineHeight;
+}
+
+bool ResumeDeferredRows(MathObj theory) noexcept {
+    if (!HasDeferredRows(theory)) {
+        return false;
+    }
+    // Laid out again, the theory lays out the rows its stacking has not reached yet.
+    Blk(theory).flags &= static_cast<uint8_t>(~OBJ_LAID_OUT);
+    return true;
 }
 
 void ForgetRowLayout(MathObj theory) noexcept {

@@ -9,7 +9,10 @@
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
 #include "framework/measure_port.h"
+#include "math/row_horizon.h"
 #include "notebook/notebook.h"
+#include "notebook/notebook_view.h"
+#include "notebook/selection.h"
 
 namespace qv {
 namespace {
@@ -48,9 +51,30 @@ void LayoutNotebook(oMeasurePort& port, Notebook& notebook) {
         InvalNotebook(&notebook);
         last->second = key;
     }
+    // Rows a first layout left below its horizon are laid out by every later one.
+    if (!RowLayoutHorizonSet()) {
+        (void)ResumeDeferredRows(notebook.root);
+    }
     ResizeObj(notebook.root, 0);
     const int32_t margin = port.resolution / 2;
     OffsetObj(notebook.root, margin, margin);
+}
+
+void LayOutWaitingRows(Notebook& notebook) {
+    if (notebook.root == nullptr || !HasDeferredRows(notebook.root)) {
+        return;
+    }
+    const int32_t waitingTop = DeferredRowsTop(notebook.root);
+    bool shown = false;
+    for (int32_t i = 0; i < notebook.viewCount; ++i) {
+        NotebookView* view = notebook.views[static_cast<size_t>(i)];
+        view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
+        // A view scrolled down to the waiting rows drew nothing there.
+        shown = shown || view->bounds.bottom > waitingTop;
+    }
+    if (shown) {
+        notebook.invalViews();
+    }
 }
 
 } // namespace qv

@@ -19,6 +19,7 @@
 #include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
+#include "math/row_horizon.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/layout_notebook.h"
@@ -147,6 +148,7 @@ void Notebook::textInput(uint16_t character) {
 }
 
 void Notebook::click(oPoint point) {
+    LayOutWaitingRows(*this);
     SetNotebookFonts(_curSettings != nullptr ? _curSettings : &settings);
     // Control on the highlight picks the selection up to drag it elsewhere.
     if (_controlKeyDown != 0 && HitSelection(point, nullptr, nullptr)) {
@@ -217,6 +219,7 @@ void Notebook::click(oPoint point) {
 }
 
 bool Notebook::rightClick(oPoint point) {
+    LayOutWaitingRows(*this);
     SetNotebookFonts(&settings);
     FinishApply();
     _clickOrigin = point;
@@ -272,6 +275,10 @@ void Notebook::drawView(const oZone& zone, NotebookView* view) {
     ClearCurrentTheory();
     if (_curNotebook == this) {
         FlushKnowledgeLight();
+    }
+    // Scrolled down to the rows an open left for later before idle time laid them out.
+    if (zone.bottom - view->resolution / 2 > DeferredRowsTop(root)) {
+        LayOutWaitingRows(*this);
     }
     view->clipToZone(&zone);
     // What was there before goes: an expose the program sent itself does not clear.

@@ -346,6 +346,34 @@ void FollowIntoCopy(MathObj child, MathObj copy) {
     }
 }
 
+// Whether Undo takes a binding back without an entry of its own: undoing a declaration the
+// command inserted frees every name bound to it, and an entry that restores an object
+// around the name (or the name itself) restores it as it was before the binding.
+bool BindingUndoneAnyway(MathObj name, MathObj decl) {
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.parent == nullptr || !IsObjHandleInUse(e.parent) || e.index < 0 ||
+            e.index >= SubObjCount(e.parent)) {
+            continue;
+        }
+        const MathObj at = GetSubObj(e.parent, e.index);
+        if (at == nullptr) {
+            continue;
+        }
+        if (e.kind == UndoKind::ROW_INSERTED && at == decl) {
+            return true;
+        }
+        if (e.kind == UndoKind::REPLACED) {
+            for (MathObj o = name; o != nullptr; o = ParentOf(o)) {
+                if (o == at) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void UndoReset() {
@@ -456,9 +484,22 @@ void UndoSaveBinding(MathObj name) {
         return;
     }
     MathObj parent = ParentOf(name);
-    if (parent != nullptr && DeclToBindName(name) != nullptr && NotebookOf(name) == _undoOwner) {
-        UndoSave(parent, IndexInParent(name));
+    if (parent == nullptr || NotebookOf(name) != _undoOwner) {
+        return;
     }
+    MathObj decl = DeclToBindName(name);
+    if (decl == nullptr || BindingUndoneAnyway(name, decl)) {
+        return;
+    }
+    // A declaration that arrives after many copies of its name binds them all: past half the
+    // record, a row's bindings are taken back together, by restoring the row as it was
+    // before them, so that they never crowd the command's own changes out of the record.
+    MathObj row = RowOf(name);
+    if (_undoCount >= UNDO_CAPACITY / 2 && row != nullptr && ParentOf(row) != nullptr) {
+        UndoSave(ParentOf(row), IndexInParent(row));
+        return;
+    }
+    UndoSave(parent, IndexInParent(name));
 }
 
 UndoRecordingPaused::UndoRecordingPaused() {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "display/command_codes.h"
+#include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/statement.h"
@@ -95,6 +96,46 @@ INSTANTIATE_TEST_SUITE_P(Terms, LongRowTerms,
                                            TermCase{"Number", "12", false},
                                            TermCase{"Product", "2*a", false}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A declaration renamed to a name typed a thousand times captures every copy. The command
+// records each copy it binds, and past half the record the copies of one row together: the
+// record never overflows, and Undo frees every copy and gives the declaration its old name.
+TEST_F(LongRowTyping, ADeclarationRenamedToANameTypedAThousandTimesIsUndoneWhole) {
+    const test::DeclineDeclarations noQuestions;
+    MathObj decl = DeclareVar("b", CLASS_VARIABLE, root());
+    MathObj placeholder = NewPlaceholderObj();
+    AppendRow(NewStatementObj(placeholder), root());
+    UnselectAll();
+    SelectObj(placeholder, SEL_WHOLE);
+    for (int32_t i = 0; i < TERMS; ++i) {
+        test::TypeKeys(i > 0 ? "+a" : "a");
+        FlushKnowledgeLight();
+    }
+    MathObj sum = RowExpr();
+    ASSERT_NE(sum, nullptr);
+    ASSERT_EQ(SubObjCount(sum), TERMS);
+    ASSERT_EQ(ObjType(GetSubObj(sum, 0)), OBJ_NAME);
+    UnselectAll();
+    SelectObj(GetSubObj(decl, 0), SEL_WHOLE);
+    test::TypeKeys("a");
+    FlushKnowledgeLight();
+    ASSERT_EQ(FindDecl(root(), "a"), decl);
+    sum = RowExpr();
+    ASSERT_EQ(SubObjCount(sum), TERMS);
+    for (int32_t i = 0; i < TERMS; ++i) {
+        EXPECT_EQ(ObjType(GetSubObj(sum, i)), OBJ_VAR) << i;
+    }
+    EXPECT_LT(_undoCount, UNDO_OVERFLOWED);
+    test::SendCodes({CMD_UNDO});
+    EXPECT_EQ(FindDecl(root(), "b"), decl);
+    EXPECT_EQ(FindDecl(root(), "a"), nullptr);
+    sum = RowExpr();
+    ASSERT_NE(sum, nullptr);
+    ASSERT_EQ(SubObjCount(sum), TERMS);
+    for (int32_t i = 0; i < TERMS; ++i) {
+        EXPECT_EQ(ObjType(GetSubObj(sum, i)), OBJ_NAME) << i;
+    }
+}
 
 } // namespace
 } // namespace qv

@@ -1,0 +1,132 @@
+// A large notebook opened lays out only the rows its window shows before it is drawn; the
+// rest are laid out at the first idle turn, or by a command that comes first, and then stand
+// exactly where laying out every row at once puts them.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "display/file_view.h"
+#include "display/invalidate.h"
+#include "display/layout.h"
+#include "math/row_horizon.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/layout_notebook.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "support/app_display.h"
+#include "support/temp_folder.h"
+#include "support/window_fixture.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t ROWS = 20'000;
+// Rows of one line each in a window 700 pixels high: with a screen more laid out, well under
+// this many are laid out before the window is drawn.
+constexpr uint64_t FIRST_LAYOUT_ROWS = 200;
+
+std::string LargeNotebook() {
+    std::string text = "~v356 200\n~w40 40 600 700 0 0 0 0 ";
+    for (int32_t i = 1; i <= ROWS; ++i) {
+        const std::string n = std::to_string(i);
+        text += "~A(x+" + n + "=" + n + "*y)~p0\n0 ";
+    }
+    return text + "~e\n";
+}
+
+using Boxes = std::vector<std::array<int32_t, OBJ_BOX_WORDS>>;
+
+Boxes RowBoxes(MathObj root) {
+    Boxes boxes;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        boxes.push_back(Blk(GetSubObj(root, i)).box);
+    }
+    boxes.push_back(Blk(root).box);
+    return boxes;
+}
+
+int32_t HiddenRows(MathObj root) {
+    int32_t hidden = 0;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        hidden += (Blk(GetSubObj(root, i)).flags & OBJ_HIDDEN) != 0 ? 1 : 0;
+    }
+    return hidden;
+}
+
+// Every row laid out again from scratch in the view, as if nothing had been kept.
+Boxes WholeLayout(FileView& view) {
+    Notebook& notebook = *view.notebook;
+    ForgetRowLayouts();
+    InvalObj(notebook.root);
+    LayoutNotebook(view, notebook);
+    return RowBoxes(notebook.root);
+}
+
+class FirstLayout : public test::WindowFixture {
+protected:
+    FileView* Open() {
+        folder.writeFile("large.pld", LargeNotebook());
+        const uint64_t before = TheoryRowsLaidOut();
+        FileView* view = OpenNotebookFile(folder.path() + "/large.pld", false);
+        laidOutByOpen = TheoryRowsLaidOut() - before;
+        return view;
+    }
+    test::TempFolder folder{"qv-first-layout"};
+    uint64_t laidOutByOpen = 0;
+};
+
+TEST_F(FirstLayout, AnOpenLaysOutTheRowsShownAndIdleTimeTheRest) {
+    FileView* view = Open();
+    ASSERT_NE(view, nullptr);
+    MathObj root = view->notebook->root;
+    EXPECT_GT(laidOutByOpen, 10U);
+    EXPECT_LE(laidOutByOpen, FIRST_LAYOUT_ROWS);
+    EXPECT_TRUE(HasDeferredRows(root));
+    EXPECT_GE(HiddenRows(root), ROWS - static_cast<int32_t>(FIRST_LAYOUT_ROWS));
+    // Meanwhile the notebook is as deep as its rows will make it: they are all alike.
+    const int32_t estimated = Blk(root).box[BOX_BOTTOM];
+
+    // The window is drawn with the rows laid out; the first idle turn lays out the others.
+    const uint64_t before = TheoryRowsLaidOut();
+    test::Settle();
+    test::Screenshot("first_layout_20000_rows.png");
+    EXPECT_FALSE(HasDeferredRows(root));
+    EXPECT_EQ(HiddenRows(root), 0);
+    EXPECT_LE(TheoryRowsLaidOut() - before, static_cast<uint64_t>(ROWS));
+    const Boxes laid = RowBoxes(root);
+    EXPECT_EQ(laid, WholeLayout(*view));
+    EXPECT_EQ(Blk(root).box[BOX_BOTTOM], estimated);
+}
+
+// A command that comes before the first idle turn sees every row laid out, the last one
+// included: Select Row on the last row selects it, visible.
+TEST_F(FirstLayout, ACommandBeforeTheFirstIdleTurnSeesEveryRow) {
+    FileView* view = Open();
+    ASSERT_NE(view, nullptr);
+    MathObj root = view->notebook->root;
+    ASSERT_TRUE(HasDeferredRows(root));
+    MathObj last = GetSubObj(root, SubObjCount(root) - 1);
+    ASSERT_NE(Blk(last).flags & OBJ_HIDDEN, 0);
+    view->notebook->makeCurrent();
+    UnselectAll();
+    SelectObj(GetSubObj(last, 0), SEL_WHOLE);
+    DoKeyCommand(CMD_SELECT_ROW);
+    EXPECT_FALSE(HasDeferredRows(root));
+    EXPECT_EQ(HiddenRows(root), 0);
+    ASSERT_EQ(SelectionCount(), 1);
+    EXPECT_EQ(_curSelList[0].obj, last);
+    UnselectAll();
+    const Boxes laid = RowBoxes(root);
+    EXPECT_EQ(laid, WholeLayout(*view));
+}
+
+} // namespace
+} // namespace qv
