@@ -35,15 +35,11 @@ const std::vector<std::string> EXPECTED_PENDING = {
     "G1G3",
     "G1G4",
     "G1G5",
-    "GraphStart",
-    "GraphStop",
     "MacGraMGGraphSols",
     "MacGraMGInequal1",
     "MacGraMGInequal12",
     "MacGraMGInequal22",
     "QVPInputMathshowgreek",
-    "SaveAnimSaveGIF",
-    "SaveAnimSaveMNG",
 };
 
 TEST(PendingItems, AreExactlyTheListedOnes) {
