@@ -310,5 +310,30 @@ TEST_F(Graph3DWindows, AnAnimationRecordsItsFramesAndAPressStopsIt) {
     EXPECT_EQ(GraphFieldsOf(graph)->flags & GRAPH_ANIMATABLE, 0);
 }
 
+// The resize box dragged to the frame's top-left corner: the frame shrinks until
+// its plot area is 10 pixels wide and high, and no further.
+TEST_F(Graph3DWindows, AResizeStopsAtATenPixelPlotArea) {
+    Notebook& notebook = *view->notebook;
+    MathObj graph = NewGraphObj(ReadExpr("0...1"), ReadExpr("0...1"));
+    GraphFieldsOf(graph)->frame = oZone{1, 1, 352, 300, 0, 0};
+    AppendRow(NewLineElem(ReadExpr("(x,x)"), ReadExpr("x=0...1"), 5), graph);
+    AppendRow(graph, notebook.root);
+    FinishNotebookOpen(view);
+    DrawQueued();
+    const oZone before = PlotArea(graph);
+    const oZone frame = _graphGeom.frame;
+    const int32_t c = _dispMetrics[M_CELL];
+    notebook.changed = false;
+    DragScreen(OnScreen(view, oPoint{frame.right - c / 2, frame.bottom - c / 2}),
+               OnScreen(view, oPoint{frame.left + 5, frame.top + 5}));
+    DrawQueued();
+    const oZone after = PlotArea(graph);
+    EXPECT_LT(after.width(), before.width());
+    EXPECT_NEAR(after.width(), 10, 2);
+    EXPECT_NEAR(after.height(), 10, 2);
+    EXPECT_TRUE(notebook.changed);
+    test::Screenshot("graph-3d-resized.png");
+}
+
 } // namespace
 } // namespace qv
