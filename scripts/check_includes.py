@@ -93,6 +93,8 @@ ALLOWED = [
      "a notebook's idle work draws its queued graphs, and Refresh computes every graph again"),
     ("notebook/notebook_events.cpp", "graph/graph_image.h",
      "a press on nothing draws again the graphs that lost their pictures"),
+    ("notebook/notebook_events.cpp", "graph/animation.h",
+     "a press on a running animation first stops it"),
     ("display/layout_rows.cpp|display/draw_rows.cpp|display/worded_rows.cpp",
      "graph/graph_rows.h",
      "graph and value-table rows are measured and drawn by graph code, and rows inside a graph "
@@ -102,6 +104,8 @@ ALLOWED = [
      "its rows take their own presses"),
     ("display/dispatch.cpp", "graph/new_graph.h",
      "the new-graph commands make graphs and plot elements"),
+    ("display/dispatch.cpp", "graph/animation.h",
+     "the animation commands start and stop a graph's animation"),
     ("math/store.cpp|math/equiv.cpp", "graph/graph_objects.h",
      "a copied graph marks its cached points to be computed again, and graph rows compare the "
      "settings they keep"),

@@ -250,11 +250,6 @@ GRID_PICTURES = {
     # A concluded property: the conclusion's arrow, hollow.
     "ConcludeProp32": (32, G.path((0.5, 3.0), (4.0, 3.0), (4.0, 1.0), (7.0, 4.0), (4.0, 7.0),
                                   (4.0, 5.0), (0.5, 5.0), (0.5, 3.0))),
-    # The resolution of a graph: a fine grid.
-    "Resolution16": (16, G.box(0.5, 0.5, 7.5, 7.5) + [G.seg(0.5, 2.8, 7.5, 2.8),
-                                                       G.seg(0.5, 5.2, 7.5, 5.2),
-                                                       G.seg(2.8, 0.5, 2.8, 7.5),
-                                                       G.seg(5.2, 0.5, 5.2, 7.5)]),
 }
 # The guide to Greek letters: each letter typed after an apostrophe and what it gives.
 GREEK = [("a", "\u03b1"), ("b", "\u03b2"), ("g", "\u03b3"), ("d", "\u03b4"), ("e", "\u03b5"),

@@ -6,6 +6,7 @@
 #include "app/trampoline.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
+#include "graph/animation.h"
 #include "graph/fft_command.h"
 #include "graph/generate_table.h"
 #include "graph/graph_export.h"
@@ -64,6 +65,8 @@ QV_MENU_COMMAND(FilePrint, 0x7564)
 QV_MENU_COMMAND(FileStarterNotebook, 0x7566)
 QV_MENU_COMMAND(FileSaveAs, 0x7568)
 QV_MENU_COMMAND(FileQuit, 0x7565)
+QV_MENU_COMMAND(GraphStart, 0x7461)
+QV_MENU_COMMAND(GraphStop, 0x7462)
 QV_MENU_COMMAND(EditUndo, 0x6111)
 QV_MENU_COMMAND(EditClear, 0x6116)
 QV_MENU_COMMAND(EditCut, 0x6113)
@@ -337,6 +340,8 @@ QV_MENU_ACTION(WkStmtsStopWkStmt, ToggleWorkingStatements(false))
 QV_MENU_ACTION(MacSolveGraphRoot, FindGraphRoot())
 QV_MENU_ACTION(ExportEPSA, ExportGraph('A'))
 QV_MENU_ACTION(ExportVRML, ExportVRML())
+QV_MENU_ACTION(SaveAnimSaveMNG, SaveAnimation())
+QV_MENU_ACTION(SaveAnimSaveGIF, SaveAnimation())
 #undef QV_MENU_ACTION
 #undef QV_MENU_KEYS
 

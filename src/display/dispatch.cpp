@@ -23,6 +23,7 @@
 #include "display/replace.h"
 #include "display/symbol_chars.h"
 #include "editor/insert_template.h"
+#include "graph/animation.h"
 #include "graph/generate_table.h"
 #include "graph/new_graph.h"
 #include "math/apply.h"
@@ -135,7 +136,11 @@ bool RunFixedCommand(CommandCode code) {
         ObjectInfoCommand();
         return true;
     case CMD_ANIMATE_SELECTION:
+        AnimateSelection();
+        return true;
     case CMD_ANIMATE:
+        AnimateCommand();
+        return true;
     case CMD_REDRAW_GRAPHS:
         NotAvailable();
         return true;

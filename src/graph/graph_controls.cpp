@@ -4,8 +4,13 @@
 #include <array>
 
 #include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "framework/graph_port.h"
 #include "gen/rids.h"
 #include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
+#include "math/store.h"
+#include "math/type_chars.h"
 
 namespace qv {
 namespace {
@@ -69,6 +74,112 @@ oZone GraphControlColumn() {
                  frame.top + s.minHeight,
                  0,
                  0};
+}
+
+namespace {
+
+struct Icon {
+    int32_t small;
+    int32_t medium;
+    int32_t large;
+};
+
+int32_t IconRid(const Icon& icon) {
+    const int32_t step = _dispMetrics[M_SIZE_STEP];
+    return step <= 0 ? icon.small : (step == 1 ? icon.medium : icon.large);
+}
+
+// A line of the pen's width whose top-left edge runs from (x0, y0) to (x1, y1).
+void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t pen, const oColor* colour) {
+    const int32_t half = pen / 2;
+    _curPort->startDeluxeLine(pen, colour, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
+    _curPort->moveTo(x0 + half, y0 + half);
+    _curPort->lineTo(x1 + half, y1 + half);
+    _curPort->endLine();
+}
+
+} // namespace
+
+void DrawGraphControls(MathObj graph) {
+    if (GraphControlsHidden()) {
+        return;
+    }
+    const GraphFields* f = GraphFieldsOf(graph);
+    const uint8_t flags = f != nullptr ? f->flags : 0;
+    const std::array<Icon, GRAPH_BUTTONS> icons = {{
+        (flags & GRAPH_KNIFE_ARMED) != 0
+            ? Icon{rid_HiKnife8OEImage, rid_HiKnife16OEImage, rid_HiKnife32OEImage}
+            : Icon{rid_Knife8OEImage, rid_Knife16OEImage, rid_Knife32OEImage},
+        Icon{rid_Rocket8OEImage, rid_Rocket16OEImage, rid_Rocket32OEImage},
+        Icon{rid_Resolution8OEImage, rid_Resolution16OEImage, rid_Resolution32OEImage},
+        (flags & GRAPH_DETAILS_SHOWN) != 0
+            ? Icon{rid_HiDetails8OEImage, rid_HiDetails16OEImage, rid_HiDetails32OEImage}
+            : Icon{rid_Details8OEImage, rid_Details16OEImage, rid_Details32OEImage},
+    }};
+    const ControlSizes& s = Sizes();
+    const oColor* back = &_curPort->backColor;
+    const oColor* fore = &_curPort->foreColor;
+    oZone last{};
+    for (int32_t i = 0; i < GRAPH_BUTTONS; ++i) {
+        oZone zone = GraphControlButtonRect(i);
+        zone.left -= s.inset;
+        zone.top -= s.inset;
+        zone.right += s.inset;
+        zone.bottom += s.inset;
+        _curPort->eraseZone(zone);
+        _curPort->stretchImage(IconRid(icons[static_cast<size_t>(i)]), zone);
+        Line(zone.left, zone.bottom, zone.right - s.pen, zone.bottom, s.pen, back);
+        last = zone;
+    }
+    const oZone& frame = _graphGeom.frame;
+    const int32_t x = last.left - s.pen;
+    Line(x, frame.top, x, last.bottom, s.pen, back);
+    const int32_t outer = x - s.inset - s.inset;
+    Line(outer, frame.top, outer, last.bottom + s.pen, s.inset, fore);
+    Line(outer, last.bottom + s.pen, frame.right - s.inset, last.bottom + s.pen, s.inset, fore);
+}
+
+void DrawGraphCorners(MathObj graph) {
+    const oZone& frame = _graphGeom.frame;
+    const int32_t c = _dispMetrics[M_CELL];
+    if (frame.right - frame.left < 3 * c || frame.bottom - frame.top < 3 * c) {
+        return;
+    }
+    const int32_t pen = std::max(2 * _dispMetrics[M_HALF_PEN], 1);
+    const oColor* fore = &_curPort->foreColor;
+    const bool solid = ObjType(graph) == OBJ_GRAPH_3D;
+    auto cell = [&](oZone zone, const Icon& icon) {
+        _curPort->eraseZone(zone);
+        _curPort->stretchImage(IconRid(icon), zone);
+    };
+    // Properties: top left, lines at its right and bottom.
+    const oZone props{frame.left, frame.top, frame.left + c, frame.top + c, 0, 0};
+    cell(props, solid
+                    ? Icon{rid_G3DProp8OEImage, rid_G3DProp16OEImage, rid_G3DProp32OEImage}
+                    : Icon{rid_GraphProp8OEImage, rid_GraphProp16OEImage, rid_GraphProp32OEImage});
+    Line(props.right, props.top, props.right, props.bottom, pen, fore);
+    Line(props.left, props.bottom, props.right, props.bottom, pen, fore);
+    // Resize: bottom right, lines at its left and top.
+    const oZone resize{frame.right - c, frame.bottom - c, frame.right, frame.bottom, 0, 0};
+    cell(resize, Icon{rid_Resize8OEImage, rid_Resize16OEImage, rid_Resize32OEImage});
+    Line(resize.left - pen, resize.top - pen, resize.left - pen, resize.bottom, pen, fore);
+    Line(resize.left - pen, resize.top - pen, resize.right, resize.top - pen, pen, fore);
+    if (!solid) {
+        return;
+    }
+    static constexpr std::array<Icon, 6> ORIENT = {{
+        {rid_Orient18OEImage, rid_Orient116OEImage, rid_Orient132OEImage},
+        {rid_Orient28OEImage, rid_Orient216OEImage, rid_Orient232OEImage},
+        {rid_Orient38OEImage, rid_Orient316OEImage, rid_Orient332OEImage},
+        {rid_Orient48OEImage, rid_Orient416OEImage, rid_Orient432OEImage},
+        {rid_Orient58OEImage, rid_Orient516OEImage, rid_Orient532OEImage},
+        {rid_Orient68OEImage, rid_Orient616OEImage, rid_Orient632OEImage},
+    }};
+    const oZone orient{frame.left, frame.bottom - c, frame.left + c, frame.bottom, 0, 0};
+    const auto code = static_cast<size_t>(std::clamp(_graphGeom.orientation, 0, 5));
+    cell(orient, ORIENT[code]);
+    Line(orient.left, orient.top - pen, orient.right, orient.top - pen, pen, fore);
+    Line(orient.right, orient.top - pen, orient.right, orient.bottom, pen, fore);
 }
 
 int32_t GraphButtonHelp(int32_t button) {

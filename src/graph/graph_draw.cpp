@@ -18,6 +18,7 @@
 #include "graph/depth_sort.h"
 #include "graph/draw_queue.h"
 #include "graph/element_draw.h"
+#include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
 #include "graph/graph_style.h"
@@ -189,7 +190,8 @@ void DrawGraphContents(MathObj graph) {
         _curPort->clipToZone(&inside);
         DrawGraphElements(graph);
         const GraphFields* f = GraphFieldsOf(graph);
-        if (f != nullptr && (f->flags & GRAPH_ANIMATABLE) != 0) {
+        // A running animation's frames show their value and number instead.
+        if (f != nullptr && (f->flags & GRAPH_ANIMATABLE) != 0 && AnimatedGraph() != graph) {
             DrawGraphMessage(xGetResString(rid_ClickToAnimateString), 'b');
         }
         _updateBox = savedClip;
@@ -289,6 +291,7 @@ void DrawGraphPlaceholder(MathObj graph) {
     DrawGraphMessage(xGetResString(animated ? rid_ClickToAnimateString : rid_ClickToRedrawString),
                      'c');
     DrawGraphFrame(graph);
+    DrawGraphFrameControls(graph);
 }
 
 void DrawGraphFrame(MathObj /*graph*/) {
@@ -296,11 +299,21 @@ void DrawGraphFrame(MathObj /*graph*/) {
                         TransferMode::TM_COPY);
 }
 
+void DrawGraphFrameControls(MathObj graph) {
+    if (graph == nullptr || _graphExporting || _printMode) {
+        return;
+    }
+    DrawGraphControls(graph);
+    DrawGraphCorners(graph);
+    DrawGraphFrame(graph);
+}
+
 void DrawGraphStandby(MathObj graph) {
     DrawGraphFrame(graph);
     const std::string padding(STANDBY_PADDING, ' ');
     const std::string text = padding + xGetResString(rid_StandbyString) + padding;
     DrawGraphMessage(text.c_str(), 'c');
+    DrawGraphFrameControls(graph);
 }
 
 } // namespace qv

@@ -33,6 +33,9 @@ void DrawGraphMessage(const char* text, char place);
 void DrawGraphPlaceholder(MathObj graph);
 // The frame with the thin pen.
 void DrawGraphFrame(MathObj graph);
+// On screen (not in exports or prints): the control column and the corner icons, then the
+// frame again over their edges.
+void DrawGraphFrameControls(MathObj graph);
 // The frame with the standby text centred: the graph waits to be drawn.
 void DrawGraphStandby(MathObj graph);
 

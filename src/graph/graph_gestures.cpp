@@ -1,7 +1,10 @@
 #include "graph/graph_gestures.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
@@ -9,8 +12,11 @@
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
+#include "display/notebook_fonts.h"
 #include "display/row_controls.h"
 #include "framework/pane.h"
+#include "framework/string_resources.h"
+#include "gen/rids.h"
 #include "graph/animation.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
@@ -29,6 +35,7 @@
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/undo.h"
+#include "x11/alert.h"
 #include "x11/key_codes.h"
 
 namespace qv {
@@ -40,6 +47,8 @@ constexpr int32_t RES_MATCH = 1;
 constexpr int32_t BUTTON_ZOOM = 1;
 constexpr int32_t BUTTON_RESOLUTION = 2;
 constexpr int32_t BUTTON_DETAILS = 3;
+// The smallest plot area a resize leaves, in pixels.
+constexpr int32_t MIN_PLOT_PIXELS = 10;
 
 MathObj RangeChild(MathObj graph, int32_t axis) {
     return GetSubObj(graph, GraphSettingsIndex(graph) + axis);
@@ -177,6 +186,91 @@ void OrientationAction(MathObj graph, oWidget& /*pane*/) {
     SetNotebookChanged();
 }
 
+// The sizes of a frame edge of `pixels`: inches with hundredths and centimetres with tenths.
+std::string SizingText(int32_t pixels) {
+    const int32_t scale = std::max(_dispMetrics[M_SCALE], 1);
+    const int32_t points = pixels * FRAME_UNITS_PER_SCALE / scale;
+    const int32_t inches = (100 * points + 36) / 7200;
+    const int32_t hundredths = (100 * points + 36) / 72 - 100 * inches;
+    const int32_t millimetres = (13 * points + 18) / 37;
+    std::array<char, 64> text{};
+    (void)std::snprintf(text.data(), text.size(), xGetResString(rid_GraphSizingString), inches,
+                        hundredths, millimetres / 10, millimetres % 10);
+    return text.data();
+}
+
+// The XOR feedback of a resize: the new frame and its two sizes.
+void DrawResizeFeedback(oWidget& pane, const oZone& frame) {
+    const int32_t pen = std::max(_dispMetrics[M_HALF_PEN], 1);
+    pane.startInvertLine(pen);
+    pane.moveTo(frame.left, frame.top);
+    pane.lineTo(frame.right, frame.top);
+    pane.lineTo(frame.right, frame.bottom);
+    pane.lineTo(frame.left, frame.bottom);
+    pane.lineTo(frame.left, frame.top);
+    pane.endLine();
+    const int32_t font = _textFonts[1];
+    const int32_t small = _dispMetrics[M_HALF_CELL];
+    pane.drawInvertString(SizingText(frame.width()), font, frame.right + 2 * _dispMetrics[M_SCALE],
+                          frame.bottom - small);
+    const std::string height = SizingText(frame.height());
+    pane.drawInvertString(height, font,
+                          frame.right - _dispMetrics[M_UNIT] - pane.stringWidth(height, font),
+                          frame.bottom + small);
+}
+
+// The resize box: the frame's bottom right follows the mouse, never leaving a plot area
+// under 10 pixels; at the release the frame takes the new size and the graph is drawn again.
+void ResizeGraph(MathObj graph, oPoint press, oWidget& pane) {
+    GraphFields* f = GraphFieldsOf(graph);
+    if (f == nullptr) {
+        return;
+    }
+    UndoResetSave(graph);
+    const oZone start = _graphGeom.frame;
+    const oZone plot = _graphGeom.plotArea;
+    const oPoint offset{press.x - start.right, press.y - start.bottom};
+    const int32_t minRight = plot.left + (start.right - plot.right) + MIN_PLOT_PIXELS;
+    const int32_t minBottom = plot.top + (start.bottom - plot.bottom) + MIN_PLOT_PIXELS;
+    oZone now = start;
+    DrawResizeFeedback(pane, now);
+    (void)pane.trackDrag(
+        [&](oPoint p) {
+            const int32_t right = std::max(minRight, p.x - offset.x);
+            const int32_t bottom = std::max(minBottom, p.y - offset.y);
+            if (right == now.right && bottom == now.bottom) {
+                return;
+            }
+            DrawResizeFeedback(pane, now);
+            now.right = right;
+            now.bottom = bottom;
+            DrawResizeFeedback(pane, now);
+        },
+        [&](oPoint) {
+            DrawResizeFeedback(pane, now);
+            return 1;
+        });
+    const int32_t unit = _dispMetrics[M_UNIT];
+    now.right = std::max(now.left + unit, now.right);
+    now.bottom = std::max(now.top + unit, now.bottom);
+    if (now.right == start.right && now.bottom == start.bottom) {
+        return;
+    }
+    const int32_t scale = std::max(_dispMetrics[M_SCALE], 1);
+    const int32_t left = start.left - f->frame.left * scale / FRAME_UNITS_PER_SCALE;
+    const int32_t top = start.top - f->frame.top * scale / FRAME_UNITS_PER_SCALE;
+    f->frame = oZone{1,
+                     1,
+                     (now.right - left) * FRAME_UNITS_PER_SCALE / scale,
+                     (now.bottom - top) * FRAME_UNITS_PER_SCALE / scale,
+                     0,
+                     0};
+    DeDrawGraph(graph, 0);
+    InvalObj(graph);
+    f->flags |= GRAPH_DRAW_REQUESTED;
+    SetNotebookChanged();
+}
+
 // A 2-D press in the plot area: the ranges follow the drag. A quick graph is drawn at every
 // move; a slow one once, at the release.
 void PanGraph(MathObj graph, oPoint press, oWidget& pane) {
@@ -211,6 +305,16 @@ void PanGraph(MathObj graph, oPoint press, oWidget& pane) {
             }
             return 1;
         });
+    // A click on a graph in animation mode starts its animation.
+    if (!moved && f != nullptr && (f->flags & GRAPH_ANIMATABLE) != 0) {
+        try {
+            ErrorFrame frame;
+            RunAnimation(graph);
+        } catch (const QvError& e) {
+            (void)xErrorAlert(e.code);
+        }
+        return;
+    }
     RecomputeGraph(graph, 1);
 }
 
@@ -316,8 +420,13 @@ bool GraphControlClick(MathObj graph, oPoint point, oWidget& pane) {
     const int32_t c = _dispMetrics[M_CELL];
     const oZone properties{frame.left, frame.top, frame.left + c, frame.top + c, 0, 0};
     const oZone resize{frame.right - c, frame.bottom - c, frame.right, frame.bottom, 0, 0};
-    if (oPtInZone(properties, point) || oPtInZone(resize, point)) {
-        // The properties icon selects the graph; the resize box is not a gesture here.
+    if (oPtInZone(resize, point)) {
+        StopAnimation();
+        ResizeGraph(graph, point, pane);
+        return true;
+    }
+    if (oPtInZone(properties, point)) {
+        // The properties icon selects the graph.
         return false;
     }
     StopAnimation();

@@ -13,6 +13,7 @@
 #include "display/selection_hilite.h"
 #include "framework/graph_port.h"
 #include "framework/pixel_format.h"
+#include "graph/animation.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
@@ -202,6 +203,7 @@ void ImageOneGraph(MathObj graph) {
             picture->eraseZone(frame);
             SetGraphGeometry(graph);
             DrawGraphContents(graph);
+            DrawGraphFrameControls(graph);
             SetCurPort(view);
             {
                 const HiliteHidden hidden(front);
@@ -219,6 +221,7 @@ void ImageOneGraph(MathObj graph) {
             const HiliteHidden hidden(front);
             view->clipToZone(&_graphGeom.frame);
             DrawGraphContents(graph);
+            DrawGraphFrameControls(graph);
             view->clipToZone(nullptr);
         }
     });
@@ -245,6 +248,8 @@ void DeDrawGraph(MathObj graph, int32_t mode) {
         });
     }
     PixHashForget(graph);
+    // Frames recorded before the change show what the graph no longer is.
+    ReleaseAnimation(graph);
     if (f != nullptr) {
         f->flags = static_cast<uint8_t>(mode == 1 ? f->flags | GRAPH_DRAW_REQUESTED
                                                   : f->flags & ~GRAPH_DRAW_REQUESTED);
@@ -277,6 +282,9 @@ void StopGraphs(Notebook& notebook) {
 bool IdleDrawGraphs(Notebook& notebook) {
     auto& queue = notebook.graphDrawQueue;
     if (queue.empty()) {
+        if (AnimationTick(notebook)) {
+            return true;
+        }
         MathObj spinning = SpinningGraph();
         if (spinning == nullptr) {
             return false;

@@ -13,6 +13,7 @@
 #include "framework/graph_port.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/animation.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
@@ -315,6 +316,13 @@ bool GraphFieldsPress(MathObj graph, oPoint point) {
             if (p.field == &f->perspective || p.field == &f->cropping || p.field == &f->aspect) {
                 // The plot is projected anew: its points and picture are computed again.
                 RecomputeGraph(graph, 1);
+            }
+            if (p.field == &f->upTo) {
+                // The end option decides which of the animation children follow the others.
+                GraphAnimParamEdit(graph, nullptr);
+            }
+            if (p.field == &f->speed) {
+                p.field->value = ClampAnimationDelay(p.field->value);
             }
             SetNotebookChanged();
         }

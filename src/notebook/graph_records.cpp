@@ -162,6 +162,8 @@ GraphRecordNews ReadGraphFields(oIStream& in, MathObj graph, int32_t fileVersion
     if (speed == SPEED_UNSET) {
         speed = DEFAULT_ANIMATION_SPEED;
     }
+    // The speed is the frame delay: 0 or less would divide by a zero period.
+    speed = std::max(speed, 1);
     SetOptionValue(f.speed, rid_AnimationSpeedMenu, speed);
     return news;
 }

@@ -14,6 +14,7 @@
 #include "display/pointer_hints.h"
 #include "display/right_click.h"
 #include "display/selection_hilite.h"
+#include "graph/animation.h"
 #include "graph/graph_image.h"
 #include "math/apply.h"
 #include "math/equiv.h"
@@ -150,6 +151,13 @@ void Notebook::textInput(uint16_t character) {
 void Notebook::click(oPoint point) {
     LayOutWaitingRows(*this);
     SetNotebookFonts(_curSettings != nullptr ? _curSettings : &settings);
+    // A press on a running animation only stops it; elsewhere it stops it and goes on.
+    if (_notebookPort != nullptr) {
+        SetCurPort(_notebookPort);
+    }
+    if (AnimationClick(point)) {
+        return;
+    }
     // Control on the highlight picks the selection up to drag it elsewhere.
     if (_controlKeyDown != 0 && HitSelection(point, nullptr, nullptr)) {
         if (_notebookPort != nullptr) {

@@ -17,8 +17,10 @@ namespace {
 
 // Menu items still waiting for their commands, by UID name (their callback less "CB").
 const std::vector<std::string> EXPECTED_PENDING = {
-    "GraphStart",        "GraphStop",         "MacGraMGGraphSols", "MacGraMGInequal1",
-    "MacGraMGInequal12", "MacGraMGInequal22", "SaveAnimSaveGIF",   "SaveAnimSaveMNG",
+    "MacGraMGGraphSols",
+    "MacGraMGInequal1",
+    "MacGraMGInequal12",
+    "MacGraMGInequal22",
 };
 
 TEST(PendingItems, AreExactlyTheListedOnes) {

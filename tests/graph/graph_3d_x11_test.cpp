@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "app/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/file_view.h"
@@ -20,6 +23,7 @@
 #include "display/layout.h"
 #include "framework/window.h"
 #include "gen/rids.h"
+#include "graph/animation.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
@@ -32,6 +36,7 @@
 #include "numeric/calc.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/thrown_code.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
@@ -222,6 +227,99 @@ TEST_F(Graph3DWindows, APanShiftsTheRangesAndZoomWidensThem) {
     EXPECT_DOUBLE_EQ(End(zoomed, 0, 0), -5);
     EXPECT_DOUBLE_EQ(End(zoomed, 0, 1), 15);
     EXPECT_DOUBLE_EQ(End(zoomed, 1, 1), 15);
+}
+
+class FakeClock final : public TickClock {
+public:
+    uint32_t ticks() override { return now; }
+    uint32_t now = 5000;
+};
+
+// y = a x animated over a = 0 : 1 by 0.25 at a delay of 6: each tenth of a second of the
+// fake clock the idle work shows the next frame; after a round the four frames are recorded
+// pictures that differ. Save as GIF makes the frames and then says it cannot write the file;
+// a press in the frame stops the animation without starting it again.
+TEST_F(Graph3DWindows, AnAnimationRecordsItsFramesAndAPressStopsIt) {
+    Notebook& notebook = *view->notebook;
+    DeclareVar("a", CLASS_VARIABLE, notebook.root);
+    MathObj graph = NewGraphObj(ReadExpr("0...1"), ReadExpr("0...1"));
+    GraphFieldsOf(graph)->frame = oZone{1, 1, 352, 300, 0, 0};
+    GraphFieldsOf(graph)->speed.value = 6;
+    GraphFieldsOf(graph)->flags |= GRAPH_ANIMATABLE;
+    const int32_t at = GraphSettingsIndex(graph) + 2;
+    for (const auto& [k, text] : {std::pair{0, "a=0...1"}, {1, "0.25"}, {2, "4"}}) {
+        OwnedObj old(DetachSubObj(graph, at + k));
+        SetSubObj(graph, at + k, ReadExpr(text));
+    }
+    AppendRow(NewLineElem(ReadExpr("(x,a*x)"), ReadExpr("x=0...1"), 5), graph);
+    AppendRow(graph, notebook.root);
+    FinishNotebookOpen(view);
+    DrawQueued();
+    const oZone plot = PlotArea(graph);
+    const oZone frame = _graphGeom.frame;
+    {
+        FakeClock clock;
+        const ScopedSeam<TickClock> installed(clock);
+        ASSERT_EQ(test::ThrownCode([&] { RunAnimation(graph); }), 0);
+        ASSERT_EQ(AnimatedGraph(), graph);
+        EXPECT_EQ(AnimationFrameCount(), 4);
+        std::vector<int32_t> shown{AnimationFrameIndex()};
+        for (int32_t turn = 0; turn < 4; ++turn) {
+            clock.now += 10;
+            EXPECT_TRUE(AnimationTick(notebook));
+            shown.push_back(AnimationFrameIndex());
+            Settle();
+        }
+        EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 3, 0}));
+        // Not yet due: nothing drawn.
+        EXPECT_FALSE(AnimationTick(notebook));
+        EXPECT_EQ(RecordedFrameCount(), 4);
+        test::Screenshot("graph-3d-animation-frame.png");
+        // Save as GIF: the frames exist, no writer does.
+        EXPECT_EQ(test::ThrownCode([] { SaveAnimation(); }), CantSaveAnimationError);
+        EXPECT_EQ(AnimatedGraph(), nullptr);
+        ASSERT_EQ(test::ThrownCode([&] { RunAnimation(graph); }), 0);
+        ASSERT_EQ(AnimatedGraph(), graph);
+    }
+    // The real clock again: a press in the frame stops it, and nothing starts it again.
+    PressScreen(OnScreen(view, oPoint{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2}));
+    EXPECT_EQ(AnimatedGraph(), nullptr);
+    for (int32_t turn = 0; turn < 5; ++turn) {
+        (void)notebook.idle();
+        Settle();
+    }
+    EXPECT_EQ(AnimatedGraph(), nullptr);
+    EXPECT_EQ(AnimationFramesGraph(), graph);
+    EXPECT_GT(frame.right, frame.left);
+    test::Screenshot("graph-3d-animation-stopped.png");
+    // Graph > Stop takes it out of animation mode.
+    StopGraphAnimation(graph);
+    EXPECT_EQ(GraphFieldsOf(graph)->flags & GRAPH_ANIMATABLE, 0);
+}
+
+// The resize box dragged to the frame's top-left corner: the frame shrinks until
+// its plot area is 10 pixels wide and high, and no further.
+TEST_F(Graph3DWindows, AResizeStopsAtATenPixelPlotArea) {
+    Notebook& notebook = *view->notebook;
+    MathObj graph = NewGraphObj(ReadExpr("0...1"), ReadExpr("0...1"));
+    GraphFieldsOf(graph)->frame = oZone{1, 1, 352, 300, 0, 0};
+    AppendRow(NewLineElem(ReadExpr("(x,x)"), ReadExpr("x=0...1"), 5), graph);
+    AppendRow(graph, notebook.root);
+    FinishNotebookOpen(view);
+    DrawQueued();
+    const oZone before = PlotArea(graph);
+    const oZone frame = _graphGeom.frame;
+    const int32_t c = _dispMetrics[M_CELL];
+    notebook.changed = false;
+    DragScreen(OnScreen(view, oPoint{frame.right - c / 2, frame.bottom - c / 2}),
+               OnScreen(view, oPoint{frame.left + 5, frame.top + 5}));
+    DrawQueued();
+    const oZone after = PlotArea(graph);
+    EXPECT_LT(after.width(), before.width());
+    EXPECT_NEAR(after.width(), 10, 2);
+    EXPECT_NEAR(after.height(), 10, 2);
+    EXPECT_TRUE(notebook.changed);
+    test::Screenshot("graph-3d-resized.png");
 }
 
 } // namespace
