@@ -25,6 +25,7 @@ import uigen  # noqa: E402
 
 KEY_SIZE = (36, 28)
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 FACE = "#f4f4f0"
 EDGE = "#7a7a78"
 SHADE = "#c8c8c2"
@@ -177,7 +178,34 @@ def mouse(size):
             "-draw", "rectangle 4,4 %d,%d" % (w // 2 - 2, h * 2 // 5 - 2)]
 
 
+def maker_logo(size):
+    """The maker's mark: a W of two strokes in a rounded square, and the maker's name."""
+    w, h = size
+    side = h - 4
+    return ["-fill", "#164a80", "-stroke", "none",
+            "-draw", "roundrectangle 2,2 %d,%d 8,8" % (side + 1, side + 1),
+            "-fill", "none", "-stroke", "#ffd666", "-strokewidth", "4",
+            "-draw", "polyline 10,14 %d,%d %d,22 %d,%d %d,14" % (
+                side * 3 // 10 + 2, side - 8, side // 2 + 2, side * 7 // 10 + 2, side - 8, side - 6),
+            "-fill", "#164a80", "-stroke", "none", "-font", FONT_BOLD, "-pointsize", "22",
+            "-gravity", "west", "-annotate", "+%d+0" % (side + 10), "Wendrake"]
+
+
+def plugin_icon(size):
+    """The web plug-in's icon: a globe with the program's integral sign before it."""
+    w, h = size
+    return ["-fill", "#dcebf2", "-stroke", "#166e80", "-strokewidth", "1.5",
+            "-draw", "circle %d,%d %d,2" % (w // 2, h // 2, w // 2),
+            "-fill", "none",
+            "-draw", "ellipse %d,%d %d,%d 0,360" % (w // 2, h // 2, w // 5, h // 2 - 2),
+            "-draw", "line 2,%d %d,%d" % (h // 2, w - 3, h // 2),
+            "-fill", "#102c54", "-stroke", "none", "-font", FONT, "-pointsize", str(h * 3 // 4),
+            "-gravity", "center", "-annotate", "+0+0", "\u222b"]
+
+
 ILLUSTRATIONS = {
+    "WendrakeLogoBigOEImage": ((196, 52), maker_logo),
+    "QVPsmalliconOEImage": ((32, 32), plugin_icon),
     "RightArrowOEImage": ((36, 28), right_arrow),
     "TheKeyboardOEImage": ((160, 82), keyboard),
     "TheMouseOEImage": ((40, 56), mouse),

@@ -74,6 +74,24 @@ TOGGLES = (0x6203, 0x6208, 0x6209)
 # The tabs of the variables palette's kinds, by their own names.
 KIND_TABS = (("Constant", "const"), ("Variable", "var"), ("MLinear", "M-lin"),
              ("DLinear", "D-lin"), ("Function", "f(x)"))
+# The command and graph buttons the lessons show, at 48 pixels: picture name -> the palette
+# code whose legend it wears (so the page looks like the button the user is to press), or a
+# legend of its own for a button the palette shows through a sub-palette; True for a toggle
+# shown in its "on" state.
+LESSON_SIZE = 48
+LESSON_BUTTONS = {
+    "CalculateOEImage": (0x7004, False), "SimplifyOEImage": (0x7001, False),
+    "CollectOEImage": (0x7006, False), "FactorOEImage": (0x7007, False),
+    "ApplyOEImage": (0x700D, False),
+    "AutoSimplifyOffButtonOEIm2D": (0x6208, False), "AutoSimplifyOnButtonOEImage": (0x6208, True),
+    "LinearGraphButtonOEImage": (0x7400, False), "ScatGraphButtonOEImage": (0x7401, False),
+    "SurfaceGraphButtonOEImage": (0x7402, False),
+    "Scat3DGraphButtonOEImage": ("3D\npoints", False),
+    "SpaceCurveGraphButtonOEIm2D": ("space\ncurve", False),
+    "NewRuleButtonOEImage": (0x6644, False), "NewCaseTheoryButtonOEImage": (0x7505, False),
+    "PlusRMinusButtonOEImage": ("+ \u2212\n= \u00f7", False),
+    "SymbolWildcardOEImage": ("?x", False),
+}
 # The face of character keys, drawn under their character.
 KEY_FACE = "PaletteKeyFaceOEImage"
 KEY_FACE_SIZE = 48
@@ -97,6 +115,8 @@ def pictures():
     for kind, legend in KIND_TABS:
         for size in SIZES:
             out[tab_name(kind, size)] = (size, legend, False)
+    for name, (code, on) in LESSON_BUTTONS.items():
+        out[name] = (LESSON_SIZE, LEGENDS[code] if isinstance(code, int) else code, on)
     return out
 
 
