@@ -137,7 +137,6 @@ void AddElem(MathObj graph, MathObj elem) {
         SetNewSurfaceAppearance(elem, CountRows(graph, OBJ_SURFACE));
     }
     AppendRow(owned.release(), graph);
-    UndoReset();
     UndoSavePropIns(elem);
 }
 
@@ -193,7 +192,6 @@ std::vector<char> DefineFunction(MathObj row, MathObj lhs) {
     MathObj statement = NewStatementObj(owned.release());
     InsertRowAfter(statement, row);
     Blk(statement).indent = static_cast<uint8_t>(Blk(row).indent + 1);
-    UndoReset();
     UndoSavePropIns(statement);
     (void)SetInForce(statement, true);
     _knNeedsRebuild = true;
@@ -399,6 +397,8 @@ void DropExpression(MathObj graph, MathObj row) {
         return;
     }
     const BoundsOf bounds(graph);
+    // The rows this drop adds are one edit for Undo (a graph request records its own).
+    UndoReset();
     const bool equation = ObjType(expr) == OBJ_EQUAL && SubObjCount(expr) >= 2;
     MathObj lhs = equation ? GetSubObj(expr, 0) : expr;
     MathObj rhs = equation ? GetSubObj(expr, 1) : nullptr;

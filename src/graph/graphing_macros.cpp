@@ -254,14 +254,14 @@ void Append(MathObj graph, MathObj row) {
     _knNeedsRebuild = true;
 }
 
-// The axes of the two variables: (p1_0, A_y) over p1_0 = left : right and (A_x, p2_0) over
+// The axes of the two running variables: (p1_0, A_y) over p1_0 = left : right and (A_x, p2_0) over
 // p2_0 = bottom : top.
 void AddAxesOf(MathObj graph, MathObj p1, MathObj p2) {
     const int32_t e = GraphDrawMode(graph);
     Append(graph, NewXElem(NewRowVector2Obj(Sub0(p1), Clamp(SYMBOL_BOTTOM, SYMBOL_TOP)),
-                           SymRange(Sub0(p1), SYMBOL_LEFT, SYMBOL_RIGHT), Copy(p1), e));
+                           SymRange(Sub0(p1), SYMBOL_LEFT, SYMBOL_RIGHT), Sub0(p1), e));
     Append(graph, NewXElem(NewRowVector2Obj(Clamp(SYMBOL_LEFT, SYMBOL_RIGHT), Sub0(p2)),
-                           SymRange(Sub0(p2), SYMBOL_BOTTOM, SYMBOL_TOP), Copy(p2), e));
+                           SymRange(Sub0(p2), SYMBOL_BOTTOM, SYMBOL_TOP), Sub0(p2), e));
     RefreshNotebook();
 }
 
@@ -364,7 +364,7 @@ void GraphInequality1() {
     const BoundsOf bounds(graph);
     const int32_t e = GraphDrawMode(graph);
     Append(graph, NewXElem(NewRowVector2Obj(Sub0(a.get()), NewZeroObj()),
-                           SymRange(Sub0(a.get()), SYMBOL_LEFT, SYMBOL_RIGHT), Copy(a.get()), e));
+                           SymRange(Sub0(a.get()), SYMBOL_LEFT, SYMBOL_RIGHT), Sub0(a.get()), e));
     const Samples s = AddSampleFunction(graph, NUMBER_LINE_SAMPLES);
     MathObj held = Bar(Copy(GetSubObj(definition, 0)), Copy(a.get()), ParseAt(s, NewVarObj(s.xN)));
     MathObj set = NewPointSetObj(
