@@ -12,6 +12,7 @@
 #include "graph/graph_export.h"
 #include "graph/graph_image.h"
 #include "graph/graph_root.h"
+#include "graph/graphing_macros.h"
 #include "graph/ode_command.h"
 #include "graph/table_list_command.h"
 #include "math/conclusions.h"
@@ -319,6 +320,10 @@ QV_ENGINE_COMMAND(MacSolveMASolveNewt, SolveByNewtonCommand)
 QV_ENGINE_COMMAND(MacSolveMASolveFact, SolveByFactoringCommand)
 QV_ENGINE_COMMAND(MacListConvertTableToList, MacListConvertTableToList)
 QV_ENGINE_COMMAND(MacCalTaylor, MacCalTaylor)
+QV_ENGINE_COMMAND(MacGraMGGraphSols, GraphSolutions)
+QV_ENGINE_COMMAND(MacGraMGInequal1, GraphInequality1)
+QV_ENGINE_COMMAND(MacGraMGInequal12, GraphInequality2)
+QV_ENGINE_COMMAND(MacGraMGInequal22, GraphInequalities)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \

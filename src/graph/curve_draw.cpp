@@ -336,7 +336,11 @@ CurveRange ReadCurveRange(MathObj equation) {
     MathObj var = Child(equation, 0);
     MathObj span = Child(equation, 1);
     BindNumberOrName(var);
-    if (var == nullptr || ObjType(var) != OBJ_VAR || span == nullptr ||
+    // A subscripted variable (x_0, the running variable the graphing commands give a graph)
+    // is bound and evaluated as one.
+    const bool subscripted = var != nullptr && ObjType(var) == OBJ_SUBSCRIPT &&
+                             Child(var, 0) != nullptr && ObjType(Child(var, 0)) == OBJ_VAR;
+    if (var == nullptr || (ObjType(var) != OBJ_VAR && !subscripted) || span == nullptr ||
         ObjType(span) != OBJ_RANGE) {
         ThrowErrorObj(BadRangeSpecError, equation);
     }

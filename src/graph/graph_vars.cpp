@@ -106,9 +106,20 @@ void LinkRoles(RoleList& a, int32_t i, RoleList& b, int32_t j) {
     }
 }
 
+// An expression plotted implicitly stands for the equation expression = 0, held here for
+// the request.
+OwnedObj implicitZero;
+
+} // namespace
+
+bool _implicitOfExpressions = false;
+
+namespace {
+
 void EmptyRoles() {
     GraphRoles& r = _graphRoles;
     r.vars.clear();
+    implicitZero.reset();
     for (RoleList* list : {&r.dependents, &r.independents, &r.axes, &r.extras}) {
         list->count = 0;
     }
@@ -521,6 +532,10 @@ bool ChooseGraphVariables(int32_t kind) {
             MathObj expr = Unparen(StatementExpr(row));
             if (expr != nullptr && ObjType(expr) == OBJ_EQUAL) {
                 TakeEquation(expr, kind);
+            } else if (_implicitOfExpressions && expr != nullptr && kind == KIND_IMPLICIT &&
+                       r.equation == nullptr && !IsRelationType(expr)) {
+                implicitZero.reset(NewEqualObj(DupObj(expr), NewZeroObj()));
+                TakeEquation(implicitZero.get(), kind);
             }
         } else if (ObjType(row) == OBJ_VALUE_TABLE) {
             TakeTable(row, kind);

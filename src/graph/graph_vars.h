@@ -67,6 +67,9 @@ void SetWantedRoles(int32_t kind, int32_t axes, int32_t independents, int32_t de
 // True when every role is filled; false (after an alert) when the dialog was cancelled or
 // roles are missing. Throws 66357 (implicit kind without an equation) and 66358.
 bool ChooseGraphVariables(int32_t kind);
+// While set, an expression selected for an implicit plot stands for expression = 0 instead of
+// being refused: an operator expression dropped onto a graph is plotted so.
+extern bool _implicitOfExpressions;
 // Fills what scatter kinds miss, or shows 66360..66363 for what is missing.
 bool CheckGraphRoles(int32_t kind);
 // Runs the variable dialog for the rows of the kind; true on OK.

@@ -469,10 +469,7 @@ void StyleNewCurve(MathObj graph) {
     if (last == nullptr || ObjType(last) != OBJ_CURVE) {
         return;
     }
-    const int32_t n = std::max(0, _graphCounters.lines);
-    ElemOptions& o = *ElemOptionsOf(last);
-    SetOptionValue(o.popups[OPT_STYLE], rid_LinestyleMenu, n % LINE_STYLES + 1);
-    SetColourOption(o.colour, COLOUR_CYCLE[static_cast<size_t>(n) % COLOUR_CYCLE.size()]);
+    SetNewCurveAppearance(last, std::max(0, _graphCounters.lines));
 }
 
 // What some kinds define in the graph: the implicit difference of the equation, or for a
@@ -504,6 +501,24 @@ void DeclareKindStatements(MathObj graph, int32_t kind) {
 }
 
 } // namespace
+
+void SetNewCurveAppearance(MathObj curve, int32_t n) {
+    ElemOptions* o = ElemOptionsOf(curve);
+    if (o == nullptr || n < 0) {
+        return;
+    }
+    SetOptionValue(o->popups[OPT_STYLE], rid_LinestyleMenu, n % LINE_STYLES + 1);
+    SetColourOption(o->colour, COLOUR_CYCLE[static_cast<size_t>(n) % COLOUR_CYCLE.size()]);
+}
+
+void SetNewSurfaceAppearance(MathObj surface, int32_t n) {
+    ElemOptions* o = ElemOptionsOf(surface);
+    if (o == nullptr || n < 0) {
+        return;
+    }
+    SetOptionValue(o->popups[OPT_OPTICAL], rid_OpticalMenu,
+                   (n + 1) % OPTICAL_CYCLE + OPTICAL_FIRST);
+}
 
 int32_t NewGraph(int32_t what, int32_t kind) {
     if (_curNotebook == nullptr) {
@@ -581,9 +596,7 @@ int32_t NewGraph(int32_t what, int32_t kind) {
         BuildSurface(graph, kind);
         MathObj last = LastRow(graph);
         if (last != nullptr && ObjType(last) == OBJ_SURFACE) {
-            const int32_t n = std::max(0, _graphCounters.surfaces);
-            SetOptionValue(ElemOptionsOf(last)->popups[OPT_OPTICAL], rid_OpticalMenu,
-                           (n + 1) % OPTICAL_CYCLE + OPTICAL_FIRST);
+            SetNewSurfaceAppearance(last, std::max(0, _graphCounters.surfaces));
         }
         break;
     }

@@ -36,6 +36,11 @@ constexpr int32_t SYMBOL_RADIUS = 72;
 // Undo.
 int32_t NewGraph(int32_t what, int32_t kind);
 
+// The appearance of the n-th curve or surface of a graph: curves cycle through the line styles
+// and the palette, surfaces through the palette and the lightings.
+void SetNewCurveAppearance(MathObj curve, int32_t n);
+void SetNewSurfaceAppearance(MathObj surface, int32_t n);
+
 // The command codes 30465 (a 2-D graph) to 30474 (a tag); true when the code is one of
 // them.
 bool NewGraphCommand(int32_t code);

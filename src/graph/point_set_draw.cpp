@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -17,6 +19,7 @@
 #include "graph/point_grid_walk.h"
 #include "graph/point_marks.h"
 #include "math/store.h"
+#include "math/type_chars.h"
 #include "numeric/compiled_eval.h"
 #include "numeric/evaluate.h"
 
@@ -25,6 +28,22 @@ namespace {
 
 constexpr double SIZE_PER_POINT = 0.0625;
 constexpr double LARGEST_MARK = 32767;
+
+// A point set without ranges marks the one point its expression gives; errors propagate as
+// the sampler's do.
+void ConstantPoint(MathObj point, PlotPoint& p) {
+    const int32_t dimension = _graphGeom.is3D ? 3 : 2;
+    std::array<double, 3> v{0, 0, 0};
+    if (point == nullptr || ObjType(point) != OBJ_MATRIX ||
+        SubObjCount(point) - FirstSubObjIndex(point) < dimension) {
+        v.fill(std::numeric_limits<double>::quiet_NaN());
+    } else {
+        for (int32_t i = 0; i < dimension; ++i) {
+            v[static_cast<size_t>(i)] = CalcReal(GetSubObj(point, FirstSubObjIndex(point) + i));
+        }
+    }
+    StorePlotPoint(v[0], v[1], v[2], p);
+}
 
 } // namespace
 
@@ -49,7 +68,11 @@ void ComputePointSet(MathObj set) {
         const auto i = static_cast<int32_t>(index);
         CurveSample s;
         s.point.at = {NO_COORDINATE, NO_COORDINATE, NO_COORDINATE};
-        sampler.evaluate(values, s.point);
+        if (grid.variables.empty()) {
+            ConstantPoint(point, s.point);
+        } else {
+            sampler.evaluate(values, s.point);
+        }
         std::array<double, CompiledExpr::MAX_VARIABLES> in{};
         std::copy(values.begin(), values.end(), in.begin());
         double out[CompiledExpr::MAX_DIMENSION] = {0, 0, 0};

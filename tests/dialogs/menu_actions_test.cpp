@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/callback_table.h"
+#include "graph/graphing_macros.h"
 #include "graph/table_list_command.h"
 #include "math/factor.h"
 #include "math/limit_macros.h"
@@ -365,10 +366,10 @@ const std::vector<Row>& Rows() {
         Sends("MacCalIntByUSub", {0x702E}),
         Engine1("MacCalLimitFactor", &LimitFactorCommand),
         Engine1("MacCalLimitLHR", &LimitLHopitalCommand),
-        Pending("MacGraMGGraphSols"),
-        Pending("MacGraMGInequal1"),
-        Pending("MacGraMGInequal12"),
-        Pending("MacGraMGInequal22"),
+        Engine1("MacGraMGGraphSols", &GraphSolutions),
+        Engine1("MacGraMGInequal1", &GraphInequality1),
+        Engine1("MacGraMGInequal12", &GraphInequality2),
+        Engine1("MacGraMGInequal22", &GraphInequalities),
         Engine1("MacListUnionList", &ManipUnionList),
         Engine1("MacListIntersectList", &ManipIntersectList),
         Engine1("MacListXGivenYList", &ManipXGivenYList),

@@ -15,13 +15,9 @@
 namespace qv {
 namespace {
 
-// Menu items still waiting for their commands, by UID name (their callback less "CB").
-const std::vector<std::string> EXPECTED_PENDING = {
-    "MacGraMGGraphSols",
-    "MacGraMGInequal1",
-    "MacGraMGInequal12",
-    "MacGraMGInequal22",
-};
+// Menu items still waiting for their commands, by UID name (their callback less "CB"): none
+// any more; an item marked pending again must be listed here on purpose.
+const std::vector<std::string> EXPECTED_PENDING = {};
 
 TEST(PendingItems, AreExactlyTheListedOnes) {
     std::vector<std::string> pending;

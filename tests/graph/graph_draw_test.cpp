@@ -38,6 +38,7 @@
 #include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/numbers.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/edit_modes.h"
@@ -460,6 +461,19 @@ TEST_F(GraphDrawTest, APointSetMarksTheWholeNumbersOfItsRanges) {
         EXPECT_NEAR(v[0], order[static_cast<size_t>(i)][0], 1e-3);
         EXPECT_NEAR(v[1], order[static_cast<size_t>(i)][1], 1e-3);
     }
+}
+
+// Without ranges a point set marks the one point its expression gives (a placeholder in the
+// ranges slot is no range, not no point).
+TEST_F(GraphDrawTest, APointSetWithoutRangesMarksItsOnePoint) {
+    MathObj graph = AddGraph("0...4", "0...4");
+    MathObj set =
+        Add(graph, NewPointSetObj(ReadExpr("(1.5,2.5)"), NewPlaceholderObj(), ReadExpr("4"), 5));
+    (void)Plot(graph);
+    ASSERT_EQ(CurveSampleCount(ElemBuffer(set)), 1);
+    const auto v = SampleValue(GetCurveSample(ElemBuffer(set), 0).point);
+    EXPECT_NEAR(v[0], 1.5, 1e-3);
+    EXPECT_NEAR(v[1], 2.5, 1e-3);
 }
 
 TEST_F(GraphDrawTest, ASurfaceDrawsOneQuadrilateralPerCell) {

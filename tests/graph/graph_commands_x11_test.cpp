@@ -1,0 +1,299 @@
+// The graph commands in real notebook windows under the test display: an inequality graphed
+// from its menu, a root found on a plotted curve and a graph exported through the file
+// dialog. Menus are clicked with xdotool; the pictures are read back and screenshots saved
+// in test-output/.
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+// After the test framework: Xlib defines None.
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <Xm/FileSB.h>
+#include <Xm/Text.h>
+#include <Xm/Xm.h>
+
+#include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "display/file_view.h"
+#include "display/highlight.h"
+#include "display/layout.h"
+#include "framework/window.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
+#include "graph/new_graph.h"
+#include "graph/plot_coords.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "notebook/open_document.h"
+#include "notebook/pix_hash.h"
+#include "notebook/selection.h"
+#include "support/app_display.h"
+#include "support/dialog_steps.h"
+#include "support/expr_text.h"
+#include "support/notebook_files.h"
+#include "support/temp_folder.h"
+#include "support/window_fixture.h"
+#include "x11/app_context.h"
+#include "x11/file_names.h"
+#include "x11/graphics.h"
+#include "x11/menus.h"
+#include "x11/pixmap.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+using test::OutputPath;
+using test::Screenshot;
+using test::Settle;
+using test::Shell;
+
+oWindow* WindowOf(FileView* view) {
+    return dynamic_cast<oWindow*>(view->parent);
+}
+
+std::string At(oPoint p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+void ClickScreen(oPoint p) {
+    Shell("xdotool mousemove " + At(p) + " click 1");
+    Settle();
+}
+
+// Opens the menus along the path in the view's menu bar and clicks the last item.
+void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
+    auto* menus = static_cast<WindowMenus*>(WindowOf(view)->menuBar);
+    ASSERT_NE(menus, nullptr);
+    auto bar = static_cast<Widget>(menus->menuBar);
+    for (const char* name : path) {
+        Widget item = XtNameToWidget(bar, (std::string("*") + name).c_str());
+        ASSERT_NE(item, nullptr) << name;
+        ClickScreen(test::WidgetCentre(item));
+    }
+}
+
+// The file dialog the program runs: once it shows, its name field gets `path` and OK is
+// clicked, from a timer of the dialog's own loop.
+struct FileAnswer {
+    std::string path;
+    bool answered = false;
+    int triesLeft = 150;
+};
+
+void FileAnswerCB(XtPointer client, XtIntervalId* /*id*/) {
+    auto* answer = static_cast<FileAnswer*>(client);
+    Widget dialog = XtNameToWidget(xDialogParentShell(), "*fileselection");
+    if (!test::Showing(dialog)) {
+        if (--answer->triesLeft > 0) {
+            (void)XtAppAddTimeOut(xAppContext(), 100, &FileAnswerCB, answer);
+        }
+        return;
+    }
+    XmTextSetString(XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT),
+                    const_cast<char*>(answer->path.c_str()));
+    answer->answered = true;
+    Screenshot("graph-commands-4-export-dialog.png");
+    test::ClickAt(test::WidgetCentre(XmFileSelectionBoxGetChild(dialog, XmDIALOG_OK_BUTTON)));
+    XFlush(xgGraph.xoDisplay);
+}
+
+// Red or the lighter red of a grid's minor lines: red well above green and blue.
+bool IsRed(const oColor& c) {
+    return c.red > 180 && c.red - c.green > 60 && c.red - c.blue > 60;
+}
+
+class GraphCommandsX11 : public test::WindowFixture {
+protected:
+    // A notebook file of statement rows, opened in a window.
+    FileView* OpenRows(std::initializer_list<const char*> texts) {
+        std::string file = "~v356 200\n~w143 5 500 720 0 0 0 0 ";
+        for (const char* text : texts) {
+            file += std::string(file.back() == ' ' ? "" : "0 ") + "~A(" + text + ")~p0\n";
+        }
+        file += "0 ~e\n";
+        return OpenText(file);
+    }
+    FileView* OpenText(const std::string& text) {
+        const std::string name = "graph" + std::to_string(++opened) + ".pld";
+        folder.writeFile(name, text);
+        const std::string path = folder.path() + "/" + name;
+        (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+        Settle();
+        FileView* view = _frontFileView;
+        if (view != nullptr) {
+            view->notebook->makeCurrent();
+        }
+        return view;
+    }
+    static MathObj FirstOfType(MathObj theory, char type) {
+        for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+            if (ObjType(GetSubObj(theory, i)) == type) {
+                return GetSubObj(theory, i);
+            }
+        }
+        return nullptr;
+    }
+    static int32_t CountOfType(MathObj theory, char type) {
+        int32_t n = 0;
+        for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+            n += ObjType(GetSubObj(theory, i)) == type ? 1 : 0;
+        }
+        return n;
+    }
+    static void Select(FileView* view, MathObj obj) {
+        view->notebook->makeCurrent();
+        ShowSelection(false);
+        UnselectAll();
+        SelectObj(obj, SEL_WHOLE);
+        ShowSelection(true);
+        Settle();
+    }
+    // Idle turns until no graph waits to be drawn.
+    static void DrawQueued(Notebook& notebook) {
+        Settle();
+        for (int32_t turn = 0; turn < 50 && !notebook.graphDrawQueue.empty(); ++turn) {
+            (void)notebook.idle();
+            Settle();
+        }
+    }
+    // Where the plot point (x, y) lies in the graph's picture.
+    static std::array<int32_t, 2> PicturePixel(FileView& view, MathObj graph, double x, double y) {
+        SetCurPort(&view);
+        GetObjBox(graph);
+        SetGraphScales(graph);
+        PlotPoint p;
+        StorePlotPoint(x, y, 0, p);
+        int32_t px = 0;
+        int32_t py = 0;
+        EXPECT_TRUE(PlotPointToPixel(p, px, py, -1));
+        return {px - _graphGeom.frame.left, py - _graphGeom.frame.top};
+    }
+    template <typename Pred>
+    static bool Near(oPixMap& picture, const std::array<int32_t, 2>& at, int32_t reach, Pred pred) {
+        for (int32_t dy = -reach; dy <= reach; ++dy) {
+            for (int32_t dx = -reach; dx <= reach; ++dx) {
+                if (pred(picture.colourAt(at[0] + dx, at[1] + dy))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    test::TempFolder folder{"qv-graph-commands"};
+    int32_t opened = 0;
+};
+
+// y < x^2 graphed from its menu item: red grid points below the parabola, none above it.
+TEST_F(GraphCommandsX11, AnInequalityIsGraphedAsRedPointsBelowTheParabola) {
+    FileView* view = OpenRows({"y<x^2"});
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    MathObj row = FirstOfType(notebook.root, OBJ_STATEMENT);
+    ASSERT_NE(row, nullptr);
+    Select(view, StatementExpr(row));
+    ChooseMenu(view, {"ManipulateMenu", "MacGraMenu", "MacGraMGInequal12"});
+    notebook.makeCurrent();
+    MathObj graph = FindGraphBelow(notebook.root);
+    ASSERT_NE(graph, nullptr);
+    DrawQueued(notebook);
+    Screenshot("graph-commands-1-inequality.png");
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, -3}, {3, 4}, {-4, 2}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_TRUE(Near(*picture, PicturePixel(*view, graph, x, y), 4, IsRed));
+    }
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 4}, {1, 5}, {-1.5, 5}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_FALSE(Near(*picture, PicturePixel(*view, graph, x, y), 4, IsRed));
+    }
+}
+
+// Solve Graph Root on a graph of y = x^2 - 2 over 0 : 2, chosen from the menu: the group row
+// after the graph holds x = 1.41421356...
+TEST_F(GraphCommandsX11, SolveGraphRootInsertsTheRootAfterTheGraph) {
+    std::ifstream in(test::NotebookFixturePath("graph_y_x2.pld"));
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string text = whole.str();
+    const std::vector<std::pair<std::string, std::string>> edits = {
+        {"(-3...3):(0...9)", "(0...2):(-2...2)"},
+        {"(x,x^2):(x=-3...3)", "(x,x^2-2):(x=0...2)"},
+        {"(x,0):(x=-3...3)", "(x,0):(x=0...2)"},
+        {"(0,y):(y=0...9)", "(0,y):(y=-2...2)"}};
+    for (const auto& [from, to] : edits) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    FileView* view = OpenText(text);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    MathObj graph = FindGraphBelow(notebook.root);
+    ASSERT_NE(graph, nullptr);
+    DrawQueued(notebook);
+    Select(view, graph);
+    ChooseMenu(view, {"ManipulateMenu", "MacSolveMenu", "MacSolveGraphRoot"});
+    notebook.makeCurrent();
+    MathObj group = GetSubObj(notebook.root, IndexInParent(graph) + 1);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(ObjType(group), OBJ_SUB_THEORY);
+    MathObj first = GetSubObj(group, FirstProp(group));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(test::WriteExpr(StatementExpr(first)).rfind("x=1.41421356", 0), 0U)
+        << test::WriteExpr(StatementExpr(first));
+    Settle();
+    Screenshot("graph-commands-3-root.png");
+}
+
+// Export -> EPS asks for the file in the file dialog and writes a file that ghostscript draws.
+TEST_F(GraphCommandsX11, ExportEPSWritesAFileGhostscriptRenders) {
+    FileView* view = OpenText([] {
+        std::ifstream in(test::NotebookFixturePath("graph_y_x2.pld"));
+        std::stringstream whole;
+        whole << in.rdbuf();
+        return whole.str();
+    }());
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    MathObj graph = FindGraphBelow(notebook.root);
+    ASSERT_NE(graph, nullptr);
+    DrawQueued(notebook);
+    Select(view, graph);
+    FileAnswer answer;
+    answer.path = folder.path() + "/parabola.eps";
+    (void)XtAppAddTimeOut(xAppContext(), 100, &FileAnswerCB, &answer);
+    ChooseMenu(view, {"GraphMenu", "ExportMenu", "ExportEPS"});
+    Settle();
+    EXPECT_TRUE(answer.answered);
+    ASSERT_TRUE(std::filesystem::exists(answer.path));
+    std::ifstream eps(answer.path);
+    std::string firstLine;
+    std::getline(eps, firstLine);
+    EXPECT_EQ(firstLine, "%!PS-Adobe-2.0 EPSF-1.2");
+    const std::string png = OutputPath("graph-commands-4-export.png");
+    Shell("gs -q -dBATCH -dNOPAUSE -dSAFER -dEPSCrop -sDEVICE=pnggray -r72 -sOutputFile=" + png +
+          " " + answer.path);
+    EXPECT_TRUE(std::filesystem::exists(png));
+    EXPECT_GT(std::filesystem::file_size(png), 0U);
+}
+
+} // namespace
+} // namespace qv
