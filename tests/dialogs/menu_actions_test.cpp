@@ -44,7 +44,7 @@ enum class Kind : uint8_t {
     ENGINE,  // this engine command
     STEP,    // one engine step of its own (a graph, a table, a collapse ...)
     INERT,   // nothing; insensitive for good
-    PENDING, // its command is being built elsewhere
+    PENDING, // its command is not built yet (no row is, today)
     DIRECT,  // acts without the dispatcher: `calls` names what it calls
 };
 
@@ -67,9 +67,6 @@ Row Step(std::string_view item) {
 }
 Row Inert(std::string_view item) {
     return {item, Kind::INERT, {}, nullptr, {}};
-}
-Row Pending(std::string_view item) {
-    return {item, Kind::PENDING, {}, nullptr, {}};
 }
 Row Direct(std::string_view item, std::string_view calls) {
     return {item, Kind::DIRECT, {}, nullptr, calls};
