@@ -106,6 +106,8 @@ ALLOWED = [
      "the new-graph commands make graphs and plot elements"),
     ("display/dispatch.cpp", "graph/animation.h",
      "the animation commands start and stop a graph's animation"),
+    ("display/dispatch.cpp", "graph/graph_image.h",
+     "the redraw-graphs command draws every graph of the notebook again"),
     ("math/store.cpp|math/equiv.cpp", "graph/graph_objects.h",
      "a copied graph marks its cached points to be computed again, and graph rows compare the "
      "settings they keep"),

@@ -25,6 +25,7 @@
 #include "editor/insert_template.h"
 #include "graph/animation.h"
 #include "graph/generate_table.h"
+#include "graph/graph_image.h"
 #include "graph/new_graph.h"
 #include "math/apply.h"
 #include "math/collect.h"
@@ -72,11 +73,6 @@ constexpr int32_t NEW_COMMENT_KIND = 99;
 // A key's entries up to this many are copied without an allocation.
 constexpr size_t FEW_ENTRIES = 4;
 
-// A command whose machinery is not built yet: nothing changes and the bell says so.
-void NotAvailable() {
-    xBeep();
-}
-
 // Runs a guarded step: an error is shown and stops the command, and `endApply` ends the apply
 // in progress, whose parts no longer follow one operation. Answers false on an error.
 template <class Step>
@@ -101,7 +97,7 @@ bool RunFixedCommand(CommandCode code) {
     }
     if ((code & CMD_GROUP_MASK) == CMD_NEW_GRAPH_GROUP) {
         if (!NewGraphCommand(code)) {
-            NotAvailable();
+            xBeep(); // no graph kind has this code: nothing changes
         }
         return true;
     }
@@ -142,7 +138,7 @@ bool RunFixedCommand(CommandCode code) {
         AnimateCommand();
         return true;
     case CMD_REDRAW_GRAPHS:
-        NotAvailable();
+        RedrawAllGraphs();
         return true;
     case CMD_PRINT:
         PrintNotebook();

@@ -467,11 +467,10 @@ TEST_F(KeyCommandTest, CodesWithNothingSelectedThatNeedASelectionDoNothing) {
     }
 }
 
-// Commands whose machinery comes later leave the notebook as it was and ring the bell,
-// whatever is selected.
-TEST_F(KeyCommandTest, CommandsOfLaterWorkChangeNothingAndRing) {
-    const CommandCode laterCodes[] = {0x770B, CMD_ANIMATE_SELECTION, CMD_ANIMATE,
-                                      CMD_REDRAW_GRAPHS};
+// Commands with nothing to act on (no such graph kind, no animation to stop) leave the notebook
+// as it was and ring the bell, whatever is selected.
+TEST_F(KeyCommandTest, CommandsWithNothingToActOnChangeNothingAndRing) {
+    const CommandCode laterCodes[] = {0x770B, CMD_ANIMATE};
     enum class Selected { NOTHING, EXPRESSION, ROW };
     const auto check = [this](CommandCode code, Selected selected) {
         UndoReset();

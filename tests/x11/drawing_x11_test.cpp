@@ -279,7 +279,7 @@ TEST_F(Drawing, ImagesWithoutPicturesDrawNothing) {
     std::unique_ptr<oPixMap> p = blank(4, 4);
     p->drawImage(0x150000, p->bounds, nullptr, nullptr, TransferMode::TM_COPY); // index 0
     // A monochrome image row without its bitmap yet.
-    p->drawImage((RT_MImage << 16) | 700, p->bounds, nullptr, nullptr, TransferMode::TM_COPY);
+    p->drawImage((RT_MImage << 16) | 716, p->bounds, nullptr, nullptr, TransferMode::TM_COPY);
     EXPECT_EQ(ink(*p), std::vector<std::string>(4, "...."));
 }
 
