@@ -321,7 +321,7 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
         {"F2", &LessonF21, 8, {"S z=x^2+y^2\nG\nS z_2=x-y\nG\n"}},
         {"F3", &LessonF31, 4, {"S P=(1,2,-3)\nG\n"}},
         {"F4", &LessonF41, 4, {"S F=(t,t^2,t^3)\nG\n"}},
-        {"G1", &LessonG11, 5, {"S x=2\nS x=3\nS x+9\nC x+9="}},
+        {"G1", &LessonG11, 5, {"S x=2\nS x=3\nS x+9\nC x+9=11\n"}},
         {"G2", &LessonG21, 5, {"S y=4\nT[\nS y=9\nS y+13\n", "C y+13=22\n]\n"}},
         {"G3",
          &LessonG31,
