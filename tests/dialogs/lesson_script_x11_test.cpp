@@ -4,6 +4,7 @@
 // dialog still up after the deadline is closed and the test fails. Screenshots go to
 // test-output/.
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -244,6 +245,9 @@ protected:
     // Runs the lesson with every page gone on from; its pages in the order shown.
     static std::vector<std::string> RunWhole(int32_t (*lesson)(), const std::string& shot) {
         const PressQueued presses;
+        // The questions a step asks (which built-in a typed name means) are shown and
+        // answered with their default button, as by a user who watches the lesson.
+        const test::RealQuestions questions;
         AnswerEveryDialog answers;
         EXPECT_EQ(lesson(), 1);
         EXPECT_FALSE(answers.timedOut);
@@ -294,10 +298,14 @@ TEST_F(LessonScriptsX11, TheIntegralLessonLeavesTheIntegralCalculated) {
     MathObj typed = LastRowWhere([](MathObj r) { return ObjType(r) == OBJ_STATEMENT; });
     ASSERT_NE(typed, nullptr) << rows;
     EXPECT_EQ(test::WriteExpr(StatementExpr(typed)), "Integral((x*sin(x))*d*x):(1):(3)") << rows;
-    // Calculate answered it with a conclusion of another form than the integral typed.
+    // Calculate answered it with its number, sin 3 - 3 cos 3 - sin 1 + cos 1, not with an
+    // antiderivative left between the limits.
     MathObj answer = Said(LastConclusion());
     ASSERT_NE(answer, nullptr) << rows;
-    EXPECT_NE(ObjType(answer), ObjType(StatementExpr(typed))) << rows;
+    EXPECT_EQ(FirstVariable(answer), nullptr) << rows;
+    EXPECT_NEAR(CalcReal(answer), std::sin(3.0) - 3 * std::cos(3.0) - std::sin(1.0) + std::cos(1.0),
+                1e-5)
+        << rows;
 }
 
 // Every other lesson of the Examples menu, run whole in a new notebook of its own: all its
