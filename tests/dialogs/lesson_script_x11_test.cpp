@@ -336,8 +336,9 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
          5,
          {"S sin(2*x)\nC sin(2*x)=2*sin(x)*cos(x)\nS sin(2*z)\nS sin(2*z)\n"
           "C sin(2*z)=2*sin(z)*cos(z)\n"}},
-        // G4 is left out: Calculate of g(3) under the rule g(?x) -> ?x + sin(?x) leaves the
-        // calculator's stack unbalanced (the EndCalc check fires), a fault of the calculator.
+        // The graph of y = g(x) samples g where it has no value; the failed evaluations leave
+        // the calculator's stack as it was (the test fails on the EndCalc check otherwise).
+        {"G4", &LessonG41, 7, {"S g(3)\n", "S y=g(x)\nG\n"}},
         {"G5", &LessonG51, 4, {"S y_1=x^2-3\nG\nS y_2=2*x+1\n"}},
     };
     for (const auto& c : cases) {
