@@ -11,6 +11,7 @@
 #include "app/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -1175,6 +1176,9 @@ bool SetInForce(MathObj row, bool on) {
         const bool was = TableFields(row).working;
         TableFields(row).working = on;
         InvalObj(row);
+        if (was && !on) {
+            CascadeVisit(TheoryOf(row), row, /*breaking=*/false);
+        }
         return was;
     }
     if (!IsStatementObj(row)) {
@@ -1187,6 +1191,11 @@ bool SetInForce(MathObj row, bool on) {
         StatementFields(row).flags &= static_cast<uint8_t>(~STATEMENT_WORKING);
     }
     InvalObj(row);
+    // What was derived from the row's definition no longer holds: its dependents are brought
+    // up to date, reading whichever row is in force now.
+    if (was && !on) {
+        CascadeVisit(TheoryOf(row), row, /*breaking=*/false);
+    }
     return was;
 }
 

@@ -766,12 +766,18 @@ CalcSession::CalcSession(MathObj obj, bool useDefinitions, bool aboveOuter)
 }
 
 CalcSession::~CalcSession() {
+    const bool failed = std::uncaught_exceptions() != exceptions_;
     if (nested_) {
         _calcStackTop = savedTop_;
         _calcArgFrames = savedFrames_;
         _calcUseDefinitions = savedUse_;
+    } else if (failed) {
+        // The evaluation started on an empty stack; what it pushed before it failed is
+        // dropped, so that whoever caught the error (a graph sampling point by point) finds
+        // the stack as it was.
+        ResetCalcStack();
     }
-    if (std::uncaught_exceptions() == exceptions_) {
+    if (!failed) {
         SetErrorObj(savedObj_);
     }
 }

@@ -4,6 +4,7 @@
 // dialog still up after the deadline is closed and the test fails. Screenshots go to
 // test-output/.
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -244,6 +245,9 @@ protected:
     // Runs the lesson with every page gone on from; its pages in the order shown.
     static std::vector<std::string> RunWhole(int32_t (*lesson)(), const std::string& shot) {
         const PressQueued presses;
+        // The questions a step asks (which built-in a typed name means) are shown and
+        // answered with their default button, as by a user who watches the lesson.
+        const test::RealQuestions questions;
         AnswerEveryDialog answers;
         EXPECT_EQ(lesson(), 1);
         EXPECT_FALSE(answers.timedOut);
@@ -294,10 +298,14 @@ TEST_F(LessonScriptsX11, TheIntegralLessonLeavesTheIntegralCalculated) {
     MathObj typed = LastRowWhere([](MathObj r) { return ObjType(r) == OBJ_STATEMENT; });
     ASSERT_NE(typed, nullptr) << rows;
     EXPECT_EQ(test::WriteExpr(StatementExpr(typed)), "Integral((x*sin(x))*d*x):(1):(3)") << rows;
-    // Calculate answered it with a conclusion of another form than the integral typed.
+    // Calculate answered it with its number, sin 3 - 3 cos 3 - sin 1 + cos 1, not with an
+    // antiderivative left between the limits.
     MathObj answer = Said(LastConclusion());
     ASSERT_NE(answer, nullptr) << rows;
-    EXPECT_NE(ObjType(answer), ObjType(StatementExpr(typed))) << rows;
+    EXPECT_EQ(FirstVariable(answer), nullptr) << rows;
+    EXPECT_NEAR(CalcReal(answer), std::sin(3.0) - 3 * std::cos(3.0) - std::sin(1.0) + std::cos(1.0),
+                1e-5)
+        << rows;
 }
 
 // Every other lesson of the Examples menu, run whole in a new notebook of its own: all its
@@ -321,15 +329,16 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
         {"F2", &LessonF21, 8, {"S z=x^2+y^2\nG\nS z_2=x-y\nG\n"}},
         {"F3", &LessonF31, 4, {"S P=(1,2,-3)\nG\n"}},
         {"F4", &LessonF41, 4, {"S F=(t,t^2,t^3)\nG\n"}},
-        {"G1", &LessonG11, 5, {"S x=2\nS x=3\nS x+9\nC x+9="}},
+        {"G1", &LessonG11, 5, {"S x=2\nS x=3\nS x+9\nC x+9=11\n"}},
         {"G2", &LessonG21, 5, {"S y=4\nT[\nS y=9\nS y+13\n", "C y+13=22\n]\n"}},
         {"G3",
          &LessonG31,
          5,
          {"S sin(2*x)\nC sin(2*x)=2*sin(x)*cos(x)\nS sin(2*z)\nS sin(2*z)\n"
           "C sin(2*z)=2*sin(z)*cos(z)\n"}},
-        // G4 is left out: Calculate of g(3) under the rule g(?x) -> ?x + sin(?x) leaves the
-        // calculator's stack unbalanced (the EndCalc check fires), a fault of the calculator.
+        // The graph of y = g(x) samples g where it has no value; the failed evaluations leave
+        // the calculator's stack as it was (the test fails on the EndCalc check otherwise).
+        {"G4", &LessonG41, 7, {"S g(3)\n", "S y=g(x)\nG\n"}},
         {"G5", &LessonG51, 4, {"S y_1=x^2-3\nG\nS y_2=2*x+1\n"}},
     };
     for (const auto& c : cases) {

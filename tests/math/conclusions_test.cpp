@@ -67,6 +67,24 @@ TEST_F(Conclusions, WithoutBothOptionsConclusionsAreMarkedButNotQueued) {
     EXPECT_TRUE(Queue().empty());
 }
 
+// A definition taken out of force leaves what was derived from it out of date: the
+// conclusion is derived again from whichever definition is in force now.
+TEST_F(Conclusions, ADefinitionTakenOutOfForceMarksItsDependents) {
+    SetReComputeOptions(true);
+    MathObj definition = AddStatement("y=3");
+    MathObj a = AddStatement("y=2+3");
+    MathObj c = Derive(a, {1});
+    EXPECT_EQ(ContingIndex(c, definition), 1);
+    // Taking out a row that was not in force, or putting it in, changes nothing read.
+    (void)SetInForce(definition, false);
+    EXPECT_FALSE(IsOutOfDate(c));
+    (void)SetInForce(definition, true);
+    EXPECT_FALSE(IsOutOfDate(c));
+    (void)SetInForce(definition, false);
+    EXPECT_TRUE(IsOutOfDate(c));
+    EXPECT_EQ(Queued(c), 1);
+}
+
 TEST_F(Conclusions, ContingenciesAreAddedOnceAndToTheCascadeTarget) {
     MathObj a = AddStatement("y=2+3");
     MathObj b = AddStatement("x=1");

@@ -254,6 +254,16 @@ TEST_F(Calculus, IntegrationStopsAtItsBudget) {
     EXPECT_GT(_integrandEvaluations, MAX_INTEGRAND_EVALUATIONS);
 }
 
+// An evaluation that fails part way leaves nothing on the stack: a caller that catches the
+// error and goes on (a graph sampling point by point) ends its own evaluation balanced.
+TEST_F(Calculus, AFailedEvaluationLeavesTheStackAsItWas) {
+    const ObjPtr point = ReadOwned("(1,f(2),3)");
+    BeginCalc(true);
+    EXPECT_THROW((void)CalcVector2(point.get()), QvError);
+    EXPECT_TRUE(CalcStackEmpty());
+    EndCalc();
+}
+
 TEST_F(Calculus, IntegralEdges) {
     EXPECT_EQ(Value("Integral(x*d*x):(\xB0):(\xB0)"), 0);
     EXPECT_TRUE(std::isnan(Value("Integral(1/x*d*x):(-1):(1)")));
