@@ -51,7 +51,8 @@ bool ContainsVariable(MathObj obj, MathObj var) {
     if (obj == nullptr) {
         return false;
     }
-    if (ObjType(obj) == OBJ_VAR && SameObj(obj, var)) {
+    // A range may run over a subscripted variable (y_1 = bottom...top) as well.
+    if ((ObjType(obj) == OBJ_VAR || ObjType(obj) == OBJ_SUBSCRIPT) && SameObj(obj, var)) {
         return true;
     }
     for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
@@ -335,9 +336,7 @@ CurveRange ReadCurveRange(MathObj equation) {
     }
     MathObj var = Child(equation, 0);
     MathObj span = Child(equation, 1);
-    BindNumberOrName(var);
-    if (var == nullptr || ObjType(var) != OBJ_VAR || span == nullptr ||
-        ObjType(span) != OBJ_RANGE) {
+    if (var == nullptr || !IsVarObj(var) || span == nullptr || ObjType(span) != OBJ_RANGE) {
         ThrowErrorObj(BadRangeSpecError, equation);
     }
     CurveRange r;
