@@ -252,9 +252,12 @@ TEST_F(QuickGraphs, QuickSurfacesCoexist) {
     }
 }
 
-// Two lines in one graph as a lesson makes them: y_1 = x^2 - 3 graphed, then y_2 = 2x + 1
-// (the statement after the graph) added as a line. Both are in the graph and both drawn.
+// Two lines in one graph as a lesson makes them, in a notebook that has a graph already:
+// y_1 = x^2 - 3 graphed, then y_2 = 2x + 1 (the statement after the graph) added as a line.
+// Both are in the graph just above y_2 and both are drawn.
 TEST_F(QuickGraphs, ASecondLineAddedToAGraphIsDrawn) {
+    UnselectAll();
+    ASSERT_TRUE(NewGraphCommand(GRAPH_2D_COMMAND));
     MathObj first = AddStatement("y_1=x^2-3");
     (void)AddStatement("y_2=2*x+1");
     RebuildKnowledge(root());
@@ -267,12 +270,13 @@ TEST_F(QuickGraphs, ASecondLineAddedToAGraphIsDrawn) {
     ASSERT_EQ(NewGraph(WHAT_LINE, 0), 1);
     EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
     const std::vector<MathObj> graphs = Graphs();
-    ASSERT_EQ(graphs.size(), 1U);
-    const std::vector<MathObj> lines = Rows(graphs[0], OBJ_CURVE);
+    ASSERT_EQ(graphs.size(), 2U);
+    EXPECT_TRUE(Rows(graphs[0], OBJ_CURVE).empty());
+    const std::vector<MathObj> lines = Rows(graphs[1], OBJ_CURVE);
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_EQ(WriteExpr(GetSubObj(lines[0], 1)), "x,y_1");
     EXPECT_EQ(WriteExpr(GetSubObj(lines[1], 1)), "x,y_2");
-    Draw(graphs[0]);
+    Draw(graphs[1]);
     ExpectCurveOf(lines[0], [](double x) { return Square(x) - 3; });
     ExpectCurveOf(lines[1], [](double x) { return 2 * x + 1; });
 }
