@@ -472,5 +472,37 @@ TEST_F(GraphWindows, QuickGraphsAndAnAddedLineAreDrawn) {
     }
 }
 
+// Control+G, the new 2-D graph's key, on a selected y = x^2 in a window: a graph of it, with
+// its curve drawn.
+TEST_F(GraphWindows, ControlGGraphsTheSelectedStatement) {
+    test::AlertLog alerts;
+    DoCommand(CMD_FILE_NEW);
+    test::Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    SelectRelationOf(AppendStatement(notebook, "y=x^2"));
+    test::Settle();
+    auto* window = dynamic_cast<oWindow*>(view->parent);
+    ASSERT_NE(window, nullptr);
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), RevertToParent,
+                   CurrentTime);
+    test::pumpEvents(50);
+    test::Shell("xdotool key ctrl+g");
+    test::Settle();
+    const std::vector<MathObj> graphs = GraphsOf(notebook);
+    ASSERT_EQ(graphs.size(), 1U);
+    DrawQueued(notebook);
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+    test::Screenshot("graph-control-g.png");
+    oPixMap* picture = PixHashGet(graphs[0]);
+    ASSERT_NE(picture, nullptr);
+    for (const double x : {-1.0, 0.5, 1.25}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(DarkNear(*picture, PicturePixel(*view, graphs[0], x, x * x)));
+    }
+}
+
 } // namespace
 } // namespace qv
