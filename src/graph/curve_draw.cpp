@@ -51,7 +51,8 @@ bool ContainsVariable(MathObj obj, MathObj var) {
     if (obj == nullptr) {
         return false;
     }
-    if (ObjType(obj) == OBJ_VAR && SameObj(obj, var)) {
+    // A range may run over a subscripted variable (y_1 = bottom...top) as well.
+    if ((ObjType(obj) == OBJ_VAR || ObjType(obj) == OBJ_SUBSCRIPT) && SameObj(obj, var)) {
         return true;
     }
     for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
@@ -335,13 +336,7 @@ CurveRange ReadCurveRange(MathObj equation) {
     }
     MathObj var = Child(equation, 0);
     MathObj span = Child(equation, 1);
-    BindNumberOrName(var);
-    // A subscripted variable (x_0, the running variable the graphing commands give a graph)
-    // is bound and evaluated as one.
-    const bool subscripted = var != nullptr && ObjType(var) == OBJ_SUBSCRIPT &&
-                             Child(var, 0) != nullptr && ObjType(Child(var, 0)) == OBJ_VAR;
-    if (var == nullptr || (ObjType(var) != OBJ_VAR && !subscripted) || span == nullptr ||
-        ObjType(span) != OBJ_RANGE) {
+    if (var == nullptr || !IsVarObj(var) || span == nullptr || ObjType(span) != OBJ_RANGE) {
         ThrowErrorObj(BadRangeSpecError, equation);
     }
     CurveRange r;

@@ -230,8 +230,9 @@ MathObj SelectedGraph() {
             return graph;
         }
     }
-    // No entry lies in a graph: the first graph after an entry's row in its theory, else
-    // before it.
+    // No entry lies in a graph: the first graph after an entry's row in its theory, else the
+    // nearest before it (a line added from a statement below a graph goes into that graph,
+    // not into the theory's first).
     for (int32_t i = 0; i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
         MathObj from = _curSelList[i].obj;
         MathObj holder = ParentOf(from);
@@ -246,8 +247,13 @@ MathObj SelectedGraph() {
         const int32_t first = FirstProp(holder);
         const int32_t at = from != nullptr ? IndexInParent(from) : first;
         const int32_t count = SubObjCount(holder);
-        for (int32_t k = 0; k < count - first; ++k) {
-            const int32_t j = at + k < count ? at + k : first + (at + k - count);
+        for (int32_t j = at; j < count; ++j) {
+            MathObj row = GetSubObj(holder, j);
+            if (row != nullptr && IsGraphObj(row)) {
+                return row;
+            }
+        }
+        for (int32_t j = std::min(at, count) - 1; j >= first; --j) {
             MathObj row = GetSubObj(holder, j);
             if (row != nullptr && IsGraphObj(row)) {
                 return row;

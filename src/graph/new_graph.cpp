@@ -134,7 +134,16 @@ MathObj NewCommandGraph(bool solid, MathObj anchor) {
         (void)owned.release();
     }
     const int32_t kind = solid ? PLOT_ILLUM_3D : PLOT_LINEAR;
+    // The axes and grids name the graph's own bounds: the graph must be the current theory
+    // when they are made, or the bounds are looked up (and declared afresh) at the root,
+    // where a second graph then meets them twice.
+    _knNeedsRebuild = true;
+    RebuildKnowledge(_curNotebook->root);
+    RebuildKnowledge(graph);
+    SetTheoryImmature(graph);
     DeclareGraphBlock(graph, kind);
+    FlushKnowledge();
+    SetTheoryImmature(graph);
     OwnedObj x(NewNameObj("x"));
     OwnedObj y(NewNameObj("y"));
     OwnedObj z(NewNameObj("z"));
@@ -415,6 +424,21 @@ public:
     RolesForgotten& operator=(RolesForgotten&&) = delete;
 };
 
+// A statement or value table outside graphs among the selected rows: the rows a new graph
+// plots.
+bool StatementSelected() {
+    for (int32_t s = 0;
+         _curSelList != nullptr && s < MAX_SELECTIONS && _curSelList[s].obj != nullptr; ++s) {
+        MathObj row = RowOf(_curSelList[s].obj);
+        const bool plotted =
+            row != nullptr && (IsStatementObj(row) || ObjType(row) == OBJ_VALUE_TABLE);
+        if (plotted && GraphOf(ParentOf(row)) == nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void MakeStatementsWorking() {
     for (int32_t s = 0;
          _curSelList != nullptr && s < MAX_SELECTIONS && _curSelList[s].obj != nullptr; ++s) {
@@ -649,11 +673,17 @@ bool NewGraphCommand(int32_t code) {
     if (_curNotebook == nullptr) {
         return true;
     }
+    const bool newGraph = code == GRAPH_2D_CODE || code == GRAPH_3D_CODE;
+    if (newGraph && StatementSelected()) {
+        // A new graph of a selected statement plots it, as the Graph menu does.
+        (void)NewGraph(WHAT_GRAPH, code == GRAPH_3D_CODE ? PLOT_ILLUM_3D : PLOT_LINEAR);
+        return true;
+    }
     ShowSelection(false);
     FlushKnowledge();
     MathObj anchor = Anchor();
     MathObj row = nullptr;
-    if (code == GRAPH_2D_CODE || code == GRAPH_3D_CODE) {
+    if (newGraph) {
         row = NewCommandGraph(code == GRAPH_3D_CODE, anchor);
     } else {
         row = NewCommandElem(code);

@@ -17,9 +17,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "display/command_codes.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
+#include "display/dispatch.h"
 #include "display/draw.h"
+#include "display/file_commands.h"
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "framework/graph_port.h"
@@ -31,15 +34,21 @@
 #include "graph/graph_image.h"
 #include "graph/graph_objects.h"
 #include "graph/graph_style.h"
+#include "graph/new_graph.h"
 #include "graph/plot_coords.h"
+#include "graph/plot_kinds.h"
 #include "graph/recompute.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/pix_hash.h"
+#include "notebook/selection.h"
+#include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
 #include "support/notebook_files.h"
@@ -352,6 +361,147 @@ TEST_F(GraphWindows, AGalleryOfEveryKindIsDrawn) {
         EXPECT_EQ(error, 0);
     }
     test::Screenshot("graph-gallery.png");
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// The graphs among the notebook's rows, in order.
+std::vector<MathObj> GraphsOf(const Notebook& notebook) {
+    std::vector<MathObj> graphs;
+    for (int32_t i = FirstProp(notebook.root); i < SubObjCount(notebook.root); ++i) {
+        if (IsGraphObj(GetSubObj(notebook.root, i))) {
+            graphs.push_back(GetSubObj(notebook.root, i));
+        }
+    }
+    return graphs;
+}
+
+// The one graph of `after` that is not among `before`.
+MathObj NewGraphAmong(const std::vector<MathObj>& before, const std::vector<MathObj>& after) {
+    for (MathObj g : after) {
+        if (std::find(before.begin(), before.end(), g) == before.end()) {
+            return g;
+        }
+    }
+    return nullptr;
+}
+
+bool RedNear(oPixMap& picture, const std::array<int32_t, 2>& at) {
+    for (int32_t dy = -NEAR; dy <= NEAR; ++dy) {
+        for (int32_t dx = -NEAR; dx <= NEAR; ++dx) {
+            const oColor c = picture.colourAt(at[0] + dx, at[1] + dy);
+            if (c.red > PAPER - DARK && c.green < DARK && c.blue < DARK) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Statement rows appended to the notebook, in force for what comes next.
+MathObj AppendStatement(Notebook& notebook, const char* text) {
+    MathObj row = NewStatementObj(ReadExpr(text));
+    AppendRow(row, notebook.root);
+    RebuildKnowledge(notebook.root);
+    return row;
+}
+
+void SelectRelationOf(MathObj row) {
+    UnselectAll();
+    SelectObj(StatementExpr(row), SEL_WHOLE);
+}
+
+// In a new notebook: the new-graph command on a selected y = x^2, again on z = x^3, then a
+// graph of y_1 with y_2 (below it) added as a line. Every curve is drawn in the window, the
+// line goes into the graph above it, and no step alerts (no bound is declared twice, no
+// range over y_1 is refused).
+TEST_F(GraphWindows, QuickGraphsAndAnAddedLineAreDrawn) {
+    test::AlertLog alerts;
+    DoCommand(CMD_FILE_NEW);
+    test::Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    std::vector<MathObj> quick;
+    for (const char* text : {"y=x^2", "z=x^3"}) {
+        const std::vector<MathObj> before = GraphsOf(notebook);
+        SelectRelationOf(AppendStatement(notebook, text));
+        DoCommand(CMD_NEW_GRAPH_GROUP | 1);
+        quick.push_back(NewGraphAmong(before, GraphsOf(notebook)));
+        ASSERT_NE(quick.back(), nullptr) << text;
+        DrawQueued(notebook);
+    }
+    MathObj first = AppendStatement(notebook, "y_1=x^2-3");
+    MathObj second = AppendStatement(notebook, "y_2=2*x+1");
+    const std::vector<MathObj> before = GraphsOf(notebook);
+    SelectRelationOf(first);
+    ASSERT_EQ(NewGraph(WHAT_GRAPH, KIND_LINEAR), 1);
+    MathObj lines = NewGraphAmong(before, GraphsOf(notebook));
+    ASSERT_NE(lines, nullptr);
+    SelectRelationOf(second);
+    ASSERT_EQ(NewGraph(WHAT_LINE, 0), 1);
+    UnselectAll();
+    DrawQueued(notebook);
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+    test::Screenshot("graph-quick-and-two-lines.png");
+
+    const std::array<double (*)(double), 2> curves = {[](double x) { return x * x; },
+                                                      [](double x) {
+                                                          return x * x * x;
+                                                      }};
+    for (size_t g = 0; g < quick.size(); ++g) {
+        oPixMap* picture = PixHashGet(quick[g]);
+        ASSERT_NE(picture, nullptr);
+        for (const double x : {-1.0, 0.5, 1.25}) {
+            SCOPED_TRACE(x);
+            EXPECT_TRUE(DarkNear(*picture, PicturePixel(*view, quick[g], x, curves[g](x))));
+        }
+    }
+    oPixMap* linesPicture = PixHashGet(lines);
+    ASSERT_NE(linesPicture, nullptr);
+    for (const double x : {-1.5, 0.5, 1.5}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(DarkNear(*linesPicture, PicturePixel(*view, lines, x, x * x - 3)));
+        // The second curve takes the next colour of the cycle.
+        EXPECT_TRUE(RedNear(*linesPicture, PicturePixel(*view, lines, x, 2 * x + 1)));
+    }
+}
+
+// Control+G, the new 2-D graph's key, on a selected y = x^2 in a window: a graph of it, with
+// its curve drawn.
+TEST_F(GraphWindows, ControlGGraphsTheSelectedStatement) {
+    test::AlertLog alerts;
+    DoCommand(CMD_FILE_NEW);
+    test::Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    SelectRelationOf(AppendStatement(notebook, "y=x^2"));
+    test::Settle();
+    auto* window = dynamic_cast<oWindow*>(view->parent);
+    ASSERT_NE(window, nullptr);
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), RevertToParent,
+                   CurrentTime);
+    test::pumpEvents(50);
+    test::Shell("xdotool key ctrl+g");
+    test::Settle();
+    const std::vector<MathObj> graphs = GraphsOf(notebook);
+    ASSERT_EQ(graphs.size(), 1U);
+    DrawQueued(notebook);
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+    test::Screenshot("graph-control-g.png");
+    oPixMap* picture = PixHashGet(graphs[0]);
+    ASSERT_NE(picture, nullptr);
+    for (const double x : {-1.0, 0.5, 1.25}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(DarkNear(*picture, PicturePixel(*view, graphs[0], x, x * x)));
+    }
 }
 
 } // namespace

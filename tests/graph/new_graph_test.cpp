@@ -30,14 +30,15 @@ protected:
     }
 };
 
-// A new 2-D graph: ranges -3 : 3, the block comment, the four bound declarations, an x
-// axis, a y axis on the other side and two grid families, and no curve. Each building block
-// goes in first under the block comment, so the last one made comes first.
+// A new 2-D graph with no statement selected: ranges -3 : 3, the block comment, the four
+// bound declarations, an x axis, a y axis on the other side and two grid families, and no
+// curve. Each building block goes in first under the block comment, so the last one made
+// comes first. (With a statement selected the command plots it: quick_graph_test.)
 TEST_F(NewGraphCommands, TwoDimensionalGraphGetsItsBlockAxesAndGrids) {
-    MathObj statement = AddStatement("y=x^2");
-    SelectObj(statement, SEL_WHOLE);
+    (void)AddStatement("y=x^2");
+    UnselectAll();
     ASSERT_TRUE(NewGraphCommand(30465));
-    MathObj graph = GetSubObj(root(), IndexInParent(statement) + 1);
+    MathObj graph = GetSubObj(root(), SubObjCount(root()) - 1);
     ASSERT_EQ(ObjType(graph), OBJ_GRAPH_2D);
     EXPECT_EQ(WriteExpr(GetSubObj(graph, 82)), "-3...3");
     EXPECT_EQ(WriteExpr(GetSubObj(graph, 83)), "-3...3");
@@ -52,7 +53,8 @@ TEST_F(NewGraphCommands, TwoDimensionalGraphGetsItsBlockAxesAndGrids) {
 }
 
 TEST_F(NewGraphCommands, ThreeDimensionalGraphGetsThreeAxes) {
-    SelectObj(AddStatement("z=x*y"), SEL_WHOLE);
+    (void)AddStatement("z=x*y");
+    UnselectAll();
     ASSERT_TRUE(NewGraphCommand(30466));
     MathObj graph = GetSubObj(root(), SubObjCount(root()) - 1);
     ASSERT_EQ(ObjType(graph), OBJ_GRAPH_3D);
@@ -61,7 +63,8 @@ TEST_F(NewGraphCommands, ThreeDimensionalGraphGetsThreeAxes) {
 
 // Element commands add to the selected graph, or after the selection outside graphs.
 TEST_F(NewGraphCommands, ElementsGoIntoTheSelectedGraph) {
-    SelectObj(AddStatement("y=x^2"), SEL_WHOLE);
+    (void)AddStatement("y=x^2");
+    UnselectAll();
     ASSERT_TRUE(NewGraphCommand(30465));
     MathObj graph = GetSubObj(root(), SubObjCount(root()) - 1);
     UnselectAll();
