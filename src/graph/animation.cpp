@@ -25,6 +25,7 @@
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
 #include "graph/graph_objects.h"
+#include "graph/notebook_switch.h"
 #include "graph/recompute.h"
 #include "graph/rotation.h"
 #include "math/declarations.h"
@@ -169,47 +170,6 @@ void SetAnimValue() {
     RebuildKnowledgeWithoutQuestions(graph);
 }
 
-// The current notebook, port, update box and metrics while frames are drawn in the views
-// of the animated graph's notebook.
-class DrawingScope {
-public:
-    explicit DrawingScope(Notebook& notebook)
-        : previous_(_curNotebook)
-        , port_(_curPort)
-        , update_(_updateBox)
-        , metrics_(_dispMetrics) {
-        if (_curNotebook != &notebook) {
-            notebook.makeCurrent();
-        }
-        SetNotebookFonts(&notebook.settings);
-    }
-    ~DrawingScope() {
-        if (previous_ != _curNotebook) {
-            if (previous_ != nullptr) {
-                previous_->makeCurrent();
-            } else {
-                ClearCurrentNotebook();
-            }
-        }
-        if (_curNotebook != nullptr) {
-            SetNotebookFonts(&_curNotebook->settings);
-        }
-        _curPort = port_;
-        _updateBox = update_;
-        _dispMetrics = metrics_;
-    }
-    DrawingScope(const DrawingScope&) = delete;
-    DrawingScope& operator=(const DrawingScope&) = delete;
-    DrawingScope(DrawingScope&&) = delete;
-    DrawingScope& operator=(DrawingScope&&) = delete;
-
-private:
-    Notebook* previous_;
-    oGraphPort* port_;
-    oZone update_;
-    decltype(_dispMetrics) metrics_;
-};
-
 using Box = std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1>;
 
 // Runs step(view, box) for each view of the notebook that shows the graph.
@@ -320,7 +280,7 @@ void DoOneFrame() {
         return;
     }
     {
-        const DrawingScope keep(*notebook);
+        const NotebookSwitch keep(*notebook);
         bool valueSet = false;
         ForEachView(*notebook, graph, [&](NotebookView& view, const Box& box) {
             anim.advanceOne = false;
@@ -466,7 +426,7 @@ void EndAnimation() {
     if (notebook == nullptr) {
         return;
     }
-    const DrawingScope keep(*notebook);
+    const NotebookSwitch keep(*notebook);
     ForEachView(*notebook, graph, [&](NotebookView& /*view*/, const Box& /*box*/) {
         SetGraphGeometry(graph);
         DrawGraphMessage(xGetResString(rid_ClickToAnimateString), 'b');

@@ -6,6 +6,7 @@
 
 #include "app/error_stack.h"
 #include "display/invalidate.h"
+#include "graph/bound_symbols.h"
 #include "graph/graph_objects.h"
 #include "graph/graph_vars.h"
 #include "graph/new_graph.h"
@@ -36,33 +37,6 @@ namespace {
 constexpr std::array<char, 3> ARG_LETTERS = {'x', 'y', 'z'};
 constexpr std::array<char, 3> PARAMETER_LETTERS = {'a', 'b', 'c'};
 
-// The graph whose bound symbols the elements being built name. Rebuilding knowledge on the
-// way leaves no theory current, so each symbol makes it current again.
-MathObj boundsGraph = nullptr;
-
-class BoundsOf {
-public:
-    explicit BoundsOf(MathObj graph) {
-        boundsGraph = graph;
-        SetTheoryImmature(graph);
-    }
-    ~BoundsOf() {
-        boundsGraph = nullptr;
-        ClearCurrentTheory();
-    }
-    BoundsOf(const BoundsOf&) = delete;
-    BoundsOf& operator=(const BoundsOf&) = delete;
-    BoundsOf(BoundsOf&&) = delete;
-    BoundsOf& operator=(BoundsOf&&) = delete;
-};
-
-MathObj Sym(int32_t code) {
-    if (boundsGraph != nullptr && _curTheory != boundsGraph) {
-        SetTheoryImmature(boundsGraph);
-    }
-    return SpecialSymbolObj(code);
-}
-
 MathObj Letter(char letter) {
     return NewNameObj(std::string(1, letter));
 }
@@ -70,7 +44,7 @@ MathObj Letter(char letter) {
 // v = low : high over two bound symbols, v owned.
 MathObj RangeOver(MathObj v, int32_t low, int32_t high) {
     OwnedObj var(v);
-    return NewEqualObj(var.release(), NewRangeObj(Sym(low), Sym(high)));
+    return NewEqualObj(var.release(), NewRangeObj(BoundSymbol(low), BoundSymbol(high)));
 }
 
 MathObj Component(MathObj v, int32_t i) {

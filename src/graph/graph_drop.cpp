@@ -13,6 +13,7 @@
 #include "graph/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "graph/new_graph.h"
+#include "graph/new_rows_record.h"
 #include "graph/recompute.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -40,40 +41,6 @@ constexpr std::array<int32_t, 4> BOUNDS_3D = {SYMBOL_WEST, SYMBOL_EAST, SYMBOL_S
 MathObj Sym(int32_t code) {
     return SpecialSymbolObj(code);
 }
-
-// The rows a drop adds are recorded for Undo as they stand when it ends, also when it ends
-// in an error.
-class AddedRowsRecord {
-public:
-    explicit AddedRowsRecord(MathObj graph)
-        : graph_(graph) {
-        for (int32_t i = FirstProp(graph); i < SubObjCount(graph); ++i) {
-            before_.push_back(GetSubObj(graph, i));
-        }
-    }
-    ~AddedRowsRecord() {
-        bool started = false;
-        for (int32_t i = FirstProp(graph_); i < SubObjCount(graph_); ++i) {
-            MathObj row = GetSubObj(graph_, i);
-            if (std::find(before_.begin(), before_.end(), row) != before_.end()) {
-                continue;
-            }
-            if (!started) {
-                UndoReset();
-                started = true;
-            }
-            UndoSavePropIns(row);
-        }
-    }
-    AddedRowsRecord(const AddedRowsRecord&) = delete;
-    AddedRowsRecord& operator=(const AddedRowsRecord&) = delete;
-    AddedRowsRecord(AddedRowsRecord&&) = delete;
-    AddedRowsRecord& operator=(AddedRowsRecord&&) = delete;
-
-private:
-    MathObj graph_;
-    std::vector<MathObj> before_;
-};
 
 // The highlight comes back however the drop ends.
 class HighlightHiddenDuring {
@@ -326,10 +293,10 @@ void DropOnGraph(MathObj graph, oPoint point) {
     {
         const TheoryScope scope(graph);
         if (ObjType(row) == OBJ_COMMENT) {
-            const AddedRowsRecord record(graph);
+            const NewRowsRecord record(graph);
             DropComment(graph, row, fx, fy);
         } else if (IsGraphObj(row)) {
-            const AddedRowsRecord record(graph);
+            const NewRowsRecord record(graph);
             DropGraph(graph, row);
         } else {
             DropExpression(graph, row);

@@ -17,6 +17,7 @@
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
+#include "graph/notebook_switch.h"
 #include "graph/rotation.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -61,46 +62,6 @@ void ForEachGraph(MathObj parent, const Visit& visit) {
         }
     }
 }
-
-// The current notebook and port while a graph of another notebook is drawn.
-class NotebookSwitch {
-public:
-    explicit NotebookSwitch(Notebook& notebook)
-        : previous_(_curNotebook)
-        , port_(_curPort)
-        , update_(_updateBox)
-        , metrics_(_dispMetrics) {
-        if (_curNotebook != &notebook) {
-            notebook.makeCurrent();
-        }
-        SetNotebookFonts(&notebook.settings);
-    }
-    ~NotebookSwitch() {
-        if (previous_ != _curNotebook) {
-            if (previous_ != nullptr) {
-                previous_->makeCurrent();
-            } else {
-                ClearCurrentNotebook();
-            }
-        }
-        if (_curNotebook != nullptr) {
-            SetNotebookFonts(&_curNotebook->settings);
-        }
-        _curPort = port_;
-        _updateBox = update_;
-        _dispMetrics = metrics_;
-    }
-    NotebookSwitch(const NotebookSwitch&) = delete;
-    NotebookSwitch& operator=(const NotebookSwitch&) = delete;
-    NotebookSwitch(NotebookSwitch&&) = delete;
-    NotebookSwitch& operator=(NotebookSwitch&&) = delete;
-
-private:
-    Notebook* previous_;
-    oGraphPort* port_;
-    oZone update_;
-    decltype(_dispMetrics) metrics_;
-};
 
 // The selection highlight is hidden while a picture is copied over the front view.
 class HiliteHidden {

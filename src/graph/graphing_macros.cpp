@@ -7,6 +7,7 @@
 #include "display/comment_rows.h"
 #include "display/invalidate.h"
 #include "gen/rids.h"
+#include "graph/bound_symbols.h"
 #include "graph/graph_objects.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"
@@ -53,33 +54,6 @@ constexpr int32_t COUNTER_LIMIT = 1000000000;
 constexpr char LABEL_KIND = 99;
 // The parameter letter of xParse: the evaluator binds only the letters 'a' to 'p'.
 constexpr char PARAMETER = 'a';
-
-// The graph whose bound symbols the elements being built name. Rebuilding knowledge on the
-// way leaves no theory current, so each symbol makes it current again.
-MathObj boundsGraph = nullptr;
-
-class BoundsOf {
-public:
-    explicit BoundsOf(MathObj graph) {
-        boundsGraph = graph;
-        SetTheoryImmature(graph);
-    }
-    ~BoundsOf() {
-        boundsGraph = nullptr;
-        ClearCurrentTheory();
-    }
-    BoundsOf(const BoundsOf&) = delete;
-    BoundsOf& operator=(const BoundsOf&) = delete;
-    BoundsOf(BoundsOf&&) = delete;
-    BoundsOf& operator=(BoundsOf&&) = delete;
-};
-
-MathObj Sym(int32_t code) {
-    if (boundsGraph != nullptr && _curTheory != boundsGraph) {
-        SetTheoryImmature(boundsGraph);
-    }
-    return SpecialSymbolObj(code);
-}
 
 MathObj Int(int32_t n) {
     return NewIntObj(n);
@@ -153,7 +127,7 @@ MathObj RangeEq(MathObj v, MathObj low, MathObj high) {
 }
 
 MathObj SymRange(MathObj v, int32_t low, int32_t high) {
-    return RangeEq(v, Sym(low), Sym(high));
+    return RangeEq(v, BoundSymbol(low), BoundSymbol(high));
 }
 
 // E |_(v = t): the evaluation bar, all owned.
@@ -168,16 +142,16 @@ MathObj Bar(MathObj e, MathObj v, MathObj t) {
 
 // max(a, min(0, b)): where an axis crosses the range of a and b.
 MathObj Clamp(int32_t a, int32_t b) {
-    MathObj inner = NewFunctionCallObj(MIN_CODE, NewRowVector2Obj(NewZeroObj(), Sym(b)));
-    return NewFunctionCallObj(MAX_CODE, NewRowVector2Obj(Sym(a), inner));
+    MathObj inner = NewFunctionCallObj(MIN_CODE, NewRowVector2Obj(NewZeroObj(), BoundSymbol(b)));
+    return NewFunctionCallObj(MAX_CODE, NewRowVector2Obj(BoundSymbol(a), inner));
 }
 
 // (right - left) / n and left + ((right - left) / n) * x.
 MathObj Width() {
-    return NewDiffObj(Sym(SYMBOL_RIGHT), Sym(SYMBOL_LEFT));
+    return NewDiffObj(BoundSymbol(SYMBOL_RIGHT), BoundSymbol(SYMBOL_LEFT));
 }
 MathObj LeftPlus(MathObj fraction) {
-    return NewSumObj(Sym(SYMBOL_LEFT), fraction);
+    return NewSumObj(BoundSymbol(SYMBOL_LEFT), fraction);
 }
 
 // { value if condition; (?, ?) if 1 > 0 }, both owned.
@@ -596,8 +570,8 @@ void GraphSolutions() {
         Append(graph, label);
         Blk(label).indent = 1;
     };
-    addTag(yk.get(), NewRowVector2Obj(at(1, 8), Sym(SYMBOL_TOP)), 1, 4);
-    addTag(yk1.get(), NewRowVector2Obj(at(7, 8), Sym(SYMBOL_BOTTOM)), 3, 4);
+    addTag(yk.get(), NewRowVector2Obj(at(1, 8), BoundSymbol(SYMBOL_TOP)), 1, 4);
+    addTag(yk1.get(), NewRowVector2Obj(at(7, 8), BoundSymbol(SYMBOL_BOTTOM)), 3, 4);
     RebuildKnowledge(graph);
     InvalObj(graph);
     SetNotebookChanged();

@@ -18,6 +18,7 @@
 #include "graph/graph_ranges.h"
 #include "graph/graph_rows.h"
 #include "graph/graph_vars.h"
+#include "graph/new_rows_record.h"
 #include "graph/plot_kinds.h"
 #include "graph/recompute.h"
 #include "math/comment_rows.h"
@@ -358,46 +359,6 @@ MathObj LastRow(MathObj graph) {
     const int32_t n = SubObjCount(graph);
     return n > FirstProp(graph) ? GetSubObj(graph, n - 1) : nullptr;
 }
-
-// The rows a request adds to an existing graph are recorded for Undo as they stand when it
-// ends, also when it ends in an error.
-class NewRowsRecord {
-public:
-    explicit NewRowsRecord(MathObj graph)
-        : graph_(graph) {
-        if (graph == nullptr) {
-            return;
-        }
-        for (int32_t i = FirstProp(graph); i < SubObjCount(graph); ++i) {
-            before_.push_back(GetSubObj(graph, i));
-        }
-    }
-    ~NewRowsRecord() {
-        if (graph_ == nullptr) {
-            return;
-        }
-        bool started = false;
-        for (int32_t i = FirstProp(graph_); i < SubObjCount(graph_); ++i) {
-            MathObj row = GetSubObj(graph_, i);
-            if (std::find(before_.begin(), before_.end(), row) != before_.end()) {
-                continue;
-            }
-            if (!started) {
-                UndoReset();
-                started = true;
-            }
-            UndoSavePropIns(row);
-        }
-    }
-    NewRowsRecord(const NewRowsRecord&) = delete;
-    NewRowsRecord& operator=(const NewRowsRecord&) = delete;
-    NewRowsRecord(NewRowsRecord&&) = delete;
-    NewRowsRecord& operator=(NewRowsRecord&&) = delete;
-
-private:
-    MathObj graph_;
-    std::vector<MathObj> before_;
-};
 
 // The highlight comes back however the request ends.
 class HighlightHidden {

@@ -1,0 +1,36 @@
+#include "graph/notebook_switch.h"
+
+#include "display/draw.h"
+#include "display/notebook_fonts.h"
+#include "notebook/notebook.h"
+
+namespace qv {
+
+NotebookSwitch::NotebookSwitch(Notebook& notebook)
+    : previous_(_curNotebook)
+    , port_(_curPort)
+    , update_(_updateBox)
+    , metrics_(_dispMetrics) {
+    if (_curNotebook != &notebook) {
+        notebook.makeCurrent();
+    }
+    SetNotebookFonts(&notebook.settings);
+}
+
+NotebookSwitch::~NotebookSwitch() {
+    if (previous_ != _curNotebook) {
+        if (previous_ != nullptr) {
+            previous_->makeCurrent();
+        } else {
+            ClearCurrentNotebook();
+        }
+    }
+    if (_curNotebook != nullptr) {
+        SetNotebookFonts(&_curNotebook->settings);
+    }
+    _curPort = port_;
+    _updateBox = update_;
+    _dispMetrics = metrics_;
+}
+
+} // namespace qv
