@@ -80,44 +80,5 @@ def render(family, size):
     return row_icons.render(family, size)
 
 
-def outputs():
-    for family in FAMILIES:
-        for size in SIZES:
-            name = "%s%d" % (family, size)
-            yield name + ".xbm", row_icons.xbm_text(name, render(family, size))
-
-
-def write(folder):
-    Path(folder).mkdir(parents=True, exist_ok=True)
-    for file_name, text in outputs():
-        Path(folder, file_name).write_text(text, encoding="ascii")
-    return 0
-
-
-def check(folder):
-    stale = [f for f, text in outputs()
-             if not Path(folder, f).exists() or Path(folder, f).read_text() != text]
-    for f in stale:
-        print("graph_icons: %s is not what the drawing makes" % f, file=sys.stderr)
-    return 1 if stale else 0
-
-
-def show(family):
-    for size in SIZES:
-        for row in render(family, size):
-            print("".join("#" if p else "." for p in row))
-        print()
-    return 0
-
-
-def main(argv):
-    if len(argv) == 2 and argv[0] in ("write", "check"):
-        return write(argv[1]) if argv[0] == "write" else check(argv[1])
-    if len(argv) == 2 and argv[0] == "show" and argv[1] in FAMILIES:
-        return show(argv[1])
-    print(__doc__, file=sys.stderr)
-    return 2
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(row_icons.run(sys.argv[1:], "graph_icons", __doc__, FAMILIES, render))

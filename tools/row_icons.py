@@ -198,44 +198,38 @@ def xbm_text(name, rows):
     return "\n".join(lines) + "\n"
 
 
-def outputs():
-    for family in FAMILIES:
+def outputs(families=None, draw=None):
+    """(file name, X bitmap text) of every family at every size."""
+    for family in families if families is not None else FAMILIES:
         for size in SIZES:
             name = "%s%d" % (family, size)
-            yield name + ".xbm", xbm_text(name, render(family, size))
+            yield name + ".xbm", xbm_text(name, (draw or render)(family, size))
 
 
-def write(folder):
-    Path(folder).mkdir(parents=True, exist_ok=True)
-    for file_name, text in outputs():
-        Path(folder, file_name).write_text(text, encoding="ascii")
-    return 0
-
-
-def check(folder):
-    stale = [f for f, text in outputs()
-             if not Path(folder, f).exists() or Path(folder, f).read_text() != text]
-    for f in stale:
-        print("row_icons: %s is not what the drawing makes" % f, file=sys.stderr)
-    return 1 if stale else 0
-
-
-def show(family):
-    for size in SIZES:
-        for row in render(family, size):
-            print("".join("#" if p else "." for p in row))
-        print()
-    return 0
-
-
-def main(argv):
-    if len(argv) == 2 and argv[0] in ("write", "check"):
-        return write(argv[1]) if argv[0] == "write" else check(argv[1])
-    if len(argv) == 2 and argv[0] == "show" and argv[1] in FAMILIES:
-        return show(argv[1])
-    print(__doc__, file=sys.stderr)
+def run(argv, tool, doc, families=None, draw=None):
+    """The write/check/show commands of an icon tool drawn on this grid."""
+    families = families if families is not None else FAMILIES
+    draw = draw or render
+    if len(argv) == 2 and argv[0] == "write":
+        Path(argv[1]).mkdir(parents=True, exist_ok=True)
+        for file_name, text in outputs(families, draw):
+            Path(argv[1], file_name).write_text(text, encoding="ascii")
+        return 0
+    if len(argv) == 2 and argv[0] == "check":
+        stale = [f for f, text in outputs(families, draw)
+                 if not Path(argv[1], f).exists() or Path(argv[1], f).read_text() != text]
+        for f in stale:
+            print("%s: %s is not what the drawing makes" % (tool, f), file=sys.stderr)
+        return 1 if stale else 0
+    if len(argv) == 2 and argv[0] == "show" and argv[1] in families:
+        for size in SIZES:
+            for row in draw(argv[1], size):
+                print("".join("#" if p else "." for p in row))
+            print()
+        return 0
+    print(doc, file=sys.stderr)
     return 2
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run(sys.argv[1:], "row_icons", __doc__))

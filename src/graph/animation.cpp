@@ -36,6 +36,7 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/layout_notebook.h"
@@ -94,21 +95,6 @@ Children AnimChildren(MathObj graph) {
     const int32_t at = GraphSettingsIndex(graph) + (ObjType(graph) == OBJ_GRAPH_3D ? 3 : 2);
     return {GetSubObj(graph, at), GetSubObj(graph, at + 1), GetSubObj(graph, at + 2), at};
 }
-
-// The graph is the current theory for the scope (its knowledge built when missing).
-struct TheoryScope {
-    explicit TheoryScope(MathObj graph) {
-        if (SubObjCount(graph) == 0 || SubObjSlots(graph)[0] == nullptr) {
-            RebuildKnowledgeWithoutQuestions(graph);
-        }
-        SetTheoryImmature(graph);
-    }
-    ~TheoryScope() { ClearCurrentTheory(); }
-    TheoryScope(const TheoryScope&) = delete;
-    TheoryScope& operator=(const TheoryScope&) = delete;
-    TheoryScope(TheoryScope&&) = delete;
-    TheoryScope& operator=(TheoryScope&&) = delete;
-};
 
 bool SameVariable(MathObj a, MathObj b) {
     return a != nullptr && b != nullptr && ObjType(a) == OBJ_VAR && ObjType(b) == OBJ_VAR &&
@@ -301,7 +287,7 @@ void DoOneFrame() {
                 return;
             }
             if (!valueSet) {
-                const TheoryScope scope(graph);
+                const BuiltTheoryScope scope(graph);
                 SetAnimValue();
                 ResetGraphSamples(graph);
                 valueSet = true;
@@ -343,7 +329,7 @@ void ReadAnimationParams(MathObj graph) {
     Range range;
     double step = 0;
     {
-        const TheoryScope scope(graph);
+        const BuiltTheoryScope scope(graph);
         SetErrorObj(c.step);
         step = CalcReal(c.step);
         range.initFromExpr(c.range, step, RANGE_STEP);
@@ -407,7 +393,7 @@ void EndAnimation() {
     if (anim.variable != nullptr) {
         try {
             ErrorFrame frame;
-            const TheoryScope scope(graph);
+            const BuiltTheoryScope scope(graph);
             SetAnimValue();
         } catch (const QvError&) {
             ClearErrorObj();
@@ -747,7 +733,7 @@ void GraphAnimParamEdit(MathObj graph, MathObj child) {
         return;
     }
     {
-        const TheoryScope scope(graph);
+        const BuiltTheoryScope scope(graph);
         MathObj span = ObjType(c.range) == OBJ_EQUAL ? Child(c.range, 1) : nullptr;
         if (span != nullptr && ObjType(span) == OBJ_RANGE) {
             MathObj a = Child(span, 0);

@@ -32,6 +32,7 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/theory_scope.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/undo.h"
@@ -75,21 +76,6 @@ MathObj Expanded(MathObj expr) {
         return kept.release();
     }
 }
-
-struct TheoryScope {
-    explicit TheoryScope(MathObj graph) {
-        // A graph never drawn has no knowledge yet.
-        if (SubObjCount(graph) == 0 || SubObjSlots(graph)[0] == nullptr) {
-            RebuildKnowledgeWithoutQuestions(graph);
-        }
-        SetTheoryImmature(graph);
-    }
-    ~TheoryScope() { ClearCurrentTheory(); }
-    TheoryScope(const TheoryScope&) = delete;
-    TheoryScope& operator=(const TheoryScope&) = delete;
-    TheoryScope(TheoryScope&&) = delete;
-    TheoryScope& operator=(TheoryScope&&) = delete;
-};
 
 void AdaptSamples(MathObj theory, int32_t delta) {
     for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
@@ -335,7 +321,7 @@ void ShiftGraphRanges(MathObj graph, double dx, double dy) {
             ends[2 * axis + end] = NewSumObj(old, NewRealObj(by[axis]));
         }
     }
-    const TheoryScope scope(graph);
+    const BuiltTheoryScope scope(graph);
     SetGraphRanges(graph, ends[0], ends[1], ends[2], ends[3]);
 }
 
@@ -380,7 +366,7 @@ void ZoomGraph(MathObj graph, bool zoomIn) {
         ends[2 * axis + 1] = Expanded(NewSumObj(high, d));
     }
     {
-        const TheoryScope scope(graph);
+        const BuiltTheoryScope scope(graph);
         if (axes == 3) {
             SetGraphRanges3(graph, ends[0], ends[1], ends[2], ends[3], ends[4], ends[5]);
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/knowledge.h"
+#include "math/store.h"
 
 namespace qv {
 
@@ -14,6 +15,23 @@ public:
     TheoryScope& operator=(const TheoryScope&) = delete;
     TheoryScope(TheoryScope&&) = delete;
     TheoryScope& operator=(TheoryScope&&) = delete;
+};
+
+// The same for a theory that may never have been drawn (a graph): its knowledge, missing
+// until then, is built first.
+class BuiltTheoryScope {
+public:
+    explicit BuiltTheoryScope(MathObj theory) {
+        if (SubObjCount(theory) == 0 || SubObjSlots(theory)[0] == nullptr) {
+            RebuildKnowledgeWithoutQuestions(theory);
+        }
+        SetTheoryImmature(theory);
+    }
+    ~BuiltTheoryScope() { ClearCurrentTheory(); }
+    BuiltTheoryScope(const BuiltTheoryScope&) = delete;
+    BuiltTheoryScope& operator=(const BuiltTheoryScope&) = delete;
+    BuiltTheoryScope(BuiltTheoryScope&&) = delete;
+    BuiltTheoryScope& operator=(BuiltTheoryScope&&) = delete;
 };
 
 } // namespace qv
