@@ -311,18 +311,25 @@ MathObj Holds(MathObj g, MathObj p1, MathObj p2) {
     return Bar(Bar(Copy(g), Copy(p1), Sub0(p1)), Copy(p2), Sub0(p2));
 }
 
-} // namespace
-
-void GraphInequality1() {
+// The selected inequality grabbed as a definition of its own; source is the row it came
+// from. Null after an alert (no inequality selected) or a grab that made nothing.
+MathObj GrabSelectedInequality(MathObj& source) {
     MathObj selected = RelationOf(FirstSelected());
     if (!IsInequality(selected)) {
         (void)xInfoAlert(NotGood1DFormError);
-        return;
+        return nullptr;
     }
-    MathObj source = RowOf(selected);
+    source = RowOf(selected);
     const int32_t k = Counter();
     RaiseCounter();
-    MathObj definition = Grab(GrabExpression, STEP_GRAB_EXPRESSION, k);
+    return Grab(GrabExpression, STEP_GRAB_EXPRESSION, k);
+}
+
+} // namespace
+
+void GraphInequality1() {
+    MathObj source = nullptr;
+    MathObj definition = GrabSelectedInequality(source);
     if (definition == nullptr) {
         return;
     }
@@ -355,15 +362,8 @@ void GraphInequality1() {
 }
 
 void GraphInequality2() {
-    MathObj selected = RelationOf(FirstSelected());
-    if (!IsInequality(selected)) {
-        (void)xInfoAlert(NotGood1DFormError);
-        return;
-    }
-    MathObj source = RowOf(selected);
-    const int32_t k = Counter();
-    RaiseCounter();
-    MathObj definition = Grab(GrabExpression, STEP_GRAB_EXPRESSION, k);
+    MathObj source = nullptr;
+    MathObj definition = GrabSelectedInequality(source);
     if (definition == nullptr) {
         return;
     }
