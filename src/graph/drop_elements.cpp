@@ -25,6 +25,7 @@
 #include "math/value_class.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/settings.h"
 #include "notebook/undo.h"
 #include "numeric/evaluate.h"
 
@@ -344,22 +345,95 @@ bool IsVariable(MathObj obj) {
     return ObjType(obj) == OBJ_VAR || ObjType(obj) == OBJ_NAME;
 }
 
-// A variable's definition v = rhs: the variables of rhs decide.
+// The counter of generated names runs below this.
+constexpr int32_t NAME_COUNTER_LIMIT = 1000000000;
+// Elements of the counter already defined are passed over, this many at most.
+constexpr int32_t FRESH_NAME_TRIES = 1000;
+
+// Whether a statement or table in force other than `row` gives v a value other than v, seen
+// from `theory`. The graph stays the current theory.
+bool DefinedByAnother(MathObj graph, MathObj theory, MathObj row, MathObj v) {
+    bool defined = false;
+    ClearCurrentTheory();
+    SetTheoryImmature(theory);
+    try {
+        ErrorFrame frame;
+        MathObj definition = GetVarKnowledge(v).get().definition;
+        if (definition != nullptr && definition != KnNotLookedUp() && definition != row) {
+            MathObj value = GetVarDefinition(v, /*mayLookUp=*/false, /*tablesAsNull=*/false);
+            defined = value != nullptr && !SameObj(value, v);
+        }
+    } catch (const QvError&) {
+        // A name the theory cannot see has no value in it.
+        defined = false;
+    }
+    ClearCurrentTheory();
+    SetTheoryImmature(graph);
+    return defined;
+}
+
+// v_n: an element of v's variable (of its base, for a subscripted v) numbered by the
+// notebook's counter of generated names, which grows by one per number taken. A number
+// whose element is already defined is passed over, so the new definition displaces none.
+MathObj FreshName(MathObj graph, MathObj theory, MathObj v) {
+    MathObj base = v;
+    while (ObjType(base) == OBJ_SUBSCRIPT) {
+        base = GetSubObj(base, 0);
+    }
+    OwnedObj fresh;
+    for (int32_t tries = 0; tries < FRESH_NAME_TRIES; ++tries) {
+        int32_t n = DEFAULT_SUBSCRIPT_COUNTER;
+        if (_curSettings != nullptr) {
+            n = _curSettings->subscriptCounter;
+            _curSettings->subscriptCounter = (n + 1) % NAME_COUNTER_LIMIT;
+        }
+        fresh.reset(NewSubscriptObj(DupObj(base), NewIntObj(n)));
+        if (!DefinedByAnother(graph, theory, nullptr, fresh.get())) {
+            break;
+        }
+    }
+    return fresh.release();
+}
+
+// The dropped definition made again under a fresh name, v_n = rhs, in force one level below
+// the dropped row, which folds over it; the row itself stays out of force, so the
+// definition v already has is kept. Answers the new statement.
+MathObj DefineUnderFreshName(MathObj graph, MathObj row, MathObj lhs, MathObj rhs) {
+    MathObj fresh = FreshName(graph, ParentOf(row), lhs);
+    MathObj statement = NewStatementObj(NewEqualObj(fresh, DupObj(rhs)));
+    InsertRowAfter(statement, row);
+    Blk(statement).indent = static_cast<uint8_t>(Blk(row).indent + 1);
+    UndoSavePropIns(statement);
+    (void)SetInForce(statement, true);
+    _knNeedsRebuild = true;
+    Blk(row).flags |= OBJ_COLLAPSED;
+    InvalObj(row);
+    RefreshNotebook();
+    return statement;
+}
+
+// A variable's definition v = rhs: the variables of rhs decide. When another statement
+// already defines v, the graph plots v_n = rhs instead.
 void DropDefinition(MathObj graph, MathObj row, MathObj lhs, MathObj rhs) {
     const bool solid = Solid(graph);
+    MathObj plotted = row;
+    if (rhs != nullptr && DefinedByAnother(graph, ParentOf(row), row, lhs)) {
+        plotted = DefineUnderFreshName(graph, row, lhs, rhs);
+    }
+    MathObj v = GetSubObj(StatementExpr(plotted), 0);
     OwnedObj first(rhs != nullptr ? FindVarOfClass(rhs, lhs, nullptr, 0, false) : nullptr);
     OwnedObj second(first != nullptr ? FindVarOfClass(rhs, lhs, first.get(), 0, false) : nullptr);
     if (second != nullptr) {
-        Request(graph, row, solid ? WHAT_SURFACE : WHAT_CONTOUR, solid ? 0 : KIND_CONTOUR_2D);
+        Request(graph, plotted, solid ? WHAT_SURFACE : WHAT_CONTOUR, solid ? 0 : KIND_CONTOUR_2D);
     } else if (solid && first != nullptr) {
         MathObj w = first.release();
-        AddElem(graph, NewLineElem(NewRowVector3Obj(DupObj(w), DupObj(lhs), NewZeroObj()),
+        AddElem(graph, NewLineElem(NewRowVector3Obj(DupObj(w), DupObj(v), NewZeroObj()),
                                    RangeOver(w, SYMBOL_WEST, SYMBOL_EAST), GraphDrawMode(graph)));
-        (void)SetInForce(row, true);
+        (void)SetInForce(plotted, true);
         _knNeedsRebuild = true;
         Redraw(graph);
     } else if (!solid) {
-        Request(graph, row, WHAT_LINE, 0);
+        Request(graph, plotted, WHAT_LINE, 0);
     }
 }
 

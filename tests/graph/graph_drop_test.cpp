@@ -52,11 +52,11 @@ protected:
     GraphDropTest(GraphDropTest&&) = delete;
     GraphDropTest& operator=(GraphDropTest&&) = delete;
 
-    MathObj AddGraph(bool solid, const char* x, const char* y) {
+    MathObj AddGraph(bool solid, const char* x, const char* y, MathObj theory = nullptr) {
         MathObj graph = solid ? NewGraph3DObj(ReadExpr(x), ReadExpr(y), ReadExpr("-1...1"))
                               : NewGraphObj(ReadExpr(x), ReadExpr(y));
         GraphFieldsOf(graph)->frame = oZone{0, 0, 352, 160, 0, 0};
-        AppendRow(graph, root());
+        AppendRow(graph, theory != nullptr ? theory : root());
         DeclareGraphBlock(graph, solid ? PLOT_ILLUM_3D : PLOT_LINEAR);
         RebuildKnowledge(root());
         RebuildKnowledge(graph);
@@ -233,6 +233,75 @@ TEST_F(GraphDropTest, AFunctionDefinitionBecomesACurve) {
     ASSERT_EQ(spaceCurves.size(), 1U);
     EXPECT_EQ(Slot(spaceCurves[0], 1), "x,g(x),0");
     EXPECT_EQ(Slot(spaceCurves[0], 2), "x=west...east");
+}
+
+// A definition of a variable that another statement in force already defines is plotted
+// under a fresh name v_n, n from the notebook's counter of generated names: the statement
+// v_n = rhs goes in force one level below the dropped row, which folds over it and stays out
+// of force, so the older definition is kept. Names already defined are passed over, and the
+// counter wraps below 1,000,000,000.
+TEST_F(GraphDropTest, ADefinitionOfAnAlreadyDefinedVariableIsPlottedUnderAFreshName) {
+    struct Case {
+        std::vector<const char*> before;
+        int32_t counter;
+        bool solid;
+        const char* point;
+        const char* fresh;
+        int32_t counterAfter;
+    };
+    const std::vector<Case> cases = {
+        {{"y=3"}, 41, false, "x,y_41", "y_41=x^2", 42},
+        {{"y=3", "y_41=5"}, 41, false, "x,y_42", "y_42=x^2", 43},
+        {{"y=3"}, 999999999, false, "x,y_999999999", "y_999999999=x^2", 0},
+        {{"y=3"}, 7, true, "x,y_7,0", "y_7=x^2", 8},
+        // Nothing else defines y: the row itself is plotted.
+        {{}, 41, false, "x,y", nullptr, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        // Each case in a group of its own, which no other case's rows reach.
+        MathObj group = AddSubTheory();
+        std::vector<MathObj> older;
+        for (const char* text : c.before) {
+            older.push_back(AddWorking(text, group));
+        }
+        MathObj row = AddStatement("y=x^2", group);
+        MathObj graph = AddGraph(c.solid, "-3...3", "-3...3", group);
+        notebook->settings.subscriptCounter = c.counter;
+        Drop(row, graph);
+        EXPECT_EQ(notebook->settings.subscriptCounter, c.counterAfter);
+        const std::vector<MathObj> curves = RowsOfType(graph, OBJ_CURVE);
+        ASSERT_EQ(curves.size(), 1U);
+        EXPECT_EQ(Slot(curves[0], 1), c.point);
+        for (MathObj o : older) {
+            EXPECT_TRUE(IsInForce(o));
+        }
+        ASSERT_NE(_curSelList, nullptr);
+        EXPECT_EQ(_curSelList[0].obj, row);
+        MathObj next = GetSubObj(group, IndexInParent(row) + 1);
+        if (c.fresh == nullptr) {
+            EXPECT_TRUE(IsInForce(row));
+            EXPECT_NE(ObjType(next), OBJ_STATEMENT);
+        } else {
+            EXPECT_FALSE(IsInForce(row));
+            EXPECT_NE(Blk(row).flags & OBJ_COLLAPSED, 0);
+            ASSERT_EQ(ObjType(next), OBJ_STATEMENT);
+            EXPECT_EQ(WriteExpr(StatementExpr(next)), c.fresh);
+            EXPECT_TRUE(IsInForce(next));
+            EXPECT_EQ(Blk(next).indent, Blk(row).indent + 1);
+        }
+        // The curve follows the dropped rhs, not the older value 3.
+        RebuildKnowledge(root());
+        RebuildKnowledge(graph);
+        {
+            const TheoryScope scope(graph);
+            OwnedObj x(NewVarObj(FindDecl(graph, "x")));
+            BindVarReal(x.get(), 2);
+            MathObj point = GetSubObj(curves[0], 1);
+            EXPECT_DOUBLE_EQ(CalcReal(GetSubObj(point, FirstSubObjIndex(point) + 1)), 4.0);
+            UnbindVar(x.get());
+        }
+    }
 }
 
 // A row already inside the graph, or nothing selected, is no drop on it.
