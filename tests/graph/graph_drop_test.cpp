@@ -243,6 +243,7 @@ TEST_F(GraphDropTest, AFunctionDefinitionBecomesACurve) {
 TEST_F(GraphDropTest, ADefinitionOfAnAlreadyDefinedVariableIsPlottedUnderAFreshName) {
     struct Case {
         std::vector<const char*> before;
+        const char* dropped;
         int32_t counter;
         bool solid;
         const char* point;
@@ -250,12 +251,14 @@ TEST_F(GraphDropTest, ADefinitionOfAnAlreadyDefinedVariableIsPlottedUnderAFreshN
         int32_t counterAfter;
     };
     const std::vector<Case> cases = {
-        {{"y=3"}, 41, false, "x,y_41", "y_41=x^2", 42},
-        {{"y=3", "y_41=5"}, 41, false, "x,y_42", "y_42=x^2", 43},
-        {{"y=3"}, 999999999, false, "x,y_999999999", "y_999999999=x^2", 0},
-        {{"y=3"}, 7, true, "x,y_7,0", "y_7=x^2", 8},
+        {{"y=3"}, "y=x^2", 41, false, "x,y_41", "y_41=x^2", 42},
+        {{"y=3", "y_41=5"}, "y=x^2", 41, false, "x,y_42", "y_42=x^2", 43},
+        {{"y=3"}, "y=x^2", 999999999, false, "x,y_999999999", "y_999999999=x^2", 0},
+        {{"y=3"}, "y=x^2", 7, true, "x,y_7,0", "y_7=x^2", 8},
+        // A subscripted variable's fresh name is another element of its variable.
+        {{"y_2=3"}, "y_2=x^2", 41, false, "x,y_41", "y_41=x^2", 42},
         // Nothing else defines y: the row itself is plotted.
-        {{}, 41, false, "x,y", nullptr, 41},
+        {{}, "y=x^2", 41, false, "x,y", nullptr, 41},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
@@ -265,7 +268,7 @@ TEST_F(GraphDropTest, ADefinitionOfAnAlreadyDefinedVariableIsPlottedUnderAFreshN
         for (const char* text : c.before) {
             older.push_back(AddWorking(text, group));
         }
-        MathObj row = AddStatement("y=x^2", group);
+        MathObj row = AddStatement(c.dropped, group);
         MathObj graph = AddGraph(c.solid, "-3...3", "-3...3", group);
         notebook->settings.subscriptCounter = c.counter;
         Drop(row, graph);
