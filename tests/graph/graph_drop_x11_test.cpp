@@ -22,6 +22,7 @@
 #include "display/file_view.h"
 #include "display/highlight.h"
 #include "display/layout.h"
+#include "graph/element_builders.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
 #include "graph/new_graph.h"
@@ -30,6 +31,7 @@
 #include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_naming.h"
 #include "math/theory.h"
 #include "math/theory_scope.h"
 #include "math/type_chars.h"
@@ -203,6 +205,8 @@ TEST_F(GraphDropX11, AnEquationDraggedOntoAGraphAddsItsCurveDrawn) {
     for (const char* name : {"x", "y"}) {
         (void)DeclareVar(name, CLASS_VARIABLE, notebook.root);
     }
+    // A graph's animation runs over 0...2 pi: the built-in constant.
+    DeclareSpecialSymbol(notebook.root, SYMBOL_PI);
     MathObj row = NewStatementObj(test::ReadExpr("y=x^2"));
     AppendRow(row, notebook.root);
     MathObj graph = NewGraphObj(test::ReadExpr("-3...3"), test::ReadExpr("0...9"));
