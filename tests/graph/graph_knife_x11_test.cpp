@@ -112,7 +112,8 @@ TEST_F(GraphKnifeWindows, ADraggedBandZoomsTheRanges) {
     const oZone knife = GraphControlButtonRect(0);
     ASSERT_LT(knife.left, knife.right);
     const oPoint button{(knife.left + knife.right) / 2, (knife.top + knife.bottom) / 2};
-    WhileHandling("mousemove " + At(OnScreen(view, button)) + " mousedown 1 sleep 0.4 mouseup 1");
+    // A quick click, released before the press is tracked.
+    WhileHandling("mousemove " + At(OnScreen(view, button)) + " click 1");
     EXPECT_NE(GraphFieldsOf(graph)->flags & GRAPH_KNIFE_ARMED, 0);
     test::Screenshot("graph-knife-armed.png");
 
