@@ -123,6 +123,8 @@ ALLOWED = [
     ("display/row_controls.cpp", "graph/graph_image.h|graph/grid_resample.h",
      "a plot row's changed option draws its graph again, and a contour's resolution steps its "
      "grid"),
+    ("display/right_click.cpp", "graph/graph_objects.h|graph/graph_rows.h",
+     "a right click on a graph takes its own fields, and its top-left cell shows the menu"),
     ("display/pointer_hints.cpp", "graph/graph_click.h",
      "over a graph the pointer and its help follow the frame's controls and plot area"),
     ("display/layout_rows.cpp|display/draw_rows.cpp", "graph/table_view.h",

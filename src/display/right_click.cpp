@@ -17,6 +17,8 @@
 #include "display/needs_parens.h"
 #include "display/row_controls.h"
 #include "gen/rids.h"
+#include "graph/graph_objects.h"
+#include "graph/graph_rows.h"
 #include "graph/table_edit.h"
 #include "math/apply.h"
 #include "math/collect.h"
@@ -28,6 +30,7 @@
 #include "math/rule_rows.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/type_table.h"
 #include "math/types.h"
 #include "math/uncalculate.h"
@@ -218,7 +221,31 @@ void RClickValueTable(MathObj table, oPoint a, oPoint b, SelRec* target) {
     Menu(table, a, target);
 }
 
-// Graphs and their plot rows are selected until their own controls take right clicks.
+// A graph: its own fields and the expressions under its frame first; its top-left cell, the
+// properties icon, shows the menu for the whole graph; the frame keeps the click for itself;
+// anywhere else the menu acts on the graph.
+void RClickGraph(MathObj graph, oPoint a, oPoint b, SelRec* target) {
+    if (GraphFieldsPress(graph, a)) {
+        target->set(nullptr, 0);
+        return;
+    }
+    const GraphFields* fields = GraphFieldsOf(graph);
+    if (fields != nullptr && (fields->flags & GRAPH_DETAILS_SHOWN) != 0) {
+        const int32_t settings = GraphSettingsIndex(graph);
+        const int32_t ranges = ObjType(graph) == OBJ_GRAPH_3D ? 3 : 2;
+        if (ChildrenFrom(graph, settings, settings + ranges, a, b, target) ||
+            ChildrenFrom(graph, FirstProp(graph), SubObjCount(graph), a, b, target)) {
+            return;
+        }
+    }
+    if (!InGraphCornerCell(graph, a) && InGraphFrame(graph, a)) {
+        target->set(nullptr, 0);
+        return;
+    }
+    Menu(graph, a, target);
+}
+
+// Plot rows are selected until their own controls take right clicks.
 void RClickSelectRow(MathObj row, oPoint /*a*/, oPoint /*b*/, SelRec* target) {
     target->set(row, SEL_WHOLE);
 }
@@ -259,8 +286,9 @@ constexpr TypeTable<RClickHandler> MakeRClickTable() {
         .set({OBJ_INDEPENDENCE, OBJ_RULE, OBJ_DECLARATION}, &RClickFieldRow)
         .set({OBJ_VALUE_TABLE}, &RClickValueTable)
         .set({OBJ_TITLE_TAG, OBJ_AXES, OBJ_POINT_SET, OBJ_GRID_LINES, OBJ_CONTOUR, OBJ_CURVE,
-              OBJ_VECTOR_FIELD, OBJ_SURFACE, OBJ_GRAPH_2D, OBJ_GRAPH_3D},
+              OBJ_VECTOR_FIELD, OBJ_SURFACE},
              &RClickSelectRow)
+        .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &RClickGraph)
         .set({OBJ_COMMENT}, &RClickComment);
     return table;
 }

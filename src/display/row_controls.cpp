@@ -1,5 +1,6 @@
 #include "display/row_controls.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -38,6 +39,8 @@ namespace qv {
 namespace {
 
 auto& M = _dispMetrics;
+// A graph's animation line shows its range, step and frame count.
+constexpr int32_t GRAPH_ANIM_CHILDREN = 3;
 
 // Behaviour values that give a placeholder name no built-in name.
 constexpr int32_t BEHAVIOUR_NONE = 1023;
@@ -275,6 +278,47 @@ bool PlotRowFieldsPress(MathObj row, oPoint point) {
     return false;
 }
 
+// Graphs: their fields, then the expressions of the lines under the frame (the animation
+// line, and the ranges and element rows with details shown). The top-left cell, where the
+// properties icon sits, selects the graph; any other press goes to the graph's own controls
+// and gestures and selects nothing.
+void ClickGraphRow(MathObj graph, oPoint anchor, oPoint current, SelRec* result) {
+    const bool press = anchor.x == current.x && anchor.y == current.y;
+    if (press && GraphFieldsPress(graph, anchor)) {
+        result->set(nullptr, 0);
+        return;
+    }
+    const GraphFields* fields = GraphFieldsOf(graph);
+    const uint8_t flags = fields != nullptr ? fields->flags : 0;
+    const int32_t settings = GraphSettingsIndex(graph);
+    const int32_t ranges = ObjType(graph) == OBJ_GRAPH_3D ? 3 : 2;
+    auto hit = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < std::min(to, SubObjCount(graph)); ++i) {
+            const MathObj child = GetSubObj(graph, i);
+            if (child != nullptr && ClickTest(child, anchor, current, result)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if ((flags & GRAPH_ANIMATABLE) != 0 &&
+        hit(settings + ranges, settings + ranges + GRAPH_ANIM_CHILDREN)) {
+        return;
+    }
+    if ((flags & GRAPH_DETAILS_SHOWN) != 0 &&
+        (hit(settings, settings + ranges) || hit(FirstProp(graph), SubObjCount(graph)))) {
+        return;
+    }
+    if (InGraphCornerCell(graph, anchor)) {
+        RowClick(graph, anchor, current, result, true);
+        return;
+    }
+    result->set(nullptr, 0);
+    if (press && _notebookPort != nullptr) {
+        (void)GraphControlClick(graph, anchor, *_notebookPort);
+    }
+}
+
 } // namespace
 
 bool TrackObjDrag(const oZone& zone, oWidget& pane, TrackAction action, MathObj object) {
@@ -328,34 +372,9 @@ void ClickFieldRow(MathObj row, oPoint anchor, oPoint current, SelRec* result) {
             return;
         }
     }
-    // A press on a graph's frame goes to its controls and gestures and selects nothing;
-    // the properties icon and the lines under the frame fall through.
-    if (IsGraphObj(row) && anchor.x == current.x && anchor.y == current.y &&
-        (GraphFieldsPress(row, anchor) ||
-         (_notebookPort != nullptr && GraphControlClick(row, anchor, *_notebookPort)))) {
-        result->set(nullptr, 0);
-        return;
-    }
-    // With details shown, the ranges and element rows under a graph's frame take their own
-    // presses.
     if (IsGraphObj(row)) {
-        const GraphFields* fields = GraphFieldsOf(row);
-        if (fields != nullptr && (fields->flags & GRAPH_DETAILS_SHOWN) != 0) {
-            const int32_t settings = GraphSettingsIndex(row);
-            const int32_t ranges = type == OBJ_GRAPH_3D ? 3 : 2;
-            for (int32_t i = settings; i < settings + ranges; ++i) {
-                const MathObj range = GetSubObj(row, i);
-                if (range != nullptr && ClickTest(range, anchor, current, result)) {
-                    return;
-                }
-            }
-            for (int32_t i = FirstProp(row); i < SubObjCount(row); ++i) {
-                const MathObj element = GetSubObj(row, i);
-                if (element != nullptr && ClickTest(element, anchor, current, result)) {
-                    return;
-                }
-            }
-        }
+        ClickGraphRow(row, anchor, current, result);
+        return;
     }
     RowClick(row, anchor, current, result, true);
 }

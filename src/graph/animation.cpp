@@ -63,6 +63,11 @@ constexpr int32_t MAX_FRAMES = 10000;
 constexpr int32_t VARIABLE_ENTRIES = 5;
 constexpr int32_t DIGITS_MORE = 3;
 constexpr size_t LABEL_BUFFER = 64;
+// The calculator of the computing note is 16 points square; its pictures come in 8, 16 and
+// 32 pixels.
+constexpr int32_t CALCULATOR_POINTS = 16;
+constexpr int32_t CALCULATOR_SMALL = 8;
+constexpr int32_t CALCULATOR_MEDIUM = 16;
 
 struct AnimState {
     MathObj graph = nullptr;
@@ -213,7 +218,18 @@ void DrawFrameLabels(MathObj graph) {
     }
 }
 
-// While a frame is computed the view says so at the frame's bottom left.
+// The calculator picture of the note, picked for its side in pixels.
+int32_t CalculatorRid(int32_t side) {
+    if (side <= CALCULATOR_SMALL) {
+        return rid_Calculator8OEImage;
+    }
+    return side <= CALCULATOR_MEDIUM ? rid_Calculator16OEImage : rid_Calculator32OEImage;
+}
+
+} // namespace
+
+// While a frame is computed the view says so at the frame's bottom left: the calculator,
+// and right of it the two lines of the note.
 void DrawComputingNote(MathObj graph) {
     const GraphFields* f = GraphFieldsOf(graph);
     if (f != nullptr && (f->flags & GRAPH_QUICK) != 0 && anim.index > 5) {
@@ -222,6 +238,7 @@ void DrawComputingNote(MathObj graph) {
     const int32_t font = _textFonts[1];
     const oZone& frame = _graphGeom.frame;
     const int32_t q = _dispMetrics[M_QUARTER_SCALE];
+    const int32_t side = CALCULATOR_POINTS * std::max(_dispMetrics[M_UNIT], 1);
     oZone size;
     const int32_t ascent = _curPort->measureString("M", font, size);
     const int32_t line = size.bottom - size.top;
@@ -229,20 +246,28 @@ void DrawComputingNote(MathObj graph) {
     const std::string second = xGetResString(rid_ReComputeFrame2String);
     const int32_t width =
         std::max(_curPort->stringWidth(first, font), _curPort->stringWidth(second, font));
-    oZone box{frame.left + q, frame.bottom - q - 2 * line, 0, 0, 0, 0};
+    const oZone calculator{
+        frame.left + q, frame.bottom - q - side, frame.left + q + side, frame.bottom - q, 0, 0};
+    oZone box{calculator.right, frame.bottom - q - std::max(2 * line, side), 0, 0, 0, 0};
     box.right = box.left + width + 2 * q;
-    box.bottom = box.top + 2 * line;
+    box.bottom = frame.bottom - q;
     oZone clip;
-    if (!oZoneIntersect(frame, box, clip)) {
+    if (!oZoneIntersect(frame, oZone{calculator.left, box.top, box.right, box.bottom, 0, 0},
+                        clip)) {
         return;
     }
     const oZone saved = _curPort->clip;
     _curPort->clipToZone(&clip);
+    _curPort->eraseZone(calculator);
+    _curPort->stretchImage(CalculatorRid(side), calculator);
     _curPort->eraseZone(box);
-    _curPort->drawString(first, font, box.left + q, box.top + ascent);
-    _curPort->drawString(second, font, box.left + q, box.top + line + ascent);
+    const int32_t textTop = box.bottom - 2 * line;
+    _curPort->drawString(first, font, box.left + q, textTop + ascent);
+    _curPort->drawString(second, font, box.left + q, textTop + line + ascent);
     _curPort->clipToZone(&saved);
 }
+
+namespace {
 
 void DoOneFrame() {
     MathObj graph = anim.graph;

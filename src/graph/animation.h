@@ -32,6 +32,10 @@ void ReleaseAnimation(MathObj graph);
 void ForgetGraphMotion(MathObj graph);
 // The notebook's idle turn: shows the next frame when it is due; true when it drew one.
 bool AnimationTick(Notebook& notebook);
+// The note in the frame of the current port while an animation frame is computed: the
+// calculator at the frame's bottom left and the two lines saying so right of it (not for a
+// quick graph past its sixth frame).
+void DrawComputingNote(MathObj graph);
 // A press first stops a running animation (and any spin); true when it fell in the animated
 // graph's frame, so that nothing else is done with it.
 bool AnimationClick(oPoint point);

@@ -21,6 +21,7 @@
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
+#include "graph/graph_knife.h"
 #include "graph/graph_objects.h"
 #include "graph/graph_ranges.h"
 #include "graph/grid_resample.h"
@@ -45,6 +46,7 @@ namespace {
 constexpr int32_t MOVED_PIXELS = 6;
 constexpr int32_t MOVED_HUNDREDTHS = 25;
 constexpr int32_t RES_MATCH = 1;
+constexpr int32_t BUTTON_KNIFE = 0;
 constexpr int32_t BUTTON_ZOOM = 1;
 constexpr int32_t BUTTON_RESOLUTION = 2;
 constexpr int32_t BUTTON_DETAILS = 3;
@@ -149,6 +151,11 @@ bool GraphButtonClick(MathObj graph, oPoint point, oWidget& pane) {
         (void)TrackObjDrag(oPtInZone(upper, point) ? upper : lower, pane, &ResolutionAction, graph);
         return true;
     }
+    const oZone knife = GraphControlButtonRect(BUTTON_KNIFE);
+    if (oPtInZone(knife, point)) {
+        (void)TrackObjDrag(knife, pane, &KnifeButtonAction, graph);
+        return true;
+    }
     const oZone zoom = GraphControlButtonRect(BUTTON_ZOOM);
     if (oPtInZone(zoom, point)) {
         (void)TrackObjDrag(zoom, pane, &ZoomAction, graph);
@@ -159,7 +166,7 @@ bool GraphButtonClick(MathObj graph, oPoint point, oWidget& pane) {
         (void)TrackObjDrag(details, pane, &DetailsAction, graph);
         return true;
     }
-    // The knife and the rest of the column swallow the press.
+    // The rest of the column swallows the press.
     return !GraphControlsHidden() && oPtInZone(GraphControlColumn(), point);
 }
 
@@ -422,7 +429,30 @@ bool GraphControlClick(MathObj graph, oPoint point, oWidget& pane) {
         (void)TrackObjDrag(orientation, pane, &OrientationAction, graph);
         return true;
     }
+    // Every gesture is one step for Undo, also each cut of a knife kept armed.
     UndoResetSave(graph);
+    GraphFields* f = GraphFieldsOf(graph);
+    if (f != nullptr && (f->flags & GRAPH_KNIFE_ARMED) != 0) {
+        // A knife armed for one gesture is put away after it, also when the cut fails.
+        auto putAway = [&] {
+            if ((f->flags & GRAPH_KNIFE_KEPT) == 0) {
+                f->flags &= static_cast<uint8_t>(~GRAPH_KNIFE_ARMED);
+                RedrawKnifeButton(graph, pane);
+            }
+        };
+        try {
+            if (_graphGeom.is3D) {
+                Knife3DClick(graph, point, pane);
+            } else {
+                Knife2DClick(graph, point, pane);
+            }
+        } catch (const QvError&) {
+            putAway();
+            throw;
+        }
+        putAway();
+        return true;
+    }
     if (_graphGeom.is3D) {
         RotateGraphClick(graph, point, pane);
     } else {

@@ -22,6 +22,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "notebook/pix_hash.h"
 #include "notebook/settings.h"
@@ -313,6 +314,12 @@ bool GraphFieldsPress(MathObj graph, oPoint point) {
         }
         if (changed) {
             InvalObj(graph);
+            if (p.field == &f->perspective || p.field == &f->cropping) {
+                // Edits from here on are recorded and shown one by one, as after a command
+                // on a few entries.
+                _quietEdit = false;
+                _undoEachStep = true;
+            }
             if (p.field == &f->perspective || p.field == &f->cropping || p.field == &f->aspect) {
                 // The plot is projected anew: its points and picture are computed again.
                 RecomputeGraph(graph, 1);
@@ -329,6 +336,21 @@ bool GraphFieldsPress(MathObj graph, oPoint point) {
         return true;
     }
     return false;
+}
+
+bool InGraphCornerCell(MathObj graph, oPoint point) {
+    const int32_t c = M()[M_CELL];
+    if (point.x < M()[M_ABS_LEFT] + c && point.y < M()[M_ABS_TOP] + c) {
+        return true;
+    }
+    SetGraphGeometry(graph);
+    const oZone& frame = _graphGeom.frame;
+    return oPtInZone(oZone{frame.left, frame.top, frame.left + c, frame.top + c, 0, 0}, point);
+}
+
+bool InGraphFrame(MathObj graph, oPoint point) {
+    SetGraphGeometry(graph);
+    return oPtInZone(_graphGeom.frame, point);
 }
 
 } // namespace qv

@@ -35,5 +35,10 @@ void DrawGraphInPane(MathObj graph);
 // shown aspect, cropping and perspective): true when a field took it. A new choice lays the
 // row out again and marks the notebook changed; a new projection computes the graph again.
 bool GraphFieldsPress(MathObj graph, oPoint point);
+// True for a point in the graph's top-left cell, which selects the graph: within a cell of
+// the row's left and top edges, or on the properties icon in the frame's corner.
+[[nodiscard]] bool InGraphCornerCell(MathObj graph, oPoint point);
+// True for a point inside the graph's frame.
+[[nodiscard]] bool InGraphFrame(MathObj graph, oPoint point);
 
 } // namespace qv

@@ -468,8 +468,13 @@ int32_t xTrackScrollPaneDrag(oScrollPane& pane, const DragCallback& move,
     auto* port = dynamic_cast<InternalScrollWindowPort*>(pane.nativePort);
     Widget area = port != nullptr ? port->drawArea() : nullptr;
     std::optional<PointerState> pointer = xPointerIn(area);
-    if (port == nullptr || !pointer || (pointer->state & BUTTON_BITS) == 0) {
+    if (port == nullptr || !pointer) {
         return end ? end({0, 0}) : 0;
+    }
+    if ((pointer->state & BUTTON_BITS) == 0) {
+        // Released before the tracking began (a quick click): it ends where the pointer is,
+        // so that a quick click on a button is a click on that button.
+        return end ? end(toPort(pane, oPoint{pointer->x, pointer->y})) : 0;
     }
     const oSize extent = port->drawAreaSize();
     const unsigned buttons = pointer->state & BUTTON_BITS;

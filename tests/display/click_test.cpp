@@ -498,7 +498,8 @@ namespace qv {
 namespace {
 
 // With a graph's details shown, a press on an element row under the frame selects that row;
-// the frame itself selects the graph.
+// the graph's top-left cell selects the graph, and a press elsewhere in its frame (which goes
+// to the graph's own controls) selects nothing.
 TEST_F(ClickListTest, APressOnAGraphsElementRowSelectsIt) {
     const MathObj graph = NewGraphObj(ReadExpr("-3...3"), ReadExpr("0...9"));
     AppendRow(graph, notebook->root);
@@ -511,8 +512,10 @@ TEST_F(ClickListTest, APressOnAGraphsElementRowSelectsIt) {
     const oPoint onRow{row.left + 2, MidY(row)};
     EXPECT_EQ(click(onRow, onRow, false).obj, curve);
     const oZone frame = AbsBox(graph);
-    const oPoint inFrame{frame.left + 20, frame.top + 20};
-    EXPECT_EQ(click(inFrame, inFrame, false).obj, graph);
+    const oPoint corner{frame.left + 2, frame.top + 2};
+    EXPECT_EQ(click(corner, corner, false).obj, graph);
+    const oPoint inFrame{frame.left + 40, frame.top + 40};
+    EXPECT_EQ(click(inFrame, inFrame, false).obj, nullptr);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "display/layout.h"
 #include "display/layout_fixture.h"
 #include "gen/rids.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
 #include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -188,6 +190,44 @@ TEST_F(RightClickTest, TheCancelItemDoesNothing) {
     (void)rightClick(Centre(e));
     EXPECT_TRUE(alerts.entries().empty());
     EXPECT_EQ(test::WriteExpr(StatementExpr(ParentOf(e))), "a+b");
+}
+
+// A graph: its top-left cell, the properties icon, shows the menu for the whole graph; the
+// frame keeps the click; under the frame, clear of its lines, the menu acts on the graph.
+TEST_F(RightClickTest, AGraphsTopLeftCellShowsTheMenuForTheGraph) {
+    const MathObj graph = NewGraphObj(ReadExpr("0...10"), ReadExpr("0...10"));
+    GraphFieldsOf(graph)->frame = oZone{1, 1, 300, 200, 0, 0};
+    GraphFieldsOf(graph)->flags |= GRAPH_DETAILS_SHOWN;
+    AppendRow(graph, notebook->root);
+    LayoutNotebook(*port, *notebook);
+    const oZone row = AbsBox(graph);
+    SetGraphGeometry(graph);
+    const oZone frame = _graphGeom.frame;
+    ASSERT_GT(row.bottom, frame.bottom + 4);
+    const int32_t cell = _dispMetrics[M_CELL];
+    struct Case {
+        const char* where;
+        oPoint at;
+        bool menu;
+    };
+    const Case cases[] = {
+        {"top-left cell", {row.left + cell / 2, row.top + cell / 2}, true},
+        {"plot area", {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2}, false},
+        // Left of the lines under the frame.
+        {"under the frame", {frame.left + 2, frame.bottom + 2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        menus.shown.clear();
+        menus.selectedWhenShown = SelRec{nullptr, 0};
+        (void)rightClick(c.at);
+        EXPECT_TRUE(hit);
+        EXPECT_EQ(menus.shown.size(), c.menu ? 1U : 0U);
+        if (c.menu) {
+            EXPECT_EQ(menus.shown[0], rid_CtxTextEdit3Menu);
+            EXPECT_EQ(menus.selectedWhenShown.obj, graph);
+        }
+    }
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 #include "display/worded_rows.h"
 #include "framework/pane.h"
 #include "gen/rids.h"
+#include "graph/graph_controls.h"
+#include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
@@ -24,8 +27,11 @@
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/edit_modes.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
+#include "notebook/notebook_view.h"
+#include "numeric/calc.h"
 #include "support/expr_text.h"
 #include "x11/dialog.h"
 #include "x11/popup_field.h"
@@ -51,6 +57,7 @@ public:
                        int32_t onlyEntry) override {
         oZone z = field.zone;
         oZoneOffset(z, dx, dy);
+        offered.emplace_back(field.menuRid, z);
         if (!oPtInZone(z, point)) {
             return 0;
         }
@@ -75,6 +82,8 @@ public:
         return confirm;
     }
 
+    // Where the press looked for each field it tried: its menu and its zone on the screen.
+    std::vector<std::pair<int32_t, oZone>> offered;
     int32_t choice = 0;
     int32_t opened = 0;
     int32_t openedMenu = 0;
@@ -305,6 +314,150 @@ TEST_F(RowControlTest, AButtonActsOnlyWhenReleasedOverIt) {
     EXPECT_EQ(outside.inversions, 2);
     EXPECT_EQ(ActionLog::runs.size(), 1U);
     EXPECT_EQ(_curPort, before);
+}
+
+// A view whose button is released where it was pressed; it draws nothing.
+class PressedView final : public NotebookView {
+public:
+    PressedView() {
+        resolution = test::RESOLUTION_96_DPI;
+        scale = 1;
+    }
+    int32_t trackDrag(const DragCallback& /*move*/, const DragEndCallback& end,
+                      const DragCallback& /*feedback*/) override {
+        return end(release);
+    }
+    void paintPolygon(std::span<const oPoint> /*points*/, const oColor* /*fill*/,
+                      TransferMode /*mode*/, int32_t /*lineWidth*/, int32_t /*shape*/) override {}
+    void invalidate(const oZone* /*zone*/) override {}
+    oPoint release{};
+};
+
+class GraphRowTest : public RowControlTest {
+protected:
+    GraphRowTest() { _notebookPort = &view; }
+    ~GraphRowTest() override { _notebookPort = nullptr; }
+    GraphRowTest(const GraphRowTest&) = delete;
+    GraphRowTest& operator=(const GraphRowTest&) = delete;
+    GraphRowTest(GraphRowTest&&) = delete;
+    GraphRowTest& operator=(GraphRowTest&&) = delete;
+
+    MathObj addGraph(bool solid, uint8_t flags) {
+        MathObj graph =
+            solid ? NewGraph3DObj(ReadExpr("0...10"), ReadExpr("0...10"), ReadExpr("0...10"))
+                  : NewGraphObj(ReadExpr("0...10"), ReadExpr("0...10"));
+        GraphFieldsOf(graph)->frame = oZone{1, 1, 300, 200, 0, 0};
+        GraphFieldsOf(graph)->flags = flags;
+        return add(graph);
+    }
+    // The graph's frame on the screen.
+    static oZone frame(MathObj graph) {
+        GetObjBox(graph);
+        SetGraphGeometry(graph);
+        return _graphGeom.frame;
+    }
+    SelRec pressAt(oPoint p) {
+        view.release = p;
+        return press(p);
+    }
+    static double end(MathObj graph, int32_t axis, int32_t which) {
+        return CalcReal(GetSubObj(GetSubObj(graph, GraphSettingsIndex(graph) + axis), which));
+    }
+
+    PressedView view;
+};
+
+// Only the top-left cell selects a graph: a press anywhere else that no field or expression
+// takes goes to the graph's own controls and selects nothing.
+TEST_F(GraphRowTest, OnlyTheTopLeftCellSelectsTheGraph) {
+    struct Case {
+        const char* where;
+        bool selects;
+        double xHigh; // after the press
+    };
+    const Case cases[] = {
+        {"top-left cell", true, 10},
+        {"zoom button", false, 15},
+        {"plot area", false, 10},
+        {"under the frame, clear of the lines", false, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        MathObj graph = addGraph(false, GRAPH_DETAILS_SHOWN);
+        const oZone f = frame(graph);
+        const int32_t cell = _dispMetrics[M_CELL];
+        GetObjBox(graph);
+        const oZone row{_dispMetrics[M_ABS_LEFT],
+                        _dispMetrics[M_ABS_TOP],
+                        _dispMetrics[M_ABS_RIGHT],
+                        _dispMetrics[M_ABS_BOTTOM],
+                        0,
+                        0};
+        ASSERT_GT(row.bottom, f.bottom + 2 * cell);
+        SetGraphGeometry(graph);
+        const oZone zoom = GraphControlButtonRect(1);
+        const oPoint points[] = {
+            {f.left + cell / 2, f.top + cell / 2},
+            {(zoom.left + zoom.right) / 2, (zoom.top + zoom.bottom) / 2},
+            {(f.left + f.right) / 2, (f.top + f.bottom) / 2},
+            // Left of the lines under the frame.
+            {f.left + 2, f.bottom + 2},
+        };
+        const oPoint p = points[&c - cases];
+        const SelRec r = pressAt(p);
+        EXPECT_TRUE(hit);
+        EXPECT_EQ(r.obj, c.selects ? graph : nullptr);
+        EXPECT_DOUBLE_EQ(end(graph, 0, 1), c.xHigh);
+    }
+}
+
+// A new perspective (solid graphs) or cropping computes the graph again: it is invalidated,
+// asks to be drawn, and the notebook is changed; nothing is selected.
+TEST_F(GraphRowTest, ANewProjectionRedrawsTheGraph) {
+    struct Case {
+        bool solid;
+        int32_t menu;
+        int32_t entry;
+    };
+    const Case cases[] = {
+        {true, rid_PerspectiveMenu, rid_PerspectiveDeepest},
+        {true, rid_CroppingMenu, rid_CroppingTightest},
+        {false, rid_CroppingMenu, rid_CroppingTightest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        MathObj graph = addGraph(c.solid, GRAPH_DETAILS_SHOWN);
+        GraphFields& fields = *GraphFieldsOf(graph);
+        RowPopupField& field = c.menu == rid_PerspectiveMenu ? fields.perspective : fields.cropping;
+        const int32_t before = field.value;
+        // A first press beside the fields shows where they are.
+        ui.offered.clear();
+        ui.choice = 0;
+        GetObjBox(graph);
+        (void)pressAt(oPoint{_dispMetrics[M_ABS_RIGHT] - 2, _dispMetrics[M_ABS_BOTTOM] - 2});
+        oZone zone{};
+        for (const auto& [menu, z] : ui.offered) {
+            zone = menu == c.menu ? z : zone;
+        }
+        ASSERT_LT(zone.left, zone.right);
+        fields.flags &= static_cast<uint8_t>(~GRAPH_DRAW_REQUESTED);
+        Blk(graph).flags |= OBJ_DRAWN;
+        notebook->changed = false;
+        _quietEdit = true;
+        _undoEachStep = false;
+        ui.choice = c.entry;
+        const SelRec r =
+            pressAt(oPoint{(zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2});
+        EXPECT_EQ(r.obj, nullptr);
+        EXPECT_NE(field.value, before);
+        EXPECT_EQ(field.item, c.entry);
+        EXPECT_NE(fields.flags & GRAPH_DRAW_REQUESTED, 0);
+        EXPECT_EQ(Blk(graph).flags & OBJ_DRAWN, 0);
+        EXPECT_TRUE(notebook->changed);
+        // Later edits are recorded and shown one by one.
+        EXPECT_FALSE(_quietEdit);
+        EXPECT_TRUE(_undoEachStep);
+    }
 }
 
 } // namespace

@@ -371,7 +371,9 @@ TEST_F(TestWindow, TrackDragWithNoButtonDownOnlyEnds) {
                                               });
     EXPECT_EQ(answer, 7);
     EXPECT_EQ(moves, 0);
-    EXPECT_EQ(ends, std::vector<oPoint>{oPoint{}});
+    // It ends where the pointer is, as a quick click released there.
+    const oPoint at{50 - content->originX, 50 - content->originY};
+    EXPECT_EQ(ends, std::vector<oPoint>{at});
 }
 
 TEST_F(TestWindow, TrackDragFollowsThePointerUntilTheButtonComesUp) {
