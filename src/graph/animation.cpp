@@ -294,6 +294,8 @@ void DoOneFrame() {
         const NotebookSwitch keep(*notebook);
         bool valueSet = false;
         ForEachView(*notebook, graph, [&](NotebookView& view, const Box& box) {
+            // The frames are copied over the front view: a selection shown there stays right.
+            const HiliteHidden hidden(&view == _notebookPort && _curNotebook == notebook);
             anim.advanceOne = false;
             SetGraphGeometry(graph);
             const oZone frame = _graphGeom.frame;
@@ -438,7 +440,8 @@ void EndAnimation() {
         return;
     }
     const NotebookSwitch keep(*notebook);
-    ForEachView(*notebook, graph, [&](NotebookView& /*view*/, const Box& /*box*/) {
+    ForEachView(*notebook, graph, [&](NotebookView& view, const Box& /*box*/) {
+        const HiliteHidden hidden(&view == _notebookPort && _curNotebook == notebook);
         SetGraphGeometry(graph);
         DrawGraphMessage(xGetResString(rid_ClickToAnimateString), 'b');
         DrawGraphFrameControls(graph);

@@ -140,6 +140,7 @@ ProgressBar* activeBar = nullptr;
 int64_t collectTotal = 1;
 int64_t sortTotal = 1;
 int64_t sortExchanges = 0;
+uint64_t scenesDrawn = 0;
 
 class ItemList {
 public:
@@ -661,6 +662,11 @@ void DrawGraph3D(MathObj graph, oGraphPort& port, DepthProgress progress) {
         SetTheoryImmature(theory);
     }
     _curPort->setColors(nullptr, nullptr);
+    ++scenesDrawn;
+}
+
+uint64_t Scenes3DDrawn() noexcept {
+    return scenesDrawn;
 }
 
 } // namespace qv

@@ -35,6 +35,9 @@ enum class DepthProgress : uint8_t { NONE, SHOWN };
 // (SetGraphScales). Export and copies pass DepthProgress::NONE; a quick graph never shows the
 // bar. Errors propagate after the items are freed.
 void DrawGraph3D(MathObj graph, oGraphPort& port, DepthProgress progress);
+// Scenes DrawGraph3D drew whole since the program started (a count for tests: a slow graph
+// turned by a drag is drawn once, at the release).
+[[nodiscard]] uint64_t Scenes3DDrawn() noexcept;
 
 // An estimate of the items of the theory's rows (groups recursively).
 [[nodiscard]] int64_t CountDepthItems(MathObj theory);

@@ -63,29 +63,6 @@ void ForEachGraph(MathObj parent, const Visit& visit) {
     }
 }
 
-// The selection highlight is hidden while a picture is copied over the front view.
-class HiliteHidden {
-public:
-    explicit HiliteHidden(bool hide)
-        : hidden_(hide && _hiliteShown) {
-        if (hidden_) {
-            HiliteSelection();
-        }
-    }
-    ~HiliteHidden() {
-        if (hidden_) {
-            HiliteSelection();
-        }
-    }
-    HiliteHidden(const HiliteHidden&) = delete;
-    HiliteHidden& operator=(const HiliteHidden&) = delete;
-    HiliteHidden(HiliteHidden&&) = delete;
-    HiliteHidden& operator=(HiliteHidden&&) = delete;
-
-private:
-    bool hidden_;
-};
-
 // Whether graph still stands in the notebook: found by address, never read before.
 bool IsLiveGraphOf(const Notebook& notebook, MathObj graph) {
     bool found = false;
@@ -98,6 +75,19 @@ void SetBox(const std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1>& box) {
 }
 
 } // namespace
+
+HiliteHidden::HiliteHidden(bool hide)
+    : hidden_(hide && _hiliteShown) {
+    if (hidden_) {
+        HiliteSelection();
+    }
+}
+
+HiliteHidden::~HiliteHidden() {
+    if (hidden_) {
+        HiliteSelection();
+    }
+}
 
 Notebook* NotebookOfObj(MathObj obj) {
     MathObj root = RootOf(obj);

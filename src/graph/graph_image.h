@@ -17,6 +17,21 @@ class Notebook;
 // Queues the graph on its notebook's draw queue unless it waits there already.
 void QueueGraph(Notebook& notebook, MathObj graph);
 
+// The selection highlight is inverted out while a graph's picture is copied over the front
+// view, and in again after, so that it never lands under a highlight it does not know of.
+class HiliteHidden {
+public:
+    explicit HiliteHidden(bool hide);
+    ~HiliteHidden();
+    HiliteHidden(const HiliteHidden&) = delete;
+    HiliteHidden& operator=(const HiliteHidden&) = delete;
+    HiliteHidden(HiliteHidden&&) = delete;
+    HiliteHidden& operator=(HiliteHidden&&) = delete;
+
+private:
+    bool hidden_;
+};
+
 // Computes and draws the graph into every view of its notebook and caches the picture.
 void ImageOneGraph(MathObj graph);
 // The picture is no longer valid: the frame is invalidated (or shows the placeholder while

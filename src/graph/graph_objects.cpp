@@ -1,6 +1,7 @@
 #include "graph/graph_objects.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -89,24 +90,20 @@ void Store(uint8_t* at, T value) {
     std::memcpy(at, &value, sizeof(T));
 }
 
+// A point is kept as its 16 bytes in memory order: colour, flags, tip, coordinates, as the
+// struct lays them out, so it moves in one copy (grids are read several times a cell).
+static_assert(sizeof(PlotPoint) == POINT_BYTES && std::is_trivially_copyable_v<PlotPoint>);
+static_assert(offsetof(PlotPoint, flags) == 3 && offsetof(PlotPoint, tip) == 4 &&
+              offsetof(PlotPoint, at) == 10);
+
 PlotPoint LoadPoint(const uint8_t* at) {
     PlotPoint p;
-    std::memcpy(p.data.data(), at, 3);
-    p.flags = at[3];
-    for (int32_t i = 0; i < 3; ++i) {
-        p.tip[static_cast<size_t>(i)] = Load<int16_t>(at + 4 + 2 * i);
-        p.at[static_cast<size_t>(i)] = Load<int16_t>(at + 10 + 2 * i);
-    }
+    std::memcpy(&p, at, sizeof(PlotPoint));
     return p;
 }
 
 void StorePoint(uint8_t* at, const PlotPoint& p) {
-    std::memcpy(at, p.data.data(), 3);
-    at[3] = p.flags;
-    for (int32_t i = 0; i < 3; ++i) {
-        Store<int16_t>(at + 4 + 2 * i, p.tip[static_cast<size_t>(i)]);
-        Store<int16_t>(at + 10 + 2 * i, p.at[static_cast<size_t>(i)]);
-    }
+    std::memcpy(at, &p, sizeof(PlotPoint));
 }
 
 PlotPoint EmptyPoint(PlotPoint p) {

@@ -60,14 +60,22 @@ struct Rotated {
 };
 std::array<Rotated, 4> facet{};
 
+// Fix12Mul, inline: every point drawn is turned several times a drawing.
+constexpr int32_t Mul412(int32_t a, int32_t b) {
+    constexpr int32_t SHIFT = 12;
+    return (static_cast<int32_t>(static_cast<int16_t>(a)) * static_cast<int16_t>(b) +
+            (1 << (SHIFT - 1))) >>
+           SHIFT;
+}
+
 Rotated Rotate(const PlotPoint& p) {
     const auto& r = _graphGeom.rotation412;
     Rotated out;
     for (int32_t k = 0; k < 3; ++k) {
         const int32_t c = p.at[static_cast<size_t>(k)];
-        out.x += Fix12Mul(r[static_cast<size_t>(k)], c);
-        out.y -= Fix12Mul(r[static_cast<size_t>(3 + k)], c);
-        out.z += Fix12Mul(r[static_cast<size_t>(6 + k)], c);
+        out.x += Mul412(r[static_cast<size_t>(k)], c);
+        out.y -= Mul412(r[static_cast<size_t>(3 + k)], c);
+        out.z += Mul412(r[static_cast<size_t>(6 + k)], c);
     }
     return out;
 }

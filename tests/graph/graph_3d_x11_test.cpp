@@ -1,15 +1,18 @@
 // Solid graphs and graph gestures in real notebook windows: a shaded saddle drawn from the
 // idle queue, turned by a drag in its plot area (its picture changes and the stored view is
-// still a rotation), a 2-D plot panned by a drag, and the zoom button.
+// still a rotation), a slow one turned as an XOR outline of its box and drawn once at the
+// release, a 2-D plot panned by a drag, and the zoom button.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "graph/animation.h"
+#include "graph/depth_sort.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
@@ -39,6 +43,7 @@
 #include "support/thrown_code.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 #include "x11/window_port.h"
@@ -46,6 +51,7 @@
 // Last: Xlib defines None and Complex.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace qv {
 namespace {
@@ -118,6 +124,17 @@ protected:
     static double End(MathObj graph, int32_t axis, int32_t end) {
         return CalcReal(GetSubObj(GetSubObj(graph, GraphSettingsIndex(graph) + axis), end));
     }
+    // The lit saddle z = x^2 - y^2 over -1 : 1 in a 300-unit frame, the last row.
+    MathObj AddSaddle() {
+        MathObj graph = NewGraph3DObj(ReadExpr("-1...1"), ReadExpr("-1...1"), ReadExpr("-1...1"));
+        GraphFieldsOf(graph)->frame = oZone{1, 1, 300, 300, 0, 0};
+        MathObj saddle = NewDataObj(ReadExpr("(x,y,x^2-y^2)"), ReadExpr("x=-1...1"),
+                                    ReadExpr("y=-1...1"), ReadExpr("x"), 4);
+        SetOptionValue(ElemOptionsOf(saddle)->popups[OPT_OPTICAL], rid_OpticalMenu, 6);
+        AppendRow(saddle, graph);
+        AppendRow(graph, view->notebook->root);
+        return graph;
+    }
 
     FileView* view = nullptr;
 };
@@ -127,13 +144,7 @@ protected:
 // changes, and the stored view is a rotation other than the one before.
 TEST_F(Graph3DWindows, ASaddleIsShadedAndTurnsWhenDragged) {
     Notebook& notebook = *view->notebook;
-    MathObj graph = NewGraph3DObj(ReadExpr("-1...1"), ReadExpr("-1...1"), ReadExpr("-1...1"));
-    GraphFieldsOf(graph)->frame = oZone{1, 1, 300, 300, 0, 0};
-    MathObj saddle = NewDataObj(ReadExpr("(x,y,x^2-y^2)"), ReadExpr("x=-1...1"),
-                                ReadExpr("y=-1...1"), ReadExpr("x"), 4);
-    SetOptionValue(ElemOptionsOf(saddle)->popups[OPT_OPTICAL], rid_OpticalMenu, 6);
-    AppendRow(saddle, graph);
-    AppendRow(graph, notebook.root);
+    MathObj graph = AddSaddle();
     FinishNotebookOpen(view);
     DrawQueued();
     oPixMap* picture = PixHashGet(graph);
@@ -184,6 +195,217 @@ TEST_F(Graph3DWindows, ASaddleIsShadedAndTurnsWhenDragged) {
     }
     EXPECT_GT(differing, 50);
     test::Screenshot("graph-3d-turned.png");
+}
+
+// A clock read two seconds later at every look: every drawing seems slow, so a graph drawn
+// under it is not quick.
+class SlowClock final : public TickClock {
+public:
+    uint32_t ticks() override { return now += 200; }
+    uint32_t now = 5000;
+};
+
+// The screen's pixel values over a zone of the screen, row by row.
+std::vector<unsigned long> ScreenPixels(const oZone& z) {
+    Display* d = xgGraph.xoDisplay;
+    std::vector<unsigned long> pixels;
+    XImage* image =
+        XGetImage(d, DefaultRootWindow(d), z.left, z.top, static_cast<unsigned>(z.width()),
+                  static_cast<unsigned>(z.height()), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return pixels;
+    }
+    for (int32_t y = 0; y < z.height(); ++y) {
+        for (int32_t x = 0; x < z.width(); ++x) {
+            pixels.push_back(XGetPixel(image, x, y));
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+// Looks at a drag from the toolkit's timers, which run inside the drag's own event loop:
+// once the pointer has rested at `end` with the button down for three looks, the screen over
+// `area` is read back, with the count of scenes drawn and the box outline of the view then.
+struct DragWatch {
+    oZone area{};
+    oPoint end{};
+    int32_t restingLooks = 0;
+    bool taken = false;
+    std::vector<unsigned long> pixels;
+    uint64_t scenes = 0;
+    BoxOutline outline{};
+    XtIntervalId timer = 0;
+};
+
+constexpr unsigned long LOOK_EVERY_MS = 100;
+
+void LookAtDrag(XtPointer client, XtIntervalId* /*id*/) {
+    auto& watch = *static_cast<DragWatch*>(client);
+    watch.timer = 0;
+    Display* d = xgGraph.xoDisplay;
+    ::Window root = 0;
+    ::Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    const bool resting = (mask & Button1Mask) != 0 && rootX == watch.end.x && rootY == watch.end.y;
+    watch.restingLooks = resting ? watch.restingLooks + 1 : 0;
+    if (watch.restingLooks >= 3) {
+        watch.pixels = ScreenPixels(watch.area);
+        watch.scenes = Scenes3DDrawn();
+        watch.outline = ComputeBoxOutline();
+        watch.taken = true;
+        test::Screenshot("graph-3d-slow-dragging.png");
+        return;
+    }
+    watch.timer = XtAppAddTimeOut(xAppContext(), LOOK_EVERY_MS, LookAtDrag, client);
+}
+
+double DistanceToSegment(oPoint p, oPoint a, oPoint b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// The outline's strokes: seven through its first eight corners, two through the last three.
+std::vector<std::pair<oPoint, oPoint>> Strokes(const BoxOutline& o) {
+    std::vector<std::pair<oPoint, oPoint>> strokes;
+    for (size_t k = 1; k < o.points.size(); ++k) {
+        if (k != 8) {
+            strokes.emplace_back(o.points[k - 1], o.points[k]);
+        }
+    }
+    return strokes;
+}
+
+// A slow 3-D graph (its drawing takes seconds by the clock) dragged across its plot area:
+// while the button is down the screen shows the graph as it was with an XOR outline of the
+// box turned as far as the mouse went, nothing else changed and nothing drawn; at the release
+// the outline goes and the graph is drawn once, turned.
+TEST_F(Graph3DWindows, ASlowGraphDragsAnOutlineOfItsBoxAndIsDrawnOnceAtTheRelease) {
+    SlowClock clock;
+    const ScopedSeam<TickClock> installed(clock);
+    MathObj graph = AddSaddle();
+    FinishNotebookOpen(view);
+    DrawQueued();
+    ASSERT_NE(PixHashGet(graph), nullptr);
+    ASSERT_EQ(GraphFieldsOf(graph)->flags & GRAPH_QUICK, 0);
+    const oZone plot = PlotArea(graph);
+    const oZone frame = _graphGeom.frame;
+    const BoxOutline outlineBefore = ComputeBoxOutline();
+    const oPoint corner = OnScreen(view, oPoint{frame.left, frame.top});
+    const oZone area{corner.x, corner.y, corner.x + frame.width(), corner.y + frame.height(), 0, 0};
+    const std::vector<unsigned long> before = ScreenPixels(area);
+    ASSERT_EQ(before.size(), static_cast<size_t>(area.width()) * area.height());
+    const uint64_t scenes = Scenes3DDrawn();
+    const std::array<float, 9> view0 = GraphFieldsOf(graph)->rotation;
+
+    // Across and up, so that the box turns about both screen axes.
+    const oPoint from = OnScreen(view, oPoint{plot.left + 20, plot.bottom - 20});
+    const oPoint to = OnScreen(view, oPoint{(plot.left + plot.right) / 2, plot.top + 40});
+    DragWatch watch;
+    watch.area = area;
+    watch.end = to;
+    watch.timer = XtAppAddTimeOut(xAppContext(), LOOK_EVERY_MS, LookAtDrag, &watch);
+    std::string actions = "mousemove " + At(from) + " mousedown 1 sleep 0.3";
+    for (int32_t k = 1; k <= 6; ++k) {
+        const oPoint p{from.x + (to.x - from.x) * k / 6, from.y + (to.y - from.y) * k / 6};
+        actions += " mousemove " + At(p) + " sleep 0.15";
+    }
+    actions += " sleep 2 mouseup 1";
+    WhileHandling(actions);
+    if (watch.timer != 0) {
+        XtRemoveTimeOut(watch.timer);
+    }
+    ASSERT_TRUE(watch.taken) << "the pointer was never seen resting with the button down";
+
+    // Mid-drag: nothing was drawn, and the pixels that changed are those of the outline.
+    EXPECT_EQ(watch.scenes, scenes);
+    EXPECT_NE(watch.outline.points, outlineBefore.points);
+    std::vector<std::pair<oPoint, oPoint>> strokes;
+    for (const auto& [a, b] : Strokes(watch.outline)) {
+        strokes.emplace_back(OnScreen(view, a), OnScreen(view, b));
+    }
+    const double reach = watch.outline.pen + 2;
+    const auto changed = [&](int32_t x, int32_t y) {
+        const size_t k = static_cast<size_t>((y - area.top) * area.width() + (x - area.left));
+        return before[k] != watch.pixels[k];
+    };
+    ASSERT_EQ(watch.pixels.size(), before.size());
+    int32_t differing = 0;
+    int32_t stray = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        for (int32_t x = area.left; x < area.right; ++x) {
+            if (!changed(x, y)) {
+                continue;
+            }
+            ++differing;
+            double nearest = 1e9;
+            for (const auto& [a, b] : strokes) {
+                nearest = std::min(nearest, DistanceToSegment(oPoint{x, y}, a, b));
+            }
+            stray += nearest > reach ? 1 : 0;
+        }
+    }
+    EXPECT_GT(differing, 200);
+    EXPECT_EQ(stray, 0);
+    // Along every stroke (inside the frame) the screen shows the line.
+    int32_t looked = 0;
+    int32_t shown = 0;
+    for (const auto& [a, b] : strokes) {
+        const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 4;
+        for (int32_t s = 0; s <= steps; ++s) {
+            const oPoint p{a.x + (b.x - a.x) * s / std::max(steps, 1),
+                           a.y + (b.y - a.y) * s / std::max(steps, 1)};
+            if (p.x < area.left + 3 || p.x >= area.right - 3 || p.y < area.top + 3 ||
+                p.y >= area.bottom - 3) {
+                continue;
+            }
+            ++looked;
+            bool found = false;
+            for (int32_t dy = -2; dy <= 2 && !found; ++dy) {
+                for (int32_t dx = -2; dx <= 2 && !found; ++dx) {
+                    found = changed(p.x + dx, p.y + dy);
+                }
+            }
+            shown += found ? 1 : 0;
+        }
+    }
+    EXPECT_GT(looked, 50);
+    EXPECT_GE(shown * 10, looked * 9) << shown << " of " << looked;
+
+    // At the release: the outline is gone and the graph drawn once, turned.
+    DrawQueued();
+    EXPECT_EQ(Scenes3DDrawn(), scenes + 1);
+    EXPECT_NE(GraphFieldsOf(graph)->rotation, view0);
+    EXPECT_TRUE(RotationUsable(GraphFieldsOf(graph)->rotation));
+    EXPECT_TRUE(view->notebook->changed);
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    const std::vector<unsigned long> after = ScreenPixels(area);
+    ASSERT_EQ(after.size(), before.size());
+    int32_t unlike = 0;
+    int32_t turned = 0;
+    for (int32_t y = plot.top; y < plot.bottom; ++y) {
+        for (int32_t x = plot.left; x < plot.right; ++x) {
+            const size_t k = static_cast<size_t>((y - frame.top) * area.width() + (x - frame.left));
+            const oColor c = picture->colourAt(x - frame.left, y - frame.top);
+            const unsigned long rgb = static_cast<unsigned long>(c.red) << 16 |
+                                      static_cast<unsigned long>(c.green) << 8 | c.blue;
+            unlike += (after[k] & 0xFFFFFF) != rgb ? 1 : 0;
+            turned += after[k] != before[k] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(unlike, 0);
+    EXPECT_GT(turned, 500);
+    test::Screenshot("graph-3d-slow-released.png");
 }
 
 // A 2-D plot dragged to the left by a third of its plot width shows ranges a third further
