@@ -1,6 +1,5 @@
 #include "numeric/compiled_eval.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -896,7 +895,9 @@ void CompiledExpr::evaluate(const double* values, double* out) {
         interpret(values, out);
         return;
     }
-    std::copy_n(stack_.begin(), dimension_, out);
+    for (int32_t i = 0; i < dimension_; ++i) {
+        out[i] = stack_[static_cast<size_t>(i)];
+    }
 }
 
 double CompiledExpr::at(double x) {
