@@ -36,6 +36,18 @@ private:
     std::unique_ptr<Notebook> notebook;
 };
 
+// A name bound as the evaluator binds one it meets: to its number or to its declaration.
+inline MathObj BoundName(const char* text) {
+    MathObj v = NewNameObj(text);
+    BindNumberOrName(v);
+    return v;
+}
+
+// name = low .. high: the running range of a graph's row.
+inline MathObj RangeEquation(const char* name, double low, double high) {
+    return NewEqualObj(BoundName(name), NewRangeObj(NewRealObj(low), NewRealObj(high)));
+}
+
 // Rows of the typical notebook.
 constexpr int32_t TYPICAL_ROWS = 2000;
 

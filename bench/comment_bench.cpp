@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include "bench_display.h"
 #include "bench_notebook.h"
 #include "display/comment_rows.h"
 #include "display/draw.h"
@@ -20,23 +21,17 @@
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "framework/colour.h"
-#include "framework/pixel_format.h"
 #include "math/comment_rows.h"
-#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/pix_hash.h"
-#include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 
 namespace qv {
 namespace {
 
-constexpr int32_t PAGE_WIDTH = 1280;
-constexpr int32_t PAGE_HEIGHT = 1024;
 constexpr int32_t COMMENT_EVERY = 4;
 constexpr oColor WHITE{255, 255, 255, 255};
 
@@ -46,36 +41,18 @@ constexpr char RICH_COMMENT[] =
     "  |(#x,K1}_} then the matrix <c!=Q^[\"\" ^a^b^c^d}} and at last the|\n"
     "  | script $^x^i^2}& b!( b\"0 b#8 b$@ b%H b&P WW}]|[";
 
-bool OpenDisplay() {
-    if (xgGraph.xoDisplay != nullptr) {
-        return true;
+// Every fourth row the rich comment, the others the typical statements.
+MathObj CommentOrStatement(int32_t i) {
+    if (i % COMMENT_EVERY == COMMENT_EVERY - 1) {
+        return NewCommentRow(etReadExprCodeBuffer(RICH_COMMENT, sizeof RICH_COMMENT - 1), 'c');
     }
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-        return false;
-    }
-    xgGraph.xoDisplay = d;
-    xColourInit();
-    xInitGraphics();
-    return true;
+    return bench::TypicalStatement(i);
 }
 
-class CommentNotebook {
+class CommentNotebook : private bench::LaidOutNotebook {
 public:
-    CommentNotebook() {
-        notebook->settings.setDefaults();
-        notebook->makeCurrent();
-        for (int32_t i = 0; i < bench::TYPICAL_ROWS; ++i) {
-            MathObj row = nullptr;
-            if (i % COMMENT_EVERY == COMMENT_EVERY - 1) {
-                row =
-                    NewCommentRow(etReadExprCodeBuffer(RICH_COMMENT, sizeof RICH_COMMENT - 1), 'c');
-            } else {
-                row = NewStatementObj(bench::TypicalExpression(i));
-            }
-            AppendRow(row, notebook->root);
-        }
-        LayoutNotebook(*page, *notebook);
+    CommentNotebook()
+        : LaidOutNotebook(&CommentOrStatement) {
         SetCurPort(page.get());
     }
 
@@ -93,11 +70,6 @@ public:
         DrawObjAtOrigin(row);
         XSync(xgGraph.xoDisplay, /*discard=*/0);
     }
-
-private:
-    std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
-    std::unique_ptr<oPixMap> page = xNewPixMap(oZone{0, 0, PAGE_WIDTH, PAGE_HEIGHT, 0, 0},
-                                               _screenResolution, OCC_DISPLAY | OCC_COLOR);
 };
 
 CommentNotebook& Shared() {
@@ -108,8 +80,7 @@ CommentNotebook& Shared() {
 // Both in one run, each timed on its own: the comment's time, the statement row's, and
 // their ratio.
 void BM_RefreshedCommentAgainstStatementRow(benchmark::State& state) {
-    if (!OpenDisplay()) {
-        state.SkipWithError("no X display");
+    if (!bench::DisplayOpened(state)) {
         return;
     }
     CommentNotebook& nb = Shared();

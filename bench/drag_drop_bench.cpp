@@ -12,54 +12,31 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include "bench_display.h"
 #include "bench_notebook.h"
 #include "display/draw.h"
 #include "display/layout.h"
 #include "framework/colour.h"
-#include "framework/pixel_format.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/pix_hash.h"
 #include "notebook/selection.h"
-#include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 
 namespace qv {
 namespace {
 
-constexpr int32_t PAGE_WIDTH = 1280;
-constexpr int32_t PAGE_HEIGHT = 1024;
 constexpr oColor WHITE{255, 255, 255, 255};
 // The dragged row lies in the middle of the notebook.
 constexpr int32_t DRAGGED_ROW = 1002;
 
-bool OpenDisplay() {
-    if (xgGraph.xoDisplay != nullptr) {
-        return true;
-    }
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-        return false;
-    }
-    xgGraph.xoDisplay = d;
-    xColourInit();
-    xInitGraphics();
-    return true;
-}
-
-class DragBench {
+class DragBench : public bench::LaidOutNotebook {
 public:
-    DragBench() {
-        notebook->settings.setDefaults();
-        notebook->makeCurrent();
-        for (int32_t i = 0; i < bench::TYPICAL_ROWS; ++i) {
-            AppendRow(NewStatementObj(bench::TypicalExpression(i)), notebook->root);
-        }
-        LayoutNotebook(*page, *notebook);
+    DragBench()
+        : LaidOutNotebook(&bench::TypicalStatement) {
         MathObj root = notebook->root;
         row = GetSubObj(root, FirstProp(root) + DRAGGED_ROW);
         const oZone box = ObjAbsBox(row);
@@ -76,9 +53,6 @@ public:
         XSync(xgGraph.xoDisplay, /*discard=*/0);
     }
 
-    std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
-    std::unique_ptr<oPixMap> page = xNewPixMap(oZone{0, 0, PAGE_WIDTH, PAGE_HEIGHT, 0, 0},
-                                               _screenResolution, OCC_DISPLAY | OCC_COLOR);
     MathObj row = nullptr;
 };
 
@@ -117,8 +91,7 @@ void RunMotion(benchmark::State& state, DragBench& bench, oPoint a, oPoint b) {
 }
 
 void BM_DragTermMotion(benchmark::State& state) {
-    if (!OpenDisplay()) {
-        state.SkipWithError("no X display");
+    if (!bench::DisplayOpened(state)) {
         return;
     }
     DragBench bench;
@@ -133,8 +106,7 @@ void BM_DragTermMotion(benchmark::State& state) {
 BENCHMARK(BM_DragTermMotion)->Unit(benchmark::kMillisecond);
 
 void BM_DragEquationMotion(benchmark::State& state) {
-    if (!OpenDisplay()) {
-        state.SkipWithError("no X display");
+    if (!bench::DisplayOpened(state)) {
         return;
     }
     DragBench bench;

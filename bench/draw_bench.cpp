@@ -11,50 +11,26 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include "bench_display.h"
 #include "bench_notebook.h"
 #include "display/layout.h"
 #include "framework/colour.h"
-#include "framework/pixel_format.h"
-#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/pix_hash.h"
-#include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 
 namespace qv {
 namespace {
 
-constexpr int32_t PAGE_WIDTH = 1280;
-constexpr int32_t PAGE_HEIGHT = 1024;
 constexpr oColor WHITE{255, 255, 255, 255};
 
-bool OpenDisplay() {
-    if (xgGraph.xoDisplay != nullptr) {
-        return true;
-    }
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-        return false;
-    }
-    xgGraph.xoDisplay = d;
-    xColourInit();
-    xInitGraphics();
-    return true;
-}
-
-class DrawNotebookBench {
+class DrawNotebookBench : private bench::LaidOutNotebook {
 public:
-    DrawNotebookBench() {
-        notebook->settings.setDefaults();
-        notebook->makeCurrent();
-        for (int32_t i = 0; i < bench::TYPICAL_ROWS; ++i) {
-            AppendRow(NewStatementObj(bench::TypicalExpression(i)), notebook->root);
-        }
-        LayoutNotebook(*page, *notebook);
+    DrawNotebookBench()
+        : LaidOutNotebook(&bench::TypicalStatement) {
         height = Blk(notebook->root).box[BOX_BOTTOM];
     }
 
@@ -71,15 +47,11 @@ public:
     }
 
 private:
-    std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
-    std::unique_ptr<oPixMap> page = xNewPixMap(oZone{0, 0, PAGE_WIDTH, PAGE_HEIGHT, 0, 0},
-                                               _screenResolution, OCC_DISPLAY | OCC_COLOR);
     int32_t height = 0;
 };
 
 void BM_DrawNotebookPagesFirstTime(benchmark::State& state) {
-    if (!OpenDisplay()) {
-        state.SkipWithError("no X display");
+    if (!bench::DisplayOpened(state)) {
         return;
     }
     DrawNotebookBench bench;
@@ -97,8 +69,7 @@ void BM_DrawNotebookPagesFirstTime(benchmark::State& state) {
 BENCHMARK(BM_DrawNotebookPagesFirstTime)->Unit(benchmark::kMillisecond);
 
 void BM_DrawNotebookPagesFromCache(benchmark::State& state) {
-    if (!OpenDisplay()) {
-        state.SkipWithError("no X display");
+    if (!bench::DisplayOpened(state)) {
         return;
     }
     DrawNotebookBench bench;

@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include "bench_display.h"
 #include "bench_notebook.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -34,7 +35,6 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/pix_hash.h"
-#include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 
@@ -48,28 +48,10 @@ constexpr int32_t CELLS = 1 << EXPONENT;
 constexpr double LOW = -3;
 constexpr double HIGH = 3;
 
-bool OpenDisplay() {
-    if (xgGraph.xoDisplay != nullptr) {
-        return true;
-    }
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-        return false;
-    }
-    xgGraph.xoDisplay = d;
-    xColourInit();
-    xInitGraphics();
-    return true;
-}
-
-MathObj Named(const char* name) {
-    MathObj v = NewNameObj(name);
-    BindNumberOrName(v);
-    return v;
-}
+using bench::BoundName;
 
 MathObj Equation(const char* name) {
-    return NewEqualObj(Named(name), NewRangeObj(NewRealObj(LOW), NewRealObj(HIGH)));
+    return bench::RangeEquation(name, LOW, HIGH);
 }
 
 MathObj Range() {
@@ -79,11 +61,11 @@ MathObj Range() {
 // (x, y, sin(x) cos(y))
 MathObj SurfacePoint() {
     MathObj v = NewMatrixObj(3, 1);
-    SetSubObj(v, 0, Named("x"));
-    SetSubObj(v, 1, Named("y"));
+    SetSubObj(v, 0, BoundName("x"));
+    SetSubObj(v, 1, BoundName("y"));
     SetSubObj(v, 2,
-              NewProductObj(NewFunctionCallObj(SIN_CODE, Named("x")),
-                            NewFunctionCallObj(COS_CODE, Named("y"))));
+              NewProductObj(NewFunctionCallObj(SIN_CODE, BoundName("x")),
+                            NewFunctionCallObj(COS_CODE, BoundName("y"))));
     return v;
 }
 
@@ -196,8 +178,7 @@ double Median(std::vector<double> v) {
 }
 
 void BM_SolidGraphIntoItsPicture(benchmark::State& state) {
-    if (!OpenDisplay()) {
-        state.SkipWithError("no X display");
+    if (!bench::DisplayOpened(state)) {
         return;
     }
     const bench::BenchNotebook notebook;
@@ -210,7 +191,7 @@ void BM_SolidGraphIntoItsPicture(benchmark::State& state) {
     GraphFieldsOf(graph)->frame = oZone{
         0, 0, WIDTH * FRAME_UNITS_PER_SCALE / unit, HEIGHT * FRAME_UNITS_PER_SCALE / unit, 0, 0};
     GraphFieldsOf(graph)->exponent = EXPONENT;
-    AppendRow(NewDataObj(SurfacePoint(), Equation("x"), Equation("y"), Named("x"), EXPONENT),
+    AppendRow(NewDataObj(SurfacePoint(), Equation("x"), Equation("y"), BoundName("x"), EXPONENT),
               graph);
     AppendRow(graph, notebook.root());
     RebuildKnowledge(notebook.root());

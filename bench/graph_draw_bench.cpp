@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include "bench_display.h"
 #include "bench_notebook.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -34,7 +35,6 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/pix_hash.h"
-#include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 
@@ -48,29 +48,8 @@ constexpr int32_t LABELS = 20;
 constexpr double LOW = -5;
 constexpr double HIGH = 5;
 
-bool OpenDisplay() {
-    if (xgGraph.xoDisplay != nullptr) {
-        return true;
-    }
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-        return false;
-    }
-    xgGraph.xoDisplay = d;
-    xColourInit();
-    xInitGraphics();
-    return true;
-}
-
-MathObj Named(const char* name) {
-    MathObj v = NewNameObj(name);
-    BindNumberOrName(v);
-    return v;
-}
-
-MathObj Equation(const char* name, double low, double high) {
-    return NewEqualObj(Named(name), NewRangeObj(NewRealObj(low), NewRealObj(high)));
-}
+using bench::BoundName;
+using bench::RangeEquation;
 
 MathObj Pair(MathObj a, MathObj b) {
     MathObj v = NewMatrixObj(2, 1);
@@ -82,8 +61,8 @@ MathObj Pair(MathObj a, MathObj b) {
 // sin(x)*x^2+exp(-x/3)
 MathObj CurveValue() {
     return NewSumObj(
-        NewProductObj(NewFunctionCallObj(SIN_CODE, Named("x")), NewSquareObj(Named("x"))),
-        NewFunctionCallObj(EXP_CODE, NewNegObj(NewQuotientObj(Named("x"), NewThreeObj()))));
+        NewProductObj(NewFunctionCallObj(SIN_CODE, BoundName("x")), NewSquareObj(BoundName("x"))),
+        NewFunctionCallObj(EXP_CODE, NewNegObj(NewQuotientObj(BoundName("x"), NewThreeObj()))));
 }
 
 // The least an Xlib program does for the same plot: no sampling refinement, no tick choice,
@@ -144,8 +123,7 @@ double Milliseconds(F run) {
 }
 
 void BM_GraphFromTheQueueIntoItsPicture(benchmark::State& state) {
-    if (!OpenDisplay()) {
-        state.SkipWithError("no X display");
+    if (!bench::DisplayOpened(state)) {
         return;
     }
     const bench::BenchNotebook notebook;
@@ -158,17 +136,20 @@ void BM_GraphFromTheQueueIntoItsPicture(benchmark::State& state) {
                                 NewRangeObj(NewRealObj(-30), NewRealObj(30)));
     GraphFieldsOf(graph)->frame = oZone{
         0, 0, WIDTH * FRAME_UNITS_PER_SCALE / unit, HEIGHT * FRAME_UNITS_PER_SCALE / unit, 0, 0};
-    AppendRow(NewRElem(Pair(Named("x"), Named("y")), Equation("x", LOW, HIGH),
-                       Equation("y", -30, 30), NewZeroObj()),
+    AppendRow(NewRElem(Pair(BoundName("x"), BoundName("y")), RangeEquation("x", LOW, HIGH),
+                       RangeEquation("y", -30, 30), NewZeroObj()),
               graph);
-    AppendRow(NewRElem(Pair(Named("x"), Named("y")), Equation("y", -30, 30),
-                       Equation("x", LOW, HIGH), NewZeroObj()),
+    AppendRow(NewRElem(Pair(BoundName("x"), BoundName("y")), RangeEquation("y", -30, 30),
+                       RangeEquation("x", LOW, HIGH), NewZeroObj()),
               graph);
-    AppendRow(NewXElem(Pair(Named("x"), NewZeroObj()), Equation("x", LOW, HIGH), Named("x"), 5),
+    AppendRow(NewXElem(Pair(BoundName("x"), NewZeroObj()), RangeEquation("x", LOW, HIGH),
+                       BoundName("x"), 5),
               graph);
-    AppendRow(NewXElem(Pair(NewZeroObj(), Named("y")), Equation("y", -30, 30), Named("y"), 5),
+    AppendRow(NewXElem(Pair(NewZeroObj(), BoundName("y")), RangeEquation("y", -30, 30),
+                       BoundName("y"), 5),
               graph);
-    AppendRow(NewLineElem(Pair(Named("x"), CurveValue()), Equation("x", LOW, HIGH), 5), graph);
+    AppendRow(NewLineElem(Pair(BoundName("x"), CurveValue()), RangeEquation("x", LOW, HIGH), 5),
+              graph);
     AppendRow(graph, notebook.root());
     RebuildKnowledge(notebook.root());
     auto& m = _dispMetrics;

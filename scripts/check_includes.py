@@ -157,7 +157,7 @@ ALLOWED = [
      "declared names are measured and a theory's rows are stacked with the display's metrics"),
     ("math/theory_layout.cpp", "display/draw.h|display/notebook_fonts.h",
      "a theory's rows are stacked at the sizes the notebook's fonts and drawing give"),
-    ("math/error_obj.cpp", "display/draw.h|display/layout.h",
+    ("math/error_obj.cpp", "display/draw.h|display/layout.h|display/port_scope.h",
      "the object an error names is laid out and drawn inside the alert"),
     (["math/apply.cpp", "math/conclusions.cpp", "math/declarations.cpp",
       "math/integrate_by_parts.cpp", "math/integrate_by_subst.cpp", "math/isolate.cpp",
@@ -286,7 +286,7 @@ ALLOWED = [
      "a notebook's window and preference menus follow its front file view"),
     (["notebook/page_breaks.cpp", "notebook/page_break_marks.cpp", "notebook/print_notebook.cpp"],
      "display/disp_metrics.h|display/layout.h|display/draw.h|display/invalidate.h|"
-     "display/notebook_fonts.h|display/comment_rows.h",
+     "display/notebook_fonts.h|display/comment_rows.h|display/port_scope.h",
      "pages are cut and printed from the rows as the display lays them out and draws them"),
     ("notebook/page_breaks.cpp", "graph/graph_objects.h|graph/graph_rows.h",
      "a framed graph keeps its frame, animation controls and title together on a page"),

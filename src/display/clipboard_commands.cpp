@@ -13,6 +13,7 @@
 #include "display/draw.h"
 #include "display/highlight.h"
 #include "display/layout.h"
+#include "display/port_scope.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/layout.h"
@@ -224,27 +225,19 @@ std::unique_ptr<oPictPort> DrawPicture(MathObj root, const oZone& area, int32_t 
     if (port == nullptr) {
         return nullptr;
     }
-    oGraphPort* const previous = _curPort;
-    const oZone savedUpdate = _updateBox;
     const int32_t rootLeft = Blk(root).box[BOX_LEFT];
     const int32_t rootTop = Blk(root).box[BOX_TOP];
-    try {
-        SetCurPort(port.get());
+    {
+        const DrawPortScope drawing(*port);
         // A new picture holds no pixels of its own: the page's background comes first.
         port->eraseZone(bounds);
         const ScopedValue<bool> print(_printMode, true);
         const ScopedValue<bool> picture(_drawingIntoPicture, true);
         _updateBox = bounds;
         PlaceObj(root, oPoint{margin - area.left, margin - area.top});
-    } catch (...) {
-        _updateBox = savedUpdate;
-        SetCurPort(previous);
-        throw;
     }
     // The rows keep their places in the views: only the root was moved.
     OffsetObj(root, rootLeft - Blk(root).box[BOX_LEFT], rootTop - Blk(root).box[BOX_TOP]);
-    _updateBox = savedUpdate;
-    SetCurPort(previous);
     return port;
 }
 

@@ -10,6 +10,7 @@
 #include "display/math_text.h"
 #include "display/needs_parens.h"
 #include "display/notebook_fonts.h"
+#include "display/port_scope.h"
 #include "editor/layout.h"
 #include "editor/templates.h"
 #include "framework/graph_port.h"
@@ -210,31 +211,20 @@ void DrawDialogObj(oGraphPort& port) {
     if (_dialogObj == nullptr) {
         return;
     }
-    oGraphPort* const previous = _curPort;
-    const oZone savedUpdate = _updateBox;
     const OwnedObj copy(DupObj(_dialogObj));
     if (copy == nullptr) {
         return;
     }
-    SetCurPort(&port);
-    try {
-        ResizeObj(copy.get(), 0);
-        const ObjBlock& b = Blk(copy.get());
-        // The box was laid out from 0; parentheses of its own stand on both sides of it.
-        const int32_t shownWidth = b.box[BOX_RIGHT] + b.box[BOX_LEFT];
-        const int32_t dx = std::max(0, (port.bounds.right - shownWidth) / 2);
-        const int32_t dy =
-            std::max(0, (port.bounds.bottom - (b.box[BOX_BOTTOM] - b.box[BOX_TOP])) / 2);
-        OffsetObj(copy.get(), dx, dy);
-        _updateBox = port.bounds;
-        DrawObjAtOrigin(copy.get());
-    } catch (...) {
-        _updateBox = savedUpdate;
-        SetCurPort(previous);
-        throw;
-    }
-    _updateBox = savedUpdate;
-    SetCurPort(previous);
+    const DrawPortScope drawing(port);
+    ResizeObj(copy.get(), 0);
+    const ObjBlock& b = Blk(copy.get());
+    // The box was laid out from 0; parentheses of its own stand on both sides of it.
+    const int32_t shownWidth = b.box[BOX_RIGHT] + b.box[BOX_LEFT];
+    const int32_t dx = std::max(0, (port.bounds.right - shownWidth) / 2);
+    const int32_t dy = std::max(0, (port.bounds.bottom - (b.box[BOX_BOTTOM] - b.box[BOX_TOP])) / 2);
+    OffsetObj(copy.get(), dx, dy);
+    _updateBox = port.bounds;
+    DrawObjAtOrigin(copy.get());
 }
 
 namespace {

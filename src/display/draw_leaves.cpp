@@ -206,24 +206,19 @@ int32_t NameIndent() {
 
 void DrawNumber(MathObj obj) {
     const int32_t l = _sizeLevel;
-    const std::string text = NumberText(obj);
-    const size_t mark = text.find(MATH_EXPONENT_MARK);
-    std::string mantissa = mark == std::string::npos ? text : text.substr(0, mark + 1);
-    if (mantissa.size() > MAX_SHOWN_MANTISSA) {
-        mantissa.resize(MAX_SHOWN_MANTISSA);
-    }
+    const ShownNumber shown = ShowNumber(obj);
     const TextBox box = ObjTextBox(M[M_ABS_LEFT]);
-    DrawMathText(l, _textFonts, mantissa, box);
-    if (mark == std::string::npos) {
+    DrawMathText(l, _textFonts, shown.mantissa, box);
+    if (!shown.hasExponent()) {
         return;
     }
     TextBox measured;
-    MathTextBox(l, _textFonts, mantissa, measured);
+    MathTextBox(l, _textFonts, shown.mantissa, measured);
     // The exponent's axis lies half the mantissa's axis height above the mantissa's.
     TextBox exponent = box;
     exponent.left = box.left + (measured.right - measured.left);
     exponent.baseline = box.baseline - measured.baseline / 2;
-    DrawMathText(2, _textFonts, std::string_view(text).substr(mark + 1), exponent);
+    DrawMathText(2, _textFonts, shown.exponent(), exponent);
 }
 
 void DrawName(MathObj obj) {

@@ -159,22 +159,28 @@ std::string NumberText(MathObj obj) {
     }
 }
 
+ShownNumber ShowNumber(MathObj obj) {
+    ShownNumber shown;
+    shown.text = NumberText(obj);
+    shown.mark = shown.text.find(MATH_EXPONENT_MARK);
+    shown.mantissa = shown.hasExponent() ? shown.text.substr(0, shown.mark + 1) : shown.text;
+    if (shown.mantissa.size() > MAX_SHOWN_MANTISSA) {
+        shown.mantissa.resize(MAX_SHOWN_MANTISSA);
+    }
+    return shown;
+}
+
 void SizeNumber(MathObj obj) {
     const int32_t l = _sizeLevel;
-    const std::string text = NumberText(obj);
-    const size_t mark = text.find(MATH_EXPONENT_MARK);
-    std::string mantissa = mark == std::string::npos ? text : text.substr(0, mark + 1);
-    if (mantissa.size() > MAX_SHOWN_MANTISSA) {
-        mantissa.resize(MAX_SHOWN_MANTISSA);
-    }
+    const ShownNumber shown = ShowNumber(obj);
     TextBox box;
-    MathTextBox(l, _textFonts, mantissa, box);
+    MathTextBox(l, _textFonts, shown.mantissa, box);
     const int32_t axis = box.top + box.baseline;
     const int32_t glyphLine = box.top + box.second;
-    if (mark != std::string::npos) {
+    if (shown.hasExponent()) {
         TextBox exponent;
         exponent.left = box.right;
-        MathTextBox(2, _textFonts, std::string_view(text).substr(mark + 1), exponent);
+        MathTextBox(2, _textFonts, shown.exponent(), exponent);
         // The exponent's axis goes halfway up the mantissa's top half.
         const int32_t dy = box.top + box.baseline / 2;
         box.right = exponent.right;

@@ -41,4 +41,18 @@ struct NameAccent {
 // The text an "i", "r" or "n" shows.
 [[nodiscard]] std::string NumberText(MathObj obj);
 
+// That text in its two parts: the mantissa up to and with the exponent mark, cut to
+// MAX_SHOWN_MANTISSA characters, and the exponent after the mark.
+struct ShownNumber {
+    std::string text;
+    std::string mantissa;
+    // Where the exponent mark stands in text; npos without one.
+    size_t mark = std::string::npos;
+    [[nodiscard]] bool hasExponent() const { return mark != std::string::npos; }
+    [[nodiscard]] std::string_view exponent() const {
+        return std::string_view(text).substr(mark + 1);
+    }
+};
+[[nodiscard]] ShownNumber ShowNumber(MathObj obj);
+
 } // namespace qv

@@ -64,6 +64,36 @@ int32_t Width(std::string_view text, int32_t font) {
     return PlainTextWidth(text, font);
 }
 
+// Math text as it is shown: runs of plain bytes in the run's font, and between them one
+// byte each that is a special mark, a prime of the symbol font or another symbol. Each is
+// told whether the byte before it was a prime.
+template <class Shower>
+void ShowMathText(std::string_view text, Shower& show) {
+    size_t runStart = 0;
+    bool prime = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        const uint8_t cls = CharClass(byte);
+        if (cls == CHAR_PLAIN) {
+            prime = false;
+            continue;
+        }
+        show.run(text.substr(runStart, i - runStart));
+        runStart = i + 1;
+        if (cls == CHAR_SPECIAL) {
+            show.special(text[i], prime);
+            prime = byte == static_cast<uint8_t>(MATH_PRIME);
+        } else if (cls == SYMBOL_PRIME) {
+            show.prime(prime);
+            prime = true;
+        } else {
+            show.symbol(static_cast<char>(cls));
+            prime = false;
+        }
+    }
+    show.run(text.substr(runStart));
+}
+
 // Measures one special mark; prime tells whether the byte before was a prime.
 int32_t SpecialWidth(char byte, int32_t runFont, int32_t symbolFont, int32_t patternFont,
                      bool prime) {
@@ -108,33 +138,23 @@ int32_t PlainTextWidth(std::string_view text, int32_t font) {
 
 int32_t MathTextWidth(int32_t level, const LevelFonts& fonts, std::string_view text) {
     const size_t l = LevelIndex(level);
-    const int32_t runFont = fonts[l];
-    const int32_t symbolFont = _symbolFonts[l];
-    int32_t width = 0;
-    size_t runStart = 0;
-    bool prime = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<uint8_t>(text[i]);
-        const uint8_t cls = CharClass(byte);
-        if (cls == CHAR_PLAIN) {
-            prime = false;
-            continue;
+    struct Measurer {
+        int32_t runFont = 0;
+        int32_t symbolFont = 0;
+        int32_t patternFont = 0;
+        int32_t width = 0;
+        void run(std::string_view text) { width += Width(text, runFont); }
+        void special(char byte, bool afterPrime) {
+            width += SpecialWidth(byte, runFont, symbolFont, patternFont, afterPrime);
         }
-        width += Width(text.substr(runStart, i - runStart), runFont);
-        runStart = i + 1;
-        if (cls == CHAR_SPECIAL) {
-            width += SpecialWidth(text[i], runFont, symbolFont, _patternFonts[l], prime);
-            prime = byte == static_cast<uint8_t>(MATH_PRIME);
-        } else if (cls == SYMBOL_PRIME) {
+        void prime(bool afterPrime) {
             const int32_t w = Width(std::string(1, static_cast<char>(SYMBOL_PRIME)), symbolFont);
-            width += prime ? w : 2 * w;
-            prime = true;
-        } else {
-            width += Width(std::string(1, static_cast<char>(cls)), symbolFont) + 1;
-            prime = false;
+            width += afterPrime ? w : 2 * w;
         }
-    }
-    return width + Width(text.substr(runStart), runFont);
+        void symbol(char code) { width += Width(std::string(1, code), symbolFont) + 1; }
+    } measure{fonts[l], _symbolFonts[l], _patternFonts[l]};
+    ShowMathText(text, measure);
+    return measure.width;
 }
 
 void MathTextBox(int32_t level, const LevelFonts& fonts, std::string_view text, TextBox& box) {
@@ -237,31 +257,17 @@ void DrawMathText(int32_t level, const LevelFonts& fonts, std::string_view text,
         return;
     }
     const size_t l = LevelIndex(level);
-    TextPen pen{*_curPort, box.left,        box.top + box.baseline + QuarterFontPx(level),
-                fonts[l],  _symbolFonts[l], _patternFonts[l]};
-    size_t runStart = 0;
-    bool prime = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<uint8_t>(text[i]);
-        const uint8_t cls = CharClass(byte);
-        if (cls == CHAR_PLAIN) {
-            prime = false;
-            continue;
-        }
-        DrawRun(pen, text.substr(runStart, i - runStart));
-        runStart = i + 1;
-        if (cls == CHAR_SPECIAL) {
-            DrawSpecial(pen, text[i], level, prime);
-            prime = byte == static_cast<uint8_t>(MATH_PRIME);
-        } else if (cls == SYMBOL_PRIME) {
-            DrawPrime(pen, prime);
-            prime = true;
-        } else {
-            DrawCode(pen, static_cast<char>(cls), pen.symbolFont, 1);
-            prime = false;
-        }
-    }
-    DrawRun(pen, text.substr(runStart));
+    struct Drawer {
+        TextPen pen;
+        int32_t level = 0;
+        void run(std::string_view text) { DrawRun(pen, text); }
+        void special(char byte, bool afterPrime) { DrawSpecial(pen, byte, level, afterPrime); }
+        void prime(bool afterPrime) { DrawPrime(pen, afterPrime); }
+        void symbol(char code) { DrawCode(pen, code, pen.symbolFont, 1); }
+    } draw{{*_curPort, box.left, box.top + box.baseline + QuarterFontPx(level), fonts[l],
+            _symbolFonts[l], _patternFonts[l]},
+           level};
+    ShowMathText(text, draw);
 }
 
 } // namespace qv

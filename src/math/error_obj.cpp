@@ -5,6 +5,7 @@
 #include "app/error_stack.h"
 #include "display/draw.h"
 #include "display/layout.h"
+#include "display/port_scope.h"
 #include "framework/graph_port.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -54,25 +55,14 @@ void DrawErrorObj(oGraphPort& port, const oZone& zone) {
     if (copy == nullptr) {
         return;
     }
-    oGraphPort* const previous = _curPort;
-    const oZone savedUpdate = _updateBox;
-    SetCurPort(&port);
-    try {
-        ResizeObj(copy.get(), 0);
-        const ObjBlock& b = Blk(copy.get());
-        const int32_t w = b.box[BOX_RIGHT] - b.box[BOX_LEFT];
-        const int32_t h = b.box[BOX_BOTTOM] - b.box[BOX_TOP];
-        OffsetObj(copy.get(), zone.left + (zone.width() - w) / 2,
-                  zone.top + (zone.height() - h) / 2);
-        _updateBox = zone;
-        DrawObjAtOrigin(copy.get());
-    } catch (...) {
-        _updateBox = savedUpdate;
-        SetCurPort(previous);
-        throw;
-    }
-    _updateBox = savedUpdate;
-    SetCurPort(previous);
+    const DrawPortScope drawing(port);
+    ResizeObj(copy.get(), 0);
+    const ObjBlock& b = Blk(copy.get());
+    const int32_t w = b.box[BOX_RIGHT] - b.box[BOX_LEFT];
+    const int32_t h = b.box[BOX_BOTTOM] - b.box[BOX_TOP];
+    OffsetObj(copy.get(), zone.left + (zone.width() - w) / 2, zone.top + (zone.height() - h) / 2);
+    _updateBox = zone;
+    DrawObjAtOrigin(copy.get());
 }
 
 } // namespace qv

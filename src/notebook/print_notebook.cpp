@@ -12,6 +12,7 @@
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
+#include "display/port_scope.h"
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
 #include "framework/postscript_port.h"
@@ -99,9 +100,7 @@ void PrintNotebookPage(Notebook& notebook, const char* title, oGraphPort& port, 
     }
     const PrintMetrics& m = _printMetrics;
     LayoutNotebook(port, notebook);
-    oGraphPort* const previous = _curPort;
-    const oZone savedUpdate = _updateBox;
-    SetCurPort(&port);
+    const DrawPortScope drawing(port);
     const int32_t top = m.base;
     const oZone content{0, top, m.pageWidth, top + record->height, 0, 0};
     try {
@@ -112,11 +111,8 @@ void PrintNotebookPage(Notebook& notebook, const char* title, oGraphPort& port, 
         port.clipToZone(nullptr);
     } catch (...) {
         port.clipToZone(nullptr);
-        _updateBox = savedUpdate;
-        SetCurPort(previous);
         throw;
     }
-    _updateBox = savedUpdate;
     // The legend strips above and below the content.
     port.eraseZone(oZone{0, 0, m.pageWidth, top, 0, 0});
     port.eraseZone(oZone{0, top + m.pageHeight, m.pageWidth, m.paperHeight, 0, 0});
@@ -132,7 +128,6 @@ void PrintNotebookPage(Notebook& notebook, const char* title, oGraphPort& port, 
     if (!legend.empty()) {
         port.drawString(legend, _textFonts[1], m.base / 4, m.base / 2 + LEGEND_BASELINE_EXTRA);
     }
-    SetCurPort(previous);
 }
 
 void PrintPage(oGraphPort& port, int32_t number) {

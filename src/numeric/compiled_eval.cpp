@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <span>
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
@@ -175,6 +176,244 @@ Typed TypedPower(Typed base, int64_t n) {
         n /= 2;
     }
     return accumulator;
+}
+
+// The two ways a program runs. RealStack computes in reals only, as the interpreter does
+// when no integer meets another; TypedStack keeps the interpreter's integers apart from its
+// reals. Both hold their values in the program's stack (TypedStack each value's kind beside
+// it) and give the operations the interpreter's results in their own arithmetic.
+class RealStack {
+public:
+    using Value = double;
+    static constexpr bool KEEPS_INTEGERS = false;
+
+    explicit RealStack(double* base)
+        : top(base) {}
+    void push(double v) { *top++ = v; }
+    double pop() { return *--top; }
+
+    static double constant(const CompiledExpr::Instr& in) { return in.value; }
+    static double running(double x) { return x; }
+    static double real(double v) { return v; }
+    static double realOf(double v) { return v; }
+    static double truth(bool holds) { return holds ? 1.0 : 0.0; }
+    static double add(double s, double t) { return s + t; }
+    // t * s, the top times the one below.
+    static double multiply(double t, double s) { return t * s; }
+    static double divide(double s, double t) { return s / t; }
+    static double negate(double v) { return -v; }
+    // x^2 as the evaluator's square-and-multiply gives it: (x x) 1.
+    static double square(double v) { return v * v; }
+    static double power(double v, int64_t n) { return IntegerPower(v, n); }
+
+private:
+    double* top = nullptr;
+};
+
+class TypedStack {
+public:
+    using Value = Typed;
+    static constexpr bool KEEPS_INTEGERS = true;
+
+    TypedStack(double* base, uint8_t* kinds)
+        : top(base)
+        , kind(kinds) {}
+    void push(Typed v) {
+        *top++ = v.value;
+        *kind++ = v.integral ? 1 : 0;
+    }
+    Typed pop() {
+        --top;
+        --kind;
+        return {*top, *kind != 0};
+    }
+
+    static Typed constant(const CompiledExpr::Instr& in) { return {in.value, in.arg == 1}; }
+    static Typed running(double x) { return Bound(x); }
+    static Typed real(double v) { return Real(v); }
+    // The functions take an integer as the real of its value: a whole running value is
+    // that real without a sign on its zero.
+    static double realOf(Typed v) { return v.value; }
+    static Typed truth(bool holds) { return Whole(holds ? 1 : 0); }
+    static Typed add(Typed s, Typed t) { return TypedAdd(s, t); }
+    static Typed multiply(Typed t, Typed s) { return TypedMultiply(t, s); }
+    static Typed divide(Typed s, Typed t) { return TypedDivide(s, t); }
+    static Typed negate(Typed v) { return TypedNegate(v); }
+    static Typed square(Typed v) { return TypedPower(v, 2); }
+    static Typed power(Typed v, int64_t n) { return TypedPower(v, n); }
+
+private:
+    double* top = nullptr;
+    uint8_t* kind = nullptr;
+};
+
+// Runs the program on `stack`, leaving its results at the bottom of the stack, as the
+// interpreter computes in the stack's arithmetic. False where the interpreter would leave
+// that arithmetic (a complex intermediate, a negative base).
+template <class Stack>
+bool RunProgram(std::span<const CompiledExpr::Instr> program, const double* values, Stack stack) {
+    using Op = CompiledExpr::Op;
+    using Value = typename Stack::Value;
+    const auto running = [values](const CompiledExpr::Instr& in) {
+        return Stack::running(values[in.var]);
+    };
+    const CompiledExpr::Instr* const code = program.data();
+    const CompiledExpr::Instr* const stop = code + program.size();
+    const CompiledExpr::Instr* pc = code;
+    while (pc != stop) {
+        const CompiledExpr::Instr& in = *pc++;
+        switch (in.op) {
+        case Op::INTERPRET:
+            return false;
+        case Op::CONST:
+            stack.push(Stack::constant(in));
+            break;
+        case Op::VAR:
+            stack.push(running(in));
+            break;
+        case Op::ADD: {
+            const Value t = stack.pop();
+            const Value s = stack.pop();
+            stack.push(Stack::add(s, t));
+            break;
+        }
+        case Op::MUL: {
+            const Value t = stack.pop();
+            const Value s = stack.pop();
+            stack.push(Stack::multiply(t, s));
+            break;
+        }
+        case Op::DIV: {
+            const Value t = stack.pop();
+            const Value s = stack.pop();
+            stack.push(Stack::divide(s, t));
+            break;
+        }
+        case Op::ADD_C:
+            stack.push(Stack::add(stack.pop(), Stack::constant(in)));
+            break;
+        case Op::ADD_V:
+            stack.push(Stack::add(stack.pop(), running(in)));
+            break;
+        case Op::MUL_C:
+            stack.push(Stack::multiply(Stack::constant(in), stack.pop()));
+            break;
+        case Op::MUL_V:
+            stack.push(Stack::multiply(running(in), stack.pop()));
+            break;
+        case Op::DIV_C:
+            stack.push(Stack::divide(stack.pop(), Stack::constant(in)));
+            break;
+        case Op::DIV_V:
+            stack.push(Stack::divide(stack.pop(), running(in)));
+            break;
+        case Op::NEG:
+            stack.push(Stack::negate(stack.pop()));
+            break;
+        case Op::SQUARE:
+            stack.push(Stack::square(stack.pop()));
+            break;
+        case Op::POW_INT:
+            stack.push(Stack::power(stack.pop(), in.arg));
+            break;
+        case Op::SQUARE_X:
+            stack.push(Stack::square(running(in)));
+            break;
+        case Op::POW_INT_X:
+            stack.push(Stack::power(running(in), in.arg));
+            break;
+        case Op::ABS_X:
+            stack.push(Stack::real(std::fabs(Stack::realOf(running(in)))));
+            break;
+        case Op::SIN_X:
+            stack.push(Stack::real(std::sin(Stack::realOf(running(in)))));
+            break;
+        case Op::COS_X:
+            stack.push(Stack::real(std::cos(Stack::realOf(running(in)))));
+            break;
+        case Op::EXP_X:
+            stack.push(Stack::real(std::exp(Stack::realOf(running(in)))));
+            break;
+        case Op::POW_REAL: {
+            const Value exponent = stack.pop();
+            const Value base = stack.pop();
+            if constexpr (Stack::KEEPS_INTEGERS) {
+                if (exponent.integral) {
+                    // An integer exponent is a power by multiplication to the interpreter.
+                    stack.push(Stack::power(base, AsInt(exponent)));
+                    break;
+                }
+            }
+            const double b = Stack::realOf(base);
+            if (!(b >= 0)) {
+                return false;
+            }
+            errno = 0;
+            const double r = std::pow(b, Stack::realOf(exponent));
+            if (errno != 0) {
+                return false;
+            }
+            stack.push(Stack::real(r));
+            break;
+        }
+        case Op::SQRT: {
+            const double v = Stack::realOf(stack.pop());
+            if (std::isnan(v)) {
+                stack.push(Stack::real(std::numeric_limits<double>::quiet_NaN()));
+            } else if (v >= 0) {
+                stack.push(Stack::real(std::sqrt(v)));
+            } else {
+                return false;
+            }
+            break;
+        }
+        case Op::ABS:
+            stack.push(Stack::real(std::fabs(Stack::realOf(stack.pop()))));
+            break;
+        case Op::SIN:
+            stack.push(Stack::real(std::sin(Stack::realOf(stack.pop()))));
+            break;
+        case Op::COS:
+            stack.push(Stack::real(std::cos(Stack::realOf(stack.pop()))));
+            break;
+        case Op::EXP:
+            // An overflow is the library's infinity, as in the evaluator.
+            stack.push(Stack::real(std::exp(Stack::realOf(stack.pop()))));
+            break;
+        case Op::FUNC: {
+            const double v = Stack::realOf(stack.pop());
+            const double y = RealFunc(in.arg, v);
+            if (std::isnan(y) && !std::isnan(v)) {
+                return false;
+            }
+            stack.push(Stack::real(y));
+            break;
+        }
+        case Op::RELATION: {
+            const double right = Stack::realOf(stack.pop());
+            const double left = Stack::realOf(stack.pop());
+            if (std::isnan(left) || std::isnan(right)) {
+                stack.push(Stack::real(_notANumber));
+            } else {
+                stack.push(Stack::truth(RelationHolds(static_cast<char>(in.arg), left, right)));
+            }
+            break;
+        }
+        case Op::BRANCH: {
+            const double c = Stack::realOf(stack.pop());
+            if (std::isnan(c)) {
+                pc = code + in.target;
+            } else if (c == 0) {
+                pc = code + in.arg;
+            }
+            break;
+        }
+        case Op::JUMP:
+            pc = code + in.arg;
+            break;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -504,158 +743,6 @@ void CompiledExpr::emitBinary(Op op) {
     code_.push_back({op, 0, 0, 0, 0});
 }
 
-// False where the interpreter would leave real arithmetic.
-bool CompiledExpr::run(const double* values, double* out) {
-    double* top = stack_.data();
-    const Instr* const code = code_.data();
-    const Instr* const stop = code + code_.size();
-    const Instr* pc = code;
-    while (pc != stop) {
-        const Instr& in = *pc++;
-        switch (in.op) {
-        case Op::INTERPRET:
-            return false;
-        case Op::CONST:
-            *top++ = in.value;
-            break;
-        case Op::VAR:
-            *top++ = values[in.var];
-            break;
-        case Op::ADD:
-            --top;
-            top[-1] = top[-1] + top[0];
-            break;
-        case Op::MUL:
-            --top;
-            top[-1] = top[0] * top[-1];
-            break;
-        case Op::DIV:
-            --top;
-            top[-1] = top[-1] / top[0];
-            break;
-        case Op::ADD_C:
-            top[-1] = top[-1] + in.value;
-            break;
-        case Op::ADD_V:
-            top[-1] = top[-1] + values[in.var];
-            break;
-        case Op::MUL_C:
-            top[-1] = in.value * top[-1];
-            break;
-        case Op::MUL_V:
-            top[-1] = values[in.var] * top[-1];
-            break;
-        case Op::DIV_C:
-            top[-1] = top[-1] / in.value;
-            break;
-        case Op::DIV_V:
-            top[-1] = top[-1] / values[in.var];
-            break;
-        case Op::NEG:
-            top[-1] = -top[-1];
-            break;
-        case Op::SQUARE:
-            // x^2 as the evaluator's square-and-multiply gives it: (x x) 1.
-            top[-1] = top[-1] * top[-1];
-            break;
-        case Op::POW_INT:
-            top[-1] = IntegerPower(top[-1], in.arg);
-            break;
-        case Op::SQUARE_X: {
-            const double x = values[in.var];
-            *top++ = x * x;
-            break;
-        }
-        case Op::POW_INT_X:
-            *top++ = IntegerPower(values[in.var], in.arg);
-            break;
-        case Op::ABS_X:
-            *top++ = std::fabs(values[in.var]);
-            break;
-        case Op::SIN_X:
-            *top++ = std::sin(values[in.var]);
-            break;
-        case Op::COS_X:
-            *top++ = std::cos(values[in.var]);
-            break;
-        case Op::EXP_X:
-            *top++ = std::exp(values[in.var]);
-            break;
-        case Op::POW_REAL: {
-            --top;
-            const double b = top[-1];
-            if (!(b >= 0)) {
-                return false;
-            }
-            errno = 0;
-            const double r = std::pow(b, top[0]);
-            if (errno != 0) {
-                return false;
-            }
-            top[-1] = r;
-            break;
-        }
-        case Op::SQRT: {
-            const double v = top[-1];
-            if (std::isnan(v)) {
-                top[-1] = std::numeric_limits<double>::quiet_NaN();
-            } else if (v >= 0) {
-                top[-1] = std::sqrt(v);
-            } else {
-                return false;
-            }
-            break;
-        }
-        case Op::ABS:
-            top[-1] = std::fabs(top[-1]);
-            break;
-        case Op::SIN:
-            top[-1] = std::sin(top[-1]);
-            break;
-        case Op::COS:
-            top[-1] = std::cos(top[-1]);
-            break;
-        case Op::EXP:
-            // An overflow is the library's infinity, as in the evaluator.
-            top[-1] = std::exp(top[-1]);
-            break;
-        case Op::FUNC: {
-            const double v = top[-1];
-            const double y = RealFunc(in.arg, v);
-            if (std::isnan(y) && !std::isnan(v)) {
-                return false;
-            }
-            top[-1] = y;
-            break;
-        }
-        case Op::RELATION: {
-            --top;
-            const double left = top[-1];
-            const double right = top[0];
-            const bool holds = RelationHolds(static_cast<char>(in.arg), left, right);
-            top[-1] = std::isnan(left) || std::isnan(right) ? _notANumber : holds ? 1.0 : 0.0;
-            break;
-        }
-        case Op::BRANCH: {
-            const double c = *--top;
-            if (std::isnan(c)) {
-                pc = code + in.target;
-            } else if (c == 0) {
-                pc = code + in.arg;
-            }
-            break;
-        }
-        case Op::JUMP:
-            pc = code + in.arg;
-            break;
-        }
-    }
-    for (int32_t i = 0; i < dimension_; ++i) {
-        out[i] = stack_[static_cast<size_t>(i)];
-    }
-    return true;
-}
-
 // Whether the interpreter may keep integers apart from reals at a point whose running
 // values are none of them whole: when two values it holds as integers (whole constants, a
 // relation's truth, a zeroth power) meet in arithmetic, or an integer exponent is computed.
@@ -755,180 +842,6 @@ bool CompiledExpr::needsTypes() const {
     return false;
 }
 
-// The program run as the interpreter computes: integers kept apart from reals.
-bool CompiledExpr::runTyped(const double* values, double* out) {
-    double* top = stack_.data();
-    uint8_t* kind = integral_.data();
-    const auto push = [&top, &kind](Typed v) {
-        *top++ = v.value;
-        *kind++ = v.integral ? 1 : 0;
-    };
-    const auto pop = [&top, &kind]() -> Typed {
-        --top;
-        --kind;
-        return {*top, *kind != 0};
-    };
-    const Instr* const code = code_.data();
-    const Instr* const stop = code + code_.size();
-    const Instr* pc = code;
-    while (pc != stop) {
-        const Instr& in = *pc++;
-        const Typed constant{in.value, in.arg == 1};
-        switch (in.op) {
-        case Op::INTERPRET:
-            return false;
-        case Op::CONST:
-            push(constant);
-            break;
-        case Op::VAR:
-            push(Bound(values[in.var]));
-            break;
-        case Op::ADD: {
-            const Typed t = pop();
-            const Typed s = pop();
-            push(TypedAdd(s, t));
-            break;
-        }
-        case Op::MUL: {
-            const Typed t = pop();
-            const Typed s = pop();
-            push(TypedMultiply(t, s));
-            break;
-        }
-        case Op::DIV: {
-            const Typed t = pop();
-            const Typed s = pop();
-            push(TypedDivide(s, t));
-            break;
-        }
-        case Op::ADD_C:
-            push(TypedAdd(pop(), constant));
-            break;
-        case Op::ADD_V:
-            push(TypedAdd(pop(), Bound(values[in.var])));
-            break;
-        case Op::MUL_C:
-            push(TypedMultiply(constant, pop()));
-            break;
-        case Op::MUL_V:
-            push(TypedMultiply(Bound(values[in.var]), pop()));
-            break;
-        case Op::DIV_C:
-            push(TypedDivide(pop(), constant));
-            break;
-        case Op::DIV_V:
-            push(TypedDivide(pop(), Bound(values[in.var])));
-            break;
-        case Op::NEG:
-            push(TypedNegate(pop()));
-            break;
-        case Op::SQUARE:
-            push(TypedPower(pop(), 2));
-            break;
-        case Op::POW_INT:
-            push(TypedPower(pop(), in.arg));
-            break;
-        case Op::SQUARE_X:
-            push(TypedPower(Bound(values[in.var]), 2));
-            break;
-        case Op::POW_INT_X:
-            push(TypedPower(Bound(values[in.var]), in.arg));
-            break;
-        case Op::POW_REAL: {
-            const Typed exponent = pop();
-            const Typed base = pop();
-            if (exponent.integral) {
-                // An integer exponent is a power by multiplication to the interpreter.
-                push(TypedPower(base, AsInt(exponent)));
-                break;
-            }
-            if (!(base.value >= 0)) {
-                return false;
-            }
-            errno = 0;
-            const double r = std::pow(base.value, exponent.value);
-            if (errno != 0) {
-                return false;
-            }
-            push(Real(r));
-            break;
-        }
-        // The functions take an integer as the real of its value: a whole running value
-        // is that real without a sign on its zero.
-        case Op::ABS_X:
-            push(Real(std::fabs(Bound(values[in.var]).value)));
-            break;
-        case Op::SIN_X:
-            push(Real(std::sin(Bound(values[in.var]).value)));
-            break;
-        case Op::COS_X:
-            push(Real(std::cos(Bound(values[in.var]).value)));
-            break;
-        case Op::EXP_X:
-            push(Real(std::exp(Bound(values[in.var]).value)));
-            break;
-        case Op::SQRT: {
-            const double v = pop().value;
-            if (std::isnan(v)) {
-                push(Real(std::numeric_limits<double>::quiet_NaN()));
-            } else if (v >= 0) {
-                push(Real(std::sqrt(v)));
-            } else {
-                return false;
-            }
-            break;
-        }
-        case Op::ABS:
-            push(Real(std::fabs(pop().value)));
-            break;
-        case Op::SIN:
-            push(Real(std::sin(pop().value)));
-            break;
-        case Op::COS:
-            push(Real(std::cos(pop().value)));
-            break;
-        case Op::EXP:
-            push(Real(std::exp(pop().value)));
-            break;
-        case Op::FUNC: {
-            const double v = pop().value;
-            const double y = RealFunc(in.arg, v);
-            if (std::isnan(y) && !std::isnan(v)) {
-                return false;
-            }
-            push(Real(y));
-            break;
-        }
-        case Op::RELATION: {
-            const double right = pop().value;
-            const double left = pop().value;
-            if (std::isnan(left) || std::isnan(right)) {
-                push(Real(_notANumber));
-            } else {
-                push(Whole(RelationHolds(static_cast<char>(in.arg), left, right) ? 1 : 0));
-            }
-            break;
-        }
-        case Op::BRANCH: {
-            const double c = pop().value;
-            if (std::isnan(c)) {
-                pc = code + in.target;
-            } else if (c == 0) {
-                pc = code + in.arg;
-            }
-            break;
-        }
-        case Op::JUMP:
-            pc = code + in.arg;
-            break;
-        }
-    }
-    for (int32_t i = 0; i < dimension_; ++i) {
-        out[i] = stack_[static_cast<size_t>(i)];
-    }
-    return true;
-}
-
 void CompiledExpr::interpret(const double* values, double* out) {
     ++interpreted_;
     struct Unbind {
@@ -976,8 +889,14 @@ void CompiledExpr::evaluate(const double* values, double* out) {
             typed = true;
         }
     }
-    if (!(typed ? runTyped(values, out) : run(values, out))) {
+    const bool ran = typed ? RunProgram(code_, values, TypedStack(stack_.data(), integral_.data()))
+                           : RunProgram(code_, values, RealStack(stack_.data()));
+    if (!ran) {
         interpret(values, out);
+        return;
+    }
+    for (int32_t i = 0; i < dimension_; ++i) {
+        out[i] = stack_[static_cast<size_t>(i)];
     }
 }
 

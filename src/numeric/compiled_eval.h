@@ -120,8 +120,6 @@ private:
     [[nodiscard]] bool foldable() const;
     void emitUnary(Instr in);
     void emitBinary(Op op);
-    bool run(const double* values, double* out);
-    bool runTyped(const double* values, double* out);
     [[nodiscard]] bool needsTypes() const;
     void interpret(const double* values, double* out);
     [[nodiscard]] bool containsVariable(MathObj obj) const;

@@ -1,8 +1,11 @@
 #include "plugin/help_pages.h"
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
+#include "app/assert_log.h"
 #include "app/trampoline.h"
 #include "dialogs/button_callbacks.h"
 #include "dialogs/runner_seam.h"
@@ -87,6 +90,28 @@ const Page GREEK_PAGE = {
     {rid_QVPDoShowGreekdlgItem_5, rid_QVPDoShowGreekdlgItem_6, rid_QVPDoShowGreekdlgItem_7,
      rid_QVPDoShowGreekdlgItem_8}};
 
+const std::array<const Page*, 7> PAGES = {&HELP_PAGE,   &PLUGIN_PAGE, &MAKER_PAGE, &TOUR_PAGE_1,
+                                          &TOUR_PAGE_2, &TOUR_PAGE_3, &GREEK_PAGE};
+
+// Where a picture item stands: its page's dialog and its slot there.
+struct PictureSlot {
+    int32_t dialog = 0;
+    size_t slot = 0;
+};
+
+std::optional<PictureSlot> SlotOf(int32_t item) {
+    for (const Page* page : PAGES) {
+        size_t slot = 0;
+        for (const int32_t candidate : page->items) {
+            if (candidate == item) {
+                return PictureSlot{page->dialog, slot};
+            }
+            ++slot;
+        }
+    }
+    return std::nullopt;
+}
+
 // Opens the page, stores the port of every picture item in its slot (the exposes that draw
 // them come once the page shows) and runs it.
 int32_t RunPage(const Page& page, HelpPageRecord* given, const char* runner) {
@@ -139,8 +164,7 @@ int32_t PictureRid(const char* name) {
 
 // What a picture item does with an item message: draws its picture into the port in its
 // slot of its page's record, and runs its action (when it has one) on a click.
-void PictureMessage(int32_t message, int32_t dialog, size_t slot, const char* picture,
-                    void (*action)()) {
+void PictureMessage(int32_t message, int32_t item, const char* picture, void (*action)()) {
     if (message == ItemHit) {
         if (action != nullptr) {
             action();
@@ -150,11 +174,16 @@ void PictureMessage(int32_t message, int32_t dialog, size_t slot, const char* pi
     if (message != ItemDraw) {
         return;
     }
-    auto* record = static_cast<HelpPageRecord*>(xDialogDataOf(dialog));
+    const std::optional<PictureSlot> at = SlotOf(item);
+    if (!at) {
+        QV_CHECK(false, "a help picture item on no page");
+        return;
+    }
+    auto* record = static_cast<HelpPageRecord*>(xDialogDataOf(at->dialog));
     const int32_t rid = PictureRid(picture);
-    if (record != nullptr && slot < record->slots.size() && record->slots[slot] != nullptr &&
-        rid != 0) {
-        xDrawImageRes(*record->slots[slot], rid);
+    if (record != nullptr && at->slot < record->slots.size() &&
+        record->slots[at->slot] != nullptr && rid != 0) {
+        xDrawImageRes(*record->slots[at->slot], rid);
     }
 }
 
@@ -229,74 +258,79 @@ void QVPInputMathshowgreekCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*c
 }
 
 // NOLINTBEGIN(readability-identifier-naming): the interface file names the handlers
-// Each picture item's handler knows its page, its slot, its picture and its click action.
-#define QV_HELP_PICTURE(item, dialog, slot, picture, action)                                       \
+// Each picture item's handler knows its picture and its click action; its page and slot
+// are where the pages list it.
+#define QV_HELP_PICTURE(item, picture, action)                                                     \
     void item##Handler(int32_t message) {                                                          \
-        PictureMessage(message, rid_##dialog, slot, #picture, action);                             \
+        PictureMessage(message, rid_##item, #picture, action);                                     \
     }
-QV_HELP_PICTURE(QVPHelpdlgItem_8, QVPHelpDialog, 0, WhatIsThisOEImage, &ShowPluginPage)
-QV_HELP_PICTURE(QVPHelpdlgItem_9, QVPHelpDialog, 1, QVPHelpPageOEImage, nullptr)
-QV_HELP_PICTURE(QVPHelpdlgItem_10, QVPHelpDialog, 2, QVPHelpMenuOEImage, nullptr)
-QV_HELP_PICTURE(QVPHelpdlgItem_11, QVPHelpDialog, 3, AboutQVMOEImage, &ShowAbout)
-QV_HELP_PICTURE(QVPHelpdlgItem_12, QVPHelpDialog, 4, WhatIsQVMOEImage, &ShowMakerPage)
-QV_HELP_PICTURE(QVPHelpdlgItem_13, QVPHelpDialog, 5, HowToInteractOEImage, &RunTour)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_10, QVPTellQVPDialog, 0, AboutQVP1OEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_11, QVPTellQVPDialog, 1, IEiconOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_12, QVPTellQVPDialog, 2, UnixLogoOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_13, QVPTellQVPDialog, 3, WinLogoOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_14, QVPTellQVPDialog, 4, AboutQVP2OEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_15, QVPTellQVPDialog, 5, AboutQVP3OEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_16, QVPTellQVPDialog, 6, WinLogoOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_17, QVPTellQVPDialog, 7, NSiconOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_18, QVPTellQVPDialog, 8, MacLogoOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_19, QVPTellQVPDialog, 9, WhatIsThisOEImage, nullptr)
+QV_HELP_PICTURE(QVPHelpdlgItem_8, WhatIsThisOEImage, &ShowPluginPage)
+QV_HELP_PICTURE(QVPHelpdlgItem_9, QVPHelpPageOEImage, nullptr)
+QV_HELP_PICTURE(QVPHelpdlgItem_10, QVPHelpMenuOEImage, nullptr)
+QV_HELP_PICTURE(QVPHelpdlgItem_11, AboutQVMOEImage, &ShowAbout)
+QV_HELP_PICTURE(QVPHelpdlgItem_12, WhatIsQVMOEImage, &ShowMakerPage)
+QV_HELP_PICTURE(QVPHelpdlgItem_13, HowToInteractOEImage, &RunTour)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_10, AboutQVP1OEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_11, IEiconOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_12, UnixLogoOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_13, WinLogoOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_14, AboutQVP2OEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_15, AboutQVP3OEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_16, WinLogoOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_17, NSiconOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_18, MacLogoOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_19, WhatIsThisOEImage, nullptr)
 // The one picture of these pages that acts: the page stays up.
-QV_HELP_PICTURE(QVPTellQVPdlgItem_20, QVPTellQVPDialog, 10, HeaderBarRight2OEImage,
-                &OpenDownloadHelp)
-QV_HELP_PICTURE(QVPTellQVPdlgItem_21, QVPTellQVPDialog, 11, HeaderBarLeft2OEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_12, QVPTellQVMDialog, 0, OpenWithQVMOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_13, QVPTellQVMDialog, 1, HeaderBarLeft2OEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_14, QVPTellQVMDialog, 2, MacLogoOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_15, QVPTellQVMDialog, 3, WinLogoOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_16, QVPTellQVMDialog, 4, UnixLogoOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_17, QVPTellQVMDialog, 5, Drag3DPictOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_18, QVPTellQVMDialog, 6, GeneralRootOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_19, QVPTellQVMDialog, 7, IntegralOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_20, QVPTellQVMDialog, 8, PartialOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_21, QVPTellQVMDialog, 9, Interact3PictOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_22, QVPTellQVMDialog, 10, LinearGraphButtonOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_23, QVPTellQVMDialog, 11, SurfaceGraphButtonOEImage, nullptr)
-QV_HELP_PICTURE(QVPTellQVMdlgItem_24, QVPTellQVMDialog, 12, WhatIsQVMOEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract1dlgItem_9, QVPInteract1Dialog, 0, Interact1PictOEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract1dlgItem_10, QVPInteract1Dialog, 1, Interact2PictOEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract1dlgItem_11, QVPInteract1Dialog, 2, ConcludeProp32OEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract1dlgItem_12, QVPInteract1Dialog, 3, AssumeProp32OEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract2dlgItem_11, QVPInteract2Dialog, 0, Comment16OEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_20, HeaderBarRight2OEImage, &OpenDownloadHelp)
+QV_HELP_PICTURE(QVPTellQVPdlgItem_21, HeaderBarLeft2OEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_12, OpenWithQVMOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_13, HeaderBarLeft2OEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_14, MacLogoOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_15, WinLogoOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_16, UnixLogoOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_17, Drag3DPictOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_18, GeneralRootOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_19, IntegralOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_20, PartialOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_21, Interact3PictOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_22, LinearGraphButtonOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_23, SurfaceGraphButtonOEImage, nullptr)
+QV_HELP_PICTURE(QVPTellQVMdlgItem_24, WhatIsQVMOEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract1dlgItem_9, Interact1PictOEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract1dlgItem_10, Interact2PictOEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract1dlgItem_11, ConcludeProp32OEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract1dlgItem_12, AssumeProp32OEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract2dlgItem_11, Comment16OEImage, nullptr)
 // A picture button: the clarify key works the notebook behind the page out again.
-QV_HELP_PICTURE(QVPInteract2dlgItem_12, QVPInteract2Dialog, 1, ClarifyButtonOEImage,
-                &RefreshCurrentNotebook)
-QV_HELP_PICTURE(QVPInteract2dlgItem_13, QVPInteract2Dialog, 2, ConcludeStmt16OEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract2dlgItem_14, QVPInteract2Dialog, 3, AssumeStmt16OEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract3dlgItem_13, QVPInteract3Dialog, 0, Knife16OEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract3dlgItem_14, QVPInteract3Dialog, 1, Drag3DPictOEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract3dlgItem_15, QVPInteract3Dialog, 2, Drag2DPictOEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract3dlgItem_16, QVPInteract3Dialog, 3, Rocket16OEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract3dlgItem_17, QVPInteract3Dialog, 4, Details16OEImage, nullptr)
-QV_HELP_PICTURE(QVPInteract3dlgItem_18, QVPInteract3Dialog, 5, Resolution16OEImage, nullptr)
-QV_HELP_PICTURE(QVPDoShowGreekdlgItem_5, QVPDoShowGreekDialog, 0, GuideToGreekOEImage, nullptr)
-QV_HELP_PICTURE(QVPDoShowGreekdlgItem_6, QVPDoShowGreekDialog, 1, KeyboardSSlashOEImage, nullptr)
-QV_HELP_PICTURE(QVPDoShowGreekdlgItem_7, QVPDoShowGreekDialog, 2, KeyboardXOEImage, nullptr)
-QV_HELP_PICTURE(QVPDoShowGreekdlgItem_8, QVPDoShowGreekDialog, 3, WildXButtonOEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract2dlgItem_12, ClarifyButtonOEImage, &RefreshCurrentNotebook)
+QV_HELP_PICTURE(QVPInteract2dlgItem_13, ConcludeStmt16OEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract2dlgItem_14, AssumeStmt16OEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract3dlgItem_13, Knife16OEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract3dlgItem_14, Drag3DPictOEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract3dlgItem_15, Drag2DPictOEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract3dlgItem_16, Rocket16OEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract3dlgItem_17, Details16OEImage, nullptr)
+QV_HELP_PICTURE(QVPInteract3dlgItem_18, Resolution16OEImage, nullptr)
+QV_HELP_PICTURE(QVPDoShowGreekdlgItem_5, GuideToGreekOEImage, nullptr)
+QV_HELP_PICTURE(QVPDoShowGreekdlgItem_6, KeyboardSSlashOEImage, nullptr)
+QV_HELP_PICTURE(QVPDoShowGreekdlgItem_7, KeyboardXOEImage, nullptr)
+QV_HELP_PICTURE(QVPDoShowGreekdlgItem_8, WildXButtonOEImage, nullptr)
 #undef QV_HELP_PICTURE
 
 // The pages' buttons: OK confirms, "Not now" declines, the download buttons open that help
 // topic and leave their page up.
-void QVPHelpokbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
-    xSetDialogResult(PAGE_OK);
-}
-void QVPTellQVPokbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
-    xSetDialogResult(PAGE_OK);
-}
+#define QV_PAGE_OK_BUTTON(button)                                                                  \
+    void button##CB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {                    \
+        xSetDialogResult(PAGE_OK);                                                                 \
+    }
+QV_PAGE_OK_BUTTON(QVPHelpokbutton)
+QV_PAGE_OK_BUTTON(QVPTellQVPokbutton)
+QV_PAGE_OK_BUTTON(QVPTellQVMokbutton)
+QV_PAGE_OK_BUTTON(QVPInteract1okbutton)
+QV_PAGE_OK_BUTTON(QVPInteract2okbutton)
+QV_PAGE_OK_BUTTON(QVPInteract3okbutton)
+QV_PAGE_OK_BUTTON(QVPDoShowGreekokbutton)
+#undef QV_PAGE_OK_BUTTON
 void QVPTellQVPdlgItem_22CB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
     xSetDialogResult(PAGE_CLOSED);
 }
@@ -305,25 +339,10 @@ void QVPTellQVPdownloadbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* 
         xOpenHelp("download");
     }
 }
-void QVPTellQVMokbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
-    xSetDialogResult(PAGE_OK);
-}
 void QVPTellQVMokbutton2CB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
     if (xInModalDialog()) {
         xOpenHelp("download");
     }
-}
-void QVPInteract1okbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
-    xSetDialogResult(PAGE_OK);
-}
-void QVPInteract2okbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
-    xSetDialogResult(PAGE_OK);
-}
-void QVPInteract3okbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
-    xSetDialogResult(PAGE_OK);
-}
-void QVPDoShowGreekokbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
-    xSetDialogResult(PAGE_OK);
 }
 // NOLINTEND(readability-identifier-naming)
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,12 @@ oPoint OnScreen(oPoint p) {
 
 oPoint Centre(const oZone& z) {
     return {(z.left + z.right) / 2, (z.top + z.bottom) / 2};
+}
+
+std::string Hex(int32_t code) {
+    std::ostringstream out;
+    out << std::hex << code;
+    return out.str();
 }
 
 std::string At(oPoint p) {
@@ -163,6 +170,55 @@ std::vector<Button> PressableButtons(const PaletteGrid& grid, oPoint origin, boo
     return out;
 }
 
+// The statement row typed last into the front notebook, or null.
+MathObj LastStatementRow() {
+    MathObj root = _curNotebook->root;
+    MathObj row = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
+            row = GetSubObj(root, i);
+        }
+    }
+    return row;
+}
+
+// Types `text` with the keyboard focus in `area`.
+void TypeInto(Widget area, const std::string& text) {
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(area), RevertToParent, CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool type --delay 40 \"" + text + "\"");
+    Settle();
+}
+
+// The main-grid button that opens a sub-palette and that sub-palette's key `key`, where the
+// normal palette shows them.
+struct SubPaletteKey {
+    oZone button;
+    oZone key;
+};
+std::optional<SubPaletteKey> FindSubPaletteKey(int32_t opener, int32_t key) {
+    const auto button = kPaletteButtonZone(_palette.main, opener);
+    const PaletteGrid* sub = kSubPalette(opener);
+    if (!button || sub == nullptr) {
+        return std::nullopt;
+    }
+    const PaletteMetrics m = kPaletteMetrics(1);
+    const oPoint origin = kSubPaletteOrigin(*sub, button->top / m.h, button->left / m.cellWidth());
+    const auto found = kPaletteButtonZone(*sub, key, origin);
+    if (!found) {
+        return std::nullopt;
+    }
+    return SubPaletteKey{*button, *found};
+}
+
+// Waits for the palette to send a code and checks it is `expected`.
+void ExpectSent(const CodeRecorder& recorder, int32_t expected, const std::string& what) {
+    EXPECT_TRUE(PumpUntil([&] { return !recorder.codes.empty(); })) << "nothing from " << what;
+    if (!recorder.codes.empty()) {
+        EXPECT_EQ(recorder.codes.front(), expected) << what;
+    }
+}
+
 class PaletteX11 : public test::WindowFixture {
 protected:
     void SetUp() override {
@@ -213,11 +269,7 @@ protected:
         for (const Button& button : buttons) {
             recorder.codes.clear();
             Shell("xdotool mousemove " + At(OnScreen(Centre(button.zone))) + " click 1");
-            EXPECT_TRUE(PumpUntil([&] { return !recorder.codes.empty(); }))
-                << size << ": no code from " << std::hex << button.code;
-            if (!recorder.codes.empty()) {
-                EXPECT_EQ(recorder.codes.front(), button.code) << size;
-            }
+            ExpectSent(recorder, button.code, size + ": " + Hex(button.code));
         }
         const PaletteMetrics m = kPaletteMetrics(_palette.kind);
         int32_t opened = 0;
@@ -251,12 +303,7 @@ protected:
                                 picture ? "palette-" + size + "-sub-" +
                                               std::to_string(code & 0xFF) + ".png"
                                         : "");
-                EXPECT_TRUE(PumpUntil([&] { return !recorder.codes.empty(); }))
-                    << size << ": nothing from sub-palette " << std::hex << code;
-                if (!recorder.codes.empty()) {
-                    EXPECT_EQ(recorder.codes.front(), target.code)
-                        << size << ", sub-palette " << std::hex << code;
-                }
+                ExpectSent(recorder, target.code, size + ", sub-palette " + Hex(code));
                 Settle();
                 ++opened;
             }
@@ -266,17 +313,30 @@ protected:
     }
 };
 
-TEST_F(PaletteX11, EveryButtonOfTheNormalPaletteSendsItsCode) {
-    show(1);
-    Screenshot("palette-normal.png");
-    expectEveryButtonSends("normal");
+struct PaletteSize {
+    const char* name;
+    int32_t kind;
+};
+
+constexpr PaletteSize PALETTE_SIZES[] = {{"normal", 1}, {"large", 3}};
+
+void PrintTo(const PaletteSize& size, std::ostream* out) {
+    *out << size.name;
 }
 
-TEST_F(PaletteX11, EveryButtonOfTheLargePaletteSendsItsCode) {
-    show(3);
-    Screenshot("palette-large.png");
-    expectEveryButtonSends("large");
+class PaletteSizeX11 : public PaletteX11, public ::testing::WithParamInterface<PaletteSize> {};
+
+TEST_P(PaletteSizeX11, EveryButtonSendsItsCode) {
+    const PaletteSize& size = GetParam();
+    show(size.kind);
+    Screenshot("palette-" + std::string(size.name) + ".png");
+    expectEveryButtonSends(size.name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PaletteSizeX11, ::testing::ValuesIn(PALETTE_SIZES),
+                         [](const ::testing::TestParamInfo<PaletteSize>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // A declared function gets a key "f(x)" in the functions' key set, which sends its number.
 TEST_F(PaletteX11, ADeclaredFunctionHasAKeyThatSendsItsNumber) {
@@ -284,15 +344,8 @@ TEST_F(PaletteX11, ADeclaredFunctionHasAKeyThatSendsItsNumber) {
     show(1);
     RebuildPalettes();
     Settle();
-    const auto cell = kPaletteButtonZone(_palette.main, 0x680C);
-    ASSERT_TRUE(cell.has_value());
-    const PaletteMetrics m = kPaletteMetrics(1);
-    const PaletteGrid* functions = kSubPalette(0x680C);
-    ASSERT_NE(functions, nullptr);
-    const oPoint origin =
-        kSubPaletteOrigin(*functions, cell->top / m.h, cell->left / m.cellWidth());
     // The first declaration is number 0, and its key names it.
-    const auto key = kPaletteButtonZone(*functions, 0x5600, origin);
+    const auto key = FindSubPaletteKey(0x680C, 0x5600);
     ASSERT_TRUE(key.has_value());
     bool isFunction = false;
     EXPECT_EQ(CopyNameFromKeyNum(0x5600, isFunction), "f");
@@ -302,11 +355,9 @@ TEST_F(PaletteX11, ADeclaredFunctionHasAKeyThatSendsItsNumber) {
             << "only the functions' set has the key";
     }
     CodeRecorder recorder;
-    PressAndRelease(OnScreen(Centre(*cell)), OnScreen(Centre(*key)),
+    PressAndRelease(OnScreen(Centre(key->button)), OnScreen(Centre(key->key)),
                     "palette-function-key-held.png");
-    EXPECT_TRUE(PumpUntil([&] { return !recorder.codes.empty(); }));
-    ASSERT_FALSE(recorder.codes.empty());
-    EXPECT_EQ(recorder.codes.front(), 0x5600);
+    ExpectSent(recorder, 0x5600, "the function's key");
 }
 
 // Releasing on the selected cell of a sub-palette, where it opened, sends nothing.
@@ -366,18 +417,8 @@ TEST_F(PaletteX11, AnotherSizeReplacesThePaletteAndClosingItTurnsItOff) {
 // Keys typed while the palette has the focus go to the front notebook.
 TEST_F(PaletteX11, KeysTypedIntoThePaletteReachTheNotebook) {
     show(1);
-    Widget area = _palette.window->port()->drawArea();
-    XSetInputFocus(xgGraph.xoDisplay, XtWindow(area), RevertToParent, CurrentTime);
-    test::pumpEvents(50);
-    Shell("xdotool type --delay 40 \"y+2\"");
-    Settle();
-    MathObj root = _curNotebook->root;
-    MathObj typed = nullptr;
-    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
-        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
-            typed = GetSubObj(root, i);
-        }
-    }
+    TypeInto(_palette.window->port()->drawArea(), "y+2");
+    MathObj typed = LastStatementRow();
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(test::WriteExpr(StatementExpr(typed)), "y+2");
 }
@@ -497,18 +538,8 @@ TEST_F(PaletteX11, FewColourLevelsDrawThePaletteInPlainColours) {
 // The user's path: x of x+1 selected, the root button pressed and released on the square root
 // of its sub-palette: the row reads sqrt(x)+1.
 TEST_F(PaletteX11, ASquareRootFromItsSubPaletteLandsOnTheSelection) {
-    Widget notebookArea = _frontWindow->port()->drawArea();
-    XSetInputFocus(xgGraph.xoDisplay, XtWindow(notebookArea), RevertToParent, CurrentTime);
-    test::pumpEvents(50);
-    Shell("xdotool type --delay 40 \"x+1\"");
-    Settle();
-    MathObj root = _curNotebook->root;
-    MathObj row = nullptr;
-    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
-        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
-            row = GetSubObj(root, i);
-        }
-    }
+    TypeInto(_frontWindow->port()->drawArea(), "x+1");
+    MathObj row = LastStatementRow();
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(test::WriteExpr(StatementExpr(row)), "x+1");
     show(1);
@@ -516,16 +547,9 @@ TEST_F(PaletteX11, ASquareRootFromItsSubPaletteLandsOnTheSelection) {
     SelectObj(GetSubObj(StatementExpr(row), 0), SEL_WHOLE);
     Settle();
 
-    const PaletteMetrics m = kPaletteMetrics(1);
-    const auto rootButton = kPaletteButtonZone(_palette.main, 0x680F);
-    ASSERT_TRUE(rootButton.has_value());
-    const PaletteGrid* sub = kSubPalette(0x680F);
-    ASSERT_NE(sub, nullptr);
-    const oPoint origin =
-        kSubPaletteOrigin(*sub, rootButton->top / m.h, rootButton->left / m.cellWidth());
-    const auto squareRoot = kPaletteButtonZone(*sub, 0x4304, origin);
+    const auto squareRoot = FindSubPaletteKey(0x680F, 0x4304);
     ASSERT_TRUE(squareRoot.has_value());
-    PressAndRelease(OnScreen(Centre(*rootButton)), OnScreen(Centre(*squareRoot)),
+    PressAndRelease(OnScreen(Centre(squareRoot->button)), OnScreen(Centre(squareRoot->key)),
                     "palette-square-root-held.png");
     EXPECT_TRUE(PumpUntil([&] { return test::WriteExpr(StatementExpr(row)) != "x+1"; }));
     Settle();
