@@ -100,6 +100,14 @@ struct SlotState {
     int32_t depth = 0;
     // One place per selection entry, in selection order.
     std::vector<SlotPlace> places;
+
+    // Back to no slot; the places keep their room for the next row's slot.
+    void reset(bool atStart = false) {
+        atSlotStart = atStart;
+        inSlot = false;
+        depth = 0;
+        places.clear();
+    }
 };
 
 struct ReaderState {
@@ -178,8 +186,7 @@ void Select(MathObj obj, SelPos pos = SEL_WHOLE) {
 }
 
 void StartSlot() {
-    reader.slot = SlotState{};
-    reader.slot.atSlotStart = true;
+    reader.slot.reset(/*atStart=*/true);
 }
 
 // --- Typed text -----------------------------------------------------------------------------
@@ -213,10 +220,24 @@ void CloseSlot() {
     }
 }
 
+// Links up from a place in a typical row are counted at once; a deep place is counted by
+// LinksFromRoot, which knows the depth of an entry the key before already counted.
+constexpr int32_t NEAR_LINKS = 32;
+
+int32_t LinksAbove(MathObj obj) {
+    int32_t links = 0;
+    for (MathObj up = ParentOf(obj); up != nullptr; up = ParentOf(up)) {
+        if (++links > NEAR_LINKS) {
+            return LinksFromRoot(obj);
+        }
+    }
+    return links;
+}
+
 // The links from the notebook's root down to the entry's object, and from it down to its
 // deepest leaf; stops counting once past MAX_TYPED_DEPTH.
 bool EntryTooDeep(MathObj obj) {
-    const int32_t above = LinksFromRoot(obj);
+    const int32_t above = LinksAbove(obj);
     if (above > MAX_TYPED_DEPTH) {
         return true;
     }
@@ -912,7 +933,7 @@ void ReadRecord(const SelRec& entry) {
     if (handler == nullptr) {
         Malformed();
     }
-    reader.slot = SlotState{};
+    reader.slot.reset();
     RecordContext ctx{entry};
     ++_readCounts.records;
     handler(ctx);
@@ -923,13 +944,21 @@ MathObj LastRowOrRoot(MathObj root) {
 }
 
 void ReadRecordForSelection() {
+    const int32_t count = _curNotebook != nullptr && _curSelList != nullptr ? SelectionCount() : 0;
+    if (count == 1) {
+        // The usual record, read at one place: no list copied for it.
+        const SelRec only = _curSelList[0];
+        UnselectAll();
+        reader.current = 0;
+        ReadRecord(only);
+        return;
+    }
     // Only the live entries are copied: a whole list per record cost more than the record.
     std::vector<SelRec> selection;
-    if (_curNotebook != nullptr && _curSelList != nullptr) {
-        selection.assign(_curSelList, _curSelList + SelectionCount());
+    if (count > 0) {
+        selection.assign(_curSelList, _curSelList + count);
     }
     UnselectAll();
-    const auto count = static_cast<int32_t>(selection.size());
     if (count == 0) {
         MathObj root = _curNotebook != nullptr ? _curNotebook->root : nullptr;
         if (root == nullptr) {
@@ -939,11 +968,6 @@ void ReadRecordForSelection() {
         reader.entries.resize(1);
         reader.entries[0] = InsertEntry{root, 0, SubObjCount(root), 0};
         ReadRecord(SelRec{LastRowOrRoot(root), SEL_WHOLE});
-        return;
-    }
-    if (count == 1) {
-        reader.current = 0;
-        ReadRecord(selection[0]);
         return;
     }
     // Records of the whole notebook (lock, settings, version, window, end) apply once; the
@@ -1007,7 +1031,7 @@ void ClearOldFileState() {
     reader.oldPrecedence = false;
     SelectPrecedenceTable(false);
     EndReadLock();
-    reader.slot = SlotState{};
+    reader.slot.reset();
     reader.entries.clear();
 }
 
@@ -1135,7 +1159,7 @@ void ReadIntoSelection() {
     const SelectionFactsScope kept;
     BuildInsertionTable();
     reader.reading = true;
-    reader.slot = SlotState{};
+    reader.slot.reset();
     while (reader.reading) {
         const int32_t c = In().getChar();
         if (c == END_OF_STREAM) {

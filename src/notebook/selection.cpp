@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/assert_log.h"
@@ -22,6 +24,7 @@
 #include "math/value_class.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
+#include "notebook/selection_facts_count.h"
 
 namespace qv {
 namespace {
@@ -45,20 +48,66 @@ struct EntryFacts {
     int32_t depth = 0;
 };
 
+// Dropped fact nodes kept for reuse: as many as a typed key drops and learns again.
+constexpr size_t SPARE_FACT_NODES = 8;
+
 // Rows found live while the outline's stamp was the one kept; only rows whose every
 // ancestor is a theory are kept, so a change above them is a detach of a row or theory.
 struct SelectionFacts {
+    using EntryTable = std::unordered_map<MathObj, EntryFacts>;
+
     bool on = false;
     MathObj root = nullptr;
     uint64_t outlineStamp = 0;
     std::unordered_map<MathObj, uint64_t> rowStamps;
     std::unordered_map<MathObj, uint64_t> liveRows;
-    std::unordered_map<MathObj, EntryFacts> entries;
+    EntryTable entries;
+    // The nodes of the last few dropped entries, taken again by the next ones learnt: every
+    // key the reader types drops the facts of the objects it replaced and learns those of
+    // the new ones, and a node allocated and freed per fact cost more than the fact spares.
+    std::array<EntryTable::node_type, SPARE_FACT_NODES> spares;
+    size_t spareCount = 0;
+    uint64_t nodesMade = 0;
 
     void clear() {
         rowStamps.clear();
         liveRows.clear();
         entries.clear();
+    }
+
+    // Keeps `learnt` as obj's facts; null when there is no memory for them.
+    EntryFacts* keep(MathObj obj, const EntryFacts& learnt) noexcept {
+        const auto found = entries.find(obj);
+        if (found != entries.end()) {
+            found->second = learnt;
+            return &found->second;
+        }
+        try {
+            if (spareCount == 0) {
+                EntryFacts* made = &(entries[obj] = learnt);
+                ++nodesMade;
+                return made;
+            }
+            EntryTable::node_type& spare = spares[spareCount - 1];
+            spare.key() = obj;
+            spare.mapped() = learnt;
+            EntryFacts* kept = &entries.insert(std::move(spare)).position->second;
+            --spareCount;
+            return kept;
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+
+    // Drops the entry at `at`, its node kept for a fact learnt later while there is room.
+    EntryTable::iterator drop(EntryTable::iterator at) noexcept {
+        const auto next = std::next(at);
+        if (spareCount < spares.size()) {
+            spares[spareCount++] = entries.extract(at);
+        } else {
+            entries.erase(at);
+        }
+        return next;
     }
 };
 
@@ -146,7 +195,7 @@ const EntryFacts* FactsOf(MathObj obj) {
         if (kept.stamp == RowStamp(kept.row) && IsLiveRow(kept.row)) {
             return &kept;
         }
-        facts.entries.erase(found);
+        (void)facts.drop(found);
     }
     if (!LiesInTree(_curTheoryRoot, obj)) {
         return nullptr;
@@ -162,11 +211,7 @@ const EntryFacts* FactsOf(MathObj obj) {
         return nullptr;
     }
     learnt.stamp = RowStamp(learnt.row);
-    try {
-        return &(facts.entries[obj] = learnt);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return facts.keep(obj, learnt);
 }
 
 // A list of objects kept in place up to the usual depth of a tree and on the heap beyond it:
@@ -195,7 +240,8 @@ public:
 
 private:
     static constexpr size_t NEAR = 32;
-    std::array<MathObj, NEAR> near{};
+    // Only the first `count` are read: left unset, a probe spares clearing them all.
+    std::array<MathObj, NEAR> near;
     std::vector<MathObj> spill;
     size_t count = 0;
 };
@@ -234,11 +280,8 @@ public:
         if (!KeepingFacts() || row == nullptr || chain.back() != _curTheoryRoot) {
             return;
         }
-        try {
-            facts.entries[obj] = EntryFacts{row, RowStamp(row), depth};
-        } catch (const std::bad_alloc&) {
-            // Learnt again by the next walk.
-        }
+        // Without memory the facts are learnt again by the next walk.
+        (void)facts.keep(obj, EntryFacts{row, RowStamp(row), depth});
     }
 
 private:
@@ -557,8 +600,9 @@ SelectionFactsScope::SelectionFactsScope()
             return std::any_of(_curSelList, _curSelList + selected,
                                [obj](const SelRec& e) { return e.obj == obj; });
         };
-        std::erase_if(facts.entries,
-                      [&isSelected](const auto& entry) { return !isSelected(entry.first); });
+        for (auto at = facts.entries.begin(); at != facts.entries.end();) {
+            at = isSelected(at->first) ? std::next(at) : facts.drop(at);
+        }
         return;
     }
     std::unordered_map<MathObj, EntryFacts> kept;
@@ -569,6 +613,10 @@ SelectionFactsScope::SelectionFactsScope()
         }
     }
     facts.entries.swap(kept);
+}
+
+uint64_t SelectionFactNodesMade() noexcept {
+    return facts.nodesMade;
 }
 
 int32_t LinksFromRoot(MathObj obj) {

@@ -23,6 +23,7 @@
 #include "math/walk_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/selection_facts_count.h"
 #include "notebook/settings.h"
 #include "support/hostile_png.h"
 #include "support/math_dump.h"
@@ -45,18 +46,21 @@ class NotebookFileReader : public test::NotebookFileTest {};
 
 constexpr const char* HEAD = "~v356 200\n~w143 5 289 549 0 0 0 0 ";
 
-// The work a read did: the reader's own counts and the objects the store's walks visited.
+// The work a read did: the reader's own counts, the objects the store's walks visited and
+// the table nodes made for facts about the selected entries.
 struct ReadWork {
     NotebookReadCounts counts;
     uint64_t walkSteps = 0;
+    uint64_t factNodes = 0;
 };
 
 // Runs `read`, putting the code it threw (0 for none) in `code`, and answers its work.
 ReadWork WorkOf(const std::function<void()>& read, int32_t& code) {
     _readCounts = NotebookReadCounts{};
     const uint64_t before = ObjWalkSteps();
+    const uint64_t nodesBefore = SelectionFactNodesMade();
     code = ThrownCode(read);
-    return ReadWork{_readCounts, ObjWalkSteps() - before};
+    return ReadWork{_readCounts, ObjWalkSteps() - before, SelectionFactNodesMade() - nodesBefore};
 }
 
 TEST_F(NotebookFileReader, DemoFixtureReadsItsRows) {
@@ -528,8 +532,12 @@ TEST_F(NotebookFileReader, EmptySelectionAppendsAfterTheLastRow) {
 // types look only around their entries, and the notebook as a whole is invalidated once when
 // the read is over (it was walked four times over, twice by each of two callers).
 constexpr uint64_t WALK_STEPS_PER_OBJECT = 2;
+// Each key learns the facts of the object it leaves selected and drops those of the one it
+// replaced: a node made per key and freed by the next was a tenth of a typed row's work.
+constexpr uint64_t FACT_NODES_PER_READ = 8;
 
-// A notebook of typical rows: the walks of a read grow with the notebook, a fixed few times it.
+// A notebook of typical rows: the walks of a read grow with the notebook, a fixed few times
+// it, and its keys reuse the nodes of the facts they keep.
 TEST_F(NotebookFileReader, AReadWalksTheNotebookAFixedFewTimes) {
     constexpr int32_t ROWS = 2000;
     std::string text = HEAD;
@@ -552,6 +560,8 @@ TEST_F(NotebookFileReader, AReadWalksTheNotebookAFixedFewTimes) {
     uint64_t objects = 0;
     ForEachObj(notebook->root, [&objects](MathObj /*obj*/) { ++objects; });
     EXPECT_LE(work.walkSteps, WALK_STEPS_PER_OBJECT * objects);
+    EXPECT_GT(work.counts.keysReplayed, ROWS * 10);
+    EXPECT_LE(work.factNodes, FACT_NODES_PER_READ);
     notebook.reset();
     ClearCurrentNotebook();
 }
