@@ -170,10 +170,8 @@ TEST(LessonPages, EveryPageItemAndCallbackIsPresentWithItsType) {
 
 // The pictures the image table does not hold yet; each one that is made leaves this list.
 const std::set<std::string> PICTURES_TO_MAKE = {
-    "D11Pict1OEImage", "D11Pict2OEImage", "D11Pict3OEImage", "D11Pict4OEImage",
-    "D11Pict5OEImage", "D11Pict6OEImage", "D2Pict1OEImage",  "D2Pict2OEImage",
-    "D2Pict3OEImage",  "D3Pict1OEImage",  "D3Pict2OEImage",  "D3Pict3OEImage",
-    "D3Pict4OEImage",  "D3Pict5OEImage",  "D3Pict6OEImage",  "G141PictOEImage"};
+    "D2Pict1OEImage", "D2Pict2OEImage", "D2Pict3OEImage", "D3Pict1OEImage", "D3Pict2OEImage",
+    "D3Pict3OEImage", "D3Pict4OEImage", "D3Pict5OEImage", "D3Pict6OEImage"};
 
 TEST(LessonPages, EveryPictureIsInTheImageTableOrStillToBeMade) {
     std::set<std::string> shown;
