@@ -31,6 +31,7 @@
 #include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
+#include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
@@ -511,6 +512,7 @@ int32_t NewGraph(int32_t what, int32_t kind) {
     }
     const HighlightHidden hidden;
     const RolesForgotten forgotten;
+    const CurrentTheoryCleared cleared;
     FlushKnowledge();
     if (what != WHAT_IMPLICIT && kind != KIND_IMPLICIT) {
         MakeStatementsWorking();
@@ -641,6 +643,7 @@ bool NewGraphCommand(int32_t code) {
         return true;
     }
     ShowSelection(false);
+    const CurrentTheoryCleared cleared;
     FlushKnowledge();
     MathObj anchor = Anchor();
     MathObj row = nullptr;

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/notebook_fonts.h"
 #include "framework/measure_port.h"
+#include "framework/seam.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
@@ -28,6 +31,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/compiled_texts.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/fixed_metrics.h"
 #include "support/notebook_fixture.h"
@@ -279,6 +283,41 @@ TEST_F(QuickGraphs, ASecondLineAddedToAGraphIsDrawn) {
     Draw(graphs[1]);
     ExpectCurveOf(lines[0], [](double x) { return Square(x) - 3; });
     ExpectCurveOf(lines[1], [](double x) { return 2 * x + 1; });
+}
+
+// Escape at any point of making a graph, of a selected equation or a bare one, leaves no
+// graph the current theory: a later command would read its names from a half-made graph.
+TEST_F(QuickGraphs, AnInterruptedGraphLeavesNoGraphCurrent) {
+    struct Case {
+        int32_t command;
+        const char* equation; // null: a bare graph
+    };
+    for (const Case& c : {Case{GRAPH_2D_COMMAND, "y=x^2"}, Case{GRAPH_2D_COMMAND, nullptr},
+                          Case{GRAPH_3D_COMMAND, nullptr}}) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << (c.equation ? c.equation : "bare"));
+        int32_t interrupted = 0;
+        for (int32_t poll = 1;; ++poll) {
+            if (c.equation == nullptr) {
+                UnselectAll();
+            } else {
+                (void)SelectStatement(c.equation);
+            }
+            test::EscapeOnPoll keys;
+            const ScopedSeam<KeyEventSource> installed(keys);
+            keys.armAtPoll(poll);
+            try {
+                (void)NewGraphCommand(c.command);
+            } catch (const QvError& e) {
+                EXPECT_EQ(e.code, oUserInterruptError);
+                EXPECT_EQ(_curTheory, nullptr) << "Escape at poll " << poll;
+                ++interrupted;
+                continue;
+            }
+            EXPECT_EQ(_curTheory, nullptr);
+            break;
+        }
+        EXPECT_GT(interrupted, 0);
+    }
 }
 
 } // namespace
