@@ -54,11 +54,12 @@ int32_t LessonD11() {
 }
 
 int32_t LessonD21() {
-    // x^2 - 5x + 3 = 0 solved for x by Isolate.
+    // x^2 - 5x + 3 = 0 solved for x by Isolate, with both x selected: the two roots of the
+    // quadratic formula, each in a case of its own.
     const std::array<LessonPageSteps, 4> pages = {{
         {&RunD21Dialog, {CMD_NEW_STATEMENT, 'x', '^', '2', '-', '5', '*', 'x', '+', '3', '=', '0'}},
         {&RunD22Dialog, {CMD_SELECT_RELATION}},
-        {&RunD23Dialog, {&LessonSelectVariable, LESSON_STEP_PAUSE, CMD_ISOLATE}},
+        {&RunD23Dialog, {&LessonSelectQuadraticVariable, LESSON_STEP_PAUSE, CMD_ISOLATE}},
         {&RunD24Dialog, {}},
     }};
     return RunLesson(LESSON_NO_RESIMPLIFY, pages);

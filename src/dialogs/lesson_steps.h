@@ -22,6 +22,9 @@ void LessonSelectLastTerm();
 void LessonSelectFirstFactor();
 void LessonSelectLeftSide();
 void LessonSelectVariable();
+// In the selected row's equation, the x of a square x^2 and another x of the same side, both
+// selected: Isolate then solves the quadratic for x.
+void LessonSelectQuadraticVariable();
 // The relations of the selected row's equation and of the equation statement above it, both
 // selected (a click and a Shift-click).
 void LessonSelectBothRelations();

@@ -321,7 +321,11 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
         {"C2", &LessonC21, 4, {"S x^3-x^2\nC x^3-x^2=x^2*(x-1)\n"}},
         {"C3", &LessonC31, 6, {"S x^2-5=3\nC (x^2-5)+5=3+5\nC x^2=8\n"}},
         {"D1", &LessonD11, 6, {"S 3*x+5=9\nC 3*x=9-5\nC 3*x=4\nC x=4*1/3\nC x=4/3\n"}},
-        {"D2", &LessonD21, 4, {"S x^2-5*x+3=0\n", "C x=(0-(-5*x+3))^(1/2)\n"}},
+        {"D2",
+         &LessonD21,
+         4,
+         {"S x^2-5*x+3=0\nT[\nC x=(-(-5)+sqrt((-5)^2-4*1*((0+0+3)-0)))/(2*1)\n]\n"
+          "T[\nC x=(-(-5)-sqrt((-5)^2-4*1*((0+0+3)-0)))/(2*1)\n]\n"}},
         {"D3", &LessonD31, 6, {"S log_x", "C log_x="}},
         {"E2", &LessonE21, 8, {"S y=x^2\nG\nS y_2=sin(x)\nG\n"}},
         {"E3", &LessonE31, 4, {"S P=(1,2)\nG\n"}},
