@@ -66,11 +66,12 @@ int32_t LessonD21() {
 }
 
 int32_t LessonD31() {
-    // log_x(4) = 16 solved for x: Isolate takes the logarithm apart, then frees x.
+    // log_x(4) = 16 solved for x: Isolate on the logarithm's argument gives 4 = x^16, and
+    // Isolate on that x gives x = 4^(1/16).
     const std::array<LessonPageSteps, 6> pages = {{
         {&RunD31Dialog, {CMD_NEW_STATEMENT, 'l', 'o', 'g', '_', 'x', '(', '4', ')', '=', '1', '6'}},
         {&RunD32Dialog, {CMD_SELECT_RELATION}},
-        {&RunD33Dialog, {&LessonSelectVariable, LESSON_STEP_PAUSE, CMD_ISOLATE}},
+        {&RunD33Dialog, {&LessonSelectArgument, LESSON_STEP_PAUSE, CMD_ISOLATE}},
         {&RunD34Dialog, {&LessonSelectVariable, LESSON_STEP_PAUSE, CMD_ISOLATE}},
         {&RunD35Dialog, {&LessonSelectVariable}},
         {&RunD36Dialog, {}},

@@ -215,7 +215,24 @@ void LessonSelectLeftSide() {
 
 void LessonSelectVariable() {
     MathObj equation = SelectedEquation();
-    SelectOnly(equation != nullptr ? FirstLetter(Side(equation, 0)) : nullptr);
+    if (equation == nullptr) {
+        return;
+    }
+    MathObj letter = FirstLetter(Side(equation, 0));
+    SelectOnly(letter != nullptr ? letter : FirstLetter(Side(equation, 1)));
+}
+
+void LessonSelectArgument() {
+    MathObj equation = SelectedEquation();
+    MathObj left = equation != nullptr ? Side(equation, 0) : nullptr;
+    if (left == nullptr || ObjType(left) != OBJ_APPLY || SubObjCount(left) < 2) {
+        return;
+    }
+    MathObj argument = GetSubObj(left, 1);
+    while (argument != nullptr && ObjType(argument) == OBJ_PAREN && SubObjCount(argument) > 0) {
+        argument = GetSubObj(argument, FirstSubObjIndex(argument));
+    }
+    SelectOnly(argument);
 }
 
 void LessonSelectQuadraticVariable() {

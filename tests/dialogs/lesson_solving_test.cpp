@@ -8,13 +8,22 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/lesson_steps.h"
+#include "dialogs/name_dialogs.h"
+#include "display/command_codes.h"
+#include "display/dispatch.h"
+#include "framework/seam.h"
+#include "framework/string_resources.h"
 #include "math/integration.h"
 #include "math/isolate.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"
 #include "math/simplify.h"
+#include "math/symbol_codes.h"
 #include "math/type_chars.h"
 #include "numeric/evaluate.h"
+#include "support/compiled_texts.h"
+#include "support/key_session.h"
+#include "support/scripted_answers.h"
 
 namespace qv {
 namespace {
@@ -119,6 +128,55 @@ TEST_F(LessonSolving, WithoutALinearTermTheSelectionStays) {
     LessonSelectQuadraticVariable();
     EXPECT_EQ(_curSelList[0].obj, StatementExpr(row));
     EXPECT_EQ(_curSelList[1].obj, nullptr);
+}
+
+// log_x(4) = 16 typed into a fresh notebook: log is proposed as a function, since its
+// subscript is followed by a bracket, and taken as the built-in logarithm, so the typed
+// product becomes the application of log_x to 4. Isolate on the argument gives 4 = x^16,
+// and Isolate on that x gives x = 4^(1/16).
+TEST_F(LessonSolving, TheLogarithmLessonIsolatesTheBase) {
+    const ScopedSeam<StringProvider> strings{test::compiledStrings()};
+    test::ScriptedAnswers answers;
+    UnselectAll();
+    test::TypeKeys("log_x(4)=16");
+    answers.expect("RunDeclareSpecialDialog", DECLARE_FIRST_SYMBOL, [](void* data) {
+        const auto* record = static_cast<DeclareDialogRecord*>(data);
+        EXPECT_EQ(record->codes[0], LOG10_CODE);
+        EXPECT_EQ(record->kind, CLASS_FUNCTION);
+    });
+    answers.expect("RunDeclareNormalDialog", 2);
+    MathObj given = Row(0);
+    ASSERT_NE(given, nullptr);
+    SelectOnly(StatementExpr(given));
+    FlushKnowledge();
+    EXPECT_EQ(answers.calls().size(), 2U);
+    EXPECT_EQ(Text(given), "log_x(4)=16");
+
+    LessonSelectArgument();
+    DoCommand(CMD_ISOLATE);
+    ASSERT_EQ(RowCount(), 2);
+    EXPECT_EQ(Text(Row(1)), "4=x^16");
+    LessonSelectVariable();
+    DoCommand(CMD_ISOLATE);
+    ASSERT_EQ(RowCount(), 3);
+    EXPECT_EQ(Text(Row(2)), "x=4^(1/16)");
+    EXPECT_TRUE(alerts.entries().empty());
+}
+
+// Isolate that can undo nothing says so: x in log_x(4) = 16 is inside the function being
+// applied, which no inverse reaches.
+TEST_F(LessonSolving, IsolatingInsideTheFunctionSaysItCannot) {
+    const ScopedSeam<StringProvider> strings{test::compiledStrings()};
+    test::ScriptedAnswers answers;
+    answers.expect("RunDeclareSpecialDialog", DECLARE_FIRST_SYMBOL);
+    answers.expect("RunDeclareNormalDialog", 2);
+    MathObj given = Given("log_x(4)=16");
+    LessonSelectVariable();
+    ASSERT_NE(_curSelList[0].obj, nullptr);
+    ManipIsolate();
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(Text(given), "log_x(4)=16");
+    ASSERT_EQ(alerts.entries().size(), 1U);
 }
 
 } // namespace
