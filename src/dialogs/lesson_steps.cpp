@@ -6,6 +6,7 @@
 #include "graph/graph_objects.h"
 #include "graph/new_graph.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/statement.h"
@@ -223,6 +224,8 @@ void LessonSelectVariable() {
 }
 
 void LessonSelectArgument() {
+    // A typed f(x) becomes an application when knowledge is built; until then it is a product.
+    FlushKnowledge();
     MathObj equation = SelectedEquation();
     MathObj left = equation != nullptr ? Side(equation, 0) : nullptr;
     if (left == nullptr || ObjType(left) != OBJ_APPLY || SubObjCount(left) < 2) {

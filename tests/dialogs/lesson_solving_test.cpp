@@ -148,11 +148,12 @@ TEST_F(LessonSolving, TheLogarithmLessonIsolatesTheBase) {
     MathObj given = Row(0);
     ASSERT_NE(given, nullptr);
     SelectOnly(StatementExpr(given));
-    FlushKnowledge();
+    // The selection step reads the typed statement as built: the names are asked about there.
+    LessonSelectArgument();
     EXPECT_EQ(answers.calls().size(), 2U);
     EXPECT_EQ(Text(given), "log_x(4)=16");
-
-    LessonSelectArgument();
+    ASSERT_NE(_curSelList[0].obj, nullptr);
+    EXPECT_EQ(test::WriteExpr(_curSelList[0].obj), "4");
     DoCommand(CMD_ISOLATE);
     ASSERT_EQ(RowCount(), 2);
     EXPECT_EQ(Text(Row(1)), "4=x^16");
