@@ -132,6 +132,9 @@ MathObj NewCommandGraph(bool solid, MathObj anchor) {
         solid ? NewGraph3DObj(range(), range(), range()) : NewGraphObj(range(), range());
     {
         OwnedObj owned(graph);
+        // Before the graph is in the notebook: naming pi rebuilds knowledge, which would ask
+        // about the graph's own pi names.
+        UseBuiltInPi(graph);
         InsertRowAfter(graph, anchor);
         (void)owned.release();
     }
@@ -424,6 +427,7 @@ MathObj MakeGraph(int32_t kind) {
         SetGraphFrame(graph, frame);
     }
     OwnedObj owned(graph);
+    UseBuiltInPi(graph);
     InsertRowAfterIndented(graph, Anchor());
     (void)owned.release();
     UndoReset();

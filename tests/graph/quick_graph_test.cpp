@@ -12,6 +12,7 @@
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
+#include "dialogs/name_dialogs.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/notebook_fonts.h"
@@ -25,6 +26,7 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
@@ -206,6 +208,38 @@ TEST_F(QuickGraphs, EachQuickGraphDrawsItsCurveAndKeepsItsBounds) {
         EXPECT_EQ(WriteExpr(GetSubObj(lines[0], 1)), g == 0 ? "x,y" : "x,z");
         Draw(graphs[g]);
         ExpectCurveOf(lines[0], curves[g]);
+    }
+}
+
+// In a notebook that has no pi yet, a new graph's animation settings (0 : 2 pi, step pi / 5)
+// name the built-in constant: pi is confirmed by its naming question and declared with its
+// meaning, and nobody is asked to declare a pi of their own.
+TEST_F(QuickGraphs, ANewGraphAnimatesOverTheBuiltInPi) {
+    MathObj pi = OwnSymbolDecl(root(), PI_CODE);
+    ASSERT_NE(pi, nullptr);
+    DeleteSubObjs(root(), IndexInParent(pi), IndexInParent(pi) + 1);
+    for (const int32_t code : {GRAPH_2D_COMMAND, GRAPH_3D_COMMAND}) {
+        SCOPED_TRACE(code);
+        (void)SelectStatement(code == GRAPH_2D_COMMAND ? "y=x^2" : "z=x^2-y^2");
+        if (OwnSymbolDecl(root(), PI_CODE) == nullptr) {
+            answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
+        }
+        if (code == GRAPH_3D_COMMAND) {
+            answers.expect("RunGraphVar3Dialog", 1);
+        }
+        ASSERT_TRUE(NewGraphCommand(code));
+        RebuildKnowledge(root());
+        MathObj declared = OwnSymbolDecl(root(), PI_CODE);
+        ASSERT_NE(declared, nullptr);
+        MathObj graph = Graphs().back();
+        const int32_t animation = GraphSettingsIndex(graph) + (code == GRAPH_2D_COMMAND ? 2 : 3);
+        MathObj step = GetSubObj(graph, animation + 1);
+        ASSERT_EQ(ObjType(step), OBJ_QUOTIENT);
+        ASSERT_EQ(ObjType(GetSubObj(step, 0)), OBJ_VAR) << WriteExpr(step);
+        EXPECT_EQ(getvardef(GetSubObj(step, 0)), declared);
+    }
+    for (const std::string& asked : answers.calls()) {
+        EXPECT_EQ(asked.find("RunDeclare"), std::string::npos) << asked;
     }
 }
 
