@@ -73,6 +73,7 @@ enum class Look {
     CLOSE,    // the rows at twice the size, for a page that points at a detail
     WINDOW,   // the whole window at a third of its size, menus and all
     NOTEBOOK, // every row from the top, declarations and comments too
+    WIDE,     // the rows of a result too large for ROWS, as wide as a page has room for
 };
 
 // A picture the capture writes: its name in the image table and its rid.
@@ -88,6 +89,8 @@ constexpr int MAX_WIDTH = 300;
 constexpr int MAX_HEIGHT = 120;
 // White space left around what is drawn.
 constexpr int MARGIN = 6;
+// The width a lesson page has for one picture.
+constexpr int PAGE_ROOM = 440;
 
 struct Rgb {
     int width = 0;
@@ -284,6 +287,8 @@ public:
         }
         if (look == Look::CLOSE) {
             save(picture, CropToDrawing(all, MAX_WIDTH / 2, MAX_HEIGHT / 2, top), 200);
+        } else if (look == Look::WIDE) {
+            save(picture, CropToDrawing(all, PAGE_ROOM, 2 * MAX_HEIGHT, top), 100);
         } else {
             save(picture, CropToDrawing(all, MAX_WIDTH, MAX_HEIGHT, top), 100);
         }
@@ -300,7 +305,6 @@ public:
         Widget area = static_cast<Widget>(_palette.window->port()->drawArea());
         const Rgb palette = ReadWindow(XtWindow(area));
         // As large as a lesson page has room for.
-        constexpr int PAGE_ROOM = 440;
         save(picture, palette, palette.width > PAGE_ROOM ? PAGE_ROOM * 100 / palette.width : 100);
         // Closed again, and kept closed, so that it covers no notebook window captured later.
         showPalette(PALETTE_NONE);
@@ -502,6 +506,34 @@ void LessonD1(Capturer& c) {
         LESSON_NO_RESIMPLIFY);
 }
 
+// Lesson D2 solves x^2 - 5x + 3 = 0: the relation selected, then both x, then Isolate.
+void LessonD2(Capturer& c) {
+    Run(c,
+        {
+            {.codes = {CMD_NEW_STATEMENT}, .keys = "x^2-5*x+3=0"},
+            {.codes = {CMD_SELECT_RELATION}, .picture = QV_PICTURE(D2Pict1)},
+            {.engine = &LessonSelectQuadraticVariable, .picture = QV_PICTURE(D2Pict2)},
+            {.codes = {CMD_ISOLATE}, .picture = QV_PICTURE(D2Pict3), .look = Look::WIDE},
+        },
+        LESSON_NO_RESIMPLIFY);
+}
+
+// Lesson D3 solves log_x(4) = 16: Isolate on the logarithm's argument gives 4 = x^16, and on
+// its x the value of x, which is selected last.
+void LessonD3(Capturer& c) {
+    Run(c,
+        {
+            {.codes = {CMD_NEW_STATEMENT}, .keys = "log_x(4)=16"},
+            {.codes = {CMD_SELECT_RELATION}, .picture = QV_PICTURE(D3Pict1)},
+            {.engine = &LessonSelectArgument, .picture = QV_PICTURE(D3Pict2)},
+            {.codes = {CMD_ISOLATE}, .picture = QV_PICTURE(D3Pict3)},
+            {.engine = &LessonSelectVariable, .picture = QV_PICTURE(D3Pict4)},
+            {.codes = {CMD_ISOLATE}, .picture = QV_PICTURE(D3Pict5)},
+            {.engine = &LessonSelectVariable, .picture = QV_PICTURE(D3Pict6)},
+        },
+        LESSON_NO_RESIMPLIFY);
+}
+
 // Lesson G1: x = 2, x = 3 and x + 9; Calculate works out x + 9, x = 2 is selected again and
 // made the working statement, which x + 9 then follows (the lesson recalculates at once).
 void LessonG1(Capturer& c) {
@@ -561,8 +593,9 @@ int main(int argc, char** argv) {
     const qv::ToldAlerts alerts;
     qv::Capturer c(argv[1]);
     c.shotPalette(QV_PICTURE(ThePalette));
-    for (const auto& lesson : {qv::LessonA1, qv::LessonA2, qv::LessonA3, qv::LessonA4, qv::LessonsB,
-                               qv::LessonD1, qv::LessonG1, qv::ReferencePages}) {
+    for (const auto& lesson :
+         {qv::LessonA1, qv::LessonA2, qv::LessonA3, qv::LessonA4, qv::LessonsB, qv::LessonD1,
+          qv::LessonD2, qv::LessonD3, qv::LessonG1, qv::ReferencePages}) {
         lesson(c);
     }
     c.closeAll();
