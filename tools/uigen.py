@@ -163,7 +163,9 @@ PAGE_BUTTON = (96, 30)
 # Labels: an average character width and a line height of the dialog font, in pixels.
 LABEL_CHAR_WIDTH = 7
 LABEL_LINE_HEIGHT = 17
-EXPRESSION_ITEM_SIZE = (220, 64)
+# An expression item shows a small example notebook: a rule row and two statements under it
+# take the page's width and three rows' height.
+EXPRESSION_ITEM_SIZE = (PAGE_WIDTH, 84)
 
 
 class LessonPage:

@@ -54,22 +54,24 @@ int32_t LessonD11() {
 }
 
 int32_t LessonD21() {
-    // x^2 - 5x + 3 = 0 solved for x by Isolate.
+    // x^2 - 5x + 3 = 0 solved for x by Isolate, with both x selected: the two roots of the
+    // quadratic formula, each in a case of its own.
     const std::array<LessonPageSteps, 4> pages = {{
         {&RunD21Dialog, {CMD_NEW_STATEMENT, 'x', '^', '2', '-', '5', '*', 'x', '+', '3', '=', '0'}},
         {&RunD22Dialog, {CMD_SELECT_RELATION}},
-        {&RunD23Dialog, {&LessonSelectVariable, LESSON_STEP_PAUSE, CMD_ISOLATE}},
+        {&RunD23Dialog, {&LessonSelectQuadraticVariable, LESSON_STEP_PAUSE, CMD_ISOLATE}},
         {&RunD24Dialog, {}},
     }};
     return RunLesson(LESSON_NO_RESIMPLIFY, pages);
 }
 
 int32_t LessonD31() {
-    // log_x(4) = 16 solved for x: Isolate takes the logarithm apart, then frees x.
+    // log_x(4) = 16 solved for x: Isolate on the logarithm's argument gives 4 = x^16, and
+    // Isolate on that x gives x = 4^(1/16).
     const std::array<LessonPageSteps, 6> pages = {{
         {&RunD31Dialog, {CMD_NEW_STATEMENT, 'l', 'o', 'g', '_', 'x', '(', '4', ')', '=', '1', '6'}},
         {&RunD32Dialog, {CMD_SELECT_RELATION}},
-        {&RunD33Dialog, {&LessonSelectVariable, LESSON_STEP_PAUSE, CMD_ISOLATE}},
+        {&RunD33Dialog, {&LessonSelectArgument, LESSON_STEP_PAUSE, CMD_ISOLATE}},
         {&RunD34Dialog, {&LessonSelectVariable, LESSON_STEP_PAUSE, CMD_ISOLATE}},
         {&RunD35Dialog, {&LessonSelectVariable}},
         {&RunD36Dialog, {}},

@@ -1,8 +1,13 @@
 #include "dialogs/lesson_steps.h"
 
+#include <vector>
+
 #include "display/invalidate.h"
 #include "graph/graph_objects.h"
 #include "graph/new_graph.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -130,6 +135,42 @@ MathObj FirstLetter(MathObj obj) {
     return nullptr;
 }
 
+// Whether a and b are the same letter: one declaration, or one unbound name.
+bool SameLetter(MathObj a, MathObj b) {
+    if (ObjType(a) != ObjType(b)) {
+        return false;
+    }
+    return ObjType(a) == OBJ_VAR ? getvardef(a) == getvardef(b) : ObjText(a) == ObjText(b);
+}
+
+// The letters below obj, read from the left.
+void Letters(MathObj obj, std::vector<MathObj>& out) {
+    if (obj == nullptr) {
+        return;
+    }
+    if (ObjType(obj) == OBJ_VAR || ObjType(obj) == OBJ_NAME) {
+        out.push_back(obj);
+        return;
+    }
+    if (IsLeafType(obj)) {
+        return;
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        Letters(GetSubObj(obj, i), out);
+    }
+}
+
+// Whether the letter is the base of a square.
+bool IsSquaredLetter(MathObj letter) {
+    MathObj power = ParentOf(letter);
+    if (power == nullptr || ObjType(power) != OBJ_POWER || IndexInParent(letter) != 0) {
+        return false;
+    }
+    MathObj exponent = GetSubObj(power, 1);
+    return exponent != nullptr && ((ObjType(exponent) == OBJ_INT && IntObjValue(exponent) == 2) ||
+                                   (ObjType(exponent) == OBJ_NUM_TEXT && ObjText(exponent) == "2"));
+}
+
 } // namespace
 
 void LessonScatterGraph() {
@@ -175,7 +216,44 @@ void LessonSelectLeftSide() {
 
 void LessonSelectVariable() {
     MathObj equation = SelectedEquation();
-    SelectOnly(equation != nullptr ? FirstLetter(Side(equation, 0)) : nullptr);
+    if (equation == nullptr) {
+        return;
+    }
+    MathObj letter = FirstLetter(Side(equation, 0));
+    SelectOnly(letter != nullptr ? letter : FirstLetter(Side(equation, 1)));
+}
+
+void LessonSelectArgument() {
+    // A typed f(x) becomes an application when knowledge is built; until then it is a product.
+    FlushKnowledge();
+    MathObj equation = SelectedEquation();
+    MathObj left = equation != nullptr ? Side(equation, 0) : nullptr;
+    if (left == nullptr || ObjType(left) != OBJ_APPLY || SubObjCount(left) < 2) {
+        return;
+    }
+    MathObj argument = GetSubObj(left, 1);
+    while (argument != nullptr && ObjType(argument) == OBJ_PAREN && SubObjCount(argument) > 0) {
+        argument = GetSubObj(argument, FirstSubObjIndex(argument));
+    }
+    SelectOnly(argument);
+}
+
+void LessonSelectQuadraticVariable() {
+    MathObj equation = SelectedEquation();
+    std::vector<MathObj> letters;
+    Letters(equation != nullptr ? Side(equation, 0) : nullptr, letters);
+    for (MathObj square : letters) {
+        if (!IsSquaredLetter(square)) {
+            continue;
+        }
+        for (MathObj other : letters) {
+            if (other != square && !IsSquaredLetter(other) && SameLetter(square, other)) {
+                SelectOnly(square);
+                SelectAdd(other, SEL_WHOLE);
+                return;
+            }
+        }
+    }
 }
 
 void LessonSelectBothRelations() {

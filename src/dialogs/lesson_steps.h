@@ -17,11 +17,18 @@ void LessonSurfaceGraph();
 void LessonGraphLine();
 
 // Selections within the equation of the selected row: the last term of its left side, the
-// first factor of its left side, the left side whole, and its first letter (a variable).
+// first factor of its left side, the left side whole, and its first letter (a variable; the
+// right side's first when the left side has none).
 void LessonSelectLastTerm();
 void LessonSelectFirstFactor();
 void LessonSelectLeftSide();
 void LessonSelectVariable();
+// The argument of the function applied on the left side of the selected row's equation,
+// inside its brackets.
+void LessonSelectArgument();
+// In the selected row's equation, the x of a square x^2 and another x of the same side, both
+// selected: Isolate then solves the quadratic for x.
+void LessonSelectQuadraticVariable();
 // The relations of the selected row's equation and of the equation statement above it, both
 // selected (a click and a Shift-click).
 void LessonSelectBothRelations();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "gen/rids.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
@@ -187,9 +190,12 @@ void InitGraph(MathObj graph, int32_t rows) {
     SetOptionValue(fields->cropping, rid_CroppingMenu, CROPPING_NORMAL);
 }
 
+// The one-character name of pi.
+constexpr char PI_NAME = static_cast<char>(0xB9);
+
 // The animation settings of a new graph: ? = 0 : 2pi, step pi/5, 10 frames.
 void SetNewAnimation(MathObj graph, int32_t at) {
-    const std::string pi(1, static_cast<char>(0xB9));
+    const std::string pi(1, PI_NAME);
     OwnedObj twoPi(NewProductObj(NewTwoObj(), NewNameObj(pi)));
     OwnedObj range(NewRangeObj(NewZeroObj(), twoPi.release()));
     SetSubObj(graph, at, NewEqualObj(NewPlaceholderObj(), range.release()));
@@ -197,7 +203,58 @@ void SetNewAnimation(MathObj graph, int32_t at) {
     SetSubObj(graph, at + 2, NewIntObj(NEW_FRAME_COUNT));
 }
 
+// The animation settings' slots: after the two ranges of a 'G', the three of a 'Z'.
+int32_t AnimationSlot(MathObj graph) {
+    return ObjType(graph) == OBJ_GRAPH_3D ? GRAPH_3D_SETTINGS + 3 : GRAPH_2D_SETTINGS + 2;
+}
+
+bool IsPiName(MathObj obj) {
+    return ObjType(obj) == OBJ_NAME && ObjText(obj) == std::string(1, PI_NAME);
+}
+
+// Each pi name below obj replaced by a copy of pi.
+void ReplacePiNames(MathObj obj, MathObj pi) {
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (IsPiName(child)) {
+            SetSubObj(obj, i, DupObj(pi));
+        } else {
+            ReplacePiNames(child, pi);
+        }
+    }
+}
+
 } // namespace
+
+void UseBuiltInPi(MathObj graph) {
+    if (graph == nullptr || !IsGraphObj(graph) || SubObjCount(graph) <= AnimationSlot(graph) + 1) {
+        return;
+    }
+    // A bare name would be asked about like a typed one when knowledge is next built, and a
+    // user who keeps the proposed class gets a variable pi that the animation cannot evaluate.
+    OwnedObj pi;
+    try {
+        const ErrorFrame frame;
+        pi.reset(SpecialSymbolObj(PI_CODE));
+    } catch (const QvError&) {
+        // The naming of pi was cancelled: the name stays.
+        return;
+    }
+    for (int32_t slot = AnimationSlot(graph); slot <= AnimationSlot(graph) + 1; ++slot) {
+        MathObj setting = GetSubObj(graph, slot);
+        if (setting == nullptr) {
+            continue;
+        }
+        if (IsPiName(setting)) {
+            SetSubObj(graph, slot, DupObj(pi.get()));
+        } else {
+            ReplacePiNames(setting, pi.get());
+        }
+    }
+}
 
 // --- Graphs ---------------------------------------------------------------------------------
 

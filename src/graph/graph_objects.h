@@ -94,6 +94,10 @@ struct GraphFields {
 [[nodiscard]] MathObj NewGraphObj(MathObj xRange, MathObj yRange);
 [[nodiscard]] MathObj NewGraph3DObj(MathObj xRange, MathObj yRange, MathObj zRange);
 void SetDefaultRotation(MathObj graph);
+// The pi of a new graph's animation settings (0 : 2 pi, step pi / 5) made the built-in
+// constant, declared when the notebook has none yet; kept as a name when the user cancels.
+// Called before the graph is put into the notebook.
+void UseBuiltInPi(MathObj graph);
 // Sets a popup option of a graph or element from a value of its menu (ColorOther when a
 // colour is in no entry).
 void SetOptionValue(RowPopupField& field, int32_t menuRid, int32_t value);

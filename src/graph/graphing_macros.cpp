@@ -212,6 +212,7 @@ MathObj NewFrame(MathObj after, bool numberLine) {
     MathObj graph = NewGraphObj(range(GRAPH_HALF_WIDTH), range(numberLine ? 1 : GRAPH_HALF_WIDTH));
     {
         OwnedObj owned(graph);
+        UseBuiltInPi(graph);
         InsertRowAfterIndented(graph, after);
         (void)owned.release();
     }

@@ -31,6 +31,7 @@
 #include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
+#include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
@@ -131,6 +132,9 @@ MathObj NewCommandGraph(bool solid, MathObj anchor) {
         solid ? NewGraph3DObj(range(), range(), range()) : NewGraphObj(range(), range());
     {
         OwnedObj owned(graph);
+        // Before the graph is in the notebook: naming pi rebuilds knowledge, which would ask
+        // about the graph's own pi names.
+        UseBuiltInPi(graph);
         InsertRowAfter(graph, anchor);
         (void)owned.release();
     }
@@ -423,6 +427,7 @@ MathObj MakeGraph(int32_t kind) {
         SetGraphFrame(graph, frame);
     }
     OwnedObj owned(graph);
+    UseBuiltInPi(graph);
     InsertRowAfterIndented(graph, Anchor());
     (void)owned.release();
     UndoReset();
@@ -511,6 +516,7 @@ int32_t NewGraph(int32_t what, int32_t kind) {
     }
     const HighlightHidden hidden;
     const RolesForgotten forgotten;
+    const CurrentTheoryCleared cleared;
     FlushKnowledge();
     if (what != WHAT_IMPLICIT && kind != KIND_IMPLICIT) {
         MakeStatementsWorking();
@@ -641,6 +647,7 @@ bool NewGraphCommand(int32_t code) {
         return true;
     }
     ShowSelection(false);
+    const CurrentTheoryCleared cleared;
     FlushKnowledge();
     MathObj anchor = Anchor();
     MathObj row = nullptr;

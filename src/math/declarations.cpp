@@ -63,7 +63,15 @@ int32_t GuessKind(MathObj name) {
     if (parent == nullptr) {
         return CLASS_VARIABLE;
     }
-    const int32_t i = IndexInParent(name);
+    // The base of a subscript stands where the subscript stands: log_b (x) is a function
+    // applied, as log (x) is.
+    MathObj factor = name;
+    if (ObjType(parent) == OBJ_SUBSCRIPT && IndexInParent(name) == FirstSubObjIndex(parent) &&
+        ParentOf(parent) != nullptr) {
+        factor = parent;
+        parent = ParentOf(parent);
+    }
+    const int32_t i = IndexInParent(factor);
     if (ObjType(parent) == OBJ_PRODUCT && i + 1 < SubObjCount(parent)) {
         MathObj next = GetSubObj(parent, i + 1);
         if (next != nullptr && ObjType(next) == OBJ_PAREN) {

@@ -182,9 +182,11 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
     // A copy that came out as its source (the part already stood alone, or nothing around it
     // can be undone) is removed again, and the selection is what it was.
     ClearSelList(entries.data());
+    bool nothingDone = false;
     if (_manipSourceCount > 0) {
         FinishManip(entries.data());
-        if (_manipUnchanged[0] != 0) {
+        nothingDone = _manipUnchanged[0] != 0;
+        if (nothingDone) {
             SetSelection(list);
         }
     }
@@ -192,6 +194,9 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
     SetCascadeTarget(previousTarget);
     if (st.error != 0 && st.error != CantIsolateFurtherError) {
         (void)xInfoAlert(st.error);
+    } else if (isolate && nothingDone) {
+        // An Isolate that leaves the statement as it was says why rather than doing nothing.
+        (void)xInfoAlert(CantIsolateFurtherError);
     }
     RevealSelection();
     ShowSelection(true);

@@ -34,4 +34,16 @@ public:
     BuiltTheoryScope& operator=(BuiltTheoryScope&&) = delete;
 };
 
+// Clears the current theory on every way out of a command that makes theories current as it
+// goes (a new graph and its rows), so that an error partway leaves none of them current.
+class CurrentTheoryCleared {
+public:
+    CurrentTheoryCleared() = default;
+    ~CurrentTheoryCleared() { ClearCurrentTheory(); }
+    CurrentTheoryCleared(const CurrentTheoryCleared&) = delete;
+    CurrentTheoryCleared& operator=(const CurrentTheoryCleared&) = delete;
+    CurrentTheoryCleared(CurrentTheoryCleared&&) = delete;
+    CurrentTheoryCleared& operator=(CurrentTheoryCleared&&) = delete;
+};
+
 } // namespace qv

@@ -638,10 +638,13 @@ UnwrapResult QuadraticUnwrap(MathObj sum, int32_t squareTerm, int32_t linearTerm
     OwnedObj rest(DupObj(sum));
     SetSubObj(rest.get(), squareTerm, NewZeroObj());
     SetSubObj(rest.get(), linearTerm, NewZeroObj());
-    // A = (x^2 term) / x^2, B = (x term) / x, C = rest - Q.
-    OwnedObj a(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(sum, squareTerm)),
-                         OwnNew(NewSquareObj(DupObj(x)))));
-    OwnedObj b(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(sum, linearTerm)), OwnCopy(x)));
+    // A = (x^2 term) / x^2, B = (x term) / x, C = rest - Q. A and B are simplified so that x
+    // cancels out of them: left as quotients they would put x back on the side that is meant
+    // to be free of it.
+    OwnedObj a(Simplify(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(sum, squareTerm)),
+                                  OwnNew(NewSquareObj(DupObj(x))))));
+    OwnedObj b(
+        Simplify(BuildNode(NewQuotientObj, OwnCopy(GetSubObj(sum, linearTerm)), OwnCopy(x))));
     OwnedObj c(UnwrapTrivial(rest.release()));
     c.reset(BuildNode(NewDiffObj, std::move(c), OwnCopy(q)));
     // s = +-sqrt(B^2 - 4 A C)

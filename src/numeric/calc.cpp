@@ -862,7 +862,10 @@ void ManipulateCalculate() {
 }
 
 MathObj CalcAndSimplify(MathObj obj) {
-    return SimplifyRepeated(CalcToObj(obj));
+    // The value is simplified at least once, also with automatic re-simplification off: that
+    // pass is what applies the notebook's rule rows (a user function g(?x) -> ... written as a
+    // rule), which the evaluation itself leaves alone.
+    return SimplifyForCommand(CalcToObj(obj));
 }
 
 MathObj CalcToObj(MathObj obj) {

@@ -168,14 +168,8 @@ TEST(LessonPages, EveryPageItemAndCallbackIsPresentWithItsType) {
     }
 }
 
-// The pictures the image table does not hold yet; each one that is made leaves this list.
-const std::set<std::string> PICTURES_TO_MAKE = {
-    "D11Pict1OEImage", "D11Pict2OEImage", "D11Pict3OEImage", "D11Pict4OEImage",
-    "D11Pict5OEImage", "D11Pict6OEImage", "D2Pict1OEImage",  "D2Pict2OEImage",
-    "D2Pict3OEImage",  "D3Pict1OEImage",  "D3Pict2OEImage",  "D3Pict3OEImage",
-    "D3Pict4OEImage",  "D3Pict5OEImage",  "D3Pict6OEImage",  "G141PictOEImage"};
-
-TEST(LessonPages, EveryPictureIsInTheImageTableOrStillToBeMade) {
+// Every picture a page shows is one of the image table's.
+TEST(LessonPages, EveryPictureIsInTheImageTable) {
     std::set<std::string> shown;
     std::set<std::string> missing;
     for (const LessonPage& page : xLessonPages()) {
@@ -189,7 +183,7 @@ TEST(LessonPages, EveryPictureIsInTheImageTableOrStillToBeMade) {
         }
     }
     EXPECT_EQ(shown.size(), 163U);
-    EXPECT_EQ(missing, PICTURES_TO_MAKE);
+    EXPECT_EQ(missing, std::set<std::string>{});
 }
 
 // Go on sets 1 and stop 0, on every page, as the callbacks of the interface file.

@@ -177,7 +177,7 @@ TEST_F(LessonScripts, EachLaterLessonShowsItsPagesAndExamples) {
         {"C2", &LessonC21, 4, {{1, "x^3-x^2"}}, CMD_COLLECT, nullptr},
         {"C3", &LessonC31, 6, {}, CMD_SIMPLIFY, nullptr},
         {"D1", &LessonD11, 6, {}, CMD_SIMPLIFY, &LessonSelectFirstFactor},
-        {"D2", &LessonD21, 4, {}, CMD_ISOLATE, &LessonSelectVariable},
+        {"D2", &LessonD21, 4, {}, CMD_ISOLATE, &LessonSelectQuadraticVariable},
         {"D3", &LessonD31, 6, {}, CMD_ISOLATE, &LessonSelectVariable},
         {"E1", &LessonE11, 4, {}, CMD_SELECT_RELATION, &LessonLinearGraph},
         {"E2", &LessonE21, 8, {}, '2', &LessonLinearGraph},

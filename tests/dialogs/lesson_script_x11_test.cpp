@@ -321,8 +321,12 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
         {"C2", &LessonC21, 4, {"S x^3-x^2\nC x^3-x^2=x^2*(x-1)\n"}},
         {"C3", &LessonC31, 6, {"S x^2-5=3\nC (x^2-5)+5=3+5\nC x^2=8\n"}},
         {"D1", &LessonD11, 6, {"S 3*x+5=9\nC 3*x=9-5\nC 3*x=4\nC x=4*1/3\nC x=4/3\n"}},
-        {"D2", &LessonD21, 4, {"S x^2-5*x+3=0\n", "C x=(0-(-5*x+3))^(1/2)\n"}},
-        {"D3", &LessonD31, 6, {"S log_x", "C log_x="}},
+        {"D2",
+         &LessonD21,
+         4,
+         {"S x^2-5*x+3=0\nT[\nC x=(-(-5)+sqrt((-5)^2-4*1*((0+0+3)-0)))/(2*1)\n]\n"
+          "T[\nC x=(-(-5)-sqrt((-5)^2-4*1*((0+0+3)-0)))/(2*1)\n]\n"}},
+        {"D3", &LessonD31, 6, {"S log_x(4)=16\nC 4=x^16\nC x=4^(1/16)\n"}},
         {"E2", &LessonE21, 8, {"S y=x^2\nG\nS y_2=sin(x)\nG\n"}},
         {"E3", &LessonE31, 4, {"S P=(1,2)\nG\n"}},
         {"F1", &LessonF11, 4, {"S z=x^2-y^2\nG\n"}},
@@ -338,7 +342,8 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
           "C sin(2*z)=2*sin(z)*cos(z)\n"}},
         // The graph of y = g(x) samples g where it has no value; the failed evaluations leave
         // the calculator's stack as it was (the test fails on the EndCalc check otherwise).
-        {"G4", &LessonG41, 7, {"S g(3)\n", "S y=g(x)\nG\n"}},
+        // Calculate applies the rule with the pattern letter (the first rule is for g(x) only).
+        {"G4", &LessonG41, 7, {"S g(3)\nS g(3)\nC g(3)=3+sin(3)\nS y=g(x)\nG\n"}},
         {"G5", &LessonG51, 4, {"S y_1=x^2-3\nG\nS y_2=2*x+1\n"}},
     };
     for (const auto& c : cases) {
@@ -347,6 +352,9 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
         Settle();
         _frontFileView->notebook->makeCurrent();
         const PressQueued presses;
+        // As in a whole run: each question a step asks shows and takes its default button
+        // (a typed built-in name takes its built-in meaning).
+        const test::RealQuestions questions;
         AnswerEveryDialog answers;
         answers.shots = {"C21", "G21", "G31", "G34", "G41", "G46", "G51", "G52"};
         EXPECT_EQ(c.lesson(), 1);

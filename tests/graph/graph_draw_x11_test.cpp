@@ -152,10 +152,20 @@ protected:
 };
 
 TEST_F(GraphWindows, AParabolaIsDrawnFromTheIdleQueueIntoItsPicture) {
+    // The notebook declares x and y where its equation stands: it opens, draws and has its
+    // knowledge built without a word (a graph declaring them again would be told "declared
+    // twice").
+    const test::AlertLog alerts;
     FileView* view = OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false);
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     DrawQueued(notebook);
+    notebook.makeCurrent();
+    _knNeedsRebuild = true;
+    RebuildKnowledge(notebook.root);
+    for (const test::AlertLog::Entry& alert : alerts.entries()) {
+        ADD_FAILURE() << alert.text;
+    }
     MathObj graph = FindGraphBelow(notebook.root);
     ASSERT_NE(graph, nullptr);
     oPixMap* picture = PixHashGet(graph);

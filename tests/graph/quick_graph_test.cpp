@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
+#include "app/error_stack.h"
+#include "dialogs/name_dialogs.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/notebook_fonts.h"
 #include "framework/measure_port.h"
+#include "framework/seam.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
@@ -22,12 +26,14 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/compiled_texts.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/fixed_metrics.h"
 #include "support/notebook_fixture.h"
@@ -205,6 +211,38 @@ TEST_F(QuickGraphs, EachQuickGraphDrawsItsCurveAndKeepsItsBounds) {
     }
 }
 
+// In a notebook that has no pi yet, a new graph's animation settings (0 : 2 pi, step pi / 5)
+// name the built-in constant: pi is confirmed by its naming question and declared with its
+// meaning, and nobody is asked to declare a pi of their own.
+TEST_F(QuickGraphs, ANewGraphAnimatesOverTheBuiltInPi) {
+    MathObj pi = OwnSymbolDecl(root(), PI_CODE);
+    ASSERT_NE(pi, nullptr);
+    DeleteSubObjs(root(), IndexInParent(pi), IndexInParent(pi) + 1);
+    for (const int32_t code : {GRAPH_2D_COMMAND, GRAPH_3D_COMMAND}) {
+        SCOPED_TRACE(code);
+        (void)SelectStatement(code == GRAPH_2D_COMMAND ? "y=x^2" : "z=x^2-y^2");
+        if (OwnSymbolDecl(root(), PI_CODE) == nullptr) {
+            answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
+        }
+        if (code == GRAPH_3D_COMMAND) {
+            answers.expect("RunGraphVar3Dialog", 1);
+        }
+        ASSERT_TRUE(NewGraphCommand(code));
+        RebuildKnowledge(root());
+        MathObj declared = OwnSymbolDecl(root(), PI_CODE);
+        ASSERT_NE(declared, nullptr);
+        MathObj graph = Graphs().back();
+        const int32_t animation = GraphSettingsIndex(graph) + (code == GRAPH_2D_COMMAND ? 2 : 3);
+        MathObj step = GetSubObj(graph, animation + 1);
+        ASSERT_EQ(ObjType(step), OBJ_QUOTIENT);
+        ASSERT_EQ(ObjType(GetSubObj(step, 0)), OBJ_VAR) << WriteExpr(step);
+        EXPECT_EQ(getvardef(GetSubObj(step, 0)), declared);
+    }
+    for (const std::string& asked : answers.calls()) {
+        EXPECT_EQ(asked.find("RunDeclare"), std::string::npos) << asked;
+    }
+}
+
 // Without a statement selected the command makes the bare graph (axes and grids, no curve);
 // made twice in one notebook, each keeps its bounds to itself (2-D and 3-D alike).
 TEST_F(QuickGraphs, BareGraphsKeepTheirBoundsToThemselves) {
@@ -279,6 +317,41 @@ TEST_F(QuickGraphs, ASecondLineAddedToAGraphIsDrawn) {
     Draw(graphs[1]);
     ExpectCurveOf(lines[0], [](double x) { return Square(x) - 3; });
     ExpectCurveOf(lines[1], [](double x) { return 2 * x + 1; });
+}
+
+// Escape at any point of making a graph, of a selected equation or a bare one, leaves no
+// graph the current theory: a later command would read its names from a half-made graph.
+TEST_F(QuickGraphs, AnInterruptedGraphLeavesNoGraphCurrent) {
+    struct Case {
+        int32_t command;
+        const char* equation; // null: a bare graph
+    };
+    for (const Case& c : {Case{GRAPH_2D_COMMAND, "y=x^2"}, Case{GRAPH_2D_COMMAND, nullptr},
+                          Case{GRAPH_3D_COMMAND, nullptr}}) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << (c.equation ? c.equation : "bare"));
+        int32_t interrupted = 0;
+        for (int32_t poll = 1;; ++poll) {
+            if (c.equation == nullptr) {
+                UnselectAll();
+            } else {
+                (void)SelectStatement(c.equation);
+            }
+            test::EscapeOnPoll keys;
+            const ScopedSeam<KeyEventSource> installed(keys);
+            keys.armAtPoll(poll);
+            try {
+                (void)NewGraphCommand(c.command);
+            } catch (const QvError& e) {
+                EXPECT_EQ(e.code, oUserInterruptError);
+                EXPECT_EQ(_curTheory, nullptr) << "Escape at poll " << poll;
+                ++interrupted;
+                continue;
+            }
+            EXPECT_EQ(_curTheory, nullptr);
+            break;
+        }
+        EXPECT_GT(interrupted, 0);
+    }
 }
 
 } // namespace

@@ -207,7 +207,9 @@ TEST_F(IsolateTest, ASelectedRunOfTermsIsIsolatedAsOne) {
     EXPECT_EQ(RowsAfter(source), std::vector<std::string>{"C " + Normal("b+c=d+(-a)")});
 }
 
-TEST_F(IsolateTest, WhatCannotChangeGivesNoConclusion) {
+// Nothing is derived, and the user is told why rather than left with a command that did
+// nothing.
+TEST_F(IsolateTest, WhatCannotChangeGivesNoConclusionButSaysWhy) {
     struct Case {
         const char* name;
         const char* given;
@@ -228,8 +230,9 @@ TEST_F(IsolateTest, WhatCannotChangeGivesNoConclusion) {
         // The part stays selected in its statement.
         ASSERT_NE(_curSelList[0].obj, nullptr);
         EXPECT_EQ(_curSelList[0].obj, At(source, c.path));
+        ASSERT_EQ(alerts.entries().size(), static_cast<size_t>(&c - cases + 1));
+        EXPECT_EQ(alerts.entries().back().text, test::CodeText(CantIsolateFurtherError));
     }
-    EXPECT_TRUE(alerts.entries().empty());
 }
 
 TEST_F(IsolateTest, OutsideAnyRelationNothingHappens) {

@@ -303,6 +303,9 @@ TEST_F(Unwrapping, QuadraticTargetGivesBothRoots) {
         const UnwrapResult r = QuadraticUnwrap(sum.get(), 1, 0, x.get(), q.get(), k);
         ASSERT_NE(r.other, nullptr);
         EXPECT_EQ(WriteExpr(r.frontier.get()), "x");
+        // x has cancelled out of the coefficients even before the root is simplified.
+        EXPECT_EQ(WriteExpr(r.other.get()).find('x'), std::string::npos)
+            << WriteExpr(r.other.get());
         const ObjPtr root(SimplifyRepeated(DupObj(r.other.get())));
         const double expected = (-3 + (k == 0 ? 1 : -1) * std::sqrt(21.0)) / 2;
         EXPECT_NEAR(CalcReal(root.get()), expected, 1e-14) << WriteExpr(root.get());

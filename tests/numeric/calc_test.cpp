@@ -13,6 +13,8 @@
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/rule_rows.h"
+#include "math/simplify.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "notebook/selection.h"
@@ -303,6 +305,30 @@ TEST_F(Interpreter, CalculateRecordsTheDefinitionsItReads) {
         found = found || ContingItem(list, i) == definition;
     }
     EXPECT_TRUE(found);
+}
+
+// A function given by a simplification rule has a value under Calculate, whether automatic
+// re-simplification is on or off: the rule applies to what evaluation leaves.
+TEST_F(Interpreter, CalculateAppliesRuleRows) {
+    DeclareVar("g", CLASS_FUNCTION, root());
+    AppendRow(NewRuleObj(test::ReadExpr("g(?x)"), test::ReadExpr("?x+sin(?x)")), root());
+    for (const bool resimplify : {false, true}) {
+        SCOPED_TRACE(resimplify);
+        const bool saved = _autoReSimplify;
+        _autoReSimplify = resimplify;
+        MathObj row = AddStatement("g(3)");
+        RebuildKnowledge(root());
+        UnselectAll();
+        SelectObj(Expr(row), SEL_WHOLE);
+        ManipulateCalculate();
+        _autoReSimplify = saved;
+        MathObj theory = ParentOf(row);
+        ASSERT_LT(IndexInParent(row) + 1, SubObjCount(theory));
+        MathObj conclusion = GetSubObj(theory, IndexInParent(row) + 1);
+        ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+        MathObj value = GetSubObj(Expr(conclusion), 1);
+        EXPECT_NEAR(CalcReal(value), 3 + std::sin(3.0), 1e-12) << WriteExpr(value);
+    }
 }
 
 TEST_F(Interpreter, TypedNumberTextOfWholeValueIsInteger) {

@@ -47,13 +47,18 @@ inline void Settle() {
     }
 }
 
-// A user who takes every proposal: each new name keeps the class proposed (the question
-// closed), each built-in symbol the name proposed; every other dialog runs for real. Window
-// tests get it by default, so a command that first reads knowledge never waits on a question
-// nobody answers; a test of the questions themselves installs its own answers over it.
+// A user who takes every proposal: a new name keeps the class proposed (the question
+// closed), a name that is also a built-in's (sin, log) means the built-in, as the question's
+// default button proposes, and each built-in symbol takes the name proposed; every other
+// dialog runs for real. Window tests get it by default, so a command that first reads
+// knowledge never waits on a question nobody answers; a test of the questions themselves
+// installs its own answers over it.
 class AcceptProposals final : public DialogRunnerProvider {
 public:
     int32_t run(std::string_view runner, void* record, RealRunner real) override {
+        if (runner.starts_with("RunDeclareSpecial")) {
+            return DECLARE_FIRST_SYMBOL;
+        }
         if (runner.starts_with("RunDeclare")) {
             return 0;
         }

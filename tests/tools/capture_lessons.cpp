@@ -15,7 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,9 @@
 #include <X11/Xutil.h>
 
 #include "app/program_folder.h"
+#include "dialogs/lesson_run.h"
+#include "dialogs/lesson_script.h"
+#include "dialogs/lesson_steps.h"
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
@@ -69,7 +73,15 @@ enum class Look {
     CLOSE,    // the rows at twice the size, for a page that points at a detail
     WINDOW,   // the whole window at a third of its size, menus and all
     NOTEBOOK, // every row from the top, declarations and comments too
+    WIDE,     // the rows of a result too large for ROWS, as wide as a page has room for
 };
+
+// A picture the capture writes: its name in the image table and its rid.
+struct Picture {
+    const char* name = nullptr;
+    int32_t rid = 0;
+};
+#define QV_PICTURE(stem) (::qv::Picture{#stem "OEImage", ::qv::rid_##stem##OEImage})
 
 // The widest and tallest a captured picture may be: the pages lay pictures out side by side
 // with keys and arrows, and all pictures share one atlas.
@@ -77,6 +89,8 @@ constexpr int MAX_WIDTH = 300;
 constexpr int MAX_HEIGHT = 120;
 // White space left around what is drawn.
 constexpr int MARGIN = 6;
+// The width a lesson page has for one picture.
+constexpr int PAGE_ROOM = 440;
 
 struct Rgb {
     int width = 0;
@@ -245,9 +259,9 @@ public:
         view_ = nullptr;
     }
 
-    void shot(const char* name, int32_t rid, Look look = Look::ROWS) {
+    void shot(Picture picture, Look look = Look::ROWS) {
         if (view_ == nullptr) {
-            fail(name, "no notebook window");
+            fail(picture, "no notebook window");
             return;
         }
         Settle();
@@ -257,12 +271,12 @@ public:
             while (XtParent(shell) != nullptr && !XtIsShell(shell)) {
                 shell = XtParent(shell);
             }
-            save(name, rid, ReadWindow(XtWindow(shell)), 34);
+            save(picture, ReadWindow(XtWindow(shell)), 34);
             return;
         }
         const Rgb all = ReadWindow(XtWindow(static_cast<Widget>(window->port()->drawArea())));
         if (look == Look::NOTEBOOK) {
-            save(name, rid, CropToDrawing(all, MAX_WIDTH, 2 * MAX_HEIGHT), 100);
+            save(picture, CropToDrawing(all, MAX_WIDTH, 2 * MAX_HEIGHT), 100);
             return;
         }
         // The rows the lesson types, without the declarations its names brought above them.
@@ -272,25 +286,26 @@ public:
             top = _dispMetrics[M_ABS_TOP] - view_->bounds.top + view_->location.top - 2;
         }
         if (look == Look::CLOSE) {
-            save(name, rid, CropToDrawing(all, MAX_WIDTH / 2, MAX_HEIGHT / 2, top), 200);
+            save(picture, CropToDrawing(all, MAX_WIDTH / 2, MAX_HEIGHT / 2, top), 200);
+        } else if (look == Look::WIDE) {
+            save(picture, CropToDrawing(all, PAGE_ROOM, 2 * MAX_HEIGHT, top), 100);
         } else {
-            save(name, rid, CropToDrawing(all, MAX_WIDTH, MAX_HEIGHT, top), 100);
+            save(picture, CropToDrawing(all, MAX_WIDTH, MAX_HEIGHT, top), 100);
         }
     }
 
     // The palette as it opens beside a notebook, at half its size.
-    void shotPalette(const char* name, int32_t rid) {
+    void shotPalette(Picture picture) {
         fresh();
         showPalette(1);
         if (_palette.window == nullptr) {
-            fail(name, "the palette did not open");
+            fail(picture, "the palette did not open");
             return;
         }
         Widget area = static_cast<Widget>(_palette.window->port()->drawArea());
         const Rgb palette = ReadWindow(XtWindow(area));
         // As large as a lesson page has room for.
-        constexpr int PAGE_ROOM = 440;
-        save(name, rid, palette, palette.width > PAGE_ROOM ? PAGE_ROOM * 100 / palette.width : 100);
+        save(picture, palette, palette.width > PAGE_ROOM ? PAGE_ROOM * 100 / palette.width : 100);
         // Closed again, and kept closed, so that it covers no notebook window captured later.
         showPalette(PALETTE_NONE);
     }
@@ -298,23 +313,23 @@ public:
     int failures() const { return failures_; }
 
 private:
-    void save(const char* name, int32_t rid, const Rgb& picture, int percent) {
-        if (picture.width == 0) {
-            fail(name, "the window could not be read");
+    void save(Picture picture, const Rgb& pixels, int percent) {
+        if (pixels.width == 0) {
+            fail(picture, "the window could not be read");
             return;
         }
         char file[16];
-        std::snprintf(file, sizeof file, "%03d.png", rid & 0xFFFF);
+        std::snprintf(file, sizeof file, "%03d.png", picture.rid & 0xFFFF);
         const std::string path = (std::filesystem::path(folder_) / file).string();
-        if (!WritePng(picture, path, percent)) {
-            fail(name, "the picture could not be written");
+        if (!WritePng(pixels, path, percent)) {
+            fail(picture, "the picture could not be written");
             return;
         }
-        std::printf("%s %s\n", name, path.c_str());
+        std::printf("%s %s\n", picture.name, path.c_str());
     }
 
-    void fail(const char* name, const char* why) {
-        std::fprintf(stderr, "capture_lessons: %s: %s\n", name, why);
+    void fail(Picture picture, const char* why) {
+        std::fprintf(stderr, "capture_lessons: %s: %s\n", picture.name, why);
         ++failures_;
     }
 
@@ -338,200 +353,222 @@ private:
     ScopedSeam<AlertProvider> installed{*this};
 };
 
-// Selects the expression of the notebook's first statement, as a click on it does.
+// The expression of the notebook's first statement selected, as a click on it selects it.
 void SelectFirstStatement() {
-    const MathObj root = _curTheoryRoot;
-    for (int32_t i = FirstSubObjIndex(root); i < SubObjCount(root); ++i) {
-        const MathObj row = GetSubObj(root, i);
-        if (ObjType(row) == OBJ_STATEMENT) {
-            SelectObj(StatementExpr(row), SEL_WHOLE);
-            InvalNotebook(_frontFileView->notebook);
-            break;
-        }
+    if (const MathObj row = FirstStatement()) {
+        SelectObj(StatementExpr(row), SEL_WHOLE);
+        InvalNotebook(_frontFileView->notebook);
     }
-    Settle();
 }
 
-void Codes(std::initializer_list<CommandCode> codes) {
-    test::SendCodes(codes);
-    Settle();
-}
+// One step of a lesson as the capture makes it: command codes sent, Select Out so many times,
+// keys typed and a step the lesson makes without a code, in that order and each where given;
+// then the picture, if the step names one.
+struct Step {
+    std::initializer_list<CommandCode> codes{};
+    int selectOut = 0;
+    std::string_view keys{};
+    void (*engine)() = nullptr;
+    Picture picture{};
+    Look look = Look::ROWS;
+};
 
-void Type(std::string_view text) {
-    TypeKeys(text);
-    Settle();
-}
-
-// Lesson A1 types y = x^2 a key at a time; each page shows the notebook after its step, the
-// notebook before it (the whole window before the first) and the typed statement up close.
-void LessonA1(Capturer& c) {
-    struct Step {
-        std::string_view keys;
-        const char* after;
-        int32_t afterRid;
-        const char* before;
-        int32_t beforeRid;
-        const char* close;
-        int32_t closeRid;
-    };
-    const Step steps[] = {
-        {"", "E11PictOEImage", rid_E11PictOEImage, "E11Pict2OEImage", rid_E11Pict2OEImage,
-         "E11Pict3OEImage", rid_E11Pict3OEImage},
-        {"y", "E12PictOEImage", rid_E12PictOEImage, "E12Pict2OEImage", rid_E12Pict2OEImage,
-         "E12Pict3OEImage", rid_E12Pict3OEImage},
-        {"=", "E13PictOEImage", rid_E13PictOEImage, "E13Pict2OEImage", rid_E13Pict2OEImage,
-         "E13Pict3OEImage", rid_E13Pict3OEImage},
-        {"x", "E14PictOEImage", rid_E14PictOEImage, "E14Pict2OEImage", rid_E14Pict2OEImage,
-         "E14Pict3OEImage", rid_E14Pict3OEImage},
-        {"^", "E15PictOEImage", rid_E15PictOEImage, "E15Pict2OEImage", rid_E15Pict2OEImage,
-         "E15Pict3OEImage", rid_E15Pict3OEImage},
-        {"2", "E16PictOEImage", rid_E16PictOEImage, "E16Pict2OEImage", rid_E16Pict2OEImage,
-         "E16Pict3OEImage", rid_E16Pict3OEImage},
-    };
+// The steps in a new, empty notebook, with the overrides (LessonOverride bits) the lesson sets.
+void Run(Capturer& c, std::initializer_list<Step> steps, uint8_t overrides = 0) {
     c.fresh();
-    for (const Step& step : steps) {
-        if (step.keys.empty()) {
-            c.shot(step.before, step.beforeRid, Look::WINDOW);
-            Codes({CMD_NEW_STATEMENT});
-        } else {
-            c.shot(step.before, step.beforeRid);
-            Type(step.keys);
-        }
-        c.shot(step.after, step.afterRid);
-        c.shot(step.close, step.closeRid, Look::CLOSE);
+    std::optional<LessonOverrides> lesson;
+    if (overrides != 0) {
+        lesson.emplace(overrides);
     }
+    for (const Step& step : steps) {
+        if (step.codes.size() != 0) {
+            test::SendCodes(step.codes);
+            Settle();
+        }
+        for (int i = 0; i < step.selectOut; ++i) {
+            test::SendCodes({CMD_SELECT_OUT});
+        }
+        Settle();
+        if (!step.keys.empty()) {
+            TypeKeys(step.keys);
+            Settle();
+        }
+        if (step.engine != nullptr) {
+            DoEngineCommand(step.engine);
+            Settle();
+        }
+        if (step.picture.name != nullptr) {
+            c.shot(step.picture, step.look);
+        }
+    }
+}
+
+// Lesson A1 types y = x^2 a key at a time; each page shows the notebook before its step (the
+// whole window before the first), after it, and the typed statement up close.
+void LessonA1(Capturer& c) {
+    Run(c, {
+               {.picture = QV_PICTURE(E11Pict2), .look = Look::WINDOW},
+               {.codes = {CMD_NEW_STATEMENT}, .picture = QV_PICTURE(E11Pict)},
+               {.picture = QV_PICTURE(E11Pict3), .look = Look::CLOSE},
+               {.picture = QV_PICTURE(E12Pict2)},
+               {.keys = "y", .picture = QV_PICTURE(E12Pict)},
+               {.picture = QV_PICTURE(E12Pict3), .look = Look::CLOSE},
+               {.picture = QV_PICTURE(E13Pict2)},
+               {.keys = "=", .picture = QV_PICTURE(E13Pict)},
+               {.picture = QV_PICTURE(E13Pict3), .look = Look::CLOSE},
+               {.picture = QV_PICTURE(E14Pict2)},
+               {.keys = "x", .picture = QV_PICTURE(E14Pict)},
+               {.picture = QV_PICTURE(E14Pict3), .look = Look::CLOSE},
+               {.picture = QV_PICTURE(E15Pict2)},
+               {.keys = "^", .picture = QV_PICTURE(E15Pict)},
+               {.picture = QV_PICTURE(E15Pict3), .look = Look::CLOSE},
+               {.picture = QV_PICTURE(E16Pict2)},
+               {.keys = "2", .picture = QV_PICTURE(E16Pict)},
+               {.picture = QV_PICTURE(E16Pict3), .look = Look::CLOSE},
+           });
 }
 
 // Lesson A2 types sin(sqrt(x - 1)) = e^2.
 void LessonA2(Capturer& c) {
-    c.fresh();
-    Codes({CMD_NEW_STATEMENT});
-    Type("sin");
-    c.shot("A222PictOEImage", rid_A222PictOEImage);
-    Type("(");
-    c.shot("A232PictOEImage", rid_A232PictOEImage);
-    c.shot("A221PictOEImage", rid_A221PictOEImage);
-    Type("\\");
-    c.shot("A231PictOEImage", rid_A231PictOEImage);
-    Type("(");
-    c.shot("A241PictOEImage", rid_A241PictOEImage);
-    Type("x-1");
-    c.shot("A251PictOEImage", rid_A251PictOEImage);
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT});
-    c.shot("A261PictOEImage", rid_A261PictOEImage);
-    Type("=");
-    c.shot("A271PictOEImage", rid_A271PictOEImage);
-    Type("e^2");
-    c.shot("A281PictOEImage", rid_A281PictOEImage);
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT});
-    c.shot("A291PictOEImage", rid_A291PictOEImage);
+    Run(c, {
+               {.codes = {CMD_NEW_STATEMENT}, .keys = "sin", .picture = QV_PICTURE(A222Pict)},
+               {.keys = "(", .picture = QV_PICTURE(A232Pict)},
+               {.picture = QV_PICTURE(A221Pict)},
+               {.keys = "\\", .picture = QV_PICTURE(A231Pict)},
+               {.keys = "(", .picture = QV_PICTURE(A241Pict)},
+               {.keys = "x-1", .picture = QV_PICTURE(A251Pict)},
+               {.selectOut = 5, .picture = QV_PICTURE(A261Pict)},
+               {.keys = "=", .picture = QV_PICTURE(A271Pict)},
+               {.keys = "e^2", .picture = QV_PICTURE(A281Pict)},
+               {.selectOut = 4, .picture = QV_PICTURE(A291Pict)},
+           });
 }
 
 // Lesson A3 types (5 - x)/(2 + x) = ln 3.
 void LessonA3(Capturer& c) {
-    c.fresh();
-    Codes({CMD_NEW_STATEMENT});
-    Type("5-x");
-    c.shot("A321PictOEImage", rid_A321PictOEImage);
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT});
-    c.shot("A331PictOEImage", rid_A331PictOEImage);
-    Type("/");
-    c.shot("A341PictOEImage", rid_A341PictOEImage);
-    Type("(");
-    c.shot("A351PictOEImage", rid_A351PictOEImage);
-    Type("2+x");
-    c.shot("A361PictOEImage", rid_A361PictOEImage);
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT});
-    c.shot("A371PictOEImage", rid_A371PictOEImage);
-    Type("=");
-    c.shot("A381PictOEImage", rid_A381PictOEImage);
-    Type("ln(3");
-    c.shot("A391PictOEImage", rid_A391PictOEImage);
+    Run(c, {
+               {.codes = {CMD_NEW_STATEMENT}, .keys = "5-x", .picture = QV_PICTURE(A321Pict)},
+               {.selectOut = 3, .picture = QV_PICTURE(A331Pict)},
+               {.keys = "/", .picture = QV_PICTURE(A341Pict)},
+               {.keys = "(", .picture = QV_PICTURE(A351Pict)},
+               {.keys = "2+x", .picture = QV_PICTURE(A361Pict)},
+               {.selectOut = 3, .picture = QV_PICTURE(A371Pict)},
+               {.keys = "=", .picture = QV_PICTURE(A381Pict)},
+               {.keys = "ln(3", .picture = QV_PICTURE(A391Pict)},
+           });
 }
 
 // Lesson A4 types pi - e + 30 degrees; the degree sign is also shown alone, up close.
 void LessonA4(Capturer& c) {
-    c.fresh();
-    Codes({CMD_NEW_STATEMENT});
-    Type("'");
-    c.shot("A421PictOEImage", rid_A421PictOEImage);
-    Type("p");
-    c.shot("A422PictOEImage", rid_A422PictOEImage);
-    Type("-e+");
-    c.shot("A431PictOEImage", rid_A431PictOEImage);
-    Type("30");
-    c.shot("A441PictOEImage", rid_A441PictOEImage);
-    Type("'o");
-    c.shot("A451PictOEImage", rid_A451PictOEImage);
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT});
-    c.shot("A461PictOEImage", rid_A461PictOEImage);
-    c.fresh();
-    Codes({CMD_NEW_STATEMENT});
-    Type("30'o");
-    c.shot("A452PictOEImage", rid_A452PictOEImage, Look::CLOSE);
+    Run(c, {
+               {.codes = {CMD_NEW_STATEMENT}, .keys = "'", .picture = QV_PICTURE(A421Pict)},
+               {.keys = "p", .picture = QV_PICTURE(A422Pict)},
+               {.keys = "-e+", .picture = QV_PICTURE(A431Pict)},
+               {.keys = "30", .picture = QV_PICTURE(A441Pict)},
+               {.keys = "'o", .picture = QV_PICTURE(A451Pict)},
+               {.selectOut = 3, .picture = QV_PICTURE(A461Pict)},
+           });
+    Run(c, {{.codes = {CMD_NEW_STATEMENT},
+             .keys = "30'o",
+             .picture = QV_PICTURE(A452Pict),
+             .look = Look::CLOSE}});
 }
 
 // Lesson B2 makes the definite integral of x sin(x) from 1 to 3; lesson B3 selects sin(30°).
 void LessonsB(Capturer& c) {
-    c.fresh();
-    Codes({CMD_NEW_STATEMENT, CMD_DEFINITE_INTEGRAL});
-    c.shot("B221PictOEImage", rid_B221PictOEImage);
-    Type("(x*sin(x");
-    c.shot("B231PictOEImage", rid_B231PictOEImage);
-    Codes({CMD_TAB});
-    Type("x");
-    c.shot("B241PictOEImage", rid_B241PictOEImage);
-    Codes({CMD_TAB});
-    Type("1");
-    Codes({CMD_TAB});
-    Type("3");
-    c.shot("B251PictOEImage", rid_B251PictOEImage);
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT});
-    c.shot("B261PictOEImage", rid_B261PictOEImage);
-    c.fresh();
-    Codes({CMD_NEW_STATEMENT});
-    Type("sin(30'o");
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT});
-    c.shot("B351PictOEImage", rid_B351PictOEImage);
+    Run(c,
+        {
+            {.codes = {CMD_NEW_STATEMENT, CMD_DEFINITE_INTEGRAL}, .picture = QV_PICTURE(B221Pict)},
+            {.keys = "(x*sin(x", .picture = QV_PICTURE(B231Pict)},
+            {.codes = {CMD_TAB}, .keys = "x", .picture = QV_PICTURE(B241Pict)},
+            {.codes = {CMD_TAB}, .keys = "1"},
+            {.codes = {CMD_TAB}, .keys = "3", .picture = QV_PICTURE(B251Pict)},
+            {.selectOut = 4, .picture = QV_PICTURE(B261Pict)},
+        });
+    Run(c, {
+               {.codes = {CMD_NEW_STATEMENT}, .keys = "sin(30'o"},
+               {.selectOut = 4, .picture = QV_PICTURE(B351Pict)},
+           });
 }
 
-// Lesson G1: x = 2, x = 3 and x + 9; Calculate works out x + 9, and x = 2 is selected again.
+// Lesson D1 solves 3x + 5 = 9 with simplification off: the 5 is moved over and the right side
+// simplified, then the 3.
+void LessonD1(Capturer& c) {
+    Run(c,
+        {
+            {.codes = {CMD_NEW_STATEMENT}, .keys = "3*x+5=9", .picture = QV_PICTURE(D11Pict1)},
+            {.engine = &LessonSelectLastTerm, .picture = QV_PICTURE(D11Pict2)},
+            {.codes = {CMD_MOVE_OVER}, .picture = QV_PICTURE(D11Pict3)},
+            {.codes = {QV_SELECT_EXPRESSION, CMD_SIMPLIFY}, .picture = QV_PICTURE(D11Pict4)},
+            {.engine = &LessonSelectFirstFactor, .picture = QV_PICTURE(D11Pict5)},
+            {.codes = {CMD_MOVE_OVER}, .picture = QV_PICTURE(D11Pict6)},
+        },
+        LESSON_NO_RESIMPLIFY);
+}
+
+// Lesson D2 solves x^2 - 5x + 3 = 0: the relation selected, then both x, then Isolate.
+void LessonD2(Capturer& c) {
+    Run(c,
+        {
+            {.codes = {CMD_NEW_STATEMENT}, .keys = "x^2-5*x+3=0"},
+            {.codes = {CMD_SELECT_RELATION}, .picture = QV_PICTURE(D2Pict1)},
+            {.engine = &LessonSelectQuadraticVariable, .picture = QV_PICTURE(D2Pict2)},
+            {.codes = {CMD_ISOLATE}, .picture = QV_PICTURE(D2Pict3), .look = Look::WIDE},
+        },
+        LESSON_NO_RESIMPLIFY);
+}
+
+// Lesson D3 solves log_x(4) = 16: Isolate on the logarithm's argument gives 4 = x^16, and on
+// its x the value of x, which is selected last.
+void LessonD3(Capturer& c) {
+    Run(c,
+        {
+            {.codes = {CMD_NEW_STATEMENT}, .keys = "log_x(4)=16"},
+            {.codes = {CMD_SELECT_RELATION}, .picture = QV_PICTURE(D3Pict1)},
+            {.engine = &LessonSelectArgument, .picture = QV_PICTURE(D3Pict2)},
+            {.codes = {CMD_ISOLATE}, .picture = QV_PICTURE(D3Pict3)},
+            {.engine = &LessonSelectVariable, .picture = QV_PICTURE(D3Pict4)},
+            {.codes = {CMD_ISOLATE}, .picture = QV_PICTURE(D3Pict5)},
+            {.engine = &LessonSelectVariable, .picture = QV_PICTURE(D3Pict6)},
+        },
+        LESSON_NO_RESIMPLIFY);
+}
+
+// Lesson G1: x = 2, x = 3 and x + 9; Calculate works out x + 9, x = 2 is selected again and
+// made the working statement, which x + 9 then follows (the lesson recalculates at once).
 void LessonG1(Capturer& c) {
-    c.fresh();
-    Codes({CMD_NEW_STATEMENT});
-    Type("x=2");
-    Codes({CMD_NEW_STATEMENT});
-    Type("x=3");
-    Codes({CMD_NEW_STATEMENT});
-    Type("x+9");
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT});
-    c.shot("G111PictOEImage", rid_G111PictOEImage);
-    Codes({CMD_CALCULATE});
-    c.shot("G121PictOEImage", rid_G121PictOEImage);
-    SelectFirstStatement();
-    c.shot("G131PictOEImage", rid_G131PictOEImage);
+    Run(c,
+        {
+            {.codes = {CMD_NEW_STATEMENT}, .keys = "x=2"},
+            {.codes = {CMD_NEW_STATEMENT}, .keys = "x=3"},
+            {.codes = {CMD_NEW_STATEMENT}, .keys = "x+9"},
+            {.selectOut = 2, .picture = QV_PICTURE(G111Pict)},
+            {.codes = {CMD_CALCULATE}, .picture = QV_PICTURE(G121Pict)},
+            {.engine = &SelectFirstStatement, .picture = QV_PICTURE(G131Pict)},
+            {.codes = {CMD_WORKING_ON}, .picture = QV_PICTURE(G141Pict)},
+        },
+        LESSON_FORTRANISH | LESSON_NO_RESIMPLIFY | LESSON_RECALC);
 }
 
-// The notebooks page shows a notebook of each kind of row; the starters page a starter.
+// The notebooks page shows a notebook of each kind of row; the starters page a starter; the
+// expression view a row expanded.
 void ReferencePages(Capturer& c) {
-    c.fresh();
-    Codes({CMD_NEW_COMMENT});
-    Type("The area of a circle");
-    Codes({CMD_NEW_STATEMENT});
-    Type("A=pi*r^2");
-    Codes({CMD_NEW_STATEMENT});
-    Type("x^2-1");
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_FACTOR});
-    c.shot("R111PictOEImage", rid_R111PictOEImage, Look::NOTEBOOK);
+    Run(c, {
+               {.codes = {CMD_NEW_COMMENT}, .keys = "The area of a circle"},
+               {.codes = {CMD_NEW_STATEMENT}, .keys = "A=pi*r^2"},
+               {.codes = {CMD_NEW_STATEMENT}, .keys = "x^2-1"},
+               {.selectOut = 3},
+               {.codes = {CMD_FACTOR}, .picture = QV_PICTURE(R111Pict), .look = Look::NOTEBOOK},
+           });
     c.closeAll();
     c.open(std::string(QV_TEST_SOURCE_DIR) +
            "/data/Starters/1)_Algebra/3)_Factor_expand_collect.pld");
-    c.shot("R211PictOEImage", rid_R211PictOEImage, Look::NOTEBOOK);
-    c.fresh();
-    Codes({CMD_NEW_STATEMENT});
-    Type("(x+1)^2");
-    Codes({CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_SELECT_OUT, CMD_EXPAND});
-    c.shot("WendrakeScreenOEImage", rid_WendrakeScreenOEImage);
+    c.shot(QV_PICTURE(R211Pict), Look::NOTEBOOK);
+    Run(c, {
+               {.codes = {CMD_NEW_STATEMENT}, .keys = "(x+1)^2"},
+               {.selectOut = 3},
+               {.codes = {CMD_EXPAND}, .picture = QV_PICTURE(WendrakeScreen)},
+           });
 }
 
 } // namespace
@@ -555,9 +592,10 @@ int main(int argc, char** argv) {
     const qv::test::AcceptProposals proposals;
     const qv::ToldAlerts alerts;
     qv::Capturer c(argv[1]);
-    c.shotPalette("ThePaletteOEImage", qv::rid_ThePaletteOEImage);
-    for (const auto& lesson : {qv::LessonA1, qv::LessonA2, qv::LessonA3, qv::LessonA4, qv::LessonsB,
-                               qv::LessonG1, qv::ReferencePages}) {
+    c.shotPalette(QV_PICTURE(ThePalette));
+    for (const auto& lesson :
+         {qv::LessonA1, qv::LessonA2, qv::LessonA3, qv::LessonA4, qv::LessonsB, qv::LessonD1,
+          qv::LessonD2, qv::LessonD3, qv::LessonG1, qv::ReferencePages}) {
         lesson(c);
     }
     c.closeAll();
