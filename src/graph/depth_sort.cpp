@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -142,6 +144,46 @@ int64_t sortTotal = 1;
 int64_t sortExchanges = 0;
 uint64_t scenesDrawn = 0;
 
+// Each surface's nodes turned and projected once per drawing: the cells' keys and corners
+// read them instead of turning every node once per cell that touches it. The storage stays
+// between drawings; a drawing uses the grids from `turnedBase` on, so a drawing started
+// inside another one leaves the outer one's grids alone.
+struct TurnedGrid {
+    MathObj surface = nullptr;
+    std::vector<TurnedPoint> nodes;
+    std::vector<uint8_t> turned;
+};
+// A deque: a grid added by an inner drawing moves none of the outer one's.
+std::deque<TurnedGrid> turnedGrids;
+size_t turnedBase = 0;
+size_t turnedUsed = 0;
+// Only a drawing reads the grids: outside one the view may have changed since they were
+// turned.
+bool turnedInDrawing = false;
+
+TurnedGrid& NextTurnedGrid(MathObj surface, size_t nodes) {
+    if (turnedUsed == turnedGrids.size()) {
+        turnedGrids.emplace_back();
+    }
+    TurnedGrid& t = turnedGrids[turnedUsed++];
+    t.surface = surface;
+    t.nodes.resize(nodes);
+    t.turned.assign(nodes, 0);
+    return t;
+}
+
+const TurnedGrid* FindTurnedGrid(MathObj surface) {
+    if (!turnedInDrawing) {
+        return nullptr;
+    }
+    for (size_t k = turnedUsed; k > turnedBase; --k) {
+        if (turnedGrids[k - 1].surface == surface) {
+            return &turnedGrids[k - 1];
+        }
+    }
+    return nullptr;
+}
+
 class ItemList {
 public:
     explicit ItemList(int64_t capacity)
@@ -248,20 +290,27 @@ void CollectSurface(MathObj surface, ItemList& items) {
     }
     const double du = (first.end - first.start) / (rows - 1);
     const double dv = (second.end - second.start) / (columns - 1);
+    TurnedGrid& turned = NextTurnedGrid(surface, static_cast<size_t>(rows) * columns);
+    // The node, computed and turned; answers its depth key.
     auto node = [&](int32_t i, int32_t j, double u, double v) {
         const int32_t cell = i * columns + j;
-        PlotPoint p = GetGridPoint(grid, cell);
-        if ((p.flags & POINT_COMPUTED) == 0) {
-            const std::array<double, 2> at{u, v};
-            sampler.evaluate(at, p);
-            SetGridPoint(grid, cell, p);
+        const auto k = static_cast<size_t>(cell);
+        if (turned.turned[k] == 0) {
+            PlotPoint p = GetGridPoint(grid, cell);
+            if ((p.flags & POINT_COMPUTED) == 0) {
+                const std::array<double, 2> at{u, v};
+                sampler.evaluate(at, p);
+                SetGridPoint(grid, cell, p);
+            }
+            TurnPlotPoint(p, turned.nodes[k]);
+            turned.turned[k] = 1;
         }
-        return p;
+        return turned.nodes[k].z;
     };
     for (int32_t i = 0; i + 1 < rows; ++i) {
         for (int32_t j = 0; j + 1 < columns; ++j) {
-            const PlotPoint near = node(i, j, first.start + (i + GRID_NUDGE) * du,
-                                        second.start + (j + GRID_NUDGE) * dv);
+            const int32_t near = node(i, j, first.start + (i + GRID_NUDGE) * du,
+                                      second.start + (j + GRID_NUDGE) * dv);
             const int32_t end = (i + 1) * columns + j + 1;
             PlotPoint p = GetGridPoint(grid, end);
             if ((p.flags & POINT_COLOUR_COMPUTED) == 0) {
@@ -273,9 +322,9 @@ void CollectSurface(MathObj surface, ItemList& items) {
                 p.flags |= POINT_COLOUR_COMPUTED;
                 SetGridPoint(grid, end, p);
             }
-            const PlotPoint far = node(i + 1, j + 1, first.start + (i + 1 + GRID_NUDGE) * du,
-                                       second.start + (j + 1 + GRID_NUDGE) * dv);
-            items.add(surface, i << PART_SHIFT | j, Mean(DepthKey(near), DepthKey(far)) + 1);
+            const int32_t far = node(i + 1, j + 1, first.start + (i + 1 + GRID_NUDGE) * du,
+                                     second.start + (j + 1 + GRID_NUDGE) * dv);
+            items.add(surface, i << PART_SHIFT | j, Mean(near, far) + 1);
         }
         xCheckAbort();
     }
@@ -516,9 +565,25 @@ void DrawSurfaceCell(MathObj surface, int32_t part) {
     const int32_t i = part >> PART_SHIFT;
     const int32_t j = part & PART_MASK;
     const int32_t end = (i + 1) * columns + j + 1;
-    DrawDataCell({GetGridPoint(grid, end), GetGridPoint(grid, end - 1),
-                  GetGridPoint(grid, end - columns - 1), GetGridPoint(grid, end - columns)},
-                 options->popups[OPT_MESH].value == MESH_ON, options->popups[OPT_OPTICAL].value);
+    const bool mesh = options->popups[OPT_MESH].value == MESH_ON;
+    const int32_t optical = options->popups[OPT_OPTICAL].value;
+    const std::array<int32_t, 4> corners{end, end - 1, end - columns - 1, end - columns};
+    const TurnedGrid* turned = FindTurnedGrid(surface);
+    if (turned != nullptr &&
+        turned->nodes.size() == static_cast<size_t>(PlotGridRows(grid)) * columns &&
+        std::all_of(corners.begin(), corners.end(),
+                    [turned](int32_t c) { return turned->turned[static_cast<size_t>(c)] != 0; })) {
+        const auto at = [turned](int32_t c) {
+            return &turned->nodes[static_cast<size_t>(c)];
+        };
+        DrawTurnedCell(GetGridPoint(grid, end),
+                       {at(corners[0]), at(corners[1]), at(corners[2]), at(corners[3])}, mesh,
+                       optical);
+        return;
+    }
+    DrawDataCell({GetGridPoint(grid, corners[0]), GetGridPoint(grid, corners[1]),
+                  GetGridPoint(grid, corners[2]), GetGridPoint(grid, corners[3])},
+                 mesh, optical);
 }
 
 } // namespace
@@ -566,6 +631,7 @@ std::vector<DepthItem> CollectAllDepthItems(MathObj theory, int64_t capacity, in
     int64_t room = std::max<int64_t>(capacity, 1);
     for (;;) {
         ItemList items(room);
+        turnedUsed = turnedBase;
         try {
             CollectRows(theory, items);
             return std::move(items.items());
@@ -638,6 +704,28 @@ void DrawGraph3D(MathObj graph, oGraphPort& port, DepthProgress progress) {
         Active(Active&&) = delete;
         Active& operator=(Active&&) = delete;
     } active(bar.get());
+    // The grids this drawing turns; those of a drawing it interrupts stay as they are.
+    struct TurnedScope {
+        TurnedScope()
+            : base(turnedBase)
+            , used(turnedUsed)
+            , inDrawing(turnedInDrawing) {
+            turnedBase = turnedUsed;
+            turnedInDrawing = true;
+        }
+        ~TurnedScope() {
+            turnedBase = base;
+            turnedUsed = used;
+            turnedInDrawing = inDrawing;
+        }
+        TurnedScope(const TurnedScope&) = delete;
+        TurnedScope& operator=(const TurnedScope&) = delete;
+        TurnedScope(TurnedScope&&) = delete;
+        TurnedScope& operator=(TurnedScope&&) = delete;
+        size_t base;
+        size_t used;
+        bool inDrawing;
+    } turnedScope;
     collectTotal = CountDepthItems(graph);
     std::vector<DepthItem> items = CollectAllDepthItems(graph, collectTotal, nullptr);
     const auto n = static_cast<double>(items.size());

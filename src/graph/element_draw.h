@@ -11,11 +11,17 @@
 
 namespace qv {
 
+struct TurnedPoint;
+
 void DrawDataSurface2D(MathObj surface);
 // Computes the surface's grid points and colours that are not computed yet, drawing nothing.
 void ComputeDataSurface(MathObj surface);
 // One quadrilateral of a data surface, corners (i, j), (i, j-1), (i-1, j-1), (i-1, j).
 void DrawDataCell(const std::array<PlotPoint, 4>& corners, bool mesh, int32_t optical);
+// The same quadrilateral from corners turned and projected already; `own` is corner (i, j),
+// which holds the cell's colour.
+void DrawTurnedCell(const PlotPoint& own, const std::array<const TurnedPoint*, 4>& corners,
+                    bool mesh, int32_t optical);
 void DrawField(MathObj field);
 void DrawContour(MathObj contour);
 void DrawPointSet(MathObj pointSet);

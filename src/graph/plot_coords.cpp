@@ -51,6 +51,7 @@ constexpr std::array<Palette, 7> PALETTES = {{
 }};
 
 uint64_t evaluations = 0;
+uint64_t turns = 0;
 
 // Rotated coordinates of the facet's points, in slots 0..3.
 struct Rotated {
@@ -69,6 +70,7 @@ constexpr int32_t Mul412(int32_t a, int32_t b) {
 }
 
 Rotated Rotate(const PlotPoint& p) {
+    ++turns;
     const auto& r = _graphGeom.rotation412;
     Rotated out;
     for (int32_t k = 0; k < 3; ++k) {
@@ -78,6 +80,25 @@ Rotated Rotate(const PlotPoint& p) {
         out.z += Mul412(r[static_cast<size_t>(6 + k)], c);
     }
     return out;
+}
+
+// The pixel of a turned point; false when it lies behind the eye.
+bool ProjectTurned(const Rotated& r, int32_t& px, int32_t& py) {
+    const oZone& d = _graphGeom.drawnArea;
+    const int64_t sf = static_cast<int64_t>(_graphGeom.projectionScale) * _graphGeom.zoom;
+    int64_t divisor = PARALLEL_DIVISOR;
+    if (_graphGeom.perspective != 0) {
+        const int64_t depth = static_cast<int64_t>(r.z) + _graphGeom.perspective412;
+        if (depth <= NEAREST_DEPTH) {
+            return false;
+        }
+        divisor = std::max<int64_t>(MIN_DIVISOR, depth);
+    }
+    const int64_t a = r.x * sf;
+    const int64_t b = r.y * sf;
+    px = static_cast<int32_t>((a + (divisor / 2) * (d.right + d.left + 1)) / divisor);
+    py = static_cast<int32_t>(((divisor / 2) * (d.bottom + d.top + 1) - b) / divisor);
+    return true;
 }
 
 // Fix12Clamp(To412(v)) in one step, as every sampled point takes it: the 4.12 value
@@ -199,35 +220,38 @@ bool PlotPointToPixel(const PlotPoint& point, int32_t& px, int32_t& py, int32_t 
     if ((point.flags & POINT_NO_VALUE) != 0) {
         return false;
     }
-    const oZone& d = _graphGeom.drawnArea;
-    int64_t a = 0;
-    int64_t b = 0;
-    int64_t divisor = 0;
-    if (!_graphGeom.is3D) {
-        a = static_cast<int64_t>(d.right - d.left) * point.at[0];
-        b = static_cast<int64_t>(d.bottom - d.top) * point.at[1];
-        divisor = 8192;
-    } else {
+    if (_graphGeom.is3D) {
         const Rotated r = Rotate(point);
         if (slot >= 0 && slot < static_cast<int32_t>(facet.size())) {
             facet[static_cast<size_t>(slot)] = r;
         }
-        const int64_t sf = static_cast<int64_t>(_graphGeom.projectionScale) * _graphGeom.zoom;
-        if (_graphGeom.perspective != 0) {
-            const int64_t depth = static_cast<int64_t>(r.z) + _graphGeom.perspective412;
-            if (depth <= NEAREST_DEPTH) {
-                return false;
-            }
-            divisor = std::max<int64_t>(MIN_DIVISOR, depth);
-        } else {
-            divisor = PARALLEL_DIVISOR;
-        }
-        a = r.x * sf;
-        b = r.y * sf;
+        return ProjectTurned(r, px, py);
     }
-    px = static_cast<int32_t>((a + (divisor / 2) * (d.right + d.left + 1)) / divisor);
-    py = static_cast<int32_t>(((divisor / 2) * (d.bottom + d.top + 1) - b) / divisor);
+    const oZone& d = _graphGeom.drawnArea;
+    constexpr int64_t DIVISOR = 8192;
+    const int64_t a = static_cast<int64_t>(d.right - d.left) * point.at[0];
+    const int64_t b = static_cast<int64_t>(d.bottom - d.top) * point.at[1];
+    px = static_cast<int32_t>((a + (DIVISOR / 2) * (d.right + d.left + 1)) / DIVISOR);
+    py = static_cast<int32_t>(((DIVISOR / 2) * (d.bottom + d.top + 1) - b) / DIVISOR);
     return true;
+}
+
+void TurnPlotPoint(const PlotPoint& point, TurnedPoint& turned) {
+    const Rotated r = Rotate(point);
+    turned.x = r.x;
+    turned.y = r.y;
+    turned.z = r.z;
+    turned.shown = (point.flags & POINT_NO_VALUE) == 0 && ProjectTurned(r, turned.px, turned.py);
+}
+
+void SetFacetPoint(int32_t slot, const TurnedPoint& point) {
+    if (slot >= 0 && slot < static_cast<int32_t>(facet.size())) {
+        facet[static_cast<size_t>(slot)] = Rotated{point.x, point.y, point.z};
+    }
+}
+
+uint64_t PlotPointsTurned() noexcept {
+    return turns;
 }
 
 int32_t DepthKey(const PlotPoint& point) {

@@ -31,6 +31,23 @@ void StorePlotPoint(double x, double y, double z, PlotPoint& point);
 // rotated coordinates for ShadeFacet; -1 keeps none.
 [[nodiscard]] bool PlotPointToPixel(const PlotPoint& point, int32_t& px, int32_t& py, int32_t slot);
 [[nodiscard]] int32_t DepthKey(const PlotPoint& point);
+// A point of a solid graph turned by the view and projected once for a whole drawing: its
+// turned coordinates (depth and facet shading) and its pixel, shown when it has one.
+struct TurnedPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t z = 0;
+    int32_t px = 0;
+    int32_t py = 0;
+    bool shown = false;
+};
+// Turns the point as DepthKey does and projects it as PlotPointToPixel does (3-D only).
+void TurnPlotPoint(const PlotPoint& point, TurnedPoint& turned);
+// Keeps a turned point in facet slot 0..3 for ShadeFacet.
+void SetFacetPoint(int32_t slot, const TurnedPoint& point);
+// Points turned by the 3-D view since the program started (a count for tests: a drawing
+// turns each grid node once).
+[[nodiscard]] uint64_t PlotPointsTurned() noexcept;
 void ProjectNormalised(double x, double y, double z, double& px, double& py);
 void ProjectWorld(double x, double y, double z, double& px, double& py);
 // Shades a facet of the four points last projected into the facet slots.

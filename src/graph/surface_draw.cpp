@@ -46,18 +46,11 @@ struct Binding {
 
 } // namespace
 
-void DrawDataCell(const std::array<PlotPoint, 4>& corners, bool mesh, int32_t optical) {
-    std::array<oPoint, 4> at{};
-    constexpr std::array<int32_t, 4> SLOTS{0, 1, 3, 2};
-    for (size_t k = 0; k < corners.size(); ++k) {
-        int32_t x = 0;
-        int32_t y = 0;
-        if (!PlotPointToPixel(corners[k], x, y, SLOTS[k])) {
-            return;
-        }
-        at[k] = oPoint{x, y};
-    }
-    const PlotPoint& own = corners[0];
+namespace {
+
+constexpr std::array<int32_t, 4> FACET_SLOTS{0, 1, 3, 2};
+
+void PaintCell(const std::array<oPoint, 4>& at, const PlotPoint& own, bool mesh, int32_t optical) {
     Rgb rgb{own.data[0], own.data[1], own.data[2]};
     if (optical >= OPTICAL_LIT) {
         ShadeFacet(rgb, optical);
@@ -70,6 +63,35 @@ void DrawDataCell(const std::array<PlotPoint, 4>& corners, bool mesh, int32_t op
     const bool coloured = (own.flags & POINT_NO_COLOUR) == 0;
     _curPort->paintPolygon(at, coloured ? &fill : nullptr, TransferMode::TM_COPY,
                            mesh ? std::max(_dispMetrics[M_MARK_PEN], 1) : 0, shape);
+}
+
+} // namespace
+
+void DrawDataCell(const std::array<PlotPoint, 4>& corners, bool mesh, int32_t optical) {
+    std::array<oPoint, 4> at{};
+    for (size_t k = 0; k < corners.size(); ++k) {
+        int32_t x = 0;
+        int32_t y = 0;
+        if (!PlotPointToPixel(corners[k], x, y, FACET_SLOTS[k])) {
+            return;
+        }
+        at[k] = oPoint{x, y};
+    }
+    PaintCell(at, corners[0], mesh, optical);
+}
+
+void DrawTurnedCell(const PlotPoint& own, const std::array<const TurnedPoint*, 4>& corners,
+                    bool mesh, int32_t optical) {
+    std::array<oPoint, 4> at{};
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const TurnedPoint& p = *corners[k];
+        if (!p.shown) {
+            return;
+        }
+        SetFacetPoint(FACET_SLOTS[k], p);
+        at[k] = oPoint{p.px, p.py};
+    }
+    PaintCell(at, own, mesh, optical);
 }
 
 namespace {

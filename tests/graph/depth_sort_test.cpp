@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -169,6 +170,43 @@ TEST_F(DepthSortTest, AnExponent3SurfaceDrawsSixtyFourCells) {
     const uint64_t again = PlotPointEvaluations();
     EXPECT_EQ(Count(Plot(graph), "paintPolygon"), 64U);
     EXPECT_EQ(PlotPointEvaluations(), again);
+}
+
+// A drawing turns each node of a surface once, not once for each cell and corner that
+// touches it, and the cells drawn from the turned nodes are those drawn by turning every
+// corner on its own: the same corners, shades and mesh, and the same cells left out where
+// a node has no value (0.01/x is far outside the box on the column x = 0).
+TEST_F(DepthSortTest, EachNodeIsTurnedOncePerDrawingAndTheCellsStayTheSame) {
+    MathObj graph = AddGraph();
+    MathObj surface = AddSurface(graph, "(x,y,x*y+0.01/x)", 3);
+    constexpr int32_t ILLUMINATED = 4;
+    constexpr int32_t MESH_ON = 2;
+    ElemOptionsOf(surface)->popups[OPT_OPTICAL].value = ILLUMINATED;
+    ElemOptionsOf(surface)->popups[OPT_MESH].value = MESH_ON;
+    const auto polygons = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(out),
+                     [](const std::string& l) { return l.rfind("paintPolygon", 0) == 0; });
+        return out;
+    };
+    std::vector<std::string> drawn;
+    for (int32_t drawing = 0; drawing < 2; ++drawing) {
+        SCOPED_TRACE(drawing);
+        const uint64_t before = PlotPointsTurned();
+        drawn = polygons(Plot(graph));
+        EXPECT_EQ(PlotPointsTurned() - before, 81U);
+    }
+    EXPECT_EQ(drawn.size(), 64U - 16U);
+    // The sorted cells drawn one by one outside a drawing turn each corner themselves.
+    Prepare(graph);
+    const std::vector<DepthItem> items = SortedItems(graph, CountDepthItems(graph), nullptr);
+    port.clear();
+    const uint64_t before = PlotPointsTurned();
+    for (const DepthItem& item : items) {
+        DrawDepthItem(item);
+    }
+    EXPECT_GT(PlotPointsTurned() - before, 81U);
+    EXPECT_EQ(polygons(port.lines()), drawn);
 }
 
 // Two planes crossing along x = 0, seen from above: where x < 0 the plane z = x is nearer,
