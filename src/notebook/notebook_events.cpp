@@ -284,28 +284,32 @@ void Notebook::drawView(const oZone& zone, NotebookView* view) {
     if (_curNotebook == this) {
         FlushKnowledgeLight();
     }
+    // Laying out below may move or grow the selection's boxes (a new graph gets its box only
+    // here), so the highlight is taken off whole, over the boxes it was drawn with, and put
+    // back whole over the new ones: inverting twice over different boxes leaves bars behind.
+    const bool front = view == _notebookPort && _curNotebook == this && _hiliteShown;
+    SetNotebookFonts(&settings);
+    SetCurPort(view);
+    if (front) {
+        HiliteSelection();
+    }
     // Scrolled down to the rows an open left for later before idle time laid them out.
     if (zone.bottom - view->resolution / 2 > DeferredRowsTop(root)) {
         LayOutWaitingRows(*this);
     }
+    SetNotebookFonts(&settings);
+    SetCurPort(view);
     view->clipToZone(&zone);
     // What was there before goes: an expose the program sent itself does not clear.
     view->eraseZone(zone);
-    const bool front = view == _notebookPort && _curNotebook == this && _hiliteShown;
-    SetCurPort(view);
-    if (front) {
-        HiliteSelection();
-    }
-    SetNotebookFonts(&settings);
-    SetCurPort(view);
     _updateBox = zone;
     const int32_t margin = view->resolution / 2;
     PlaceObj(root, oPoint{margin, margin});
     NoteRowsDrawn();
+    view->clipToZone(nullptr);
     if (front) {
         HiliteSelection();
     }
-    view->clipToZone(nullptr);
     if (theory != nullptr) {
         SetTheoryImmature(theory);
     }

@@ -252,6 +252,26 @@ bool Within(int32_t seconds, const std::function<bool()>& done) {
     return done();
 }
 
+// A window laid over `zone` of the screen and taken away again: the program draws what was
+// under it anew. Answers the zone as it looks after that.
+Pixels Uncovered(const oZone& zone) {
+    Display* d = xgGraph.xoDisplay;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
+    const Window cover = XCreateWindow(
+        d, DefaultRootWindow(d), zone.left, zone.top, static_cast<unsigned>(zone.width()),
+        static_cast<unsigned>(zone.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    std::this_thread::sleep_for(300ms);
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+    std::this_thread::sleep_for(1s);
+    return Grab(zone);
+}
+
 // Keys to a window of the program, given the keyboard focus first.
 void KeysTo(const std::string& window, const std::string& keys) {
     Shell("xdotool windowfocus --sync " + window + " key --delay 120 " + keys);
@@ -424,6 +444,8 @@ TEST_F(Graph3DProgram, ASaddleIsGraphedTurnedAndSavedAndAnAnimationRunsUntilACli
     EXPECT_TRUE(variables) << "the variable dialog was not shown";
     std::this_thread::sleep_for(1s);
     Shell("import -window " + untitled + " " + OutputPath("graph-3d-program-saddle.png"));
+    // The new graph joined the selected row's group: the highlight covers both as a redraw does.
+    EXPECT_EQ(Differing(Grab(content), Uncovered(content)), 0);
 
     // A drag across the plot area turns it.
     const Pixels before = Grab(content);
@@ -446,6 +468,11 @@ TEST_F(Graph3DProgram, ASaddleIsGraphedTurnedAndSavedAndAnAnimationRunsUntilACli
         return Differing(before, after) > 2000 && Shades(after, 20).size() >= 3;
     }));
     Shell("import -window " + untitled + " " + OutputPath("graph-3d-program-turned.png"));
+    // The screen shows the selection's highlight as drawing it all anew does: no inverted bars
+    // left from a highlight taken off over other boxes than it was put on with.
+    after = Grab(content);
+    EXPECT_EQ(Differing(after, Uncovered(content)), 0);
+    Shell("import -window " + untitled + " " + OutputPath("graph-3d-program-redrawn.png"));
 
     // Saved (the proposed name in the folder the program started in): the stored view is
     // another rotation than a new graph's.
