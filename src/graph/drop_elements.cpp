@@ -137,6 +137,19 @@ void Request(MathObj graph, MathObj row, int32_t what, int32_t kind) {
     SetTheoryImmature(graph);
 }
 
+// A statement made from a dropped row goes in force one level below it, recorded for Undo, and
+// the dropped row folds over it.
+void InsertBelowAndFold(MathObj statement, MathObj row) {
+    InsertRowAfter(statement, row);
+    Blk(statement).indent = static_cast<uint8_t>(Blk(row).indent + 1);
+    UndoSavePropIns(statement);
+    (void)SetInForce(statement, true);
+    _knNeedsRebuild = true;
+    Blk(row).flags |= OBJ_COLLAPSED;
+    InvalObj(row);
+    RefreshNotebook();
+}
+
 // A statement defining the function for every argument: the dropped equation with its
 // arguments replaced by pattern letters, in force, one level below the dropped row, which
 // folds over it. Answers the letters the arguments became.
@@ -165,14 +178,7 @@ std::vector<char> DefineFunction(MathObj row, MathObj lhs) {
         return letters;
     }
     MathObj statement = NewStatementObj(owned.release());
-    InsertRowAfter(statement, row);
-    Blk(statement).indent = static_cast<uint8_t>(Blk(row).indent + 1);
-    UndoSavePropIns(statement);
-    (void)SetInForce(statement, true);
-    _knNeedsRebuild = true;
-    Blk(row).flags |= OBJ_COLLAPSED;
-    InvalObj(row);
-    RefreshNotebook();
+    InsertBelowAndFold(statement, row);
     return letters;
 }
 
@@ -401,14 +407,7 @@ MathObj FreshName(MathObj graph, MathObj theory, MathObj v) {
 MathObj DefineUnderFreshName(MathObj graph, MathObj row, MathObj lhs, MathObj rhs) {
     MathObj fresh = FreshName(graph, ParentOf(row), lhs);
     MathObj statement = NewStatementObj(NewEqualObj(fresh, DupObj(rhs)));
-    InsertRowAfter(statement, row);
-    Blk(statement).indent = static_cast<uint8_t>(Blk(row).indent + 1);
-    UndoSavePropIns(statement);
-    (void)SetInForce(statement, true);
-    _knNeedsRebuild = true;
-    Blk(row).flags |= OBJ_COLLAPSED;
-    InvalObj(row);
-    RefreshNotebook();
+    InsertBelowAndFold(statement, row);
     return statement;
 }
 
