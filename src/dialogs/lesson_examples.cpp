@@ -59,6 +59,10 @@ MathObj Function(MathObj argument) {
 MathObj FunctionRule(MathObj (*letter)()) {
     return NewRuleObj(Function(letter()), NewSumObj(letter(), Sin(letter())));
 }
+// g(?x) = ?x + sin(?x): the equation that defines g for evaluation.
+MathObj FunctionDefinition() {
+    return Statement(NewEqualObj(Function(PatternX()), NewSumObj(PatternX(), Sin(PatternX()))));
+}
 
 } // namespace
 
@@ -96,12 +100,12 @@ MathObj LessonExampleFunctionUsed() {
 }
 
 MathObj LessonExamplePatternFunction() {
-    return ExampleRows({FunctionRule(&PatternX), Statement(Function(Int(3)))});
+    return ExampleRows({FunctionDefinition(), Statement(Function(Int(3)))});
 }
 
 MathObj LessonExampleFunctionGraphed() {
     return ExampleRows(
-        {FunctionRule(&PatternX), Statement(NewEqualObj(Name('y'), Function(Name('x'))))});
+        {FunctionDefinition(), Statement(NewEqualObj(Name('y'), Function(Name('x'))))});
 }
 
 MathObj LessonExampleTwoLines() {

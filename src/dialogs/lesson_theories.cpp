@@ -115,8 +115,8 @@ int32_t LessonG31() {
 }
 
 int32_t LessonG41() {
-    // The user function g(x) -> x + sin(x): used by Calculate, made general with a pattern
-    // letter, and graphed.
+    // The user function g: first a rule g(x) -> x + sin(x) that fits g(x) only, then the
+    // definition g(?x) = ?x + sin(?x) for any argument, used by Calculate and graphed.
     const std::array<LessonPageSteps, 7> pages = {{
         {&RunG41Dialog,
          {NEW_RULE, FUNCTION_KEY, '(', 'x', CMD_TAB, 'x', '+', 's', 'i', 'n', '(', 'x',
@@ -124,9 +124,11 @@ int32_t LessonG41() {
          &LessonExampleFunction},
         {&RunG42Dialog, {CMD_NEW_STATEMENT, FUNCTION_KEY, '(', '3', QV_SELECT_EXPRESSION}},
         {&RunG43Dialog, {CMD_CALCULATE}, &LessonExampleFunctionUsed},
+        // The definition that numbers use: an equation whose parameter is a pattern letter.
+        // Calculate and the graph evaluate g through it; a rule only rewrites expressions.
         {&RunG44Dialog,
-         {NEW_RULE, FUNCTION_KEY, '(', '?', 'x', CMD_TAB, '?', 'x', '+', 's', 'i', 'n', '(', '?',
-          'x', &LessonRuleForSimplify},
+         {CMD_NEW_STATEMENT, FUNCTION_KEY, '(', '?', 'x', ')', '=', '?', 'x', '+', 's', 'i', 'n',
+          '(', '?', 'x'},
          &LessonExamplePatternFunction},
         {&RunG45Dialog,
          {CMD_NEW_STATEMENT, FUNCTION_KEY, '(', '3', QV_SELECT_EXPRESSION, CMD_CALCULATE},

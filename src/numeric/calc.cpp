@@ -743,7 +743,7 @@ KnowledgeRecord& BindingRecord(MathObj var) {
 
 } // namespace
 
-static_assert(CALC_ARG_FRAMES == 16, "CalcSession keeps one saved frame per parameter");
+static_assert(CALC_ARG_FRAMES == 26, "CalcSession keeps one saved frame per pattern letter");
 
 CalcSession::CalcSession(MathObj obj, bool useDefinitions, bool aboveOuter)
     : savedObj_(_calcCurrentObj)

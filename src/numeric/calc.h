@@ -19,8 +19,11 @@ namespace qv {
 constexpr double _calcEpsilon = 1e-13;
 // The smallest normal double, the first step away from 0.
 constexpr double SMALLEST_NORMAL = 2.2250738585072014e-308;
-// User-function parameters are the pattern letters 'a' to 'p'.
-constexpr int32_t CALC_ARG_FRAMES = 16;
+// One frame per pattern letter 'a' to 'z': a definition may name its parameters with any of
+// them (g(?x) = ...), not only with the first letters.
+constexpr int32_t CALC_ARG_FRAMES = 26;
+// A user function takes at most this many parameters.
+constexpr int32_t CALC_MAX_PARAMETERS = 16;
 
 // Variables may be evaluated through their definitions (set by BeginCalc).
 extern bool _calcUseDefinitions;

@@ -30,7 +30,7 @@ public:
 
 private:
     // The parameter frames of user-function calls (one per pattern letter 'a' to 'p').
-    static constexpr size_t SAVED_FRAMES = 16;
+    static constexpr size_t SAVED_FRAMES = 26;
 
     MathObj savedObj_ = nullptr;
     uint8_t* savedTop_ = nullptr;

@@ -164,7 +164,7 @@ void CalcUserFunction(MathObj call, MathObj function, MathObj argument) {
             ThrowErrorObj(WrongNoArgsError, call);
         }
         count = SubObjCount(args);
-        if (count > CALC_ARG_FRAMES) {
+        if (count > CALC_MAX_PARAMETERS) {
             ThrowErrorObj(TooManyArgsError, call);
         }
         if (count != SubObjCount(parameters)) {

@@ -163,7 +163,7 @@ TEST_F(LessonScripts, EachLaterLessonShowsItsPagesAndExamples) {
     const std::string rule = "sin(2*x) -> 2*sin(x)*cos(x)";
     const std::string pattern = "sin(2*?x) -> 2*sin(?x)*cos(?x)";
     const std::string function = "g(x) -> x+sin(x)";
-    const std::string general = "g(?x) -> ?x+sin(?x)";
+    const std::string general = "g(?x)=?x+sin(?x)";
     const std::string lines = "y_1=x^2-3; y_2=2*x+1";
     const struct {
         const char* prefix;

@@ -20,6 +20,7 @@
 #include "display/file_commands.h"
 #include "display/file_view.h"
 #include "gen/rids.h"
+#include "graph/graph_style.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -33,6 +34,7 @@
 #include "support/window_fixture.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"
+#include "x11/pixmap.h"
 
 // The X headers come last: their macros (None, Bool, Complex) are names to the test framework
 // and to the calculator.
@@ -290,6 +292,32 @@ TEST_F(LessonScriptsX11, TheGraphLessonLeavesAGraphOfTheParabola) {
     EXPECT_NE(PixHashGet(graph), nullptr);
 }
 
+// The user-function lesson ends with g defined by g(?x) = ?x + sin(?x): Calculate gives g(3)
+// its number and the graph of y = g(x) is drawn through that definition, without the red frame
+// of a graph that cannot be drawn.
+TEST_F(LessonScriptsX11, TheUserFunctionLessonGraphsTheFunctionItDefines) {
+    const auto pages = RunWhole(&LessonG41, "lesson-G4-graph.png");
+    EXPECT_EQ(pages.size(), 7U);
+    const std::string rows = Rows();
+    MathObj value = Said(LastConclusion());
+    ASSERT_NE(value, nullptr) << rows;
+    EXPECT_EQ(FirstVariable(value), nullptr) << rows;
+    EXPECT_NEAR(CalcReal(value), 3 + std::sin(3.0), 1e-9) << rows;
+    MathObj graph = LastRowWhere([](MathObj r) { return IsGraphObj(r); });
+    ASSERT_NE(graph, nullptr) << rows;
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    int32_t errorPixels = 0;
+    const oZone b = picture->bounds;
+    for (int32_t y = 0; y < b.height(); y += 2) {
+        for (int32_t x = 0; x < b.width(); x += 2) {
+            const oColor c = picture->colourAt(x, y);
+            errorPixels += c.red == GRAPH_ERROR_COLOUR.red && c.green == 0 && c.blue == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(errorPixels, 0) << rows;
+}
+
 TEST_F(LessonScriptsX11, TheIntegralLessonLeavesTheIntegralCalculated) {
     const auto pages = RunWhole(&LessonB21, "lesson-B2-done.png");
     EXPECT_EQ(pages.size(), 7U);
@@ -342,8 +370,12 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
           "C sin(2*z)=2*sin(z)*cos(z)\n"}},
         // The graph of y = g(x) samples g where it has no value; the failed evaluations leave
         // the calculator's stack as it was (the test fails on the EndCalc check otherwise).
-        // Calculate applies the rule with the pattern letter (the first rule is for g(x) only).
-        {"G4", &LessonG41, 7, {"S g(3)\nS g(3)\nC g(3)=3+sin(3)\nS y=g(x)\nG\n"}},
+        // Calculate evaluates g(3) through the definition g(?x) = ?x + sin(?x) (the first rule
+        // is for g(x) only).
+        {"G4",
+         &LessonG41,
+         7,
+         {"S g(3)\nS g(?x)=?x+sin(?x)\nS g(3)\nC g(3)=3.14112", "S y=g(x)\nG\n"}},
         {"G5", &LessonG51, 4, {"S y_1=x^2-3\nG\nS y_2=2*x+1\n"}},
     };
     for (const auto& c : cases) {
@@ -356,7 +388,7 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
         // (a typed built-in name takes its built-in meaning).
         const test::RealQuestions questions;
         AnswerEveryDialog answers;
-        answers.shots = {"C21", "G21", "G31", "G34", "G41", "G46", "G51", "G52"};
+        answers.shots = {"C21", "G21", "G31", "G34", "G41", "G44", "G46", "G51", "G52"};
         EXPECT_EQ(c.lesson(), 1);
         EXPECT_FALSE(answers.timedOut);
         EXPECT_EQ(answers.pages.size(), c.pages);

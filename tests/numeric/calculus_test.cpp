@@ -355,6 +355,21 @@ TEST_F(Calculus, UserFunctionsApplyTheirBody) {
     EXPECT_EQ(Value("f(f(1))+f(0)"), 6);
 }
 
+// A definition may name its parameters with any pattern letter; each argument goes to the
+// parameter in its place, whatever its letter.
+TEST_F(Calculus, UserFunctionParametersMayBeAnyLetter) {
+    DeclareVar("g", CLASS_FUNCTION, root());
+    DeclareVar("k", CLASS_FUNCTION, root());
+    AddWorking("x=2");
+    AddWorking("g(?x)=?x+sin(?x)");
+    AddWorking("k(?z,?b)=?z-2*?b");
+    AddWorking("y=g(x)");
+    RebuildKnowledge(root());
+    EXPECT_NEAR(Value("y"), 2 + std::sin(2.0), 1e-12);
+    EXPECT_EQ(Value("k(5,1)"), 3);
+    EXPECT_EQ(Value("k(1,5)"), -9);
+}
+
 TEST_F(Calculus, UserFunctionsCheckTheirArguments) {
     DeclareVar("g", CLASS_FUNCTION, root());
     DeclareVar("h", CLASS_FUNCTION, root());
