@@ -38,20 +38,6 @@ std::deque<DialogStep>& Steps() {
 
 constexpr unsigned long POLL_MS = 100;
 
-// A modal loop looks at a result set by a callback only after its next event: one is sent.
-void WakeUp(Widget dialog) {
-    Widget shell = XtParent(dialog);
-    if (shell != nullptr && XtWindow(shell) != 0) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = XtWindow(shell);
-        event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "QV_TEST_TURN", False);
-        event.xclient.format = 32;
-        XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
-    }
-    XFlush(xgGraph.xoDisplay);
-}
-
 void StepTimerCB(XtPointer client, XtIntervalId* /*id*/) {
     auto* step = static_cast<DialogStep*>(client);
     step->timer = 0;
@@ -73,6 +59,19 @@ void StepTimerCB(XtPointer client, XtIntervalId* /*id*/) {
 }
 
 } // namespace
+
+void WakeUp(Widget dialog) {
+    Widget shell = XtParent(dialog);
+    if (shell != nullptr && XtWindow(shell) != 0) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = XtWindow(shell);
+        event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "QV_TEST_TURN", False);
+        event.xclient.format = 32;
+        XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
+    }
+    XFlush(xgGraph.xoDisplay);
+}
 
 Widget ItemWidget(int32_t rid) {
     ResRecord* record = xResTableEntry(rid);

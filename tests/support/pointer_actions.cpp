@@ -1,0 +1,102 @@
+#include "support/pointer_actions.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "framework/window.h"
+#include "support/app_display.h"
+#include "support/dialog_steps.h"
+#include "support/view_points.h"
+#include "support/window_fixture.h"
+#include "x11/graphics.h"
+#include "x11/menus.h"
+#include "x11/window_port.h"
+
+// Last: Xlib defines None and Bool.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace qv::test {
+
+std::string At(oPoint p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+void ClickScreen(oPoint p) {
+    ClickAt(p);
+    Settle();
+}
+
+Widget MenuBarOf(FileView* view) {
+    auto* menus = static_cast<WindowMenus*>(WindowOf(view)->menuBar);
+    return menus != nullptr ? static_cast<Widget>(menus->menuBar) : nullptr;
+}
+
+void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
+    Widget bar = MenuBarOf(view);
+    ASSERT_NE(bar, nullptr);
+    for (const char* name : path) {
+        Widget item = XtNameToWidget(bar, (std::string("*") + name).c_str());
+        ASSERT_NE(item, nullptr) << name;
+        ClickScreen(WidgetCentre(item));
+    }
+}
+
+void FocusNotebook(FileView* view) {
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), RevertToParent,
+                   CurrentTime);
+    pumpEvents(50);
+}
+
+std::string PressAndMove(oPoint from, oPoint to, int steps) {
+    std::string actions = "mousemove " + At(from) + " mousedown 1 sleep 0.3";
+    for (int k = 1; k <= steps; ++k) {
+        const oPoint p{from.x + (to.x - from.x) * k / steps, from.y + (to.y - from.y) * k / steps};
+        actions += " mousemove " + At(p) + " sleep 0.15";
+    }
+    return actions;
+}
+
+void WhileHandling(const std::string& actions) {
+    const std::string done = OutputPath("xdotool-done-" + std::to_string(getpid()));
+    std::filesystem::remove(done);
+    Shell("sh -c 'xdotool " + actions + "; touch " + done + "' &");
+    for (int turn = 0; turn < 100 && !std::filesystem::exists(done); ++turn) {
+        pumpEvents(50);
+    }
+    EXPECT_TRUE(std::filesystem::exists(done));
+    Settle();
+}
+
+void RunDrag(const std::string& script) {
+    const std::string bounded =
+        "timeout 30 sh -c '" + script + "'; s=$?; xdotool mouseup 1 keyup ctrl; exit $s";
+    const char* argv[] = {"sh", "-c", bounded.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    int status = 0;
+    pid_t done = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < limit) {
+        pumpEvents(20);
+    }
+    if (done == 0) {
+        (void)kill(pid, SIGKILL);
+        (void)waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the pointer script did not finish: " << script;
+        return;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;
+    Settle();
+}
+
+} // namespace qv::test

@@ -1,0 +1,48 @@
+#pragma once
+
+// What a user does in the x11 tests, through the server and xdotool: clicks, menu choices,
+// the keyboard focus, and pointer scripts that run while the program handles the events they
+// make.
+
+#include <initializer_list>
+#include <string>
+
+#include "display/file_view.h"
+#include "framework/zone.h"
+
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
+
+namespace qv::test {
+
+// A point of the screen as xdotool takes it: "x y".
+[[nodiscard]] std::string At(oPoint p);
+
+// A click of the first button at a point of the screen, then the events it makes handled.
+void ClickScreen(oPoint p);
+
+// The menu bar of the view's window.
+[[nodiscard]] _WidgetRec* MenuBarOf(FileView* view);
+
+// Opens the menus along `path` in the view's menu bar and clicks its last item, as the user
+// does: "InsertMenu", "IDerivMenu", "IDeriv__i2".
+void ChooseMenu(FileView* view, std::initializer_list<const char*> path);
+
+// The xdotool actions of a drag as a hand makes it, up to the release: pressed at `from`,
+// moved to `to` in `steps` steps.
+[[nodiscard]] std::string PressAndMove(oPoint from, oPoint to, int steps);
+
+// Gives the view's window the keyboard focus, as a click on it would.
+void FocusNotebook(FileView* view);
+
+// Runs `xdotool actions` beside the program, which handles the events while a button is
+// still down (a drag is tracked from the pointer's live state), until the command has
+// finished.
+void WhileHandling(const std::string& actions);
+
+// Runs the pointer script in the background while the program handles its events. The
+// program tracks a drag until the button comes up, and this thread is inside that loop
+// while the button is down, so the release is made by the shell itself, also when the
+// script fails or is cut short by its bound: the drag always ends.
+void RunDrag(const std::string& script);
+
+} // namespace qv::test
