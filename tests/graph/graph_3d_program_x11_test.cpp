@@ -47,6 +47,9 @@
 #include "support/command_output.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/pointer_actions.h"
+#include "support/read_pixels.h"
+#include "support/running_program.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -63,53 +66,9 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
+using test::At;
 using test::OutputPath;
 using test::Shell;
-
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
-
-// The program on `file`, started in `folder` (where an untitled notebook is saved) with HOME
-// there too; killed when the test ends.
-class RunningProgram {
-public:
-    RunningProgram(const std::string& folder, const std::string& file) {
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(folder.c_str()) != 0) {
-                _exit(126);
-            }
-            setenv("HOME", folder.c_str(), 1);
-            // The toolkit keeps memory for the life of the process.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            std::vector<std::string> arguments = {PROGRAM, "-nosplash", file};
-            std::vector<char*> argv;
-            for (std::string& a : arguments) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(PROGRAM.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~RunningProgram() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-    RunningProgram(RunningProgram&&) = delete;
-    RunningProgram& operator=(RunningProgram&&) = delete;
-
-    pid_t pid = -1;
-};
-
-// The id of the visible window whose title matches, waiting up to 20 s; empty when none.
-std::string WaitForWindow(const std::string& title) {
-    return test::CommandFirstLine("timeout 20 xdotool search --sync --onlyvisible --name '" +
-                                  title + "' 2>/dev/null");
-}
 
 // A dialog of the program that is showing now (any whose resource name ends in
 // Dialog_popup), or empty.
@@ -136,46 +95,9 @@ oPoint Plus(oPoint a, oPoint b) {
     return oPoint{a.x + b.x, a.y + b.y};
 }
 
-std::string At(oPoint p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
 // The screen's colours over a zone of the screen, row by row, as 0xRRGGBB.
-struct Pixels {
-    oZone zone{};
-    std::vector<uint32_t> rgb;
-    [[nodiscard]] uint32_t at(int32_t x, int32_t y) const {
-        return rgb[static_cast<size_t>((y - zone.top) * zone.width() + (x - zone.left))];
-    }
-};
-
-Pixels Grab(const oZone& zone) {
-    Display* d = xgGraph.xoDisplay;
-    Pixels pixels{zone, {}};
-    XImage* image =
-        XGetImage(d, DefaultRootWindow(d), zone.left, zone.top, static_cast<unsigned>(zone.width()),
-                  static_cast<unsigned>(zone.height()), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return pixels;
-    }
-    for (int32_t y = 0; y < zone.height(); ++y) {
-        for (int32_t x = 0; x < zone.width(); ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            const auto part = [&](unsigned long mask) {
-                int shift = 0;
-                while (mask != 0 && (mask & 1) == 0) {
-                    mask >>= 1;
-                    ++shift;
-                }
-                return static_cast<uint32_t>(((p >> shift) & mask) * 255 / std::max(mask, 1UL));
-            };
-            pixels.rgb.push_back(part(image->red_mask) << 16 | part(image->green_mask) << 8 |
-                                 part(image->blue_mask));
-        }
-    }
-    XDestroyImage(image);
-    return pixels;
-}
+using Pixels = test::ReadPixels;
+using test::ReadScreenPixels;
 
 uint32_t Red(uint32_t c) {
     return c >> 16 & 0xFF;
@@ -269,7 +191,7 @@ Pixels Uncovered(const oZone& zone) {
     XDestroyWindow(d, cover);
     XSync(d, False);
     std::this_thread::sleep_for(1s);
-    return Grab(zone);
+    return ReadScreenPixels(zone);
 }
 
 // Keys to a window of the program, given the keyboard focus first.
@@ -327,7 +249,7 @@ protected:
         if (view == nullptr) {
             return places;
         }
-        const oPoint origin = Origin(WaitForWindow("^" + title + "$"));
+        const oPoint origin = Origin(test::WaitForWindow("--name", "^" + title + "$"));
         auto* menus = static_cast<WindowMenus*>(test::WindowOf(view)->menuBar);
         Widget graphMenu = menus != nullptr
                                ? XtNameToWidget(static_cast<Widget>(menus->menuBar), "*GraphMenu")
@@ -391,14 +313,14 @@ TEST_F(Graph3DProgram, ASaddleIsGraphedTurnedAndSavedAndAnAnimationRunsUntilACli
     ASSERT_GT(places.plotArea.width(), 20);
     ASSERT_GT(places.graphMenu.x, 0);
 
-    const RunningProgram program(folder.path(), fixture);
-    const std::string first = WaitForWindow("^animated.pld$");
+    const test::RunningProgram program({"-nosplash", fixture}, folder.path());
+    const std::string first = test::WaitForWindow("--name", "^animated.pld$");
     ASSERT_FALSE(first.empty()) << "the program's window did not come";
     std::this_thread::sleep_for(1s);
 
     // New, typed, Return.
     KeysTo(first, "ctrl+n");
-    const std::string untitled = WaitForWindow("^Untitled");
+    const std::string untitled = test::WaitForWindow("--name", "^Untitled");
     ASSERT_FALSE(untitled.empty()) << "no new notebook";
     Shell("xdotool windowfocus --sync " + untitled + " type --delay 60 'z=x^2-y^2'");
     KeysTo(untitled, "Return");
@@ -409,7 +331,7 @@ TEST_F(Graph3DProgram, ASaddleIsGraphedTurnedAndSavedAndAnAnimationRunsUntilACli
 
     // Select it: a click on the row's icon, the topmost black mark in the left margin.
     const Pixels typed =
-        Grab(oZone{content.left, content.top, content.left + 30, content.bottom, 0, 0});
+        ReadScreenPixels(oZone{content.left, content.top, content.left + 30, content.bottom, 0, 0});
     oPoint rowIcon{-1, -1};
     for (int32_t y = typed.zone.top; y < typed.zone.bottom && rowIcon.x < 0; ++y) {
         for (int32_t x = typed.zone.left; x < typed.zone.right && rowIcon.x < 0; ++x) {
@@ -432,7 +354,7 @@ TEST_F(Graph3DProgram, ASaddleIsGraphedTurnedAndSavedAndAnAnimationRunsUntilACli
     // draw the saddle: surface pixels of at least three shades.
     std::map<uint32_t, int32_t> shades;
     const std::vector<std::string> answered = AnswerUntil(60, [&] {
-        shades = Shades(Grab(content), 20);
+        shades = Shades(ReadScreenPixels(content), 20);
         return shades.size() >= 3;
     });
     EXPECT_GE(shades.size(), 3U);
@@ -445,32 +367,29 @@ TEST_F(Graph3DProgram, ASaddleIsGraphedTurnedAndSavedAndAnAnimationRunsUntilACli
     std::this_thread::sleep_for(1s);
     Shell("import -window " + untitled + " " + OutputPath("graph-3d-program-saddle.png"));
     // The new graph joined the selected row's group: the highlight covers both as a redraw does.
-    EXPECT_EQ(Differing(Grab(content), Uncovered(content)), 0);
+    EXPECT_EQ(Differing(ReadScreenPixels(content), Uncovered(content)), 0);
 
     // A drag across the plot area turns it.
-    const Pixels before = Grab(content);
+    const Pixels before = ReadScreenPixels(content);
     const oZone surface = TintedBounds(before);
     ASSERT_GT(surface.width(), 50);
     const int32_t y = (surface.top + surface.bottom) / 2;
     const int32_t from = surface.left + surface.width() / 6;
     const int32_t to = surface.right - surface.width() / 6;
-    std::string actions = "mousemove " + At(oPoint{from, y}) + " mousedown 1 sleep 0.3";
-    for (int32_t k = 1; k <= 6; ++k) {
-        actions += " mousemove " + At(oPoint{from + (to - from) * k / 6, y}) + " sleep 0.15";
-    }
-    Shell("xdotool " + actions + " sleep 0.3 mouseup 1");
+    Shell("xdotool " + test::PressAndMove(oPoint{from, y}, oPoint{to, y}, 6) +
+          " sleep 0.3 mouseup 1");
     // A quick graph released moving keeps spinning: a click in the margin stops it.
     std::this_thread::sleep_for(1s);
     Shell("xdotool mousemove " + At(oPoint{content.right - 40, content.bottom - 20}) + " click 1");
     Pixels after;
     EXPECT_TRUE(Within(20, [&] {
-        after = Grab(content);
+        after = ReadScreenPixels(content);
         return Differing(before, after) > 2000 && Shades(after, 20).size() >= 3;
     }));
     Shell("import -window " + untitled + " " + OutputPath("graph-3d-program-turned.png"));
     // The screen shows the selection's highlight as drawing it all anew does: no inverted bars
     // left from a highlight taken off over other boxes than it was put on with.
-    after = Grab(content);
+    after = ReadScreenPixels(content);
     EXPECT_EQ(Differing(after, Uncovered(content)), 0);
     Shell("import -window " + untitled + " " + OutputPath("graph-3d-program-redrawn.png"));
 
@@ -529,7 +448,7 @@ TEST_F(Graph3DProgram, ASaddleIsGraphedTurnedAndSavedAndAnAnimationRunsUntilACli
     std::set<std::vector<uint32_t>> frames;
     Pixels shown;
     EXPECT_TRUE(Within(20, [&] {
-        shown = Grab(plot);
+        shown = ReadScreenPixels(plot);
         frames.insert(shown.rgb);
         return frames.size() >= 4;
     })) << frames.size();
@@ -539,9 +458,9 @@ TEST_F(Graph3DProgram, ASaddleIsGraphedTurnedAndSavedAndAnAnimationRunsUntilACli
     const oPoint middle{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2};
     Shell("xdotool mousemove " + At(middle) + " click 1");
     std::this_thread::sleep_for(800ms);
-    const Pixels stopped = Grab(plot);
+    const Pixels stopped = ReadScreenPixels(plot);
     std::this_thread::sleep_for(1200ms);
-    EXPECT_EQ(Differing(stopped, Grab(plot)), 0);
+    EXPECT_EQ(Differing(stopped, ReadScreenPixels(plot)), 0);
     // The graph stays selected: its frames showed under the selection's highlight as the
     // resting picture does.
     EXPECT_NEAR(DarkShare(shown), DarkShare(stopped), 0.2);

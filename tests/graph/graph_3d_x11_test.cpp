@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,6 +39,9 @@
 #include "numeric/calc.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/graph_windows.h"
+#include "support/pointer_actions.h"
+#include "support/read_pixels.h"
 #include "support/thrown_code.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -56,38 +58,17 @@
 namespace qv {
 namespace {
 
+using test::At;
 using test::OnScreen;
+using test::PressAndMove;
 using test::ReadExpr;
 using test::Settle;
-using test::Shell;
+using test::WhileHandling;
 using test::WindowOf;
-
-std::string At(oPoint p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
-// Runs xdotool beside the program, which handles the events while the button is still down
-// (a drag is tracked from the pointer's live state), until the command has finished.
-void WhileHandling(const std::string& actions) {
-    const std::string done = test::OutputPath("xdotool-done");
-    std::filesystem::remove(done);
-    Shell("sh -c 'xdotool " + actions + "; touch " + done + "' &");
-    for (int32_t turn = 0; turn < 100 && !std::filesystem::exists(done); ++turn) {
-        test::pumpEvents(50);
-    }
-    EXPECT_TRUE(std::filesystem::exists(done));
-    Settle();
-}
 
 // A drag as a hand makes it: pressed, moved in steps, released.
 void DragScreen(oPoint from, oPoint to) {
-    std::string actions = "mousemove " + At(from) + " mousedown 1 sleep 0.3";
-    for (int32_t k = 1; k <= 6; ++k) {
-        const oPoint p{from.x + (to.x - from.x) * k / 6, from.y + (to.y - from.y) * k / 6};
-        actions += " mousemove " + At(p) + " sleep 0.15";
-    }
-    actions += " mouseup 1";
-    WhileHandling(actions);
+    WhileHandling(PressAndMove(from, to, 6) + " mouseup 1");
 }
 
 void PressScreen(oPoint p) {
@@ -106,14 +87,7 @@ protected:
             DeclareVar(name, CLASS_VARIABLE, view->notebook->root);
         }
     }
-    void DrawQueued() {
-        Settle();
-        Notebook& notebook = *view->notebook;
-        for (int32_t turn = 0; turn < 50 && !notebook.graphDrawQueue.empty(); ++turn) {
-            (void)notebook.idle();
-            Settle();
-        }
-    }
+    void DrawQueued() { test::DrawQueued(*view->notebook); }
     // The graph's plot area (the view's coordinates), scales set.
     oZone PlotArea(MathObj graph) {
         SetCurPort(view);
@@ -205,25 +179,6 @@ public:
     uint32_t now = 5000;
 };
 
-// The screen's pixel values over a zone of the screen, row by row.
-std::vector<unsigned long> ScreenPixels(const oZone& z) {
-    Display* d = xgGraph.xoDisplay;
-    std::vector<unsigned long> pixels;
-    XImage* image =
-        XGetImage(d, DefaultRootWindow(d), z.left, z.top, static_cast<unsigned>(z.width()),
-                  static_cast<unsigned>(z.height()), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return pixels;
-    }
-    for (int32_t y = 0; y < z.height(); ++y) {
-        for (int32_t x = 0; x < z.width(); ++x) {
-            pixels.push_back(XGetPixel(image, x, y));
-        }
-    }
-    XDestroyImage(image);
-    return pixels;
-}
-
 // Looks at a drag from the toolkit's timers, which run inside the drag's own event loop:
 // once the pointer has rested at `end` with the button down for three looks, the screen over
 // `area` is read back, with the count of scenes drawn and the box outline of the view then.
@@ -232,7 +187,7 @@ struct DragWatch {
     oPoint end{};
     int32_t restingLooks = 0;
     bool taken = false;
-    std::vector<unsigned long> pixels;
+    std::vector<uint32_t> pixels;
     uint64_t scenes = 0;
     BoxOutline outline{};
     XtIntervalId timer = 0;
@@ -255,7 +210,7 @@ void LookAtDrag(XtPointer client, XtIntervalId* /*id*/) {
     const bool resting = (mask & Button1Mask) != 0 && rootX == watch.end.x && rootY == watch.end.y;
     watch.restingLooks = resting ? watch.restingLooks + 1 : 0;
     if (watch.restingLooks >= 3) {
-        watch.pixels = ScreenPixels(watch.area);
+        watch.pixels = test::ReadScreenPixels(watch.area).rgb;
         watch.scenes = Scenes3DDrawn();
         watch.outline = ComputeBoxOutline();
         watch.taken = true;
@@ -302,7 +257,7 @@ TEST_F(Graph3DWindows, ASlowGraphDragsAnOutlineOfItsBoxAndIsDrawnOnceAtTheReleas
     const BoxOutline outlineBefore = ComputeBoxOutline();
     const oPoint corner = OnScreen(view, oPoint{frame.left, frame.top});
     const oZone area{corner.x, corner.y, corner.x + frame.width(), corner.y + frame.height(), 0, 0};
-    const std::vector<unsigned long> before = ScreenPixels(area);
+    const std::vector<uint32_t> before = test::ReadScreenPixels(area).rgb;
     ASSERT_EQ(before.size(), static_cast<size_t>(area.width()) * area.height());
     const uint64_t scenes = Scenes3DDrawn();
     const std::array<float, 9> view0 = GraphFieldsOf(graph)->rotation;
@@ -314,13 +269,7 @@ TEST_F(Graph3DWindows, ASlowGraphDragsAnOutlineOfItsBoxAndIsDrawnOnceAtTheReleas
     watch.area = area;
     watch.end = to;
     watch.timer = XtAppAddTimeOut(xAppContext(), LOOK_EVERY_MS, LookAtDrag, &watch);
-    std::string actions = "mousemove " + At(from) + " mousedown 1 sleep 0.3";
-    for (int32_t k = 1; k <= 6; ++k) {
-        const oPoint p{from.x + (to.x - from.x) * k / 6, from.y + (to.y - from.y) * k / 6};
-        actions += " mousemove " + At(p) + " sleep 0.15";
-    }
-    actions += " sleep 2 mouseup 1";
-    WhileHandling(actions);
+    WhileHandling(PressAndMove(from, to, 6) + " sleep 2 mouseup 1");
     if (watch.timer != 0) {
         XtRemoveTimeOut(watch.timer);
     }
@@ -389,7 +338,7 @@ TEST_F(Graph3DWindows, ASlowGraphDragsAnOutlineOfItsBoxAndIsDrawnOnceAtTheReleas
     EXPECT_TRUE(view->notebook->changed);
     oPixMap* picture = PixHashGet(graph);
     ASSERT_NE(picture, nullptr);
-    const std::vector<unsigned long> after = ScreenPixels(area);
+    const std::vector<uint32_t> after = test::ReadScreenPixels(area).rgb;
     ASSERT_EQ(after.size(), before.size());
     int32_t unlike = 0;
     int32_t turned = 0;

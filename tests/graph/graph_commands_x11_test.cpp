@@ -45,7 +45,9 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/graph_windows.h"
 #include "support/notebook_files.h"
+#include "support/pointer_actions.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
 #include "x11/app_context.h"
@@ -58,35 +60,14 @@
 namespace qv {
 namespace {
 
+using test::ChooseMenu;
+using test::ColourNear;
+using test::DrawQueued;
 using test::OutputPath;
+using test::PicturePixel;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
-
-oWindow* WindowOf(FileView* view) {
-    return dynamic_cast<oWindow*>(view->parent);
-}
-
-std::string At(oPoint p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
-void ClickScreen(oPoint p) {
-    Shell("xdotool mousemove " + At(p) + " click 1");
-    Settle();
-}
-
-// Opens the menus along the path in the view's menu bar and clicks the last item.
-void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
-    auto* menus = static_cast<WindowMenus*>(WindowOf(view)->menuBar);
-    ASSERT_NE(menus, nullptr);
-    auto bar = static_cast<Widget>(menus->menuBar);
-    for (const char* name : path) {
-        Widget item = XtNameToWidget(bar, (std::string("*") + name).c_str());
-        ASSERT_NE(item, nullptr) << name;
-        ClickScreen(test::WidgetCentre(item));
-    }
-}
 
 // The file dialog the program runs: once it shows, its name field gets `path` and OK is
 // clicked, from a timer of the dialog's own loop.
@@ -164,37 +145,6 @@ protected:
         ShowSelection(true);
         Settle();
     }
-    // Idle turns until no graph waits to be drawn.
-    static void DrawQueued(Notebook& notebook) {
-        Settle();
-        for (int32_t turn = 0; turn < 50 && !notebook.graphDrawQueue.empty(); ++turn) {
-            (void)notebook.idle();
-            Settle();
-        }
-    }
-    // Where the plot point (x, y) lies in the graph's picture.
-    static std::array<int32_t, 2> PicturePixel(FileView& view, MathObj graph, double x, double y) {
-        SetCurPort(&view);
-        GetObjBox(graph);
-        SetGraphScales(graph);
-        PlotPoint p;
-        StorePlotPoint(x, y, 0, p);
-        int32_t px = 0;
-        int32_t py = 0;
-        EXPECT_TRUE(PlotPointToPixel(p, px, py, -1));
-        return {px - _graphGeom.frame.left, py - _graphGeom.frame.top};
-    }
-    template <typename Pred>
-    static bool Near(oPixMap& picture, const std::array<int32_t, 2>& at, int32_t reach, Pred pred) {
-        for (int32_t dy = -reach; dy <= reach; ++dy) {
-            for (int32_t dx = -reach; dx <= reach; ++dx) {
-                if (pred(picture.colourAt(at[0] + dx, at[1] + dy))) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
 
     test::TempFolder folder{"qv-graph-commands"};
     int32_t opened = 0;
@@ -218,11 +168,11 @@ TEST_F(GraphCommandsX11, AnInequalityIsGraphedAsRedPointsBelowTheParabola) {
     ASSERT_NE(picture, nullptr);
     for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, -3}, {3, 4}, {-4, 2}}) {
         SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
-        EXPECT_TRUE(Near(*picture, PicturePixel(*view, graph, x, y), 4, IsRed));
+        EXPECT_TRUE(ColourNear(*picture, PicturePixel(*view, graph, x, y), 4, IsRed));
     }
     for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 4}, {1, 5}, {-1.5, 5}}) {
         SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
-        EXPECT_FALSE(Near(*picture, PicturePixel(*view, graph, x, y), 4, IsRed));
+        EXPECT_FALSE(ColourNear(*picture, PicturePixel(*view, graph, x, y), 4, IsRed));
     }
 }
 

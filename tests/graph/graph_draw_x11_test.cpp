@@ -51,7 +51,9 @@
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/graph_windows.h"
 #include "support/notebook_files.h"
+#include "support/read_pixels.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
@@ -64,6 +66,8 @@ void GraphPrefsReDrawCB(Widget, XtPointer, XtPointer);
 
 namespace {
 
+using test::DrawQueued;
+using test::PicturePixel;
 using test::ReadExpr;
 
 constexpr int32_t NEAR = 2;
@@ -76,25 +80,16 @@ bool IsDark(const oColor& c) {
 
 // Dark pixels of one row of the view between left and right, read back from its window.
 int32_t DarkInRow(FileView* view, int32_t left, int32_t right, int32_t y) {
-    XSync(xgGraph.xoDisplay, False);
-    auto* window = dynamic_cast<oWindow*>(view->parent);
-    if (window == nullptr || right <= left) {
+    if (dynamic_cast<oWindow*>(view->parent) == nullptr) {
         return -1;
     }
-    const int x0 = left - view->bounds.left + view->location.left;
-    const int y0 = y - view->bounds.top + view->location.top;
-    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), x0, y0,
-                              static_cast<unsigned>(right - left), 1, AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    const test::ReadPixels pixels = test::ReadViewPixels(view, oZone{left, y, right, y + 1, 0, 0});
+    if (pixels.empty()) {
         return -1;
     }
-    int32_t dark = 0;
-    for (int x = 0; x < right - left; ++x) {
-        const unsigned long pixel = XGetPixel(image, x, 0);
-        dark += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * DARK ? 1 : 0;
-    }
-    XDestroyImage(image);
-    return dark;
+    return static_cast<int32_t>(std::count_if(pixels.rgb.begin(), pixels.rgb.end(), [](uint32_t p) {
+        return test::ChannelSum(p) < 3 * DARK;
+    }));
 }
 
 void ShowNothing(void* /*view*/) {
@@ -118,36 +113,8 @@ void ListInWindowMenus(FileView* added, FileView* other) {
 
 class GraphWindows : public test::WindowFixture {
 protected:
-    // Idle turns (the timer's, and the notebook's own idle step) until no graph waits.
-    static void DrawQueued(Notebook& notebook) {
-        test::Settle();
-        for (int32_t turn = 0; turn < 50 && !notebook.graphDrawQueue.empty(); ++turn) {
-            (void)notebook.idle();
-            test::Settle();
-        }
-    }
-    // Where the plot point (x, y) lies in the graph's picture.
-    static std::array<int32_t, 2> PicturePixel(NotebookView& view, MathObj graph, double x,
-                                               double y) {
-        SetCurPort(&view);
-        GetObjBox(graph);
-        SetGraphScales(graph);
-        PlotPoint p;
-        StorePlotPoint(x, y, 0, p);
-        int32_t px = 0;
-        int32_t py = 0;
-        EXPECT_TRUE(PlotPointToPixel(p, px, py, -1));
-        return {px - _graphGeom.frame.left, py - _graphGeom.frame.top};
-    }
     static bool DarkNear(oPixMap& picture, const std::array<int32_t, 2>& at) {
-        for (int32_t dy = -NEAR; dy <= NEAR; ++dy) {
-            for (int32_t dx = -NEAR; dx <= NEAR; ++dx) {
-                if (IsDark(picture.colourAt(at[0] + dx, at[1] + dy))) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return test::ColourNear(picture, at, NEAR, IsDark);
     }
 };
 
@@ -200,15 +167,7 @@ TEST_F(GraphWindows, TheErrorPictureStaysCached) {
     DrawQueued(notebook);
     oPixMap* picture = PixHashGet(graph);
     ASSERT_NE(picture, nullptr);
-    int32_t errorPixels = 0;
-    const oZone b = picture->bounds;
-    for (int32_t y = 0; y < b.height(); y += 2) {
-        for (int32_t x = 0; x < b.width(); x += 2) {
-            const oColor c = picture->colourAt(x, y);
-            errorPixels += c.red == GRAPH_ERROR_COLOUR.red && c.green == 0 && c.blue == 0 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(errorPixels, 20);
+    EXPECT_GT(test::ErrorPixels(*picture), 20);
     // Another redraw copies the same picture.
     view->invalidate(nullptr);
     test::Settle();
@@ -364,7 +323,7 @@ TEST_F(GraphWindows, AGalleryOfEveryKindIsDrawn) {
             for (int32_t x = 2; x < b.width() - 2; x += 2) {
                 const oColor c = picture->colourAt(x, y);
                 ink += c.red + c.green + c.blue < 3 * PAPER ? 1 : 0;
-                error += c.red == GRAPH_ERROR_COLOUR.red && c.green == 0 && c.blue == 0 ? 1 : 0;
+                error += test::IsGraphErrorRed(c) ? 1 : 0;
             }
         }
         EXPECT_GT(ink, 20);
@@ -401,15 +360,9 @@ MathObj NewGraphAmong(const std::vector<MathObj>& before, const std::vector<Math
 }
 
 bool RedNear(oPixMap& picture, const std::array<int32_t, 2>& at) {
-    for (int32_t dy = -NEAR; dy <= NEAR; ++dy) {
-        for (int32_t dx = -NEAR; dx <= NEAR; ++dx) {
-            const oColor c = picture.colourAt(at[0] + dx, at[1] + dy);
-            if (c.red > PAPER - DARK && c.green < DARK && c.blue < DARK) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return test::ColourNear(picture, at, NEAR, [](const oColor& c) {
+        return c.red > PAPER - DARK && c.green < DARK && c.blue < DARK;
+    });
 }
 
 // Statement rows appended to the notebook, in force for what comes next.

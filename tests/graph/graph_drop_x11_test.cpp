@@ -3,14 +3,9 @@
 // is over it, and the dropped equation's curve is drawn into the graph's picture.
 
 #include <array>
-#include <chrono>
-#include <csignal>
 #include <cstdint>
-#include <fstream>
-#include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,22 +37,24 @@
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/graph_windows.h"
+#include "support/pointer_actions.h"
+#include "support/read_pixels.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/pixmap.h"
 
-extern char** environ;
-
 namespace qv {
 namespace {
 
+using test::At;
+using test::DrawQueued;
+using test::MeanOf;
 using test::OnScreen;
 using test::OutputPath;
+using test::PicturePixel;
+using test::RunDrag;
 using test::Settle;
-
-std::string At(oPoint p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
 
 oPoint Centre(const oZone& z) {
     return {(z.left + z.right) / 2, (z.top + z.bottom) / 2};
@@ -67,48 +64,6 @@ oZone AbsBox(MathObj obj) {
     GetObjBox(obj);
     const auto& m = _dispMetrics;
     return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
-}
-
-// The mean brightness (0 black .. 1 white) of a screen zone of a screenshot; -1 when it
-// cannot be read.
-double MeanOf(const std::string& png, const oZone& screen) {
-    const std::string out = png + ".mean";
-    const std::string command =
-        "timeout 15 convert " + png + " -crop " + std::to_string(screen.right - screen.left) + "x" +
-        std::to_string(screen.bottom - screen.top) + "+" + std::to_string(screen.left) + "+" +
-        std::to_string(screen.top) + " -colorspace Gray -format '%[fx:mean]' info: > " + out;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(out);
-    double mean = -1;
-    in >> mean;
-    return mean;
-}
-
-// Runs the pointer script in the background while the program handles its events. The
-// program tracks a drag until the button comes up, and this thread is inside that loop
-// while the button is down, so the release is made by the shell itself, also when the
-// script fails or is cut short by its bound: the drag always ends.
-void RunDrag(const std::string& script) {
-    const std::string bounded =
-        "timeout 30 sh -c '" + script + "'; s=$?; xdotool mouseup 1 keyup ctrl; exit $s";
-    const char* argv[] = {"sh", "-c", bounded.c_str(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    int status = 0;
-    pid_t done = 0;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(45);
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < limit) {
-        test::pumpEvents(20);
-    }
-    if (done == 0) {
-        (void)kill(pid, SIGKILL);
-        (void)waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the pointer script did not finish: " << script;
-        return;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;
-    Settle();
 }
 
 bool SameColour(const oColor& a, int32_t rgb) {
@@ -142,13 +97,6 @@ private:
 
 class GraphDropX11 : public test::WindowFixture {
 protected:
-    static void DrawQueued(Notebook& notebook) {
-        Settle();
-        for (int32_t turn = 0; turn < 50 && !notebook.graphDrawQueue.empty(); ++turn) {
-            (void)notebook.idle();
-            Settle();
-        }
-    }
     static std::vector<MathObj> Curves(MathObj graph) {
         std::vector<MathObj> curves;
         for (int32_t i = FirstProp(graph); i < SubObjCount(graph); ++i) {
@@ -158,29 +106,11 @@ protected:
         }
         return curves;
     }
-    // Where the plot point (x, y) lies in the graph's picture.
-    static std::array<int32_t, 2> PicturePixel(FileView& view, MathObj graph, double x, double y) {
-        SetCurPort(&view);
-        GetObjBox(graph);
-        SetGraphScales(graph);
-        PlotPoint p;
-        StorePlotPoint(x, y, 0, p);
-        int32_t px = 0;
-        int32_t py = 0;
-        EXPECT_TRUE(PlotPointToPixel(p, px, py, -1));
-        return {px - _graphGeom.frame.left, py - _graphGeom.frame.top};
-    }
     // Whether a pixel of the colour lies within `reach` of the point of the picture.
     static bool ColourNear(oPixMap& picture, const std::array<int32_t, 2>& at, int32_t reach,
                            int32_t rgb) {
-        for (int32_t dy = -reach; dy <= reach; ++dy) {
-            for (int32_t dx = -reach; dx <= reach; ++dx) {
-                if (SameColour(picture.colourAt(at[0] + dx, at[1] + dy), rgb)) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return test::ColourNear(picture, at, reach,
+                                [rgb](const oColor& c) { return SameColour(c, rgb); });
     }
 
     // The drop runs inside the drag handler, on this thread: a dialog or alert shown there

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,6 +26,8 @@
 #include "numeric/calc.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/graph_windows.h"
+#include "support/pointer_actions.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/pixmap.h"
@@ -34,27 +35,12 @@
 namespace qv {
 namespace {
 
+using test::At;
 using test::OnScreen;
+using test::PressAndMove;
 using test::ReadExpr;
 using test::Settle;
-using test::Shell;
-
-std::string At(oPoint p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
-// Runs xdotool beside the program, which handles the events while the button is still down,
-// until the command has finished.
-void WhileHandling(const std::string& actions) {
-    const std::string done = test::OutputPath("knife-xdotool-done");
-    std::filesystem::remove(done);
-    Shell("sh -c 'xdotool " + actions + "; touch " + done + "' &");
-    for (int32_t turn = 0; turn < 100 && !std::filesystem::exists(done); ++turn) {
-        test::pumpEvents(50);
-    }
-    EXPECT_TRUE(std::filesystem::exists(done));
-    Settle();
-}
+using test::WhileHandling;
 
 class GraphKnifeWindows : public test::WindowFixture {
 protected:
@@ -77,14 +63,7 @@ protected:
         DrawQueued();
         return graph;
     }
-    void DrawQueued() {
-        Settle();
-        Notebook& notebook = *view->notebook;
-        for (int32_t turn = 0; turn < 50 && !notebook.graphDrawQueue.empty(); ++turn) {
-            (void)notebook.idle();
-            Settle();
-        }
-    }
+    void DrawQueued() { test::DrawQueued(*view->notebook); }
     // The graph's geometry and scales in the view.
     void Scales(MathObj graph) {
         SetCurPort(view);
@@ -120,12 +99,7 @@ TEST_F(GraphKnifeWindows, ADraggedBandZoomsTheRanges) {
     Scales(graph);
     const oPoint from = OnScreen(view, Pixel(2, 8));
     const oPoint to = OnScreen(view, Pixel(6, 4));
-    std::string actions = "mousemove " + At(from) + " mousedown 1 sleep 0.3";
-    for (int32_t k = 1; k <= 5; ++k) {
-        const oPoint p{from.x + (to.x - from.x) * k / 5, from.y + (to.y - from.y) * k / 5};
-        actions += " mousemove " + At(p) + " sleep 0.15";
-    }
-    WhileHandling(actions + " mouseup 1");
+    WhileHandling(PressAndMove(from, to, 5) + " mouseup 1");
     DrawQueued();
     EXPECT_NEAR(End(graph, 0, 0), 2, 0.11);
     EXPECT_NEAR(End(graph, 0, 1), 6, 0.11);
