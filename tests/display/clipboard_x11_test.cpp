@@ -26,6 +26,7 @@
 #include "notebook/selection.h"
 #include "support/clipboard_peer.h"
 #include "support/expr_text.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
@@ -42,10 +43,7 @@ using test::PeerResult;
 using test::runPeer;
 using test::Settle;
 using test::Shell;
-
-oWindow* WindowOf(FileView* view) {
-    return dynamic_cast<oWindow*>(view->parent);
-}
+using test::WindowOf;
 
 std::string Statements(Notebook& notebook) {
     std::string text;

@@ -32,7 +32,9 @@
 #include "notebook/notebook.h"
 #include "notebook/open_document.h"
 #include "support/app_display.h"
+#include "support/pointer_actions.h"
 #include "support/temp_folder.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -42,45 +44,13 @@
 namespace qv {
 namespace {
 
+using test::At;
+using test::ChooseMenu;
+using test::FocusNotebook;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
-
-oWindow* WindowOf(FileView* view) {
-    return dynamic_cast<oWindow*>(view->parent);
-}
-
-Widget MenuBarOf(FileView* view) {
-    return static_cast<Widget>(static_cast<WindowMenus*>(WindowOf(view)->menuBar)->menuBar);
-}
-
-oPoint WidgetCentre(Widget w) {
-    Dimension width = 0;
-    Dimension height = 0;
-    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
-    Position x = 0;
-    Position y = 0;
-    XtTranslateCoords(w, static_cast<Position>(width / 2), static_cast<Position>(height / 2), &x,
-                      &y);
-    return oPoint{x, y};
-}
-
-void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
-    Widget bar = MenuBarOf(view);
-    for (const char* name : path) {
-        Widget item = XtNameToWidget(bar, (std::string("*") + name).c_str());
-        ASSERT_NE(item, nullptr) << name;
-        const oPoint p = WidgetCentre(item);
-        Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
-        Settle();
-    }
-}
-
-void FocusNotebook(FileView* view) {
-    XSetInputFocus(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), RevertToParent,
-                   CurrentTime);
-    test::pumpEvents(50);
-}
+using test::WindowOf;
 
 void Type(const std::string& text) {
     Shell("xdotool type --delay 40 '" + text + "'");
@@ -114,10 +84,6 @@ oPoint ScreenPointIn(FileView* view, MathObj comment, eExpr& item, double fracti
         static_cast<Position>(box.left + static_cast<int32_t>((box.right - box.left) * fraction)),
         static_cast<Position>((box.top + box.bottom) / 2), &x, &y);
     return oPoint{x, y};
-}
-
-std::string At(oPoint p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
 class CommentEditX11 : public test::WindowFixture {

@@ -2,14 +2,8 @@
 // the pointer is driven by xdotool from a background shell while the program tracks the drag,
 // screenshots are taken mid-drag, and the view's pixels are read back after an empty drop.
 
-#include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,28 +30,25 @@
 #include "notebook/selection.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/pointer_actions.h"
+#include "support/read_pixels.h"
 #include "support/temp_folder.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/window_port.h"
 
-extern char** environ;
-
 namespace qv {
 namespace {
 
+using test::At;
+using test::MeanOf;
+using test::OnScreen;
 using test::OutputPath;
+using test::RunDrag;
 using test::Screenshot;
 using test::Settle;
-
-oWindow* WindowOf(FileView* view) {
-    return dynamic_cast<oWindow*>(view->parent);
-}
-
-Widget Area(FileView* view) {
-    return WindowOf(view)->port()->drawArea();
-}
 
 oZone AbsBox(MathObj obj) {
     GetObjBox(obj);
@@ -67,58 +58,6 @@ oZone AbsBox(MathObj obj) {
 
 oPoint Centre(const oZone& z) {
     return {(z.left + z.right) / 2, (z.top + z.bottom) / 2};
-}
-
-// A point of the notebook (the view's coordinates) on the screen.
-oPoint OnScreen(FileView* view, oPoint p) {
-    int x = 0;
-    int y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(Area(view)),
-                          DefaultRootWindow(xgGraph.xoDisplay),
-                          p.x - view->bounds.left + view->location.left,
-                          p.y - view->bounds.top + view->location.top, &x, &y, &child);
-    return oPoint{x, y};
-}
-
-std::string At(oPoint p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
-// The view's pixels of a zone, read back from the window.
-std::vector<unsigned long> Pixels(FileView* view, const oZone& zone) {
-    XSync(xgGraph.xoDisplay, False);
-    const int left = zone.left - view->bounds.left + view->location.left;
-    const int top = zone.top - view->bounds.top + view->location.top;
-    const auto width = static_cast<unsigned>(zone.right - zone.left);
-    const auto height = static_cast<unsigned>(zone.bottom - zone.top);
-    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(Area(view)), left, top, width, height,
-                              AllPlanes, ZPixmap);
-    std::vector<unsigned long> pixels;
-    if (image == nullptr) {
-        return pixels;
-    }
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            pixels.push_back(XGetPixel(image, static_cast<int>(x), static_cast<int>(y)));
-        }
-    }
-    XDestroyImage(image);
-    return pixels;
-}
-
-// The mean brightness (0 black .. 1 white) of a screen zone of a screenshot.
-double MeanOf(const std::string& png, const oZone& screen) {
-    const std::string out = png + ".mean";
-    const std::string command =
-        "timeout 15 convert " + png + " -crop " + std::to_string(screen.right - screen.left) + "x" +
-        std::to_string(screen.bottom - screen.top) + "+" + std::to_string(screen.left) + "+" +
-        std::to_string(screen.top) + " -colorspace Gray -format '%[fx:mean]' info: > " + out;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(out);
-    double mean = -1;
-    in >> mean;
-    return mean;
 }
 
 class DragDropX11 : public test::WindowFixture {
@@ -152,22 +91,6 @@ protected:
         }
         EXPECT_EQ(rows.size(), texts.size());
         return rows;
-    }
-    // Runs the pointer script in the background while the program handles its events; the
-    // Control key is held from the press to the release.
-    static void RunDrag(const std::string& script) {
-        const std::string bounded = "timeout 30 sh -c '" + script + "'";
-        const char* argv[] = {"sh", "-c", bounded.c_str(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ),
-                  0);
-        int status = 0;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-        while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < limit) {
-            test::pumpEvents(20);
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;
-        Settle();
     }
     static std::string Press(oPoint p) {
         return "xdotool mousemove " + At(p) + " keydown ctrl sleep 0.2 mousedown 1 sleep 0.3";
@@ -246,13 +169,13 @@ TEST_F(DragDropX11, AnEmptyDropLeavesTheViewAsItWas) {
     Select(view, GetSubObj(StatementExpr(rows[0]), 1));
     const oZone all = AbsBox(view->notebook->root);
     const oZone area{all.left, all.top, all.right + 200, all.bottom + 100, 0, 0};
-    const std::vector<unsigned long> before = Pixels(view, area);
+    const std::vector<uint32_t> before = test::ReadViewPixels(view, area).rgb;
     const size_t count = SubObjCount(view->notebook->root);
     const oPoint b = OnScreen(view, Centre(AbsBox(GetSubObj(StatementExpr(rows[0]), 1))));
     const oPoint empty = OnScreen(view, {all.right + 150, all.bottom + 60});
     RunDrag(Press(b) + MoveTo({b.x + 20, b.y + 15}) + MoveTo(empty) + Release());
     EXPECT_EQ(static_cast<size_t>(SubObjCount(view->notebook->root)), count);
-    EXPECT_TRUE(Pixels(view, area) == before);
+    EXPECT_TRUE(test::ReadViewPixels(view, area).rgb == before);
     Screenshot("drag-4-empty-drop.png");
 }
 

@@ -61,8 +61,14 @@
 #include "notebook/selection.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/graph_windows.h"
+#include "support/pointer_actions.h"
+#include "support/read_pixels.h"
+#include "support/rows_text.h"
 #include "support/temp_folder.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/app_context.h"
 #include "x11/dialog.h"
@@ -76,51 +82,20 @@
 namespace qv {
 namespace {
 
+using test::ChooseMenu;
+using test::ClickAt;
+using test::ClickScreen;
+using test::FocusNotebook;
+using test::ItemWidget;
+using test::MenuBarOf;
 using test::OutputPath;
+using test::RowsText;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
-
-oWindow* WindowOf(FileView* view) {
-    return dynamic_cast<oWindow*>(view->parent);
-}
-
-Widget MenuBarOf(FileView* view) {
-    return static_cast<Widget>(static_cast<WindowMenus*>(WindowOf(view)->menuBar)->menuBar);
-}
-
-// The centre of a widget or gadget on the screen.
-oPoint WidgetCentre(Widget w) {
-    Dimension width = 0;
-    Dimension height = 0;
-    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
-    Position x = 0;
-    Position y = 0;
-    XtTranslateCoords(w, static_cast<Position>(width / 2), static_cast<Position>(height / 2), &x,
-                      &y);
-    return oPoint{x, y};
-}
-
-// A click sent to the server; whichever loop runs then takes it.
-void ClickAt(oPoint p) {
-    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
-}
-
-void ClickScreen(oPoint p) {
-    ClickAt(p);
-    Settle();
-}
-
-// Opens the menus along `path` in the view's menu bar and clicks its last item, as the user
-// does: "InsertMenu", "IDerivMenu", "IDeriv__i2".
-void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
-    Widget bar = MenuBarOf(view);
-    for (const char* name : path) {
-        Widget item = XtNameToWidget(bar, (std::string("*") + name).c_str());
-        ASSERT_NE(item, nullptr) << name;
-        ClickScreen(WidgetCentre(item));
-    }
-}
+using test::Showing;
+using test::WidgetCentre;
+using test::WindowOf;
 
 std::string LabelOf(Widget w) {
     XmString label = nullptr;
@@ -128,20 +103,6 @@ std::string LabelOf(Widget w) {
     std::string text = xCompoundStringText(label);
     XmStringFree(label);
     return text;
-}
-
-Widget ItemWidget(int32_t rid) {
-    ResRecord* record = xResTableEntry(rid);
-    return record != nullptr ? static_cast<Widget>(record->internal) : nullptr;
-}
-
-bool Showing(Widget w) {
-    if (w == nullptr || !XtIsManaged(w) || !XtIsRealized(w)) {
-        return false;
-    }
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(xgGraph.xoDisplay, XtWindow(w), &attributes) != 0 &&
-           attributes.map_state == IsViewable;
 }
 
 // What the user does once a dialog is on the screen. The program runs the dialog's own loop,
@@ -237,62 +198,28 @@ void AcceptProposedNames() {
     AlwaysAnswer(rid_DeclareNormalDialog, rid_DeclareNormaluDef);
 }
 
-// The written rows of the notebook, one per line, for comparing.
-std::string RowsText(Notebook& notebook) {
-    std::string text;
-    for (int32_t i = FirstSubObjIndex(notebook.root); i < SubObjCount(notebook.root); ++i) {
-        const MathObj row = GetSubObj(notebook.root, i);
-        text += ObjType(row);
-        if (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION) {
-            text += " " + test::WriteExpr(StatementExpr(row));
-        }
-        text += "\n";
-    }
-    return text;
-}
-
-void FocusNotebook(FileView* view) {
-    XSetInputFocus(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), RevertToParent,
-                   CurrentTime);
-    test::pumpEvents(50);
-}
-
 // Where the plot point (x, y) of a graph the view shows lies in the view's window.
 oPoint WindowPixelOf(FileView* view, MathObj graph, double x, double y) {
-    SetCurPort(view);
-    GetObjBox(graph);
-    SetGraphScales(graph);
-    PlotPoint p;
-    StorePlotPoint(x, y, 0, p);
-    int32_t px = 0;
-    int32_t py = 0;
-    EXPECT_TRUE(PlotPointToPixel(p, px, py, -1));
-    return oPoint{px - view->bounds.left + view->location.left,
-                  py - view->bounds.top + view->location.top};
+    const oPoint p = test::ViewPixelOf(*view, graph, x, y);
+    return oPoint{p.x - view->bounds.left + view->location.left,
+                  p.y - view->bounds.top + view->location.top};
 }
 
 // Whether the window shows a black pixel within 2 pixels of `at`, read back from the server.
 bool BlackNear(FileView* view, oPoint at) {
     constexpr int NEAR = 2;
     constexpr unsigned long DARK = 80;
-    XSync(xgGraph.xoDisplay, False);
-    XImage* image =
-        XGetImage(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), at.x - NEAR,
-                  at.y - NEAR, 2 * NEAR + 1, 2 * NEAR + 1, AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    const test::ReadPixels pixels = test::ReadWindowPixels(
+        XtWindow(WindowOf(view)->port()->drawArea()),
+        oZone{at.x - NEAR, at.y - NEAR, at.x + NEAR + 1, at.y + NEAR + 1, 0, 0});
+    if (pixels.empty()) {
         ADD_FAILURE() << "no pixels at " << at.x << "," << at.y;
         return false;
     }
-    bool black = false;
-    for (int y = 0; y <= 2 * NEAR; ++y) {
-        for (int x = 0; x <= 2 * NEAR; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            black = black || (((pixel >> 16) & 0xFF) < DARK && ((pixel >> 8) & 0xFF) < DARK &&
-                              (pixel & 0xFF) < DARK);
-        }
-    }
-    XDestroyImage(image);
-    return black;
+    return std::any_of(pixels.rgb.begin(), pixels.rgb.end(), [](uint32_t pixel) {
+        return ((pixel >> 16) & 0xFF) < DARK && ((pixel >> 8) & 0xFF) < DARK &&
+               (pixel & 0xFF) < DARK;
+    });
 }
 
 class FirstStepsX11 : public test::WindowFixture {

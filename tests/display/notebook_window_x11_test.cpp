@@ -2,6 +2,7 @@
 // opened from its path, clicks from the layout's boxes, the menus, saving and reopening, the
 // question before unsaved changes go, and a failed save. Screenshots go to test-output/.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -51,8 +52,11 @@
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/read_pixels.h"
+#include "support/rows_text.h"
 #include "support/scripted_answers.h"
 #include "support/temp_folder.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
@@ -74,29 +78,16 @@ constexpr const char* DEMO_WITH_SUM = "~v356 200\n"
                                       "0 ~c1\n"
                                       "2 -1 1 -1 ~e\n";
 
+using test::OnScreen;
 using test::OutputPath;
+using test::RowsText;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
-
-oWindow* WindowOf(FileView* view) {
-    return dynamic_cast<oWindow*>(view->parent);
-}
+using test::WindowOf;
 
 Widget Area(FileView* view) {
     return WindowOf(view)->port()->drawArea();
-}
-
-// A point of the notebook (the view's coordinates) on the screen.
-oPoint OnScreen(FileView* view, oPoint p) {
-    int x = 0;
-    int y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(xgGraph.xoDisplay, XtWindow(Area(view)),
-                          DefaultRootWindow(xgGraph.xoDisplay),
-                          p.x - view->bounds.left + view->location.left,
-                          p.y - view->bounds.top + view->location.top, &x, &y, &child);
-    return oPoint{x, y};
 }
 
 oPoint WidgetCentre(Widget w) {
@@ -125,51 +116,29 @@ oZone AbsBox(MathObj obj) {
 
 // The share of dark pixels of a zone of the view, read back from the window.
 double DarkShare(FileView* view, const oZone& zone) {
-    XSync(xgGraph.xoDisplay, False);
-    const int left = zone.left - view->bounds.left + view->location.left;
-    const int top = zone.top - view->bounds.top + view->location.top;
-    const auto width = static_cast<unsigned>(zone.right - zone.left);
-    const auto height = static_cast<unsigned>(zone.bottom - zone.top);
-    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(Area(view)), left, top, width, height,
-                              AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    const test::ReadPixels pixels = test::ReadViewPixels(view, zone);
+    if (pixels.empty()) {
         return -1;
     }
-    int dark = 0;
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-            const unsigned long sum =
-                ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
-            dark += sum < 3 * 128 ? 1 : 0;
-        }
-    }
-    XDestroyImage(image);
-    return static_cast<double>(dark) / (width * height);
+    const auto dark = std::count_if(pixels.rgb.begin(), pixels.rgb.end(),
+                                    [](uint32_t p) { return test::ChannelSum(p) < 3 * 128; });
+    return static_cast<double>(dark) / static_cast<double>(pixels.rgb.size());
 }
 
 // How many columns of a zone of the view hold a dark pixel, read back from the window.
 int32_t DarkColumns(FileView* view, const oZone& zone) {
-    XSync(xgGraph.xoDisplay, False);
-    const int left = zone.left - view->bounds.left + view->location.left;
-    const int top = zone.top - view->bounds.top + view->location.top;
-    const auto width = static_cast<unsigned>(zone.right - zone.left);
-    const auto height = static_cast<unsigned>(zone.bottom - zone.top);
-    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(Area(view)), left, top, width, height,
-                              AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    const test::ReadPixels pixels = test::ReadViewPixels(view, zone);
+    if (pixels.empty()) {
         return -1;
     }
     int32_t columns = 0;
-    for (unsigned x = 0; x < width; ++x) {
+    for (int32_t x = zone.left; x < zone.right; ++x) {
         bool dark = false;
-        for (unsigned y = 0; y < height && !dark; ++y) {
-            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-            dark = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 128;
+        for (int32_t y = zone.top; y < zone.bottom && !dark; ++y) {
+            dark = test::ChannelSum(pixels.at(x, y)) < 3 * 128;
         }
         columns += dark ? 1 : 0;
     }
-    XDestroyImage(image);
     return columns;
 }
 
@@ -188,20 +157,6 @@ void ChooseMenu(FileView* view, const char* cascade, const char* item) {
     ASSERT_NE(entry, nullptr) << item;
     ASSERT_TRUE(XtIsManaged(entry));
     ClickScreen(WidgetCentre(entry));
-}
-
-// The written rows of the notebook, one per line, for comparing.
-std::string RowsText(Notebook& notebook) {
-    std::string text;
-    for (int32_t i = FirstSubObjIndex(notebook.root); i < SubObjCount(notebook.root); ++i) {
-        const MathObj row = GetSubObj(notebook.root, i);
-        text += ObjType(row);
-        if (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION) {
-            text += " " + test::WriteExpr(StatementExpr(row));
-        }
-        text += "\n";
-    }
-    return text;
 }
 
 MathObj Row(Notebook& notebook, int32_t i) {

@@ -38,6 +38,8 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/pointer_actions.h"
+#include "support/read_pixels.h"
 #include "support/window_fixture.h"
 #include "x11/context_help.h"
 #include "x11/dialog.h"
@@ -48,9 +50,12 @@
 namespace qv {
 namespace {
 
+using test::At;
+using test::ClickScreen;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
+using test::WidgetCentre;
 
 class CodeRecorder final : public PaletteCommandSink {
 public:
@@ -90,10 +95,6 @@ std::string Hex(int32_t code) {
     return out.str();
 }
 
-std::string At(oPoint p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
 oZone FrontBounds() {
     oZone z;
     _frontWindow->getBounds(&z);
@@ -111,24 +112,12 @@ bool Checked(const std::string& name) {
     return item != nullptr && XmToggleButtonGetState(item) != 0;
 }
 
-oPoint WidgetCentre(Widget w) {
-    Dimension width = 0;
-    Dimension height = 0;
-    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
-    Position x = 0;
-    Position y = 0;
-    XtTranslateCoords(w, static_cast<Position>(width / 2), static_cast<Position>(height / 2), &x,
-                      &y);
-    return {x, y};
-}
-
 // Opens Notebook > Palette and clicks the item, as the user does.
 void ChoosePaletteItem(const std::string& item) {
     for (const std::string name : {"NotebookMenu", "PalettesMenu", item.c_str()}) {
         Widget w = MenuItem(name);
         ASSERT_NE(w, nullptr) << name;
-        Shell("xdotool mousemove " + At(WidgetCentre(w)) + " click 1");
-        Settle();
+        ClickScreen(WidgetCentre(w));
     }
 }
 
@@ -473,24 +462,14 @@ TEST_F(PaletteX11, PointingAtAButtonAnswersItsInformationText) {
 
 // The share of pixels of a zone of the palette that are neither black nor white.
 double ColouredShare(const oZone& zone) {
-    XSync(xgGraph.xoDisplay, False);
-    Widget area = _palette.window->port()->drawArea();
-    const auto width = static_cast<unsigned>(zone.width());
-    const auto height = static_cast<unsigned>(zone.height());
-    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(area), zone.left, zone.top, width, height,
-                              AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    const test::ReadPixels pixels =
+        test::ReadWindowPixels(XtWindow(_palette.window->port()->drawArea()), zone);
+    if (pixels.empty()) {
         return -1;
     }
-    int32_t coloured = 0;
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-            coloured += (pixel & 0xFFFFFF) != 0 && (pixel & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
-        }
-    }
-    XDestroyImage(image);
-    return static_cast<double>(coloured) / (width * height);
+    const auto coloured = std::count_if(pixels.rgb.begin(), pixels.rgb.end(),
+                                        [](uint32_t p) { return p != 0 && p != 0xFFFFFF; });
+    return static_cast<double>(coloured) / static_cast<double>(pixels.rgb.size());
 }
 
 // On a display of few colour levels (or when asked) the palette draws its labels, frames and

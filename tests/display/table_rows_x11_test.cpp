@@ -33,6 +33,8 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/pointer_actions.h"
+#include "support/read_pixels.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -45,35 +47,19 @@
 namespace qv {
 namespace {
 
+using test::At;
+using test::ChooseMenu;
+using test::ClickScreen;
 using test::OnScreen;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
-using test::WindowOf;
-
-void ClickScreen(oPoint p) {
-    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
-    Settle();
-}
 
 // A press held as a hand holds it, so that a button drawn in a row tracks it and acts on
 // its release.
 void PressScreen(oPoint p) {
-    Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
-          " mousedown 1 sleep 0.4 mouseup 1");
+    Shell("xdotool mousemove " + At(p) + " mousedown 1 sleep 0.4 mouseup 1");
     Settle();
-}
-
-// Opens the menus along the path in the view's menu bar and clicks the last item.
-void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
-    auto* menus = static_cast<WindowMenus*>(WindowOf(view)->menuBar);
-    ASSERT_NE(menus, nullptr);
-    auto bar = static_cast<Widget>(menus->menuBar);
-    for (const char* name : path) {
-        Widget item = XtNameToWidget(bar, (std::string("*") + name).c_str());
-        ASSERT_NE(item, nullptr) << name;
-        ClickScreen(test::WidgetCentre(item));
-    }
 }
 
 // The centre of a zone of a laid-out table, on the screen.
@@ -133,29 +119,18 @@ struct Shades {
     double light = 0;
 };
 Shades ShadesOf(FileView* view, const oZone& zone) {
-    XSync(xgGraph.xoDisplay, False);
-    const int left = zone.left - view->bounds.left + view->location.left;
-    const int top = zone.top - view->bounds.top + view->location.top;
-    const auto width = static_cast<unsigned>(zone.width());
-    const auto height = static_cast<unsigned>(zone.height());
-    XImage* image = XGetImage(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), left,
-                              top, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    const test::ReadPixels pixels = test::ReadViewPixels(view, zone);
+    if (pixels.empty()) {
         return {-1, -1};
     }
     int32_t dark = 0;
     int32_t light = 0;
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-            const unsigned long sum =
-                ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
-            dark += sum < 3 * 64 ? 1 : 0;
-            light += sum > 3 * 192 ? 1 : 0;
-        }
+    for (const uint32_t p : pixels.rgb) {
+        const uint32_t sum = test::ChannelSum(p);
+        dark += sum < 3 * 64 ? 1 : 0;
+        light += sum > 3 * 192 ? 1 : 0;
     }
-    XDestroyImage(image);
-    const double n = static_cast<double>(width) * height;
+    const auto n = static_cast<double>(pixels.rgb.size());
     return {dark / n, light / n};
 }
 
