@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/command_output.h"
+#include "support/running_program.h"
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"
 
@@ -23,66 +24,14 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
+using test::RunningProgram;
 
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
 const std::string SHOTS = std::string(QV_TEST_PROGRAM_DIR) + "/test-output";
-
-// The program started with `arguments`, with HOME in a fresh folder; killed if a test
-// leaves it running.
-class RunningProgram {
-public:
-    explicit RunningProgram(const std::vector<std::string>& arguments) {
-        pid = fork();
-        if (pid == 0) {
-            setenv("HOME", home.path().c_str(), 1);
-            // The toolkit keeps memory for the life of the process.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            std::vector<char*> argv{const_cast<char*>(PROGRAM.c_str())};
-            for (const std::string& a : arguments) {
-                argv.push_back(const_cast<char*>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(PROGRAM.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~RunningProgram() {
-        if (pid > 0 && !ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-    RunningProgram(RunningProgram&&) = delete;
-    RunningProgram& operator=(RunningProgram&&) = delete;
-
-    // The wait status once the program ended, or -1 after `seconds`.
-    int waitExit(int seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                ended = true;
-                return status;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-
-    pid_t pid = -1;
-
-private:
-    test::TempFolder home{"qv-home"};
-    bool ended = false;
-};
 
 // The id of the program's window whose resource name is `name`, waiting up to 20 s; empty
 // when none appears.
 std::string waitForWindow(const std::string& name) {
-    return test::CommandFirstLine("timeout 20 xdotool search --sync --onlyvisible --classname '^" +
-                                  name + "$' 2>/dev/null");
+    return test::WaitForWindow("--classname", "^" + name + "$");
 }
 
 void screenshot(const std::string& window, const std::string& name) {

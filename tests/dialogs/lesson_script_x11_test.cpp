@@ -31,6 +31,8 @@
 #include "numeric/evaluate.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/graph_windows.h"
+#include "support/new_notebook_fixture.h"
 #include "support/window_fixture.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"
@@ -141,22 +143,8 @@ private:
             } else {
                 XtUnmanageChild(dialog);
             }
-            WakeUp(dialog);
+            test::WakeUp(dialog);
         }
-    }
-
-    // A modal loop looks at its result only after its next event: one is sent.
-    static void WakeUp(Widget dialog) {
-        Widget shell = XtParent(dialog);
-        if (shell != nullptr && XtWindow(shell) != 0) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = XtWindow(shell);
-            event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "QV_TEST_TURN", False);
-            event.xclient.format = 32;
-            XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
-        }
-        XFlush(xgGraph.xoDisplay);
     }
 
     static const LessonPage* PageOf(int32_t rid) {
@@ -230,20 +218,8 @@ MathObj FirstVariable(MathObj obj) {
     return nullptr;
 }
 
-class LessonScriptsX11 : public test::WindowFixture {
+class LessonScriptsX11 : public test::NewNotebookFixture {
 protected:
-    void SetUp() override {
-        WindowFixture::SetUp();
-        DoCommand(CMD_FILE_NEW);
-        Settle();
-        ASSERT_NE(_frontFileView, nullptr);
-        _frontFileView->notebook->makeCurrent();
-    }
-    void TearDown() override {
-        (void)test::EndSteps();
-        WindowFixture::TearDown();
-    }
-
     // Runs the lesson with every page gone on from; its pages in the order shown.
     static std::vector<std::string> RunWhole(int32_t (*lesson)(), const std::string& shot) {
         const PressQueued presses;
@@ -307,15 +283,7 @@ TEST_F(LessonScriptsX11, TheUserFunctionLessonGraphsTheFunctionItDefines) {
     ASSERT_NE(graph, nullptr) << rows;
     oPixMap* picture = PixHashGet(graph);
     ASSERT_NE(picture, nullptr);
-    int32_t errorPixels = 0;
-    const oZone b = picture->bounds;
-    for (int32_t y = 0; y < b.height(); y += 2) {
-        for (int32_t x = 0; x < b.width(); x += 2) {
-            const oColor c = picture->colourAt(x, y);
-            errorPixels += c.red == GRAPH_ERROR_COLOUR.red && c.green == 0 && c.blue == 0 ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(errorPixels, 0) << rows;
+    EXPECT_EQ(test::ErrorPixels(*picture), 0) << rows;
 }
 
 TEST_F(LessonScriptsX11, TheIntegralLessonLeavesTheIntegralCalculated) {

@@ -25,6 +25,7 @@
 #include "notebook/notebook.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/new_notebook_fixture.h"
 #include "support/notebook_files.h"
 #include "support/window_fixture.h"
 #include "x11/dialog.h"
@@ -39,20 +40,7 @@ namespace {
 using test::Screenshot;
 using test::Settle;
 
-class PrefDialogsX11 : public test::WindowFixture {
-protected:
-    void SetUp() override {
-        WindowFixture::SetUp();
-        DoCommand(CMD_FILE_NEW);
-        Settle();
-        ASSERT_NE(_frontFileView, nullptr);
-        _frontFileView->notebook->makeCurrent();
-    }
-    void TearDown() override {
-        (void)test::EndSteps();
-        WindowFixture::TearDown();
-    }
-};
+class PrefDialogsX11 : public test::NewNotebookFixture {};
 
 int32_t CommentRows(MathObj root) {
     int32_t n = 0;

@@ -40,6 +40,7 @@
 #include "support/default_answers.h"
 #include "support/expr_text.h"
 #include "support/print_command.h"
+#include "support/running_program.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
 
@@ -47,52 +48,7 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
-
-// The program on `file` with the print command of the stand-in (found on PATH), killed
-// when the test ends.
-class PrintingProgram {
-public:
-    explicit PrintingProgram(const std::string& file) {
-        pid = fork();
-        if (pid == 0) {
-            setenv("HOME", home.path().c_str(), 1);
-            // The toolkit keeps memory for the life of the process.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            std::vector<std::string> arguments = {PROGRAM, "-nosplash", "-xrm",
-                                                  "*printerCommand: qv-print", file};
-            std::vector<char*> argv;
-            for (std::string& a : arguments) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(PROGRAM.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~PrintingProgram() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    PrintingProgram(const PrintingProgram&) = delete;
-    PrintingProgram& operator=(const PrintingProgram&) = delete;
-    PrintingProgram(PrintingProgram&&) = delete;
-    PrintingProgram& operator=(PrintingProgram&&) = delete;
-
-    pid_t pid = -1;
-
-private:
-    test::TempFolder home{"qv-home"};
-};
-
-// The window whose title or resource name matches, waiting up to 20 s; empty when none.
-std::string WaitForWindow(const std::string& how, const std::string& pattern) {
-    return test::CommandFirstLine("timeout 20 xdotool search --sync --onlyvisible " + how + " '" +
-                                  pattern + "' 2>/dev/null");
-}
+using test::WaitForWindow;
 
 // Whether a menu is posted: a pulldown is a window of the screen without a name, larger than
 // the program's 5 x 5 helpers.
@@ -169,7 +125,8 @@ TEST(PrintProgram, FilePrintRunsTheNamedCommandOnceWithOneDocumentPerPage) {
     WriteThreePages(file);
     // The stand-in is first on the PATH the program inherits.
     const test::PrintCommand command;
-    const PrintingProgram program(file);
+    // The print command is the stand-in's, found on PATH.
+    const test::RunningProgram program({"-nosplash", "-xrm", "*printerCommand: qv-print", file});
     const std::string window = WaitForWindow("--name", "^print.pld$");
     ASSERT_FALSE(window.empty()) << "the notebook window did not come";
     test::Shell("import -window " + window + " " + test::OutputPath("program-print-window.png"));
