@@ -28,6 +28,22 @@ bool IsDelimiter(int32_t c) {
     xThrowError(oBadEncodingError);
 }
 
+// Adds a character read to a text field of `capacity` bytes (its terminator counted). The
+// stream may not end inside the field; a field too long is malformed, unless a damaged file is
+// being recovered, which drops the characters beyond the capacity.
+void TakeFieldChar(std::string& text, int32_t c, int32_t capacity) {
+    if (c == END_OF_STREAM) {
+        Malformed();
+    }
+    if (static_cast<int32_t>(text.size()) + 1 >= capacity) {
+        if (!FileRecoveryMode()) {
+            Malformed();
+        }
+        return;
+    }
+    text.push_back(static_cast<char>(c));
+}
+
 struct Parsed {
     bool ok = false;
     int64_t value = 0;
@@ -117,16 +133,7 @@ int32_t ReadNumberField(oIStream& in, const FieldSpec& spec) {
 std::string ReadQuotedToken(oIStream& in, int32_t capacity) {
     std::string text;
     for (int32_t c = in.getChar(); c != '"'; c = in.getChar()) {
-        if (c == END_OF_STREAM) {
-            Malformed();
-        }
-        if (static_cast<int32_t>(text.size()) + 1 >= capacity) {
-            if (!FileRecoveryMode()) {
-                Malformed();
-            }
-            continue;
-        }
-        text.push_back(static_cast<char>(c));
+        TakeFieldChar(text, c, capacity);
     }
     lastDelimiter = in.getChar();
     return text;
@@ -139,16 +146,7 @@ std::string ReadTextField(oIStream& in, int32_t capacity) {
     }
     std::string text;
     for (; c != BLANK; c = in.getChar()) {
-        if (c == END_OF_STREAM) {
-            Malformed();
-        }
-        if (static_cast<int32_t>(text.size()) + 1 >= capacity) {
-            if (!FileRecoveryMode()) {
-                Malformed();
-            }
-            continue;
-        }
-        text.push_back(static_cast<char>(c));
+        TakeFieldChar(text, c, capacity);
     }
     lastDelimiter = BLANK;
     return text;

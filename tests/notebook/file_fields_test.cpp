@@ -109,6 +109,37 @@ TEST(NotebookFileTokens, StringsQuotedOrBare) {
     EXPECT_EQ(ThrownCode([&] { (void)ReadTextField(in4, 256); }), oBadEncodingError);
 }
 
+// A field too long for its capacity, quoted or bare, is malformed; recovering a damaged file
+// keeps what fits and reads on past the rest. A field the stream ends inside is malformed
+// either way.
+TEST(NotebookFileTokens, TextFieldsBeyondTheirCapacity) {
+    struct Case {
+        const char* text;
+        bool recovery;
+        const char* read; // null: malformed
+    };
+    const Case cases[] = {
+        {"\"abcdef\" next ", false, nullptr},
+        {"abcdef next ", false, nullptr},
+        {"\"abcdef\" next ", true, "abc"},
+        {"abcdef next ", true, "abc"},
+        {"\"abc", true, nullptr},
+        {"abc", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.recovery ? " recovering" : ""));
+        const HeldKeys keys(c.recovery ? 1 : 0, c.recovery ? 1 : 0);
+        const std::string text = c.text;
+        oIMemoryStream in(text.data(), text.size());
+        if (c.read == nullptr) {
+            EXPECT_EQ(ThrownCode([&] { (void)ReadTextField(in, 4); }), oBadEncodingError);
+            continue;
+        }
+        EXPECT_EQ(ReadTextField(in, 4), c.read);
+        EXPECT_EQ(ReadTextField(in, 256), "next");
+    }
+}
+
 // --- Settings record ------------------------------------------------------------------------
 
 NotebookSettings DefaultSettings() {
