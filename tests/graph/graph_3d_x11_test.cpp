@@ -61,6 +61,7 @@ namespace {
 using test::At;
 using test::OnScreen;
 using test::PressAndMove;
+using test::RangeEnd;
 using test::ReadExpr;
 using test::Settle;
 using test::WhileHandling;
@@ -79,13 +80,8 @@ class Graph3DWindows : public test::WindowFixture {
 protected:
     void SetUp() override {
         test::WindowFixture::SetUp();
-        const oZone bounds{10, 10, 900, 800, 0, 0};
-        view = NewFileNotebook(nullptr, &bounds, true);
+        view = test::NewNotebookDeclaring({"x", "y"});
         ASSERT_NE(view, nullptr);
-        view->notebook->makeCurrent();
-        for (const char* name : {"x", "y"}) {
-            DeclareVar(name, CLASS_VARIABLE, view->notebook->root);
-        }
     }
     void DrawQueued() { test::DrawQueued(*view->notebook); }
     // The graph's plot area (the view's coordinates), scales set.
@@ -94,9 +90,6 @@ protected:
         GetObjBox(graph);
         SetGraphScales(graph);
         return _graphGeom.plotArea;
-    }
-    static double End(MathObj graph, int32_t axis, int32_t end) {
-        return CalcReal(GetSubObj(GetSubObj(graph, GraphSettingsIndex(graph) + axis), end));
     }
     // The lit saddle z = x^2 - y^2 over -1 : 1 in a 300-unit frame, the last row.
     MathObj AddSaddle() {
@@ -375,9 +368,9 @@ TEST_F(Graph3DWindows, APanShiftsTheRangesAndZoomWidensThem) {
     DragScreen(OnScreen(view, from), OnScreen(view, oPoint{from.x - third, cy}));
     DrawQueued();
     const double shift = third * perPixel;
-    EXPECT_NEAR(End(graph, 0, 0), -3 + shift, 0.21);
-    EXPECT_NEAR(End(graph, 0, 1), 3 + shift, 0.21);
-    EXPECT_NEAR(End(graph, 1, 0), -3, 0.21);
+    EXPECT_NEAR(RangeEnd(graph, 0, 0), -3 + shift, 0.21);
+    EXPECT_NEAR(RangeEnd(graph, 0, 1), 3 + shift, 0.21);
+    EXPECT_NEAR(RangeEnd(graph, 1, 0), -3, 0.21);
     test::Screenshot("graph-3d-panned-2d.png");
 
     // The zoom button on 0 : 10.
@@ -395,9 +388,9 @@ TEST_F(Graph3DWindows, APanShiftsTheRangesAndZoomWidensThem) {
     PressScreen(
         OnScreen(view, oPoint{(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
     DrawQueued();
-    EXPECT_DOUBLE_EQ(End(zoomed, 0, 0), -5);
-    EXPECT_DOUBLE_EQ(End(zoomed, 0, 1), 15);
-    EXPECT_DOUBLE_EQ(End(zoomed, 1, 1), 15);
+    EXPECT_DOUBLE_EQ(RangeEnd(zoomed, 0, 0), -5);
+    EXPECT_DOUBLE_EQ(RangeEnd(zoomed, 0, 1), 15);
+    EXPECT_DOUBLE_EQ(RangeEnd(zoomed, 1, 1), 15);
 }
 
 class FakeClock final : public TickClock {

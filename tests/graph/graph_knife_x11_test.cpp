@@ -38,6 +38,7 @@ namespace {
 using test::At;
 using test::OnScreen;
 using test::PressAndMove;
+using test::RangeEnd;
 using test::ReadExpr;
 using test::Settle;
 using test::WhileHandling;
@@ -46,11 +47,8 @@ class GraphKnifeWindows : public test::WindowFixture {
 protected:
     void SetUp() override {
         test::WindowFixture::SetUp();
-        const oZone bounds{10, 10, 900, 800, 0, 0};
-        view = NewFileNotebook(nullptr, &bounds, true);
+        view = test::NewNotebookDeclaring({"x"});
         ASSERT_NE(view, nullptr);
-        view->notebook->makeCurrent();
-        DeclareVar("x", CLASS_VARIABLE, view->notebook->root);
     }
     // y = x over 0 : 10 in a graph of 0 : 10 by 0 : 10, drawn from the idle queue.
     MathObj AddLine() {
@@ -76,9 +74,6 @@ protected:
         return oPoint{d.left + static_cast<int32_t>(x / _graphGeom.axes[0].perPixel + 0.5),
                       d.top + static_cast<int32_t>((10 - y) / _graphGeom.axes[1].perPixel + 0.5)};
     }
-    static double End(MathObj graph, int32_t axis, int32_t end) {
-        return CalcReal(GetSubObj(GetSubObj(graph, GraphSettingsIndex(graph) + axis), end));
-    }
 
     FileView* view = nullptr;
 };
@@ -101,10 +96,10 @@ TEST_F(GraphKnifeWindows, ADraggedBandZoomsTheRanges) {
     const oPoint to = OnScreen(view, Pixel(6, 4));
     WhileHandling(PressAndMove(from, to, 5) + " mouseup 1");
     DrawQueued();
-    EXPECT_NEAR(End(graph, 0, 0), 2, 0.11);
-    EXPECT_NEAR(End(graph, 0, 1), 6, 0.11);
-    EXPECT_NEAR(End(graph, 1, 0), 4, 0.11);
-    EXPECT_NEAR(End(graph, 1, 1), 8, 0.11);
+    EXPECT_NEAR(RangeEnd(graph, 0, 0), 2, 0.11);
+    EXPECT_NEAR(RangeEnd(graph, 0, 1), 6, 0.11);
+    EXPECT_NEAR(RangeEnd(graph, 1, 0), 4, 0.11);
+    EXPECT_NEAR(RangeEnd(graph, 1, 1), 8, 0.11);
     EXPECT_EQ(GraphFieldsOf(graph)->flags & GRAPH_KNIFE_ARMED, 0);
     EXPECT_TRUE(view->notebook->changed);
     EXPECT_NE(PixHashGet(graph), nullptr);

@@ -5,12 +5,29 @@
 #include "display/draw.h"
 #include "display/layout.h"
 #include "graph/graph_geometry.h"
+#include "graph/graph_objects.h"
 #include "graph/graph_style.h"
 #include "graph/plot_coords.h"
+#include "math/declarations.h"
+#include "math/store.h"
+#include "numeric/evaluate.h"
 #include "support/window_fixture.h"
 #include "x11/pixmap.h"
 
 namespace qv::test {
+
+FileView* NewNotebookDeclaring(std::initializer_list<const char*> names) {
+    const oZone bounds{10, 10, 900, 800, 0, 0};
+    FileView* view = NewFileNotebook(nullptr, &bounds, true);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    view->notebook->makeCurrent();
+    for (const char* name : names) {
+        DeclareVar(name, CLASS_VARIABLE, view->notebook->root);
+    }
+    return view;
+}
 
 void DrawQueued(Notebook& notebook) {
     Settle();
@@ -18,6 +35,10 @@ void DrawQueued(Notebook& notebook) {
         (void)notebook.idle();
         Settle();
     }
+}
+
+double RangeEnd(MathObj graph, int32_t axis, int32_t end) {
+    return CalcReal(GetSubObj(GetSubObj(graph, GraphSettingsIndex(graph) + axis), end));
 }
 
 oPoint ViewPixelOf(NotebookView& view, MathObj graph, double x, double y) {

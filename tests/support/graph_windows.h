@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include "display/file_view.h"
 #include "framework/colour.h"
@@ -19,9 +20,16 @@ class oPixMap;
 
 namespace qv::test {
 
+// A new untitled notebook in a window of 890 by 790 at (10, 10), current, with `names`
+// declared as variables; null when no window opened.
+[[nodiscard]] FileView* NewNotebookDeclaring(std::initializer_list<const char*> names);
+
 // Idle turns (the timer's, and the notebook's own idle step) until no graph waits to be
 // drawn.
 void DrawQueued(Notebook& notebook);
+
+// The number at `end` (0 low, 1 high) of the graph's range on `axis` (0 across, 1 up).
+[[nodiscard]] double RangeEnd(MathObj graph, int32_t axis, int32_t end);
 
 // Where the plot point (x, y) lies in the view (the view's coordinates).
 [[nodiscard]] oPoint ViewPixelOf(NotebookView& view, MathObj graph, double x, double y);
