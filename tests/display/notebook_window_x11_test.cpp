@@ -79,7 +79,6 @@ constexpr const char* DEMO_WITH_SUM = "~v356 200\n"
                                       "2 -1 1 -1 ~e\n";
 
 using test::OnScreen;
-using test::OutputPath;
 using test::RowsText;
 using test::Screenshot;
 using test::Settle;

@@ -22,7 +22,8 @@ struct ReadPixels {
     [[nodiscard]] bool empty() const { return rgb.empty(); }
     // The pixel at (x, y) of `zone`'s coordinates.
     [[nodiscard]] uint32_t at(int32_t x, int32_t y) const {
-        return rgb[static_cast<size_t>((y - zone.top) * zone.width() + (x - zone.left))];
+        return rgb[static_cast<size_t>(y - zone.top) * static_cast<size_t>(zone.width()) +
+                   static_cast<size_t>(x - zone.left)];
     }
 };
 
