@@ -35,6 +35,7 @@
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "support/window_rows.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/window_port.h"
@@ -48,6 +49,7 @@ using test::OnScreen;
 using test::OutputPath;
 using test::RunDrag;
 using test::Screenshot;
+using test::SelectWhole;
 using test::Settle;
 
 oZone AbsBox(MathObj obj) {
@@ -64,20 +66,11 @@ class DragDropX11 : public test::WindowFixture {
 protected:
     // A notebook file of statement rows, opened in a window; answers its rows.
     std::vector<MathObj> openRows(FileView*& view, std::initializer_list<const char*> texts) {
-        std::string file = "~v356 200\n~w143 5 400 620 0 0 0 0 ";
-        for (const char* text : texts) {
-            file += std::string(file.back() == ' ' ? "" : "0 ") + "~A(" + text + ")~p0\n";
-        }
-        file += "0 ~e\n";
         const std::string name = "drag" + std::to_string(++opened) + ".pld";
-        folder.writeFile(name, file);
-        const std::string path = folder.path() + "/" + name;
-        (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
-        Settle();
-        view = _frontFileView;
+        view = test::OpenNotebookText(folder, name, test::RowsFileText(texts, 400, 620));
         std::vector<MathObj> rows;
         if (view == nullptr) {
-            ADD_FAILURE() << "no window for " << path;
+            ADD_FAILURE() << "no window for " << name;
             return rows;
         }
         view->notebook->settings.autoSimplify = 0;
@@ -97,14 +90,6 @@ protected:
     }
     static std::string MoveTo(oPoint p) { return " mousemove " + At(p) + " sleep 0.4"; }
     static std::string Release() { return " mouseup 1 sleep 0.2 keyup ctrl"; }
-    static void Select(FileView* view, MathObj obj) {
-        view->notebook->makeCurrent();
-        ShowSelection(false);
-        UnselectAll();
-        SelectObj(obj, SEL_WHOLE);
-        ShowSelection(true);
-        Settle();
-    }
     static std::string Text(MathObj row) { return test::WriteExpr(StatementExpr(row)); }
     // Whether the notebook holds a conclusion written as `text`.
     static bool HasConclusion(FileView* view, const std::string& text) {
@@ -132,7 +117,7 @@ TEST_F(DragDropX11, ATermDraggedToTheEndOfItsSumMovesThereWithFeedbackOnTheWay) 
     ASSERT_FALSE(rows.empty());
     MathObj sum = StatementExpr(rows[0]);
     MathObj b = GetSubObj(sum, 1);
-    Select(view, b);
+    SelectWhole(view, b);
     Screenshot("drag-0-before.png");
     const oZone box = AbsBox(sum);
     const oPoint end{box.right + 3, (box.top + box.bottom) / 2};
@@ -166,7 +151,7 @@ TEST_F(DragDropX11, AnEmptyDropLeavesTheViewAsItWas) {
     const std::vector<MathObj> rows = openRows(view, {"a+b+c", "x=2"});
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(rows.empty());
-    Select(view, GetSubObj(StatementExpr(rows[0]), 1));
+    SelectWhole(view, GetSubObj(StatementExpr(rows[0]), 1));
     const oZone all = AbsBox(view->notebook->root);
     const oZone area{all.left, all.top, all.right + 200, all.bottom + 100, 0, 0};
     const std::vector<uint32_t> before = test::ReadViewPixels(view, area).rgb;
@@ -184,7 +169,7 @@ TEST_F(DragDropX11, AnEquationDroppedOnTheRightSideOfARelationSubstitutes) {
     const std::vector<MathObj> rows = openRows(view, {"x=2", "y=x^2+x"});
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(rows.empty());
-    Select(view, StatementExpr(rows[0]));
+    SelectWhole(view, StatementExpr(rows[0]));
     MathObj side = GetSubObj(StatementExpr(rows[1]), 1);
     const oZone power = AbsBox(GetSubObj(side, 0));
     const oZone last = AbsBox(GetSubObj(side, 1));
@@ -206,7 +191,7 @@ TEST_F(DragDropX11, APartDroppedOnTheZonesAroundItsRelationIsIsolatedOrMovedOver
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(rows.empty());
     MathObj relation = StatementExpr(rows[0]);
-    Select(view, GetSubObj(GetSubObj(GetSubObj(relation, 0), 0), 1));
+    SelectWhole(view, GetSubObj(GetSubObj(GetSubObj(relation, 0), 0), 1));
     const oZone rowBox = AbsBox(rows[0]);
     const int32_t w = _dispMetrics[M_CELL];
     const oPoint zone0{rowBox.left + w / 2, (rowBox.top + rowBox.bottom) / 2};
@@ -216,7 +201,7 @@ TEST_F(DragDropX11, APartDroppedOnTheZonesAroundItsRelationIsIsolatedOrMovedOver
             "; xdotool" + MoveTo(OnScreen(view, zone0)) + Release());
     EXPECT_TRUE(HasConclusion(view, Normal("x=(1/2)*(7+(-3))")));
     // Moving 3 over: dropped on the right side.
-    Select(view, GetSubObj(GetSubObj(relation, 0), 1));
+    SelectWhole(view, GetSubObj(GetSubObj(relation, 0), 1));
     const oPoint three = Centre(AbsBox(GetSubObj(GetSubObj(relation, 0), 1)));
     const oPoint right = Centre(AbsBox(GetSubObj(relation, 1)));
     RunDrag(Press(OnScreen(view, three)) + MoveTo(OnScreen(view, right)) + Release());
@@ -230,7 +215,7 @@ TEST_F(DragDropX11, AControlDoubleClickSimplifiesTheSelectedPart) {
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(rows.empty());
     MathObj side = GetSubObj(StatementExpr(rows[0]), 1);
-    Select(view, side);
+    SelectWhole(view, side);
     const oZone a = AbsBox(GetSubObj(side, 0));
     const oZone b = AbsBox(GetSubObj(side, 1));
     const oPoint plus = OnScreen(view, {(a.right + b.left) / 2, (a.top + a.bottom) / 2});

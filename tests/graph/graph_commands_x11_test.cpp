@@ -50,6 +50,7 @@
 #include "support/pointer_actions.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
+#include "support/window_rows.h"
 #include "x11/app_context.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -66,6 +67,7 @@ using test::DrawQueued;
 using test::OutputPath;
 using test::PicturePixel;
 using test::Screenshot;
+using test::SelectWhole;
 using test::Settle;
 using test::Shell;
 
@@ -103,24 +105,10 @@ class GraphCommandsX11 : public test::WindowFixture {
 protected:
     // A notebook file of statement rows, opened in a window.
     FileView* OpenRows(std::initializer_list<const char*> texts) {
-        std::string file = "~v356 200\n~w143 5 500 720 0 0 0 0 ";
-        for (const char* text : texts) {
-            file += std::string(file.back() == ' ' ? "" : "0 ") + "~A(" + text + ")~p0\n";
-        }
-        file += "0 ~e\n";
-        return OpenText(file);
+        return OpenText(test::RowsFileText(texts, 500, 720));
     }
     FileView* OpenText(const std::string& text) {
-        const std::string name = "graph" + std::to_string(++opened) + ".pld";
-        folder.writeFile(name, text);
-        const std::string path = folder.path() + "/" + name;
-        (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
-        Settle();
-        FileView* view = _frontFileView;
-        if (view != nullptr) {
-            view->notebook->makeCurrent();
-        }
-        return view;
+        return test::OpenNotebookText(folder, "graph" + std::to_string(++opened) + ".pld", text);
     }
     static MathObj FirstOfType(MathObj theory, char type) {
         for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
@@ -137,14 +125,6 @@ protected:
         }
         return n;
     }
-    static void Select(FileView* view, MathObj obj) {
-        view->notebook->makeCurrent();
-        ShowSelection(false);
-        UnselectAll();
-        SelectObj(obj, SEL_WHOLE);
-        ShowSelection(true);
-        Settle();
-    }
 
     test::TempFolder folder{"qv-graph-commands"};
     int32_t opened = 0;
@@ -157,7 +137,7 @@ TEST_F(GraphCommandsX11, AnInequalityIsGraphedAsRedPointsBelowTheParabola) {
     Notebook& notebook = *view->notebook;
     MathObj row = FirstOfType(notebook.root, OBJ_STATEMENT);
     ASSERT_NE(row, nullptr);
-    Select(view, StatementExpr(row));
+    SelectWhole(view, StatementExpr(row));
     ChooseMenu(view, {"ManipulateMenu", "MacGraMenu", "MacGraMGInequal12"});
     notebook.makeCurrent();
     MathObj graph = FindGraphBelow(notebook.root);
@@ -199,7 +179,7 @@ TEST_F(GraphCommandsX11, SolveGraphRootInsertsTheRootAfterTheGraph) {
     MathObj graph = FindGraphBelow(notebook.root);
     ASSERT_NE(graph, nullptr);
     DrawQueued(notebook);
-    Select(view, graph);
+    SelectWhole(view, graph);
     ChooseMenu(view, {"ManipulateMenu", "MacSolveMenu", "MacSolveGraphRoot"});
     notebook.makeCurrent();
     MathObj group = GetSubObj(notebook.root, IndexInParent(graph) + 1);
@@ -226,7 +206,7 @@ TEST_F(GraphCommandsX11, ExportEPSWritesAFileGhostscriptRenders) {
     MathObj graph = FindGraphBelow(notebook.root);
     ASSERT_NE(graph, nullptr);
     DrawQueued(notebook);
-    Select(view, graph);
+    SelectWhole(view, graph);
     FileAnswer answer;
     answer.path = folder.path() + "/parabola.eps";
     (void)XtAppAddTimeOut(xAppContext(), 100, &FileAnswerCB, &answer);
