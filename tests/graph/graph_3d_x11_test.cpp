@@ -569,6 +569,49 @@ TEST_F(Graph3DWindows, OnlyASolidSurfacesMeshIsDrawnThin) {
     EXPECT_GT(flatInk, 100);
 }
 
+// Every corner icon, button and separating line of a frame lies inside the frame: drawn into
+// a white picture with room around it, no pixel outside the frame is inked, for a plain and
+// a solid graph, with the control column and (too short a frame) without it. The resize
+// box's lines meet the frame's right and bottom edges.
+TEST_F(Graph3DWindows, TheFrameControlsStayInsideTheFrame) {
+    constexpr oColor PAPER{0xFF, 0xFF, 0xFF, 0xFF};
+    constexpr int32_t MARGIN = 8;
+    MathObj solid = AddSaddle();
+    MathObj plain = NewGraphObj(ReadExpr("0...1"), ReadExpr("0...1"));
+    AppendRow(plain, view->notebook->root);
+    for (MathObj graph : {plain, solid}) {
+        for (const int32_t height : {300, 56}) {
+            SCOPED_TRACE(testing::Message()
+                         << (graph == solid ? "solid" : "plain") << ", height " << height);
+            GraphFieldsOf(graph)->frame = oZone{0, 0, 300, height, 0, 0};
+            std::unique_ptr<oPixMap> picture =
+                xNewPixMap(oZone{0, 0, 500, 500, 0, 0}, _screenResolution, OCC_DISPLAY | OCC_COLOR);
+            SetCurPort(picture.get());
+            picture->paintZone(picture->bounds, &PAPER);
+            std::copy_n(std::array<int32_t, 4>{MARGIN, MARGIN, 500, 500}.begin(), 4,
+                        _dispMetrics.begin() + M_ABS_LEFT);
+            SetGraphGeometry(graph);
+            const oZone f = _graphGeom.frame;
+            ASSERT_LT(f.right + MARGIN, 500);
+            ASSERT_LT(f.bottom + MARGIN, 500);
+            EXPECT_EQ(GraphControlsHidden(), height == 56);
+            DrawGraphFrameControls(graph);
+            int32_t outside = 0;
+            for (int32_t y = 0; y < f.bottom + MARGIN; ++y) {
+                for (int32_t x = 0; x < f.right + MARGIN; ++x) {
+                    const bool in = x >= f.left && x < f.right && y >= f.top && y < f.bottom;
+                    outside += !in && picture->colourAt(x, y) != PAPER ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(outside, 0);
+            // The resize box's top line reaches the right edge, its left line the bottom.
+            const int32_t c = _dispMetrics[M_CELL];
+            EXPECT_NE(picture->colourAt(f.right - 2, f.bottom - c - 1), PAPER);
+            EXPECT_NE(picture->colourAt(f.right - c - 1, f.bottom - 2), PAPER);
+        }
+    }
+}
+
 // The resize box dragged to the frame's top-left corner: the frame shrinks until
 // its plot area is 10 pixels wide and high, and no further.
 TEST_F(Graph3DWindows, AResizeStopsAtATenPixelPlotArea) {
