@@ -34,6 +34,7 @@
 #include "notebook/placeholder.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
+#include "x11/thin_outlines.h"
 
 namespace qv {
 namespace {
@@ -568,6 +569,9 @@ void DrawSurfaceCell(MathObj surface, int32_t part) {
     const bool mesh = options->popups[OPT_MESH].value == MESH_ON;
     const int32_t optical = options->popups[OPT_OPTICAL].value;
     const std::array<int32_t, 4> corners{end, end - 1, end - columns - 1, end - columns};
+    // On screen the mesh goes out as thin lines: the same pixels as a 1-pixel line but a few
+    // on slanted edges, and the server draws them several times faster.
+    const ThinOutlines thin(*_curPort);
     const TurnedGrid* turned = FindTurnedGrid(surface);
     if (turned != nullptr &&
         turned->nodes.size() == static_cast<size_t>(PlotGridRows(grid)) * columns &&

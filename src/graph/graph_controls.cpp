@@ -89,12 +89,13 @@ int32_t IconRid(const Icon& icon) {
     return step <= 0 ? icon.small : (step == 1 ? icon.medium : icon.large);
 }
 
-// A line of the pen's width whose top-left edge runs from (x0, y0) to (x1, y1).
+// A line of the pen's width whose top-left edge runs from (x0, y0) to (x1, y1); it covers
+// the pen's width of pixels right of and below that edge, the end point's included. The port
+// already moves a wide line by half its width onto those pixels.
 void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t pen, const oColor* colour) {
-    const int32_t half = pen / 2;
     _curPort->startDeluxeLine(pen, colour, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
-    _curPort->moveTo(x0 + half, y0 + half);
-    _curPort->lineTo(x1 + half, y1 + half);
+    _curPort->moveTo(x0, y0);
+    _curPort->lineTo(x1, y1);
     _curPort->endLine();
 }
 
@@ -162,8 +163,10 @@ void DrawGraphCorners(MathObj graph) {
     // Resize: bottom right, lines at its left and top.
     const oZone resize{frame.right - c, frame.bottom - c, frame.right, frame.bottom, 0, 0};
     cell(resize, Icon{rid_Resize8OEImage, rid_Resize16OEImage, rid_Resize32OEImage});
-    Line(resize.left - pen, resize.top - pen, resize.left - pen, resize.bottom, pen, fore);
-    Line(resize.left - pen, resize.top - pen, resize.right, resize.top - pen, pen, fore);
+    // A line covers the pen's width from its end point on: these end a pen short of the
+    // frame's edges, whose pixels are the last inside it.
+    Line(resize.left - pen, resize.top - pen, resize.left - pen, resize.bottom - pen, pen, fore);
+    Line(resize.left - pen, resize.top - pen, resize.right - pen, resize.top - pen, pen, fore);
     if (!solid) {
         return;
     }
@@ -179,7 +182,7 @@ void DrawGraphCorners(MathObj graph) {
     const auto code = static_cast<size_t>(std::clamp(_graphGeom.orientation, 0, 5));
     cell(orient, ORIENT[code]);
     Line(orient.left, orient.top - pen, orient.right, orient.top - pen, pen, fore);
-    Line(orient.right, orient.top - pen, orient.right, orient.bottom, pen, fore);
+    Line(orient.right, orient.top - pen, orient.right, orient.bottom - pen, pen, fore);
 }
 
 int32_t GraphButtonHelp(int32_t button) {

@@ -22,6 +22,7 @@
 #include "x11/port_base.h"
 #include "x11/region.h"
 #include "x11/resources.h"
+#include "x11/thin_outlines.h"
 #include "x11/x_coordinates.h"
 #include "x11/x_helpers.h"
 
@@ -315,7 +316,13 @@ void oNativePort::paintPolygon(std::span<const oPoint> points, const oColor* fil
     }
     if (lineWidth > 0) {
         h->setForeground(&foreColor, /*compare=*/true);
-        xSetLineStyle(h->gc, lineWidth, static_cast<int32_t>(LineStyle::DASH_SOLID));
+        // Inverting keeps the wide line: a thin polyline draws its closing corner twice.
+        if (lineWidth == 1 && mode == TransferMode::TM_COPY && xThinOutlines(this)) {
+            XSetLineAttributes(display(), h->gc, 0, LineSolid, CapButt, JoinMiter);
+            xCountThinOutline();
+        } else {
+            xSetLineStyle(h->gc, lineWidth, static_cast<int32_t>(LineStyle::DASH_SOLID));
+        }
         polygonBuffer[static_cast<size_t>(n)] = polygonBuffer[0];
         XDrawLines(display(), d, h->gc, polygonBuffer.data(), n + 1, CoordModeOrigin);
     }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "app/assert_log.h"
 #include "app/error_stack.h"
 #include "framework/memory_stream.h"
 #include "framework/seam.h"
@@ -30,6 +32,14 @@ void WriteAgain(qv::Notebook& notebook) {
     (void)qv::TakeTextConvOutput();
 }
 
+// The fuzzing build checks every declaration lookup against a scan of the rows and logs a
+// difference; a logged difference is a finding.
+void StopOnDeclIndexDifference() {
+    if (qv::xLoggedInfo().find("FindDecl index differs") != std::string::npos) {
+        __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     notebook.reset();
     qv::ClearCurrentNotebook();
     qv::ClearCurrentTheory();
+    StopOnDeclIndexDifference();
     return 0;
 }

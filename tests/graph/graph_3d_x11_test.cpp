@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,15 +24,18 @@
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
+#include "framework/pixel_format.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "graph/animation.h"
 #include "graph/depth_sort.h"
 #include "graph/graph_controls.h"
+#include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
 #include "graph/rotation.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
@@ -48,6 +52,7 @@
 #include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
+#include "x11/thin_outlines.h"
 #include "x11/window_port.h"
 
 // Last: Xlib defines None and Complex.
@@ -459,6 +464,94 @@ TEST_F(Graph3DWindows, AnAnimationRecordsItsFramesAndAPressStopsIt) {
     // Graph > Stop takes it out of animation mode.
     StopGraphAnimation(graph);
     EXPECT_EQ(GraphFieldsOf(graph)->flags & GRAPH_ANIMATABLE, 0);
+}
+
+// On screen a solid graph's mesh goes out as X thin lines, one outline per cell; without its
+// mesh it draws none, and a flat graph's surface keeps its 1-pixel mesh lines.
+TEST_F(Graph3DWindows, OnlyASolidSurfacesMeshIsDrawnThin) {
+    constexpr oColor PAPER{0xFF, 0xFF, 0xFF, 0xFF};
+    constexpr oColor INK{0, 0, 0, 0xFF};
+    MathObj solid = AddSaddle();
+    MathObj flat = NewGraphObj(ReadExpr("-1...1"), ReadExpr("-1...1"));
+    GraphFieldsOf(flat)->frame = oZone{1, 1, 300, 300, 0, 0};
+    MathObj plane =
+        NewDataObj(ReadExpr("(x,y)"), ReadExpr("x=-1...1"), ReadExpr("y=-1...1"), ReadExpr("x"), 3);
+    AppendRow(plane, flat);
+    AppendRow(flat, view->notebook->root);
+    RebuildKnowledge(view->notebook->root);
+    // Draws the graph into a white picture; answers the outlines drawn thin and the mesh's
+    // black pixels.
+    const auto draw = [&](MathObj graph) {
+        std::unique_ptr<oPixMap> picture =
+            xNewPixMap(oZone{0, 0, 500, 500, 0, 0}, _screenResolution, OCC_DISPLAY | OCC_COLOR);
+        SetCurPort(picture.get());
+        picture->paintZone(picture->bounds, &PAPER);
+        std::copy_n(std::array<int32_t, 4>{0, 0, 500, 500}.begin(), 4,
+                    _dispMetrics.begin() + M_ABS_LEFT);
+        SetGraphGeometry(graph);
+        const uint64_t before = xThinOutlinesDrawn();
+        DrawGraphContents(graph);
+        int32_t ink = 0;
+        for (int32_t y = 0; y < picture->height; ++y) {
+            for (int32_t x = 0; x < picture->width; ++x) {
+                ink += picture->colourAt(x, y) == INK ? 1 : 0;
+            }
+        }
+        return std::pair<uint64_t, int32_t>{xThinOutlinesDrawn() - before, ink};
+    };
+    const auto [meshed, meshInk] = draw(solid);
+    EXPECT_EQ(meshed, 16U * 16U);
+    EXPECT_GT(meshInk, 1000);
+    constexpr int32_t MESH_OFF = 1;
+    ElemOptions& options = *ElemOptionsOf(GetSubObj(solid, SubObjCount(solid) - 1));
+    SetOptionValue(options.popups[OPT_MESH], rid_MeshMenu, MESH_OFF);
+    EXPECT_EQ(draw(solid).first, 0U);
+    const auto [flatThin, flatInk] = draw(flat);
+    EXPECT_EQ(flatThin, 0U);
+    EXPECT_GT(flatInk, 100);
+}
+
+// Every corner icon, button and separating line of a frame lies inside the frame: drawn into
+// a white picture with room around it, no pixel outside the frame is inked, for a plain and
+// a solid graph, with the control column and (too short a frame) without it. The resize
+// box's lines meet the frame's right and bottom edges.
+TEST_F(Graph3DWindows, TheFrameControlsStayInsideTheFrame) {
+    constexpr oColor PAPER{0xFF, 0xFF, 0xFF, 0xFF};
+    constexpr int32_t MARGIN = 8;
+    MathObj solid = AddSaddle();
+    MathObj plain = NewGraphObj(ReadExpr("0...1"), ReadExpr("0...1"));
+    AppendRow(plain, view->notebook->root);
+    for (MathObj graph : {plain, solid}) {
+        for (const int32_t height : {300, 56}) {
+            SCOPED_TRACE(testing::Message()
+                         << (graph == solid ? "solid" : "plain") << ", height " << height);
+            GraphFieldsOf(graph)->frame = oZone{0, 0, 300, height, 0, 0};
+            std::unique_ptr<oPixMap> picture =
+                xNewPixMap(oZone{0, 0, 500, 500, 0, 0}, _screenResolution, OCC_DISPLAY | OCC_COLOR);
+            SetCurPort(picture.get());
+            picture->paintZone(picture->bounds, &PAPER);
+            std::copy_n(std::array<int32_t, 4>{MARGIN, MARGIN, 500, 500}.begin(), 4,
+                        _dispMetrics.begin() + M_ABS_LEFT);
+            SetGraphGeometry(graph);
+            const oZone f = _graphGeom.frame;
+            ASSERT_LT(f.right + MARGIN, 500);
+            ASSERT_LT(f.bottom + MARGIN, 500);
+            EXPECT_EQ(GraphControlsHidden(), height == 56);
+            DrawGraphFrameControls(graph);
+            int32_t outside = 0;
+            for (int32_t y = 0; y < f.bottom + MARGIN; ++y) {
+                for (int32_t x = 0; x < f.right + MARGIN; ++x) {
+                    const bool in = x >= f.left && x < f.right && y >= f.top && y < f.bottom;
+                    outside += !in && picture->colourAt(x, y) != PAPER ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(outside, 0);
+            // The resize box's top line reaches the right edge, its left line the bottom.
+            const int32_t c = _dispMetrics[M_CELL];
+            EXPECT_NE(picture->colourAt(f.right - 2, f.bottom - c - 1), PAPER);
+            EXPECT_NE(picture->colourAt(f.right - c - 1, f.bottom - 2), PAPER);
+        }
+    }
 }
 
 // The resize box dragged to the frame's top-left corner: the frame shrinks until

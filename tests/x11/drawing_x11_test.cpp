@@ -1,6 +1,9 @@
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@
 #include "x11/pixmap.h"
 #include "x11/region.h"
 #include "x11/resources.h"
+#include "x11/thin_outlines.h"
 
 namespace qv {
 namespace {
@@ -128,6 +132,62 @@ TEST_F(Drawing, LineStateMisuseIsLoggedAndIgnored) {
     p->endLine();
     EXPECT_EQ(p->colourAt(5, 5), WHITE);
     EXPECT_EQ(p->colourAt(2, 2), BLACK);
+}
+
+// Inside a ThinOutlines scope a 1-pixel outline of the named port is an X thin line: an
+// upright one covers the same pixels as before, and a slanted one nearly so. Wider
+// outlines, inverted ones and other ports keep the wide line.
+TEST_F(Drawing, ThinOutlinesCoverThePixelsOfOnePixelOutlines) {
+    const std::array<oPoint, 4> upright{{{2, 2}, {13, 2}, {13, 9}, {2, 9}}};
+    const std::array<oPoint, 4> slanted{{{1, 3}, {14, 1}, {12, 13}, {3, 10}}};
+    // The outline drawn on a white picture, thin or not; answers its ink and the thin count.
+    const auto outline = [](std::span<const oPoint> shape, int32_t width, TransferMode mode,
+                            bool thin, bool otherPort) {
+        std::unique_ptr<oPixMap> p = blank(16, 16);
+        std::unique_ptr<oPixMap> other = blank(2, 2);
+        const uint64_t before = xThinOutlinesDrawn();
+        {
+            const ThinOutlines scope(otherPort ? *other : *p);
+            if (!thin) {
+                // An inner scope names the other port: the picture's outline is wide again.
+                const ThinOutlines inner(*other);
+                p->paintPolygon(shape, nullptr, mode, width, 0);
+            } else {
+                p->paintPolygon(shape, nullptr, mode, width, 0);
+            }
+        }
+        return std::pair{ink(*p), xThinOutlinesDrawn() - before};
+    };
+    const auto [wide, wideCount] = outline(upright, 1, TransferMode::TM_COPY, false, false);
+    const auto [thin, thinCount] = outline(upright, 1, TransferMode::TM_COPY, true, false);
+    EXPECT_EQ(wideCount, 0U);
+    EXPECT_EQ(thinCount, 1U);
+    EXPECT_EQ(thin, wide);
+    EXPECT_EQ(thin[2], "..############..");
+    EXPECT_EQ(thin[5], "..#..........#..");
+    // A slanted outline: at most a few pixels on each edge differ.
+    const auto [slantWide, n0] = outline(slanted, 1, TransferMode::TM_COPY, false, false);
+    const auto [slantThin, n1] = outline(slanted, 1, TransferMode::TM_COPY, true, false);
+    EXPECT_EQ(n1 - n0, 1U);
+    int32_t differing = 0;
+    int32_t inked = 0;
+    for (size_t y = 0; y < slantThin.size(); ++y) {
+        for (size_t x = 0; x < slantThin[y].size(); ++x) {
+            differing += slantThin[y][x] != slantWide[y][x] ? 1 : 0;
+            inked += slantWide[y][x] == '#' ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 40);
+    EXPECT_LE(differing, 8);
+    // Kept wide: a 2-pixel outline, an inverted one, and one while another port is named.
+    EXPECT_EQ(outline(upright, 2, TransferMode::TM_COPY, true, false).second, 0U);
+    EXPECT_EQ(outline(upright, 1, TransferMode::TM_INVERT, true, false).second, 0U);
+    EXPECT_EQ(outline(upright, 1, TransferMode::TM_COPY, true, true).second, 0U);
+    // After the scope the picture's outlines are wide again.
+    std::unique_ptr<oPixMap> p = blank(16, 16);
+    const uint64_t before = xThinOutlinesDrawn();
+    p->paintPolygon(upright, nullptr, TransferMode::TM_COPY, 1, 0);
+    EXPECT_EQ(xThinOutlinesDrawn(), before);
 }
 
 TEST_F(Drawing, InvertedFrameDrawnTwiceRestoresThePicture) {
