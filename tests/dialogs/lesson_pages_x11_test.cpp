@@ -107,8 +107,18 @@ int32_t ShowAndPress(const LessonPage& page, int32_t button, LessonPageRecord& r
 TEST_F(LessonPagesX11, EveryPageEndsByItsButtonsAndDrawsEveryUserItem) {
     const CountDraws counting;
     const std::map<std::string, std::string> shots = {
-        {"A22", "lesson-A22.png"}, {"B12", "lesson-B12.png"},   {"G32", "lesson-G32.png"},
-        {"R41", "lesson-R41.png"}, {"H101", "lesson-H101.png"}, {"Z71", "lesson-Z71.png"}};
+        {"A22", "lesson-A22.png"},
+        {"B12", "lesson-B12.png"},
+        {"G32", "lesson-G32.png"},
+        {"R41", "lesson-R41.png"},
+        {"H101", "lesson-H101.png"},
+        {"Z71", "lesson-Z71.png"},
+        // Pages that show a step as its states side by side, to be read left to right.
+        {"D12", "lesson-D12.png"},
+        {"D14", "lesson-D14.png"},
+        {"D23", "lesson-D23.png"},
+        {"D33", "lesson-D33.png"},
+        {"D35", "lesson-D35.png"}};
     for (const LessonPage& page : xLessonPages()) {
         SCOPED_TRACE(page.name);
         LessonPageRecord first;

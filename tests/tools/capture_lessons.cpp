@@ -38,7 +38,6 @@
 #include "display/dispatch.h"
 #include "display/file_commands.h"
 #include "display/file_view.h"
-#include "display/invalidate.h"
 #include "display/layout.h"
 #include "display/palette_window.h"
 #include "editor/palette_grid.h"
@@ -46,13 +45,11 @@
 #include "framework/string_resources.h"
 #include "framework/window.h"
 #include "gen/lesson_rids.h"
-#include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/current_notebook.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
-#include "notebook/selection.h"
 #include "support/app_display.h"
 #include "support/compiled_texts.h"
 #include "support/key_session.h"
@@ -353,14 +350,6 @@ private:
     ScopedSeam<AlertProvider> installed{*this};
 };
 
-// The expression of the notebook's first statement selected, as a click on it selects it.
-void SelectFirstStatement() {
-    if (const MathObj row = FirstStatement()) {
-        SelectObj(StatementExpr(row), SEL_WHOLE);
-        InvalNotebook(_frontFileView->notebook);
-    }
-}
-
 // One step of a lesson as the capture makes it: command codes sent, Select Out so many times,
 // keys typed and a step the lesson makes without a code, in that order and each where given;
 // then the picture, if the step names one.
@@ -535,7 +524,9 @@ void LessonD3(Capturer& c) {
 }
 
 // Lesson G1: x = 2, x = 3 and x + 9; Calculate works out x + 9, x = 2 is selected again and
-// made the working statement, which x + 9 then follows (the lesson recalculates at once).
+// made the working statement, which x + 9 then follows (the lesson recalculates at once). The
+// row is selected by the lesson's own step, which leaves nothing else selected: the value
+// Calculate left selected would be made a working statement too, and it defines nothing.
 void LessonG1(Capturer& c) {
     Run(c,
         {
@@ -544,7 +535,7 @@ void LessonG1(Capturer& c) {
             {.codes = {CMD_NEW_STATEMENT}, .keys = "x+9"},
             {.selectOut = 2, .picture = QV_PICTURE(G111Pict)},
             {.codes = {CMD_CALCULATE}, .picture = QV_PICTURE(G121Pict)},
-            {.engine = &SelectFirstStatement, .picture = QV_PICTURE(G131Pict)},
+            {.engine = &LessonSelectFirstOfThree, .picture = QV_PICTURE(G131Pict)},
             {.codes = {CMD_WORKING_ON}, .picture = QV_PICTURE(G141Pict)},
         },
         LESSON_FORTRANISH | LESSON_NO_RESIMPLIFY | LESSON_RECALC);

@@ -4,6 +4,7 @@ a uniform fill nor the numbered placeholder it replaced. Writes a contact sheet 
 lesson-pictures.png in the output folder (argument 1, default: the current folder)."""
 
 import os
+import re
 import sys
 import unittest
 
@@ -66,6 +67,29 @@ class LessonPictures(unittest.TestCase):
                 sheet.append((width, height, rows))
         self.assertGreater(len(sheet), 0)
         write_sheet(sheet, os.path.join(OUTPUT, "lesson-pictures.png"))
+
+    def test_the_states_of_a_step_read_in_the_order_the_lesson_makes_them(self):
+        # A page lays its pictures out in item order, left to right; the captured states of a
+        # solving lesson are numbered as it makes them, and an arrow leads to each later one.
+        with open(os.path.join(UI, "dialogs.ui"), encoding="utf-8") as f:
+            pages = [uigen.LessonPage.parse(uigen.split_fields(line.strip(), number), number)
+                     for number, line in enumerate(f, 1) if line.startswith("page ")]
+        checked = 0
+        for page in pages:
+            order = [picture for _, picture in sorted((n, p) for n, p in page.slots
+                                                      if isinstance(n, int))]
+            states = [(i, int(m.group(2))) for i, m in
+                      enumerate(re.fullmatch(r"(D[0-9]+Pict)([0-9]+)OEImage", p or "")
+                                for p in order) if m]
+            if len(states) < 2:
+                continue
+            checked += 1
+            with self.subTest(page.name):
+                numbers = [n for _, n in states]
+                self.assertEqual(numbers, sorted(numbers))
+                for i, _ in states[1:]:
+                    self.assertEqual(order[i - 1], "RightArrowOEImage")
+        self.assertEqual(checked, 5)
 
     def test_refuses_a_uniform_fill_and_a_placeholder(self):
         grey = [bytearray(b"\x80\x80\x80" * 36) for _ in range(28)]
