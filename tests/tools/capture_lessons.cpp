@@ -146,6 +146,15 @@ Rgb Crop(const Rgb& from, int left, int top, int width, int height) {
     return out;
 }
 
+// Rows from..to-1 made the view's white.
+void ClearRows(Rgb& pixels, int from, int to) {
+    const int first = std::clamp(from, 0, pixels.height);
+    const int last = std::clamp(to, first, pixels.height);
+    const auto rowBytes = static_cast<std::ptrdiff_t>(pixels.width) * 3;
+    std::fill(pixels.bytes.begin() + first * rowBytes, pixels.bytes.begin() + last * rowBytes,
+              uint8_t{255});
+}
+
 // The smallest box holding every pixel that is not the view's white, with a margin; the whole
 // picture when nothing is drawn.
 Rgb CropToDrawing(const Rgb& from, int maxWidth, int maxHeight, int fromTop = 0) {
@@ -271,7 +280,7 @@ public:
             save(picture, ReadWindow(XtWindow(shell)), 34);
             return;
         }
-        const Rgb all = ReadWindow(XtWindow(static_cast<Widget>(window->port()->drawArea())));
+        Rgb all = ReadWindow(XtWindow(static_cast<Widget>(window->port()->drawArea())));
         if (look == Look::NOTEBOOK) {
             save(picture, CropToDrawing(all, MAX_WIDTH, 2 * MAX_HEIGHT), 100);
             return;
@@ -281,6 +290,9 @@ public:
         if (const MathObj row = FirstStatement()) {
             GetObjBox(row);
             top = _dispMetrics[M_ABS_TOP] - view_->bounds.top + view_->location.top - 2;
+            // The two rows kept above the statement are margin: a declaration's popup box
+            // reaches down into them and would stand as a stray line over the picture.
+            ClearRows(all, top, top + 2);
         }
         if (look == Look::CLOSE) {
             save(picture, CropToDrawing(all, MAX_WIDTH / 2, MAX_HEIGHT / 2, top), 200);

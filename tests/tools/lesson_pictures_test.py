@@ -91,6 +91,26 @@ class LessonPictures(unittest.TestCase):
                     self.assertEqual(order[i - 1], "RightArrowOEImage")
         self.assertEqual(checked, 5)
 
+    def test_captured_rows_begin_below_a_clear_margin(self):
+        # A picture of a notebook's rows is cropped with a margin above its first statement;
+        # what the rows above draw (a declaration's popup box reaches down a little) must not
+        # stand in it as a stray line. The window and palette shots are whole windows.
+        records = image_indices()
+        checked = 0
+        with open(os.path.join(HERE, "capture_lessons.cpp"), encoding="utf-8") as f:
+            for line in f:
+                m = re.search(r"QV_PICTURE\((\w+)\)", line)
+                if m is None or line.startswith("#define") or "Look::WINDOW" in line \
+                        or "shotPalette" in line:
+                    continue
+                record = records[m.group(1) + "OEImage"]
+                path = os.path.join(UI, "images", "%03d.png" % record.index)
+                _, _, rows = atlas_pack.read_png(path)
+                with self.subTest(m.group(1)):
+                    self.assertEqual(set(rows[0]), {255})
+                checked += 1
+        self.assertGreater(checked, 60)
+
     def test_refuses_a_uniform_fill_and_a_placeholder(self):
         grey = [bytearray(b"\x80\x80\x80" * 36) for _ in range(28)]
         self.assertEqual(picture_fault(70, 36, 28, grey), "a uniform fill")
