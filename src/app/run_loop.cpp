@@ -214,6 +214,7 @@ int32_t xOpenCommandLineDocuments(int argc, char** argv) {
     if (opened == 0) {
         OpenDocumentArg(nullptr, 0);
     }
+    NoteOpenPhase("opened");
     return opened;
 }
 

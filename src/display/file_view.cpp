@@ -32,6 +32,7 @@
 #include "notebook/file_writer.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
+#include "notebook/open_timing.h"
 #include "notebook/prefs_menus.h"
 #include "notebook/undo.h"
 #include "x11/adopted_window.h"
@@ -444,6 +445,7 @@ void FinishNotebookOpen(FileView* view) {
         // Opening is no command: what the knowledge adds stays out of the undo record.
         const UndoRecordingPaused notRecorded;
         RebuildKnowledgeWithoutQuestions(notebook.root);
+        NoteOpenPhase("knowledge");
     } catch (const QvError& error) {
         if (error.code != oUserInterruptError) {
             (void)xErrorAlert(error.code);
@@ -468,6 +470,7 @@ void FinishNotebookOpen(FileView* view) {
         const RowLayoutHorizon firstScreens(view->bounds.bottom +
                                             std::max(shown, MIN_FIRST_LAYOUT_DEPTH));
         view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
+        NoteOpenPhase("layout");
     }
     ClearCurrentNotebook();
     if (oWindow* window = WindowOf(view)) {
@@ -491,7 +494,9 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
         const WindowFields& w = head.window;
         fromFile = {w.left, w.top, w.left + w.width, w.top + w.height, 0, 0};
         const oZone bounds = PlaceWindowOnScreen(fromFile, xScreenWidth(), xScreenHeight());
+        NoteOpenPhase("head");
         view = NewFileNotebook(path.c_str(), &bounds, untitled);
+        NoteOpenPhase("window");
         Notebook& notebook = *view->notebook;
         notebook.makeCurrent();
         notebook.userName.fill('\0');
@@ -511,6 +516,7 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
     if (view == nullptr) {
         return nullptr;
     }
+    NoteOpenPhase("read");
     OpenForAppending(*view);
     FinishNotebookOpen(view);
     if (oWindow* window = WindowOf(view)) {

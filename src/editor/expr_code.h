@@ -93,6 +93,16 @@ void etWriteExprCode(oOStream* stream, const eString* root, std::string_view lin
 // data and 66154 on a font table over its limit.
 [[nodiscard]] OwnedItem etReadExprCode(oIStream& stream);
 [[nodiscard]] OwnedItem etReadExprCodeBuffer(const char* bytes, size_t length);
+// What a block read later than its data depends on: the notebook's plain font family of the
+// first reading (a font definition naming it reads as no change of font; null: the current
+// one), and whether the alerts of the first reading are left out.
+struct ExprReadContext {
+    const std::string* plainFont = nullptr;
+    bool quiet = false;
+};
+// Reads a block of code read once before, as the first reading did; the background of the
+// last block read stays that of the block read before.
+[[nodiscard]] OwnedItem etReadExprCodeAgain(std::string_view bytes, const ExprReadContext& context);
 // The tree of the first block found in the data, or null. Errors of a base64 payload are
 // caught; others reach the caller.
 [[nodiscard]] OwnedItem etFindExprCode(const char* bytes, size_t length);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "app/error_codes.h"
@@ -80,8 +79,11 @@ enum class Charset : uint8_t { UNKNOWN, LATIN1, MAC_ROMAN };
 
 class Reader {
 public:
-    explicit Reader(oIStream& stream)
-        : in(stream) {}
+    Reader(oIStream& stream, const ExprReadContext& context)
+        : in(stream)
+        , plainFont(context.plainFont != nullptr ? std::string_view(*context.plainFont)
+                                                 : _storedStyles[STYLE_PLAIN].name())
+        , quiet(context.quiet) {}
 
     OwnedItem readBlock();
 
@@ -122,6 +124,10 @@ private:
     Owned<T> styled(Owned<T> item);
 
     oIStream& in;
+    // The family that a font definition naming it leaves unchanged.
+    std::string_view plainFont;
+    // A block read again: what its first reading told the user is not told twice.
+    bool quiet = false;
     bool legacy = false;
     int32_t depth = 0;
     std::vector<std::string> fonts;
@@ -199,9 +205,7 @@ Owned<T> Reader::styled(Owned<T> item) {
     item->colour = colour;
     item->nudgeX = nudgeX;
     item->nudgeY = nudgeY;
-    if constexpr (std::is_base_of_v<eChar, T>) {
-        item->setTextStyle(style);
-    }
+    // A text element took the reader's style when it was made.
     return item;
 }
 
@@ -228,7 +232,7 @@ void Reader::readFontDefinition() {
     if (fonts.size() >= EXPR_CODE_FONT_LIMIT) {
         xThrowError(TooManyFontFamiliesError);
     }
-    if (name == _storedStyles[STYLE_PLAIN].name()) {
+    if (name == plainFont) {
         name = FONT_UNCHANGED;
     }
     fonts.push_back(std::move(name));
@@ -751,7 +755,7 @@ OwnedItem Reader::readBlock() {
     expect(EXPR_START_MARKER);
     if (peek() == '#') {
         next();
-        if (number() > EXPR_CODE_NEWEST_KNOWN) {
+        if (number() > EXPR_CODE_NEWEST_KNOWN && !quiet) {
             xInfoAlert(EncodingTooNewError);
         }
     } else {
@@ -770,8 +774,17 @@ ExprBackground etLastBackground() {
 }
 
 OwnedItem etReadExprCode(oIStream& stream) {
-    Reader reader(stream);
+    Reader reader(stream, ExprReadContext{});
     return reader.readBlock();
+}
+
+OwnedItem etReadExprCodeAgain(std::string_view bytes, const ExprReadContext& context) {
+    const ExprBackground kept = lastBackground();
+    oIMemoryStream stream(bytes.data(), bytes.size());
+    Reader reader(stream, context);
+    OwnedItem root = reader.readBlock();
+    lastBackground() = kept;
+    return root;
 }
 
 OwnedItem etReadExprCodeBuffer(const char* bytes, size_t length) {

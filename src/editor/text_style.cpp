@@ -340,11 +340,18 @@ bool tsMatchStyle(const TextStyle& s, const TextStyle& pattern) {
 
 uint32_t tsInternName(std::string_view name) {
     std::vector<char>& pool = namePool();
+    // Text elements made one after another mostly share a family: the last one found is
+    // looked at first. Names are never removed, so its offset stays good.
+    static uint32_t last = UINT32_MAX;
+    if (last < pool.size() && std::string_view(pool.data() + last) == name) {
+        return last;
+    }
     size_t at = 0;
     while (at < pool.size()) {
         const std::string_view here(pool.data() + at);
         if (here == name) {
-            return static_cast<uint32_t>(at);
+            last = static_cast<uint32_t>(at);
+            return last;
         }
         at += here.size() + 1;
     }

@@ -4,6 +4,7 @@
 
 #include "display/comment_edit.h"
 #include "editor/expr.h"
+#include "editor/expr_code.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
 #include "math/store.h"
@@ -23,6 +24,21 @@ RecordOwner& RecordSlot(MathObj row) {
     return *ObjPayload<RecordOwner>(row);
 }
 
+uint64_t _waitingTreesBuilt = 0;
+
+// The code was read once when the file was: it reads the same again, quietly. The record
+// keeps it until the tree is there, so an error on the way loses nothing.
+void BuildWaitingTree(MathObj row, CommentRecord& record) {
+    const ExprReadContext context{&record.waitingPlainFont, true};
+    OwnedItem content = etReadExprCodeAgain(record.waitingCode, context);
+    Owned<eHeader> header = oMake<eHeader>(std::move(content), nullptr);
+    header->owner = row;
+    record.root = std::move(header);
+    std::string().swap(record.waitingCode);
+    std::string().swap(record.waitingPlainFont);
+    ++_waitingTreesBuilt;
+}
+
 } // namespace
 
 MathObj NewCommentRow(OwnedItem content, char kind, int32_t background) {
@@ -37,16 +53,44 @@ MathObj NewCommentRow(OwnedItem content, char kind, int32_t background) {
     return row;
 }
 
+MathObj NewWaitingCommentRow(std::string code, std::string plainFont, char kind,
+                             int32_t background) {
+    auto record = std::make_unique<CommentRecord>();
+    record->kind = kind;
+    record->background = background;
+    record->waitingCode = std::move(code);
+    record->waitingPlainFont = std::move(plainFont);
+    MathObj row = NewObj(OBJ_COMMENT, sizeof(RecordOwner));
+    (void)MakeObjPayload<RecordOwner>(row, std::move(record));
+    return row;
+}
+
 CommentRecord& CommentFields(MathObj row) {
-    return *RecordSlot(row);
+    CommentRecord& record = *RecordSlot(row);
+    if (!record.waitingCode.empty()) {
+        BuildWaitingTree(row, record);
+    }
+    return record;
+}
+
+bool CommentTreeWaiting(MathObj row) {
+    const CommentRecord* record = RecordSlot(row).get();
+    return record != nullptr && !record->waitingCode.empty();
+}
+
+uint64_t WaitingCommentTreesBuilt() {
+    return _waitingTreesBuilt;
 }
 
 eExpr* CommentContent(MathObj row) {
-    const CommentRecord* record = RecordSlot(row).get();
-    if (record == nullptr || record->root == nullptr || record->root->slotCount() < 1) {
+    if (RecordSlot(row) == nullptr) {
         return nullptr;
     }
-    return record->root->getSlot(0);
+    const CommentRecord& record = CommentFields(row);
+    if (record.root == nullptr || record.root->slotCount() < 1) {
+        return nullptr;
+    }
+    return record.root->getSlot(0);
 }
 
 MathObj DupCommentRow(MathObj row) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/paragraph.h"
+#include "editor/text_style.h"
+#include "framework/memory_stream.h"
+#include "framework/scoped_value.h"
 #include "framework/stream.h"
 #include "graph/graph_objects.h"
 #include "math/comment_rows.h"
@@ -127,6 +131,9 @@ ReaderState reader;
 oIStream& In() {
     return *_textInStream;
 }
+
+// A notebook file's comments are built when first used, not while the file is read.
+bool _commentTreesLater = false;
 
 [[noreturn]] void Malformed() {
     xThrowError(oBadEncodingError);
@@ -475,6 +482,25 @@ void ReadRawComment(RecordContext& ctx) {
     Select(row);
 }
 
+// The bytes from `start` to the stream's position: one block of expression code, or nothing
+// when they are not exactly one.
+std::string CodeReadSince(oIMemoryStream& file, int64_t start) {
+    const int64_t end = file.tell();
+    std::string code;
+    if (end <= start) {
+        return code;
+    }
+    code.resize(static_cast<size_t>(end - start));
+    file.seek(start);
+    const size_t got = file.getBinary(code.data(), code.size());
+    file.seek(end);
+    if (got != code.size() || !code.starts_with(EXPR_START_MARKER) ||
+        !code.ends_with(EXPR_END_MARKER)) {
+        code.clear();
+    }
+    return code;
+}
+
 void ReadCommentRecord(RecordContext& ctx) {
     int32_t c = In().getChar();
     char kind = ORDINARY_COMMENT;
@@ -496,8 +522,24 @@ void ReadCommentRecord(RecordContext& ctx) {
         ReadRawComment(ctx);
         return;
     }
+    auto* const file = _commentTreesLater ? dynamic_cast<oIMemoryStream*>(&In()) : nullptr;
+    const int64_t start = file != nullptr ? file->tell() : 0;
     OwnedItem content = etReadExprCode(In());
-    MathObj row = NewCommentRow(std::move(content), kind, PackedBackground(etLastBackground()));
+    const int32_t background = PackedBackground(etLastBackground());
+    MathObj row = nullptr;
+    if (file != nullptr) {
+        // The tree was read to check the code; its memory serves the next comment, and this
+        // one is built again from its code when it is first laid out or used.
+        std::string code = CodeReadSince(*file, start);
+        if (!code.empty()) {
+            content.reset();
+            row = NewWaitingCommentRow(
+                std::move(code), std::string(_storedStyles[STYLE_PLAIN].name()), kind, background);
+        }
+    }
+    if (row == nullptr) {
+        row = NewCommentRow(std::move(content), kind, background);
+    }
     InsertReadRow(row, ctx.entry);
     Select(row);
 }
@@ -1210,6 +1252,7 @@ void ReadNotebook() {
     FreeFontNameList();
     try {
         const ReadingModes modes;
+        const ScopedValue treesLater(_commentTreesLater, true);
         ErrorFrame frame;
         ReadIntoSelection();
     } catch (...) {

@@ -304,6 +304,7 @@ void Notebook::drawView(const oZone& zone, NotebookView* view) {
     view->eraseZone(zone);
     _updateBox = zone;
     const int32_t margin = view->resolution / 2;
+    NoteOpenPhase("drawstart");
     PlaceObj(root, oPoint{margin, margin});
     NoteRowsDrawn();
     view->clipToZone(nullptr);

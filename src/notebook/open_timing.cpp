@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace qv {
 namespace {
@@ -11,11 +12,29 @@ bool _timing = false;
 bool _graphTiming = false;
 std::chrono::steady_clock::time_point _openStarted;
 
+long Faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+long _faultsStarted = 0;
+
 } // namespace
+
+void NoteOpenPhase(const char* name) {
+    if (!_timing) {
+        return;
+    }
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - _openStarted;
+    std::fprintf(stderr, "phase %s: %.1f ms, %ld faults\n", name, elapsed.count(),
+                 Faults() - _faultsStarted);
+}
 
 void NoteOpenStarted() {
     _timing = std::getenv("QV_OPEN_TIMING") != nullptr;
     _graphTiming = false;
+    _faultsStarted = Faults();
     _openStarted = std::chrono::steady_clock::now();
 }
 
@@ -28,6 +47,7 @@ void NoteRowsDrawn() {
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - _openStarted;
     std::fprintf(stderr, "open to drawn: %.1f ms\n", elapsed.count());
+    std::fprintf(stderr, "faults at drawn: %ld\n", Faults() - _faultsStarted);
 }
 
 void NoteGraphDrawn() {

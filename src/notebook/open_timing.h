@@ -12,6 +12,8 @@ namespace qv {
 void NoteOpenStarted();
 // Stops the clock and reports it, the first time rows are drawn after NoteOpenStarted.
 void NoteRowsDrawn();
+// Reports the time and page faults so far at a named step of the open.
+void NoteOpenPhase(const char* name);
 // Reports a graph drawn from the idle queue, once the rows have been drawn.
 void NoteGraphDrawn();
 

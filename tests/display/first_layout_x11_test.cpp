@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,10 +15,13 @@
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
+#include "framework/file_access.h"
+#include "math/comment_rows.h"
 #include "math/row_horizon.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/file_writer.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -40,6 +44,46 @@ std::string LargeNotebook() {
         text += "~A(x+" + n + "=" + n + "*y)~p0\n0 ";
     }
     return text + "~e\n";
+}
+
+// Every fourth row a three-line comment with a fraction, a root, a matrix and a script, as
+// the program saves it.
+constexpr int32_t RICH_ROWS = 2'000;
+constexpr int32_t RICH_COMMENTS = RICH_ROWS / 4;
+constexpr std::string_view RICH_COMMENT =
+    "]|Expr|[#b @`b___})9# b\",\" *^: ;bP8&c0!*First <2^a(#b,K1}} <b R|\n"
+    "  |(#x,K1}_} then the matrix <c!=Q^[\"\" ^a^b^c^d}} and at last the|\n"
+    "  | script $^x^i^2}& b!( b\"0 b#8 b$@ b%H b&P WW}]|[";
+
+std::string RichNotebook() {
+    std::string text = "~v356 200\n~w40 40 600 700 0 0 0 0 ";
+    for (int32_t i = 1; i <= RICH_ROWS; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 4 == 0) {
+            text += "~Q\n" + std::string(RICH_COMMENT) + "~p0\n0 ";
+        } else {
+            text += "~A(x+" + n + "=" + n + "*y)~p0\n0 ";
+        }
+    }
+    return text + "~e\n";
+}
+
+int32_t WaitingComments(MathObj root) {
+    int32_t waiting = 0;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        const MathObj row = GetSubObj(root, i);
+        waiting += ObjType(row) == OBJ_COMMENT && CommentTreeWaiting(row) ? 1 : 0;
+    }
+    return waiting;
+}
+
+// The rows of a file from the first row record to the end record.
+std::string RowsOf(const std::string& file) {
+    const size_t first = file.find("~A(");
+    const size_t end = file.rfind("~e");
+    return first == std::string::npos || end == std::string::npos || end < first
+               ? std::string()
+               : file.substr(first, end - first);
 }
 
 using Boxes = std::vector<std::array<int32_t, OBJ_BOX_WORDS>>;
@@ -126,6 +170,33 @@ TEST_F(FirstLayout, ACommandBeforeTheFirstIdleTurnSeesEveryRow) {
     UnselectAll();
     const Boxes laid = RowBoxes(root);
     EXPECT_EQ(laid, WholeLayout(*view));
+}
+
+// A notebook of many comments builds the editor trees of only the comments its first screens
+// show before it is drawn; the others wait as their code until the first idle turn lays them
+// out, and then stand, and are saved, exactly as if they had been built when read.
+TEST_F(FirstLayout, CommentsBelowTheFirstScreensAreBuiltWhenLaidOut) {
+    folder.writeFile("rich.pld", RichNotebook());
+    const uint64_t builtBefore = WaitingCommentTreesBuilt();
+    FileView* view = OpenNotebookFile(folder.path() + "/rich.pld", false);
+    ASSERT_NE(view, nullptr);
+    MathObj root = view->notebook->root;
+    const auto builtByOpen = static_cast<int32_t>(WaitingCommentTreesBuilt() - builtBefore);
+    // Three-line comments: the two window heights laid out hold a few dozen rows at most.
+    EXPECT_GT(builtByOpen, 0);
+    EXPECT_LE(builtByOpen, 40);
+    EXPECT_EQ(WaitingComments(root), RICH_COMMENTS - builtByOpen);
+
+    test::Settle();
+    test::Screenshot("first_layout_rich_comments.png");
+    EXPECT_EQ(WaitingComments(root), 0);
+    EXPECT_EQ(WaitingCommentTreesBuilt() - builtBefore, static_cast<uint64_t>(RICH_COMMENTS));
+    EXPECT_EQ(RowBoxes(root), WholeLayout(*view));
+    const std::string saved = folder.path() + "/saved.pld";
+    ASSERT_TRUE(SaveNotebook(*view->notebook, saved.c_str(), nullptr));
+    const std::string rows = RowsOf(oReadWholeFile(saved));
+    EXPECT_FALSE(rows.empty());
+    EXPECT_EQ(rows, RowsOf(RichNotebook()));
 }
 
 } // namespace
