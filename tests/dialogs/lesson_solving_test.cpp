@@ -54,29 +54,6 @@ protected:
         return row;
     }
 
-    void Clear() {
-        UnselectAll();
-        UndoReset();
-        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
-    }
-
-    // The conclusion rows below theory (into its case sub-theories), in order.
-    static void Conclusions(MathObj theory, std::vector<MathObj>& out) {
-        for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
-            MathObj row = GetSubObj(theory, i);
-            if (ObjType(row) == OBJ_SUB_THEORY) {
-                Conclusions(row, out);
-            } else if (ObjType(row) == OBJ_CONCLUSION) {
-                out.push_back(row);
-            }
-        }
-    }
-    [[nodiscard]] std::vector<MathObj> AllConclusions() const {
-        std::vector<MathObj> out;
-        Conclusions(root(), out);
-        return out;
-    }
-
     // Whether obj holds a variable named `name`.
     static bool Holds(MathObj obj, const char* name) {
         if (obj == nullptr) {

@@ -575,17 +575,6 @@ TEST_F(DropTest, AskingWithoutPerformingChangesNothing) {
 namespace qv {
 namespace {
 
-void Conclusions(MathObj theory, std::vector<MathObj>& out) {
-    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
-        MathObj row = GetSubObj(theory, i);
-        if (ObjType(row) == OBJ_SUB_THEORY) {
-            Conclusions(row, out);
-        } else if (ObjType(row) == OBJ_CONCLUSION) {
-            out.push_back(row);
-        }
-    }
-}
-
 // Five nested squares split five times: every case kept records its case at all five levels
 // and takes it again when derived anew.
 TEST_F(DropReplayTest, ACaseSplitPastFourLevelsKeepsItsCaseAtEveryLevel) {
@@ -607,7 +596,7 @@ TEST_F(DropReplayTest, ACaseSplitPastFourLevelsKeepsItsCaseAtEveryLevel) {
     };
     MathObj source = dropped("((((x^2)^2)^2)^2)^2=y");
     std::vector<MathObj> made;
-    Conclusions(root(), made);
+    test::CollectConclusions(root(), made);
     ASSERT_EQ(made.size(), static_cast<size_t>(WRAP_OPEN_CASE_LIMIT));
     for (MathObj c : made) {
         const StepNode* step = FirstStep(c)->next.get();
@@ -634,7 +623,7 @@ TEST_F(DropReplayTest, ACaseSplitPastFourLevelsKeepsItsCaseAtEveryLevel) {
 
     (void)dropped("((((x^2)^2)^2)^2)^2=z");
     std::vector<MathObj> fresh;
-    Conclusions(root(), fresh);
+    test::CollectConclusions(root(), fresh);
     std::vector<std::string> expected;
     for (MathObj c : fresh) {
         expected.push_back(Text(c));

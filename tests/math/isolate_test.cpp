@@ -105,28 +105,6 @@ protected:
         }
         return std::string(1, ObjType(row)) + " " + Text(row);
     }
-
-    // Every conclusion row below theory, in order.
-    static void Conclusions(MathObj theory, std::vector<MathObj>& out) {
-        for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
-            MathObj row = GetSubObj(theory, i);
-            if (ObjType(row) == OBJ_SUB_THEORY) {
-                Conclusions(row, out);
-            } else if (ObjType(row) == OBJ_CONCLUSION) {
-                out.push_back(row);
-            }
-        }
-    }
-    void Clear() {
-        UnselectAll();
-        UndoReset();
-        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
-    }
-    [[nodiscard]] std::vector<MathObj> AllConclusions() const {
-        std::vector<MathObj> out;
-        Conclusions(root(), out);
-        return out;
-    }
 };
 
 struct OneResultCase {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/error_stack.h"
 #include "math/conclusions.h"
@@ -45,6 +46,18 @@ inline MathObj Negated(MathObj x) {
 inline MathObj Refused(MathObj x) {
     DisposeObj(x);
     xThrowError(CantEvalFunctionError);
+}
+
+// The conclusion rows below theory, into its case sub-theories, in row order.
+inline void CollectConclusions(MathObj theory, std::vector<MathObj>& out) {
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (ObjType(row) == OBJ_SUB_THEORY) {
+            CollectConclusions(row, out);
+        } else if (ObjType(row) == OBJ_CONCLUSION) {
+            out.push_back(row);
+        }
+    }
 }
 
 class ManipFixture : public NotebookFixture {
@@ -126,6 +139,18 @@ protected:
             ++steps;
         }
         return steps;
+    }
+
+    // Every row of the notebook gone, nothing selected, no Undo.
+    void Clear() {
+        UnselectAll();
+        UndoReset();
+        DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+    }
+    [[nodiscard]] std::vector<MathObj> AllConclusions() const {
+        std::vector<MathObj> out;
+        CollectConclusions(root(), out);
+        return out;
     }
 };
 
