@@ -7,6 +7,7 @@
 
 #include "app/assert_log.h"
 #include "app/error_stack.h"
+#include "framework/heap_prefault.h"
 
 namespace qv {
 namespace {
@@ -50,6 +51,7 @@ void* xNewGuardedBlock(int32_t length) {
     if (raw == nullptr) {
         xNewHandler();
     }
+    xPrefaultHeapGrowth();
     auto* header = new (raw) BlockHeader;
     header->length = length;
     return static_cast<char*>(raw) + GUARD_HEADER_SIZE;
