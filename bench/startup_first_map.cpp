@@ -6,6 +6,9 @@
 // maps an invisible one for drag and drop, and menus are not the first window either. With
 // --drawn the clock stops only once the window shows dark pixels below its menu bar (the
 // first drawn rows), and the program's resident memory at that moment follows the time, in MB.
+// Started pinned to one core, the program keeps that core to itself: this process moves to
+// the others and pauses between its looks at the window, whose pictures cost the server and
+// this process thousands of fresh pages a second.
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +52,27 @@ bool ShowsInk(Display* display, Window window) {
     }
     XDestroyImage(image);
     return ink;
+}
+
+// When this process is pinned to one core (as the program it starts is), moves it to every
+// other core, so that watching the window takes no time from the program measured.
+void LeaveTheProgramsCore() {
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    if (sched_getaffinity(0, sizeof pinned, &pinned) != 0 || CPU_COUNT(&pinned) != 1) {
+        return;
+    }
+    cpu_set_t others;
+    CPU_ZERO(&others);
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    for (int core = 0; core < cores && core < CPU_SETSIZE; ++core) {
+        if (!CPU_ISSET(core, &pinned)) {
+            CPU_SET(core, &others);
+        }
+    }
+    if (CPU_COUNT(&others) > 0) {
+        (void)sched_setaffinity(0, sizeof others, &others);
+    }
 }
 
 // VmRSS of the process in MB; -1 when unknown.
@@ -94,6 +119,7 @@ int main(int argc, char** argv) {
         execv(argv[1], argv + 1);
         _exit(127);
     }
+    LeaveTheProgramsCore();
     const auto limit = start + std::chrono::seconds(20);
     bool mapped = false;
     Window window = 0;
@@ -122,6 +148,11 @@ int main(int argc, char** argv) {
         }
         for (const Window w : windows) {
             shown = shown || ShowsInk(display, w);
+        }
+        if (!shown) {
+            // A new window's map wakes the wait at once; otherwise the next look is in 1 ms.
+            pollfd watch{ConnectionNumber(display), POLLIN, 0};
+            poll(&watch, 1, 1);
         }
     }
     const auto end = std::chrono::steady_clock::now();
