@@ -114,6 +114,8 @@ TEST_F(LessonPagesX11, EveryPageEndsByItsButtonsAndDrawsEveryUserItem) {
         {"H101", "lesson-H101.png"},
         {"Z71", "lesson-Z71.png"},
         // Pages that show a step as its states side by side, to be read left to right.
+        {"A11", "lesson-A11.png"},
+        {"A12", "lesson-A12.png"},
         {"D12", "lesson-D12.png"},
         {"D14", "lesson-D14.png"},
         {"D23", "lesson-D23.png"},

@@ -91,6 +91,29 @@ class LessonPictures(unittest.TestCase):
                     self.assertEqual(order[i - 1], "RightArrowOEImage")
         self.assertEqual(checked, 5)
 
+    def test_the_typing_lessons_pages_show_before_after_and_up_close(self):
+        # Lesson A1's pictures (and the first ones of the lessons that start the same way) are
+        # the notebook before a step, after it, and the statement up close: taken in that order,
+        # they must stand in that order on every page that shows them.
+        with open(os.path.join(HERE, "capture_lessons.cpp"), encoding="utf-8") as f:
+            taken = [m.group(1) + "OEImage" for m in re.finditer(r"QV_PICTURE\((E1\d\w*)\)",
+                                                                  f.read())]
+        with open(os.path.join(UI, "dialogs.ui"), encoding="utf-8") as f:
+            pages = [uigen.LessonPage.parse(uigen.split_fields(line.strip(), number), number)
+                     for number, line in enumerate(f, 1) if line.startswith("page ")]
+        checked = 0
+        for page in pages:
+            shown = [picture for _, picture in sorted((n, p) for n, p in page.slots
+                                                      if isinstance(n, int))
+                     if picture in taken]
+            if not shown:
+                continue
+            checked += 1
+            with self.subTest(page.name):
+                self.assertEqual(len(shown), 3)
+                self.assertEqual(shown, sorted(shown, key=taken.index))
+        self.assertEqual(checked, 12)
+
     def test_captured_rows_begin_below_a_clear_margin(self):
         # A picture of a notebook's rows is cropped with a margin above its first statement;
         # what the rows above draw (a declaration's popup box reaches down a little) must not
