@@ -46,6 +46,9 @@ void xPrefaultHeapGrowth() noexcept {
     }
     // With no increment this reads the end the allocator last set: no system call.
     const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (_populatedEnd.load(std::memory_order_relaxed) == end) {
+        return;
+    }
     const uintptr_t populatedEnd = _populatedEnd.exchange(end, std::memory_order_relaxed);
     const PrefaultRange range = HeapGrowthToPrefault(populatedEnd, end, PageSize());
     if (range.to > range.from && !PrefaultPages(range.from, range.to)) {
