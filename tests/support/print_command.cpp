@@ -9,11 +9,13 @@
 namespace qv::test {
 
 PrintCommand::PrintCommand(int exitStatus) {
+    // The run's line is written after the copy: a test in another process that sees the line
+    // finds the whole file kept.
     const std::string script = "#!/bin/sh\n"
                                "n=$(ls '" +
-                               folder.path() + "/kept' | wc -l)\n" + "echo \"$# $1\" >> '" +
-                               folder.path() + "/runs'\n" + "cp \"$1\" '" + folder.path() +
-                               "/kept/'$n.ps\n" + "exit " + std::to_string(exitStatus) + "\n";
+                               folder.path() + "/kept' | wc -l)\n" + "cp \"$1\" '" + folder.path() +
+                               "/kept/'$n.ps\n" + "echo \"$# $1\" >> '" + folder.path() +
+                               "/runs'\n" + "exit " + std::to_string(exitStatus) + "\n";
     folder.writeFile("bin/qv-print", script);
     folder.writeFile("kept/.keep", "");
     std::filesystem::remove(folder.path() + "/kept/.keep");
