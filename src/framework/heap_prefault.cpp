@@ -1,6 +1,7 @@
 #include "framework/heap_prefault.h"
 
 #include <atomic>
+#include <cerrno>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 // The heap's end when its growth was last made resident; 0 before the first call.
 std::atomic<uintptr_t> _populatedEnd{0};
-// Cleared for good when the system turns the request down.
+// Cleared for good when the system does not know the request (an older kernel).
 std::atomic<bool> _prefaultWorks{true};
 
 uintptr_t PageSize() noexcept {
@@ -36,6 +37,7 @@ bool PrefaultPages(uintptr_t from, uintptr_t to) noexcept {
 #else
     (void)from;
     (void)to;
+    errno = EINVAL;
     return false;
 #endif
 }
@@ -51,7 +53,8 @@ void xPrefaultHeapGrowth() noexcept {
     }
     const uintptr_t populatedEnd = _populatedEnd.exchange(end, std::memory_order_relaxed);
     const PrefaultRange range = HeapGrowthToPrefault(populatedEnd, end, PageSize());
-    if (range.to > range.from && !PrefaultPages(range.from, range.to)) {
+    // Any other failure (memory short, a signal) leaves only these pages to fault in.
+    if (range.to > range.from && !PrefaultPages(range.from, range.to) && errno == EINVAL) {
         _prefaultWorks.store(false, std::memory_order_relaxed);
     }
 }

@@ -20,8 +20,9 @@ struct PrefaultRange {
 [[nodiscard]] PrefaultRange HeapGrowthToPrefault(uintptr_t populatedEnd, uintptr_t end,
                                                  uintptr_t pageSize) noexcept;
 
-// Makes [from, to) resident and writable; false where the system cannot (an older kernel),
-// which leaves the pages to be faulted in one at a time as before.
+// Makes [from, to) resident and writable; false where the system cannot, with errno EINVAL
+// when it does not know the request (an older kernel). Pages left out fault in one at a time
+// as before.
 bool PrefaultPages(uintptr_t from, uintptr_t to) noexcept;
 
 // Called after each allocation: when the heap's end moved up since the last call, makes the
