@@ -19,17 +19,25 @@ UI = os.path.join(ROOT, "ui")
 OUTPUT = "."
 
 
+def lesson_pages():
+    """The lesson pages of the page table, in its order."""
+    with open(os.path.join(UI, "dialogs.ui"), encoding="utf-8") as f:
+        return [uigen.LessonPage.parse(uigen.split_fields(line.strip(), number), number)
+                for number, line in enumerate(f, 1) if line.startswith("page ")]
+
+
+def pictures_in_item_order(page):
+    """The pictures of a page's numbered items, in the order the page lays them out."""
+    return [picture for _, picture in sorted((n, p) for n, p in page.slots if isinstance(n, int))]
+
+
 def lesson_pictures():
     """Every picture the page lines name, in first-shown order."""
     names = []
-    with open(os.path.join(UI, "dialogs.ui"), encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            if not line.startswith("page "):
-                continue
-            page = uigen.LessonPage.parse(uigen.split_fields(line.strip(), number), number)
-            for _, picture in page.slots:
-                if picture is not None and picture not in names:
-                    names.append(picture)
+    for page in lesson_pages():
+        for _, picture in page.slots:
+            if picture is not None and picture not in names:
+                names.append(picture)
     return names
 
 
@@ -71,13 +79,9 @@ class LessonPictures(unittest.TestCase):
     def test_the_states_of_a_step_read_in_the_order_the_lesson_makes_them(self):
         # A page lays its pictures out in item order, left to right; the captured states of a
         # solving lesson are numbered as it makes them, and an arrow leads to each later one.
-        with open(os.path.join(UI, "dialogs.ui"), encoding="utf-8") as f:
-            pages = [uigen.LessonPage.parse(uigen.split_fields(line.strip(), number), number)
-                     for number, line in enumerate(f, 1) if line.startswith("page ")]
         checked = 0
-        for page in pages:
-            order = [picture for _, picture in sorted((n, p) for n, p in page.slots
-                                                      if isinstance(n, int))]
+        for page in lesson_pages():
+            order = pictures_in_item_order(page)
             states = [(i, int(m.group(2))) for i, m in
                       enumerate(re.fullmatch(r"(D[0-9]+Pict)([0-9]+)OEImage", p or "")
                                 for p in order) if m]
@@ -98,14 +102,9 @@ class LessonPictures(unittest.TestCase):
         with open(os.path.join(HERE, "capture_lessons.cpp"), encoding="utf-8") as f:
             taken = [m.group(1) + "OEImage" for m in re.finditer(r"QV_PICTURE\((E1\d\w*)\)",
                                                                   f.read())]
-        with open(os.path.join(UI, "dialogs.ui"), encoding="utf-8") as f:
-            pages = [uigen.LessonPage.parse(uigen.split_fields(line.strip(), number), number)
-                     for number, line in enumerate(f, 1) if line.startswith("page ")]
         checked = 0
-        for page in pages:
-            shown = [picture for _, picture in sorted((n, p) for n, p in page.slots
-                                                      if isinstance(n, int))
-                     if picture in taken]
+        for page in lesson_pages():
+            shown = [picture for picture in pictures_in_item_order(page) if picture in taken]
             if not shown:
                 continue
             checked += 1
