@@ -10,6 +10,10 @@
 #include <X11/Xutil.h>
 #include <Xm/Xm.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "app/browser_launcher.h"
 #include "app/error_stack.h"
 #include "app/run_loop.h"
