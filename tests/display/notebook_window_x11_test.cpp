@@ -93,7 +93,7 @@ Widget Area(FileView* view) {
     return WindowOf(view)->port()->drawArea();
 }
 
-oPoint WidgetCentre(Widget w) {
+oPoint WindowWidgetCentre(Widget w) {
     Dimension width = 0;
     Dimension height = 0;
     XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
@@ -105,7 +105,7 @@ oPoint WidgetCentre(Widget w) {
     return oPoint{x, y};
 }
 
-void ClickScreen(oPoint p, int times = 1) {
+void ClickWindowScreen(oPoint p, int times = 1) {
     Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
           " click --repeat " + std::to_string(times) + " --delay 60 1");
     Settle();
@@ -152,14 +152,14 @@ void ChooseMenu(FileView* view, const char* cascade, const char* item) {
     auto bar = static_cast<Widget>(menus->menuBar);
     const Widget top = XtNameToWidget(bar, cascade);
     ASSERT_NE(top, nullptr) << cascade;
-    ClickScreen(WidgetCentre(top));
+    ClickWindowScreen(WindowWidgetCentre(top));
     Widget entry = XtNameToWidget(bar, (std::string("*") + item).c_str());
     if (entry == nullptr) {
         entry = XtNameToWidget(XtParent(XtParent(bar)), (std::string("*") + item).c_str());
     }
     ASSERT_NE(entry, nullptr) << item;
     ASSERT_TRUE(XtIsManaged(entry));
-    ClickScreen(WidgetCentre(entry));
+    ClickWindowScreen(WindowWidgetCentre(entry));
 }
 
 MathObj Row(Notebook& notebook, int32_t i) {
@@ -373,7 +373,8 @@ TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
     const oZone left = WindowAbsBox(GetSubObj(relation, 0));
     const oZone right = WindowAbsBox(GetSubObj(relation, 1));
     const double before = DarkShare(view, box);
-    ClickScreen(OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
+    ClickWindowScreen(
+        OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
     ASSERT_NE(_curSelList, nullptr);
     EXPECT_EQ(_curSelList[0].obj, relation);
     EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
@@ -387,7 +388,7 @@ TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
     const MathObj sum = StatementExpr(Row(notebook, 4));
     const oZone a = WindowAbsBox(GetSubObj(sum, 0));
     const oZone b = WindowAbsBox(GetSubObj(sum, 1));
-    ClickScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
+    ClickWindowScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
     EXPECT_EQ(_curSelList[0].obj, sum);
     ChooseMenu(view, "ManipulateMenu", "ManipulateSimplify");
     EXPECT_EQ(RowsText(notebook), "V\nA x=2\nC x+1=3\nQ\nA x+x\nC x+x=2*x\n");
@@ -438,7 +439,7 @@ TEST_F(NotebookWindowX11, NewTypeSimplifySaveAsCloseQuitAndAFailedSave) {
     const MathObj sum = StatementExpr(typed);
     const oZone a = WindowAbsBox(GetSubObj(sum, 0));
     const oZone b = WindowAbsBox(GetSubObj(sum, 1));
-    ClickScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
+    ClickWindowScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
     {
         // Simplify reads knowledge first: the typed x is declared as the variable proposed.
         test::ScriptedAnswers answers;
@@ -563,9 +564,9 @@ TEST_F(NotebookWindowX11, PrecisionFromTheMenuIsMirroredByItsCheckMark) {
     FileView* view = open(folder.path() + "/demo.pld");
     ASSERT_NE(view, nullptr);
     Widget bar = static_cast<Widget>(static_cast<WindowMenus*>(WindowOf(view)->menuBar)->menuBar);
-    ClickScreen(WidgetCentre(XtNameToWidget(bar, "NotebookMenu")));
-    ClickScreen(WidgetCentre(XtNameToWidget(bar, "*PrecisionMenu")));
-    ClickScreen(WidgetCentre(XtNameToWidget(bar, "*PrecisionDPrec8")));
+    ClickWindowScreen(WindowWidgetCentre(XtNameToWidget(bar, "NotebookMenu")));
+    ClickWindowScreen(WindowWidgetCentre(XtNameToWidget(bar, "*PrecisionMenu")));
+    ClickWindowScreen(WindowWidgetCentre(XtNameToWidget(bar, "*PrecisionDPrec8")));
     EXPECT_EQ(view->notebook->settings.displayDigits, 8);
     EXPECT_TRUE(view->notebook->changed);
     EXPECT_TRUE(Checked(view, "PrecisionDPrec8"));
@@ -614,7 +615,8 @@ TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {
     const oZone box = WindowAbsBox(relation);
     const oZone left = WindowAbsBox(GetSubObj(relation, 0));
     const oZone right = WindowAbsBox(GetSubObj(relation, 1));
-    ClickScreen(OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
+    ClickWindowScreen(
+        OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
     ASSERT_EQ(_curSelList[0].obj, relation);
     EXPECT_FALSE(Checked(view, "ManipulateApply"));
     ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
@@ -634,11 +636,12 @@ TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->kind, STEP_APPLY);
     // A click elsewhere ends an apply as well.
-    ClickScreen(OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
+    ClickWindowScreen(
+        OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
     ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
     EXPECT_TRUE(_applying);
     const oZone sum = WindowAbsBox(StatementExpr(Row(notebook, 5)));
-    ClickScreen(OnScreen(view, oPoint{sum.left + 1, (sum.top + sum.bottom) / 2}));
+    ClickWindowScreen(OnScreen(view, oPoint{sum.left + 1, (sum.top + sum.bottom) / 2}));
     EXPECT_FALSE(_applying);
     EXPECT_FALSE(Checked(view, "ManipulateApply"));
 }
@@ -657,7 +660,8 @@ TEST_F(NotebookWindowX11, RelationAndLimitCommandsShowTheirSteps) {
     ASSERT_EQ(given, "A 2*x+3=7\nA L=Limit(x):(1):((x^2-1)/(x-1))\n");
     const MathObj x = GetSubObj(GetSubObj(GetSubObj(StatementExpr(Row(notebook, 0)), 0), 0), 1);
     const oZone box = WindowAbsBox(x);
-    ClickScreen(OnScreen(view, oPoint{(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
+    ClickWindowScreen(
+        OnScreen(view, oPoint{(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
     ASSERT_EQ(_curSelList[0].obj, x);
     ChooseMenu(view, "ManipulateMenu", "ManipulateIsolate");
     const MathObj isolated = Row(notebook, 3);
