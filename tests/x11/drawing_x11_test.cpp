@@ -26,6 +26,7 @@
 #include "gen/atlas_rects.h"
 #include "support/alert_log.h"
 #include "support/assertion_expectations.h"
+#include "support/colours.h"
 #include "support/x_display.h"
 #include "x11/colour_manager.h"
 #include "x11/font_table.h"
@@ -40,8 +41,8 @@
 namespace qv {
 namespace {
 
-constexpr oColor BLACK{0, 0, 0, 255};
-constexpr oColor WHITE{255, 255, 255, 255};
+using test::BLACK;
+using test::WHITE;
 
 class Drawing : public ::testing::Test {
 protected:
