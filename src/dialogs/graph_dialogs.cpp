@@ -18,9 +18,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t CANCEL = 0;
-constexpr int32_t CONFIRM = 1;
-
 // The items of the dialog of each size.
 struct GraphVarItems {
     int32_t dialog;

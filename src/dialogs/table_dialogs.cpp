@@ -21,8 +21,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t CANCEL = 0;
-constexpr int32_t CONFIRM = 1;
 // Height of a variable list's row.
 constexpr int32_t VAR_ROW_HEIGHT = 20;
 

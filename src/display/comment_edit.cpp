@@ -36,8 +36,6 @@ eEditContext _commentContext;
 
 namespace {
 
-auto& M = _dispMetrics;
-
 // The row's absolute box from the last GetObjBox, as the editor's origin.
 void originFromRowBox() {
     _editOrigin = oPoint{M[M_ABS_LEFT], M[M_ABS_TOP]};

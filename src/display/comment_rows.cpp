@@ -34,8 +34,6 @@ namespace qv {
 
 namespace {
 
-auto& M = _dispMetrics;
-
 // Comments show no structure marks while they are not edited, and their paragraphs' rulers
 // while the notebook shows rulers.
 uint8_t CommentRulerOption() {

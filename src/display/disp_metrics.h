@@ -51,6 +51,8 @@ constexpr int32_t SIZE_LEVELS = 3;
 constexpr int32_t MIN_CELL_SIZE = 8;
 
 extern std::array<int32_t, DISP_METRICS_SIZE> _dispMetrics;
+// The short name layout, drawing and hit-testing code use for it.
+inline auto& M = _dispMetrics;
 // The size level objects are being laid out at: 0 normal, 1 script, 2 script of script.
 extern int32_t _sizeLevel;
 // The port the metrics were derived from; text is measured through it. Null before the

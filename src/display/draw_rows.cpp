@@ -37,8 +37,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 // The icon families of rows, one picture per cell size.
 constexpr RowIcon ASSUME_ICON{rid_AssumeStmt8OEImage, rid_AssumeStmt16OEImage,
                               rid_AssumeStmt32OEImage, 'A'};

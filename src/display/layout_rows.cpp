@@ -32,8 +32,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 // Graph and sub-theory widths are rounded up to a multiple of 32 with 2 pixels to spare.
 constexpr int32_t WIDTH_ROUND = 32;
 constexpr int32_t WIDTH_ROUND_SLACK = 2;

@@ -10,6 +10,7 @@
 #include "display/abs_box.h"
 #include "display/command_codes.h"
 #include "display/comment_styles.h"
+#include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
 #include "display/highlight.h"
@@ -45,8 +46,6 @@
 
 namespace qv {
 namespace {
-
-auto& M = _dispMetrics;
 
 using RClickHandler = void (*)(MathObj, oPoint, oPoint, SelRec*);
 

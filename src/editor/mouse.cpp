@@ -43,7 +43,7 @@ eDrawBox rootBox(eExpr& root) {
     return _drawRect;
 }
 
-bool isCaret(const eSelection& s) {
+bool isCaretOrEmptyRows(const eSelection& s) {
     return s.start == s.end || s.rowStart == s.rowEnd;
 }
 
@@ -148,7 +148,7 @@ void eMouseUp() {
         }
         return;
     }
-    if (isCaret(_dragSelection) && !_caretShown) {
+    if (isCaretOrEmptyRows(_dragSelection) && !_caretShown) {
         // The press drew the caret; the blink has it hidden now.
         eHiliteSelection(_dragSelection, true, false);
     }

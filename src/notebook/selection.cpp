@@ -547,6 +547,12 @@ void GetSelection(SelList& out) {
     std::copy(_curSelList, _curSelList + n + 1, out.begin());
 }
 
+bool SelectionEmpty() {
+    SelList list;
+    GetSelection(list);
+    return list[0].obj == nullptr;
+}
+
 void SetSelection(const SelList& list) {
     if (_curNotebook == nullptr || _curSelList == nullptr) {
         return;

@@ -22,13 +22,12 @@
 #include "numeric/calc_arith.h"
 #include "numeric/calc_matrix.h"
 #include "numeric/newton.h"
+#include "numeric/special_values.h"
 
 namespace qv {
 
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double PI = std::numbers::pi;
 constexpr double HALF = 0.5;
 constexpr int32_t BASE_MASK = 0x104;

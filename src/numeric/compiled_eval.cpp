@@ -24,8 +24,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t SPECIAL_GROUP_MASK = 0xFC0;
-constexpr int32_t SPECIAL_GROUP = 0x80;
 // A probe argument inside every elementary function's domain.
 constexpr double PROBE = 0.5;
 

@@ -23,6 +23,11 @@ struct XGraphics {
 
 extern XGraphics xgGraph;
 
+// The open display; null until start-up opens it.
+inline _XDisplay* xDisplay() {
+    return xgGraph.xoDisplay;
+}
+
 // Lines per XDrawLines/XFillPolygon request the server accepts.
 // NOLINTNEXTLINE(bugprone-reserved-identifier): an established name
 extern int32_t _MaxLinesPerPolygon;

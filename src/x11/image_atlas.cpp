@@ -23,7 +23,6 @@ namespace qv {
 namespace {
 
 constexpr int BITMAP_PAD = 32;
-constexpr size_t RGB_BYTES = 3;
 
 // An XImage whose pixel memory comes from the C heap, as XDestroyImage expects.
 struct ImageDeleter {

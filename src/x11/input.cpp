@@ -40,10 +40,6 @@ constexpr unsigned RIGHT_BUTTON = 3;
 // Button 1 to 3 bits of a pointer state.
 constexpr unsigned BUTTON_BITS = Button1Mask | Button2Mask | Button3Mask;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 const XEvent* pressBeingHandled = nullptr;
 
 // Keeps the press in view for the click it starts, nested clicks included.
@@ -108,8 +104,8 @@ void resizedArea(Widget widget, XtPointer client) {
 void refocusDialog() {
     Widget dialogShell = xoCurrentDialog != nullptr ? XtParent(xoCurrentDialog) : nullptr;
     if (dialogShell != nullptr && XtWindow(dialogShell) != 0) {
-        XMapRaised(display(), XtWindow(dialogShell));
-        XSetInputFocus(display(), XtWindow(dialogShell), RevertToParent, CurrentTime);
+        XMapRaised(xDisplay(), XtWindow(dialogShell));
+        XSetInputFocus(xDisplay(), XtWindow(dialogShell), RevertToParent, CurrentTime);
     }
     _focusPort = nullptr;
 }
@@ -165,9 +161,9 @@ void keyPressed(XtPointer client, XEvent* event) {
 void buttonPressed(Widget widget, XtPointer client, XEvent* event) {
     if (_focusJustArrived != 0) {
         _focusJustArrived = 0;
-        XSync(display(), False);
+        XSync(xDisplay(), False);
         XEvent visibility{};
-        if (XCheckTypedEvent(display(), VisibilityNotify, &visibility) != 0) {
+        if (XCheckTypedEvent(xDisplay(), VisibilityNotify, &visibility) != 0) {
             // This press raised the window; it does nothing inside it.
             return;
         }
@@ -310,8 +306,8 @@ const XEvent* xPressBeingHandled() {
 }
 
 void xAddDeleteWindowCallback(Widget shell, InternalWindowPort* port) {
-    Atom deleteWindow = XInternAtom(display(), "WM_DELETE_WINDOW", False);
-    (void)XInternAtom(display(), "WM_PROTOCOLS", False);
+    Atom deleteWindow = XInternAtom(xDisplay(), "WM_DELETE_WINDOW", False);
+    (void)XInternAtom(xDisplay(), "WM_PROTOCOLS", False);
     XmAddWMProtocolCallback(shell, deleteWindow, xDeleteWindowCB,
                             static_cast<InternalPortBase*>(port));
 }
@@ -387,7 +383,7 @@ int32_t xUpdateCursor(oWindow* window) {
     const CursorAnswer answer = content->adjustCursor(point);
     if (answer.kind != _lastCursorKind) {
         _lastCursorKind = answer.kind;
-        XDefineCursor(display(), XtWindow(area), xCursorForKind(answer.kind));
+        XDefineCursor(xDisplay(), XtWindow(area), xCursorForKind(answer.kind));
     }
     return answer.helpId;
 }

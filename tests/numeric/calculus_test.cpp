@@ -17,6 +17,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_integral.h"
 #include "numeric/calc_stack.h"
+#include "numeric/special_values.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 #include "support/test_paths.h"
@@ -28,7 +29,6 @@ using test::ObjPtr;
 using test::ReadOwned;
 
 constexpr double PI = std::numbers::pi;
-constexpr double INF = std::numeric_limits<double>::infinity();
 
 // Scalars x, y and t, and every built-in symbol under its default name.
 class Calculus : public test::SymbolsFixture {

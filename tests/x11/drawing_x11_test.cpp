@@ -12,6 +12,10 @@
 // Xlib comes after the test framework, whose own type None its macro None would replace.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
 // clang-format on
 
 #include "app/error_stack.h"
@@ -22,6 +26,7 @@
 #include "gen/atlas_rects.h"
 #include "support/alert_log.h"
 #include "support/assertion_expectations.h"
+#include "support/colours.h"
 #include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/colour_manager.h"
@@ -37,8 +42,8 @@
 namespace qv {
 namespace {
 
-constexpr oColor BLACK{0, 0, 0, 255};
-constexpr oColor WHITE{255, 255, 255, 255};
+using test::BLACK;
+using test::WHITE;
 
 class Drawing : public ::testing::Test {
 protected:

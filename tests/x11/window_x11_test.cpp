@@ -10,6 +10,10 @@
 #include <X11/Xutil.h>
 #include <Xm/Xm.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "app/browser_launcher.h"
 #include "app/error_stack.h"
 #include "app/run_loop.h"
@@ -20,6 +24,7 @@
 #include "framework/window.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/colours.h"
 #include "support/stub_browser.h"
 #include "x11/canvas_widget.h"
 #include "x11/colour_manager.h"
@@ -31,7 +36,7 @@
 namespace qv {
 namespace {
 
-constexpr oColor BLACK{0, 0, 0, 255};
+using test::BLACK;
 
 // The content of the test window: records what reaches it and can be told to fail.
 class RecordingContent : public oScrollPane {
