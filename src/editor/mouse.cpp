@@ -6,6 +6,7 @@
 #include "editor/highlight.h"
 #include "editor/layout.h"
 #include "editor/nudge.h"
+#include "editor/ruler_press.h"
 #include "editor/text_items.h"
 #include "framework/pane.h"
 #include "x11/input.h"
@@ -43,6 +44,22 @@ eDrawBox rootBox(eExpr& root) {
     return _drawRect;
 }
 
+// A press in the ruler band of a paragraph: a marker drag is followed until the release.
+void rulerMouseDown(oPoint p) {
+    const RulerPress press = eRulerPress(*_rulerHit.paragraph, _rulerHit.box, p);
+    _rulerHit = eRulerHit{};
+    if (press != RulerPress::DRAG_STOP && press != RulerPress::DRAG_MARGIN) {
+        return;
+    }
+    if (auto* widget = dynamic_cast<oWidget*>(_editorPane)) {
+        widget->trackDrag([](oPoint q) { eRulerDragTo(q); },
+                          [](oPoint q) {
+                              eRulerRelease(q);
+                              return 0;
+                          });
+    }
+}
+
 bool isCaret(const eSelection& s) {
     return s.start == s.end || s.rowStart == s.rowEnd;
 }
@@ -55,17 +72,25 @@ void eMouseDown(oPoint p) {
         kStartMouseNudge(p);
         return;
     }
+    eExpr* root = editedRoot();
+    _rulerHit = eRulerHit{};
+    const eSelection picked =
+        root != nullptr && _editorPane != nullptr ? pickInRoot(*root, p, p) : eSelection{};
+    if (_rulerHit.paragraph != nullptr) {
+        // A press in a ruler keeps the selection: only an edit of the ruler moves the caret.
+        rulerMouseDown(p);
+        return;
+    }
     if (_shiftKeyDown == 0) {
         eToggleHilite();
         if (_editContext != nullptr) {
             _editContext->clearSelections();
         }
     }
-    eExpr* root = editedRoot();
     if (root == nullptr || _editorPane == nullptr) {
         return;
     }
-    _dragSelection = pickInRoot(*root, p, p);
+    _dragSelection = picked;
     if (_dragSelection.owner == nullptr) {
         return;
     }
