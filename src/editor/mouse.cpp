@@ -1,5 +1,7 @@
 #include "editor/mouse.h"
 
+#include <array>
+
 #include "app/assert_log.h"
 #include "display/palette_window.h"
 #include "editor/expr.h"
@@ -23,13 +25,23 @@ eExpr* editedRoot() {
     return _editContext != nullptr ? _editContext->root : nullptr;
 }
 
+// The edited tree is measured in the editor's pane with the edit context's options (a
+// paragraph's ruler band among them).
+void useEditorPane() {
+    if (_editorPane != nullptr) {
+        _editPane = _editorPane;
+    }
+    if (_editContext != nullptr) {
+        const std::array<uint8_t, 4>& o = _editContext->drawingOptions;
+        eSetDrawOptions(o[0], o[1], o[2], o[3]);
+    }
+}
+
 // Hit-tests the root from a to b; the root's box is the running box.
 eSelection pickInRoot(eExpr& root, oPoint a, oPoint b) {
     eSelection out;
     const DrawStateSaver saved;
-    if (_editorPane != nullptr) {
-        _editPane = _editorPane;
-    }
+    useEditorPane();
     eComputeScreenBox(root);
     root.pickAt(a, b, out);
     return out;
@@ -37,9 +49,7 @@ eSelection pickInRoot(eExpr& root, oPoint a, oPoint b) {
 
 eDrawBox rootBox(eExpr& root) {
     const DrawStateSaver saved;
-    if (_editorPane != nullptr) {
-        _editPane = _editorPane;
-    }
+    useEditorPane();
     eComputeScreenBox(root);
     return _drawRect;
 }

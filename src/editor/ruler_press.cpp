@@ -32,6 +32,9 @@ struct RulerDrag {
     eDxString* paragraph = nullptr;
     eDrawBox box{};
     int32_t r = RESOLUTION_POINTS;
+    int32_t lineScale = 1;
+    // The right margin's offset from the paragraph's left.
+    int32_t lineWidth = 0;
     eRulerMeasures m{};
     // The stop dragged, or -1 for the right margin.
     int32_t stop = -1;
@@ -87,13 +90,13 @@ void showFeedback(oPoint at) {
 // double size.
 int32_t toPoints(int32_t dx, int32_t r) {
     const int64_t points =
-        (int64_t{dx} * RESOLUTION_POINTS + r / 2) / std::max(1, r) / std::max(1, _lineScale);
+        (int64_t{dx} * RESOLUTION_POINTS + r / 2) / std::max(1, r) / std::max(1, drag.lineScale);
     return static_cast<int32_t>(std::clamp<int64_t>(points, 0, LARGEST_POSITION));
 }
 
 // The device offset of a stop from the paragraph's left.
 int32_t stopOffset(uint16_t stop, int32_t r) {
-    return (_lineScale * r * eTabPosition(stop) + RESOLUTION_POINTS / 2) / RESOLUTION_POINTS;
+    return (drag.lineScale * r * eTabPosition(stop) + RESOLUTION_POINTS / 2) / RESOLUTION_POINTS;
 }
 
 // The caret after a ruler edit: at the start of the paragraph's first leaf.
@@ -201,11 +204,7 @@ RulerPress pressIcon(eDxString& paragraph, oPoint at) {
 
 RulerPress pressAboveIcons(eDxString& paragraph, oPoint at) {
     const eRulerMeasures& m = drag.m;
-    const DrawStateSaver saved;
-    if (_editorPane != nullptr) {
-        _editPane = _editorPane;
-    }
-    const int32_t margin = drag.box.left + eLineWidth(paragraph);
+    const int32_t margin = drag.box.left + drag.lineWidth;
     if (at.x >= margin - m.halfMarker && at.x <= margin + m.stroke) {
         drag.stop = -1;
         drag.grab = at.x - margin;
@@ -237,11 +236,18 @@ RulerPress eRulerPress(eDxString& paragraph, const eDrawBox& box, oPoint at) {
     drag = RulerDrag{};
     drag.box = box;
     {
+        // Measured as the paragraph was laid out: in the editor's pane, with its options.
         const DrawStateSaver saved;
         if (_editorPane != nullptr) {
             _editPane = _editorPane;
         }
+        if (_editContext != nullptr) {
+            const std::array<uint8_t, 4>& o = _editContext->drawingOptions;
+            eSetDrawOptions(o[0], o[1], o[2], o[3]);
+        }
         drag.r = eResolution();
+        drag.lineScale = _lineScale;
+        drag.lineWidth = eLineWidth(paragraph);
     }
     drag.m = eRulerMeasuresFor(drag.r);
     const RulerPress press = at.y >= box.top + drag.m.iconTop ? pressIcon(paragraph, at)
