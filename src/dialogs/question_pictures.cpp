@@ -2,7 +2,11 @@
 // a rule, a declaration, the guide to the Greek letters, the replace-file mark and the
 // acknowledgements page. Each is drawn while its dialog is up; a press does nothing.
 
+#include "dialogs/question_pictures.h"
+
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #include "gen/rids.h"
 #include "x11/dialog.h"
@@ -22,7 +26,36 @@ void DrawQuestionPicture(int32_t message, int32_t dialogRid, int32_t itemRid, in
     }
 }
 
+// Each question dialog and its picture item.
+constexpr std::array<std::pair<int32_t, int32_t>, 16> PICTURE_ITEMS{{
+    {rid_GraphVar2Dialog, rid_GraphVar2dlgItem_5},
+    {rid_GraphVar3Dialog, rid_GraphVar3dlgItem_5},
+    {rid_GraphVar4Dialog, rid_GraphVar4dlgItem_3},
+    {rid_GraphVar5Dialog, rid_GraphVar5dlgItem_3},
+    {rid_GraphVar6Dialog, rid_GraphVar6dlgItem_3},
+    {rid_TagTextDialog, rid_TagTextdlgItem_6},
+    {rid_ODEIndepDialog, rid_ODEIndepdlgItem_3},
+    {rid_NewTableDialog, rid_NewTabledlgItem_3},
+    {rid_TransformAmbiguityDialog, rid_TransformAmbiguitydlgItem_2},
+    {rid_ChoosePredefNameDialog, rid_ChoosePredefNamedlgItem_5},
+    {rid_DeclareNormalDialog, rid_DeclareNormaldlgItem_8},
+    {rid_DeclareSpecialDialog, rid_DeclareSpecialdlgItem_10},
+    {rid_DeclareSpecial2Dialog, rid_DeclareSpecial2dlgItem_12},
+    {rid_DeclareSpecial3Dialog, rid_DeclareSpecial3dlgItem_14},
+    {rid_xReplaceFileDialog, rid_xReplaceFiledlgItem_3_1cc68},
+    {rid_AckDialog, rid_AckdlgItem_2},
+}};
+
 } // namespace
+
+oDlgWidget* QuestionPicturePort(int32_t dialogRid) {
+    for (const auto& [dialog, item] : PICTURE_ITEMS) {
+        if (dialog == dialogRid) {
+            return xGetDlgWidget(item);
+        }
+    }
+    return nullptr;
+}
 
 // NOLINTBEGIN(readability-identifier-naming): the interface file names the handlers
 #define QV_QUESTION_PICTURE(item, dialog, picture)                                                 \

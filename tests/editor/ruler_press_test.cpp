@@ -13,6 +13,9 @@
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "display/notebook_fonts.h"
+#include "display/size_routines.h"
 #include "editor/edit_undo.h"
 #include "editor/highlight.h"
 #include "editor/layout.h"
@@ -42,16 +45,20 @@ protected:
         SetDispMetrics(port);
         _drawPane = &port;
         notebook->settings.showRulers = 1;
+        // Comments show their rulers by the settings the display reads.
+        _curSettingsRec = &notebook->settings;
         row = NewTextComment("one two", 0, ORDINARY_COMMENT);
         AppendRow(row, root());
         SizeCommentRow(row);
         BeginCommentEdit(row);
         paragraph = static_cast<eDxString*>(CommentContent(row));
+        notebook->changed = false;
     }
     ~RulerPressTest() override {
         EndCommentEdit();
         eForgetUndo();
         _curPort = nullptr;
+        _curSettingsRec = nullptr;
         _editorPane = nullptr;
         _drawPane = nullptr;
         _editPane = nullptr;

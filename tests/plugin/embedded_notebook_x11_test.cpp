@@ -5,14 +5,14 @@
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "plugin/embedded_notebook.h"
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
 #include "display/file_view.h"
+#include "framework/owned.h"
 #include "framework/window.h"
+#include "plugin/embedded_notebook.h"
 #include "plugin/pipe_protocol.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
