@@ -111,6 +111,8 @@ TEST_F(RulerPressX11, DraggedStopAndMarginAreSavedAndReadBack) {
     Shell("xdotool type --delay 40 'one two'");
     Settle();
     DoCommand(CMD_TOGGLE_RULERS);
+    // Wide enough to show the right margin, and clear of the palette.
+    xSetWindowBounds(test::WindowOf(view), oZone{20, 300, 1000, 700, 0, 0});
     Settle();
     MathObj comment = FirstRow(*view->notebook);
     ASSERT_NE(comment, nullptr);

@@ -14,6 +14,7 @@
 #include "framework/window.h"
 #include "plugin/embedded_notebook.h"
 #include "plugin/pipe_protocol.h"
+#include "support/assertion_expectations.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
@@ -28,26 +29,37 @@ const std::string DEMO = std::string(QV_TEST_SOURCE_DIR) + "/tests/fixtures/note
 
 class EmbeddedNotebookX11 : public test::WindowFixture {
 protected:
-    EmbeddedNotebookX11() {
+    void SetUp() override {
+        WindowFixture::SetUp();
         Display* d = xgGraph.xoDisplay;
+        ASSERT_NE(d, nullptr);
         host = XCreateSimpleWindow(d, xgGraph.rootWindow, 0, 0, HOST_WIDTH, HOST_HEIGHT, 0, 0,
                                    WhitePixel(d, DefaultScreen(d)));
         XMapWindow(d, host);
         XSync(d, False);
     }
-    ~EmbeddedNotebookX11() override {
+    void TearDown() override {
         if (window != nullptr) {
             window->deactivate();
             oDestroy(window);
+            window = nullptr;
         }
-        XDestroyWindow(xgGraph.xoDisplay, host);
-        XSync(xgGraph.xoDisplay, False);
+        if (host != 0) {
+            XDestroyWindow(xgGraph.xoDisplay, host);
+            XSync(xgGraph.xoDisplay, False);
+        }
+        WindowFixture::TearDown();
     }
+
+public:
+    EmbeddedNotebookX11() = default;
+    ~EmbeddedNotebookX11() override = default;
     EmbeddedNotebookX11(const EmbeddedNotebookX11&) = delete;
     EmbeddedNotebookX11& operator=(const EmbeddedNotebookX11&) = delete;
     EmbeddedNotebookX11(EmbeddedNotebookX11&&) = delete;
     EmbeddedNotebookX11& operator=(EmbeddedNotebookX11&&) = delete;
 
+protected:
     // The demo notebook with its window record's scroll fields replaced by `scroll`
     // ("vScroll vRange hScroll hRange"), written to the folder.
     std::string demoWith(const std::string& scroll) {
@@ -62,6 +74,8 @@ protected:
     // Shows the download in the host window and lets it settle.
     FileView* show(const std::string& path, bool scrollBars) {
         const xnWindowInfo info{static_cast<int32_t>(host), 0, 0, HOST_WIDTH, HOST_HEIGHT};
+        // Opening asks the window for the focus, which a window in a browser's page refuses.
+        test::expectAssertion("oEmbeddedWindow::focus");
         window = NewEmbeddedView(info, path, /*headerBar=*/true, scrollBars);
         test::Settle();
         return window != nullptr ? dynamic_cast<FileView*>(window->content) : nullptr;
