@@ -16,6 +16,7 @@
 #include "plugin/pipe_protocol.h"
 #include "support/assertion_expectations.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
 #include "x11/window_port.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int32_t HOST_WIDTH = 420;
 constexpr int32_t HOST_HEIGHT = 300;
-const std::string DEMO = std::string(QV_TEST_SOURCE_DIR) + "/tests/fixtures/notebooks/demo.pld";
+const std::string DEMO = test::SourceFolder() + "/tests/fixtures/notebooks/demo.pld";
 
 class EmbeddedNotebookX11 : public test::WindowFixture {
 protected:
