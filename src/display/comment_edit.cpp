@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/comment_paste.h"
+#include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
@@ -125,6 +126,7 @@ void StartCommentEdit(MathObj row) {
     }
     eExpr* root = CommentFields(row).root.get();
     _commentContext.init(root);
+    _commentContext.drawingOptions = CommentDrawingOptions();
     _editContext = &_commentContext;
     _editorPane = _curPort;
     _editComment = row;

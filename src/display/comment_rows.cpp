@@ -40,6 +40,14 @@ uint8_t CommentRulerOption() {
     return _curSettingsRec != nullptr && _curSettingsRec->showRulers != 0 ? 1 : 0;
 }
 
+} // namespace
+
+std::array<uint8_t, 4> CommentDrawingOptions() {
+    return {0, 0, CommentRulerOption(), 0};
+}
+
+namespace {
+
 // Bytes from this one up lead a two-byte character in multibyte text.
 constexpr uint8_t MULTIBYTE_LEAD = 0x80;
 
@@ -63,6 +71,10 @@ void SizeCommentRow(MathObj row) {
     const ScopedValue parentTheory(_editCommentParent, ParentOf(row));
     _editPane = _drawPane;
     eSetDrawOptions(0, 0, CommentRulerOption(), 0);
+    if (row == _editComment) {
+        // The edited comment is hit-tested and highlighted as it is laid out.
+        _commentContext.drawingOptions = CommentDrawingOptions();
+    }
     _layoutStyle = _storedStyles[STYLE_PLAIN];
     _prevWordText.clear();
     root->ensureLayout();

@@ -252,8 +252,7 @@ void DisposeSubObjsAndSelf(MathObj obj) {
     FreeObjHandle(obj);
 }
 
-// TODO(math): forget the cached row picture once the row-picture cache exists; until
-// then no picture is cached, so none can outlive its row.
+// The row's cached picture is forgotten by the disposal walk before this runs.
 void DisposeRowObj(MathObj obj) {
     ForgetDependents(obj);
     DisposeChildrenFrom(obj, FirstSubObjIndex(obj));

@@ -300,6 +300,19 @@ void InternalScrollWindowPort::create(const oZone& zone, bool withMenuBar) {
     finishCreate();
 }
 
+void InternalScrollWindowPort::hideScrollBars() {
+    for (Widget bar : {horizontalBar, verticalBar}) {
+        if (bar != nullptr && XtIsManaged(bar)) {
+            XtUnmanageChild(bar);
+        }
+    }
+}
+
+bool InternalScrollWindowPort::scrollBarsShown() const {
+    return (horizontalBar != nullptr && XtIsManaged(horizontalBar)) ||
+           (verticalBar != nullptr && XtIsManaged(verticalBar));
+}
+
 void InternalScrollWindowPort::rescaleBars() {
     oScrollPane* content = pane();
     if (content == nullptr) {

@@ -140,6 +140,29 @@ TEST(PluginHost, NotebookViewsCarryTheHeaderBarUnlessTheTagSaysNo) {
     }
 }
 
+// The mean brightness of a region ("WxH+X+Y") of a picture; -1 when it cannot be read.
+double regionBrightness(const std::string& path, const std::string& region) {
+    return firstNumber("convert '" + path + "' -crop " + region +
+                       " +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
+}
+
+// The scroll bars along the right and bottom edges, and none with "noscrollbars": the
+// notebook's white page reaches the window's edges.
+TEST(PluginHost, NotebookViewsShowScrollBarsUnlessTheTagSaysNo) {
+    mkdir(SHOTS.c_str(), 0755);
+    const std::string with = SHOTS + "/plughost-scrollbars";
+    const std::string without = SHOTS + "/plughost-noscrollbars";
+    ASSERT_EQ(runHost("--notebook '" + DEMO + "' --shot '" + with + "'").status, 0);
+    ASSERT_EQ(runHost("--noscrollbars --notebook '" + DEMO + "' --shot '" + without + "'").status,
+              0);
+    // A strip along the right edge, below the header bar, and one along the bottom.
+    for (const char* strip : {"8x300+590+40", "400x8+100+390"}) {
+        SCOPED_TRACE(strip);
+        EXPECT_LT(regionBrightness(with + "-0.png", strip), 0.95);
+        EXPECT_GT(regionBrightness(without + "-0.png", strip), 0.98);
+    }
+}
+
 // Runs the host with `arguments` and the authoring program stand-in first on PATH, logging
 // to a file of the folder; answers the host's exit status, -1 when it did not exit.
 int runHostWithMaker(const test::TempFolder& folder, const std::string& arguments) {

@@ -6,6 +6,7 @@
 //   plughost --dump                      the golden messages, one a line, in hex
 //   plughost --program P --raw FILE      the file's bytes, verbatim, then end of pipe
 //   plughost --program P [--notebook FILE | --expr CODE]... [--bgcolor C] [--noheaderbar]
+//            [--noscrollbars]
 //            [--stream-first] [--shot PREFIX] [--settle-ms N] [--then COMMAND]...
 //
 // Each --then command runs through the shell once the views are drawn (after the shots),
@@ -81,6 +82,7 @@ struct Options {
     std::vector<Attribute> perInstance; // "notebook" or "expr" with its value
     std::string bgcolor;
     bool noHeaderBar = false;
+    bool noScrollBars = false;
     bool streamFirst = false;
     std::string shot;
     int settleMs = 1000;
@@ -93,6 +95,8 @@ bool parse(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--noheaderbar") {
             options.noHeaderBar = true;
+        } else if (arg == "--noscrollbars") {
+            options.noScrollBars = true;
         } else if (arg == "--stream-first") {
             options.streamFirst = true;
         } else if (!hasValue) {
@@ -185,6 +189,9 @@ std::vector<Attribute> tagOf(const Options& options, const Attribute& instance) 
     }
     if (options.noHeaderBar) {
         tag.push_back({"noheaderbar", ""});
+    }
+    if (options.noScrollBars) {
+        tag.push_back({"noscrollbars", ""});
     }
     return tag;
 }
