@@ -14,6 +14,7 @@
 #include "framework/seam.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "notebook/current_notebook.h"
 #include "support/assertion_expectations.h"
@@ -162,6 +163,24 @@ TEST(Store, ManyInsertsKeepEveryIndexRight) {
     DeleteSubObjs(sum.get(), 10, 90);
     EXPECT_EQ(SubObjCount(sum.get()), 20);
     ExpectLinksConsistent(sum.get());
+}
+
+// A full group or notebook is told as a place that holds no more rows, not as a long sum.
+TEST(Store, AFullTheoryRefusesARowAndAFullSumATerm) {
+    ObjPtr group(NewSubTheoryObj());
+    ObjPtr sum(NewNaryObj('+', 0));
+    for (MathObj parent : {group.get(), sum.get()}) {
+        while (SubObjCount(parent) < MAX_NARY_CHILDREN) {
+            InsertSubObj(parent, SubObjCount(parent), NewIntObj(1));
+        }
+    }
+    ObjPtr extra(NewIntObj(2));
+    EXPECT_EQ(test::ThrownCode([&] { InsertSubObj(group.get(), 0, extra.get()); }),
+              BadAddRowColError);
+    EXPECT_EQ(test::ThrownCode([&] { InsertSubObj(sum.get(), 0, extra.get()); }),
+              SummationTooLargeError);
+    EXPECT_EQ(SubObjCount(group.get()), MAX_NARY_CHILDREN);
+    EXPECT_EQ(ParentOf(extra.get()), nullptr);
 }
 
 TEST(Store, SetSubObjDisposesTheOccupant) {
