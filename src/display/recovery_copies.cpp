@@ -32,6 +32,8 @@ bool WriteInChild(Notebook& notebook, const std::string& path) {
         int status = 1;
         try {
             const ErrorFrame frame;
+            // The writer reads the current notebook's settings; this process is the child's own.
+            notebook.makeCurrent();
             std::unique_ptr<oOFileStream> file = oNewOFileStream(path.c_str(), /*binary=*/true);
             oOStream* const previous = _textOutStream;
             _textOutStream = file.get();
@@ -74,7 +76,18 @@ std::vector<std::string> CopyPlaces(const FileView& view, int n) {
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
             stem.resize(dot);
         }
-        places.push_back(stem + " (recovered).pld");
+        // An earlier copy is never written over: it may hold work of its own.
+        constexpr int NAMES_TRIED = 10;
+        for (int k = 1; k <= NAMES_TRIED; ++k) {
+            const std::string place =
+                stem +
+                (k == 1 ? std::string(" (recovered)") : " (recovered " + std::to_string(k) + ")") +
+                ".pld";
+            if (::access(place.c_str(), F_OK) != 0) {
+                places.push_back(place);
+                break;
+            }
+        }
     }
     places.push_back("/tmp/QVRecovered-" + std::to_string(::getpid()) + "-" + std::to_string(n) +
                      ".pld");

@@ -21,8 +21,9 @@ struct RecoveryOutcome {
 };
 
 // Writes a recovery copy of every notebook with unsaved changes: beside its file as
-// "<name> (recovered).pld" when it has one and that folder takes it, else in /tmp as
-// "QVRecovered-<pid>-<n>.pld". Locked notebooks are not written (their text is protected).
+// "<name> (recovered).pld" ("(recovered 2)" and on when that name is taken) when it has one
+// and that folder takes it, else in /tmp as "QVRecovered-<pid>-<n>.pld". Locked notebooks are
+// not written (their text is protected).
 [[nodiscard]] std::vector<RecoveryOutcome> SaveRecoveryCopies();
 
 // The report's text: the display was lost, then a line for each outcome.

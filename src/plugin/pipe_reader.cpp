@@ -28,8 +28,10 @@ struct xnEventQueue {
     int fd = -1;
     xnEventNode* first = nullptr;
     xnEventNode* last = nullptr;
-    // What the queued messages hold (nodes and payloads), guarded by the mutex.
+    // What the queued messages hold (nodes and payloads) and how many they are, guarded by the
+    // mutex.
     size_t queuedBytes = 0;
+    size_t queuedCount = 0;
     // A drop was logged and the queue has not been empty since; guarded by the mutex.
     bool dropping = false;
     std::atomic<bool> ended{false};
@@ -78,8 +80,9 @@ void noteDropped(xnEventQueue& queue) noexcept {
     }
 }
 
-// Queues the message; 'q' goes to the head, ahead of whatever waits, since it ends everything
-// behind it anyway. A message the queue has no room for is dropped and logged.
+// Queues the message. A 'q' behind a backlog goes to the head: served in order it would wait
+// a turn per message, and it ends what waits anyway. A message the queue has no room for is
+// dropped and logged.
 void append(xnEventQueue& queue, const xnEventHeader& header, unsigned char* data) noexcept {
     const size_t cost = costOf(header, data);
     auto* node = static_cast<xnEventNode*>(std::malloc(sizeof(xnEventNode)));
@@ -108,7 +111,8 @@ void append(xnEventQueue& queue, const xnEventHeader& header, unsigned char* dat
         return;
     }
     queue.queuedBytes += cost;
-    if (header.code == XN_QUIT) {
+    ++queue.queuedCount;
+    if (header.code == XN_QUIT && (queue.queuedCount > XN_QUIT_OVERTAKES || queue.dropping)) {
         node->next = queue.first;
         queue.first = node;
         if (queue.last == nullptr) {
@@ -228,6 +232,7 @@ xnEventNode* takeFirst(xnEventQueue& queue) noexcept {
             queue.dropping = false;
         }
         queue.queuedBytes -= costOf(node->header, node->data);
+        --queue.queuedCount;
     }
     pthread_mutex_unlock(&queue.mutex);
     return node;

@@ -27,8 +27,12 @@ using xnDispatcher = void (*)(const xnEventHeader& header, xnPayload data);
 // The most the queue holds (each message counted with its payload and list node). A host
 // that writes faster than one message a turn fills it; what comes then is read past, dropped
 // and logged, so memory stays bounded and the reader keeps up with the pipe. A 'q' is always
-// taken, and goes to the head of the queue.
+// taken.
 constexpr size_t XN_MAX_QUEUED_BYTES = size_t{8} << 20;
+// A 'q' that finds more messages waiting than this (a second of turns), or finds the queue
+// refusing messages, goes to its head instead of waiting its turn; with fewer, the order of
+// the messages holds.
+constexpr size_t XN_QUIT_OVERTAKES = 20;
 
 // Reads until `n` bytes are in `buffer`: n when all came, the count so far at end of input,
 // -1 on a read error. Interrupted reads are retried.
@@ -60,7 +64,7 @@ using xnQueueHandle = std::unique_ptr<xnEventQueue, xnQueueDelete>;
 [[nodiscard]] size_t xnQueuedBytes(xnEventQueue& queue) noexcept;
 
 // One timer turn: peeks with a try-lock, takes the first message and dispatches it outside
-// the lock ('q' stands first once read). While a modal dialog runs, a 'c' or 'q' at the head stays
+// the lock. While a modal dialog runs, a 'c' or 'q' at the head stays
 // queued (with everything behind it), as it could delete what the dialog works on. Returns whether
 // messages wait.
 bool xnTimerStep(xnEventQueue& queue, xnDispatcher dispatch);
