@@ -1,7 +1,7 @@
 // Pasting plain prose as a comment: 16 kB and 160 kB of text pasted into the typical notebook,
 // then laid out and drawn as the window shows it, each size timed on its own in one run, with
-// their ratio. Ten times the text must cost about ten times the time, never a hundred: the
-// paste builds its words in one pass. Needs an X display (run it under xvfb-run).
+// their ratio; and 1.6 MB on its own. Ten times the text must cost about ten times the time, never
+// a hundred: the paste builds its words in one pass. Needs an X display (run it under xvfb-run).
 
 #include <chrono>
 #include <cstdint>
@@ -33,6 +33,7 @@ namespace {
 constexpr oColor WHITE{255, 255, 255, 255};
 constexpr size_t SMALL_TEXT = 16 * 1024;
 constexpr size_t LARGE_TEXT = 160 * 1024;
+constexpr size_t HUGE_TEXT = 1600 * 1024;
 
 // A clipboard holding only the text a paste reads.
 class TextClipboard final : public ClipboardProvider {
@@ -100,11 +101,17 @@ private:
     ScopedSeam<ClipboardProvider> installed{clipboard};
 };
 
+// One notebook for every benchmark of the run: it installs the clipboard and is current.
+PasteNotebook& Shared() {
+    static PasteNotebook shared;
+    return shared;
+}
+
 void BM_PasteProse16kAgainst160k(benchmark::State& state) {
     if (!bench::DisplayOpened(state)) {
         return;
     }
-    static PasteNotebook nb;
+    PasteNotebook& nb = Shared();
     const std::string small = Prose(SMALL_TEXT);
     const std::string large = Prose(LARGE_TEXT);
     using Clock = std::chrono::steady_clock;
@@ -124,6 +131,24 @@ void BM_PasteProse16kAgainst160k(benchmark::State& state) {
     state.counters["ratio"] = ms(largeTime) / ms(smallTime);
 }
 BENCHMARK(BM_PasteProse16kAgainst160k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 1.6 MB of prose, the size that must still paste in seconds.
+void BM_PasteProse1600k(benchmark::State& state) {
+    if (!bench::DisplayOpened(state)) {
+        return;
+    }
+    PasteNotebook& nb = Shared();
+    const std::string huge = Prose(HUGE_TEXT);
+    std::chrono::steady_clock::duration time{};
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        time += nb.paste(huge);
+        ++rounds;
+    }
+    state.counters["paste_1600k_ms"] =
+        std::chrono::duration<double, std::milli>(time).count() / static_cast<double>(rounds);
+}
+BENCHMARK(BM_PasteProse1600k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace qv
