@@ -265,7 +265,7 @@ TEST_F(PasteCommand, RowsPastWhatTheNotebookHoldsAreRefusedBeforeAnyIsRead) {
     // What fits is pasted as ever.
     clipboard.text = "~A(1=1)~p0\n0 ~A(2=1)~p0\n0 ";
     DoCommand(CMD_PASTE);
-    EXPECT_EQ(SubObjCount(root()), before + 2);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1", "1=1", "2=1"}));
 }
 
 // Escape stops a long paste of rows part way; the rows read by then go with one Undo.
@@ -281,15 +281,16 @@ TEST_F(PasteCommand, EscapeStopsALongRowPasteAndUndoTakesBackWhatCame) {
     {
         test::EscapeOnPoll escape;
         const ScopedSeam<KeyEventSource> keys(escape);
-        escape.armAtPoll(20'000);
+        // Early enough that what came fits the undo record (UNDO_CAPACITY entries).
+        escape.armAtPoll(2'000);
         DoCommand(CMD_PASTE);
         EXPECT_EQ(escape.polls, escape.escapeAt);
     }
     const int32_t added = SubObjCount(root()) - before;
     EXPECT_GT(added, 0);
-    EXPECT_LT(added, 20'000);
+    EXPECT_LT(added, UNDO_CAPACITY);
     DoCommand(CMD_UNDO);
-    EXPECT_EQ(SubObjCount(root()), before);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1"}));
 }
 
 // Long prose pastes as one comment, and Escape stops it part way, leaving no comment behind.

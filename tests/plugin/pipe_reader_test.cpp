@@ -343,8 +343,8 @@ TEST(PipeProtocol, AFloodIsBoundedAndQuitOvertakesIt) {
             pipe.write(xnEncodeMessage('x', 1, big));
             pipe.write(xnEncodeMessage(XN_NEW_INSTANCE, static_cast<int16_t>(i), big));
         }
+        // The last write: the reader closes the pipe once it has read 'q'.
         pipe.write(GOLDEN_Q);
-        pipe.write(GOLDEN_C); // after 'q' nothing more is read
         pipe.closeWrite();
     });
     xnRunReader(*queue);
