@@ -22,6 +22,7 @@
 #include "support/running_program.h"
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -29,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::RunningProgram;
 
-const std::string SHOTS = std::string(QV_TEST_PROGRAM_DIR) + "/test-output";
+const std::string SHOTS = qv::test::ProgramFolder() + "/test-output";
 
 // The id of the program's window whose resource name is `name`, waiting up to 20 s; empty
 // when none appears.

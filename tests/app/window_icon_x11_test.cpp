@@ -12,11 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
 
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
+const std::string PROGRAM = qv::test::ProgramFolder() + "/quorvane";
 
 // The whole output of a command.
 std::string Output(const std::string& command) {

@@ -41,6 +41,7 @@
 #include "support/expr_text.h"
 #include "support/notebook_files.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "support/window_fixture.h"
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
@@ -56,7 +57,7 @@ using test::runPeer;
 using test::Settle;
 using test::Shell;
 
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
+const std::string PROGRAM = qv::test::ProgramFolder() + "/quorvane";
 // Instance B's notebook: one statement, its window away from A's.
 const std::string B_NOTEBOOK = "~v356 200\n~w700 40 400 300 0 0 0 0 ~A(b=0)~p0\n0 ~e\n";
 

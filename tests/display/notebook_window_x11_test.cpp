@@ -56,6 +56,7 @@
 #include "support/rows_text.h"
 #include "support/scripted_answers.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/file_dialog.h"
@@ -697,7 +698,7 @@ TEST_F(NotebookWindowX11, EveryWindowListsEveryFileWindowAndAnOpenFileIsOnlyBrou
 TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout) {
     folder.writeFile("demo.pld", DEMO_WITH_SUM);
     const std::string path = folder.path() + "/demo.pld";
-    const std::string program = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
+    const std::string program = qv::test::ProgramFolder() + "/quorvane";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

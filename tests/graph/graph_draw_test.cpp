@@ -47,6 +47,7 @@
 #include "support/expr_text.h"
 #include "support/peak_memory.h"
 #include "support/recording_port.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -542,7 +543,7 @@ TEST_F(GraphDrawTest, DrawingsMatchTheirGoldenDumps) {
             dump += line + "\n";
         }
         const std::string path =
-            std::string(QV_TEST_SOURCE_DIR) + "/tests/fixtures/graph/" + c.name + ".txt";
+            qv::test::SourceFolder() + "/tests/fixtures/graph/" + c.name + ".txt";
         if (update) {
             std::ofstream(path, std::ios::binary) << dump;
             continue;

@@ -44,6 +44,7 @@
 #include "support/notebook_fixture.h"
 #include "support/recording_port.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -388,11 +389,11 @@ TEST_F(EPSExportTest, PlainAndFineFilesRenderTheDiagonalInTheirBox) {
                         png + "' '" + path + "'"),
                   0);
         // Kept beside the window tests' pictures, to be looked at.
-        std::filesystem::create_directories(std::filesystem::path(QV_TEST_PROGRAM_DIR) /
+        std::filesystem::create_directories(std::filesystem::path(qv::test::ProgramFolder()) /
                                             "test-output");
         std::filesystem::copy_file(png,
-                                   std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output" /
-                                       ("graph-export-" + name + ".png"),
+                                   std::filesystem::path(qv::test::ProgramFolder()) /
+                                       "test-output" / ("graph-export-" + name + ".png"),
                                    std::filesystem::copy_options::overwrite_existing);
         uint32_t width = 0;
         uint32_t height = 0;
@@ -453,7 +454,7 @@ TEST_F(EPSExportTest, ASurfaceIsExportedAsItsSceneInItsBox) {
         EXPECT_EQ(grey.width, static_cast<int>(box.right));
         // Kept beside the window tests' pictures, to be looked at.
         const std::filesystem::path shots =
-            std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+            std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
         std::filesystem::create_directories(shots);
         ASSERT_EQ(Shell("gs -q -dBATCH -dNOPAUSE -dSAFER -dEPSCrop -sDEVICE=pnggray -r72 "
                         "-sOutputFile='" +

@@ -19,6 +19,7 @@
 #include "numeric/calc_stack.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -65,7 +66,7 @@ void ExpectRelative(double actual, double expected, double tolerance) {
 
 // The 50-digit reference values, for the functions the table holds.
 TEST(BesselAiry, AgreeWithTheReferenceTable) {
-    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/function-values.tsv");
+    std::ifstream file(qv::test::SharedDataFolder() + "/function-values.tsv");
     ASSERT_TRUE(file.good());
     std::string line;
     std::getline(file, line);

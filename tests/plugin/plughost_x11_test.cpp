@@ -17,14 +17,15 @@
 #include "plugin/pipe_protocol.h"
 #include "support/command_output.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
 
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
-const std::string HOST = std::string(QV_TEST_PROGRAM_DIR) + "/tests/tools/plughost";
-const std::string SHOTS = std::string(QV_TEST_PROGRAM_DIR) + "/test-output";
-const std::string DEMO = std::string(QV_TEST_SOURCE_DIR) + "/tests/fixtures/notebooks/demo.pld";
+const std::string PROGRAM = qv::test::ProgramFolder() + "/quorvane";
+const std::string HOST = qv::test::ProgramFolder() + "/tests/tools/plughost";
+const std::string SHOTS = qv::test::ProgramFolder() + "/test-output";
+const std::string DEMO = qv::test::SourceFolder() + "/tests/fixtures/notebooks/demo.pld";
 
 struct HostRun {
     int status = -1;
@@ -145,7 +146,7 @@ int runHostWithMaker(const test::TempFolder& folder, const std::string& argument
     const std::string stub = folder.path() + "/zoveviz";
     {
         const test::FileText script =
-            test::readWholeFile(std::string(QV_TEST_SOURCE_DIR) + "/tests/tools/zoveviz");
+            test::readWholeFile(qv::test::SourceFolder() + "/tests/tools/zoveviz");
         std::ofstream(stub) << script.text;
     }
     EXPECT_EQ(chmod(stub.c_str(), 0755), 0);

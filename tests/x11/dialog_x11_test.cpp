@@ -48,6 +48,7 @@
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/test_paths.h"
 #include "x11/alert_dialogs.h"
 #include "x11/app_context.h"
 #include "x11/dialog.h"
@@ -260,7 +261,8 @@ void SaveWindowShot(Window window, const char* fileName) {
     const std::vector<uint8_t> png =
         oPNGEncode(rows.data(), static_cast<int32_t>(w), static_cast<int32_t>(h),
                    static_cast<size_t>(w) * 3U, fileName, PngAlpha::RGB);
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     std::ofstream file(folder / fileName, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

@@ -13,6 +13,7 @@
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"
 #include "framework/zone.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
@@ -122,7 +123,8 @@ TEST(DrawingDemo, WritesTheDemoPicture) {
     const PngPicture back = oPNGDecode(png);
     EXPECT_EQ(back.width, DEMO_WIDTH);
     EXPECT_EQ(back.height, DEMO_HEIGHT);
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     std::ofstream file(folder / "drawing-demo.png", std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

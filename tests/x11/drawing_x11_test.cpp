@@ -22,6 +22,7 @@
 #include "gen/atlas_rects.h"
 #include "support/alert_log.h"
 #include "support/assertion_expectations.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/colour_manager.h"
 #include "x11/font_table.h"
@@ -410,7 +411,8 @@ TEST_F(Drawing, BitmapFilesSetTheDarkPixels) {
     std::unique_ptr<oPixMap> p = blank(10, 3);
     p->paintZone(oZone{0, 0, 1, 1, 0, 0}, &BLACK);
     p->paintZone(oZone{9, 2, 10, 3, 0, 0}, &BLACK);
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "bitmap-file.xbm").string();
     xWriteBitmapFile(path.c_str(), *p);

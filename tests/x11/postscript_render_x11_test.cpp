@@ -20,6 +20,7 @@
 #include "framework/png_codec.h"
 #include "framework/postscript_port.h"
 #include "support/afm_folders.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
@@ -39,7 +40,7 @@ constexpr int32_t SPLASH_RID = (RT_CImage << 16) | 1;
 using Drawing = std::function<void(oGraphPort&)>;
 
 std::filesystem::path outputFolder() {
-    std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    std::filesystem::path folder = std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     return folder;
 }
