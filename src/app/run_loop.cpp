@@ -1,5 +1,6 @@
 #include "app/run_loop.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "app/start_up.h"
 #include "app/trampoline.h"
 #include "display/palette_window.h"
+#include "display/recovery_copies.h"
 #include "framework/pane.h"
 #include "framework/update_list.h"
 #include "framework/window.h"
@@ -67,9 +69,28 @@ int xXErrorHandler(Display* /*display*/, XErrorEvent* /*event*/) noexcept {
     return 0;
 }
 
-// Xlib ends the process when this returns.
+// The display is gone: nothing can be drawn or asked any more. What can be kept of the unsaved
+// notebooks is written as recovery copies and the crash log says where; then the program ends
+// at once, before anything else reaches for the dead connection (Xlib would end the process
+// when this returns, running exit handlers that may). A second call (from a recovery copy's
+// child, or from inside the first) ends that process at once.
 int xXIOErrorHandler(Display* /*display*/) noexcept {
-    return 0;
+    static bool handling = false;
+    if (handling) {
+        std::_Exit(1);
+    }
+    handling = true;
+    try {
+        const std::string report = RecoveryReport(SaveRecoveryCopies());
+        const std::string log = xWriteCrashNote(report);
+        std::fputs(report.c_str(), stderr);
+        if (!log.empty()) {
+            std::fprintf(stderr, "This report is kept in %s\n", log.c_str());
+        }
+    } catch (...) {
+        std::fputs("The connection to the display was lost.\n", stderr);
+    }
+    std::_Exit(1);
 }
 
 void xXtWarningMsgHandler(String, String, String, String, String*, Cardinal*) noexcept {
@@ -237,6 +258,10 @@ void xTimerTurn() {
     // One plug-in message per turn keeps the interface responsive through a burst.
     if (xPluginMode() && xnProgramQueue() != nullptr) {
         (void)xnTimerStep(*xnProgramQueue(), &xnDispatchEvent);
+        // A plug-in lives for its host: once the host is gone, nothing will ever come again.
+        if (xnHostLost(*xnProgramQueue())) {
+            xnEndForLostHost();
+        }
     }
 }
 
@@ -268,7 +293,7 @@ void xQuitApplication() {
     if (xgGraph.xoDisplay != nullptr) {
         XFlush(xgGraph.xoDisplay);
     }
-    std::exit(0);
+    std::exit(xExitStatus());
 }
 
 } // namespace qv

@@ -4,7 +4,9 @@
 #include "display/comment_rows.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "app/process_services.h"
 #include "display/comment_edit.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -127,11 +129,14 @@ void DrawCommentContent(MathObj row, const oZone& box) {
 
 eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextStyle& style,
                        uint8_t colour) {
-    eDxString* p = paragraph;
-    auto append = [&p](OwnedItem item) {
-        eString* grown = p->replaceRange(p->slotCount(), p->slotCount(), 1);
-        grown->setSlot(grown->slotCount() - 1, std::move(item));
-        p = static_cast<eDxString*>(grown);
+    // The items are made first and put into the paragraph at once: growing it by one slot per
+    // word would copy every slot again each time (quadratic in the text). Escape stops a long
+    // text; the paragraph is then left as it was.
+    std::vector<OwnedItem> items;
+    items.reserve(text.size() / 2 + 1);
+    auto append = [&items](OwnedItem item) {
+        items.push_back(std::move(item));
+        xCheckAbort();
     };
     // In multibyte text a byte from 0x80 up leads a two-byte character, kept in multibyte
     // words; the other characters form ordinary words, which never join a multibyte one.
@@ -167,7 +172,16 @@ eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextSt
         }
         i = end;
     }
-    return p;
+    if (items.empty()) {
+        return paragraph;
+    }
+    const int32_t at = paragraph->slotCount();
+    auto* grown = static_cast<eDxString*>(
+        paragraph->replaceRange(at, at, static_cast<int32_t>(items.size())));
+    for (size_t k = 0; k < items.size(); ++k) {
+        grown->setSlot(at + static_cast<int32_t>(k), std::move(items[k]));
+    }
+    return grown;
 }
 
 MathObj NewTextComment(std::string_view text, int32_t width, char kind) {

@@ -1186,6 +1186,36 @@ void EndReadLock() {
     }
 }
 
+int32_t CountRowRecords(std::string_view text) {
+    // The records that make a row where they are read; 'T' also opens a group, 't' ends it.
+    constexpr std::string_view ROW_LETTERS = "ABTVIHQGZN";
+    constexpr std::string_view CODE_START = "]|Expr|[";
+    constexpr std::string_view CODE_END = "]|[";
+    int32_t depth = 0;
+    int32_t count = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == CODE_START[0] && text.substr(i).starts_with(CODE_START)) {
+            const size_t end = text.find(CODE_END, i + CODE_START.size());
+            if (end == std::string_view::npos) {
+                break;
+            }
+            i = end + CODE_END.size() - 1;
+            continue;
+        }
+        if (text[i] != '~') {
+            continue;
+        }
+        const char letter = text[i + 1];
+        if (letter == 't') {
+            depth = std::max(0, depth - 1);
+        } else if (ROW_LETTERS.find(letter) != std::string_view::npos) {
+            count += depth == 0 ? 1 : 0;
+            depth += letter == 'T' ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 void ReadIntoSelection() {
     // Keys typed on many deep entries find each entry's row and depth kept from the key
     // before.

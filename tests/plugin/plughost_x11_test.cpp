@@ -324,6 +324,35 @@ TEST(PluginHost, BadMessagesAreDroppedAndTheProgramGoesOn) {
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
+// A host that goes away without 'q' (the pipe ends, or its framing is lost) ends the program
+// with status 3 instead of leaving it running for nobody.
+TEST(PluginHost, AHostThatGoesAwayEndsTheProgramWithStatus3) {
+    const test::TempFolder folder("qv-plughost");
+    const std::vector<unsigned char> instance =
+        xnEncodeMessage(XN_NEW_INSTANCE, 1, xnEncodeAttributes({{"src", "a.pld"}}));
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> tail;
+    };
+    const std::vector<Case> cases{
+        {"end of pipe", {}},
+        {"truncated header", {0x6e, 0x00, 0x01}},
+        {"impossible size", {0x6e, 0x00, 0x01, 0x00, 0xff, 0xff, 0xff, 0x7f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes = instance;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        const std::string path = folder.path() + "/gone.bin";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const HostRun run = runHost("--raw '" + path + "'");
+        EXPECT_EQ(run.status, 3) << run.output;
+        EXPECT_NE(run.output.find("exit 3"), std::string::npos) << run.output;
+    }
+}
+
 TEST(PluginHost, APipeThatIsNotANumberEndsAtOnceWithStatus2) {
     for (const char* arguments :
          {"-plugin", "-plugin -pipe", "-plugin -pipe 3x", "-plugin -pipe ''"}) {

@@ -14,8 +14,8 @@
 // it. The program is given --settle-ms again after each.
 //
 // The host windows select only Exposure and StructureNotify, never ButtonPress: the
-// program must be able to take the clicks. Exit status: the program's, or 3 when it did not
-// end within the time limit (it is then killed), 4 on a usage or setup error.
+// program must be able to take the clicks. Exit status: the program's, or 124 when it did not
+// end within the time limit (it is then killed), 125 on a usage or setup error.
 
 #include <chrono>
 #include <csignal>
@@ -54,8 +54,9 @@ using qv::host::WINDOW_WIDTH;
 using qv::host::windowInfo;
 using qv::host::writeAll;
 
-constexpr int EXIT_TIMEOUT = 3;
-constexpr int EXIT_SETUP = 4;
+// Apart from every status the program itself ends with (0, 1, 2, 3), as `timeout` numbers them.
+constexpr int EXIT_TIMEOUT = 124;
+constexpr int EXIT_SETUP = 125;
 constexpr int EXIT_WAIT_SECONDS = 20;
 
 void printHex(char letter, const Bytes& bytes) {
