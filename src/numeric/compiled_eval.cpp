@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -265,29 +266,26 @@ typename Stack::Value TermValue(const CompiledExpr::Term& t, typename Stack::Val
 constexpr int32_t SQUARES = 32;
 
 // A run of terms at x in reals, added to `sum` (or, without one, summed from the first). The
-// powers come from one chain of squares, x, x^2, x^4, ..., and each is multiplied out of
-// the squares of its exponent's bits from the lowest, as the interpreter's square-and-
-// multiply forms it: every value is the interpreter's, while the squares are made once.
+// powers come from one chain of squares, x, x^2, x^4, ..., made once up to the run's largest
+// (kept with its first term), and each power is multiplied out of the squares of its
+// exponent's bits from the lowest, as the interpreter's square-and-multiply forms it: every
+// value is the interpreter's.
 double RealTerms(std::span<const CompiledExpr::Term> run, double x, const double* sum) {
-    std::array<double, SQUARES> squares{};
+    std::array<double, SQUARES> squares; // NOLINT(cppcoreguidelines-pro-type-member-init)
     squares[0] = x;
-    int32_t made = 1;
+    for (int32_t j = 1; j < run.front().squares; ++j) {
+        squares[static_cast<size_t>(j)] =
+            squares[static_cast<size_t>(j - 1)] * squares[static_cast<size_t>(j - 1)];
+    }
     double total = sum != nullptr ? *sum : 0;
     for (size_t i = 0; i < run.size(); ++i) {
-        auto n = static_cast<uint32_t>(run[i].power);
-        double p = 1;
-        bool started = false;
-        for (int32_t j = 0; n != 0; ++j, n >>= 1U) {
-            if (j == made) {
-                squares[static_cast<size_t>(j)] =
-                    squares[static_cast<size_t>(j - 1)] * squares[static_cast<size_t>(j - 1)];
-                ++made;
-            }
-            if ((n & 1U) != 0) {
-                // The first bit's square times the interpreter's 1 is that square itself.
-                p = started ? squares[static_cast<size_t>(j)] * p : squares[static_cast<size_t>(j)];
-                started = true;
-            }
+        auto bits = static_cast<uint32_t>(run[i].power);
+        // The first bit's square times the interpreter's 1 is that square itself.
+        double p = squares[static_cast<size_t>(std::countr_zero(bits))];
+        bits &= bits - 1;
+        while (bits != 0) {
+            p = squares[static_cast<size_t>(std::countr_zero(bits))] * p;
+            bits &= bits - 1;
         }
         const double term = run[i].coefficient * p;
         total = i == 0 && sum == nullptr ? term : total + term;
@@ -845,7 +843,9 @@ void CompiledExpr::fuseTerms() {
         if (in.op == Op::MUL_C && power != 0) {
             const uint8_t var = fused.back().var;
             fused.back() = {Op::TERMS_X, var, static_cast<int32_t>(terms_.size()), 1, 0};
-            terms_.push_back({in.value, power, in.arg == 1});
+            // The squares x^(2^j) its power takes, up to its highest bit.
+            const auto squares = static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(power)));
+            terms_.push_back({in.value, power, in.arg == 1, squares});
             continue;
         }
         if (in.op == Op::ADD && fused.size() >= 2 && fused.back().op == Op::TERMS_X &&
@@ -856,6 +856,8 @@ void CompiledExpr::fuseTerms() {
             if ((before.op == Op::TERMS_X || before.op == Op::ADD_TERMS_X) &&
                 before.var == term.var && before.arg + before.target == term.arg) {
                 ++before.target;
+                Term& first = terms_[static_cast<size_t>(before.arg)];
+                first.squares = std::max(first.squares, terms_.back().squares);
             } else {
                 fused.push_back({Op::ADD_TERMS_X, term.var, term.arg, 1, 0});
             }

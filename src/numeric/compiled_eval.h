@@ -123,6 +123,9 @@ public:
         double coefficient = 0;
         int32_t power = 1;
         bool integer = false;
+        // The squares of the variable the power takes (its bit width); a run's first term
+        // holds the most any of its terms takes.
+        int32_t squares = 1;
     };
 
     // The operations a point runs through (for tests).
