@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/process_services.h"
-#include "app/run_loop.h"
 
 namespace qv {
 

@@ -10,6 +10,8 @@
 
 namespace qv {
 
+// Interval of the idle timer at its full rate.
+constexpr unsigned long TIMER_INTERVAL_MS = 50;
 // Quiet turns at the full rate before the timer slows down: one second.
 constexpr int32_t QUIET_TURNS = 20;
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/process_services.h"
-#include "app/run_loop.h"
 
 namespace qv {
 namespace {
