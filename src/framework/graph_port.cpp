@@ -71,16 +71,6 @@ void oGraphPort::line(int32_t /*dx*/, int32_t /*dy*/) {
     QV_CHECK(false, "oGr::line");
 }
 
-void oGraphPort::polyline(std::span<const oPoint> points) {
-    if (points.empty()) {
-        return;
-    }
-    moveTo(points.front().x, points.front().y);
-    for (const oPoint& p : points.subspan(1)) {
-        lineTo(p.x, p.y);
-    }
-}
-
 void oGraphPort::dotAt(int32_t /*x*/, int32_t /*y*/) {
     QV_CHECK(false, "oGr::dotAt");
 }

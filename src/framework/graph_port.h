@@ -65,9 +65,6 @@ public:
     virtual void lineTo(int32_t x, int32_t y);
     virtual void line(int32_t dx, int32_t dy);
     virtual void dotAt(int32_t x, int32_t y);
-    // moveTo the first point, then lineTo each of the others; a port may send the run to
-    // its device at once. The pen ends on the last point.
-    virtual void polyline(std::span<const oPoint> points);
     // A rounded corner from the pen toward (x1, y1) and (x2, y2) with radius r.
     virtual void arct(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t r);
     virtual void endLine();

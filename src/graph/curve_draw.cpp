@@ -12,7 +12,6 @@
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
-#include "framework/zone.h"
 #include "graph/curve_trace.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
@@ -42,8 +41,6 @@ CurveRange lastRange;
 // Scratch of the refinement, kept between curves so that points cost no allocation.
 struct TraceScratch {
     std::vector<CurveSample> samples;
-    // The points of one run between pen lifts, in pixels.
-    std::vector<oPoint> run;
     std::vector<TracePoint> first;
     std::vector<TracePoint> refined;
     std::vector<CurveSample> added;
@@ -164,39 +161,32 @@ void AdaptSamples(ObjHandle* buffer, PlotSampler& sampler, const CurveRange& r, 
     }
 }
 
-// Draws the buffer as a polyline, each run of points between two pen lifts handed to the
-// port at once; true when the pen was lifted somewhere.
+// Draws the buffer as a polyline; true when the pen was lifted somewhere.
 bool DrawSamples(ObjHandle* buffer, PlotSampler& sampler, const CurveRange& r) {
+    bool lifted = true;
     bool gap = false;
     const int32_t n = CurveSampleCount(buffer);
-    std::vector<oPoint>& run = scratch.run;
-    run.clear();
     for (int32_t i = 0; i < n; ++i) {
         CurveSample s = GetCurveSample(buffer, i);
         if ((s.point.flags & POINT_COMPUTED) == 0) {
             const double value = ParameterValue(r, s.parameter);
-            try {
-                sampler.evaluate(std::span<const double>(&value, 1), s.point);
-            } catch (...) {
-                // What was traced before the error stays drawn.
-                _curPort->polyline(run);
-                run.clear();
-                throw;
-            }
+            sampler.evaluate(std::span<const double>(&value, 1), s.point);
             SetCurveSample(buffer, i, s);
         }
         int32_t x = 0;
         int32_t y = 0;
         if (!PlotPointToPixel(s.point, x, y, -1)) {
-            _curPort->polyline(run);
-            run.clear();
+            lifted = true;
             gap = true;
             continue;
         }
-        run.push_back({x, y});
+        if (lifted) {
+            _curPort->moveTo(x, y);
+            lifted = false;
+        } else {
+            _curPort->lineTo(x, y);
+        }
     }
-    _curPort->polyline(run);
-    run.clear();
     return gap;
 }
 

@@ -40,18 +40,8 @@ struct LineState {
     bool inLine = false;
     int32_t width = 0;
     uint32_t savedPixel = 0;
-    // One pixel wide, solid and copied: a polyline then covers exactly the pixels of its
-    // segments drawn one by one (wider lines join, dashes run on and inverting would take
-    // a shared end twice otherwise).
-    bool plain = false;
 };
 LineState lineState;
-
-// Reused across polylines; never shrinks.
-std::vector<XPoint> polylineBuffer;
-// The most points in one polyline request, well inside the smallest request size a server
-// must take.
-constexpr size_t POLYLINE_CHUNK = 4000;
 
 // Reused across polygons; never shrinks.
 std::vector<XPoint> polygonBuffer;
@@ -188,13 +178,11 @@ void oNativePort::startDeluxeLine(int32_t width, const oColor* color, LineStyle 
         return;
     }
     lineState.inLine = true;
-    lineState.plain = false;
     InternalPortBase* h = half();
     if (width < 1 || h == nullptr) {
         return;
     }
     lineState.width = width;
-    lineState.plain = width == 1 && style == LineStyle::DASH_SOLID && mode == TransferMode::TM_COPY;
     if (mode == TransferMode::TM_INVERT) {
         // Inverting draws with white ^ black and leaves the cached colour alone.
         lineState.savedPixel = h->forePixel;
@@ -235,55 +223,6 @@ void oNativePort::lineTo(int32_t x, int32_t y) {
         XDrawLine(display(), h->getDrawable(), h->gc, x1, y1, x2, y2);
     }
     lineState.pen = {x, y};
-}
-
-void oNativePort::polyline(std::span<const oPoint> points) {
-    InternalPortBase* h = half();
-    if (!lineState.inLine || !lineState.plain || h == nullptr || points.size() < 2) {
-        oGraphPort::polyline(points);
-        return;
-    }
-    const Drawable d = h->getDrawable();
-    const auto flush = [&] {
-        if (polylineBuffer.size() >= 2) {
-            XDrawLines(display(), d, h->gc, polylineBuffer.data(),
-                       static_cast<int>(polylineBuffer.size()), CoordModeOrigin);
-        }
-        polylineBuffer.clear();
-    };
-    // A width of 1 shifts nothing (width / 2 is 0).
-    const oPoint first = {points.front().x + originX, points.front().y + originY};
-    if (xFitsCoordinates(first.x, first.y)) {
-        polylineBuffer.push_back(toX(first));
-    }
-    oPoint from = first;
-    for (const oPoint& p : points.subspan(1)) {
-        const oPoint to = {p.x + originX, p.y + originY};
-        if (xFitsCoordinates(to.x, to.y) && !polylineBuffer.empty()) {
-            polylineBuffer.push_back(toX(to));
-            if (polylineBuffer.size() == POLYLINE_CHUNK) {
-                const XPoint last = polylineBuffer.back();
-                flush();
-                polylineBuffer.push_back(last);
-            }
-        } else {
-            // A segment reaching past X's coordinates is cut as lineTo cuts it.
-            flush();
-            int32_t x1 = from.x;
-            int32_t y1 = from.y;
-            int32_t x2 = to.x;
-            int32_t y2 = to.y;
-            if (xClipSegment(x1, y1, x2, y2)) {
-                XDrawLine(display(), d, h->gc, x1, y1, x2, y2);
-            }
-            if (xFitsCoordinates(to.x, to.y)) {
-                polylineBuffer.push_back(toX(to));
-            }
-        }
-        from = to;
-    }
-    flush();
-    lineState.pen = points.back();
 }
 
 void oNativePort::line(int32_t dx, int32_t dy) {

@@ -40,9 +40,6 @@ public:
     void lineTo(int32_t x, int32_t y) override;
     void line(int32_t dx, int32_t dy) override;
     void dotAt(int32_t x, int32_t y) override;
-    // A thin solid line drawn by copying goes to the server as one request per run of
-    // points inside X's coordinates: the same pixels as its segments one by one.
-    void polyline(std::span<const oPoint> points) override;
     void endLine() override;
 
     void paintZone(const oZone& zone, const oColor* color) override;

@@ -134,53 +134,6 @@ TEST_F(Drawing, LineStateMisuseIsLoggedAndIgnored) {
     EXPECT_EQ(p->colourAt(2, 2), BLACK);
 }
 
-// A curve's run of points drawn at once covers exactly the pixels of its segments drawn
-// one by one, in every pen (the thin solid copied one goes to the server as polylines, the
-// others segment by segment), with points past X's coordinates cut as lineTo cuts them.
-TEST_F(Drawing, PolylineCoversThePixelsOfItsSegments) {
-    struct Pen {
-        int32_t width = 1;
-        LineStyle style = LineStyle::DASH_SOLID;
-        TransferMode mode = TransferMode::TM_COPY;
-    };
-    const std::array<Pen, 4> pens = {{{1, LineStyle::DASH_SOLID, TransferMode::TM_COPY},
-                                      {2, LineStyle::DASH_SOLID, TransferMode::TM_COPY},
-                                      {1, LineStyle::DASH_DASHED, TransferMode::TM_COPY},
-                                      {1, LineStyle::DASH_SOLID, TransferMode::TM_INVERT}}};
-    constexpr int32_t W = 160;
-    constexpr int32_t H = 100;
-    uint32_t seed = 12345;
-    const auto next = [&seed](int32_t range) {
-        seed = seed * 1103515245U + 12345U;
-        return static_cast<int32_t>((seed >> 8U) % static_cast<uint32_t>(range));
-    };
-    for (int32_t trial = 0; trial < 12; ++trial) {
-        std::vector<oPoint> points;
-        const int32_t n = 2 + next(300);
-        for (int32_t i = 0; i < n; ++i) {
-            // Mostly inside the picture, now and then far past X's 16-bit coordinates.
-            const bool far = next(25) == 0;
-            points.push_back({far ? 40000 - next(80000) : next(W + 40) - 20,
-                              far ? 50000 - next(100000) : next(H + 40) - 20});
-        }
-        for (const Pen& pen : pens) {
-            SCOPED_TRACE(testing::Message() << "trial " << trial << ", width " << pen.width);
-            std::unique_ptr<oPixMap> once = blank(W, H);
-            std::unique_ptr<oPixMap> apart = blank(W, H);
-            once->startDeluxeLine(pen.width, &BLACK, pen.style, pen.mode);
-            once->polyline(points);
-            once->endLine();
-            apart->startDeluxeLine(pen.width, &BLACK, pen.style, pen.mode);
-            apart->moveTo(points[0].x, points[0].y);
-            for (size_t i = 1; i < points.size(); ++i) {
-                apart->lineTo(points[i].x, points[i].y);
-            }
-            apart->endLine();
-            ASSERT_EQ(ink(*once), ink(*apart));
-        }
-    }
-}
-
 // Inside a ThinOutlines scope a 1-pixel outline of the named port is an X thin line: an
 // upright one covers the same pixels as before, and a slanted one nearly so. Wider
 // outlines, inverted ones and other ports keep the wide line.
