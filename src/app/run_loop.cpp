@@ -11,6 +11,7 @@
 #include "app/assert_log.h"
 #include "app/crash_handler.h"
 #include "app/error_stack.h"
+#include "app/idle_schedule.h"
 #include "app/process_services.h"
 #include "app/start_up.h"
 #include "app/trampoline.h"
@@ -51,16 +52,48 @@ constexpr int32_t SPLASH_IMAGE_RID = 0x150001;
 
 void xTimerCB(XtPointer client, XtIntervalId* /*id*/) noexcept;
 
-void addTimer() {
-    if (xAppContext() != nullptr) {
-        XtAppAddTimeOut(xAppContext(), TIMER_INTERVAL_MS, xTimerCB, nullptr);
+IdleSchedule _idleSchedule;
+// The timer waiting to fire (0 when stopped) and the interval it was added with.
+XtIntervalId _timerId = 0;
+unsigned long _timerIntervalMs = 0;
+// The turn running drew, did idle work or handled a plug-in message.
+bool _turnDidWork = false;
+
+// Replaces the waiting timer by one firing in `ms` milliseconds (none for 0).
+void setTimer(unsigned long ms) {
+    if (_timerId != 0) {
+        XtRemoveTimeOut(_timerId);
+        _timerId = 0;
+    }
+    _timerIntervalMs = ms;
+    if (ms != 0 && xAppContext() != nullptr) {
+        _timerId = XtAppAddTimeOut(xAppContext(), ms, xTimerCB, nullptr);
     }
 }
 
 void xTimerCB(XtPointer /*client*/, XtIntervalId* /*id*/) noexcept {
+    _timerId = 0;
+    _turnDidWork = false;
     xTrampoline([] { xTimerTurn(); });
-    // Whatever the turn did, the timer keeps running.
-    addTimer();
+    // Whatever the turn did, the timer runs again: at the full rate while there is work or
+    // input came lately, at the caret's next blink once the program is quiet.
+    IdleTurnFacts facts;
+    facts.didWork = _turnDidWork;
+    facts.pluginMode = xPluginMode();
+    facts.frontWindow = _frontWindow != nullptr;
+    facts.now = xTickCount();
+    facts.nextBlink = _nextBlinkTime;
+    setTimer(_idleSchedule.nextIntervalMs(facts));
+}
+
+// An event is about to be handled: the cursor is looked at again, and a slowed or stopped
+// timer turns at the full rate (the event may leave drawing or idle work for it).
+void noteInput() {
+    xCursorMayHaveChanged();
+    _idleSchedule.noteActivity();
+    if (_timerId == 0 || _timerIntervalMs != TIMER_INTERVAL_MS) {
+        setTimer(TIMER_INTERVAL_MS);
+    }
 }
 
 // Protocol errors of requests that may fail are trapped where they are issued; any other
@@ -175,6 +208,7 @@ void startRunning(int argc, char** argv) {
                 if (event.type == KeyPress || event.type == ButtonPress) {
                     xMakeWaitingPulldowns();
                 }
+                noteInput();
                 XtDispatchEvent(&event);
             }
         } catch (const QvError& error) {
@@ -241,7 +275,7 @@ int32_t xOpenCommandLineDocuments(int argc, char** argv) {
 
 void xStartTimer() {
     _runLoopIdle = true;
-    addTimer();
+    setTimer(TIMER_INTERVAL_MS);
 }
 
 void xTimerTurn() {
@@ -257,7 +291,10 @@ void xTimerTurn() {
     }
     // One plug-in message per turn keeps the interface responsive through a burst.
     if (xPluginMode() && xnProgramQueue() != nullptr) {
-        (void)xnTimerStep(*xnProgramQueue(), &xnDispatchEvent);
+        if (xnTimerStep(*xnProgramQueue(), &xnDispatchEvent)) {
+            _turnDidWork = true;
+            xCursorMayHaveChanged();
+        }
         // A plug-in lives for its host: once the host is gone, nothing will ever come again.
         if (xnHostLost(*xnProgramQueue())) {
             xnEndForLostHost();
@@ -269,8 +306,15 @@ void xIdleUpdate(bool frontWindow) {
     xMakeWaitingPulldowns();
     if (frontWindow && _frontWindow != nullptr) {
         oWindow* front = _frontWindow;
+        // A pending redraw means something changed, perhaps what lies under the pointer.
+        if (_updateList.first() != nullptr) {
+            xCursorMayHaveChanged();
+        }
         (void)xUpdateCursor(front);
-        if (!front->idle()) {
+        if (front->idle()) {
+            _turnDidWork = true;
+            xCursorMayHaveChanged();
+        } else {
             oWindow::tickCaret(_frontWindow);
         }
     }
@@ -278,6 +322,7 @@ void xIdleUpdate(bool frontWindow) {
         auto* port = static_cast<InternalWindowPort*>(entry);
         if (port->hasPendingUpdate()) {
             port->sendUpdate(/*drop=*/true);
+            _turnDidWork = true;
         }
     }
     _updateList.clear();

@@ -42,6 +42,20 @@ constexpr unsigned BUTTON_BITS = Button1Mask | Button2Mask | Button3Mask;
 
 const XEvent* pressBeingHandled = nullptr;
 
+// Where the pointer was at the last look, in which drawing area, and whether anything may
+// have changed under it since: the look is repeated only when it may answer differently
+// (the hit test walks the rows, and the idle timer asks many times a second).
+struct CursorLook {
+    Window area = 0;
+    int x = 0;
+    int y = 0;
+    bool stale = true;
+};
+CursorLook _cursorLook;
+// The help id of the last look, and the looks made (for tests).
+int32_t _cursorHelpId = 0;
+uint64_t _cursorTests = 0;
+
 // Keeps the press in view for the click it starts, nested clicks included.
 class PressScope {
 public:
@@ -352,6 +366,7 @@ void xSetContextHelp(bool on) {
     }
     _contextHelpMode = mode;
     _lastCursorKind = -1;
+    _cursorLook.stale = true;
     const unsigned long cursor = on ? xContextHelpCursor() : xNormalCursor();
     xForEachPort(
         [cursor](InternalPortBase& half) {
@@ -359,6 +374,14 @@ void xSetContextHelp(bool on) {
             return true;
         },
         iWINDOW_PORT | iSCROLLWINDOW_PORT);
+}
+
+void xCursorMayHaveChanged() noexcept {
+    _cursorLook.stale = true;
+}
+
+uint64_t xCursorTests() noexcept {
+    return _cursorTests;
 }
 
 int32_t xUpdateCursor(oWindow* window) {
@@ -380,7 +403,14 @@ int32_t xUpdateCursor(oWindow* window) {
     if (!oPtInZone(content->bounds, point)) {
         return 0;
     }
+    if (!_cursorLook.stale && _lastCursorKind >= 0 && _cursorLook.area == XtWindow(area) &&
+        _cursorLook.x == pointer->x && _cursorLook.y == pointer->y) {
+        return _cursorHelpId;
+    }
+    _cursorLook = CursorLook{XtWindow(area), pointer->x, pointer->y, false};
     const CursorAnswer answer = content->adjustCursor(point);
+    ++_cursorTests;
+    _cursorHelpId = answer.helpId;
     if (answer.kind != _lastCursorKind) {
         _lastCursorKind = answer.kind;
         XDefineCursor(xDisplay(), XtWindow(area), xCursorForKind(answer.kind));

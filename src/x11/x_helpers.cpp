@@ -253,6 +253,12 @@ bool xWaitForTypedEvent(unsigned long window, int32_t type, _XEvent* event, int3
     }
 }
 
+void xWaitForServer() {
+    if (display() != nullptr) {
+        XSync(display(), False);
+    }
+}
+
 std::optional<PointerState> xPointerIn(Widget area) {
     if (area == nullptr || xDisplay() == nullptr || XtWindow(area) == 0) {
         return std::nullopt;

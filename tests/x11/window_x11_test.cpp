@@ -61,6 +61,10 @@ public:
         return true;
     }
     void drawView(const oZone& zone) override { drawn.push_back(zone); }
+    CursorAnswer adjustCursor(oPoint point) override {
+        ++cursorLooks;
+        return oScrollPane::adjustCursor(point);
+    }
     void invalidate(const oZone* zone) override {
         if (zone != nullptr) {
             invalidated.push_back(*zone);
@@ -74,6 +78,7 @@ public:
     std::vector<oZone> drawn;
     std::vector<oZone> invalidated;
     int idles = 0;
+    int cursorLooks = 0;
     bool failOnKey = false;
     bool failOnIdle = false;
 };
@@ -491,6 +496,33 @@ TEST_F(TestWindow, BrowserNoticeIsFramedInTheFrontWindow) {
         column += canvasRow(canvas(), y, middle, 1);
     }
     EXPECT_GE(std::count(column.begin(), column.end(), '#'), 4) << column;
+}
+
+// The idle timer asks for the cursor many times a second: the content's hit test runs only
+// when the pointer moved or something may have changed under it.
+TEST_F(TestWindow, CursorIsLookedUpOnlyWhenThePointerMovedOrSomethingChanged) {
+    Display* d = xgGraph.xoDisplay;
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 30, 40);
+    XSync(d, False);
+    xCursorMayHaveChanged();
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 1);
+    (void)xUpdateCursor(window);
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 1);
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 50, 60);
+    XSync(d, False);
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 2);
+    xCursorMayHaveChanged();
+    (void)xUpdateCursor(window);
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 3);
+    // A pending redraw may have changed what lies under the pointer: the idle update looks.
+    const oZone zone{10, 10, 20, 20, 0, 0};
+    content->invalidate(&zone);
+    xIdleUpdate(true);
+    EXPECT_EQ(content->cursorLooks, 4);
 }
 
 TEST_F(TestWindow, InvalidationBecomesOneExposeAtIdleTime) {
