@@ -28,6 +28,9 @@ inline _XDisplay* xDisplay() {
     return xgGraph.xoDisplay;
 }
 
+// The scan-line padding, in bits, of the client-side images the program makes.
+constexpr int X_BITMAP_PAD = 32;
+
 // Lines per XDrawLines/XFillPolygon request the server accepts.
 // NOLINTNEXTLINE(bugprone-reserved-identifier): an established name
 extern int32_t _MaxLinesPerPolygon;

@@ -21,7 +21,6 @@
 namespace qv {
 namespace {
 
-constexpr int BITMAP_PAD = 32;
 constexpr int32_t DARK_BELOW = 128;
 constexpr int32_t BITS_PER_BYTE = 8;
 constexpr uint8_t TOP_BIT = 0x80;
@@ -279,7 +278,7 @@ XImage* InternalPixmapPort::newBlankImage() const {
     XImage* blank = XCreateImage(xDisplay(), DefaultVisual(xDisplay(), screen),
                                  static_cast<unsigned>(rootDepth()), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(std::max(width, 1)),
-                                 static_cast<unsigned>(std::max(height, 1)), BITMAP_PAD, 0);
+                                 static_cast<unsigned>(std::max(height, 1)), X_BITMAP_PAD, 0);
     if (blank == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "x_image");
         return nullptr;

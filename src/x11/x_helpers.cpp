@@ -254,8 +254,8 @@ bool xWaitForTypedEvent(unsigned long window, int32_t type, _XEvent* event, int3
 }
 
 void xWaitForServer() {
-    if (display() != nullptr) {
-        XSync(display(), False);
+    if (xDisplay() != nullptr) {
+        XSync(xDisplay(), False);
     }
 }
 
