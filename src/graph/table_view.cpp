@@ -52,10 +52,6 @@ constexpr oColor RULE_COLOUR{128, 128, 128, 255};
 constexpr oColor ICON_COLOUR{22, 110, 128, 255};
 constexpr oColor BAR_COLOUR{40, 40, 40, 255};
 
-int32_t Pen() {
-    return M[M_UNIT];
-}
-
 int32_t TextFont() {
     return _textFonts[0];
 }
