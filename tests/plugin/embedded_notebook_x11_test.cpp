@@ -26,7 +26,7 @@ namespace {
 
 constexpr int32_t HOST_WIDTH = 420;
 constexpr int32_t HOST_HEIGHT = 300;
-const std::string DEMO = test::SourceFolder() + "/tests/fixtures/notebooks/demo.pld";
+const std::string DEMO_NOTEBOOK = test::SourceFolder() + "/tests/fixtures/notebooks/demo.pld";
 
 class EmbeddedNotebookX11 : public test::WindowFixture {
 protected:
@@ -64,7 +64,7 @@ protected:
     // The demo notebook with its window record's scroll fields replaced by `scroll`
     // ("vScroll vRange hScroll hRange"), written to the folder.
     std::string demoWith(const std::string& scroll) {
-        std::string text = test::readWholeFile(DEMO).text;
+        std::string text = test::readWholeFile(DEMO_NOTEBOOK).text;
         const std::string record = "~w143 5 289 549 0 0 0 0 ";
         const size_t at = text.find(record);
         EXPECT_NE(at, std::string::npos);
