@@ -973,7 +973,6 @@ TEST_F(ModalDialogs, TheTaylorDialogClampsItsTermsAndChoosesThePointThroughItsLi
     ClearCurrentNotebook();
 }
 
-} // namespace
 // The numbering dialog shows the record, and gives back what the user chose on OK and, as
 // every runner does, on Cancel; the numbering command keeps its old values on Cancel.
 TEST_F(ModalDialogs, TheNumberingDialogGivesBackTheModeTheLevelAndTheStart) {
@@ -1023,6 +1022,8 @@ TEST_F(ModalDialogs, TheNumberingDialogGivesBackTheModeTheLevelAndTheStart) {
     // Row minus column: the cell in row 1, column 2 of a 3-column matrix gets 10 + 1 - 2.
     EXPECT_EQ(kCellNumber(5, 3), 9);
 }
+
+} // namespace
 
 // The interface file binds these check boxes' callbacks.
 void GraphVar2Dep0CB(Widget, XtPointer, XtPointer);
