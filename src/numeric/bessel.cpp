@@ -5,7 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "numeric/special_values.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 namespace {

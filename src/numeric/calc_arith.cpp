@@ -10,7 +10,7 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "numeric/calc_matrix.h"
-#include "numeric/special_values.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 

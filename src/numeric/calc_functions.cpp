@@ -22,7 +22,7 @@
 #include "numeric/calc_arith.h"
 #include "numeric/calc_matrix.h"
 #include "numeric/newton.h"
-#include "numeric/special_values.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 

@@ -17,7 +17,7 @@
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
-#include "numeric/special_values.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/calc_stack.h"
-#include "numeric/special_values.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "numeric/calc_arith.h"
-#include "numeric/special_values.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 

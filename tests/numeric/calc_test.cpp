@@ -20,7 +20,7 @@
 #include "notebook/selection.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
-#include "numeric/special_values.h"
+#include "numeric/non_finite.h"
 #include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"

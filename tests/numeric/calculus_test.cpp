@@ -17,7 +17,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_integral.h"
 #include "numeric/calc_stack.h"
-#include "numeric/special_values.h"
+#include "numeric/non_finite.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 #include "support/test_paths.h"
