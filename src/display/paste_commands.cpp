@@ -59,16 +59,25 @@ void CollectRows(MathObj theory, RowSet& rows) {
 }
 
 // Records every row added since `before` was taken, so that one Undo removes them; rows
-// inside an added theory go with it.
+// inside an added theory go with it. Rows added side by side are one entry of the record,
+// however many they are: the record's entries would run out long before a notebook's rows.
 void RecordAddedRows(MathObj theory, const RowSet& before) {
-    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+    int32_t i = FirstProp(theory);
+    while (i < SubObjCount(theory)) {
         MathObj row = GetSubObj(theory, i);
-        if (before.count(row) == 0) {
-            UndoSavePropIns(row);
-            InvalObj(row);
-        } else if (IsTheoryObj(row)) {
-            RecordAddedRows(row, before);
+        if (before.count(row) != 0) {
+            if (IsTheoryObj(row)) {
+                RecordAddedRows(row, before);
+            }
+            ++i;
+            continue;
         }
+        const int32_t first = i;
+        while (i < SubObjCount(theory) && before.count(GetSubObj(theory, i)) == 0) {
+            InvalObj(GetSubObj(theory, i));
+            ++i;
+        }
+        UndoSaveRowsIns(theory, first, i - first);
     }
 }
 

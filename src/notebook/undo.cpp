@@ -16,6 +16,7 @@
 #include "math/numbers.h"
 #include "math/rederive.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -115,10 +116,10 @@ bool HasRoom() {
     return _undoCount < UNDO_CAPACITY;
 }
 
-void Record(UndoKind kind, MathObj parent, int32_t index, MathObj saved) {
-    _undoEntries[static_cast<size_t>(_undoCount)] = UndoEntry{kind, parent, index, saved};
+void Record(const UndoEntry& entry) {
+    _undoEntries[static_cast<size_t>(_undoCount)] = entry;
     ++_undoCount;
-    const Notebook* notebook = NotebookOf(parent);
+    const Notebook* notebook = NotebookOf(entry.parent);
     auto& referred = ReferredNotebooks();
     if (std::find(referred.begin(), referred.end(), notebook) == referred.end()) {
         referred.push_back(notebook);
@@ -298,8 +299,85 @@ void ReplayReplaced(UndoEntry& e) {
     e.saved = current;
 }
 
+// Whether the run of an entry still lies within its parent's rows.
+bool RunExists(const UndoEntry& e, bool forInsertion) {
+    const int32_t count = SubObjCount(e.parent);
+    const int32_t needed = forInsertion ? 0 : e.rows;
+    const bool exists = e.rows > 0 && e.index >= 0 && e.index <= count - needed;
+    QV_CHECK(exists, "DoUndo place");
+    return exists;
+}
+
+// A run taken out: each row leaves as a single inserted row does, then the run's slots close
+// at once and its rows wait, in order, in a group the record owns.
+void ReplayRowsInserted(UndoEntry& e) {
+    if (!RunExists(e, /*forInsertion=*/false)) {
+        return;
+    }
+    const int32_t end = e.index + e.rows;
+    for (int32_t i = e.index; i < end; ++i) {
+        MathObj row = GetSubObj(e.parent, i);
+        CascadeRowChange(row);
+        ClearLaidOutUp(row);
+    }
+    MathObj held = NewSubTheoryObj();
+    for (int32_t i = e.index; i < end; ++i) {
+        MathObj row = DetachSubObj(e.parent, i);
+        if (row != nullptr && IsTheoryObj(row)) {
+            ForgetRowsInside(row);
+        }
+        if (row != nullptr) {
+            SavedVarsToNames(row);
+        }
+        InsertSubObj(held, SubObjCount(held), row);
+    }
+    DeleteSubObjs(e.parent, e.index, end);
+    InvalObj(e.parent);
+    e.saved = held;
+    e.kind = UndoKind::ROWS_DELETED;
+}
+
+// The run put back: its slots open at once (moving the rows after it once, not once per row)
+// and each row goes in as a single deleted row does.
+void ReplayRowsDeleted(UndoEntry& e) {
+    MathObj held = e.saved;
+    const int32_t first = held != nullptr ? FirstProp(held) : 0;
+    if (held == nullptr || SubObjCount(held) - first != e.rows ||
+        !RunExists(e, /*forInsertion=*/true) ||
+        SubObjCount(e.parent) > MAX_NARY_CHILDREN - e.rows) {
+        QV_CHECK(false, "DoUndo run");
+        return;
+    }
+    const int32_t count = SubObjCount(e.parent);
+    for (int32_t k = 0; k < e.rows; ++k) {
+        InsertSubObj(e.parent, count + k, nullptr);
+    }
+    for (int32_t i = count - 1; i >= e.index; --i) {
+        SetSubObj(e.parent, i + e.rows, DetachSubObj(e.parent, i));
+    }
+    e.saved = nullptr;
+    for (int32_t k = 0; k < e.rows; ++k) {
+        MathObj row = DetachSubObj(held, first + k);
+        DropLostBindings(row);
+        SetSubObj(e.parent, e.index + k, row);
+        InvalObj(row);
+        if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
+            NoteObjChanged(row);
+        }
+    }
+    DisposeObj(held);
+    RevealInViews(GetSubObj(e.parent, e.index), SEL_WHOLE);
+    e.kind = UndoKind::ROWS_INSERTED;
+}
+
 void Replay(UndoEntry& e) {
     switch (e.kind) {
+    case UndoKind::ROWS_DELETED:
+        ReplayRowsDeleted(e);
+        return;
+    case UndoKind::ROWS_INSERTED:
+        ReplayRowsInserted(e);
+        return;
     case UndoKind::ROW_DELETED:
         ReplayRowDeleted(e);
         return;
@@ -363,6 +441,10 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
         if (e.kind == UndoKind::ROW_INSERTED && at == decl) {
             return true;
         }
+        if (e.kind == UndoKind::ROWS_INSERTED && ParentOf(decl) == e.parent &&
+            IndexInParent(decl) >= e.index && IndexInParent(decl) - e.index < e.rows) {
+            return true;
+        }
         if (e.kind == UndoKind::REPLACED) {
             for (MathObj o = name; o != nullptr; o = ParentOf(o)) {
                 if (o == at) {
@@ -413,7 +495,7 @@ void UndoSave(MathObj parent, int32_t index) {
             if (copy != nullptr) {
                 FollowIntoCopy(child, copy);
             }
-            Record(UndoKind::REPLACED, parent, index, copy);
+            Record(UndoEntry{UndoKind::REPLACED, parent, index, copy});
         }
     } catch (const QvError& e) {
         // The user stopped the command: it stops here, before the change this entry was
@@ -453,7 +535,27 @@ void UndoSavePropIns(MathObj row) {
         return;
     }
     if (HasRoom() && ParentOf(row) != nullptr) {
-        Record(UndoKind::ROW_INSERTED, ParentOf(row), IndexInParent(row), nullptr);
+        Record(UndoEntry{UndoKind::ROW_INSERTED, ParentOf(row), IndexInParent(row), nullptr});
+    }
+}
+
+void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
+    if (recordingPaused > 0) {
+        return;
+    }
+    TakeOwnership(nullptr);
+    if (!undoStarted) {
+        QV_CHECK(false, "UndoSaveRowsIns");
+        return;
+    }
+    if (parent == nullptr || rows <= 0 || index < 0 || index > SubObjCount(parent) - rows) {
+        QV_CHECK(false, "UndoSaveRowsIns place");
+        return;
+    }
+    if (HasRoom()) {
+        UndoEntry entry{UndoKind::ROWS_INSERTED, parent, index, nullptr};
+        entry.rows = rows;
+        Record(entry);
     }
 }
 
@@ -467,7 +569,8 @@ void UndoSavePropDel(MathObj row) {
     }
     TakeOwnership(nullptr);
     if (HasRoom() && ParentOf(row) != nullptr) {
-        Record(UndoKind::ROW_DELETED, ParentOf(row), IndexInParent(row), PreparedCopy(row));
+        Record(
+            UndoEntry{UndoKind::ROW_DELETED, ParentOf(row), IndexInParent(row), PreparedCopy(row)});
     }
 }
 

@@ -16,9 +16,15 @@ constexpr int32_t UNDO_OVERFLOWED = UNDO_CAPACITY;
 
 enum class UndoKind : uint8_t {
     NONE = 0,
-    REPLACED = 2,    // the child at (parent, index) is about to be replaced
-    ROW_DELETED = 3, // the row at (parent, index) is about to be deleted
-    ROW_INSERTED = 4 // a row has been inserted at (parent, index)
+    REPLACED = 2,     // the child at (parent, index) is about to be replaced
+    ROW_DELETED = 3,  // the row at (parent, index) is about to be deleted
+    ROW_INSERTED = 4, // a row has been inserted at (parent, index)
+    // A run of `rows` rows inserted side by side from (parent, index) on: one entry however
+    // long the run, so that a command adding thousands of rows (a paste) is still one step
+    // that Undo takes back whole.
+    ROWS_INSERTED = 5,
+    // The same run taken out again; `saved` holds its rows in order, as a group's rows.
+    ROWS_DELETED = 6
 };
 
 struct UndoEntry {
@@ -27,6 +33,8 @@ struct UndoEntry {
     int32_t index = 0;
     // Owned by the record; its variables are turned into names.
     MathObj saved = nullptr;
+    // The rows of a run (ROWS_INSERTED, ROWS_DELETED).
+    int32_t rows = 1;
 };
 
 extern Notebook* _undoOwner;
@@ -44,6 +52,8 @@ void UndoResetSave(MathObj obj);
 // Records a row just inserted / about to be deleted.
 void UndoSavePropIns(MathObj row);
 void UndoSavePropDel(MathObj row);
+// Records the `rows` rows just inserted side by side from (parent, index) on, as one entry.
+void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows);
 // Records a free name of the owner's rows that a knowledge rebuild is about to bind, while the
 // record holds a command's changes: the binding is part of what the command did (a renamed
 // declaration captures the names it now spells) and Undo must free the name again. Nothing is

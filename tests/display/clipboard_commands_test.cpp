@@ -12,6 +12,7 @@
 #include "display/paste_commands.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
+#include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -268,7 +269,9 @@ TEST_F(PasteCommand, RowsPastWhatTheNotebookHoldsAreRefusedBeforeAnyIsRead) {
     EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1", "1=1", "2=1"}));
 }
 
-// Escape stops a long paste of rows part way; the rows read by then go with one Undo.
+// Escape stops a long paste of rows part way, early (a few rows) or late (many more rows than
+// the undo record has entries); the rows read by then go with one Undo, which leaves the
+// notebook row for row as it was, and Redo brings them back.
 TEST_F(PasteCommand, EscapeStopsALongRowPasteAndUndoTakesBackWhatCame) {
     AddStatement("a=1");
     std::string text;
@@ -276,21 +279,65 @@ TEST_F(PasteCommand, EscapeStopsALongRowPasteAndUndoTakesBackWhatCame) {
         text += "~A(" + std::to_string(i % 10) + "=1)~p0\n0 ";
     }
     clipboard.text = text;
-    UnselectAll();
-    const int32_t before = SubObjCount(root());
-    {
-        test::EscapeOnPoll escape;
-        const ScopedSeam<KeyEventSource> keys(escape);
-        // Early enough that what came fits the undo record (UNDO_CAPACITY entries).
-        escape.armAtPoll(2'000);
-        DoCommand(CMD_PASTE);
-        EXPECT_EQ(escape.polls, escape.escapeAt);
+    // The notebook as it is after opening, its names declared.
+    RebuildKnowledgeFully(root());
+    const std::string notebook = test::DumpObj(root());
+    for (const int32_t at : {2'000, 60'000}) {
+        SCOPED_TRACE(at);
+        UnselectAll();
+        const int32_t before = SubObjCount(root());
+        {
+            test::EscapeOnPoll escape;
+            const ScopedSeam<KeyEventSource> keys(escape);
+            escape.armAtPoll(at);
+            DoCommand(CMD_PASTE);
+            EXPECT_EQ(escape.polls, escape.escapeAt);
+        }
+        const int32_t added = SubObjCount(root()) - before;
+        EXPECT_GT(added, 0);
+        EXPECT_LT(added, 20'000);
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(SubObjCount(root()), before);
+        EXPECT_EQ(test::DumpObj(root()), notebook);
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(SubObjCount(root()), before + added);
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(test::DumpObj(root()), notebook);
     }
-    const int32_t added = SubObjCount(root()) - before;
-    EXPECT_GT(added, 0);
-    EXPECT_LT(added, UNDO_CAPACITY);
-    DoCommand(CMD_UNDO);
-    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1"}));
+}
+
+// However many rows a paste adds, one Undo takes them all back and the next brings them all
+// back, also past the number of entries the undo record holds, and into a group.
+TEST_F(PasteCommand, APasteOfManyRowsIsOneUndoStep) {
+    AddStatement("a=1");
+    MathObj group = AddSubTheory();
+    AddStatement("b=2", group);
+    AddStatement("c=3");
+    RebuildKnowledgeFully(root());
+    const std::string notebook = test::DumpObj(root());
+    std::string text;
+    const int32_t rows = 3 * UNDO_CAPACITY;
+    for (int32_t i = 0; i < rows; ++i) {
+        text += "~A(" + std::to_string(i) + "=1)~p0\n0 ";
+    }
+    clipboard.text = text;
+    for (MathObj into :
+         {GetSubObj(root(), FirstProp(root())), GetSubObj(group, FirstProp(group))}) {
+        MathObj theory = ParentOf(into);
+        const int32_t before = SubObjCount(theory);
+        UnselectAll();
+        SelectObj(into, SEL_WHOLE);
+        DoCommand(CMD_PASTE);
+        ASSERT_EQ(SubObjCount(theory), before + rows);
+        const std::string pasted = test::DumpObj(root());
+        DoCommand(CMD_UNDO);
+        EXPECT_FALSE(AlertShown(TooManyUndosError));
+        EXPECT_EQ(test::DumpObj(root()), notebook);
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(test::DumpObj(root()), pasted);
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(test::DumpObj(root()), notebook);
+    }
 }
 
 // Long prose pastes as one comment, and Escape stops it part way, leaving no comment behind.
