@@ -1,8 +1,11 @@
 // Pasting plain prose as a comment: 16 kB and 160 kB of text pasted into the typical notebook,
 // then laid out and drawn as the window shows it, each size timed on its own in one run, with
 // their ratio; and 1.6 MB on its own. Ten times the text must cost about ten times the time, never
-// a hundred: the paste builds its words in one pass. Needs an X display (run it under xvfb-run).
+// a hundred: the paste builds its words in one pass. Then Escape pressed half way through a paste
+// of the 1.6 MB of prose, and of 25,000 rows: the time from the press to the paste stopping
+// (goal: under half a second). Needs an X display (run it under xvfb-run).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -12,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include "app/error_stack.h"
+#include "app/process_services.h"
 #include "bench_display.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
@@ -22,6 +27,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/selection.h"
+#include "notebook/undo.h"
 #include "x11/clip_replies.h"
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
@@ -67,6 +73,31 @@ std::string Prose(size_t size) {
     return text;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A keyboard whose Escape is pressed at a given moment: from then on the abort poll finds it.
+class EscapeAt final : public KeyEventSource {
+public:
+    std::optional<bool> takeEscape() override {
+        if (Clock::now() < pressAt) {
+            return std::nullopt;
+        }
+        return true;
+    }
+    bool pressPending() override { return Clock::now() >= pressAt; }
+
+    Clock::time_point pressAt = Clock::time_point::max();
+};
+
+// `rows` statement rows as Copy writes them.
+std::string Rows(int32_t rows) {
+    std::string text;
+    for (int32_t i = 0; i < rows; ++i) {
+        text += "~A(x+" + std::to_string(i) + "=1)~p0\n0 ";
+    }
+    return text;
+}
+
 class PasteNotebook : private bench::LaidOutNotebook {
 public:
     PasteNotebook()
@@ -96,7 +127,42 @@ public:
         return took;
     }
 
+    // Pastes `text` whole, then again with Escape pressed half way through the time the whole
+    // paste took; answers the time from the press to the paste stopping, or nullopt when the
+    // paste ended before it saw the press. What came is removed again, untimed.
+    std::optional<Clock::duration> escapeHalfWay(const std::string& text) {
+        clipboard.text = text;
+        const int32_t before = SubObjCount(notebook->root);
+        UnselectAll();
+        const auto start = Clock::now();
+        PasteClipboard();
+        const auto whole = Clock::now() - start;
+        putBack(before);
+        EscapeAt keys;
+        const ScopedSeam<KeyEventSource> installed(keys);
+        UnselectAll();
+        keys.pressAt = Clock::now() + whole / 2;
+        bool stopped = false;
+        try {
+            PasteClipboard();
+        } catch (const QvError& e) {
+            stopped = e.code == oUserInterruptError;
+        }
+        const auto end = Clock::now();
+        putBack(before);
+        if (!stopped) {
+            return std::nullopt;
+        }
+        return end - keys.pressAt;
+    }
+
 private:
+    void putBack(int32_t rows) {
+        UnselectAll();
+        UndoReset();
+        DeleteSubObjs(notebook->root, rows, SubObjCount(notebook->root));
+    }
+
     TextClipboard clipboard;
     ScopedSeam<ClipboardProvider> installed{clipboard};
 };
@@ -114,7 +180,6 @@ void BM_PasteProse16kAgainst160k(benchmark::State& state) {
     PasteNotebook& nb = Shared();
     const std::string small = Prose(SMALL_TEXT);
     const std::string large = Prose(LARGE_TEXT);
-    using Clock = std::chrono::steady_clock;
     Clock::duration smallTime{};
     Clock::duration largeTime{};
     int64_t rounds = 0;
@@ -149,6 +214,37 @@ void BM_PasteProse1600k(benchmark::State& state) {
         std::chrono::duration<double, std::milli>(time).count() / static_cast<double>(rounds);
 }
 BENCHMARK(BM_PasteProse1600k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Escape half way through a long paste: the longest time from the press to the paste stopping
+// over the runs; a paste that never saw the press is counted apart.
+void EscapeLatency(benchmark::State& state, const std::string& text) {
+    if (!bench::DisplayOpened(state)) {
+        return;
+    }
+    PasteNotebook& nb = Shared();
+    double worst = 0;
+    int64_t missed = 0;
+    for (auto _ : state) {
+        const std::optional<Clock::duration> latency = nb.escapeHalfWay(text);
+        if (!latency) {
+            ++missed;
+            continue;
+        }
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(*latency).count());
+    }
+    state.counters["escape_to_stop_ms"] = worst;
+    state.counters["not_stopped"] = static_cast<double>(missed);
+}
+
+void BM_EscapePasteProse1600k(benchmark::State& state) {
+    EscapeLatency(state, Prose(HUGE_TEXT));
+}
+BENCHMARK(BM_EscapePasteProse1600k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EscapePasteRows25000(benchmark::State& state) {
+    EscapeLatency(state, Rows(25'000));
+}
+BENCHMARK(BM_EscapePasteRows25000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace qv

@@ -3,7 +3,7 @@
 // fresh statement, over a selected part, after a selected row of a two-row notebook, or into
 // a comment being edited.
 // Every input must paste or stop with a program error, never crash, hang or leak; Undo must
-// then take the paste away without crashing.
+// then take the paste away, Redo bring it back and Undo take it away again, without crashing.
 
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     qv::DoCommand(qv::CMD_PASTE);
     qv::EndCommentEdit();
+    // Undo, Redo, Undo: the rows a paste added go and come back as one step each way.
+    qv::DoCommand(qv::CMD_UNDO);
+    qv::DoCommand(qv::CMD_UNDO);
     qv::DoCommand(qv::CMD_UNDO);
     qv::UndoReset();
     notebook.reset();
