@@ -1,13 +1,14 @@
 // Pasting plain prose as a comment: 16 kB and 160 kB of text pasted into the typical notebook,
 // then laid out and drawn as the window shows it, each size timed on its own in one run, with
 // their ratio; and 1.6 MB on its own. Ten times the text must cost about ten times the time, never
-// a hundred: the paste builds its words in one pass. Then Escape pressed half way through a paste
+// a hundred: the paste builds its words in one pass. Then Escape pressed part way through a paste
 // of the 1.6 MB of prose, and of 25,000 rows: the time from the press to the paste stopping
 // (goal: under half a second). Needs an X display (run it under xvfb-run).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,9 +128,9 @@ public:
         return took;
     }
 
-    // Pastes `text` whole, then again with Escape pressed half way through the time the whole
-    // paste took; answers the time from the press to the paste stopping, or nullopt when the
-    // paste ended before it saw the press. What came is removed again, untimed.
+    // Pastes `text` whole, then again with Escape pressed a quarter of the way through the time
+    // the whole paste took; answers the time from the press to the paste stopping, or nullopt when
+    // the paste ended before it saw the press. What came is removed again, untimed.
     std::optional<Clock::duration> escapeHalfWay(const std::string& text) {
         clipboard.text = text;
         const int32_t before = SubObjCount(notebook->root);
@@ -141,7 +142,7 @@ public:
         EscapeAt keys;
         const ScopedSeam<KeyEventSource> installed(keys);
         UnselectAll();
-        keys.pressAt = Clock::now() + whole / 2;
+        keys.pressAt = Clock::now() + whole / 4;
         bool stopped = false;
         try {
             PasteClipboard();
@@ -157,10 +158,15 @@ public:
     }
 
 private:
+    // Takes a paste back as the user does, with Undo: rows deleted behind the knowledge's
+    // back would leave it pointing at freed rows.
     void putBack(int32_t rows) {
-        UnselectAll();
+        DoUndo();
         UndoReset();
-        DeleteSubObjs(notebook->root, rows, SubObjCount(notebook->root));
+        UnselectAll();
+        if (SubObjCount(notebook->root) < rows) {
+            std::fprintf(stderr, "paste_bench: Undo took back more than the paste\n");
+        }
     }
 
     TextClipboard clipboard;
@@ -215,8 +221,8 @@ void BM_PasteProse1600k(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteProse1600k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Escape half way through a long paste: the longest time from the press to the paste stopping
-// over the runs; a paste that never saw the press is counted apart.
+// Escape a quarter of the way through a long paste: the longest time from the press to the paste
+// stopping over the runs; a paste that never saw the press is counted apart.
 void EscapeLatency(benchmark::State& state, const std::string& text) {
     if (!bench::DisplayOpened(state)) {
         return;
