@@ -1,5 +1,6 @@
-// Expand, Collect and Factor, each measured against GiNaC on the same input in one run: the
-// counters give both times per iteration and their ratio (project time over GiNaC time).
+// Expand, Collect, Factor and a chain of derivatives, each measured against GiNaC on the same
+// input in one run: the counters give both times per iteration and their ratio (project time
+// over GiNaC time).
 
 #include <chrono>
 #include <cstdint>
@@ -11,12 +12,14 @@
 #include "bench_notebook.h"
 #include "math/collect.h"
 #include "math/declarations.h"
+#include "math/differentiate.h"
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "math/types.h"
 
 namespace qv {
@@ -27,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t LIKE_TERMS = 10'000;
 constexpr int32_t LIKE_COEFFICIENTS = 9;
 constexpr int32_t FACTOR_POWER = 20;
+constexpr int32_t DERIVATIVE_STEPS = 4;
 
 // The notebook of the benchmarks with y and z declared too.
 class AlgebraNotebook {
@@ -170,6 +174,44 @@ void BM_FactorExpandedPower(benchmark::State& state) {
     state.counters["factors"] = factors;
 }
 BENCHMARK(BM_FactorExpandedPower)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// x^3 sin(x) e^x
+MathObj ProductOfThree() {
+    return NewProduct3Obj(NewPowerObj(Var("x"), NewThreeObj()),
+                          NewFunctionCallObj(SIN_CODE, Var("x")),
+                          NewFunctionCallObj(EXP_CODE, Var("x")));
+}
+
+// The fourth derivative of a product, simplified after every step, against GiNaC's diff
+// followed by normal at every step.
+void BM_DerivativeChain(benchmark::State& state) {
+    const AlgebraNotebook notebook;
+    const OwnedObj model(Simplify(ProductOfThree()));
+    const GiNaC::symbol x("x");
+    const GiNaC::ex theirsModel = GiNaC::pow(x, 3) * GiNaC::sin(x) * GiNaC::exp(x);
+    int32_t terms = 0;
+    Compare(
+        state,
+        [&] {
+            MathObj f = DupObj(model.get());
+            for (int32_t k = 0; k < DERIVATIVE_STEPS; ++k) {
+                MathObj request = NewProductObj(NewDerivOpObj(Var("x"), DERIV_KIND_D_OVER_DX), f);
+                f = Simplify(DerivativeObj(request));
+            }
+            const OwnedObj result(f);
+            terms = ObjType(f) == OBJ_SUM ? SubObjCount(f) : 1;
+            benchmark::DoNotOptimize(result.get());
+        },
+        [&] {
+            GiNaC::ex f = theirsModel;
+            for (int32_t k = 0; k < DERIVATIVE_STEPS; ++k) {
+                f = f.diff(x).normal();
+            }
+            benchmark::DoNotOptimize(f);
+        });
+    state.counters["terms"] = terms;
+}
+BENCHMARK(BM_DerivativeChain)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 } // namespace qv

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/assert_log.h"
 #include "math/declarations.h"
@@ -369,7 +371,189 @@ void ConstantsFirst(TermList& list) {
     });
 }
 
-int32_t CompareEntries(TermEntry& a, TermEntry& b, const EntryOrder& order) {
+// Sum terms made of nothing but variables and their integer powers (x, x^3, x^2*y*z^4), the
+// shape a large expanded sum is made of, keep one number per factor while they are sorted:
+// the sum-term order of two such terms is then the order of their numbers, read from the
+// last factor of each backwards, with no walk through the objects. A factor's number is
+// its variable's rank among the names in the list (names compared as the order compares
+// them), then its exponent, the larger first, with a bare variable after all its powers.
+// Terms of any other shape, and every pair that involves one, go through the comparisons
+// themselves.
+struct SimpleTerm {
+    int32_t first = 0; // index of the term's first factor number
+    int32_t count = 0;
+    bool product = false;
+};
+
+struct SimpleTermKeys {
+    std::vector<SimpleTerm> terms;
+    std::vector<int64_t> factors;
+};
+
+constexpr int32_t EXPONENT_BITS = 34;
+constexpr int64_t BARE_VARIABLE = int64_t{1} << 33U;
+
+// The variable of a factor that is a variable or an integer power of one; null otherwise.
+MathObj SimpleFactorVar(MathObj factor) {
+    if (factor == nullptr) {
+        return nullptr;
+    }
+    MathObj v = factor;
+    if (ObjType(factor) == OBJ_POWER) {
+        if (SubObjCount(factor) != 2 || Child(factor, 1) == nullptr ||
+            ObjType(Child(factor, 1)) != OBJ_INT) {
+            return nullptr;
+        }
+        v = Child(factor, 0);
+    }
+    if (v == nullptr || ObjType(v) != OBJ_VAR || getvardef(v) == nullptr || IsImaginaryUnit(v)) {
+        return nullptr;
+    }
+    return v;
+}
+
+bool IsSimpleTerm(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (ObjType(obj) != OBJ_PRODUCT) {
+        return SimpleFactorVar(obj) != nullptr;
+    }
+    if (SubObjCount(obj) == 0) {
+        return false;
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        if (SimpleFactorVar(GetSubObj(obj, i)) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rank of each declaration met among the simple terms, in the order of their names.
+// Answers false when two declarations share a name (the order calls them equal while they
+// are not the same variable), and the comparisons must then decide.
+bool RankDeclarations(const std::vector<MathObj>& decls, std::vector<MathObj>& ranked,
+                      std::vector<int32_t>& ranks) {
+    std::vector<std::pair<std::string, MathObj>> named;
+    named.reserve(decls.size());
+    for (MathObj d : decls) {
+        named.emplace_back(DeclName(d), d);
+    }
+    std::sort(named.begin(), named.end(), [](const auto& x, const auto& y) {
+        const int32_t c = CompareTexts(x.first, y.first);
+        return c == ORD_BEFORE || (c == ORD_EQUAL && x.second < y.second);
+    });
+    for (size_t i = 0; i < named.size(); ++i) {
+        if (i > 0 && named[i].second == named[i - 1].second) {
+            continue;
+        }
+        if (i > 0 && CompareTexts(named[i].first, named[i - 1].first) == ORD_EQUAL) {
+            return false;
+        }
+        ranked.push_back(named[i].second);
+        ranks.push_back(static_cast<int32_t>(ranked.size()));
+    }
+    return true;
+}
+
+int64_t FactorKey(MathObj factor, const std::vector<MathObj>& ranked,
+                  const std::vector<int32_t>& ranks) {
+    MathObj v = SimpleFactorVar(factor);
+    const auto at = std::lower_bound(ranked.begin(), ranked.end(), getvardef(v));
+    const auto rank = static_cast<int64_t>(ranks[static_cast<size_t>(at - ranked.begin())]);
+    const int64_t exponent = ObjType(factor) == OBJ_POWER
+                                 ? (int64_t{1} << 31U) - int64_t{IntObjValue(Child(factor, 1))}
+                                 : BARE_VARIABLE;
+    return (rank << EXPONENT_BITS) | exponent;
+}
+
+// Gives the simple terms among e[from, to) their keys; the others keep key -1.
+void MakeSimpleKeys(std::vector<TermEntry>& e, int32_t from, int32_t to, SimpleTermKeys& keys) {
+    std::vector<MathObj> decls;
+    for (int32_t i = from; i < to; ++i) {
+        MathObj obj = e[i].obj;
+        if (!IsSimpleTerm(obj)) {
+            continue;
+        }
+        e[i].key = 0;
+        if (ObjType(obj) != OBJ_PRODUCT) {
+            decls.push_back(getvardef(SimpleFactorVar(obj)));
+            continue;
+        }
+        for (int32_t k = 0; k < SubObjCount(obj); ++k) {
+            decls.push_back(getvardef(SimpleFactorVar(GetSubObj(obj, k))));
+        }
+    }
+    std::sort(decls.begin(), decls.end());
+    decls.erase(std::unique(decls.begin(), decls.end()), decls.end());
+    std::vector<std::pair<MathObj, int32_t>> byDecl;
+    std::vector<MathObj> named;
+    std::vector<int32_t> nameRanks;
+    const bool haveRanks = !decls.empty() && RankDeclarations(decls, named, nameRanks);
+    // Looked up by declaration: the ranks in the order of the declarations' addresses.
+    std::vector<MathObj> ranked;
+    std::vector<int32_t> ranks;
+    if (haveRanks) {
+        for (size_t i = 0; i < named.size(); ++i) {
+            byDecl.emplace_back(named[i], nameRanks[i]);
+        }
+        std::sort(byDecl.begin(), byDecl.end());
+        for (const auto& [d, r] : byDecl) {
+            ranked.push_back(d);
+            ranks.push_back(r);
+        }
+    }
+    for (int32_t i = from; i < to; ++i) {
+        if (e[i].key < 0) {
+            continue;
+        }
+        if (!haveRanks) {
+            e[i].key = -1;
+            continue;
+        }
+        MathObj obj = e[i].obj;
+        SimpleTerm term;
+        term.first = static_cast<int32_t>(keys.factors.size());
+        term.product = ObjType(obj) == OBJ_PRODUCT;
+        if (term.product) {
+            for (int32_t k = 0; k < SubObjCount(obj); ++k) {
+                keys.factors.push_back(FactorKey(GetSubObj(obj, k), ranked, ranks));
+            }
+        } else {
+            keys.factors.push_back(FactorKey(obj, ranked, ranks));
+        }
+        term.count = static_cast<int32_t>(keys.factors.size()) - term.first;
+        e[i].key = static_cast<int32_t>(keys.terms.size());
+        keys.terms.push_back(term);
+    }
+}
+
+// The sum-term order of two simple terms. Factors are compared from the last of each
+// backwards; when one runs out, two products order by their factor counts (the order of
+// the products themselves), while a product comes before a lone factor equal to its tail.
+int32_t CompareSimpleTerms(const SimpleTermKeys& keys, const SimpleTerm& a, const SimpleTerm& b) {
+    const int64_t* fa = keys.factors.data() + a.first;
+    const int64_t* fb = keys.factors.data() + b.first;
+    for (int32_t i = a.count - 1, j = b.count - 1; i >= 0 && j >= 0; --i, --j) {
+        if (fa[i] != fb[j]) {
+            return fa[i] < fb[j] ? ORD_BEFORE : ORD_AFTER;
+        }
+    }
+    if (a.product && b.product) {
+        if (a.count == b.count) {
+            return ORD_EQUAL;
+        }
+        return a.count < b.count ? ORD_BEFORE : ORD_AFTER;
+    }
+    if (a.product != b.product) {
+        return a.product ? ORD_BEFORE : ORD_AFTER;
+    }
+    return ORD_EQUAL;
+}
+
+int32_t CompareEntries(TermEntry& a, TermEntry& b, const EntryOrder& order,
+                       const SimpleTermKeys* keys = nullptr) {
     int32_t result = ORD_EQUAL;
     if (NullOrder(a.obj, b.obj, result)) {
         return result;
@@ -380,6 +564,10 @@ int32_t CompareEntries(TermEntry& a, TermEntry& b, const EntryOrder& order) {
         if (byClass != ORD_EQUAL) {
             return byClass;
         }
+    }
+    if (keys != nullptr && a.key >= 0 && b.key >= 0) {
+        return CompareSimpleTerms(*keys, keys->terms[static_cast<size_t>(a.key)],
+                                  keys->terms[static_cast<size_t>(b.key)]);
     }
     return order.within(a.obj, b.obj);
 }
@@ -447,7 +635,8 @@ void PermuteAsSorted(std::vector<TermEntry>& e, int32_t from, int32_t to, int32_
 
 // The quicksort partition: the middle entry is the pivot; entries that compare before it
 // end on its left, the others on its right. Answers the pivot's final slot.
-int32_t Partition(std::vector<TermEntry>& e, int32_t from, int32_t to, const EntryOrder& order) {
+int32_t Partition(std::vector<TermEntry>& e, int32_t from, int32_t to, const EntryOrder& order,
+                  const SimpleTermKeys* keys) {
     const int32_t last = to - 1;
     const int32_t middle = (from + to) / 2;
     TermEntry pivot = e[middle];
@@ -456,7 +645,7 @@ int32_t Partition(std::vector<TermEntry>& e, int32_t from, int32_t to, const Ent
     int32_t left = from;
     int32_t right = last;
     while (left != right) {
-        if (CompareEntries(hand, pivot, order) == ORD_BEFORE) {
+        if (CompareEntries(hand, pivot, order, keys) == ORD_BEFORE) {
             e[left] = hand;
             ++left;
             hand = e[left];
@@ -615,36 +804,57 @@ bool IdenticalObjs(MathObj a, MathObj b) {
     return true;
 }
 
+namespace {
+
+void SortRange(std::vector<TermEntry>& e, int32_t from, int32_t to, const EntryOrder& order,
+               const SimpleTermKeys* keys) {
+    // The two sides of a partition are disjoint, so sorting the smaller one first and the
+    // larger one in this loop gives the same result as the plain recursion, with a stack
+    // that stays shallow when many entries fall on one side.
+    while (to - from >= 2) {
+        if (to - from == 2) {
+            if (CompareEntries(e[from], e[from + 1], order, keys) == ORD_AFTER) {
+                std::swap(e[from], e[from + 1]);
+            }
+            return;
+        }
+        if (AllIdentical(e, from, to)) {
+            PermuteAsSorted(e, from, to, CompareEntries(e[from], e[from + 1], order, keys));
+            return;
+        }
+        const int32_t p = Partition(e, from, to, order, keys);
+        if (p - from < to - (p + 1)) {
+            SortRange(e, from, p, order, keys);
+            from = p + 1;
+        } else {
+            SortRange(e, p + 1, to, order, keys);
+            to = p;
+        }
+    }
+}
+
+} // namespace
+
 void SortTermList(TermList& list, int32_t from, int32_t to, const EntryOrder& order) {
     std::vector<TermEntry>& e = list.entries;
+    if (to - from < 2) {
+        return;
+    }
     if (order.classes != ClassRule::NONE) {
         // Entries are copied while they move, so each class is looked up before the sort.
         for (int32_t i = from; i < to; ++i) {
             (void)EntryClass(e[i]);
         }
     }
-    // The two sides of a partition are disjoint, so sorting the smaller one first and the
-    // larger one in this loop gives the same result as the plain recursion, with a stack
-    // that stays shallow when many entries fall on one side.
-    while (to - from >= 2) {
-        if (to - from == 2) {
-            if (CompareEntries(e[from], e[from + 1], order) == ORD_AFTER) {
-                std::swap(e[from], e[from + 1]);
-            }
-            return;
-        }
-        if (AllIdentical(e, from, to)) {
-            PermuteAsSorted(e, from, to, CompareEntries(e[from], e[from + 1], order));
-            return;
-        }
-        const int32_t p = Partition(e, from, to, order);
-        if (p - from < to - (p + 1)) {
-            SortTermList(list, from, p, order);
-            from = p + 1;
-        } else {
-            SortTermList(list, p + 1, to, order);
-            to = p;
-        }
+    if (order.within != &SumTermCompareSameClass) {
+        SortRange(e, from, to, order, nullptr);
+        return;
+    }
+    SimpleTermKeys keys;
+    MakeSimpleKeys(e, from, to, keys);
+    SortRange(e, from, to, order, &keys);
+    for (int32_t i = from; i < to; ++i) {
+        e[i].key = -1;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "math/manip_driver.h"
 #include "math/match.h"
 #include "math/numbers.h"
+#include "math/rule_row_count.h"
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/steps.h"
@@ -104,6 +105,10 @@ bool TryRule(MathObj obj, MathObj rule, RuleSearch& search) {
 void FindRules(MathObj obj, int32_t key, MathObj theory, RuleSearch& search) {
     // Rows of a kind read from a file without a name for it are kept but never applied.
     if (key < RULE_KEY_SIMPLIFY || key > RULE_KEY_TRANSFORM) {
+        return;
+    }
+    // No rule row was ever made: the theories hold none, and no row need be read.
+    if (RuleRowsMade() == 0) {
         return;
     }
     for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {

@@ -22,6 +22,7 @@
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/rule_row_count.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/walk_steps.h"
@@ -211,7 +212,23 @@ void SetRelocateOnResize(bool on) noexcept {
 
 // --- Construction -----------------------------------------------------------------------
 
+namespace {
+
+uint64_t& RuleRowCount() noexcept {
+    static uint64_t count = 0;
+    return count;
+}
+
+} // namespace
+
+uint64_t RuleRowsMade() noexcept {
+    return RuleRowCount();
+}
+
 MathObj NewObj(char type, size_t payloadBytes) {
+    if (type == OBJ_RULE) {
+        ++RuleRowCount();
+    }
     MathObj obj = AllocObjHandle(OBJ_HEADER_SIZE + payloadBytes);
     ObjBlock& block = Blk(obj);
     block.type = type;

@@ -22,6 +22,7 @@ struct TermEntry {
     double real = 1;
     bool inexact = false;
     int32_t cls = -1; // the value class of obj, looked up once; -1 until then
+    int32_t key = -1; // the entry's sort key while a sum is sorted; -1 when it has none
 };
 
 struct TermList {

@@ -1,5 +1,7 @@
 #include "math/order.h"
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,42 @@ TEST_F(Ordering, MixedRunsSortLikeTheProcedure) {
         EXPECT_EQ(letters.entries[k].num, integers.entries[k].num);
         EXPECT_EQ(WriteExpr(letters.entries[k].obj),
                   StandsForY(letters.entries[k].num - 1) ? "y" : "x");
+    }
+}
+
+// Terms made of variables and their integer powers sort by keys made once per term; mixed
+// with terms of other shapes (roots, reals, negative or symbolic exponents, the imaginary
+// unit), every entry must end where the comparisons alone put it. The entry numbers tell
+// equal terms apart, so a different tie order shows too.
+TEST_F(Ordering, TermKeysSortAsTheComparisons) {
+    constexpr const char* POOL[] = {
+        "x",       "x^2",   "x^3",     "x^10",      "y",       "y^2",     "x*y",         "y*x",
+        "x^2*y",   "x*y^2", "x*y^2*w", "w^2*b",     "b",       "b*w*x*y", "x*b",         "y^3*w^3",
+        "x*x",     "i",     "x*i",     "2.5*x",     "sqrt(x)", "x^(-2)",  "x*y*sqrt(w)", "x^y",
+        "w*x^2*y", "x^0",   "(x+1)*y", "y^2*x^3*b", "3^x",     "x^2*w^2"};
+    constexpr int32_t ROUNDS = 150;
+    std::mt19937 random(58);
+    for (int32_t round = 0; round < ROUNDS; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t count = 2 + static_cast<int32_t>(random() % 90);
+        // Some rounds draw only simple terms, so that whole lists take the keys.
+        const size_t pool = round % 3 == 0 ? 17 : std::size(POOL);
+        TermList keyed;
+        TermList compared;
+        for (int32_t k = 0; k < count; ++k) {
+            const char* text = POOL[random() % pool];
+            for (TermList* list : {&keyed, &compared}) {
+                MathObj obj = ReadExpr(text);
+                BindNames(obj);
+                AppTermRaw(*list, k + 1, 1, obj);
+            }
+        }
+        SortTermList(keyed, 0, count, SUM_TERM_ORDER);
+        SortTermList(compared, 0, count, SumTermCompare);
+        for (int32_t k = 0; k < count; ++k) {
+            ASSERT_EQ(keyed.entries[k].num, compared.entries[k].num) << k;
+            EXPECT_EQ(keyed.entries[k].key, -1);
+        }
     }
 }
 

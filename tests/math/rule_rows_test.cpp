@@ -13,8 +13,10 @@
 #include "math/manip_commands.h"
 #include "math/manip_fixture.h"
 #include "math/match.h"
+#include "math/rule_row_count.h"
 #include "math/simplify.h"
 #include "math/steps.h"
+#include "math/store.h"
 #include "notebook/undo.h"
 #include "support/scripted_answers.h"
 
@@ -53,6 +55,20 @@ protected:
         return result != nullptr ? WriteExpr(result) : "-";
     }
 };
+
+// Rules are looked for only once a rule row was ever made, so every way of making one must
+// count it: a copy comes from a counted original.
+TEST_F(RuleRows, EveryRuleRowMadeIsCounted) {
+    const uint64_t before = RuleRowsMade();
+    const ObjPtr rule(NewRuleObj(test::ReadExpr("f(?o)"), test::ReadExpr("g(?o)")));
+    EXPECT_EQ(RuleRowsMade(), before + 1);
+    const ObjPtr copy(DupObj(rule.get()));
+    EXPECT_EQ(RuleRowsMade(), before + 1);
+    const ObjPtr sum(test::ReadExpr("x+y"));
+    EXPECT_EQ(RuleRowsMade(), before + 1);
+    const ObjPtr second(NewTransformRuleObj(test::ReadExpr("?o"), test::ReadExpr("?o")));
+    EXPECT_EQ(RuleRowsMade(), before + 2);
+}
 
 TEST_F(RuleRows, ASimplifyRuleOfAnEnclosingTheoryRewritesAndIsAContingency) {
     MathObj rule = AddRule("f(?o)", "g(?o)", RULE_KEY_SIMPLIFY, root());
