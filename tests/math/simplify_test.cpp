@@ -199,10 +199,12 @@ constexpr SimplifyCase POWER_CASES[] = {
     {"CubeRoot", "root(8):(3)", "2"},
     {"PowerOfPower", "(x^2)^3", "x^6"},
     {"PowerOfSquareRoot", "sqrt(x)^4", "x^2"},
-    {"SquareRootOfCube", "sqrt(x^3)", "x*sqrt(x)"},
+    // x may be negative, where sqrt(x^3) is i |x|^(3/2) and x sqrt(x) is -i |x|^(3/2).
+    {"SquareRootOfCube", "sqrt(x^3)", "sqrt(x^3)"},
     {"CubeRootOfSeventhPower", "root(x^7):(3)", "x^2*root(x):(3)"},
     {"NegatedBaseOddPower", "(-x)^3", "-x^3"},
-    {"NegatedBaseSymbolicPower", "(-x)^y", "(-1)^y*x^y"},
+    // (-1)^y x^y needs x >= 0: at x = -1, y = 1/2 it is -1, and (-x)^y is 1.
+    {"NegatedBaseSymbolicPower", "(-x)^y", "(-x)^y"},
     {"ZeroToZero", "0^0", "?"},
     {"ZeroToNegative", "0^(-2)", "\xB0"},
     {"OneToAnything", "1^x", "1"},
