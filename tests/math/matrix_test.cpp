@@ -100,6 +100,22 @@ TEST_F(Matrices, OnlySquareMatricesHaveInverses) {
     EXPECT_EQ(WriteExpr(inverse.get()), Normal("(1/(-2))*(4,-2;-3,1)"));
 }
 
+// A singular matrix is refused rather than inverted into infinity times its adjugate.
+TEST_F(Matrices, ASingularMatrixHasNoInverse) {
+    for (const bool simplifying : {false, true}) {
+        _autoReSimplify = simplifying;
+        for (const char* text : {"(1,2;2,4)", "(0)", "(1,2,3;4,5,6;5,7,9)"}) {
+            SCOPED_TRACE(text);
+            try {
+                const ObjPtr inverse(MatrixInverse(ReadExpr(text)));
+                ADD_FAILURE() << WriteExpr(inverse.get());
+            } catch (const QvError& e) {
+                EXPECT_EQ(e.code, MatrixNoInverseError);
+            }
+        }
+    }
+}
+
 TEST_F(Matrices, PastingRepeatsTheSourceAcrossTheRangeAndGrowsEmptyRanges) {
     struct Case {
         const char* name = nullptr;
