@@ -373,14 +373,6 @@ bool DomainHolds(int32_t n, int32_t row, const Point& p) {
         return row == 0 || pp * x + q > 0;
     case 1263:
         return row == 0 || (a * x + b < 0 && x + q < 0);
-    case 1273:
-        return pp * x + q > 0 && a * x + b > 0;
-    case 1274:
-        return x + q > 0 && a * x + b > 0;
-    case 1275:
-        return pp * x + q > 0 && x + b > 0;
-    case 1276:
-        return x + q > 0 && x + b > 0;
     default:
         return true;
     }
