@@ -173,8 +173,8 @@ void FreeIntTableSubst() noexcept {
 namespace {
 
 bool IsNumber(MathObj obj) {
-    return obj != nullptr && (ObjType(obj) == OBJ_INT || ObjType(obj) == OBJ_REAL ||
-                              ObjType(obj) == OBJ_NUM_TEXT);
+    return obj != nullptr &&
+           (ObjType(obj) == OBJ_INT || ObjType(obj) == OBJ_REAL || ObjType(obj) == OBJ_NUM_TEXT);
 }
 
 // Negations written as products with a negative first factor: -(4 cos x) -> (-4) cos x and

@@ -48,8 +48,7 @@ protected:
 
     // obj at x = u, y = v; null where it has no finite value.
     [[nodiscard]] std::optional<Value> At(MathObj obj, double u, double v) const {
-        const std::optional<NumericScalar> s =
-            test::ValueWith(obj, {{x.get(), u}, {y.get(), v}});
+        const std::optional<NumericScalar> s = test::ValueWith(obj, {{x.get(), u}, {y.get(), v}});
         if (!s || !std::isfinite(s->re) || !std::isfinite(s->im) ||
             std::hypot(s->re, s->im) > NEAR_POLE) {
             return std::nullopt;
@@ -106,8 +105,8 @@ TEST_F(BranchValues, InverseFunctionsCancelOnlyWhereTheyUndoTheirFunction) {
         EXPECT_EQ(Disagreement(before.get(), after.get()), "");
     }
     // A function of its inverse cancels everywhere; ln(exp x) for a real x.
-    for (const char* text : {"sin(arcsin(x))", "exp(ln(x))", "cosh(arcosh(x))", "ln(exp(x))",
-                             "arsinh(sinh(x))"}) {
+    for (const char* text :
+         {"sin(arcsin(x))", "exp(ln(x))", "cosh(arcosh(x))", "ln(exp(x))", "arsinh(sinh(x))"}) {
         const OwnedObj before(test::ReadBound(text));
         EXPECT_EQ(Simplified(before.get()), "x") << text;
     }
@@ -117,7 +116,7 @@ TEST_F(BranchValues, InverseFunctionsCancelOnlyWhereTheyUndoTheirFunction) {
 
 // Bounds in force put x inside the principal range, and the inverse cancels again.
 TEST_F(BranchValues, BoundsInForceLetTheInverseCancel) {
-    (void)AddStatement("0<=x");
+    (void)AddStatement("x>=0");
     (void)AddStatement("x<=1");
     RebuildKnowledge(root());
     for (const char* text : {"arcsin(sin(x))", "arccos(cos(x))", "arcosh(cosh(x))"}) {
@@ -182,11 +181,8 @@ TEST_F(BranchValues, PositiveVariablesKeepTheFamiliarForms) {
         const char* before;
         const char* after;
     } cases[] = {
-        {"sqrt(x^2)", "x"},
-        {"(x^4)^(1/4)", "x"},
-        {"sqrt(x)*sqrt(y)", "sqrt(x*y)"},
-        {"sqrt(x^3)", "x*sqrt(x)"},
-        {"sqrt(-x)", "i*sqrt(x)"},
+        {"sqrt(x^2)", "x"},         {"(x^4)^(1/4)", "x"},      {"sqrt(x)*sqrt(y)", "sqrt(x*y)"},
+        {"sqrt(x^3)", "x*sqrt(x)"}, {"sqrt(-x)", "i*sqrt(x)"},
     };
     for (const auto& c : cases) {
         const OwnedObj before(test::ReadBound(c.before));
@@ -198,8 +194,8 @@ TEST_F(BranchValues, PositiveVariablesKeepTheFamiliarForms) {
 // rules and the numeric values take the same branch.
 TEST_F(BranchValues, DerivativesMatchTheSlopeOfTheValues) {
     const char* const functions[] = {
-        "arcsin(x)", "arccos(x)", "arcsec(x)", "arccsc(x)", "arctan(x)", "arccot(x)",
-        "arcosh(x)", "artanh(x)", "arcoth(x)", "arsinh(x)", "sqrt(-x)",  "sqrt(x)",
+        "arcsin(x)", "arccos(x)",      "arcsec(x)", "arccsc(x)", "arctan(x)", "arccot(x)",
+        "arcosh(x)", "artanh(x)",      "arcoth(x)", "arsinh(x)", "sqrt(-x)",  "sqrt(x)",
         "ln(x)",     "arccos(cos(x))", "sqrt(x^2)", "arsech(x)", "arcsch(x)", "sqrt(1-x^2)",
     };
     std::mt19937 rng(SEED);
@@ -254,7 +250,7 @@ TEST_F(BranchIntegrals, AntiderivativesHoldOnTheWholeRealDomain) {
     answers.expect("RunLoadIntTablesDialog", 1);
     const AutoSimplifyForced on;
     const char* const integrands[] = {
-        "arcsec(x)", "arccsc(x)", "sqrt((x+1)/(2*x+3))", "sqrt((3*x+1)/(2*x+3))",
+        "arcsec(x)",         "arccsc(x)", "sqrt((x+1)/(2*x+3))", "sqrt((3*x+1)/(2*x+3))",
         "sqrt((x+1)/(x+3))", "sqrt(x^2)", "arccos(cos(x))",
     };
     for (const char* text : integrands) {
@@ -291,9 +287,8 @@ TEST_F(BranchIntegrals, NegativeAndUnitCoefficientsFindTheirRows) {
     answers.expect("RunLoadIntTablesDialog", 1);
     const AutoSimplifyForced on;
     const char* const integrands[] = {
-        "1/(5+4*cos(x))", "1/(5-4*cos(x))", "1/(5+4*sin(x))", "1/(5-4*sin(x))",
-        "x/sqrt(3*x+2)",  "x/sqrt(2-3*x)",  "x*sin(2*x)",     "x*sin(-2*x)",
-        "1/(5+cos(x))",   "1/(5-cos(x))",
+        "1/(5+4*cos(x))", "1/(5-4*cos(x))", "1/(5+4*sin(x))", "1/(5-4*sin(x))", "x/sqrt(3*x+2)",
+        "x/sqrt(2-3*x)",  "x*sin(2*x)",     "x*sin(-2*x)",    "1/(5+cos(x))",   "1/(5-cos(x))",
     };
     for (const char* text : integrands) {
         SCOPED_TRACE(text);

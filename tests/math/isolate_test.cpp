@@ -738,9 +738,9 @@ TEST_F(IsolateTest, NoRootIsMadeUpForAnEvenRootOrAbsoluteValueOfANegative) {
         std::initializer_list<int32_t> path;
     };
     const Case cases[] = {
-        {"sqrt(x)=-2", {0, 0}},       {"sqrt(x)+1=0", {0, 0, 0}}, {"abs(x)=-1", {0, 0}},
-        {"abs(x)+2=1", {0, 0, 0}},    {"sqrt(x^2)=-3", {0, 0, 0}}, {"root(x,4)=-2", {0, 0}},
-        {"x^(1/2)=-5", {0, 0}},       {"sqrt(x)<-1", {0, 0}},     {"sqrt(x)>-1", {0, 0}},
+        {"sqrt(x)=-2", {0, 0}},    {"sqrt(x)+1=0", {0, 0, 0}},  {"abs(x)=-1", {0, 0}},
+        {"abs(x)+2=1", {0, 0, 0}}, {"sqrt(x^2)=-3", {0, 0, 0}}, {"root(x,4)=-2", {0, 0}},
+        {"x^(1/2)=-5", {0, 0}},    {"sqrt(x)<-1", {0, 0}},      {"sqrt(x)>-1", {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
