@@ -170,71 +170,6 @@ void FreeIntTableSubst() noexcept {
     substStale = true;
 }
 
-namespace {
-
-bool IsNumber(MathObj obj) {
-    return obj != nullptr &&
-           (ObjType(obj) == OBJ_INT || ObjType(obj) == OBJ_REAL || ObjType(obj) == OBJ_NUM_TEXT);
-}
-
-// Negations written as products with a negative first factor: -(4 cos x) -> (-4) cos x and
-// -(cos x) -> (-1) cos x, as a rule's b cos x needs them to bind b to -4 or -1. With
-// `units`, a function call that is a term of a sum also gets the factor 1: 5 + cos x ->
-// 5 + 1 cos x. Answers whether anything changed.
-bool WriteCoefficients(MathObj obj, bool units) {
-    bool changed = false;
-    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        MathObj c = GetSubObj(obj, i);
-        if (c == nullptr) {
-            continue;
-        }
-        changed = WriteCoefficients(c, units) || changed;
-        if (ObjType(c) == OBJ_NEG && SubObjCount(c) == 1 && GetSubObj(c, 0) != nullptr &&
-            !IsNumber(GetSubObj(c, 0))) {
-            MathObj inner = DetachFirstSubObj(c);
-            MathObj product = nullptr;
-            if (ObjType(inner) == OBJ_PRODUCT && IsNumber(GetSubObj(inner, 0))) {
-                SetSubObj(inner, 0, NewNegObj(DetachFirstSubObj(inner)));
-                product = inner;
-            } else {
-                OwnedObj owned(inner);
-                MathObj minusOne = NewMinusOneObj();
-                product = NewProductObj(minusOne, owned.release());
-            }
-            DisposeObj(DetachSubObj(obj, i));
-            SetSubObj(obj, i, product);
-            changed = true;
-        } else if (units && ObjType(obj) == OBJ_SUM && ObjType(c) == OBJ_APPLY) {
-            MathObj call = DetachSubObj(obj, i);
-            OwnedObj owned(call);
-            MathObj one = NewOneObj();
-            SetSubObj(obj, i, NewProductObj(one, owned.release()));
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-// The first rule whose pattern the copy matches, or none.
-IntTableMatch SearchRules(MathObj copy, MathObj x) {
-    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
-        MathObj rule = _intTableSubst[static_cast<size_t>(n)];
-        if (rule == nullptr || SubObjCount(rule) < 2) {
-            continue;
-        }
-        if (!MatchPattern(copy, GetSubObj(rule, 0)) || BindsLinearLettersToVariable(x)) {
-            continue;
-        }
-        MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
-        if (result != nullptr) {
-            return {n, result};
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 IntTableMatch SearchIntTable(MathObj integral) {
     // A failed order-free attempt puts its bindings back: greedy bindings let the letter x
     // take a whole factor and then miss rules written with their factors in another order.
@@ -256,17 +191,20 @@ IntTableMatch SearchIntTable(MathObj integral) {
     }
     MathObj x =
         GetSubObj(integral, 0) != nullptr ? FindIntegrationVar(GetSubObj(integral, 0)) : nullptr;
-    IntTableMatch found = SearchRules(copy.get(), x);
-    // A rule's letter stands for any number, a negative one or 1 among them: 1/(5 - 4 cos x)
-    // is 1/(b cos x + a) with b = -4. The integrand is tried again with its negations, and
-    // then its bare function terms, written with those coefficients.
-    for (const bool units : {false, true}) {
-        if (found.result != nullptr || !WriteCoefficients(copy.get(), units)) {
+    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
+        MathObj rule = _intTableSubst[static_cast<size_t>(n)];
+        if (rule == nullptr || SubObjCount(rule) < 2) {
             continue;
         }
-        found = SearchRules(copy.get(), x);
+        if (!MatchPattern(copy.get(), GetSubObj(rule, 0)) || BindsLinearLettersToVariable(x)) {
+            continue;
+        }
+        MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
+        if (result != nullptr) {
+            return {n, result};
+        }
     }
-    return found;
+    return {};
 }
 
 } // namespace qv

@@ -528,9 +528,11 @@ int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation) {
     case OBJ_NEG:
     case OBJ_SUM:
     case OBJ_SQRT:
-    case OBJ_NTH_ROOT:
     case OBJ_MATRIX:
         return 1;
+    case OBJ_NTH_ROOT:
+        // A root without its index has nothing to raise the other side to.
+        return SubObjCount(f) == 2 && GetSubObj(f, 1) != nullptr ? 1 : 0;
     case OBJ_POWER:
         return SubObjCount(f) == 2 ? PowerCount(f, q, a, relation) : 0;
     case OBJ_PRODUCT:

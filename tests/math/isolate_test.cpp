@@ -739,7 +739,7 @@ TEST_F(IsolateTest, NoRootIsMadeUpForAnEvenRootOrAbsoluteValueOfANegative) {
     };
     const Case cases[] = {
         {"sqrt(x)=-2", {0, 0}},    {"sqrt(x)+1=0", {0, 0, 0}},  {"abs(x)=-1", {0, 0}},
-        {"abs(x)+2=1", {0, 0, 0}}, {"sqrt(x^2)=-3", {0, 0, 0}}, {"root(x,4)=-2", {0, 0}},
+        {"abs(x)+2=1", {0, 0, 0}}, {"sqrt(x^2)=-3", {0, 0, 0}}, {"root(x):(4)=-2", {0, 0}},
         {"x^(1/2)=-5", {0, 0}},    {"sqrt(x)<-1", {0, 0}},      {"sqrt(x)>-1", {0, 0}},
     };
     for (const Case& c : cases) {
@@ -757,7 +757,7 @@ TEST_F(IsolateTest, NoRootIsMadeUpForAnEvenRootOrAbsoluteValueOfANegative) {
 TEST_F(IsolateTest, EvenRootSolutionsSatisfyTheirEquation) {
     std::mt19937 random(56);
     std::uniform_int_distribution<int32_t> number(-5, 5);
-    const char* const sides[] = {"sqrt(x)", "root(x,4)", "x^(1/2)"};
+    const char* const sides[] = {"sqrt(x)", "root(x):(4)", "x^(1/2)"};
     int32_t solved = 0;
     int32_t refused = 0;
     for (int32_t round = 0; round < 30; ++round) {
