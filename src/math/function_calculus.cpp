@@ -165,7 +165,7 @@ constexpr std::array<CodeRule, 27> DERIVATIVES{{
      }},
     {ARSECH_CODE,
      [](MathObj u) {
-         return NewNegObj(Recip(NewProductObj(NewAbsObj(Copy(u)), NewSqrtObj(OneMinusSq(u)))));
+         return NewNegObj(Recip(NewProductObj(Copy(u), NewSqrtObj(OneMinusSq(u)))));
      }},
 }};
 

@@ -222,7 +222,7 @@ Complex ComplexArctan(int32_t code, Complex z) {
 // the branch of the logarithm formulas with the principal square root and logarithm:
 // arcsin 2 = pi/2 - i arcosh 2, arccos 2 = i arcosh 2, arcosh(-2) = i pi - arcosh 2. Their
 // slopes along the real line are then 1/sqrt(1 - x^2), -1/sqrt(1 - x^2) and 1/sqrt(x^2 - 1),
-// as the derivative rules say (and those of arccsc, arcsec and arsech, through 1/x); the
+// as the derivative rules say (and those of arccsc and arcsec, through 1/x); the
 // lower root of 1 - x^2 would turn the sign of the first two.
 std::optional<Complex> RealArgumentBranch(int32_t code, Complex z) {
     const double x = z.re;
@@ -245,8 +245,8 @@ std::optional<Complex> RealArgumentBranch(int32_t code, Complex z) {
         }
         return std::nullopt;
     case ARCCOSH:
-        // arsech(u) = arcosh(1/u) as well, for u in (-1, 0).
-        if (x < -1) {
+        // arsech keeps the library's branch: the slope of its values is its rule's there.
+        if (x < -1 && !IsReciprocal(code)) {
             return Complex{-std::acosh(-x), PI};
         }
         return std::nullopt;

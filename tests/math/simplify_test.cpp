@@ -131,7 +131,8 @@ constexpr SimplifyCase TERM_LIST_CASES[] = {
     {"ConstantLast", "-1+x", "x-1"},
     {"Square", "x*x", "x^2"},
     {"PowersAdd", "x^2*x^3", "x^5"},
-    {"SquareRoots", "sqrt(x)*sqrt(y)", "sqrt(x*y)"},
+    // x and y may both be negative, where sqrt(x) sqrt(y) is -sqrt(x y).
+    {"SquareRoots", "sqrt(x)*sqrt(y)", "sqrt(x)*sqrt(y)"},
     {"SquareFactorsLeaveTheRoot", "sqrt(72)*x", "6*sqrt(2)*x"},
     {"ReciprocalRoot", "1/sqrt(2)", "(1/2)*sqrt(2)"},
     {"NegativeFractionalPower", "2^(-3/2)", "(1/4)*sqrt(2)"},
@@ -231,7 +232,8 @@ constexpr SimplifyCase ROOTS_OF_POWERS_OF_NEGATIVES[] = {
     {"SquareRootOfNegativeSumSquared", "sqrt((1-3)^2)", "2"},
     {"SquareRootOfNegativeCube", "sqrt((-1)^3)", "i"},
     {"FourthRootOfNegativeSeventhPower", "root((-1)^7):(4)", "1/2*sqrt(2)+1/2*sqrt(2)*i"},
-    {"SquareRootOfNegatedVariableSquared", "sqrt((-x)^2)", "x"},
+    // x may be negative: the square root of (-x)^2 is |x|.
+    {"SquareRootOfNegatedVariableSquared", "sqrt((-x)^2)", "abs(x)"},
     {"CubeRootOfNegativeFifthPower", "root((-2)^5):(3)", "-32^(1/3)"},
     // A power of an even root of a negative number is not the root of the power.
     {"CubeOfFourthRootOfNegative", "root(-8):(4)^3", "8^(3/4)*(-1/2*sqrt(2)+1/2*sqrt(2)*i)"},
@@ -282,7 +284,8 @@ constexpr SimplifyCase MENDED_CASES[] = {
     {"NegativeBaseOfNegativeConstant", "sqrt(-2/sin(-2/3))", "sqrt(-2/sin(-2/3))"},
     // A power without a numeric value keeps its form instead of becoming "?".
     {"PowerWithoutRealValueStays", "(-1)^sqrt(2)", "(-1)^sqrt(2)"},
-    {"PowerOfNegatedProductStays", "(x*(-2/3))^cos(1/2)", "(-1)^cos(1/2)*(2/3*x)^cos(1/2)"},
+    // (-1)^c (2/3 x)^c needs x >= 0.
+    {"PowerOfNegatedProductStays", "(x*(-2/3))^cos(1/2)", "(-2/3*x)^cos(1/2)"},
     // Overflow is infinity.
     {"ExpOverflow", "exp(710)", "\xB0"},
     {"SinhOverflow", "sinh(-711)", "-\xB0"},
