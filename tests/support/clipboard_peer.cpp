@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/app_display.h"
+#include "support/test_paths.h"
 
 extern char** environ; // NOLINT(readability-redundant-declaration): POSIX gives no header
 
@@ -31,14 +32,14 @@ Peer::Peer(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> all{QV_CLIPBOARD_PEER};
+    std::vector<std::string> all{ClipboardPeerPath()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&pid, QV_CLIPBOARD_PEER, &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), environ) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
