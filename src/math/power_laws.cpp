@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "math/declarations.h"
 #include "math/numbers.h"
@@ -31,12 +32,19 @@ bool IsNumericConstant(MathObj obj) {
     return obj == nullptr || (IsConstantWrt(obj, nullptr) && GetClass(obj) == CLASS_CONSTANT);
 }
 
-MathObj Exponent(MathObj e) {
-    return e != nullptr ? DupObj(e) : NewOneObj();
+// Owned parts: copying polls for an interruption, so every part has its owner before the
+// next one is made (see BuildNode).
+OwnedObj Exponent(MathObj e) {
+    return e != nullptr ? OwnCopy(e) : OwnNew(NewOneObj());
 }
 
-MathObj Probe() {
-    return NewRealObj(PROBE);
+OwnedObj Probe() {
+    return OwnNew(NewRealObj(PROBE));
+}
+
+// PROBE^e, owned.
+OwnedObj ProbePower(OwnedObj e) {
+    return OwnNew(BuildNode(NewPowerObj, Probe(), std::move(e)));
 }
 
 // Both defined and equal.
@@ -72,12 +80,9 @@ bool ExponentsMultiply(MathObj z, MathObj a, MathObj b) {
     if (!Checkable(z, a, b)) {
         return false;
     }
-    OwnedObj inner(NewPowerObj(Probe(), Exponent(a)));
-    MathObj left = NewPowerObj(inner.release(), Exponent(b));
-    OwnedObj l(left);
-    OwnedObj product(NewProductObj(Exponent(a), Exponent(b)));
-    MathObj right = NewPowerObj(Probe(), product.release());
-    return Agree(l.release(), right);
+    OwnedObj left(BuildNode(NewPowerObj, ProbePower(Exponent(a)), Exponent(b)));
+    OwnedObj right(ProbePower(OwnNew(BuildNode(NewProductObj, Exponent(a), Exponent(b)))));
+    return Agree(left.release(), right.release());
 }
 
 bool ExponentsAdd(MathObj z, MathObj p, MathObj q) {
@@ -88,12 +93,9 @@ bool ExponentsAdd(MathObj z, MathObj p, MathObj q) {
         // Symbolic exponents keep the usual law: x^a x^b = x^(a+b).
         return !IsNumericConstant(p) || !IsNumericConstant(q);
     }
-    OwnedObj first(NewPowerObj(Probe(), Exponent(p)));
-    MathObj second = NewPowerObj(Probe(), Exponent(q));
-    OwnedObj l(NewProductObj(first.release(), second));
-    OwnedObj sum(NewSumObj(Exponent(p), Exponent(q)));
-    MathObj right = NewPowerObj(Probe(), sum.release());
-    return Agree(l.release(), right);
+    OwnedObj left(BuildNode(NewProductObj, ProbePower(Exponent(p)), ProbePower(Exponent(q))));
+    OwnedObj right(ProbePower(OwnNew(BuildNode(NewSumObj, Exponent(p), Exponent(q)))));
+    return Agree(left.release(), right.release());
 }
 
 bool BasesMultiply(MathObj u, MathObj v, MathObj g) {
@@ -104,11 +106,9 @@ bool BasesMultiply(MathObj u, MathObj v, MathObj g) {
         return false;
     }
     // Only two negative bases can break it: (-c)^g (-c)^g against (c^2)^g.
-    OwnedObj first(NewPowerObj(Probe(), Exponent(g)));
-    MathObj second = NewPowerObj(Probe(), Exponent(g));
-    OwnedObj l(NewProductObj(first.release(), second));
-    MathObj right = NewPowerObj(NewRealObj(PROBE * PROBE), Exponent(g));
-    return Agree(l.release(), right);
+    OwnedObj left(BuildNode(NewProductObj, ProbePower(Exponent(g)), ProbePower(Exponent(g))));
+    OwnedObj right(BuildNode(NewPowerObj, OwnNew(NewRealObj(PROBE * PROBE)), Exponent(g)));
+    return Agree(left.release(), right.release());
 }
 
 } // namespace qv

@@ -401,22 +401,22 @@ SplitPower SplitEntry(const TermEntry& e) {
     while ((ObjType(s.base) == OBJ_SQRT || ObjType(s.base) == OBJ_NTH_ROOT ||
             ObjType(s.base) == OBJ_POWER) &&
            SubObjCount(s.base) == 2 - static_cast<int32_t>(ObjType(s.base) == OBJ_SQRT)) {
-        MathObj inner = nullptr;
+        // Owned: the check below evaluates, and an interruption may end it.
+        OwnedObj inner;
         if (ObjType(s.base) == OBJ_SQRT) {
-            inner = NewQuotientObj(NewOneObj(), NewTwoObj());
+            inner.reset(NewQuotientObj(NewOneObj(), NewTwoObj()));
         } else if (ObjType(s.base) == OBJ_NTH_ROOT) {
-            inner = Simplify(NewReciprocalObj(DupObj(GetSubObj(s.base, 1))));
+            inner.reset(Simplify(NewReciprocalObj(DupObj(GetSubObj(s.base, 1)))));
         } else {
-            inner = DupObj(GetSubObj(s.base, 1));
+            inner.reset(DupObj(GetSubObj(s.base, 1)));
         }
         // A level whose exponent does not multiply into the outer one stays in the base: the
         // square root of x^3 is not x^(3/2) for a negative x.
         if (GetSubObj(s.base, 0) == nullptr ||
-            !ExponentsMultiply(GetSubObj(s.base, 0), inner, s.exponent)) {
-            DisposeObj(inner);
+            !ExponentsMultiply(GetSubObj(s.base, 0), inner.get(), s.exponent)) {
             break;
         }
-        s.exponent = TimesExponent(s.exponent, inner);
+        s.exponent = TimesExponent(s.exponent, inner.release());
         MathObj base = DetachFirstSubObj(s.base);
         DisposeObj(s.base);
         s.base = base;

@@ -1,6 +1,7 @@
 #include "math/matrix.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,10 +105,18 @@ TEST_F(Matrices, OnlySquareMatricesHaveInverses) {
 TEST_F(Matrices, ASingularMatrixHasNoInverse) {
     for (const bool simplifying : {false, true}) {
         _autoReSimplify = simplifying;
-        for (const char* text : {"(1,2;2,4)", "(0)", "(1,2,3;4,5,6;5,7,9)"}) {
+        // "(0)" reads as parentheses, so the 1 x 1 matrix (0) is built directly.
+        MathObj zero = NewMatrixObj(1, 1);
+        SetSubObj(zero, 0, NewZeroObj());
+        std::vector<MathObj> singular{zero};
+        for (const char* text : {"(1,2;2,4)", "(1,2,3;4,5,6;5,7,9)", "(x,2*x;1,2)"}) {
+            singular.push_back(ReadExpr(text));
+        }
+        for (MathObj m : singular) {
+            const std::string text = WriteExpr(m);
             SCOPED_TRACE(text);
             try {
-                const ObjPtr inverse(MatrixInverse(ReadExpr(text)));
+                const ObjPtr inverse(MatrixInverse(m));
                 ADD_FAILURE() << WriteExpr(inverse.get());
             } catch (const QvError& e) {
                 EXPECT_EQ(e.code, MatrixNoInverseError);
