@@ -172,10 +172,16 @@ void IntegrateThroughTheCommand(benchmark::State& state) {
     FillIntTableSubst();
     const double buildMillis = MillisSince(built);
     std::vector<double> micros;
+    // The times of the integrals answered and of those left unsolved, apart: a search that
+    // answers stops at its rule, one that does not runs through the whole table.
+    std::vector<double> answeredMicros;
+    std::vector<double> unsolvedMicros;
     int32_t answered = 0;
     for (auto _ : state) {
         std::vector<OwnedObj> set = test::DrawIntegrandSet();
         micros.clear();
+        answeredMicros.clear();
+        unsolvedMicros.clear();
         answered = 0;
         for (OwnedObj& integral : set) {
             MathObj row = NewStatementObj(integral.release());
@@ -186,10 +192,13 @@ void IntegrateThroughTheCommand(benchmark::State& state) {
             DoCommand(CMD_SIMPLIFY);
             micros.push_back(1000 * MillisSince(start));
             const int32_t next = IndexInParent(row) + 1;
+            bool solved = false;
             if (next < SubObjCount(notebook.root())) {
                 MathObj answer = GetSubObj(StatementExpr(GetSubObj(notebook.root(), next)), 1);
-                answered += answer != nullptr && ObjType(answer) != OBJ_INTEGRAL ? 1 : 0;
+                solved = answer != nullptr && ObjType(answer) != OBJ_INTEGRAL;
             }
+            answered += solved ? 1 : 0;
+            (solved ? answeredMicros : unsolvedMicros).push_back(micros.back());
         }
     }
     std::sort(micros.begin(), micros.end());
@@ -198,6 +207,13 @@ void IntegrateThroughTheCommand(benchmark::State& state) {
     state.counters["answered"] = answered;
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["p95_us"] = micros[micros.size() * 95 / 100];
+    for (auto& [name, times] : {std::pair{"answered_median_us", &answeredMicros},
+                                std::pair{"unsolved_median_us", &unsolvedMicros}}) {
+        if (!times->empty()) {
+            std::sort(times->begin(), times->end());
+            state.counters[name] = (*times)[times->size() / 2];
+        }
+    }
     ClearMatchBindings();
     FreeIntTable();
 }

@@ -279,6 +279,10 @@ constexpr int32_t CantChangeConclusionError = 66384;
 constexpr int32_t PasswordEnkryptedError = 66385;
 constexpr int32_t PasswordOKError = 66386;
 constexpr int32_t PasswordNotOKError = 66387;
+constexpr int32_t MatrixNoInverseError = 66388;
+constexpr int32_t LimitUnboundedError = 66389;
+constexpr int32_t LimitNoValueError = 66390;
+constexpr int32_t LimitIndeterminateError = 66391;
 // NOLINTEND(readability-identifier-naming)
 
 // Codes below this value are not string ids: system errors show their message (SysDiskFullError

@@ -1,6 +1,10 @@
 #include "inttable/int_table_search.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inttable/search_policies.h"
@@ -170,6 +174,73 @@ void FreeIntTableSubst() noexcept {
     substStale = true;
 }
 
+namespace {
+
+// Negated terms written as products with a negated first factor, as a rule's coefficient
+// letter needs them to bind a negative number: -(4 cos x) -> (-4) cos x, -(3 x) -> (-3) x,
+// -(sin x) -> (-1) sin x. A negated constant is left as it is: a letter takes it whole.
+// Answers whether anything changed.
+bool WriteNegatedCoefficients(MathObj obj) {
+    bool changed = false;
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        MathObj c = GetSubObj(obj, i);
+        if (c == nullptr) {
+            continue;
+        }
+        changed = WriteNegatedCoefficients(c) || changed;
+        if (ObjType(c) != OBJ_NEG || SubObjCount(c) != 1 || GetSubObj(c, 0) == nullptr ||
+            IsConstantWrt(GetSubObj(c, 0), nullptr)) {
+            continue;
+        }
+        OwnedObj inner(DetachFirstSubObj(c));
+        MathObj first = ObjType(inner.get()) == OBJ_PRODUCT && SubObjCount(inner.get()) > 0
+                            ? GetSubObj(inner.get(), 0)
+                            : nullptr;
+        if (first != nullptr && IsConstantWrt(first, nullptr)) {
+            SetSubObj(inner.get(), 0, NewNegObj(DetachFirstSubObj(inner.get())));
+        } else {
+            inner.reset(BuildNode(NewProductObj, OwnNew(NewMinusOneObj()), std::move(inner)));
+        }
+        SetSubObj(obj, i, inner.release());
+        changed = true;
+    }
+    return changed;
+}
+
+// Rules whose answers hold only where their parameters have the signs the table states in
+// words (b > 0, a > abs(b), ...). A letter bound to a negated coefficient may break that.
+constexpr std::array<int16_t, 47> STATED_RANGE_RULES{
+    301,  302,  352,  354,  356,  357,  359,  434,  437,  438,  440,  442,  443,  444,  446, 456,
+    458,  510,  826,  827,  832,  833,  834,  836,  839,  841,  843,  850,  906,  908,  942, 971,
+    1096, 1099, 1101, 1102, 1103, 1105, 1154, 1261, 1262, 1263, 1273, 1274, 1275, 1276, 118};
+
+bool HasStatedRange(int32_t n) {
+    return std::find(STATED_RANGE_RULES.begin(), STATED_RANGE_RULES.end(), n) !=
+           STATED_RANGE_RULES.end();
+}
+
+// The first rule whose pattern the copy matches and whose answer is taken, or none. With
+// `negated`, the copy's coefficients were negated terms, and rules with stated ranges are
+// passed over.
+IntTableMatch SearchRules(MathObj copy, MathObj x, bool negated) {
+    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
+        MathObj rule = _intTableSubst[static_cast<size_t>(n)];
+        if (rule == nullptr || SubObjCount(rule) < 2 || (negated && HasStatedRange(n))) {
+            continue;
+        }
+        if (!MatchPattern(copy, GetSubObj(rule, 0)) || BindsLinearLettersToVariable(x)) {
+            continue;
+        }
+        MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
+        if (result != nullptr) {
+            return {n, result};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 IntTableMatch SearchIntTable(MathObj integral) {
     // A failed order-free attempt puts its bindings back: greedy bindings let the letter x
     // take a whole factor and then miss rules written with their factors in another order.
@@ -191,20 +262,14 @@ IntTableMatch SearchIntTable(MathObj integral) {
     }
     MathObj x =
         GetSubObj(integral, 0) != nullptr ? FindIntegrationVar(GetSubObj(integral, 0)) : nullptr;
-    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
-        MathObj rule = _intTableSubst[static_cast<size_t>(n)];
-        if (rule == nullptr || SubObjCount(rule) < 2) {
-            continue;
-        }
-        if (!MatchPattern(copy.get(), GetSubObj(rule, 0)) || BindsLinearLettersToVariable(x)) {
-            continue;
-        }
-        MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
-        if (result != nullptr) {
-            return {n, result};
-        }
+    IntTableMatch found = SearchRules(copy.get(), x, /*negated=*/false);
+    // A coefficient letter stands for any number, a negative one too: 1/(5 - 4 cos x) is
+    // 1/(b cos x + a) with b = -4. When the integrand as written finds no rule, it is tried
+    // once more with its negated terms written as products with a negative coefficient.
+    if (found.result == nullptr && WriteNegatedCoefficients(copy.get())) {
+        found = SearchRules(copy.get(), x, /*negated=*/true);
     }
-    return {};
+    return found;
 }
 
 } // namespace qv

@@ -1237,10 +1237,12 @@ MathObj FactorProduct(MathObj obj) {
     MathObj f = common.factor.get();
     NegateReciprocalPowers(f);
     OwnedObj result(JoinFactors(f));
+    // Read before f is unwrapped: unwrapping a one-factor product frees it.
+    const bool noFactors = SubObjCount(f) == 0;
     if (result == nullptr) {
         result.reset(UnwrapTrivial(common.factor.release()));
     }
-    if (SubObjCount(f) == 0 && ObjType(result.get()) == OBJ_PRODUCT) {
+    if (noFactors && ObjType(result.get()) == OBJ_PRODUCT) {
         result.reset(rest != nullptr ? rest.release() : NewOneObj());
         return result.release();
     }

@@ -98,13 +98,14 @@ constexpr std::array<CodeRule, 27> DERIVATIVES{{
      [](MathObj u) {
          return Recip(OnePlusSq(u));
      }},
+    // |u|, not u: arcsec rises on both sides of the gap (-1, 1) and arccsc falls on both.
     {ARCCSC_CODE,
      [](MathObj u) {
-         return NewNegObj(Recip(NewProductObj(Copy(u), NewSqrtObj(SqMinusOne(u)))));
+         return NewNegObj(Recip(NewProductObj(NewAbsObj(Copy(u)), NewSqrtObj(SqMinusOne(u)))));
      }},
     {ARCSEC_CODE,
      [](MathObj u) {
-         return Recip(NewProductObj(Copy(u), NewSqrtObj(SqMinusOne(u))));
+         return Recip(NewProductObj(NewAbsObj(Copy(u)), NewSqrtObj(SqMinusOne(u))));
      }},
     {ARCCOT_CODE,
      [](MathObj u) {
@@ -212,14 +213,16 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
          return NewDiffObj(XTimesCall(ARCTAN_CODE, x),
                            NewProductObj(HalfObj(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
      }},
+    // ln(|x| + sqrt(x^2 - 1)): its slope is sgn(x) / sqrt(x^2 - 1), which is what x arcsec x
+    // leaves over on both sides of the gap (-1, 1).
     {ARCCSC_CODE,
      [](MathObj x) {
-         MathObj inner = NewSumObj(Copy(x), NewSqrtObj(SqMinusOne(x)));
+         MathObj inner = NewSumObj(NewAbsObj(Copy(x)), NewSqrtObj(SqMinusOne(x)));
          return NewSumObj(XTimesCall(ARCCSC_CODE, x), NewFunctionCallObj(LN_CODE, inner));
      }},
     {ARCSEC_CODE,
      [](MathObj x) {
-         MathObj inner = NewSumObj(Copy(x), NewSqrtObj(SqMinusOne(x)));
+         MathObj inner = NewSumObj(NewAbsObj(Copy(x)), NewSqrtObj(SqMinusOne(x)));
          return NewDiffObj(XTimesCall(ARCSEC_CODE, x), NewFunctionCallObj(LN_CODE, inner));
      }},
     {ARCCOT_CODE,

@@ -164,13 +164,19 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
         const int32_t kind = (isolate ? STEP_ISOLATE : STEP_MOVE_OVER) |
                              (origin == WrapOrigin::DROP ? STEP_BY_DROP : 0);
         RecordSlots(st, stepData, kind, reverseAtEnd && isolate);
-    } catch (const QvError&) {
+    } catch (const QvError& e) {
         // The entries moved into the copies may be gone: the copies that came out unchanged
         // go, and the selection goes back to what it was where that still exists.
         ForgetRemembered();
         ClearSelList(entries.data());
         if (_manipSourceCount > 0) {
-            FinishManip(entries.data());
+            if (e.code == CantIsolateFurtherError) {
+                // The relation has no solution (sqrt(x) + 1 = 0): a copy half worked on
+                // (sqrt(x) = -1) would be a conclusion without its step, so none is kept.
+                AbandonManip(entries.data());
+            } else {
+                FinishManip(entries.data());
+            }
         }
         ClearCurrentTheory();
         SetCascadeTarget(previousTarget);

@@ -1,5 +1,8 @@
 #include "math/limit_macros.h"
 
+#include <cmath>
+#include <optional>
+
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "display/command_codes.h"
@@ -131,6 +134,39 @@ MathObj QuotientVariable(MathObj limit, MathObj quotient) {
     return own != nullptr && IsVarObj(own) ? own : nullptr;
 }
 
+// A quotient whose denominator goes to 0 at the point while its numerator goes to a number
+// that is not 0: the quotient grows without bound and no rule gives it a value.
+bool IsUnbounded(MathObj limit) {
+    MathObj quotient = LimitQuotient(limit);
+    MathObj x = quotient != nullptr ? QuotientVariable(limit, quotient) : nullptr;
+    if (x == nullptr) {
+        return false;
+    }
+    const OwnedObj variable(DupObj(x));
+    const QuotientAtPoint at = ValuesAtPoint(limit, quotient, variable.get());
+    if (!IsZeroObj(at.bottom.get()) || IsZeroObj(at.top.get()) || IsInfinite(at.top.get())) {
+        return false;
+    }
+    const std::optional<NumericScalar> top = TryNumericScalar(at.top.get());
+    return top.has_value() && std::isfinite(top->re) && std::isfinite(top->im);
+}
+
+bool HasUndefinedPart(MathObj obj) {
+    bool undefined = false;
+    ForEachObj(obj, [&undefined](MathObj o) { undefined = undefined || IsPlaceholderObj(o); });
+    return undefined;
+}
+
+// The limit's expression with the point put in has no value (it simplifies to one with an
+// undefined part): x/|x| at 0 by l'Hopital's rule comes to 1/(0/|0|).
+bool HasNoValueAtPoint(MathObj limit) {
+    if (!IsLimit(limit)) {
+        return false;
+    }
+    const OwnedObj value(Simplify(LimitViaFactor(DupObj(limit))));
+    return HasUndefinedPart(value.get());
+}
+
 } // namespace
 
 bool IsDeterminate(MathObj limit) {
@@ -202,12 +238,27 @@ void LimitLHopitalCommand() {
         (void)xInfoAlert(NotGoodLimitFormError);
         return;
     }
+    // A number over 0 is no form the rule applies to: said rather than left without a word.
+    if (IsUnbounded(FirstSelected())) {
+        (void)xInfoAlert(LimitUnboundedError);
+        return;
+    }
     ApplyToSelections(LimitViaLHopital, STEP_LIMIT_VIA_LHOPITAL);
     for (int applied = 1; !IsDeterminate(FirstSelected()); ++applied) {
+        if (IsUnbounded(FirstSelected())) {
+            (void)xInfoAlert(LimitUnboundedError);
+            return;
+        }
         if (applied == LHOPITAL_MAX_STEPS) {
+            (void)xInfoAlert(LimitIndeterminateError);
             return;
         }
         ApplyToSelections(LimitViaLHopital, STEP_LIMIT_VIA_LHOPITAL);
+    }
+    // Putting the point in gives no value: no conclusion such as L = 1/? is drawn.
+    if (HasNoValueAtPoint(FirstSelected())) {
+        (void)xInfoAlert(LimitNoValueError);
+        return;
     }
     ApplyToSelections(LimitViaFactor, STEP_LIMIT_VIA_FACTOR);
     ApplyToSelections(SimplifyStep, STEP_SIMPLIFY);
@@ -232,7 +283,15 @@ void LimitFactorCommand() {
         return;
     }
     MathObj limit = FirstSelected();
-    if (!IsLimit(limit) || DenominatorVanishes(limit)) {
+    if (!IsLimit(limit)) {
+        return;
+    }
+    if (DenominatorVanishes(limit)) {
+        (void)xInfoAlert(IsUnbounded(limit) ? LimitUnboundedError : LimitNoValueError);
+        return;
+    }
+    if (HasNoValueAtPoint(limit)) {
+        (void)xInfoAlert(LimitNoValueError);
         return;
     }
     ApplyToSelections(LimitViaFactor, STEP_LIMIT_VIA_FACTOR);

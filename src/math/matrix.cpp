@@ -348,6 +348,16 @@ MathObj ProductOfMatrices(MathObj a, MathObj b) {
     return result.release();
 }
 
+// A determinant that simplifies to 0 (a copy is simplified).
+bool IsZeroDeterminant(MathObj det) {
+    if (det == nullptr) {
+        return false;
+    }
+    const OwnedObj simplified(Simplify(DupObj(det)));
+    return IsZeroObj(simplified.get()) ||
+           (ObjType(simplified.get()) == OBJ_REAL && RealObjValue(simplified.get()) == 0.0);
+}
+
 } // namespace
 
 MathObj MatrixProduct(MathObj a, MathObj b) {
@@ -408,7 +418,12 @@ MathObj MatrixInverse(MathObj m) {
             SetSubObj(adjugate.get(), i * n + j, (i + j) % 2 != 0 ? NewNegObj(cofactor) : cofactor);
         }
     }
-    OwnedObj reciprocal(NewReciprocalObj(MatrixDeterminant(matrix.release())));
+    OwnedObj determinant(MatrixDeterminant(matrix.release()));
+    if (IsZeroDeterminant(determinant.get())) {
+        // 1/0 times the adjugate would read as an infinite matrix.
+        xThrowError(MatrixNoInverseError);
+    }
+    OwnedObj reciprocal(NewReciprocalObj(determinant.release()));
     return OwnedProduct(std::move(reciprocal), std::move(adjugate));
 }
 

@@ -7,12 +7,14 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/power_laws.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
+#include "math/value_range.h"
 #include "numeric/evaluate.h"
 
 namespace qv {
@@ -178,6 +180,30 @@ bool InnermostBaseIsNegativeOrComplex(MathObj power) {
     return HasNegativeInnermostBase(power);
 }
 
+// (z^a)^x -> z^(a x) where the exponents multiply, (z^(2k))^x -> |z|^(2k x) for a real z
+// that may be negative (the square root of x^2 is |x|); false, with nothing changed, when
+// neither holds.
+bool MergeInnerPower(OwnedObj& power, OwnedObj& x) {
+    MathObj z = Child(power.get(), 0);
+    MathObj a = Child(power.get(), 1);
+    if (z == nullptr || a == nullptr) {
+        return false;
+    }
+    bool absolute = false;
+    if (!ExponentsMultiply(z, a, x.get())) {
+        const std::optional<int32_t> n = SignedInt(a);
+        if (!n || *n % 2 != 0 || !IsKnownReal(z)) {
+            return false;
+        }
+        absolute = true;
+    }
+    MathObj inner = DetachSecondSubObj(power.get());
+    x.reset(NewProductObj(inner, x.release()));
+    MathObj base = DetachFirstSubObj(power.get());
+    power.reset(absolute ? NewAbsObj(base) : base);
+    return true;
+}
+
 // The radicand with every power's exponent multiplied into the root's exponent.
 RootParts SplitRoot(MathObj obj, bool squareRoot) {
     RootParts parts;
@@ -188,11 +214,7 @@ RootParts SplitRoot(MathObj obj, bool squareRoot) {
     // power of its own.
     const bool keepPowers = HasNegativeInnermostBase(radicand.get());
     while (!keepPowers && radicand && ObjType(radicand.get()) == OBJ_POWER &&
-           SubObjCount(radicand.get()) == 2) {
-        // root(z^a, n) -> z^(a/n)
-        MathObj inner = DetachSecondSubObj(radicand.get());
-        exponent.reset(NewProductObj(inner, exponent.release()));
-        radicand.reset(DetachFirstSubObj(radicand.get()));
+           SubObjCount(radicand.get()) == 2 && MergeInnerPower(radicand, exponent)) {
         parts.merged = true;
     }
     OwnedObj simplifiedExponent(SimpOne(exponent.release()));
@@ -251,6 +273,11 @@ MathObj NegativeBase(MathObj y, MathObj x) {
                        type == OBJ_VAR || (type == OBJ_PRODUCT && !imaginaryFactor);
     const std::optional<int32_t> n = SignedInt(x);
     if (!plain && !n) {
+        return nullptr;
+    }
+    if (!n && !IsKnownNonNegative(y)) {
+        // (-y)^x = (-1)^x y^x needs y >= 0: at y = -1 the square root of -y is 1, and
+        // i sqrt(y) is -1.
         return nullptr;
     }
     if (!n && SignOfConstant(y) != ConstantSign::OTHER) {
@@ -353,6 +380,15 @@ MathObj PowerOfRoot(MathObj root, MathObj exponent) {
                                   : BuildNode(NewRootObj, OwnCopy(r), OwnCopy(n)));
         return BuildNode(NewPowerObj, std::move(base), OwnCopy(exponent));
     }
+    {
+        // root(r, n)^e is r^(e/n) only where the exponents multiply.
+        const OwnedObj inverse(NewReciprocalObj(DupObj(n)));
+        if (!ExponentsMultiply(r, inverse.get(), exponent)) {
+            OwnedObj base(IsTwoObj(n) ? NewSqrtObj(DupObj(r))
+                                      : BuildNode(NewRootObj, OwnCopy(r), OwnCopy(n)));
+            return BuildNode(NewPowerObj, std::move(base), OwnCopy(exponent));
+        }
+    }
     OwnedObj f(SimpOne(SimpOne(BuildNode(NewQuotientObj, OwnCopy(exponent), OwnCopy(n)))));
     const std::optional<ExponentFraction> fr = IntFraction(f.get());
     if (fr && !((fr->f % 2 == 0 && IsNegativeOrComplexBase(r)) || IsComplexConstant(r))) {
@@ -443,16 +479,18 @@ MathObj SimpPower(MathObj obj) {
     // negative or complex z keeps its inner power: ((0.5 - e)^-1)^2.5 is not (0.5 - e)^-2.5.
     const bool keepInnerPower = ObjType(b.get()) == OBJ_POWER && SubObjCount(b.get()) == 2 &&
                                 !SignedInt(x.get()) && InnermostBaseIsNegativeOrComplex(b.get());
-    while (!keepInnerPower && ObjType(b.get()) == OBJ_POWER && SubObjCount(b.get()) == 2) {
-        // (z^a)^x -> z^(a*x)
-        MathObj inner = DetachSecondSubObj(b.get());
-        x.reset(NewProductObj(inner, x.release()));
-        b.reset(DetachFirstSubObj(b.get()));
+    while (!keepInnerPower && ObjType(b.get()) == OBJ_POWER && SubObjCount(b.get()) == 2 &&
+           MergeInnerPower(b, x)) {
     }
     x.reset(SimpOne(x.release()));
     b.reset(SimpOne(b.release()));
-    if (ObjType(b.get()) == OBJ_SQRT) {
-        // sqrt(r)^x -> r^(x/2)
+    if (ObjType(b.get()) == OBJ_SQRT && Child(b.get(), 0) != nullptr) {
+        // sqrt(r)^x -> r^(x/2) only where the exponents multiply: (sqrt(x))^(2/3) is not the
+        // real cube root of x.
+        const OwnedObj half(NewQuotientObj(NewOneObj(), NewTwoObj()));
+        if (!ExponentsMultiply(GetSubObj(b.get(), 0), half.get(), x.get())) {
+            return RebuildPower(b.release(), x.release());
+        }
         OwnedObj radicand(DetachFirstSubObj(b.get()));
         b.reset();
         MathObj exponent = SimpOne(NewQuotientObj(x.release(), NewTwoObj()));

@@ -158,6 +158,20 @@ MathObj SimpCallPower(MathObj obj) {
     return outer;
 }
 
+namespace {
+
+// A Bessel or Airy function (of a real argument only) called on a constant that is not real.
+bool IsRealOnlyCallOfComplex(MathObj f, MathObj argument) {
+    const int32_t code = SymbolCodeOfBase(f);
+    if (code < BESSEL_J_CODE || code > AIRY_BI_CODE) {
+        return false;
+    }
+    const std::optional<NumericScalar> value = TryNumericScalar(argument);
+    return value && value->im != 0;
+}
+
+} // namespace
+
 MathObj SimpCall(MathObj obj) {
     {
         OwnedObj owner(obj);
@@ -173,6 +187,10 @@ MathObj SimpCall(MathObj obj) {
         return SimpCallPower(obj);
     }
     if (IsConstantWrt(obj, nullptr)) {
+        if (IsRealOnlyCallOfComplex(f, Child(obj, 1))) {
+            // J(1 + i) has no value here: the call stays rather than becoming ? + ? i.
+            return obj;
+        }
         return SimpNumericConst(obj);
     }
     const int32_t code = SymbolCodeOf(f);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "math/value_range.h"
 
 namespace qv {
 namespace {
@@ -297,6 +300,57 @@ MathObj InverseFunctionCall(int32_t code, MathObj x) {
     return BuildNode(NewApplyObj, std::move(function), OwnCopy(x));
 }
 
+namespace {
+
+// Of a function and its inverse, the inverse: ln, the arc and area functions, and the
+// changes from rectangular coordinates.
+bool IsInverseOfPair(int32_t code) {
+    if (code >= FIRST_PERIODIC_CODE) {
+        return (code & INVERSE_FUNCTION_BIT) != 0;
+    }
+    return code >= FIRST_COORDINATE_CODE && code <= LAST_COORDINATE_CODE && (code & 1) != 0;
+}
+
+// f(f^-1(u)) is u wherever it is defined, but f^-1(f(u)) is u only where u lies in the range
+// of f^-1's principal values: arcsin(sin x) is x only for x in [-pi/2, pi/2]. The knowledge
+// must put u there. `code` is that of the inverse function.
+bool InverseUndoesFunction(int32_t code, MathObj u) {
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    constexpr double HALF_PI = std::numbers::pi / 2;
+    constexpr double PI = std::numbers::pi;
+    switch (code) {
+    case ARCSIN_CODE:
+        return IsKnownWithin(u, {-HALF_PI, HALF_PI, false, false});
+    case ARCCOS_CODE:
+        return IsKnownWithin(u, {0, PI, false, false});
+    case ARCTAN_CODE:
+        return IsKnownWithin(u, {-HALF_PI, HALF_PI, true, true});
+    case ARCCSC_CODE:
+        // [-pi/2, pi/2] without 0, where csc has a pole anyway.
+        return IsKnownWithin(u, {-HALF_PI, HALF_PI, false, false});
+    case ARCSEC_CODE:
+        return IsKnownWithin(u, {0, PI, false, false});
+    case ARCCOT_CODE:
+        return IsKnownWithin(u, {0, PI, true, true});
+    case ARCOSH_CODE:
+    case ARSECH_CODE:
+        return IsKnownWithin(u, {0, INF, false, true});
+    case ARSINH_CODE:
+    case ARTANH_CODE:
+    case ARCSCH_CODE:
+    case ARCOTH_CODE:
+    case LN_CODE:
+        // Real u: the imaginary part of ln(exp u) is that of u only within (-pi, pi].
+        return IsKnownReal(u);
+    default:
+        // The polar angle of to-polar(from-polar(r, t)) is t only for r > 0 and t in
+        // (-pi, pi]: never cancelled.
+        return false;
+    }
+}
+
+} // namespace
+
 MathObj CancelInverseCall(MathObj call, int32_t code) {
     if (ObjType(call) != OBJ_APPLY || SubObjCount(call) != 2) {
         return call;
@@ -307,6 +361,9 @@ MathObj CancelInverseCall(MathObj call, int32_t code) {
         return call;
     }
     if (SymbolCodeOf(GetSubObj(argument, 0)) != InverseFunctionCode(code)) {
+        return call;
+    }
+    if (IsInverseOfPair(code) && !InverseUndoesFunction(code, GetSubObj(argument, 1))) {
         return call;
     }
     MathObj inner = DetachSubObj(argument, 1);

@@ -18,6 +18,7 @@
 #include "math/equiv.h"
 #include "math/numbers.h"
 #include "math/order.h"
+#include "math/power_laws.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/symbols.h"
@@ -397,17 +398,25 @@ SplitPower SplitEntry(const TermEntry& e) {
     const char type = ObjType(s.base);
     s.kind = type == OBJ_SQRT || type == OBJ_NTH_ROOT || type == OBJ_POWER ? type : OBJ_NO_TYPE;
     s.exponent = (e.num == 1 && e.den == 1) ? nullptr : EntryNumberObj(e);
-    while (ObjType(s.base) == OBJ_SQRT || ObjType(s.base) == OBJ_NTH_ROOT ||
-           ObjType(s.base) == OBJ_POWER) {
-        MathObj inner = nullptr;
+    while ((ObjType(s.base) == OBJ_SQRT || ObjType(s.base) == OBJ_NTH_ROOT ||
+            ObjType(s.base) == OBJ_POWER) &&
+           SubObjCount(s.base) == 2 - static_cast<int32_t>(ObjType(s.base) == OBJ_SQRT)) {
+        // Owned: the check below evaluates, and an interruption may end it.
+        OwnedObj inner;
         if (ObjType(s.base) == OBJ_SQRT) {
-            inner = NewQuotientObj(NewOneObj(), NewTwoObj());
+            inner.reset(NewQuotientObj(NewOneObj(), NewTwoObj()));
         } else if (ObjType(s.base) == OBJ_NTH_ROOT) {
-            inner = Simplify(NewReciprocalObj(DetachSecondSubObj(s.base)));
+            inner.reset(Simplify(NewReciprocalObj(DupObj(GetSubObj(s.base, 1)))));
         } else {
-            inner = DetachSecondSubObj(s.base);
+            inner.reset(DupObj(GetSubObj(s.base, 1)));
         }
-        s.exponent = TimesExponent(s.exponent, inner);
+        // A level whose exponent does not multiply into the outer one stays in the base: the
+        // square root of x^3 is not x^(3/2) for a negative x.
+        if (GetSubObj(s.base, 0) == nullptr ||
+            !ExponentsMultiply(GetSubObj(s.base, 0), inner.get(), s.exponent)) {
+            break;
+        }
+        s.exponent = TimesExponent(s.exponent, inner.release());
         MathObj base = DetachFirstSubObj(s.base);
         DisposeObj(s.base);
         s.base = base;
@@ -446,6 +455,14 @@ MathObj ProductOfBases(const SplitPower& a, const SplitPower& b) {
 
 // Equal exponents: the bases multiply under one power.
 MathObj MergeByExponent(SplitPower& a, SplitPower& b, const TermEntry& cur) {
+    // sqrt(a) sqrt(b) is sqrt(a b) only when a or b is not negative (at a = b = -1 it is -1,
+    // not 1); a^g b^g is (a b)^g likewise.
+    {
+        OwnedObj g(ExponentOrOne(a.exponent));
+        if (!BasesMultiply(a.base, b.base, g.get())) {
+            return nullptr;
+        }
+    }
     if (a.kind == OBJ_SQRT && b.kind == OBJ_SQRT) {
         // sqrt(a)^n * sqrt(b)^n -> sqrt(a*b)^n
         MathObj root = NewSqrtObj(ProductOfBases(a, b));
@@ -471,11 +488,10 @@ MathObj MergeByExponent(SplitPower& a, SplitPower& b, const TermEntry& cur) {
 }
 
 MathObj MergeByBase(SplitPower& a, SplitPower& b) {
-    if (a.kind == OBJ_SQRT && b.kind == OBJ_SQRT) {
-        // sqrt(a) * sqrt(a) -> sqrt(a*a)
-        return NewSqrtObj(ProductOfBases(a, b));
+    if (!ExponentsAdd(a.base, a.exponent, b.exponent)) {
+        return nullptr;
     }
-    // x^p * x^q -> x^(p+q)
+    // sqrt(a) sqrt(a) is a: as sqrt(a a) it would become |a|. x^p * x^q -> x^(p+q)
     OwnedObj first(Simplify(ExponentOrOne(a.exponent)));
     MathObj second = Simplify(ExponentOrOne(b.exponent));
     OwnedObj sum(NewSumObj(first.release(), second));
@@ -498,7 +514,8 @@ bool MergePowers(TermEntry& prev, TermEntry& cur) {
                                     !b.wasSum && SameObj(a.exponent, b.exponent);
         if (equalExponents) {
             merged = MergeByExponent(a, b, cur);
-        } else if (SameObj(a.base, b.base)) {
+        }
+        if (merged == nullptr && SameObj(a.base, b.base)) {
             merged = MergeByBase(a, b);
         }
     }

@@ -467,6 +467,58 @@ int32_t ExponentParity(MathObj e) {
     return PARITY_OTHER_CONSTANT;
 }
 
+namespace {
+
+// An exponent p/q (or its negation) of integers with an even q in lowest terms.
+bool HasEvenRootInExponent(MathObj e) {
+    MathObj q = IsNegation(e) ? GetSubObj(e, 0) : e;
+    if (ObjType(q) != OBJ_QUOTIENT || SubObjCount(q) != 2 || ObjType(Child(q, 0)) != OBJ_INT ||
+        ObjType(Child(q, 1)) != OBJ_INT) {
+        return false;
+    }
+    const int32_t num = IntObjValue(GetSubObj(q, 0));
+    const int32_t den = IntObjValue(GetSubObj(q, 1));
+    return den != 0 && num % 2 != 0 && den % 2 == 0;
+}
+
+// f's values on the path a are those of an even root: never negative when real.
+bool IsEvenRootSide(MathObj f, int32_t a) {
+    switch (ObjType(f)) {
+    case OBJ_SQRT:
+        return true;
+    case OBJ_NTH_ROOT: {
+        MathObj index = Child(f, 1);
+        return a == 0 && index != nullptr && ObjType(index) == OBJ_INT &&
+               IntObjValue(index) % 2 == 0;
+    }
+    case OBJ_POWER:
+        return a == 0 && SubObjCount(f) == 2 && Child(f, 1) != nullptr &&
+               HasEvenRootInExponent(GetSubObj(f, 1));
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool UnwrapRuledOut(MathObj f, MathObj q, int32_t a, char relation) {
+    if (f == nullptr || q == nullptr) {
+        return false;
+    }
+    const bool absolute = ObjType(f) == OBJ_ABS;
+    if (!absolute && !IsEvenRootSide(f, a)) {
+        return false;
+    }
+    const int32_t set = SignSet(q);
+    const bool mayBeNegative = (set & SIGN_NEGATIVE) != 0;
+    const bool onlyNegative = mayBeNegative && (set & (SIGN_POSITIVE | SIGN_ZERO)) == 0;
+    if (IsEquation(relation)) {
+        return onlyNegative;
+    }
+    // sqrt(u) > q squares to u > q^2 only for a q that is not negative.
+    return !absolute && mayBeNegative;
+}
+
 int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation) {
     if (f == nullptr || a < 0 || a >= SubObjCount(f) || GetSubObj(f, a) == nullptr) {
         return 0;
@@ -476,9 +528,11 @@ int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation) {
     case OBJ_NEG:
     case OBJ_SUM:
     case OBJ_SQRT:
-    case OBJ_NTH_ROOT:
     case OBJ_MATRIX:
         return 1;
+    case OBJ_NTH_ROOT:
+        // A root without its index has nothing to raise the other side to.
+        return SubObjCount(f) == 2 && GetSubObj(f, 1) != nullptr ? 1 : 0;
     case OBJ_POWER:
         return SubObjCount(f) == 2 ? PowerCount(f, q, a, relation) : 0;
     case OBJ_PRODUCT:

@@ -33,6 +33,12 @@ constexpr int32_t PARITY_VARIABLE = 256;
 // for the relation f R q; 0 when f cannot be peeled there.
 [[nodiscard]] int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation);
 
+// Whether f R q can hold for no value of f's part on the path a: an even root (square root,
+// root of even index, power with an even root in its exponent) or an absolute value equal to
+// a negative other side, or an even root compared with an other side that may be negative.
+// Squaring such a side would give roots the relation does not have.
+[[nodiscard]] bool UnwrapRuledOut(MathObj f, MathObj q, int32_t a, char relation);
+
 struct UnwrapResult {
     OwnedObj frontier;    // the part still to peel
     OwnedObj other;       // the undone other side

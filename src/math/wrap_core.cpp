@@ -231,6 +231,10 @@ void UnWrapFrontier(WrapState& st, int32_t a) {
         SetTheoryImmature(TheoryOf(rel));
         MathObj q = GetSubObj(rel, 1);
         const char r = ObjType(rel);
+        if (a != SPECIAL_QUADRATIC && UnwrapRuledOut(f, q, a, r)) {
+            // sqrt(u) = -2 has no solution: squaring would make one up.
+            ThrowErrorObj(CantIsolateFurtherError, rel);
+        }
         const int32_t n = CaseCount(f, q, a, r);
         if (n == 0) {
             continue;

@@ -7,6 +7,7 @@
 #include <complex>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "app/error_codes.h"
 #include "app/error_stack.h"
@@ -215,9 +216,49 @@ Complex ComplexArctan(int32_t code, Complex z) {
     return Scale(TimesI(log), -HALF);
 }
 
+// A real argument off the real domain of arcsin, arccos (|x| > 1) or arcosh (x < -1) takes
+// the branch of the logarithm formulas with the principal square root and logarithm:
+// arcsin 2 = pi/2 - i arcosh 2, arccos 2 = i arcosh 2, arcosh(-2) = i pi - arcosh 2. Their
+// slopes along the real line are then 1/sqrt(1 - x^2), -1/sqrt(1 - x^2) and 1/sqrt(x^2 - 1),
+// as the derivative rules say (and those of arccsc and arcsec, through 1/x); the
+// lower root of 1 - x^2 would turn the sign of the first two.
+std::optional<Complex> RealArgumentBranch(int32_t code, Complex z) {
+    const double x = z.re;
+    if (z.im != 0 || !std::isfinite(x)) {
+        return std::nullopt;
+    }
+    switch (code & ~BASE_MASK) {
+    case ARCSIN:
+        if (std::fabs(x) > 1) {
+            const double s = x > 0 ? 1 : -1;
+            return Complex{s * PI / 2, -s * std::acosh(std::fabs(x))};
+        }
+        return std::nullopt;
+    case ARCCOS:
+        if (x > 1) {
+            return Complex{0, std::acosh(x)};
+        }
+        if (x < -1) {
+            return Complex{PI, -std::acosh(-x)};
+        }
+        return std::nullopt;
+    case ARCCOSH:
+        // arsech keeps the library's branch: the slope of its values is its rule's there.
+        if (x < -1 && !IsReciprocal(code)) {
+            return Complex{-std::acosh(-x), PI};
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 Complex ComplexBase(int32_t code, Complex z) {
     const double x = z.re;
     const double y = z.im;
+    if (const std::optional<Complex> w = RealArgumentBranch(code, z)) {
+        return *w;
+    }
     switch (code & ~BASE_MASK) {
     case SIN:
         return {ScaledPart(std::cosh(y), std::sin(x)), ScaledPart(std::sinh(y), std::cos(x))};

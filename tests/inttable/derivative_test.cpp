@@ -313,9 +313,7 @@ bool DomainHolds(int32_t n, int32_t row, const Point& p) {
     const Real a = p.at('a');
     const Real b = p.at('b');
     const Real c = p.at('c');
-    const Real q = p.at('q');
     const Real x = p.at('x');
-    const Real pp = p.at('p');
     switch (n) {
     case 301:
         return row == 0 ? b > std::fabs(c) : c > std::fabs(b);
@@ -368,20 +366,6 @@ bool DomainHolds(int32_t n, int32_t row, const Point& p) {
         return x > 0 && a > 0 && b > 0;
     case 1154:
         return a >= 0 && x > std::sqrt(a);
-    case 1261:
-        return row == 0 || (a > 0 && pp < 0 && a * x + b > 0 && pp * x + q > 0);
-    case 1262:
-        return row == 0 || pp * x + q > 0;
-    case 1263:
-        return row == 0 || (a * x + b < 0 && x + q < 0);
-    case 1273:
-        return pp * x + q > 0 && a * x + b > 0;
-    case 1274:
-        return x + q > 0 && a * x + b > 0;
-    case 1275:
-        return pp * x + q > 0 && x + b > 0;
-    case 1276:
-        return x + q > 0 && x + b > 0;
     default:
         return true;
     }

@@ -1,7 +1,11 @@
 #include "math/isolate.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,8 +17,10 @@
 #include "display/dispatch.h"
 #include "math/algebra_fixture.h"
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/integration.h"
 #include "math/manip_fixture.h"
+#include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/symbol_naming.h"
@@ -22,6 +28,7 @@
 #include "math/type_chars.h"
 #include "math/wrap_core.h"
 #include "notebook/undo.h"
+#include "numeric/evaluate.h"
 #include "support/assertion_expectations.h"
 #include "support/thrown_code.h"
 
@@ -714,6 +721,76 @@ TEST_F(IsolateTest, RandomStepWordsNeverBreakTheReplay) {
     }
     // Both outcomes were reached.
     EXPECT_GT(derived, 0);
+    EXPECT_GT(refused, 0);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// An even root or an absolute value equal to a negative number has no solution: squaring the
+// other side would make one up. Isolate says so and concludes nothing.
+TEST_F(IsolateTest, NoRootIsMadeUpForAnEvenRootOrAbsoluteValueOfANegative) {
+    struct Case {
+        const char* given;
+        std::initializer_list<int32_t> path;
+    };
+    const Case cases[] = {
+        {"sqrt(x)=-2", {0, 0}},    {"sqrt(x)+1=0", {0, 0, 0}},  {"abs(x)=-1", {0, 0}},
+        {"abs(x)+2=1", {0, 0, 0}}, {"sqrt(x^2)=-3", {0, 0, 0}}, {"root(x):(4)=-2", {0, 0}},
+        {"x^(1/2)=-5", {0, 0}},    {"sqrt(x)<-1", {0, 0}},      {"sqrt(x)>-1", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        MathObj source = Given(c.given);
+        SelectOnly(At(source, c.path));
+        EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), CantIsolateFurtherError);
+        EXPECT_TRUE(RowsAfter(source).empty());
+        EXPECT_EQ(Text(source), Normal(c.given));
+    }
+}
+
+// sqrt(x) + c = d, root(x, 4) + c = d and x^(1/2) + c = d for random c and d: the conclusion's
+// value satisfies the equation, and a refusal comes exactly when d - c is negative.
+TEST_F(IsolateTest, EvenRootSolutionsSatisfyTheirEquation) {
+    std::mt19937 random(56);
+    std::uniform_int_distribution<int32_t> number(-5, 5);
+    const char* const sides[] = {"sqrt(x)", "root(x):(4)", "x^(1/2)"};
+    int32_t solved = 0;
+    int32_t refused = 0;
+    for (int32_t round = 0; round < 30; ++round) {
+        const int32_t c = number(random);
+        const int32_t d = number(random);
+        const std::string text = std::string(sides[round % 3]) + (c < 0 ? "-" : "+") +
+                                 std::to_string(std::abs(c)) + "=" + std::to_string(d);
+        SCOPED_TRACE(text);
+        MathObj source = Given(text);
+        SelectOnly(FirstVar(StatementExpr(source)));
+        const int32_t code = test::ThrownCode([] { ManipIsolate(); });
+        if (d - c < 0) {
+            EXPECT_EQ(code, CantIsolateFurtherError);
+            EXPECT_TRUE(RowsAfter(source).empty());
+            ++refused;
+            continue;
+        }
+        ASSERT_EQ(code, 0);
+        const std::vector<MathObj> made = AllConclusions();
+        ASSERT_FALSE(made.empty());
+        MathObj relation = StatementExpr(made.back());
+        const std::optional<NumericScalar> root = TryNumericScalar(GetSubObj(relation, 1));
+        ASSERT_TRUE(root.has_value());
+        const OwnedObj at(ReplaceAllObj(DupObj(GetSubObj(StatementExpr(source), 0)),
+                                        FirstVar(StatementExpr(source)),
+                                        OwnedObj(NewRealObj(root->re)).get()));
+        const std::optional<NumericScalar> left = TryNumericScalar(at.get());
+        ASSERT_TRUE(left.has_value());
+        EXPECT_NEAR(left->re, d, 1e-9 * std::max(1, std::abs(d)));
+        EXPECT_NEAR(left->im, 0, 1e-9);
+        ++solved;
+    }
+    EXPECT_GT(solved, 0);
     EXPECT_GT(refused, 0);
 }
 

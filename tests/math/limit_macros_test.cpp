@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"
@@ -79,6 +80,31 @@ TEST_F(LimitMacros, LHopitalGivesUpAfterFiveSteps) {
         "L=Limit(x):(0):((120*x^3)/(210*x^4+120*x^3)) | "
         "L=Limit(x):(0):((360*x^2)/(840*x^3+360*x^2)) | "
         "L=Limit(x):(0):((720*x)/(2520*x^2+720*x))");
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(LimitIndeterminateError));
+}
+
+// A limit that does not exist or is not a number is said so, and no value is concluded.
+TEST_F(LimitMacros, LHopitalConcludesNoValueWhereThereIsNone) {
+    const struct {
+        const char* limit;
+        int32_t alert;
+    } cases[] = {
+        // The two sides give -1 and 1: the rule comes to 1/(x/|x|), which has no value at 0.
+        {"Limit(x):(0):(x/abs(x))", LimitNoValueError},
+        // 1 over 0: no form the rule applies to.
+        {"Limit(x):(0):((x^2+1)/x)", LimitUnboundedError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const size_t shown = alerts.entries().size();
+        MathObj row = RunOnLimit(LimitLHopitalCommand, c.limit);
+        const std::string chain = ChainAfter(row);
+        EXPECT_EQ(chain.find('?'), std::string::npos) << chain;
+        EXPECT_EQ(chain.find("L=1"), std::string::npos) << chain;
+        ASSERT_EQ(alerts.entries().size(), shown + 1);
+        EXPECT_EQ(alerts.entries().back().text, test::CodeText(c.alert));
+    }
 }
 
 TEST_F(LimitMacros, LHopitalResolvesInfinityOverInfinity) {
@@ -107,8 +133,10 @@ TEST_F(LimitMacros, FactoringCancelsTheVanishingFactor) {
 
 TEST_F(LimitMacros, FactoringStopsWhenTheDenominatorStillVanishes) {
     MathObj row = RunOnLimit(LimitFactorCommand, "Limit(x):(0):((x^2+x)/x^3)");
-    // x^2 still vanishes at 0: the point is not put in.
+    // x^2 still vanishes at 0: the point is not put in, and the user is told why.
     EXPECT_EQ(ChainAfter(row), "L=Limit(x):(0):((x*(x+1))/x^3) | L=Limit(x):(0):((x+1)/x^2)");
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(LimitUnboundedError));
 }
 
 TEST_F(LimitMacros, CommandsRefuseWhatIsNoLimit) {

@@ -1,6 +1,7 @@
 #include "math/matrix.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,30 @@ TEST_F(Matrices, OnlySquareMatricesHaveInverses) {
     _autoReSimplify = true;
     const ObjPtr inverse(MatrixInverse(ReadExpr("(1,2;3,4)")));
     EXPECT_EQ(WriteExpr(inverse.get()), Normal("(1/(-2))*(4,-2;-3,1)"));
+}
+
+// A singular matrix is refused rather than inverted into infinity times its adjugate.
+TEST_F(Matrices, ASingularMatrixHasNoInverse) {
+    for (const bool simplifying : {false, true}) {
+        _autoReSimplify = simplifying;
+        // "(0)" reads as parentheses, so the 1 x 1 matrix (0) is built directly.
+        MathObj zero = NewMatrixObj(1, 1);
+        SetSubObj(zero, 0, NewZeroObj());
+        std::vector<MathObj> singular{zero};
+        for (const char* text : {"(1,2;2,4)", "(1,2,3;4,5,6;5,7,9)", "(x,2*x;1,2)"}) {
+            singular.push_back(ReadExpr(text));
+        }
+        for (MathObj m : singular) {
+            const std::string text = WriteExpr(m);
+            SCOPED_TRACE(text);
+            try {
+                const ObjPtr inverse(MatrixInverse(m));
+                ADD_FAILURE() << WriteExpr(inverse.get());
+            } catch (const QvError& e) {
+                EXPECT_EQ(e.code, MatrixNoInverseError);
+            }
+        }
+    }
 }
 
 TEST_F(Matrices, PastingRepeatsTheSourceAcrossTheRangeAndGrowsEmptyRanges) {

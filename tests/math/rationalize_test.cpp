@@ -74,7 +74,8 @@ TEST_F(RationalizeCommand, ReduceRootTakesSquareFactorsOutOfTheRoot) {
     ReduceRoot();
     ASSERT_GE(RowCount(), 2);
     EXPECT_EQ(Text(Row(1)), "y=sqrt((2^2*3)*x^2)");
-    EXPECT_EQ(Text(Row(RowCount() - 1)), "y=2*sqrt(3)*x");
+    // x may be negative: the root of x^2 is |x|.
+    EXPECT_EQ(Text(Row(RowCount() - 1)), "y=2*sqrt(3)*abs(x)");
 }
 
 } // namespace

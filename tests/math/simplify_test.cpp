@@ -131,7 +131,8 @@ constexpr SimplifyCase TERM_LIST_CASES[] = {
     {"ConstantLast", "-1+x", "x-1"},
     {"Square", "x*x", "x^2"},
     {"PowersAdd", "x^2*x^3", "x^5"},
-    {"SquareRoots", "sqrt(x)*sqrt(y)", "sqrt(x*y)"},
+    // x and y may both be negative, where sqrt(x) sqrt(y) is -sqrt(x y).
+    {"SquareRoots", "sqrt(x)*sqrt(y)", "sqrt(x)*sqrt(y)"},
     {"SquareFactorsLeaveTheRoot", "sqrt(72)*x", "6*sqrt(2)*x"},
     {"ReciprocalRoot", "1/sqrt(2)", "(1/2)*sqrt(2)"},
     {"NegativeFractionalPower", "2^(-3/2)", "(1/4)*sqrt(2)"},
@@ -199,10 +200,12 @@ constexpr SimplifyCase POWER_CASES[] = {
     {"CubeRoot", "root(8):(3)", "2"},
     {"PowerOfPower", "(x^2)^3", "x^6"},
     {"PowerOfSquareRoot", "sqrt(x)^4", "x^2"},
-    {"SquareRootOfCube", "sqrt(x^3)", "x*sqrt(x)"},
+    // x may be negative, where sqrt(x^3) is i |x|^(3/2) and x sqrt(x) is -i |x|^(3/2).
+    {"SquareRootOfCube", "sqrt(x^3)", "sqrt(x^3)"},
     {"CubeRootOfSeventhPower", "root(x^7):(3)", "x^2*root(x):(3)"},
     {"NegatedBaseOddPower", "(-x)^3", "-x^3"},
-    {"NegatedBaseSymbolicPower", "(-x)^y", "(-1)^y*x^y"},
+    // (-1)^y x^y needs x >= 0: at x = -1, y = 1/2 it is -1, and (-x)^y is 1.
+    {"NegatedBaseSymbolicPower", "(-x)^y", "(-x)^y"},
     {"ZeroToZero", "0^0", "?"},
     {"ZeroToNegative", "0^(-2)", "\xB0"},
     {"OneToAnything", "1^x", "1"},
@@ -229,7 +232,8 @@ constexpr SimplifyCase ROOTS_OF_POWERS_OF_NEGATIVES[] = {
     {"SquareRootOfNegativeSumSquared", "sqrt((1-3)^2)", "2"},
     {"SquareRootOfNegativeCube", "sqrt((-1)^3)", "i"},
     {"FourthRootOfNegativeSeventhPower", "root((-1)^7):(4)", "1/2*sqrt(2)+1/2*sqrt(2)*i"},
-    {"SquareRootOfNegatedVariableSquared", "sqrt((-x)^2)", "x"},
+    // x may be negative: the square root of (-x)^2 is |x|.
+    {"SquareRootOfNegatedVariableSquared", "sqrt((-x)^2)", "abs(x)"},
     {"CubeRootOfNegativeFifthPower", "root((-2)^5):(3)", "-32^(1/3)"},
     // A power of an even root of a negative number is not the root of the power.
     {"CubeOfFourthRootOfNegative", "root(-8):(4)^3", "8^(3/4)*(-1/2*sqrt(2)+1/2*sqrt(2)*i)"},
@@ -280,7 +284,8 @@ constexpr SimplifyCase MENDED_CASES[] = {
     {"NegativeBaseOfNegativeConstant", "sqrt(-2/sin(-2/3))", "sqrt(-2/sin(-2/3))"},
     // A power without a numeric value keeps its form instead of becoming "?".
     {"PowerWithoutRealValueStays", "(-1)^sqrt(2)", "(-1)^sqrt(2)"},
-    {"PowerOfNegatedProductStays", "(x*(-2/3))^cos(1/2)", "(-1)^cos(1/2)*(2/3*x)^cos(1/2)"},
+    // (-1)^c (2/3 x)^c needs x >= 0.
+    {"PowerOfNegatedProductStays", "(x*(-2/3))^cos(1/2)", "(-2/3*x)^cos(1/2)"},
     // Overflow is infinity.
     {"ExpOverflow", "exp(710)", "\xB0"},
     {"SinhOverflow", "sinh(-711)", "-\xB0"},

@@ -170,7 +170,8 @@ constexpr RuleCase DERIVATIVES[] = {
     {258, "(sec(x))^2"},
     {260, "-csc(x)*cot(x)"},
     {272, "1/sqrt(1-x^2)"},
-    {276, "-1/(x*sqrt(x^2-1))"},
+    // |x|: arccsc falls on both sides of the gap (-1, 1).
+    {276, "-1/(abs(x)*sqrt(x^2-1))"},
     {294, "-(csch(x))^2"},
     {304, "1/sqrt(x^2+1)"},
     {307, "1/x"},
