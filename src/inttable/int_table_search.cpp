@@ -10,6 +10,7 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
+#include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/type_chars.h"
 #include "math/types.h"
@@ -34,6 +35,9 @@ constexpr std::array<LetterCode, 31> LETTER_CODES{{
     {'Q', 276}, {'R', 277}, {'S', 278}, {'T', 288}, {'U', 289}, {'V', 290}, {'W', 292}, {'X', 293},
     {'Y', 294}, {'Z', 304}, {'1', 305}, {'2', 306}, {'3', 308}, {'4', 309}, {'5', 310},
 }};
+
+// The declarations whose symbols the copy holds, by letter; null where a letter stayed.
+std::array<MathObj, LETTER_CODES.size()> substDecls{};
 
 char SymbolLetterOf(MathObj obj) {
     if (obj == nullptr || ObjType(obj) != OBJ_PATTERN) {
@@ -93,6 +97,31 @@ bool BindsLinearLettersToVariable(MathObj x) {
     return false;
 }
 
+// Replaces the symbol letters left in a chosen result by their symbols, each fetched once:
+// this is where the user is asked to name a symbol the answer shows.
+MathObj ResolveSymbolLetters(MathObj obj, std::array<OwnedObj, LETTER_CODES.size()>& symbols) {
+    if (obj == nullptr) {
+        return nullptr;
+    }
+    if (const char letter = SymbolLetterOf(obj); letter != 0) {
+        for (size_t k = 0; k < LETTER_CODES.size(); ++k) {
+            if (LETTER_CODES[k].letter == letter) {
+                if (symbols[k] == nullptr) {
+                    symbols[k].reset(SpecialSymbolObj(LETTER_CODES[k].code));
+                }
+                DisposeObj(obj);
+                return DupObj(symbols[k].get());
+            }
+        }
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        if (GetSubObj(obj, i) != nullptr) {
+            SetSubObj(obj, i, ResolveSymbolLetters(DetachSubObj(obj, i), symbols));
+        }
+    }
+    return obj;
+}
+
 // A freed declaration of a built-in symbol may be one the copy refers to.
 void NoteDeclDisposed(MathObj decl) {
     if (DeclSymbolCode(decl) != 0) {
@@ -112,15 +141,15 @@ int32_t IntTableLetterCode(char letter) noexcept {
 }
 
 void FillIntTableSubst() {
-    std::array<bool, LETTER_CODES.size()> used{};
-    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
-        NoteLetters(_intTable[static_cast<size_t>(n)], used);
-    }
+    // Only symbols the notebook already declares stand in for their letters: building the
+    // copy asks no question. A rule whose pattern keeps a letter cannot match (capital letters
+    // match nothing), as no integrand holds a symbol the notebook lacks; a result that keeps
+    // one asks for that name only when it is chosen (ResolveSymbolLetters).
     std::array<OwnedObj, LETTER_CODES.size()> symbols;
+    std::array<MathObj, LETTER_CODES.size()> decls{};
     for (size_t k = 0; k < LETTER_CODES.size(); ++k) {
-        if (used[k]) {
-            symbols[k].reset(SpecialSymbolObj(LETTER_CODES[k].code));
-        }
+        symbols[k].reset(FindSpecialSymbolObj(LETTER_CODES[k].code));
+        decls[k] = symbols[k] != nullptr ? getvardef(symbols[k].get()) : nullptr;
     }
     std::vector<OwnedObj> copies(INT_TABLE_MARKER + 1);
     for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
@@ -131,8 +160,8 @@ void FillIntTableSubst() {
         copies[static_cast<size_t>(n)].reset(DupObj(slot));
         Substitute(copies[static_cast<size_t>(n)].get(), symbols);
     }
-    copies[INT_TABLE_MARKER].reset(SpecialSymbolObj(E_CODE));
-    OwnedObj marker(SpecialSymbolObj(E_CODE));
+    copies[INT_TABLE_MARKER].reset(FindSpecialSymbolObj(E_CODE));
+    OwnedObj marker(FindSpecialSymbolObj(E_CODE));
     FreeIntTableSubst();
     for (size_t n = 1; n < copies.size(); ++n) {
         _intTableSubst[n] = copies[n].release();
@@ -142,12 +171,22 @@ void FillIntTableSubst() {
         DisposeObj(_intTable[INT_TABLE_MARKER]);
         _intTable[INT_TABLE_MARKER] = marker.release();
     }
+    substDecls = decls;
     SetDeclDisposedObserver(&NoteDeclDisposed);
     substStale = false;
 }
 
 void PrepareIntTableSearch() {
-    if (_intTableBuilt && substStale) {
+    if (!_intTableBuilt) {
+        return;
+    }
+    // A symbol declared since the copy was made lets the rules that use it match.
+    bool changed = substStale;
+    for (size_t k = 0; k < LETTER_CODES.size() && !changed; ++k) {
+        const OwnedObj symbol(FindSpecialSymbolObj(LETTER_CODES[k].code));
+        changed = (symbol != nullptr ? getvardef(symbol.get()) : nullptr) != substDecls[k];
+    }
+    if (changed) {
         FillIntTableSubst();
     }
 }
@@ -201,7 +240,9 @@ IntTableMatch SearchIntTable(MathObj integral) {
         }
         MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
         if (result != nullptr) {
-            return {n, result};
+            std::array<OwnedObj, LETTER_CODES.size()> symbols;
+            OwnedObj owned(result);
+            return {n, ResolveSymbolLetters(owned.release(), symbols)};
         }
     }
     return {};

@@ -411,27 +411,6 @@ void FreeTheoryBlock(MathObj theory) {
     }
 }
 
-// A theory starts from what its parent knows: the parent's records and element area.
-void CopyParentRecords(MathObj theory) {
-    MathObj parent = ParentTheory(theory);
-    ObjHandle* from = parent != nullptr ? TheoryBlockSlot(parent) : nullptr;
-    ObjHandle* to = TheoryBlockSlot(theory);
-    if (from == nullptr || to == nullptr) {
-        return;
-    }
-    const int32_t n = std::min(Header(from).count, Header(to).count);
-    std::memcpy(static_cast<void*>(Records(to)), Records(from),
-                static_cast<size_t>(n) * sizeof(KnowledgeRecord));
-    const int32_t elements = Header(from).elementsUsed;
-    Header(to).elementsUsed = 0;
-    const int32_t offset = NewElementChunk(to, elements);
-    from = TheoryBlockSlot(parent);
-    to = TheoryBlockSlot(theory);
-    std::memcpy(static_cast<void*>(Records(to) + ElementBase(to) + offset),
-                Records(from) + ElementBase(from),
-                static_cast<size_t>(elements) * sizeof(KnowledgeRecord));
-}
-
 void RecordStatement(MathObj row) {
     MathObj expr = StatementExpr(row);
     if (expr == nullptr || !IsRelationType(expr)) {
@@ -446,20 +425,65 @@ void RecordStatement(MathObj row) {
     (void)SetInForce(row, false);
 }
 
+void RecordRow(MathObj row) {
+    if (IsStatementObj(row) && IsInForce(row)) {
+        RecordStatement(row);
+    } else if (ObjType(row) == OBJ_VALUE_TABLE && IsInForce(row)) {
+        (void)RecordTableDefinition(row, nullptr);
+    } else if (ObjType(row) == OBJ_INDEPENDENCE) {
+        RecordIndependence(row);
+    }
+}
+
 void RecordRows(MathObj theory) {
     for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
         MathObj row = GetSubObj(theory, i);
+        if (row != nullptr) {
+            RecordRow(row);
+        }
+    }
+}
+
+// A nested theory knows what its ancestors' rows above it say, not what later rows of theirs
+// say: a graph placed under y = x^2 draws x^2 even when y = sin(x) follows it. The rows are
+// recorded again into the current (nested) block, outermost theory first; a row that fails
+// was reported by its own theory's pass and is passed over quietly here.
+void RecordAncestorRowsAbove(MathObj theory) {
+    MathObj parent = ParentTheory(theory);
+    if (parent == nullptr || ParentOf(theory) != parent) {
+        return;
+    }
+    RecordAncestorRowsAbove(parent);
+    const int32_t end = std::min(IndexInParent(theory), SubObjCount(parent));
+    for (int32_t i = FirstProp(parent); i < end; ++i) {
+        MathObj row = GetSubObj(parent, i);
         if (row == nullptr) {
             continue;
         }
-        if (IsStatementObj(row) && IsInForce(row)) {
-            RecordStatement(row);
-        } else if (ObjType(row) == OBJ_VALUE_TABLE && IsInForce(row)) {
-            (void)RecordTableDefinition(row, nullptr);
-        } else if (ObjType(row) == OBJ_INDEPENDENCE) {
-            RecordIndependence(row);
+        try {
+            ErrorFrame frame;
+            RecordRow(row);
+        } catch (const QvError&) {
+            // Already reported where the row stands.
         }
     }
+}
+
+// True when a theory row (a graph or a sub-theory) stands between rows a and b of one theory.
+bool TheoryRowBetween(MathObj a, MathObj b) {
+    MathObj theory = ParentOf(a);
+    if (theory == nullptr || ParentOf(b) != theory) {
+        return false;
+    }
+    const int32_t from = std::min(IndexInParent(a), IndexInParent(b)) + 1;
+    const int32_t to = std::min(std::max(IndexInParent(a), IndexInParent(b)), SubObjCount(theory));
+    for (int32_t i = from; i < to; ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row != nullptr && IsTheoryObj(row)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void BuildChildren(MathObj obj) {
@@ -1091,8 +1115,10 @@ int32_t RecordDefinition(MathObj row, MathObj var, char letter) {
     }
     MathObj KnowledgeRecord::*slot = SlotOf(letter);
     MathObj old = ref.get().*slot;
-    // The newest statement of a theory wins over an older one of the same theory.
-    if (IsRowHandle(old) && old != row && ParentOf(old) == ParentOf(row)) {
+    // The newest statement of a theory wins over an older one of the same theory; the older
+    // one stays in force for a graph or sub-theory standing between the two, which reads it.
+    if (IsRowHandle(old) && old != row && ParentOf(old) == ParentOf(row) &&
+        !TheoryRowBetween(old, row)) {
         (void)SetStatementWorking(old, false, false);
     }
     ref.get().*slot = row;
@@ -1344,9 +1370,14 @@ bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
     if (_curSettings == nullptr || _curSettings->guessWorkingStatements == 0) {
         return false;
     }
-    // The latest statement of the nearest theory wins.
+    // The latest statement of the nearest theory wins; in an enclosing theory only the rows
+    // above the nested one count.
+    int32_t end = theory != nullptr ? SubObjCount(theory) : 0;
     for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {
-        for (int32_t i = SubObjCount(t) - 1; i >= FirstProp(t); --i) {
+        const int32_t from = std::min(end, SubObjCount(t));
+        end = ParentTheory(t) != nullptr && ParentOf(t) == ParentTheory(t) ? IndexInParent(t)
+                                                                           : INT32_MAX;
+        for (int32_t i = from - 1; i >= FirstProp(t); --i) {
             MathObj row = GetSubObj(t, i);
             if (IsGuessableRow(row) && GuessRowIntoForce(row, var, letters)) {
                 return true;
@@ -1440,7 +1471,7 @@ void RecordTheoryKnowledge(MathObj theory) {
         ErrorFrame frame;
         ClearCurrentTheory();
         SetTheoryImmature(theory);
-        CopyParentRecords(theory);
+        RecordAncestorRowsAbove(theory);
         RecordRows(theory);
         ClearCurrentTheory();
     } catch (const QvError& e) {

@@ -151,6 +151,12 @@ void DeclareSpecialSymbol(MathObj theory, int32_t code) {
     (void)DeclareSpecialVar(PredefNameOf(code), code, theory);
 }
 
+MathObj FindSpecialSymbolObj(int32_t code) {
+    MathObj theory = _curTheory != nullptr ? _curTheory : _curTheoryRoot;
+    MathObj found = theory != nullptr ? FindSymbolDecl(theory, code) : nullptr;
+    return found != nullptr ? NewVarObj(found) : nullptr;
+}
+
 MathObj SpecialSymbolObj(int32_t code) {
     MathObj theory = _curTheory != nullptr ? _curTheory : _curTheoryRoot;
     MathObj found = FindSymbolDecl(theory, code);

@@ -255,7 +255,33 @@ std::optional<std::string> XClipboard::getText() {
         return std::nullopt;
     }
     internAtoms();
-    return getBytes(ClipAtoms::STRING, ClipAtoms::STRING);
+    if (owned) {
+        return getBytes(ClipAtoms::STRING, ClipAtoms::STRING);
+    }
+    // Other programs offer text under UTF8_STRING, STRING or TEXT, often only the first: the
+    // owner's TARGETS say which to ask for. A TEXT reply comes as STRING or UTF8_STRING.
+    unsigned long type = 0;
+    int32_t itemSize = 0;
+    int32_t itemCount = 0;
+    std::vector<uint8_t> data;
+    std::optional<std::vector<uint32_t>> offered;
+    if (request(atoms.targets, type, itemSize, itemCount, data)) {
+        offered = xParseTargetsReply(itemSize, itemCount, data);
+    }
+    for (const uint32_t target : xTextTargetsToAsk(atoms, offered)) {
+        data.clear();
+        if (!request(target, type, itemSize, itemCount, data) || itemSize != 1) {
+            continue;
+        }
+        std::string bytes(data.begin(), data.end());
+        if (type == atoms.utf8String) {
+            return xLatin1FromUtf8(bytes);
+        }
+        if (type == ClipAtoms::STRING) {
+            return bytes;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> XClipboard::getExprCode() {

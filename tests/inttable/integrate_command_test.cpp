@@ -2,6 +2,7 @@
 // table's answers as conclusions, and their replay when the source changes.
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,10 @@
 #include "math/match.h"
 #include "math/simplify.h"
 #include "math/steps.h"
+#include "math/symbol_codes.h"
 #include "math/symbols.h"
+#include "math/theory.h"
+#include "math/types.h"
 #include "support/scripted_answers.h"
 #include "support/thrown_code.h"
 
@@ -60,6 +64,22 @@ protected:
         }
         DeclareVar("x", CLASS_VARIABLE, root());
         RebuildKnowledge(root());
+    }
+
+    // Declares the built-in symbols of the codes given, and x.
+    void DeclareOnly(std::initializer_list<int32_t> codes) {
+        for (const int32_t code : codes) {
+            DeclareSpecialSymbol(root(), code);
+        }
+        DeclareVar("x", CLASS_VARIABLE, root());
+        RebuildKnowledge(root());
+    }
+    [[nodiscard]] int32_t Declarations() const {
+        int32_t n = 0;
+        for (int32_t i = FirstProp(root()); i < SubObjCount(root()); ++i) {
+            n += ObjType(GetSubObj(root(), i)) == OBJ_DECLARATION ? 1 : 0;
+        }
+        return n;
     }
 
     [[nodiscard]] std::vector<std::string> Alerts() const {
@@ -189,25 +209,51 @@ TEST_F(IntegrateCommand, AnAbsoluteValueIsReportedOncePerCommand) {
                                                   test::CodeText(CantTakeIntegralError)}));
 }
 
-// The marker at 1355 is the e symbol: with e not declared the user is asked to name it, and
-// cancelling there ends the command with the table unbuilt. The next integral asks again.
-TEST_F(IntegrateCommand, CancellingTheNameOfEAtTheMarkerLeavesTheTableUnbuilt) {
-    DeclareSymbols({E_CODE});
+// Only names the answer shows are asked for. With e and d declared, x e^x is answered
+// without a question and without a declaration row; the table's other symbols (sin, ln,
+// arctan ...) stay unasked. With sin declared and cos not, x sin x asks for cos once, and
+// cancelling that question ends the command with nothing added.
+TEST_F(IntegrateCommand, OnlyTheNamesTheAnswerShowsAreAskedFor) {
+    DeclareOnly({E_CODE, DIFFERENTIAL_CODE, SIN_CODE});
+    const int32_t rows = SubObjCount(root());
     test::ScriptedAnswers answers;
     answers.expect("RunLoadIntTablesDialog", 1);
+    MathObj source = Integrate("Integral(x*e^x*d*x)");
+    ASSERT_NE(Next(source), nullptr);
+    EXPECT_EQ(Text(Next(source)), "Integral(x*e^x*d*x)=-e^x+e^x*x");
+    EXPECT_EQ(answers.calls(), std::deque<std::string>{"RunLoadIntTablesDialog"});
+    EXPECT_EQ(SubObjCount(root()), rows + 2);
+    EXPECT_EQ(Declarations(), 4);
+
     answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
-    MathObj source = AddStatement("Integral(x*sin(x)*d*x)");
-    SelectOnly(StatementExpr(source));
+    MathObj cancelled = AddStatement("Integral(x*sin(x)*d*x)");
+    SelectOnly(StatementExpr(cancelled));
     EXPECT_EQ(test::ThrownCode([] { ManipSimplify(); }), oUserInterruptError);
-    EXPECT_FALSE(_intTableBuilt);
-    EXPECT_EQ(_intTable[INT_TABLE_MARKER], nullptr);
-    EXPECT_EQ(Next(source), nullptr);
-    answers.expect("RunLoadIntTablesDialog", 1);
+    EXPECT_EQ(Next(cancelled), nullptr);
+    EXPECT_EQ(Declarations(), 4);
+
     answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
     MathObj again = Integrate("Integral(x*sin(x)*d*x)");
     ASSERT_NE(Next(again), nullptr);
     EXPECT_EQ(Text(Next(again)), "Integral(x*sin(x)*d*x)=-x*cos(x)+sin(x)");
+    EXPECT_EQ(answers.calls().size(), 3U);
+    EXPECT_EQ(Declarations(), 5);
+    // Now declared, cos is asked for no more.
+    (void)Integrate("Integral(x*cos(x)*d*x)");
+    EXPECT_EQ(answers.calls().size(), 3U);
+}
+
+// Without e declared, the table is still built, and an answer without e asks for nothing.
+TEST_F(IntegrateCommand, TheMarkerNeedsNoNameForE) {
+    DeclareSymbols({E_CODE});
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 1);
+    MathObj source = Integrate("Integral(x*sin(x)*d*x)");
+    ASSERT_NE(Next(source), nullptr);
+    EXPECT_EQ(Text(Next(source)), "Integral(x*sin(x)*d*x)=-x*cos(x)+sin(x)");
     EXPECT_TRUE(_intTableBuilt);
+    EXPECT_EQ(_intTable[INT_TABLE_MARKER], nullptr);
+    EXPECT_EQ(answers.calls().size(), 1U);
 }
 
 } // namespace
