@@ -47,21 +47,6 @@ char SymbolLetterOf(MathObj obj) {
     return text.size() == 1 && IntTableLetterCode(text[0]) != 0 ? text[0] : 0;
 }
 
-void NoteLetters(MathObj obj, std::array<bool, LETTER_CODES.size()>& used) {
-    if (obj == nullptr) {
-        return;
-    }
-    if (const char letter = SymbolLetterOf(obj); letter != 0) {
-        for (size_t i = 0; i < LETTER_CODES.size(); ++i) {
-            used[i] = used[i] || LETTER_CODES[i].letter == letter;
-        }
-        return;
-    }
-    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        NoteLetters(GetSubObj(obj, i), used);
-    }
-}
-
 // Replaces the symbol letters below obj (never obj itself: rules are rows) by copies of
 // their symbols.
 void Substitute(MathObj obj, const std::array<OwnedObj, LETTER_CODES.size()>& symbols) {
@@ -72,7 +57,7 @@ void Substitute(MathObj obj, const std::array<OwnedObj, LETTER_CODES.size()>& sy
         }
         if (const char letter = SymbolLetterOf(child); letter != 0) {
             for (size_t k = 0; k < LETTER_CODES.size(); ++k) {
-                if (LETTER_CODES[k].letter == letter) {
+                if (LETTER_CODES[k].letter == letter && symbols[k] != nullptr) {
                     SetSubObj(obj, i, DupObj(symbols[k].get()));
                 }
             }
@@ -97,29 +82,30 @@ bool BindsLinearLettersToVariable(MathObj x) {
     return false;
 }
 
-// Replaces the symbol letters left in a chosen result by their symbols, each fetched once:
-// this is where the user is asked to name a symbol the answer shows.
-MathObj ResolveSymbolLetters(MathObj obj, std::array<OwnedObj, LETTER_CODES.size()>& symbols) {
-    if (obj == nullptr) {
-        return nullptr;
-    }
-    if (const char letter = SymbolLetterOf(obj); letter != 0) {
+// Replaces the symbol letters left below obj in a chosen result by their symbols, each fetched
+// once: this is where the user is asked to name a symbol the answer shows. A cancelled
+// question unwinds with obj still whole (the caller owns it).
+void ResolveSymbolLetters(MathObj obj, std::array<OwnedObj, LETTER_CODES.size()>& symbols) {
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child == nullptr) {
+            continue;
+        }
+        const int32_t code = IntTableLetterCode(SymbolLetterOf(child));
+        if (code == 0) {
+            ResolveSymbolLetters(child, symbols);
+            continue;
+        }
         for (size_t k = 0; k < LETTER_CODES.size(); ++k) {
-            if (LETTER_CODES[k].letter == letter) {
+            if (LETTER_CODES[k].code == code) {
                 if (symbols[k] == nullptr) {
-                    symbols[k].reset(SpecialSymbolObj(LETTER_CODES[k].code));
+                    symbols[k].reset(SpecialSymbolObj(code));
                 }
-                DisposeObj(obj);
-                return DupObj(symbols[k].get());
+                SetSubObj(obj, i, DupObj(symbols[k].get()));
+                break;
             }
         }
     }
-    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
-        if (GetSubObj(obj, i) != nullptr) {
-            SetSubObj(obj, i, ResolveSymbolLetters(DetachSubObj(obj, i), symbols));
-        }
-    }
-    return obj;
 }
 
 // A freed declaration of a built-in symbol may be one the copy refers to.
@@ -240,9 +226,10 @@ IntTableMatch SearchIntTable(MathObj integral) {
         }
         MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
         if (result != nullptr) {
-            std::array<OwnedObj, LETTER_CODES.size()> symbols;
             OwnedObj owned(result);
-            return {n, ResolveSymbolLetters(owned.release(), symbols)};
+            std::array<OwnedObj, LETTER_CODES.size()> symbols;
+            ResolveSymbolLetters(owned.get(), symbols);
+            return {n, owned.release()};
         }
     }
     return {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
 #include "math/store.h"
@@ -13,6 +14,7 @@
 #include "notebook/selection.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -50,6 +52,19 @@ TEST_F(NewGraphCommands, TwoDimensionalGraphGetsItsBlockAxesAndGrids) {
     EXPECT_EQ(WriteExpr(GetSubObj(yAxis, 1)), "left,y");
     EXPECT_EQ(ElemOptionsOf(yAxis)->popups[OPT_SIDE].value, 2);
     EXPECT_TRUE(notebook->changed);
+}
+
+// A typed expression that is no equation defines nothing to plot: the command says what to
+// type and inserts no graph; the statement stays as it was.
+TEST_F(NewGraphCommands, AnExpressionAloneMakesNoGraph) {
+    MathObj row = AddStatement("x^2");
+    UnselectAll();
+    SelectObj(GetSubObj(row, 0), SEL_WHOLE);
+    const int32_t rows = SubObjCount(root());
+    EXPECT_EQ(test::ThrownCode([] { (void)NewGraphCommand(30465); }), BadDefTypeError);
+    EXPECT_EQ(SubObjCount(root()), rows);
+    EXPECT_EQ(WriteExpr(GetSubObj(row, 0)), "x^2");
+    EXPECT_NE(test::CodeText(BadDefTypeError).find("y = x^2"), std::string::npos);
 }
 
 TEST_F(NewGraphCommands, ThreeDimensionalGraphGetsThreeAxes) {
