@@ -52,6 +52,8 @@ int32_t xClipFlagsForTargets(const ClipAtoms& atoms, std::span<const uint32_t> t
         }
         if (target == atoms.qvExpression) {
             flags |= CLIP_HAS_EXPR_CODE;
+        } else if (target == atoms.qvRows) {
+            flags |= CLIP_HAS_ROWS;
         } else if (target == atoms.compoundText || target == atoms.text) {
             flags |= CLIP_HAS_RICH_TEXT;
         } else if (target == ClipAtoms::STRING || target == atoms.utf8String) {

@@ -18,6 +18,7 @@ namespace qv {
 // Flags of xClipboardGetTypes.
 constexpr int32_t CLIP_HAS_TEXT = 0x1;
 constexpr int32_t CLIP_HAS_EXPR_CODE = 0x2;
+constexpr int32_t CLIP_HAS_ROWS = 0x4;
 constexpr int32_t CLIP_HAS_PICTURE = 0x8;
 constexpr int32_t CLIP_HAS_RICH_TEXT = 0x80;
 

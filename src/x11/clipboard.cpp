@@ -47,6 +47,7 @@ public:
     void getTypes(int32_t& flags) override;
     std::optional<std::string> getText() override;
     std::optional<std::string> getExprCode() override;
+    std::optional<std::string> getRows() override;
     std::unique_ptr<oPixMap> getPixMap() override;
 
     void handleEvent(XEvent& event);
@@ -101,6 +102,7 @@ void XClipboard::internAtoms() {
     atoms.text = static_cast<uint32_t>(values[5]);
     atoms.compoundText = static_cast<uint32_t>(values[6]);
     atoms.utf8String = static_cast<uint32_t>(XInternAtom(display(), "UTF8_STRING", False));
+    atoms.qvRows = static_cast<uint32_t>(XInternAtom(display(), "QV_ROWS", False));
     atomsDisplay = display();
 }
 
@@ -282,6 +284,14 @@ std::optional<std::string> XClipboard::getText() {
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> XClipboard::getRows() {
+    if (display() == nullptr) {
+        return std::nullopt;
+    }
+    internAtoms();
+    return getBytes(atoms.qvRows, atoms.qvRows);
 }
 
 std::optional<std::string> XClipboard::getExprCode() {
@@ -490,6 +500,10 @@ std::optional<std::string> xClipboardGetText() {
 
 std::optional<std::string> xClipboardGetExprCode() {
     return seam<ClipboardProvider>().getExprCode();
+}
+
+std::optional<std::string> xClipboardGetRows() {
+    return seam<ClipboardProvider>().getRows();
 }
 
 std::unique_ptr<oPixMap> xClipboardGetPixMap() {
