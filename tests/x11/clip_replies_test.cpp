@@ -64,6 +64,7 @@ TEST(ClipReplies, FlagsFollowTheOfferedTargets) {
     atoms.text = 305;
     atoms.compoundText = 304;
     atoms.utf8String = 306;
+    atoms.qvRows = 312;
     struct Case {
         const char* name;
         std::vector<uint32_t> targets;
@@ -75,6 +76,7 @@ TEST(ClipReplies, FlagsFollowTheOfferedTargets) {
         {"utf8", {306}, CLIP_HAS_TEXT},
         {"text and compound", {305, 304}, CLIP_HAS_RICH_TEXT},
         {"expression", {310}, CLIP_HAS_EXPR_CODE},
+        {"rows", {312}, CLIP_HAS_ROWS},
         {"pictures", {ClipAtoms::BITMAP, ClipAtoms::DRAWABLE, ClipAtoms::PIXMAP}, CLIP_HAS_PICTURE},
         {"program copy",
          {ClipAtoms::PIXMAP, ClipAtoms::STRING, 305, 310},
