@@ -2,17 +2,25 @@
 // asks about sin and then pi in their declaration dialogs, the built-in answers declare them,
 // and the result is 1. Screenshots go to test-output/.
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include "dialogs/name_dialogs.h"
+#include "dialogs/runner_seam.h"
 #include "display/command_codes.h"
+#include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/file_commands.h"
 #include "display/file_view.h"
+#include "display/invalidate.h"
+#include "display/layout.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
@@ -27,6 +35,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/read_pixels.h"
 #include "support/window_fixture.h"
 #include "x11/dialog.h"
 #include "x11/graphics.h"
@@ -133,6 +142,88 @@ TEST_F(TypedNamesX11, SineOfPiOverTwoAsksForBothNamesAndCalculatesToOne) {
     MathObj last = GetSubObj(root, SubObjCount(root) - 1);
     ASSERT_EQ(ObjType(last), OBJ_CONCLUSION);
     EXPECT_EQ(test::WriteExpr(StatementExpr(last)), "sin(\xB9/2)=1");
+}
+
+// Answers every declaration question at once: a name with a built-in meaning (sin, cos) is
+// that built-in, any other name a variable.
+class DeclareEveryName final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner real) override {
+        if (runner.rfind("RunDeclare", 0) != 0) {
+            return real(record);
+        }
+        const auto* asked = static_cast<DeclareDialogRecord*>(record);
+        names.push_back(asked->name != nullptr ? ObjText(asked->name) : "");
+        return asked->codes[0] > 0 ? DECLARE_FIRST_SYMBOL : DECLARE_KIND_2;
+    }
+    std::vector<std::string> names;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+// Declaring sin and cos while Simplify runs changes how the typed row lays out (the names
+// become functions applied to x): the row is drawn as a fresh layout of the same notebook
+// draws it, not over its old boxes.
+TEST_F(TypedNamesX11, ARowDeclaredDuringACommandIsDrawnAsAFreshLayoutDrawsIt) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    auto* window = dynamic_cast<oWindow*>(view->parent);
+    ASSERT_NE(window, nullptr);
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), RevertToParent,
+                   CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool type --delay 40 'sin(x)^2+cos(x)^2'");
+    Settle();
+    Notebook& notebook = *view->notebook;
+    MathObj root = notebook.root;
+    MathObj typed = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
+            typed = GetSubObj(root, i);
+            break;
+        }
+    }
+    ASSERT_NE(typed, nullptr);
+    {
+        DeclareEveryName answers;
+        UnselectAll();
+        SelectObj(StatementExpr(typed), SEL_WHOLE);
+        DoCommand(CMD_SIMPLIFY);
+        Settle();
+        EXPECT_NE(std::find(answers.names.begin(), answers.names.end(), "sin"),
+                  answers.names.end());
+    }
+    UnselectAll();
+    Settle();
+    Screenshot("typed-names-5-simplified.png");
+    GetObjBox(typed);
+    const oZone row{_dispMetrics[M_ABS_LEFT],
+                    _dispMetrics[M_ABS_TOP],
+                    _dispMetrics[M_ABS_RIGHT],
+                    _dispMetrics[M_ABS_BOTTOM],
+                    0,
+                    0};
+    ASSERT_GT(row.width(), 0);
+    const std::vector<uint32_t> drawn = test::ReadViewPixels(view, row).rgb;
+    // Everything laid out again from nothing and drawn again.
+    InvalNotebook(&notebook);
+    notebook.invalViews();
+    Settle();
+    Screenshot("typed-names-6-fresh.png");
+    GetObjBox(typed);
+    const oZone fresh{_dispMetrics[M_ABS_LEFT],
+                      _dispMetrics[M_ABS_TOP],
+                      _dispMetrics[M_ABS_RIGHT],
+                      _dispMetrics[M_ABS_BOTTOM],
+                      0,
+                      0};
+    EXPECT_EQ(fresh.left, row.left);
+    EXPECT_EQ(fresh.right, row.right);
+    EXPECT_EQ(fresh.bottom, row.bottom);
+    EXPECT_TRUE(test::ReadViewPixels(view, row).rgb == drawn);
 }
 
 } // namespace
