@@ -744,5 +744,53 @@ TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout
     EXPECT_EQ(text, DEMO_WITH_SUM);
 }
 
+// Desktop behaviour of a notebook window: the menu bar spans the window when it grows (its
+// Help menu at the right edge), and the mouse wheel scrolls the notebook down and back up.
+TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(WindowOf(view)->port());
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(port->menus, nullptr);
+    auto* bar = static_cast<Widget>(port->menus->menuBar);
+    Dimension width = 0;
+    XtVaGetValues(port->shell, XmNwidth, &width, nullptr);
+    XtVaSetValues(port->shell, XmNwidth, static_cast<Dimension>(width + 300), nullptr);
+    Settle();
+    Dimension formWidth = 0;
+    Dimension barWidth = 0;
+    Position barX = 0;
+    XtVaGetValues(port->form, XmNwidth, &formWidth, nullptr);
+    XtVaGetValues(bar, XmNwidth, &barWidth, XmNx, &barX, nullptr);
+    EXPECT_GE(formWidth, width + 300);
+    EXPECT_EQ(barX + barWidth, formWidth);
+    Screenshot("window-grown-menu-bar.png");
+
+    MathObj root = view->notebook->root;
+    for (int32_t i = 0; i < 120; ++i) {
+        AppendRow(NewStatementObj(test::ReadExpr("x+" + std::to_string(i))), root);
+    }
+    InvalNotebook(view->notebook);
+    view->notebook->invalViews();
+    Settle();
+    ASSERT_EQ(port->scrollY, 0);
+    const oPoint middle = WidgetCentre(Area(view));
+    const std::string at =
+        "xdotool mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y);
+    Shell(at + " click --repeat 3 --delay 80 5");
+    Settle();
+    const int32_t down = port->scrollY;
+    EXPECT_GT(down, 0);
+    Screenshot("window-wheel-down.png");
+    Shell(at + " click 4");
+    Settle();
+    EXPECT_LT(port->scrollY, down);
+    Shell(at + " click --repeat 6 --delay 80 4");
+    Settle();
+    EXPECT_EQ(port->scrollY, 0);
+}
+
 } // namespace
 } // namespace qv
