@@ -14,6 +14,7 @@
 #include "framework/pixel_format.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
+#include "graph/animation.h"
 #include "graph/graph_gestures.h"
 #include "graph/graph_image.h"
 #include "graph/graph_objects.h"
@@ -315,6 +316,7 @@ void ClickGraphRow(MathObj graph, oPoint anchor, oPoint current, SelRec* result)
     }
     result->set(nullptr, 0);
     if (press && _notebookPort != nullptr) {
+        NoteGraphPressed(graph);
         (void)GraphControlClick(graph, anchor, *_notebookPort);
     }
 }
