@@ -241,13 +241,13 @@ TEST_F(AnimationTest, DisposingTheGraphEndsItsAnimation) {
 // selected) there is no graph to animate.
 TEST_F(AnimationTest, StartAnimationTakesThePressedGraphAndItsFreeParameter) {
     DeclareVar("y", CLASS_VARIABLE, root());
-    MathObj statement = AddWorking("y=a*x^2");
-    (void)statement;
+    (void)AddWorking("y=a*x^2");
     MathObj graph = AddGraph("?=0...1", "0.25");
     OwnedObj curve(DetachSubObj(graph, FirstProp(graph)));
     AppendRow(NewLineElem(ReadExpr("(x,y)"), ReadExpr("x=0...1"), 5), graph);
     RebuildKnowledge(root());
     UnselectAll();
+    NoteGraphPressed(nullptr);
     EXPECT_EQ(ThrownCode([] { AnimateSelection(); }), BadAnimateError);
     NoteGraphPressed(graph);
     ASSERT_EQ(ThrownCode([] { AnimateSelection(); }), 0);
