@@ -82,6 +82,19 @@ bool BindsLinearLettersToVariable(MathObj x) {
     return false;
 }
 
+// An application of the natural logarithm's letter, not yet a symbol, to the e symbol.
+bool IsLogOfE(MathObj obj) {
+    if (ObjType(obj) != OBJ_APPLY || SubObjCount(obj) != 2) {
+        return false;
+    }
+    MathObj argument = GetSubObj(obj, 1);
+    while (argument != nullptr && ObjType(argument) == OBJ_PAREN && SubObjCount(argument) == 1) {
+        argument = GetSubObj(argument, 0);
+    }
+    return IntTableLetterCode(SymbolLetterOf(GetSubObj(obj, 0))) == LN_CODE &&
+           argument != nullptr && SymbolCodeOf(argument) == E_CODE;
+}
+
 // Replaces the symbol letters left below obj in a chosen result by their symbols, each fetched
 // once: this is where the user is asked to name a symbol the answer shows. A cancelled
 // question unwinds with obj still whole (the caller owns it).
@@ -89,6 +102,12 @@ void ResolveSymbolLetters(MathObj obj, std::array<OwnedObj, LETTER_CODES.size()>
     for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
         MathObj child = GetSubObj(obj, i);
         if (child == nullptr) {
+            continue;
+        }
+        // ln e is 1: the rules written for a base a, matched with a = e, show ln a only as
+        // that factor, and no one need name ln for an answer that will not show it.
+        if (IsLogOfE(child)) {
+            SetSubObj(obj, i, NewOneObj());
             continue;
         }
         const int32_t code = IntTableLetterCode(SymbolLetterOf(child));

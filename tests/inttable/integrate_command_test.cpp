@@ -11,6 +11,7 @@
 
 #include "app/error_codes.h"
 #include "dialogs/name_dialogs.h"
+#include "dialogs/runner_seam.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "gen/rids.h"
@@ -209,38 +210,63 @@ TEST_F(IntegrateCommand, AnAbsoluteValueIsReportedOncePerCommand) {
                                                   test::CodeText(CantTakeIntegralError)}));
 }
 
+// Answers the table question Yes and every naming question with the name proposed, noting
+// the built-in symbol each question was about.
+class NamedSymbols final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner /*real*/) override {
+        if (runner == "RunLoadIntTablesDialog") {
+            ++tableQuestions;
+            return 1;
+        }
+        if (runner == "RunConfirmPredefNameDialog") {
+            codes.push_back(static_cast<PredefNameRecord*>(record)->code);
+            return cancel ? PREDEF_CANCEL : PREDEF_ACCEPT;
+        }
+        ADD_FAILURE() << "unexpected " << runner;
+        return 0;
+    }
+    int32_t tableQuestions = 0;
+    std::vector<int32_t> codes;
+    bool cancel = false;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
 // Only names the answer shows are asked for. With e and d declared, x e^x is answered
 // without a question and without a declaration row; the table's other symbols (sin, ln,
 // arctan ...) stay unasked. With sin declared and cos not, x sin x asks for cos once, and
 // cancelling that question ends the command with nothing added.
 TEST_F(IntegrateCommand, OnlyTheNamesTheAnswerShowsAreAskedFor) {
     DeclareOnly({E_CODE, DIFFERENTIAL_CODE, SIN_CODE});
-    const int32_t rows = SubObjCount(root());
-    test::ScriptedAnswers answers;
-    answers.expect("RunLoadIntTablesDialog", 1);
+    const int32_t declarations = Declarations();
+    NamedSymbols answers;
     MathObj source = Integrate("Integral(x*e^x*d*x)");
     ASSERT_NE(Next(source), nullptr);
     EXPECT_EQ(Text(Next(source)), "Integral(x*e^x*d*x)=-e^x+e^x*x");
-    EXPECT_EQ(answers.calls(), std::deque<std::string>{"RunLoadIntTablesDialog"});
-    EXPECT_EQ(SubObjCount(root()), rows + 2);
-    EXPECT_EQ(Declarations(), 4);
+    EXPECT_EQ(answers.tableQuestions, 1);
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{});
+    EXPECT_EQ(Declarations(), declarations);
 
-    answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
+    answers.cancel = true;
     MathObj cancelled = AddStatement("Integral(x*sin(x)*d*x)");
     SelectOnly(StatementExpr(cancelled));
     EXPECT_EQ(test::ThrownCode([] { ManipSimplify(); }), oUserInterruptError);
     EXPECT_EQ(Next(cancelled), nullptr);
-    EXPECT_EQ(Declarations(), 4);
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{COS_CODE});
+    EXPECT_EQ(Declarations(), declarations);
 
-    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
+    answers.cancel = false;
     MathObj again = Integrate("Integral(x*sin(x)*d*x)");
     ASSERT_NE(Next(again), nullptr);
     EXPECT_EQ(Text(Next(again)), "Integral(x*sin(x)*d*x)=-x*cos(x)+sin(x)");
-    EXPECT_EQ(answers.calls().size(), 3U);
-    EXPECT_EQ(Declarations(), 5);
+    EXPECT_EQ(answers.codes, (std::vector<int32_t>{COS_CODE, COS_CODE}));
+    EXPECT_EQ(Declarations(), declarations + 1);
     // Now declared, cos is asked for no more.
     (void)Integrate("Integral(x*cos(x)*d*x)");
-    EXPECT_EQ(answers.calls().size(), 3U);
+    EXPECT_EQ(answers.codes.size(), 2U);
+    EXPECT_EQ(answers.tableQuestions, 1);
 }
 
 // Without e declared, the table is still built, and an answer without e asks for nothing.
