@@ -17,7 +17,6 @@
 #include "app/error_stack.h"
 #include "app/program_folder.h"
 #include "dialogs/language_dialog.h"
-#include "support/alert_log.h"
 #include "support/assertion_expectations.h"
 #include "support/scripted_answers.h"
 #include "x11/alert.h"
