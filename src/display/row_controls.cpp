@@ -14,7 +14,6 @@
 #include "framework/pixel_format.h"
 #include "framework/string_resources.h"
 #include "gen/rids.h"
-#include "graph/animation.h"
 #include "graph/graph_gestures.h"
 #include "graph/graph_image.h"
 #include "graph/graph_objects.h"
@@ -316,7 +315,6 @@ void ClickGraphRow(MathObj graph, oPoint anchor, oPoint current, SelRec* result)
     }
     result->set(nullptr, 0);
     if (press && _notebookPort != nullptr) {
-        NoteGraphPressed(graph);
         (void)GraphControlClick(graph, anchor, *_notebookPort);
     }
 }
