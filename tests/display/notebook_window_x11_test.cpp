@@ -747,9 +747,14 @@ TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout
 // Desktop behaviour of a notebook window: the menu bar spans the window when it grows (its
 // Help menu at the right edge), and the mouse wheel scrolls the notebook down and back up.
 TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
-    DoCommand(CMD_FILE_NEW);
-    Settle();
-    FileView* view = _frontFileView;
+    // A notebook of 120 rows, far taller than its window.
+    std::string text = "~v356 200\n~w143 5 400 600 0 0 0 0 ";
+    for (int32_t i = 0; i < 120; ++i) {
+        text += std::string(i == 0 ? "" : "0 ") + "~A(x+" + std::to_string(i) + ")~p0\n";
+    }
+    text += "0 ~e\n";
+    folder.writeFile("tall.pld", text);
+    FileView* view = open(folder.path() + "/tall.pld");
     ASSERT_NE(view, nullptr);
     auto* port = dynamic_cast<InternalScrollWindowPort*>(WindowOf(view)->port());
     ASSERT_NE(port, nullptr);
@@ -768,13 +773,6 @@ TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
     EXPECT_EQ(barX + barWidth, formWidth);
     Screenshot("window-grown-menu-bar.png");
 
-    MathObj root = view->notebook->root;
-    for (int32_t i = 0; i < 120; ++i) {
-        AppendRow(NewStatementObj(test::ReadExpr("x+" + std::to_string(i))), root);
-    }
-    InvalNotebook(view->notebook);
-    view->notebook->invalViews();
-    Settle();
     ASSERT_EQ(port->scrollY, 0);
     const oPoint middle = WidgetCentre(Area(view));
     const std::string at =

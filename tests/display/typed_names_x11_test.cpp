@@ -12,8 +12,6 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
-#include "dialogs/name_dialogs.h"
-#include "dialogs/runner_seam.h"
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
@@ -144,24 +142,6 @@ TEST_F(TypedNamesX11, SineOfPiOverTwoAsksForBothNamesAndCalculatesToOne) {
     EXPECT_EQ(test::WriteExpr(StatementExpr(last)), "sin(\xB9/2)=1");
 }
 
-// Answers every declaration question at once: a name with a built-in meaning (sin, cos) is
-// that built-in, any other name a variable.
-class DeclareEveryName final : public DialogRunnerProvider {
-public:
-    int32_t run(std::string_view runner, void* record, RealRunner real) override {
-        if (runner.rfind("RunDeclare", 0) != 0) {
-            return real(record);
-        }
-        const auto* asked = static_cast<DeclareDialogRecord*>(record);
-        names.push_back(asked->name != nullptr ? ObjText(asked->name) : "");
-        return asked->codes[0] > 0 ? DECLARE_FIRST_SYMBOL : DECLARE_KIND_2;
-    }
-    std::vector<std::string> names;
-
-private:
-    ScopedSeam<DialogRunnerProvider> installed{*this};
-};
-
 // Declaring sin and cos while Simplify runs changes how the typed row lays out (the names
 // become functions applied to x): the row is drawn as a fresh layout of the same notebook
 // draws it, not over its old boxes.
@@ -187,15 +167,25 @@ TEST_F(TypedNamesX11, ARowDeclaredDuringACommandIsDrawnAsAFreshLayoutDrawsIt) {
         }
     }
     ASSERT_NE(typed, nullptr);
-    {
-        DeclareEveryName answers;
-        UnselectAll();
-        SelectObj(StatementExpr(typed), SEL_WHOLE);
-        DoCommand(CMD_SIMPLIFY);
-        Settle();
-        EXPECT_NE(std::find(answers.names.begin(), answers.names.end(), "sin"),
-                  answers.names.end());
-    }
+    // The questions come as the user meets them, on the screen: sin, then x, then cos; the
+    // notebook window is drawn between them.
+    Asked sine;
+    Asked cosine;
+    test::WhenShown(rid_DeclareSpecialDialog, AnswerBuiltIn(sine, "typed-names-7-sin.png"));
+    test::WhenShown(rid_DeclareNormalDialog, [](Widget) {
+        test::ClickAt(test::WidgetCentre(ItemWidget(rid_DeclareNormaluDef)));
+    });
+    test::WhenShownWith(
+        rid_DeclareSpecialDialog,
+        [] { return xGetItemText(rid_DeclareSpecialLongName) != "the built-in sin"; },
+        AnswerBuiltIn(cosine, "typed-names-8-cos.png"));
+    test::CloseIfStillShown(rid_DeclareSpecialDialog, rid_DeclareSpecialdlgItem_2);
+    UnselectAll();
+    SelectObj(StatementExpr(typed), SEL_WHOLE);
+    DoCommand(CMD_SIMPLIFY);
+    EXPECT_TRUE(test::EndSteps());
+    EXPECT_EQ(sine.longName, "the built-in sin");
+    EXPECT_EQ(cosine.longName, "the built-in cos");
     UnselectAll();
     Settle();
     Screenshot("typed-names-5-simplified.png");
