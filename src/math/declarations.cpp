@@ -324,6 +324,9 @@ char BindName(MathObj name) {
         return OBJ_NAME;
     }
     SetVarDecl(name, decl);
+    // A name bound to its declaration lays out as a variable (a function's name upright, say):
+    // the layout kept for the name and its rows no longer fits.
+    ClearLaidOutUp(name);
     return OBJ_VAR;
 }
 
@@ -478,7 +481,12 @@ char InsertNewDecl(MathObj name, MathObj decl, bool reveal) {
     UndoSavePropIns(decl);
     _knPending = true;
     _knNeedsRebuild = true;
-    return BindName(name);
+    const char bound = BindName(name);
+    if (bound == OBJ_VAR) {
+        // The row shows the declared name from now on, drawn anew where it stands.
+        InvalObj(name);
+    }
+    return bound;
 }
 
 // Binds the name or asks the user to declare it, the dialog proposing `kind` when one is
