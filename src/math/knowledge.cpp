@@ -514,10 +514,11 @@ void BuildParens(MathObj paren) {
     // The parentheses go away: Undo entries inside them move to their place.
     UndoRefreshSaved(paren);
     MathObj child = DetachSubObj(paren, 0);
-    const int32_t index = IndexInParent(paren);
     ReplaceInParent(paren, child);
-    if (child != nullptr) {
-        NoteRebound(GetSubObj(parent, index));
+    // The child stands where the parentheses stood (the parent may have been rebuilt around
+    // it, so its old index need not hold it): its box, measured inside them, is stale.
+    if (child != nullptr && ParentOf(child) != nullptr) {
+        NoteRebound(child);
     }
 }
 
@@ -1544,6 +1545,7 @@ void RebuildKnowledge(MathObj theory) {
         return;
     }
     _queryDecls = true;
+    bool anyDeclared = false;
     for (;;) {
         _knNeedsRebuild = false;
         MathObj root = TopOf(theory);
@@ -1553,13 +1555,21 @@ void RebuildKnowledge(MathObj theory) {
         BindAndRecord(theory, /*interactive=*/true);
         const bool declared =
             IsTheoryObj(root) && CountRootDeclarations(root) != declarationsBefore;
+        anyDeclared = anyDeclared || declared;
         // Names declared by this pass go into the root: bind again from there. A pass that
         // declared nothing would change nothing by running again.
         if (!_knNeedsRebuild || !declared) {
             CheckDeclConflicts(theory);
-            return;
+            break;
         }
         theory = root;
+    }
+    // Names the user declared while the pass ran were bound, and the rows holding them were
+    // rebuilt in place (sin x became an application) while the windows drew between the
+    // questions: the notebook is laid out and drawn afresh.
+    if (anyDeclared && _curNotebook != nullptr && TopOf(theory) == _curNotebook->root) {
+        InvalNotebook(_curNotebook);
+        _curNotebook->invalViews();
     }
 }
 

@@ -37,6 +37,7 @@
 #include "framework/window.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
+#include "math/knowledge.h"
 #include "math/limit_macros.h"
 #include "math/numbers.h"
 #include "math/statement.h"
@@ -788,6 +789,37 @@ TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
     Shell(at + " click --repeat 6 --delay 80 4");
     Settle();
     EXPECT_EQ(port->scrollY, 0);
+}
+
+// The graphs starter as a new user opens it: the graph under y = x^2 reads x^2 and the one
+// under y = sin(x) reads sin x, each the definition that stands above it.
+TEST_F(NotebookWindowX11, EachStarterGraphReadsTheFunctionAboveIt) {
+    FileView* view = open(std::string(QV_TEST_SOURCE_DIR) +
+                          "/data/Starters/3)_Graphs/1)_Plotting_a_function.pld");
+    ASSERT_NE(view, nullptr);
+    Settle();
+    Screenshot("starter-plotting-a-function.png");
+    MathObj root = view->notebook->root;
+    std::vector<std::string> read;
+    MathObj above = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        MathObj row = GetSubObj(root, i);
+        if (ObjType(row) == OBJ_STATEMENT) {
+            above = row;
+        }
+        if (ObjType(row) != OBJ_GRAPH_2D || above == nullptr) {
+            continue;
+        }
+        MathObj y = GetSubObj(StatementExpr(above), 0);
+        ClearCurrentTheory();
+        SetTheoryImmature(row);
+        MathObj definition = GetVarDefinition(y, /*mayLookUp=*/true, /*tablesAsNull=*/false);
+        ClearCurrentTheory();
+        EXPECT_EQ(definition, GetSubObj(StatementExpr(above), 1))
+            << test::WriteExpr(StatementExpr(above));
+        read.push_back(definition != nullptr ? test::WriteExpr(definition) : "none");
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"x^2", "sin(x)"}));
 }
 
 } // namespace
