@@ -1,7 +1,9 @@
 // Sampling one expression at 10^6 points: the project's evaluation (the compiled program,
-// with the interpreter where it must) against muParser evaluating point by point, in one
-// run on the same points. Each side is timed seven times, in turns; the medians and their
-// ratio are reported (a ratio below 1 means the project is faster). Besides the three
+// with the interpreter where it must) against muParser evaluating point by point, and
+// against the same expression written in C++ and compiled with the benchmark (called per
+// point, as a plotting program calls a compiled function), in one run on the same points.
+// Each side is timed seven times, in turns; the medians and the ratios are reported (a ratio
+// below 1 means the project is faster; ratio_cpp is the one held to 2). Besides the three
 // scalars, a curve point (a 2-vector in one variable) and a surface node (a 3-vector in
 // two) are sampled as graphs sample them, through the plot sampler into stored plot points,
 // against muParser's scalar of the same points.
@@ -39,6 +41,8 @@ constexpr int32_t POINTS = 1'000'000;
 constexpr double LOW = -5;
 constexpr double HIGH = 5;
 constexpr int32_t REPETITIONS = 7;
+// The most the project's time may be of the compiled C++ expression's.
+constexpr double CPP_LIMIT = 2.0;
 
 MathObj X() {
     MathObj x = NewNameObj("x");
@@ -67,15 +71,30 @@ MathObj RootQuotientExpr() {
                           NewSumObj(NewOneObj(), NewAbsObj(X())));
 }
 
+double TrigonometricCpp(double x) {
+    return std::sin(x) * x * x + std::exp(-x / 3);
+}
+
+double PolynomialCpp(double x) {
+    return 1 + 2 * x + 3 * x * x + 4 * x * x * x + 5 * x * x * x * x + 6 * x * x * x * x * x +
+           7 * x * x * x * x * x * x + 8 * x * x * x * x * x * x * x +
+           9 * x * x * x * x * x * x * x * x;
+}
+
+double RootQuotientCpp(double x) {
+    return std::sqrt(x * x + 1) / (1 + std::fabs(x));
+}
+
 struct Case {
     MathObj (*make)() = nullptr;
     const char* muParserText = "";
+    double (*cpp)(double) = nullptr;
 };
 
 const std::array<Case, 3> CASES = {{
-    {TrigonometricExpr, "sin(x)*x^2+exp(-x/3)"},
-    {PolynomialExpr, "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8"},
-    {RootQuotientExpr, "sqrt(x^2+1)/(1+abs(x))"},
+    {TrigonometricExpr, "sin(x)*x^2+exp(-x/3)", TrigonometricCpp},
+    {PolynomialExpr, "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8", PolynomialCpp},
+    {RootQuotientExpr, "sqrt(x^2+1)/(1+abs(x))", RootQuotientCpp},
 }};
 
 template <class F>
@@ -122,20 +141,38 @@ void BM_SamplingAgainstMuParser(benchmark::State& state) {
             }
             theirs = total;
         };
-        // The two sides take turns, so a burst of load on the machine falls on both.
+        double native = 0;
+        // Through a pointer the compiler cannot see past, as a function compiled elsewhere.
+        double (*volatile cppFunction)(double) = c.cpp;
+        const auto cppRun = [&] {
+            double (*const f)(double) = cppFunction;
+            double total = 0;
+            for (const double p : points) {
+                total += f(p);
+            }
+            native = total;
+        };
+        // The sides take turns, so a burst of load on the machine falls on each.
         std::array<double, REPETITIONS> ourSeconds{};
         std::array<double, REPETITIONS> theirSeconds{};
+        std::array<double, REPETITIONS> cppSeconds{};
         for (int32_t r = 0; r < REPETITIONS; ++r) {
             ourSeconds[static_cast<size_t>(r)] = Seconds(ourRun);
             theirSeconds[static_cast<size_t>(r)] = Seconds(theirRun);
+            cppSeconds[static_cast<size_t>(r)] = Seconds(cppRun);
         }
         const double project = Median(ourSeconds);
         const double peer = Median(theirSeconds);
+        const double cpp = Median(cppSeconds);
         benchmark::DoNotOptimize(ours);
         benchmark::DoNotOptimize(theirs);
+        benchmark::DoNotOptimize(native);
         state.counters["project_ns"] = project * 1e9 / POINTS;
         state.counters["muparser_ns"] = peer * 1e9 / POINTS;
+        state.counters["cpp_ns"] = cpp * 1e9 / POINTS;
         state.counters["ratio"] = project / peer;
+        state.counters["ratio_cpp"] = project / cpp;
+        state.counters["limit_cpp"] = CPP_LIMIT;
         state.counters["compiled"] = program->compiled() ? 1 : 0;
     }
     DisposeObj(x);

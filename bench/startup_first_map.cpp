@@ -6,6 +6,8 @@
 // maps an invisible one for drag and drop, and menus are not the first window either. With
 // --drawn the clock stops only once the window shows dark pixels below its menu bar (the
 // first drawn rows), and the program's resident memory at that moment follows the time, in MB.
+// With --idle (after --drawn) the program is then left alone for 2 s to settle and the
+// processor time all its threads take in the next 10 s follows, in ms.
 // Started pinned to one core, the program keeps that core to itself: this process moves to
 // the others and pauses between its looks at the window, whose pictures cost the server and
 // this process thousands of fresh pages a second.
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -94,11 +97,53 @@ double ResidentMb(pid_t pid) {
     return kb < 0 ? -1 : kb / 1024;
 }
 
+// Processor time of all the process's threads so far, in ns (from the scheduler's figures,
+// which count to the nanosecond where the tick-based ones count in 10 ms steps); -1 when
+// unknown.
+double CpuNs(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
+    DIR* tasks = opendir(path);
+    if (tasks == nullptr) {
+        return -1;
+    }
+    double total = 0;
+    bool any = false;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') {
+            continue;
+        }
+        char stat[320];
+        std::snprintf(stat, sizeof stat, "/proc/%d/task/%s/schedstat", static_cast<int>(pid),
+                      task->d_name);
+        FILE* file = std::fopen(stat, "r");
+        if (file == nullptr) {
+            continue;
+        }
+        double ns = 0;
+        if (std::fscanf(file, "%lf", &ns) == 1) {
+            total += ns;
+            any = true;
+        }
+        std::fclose(file);
+    }
+    closedir(tasks);
+    return any ? total : -1;
+}
+
+constexpr auto SETTLE = std::chrono::seconds(2);
+constexpr auto IDLE_SPAN = std::chrono::seconds(10);
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool drawn = argc > 1 && std::strcmp(argv[1], "--drawn") == 0;
     if (drawn) {
+        --argc;
+        ++argv;
+    }
+    const bool idle = drawn && argc > 1 && std::strcmp(argv[1], "--idle") == 0;
+    if (idle) {
         --argc;
         ++argv;
     }
@@ -162,6 +207,14 @@ int main(int argc, char** argv) {
         // the moment it needs to finish them and report its own timing before it goes.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+    double idleMs = -1;
+    if (idle && mapped && shown) {
+        std::this_thread::sleep_for(SETTLE);
+        const double before = CpuNs(child);
+        std::this_thread::sleep_for(IDLE_SPAN);
+        const double after = CpuNs(child);
+        idleMs = before >= 0 && after >= 0 ? (after - before) / 1e6 : -1;
+    }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
@@ -171,7 +224,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double ms = std::chrono::duration<double, std::milli>(end - start).count();
-    if (drawn) {
+    if (idle) {
+        std::printf("%.1f %.1f %.1f\n", ms, resident, idleMs);
+    } else if (drawn) {
         std::printf("%.1f %.1f\n", ms, resident);
     } else {
         std::printf("%.1f\n", ms);

@@ -13,7 +13,9 @@
 # three-line rich comment (a fraction, a root, a 2 x 2 matrix and a script) is held to the
 # same limits. The 2,000-row notebook with 20 graphs of y = x^2 (one every 100 rows, the first
 # on the first screen) must show its rows, the graphs as placeholders, within 100 ms of the
-# open call; the graphs follow from the idle queue, one at a time, each after the rows.
+# open call; the graphs follow from the idle queue, one at a time, each after the rows. Last,
+# the window of 2,000 rows is left alone: once settled it may take at most 10 ms of processor
+# time in 10 s (the caret's blinks), median of 3 runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +26,8 @@ open_limit_ms=80
 resident_limit_mb=20
 graphs_open_limit_ms=100
 large_limit_ratio=7
+idle_runs=3
+idle_limit_ms=10
 
 # The three-line rich comment as the program saves it.
 rich_comment=$(cat <<'COMMENT'
@@ -148,6 +152,24 @@ measure_opens() {
     return "$status"
 }
 
+# The processor time of an idle window of 2,000 rows over 10 s, after 2 s to settle.
+measure_idle() {
+    local file cpu=() t m c
+    file=$(mktemp --suffix=.pld)
+    big_notebook "$file" 2000
+    for _ in $(seq "$idle_runs"); do
+        read -r t m c < <(build/bench/startup_first_map --drawn --idle \
+            build/quorvane -nosplash "$file" 2>/dev/null)
+        cpu+=("$c")
+    done
+    rm -f "$file"
+    c=$(printf '%s\n' "${cpu[@]}" | sort -n | sed -n "$(( (idle_runs + 1) / 2 ))p")
+    awk -v c="$c" -v all="${cpu[*]}" -v l="$idle_limit_ms" 'BEGIN {
+        printf "idle window of 2,000 rows: processor time in 10 s %s ms, median %s ms (limit %d)\n", all, c, l
+        exit (c != "" && c >= 0 && c <= l) ? 0 : 1
+    }'
+}
+
 measure() {
     local bare=() program=() one
     one=$(mktemp --suffix=.pld)
@@ -178,6 +200,7 @@ if [ "${1:-}" = "--measure" ]; then
     measure || status=1
     measure_opens || status=1
     measure_graphs || status=1
+    measure_idle || status=1
     exit "$status"
 fi
 

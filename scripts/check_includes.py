@@ -280,6 +280,8 @@ ALLOWED = [
     ("notebook/arrow_keys.cpp",
      "display/disp_metrics.h|display/layout.h|display/leaf_text.h|display/needs_parens.h",
      "the arrow keys walk carets through shown texts and search the laid-out boxes"),
+    ("notebook/arrow_keys.cpp", "graph/graph_objects.h",
+     "the arrow keys enter the rows of a graph only while its details are shown"),
     (["notebook/modules.cpp", "notebook/text_edit.cpp"], "display/insert_structure.h",
      "typed and module templates are inserted as structures"),
     (["notebook/open_document.cpp", "notebook/prefs_menus.cpp"], "display/file_view.h",

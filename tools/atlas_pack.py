@@ -41,6 +41,10 @@ PLACEHOLDER_SIZES = [(32, 32), (24, 24), (16, 16), (40, 24), (48, 32), (64, 48),
 STORY_ICON, DESKTOP, LAPTOP, TERMINAL, STORY_GRAPH, STORY_PENCIL, STORY_ARROW, BANNER = range(
     581, 589)
 NUMBER_ONE, NUMBER_TWO, NUMBER_THREE, STARTER_PAGES, ABOUT_PICTURE = range(589, 594)
+# The picture of the acknowledgements dialog, in the first colour row after the origin
+# buttons; as large as the dialog's picture item.
+ACKNOWLEDGEMENTS = 353
+ACKNOWLEDGEMENTS_SIZE = (380, 204)
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
@@ -192,6 +196,30 @@ LETTERS = {
     "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
     " ": ["00000"] * 7,
 }
+# The rest of the alphabet and the punctuation of the acknowledgements page, in the same cut.
+TEXT_LETTERS = {
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "C": ["01110", "10001", "10000", "10000", "10000", "10001", "01110"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "G": ["01110", "10001", "10000", "10111", "10001", "10001", "01111"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "I": ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
+    "J": ["00111", "00010", "00010", "00010", "00010", "10010", "01100"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "10101", "01010"],
+    "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+    "Z": ["11111", "00001", "00010", "00100", "01000", "10000", "11111"],
+    ",": ["000", "000", "000", "000", "000", "010", "100"],
+    ".": ["000", "000", "000", "000", "000", "000", "010"],
+}
+LETTERS.update(TEXT_LETTERS)
 DIGITS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111",
           "101101111001001", "111100111001111", "111100111101111", "111001001001001",
           "111101111101111", "111101111001111"]
@@ -442,11 +470,39 @@ def about_picture():
     return c
 
 
+def acknowledgements():
+    """The acknowledgements page: the program's banner over a short note of thanks."""
+    width, height = ACKNOWLEDGEMENTS_SIZE
+    c = Canvas(width, height, (252, 252, 248))
+    band = 44
+    for x in range(width):
+        t = x / (width - 1)
+        colour = tuple(round(a + (b - a) * t) for a, b in zip(NAVY, TEAL))
+        c.fill(x, 0, x + 1, band, colour)
+    c.stroke(integral_curve(14, 5, 13, 33), 2.3, GOLD)
+    right = draw_text(c, "QUORVANE", 46, 8, 4, (255, 255, 255))
+    c.fill(46, 38, right - 4, 40, GOLD)
+    heading = "WITH THANKS TO"
+    c.fill(0, band, width, band + 2, GOLD)
+    left = 18
+    end = draw_text(c, heading, left, band + 12, 2, NAVY)
+    c.fill(left, band + 29, end - 2, band + 31, GOLD)
+    lines = ["EVERYONE WHO BUILT THE", "X WINDOW SYSTEM AND MOTIF,",
+             "THE FREE FONTS WE DRAW WITH,", "AND EVERY EARLY USER WHO",
+             "SENT US A NOTEBOOK."]
+    for i, line in enumerate(lines):
+        draw_text(c, line, left, band + 40 + i * 24, 2, INK)
+    # The integral motif again, small, closing the page at the right.
+    c.stroke(integral_curve(width - 40, height - 50, 14, 44), 2.0, TEAL)
+    c.frame(0, 0, width, height, NAVY)
+    return c
+
+
 STORY_ART = {STORY_ICON: story_icon, DESKTOP: desktop, LAPTOP: laptop, TERMINAL: terminal,
              STORY_GRAPH: story_graph, STORY_PENCIL: story_pencil, STORY_ARROW: story_arrow,
              BANNER: banner, NUMBER_ONE: lambda: number(1), NUMBER_TWO: lambda: number(2),
              NUMBER_THREE: lambda: number(3), STARTER_PAGES: starter_pages,
-             ABOUT_PICTURE: about_picture}
+             ABOUT_PICTURE: about_picture, ACKNOWLEDGEMENTS: acknowledgements}
 
 
 def placeholder(index, width, height):

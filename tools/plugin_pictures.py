@@ -250,6 +250,9 @@ GRID_PICTURES = {
     # A concluded property: the conclusion's arrow, hollow.
     "ConcludeProp32": (32, G.path((0.5, 3.0), (4.0, 3.0), (4.0, 1.0), (7.0, 4.0), (4.0, 7.0),
                                   (4.0, 5.0), (0.5, 5.0), (0.5, 3.0))),
+    # The mark of a question that informs before it asks (replacing a file): an i in a ring.
+    "InfoImage": (32, [G.ring(4.0, 4.0, 3.5, 3.5), G.disc(4.0, 2.1, 0.6),
+                       G.seg(4.0, 3.5, 4.0, 5.9)]),
 }
 # The guide to Greek letters: each letter typed after an apostrophe and what it gives.
 GREEK = [("a", "\u03b1"), ("b", "\u03b2"), ("g", "\u03b3"), ("d", "\u03b4"), ("e", "\u03b5"),

@@ -184,6 +184,16 @@ void installCrashStack() noexcept {
 
 } // namespace
 
+std::string xWriteCrashNote(std::string_view text) {
+    const int fd = openCrashLog();
+    if (fd < 0) {
+        return {};
+    }
+    writeAll(fd, text);
+    close(fd);
+    return std::string(logPath.data());
+}
+
 void xInstallCrashSignals() {
     // backtrace loads its unwinder on first use, which would allocate inside the signal.
     (void)backtrace(frames.data(), 1);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/crash_report.h"
 
@@ -39,5 +40,8 @@ void xGatherPendingPlatformInfo();
 [[nodiscard]] bool xPlatformInfoGathering() noexcept;
 // Installs the crash handler for CRASH_SIGNALS.
 void xInstallCrashSignals();
+// Writes `text` as a crash log of its own (an end that is not a signal, such as the display
+// lost) and answers its path; empty when no log could be made.
+std::string xWriteCrashNote(std::string_view text);
 
 } // namespace qv

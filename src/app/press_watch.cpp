@@ -6,6 +6,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 
+// Xlibint.h defines min and max as macros; in a unity build they would reach the standard
+// headers of the files compiled after this one.
+#undef min
+#undef max
+
 namespace qv {
 namespace {
 

@@ -1,5 +1,6 @@
 #include "app/run_loop.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -10,10 +11,12 @@
 #include "app/assert_log.h"
 #include "app/crash_handler.h"
 #include "app/error_stack.h"
+#include "app/idle_schedule.h"
 #include "app/process_services.h"
 #include "app/start_up.h"
 #include "app/trampoline.h"
 #include "display/palette_window.h"
+#include "display/recovery_copies.h"
 #include "framework/pane.h"
 #include "framework/update_list.h"
 #include "framework/window.h"
@@ -49,16 +52,48 @@ constexpr int32_t SPLASH_IMAGE_RID = 0x150001;
 
 void xTimerCB(XtPointer client, XtIntervalId* /*id*/) noexcept;
 
-void addTimer() {
-    if (xAppContext() != nullptr) {
-        XtAppAddTimeOut(xAppContext(), TIMER_INTERVAL_MS, xTimerCB, nullptr);
+IdleSchedule _idleSchedule;
+// The timer waiting to fire (0 when stopped) and the interval it was added with.
+XtIntervalId _timerId = 0;
+unsigned long _timerIntervalMs = 0;
+// The turn running drew, did idle work or handled a plug-in message.
+bool _turnDidWork = false;
+
+// Replaces the waiting timer by one firing in `ms` milliseconds (none for 0).
+void setTimer(unsigned long ms) {
+    if (_timerId != 0) {
+        XtRemoveTimeOut(_timerId);
+        _timerId = 0;
+    }
+    _timerIntervalMs = ms;
+    if (ms != 0 && xAppContext() != nullptr) {
+        _timerId = XtAppAddTimeOut(xAppContext(), ms, xTimerCB, nullptr);
     }
 }
 
 void xTimerCB(XtPointer /*client*/, XtIntervalId* /*id*/) noexcept {
+    _timerId = 0;
+    _turnDidWork = false;
     xTrampoline([] { xTimerTurn(); });
-    // Whatever the turn did, the timer keeps running.
-    addTimer();
+    // Whatever the turn did, the timer runs again: at the full rate while there is work or
+    // input came lately, at the caret's next blink once the program is quiet.
+    IdleTurnFacts facts;
+    facts.didWork = _turnDidWork;
+    facts.pluginMode = xPluginMode();
+    facts.frontWindow = _frontWindow != nullptr;
+    facts.now = xTickCount();
+    facts.nextBlink = _nextBlinkTime;
+    setTimer(_idleSchedule.nextIntervalMs(facts));
+}
+
+// An event is about to be handled: the cursor is looked at again, and a slowed or stopped
+// timer turns at the full rate (the event may leave drawing or idle work for it).
+void noteInput() {
+    xCursorMayHaveChanged();
+    _idleSchedule.noteActivity();
+    if (_timerId == 0 || _timerIntervalMs != TIMER_INTERVAL_MS) {
+        setTimer(TIMER_INTERVAL_MS);
+    }
 }
 
 // Protocol errors of requests that may fail are trapped where they are issued; any other
@@ -67,9 +102,28 @@ int xXErrorHandler(Display* /*display*/, XErrorEvent* /*event*/) noexcept {
     return 0;
 }
 
-// Xlib ends the process when this returns.
+// The display is gone: nothing can be drawn or asked any more. What can be kept of the unsaved
+// notebooks is written as recovery copies and the crash log says where; then the program ends
+// at once, before anything else reaches for the dead connection (Xlib would end the process
+// when this returns, running exit handlers that may). A second call (from a recovery copy's
+// child, or from inside the first) ends that process at once.
 int xXIOErrorHandler(Display* /*display*/) noexcept {
-    return 0;
+    static bool handling = false;
+    if (handling) {
+        std::_Exit(1);
+    }
+    handling = true;
+    try {
+        const std::string report = RecoveryReport(SaveRecoveryCopies());
+        const std::string log = xWriteCrashNote(report);
+        std::fputs(report.c_str(), stderr);
+        if (!log.empty()) {
+            std::fprintf(stderr, "This report is kept in %s\n", log.c_str());
+        }
+    } catch (...) {
+        std::fputs("The connection to the display was lost.\n", stderr);
+    }
+    std::_Exit(1);
 }
 
 void xXtWarningMsgHandler(String, String, String, String, String*, Cardinal*) noexcept {
@@ -154,6 +208,7 @@ void startRunning(int argc, char** argv) {
                 if (event.type == KeyPress || event.type == ButtonPress) {
                     xMakeWaitingPulldowns();
                 }
+                noteInput();
                 XtDispatchEvent(&event);
             }
         } catch (const QvError& error) {
@@ -220,7 +275,7 @@ int32_t xOpenCommandLineDocuments(int argc, char** argv) {
 
 void xStartTimer() {
     _runLoopIdle = true;
-    addTimer();
+    setTimer(TIMER_INTERVAL_MS);
 }
 
 void xTimerTurn() {
@@ -236,7 +291,14 @@ void xTimerTurn() {
     }
     // One plug-in message per turn keeps the interface responsive through a burst.
     if (xPluginMode() && xnProgramQueue() != nullptr) {
-        (void)xnTimerStep(*xnProgramQueue(), &xnDispatchEvent);
+        if (xnTimerStep(*xnProgramQueue(), &xnDispatchEvent)) {
+            _turnDidWork = true;
+            xCursorMayHaveChanged();
+        }
+        // A plug-in lives for its host: once the host is gone, nothing will ever come again.
+        if (xnHostLost(*xnProgramQueue())) {
+            xnEndForLostHost();
+        }
     }
 }
 
@@ -244,8 +306,15 @@ void xIdleUpdate(bool frontWindow) {
     xMakeWaitingPulldowns();
     if (frontWindow && _frontWindow != nullptr) {
         oWindow* front = _frontWindow;
+        // A pending redraw means something changed, perhaps what lies under the pointer.
+        if (_updateList.first() != nullptr) {
+            xCursorMayHaveChanged();
+        }
         (void)xUpdateCursor(front);
-        if (!front->idle()) {
+        if (front->idle()) {
+            _turnDidWork = true;
+            xCursorMayHaveChanged();
+        } else {
             oWindow::tickCaret(_frontWindow);
         }
     }
@@ -253,6 +322,7 @@ void xIdleUpdate(bool frontWindow) {
         auto* port = static_cast<InternalWindowPort*>(entry);
         if (port->hasPendingUpdate()) {
             port->sendUpdate(/*drop=*/true);
+            _turnDidWork = true;
         }
     }
     _updateList.clear();
@@ -268,7 +338,7 @@ void xQuitApplication() {
     if (xgGraph.xoDisplay != nullptr) {
         XFlush(xgGraph.xoDisplay);
     }
-    std::exit(0);
+    std::exit(xExitStatus());
 }
 
 } // namespace qv

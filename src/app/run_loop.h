@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-namespace qv {
+#include "app/idle_schedule.h"
 
-// Interval of the idle timer.
-constexpr unsigned long TIMER_INTERVAL_MS = 50;
+namespace qv {
 
 // Set while the run loop waits for the next event; the timer runs the idle update only then
 // (a modal loop runs its own).

@@ -8,8 +8,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t CANCEL = 0;
-constexpr int32_t CONFIRM = 1;
 // About's button for the acknowledgements page.
 constexpr int32_t ABOUT_ACKNOWLEDGEMENTS = 2;
 

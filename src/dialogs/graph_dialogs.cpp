@@ -8,6 +8,7 @@
 
 #include "dialogs/button_callbacks.h"
 #include "dialogs/dialog_items.h"
+#include "dialogs/question_pictures.h"
 #include "dialogs/runner_seam.h"
 #include "gen/rids.h"
 #include "graph/graph_vars.h"
@@ -17,9 +18,6 @@
 
 namespace qv {
 namespace {
-
-constexpr int32_t CANCEL = 0;
-constexpr int32_t CONFIRM = 1;
 
 // The items of the dialog of each size.
 struct GraphVarItems {
@@ -93,6 +91,7 @@ int32_t RunGraphVar(void* data) {
     }
     const DialogDataScope scope(&record, items.dialog);
     xSetDefaultButton(dialog, items.ok);
+    (void)QuestionPicturePort(items.dialog);
     record.expressionPort = xGetDlgWidget(items.expression);
     (void)xResetItemText(items.text1);
     for (int32_t row = 0; row < rows; ++row) {
@@ -123,6 +122,7 @@ int32_t RunTagText(void* data) {
     }
     const DialogDataScope scope(&record, rid_TagTextDialog);
     xSetDefaultButton(dialog, rid_TagTextdlgItem_1);
+    (void)QuestionPicturePort(rid_TagTextDialog);
     for (const int32_t rid : {rid_TagTexttext1, rid_TagTexttext2, rid_TagTextText}) {
         (void)xResetItemText(rid);
     }

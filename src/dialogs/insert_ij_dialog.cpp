@@ -13,8 +13,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t CANCEL = 0;
-constexpr int32_t CONFIRM = 1;
 constexpr int32_t LAST_MODE = 4;
 constexpr int32_t LAST_DEPTH = 2;
 

@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_items.h"
 #include "dialogs/predef_name_text.h"
+#include "dialogs/question_pictures.h"
 #include "dialogs/runner_seam.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
@@ -81,6 +82,7 @@ int32_t RunDeclare(DeclareDialogRecord& record, const DeclareItems& items) {
     const DialogObjScope shown(record.name);
     const int32_t proposed = record.kind;
     xSetDefaultButton(dialog, items.defaultButton);
+    (void)QuestionPicturePort(items.dialog);
     for (const int32_t rid : items.texts) {
         if (rid != 0) {
             (void)xResetItemText(rid);
@@ -140,6 +142,7 @@ int32_t RunChoosePredefName(void* data) {
     }
     const DialogDataScope scope(record, rid_ChoosePredefNameDialog);
     xSetDefaultButton(dialog, rid_ChoosePredefNamedlgItem_1);
+    (void)QuestionPicturePort(rid_ChoosePredefNameDialog);
     (void)xResetItemText(rid_ChoosePredefNameLongName);
     (void)xResetItemText(rid_ChoosePredefNametext1);
     (void)xResetItemText(rid_ChoosePredefNameShortName);

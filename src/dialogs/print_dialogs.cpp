@@ -14,8 +14,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t CANCEL = 0;
-constexpr int32_t CONFIRM = 1;
 // Texts of the settings hold at most 254 characters.
 constexpr size_t SETTINGS_TEXT_MAX = 254;
 

@@ -15,8 +15,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t CANCEL = 0;
-constexpr int32_t CONFIRM = 1;
 constexpr int32_t OPEN_ANOTHER = 4;
 constexpr int32_t VERSION_STRING = 66105;
 

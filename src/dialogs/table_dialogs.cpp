@@ -21,8 +21,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t CANCEL = 0;
-constexpr int32_t CONFIRM = 1;
 // Height of a variable list's row.
 constexpr int32_t VAR_ROW_HEIGHT = 20;
 
@@ -116,6 +114,7 @@ int32_t RunODEIndep(void* data) {
     xSetDefaultButton(dialog, rid_ODEIndepdlgItem_1);
     (void)xResetItemText(rid_ODEIndeptext1);
     record.equationPort = xGetDlgWidget(rid_ODEIndepEquation);
+    record.picturePort = xGetDlgWidget(rid_ODEIndepdlgItem_3);
     for (const int32_t rid : {rid_ODEIndeptext2, rid_ODEIndeptext3, rid_ODEIndeptext4,
                               rid_ODEIndeptext5, rid_ODEIndeptext6, rid_ODEIndepStartVal,
                               rid_ODEIndepEndVal, rid_ODEIndepNumPoints, rid_ODEIndepSeparation}) {
@@ -153,7 +152,9 @@ int32_t RunNewTable(void* data) {
         (void)xResetItemText(rid);
     }
     record.expressionPort = xGetDlgWidget(rid_NewTableExpression);
+    record.picturePort = xGetDlgWidget(rid_NewTabledlgItem_3);
     (void)xSetRadioIndex(rid_NewTableReal, record.complex != 0 ? 1 : 0);
+    xSetCheckBox(rid_NewTableRecursive, record.recursive != 0);
     NewTableFVariableHandler(ItemDraw);
     PutText(rid_NewTableStartVal, record.start);
     PutText(rid_NewTableEndVal, record.end);
@@ -161,6 +162,7 @@ int32_t RunNewTable(void* data) {
     PutText(rid_NewTableSeparation, record.separation);
     const int32_t result = xModalDialog(dialog);
     record.complex = xGetRadioIndex(rid_NewTableReal) == 1 ? 1 : 0;
+    record.recursive = xGetCheckBox(rid_NewTableRecursive) ? 1 : 0;
     record.selectedRow = ListSelection(record.list, record.selectedRow);
     ReadText(rid_NewTableStartVal, record.start);
     ReadText(rid_NewTableEndVal, record.end);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dialogs/dialog_items.h"
+#include "dialogs/question_pictures.h"
 #include "dialogs/runner_seam.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
@@ -32,6 +33,7 @@ int32_t RunTransformAmbiguity(void* data) {
     const DialogDataScope scope(record, rid_TransformAmbiguityDialog);
     const DialogObjScope shown(record->original);
     xSetDefaultButton(dialog, rid_TransformAmbiguityCancel);
+    (void)QuestionPicturePort(rid_TransformAmbiguityDialog);
     (void)xResetItemText(rid_TransformAmbiguitytext1);
     TransformAmbiguityFill(*record);
     // The items' ports must exist before the dialog is shown: their exposes call the handlers.

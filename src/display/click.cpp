@@ -31,8 +31,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 // Names and numbers offer a boundary before each of up to this many characters.
 constexpr int32_t LEAF_BOUNDARIES = 32;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/comment_paste.h"
+#include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
@@ -35,8 +36,6 @@ MathObj _editCommentParent = nullptr;
 eEditContext _commentContext;
 
 namespace {
-
-auto& M = _dispMetrics;
 
 // The row's absolute box from the last GetObjBox, as the editor's origin.
 void originFromRowBox() {
@@ -127,6 +126,7 @@ void StartCommentEdit(MathObj row) {
     }
     eExpr* root = CommentFields(row).root.get();
     _commentContext.init(root);
+    _commentContext.drawingOptions = CommentDrawingOptions();
     _editContext = &_commentContext;
     _editorPane = _curPort;
     _editComment = row;

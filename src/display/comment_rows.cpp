@@ -4,7 +4,9 @@
 #include "display/comment_rows.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "app/process_services.h"
 #include "display/comment_edit.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -34,13 +36,19 @@ namespace qv {
 
 namespace {
 
-auto& M = _dispMetrics;
-
 // Comments show no structure marks while they are not edited, and their paragraphs' rulers
 // while the notebook shows rulers.
 uint8_t CommentRulerOption() {
     return _curSettingsRec != nullptr && _curSettingsRec->showRulers != 0 ? 1 : 0;
 }
+
+} // namespace
+
+std::array<uint8_t, 4> CommentDrawingOptions() {
+    return {0, 0, CommentRulerOption(), 0};
+}
+
+namespace {
 
 // Bytes from this one up lead a two-byte character in multibyte text.
 constexpr uint8_t MULTIBYTE_LEAD = 0x80;
@@ -65,6 +73,10 @@ void SizeCommentRow(MathObj row) {
     const ScopedValue parentTheory(_editCommentParent, ParentOf(row));
     _editPane = _drawPane;
     eSetDrawOptions(0, 0, CommentRulerOption(), 0);
+    if (row == _editComment) {
+        // The edited comment is hit-tested and highlighted as it is laid out.
+        _commentContext.drawingOptions = CommentDrawingOptions();
+    }
     _layoutStyle = _storedStyles[STYLE_PLAIN];
     _prevWordText.clear();
     root->ensureLayout();
@@ -117,11 +129,14 @@ void DrawCommentContent(MathObj row, const oZone& box) {
 
 eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextStyle& style,
                        uint8_t colour) {
-    eDxString* p = paragraph;
-    auto append = [&p](OwnedItem item) {
-        eString* grown = p->replaceRange(p->slotCount(), p->slotCount(), 1);
-        grown->setSlot(grown->slotCount() - 1, std::move(item));
-        p = static_cast<eDxString*>(grown);
+    // The items are made first and put into the paragraph at once: growing it by one slot per
+    // word would copy every slot again each time (quadratic in the text). Escape stops a long
+    // text; the paragraph is then left as it was.
+    std::vector<OwnedItem> items;
+    items.reserve(text.size() / 2 + 1);
+    auto append = [&items](OwnedItem item) {
+        items.push_back(std::move(item));
+        xCheckAbort();
     };
     // In multibyte text a byte from 0x80 up leads a two-byte character, kept in multibyte
     // words; the other characters form ordinary words, which never join a multibyte one.
@@ -157,7 +172,16 @@ eDxString* TextToItems(eDxString* paragraph, std::string_view text, const TextSt
         }
         i = end;
     }
-    return p;
+    if (items.empty()) {
+        return paragraph;
+    }
+    const int32_t at = paragraph->slotCount();
+    auto* grown = static_cast<eDxString*>(
+        paragraph->replaceRange(at, at, static_cast<int32_t>(items.size())));
+    for (size_t k = 0; k < items.size(); ++k) {
+        grown->setSlot(at + static_cast<int32_t>(k), std::move(items[k]));
+    }
+    return grown;
 }
 
 MathObj NewTextComment(std::string_view text, int32_t width, char kind) {

@@ -3,6 +3,7 @@
 // The editor tree of a comment row drawn into the notebook: laid out by SizeCommentRow
 // (size_routines.h), drawn here inside the row's box.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -33,6 +34,9 @@ void CollectCommentFonts(MathObj row);
 // Lays the comment out again from scratch on its next sizing: the whole tree, the row and
 // its ancestors.
 void RefreshComment(MathObj row);
+// The drawing options comments are laid out, drawn and hit-tested with: rulers while the
+// notebook shows them, no structure marks.
+[[nodiscard]] std::array<uint8_t, 4> CommentDrawingOptions();
 // RefreshComment for every comment row of a theory, those of nested theories and of graphs
 // (their details) included.
 void RefreshCommentsIn(MathObj theory);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/error_codes.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
@@ -9,6 +10,7 @@
 #include "display/invalidate.h"
 #include "display/row_controls.h"
 #include "editor/edit_commands.h"
+#include "editor/expr.h"
 #include "editor/selection.h"
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
@@ -19,6 +21,7 @@
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "x11/alert.h"
 
 namespace qv {
 
@@ -101,12 +104,34 @@ oColor CommentCodeColour(uint8_t code) {
 
 namespace {
 
-// The picker over the edited comment's insertion colour; true with the confirmed colour.
+// The first comment row among the selected rows, or null.
+MathObj FirstSelectedComment() {
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
+        MathObj row = _curSelList[i].obj;
+        if (ObjType(row) == OBJ_COMMENT) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+// The picker over the edited comment's insertion colour, or, for comments selected whole
+// (as a right click leaves them), over the colour of the first comment's first item; true
+// with the confirmed colour. With no comment to colour the refusal is said, not swallowed.
 bool PickFromInsertionColour(oColor& chosen) {
-    if (_editComment == nullptr || _editContext == nullptr || _editContext->records().empty()) {
+    if (_editComment != nullptr && _editContext != nullptr && !_editContext->records().empty()) {
+        chosen = CommentCodeColour(eInsertColour(_editContext->records().front()));
+    } else if (MathObj row = _editComment == nullptr ? FirstSelectedComment() : nullptr;
+               row != nullptr) {
+        const eExpr* content = CommentContent(row);
+        const eExpr* first =
+            content != nullptr && content->slotCount() > 0 ? content->getSlot(0) : nullptr;
+        chosen = CommentCodeColour(first != nullptr ? first->colour : 0);
+    } else {
+        (void)xErrorAlert(OnlyOnCommentsError);
         return false;
     }
-    chosen = CommentCodeColour(eInsertColour(_editContext->records().front()));
     return seam<RowControlUi>().pickColour(xGetResString(rid_ChooseOtherColorString), chosen);
 }
 

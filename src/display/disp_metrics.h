@@ -51,6 +51,15 @@ constexpr int32_t SIZE_LEVELS = 3;
 constexpr int32_t MIN_CELL_SIZE = 8;
 
 extern std::array<int32_t, DISP_METRICS_SIZE> _dispMetrics;
+// The short name layout, drawing and hit-testing code use for it.
+inline auto& M = _dispMetrics;
+// The pen rows are laid out and drawn with.
+inline int32_t Pen() {
+    return M[M_UNIT];
+}
+// A conclusion that failed keeps room for its message at the right, in font widths; its
+// layout and its drawing must agree.
+constexpr int32_t ERROR_TEXT_FONTS = 30;
 // The size level objects are being laid out at: 0 normal, 1 script, 2 script of script.
 extern int32_t _sizeLevel;
 // The port the metrics were derived from; text is measured through it. Null before the

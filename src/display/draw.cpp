@@ -25,8 +25,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 // Dots of an elision mark are this many pixels apart.
 constexpr int32_t ELISION_STEP = 5;
 constexpr int32_t GAP_SIXTEENTHS = 16;

@@ -22,8 +22,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 // Horn quadrants: upper right, lower right, lower left, upper left.
 constexpr int32_t HORN_UPPER_RIGHT = 1;
 constexpr int32_t HORN_LOWER_RIGHT = 2;

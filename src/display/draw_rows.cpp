@@ -37,8 +37,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 // The icon families of rows, one picture per cell size.
 constexpr RowIcon ASSUME_ICON{rid_AssumeStmt8OEImage, rid_AssumeStmt16OEImage,
                               rid_AssumeStmt32OEImage, 'A'};
@@ -63,15 +61,11 @@ constexpr oColor CASCADE_BACK{255, 246, 224, 255};
 
 // The message of a failed conclusion keeps at most this many bytes.
 constexpr size_t MAX_ERROR_TEXT = 356;
-constexpr int32_t ERROR_TEXT_FONTS = 30;
 // Frames of sub-theories end here, within what X drawing calls take.
 constexpr int32_t MAX_FRAME_RIGHT = 32000;
 // Dots beyond the hidden rows of a collapsed group.
 constexpr int32_t EXTRA_RULE_DOTS = 3;
 
-int32_t Pen() {
-    return M[M_UNIT];
-}
 int32_t HalfPen() {
     return M[M_HALF_PEN];
 }

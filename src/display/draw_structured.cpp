@@ -20,9 +20,7 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
-int32_t Unit() {
+int32_t StructUnit() {
     return M[M_UNIT];
 }
 int32_t L() {
@@ -105,7 +103,7 @@ void DrawIndexEquals(const ChildBox& index, const ChildBox& start) {
         return;
     }
     const int32_t x = L() + (3 * index.right + start.left) / 4;
-    DrawText(2, _textFonts, "=", x, T() + index.top + index.baseline + 2 * Unit());
+    DrawText(2, _textFonts, "=", x, T() + index.top + index.baseline + 2 * StructUnit());
 }
 
 } // namespace
@@ -177,7 +175,7 @@ void DrawAbsolute(MathObj obj) {
 
 void DrawPiecewise(MathObj obj) {
     DrawChild(obj, 0);
-    const int32_t u = Unit();
+    const int32_t u = StructUnit();
     const int32_t s = M[M_SCALE];
     const int32_t q = M[M_QUARTER_SCALE];
     oGraphPort& p = *_curPort;
@@ -200,7 +198,7 @@ void DrawSquareRoot(MathObj obj) {
     const int32_t h = B() - T();
     oGraphPort& p = *_curPort;
     p.startLine(a);
-    p.moveTo(R() - a - Unit(), T());
+    p.moveTo(R() - a - StructUnit(), T());
     p.lineTo(L() + 2 * (h / 4), T());
     p.lineTo(L() + h / 4, B() - a);
     p.lineTo(L() + h / 8, Y());
@@ -212,7 +210,7 @@ void DrawRoot(MathObj obj) {
     DrawChildren(obj, 2);
     const ChildBox r = BoxOf(obj, 0);
     const int32_t a = BarWidth();
-    const int32_t u = Unit();
+    const int32_t u = StructUnit();
     const int32_t h0 = r.bottom - r.top;
     const int32_t x0 = L() + r.left - 2 * u - 2 * a;
     const int32_t k = (r.right - r.left > 10 && h0 / 4 >= 3) ? h0 / 4 : 3;
@@ -237,7 +235,7 @@ void DrawIntegral(MathObj obj) {
     const ChildBox lower = BoxOf(obj, 1);
     const ChildBox upper = BoxOf(obj, 2);
     const oZone zone{L(), T() + upper.baseline, L() + f / 2, B() - lower.descent(), 0, 0};
-    _curPort->integralSign(zone, 0, 1, 0, std::max(2 * Unit(), f / 8), false);
+    _curPort->integralSign(zone, 0, 1, 0, std::max(2 * StructUnit(), f / 8), false);
 }
 
 void DrawSummation(MathObj obj) {
@@ -263,7 +261,7 @@ void DrawLimit(MathObj obj) {
     DrawChildren(obj, 3);
     const int32_t l = _sizeLevel;
     const int32_t f = FontPx(l);
-    const int32_t u = Unit();
+    const int32_t u = StructUnit();
     const ChildBox var = BoxOf(obj, 0);
     const ChildBox target = BoxOf(obj, 1);
     const ChildBox expr = BoxOf(obj, 2);
@@ -275,7 +273,7 @@ void DrawLimit(MathObj obj) {
 
 void DrawEvaluationBar(MathObj obj) {
     DrawChildren(obj, 3);
-    const int32_t u = Unit();
+    const int32_t u = StructUnit();
     const int32_t q = M[M_QUARTER_SCALE];
     const int32_t x = L() + BoxOf(obj, 0).left - q;
     oGraphPort& p = *_curPort;

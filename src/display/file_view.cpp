@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -144,8 +146,13 @@ void OpenForAppending(FileView& view) {
     }
     view.appendHandle = std::fopen(view.fileRef.c_str(), "a");
     if (view.appendHandle == nullptr) {
+        // A file on a disk that can only be read is not locked: the user must save elsewhere.
+        const bool readOnlyDisk = errno == EROFS;
         view.untitled = true;
-        (void)xErrorAlert(FileLockedError);
+        if (readOnlyDisk) {
+            xSetErrorParam(view.fileRef.c_str());
+        }
+        (void)xErrorAlert(readOnlyDisk ? SysReadOnlyError : FileLockedError);
     }
 }
 
@@ -466,9 +473,12 @@ void FinishNotebookOpen(FileView* view) {
     {
         // Only the rows the window shows, and a screen more, are laid out before the first
         // drawing; the rest are laid out at the first idle turn or by the first command.
-        const int32_t shown = view->bounds.bottom - view->bounds.top;
-        const RowLayoutHorizon firstScreens(view->bounds.bottom +
-                                            std::max(shown, MIN_FIRST_LAYOUT_DEPTH));
+        // Summed wide: a window's bounds may come from a file or a host near the int limits.
+        const int64_t shown = int64_t{view->bounds.bottom} - view->bounds.top;
+        const int64_t depth =
+            int64_t{view->bounds.bottom} + std::max<int64_t>(shown, MIN_FIRST_LAYOUT_DEPTH);
+        const RowLayoutHorizon firstScreens(
+            static_cast<int32_t>(std::clamp<int64_t>(depth, INT32_MIN, INT32_MAX)));
         view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
         NoteOpenPhase("layout");
     }

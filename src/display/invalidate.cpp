@@ -25,8 +25,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 struct SavedBox {
     MathObj obj = nullptr;
     std::array<int32_t, OBJ_BOX_WORDS> box{};
@@ -66,12 +64,12 @@ bool HasArea(const oZone& z) {
     return z.left < z.right && z.top < z.bottom;
 }
 
-NotebookView* FrontView() {
+NotebookView* FrontNotebookView() {
     return _curNotebook != nullptr ? _notebookPort : nullptr;
 }
 
 void InvalFront(const oZone& zone) {
-    NotebookView* view = FrontView();
+    NotebookView* view = FrontNotebookView();
     if (view != nullptr && HasArea(zone)) {
         view->invalidate(&zone);
     }
@@ -106,7 +104,7 @@ void DropUpward(MathObj obj) {
 // Invalidates row `index` of theory `p` and what follows it on its line, or everything
 // from its top down.
 void InvalFromRow(MathObj p, MathObj row, bool below) {
-    NotebookView* view = FrontView();
+    NotebookView* view = FrontNotebookView();
     ClearDrawn(p);
     const oZone theory = AbsBoxOf(p);
     const oZone r = AbsBoxOf(row);
@@ -254,7 +252,7 @@ void InvalObj(MathObj obj) {
         }
         return;
     }
-    NotebookView* view = FrontView();
+    NotebookView* view = FrontNotebookView();
     if (view == nullptr || _curNotebook->root == nullptr) {
         return;
     }
@@ -272,7 +270,7 @@ void RedrawObj(MathObj obj) {
         QV_CHECK(false, "start");
         return;
     }
-    NotebookView* view = FrontView();
+    NotebookView* view = FrontNotebookView();
     MathObj r = obj;
     oZone old;
     if (view != nullptr) {

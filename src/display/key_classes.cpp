@@ -10,7 +10,7 @@
 namespace qv {
 namespace {
 
-constexpr int32_t BYTE_VALUES = 256;
+constexpr int32_t KEY_BYTE_VALUES = 256;
 
 struct ByteRange {
     int32_t first;
@@ -32,8 +32,8 @@ constexpr std::array OPERATOR_RANGES{
     ByteRange{0xA2, 0xA6}, ByteRange{0xAD, 0xAD}, ByteRange{0xB2, 0xB3}, ByteRange{0xD0, 0xD3},
 };
 
-std::array<KeyClass, BYTE_VALUES> BuildTable() {
-    std::array<KeyClass, BYTE_VALUES> table{};
+std::array<KeyClass, KEY_BYTE_VALUES> BuildTable() {
+    std::array<KeyClass, KEY_BYTE_VALUES> table{};
     for (const ByteRange& r : NAME_RANGES) {
         for (int32_t b = r.first; b <= r.last; ++b) {
             table[static_cast<size_t>(b)] = KeyClass::NAME;
@@ -53,15 +53,15 @@ std::array<KeyClass, BYTE_VALUES> BuildTable() {
     return table;
 }
 
-const std::array<KeyClass, BYTE_VALUES>& Table() {
-    static const std::array<KeyClass, BYTE_VALUES> table = BuildTable();
+const std::array<KeyClass, KEY_BYTE_VALUES>& Table() {
+    static const std::array<KeyClass, KEY_BYTE_VALUES> table = BuildTable();
     return table;
 }
 
 } // namespace
 
 KeyClass KeyCharClass(int32_t key) noexcept {
-    if (key < 0 || key >= BYTE_VALUES) {
+    if (key < 0 || key >= KEY_BYTE_VALUES) {
         return KeyClass::OTHER;
     }
     return Table()[static_cast<size_t>(key)];

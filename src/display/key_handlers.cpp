@@ -44,7 +44,7 @@ namespace {
 
 using KeyHandler = void (*)(const SelRec&);
 
-constexpr int32_t FUNCTION_KIND = 5;
+constexpr int32_t KEY_FUNCTION_KIND = 5;
 
 void UnKey(const SelRec& /*entry*/) {
     QV_CHECK(false, "UnKey");
@@ -162,7 +162,7 @@ bool OpenBracketAfterName(const SelRec& entry) {
     MathObj obj = entry.obj;
     const std::string text = ObjText(obj);
     MathObj decl = VarLookup(TheoryOf(obj), obj);
-    if (decl != nullptr && DeclKind(decl) == FUNCTION_KIND) {
+    if (decl != nullptr && DeclKind(decl) == KEY_FUNCTION_KIND) {
         MathObj placeholder = NewPlaceholderObj();
         OwnedObj argument(Parenthesised(placeholder));
         MathObj applied = NewApplyObj(DupObj(obj), argument.release());

@@ -17,8 +17,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 bool IsRowType(char type) {
     return (TypeClassBits(type) & CLASS_ROW) != 0;
 }

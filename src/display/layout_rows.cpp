@@ -32,18 +32,10 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 // Graph and sub-theory widths are rounded up to a multiple of 32 with 2 pixels to spare.
 constexpr int32_t WIDTH_ROUND = 32;
 constexpr int32_t WIDTH_ROUND_SLACK = 2;
-// A conclusion that failed keeps room for its message at the right.
-constexpr int32_t ERROR_TEXT_FONTS = 30;
 constexpr int32_t ERROR_TEXT_LINES = 4;
-
-int32_t Pen() {
-    return M[M_UNIT];
-}
 
 int32_t RoundedWidth(int32_t width) {
     return (width + WIDTH_ROUND + WIDTH_ROUND_SLACK) / WIDTH_ROUND * WIDTH_ROUND;

@@ -19,8 +19,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 // Absolute values and piecewise tables keep this much room for their bars and brace.
 constexpr int32_t ABS_BAR_ROOM = 10;
 constexpr int32_t ABS_CONTENT_X = 5;

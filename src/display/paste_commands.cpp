@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/error_codes.h"
+#include "app/error_stack.h"
 #include "app/process_services.h"
 #include "display/comment_rows.h"
 #include "display/invalidate.h"
@@ -116,6 +118,13 @@ void PasteRows(const std::string& text) {
     SelList list{};
     GetSelection(list);
     MathObj row = list[0].obj != nullptr ? GetSelProp(list[0].obj) : nullptr;
+    // Rows past what the notebook (or the group pasted into) can hold are refused before a
+    // single one is read: reading them all only to fail at the end would keep the user
+    // waiting for nothing.
+    MathObj theory = row != nullptr && ParentOf(row) != nullptr ? ParentOf(row) : root;
+    if (CountRowRecords(text) > MAX_NARY_CHILDREN - SubObjCount(theory)) {
+        xThrowError(BadAddRowColError);
+    }
     UnselectAll();
     if (row != nullptr) {
         SelectObj(row, SEL_WHOLE);

@@ -22,8 +22,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 using HintHandler = void (*)(MathObj, oPoint, PointerHint*);
 
 // Value classes of declarations.

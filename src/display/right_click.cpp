@@ -10,6 +10,7 @@
 #include "display/abs_box.h"
 #include "display/command_codes.h"
 #include "display/comment_styles.h"
+#include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
 #include "display/highlight.h"
@@ -46,14 +47,10 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
-
 using RClickHandler = void (*)(MathObj, oPoint, oPoint, SelRec*);
 
-// Context items that reach no action yet are shown dimmed.
+// Context items that reach no action are shown dimmed.
 constexpr std::array DIMMED_TEXT_ITEMS{rid_CtxTextEdit3Clarify3, rid_CtxInsertMatrix3};
-// The font dialog and the colour picker come with the style and colour dialogs.
-constexpr std::array DIMMED_COMMENT_ITEMS{rid_CtxCommentCtxCommentFont, rid_CtxCommentColorOther};
 
 // The comment menu's styles and colours, applied to the comment clicked.
 constexpr std::array<std::pair<int32_t, int32_t>, 4> COMMENT_STYLE_ITEMS{{
@@ -92,9 +89,6 @@ public:
             return 0;
         }
         for (const int32_t item : DIMMED_TEXT_ITEMS) {
-            xEnableItem(item, false);
-        }
-        for (const int32_t item : DIMMED_COMMENT_ITEMS) {
             xEnableItem(item, false);
         }
         auto* half = dynamic_cast<InternalWidgetPort*>(_curPort->nativePort);
@@ -434,6 +428,14 @@ void RunContextItem(int32_t itemRid) {
             SetCommentColor(item.red, item.green, item.blue);
             return;
         }
+    }
+    if (itemRid == rid_CtxCommentCtxCommentFont) {
+        DoCommand(CMD_COMMENT_FONT);
+        return;
+    }
+    if (itemRid == rid_CtxCommentColorOther) {
+        ChooseCommentColor();
+        return;
     }
     // The cancel items, and the items shown dimmed, do nothing.
 }

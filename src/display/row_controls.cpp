@@ -38,7 +38,6 @@
 namespace qv {
 namespace {
 
-auto& M = _dispMetrics;
 // A graph's animation line shows its range, step and frame count.
 constexpr int32_t GRAPH_ANIM_CHILDREN = 3;
 

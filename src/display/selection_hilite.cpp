@@ -26,8 +26,6 @@ bool _caretOn = false;
 
 namespace {
 
-auto& M = _dispMetrics;
-
 // A collapsed row shows its mark this much below its box.
 constexpr int32_t COLLAPSED_MARK_HEIGHT = 3;
 

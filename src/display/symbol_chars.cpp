@@ -65,7 +65,7 @@ uint8_t Backward(const std::array<BytePair, N>& table, uint8_t character) {
     return 0;
 }
 
-constexpr int32_t FUNCTION_KIND = 5;
+constexpr int32_t SYMBOL_FUNCTION_KIND = 5;
 // A variables-palette code numbers its declaration in the low byte.
 constexpr int32_t KEY_NUMBER_MASK = 0xFF;
 
@@ -101,7 +101,7 @@ MathObj GetNameFromKeyNum(int32_t code, bool& isFunction) {
             continue;
         }
         if (wanted == 0) {
-            isFunction = DeclKind(row) == FUNCTION_KIND;
+            isFunction = DeclKind(row) == SYMBOL_FUNCTION_KIND;
             return SubObjCount(row) > 0 ? GetSubObj(row, 0) : nullptr;
         }
         --wanted;

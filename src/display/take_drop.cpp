@@ -36,7 +36,7 @@ struct TakeSelection {
     int32_t error = 0;
 };
 
-bool IsVisible(MathObj obj) {
+bool IsVisibleRow(MathObj obj) {
     return (Blk(obj).flags & OBJ_HIDDEN) == 0;
 }
 
@@ -68,7 +68,7 @@ bool CollectTakeSelection(TakeSelection& take) {
 
 // The deepest visible object under the point, from obj down.
 MathObj ObjAtPoint(MathObj obj, oPoint point) {
-    if (obj == nullptr || !IsVisible(obj) || !oPtInZone(ObjAbsBox(obj), point)) {
+    if (obj == nullptr || !IsVisibleRow(obj) || !oPtInZone(ObjAbsBox(obj), point)) {
         return nullptr;
     }
     for (int32_t k = FirstSubObjIndex(obj); k < SubObjCount(obj); ++k) {
@@ -83,7 +83,7 @@ MathObj ObjAtPoint(MathObj obj, oPoint point) {
 MathObj PlaceholderAt(MathObj theory, oPoint point) {
     for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
         MathObj row = GetSubObj(theory, i);
-        if (row == nullptr || !IsVisible(row) || !oPtInZone(ObjAbsBox(row), point)) {
+        if (row == nullptr || !IsVisibleRow(row) || !oPtInZone(ObjAbsBox(row), point)) {
             continue;
         }
         if (IsTheoryObj(row)) {

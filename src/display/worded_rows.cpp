@@ -28,8 +28,6 @@ constexpr int32_t DEFAULT_TEXT_WIDTH = 600;
 constexpr int32_t TEXT_WIDTH_SIXTEENTHS = 16;
 constexpr int32_t DECIMAL = 10;
 
-auto& M = _dispMetrics;
-
 int32_t WordFont() {
     return _textFonts[1];
 }

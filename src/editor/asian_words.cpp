@@ -23,7 +23,7 @@ namespace {
 // result stays within the 254 bytes of multibyte text.
 constexpr int32_t ASIAN_JOIN_MAX = 250;
 constexpr int32_t UNIT = 2;
-constexpr uint16_t LOW_BYTE = 0xFF;
+constexpr uint16_t WIDE_LOW_BYTE = 0xFF;
 constexpr int32_t HIGH_SHIFT = 8;
 
 eString* stringHolding(const eExpr& item) {
@@ -67,7 +67,7 @@ void caretAfter(const eExpr& item) {
 } // namespace
 
 std::string eAsianUnit(uint16_t code) {
-    return {static_cast<char>(code & LOW_BYTE), static_cast<char>(code >> HIGH_SHIFT)};
+    return {static_cast<char>(code & WIDE_LOW_BYTE), static_cast<char>(code >> HIGH_SHIFT)};
 }
 
 Owned<eAsian> eNewAsianChar(uint16_t code) {

@@ -76,9 +76,9 @@ void eAppendText(std::string_view text) {
             ++i;
             continue;
         }
-        const CharClass cls = eCharClass(c);
+        const TextCharClass cls = eCharClass(c);
         size_t n = 1;
-        if (cls == CharClass::LETTER || cls == CharClass::DIGIT) {
+        if (cls == TextCharClass::LETTER || cls == TextCharClass::DIGIT) {
             while (i + n < text.size() && n < BUILD_RUN_MAX &&
                    eCharClass(static_cast<uint8_t>(text[i + n])) == cls) {
                 ++n;

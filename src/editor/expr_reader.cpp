@@ -36,12 +36,12 @@ constexpr int32_t MAX_ASIAN_UNITS = 127;
 constexpr int32_t MAX_PATH_LENGTH = 64;
 // Nesting deeper than any expression a user builds; it keeps the reader off the stack's end.
 constexpr int32_t MAX_NESTING = 400;
-constexpr int32_t PATH_END = -9;
+constexpr int32_t READER_PATH_END = -9;
 constexpr int32_t LEGACY_ONE_COLUMN_PLAIN = 1;
 constexpr int32_t UNSET_STOP_IN_FULL_LIST = 7808;
 constexpr int32_t TAB_POSITION_MASK = 0x1FFF;
-constexpr int32_t SIX_BITS = 63;
-constexpr int32_t GROUP_OFFSET = 32;
+constexpr int32_t READER_SIX_BITS = 63;
+constexpr int32_t READER_GROUP_OFFSET = 32;
 constexpr int32_t FIRST_PRINTABLE = 32;
 constexpr int32_t LAST_PRINTABLE = 126;
 constexpr uint8_t LEGACY_BOLD = 0x01;
@@ -288,7 +288,8 @@ OwnedItem Reader::readEscapedByte(int32_t lead) {
     if (c < FIRST_PRINTABLE || c > LAST_PRINTABLE) {
         bad();
     }
-    auto byte = static_cast<uint8_t>((lead - ',') * 64 + ((c - GROUP_OFFSET) & SIX_BITS));
+    auto byte =
+        static_cast<uint8_t>((lead - ',') * 64 + ((c - READER_GROUP_OFFSET) & READER_SIX_BITS));
     if (byte >= 0x80 && charset == Charset::MAC_ROMAN) {
         byte = eMacRomanToLatin1(byte);
     }
@@ -691,7 +692,7 @@ std::optional<std::vector<int32_t>> Reader::readPath() {
             return std::nullopt;
         }
         const int32_t i = number();
-        if (i == PATH_END) {
+        if (i == READER_PATH_END) {
             return path;
         }
         if (static_cast<int32_t>(path.size()) >= MAX_PATH_LENGTH) {

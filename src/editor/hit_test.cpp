@@ -8,6 +8,7 @@
 #include "editor/layout.h"
 #include "editor/matrix.h"
 #include "editor/paragraph.h"
+#include "editor/ruler_press.h"
 #include "editor/text_items.h"
 #include "x11/font_table.h"
 #include "x11/input.h"
@@ -210,8 +211,12 @@ void eDxString::pickAt(oPoint a, oPoint b, eSelection& out) {
     if (eDrawOption(OPTION_RULER)) {
         const int32_t rulerBottom = _drawRect.top + (rulerInherited != 0 ? 0 : 2 * eResolution());
         if (a.y < rulerBottom) {
-            // A press in the band belongs to the ruler, which takes no selection here.
+            // A press in the band belongs to the ruler and makes no selection; the mouse
+            // handling takes it from here. An inherited ruler is not drawn and takes none.
             out.owner = nullptr;
+            if (rulerInherited == 0) {
+                _rulerHit = eRulerHit{this, _drawRect};
+            }
             return;
         }
     }

@@ -23,7 +23,7 @@ NumberingState _numbering;
 namespace {
 
 constexpr int32_t FAMILY_MASK = 0xFF00;
-constexpr int32_t LOW_BYTE = 0xFF;
+constexpr int32_t TEMPLATE_LOW_BYTE = 0xFF;
 constexpr int32_t LOW_NIBBLE = 0xF;
 constexpr uint8_t SYMBOL_DOT = 0xD7;
 constexpr uint8_t SYMBOL_GREATER_EQUAL = 0xB3;
@@ -189,7 +189,7 @@ OwnedItem byWholeCode(int32_t c) {
     case 0x4815:
     case 0x4816: {
         auto i = oMake<eIntegral>(FULL_SLOTS, p(), p(), p());
-        i->option = c >= 0x4800 ? 0 : (c & LOW_BYTE);
+        i->option = c >= 0x4800 ? 0 : (c & TEMPLATE_LOW_BYTE);
         return i;
     }
     case 0x4721:
@@ -269,7 +269,7 @@ OwnedItem buildItem(int32_t c) {
         return oMake<eFence>(p(), kind);
     }
     case 0x4100:
-        return oMake<eMark>(p(), c & LOW_BYTE);
+        return oMake<eMark>(p(), c & TEMPLATE_LOW_BYTE);
     case 0x5000:
         return p();
     case 0x5200:
@@ -278,7 +278,7 @@ OwnedItem buildItem(int32_t c) {
         return specialCharacter(c);
     case 0x5500: {
         const TextStyle s = _storedStyles[CHARACTER_STYLE];
-        return eWrapInString(eNewCharItem(static_cast<uint8_t>(c & LOW_BYTE), s, 0));
+        return eWrapInString(eNewCharItem(static_cast<uint8_t>(c & TEMPLATE_LOW_BYTE), s, 0));
     }
     case 0x5600:
         return variableName(c);

@@ -1,11 +1,14 @@
 #include "editor/mouse.h"
 
+#include <array>
+
 #include "app/assert_log.h"
 #include "display/palette_window.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
 #include "editor/layout.h"
 #include "editor/nudge.h"
+#include "editor/ruler_press.h"
 #include "editor/text_items.h"
 #include "framework/pane.h"
 #include "x11/input.h"
@@ -22,13 +25,23 @@ eExpr* editedRoot() {
     return _editContext != nullptr ? _editContext->root : nullptr;
 }
 
+// The edited tree is measured in the editor's pane with the edit context's options (a
+// paragraph's ruler band among them).
+void useEditorPane() {
+    if (_editorPane != nullptr) {
+        _editPane = _editorPane;
+    }
+    if (_editContext != nullptr) {
+        const std::array<uint8_t, 4>& o = _editContext->drawingOptions;
+        eSetDrawOptions(o[0], o[1], o[2], o[3]);
+    }
+}
+
 // Hit-tests the root from a to b; the root's box is the running box.
 eSelection pickInRoot(eExpr& root, oPoint a, oPoint b) {
     eSelection out;
     const DrawStateSaver saved;
-    if (_editorPane != nullptr) {
-        _editPane = _editorPane;
-    }
+    useEditorPane();
     eComputeScreenBox(root);
     root.pickAt(a, b, out);
     return out;
@@ -36,14 +49,28 @@ eSelection pickInRoot(eExpr& root, oPoint a, oPoint b) {
 
 eDrawBox rootBox(eExpr& root) {
     const DrawStateSaver saved;
-    if (_editorPane != nullptr) {
-        _editPane = _editorPane;
-    }
+    useEditorPane();
     eComputeScreenBox(root);
     return _drawRect;
 }
 
-bool isCaret(const eSelection& s) {
+// A press in the ruler band of a paragraph: a marker drag is followed until the release.
+void rulerMouseDown(oPoint p) {
+    const RulerPress press = eRulerPress(*_rulerHit.paragraph, _rulerHit.box, p);
+    _rulerHit = eRulerHit{};
+    if (press != RulerPress::DRAG_STOP && press != RulerPress::DRAG_MARGIN) {
+        return;
+    }
+    if (auto* widget = dynamic_cast<oWidget*>(_editorPane)) {
+        widget->trackDrag([](oPoint q) { eRulerDragTo(q); },
+                          [](oPoint q) {
+                              eRulerRelease(q);
+                              return 0;
+                          });
+    }
+}
+
+bool isCaretOrEmptyRows(const eSelection& s) {
     return s.start == s.end || s.rowStart == s.rowEnd;
 }
 
@@ -55,17 +82,25 @@ void eMouseDown(oPoint p) {
         kStartMouseNudge(p);
         return;
     }
+    eExpr* root = editedRoot();
+    _rulerHit = eRulerHit{};
+    const eSelection picked =
+        root != nullptr && _editorPane != nullptr ? pickInRoot(*root, p, p) : eSelection{};
+    if (_rulerHit.paragraph != nullptr) {
+        // A press in a ruler keeps the selection: only an edit of the ruler moves the caret.
+        rulerMouseDown(p);
+        return;
+    }
     if (_shiftKeyDown == 0) {
         eToggleHilite();
         if (_editContext != nullptr) {
             _editContext->clearSelections();
         }
     }
-    eExpr* root = editedRoot();
     if (root == nullptr || _editorPane == nullptr) {
         return;
     }
-    _dragSelection = pickInRoot(*root, p, p);
+    _dragSelection = picked;
     if (_dragSelection.owner == nullptr) {
         return;
     }
@@ -148,7 +183,7 @@ void eMouseUp() {
         }
         return;
     }
-    if (isCaret(_dragSelection) && !_caretShown) {
+    if (isCaretOrEmptyRows(_dragSelection) && !_caretShown) {
         // The press drew the caret; the blink has it hidden now.
         eHiliteSelection(_dragSelection, true, false);
     }

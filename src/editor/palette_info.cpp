@@ -11,19 +11,19 @@ namespace {
 
 using CodeText = std::pair<int32_t, int32_t>;
 
-constexpr int32_t HIGH_SHIFT = 8;
-constexpr int32_t LOW_BYTE = 0xFF;
+constexpr int32_t INFO_HIGH_SHIFT = 8;
+constexpr int32_t INFO_LOW_BYTE = 0xFF;
 constexpr int32_t CHAR_KEY_LAST = 0x3FFF;
 constexpr int32_t LETTER_KEYS = 0x0F;
-constexpr int32_t DIGIT_PAIR = 0x49;
+constexpr int32_t INFO_DIGIT_PAIR = 0x49;
 constexpr int32_t MATRIX_KEY = 0x52;
 constexpr int32_t SYMBOL_KEY = 0x53;
 constexpr int32_t PATTERN_KEY = 0x55;
-constexpr int32_t VARIABLE_KEY = 0x56;
+constexpr int32_t INFO_VARIABLE_KEY = 0x56;
 constexpr int32_t STYLE_KEY = 0x60;
 constexpr int32_t COLOUR_KEY = 0x67;
 constexpr int32_t SUB_PALETTE = 0x68;
-constexpr int32_t KEY_E = 0x5330;
+constexpr int32_t INFO_KEY_E = 0x5330;
 
 // Codes with a text of their own, for every kind.
 constexpr std::array<CodeText, 91> CODE_TEXTS = {{
@@ -110,8 +110,8 @@ int32_t ownText(int32_t code) {
 // The text of a code's group. The second table (kinds 2 and 4) says of every sub-palette
 // cell how it opens rather than what it holds.
 int32_t groupText(int32_t code, bool second) {
-    const int32_t high = code >> HIGH_SHIFT;
-    if (code == KEY_E || high == DIGIT_PAIR) {
+    const int32_t high = code >> INFO_HIGH_SHIFT;
+    if (code == INFO_KEY_E || high == INFO_DIGIT_PAIR) {
         return rid_NumHelpString;
     }
     if (high == LETTER_KEYS) {
@@ -127,7 +127,7 @@ int32_t groupText(int32_t code, bool second) {
         return rid_SymbolPopHelpString;
     case PATTERN_KEY:
         return rid_WildPopHelpString;
-    case VARIABLE_KEY:
+    case INFO_VARIABLE_KEY:
         return rid_VarRefButHelpString;
     case STYLE_KEY:
         return rid_FSSButHelpString;
@@ -137,7 +137,7 @@ int32_t groupText(int32_t code, bool second) {
         if (second) {
             return rid_PopupButHelpString;
         }
-        const auto nn = static_cast<size_t>(code & LOW_BYTE);
+        const auto nn = static_cast<size_t>(code & INFO_LOW_BYTE);
         return nn < SUB_PALETTE_TEXTS.size() ? SUB_PALETTE_TEXTS[nn] : 0;
     }
     default:

@@ -19,7 +19,7 @@
 namespace qv {
 namespace {
 
-constexpr int32_t DECIMAL = 10;
+constexpr int32_t DECIMAL_RADIX = 10;
 // The whole of a size text, however long.
 constexpr int32_t WHOLE_TEXT = 32000;
 // Choices above this are no value the dialog offers: they show as 0.
@@ -38,7 +38,7 @@ uint8_t ChoiceValue(int32_t choice) {
 }
 
 int32_t TypedNumber(const char* text) {
-    const long n = std::strtol(text, nullptr, DECIMAL);
+    const long n = std::strtol(text, nullptr, DECIMAL_RADIX);
     return static_cast<int32_t>(
         std::clamp(n, -static_cast<long>(WHOLE_TEXT), static_cast<long>(WHOLE_TEXT)));
 }

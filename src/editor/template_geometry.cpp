@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t OPTION_BYTE = 0xFF;
 constexpr int32_t FENCE_VERTICAL_BIT = 0x100;
-constexpr int32_t KIND_MASK = 0xF;
+constexpr int32_t GEOMETRY_KIND_MASK = 0xF;
 
 eChildMetrics slot(const eSlotMetrics& c, int32_t k) {
     return k >= 0 && static_cast<size_t>(k) < c.size() ? c[static_cast<size_t>(k)]
@@ -64,8 +64,8 @@ eTemplateGeometry eFenceGeometry(const eSlotMetrics& c, int32_t option) {
     eTemplateGeometry g = sized(c);
     const eChildMetrics m = slot(c, 0);
     const int32_t s = g.size;
-    const int32_t ko = (option >> 4) & KIND_MASK;
-    const int32_t kc = option & KIND_MASK;
+    const int32_t ko = (option >> 4) & GEOMETRY_KIND_MASK;
+    const int32_t kc = option & GEOMETRY_KIND_MASK;
     const int32_t gap = eGlyphStroke(s);
     if ((option & FENCE_VERTICAL_BIT) == 0) {
         g.referenceLine = std::max(s / 2, m.referenceLine);
@@ -203,7 +203,7 @@ eTemplateGeometry eOverstrikeGeometry(const eSlotMetrics& c, bool structure) {
 int32_t eBoxFrameWidth(int32_t option, int32_t r, bool doubled) {
     static constexpr std::array<int32_t, 16> WIDTHS = {1,  2,  3,  4,  6,  8,  10, 12,
                                                        14, 16, 20, 24, 28, 32, 40, 48};
-    int32_t n = WIDTHS[static_cast<size_t>(option & KIND_MASK)];
+    int32_t n = WIDTHS[static_cast<size_t>(option & GEOMETRY_KIND_MASK)];
     if (doubled) {
         n *= 2;
     }
@@ -255,7 +255,7 @@ eTemplateGeometry eMarkGeometry(const eSlotMetrics& c, int32_t option) {
     const int32_t m = eMediumStroke(s);
     int32_t e8 = 6;
     int32_t hm = m + t;
-    switch (option & KIND_MASK) {
+    switch (option & GEOMETRY_KIND_MASK) {
     case 1:
         e8 = 1;
         hm = 2 * t;

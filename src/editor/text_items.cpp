@@ -66,20 +66,20 @@ void addCaretAfter(const eExpr* item) {
 
 } // namespace
 
-CharClass eCharClass(uint8_t byte) {
+TextCharClass eCharClass(uint8_t byte) {
     if (byte >= ASCII_END) {
-        return CharClass::OTHER;
+        return TextCharClass::OTHER;
     }
     if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) {
-        return CharClass::LETTER;
+        return TextCharClass::LETTER;
     }
     if ((byte >= '0' && byte <= '9') || byte == '@' || byte == '`') {
-        return CharClass::DIGIT;
+        return TextCharClass::DIGIT;
     }
     if (byte == ' ' || byte == '\t') {
-        return CharClass::BLANK;
+        return TextCharClass::BLANK;
     }
-    return CharClass::OTHER;
+    return TextCharClass::OTHER;
 }
 
 // ---------------------------------------------------------------- eChar
@@ -151,7 +151,7 @@ bool eWord::isPunctuation() const {
 }
 
 bool eWord::isLetter() const {
-    return !chars.empty() && eCharClass(static_cast<uint8_t>(chars[0])) == CharClass::LETTER;
+    return !chars.empty() && eCharClass(static_cast<uint8_t>(chars[0])) == TextCharClass::LETTER;
 }
 
 void eWord::getEndSelection(eSelection& out) const {

@@ -16,8 +16,8 @@ namespace qv {
 class oPixMap;
 
 // Character classes for splitting text into words and joining typed characters.
-enum class CharClass : uint8_t { LETTER = 0, DIGIT = 1, OTHER = 2, BLANK = 3 };
-[[nodiscard]] CharClass eCharClass(uint8_t byte);
+enum class TextCharClass : uint8_t { LETTER = 0, DIGIT = 1, OTHER = 2, BLANK = 3 };
+[[nodiscard]] TextCharClass eCharClass(uint8_t byte);
 
 constexpr uint8_t FONT_INDEX_NONE = 255;
 // A word's text holds at most 255 bytes (its length is one byte); a multibyte word 254.

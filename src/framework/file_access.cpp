@@ -18,10 +18,6 @@ namespace {
 
 constexpr size_t READ_PIECE = 64 * 1024;
 
-int systemError() noexcept {
-    return errno != 0 ? errno : EIO;
-}
-
 // Closes a descriptor unless it was handed on.
 class Descriptor {
 public:
@@ -50,6 +46,10 @@ private:
 
 } // namespace
 
+int oSystemError() noexcept {
+    return errno != 0 ? errno : EIO;
+}
+
 void oCheckPathLength(const std::string& path) {
     if (path.empty()) {
         xThrowFileError(path.c_str(), oFileNotFoundError);
@@ -77,11 +77,11 @@ FILE* oOpenInputFile(const std::string& path) {
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        xThrowFileError(path.c_str(), systemError());
+        xThrowFileError(path.c_str(), oSystemError());
     }
     FILE* file = ::fdopen(fd.get(), "rb");
     if (file == nullptr) {
-        xThrowFileError(path.c_str(), systemError());
+        xThrowFileError(path.c_str(), oSystemError());
     }
     fd.release();
     return file;
@@ -89,7 +89,7 @@ FILE* oOpenInputFile(const std::string& path) {
 
 void oCheckReadError(FILE* file, const std::string& path) {
     if (file != nullptr && std::ferror(file) != 0) {
-        const int error = systemError();
+        const int error = oSystemError();
         std::clearerr(file);
         xThrowFileError(path.c_str(), error);
     }
@@ -144,7 +144,7 @@ void oSyncFolder(const std::string& folder, const std::string& path) {
         if (errno == EINVAL || errno == EROFS) {
             return;
         }
-        xThrowFileError(path.c_str(), systemError());
+        xThrowFileError(path.c_str(), oSystemError());
     }
 }
 

@@ -26,6 +26,9 @@ constexpr size_t WHOLE_FILE_READ_MAX = size_t{256} << 20;
 // or too many open files their system error. The path is the error parameter.
 [[nodiscard]] FILE* oOpenInputFile(const std::string& path);
 
+// errno of the call that just failed; EIO when it left none.
+[[nodiscard]] int oSystemError() noexcept;
+
 // Refuses a path the system could not take (empty: oFileNotFoundError; too long:
 // ENAMETOOLONG), with the path as parameter.
 void oCheckPathLength(const std::string& path);

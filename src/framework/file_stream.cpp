@@ -17,14 +17,13 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "framework/file_access.h"
+#include "framework/stream.h"
 
 namespace qv {
 namespace {
 
 constexpr int32_t CR = '\r';
-constexpr int32_t LF = '\n';
 constexpr char LF_BYTE = '\n';
-constexpr uint32_t BYTE_MASK = 0xFF;
 // Symbolic links followed before a target is taken as it stands (the kernel's own limit).
 constexpr int MAX_LINK_DEPTH = 40;
 // Tries at a free temporary name before giving up.
@@ -34,10 +33,6 @@ constexpr int TEMP_NAME_TRIES = 100;
 constexpr size_t TEMP_BASE_MAX = 64;
 constexpr mode_t NEW_FILE_MODE = 0666;
 constexpr mode_t MODE_BITS = 07777;
-
-int systemError() noexcept {
-    return errno != 0 ? errno : EIO;
-}
 
 // Up to and including the last "/", or "" for a name without folder.
 std::string folderOf(const std::string& path) {
@@ -182,7 +177,7 @@ void oIFileStream::unGetChar(int32_t ch) {
     if (ch == END_OF_STREAM) {
         return;
     }
-    pushedBack.push_back(static_cast<uint8_t>(static_cast<uint32_t>(ch) & BYTE_MASK));
+    pushedBack.push_back(static_cast<uint8_t>(static_cast<uint32_t>(ch) & STREAM_BYTE_MASK));
 }
 
 size_t oIFileStream::getBinary(void* buffer, size_t length) {
@@ -211,7 +206,7 @@ void oIFileStream::close() {
     file = nullptr;
     errno = 0;
     if (std::fclose(closing) != 0) {
-        xThrowFileError(path.c_str(), systemError());
+        xThrowFileError(path.c_str(), oSystemError());
     }
 }
 
@@ -260,7 +255,7 @@ oOFileStream::oOFileStream(const char* path, bool binary)
         // Only a file that is not there yet is made; anything else (a link loop, a name too
         // long, a folder that may not be searched) is refused with its own error.
         if (errno != ENOENT) {
-            xThrowFileError(path, systemError());
+            xThrowFileError(path, oSystemError());
         }
         openTemporary(nullptr, mode);
         return;
@@ -311,7 +306,7 @@ void oOFileStream::openTemporary(const struct ::stat* replaced, const char* mode
     }
     if (fd < 0) {
         // The folder refused the new file: not writable, read-only, full; its error says so.
-        const int error = systemError();
+        const int error = oSystemError();
         tempPath.clear();
         xThrowFileError(path.c_str(), error == ENOENT ? oFileNotFoundError : error);
     }
@@ -357,7 +352,7 @@ void oOFileStream::writeChunk(const char* bytes, size_t length) {
     }
     errno = 0;
     if (std::fwrite(bytes, 1, length, file) != length || std::ferror(file) != 0) {
-        fail(systemError());
+        fail(oSystemError());
     }
 }
 
@@ -391,27 +386,27 @@ void oOFileStream::close() {
     }
     errno = 0;
     if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-        fail(systemError());
+        fail(oSystemError());
     }
     const bool replacing = unnamed || !tempPath.empty();
     errno = 0;
     if (replacing && ::fsync(::fileno(file)) != 0) {
-        fail(systemError());
+        fail(oSystemError());
     }
     errno = 0;
     if (unnamed && !nameUnnamedFile(::fileno(file), targetPath, tempPath)) {
-        fail(systemError());
+        fail(oSystemError());
     }
     unnamed = false;
     FILE* closing = file;
     file = nullptr;
     errno = 0;
     if (std::fclose(closing) != 0) {
-        fail(systemError());
+        fail(oSystemError());
     }
     errno = 0;
     if (replacing && ::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
-        fail(systemError());
+        fail(oSystemError());
     }
     tempPath.clear();
     if (replacing) {

@@ -10,8 +10,7 @@ namespace qv {
 namespace {
 
 constexpr uint8_t CR = '\r';
-constexpr uint8_t LF = '\n';
-constexpr uint32_t BYTE_MASK = 0xFF;
+constexpr uint8_t LF_BYTE = '\n';
 
 } // namespace
 
@@ -32,22 +31,22 @@ int32_t oIMemoryStream::getChar() {
     }
     const uint8_t byte = *position++;
     if (byte == CR) {
-        if (position != end && *position == LF) {
+        if (position != end && *position == LF_BYTE) {
             ++position;
         }
-        return LF;
+        return LF_BYTE;
     }
-    return byte == 0 ? LF : byte;
+    return byte == 0 ? LF_BYTE : byte;
 }
 
 // True when the byte before the position, read on its own, gives `byte`; a CR that would
-// take the following LF with it reads as two bytes and does not count.
+// take the following LF_BYTE with it reads as two bytes and does not count.
 bool oIMemoryStream::stepsBackTo(uint8_t byte) const noexcept {
     const uint8_t previous = position[-1];
-    if (previous == CR && position != end && *position == LF) {
+    if (previous == CR && position != end && *position == LF_BYTE) {
         return false;
     }
-    const uint8_t folded = (previous == CR || previous == 0) ? LF : previous;
+    const uint8_t folded = (previous == CR || previous == 0) ? LF_BYTE : previous;
     return folded == byte;
 }
 
@@ -59,7 +58,7 @@ void oIMemoryStream::unGetChar(int32_t ch) {
         xAssertFailed(__FILE__, __LINE__, "unGetChar");
         return;
     }
-    const auto byte = static_cast<uint8_t>(static_cast<uint32_t>(ch) & BYTE_MASK);
+    const auto byte = static_cast<uint8_t>(static_cast<uint32_t>(ch) & STREAM_BYTE_MASK);
     if (pushedBack.empty() && stepsBackTo(byte)) {
         --position;
         return;

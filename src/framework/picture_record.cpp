@@ -22,7 +22,6 @@ constexpr int32_t PRINTABLE_LAST = 126;
 constexpr int32_t HIGH_BIT = 0x80;
 constexpr size_t GROUP_BYTES = 4;
 constexpr size_t GROUP_CHARS = 5;
-constexpr size_t RGB_BYTES = 3;
 constexpr int32_t MONO_BITS = 6;
 constexpr int32_t MONO_OFFSET = 32;
 constexpr uint8_t WHITE = 255;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr size_t MESSAGE_MAX = 256;
 constexpr int BIT_DEPTH = 8;
-constexpr size_t RGB_BYTES = 3;
 constexpr size_t RGBA_BYTES = 4;
 
 // Everything one PNG operation shares with libpng's callbacks. Only trivially destructible

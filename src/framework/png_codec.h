@@ -15,6 +15,8 @@ namespace qv {
 
 // The key of the one text chunk written into, and read back from, every PNG.
 constexpr const char* PNG_TEXT_KEY = "ExprEncoding";
+// Bytes of one pixel in an RGB row.
+constexpr size_t RGB_BYTES = 3;
 // Decoded pictures above this many bytes of pixels are refused (a header may claim any size).
 constexpr size_t PNG_MAX_PIXEL_BYTES = size_t{64} * 1024 * 1024;
 // Neither side of a decoded picture may exceed this many pixels.

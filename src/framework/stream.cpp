@@ -13,11 +13,9 @@
 namespace qv {
 namespace {
 
-constexpr int32_t LF = '\n';
 constexpr uint32_t NIBBLE_BITS = 4;
 constexpr uint32_t NIBBLE_MASK = 0xF;
 constexpr uint32_t BYTE_BITS = 8;
-constexpr uint32_t BYTE_MASK = 0xFF;
 constexpr uint32_t HALF_BITS = 16;
 constexpr uint32_t HALF_MASK = 0xFFFF;
 constexpr int32_t TEN = 10;
@@ -180,7 +178,7 @@ void oOStream::puts(const char* text) {
 }
 
 void oOStream::putc(int32_t ch) {
-    const auto byte = static_cast<char>(static_cast<uint32_t>(ch) & BYTE_MASK);
+    const auto byte = static_cast<char>(static_cast<uint32_t>(ch) & STREAM_BYTE_MASK);
     write(&byte, 1);
 }
 
@@ -218,7 +216,7 @@ void oOStream::putHex8(uint8_t byte) {
 }
 
 void oOStream::putHex16(uint16_t value) {
-    putHex8(static_cast<uint8_t>(value & BYTE_MASK));
+    putHex8(static_cast<uint8_t>(value & STREAM_BYTE_MASK));
     putHex8(static_cast<uint8_t>(value >> BYTE_BITS));
 }
 

@@ -13,6 +13,10 @@ namespace qv {
 
 // getChar's result at the end of the data; every other result is a byte, 0 to 255.
 constexpr int32_t END_OF_STREAM = -1;
+// The line end readers fold every line end to.
+constexpr int32_t LF = '\n';
+// The low byte of a character or value written.
+constexpr uint32_t STREAM_BYTE_MASK = 0xFF;
 
 // Two 32-bit values written one after the other in hexadecimal form.
 struct HexPair {

@@ -10,7 +10,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t LF = '\n';
 constexpr int32_t BLANK = ' ';
 constexpr int32_t TAB = '\t';
 constexpr int32_t TAG_ESCAPE = '%';

@@ -27,7 +27,7 @@ namespace qv {
 namespace {
 
 constexpr int32_t LABELS_SHOWN = 1;
-constexpr int32_t BYTE_BITS = 8;
+constexpr int32_t CONTOUR_BYTE_BITS = 8;
 constexpr uint8_t BYTE_MASK = 0xFF;
 
 struct ContourLabelPlace {
@@ -45,12 +45,12 @@ struct ContourScratch {
 ContourScratch scratch;
 
 uint16_t CodeOf(const PlotPoint& p) {
-    return static_cast<uint16_t>(p.data[0] | (p.data[1] << BYTE_BITS));
+    return static_cast<uint16_t>(p.data[0] | (p.data[1] << CONTOUR_BYTE_BITS));
 }
 
 void SetCode(PlotPoint& p, uint16_t code) {
     p.data[0] = static_cast<uint8_t>(code & BYTE_MASK);
-    p.data[1] = static_cast<uint8_t>(code >> BYTE_BITS);
+    p.data[1] = static_cast<uint8_t>(code >> CONTOUR_BYTE_BITS);
 }
 
 // Evaluates the grid's points and function, and the level code of every cell.

@@ -14,7 +14,7 @@ constexpr double BAND_SCALE = 256;
 constexpr int32_t BAND = 256;
 constexpr int32_t BASE_CODE = BASE_LEVEL * BAND;
 constexpr double ZERO_MARGIN = 1.1;
-constexpr int32_t EXTRA_DIGITS = 3;
+constexpr int32_t LEVEL_EXTRA_DIGITS = 3;
 constexpr double LABEL_SPAN = 10;
 constexpr double LABEL_ZERO_SHARE = 100;
 constexpr int32_t LABEL_SPREAD_SHIFT = 3;
@@ -74,7 +74,7 @@ bool ContourLabelAllowed(int32_t i, int32_t j, int32_t rows) {
 }
 
 int32_t ContourLabelDigits(const ContourLevels& levels) {
-    return DigitsForRange(levels.step, levels.base, LABEL_SPAN * levels.step) + EXTRA_DIGITS;
+    return DigitsForRange(levels.step, levels.base, LABEL_SPAN * levels.step) + LEVEL_EXTRA_DIGITS;
 }
 
 void EdgeCrossings(const ContourCorner& a, const ContourCorner& b,

@@ -45,7 +45,7 @@ struct TraceScratch {
     std::vector<TracePoint> refined;
     std::vector<CurveSample> added;
 };
-TraceScratch scratch;
+TraceScratch traceScratch;
 
 bool ContainsVariable(MathObj obj, MathObj var) {
     if (obj == nullptr) {
@@ -117,7 +117,7 @@ void AdaptSamples(ObjHandle* buffer, PlotSampler& sampler, const CurveRange& r, 
                   bool constant) {
     xCheckAbort();
     const int32_t n = CurveSampleCount(buffer);
-    auto& samples = scratch.samples;
+    auto& samples = traceScratch.samples;
     samples.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         CurveSample s = GetCurveSample(buffer, i);
@@ -129,12 +129,12 @@ void AdaptSamples(ObjHandle* buffer, PlotSampler& sampler, const CurveRange& r, 
     if (n < 2 || (_graphGeom.is3D && constant)) {
         return;
     }
-    auto& first = scratch.first;
+    auto& first = traceScratch.first;
     first.clear();
     for (const CurveSample& s : samples) {
         first.push_back(Traced(s));
     }
-    auto& added = scratch.added;
+    auto& added = traceScratch.added;
     added.clear();
     const EvaluateTracePoint evaluate = [&](uint16_t parameter) {
         CurveSample s;
@@ -145,15 +145,15 @@ void AdaptSamples(ObjHandle* buffer, PlotSampler& sampler, const CurveRange& r, 
         added.push_back(s);
         return Traced(s);
     };
-    RefineCurve(first, ANGLE_LIMIT / f, evaluate, scratch.refined);
+    RefineCurve(first, ANGLE_LIMIT / f, evaluate, traceScratch.refined);
     // The kept samples, old and new, in the order of the refined polyline.
     samples.insert(samples.end(), added.begin(), added.end());
     std::sort(samples.begin(), samples.end(),
               [](const CurveSample& a, const CurveSample& b) { return a.parameter < b.parameter; });
-    const auto count = static_cast<int32_t>(scratch.refined.size());
+    const auto count = static_cast<int32_t>(traceScratch.refined.size());
     ResizeCurveSamples(buffer, count);
     for (int32_t i = 0; i < count; ++i) {
-        const uint16_t parameter = scratch.refined[static_cast<size_t>(i)].parameter;
+        const uint16_t parameter = traceScratch.refined[static_cast<size_t>(i)].parameter;
         const auto at =
             std::lower_bound(samples.begin(), samples.end(), parameter,
                              [](const CurveSample& s, uint16_t p) { return s.parameter < p; });

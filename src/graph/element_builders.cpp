@@ -38,7 +38,7 @@
 namespace qv {
 namespace {
 
-constexpr int32_t SIDE_OTHER = 2;
+constexpr int32_t AXIS_SIDE_OTHER = 2;
 constexpr int32_t MESH_OFF = 1;
 constexpr int32_t OPTICAL_OPAQUE = 3;
 constexpr int32_t MAPPING_GRADIENT = 2;
@@ -48,7 +48,7 @@ constexpr int32_t CUSTOM_OREGON = 1;
 constexpr int32_t SPACING_ZERO = 1;
 constexpr int32_t STYLE_NORMAL = 1;
 constexpr int32_t RES_MATCH = 1;
-constexpr int32_t LABELS_SHOWN = 1;
+constexpr int32_t CONTOUR_LABELS_SHOWN = 1;
 constexpr int32_t COLOUR_BLACK = 0;
 constexpr int32_t COLOUR_WHITE = 0xFFFFFF;
 constexpr int32_t TEN = 10;
@@ -75,7 +75,7 @@ MathObj TwoPi() {
     return NewProductObj(NewTwoObj(), Pi());
 }
 
-MathObj Range(MathObj low, MathObj high) {
+MathObj RangeObj(MathObj low, MathObj high) {
     return NewRangeObj(low, high);
 }
 
@@ -84,7 +84,7 @@ MathObj Equation(MathObj v, MathObj range) {
 }
 
 MathObj SymRange(int32_t low, int32_t high) {
-    return Range(Sym(low), Sym(high));
+    return RangeObj(Sym(low), Sym(high));
 }
 
 MathObj Pair(MathObj a, MathObj b) {
@@ -115,7 +115,7 @@ bool Same(MathObj a, MathObj b) {
     return a != nullptr && b != nullptr && EquivObj(a, b);
 }
 
-bool Solid(MathObj graph) {
+bool IsSolidGraph(MathObj graph) {
     return ObjType(graph) == OBJ_GRAPH_3D;
 }
 
@@ -126,7 +126,7 @@ bool BlankSlots() {
 // The range equation of an axis variable over the graph's bound range; another variable
 // gets a placeholder range.
 MathObj GoodRange(MathObj graph, MathObj v) {
-    const bool solid = Solid(graph);
+    const bool solid = IsSolidGraph(graph);
     if (Same(v, X())) {
         return Equation(Copy(v), solid ? SymRange(SYMBOL_WEST, SYMBOL_EAST)
                                        : SymRange(SYMBOL_LEFT, SYMBOL_RIGHT));
@@ -139,7 +139,7 @@ MathObj GoodRange(MathObj graph, MathObj v) {
         return Equation(Copy(v), SymRange(SYMBOL_BOTTOM, SYMBOL_TOP));
     }
     QV_CHECK(false, solid ? "gnGoodRange 3" : "gnGoodRange 2");
-    return Equation(Copy(v), Range(NewPlaceholderObj(), NewPlaceholderObj()));
+    return Equation(Copy(v), RangeObj(NewPlaceholderObj(), NewPlaceholderObj()));
 }
 
 // One coordinate of a point: the row's axis variable, a bound symbol, zero or a given
@@ -194,17 +194,17 @@ MathObj PolarPoint(int32_t kind, const Coord& a, const Coord& b, const Coord& c)
 // The variable ranges of spherical and cylindrical surfaces.
 MathObj RangeForIndep(MathObj v, bool spherical) {
     if (Same(v, X())) {
-        return Equation(Copy(v), Range(NewZeroObj(), Sym(SYMBOL_RADIUS)));
+        return Equation(Copy(v), RangeObj(NewZeroObj(), Sym(SYMBOL_RADIUS)));
     }
     if (Same(v, Y())) {
-        return Equation(Copy(v), Range(NewZeroObj(), spherical ? Pi() : TwoPi()));
+        return Equation(Copy(v), RangeObj(NewZeroObj(), spherical ? Pi() : TwoPi()));
     }
     if (Same(v, Z())) {
-        return Equation(Copy(v), spherical ? Range(NewZeroObj(), TwoPi())
+        return Equation(Copy(v), spherical ? RangeObj(NewZeroObj(), TwoPi())
                                            : SymRange(SYMBOL_BOTTOM, SYMBOL_TOP));
     }
     QV_CHECK(false, "RangeForIndep");
-    return Equation(Copy(v), Range(NewPlaceholderObj(), NewPlaceholderObj()));
+    return Equation(Copy(v), RangeObj(NewPlaceholderObj(), NewPlaceholderObj()));
 }
 
 // The curve's dependent expression: D0, or what the selected table defines.
@@ -244,7 +244,7 @@ void AppendDecl(MathObj graph, MathObj row) {
 
 void LineOverX(MathObj graph, MathObj v, MathObj point, bool log) {
     OwnedObj ownedPoint(point);
-    const bool solid = Solid(graph);
+    const bool solid = IsSolidGraph(graph);
     MathObj range = nullptr;
     if (Same(v, X())) {
         range = solid ? SymRange(SYMBOL_WEST, SYMBOL_EAST) : SymRange(SYMBOL_LEFT, SYMBOL_RIGHT);
@@ -254,13 +254,13 @@ void LineOverX(MathObj graph, MathObj v, MathObj point, bool log) {
         range = SymRange(SYMBOL_BOTTOM, SYMBOL_TOP);
     } else {
         QV_CHECK(false, solid ? "LineOverX: ind not x, y, z." : "LineOverX: ind not x or y.");
-        range = Range(NewPlaceholderObj(), NewPlaceholderObj());
+        range = RangeObj(NewPlaceholderObj(), NewPlaceholderObj());
     }
     if (log) {
         MathObj low = GetSubObj(range, 0);
         MathObj high = GetSubObj(range, 1);
-        MathObj logRange = Range(NewPowerObj(NewIntObj(TEN), DupObj(low)),
-                                 NewPowerObj(NewIntObj(TEN), DupObj(high)));
+        MathObj logRange = RangeObj(NewPowerObj(NewIntObj(TEN), DupObj(low)),
+                                    NewPowerObj(NewIntObj(TEN), DupObj(high)));
         DisposeObj(range);
         range = logRange;
     }
@@ -335,7 +335,7 @@ void BuildLine(MathObj graph, int32_t kind) {
                             ? PolarPoint(kind, AXIS_COORD, ExprCoord(LineDependent()), AXIS_COORD)
                             : PolarPoint(kind, ExprCoord(LineDependent()), AXIS_COORD, AXIS_COORD);
         MathObj range =
-            overX ? Range(NewZeroObj(), Sym(SYMBOL_RADIUS)) : Range(NewZeroObj(), TwoPi());
+            overX ? RangeObj(NewZeroObj(), Sym(SYMBOL_RADIUS)) : RangeObj(NewZeroObj(), TwoPi());
         Append(graph, NewLineElem(point, Equation(Copy(i0), range), GraphDrawMode(graph)));
         return;
     }
@@ -436,14 +436,14 @@ void BuildContour(MathObj graph, int32_t kind) {
         SetColourOption(o.colour, COLOUR_BLACK);
         SetOptionValue(o.popups[OPT_CONTOUR_STYLE], rid_LinestyleMenu, STYLE_NORMAL);
         SetOptionValue(o.popups[OPT_RESOLUTION], rid_PlotResMenu, RES_MATCH);
-        SetOptionValue(o.popups[OPT_LABELS], rid_ContourLabelsMenu, LABELS_SHOWN);
+        SetOptionValue(o.popups[OPT_LABELS], rid_ContourLabelsMenu, CONTOUR_LABELS_SHOWN);
     }
     Append(graph, row);
 }
 
 void BuildField(MathObj graph, int32_t kind) {
     const int32_t e = GraphDrawMode(graph);
-    if (Solid(graph) || Is3DKind(kind)) {
+    if (IsSolidGraph(graph) || Is3DKind(kind)) {
         MathObj ranges =
             NewProduct3Obj(GoodRange(graph, I(0)), GoodRange(graph, I(1)), GoodRange(graph, I(2)));
         Append(graph, NewFieldElem(Triple(Copy(X()), Copy(Y()), Copy(Z())), Copy(D0()), ranges, e));
@@ -455,7 +455,7 @@ void BuildField(MathObj graph, int32_t kind) {
 
 void BuildScatter(MathObj graph, int32_t kind, int32_t what) {
     const int32_t e = GraphDrawMode(graph);
-    const bool solid = Solid(graph) || Is3DKind(kind);
+    const bool solid = IsSolidGraph(graph) || Is3DKind(kind);
     if (BlankSlots()) {
         MathObj point = solid
                             ? Triple(NewPlaceholderObj(), NewPlaceholderObj(), NewPlaceholderObj())
@@ -471,7 +471,7 @@ void BuildScatter(MathObj graph, int32_t kind, int32_t what) {
         MathObj point = PolarPoint(kind, ExprCoord(ElementOf(lhs, n.get(), 1)),
                                    ExprCoord(ElementOf(lhs, n.get(), 2)),
                                    ExprCoord(solid ? ElementOf(lhs, n.get(), 3) : nullptr));
-        MathObj range = Equation(Copy(n.get()), Range(NewOneObj(), Call(FN_ROWS_OF, Copy(lhs))));
+        MathObj range = Equation(Copy(n.get()), RangeObj(NewOneObj(), Call(FN_ROWS_OF, Copy(lhs))));
         Append(graph, NewPointSetObj(point, range, NewIntObj(MarkerSize()), e));
         return;
     }
@@ -509,7 +509,7 @@ void BuildScatter(MathObj graph, int32_t kind, int32_t what) {
         }
         MathObj point = PolarPoint(kind, ExprCoord(first), ExprCoord(value), BOUND_COORD);
         MathObj range =
-            Equation(Copy(s.get()), Range(NewZeroObj(), NewIntObj(std::max(0, t.count - 1))));
+            Equation(Copy(s.get()), RangeObj(NewZeroObj(), NewIntObj(std::max(0, t.count - 1))));
         MathObj set = NewPointSetObj(point, range, NewIntObj(MarkerSize()), e);
         if (statement == nullptr) {
             Append(graph, set);
@@ -550,10 +550,11 @@ void AddKindAxes(MathObj graph, int32_t kind) {
     if (kind == KIND_POLAR || kind == KIND_POLAR_SCAT) {
         MathObj radial =
             NewXElem(Call(FN_FROM_POLAR, Pair(Copy(X()), NewZeroObj())),
-                     Equation(Copy(X()), Range(NewZeroObj(), Sym(SYMBOL_RADIUS))), Copy(X()), e);
+                     Equation(Copy(X()), RangeObj(NewZeroObj(), Sym(SYMBOL_RADIUS))), Copy(X()), e);
         AppendDecl(graph, radial);
-        MathObj angular = NewXElem(Call(FN_FROM_POLAR, Pair(Sym(SYMBOL_RADIUS), Copy(Y()))),
-                                   Equation(Copy(Y()), Range(NewZeroObj(), TwoPi())), Copy(Y()), e);
+        MathObj angular =
+            NewXElem(Call(FN_FROM_POLAR, Pair(Sym(SYMBOL_RADIUS), Copy(Y()))),
+                     Equation(Copy(Y()), RangeObj(NewZeroObj(), TwoPi())), Copy(Y()), e);
         AppendDecl(graph, angular);
         return;
     }
@@ -562,14 +563,15 @@ void AddKindAxes(MathObj graph, int32_t kind) {
             graph,
             NewXElem(Call(FN_FROM_SPHERICAL,
                           Triple(Sym(SYMBOL_RADIUS), NewQuotientObj(Pi(), NewTwoObj()), Copy(Z()))),
-                     Equation(Copy(Z()), Range(NewZeroObj(), TwoPi())), Copy(Z()), e));
-        AppendDecl(graph, NewXElem(Call(FN_FROM_SPHERICAL,
-                                        Triple(Sym(SYMBOL_RADIUS), Copy(Y()), NewZeroObj())),
-                                   Equation(Copy(Y()), Range(NewZeroObj(), Pi())), Copy(Y()), e));
+                     Equation(Copy(Z()), RangeObj(NewZeroObj(), TwoPi())), Copy(Z()), e));
+        AppendDecl(
+            graph,
+            NewXElem(Call(FN_FROM_SPHERICAL, Triple(Sym(SYMBOL_RADIUS), Copy(Y()), NewZeroObj())),
+                     Equation(Copy(Y()), RangeObj(NewZeroObj(), Pi())), Copy(Y()), e));
         AppendDecl(graph,
                    NewXElem(Call(FN_FROM_SPHERICAL, Triple(Copy(X()), NewZeroObj(), NewZeroObj())),
-                            Equation(Copy(X()), Range(NewZeroObj(), Sym(SYMBOL_RADIUS))), Copy(X()),
-                            e));
+                            Equation(Copy(X()), RangeObj(NewZeroObj(), Sym(SYMBOL_RADIUS))),
+                            Copy(X()), e));
         return;
     }
     if (kind == KIND_CYLINDRICAL_3D) {
@@ -580,11 +582,11 @@ void AddKindAxes(MathObj graph, int32_t kind) {
         AppendDecl(graph,
                    NewXElem(Call(FN_FROM_CYLINDRICAL,
                                  Triple(Sym(SYMBOL_RADIUS), Copy(Y()), Sym(SYMBOL_BOTTOM))),
-                            Equation(Copy(Y()), Range(NewZeroObj(), TwoPi())), Copy(Y()), e));
-        AppendDecl(
-            graph,
-            NewXElem(Call(FN_FROM_CYLINDRICAL, Triple(Copy(X()), NewZeroObj(), Sym(SYMBOL_BOTTOM))),
-                     Equation(Copy(X()), Range(NewZeroObj(), Sym(SYMBOL_RADIUS))), Copy(X()), e));
+                            Equation(Copy(Y()), RangeObj(NewZeroObj(), TwoPi())), Copy(Y()), e));
+        AppendDecl(graph, NewXElem(Call(FN_FROM_CYLINDRICAL,
+                                        Triple(Copy(X()), NewZeroObj(), Sym(SYMBOL_BOTTOM))),
+                                   Equation(Copy(X()), RangeObj(NewZeroObj(), Sym(SYMBOL_RADIUS))),
+                                   Copy(X()), e));
         return;
     }
     AddAxes(graph, kind, X(), Y(), Z());
@@ -600,10 +602,11 @@ void AddKindGrids(MathObj graph, int32_t kind) {
             return Call(FN_FROM_POLAR, Pair(Copy(X()), Copy(Y())));
         };
         AppendDecl(graph,
-                   NewRElem(point(), Equation(Copy(X()), Range(NewZeroObj(), Sym(SYMBOL_RADIUS))),
-                            Equation(Copy(Y()), Range(NewZeroObj(), TwoPi())), NewZeroObj()));
-        AppendDecl(graph, NewRElem(point(), Equation(Copy(Y()), Range(NewZeroObj(), TwoPi())),
-                                   Equation(Copy(X()), Range(NewZeroObj(), Sym(SYMBOL_RADIUS))),
+                   NewRElem(point(),
+                            Equation(Copy(X()), RangeObj(NewZeroObj(), Sym(SYMBOL_RADIUS))),
+                            Equation(Copy(Y()), RangeObj(NewZeroObj(), TwoPi())), NewZeroObj()));
+        AppendDecl(graph, NewRElem(point(), Equation(Copy(Y()), RangeObj(NewZeroObj(), TwoPi())),
+                                   Equation(Copy(X()), RangeObj(NewZeroObj(), Sym(SYMBOL_RADIUS))),
                                    NewZeroObj()));
         return;
     }
@@ -614,27 +617,28 @@ void AddKindGrids(MathObj graph, int32_t kind) {
         const auto spacing = [] {
             return NewQuotientObj(Pi(), NewIntObj(12));
         };
-        AppendDecl(graph, NewRElem(point(), Equation(Copy(Z()), Range(NewZeroObj(), TwoPi())),
-                                   Equation(Copy(Y()), Range(NewZeroObj(), Pi())), spacing()));
-        AppendDecl(graph, NewRElem(point(), Equation(Copy(Y()), Range(NewZeroObj(), Pi())),
-                                   Equation(Copy(Z()), Range(NewZeroObj(), TwoPi())), spacing()));
+        AppendDecl(graph, NewRElem(point(), Equation(Copy(Z()), RangeObj(NewZeroObj(), TwoPi())),
+                                   Equation(Copy(Y()), RangeObj(NewZeroObj(), Pi())), spacing()));
+        AppendDecl(graph,
+                   NewRElem(point(), Equation(Copy(Y()), RangeObj(NewZeroObj(), Pi())),
+                            Equation(Copy(Z()), RangeObj(NewZeroObj(), TwoPi())), spacing()));
         return;
     }
     if (kind == KIND_CYLINDRICAL_3D) {
         AppendDecl(
             graph,
             NewRElem(Call(FN_FROM_CYLINDRICAL, Triple(Sym(SYMBOL_RADIUS), Copy(Y()), Copy(Z()))),
-                     Equation(Copy(Y()), Range(NewZeroObj(), TwoPi())),
+                     Equation(Copy(Y()), RangeObj(NewZeroObj(), TwoPi())),
                      Equation(Copy(Z()), SymRange(SYMBOL_BOTTOM, SYMBOL_TOP)), NewZeroObj()));
         const auto floor = [] {
             return Call(FN_FROM_CYLINDRICAL, Triple(Copy(X()), Copy(Y()), Sym(SYMBOL_BOTTOM)));
         };
-        AppendDecl(graph,
-                   NewRElem(floor(), Equation(Copy(X()), Range(NewZeroObj(), Sym(SYMBOL_RADIUS))),
-                            Equation(Copy(Y()), Range(NewZeroObj(), TwoPi())),
-                            NewQuotientObj(Pi(), NewIntObj(6))));
-        AppendDecl(graph, NewRElem(floor(), Equation(Copy(Y()), Range(NewZeroObj(), TwoPi())),
-                                   Equation(Copy(X()), Range(NewZeroObj(), Sym(SYMBOL_RADIUS))),
+        AppendDecl(graph, NewRElem(floor(),
+                                   Equation(Copy(X()), RangeObj(NewZeroObj(), Sym(SYMBOL_RADIUS))),
+                                   Equation(Copy(Y()), RangeObj(NewZeroObj(), TwoPi())),
+                                   NewQuotientObj(Pi(), NewIntObj(6))));
+        AppendDecl(graph, NewRElem(floor(), Equation(Copy(Y()), RangeObj(NewZeroObj(), TwoPi())),
+                                   Equation(Copy(X()), RangeObj(NewZeroObj(), Sym(SYMBOL_RADIUS))),
                                    NewZeroObj()));
         return;
     }
@@ -656,7 +660,7 @@ bool AddTitle(MathObj graph, int32_t kind) {
     record.text.back() = '\0';
     const std::string text(record.text.data());
     MathObj tag = nullptr;
-    if (Solid(graph)) {
+    if (IsSolidGraph(graph)) {
         tag = NewYElem(
             Triple(NewQuotientObj(NewSumObj(Sym(SYMBOL_WEST), Sym(SYMBOL_EAST)), NewTwoObj()),
                    NewQuotientObj(NewSumObj(Sym(SYMBOL_SOUTH), Sym(SYMBOL_NORTH)), NewTwoObj()),

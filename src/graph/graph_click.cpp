@@ -16,10 +16,6 @@
 namespace qv {
 namespace {
 
-auto& M() {
-    return _dispMetrics;
-}
-
 int32_t PlotPart(MathObj graph, int32_t& help) {
     const GraphFields* fields = GraphFieldsOf(graph);
     const uint8_t flags = fields != nullptr ? fields->flags : 0;
@@ -39,13 +35,13 @@ int32_t PlotPart(MathObj graph, int32_t& help) {
 void BelowFrame(MathObj graph, oPoint point, int32_t& help, oZone& zone) {
     const GraphFields* fields = GraphFieldsOf(graph);
     const uint8_t flags = fields != nullptr ? fields->flags : 0;
-    const int32_t absTop = M()[M_ABS_TOP];
+    const int32_t absTop = M[M_ABS_TOP];
     zone.top = _graphGeom.frame.bottom;
     if ((flags & GRAPH_ANIMATABLE) != 0) {
         // Measuring lays the line out again and overwrites the geometry and the size slots.
-        const auto saved = M();
+        const auto saved = M;
         const int32_t lineBottom = absTop + MeasureAnimationLine(graph);
-        M() = saved;
+        M = saved;
         SetGraphGeometry(graph);
         if (point.y < lineBottom) {
             help = rid_GraphDetailsAnimHelpString;
@@ -76,7 +72,7 @@ void BelowFrame(MathObj graph, oPoint point, int32_t& help, oZone& zone) {
 
 void RightColumn(MathObj graph, oPoint point, int32_t& part, int32_t& help, oZone& zone) {
     const oZone& frame = _graphGeom.frame;
-    const int32_t c = M()[M_CELL];
+    const int32_t c = M[M_CELL];
     const oZone resize{frame.right - c, frame.bottom - c, frame.right, frame.bottom, 0, 0};
     if (oPtInZone(resize, point)) {
         part = GRAPH_PART_CONTROL;
@@ -106,7 +102,7 @@ void RightColumn(MathObj graph, oPoint point, int32_t& part, int32_t& help, oZon
 
 void LeftColumn(MathObj graph, oPoint point, int32_t& part, int32_t& help, oZone& zone) {
     const oZone& frame = _graphGeom.frame;
-    const int32_t c = M()[M_CELL];
+    const int32_t c = M[M_CELL];
     const oZone orientation{frame.left, frame.bottom - c, frame.left + c, frame.bottom, 0, 0};
     if (_graphGeom.is3D && oPtInZone(orientation, point)) {
         part = GRAPH_PART_CONTROL;
@@ -134,7 +130,7 @@ void GraphClickPart(MathObj graph, oPoint point, int32_t& part, int32_t& help, o
     zone = frame;
     if (!oPtInZone(frame, point)) {
         part = GRAPH_PART_CONTROL;
-        const auto& m = M();
+        const auto& m = M;
         zone = oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
         if (point.y < frame.bottom) {
             help = 0;
@@ -145,7 +141,7 @@ void GraphClickPart(MathObj graph, oPoint point, int32_t& part, int32_t& help, o
         }
         return;
     }
-    const int32_t c = M()[M_CELL];
+    const int32_t c = M[M_CELL];
     if (point.x > frame.right - c) {
         RightColumn(graph, point, part, help, zone);
     } else if (point.x >= frame.left + c) {

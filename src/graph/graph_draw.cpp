@@ -40,10 +40,6 @@ namespace {
 
 constexpr int32_t STANDBY_PADDING = 10;
 
-auto& M() {
-    return _dispMetrics;
-}
-
 int32_t MessageFont() {
     return _textFonts[1];
 }
@@ -182,7 +178,7 @@ void DrawGraphContents(MathObj graph) {
             RebuildKnowledgeWithoutQuestions(graph);
         }
         SetGraphScales(graph);
-        oZone clip = Inset(_graphGeom.frame, M()[M_UNIT], M()[M_UNIT]);
+        oZone clip = Inset(_graphGeom.frame, M[M_UNIT], M[M_UNIT]);
         oZone inside;
         if (!oZoneIntersect(clip, savedClip, inside)) {
             inside = oZone{clip.left, clip.top, clip.left, clip.top, 0, 0};
@@ -214,7 +210,7 @@ void DrawGraphInView(oGraphPort& port, MathObj graph) {
 }
 
 void DrawGraphError(int32_t code) {
-    const auto& m = M();
+    const auto& m = M;
     oZone box = Inset(_graphGeom.frame, m[M_SCALE] + m[M_HALF_SCALE], m[M_HALF_SCALE]);
     const oColor error = GRAPH_ERROR_COLOUR;
     _curPort->frameZone(box, std::max(m[M_QUARTER_SCALE], 1), &error, LineStyle::DASH_SOLID,
@@ -244,7 +240,7 @@ void DrawGraphMessage(const char* text, char place) {
     const int32_t width = _curPort->stringWidth(text, font);
     const int32_t height = m.bottom - m.top;
     const oZone& frame = _graphGeom.frame;
-    const int32_t quarter = M()[M_QUARTER_SCALE];
+    const int32_t quarter = M[M_QUARTER_SCALE];
     oZone box;
     switch (place) {
     case 'b':
@@ -269,7 +265,7 @@ void DrawGraphMessage(const char* text, char place) {
     }
     box.right = box.left + width;
     box.bottom = box.top + height;
-    const int32_t s = M()[M_UNIT];
+    const int32_t s = M[M_UNIT];
     const oZone text_box = Inset(box, -s, -s);
     const oZone saved = _curPort->clip;
     oZone clip;
@@ -295,7 +291,7 @@ void DrawGraphPlaceholder(MathObj graph) {
 }
 
 void DrawGraphFrame(MathObj /*graph*/) {
-    _curPort->frameZone(_graphGeom.frame, M()[M_HALF_PEN], nullptr, LineStyle::DASH_SOLID,
+    _curPort->frameZone(_graphGeom.frame, M[M_HALF_PEN], nullptr, LineStyle::DASH_SOLID,
                         TransferMode::TM_COPY);
 }
 

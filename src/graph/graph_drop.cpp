@@ -38,10 +38,6 @@ constexpr int32_t SIXTEENTHS = 16;
 constexpr std::array<int32_t, 4> BOUNDS_2D = {SYMBOL_LEFT, SYMBOL_RIGHT, SYMBOL_BOTTOM, SYMBOL_TOP};
 constexpr std::array<int32_t, 4> BOUNDS_3D = {SYMBOL_WEST, SYMBOL_EAST, SYMBOL_SOUTH, SYMBOL_NORTH};
 
-MathObj Sym(int32_t code) {
-    return SpecialSymbolObj(code);
-}
-
 // The highlight comes back however the drop ends.
 class HighlightHiddenDuring {
 public:
@@ -53,7 +49,7 @@ public:
     HighlightHiddenDuring& operator=(HighlightHiddenDuring&&) = delete;
 };
 
-void Redraw(MathObj graph) {
+void RedrawDropTarget(MathObj graph) {
     _knNeedsRebuild = true;
     RebuildKnowledge(graph);
     RecomputeGraph(graph);
@@ -73,8 +69,8 @@ void AppendLabel(MathObj comment, MathObj row) {
 // A comment becomes a tag at the drop point, anchored at the lower left corner of the plot.
 void DropComment(MathObj graph, MathObj comment, double fx, double fy) {
     const auto at = [](int32_t low, int32_t high, double f) {
-        MathObj span = NewDiffObj(Sym(high), Sym(low));
-        return NewSumObj(Sym(low), NewProductObj(NewRealObj(f), span));
+        MathObj span = NewDiffObj(SpecialSymbolObj(high), SpecialSymbolObj(low));
+        return NewSumObj(SpecialSymbolObj(low), NewProductObj(NewRealObj(f), span));
     };
     MathObj position = nullptr;
     MathObj anchor = nullptr;
@@ -82,16 +78,17 @@ void DropComment(MathObj graph, MathObj comment, double fx, double fy) {
         position =
             NewRowVector3Obj(at(SYMBOL_WEST, SYMBOL_EAST, fx), at(SYMBOL_SOUTH, SYMBOL_NORTH, fx),
                              at(SYMBOL_BOTTOM, SYMBOL_TOP, 1 - fy));
-        anchor = NewRowVector3Obj(Sym(SYMBOL_WEST), Sym(SYMBOL_SOUTH), Sym(SYMBOL_BOTTOM));
+        anchor = NewRowVector3Obj(SpecialSymbolObj(SYMBOL_WEST), SpecialSymbolObj(SYMBOL_SOUTH),
+                                  SpecialSymbolObj(SYMBOL_BOTTOM));
     } else {
         position = NewRowVector2Obj(at(SYMBOL_LEFT, SYMBOL_RIGHT, fx),
                                     at(SYMBOL_BOTTOM, SYMBOL_TOP, 1 - fy));
-        anchor = NewRowVector2Obj(Sym(SYMBOL_LEFT), Sym(SYMBOL_BOTTOM));
+        anchor = NewRowVector2Obj(SpecialSymbolObj(SYMBOL_LEFT), SpecialSymbolObj(SYMBOL_BOTTOM));
     }
     MathObj tag = NewYElem(position, anchor, GraphDrawMode(graph));
     AppendRow(tag, graph);
     AppendLabel(comment, tag);
-    Redraw(graph);
+    RedrawDropTarget(graph);
 }
 
 // The bound symbols of one kind of graph replaced by those of the other.
@@ -103,7 +100,7 @@ MathObj MapBounds(MathObj obj, bool to3D) {
         for (size_t i = 0; i < from.size(); ++i) {
             if (code == from[i]) {
                 DisposeObj(o);
-                return Sym(to[i]);
+                return SpecialSymbolObj(to[i]);
             }
         }
         return o;
@@ -196,7 +193,7 @@ void DropGraph(MathObj graph, MathObj source) {
             }
         }
         FlushKnowledge();
-        Redraw(graph);
+        RedrawDropTarget(graph);
     }
     RefreshNotebook();
 }

@@ -19,8 +19,8 @@ constexpr int32_t EPS_PLAIN_RESOLUTION = 16;
 constexpr int32_t EPS_FINE_RESOLUTION = 267;
 
 // Writes the graph as EPS to path: the plot inside its frame, without the frame's icons or
-// the lines under it. Throws 66301 without a graph, 66366 for a 3-D graph (its scene is not
-// drawn by this program yet), and the drawing's or the file's errors.
+// the lines under it, a 3-D graph's scene as the notebook draws it. Throws 66301 without a
+// graph, and the drawing's or the file's errors.
 void ExportGraphTo(MathObj graph, const std::string& path, bool fine);
 // Writes the graph as a VRML 1.0 scene (camera, lights, one face set per data surface).
 void ExportVRMLTo(MathObj graph, const std::string& path);

@@ -22,7 +22,7 @@ GraphGeometry _graphGeom;
 
 namespace {
 
-constexpr int32_t SIXTEENTHS = 16;
+constexpr int32_t GEOMETRY_SIXTEENTHS = 16;
 constexpr int32_t CROPPINGS = 7;
 constexpr std::array<std::array<int32_t, 4>, CROPPINGS> MARGINS = {{{3, 13, 9, 7},
                                                                     {7, 27, 16, 13},
@@ -93,10 +93,10 @@ void SetGraphGeometry(MathObj graph) {
     _graphGeom.is3D = graph != nullptr && ObjType(graph) == OBJ_GRAPH_3D;
     oZone& frame = _graphGeom.frame;
     frame = f.frame;
-    frame.left = frame.left * resolution / SIXTEENTHS + m[M_ABS_LEFT];
-    frame.top = frame.top * resolution / SIXTEENTHS + m[M_ABS_TOP];
-    frame.right = frame.right * resolution / SIXTEENTHS + m[M_ABS_LEFT];
-    frame.bottom = frame.bottom * resolution / SIXTEENTHS + m[M_ABS_TOP];
+    frame.left = frame.left * resolution / GEOMETRY_SIXTEENTHS + m[M_ABS_LEFT];
+    frame.top = frame.top * resolution / GEOMETRY_SIXTEENTHS + m[M_ABS_TOP];
+    frame.right = frame.right * resolution / GEOMETRY_SIXTEENTHS + m[M_ABS_LEFT];
+    frame.bottom = frame.bottom * resolution / GEOMETRY_SIXTEENTHS + m[M_ABS_TOP];
     oZone& plot = _graphGeom.plotArea;
     plot = frame;
     const int32_t u = resolution;
@@ -108,10 +108,10 @@ void SetGraphGeometry(MathObj graph) {
         plot.bottom -= inset;
     } else {
         const std::array<int32_t, 4> r = GraphMargins(f.cropping.value);
-        plot.left += u * r[1] / SIXTEENTHS;
-        plot.top += u * r[0] / SIXTEENTHS;
-        plot.right -= u * r[3] / SIXTEENTHS;
-        plot.bottom -= u * r[2] / SIXTEENTHS;
+        plot.left += u * r[1] / GEOMETRY_SIXTEENTHS;
+        plot.top += u * r[0] / GEOMETRY_SIXTEENTHS;
+        plot.right -= u * r[3] / GEOMETRY_SIXTEENTHS;
+        plot.bottom -= u * r[2] / GEOMETRY_SIXTEENTHS;
     }
     _graphGeom.drawnArea = plot;
 }

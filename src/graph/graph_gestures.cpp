@@ -45,7 +45,7 @@ namespace {
 
 constexpr int32_t MOVED_PIXELS = 6;
 constexpr int32_t MOVED_HUNDREDTHS = 25;
-constexpr int32_t RES_MATCH = 1;
+constexpr int32_t GESTURE_RES_MATCH = 1;
 constexpr int32_t BUTTON_KNIFE = 0;
 constexpr int32_t BUTTON_ZOOM = 1;
 constexpr int32_t BUTTON_RESOLUTION = 2;
@@ -91,7 +91,7 @@ void AdaptSamples(MathObj theory, int32_t delta) {
             break;
         case OBJ_CONTOUR:
             if (const ElemOptions* o = ElemOptionsOf(row);
-                o != nullptr && o->popups[OPT_RESOLUTION].value == RES_MATCH) {
+                o != nullptr && o->popups[OPT_RESOLUTION].value == GESTURE_RES_MATCH) {
                 TableResample(row, delta);
             }
             break;

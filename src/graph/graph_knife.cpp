@@ -32,7 +32,7 @@
 namespace qv {
 namespace {
 
-constexpr int32_t BUTTON_KNIFE = 0;
+constexpr int32_t KNIFE_BUTTON = 0;
 // A band no larger than this many pens each way is a slip, not a cut.
 constexpr int32_t MIN_BAND_PENS = 4;
 // Grids are scanned in blocks of about a 32nd of their rows and columns.
@@ -43,7 +43,7 @@ constexpr int32_t MISSES_TO_ALERT = 31;
 // Projected cells may fold over themselves: any polygon shape.
 constexpr int32_t FILL_COMPLEX = 0;
 // Fixed-point coordinates count 4096ths of the half-width of the plot box.
-constexpr double FIXED_ONE = 4096.0;
+constexpr double KNIFE_FIXED_ONE = 4096.0;
 
 int32_t misses = 0;
 
@@ -213,7 +213,7 @@ void RedrawKnifeButton(MathObj graph, oWidget& pane) {
         SetCurPort(was);
     }
     if (auto* view = dynamic_cast<oPane*>(&pane)) {
-        const oZone button = GraphControlButtonRect(BUTTON_KNIFE);
+        const oZone button = GraphControlButtonRect(KNIFE_BUTTON);
         view->invalidate(&button);
     }
 }
@@ -364,7 +364,7 @@ bool KnifeCut3D(MathObj graph, const KnifeBlock& from, const KnifeBlock& to) {
             ends[2 * a + 1] = DupObj(highEnd);
             continue;
         }
-        const double scale = s.factor * FIXED_ONE;
+        const double scale = s.factor * KNIFE_FIXED_ONE;
         double lo = s.centre + low[a] / scale;
         double hi = s.centre + high[a] / scale;
         if (lo == hi) {

@@ -35,7 +35,7 @@ constexpr int32_t POINT_BYTES = 16;
 constexpr int32_t LAST_PARAMETER = 65535;
 constexpr int32_t SPREAD_DIVISOR = 8;
 constexpr int32_t SPREAD_WITHOUT_SPAN = 8191;
-constexpr int32_t BYTE_SHIFT = 8;
+constexpr int32_t OBJ_BYTE_SHIFT = 8;
 constexpr int32_t BYTE_MASK = 0xFF;
 constexpr uint8_t OPAQUE = 0xFF;
 
@@ -51,10 +51,10 @@ constexpr int32_t ALIGN_CENTRE = 22;
 constexpr int32_t STEM_NONE = 0;
 constexpr int32_t MARKER_TRIANGLES = 4;
 constexpr int32_t SPACING_NORMAL = 4;
-constexpr int32_t RES_MATCH = 1;
+constexpr int32_t OBJ_RES_MATCH = 1;
 constexpr int32_t LABELS_SHOWN = 1;
 constexpr int32_t ARMS_ONE = 1;
-constexpr int32_t HEAD_SHOWN = 1;
+constexpr int32_t FIELD_HEAD_SHOWN = 1;
 constexpr int32_t DENSITY_NORMAL = 3;
 constexpr int32_t SIZE_NORMAL = 2;
 constexpr int32_t MESH_ON = 2;
@@ -136,7 +136,7 @@ int32_t AxisColour() {
         return AXIS_DEFAULT_COLOUR;
     }
     const auto& c = _curSettings->graphElementColour;
-    return (c[0] << (2 * BYTE_SHIFT)) | (c[1] << BYTE_SHIFT) | c[2];
+    return (c[0] << (2 * OBJ_BYTE_SHIFT)) | (c[1] << OBJ_BYTE_SHIFT) | c[2];
 }
 
 int32_t SideGrid(int32_t exponent) {
@@ -560,8 +560,8 @@ ElemOptions* ElemOptionsOf(MathObj elem) {
 
 void SetColourOption(ColourOption& option, int32_t rgb) {
     rgb &= 0xFFFFFF;
-    option.rgba = {static_cast<uint8_t>((rgb >> (2 * BYTE_SHIFT)) & BYTE_MASK),
-                   static_cast<uint8_t>((rgb >> BYTE_SHIFT) & BYTE_MASK),
+    option.rgba = {static_cast<uint8_t>((rgb >> (2 * OBJ_BYTE_SHIFT)) & BYTE_MASK),
+                   static_cast<uint8_t>((rgb >> OBJ_BYTE_SHIFT) & BYTE_MASK),
                    static_cast<uint8_t>(rgb & BYTE_MASK), OPAQUE};
     SetOptionValue(option.popup, rid_ColorMenu, rgb);
     if (option.popup.item == 0) {
@@ -570,7 +570,8 @@ void SetColourOption(ColourOption& option, int32_t rgb) {
 }
 
 int32_t ColourOptionRGB(const ColourOption& option) {
-    return (option.rgba[0] << (2 * BYTE_SHIFT)) | (option.rgba[1] << BYTE_SHIFT) | option.rgba[2];
+    return (option.rgba[0] << (2 * OBJ_BYTE_SHIFT)) | (option.rgba[1] << OBJ_BYTE_SHIFT) |
+           option.rgba[2];
 }
 
 MathObj NewLineElem(MathObj point, MathObj range, int32_t exponent) {
@@ -616,7 +617,7 @@ MathObj NewContourElem(MathObj point, MathObj first, MathObj second, MathObj fun
     SetOptionValue(o.popups[OPT_SPACING], rid_ContourSpacingMenu, SPACING_NORMAL);
     SetColourOption(o.colour, COLOUR_RED);
     SetOptionValue(o.popups[OPT_CONTOUR_STYLE], rid_LinestyleMenu, STYLE_NORMAL);
-    SetOptionValue(o.popups[OPT_RESOLUTION], rid_PlotResMenu, RES_MATCH);
+    SetOptionValue(o.popups[OPT_RESOLUTION], rid_PlotResMenu, OBJ_RES_MATCH);
     SetOptionValue(o.popups[OPT_LABELS], rid_ContourLabelsMenu, LABELS_SHOWN);
     return row;
 }
@@ -626,7 +627,7 @@ MathObj NewFieldElem(MathObj position, MathObj vector, MathObj ranges, int32_t e
                           NewCurveSamples(CurveCount(exponent)));
     ElemOptions& o = *ElemOptionsOf(row);
     SetOptionValue(o.popups[OPT_ARMS], rid_FieldArmsMenu, ARMS_ONE);
-    SetOptionValue(o.popups[OPT_HEAD], rid_FieldHeadMenu, HEAD_SHOWN);
+    SetOptionValue(o.popups[OPT_HEAD], rid_FieldHeadMenu, FIELD_HEAD_SHOWN);
     SetOptionValue(o.popups[OPT_DENSITY], rid_FieldDensityMenu, DENSITY_NORMAL);
     SetOptionValue(o.popups[OPT_SIZE], rid_FieldSizeMenu, SIZE_NORMAL);
     SetColourOption(o.colour, COLOUR_BLACK);

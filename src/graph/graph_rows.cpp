@@ -36,13 +36,8 @@ constexpr int32_t ANIMATION_LINES = 2;
 constexpr int32_t RANGE_LINES = 2;
 constexpr size_t FIELD_RECORD_ARGS = 1;
 
-auto& M() {
-    return _dispMetrics;
-}
-
 void FrameBox(const oZone& box) {
-    _curPort->frameZone(box, M()[M_HALF_PEN], nullptr, LineStyle::DASH_SOLID,
-                        TransferMode::TM_COPY);
+    _curPort->frameZone(box, M[M_HALF_PEN], nullptr, LineStyle::DASH_SOLID, TransferMode::TM_COPY);
 }
 
 // The animation line: its range equation, step, number of frames, end and speed options
@@ -91,8 +86,8 @@ int32_t LinesUnderFrame(MathObj graph, int32_t top, int32_t& width, bool draw) {
     }
     const GraphFields& f = *fields;
     const int32_t frameWidth = _graphGeom.frame.right - _graphGeom.frame.left;
-    const int32_t quarter = M()[M_QUARTER_SCALE];
-    const int32_t inset = M()[M_SCALE];
+    const int32_t quarter = M[M_QUARTER_SCALE];
+    const int32_t inset = M[M_SCALE];
     int32_t y = top;
     if ((f.flags & GRAPH_ANIMATABLE) != 0) {
         std::array<WordyLine, ANIMATION_LINES> lines{};
@@ -101,13 +96,13 @@ int32_t LinesUnderFrame(MathObj graph, int32_t top, int32_t& width, bool draw) {
         const int32_t start = y + quarter;
         y = draw ? DrawWordyArgs(start, text, frameWidth, lines, args, inset)
                  : dwSize(start, text, frameWidth, lines, args, inset);
-        width = std::max(width, M()[M_WIDTH]);
-        y += M()[M_DOUBLE_UNIT];
+        width = std::max(width, M[M_WIDTH]);
+        y += M[M_DOUBLE_UNIT];
     }
     if ((f.flags & GRAPH_DETAILS_SHOWN) == 0) {
         return y;
     }
-    y += M()[M_DOUBLE_UNIT] + quarter;
+    y += M[M_DOUBLE_UNIT] + quarter;
     const int32_t blockTop = y;
     for (const RangeLine& line : RangeLines(graph, f)) {
         std::array<WordyLine, RANGE_LINES> lines{};
@@ -115,7 +110,7 @@ int32_t LinesUnderFrame(MathObj graph, int32_t top, int32_t& width, bool draw) {
         const char* text = xGetResString(line.text);
         y = draw ? DrawWordyArgs(y, text, frameWidth, lines, args, inset)
                  : dwSize(y, text, frameWidth, lines, args, inset);
-        width = std::max(width, M()[M_WIDTH]);
+        width = std::max(width, M[M_WIDTH]);
     }
     const bool hasRows = SubObjCount(graph) > FirstProp(graph);
     if (!draw) {
@@ -130,10 +125,10 @@ int32_t LinesUnderFrame(MathObj graph, int32_t top, int32_t& width, bool draw) {
         }
         return y + quarter;
     }
-    const int32_t left = M()[M_ABS_LEFT];
-    const int32_t absTop = M()[M_ABS_TOP];
-    const int32_t right = M()[M_ABS_RIGHT];
-    const int32_t pen = M()[M_HALF_PEN];
+    const int32_t left = M[M_ABS_LEFT];
+    const int32_t absTop = M[M_ABS_TOP];
+    const int32_t right = M[M_ABS_RIGHT];
+    const int32_t pen = M[M_HALF_PEN];
     const int32_t separator = y + quarter / 2;
     _curPort->startLine(pen);
     _curPort->moveTo(left + pen, absTop + separator);
@@ -142,13 +137,13 @@ int32_t LinesUnderFrame(MathObj graph, int32_t top, int32_t& width, bool draw) {
     if (hasRows) {
         DrawTheoryRows(graph);
     }
-    FrameBox(oZone{left, absTop + blockTop - quarter, right, M()[M_ABS_BOTTOM], 0, 0});
-    return M()[M_ABS_BOTTOM] - absTop;
+    FrameBox(oZone{left, absTop + blockTop - quarter, right, M[M_ABS_BOTTOM], 0, 0});
+    return M[M_ABS_BOTTOM] - absTop;
 }
 
 // The geometry with the object at the origin of its own box.
 void SetGeometryAtOrigin(MathObj graph) {
-    auto& m = M();
+    auto& m = M;
     const int32_t left = m[M_ABS_LEFT];
     const int32_t top = m[M_ABS_TOP];
     m[M_ABS_LEFT] = 0;
@@ -179,24 +174,24 @@ void SetGraphFrame(MathObj graph, const oZone& frame) {
 
 GraphSize GraphMeasure(MathObj graph) {
     SetGeometryAtOrigin(graph);
-    const int32_t scale = M()[M_UNIT];
+    const int32_t scale = M[M_UNIT];
     int32_t width = _graphGeom.frame.right + scale;
     const int32_t height = LinesUnderFrame(graph, _graphGeom.frame.bottom + scale, width, false);
-    return GraphSize{height, width, M()[M_HALF_CELL]};
+    return GraphSize{height, width, M[M_HALF_CELL]};
 }
 
 int32_t MeasureAnimationLine(MathObj graph) {
     SetGeometryAtOrigin(graph);
     const GraphFields* fields = GraphFieldsOf(graph);
-    int32_t y = _graphGeom.frame.bottom + M()[M_UNIT];
+    int32_t y = _graphGeom.frame.bottom + M[M_UNIT];
     if (fields == nullptr || (fields->flags & GRAPH_ANIMATABLE) == 0) {
         return y;
     }
     std::array<WordyLine, ANIMATION_LINES> lines{};
     std::vector<WordyArg> args = AnimationArgs(graph, *fields);
-    y = dwSize(y + M()[M_QUARTER_SCALE], xGetResString(rid_AnimationWordsString),
-               _graphGeom.frame.right - _graphGeom.frame.left, lines, args, M()[M_SCALE]);
-    return y + M()[M_DOUBLE_UNIT];
+    y = dwSize(y + M[M_QUARTER_SCALE], xGetResString(rid_AnimationWordsString),
+               _graphGeom.frame.right - _graphGeom.frame.left, lines, args, M[M_SCALE]);
+    return y + M[M_DOUBLE_UNIT];
 }
 
 int32_t GraphFrameHeight(MathObj graph) {
@@ -210,7 +205,7 @@ int32_t GraphAnimationHeight(MathObj graph) {
         return 0;
     }
     const int32_t withControls = MeasureAnimationLine(graph);
-    return withControls - (_graphGeom.frame.bottom + M()[M_UNIT]);
+    return withControls - (_graphGeom.frame.bottom + M[M_UNIT]);
 }
 
 namespace {
@@ -234,7 +229,7 @@ bool GraphWaitsForClick(MathObj graph) {
 // A redraw never computes: the plot comes from the graph's picture, or the graph shows its
 // placeholder, or it is queued for the idle work and stands by.
 void DrawGraphInPane(MathObj graph) {
-    const auto& m = M();
+    const auto& m = M;
     const std::array<int32_t, 6> box{m[M_ABS_LEFT],   m[M_ABS_TOP],      m[M_ABS_RIGHT],
                                      m[M_ABS_BOTTOM], m[M_ABS_BASELINE], m[M_ABS_SECOND]};
     SetGraphGeometry(graph);
@@ -254,10 +249,10 @@ void DrawGraphInPane(MathObj graph) {
             DrawGraphStandby(graph);
         }
     }
-    std::copy(box.begin(), box.end(), M().begin() + M_ABS_LEFT);
+    std::copy(box.begin(), box.end(), M.begin() + M_ABS_LEFT);
     SetGraphGeometry(graph);
-    const int32_t top = _graphGeom.frame.bottom - M()[M_ABS_TOP] + M()[M_UNIT];
-    int32_t width = M()[M_ABS_RIGHT] - M()[M_ABS_LEFT];
+    const int32_t top = _graphGeom.frame.bottom - M[M_ABS_TOP] + M[M_UNIT];
+    int32_t width = M[M_ABS_RIGHT] - M[M_ABS_LEFT];
     (void)LinesUnderFrame(graph, top, width, true);
 }
 
@@ -267,12 +262,12 @@ bool GraphFieldsPress(MathObj graph, oPoint point) {
         return false;
     }
     // Laid out as they are drawn, from the box's top left; the layout's metrics go back.
-    const auto saved = M();
+    const auto saved = M;
     SetGeometryAtOrigin(graph);
     const int32_t frameWidth = _graphGeom.frame.right - _graphGeom.frame.left;
-    const int32_t inset = M()[M_SCALE];
-    const int32_t quarter = M()[M_QUARTER_SCALE];
-    int32_t y = _graphGeom.frame.bottom + M()[M_UNIT];
+    const int32_t inset = M[M_SCALE];
+    const int32_t quarter = M[M_QUARTER_SCALE];
+    int32_t y = _graphGeom.frame.bottom + M[M_UNIT];
     struct Placed {
         RowPopupField* field;
         oZone zone;
@@ -294,10 +289,10 @@ bool GraphFieldsPress(MathObj graph, oPoint point) {
         y = dwSize(y + quarter, xGetResString(rid_AnimationWordsString), frameWidth, lines, args,
                    inset);
         collect(args);
-        y += M()[M_DOUBLE_UNIT];
+        y += M[M_DOUBLE_UNIT];
     }
     if ((f->flags & GRAPH_DETAILS_SHOWN) != 0) {
-        y += M()[M_DOUBLE_UNIT] + quarter;
+        y += M[M_DOUBLE_UNIT] + quarter;
         for (const RangeLine& line : RangeLines(graph, *f)) {
             std::array<WordyLine, RANGE_LINES> lines{};
             std::vector<WordyArg> args = RangeArgs(graph, line);
@@ -305,7 +300,7 @@ bool GraphFieldsPress(MathObj graph, oPoint point) {
             collect(args);
         }
     }
-    M() = saved;
+    M = saved;
     SetGraphGeometry(graph);
     for (const Placed& p : fields) {
         bool changed = false;
@@ -339,8 +334,8 @@ bool GraphFieldsPress(MathObj graph, oPoint point) {
 }
 
 bool InGraphCornerCell(MathObj graph, oPoint point) {
-    const int32_t c = M()[M_CELL];
-    if (point.x < M()[M_ABS_LEFT] + c && point.y < M()[M_ABS_TOP] + c) {
+    const int32_t c = M[M_CELL];
+    if (point.x < M[M_ABS_LEFT] + c && point.y < M[M_ABS_TOP] + c) {
         return true;
     }
     SetGraphGeometry(graph);

@@ -160,13 +160,6 @@ bool IsUsableVariable(MathObj obj) {
     return false;
 }
 
-MathObj Unparen(MathObj obj) {
-    while (obj != nullptr && ObjType(obj) == OBJ_PAREN) {
-        obj = GetSubObj(obj, 0);
-    }
-    return obj;
-}
-
 MathObj OneLetterName(char letter) {
     return NewNameObj(std::string(1, letter));
 }

@@ -24,6 +24,7 @@
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -45,8 +46,6 @@ constexpr int32_t SAMPLE_RANGE_END = 500;
 constexpr int32_t SYSTEM_GRID_DIVISOR = 40;
 constexpr int32_t GRID_STEPS_PER_LEVEL = 10;
 constexpr int32_t JOIN_STEPS = 6;
-constexpr int32_t MIN_CODE = 161;
-constexpr int32_t MAX_CODE = 162;
 constexpr int32_t RED = 0xFF0000;
 constexpr int32_t BLUE = 0x0000FF;
 constexpr int32_t STEM_WITH = 1;

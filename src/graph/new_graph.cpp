@@ -53,9 +53,6 @@ constexpr int32_t FIELD_CODE = 30471;
 constexpr int32_t GRID_CODE = 30472;
 constexpr int32_t AXIS_CODE = 30473;
 constexpr int32_t TAG_CODE = 30474;
-constexpr int32_t LOG_CODE = 32;
-constexpr int32_t MIN_CODE = 161;
-constexpr int32_t MAX_CODE = 162;
 // The block comment's text is at most this long.
 constexpr size_t BLOCK_TEXT_LIMIT = 31;
 constexpr char TAG_TEXT_KIND = 99;
@@ -65,7 +62,7 @@ MathObj Sym(int32_t code) {
     return SpecialSymbolObj(code);
 }
 
-MathObj Copy(MathObj obj) {
+MathObj CopyOrPlaceholder(MathObj obj) {
     return obj != nullptr ? DupObj(obj) : NewPlaceholderObj();
 }
 
@@ -224,30 +221,33 @@ void DeclareGraphBlock(MathObj graph, int32_t kind) {
 void AddAxes(MathObj graph, int32_t kind, MathObj x, MathObj y, MathObj z) {
     const int32_t e = GraphDrawMode(graph);
     if ((kind & PLOT_KIND_3D) != 0) {
-        AppendTo(graph, NewXElem(Triple(Copy(x), AxisPos(SYMBOL_SOUTH, SYMBOL_NORTH),
+        AppendTo(graph, NewXElem(Triple(CopyOrPlaceholder(x), AxisPos(SYMBOL_SOUTH, SYMBOL_NORTH),
                                         AxisPos(SYMBOL_BOTTOM, SYMBOL_TOP)),
-                                 RangeEquation(Copy(x), SYMBOL_WEST, SYMBOL_EAST), Copy(x), e));
-        AppendTo(graph, NewXElem(Triple(AxisPos(SYMBOL_WEST, SYMBOL_EAST), Copy(y),
+                                 RangeEquation(CopyOrPlaceholder(x), SYMBOL_WEST, SYMBOL_EAST),
+                                 CopyOrPlaceholder(x), e));
+        AppendTo(graph, NewXElem(Triple(AxisPos(SYMBOL_WEST, SYMBOL_EAST), CopyOrPlaceholder(y),
                                         AxisPos(SYMBOL_BOTTOM, SYMBOL_TOP)),
-                                 RangeEquation(Copy(y), SYMBOL_SOUTH, SYMBOL_NORTH), Copy(y), e));
+                                 RangeEquation(CopyOrPlaceholder(y), SYMBOL_SOUTH, SYMBOL_NORTH),
+                                 CopyOrPlaceholder(y), e));
         AppendTo(graph, NewXElem(Triple(AxisPos(SYMBOL_WEST, SYMBOL_EAST),
-                                        AxisPos(SYMBOL_SOUTH, SYMBOL_NORTH), Copy(z)),
-                                 RangeEquation(Copy(z), SYMBOL_BOTTOM, SYMBOL_TOP), Copy(z), e));
+                                        AxisPos(SYMBOL_SOUTH, SYMBOL_NORTH), CopyOrPlaceholder(z)),
+                                 RangeEquation(CopyOrPlaceholder(z), SYMBOL_BOTTOM, SYMBOL_TOP),
+                                 CopyOrPlaceholder(z), e));
         return;
     }
     // Log axes take the logarithm of their variable, and the y axis comes first.
     const auto axisVar = [](MathObj v, bool log) {
-        return log ? Call(LOG_CODE, Copy(v)) : Copy(v);
+        return log ? Call(LOG10_CODE, CopyOrPlaceholder(v)) : CopyOrPlaceholder(v);
     };
     const bool logX = (kind & PLOT_KIND_LOG_FIRST) != 0;
     const bool logY = (kind & PLOT_KIND_LOG_SECOND) != 0;
-    MathObj xAxis =
-        NewXElem(Pair(axisVar(x, logX), AxisPos(SYMBOL_BOTTOM, SYMBOL_TOP)),
-                 RangeEquation(axisVar(x, logX), SYMBOL_LEFT, SYMBOL_RIGHT), Copy(x), e);
+    MathObj xAxis = NewXElem(Pair(axisVar(x, logX), AxisPos(SYMBOL_BOTTOM, SYMBOL_TOP)),
+                             RangeEquation(axisVar(x, logX), SYMBOL_LEFT, SYMBOL_RIGHT),
+                             CopyOrPlaceholder(x), e);
     OwnedObj ownedX(xAxis);
-    MathObj yAxis =
-        NewXElem(Pair(AxisPos(SYMBOL_LEFT, SYMBOL_RIGHT), axisVar(y, logY)),
-                 RangeEquation(axisVar(y, logY), SYMBOL_BOTTOM, SYMBOL_TOP), Copy(y), e);
+    MathObj yAxis = NewXElem(Pair(AxisPos(SYMBOL_LEFT, SYMBOL_RIGHT), axisVar(y, logY)),
+                             RangeEquation(axisVar(y, logY), SYMBOL_BOTTOM, SYMBOL_TOP),
+                             CopyOrPlaceholder(y), e);
     SetOptionValue(ElemOptionsOf(yAxis)->popups[OPT_SIDE], rid_SidesMenu, SIDE_OTHER);
     if (logX || logY) {
         AppendTo(graph, yAxis);
@@ -261,27 +261,31 @@ void AddAxes(MathObj graph, int32_t kind, MathObj x, MathObj y, MathObj z) {
 void AddGrids(MathObj graph, int32_t kind, MathObj x, MathObj y, MathObj z) {
     (void)z;
     if ((kind & PLOT_KIND_3D) != 0) {
-        AppendTo(graph, NewRElem(Triple(Copy(x), Copy(y), Sym(SYMBOL_BOTTOM)),
-                                 RangeEquation(Copy(x), SYMBOL_WEST, SYMBOL_EAST),
-                                 RangeEquation(Copy(y), SYMBOL_SOUTH, SYMBOL_NORTH), NewZeroObj()));
-        AppendTo(graph, NewRElem(Triple(Copy(x), Copy(y), Sym(SYMBOL_BOTTOM)),
-                                 RangeEquation(Copy(y), SYMBOL_SOUTH, SYMBOL_NORTH),
-                                 RangeEquation(Copy(x), SYMBOL_WEST, SYMBOL_EAST), NewZeroObj()));
+        AppendTo(graph,
+                 NewRElem(Triple(CopyOrPlaceholder(x), CopyOrPlaceholder(y), Sym(SYMBOL_BOTTOM)),
+                          RangeEquation(CopyOrPlaceholder(x), SYMBOL_WEST, SYMBOL_EAST),
+                          RangeEquation(CopyOrPlaceholder(y), SYMBOL_SOUTH, SYMBOL_NORTH),
+                          NewZeroObj()));
+        AppendTo(graph,
+                 NewRElem(Triple(CopyOrPlaceholder(x), CopyOrPlaceholder(y), Sym(SYMBOL_BOTTOM)),
+                          RangeEquation(CopyOrPlaceholder(y), SYMBOL_SOUTH, SYMBOL_NORTH),
+                          RangeEquation(CopyOrPlaceholder(x), SYMBOL_WEST, SYMBOL_EAST),
+                          NewZeroObj()));
         return;
     }
     const auto logOf = [](MathObj v, bool log) {
-        return log ? Call(LOG_CODE, Copy(v)) : Copy(v);
+        return log ? Call(LOG10_CODE, CopyOrPlaceholder(v)) : CopyOrPlaceholder(v);
     };
     const bool logX = (kind & PLOT_KIND_LOG_FIRST) != 0;
     const bool logY = (kind & PLOT_KIND_LOG_SECOND) != 0;
     // Horizontal lines across the family of y values, then vertical ones.
     AppendTo(graph,
-             NewRElem(Pair(Copy(x), logOf(y, logY)),
-                      RangeEquation(Copy(x), SYMBOL_LEFT, SYMBOL_RIGHT),
+             NewRElem(Pair(CopyOrPlaceholder(x), logOf(y, logY)),
+                      RangeEquation(CopyOrPlaceholder(x), SYMBOL_LEFT, SYMBOL_RIGHT),
                       RangeEquation(logOf(y, logY), SYMBOL_BOTTOM, SYMBOL_TOP), NewZeroObj()));
     AppendTo(graph,
-             NewRElem(Pair(logOf(x, logX), Copy(y)),
-                      RangeEquation(Copy(y), SYMBOL_BOTTOM, SYMBOL_TOP),
+             NewRElem(Pair(logOf(x, logX), CopyOrPlaceholder(y)),
+                      RangeEquation(CopyOrPlaceholder(y), SYMBOL_BOTTOM, SYMBOL_TOP),
                       RangeEquation(logOf(x, logX), SYMBOL_LEFT, SYMBOL_RIGHT), NewZeroObj()));
 }
 
@@ -491,8 +495,8 @@ void DeclareKindStatements(MathObj graph, int32_t kind) {
     }
     MathObj w = DupObj(RoleVar(_graphRoles.extras, 0));
     OwnedObj ownedW(w);
-    MathObj sum = NewSumObj(Copy(RoleVar(_graphRoles.independents, 0)),
-                            NewProductObj(Copy(RoleVar(_graphRoles.independents, 1)),
+    MathObj sum = NewSumObj(CopyOrPlaceholder(RoleVar(_graphRoles.independents, 0)),
+                            NewProductObj(CopyOrPlaceholder(RoleVar(_graphRoles.independents, 1)),
                                           SpecialSymbolObj(IMAGINARY_UNIT_CODE)));
     MathObj statement = NewStatementObj(NewEqualObj(ownedW.release(), sum));
     Blk(statement).flags |= OBJ_COLLAPSED;

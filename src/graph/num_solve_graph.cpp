@@ -4,6 +4,7 @@
 #include "graph/graph_image.h"
 #include "graph/graph_objects.h"
 #include "graph/graph_ranges.h"
+#include "graph/new_graph.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -19,8 +20,6 @@ namespace qv {
 namespace {
 
 // Built-in symbols of the graph's horizontal bounds.
-constexpr int32_t SYMBOL_LEFT = 64;
-constexpr int32_t SYMBOL_RIGHT = 65;
 
 void ReplaceChild(MathObj parent, int32_t index, MathObj child) {
     MathObj old = DetachSubObj(parent, index);

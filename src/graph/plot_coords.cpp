@@ -30,13 +30,13 @@ constexpr int32_t SHADE_SHIFT = 8;
 constexpr int32_t SHADE_UNIT = 256;
 constexpr int32_t CHANNEL_MAX = 255;
 constexpr double CHANNEL_SCALE = 255.99;
-constexpr int32_t MAPPING_SOLID = 1;
+constexpr int32_t COORDS_MAPPING_SOLID = 1;
 constexpr int32_t MAPPING_GRADIENT = 2;
 constexpr int32_t MAPPING_CUSTOM = 3;
 constexpr int32_t MAPPING_COMPLEX = 5;
 constexpr int32_t MAPPING_DIRECT = 6;
 constexpr int32_t OPTICAL_ILLUMINATED = 4;
-constexpr int32_t OPTICAL_APRIL = 5;
+constexpr int32_t COORDS_OPTICAL_APRIL = 5;
 constexpr int32_t SEXTANTS = 6;
 
 using Palette = std::array<Rgb, 5>;
@@ -332,7 +332,7 @@ void ShadeFacet(Rgb& rgb, int32_t optical) {
         const int64_t k = (g < 0 ? 100 : g + 100) / 5;
         factor = {k, k, k};
     } else {
-        const bool april = optical == OPTICAL_APRIL;
+        const bool april = optical == COORDS_OPTICAL_APRIL;
         const int64_t l = april ? g : 4 * (e + d + f) / 7;
         const int64_t gg = april ? 4 * (f - e - d) / 7 : g;
         const int64_t k = april ? 4 * (e + f - d) / 7 : 4 * (f - e - d) / 7;
@@ -365,7 +365,7 @@ void SurfacePointColor(MathObj surface, MathObj valueExpr, PlotPoint& point, boo
     point.flags &= static_cast<uint8_t>(~POINT_NO_COLOUR);
     Rgb out = RgbOf(o->colour);
     switch (o->popups[OPT_MAPPING].value) {
-    case MAPPING_SOLID:
+    case COORDS_MAPPING_SOLID:
         break;
     case MAPPING_GRADIENT:
     case MAPPING_CUSTOM: {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -16,7 +17,6 @@ GraphCounters _graphCounters;
 
 namespace {
 
-constexpr int32_t LOG_CODE = 32;
 constexpr int32_t CALL_FROM_CYLINDRICAL = 130;
 constexpr int32_t CALL_FROM_SPHERICAL = 132;
 constexpr int32_t POLAR_FLAG = 1;
@@ -52,13 +52,6 @@ constexpr std::array<KindMarks, 17> KIND_MARKS = {{
 
 bool IsCallOf(MathObj obj, int32_t code) {
     return obj != nullptr && ObjType(obj) == OBJ_APPLY && SymbolCodeOf(GetSubObj(obj, 0)) == code;
-}
-
-MathObj Unparen(MathObj obj) {
-    while (obj != nullptr && ObjType(obj) == OBJ_PAREN) {
-        obj = GetSubObj(obj, 0);
-    }
-    return obj;
 }
 
 MathObj Slot(MathObj row, int32_t index) {
@@ -331,8 +324,8 @@ int32_t ElementKind(int32_t what, bool solid, MathObj row) {
         c.firstPoint = p;
     }
     if (p != nullptr && ObjType(p) == OBJ_MATRIX && SubObjCount(p) >= 2) {
-        c.logFirst = c.logFirst || IsCallOf(Unparen(GetSubObj(p, 0)), LOG_CODE);
-        c.logSecond = c.logSecond || IsCallOf(Unparen(GetSubObj(p, 1)), LOG_CODE);
+        c.logFirst = c.logFirst || IsCallOf(Unparen(GetSubObj(p, 0)), LOG10_CODE);
+        c.logSecond = c.logSecond || IsCallOf(Unparen(GetSubObj(p, 1)), LOG10_CODE);
     }
     if (p != nullptr && ObjType(p) == OBJ_VAR && ObjType(row) == OBJ_CURVE) {
         return solid ? KIND_SPACE_CURVE : KIND_PARAMETRIC;

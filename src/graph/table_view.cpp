@@ -30,10 +30,6 @@
 namespace qv {
 namespace {
 
-auto& M() {
-    return _dispMetrics;
-}
-
 // The value column holds the first (displayed digits + 9) characters of this sample.
 constexpr std::string_view COLUMN_SAMPLE = "xe+0000-9.123456789012345678";
 constexpr int32_t COLUMN_EXTRA_CHARACTERS = 9;
@@ -48,17 +44,13 @@ constexpr int32_t POLL_EVERY = 64;
 // Cells are this fraction of a line high, so that neighbouring frames do not touch.
 constexpr int32_t CELL_HEIGHT_NUM = 15;
 constexpr int32_t CELL_HEIGHT_DEN = 16;
-constexpr int32_t HEADER_BUTTONS = 4;
+constexpr int32_t HEADER_BUTTON_COUNT = 4;
 // The shape hint of a convex polygon.
 constexpr int32_t CONVEX_SHAPE = 3;
 
 constexpr oColor RULE_COLOUR{128, 128, 128, 255};
 constexpr oColor ICON_COLOUR{22, 110, 128, 255};
 constexpr oColor BAR_COLOUR{40, 40, 40, 255};
-
-int32_t Pen() {
-    return M()[M_UNIT];
-}
 
 int32_t TextFont() {
     return _textFonts[0];
@@ -72,7 +64,7 @@ FontLineMetrics TextMetrics() {
     return oFontMetrics(TextFont(), Resolution());
 }
 
-int32_t DisplayDigits() {
+int32_t TableDisplayDigits() {
     const int32_t digits = _curSettingsRec != nullptr ? _curSettingsRec->displayDigits : 0;
     return digits > 0 ? digits : MAX_DISPLAY_DIGITS;
 }
@@ -81,14 +73,14 @@ int32_t TextWidth(std::string_view text) {
     return PlainTextWidth(text, TextFont());
 }
 
-std::string ResText(int32_t rid) {
+std::string TableResText(int32_t rid) {
     const char* text = xGetResString(rid);
     return text != nullptr ? text : "";
 }
 
 // A value as a cell shows it: the displayed digits, "?" when undefined.
 std::string CellText(double v) {
-    return FormatRealText(v, false, RealTextMode::DISPLAY, DisplayDigits());
+    return FormatRealText(v, false, RealTextMode::DISPLAY, TableDisplayDigits());
 }
 
 // The name of the function of a heading f(x); empty for any other heading.
@@ -172,7 +164,7 @@ void DrawTableIcon(const oZone& z, bool statement) {
 // down while it is open, in a framed cell.
 void DrawToggle(const oZone& z, bool open) {
     _curPort->paintZone(z, &DEFAULT_BACK_COLOR);
-    Frame(z, M()[M_HALF_PEN]);
+    Frame(z, M[M_HALF_PEN]);
     const int32_t inset = std::max(2, z.width() / 4);
     const int32_t l = z.left + inset;
     const int32_t t = z.top + inset;
@@ -219,7 +211,7 @@ TableLayout TableLayoutOf(MathObj table) {
     const TablePayload& fields = TableFields(table);
     const int32_t pen = Pen();
     const int32_t quarter = QuarterFontPx(0);
-    const int32_t cell = M()[M_CELL];
+    const int32_t cell = M[M_CELL];
     TableLayout l;
     l.lineHeight = TextMetrics().lineHeight;
     l.margin = quarter + pen;
@@ -239,7 +231,7 @@ TableLayout TableLayoutOf(MathObj table) {
     l.titleAxis = pen + above;
     l.icon = oZone{pen, l.titleAxis - cell / 2, pen + cell, l.titleAxis - cell / 2 + cell, 0, 0};
     const int32_t wordsLeft = l.icon.right + quarter;
-    const int32_t headLeft = wordsLeft + TextWidth(ResText(rid_TableWordsString)) + quarter;
+    const int32_t headLeft = wordsLeft + TextWidth(TableResText(rid_TableWordsString)) + quarter;
     l.titleWidth = headLeft + headWidth;
     const int32_t miniWidth = fields.miniGraphWidth;
     const int32_t miniHeight = fields.miniGraphHeight;
@@ -263,12 +255,13 @@ TableLayout TableLayoutOf(MathObj table) {
     const int32_t buttonTop = l.headerHeight + pen;
     l.buttons = oZone{l.margin, buttonTop, 0, buttonTop + h + 2 * pen, 0, 0};
     l.headerTop = l.buttons.bottom + 2 * pen;
-    const int32_t labels =
-        std::max({TextWidth(ResText(rid_DomainString)), TextWidth(ResText(rid_PointsString)),
-                  TextWidth(ResText(rid_RangeString))});
+    const int32_t labels = std::max({TextWidth(TableResText(rid_DomainString)),
+                                     TextWidth(TableResText(rid_PointsString)),
+                                     TextWidth(TableResText(rid_RangeString))});
     l.fieldLeft = l.margin + labels + h;
     l.throughWidth =
-        std::max(TextWidth(ResText(rid_ThruString)), TextWidth(ResText(rid_IncString))) + h;
+        std::max(TextWidth(TableResText(rid_ThruString)), TextWidth(TableResText(rid_IncString))) +
+        h;
     l.ruleY = l.headerTop + 3 * h + pen;
     l.rowsTop = l.ruleY + 2 * pen;
     // The argument column shows f(x) for a heading f(x), else x alone.
@@ -345,7 +338,7 @@ TableSize SizeTable(MathObj table) {
     TablePayload& fields = TableFields(table);
     FindValueRange(table);
     fields.miniGraphWidth = MiniGraphWidth(fields.count);
-    fields.miniGraphHeight = std::max(M()[M_CELL] - 4, TextMetrics().lineHeight);
+    fields.miniGraphHeight = std::max(M[M_CELL] - 4, TextMetrics().lineHeight);
     const MathObj heading = Child(table, TABLE_HEADING);
     if (heading != nullptr) {
         SizeObj(heading);
@@ -356,11 +349,11 @@ TableSize SizeTable(MathObj table) {
         ObjBlock& b = Blk(heading);
         const int32_t wordsLeft = l.icon.right + QuarterFontPx(0);
         const int32_t left =
-            wordsLeft + TextWidth(ResText(rid_TableWordsString)) + QuarterFontPx(0);
+            wordsLeft + TextWidth(TableResText(rid_TableWordsString)) + QuarterFontPx(0);
         OffsetObj(heading, left - b.box[BOX_LEFT],
                   l.titleAxis - b.box[BOX_BASELINE] - b.box[BOX_TOP]);
     }
-    const int32_t digits = std::min(DisplayDigits() + COLUMN_EXTRA_CHARACTERS,
+    const int32_t digits = std::min(TableDisplayDigits() + COLUMN_EXTRA_CHARACTERS,
                                     static_cast<int32_t>(COLUMN_SAMPLE.size()));
     fields.valueColumnWidth = TextWidth(COLUMN_SAMPLE.substr(0, static_cast<size_t>(digits)));
     fields.headingWidth =
@@ -442,15 +435,14 @@ void TableMiniGraph(MathObj table, const oZone& zone) {
         last = i;
     }
     flush();
-    Frame(oZone{zone.left - 2, zone.top - 2, zone.right + 1, zone.bottom + 1, 0, 0},
-          M()[M_HALF_PEN]);
+    Frame(oZone{zone.left - 2, zone.top - 2, zone.right + 1, zone.bottom + 1, 0, 0}, M[M_HALF_PEN]);
 }
 
 void DrawTable(MathObj table) {
     const TablePayload& fields = TableFields(table);
     const TableLayout l = TableLayoutOf(table);
-    const int32_t left = M()[M_ABS_LEFT];
-    const int32_t top = M()[M_ABS_TOP];
+    const int32_t left = M[M_ABS_LEFT];
+    const int32_t top = M[M_ABS_TOP];
     const int32_t pen = Pen();
     const int32_t h = l.lineHeight;
     // The title line, on its own background: a selected row's highlight is inverted once
@@ -459,7 +451,7 @@ void DrawTable(MathObj table) {
     _curPort->eraseZone(oZone{left, top, left + l.width, top + l.headerHeight, 0, 0});
     DrawTableIcon(Offset(l.icon, left, top), (fields.flags & TABLE_ALT_TITLE) != 0);
     const int32_t wordsLeft = left + l.icon.right + QuarterFontPx(0);
-    _curPort->drawString(ResText(rid_TableWordsString), TextFont(), wordsLeft,
+    _curPort->drawString(TableResText(rid_TableWordsString), TextFont(), wordsLeft,
                          top + l.titleAxis + QuarterFontPx(0));
     const MathObj heading = Child(table, TABLE_HEADING);
     if (heading != nullptr) {
@@ -473,21 +465,21 @@ void DrawTable(MathObj table) {
     }
     const oZone body{left, top + l.headerHeight, left + l.width, top + l.height, 0, 0};
     _curPort->eraseZone(body);
-    Frame(oZone{left, top + l.headerHeight, left + l.width, top + l.ruleY, 0, 0}, M()[M_HALF_PEN]);
+    Frame(oZone{left, top + l.headerHeight, left + l.width, top + l.ruleY, 0, 0}, M[M_HALF_PEN]);
     // The four buttons across the box.
     const oZone buttons = Offset(l.buttons, left, top);
-    const int32_t buttonWidth = buttons.width() / HEADER_BUTTONS;
-    const std::array<int32_t, HEADER_BUTTONS> labels = {rid_SaveButString, rid_LoadButString,
-                                                        rid_CopyButString, rid_PasteButString};
-    for (int32_t i = 0; i < HEADER_BUTTONS; ++i) {
+    const int32_t buttonWidth = buttons.width() / HEADER_BUTTON_COUNT;
+    const std::array<int32_t, HEADER_BUTTON_COUNT> labels = {rid_SaveButString, rid_LoadButString,
+                                                             rid_CopyButString, rid_PasteButString};
+    for (int32_t i = 0; i < HEADER_BUTTON_COUNT; ++i) {
         const oZone b{buttons.left + i * buttonWidth,
                       buttons.top,
                       buttons.left + (i + 1) * buttonWidth - pen,
                       buttons.bottom,
                       0,
                       0};
-        Frame(b, M()[M_HALF_PEN]);
-        const std::string text = ResText(labels[static_cast<size_t>(i)]);
+        Frame(b, M[M_HALF_PEN]);
+        const std::string text = TableResText(labels[static_cast<size_t>(i)]);
         _curPort->drawString(text, TextFont(), b.left + (b.width() - TextWidth(text)) / 2,
                              GlyphLine(b.top + pen, h));
     }
@@ -504,8 +496,8 @@ void DrawTable(MathObj table) {
     const std::array<int32_t, 3> middles = {rid_ThruString, rid_IncString, rid_ThruString};
     for (size_t k = 0; k < lineLabels.size(); ++k) {
         const int32_t y = GlyphLine(top + l.headerTop + static_cast<int32_t>(k) * h, h);
-        _curPort->drawString(ResText(lineLabels[k]), TextFont(), left + l.margin, y);
-        _curPort->drawString(ResText(middles[k]), TextFont(),
+        _curPort->drawString(TableResText(lineLabels[k]), TextFont(), left + l.margin, y);
+        _curPort->drawString(TableResText(middles[k]), TextFont(),
                              left + l.fieldLeft + l.valueColumn + h / 2, y);
     }
     field(TABLE_START_FIELD, fields.start);

@@ -16,7 +16,7 @@ bool _intTableBuilt = false;
 
 namespace {
 
-constexpr int32_t BLOCK_SIZE = 100;
+constexpr int32_t TABLE_BLOCK_SIZE = 100;
 
 using BlockBuilder = MathObj (*)(int32_t);
 constexpr std::array<BlockBuilder, 14> BLOCKS{
@@ -75,7 +75,7 @@ void BuildIntTable() {
     }
     std::vector<OwnedObj> slots(INT_TABLE_MARKER + 1);
     for (int32_t n = 1; n <= INT_TABLE_MARKER; ++n) {
-        const BlockBuilder build = BLOCKS[static_cast<size_t>((n - 1) / BLOCK_SIZE)];
+        const BlockBuilder build = BLOCKS[static_cast<size_t>((n - 1) / TABLE_BLOCK_SIZE)];
         slots[static_cast<size_t>(n)].reset(FlattenRulePattern(build(n)));
     }
     for (int32_t n = 1; n <= INT_TABLE_MARKER; ++n) {

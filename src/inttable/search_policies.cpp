@@ -41,7 +41,7 @@ ConstKind Worse(ConstKind a, ConstKind b) {
     return static_cast<uint8_t>(a) > static_cast<uint8_t>(b) ? a : b;
 }
 
-int32_t SymbolCodeOf(MathObj v) {
+int32_t VarSymbolCode(MathObj v) {
     if (!IsVarObj(v)) {
         return 0;
     }
@@ -102,7 +102,7 @@ ConstValue Evaluate(MathObj e) {
         return {ConstKind::PLACEHOLDER, 0};
     }
     if (type == OBJ_VAR) {
-        const int32_t code = SymbolCodeOf(e);
+        const int32_t code = VarSymbolCode(e);
         return code == E_CODE    ? Number(std::exp(1.0L))
                : code == PI_CODE ? Number(PI)
                                  : ConstValue{};
@@ -112,7 +112,7 @@ ConstValue Evaluate(MathObj e) {
     }
     if (type == OBJ_APPLY) {
         const ConstValue u = Evaluate(GetSubObj(e, 1));
-        return u.kind == ConstKind::NUMBER ? ApplyFunction(SymbolCodeOf(GetSubObj(e, 0)), u.value)
+        return u.kind == ConstKind::NUMBER ? ApplyFunction(VarSymbolCode(GetSubObj(e, 0)), u.value)
                                            : u;
     }
     const int32_t count = SubObjCount(e);

@@ -23,7 +23,7 @@ MathObj Call(int32_t code, MathObj x) {
 MathObj Copy(MathObj x) {
     return DupObj(x);
 }
-MathObj Half() {
+MathObj HalfObj() {
     return NewQuotientObj(NewOneObj(), NewTwoObj());
 }
 MathObj Sq(MathObj x) {
@@ -210,7 +210,7 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
     {ARCTAN_CODE,
      [](MathObj x) {
          return NewDiffObj(XTimesCall(ARCTAN_CODE, x),
-                           NewProductObj(Half(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
+                           NewProductObj(HalfObj(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
      }},
     {ARCCSC_CODE,
      [](MathObj x) {
@@ -225,7 +225,7 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
     {ARCCOT_CODE,
      [](MathObj x) {
          return NewSumObj(XTimesCall(ARCCOT_CODE, x),
-                          NewProductObj(Half(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
+                          NewProductObj(HalfObj(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
      }},
     {SINH_CODE,
      [](MathObj x) {
@@ -267,7 +267,7 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
     {ARTANH_CODE,
      [](MathObj x) {
          return NewSumObj(XTimesCall(ARTANH_CODE, x),
-                          NewProductObj(Half(), NewFunctionCallObj(LN_CODE, OneMinusSq(x))));
+                          NewProductObj(HalfObj(), NewFunctionCallObj(LN_CODE, OneMinusSq(x))));
      }},
     {LN_CODE,
      [](MathObj x) {
@@ -284,7 +284,7 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
     {ARCOTH_CODE,
      [](MathObj x) {
          return NewSumObj(XTimesCall(ARCOTH_CODE, x),
-                          NewProductObj(Half(), NewFunctionCallObj(LN_CODE, SqMinusOne(x))));
+                          NewProductObj(HalfObj(), NewFunctionCallObj(LN_CODE, SqMinusOne(x))));
      }},
 }};
 

@@ -49,7 +49,7 @@ MathObj RationalIntegrand(MathObj integral, MathObj& x) {
     return quotient;
 }
 
-MathObj Copy(MathObj obj) {
+MathObj CopyOrZero(MathObj obj) {
     return obj != nullptr ? DupObj(obj) : NewIntObj(0);
 }
 
@@ -222,7 +222,7 @@ MathObj IntegrateOverQuadratic(MathObj x, MathObj numerator, MathObj denominator
     const Quadratic q{PolyCoeff(denominator, 0), PolyCoeff(denominator, 1),
                       PolyCoeff(denominator, 2)};
     MathObj m = PolyCoeff(numerator, 1);
-    OwnedObj rest(Copy(PolyCoeff(numerator, 0)));
+    OwnedObj rest(CopyOrZero(PolyCoeff(numerator, 0)));
     OwnedObj logTerm;
     if (!IsZeroCoeff(m)) {
         logTerm.reset(LogTerm(x, m, q, rest));

@@ -175,13 +175,6 @@ MathObj TopOf(MathObj obj) {
     return obj;
 }
 
-MathObj Unparen(MathObj obj) {
-    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) > 0) {
-        obj = GetSubObj(obj, 0);
-    }
-    return obj;
-}
-
 bool IsRowHandle(MathObj slot) {
     return slot != nullptr && slot != KnNotLookedUp();
 }

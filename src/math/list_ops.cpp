@@ -22,12 +22,12 @@ namespace qv {
 
 namespace {
 
-bool IsMatrix(MathObj obj) {
+bool IsListMatrix(MathObj obj) {
     return obj != nullptr && ObjType(obj) == OBJ_MATRIX;
 }
 
 bool IsOneRowList(MathObj obj) {
-    return IsMatrix(obj) && GetMatrixDims(obj).rows == 1;
+    return IsListMatrix(obj) && GetMatrixDims(obj).rows == 1;
 }
 
 int32_t ElementCount(MathObj list) {
@@ -79,7 +79,7 @@ bool IsSelectableValue(MathObj value) {
 // An equation with a list on the right stands for that list; anything else for itself.
 OwnedObj ListOfOperand(OwnedObj operand) {
     MathObj obj = operand.get();
-    if (ObjType(obj) == OBJ_EQUAL && SubObjCount(obj) == 2 && IsMatrix(GetSubObj(obj, 1))) {
+    if (ObjType(obj) == OBJ_EQUAL && SubObjCount(obj) == 2 && IsListMatrix(GetSubObj(obj, 1))) {
         return OwnedObj(DetachSubObj(obj, 1));
     }
     return operand;
@@ -166,7 +166,7 @@ MathObj SortList(MathObj obj) {
 MathObj FlattenList(MathObj obj) {
     OwnedObj owned(obj);
     MathObj list = IsStatementObj(obj) ? StatementExpr(obj) : obj;
-    if (!IsMatrix(list)) {
+    if (!IsListMatrix(list)) {
         // The part stays as it was: there is nothing to flatten.
         (void)ReportBadListOperand(ListNeedsMatrixError);
         return owned.release();
@@ -177,13 +177,13 @@ MathObj FlattenList(MathObj obj) {
         bool nested = false;
         for (int32_t i = 0; i < ElementCount(current.get()); ++i) {
             MathObj e = Element(current.get(), i);
-            if (!IsMatrix(e)) {
+            if (!IsListMatrix(e)) {
                 AppendCopy(result, e);
                 continue;
             }
             for (int32_t j = 0; j < ElementCount(e); ++j) {
                 AppendCopy(result, Element(e, j));
-                nested = nested || IsMatrix(Element(e, j));
+                nested = nested || IsListMatrix(Element(e, j));
             }
         }
         current = std::move(result);
@@ -198,7 +198,7 @@ MathObj UnionOne(MathObj obj) {
     OwnedObj owned(obj);
     MathObj list = nullptr;
     MathObj variable = nullptr;
-    if (IsMatrix(obj)) {
+    if (IsListMatrix(obj)) {
         list = obj;
     } else if (ObjType(obj) == OBJ_EQUAL && SubObjCount(obj) == 2) {
         MathObj left = GetSubObj(obj, 0);
@@ -207,7 +207,7 @@ MathObj UnionOne(MathObj obj) {
             variable = IsVarObj(left) ? left : right;
             list = IsVarObj(left) ? right : left;
         } else {
-            list = IsMatrix(left) ? left : right;
+            list = IsListMatrix(left) ? left : right;
         }
     }
     if (!IsOneRowList(list)) {
@@ -276,7 +276,7 @@ MathObj ListOp(MathObj acc, MathObj list, int32_t kind) {
     if (IsVarObj(operand.get())) {
         return accumulated.release();
     }
-    if (kind == STEP_SELECT_IN_LIST && !IsMatrix(operand.get())) {
+    if (kind == STEP_SELECT_IN_LIST && !IsListMatrix(operand.get())) {
         operand.reset(NewOneElementList(operand.release()));
     } else if (kind == STEP_X_GIVEN_Y_LIST) {
         operand.reset(UnionOne(operand.release()));

@@ -462,7 +462,7 @@ MathObj FillLetters(MathObj obj) {
     return obj;
 }
 
-bool IsTermList(MathObj obj) {
+bool IsSumOrProduct(MathObj obj) {
     return ObjType(obj) == OBJ_SUM || ObjType(obj) == OBJ_PRODUCT;
 }
 
@@ -584,7 +584,7 @@ MathObj InstantiatePattern(MathObj replacement) {
     }
     const MathObj before = _matchBindings[MATCH_REST_BEFORE];
     if (before != nullptr) {
-        if (ObjType(result) == _restOp[0] && IsTermList(result)) {
+        if (ObjType(result) == _restOp[0] && IsSumOrProduct(result)) {
             InsertSubObj(result, 0, DupObj(before));
         } else {
             OwnedObj owned(result);
@@ -594,7 +594,7 @@ MathObj InstantiatePattern(MathObj replacement) {
     }
     const MathObj after = _matchBindings[MATCH_REST_AFTER];
     if (after != nullptr) {
-        if (ObjType(result) == _restOp[1] && IsTermList(result)) {
+        if (ObjType(result) == _restOp[1] && IsSumOrProduct(result)) {
             InsertSubObj(result, SubObjCount(result), DupObj(after));
         } else {
             OwnedObj owned(result);

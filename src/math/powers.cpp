@@ -73,15 +73,15 @@ MathObj PowerAsRoot(MathObj result) {
     return NewRootObj(base, index.release());
 }
 
-struct Fraction {
+struct ExponentFraction {
     int32_t e = 0;
     int32_t f = 1;
     bool negative = false;
 };
 
 // e/f or -(e/f) of integer constants.
-std::optional<Fraction> IntFraction(MathObj exponent) {
-    Fraction fr;
+std::optional<ExponentFraction> IntFraction(MathObj exponent) {
+    ExponentFraction fr;
     MathObj q = exponent;
     if (IsNegation(q)) {
         fr.negative = true;
@@ -98,12 +98,12 @@ std::optional<Fraction> IntFraction(MathObj exponent) {
 
 // B ^ (e/f) with integer e and f: a proper fraction as a root of a power, an improper one as
 // a whole power times a root.
-MathObj FractionalPower(MathObj base, const Fraction& fr, bool squareRoots) {
+MathObj FractionalPower(MathObj base, const ExponentFraction& fr, bool squareRoots) {
     OwnedObj b(base);
     const int32_t g = fr.e / fr.f;
     if (g <= 0) {
         OwnedObj r(SimpOne(NewQuotientObj(NewIntObj(fr.f), NewIntObj(fr.e))));
-        if (const std::optional<Fraction> rf = IntFraction(r.get()); rf && !rf->negative) {
+        if (const std::optional<ExponentFraction> rf = IntFraction(r.get()); rf && !rf->negative) {
             // b^(e/f) -> root(b^e, f)
             return Reciprocal(RootWithIndex(PowerOrBase(b.release(), rf->f), rf->e, squareRoots),
                               fr.negative);
@@ -225,7 +225,7 @@ MathObj SimpRootCommon(MathObj obj, bool squareRoot) {
         MathObj power = NewPowerObj(b.release(), positive.release());
         return NewReciprocalObj(power);
     }
-    if (const std::optional<Fraction> fr = IntFraction(e.get())) {
+    if (const std::optional<ExponentFraction> fr = IntFraction(e.get())) {
         return FractionalPower(b.release(), *fr, squareRoot);
     }
     if (!parts.merged && index) {
@@ -354,7 +354,7 @@ MathObj PowerOfRoot(MathObj root, MathObj exponent) {
         return BuildNode(NewPowerObj, std::move(base), OwnCopy(exponent));
     }
     OwnedObj f(SimpOne(SimpOne(BuildNode(NewQuotientObj, OwnCopy(exponent), OwnCopy(n)))));
-    const std::optional<Fraction> fr = IntFraction(f.get());
+    const std::optional<ExponentFraction> fr = IntFraction(f.get());
     if (fr && !((fr->f % 2 == 0 && IsNegativeOrComplexBase(r)) || IsComplexConstant(r))) {
         f.reset();
         return FractionalPower(DupObj(r), *fr, /*squareRoots=*/true);

@@ -102,10 +102,6 @@ MathObj MultiplyByOneTries(MathObj obj, int32_t retries) {
     return NewQuotientObj(DupObj(n.get()), DupObj(den));
 }
 
-MathObj SimplifyOnce(MathObj obj) {
-    return Simplify(obj);
-}
-
 } // namespace
 
 MathObj MultiplyByOne(MathObj obj) {
@@ -119,7 +115,7 @@ void RationalizeDenominator() {
         DoCommand(code);
     }
     ApplyToSelections(ExpandOne, STEP_EXPAND);
-    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+    ApplyToSelections(Simplify, STEP_SIMPLIFY);
 }
 
 } // namespace qv

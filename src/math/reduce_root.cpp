@@ -15,14 +15,6 @@
 
 namespace qv {
 
-namespace {
-
-MathObj SimplifyOnce(MathObj obj) {
-    return Simplify(obj);
-}
-
-} // namespace
-
 void ReduceRoot() {
     ApplyToSelections(FactorInsideRoots, STEP_FACTOR_INSIDE_ROOT);
     ApplyToSelections(ExpandOne, STEP_EXPAND);
@@ -31,12 +23,12 @@ void ReduceRoot() {
             {CMD_SELECT_RELATION, CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_IN})) {
         return;
     }
-    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+    ApplyToSelections(Simplify, STEP_SIMPLIFY);
     if (!RunSelectionMoves({CMD_SELECT_ROW, CMD_SELECT_FIRST, CMD_SELECT_FIRST, CMD_SELECT_NEXT})) {
         return;
     }
-    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
-    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+    ApplyToSelections(Simplify, STEP_SIMPLIFY);
+    ApplyToSelections(Simplify, STEP_SIMPLIFY);
 }
 
 } // namespace qv

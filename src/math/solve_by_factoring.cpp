@@ -29,10 +29,6 @@
 namespace qv {
 namespace {
 
-MathObj SimplifyOnce(MathObj obj) {
-    return Simplify(obj);
-}
-
 // The factor index of this step: the recorded one when a step is replayed with it, else the
 // current one, which is recorded for later replays.
 int32_t FactorIndex() {
@@ -97,7 +93,7 @@ void SolveFactor(int32_t index, bool power) {
     }
     ManipIsolate();
     if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
-        ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+        ApplyToSelections(Simplify, STEP_SIMPLIFY);
     }
 }
 
@@ -111,7 +107,7 @@ void RunScript() {
         return;
     }
     ApplyToSelections(FactorObj, STEP_FACTOR);
-    ApplyToSelections(SimplifyOnce, STEP_SIMPLIFY);
+    ApplyToSelections(Simplify, STEP_SIMPLIFY);
     if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
         return;
     }

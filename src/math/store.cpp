@@ -57,8 +57,21 @@ void CheckBlockSize(size_t size, const char* what) {
 // The free master pointers, each holding the address of the next one.
 ObjHandle* _objFreeList = nullptr;
 size_t _objHandlesInUse = 0;
-// The address of every group of master pointers, ascending.
-std::vector<uintptr_t> _objGroups;
+// The address of every group of master pointers, ascending. The list is never destroyed:
+// objects are freed and their handles looked up until the process ends (static destructors
+// included), and a leak check at exit must still find the groups through it.
+union ObjGroupList {
+    std::vector<uintptr_t> addresses;
+    ObjGroupList()
+        : addresses() {}
+    ~ObjGroupList() {}
+    ObjGroupList(const ObjGroupList&) = delete;
+    ObjGroupList& operator=(const ObjGroupList&) = delete;
+    ObjGroupList(ObjGroupList&&) = delete;
+    ObjGroupList& operator=(ObjGroupList&&) = delete;
+};
+ObjGroupList _objGroupList;
+std::vector<uintptr_t>& _objGroups = _objGroupList.addresses;
 
 // A group of master pointers is one guarded block, chained in address order onto the old
 // head of the free list. Groups are never returned.
@@ -252,8 +265,7 @@ void DisposeSubObjsAndSelf(MathObj obj) {
     FreeObjHandle(obj);
 }
 
-// TODO(math): forget the cached row picture once the row-picture cache exists; until
-// then no picture is cached, so none can outlive its row.
+// The row's cached picture is forgotten by the disposal walk before this runs.
 void DisposeRowObj(MathObj obj) {
     ForgetDependents(obj);
     DisposeChildrenFrom(obj, FirstSubObjIndex(obj));
@@ -688,7 +700,10 @@ void InsertSubObj(MathObj parent, int32_t index, MathObj child) {
         index = index < 0 ? 0 : count;
     }
     if (count >= MAX_NARY_CHILDREN) {
-        xThrowError(SummationTooLargeError);
+        // A full notebook or group is not a sum: the user is told that no more rows fit.
+        const bool theory =
+            ObjType(parent) == OBJ_NOTEBOOK_ROOT || ObjType(parent) == OBJ_SUB_THEORY;
+        xThrowError(theory ? BadAddRowColError : SummationTooLargeError);
     }
     const auto slots = static_cast<size_t>(count) + 1;
     ResizeObjHandle(parent, ObjBlockSize(slots, 0), InsertSlack(parent, count) * sizeof(MathObj));

@@ -224,6 +224,8 @@ MathObj DetachFromParent(MathObj obj);
 // Puts `replacement` into obj's slot in its parent; obj is disposed.
 void ReplaceInParent(MathObj obj, MathObj replacement);
 // Opens a slot at index (0 .. count) and stores child there. Only for types without payload.
+// A parent with MAX_NARY_CHILDREN children takes no more: a notebook or group throws
+// BadAddRowColError (it cannot hold more rows), anything else SummationTooLargeError.
 void InsertSubObj(MathObj parent, int32_t index, MathObj child);
 // Disposes the children in [from, to) (clamped) and closes the gap.
 void DeleteSubObjs(MathObj parent, int32_t from, int32_t to);

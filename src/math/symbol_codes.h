@@ -79,4 +79,9 @@ constexpr int32_t ARCSCH_CODE = 308;
 constexpr int32_t ARSECH_CODE = 309;
 constexpr int32_t ARCOTH_CODE = 310;
 
+// The special group (128 to 191: coordinate changes, list and matrix functions, mod, min,
+// max and the like) holds no elementary function: (code & SPECIAL_GROUP_MASK) == SPECIAL_GROUP.
+constexpr int32_t SPECIAL_GROUP_MASK = 0xFC0;
+constexpr int32_t SPECIAL_GROUP = 0x80;
+
 } // namespace qv

@@ -179,6 +179,13 @@ bool IsNumberQuotient(MathObj obj) {
     return false;
 }
 
+MathObj Unparen(MathObj obj) {
+    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) > 0) {
+        obj = GetSubObj(obj, 0);
+    }
+    return obj;
+}
+
 // --- Constructors -------------------------------------------------------------------------
 
 MathObj NewNaryObj(char type, int32_t count) {

@@ -58,6 +58,8 @@ void SelectPrecedenceTable(bool older) noexcept;
 [[nodiscard]] bool HasRowPicture(MathObj obj);
 // A number, a negated number, or a quotient of such (recursively).
 [[nodiscard]] bool IsNumberQuotient(MathObj obj);
+// The object inside any parentheses around obj; null stays null.
+[[nodiscard]] MathObj Unparen(MathObj obj);
 
 // A node count above this is refused with 66168.
 constexpr int32_t MAX_NARY_CHILDREN = 32000;

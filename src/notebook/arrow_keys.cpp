@@ -7,6 +7,7 @@
 #include "display/layout.h"
 #include "display/leaf_text.h"
 #include "display/needs_parens.h"
+#include "graph/graph_objects.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -94,8 +95,12 @@ bool PassedOver(MathObj obj) {
     if (type == OBJ_SUB_THEORY) {
         return SubObjCount(obj) <= FirstReal(obj);
     }
-    // A graph's details area is never shown yet, so its rows are never a target.
-    return type == OBJ_GRAPH_2D || type == OBJ_GRAPH_3D;
+    if (type == OBJ_GRAPH_2D || type == OBJ_GRAPH_3D) {
+        // Only a graph that shows its details has range lines and element rows laid out.
+        const GraphFields* fields = GraphFieldsOf(obj);
+        return fields == nullptr || (fields->flags & GRAPH_DETAILS_SHOWN) == 0;
+    }
+    return false;
 }
 
 // The neighbouring cell of cell e of a matrix, or -1 at the edge.

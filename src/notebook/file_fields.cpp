@@ -17,8 +17,6 @@ constexpr int32_t COMMENT_WIDTH_FLOOR = 20;
 constexpr int32_t DIGITS_SUBSTITUTE = 15;
 constexpr int32_t DIGITS_SKIPPED = 14;
 constexpr int32_t SHOW_ICONS_READ_AS_ALWAYS = 1;
-constexpr int32_t BYTE_SHIFT = 8;
-constexpr int32_t BYTE_MASK = 0xFF;
 constexpr int32_t FONT_SIZE_MIN = 3;
 constexpr int32_t FONT_SIZE_MAX = 89;
 constexpr int32_t SHORT_MAX = 32767;
@@ -47,14 +45,14 @@ void SetTextMember(NotebookSettings& s, const std::string& text) {
 
 int32_t GetGraphColour(const NotebookSettings& s) {
     const auto& c = s.graphElementColour;
-    return (c[0] << (2 * BYTE_SHIFT)) | (c[1] << BYTE_SHIFT) | c[2];
+    return (c[0] << (2 * FIELD_BYTE_SHIFT)) | (c[1] << FIELD_BYTE_SHIFT) | c[2];
 }
 
 void SetGraphColour(NotebookSettings& s, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
-    s.graphElementColour = {static_cast<uint8_t>((v >> (2 * BYTE_SHIFT)) & BYTE_MASK),
-                            static_cast<uint8_t>((v >> BYTE_SHIFT) & BYTE_MASK),
-                            static_cast<uint8_t>(v & BYTE_MASK)};
+    s.graphElementColour = {static_cast<uint8_t>((v >> (2 * FIELD_BYTE_SHIFT)) & FIELD_BYTE_MASK),
+                            static_cast<uint8_t>((v >> FIELD_BYTE_SHIFT) & FIELD_BYTE_MASK),
+                            static_cast<uint8_t>(v & FIELD_BYTE_MASK)};
 }
 
 int32_t IconsSubstitute(int32_t v) {

@@ -49,6 +49,9 @@ constexpr FieldSpec WINDOW_SCROLL_FIELD{FieldKind::LONG, 0, 10000000, 0};
 constexpr FieldSpec LOCK_KEY_FIELD{FieldKind::LONG, 0, 0xFFFFF, 0};
 constexpr FieldSpec LOCK_RESERVED_FIELD{FieldKind::SHORT, -32768, 32767, 0};
 constexpr FieldSpec TRAILER_FLAGS_FIELD{FieldKind::SHORT, 0, 3, 0};
+// The bits of the trailer flags field.
+constexpr uint8_t TRAILER_COLLAPSED = 0x01;
+constexpr uint8_t TRAILER_LOCKED = 0x02;
 constexpr FieldSpec TRAILER_INDENT_FIELD{FieldKind::SHORT, 0, 255, 0};
 constexpr FieldSpec DEPENDENCY_COUNT_FIELD{FieldKind::SHORT, 0, 30000, 0};
 constexpr FieldSpec SKIPPED_BLOCK_FIELD{FieldKind::LONG, 10, 16000000, 0};
@@ -169,5 +172,11 @@ void StoreReadValue(const SettingsField& field, NotebookSettings& settings, int3
 // Stores the absent-tail default of every field from `first` on (a field keeping its value
 // in a tail is left alone).
 void StoreTailDefaults(NotebookSettings& settings, int32_t first);
+
+// Numbers in the file are decimal.
+constexpr int32_t FIELD_DECIMAL = 10;
+// A colour or packed field splits into bytes of these.
+constexpr int32_t FIELD_BYTE_SHIFT = 8;
+constexpr int32_t FIELD_BYTE_MASK = 0xFF;
 
 } // namespace qv

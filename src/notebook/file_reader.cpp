@@ -58,8 +58,6 @@ NotebookReadCounts _readCounts;
 
 namespace {
 
-constexpr int32_t LINE_FEED = '\n';
-constexpr int32_t BLANK = ' ';
 constexpr int32_t OLD_MARKER = 0xFF;
 constexpr int32_t FIRST_VERSION = 100;
 constexpr int32_t SAMPLE_FLAGS_VERSION = 110;
@@ -70,16 +68,12 @@ constexpr size_t HEADER_TOKEN_LIMIT = 96;
 constexpr size_t HEADER_TEXT_LIMIT = 31;
 constexpr int32_t NIBBLE_BITS = 4;
 constexpr int32_t NIBBLE_MAX = 15;
-constexpr int32_t BYTE_MASK = 0xFF;
 constexpr std::array<int32_t, 8> NAME_SHIFTS = {3, 1, 4, 1, 5, 9, 2, 6};
 constexpr std::array<int32_t, 4> DETAIL_SHIFTS = {2, 7, 1, 8};
 constexpr size_t SKIP_CHUNK = 4096;
 constexpr int32_t BEHAVIOUR_DIGITS = 4;
-constexpr int32_t DECIMAL = 10;
 constexpr int32_t SEL_POSITION_SHIFT = 16;
 constexpr uint8_t MAX_ROW_INDENT = 254;
-constexpr uint8_t TRAILER_COLLAPSED = 0x01;
-constexpr uint8_t TRAILER_LOCKED = 0x02;
 
 // One insertion point per selection entry.
 struct InsertEntry {
@@ -134,10 +128,6 @@ oIStream& In() {
 
 // A notebook file's comments are built when first used, not while the file is read.
 bool _commentTreesLater = false;
-
-[[noreturn]] void Malformed() {
-    xThrowError(oBadEncodingError);
-}
 
 InsertEntry& Entry() {
     return reader.entries[std::min(reader.current, reader.entries.size() - 1)];
@@ -382,7 +372,7 @@ int32_t SymbolCodeFromText(const std::string& text) {
         for (size_t i = 0; i < text.size() && i < BEHAVIOUR_DIGITS &&
                            std::isdigit(static_cast<unsigned char>(text[i])) != 0;
              ++i) {
-            value = value * DECIMAL + (text[i] - '0');
+            value = value * FIELD_DECIMAL + (text[i] - '0');
         }
         return value;
     }
@@ -513,7 +503,7 @@ void ReadCommentRecord(RecordContext& ctx) {
         In().unGetChar(c);
     }
     c = In().getChar();
-    if (c != LINE_FEED) {
+    if (c != TOKEN_LINE_FEED) {
         In().unGetChar(c);
     }
     c = In().getChar();
@@ -955,19 +945,19 @@ RecordHandler HandlerOf(int32_t letter) {
 
 void ReadRecord(const SelRec& entry) {
     const int32_t c = In().getChar();
-    if (c == LINE_FEED) {
-        if (In().getChar() != BLANK) {
+    if (c == TOKEN_LINE_FEED) {
+        if (In().getChar() != TOKEN_BLANK) {
             Malformed();
         }
         int32_t next = In().getChar();
-        while (next == BLANK) {
+        while (next == TOKEN_BLANK) {
             next = In().getChar();
         }
         In().unGetChar(next);
         Select(entry.obj, entry.pos);
         return;
     }
-    if (c == BLANK) {
+    if (c == TOKEN_BLANK) {
         Select(entry.obj, entry.pos);
         return;
     }
@@ -1088,7 +1078,8 @@ std::string DecodeNameToken(const std::string& token) {
             Malformed();
         }
         const int32_t shift = NAME_SHIFTS[(i / 2) % NAME_SHIFTS.size()];
-        text.push_back(static_cast<char>((((high << NIBBLE_BITS) | low) - shift) & BYTE_MASK));
+        text.push_back(
+            static_cast<char>((((high << NIBBLE_BITS) | low) - shift) & FIELD_BYTE_MASK));
     }
     return text;
 }
@@ -1098,7 +1089,7 @@ std::string DecodeDetailToken(const std::string& token) {
     for (size_t i = 0; i < token.size() && text.size() < HEADER_TEXT_LIMIT; ++i) {
         const int32_t shift = DETAIL_SHIFTS[i % DETAIL_SHIFTS.size()];
         text.push_back(
-            static_cast<char>((static_cast<unsigned char>(token[i]) - shift) & BYTE_MASK));
+            static_cast<char>((static_cast<unsigned char>(token[i]) - shift) & FIELD_BYTE_MASK));
     }
     return text;
 }
@@ -1193,6 +1184,36 @@ void EndReadLock() {
         reader.outer = nullptr;
         reader.lock.reset();
     }
+}
+
+int32_t CountRowRecords(std::string_view text) {
+    // The records that make a row where they are read; 'T' also opens a group, 't' ends it.
+    constexpr std::string_view ROW_LETTERS = "ABTVIHQGZN";
+    constexpr std::string_view CODE_START = "]|Expr|[";
+    constexpr std::string_view CODE_END = "]|[";
+    int32_t depth = 0;
+    int32_t count = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == CODE_START[0] && text.substr(i).starts_with(CODE_START)) {
+            const size_t end = text.find(CODE_END, i + CODE_START.size());
+            if (end == std::string_view::npos) {
+                break;
+            }
+            i = end + CODE_END.size() - 1;
+            continue;
+        }
+        if (text[i] != '~') {
+            continue;
+        }
+        const char letter = text[i + 1];
+        if (letter == 't') {
+            depth = std::max(0, depth - 1);
+        } else if (ROW_LETTERS.find(letter) != std::string_view::npos) {
+            count += depth == 0 ? 1 : 0;
+            depth += letter == 'T' ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 void ReadIntoSelection() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "framework/forward.h"
 #include "math/forward.h"
@@ -66,6 +67,11 @@ void ReadHeaderStrings(oIStream& in, std::string& first, std::string& second);
 void ReadNotebook();
 // The main loop over the input, into the current selection.
 void ReadIntoSelection();
+// How many rows the text would add at the level it is read into: its row records outside any
+// group record (and outside comments' expression code). Graph elements are not rows; a
+// record the reader would refuse may still be counted, so this is a bound, found without
+// reading anything.
+[[nodiscard]] int32_t CountRowRecords(std::string_view text);
 // Ends a lock record's decoding the input left open: _textInStream is the stream it decoded
 // again. Text read into a selection calls it before its stream goes.
 void EndReadLock();

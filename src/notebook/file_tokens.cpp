@@ -12,8 +12,6 @@ namespace qv {
 
 namespace {
 
-constexpr int32_t BLANK = ' ';
-constexpr int32_t LINE_FEED = '\n';
 constexpr int64_t DECIMAL_BASE = 10;
 // Accumulation stops here: any larger value is out of every field's bounds.
 constexpr int64_t VALUE_CEILING = int64_t{1} << 40;
@@ -21,11 +19,7 @@ constexpr int64_t VALUE_CEILING = int64_t{1} << 40;
 int32_t lastDelimiter = END_OF_STREAM;
 
 bool IsDelimiter(int32_t c) {
-    return c == BLANK || c == LINE_FEED || c == END_OF_STREAM;
-}
-
-[[noreturn]] void Malformed() {
-    xThrowError(oBadEncodingError);
+    return c == TOKEN_BLANK || c == TOKEN_LINE_FEED || c == END_OF_STREAM;
 }
 
 // Adds a character read to a text field of `capacity` bytes (its terminator counted). The
@@ -71,6 +65,10 @@ Parsed ParseLeadingNumber(const std::string& token) {
 
 } // namespace
 
+void Malformed() {
+    xThrowError(oBadEncodingError);
+}
+
 int32_t LastTokenDelimiter() {
     return lastDelimiter;
 }
@@ -81,7 +79,7 @@ bool FileRecoveryMode() {
 
 std::string ReadToken(oIStream& in, size_t limit) {
     int32_t c = in.getChar();
-    while (c == BLANK || c == LINE_FEED) {
+    while (c == TOKEN_BLANK || c == TOKEN_LINE_FEED) {
         c = in.getChar();
     }
     if (c == END_OF_STREAM) {
@@ -145,20 +143,20 @@ std::string ReadTextField(oIStream& in, int32_t capacity) {
         return ReadQuotedToken(in, capacity);
     }
     std::string text;
-    for (; c != BLANK; c = in.getChar()) {
+    for (; c != TOKEN_BLANK; c = in.getChar()) {
         TakeFieldChar(text, c, capacity);
     }
-    lastDelimiter = BLANK;
+    lastDelimiter = TOKEN_BLANK;
     return text;
 }
 
 void SkipRestOfLine(oIStream& in) {
-    if (lastDelimiter == LINE_FEED || lastDelimiter == END_OF_STREAM) {
+    if (lastDelimiter == TOKEN_LINE_FEED || lastDelimiter == END_OF_STREAM) {
         return;
     }
-    for (int32_t c = in.getChar(); c != LINE_FEED && c != END_OF_STREAM; c = in.getChar()) {
+    for (int32_t c = in.getChar(); c != TOKEN_LINE_FEED && c != END_OF_STREAM; c = in.getChar()) {
     }
-    lastDelimiter = LINE_FEED;
+    lastDelimiter = TOKEN_LINE_FEED;
 }
 
 } // namespace qv

@@ -14,6 +14,13 @@
 
 namespace qv {
 
+// Token delimiters besides the end of the stream.
+constexpr int32_t TOKEN_BLANK = ' ';
+constexpr int32_t TOKEN_LINE_FEED = '\n';
+
+// Throws 66129: the file is malformed.
+[[noreturn]] void Malformed();
+
 // The character that ended the last token read (a blank, LF or END_OF_STREAM).
 [[nodiscard]] int32_t LastTokenDelimiter();
 // True while the user holds Control and Alt (the damaged-file recovery mode).

@@ -39,6 +39,7 @@
 #include "numeric/table_text.h"
 #include "numeric/value_table.h"
 #include "x11/alert.h"
+#include "x11/key_codes.h"
 
 namespace qv {
 
@@ -51,11 +52,7 @@ constexpr int64_t BREAK_INTERVAL = 45;
 constexpr int32_t NEEDED_VERSION_PLAIN = 200;
 constexpr int32_t NEEDED_VERSION_NEWER = 300;
 constexpr size_t VERSION_SUFFIX_LIMIT = 47;
-constexpr int32_t DECIMAL = 10;
 constexpr size_t TEXT_CONV_BUFFER = 512;
-constexpr unsigned char HIGH_BIT = 0x80;
-constexpr uint8_t TRAILER_COLLAPSED = 0x01;
-constexpr uint8_t TRAILER_LOCKED = 0x02;
 // Bits of the settings' text copy options.
 constexpr uint8_t SAMPLES_IN_FILES = 0x01;
 constexpr uint8_t SAMPLES_IN_COPIES = 0x02;
@@ -234,7 +231,7 @@ void WriteName(MathObj obj) {
             keys += c;
             continue;
         }
-        if ((byte & HIGH_BIT) == 0) {
+        if (!xIsHighBitChar(byte)) {
             keys += c;
             continue;
         }
@@ -365,8 +362,6 @@ void WriteRuleRow(MathObj row) {
 // A comment header's number fields are read within +-16000000; the colour itself travels in
 // the expression code.
 constexpr int32_t COMMENT_FIELD_LIMIT = 16000000;
-constexpr int32_t BYTE_SHIFT = 8;
-constexpr int32_t BYTE_MASK = 0xFF;
 
 ExprBackground BackgroundOf(int32_t pixel) {
     ExprBackground background;
@@ -375,9 +370,9 @@ ExprBackground BackgroundOf(int32_t pixel) {
     }
     const auto v = static_cast<uint32_t>(pixel);
     background.none = false;
-    background.rgb = {static_cast<uint8_t>((v >> (2 * BYTE_SHIFT)) & BYTE_MASK),
-                      static_cast<uint8_t>((v >> BYTE_SHIFT) & BYTE_MASK),
-                      static_cast<uint8_t>(v & BYTE_MASK)};
+    background.rgb = {static_cast<uint8_t>((v >> (2 * FIELD_BYTE_SHIFT)) & FIELD_BYTE_MASK),
+                      static_cast<uint8_t>((v >> FIELD_BYTE_SHIFT) & FIELD_BYTE_MASK),
+                      static_cast<uint8_t>(v & FIELD_BYTE_MASK)};
     return background;
 }
 
@@ -697,7 +692,7 @@ int32_t ProgramFileVersion() {
     const std::string version = VersionText();
     int32_t value = 0;
     for (size_t i = 0; i < 3 && i < version.size(); ++i) {
-        value = value * DECIMAL + (version[i] - '0');
+        value = value * FIELD_DECIMAL + (version[i] - '0');
     }
     return value;
 }

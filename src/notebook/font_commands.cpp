@@ -19,7 +19,7 @@
 namespace qv {
 namespace {
 
-constexpr int32_t DECIMAL = 10;
+constexpr int32_t DECIMAL_RADIX = 10;
 constexpr uint8_t HYPHEN_SUBSTITUTE = 0x01;
 
 template <size_t N>
@@ -29,7 +29,7 @@ void PutNumber(std::array<char, N>& field, int32_t value) {
 
 int32_t ParseSize(const char* text) {
     return static_cast<int32_t>(
-        std::clamp(std::strtol(text, nullptr, DECIMAL), 0L, static_cast<long>(INT32_MAX)));
+        std::clamp(std::strtol(text, nullptr, DECIMAL_RADIX), 0L, static_cast<long>(INT32_MAX)));
 }
 
 // Set while the dialog's fields are rewritten, so the rewrites do not order them again.

@@ -50,10 +50,6 @@ constexpr int32_t LOOK_AHEAD_LIMIT = 16;
 constexpr int32_t COLON_NUMBERS = 4;
 constexpr int32_t LOWEST_RESOLUTION = 10;
 
-[[noreturn]] void Malformed() {
-    xThrowError(oBadEncodingError);
-}
-
 int32_t Read(oIStream& in, const FieldSpec& spec) {
     return ReadNumberField(in, spec);
 }

@@ -24,6 +24,7 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "notebook/notebook.h"
+#include "x11/key_codes.h"
 
 namespace qv {
 
@@ -47,7 +48,6 @@ constexpr char SYMBOL_CAPITAL_PI = 'P';
 constexpr char SYMBOL_ARROW = static_cast<char>(0xAE);
 // A name's break-point character.
 constexpr uint8_t NAME_BREAK_POINT = 0xEE;
-constexpr uint8_t HIGH_BIT = 0x80;
 // Products of a factor of this value class take no space before the next factor.
 constexpr int32_t CLASS_NO_SPACE = 4;
 constexpr size_t STYLE_PATTERN_LETTER = 13;
@@ -139,7 +139,7 @@ void ConvertName(MathObj obj) {
     };
     for (const char c : text) {
         const auto byte = static_cast<uint8_t>(c);
-        if ((byte & HIGH_BIT) == 0) {
+        if (!xIsHighBitChar(byte)) {
             run += c;
             continue;
         }

@@ -14,7 +14,7 @@
 
 namespace qv {
 
-// TODO(notebook): properties and keys are started here as their modules arrive.
+// The notebook modules' start-up, in the order their tables depend on each other.
 void InitNotebookModules() {
     // Built-in symbols are named in the interface file's language.
     LoadSymbolNames();

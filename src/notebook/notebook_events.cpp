@@ -30,6 +30,7 @@
 #include "notebook/prefs_menus.h"
 #include "x11/input.h"
 #include "x11/key_codes.h"
+#include "x11/x_helpers.h"
 
 namespace qv {
 namespace {
@@ -306,7 +307,7 @@ void Notebook::drawView(const oZone& zone, NotebookView* view) {
     const int32_t margin = view->resolution / 2;
     NoteOpenPhase("drawstart");
     PlaceObj(root, oPoint{margin, margin});
-    NoteRowsDrawn();
+    NoteRowsDrawn(&xWaitForServer);
     view->clipToZone(nullptr);
     if (front) {
         HiliteSelection();

@@ -21,8 +21,8 @@ void NotebookView::layoutAndReveal(Notebook& notebook, MathObj obj, int32_t posi
     }
     const int32_t margin = resolution / 2;
     const ObjBlock& root = Blk(notebook.root);
-    const int32_t extentWidth = root.box[BOX_RIGHT] + margin;
-    const int32_t extentHeight = root.box[BOX_BOTTOM] + margin;
+    const int32_t extentWidth = std::max(root.box[BOX_RIGHT] + margin, minPanoramaWidth);
+    const int32_t extentHeight = std::max(root.box[BOX_BOTTOM] + margin, minPanoramaHeight);
     const bool scrolled = parent != nullptr && dynamic_cast<oWindow*>(parent) != nullptr;
     oPoint anchor;
     bool reveal = false;

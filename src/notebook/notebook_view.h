@@ -35,6 +35,10 @@ public:
     void drawPageBreaks(Notebook& notebook, bool on);
     // Whether the marks are shown.
     uint8_t pageBreakState = 0;
+    // The least scroll extent, whatever the notebook's size: a view embedded in a page keeps
+    // the extent its author saved, scaled to the page's window.
+    int32_t minPanoramaWidth = 0;
+    int32_t minPanoramaHeight = 0;
 };
 
 } // namespace qv

@@ -38,11 +38,14 @@ void NoteOpenStarted() {
     _openStarted = std::chrono::steady_clock::now();
 }
 
-void NoteRowsDrawn() {
+void NoteRowsDrawn(void (*waitForServer)()) {
     if (!_timing) {
         return;
     }
     _timing = false;
+    if (waitForServer != nullptr) {
+        waitForServer();
+    }
     _graphTiming = true;
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - _openStarted;

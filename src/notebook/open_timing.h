@@ -11,7 +11,9 @@ namespace qv {
 // Starts the clock; called just before the command line's documents are opened.
 void NoteOpenStarted();
 // Stops the clock and reports it, the first time rows are drawn after NoteOpenStarted.
-void NoteRowsDrawn();
+// `waitForServer`, when given, is called first while timing: the rows count as drawn once
+// the server has drawn them, not when the requests were queued.
+void NoteRowsDrawn(void (*waitForServer)() = nullptr);
 // Reports the time and page faults so far at a named step of the open.
 void NoteOpenPhase(const char* name);
 // Reports a graph drawn from the idle queue, once the rows have been drawn.

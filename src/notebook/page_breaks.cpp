@@ -43,10 +43,6 @@ constexpr int32_t LETTERS = 26;
 constexpr size_t LEGEND_MAX = 255;
 constexpr size_t DATE_TEXT_SIZE = 64;
 
-auto& M() {
-    return _dispMetrics;
-}
-
 // A row's box from the root's top, in the notebook's coordinates.
 struct RowSpan {
     int32_t top = 0;
@@ -60,11 +56,11 @@ public:
         : root(root)
         , pageHeight(pageHeight) {
         GetObjBox(root);
-        rootTop = M()[M_ABS_TOP];
-        quarterScale = M()[M_QUARTER_SCALE];
-        unit = M()[M_UNIT];
-        doubleUnit = M()[M_DOUBLE_UNIT];
-        cell = M()[M_CELL];
+        rootTop = M[M_ABS_TOP];
+        quarterScale = M[M_QUARTER_SCALE];
+        unit = M[M_UNIT];
+        doubleUnit = M[M_DOUBLE_UNIT];
+        cell = M[M_CELL];
     }
 
     void run() {
@@ -79,7 +75,7 @@ public:
 private:
     [[nodiscard]] RowSpan span(MathObj obj) const {
         GetObjBox(obj);
-        return RowSpan{M()[M_ABS_TOP] - rootTop + spacers, M()[M_ABS_BOTTOM] - rootTop + spacers};
+        return RowSpan{M[M_ABS_TOP] - rootTop + spacers, M[M_ABS_BOTTOM] - rootTop + spacers};
     }
     [[nodiscard]] bool freshPage() const { return fill == 0 && current.breakObject == nullptr; }
 
@@ -516,10 +512,10 @@ void ComputeWideBreaksFor(Notebook& notebook, oMeasurePort& port) {
     const int32_t pageHeight = std::max(1, _printMetrics.pageHeight);
     const int32_t pageWidth = std::max(1, _printMetrics.pageWidth);
     GetObjBox(root);
-    const int32_t rootTop = M()[M_ABS_TOP];
-    const int32_t rootLeft = M()[M_ABS_LEFT];
-    const int32_t rootBottom = M()[M_ABS_BOTTOM];
-    const int32_t rootWidth = M()[M_ABS_RIGHT] - rootLeft;
+    const int32_t rootTop = M[M_ABS_TOP];
+    const int32_t rootLeft = M[M_ABS_LEFT];
+    const int32_t rootBottom = M[M_ABS_BOTTOM];
+    const int32_t rootWidth = M[M_ABS_RIGHT] - rootLeft;
     _pageBreaks.sheetsAcross = std::max(1, (rootWidth + pageWidth - 1) / pageWidth);
     const int32_t count = SubObjCount(root);
     int32_t page = 0;
@@ -527,7 +523,7 @@ void ComputeWideBreaksFor(Notebook& notebook, oMeasurePort& port) {
     while (i < count) {
         const int32_t first = i;
         GetObjBox(GetSubObj(root, first));
-        const int32_t bandTop = M()[M_ABS_TOP] - rootTop;
+        const int32_t bandTop = M[M_ABS_TOP] - rootTop;
         int32_t bandBottom = bandTop;
         int32_t bandRight = 0;
         int32_t end = first;
@@ -537,7 +533,7 @@ void ComputeWideBreaksFor(Notebook& notebook, oMeasurePort& port) {
             int32_t nextTop = rootBottom - rootTop;
             if (next < count) {
                 GetObjBox(GetSubObj(root, next));
-                nextTop = M()[M_ABS_TOP] - rootTop;
+                nextTop = M[M_ABS_TOP] - rootTop;
             }
             if (end > first && nextTop - bandTop >= pageHeight) {
                 break;
@@ -549,8 +545,8 @@ void ComputeWideBreaksFor(Notebook& notebook, oMeasurePort& port) {
                     xThrowError(PageBreakInlineError);
                 }
                 GetObjBox(part);
-                bandBottom = std::max(bandBottom, M()[M_ABS_BOTTOM] - rootTop);
-                bandRight = std::max(bandRight, M()[M_ABS_RIGHT] - rootLeft);
+                bandBottom = std::max(bandBottom, M[M_ABS_BOTTOM] - rootTop);
+                bandRight = std::max(bandRight, M[M_ABS_RIGHT] - rootLeft);
             }
             end = next;
             if (ObjType(row) == OBJ_PAGE_BREAK) {

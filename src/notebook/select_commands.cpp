@@ -35,7 +35,7 @@ void SelectChildren(MathObj obj, int32_t from, int32_t to, bool firstOnly) {
     }
 }
 
-bool IsNaryTypeChar(char type) {
+bool IsNarySelectionType(char type) {
     return type == OBJ_SUM || type == OBJ_PRODUCT || type == OBJ_LIST;
 }
 
@@ -51,7 +51,7 @@ bool CoversAll(MathObj obj, SelPos pos) {
         const TextRange r = TextRangeOf(pos, length);
         return r.start == 0 && r.end == length;
     }
-    if (IsNaryTypeChar(type)) {
+    if (IsNarySelectionType(type)) {
         const SelRec entry{obj, pos};
         const int32_t count = SubObjCount(obj);
         return entry.start(count) == 0 && entry.end(count) >= count;
@@ -82,7 +82,7 @@ void SelRec::selectIn(bool firstOnly) const {
                 }
             }
         }
-    } else if (pos >= 0 && IsNaryTypeChar(ObjType(obj))) {
+    } else if (pos >= 0 && IsNarySelectionType(ObjType(obj))) {
         SelectChildren(obj, std::min(start(count), count), std::min(end(count), count), firstOnly);
     } else {
         ReselectObj(obj, pos);

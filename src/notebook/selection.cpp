@@ -50,6 +50,10 @@ struct EntryFacts {
 
 // Dropped fact nodes kept for reuse: as many as a typed key drops and learns again.
 constexpr size_t SPARE_FACT_NODES = 8;
+// A cleared table keeps its buckets while they are at most this many per entry it held (plus
+// a few): it is about to be filled to the same size again.
+constexpr size_t SPARE_BUCKETS_PER_ENTRY = 4;
+constexpr size_t SPARE_BUCKETS = 64;
 
 // Rows found live while the outline's stamp was the one kept; only rows whose every
 // ancestor is a theory are kept, so a change above them is a detach of a row or theory.
@@ -69,10 +73,25 @@ struct SelectionFacts {
     size_t spareCount = 0;
     uint64_t nodesMade = 0;
 
+    // Clearing a table clears every bucket it ever grew, empty or not: a file's read leaves
+    // thousands, and each key cleared them twice. An empty table is left as it is, and one
+    // whose buckets far outnumber what it held gives them back.
+    template <class Table>
+    static void clearTable(Table& table) {
+        if (table.empty()) {
+            return;
+        }
+        if (table.bucket_count() > SPARE_BUCKETS_PER_ENTRY * table.size() + SPARE_BUCKETS) {
+            Table().swap(table);
+            return;
+        }
+        table.clear();
+    }
+
     void clear() {
-        rowStamps.clear();
-        liveRows.clear();
-        entries.clear();
+        clearTable(rowStamps);
+        clearTable(liveRows);
+        clearTable(entries);
     }
 
     // Keeps `learnt` as obj's facts; null when there is no memory for them.
@@ -545,6 +564,12 @@ void GetSelection(SelList& out) {
     }
     const int32_t n = ListLength(_curSelList);
     std::copy(_curSelList, _curSelList + n + 1, out.begin());
+}
+
+bool SelectionEmpty() {
+    SelList list;
+    GetSelection(list);
+    return list[0].obj == nullptr;
 }
 
 void SetSelection(const SelList& list) {

@@ -104,6 +104,8 @@ void ClearSelList(SelRec* list);
 
 // Copies the current selection, terminator included (empty without a current notebook).
 void GetSelection(SelList& out);
+// True when nothing is selected (or there is no current notebook).
+[[nodiscard]] bool SelectionEmpty();
 // Replaces the selection by `list` (after UnselectAll).
 void SetSelection(const SelList& list);
 // Adds (obj, position) unless it overlaps an entry, which is then removed instead.

@@ -5,11 +5,11 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "numeric/non_finite.h"
+
 namespace qv {
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double PI = std::numbers::pi;
 // Ai(0) and Bi(0) to full double precision.
 constexpr double AIRY_AI_0 = 0.35502805388781724;

@@ -10,13 +10,12 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "numeric/calc_matrix.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
 // Negative bases: exponents beyond this size are undefined.
 constexpr double MAX_NEGATIVE_BASE_EXPONENT = 1e9;
 // Negative bases: an exponent this close (relative) to a multiple of 1/5040 is taken as

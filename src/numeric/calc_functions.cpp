@@ -22,14 +22,12 @@
 #include "numeric/calc_arith.h"
 #include "numeric/calc_matrix.h"
 #include "numeric/newton.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double PI = std::numbers::pi;
 constexpr double HALF = 0.5;
 constexpr int32_t BASE_MASK = 0x104;
 constexpr int32_t GROUP_MASK = 0xFF0;
@@ -75,7 +73,7 @@ constexpr long double STIRLING_FROM = 15;
 // Beyond this imaginary part Gamma left of 1/2 is below 1e-600: zero in a double.
 constexpr double GAMMA_VANISHES = 1000;
 
-double randomState = RANDOM_SEED;
+double calcRandomState = RANDOM_SEED;
 
 bool IsReciprocal(int32_t code) {
     return (code & RECIPROCAL_FUNCTION_BIT) != 0;
@@ -113,7 +111,7 @@ double RealBase(int32_t code, double x) {
         return std::exp(x);
     case ARCTAN:
         // arccot lies between 0 and pi.
-        return code == ARCCOT_CODE && x <= 0 ? std::atan(x) + PI : std::atan(x);
+        return code == ARCCOT_CODE && x <= 0 ? std::atan(x) + std::numbers::pi : std::atan(x);
     // The library's inverse hyperbolic functions: the logarithm formulas lose digits for
     // large negative x and overflow for large |x|. Outside the domain they give NaN, and the
     // complex function is tried; artanh(+-1) is +-infinity.
@@ -211,7 +209,7 @@ Complex ComplexArctan(int32_t code, Complex z) {
     const Complex iz = TimesI(z);
     Complex log = ComplexLog(ComplexDiv(ComplexAdd({1, 0}, iz), ComplexSub({1, 0}, iz)));
     if (code == ARCCOT_CODE && z.re < 0) {
-        log.im += 2 * PI;
+        log.im += 2 * std::numbers::pi;
     }
     // -(i/2) log
     return Scale(TimesI(log), -HALF);
@@ -717,14 +715,14 @@ double MinMaxOfList(MathObj obj, int32_t code, double start) {
 }
 
 double NextRandom(double a, double b) {
-    const double r = randomState;
+    const double r = calcRandomState;
     const double next = std::exp(r + RANDOM_SHIFT);
-    randomState = next - std::floor(next);
+    calcRandomState = next - std::floor(next);
     return a + (b - a) * r;
 }
 
 void SetRandomState(double state) {
-    randomState = state;
+    calcRandomState = state;
 }
 
 CalcDims GetCalcDims(MathObj obj) {

@@ -17,6 +17,7 @@
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 
@@ -24,7 +25,6 @@ int64_t _integrandEvaluations = 0;
 
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 // sqrt(3/5) / 2: the outer Gauss points sit this fraction of the width from the middle.
 constexpr double GAUSS_OFFSET = 0.3872983346207417;
 constexpr double OUTER_WEIGHT = 0.2777777777777778;

@@ -13,12 +13,11 @@
 #include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/calc_stack.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double FIRST_OFFSET = 0.1340291204;
 constexpr double START_ABOVE = 10492842.0;
 constexpr double START_BELOW = -10392023.0;

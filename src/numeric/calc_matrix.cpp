@@ -8,12 +8,12 @@
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "numeric/calc_arith.h"
+#include "numeric/non_finite.h"
 
 namespace qv {
 
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 // A zero pivot is replaced by the smallest normal double so that elimination can go on.
 constexpr double TINY_PIVOT = 2.2250738585072014e-308;
 

@@ -1,5 +1,8 @@
 #include "numeric/compiled_eval.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -24,8 +27,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t SPECIAL_GROUP_MASK = 0xFC0;
-constexpr int32_t SPECIAL_GROUP = 0x80;
 // A probe argument inside every elementary function's domain.
 constexpr double PROBE = 0.5;
 
@@ -193,6 +194,7 @@ public:
     double pop() { return *--top; }
 
     static double constant(const CompiledExpr::Instr& in) { return in.value; }
+    static double coefficient(const CompiledExpr::Term& t) { return t.coefficient; }
     static double running(double x) { return x; }
     static double real(double v) { return v; }
     static double realOf(double v) { return v; }
@@ -229,6 +231,7 @@ public:
     }
 
     static Typed constant(const CompiledExpr::Instr& in) { return {in.value, in.arg == 1}; }
+    static Typed coefficient(const CompiledExpr::Term& t) { return {t.coefficient, t.integer}; }
     static Typed running(double x) { return Bound(x); }
     static Typed real(double v) { return Real(v); }
     // The functions take an integer as the real of its value: a whole running value is
@@ -247,11 +250,53 @@ private:
     uint8_t* kind = nullptr;
 };
 
+// c x^k as the operations a term replaces computed it: the variable, its square or its
+// power, times the coefficient.
+template <class Stack>
+typename Stack::Value TermValue(const CompiledExpr::Term& t, typename Stack::Value x) {
+    const typename Stack::Value p = t.power == 1   ? x
+                                    : t.power == 2 ? Stack::square(x)
+                                                   : Stack::power(x, t.power);
+    return Stack::multiply(Stack::coefficient(t), p);
+}
+
+// The largest power a run of terms takes from its chain of squares: 2^(SQUARES - 1).
+constexpr int32_t SQUARES = 32;
+
+// A run of terms at x in reals, added to `sum` (or, without one, summed from the first). The
+// powers come from one chain of squares, x, x^2, x^4, ..., made once up to the run's largest
+// (kept with its first term), and each power is multiplied out of the squares of its
+// exponent's bits from the lowest, as the interpreter's square-and-multiply forms it: every
+// value is the interpreter's.
+double RealTerms(std::span<const CompiledExpr::Term> run, double x, const double* sum) {
+    std::array<double, SQUARES> squares; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    squares[0] = x;
+    for (int32_t j = 1; j < run.front().squares; ++j) {
+        squares[static_cast<size_t>(j)] =
+            squares[static_cast<size_t>(j - 1)] * squares[static_cast<size_t>(j - 1)];
+    }
+    double total = sum != nullptr ? *sum : 0;
+    for (size_t i = 0; i < run.size(); ++i) {
+        auto bits = static_cast<uint32_t>(run[i].power);
+        // The first bit's square times the interpreter's 1 is that square itself.
+        double p = squares[static_cast<size_t>(std::countr_zero(bits))];
+        bits &= bits - 1;
+        while (bits != 0) {
+            p = squares[static_cast<size_t>(std::countr_zero(bits))] * p;
+            bits &= bits - 1;
+        }
+        const double term = run[i].coefficient * p;
+        total = i == 0 && sum == nullptr ? term : total + term;
+    }
+    return total;
+}
+
 // Runs the program on `stack`, leaving its results at the bottom of the stack, as the
 // interpreter computes in the stack's arithmetic. False where the interpreter would leave
 // that arithmetic (a complex intermediate, a negative base).
 template <class Stack>
-bool RunProgram(std::span<const CompiledExpr::Instr> program, const double* values, Stack stack) {
+bool RunProgram(std::span<const CompiledExpr::Instr> program,
+                std::span<const CompiledExpr::Term> terms, const double* values, Stack stack) {
     using Op = CompiledExpr::Op;
     using Value = typename Stack::Value;
     const auto running = [values](const CompiledExpr::Instr& in) {
@@ -334,6 +379,23 @@ bool RunProgram(std::span<const CompiledExpr::Instr> program, const double* valu
         case Op::EXP_X:
             stack.push(Stack::real(std::exp(Stack::realOf(running(in)))));
             break;
+        case Op::TERMS_X:
+        case Op::ADD_TERMS_X: {
+            const auto run =
+                terms.subspan(static_cast<size_t>(in.arg), static_cast<size_t>(in.target));
+            const bool adding = in.op == Op::ADD_TERMS_X;
+            if constexpr (Stack::KEEPS_INTEGERS) {
+                Value sum = adding ? stack.pop() : TermValue<Stack>(run[0], running(in));
+                for (size_t i = adding ? 0 : 1; i < run.size(); ++i) {
+                    sum = Stack::add(sum, TermValue<Stack>(run[i], running(in)));
+                }
+                stack.push(sum);
+            } else {
+                const double below = adding ? stack.pop() : 0;
+                stack.push(RealTerms(run, values[in.var], adding ? &below : nullptr));
+            }
+            break;
+        }
         case Op::POW_REAL: {
             const Value exponent = stack.pop();
             const Value base = stack.pop();
@@ -454,6 +516,7 @@ std::unique_ptr<CompiledExpr> CompiledExpr::Compile(MathObj expr, std::span<cons
     // Every operation pushes at most one value.
     program->stack_.resize(program->code_.size() + 1);
     program->integral_.resize(program->stack_.size());
+    program->fuseTerms();
     program->typed_ = program->needsTypes();
     return program;
 }
@@ -743,6 +806,66 @@ void CompiledExpr::emitBinary(Op op) {
     code_.push_back({op, 0, 0, 0, 0});
 }
 
+namespace {
+
+// The power of the variable an operation pushes: the variable itself, its square or a
+// positive whole power; 0 for any other operation.
+int32_t PowerOfVariable(const CompiledExpr::Instr& in) {
+    using Op = CompiledExpr::Op;
+    switch (in.op) {
+    case Op::VAR:
+        return 1;
+    case Op::SQUARE_X:
+        return 2;
+    case Op::POW_INT_X:
+        return in.arg >= 1 ? in.arg : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// Terms c x^k (a power of a variable times a constant) and the sums of such terms are one
+// operation: a polynomial is then one dispatch per point instead of three per term. Only
+// straight-line programs are rewritten, where no jump can land between the operations.
+void CompiledExpr::fuseTerms() {
+    if (std::any_of(code_.begin(), code_.end(),
+                    [](const Instr& in) { return in.op == Op::BRANCH || in.op == Op::JUMP; })) {
+        return;
+    }
+    std::vector<Instr> fused;
+    fused.reserve(code_.size());
+    for (const Instr& in : code_) {
+        const int32_t power = fused.empty() ? 0 : PowerOfVariable(fused.back());
+        if (in.op == Op::MUL_C && power != 0) {
+            const uint8_t var = fused.back().var;
+            fused.back() = {Op::TERMS_X, var, static_cast<int32_t>(terms_.size()), 1, 0};
+            // The squares x^(2^j) its power takes, up to its highest bit.
+            const auto squares = static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(power)));
+            terms_.push_back({in.value, power, in.arg == 1, squares});
+            continue;
+        }
+        if (in.op == Op::ADD && fused.size() >= 2 && fused.back().op == Op::TERMS_X &&
+            fused.back().target == 1) {
+            const Instr term = fused.back();
+            fused.pop_back();
+            Instr& before = fused.back();
+            if ((before.op == Op::TERMS_X || before.op == Op::ADD_TERMS_X) &&
+                before.var == term.var && before.arg + before.target == term.arg) {
+                ++before.target;
+                Term& first = terms_[static_cast<size_t>(before.arg)];
+                first.squares = std::max(first.squares, terms_.back().squares);
+            } else {
+                fused.push_back({Op::ADD_TERMS_X, term.var, term.arg, 1, 0});
+            }
+            continue;
+        }
+        fused.push_back(in);
+    }
+    code_.swap(fused);
+}
+
 // Whether the interpreter may keep integers apart from reals at a point whose running
 // values are none of them whole: when two values it holds as integers (whole constants, a
 // relation's truth, a zeroth power) meet in arithmetic, or an integer exponent is computed.
@@ -822,6 +945,14 @@ bool CompiledExpr::needsTypes() const {
             (void)pop();
             stack.push_back(1);
             break;
+        case Op::TERMS_X:
+            // Each power is real at such a point, so every product and sum is.
+            stack.push_back(0);
+            break;
+        case Op::ADD_TERMS_X:
+            (void)pop();
+            stack.push_back(0);
+            break;
         case Op::BRANCH:
             (void)pop();
             break;
@@ -889,8 +1020,9 @@ void CompiledExpr::evaluate(const double* values, double* out) {
             typed = true;
         }
     }
-    const bool ran = typed ? RunProgram(code_, values, TypedStack(stack_.data(), integral_.data()))
-                           : RunProgram(code_, values, RealStack(stack_.data()));
+    const bool ran =
+        typed ? RunProgram(code_, terms_, values, TypedStack(stack_.data(), integral_.data()))
+              : RunProgram(code_, terms_, values, RealStack(stack_.data()));
     if (!ran) {
         interpret(values, out);
         return;

@@ -95,6 +95,11 @@ public:
         SIN_X,
         COS_X,
         EXP_X,
+        // A run of terms c x^k of one variable (terms_[arg .. arg+target-1]): TERMS_X pushes
+        // their sum, ADD_TERMS_X adds it to the top, each term added in turn as the
+        // operations it replaces added it.
+        TERMS_X,
+        ADD_TERMS_X,
         // A comparison (arg: its object type): 1, 0, or undefined when a side is.
         RELATION,
         // Pops a condition: undefined goes to `target`, false to `arg`, true on.
@@ -113,8 +118,22 @@ public:
         double value = 0;
     };
 
+    // A term c x^k of a run (k >= 1); `integer` when the interpreter holds c as an integer.
+    struct Term {
+        double coefficient = 0;
+        int32_t power = 1;
+        bool integer = false;
+        // The squares of the variable the power takes (its bit width); a run's first term
+        // holds the most any of its terms takes.
+        int32_t squares = 1;
+    };
+
+    // The operations a point runs through (for tests).
+    [[nodiscard]] size_t operations() const { return code_.size(); }
+
 private:
     bool compile(MathObj node);
+    void fuseTerms();
     bool compilePiecewise(MathObj node);
     bool compileRelation(MathObj node);
     [[nodiscard]] bool foldable() const;
@@ -129,6 +148,7 @@ private:
     std::vector<MathObj> vars_;
     int32_t dimension_ = 1;
     std::vector<Instr> code_;
+    std::vector<Term> terms_;
     std::vector<double> stack_;
     // Beside stack_ in a typed run: whether the value is an integer to the interpreter.
     std::vector<uint8_t> integral_;

@@ -14,6 +14,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -28,9 +29,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int32_t SPECIAL_GROUP_MASK = 0xFC0;
-constexpr int32_t SPECIAL_GROUP = 0x80;
 
 // log to the base of the subscript: the argument's logarithm over the base's.
 void CalcLogWithBase(MathObj base, MathObj argument) {
@@ -95,13 +93,6 @@ void CalcBesselOfOrder(int32_t code, MathObj order, MathObj argument) {
     default:
         PushReal(BesselK(nu, x));
     }
-}
-
-MathObj Unparen(MathObj obj) {
-    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) > 0) {
-        obj = GetSubObj(obj, 0);
-    }
-    return obj;
 }
 
 // The parameter letters' frames as they were before a call, put back on every exit.

@@ -36,13 +36,6 @@ public:
     NewtonGuard& operator=(NewtonGuard&&) = delete;
 };
 
-MathObj Unparen(MathObj obj) {
-    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) > 0) {
-        obj = GetSubObj(obj, 0);
-    }
-    return obj;
-}
-
 // obj with the unknown replaced by the number v.
 MathObj At(MathObj obj, MathObj unknown, double v) {
     const OwnedObj value(NewRealObj(v));

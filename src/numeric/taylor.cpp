@@ -51,7 +51,7 @@ bool HoldsDerivativeIn(MathObj e, MathObj x) {
 }
 
 // d/dx f, simplified once without re-simplification. Consumes f.
-MathObj DerivativeWrt(MathObj f, MathObj x) {
+MathObj TaylorDerivative(MathObj f, MathObj x) {
     const bool saved = _autoReSimplify;
     _autoReSimplify = false;
     try {
@@ -89,7 +89,7 @@ MathObj TaylorSeries(MathObj f, MathObj x, MathObj a, int32_t n) {
         if (i + 1 >= n) {
             break;
         }
-        current.reset(DerivativeWrt(current.release(), x));
+        current.reset(TaylorDerivative(current.release(), x));
         if (HoldsDerivativeIn(current.get(), x)) {
             (void)xErrorAlert(TaylorCutShortError);
             break;

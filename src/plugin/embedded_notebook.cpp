@@ -13,16 +13,19 @@
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
 #include "framework/owned.h"
+#include "framework/scroll_pane.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/theory.h"
 #include "notebook/file_reader.h"
+#include "notebook/file_writer.h"
 #include "notebook/notebook.h"
 #include "plugin/embedded_notebook_source.h"
 #include "plugin/header_bar.h"
 #include "plugin/pipe_protocol.h"
 #include "x11/adopted_window.h"
+#include "x11/window_port.h"
 
 namespace qv {
 
@@ -65,11 +68,14 @@ std::string readDownload(const std::string& path) {
     }
 }
 
-FileView* readNotebook(std::string_view text, const oZone& bounds, const std::string& path) {
+FileView* readNotebook(std::string_view text, const oZone& bounds, const std::string& path,
+                       std::optional<WindowFields>& stored) {
     const std::unique_ptr<oIMemoryStream> in = oNewIMemoryStream(text.data(), text.size());
     const ReaderStreamScope reading(in.get());
-    // The browser gives the window; the size stored in the file is not used.
+    // The browser gives the window; the file's window record gives the scrolled extent and
+    // position the author left, which are scaled to that window.
     const FileHead head = ReadNotebookHead(*in);
+    stored = head.window;
     FileView* view = NewFileNotebook(path.c_str(), &bounds, false);
     Notebook& notebook = *view->notebook;
     notebook.makeCurrent();
@@ -120,9 +126,51 @@ void addHeaderBar(FileView* view) {
     (void)bar.release();
 }
 
+// The stored extent scaled from the stored window to the view, never below the view nor
+// below what the notebook's rows need.
+int32_t scaledExtent(int32_t view, int32_t storedWindow, int32_t storedRange, int32_t laidOut) {
+    // The reader gives a range of 0 as 1: either way nothing was scrolled past the window.
+    const int64_t storedPanorama = int64_t{storedWindow} + (storedRange > 1 ? storedRange : 0);
+    const int64_t scaled = (int64_t{view} * storedPanorama + std::max(1, storedWindow) / 2) /
+                           std::max(1, storedWindow);
+    constexpr int64_t LARGEST = 1 << 24;
+    return static_cast<int32_t>(std::clamp<int64_t>(std::max<int64_t>(scaled, laidOut), view,
+                                                    std::max<int64_t>(view, LARGEST)));
+}
+
+// The panorama of the stored window record scaled to this window, and its scroll position.
+void applyStoredWindow(FileView* view, const WindowFields& stored) {
+    oWindow* window = windowOf(view);
+    auto* port =
+        window != nullptr ? dynamic_cast<InternalScrollWindowPort*>(window->nativePort) : nullptr;
+    if (port == nullptr) {
+        return;
+    }
+    const int32_t width =
+        scaledExtent(view->width, stored.width, stored.hRange, view->panoramaWidth);
+    const int32_t height =
+        scaledExtent(view->height, stored.height, stored.vRange, view->panoramaHeight);
+    // Kept as the view's least extent, so laying the notebook out again keeps it.
+    view->minPanoramaWidth = width;
+    view->minPanoramaHeight = height;
+    oScrollPane::setPanorama(view, width, height, nullptr);
+    (void)port->scrollToX(stored.hScroll, /*drawNow=*/false, /*setBar=*/true);
+    (void)port->scrollToY(stored.vScroll, /*drawNow=*/false, /*setBar=*/true);
+    view->invalidate(nullptr);
+}
+
+void hideScrollBars(FileView* view) {
+    oWindow* window = windowOf(view);
+    if (auto* port = window != nullptr ? dynamic_cast<InternalScrollWindowPort*>(window->nativePort)
+                                       : nullptr) {
+        port->hideScrollBars();
+    }
+}
+
 } // namespace
 
-oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path, bool headerBar) {
+oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path, bool headerBar,
+                         bool scrollBars) {
     if (!xWindowAlive(static_cast<unsigned long>(static_cast<uint32_t>(window.hndWindow)))) {
         xThrowError(xOutOfServerMemoryError);
     }
@@ -130,17 +178,19 @@ oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path, bo
     const std::optional<size_t> start = xnNotebookStart(text);
     const oZone bounds{0, 0, std::max(window.width, 1), std::max(window.height, 1), 0, 0};
     FileView* view = nullptr;
+    std::optional<WindowFields> stored;
     if (start) {
         const AdoptedWindowScope into(static_cast<uint32_t>(window.hndWindow));
         try {
             const ErrorFrame frame;
-            view = readNotebook(std::string_view(text).substr(*start), bounds, path);
+            view = readNotebook(std::string_view(text).substr(*start), bounds, path, stored);
         } catch (const QvError&) {
             // A start record with no notebook behind it: the error notebook instead.
             view = nullptr;
         }
         if (view == nullptr) {
             ClearCurrentNotebook();
+            stored.reset();
         }
     }
     if (view == nullptr) {
@@ -154,6 +204,12 @@ oWindow* NewEmbeddedView(const xnWindowInfo& window, const std::string& path, bo
         made->contextMenu = rid_QuorvaneCtxMenu;
     }
     FinishNotebookOpen(view);
+    if (!scrollBars) {
+        // Taken off once the window is up, so the bars keep their server side.
+        hideScrollBars(view);
+    } else if (stored) {
+        applyStoredWindow(view, *stored);
+    }
     return windowOf(view);
 }
 

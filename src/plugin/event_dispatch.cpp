@@ -1,5 +1,6 @@
 #include "plugin/event_dispatch.h"
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,12 +89,8 @@ void destroyInstance(int16_t id) {
     instance->destroy();
 }
 
-// Every window is asked to close; when one stays, the program goes on, and the instances
-// whose windows went forget them.
-void quit() {
-    if (CloseAllWindows()) {
-        xRunQuit();
-    }
+// The instances whose windows have gone forget them.
+void forgetClosedWindows() {
     std::set<oWindow*> open;
     for (FileView* view = _fileViewList; view != nullptr; view = view->nextFileView) {
         open.insert(dynamic_cast<oWindow*>(view->parent));
@@ -109,7 +106,35 @@ void quit() {
     }
 }
 
+// Every window is asked to close; when one stays, the program goes on.
+void quit() {
+    if (CloseAllWindows()) {
+        xRunQuit();
+    }
+    forgetClosedWindows();
+}
+
+bool hostLostNoted = false;
+
 } // namespace
+
+void xnEndForLostHost() {
+    if (!hostLostNoted) {
+        hostLostNoted = true;
+        xAssertFailed(__FILE__, __LINE__, "the host closed the pipe without 'q'");
+        std::fputs("quorvane: the plug-in host has gone; closing its notebooks\n", stderr);
+        xSetExitStatus(XN_HOST_LOST_STATUS);
+        // Asked once: a window kept open by its user stays until the user closes it.
+        if (CloseAllWindows()) {
+            xRunQuit();
+        }
+        forgetClosedWindows();
+        return;
+    }
+    if (_fileViewList == nullptr) {
+        xRunQuit();
+    }
+}
 
 void xnDispatchEvent(const xnEventHeader& header, xnPayload data) {
     const std::span<const unsigned char> payload = bytesOf(header, data);

@@ -11,7 +11,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t PAGE_OK = 1;
 constexpr size_t OPEN_SLOT = 0;
 constexpr size_t SAVE_SLOT = 1;
 
@@ -63,7 +62,7 @@ void QVPFiledlgItem_7Handler(int32_t message) {
 }
 
 void QVPFileokbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
-    _dialogResult = PAGE_OK;
+    _dialogResult = CONFIRM;
 }
 
 } // namespace qv

@@ -72,12 +72,6 @@ Pictures measurePictures() {
     return sizes;
 }
 
-bool selectionEmpty() {
-    SelList list;
-    GetSelection(list);
-    return list[0].obj == nullptr;
-}
-
 } // namespace
 
 void HeaderBar::attachTo(oPane* window, oPane* view, const oZone& zone) {
@@ -181,7 +175,7 @@ void HeaderBar::click(oPoint point) {
 void HeaderBarAction(int32_t index) {
     switch (index) {
     case 0:
-        if (selectionEmpty()) {
+        if (SelectionEmpty()) {
             (void)xErrorAlert(NeedToSelectFirstError);
             break;
         }

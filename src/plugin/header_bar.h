@@ -43,9 +43,8 @@ public:
 void HeaderBarDraw(HeaderBar& bar);
 
 // Runs what a release inside target `index` does (a button's index or HEADER_BAR_PICTURE):
-// the keyboard page (with a selection; alert 66377 without), the file page, the language
-// choice, or the page that tells where to download the program. The help page is not built
-// yet: its button does nothing.
+// the keyboard page (with a selection; alert 66377 without), the help page, the file page,
+// the language choice, or the page that tells where to download the program.
 void HeaderBarAction(int32_t index);
 
 } // namespace qv

@@ -19,7 +19,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t PAGE_OK = 1;
 constexpr int32_t PAGE_CLOSED = 0;
 
 // A page: its dialog, the button Return presses, the labels reset on each showing and the
@@ -240,10 +239,10 @@ void ShowMakerPage() {
 
 int32_t InteractionTour() {
     int32_t result = RunQVPInteract1Dialog(nullptr);
-    if (result == PAGE_OK) {
+    if (result == CONFIRM) {
         result = RunQVPInteract2Dialog(nullptr);
     }
-    if (result == PAGE_OK) {
+    if (result == CONFIRM) {
         result = RunQVPInteract3Dialog(nullptr);
     }
     return result;
@@ -321,7 +320,7 @@ QV_HELP_PICTURE(QVPDoShowGreekdlgItem_8, WildXButtonOEImage, nullptr)
 // topic and leave their page up.
 #define QV_PAGE_OK_BUTTON(button)                                                                  \
     void button##CB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {                    \
-        xSetDialogResult(PAGE_OK);                                                                 \
+        xSetDialogResult(CONFIRM);                                                                 \
     }
 QV_PAGE_OK_BUTTON(QVPHelpokbutton)
 QV_PAGE_OK_BUTTON(QVPTellQVPokbutton)

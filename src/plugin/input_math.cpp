@@ -108,12 +108,6 @@ constexpr std::array<InputMathKey, INPUT_MATH_KEY_COUNT> KEYS{{
     {98, "KeyboardDOEImage", InputMathKind::COMMANDS, {0x64, 0}},
 }};
 
-bool selectionEmpty() {
-    SelList list;
-    GetSelection(list);
-    return list[0].obj == nullptr;
-}
-
 } // namespace
 
 std::span<const InputMathKey> InputMathKeys() {
@@ -135,7 +129,7 @@ void InputMathKeyAction(int32_t item) {
     }
     // Keys work on the notebook behind the keyboard: without a selection there they would
     // start rows nobody asked for.
-    if (_curNotebook == nullptr || selectionEmpty()) {
+    if (_curNotebook == nullptr || SelectionEmpty()) {
         (void)xErrorAlert(NeedToSelectFirstError);
         return;
     }

@@ -13,10 +13,8 @@
 namespace qv {
 namespace {
 
-constexpr int32_t PAGE_OK = 1;
-
 // The colour picture of that name; 0 when the image table has none.
-int32_t PictureRid(const char* name) {
+int32_t ColourPictureRid(const char* name) {
     ResRecord* table = xResTable(RT_CImage);
     if (table == nullptr || name == nullptr) {
         return 0;
@@ -30,7 +28,7 @@ int32_t PictureRid(const char* name) {
     return 0;
 }
 
-int32_t RunPage(void* data) {
+int32_t RunInputMathPage(void* data) {
     auto* record = static_cast<InputMathRecord*>(data);
     _WidgetRec* dialog = xOpenDialog(rid_QVPInputMathDialog);
     if (dialog == nullptr) {
@@ -54,7 +52,8 @@ int32_t RunPage(void* data) {
 
 int32_t RunQVPInputMathDialog(InputMathRecord* record) {
     InputMathRecord local;
-    return xRunDialogRunner("RunQVPInputMathDialog", record != nullptr ? record : &local, &RunPage);
+    return xRunDialogRunner("RunQVPInputMathDialog", record != nullptr ? record : &local,
+                            &RunInputMathPage);
 }
 
 void InputMathKeyMessage(int32_t item, int32_t message) {
@@ -74,7 +73,7 @@ void InputMathKeyMessage(int32_t item, int32_t message) {
     oDlgWidget* port = record != nullptr
                            ? record->slots[static_cast<size_t>(item - INPUT_MATH_FIRST_ITEM)]
                            : nullptr;
-    const int32_t picture = PictureRid(key->picture);
+    const int32_t picture = ColourPictureRid(key->picture);
     if (port != nullptr && picture != 0) {
         xDrawImageRes(*port, picture);
     }
@@ -82,7 +81,7 @@ void InputMathKeyMessage(int32_t item, int32_t message) {
 
 void QVPInputMathokbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*call*/) {
     xTrampoline([] {
-        _dialogResult = PAGE_OK;
+        _dialogResult = CONFIRM;
         // Without a notebook behind the page there is nothing to refresh.
         if (_curNotebook != nullptr) {
             RefreshNotebook();

@@ -29,11 +29,10 @@ oWindow* xnViewProvider::newExprView(const xnWindowInfo& window,
     return NewEqView(window, options);
 }
 
-// TODO(plugin): the scroll-bar option of the embed tag is not applied yet; the notebook
-// shows in a scrolling file view inside the browser's window.
 oWindow* xnViewProvider::newNotebookView(const xnWindowInfo& window, const std::string& path,
                                          std::unique_ptr<xnEmbedOptions>& options) {
-    return NewEmbeddedView(window, path, options == nullptr || options->showHeaderBar != 0);
+    return NewEmbeddedView(window, path, options == nullptr || options->showHeaderBar != 0,
+                           options == nullptr || options->showScrollbars != 0);
 }
 
 void xnSetViewProvider(xnViewProvider* provider) {

@@ -1,5 +1,6 @@
 #include "plugin/pipe_protocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -59,8 +60,17 @@ std::optional<xnWindowInfo> xnDecodeWindowInfo(std::span<const unsigned char> da
     if (data.size() != XN_WINDOW_INFO_SIZE) {
         return std::nullopt;
     }
-    return xnWindowInfo{xnReadInt32(&data[0]), xnReadInt32(&data[4]), xnReadInt32(&data[8]),
-                        xnReadInt32(&data[12]), xnReadInt32(&data[16])};
+    // Positions and sizes are clamped to what an X window can have, so that no sum made of
+    // them later (a right edge, a layout depth) can overflow.
+    auto position = [](int32_t v) {
+        return std::clamp(v, XN_COORD_MIN, XN_COORD_MAX);
+    };
+    auto size = [](int32_t v) {
+        return std::clamp(v, 0, XN_COORD_MAX);
+    };
+    return xnWindowInfo{xnReadInt32(&data[0]), position(xnReadInt32(&data[4])),
+                        position(xnReadInt32(&data[8])), size(xnReadInt32(&data[12])),
+                        size(xnReadInt32(&data[16]))};
 }
 
 std::optional<std::string> xnDecodeStreamPath(std::span<const unsigned char> data) {

@@ -27,6 +27,11 @@ constexpr size_t XN_MAX_STREAM_PATH = 256;
 // (or the host is hostile), and allocating it would only exhaust memory.
 constexpr int32_t XN_MAX_PAYLOAD = 1 << 20;
 
+// X coordinates are 16-bit: a window's position lies in this range, its width and height in
+// 0..XN_COORD_MAX.
+constexpr int32_t XN_COORD_MIN = INT16_MIN;
+constexpr int32_t XN_COORD_MAX = INT16_MAX;
+
 struct xnEventHeader {
     int16_t code = 0;
     int16_t id = 0;
@@ -51,7 +56,7 @@ struct xnAttribute {
 [[nodiscard]] xnEventHeader xnDecodeHeader(const unsigned char* bytes) noexcept;
 
 // The payloads, checked against their code; nothing when the bytes do not have the layout.
-// 'w': exactly 20 bytes.
+// 'w': exactly 20 bytes; position and size clamped to the X range above.
 [[nodiscard]] std::optional<xnWindowInfo> xnDecodeWindowInfo(std::span<const unsigned char> data);
 // 'n': 1 to 257 bytes holding a NUL; the path is the text before it.
 [[nodiscard]] std::optional<std::string> xnDecodeStreamPath(std::span<const unsigned char> data);

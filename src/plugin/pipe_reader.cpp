@@ -1,5 +1,6 @@
 #include "plugin/pipe_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -27,7 +28,14 @@ struct xnEventQueue {
     int fd = -1;
     xnEventNode* first = nullptr;
     xnEventNode* last = nullptr;
+    // What the queued messages hold (nodes and payloads) and how many they are, guarded by the
+    // mutex.
+    size_t queuedBytes = 0;
+    size_t queuedCount = 0;
+    // A drop was logged and the queue has not been empty since; guarded by the mutex.
+    bool dropping = false;
     std::atomic<bool> ended{false};
+    std::atomic<bool> quitRead{false};
 };
 
 namespace {
@@ -38,7 +46,45 @@ void logFromReader(const char* text) noexcept {
     xAssertFailed(__FILE__, __LINE__, text);
 }
 
+// What one queued message costs against XN_MAX_QUEUED_BYTES.
+size_t costOf(const xnEventHeader& header, const unsigned char* data) noexcept {
+    return sizeof(xnEventNode) + (data != nullptr ? static_cast<size_t>(header.szData) : 0);
+}
+
+// Whether a message of `code` may take `cost` more bytes of the queue now. 'q' always may:
+// it must not wait behind (or be refused for) a backlog.
+bool roomFor(const xnEventQueue& queue, int16_t code, size_t cost) noexcept {
+    return code == XN_QUIT || queue.queuedBytes + cost <= XN_MAX_QUEUED_BYTES;
+}
+
+// Marks a refused message, the mutex held; true when it is the first since the queue was
+// last empty. A flood is logged once, not once a message.
+bool markDropped(xnEventQueue& queue) noexcept {
+    const bool first = !queue.dropping;
+    queue.dropping = true;
+    return first;
+}
+
+void logDropped() noexcept {
+    logFromReader("queued bytes within XN_MAX_QUEUED_BYTES");
+}
+
+void noteDropped(xnEventQueue& queue) noexcept {
+    if (pthread_mutex_lock(&queue.mutex) != 0) {
+        return;
+    }
+    const bool first = markDropped(queue);
+    pthread_mutex_unlock(&queue.mutex);
+    if (first) {
+        logDropped();
+    }
+}
+
+// Queues the message. A 'q' behind a backlog goes to the head: served in order it would wait
+// a turn per message, and it ends what waits anyway. A message the queue has no room for is
+// dropped and logged.
 void append(xnEventQueue& queue, const xnEventHeader& header, unsigned char* data) noexcept {
+    const size_t cost = costOf(header, data);
     auto* node = static_cast<xnEventNode*>(std::malloc(sizeof(xnEventNode)));
     if (node == nullptr) {
         logFromReader("ev.data");
@@ -54,13 +100,64 @@ void append(xnEventQueue& queue, const xnEventHeader& header, unsigned char* dat
         std::free(node);
         return;
     }
-    if (queue.last == nullptr) {
+    if (!roomFor(queue, header.code, cost)) {
+        const bool first = markDropped(queue);
+        pthread_mutex_unlock(&queue.mutex);
+        if (first) {
+            logDropped();
+        }
+        std::free(data);
+        std::free(node);
+        return;
+    }
+    queue.queuedBytes += cost;
+    ++queue.queuedCount;
+    if (header.code == XN_QUIT && (queue.queuedCount > XN_QUIT_OVERTAKES || queue.dropping)) {
+        node->next = queue.first;
         queue.first = node;
+        if (queue.last == nullptr) {
+            queue.last = node;
+        }
+    } else if (queue.last == nullptr) {
+        queue.first = node;
+        queue.last = node;
     } else {
         queue.last->next = node;
+        queue.last = node;
     }
-    queue.last = node;
     pthread_mutex_unlock(&queue.mutex);
+}
+
+// Whether a message of `code` with a payload of `size` bytes could be queued now; the lock
+// is only peeked at: a busy one answers yes, and append decides.
+bool mayQueue(xnEventQueue& queue, int16_t code, size_t size) noexcept {
+    if (pthread_mutex_trylock(&queue.mutex) != 0) {
+        return true;
+    }
+    const bool room = roomFor(queue, code, sizeof(xnEventNode) + size);
+    pthread_mutex_unlock(&queue.mutex);
+    return room;
+}
+
+// Only these messages carry a payload that a handler reads; the payload of any other is read
+// past and never kept.
+bool payloadUsed(int16_t code) noexcept {
+    return code == XN_NEW_INSTANCE || code == XN_SET_WINDOW || code == XN_NEW_STREAM;
+}
+
+// Reads `size` bytes and throws them away, keeping the framing; false when the pipe ends or
+// fails first.
+bool skipPayload(int fd, size_t size) noexcept {
+    constexpr size_t CHUNK = 4096;
+    std::array<unsigned char, CHUNK> scratch{};
+    while (size > 0) {
+        const auto part = static_cast<unsigned>(std::min(size, CHUNK));
+        if (xnReadAll(fd, scratch.data(), part) != static_cast<int>(part)) {
+            return false;
+        }
+        size -= part;
+    }
+    return true;
 }
 
 // Reads one message and queues it; false when the reader must end.
@@ -81,21 +178,36 @@ bool readOneMessage(xnEventQueue& queue) noexcept {
         return false;
     }
     unsigned char* data = nullptr;
-    if (header.szData != 0) {
-        data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(header.szData)));
+    const auto size = static_cast<size_t>(header.szData);
+    const bool keep = payloadUsed(header.code) && mayQueue(queue, header.code, size);
+    if (size != 0 && !keep) {
+        // Nothing reads it, or the queue is full: the bytes are passed over, never held.
+        if (!skipPayload(queue.fd, size)) {
+            logFromReader("szRead == ev.header.szData");
+            return false;
+        }
+        if (payloadUsed(header.code)) {
+            noteDropped(queue);
+            return true;
+        }
+    } else if (size != 0) {
+        data = static_cast<unsigned char*>(std::malloc(size));
         if (data == nullptr) {
             logFromReader("ev.data");
             return false;
         }
-        const auto size = static_cast<unsigned>(header.szData);
-        if (xnReadAll(queue.fd, data, size) != static_cast<int>(size)) {
+        if (xnReadAll(queue.fd, data, static_cast<unsigned>(size)) != static_cast<int>(size)) {
             logFromReader("szRead == ev.header.szData");
             std::free(data);
             return false;
         }
     }
     append(queue, header, data);
-    return header.code != XN_QUIT;
+    if (header.code == XN_QUIT) {
+        queue.quitRead.store(true);
+        return false;
+    }
+    return true;
 }
 
 void* readerThread(void* queue) noexcept {
@@ -117,7 +229,10 @@ xnEventNode* takeFirst(xnEventQueue& queue) noexcept {
         queue.first = node->next;
         if (queue.first == nullptr) {
             queue.last = nullptr;
+            queue.dropping = false;
         }
+        queue.queuedBytes -= costOf(node->header, node->data);
+        --queue.queuedCount;
     }
     pthread_mutex_unlock(&queue.mutex);
     return node;
@@ -200,6 +315,26 @@ xnEventQueue* xnStartReader(int fd) {
 
 bool xnReaderEnded(const xnEventQueue& queue) noexcept {
     return queue.ended.load();
+}
+
+bool xnHostLost(xnEventQueue& queue) noexcept {
+    if (!queue.ended.load() || queue.quitRead.load()) {
+        return false;
+    }
+    // Every message that came before the end is served first.
+    if (pthread_mutex_trylock(&queue.mutex) != 0) {
+        return false;
+    }
+    const bool empty = queue.first == nullptr;
+    pthread_mutex_unlock(&queue.mutex);
+    return empty;
+}
+
+size_t xnQueuedBytes(xnEventQueue& queue) noexcept {
+    pthread_mutex_lock(&queue.mutex);
+    const size_t bytes = queue.queuedBytes;
+    pthread_mutex_unlock(&queue.mutex);
+    return bytes;
 }
 
 bool xnTimerStep(xnEventQueue& queue, xnDispatcher dispatch) {

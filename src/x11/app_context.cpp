@@ -7,6 +7,7 @@ namespace {
 
 _XtAppStruct* appContext = nullptr;
 bool pluginMode = false;
+int exitStatus = 0;
 bool splashShown = false;
 RunLoopHooks runLoopHooks;
 
@@ -51,7 +52,15 @@ void xRunQuit() {
     if (runLoopHooks.quit != nullptr) {
         runLoopHooks.quit();
     }
-    std::exit(0);
+    std::exit(exitStatus);
+}
+
+int xExitStatus() {
+    return exitStatus;
+}
+
+void xSetExitStatus(int status) {
+    exitStatus = status;
 }
 
 } // namespace qv

@@ -33,7 +33,11 @@ struct RunLoopHooks {
 void xSetRunLoopHooks(const RunLoopHooks& hooks);
 // Redraws pending windows (and, with `frontWindow`, runs the front window's idle work).
 void xRunIdleUpdate(bool frontWindow);
-// Ends the program after the module shutdown.
+// Ends the program after the module shutdown, with the exit status set below.
 [[noreturn]] void xRunQuit();
+// The status the program ends with when it quits normally: 0 unless set (a plug-in whose host
+// went away says so).
+[[nodiscard]] int xExitStatus();
+void xSetExitStatus(int status);
 
 } // namespace qv

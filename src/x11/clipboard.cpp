@@ -31,10 +31,6 @@ constexpr size_t BYTES_PER_REQUEST_UNIT = 4;
 // A pasted picture larger than this many pixels is refused rather than copied.
 constexpr int64_t MAX_PASTED_PIXELS = int64_t{1} << 24;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 void xClipboardEventCB(Widget widget, XtPointer client, XEvent* event, Boolean* go) noexcept;
 
 class XClipboard final : public ClipboardProvider {
@@ -82,7 +78,7 @@ XClipboard& theClipboard() {
 }
 
 void XClipboard::internAtoms() {
-    if (atomsDisplay == display()) {
+    if (atomsDisplay == xDisplay()) {
         return;
     }
     std::array<const char*, 7> names{"CLIPBOARD",    "TARGETS", "MULTIPLE",     "QV_EXPRESSION",
@@ -92,7 +88,7 @@ void XClipboard::internAtoms() {
     for (size_t i = 0; i < names.size(); ++i) {
         mutableNames[i] = const_cast<char*>(names[i]);
     }
-    (void)XInternAtoms(display(), mutableNames.data(), static_cast<int>(names.size()), False,
+    (void)XInternAtoms(xDisplay(), mutableNames.data(), static_cast<int>(names.size()), False,
                        values.data());
     atoms.clipboard = static_cast<uint32_t>(values[0]);
     atoms.targets = static_cast<uint32_t>(values[1]);
@@ -101,21 +97,21 @@ void XClipboard::internAtoms() {
     atoms.qvClipboard = static_cast<uint32_t>(values[4]);
     atoms.text = static_cast<uint32_t>(values[5]);
     atoms.compoundText = static_cast<uint32_t>(values[6]);
-    atoms.utf8String = static_cast<uint32_t>(XInternAtom(display(), "UTF8_STRING", False));
-    atoms.qvRows = static_cast<uint32_t>(XInternAtom(display(), "QV_ROWS", False));
-    atomsDisplay = display();
+    atoms.utf8String = static_cast<uint32_t>(XInternAtom(xDisplay(), "UTF8_STRING", False));
+    atoms.qvRows = static_cast<uint32_t>(XInternAtom(xDisplay(), "QV_ROWS", False));
+    atomsDisplay = xDisplay();
 }
 
 bool XClipboard::ensureWindow() {
-    if (display() == nullptr || xTopShell == nullptr) {
+    if (xDisplay() == nullptr || xTopShell == nullptr) {
         return false;
     }
     internAtoms();
-    if (window != 0 && windowDisplay == display()) {
+    if (window != 0 && windowDisplay == xDisplay()) {
         return true;
     }
-    window = XCreateSimpleWindow(display(), xgGraph.rootWindow, 0, 0, 1, 1, 0, 0, 0);
-    windowDisplay = display();
+    window = XCreateSimpleWindow(xDisplay(), xgGraph.rootWindow, 0, 0, 1, 1, 0, 0, 0);
+    windowDisplay = xDisplay();
     // Events of the window reach the raw handler of a widget of its own through the
     // toolkit's dispatcher. Shells refuse events of another window, so the widget is a plain
     // core widget under a shell of its own, neither managed nor realised. Selection events
@@ -126,12 +122,12 @@ bool XClipboard::ensureWindow() {
         handlerWidget = XtCreateWidget("clipboardEvents", widgetClass, shell, nullptr, 0);
         XtAddRawEventHandler(handlerWidget, NoEventMask, True, xClipboardEventCB, nullptr);
     }
-    XtRegisterDrawable(display(), window, handlerWidget);
+    XtRegisterDrawable(xDisplay(), window, handlerWidget);
     return true;
 }
 
 bool XClipboard::open() {
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         return false;
     }
     internAtoms();
@@ -168,8 +164,8 @@ bool XClipboard::close() {
         owned = false;
         return false;
     }
-    XSetSelectionOwner(display(), atoms.clipboard, window, CurrentTime);
-    owned = XGetSelectionOwner(display(), atoms.clipboard) == window;
+    XSetSelectionOwner(xDisplay(), atoms.clipboard, window, CurrentTime);
+    owned = XGetSelectionOwner(xDisplay(), atoms.clipboard) == window;
     return owned;
 }
 
@@ -182,7 +178,7 @@ bool XClipboard::request(uint32_t target, unsigned long& type, int32_t& itemSize
     if (!ensureWindow()) {
         return false;
     }
-    Display* d = display();
+    Display* d = xDisplay();
     XDeleteProperty(d, window, atoms.qvClipboard);
     XConvertSelection(d, atoms.clipboard, target, atoms.qvClipboard, window, CurrentTime);
     XFlush(d);
@@ -211,7 +207,7 @@ bool XClipboard::request(uint32_t target, unsigned long& type, int32_t& itemSize
 }
 
 void XClipboard::getTypes(int32_t& flags) {
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         return;
     }
     internAtoms();
@@ -253,7 +249,7 @@ std::optional<std::string> XClipboard::getBytes(uint32_t target, uint32_t replyT
 }
 
 std::optional<std::string> XClipboard::getText() {
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         return std::nullopt;
     }
     internAtoms();
@@ -287,7 +283,7 @@ std::optional<std::string> XClipboard::getText() {
 }
 
 std::optional<std::string> XClipboard::getRows() {
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         return std::nullopt;
     }
     internAtoms();
@@ -295,7 +291,7 @@ std::optional<std::string> XClipboard::getRows() {
 }
 
 std::optional<std::string> XClipboard::getExprCode() {
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         return std::nullopt;
     }
     internAtoms();
@@ -314,7 +310,7 @@ std::unique_ptr<oPixMap> copyForeignPixmap(Pixmap pixmap) {
     unsigned border = 0;
     unsigned depth = 0;
     const Status known =
-        XGetGeometry(display(), pixmap, &root, &x, &y, &width, &height, &border, &depth);
+        XGetGeometry(xDisplay(), pixmap, &root, &x, &y, &width, &height, &border, &depth);
     if (trap.sync() != 0 || known == 0 || static_cast<int32_t>(depth) != _rootDepth || width == 0 ||
         height == 0 ||
         static_cast<int64_t>(width) * static_cast<int64_t>(height) > MAX_PASTED_PIXELS) {
@@ -328,7 +324,7 @@ std::unique_ptr<oPixMap> copyForeignPixmap(Pixmap pixmap) {
 }
 
 std::unique_ptr<oPixMap> XClipboard::getPixMap() {
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         return nullptr;
     }
     internAtoms();
@@ -355,7 +351,7 @@ std::unique_ptr<oPixMap> XClipboard::getPixMap() {
 }
 
 bool XClipboard::writeProperty(Window requestor, const ClipPropertyWrite& write) const {
-    Display* d = display();
+    Display* d = xDisplay();
     long units = XExtendedMaxRequestSize(d);
     if (units == 0) {
         units = XMaxRequestSize(d);
@@ -424,7 +420,7 @@ void XClipboard::answer(const XSelectionRequestEvent& request) {
     reply.xselection.property = converted ? request.property : None;
     reply.xselection.time = request.time;
     XErrorTrap trap;
-    (void)XSendEvent(display(), request.requestor, False, NoEventMask, &reply);
+    (void)XSendEvent(xDisplay(), request.requestor, False, NoEventMask, &reply);
     (void)trap.sync();
 }
 
@@ -434,7 +430,7 @@ void XClipboard::handleEvent(XEvent& event) {
     }
     if (event.type == SelectionClear && event.xselectionclear.selection == atoms.clipboard) {
         // A clear that arrives after the program took the selection again is stale.
-        if (XGetSelectionOwner(display(), atoms.clipboard) != window) {
+        if (XGetSelectionOwner(xDisplay(), atoms.clipboard) != window) {
             clear();
             owned = false;
         }
@@ -449,11 +445,11 @@ void XClipboard::shutdown() {
     clear();
     owned = false;
     nesting = 0;
-    if (window != 0 && windowDisplay == display() && display() != nullptr) {
+    if (window != 0 && windowDisplay == xDisplay() && xDisplay() != nullptr) {
         if (handlerWidget != nullptr) {
-            XtUnregisterDrawable(display(), window);
+            XtUnregisterDrawable(xDisplay(), window);
         }
-        XDestroyWindow(display(), window);
+        XDestroyWindow(xDisplay(), window);
     }
     window = 0;
     windowDisplay = nullptr;

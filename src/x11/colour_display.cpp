@@ -27,12 +27,8 @@ struct DisplayTiles {
 
 DisplayTiles tiles;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 VisualDescription describeDefaultVisual() {
-    Display* d = display();
+    Display* d = xDisplay();
     const int screen = DefaultScreen(d);
     Visual* visual = DefaultVisual(d, screen);
     VisualDescription out;
@@ -62,7 +58,7 @@ VisualDescription describeDefaultVisual() {
 }
 
 void makeMonoPatterns() {
-    Display* d = display();
+    Display* d = xDisplay();
     const int screen = xgGraph.screenNumber;
     for (int level = 0; level < DITHER_LEVELS; ++level) {
         if (tiles.patterns[level] != 0) {
@@ -80,7 +76,7 @@ void makeMonoPatterns() {
 }
 
 Pixmap mappedTile(const oColor& c) {
-    Display* d = display();
+    Display* d = xDisplay();
     const int screen = xgGraph.screenNumber;
     if (tiles.tile == 0) {
         const auto depth = static_cast<unsigned>(DefaultDepth(d, screen));
@@ -103,7 +99,7 @@ Pixmap mappedTile(const oColor& c) {
 } // namespace
 
 ColourMode xAnalyseVisual() {
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "xgGraph.xoDisplay");
         return ColourMode::UNSUPPORTED;
     }
@@ -112,7 +108,7 @@ ColourMode xAnalyseVisual() {
 
 bool xColourInit() {
     const ColourMode mode = xAnalyseVisual();
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         return false;
     }
     if (mode == ColourMode::UNSUPPORTED || mode == ColourMode::MONO) {
@@ -141,7 +137,7 @@ unsigned long xDitherTile(const oColor* colour) {
     }
     switch (xColourMode()) {
     case ColourMode::MONO:
-        if (tiles.patterns[0] == 0 && display() != nullptr) {
+        if (tiles.patterns[0] == 0 && xDisplay() != nullptr) {
             makeMonoPatterns();
         }
         return tiles.patterns[xDitherLevel(colour->red, colour->green, colour->blue)];

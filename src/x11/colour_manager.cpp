@@ -53,7 +53,7 @@ struct ColourState {
     InverseMap map;
 };
 
-ColourState state;
+ColourState colourState;
 
 int32_t clampComponent(int32_t v) {
     return std::clamp(v, 0, COMPONENT_MAX);
@@ -140,7 +140,7 @@ int32_t cubeCoordinate(const InverseMap& map, uint16_t component) {
 
 // Builds the inverse map; false when the colormap is empty (nothing to grow from).
 bool initInverseMap(const VisualDescription& visual) {
-    InverseMap& map = state.map;
+    InverseMap& map = colourState.map;
     map = InverseMap{};
     map.bits = visual.depth / 2;
     map.shift8 = BYTE_BITS - map.bits;
@@ -163,7 +163,8 @@ bool initInverseMap(const VisualDescription& visual) {
 
 int32_t channelMinimum() {
     return static_cast<int32_t>(
-        std::min({state.channelMax[RED], state.channelMax[GREEN], state.channelMax[BLUE]}));
+        std::min({colourState.channelMax[RED], colourState.channelMax[GREEN],
+                  colourState.channelMax[BLUE]}));
 }
 
 ColourMode applyDirect(const VisualDescription& visual) {
@@ -174,14 +175,14 @@ ColourMode applyDirect(const VisualDescription& visual) {
         return ColourMode::MONO;
     }
     for (int c = RED; c <= BLUE; ++c) {
-        state.channelShift[c] = static_cast<uint32_t>(std::countr_zero(masks[c]));
-        state.channelMax[c] = masks[c] >> state.channelShift[c];
+        colourState.channelShift[c] = static_cast<uint32_t>(std::countr_zero(masks[c]));
+        colourState.channelMax[c] = masks[c] >> colourState.channelShift[c];
     }
-    state.pixelBase = 0;
+    colourState.pixelBase = 0;
     xgGraph.displayPixelFormat = COLOUR_CAP_DIRECT |
-                                 static_cast<int32_t>(state.channelShift[RED] * 8) |
-                                 static_cast<int32_t>(state.channelShift[GREEN] * 2) |
-                                 static_cast<int32_t>(state.channelShift[BLUE] / 2);
+                                 static_cast<int32_t>(colourState.channelShift[RED] * 8) |
+                                 static_cast<int32_t>(colourState.channelShift[GREEN] * 2) |
+                                 static_cast<int32_t>(colourState.channelShift[BLUE] / 2);
     return ColourMode::DIRECT;
 }
 
@@ -206,10 +207,10 @@ int32_t xLuminance(int32_t red, int32_t green, int32_t blue) {
 }
 
 ColourMode xApplyVisual(const VisualDescription& visual) {
-    state = ColourState{};
-    state.depth = visual.depth;
-    state.whitePixel = visual.whitePixel;
-    state.blackPixel = visual.blackPixel;
+    colourState = ColourState{};
+    colourState.depth = visual.depth;
+    colourState.whitePixel = visual.whitePixel;
+    colourState.blackPixel = visual.blackPixel;
     ColourMode mode = ColourMode::MONO;
     if (visual.depth == 1) {
         xgGraph.displayPixelFormat = 0;
@@ -224,50 +225,51 @@ ColourMode xApplyVisual(const VisualDescription& visual) {
         mode = ColourMode::UNSUPPORTED;
     }
     // An unsupported visual is drawn as monochrome with dithering.
-    state.mode = mode == ColourMode::UNSUPPORTED ? ColourMode::MONO : mode;
+    colourState.mode = mode == ColourMode::UNSUPPORTED ? ColourMode::MONO : mode;
     return mode;
 }
 
 ColourMode xColourMode() {
-    return state.mode;
+    return colourState.mode;
 }
 
 uint32_t xWhitePixel() {
-    return state.whitePixel;
+    return colourState.whitePixel;
 }
 
 uint32_t xBlackPixel() {
-    return state.blackPixel;
+    return colourState.blackPixel;
 }
 
 uint32_t xClearPixel() {
-    return state.whitePixel;
+    return colourState.whitePixel;
 }
 
 uint32_t xInverseMapPixel(int32_t red, int32_t green, int32_t blue) {
-    const InverseMap& map = state.map;
+    const InverseMap& map = colourState.map;
     if (map.cells.empty()) {
-        return state.blackPixel;
+        return colourState.blackPixel;
     }
     const int64_t cell =
         map.cells[map.index(clampComponent(red) >> map.shift8, clampComponent(green) >> map.shift8,
                             clampComponent(blue) >> map.shift8)];
-    return cell >= 0 ? static_cast<uint32_t>(cell) : state.blackPixel;
+    return cell >= 0 ? static_cast<uint32_t>(cell) : colourState.blackPixel;
 }
 
 uint32_t xPixelForRGB(int32_t red, int32_t green, int32_t blue) {
-    switch (state.mode) {
+    switch (colourState.mode) {
     case ColourMode::MONO:
-        return xLuminance(red, green, blue) < LUMINANCE_BLACK_BELOW ? state.blackPixel
-                                                                    : state.whitePixel;
+        return xLuminance(red, green, blue) < LUMINANCE_BLACK_BELOW ? colourState.blackPixel
+                                                                    : colourState.whitePixel;
     case ColourMode::MAPPED:
         return xInverseMapPixel(red, green, blue);
     case ColourMode::DIRECT: {
         const std::array<int32_t, 3> components = {red, green, blue};
-        uint32_t pixel = state.pixelBase;
+        uint32_t pixel = colourState.pixelBase;
         for (int c = RED; c <= BLUE; ++c) {
             const auto v = static_cast<uint32_t>(clampComponent(components[c]));
-            pixel += (v * (state.channelMax[c] + 1) / COMPONENT_LEVELS) << state.channelShift[c];
+            pixel += (v * (colourState.channelMax[c] + 1) / COMPONENT_LEVELS)
+                     << colourState.channelShift[c];
         }
         return pixel;
     }
@@ -275,18 +277,19 @@ uint32_t xPixelForRGB(int32_t red, int32_t green, int32_t blue) {
         break;
     }
     xAssertFailed(__FILE__, __LINE__, "0");
-    return state.blackPixel;
+    return colourState.blackPixel;
 }
 
 bool xDirectChannelTables(ChannelTables& tables) {
-    if (state.mode != ColourMode::DIRECT) {
+    if (colourState.mode != ColourMode::DIRECT) {
         return false;
     }
-    tables.base = state.pixelBase;
+    tables.base = colourState.pixelBase;
     for (int c = RED; c <= BLUE; ++c) {
         auto& table = tables.channel[static_cast<size_t>(c)];
         for (uint32_t v = 0; v < table.size(); ++v) {
-            table[v] = (v * (state.channelMax[c] + 1) / COMPONENT_LEVELS) << state.channelShift[c];
+            table[v] = (v * (colourState.channelMax[c] + 1) / COMPONENT_LEVELS)
+                       << colourState.channelShift[c];
         }
     }
     return true;
@@ -294,9 +297,9 @@ bool xDirectChannelTables(ChannelTables& tables) {
 
 void xRGBForPixel(uint32_t pixel, int32_t* red, int32_t* green, int32_t* blue) {
     std::array<int32_t, 3> out{};
-    switch (state.mode) {
+    switch (colourState.mode) {
     case ColourMode::MAPPED:
-        for (const MapColour& c : state.map.colours) {
+        for (const MapColour& c : colourState.map.colours) {
             if (c.pixel == pixel) {
                 out = {c.red >> BYTE_BITS, c.green >> BYTE_BITS, c.blue >> BYTE_BITS};
                 break;
@@ -305,13 +308,14 @@ void xRGBForPixel(uint32_t pixel, int32_t* red, int32_t* green, int32_t* blue) {
         break;
     case ColourMode::DIRECT:
         for (int c = RED; c <= BLUE; ++c) {
-            const uint32_t max = state.channelMax[c] & 0xFF;
-            const uint32_t v = ((pixel - state.pixelBase) >> state.channelShift[c]) & max;
+            const uint32_t max = colourState.channelMax[c] & 0xFF;
+            const uint32_t v =
+                ((pixel - colourState.pixelBase) >> colourState.channelShift[c]) & max;
             out[c] = static_cast<int32_t>(((v + 1) * COMPONENT_LEVELS) / (max + 1)) - 1;
         }
         break;
     case ColourMode::MONO:
-        out.fill(pixel == state.blackPixel ? 0 : COMPONENT_MAX);
+        out.fill(pixel == colourState.blackPixel ? 0 : COMPONENT_MAX);
         break;
     case ColourMode::UNSUPPORTED:
         xAssertFailed(__FILE__, __LINE__, "0");
@@ -339,7 +343,7 @@ int32_t xGreyOfPixel(uint32_t pixel) {
 int32_t xColourLevels() {
     constexpr int32_t MONO_LEVELS = 7;
     constexpr int32_t FALLBACK_LEVELS = 2;
-    switch (state.mode) {
+    switch (colourState.mode) {
     case ColourMode::MONO:
         return MONO_LEVELS;
     case ColourMode::MAPPED:
@@ -366,7 +370,7 @@ int32_t xDitherLevel(int32_t red, int32_t green, int32_t blue) {
 }
 
 std::array<uint32_t, 4> xDitherTilePixels(int32_t red, int32_t green, int32_t blue) {
-    const int32_t a = state.map.amplitude;
+    const int32_t a = colourState.map.amplitude;
     return {xInverseMapPixel(red, green + a, blue), xInverseMapPixel(red, green - a, blue),
             xInverseMapPixel(red + a, green, blue + a), xInverseMapPixel(red - a, green, blue - a)};
 }

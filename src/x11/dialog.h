@@ -18,6 +18,9 @@ namespace qv {
 
 // -1 while a modal dialog runs; any other value ends the loop. Button callbacks set it.
 extern int32_t _dialogResult;
+// The results the Cancel and OK buttons leave there.
+constexpr int32_t CANCEL = 0;
+constexpr int32_t CONFIRM = 1;
 // True while xModalDialog runs.
 extern bool _inModalDialog;
 // The data record of the dialog that runs now (runners set it; item handlers read it).

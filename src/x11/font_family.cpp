@@ -14,10 +14,6 @@ std::map<std::string, xFontFamily> _globalFontFamilyList;
 
 namespace {
 
-constexpr int32_t FIELD_FAMILY = 2;
-constexpr int32_t FIELD_WEIGHT = 3;
-constexpr int32_t FIELD_SLANT = 4;
-constexpr int32_t FIELD_POINT_SIZE = 8;
 constexpr const char* ALL_FONTS = "-*-*-*-*-*-*-*-*-*-*-*-*-*-*";
 
 constexpr std::array<const char*, 3> BOLD_WORDS = {"bold", "demi", "demibold"};

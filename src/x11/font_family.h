@@ -49,6 +49,11 @@ xFontFamily* xAddFamily(std::string_view name);
 [[nodiscard]] int32_t xFamilyIndex(std::string_view name);
 // Field `index` of an XLFD name (the text after the index-th '-'), empty when missing.
 [[nodiscard]] std::string_view xXLFDField(std::string_view name, int32_t index);
+// The fields of an XLFD name the font layer reads, by that index.
+constexpr int32_t FIELD_FAMILY = 2;
+constexpr int32_t FIELD_WEIGHT = 3;
+constexpr int32_t FIELD_SLANT = 4;
+constexpr int32_t FIELD_POINT_SIZE = 8;
 // Lower case, cut to the key length.
 [[nodiscard]] std::string xFamilyKey(std::string_view name);
 

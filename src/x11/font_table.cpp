@@ -26,10 +26,6 @@ int32_t _dialogFontIndex = 0;
 
 namespace {
 
-constexpr int32_t FIELD_FAMILY = 2;
-constexpr int32_t FIELD_WEIGHT = 3;
-constexpr int32_t FIELD_SLANT = 4;
-constexpr int32_t FIELD_POINT_SIZE = 8;
 constexpr int32_t TENTHS = 10;
 constexpr int32_t STANDARD_SIZE = 12;
 constexpr int32_t DPI_75 = 75;

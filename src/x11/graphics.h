@@ -23,6 +23,14 @@ struct XGraphics {
 
 extern XGraphics xgGraph;
 
+// The open display; null until start-up opens it.
+inline _XDisplay* xDisplay() {
+    return xgGraph.xoDisplay;
+}
+
+// The scan-line padding, in bits, of the client-side images the program makes.
+constexpr int X_BITMAP_PAD = 32;
+
 // Lines per XDrawLines/XFillPolygon request the server accepts.
 // NOLINTNEXTLINE(bugprone-reserved-identifier): an established name
 extern int32_t _MaxLinesPerPolygon;

@@ -47,7 +47,7 @@ constexpr std::array<ScriptRow, 5> SCRIPT_ROWS{{
     {{"el", "ru", "hu", "sl"}, 'x'},
 }};
 
-bool isFolder(const std::string& path) {
+bool folderExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -57,7 +57,7 @@ bool isFolder(const std::string& path) {
 std::string xHelpAddress(const std::string& topic, const std::string& version,
                          const std::string& language, bool* local) {
     const std::string folder = xPrefsFilePath(LOCAL_HELP_FOLDER);
-    if (isFolder(folder)) {
+    if (folderExists(folder)) {
         if (local != nullptr) {
             *local = true;
         }

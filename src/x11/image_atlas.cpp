@@ -22,9 +22,6 @@ namespace qv {
 
 namespace {
 
-constexpr int BITMAP_PAD = 32;
-constexpr size_t RGB_BYTES = 3;
-
 // An XImage whose pixel memory comes from the C heap, as XDestroyImage expects.
 struct ImageDeleter {
     void operator()(XImage* image) const {
@@ -39,7 +36,7 @@ XImage* newScreenImage(Display* d, int width, int height) {
     const int depth = DefaultDepth(d, screen);
     XImage* image =
         XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                     static_cast<unsigned>(width), static_cast<unsigned>(height), BITMAP_PAD, 0);
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), X_BITMAP_PAD, 0);
     if (image == nullptr) {
         return nullptr;
     }

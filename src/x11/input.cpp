@@ -45,11 +45,21 @@ constexpr int32_t INCREMENTS_PER_NOTCH = 3;
 // Button 1 to 3 bits of a pointer state.
 constexpr unsigned BUTTON_BITS = Button1Mask | Button2Mask | Button3Mask;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 const XEvent* pressBeingHandled = nullptr;
+
+// Where the pointer was at the last look, in which drawing area, and whether anything may
+// have changed under it since: the look is repeated only when it may answer differently
+// (the hit test walks the rows, and the idle timer asks many times a second).
+struct CursorLook {
+    Window area = 0;
+    int x = 0;
+    int y = 0;
+    bool stale = true;
+};
+CursorLook _cursorLook;
+// The help id of the last look, and the looks made (for tests).
+int32_t _cursorHelpId = 0;
+uint64_t _cursorTests = 0;
 
 // Keeps the press in view for the click it starts, nested clicks included.
 class PressScope {
@@ -113,8 +123,8 @@ void resizedArea(Widget widget, XtPointer client) {
 void refocusDialog() {
     Widget dialogShell = xoCurrentDialog != nullptr ? XtParent(xoCurrentDialog) : nullptr;
     if (dialogShell != nullptr && XtWindow(dialogShell) != 0) {
-        XMapRaised(display(), XtWindow(dialogShell));
-        XSetInputFocus(display(), XtWindow(dialogShell), RevertToParent, CurrentTime);
+        XMapRaised(xDisplay(), XtWindow(dialogShell));
+        XSetInputFocus(xDisplay(), XtWindow(dialogShell), RevertToParent, CurrentTime);
     }
     _focusPort = nullptr;
 }
@@ -183,9 +193,9 @@ void wheelTurned(XtPointer client, bool down) {
 void buttonPressed(Widget widget, XtPointer client, XEvent* event) {
     if (_focusJustArrived != 0) {
         _focusJustArrived = 0;
-        XSync(display(), False);
+        XSync(xDisplay(), False);
         XEvent visibility{};
-        if (XCheckTypedEvent(display(), VisibilityNotify, &visibility) != 0) {
+        if (XCheckTypedEvent(xDisplay(), VisibilityNotify, &visibility) != 0) {
             // This press raised the window; it does nothing inside it.
             return;
         }
@@ -332,8 +342,8 @@ const XEvent* xPressBeingHandled() {
 }
 
 void xAddDeleteWindowCallback(Widget shell, InternalWindowPort* port) {
-    Atom deleteWindow = XInternAtom(display(), "WM_DELETE_WINDOW", False);
-    (void)XInternAtom(display(), "WM_PROTOCOLS", False);
+    Atom deleteWindow = XInternAtom(xDisplay(), "WM_DELETE_WINDOW", False);
+    (void)XInternAtom(xDisplay(), "WM_PROTOCOLS", False);
     XmAddWMProtocolCallback(shell, deleteWindow, xDeleteWindowCB,
                             static_cast<InternalPortBase*>(port));
 }
@@ -378,6 +388,7 @@ void xSetContextHelp(bool on) {
     }
     _contextHelpMode = mode;
     _lastCursorKind = -1;
+    _cursorLook.stale = true;
     const unsigned long cursor = on ? xContextHelpCursor() : xNormalCursor();
     xForEachPort(
         [cursor](InternalPortBase& half) {
@@ -385,6 +396,14 @@ void xSetContextHelp(bool on) {
             return true;
         },
         iWINDOW_PORT | iSCROLLWINDOW_PORT);
+}
+
+void xCursorMayHaveChanged() noexcept {
+    _cursorLook.stale = true;
+}
+
+uint64_t xCursorTests() noexcept {
+    return _cursorTests;
 }
 
 int32_t xUpdateCursor(oWindow* window) {
@@ -406,10 +425,17 @@ int32_t xUpdateCursor(oWindow* window) {
     if (!oPtInZone(content->bounds, point)) {
         return 0;
     }
+    if (!_cursorLook.stale && _lastCursorKind >= 0 && _cursorLook.area == XtWindow(area) &&
+        _cursorLook.x == pointer->x && _cursorLook.y == pointer->y) {
+        return _cursorHelpId;
+    }
+    _cursorLook = CursorLook{XtWindow(area), pointer->x, pointer->y, false};
     const CursorAnswer answer = content->adjustCursor(point);
+    ++_cursorTests;
+    _cursorHelpId = answer.helpId;
     if (answer.kind != _lastCursorKind) {
         _lastCursorKind = answer.kind;
-        XDefineCursor(display(), XtWindow(area), xCursorForKind(answer.kind));
+        XDefineCursor(xDisplay(), XtWindow(area), xCursorForKind(answer.kind));
     }
     return answer.helpId;
 }

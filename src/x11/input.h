@@ -41,8 +41,13 @@ void xAddDeleteWindowCallback(_WidgetRec* shell, InternalWindowPort* port);
 [[nodiscard]] const _XEvent* xPressBeingHandled();
 
 // Sets the front window's pointer cursor for what lies under the pointer; answers the
-// content's help id.
+// content's help id. The content is asked again only when the pointer moved or something
+// may have changed under it since the last call (xCursorMayHaveChanged).
 int32_t xUpdateCursor(oWindow* window);
+// Input, drawing or idle work may have changed what lies under the pointer.
+void xCursorMayHaveChanged() noexcept;
+// The times xUpdateCursor asked the content (for tests).
+[[nodiscard]] uint64_t xCursorTests() noexcept;
 // A click while context help is on: shows the help text of what lies under the point.
 void xContextHelpClick(oWindow* window, oPoint point);
 // Puts the text of _helpTopicId into the context-help dialog's label.

@@ -182,14 +182,11 @@ void xChangeLanguage() {
 
 namespace {
 
-// Rows are the dialog font's height and this much more.
-constexpr int32_t ROW_PADDING = 6;
-
 int32_t languageRowHeight() {
     const auto measure = oNewMeasurePort(_screenResolution, false);
     oZone box;
     (void)measure->measureString("Xg", xStdFontIndex('d'), box);
-    return box.bottom - box.top + ROW_PADDING;
+    return box.bottom - box.top + LIST_ROW_PADDING;
 }
 
 } // namespace

@@ -52,10 +52,6 @@ namespace {
 
 constexpr Dimension SCROLL_BAR_WIDTH = 16;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 void xListBoxScrollCB(Widget /*bar*/, XtPointer client, XtPointer call) noexcept {
     xTrampoline([&] {
         auto* data = static_cast<XmScrollBarCallbackStruct*>(call);
@@ -109,11 +105,11 @@ void InternalListBoxPort::drawRows() {
     const int32_t last = (scrollOffset + viewHeight) / rowHeight;
     const int32_t end = std::min(owner->rowCount, last + 1);
     setFunction(X_FUNCTION_COPY);
-    XSetForeground(display(), gc, backPixel);
-    XFillRectangle(display(), XtWindow(area), gc, 0, std::min(0, first * rowHeight - scrollOffset),
+    XSetForeground(xDisplay(), gc, backPixel);
+    XFillRectangle(xDisplay(), XtWindow(area), gc, 0, std::min(0, first * rowHeight - scrollOffset),
                    static_cast<unsigned>(std::max(viewWidth, 1)),
                    static_cast<unsigned>(std::max({viewHeight, rowHeight * (end - first), 1})));
-    XSetForeground(display(), gc, forePixel);
+    XSetForeground(xDisplay(), gc, forePixel);
     owner->bounds.top = 0;
     owner->bounds.bottom = rowHeight;
     for (int32_t i = first; i < end; ++i) {
@@ -134,12 +130,12 @@ void InternalListBoxPort::invertRow(int32_t row) {
         gc == nullptr || area == nullptr || XtWindow(area) == 0) {
         return;
     }
-    XSetFunction(display(), gc, GXxor);
-    XSetForeground(display(), gc, backPixel ^ forePixel);
-    XFillRectangle(display(), XtWindow(area), gc, 0, y,
+    XSetFunction(xDisplay(), gc, GXxor);
+    XSetForeground(xDisplay(), gc, backPixel ^ forePixel);
+    XFillRectangle(xDisplay(), XtWindow(area), gc, 0, y,
                    static_cast<unsigned>(std::max(viewWidth, 1)), static_cast<unsigned>(rowHeight));
-    XSetForeground(display(), gc, forePixel);
-    XSetFunction(display(), gc, GXcopy);
+    XSetForeground(xDisplay(), gc, forePixel);
+    XSetFunction(xDisplay(), gc, GXcopy);
     function = X_FUNCTION_COPY;
 }
 
@@ -181,7 +177,7 @@ void InternalListBoxPort::scrollTo(int32_t value) {
         const int32_t kept = viewHeight - std::abs(d);
         const int32_t from = d > 0 ? 0 : -d;
         const int32_t to = d > 0 ? d : 0;
-        XCopyArea(display(), XtWindow(area), XtWindow(area), gc, 0, from,
+        XCopyArea(xDisplay(), XtWindow(area), XtWindow(area), gc, 0, from,
                   static_cast<unsigned>(std::max(viewWidth, 1)), static_cast<unsigned>(kept), 0,
                   to);
     }

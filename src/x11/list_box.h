@@ -16,6 +16,9 @@ class InternalListBoxPort;
 // Draws row `row` of the list; the port is set up so that the row spans 0 .. rowHeight.
 using ListRowDrawer = void (*)(oListBox* list, int32_t row);
 
+// Text rows are the font's height and this much more.
+constexpr int32_t LIST_ROW_PADDING = 6;
+
 class oListBox : public oWidget {
 public:
     oListBox() = default;

@@ -49,10 +49,6 @@ std::vector<XPoint> polygonBuffer;
 // Scaled image resources: the first size each rid was stretched to.
 std::map<int32_t, std::unique_ptr<InternalPixmapPort>> scaledImages;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 XPoint toX(oPoint p) {
     return {static_cast<short>(p.x), static_cast<short>(p.y)};
 }
@@ -97,7 +93,7 @@ void copyImage(int32_t rid, const ImageSource& source, Drawable to, GC gc, int32
         const AtlasRect* rect = xAtlasRect(extractIndex(rid));
         const unsigned long pixmap = rect != nullptr ? xAtlasPicturePixmap(*rect) : 0;
         if (pixmap != 0) {
-            XCopyArea(display(), pixmap, to, gc, 0, 0, info->width, info->height, x, y);
+            XCopyArea(xDisplay(), pixmap, to, gc, 0, 0, info->width, info->height, x, y);
         }
         return;
     }
@@ -106,7 +102,7 @@ void copyImage(int32_t rid, const ImageSource& source, Drawable to, GC gc, int32
         xAssertFailed(__FILE__, __LINE__, "ppm");
         return;
     }
-    XCopyArea(display(), bitmap->pixmap, to, gc, 0, 0, info->width, info->height, x, y);
+    XCopyArea(xDisplay(), bitmap->pixmap, to, gc, 0, 0, info->width, info->height, x, y);
 }
 
 void fillPolygon(Drawable d, GC gc, const std::vector<oPoint>& points) {
@@ -119,7 +115,7 @@ void fillPolygon(Drawable d, GC gc, const std::vector<oPoint>& points) {
         xs.push_back(toX(p));
     }
     if (xs.size() >= 2) {
-        XFillPolygon(display(), d, gc, xs.data(), static_cast<int>(xs.size()), Complex,
+        XFillPolygon(xDisplay(), d, gc, xs.data(), static_cast<int>(xs.size()), Complex,
                      CoordModeOrigin);
     }
 }
@@ -152,8 +148,8 @@ void oNativePort::drawDeluxeString(std::string_view text, int32_t font, int32_t 
     h->setMode(mode);
     const FontTableEntry* entry = xFontEntry(font);
     const auto* xfont = static_cast<const XFontStruct*>(xEntryFont(font));
-    XSetFont(display(), h->gc, xfont != nullptr ? xfont->fid : 0);
-    XDrawString(display(), d, h->gc, x + originX, y + originY, text.data(),
+    XSetFont(xDisplay(), h->gc, xfont != nullptr ? xfont->fid : 0);
+    XDrawString(xDisplay(), d, h->gc, x + originX, y + originY, text.data(),
                 static_cast<int>(text.size()));
     if (entry != nullptr && (entry->desc.style & FONT_UNDERLINE) != 0) {
         const int32_t w = stringWidth(text, font);
@@ -186,7 +182,7 @@ void oNativePort::startDeluxeLine(int32_t width, const oColor* color, LineStyle 
     if (mode == TransferMode::TM_INVERT) {
         // Inverting draws with white ^ black and leaves the cached colour alone.
         lineState.savedPixel = h->forePixel;
-        XSetForeground(display(), h->gc, xWhitePixel() ^ xBlackPixel());
+        XSetForeground(xDisplay(), h->gc, xWhitePixel() ^ xBlackPixel());
         h->setFunction(X_FUNCTION_INVERT);
     } else {
         h->setForeground(color, /*compare=*/true);
@@ -220,7 +216,7 @@ void oNativePort::lineTo(int32_t x, int32_t y) {
     int32_t x2 = x + shift + originX;
     int32_t y2 = y + shift + originY;
     if (xClipSegment(x1, y1, x2, y2)) {
-        XDrawLine(display(), h->getDrawable(), h->gc, x1, y1, x2, y2);
+        XDrawLine(xDisplay(), h->getDrawable(), h->gc, x1, y1, x2, y2);
     }
     lineState.pen = {x, y};
 }
@@ -237,7 +233,7 @@ void oNativePort::dotAt(int32_t x, int32_t y) {
     }
     InternalPortBase* h = half();
     if (h != nullptr && xFitsCoordinates(x + originX, y + originY)) {
-        XDrawPoint(display(), h->getDrawable(), h->gc, x + originX, y + originY);
+        XDrawPoint(xDisplay(), h->getDrawable(), h->gc, x + originX, y + originY);
     }
 }
 
@@ -248,7 +244,7 @@ void oNativePort::endLine() {
     lineState.inLine = false;
     InternalPortBase* h = nativePort;
     if (h != nullptr && h->gc != nullptr) {
-        XSetForeground(display(), h->gc, lineState.savedPixel);
+        XSetForeground(xDisplay(), h->gc, lineState.savedPixel);
     }
 }
 
@@ -312,19 +308,19 @@ void oNativePort::paintPolygon(std::span<const oPoint> points, const oColor* fil
         const int32_t hint = shape & ~SHAPE_HINT_IGNORED;
         const int xShape =
             hint == SHAPE_NONCONVEX ? Nonconvex : (hint == SHAPE_CONVEX ? Convex : Complex);
-        XFillPolygon(display(), d, h->gc, polygonBuffer.data(), n, xShape, CoordModeOrigin);
+        XFillPolygon(xDisplay(), d, h->gc, polygonBuffer.data(), n, xShape, CoordModeOrigin);
     }
     if (lineWidth > 0) {
         h->setForeground(&foreColor, /*compare=*/true);
         // Inverting keeps the wide line: a thin polyline draws its closing corner twice.
         if (lineWidth == 1 && mode == TransferMode::TM_COPY && xThinOutlines(this)) {
-            XSetLineAttributes(display(), h->gc, 0, LineSolid, CapButt, JoinMiter);
+            XSetLineAttributes(xDisplay(), h->gc, 0, LineSolid, CapButt, JoinMiter);
             xCountThinOutline();
         } else {
             xSetLineStyle(h->gc, lineWidth, static_cast<int32_t>(LineStyle::DASH_SOLID));
         }
         polygonBuffer[static_cast<size_t>(n)] = polygonBuffer[0];
-        XDrawLines(display(), d, h->gc, polygonBuffer.data(), n + 1, CoordModeOrigin);
+        XDrawLines(xDisplay(), d, h->gc, polygonBuffer.data(), n + 1, CoordModeOrigin);
     }
 }
 
@@ -376,7 +372,7 @@ void oNativePort::integralSign(const oZone& zone, int32_t spacing, int32_t count
         fillPolygon(d, h->gc, parts.upperHook);
         fillPolygon(d, h->gc, parts.lowerHook);
         if (parts.hasStem) {
-            XDrawLine(display(), d, h->gc, parts.stemFrom.x, parts.stemFrom.y, parts.stemTo.x,
+            XDrawLine(xDisplay(), d, h->gc, parts.stemFrom.x, parts.stemFrom.y, parts.stemTo.x,
                       parts.stemTo.y);
         }
         fillInscribed(d, h->gc, parts.upperEnd);
@@ -406,7 +402,7 @@ void oNativePort::savePix(int32_t x, int32_t y, oPixMap& picture) {
     }
     InternalPixmapPort& target = picture.half();
     target.setFunction(X_FUNCTION_COPY);
-    XCopyArea(display(), h->getDrawable(), target.getDrawable(), target.gc, x + originX,
+    XCopyArea(xDisplay(), h->getDrawable(), target.getDrawable(), target.gc, x + originX,
               y + originY, static_cast<unsigned>(target.getWidth()),
               static_cast<unsigned>(target.getHeight()), 0, 0);
 }
@@ -425,10 +421,10 @@ void oNativePort::restorePix(int32_t x, int32_t y, oPixMap& picture) {
         return;
     }
     h->setFunction(X_FUNCTION_COPY);
-    XCopyArea(display(), from, h->getDrawable(), h->gc, 0, 0,
+    XCopyArea(xDisplay(), from, h->getDrawable(), h->gc, 0, 0,
               static_cast<unsigned>(source.getWidth()), static_cast<unsigned>(source.getHeight()),
               x + originX, y + originY);
-    XFlush(display());
+    XFlush(xDisplay());
 }
 
 void oNativePort::restoreStretch(const oZone& zone, oPixMap& picture, int32_t quality) {
@@ -439,7 +435,7 @@ void oNativePort::restoreStretch(const oZone& zone, oPixMap& picture, int32_t qu
     InternalPixmapPort scaled(zone.width(), zone.height(), picture.half().getColorCap(), 0);
     picture.half().scaleInto(scaled, quality);
     h->setFunction(X_FUNCTION_COPY);
-    XCopyArea(display(), scaled.getDrawable(), h->getDrawable(), h->gc, 0, 0,
+    XCopyArea(xDisplay(), scaled.getDrawable(), h->getDrawable(), h->gc, 0, 0,
               static_cast<unsigned>(zone.width()), static_cast<unsigned>(zone.height()),
               zone.left + originX, zone.top + originY);
 }
@@ -459,7 +455,7 @@ void oNativePort::restoreColorize(int32_t x, int32_t y, oPixMap& picture, const 
     h->setFunction(X_FUNCTION_COPY);
     h->setForeground(back != nullptr ? back : &DEFAULT_BACK_COLOR, /*compare=*/true);
     const Drawable d = h->getDrawable();
-    XFillRectangle(display(), d, h->gc, x + originX, y + originY, static_cast<unsigned>(w),
+    XFillRectangle(xDisplay(), d, h->gc, x + originX, y + originY, static_cast<unsigned>(w),
                    static_cast<unsigned>(ht));
     h->setForeground(fore, /*compare=*/true);
     XImage* image = picture.half().getImage();
@@ -475,7 +471,7 @@ void oNativePort::restoreColorize(int32_t x, int32_t y, oPixMap& picture, const 
             }
         }
         if (!row.empty()) {
-            XDrawPoints(display(), d, h->gc, row.data(), static_cast<int>(row.size()),
+            XDrawPoints(xDisplay(), d, h->gc, row.data(), static_cast<int>(row.size()),
                         CoordModeOrigin);
         }
     }
@@ -491,7 +487,7 @@ void oNativePort::drawImage(int32_t rid, const oZone& zone, const oColor* fore, 
     const ImageSource source = imageOf(rid);
     copyImage(rid, source, h->getDrawable(), h->gc, zone.left + originX, zone.top + originY,
               xPixelOfColour(oForeOrDefault(fore)), xPixelOfColour(oBackOrDefault(back)));
-    XFlush(display());
+    XFlush(xDisplay());
 }
 
 void oNativePort::stretchImage(int32_t rid, const oZone& zone) {
@@ -511,7 +507,7 @@ void oNativePort::stretchImage(int32_t rid, const oZone& zone) {
     if (cached != scaledImages.end() && cached->second->getWidth() == w &&
         cached->second->getHeight() == ht) {
         h->setFunction(X_FUNCTION_COPY);
-        XCopyArea(display(), cached->second->getDrawable(), h->getDrawable(), h->gc, 0, 0,
+        XCopyArea(xDisplay(), cached->second->getDrawable(), h->getDrawable(), h->gc, 0, 0,
                   static_cast<unsigned>(w), static_cast<unsigned>(ht), zone.left + originX,
                   zone.top + originY);
         return;
@@ -530,7 +526,7 @@ void oNativePort::stretchImage(int32_t rid, const oZone& zone) {
               xPixelOfColour(backColor));
     source.scaleInto(*scaled, STRETCH_BILINEAR);
     h->setFunction(X_FUNCTION_COPY);
-    XCopyArea(display(), scaled->getDrawable(), h->getDrawable(), h->gc, 0, 0,
+    XCopyArea(xDisplay(), scaled->getDrawable(), h->getDrawable(), h->gc, 0, 0,
               static_cast<unsigned>(w), static_cast<unsigned>(ht), zone.left + originX,
               zone.top + originY);
     if (cached == scaledImages.end()) {
@@ -549,12 +545,12 @@ void oNativePort::clipToZone(const oZone* zone) {
         return;
     }
     if (clip.right <= clip.left || clip.bottom <= clip.top) {
-        XSetClipRectangles(display(), h->gc, 0, 0, nullptr, 0, Unsorted);
+        XSetClipRectangles(xDisplay(), h->gc, 0, 0, nullptr, 0, Unsorted);
         return;
     }
     const DeviceRect r = xZoneToDeviceRect(*this, clip);
     XRectangle rect{r.x, r.y, r.width, r.height};
-    XSetClipRectangles(display(), h->gc, 0, 0, &rect, 1, Unsorted);
+    XSetClipRectangles(xDisplay(), h->gc, 0, 0, &rect, 1, Unsorted);
 }
 
 void oNativePort::setColors(const oColor* fore, const oColor* back) {

@@ -20,7 +20,6 @@ constexpr int32_t DPI_ROUNDING = 4;
 constexpr int32_t DPI_DIVISOR = 9;
 constexpr int32_t EDGE_ROUNDING = 8;
 constexpr int32_t RECORD_RESOLUTION = 16;
-constexpr size_t RGB_BYTES = 3;
 
 int32_t convertEdge(int32_t edge, int32_t resolution) {
     return (resolution * edge + EDGE_ROUNDING) / _screenResolution;

@@ -21,25 +21,20 @@
 namespace qv {
 namespace {
 
-constexpr int BITMAP_PAD = 32;
 constexpr int32_t DARK_BELOW = 128;
 constexpr int32_t BITS_PER_BYTE = 8;
 constexpr uint8_t TOP_BIT = 0x80;
 
 Pixmap rescuePixmap = 0;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 int rootDepth() {
-    return DefaultDepth(display(), DefaultScreen(display()));
+    return DefaultDepth(xDisplay(), DefaultScreen(xDisplay()));
 }
 
 Pixmap theRescuePixmap() {
     if (rescuePixmap == 0) {
         rescuePixmap =
-            XCreatePixmap(display(), xgGraph.rootWindow, 1, 1, static_cast<unsigned>(rootDepth()));
+            XCreatePixmap(xDisplay(), xgGraph.rootWindow, 1, 1, static_cast<unsigned>(rootDepth()));
     } else {
         xAssertFailed(__FILE__, __LINE__, "!__rescuePixmap");
     }
@@ -124,7 +119,7 @@ void softwareScale(XImage* src, int sw, int sh, XImage* dst, int dw, int dh) {
 // filter and a Src composite. False when Render cannot do it here.
 bool xRenderScale(Drawable src, int sw, int sh, Drawable dst, int dw, int dh, int32_t quality) {
     constexpr double FIXED_ONE = 65536.0;
-    Display* d = display();
+    Display* d = xDisplay();
     XRenderPictFormat* format = XRenderFindVisualFormat(d, DefaultVisual(d, DefaultScreen(d)));
     if (format == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "xrVisFormat");
@@ -190,7 +185,7 @@ InternalPixmapPort::InternalPixmapPort(unsigned long drawable, const oZone* zone
     unsigned border = 0;
     unsigned depth = 0;
     if (drawable == 0 ||
-        XGetGeometry(display(), drawable, &root, &x, &y, &w, &h, &border, &depth) == 0) {
+        XGetGeometry(xDisplay(), drawable, &root, &x, &y, &w, &h, &border, &depth) == 0) {
         xAssertFailed(__FILE__, __LINE__, "contextDrawable");
         return;
     }
@@ -207,7 +202,7 @@ InternalPixmapPort::InternalPixmapPort(unsigned long drawable, const oZone* zone
     }
     pixmap = createServerPixmap();
     if (pixmap != rescuePixmap) {
-        XCopyArea(display(), drawable, pixmap, gc, fromX, fromY, static_cast<unsigned>(width),
+        XCopyArea(xDisplay(), drawable, pixmap, gc, fromX, fromY, static_cast<unsigned>(width),
                   static_cast<unsigned>(height), 0, 0);
     }
 }
@@ -218,13 +213,13 @@ InternalPixmapPort::~InternalPixmapPort() {
 }
 
 void InternalPixmapPort::makeGC() {
-    if (display() == nullptr || xgGraph.rootWindow == 0) {
+    if (xDisplay() == nullptr || xgGraph.rootWindow == 0) {
         xAssertFailed(__FILE__, __LINE__, "gc");
         return;
     }
-    gc = XCreateGC(display(), xgGraph.rootWindow, 0, nullptr);
+    gc = XCreateGC(xDisplay(), xgGraph.rootWindow, 0, nullptr);
     // Copies between pixmaps must not queue GraphicsExpose events nobody reads.
-    XSetGraphicsExposures(display(), gc, False);
+    XSetGraphicsExposures(xDisplay(), gc, False);
     applyCachedColours();
 }
 
@@ -240,7 +235,7 @@ unsigned long InternalPixmapPort::createServerPixmap() const {
     int32_t error = 0;
     {
         XErrorTrap trap;
-        made = XCreatePixmap(display(), contextDrawable, static_cast<unsigned>(width),
+        made = XCreatePixmap(xDisplay(), contextDrawable, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), static_cast<unsigned>(rootDepth()));
         error = trap.sync();
     }
@@ -253,7 +248,7 @@ unsigned long InternalPixmapPort::createServerPixmap() const {
 }
 
 unsigned long InternalPixmapPort::getDrawable() {
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         return 0;
     }
     if (purged) {
@@ -262,7 +257,7 @@ unsigned long InternalPixmapPort::getDrawable() {
     if (pixmap == 0) {
         pixmap = createServerPixmap();
         if (image != nullptr && !holdsRescuePixmap()) {
-            XPutImage(display(), pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+            XPutImage(xDisplay(), pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
         }
     }
@@ -275,15 +270,15 @@ unsigned long InternalPixmapPort::getDrawable() {
 }
 
 XImage* InternalPixmapPort::newBlankImage() const {
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "x_image");
         return nullptr;
     }
-    const int screen = DefaultScreen(display());
-    XImage* blank = XCreateImage(display(), DefaultVisual(display(), screen),
+    const int screen = DefaultScreen(xDisplay());
+    XImage* blank = XCreateImage(xDisplay(), DefaultVisual(xDisplay(), screen),
                                  static_cast<unsigned>(rootDepth()), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(std::max(width, 1)),
-                                 static_cast<unsigned>(std::max(height, 1)), BITMAP_PAD, 0);
+                                 static_cast<unsigned>(std::max(height, 1)), X_BITMAP_PAD, 0);
     if (blank == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "x_image");
         return nullptr;
@@ -303,7 +298,7 @@ XImage* InternalPixmapPort::getImage() {
     }
     freeImage();
     if (pixmap != 0 && !holdsRescuePixmap()) {
-        image = XGetImage(display(), pixmap, 0, 0, static_cast<unsigned>(width),
+        image = XGetImage(xDisplay(), pixmap, 0, 0, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
     } else {
         image = newBlankImage();
@@ -329,7 +324,7 @@ bool InternalPixmapPort::restoreFromImage() {
     if (pixmap == 0 || holdsRescuePixmap()) {
         return false;
     }
-    XPutImage(display(), pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+    XPutImage(xDisplay(), pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
               static_cast<unsigned>(height));
     purged = false;
     return true;
@@ -340,8 +335,8 @@ bool InternalPixmapPort::ensureRestored() {
 }
 
 void InternalPixmapPort::freePixmap() {
-    if (pixmap != 0 && !holdsRescuePixmap() && display() != nullptr) {
-        XFreePixmap(display(), pixmap);
+    if (pixmap != 0 && !holdsRescuePixmap() && xDisplay() != nullptr) {
+        XFreePixmap(xDisplay(), pixmap);
     }
     pixmap = 0;
 }
@@ -381,7 +376,7 @@ void InternalPixmapPort::scaleInto(InternalPixmapPort& destination, int32_t qual
     }
     softwareScale(src, width, height, dst, destination.width, destination.height);
     if (destination.pixmap != 0 && !destination.holdsRescuePixmap()) {
-        XPutImage(display(), destination.pixmap, destination.gc, dst, 0, 0, 0, 0,
+        XPutImage(xDisplay(), destination.pixmap, destination.gc, dst, 0, 0, 0, 0,
                   static_cast<unsigned>(destination.width),
                   static_cast<unsigned>(destination.height));
     }
@@ -438,10 +433,10 @@ void oPixMap::setBitmapText(std::string_view text) {
     InternalPixmapPort& h = *pixmapHalf;
     const unsigned long drawable = h.getDrawable();
     h.setFunction(X_FUNCTION_COPY);
-    XSetForeground(display(), h.gc, xWhitePixel());
-    XFillRectangle(display(), drawable, h.gc, 0, 0, static_cast<unsigned>(h.getWidth()),
+    XSetForeground(xDisplay(), h.gc, xWhitePixel());
+    XFillRectangle(xDisplay(), drawable, h.gc, 0, 0, static_cast<unsigned>(h.getWidth()),
                    static_cast<unsigned>(h.getHeight()));
-    XSetForeground(display(), h.gc, xBlackPixel());
+    XSetForeground(xDisplay(), h.gc, xBlackPixel());
     const int32_t w = h.getWidth();
     std::vector<XPoint> points;
     for (int32_t y = 0; y < h.getHeight(); ++y) {
@@ -457,11 +452,11 @@ void oPixMap::setBitmapText(std::string_view text) {
             }
         }
         if (!points.empty()) {
-            XDrawPoints(display(), drawable, h.gc, points.data(), static_cast<int>(points.size()),
+            XDrawPoints(xDisplay(), drawable, h.gc, points.data(), static_cast<int>(points.size()),
                         CoordModeOrigin);
         }
     }
-    XSetForeground(display(), h.gc, h.forePixel);
+    XSetForeground(xDisplay(), h.gc, h.forePixel);
 }
 
 PixelRows oPixMap::getPixels() {

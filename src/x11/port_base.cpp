@@ -13,10 +13,6 @@ namespace {
 
 InternalPortBase* portList = nullptr;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 } // namespace
 
 uint32_t xPixelOfColour(const oColor& color) {
@@ -39,8 +35,8 @@ InternalPortBase::~InternalPortBase() {
 }
 
 void InternalPortBase::freeGC() {
-    if (gc != nullptr && display() != nullptr) {
-        XFreeGC(display(), gc);
+    if (gc != nullptr && xDisplay() != nullptr) {
+        XFreeGC(xDisplay(), gc);
     }
     gc = nullptr;
 }
@@ -51,8 +47,8 @@ void InternalPortBase::applyCachedColours() {
     }
     forePixel = xPixelOfColour(foreColor);
     backPixel = xPixelOfColour(backColor);
-    XSetForeground(display(), gc, forePixel);
-    XSetBackground(display(), gc, backPixel);
+    XSetForeground(xDisplay(), gc, forePixel);
+    XSetBackground(xDisplay(), gc, backPixel);
 }
 
 void InternalPortBase::setForeground(const oColor* color, bool compare) {
@@ -61,7 +57,7 @@ void InternalPortBase::setForeground(const oColor* color, bool compare) {
         return;
     }
     if (tiled != 0) {
-        XSetFillStyle(display(), gc, FillSolid);
+        XSetFillStyle(xDisplay(), gc, FillSolid);
         tiled = 0;
     }
     const oColor& c = oForeOrDefault(color);
@@ -70,7 +66,7 @@ void InternalPortBase::setForeground(const oColor* color, bool compare) {
     }
     foreColor = c;
     forePixel = xPixelOfColour(c);
-    XSetForeground(display(), gc, forePixel);
+    XSetForeground(xDisplay(), gc, forePixel);
 }
 
 void InternalPortBase::setBackground(const oColor* color, bool compare) {
@@ -84,7 +80,7 @@ void InternalPortBase::setBackground(const oColor* color, bool compare) {
     }
     backColor = c;
     backPixel = xPixelOfColour(c);
-    XSetBackground(display(), gc, backPixel);
+    XSetBackground(xDisplay(), gc, backPixel);
 }
 
 void InternalPortBase::setFunction(int32_t code) {
@@ -92,7 +88,7 @@ void InternalPortBase::setFunction(int32_t code) {
         return;
     }
     function = code;
-    XSetFunction(display(), gc, code);
+    XSetFunction(xDisplay(), gc, code);
 }
 
 void InternalPortBase::setMode(TransferMode mode) {
@@ -119,9 +115,9 @@ void InternalPortBase::setFillColor(const oColor* color) {
     if (tile == 0) {
         return;
     }
-    XSetTile(display(), gc, tile);
+    XSetTile(xDisplay(), gc, tile);
     if (tiled == 0) {
-        XSetFillStyle(display(), gc, FillTiled);
+        XSetFillStyle(xDisplay(), gc, FillTiled);
         tiled = 1;
     }
 }
@@ -188,12 +184,12 @@ void InternalWidgetPort::createGC() {
         xAssertFailed(__FILE__, __LINE__, "gc == NULL");
         return;
     }
-    if (display() == nullptr) {
+    if (xDisplay() == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "gc");
         return;
     }
     const Window window = area != nullptr ? XtWindow(area) : 0;
-    gc = XCreateGC(display(), window != 0 ? window : xgGraph.rootWindow, 0, nullptr);
+    gc = XCreateGC(xDisplay(), window != 0 ? window : xgGraph.rootWindow, 0, nullptr);
     if (gc == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "gc");
         return;
@@ -217,7 +213,7 @@ void xSetClipRegion(InternalPortBase* half, _XRegion* region) {
         xAssertFailed(__FILE__, __LINE__, "ipb");
         return;
     }
-    XSetRegion(display(), half->gc, region);
+    XSetRegion(xDisplay(), half->gc, region);
 }
 
 } // namespace qv

@@ -22,9 +22,7 @@ int32_t _lastMarginUnit = 0;
 
 namespace {
 
-constexpr double MM_PER_INCH = 25.4;
 constexpr double INCHES_PER_MM = 0.03937007874015748;
-constexpr int32_t ROW_PADDING = 6;
 constexpr int32_t ROW_INSET = 3;
 constexpr size_t NUMBER_TEXT_SIZE = 64;
 
@@ -32,7 +30,7 @@ int32_t PaperRowHeight() {
     const auto measure = oNewMeasurePort(_screenResolution, false);
     oZone box;
     (void)measure->measureString("d", xStdFontIndex('d'), box);
-    return box.bottom - box.top + ROW_PADDING;
+    return box.bottom - box.top + LIST_ROW_PADDING;
 }
 
 } // namespace

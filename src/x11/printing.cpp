@@ -25,7 +25,6 @@ namespace {
 
 constexpr size_t SIZE_LINE_MAX = 99;
 constexpr size_t ALERT_TEXT_MAX = 255;
-constexpr double MM_PER_INCH = 25.4;
 constexpr const char* TEMP_TEMPLATE = "/tmp/tpsXXXXXX";
 
 const PaperFormat LETTER{"Letter 8 1/2 x 11 in", 8.5, 11};

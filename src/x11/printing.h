@@ -27,6 +27,7 @@ constexpr size_t PAPER_FORMATS_MAX = 20;
 constexpr size_t PAPER_NAME_MAX = 31;
 // Every geometry is in dots of this printer resolution.
 constexpr int32_t PRINTER_DPI = 300;
+constexpr double MM_PER_INCH = 25.4;
 // Device units per 16 points of the printed pages: (300 x 2 + 4) / 9.
 constexpr int32_t PRINT_RESOLUTION = 67;
 

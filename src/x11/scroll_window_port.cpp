@@ -32,10 +32,6 @@ namespace {
 constexpr unsigned long DRAG_TICK_MS = 33;
 constexpr unsigned BUTTON_BITS = Button1Mask | Button2Mask | Button3Mask;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 // Rescales a bar for the panorama and visible size, keeping its value in range.
 void xSetScrollBarScale(Widget bar, int32_t panorama, int32_t visible) {
     if (bar == nullptr || !XtIsRealized(bar)) {
@@ -151,9 +147,9 @@ void copyStayingPart(InternalPortBase* half, const oZone& view, oPoint origin, S
     const oPoint source{scroll.vertical ? left : left + from, scroll.vertical ? top + from : top};
     const oPoint target{scroll.vertical ? left : left + to, scroll.vertical ? top + to : top};
     half->setFunction(X_FUNCTION_COPY);
-    XCopyArea(display(), half->getDrawable(), half->getDrawable(), half->gc, source.x, source.y,
+    XCopyArea(xDisplay(), half->getDrawable(), half->getDrawable(), half->gc, source.x, source.y,
               static_cast<unsigned>(w), static_cast<unsigned>(h), target.x, target.y);
-    XFlush(display());
+    XFlush(xDisplay());
 }
 
 // The strip of `view` the scroll uncovers: |delta| pixels at the start (top or left) when the
@@ -178,7 +174,7 @@ oZone withGraphicsExposures(InternalPortBase* half, const oZone& strip, oPoint o
     if (half == nullptr || half->getDrawable() == 0) {
         return strip;
     }
-    XSync(display(), False);
+    XSync(xDisplay(), False);
     Region exposed = XCreateRegion();
     (void)xCollectGraphicsExposures(half->getDrawable(), exposed);
     XRectangle box{};
@@ -302,6 +298,19 @@ void InternalScrollWindowPort::create(const oZone& zone, bool withMenuBar) {
     XmScrolledWindowSetAreas(scrolledWindow, horizontalBar, verticalBar, canvas);
     addMenuBar(withMenuBar);
     finishCreate();
+}
+
+void InternalScrollWindowPort::hideScrollBars() {
+    for (Widget bar : {horizontalBar, verticalBar}) {
+        if (bar != nullptr && XtIsManaged(bar)) {
+            XtUnmanageChild(bar);
+        }
+    }
+}
+
+bool InternalScrollWindowPort::scrollBarsShown() const {
+    return (horizontalBar != nullptr && XtIsManaged(horizontalBar)) ||
+           (verticalBar != nullptr && XtIsManaged(verticalBar));
 }
 
 void InternalScrollWindowPort::rescaleBars() {

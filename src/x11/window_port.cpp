@@ -41,10 +41,6 @@ Widget xTopShell = nullptr;
 
 namespace {
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 // The browser window each adopted shell goes into once it has a window of its own.
 std::map<InternalWindowPort*, unsigned long>& adoptedParents() {
     static std::map<InternalWindowPort*, unsigned long> parents;
@@ -260,7 +256,7 @@ void InternalWindowPort::setTitle(const char* title) {
         return;
     }
     XtVaSetValues(shell, XmNtitle, title, XmNiconName, title, nullptr);
-    XFlush(display());
+    XFlush(xDisplay());
 }
 
 std::string InternalWindowPort::getTitle() const {
@@ -277,12 +273,12 @@ void InternalWindowPort::raise(bool withFocus) {
         return;
     }
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display(), XtWindow(shell), &attributes) == 0 ||
+    if (XGetWindowAttributes(xDisplay(), XtWindow(shell), &attributes) == 0 ||
         attributes.map_state != IsViewable) {
         return;
     }
     if (withFocus) {
-        XSetInputFocus(display(), XtWindow(shell), RevertToNone, CurrentTime);
+        XSetInputFocus(xDisplay(), XtWindow(shell), RevertToNone, CurrentTime);
     }
     xRaiseShell(this);
 }
@@ -307,14 +303,14 @@ void InternalWindowPort::sendUpdate(bool drop) {
         XEvent event{};
         event.xexpose.type = Expose;
         event.xexpose.send_event = True;
-        event.xexpose.display = display();
+        event.xexpose.display = xDisplay();
         event.xexpose.window = XtWindow(area);
         event.xexpose.x = box.left;
         event.xexpose.y = box.top;
         event.xexpose.width = box.width();
         event.xexpose.height = box.height();
         event.xexpose.count = 0;
-        XSendEvent(display(), XtWindow(area), True, ExposureMask, &event);
+        XSendEvent(xDisplay(), XtWindow(area), True, ExposureMask, &event);
     }
     if (drop) {
         invalidRegion.reset();
@@ -333,7 +329,7 @@ void InternalWindowPort::setCursor(unsigned long cursor, bool onShell) {
     if (target == nullptr || XtWindow(target) == 0) {
         return;
     }
-    XDefineCursor(display(), XtWindow(target), cursor);
+    XDefineCursor(xDisplay(), XtWindow(target), cursor);
 }
 
 oSize InternalWindowPort::drawAreaSize() const {
@@ -354,7 +350,7 @@ void xCreateTopShell(InternalWindowPort* port, const oZone& zone) {
     const unsigned long browserWindow = xTakeAdoptedWindow();
     const bool adopted = browserWindow != 0;
     Widget shell = XtVaAppCreateShell(
-        xAppName(), xAppClass(), topLevelShellWidgetClass, display(), XmNx,
+        xAppName(), xAppClass(), topLevelShellWidgetClass, xDisplay(), XmNx,
         static_cast<Position>(adopted ? 0 : zone.left), XmNy,
         static_cast<Position>(adopted ? 0 : zone.top), XmNwidth, clampShort(zone.width()),
         XmNheight, clampShort(zone.height()), XmNdeleteResponse, XmDO_NOTHING, XmNoverrideRedirect,
@@ -381,8 +377,8 @@ void xRealizeWindowShell(InternalWindowPort* port) {
         XtRealizeWidget(port->shell);
         const auto adopted = adoptedParents().find(port);
         if (adopted != adoptedParents().end()) {
-            XReparentWindow(display(), XtWindow(port->shell), adopted->second, 0, 0);
-            XMapWindow(display(), XtWindow(port->shell));
+            XReparentWindow(xDisplay(), XtWindow(port->shell), adopted->second, 0, 0);
+            XMapWindow(xDisplay(), XtWindow(port->shell));
         }
     }
     port->setCursor(xNormalCursor(), /*onShell=*/true);
@@ -403,14 +399,14 @@ void xRaiseShell(InternalWindowPort* port) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
+    event.xclient.message_type = XInternAtom(xDisplay(), "_NET_ACTIVE_WINDOW", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = NET_ACTIVE_SOURCE_APPLICATION;
     event.xclient.data.l[1] = CurrentTime;
     event.xclient.data.l[2] = 0;
-    XSendEvent(display(), xgGraph.rootWindow, False,
+    XSendEvent(xDisplay(), xgGraph.rootWindow, False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XMapRaised(display(), window);
+    XMapRaised(xDisplay(), window);
 }
 
 namespace {
@@ -438,13 +434,13 @@ void hintedSize(const XSizeHints& hints, long supplied, int32_t* width, int32_t*
 bool xGetShellGeometry(unsigned long window, int32_t* x, int32_t* y, int32_t* width,
                        int32_t* height) {
     XWindowAttributes attributes{};
-    if (window == 0 || XGetWindowAttributes(display(), window, &attributes) == 0) {
+    if (window == 0 || XGetWindowAttributes(xDisplay(), window, &attributes) == 0) {
         return false;
     }
     int rootX = 0;
     int rootY = 0;
     Window child = 0;
-    XTranslateCoordinates(display(), window, attributes.root, -attributes.border_width,
+    XTranslateCoordinates(xDisplay(), window, attributes.root, -attributes.border_width,
                           -attributes.border_width, &rootX, &rootY, &child);
     *x = rootX;
     *y = rootY;
@@ -453,7 +449,7 @@ bool xGetShellGeometry(unsigned long window, int32_t* x, int32_t* y, int32_t* wi
     XSizeHints hints{};
     long supplied = 0;
     int gravity = NorthWestGravity;
-    if (XGetWMNormalHints(display(), window, &hints, &supplied) != 0) {
+    if (XGetWMNormalHints(xDisplay(), window, &hints, &supplied) != 0) {
         hintedSize(hints, supplied, width, height);
         if ((supplied & PWinGravity) != 0) {
             gravity = hints.win_gravity;
@@ -462,7 +458,7 @@ bool xGetShellGeometry(unsigned long window, int32_t* x, int32_t* y, int32_t* wi
     const Window frame = xFindTopLevelWindow(window);
     if (frame != 0 && frame != window) {
         XWindowAttributes frameAttributes{};
-        if (XGetWindowAttributes(display(), frame, &frameAttributes) == 0) {
+        if (XGetWindowAttributes(xDisplay(), frame, &frameAttributes) == 0) {
             return false;
         }
         if (gravity == NorthWestGravity || gravity == NorthEastGravity || gravity == WestGravity ||
@@ -487,7 +483,7 @@ void xSetWindowBounds(oWindow* window, const oZone& zone) {
     changes.y = zone.top;
     changes.width = std::max(zone.width(), 1);
     changes.height = std::max(zone.height(), 1);
-    XReconfigureWMWindow(display(), xShellWindow(port), DefaultScreen(display()),
+    XReconfigureWMWindow(xDisplay(), xShellWindow(port), DefaultScreen(xDisplay()),
                          CWX | CWY | CWWidth | CWHeight, &changes);
 }
 
@@ -580,12 +576,12 @@ void xPaneInvertZone(oPane& pane, const oZone& zone) {
     }
     const uint32_t fore = xPixelOfColour(pane.foreColor);
     const uint32_t back = xPixelOfColour(pane.backColor);
-    XSetForeground(display(), half->gc, fore ^ back);
-    XSetFunction(display(), half->gc, GXxor);
+    XSetForeground(xDisplay(), half->gc, fore ^ back);
+    XSetFunction(xDisplay(), half->gc, GXxor);
     const DeviceRect r = xZoneToDeviceRect(pane, zone);
-    XFillRectangle(display(), half->getDrawable(), half->gc, r.x, r.y, r.width, r.height);
-    XSetForeground(display(), half->gc, half->forePixel);
-    XSetFunction(display(), half->gc, GXcopy);
+    XFillRectangle(xDisplay(), half->getDrawable(), half->gc, r.x, r.y, r.width, r.height);
+    XSetForeground(xDisplay(), half->gc, half->forePixel);
+    XSetFunction(xDisplay(), half->gc, GXcopy);
     half->function = X_FUNCTION_COPY;
 }
 
@@ -604,7 +600,7 @@ void xPaneScrollZone(oPane& pane, const oZone& zone, int32_t dx, int32_t dy) {
     const int32_t toY = dy >= 0 ? top + dy : top;
     half->setFunction(X_FUNCTION_COPY);
     const Drawable drawable = half->getDrawable();
-    XCopyArea(display(), drawable, drawable, half->gc, fromX, fromY,
+    XCopyArea(xDisplay(), drawable, drawable, half->gc, fromX, fromY,
               static_cast<unsigned>(copyWidth), static_cast<unsigned>(copyHeight), toX, toY);
     if (dx != 0) {
         oZone strip = zone;
@@ -635,14 +631,14 @@ void xFrameZoneXor(oGraphPort* port, const oZone& zone, int32_t lineWidth) {
         xAssertFailed(__FILE__, __LINE__, "ipb != NULL");
         return;
     }
-    XSetForeground(display(), half->gc, xWhitePixel() ^ xBlackPixel());
-    XSetFunction(display(), half->gc, GXxor);
+    XSetForeground(xDisplay(), half->gc, xWhitePixel() ^ xBlackPixel());
+    XSetFunction(xDisplay(), half->gc, GXxor);
     (void)xSetLineStyle(half->gc, lineWidth, 0);
     xDrawRectNorm(half->getDrawable(), half->gc, zone.left + port->originX + lineWidth / 2,
                   zone.top + port->originY + lineWidth / 2, zone.width() - lineWidth,
                   zone.height() - lineWidth);
-    XSetForeground(display(), half->gc, half->forePixel);
-    XSetFunction(display(), half->gc, GXcopy);
+    XSetForeground(xDisplay(), half->gc, half->forePixel);
+    XSetFunction(xDisplay(), half->gc, GXcopy);
     half->function = X_FUNCTION_COPY;
 }
 

@@ -105,6 +105,10 @@ public:
         int32_t increment = 0;
     };
     [[nodiscard]] BarState barState(bool vertical) const;
+    // Takes both bars off the window: the drawing area fills it, and the pane still scrolls
+    // to reveal what the program asks for.
+    void hideScrollBars();
+    [[nodiscard]] bool scrollBarsShown() const;
 
     _WidgetRec* scrolledWindow = nullptr;
     _WidgetRec* horizontalBar = nullptr;

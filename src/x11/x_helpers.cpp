@@ -27,10 +27,6 @@ constexpr int32_t FULL_CIRCLE = 360 * 64;
 constexpr int FORMAT_32 = 32;
 constexpr int BITS_PER_BYTE = 8;
 
-Display* display() {
-    return xgGraph.xoDisplay;
-}
-
 uint8_t dashByte(int64_t length) {
     return static_cast<uint8_t>(std::clamp<int64_t>(length, 1, DASH_MAX));
 }
@@ -108,10 +104,10 @@ bool xSetLineStyle(_XGC* gc, int32_t width, int32_t style) {
     }
     const std::vector<uint8_t> dashes = xDashBytes(width, style);
     if (!dashes.empty()) {
-        XSetDashes(display(), gc, 0, reinterpret_cast<const char*>(dashes.data()),
+        XSetDashes(xDisplay(), gc, 0, reinterpret_cast<const char*>(dashes.data()),
                    static_cast<int>(dashes.size()));
     }
-    XSetLineAttributes(display(), gc, static_cast<unsigned>(width),
+    XSetLineAttributes(xDisplay(), gc, static_cast<unsigned>(width),
                        dashes.empty() ? LineSolid : LineOnOffDash, CapProjecting, JoinMiter);
     return true;
 }
@@ -122,7 +118,7 @@ void xFillArcNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32_
     if (!fitsWhole(x, y, w, h)) {
         return;
     }
-    XFillArc(display(), drawable, gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+    XFillArc(xDisplay(), drawable, gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
              FULL_CIRCLE);
 }
 
@@ -131,7 +127,7 @@ void xFillRectNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32
     if (!fitsWhole(x, y, w, h) && !xClipRect(x, y, w, h)) {
         return;
     }
-    XFillRectangle(display(), drawable, gc, x, y, static_cast<unsigned>(w),
+    XFillRectangle(xDisplay(), drawable, gc, x, y, static_cast<unsigned>(w),
                    static_cast<unsigned>(h));
 }
 
@@ -141,14 +137,14 @@ void xDrawRectNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32
     if (!fitsWhole(x, y, w, h) && !xClipRect(x, y, w, h)) {
         return;
     }
-    XDrawRectangle(display(), drawable, gc, x, y, static_cast<unsigned>(w),
+    XDrawRectangle(xDisplay(), drawable, gc, x, y, static_cast<unsigned>(w),
                    static_cast<unsigned>(h));
 }
 
 bool xCollectGraphicsExposures(unsigned long window, _XRegion* region) {
     bool any = false;
     XEvent event;
-    while (XCheckTypedWindowEvent(display(), window, GraphicsExpose, &event) != 0) {
+    while (XCheckTypedWindowEvent(xDisplay(), window, GraphicsExpose, &event) != 0) {
         any = true;
         const XGraphicsExposeEvent& e = event.xgraphicsexpose;
         if (region != nullptr) {
@@ -171,7 +167,7 @@ unsigned long xFindTopLevelWindow(unsigned long window) {
         Window parent = 0;
         Window* children = nullptr;
         unsigned count = 0;
-        if (XQueryTree(display(), current, &root, &parent, &children, &count) == 0) {
+        if (XQueryTree(xDisplay(), current, &root, &parent, &children, &count) == 0) {
             return current;
         }
         if (children != nullptr) {
@@ -187,7 +183,7 @@ unsigned long xFindTopLevelWindow(unsigned long window) {
 bool xGetWindowPropertyData(unsigned long window, unsigned long property, unsigned long& type,
                             int32_t& itemSize, int32_t& itemCount, std::vector<uint8_t>& data,
                             bool deleteProperty) {
-    Display* d = display();
+    Display* d = xDisplay();
     Atom actualType = 0;
     int format = 0;
     unsigned long count = 0;
@@ -239,13 +235,13 @@ bool xWaitForTypedEvent(unsigned long window, int32_t type, _XEvent* event, int3
     const auto start = std::chrono::steady_clock::now();
     bool flushed = false;
     for (;;) {
-        const Bool found = window != 0 ? XCheckTypedWindowEvent(display(), window, type, event)
-                                       : XCheckTypedEvent(display(), type, event);
+        const Bool found = window != 0 ? XCheckTypedWindowEvent(xDisplay(), window, type, event)
+                                       : XCheckTypedEvent(xDisplay(), type, event);
         if (found != 0) {
             return true;
         }
         if (!flushed) {
-            XFlush(display());
+            XFlush(xDisplay());
             flushed = true;
         }
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -257,8 +253,14 @@ bool xWaitForTypedEvent(unsigned long window, int32_t type, _XEvent* event, int3
     }
 }
 
+void xWaitForServer() {
+    if (xDisplay() != nullptr) {
+        XSync(xDisplay(), False);
+    }
+}
+
 std::optional<PointerState> xPointerIn(Widget area) {
-    if (area == nullptr || display() == nullptr || XtWindow(area) == 0) {
+    if (area == nullptr || xDisplay() == nullptr || XtWindow(area) == 0) {
         return std::nullopt;
     }
     Window root = 0;
@@ -268,7 +270,7 @@ std::optional<PointerState> xPointerIn(Widget area) {
     int x = 0;
     int y = 0;
     unsigned state = 0;
-    if (XQueryPointer(display(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
+    if (XQueryPointer(xDisplay(), XtWindow(area), &root, &child, &rootX, &rootY, &x, &y, &state) ==
         0) {
         return std::nullopt;
     }

@@ -26,6 +26,9 @@ struct PointerState {
     uint32_t state = 0;
 };
 
+// Sends what is queued and waits until the server has handled it.
+void xWaitForServer();
+
 // The pointer over `area`'s window; none when the area has no window yet or the pointer is
 // on another screen.
 [[nodiscard]] std::optional<PointerState> xPointerIn(_WidgetRec* area);

@@ -19,6 +19,7 @@
 #include "support/descendants.h"
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -138,8 +139,7 @@ TEST(CrashHandler, WritesLogAndPageAndExitsWithTheSignal) {
         SCOPED_TRACE(c.name);
         CrashFiles files;
         const std::string marker = "<b>crash-" + std::to_string(getpid()) + "-" + c.name;
-        const Crash crash =
-            crashChild(c.sig, std::string(QV_TEST_PROGRAM_DIR) + "/", marker, files);
+        const Crash crash = crashChild(c.sig, qv::test::ProgramFolder() + "/", marker, files);
         ASSERT_TRUE(WIFEXITED(crash.status)) << "wait status " << crash.status;
         EXPECT_EQ(WEXITSTATUS(crash.status), c.sig);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -185,7 +186,7 @@ TEST_F(CrashPage, ProgramFolderWithoutFinalSlash) {
 }
 
 TEST_F(CrashPage, ShippedTemplateHasEveryPlaceholder) {
-    context.programFolder = std::string(QV_TEST_PROGRAM_DIR) + "/";
+    context.programFolder = qv::test::ProgramFolder() + "/";
     context.productVersion = "PRODUCT-MARK";
     context.platformInfo = "PLATFORM-MARK";
     context.crashReport = "REPORT-MARK";
@@ -197,9 +198,8 @@ TEST_F(CrashPage, ShippedTemplateHasEveryPlaceholder) {
          {"PRODUCT-MARK", "PLATFORM-MARK", "REPORT-MARK", "DUMP-MARK", "LOGGED-MARK"}) {
         EXPECT_NE(page.find(mark), std::string::npos) << mark;
     }
-    EXPECT_NE(
-        page.find("<base href=\"file://" + std::string(QV_TEST_PROGRAM_DIR) + "/CrashPage//\"/>"),
-        std::string::npos);
+    EXPECT_NE(page.find("<base href=\"file://" + qv::test::ProgramFolder() + "/CrashPage//\"/>"),
+              std::string::npos);
     EXPECT_EQ(page.find("<!-- BASE -->"), std::string::npos);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/crash_handler.h"
 #include "app/crash_report.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -19,8 +20,7 @@ namespace {
 // In a child process: the crash reporter installs signal handlers for the whole process.
 int GatherAfterStartInChild() {
     CrashReportContext context;
-    xInitCrashReporter(context, std::string(QV_TEST_PROGRAM_DIR) + "/",
-                       PlatformInfoTime::AFTER_START);
+    xInitCrashReporter(context, qv::test::ProgramFolder() + "/", PlatformInfoTime::AFTER_START);
     if (!context.platformInfo.empty() || !xPlatformInfoGathering()) {
         return 2;
     }

@@ -15,10 +15,14 @@
 
 #include <gtest/gtest.h>
 
+// After the test framework: Xlib defines macros (Bool, Status) the framework's names must not meet.
+#include <X11/Xlib.h>
+
 #include "support/command_output.h"
 #include "support/running_program.h"
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -26,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::RunningProgram;
 
-const std::string SHOTS = std::string(QV_TEST_PROGRAM_DIR) + "/test-output";
+const std::string SHOTS = qv::test::ProgramFolder() + "/test-output";
 
 // The id of the program's window whose resource name is `name`, waiting up to 20 s; empty
 // when none appears.
@@ -221,6 +225,57 @@ TEST(Program, FloatingPointSignalEndsWithItsNumberAndACrashLog) {
     ASSERT_TRUE(start.has_value()) << "the crash page was not opened";
     EXPECT_EQ(start->firstArgument.rfind("file:/tmp/QVCrashReport-", 0), 0U)
         << start->firstArgument;
+    std::remove(log.c_str());
+}
+
+// The crash log the program wrote after `before` was taken; empty when none.
+std::string newCrashLog(const std::vector<std::string>& before) {
+    for (const std::string& name : crashLogs()) {
+        bool known = false;
+        for (const std::string& old : before) {
+            known = known || old == name;
+        }
+        if (!known) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// The display's server drops the program's connection, as when the display goes away while
+// a notebook has unsaved changes: the program ends at once, keeps the changes in a recovery
+// copy beside the file, and its crash log says so.
+TEST(Program, ALostDisplayEndsTheProgramAndKeepsTheUnsavedChanges) {
+    const test::TempFolder folder("qv-lost-display");
+    folder.writeFile("work.pld", "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n");
+    const std::vector<std::string> before = crashLogs();
+    RunningProgram program({"-nosplash", folder.path() + "/work.pld"});
+    const std::string window = test::WaitForWindow("--name", "work.pld");
+    ASSERT_FALSE(window.empty()) << "the program did not start";
+    // A new row typed into the notebook: it now has unsaved changes.
+    typeInto(window, "y plus 1 Return");
+    std::this_thread::sleep_for(1s);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XKillClient(display, static_cast<XID>(std::stoul(window)));
+    XSync(display, False);
+    XCloseDisplay(display);
+    const int status = program.waitExit(30);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string log = newCrashLog(before);
+    ASSERT_FALSE(log.empty()) << "no new crash log";
+    const test::FileText text = test::readWholeFile(log);
+    const std::string copy = folder.path() + "/work (recovered).pld";
+    EXPECT_NE(text.text.find("The connection to the display was lost"), std::string::npos)
+        << text.text;
+    EXPECT_NE(text.text.find("\"work.pld\" with its unsaved changes was saved as \"" + copy),
+              std::string::npos)
+        << text.text;
+    const test::FileText saved = test::readWholeFile(copy);
+    EXPECT_TRUE(saved.ok);
+    EXPECT_NE(saved.text.find("~A(x=2)"), std::string::npos) << saved.text;
+    EXPECT_EQ(test::readWholeFile(folder.path() + "/work.pld").text.find("y+1"), std::string::npos);
     std::remove(log.c_str());
 }
 

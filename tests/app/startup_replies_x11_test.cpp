@@ -13,12 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
 
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
-const std::string COUNTER = std::string(QV_TEST_PROGRAM_DIR) + "/tests/libqv_reply_counter.so";
+const std::string PROGRAM = qv::test::ProgramFolder() + "/quorvane";
+const std::string COUNTER = qv::test::ProgramFolder() + "/tests/libqv_reply_counter.so";
 // Most of the count is the toolkit's own: a bare Motif main window with a menu bar makes 74
 // (opening the display and its 34 virtual key bindings). The pulldowns, whose cascade buttons
 // each ask the server for their arrow picture's size, are made after the first timer turn;

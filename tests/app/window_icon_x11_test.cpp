@@ -12,11 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
 
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
+const std::string ICON_PROGRAM = qv::test::ProgramFolder() + "/quorvane";
 
 // The whole output of a command.
 std::string Output(const std::string& command) {
@@ -43,9 +44,10 @@ TEST(WindowIcon, ACommandLineNotebookWindowHasTheIcon) {
     if (pid == 0) {
         setenv("HOME", home.path().c_str(), 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        std::vector<char*> argv{const_cast<char*>(PROGRAM.c_str()), const_cast<char*>("-nosplash"),
-                                const_cast<char*>(path.c_str()), nullptr};
-        execv(PROGRAM.c_str(), argv.data());
+        std::vector<char*> argv{const_cast<char*>(ICON_PROGRAM.c_str()),
+                                const_cast<char*>("-nosplash"), const_cast<char*>(path.c_str()),
+                                nullptr};
+        execv(ICON_PROGRAM.c_str(), argv.data());
         _exit(127);
     }
     std::string window = Output("timeout 20 xdotool search --sync --onlyvisible --name "

@@ -11,6 +11,10 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "dialogs/lesson_pages.h"
 #include "display/dispatch.h"
 #include "display/file_commands.h"

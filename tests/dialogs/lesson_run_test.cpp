@@ -35,22 +35,22 @@ public:
 
 // Nothing is queued until the pause's `turn`-th look at the queue; then `key` (Escape or
 // another key) or a button press.
-enum class Press : uint8_t { NONE, KEY, ESCAPE, BUTTON };
+enum class QueuedKind : uint8_t { NONE, KEY, ESCAPE, BUTTON };
 class QueuedPress final : public KeyEventSource {
 public:
-    QueuedPress(int32_t turn, Press press)
+    QueuedPress(int32_t turn, QueuedKind press)
         : turn(turn)
         , press(press) {}
     std::optional<bool> takeEscape() override {
         ++looks;
-        if (looks < turn || (press != Press::KEY && press != Press::ESCAPE)) {
+        if (looks < turn || (press != QueuedKind::KEY && press != QueuedKind::ESCAPE)) {
             return std::nullopt;
         }
-        return press == Press::ESCAPE;
+        return press == QueuedKind::ESCAPE;
     }
-    bool pressPending() override { return looks >= turn && press != Press::NONE; }
+    bool pressPending() override { return looks >= turn && press != QueuedKind::NONE; }
     int32_t turn;
-    Press press;
+    QueuedKind press;
     int32_t looks = 0;
 };
 
@@ -60,7 +60,7 @@ struct PauseRun {
     int32_t looks = 0;
 };
 
-PauseRun Pause(uint32_t start, int32_t turn, Press press) {
+PauseRun Pause(uint32_t start, int32_t turn, QueuedKind press) {
     SteppingClock clock(start, 25);
     QueuedPress keys(turn, press);
     const ScopedSeam<TickClock> clockInstalled(clock);
@@ -78,7 +78,7 @@ TEST(LessonPause, WithoutInputLastsMoreThanTwoWholeSeconds) {
     } cases[] = {{0, 300, 350}, {199, 400, 450}, {250, 500, 550}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
-        const PauseRun run = Pause(c.start, 1000, Press::NONE);
+        const PauseRun run = Pause(c.start, 1000, QueuedKind::NONE);
         EXPECT_EQ(run.code, 0);
         EXPECT_GE(run.endTicks, c.earliestEnd);
         EXPECT_LE(run.endTicks, c.latestEnd);
@@ -86,7 +86,7 @@ TEST(LessonPause, WithoutInputLastsMoreThanTwoWholeSeconds) {
 }
 
 TEST(LessonPause, EndsEarlyOnAQueuedKeyOrButton) {
-    for (const Press press : {Press::KEY, Press::BUTTON}) {
+    for (const QueuedKind press : {QueuedKind::KEY, QueuedKind::BUTTON}) {
         const PauseRun run = Pause(0, 3, press);
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.looks, 3);
@@ -95,7 +95,7 @@ TEST(LessonPause, EndsEarlyOnAQueuedKeyOrButton) {
 }
 
 TEST(LessonPause, EscapeStopsTheLesson) {
-    const PauseRun run = Pause(0, 2, Press::ESCAPE);
+    const PauseRun run = Pause(0, 2, QueuedKind::ESCAPE);
     EXPECT_EQ(run.code, oUserInterruptError);
     EXPECT_EQ(run.looks, 2);
 }

@@ -12,14 +12,14 @@ using Callback = void (*)(_WidgetRec*, void*, void*);
 
 // What a callback leaves in _dialogResult, started from -1, outside and inside a modal
 // dialog; -1 means "unchanged".
-struct Case {
+struct NameCase {
     const char* name = nullptr;
     Callback callback = nullptr;
     int32_t outside = -1;
     int32_t inside = -1;
 };
 
-constexpr Case CASES[] = {
+constexpr NameCase NAME_CASES[] = {
     {"normal declare", &DeclareNormaluDefCB, 2, 2},
     {"normal stop asking", &DeclareNormaldlgItem_2CB, 3, 3},
     {"one meaning stop asking", &DeclareSpecialdlgItem_2CB, 3, 3},
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(NameCallbacks, ButtonsSetTheirResults) {
-    for (const Case& c : CASES) {
+    for (const NameCase& c : NAME_CASES) {
         SCOPED_TRACE(c.name);
         _inModalDialog = false;
         _dialogResult = DIALOG_RUNNING;

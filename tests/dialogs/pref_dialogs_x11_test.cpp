@@ -11,6 +11,10 @@
 #include <X11/Intrinsic.h>
 #include <Xm/TextF.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "dialogs/pref_dialogs.h"
 #include "display/dispatch.h"
 #include "display/file_commands.h"

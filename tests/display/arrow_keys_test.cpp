@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "display/command_codes.h"
+#include "display/invalidate.h"
 #include "display/layout_fixture.h"
+#include "graph/graph_objects.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -167,6 +169,33 @@ TEST_F(ArrowKeyTest, UpAndDownMoveBetweenRows) {
     EXPECT_EQ(r.obj, second);
     r = arrow(UP, second, Caret(1));
     EXPECT_EQ(r.obj, first);
+}
+
+// Down from the row above a graph passes over the graph while its details are hidden and
+// lands among its range lines and element rows while they are shown.
+TEST_F(ArrowKeyTest, DownEntersAGraphOnlyWhenItsDetailsAreShown) {
+    const MathObj first = statement("a");
+    const MathObj graph = NewGraphObj(ReadExpr("0...10"), ReadExpr("0...10"));
+    AppendRow(graph, notebook->root);
+    const MathObj last = statement("b");
+    GraphFields* fields = GraphFieldsOf(graph);
+    ASSERT_NE(fields, nullptr);
+    ASSERT_EQ(fields->flags & GRAPH_DETAILS_SHOWN, 0);
+
+    SelRec r = arrow(DOWN, first, Caret(0));
+    EXPECT_EQ(r.obj, last);
+
+    fields->flags |= GRAPH_DETAILS_SHOWN;
+    InvalObj(graph);
+    LayoutNotebook(*port, *notebook);
+    r = arrow(DOWN, first, Caret(0));
+    EXPECT_EQ(GraphOf(r.obj), graph) << ObjType(r.obj);
+    EXPECT_NE(r.obj, graph);
+    // Further down from inside the details leaves the graph for the next row.
+    for (int32_t step = 0; step < 8 && GraphOf(r.obj) == graph; ++step) {
+        r = arrow(DOWN, r.obj, r.pos);
+    }
+    EXPECT_EQ(r.obj, last);
 }
 
 TEST_F(ArrowKeyTest, MatrixBlocksMoveAndWrap) {

@@ -57,7 +57,7 @@ SelPos Range(int32_t start, int32_t end) {
     return (start << SEL_RANGE_SHIFT) | end;
 }
 
-SelPos Block(int32_t rowStart, int32_t colStart, int32_t rowEnd, int32_t colEnd) {
+SelPos BlockPos(int32_t rowStart, int32_t colStart, int32_t rowEnd, int32_t colEnd) {
     return SelBlock{colStart, rowStart, colEnd, rowEnd}.pack();
 }
 
@@ -213,7 +213,7 @@ const std::vector<ClickCase>& ClickCases() {
         {"a press in a cell's empty area selects that cell's block", "(abc,b;c,d)", false,
          [](MathObj e) { return Press(CellCorner(e, 1, 1)); },
          [](MathObj e) {
-             return SelRec{e, Block(1, 1, 2, 2)};
+             return SelRec{e, BlockPos(1, 1, 2, 2)};
          }},
         {"a press on a column line selects the gap over all rows", "(abc,b;c,d)", false,
          [](MathObj e) {
@@ -221,7 +221,7 @@ const std::vector<ClickCase>& ClickCases() {
              return Press(oPoint{z.left + (z.right - z.left) / 2, z.top + 2});
          },
          [](MathObj e) {
-             return SelRec{e, Block(0, 1, 2, 1)};
+             return SelRec{e, BlockPos(0, 1, 2, 1)};
          }},
         {"a double click in a matrix outside its cells selects the matrix", "(abc,b;c,d)", true,
          [](MathObj e) { return Press(CellCorner(e, 1, 1)); },

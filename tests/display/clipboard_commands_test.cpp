@@ -1,5 +1,6 @@
 #include "display/clipboard_commands.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,12 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/file_reader.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "support/bell_count.h"
+#include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
@@ -242,6 +245,79 @@ TEST_F(PasteCommand, ProseAndExpressionCodeBecomeCommentRows) {
     ASSERT_EQ(SubObjCount(root()), before + 1);
     EXPECT_EQ(ObjType(GetSubObj(root(), before)), OBJ_COMMENT);
     EXPECT_EQ(CommentFirstLine(GetSubObj(root(), before)), "b + 1");
+}
+
+// More rows than a notebook holds: refused with that reason before any row is read, so the
+// user neither waits for the whole text nor is told of a sum with too many terms.
+TEST_F(PasteCommand, RowsPastWhatTheNotebookHoldsAreRefusedBeforeAnyIsRead) {
+    AddStatement("a=1");
+    std::string text;
+    for (int32_t i = 0; i < 100'000; ++i) {
+        text += "~A(" + std::to_string(i % 10) + "=1)~p0\n0 ";
+    }
+    clipboard.text = text;
+    UnselectAll();
+    const int32_t before = SubObjCount(root());
+    _readCounts = NotebookReadCounts{};
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(SubObjCount(root()), before);
+    EXPECT_EQ(_readCounts.records, 0);
+    EXPECT_TRUE(AlertShown(BadAddRowColError));
+    EXPECT_FALSE(AlertShown(SummationTooLargeError));
+    // What fits is pasted as ever.
+    clipboard.text = "~A(1=1)~p0\n0 ~A(2=1)~p0\n0 ";
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1", "1=1", "2=1"}));
+}
+
+// Escape stops a long paste of rows part way; the rows read by then go with one Undo.
+TEST_F(PasteCommand, EscapeStopsALongRowPasteAndUndoTakesBackWhatCame) {
+    AddStatement("a=1");
+    std::string text;
+    for (int32_t i = 0; i < 20'000; ++i) {
+        text += "~A(" + std::to_string(i % 10) + "=1)~p0\n0 ";
+    }
+    clipboard.text = text;
+    UnselectAll();
+    const int32_t before = SubObjCount(root());
+    {
+        test::EscapeOnPoll escape;
+        const ScopedSeam<KeyEventSource> keys(escape);
+        // Early enough that what came fits the undo record (UNDO_CAPACITY entries).
+        escape.armAtPoll(2'000);
+        DoCommand(CMD_PASTE);
+        EXPECT_EQ(escape.polls, escape.escapeAt);
+    }
+    const int32_t added = SubObjCount(root()) - before;
+    EXPECT_GT(added, 0);
+    EXPECT_LT(added, UNDO_CAPACITY);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1"}));
+}
+
+// Long prose pastes as one comment, and Escape stops it part way, leaving no comment behind.
+TEST_F(PasteCommand, EscapeStopsALongProsePaste) {
+    std::string prose;
+    while (prose.size() < 200'000) {
+        prose += "the quick brown fox jumps over the lazy dog ";
+    }
+    AddStatement("a=1");
+    UnselectAll();
+    const int32_t before = SubObjCount(root());
+    clipboard.text = prose;
+    {
+        test::EscapeOnPoll escape;
+        const ScopedSeam<KeyEventSource> keys(escape);
+        escape.armAtPoll(5'000);
+        DoCommand(CMD_PASTE);
+        EXPECT_EQ(escape.polls, escape.escapeAt);
+    }
+    EXPECT_EQ(SubObjCount(root()), before);
+    DoCommand(CMD_PASTE);
+    ASSERT_EQ(SubObjCount(root()), before + 1);
+    MathObj comment = GetSubObj(root(), before);
+    ASSERT_EQ(ObjType(comment), OBJ_COMMENT);
+    EXPECT_EQ(CommentFirstLine(comment).substr(0, 19), "the quick brown fox");
 }
 
 TEST_F(PasteCommand, AnEmptyClipboardRingsAndChangesNothing) {

@@ -22,6 +22,10 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "display/file_commands.h"
@@ -41,6 +45,7 @@
 #include "support/expr_text.h"
 #include "support/notebook_files.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "support/window_fixture.h"
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
@@ -56,7 +61,7 @@ using test::runPeer;
 using test::Settle;
 using test::Shell;
 
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
+const std::string PROGRAM = qv::test::ProgramFolder() + "/quorvane";
 // Instance B's notebook: one statement, its window away from A's.
 const std::string B_NOTEBOOK = "~v356 200\n~w700 40 400 300 0 0 0 0 ~A(b=0)~p0\n0 ~e\n";
 

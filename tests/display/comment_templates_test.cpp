@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/pref_dialogs.h"
 #include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
@@ -12,11 +13,14 @@
 #include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/draw.h"
+#include "display/right_click.h"
 #include "display/row_controls.h"
 #include "editor/edit_undo.h"
 #include "editor/editor_fixture.h"
 #include "editor/selection.h"
+#include "editor/text_items.h"
 #include "framework/seam.h"
+#include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/store.h"
@@ -27,6 +31,7 @@
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/recording_port.h"
+#include "support/scripted_answers.h"
 
 namespace qv::test {
 namespace {
@@ -169,6 +174,8 @@ TEST_F(CommentTemplatesTest, OtherColourCancelledOrWithoutAnEditChangesNothing) 
     ChooseCommentColor();
     ChooseCommentBackground();
     EXPECT_EQ(picker.opened, 1);
+    // With no comment edited or selected the refusal is said.
+    EXPECT_EQ(alerts.entries().size(), 2U);
 }
 
 TEST_F(CommentTemplatesTest, OtherBackgroundSetsTheEditedCommentsBackground) {
@@ -179,6 +186,56 @@ TEST_F(CommentTemplatesTest, OtherBackgroundSetsTheEditedCommentsBackground) {
     ChooseCommentBackground();
     EXPECT_EQ(picker.opened, 1);
     EXPECT_NE(CommentFields(row).background, before);
+}
+
+// A right click leaves the comment selected whole, not edited: both dialog items of the
+// comment menu open their dialog over it, and a confirmed answer styles or colours it.
+TEST_F(CommentTemplatesTest, TheCommentMenusDialogItemsOpenTheirDialogs) {
+    ScriptedPicker picker;
+    ScriptedAnswers answers;
+    MathObj row = NewTextComment("ab", 0, ORDINARY_COMMENT);
+    AppendRow(row, root());
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    answers.expect("RunFSSDialog", PREF_OK,
+                   [](void* data) { static_cast<FSSRecord*>(data)->boldChange = FIELD_ON; });
+    RunContextItem(rid_CtxCommentCtxCommentFont);
+    EXPECT_EQ(answers.calls().size(), 1U);
+    const auto* word = static_cast<const eChar*>(CommentContent(row)->getSlot(0));
+    EXPECT_EQ(word->textStyle().fields[FIELD_BOLD], FIELD_ON);
+
+    picker.answer = oColor{0, 0, 255, 255};
+    RunContextItem(rid_CtxCommentColorOther);
+    EXPECT_EQ(picker.opened, 1);
+    EXPECT_EQ(picker.openedWith, (oColor{0, 0, 0, 255}));
+    EXPECT_EQ(CommentContent(row)->getSlot(0)->colour, CommentColorCode(0, 0, 255));
+    EXPECT_TRUE(alerts.entries().empty());
+}
+
+TEST_F(CommentTemplatesTest, TheCommentMenusDialogItemsCancelledOrWithoutACommentChangeNothing) {
+    ScriptedPicker picker;
+    picker.confirm = false;
+    ScriptedAnswers answers;
+    MathObj row = NewTextComment("ab", 0, ORDINARY_COMMENT);
+    AppendRow(row, root());
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    answers.expect("RunFSSDialog", PREF_CANCEL,
+                   [](void* data) { static_cast<FSSRecord*>(data)->boldChange = FIELD_ON; });
+    RunContextItem(rid_CtxCommentCtxCommentFont);
+    RunContextItem(rid_CtxCommentColorOther);
+    EXPECT_EQ(answers.calls().size(), 1U);
+    EXPECT_EQ(picker.opened, 1);
+    const auto* word = static_cast<const eChar*>(CommentContent(row)->getSlot(0));
+    EXPECT_NE(word->textStyle().fields[FIELD_BOLD], FIELD_ON);
+    EXPECT_EQ(word->colour, 0);
+    EXPECT_TRUE(alerts.entries().empty());
+
+    // Nothing that is a comment: the picker is not opened and the refusal is said.
+    UnselectAll();
+    RunContextItem(rid_CtxCommentColorOther);
+    EXPECT_EQ(picker.opened, 1);
+    EXPECT_EQ(alerts.entries().size(), 1U);
 }
 
 TEST(CommentColourCodes, ExpandToTheMenuColours) {

@@ -40,7 +40,7 @@ namespace {
 using test::Normal;
 using test::RecordingPort;
 
-constexpr int32_t PORT_SIZE = 2000;
+constexpr int32_t DROP_PORT_SIZE = 2000;
 
 // Installed before the notebook fixture, whose declarations are measured as they are made.
 struct LevelMetrics {
@@ -177,7 +177,7 @@ protected:
 
     std::unique_ptr<oMeasurePort> measure = oNewMeasurePort(test::RESOLUTION_96_DPI, false);
     bool savedArbitrary = false;
-    RecordingPort recording{PORT_SIZE, PORT_SIZE, test::RESOLUTION_96_DPI};
+    RecordingPort recording{DROP_PORT_SIZE, DROP_PORT_SIZE, test::RESOLUTION_96_DPI};
 };
 
 // The gap after the last term of a list, a little right of it.

@@ -51,9 +51,9 @@ using test::ObjPtr;
 using test::ReadExpr;
 using test::RecordingPort;
 
-constexpr int32_t PORT_SIZE = 4000;
+constexpr int32_t ROWS_PORT_SIZE = 4000;
 
-class RowDrawTest : public test::RecordedDrawTest<PORT_SIZE> {
+class RowDrawTest : public test::RecordedDrawTest<ROWS_PORT_SIZE> {
 protected:
     RowDrawTest() {
         settings.showIcons = SHOW_ICONS_ALWAYS;

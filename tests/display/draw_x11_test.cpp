@@ -44,6 +44,7 @@
 #include "support/app_display.h"
 #include "support/expr_text.h"
 #include "support/rich_comments.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
@@ -342,7 +343,8 @@ std::vector<uint8_t> AsPng(oPixMap& picture) {
 
 void WritePng(oPixMap& picture, const char* name) {
     const std::vector<uint8_t> png = AsPng(picture);
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     std::ofstream file(folder / name, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
@@ -382,7 +384,8 @@ TEST_F(DrawX11, WritesTheNotebookGallery) {
         }
     }
     const std::vector<uint8_t> png = AsPng(*picture);
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     std::ofstream file(folder / "notebook-gallery.png", std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

@@ -32,14 +32,14 @@
 namespace qv {
 namespace {
 
-constexpr int32_t ROWS = 20'000;
+constexpr int32_t LAYOUT_ROWS = 20'000;
 // Rows of one line each in a window 700 pixels high: with a screen more laid out, well under
 // this many are laid out before the window is drawn.
 constexpr uint64_t FIRST_LAYOUT_ROWS = 200;
 
-std::string LargeNotebook() {
+std::string LargeLayoutNotebook() {
     std::string text = "~v356 200\n~w40 40 600 700 0 0 0 0 ";
-    for (int32_t i = 1; i <= ROWS; ++i) {
+    for (int32_t i = 1; i <= LAYOUT_ROWS; ++i) {
         const std::string n = std::to_string(i);
         text += "~A(x+" + n + "=" + n + "*y)~p0\n0 ";
     }
@@ -117,7 +117,7 @@ Boxes WholeLayout(FileView& view) {
 class FirstLayout : public test::WindowFixture {
 protected:
     FileView* Open() {
-        folder.writeFile("large.pld", LargeNotebook());
+        folder.writeFile("large.pld", LargeLayoutNotebook());
         const uint64_t before = TheoryRowsLaidOut();
         FileView* view = OpenNotebookFile(folder.path() + "/large.pld", false);
         laidOutByOpen = TheoryRowsLaidOut() - before;
@@ -134,7 +134,7 @@ TEST_F(FirstLayout, AnOpenLaysOutTheRowsShownAndIdleTimeTheRest) {
     EXPECT_GT(laidOutByOpen, 10U);
     EXPECT_LE(laidOutByOpen, FIRST_LAYOUT_ROWS);
     EXPECT_TRUE(HasDeferredRows(root));
-    EXPECT_GE(HiddenRows(root), ROWS - static_cast<int32_t>(FIRST_LAYOUT_ROWS));
+    EXPECT_GE(HiddenRows(root), LAYOUT_ROWS - static_cast<int32_t>(FIRST_LAYOUT_ROWS));
     // Meanwhile the notebook is as deep as its rows will make it: they are all alike.
     const int32_t estimated = Blk(root).box[BOX_BOTTOM];
 
@@ -144,7 +144,7 @@ TEST_F(FirstLayout, AnOpenLaysOutTheRowsShownAndIdleTimeTheRest) {
     test::Screenshot("first_layout_20000_rows.png");
     EXPECT_FALSE(HasDeferredRows(root));
     EXPECT_EQ(HiddenRows(root), 0);
-    EXPECT_LE(TheoryRowsLaidOut() - before, static_cast<uint64_t>(ROWS));
+    EXPECT_LE(TheoryRowsLaidOut() - before, static_cast<uint64_t>(LAYOUT_ROWS));
     const Boxes laid = RowBoxes(root);
     EXPECT_EQ(laid, WholeLayout(*view));
     EXPECT_EQ(Blk(root).box[BOX_BOTTOM], estimated);

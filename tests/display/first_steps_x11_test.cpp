@@ -21,6 +21,10 @@
 #include <Xm/Text.h>
 #include <Xm/Xm.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "app/run_loop.h"

@@ -17,7 +17,7 @@ using test::ObjPtr;
 using test::ReadExpr;
 using test::ReadOwned;
 
-MathObj At(MathObj obj, std::initializer_list<int32_t> path) {
+MathObj SubAt(MathObj obj, std::initializer_list<int32_t> path) {
     for (const int32_t index : path) {
         obj = GetSubObj(obj, index);
     }
@@ -59,7 +59,7 @@ TEST(NeedsParens, Table) {
     for (const ParensCase& c : CASES) {
         SCOPED_TRACE(c.name);
         ObjPtr root = ReadOwned(c.text);
-        const MathObj child = At(root.get(), c.path);
+        const MathObj child = SubAt(root.get(), c.path);
         EXPECT_EQ(NeedsParens(ParentOf(child), child), c.expected) << c.text;
     }
 }

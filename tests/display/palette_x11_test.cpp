@@ -17,6 +17,10 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "display/file_commands.h"
@@ -85,7 +89,7 @@ oPoint OnScreen(oPoint p) {
     return {x, y};
 }
 
-oPoint Centre(const oZone& z) {
+oPoint PaletteCentre(const oZone& z) {
     return {(z.left + z.right) / 2, (z.top + z.bottom) / 2};
 }
 
@@ -148,7 +152,7 @@ std::vector<Button> PressableButtons(const PaletteGrid& grid, oPoint origin, boo
                     0,
                     0};
             const auto hit = kPaletteHit(
-                grid, m, {Centre(z).x - origin.x, z.top - origin.y + 2 * m.gap + 1}, sub);
+                grid, m, {PaletteCentre(z).x - origin.x, z.top - origin.y + 2 * m.gap + 1}, sub);
             if (hit) {
                 // The centre of what the hit test answers for: a digit pair's left half.
                 out.push_back({hit->code, hit->box});
@@ -257,7 +261,7 @@ protected:
         ASSERT_GT(buttons.size(), 60U);
         for (const Button& button : buttons) {
             recorder.codes.clear();
-            Shell("xdotool mousemove " + At(OnScreen(Centre(button.zone))) + " click 1");
+            Shell("xdotool mousemove " + At(OnScreen(PaletteCentre(button.zone))) + " click 1");
             ExpectSent(recorder, button.code, size + ": " + Hex(button.code));
         }
         const PaletteMetrics m = kPaletteMetrics(_palette.kind);
@@ -288,7 +292,7 @@ protected:
                 const oPoint pressed{c * m.cellWidth() + m.cellWidth() / 2, r * m.h + m.h};
                 recorder.codes.clear();
                 const bool picture = code == 0x6807 || code == 0x6800;
-                PressAndRelease(OnScreen(pressed), OnScreen(Centre(target.zone)),
+                PressAndRelease(OnScreen(pressed), OnScreen(PaletteCentre(target.zone)),
                                 picture ? "palette-" + size + "-sub-" +
                                               std::to_string(code & 0xFF) + ".png"
                                         : "");
@@ -344,7 +348,7 @@ TEST_F(PaletteX11, ADeclaredFunctionHasAKeyThatSendsItsNumber) {
             << "only the functions' set has the key";
     }
     CodeRecorder recorder;
-    PressAndRelease(OnScreen(Centre(key->button)), OnScreen(Centre(key->key)),
+    PressAndRelease(OnScreen(PaletteCentre(key->button)), OnScreen(PaletteCentre(key->key)),
                     "palette-function-key-held.png");
     ExpectSent(recorder, 0x5600, "the function's key");
 }
@@ -355,7 +359,7 @@ TEST_F(PaletteX11, ReleaseWhereTheSubPaletteOpenedSendsNothing) {
     CodeRecorder recorder;
     const auto zone = kPaletteButtonZone(_palette.main, 0x680F);
     ASSERT_TRUE(zone.has_value());
-    const oPoint p = OnScreen(Centre(*zone));
+    const oPoint p = OnScreen(PaletteCentre(*zone));
     PressAndRelease(p, p);
     PumpUntil([] { return false; });
     EXPECT_TRUE(recorder.codes.empty()) << std::hex << recorder.codes.front();
@@ -418,7 +422,7 @@ TEST_F(PaletteX11, KeysTypedIntoThePaletteReachTheNotebook) {
 TEST_F(PaletteX11, PointingAtAButtonAnswersItsInformationText) {
     show(1);
     for (const Button& button : PressableButtons(_palette.main, {0, 0}, false)) {
-        const CursorAnswer answer = _palette.pane->adjustCursor(Centre(button.zone));
+        const CursorAnswer answer = _palette.pane->adjustCursor(PaletteCentre(button.zone));
         EXPECT_NE(answer.helpId, 0) << std::hex << button.code;
         const char* text = xGetResString(answer.helpId);
         EXPECT_TRUE(text != nullptr && *text != '\0') << std::hex << button.code;
@@ -426,10 +430,10 @@ TEST_F(PaletteX11, PointingAtAButtonAnswersItsInformationText) {
     }
     const auto simplify = kPaletteButtonZone(_palette.main, 0x7001);
     ASSERT_TRUE(simplify.has_value());
-    EXPECT_EQ(_palette.pane->adjustCursor(Centre(*simplify)).helpId, rid_SimpButHelpString);
+    EXPECT_EQ(_palette.pane->adjustCursor(PaletteCentre(*simplify)).helpId, rid_SimpButHelpString);
     const auto greek = kPaletteButtonZone(_palette.main, 0x6800);
     ASSERT_TRUE(greek.has_value());
-    EXPECT_EQ(_palette.pane->adjustCursor(Centre(*greek)).helpId, rid_LGreekPopHelpString);
+    EXPECT_EQ(_palette.pane->adjustCursor(PaletteCentre(*greek)).helpId, rid_LGreekPopHelpString);
     // The labels' row.
     const CursorAnswer label = _palette.pane->adjustCursor({5, 2});
     EXPECT_EQ(label.helpId, 0);
@@ -437,10 +441,10 @@ TEST_F(PaletteX11, PointingAtAButtonAnswersItsInformationText) {
 
     show(2);
     const auto greek2 = kPaletteButtonZone(_palette.main, 0x6800);
-    EXPECT_EQ(_palette.pane->adjustCursor(Centre(*greek2)).helpId, rid_PopupButHelpString);
-    EXPECT_EQ(
-        _palette.pane->adjustCursor(Centre(*kPaletteButtonZone(_palette.main, 0x7001))).helpId,
-        rid_SimpButHelpString);
+    EXPECT_EQ(_palette.pane->adjustCursor(PaletteCentre(*greek2)).helpId, rid_PopupButHelpString);
+    EXPECT_EQ(_palette.pane->adjustCursor(PaletteCentre(*kPaletteButtonZone(_palette.main, 0x7001)))
+                  .helpId,
+              rid_SimpButHelpString);
 
     // Context help: a click on the button shows its text instead of simplifying.
     CodeRecorder recorder;
@@ -451,8 +455,8 @@ TEST_F(PaletteX11, PointingAtAButtonAnswersItsInformationText) {
         test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_xoContextHelpdlgItem_1_5aA1)));
     });
     xSetContextHelp(true);
-    Shell("xdotool mousemove " + At(OnScreen(Centre(*kPaletteButtonZone(_palette.main, 0x7001)))) +
-          " click 1");
+    Shell("xdotool mousemove " +
+          At(OnScreen(PaletteCentre(*kPaletteButtonZone(_palette.main, 0x7001)))) + " click 1");
     PumpUntil([&] { return !shown.empty(); });
     xSetContextHelp(false);
     EXPECT_TRUE(test::EndSteps());
@@ -528,8 +532,8 @@ TEST_F(PaletteX11, ASquareRootFromItsSubPaletteLandsOnTheSelection) {
 
     const auto squareRoot = FindSubPaletteKey(0x680F, 0x4304);
     ASSERT_TRUE(squareRoot.has_value());
-    PressAndRelease(OnScreen(Centre(squareRoot->button)), OnScreen(Centre(squareRoot->key)),
-                    "palette-square-root-held.png");
+    PressAndRelease(OnScreen(PaletteCentre(squareRoot->button)),
+                    OnScreen(PaletteCentre(squareRoot->key)), "palette-square-root-held.png");
     EXPECT_TRUE(PumpUntil([&] { return test::WriteExpr(StatementExpr(row)) != "x+1"; }));
     Settle();
     Screenshot("palette-square-root-done.png");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/command_codes.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"
 #include "editor_fixture.h"
@@ -19,20 +20,18 @@ constexpr uint16_t B0 = 0x3042;
 constexpr uint16_t C0 = 0x3043;
 constexpr int32_t LEFT = 0x6310;
 constexpr int32_t RIGHT = 0x6311;
-constexpr int32_t BACKSPACE = 0x6602;
-constexpr int32_t UNDO = 0x6111;
 
-struct Edited {
-    explicit Edited(Owned<eSimpString> content)
+struct AsianEdited {
+    explicit AsianEdited(Owned<eSimpString> content)
         : header(oMake<eHeader>(std::move(content), nullptr))
         , scope(header.get()) {
         eForgetUndo();
     }
-    ~Edited() { eForgetUndo(); }
-    Edited(const Edited&) = delete;
-    Edited& operator=(const Edited&) = delete;
-    Edited(Edited&&) = delete;
-    Edited& operator=(Edited&&) = delete;
+    ~AsianEdited() { eForgetUndo(); }
+    AsianEdited(const AsianEdited&) = delete;
+    AsianEdited& operator=(const AsianEdited&) = delete;
+    AsianEdited(AsianEdited&&) = delete;
+    AsianEdited& operator=(AsianEdited&&) = delete;
 
     [[nodiscard]] eExpr* line() const { return header->getSlot(0); }
     [[nodiscard]] eExpr* item(int32_t i) const { return line()->getSlot(i); }
@@ -54,7 +53,7 @@ Owned<eAsian> asian(std::string_view bytes, uint8_t colour = 0) {
 }
 
 TEST(Multibyte, ThreeCharactersMakeOneWordWithTheCaretAfterThem) {
-    Edited e(plain());
+    AsianEdited e(plain());
     eAsianKeystroke(A0);
     eAsianKeystroke(B0);
     eAsianKeystroke(C0);
@@ -69,13 +68,13 @@ TEST(Multibyte, ThreeCharactersMakeOneWordWithTheCaretAfterThem) {
     EXPECT_EQ(e.text(), "S(A'A0B0C0A0')");
     EXPECT_EQ(e.caret(), (eSelection{e.item(0), 8, 8, 0, 0}));
     // A run of typing is one undo step.
-    kEditCommand(UNDO, UNDO_COMMAND);
+    kEditCommand(CMD_UNDO, UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S()");
 }
 
 TEST(Multibyte, AFullWordStartsANewOne) {
     // 250 bytes still take a character in place; 252 do not.
-    Edited e(plain(asian(std::string(250, 'x'))));
+    AsianEdited e(plain(asian(std::string(250, 'x'))));
     e.caretIn(e.item(0), 250);
     eAsianKeystroke(A0);
     ASSERT_EQ(e.line()->slotCount(), 1);
@@ -88,7 +87,7 @@ TEST(Multibyte, AFullWordStartsANewOne) {
 }
 
 TEST(Multibyte, TypingInsideAWordOfAnotherColourSplitsIt) {
-    Edited e(plain(asian("A0B0", 5)));
+    AsianEdited e(plain(asian("A0B0", 5)));
     e.caretIn(e.item(0), 2);
     // New text takes colour 0 here, not the word's.
     e.scope.context.insertionColour = 0;
@@ -99,14 +98,14 @@ TEST(Multibyte, TypingInsideAWordOfAnotherColourSplitsIt) {
 }
 
 TEST(Multibyte, AnOrdinaryLetterIsItsOwnItem) {
-    Edited e(plain(asian("A0B0")));
+    AsianEdited e(plain(asian("A0B0")));
     e.caretIn(e.item(0), 2);
     kEditCommand(0x0F00 + 'q', UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(A'A0' W'q' A'B0')");
 }
 
 TEST(Multibyte, MovesAndBackspaceStepWholeCharacters) {
-    Edited e(plain(asian("A0B0C0")));
+    AsianEdited e(plain(asian("A0B0C0")));
     e.caretIn(e.item(0), 4);
     kEditCommand(LEFT, UNDO_COMMAND);
     EXPECT_EQ(e.caret(), (eSelection{e.item(0), 2, 2, 0, 0}));
@@ -114,12 +113,12 @@ TEST(Multibyte, MovesAndBackspaceStepWholeCharacters) {
     kEditCommand(RIGHT, UNDO_COMMAND);
     EXPECT_EQ(e.caret(), (eSelection{e.item(0), 6, 6, 0, 0}));
     e.caretIn(e.item(0), 4);
-    kEditCommand(BACKSPACE, UNDO_COMMAND);
+    kEditCommand(CMD_DELETE_BACKWARD, UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(A'A0C0')");
     EXPECT_EQ(e.caret(), (eSelection{e.item(0), 2, 2, 0, 0}));
     // A caret that came in odd (a damaged record) still removes a whole character.
     e.caretIn(e.item(0), 3);
-    kEditCommand(BACKSPACE, UNDO_COMMAND);
+    kEditCommand(CMD_DELETE_BACKWARD, UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(A'A0')");
     for (const eSelection& r : e.records()) {
         EXPECT_EQ(r.start % 2, 0);
@@ -136,7 +135,7 @@ TEST(Multibyte, ExtractCutsToWholeCharacters) {
 
 TEST(Multibyte, EveryCellOfABlockTakesTheCharacter) {
     Owned<eSimpMatrix> m = eNewPlaceholderMatrix(2, 2);
-    Edited e(plain(std::move(m)));
+    AsianEdited e(plain(std::move(m)));
     eAddSelection(e.item(0), 0, 2, 0, 1);
     eAsianKeystroke(A0);
     EXPECT_EQ(e.text(), "S(M2x2(S(A'A0') S(A'A0') S(W'?') S(W'?')))");

@@ -17,6 +17,7 @@
 #include "editor/layout.h"
 #include "editor_fixture.h"
 #include "support/fixed_metrics.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -27,7 +28,7 @@ constexpr int32_t MUTATIONS = 20000;
 std::vector<std::string> seeds() {
     std::vector<std::string> all;
     const std::filesystem::path folder =
-        std::filesystem::path(QV_TEST_SOURCE_DIR) / "tests/fuzz/seeds/expr_code";
+        std::filesystem::path(qv::test::SourceFolder()) / "tests/fuzz/seeds/expr_code";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream text;

@@ -17,6 +17,7 @@
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"
 #include "support/recording_port.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/expr_pixmap.h"
 #include "x11/pixmap.h"
@@ -46,7 +47,8 @@ void savePng(oPixMap& picture, const std::string& name) {
     const std::vector<uint8_t> png = oPNGEncode(rows.data, picture.width, picture.height,
                                                 rows.rowBytes, name.c_str(), PngAlpha::RGB);
     (void)rgb->setPixels(std::move(rows), /*apply=*/false);
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     std::ofstream file(folder / name, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/command_codes.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"
 #include "editor_fixture.h"
@@ -10,17 +11,15 @@
 namespace qv::test {
 namespace {
 
-constexpr int32_t BACKSPACE = 0x6602;
-
-struct Edited {
-    explicit Edited(Owned<eSimpString> content)
+struct MatrixEdited {
+    explicit MatrixEdited(Owned<eSimpString> content)
         : header(oMake<eHeader>(std::move(content), nullptr))
         , scope(header.get()) {}
-    ~Edited() { eForgetUndo(); }
-    Edited(const Edited&) = delete;
-    Edited& operator=(const Edited&) = delete;
-    Edited(Edited&&) = delete;
-    Edited& operator=(Edited&&) = delete;
+    ~MatrixEdited() { eForgetUndo(); }
+    MatrixEdited(const MatrixEdited&) = delete;
+    MatrixEdited& operator=(const MatrixEdited&) = delete;
+    MatrixEdited(MatrixEdited&&) = delete;
+    MatrixEdited& operator=(MatrixEdited&&) = delete;
 
     [[nodiscard]] eExpr* line() const { return header->getSlot(0); }
     [[nodiscard]] eMatrix* matrix() const { return static_cast<eMatrix*>(line()->getSlot(1)); }
@@ -42,7 +41,7 @@ Owned<eSimpString> numbered(int32_t rows, int32_t columns) {
 TEST(MatrixEditing, TypingOverABlockFillsEveryCellWithACaretEach) {
     {
         // A whole row becomes one new row of the typed character.
-        Edited e(numbered(2, 2));
+        MatrixEdited e(numbered(2, 2));
         eAddSelection(e.matrix(), 0, 2, 0, 1);
         e.scope.type("x");
         EXPECT_EQ(e.text(), "S(W'a' M2x2(S(W'x') S(W'x') S(W'3') S(W'4')) W'b')");
@@ -50,7 +49,7 @@ TEST(MatrixEditing, TypingOverABlockFillsEveryCellWithACaretEach) {
     }
     {
         // An inner block keeps its cells.
-        Edited e(numbered(3, 3));
+        MatrixEdited e(numbered(3, 3));
         eAddSelection(e.matrix(), 0, 2, 0, 2);
         kEditCommand(0x0F00 + 'x', UNDO_COMMAND);
         EXPECT_EQ(e.text(), "S(W'a' M3x3(S(W'x') S(W'x') S(W'3') S(W'x') S(W'x') S(W'6') S(W'7') "
@@ -60,28 +59,28 @@ TEST(MatrixEditing, TypingOverABlockFillsEveryCellWithACaretEach) {
 }
 
 TEST(MatrixEditing, TypingOverTheWholeMatrixReplacesIt) {
-    Edited e(numbered(2, 2));
+    MatrixEdited e(numbered(2, 2));
     eAddSelection(e.matrix(), 0, 2, 0, 2);
     kEditCommand(0x0F00 + 'x', UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(W'axb')");
 }
 
 TEST(MatrixEditing, BackspaceOnTheLeftEdgeColumnCaretReachesTheParent) {
-    Edited e(numbered(2, 2));
+    MatrixEdited e(numbered(2, 2));
     eAddSelection(e.matrix(), 0, 0, 0, 2);
-    kEditCommand(BACKSPACE, UNDO_COMMAND);
+    kEditCommand(CMD_DELETE_BACKWARD, UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(M2x2(S(W'1') S(W'2') S(W'3') S(W'4')) W'b')");
 }
 
 TEST(MatrixEditing, RemovingColumnsOfAOneRowMatrixDownToOneCellDissolvesIt) {
-    Edited e(numbered(1, 2));
+    MatrixEdited e(numbered(1, 2));
     eAddSelection(e.matrix(), 1, 2, 0, 1);
-    kEditCommand(BACKSPACE, UNDO_COMMAND);
+    kEditCommand(CMD_DELETE_BACKWARD, UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(W'a' W'1' W'b')");
 }
 
 TEST(MatrixEditing, ClearingAnInnerBlockLeavesPlaceholders) {
-    Edited e(numbered(3, 3));
+    MatrixEdited e(numbered(3, 3));
     eAddSelection(e.matrix(), 1, 2, 1, 3);
     kEditCommand(0x6116, UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(W'a' M3x3(S(W'1') S(W'2') S(W'3') S(W'4') S(W'?') S(W'6') S(W'7') "
@@ -90,9 +89,9 @@ TEST(MatrixEditing, ClearingAnInnerBlockLeavesPlaceholders) {
 }
 
 TEST(MatrixEditing, BackspaceAtTheStartOfACellJoinsItOntoTheOneBefore) {
-    Edited e(numbered(1, 3));
+    MatrixEdited e(numbered(1, 3));
     eAddSelection(e.matrix()->getSlot(1)->getSlot(0), 0, 0, 0, 0);
-    kEditCommand(BACKSPACE, UNDO_COMMAND);
+    kEditCommand(CMD_DELETE_BACKWARD, UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(W'a' M1x2(S(W'12') S(W'3')) W'b')");
 }
 

@@ -14,15 +14,15 @@ namespace {
 constexpr int32_t NEW_LINE = 0x6603;
 constexpr int32_t NEW_FIELD = 0x6604;
 
-struct Edited {
-    explicit Edited(Owned<eSimpString> content)
+struct LinesEdited {
+    explicit LinesEdited(Owned<eSimpString> content)
         : header(oMake<eHeader>(std::move(content), nullptr))
         , scope(header.get()) {}
-    ~Edited() { eForgetUndo(); }
-    Edited(const Edited&) = delete;
-    Edited& operator=(const Edited&) = delete;
-    Edited(Edited&&) = delete;
-    Edited& operator=(Edited&&) = delete;
+    ~LinesEdited() { eForgetUndo(); }
+    LinesEdited(const LinesEdited&) = delete;
+    LinesEdited& operator=(const LinesEdited&) = delete;
+    LinesEdited(LinesEdited&&) = delete;
+    LinesEdited& operator=(LinesEdited&&) = delete;
 
     [[nodiscard]] eExpr* line() const { return header->getSlot(0); }
     [[nodiscard]] std::string text() const { return dump(line()); }
@@ -32,7 +32,7 @@ struct Edited {
 };
 
 TEST(NewLines, ReturnInANumeratorGrowsATightMatrixThenItsRows) {
-    Edited e(plain(oMake<eFraction>(plain(word("ab")), plain(word("c")))));
+    LinesEdited e(plain(oMake<eFraction>(plain(word("ab")), plain(word("c")))));
     eAddSelection(e.line()->getSlot(0)->getSlot(0)->getSlot(0), 1, 1, 0, 0);
     kEditCommand(NEW_LINE, UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(T0012(S(X2x1(S(W'a') S(W'b'))) S(W'c')))");
@@ -46,7 +46,7 @@ TEST(NewLines, ReturnInANumeratorGrowsATightMatrixThenItsRows) {
 }
 
 TEST(NewLines, ReturnOverWholeRowsLeavesOneRow) {
-    Edited e(plain(eNewPlaceholderMatrix(2, 2)));
+    LinesEdited e(plain(eNewPlaceholderMatrix(2, 2)));
     eAddSelection(e.line()->getSlot(0), 0, 2, 0, 2);
     kEditCommand(NEW_LINE, UNDO_COMMAND);
     EXPECT_EQ(e.text(), "S(M1x2(S() S(W'?')))");
@@ -54,13 +54,13 @@ TEST(NewLines, ReturnOverWholeRowsLeavesOneRow) {
 
 TEST(NewLines, TheFieldKeyAddsAColumnOrMovesTheRestToTheNextCell) {
     {
-        Edited e(plain(eNewPlaceholderMatrix(2, 2)));
+        LinesEdited e(plain(eNewPlaceholderMatrix(2, 2)));
         eAddSelection(e.line()->getSlot(0)->getSlot(1)->getSlot(0), 1, 1, 0, 0);
         kEditCommand(NEW_FIELD, UNDO_COMMAND);
         EXPECT_EQ(e.text(), "S(M2x3(S(W'?') S(W'?') S() S(W'?') S(W'?') S(W'?')))");
     }
     {
-        Edited e(plain(eNewPlaceholderMatrix(2, 2)));
+        LinesEdited e(plain(eNewPlaceholderMatrix(2, 2)));
         eExpr* cell = e.line()->getSlot(0)->getSlot(0);
         cell->setSlot(0, word("ab"));
         eAddSelection(cell->getSlot(0), 1, 1, 0, 0);
@@ -83,14 +83,14 @@ Owned<eTensor> tensorOf(int32_t slots) {
 }
 
 TEST(NewLines, ATensorStopsGrowingAtEightSlots) {
-    Edited e(plain(tensorOf(8)));
+    LinesEdited e(plain(tensorOf(8)));
     eAddSelection(e.line()->getSlot(0)->getSlot(3), 0, 0, 0, 1);
     const std::string before = e.text();
     BellCount bells;
     kEditCommand(NEW_FIELD, UNDO_COMMAND);
     EXPECT_EQ(bells.rings, 1);
     EXPECT_EQ(e.text(), before);
-    Edited small(plain(tensorOf(3)));
+    LinesEdited small(plain(tensorOf(3)));
     eAddSelection(small.line()->getSlot(0)->getSlot(1), 0, 0, 0, 1);
     kEditCommand(NEW_FIELD, UNDO_COMMAND);
     EXPECT_EQ(small.line()->getSlot(0)->slotCount(), 4);

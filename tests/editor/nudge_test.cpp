@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/command_codes.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"
 #include "editor_fixture.h"
@@ -20,19 +21,18 @@ constexpr int32_t NUDGE_UP = 0x6503;
 constexpr int32_t NUDGE_DOWN = 0x6504;
 constexpr int32_t RESET = 0x6511;
 constexpr int32_t RESET_DEEP = 0x6512;
-constexpr int32_t UNDO = 0x6111;
 
-struct Edited {
-    explicit Edited(Owned<eSimpString> content)
+struct NudgeEdited {
+    explicit NudgeEdited(Owned<eSimpString> content)
         : header(oMake<eHeader>(std::move(content), nullptr))
         , scope(header.get()) {
         eForgetUndo();
     }
-    ~Edited() { eForgetUndo(); }
-    Edited(const Edited&) = delete;
-    Edited& operator=(const Edited&) = delete;
-    Edited(Edited&&) = delete;
-    Edited& operator=(Edited&&) = delete;
+    ~NudgeEdited() { eForgetUndo(); }
+    NudgeEdited(const NudgeEdited&) = delete;
+    NudgeEdited& operator=(const NudgeEdited&) = delete;
+    NudgeEdited(NudgeEdited&&) = delete;
+    NudgeEdited& operator=(NudgeEdited&&) = delete;
 
     [[nodiscard]] eExpr* line() const { return header->getSlot(0); }
     [[nodiscard]] eExpr* item(int32_t i) const { return line()->getSlot(i); }
@@ -68,7 +68,7 @@ TEST(Nudge, StepIsAboutOnePointAndNeverDividesByZero) {
 }
 
 TEST(Nudge, ArrowsStepAndStopAtHalfTheSize) {
-    Edited e(plain(sized("x", 12)));
+    NudgeEdited e(plain(sized("x", 12)));
     eAddSelection(e.item(0), 0, 1, 0, 0);
     kEditCommand(NUDGE_RIGHT, UNDO_COMMAND);
     EXPECT_EQ(e.item(0)->nudgeX, 5);
@@ -90,7 +90,7 @@ TEST(Nudge, ArrowsStepAndStopAtHalfTheSize) {
 
 TEST(Nudge, AnItemNeverLaidOutStepsWithoutDividingByZero) {
     // The word's size is 0: the step is 64 units, clamped to half the size.
-    Edited e(plain(word("x")));
+    NudgeEdited e(plain(word("x")));
     ASSERT_EQ(e.item(0)->size, 0);
     eAddSelection(e.item(0), 0, 1, 0, 0);
     kEditCommand(NUDGE_LEFT, UNDO_COMMAND);
@@ -98,7 +98,7 @@ TEST(Nudge, AnItemNeverLaidOutStepsWithoutDividingByZero) {
 }
 
 TEST(Nudge, PartOfAWordSplitsAndOnlyTheSelectedCharactersMove) {
-    Edited e(plain(sized("abc", 12)));
+    NudgeEdited e(plain(sized("abc", 12)));
     eAddSelection(e.item(0), 1, 2, 0, 0);
     kEditCommand(NUDGE_DOWN, UNDO_COMMAND);
     ASSERT_EQ(dump(e.line()), "S(W'a' W'b' W'c')");
@@ -116,7 +116,7 @@ TEST(Nudge, PartOfAWordSplitsAndOnlyTheSelectedCharactersMove) {
 }
 
 TEST(Nudge, ACaretMovesNothing) {
-    Edited e(plain(sized("ab", 12)));
+    NudgeEdited e(plain(sized("ab", 12)));
     eAddSelection(e.item(0), 1, 1, 0, 0);
     kEditCommand(NUDGE_RIGHT, UNDO_COMMAND);
     EXPECT_EQ(dump(e.line()), "S(W'ab')");
@@ -129,7 +129,7 @@ TEST(Nudge, ResetClearsTheItemAndDeepResetClearsInsideIt) {
     fraction->setSlot(0, plain(sized("a", 12)));
     fraction->setSlot(1, plain(sized("b", 12)));
     eExpr* numerator = fraction->getSlot(0)->getSlot(0);
-    Edited e(plain(std::move(fraction), sized("c", 12)));
+    NudgeEdited e(plain(std::move(fraction), sized("c", 12)));
     eExpr* f = e.item(0);
     f->size = 12;
     f->nudgeX = 7;
@@ -149,16 +149,16 @@ TEST(Nudge, ResetClearsTheItemAndDeepResetClearsInsideIt) {
 }
 
 TEST(Nudge, UndoPutsTheNudgeBack) {
-    Edited e(plain(sized("x", 12)));
+    NudgeEdited e(plain(sized("x", 12)));
     eAddSelection(e.item(0), 0, 1, 0, 0);
     kEditCommand(NUDGE_RIGHT, UNDO_COMMAND);
     ASSERT_EQ(e.item(0)->nudgeX, 5);
-    kEditCommand(UNDO, UNDO_COMMAND);
+    kEditCommand(CMD_UNDO, UNDO_COMMAND);
     EXPECT_EQ(e.item(0)->nudgeX, 0);
 }
 
 TEST(Nudge, CodesBetweenTheNudgesStillRing) {
-    Edited e(plain(sized("x", 12)));
+    NudgeEdited e(plain(sized("x", 12)));
     eAddSelection(e.item(0), 0, 1, 0, 0);
     BellCount bells;
     kEditCommand(0x6505, UNDO_COMMAND);
@@ -175,7 +175,7 @@ TEST(Nudge, DragMovesByWholeSteps) {
     EXPECT_EQ(eNudgeDragSteps(-33, 16), -2);
     EXPECT_EQ(eNudgeDragSteps(40, 0), 40) << "a port without resolution divides by 1";
 
-    Edited e(plain(sized("x", 12), eNewSpace(), sized("y", 24)));
+    NudgeEdited e(plain(sized("x", 12), eNewSpace(), sized("y", 24)));
     eAddSelection(e.item(0), 0, 1, 0, 0);
     eAddSelection(e.item(2), 0, 1, 0, 0);
     kNudgeSelectionBySteps(0, 0);

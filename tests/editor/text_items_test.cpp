@@ -182,9 +182,9 @@ TEST(Words, ExtractAndClassification) {
     const ePseudo hbar(PSEUDO_HBAR, nullptr, 0);
     EXPECT_TRUE(hbar.isLetter());
     EXPECT_FALSE(hbar.isSpace());
-    EXPECT_EQ(eCharClass('@'), CharClass::DIGIT);
-    EXPECT_EQ(eCharClass('\t'), CharClass::BLANK);
-    EXPECT_EQ(eCharClass(0xE9), CharClass::OTHER);
+    EXPECT_EQ(eCharClass('@'), TextCharClass::DIGIT);
+    EXPECT_EQ(eCharClass('\t'), TextCharClass::BLANK);
+    EXPECT_EQ(eCharClass(0xE9), TextCharClass::OTHER);
 }
 
 TEST(Words, MultibyteWordsEditWholeUnits) {

@@ -8,6 +8,7 @@
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "support/afm_folders.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -125,8 +126,7 @@ TEST(AFMReader, DamagedFilesAreRejected) {
 }
 
 TEST(AFMReader, KerningTrackKerningAndCompositesAreSkipped) {
-    const std::string path =
-        std::string(QV_TEST_SOURCE_DIR) + "/tests/fuzz/seeds/afm_reader/full.afm";
+    const std::string path = qv::test::SourceFolder() + "/tests/fuzz/seeds/afm_reader/full.afm";
     oIFileStream in(path.c_str());
     std::unique_ptr<AFMFontInfo> font;
     ASSERT_EQ(afmParseFile(in, font), AFM_OK);

@@ -105,7 +105,7 @@ protected:
     fs::path folder;
 };
 
-std::vector<int32_t> readToEnd(oIStream& in) {
+std::vector<int32_t> readFileToEnd(oIStream& in) {
     std::vector<int32_t> chars;
     for (int32_t ch = in.getChar(); ch != END_OF_STREAM; ch = in.getChar()) {
         chars.push_back(ch);
@@ -117,7 +117,8 @@ TEST_F(FileStreamTest, InputFoldsLineEndsButKeepsNulAndHighBytes) {
     const std::string path = pathOf("in.txt");
     writeBytes(path, std::string("A\r\nB\rC\0D\xE9\r", 10));
     oIFileStream in(path.c_str());
-    EXPECT_EQ(readToEnd(in), (std::vector<int32_t>{'A', '\n', 'B', '\n', 'C', 0, 'D', 0xE9, '\n'}));
+    EXPECT_EQ(readFileToEnd(in),
+              (std::vector<int32_t>{'A', '\n', 'B', '\n', 'C', 0, 'D', 0xE9, '\n'}));
     EXPECT_EQ(in.getChar(), END_OF_STREAM);
     in.close();
 }
@@ -145,7 +146,7 @@ TEST_F(FileStreamTest, PutBacksStackAndTellCountsThem) {
     in.unGetChar('y');
     in.unGetChar('x');
     EXPECT_EQ(in.tell(), 0);
-    EXPECT_EQ(readToEnd(in), (std::vector<int32_t>{'x', 'y', 'c', 'd', 'e', 'f'}));
+    EXPECT_EQ(readFileToEnd(in), (std::vector<int32_t>{'x', 'y', 'c', 'd', 'e', 'f'}));
     in.seek(4);
     EXPECT_EQ(in.getChar(), 'e');
 }

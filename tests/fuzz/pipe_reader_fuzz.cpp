@@ -1,7 +1,8 @@
 // Fuzz target for the plug-in pipe: the input is what a host wrote into the pipe. The reader
 // must frame it or end, never over-read, hang or allocate without bound; every message it
 // queues is then dispatched as on the main thread ('q' aside, which ends the program), so
-// the per-code payload checks and the attribute parser see it too.
+// the per-code payload checks and the attribute parser see it too. The queue stays within its
+// bound, and once served it reports a lost host exactly when no 'q' came.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,11 @@
 
 namespace {
 
+bool quitServed = false;
+
 void dispatchOne(const qv::xnEventHeader& header, qv::xnPayload data) {
     if (header.code == qv::XN_QUIT) {
+        quitServed = true;
         return;
     }
     try {
@@ -50,7 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)lseek(fd, 0, SEEK_SET);
     const qv::xnQueueHandle queue(qv::xnNewQueue(fd));
     qv::xnRunReader(*queue); // closes the descriptor
+    if (qv::xnQueuedBytes(*queue) > qv::XN_MAX_QUEUED_BYTES) {
+        __builtin_trap();
+    }
+    quitServed = false;
     while (qv::xnTimerStep(*queue, &dispatchOne)) {
+    }
+    // Served to the end, the queue says the host is lost exactly when no 'q' came.
+    if (qv::xnHostLost(*queue) == quitServed || qv::xnQueuedBytes(*queue) != 0) {
+        __builtin_trap();
     }
     qv::xnWinInstanceMap().clear();
     qv::xnInstanceMap().clear();

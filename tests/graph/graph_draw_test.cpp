@@ -47,6 +47,7 @@
 #include "support/expr_text.h"
 #include "support/peak_memory.h"
 #include "support/recording_port.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -54,7 +55,7 @@ namespace {
 using test::ReadExpr;
 using test::RecordingPort;
 
-size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
+size_t CountPrefixed(const std::vector<std::string>& lines, const std::string& prefix) {
     return static_cast<size_t>(std::count_if(
         lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
@@ -137,8 +138,8 @@ TEST_F(GraphDrawTest, AStraightLineKeepsOnlyItsEndSamples) {
     ASSERT_EQ(CurveSampleCount(ElemBuffer(curve)), 2);
     EXPECT_EQ(GetCurveSample(ElemBuffer(curve), 0).parameter, 0);
     EXPECT_EQ(GetCurveSample(ElemBuffer(curve), 1).parameter, 65535);
-    EXPECT_EQ(Count(lines, "moveTo"), 1U);
-    EXPECT_EQ(Count(lines, "lineTo"), 1U);
+    EXPECT_EQ(CountPrefixed(lines, "moveTo"), 1U);
+    EXPECT_EQ(CountPrefixed(lines, "lineTo"), 1U);
     // Drawn again, the kept samples are not evaluated again; only the middle of the two is
     // tried, as for any curve of two samples.
     const uint64_t again = PlotPointEvaluations();
@@ -171,7 +172,7 @@ TEST_F(GraphDrawTest, AReciprocalGetsSamplesNearItsPoleAndOnePenLift) {
     EXPECT_EQ(parameters.size(), static_cast<size_t>(CurveSampleCount(buffer)));
     EXPECT_GT(evaluated, 128U);
     EXPECT_GE(nearPole, 2);
-    EXPECT_EQ(Count(lines, "moveTo"), 2U);
+    EXPECT_EQ(CountPrefixed(lines, "moveTo"), 2U);
 }
 
 // A point free of the range variable is constant: two samples in 2-D. A horizontal line
@@ -244,7 +245,7 @@ TEST_F(GraphDrawTest, AFamilyDrawsOneCurvePerMember) {
     Add(graph, NewLineElem(ReadExpr("(x,y*x)"), ReadExpr("(x=-1...1)*(y=0...1)"), 2));
     GraphFieldsOf(graph)->exponent = 2;
     const std::vector<std::string> lines = Plot(graph);
-    EXPECT_EQ(Count(lines, "moveTo"), 12U);
+    EXPECT_EQ(CountPrefixed(lines, "moveTo"), 12U);
 }
 
 // Over 10,000 points the sampler gives the interpreter's points bit for bit: curve points,
@@ -383,7 +384,7 @@ TEST_F(GraphDrawTest, ContourRingsAreSpacedByRoundSteps) {
     EXPECT_EQ(PlotPointEvaluations() - before, 33U * 33U);
     EXPECT_EQ(PlotGridStep(ElemBuffer(contour)), 2);
     EXPECT_EQ(PlotGridBase(ElemBuffer(contour)), 0);
-    EXPECT_GT(Count(lines, "lineTo"), 100U);
+    EXPECT_GT(CountPrefixed(lines, "lineTo"), 100U);
     const std::vector<std::string> labels = Texts(lines);
     ASSERT_FALSE(labels.empty());
     for (const std::string& t : labels) {
@@ -423,7 +424,7 @@ TEST_F(GraphDrawTest, AConstantContourDrawsNoLine) {
     Add(graph, NewContourElem(ReadExpr("(x,y)"), ReadExpr("x=-3...3"), ReadExpr("y=-3...3"),
                               ReadExpr("5"), 5));
     const std::vector<std::string> lines = Plot(graph);
-    EXPECT_EQ(Count(lines, "lineTo"), 0U);
+    EXPECT_EQ(CountPrefixed(lines, "lineTo"), 0U);
     EXPECT_FALSE(Contains(lines, test::CodeText(65774)));
 }
 
@@ -439,7 +440,7 @@ TEST_F(GraphDrawTest, AFieldScalesItsArrowsTogether) {
     EXPECT_EQ(s.point.data[0], 128);
     EXPECT_EQ(s.point.data[1], 223);
     // The arrow at the origin has no length; the other 80 have a head.
-    EXPECT_GE(Count(lines, "lineTo"), 80U * 3U);
+    EXPECT_GE(CountPrefixed(lines, "lineTo"), 80U * 3U);
 }
 
 TEST_F(GraphDrawTest, APointSetMarksTheWholeNumbersOfItsRanges) {
@@ -493,7 +494,7 @@ TEST_F(GraphDrawTest, ASurfaceDrawsOneQuadrilateralPerCell) {
         Add(graph, NewDataObj(ReadExpr(c.point), ReadExpr("x=-1...1"), ReadExpr("y=-1...1"),
                               ReadExpr("x"), 3));
         const uint64_t before = PlotPointEvaluations();
-        EXPECT_EQ(Count(Plot(graph), "paintPolygon"), c.polygons);
+        EXPECT_EQ(CountPrefixed(Plot(graph), "paintPolygon"), c.polygons);
         EXPECT_EQ(PlotPointEvaluations() - before, 81U);
     }
 }
@@ -542,7 +543,7 @@ TEST_F(GraphDrawTest, DrawingsMatchTheirGoldenDumps) {
             dump += line + "\n";
         }
         const std::string path =
-            std::string(QV_TEST_SOURCE_DIR) + "/tests/fixtures/graph/" + c.name + ".txt";
+            qv::test::SourceFolder() + "/tests/fixtures/graph/" + c.name + ".txt";
         if (update) {
             std::ofstream(path, std::ios::binary) << dump;
             continue;
@@ -630,7 +631,7 @@ TEST_F(GraphDrawTest, PrintingDrawsTheGraphAndNeverQueues) {
     port.clear();
     DrawGraphInPane(graph);
     EXPECT_TRUE(notebook->graphDrawQueue.empty());
-    EXPECT_GE(Count(port.lines(), "lineTo"), 1U);
+    EXPECT_GE(CountPrefixed(port.lines(), "lineTo"), 1U);
 }
 
 TEST_F(GraphDrawTest, WithAutomaticRedrawOffAChangedGraphShowsItsPlaceholder) {

@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -41,6 +44,7 @@
 #include "support/notebook_fixture.h"
 #include "support/recording_port.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -385,11 +389,11 @@ TEST_F(EPSExportTest, PlainAndFineFilesRenderTheDiagonalInTheirBox) {
                         png + "' '" + path + "'"),
                   0);
         // Kept beside the window tests' pictures, to be looked at.
-        std::filesystem::create_directories(std::filesystem::path(QV_TEST_PROGRAM_DIR) /
+        std::filesystem::create_directories(std::filesystem::path(qv::test::ProgramFolder()) /
                                             "test-output");
         std::filesystem::copy_file(png,
-                                   std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output" /
-                                       ("graph-export-" + name + ".png"),
+                                   std::filesystem::path(qv::test::ProgramFolder()) /
+                                       "test-output" / ("graph-export-" + name + ".png"),
                                    std::filesystem::copy_options::overwrite_existing);
         uint32_t width = 0;
         uint32_t height = 0;
@@ -450,7 +454,7 @@ TEST_F(EPSExportTest, ASurfaceIsExportedAsItsSceneInItsBox) {
         EXPECT_EQ(grey.width, static_cast<int>(box.right));
         // Kept beside the window tests' pictures, to be looked at.
         const std::filesystem::path shots =
-            std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+            std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
         std::filesystem::create_directories(shots);
         ASSERT_EQ(Shell("gs -q -dBATCH -dNOPAUSE -dSAFER -dEPSCrop -sDEVICE=pnggray -r72 "
                         "-sOutputFile='" +
@@ -514,6 +518,83 @@ TEST_F(EPSExportTest, AFailedExportKeepsTheTargetWhole) {
                 EXPECT_FALSE(text.ok) << w.what;
             }
         }
+    }
+}
+
+// Exports into a folder of a read-only disk and onto a full disk: each fails with the
+// system's own error (so its message says what happened), the path as parameter, and leaves
+// the disk as it was: the old file whole, no new or temporary file.
+TEST_F(EPSExportTest, AReadOnlyOrFullDiskRefusesTheExportAndKeepsTheOldFile) {
+    MathObj graph3 = AddGraph3D();
+    AddSurface(graph3, "(x,y,x*y)", 5, 3);
+    MathObj graph2 = DiagonalGraph();
+    RebuildKnowledge(root());
+    struct Disk {
+        const char* name;
+        unsigned long flags;
+        int32_t code;
+    };
+    for (const Disk& disk : {Disk{"frozen", MS_RDONLY, EROFS}, Disk{"full", 0, ENOSPC}}) {
+        SCOPED_TRACE(disk.name);
+        const std::string where = folder.path() + "/" + disk.name;
+        std::filesystem::create_directory(where);
+        if (::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            GTEST_SKIP() << "this system does not let the test mount a tmpfs";
+        }
+        const std::string old = where + "/old.eps";
+        std::ofstream(old) << "the old file\n";
+        if (disk.flags == MS_RDONLY) {
+            ASSERT_EQ(::mount("tmpfs", where.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"),
+                      0);
+        } else {
+            // Fills the disk to its last block.
+            std::ofstream filler(where + "/filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), block.size())) {
+            }
+        }
+        std::vector<std::string> before;
+        for (const auto& entry : std::filesystem::directory_iterator(where)) {
+            before.push_back(entry.path().string());
+        }
+        std::sort(before.begin(), before.end());
+        struct Export {
+            const char* what;
+            std::function<void(const std::string&)> write;
+        };
+        const std::array<Export, 3> exports = {{
+            {"EPS",
+             [&](const std::string& p) {
+                 ExportGraphTo(graph2, p, false);
+             }},
+            {"fine EPS",
+             [&](const std::string& p) {
+                 ExportGraphTo(graph2, p, true);
+             }},
+            {"VRML",
+             [&](const std::string& p) {
+                 ExportVRMLTo(graph3, p);
+             }},
+        }};
+        for (const Export& e : exports) {
+            for (const std::string& target : {old, where + "/new.eps"}) {
+                try {
+                    e.write(target);
+                    ADD_FAILURE() << e.what << " into " << target << " did not fail";
+                } catch (const QvError& error) {
+                    EXPECT_EQ(error.code, disk.code) << e.what << " " << target;
+                    EXPECT_STREQ(xGetErrorParam(), target.c_str()) << e.what;
+                }
+                std::vector<std::string> after;
+                for (const auto& entry : std::filesystem::directory_iterator(where)) {
+                    after.push_back(entry.path().string());
+                }
+                std::sort(after.begin(), after.end());
+                EXPECT_EQ(after, before) << e.what << " " << target;
+                EXPECT_EQ(test::readWholeFile(old).text, "the old file\n") << e.what;
+            }
+        }
+        ::umount2(where.c_str(), MNT_DETACH);
     }
 }
 

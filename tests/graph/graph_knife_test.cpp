@@ -41,7 +41,7 @@ namespace {
 using test::ReadExpr;
 
 // Looking straight down the z axis: the depth of a point is its z.
-constexpr std::array<float, 9> TOP_VIEW = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+constexpr std::array<float, 9> KNIFE_TOP_VIEW = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 // A pane whose mouse is scripted: the positions while the button is down, then the release.
 // It draws nothing; XOR lines and inverted polygons are counted.
@@ -106,7 +106,7 @@ protected:
     MathObj Add2D() { return Add(NewGraphObj(ReadExpr("0...10"), ReadExpr("0...10")), 300); }
     MathObj Add3D() {
         MathObj graph = NewGraph3DObj(ReadExpr("-1...1"), ReadExpr("-1...1"), ReadExpr("-1...1"));
-        GraphFieldsOf(graph)->rotation = TOP_VIEW;
+        GraphFieldsOf(graph)->rotation = KNIFE_TOP_VIEW;
         return Add(graph, 300);
     }
     static MathObj AddSurface(MathObj graph, const char* point) {

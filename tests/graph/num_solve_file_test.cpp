@@ -41,7 +41,7 @@ namespace {
 using test::ReadExpr;
 using test::WriteExpr;
 
-constexpr int32_t PORT_SIZE = 1000;
+constexpr int32_t SOLVE_PORT_SIZE = 1000;
 
 class NumSolveFile : public test::ManipFixture {
 protected:
@@ -127,7 +127,7 @@ protected:
                 (p.at[1] / 4096.0 + 1) / 2 * a[1].width + a[1].low};
     }
 
-    test::RecordingPort port{PORT_SIZE, PORT_SIZE};
+    test::RecordingPort port{SOLVE_PORT_SIZE, SOLVE_PORT_SIZE};
 
 private:
     std::array<int32_t, DISP_METRICS_SIZE> saved;

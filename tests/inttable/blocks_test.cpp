@@ -35,7 +35,7 @@ struct BlockCase {
     int32_t last;
 };
 
-constexpr BlockCase BLOCKS[] = {
+constexpr BlockCase TABLE_BLOCKS[] = {
     {IntTableBlock1, 1, 100},      {IntTableBlock2, 101, 200},    {IntTableBlock3, 201, 300},
     {IntTableBlock4, 301, 400},    {IntTableBlock5, 401, 500},    {IntTableBlock6, 501, 600},
     {IntTableBlock7, 601, 700},    {IntTableBlock8, 701, 800},    {IntTableBlock9, 801, 900},
@@ -53,7 +53,7 @@ std::string Built(Block build, int32_t n) {
 }
 
 TEST(IntTableBlocks, NumbersOutsideABlockAndTheEmptySlotsGiveTheInteger0) {
-    for (const BlockCase& b : BLOCKS) {
+    for (const BlockCase& b : TABLE_BLOCKS) {
         for (int32_t n : {b.first - 1, b.first + 100, 0, -5, INT32_MIN, INT32_MAX}) {
             if (b.build == IntTableBlock14 && n == 1355) {
                 continue;
@@ -64,7 +64,7 @@ TEST(IntTableBlocks, NumbersOutsideABlockAndTheEmptySlotsGiveTheInteger0) {
     EXPECT_EQ(Built(IntTableBlock14, 1356), "(i 0)");
     EXPECT_EQ(Built(IntTableBlock10, 1001), "(i 0)");
     for (int32_t n : {256, 1140, 1143}) {
-        Block build = BLOCKS[(n - 1) / 100].build;
+        Block build = TABLE_BLOCKS[(n - 1) / 100].build;
         EXPECT_EQ(Built(build, n), "(i 0)") << n;
     }
     for (int32_t n : {-1, 0, 1, 1355, 1401, 1500}) {
@@ -85,7 +85,7 @@ bool EndsInDx(MathObj chain) {
 
 TEST(IntTableBlocks, EveryOtherNumberOfABlockIsARuleOverAnIntegralChain) {
     int32_t rules = 0;
-    for (const BlockCase& b : BLOCKS) {
+    for (const BlockCase& b : TABLE_BLOCKS) {
         for (int32_t n = b.first; n <= b.last; ++n) {
             if (IsEmptySlot(n)) {
                 continue;
@@ -105,7 +105,7 @@ TEST(IntTableBlocks, EveryOtherNumberOfABlockIsARuleOverAnIntegralChain) {
 
 TEST(IntTableBlocks, EachCallBuildsANewTreeOfTheSameShape) {
     for (int32_t n : {2, 121, 210, 901, 966, 1354}) {
-        Block build = BLOCKS[(n - 1) / 100].build;
+        Block build = TABLE_BLOCKS[(n - 1) / 100].build;
         ObjPtr first(build(n));
         ObjPtr second(build(n));
         EXPECT_NE(first.get(), second.get());
@@ -123,7 +123,7 @@ struct RuleCase {
 };
 
 // Rows whose trees the data must give exactly: the notations' corner cases.
-const RuleCase RULES[] = {
+const RuleCase BLOCK_RULES[] = {
     {IntTableBlock1, 1,
      "(H 0 (j (* (/ (^ (` B) (% (` x))) (% (` x))) (* (` E) (` x)))) "
      "(+ (* (i 2) (^ (` B) (% (` x)))) (j (i 0))))"},
@@ -140,7 +140,7 @@ const RuleCase RULES[] = {
 };
 
 TEST(IntTableBlocks, RowsGiveTheTreesTheirNotationsDescribe) {
-    for (const RuleCase& c : RULES) {
+    for (const RuleCase& c : BLOCK_RULES) {
         if (c.dump != nullptr) {
             EXPECT_EQ(Built(c.build, c.n), c.dump) << c.n;
         }

@@ -25,6 +25,7 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "support/math_dump.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -619,7 +620,7 @@ ObjPtr GivenRow(int32_t n) {
     const char* name = n <= 200   ? "rules_0001_0200.txt"
                        : n <= 900 ? "rules_0201_0900.txt"
                                   : "rules_0901_1355.txt";
-    std::ifstream in(std::string(QV_TEST_SOURCE_DIR) + "/src/inttable/rules/" + name);
+    std::ifstream in(qv::test::SourceFolder() + "/src/inttable/rules/" + name);
     const std::string key = std::to_string(n) + "\t";
     std::string line;
     while (std::getline(in, line)) {

@@ -11,6 +11,7 @@
 #include "math/store.h"
 #include "support/math_dump.h"
 #include "support/rule_printer.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -29,7 +30,7 @@ RuleNotation NotationOf(int32_t number) {
 }
 
 std::vector<RuleLine> ReadRuleFile(const std::string& name) {
-    std::ifstream in(std::string(QV_TEST_SOURCE_DIR) + "/src/inttable/rules/" + name);
+    std::ifstream in(qv::test::SourceFolder() + "/src/inttable/rules/" + name);
     EXPECT_TRUE(in.good()) << name;
     std::vector<RuleLine> rows;
     std::string line;

@@ -27,20 +27,20 @@
 namespace qv {
 namespace {
 
-constexpr uint32_t SEED = 28061;
+constexpr uint32_t FACTOR_SEED = 28061;
 constexpr int32_t POLYNOMIALS = 300;
 constexpr int32_t MAX_DEGREE = 6;
-constexpr double RELATIVE = 1e-9;
-constexpr int32_t POINTS = 3;
+constexpr double FACTOR_RELATIVE = 1e-9;
+constexpr int32_t FACTOR_POINTS = 3;
 // The names a point gives values to; a, b and y stand in coefficients.
 constexpr const char* NAMES[] = {"x", "a", "b", "y"};
 
 // Integer polynomials built from factors with rational, repeated and complex roots, and
 // polynomials in x^2 and x^3, so that every exact step and the formulas are reached; some
 // coefficients carry a symbol.
-class Generator {
+class FactorGenerator {
 public:
-    explicit Generator(uint32_t seed)
+    explicit FactorGenerator(uint32_t seed)
         : rng(seed) {}
 
     std::string polynomial() {
@@ -167,7 +167,7 @@ private:
 class FactorProperty : public test::AlgebraFixture {
 protected:
     FactorProperty() {
-        std::mt19937 rng(SEED + 1);
+        std::mt19937 rng(FACTOR_SEED + 1);
         std::uniform_real_distribution<double> value(0.3, 1.9);
         for (auto& point : points) {
             for (double& v : point) {
@@ -205,7 +205,7 @@ protected:
 
     // An empty text when result has the value of poly at every point.
     std::string Compare(MathObj poly, MathObj result) {
-        for (int32_t p = 0; p < POINTS; ++p) {
+        for (int32_t p = 0; p < FACTOR_POINTS; ++p) {
             const auto reference = Reference(poly, p);
             if (!reference) {
                 return "the polynomial has no value";
@@ -217,7 +217,7 @@ protected:
             }
             const NumericScalar& r = reference->first;
             const double error = std::hypot(v->re - r.re, v->im - r.im);
-            if (!(error <= RELATIVE * reference->second)) {
+            if (!(error <= FACTOR_RELATIVE * reference->second)) {
                 return "value " + std::to_string(v->re) + "+" + std::to_string(v->im) +
                        "i instead of " + std::to_string(r.re) + " at point " + std::to_string(p);
             }
@@ -226,7 +226,7 @@ protected:
         return "";
     }
 
-    double points[POINTS][std::size(NAMES)] = {};
+    double points[FACTOR_POINTS][std::size(NAMES)] = {};
     int32_t compared = 0;
 };
 
@@ -251,7 +251,7 @@ Rewritten Rewrite(MathObj (*fn)(MathObj), MathObj obj, bool autoReSimplify) {
 }
 
 TEST_F(FactorProperty, FactorAndCollectKeepTheValue) {
-    Generator gen(SEED);
+    FactorGenerator gen(FACTOR_SEED);
     const test::RepeatedAnswer answers("RunBigExpandDialog", 1);
     int32_t failures = 0;
     int32_t products = 0;
@@ -284,7 +284,7 @@ TEST_F(FactorProperty, FactorAndCollectKeepTheValue) {
     }
     // The check is not vacuous: most polynomials were compared at every point, many came
     // out as products, and the formula questions were reached.
-    EXPECT_GT(compared, POLYNOMIALS * POINTS * 2);
+    EXPECT_GT(compared, POLYNOMIALS * FACTOR_POINTS * 2);
     EXPECT_GT(products, POLYNOMIALS / 2);
     EXPECT_GT(answers.count(), 10);
 }

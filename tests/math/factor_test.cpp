@@ -159,7 +159,7 @@ TEST_F(Factoring, AQuinticFactorsNumericallyAfterTheQuestions) {
 }
 
 // Values of x, y, a and b at three points of mixed signs, away from simple fractions.
-constexpr double POINTS[3][4] = {
+constexpr double SAMPLE_POINTS[3][4] = {
     {0.731, 1.237, 0.419, 1.613}, {-1.117, 0.583, -0.947, 0.271}, {1.493, -0.659, 1.151, -1.389}};
 constexpr const char* POINT_NAMES[] = {"x", "y", "a", "b"};
 
@@ -167,7 +167,7 @@ std::complex<double> ValueAt(MathObj obj, int32_t p) {
     OwnedObj at(DupObj(obj));
     for (size_t n = 0; n < std::size(POINT_NAMES); ++n) {
         const OwnedObj name(ReadBound(POINT_NAMES[n]));
-        const OwnedObj value(NewRealObj(POINTS[p][n]));
+        const OwnedObj value(NewRealObj(SAMPLE_POINTS[p][n]));
         at.reset(ReplaceAllObj(at.release(), name.get(), value.get()));
     }
     const std::optional<NumericScalar> v = TryNumericScalar(at.get());

@@ -57,7 +57,7 @@ struct RationalCase {
     const char* expected = "";
 };
 
-constexpr RationalCase CASES[] = {
+constexpr RationalCase RATIONAL_CASES[] = {
     {"DividesFirst", "Integral((x^3+1)/(x+1)*d*x)", "1/3*x^3-1/2*x^2+x"},
     {"SquarePlusOneIsArctan", "Integral(1/(x^2+1)*d*x)", "arctan(x)"},
     {"SquareMinusOneIsArctanh", "Integral(1/(x^2-1)*d*x)", "-artanh(x)"},
@@ -69,7 +69,7 @@ constexpr RationalCase CASES[] = {
 };
 
 TEST_F(RationalIntegrals, IntegratesEachShapeOfDenominator) {
-    for (const RationalCase& c : CASES) {
+    for (const RationalCase& c : RATIONAL_CASES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Applied(RationalSimplified, c.integral), c.expected) << c.integral;
     }

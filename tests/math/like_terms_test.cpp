@@ -34,7 +34,7 @@ struct LikeTermsCase {
     const char* expected = "";
 };
 
-constexpr LikeTermsCase CASES[] = {
+constexpr LikeTermsCase LIKE_TERMS_CASES[] = {
     // The two middle terms cancel first; the outer two must still meet.
     {"1/2*sqrt(3)*i*W+W-W-1/2*sqrt(3)*i*W", "0"},
     {"sqrt(3)*i*W+W+y-sqrt(3)*i*W", "y+W"},
@@ -42,7 +42,7 @@ constexpr LikeTermsCase CASES[] = {
 };
 
 TEST_F(LikeTerms, MergeWhereverTheySort) {
-    for (const LikeTermsCase& c : CASES) {
+    for (const LikeTermsCase& c : LIKE_TERMS_CASES) {
         SCOPED_TRACE(c.sum);
         EXPECT_EQ(Applied(Simplify, WithW(c.sum)), Normal(WithW(c.expected)));
     }

@@ -67,7 +67,7 @@ std::string Simplified(std::string_view text, bool repeated = true) {
 }
 
 // Expected texts go through the reader and writer too, so they may be written freely.
-std::string Normal(std::string_view text) {
+std::string SimplifyNormal(std::string_view text) {
     if (!text.empty() && text[0] == 'E') {
         return std::string(text);
     }
@@ -117,7 +117,7 @@ constexpr SimplifyCase SIMPLIFY_CASES[] = {
 TEST_F(Simplifier, TableEntries) {
     for (const SimplifyCase& c : SIMPLIFY_CASES) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+        EXPECT_EQ(Simplified(c.input), SimplifyNormal(c.expected)) << c.input;
     }
 }
 
@@ -146,7 +146,7 @@ constexpr SimplifyCase TERM_LIST_CASES[] = {
 TEST_F(Simplifier, TermLists) {
     for (const SimplifyCase& c : TERM_LIST_CASES) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+        EXPECT_EQ(Simplified(c.input), SimplifyNormal(c.expected)) << c.input;
     }
 }
 
@@ -160,8 +160,8 @@ TEST_F(Simplifier, IntegerOverflowBecomesReal) {
 
 // A real coefficient beyond the largest double is the infinity symbol, not a number.
 TEST_F(Simplifier, RealOverflowBecomesInfinity) {
-    EXPECT_EQ(Simplified("1e308*1e308*x"), Normal("\xB0*x"));
-    EXPECT_EQ(Simplified("-(1e308*1e308)"), Normal("-\xB0"));
+    EXPECT_EQ(Simplified("1e308*1e308*x"), SimplifyNormal("\xB0*x"));
+    EXPECT_EQ(Simplified("-(1e308*1e308)"), SimplifyNormal("-\xB0"));
 }
 
 TEST_F(Simplifier, EscapeInterruptsALongSimplification) {
@@ -188,7 +188,7 @@ constexpr SimplifyCase ORDER_CASES[] = {
 TEST_F(Simplifier, CanonicalOrder) {
     for (const SimplifyCase& c : ORDER_CASES) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+        EXPECT_EQ(Simplified(c.input), SimplifyNormal(c.expected)) << c.input;
     }
 }
 
@@ -216,7 +216,7 @@ constexpr SimplifyCase POWER_CASES[] = {
 TEST_F(Simplifier, Powers) {
     for (const SimplifyCase& c : POWER_CASES) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Simplified(c.input, /*repeated=*/false), Normal(c.expected)) << c.input;
+        EXPECT_EQ(Simplified(c.input, /*repeated=*/false), SimplifyNormal(c.expected)) << c.input;
     }
 }
 
@@ -243,7 +243,7 @@ constexpr SimplifyCase ROOTS_OF_POWERS_OF_NEGATIVES[] = {
 TEST_F(Simplifier, RootsOfPowersOfNegativeBases) {
     for (const SimplifyCase& c : ROOTS_OF_POWERS_OF_NEGATIVES) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Simplified(c.input), Normal(c.expected)) << c.input;
+        EXPECT_EQ(Simplified(c.input), SimplifyNormal(c.expected)) << c.input;
     }
 }
 
@@ -267,7 +267,7 @@ TEST_F(Simplifier, PowersOfNegativeAndComplexConstantsKeepTheirValue) {
 // A computed power of a constant comes back as an exact form only when the form has its
 // value: this square root once became sqrt(10)/2, which differs in the seventh digit.
 TEST_F(Simplifier, NumericPowersKeepTheirValue) {
-    EXPECT_EQ(Simplified("sqrt(5/2-2/823543)"), Normal("sqrt(4117711/1647086)"));
+    EXPECT_EQ(Simplified("sqrt(5/2-2/823543)"), SimplifyNormal("sqrt(4117711/1647086)"));
 }
 
 // Results that were once wrong, each after one pass.
@@ -297,7 +297,7 @@ constexpr SimplifyCase MENDED_CASES[] = {
 TEST_F(Simplifier, MendedResults) {
     for (const SimplifyCase& c : MENDED_CASES) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Simplified(c.input, /*repeated=*/false), Normal(c.expected)) << c.input;
+        EXPECT_EQ(Simplified(c.input, /*repeated=*/false), SimplifyNormal(c.expected)) << c.input;
     }
 }
 
@@ -384,16 +384,16 @@ TEST_F(Simplifier, CommandDerivesAConclusion) {
     RebuildKnowledge(root());
     SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
     ManipSimplify();
-    EXPECT_EQ(RowsAfter(row), Normal("y=5") + ";");
+    EXPECT_EQ(RowsAfter(row), SimplifyNormal("y=5") + ";");
     EXPECT_TRUE(alerts.entries().empty());
 }
 
 TEST_F(Simplifier, RepetitionNeedsAutomaticResimplification) {
     _autoReSimplify = false;
-    EXPECT_EQ(Simplified("EvaluateAt(x^2):(x=3)"), Normal("EvaluateAt(x^2):(x=3)"));
-    EXPECT_EQ(Simplified("EvaluateAt(x^2):(x=3)", /*repeated=*/false), Normal("3^2"));
+    EXPECT_EQ(Simplified("EvaluateAt(x^2):(x=3)"), SimplifyNormal("EvaluateAt(x^2):(x=3)"));
+    EXPECT_EQ(Simplified("EvaluateAt(x^2):(x=3)", /*repeated=*/false), SimplifyNormal("3^2"));
     _autoReSimplify = true;
-    EXPECT_EQ(Simplified("EvaluateAt(x^2):(x=3)"), Normal("9"));
+    EXPECT_EQ(Simplified("EvaluateAt(x^2):(x=3)"), SimplifyNormal("9"));
 }
 
 } // namespace

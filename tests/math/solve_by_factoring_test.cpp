@@ -63,7 +63,7 @@ protected:
     }
 };
 
-struct SolveCase {
+struct FactorSolveCase {
     const char* name = "";
     const char* equation = "";
     // The factored equation, then each factor = 0 followed by its solution.
@@ -71,7 +71,7 @@ struct SolveCase {
 };
 
 TEST_F(SolveByFactoringTest, SetsEachFactorToZeroAndSolvesIt) {
-    const SolveCase cases[] = {
+    const FactorSolveCase cases[] = {
         {"TwoLinearFactors", "x^2-5*x+6=0", {"(x-3)*(x-2)=0", "x-3=0", "x=3", "x-2=0", "x=2"}},
         {"ThreeFactors",
          "x^3-6*x^2+11*x-6=0",
@@ -83,7 +83,7 @@ TEST_F(SolveByFactoringTest, SetsEachFactorToZeroAndSolvesIt) {
         {"SquaredVariable", "x^3-x^2=0", {"x^2*(x-1)=0", "x^2=0", "x=0", "x-1=0", "x=1"}},
         {"LeadingNegation", "-x^2+5*x-6=0", {"-(x-3)*(x-2)=0", "x-3=0", "x=3", "x-2=0", "x=2"}},
     };
-    for (const SolveCase& c : cases) {
+    for (const FactorSolveCase& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
         (void)Selected(c.equation);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "framework/seam.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "notebook/current_notebook.h"
 #include "support/assertion_expectations.h"
@@ -162,6 +166,24 @@ TEST(Store, ManyInsertsKeepEveryIndexRight) {
     DeleteSubObjs(sum.get(), 10, 90);
     EXPECT_EQ(SubObjCount(sum.get()), 20);
     ExpectLinksConsistent(sum.get());
+}
+
+// A full group or notebook is told as a place that holds no more rows, not as a long sum.
+TEST(Store, AFullTheoryRefusesARowAndAFullSumATerm) {
+    ObjPtr group(NewSubTheoryObj());
+    ObjPtr sum(NewNaryObj('+', 0));
+    for (MathObj parent : {group.get(), sum.get()}) {
+        while (SubObjCount(parent) < MAX_NARY_CHILDREN) {
+            InsertSubObj(parent, SubObjCount(parent), NewIntObj(1));
+        }
+    }
+    ObjPtr extra(NewIntObj(2));
+    EXPECT_EQ(test::ThrownCode([&] { InsertSubObj(group.get(), 0, extra.get()); }),
+              BadAddRowColError);
+    EXPECT_EQ(test::ThrownCode([&] { InsertSubObj(sum.get(), 0, extra.get()); }),
+              SummationTooLargeError);
+    EXPECT_EQ(SubObjCount(group.get()), MAX_NARY_CHILDREN);
+    EXPECT_EQ(ParentOf(extra.get()), nullptr);
 }
 
 TEST(Store, SetSubObjDisposesTheOccupant) {
@@ -482,6 +504,33 @@ TEST(Store, WalksSkipTheRawSlotsOfTheories) {
     std::string visited;
     ForEachObj(theory, [&](MathObj obj) { visited += ObjType(obj); });
     EXPECT_EQ(visited, "TA+''");
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Objects still in use when the program ends (a notebook open at exit, a fuzzer's last input)
+// are not leaks: a leak check that runs after every static destructor finds their blocks
+// through the store's groups of master pointers. The check runs in a fresh process of this
+// test program with leak detection on, where this helper leaves objects in use.
+TEST(StoreAtExit, DISABLED_LeavesObjectsInUse) {
+    for (size_t i = 0; i < 5 * MASTER_POINTER_GROUP; ++i) {
+        (void)NewIntObj(static_cast<int32_t>(i));
+    }
+}
+
+TEST(StoreAtExit, ObjectsInUseAtExitAreNoLeak) {
+    const std::string command = "ASAN_OPTIONS=detect_leaks=1:exitcode=23 /proc/" +
+                                std::to_string(::getpid()) +
+                                "/exe --gtest_also_run_disabled_tests "
+                                "--gtest_filter=StoreAtExit.DISABLED_LeavesObjectsInUse"
+                                " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the leak check found the objects in use unreachable";
 }
 
 } // namespace

@@ -25,7 +25,7 @@ using test::WriteExpr;
 class SymbolRules : public test::SymbolsFixture {};
 
 TEST(Symbols, CatalogHoldsEachCodeOnceInItsOrder) {
-    const auto& symbols = SpecialSymbols();
+    const auto& symbols = qv::SpecialSymbols();
     std::set<int32_t> codes;
     for (const SpecialSymbol& symbol : symbols) {
         EXPECT_TRUE(codes.insert(symbol.code).second) << "code " << symbol.code;
@@ -52,7 +52,7 @@ TEST(Symbols, KindsOfTheSymbols) {
         SCOPED_TRACE(c.code);
         const int32_t index = SpecialSymbolIndex(c.code);
         ASSERT_GE(index, 0);
-        EXPECT_EQ(SpecialSymbols()[static_cast<size_t>(index)].kind, c.kind);
+        EXPECT_EQ(qv::SpecialSymbols()[static_cast<size_t>(index)].kind, c.kind);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(Symbols, NamesAndCodes) {
 TEST(Symbols, EveryRecordHasItsBehaviourLabelAndANameThatFindsIt) {
     // The tests' string provider serves the English texts of the interface file.
     LoadSymbolNames();
-    for (const SpecialSymbol& symbol : SpecialSymbols()) {
+    for (const SpecialSymbol& symbol : qv::SpecialSymbols()) {
         SCOPED_TRACE(symbol.code);
         EXPECT_EQ(xPopupValueOfItem(rid_BehaviorMenu, symbol.labelId), symbol.code);
         EXPECT_EQ(SymbolCodeByName(PredefNameOf(symbol.code)), symbol.code);

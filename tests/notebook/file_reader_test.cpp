@@ -594,3 +594,41 @@ TEST_F(NotebookFileReader, APictureDeclaringAHugeChunkCostsLittleMemory) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// The count a paste checks before it reads: rows at the level read into, never the rows of
+// a group, a graph's elements or what a comment's expression code happens to hold.
+TEST(CountRowRecords, CountsTheRowsAtTheLevelReadInto) {
+    struct Case {
+        const char* text;
+        int32_t rows;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"~", 0},
+        {"~A(x=1)~p0\n0 ", 1},
+        {"~A(x=1)~p0\n0 ~B~p0\n0 ~Q]|Expr|[~A~A~T]|[~p0\n0 ", 3},
+        // A group is one row however many it holds; after its end the count goes on.
+        {"~T~A(x=1)~p0\n0 ~A(y=2)~p0\n0 ~t~A(z=3)~p0\n0 ", 2},
+        {"~T~T~A~t~A~t~A", 2},
+        // A graph and its elements: one row.
+        {"~G~L~X~Y~R~p0\n0 ", 1},
+        // Whole-notebook records are not rows.
+        {"~v356 200\n~w1 2 3 4 0 0 0 0 ~k0\n~e\n", 0},
+        // Expression code that never ends hides the rest.
+        {"~A]|Expr|[~A~A", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CountRowRecords(c.text), c.rows) << c.text;
+    }
+    std::string many;
+    for (int32_t i = 0; i < 100'000; ++i) {
+        many += "~A(x=1)~p0\n0 ";
+    }
+    EXPECT_EQ(CountRowRecords(many), 100'000);
+}
+
+} // namespace
+} // namespace qv

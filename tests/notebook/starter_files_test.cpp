@@ -35,11 +35,13 @@
 #include "support/notebook_files.h"
 #include "support/scripted_answers.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
 
-const std::filesystem::path STARTERS = std::filesystem::path(QV_TEST_SOURCE_DIR) / "data/Starters";
+const std::filesystem::path STARTERS =
+    std::filesystem::path(qv::test::SourceFolder()) / "data/Starters";
 
 class StarterFile : public ::testing::Test {
 protected:

@@ -20,6 +20,7 @@
 #include "notebook/selection.h"
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
+#include "numeric/non_finite.h"
 #include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
@@ -155,8 +156,6 @@ struct ComplexCase {
     double re = 0;
     double im = 0;
 };
-
-constexpr double INF = HUGE_VAL;
 
 // Reference values to 17 digits (from 30-digit arithmetic). The inverse hyperbolic functions
 // once lost 5e-7 relative at -1e6, overflowed at 1e200 and took the conjugate branch; exp,

@@ -17,8 +17,10 @@
 #include "numeric/calc.h"
 #include "numeric/calc_integral.h"
 #include "numeric/calc_stack.h"
+#include "numeric/non_finite.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -27,7 +29,6 @@ using test::ObjPtr;
 using test::ReadOwned;
 
 constexpr double PI = std::numbers::pi;
-constexpr double INF = std::numeric_limits<double>::infinity();
 
 // Scalars x, y and t, and every built-in symbol under its default name.
 class Calculus : public test::SymbolsFixture {
@@ -65,7 +66,7 @@ void ExpectRelative(double actual, double expected, double tolerance) {
 
 // The 50-digit reference values, for the functions the table holds.
 TEST(BesselAiry, AgreeWithTheReferenceTable) {
-    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/function-values.tsv");
+    std::ifstream file(qv::test::SharedDataFolder() + "/function-values.tsv");
     ASSERT_TRUE(file.good());
     std::string line;
     std::getline(file, line);

@@ -119,6 +119,10 @@ constexpr const char* EXPRESSIONS[] = {
     "cos(x)-abs(x)^3+sin(x^2)",
     "floor(x)^3+round(x)*x+Ai(x)-x^0.5+\xED(x)",
     "(x-x)^(-2)+(x*0)^(-1)/(x-x)+x^0",
+    // Runs of terms c x^k, whose powers come from one chain of squares.
+    "0.3*x^13-2.5*x^6+x^31/7+1.25*x-x^2*0.1",
+    "x*(3*x^2+2*x)+4*x^5+(2*x^3+1)*(x^7*1.5+x)",
+    "7*x^3+x^1000*0.5+3/x+2*x^(-2)",
 };
 
 // Every 100th point is whole or half and every 100th (another) is far out, where
@@ -388,6 +392,21 @@ TEST_F(CompiledEvaluation, KeepsWholeGridNodesInTheProgram) {
         EXPECT_EQ(PointOutcome(ours, 3), PointOutcome(theirs, 3)) << values[0] << ", " << values[1];
     }
     EXPECT_EQ(sampler->interpretedPoints(), 0);
+}
+
+// A polynomial is one operation per point after its constant, not three per term; the
+// bit-for-bit test above holds its values to the interpreter's.
+TEST_F(CompiledEvaluation, RunsAPolynomialAsOneOperation) {
+    const ObjPtr x = ReadOwned("x");
+    BindNumberOrName(x.get());
+    const ObjPtr expr = ReadOwned(EXPRESSIONS[1]);
+    const std::unique_ptr<CompiledExpr> program = CompiledExpr::Compile(expr.get(), x.get());
+    ASSERT_NE(program, nullptr);
+    EXPECT_LE(program->operations(), 2U);
+    EXPECT_EQ(program->at(-1.5), Interpreted(x.get(), expr.get(), -1.5));
+    EXPECT_EQ(program->at(2),
+              1 + 2 * 2 + 3 * 4 + 4 * 8 + 5 * 16 + 6 * 32 + 7 * 64 + 8 * 128 + 9 * 256);
+    EXPECT_EQ(program->interpretedPoints(), 0);
 }
 
 // A piecewise value ends in a jump target: the operation after it must not be folded

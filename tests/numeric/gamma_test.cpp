@@ -16,6 +16,7 @@
 
 #include "numeric/calc_functions.h"
 #include "numeric/calc_stack.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -28,7 +29,7 @@ double RelativeError(double value, long double reference) {
 }
 
 TEST(Gamma, AgreesWithTheReferenceTable) {
-    std::ifstream file(QV_TEST_SHARED_DATA_DIR "/function-values.tsv");
+    std::ifstream file(qv::test::SharedDataFolder() + "/function-values.tsv");
     ASSERT_TRUE(file.good());
     std::string line;
     int32_t checked = 0;

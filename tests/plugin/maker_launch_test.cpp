@@ -11,6 +11,7 @@
 
 #include "support/scripted_answers.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
@@ -34,7 +35,7 @@ public:
     MakerPath& operator=(MakerPath&&) = delete;
 
     void addStandIn() const {
-        std::filesystem::copy_file(std::string(QV_TEST_SOURCE_DIR) + "/tests/tools/zoveviz",
+        std::filesystem::copy_file(qv::test::SourceFolder() + "/tests/tools/zoveviz",
                                    folder.path() + "/zoveviz");
     }
     void addBroken() const {

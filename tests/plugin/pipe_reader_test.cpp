@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -286,6 +287,127 @@ TEST(PipeProtocol, TurnsGoOnWhileAMessageIsHalfWritten) {
     EXPECT_EQ(xnDecodeStreamPath(taken()[0].data), "/tmp/demo.pld");
     pipe.closeWrite();
     queue.reset(); // joins the reader, which ends at end of pipe
+}
+
+// Window fields are clamped to X's 16-bit range whatever the host sends, so no right edge or
+// layout depth made from them can overflow.
+TEST(PipeProtocol, WindowFieldsAreClampedToTheXRange) {
+    struct Case {
+        xnWindowInfo sent;
+        xnWindowInfo decoded;
+    };
+    const Case cases[] = {
+        {{7, 0, 0, 600, 400}, {7, 0, 0, 600, 400}},
+        {{7, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX}, {7, 32767, -32768, 32767, 32767}},
+        {{-1, -5, 40000, INT32_MIN, -1}, {-1, -5, 32767, 0, 0}},
+        {{7, -32768, 32767, 32767, 0}, {7, -32768, 32767, 32767, 0}},
+    };
+    for (const Case& c : cases) {
+        const auto got = xnDecodeWindowInfo(xnEncodeWindowInfo(c.sent));
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->hndWindow, c.decoded.hndWindow);
+        EXPECT_EQ(got->x, c.decoded.x);
+        EXPECT_EQ(got->y, c.decoded.y);
+        EXPECT_EQ(got->width, c.decoded.width);
+        EXPECT_EQ(got->height, c.decoded.height);
+    }
+    // Any fields at all: every sum of a position and a size stays an X coordinate pair.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525U + 1013904223U;
+        return static_cast<int32_t>(seed);
+    };
+    for (int i = 0; i < 10'000; ++i) {
+        const auto got =
+            xnDecodeWindowInfo(xnEncodeWindowInfo({next(), next(), next(), next(), next()}));
+        ASSERT_TRUE(got.has_value());
+        EXPECT_LE(std::abs(int64_t{got->x} + got->width), 65535);
+        EXPECT_LE(std::abs(int64_t{got->y} + got->height), 65535);
+        EXPECT_GE(got->width, 0);
+        EXPECT_GE(got->height, 0);
+        EXPECT_LE(got->height, 32767);
+    }
+}
+
+// A host that floods the pipe: the queue stays within its bound, what does not fit is read
+// past and dropped with one logged reason, and a 'q' behind the flood is served first.
+TEST(PipeProtocol, AFloodIsBoundedAndQuitOvertakesIt) {
+    constexpr size_t MIB = size_t{1} << 20;
+    const Bytes big(MIB, 'x');
+    Pipe pipe;
+    const xnQueueHandle queue(xnNewQueue(pipe.readEnd()));
+    test::expectAssertion("queued bytes within XN_MAX_QUEUED_BYTES");
+    std::thread writer([&] {
+        // Unknown codes carry payloads nobody reads; 'i' payloads are kept until the bound.
+        for (int i = 0; i < 40; ++i) {
+            pipe.write(xnEncodeMessage('x', 1, big));
+            pipe.write(xnEncodeMessage(XN_NEW_INSTANCE, static_cast<int16_t>(i), big));
+        }
+        // The last write: the reader closes the pipe once it has read 'q'.
+        pipe.write(GOLDEN_Q);
+        pipe.closeWrite();
+    });
+    xnRunReader(*queue);
+    writer.join();
+    EXPECT_LE(xnQueuedBytes(*queue), XN_MAX_QUEUED_BYTES);
+    EXPECT_FALSE(xnHostLost(*queue)); // it ended on 'q'
+    taken().clear();
+    EXPECT_TRUE(xnTimerStep(*queue, &record));
+    ASSERT_EQ(taken().size(), 1U);
+    EXPECT_EQ(taken()[0].header.code, XN_QUIT);
+    size_t instances = 0;
+    size_t unknown = 0;
+    while (xnTimerStep(*queue, &record)) {
+    }
+    for (const Taken& one : taken()) {
+        instances += one.header.code == XN_NEW_INSTANCE ? 1 : 0;
+        if (one.header.code == 'x') {
+            ++unknown;
+            // The payload of a code no handler reads is never kept.
+            EXPECT_TRUE(one.null);
+        }
+    }
+    EXPECT_EQ(unknown, 40U);
+    EXPECT_GE(instances, 1U);
+    EXPECT_LT(instances, 40U);
+    EXPECT_EQ(xnQueuedBytes(*queue), 0U);
+}
+
+// The host is lost when the reader ends without a 'q', once what came before is served.
+TEST(PipeProtocol, AnEndWithoutQuitIsALostHostOnceTheQueueIsServed) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool lost;
+    };
+    const std::vector<Case> cases{
+        {"end of pipe", joined({GOLDEN_I, GOLDEN_W}), true},
+        {"nothing at all", {}, true},
+        {"truncated header", joined({GOLDEN_C, hex("6e 00 01 ")}), true},
+        {"impossible size", joined({GOLDEN_C, hex("6e 00 01 00 ff ff ff 7f ")}), true},
+        {"quit", joined({GOLDEN_C, GOLDEN_Q}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "truncated header") {
+            test::expectAssertion("szRead == sizeof ev.header");
+        }
+        if (std::string(c.name) == "impossible size") {
+            test::expectAssertion("0 <= ev.header.szData && ev.header.szData <= XN_MAX_PAYLOAD");
+        }
+        Pipe pipe;
+        pipe.write(c.bytes);
+        pipe.closeWrite();
+        const xnQueueHandle queue(xnNewQueue(pipe.readEnd()));
+        EXPECT_FALSE(xnHostLost(*queue)); // the reader has not ended yet
+        xnRunReader(*queue);
+        taken().clear();
+        while (!c.bytes.empty() && xnTimerStep(*queue, &record)) {
+            EXPECT_FALSE(xnHostLost(*queue));
+        }
+        (void)xnTimerStep(*queue, &record);
+        EXPECT_EQ(xnHostLost(*queue), c.lost);
+    }
 }
 
 TEST(PipeProtocol, TheReaderDescriptorIsCloseOnExec) {

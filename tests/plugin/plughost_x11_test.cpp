@@ -17,14 +17,15 @@
 #include "plugin/pipe_protocol.h"
 #include "support/command_output.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace qv {
 namespace {
 
-const std::string PROGRAM = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
-const std::string HOST = std::string(QV_TEST_PROGRAM_DIR) + "/tests/tools/plughost";
-const std::string SHOTS = std::string(QV_TEST_PROGRAM_DIR) + "/test-output";
-const std::string DEMO = std::string(QV_TEST_SOURCE_DIR) + "/tests/fixtures/notebooks/demo.pld";
+const std::string PROGRAM = qv::test::ProgramFolder() + "/quorvane";
+const std::string HOST = qv::test::ProgramFolder() + "/tests/tools/plughost";
+const std::string SHOTS = qv::test::ProgramFolder() + "/test-output";
+const std::string DEMO = qv::test::SourceFolder() + "/tests/fixtures/notebooks/demo.pld";
 
 struct HostRun {
     int status = -1;
@@ -139,13 +140,36 @@ TEST(PluginHost, NotebookViewsCarryTheHeaderBarUnlessTheTagSaysNo) {
     }
 }
 
+// The mean brightness of a region ("WxH+X+Y") of a picture; -1 when it cannot be read.
+double regionBrightness(const std::string& path, const std::string& region) {
+    return firstNumber("convert '" + path + "' -crop " + region +
+                       " +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
+}
+
+// The scroll bars along the right and bottom edges, and none with "noscrollbars": the
+// notebook's white page reaches the window's edges.
+TEST(PluginHost, NotebookViewsShowScrollBarsUnlessTheTagSaysNo) {
+    mkdir(SHOTS.c_str(), 0755);
+    const std::string with = SHOTS + "/plughost-scrollbars";
+    const std::string without = SHOTS + "/plughost-noscrollbars";
+    ASSERT_EQ(runHost("--notebook '" + DEMO + "' --shot '" + with + "'").status, 0);
+    ASSERT_EQ(runHost("--noscrollbars --notebook '" + DEMO + "' --shot '" + without + "'").status,
+              0);
+    // A strip along the right edge, below the header bar, and one along the bottom.
+    for (const char* strip : {"8x300+590+40", "400x8+100+390"}) {
+        SCOPED_TRACE(strip);
+        EXPECT_LT(regionBrightness(with + "-0.png", strip), 0.95);
+        EXPECT_GT(regionBrightness(without + "-0.png", strip), 0.98);
+    }
+}
+
 // Runs the host with `arguments` and the authoring program stand-in first on PATH, logging
 // to a file of the folder; answers the host's exit status, -1 when it did not exit.
 int runHostWithMaker(const test::TempFolder& folder, const std::string& arguments) {
     const std::string stub = folder.path() + "/zoveviz";
     {
         const test::FileText script =
-            test::readWholeFile(std::string(QV_TEST_SOURCE_DIR) + "/tests/tools/zoveviz");
+            test::readWholeFile(qv::test::SourceFolder() + "/tests/tools/zoveviz");
         std::ofstream(stub) << script.text;
     }
     EXPECT_EQ(chmod(stub.c_str(), 0755), 0);
@@ -298,6 +322,35 @@ TEST(PluginHost, BadMessagesAreDroppedAndTheProgramGoesOn) {
                static_cast<std::streamsize>(bytes.size()));
     const HostRun run = runHost("--raw '" + path + "'");
     EXPECT_EQ(run.status, 0) << run.output;
+}
+
+// A host that goes away without 'q' (the pipe ends, or its framing is lost) ends the program
+// with status 3 instead of leaving it running for nobody.
+TEST(PluginHost, AHostThatGoesAwayEndsTheProgramWithStatus3) {
+    const test::TempFolder folder("qv-plughost");
+    const std::vector<unsigned char> instance =
+        xnEncodeMessage(XN_NEW_INSTANCE, 1, xnEncodeAttributes({{"src", "a.pld"}}));
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> tail;
+    };
+    const std::vector<Case> cases{
+        {"end of pipe", {}},
+        {"truncated header", {0x6e, 0x00, 0x01}},
+        {"impossible size", {0x6e, 0x00, 0x01, 0x00, 0xff, 0xff, 0xff, 0x7f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes = instance;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        const std::string path = folder.path() + "/gone.bin";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const HostRun run = runHost("--raw '" + path + "'");
+        EXPECT_EQ(run.status, 3) << run.output;
+        EXPECT_NE(run.output.find("exit 3"), std::string::npos) << run.output;
+    }
 }
 
 TEST(PluginHost, APipeThatIsNotANumberEndsAtOnceWithStatus2) {

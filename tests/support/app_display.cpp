@@ -4,8 +4,16 @@
 #include <chrono>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+// X comes after the test framework: its None macro would rename one of the framework's types
+// in the files compiled after this one in a unity build.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
+
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
 
 #include "app/start_up.h"
 #include "framework/pane.h"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/app_display.h"
+#include "support/test_paths.h"
 
 extern char** environ; // NOLINT(readability-redundant-declaration): POSIX gives no header
 
@@ -23,8 +24,8 @@ constexpr int PUMP_MS = 10;
 } // namespace
 
 Peer::Peer(const std::vector<std::string>& args)
-    : Peer(QV_CLIPBOARD_PEER, [&] {
-        std::vector<std::string> all{QV_CLIPBOARD_PEER};
+    : Peer(ClipboardPeerPath(), [&] {
+        std::vector<std::string> all{ClipboardPeerPath()};
         all.insert(all.end(), args.begin(), args.end());
         return all;
     }()) {

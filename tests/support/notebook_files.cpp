@@ -14,11 +14,12 @@
 #include "notebook/file_writer.h"
 #include "notebook/undo.h"
 #include "support/math_dump.h"
+#include "support/test_paths.h"
 
 namespace qv::test {
 
 std::string NotebookFixturePath(const std::string& name) {
-    return std::string(QV_TEST_SOURCE_DIR) + "/tests/fixtures/notebooks/" + name;
+    return qv::test::SourceFolder() + "/tests/fixtures/notebooks/" + name;
 }
 
 std::string NotebookFixtureText(const std::string& name) {

@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include "support/command_output.h"
+#include "support/test_paths.h"
 
 namespace qv::test {
 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
                                const std::string& folder) {
-    const std::string program = std::string(QV_TEST_PROGRAM_DIR) + "/quorvane";
+    const std::string program = qv::test::ProgramFolder() + "/quorvane";
     pid = fork();
     if (pid == 0) {
         if (!folder.empty() && chdir(folder.c_str()) != 0) {

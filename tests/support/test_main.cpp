@@ -1,7 +1,11 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,8 +15,11 @@
 #include "dialogs/name_dialogs.h"
 #include "dialogs/runner_seam.h"
 #include "framework/seam.h"
+#include "support/allocated_display.h"
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"
+#include "support/fresh_process.h"
+#include "support/test_paths.h"
 #include "x11/graphics.h"
 
 namespace qv::test {
@@ -106,9 +113,28 @@ extern "C" const char* __ubsan_default_options() {
     return "halt_on_error=1:print_stacktrace=1";
 }
 
+namespace {
+
+// The test registration asks which suites run each case in a process of its own.
+bool ListFreshProcessSuites(int argc, char** argv) {
+    if (argc != 2 || std::string_view(argv[1]) != "--qv_fresh_process_suites") {
+        return false;
+    }
+    for (const std::string& suite : qv::test::FreshProcessSuites()) {
+        std::printf("%s\n", suite.c_str());
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (ListFreshProcessSuites(argc, argv)) {
+        return 0;
+    }
+    qv::test::UseAllocatedDisplay();
     ::testing::InitGoogleTest(&argc, argv);
-    qv::xSetProgramFolder(QV_TEST_PROGRAM_DIR);
+    qv::xSetProgramFolder(qv::test::ProgramFolder());
     // Every test sees the English texts of the interface description, file or no file.
     const qv::ScopedSeam<qv::StringProvider> strings(qv::test::compiledStrings());
     qv::test::HeadlessNaming naming;

@@ -18,12 +18,14 @@
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
 #include "support/app_display.h"
+#include "support/test_paths.h"
 
 namespace qv::test {
 
 // A picture or log of a window test, in the build's test-output folder.
 inline std::string OutputPath(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
 }

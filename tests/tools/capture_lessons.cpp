@@ -29,6 +29,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "app/program_folder.h"
 #include "dialogs/lesson_run.h"
 #include "dialogs/lesson_script.h"
@@ -50,9 +54,11 @@
 #include "notebook/current_notebook.h"
 #include "notebook/modules.h"
 #include "notebook/notebook.h"
+#include "support/allocated_display.h"
 #include "support/app_display.h"
 #include "support/compiled_texts.h"
 #include "support/key_session.h"
+#include "support/test_paths.h"
 #include "support/window_fixture.h"
 #include "x11/alert.h"
 #include "x11/graphics.h"
@@ -564,8 +570,7 @@ void ReferencePages(Capturer& c) {
                {.codes = {CMD_FACTOR}, .picture = QV_PICTURE(R111Pict), .look = Look::NOTEBOOK},
            });
     c.closeAll();
-    c.open(std::string(QV_TEST_SOURCE_DIR) +
-           "/data/Starters/1)_Algebra/3)_Factor_expand_collect.pld");
+    c.open(qv::test::SourceFolder() + "/data/Starters/1)_Algebra/3)_Factor_expand_collect.pld");
     c.shot(QV_PICTURE(R211Pict), Look::NOTEBOOK);
     Run(c, {
                {.codes = {CMD_NEW_STATEMENT}, .keys = "(x+1)^2"},
@@ -585,8 +590,9 @@ int main(int argc, char** argv) {
     // Each picture is named as it is written, so a run stopped on the way shows how far it got.
     (void)std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The interface file and the texts of the build's program folder.
-    qv::xSetProgramFolder(QV_TEST_PROGRAM_DIR);
+    qv::xSetProgramFolder(qv::test::ProgramFolder());
     const qv::ScopedSeam<qv::StringProvider> strings(qv::test::compiledStrings());
+    qv::test::UseAllocatedDisplay();
     if (!qv::test::openAppDisplay()) {
         std::fprintf(stderr, "capture_lessons: no X display\n");
         return 1;

@@ -6,6 +6,7 @@
 //   plughost --dump                      the golden messages, one a line, in hex
 //   plughost --program P --raw FILE      the file's bytes, verbatim, then end of pipe
 //   plughost --program P [--notebook FILE | --expr CODE]... [--bgcolor C] [--noheaderbar]
+//            [--noscrollbars]
 //            [--stream-first] [--shot PREFIX] [--settle-ms N] [--then COMMAND]...
 //
 // Each --then command runs through the shell once the views are drawn (after the shots),
@@ -13,8 +14,8 @@
 // it. The program is given --settle-ms again after each.
 //
 // The host windows select only Exposure and StructureNotify, never ButtonPress: the
-// program must be able to take the clicks. Exit status: the program's, or 3 when it did not
-// end within the time limit (it is then killed), 4 on a usage or setup error.
+// program must be able to take the clicks. Exit status: the program's, or 124 when it did not
+// end within the time limit (it is then killed), 125 on a usage or setup error.
 
 #include <chrono>
 #include <csignal>
@@ -33,6 +34,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "host_protocol.h"
 
 namespace {
@@ -49,8 +54,9 @@ using qv::host::WINDOW_WIDTH;
 using qv::host::windowInfo;
 using qv::host::writeAll;
 
-constexpr int EXIT_TIMEOUT = 3;
-constexpr int EXIT_SETUP = 4;
+// Apart from every status the program itself ends with (0, 1, 2, 3), as `timeout` numbers them.
+constexpr int EXIT_TIMEOUT = 124;
+constexpr int EXIT_SETUP = 125;
 constexpr int EXIT_WAIT_SECONDS = 20;
 
 void printHex(char letter, const Bytes& bytes) {
@@ -77,6 +83,7 @@ struct Options {
     std::vector<Attribute> perInstance; // "notebook" or "expr" with its value
     std::string bgcolor;
     bool noHeaderBar = false;
+    bool noScrollBars = false;
     bool streamFirst = false;
     std::string shot;
     int settleMs = 1000;
@@ -89,6 +96,8 @@ bool parse(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--noheaderbar") {
             options.noHeaderBar = true;
+        } else if (arg == "--noscrollbars") {
+            options.noScrollBars = true;
         } else if (arg == "--stream-first") {
             options.streamFirst = true;
         } else if (!hasValue) {
@@ -181,6 +190,9 @@ std::vector<Attribute> tagOf(const Options& options, const Attribute& instance) 
     }
     if (options.noHeaderBar) {
         tag.push_back({"noheaderbar", ""});
+    }
+    if (options.noScrollBars) {
+        tag.push_back({"noscrollbars", ""});
     }
     return tag;
 }

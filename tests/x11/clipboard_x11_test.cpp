@@ -11,6 +11,7 @@
 #include "framework/zone.h"
 #include "support/app_display.h"
 #include "support/clipboard_peer.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/clip_replies.h"
 #include "x11/clipboard.h"
@@ -125,7 +126,8 @@ TEST_F(Clipboard, PicturesTravelAsPixmaps) {
     xClipboardPutPixMap(nullptr);
     ASSERT_TRUE(xClipboardClose());
     picture.reset();
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     const PeerResult r = runPeer({"get", "PIXMAP", (folder / "clip-pixmap.png").string()});
     EXPECT_EQ(r.status, 0);

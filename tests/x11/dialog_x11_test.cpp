@@ -21,6 +21,10 @@
 #include <Xm/Text.h>
 #include <Xm/Xm.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "app/error_codes.h"
 #include "app/error_stack.h"
 #include "app/start_up.h"
@@ -48,6 +52,7 @@
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"
+#include "support/test_paths.h"
 #include "x11/alert_dialogs.h"
 #include "x11/app_context.h"
 #include "x11/dialog.h"
@@ -260,7 +265,8 @@ void SaveWindowShot(Window window, const char* fileName) {
     const std::vector<uint8_t> png =
         oPNGEncode(rows.data(), static_cast<int32_t>(w), static_cast<int32_t>(h),
                    static_cast<size_t>(w) * 3U, fileName, PngAlpha::RGB);
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     std::ofstream file(folder / fileName, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
@@ -832,9 +838,13 @@ TEST_F(ModalDialogs, TheNewTableDialogKeepsItsRangeConsistent) {
     std::strcpy(record.end.data(), "6.3");
     std::strcpy(record.numPoints.data(), "64");
     std::strcpy(record.separation.data(), "0.1");
+    record.recursive = 1;
     actions().push_back([] {
         test::pumpEvents(150);
         EXPECT_GT(itemInk(rid_NewTableExpression).count, 20);
+        // The recursion box shows the record's setting and gives back the one left in it.
+        EXPECT_TRUE(xGetCheckBox(rid_NewTableRecursive));
+        xSetCheckBox(rid_NewTableRecursive, false);
         EXPECT_EQ(xGetItemText(rid_NewTableNumPoints), "64");
         SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), "new-table-dialog.png");
         SetField(rid_NewTableEndVal, "2", &NewTableEndValCB);
@@ -856,6 +866,7 @@ TEST_F(ModalDialogs, TheNewTableDialogKeepsItsRangeConsistent) {
     EXPECT_STREQ(record.numPoints.data(), "5");
     EXPECT_STREQ(record.end.data(), "10");
     EXPECT_EQ(record.complex, 1);
+    EXPECT_EQ(record.recursive, 0);
     EXPECT_EQ(record.selectedRow, 1);
     // A double click on a variable accepts the dialog with it.
     actions().push_back([&record] {
@@ -962,7 +973,6 @@ TEST_F(ModalDialogs, TheTaylorDialogClampsItsTermsAndChoosesThePointThroughItsLi
     ClearCurrentNotebook();
 }
 
-} // namespace
 // The numbering dialog shows the record, and gives back what the user chose on OK and, as
 // every runner does, on Cancel; the numbering command keeps its old values on Cancel.
 TEST_F(ModalDialogs, TheNumberingDialogGivesBackTheModeTheLevelAndTheStart) {
@@ -1012,6 +1022,8 @@ TEST_F(ModalDialogs, TheNumberingDialogGivesBackTheModeTheLevelAndTheStart) {
     // Row minus column: the cell in row 1, column 2 of a 3-column matrix gets 10 + 1 - 2.
     EXPECT_EQ(kCellNumber(5, 3), 9);
 }
+
+} // namespace
 
 // The interface file binds these check boxes' callbacks.
 void GraphVar2Dep0CB(Widget, XtPointer, XtPointer);
@@ -1067,9 +1079,14 @@ TEST_F(ModalDialogs, TheGraphVariableDialogsShowTheirRowsAndKeepOneDependentMark
             list->count = 0;
         }
         const std::string shot = "graph-var-" + std::to_string(c.rows) + "-dialog.png";
-        actions().push_back([c, shot] {
+        constexpr std::array<int32_t, 5> PICTURES{rid_GraphVar2dlgItem_5, rid_GraphVar3dlgItem_5,
+                                                  rid_GraphVar4dlgItem_3, rid_GraphVar5dlgItem_3,
+                                                  rid_GraphVar6dlgItem_3};
+        const int32_t picture = PICTURES[static_cast<size_t>(c.rows - 2)];
+        actions().push_back([c, shot, picture] {
             test::pumpEvents(150);
             EXPECT_GT(itemInk(c.label0).count, 10);
+            EXPECT_GT(itemInk(picture).count, 40);
             SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), shot.c_str());
             if (c.kind == KIND_LINEAR) {
                 // y on the second row is the dependent; marking x moves the mark to x.
@@ -1106,6 +1123,90 @@ TEST_F(ModalDialogs, TheGraphVariableDialogsShowTheirRowsAndKeepOneDependentMark
         }
     }
     ForgetGraphVariables();
+    ClearCurrentNotebook();
+}
+
+// The picture that marks each question is drawn in its item: a blank item has no ink.
+TEST_F(ModalDialogs, EveryQuestionPictureDrawsInItsItem) {
+    Notebook notebook;
+    notebook.settings.setDefaults();
+    notebook.makeCurrent();
+    test::ObjPtr name = test::ReadOwned("sin");
+    test::ObjPtr function = test::ReadOwned("x^2+t");
+    const TestVars vars({"t", "x"});
+    test::ObjPtr equation = test::ReadOwned("DOverDx(x)*y=z");
+    test::ObjPtr original = test::ReadOwned("(x+1)*x");
+    test::ObjPtr result = test::ReadOwned("x+1");
+    const auto declare = [&name](int32_t (*run)(DeclareDialogRecord&),
+                                 std::array<int32_t, 3> codes) {
+        return [&name, run, codes] {
+            DeclareDialogRecord record;
+            record.name = name.get();
+            record.codes = codes;
+            return run(record);
+        };
+    };
+    struct Case {
+        const char* shot = nullptr;
+        int32_t picture = 0;
+        int minInk = 0;
+        std::function<int32_t()> run;
+    };
+    const Case cases[] = {
+        {"declare-normal-picture.png", rid_DeclareNormaldlgItem_8, 40,
+         declare(&RunDeclareNormalDialog, {})},
+        {"declare-special-picture.png", rid_DeclareSpecialdlgItem_10, 40,
+         declare(&RunDeclareSpecialDialog, {SIN_CODE})},
+        {"declare-special2-picture.png", rid_DeclareSpecial2dlgItem_12, 40,
+         declare(&RunDeclareSpecial2Dialog, {E_CODE, PI_CODE})},
+        {"declare-special3-picture.png", rid_DeclareSpecial3dlgItem_14, 40,
+         declare(&RunDeclareSpecial3Dialog, {E_CODE, IMAGINARY_UNIT_CODE, PI_CODE})},
+        {"choose-predef-name-picture.png", rid_ChoosePredefNamedlgItem_5, 1000,
+         [] {
+             PredefNameRecord record;
+             record.code = PI_CODE;
+             std::strcpy(record.editText.data(), "'p");
+             return RunChoosePredefNameDialog(record);
+         }},
+        {"transform-picture.png", rid_TransformAmbiguitydlgItem_2, 40,
+         [&original, &result] {
+             TransformAmbiguityRecord record;
+             record.original = original.get();
+             record.results = {result.get()};
+             return RunTransformAmbiguityDialog(record);
+         }},
+        {"tag-text-picture.png", rid_TagTextdlgItem_6, 40,
+         [] {
+             TagTextRecord record;
+             return RunTagTextDialog(record);
+         }},
+        {"ode-indep-picture.png", rid_ODEIndepdlgItem_3, 40,
+         [&equation] {
+             ODEIndepRecord record;
+             record.equation = equation.get();
+             return RunODEIndepDialog(record);
+         }},
+        {"new-table-picture.png", rid_NewTabledlgItem_3, 40,
+         [&function, &vars] {
+             NewTableRecord record;
+             record.function = function.get();
+             record.vars = &vars.list;
+             return RunNewTableDialog(record);
+         }},
+        {"replace-file-picture.png", rid_xReplaceFiledlgItem_3_1cc68, 40, &runReplace},
+        {"acknowledgements-dialog.png", rid_AckdlgItem_2, 20000, &runAck},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        actions().push_back([&c] {
+            test::pumpEvents(150);
+            EXPECT_GT(itemInk(c.picture).count, c.minInk);
+            SaveWindowShot(XtWindow(XtParent(xoCurrentDialog)), c.shot);
+            CloseFromOutside();
+        });
+        EXPECT_EQ(c.run(), 0);
+        EXPECT_FALSE(xInModalDialog());
+    }
     ClearCurrentNotebook();
 }
 

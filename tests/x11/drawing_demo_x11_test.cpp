@@ -13,6 +13,8 @@
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"
 #include "framework/zone.h"
+#include "support/colours.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
@@ -23,11 +25,11 @@
 namespace qv {
 namespace {
 
-constexpr oColor WHITE{255, 255, 255, 255};
+using test::WHITE;
 constexpr oColor INK{18, 44, 84, 255};
 constexpr oColor TEAL{22, 110, 128, 255};
 constexpr oColor GOLD{230, 170, 40, 255};
-constexpr int32_t SPLASH_RID = (RT_CImage << 16) | 1;
+constexpr int32_t DEMO_SPLASH_RID = (RT_CImage << 16) | 1;
 constexpr int32_t DEMO_WIDTH = 760;
 constexpr int32_t DEMO_HEIGHT = 580;
 constexpr oZone SPLASH_AT{240, 300, 740, 558, 0, 0};
@@ -106,7 +108,7 @@ TEST(DrawingDemo, WritesTheDemoPicture) {
     drawTexts(*p);
     drawGlyphs(*p);
     drawShapes(*p);
-    p->drawImage(SPLASH_RID, SPLASH_AT, nullptr, nullptr, TransferMode::TM_COPY);
+    p->drawImage(DEMO_SPLASH_RID, SPLASH_AT, nullptr, nullptr, TransferMode::TM_COPY);
 
     // The splash lands at its place with its dark frame; text and glyphs left ink.
     EXPECT_EQ(p->colourAt(SPLASH_AT.left, SPLASH_AT.top), (oColor{10, 26, 52, 255}));
@@ -122,7 +124,8 @@ TEST(DrawingDemo, WritesTheDemoPicture) {
     const PngPicture back = oPNGDecode(png);
     EXPECT_EQ(back.width, DEMO_WIDTH);
     EXPECT_EQ(back.height, DEMO_HEIGHT);
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     std::ofstream file(folder / "drawing-demo.png", std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

@@ -12,6 +12,10 @@
 // Xlib comes after the test framework, whose own type None its macro None would replace.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
 // clang-format on
 
 #include "app/error_stack.h"
@@ -22,6 +26,8 @@
 #include "gen/atlas_rects.h"
 #include "support/alert_log.h"
 #include "support/assertion_expectations.h"
+#include "support/colours.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/colour_manager.h"
 #include "x11/font_table.h"
@@ -36,8 +42,8 @@
 namespace qv {
 namespace {
 
-constexpr oColor BLACK{0, 0, 0, 255};
-constexpr oColor WHITE{255, 255, 255, 255};
+using test::BLACK;
+using test::WHITE;
 
 class Drawing : public ::testing::Test {
 protected:
@@ -410,7 +416,8 @@ TEST_F(Drawing, BitmapFilesSetTheDarkPixels) {
     std::unique_ptr<oPixMap> p = blank(10, 3);
     p->paintZone(oZone{0, 0, 1, 1, 0, 0}, &BLACK);
     p->paintZone(oZone{9, 2, 10, 3, 0, 0}, &BLACK);
-    const std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    const std::filesystem::path folder =
+        std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "bitmap-file.xbm").string();
     xWriteBitmapFile(path.c_str(), *p);

@@ -14,9 +14,9 @@ namespace qv {
 namespace {
 
 // A font path listing exactly these names; it remembers every name asked about.
-class ListedNames final : public FontNameSource {
+class TableListedNames final : public FontNameSource {
 public:
-    explicit ListedNames(std::vector<std::string> names)
+    explicit TableListedNames(std::vector<std::string> names)
         : names(std::move(names)) {}
 
     std::vector<std::string> listNames(const std::string& pattern, int32_t max) override {
@@ -47,7 +47,7 @@ protected:
         _globalFontFamilyList.clear();
         _fontTable = FontTable{};
     }
-    void scan(ListedNames& source) {
+    void scan(TableListedNames& source) {
         ScopedSeam<FontNameSource> scoped(source);
         _globalFontFamilyList.clear();
         xScanFontFamilies();
@@ -64,7 +64,7 @@ const std::vector<std::string> TIMES_BITMAPS = {
 };
 
 TEST_F(FontTableTest, BoldItalicTimesAsksForNormalSetwidthAt100Dpi) {
-    ListedNames source(TIMES_BITMAPS);
+    TableListedNames source(TIMES_BITMAPS);
     scan(source);
     ScopedSeam<FontNameSource> scoped(source);
     xgGraph.screenDpi = 96;
@@ -81,7 +81,7 @@ TEST_F(FontTableTest, BoldItalicTimesAsksForNormalSetwidthAt100Dpi) {
 }
 
 TEST_F(FontTableTest, UnlistedSizesFallBackToTheNearestListedOne) {
-    ListedNames source(TIMES_BITMAPS);
+    TableListedNames source(TIMES_BITMAPS);
     scan(source);
     ScopedSeam<FontNameSource> scoped(source);
     xgGraph.screenDpi = 72;
@@ -112,7 +112,7 @@ TEST_F(FontTableTest, UnlistedSizesFallBackToTheNearestListedOne) {
 }
 
 TEST_F(FontTableTest, UnknownFamiliesEndAtTheNotebookFontOrTheLastResort) {
-    ListedNames source({"-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1"});
+    TableListedNames source({"-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1"});
     scan(source);
     ScopedSeam<FontNameSource> scoped(source);
     xgGraph.screenDpi = 96;

@@ -10,6 +10,10 @@
 // After googletest: Xlib defines None, a name googletest uses.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
 #undef None
 
 namespace qv {

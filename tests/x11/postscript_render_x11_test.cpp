@@ -20,6 +20,8 @@
 #include "framework/png_codec.h"
 #include "framework/postscript_port.h"
 #include "support/afm_folders.h"
+#include "support/colours.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
@@ -29,17 +31,17 @@
 namespace qv {
 namespace {
 
-constexpr oColor WHITE{255, 255, 255, 255};
-constexpr oColor BLACK{0, 0, 0, 255};
+using test::BLACK;
+using test::WHITE;
 constexpr oColor RED{200, 30, 30, 255};
 constexpr oColor BLUE{20, 40, 180, 255};
 constexpr oColor GREY{128, 128, 128, 255};
 constexpr int32_t SPLASH_RID = (RT_CImage << 16) | 1;
 
-using Drawing = std::function<void(oGraphPort&)>;
+using PortDrawing = std::function<void(oGraphPort&)>;
 
 std::filesystem::path outputFolder() {
-    std::filesystem::path folder = std::filesystem::path(QV_TEST_PROGRAM_DIR) / "test-output";
+    std::filesystem::path folder = std::filesystem::path(qv::test::ProgramFolder()) / "test-output";
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -113,7 +115,7 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
                static_cast<std::streamsize>(bytes.size()));
 }
 
-Raster drawOnX(const std::string& name, oSize size, const Drawing& draw) {
+Raster drawOnX(const std::string& name, oSize size, const PortDrawing& draw) {
     std::unique_ptr<oPixMap> p = xNewPixMap(oZone{0, 0, size.width, size.height, 0, 0},
                                             _screenResolution, OCC_DISPLAY | OCC_COLOR);
     p->paintZone(p->bounds, &WHITE);
@@ -138,7 +140,7 @@ std::string dpiForScreen() {
     return dpi.str();
 }
 
-Raster drawInPostScript(const std::string& name, oSize size, const Drawing& draw) {
+Raster drawInPostScript(const std::string& name, oSize size, const PortDrawing& draw) {
     const std::filesystem::path eps = outputFolder() / ("ps-" + name + ".eps");
     const std::filesystem::path png = outputFolder() / ("ps-" + name + "-gs.png");
     {
@@ -185,7 +187,7 @@ protected:
         int32_t strayPS = 0;
         InkBox inkX;
     };
-    static Pair render(const std::string& name, oSize size, const Drawing& draw,
+    static Pair render(const std::string& name, oSize size, const PortDrawing& draw,
                        int32_t reach = 1) {
         Pair p{drawOnX(name, size, draw), drawInPostScript(name, size, draw), 0, 0, {}};
         EXPECT_EQ(p.ps.width, size.width) << name;

@@ -10,6 +10,10 @@
 #include <X11/Xutil.h>
 #include <Xm/Xm.h>
 
+// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
+// this one in a unity build.
+#undef Complex
+
 #include "app/browser_launcher.h"
 #include "app/error_stack.h"
 #include "app/run_loop.h"
@@ -20,6 +24,7 @@
 #include "framework/window.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/colours.h"
 #include "support/stub_browser.h"
 #include "x11/canvas_widget.h"
 #include "x11/colour_manager.h"
@@ -31,7 +36,7 @@
 namespace qv {
 namespace {
 
-constexpr oColor BLACK{0, 0, 0, 255};
+using test::BLACK;
 
 // The content of the test window: records what reaches it and can be told to fail.
 class RecordingContent : public oScrollPane {
@@ -56,6 +61,10 @@ public:
         return true;
     }
     void drawView(const oZone& zone) override { drawn.push_back(zone); }
+    CursorAnswer adjustCursor(oPoint point) override {
+        ++cursorLooks;
+        return oScrollPane::adjustCursor(point);
+    }
     void invalidate(const oZone* zone) override {
         if (zone != nullptr) {
             invalidated.push_back(*zone);
@@ -69,6 +78,7 @@ public:
     std::vector<oZone> drawn;
     std::vector<oZone> invalidated;
     int idles = 0;
+    int cursorLooks = 0;
     bool failOnKey = false;
     bool failOnIdle = false;
 };
@@ -486,6 +496,33 @@ TEST_F(TestWindow, BrowserNoticeIsFramedInTheFrontWindow) {
         column += canvasRow(canvas(), y, middle, 1);
     }
     EXPECT_GE(std::count(column.begin(), column.end(), '#'), 4) << column;
+}
+
+// The idle timer asks for the cursor many times a second: the content's hit test runs only
+// when the pointer moved or something may have changed under it.
+TEST_F(TestWindow, CursorIsLookedUpOnlyWhenThePointerMovedOrSomethingChanged) {
+    Display* d = xgGraph.xoDisplay;
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 30, 40);
+    XSync(d, False);
+    xCursorMayHaveChanged();
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 1);
+    (void)xUpdateCursor(window);
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 1);
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 50, 60);
+    XSync(d, False);
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 2);
+    xCursorMayHaveChanged();
+    (void)xUpdateCursor(window);
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 3);
+    // A pending redraw may have changed what lies under the pointer: the idle update looks.
+    const oZone zone{10, 10, 20, 20, 0, 0};
+    content->invalidate(&zone);
+    xIdleUpdate(true);
+    EXPECT_EQ(content->cursorLooks, 4);
 }
 
 TEST_F(TestWindow, InvalidationBecomesOneExposeAtIdleTime) {
