@@ -667,13 +667,14 @@ void ForgetGraphMotion(MathObj graph) {
 
 void AnimateSelection() {
     MathObj graph = SelectedGraph();
-    if (graph == nullptr) {
-        graph = anim.graph != nullptr ? anim.graph : anim.framesGraph;
-    }
-    // A press inside a graph's frame selects nothing, but it is the graph the user means.
+    // A press inside a graph's frame selects nothing, but it is the graph the user means: it
+    // comes before the graph animated last.
     if (graph == nullptr && clickedGraph != nullptr && _curNotebook != nullptr &&
         LiesInTree(_curNotebook->root, clickedGraph) && IsGraphObj(clickedGraph)) {
         graph = clickedGraph;
+    }
+    if (graph == nullptr) {
+        graph = anim.graph != nullptr ? anim.graph : anim.framesGraph;
     }
     if (graph != nullptr && (_curNotebook == nullptr || NotebookOfObj(graph) != _curNotebook)) {
         graph = CurrentGraph();

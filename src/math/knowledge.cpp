@@ -437,28 +437,38 @@ void RecordRows(MathObj theory) {
     }
 }
 
-// A nested theory knows what its ancestors' rows above it say, not what later rows of theirs
-// say: a graph placed under y = x^2 draws x^2 even when y = sin(x) follows it. The rows are
-// recorded again into the current (nested) block, outermost theory first; a row that fails
+// Records one row of an enclosing theory into the current (nested) block. A row that fails
 // was reported by its own theory's pass and is passed over quietly here.
+void RecordAncestorRow(MathObj row) {
+    if (row == nullptr) {
+        return;
+    }
+    try {
+        ErrorFrame frame;
+        RecordRow(row);
+    } catch (const QvError&) {
+        // Already reported where the row stands.
+    }
+}
+
+// A nested theory knows what its ancestors' rows above it say before what later rows of
+// theirs say: a graph placed under y = x^2 draws x^2 even when y = sin(x) follows it. A name
+// defined only below the nested theory (a statement added to a graph above it as a new line,
+// a definition a command placed under its graph) still reads that definition. The rows are
+// recorded again into the current block, outermost theory first, and at each level the rows
+// below before the rows above, so that the latest definition above wins.
 void RecordAncestorRowsAbove(MathObj theory) {
     MathObj parent = ParentTheory(theory);
     if (parent == nullptr || ParentOf(theory) != parent) {
         return;
     }
     RecordAncestorRowsAbove(parent);
-    const int32_t end = std::min(IndexInParent(theory), SubObjCount(parent));
-    for (int32_t i = FirstProp(parent); i < end; ++i) {
-        MathObj row = GetSubObj(parent, i);
-        if (row == nullptr) {
-            continue;
-        }
-        try {
-            ErrorFrame frame;
-            RecordRow(row);
-        } catch (const QvError&) {
-            // Already reported where the row stands.
-        }
+    const int32_t at = std::min(IndexInParent(theory), SubObjCount(parent));
+    for (int32_t i = at + 1; i < SubObjCount(parent); ++i) {
+        RecordAncestorRow(GetSubObj(parent, i));
+    }
+    for (int32_t i = FirstProp(parent); i < at; ++i) {
+        RecordAncestorRow(GetSubObj(parent, i));
     }
 }
 

@@ -243,7 +243,7 @@ TEST_F(AnimationTest, StartAnimationTakesThePressedGraphAndItsFreeParameter) {
     DeclareVar("y", CLASS_VARIABLE, root());
     (void)AddWorking("y=a*x^2");
     MathObj graph = AddGraph("?=0...1", "0.25");
-    OwnedObj curve(DetachSubObj(graph, FirstProp(graph)));
+    DeleteSubObjs(graph, FirstProp(graph), FirstProp(graph) + 1);
     AppendRow(NewLineElem(ReadExpr("(x,y)"), ReadExpr("x=0...1"), 5), graph);
     RebuildKnowledge(root());
     UnselectAll();
@@ -257,7 +257,7 @@ TEST_F(AnimationTest, StartAnimationTakesThePressedGraphAndItsFreeParameter) {
     StopAnimation();
     // A graph whose curve has no free parameter still names none.
     MathObj plain = AddGraph("?=0...1", "0.25");
-    OwnedObj line(DetachSubObj(plain, FirstProp(plain)));
+    DeleteSubObjs(plain, FirstProp(plain), FirstProp(plain) + 1);
     AppendRow(NewLineElem(ReadExpr("(x,x^2)"), ReadExpr("x=0...1"), 5), plain);
     RebuildKnowledge(root());
     UnselectAll();

@@ -62,16 +62,19 @@ TEST_F(Knowledge, EachTheoryKeepsItsOwnDefinition) {
 }
 
 // A nested theory reads the definitions above it: y = x^2, a group, y = sin(x), a group.
-// Each group sees its own, both statements stay in force, and the root sees the later one.
+// Each group sees its own, both statements stay in force, and the root sees the later one;
+// w, defined only below both groups, is read by the first too.
 TEST_F(Knowledge, ANestedTheoryReadsTheDefinitionsAboveIt) {
     DeclareVar("x", CLASS_VARIABLE, root());
     DeclareVar("y", CLASS_VARIABLE, root());
     DeclareVar("z", CLASS_VARIABLE, root());
+    DeclareVar("w", CLASS_VARIABLE, root());
     MathObj square = AddWorking("y=x^2");
     MathObj first = AddSubTheory();
     MathObj sine = AddWorking("y=x+1");
     MathObj second = AddSubTheory();
     MathObj inner = AddWorking("z=3", second);
+    MathObj below = AddWorking("w=7");
     RebuildKnowledge(root());
     EXPECT_TRUE(IsInForce(square));
     EXPECT_TRUE(IsInForce(sine));
@@ -80,6 +83,8 @@ TEST_F(Knowledge, ANestedTheoryReadsTheDefinitionsAboveIt) {
     EXPECT_EQ(DefinitionFrom(second, y), DumpObj(GetSubObj(Expr(sine), 1)));
     EXPECT_EQ(DefinitionFrom(root(), y), DumpObj(GetSubObj(Expr(sine), 1)));
     EXPECT_EQ(DefinitionFrom(second, Left(inner)), "(i 3)");
+    // A name defined only further down is still read there.
+    EXPECT_EQ(DefinitionFrom(first, Left(below)), "(i 7)");
 }
 
 TEST_F(Knowledge, OrderStatementsRecordTheirOrder) {
