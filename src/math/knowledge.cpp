@@ -451,12 +451,21 @@ void RecordAncestorRow(MathObj row) {
     }
 }
 
-// A nested theory knows what its ancestors' rows above it say before what later rows of
-// theirs say: a graph placed under y = x^2 draws x^2 even when y = sin(x) follows it. A name
-// defined only below the nested theory (a statement added to a graph above it as a new line,
-// a definition a command placed under its graph) still reads that definition. The rows are
-// recorded again into the current block, outermost theory first, and at each level the rows
-// below before the rows above, so that the latest definition above wins.
+// The left side of a statement row's relation, or null.
+MathObj DefinedSide(MathObj row) {
+    if (row == nullptr || !IsStatementObj(row)) {
+        return nullptr;
+    }
+    MathObj expr = StatementExpr(row);
+    return expr != nullptr && IsRelationType(expr) ? GetSubObj(expr, 0) : nullptr;
+}
+
+// A nested theory knows what its ancestors' rows above it say, not what later rows of theirs
+// say about the same names: a graph placed under y = x^2 draws x^2 even when y = sin(x)
+// follows it (and even when y = x^2 was left out of force, a lookup brings it back). A name
+// that no row above the nested theory states anything about still reads a later row: a
+// statement added to a graph above it as a new line, a definition a command placed under its
+// graph. The rows are recorded again into the current block, outermost theory first.
 void RecordAncestorRowsAbove(MathObj theory) {
     MathObj parent = ParentTheory(theory);
     if (parent == nullptr || ParentOf(theory) != parent) {
@@ -464,11 +473,24 @@ void RecordAncestorRowsAbove(MathObj theory) {
     }
     RecordAncestorRowsAbove(parent);
     const int32_t at = std::min(IndexInParent(theory), SubObjCount(parent));
-    for (int32_t i = at + 1; i < SubObjCount(parent); ++i) {
-        RecordAncestorRow(GetSubObj(parent, i));
-    }
+    std::vector<MathObj> statedAbove;
     for (int32_t i = FirstProp(parent); i < at; ++i) {
-        RecordAncestorRow(GetSubObj(parent, i));
+        MathObj row = GetSubObj(parent, i);
+        RecordAncestorRow(row);
+        if (MathObj side = DefinedSide(row)) {
+            statedAbove.push_back(side);
+        }
+    }
+    for (int32_t i = at + 1; i < SubObjCount(parent); ++i) {
+        MathObj row = GetSubObj(parent, i);
+        MathObj side = DefinedSide(row);
+        const bool stated = side != nullptr && std::any_of(statedAbove.begin(), statedAbove.end(),
+                                                           [side](MathObj s) {
+                                                               return SameObj(s, side);
+                                                           });
+        if (!stated) {
+            RecordAncestorRow(row);
+        }
     }
 }
 

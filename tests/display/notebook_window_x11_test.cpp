@@ -803,8 +803,8 @@ TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
 // The graphs starter as a new user opens it: the graph under y = x^2 reads x^2 and the one
 // under y = sin(x) reads sin x, each the definition that stands above it.
 TEST_F(NotebookWindowX11, EachStarterGraphReadsTheFunctionAboveIt) {
-    FileView* view = open(qv::test::SourceFolder() +
-                          "/data/Starters/3)_Graphs/1)_Plotting_a_function.pld");
+    FileView* view =
+        open(qv::test::SourceFolder() + "/data/Starters/3)_Graphs/1)_Plotting_a_function.pld");
     ASSERT_NE(view, nullptr);
     Settle();
     Screenshot("starter-plotting-a-function.png");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
 
 // X's polygon-shape macro would rename the calculator's Complex in the files compiled after
 // this one in a unity build.
