@@ -15,6 +15,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -88,6 +89,7 @@ int32_t GuessKind(MathObj name) {
 }
 
 int32_t RunDeclareDialog(DeclareDialogRecord& record) {
+    NoteDeclarationQuestion();
     const auto candidates = std::count_if(record.codes.begin(), record.codes.end(),
                                           [](int32_t code) { return code > 0; });
     switch (candidates) {
@@ -633,6 +635,19 @@ void NewRowCommand() {
     (void)InsertRowWithPlaceholder(NewIndependenceRow(NewPlaceholderObj(), 1), reference);
     RevealSelection();
     ShowSelection(true);
+}
+
+namespace {
+// Declaration and naming questions put to the user.
+int32_t declarationQuestions = 0;
+} // namespace
+
+void NoteDeclarationQuestion() {
+    ++declarationQuestions;
+}
+
+int32_t DeclarationQuestionsAsked() {
+    return declarationQuestions;
 }
 
 } // namespace qv

@@ -18,6 +18,7 @@
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -437,15 +438,36 @@ void RecordRows(MathObj theory) {
     }
 }
 
-// Records one row of an enclosing theory into the current (nested) block. A row that fails
-// was reported by its own theory's pass and is passed over quietly here.
+// Records one row of an enclosing theory into the current (nested) block. The row's own
+// theory has recorded it already and settled whether it is in force: here it is only read
+// (a row that fails is passed over, never taken out of force, which would redraw the graph
+// being recorded).
 void RecordAncestorRow(MathObj row) {
     if (row == nullptr) {
         return;
     }
     try {
         ErrorFrame frame;
-        RecordRow(row);
+        if (ObjType(row) == OBJ_INDEPENDENCE) {
+            RecordIndependence(row);
+            return;
+        }
+        if (!IsInForce(row)) {
+            return;
+        }
+        if (IsStatementObj(row)) {
+            MathObj expr = StatementExpr(row);
+            if (expr == nullptr || !IsRelationType(expr)) {
+                return;
+            }
+            for (char letter : RECORD_LETTERS) {
+                if (RecordDefinition(row, nullptr, letter) == 0) {
+                    return;
+                }
+            }
+        } else if (ObjType(row) == OBJ_VALUE_TABLE) {
+            (void)RecordTableDefinition(row, nullptr);
+        }
     } catch (const QvError&) {
         // Already reported where the row stands.
     }
@@ -484,10 +506,9 @@ void RecordAncestorRowsAbove(MathObj theory) {
     for (int32_t i = at + 1; i < SubObjCount(parent); ++i) {
         MathObj row = GetSubObj(parent, i);
         MathObj side = DefinedSide(row);
-        const bool stated = side != nullptr && std::any_of(statedAbove.begin(), statedAbove.end(),
-                                                           [side](MathObj s) {
-                                                               return SameObj(s, side);
-                                                           });
+        const bool stated =
+            side != nullptr && std::any_of(statedAbove.begin(), statedAbove.end(),
+                                           [side](MathObj s) { return SameObj(s, side); });
         if (!stated) {
             RecordAncestorRow(row);
         }
@@ -1571,6 +1592,7 @@ void RebuildKnowledge(MathObj theory) {
     }
     _queryDecls = true;
     bool anyDeclared = false;
+    const int32_t questionsBefore = DeclarationQuestionsAsked();
     for (;;) {
         _knNeedsRebuild = false;
         MathObj root = TopOf(theory);
@@ -1591,8 +1613,10 @@ void RebuildKnowledge(MathObj theory) {
     }
     // Names the user declared while the pass ran were bound, and the rows holding them were
     // rebuilt in place (sin x became an application) while the windows drew between the
-    // questions: the notebook is laid out and drawn afresh.
-    if (anyDeclared && _curNotebook != nullptr && TopOf(theory) == _curNotebook->root) {
+    // questions: the notebook is laid out and drawn afresh. Names declared without a question
+    // (a graph's bounds) leave the layout and the graphs' pictures alone.
+    if (anyDeclared && DeclarationQuestionsAsked() != questionsBefore && _curNotebook != nullptr &&
+        TopOf(theory) == _curNotebook->root) {
         InvalNotebook(_curNotebook);
         _curNotebook->invalViews();
     }

@@ -82,6 +82,7 @@ std::string FreeSymbolName(MathObj theory, const std::string& name) {
 // with 66117 and no alert.
 std::string AskSymbolName(PredefNameRecord& record, MathObj theory, MathObj root) {
     for (;;) {
+        NoteDeclarationQuestion();
         int32_t answer = RunConfirmPredefNameDialog(record);
         if (answer == PREDEF_CHOOSE_OTHER) {
             answer = RunChoosePredefNameDialog(record);

@@ -27,4 +27,9 @@ void DeclareSpecialSymbol(MathObj theory, int32_t code);
 // current theory sees it; null otherwise, without asking the user for a name.
 [[nodiscard]] MathObj FindSpecialSymbolObj(int32_t code);
 
+// Counts the declaration and naming questions put to the user: a knowledge rebuild that asked
+// one lays the notebook out afresh.
+void NoteDeclarationQuestion();
+[[nodiscard]] int32_t DeclarationQuestionsAsked();
+
 } // namespace qv
