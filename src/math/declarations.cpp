@@ -325,10 +325,14 @@ char BindName(MathObj name) {
     if (decl == nullptr) {
         return OBJ_NAME;
     }
+    const bool laidOut = (Blk(name).flags & OBJ_LAID_OUT) != 0;
     SetVarDecl(name, decl);
     // A name bound to its declaration lays out as a variable (a function's name upright, say):
-    // the layout kept for the name and its rows no longer fits.
-    ClearLaidOutUp(name);
+    // the layout kept for the name and its rows no longer fits. A name never laid out (one
+    // inside a graph's picture, say) has no layout to lose, and its row's picture stays.
+    if (laidOut) {
+        ClearLaidOutUp(name);
+    }
     return OBJ_VAR;
 }
 
@@ -483,8 +487,9 @@ char InsertNewDecl(MathObj name, MathObj decl, bool reveal) {
     UndoSavePropIns(decl);
     _knPending = true;
     _knNeedsRebuild = true;
+    const bool laidOut = (Blk(name).flags & OBJ_LAID_OUT) != 0;
     const char bound = BindName(name);
-    if (bound == OBJ_VAR) {
+    if (bound == OBJ_VAR && laidOut) {
         // The row shows the declared name from now on, drawn anew where it stands.
         InvalObj(name);
     }

@@ -1614,11 +1614,10 @@ void RebuildKnowledge(MathObj theory) {
     // Names the user declared while the pass ran were bound, and the rows holding them were
     // rebuilt in place (sin x became an application) while the windows drew between the
     // questions: the notebook is laid out and drawn afresh. Names declared without a question
-    // (a graph's bounds) leave the layout and the graphs' pictures alone.
+    // (a graph's bounds) leave the layout alone; a graph's picture shows values and stays.
     if (anyDeclared && DeclarationQuestionsAsked() != questionsBefore && _curNotebook != nullptr &&
         TopOf(theory) == _curNotebook->root) {
-        InvalNotebook(_curNotebook);
-        _curNotebook->invalViews();
+        InvalNotebookLayouts(_curNotebook);
     }
 }
 
