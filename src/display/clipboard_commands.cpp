@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/file_writer.h"
 #include "notebook/math_to_items.h"
@@ -296,16 +298,14 @@ MathObj CopySelectionObject() {
     return CopyRows(list, n);
 }
 
-std::optional<std::string> CopyRowsAsText() {
-    const OwnedObj copy(CopySelectionObject());
-    if (copy == nullptr) {
-        return std::nullopt;
-    }
+namespace {
+
+std::string WrittenText(MathObj obj) {
     OpenTextConvOutput();
     SetTextConvDisplayedDigits(_curNotebook != nullptr &&
                                _curNotebook->settings.copyDisplayedDigits != 0);
     try {
-        TextConvWrite(copy.get(), /*asOperand=*/false);
+        TextConvWrite(obj, /*asOperand=*/false);
     } catch (...) {
         (void)TakeTextConvOutput();
         throw;
@@ -313,16 +313,53 @@ std::optional<std::string> CopyRowsAsText() {
     return TakeTextConvOutput();
 }
 
+// What other programs get for copied rows: each statement's expression as typed, one a line
+// (y=3*x+1); rows without an expression (graphs, comments) give no line.
+std::string ReadableRows(MathObj root) {
+    std::string text;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        MathObj row = GetSubObj(root, i);
+        if (row != nullptr && IsStatementObj(row) && StatementExpr(row) != nullptr) {
+            text += WrittenText(StatementExpr(row));
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> CopyRowsAsText() {
+    const OwnedObj copy(CopySelectionObject());
+    if (copy == nullptr) {
+        return std::nullopt;
+    }
+    return WrittenText(copy.get());
+}
+
 bool CopyToClipboard() {
-    const std::optional<std::string> text = CopyRowsAsText();
-    if (!text || text->empty()) {
+    const OwnedObj copy(CopySelectionObject());
+    if (copy == nullptr) {
+        return false;
+    }
+    // Rows travel as their file records under the program's own target, which its paste
+    // reads first; text targets carry only what a reader of text can use.
+    const bool rows = ObjType(copy.get()) == OBJ_NOTEBOOK_ROOT;
+    const std::string records = rows ? WrittenText(copy.get()) : std::string();
+    const std::string text = rows ? ReadableRows(copy.get()) : WrittenText(copy.get());
+    if (text.empty() && records.empty()) {
         return false;
     }
     if (!xClipboardOpen()) {
         xBeep();
         return false;
     }
-    xClipboardPutData(*text, CLIP_KIND_TEXT);
+    if (!records.empty()) {
+        xClipboardPutData(records, CLIP_KIND_ROWS);
+    }
+    if (!text.empty()) {
+        xClipboardPutData(text, CLIP_KIND_TEXT);
+    }
     try {
         const ErrorFrame frame;
         CopyAsExprCode();

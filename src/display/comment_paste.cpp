@@ -169,6 +169,16 @@ void PasteIntoComment() {
         }
         return;
     }
+    if ((flags & CLIP_HAS_ROWS) != 0) {
+        // Copied comment rows travel as rows only (their text targets carry no file code):
+        // they leave the edit and paste as rows, as they did when they came as text.
+        const std::optional<std::string> rows = xClipboardGetRows();
+        if (rows && rows->rfind(ROWS_OF_COMMENTS, 0) == 0) {
+            EndCommentEdit();
+            PasteClipboard();
+            return;
+        }
+    }
     if ((flags & (CLIP_HAS_TEXT | CLIP_HAS_RICH_TEXT)) != 0) {
         const std::optional<std::string> text = xClipboardGetText();
         if (text && !text->empty() && PasteText(*text)) {

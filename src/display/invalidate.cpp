@@ -334,6 +334,20 @@ void Notebook::invalAll() {
     });
 }
 
+void InvalNotebookLayouts(Notebook* notebook) {
+    if (notebook == nullptr || notebook->root == nullptr) {
+        return;
+    }
+    notebook->invalViews();
+    ForgetRowLayouts();
+    ForEachObj(notebook->root, [](MathObj obj) {
+        if (HasRowPicture(obj) && !IsGraphObj(obj)) {
+            PixHashForget(obj);
+        }
+        Blk(obj).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
+    });
+}
+
 void InvalNotebook(Notebook* notebook) {
     if (notebook == nullptr || notebook->root == nullptr) {
         return;

@@ -28,5 +28,8 @@ void InvalObj(MathObj obj);
 void RedrawObj(MathObj obj);
 // Marks the whole notebook for layout and redrawing.
 void InvalNotebook(Notebook* notebook);
+// Every row of the notebook lays out and draws afresh (names were declared and rows rebuilt in
+// place). A graph's picture shows values, which a declaration leaves as they were: it stays.
+void InvalNotebookLayouts(Notebook* notebook);
 
 } // namespace qv

@@ -213,6 +213,19 @@ bool PastePicture() {
     return true;
 }
 
+// Rows copied by this program (or another instance) come back as rows.
+bool PasteCopiedRows(int32_t flags) {
+    if ((flags & CLIP_HAS_ROWS) == 0) {
+        return false;
+    }
+    const std::optional<std::string> records = xClipboardGetRows();
+    if (!records || !IsRowText(*records)) {
+        return false;
+    }
+    PasteRows(*records);
+    return true;
+}
+
 // Outside comments the text wins: a copied part pastes as math, copied rows as rows.
 bool PasteText(int32_t flags) {
     if ((flags & (CLIP_HAS_TEXT | CLIP_HAS_RICH_TEXT)) == 0) {
@@ -254,7 +267,7 @@ void PasteClipboard() {
     int32_t flags = 0;
     xClipboardGetTypes(flags);
     UndoReset();
-    const bool pasted = PasteText(flags) ||
+    const bool pasted = PasteCopiedRows(flags) || PasteText(flags) ||
                         ((flags & CLIP_HAS_EXPR_CODE) != 0 && PasteExprCode()) ||
                         ((flags & CLIP_HAS_PICTURE) != 0 && PastePicture());
     if (!pasted) {

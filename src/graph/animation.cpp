@@ -35,10 +35,12 @@
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbols.h"
 #include "math/theory.h"
 #include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "math/value_class.h"
 #include "notebook/layout_notebook.h"
 #include "notebook/nice_step.h"
 #include "notebook/notebook.h"
@@ -462,7 +464,84 @@ MathObj SelectedAnimVariable() {
     return nullptr;
 }
 
+// The graph a press inside its frame last went to (such a press selects nothing).
+MathObj clickedGraph = nullptr;
+
+constexpr int32_t MAX_DEFINITION_DEPTH = 8;
+
+bool Holds(const std::vector<MathObj>& vars, MathObj v) {
+    return std::any_of(vars.begin(), vars.end(), [v](MathObj w) { return SameVariable(v, w); });
+}
+
+// The first variable below obj that nothing defines and no range runs over, following the
+// definitions of the variables met (y of y = a x^2 leads to a).
+MathObj FreeVariableIn(MathObj obj, const std::vector<MathObj>& ranges, std::vector<MathObj>& seen,
+                       int32_t depth) {
+    if (obj == nullptr || depth > MAX_DEFINITION_DEPTH) {
+        return nullptr;
+    }
+    if (ObjType(obj) == OBJ_VAR) {
+        if (SymbolCodeOf(obj) != 0 || Holds(ranges, obj) || Holds(seen, obj) ||
+            GetClass(obj) > CLASS_VARIABLE) {
+            return nullptr;
+        }
+        seen.push_back(obj);
+        MathObj definition = nullptr;
+        try {
+            const ErrorFrame frame;
+            definition = GetVarDefinition(obj, /*mayLookUp=*/true, /*tablesAsNull=*/true);
+        } catch (const QvError&) {
+            return nullptr;
+        }
+        return definition == nullptr ? obj : FreeVariableIn(definition, ranges, seen, depth + 1);
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        if (MathObj found = FreeVariableIn(GetSubObj(obj, i), ranges, seen, depth)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// What a graph made from the menus animates when no variable is selected: a parameter its
+// plotted expressions depend on that nothing defines (a of y = a x^2); null when none.
+MathObj FreeParameterOf(MathObj graph) {
+    const BuiltTheoryScope scope(graph);
+    std::vector<MathObj> seen;
+    for (int32_t i = FirstProp(graph); i < SubObjCount(graph); ++i) {
+        MathObj row = GetSubObj(graph, i);
+        const char type = row != nullptr ? ObjType(row) : 0;
+        if (type != OBJ_CURVE && type != OBJ_SURFACE && type != OBJ_CONTOUR &&
+            type != OBJ_VECTOR_FIELD && type != OBJ_POINT_SET) {
+            continue;
+        }
+        // The element's ranges (x = left ... right) name what it runs over.
+        std::vector<MathObj> ranges;
+        for (int32_t k = FirstSubObjIndex(row); k < SubObjCount(row); ++k) {
+            MathObj child = GetSubObj(row, k);
+            if (child != nullptr && ObjType(child) == OBJ_EQUAL &&
+                ObjType(Child(child, 0)) == OBJ_VAR) {
+                ranges.push_back(Child(child, 0));
+            }
+        }
+        for (int32_t k = FirstSubObjIndex(row); k < SubObjCount(row); ++k) {
+            MathObj child = GetSubObj(row, k);
+            if (child == nullptr || ObjType(child) == OBJ_EQUAL) {
+                continue;
+            }
+            if (MathObj found = FreeVariableIn(child, ranges, seen, 0)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void NoteGraphPressed(MathObj graph) {
+    clickedGraph = graph;
+}
 
 int32_t ClampAnimationDelay(int32_t delay) {
     return std::max(delay, 1);
@@ -588,6 +667,12 @@ void ForgetGraphMotion(MathObj graph) {
 
 void AnimateSelection() {
     MathObj graph = SelectedGraph();
+    // A press inside a graph's frame selects nothing, but it is the graph the user means: it
+    // comes before the graph animated last.
+    if (graph == nullptr && clickedGraph != nullptr && _curNotebook != nullptr &&
+        LiesInTree(_curNotebook->root, clickedGraph) && IsGraphObj(clickedGraph)) {
+        graph = clickedGraph;
+    }
     if (graph == nullptr) {
         graph = anim.graph != nullptr ? anim.graph : anim.framesGraph;
     }
@@ -601,6 +686,12 @@ void AnimateSelection() {
     FlushKnowledge();
     const Children c = AnimChildren(graph);
     MathObj variable = SelectedAnimVariable();
+    // A new graph's animation line names no variable yet: without a selected one, the
+    // parameter its curves depend on is animated.
+    if (variable == nullptr && c.range != nullptr && ObjType(c.range) == OBJ_EQUAL &&
+        ObjType(Child(c.range, 0)) != OBJ_VAR) {
+        variable = FreeParameterOf(graph);
+    }
     if (variable != nullptr && c.range != nullptr && ObjType(c.range) == OBJ_EQUAL) {
         OwnedObj old(DetachSubObj(c.range, 0));
         SetSubObj(c.range, 0, DupObj(variable));

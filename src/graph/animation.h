@@ -39,6 +39,9 @@ void DrawComputingNote(MathObj graph);
 // A press first stops a running animation (and any spin); true when it fell in the animated
 // graph's frame, so that nothing else is done with it.
 bool AnimationClick(oPoint point);
+// A press inside the graph's frame went to its controls and selected nothing: Start
+// Animation then animates this graph.
+void NoteGraphPressed(MathObj graph);
 // After an edit of one of the graph's animation children (null: the range): the other
 // children follow the end option (through: the end or the step move; up to: the step or the
 // number of frames), and the recorded frames are dropped.

@@ -401,6 +401,8 @@ bool StepGraphResolution(MathObj graph, int32_t delta) {
 }
 
 bool GraphControlClick(MathObj graph, oPoint point, oWidget& pane) {
+    // The press selects nothing; Start Animation still knows which graph the user means.
+    NoteGraphPressed(graph);
     GetObjBox(graph);
     SetGraphGeometry(graph);
     if (GraphButtonClick(graph, point, pane)) {

@@ -23,6 +23,7 @@
 #include "graph/recompute.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/statement.h"
@@ -409,6 +410,16 @@ bool StatementSelected() {
 }
 
 void MakeStatementsWorking() {
+    // A selected expression that is no equation (x^2 typed alone) defines nothing to plot:
+    // the command stops before it makes a graph that could only say a variable has no value.
+    for (int32_t s = 0;
+         _curSelList != nullptr && s < MAX_SELECTIONS && _curSelList[s].obj != nullptr; ++s) {
+        MathObj row = RowOf(_curSelList[s].obj);
+        if (row != nullptr && IsStatementObj(row) && StatementExpr(row) != nullptr &&
+            !IsRelationType(StatementExpr(row))) {
+            ThrowErrorObj(BadDefTypeError, row);
+        }
+    }
     for (int32_t s = 0;
          _curSelList != nullptr && s < MAX_SELECTIONS && _curSelList[s].obj != nullptr; ++s) {
         MathObj row = RowOf(_curSelList[s].obj);

@@ -4,7 +4,7 @@
 #include "inttable/rule_reader.h"
 #include "math/numbers.h"
 #include "math/symbol_codes.h"
-#include "math/symbols.h"
+#include "math/symbol_naming.h"
 
 namespace qv {
 
@@ -73,7 +73,7 @@ MathObj IntTableBlock13(int32_t n) {
 }
 MathObj IntTableBlock14(int32_t n) {
     if (n == E_MARKER_NUMBER) {
-        return SpecialSymbolObj(E_CODE);
+        return FindSpecialSymbolObj(E_CODE);
     }
     return BuildBlockRule(14, n);
 }

@@ -38,7 +38,7 @@ void GatherFactors(MathObj obj, std::vector<MathObj>& factors) {
 // A rule whose pattern is an integral over a chain gets the flat pattern; others stay.
 MathObj FlattenRulePattern(MathObj made) {
     OwnedObj rule(made);
-    if (ObjType(made) != OBJ_RULE || SubObjCount(made) < 2) {
+    if (made == nullptr || ObjType(made) != OBJ_RULE || SubObjCount(made) < 2) {
         return rule.release();
     }
     MathObj pattern = GetSubObj(made, 0);

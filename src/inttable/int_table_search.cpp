@@ -14,6 +14,7 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
+#include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/type_chars.h"
 #include "math/types.h"
@@ -39,27 +40,15 @@ constexpr std::array<LetterCode, 31> LETTER_CODES{{
     {'Y', 294}, {'Z', 304}, {'1', 305}, {'2', 306}, {'3', 308}, {'4', 309}, {'5', 310},
 }};
 
+// The declarations whose symbols the copy holds, by letter; null where a letter stayed.
+std::array<MathObj, LETTER_CODES.size()> substDecls{};
+
 char SymbolLetterOf(MathObj obj) {
     if (obj == nullptr || ObjType(obj) != OBJ_PATTERN) {
         return 0;
     }
     const std::string text = ObjText(obj);
     return text.size() == 1 && IntTableLetterCode(text[0]) != 0 ? text[0] : 0;
-}
-
-void NoteLetters(MathObj obj, std::array<bool, LETTER_CODES.size()>& used) {
-    if (obj == nullptr) {
-        return;
-    }
-    if (const char letter = SymbolLetterOf(obj); letter != 0) {
-        for (size_t i = 0; i < LETTER_CODES.size(); ++i) {
-            used[i] = used[i] || LETTER_CODES[i].letter == letter;
-        }
-        return;
-    }
-    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        NoteLetters(GetSubObj(obj, i), used);
-    }
 }
 
 // Replaces the symbol letters below obj (never obj itself: rules are rows) by copies of
@@ -72,7 +61,7 @@ void Substitute(MathObj obj, const std::array<OwnedObj, LETTER_CODES.size()>& sy
         }
         if (const char letter = SymbolLetterOf(child); letter != 0) {
             for (size_t k = 0; k < LETTER_CODES.size(); ++k) {
-                if (LETTER_CODES[k].letter == letter) {
+                if (LETTER_CODES[k].letter == letter && symbols[k] != nullptr) {
                     SetSubObj(obj, i, DupObj(symbols[k].get()));
                 }
             }
@@ -97,6 +86,51 @@ bool BindsLinearLettersToVariable(MathObj x) {
     return false;
 }
 
+// An application of the natural logarithm's letter, not yet a symbol, to the e symbol.
+bool IsLogOfE(MathObj obj) {
+    if (ObjType(obj) != OBJ_APPLY || SubObjCount(obj) != 2) {
+        return false;
+    }
+    MathObj argument = GetSubObj(obj, 1);
+    while (argument != nullptr && ObjType(argument) == OBJ_PAREN && SubObjCount(argument) == 1) {
+        argument = GetSubObj(argument, 0);
+    }
+    return IntTableLetterCode(SymbolLetterOf(GetSubObj(obj, 0))) == LN_CODE &&
+           argument != nullptr && SymbolCodeOf(argument) == E_CODE;
+}
+
+// Replaces the symbol letters left below obj in a chosen result by their symbols, each fetched
+// once: this is where the user is asked to name a symbol the answer shows. A cancelled
+// question unwinds with obj still whole (the caller owns it).
+void ResolveSymbolLetters(MathObj obj, std::array<OwnedObj, LETTER_CODES.size()>& symbols) {
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child == nullptr) {
+            continue;
+        }
+        // ln e is 1: the rules written for a base a, matched with a = e, show ln a only as
+        // that factor, and no one need name ln for an answer that will not show it.
+        if (IsLogOfE(child)) {
+            SetSubObj(obj, i, NewOneObj());
+            continue;
+        }
+        const int32_t code = IntTableLetterCode(SymbolLetterOf(child));
+        if (code == 0) {
+            ResolveSymbolLetters(child, symbols);
+            continue;
+        }
+        for (size_t k = 0; k < LETTER_CODES.size(); ++k) {
+            if (LETTER_CODES[k].code == code) {
+                if (symbols[k] == nullptr) {
+                    symbols[k].reset(SpecialSymbolObj(code));
+                }
+                SetSubObj(obj, i, DupObj(symbols[k].get()));
+                break;
+            }
+        }
+    }
+}
+
 // A freed declaration of a built-in symbol may be one the copy refers to.
 void NoteDeclDisposed(MathObj decl) {
     if (DeclSymbolCode(decl) != 0) {
@@ -116,15 +150,15 @@ int32_t IntTableLetterCode(char letter) noexcept {
 }
 
 void FillIntTableSubst() {
-    std::array<bool, LETTER_CODES.size()> used{};
-    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
-        NoteLetters(_intTable[static_cast<size_t>(n)], used);
-    }
+    // Only symbols the notebook already declares stand in for their letters: building the
+    // copy asks no question. A rule whose pattern keeps a letter cannot match (capital letters
+    // match nothing), as no integrand holds a symbol the notebook lacks; a result that keeps
+    // one asks for that name only when it is chosen (ResolveSymbolLetters).
     std::array<OwnedObj, LETTER_CODES.size()> symbols;
+    std::array<MathObj, LETTER_CODES.size()> decls{};
     for (size_t k = 0; k < LETTER_CODES.size(); ++k) {
-        if (used[k]) {
-            symbols[k].reset(SpecialSymbolObj(LETTER_CODES[k].code));
-        }
+        symbols[k].reset(FindSpecialSymbolObj(LETTER_CODES[k].code));
+        decls[k] = symbols[k] != nullptr ? getvardef(symbols[k].get()) : nullptr;
     }
     std::vector<OwnedObj> copies(INT_TABLE_MARKER + 1);
     for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
@@ -135,8 +169,8 @@ void FillIntTableSubst() {
         copies[static_cast<size_t>(n)].reset(DupObj(slot));
         Substitute(copies[static_cast<size_t>(n)].get(), symbols);
     }
-    copies[INT_TABLE_MARKER].reset(SpecialSymbolObj(E_CODE));
-    OwnedObj marker(SpecialSymbolObj(E_CODE));
+    copies[INT_TABLE_MARKER].reset(FindSpecialSymbolObj(E_CODE));
+    OwnedObj marker(FindSpecialSymbolObj(E_CODE));
     FreeIntTableSubst();
     for (size_t n = 1; n < copies.size(); ++n) {
         _intTableSubst[n] = copies[n].release();
@@ -146,12 +180,22 @@ void FillIntTableSubst() {
         DisposeObj(_intTable[INT_TABLE_MARKER]);
         _intTable[INT_TABLE_MARKER] = marker.release();
     }
+    substDecls = decls;
     SetDeclDisposedObserver(&NoteDeclDisposed);
     substStale = false;
 }
 
 void PrepareIntTableSearch() {
-    if (_intTableBuilt && substStale) {
+    if (!_intTableBuilt) {
+        return;
+    }
+    // A symbol declared since the copy was made lets the rules that use it match.
+    bool changed = substStale;
+    for (size_t k = 0; k < LETTER_CODES.size() && !changed; ++k) {
+        const OwnedObj symbol(FindSpecialSymbolObj(LETTER_CODES[k].code));
+        changed = (symbol != nullptr ? getvardef(symbol.get()) : nullptr) != substDecls[k];
+    }
+    if (changed) {
         FillIntTableSubst();
     }
 }
@@ -233,7 +277,10 @@ IntTableMatch SearchRules(MathObj copy, MathObj x, bool negated) {
         }
         MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));
         if (result != nullptr) {
-            return {n, result};
+            OwnedObj owned(result);
+            std::array<OwnedObj, LETTER_CODES.size()> symbols;
+            ResolveSymbolLetters(owned.get(), symbols);
+            return {n, owned.release()};
         }
     }
     return {};

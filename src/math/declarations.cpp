@@ -15,6 +15,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -88,6 +89,7 @@ int32_t GuessKind(MathObj name) {
 }
 
 int32_t RunDeclareDialog(DeclareDialogRecord& record) {
+    NoteDeclarationQuestion();
     const auto candidates = std::count_if(record.codes.begin(), record.codes.end(),
                                           [](int32_t code) { return code > 0; });
     switch (candidates) {
@@ -323,7 +325,14 @@ char BindName(MathObj name) {
     if (decl == nullptr) {
         return OBJ_NAME;
     }
+    const bool laidOut = (Blk(name).flags & OBJ_LAID_OUT) != 0;
     SetVarDecl(name, decl);
+    // A name bound to its declaration lays out as a variable (a function's name upright, say):
+    // the layout kept for the name and its rows no longer fits. A name never laid out (one
+    // inside a graph's picture, say) has no layout to lose, and its row's picture stays.
+    if (laidOut) {
+        ClearLaidOutUp(name);
+    }
     return OBJ_VAR;
 }
 
@@ -478,7 +487,13 @@ char InsertNewDecl(MathObj name, MathObj decl, bool reveal) {
     UndoSavePropIns(decl);
     _knPending = true;
     _knNeedsRebuild = true;
-    return BindName(name);
+    const bool laidOut = (Blk(name).flags & OBJ_LAID_OUT) != 0;
+    const char bound = BindName(name);
+    if (bound == OBJ_VAR && laidOut) {
+        // The row shows the declared name from now on, drawn anew where it stands.
+        InvalObj(name);
+    }
+    return bound;
 }
 
 // Binds the name or asks the user to declare it, the dialog proposing `kind` when one is
@@ -625,6 +640,19 @@ void NewRowCommand() {
     (void)InsertRowWithPlaceholder(NewIndependenceRow(NewPlaceholderObj(), 1), reference);
     RevealSelection();
     ShowSelection(true);
+}
+
+namespace {
+// Declaration and naming questions put to the user.
+int32_t declarationQuestions = 0;
+} // namespace
+
+void NoteDeclarationQuestion() {
+    ++declarationQuestions;
+}
+
+int32_t DeclarationQuestionsAsked() {
+    return declarationQuestions;
 }
 
 } // namespace qv

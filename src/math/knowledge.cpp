@@ -18,6 +18,7 @@
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -404,27 +405,6 @@ void FreeTheoryBlock(MathObj theory) {
     }
 }
 
-// A theory starts from what its parent knows: the parent's records and element area.
-void CopyParentRecords(MathObj theory) {
-    MathObj parent = ParentTheory(theory);
-    ObjHandle* from = parent != nullptr ? TheoryBlockSlot(parent) : nullptr;
-    ObjHandle* to = TheoryBlockSlot(theory);
-    if (from == nullptr || to == nullptr) {
-        return;
-    }
-    const int32_t n = std::min(Header(from).count, Header(to).count);
-    std::memcpy(static_cast<void*>(Records(to)), Records(from),
-                static_cast<size_t>(n) * sizeof(KnowledgeRecord));
-    const int32_t elements = Header(from).elementsUsed;
-    Header(to).elementsUsed = 0;
-    const int32_t offset = NewElementChunk(to, elements);
-    from = TheoryBlockSlot(parent);
-    to = TheoryBlockSlot(theory);
-    std::memcpy(static_cast<void*>(Records(to) + ElementBase(to) + offset),
-                Records(from) + ElementBase(from),
-                static_cast<size_t>(elements) * sizeof(KnowledgeRecord));
-}
-
 void RecordStatement(MathObj row) {
     MathObj expr = StatementExpr(row);
     if (expr == nullptr || !IsRelationType(expr)) {
@@ -439,20 +419,117 @@ void RecordStatement(MathObj row) {
     (void)SetInForce(row, false);
 }
 
+void RecordRow(MathObj row) {
+    if (IsStatementObj(row) && IsInForce(row)) {
+        RecordStatement(row);
+    } else if (ObjType(row) == OBJ_VALUE_TABLE && IsInForce(row)) {
+        (void)RecordTableDefinition(row, nullptr);
+    } else if (ObjType(row) == OBJ_INDEPENDENCE) {
+        RecordIndependence(row);
+    }
+}
+
 void RecordRows(MathObj theory) {
     for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
         MathObj row = GetSubObj(theory, i);
-        if (row == nullptr) {
-            continue;
-        }
-        if (IsStatementObj(row) && IsInForce(row)) {
-            RecordStatement(row);
-        } else if (ObjType(row) == OBJ_VALUE_TABLE && IsInForce(row)) {
-            (void)RecordTableDefinition(row, nullptr);
-        } else if (ObjType(row) == OBJ_INDEPENDENCE) {
-            RecordIndependence(row);
+        if (row != nullptr) {
+            RecordRow(row);
         }
     }
+}
+
+// Records one row of an enclosing theory into the current (nested) block. The row's own
+// theory has recorded it already and settled whether it is in force: here it is only read
+// (a row that fails is passed over, never taken out of force, which would redraw the graph
+// being recorded).
+void RecordAncestorRow(MathObj row) {
+    if (row == nullptr) {
+        return;
+    }
+    try {
+        ErrorFrame frame;
+        if (ObjType(row) == OBJ_INDEPENDENCE) {
+            RecordIndependence(row);
+            return;
+        }
+        if (!IsInForce(row)) {
+            return;
+        }
+        if (IsStatementObj(row)) {
+            MathObj expr = StatementExpr(row);
+            if (expr == nullptr || !IsRelationType(expr)) {
+                return;
+            }
+            for (char letter : RECORD_LETTERS) {
+                if (RecordDefinition(row, nullptr, letter) == 0) {
+                    return;
+                }
+            }
+        } else if (ObjType(row) == OBJ_VALUE_TABLE) {
+            (void)RecordTableDefinition(row, nullptr);
+        }
+    } catch (const QvError&) {
+        // Already reported where the row stands.
+    }
+}
+
+// The left side of a statement row's relation, or null.
+MathObj DefinedSide(MathObj row) {
+    if (row == nullptr || !IsStatementObj(row)) {
+        return nullptr;
+    }
+    MathObj expr = StatementExpr(row);
+    return expr != nullptr && IsRelationType(expr) ? GetSubObj(expr, 0) : nullptr;
+}
+
+// A nested theory knows what its ancestors' rows above it say, not what later rows of theirs
+// say about the same names: a graph placed under y = x^2 draws x^2 even when y = sin(x)
+// follows it (and even when y = x^2 was left out of force, a lookup brings it back). A name
+// that no row above the nested theory states anything about still reads a later row: a
+// statement added to a graph above it as a new line, a definition a command placed under its
+// graph. The rows are recorded again into the current block, outermost theory first.
+void RecordAncestorRowsAbove(MathObj theory) {
+    MathObj parent = ParentTheory(theory);
+    if (parent == nullptr || ParentOf(theory) != parent) {
+        return;
+    }
+    RecordAncestorRowsAbove(parent);
+    const int32_t at = std::min(IndexInParent(theory), SubObjCount(parent));
+    std::vector<MathObj> statedAbove;
+    for (int32_t i = FirstProp(parent); i < at; ++i) {
+        MathObj row = GetSubObj(parent, i);
+        RecordAncestorRow(row);
+        if (MathObj side = DefinedSide(row)) {
+            statedAbove.push_back(side);
+        }
+    }
+    for (int32_t i = at + 1; i < SubObjCount(parent); ++i) {
+        MathObj row = GetSubObj(parent, i);
+        MathObj side = DefinedSide(row);
+        const bool stated =
+            side != nullptr && std::any_of(statedAbove.begin(), statedAbove.end(),
+                                           [side](MathObj s) { return SameObj(s, side); });
+        if (!stated) {
+            RecordAncestorRow(row);
+        }
+    }
+}
+
+// True when a theory row (a graph or a sub-theory) stands between rows a and b of one theory.
+bool TheoryRowBetween(MathObj a, MathObj b) {
+    MathObj theory = ParentOf(a);
+    if (theory == nullptr || ParentOf(b) != theory) {
+        return false;
+    }
+    const int32_t from = std::min(IndexInParent(a), IndexInParent(b)) + 1;
+    const int32_t to = std::min(std::max(IndexInParent(a), IndexInParent(b)), SubObjCount(theory));
+    for (int32_t i = from; i < to; ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (row != nullptr && IsTheoryObj(row)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void BuildChildren(MathObj obj) {
@@ -483,10 +560,11 @@ void BuildParens(MathObj paren) {
     // The parentheses go away: Undo entries inside them move to their place.
     UndoRefreshSaved(paren);
     MathObj child = DetachSubObj(paren, 0);
-    const int32_t index = IndexInParent(paren);
     ReplaceInParent(paren, child);
-    if (child != nullptr) {
-        NoteRebound(GetSubObj(parent, index));
+    // The child stands where the parentheses stood (the parent may have been rebuilt around
+    // it, so its old index need not hold it): its box, measured inside them, is stale.
+    if (child != nullptr && ParentOf(child) != nullptr) {
+        NoteRebound(child);
     }
 }
 
@@ -1084,8 +1162,10 @@ int32_t RecordDefinition(MathObj row, MathObj var, char letter) {
     }
     MathObj KnowledgeRecord::*slot = SlotOf(letter);
     MathObj old = ref.get().*slot;
-    // The newest statement of a theory wins over an older one of the same theory.
-    if (IsRowHandle(old) && old != row && ParentOf(old) == ParentOf(row)) {
+    // The newest statement of a theory wins over an older one of the same theory; the older
+    // one stays in force for a graph or sub-theory standing between the two, which reads it.
+    if (IsRowHandle(old) && old != row && ParentOf(old) == ParentOf(row) &&
+        !TheoryRowBetween(old, row)) {
         (void)SetStatementWorking(old, false, false);
     }
     ref.get().*slot = row;
@@ -1337,9 +1417,14 @@ bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
     if (_curSettings == nullptr || _curSettings->guessWorkingStatements == 0) {
         return false;
     }
-    // The latest statement of the nearest theory wins.
+    // The latest statement of the nearest theory wins; in an enclosing theory only the rows
+    // above the nested one count.
+    int32_t end = theory != nullptr ? SubObjCount(theory) : 0;
     for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {
-        for (int32_t i = SubObjCount(t) - 1; i >= FirstProp(t); --i) {
+        const int32_t from = std::min(end, SubObjCount(t));
+        end = ParentTheory(t) != nullptr && ParentOf(t) == ParentTheory(t) ? IndexInParent(t)
+                                                                           : INT32_MAX;
+        for (int32_t i = from - 1; i >= FirstProp(t); --i) {
             MathObj row = GetSubObj(t, i);
             if (IsGuessableRow(row) && GuessRowIntoForce(row, var, letters)) {
                 return true;
@@ -1433,7 +1518,7 @@ void RecordTheoryKnowledge(MathObj theory) {
         ErrorFrame frame;
         ClearCurrentTheory();
         SetTheoryImmature(theory);
-        CopyParentRecords(theory);
+        RecordAncestorRowsAbove(theory);
         RecordRows(theory);
         ClearCurrentTheory();
     } catch (const QvError& e) {
@@ -1506,6 +1591,8 @@ void RebuildKnowledge(MathObj theory) {
         return;
     }
     _queryDecls = true;
+    bool anyDeclared = false;
+    const int32_t questionsBefore = DeclarationQuestionsAsked();
     for (;;) {
         _knNeedsRebuild = false;
         MathObj root = TopOf(theory);
@@ -1515,13 +1602,22 @@ void RebuildKnowledge(MathObj theory) {
         BindAndRecord(theory, /*interactive=*/true);
         const bool declared =
             IsTheoryObj(root) && CountRootDeclarations(root) != declarationsBefore;
+        anyDeclared = anyDeclared || declared;
         // Names declared by this pass go into the root: bind again from there. A pass that
         // declared nothing would change nothing by running again.
         if (!_knNeedsRebuild || !declared) {
             CheckDeclConflicts(theory);
-            return;
+            break;
         }
         theory = root;
+    }
+    // Names the user declared while the pass ran were bound, and the rows holding them were
+    // rebuilt in place (sin x became an application) while the windows drew between the
+    // questions: the notebook is laid out and drawn afresh. Names declared without a question
+    // (a graph's bounds) leave the layout alone; a graph's picture shows values and stays.
+    if (anyDeclared && DeclarationQuestionsAsked() != questionsBefore && _curNotebook != nullptr &&
+        TopOf(theory) == _curNotebook->root) {
+        InvalNotebookLayouts(_curNotebook);
     }
 }
 

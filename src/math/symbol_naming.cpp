@@ -82,6 +82,7 @@ std::string FreeSymbolName(MathObj theory, const std::string& name) {
 // with 66117 and no alert.
 std::string AskSymbolName(PredefNameRecord& record, MathObj theory, MathObj root) {
     for (;;) {
+        NoteDeclarationQuestion();
         int32_t answer = RunConfirmPredefNameDialog(record);
         if (answer == PREDEF_CHOOSE_OTHER) {
             answer = RunChoosePredefNameDialog(record);
@@ -149,6 +150,12 @@ std::optional<std::string> DecodeTypedSymbolName(std::string_view typed) {
 
 void DeclareSpecialSymbol(MathObj theory, int32_t code) {
     (void)DeclareSpecialVar(PredefNameOf(code), code, theory);
+}
+
+MathObj FindSpecialSymbolObj(int32_t code) {
+    MathObj theory = _curTheory != nullptr ? _curTheory : _curTheoryRoot;
+    MathObj found = theory != nullptr ? FindSymbolDecl(theory, code) : nullptr;
+    return found != nullptr ? NewVarObj(found) : nullptr;
 }
 
 MathObj SpecialSymbolObj(int32_t code) {

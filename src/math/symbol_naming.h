@@ -4,6 +4,7 @@
 // found from the current theory outwards, or the user names it and it is declared in the
 // notebook's root.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,14 @@ namespace qv {
 
 // Declares the code's default name in the theory.
 void DeclareSpecialSymbol(MathObj theory, int32_t code);
+
+// A new object referring to the built-in symbol of `code` when it is declared where the
+// current theory sees it; null otherwise, without asking the user for a name.
+[[nodiscard]] MathObj FindSpecialSymbolObj(int32_t code);
+
+// Counts the declaration and naming questions put to the user: a knowledge rebuild that asked
+// one lays the notebook out afresh.
+void NoteDeclarationQuestion();
+[[nodiscard]] int32_t DeclarationQuestionsAsked();
 
 } // namespace qv

@@ -37,12 +37,19 @@ int32_t xErrorAlert(int32_t code) {
     return xErrorAlertText(xErrorMessageText(code));
 }
 
+// The path or name shown beside a message belongs to that one error: once the alert has
+// been shown, a later alert (say "Select an expression") must not name the same file.
 int32_t xErrorAlertText(const char* text) {
-    return seam<AlertProvider>().showAlert(AlertKind::ERROR, text);
+    const int32_t answer = seam<AlertProvider>().showAlert(AlertKind::ERROR, text);
+    xSetErrorParam(nullptr);
+    return answer;
 }
 
 int32_t xInfoAlert(int32_t code) {
-    return seam<AlertProvider>().showAlert(AlertKind::INFO, xErrorMessageText(code));
+    const int32_t answer =
+        seam<AlertProvider>().showAlert(AlertKind::INFO, xErrorMessageText(code));
+    xSetErrorParam(nullptr);
+    return answer;
 }
 
 } // namespace qv

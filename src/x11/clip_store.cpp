@@ -24,8 +24,33 @@ void ClipStore::putBytes(const ClipAtoms& atoms, std::string bytes, int32_t kind
         insert({atoms.qvExpression, shared, nullptr, 0, length, CLIP_FORMAT_8, 0});
         return;
     }
+    if (kind == CLIP_KIND_ROWS) {
+        insert({atoms.qvRows, shared, nullptr, 0, length, CLIP_FORMAT_8, 0});
+        return;
+    }
+    if (atoms.utf8String != 0) {
+        auto utf8 = std::make_shared<const std::string>(xUtf8FromLatin1(*shared));
+        const auto utf8Length = static_cast<int32_t>(utf8->size());
+        insert({atoms.utf8String, std::move(utf8), nullptr, 0, utf8Length, CLIP_FORMAT_8, 0});
+    }
     insert({ClipAtoms::STRING, shared, nullptr, 0, length, CLIP_FORMAT_8, 0});
     insert({atoms.text, shared, nullptr, 0, length, CLIP_FORMAT_8, 1});
+}
+
+std::string xUtf8FromLatin1(std::string_view text) {
+    constexpr uint8_t FIRST_TWO_BYTE = 0x80;
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte < FIRST_TWO_BYTE) {
+            utf8 += c;
+        } else {
+            utf8 += static_cast<char>(0xC0U | (byte >> 6U));
+            utf8 += static_cast<char>(0x80U | (byte & 0x3FU));
+        }
+    }
+    return utf8;
 }
 
 void ClipStore::putPicture(std::shared_ptr<oPixMap> picture, uint32_t pixmapId) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "x11/forward.h"
@@ -29,11 +30,14 @@ struct ClipAtoms {
     uint32_t text = 0;
     uint32_t compoundText = 0;
     uint32_t utf8String = 0;
+    uint32_t qvRows = 0;
 };
 
-// Kinds of xClipboardPutData: expression code under QV_EXPRESSION; anything else is text.
+// Kinds of xClipboardPutData: expression code under QV_EXPRESSION, notebook rows (as their
+// file records) under QV_ROWS; anything else is text.
 constexpr int32_t CLIP_KIND_TEXT = 1;
 constexpr int32_t CLIP_KIND_EXPR_CODE = 2;
+constexpr int32_t CLIP_KIND_ROWS = 3;
 constexpr int32_t CLIP_FORMAT_8 = 8;
 constexpr int32_t CLIP_FORMAT_32 = 32;
 
@@ -72,10 +76,14 @@ struct ClipConversion {
     bool converted = false;
 };
 
+// The program's one-byte text in UTF-8, as other programs read UTF8_STRING.
+[[nodiscard]] std::string xUtf8FromLatin1(std::string_view text);
+
 class ClipStore {
 public:
-    // Kind 2 stores under QV_EXPRESSION, any other under STRING and TEXT (one copy). A target
-    // already stored keeps its first data.
+    // Kind 2 stores under QV_EXPRESSION, kind 3 under QV_ROWS, any other under STRING and
+    // TEXT (one copy) and, in UTF-8, under UTF8_STRING. A target already stored keeps its
+    // first data.
     void putBytes(const ClipAtoms& atoms, std::string bytes, int32_t kind);
     // The picture, answered as server pixmap `pixmapId`, is kept under PIXMAP unless a picture
     // is stored already; pixmap 0 stores nothing.

@@ -43,6 +43,7 @@ public:
     void getTypes(int32_t& flags) override;
     std::optional<std::string> getText() override;
     std::optional<std::string> getExprCode() override;
+    std::optional<std::string> getRows() override;
     std::unique_ptr<oPixMap> getPixMap() override;
 
     void handleEvent(XEvent& event);
@@ -97,6 +98,7 @@ void XClipboard::internAtoms() {
     atoms.text = static_cast<uint32_t>(values[5]);
     atoms.compoundText = static_cast<uint32_t>(values[6]);
     atoms.utf8String = static_cast<uint32_t>(XInternAtom(xDisplay(), "UTF8_STRING", False));
+    atoms.qvRows = static_cast<uint32_t>(XInternAtom(xDisplay(), "QV_ROWS", False));
     atomsDisplay = xDisplay();
 }
 
@@ -251,7 +253,41 @@ std::optional<std::string> XClipboard::getText() {
         return std::nullopt;
     }
     internAtoms();
-    return getBytes(ClipAtoms::STRING, ClipAtoms::STRING);
+    if (owned) {
+        return getBytes(ClipAtoms::STRING, ClipAtoms::STRING);
+    }
+    // Other programs offer text under UTF8_STRING, STRING or TEXT, often only the first: the
+    // owner's TARGETS say which to ask for. A TEXT reply comes as STRING or UTF8_STRING.
+    unsigned long type = 0;
+    int32_t itemSize = 0;
+    int32_t itemCount = 0;
+    std::vector<uint8_t> data;
+    std::optional<std::vector<uint32_t>> offered;
+    if (request(atoms.targets, type, itemSize, itemCount, data)) {
+        offered = xParseTargetsReply(itemSize, itemCount, data);
+    }
+    for (const uint32_t target : xTextTargetsToAsk(atoms, offered)) {
+        data.clear();
+        if (!request(target, type, itemSize, itemCount, data) || itemSize != 1) {
+            continue;
+        }
+        std::string bytes(data.begin(), data.end());
+        if (type == atoms.utf8String) {
+            return xLatin1FromUtf8(bytes);
+        }
+        if (type == ClipAtoms::STRING) {
+            return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> XClipboard::getRows() {
+    if (xDisplay() == nullptr) {
+        return std::nullopt;
+    }
+    internAtoms();
+    return getBytes(atoms.qvRows, atoms.qvRows);
 }
 
 std::optional<std::string> XClipboard::getExprCode() {
@@ -460,6 +496,10 @@ std::optional<std::string> xClipboardGetText() {
 
 std::optional<std::string> xClipboardGetExprCode() {
     return seam<ClipboardProvider>().getExprCode();
+}
+
+std::optional<std::string> xClipboardGetRows() {
+    return seam<ClipboardProvider>().getRows();
 }
 
 std::unique_ptr<oPixMap> xClipboardGetPixMap() {

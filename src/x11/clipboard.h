@@ -39,6 +39,8 @@ public:
     virtual void getTypes(int32_t& flags) = 0;
     virtual std::optional<std::string> getText() = 0;
     virtual std::optional<std::string> getExprCode() = 0;
+    // Copied notebook rows as file records (QV_ROWS); none from a clipboard without rows.
+    virtual std::optional<std::string> getRows() { return std::nullopt; }
     virtual std::unique_ptr<oPixMap> getPixMap() = 0;
 };
 
@@ -63,6 +65,8 @@ void xClipboardGetTypes(int32_t& flags);
 [[nodiscard]] std::optional<std::string> xClipboardGetText();
 // The QV_EXPRESSION data; none when there is no expression code.
 [[nodiscard]] std::optional<std::string> xClipboardGetExprCode();
+// The QV_ROWS data (copied rows as file records), or none.
+[[nodiscard]] std::optional<std::string> xClipboardGetRows();
 // A new picture at the screen resolution from the PIXMAP data; null when there is none.
 [[nodiscard]] std::unique_ptr<oPixMap> xClipboardGetPixMap();
 // No expression travels with a picture taken from the clipboard: always null.

@@ -1,5 +1,6 @@
 #include "x11/input.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <X11/Intrinsic.h>
@@ -37,6 +38,10 @@ namespace {
 // The label of the context-help dialog that shows the text.
 constexpr int32_t CONTEXT_HELP_TEXT_RID = 0x20015;
 constexpr unsigned RIGHT_BUTTON = 3;
+// The wheel turns as buttons 4 (up) and 5 (down); a notch scrolls three bar increments.
+constexpr unsigned WHEEL_UP_BUTTON = 4;
+constexpr unsigned WHEEL_DOWN_BUTTON = 5;
+constexpr int32_t INCREMENTS_PER_NOTCH = 3;
 // Button 1 to 3 bits of a pointer state.
 constexpr unsigned BUTTON_BITS = Button1Mask | Button2Mask | Button3Mask;
 
@@ -172,6 +177,19 @@ void keyPressed(XtPointer client, XEvent* event) {
     }
 }
 
+// The wheel scrolls a scrolled window as its bar's arrows do; elsewhere it does nothing (it
+// is no click).
+void wheelTurned(XtPointer client, bool down) {
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(static_cast<InternalPortBase*>(client));
+    if (port == nullptr) {
+        return;
+    }
+    const int32_t step =
+        std::max(port->barState(/*vertical=*/true).increment, 1) * INCREMENTS_PER_NOTCH;
+    (void)port->scrollToY(port->scrollY + (down ? step : -step), /*drawNow=*/true,
+                          /*setBar=*/true);
+}
+
 void buttonPressed(Widget widget, XtPointer client, XEvent* event) {
     if (_focusJustArrived != 0) {
         _focusJustArrived = 0;
@@ -183,6 +201,10 @@ void buttonPressed(Widget widget, XtPointer client, XEvent* event) {
         }
     }
     xSetModifierState(event->xbutton.state);
+    if (event->xbutton.button == WHEEL_UP_BUTTON || event->xbutton.button == WHEEL_DOWN_BUTTON) {
+        wheelTurned(client, event->xbutton.button == WHEEL_DOWN_BUTTON);
+        return;
+    }
     _doubleClick = xIsDoubleClick(widget, event) ? 1 : 0;
     _rightButtonClick = event->xbutton.button == RIGHT_BUTTON ? 1 : 0;
     auto* port = static_cast<InternalWidgetPort*>(static_cast<InternalPortBase*>(client));

@@ -206,6 +206,10 @@ void InternalWindowPort::addMenuBar(bool withMenuBar) {
         return;
     }
     auto* bar = static_cast<Widget>(menus->menuBar);
+    // The bar spans the window at any width: its Help menu stays at the right edge when the
+    // window grows.
+    XtVaSetValues(bar, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_FORM, nullptr);
     XtManageChild(bar);
     XtVaSetValues(frame, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, bar, nullptr);
     // A window narrower than its menu bar (a narrow stored width) would cut the last menus

@@ -63,8 +63,10 @@ TEST(CommandLineDocuments, FailedDocumentIsShownThenANotebookIsAskedFor) {
         EXPECT_EQ(xOpenCommandLineDocuments(line.argc, line.pointers.data()), 0);
         EXPECT_EQ(alerts.entries().size(), c.alerts);
         if (c.parameter != nullptr) {
-            ASSERT_NE(xGetErrorParam(), nullptr);
-            EXPECT_STREQ(xGetErrorParam(), c.parameter);
+            // The name goes with the alert that shows it, not with later ones.
+            ASSERT_FALSE(alerts.entries().empty());
+            EXPECT_EQ(alerts.entries().back().param, c.parameter);
+            EXPECT_EQ(xGetErrorParam(), nullptr);
         }
         EXPECT_EQ(answers.calls().size(), c.asked ? 1U : 0U);
     }

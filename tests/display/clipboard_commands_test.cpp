@@ -125,14 +125,16 @@ TEST_F(ClipboardCommands, ACopiedConclusionKeepsItsCopiedSource) {
     SelectObj(conclusion, SEL_WHOLE);
     const OwnedObj alone(CopySelectionObject());
     EXPECT_EQ(ObjType(GetSubObj(alone.get(), FirstProp(alone.get()))), OBJ_STATEMENT);
-    // The copied rows are written as notebook records, the text the paste of rows reads.
+    // The copied rows are written as notebook records, which the paste of rows reads; the
+    // text other programs read is each row's expression as typed, never the records.
     UnselectAll();
     SelectObj(source, SEL_WHOLE);
     SelectObj(conclusion, SEL_WHOLE);
     DoCommand(CMD_COPY);
-    ASSERT_TRUE(clipboard.text.has_value());
-    EXPECT_EQ(clipboard.text->rfind("~", 0), 0U) << *clipboard.text;
-    EXPECT_NE(clipboard.text->find("~c"), std::string::npos) << *clipboard.text;
+    ASSERT_TRUE(clipboard.rows.has_value());
+    EXPECT_EQ(clipboard.rows->rfind("~", 0), 0U) << *clipboard.rows;
+    EXPECT_NE(clipboard.rows->find("~c"), std::string::npos) << *clipboard.rows;
+    EXPECT_EQ(clipboard.text, "a=1\na=1\n");
     ZeroContings(conclusion);
 }
 

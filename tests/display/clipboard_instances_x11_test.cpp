@@ -219,8 +219,9 @@ TEST_F(ClipboardInstances, APartCopiedInOneInstancePastesInTheOtherAsAStatementA
         names.push_back(name);
         atoms.push_back(value);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"STRING", "TEXT", "QV_EXPRESSION"}));
     EXPECT_TRUE(std::is_sorted(atoms.begin(), atoms.end()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"QV_EXPRESSION", "STRING", "TEXT", "UTF8_STRING"}));
     EXPECT_EQ(runPeer({"get", "STRING"}).out, "x+1");
 
     InstanceB b;

@@ -2,6 +2,8 @@
 // through real windows under the test display: keys typed with xdotool, the other client
 // reading and serving the selection. The copied picture goes to test-output/.
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -105,7 +107,8 @@ TEST_F(ClipboardWindow, ACopiedPartIsReadByAnotherClient) {
     while (lines >> name >> value) {
         names.push_back(name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"STRING", "TEXT", "QV_EXPRESSION"}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"QV_EXPRESSION", "STRING", "TEXT", "UTF8_STRING"}));
     EXPECT_EQ(runPeer({"get", "STRING"}).out, "x+1");
     EXPECT_EQ(runPeer({"get", "QV_EXPRESSION"}).out.rfind("]|Expr|[", 0), 0U);
 }
@@ -161,6 +164,60 @@ TEST_F(ClipboardWindow, CopyAsPictureGivesTheRowsWithAMargin) {
     }
     EXPECT_GT(white, info.width * info.height / 2);
     EXPECT_GT(dark, 0);
+}
+
+bool HaveXclip() {
+    return std::system("command -v xclip >/dev/null 2>&1") == 0;
+}
+
+// Text another program put on the clipboard pastes as math, whichever text target it offers
+// (xclip offers UTF8_STRING alone unless told otherwise).
+TEST_F(ClipboardWindow, TextFromXclipPastesAsMath) {
+    if (!HaveXclip()) {
+        GTEST_SKIP() << "xclip is not installed";
+    }
+    Notebook& notebook = *view->notebook;
+    std::string expected;
+    for (const std::string target : {"", " -t STRING", " -t UTF8_STRING"}) {
+        SCOPED_TRACE(target);
+        Peer setter("/bin/sh",
+                    {"sh", "-c", "printf 'a^2-b^2' | xclip -selection clipboard" + target});
+        (void)setter.finish();
+        UnselectAll();
+        keys("key ctrl+v");
+        expected += "a^2-b^2\n";
+        EXPECT_EQ(Statements(notebook), expected);
+    }
+    test::Screenshot("clip-xclip-pasted.png");
+    // Taking the selection back ends the xclip left serving it.
+    const MathObj row = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    DoCommand(CMD_COPY);
+}
+
+// Copied rows reach other programs as the expressions typed, never as notebook records;
+// copied again, they paste back as rows.
+TEST_F(ClipboardWindow, CopiedRowsReachXclipAsTypedText) {
+    if (!HaveXclip()) {
+        GTEST_SKIP() << "xclip is not installed";
+    }
+    keys("type --delay 40 'y=3*x+1'");
+    Notebook& notebook = *view->notebook;
+    ASSERT_EQ(Statements(notebook), "y=3*x+1\n");
+    const MathObj row = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    DoCommand(CMD_COPY);
+    for (const std::string target : {"", " -t STRING", " -t TEXT"}) {
+        SCOPED_TRACE(target);
+        Peer reader("/bin/sh", {"sh", "-c", "xclip -o -selection clipboard" + target});
+        EXPECT_EQ(reader.finish().out, "y=3*x+1\n");
+    }
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    keys("key ctrl+v");
+    EXPECT_EQ(Statements(notebook), "y=3*x+1\ny=3*x+1\n");
 }
 
 } // namespace

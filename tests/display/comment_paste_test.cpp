@@ -115,8 +115,10 @@ TEST_F(CommentPaste, CopiedCommentRowsLeaveTheEditAndPasteAsRows) {
     UnselectAll();
     SelectObj(comment, SEL_WHOLE);
     ASSERT_TRUE(CopyToClipboard());
-    ASSERT_TRUE(clipboard.text.has_value());
-    ASSERT_EQ(clipboard.text->rfind("~Q", 0), 0U) << *clipboard.text;
+    // The rows' file records go under the program's own target, not the text targets.
+    ASSERT_TRUE(clipboard.rows.has_value());
+    ASSERT_EQ(clipboard.rows->rfind("~Q", 0), 0U) << *clipboard.rows;
+    EXPECT_EQ(clipboard.text.value_or("").find("~Q"), std::string::npos);
     clipboard.exprCode.reset();
     UnselectAll();
     _editComment = comment;

@@ -41,6 +41,7 @@
 #include "framework/window.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
+#include "math/knowledge.h"
 #include "math/limit_macros.h"
 #include "math/numbers.h"
 #include "math/statement.h"
@@ -751,6 +752,83 @@ TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     EXPECT_EQ(text, DEMO_WITH_SUM);
+}
+
+// Desktop behaviour of a notebook window: the menu bar spans the window when it grows (its
+// Help menu at the right edge), and the mouse wheel scrolls the notebook down and back up.
+TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
+    // A notebook of 120 rows, far taller than its window.
+    std::string text = "~v356 200\n~w143 5 400 600 0 0 0 0 ";
+    for (int32_t i = 0; i < 120; ++i) {
+        text += std::string(i == 0 ? "" : "0 ") + "~A(x+" + std::to_string(i) + ")~p0\n";
+    }
+    text += "0 ~e\n";
+    folder.writeFile("tall.pld", text);
+    FileView* view = open(folder.path() + "/tall.pld");
+    ASSERT_NE(view, nullptr);
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(WindowOf(view)->port());
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(port->menus, nullptr);
+    auto* bar = static_cast<Widget>(port->menus->menuBar);
+    Dimension width = 0;
+    XtVaGetValues(port->shell, XmNwidth, &width, nullptr);
+    XtVaSetValues(port->shell, XmNwidth, static_cast<Dimension>(width + 300), nullptr);
+    Settle();
+    Dimension formWidth = 0;
+    Dimension barWidth = 0;
+    Position barX = 0;
+    XtVaGetValues(port->form, XmNwidth, &formWidth, nullptr);
+    XtVaGetValues(bar, XmNwidth, &barWidth, XmNx, &barX, nullptr);
+    EXPECT_GE(formWidth, width + 300);
+    EXPECT_EQ(barX + barWidth, formWidth);
+    Screenshot("window-grown-menu-bar.png");
+
+    ASSERT_EQ(port->scrollY, 0);
+    const oPoint middle = WidgetCentre(Area(view));
+    const std::string at =
+        "xdotool mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y);
+    Shell(at + " click --repeat 3 --delay 80 5");
+    Settle();
+    const int32_t down = port->scrollY;
+    EXPECT_GT(down, 0);
+    Screenshot("window-wheel-down.png");
+    Shell(at + " click 4");
+    Settle();
+    EXPECT_LT(port->scrollY, down);
+    Shell(at + " click --repeat 6 --delay 80 4");
+    Settle();
+    EXPECT_EQ(port->scrollY, 0);
+}
+
+// The graphs starter as a new user opens it: the graph under y = x^2 reads x^2 and the one
+// under y = sin(x) reads sin x, each the definition that stands above it.
+TEST_F(NotebookWindowX11, EachStarterGraphReadsTheFunctionAboveIt) {
+    FileView* view =
+        open(qv::test::SourceFolder() + "/data/Starters/3)_Graphs/1)_Plotting_a_function.pld");
+    ASSERT_NE(view, nullptr);
+    Settle();
+    Screenshot("starter-plotting-a-function.png");
+    MathObj root = view->notebook->root;
+    std::vector<std::string> read;
+    MathObj above = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        MathObj row = GetSubObj(root, i);
+        if (ObjType(row) == OBJ_STATEMENT) {
+            above = row;
+        }
+        if (ObjType(row) != OBJ_GRAPH_2D || above == nullptr) {
+            continue;
+        }
+        MathObj y = GetSubObj(StatementExpr(above), 0);
+        ClearCurrentTheory();
+        SetTheoryImmature(row);
+        MathObj definition = GetVarDefinition(y, /*mayLookUp=*/true, /*tablesAsNull=*/false);
+        ClearCurrentTheory();
+        EXPECT_EQ(definition, GetSubObj(StatementExpr(above), 1))
+            << test::WriteExpr(StatementExpr(above));
+        read.push_back(definition != nullptr ? test::WriteExpr(definition) : "none");
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"x^2", "sin(x)"}));
 }
 
 } // namespace

@@ -404,7 +404,7 @@ TEST_F(TableRows, ExportAndImportGoThroughTheFileDialogs) {
     ImportTableFromFile(other);
     ASSERT_EQ(alerts.entries().size(), 1U);
     EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(oFileNotFoundError));
-    EXPECT_EQ(std::string(xGetErrorParam()), missing);
+    EXPECT_EQ(alerts.entries()[0].param, missing);
     EXPECT_EQ(TableFields(other).count, 21);
 
     // A folder that does not exist: an alert, and nothing written anywhere.

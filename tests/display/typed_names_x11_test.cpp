@@ -2,7 +2,10 @@
 // asks about sin and then pi in their declaration dialogs, the built-in answers declare them,
 // and the result is 1. Screenshots go to test-output/.
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
@@ -14,9 +17,12 @@
 #undef Complex
 
 #include "display/command_codes.h"
+#include "display/disp_metrics.h"
 #include "display/dispatch.h"
 #include "display/file_commands.h"
 #include "display/file_view.h"
+#include "display/invalidate.h"
+#include "display/layout.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
@@ -31,6 +37,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/read_pixels.h"
 #include "support/window_fixture.h"
 #include "x11/dialog.h"
 #include "x11/graphics.h"
@@ -137,6 +144,80 @@ TEST_F(TypedNamesX11, SineOfPiOverTwoAsksForBothNamesAndCalculatesToOne) {
     MathObj last = GetSubObj(root, SubObjCount(root) - 1);
     ASSERT_EQ(ObjType(last), OBJ_CONCLUSION);
     EXPECT_EQ(test::WriteExpr(StatementExpr(last)), "sin(\xB9/2)=1");
+}
+
+// Declaring sin and cos while Simplify runs changes how the typed row lays out (the names
+// become functions applied to x): the row is drawn as a fresh layout of the same notebook
+// draws it, not over its old boxes.
+TEST_F(TypedNamesX11, ARowDeclaredDuringACommandIsDrawnAsAFreshLayoutDrawsIt) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    auto* window = dynamic_cast<oWindow*>(view->parent);
+    ASSERT_NE(window, nullptr);
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), RevertToParent,
+                   CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool type --delay 40 'sin(x)^2+cos(x)^2'");
+    Settle();
+    Notebook& notebook = *view->notebook;
+    MathObj root = notebook.root;
+    MathObj typed = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
+            typed = GetSubObj(root, i);
+            break;
+        }
+    }
+    ASSERT_NE(typed, nullptr);
+    // The questions come as the user meets them, on the screen: sin, then x, then cos; the
+    // notebook window is drawn between them.
+    Asked sine;
+    Asked cosine;
+    test::WhenShown(rid_DeclareSpecialDialog, AnswerBuiltIn(sine, "typed-names-7-sin.png"));
+    test::WhenShown(rid_DeclareNormalDialog, [](Widget) {
+        test::ClickAt(test::WidgetCentre(ItemWidget(rid_DeclareNormaluDef)));
+    });
+    test::WhenShownWith(
+        rid_DeclareSpecialDialog,
+        [] { return xGetItemText(rid_DeclareSpecialLongName) != "the built-in sin"; },
+        AnswerBuiltIn(cosine, "typed-names-8-cos.png"));
+    test::CloseIfStillShown(rid_DeclareSpecialDialog, rid_DeclareSpecialdlgItem_2);
+    UnselectAll();
+    SelectObj(StatementExpr(typed), SEL_WHOLE);
+    DoCommand(CMD_SIMPLIFY);
+    EXPECT_TRUE(test::EndSteps());
+    EXPECT_EQ(sine.longName, "the built-in sin");
+    EXPECT_EQ(cosine.longName, "the built-in cos");
+    UnselectAll();
+    Settle();
+    Screenshot("typed-names-5-simplified.png");
+    GetObjBox(typed);
+    const oZone row{_dispMetrics[M_ABS_LEFT],
+                    _dispMetrics[M_ABS_TOP],
+                    _dispMetrics[M_ABS_RIGHT],
+                    _dispMetrics[M_ABS_BOTTOM],
+                    0,
+                    0};
+    ASSERT_GT(row.width(), 0);
+    const std::vector<uint32_t> drawn = test::ReadViewPixels(view, row).rgb;
+    // Everything laid out again from nothing and drawn again.
+    InvalNotebook(&notebook);
+    notebook.invalViews();
+    Settle();
+    Screenshot("typed-names-6-fresh.png");
+    GetObjBox(typed);
+    const oZone fresh{_dispMetrics[M_ABS_LEFT],
+                      _dispMetrics[M_ABS_TOP],
+                      _dispMetrics[M_ABS_RIGHT],
+                      _dispMetrics[M_ABS_BOTTOM],
+                      0,
+                      0};
+    EXPECT_EQ(fresh.left, row.left);
+    EXPECT_EQ(fresh.right, row.right);
+    EXPECT_EQ(fresh.bottom, row.bottom);
+    EXPECT_TRUE(test::ReadViewPixels(view, row).rgb == drawn);
 }
 
 } // namespace

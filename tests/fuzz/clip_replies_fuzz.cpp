@@ -1,12 +1,14 @@
 // Fuzz target for the readers of other clients' clipboard properties: TARGETS replies and
-// MULTIPLE pair lists, and the conversion of a MULTIPLE request from the pairs read. The first
-// byte gives the item size, the next four the claimed item count (little-endian), the rest the
-// property data. A reader must never read past the data and must answer whole items only.
+// MULTIPLE pair lists, pasted UTF-8 text, and the conversion of a MULTIPLE request from the pairs
+// read. The first byte gives the item size, the next four the claimed item count (little-endian),
+// the rest the property data. A reader must never read past the data and must answer whole items
+// only.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "x11/clip_replies.h"
@@ -40,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         (void)qv::xClipFlagsForTargets(atoms, *targets);
+    }
+    // Pasted UTF-8 becomes at most one byte per byte read.
+    const std::string_view utf8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (qv::xLatin1FromUtf8(utf8).size() > utf8.size()) {
+        std::abort();
     }
     const auto pairs = qv::xParseMultiplePairs(itemSize, count, bytes);
     if (pairs) {

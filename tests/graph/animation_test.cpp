@@ -14,11 +14,13 @@
 #include "gen/rids.h"
 #include "graph/graph_objects.h"
 #include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "numeric/evaluate.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
@@ -231,6 +233,36 @@ TEST_F(AnimationTest, DisposingTheGraphEndsItsAnimation) {
     EXPECT_EQ(AnimatedGraph(), nullptr);
     EXPECT_EQ(AnimationFramesGraph(), nullptr);
     EXPECT_FALSE(AnimationTick(*notebook));
+}
+
+// A press inside a graph's frame selects nothing; Start Animation then animates that graph,
+// and with no variable selected and none named on its animation line, the parameter its curve
+// depends on through a definition above it (a of y = a x^2). Without a press (and nothing
+// selected) there is no graph to animate.
+TEST_F(AnimationTest, StartAnimationTakesThePressedGraphAndItsFreeParameter) {
+    DeclareVar("y", CLASS_VARIABLE, root());
+    (void)AddWorking("y=a*x^2");
+    MathObj graph = AddGraph("?=0...1", "0.25");
+    DeleteSubObjs(graph, FirstProp(graph), FirstProp(graph) + 1);
+    AppendRow(NewLineElem(ReadExpr("(x,y)"), ReadExpr("x=0...1"), 5), graph);
+    RebuildKnowledge(root());
+    UnselectAll();
+    NoteGraphPressed(nullptr);
+    EXPECT_EQ(ThrownCode([] { AnimateSelection(); }), BadAnimateError);
+    NoteGraphPressed(graph);
+    ASSERT_EQ(ThrownCode([] { AnimateSelection(); }), 0);
+    EXPECT_EQ(AnimatedGraph(), graph);
+    EXPECT_EQ(ChildText(graph, 0), "a=0...1");
+    EXPECT_EQ(AnimationFrameCount(), 4);
+    StopAnimation();
+    // A graph whose curve has no free parameter still names none.
+    MathObj plain = AddGraph("?=0...1", "0.25");
+    DeleteSubObjs(plain, FirstProp(plain), FirstProp(plain) + 1);
+    AppendRow(NewLineElem(ReadExpr("(x,x^2)"), ReadExpr("x=0...1"), 5), plain);
+    RebuildKnowledge(root());
+    UnselectAll();
+    NoteGraphPressed(plain);
+    EXPECT_EQ(ThrownCode([] { AnimateSelection(); }), BadAnimateError);
 }
 
 } // namespace

@@ -61,13 +61,15 @@ protected:
                              ReadExpr("x"), 4),
                   graph);
         AppendRow(graph, root());
+        // The first rebuild declares the graph's bounds and so lays the notebook out afresh:
+        // the layout is set after it.
+        RebuildKnowledge(root());
         for (MathObj o : {graph, root()}) {
             Blk(o).flags |= OBJ_LAID_OUT;
             Blk(o).box = {};
         }
         Blk(graph).box[BOX_RIGHT] = 600;
         Blk(graph).box[BOX_BOTTOM] = 400;
-        RebuildKnowledge(root());
         return graph;
     }
     // Draws the graph into the recording port as the idle drawing (or an export) does.

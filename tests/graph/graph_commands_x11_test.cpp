@@ -33,6 +33,7 @@
 #include "display/highlight.h"
 #include "display/layout.h"
 #include "framework/window.h"
+#include "graph/animation.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
 #include "graph/new_graph.h"
@@ -46,6 +47,7 @@
 #include "notebook/open_document.h"
 #include "notebook/pix_hash.h"
 #include "notebook/selection.h"
+#include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
@@ -53,6 +55,7 @@
 #include "support/notebook_files.h"
 #include "support/pointer_actions.h"
 #include "support/temp_folder.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "support/window_rows.h"
 #include "x11/app_context.h"
@@ -227,6 +230,62 @@ TEST_F(GraphCommandsX11, ExportEPSWritesAFileGhostscriptRenders) {
           " " + answer.path);
     EXPECT_TRUE(std::filesystem::exists(png));
     EXPECT_GT(std::filesystem::file_size(png), 0U);
+}
+
+// A graph made from the menus, clicked, then Graph > Start Animation: the graph animates and
+// its frames differ (y = a x^2 with a free parameter a).
+TEST_F(GraphCommandsX11, StartAnimationOnAClickedGraphMadeFromTheMenus) {
+    FileView* view = OpenRows({"y=a*x^2"});
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    MathObj row = FirstOfType(notebook.root, OBJ_STATEMENT);
+    ASSERT_NE(row, nullptr);
+    SelectWhole(view, StatementExpr(row));
+    ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
+    notebook.makeCurrent();
+    MathObj graph = FindGraphBelow(notebook.root);
+    ASSERT_NE(graph, nullptr);
+    DrawQueued(notebook);
+    Screenshot("graph-animation-1-made.png");
+    GetObjBox(graph);
+    const oPoint centre{(_dispMetrics[M_ABS_LEFT] + _dispMetrics[M_ABS_RIGHT]) / 2,
+                        (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2};
+    test::ClickAt(test::OnScreen(view, centre));
+    Settle();
+    test::AlertLog alerts;
+    ChooseMenu(view, {"GraphMenu", "GraphStart"});
+    Settle();
+    EXPECT_TRUE(alerts.entries().empty())
+        << (alerts.entries().empty() ? "" : alerts.entries().front().text);
+    EXPECT_EQ(AnimatedGraph(), graph);
+    EXPECT_GT(AnimationFrameCount(), 1);
+    const double first = AnimationValue();
+    for (int i = 0; i < 20 && AnimationValue() == first; ++i) {
+        Settle();
+    }
+    EXPECT_NE(AnimationValue(), first);
+    Screenshot("graph-animation-2-running.png");
+    ChooseMenu(view, {"GraphMenu", "GraphStop"});
+    Settle();
+}
+
+// Graph > 2-D > Linear on a typed x^2 says what to type and inserts no graph.
+TEST_F(GraphCommandsX11, AnExpressionAloneIsNotGraphed) {
+    FileView* view = OpenRows({"x^2"});
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    MathObj row = FirstOfType(notebook.root, OBJ_STATEMENT);
+    ASSERT_NE(row, nullptr);
+    SelectWhole(view, StatementExpr(row));
+    test::AlertLog alerts;
+    ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
+    notebook.makeCurrent();
+    Settle();
+    EXPECT_EQ(FindGraphBelow(notebook.root), nullptr);
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_NE(alerts.entries().front().text.find("y = x^2"), std::string::npos)
+        << alerts.entries().front().text;
+    Screenshot("graph-expression-alone.png");
 }
 
 } // namespace

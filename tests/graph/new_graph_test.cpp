@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_codes.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_objects.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "math/types.h"
 #include "notebook/selection.h"
+#include "support/compiled_texts.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -50,6 +54,30 @@ TEST_F(NewGraphCommands, TwoDimensionalGraphGetsItsBlockAxesAndGrids) {
     EXPECT_EQ(WriteExpr(GetSubObj(yAxis, 1)), "left,y");
     EXPECT_EQ(ElemOptionsOf(yAxis)->popups[OPT_SIDE].value, 2);
     EXPECT_TRUE(notebook->changed);
+}
+
+// A typed expression that is no equation defines nothing to plot: the command says what to
+// type and inserts no graph; the statement stays as it was.
+TEST_F(NewGraphCommands, AnExpressionAloneMakesNoGraph) {
+    MathObj row = AddStatement("x^2");
+    UnselectAll();
+    SelectObj(GetSubObj(row, 0), SEL_WHOLE);
+    const auto graphs = [this] {
+        int32_t n = 0;
+        for (int32_t i = FirstProp(root()); i < SubObjCount(root()); ++i) {
+            n += IsGraphObj(GetSubObj(root(), i)) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(test::ThrownCode([] { (void)NewGraphCommand(30465); }), BadDefTypeError);
+    EXPECT_EQ(graphs(), 0);
+    EXPECT_EQ(WriteExpr(GetSubObj(row, 0)), "x^2");
+    // The message the alert shows says what to type.
+    std::string text;
+    for (const test::CompiledText& t : test::xCompiledEnglishTexts()) {
+        text = t.id == BadDefTypeError ? t.text : text;
+    }
+    EXPECT_NE(text.find("y = x^2"), std::string::npos) << text;
 }
 
 TEST_F(NewGraphCommands, ThreeDimensionalGraphGetsThreeAxes) {

@@ -199,39 +199,22 @@ TEST_F(IntTableBuild, FillsEverySlotWithFlatPatternsAndTheMarker) {
     EXPECT_EQ(rules, 1351);
 }
 
-TEST_F(IntTableBuild, CancellingTheNameOfEAtTheMarkerLeavesTheTableUnbuilt) {
-    test::ScriptedAnswers answers;
-    answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
-    try {
-        BuildIntTable();
-        ADD_FAILURE() << "no abort";
-    } catch (const QvError& e) {
-        EXPECT_EQ(e.code, oUserInterruptError);
-    }
-    EXPECT_FALSE(_intTableBuilt);
-    for (MathObj slot : _intTable) {
-        EXPECT_EQ(slot, nullptr);
-    }
-}
-
-TEST_F(IntTableBuild, CancellingANameWhileCopyingLeavesNoPartCopy) {
-    test::ScriptedAnswers answers;
-    // e for the marker, then pi, the first symbol the copy needs.
-    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
+// In a notebook that declares no built-in symbol, building the table and its searched copy
+// asks no name and adds no row: the marker stays empty and the copy keeps the symbol letters
+// (which match nothing) until the notebook declares their symbols.
+TEST_F(IntTableBuild, BuildingAndCopyingAskNoName) {
+    const int32_t rows = SubObjCount(root());
+    const test::ScriptedAnswers noDialog;
     BuildIntTable();
     ASSERT_TRUE(_intTableBuilt);
-    answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
-    try {
-        FillIntTableSubst();
-        ADD_FAILURE() << "no abort";
-    } catch (const QvError& e) {
-        EXPECT_EQ(e.code, oUserInterruptError);
-    }
-    EXPECT_TRUE(IntTableSubstStale());
-    for (MathObj slot : _intTableSubst) {
-        EXPECT_EQ(slot, nullptr);
-    }
-    EXPECT_TRUE(_intTableBuilt);
+    FillIntTableSubst();
+    EXPECT_TRUE(noDialog.calls().empty());
+    EXPECT_EQ(SubObjCount(root()), rows);
+    EXPECT_EQ(_intTable[INT_TABLE_MARKER], nullptr);
+    EXPECT_EQ(_intTableSubst[INT_TABLE_MARKER], nullptr);
+    EXPECT_FALSE(IntTableSubstStale());
+    // Rule 1's pattern: e to a root of x over that root, its e and d still letters.
+    EXPECT_NE(DumpObj(GetSubObj(_intTableSubst[1], 0)).find("(` E)"), std::string::npos);
 }
 
 } // namespace

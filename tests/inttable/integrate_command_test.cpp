@@ -2,6 +2,7 @@
 // table's answers as conclusions, and their replay when the source changes.
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "app/error_codes.h"
 #include "dialogs/name_dialogs.h"
+#include "dialogs/runner_seam.h"
 #include "display/command_codes.h"
 #include "display/dispatch.h"
 #include "gen/rids.h"
@@ -21,7 +23,10 @@
 #include "math/match.h"
 #include "math/simplify.h"
 #include "math/steps.h"
+#include "math/symbol_codes.h"
 #include "math/symbols.h"
+#include "math/theory.h"
+#include "math/types.h"
 #include "support/scripted_answers.h"
 #include "support/thrown_code.h"
 
@@ -60,6 +65,22 @@ protected:
         }
         DeclareVar("x", CLASS_VARIABLE, root());
         RebuildKnowledge(root());
+    }
+
+    // Declares the built-in symbols of the codes given, and x.
+    void DeclareOnly(std::initializer_list<int32_t> codes) {
+        for (const int32_t code : codes) {
+            DeclareSpecialSymbol(root(), code);
+        }
+        DeclareVar("x", CLASS_VARIABLE, root());
+        RebuildKnowledge(root());
+    }
+    [[nodiscard]] int32_t Declarations() const {
+        int32_t n = 0;
+        for (int32_t i = FirstProp(root()); i < SubObjCount(root()); ++i) {
+            n += ObjType(GetSubObj(root(), i)) == OBJ_DECLARATION ? 1 : 0;
+        }
+        return n;
     }
 
     [[nodiscard]] std::vector<std::string> Alerts() const {
@@ -189,25 +210,76 @@ TEST_F(IntegrateCommand, AnAbsoluteValueIsReportedOncePerCommand) {
                                                   test::CodeText(CantTakeIntegralError)}));
 }
 
-// The marker at 1355 is the e symbol: with e not declared the user is asked to name it, and
-// cancelling there ends the command with the table unbuilt. The next integral asks again.
-TEST_F(IntegrateCommand, CancellingTheNameOfEAtTheMarkerLeavesTheTableUnbuilt) {
-    DeclareSymbols({E_CODE});
-    test::ScriptedAnswers answers;
-    answers.expect("RunLoadIntTablesDialog", 1);
-    answers.expect("RunConfirmPredefNameDialog", PREDEF_CANCEL);
-    MathObj source = AddStatement("Integral(x*sin(x)*d*x)");
-    SelectOnly(StatementExpr(source));
+// Answers the table question Yes and every naming question with the name proposed, noting
+// the built-in symbol each question was about.
+class NamedSymbols final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner /*real*/) override {
+        if (runner == "RunLoadIntTablesDialog") {
+            ++tableQuestions;
+            return 1;
+        }
+        if (runner == "RunConfirmPredefNameDialog") {
+            codes.push_back(static_cast<PredefNameRecord*>(record)->code);
+            return cancel ? PREDEF_CANCEL : PREDEF_ACCEPT;
+        }
+        ADD_FAILURE() << "unexpected " << runner;
+        return 0;
+    }
+    int32_t tableQuestions = 0;
+    std::vector<int32_t> codes;
+    bool cancel = false;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+// Only names the answer shows are asked for. With e and d declared, x e^x is answered
+// without a question and without a declaration row; the table's other symbols (sin, ln,
+// arctan ...) stay unasked. With sin declared and cos not, x sin x asks for cos once, and
+// cancelling that question ends the command with nothing added.
+TEST_F(IntegrateCommand, OnlyTheNamesTheAnswerShowsAreAskedFor) {
+    DeclareOnly({E_CODE, DIFFERENTIAL_CODE, SIN_CODE});
+    const int32_t declarations = Declarations();
+    NamedSymbols answers;
+    MathObj source = Integrate("Integral(x*e^x*d*x)");
+    ASSERT_NE(Next(source), nullptr);
+    EXPECT_EQ(Text(Next(source)), "Integral(x*e^x*d*x)=-e^x+e^x*x");
+    EXPECT_EQ(answers.tableQuestions, 1);
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{});
+    EXPECT_EQ(Declarations(), declarations);
+
+    answers.cancel = true;
+    MathObj cancelled = AddStatement("Integral(x*sin(x)*d*x)");
+    SelectOnly(StatementExpr(cancelled));
     EXPECT_EQ(test::ThrownCode([] { ManipSimplify(); }), oUserInterruptError);
-    EXPECT_FALSE(_intTableBuilt);
-    EXPECT_EQ(_intTable[INT_TABLE_MARKER], nullptr);
-    EXPECT_EQ(Next(source), nullptr);
-    answers.expect("RunLoadIntTablesDialog", 1);
-    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
+    EXPECT_EQ(Next(cancelled), nullptr);
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{COS_CODE});
+    EXPECT_EQ(Declarations(), declarations);
+
+    answers.cancel = false;
     MathObj again = Integrate("Integral(x*sin(x)*d*x)");
     ASSERT_NE(Next(again), nullptr);
     EXPECT_EQ(Text(Next(again)), "Integral(x*sin(x)*d*x)=-x*cos(x)+sin(x)");
+    EXPECT_EQ(answers.codes, (std::vector<int32_t>{COS_CODE, COS_CODE}));
+    EXPECT_EQ(Declarations(), declarations + 1);
+    // Now declared, cos is asked for no more.
+    (void)Integrate("Integral(x*cos(x)*d*x)");
+    EXPECT_EQ(answers.codes.size(), 2U);
+    EXPECT_EQ(answers.tableQuestions, 1);
+}
+
+// Without e declared, the table is still built, and an answer without e asks for nothing.
+TEST_F(IntegrateCommand, TheMarkerNeedsNoNameForE) {
+    DeclareSymbols({E_CODE});
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 1);
+    MathObj source = Integrate("Integral(x*sin(x)*d*x)");
+    ASSERT_NE(Next(source), nullptr);
+    EXPECT_EQ(Text(Next(source)), "Integral(x*sin(x)*d*x)=-x*cos(x)+sin(x)");
     EXPECT_TRUE(_intTableBuilt);
+    EXPECT_EQ(_intTable[INT_TABLE_MARKER], nullptr);
+    EXPECT_EQ(answers.calls().size(), 1U);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "math/match.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbol_naming.h"
 #include "math/type_chars.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
@@ -248,16 +250,25 @@ TEST_F(IntTableSearch, ExpIsMatchedAsAPowerOfE) {
     }
 }
 
+// The copy is made again when a symbol's declaration goes, without a question: the rules
+// that use the symbol then match nothing. Declared again, the symbol lets them match.
 TEST_F(IntTableSearch, FreeingASymbolsDeclarationMakesTheCopyAgainBeforeTheNextSearch) {
     MathObj e = FindDecl(root(), "e");
     ASSERT_NE(e, nullptr);
     DisposeObj(DetachSubObj(ParentOf(e), IndexInParent(e)));
     RebuildKnowledge(root());
     EXPECT_TRUE(IntTableSubstStale());
-    test::ScriptedAnswers answers;
-    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
-    PrepareIntTableSearch();
+    {
+        const test::ScriptedAnswers none;
+        PrepareIntTableSearch();
+    }
     EXPECT_FALSE(IntTableSubstStale());
+    EXPECT_EQ(_intTable[INT_TABLE_MARKER], nullptr);
+    EXPECT_EQ(_intTableSubst[INT_TABLE_MARKER], nullptr);
+    EXPECT_GT(FirstRule("x*sin(x)"), 0);
+    DeclareSpecialSymbol(root(), E_CODE);
+    RebuildKnowledge(root());
+    PrepareIntTableSearch();
     MathObj declared = FindDecl(root(), "e");
     ASSERT_NE(declared, nullptr);
     EXPECT_EQ(getvardef(_intTable[INT_TABLE_MARKER]), declared);

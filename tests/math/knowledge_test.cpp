@@ -61,6 +61,32 @@ TEST_F(Knowledge, EachTheoryKeepsItsOwnDefinition) {
     EXPECT_EQ(DefinitionFrom(sub, Left(inner)), "(i 2)");
 }
 
+// A nested theory reads the definitions above it: y = x^2, a group, y = sin(x), a group.
+// Each group sees its own, both statements stay in force, and the root sees the later one;
+// w, defined only below both groups, is read by the first too.
+TEST_F(Knowledge, ANestedTheoryReadsTheDefinitionsAboveIt) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    DeclareVar("y", CLASS_VARIABLE, root());
+    DeclareVar("z", CLASS_VARIABLE, root());
+    DeclareVar("w", CLASS_VARIABLE, root());
+    MathObj square = AddWorking("y=x^2");
+    MathObj first = AddSubTheory();
+    MathObj sine = AddWorking("y=x+1");
+    MathObj second = AddSubTheory();
+    MathObj inner = AddWorking("z=3", second);
+    MathObj below = AddWorking("w=7");
+    RebuildKnowledge(root());
+    EXPECT_TRUE(IsInForce(square));
+    EXPECT_TRUE(IsInForce(sine));
+    MathObj y = Left(square);
+    EXPECT_EQ(DefinitionFrom(first, y), DumpObj(GetSubObj(Expr(square), 1)));
+    EXPECT_EQ(DefinitionFrom(second, y), DumpObj(GetSubObj(Expr(sine), 1)));
+    EXPECT_EQ(DefinitionFrom(root(), y), DumpObj(GetSubObj(Expr(sine), 1)));
+    EXPECT_EQ(DefinitionFrom(second, Left(inner)), "(i 3)");
+    // A name defined only further down is still read there.
+    EXPECT_EQ(DefinitionFrom(first, Left(below)), "(i 7)");
+}
+
 TEST_F(Knowledge, OrderStatementsRecordTheirOrder) {
     DeclareVar("x", CLASS_VARIABLE, root());
     MathObj order = AddWorking("x^3=0");
@@ -450,6 +476,22 @@ TEST_F(Knowledge, AGuessLooksIntoTheParentTheory) {
     notebook->settings.guessWorkingStatements = 1;
     EXPECT_EQ(GuessedDefinition(sub, Left(use)), "(i 5)");
     EXPECT_TRUE(IsInForce(outer));
+}
+
+// A guess from a nested theory reads only the rows above it: a group above every definition
+// finds none, one between two finds the earlier.
+TEST_F(Knowledge, AGuessFromANestedTheoryDoesNotReachBelowIt) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj before = AddSubTheory();
+    MathObj five = AddStatement("x=5");
+    MathObj between = AddSubTheory();
+    MathObj six = AddStatement("x=6");
+    RebuildKnowledge(root());
+    notebook->settings.guessWorkingStatements = 1;
+    EXPECT_EQ(GuessedDefinition(before, Left(five)), "none");
+    EXPECT_EQ(GuessedDefinition(between, Left(five)), "(i 5)");
+    EXPECT_TRUE(IsInForce(five));
+    EXPECT_FALSE(IsInForce(six));
 }
 
 TEST_F(Knowledge, AGuessThatRecursesWithoutEndIsPassedOver) {

@@ -3,6 +3,7 @@
 // calculates to 1 and the derivative of a typed sin(x) simplifies to cos(x), with no
 // question about either function.
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,7 +15,10 @@
 #include "display/dispatch.h"
 #include "framework/seam.h"
 #include "framework/string_resources.h"
+#include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/knowledge.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -22,8 +26,10 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "numeric/calc.h"
 #include "support/alert_log.h"
 #include "support/compiled_texts.h"
+#include "support/expr_text.h"
 #include "support/key_session.h"
 #include "support/math_dump.h"
 #include "support/notebook_files.h"
@@ -77,6 +83,69 @@ protected:
     test::ScriptedAnswers answers;
     std::unique_ptr<Notebook> notebook;
 };
+
+// Each graph of the graph starters reads the definitions that stand above it, never a later
+// row's: the latest statement above the graph that defines a name is the graph's definition
+// of it. In "Plotting a function" the first graph draws x^2 and the second sin x, by value.
+TEST_F(StarterFile, EachGraphReadsTheDefinitionsAboveIt) {
+    int32_t graphs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(STARTERS / "3)_Graphs")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        Open(entry.path());
+        MathObj root = notebook->root;
+        std::vector<MathObj> above;
+        for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+            MathObj row = GetSubObj(root, i);
+            if (ObjType(row) == OBJ_STATEMENT && IsRelationType(StatementExpr(row)) &&
+                ObjType(StatementExpr(row)) == OBJ_EQUAL) {
+                above.push_back(row);
+                continue;
+            }
+            if (!IsTheoryObj(row)) {
+                continue;
+            }
+            ++graphs;
+            for (size_t k = 0; k < above.size(); ++k) {
+                MathObj left = GetSubObj(StatementExpr(above[k]), 0);
+                bool later = false;
+                for (size_t j = k + 1; j < above.size(); ++j) {
+                    later = later || SameObj(left, GetSubObj(StatementExpr(above[j]), 0));
+                }
+                if (later || ObjType(left) != OBJ_VAR) {
+                    continue;
+                }
+                ClearCurrentTheory();
+                SetTheoryImmature(row);
+                EXPECT_EQ(GetVarDefinition(left, true, false),
+                          GetSubObj(StatementExpr(above[k]), 1))
+                    << "graph at row " << i << ", " << test::WriteExpr(StatementExpr(above[k]));
+                ClearCurrentTheory();
+            }
+        }
+    }
+    EXPECT_GE(graphs, 6);
+
+    Open(STARTERS / "3)_Graphs/1)_Plotting_a_function.pld");
+    std::vector<double> values;
+    MathObj root = notebook->root;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        MathObj graph = GetSubObj(root, i);
+        if (ObjType(graph) != OBJ_GRAPH_2D) {
+            continue;
+        }
+        const test::ObjPtr x = test::ReadOwned("x");
+        const test::ObjPtr y = test::ReadOwned("y");
+        ClearCurrentTheory();
+        SetTheoryImmature(graph);
+        BindNumberOrName(x.get());
+        BindNumberOrName(y.get());
+        values.push_back(CalcAtReal(x.get(), y.get(), 0.7));
+        ClearCurrentTheory();
+    }
+    ASSERT_EQ(values.size(), 2U);
+    EXPECT_NEAR(values[0], 0.49, 1e-12);
+    EXPECT_NEAR(values[1], std::sin(0.7), 1e-12);
+}
 
 TEST_F(StarterFile, EveryStarterOpensWithoutAnAlert) {
     std::vector<std::filesystem::path> files;

@@ -4,10 +4,13 @@
 // Screenshots go to test-output/.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
 
 // X's polygon-shape macro would rename the calculator's Complex in the files compiled after
 // this one in a unity build.
@@ -170,6 +173,62 @@ TEST_F(StartersX11, OpenAnotherAnswersFour) {
     EXPECT_EQ(RunStarterNotebookDialog(), 0);
     EXPECT_TRUE(test::EndSteps());
     EXPECT_EQ(result, 4);
+}
+
+// The X geometry of a dialog item's widget, shadows and default-button ring included.
+struct Extent {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+Extent ExtentOf(Widget w) {
+    Position x = 0;
+    Position y = 0;
+    Dimension width = 0;
+    Dimension height = 0;
+    Dimension border = 0;
+    XtVaGetValues(w, XtNx, &x, XtNy, &y, XtNwidth, &width, XtNheight, &height, XtNborderWidth,
+                  &border, nullptr);
+    return {x, y, x + width + 2 * border, y + height + 2 * border};
+}
+bool Overlap(const Extent& a, const Extent& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// No button of the dialog covers a label of it: Help stays clear of the version line.
+TEST_F(StartersX11, TheButtonsLeaveTheVersionLineClear) {
+    _starters.runs = 1;
+    std::vector<std::pair<std::string, std::string>> overlaps;
+    test::WhenShown(rid_StarterNotebookDialog, [&](Widget) {
+        test::pumpEvents(200);
+        Screenshot("starter-dialog-buttons.png");
+        const std::pair<const char*, int32_t> labels[] = {
+            {"Version", rid_StarterNotebookVersionLabel},
+            {"version", rid_StarterNotebookVersion},
+            {"name", rid_StarterNotebookdlgItem_14},
+            {"starters", rid_StarterNotebookdlgItem_15},
+        };
+        const std::pair<const char*, int32_t> buttons[] = {
+            {"Help", rid_StarterNotebookPurchaseBuC5},
+            {"Open Another", rid_StarterNotebookButtonOpenBN},
+            {"Cancel", rid_StarterNotebookdlgItem_6},
+            {"Start", rid_StarterNotebookStart},
+        };
+        for (const auto& [button, buttonRid] : buttons) {
+            for (const auto& [label, labelRid] : labels) {
+                if (Overlap(ExtentOf(ItemWidget(buttonRid)), ExtentOf(ItemWidget(labelRid)))) {
+                    overlaps.emplace_back(button, label);
+                }
+            }
+        }
+        test::PressButton(rid_StarterNotebookdlgItem_6);
+    });
+    test::CloseIfStillShown(rid_StarterNotebookDialog, rid_StarterNotebookdlgItem_6);
+    DoCommand(CMD_STARTERS);
+    EXPECT_TRUE(test::EndSteps());
+    EXPECT_TRUE(overlaps.empty()) << overlaps.front().first << " covers "
+                                  << overlaps.front().second;
 }
 
 } // namespace

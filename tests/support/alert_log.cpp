@@ -1,5 +1,7 @@
 #include "support/alert_log.h"
 
+#include "app/error_stack.h"
+
 namespace qv::test {
 
 AlertLog::AlertLog()
@@ -7,7 +9,8 @@ AlertLog::AlertLog()
 }
 
 int32_t AlertLog::showAlert(AlertKind kind, const char* text) {
-    log.push_back(Entry{kind, text != nullptr ? text : ""});
+    const char* param = xGetErrorParam();
+    log.push_back(Entry{kind, text != nullptr ? text : "", param != nullptr ? param : ""});
     return answer;
 }
 

@@ -15,6 +15,8 @@ public:
     struct Entry {
         AlertKind kind = AlertKind::ERROR;
         std::string text;
+        // The file or name shown beside the message (empty when none was armed).
+        std::string param;
     };
 
     AlertLog();

@@ -23,7 +23,15 @@ constexpr int PUMP_MS = 10;
 
 } // namespace
 
-Peer::Peer(const std::vector<std::string>& args) {
+Peer::Peer(const std::vector<std::string>& args)
+    : Peer(ClipboardPeerPath(), [&] {
+        std::vector<std::string> all{ClipboardPeerPath()};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }()) {
+}
+
+Peer::Peer(const std::string& program, const std::vector<std::string>& argvIn) {
     std::array<int, 2> fds{};
     if (pipe(fds.data()) != 0) {
         return;
@@ -32,14 +40,13 @@ Peer::Peer(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> all{ClipboardPeerPath()};
-    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> all = argvIn;
     std::vector<char*> argv;
     for (std::string& a : all) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);

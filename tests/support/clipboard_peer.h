@@ -19,6 +19,9 @@ class Peer {
 public:
     // Starts the peer with `args` (see tests/tools/clipboard_peer.cpp).
     explicit Peer(const std::vector<std::string>& args);
+    // Starts another program with `args` (argv[0] included) the same way, such as
+    // /bin/sh -c "printf x | xclip -selection clipboard".
+    Peer(const std::string& program, const std::vector<std::string>& argv);
     // Ends a peer still running.
     ~Peer();
     Peer(const Peer&) = delete;

@@ -23,7 +23,9 @@ bool StubClipboard::open() {
 }
 
 void StubClipboard::putData(std::string bytes, int32_t kind) {
-    std::optional<std::string>& slot = kind == CLIP_KIND_EXPR_CODE ? exprCode : text;
+    std::optional<std::string>& slot = kind == CLIP_KIND_EXPR_CODE ? exprCode
+                                       : kind == CLIP_KIND_ROWS    ? rows
+                                                                   : text;
     if (!slot) {
         slot = std::move(bytes);
     }
@@ -45,18 +47,24 @@ bool StubClipboard::close() {
 void StubClipboard::clear() {
     text.reset();
     exprCode.reset();
+    rows.reset();
     picture.reset();
 }
 
 void StubClipboard::getTypes(int32_t& flags) {
     ++reads;
     flags = (text ? CLIP_HAS_TEXT : 0) | (exprCode ? CLIP_HAS_EXPR_CODE : 0) |
-            (picture != nullptr ? CLIP_HAS_PICTURE : 0);
+            (rows ? CLIP_HAS_ROWS : 0) | (picture != nullptr ? CLIP_HAS_PICTURE : 0);
 }
 
 std::optional<std::string> StubClipboard::getText() {
     ++reads;
     return text;
+}
+
+std::optional<std::string> StubClipboard::getRows() {
+    ++reads;
+    return rows;
 }
 
 std::optional<std::string> StubClipboard::getExprCode() {

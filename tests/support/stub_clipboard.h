@@ -30,10 +30,12 @@ public:
     void getTypes(int32_t& flags) override;
     std::optional<std::string> getText() override;
     std::optional<std::string> getExprCode() override;
+    std::optional<std::string> getRows() override;
     std::unique_ptr<oPixMap> getPixMap() override;
 
     std::optional<std::string> text;
     std::optional<std::string> exprCode;
+    std::optional<std::string> rows;
     std::unique_ptr<oPixMap> picture;
     // Writes started (outermost opens) and finished (outermost closes).
     int32_t writes = 0;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,7 @@ TEST(ClipReplies, FlagsFollowTheOfferedTargets) {
     atoms.text = 305;
     atoms.compoundText = 304;
     atoms.utf8String = 306;
+    atoms.qvRows = 312;
     struct Case {
         const char* name;
         std::vector<uint32_t> targets;
@@ -73,6 +76,7 @@ TEST(ClipReplies, FlagsFollowTheOfferedTargets) {
         {"utf8", {306}, CLIP_HAS_TEXT},
         {"text and compound", {305, 304}, CLIP_HAS_RICH_TEXT},
         {"expression", {310}, CLIP_HAS_EXPR_CODE},
+        {"rows", {312}, CLIP_HAS_ROWS},
         {"pictures", {ClipAtoms::BITMAP, ClipAtoms::DRAWABLE, ClipAtoms::PIXMAP}, CLIP_HAS_PICTURE},
         {"program copy",
          {ClipAtoms::PIXMAP, ClipAtoms::STRING, 305, 310},
@@ -82,6 +86,44 @@ TEST(ClipReplies, FlagsFollowTheOfferedTargets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(xClipFlagsForTargets(atoms, c.targets), c.flags);
+    }
+}
+
+// Text is asked for under what the owner offers, UTF-8 first; an owner that does not answer
+// TARGETS is asked for STRING, then UTF8_STRING.
+TEST(ClipReplies, TextTargetsFollowTheOffer) {
+    ClipAtoms atoms;
+    atoms.targets = 301;
+    atoms.text = 304;
+    atoms.utf8String = 305;
+    using List = std::vector<uint32_t>;
+    EXPECT_EQ(xTextTargetsToAsk(atoms, List{301, 305}), (List{305}));
+    EXPECT_EQ(xTextTargetsToAsk(atoms, List{301, ClipAtoms::STRING}), (List{ClipAtoms::STRING}));
+    EXPECT_EQ(xTextTargetsToAsk(atoms, List{304, ClipAtoms::STRING, 305}),
+              (List{305, ClipAtoms::STRING, 304}));
+    EXPECT_EQ(xTextTargetsToAsk(atoms, List{301, ClipAtoms::PIXMAP}), List{});
+    EXPECT_EQ(xTextTargetsToAsk(atoms, std::nullopt), (List{ClipAtoms::STRING, 305}));
+}
+
+TEST(ClipReplies, Utf8BecomesOneByteText) {
+    const struct {
+        const char* utf8;
+        const char* text;
+    } cases[] = {
+        {"a^2-b^2", "a^2-b^2"},
+        {"x\r\ny\rz", "x\ny\rz"},
+        {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"}, // é
+        {"\xCF\x80r", "?r"},                // pi has no one-byte code
+        {"\xF0\x9F\x98\x80!", "?!"},        // four bytes
+        {"\xC3", "?"},                      // cut short
+        {"\x80\xBF"
+         "a",
+         "??a"},            // stray continuation bytes
+        {"\xC0\x80", "?"},  // overlong zero
+        {"\xE2\x82", "??"}, // three-byte lead cut short
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(xLatin1FromUtf8(c.utf8), std::string(c.text)) << c.utf8;
     }
 }
 

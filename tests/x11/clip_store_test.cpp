@@ -19,6 +19,7 @@ ClipAtoms testAtoms() {
     atoms.text = 305;
     atoms.compoundText = 304;
     atoms.utf8String = 306;
+    atoms.qvRows = 312;
     return atoms;
 }
 
@@ -50,6 +51,22 @@ TEST(ClipStore, TextIsStoredOnceUnderStringAndText) {
     EXPECT_EQ(store.find(atoms.qvExpression), nullptr);
 }
 
+// Other programs read UTF8_STRING: the one-byte text is stored again in UTF-8 for them.
+// Copied rows go under QV_ROWS only.
+TEST(ClipStore, TextIsAlsoStoredInUtf8AndRowsApart) {
+    const ClipAtoms atoms = testAtoms();
+    ClipStore store;
+    store.putBytes(atoms, "~A(y=x)~p0\n", CLIP_KIND_ROWS);
+    store.putBytes(atoms, "y=x\xB0\xE9", CLIP_KIND_TEXT);
+    ASSERT_NE(store.find(atoms.utf8String), nullptr);
+    EXPECT_EQ(*store.find(atoms.utf8String)->bytes, "y=x\xC2\xB0\xC3\xA9");
+    EXPECT_EQ(store.find(atoms.utf8String)->length, 7);
+    EXPECT_EQ(*store.find(ClipAtoms::STRING)->bytes, "y=x\xB0\xE9");
+    ASSERT_NE(store.find(atoms.qvRows), nullptr);
+    EXPECT_EQ(*store.find(atoms.qvRows)->bytes, "~A(y=x)~p0\n");
+    EXPECT_EQ(xUtf8FromLatin1(""), "");
+}
+
 TEST(ClipStore, TheFirstCopyOfAKindWins) {
     const ClipAtoms atoms = testAtoms();
     ClipStore store;
@@ -67,7 +84,7 @@ TEST(ClipStore, TargetsAnswerInAscendingAtomOrder) {
     EXPECT_EQ(c.writes[0].type, atoms.targets);
     EXPECT_EQ(c.writes[0].format, CLIP_FORMAT_32);
     const std::vector<uint32_t> expected{ClipAtoms::PIXMAP, ClipAtoms::STRING, atoms.text,
-                                         atoms.qvExpression};
+                                         atoms.utf8String, atoms.qvExpression};
     EXPECT_EQ(c.writes[0].items, expected);
 }
 

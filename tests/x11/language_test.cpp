@@ -17,14 +17,32 @@
 #include "app/error_stack.h"
 #include "app/program_folder.h"
 #include "dialogs/language_dialog.h"
-#include "support/alert_log.h"
 #include "support/assertion_expectations.h"
 #include "support/scripted_answers.h"
+#include "x11/alert.h"
 
 namespace qv {
 namespace {
 
 // A program folder of its own with langs/listing, restored to the build folder afterwards.
+// Alerts with the file each one named beside its message (the name goes with the alert).
+class ParamAlerts final : public AlertProvider {
+public:
+    struct Shown {
+        std::string text;
+        std::string param;
+    };
+    int32_t showAlert(AlertKind /*kind*/, const char* text) override {
+        const char* param = xGetErrorParam();
+        shown.push_back({text != nullptr ? text : "", param != nullptr ? param : ""});
+        return 1;
+    }
+    std::vector<Shown> shown;
+
+private:
+    ScopedSeam<AlertProvider> installed{*this};
+};
+
 class LanguageFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -219,12 +237,12 @@ TEST_F(LanguageFolder, AFailedNewLinkLeavesTheOldOneAndSaysSo) {
     test::ScriptedAnswers answers;
     answers.expect("RunChangeLanguageDialog", 1,
                    [](void* record) { static_cast<ChangeLanguageRecord*>(record)->chosenRow = 0; });
-    test::AlertLog alerts;
+    ParamAlerts alerts;
     xChangeLanguage();
     EXPECT_EQ(linkTarget(), "langs/de.uid");
-    ASSERT_EQ(alerts.entries().size(), 1U);
-    EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(xFileNoAccessError));
-    EXPECT_EQ(std::string(xGetErrorParam()), folder + "/curlang.uid");
+    ASSERT_EQ(alerts.shown.size(), 1U);
+    EXPECT_EQ(alerts.shown[0].text, xErrorMessageText(xFileNoAccessError));
+    EXPECT_EQ(alerts.shown[0].param, folder + "/curlang.uid");
 }
 
 // The link is read at every start: pointing it at an interface file that is not installed
@@ -252,15 +270,15 @@ TEST_F(LanguageFolder, AChoiceWithoutItsInterfaceFileKeepsTheLink) {
         answers.expect("RunChangeLanguageDialog", 1, [](void* record) {
             static_cast<ChangeLanguageRecord*>(record)->chosenRow = 1;
         });
-        test::AlertLog alerts;
+        ParamAlerts alerts;
         if (c.assertion != nullptr) {
             test::expectAssertion(c.assertion);
         }
         xChangeLanguage();
         EXPECT_EQ(linkTarget(), "langs/en.uid");
-        ASSERT_EQ(alerts.entries().size(), 1U);
-        EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(xFileNotFoundError));
-        EXPECT_EQ(std::string(xGetErrorParam()), folder + c.missingFile);
+        ASSERT_EQ(alerts.shown.size(), 1U);
+        EXPECT_EQ(alerts.shown[0].text, xErrorMessageText(xFileNotFoundError));
+        EXPECT_EQ(alerts.shown[0].param, folder + c.missingFile);
         EXPECT_FALSE(xSetLanguageLink("fr"));
         EXPECT_EQ(linkTarget(), "langs/en.uid");
     }
