@@ -59,9 +59,10 @@ TEST_F(Clipboard, AnotherClientReadsTargetsTextAndExpressionCode) {
         names.push_back(name);
         values.push_back(value);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"STRING", "TEXT", "QV_EXPRESSION"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"STRING", "TEXT", "UTF8_STRING", "QV_EXPRESSION"}));
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_EQ(runPeer({"get", "STRING"}).out, "x+1");
+    EXPECT_EQ(runPeer({"get", "UTF8_STRING"}).out, "x+1");
     EXPECT_EQ(runPeer({"get", "QV_EXPRESSION"}).out, "]|Expr|[code");
     EXPECT_EQ(runPeer({"get", "PIXMAP"}).status, 1);
 }

@@ -606,7 +606,10 @@ TEST(FileDialog, OverlongNameIsRefusedAndTheDialogStaysUp) {
     ASSERT_EQ(alerts.entries().size(), 1U);
     EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(ENAMETOOLONG));
     constexpr size_t SHOWN = 20;
-    EXPECT_EQ(std::string(xGetErrorParam()).substr(0, SHOWN), overlong.substr(0, SHOWN));
+    // The alert named the file as it was shown; once shown, its object is cleared so that no
+    // later alert names it again.
+    EXPECT_EQ(alerts.entries()[0].param.substr(0, SHOWN), overlong.substr(0, SHOWN));
+    EXPECT_EQ(xGetErrorParam(), nullptr);
 }
 
 // Types `text` in the running file dialog's name field and presses its OK button.
