@@ -334,31 +334,19 @@ void Notebook::invalAll() {
     });
 }
 
-void InvalNotebookLayouts(Notebook* notebook) {
-    if (notebook == nullptr || notebook->root == nullptr) {
-        return;
-    }
-    notebook->invalViews();
-    ForgetRowLayouts();
-    ForEachObj(notebook->root, [](MathObj obj) {
-        if (HasRowPicture(obj) && !IsGraphObj(obj)) {
-            PixHashForget(obj);
-        }
-        Blk(obj).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
-    });
-}
+namespace {
 
-void InvalNotebook(Notebook* notebook) {
+// What invalAll does, with its walk over the tree shared with the one below: opening a
+// notebook invalidates it more than once, and each walk costs the whole notebook.
+void InvalNotebookTree(Notebook* notebook, bool keepGraphPictures) {
     if (notebook == nullptr || notebook->root == nullptr) {
         return;
     }
-    // What invalAll does, with its walk over the tree shared with the one below: opening a
-    // notebook invalidates it more than once, and each walk costs the whole notebook.
     notebook->invalViews();
     ForgetRowLayouts();
     // Fonts or sizes may have changed: every box and every cached name size is stale.
-    ForEachObj(notebook->root, [](MathObj obj) {
-        if (HasRowPicture(obj)) {
+    ForEachObj(notebook->root, [keepGraphPictures](MathObj obj) {
+        if (HasRowPicture(obj) && !(keepGraphPictures && IsGraphObj(obj))) {
             PixHashForget(obj);
         }
         Blk(obj).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
@@ -366,6 +354,16 @@ void InvalNotebook(Notebook* notebook) {
             DeclFields(obj).sizesValid = 0;
         }
     });
+}
+
+} // namespace
+
+void InvalNotebookLayouts(Notebook* notebook) {
+    InvalNotebookTree(notebook, /*keepGraphPictures=*/true);
+}
+
+void InvalNotebook(Notebook* notebook) {
+    InvalNotebookTree(notebook, /*keepGraphPictures=*/false);
 }
 
 } // namespace qv

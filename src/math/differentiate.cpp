@@ -9,6 +9,7 @@
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/numbers.h"
+#include "math/real_functions.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
@@ -367,40 +368,6 @@ bool IsRealSymbol(MathObj u) {
         return code == PI_CODE || code == E_CODE;
     }
     return GetClass(u) <= CLASS_VARIABLE;
-}
-
-// The built-in functions that are real at every real argument.
-bool IsRealFunction(int32_t code) {
-    switch (code) {
-    case SIN_CODE:
-    case COS_CODE:
-    case TAN_CODE:
-    case CSC_CODE:
-    case SEC_CODE:
-    case COT_CODE:
-    case ARCTAN_CODE:
-    case ARCCOT_CODE:
-    case SINH_CODE:
-    case COSH_CODE:
-    case TANH_CODE:
-    case EXP_CODE:
-    case CSCH_CODE:
-    case SECH_CODE:
-    case COTH_CODE:
-    case ARSINH_CODE:
-    case FLOOR_CODE:
-    case CEILING_CODE:
-    case ROUND_CODE:
-    case REAL_PART_CODE:
-    case IMAG_PART_CODE:
-    case CONJUGATE_CODE:
-    case GAMMA_CODE:
-    case AIRY_AI_CODE:
-    case AIRY_BI_CODE:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool IsKnownRealApplication(MathObj u) {

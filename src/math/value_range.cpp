@@ -8,6 +8,7 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/real_functions.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
@@ -35,34 +36,6 @@ std::optional<double> RealConstant(MathObj obj) {
         return std::nullopt;
     }
     return v->re;
-}
-
-// Functions that are real on the real line (away from their poles).
-bool IsRealFunction(int32_t code) {
-    switch (code) {
-    case SIN_CODE:
-    case COS_CODE:
-    case TAN_CODE:
-    case CSC_CODE:
-    case SEC_CODE:
-    case COT_CODE:
-    case ARCTAN_CODE:
-    case ARCCOT_CODE:
-    case SINH_CODE:
-    case COSH_CODE:
-    case TANH_CODE:
-    case CSCH_CODE:
-    case SECH_CODE:
-    case COTH_CODE:
-    case EXP_CODE:
-    case ARSINH_CODE:
-    case FLOOR_CODE:
-    case CEILING_CODE:
-    case ROUND_CODE:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool AllChildren(MathObj obj, bool (*test)(MathObj)) {
@@ -127,6 +100,39 @@ ValueInterval Scaled(const ValueInterval& r, double c) {
 }
 
 } // namespace
+
+bool IsRealFunction(int32_t code) {
+    switch (code) {
+    case SIN_CODE:
+    case COS_CODE:
+    case TAN_CODE:
+    case CSC_CODE:
+    case SEC_CODE:
+    case COT_CODE:
+    case ARCTAN_CODE:
+    case ARCCOT_CODE:
+    case SINH_CODE:
+    case COSH_CODE:
+    case TANH_CODE:
+    case EXP_CODE:
+    case CSCH_CODE:
+    case SECH_CODE:
+    case COTH_CODE:
+    case ARSINH_CODE:
+    case FLOOR_CODE:
+    case CEILING_CODE:
+    case ROUND_CODE:
+    case REAL_PART_CODE:
+    case IMAG_PART_CODE:
+    case CONJUGATE_CODE:
+    case GAMMA_CODE:
+    case AIRY_AI_CODE:
+    case AIRY_BI_CODE:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool IsKnownReal(MathObj obj) {
     if (obj == nullptr) {
