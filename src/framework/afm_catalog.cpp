@@ -29,11 +29,9 @@ constexpr std::array<const char*, 2> FONTCONFIG_NAMES = {"libfontconfig.so.1", "
 class Fontconfig final : public FontFolderSource {
 public:
     std::optional<std::vector<std::string>> fontFolders() override {
-        // The library stays loaded: FcConfigGetCurrent builds a configuration held by the
-        // library's own data, which an unloaded library would leave unreachable (a leak).
         void* library = nullptr;
         for (const char* name : FONTCONFIG_NAMES) {
-            library = ::dlopen(name, RTLD_NOW | RTLD_NODELETE);
+            library = ::dlopen(name, RTLD_NOW);
             if (library != nullptr) {
                 break;
             }
