@@ -3,6 +3,7 @@
 // What the benchmarks that draw through the server share: the display, opened once with the
 // colours and graphics set up, and a notebook laid out for a page of the screen's size.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -38,5 +39,10 @@ public:
 
 // Row i of the typical notebook: its statement.
 [[nodiscard]] MathObj TypicalStatement(int32_t i);
+
+// The mean of `rounds` rounds that took `total` together, in milliseconds.
+inline double MsPerRound(std::chrono::steady_clock::duration total, int64_t rounds) {
+    return std::chrono::duration<double, std::milli>(total).count() / static_cast<double>(rounds);
+}
 
 } // namespace qv::bench

@@ -108,7 +108,7 @@ void BM_RefreshedCommentAgainstStatementRow(benchmark::State& state) {
         ++rounds;
     }
     const auto ms = [rounds](Clock::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(rounds);
+        return bench::MsPerRound(d, rounds);
     };
     state.counters["comment_ms"] = ms(commentTime);
     state.counters["statement_ms"] = ms(statementTime);

@@ -195,7 +195,7 @@ void BM_PasteProse16kAgainst160k(benchmark::State& state) {
         ++rounds;
     }
     const auto ms = [rounds](Clock::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(rounds);
+        return bench::MsPerRound(d, rounds);
     };
     state.counters["paste_16k_ms"] = ms(smallTime);
     state.counters["paste_160k_ms"] = ms(largeTime);
@@ -216,8 +216,7 @@ void BM_PasteProse1600k(benchmark::State& state) {
         time += nb.paste(huge);
         ++rounds;
     }
-    state.counters["paste_1600k_ms"] =
-        std::chrono::duration<double, std::milli>(time).count() / static_cast<double>(rounds);
+    state.counters["paste_1600k_ms"] = bench::MsPerRound(time, rounds);
 }
 BENCHMARK(BM_PasteProse1600k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
