@@ -8,7 +8,7 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "notebook/layout_notebook.h"
+#include "display/layout_notebook.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"

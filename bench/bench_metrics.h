@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "framework/font_metrics.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv::bench {
 

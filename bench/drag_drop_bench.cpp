@@ -3,7 +3,7 @@
 // page of the same notebook as the anchor. A term is dragged across the gaps of its sum; an
 // equation is dragged across the rows it could be substituted into. Needs an X display.
 
-#include "display/drag_drop.h"
+#include "dispatch/drag_drop.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,7 +21,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "notebook/selection.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"

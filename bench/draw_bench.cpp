@@ -18,7 +18,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 

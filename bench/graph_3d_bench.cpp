@@ -25,7 +25,7 @@
 #include "framework/pixel_format.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/rotation.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -34,7 +34,7 @@
 #include "math/symbol_codes.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 

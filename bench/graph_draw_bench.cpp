@@ -26,7 +26,7 @@
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -34,7 +34,7 @@
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 

@@ -13,8 +13,8 @@
 
 #include "bench_notebook.h"
 #include "display/command_codes.h"
-#include "display/dispatch.h"
-#include "framework/seam.h"
+#include "dispatch/dispatch.h"
+#include "base/seam.h"
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
 #include "inttable/integrand_set.h"

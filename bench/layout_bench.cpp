@@ -15,11 +15,11 @@
 #include "display/notebook_fonts.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "notebook/layout_notebook.h"
+#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 
 namespace qv {

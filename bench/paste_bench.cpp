@@ -16,15 +16,15 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "bench_display.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
-#include "display/paste_commands.h"
+#include "dispatch/paste_commands.h"
 #include "framework/colour.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/selection.h"

@@ -23,7 +23,7 @@
 
 #include "bench_notebook.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_sampler.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"

@@ -1070,7 +1070,7 @@ X_LAYER = ("xRegisterWidget", "xDestroyWidget", "xPopupClickedCB", "xHelpMenuMap
 def uid_callbacks_cpp(manifest):
     names = sorted(p for p, info in manifest.procedures.items()
                    if not info["pending"] and p not in X_LAYER)
-    lines = ["// Generated from ui/; do not edit.", "", '#include "dialogs/callback_table.h"',
+    lines = ["// Generated from ui/; do not edit.", "", '#include "menus/callback_table.h"',
              "", "#include <array>", "", "#include <X11/Intrinsic.h>", "", "namespace qv {", ""]
     for name in names:
         lines.append("void %s(Widget, XtPointer, XtPointer);" % name)
@@ -1124,7 +1124,7 @@ def info_cpp(manifest):
 
 def lesson_pages_h(manifest):
     lines = ["#pragma once", "", "// Generated from ui/; do not edit.", "",
-             '#include "dialogs/lesson_pages.h"', "", "struct _WidgetRec;", "",
+             '#include "lessons/lesson_pages.h"', "", "struct _WidgetRec;", "",
              "namespace qv {", "",
              "// The page runners: 1 when the go-on button ended the page, 0 otherwise."]
     lines += ["int32_t Run%sDialog(LessonPageRecord& record);" % p.name for p in manifest.pages]
@@ -1141,7 +1141,7 @@ def lesson_pages_cpp(manifest):
     images = {r.name for r in manifest.tables["images"]["records"]
               if r.name and not r.reserved}
     lines = ["// Generated from ui/; do not edit.", "", '#include "gen/lesson_pages_gen.h"', "",
-             '#include "dialogs/button_callbacks.h"', '#include "dialogs/runner_seam.h"',
+             '#include "dialogs/button_callbacks.h"', '#include "x11/runner_seam.h"',
              '#include "gen/lesson_rids.h"', '#include "gen/rids.h"', "", "namespace qv {",
              "namespace {", ""]
     for page in manifest.pages:

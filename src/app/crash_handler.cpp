@@ -12,8 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/assert_log.h"
-#include "app/browser_launcher.h"
+#include "base/assert_log.h"
+#include "x11/browser_launcher.h"
 
 namespace qv {
 namespace {

@@ -13,16 +13,16 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
-#include "app/app_resources.h"
-#include "app/assert_log.h"
+#include "base/app_resources.h"
+#include "base/assert_log.h"
 #include "app/crash_handler.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
-#include "app/program_folder.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
+#include "base/program_folder.h"
 #include "app/run_loop.h"
 #include "framework/file_access.h"
 #include "framework/memory.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "plugin/pipe_reader.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"

@@ -1,7 +1,7 @@
 #include "dialogs/big_expand_dialog.h"
 
 #include "dialogs/dialog_items.h"
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"

@@ -2,7 +2,7 @@
 
 #include "dialogs/big_expand_dialog.h"
 #include "dialogs/transform_dialog.h"
-#include "display/object_info.h"
+#include "dispatch/object_info.h"
 #include "x11/dialog.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include "dialogs/button_callbacks.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/question_pictures.h"
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "graph/graph_vars.h"
 #include "x11/dialog.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialogs/button_callbacks.h"
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "editor/insert_template.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"

@@ -4,7 +4,7 @@
 
 #include "dialogs/dialog_items.h"
 #include "dialogs/question_pictures.h"
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"

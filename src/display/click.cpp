@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
 #include "display/abs_box.h"
 #include "display/comment_edit.h"
 #include "display/disp_metrics.h"

@@ -5,7 +5,7 @@
 // notes what an item sends without a notebook to run it on.
 
 #include "display/command_codes.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv {
 

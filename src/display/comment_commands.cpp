@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "x11/process_services.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/comment_tables.h"

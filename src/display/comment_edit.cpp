@@ -7,7 +7,7 @@
 #include "display/comment_paste.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
@@ -26,7 +26,7 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "notebook/notebook.h"
-#include "notebook/prefs_commands.h"
+#include "commands/prefs_commands.h"
 #include "notebook/selection.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "display/comment_edit.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"

@@ -5,7 +5,7 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "notebook/math_to_items.h"
+#include "display/math_to_items.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/disp_metrics.h"
 #include "display/layout.h"
 #include "display/math_text.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -19,7 +19,7 @@
 #include "display/worded_rows.h"
 #include "framework/colour.h"
 #include "framework/graph_port.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_rows.h"
 #include "graph/table_view.h"
@@ -30,7 +30,7 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/outline.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "notebook/range.h"
 #include "notebook/settings.h"
 

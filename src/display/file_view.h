@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/zone.h"
-#include "notebook/notebook_view.h"
+#include "display/notebook_view.h"
 
 namespace qv {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/command_codes.h"
 #include "display/key_classes.h"
-#include "display/key_handlers.h"
+#include "dispatch/key_handlers.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
 #include "editor/insert_template.h"
@@ -25,9 +25,9 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
-#include "notebook/move_selection.h"
+#include "display/move_selection.h"
 #include "notebook/notebook.h"
-#include "notebook/text_edit.h"
+#include "display/text_edit.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "x11/key_codes.h"

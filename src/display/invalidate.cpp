@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
@@ -17,9 +17,9 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
-#include "notebook/notebook_view.h"
+#include "display/notebook_view.h"
 #include "notebook/outline.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "numeric/value_table.h"
 
 namespace qv {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/assert_log.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/math_text.h"
 #include "display/needs_parens.h"

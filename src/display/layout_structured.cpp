@@ -10,7 +10,7 @@
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
 #include "display/size_routines.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/store.h"
 #include "math/type_chars.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/font_metrics.h"

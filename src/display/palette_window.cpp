@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/comment_styles.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/palette_keys.h"
 #include "display/symbol_chars.h"
 #include "editor/palette_info.h"
@@ -15,11 +15,11 @@
 #include "editor/text_style.h"
 #include "framework/colour.h"
 #include "framework/owned.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
-#include "notebook/settings_apply.h"
+#include "display/settings_apply.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"

@@ -14,7 +14,7 @@
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
 #include "framework/pane.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/abs_box.h"
 #include "display/disp_metrics.h"
 #include "display/layout.h"

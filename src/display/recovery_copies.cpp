@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "display/file_view.h"
 #include "framework/file_stream.h"
 #include "notebook/file_writer.h"

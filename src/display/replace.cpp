@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/invalidate.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
@@ -15,7 +15,7 @@
 #include "math/types.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
-#include "notebook/operator_insert.h"
+#include "display/operator_insert.h"
 #include "notebook/undo.h"
 
 namespace qv {

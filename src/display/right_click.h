@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "framework/zone.h"
 #include "math/forward.h"
 #include "notebook/selection.h"

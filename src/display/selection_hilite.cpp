@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/abs_box.h"
 #include "display/click.h"
 #include "display/comment_edit.h"

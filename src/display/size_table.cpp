@@ -1,6 +1,6 @@
 // The per-type size table: which routine lays out each type of object.
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/layout.h"
 #include "display/size_routines.h"
 #include "math/store.h"

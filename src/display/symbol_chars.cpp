@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/assert_log.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "x11/process_services.h"
 #include "display/comment_edit.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"

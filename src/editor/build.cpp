@@ -1,6 +1,6 @@
 #include "editor/build.h"
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
 

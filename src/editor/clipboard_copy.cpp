@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/selection.h"
@@ -14,7 +14,7 @@
 #include "framework/colour.h"
 #include "x11/clip_store.h"
 #include "x11/clipboard.h"
-#include "x11/expr_pixmap.h"
+#include "editor/expr_pixmap.h"
 #include "x11/pixmap.h"
 
 namespace qv {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/assert_log.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "x11/process_services.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/palette_window.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/assert_log.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "x11/process_services.h"
 #include "editor/paragraph.h"
 #include "editor/text_items.h"
 

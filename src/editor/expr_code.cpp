@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/matrix.h"
 #include "editor/paragraph.h"
 #include "editor/templates.h"

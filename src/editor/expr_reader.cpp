@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "editor/expr_code.h"
 #include "editor/matrix.h"
 #include "editor/paragraph.h"

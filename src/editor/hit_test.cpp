@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/expr.h"
 #include "editor/layout.h"
 #include "editor/matrix.h"

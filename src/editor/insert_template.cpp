@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/comment_templates.h"
 #include "editor/edit_commands.h"
 #include "editor/expr.h"

@@ -10,7 +10,7 @@
 
 #include "editor/forward.h"
 #include "editor/text_style.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv {
 

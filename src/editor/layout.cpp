@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/expr.h"
 #include "framework/colour.h"
 #include "framework/graph_port.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/layout.h"
 #include "editor/text_items.h"
 #include "framework/font_metrics.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/palette_window.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"

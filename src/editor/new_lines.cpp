@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/assert_log.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "x11/process_services.h"
 #include "editor/edit_commands.h"
 #include "editor/expr.h"
 #include "editor/matrix.h"

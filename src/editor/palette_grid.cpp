@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "editor/edit_commands.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/expr.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 
 #include "editor/style_description.h"
 #include "editor/style_gather.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "x11/font_table.h"
 

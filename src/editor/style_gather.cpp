@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/expr.h"
 #include "editor/layout.h"
 #include "editor/selection.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
-#include "app/program_folder.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
+#include "base/program_folder.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/matrix.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "editor/expr.h"
 #include "editor/matrix.h"
 #include "editor/paragraph.h"

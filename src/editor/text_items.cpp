@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "x11/pixmap.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/edit_commands.h"
 #include "editor/expr.h"
 #include "editor/matrix.h"

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
 #include "display/comment_edit.h"
 #include "editor/edit_commands.h"
 #include "editor/expr.h"

@@ -1,6 +1,6 @@
 #include "editor/where_char.h"
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "editor/expr.h"
 #include "editor/text_items.h"
 

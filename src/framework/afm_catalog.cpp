@@ -8,9 +8,9 @@
 #include <memory>
 #include <utility>
 
-#include "app/app_resources.h"
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/app_resources.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "framework/file_access.h"
 #include "framework/file_stream.h"
 

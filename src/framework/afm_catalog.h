@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/afm_reader.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/stream.h"
 
 namespace qv {

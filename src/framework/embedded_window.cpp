@@ -1,6 +1,6 @@
 #include "framework/embedded_window.h"
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 
 namespace qv {
 

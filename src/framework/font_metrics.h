@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "framework/postscript_port.h"
 
 namespace qv {

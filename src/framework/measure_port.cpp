@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "framework/font_metrics.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "framework/zone.h"
 
 namespace qv {

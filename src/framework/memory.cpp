@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "framework/heap_prefault.h"
 
 namespace qv {

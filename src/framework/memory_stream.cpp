@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 
 namespace qv {
 namespace {

@@ -1,7 +1,7 @@
 #include "framework/pane.h"
 
-#include "app/assert_log.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "x11/process_services.h"
 #include "framework/owned.h"
 #include "x11/graphics.h"
 #include "x11/region.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/compact_int.h"
 #include "framework/memory_stream.h"
 #include "framework/png_codec.h"

@@ -1,6 +1,6 @@
 #include "framework/pixel_format.h"
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "framework/colour.h"
 #include "framework/zone.h"
 #include "x11/graphics.h"

@@ -8,9 +8,9 @@
 
 #include <png.h>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/assert_log.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "x11/process_services.h"
 #include "framework/postscript_port.h"
 #include "framework/stream.h"
 

@@ -6,11 +6,11 @@
 #include <ctime>
 #include <string_view>
 
-#include "app/assert_log.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "x11/process_services.h"
 #include "framework/quarter_turn.h"
 #include "framework/stream.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 
 namespace qv {
 

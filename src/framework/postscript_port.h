@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/graph_port.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "framework/embedded_window.h"
 #include "framework/window.h"
 #include "x11/window_port.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "framework/compact_int.h"
 
 namespace qv {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "framework/stream.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/assert_log.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "x11/process_services.h"
 #include "framework/embedded_window.h"
 #include "framework/owned.h"
 #include "framework/update_list.h"

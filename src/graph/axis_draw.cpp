@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
@@ -12,7 +12,7 @@
 #include "framework/graph_port.h"
 #include "graph/curve_draw.h"
 #include "graph/curve_trace.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/ticks.h"
 #include "math/store.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
 #include "graph/axis_draw.h"
@@ -15,7 +15,7 @@
 #include "graph/curve_draw.h"
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
 #include "math/store.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "framework/colour.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/forward.h"
 
 namespace qv {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
@@ -20,7 +20,7 @@
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/grid_family_draw.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
@@ -30,7 +30,7 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
-#include "notebook/notebook_view.h"
+#include "display/notebook_view.h"
 #include "notebook/placeholder.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"

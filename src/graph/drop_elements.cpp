@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "display/invalidate.h"
 #include "graph/bound_symbols.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_vars.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"

@@ -4,16 +4,16 @@
 #include <array>
 #include <string>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "dialogs/graph_dialogs.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_vars.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/forward.h"
 
 namespace qv {

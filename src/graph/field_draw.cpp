@@ -13,7 +13,7 @@
 #include "graph/element_draw.h"
 #include "graph/field_scale.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
 #include "graph/point_grid_walk.h"

@@ -7,7 +7,7 @@
 #include "gen/rids.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/store.h"
 #include "math/theory.h"

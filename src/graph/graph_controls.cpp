@@ -8,7 +8,7 @@
 #include "framework/graph_port.h"
 #include "gen/rids.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/notebook_fonts.h"
 #include "framework/graph_port.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/animation.h"
 #include "graph/axis_draw.h"
@@ -20,7 +20,7 @@
 #include "graph/element_draw.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_style.h"
 #include "graph/grid_family_draw.h"
 #include "math/conclusions.h"

@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/notebook_fonts.h"
@@ -12,7 +12,7 @@
 #include "framework/measure_port.h"
 #include "framework/postscript_port.h"
 #include "framework/scoped_value.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"

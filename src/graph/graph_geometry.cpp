@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "display/disp_metrics.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/store.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/highlight.h"
@@ -16,7 +16,7 @@
 #include "graph/animation.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/notebook_switch.h"
 #include "graph/rotation.h"
 #include "math/store.h"
@@ -24,9 +24,9 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
-#include "notebook/notebook_view.h"
+#include "display/notebook_view.h"
 #include "notebook/open_timing.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "x11/pixmap.h"
 
 namespace qv {

@@ -4,15 +4,15 @@
 #include <array>
 #include <limits>
 
-#include "app/error_codes.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
 #include "framework/pane.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_ranges.h"
 #include "graph/plot_coords.h"
 #include "graph/recompute.h"
@@ -23,7 +23,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "notebook/undo.h"
 #include "x11/alert.h"
 #include "x11/input.h"

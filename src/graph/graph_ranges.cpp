@@ -7,10 +7,10 @@
 #include <numbers>
 #include <vector>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "display/invalidate.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/invalidate.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"

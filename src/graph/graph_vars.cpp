@@ -4,12 +4,12 @@
 #include <cmath>
 #include <utility>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "dialogs/graph_dialogs.h"
 #include "framework/graph_port.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/plot_kinds.h"
 #include "math/declarations.h"

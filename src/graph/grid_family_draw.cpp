@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/disp_metrics.h"
 #include "framework/graph_port.h"
 #include "graph/curve_draw.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/ticks.h"
 #include "math/store.h"
 #include "math/types.h"

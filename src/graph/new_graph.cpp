@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/comment_rows.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/element_builders.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_ranges.h"
 #include "graph/graph_rows.h"
 #include "graph/graph_vars.h"

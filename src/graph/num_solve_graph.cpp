@@ -2,7 +2,7 @@
 
 #include "display/invalidate.h"
 #include "graph/graph_image.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_ranges.h"
 #include "graph/new_graph.h"
 #include "math/equiv.h"

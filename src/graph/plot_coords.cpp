@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "gen/rids.h"
 #include "graph/graph_geometry.h"
 #include "math/store.h"
 #include "notebook/nice_step.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "numeric/calc.h"
 
 namespace qv {

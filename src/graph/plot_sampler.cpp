@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "graph/plot_coords.h"
 
 namespace qv {

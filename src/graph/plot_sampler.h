@@ -11,7 +11,7 @@
 #include <memory>
 #include <span>
 
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/forward.h"
 #include "numeric/compiled_eval.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 
 namespace qv {
 

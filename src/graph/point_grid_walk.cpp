@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "graph/curve_draw.h"
 #include "graph/point_grid.h"
 #include "math/error_obj.h"

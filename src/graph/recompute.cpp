@@ -3,13 +3,13 @@
 #include "display/invalidate.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_image.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/conclusions.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include "framework/pane.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/knowledge.h"
 #include "notebook/notebook.h"

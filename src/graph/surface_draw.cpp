@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <span>
 
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
 #include "graph/curve_draw.h"
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
 #include "math/store.h"

@@ -15,9 +15,9 @@
 #include "math/type_chars.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
-#include "notebook/notebook_view.h"
+#include "display/notebook_view.h"
 #include "notebook/settings.h"
-#include "notebook/text_edit.h"
+#include "display/text_edit.h"
 #include "numeric/value_table.h"
 
 namespace qv {

@@ -2,14 +2,14 @@
 
 #include <optional>
 
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/replace.h"
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/table_edit.h"
 #include "math/conclusions.h"

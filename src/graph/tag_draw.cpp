@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -13,7 +13,7 @@
 #include "graph/curve_draw.h"
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/tag_layout.h"
 #include "math/error_obj.h"

@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <string>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "framework/file_stream.h"
 #include "framework/stream.h"
 #include "graph/element_draw.h"
 #include "graph/graph_export.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"

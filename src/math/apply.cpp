@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/command_codes.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "gen/rids.h"
@@ -29,7 +29,7 @@
 #include "math/unwrap.h"
 #include "math/value_class.h"
 #include "notebook/notebook.h"
-#include "notebook/operator_insert.h"
+#include "display/operator_insert.h"
 #include "notebook/selection.h"
 #include "numeric/calc.h"
 #include "numeric/calc_stack.h"

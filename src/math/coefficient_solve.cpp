@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "x11/process_services.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/expand.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <utility>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/invalidate.h"
 #include "graph/recompute.h"
 #include "math/apply.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "dialogs/name_dialogs.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "app/assert_log.h"
-#include "graph/graph_objects.h"
+#include "base/assert_log.h"
+#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/integration.h"
 #include "math/match.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "display/draw.h"
 #include "display/layout.h"
 #include "display/port_scope.h"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "math/collect.h"
 #include "math/equiv.h"
 #include "math/expand.h"

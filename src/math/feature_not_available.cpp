@@ -1,6 +1,6 @@
 #include "math/feature_not_available.h"
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "x11/alert.h"
 
 namespace qv {

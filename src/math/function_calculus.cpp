@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/numbers.h"

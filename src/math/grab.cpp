@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
-#include "math/manip_macros.h"
+#include "commands/manip_macros.h"
 #include "math/numbers.h"
 #include "math/steps.h"
 #include "math/store.h"

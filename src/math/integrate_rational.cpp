@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "framework/scoped_value.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"

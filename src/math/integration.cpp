@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "dialogs/app_dialogs.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "x11/app_dialogs.h"
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
 #include "math/declarations.h"

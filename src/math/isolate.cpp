@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "framework/scoped_value.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/conclusions.h"

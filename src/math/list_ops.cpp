@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/numbers.h"

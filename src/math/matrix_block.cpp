@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "math/matrix.h"
 #include "math/store.h"
 #include "math/types.h"

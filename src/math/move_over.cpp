@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "math/declarations.h"
 #include "math/isolate.h"
 #include "math/numbers.h"

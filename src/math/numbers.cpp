@@ -10,8 +10,8 @@
 #include <limits>
 #include <utility>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/types.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "math/declarations.h"
 #include "math/integration.h"
 #include "math/numbers.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "math/coefficient_solve.h"
 #include "math/declarations.h"
 #include "math/equiv.h"

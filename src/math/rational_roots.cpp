@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "math/numbers.h"
 #include "math/polynomial.h"
 #include "math/simplify.h"

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/apply.h"
@@ -15,7 +15,7 @@
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
-#include "math/manip_commands.h"
+#include "commands/manip_commands.h"
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/steps.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "x11/process_services.h"
 #include "dialogs/transform_dialog.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"

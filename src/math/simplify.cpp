@@ -6,10 +6,10 @@
 #include <string_view>
 #include <utility>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"

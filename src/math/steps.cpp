@@ -4,12 +4,12 @@
 #include <array>
 #include <cstring>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "dialogs/big_expand_dialog.h"
 #include "framework/stream.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"

@@ -1,5 +1,5 @@
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "framework/stream.h"
 #include "math/conclusions.h"
 #include "math/statement.h"

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "framework/memory.h"
 #include "graph/animation.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/decl_index.h"
@@ -27,7 +27,7 @@
 #include "math/types.h"
 #include "math/walk_steps.h"
 #include "notebook/current_notebook.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "dialogs/name_dialogs.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"

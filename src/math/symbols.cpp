@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/error_stack.h"
-#include "framework/string_resources.h"
+#include "base/error_stack.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/numbers.h"

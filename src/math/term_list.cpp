@@ -12,7 +12,7 @@
 #include <unordered_map>
 #endif
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/error_obj.h"

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "math/numbers.h"
 #include "math/symbols.h"
 #include "math/type_table.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/integration.h"
 #include "math/knowledge.h"

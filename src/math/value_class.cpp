@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"

@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
 #include "display/invalidate.h"
 #include "math/declarations.h"
 #include "math/equiv.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "framework/stream.h"
 #include "x11/key_codes.h"
 

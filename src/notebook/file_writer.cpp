@@ -6,18 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/symbol_chars.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "framework/stream.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"

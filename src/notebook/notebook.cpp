@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/highlight.h"
@@ -20,10 +20,10 @@
 #include "math/theory.h"
 #include "notebook/current_notebook.h"
 #include "notebook/edit_modes.h"
-#include "notebook/modules.h"
-#include "notebook/notebook_view.h"
-#include "notebook/page_breaks.h"
-#include "notebook/pix_hash.h"
+#include "dispatch/modules.h"
+#include "display/notebook_view.h"
+#include "display/page_breaks.h"
+#include "display/pix_hash.h"
 #include "notebook/undo.h"
 
 namespace qv {

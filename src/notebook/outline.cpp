@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/highlight.h"
 #include "display/indent_slide.h"
 #include "display/invalidate.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "display/comment_edit.h"
 #include "display/highlight.h"
 #include "math/decl_index.h"

@@ -1,6 +1,6 @@
 #include "notebook/settings.h"
 
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "notebook/settings_fonts.h"
 
 namespace qv {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "framework/stream.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
 #include "notebook/settings.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "editor/expr.h"
@@ -23,17 +23,17 @@
 #include "math/equiv.h"
 #include "math/expand.h"
 #include "math/factor.h"
-#include "math/integrate_by_parts.h"
-#include "math/integrate_by_subst.h"
+#include "commands/integrate_by_parts.h"
+#include "commands/integrate_by_subst.h"
 #include "math/isolate.h"
 #include "math/knowledge.h"
-#include "math/manip_commands.h"
+#include "commands/manip_commands.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
 #include "math/store.h"
-#include "math/substitute.h"
-#include "math/take.h"
+#include "commands/substitute.h"
+#include "commands/take.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
@@ -42,7 +42,7 @@
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "numeric/calc.h"
-#include "numeric/taylor.h"
+#include "commands/taylor.h"
 
 namespace qv {
 

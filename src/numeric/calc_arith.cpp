@@ -7,8 +7,8 @@
 #include <numeric>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "numeric/calc_matrix.h"
 #include "numeric/non_finite.h"
 

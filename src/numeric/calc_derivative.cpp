@@ -1,8 +1,8 @@
 #include "numeric/calc_derivative.h"
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"

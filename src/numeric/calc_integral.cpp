@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/store.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "numeric/calc_arith.h"
 #include "numeric/non_finite.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "framework/memory.h"
 #include "math/numbers.h"
 #include "math/store.h"

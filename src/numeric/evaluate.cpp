@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/error_obj.h"
 #include "math/uncalculate.h"
 #include "numeric/calc.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "math/store.h"
 #include "numeric/value_table.h"
 

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/process_services.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "x11/process_services.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/error_codes.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "x11/process_services.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/integration.h"

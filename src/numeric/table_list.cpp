@@ -1,6 +1,6 @@
 #include "numeric/table_list.h"
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"
 #include "math/numbers.h"

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "framework/stream.h"
 #include "math/numbers.h"
 #include "numeric/calc.h"

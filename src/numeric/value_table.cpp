@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/assert_log.h"
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/store.h"

@@ -1,7 +1,7 @@
 #include "plugin/apply_function.h"
 
-#include "app/error_codes.h"
-#include "display/dispatch.h"
+#include "base/error_codes.h"
+#include "dispatch/dispatch.h"
 #include "display/invalidate.h"
 #include "display/replace.h"
 #include "math/numbers.h"

@@ -3,7 +3,7 @@
 
 #include <X11/Intrinsic.h>
 
-#include "app/trampoline.h"
+#include "base/trampoline.h"
 #include "plugin/maker_launch.h"
 #include "plugin/save_embedded.h"
 #include "x11/help.h"

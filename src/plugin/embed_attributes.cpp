@@ -4,9 +4,9 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "framework/string_resources.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "base/string_resources.h"
 #include "x11/help.h"
 
 namespace qv {

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/comment_rows.h"
 #include "display/draw.h"
 #include "display/right_click.h"

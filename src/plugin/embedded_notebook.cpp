@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/comment_rows.h"
 #include "display/file_view.h"
 #include "framework/embedded_window.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/file_view.h"
 #include "framework/window.h"
 #include "plugin/instance.h"

@@ -1,6 +1,6 @@
 #include "plugin/file_page.h"
 
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "plugin/maker_launch.h"
 #include "plugin/save_embedded.h"

@@ -4,10 +4,10 @@
 #include <array>
 #include <string_view>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "display/file_view.h"
 #include "framework/colour.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"

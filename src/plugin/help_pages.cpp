@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <optional>
 
-#include "app/assert_log.h"
-#include "app/trampoline.h"
+#include "base/assert_log.h"
+#include "base/trampoline.h"
 #include "dialogs/button_callbacks.h"
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "x11/dialog.h"

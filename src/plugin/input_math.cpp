@@ -1,7 +1,7 @@
 #include "plugin/input_math.h"
 
-#include "app/error_codes.h"
-#include "display/dispatch.h"
+#include "base/error_codes.h"
+#include "dispatch/dispatch.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "plugin/apply_function.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/trampoline.h"
-#include "dialogs/runner_seam.h"
+#include "base/trampoline.h"
+#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "x11/dialog.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "framework/owned.h"
 #include "framework/window.h"
 #include "plugin/embedded_expression.h"

@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "display/file_view.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "plugin/instance.h"

@@ -9,7 +9,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "x11/dialog.h"
 
 namespace qv {

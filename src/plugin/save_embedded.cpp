@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "notebook/file_writer.h"
 #include "notebook/notebook.h"

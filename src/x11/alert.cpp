@@ -1,7 +1,7 @@
 #include "x11/alert.h"
 
-#include "app/error_stack.h"
-#include "dialogs/app_dialogs.h"
+#include "base/error_stack.h"
+#include "x11/app_dialogs.h"
 #include "x11/alert_dialogs.h"
 
 namespace qv {

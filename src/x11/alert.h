@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv {
 

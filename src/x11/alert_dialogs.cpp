@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"

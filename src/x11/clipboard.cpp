@@ -12,7 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include "app/trampoline.h"
+#include "base/trampoline.h"
 #include "x11/clip_replies.h"
 #include "x11/clip_store.h"
 #include "x11/graphics.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "x11/forward.h"
 
 namespace qv {

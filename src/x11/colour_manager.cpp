@@ -7,7 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "x11/graphics.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 #include <Xm/Scale.h>
 #include <Xm/Xm.h>
 
-#include "app/trampoline.h"
+#include "base/trampoline.h"
 #include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"

@@ -19,8 +19,8 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
-#include "app/assert_log.h"
-#include "app/trampoline.h"
+#include "base/assert_log.h"
+#include "base/trampoline.h"
 #include "graph/animation.h"
 #include "x11/app_context.h"
 #include "x11/colour_manager.h"

@@ -6,7 +6,7 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
-#include "app/trampoline.h"
+#include "base/trampoline.h"
 
 namespace qv {
 namespace {

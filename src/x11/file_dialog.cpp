@@ -6,10 +6,10 @@
 #include <Xm/FileSB.h>
 #include <Xm/Xm.h>
 
-#include "app/error_stack.h"
-#include "app/trampoline.h"
-#include "dialogs/app_dialogs.h"
-#include "dialogs/runner_seam.h"
+#include "base/error_stack.h"
+#include "base/trampoline.h"
+#include "x11/app_dialogs.h"
+#include "x11/runner_seam.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/dialog.h"

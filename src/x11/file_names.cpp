@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/app_resources.h"
-#include "app/assert_log.h"
-#include "app/error_stack.h"
-#include "app/program_folder.h"
+#include "base/app_resources.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
+#include "base/program_folder.h"
 
 namespace qv {
 namespace {

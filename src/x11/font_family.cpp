@@ -5,7 +5,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "x11/font_names.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "x11/font_list_box.h"
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "framework/font_metrics.h"
 #include "x11/font_family.h"
 #include "x11/font_table.h"

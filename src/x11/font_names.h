@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv {
 

@@ -11,8 +11,8 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
-#include "app/app_resources.h"
-#include "app/assert_log.h"
+#include "base/app_resources.h"
+#include "base/assert_log.h"
 #include "editor/text_style.h"
 #include "x11/font_family.h"
 #include "x11/font_names.h"

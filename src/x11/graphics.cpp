@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrender.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "x11/colour_manager.h"
 #include "x11/font_table.h"
 

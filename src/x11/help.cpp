@@ -9,10 +9,10 @@
 
 #include <X11/Intrinsic.h>
 
-#include "app/browser_launcher.h"
-#include "app/trampoline.h"
-#include "dialogs/app_dialogs.h"
-#include "framework/string_resources.h"
+#include "x11/browser_launcher.h"
+#include "base/trampoline.h"
+#include "x11/app_dialogs.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"

@@ -12,7 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "framework/png_codec.h"
 #include "gen/atlas_rects.h"
 #include "x11/colour_manager.h"

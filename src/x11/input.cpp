@@ -8,10 +8,10 @@
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
-#include "app/trampoline.h"
-#include "dialogs/app_dialogs.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
+#include "base/trampoline.h"
+#include "x11/app_dialogs.h"
 #include "framework/scroll_pane.h"
 #include "framework/window.h"
 #include "x11/app_context.h"

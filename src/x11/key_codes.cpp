@@ -7,7 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "app/app_resources.h"
+#include "base/app_resources.h"
 
 namespace qv {
 

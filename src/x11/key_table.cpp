@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_resources.h"
-#include "app/assert_log.h"
+#include "base/app_resources.h"
+#include "base/assert_log.h"
 
 namespace qv {
 

@@ -6,10 +6,10 @@
 #include <unistd.h>
 #include <utility>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
-#include "app/program_folder.h"
-#include "dialogs/language_dialog.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
+#include "base/program_folder.h"
+#include "x11/language_dialog.h"
 #include "framework/file_access.h"
 #include "framework/measure_port.h"
 #include "x11/alert.h"

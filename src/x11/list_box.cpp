@@ -9,8 +9,8 @@
 #include <Xm/ScrollBar.h>
 #include <Xm/Xm.h>
 
-#include "app/assert_log.h"
-#include "app/trampoline.h"
+#include "base/assert_log.h"
+#include "base/trampoline.h"
 #include "framework/owned.h"
 #include "x11/colour_manager.h"
 #include "x11/dialog_item.h"

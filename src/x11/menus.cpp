@@ -10,8 +10,8 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
-#include "app/assert_log.h"
-#include "app/trampoline.h"
+#include "base/assert_log.h"
+#include "base/trampoline.h"
 #include "framework/scoped_value.h"
 #include "x11/context_help.h"
 #include "x11/resources_internal.h"

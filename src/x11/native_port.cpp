@@ -8,7 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "framework/colour.h"
 #include "framework/horn_raster.h"
 #include "framework/pixel_format.h"

@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/picture_record.h"
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"

@@ -9,8 +9,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "framework/pixel_format.h"
 #include "framework/stream.h"
 #include "x11/alert.h"

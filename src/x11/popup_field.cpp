@@ -7,8 +7,8 @@
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 
-#include "app/assert_log.h"
-#include "app/trampoline.h"
+#include "base/assert_log.h"
+#include "base/trampoline.h"
 #include "framework/graph_port.h"
 #include "x11/app_context.h"
 #include "x11/dialog.h"

@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 

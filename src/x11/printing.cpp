@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/app_resources.h"
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/app_resources.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "framework/file_stream.h"
 #include "framework/postscript_port.h"
 #include "x11/alert.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/afm_catalog.h"
 #include "framework/postscript_port.h"
 #include "x11/font_table.h"

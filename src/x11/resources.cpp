@@ -7,10 +7,10 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
-#include "app/assert_log.h"
-#include "app/fatal_messages.h"
-#include "app/program_folder.h"
-#include "dialogs/callback_table.h"
+#include "base/assert_log.h"
+#include "base/fatal_messages.h"
+#include "base/program_folder.h"
+#include "menus/callback_table.h"
 #include "framework/scoped_value.h"
 #include "x11/colour_picker.h"
 #include "x11/help.h"

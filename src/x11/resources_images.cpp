@@ -4,7 +4,7 @@
 
 #include <X11/Xlib.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "framework/colour.h"
 #include "framework/graph_port.h"
 #include "x11/graphics.h"

@@ -4,8 +4,8 @@
 #include <deque>
 #include <string>
 
-#include "app/assert_log.h"
-#include "framework/string_resources.h"
+#include "base/assert_log.h"
+#include "base/string_resources.h"
 #include "x11/resources.h"
 #include "x11/resources_internal.h"
 

@@ -7,7 +7,7 @@
 #include <X11/Xresource.h>
 #include <Xm/Xm.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "x11/resources.h"
 #include "x11/resources_internal.h"
 

@@ -6,9 +6,9 @@
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>
 
-#include "app/trampoline.h"
-#include "dialogs/runner_seam.h"
-#include "framework/string_resources.h"
+#include "base/trampoline.h"
+#include "x11/runner_seam.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "x11/app_context.h"
 #include "x11/dialog_placement.h"

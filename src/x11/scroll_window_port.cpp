@@ -10,9 +10,9 @@
 #include <Xm/ScrolledW.h>
 #include <Xm/Xm.h>
 
-#include "app/app_resources.h"
-#include "app/assert_log.h"
-#include "app/trampoline.h"
+#include "base/app_resources.h"
+#include "base/assert_log.h"
+#include "base/trampoline.h"
 #include "framework/scroll_bars.h"
 #include "framework/scroll_pane.h"
 #include "framework/window.h"

@@ -5,7 +5,7 @@
 #include <X11/StringDefs.h>
 #include <X11/Xlib.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "gen/atlas_rects.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"

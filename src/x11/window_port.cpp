@@ -17,8 +17,8 @@
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
-#include "app/assert_log.h"
-#include "app/trampoline.h"
+#include "base/assert_log.h"
+#include "base/trampoline.h"
 #include "framework/update_list.h"
 #include "framework/window.h"
 #include "gen/atlas_rects.h"

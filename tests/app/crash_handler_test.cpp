@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/assert_log.h"
+#include "base/assert_log.h"
 #include "support/descendants.h"
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "app/run_loop.h"
-#include "notebook/open_document.h"
+#include "dispatch/open_document.h"
 #include "support/alert_log.h"
 #include "support/scripted_answers.h"
 #include "support/temp_folder.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "math/store.h"
 #include "notebook/selection.h"
 #include "support/key_session.h"

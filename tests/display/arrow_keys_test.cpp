@@ -1,4 +1,4 @@
-#include "notebook/arrow_keys.h"
+#include "display/arrow_keys.h"
 
 #include <memory>
 #include <string>
@@ -9,13 +9,13 @@
 #include "display/command_codes.h"
 #include "display/invalidate.h"
 #include "display/layout_fixture.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
-#include "notebook/layout_notebook.h"
+#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/expr_text.h"

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/name_dialogs.h"
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "display/command_codes.h"
-#include "display/dispatch.h"
-#include "framework/seam.h"
+#include "dispatch/dispatch.h"
+#include "base/seam.h"
 #include "math/manip_fixture.h"
 #include "notebook/edit_modes.h"
 #include "x11/alert.h"

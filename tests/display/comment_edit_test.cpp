@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/command_codes.h"
 #include "display/comment_commands.h"
 #include "display/comment_rows.h"
 #include "display/comment_styles.h"
 #include "display/disp_metrics.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/right_click.h"
 #include "editor/edit_undo.h"

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "dialogs/pref_dialogs.h"
+#include "base/error_codes.h"
+#include "commands/pref_dialogs.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "editor/edit_undo.h"
 #include "editor/highlight.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/clipboard_commands.h"
+#include "dispatch/clipboard_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"

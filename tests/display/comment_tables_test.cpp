@@ -11,7 +11,7 @@
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "editor/edit_undo.h"
 #include "editor/editor_fixture.h"

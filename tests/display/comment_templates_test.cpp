@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/pref_dialogs.h"
+#include "commands/pref_dialogs.h"
 #include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/comment_styles.h"
 #include "display/disp_metrics.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/right_click.h"
 #include "display/row_controls.h"
@@ -19,7 +19,7 @@
 #include "editor/editor_fixture.h"
 #include "editor/selection.h"
 #include "editor/text_items.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -23,9 +23,9 @@
 #include "editor/text_style.h"
 #include "framework/measure_port.h"
 #include "framework/postscript_port.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -25,7 +25,7 @@
 #include "framework/measure_port.h"
 #include "framework/pixel_format.h"
 #include "framework/png_codec.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
@@ -37,9 +37,9 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
-#include "notebook/layout_notebook.h"
+#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "numeric/value_table.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"

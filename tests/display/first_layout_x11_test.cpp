@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "display/command_codes.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
@@ -22,7 +22,7 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/file_writer.h"
-#include "notebook/layout_notebook.h"
+#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/app_display.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
@@ -17,7 +17,7 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
-#include "notebook/layout_notebook.h"
+#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"

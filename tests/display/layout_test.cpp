@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "display/disp_metrics.h"
 #include "display/layout_fixture.h"
 #include "display/leaf_text.h"

@@ -22,14 +22,14 @@
 #undef Complex
 
 #include "display/command_codes.h"
-#include "display/dispatch.h"
-#include "display/file_commands.h"
+#include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
 #include "display/file_view.h"
 #include "display/palette_window.h"
 #include "display/symbol_chars.h"
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "math/declarations.h"

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/click.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/draw_fixture.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
@@ -29,7 +29,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
-#include "notebook/layout_notebook.h"
+#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

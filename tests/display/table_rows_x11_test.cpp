@@ -18,7 +18,7 @@
 // this one in a unity build.
 #undef Complex
 
-#include "dialogs/table_dialogs.h"
+#include "commands/table_dialogs.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/layout.h"
@@ -30,7 +30,7 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
-#include "notebook/open_document.h"
+#include "dispatch/open_document.h"
 #include "notebook/selection.h"
 #include "numeric/value_table.h"
 #include "support/alert_log.h"

@@ -9,9 +9,9 @@
 
 #include "dialogs/name_dialogs.h"
 #include "display/command_codes.h"
-#include "display/dispatch.h"
-#include "framework/seam.h"
-#include "framework/string_resources.h"
+#include "dispatch/dispatch.h"
+#include "base/seam.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "display/command_codes.h"
-#include "display/dispatch.h"
-#include "framework/seam.h"
-#include "framework/string_resources.h"
+#include "dispatch/dispatch.h"
+#include "base/seam.h"
+#include "base/string_resources.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/statement.h"

@@ -18,8 +18,8 @@
 
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
-#include "display/dispatch.h"
-#include "display/file_commands.h"
+#include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "display/layout.h"

@@ -10,7 +10,7 @@
 
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
@@ -22,7 +22,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/layout_notebook.h"
+#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "editor/edit_undo.h"
 #include "editor/insert_template.h"
 #include "editor_fixture.h"

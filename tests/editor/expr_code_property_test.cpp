@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "editor_fixture.h"
 
 namespace qv {

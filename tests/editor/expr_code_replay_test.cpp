@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "editor/layout.h"
 #include "editor_fixture.h"
 #include "support/fixed_metrics.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "editor/build.h"
 #include "editor_fixture.h"
 #include "framework/compact_int.h"

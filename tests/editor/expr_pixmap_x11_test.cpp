@@ -19,7 +19,7 @@
 #include "support/recording_port.h"
 #include "support/test_paths.h"
 #include "support/x_display.h"
-#include "x11/expr_pixmap.h"
+#include "editor/expr_pixmap.h"
 #include "x11/pixmap.h"
 
 namespace qv {

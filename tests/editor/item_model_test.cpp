@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "editor/build.h"
 #include "editor/expr.h"
 #include "editor_fixture.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/pref_dialogs.h"
+#include "commands/pref_dialogs.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"
 #include "editor/style_apply.h"

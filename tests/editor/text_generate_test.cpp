@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/templates.h"

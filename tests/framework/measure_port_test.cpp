@@ -10,7 +10,7 @@
 
 #include "framework/font_metrics.h"
 #include "framework/object.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "framework/zone.h"
 #include "support/assertion_expectations.h"
 #include "support/fixed_metrics.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "support/assertion_expectations.h"
 
 namespace qv {

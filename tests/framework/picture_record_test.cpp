@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/compact_int.h"
 #include "framework/memory_stream.h"
 #include "framework/png_codec.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "app/error_stack.h"
-#include "app/process_services.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
 #include "support/escape_held.h"
 #include "support/hostile_png.h"
 #include "support/peak_memory.h"

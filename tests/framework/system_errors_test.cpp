@@ -2,7 +2,7 @@
 // it, and the message each shows: what happened and what to do, never "Internal Error.". The
 // code thrown stays the system's and the path stays the parameter.
 
-#include "app/system_errors.h"
+#include "base/system_errors.h"
 
 #include <array>
 #include <cerrno>
@@ -22,11 +22,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "framework/file_access.h"
 #include "framework/file_stream.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 
 namespace qv {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/error_stack.h"
-#include "framework/seam.h"
+#include "base/error_stack.h"
+#include "base/seam.h"
 #include "fuzz_seams.h"
 #include "math/apply.h"
 #include "math/conclusions.h"

@@ -11,12 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
-#include "display/dispatch.h"
-#include "framework/seam.h"
+#include "dispatch/dispatch.h"
+#include "base/seam.h"
 #include "fuzz_seams.h"
 #include "math/comment_rows.h"
 #include "math/knowledge.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/layout.h"

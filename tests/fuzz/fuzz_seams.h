@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/error_stack.h"
-#include "dialogs/runner_seam.h"
+#include "base/error_stack.h"
+#include "x11/runner_seam.h"
 #include "framework/memory_stream.h"
 #include "notebook/file_reader.h"
 #include "notebook/notebook.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "app/assert_log.h"
-#include "app/error_stack.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "framework/memory_stream.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "fuzz_seams.h"
 #include "math/knowledge.h"
 #include "notebook/file_reader.h"

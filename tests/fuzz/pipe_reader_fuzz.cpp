@@ -9,9 +9,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "app/error_stack.h"
-#include "dialogs/runner_seam.h"
-#include "framework/seam.h"
+#include "base/error_stack.h"
+#include "x11/runner_seam.h"
+#include "base/seam.h"
 #include "fuzz_seams.h"
 #include "plugin/event_dispatch.h"
 #include "plugin/instance.h"

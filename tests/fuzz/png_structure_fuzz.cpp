@@ -14,8 +14,8 @@
 #include <vector>
 #include <zlib.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "framework/png_codec.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string_view>
 
-#include "app/error_stack.h"
-#include "dialogs/runner_seam.h"
+#include "base/error_stack.h"
+#include "x11/runner_seam.h"
 #include "framework/memory_stream.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "fuzz_seams.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"

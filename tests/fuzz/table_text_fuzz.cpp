@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/memory_stream.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "fuzz_seams.h"
 #include "math/store.h"
 #include "numeric/calc.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "editor/expr.h"
 #include "editor/text_catalog.h"
 #include "editor/text_generate.h"

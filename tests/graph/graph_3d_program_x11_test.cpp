@@ -26,7 +26,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/file_view.h"
@@ -34,7 +34,7 @@
 #include "framework/file_stream.h"
 #include "framework/window.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/rotation.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -43,7 +43,7 @@
 #include "notebook/file_reader.h"
 #include "notebook/file_writer.h"
 #include "notebook/notebook.h"
-#include "notebook/open_document.h"
+#include "dispatch/open_document.h"
 #include "support/command_output.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/file_view.h"
@@ -32,14 +32,14 @@
 #include "graph/graph_controls.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/rotation.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "numeric/calc.h"
 #include "support/app_display.h"
 #include "support/expr_text.h"

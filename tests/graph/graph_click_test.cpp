@@ -9,7 +9,7 @@
 #include "display/layout.h"
 #include "gen/rids.h"
 #include "graph/graph_controls.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "support/expr_text.h"

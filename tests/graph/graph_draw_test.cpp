@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
@@ -31,7 +31,7 @@
 #include "graph/graph_draw_fixture.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"

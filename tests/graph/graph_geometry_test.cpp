@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "display/disp_metrics.h"
 #include "gen/rids.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/store.h"
-#include "notebook/pix_hash.h"
+#include "display/pix_hash.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "display/disp_metrics.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/store.h"
 #include "math/theory.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "display/disp_metrics.h"
 #include "display/layout.h"
 #include "framework/pane.h"
@@ -23,7 +23,7 @@
 #include "graph/graph_draw_fixture.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_gestures.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/knowledge.h"
 #include "math/store.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"

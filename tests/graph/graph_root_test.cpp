@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "display/disp_metrics.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"

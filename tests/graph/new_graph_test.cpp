@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"

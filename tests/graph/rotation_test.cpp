@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"

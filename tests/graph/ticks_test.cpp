@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "graph/graph_objects.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "support/expr_text.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
 #include "math/declarations.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "display/command_codes.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
 #include "inttable/real_values.h"

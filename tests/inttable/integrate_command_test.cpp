@@ -9,16 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "dialogs/name_dialogs.h"
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "display/command_codes.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "gen/rids.h"
 #include "inttable/int_table.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
-#include "math/manip_commands.h"
+#include "commands/manip_commands.h"
 #include "math/manip_fixture.h"
 #include "math/match.h"
 #include "math/simplify.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/expand.h"
 #include "math/knowledge.h"

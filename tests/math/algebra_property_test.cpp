@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "math/algebra_fixture.h"
 #include "math/collect.h"
 #include "math/equiv.h"

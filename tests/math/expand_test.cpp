@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "dialogs/big_expand_dialog.h"
 #include "math/algebra_fixture.h"
 #include "math/declarations.h"

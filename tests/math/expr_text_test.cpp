@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "math/equiv.h"
 #include "math/numbers.h"
 #include "math/store.h"

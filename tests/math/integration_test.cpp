@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "inttable/int_table.h"
 #include "math/declarations.h"
 #include "math/integration_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "math/algebra_fixture.h"
 #include "math/steps.h"
 #include "math/store.h"

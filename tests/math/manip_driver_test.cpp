@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "math/declarations.h"
 #include "math/manip_fixture.h"
 #include "notebook/undo.h"

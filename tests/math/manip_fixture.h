@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "math/conclusions.h"
 #include "math/manip_driver.h"
-#include "math/manip_macros.h"
+#include "commands/manip_macros.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
 #include "math/statement.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "math/manip_commands.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "commands/manip_commands.h"
 #include "math/manip_fixture.h"
 #include "math/simplify.h"
 #include "math/types.h"

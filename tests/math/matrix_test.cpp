@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
-#include "framework/seam.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
+#include "base/seam.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
-#include "math/manip_commands.h"
+#include "commands/manip_commands.h"
 #include "math/matrix_block.h"
 #include "math/numbers.h"
 #include "math/simplify.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "math/store.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "math/algebra_fixture.h"
 #include "math/antiderivative_check.h"
 #include "math/store.h"

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "dialogs/transform_dialog.h"
 #include "math/collect.h"
 #include "math/declarations.h"
 #include "math/expand.h"
 #include "math/knowledge.h"
-#include "math/manip_commands.h"
+#include "commands/manip_commands.h"
 #include "math/manip_fixture.h"
 #include "math/match.h"
 #include "math/rule_row_count.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "dialogs/name_dialogs.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/store.h"
 #include "support/expr_text.h"

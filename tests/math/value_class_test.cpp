@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/memory_stream.h"
 #include "math/declarations.h"
 #include "math/numbers.h"

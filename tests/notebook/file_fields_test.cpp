@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "framework/memory_stream.h"
 #include "notebook/file_tokens.h"
 #include "notebook/lock_stream.h"

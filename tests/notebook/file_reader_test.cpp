@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "framework/picture_record.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"

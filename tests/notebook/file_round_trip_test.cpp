@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
-#include "math/manip_commands.h"
+#include "commands/manip_commands.h"
 #include "math/manip_driver.h"
 #include "math/rederive.h"
 #include "math/simplify.h"

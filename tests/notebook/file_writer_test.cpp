@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "framework/memory_stream.h"
 #include "gen/rids.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"

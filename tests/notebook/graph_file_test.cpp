@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "graph/graph_objects.h"
+#include "base/error_codes.h"
+#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/equiv.h"
 #include "math/statement.h"

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "display/command_codes.h"
-#include "display/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"

@@ -7,7 +7,7 @@
 
 #include "display/notebook_fonts.h"
 #include "math/simplify.h"
-#include "notebook/modules.h"
+#include "dispatch/modules.h"
 #include "notebook/undo.h"
 #include "support/assertion_expectations.h"
 #include "support/notebook_fixture.h"

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/process_services.h"
-#include "framework/seam.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
+#include "base/seam.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"

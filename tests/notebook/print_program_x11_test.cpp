@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "display/comment_rows.h"
-#include "framework/seam.h"
-#include "framework/string_resources.h"
-#include "graph/graph_objects.h"
+#include "base/seam.h"
+#include "base/string_resources.h"
+#include "notebook/graph_objects.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"
 #include "math/comment_rows.h"

@@ -10,7 +10,7 @@
 #include "math/integration.h"
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
-#include "notebook/settings_apply.h"
+#include "display/settings_apply.h"
 #include "support/notebook_fixture.h"
 
 namespace qv {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "graph/table_list_command.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "commands/table_list_command.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"

@@ -9,7 +9,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
-#include "math/take.h"
+#include "commands/take.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/process_services.h"
+#include "base/error_codes.h"
+#include "x11/process_services.h"
 #include "display/notebook_fonts.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "numeric/calc_matrix.h"
 #include "numeric/calc_stack.h"
 #include "support/stack_values.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/types.h"
 #include "support/assertion_expectations.h"
 #include "support/math_dump.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/statement.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "numeric/calc.h"

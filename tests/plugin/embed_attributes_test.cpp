@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "support/scripted_answers.h"
 #include "support/thrown_code.h"
 

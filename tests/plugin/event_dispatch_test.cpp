@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "framework/owned.h"
 #include "framework/window.h"
 #include "plugin/instance.h"

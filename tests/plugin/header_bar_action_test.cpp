@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
+#include "base/error_codes.h"
 #include "notebook/notebook.h"
 #include "plugin/header_bar.h"
 #include "support/notebook_fixture.h"

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_resources.h"
-#include "dialogs/callback_table.h"
+#include "base/app_resources.h"
+#include "menus/callback_table.h"
 #include "gen/rids.h"
 #include "plugin/header_bar.h"
 #include "support/descendants.h"

@@ -13,8 +13,8 @@
 #undef Complex
 
 #include "display/command_codes.h"
-#include "display/dispatch.h"
-#include "display/file_commands.h"
+#include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "gen/rids.h"

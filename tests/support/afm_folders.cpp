@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/app_resources.h"
+#include "base/app_resources.h"
 #include "x11/ps_fonts.h"
 
 namespace qv::test {

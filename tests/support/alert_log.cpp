@@ -1,6 +1,6 @@
 #include "support/alert_log.h"
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 
 namespace qv::test {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "app/process_services.h"
-#include "framework/seam.h"
+#include "x11/process_services.h"
+#include "base/seam.h"
 
 namespace qv::test {
 

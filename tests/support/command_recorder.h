@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/command_provider.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv::test {
 

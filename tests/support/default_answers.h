@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dialogs/runner_seam.h"
-#include "framework/seam.h"
+#include "x11/runner_seam.h"
+#include "base/seam.h"
 
 namespace qv::test {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/process_services.h"
+#include "x11/process_services.h"
 
 namespace qv::test {
 

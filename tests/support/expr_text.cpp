@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"

@@ -16,7 +16,7 @@
 
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
-#include "framework/seam.h"
+#include "base/seam.h"
 
 namespace qv::test {
 

@@ -5,7 +5,7 @@
 #include "display/draw.h"
 #include "display/layout.h"
 #include "graph/graph_geometry.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/graph_style.h"
 #include "graph/plot_coords.h"
 #include "math/declarations.h"

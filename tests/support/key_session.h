@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "dialogs/name_dialogs.h"
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "display/command_codes.h"
-#include "display/dispatch.h"
-#include "framework/seam.h"
+#include "dispatch/dispatch.h"
+#include "base/seam.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "framework/seam.h"
-#include "framework/string_resources.h"
+#include "base/seam.h"
+#include "base/string_resources.h"
 
 namespace qv::test {
 

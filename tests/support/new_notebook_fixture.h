@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "display/dispatch.h"
-#include "display/file_commands.h"
+#include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
 #include "display/file_view.h"
 #include "notebook/notebook.h"
 #include "support/dialog_steps.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/memory_stream.h"
 #include "math/knowledge.h"
 #include "math/statement.h"

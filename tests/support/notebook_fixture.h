@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "dialogs/name_dialogs.h"
-#include "framework/string_resources.h"
+#include "base/string_resources.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/statement.h"

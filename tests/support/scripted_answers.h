@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 
 namespace qv::test {
 

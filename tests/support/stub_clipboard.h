@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/seam.h"
+#include "base/seam.h"
 #include "x11/clipboard.h"
 
 namespace qv::test {

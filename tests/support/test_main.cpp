@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/assert_log.h"
-#include "app/program_folder.h"
+#include "base/assert_log.h"
+#include "base/program_folder.h"
 #include "dialogs/name_dialogs.h"
-#include "dialogs/runner_seam.h"
-#include "framework/seam.h"
+#include "x11/runner_seam.h"
+#include "base/seam.h"
 #include "support/allocated_display.h"
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"

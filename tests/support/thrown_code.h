@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 
 namespace qv::test {
 

@@ -13,9 +13,9 @@
 
 #include "app/run_loop.h"
 #include "dialogs/name_dialogs.h"
-#include "dialogs/runner_seam.h"
+#include "x11/runner_seam.h"
 #include "display/file_view.h"
-#include "notebook/modules.h"
+#include "dispatch/modules.h"
 #include "notebook/notebook.h"
 #include "support/app_display.h"
 #include "support/test_paths.h"

@@ -2,7 +2,7 @@
 
 #include "display/highlight.h"
 #include "notebook/notebook.h"
-#include "notebook/open_document.h"
+#include "dispatch/open_document.h"
 #include "notebook/selection.h"
 #include "support/window_fixture.h"
 #include "x11/file_names.h"

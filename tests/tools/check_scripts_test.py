@@ -140,7 +140,7 @@ class IncludeCheck(unittest.TestCase):
     def test_commented_out_includes_pass(self):
         root = self.tree()
         append(root, "src/math/simplify.cpp",
-               '\n// #include "display/layout.h"\n/*\n#include "dialogs/app_dialogs.h"\n*/\n')
+               '\n// #include "display/layout.h"\n/*\n#include "x11/app_dialogs.h"\n*/\n')
         status, out = self.check(root)
         self.assertEqual(status, 0, out)
 
@@ -149,9 +149,9 @@ class IncludeCheck(unittest.TestCase):
         path = os.path.join(root, "src", "math", "store.cpp")
         with open(path, encoding="utf-8") as f:
             text = f.read()
-        self.assertIn('#include "notebook/pix_hash.h"\n', text)
+        self.assertIn('#include "display/pix_hash.h"\n', text)
         with open(path, "w", encoding="utf-8") as f:
-            f.write(text.replace('#include "notebook/pix_hash.h"\n', ""))
+            f.write(text.replace('#include "display/pix_hash.h"\n', ""))
         status, out = self.check(root)
         self.assertEqual(status, 1, out)
         self.assertIn("allowed edge no longer used, remove math/store.cpp from", out)

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "display/comment_rows.h"
-#include "framework/seam.h"
-#include "framework/string_resources.h"
+#include "base/seam.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
-#include "graph/graph_objects.h"
+#include "notebook/graph_objects.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"
 #include "math/comment_rows.h"

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/file_stream.h"
-#include "framework/seam.h"
-#include "framework/string_resources.h"
+#include "base/seam.h"
+#include "base/string_resources.h"
 #include "math/knowledge.h"
 #include "notebook/file_reader.h"
 #include "notebook/file_writer.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/file_stream.h"
-#include "framework/seam.h"
-#include "framework/string_resources.h"
+#include "base/seam.h"
+#include "base/string_resources.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "notebook/file_reader.h"

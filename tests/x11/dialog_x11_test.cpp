@@ -25,17 +25,17 @@
 // this one in a unity build.
 #undef Complex
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "app/start_up.h"
-#include "dialogs/app_dialogs.h"
+#include "x11/app_dialogs.h"
 #include "dialogs/big_expand_dialog.h"
 #include "dialogs/graph_dialogs.h"
 #include "dialogs/insert_ij_dialog.h"
-#include "dialogs/language_dialog.h"
+#include "x11/language_dialog.h"
 #include "dialogs/name_callbacks.h"
 #include "dialogs/name_dialogs.h"
-#include "dialogs/table_dialogs.h"
+#include "commands/table_dialogs.h"
 #include "dialogs/transform_dialog.h"
 #include "editor/insert_template.h"
 #include "framework/png_codec.h"

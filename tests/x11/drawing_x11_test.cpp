@@ -18,7 +18,7 @@
 #undef Complex
 // clang-format on
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/colour.h"
 #include "framework/memory_stream.h"
 #include "framework/pixel_format.h"

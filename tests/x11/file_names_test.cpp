@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_resources.h"
-#include "app/error_stack.h"
+#include "base/app_resources.h"
+#include "base/error_stack.h"
 #include "support/assertion_expectations.h"
 
 namespace qv {

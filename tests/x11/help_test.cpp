@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_resources.h"
+#include "base/app_resources.h"
 #include "support/descendants.h"
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"

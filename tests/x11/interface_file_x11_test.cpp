@@ -31,12 +31,12 @@
 #undef Bool
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
-#include "app/error_stack.h"
-#include "app/fatal_messages.h"
-#include "app/program_folder.h"
-#include "framework/seam.h"
-#include "framework/string_resources.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "base/fatal_messages.h"
+#include "base/program_folder.h"
+#include "base/seam.h"
+#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "support/alert_log.h"
 #include "support/assertion_expectations.h"

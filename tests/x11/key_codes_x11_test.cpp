@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_resources.h"
+#include "base/app_resources.h"
 #include "support/x_display.h"
 #include "x11/key_codes.h"
 

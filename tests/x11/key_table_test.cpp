@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_resources.h"
+#include "base/app_resources.h"
 #include "support/assertion_expectations.h"
 
 namespace qv {

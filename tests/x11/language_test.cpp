@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
-#include "app/program_folder.h"
-#include "dialogs/language_dialog.h"
+#include "base/error_stack.h"
+#include "base/program_folder.h"
+#include "x11/language_dialog.h"
 #include "support/assertion_expectations.h"
 #include "support/scripted_answers.h"
 #include "x11/alert.h"

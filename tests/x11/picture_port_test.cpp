@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "framework/memory_stream.h"
 #include "framework/picture_record.h"
 #include "framework/png_codec.h"

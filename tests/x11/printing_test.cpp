@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_resources.h"
-#include "app/error_stack.h"
+#include "base/app_resources.h"
+#include "base/error_stack.h"
 #include "framework/postscript_port.h"
 #include "support/afm_folders.h"
 #include "support/alert_log.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_stack.h"
+#include "base/error_stack.h"
 #include "gen/rids.h"
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"

@@ -14,8 +14,8 @@
 // this one in a unity build.
 #undef Complex
 
-#include "app/browser_launcher.h"
-#include "app/error_stack.h"
+#include "x11/browser_launcher.h"
+#include "base/error_stack.h"
 #include "app/run_loop.h"
 #include "framework/owned.h"
 #include "framework/scroll_bars.h"

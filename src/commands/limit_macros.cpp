@@ -1,0 +1,313 @@
+#include "commands/limit_macros.h"
+
+#include <cmath>
+#include <optional>
+
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "display/command_codes.h"
+#include "math/declarations.h"
+#include "math/equiv.h"
+#include "math/expand.h"
+#include "math/factor.h"
+#include "math/integration.h"
+#include "math/knowledge.h"
+#include "math/manip_driver.h"
+#include "commands/manip_macros.h"
+#include "math/numbers.h"
+#include "math/simplify.h"
+#include "math/steps.h"
+#include "math/store.h"
+#include "math/symbols.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "numeric/evaluate.h"
+#include "x11/alert.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* LHR_VARIABLE_NAME = "LHRVar";
+
+constexpr int32_t LIMIT_VARIABLE = 0;
+constexpr int32_t LIMIT_POINT = 1;
+constexpr int32_t LIMIT_EXPRESSION = 2;
+
+bool IsLimit(MathObj obj) {
+    return obj != nullptr && ObjType(obj) == OBJ_LIMIT && SubObjCount(obj) == 3 &&
+           Child(obj, LIMIT_VARIABLE) != nullptr && Child(obj, LIMIT_POINT) != nullptr &&
+           Child(obj, LIMIT_EXPRESSION) != nullptr;
+}
+
+// The limit's quotient, or null.
+MathObj LimitQuotient(MathObj limit) {
+    if (!IsLimit(limit)) {
+        return nullptr;
+    }
+    MathObj expr = GetSubObj(limit, LIMIT_EXPRESSION);
+    return ObjType(expr) == OBJ_QUOTIENT && SubObjCount(expr) == 2 ? expr : nullptr;
+}
+
+// part with the point put in for x, simplified, expanded and simplified again.
+OwnedObj AtPoint(MathObj part, MathObj x, MathObj point) {
+    MathObj put = ReplaceAllObj(DupObj(part), x, point);
+    return OwnedObj(Simplify(ExpandOne(Simplify(put))));
+}
+
+struct QuotientAtPoint {
+    OwnedObj top;
+    OwnedObj bottom;
+};
+
+QuotientAtPoint ValuesAtPoint(MathObj limit, MathObj quotient, MathObj x) {
+    MathObj point = GetSubObj(limit, LIMIT_POINT);
+    return {AtPoint(GetSubObj(quotient, 0), x, point), AtPoint(GetSubObj(quotient, 1), x, point)};
+}
+
+bool IsInfinite(MathObj obj) {
+    return obj != nullptr && IsInfinitySymbol(obj);
+}
+
+// The derivative in x, expanded and simplified.
+MathObj Slope(MathObj f, MathObj x) {
+    MathObj slope = DerivativeWrt(f, x);
+    if (slope == nullptr) {
+        return NewZeroObj();
+    }
+    return Simplify(ExpandOne(slope));
+}
+
+// The derivative of f in x, taken in a name of its own: x may have a definition in force (a
+// working statement x = 2) that makes it a constant, while the limit runs over x whatever
+// value it has elsewhere. The name is declared in the current theory when it is not yet.
+MathObj SlopeInOwnName(MathObj f, MathObj x) {
+    MathObj theory = _curTheory;
+    MathObj decl = theory != nullptr ? FindDecl(theory, LHR_VARIABLE_NAME) : nullptr;
+    if (theory != nullptr && decl == nullptr) {
+        decl = DeclareVar(LHR_VARIABLE_NAME, CLASS_VARIABLE, theory);
+        RefreshNotebook();
+    }
+    if (decl == nullptr || DeclKind(decl) != CLASS_VARIABLE) {
+        return Slope(f, x);
+    }
+    const OwnedObj own(NewVarObj(decl));
+    const OwnedObj inOwn(ReplaceAllObj(DupObj(f), x, own.get()));
+    return ReplaceAllObj(Slope(inOwn.get(), own.get()), own.get(), x);
+}
+
+MathObj FirstSelected() {
+    return _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+}
+
+MathObj SimplifyStep(MathObj obj) {
+    return SimplifyForCommand(obj);
+}
+
+// The quotient's denominator with the point put in is 0 or infinite.
+bool DenominatorVanishes(MathObj limit) {
+    MathObj quotient = LimitQuotient(limit);
+    if (quotient == nullptr) {
+        return false;
+    }
+    const OwnedObj bottom(
+        Simplify(ReplaceAllObj(DupObj(GetSubObj(quotient, 1)), GetSubObj(limit, LIMIT_VARIABLE),
+                               GetSubObj(limit, LIMIT_POINT))));
+    if (IsInfinite(bottom.get())) {
+        return true;
+    }
+    const std::optional<NumericScalar> value = TryNumericScalar(bottom.get());
+    return value.has_value() && value->re == 0 && value->im == 0;
+}
+
+// The variable the quotient is taken in: the one its numeric evaluation fails at or, when a
+// definition in force (a working statement x = 2) gives every variable a value, the limit's
+// own variable, which the limit runs over whatever value it has elsewhere.
+MathObj QuotientVariable(MathObj limit, MathObj quotient) {
+    MathObj x = CalcFailingVar(quotient);
+    if (x != nullptr) {
+        return x;
+    }
+    MathObj own = GetSubObj(limit, LIMIT_VARIABLE);
+    return own != nullptr && IsVarObj(own) ? own : nullptr;
+}
+
+// A quotient whose denominator goes to 0 at the point while its numerator goes to a number
+// that is not 0: the quotient grows without bound and no rule gives it a value.
+bool IsUnbounded(MathObj limit) {
+    MathObj quotient = LimitQuotient(limit);
+    MathObj x = quotient != nullptr ? QuotientVariable(limit, quotient) : nullptr;
+    if (x == nullptr) {
+        return false;
+    }
+    const OwnedObj variable(DupObj(x));
+    const QuotientAtPoint at = ValuesAtPoint(limit, quotient, variable.get());
+    if (!IsZeroObj(at.bottom.get()) || IsZeroObj(at.top.get()) || IsInfinite(at.top.get())) {
+        return false;
+    }
+    const std::optional<NumericScalar> top = TryNumericScalar(at.top.get());
+    return top.has_value() && std::isfinite(top->re) && std::isfinite(top->im);
+}
+
+bool HasUndefinedPart(MathObj obj) {
+    bool undefined = false;
+    ForEachObj(obj, [&undefined](MathObj o) { undefined = undefined || IsPlaceholderObj(o); });
+    return undefined;
+}
+
+// The limit's expression with the point put in has no value (it simplifies to one with an
+// undefined part): x/|x| at 0 by l'Hopital's rule comes to 1/(0/|0|).
+bool HasNoValueAtPoint(MathObj limit) {
+    if (!IsLimit(limit)) {
+        return false;
+    }
+    const OwnedObj value(Simplify(LimitViaFactor(DupObj(limit))));
+    return HasUndefinedPart(value.get());
+}
+
+} // namespace
+
+bool IsDeterminate(MathObj limit) {
+    MathObj quotient = LimitQuotient(limit);
+    if (quotient == nullptr) {
+        return false;
+    }
+    MathObj x = QuotientVariable(limit, quotient);
+    // Nothing keeps the quotient from being evaluated, so it has its value.
+    if (x == nullptr) {
+        return true;
+    }
+    const OwnedObj variable(DupObj(x));
+    const QuotientAtPoint at = ValuesAtPoint(limit, quotient, variable.get());
+    if (IsZeroObj(at.bottom.get())) {
+        return false;
+    }
+    if (IsInfinite(at.top.get()) && IsInfinite(at.bottom.get())) {
+        return false;
+    }
+    if (IsZeroObj(at.top.get())) {
+        return !IsInfinite(at.bottom.get());
+    }
+    return true;
+}
+
+MathObj LimitViaLHopital(MathObj limit) {
+    OwnedObj owned(limit);
+    MathObj quotient = LimitQuotient(limit);
+    if (quotient == nullptr) {
+        return owned.release();
+    }
+    MathObj x = QuotientVariable(limit, quotient);
+    // Without a variable the quotient has its value: there is no form to resolve.
+    if (x == nullptr) {
+        return owned.release();
+    }
+    const OwnedObj variable(DupObj(x));
+    const QuotientAtPoint at = ValuesAtPoint(limit, quotient, variable.get());
+    const bool zeros = IsZeroObj(at.top.get()) && IsZeroObj(at.bottom.get());
+    const bool infinities = IsInfinite(at.top.get()) && IsInfinite(at.bottom.get());
+    if (!zeros && !infinities) {
+        return owned.release();
+    }
+    OwnedObj top(SlopeInOwnName(GetSubObj(quotient, 0), variable.get()));
+    OwnedObj bottom(SlopeInOwnName(GetSubObj(quotient, 1), variable.get()));
+    OwnedObj result(DupObj(limit));
+    SetSubObj(result.get(), LIMIT_EXPRESSION,
+              BuildNode(NewQuotientObj, std::move(top), std::move(bottom)));
+    return result.release();
+}
+
+MathObj LimitViaFactor(MathObj limit) {
+    OwnedObj owned(limit);
+    if (!IsLimit(limit)) {
+        // A derivation replayed on a changed source has no one to tell: its error is kept.
+        if (_replayingSteps) {
+            xThrowError(NotGoodLimitFormError);
+        }
+        (void)xInfoAlert(NotGoodLimitFormError);
+        return owned.release();
+    }
+    return ReplaceAllObj(DupObj(GetSubObj(limit, LIMIT_EXPRESSION)),
+                         GetSubObj(limit, LIMIT_VARIABLE), GetSubObj(limit, LIMIT_POINT));
+}
+
+void LimitLHopitalCommand() {
+    if (!IsLimit(FirstSelected())) {
+        (void)xInfoAlert(NotGoodLimitFormError);
+        return;
+    }
+    // A number over 0 is no form the rule applies to: said rather than left without a word.
+    if (IsUnbounded(FirstSelected())) {
+        (void)xInfoAlert(LimitUnboundedError);
+        return;
+    }
+    ApplyToSelections(LimitViaLHopital, STEP_LIMIT_VIA_LHOPITAL);
+    for (int applied = 1; !IsDeterminate(FirstSelected()); ++applied) {
+        if (IsUnbounded(FirstSelected())) {
+            (void)xInfoAlert(LimitUnboundedError);
+            return;
+        }
+        if (applied == LHOPITAL_MAX_STEPS) {
+            (void)xInfoAlert(LimitIndeterminateError);
+            return;
+        }
+        ApplyToSelections(LimitViaLHopital, STEP_LIMIT_VIA_LHOPITAL);
+    }
+    // Putting the point in gives no value: no conclusion such as L = 1/? is drawn.
+    if (HasNoValueAtPoint(FirstSelected())) {
+        (void)xInfoAlert(LimitNoValueError);
+        return;
+    }
+    ApplyToSelections(LimitViaFactor, STEP_LIMIT_VIA_FACTOR);
+    ApplyToSelections(SimplifyStep, STEP_SIMPLIFY);
+}
+
+void LimitFactorCommand() {
+    MathObj selected = FirstSelected();
+    if (!IsLimit(selected) || ObjType(GetSubObj(selected, LIMIT_EXPRESSION)) == OBJ_PIECEWISE) {
+        (void)xInfoAlert(NotGoodLimitFormError);
+        return;
+    }
+    if (!RunSelectionMoves({CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_NEXT, CMD_SELECT_IN})) {
+        return;
+    }
+    ApplyToSelections(FactorOverReals, STEP_FACTOR_OVER_REALS);
+    if (!RunSelectionMoves({CMD_SELECT_ROW, CMD_SELECT_IN, CMD_SELECT_FIRST, CMD_SELECT_NEXT,
+                            CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_NEXT})) {
+        return;
+    }
+    ApplyToSelections(SimplifyStep, STEP_SIMPLIFY);
+    if (!RunSelectionMoves({CMD_SELECT_ROW, CMD_SELECT_IN, CMD_SELECT_FIRST, CMD_SELECT_NEXT})) {
+        return;
+    }
+    MathObj limit = FirstSelected();
+    if (!IsLimit(limit)) {
+        return;
+    }
+    if (DenominatorVanishes(limit)) {
+        (void)xInfoAlert(IsUnbounded(limit) ? LimitUnboundedError : LimitNoValueError);
+        return;
+    }
+    if (HasNoValueAtPoint(limit)) {
+        (void)xInfoAlert(LimitNoValueError);
+        return;
+    }
+    ApplyToSelections(LimitViaFactor, STEP_LIMIT_VIA_FACTOR);
+    MathObj value = FirstSelected();
+    if (value != nullptr && ObjType(value) == OBJ_QUOTIENT) {
+        if (!RunSelectionMoves({CMD_SELECT_IN})) {
+            return;
+        }
+        ApplyToSelections(ExpandOne, STEP_EXPAND);
+        if (!RunSelectionMoves({CMD_SELECT_ROW, CMD_SELECT_ROW, CMD_SELECT_IN, CMD_SELECT_FIRST,
+                                CMD_SELECT_NEXT})) {
+            return;
+        }
+    }
+    ApplyToSelections(SimplifyStep, STEP_SIMPLIFY);
+    ApplyToSelections(SimplifyStep, STEP_SIMPLIFY);
+}
+
+} // namespace qv

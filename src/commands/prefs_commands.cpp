@@ -1,0 +1,80 @@
+#include "commands/prefs_commands.h"
+
+#include "display/invalidate.h"
+#include "math/rederive.h"
+#include "notebook/notebook.h"
+#include "display/prefs_menus.h"
+#include "display/settings_apply.h"
+
+namespace qv {
+namespace {
+
+// The counts the settings record holds (the file's bounds for the field).
+constexpr int32_t FEWEST_DISPLAY_DIGITS = 1;
+constexpr int32_t MOST_DISPLAY_DIGITS = 19;
+
+} // namespace
+
+void SetDisplayPrecision(int32_t digits) {
+    if (_curNotebook == nullptr || _curSettings == nullptr || digits < FEWEST_DISPLAY_DIGITS ||
+        digits > MOST_DISPLAY_DIGITS) {
+        return;
+    }
+    _curSettings->displayDigits = digits;
+    InvalNotebook(_curNotebook);
+    InvalObj(_curNotebook->root);
+    SetNotebookChanged();
+    RevealSelection();
+    UpdatePrefMenus();
+}
+
+void ToggleShowRulers() {
+    if (_curNotebook == nullptr || _curSettings == nullptr) {
+        return;
+    }
+    _curSettings->showRulers = _curSettings->showRulers != 0 ? 0 : 1;
+    // A ruler changes the height of every paragraph: comments are laid out again.
+    _curNotebook->refreshComments();
+    InvalNotebook(_curNotebook);
+    SetNotebookChanged();
+    RevealSelection();
+    UpdatePrefMenus();
+}
+
+void SetShowIcons(int32_t mode) {
+    if (_curNotebook == nullptr || _curSettings == nullptr) {
+        return;
+    }
+    _curSettings->showIcons = mode;
+    ApplyNotebookSettings();
+    InvalNotebook(_curNotebook);
+}
+
+void ToggleAutoSave() {
+    if (_curNotebook == nullptr || _curSettings == nullptr) {
+        return;
+    }
+    _curSettings->autoSave = _curSettings->autoSave != 0 ? 0 : 1;
+    UpdatePrefMenus();
+}
+
+void ToggleSetting(uint8_t NotebookSettings::*field) {
+    if (_curNotebook == nullptr || _curSettings == nullptr) {
+        return;
+    }
+    uint8_t& value = _curSettings->*field;
+    value = value != 0 ? 0 : 1;
+    ApplyNotebookSettings();
+}
+
+void ToggleAutoReCompute() {
+    if (_curNotebook == nullptr || _curSettings == nullptr) {
+        return;
+    }
+    ToggleSetting(&NotebookSettings::autoReCompute);
+    if (_curSettings != nullptr && _curSettings->autoReCompute != 0) {
+        RunReComputeQueue();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,539 @@
+#include "commands/substitute.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <span>
+#include <vector>
+
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
+#include "display/highlight.h"
+#include "display/invalidate.h"
+#include "math/apply.h"
+#include "math/conclusions.h"
+#include "math/equiv.h"
+#include "math/error_obj.h"
+#include "math/integration.h"
+#include "math/knowledge.h"
+#include "math/manip_driver.h"
+#include "math/match.h"
+#include "math/numbers.h"
+#include "math/simplify.h"
+#include "math/statement.h"
+#include "math/steps.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/list_item.h"
+#include "notebook/notebook.h"
+#include "notebook/undo.h"
+#include "x11/alert.h"
+#include "x11/key_codes.h"
+
+namespace qv {
+
+std::array<MathObj, MAX_SUBST> _substEquations{};
+std::array<MathObj, MAX_SUBST> _substLhs{};
+std::array<MathObj, MAX_SUBST> _substRhs{};
+std::array<MathObj, MAX_SUBST> _substTheories{};
+int32_t _substCount = 0;
+std::array<SelRec, MAX_SUBST + 1> _substTargets{};
+bool _substReverse = false;
+
+namespace {
+
+// The step word after each equation's contingency index: the direction, and the mark of the
+// last equation, at which a replay substitutes.
+constexpr int32_t SUBST_WORD_REVERSE = 1;
+constexpr int32_t SUBST_WORD_LAST = 2;
+
+// The theory of a part taken out of its row for the substitution: it has no parent to find
+// it from.
+MathObj partTheory = nullptr;
+
+size_t At(int32_t i) {
+    return static_cast<size_t>(i);
+}
+
+MathObj Unparenthesized(MathObj obj) {
+    while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) == 1) {
+        obj = GetSubObj(obj, 0);
+    }
+    return obj;
+}
+
+MathObj MatchedSide(int32_t i) {
+    return _substReverse ? _substRhs[At(i)] : _substLhs[At(i)];
+}
+
+MathObj OtherSide(int32_t i) {
+    return _substReverse ? _substLhs[At(i)] : _substRhs[At(i)];
+}
+
+bool IsStatementEquation(MathObj obj) {
+    if (obj == nullptr || ObjType(obj) != OBJ_EQUAL || SubObjCount(obj) != 2) {
+        return false;
+    }
+    MathObj row = ParentOf(obj);
+    return row != nullptr && IsStatementObj(row) && StatementExpr(row) == obj;
+}
+
+// An integral over a variable that an equation replaces, with a limit: its variable is
+// bound inside, so the equation does not speak of it.
+bool IsBoundIntegral(MathObj obj) {
+    if (ObjType(obj) != OBJ_INTEGRAL || SubObjCount(obj) < 2) {
+        return false;
+    }
+    bool plainLimit = false;
+    for (int32_t i = 1; i < SubObjCount(obj); ++i) {
+        MathObj limit = GetSubObj(obj, i);
+        plainLimit = plainLimit || (limit != nullptr && ObjType(limit) != OBJ_EQUAL);
+    }
+    MathObj x = FindIntegrationVar(GetSubObj(obj, 0));
+    if (!plainLimit || x == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < _substCount; ++i) {
+        if (MatchedSide(i) != nullptr && SameObj(x, MatchedSide(i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The instantiated other side of equation i, after FindSubstEquation matched it.
+MathObj Replacement(int32_t i) {
+    MathObj made = InstantiatePattern(DupObj(OtherSide(i)));
+    return made != nullptr ? made : NewPlaceholderObj();
+}
+
+// The rows whose changed sides the command selects at the end, each once.
+void AddOnce(std::vector<MathObj>& list, MathObj obj) {
+    if (obj != nullptr && std::find(list.begin(), list.end(), obj) == list.end()) {
+        list.push_back(obj);
+    }
+}
+
+MathObj EquationRow(int32_t i) {
+    return ParentOf(_substEquations[At(i)]);
+}
+
+// Replacements made since the command or replay started.
+int32_t replacements = 0;
+
+} // namespace
+
+void ClearSubstArrays() {
+    _substEquations.fill(nullptr);
+    _substLhs.fill(nullptr);
+    _substRhs.fill(nullptr);
+    _substTheories.fill(nullptr);
+    _substCount = 0;
+    _substTargets.fill(SelRec{});
+}
+
+bool AddSubstEquation(MathObj equation) {
+    if (_substCount >= MAX_SUBST) {
+        return false;
+    }
+    const size_t i = At(_substCount++);
+    _substEquations[i] = equation;
+    _substLhs[i] = Unparenthesized(GetSubObj(equation, 0));
+    _substRhs[i] = Unparenthesized(GetSubObj(equation, 1));
+    _substTheories[i] = TheoryOf(equation);
+    return true;
+}
+
+bool CollectSubstSelection() {
+    ClearSubstArrays();
+    SelList list{};
+    GetSelection(list);
+    int32_t targets = 0;
+    for (const SelRec& entry : list) {
+        if (entry.obj == nullptr || _substCount >= MAX_SUBST || targets >= MAX_SUBST) {
+            break;
+        }
+        if (IsStatementEquation(entry.obj)) {
+            (void)AddSubstEquation(entry.obj);
+            continue;
+        }
+        const bool emptyRange =
+            entry.pos >= 0 && (entry.pos >> SEL_RANGE_SHIFT) == (entry.pos & SEL_RANGE_END_MASK);
+        if (emptyRange || entry.pos == SEL_BEFORE || entry.pos == SEL_AFTER) {
+            continue;
+        }
+        _substTargets[At(targets++)] = entry;
+    }
+    return targets == 0;
+}
+
+int32_t FindSubstEquation(MathObj obj) {
+    MathObj theory = TheoryOf(obj);
+    if (theory == nullptr) {
+        theory = partTheory;
+    }
+    for (int32_t i = 0; i < _substCount; ++i) {
+        MathObj side = MatchedSide(i);
+        MathObj deeper = DeeperRelative(theory, _substTheories[At(i)]);
+        if (side == nullptr || deeper == nullptr) {
+            continue;
+        }
+        SetTheoryImmature(deeper);
+        if (MatchPattern(obj, side)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t SubstituteIn(MathObj obj, bool perform) {
+    // Without performing, the drag feedback would be collected; drag and drop has its own
+    // walk, so there is nothing to do here.
+    if (obj == nullptr || !perform) {
+        return 0;
+    }
+    CheckStackDepth(obj);
+    xCheckAbort();
+    const int32_t i = FindSubstEquation(obj);
+    if (i >= 0) {
+        MathObj parent = ParentOf(obj);
+        if (parent == nullptr) {
+            return 0;
+        }
+        const int32_t index = IndexInParent(obj);
+        SetSubObj(parent, index, Replacement(i));
+        ++replacements;
+        return 1;
+    }
+    if (IsBoundIntegral(obj)) {
+        return 0;
+    }
+    int32_t made = 0;
+    for (int32_t k = FirstSubObjIndex(obj); k < SubObjCount(obj); ++k) {
+        made += SubstituteIn(GetSubObj(obj, k), perform);
+    }
+    return made;
+}
+
+MathObj SubstInPart(MathObj obj, SelPos position) {
+    MathObj theory = TheoryOf(obj);
+    SetTheoryImmature(theory);
+    partTheory = theory;
+    const auto done = [] {
+        partTheory = nullptr;
+        ClearCurrentTheory();
+    };
+    try {
+        OwnedObj part(ExtractSelPart(obj, position, /*forManipulation=*/false));
+        if (!part) {
+            ThrowErrorObj(EmptyManipSelError, obj);
+        }
+        const int32_t i = FindSubstEquation(part.get());
+        if (i >= 0) {
+            part.reset(Replacement(i));
+            ++replacements;
+        } else {
+            (void)SubstituteIn(part.get(), /*perform=*/true);
+        }
+        MathObj parent = ParentOf(obj);
+        const int32_t index = IndexInParent(obj);
+        MathObj placed = ReplaceSelPart(DetachFromParent(obj), position, part.release());
+        SetSubObj(parent, index, placed);
+        InvalObj(placed);
+        done();
+        return placed;
+    } catch (...) {
+        done();
+        throw;
+    }
+}
+
+MathObj TopOfSide(MathObj obj) {
+    MathObj top = obj;
+    for (MathObj parent = ParentOf(top);
+         parent != nullptr && !IsRowObj(parent) && !IsTheoryObj(parent) && !IsRelationType(parent);
+         parent = ParentOf(top)) {
+        top = parent;
+    }
+    return top;
+}
+
+void SimplifyAfterSubst(MathObj row, MathObj obj) {
+    if (!_autoReSimplify || obj == nullptr || IsRowObj(obj) || ObjType(obj) == OBJ_INTEGRAL) {
+        return;
+    }
+    MathObj top = TopOfSide(obj);
+    MathObj parent = ParentOf(top);
+    if (parent == nullptr) {
+        return;
+    }
+    SetTheoryImmature(TheoryOf(row));
+    try {
+        const ErrorFrame frame;
+        const int32_t index = IndexInParent(top);
+        SetSubObj(parent, index, SimplifyRepeated(DupObj(top)));
+        InvalObj(GetSubObj(parent, index));
+    } catch (const QvError& e) {
+        // The substitution stands; only its tidying failed.
+        xClearFatalErrorFlag();
+        (void)xErrorAlert(e.code);
+    }
+    ClearCurrentTheory();
+}
+
+void ManipSubstitute() {
+    _manipInPlace = _optionKeyDown != 0;
+    if (_curNotebook == nullptr || _curSelList == nullptr) {
+        return;
+    }
+    FinishApply();
+    ShowSelection(false);
+    FlushKnowledge();
+    if (CollectSubstSelection() || _substCount == 0) {
+        ShowSelection(true);
+        xThrowError(BadSubstError);
+    }
+    std::vector<MathObj> equationRows;
+    for (int32_t i = 0; i < _substCount; ++i) {
+        equationRows.push_back(EquationRow(i));
+    }
+    SelList original{};
+    GetSelection(original);
+    UnselectAll();
+    // The targets' entries move into their conclusions; the arrays keep the equations.
+    SelList list{};
+    std::copy(_substTargets.begin(), _substTargets.end(), list.begin());
+    // The undo record is reset as the rows are scanned, before the conclusions go in, so that
+    // Undo also takes the new conclusions out.
+    PrepareManipOrAbandon(list.data(), equationRows, /*wholeRows=*/false, original);
+    SetNotebookChanged();
+    _substReverse = false;
+    replacements = 0;
+    std::vector<MathObj> changed;
+    std::exception_ptr pending;
+    for (int32_t k = 0; k < MAX_SUBST && list[At(k)].obj != nullptr; ++k) {
+        SelRec& target = list[At(k)];
+        if (IsRowObj(target.obj)) {
+            // A row stands for its expression; a row without one has nothing to work on.
+            MathObj expr = StatementExpr(target.obj);
+            if (expr == nullptr) {
+                continue;
+            }
+            target.set(expr, SEL_WHOLE);
+        }
+        MathObj row = GetSelProp(target.obj);
+        (void)RememberPath(row, target.obj, target.pos);
+        const MathObj previousTarget = SetCascadeTarget(row);
+        const int32_t before = replacements;
+        try {
+            const ErrorFrame frame;
+            // Saving the target for undo can be interrupted too: the command then stops here
+            // like any interruption, before the target changes.
+            UndoSave(ParentOf(target.obj), IndexInParent(target.obj));
+            MathObj placed = SubstInPart(target.obj, target.pos);
+            target.set(placed, SEL_WHOLE);
+            if (replacements > before) {
+                AddOnce(changed, TopOfSide(placed));
+            }
+        } catch (const QvError&) {
+            xClearFatalErrorFlag();
+            pending = std::current_exception();
+        }
+        for (int32_t i = 0; i < _substCount; ++i) {
+            RememberContingency(row, EquationRow(i));
+            const int32_t word[] = {i == _substCount - 1 ? SUBST_WORD_LAST : 0};
+            RememberWords(word);
+        }
+        LogStep(STEP_SUBSTITUTE, row);
+        SetCascadeTarget(previousTarget);
+        if (pending) {
+            break;
+        }
+    }
+    std::vector<MathObj> rows;
+    for (MathObj side : changed) {
+        MathObj row = RowOf(side);
+        SimplifyAfterSubst(row, side);
+        AddOnce(rows, row);
+    }
+    FinishManip(list.data());
+    ClearMatchBindings();
+    UnselectAll();
+    MathObj last = nullptr;
+    for (MathObj row : rows) {
+        if (IsLiveObj(row)) {
+            SelectObj(row, SEL_WHOLE);
+            last = row;
+        }
+    }
+    if (last != nullptr) {
+        RedrawObj(last);
+    }
+    RevealSelection();
+    ShowSelection(true);
+    if (pending) {
+        std::rethrow_exception(pending);
+    }
+}
+
+void ReSubstitute(MathObj conclusion, const StepNode& step) {
+    SetCascadeTarget(conclusion);
+    const auto done = [] {
+        ClearCurrentTheory();
+        SetCascadeTarget(nullptr);
+        ClearMatchBindings();
+    };
+    try {
+        SetTheoryImmature(TheoryOf(conclusion));
+        const LocatedSelection at = LocateRemembered(conclusion, step.words, 0);
+        ClearSubstArrays();
+        replacements = 0;
+        for (size_t w = at.next; w + 1 < step.words.size(); w += 2) {
+            MathObj source = GetListItem(conclusion, step.words[w]);
+            MathObj expr = source != nullptr ? StatementExpr(source) : nullptr;
+            if (expr == nullptr || ObjType(expr) != OBJ_EQUAL || SubObjCount(expr) != 2) {
+                ThrowErrorObj(ReSubstNonEquationError, source != nullptr ? source : conclusion);
+            }
+            (void)AddSubstEquation(expr);
+            const int32_t flags = step.words[w + 1];
+            _substReverse = (flags & SUBST_WORD_REVERSE) != 0;
+            if ((flags & SUBST_WORD_LAST) != 0) {
+                MathObj placed = SubstInPart(at.obj, at.position);
+                if (replacements > 0) {
+                    SimplifyAfterSubst(conclusion, placed);
+                }
+                break;
+            }
+        }
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// Moves the drop target into a new conclusion of its row (with the given rows as further
+// sources); answers the target's copy there.
+MathObj PrepareDropTarget(MathObj target, std::span<const MathObj> extra) {
+    MathObj placed = PrepareDropConclusion(target, extra, /*wholeRows=*/false);
+    UndoSave(ParentOf(placed), IndexInParent(placed));
+    return placed;
+}
+
+// The end of a drop: the changed side tidied, the row selected and redrawn.
+void FinishDrop(MathObj row, MathObj changed) {
+    LogStep(STEP_SUBSTITUTE | STEP_BY_DROP, row);
+    if (changed != nullptr) {
+        SimplifyAfterSubst(row, changed);
+    }
+    ClearMatchBindings();
+    ClearCurrentTheory();
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    RedrawObj(row);
+    ShowSelection(true);
+}
+
+} // namespace
+
+bool IsSubstEquation(MathObj expr) {
+    return expr != nullptr &&
+           std::find(_substEquations.begin(), _substEquations.begin() + _substCount, expr) !=
+               _substEquations.begin() + _substCount;
+}
+
+bool IsSubstBoundIntegral(MathObj obj) {
+    return IsBoundIntegral(obj);
+}
+
+bool ContainsSubstMatch(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    CheckStackDepth(obj);
+    if (FindSubstEquation(obj) >= 0) {
+        return true;
+    }
+    if (IsBoundIntegral(obj)) {
+        return false;
+    }
+    for (int32_t k = FirstSubObjIndex(obj); k < SubObjCount(obj); ++k) {
+        if (ContainsSubstMatch(GetSubObj(obj, k))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DropSubstOnTarget(MathObj target, int32_t equation) {
+    const bool reverse = _substReverse;
+    MathObj equationRow = EquationRow(equation);
+    const std::array<MathObj, 1> extra{equationRow};
+    MathObj placed = PrepareDropTarget(target, extra);
+    MathObj row = GetSelProp(placed);
+    const MathObj previousTarget = SetCascadeTarget(row);
+    (void)RememberPath(row, placed, SEL_WHOLE);
+    MathObj made = nullptr;
+    try {
+        const ErrorFrame frame;
+        // The copy is matched again: the bindings name its parts, not the source's.
+        _substReverse = reverse;
+        const int32_t i = FindSubstEquation(placed);
+        MathObj parent = ParentOf(placed);
+        const int32_t index = IndexInParent(placed);
+        made = i >= 0 ? Replacement(i) : DupObj(placed);
+        SetSubObj(parent, index, made);
+        InvalObj(made);
+    } catch (const QvError&) {
+        ForgetRemembered();
+        SetCascadeTarget(previousTarget);
+        ClearCurrentTheory();
+        ShowSelection(true);
+        throw;
+    }
+    RememberContingency(row, equationRow);
+    RememberWords(std::array<int32_t, 1>{(reverse ? SUBST_WORD_REVERSE : 0) | SUBST_WORD_LAST});
+    SetCascadeTarget(previousTarget);
+    FinishDrop(row, made);
+}
+
+void DropSubstOnPart(MathObj part) {
+    std::vector<MathObj> equationRows;
+    for (int32_t i = 0; i < _substCount; ++i) {
+        equationRows.push_back(EquationRow(i));
+    }
+    const int32_t count = _substCount;
+    MathObj placed = PrepareDropTarget(part, equationRows);
+    MathObj row = GetSelProp(placed);
+    const MathObj previousTarget = SetCascadeTarget(row);
+    (void)RememberPath(row, placed, SEL_WHOLE);
+    MathObj side = nullptr;
+    try {
+        const ErrorFrame frame;
+        _substReverse = false;
+        side = SubstInPart(placed, SEL_WHOLE);
+    } catch (const QvError&) {
+        ForgetRemembered();
+        SetCascadeTarget(previousTarget);
+        ShowSelection(true);
+        throw;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        RememberContingency(row, equationRows[At(i)]);
+        RememberWords(std::array<int32_t, 1>{i == count - 1 ? SUBST_WORD_LAST : 0});
+    }
+    SetCascadeTarget(previousTarget);
+    SetTheoryImmature(TheoryOf(row));
+    FinishDrop(row, IsRowObj(side) ? nullptr : side);
+}
+
+} // namespace qv

@@ -1,0 +1,280 @@
+#include "dispatch/paste_commands.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
+#include "display/comment_rows.h"
+#include "display/invalidate.h"
+#include "display/notebook_fonts.h"
+#include "display/replace.h"
+#include "editor/expr.h"
+#include "editor/expr_code.h"
+#include "editor/paragraph.h"
+#include "editor/text_items.h"
+#include "editor/text_style.h"
+#include "framework/memory_stream.h"
+#include "framework/scoped_value.h"
+#include "graph/table_transfer.h"
+#include "math/comment_rows.h"
+#include "math/knowledge.h"
+#include "math/store.h"
+#include "math/theory.h"
+#include "math/types.h"
+#include "notebook/edit_modes.h"
+#include "notebook/file_reader.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/settings.h"
+#include "notebook/text_syntax.h"
+#include "notebook/undo.h"
+#include "x11/clip_replies.h"
+#include "x11/clipboard.h"
+#include "x11/help.h"
+#include "x11/pixmap.h"
+
+namespace qv {
+
+namespace {
+
+// Record letters of rows, as Copy writes them.
+constexpr std::string_view ROW_RECORD_LETTERS = "ABCDFGHILNOPQRSTVXYZ";
+
+using RowSet = std::unordered_set<MathObj>;
+
+void CollectRows(MathObj theory, RowSet& rows) {
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        rows.insert(row);
+        if (IsTheoryObj(row)) {
+            CollectRows(row, rows);
+        }
+    }
+}
+
+// Records every row added since `before` was taken, so that one Undo removes them; rows
+// inside an added theory go with it. Rows added side by side are one entry of the record,
+// however many they are: the record's entries would run out long before a notebook's rows.
+void RecordAddedRows(MathObj theory, const RowSet& before) {
+    int32_t i = FirstProp(theory);
+    while (i < SubObjCount(theory)) {
+        MathObj row = GetSubObj(theory, i);
+        if (before.count(row) != 0) {
+            if (IsTheoryObj(row)) {
+                RecordAddedRows(row, before);
+            }
+            ++i;
+            continue;
+        }
+        const int32_t first = i;
+        while (i < SubObjCount(theory) && before.count(GetSubObj(theory, i)) == 0) {
+            InvalObj(GetSubObj(theory, i));
+            ++i;
+        }
+        UndoSaveRowsIns(theory, first, i - first);
+    }
+}
+
+} // namespace
+
+// The modes of a read: typed text builds expressions the way files were written, and every
+// edit goes into the one undo record the paste starts.
+void ReadPastedText(const std::string& text) {
+    const ScopedValue<bool> undoEachStep(_undoEachStep, false);
+    const ScopedValue<bool> quiet(_quietEdit, false);
+    const ScopedValue<bool> fortranish(_fortranish, true);
+    const ScopedValue<bool> reading(_readingNotebook, true);
+    oIMemoryStream in(text.data(), text.size());
+    const ScopedValue<oIStream*> stream(_textInStream, &in);
+    // A lock record in pasted text neither locks the notebook pasted into nor outlives the
+    // text: its decoder would read the text's stream after it is gone.
+    const ScopedValue<bool> locked(_curNotebook->locked);
+    const ScopedValue<int32_t> lockKey(_curNotebook->lockKey);
+    try {
+        ReadIntoSelection();
+    } catch (...) {
+        EndReadLock();
+        throw;
+    }
+    EndReadLock();
+}
+
+namespace {
+
+// Reads the text into the selection; every row the read adds is recorded for Undo, also
+// when the read fails part way.
+void ReadRecordingAddedRows(MathObj root, const std::string& text) {
+    RowSet before;
+    CollectRows(root, before);
+    try {
+        ReadPastedText(text);
+    } catch (...) {
+        RecordAddedRows(root, before);
+        throw;
+    }
+    RecordAddedRows(root, before);
+}
+
+void PasteRows(const std::string& text) {
+    MathObj root = _curNotebook->root;
+    // A part's selection stands for its row: rows go after the row's group.
+    SelList list{};
+    GetSelection(list);
+    MathObj row = list[0].obj != nullptr ? GetSelProp(list[0].obj) : nullptr;
+    // Rows past what the notebook (or the group pasted into) can hold are refused before a
+    // single one is read: reading them all only to fail at the end would keep the user
+    // waiting for nothing.
+    MathObj theory = row != nullptr && ParentOf(row) != nullptr ? ParentOf(row) : root;
+    if (CountRowRecords(text) > MAX_NARY_CHILDREN - SubObjCount(theory)) {
+        xThrowError(BadAddRowColError);
+    }
+    UnselectAll();
+    if (row != nullptr) {
+        SelectObj(row, SEL_WHOLE);
+    }
+    ReadRecordingAddedRows(root, text);
+    RebuildKnowledgeFully(root);
+}
+
+// Math text is typed into the selected part; with a row or nothing selected it goes into a
+// new statement after it. The typed steps record nothing one by one: the row they edit is
+// recorded whole before, and rows a record in the text adds are recorded after.
+void PasteMathText(const std::string& text) {
+    MathObj root = _curNotebook->root;
+    SelList list{};
+    GetSelection(list);
+    const bool part = list[0].obj != nullptr && !IsRowObj(list[0].obj);
+    if (part) {
+        MathObj row = GetSelProp(list[0].obj);
+        if (row != nullptr && ParentOf(row) != nullptr) {
+            UndoSave(ParentOf(row), IndexInParent(row));
+        }
+    } else {
+        (void)InsertNewStatement(list[0].obj, /*recordUndo=*/true);
+    }
+    ReadRecordingAddedRows(root, text);
+}
+
+void InsertCommentRow(MathObj row) {
+    SelList list{};
+    GetSelection(list);
+    MathObj reference = list[0].obj != nullptr ? GetSelProp(list[0].obj) : nullptr;
+    InsertRowAfter(row, reference);
+    UndoSavePropIns(row);
+    InvalObj(row);
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+}
+
+int32_t CommentWidth() {
+    return _curSettingsRec != nullptr ? _curSettingsRec->commentWidth : DEFAULT_COMMENT_WIDTH;
+}
+
+// Prose keeps its words; line breaks and tabs become blanks in the one paragraph.
+void PasteProse(std::string text) {
+    for (char& c : text) {
+        if (static_cast<uint8_t>(c) < ' ') {
+            c = ' ';
+        }
+    }
+    InsertCommentRow(NewTextComment(text, 0, ORDINARY_COMMENT));
+}
+
+bool PasteExprCode() {
+    const std::optional<std::string> code = xClipboardGetExprCode();
+    if (!code) {
+        return false;
+    }
+    OwnedItem items = etFindExprCode(code->data(), code->size());
+    if (items == nullptr) {
+        return false;
+    }
+    InsertCommentRow(NewCommentRow(std::move(items), ORDINARY_COMMENT));
+    return true;
+}
+
+bool PastePicture() {
+    std::unique_ptr<oPixMap> picture = xClipboardGetPixMap();
+    if (picture == nullptr) {
+        return false;
+    }
+    auto paragraph = oMake<eDxString>(0, nullptr);
+    paragraph->width = CommentWidth();
+    const TextStyle style = tsUnchangedStyle();
+    eString* grown = paragraph->replaceRange(0, 0, 1);
+    grown->setSlot(0, oMake<eUFO>(std::move(picture), &style, 0));
+    InsertCommentRow(NewCommentRow(std::move(paragraph), ORDINARY_COMMENT));
+    return true;
+}
+
+// Rows copied by this program (or another instance) come back as rows.
+bool PasteCopiedRows(int32_t flags) {
+    if ((flags & CLIP_HAS_ROWS) == 0) {
+        return false;
+    }
+    const std::optional<std::string> records = xClipboardGetRows();
+    if (!records || !IsRowText(*records)) {
+        return false;
+    }
+    PasteRows(*records);
+    return true;
+}
+
+// Outside comments the text wins: a copied part pastes as math, copied rows as rows.
+bool PasteText(int32_t flags) {
+    if ((flags & (CLIP_HAS_TEXT | CLIP_HAS_RICH_TEXT)) == 0) {
+        return false;
+    }
+    const std::optional<std::string> text = xClipboardGetText();
+    if (!text || text->empty()) {
+        return false;
+    }
+    if (IsRowText(*text)) {
+        PasteRows(*text);
+        return true;
+    }
+    const char kind = GuessTextSyntax(*text, xHelpScriptClass()).kind;
+    if (kind == TEXT_SYNTAX_MATH) {
+        PasteMathText(*text);
+        return true;
+    }
+    if (kind == TEXT_SYNTAX_NUMBERS) {
+        PasteTableText(*text);
+        return true;
+    }
+    PasteProse(*text);
+    return true;
+}
+
+} // namespace
+
+bool IsRowText(std::string_view text) {
+    return text.size() >= 2 && text[0] == '~' &&
+           ROW_RECORD_LETTERS.find(text[1]) != std::string_view::npos;
+}
+
+void PasteClipboard() {
+    if (_curNotebook == nullptr || _curNotebook->root == nullptr) {
+        return;
+    }
+    CheckNotebookUnlocked();
+    int32_t flags = 0;
+    xClipboardGetTypes(flags);
+    UndoReset();
+    const bool pasted = PasteCopiedRows(flags) || PasteText(flags) ||
+                        ((flags & CLIP_HAS_EXPR_CODE) != 0 && PasteExprCode()) ||
+                        ((flags & CLIP_HAS_PICTURE) != 0 && PastePicture());
+    if (!pasted) {
+        xBeep();
+        return;
+    }
+    SetNotebookChanged();
+}
+
+} // namespace qv

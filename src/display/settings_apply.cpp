@@ -1,0 +1,34 @@
+#include "display/settings_apply.h"
+
+#include "display/invalidate.h"
+#include "display/notebook_fonts.h"
+#include "display/palette_window.h"
+#include "math/integration.h"
+#include "math/simplify.h"
+#include "notebook/edit_modes.h"
+#include "notebook/notebook.h"
+#include "display/prefs_menus.h"
+
+namespace qv {
+void ApplyNotebookSettings() {
+    if (_curNotebook == nullptr || _curSettings == nullptr) {
+        return;
+    }
+    NotebookSettings& settings = *_curSettings;
+    _autoReSimplify = settings.autoSimplify != 0;
+    _autoCasing = settings.autoCasing != 0;
+    _arbitraryConstants = settings.autoCasing != 0;
+    _fortranish = settings.fortranish != 0;
+    settings.measureFonts(/*checkScript=*/false);
+    (void)SetNotebookFonts(&settings);
+    InvalNotebook(_curNotebook);
+    kClosePalette();
+    RevealSelection();
+    // Graphs are drawn again in the new settings.
+    _curNotebook->stopGraphs();
+    SetNotebookChanged();
+    UpdatePrefMenus();
+    kPaletteRefreshCells();
+}
+
+} // namespace qv

@@ -1,9 +1,0 @@
-#include "framework/string_resources.h"
-
-namespace qv {
-
-const char* xGetResString(int32_t id) {
-    return seam<StringProvider>().getString(id);
-}
-
-} // namespace qv

@@ -1,0 +1,98 @@
+#include "lessons/lesson_run.h"
+
+#include <optional>
+
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "x11/process_services.h"
+#include "math/simplify.h"
+#include "notebook/edit_modes.h"
+#include "notebook/notebook.h"
+#include "display/settings_apply.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t TICKS_PER_SECOND = 100;
+// Sleep between two turns of a pause, so that it does not spin.
+constexpr int32_t PAUSE_TURN_MS = 20;
+
+bool StillOpen(const Notebook* notebook) {
+    for (const Notebook* n = _notebookList; n != nullptr; n = n->next) {
+        if (n == notebook) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The recalculation setting of the current notebook, applied.
+void SetRecalc(uint8_t on) {
+    _curSettings->immediateRecalc = on;
+    ApplyNotebookSettings();
+}
+
+} // namespace
+
+LessonOverrides::LessonOverrides(uint8_t which)
+    : which(which)
+    , fortranish(_fortranish)
+    , autoReSimplify(_autoReSimplify) {
+    // Applying the settings copies the notebook's own options into the globals, so the
+    // recalculation goes first and the globals after it.
+    if ((which & LESSON_RECALC) != 0 && _curNotebook != nullptr && _curSettings != nullptr) {
+        notebook = _curNotebook;
+        immediateRecalc = _curSettings->immediateRecalc;
+        SetRecalc(1);
+    }
+    if ((which & LESSON_FORTRANISH) != 0) {
+        _fortranish = true;
+    }
+    if ((which & LESSON_NO_RESIMPLIFY) != 0) {
+        _autoReSimplify = false;
+    }
+    RefreshNotebook();
+}
+
+LessonOverrides::~LessonOverrides() {
+    // A notebook closed during the lesson has nothing left to restore.
+    if (notebook != nullptr && StillOpen(notebook)) {
+        if (notebook == _curNotebook) {
+            SetRecalc(immediateRecalc);
+        } else {
+            notebook->settings.immediateRecalc = immediateRecalc;
+        }
+    }
+    if ((which & LESSON_FORTRANISH) != 0) {
+        _fortranish = fortranish;
+    }
+    if ((which & LESSON_NO_RESIMPLIFY) != 0) {
+        _autoReSimplify = autoReSimplify;
+    }
+    try {
+        RefreshNotebook();
+    } catch (...) {
+        // A destructor may run while an error leaves the lesson: the refresh is best effort.
+    }
+}
+
+void LessonPause() {
+    const int32_t start = xTickCount() / TICKS_PER_SECOND;
+    for (;;) {
+        // Every turn looks at the queue itself: a queued Escape always stops the lesson and
+        // is never taken for the press that ends the pause.
+        const std::optional<bool> escape = seam<KeyEventSource>().takeEscape();
+        if (escape.value_or(false)) {
+            xThrowError(oUserInterruptError);
+        }
+        if (escape.has_value() || seam<KeyEventSource>().pressPending()) {
+            return;
+        }
+        if (xTickCount() / TICKS_PER_SECOND - start > LESSON_PAUSE_SECONDS) {
+            return;
+        }
+        xSleepMs(PAUSE_TURN_MS);
+    }
+}
+
+} // namespace qv

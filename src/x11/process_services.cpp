@@ -1,0 +1,183 @@
+#include "x11/process_services.h"
+
+#include <cerrno>
+#include <strings.h>
+#include <sys/time.h>
+#include <time.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include "base/error_stack.h"
+#include "base/press_watch.h"
+#include "x11/graphics.h"
+
+namespace qv {
+namespace {
+
+constexpr uint32_t TICKS_PER_SECOND = 100;
+constexpr uint32_t MICROSECONDS_PER_TICK = 10'000;
+
+class SystemTickClock final : public TickClock {
+public:
+    uint32_t ticks() override {
+        timeval now{};
+        gettimeofday(&now, nullptr);
+        // Wrap-around is intended: callers compare tick differences.
+        return static_cast<uint32_t>(now.tv_sec) * TICKS_PER_SECOND +
+               static_cast<uint32_t>(now.tv_usec) / MICROSECONDS_PER_TICK;
+    }
+};
+
+// Without a display there is nothing to ring.
+class DisplayBell final : public Bell {
+public:
+    void ring() override {
+        if (xgGraph.xoDisplay != nullptr) {
+            XBell(xgGraph.xoDisplay, BELL_VOLUME);
+        }
+    }
+};
+
+// Key presses come from the display's queue; without a display there are none. The queue is
+// walked only when a press may be in it, so a poll costs the same however many other events
+// wait.
+class DisplayKeySource final : public KeyEventSource {
+public:
+    std::optional<bool> takeEscape() override {
+        Display* display = xgGraph.xoDisplay;
+        if (display == nullptr || !PressMayBeQueued(display, PressKind::KEY)) {
+            return std::nullopt;
+        }
+        CountPressQueueWalk();
+        XEvent event{};
+        if (XCheckMaskEvent(display, KeyPressMask, &event) == 0) {
+            NotePressQueued(PressKind::KEY, false);
+            XFlush(display);
+            return std::nullopt;
+        }
+        constexpr int LOOKUP_BUFFER = 32;
+        char buffer[LOOKUP_BUFFER] = {};
+        KeySym keySym = NoSymbol;
+        XLookupString(&event.xkey, buffer, LOOKUP_BUFFER, &keySym, nullptr);
+        if (keySym == XK_Escape) {
+            return true;
+        }
+        XPutBackEvent(display, &event);
+        return false;
+    }
+
+    bool pressPending() override {
+        Display* display = xgGraph.xoDisplay;
+        if (display == nullptr) {
+            return false;
+        }
+        const bool key = PressMayBeQueued(display, PressKind::KEY);
+        if (!PressMayBeQueued(display, PressKind::BUTTON) && !key) {
+            return false;
+        }
+        CountPressQueueWalk();
+        XEvent event{};
+        if (XCheckMaskEvent(display, KeyPressMask | ButtonPressMask, &event) == 0) {
+            NotePressQueued(PressKind::KEY, false);
+            NotePressQueued(PressKind::BUTTON, false);
+            return false;
+        }
+        XPutBackEvent(display, &event);
+        return true;
+    }
+};
+
+int32_t abortPollCount = 0;
+
+} // namespace
+
+KeyEventSource& SeamDefault<KeyEventSource>::instance() {
+    static DisplayKeySource source;
+    return source;
+}
+
+void xCheckAbort() {
+    if (++abortPollCount < ABORT_POLL_PERIOD) {
+        return;
+    }
+    abortPollCount = 0;
+    const std::optional<bool> escape = seam<KeyEventSource>().takeEscape();
+    if (escape.value_or(false)) {
+        xThrowError(oUserInterruptError);
+    }
+}
+
+bool xUserEventPending() {
+    if (seam<KeyEventSource>().pressPending()) {
+        return true;
+    }
+    xCheckAbort();
+    return false;
+}
+
+void xSleepMs(int32_t milliseconds) {
+    if (xgGraph.xoDisplay != nullptr) {
+        XFlush(xgGraph.xoDisplay);
+    }
+    if (milliseconds <= 0) {
+        return;
+    }
+    constexpr long MS_PER_SECOND = 1000;
+    constexpr long NS_PER_MS = 1'000'000;
+    timespec span{milliseconds / MS_PER_SECOND, (milliseconds % MS_PER_SECOND) * NS_PER_MS};
+    while (nanosleep(&span, &span) != 0 && errno == EINTR) {
+    }
+}
+
+void xBeep() {
+    seam<Bell>().ring();
+}
+
+Bell& SeamDefault<Bell>::instance() {
+    static DisplayBell bell;
+    return bell;
+}
+
+TickClock& SeamDefault<TickClock>::instance() {
+    static SystemTickClock clock;
+    return clock;
+}
+
+char* xTakeArgOption(int& argc, char** argv, const char* option, int count) {
+    for (int i = 0; i < argc; ++i) {
+        if (strcasecmp(argv[i], option) != 0) {
+            continue;
+        }
+        const bool last = i == argc - 1;
+        char* result = last ? argv[i] : argv[i + 1];
+        const int removed = last ? 1 : count;
+        for (int j = i; j + removed <= argc; ++j) {
+            argv[j] = argv[j + removed];
+        }
+        argc -= removed;
+        return result;
+    }
+    return nullptr;
+}
+
+int32_t xTickCount() {
+    return static_cast<int32_t>(seam<TickClock>().ticks());
+}
+
+bool xStackTooDeep() noexcept {
+    // The stack grows downwards. The base is the shallowest point seen, so a first call made
+    // deep inside a recursion cannot lend that recursion a whole extra allowance; only the
+    // address is kept, never dereferenced.
+    static uintptr_t base = 0;
+    volatile char marker = 0;
+    const auto here = reinterpret_cast<uintptr_t>(&marker);
+    if (base < here) {
+        base = here;
+    }
+    // NOLINTNEXTLINE(clang-analyzer-core.StackAddressEscape): only the address's value is kept
+    return base - here > static_cast<uintptr_t>(STACK_DEPTH_LIMIT);
+}
+
+} // namespace qv

@@ -1,0 +1,231 @@
+// The limit macros: L'Hôpital's rule and limits by factoring, as operations and as commands
+// that leave a chain of conclusions.
+
+#include "commands/limit_macros.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/error_codes.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/manip_fixture.h"
+#include "math/symbols.h"
+
+namespace qv {
+namespace {
+
+class LimitMacros : public test::ManipFixture {
+protected:
+    LimitMacros() {
+        for (const SpecialSymbol& symbol : SpecialSymbols()) {
+            DeclareSpecialSymbol(root(), symbol.code);
+        }
+        for (const char* name : {"x", "L"}) {
+            DeclareVar(name, CLASS_VARIABLE, root());
+        }
+        RebuildKnowledge(root());
+    }
+
+    // The conclusions that follow the row, as text.
+    static std::string ChainAfter(MathObj row) {
+        std::string text;
+        MathObj theory = ParentOf(row);
+        for (int32_t i = IndexInParent(row) + 1; i < SubObjCount(theory); ++i) {
+            MathObj next = GetSubObj(theory, i);
+            if (ObjType(next) != OBJ_CONCLUSION) {
+                break;
+            }
+            text += (text.empty() ? "" : " | ") + Text(next);
+        }
+        return text;
+    }
+    // A statement L = limit with the limit selected and the command run on it.
+    MathObj RunOnLimit(void (*command)(), const char* limit) {
+        MathObj row = AddStatement(std::string("L=") + limit);
+        SelectOnly(GetSubObj(StatementExpr(row), 1));
+        command();
+        return row;
+    }
+    // The text of op applied to the limit, with the names bound.
+    std::string Applied(MathObj (*op)(MathObj), const char* limit) {
+        MathObj row = AddStatement(limit);
+        RebuildKnowledge(root());
+        MathObj result = op(DetachSubObj(row, 0));
+        std::string text = test::WriteExpr(result);
+        DisposeObj(result);
+        return text;
+    }
+    bool Determinate(const char* limit) {
+        MathObj row = AddStatement(limit);
+        RebuildKnowledge(root());
+        return IsDeterminate(StatementExpr(row));
+    }
+};
+
+TEST_F(LimitMacros, LHopitalResolvesSinXOverX) {
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(0):(sin(x)/x)");
+    // One step of the rule, then the point put in and simplified.
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(0):((cos(x))/1) | L=(cos(0))/1 | L=1");
+    EXPECT_TRUE(alerts.entries().empty());
+}
+
+TEST_F(LimitMacros, LHopitalGivesUpAfterFiveSteps) {
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(0):(x^6/(x^6+x^7))");
+    // Still 0/0 after the fifth derivative: the last conclusion is a limit.
+    EXPECT_EQ(
+        ChainAfter(row),
+        "L=Limit(x):(0):((6*x^5)/(7*x^6+6*x^5)) | L=Limit(x):(0):((30*x^4)/(42*x^5+30*x^4)) | "
+        "L=Limit(x):(0):((120*x^3)/(210*x^4+120*x^3)) | "
+        "L=Limit(x):(0):((360*x^2)/(840*x^3+360*x^2)) | "
+        "L=Limit(x):(0):((720*x)/(2520*x^2+720*x))");
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(LimitIndeterminateError));
+}
+
+// A limit that does not exist or is not a number is said so, and no value is concluded.
+TEST_F(LimitMacros, LHopitalConcludesNoValueWhereThereIsNone) {
+    const struct {
+        const char* limit;
+        int32_t alert;
+    } cases[] = {
+        // The two sides give -1 and 1: the rule comes to 1/(x/|x|), which has no value at 0.
+        {"Limit(x):(0):(x/abs(x))", LimitNoValueError},
+        // 1 over 0: no form the rule applies to.
+        {"Limit(x):(0):((x^2+1)/x)", LimitUnboundedError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const size_t shown = alerts.entries().size();
+        MathObj row = RunOnLimit(LimitLHopitalCommand, c.limit);
+        const std::string chain = ChainAfter(row);
+        EXPECT_EQ(chain.find('?'), std::string::npos) << chain;
+        EXPECT_EQ(chain.find("L=1"), std::string::npos) << chain;
+        ASSERT_EQ(alerts.entries().size(), shown + 1);
+        EXPECT_EQ(alerts.entries().back().text, test::CodeText(c.alert));
+    }
+}
+
+TEST_F(LimitMacros, LHopitalResolvesInfinityOverInfinity) {
+    // \xB0 is the name of the built-in infinity.
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(\xB0):((x^2+1)/(2*x^2))");
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(\xB0):((2*x)/(4*x)) | L=Limit(x):(\xB0):(2/4) | "
+                               "L=2/4 | L=1/2");
+    row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(\xB0):(x/e^x)");
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(\xB0):(1/e^x) | L=1/e^\xB0 | L=0");
+}
+
+// A definition of the limit's variable in force elsewhere in the notebook does not make it a
+// constant inside the limit: the rule still differentiates in it.
+TEST_F(LimitMacros, LHopitalIgnoresADefinitionOfItsVariableInForce) {
+    (void)AddWorking("x=2");
+    RebuildKnowledge(root());
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(1):((x^2-1)/(x-1))");
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(1):((2*x)/1) | L=(2*1)/1 | L=2");
+}
+
+TEST_F(LimitMacros, FactoringCancelsTheVanishingFactor) {
+    MathObj row = RunOnLimit(LimitFactorCommand, "Limit(x):(1):((x^2-1)/(x-1))");
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(1):(((x+1)*(x-1))/(x-1)) | L=Limit(x):(1):(x+1) | "
+                               "L=1+1 | L=2");
+}
+
+TEST_F(LimitMacros, FactoringStopsWhenTheDenominatorStillVanishes) {
+    MathObj row = RunOnLimit(LimitFactorCommand, "Limit(x):(0):((x^2+x)/x^3)");
+    // x^2 still vanishes at 0: the point is not put in, and the user is told why.
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(0):((x*(x+1))/x^3) | L=Limit(x):(0):((x+1)/x^2)");
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(LimitUnboundedError));
+}
+
+TEST_F(LimitMacros, CommandsRefuseWhatIsNoLimit) {
+    struct Refusal {
+        void (*command)();
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {LimitLHopitalCommand, "L=x^2"},
+        {LimitFactorCommand, "L=x^2"},
+        {LimitFactorCommand, "L=Limit(x):(0):(Conditional(x):(x>0))"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.text);
+        const size_t shown = alerts.entries().size();
+        MathObj row = AddStatement(r.text);
+        SelectOnly(GetSubObj(StatementExpr(row), 1));
+        const int32_t rows = RowCount();
+        r.command();
+        EXPECT_EQ(RowCount(), rows);
+        ASSERT_EQ(alerts.entries().size(), shown + 1);
+        EXPECT_EQ(alerts.entries().back().text, test::CodeText(NotGoodLimitFormError));
+    }
+}
+
+TEST_F(LimitMacros, DeterminateForms) {
+    struct Case {
+        const char* limit;
+        bool determinate;
+    };
+    const Case cases[] = {
+        {"Limit(x):(0):(sin(x)/x)", false},
+        {"Limit(x):(0):(cos(x)/1)", true},
+        {"Limit(x):(0):(1/x)", false},
+        {"Limit(x):(0):(x/(x+1))", true},
+        {"Limit(x):(0):(2/3)", true},
+        {"Limit(x):(0):(x^2)", false},
+        {"Limit(x):(2):((x^2-4)/(x-2))", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Determinate(c.limit), c.determinate) << c.limit;
+    }
+}
+
+TEST_F(LimitMacros, OneStepOfTheRule) {
+    struct Case {
+        const char* limit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Limit(x):(0):(sin(x)/x)", "Limit(x):(0):((cos(x))/1)"},
+        {"Limit(x):(1):((x^2-1)/(x-1))", "Limit(x):(1):((2*x)/1)"},
+        // No 0/0 form: the limit stays.
+        {"Limit(x):(1):((x+1)/x)", "Limit(x):(1):((x+1)/x)"},
+        {"Limit(x):(0):(x^2)", "Limit(x):(0):(x^2)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Applied(LimitViaLHopital, c.limit), c.expected) << c.limit;
+    }
+}
+
+TEST_F(LimitMacros, ThePointPutIn) {
+    EXPECT_EQ(Applied(LimitViaFactor, "Limit(x):(3):(x^2+x)"), "3^2+3");
+    EXPECT_TRUE(alerts.entries().empty());
+    EXPECT_EQ(Applied(LimitViaFactor, "x^2+x"), "x^2+x");
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(NotGoodLimitFormError));
+}
+
+TEST_F(LimitMacros, LHopitalFollowsItsSource) {
+    SetReComputeOptions(true);
+    MathObj row = RunOnLimit(LimitLHopitalCommand, "Limit(x):(0):(sin(x)/x)");
+    Edit(row, "L=Limit(x):(0):((e^x-1)/x)");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    MathObj fresh = RunOnLimit(LimitLHopitalCommand, "Limit(x):(0):((e^x-1)/x)");
+    EXPECT_EQ(ChainAfter(row), ChainAfter(fresh));
+    EXPECT_EQ(ChainAfter(row), "L=Limit(x):(0):(e^x/1) | L=e^0/1 | L=1");
+}
+
+TEST_F(LimitMacros, FactoringFollowsItsSource) {
+    SetReComputeOptions(true);
+    MathObj row = RunOnLimit(LimitFactorCommand, "Limit(x):(1):((x^2-1)/(x-1))");
+    Edit(row, "L=Limit(x):(2):((x^2-4)/(x-2))");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    MathObj fresh = RunOnLimit(LimitFactorCommand, "Limit(x):(2):((x^2-4)/(x-2))");
+    EXPECT_EQ(ChainAfter(row), ChainAfter(fresh));
+    EXPECT_EQ(ChainAfter(row),
+              "L=Limit(x):(2):(((x+2)*(x-2))/(x-2)) | L=Limit(x):(2):(x+2) | L=2+2 | L=4");
+}
+
+} // namespace
+} // namespace qv

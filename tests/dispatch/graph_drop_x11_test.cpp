@@ -1,0 +1,217 @@
+// A row dragged onto a graph in a real notebook window: the pointer is driven by xdotool from a
+// background shell with Control held, the graph shows the drop as feedback while the pointer
+// is over it, and the dropped equation's curve is drawn into the graph's picture.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/name_dialogs.h"
+#include "x11/runner_seam.h"
+#include "display/disp_metrics.h"
+#include "display/draw.h"
+#include "display/file_view.h"
+#include "display/highlight.h"
+#include "display/layout.h"
+#include "graph/element_builders.h"
+#include "graph/graph_geometry.h"
+#include "notebook/graph_objects.h"
+#include "graph/new_graph.h"
+#include "graph/plot_coords.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/symbol_naming.h"
+#include "math/theory.h"
+#include "math/theory_scope.h"
+#include "math/type_chars.h"
+#include "math/types.h"
+#include "notebook/notebook.h"
+#include "display/pix_hash.h"
+#include "notebook/selection.h"
+#include "support/alert_log.h"
+#include "support/app_display.h"
+#include "support/expr_text.h"
+#include "support/graph_windows.h"
+#include "support/pointer_actions.h"
+#include "support/read_pixels.h"
+#include "support/view_points.h"
+#include "support/window_fixture.h"
+#include "x11/pixmap.h"
+
+namespace qv {
+namespace {
+
+using test::At;
+using test::DrawQueued;
+using test::MeanOf;
+using test::OnScreen;
+using test::OutputPath;
+using test::PicturePixel;
+using test::RunDrag;
+using test::Settle;
+
+oPoint Centre(const oZone& z) {
+    return {(z.left + z.right) / 2, (z.top + z.bottom) / 2};
+}
+
+oZone AbsBox(MathObj obj) {
+    GetObjBox(obj);
+    const auto& m = _dispMetrics;
+    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
+}
+
+bool SameColour(const oColor& a, int32_t rgb) {
+    const auto near = [](int32_t x, int32_t y) {
+        return x - y < 40 && y - x < 40;
+    };
+    return near(a.red, (rgb >> 16) & 0xFF) && near(a.green, (rgb >> 8) & 0xFF) &&
+           near(a.blue, rgb & 0xFF);
+}
+
+// Takes every proposal of the naming questions, as the window tests' user does; any other
+// dialog is recorded and cancelled, so nothing the drag does can wait on a question.
+class NoWaiting final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner /*real*/) override {
+        if (runner.starts_with("RunDeclare")) {
+            return 0;
+        }
+        if (runner == "RunConfirmPredefNameDialog") {
+            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
+                                                                               : PREDEF_CANCEL;
+        }
+        others.emplace_back(runner);
+        return 0;
+    }
+    std::vector<std::string> others;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+class GraphDropX11 : public test::WindowFixture {
+protected:
+    static std::vector<MathObj> Curves(MathObj graph) {
+        std::vector<MathObj> curves;
+        for (int32_t i = FirstProp(graph); i < SubObjCount(graph); ++i) {
+            if (ObjType(GetSubObj(graph, i)) == OBJ_CURVE) {
+                curves.push_back(GetSubObj(graph, i));
+            }
+        }
+        return curves;
+    }
+    // Whether a pixel of the colour lies within `reach` of the point of the picture.
+    static bool ColourNear(oPixMap& picture, const std::array<int32_t, 2>& at, int32_t reach,
+                           int32_t rgb) {
+        return test::ColourNear(picture, at, reach,
+                                [rgb](const oColor& c) { return SameColour(c, rgb); });
+    }
+
+    // The drop runs inside the drag handler, on this thread: a dialog or alert shown there
+    // would wait for a click nobody gives, and the test would never end. Dialogs are
+    // answered and alerts recorded instead, and the test expects none of either.
+    NoWaiting dialogs;
+    test::AlertLog alerts;
+};
+
+// The row y = x^2 dragged with Control onto a graph whose only curve is a line: while the
+// pointer is over the graph its box is shown inverted, and after the release the graph has a
+// second curve, drawn in its own colour along the parabola and nowhere off it.
+TEST_F(GraphDropX11, AnEquationDraggedOntoAGraphAddsItsCurveDrawn) {
+    // A notebook as the user makes it: x and y declared, the row, and a graph of -3...3 by
+    // 0...9 with its own bounds, axes and one curve, a line, so that the parabola can only
+    // come from the drop.
+    const oZone bounds{10, 10, 900, 800, 0, 0};
+    FileView* view = NewFileNotebook(nullptr, &bounds, true);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    for (const char* name : {"x", "y"}) {
+        (void)DeclareVar(name, CLASS_VARIABLE, notebook.root);
+    }
+    // A graph's animation runs over 0...2 pi: the built-in constant.
+    DeclareSpecialSymbol(notebook.root, SYMBOL_PI);
+    MathObj row = NewStatementObj(test::ReadExpr("y=x^2"));
+    AppendRow(row, notebook.root);
+    MathObj graph = NewGraphObj(test::ReadExpr("-3...3"), test::ReadExpr("0...9"));
+    GraphFieldsOf(graph)->frame = oZone{0, 0, 352, 160, 0, 0};
+    AppendRow(graph, notebook.root);
+    DeclareGraphBlock(graph, PLOT_LINEAR);
+    RebuildKnowledge(notebook.root);
+    RebuildKnowledge(graph);
+    {
+        const TheoryScope scope(graph);
+        const auto x = test::ReadOwned("x");
+        const auto y = test::ReadOwned("y");
+        AddAxes(graph, PLOT_LINEAR, x.get(), y.get(), nullptr);
+        AppendRow(NewLineElem(test::ReadExpr("(x,x/2+6)"), test::ReadExpr("x=left...right"),
+                              GraphDrawMode(graph)),
+                  graph);
+    }
+    FinishNotebookOpen(view);
+    ASSERT_EQ(test::WriteExpr(StatementExpr(row)), "y=x^2");
+    ASSERT_EQ(Curves(graph).size(), 1U);
+    DrawQueued(notebook);
+
+    notebook.makeCurrent();
+    ShowSelection(false);
+    UnselectAll();
+    SelectObj(StatementExpr(row), SEL_WHOLE);
+    ShowSelection(true);
+    Settle();
+    const oPoint press = OnScreen(view, Centre(AbsBox(StatementExpr(row))));
+    const oZone graphBox = AbsBox(graph);
+    SetCurPort(view);
+    SetGraphGeometry(graph);
+    const oZone frame = _graphGeom.frame;
+    const oPoint over = OnScreen(view, Centre(frame));
+    // The feedback is judged inside the frame, clear of its edges.
+    const oPoint low = OnScreen(view, {frame.left + 20, frame.top + 20});
+    const oPoint high = OnScreen(view, {frame.right - 20, frame.bottom - 20});
+    const oZone inside{low.x, low.y, high.x, high.y, 0, 0};
+    const std::string mid = OutputPath("graph-drop-1-over-graph.png");
+    const std::string away = OutputPath("graph-drop-2-left-graph.png");
+    const oPoint beside = OnScreen(view, {graphBox.right + 40, graphBox.top + 10});
+    RunDrag("xdotool mousemove " + At(press) + " keydown ctrl sleep 0.2 mousedown 1 sleep 0.3" +
+            " mousemove " + At({press.x + 10, press.y + 10}) + " sleep 0.2 mousemove " + At(over) +
+            " sleep 0.5; import -display \"$DISPLAY\" -window root " + mid +
+            "; xdotool mousemove " + At(beside) + " sleep 0.5; import -display \"$DISPLAY\" " +
+            "-window root " + away + "; xdotool mousemove " + At({over.x + 4, over.y + 4}) +
+            " sleep 0.5 mouseup 1 sleep 0.2 keyup ctrl");
+    EXPECT_TRUE(dialogs.others.empty()) << dialogs.others.front();
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+    // The graph's box is inverted while the pointer is over it, and plain when it is not.
+    const double shown = MeanOf(mid, inside);
+    const double gone = MeanOf(away, inside);
+    EXPECT_LT(shown, 0.5);
+    EXPECT_GT(gone, 0.5);
+
+    notebook.makeCurrent();
+    const std::vector<MathObj> curves = Curves(graph);
+    ASSERT_EQ(curves.size(), 2U);
+    const int32_t rgb = ColourOptionRGB(ElemOptionsOf(curves[1])->colour);
+    ASSERT_NE(rgb, ColourOptionRGB(ElemOptionsOf(curves[0])->colour));
+    DrawQueued(notebook);
+    test::Screenshot("graph-drop-3-dropped.png");
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    for (const auto& [x, y] :
+         std::vector<std::pair<double, double>>{{-2.5, 6.25}, {-1, 1}, {1.5, 2.25}, {2, 4}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_TRUE(ColourNear(*picture, PicturePixel(*view, graph, x, y), 2, rgb));
+    }
+    for (const auto& [x, y] :
+         std::vector<std::pair<double, double>>{{0, 4}, {-2, 1}, {2, 7.5}, {1, 5}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_FALSE(ColourNear(*picture, PicturePixel(*view, graph, x, y), 4, rgb));
+    }
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,177 @@
+#include "x11/process_services.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/error_stack.h"
+
+namespace qv {
+namespace {
+
+// Owns writable argument texts for one xTakeArgOption call.
+struct Args {
+    explicit Args(std::vector<std::string> words)
+        : texts(std::move(words)) {
+        for (std::string& t : texts) {
+            pointers.push_back(t.data());
+        }
+        pointers.push_back(nullptr);
+        argc = static_cast<int>(texts.size());
+    }
+    std::vector<std::string> remaining() const {
+        std::vector<std::string> left;
+        left.reserve(static_cast<size_t>(argc));
+        for (int i = 0; i < argc; ++i) {
+            left.emplace_back(pointers[static_cast<size_t>(i)]);
+        }
+        return left;
+    }
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+    int argc = 0;
+};
+
+TEST(ProcessServices, TakeArgOption) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* option;
+        int count;
+        const char* result; // null: not found
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"case ignored", {"qv", "-NoSplash", "a.pld"}, "-nosplash", 1, "a.pld", {"qv", "a.pld"}},
+        {"only the first occurrence",
+         {"qv", "-PLUGIN", "-plugin"},
+         "-plugin",
+         1,
+         "-plugin",
+         {"qv", "-plugin"}},
+        {"value taken with it", {"qv", "-Pipe", "5", "x.pld"}, "-pipe", 2, "5", {"qv", "x.pld"}},
+        {"last gives the option itself",
+         {"qv", "a.pld", "-pipe"},
+         "-pipe",
+         2,
+         "-pipe",
+         {"qv", "a.pld"}},
+        {"absent", {"qv", "a.pld"}, "-plugin", 1, nullptr, {"qv", "a.pld"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Args args(c.args);
+        const char* result = xTakeArgOption(args.argc, args.pointers.data(), c.option, c.count);
+        if (c.result == nullptr) {
+            EXPECT_EQ(result, nullptr);
+        } else {
+            ASSERT_NE(result, nullptr);
+            EXPECT_STREQ(result, c.result);
+        }
+        EXPECT_EQ(args.remaining(), c.left);
+        EXPECT_EQ(args.pointers[static_cast<size_t>(args.argc)], nullptr);
+    }
+}
+
+TEST(ProcessServices, TickCountFollowsTheClockAndWraps) {
+    struct FixedClock final : TickClock {
+        uint32_t ticks() override { return value; }
+        uint32_t value = 0;
+    } clock;
+    ScopedSeam<TickClock> installed(clock);
+    clock.value = 0xFFFFFFFFU;
+    const int32_t before = xTickCount();
+    clock.value += 3;
+    EXPECT_EQ(static_cast<uint32_t>(xTickCount()) - static_cast<uint32_t>(before), 3U);
+}
+
+// Recurses until the guard fires; answers the depth reached.
+int depthUntilGuard(int depth) {
+    std::array<volatile char, 1000> frame{};
+    frame[0] = 1;
+    if (xStackTooDeep() || depth > 10'000) {
+        return depth;
+    }
+    return depthUntilGuard(depth + 1) + frame[0] - 1;
+}
+
+TEST(ProcessServices, StackGuardFiresAfterAboutAMegabyte) {
+    (void)xStackTooDeep();
+    const int depth = depthUntilGuard(0);
+    EXPECT_LT(depth, 10'000);
+    EXPECT_GT(depth, 500);
+}
+
+// Key presses typed by the test: 'E' stands for Escape.
+struct ScriptedKeys final : KeyEventSource {
+    std::optional<bool> takeEscape() override {
+        ++polls;
+        if (keys.empty()) {
+            return std::nullopt;
+        }
+        if (keys.front() == 'E') {
+            keys.erase(0, 1);
+            return true;
+        }
+        return false;
+    }
+    bool pressPending() override { return !keys.empty(); }
+    std::string keys;
+    int polls = 0;
+};
+
+// Calls the poll until it throws; answers the number of calls made, including the throwing
+// one, or 0 when `limit` calls passed without one.
+int callsUntilAbort(int limit) {
+    for (int call = 1; call <= limit; ++call) {
+        try {
+            xCheckAbort();
+        } catch (const QvError& e) {
+            EXPECT_EQ(e.code, oUserInterruptError);
+            return call;
+        }
+    }
+    return 0;
+}
+
+TEST(AbortPoll, EscapeAbortsOnEveryHundredthCall) {
+    ScriptedKeys keys;
+    ScopedSeam<KeyEventSource> installed(keys);
+    keys.keys = "E";
+    // The counter's phase depends on earlier calls: the first abort comes within 100 calls.
+    EXPECT_GT(callsUntilAbort(ABORT_POLL_PERIOD), 0);
+    EXPECT_EQ(keys.keys, "");
+    keys.keys = "E";
+    EXPECT_EQ(callsUntilAbort(ABORT_POLL_PERIOD), ABORT_POLL_PERIOD);
+    EXPECT_EQ(keys.polls, 2);
+}
+
+TEST(AbortPoll, KeyTypedBeforeEscapeHidesIt) {
+    ScriptedKeys keys;
+    ScopedSeam<KeyEventSource> installed(keys);
+    keys.keys = "aE";
+    EXPECT_EQ(callsUntilAbort(3 * ABORT_POLL_PERIOD), 0);
+    EXPECT_EQ(keys.keys, "aE");
+    EXPECT_EQ(keys.polls, 3);
+}
+
+TEST(AbortPoll, PendingPressIsReportedWithoutPolling) {
+    ScriptedKeys keys;
+    ScopedSeam<KeyEventSource> installed(keys);
+    keys.keys = "E";
+    for (int call = 0; call < 2 * ABORT_POLL_PERIOD; ++call) {
+        EXPECT_TRUE(xUserEventPending());
+    }
+    EXPECT_EQ(keys.polls, 0);
+    keys.keys.clear();
+    for (int call = 0; call < ABORT_POLL_PERIOD; ++call) {
+        EXPECT_FALSE(xUserEventPending());
+    }
+    EXPECT_EQ(keys.polls, 1);
+}
+
+} // namespace
+} // namespace qv
