@@ -54,7 +54,7 @@ void NewTableProbe(MathObj function, OwnedObj& var) {
             BindVarReal(var.get(), PROBE_AT * _newTableSettings.start +
                                        (1 - PROBE_AT) * _newTableSettings.end);
         }
-        const Complex z = CalcComplex(function);
+        const ComplexValue z = CalcComplex(function);
         _newTableSettings.complex = z.im != 0;
     } catch (const QvError&) {
         var.reset();
@@ -125,7 +125,7 @@ void FillTable(MathObj table, MathObj function, MathObj var) {
                 BindVarReal(var, start + i * step);
             }
             if (complex) {
-                const Complex z = CalcComplex(function);
+                const ComplexValue z = CalcComplex(function);
                 TableValues(table)[2 * i] = z.re;
                 TableValues(table)[2 * i + 1] = z.im;
             } else {

@@ -62,10 +62,6 @@ MathObj Copy(MathObj obj) {
     return DupObj(obj);
 }
 
-MathObj FirstSelected() {
-    return _curSelList != nullptr ? _curSelList[0].obj : nullptr;
-}
-
 // The relation an entry stands for: a statement's expression when the row is selected.
 MathObj RelationOf(MathObj obj) {
     if (obj != nullptr && IsRowObj(obj) &&

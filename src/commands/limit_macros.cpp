@@ -98,10 +98,6 @@ MathObj SlopeInOwnName(MathObj f, MathObj x) {
     return ReplaceAllObj(Slope(inOwn.get(), own.get()), own.get(), x);
 }
 
-MathObj FirstSelected() {
-    return _curSelList != nullptr ? _curSelList[0].obj : nullptr;
-}
-
 MathObj SimplifyStep(MathObj obj) {
     return SimplifyForCommand(obj);
 }

@@ -15,7 +15,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t OPEN_ANOTHER = 4;
 constexpr int32_t VERSION_STRING = 66105;
 
 void ListHandler(int32_t message, int32_t level) {
@@ -167,7 +166,7 @@ void StarterNotebookdlgItem_6CB(_WidgetRec*, void*, void*) {
     xSetDialogResult(CANCEL);
 }
 void StarterNotebookButtonOpenBNCB(_WidgetRec*, void*, void*) {
-    xSetModalDialogResult(OPEN_ANOTHER);
+    xSetModalDialogResult(STARTER_OPEN_ANOTHER);
 }
 void StarterNotebookPurchaseBuC5CB(_WidgetRec*, void*, void*) {
     if (xInModalDialog()) {

@@ -23,7 +23,10 @@ struct StarterRecord {
     std::array<Level, 3> levels{};
 };
 
-// 1 Start, 4 open another notebook, 0 cancel (or a dialog that could not be opened).
+// The starter dialog's answer for its Open button: open another notebook.
+constexpr int32_t STARTER_OPEN_ANOTHER = 4;
+
+// 1 Start, STARTER_OPEN_ANOTHER, 0 cancel (or a dialog that could not be opened).
 int32_t RunStarterNotebookDialog();
 // 1 go on to the starters, 0 closed.
 int32_t RunTellQVStoryDialog();

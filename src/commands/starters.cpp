@@ -30,7 +30,6 @@ constexpr const char* STARTERS_FOLDER = "Starters";
 constexpr int32_t STORY_EVERY = 3;
 constexpr int32_t ROW_PADDING = 6;
 constexpr int32_t START_RESULT = 1;
-constexpr int32_t OPEN_ANOTHER = 4;
 constexpr int32_t CANCELLED = 0;
 
 // Extensions a row does not show, each tested on what the ones before left.
@@ -269,7 +268,7 @@ void EditStarters() {
         }
         return;
     }
-    if (answer == OPEN_ANOTHER) {
+    if (answer == STARTER_OPEN_ANOTHER) {
         AskOpenNotebook();
         return;
     }

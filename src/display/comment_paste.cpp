@@ -116,7 +116,7 @@ bool PasteText(const std::string& text) {
     return true;
 }
 
-bool PastePicture() {
+bool PastePictureIntoComment() {
     std::unique_ptr<oPixMap> picture = xClipboardGetPixMap();
     if (picture == nullptr) {
         return false;
@@ -185,7 +185,7 @@ void PasteIntoComment() {
             return;
         }
     }
-    if ((flags & CLIP_HAS_PICTURE) != 0 && PastePicture()) {
+    if ((flags & CLIP_HAS_PICTURE) != 0 && PastePictureIntoComment()) {
         return;
     }
     xBeep();

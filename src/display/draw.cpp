@@ -33,10 +33,6 @@ constexpr int32_t SYMBOL_WIDTH_MAX = 3;
 // A parenthesis taller than this many times its width gets straight sides.
 constexpr int32_t ROUND_SIDE_RATIO = 4;
 
-bool IsRow(MathObj obj) {
-    return (TypeClassBits(ObjType(obj)) & CLASS_ROW) != 0;
-}
-
 bool ShowsOwnCollapse(char type) {
     return type == OBJ_SUM || type == OBJ_PRODUCT;
 }
@@ -150,7 +146,7 @@ namespace {
 // Draws obj, whose absolute box is current, with its parentheses or as an elision mark.
 void DrawVisible(MathObj obj) {
     const char type = ObjType(obj);
-    if ((Blk(obj).flags & OBJ_COLLAPSED) != 0 && !IsRow(obj) && !ShowsOwnCollapse(type)) {
+    if ((Blk(obj).flags & OBJ_COLLAPSED) != 0 && !IsRowObj(obj) && !ShowsOwnCollapse(type)) {
         DrawElision(M[M_ABS_BASELINE] + M[M_ABS_TOP] - M[M_UNIT], M[M_ABS_LEFT],
                     2 * FontPx(_sizeLevel));
         return;

@@ -30,10 +30,6 @@ struct SavedBox {
     std::array<int32_t, OBJ_BOX_WORDS> box{};
 };
 
-bool IsRow(MathObj obj) {
-    return (TypeClassBits(ObjType(obj)) & CLASS_ROW) != 0;
-}
-
 bool IsTheory(MathObj obj) {
     return (TypeClassBits(ObjType(obj)) & CLASS_THEORY) != 0;
 }
@@ -144,7 +140,7 @@ bool InvalStep(MathObj e, const SavedBox& saved) {
         }
         return true;
     }
-    if (IsRow(e) && IsTheory(p)) {
+    if (IsRowObj(e) && IsTheory(p)) {
         if (rightChanged) {
             InvalFromRow(p, e, /*below=*/false);
         }
@@ -176,7 +172,7 @@ void ClearLaidOutUp(MathObj obj) {
     NoteUnlaidFrom(obj);
     for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
         Blk(o).flags &= static_cast<uint8_t>(~(OBJ_LAID_OUT | OBJ_DRAWN));
-        if (!pictureDropped && IsRow(o)) {
+        if (!pictureDropped && IsRowObj(o)) {
             PixHashForget(o);
             pictureDropped = true;
         }
@@ -276,7 +272,7 @@ void RedrawObj(MathObj obj) {
     if (view != nullptr) {
         SetCurPort(view);
         for (int32_t steps = 0;
-             steps < 2 && ParentOf(r) != nullptr && !IsRow(ParentOf(r)) && !IsTheory(ParentOf(r));
+             steps < 2 && ParentOf(r) != nullptr && !IsRowObj(ParentOf(r)) && !IsTheory(ParentOf(r));
              ++steps) {
             r = ParentOf(r);
         }

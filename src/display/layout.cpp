@@ -17,10 +17,6 @@
 namespace qv {
 namespace {
 
-bool IsRowType(char type) {
-    return (TypeClassBits(type) & CLASS_ROW) != 0;
-}
-
 bool IsTermList(char type) {
     return type == OBJ_SUM || type == OBJ_PRODUCT;
 }

@@ -7,10 +7,6 @@
 namespace qv {
 namespace {
 
-bool IsRowType(char type) {
-    return (TypeClassBits(type) & CLASS_ROW) != 0;
-}
-
 // Parents that already set their children apart: rows, derivative operators, summation
 // signs, evaluation bars, piecewise tables, quotients, absolute values and roots.
 bool ParentSeparatesChildren(char type) {

@@ -13,7 +13,7 @@ namespace qv {
 
 namespace {
 
-constexpr uint8_t FIRST_PRINTABLE = 32;
+constexpr uint8_t FIRST_TYPED_PRINTABLE = 32;
 constexpr uint8_t FIRST_HIGH = 128;
 constexpr uint8_t CARRIAGE_RETURN = 13;
 constexpr uint8_t LINE_FEED = 10;
@@ -57,7 +57,7 @@ void kTypeText(std::string_view bytes, bool multibyte) {
     const size_t n = bytes.size();
     for (size_t i = 0; i < n; ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
-        if (b < FIRST_PRINTABLE) {
+        if (b < FIRST_TYPED_PRINTABLE) {
             if (b == CARRIAGE_RETURN && i + 1 < n &&
                 static_cast<uint8_t>(bytes[i + 1]) == LINE_FEED) {
                 ++i;

@@ -22,8 +22,7 @@
 namespace qv {
 namespace {
 
-constexpr int32_t CR = '\r';
-constexpr char LF_BYTE = '\n';
+constexpr char LF_CHAR = '\n';
 // Symbolic links followed before a target is taken as it stands (the kernel's own limit).
 constexpr int MAX_LINK_DEPTH = 40;
 // Tries at a free temporary name before giving up.
@@ -373,7 +372,7 @@ void oOFileStream::write(const void* data, size_t length) {
         }
         writeChunk(bytes + runStart, i - runStart);
         if (byte == CR) {
-            writeChunk(&LF_BYTE, 1);
+            writeChunk(&LF_CHAR, 1);
         }
         runStart = i + 1;
     }

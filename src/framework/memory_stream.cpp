@@ -9,7 +9,6 @@
 namespace qv {
 namespace {
 
-constexpr uint8_t CR = '\r';
 constexpr uint8_t LF_BYTE = '\n';
 
 } // namespace

@@ -15,6 +15,8 @@ namespace qv {
 constexpr int32_t END_OF_STREAM = -1;
 // The line end readers fold every line end to.
 constexpr int32_t LF = '\n';
+// A line end of its own, or the first byte of a CR LF pair.
+constexpr int32_t CR = '\r';
 // The low byte of a character or value written.
 constexpr uint32_t STREAM_BYTE_MASK = 0xFF;
 

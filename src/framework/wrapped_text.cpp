@@ -8,12 +8,11 @@
 
 #include "framework/font_metrics.h"
 #include "framework/graph_port.h"
+#include "framework/stream.h"
 
 namespace qv {
 namespace {
 
-constexpr char CR = '\r';
-constexpr char LF = '\n';
 constexpr char SPACE = ' ';
 
 bool endsRun(char c) {

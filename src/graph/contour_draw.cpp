@@ -35,14 +35,14 @@ struct ContourLabelPlace {
     std::array<int32_t, 2> at{};
 };
 
-// The scratch of one drawing, kept so that cells cost no allocation.
+// The scratch space of one drawing, kept so that cells cost no allocation.
 struct ContourScratch {
     std::vector<double> values;
     std::vector<ContourCrossing> crossings;
     std::vector<ContourSegment> segments;
     std::array<ContourLabelPlace, LABEL_LEVELS> labels{};
 };
-ContourScratch scratch;
+ContourScratch contourScratch;
 
 uint16_t CodeOf(const PlotPoint& p) {
     return static_cast<uint16_t>(p.data[0] | (p.data[1] << CONTOUR_BYTE_BITS));
@@ -70,7 +70,7 @@ ContourLevels ComputeContour(MathObj contour, ObjHandle* grid) {
     std::unique_ptr<CompiledExpr> values = CompiledExpr::ForSampling(function, vars, 1);
     const int32_t rows = PlotGridRows(grid);
     const int32_t columns = PlotGridColumns(grid);
-    auto& kept = scratch.values;
+    auto& kept = contourScratch.values;
     kept.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), 0);
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
@@ -136,16 +136,16 @@ bool MarchCell(ObjHandle* grid, const std::array<int32_t, 4>& cells, bool label)
     if (!placed) {
         return false;
     }
-    auto& segments = scratch.segments;
+    auto& segments = contourScratch.segments;
     segments.clear();
-    MarchCellSegments(corners, scratch.crossings, segments);
+    MarchCellSegments(corners, contourScratch.crossings, segments);
     bool claimed = false;
     for (const ContourSegment& s : segments) {
         _curPort->moveTo(s.from[0], s.from[1]);
         _curPort->lineTo(s.to[0], s.to[1]);
         if (label && !claimed && s.level >= 0 && s.level < LABEL_LEVELS &&
-            !scratch.labels[static_cast<size_t>(s.level)].claimed) {
-            scratch.labels[static_cast<size_t>(s.level)] = ContourLabelPlace{true, s.from};
+            !contourScratch.labels[static_cast<size_t>(s.level)].claimed) {
+            contourScratch.labels[static_cast<size_t>(s.level)] = ContourLabelPlace{true, s.from};
             claimed = true;
         }
     }
@@ -160,7 +160,7 @@ void DrawContour(MathObj contour) {
         return;
     }
     ObjHandle* grid = ElemBuffer(contour);
-    scratch.labels.fill(ContourLabelPlace{});
+    contourScratch.labels.fill(ContourLabelPlace{});
     const ContourLevels levels = ComputeContour(contour, grid);
     const int32_t rows = PlotGridRows(grid);
     const int32_t columns = PlotGridColumns(grid);
@@ -181,7 +181,7 @@ void DrawContour(MathObj contour) {
     const int32_t digits = ContourLabelDigits(levels);
     _curPort->setColors(&colour, nullptr);
     for (int32_t j = 0; j < LABEL_LEVELS; ++j) {
-        const ContourLabelPlace& place = scratch.labels[static_cast<size_t>(j)];
+        const ContourLabelPlace& place = contourScratch.labels[static_cast<size_t>(j)];
         if (place.claimed) {
             DrawNumber(ContourLabelValue(j, levels), place.at[0], place.at[1], 0, 0, digits);
         }

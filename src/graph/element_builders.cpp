@@ -46,7 +46,6 @@ constexpr int32_t MAPPING_CUSTOM = 3;
 constexpr int32_t MAPPING_COMPLEX = 5;
 constexpr int32_t CUSTOM_OREGON = 1;
 constexpr int32_t SPACING_ZERO = 1;
-constexpr int32_t STYLE_NORMAL = 1;
 constexpr int32_t RES_MATCH = 1;
 constexpr int32_t CONTOUR_LABELS_SHOWN = 1;
 constexpr int32_t COLOUR_BLACK = 0;

@@ -41,7 +41,7 @@ struct FieldScratch {
     std::vector<std::array<double, 2>> components;
     MagnitudeHistogram histogram;
 };
-FieldScratch scratch;
+FieldScratch fieldScratch;
 
 int32_t HalfRoundUp(int32_t n) {
     return n >= 0 ? (n + 1) / 2 : n / 2;
@@ -65,9 +65,9 @@ void ComputeField(MathObj field) {
     PlotSampler positions(position, grid.variables, 2);
     PlotSampler tips(tip.get(), grid.variables, 2);
     PlotSampler vectors(vector, grid.variables, 2);
-    auto& components = scratch.components;
+    auto& components = fieldScratch.components;
     components.assign(static_cast<size_t>(grid.total), {0, 0});
-    scratch.histogram.clear();
+    fieldScratch.histogram.clear();
     WalkPointGrid(grid, [&](int64_t index, std::span<const double> values) {
         CurveSample s;
         s.point.at = {NO_COORDINATE, NO_COORDINATE, NO_COORDINATE};
@@ -79,12 +79,12 @@ void ComputeField(MathObj field) {
         std::array<double, 3> v{};
         vectors.values(values, v);
         components[static_cast<size_t>(index)] = {v[0], v[1]};
-        scratch.histogram.note(v[0]);
-        scratch.histogram.note(v[1]);
+        fieldScratch.histogram.note(v[0]);
+        fieldScratch.histogram.note(v[1]);
         SetCurveSample(buffer, static_cast<int32_t>(index), s);
     });
     double scale = 0;
-    const bool scaled = FieldScale(scratch.histogram, grid.total, scale);
+    const bool scaled = FieldScale(fieldScratch.histogram, grid.total, scale);
     for (int32_t i = 0; i < static_cast<int32_t>(grid.total); ++i) {
         CurveSample s = GetCurveSample(buffer, i);
         const auto& c = components[static_cast<size_t>(i)];

@@ -380,7 +380,7 @@ void SurfacePointColor(MathObj surface, MathObj valueExpr, PlotPoint& point, boo
         break;
     }
     case MAPPING_COMPLEX: {
-        const Complex z = CalcComplex(valueExpr);
+        const ComplexValue z = CalcComplex(valueExpr);
         const double r = std::hypot(z.re, z.im);
         if (!std::isfinite(r)) {
             point.flags |= POINT_NO_COLOUR;

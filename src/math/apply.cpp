@@ -288,7 +288,7 @@ bool IsNegativeReal(MathObj factor) {
     }
     try {
         const ErrorFrame frame;
-        const Complex z = CalcComplex(factor);
+        const ComplexValue z = CalcComplex(factor);
         return z.re < 0 && z.im == 0;
     } catch (const QvError&) {
         return false;

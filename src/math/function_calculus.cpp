@@ -50,10 +50,10 @@ MathObj XTimesCall(int32_t code, MathObj x) {
     return NewProductObj(Copy(x), Call(code, x));
 }
 
-using Rule = MathObj (*)(MathObj);
+using FunctionRule = MathObj (*)(MathObj);
 struct CodeRule {
     int32_t code = 0;
-    Rule rule = nullptr;
+    FunctionRule rule = nullptr;
 };
 
 // f'(u)

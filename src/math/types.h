@@ -42,6 +42,7 @@ void SelectPrecedenceTable(bool older) noexcept;
 
 // Type predicates. None accepts null except IsTheoryObj.
 [[nodiscard]] bool IsRowObj(MathObj obj);
+[[nodiscard]] bool IsRowType(char type);
 [[nodiscard]] bool IsTheoryObj(MathObj obj);
 [[nodiscard]] bool IsGraphObj(MathObj obj);
 [[nodiscard]] bool IsStatementObj(MathObj obj);

@@ -6,6 +6,7 @@
 #include "base/trampoline.h"
 #include "display/comment_styles.h"
 #include "dispatch/dispatch.h"
+#include "menus/menu_send.h"
 
 namespace qv {
 
@@ -31,9 +32,6 @@ void Style(int32_t n) {
     xTrampoline([n] { SetCommentStyle(n); });
 }
 
-void Send(int32_t code) {
-    xTrampoline([code] { DoCommand(code); });
-}
 
 } // namespace
 
@@ -82,7 +80,7 @@ QV_COMMENT_STYLE(CommentStyle__i5, 12)
 
 #define QV_EDITOR_CODE(item, code)                                                                 \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        Send(code);                                                                                \
+        MenuSend(code);                                                                                \
     }
 QV_EDITOR_CODE(EditCommentFont, 0x6400)
 QV_EDITOR_CODE(IInsFence__i2, 0x4007)

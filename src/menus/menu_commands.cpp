@@ -6,6 +6,7 @@
 #include "base/trampoline.h"
 #include "display/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "menus/menu_send.h"
 #include "graph/animation.h"
 #include "commands/fft_command.h"
 #include "commands/generate_table.h"
@@ -33,18 +34,10 @@
 
 namespace qv {
 
-namespace {
-
-void Send(CommandCode code) {
-    xTrampoline([code] { DoCommand(code); });
-}
-
-} // namespace
-
 // NOLINTBEGIN(readability-identifier-naming): the interface file names the callbacks
 #define QV_MENU_COMMAND(item, code)                                                                \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        Send(code);                                                                                \
+        MenuSend(code);                                                                                \
     }
 
 // Items that type several keys in a row, as a user would: the templates they build come from the

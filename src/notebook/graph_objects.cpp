@@ -45,7 +45,6 @@ constexpr std::array<float, 9> DEFAULT_ROTATION = {0.907306F,  0.420480F,  0.0F,
                                                    -0.418285F, 0.902571F,  -0.101980F};
 
 // Option defaults of the elements.
-constexpr int32_t STYLE_NORMAL = 1;
 constexpr int32_t SIDE_THIS = 1;
 constexpr int32_t ALIGN_CENTRE = 22;
 constexpr int32_t STEM_NONE = 0;
@@ -59,7 +58,6 @@ constexpr int32_t DENSITY_NORMAL = 3;
 constexpr int32_t SIZE_NORMAL = 2;
 constexpr int32_t MESH_ON = 2;
 constexpr int32_t OPTICAL_APRIL = 5;
-constexpr int32_t MAPPING_SOLID = 1;
 constexpr int32_t FIRST_CUSTOM_MAPPING = 1;
 constexpr int32_t FIRST_DIRECT_MAPPING = 1;
 constexpr int32_t COLOUR_BLACK = 0;

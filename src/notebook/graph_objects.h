@@ -29,6 +29,11 @@ constexpr int32_t GRAPH_X_RANGE = 0;
 constexpr int32_t GRAPH_Y_RANGE = 1;
 constexpr int32_t GRAPH_Z_RANGE = 2;
 
+// The first choices of an element's line-style and colour-mapping options, as their menus
+// number them (files keep the numbers).
+constexpr int32_t STYLE_NORMAL = 1;
+constexpr int32_t MAPPING_SOLID = 1;
+
 // Graph flags.
 constexpr uint8_t GRAPH_DETAILS_SHOWN = 0x01;
 constexpr uint8_t GRAPH_KNIFE_ARMED = 0x02;

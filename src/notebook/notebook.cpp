@@ -36,6 +36,10 @@ bool _autoCasing = false;
 NotebookView* _notebookPort = nullptr;
 bool _commandChanged = false;
 
+MathObj FirstSelected() noexcept {
+    return _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+}
+
 Notebook::Notebook() {
     if (_curNotebook != nullptr && _curSettings != nullptr) {
         settings = *_curSettings;

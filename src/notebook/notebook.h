@@ -102,6 +102,8 @@ private:
 extern Notebook* _notebookList;
 extern Notebook* _curNotebook;
 extern SelRec* _curSelList;
+// The object of the current selection's first entry, or null.
+[[nodiscard]] MathObj FirstSelected() noexcept;
 extern NotebookSettings* _curSettings;
 extern bool _autoCasing;
 extern NotebookView* _notebookPort;

@@ -49,6 +49,11 @@ struct SelBlock {
     }
 };
 
+// The position of a run of children or characters [start, end).
+constexpr SelPos SelRangePos(int32_t start, int32_t end) {
+    return (start << SEL_RANGE_SHIFT) | end;
+}
+
 struct SelRec {
     MathObj obj = nullptr;
     SelPos pos = SEL_WHOLE;
@@ -58,7 +63,7 @@ struct SelRec {
         pos = position;
     }
     void setRange(MathObj object, int32_t start, int32_t end) {
-        set(object, (start << SEL_RANGE_SHIFT) | end);
+        set(object, SelRangePos(start, end));
     }
     void setBlock(MathObj object, int32_t rowStart, int32_t colStart, int32_t rowEnd,
                   int32_t colEnd);

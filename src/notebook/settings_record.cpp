@@ -17,7 +17,6 @@ namespace {
 constexpr int32_t LINE_FEED = '\n';
 constexpr int32_t ESCAPE_BASE = 16;
 constexpr int32_t LOW_NIBBLE = 0x0F;
-constexpr int32_t BYTE_MASK = 0xFF;
 constexpr unsigned char FIRST_PLAIN = ' ';
 constexpr unsigned char LAST_PLAIN = '~';
 constexpr int32_t LEGEND_PLAIN_CAPACITY = 100;
@@ -85,7 +84,7 @@ std::string ReadQuotedLegend(oIStream& in) {
                 xThrowError(oBadEncodingError);
             }
             taken += 2;
-            c = ((first - 'a') * ESCAPE_BASE + (second - 'a')) & BYTE_MASK;
+            c = ((first - 'a') * ESCAPE_BASE + (second - 'a')) & FIELD_BYTE_MASK;
         }
         if (c != 0 && decoded.size() + 1 < PAGE_LEGEND_SIZE) {
             decoded.push_back(static_cast<char>(c));

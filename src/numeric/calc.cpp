@@ -308,8 +308,8 @@ void CalcEquality(MathObj obj) {
         return;
     }
     if (TopType() == CALC_COMPLEX || static_cast<char>(StackEntryAt(1)[0]) == CALC_COMPLEX) {
-        const Complex b = PopComplex();
-        const Complex a = PopComplex();
+        const ComplexValue b = PopComplex();
+        const ComplexValue a = PopComplex();
         if (std::isnan(a.re) || std::isnan(a.im) || std::isnan(b.re) || std::isnan(b.im)) {
             PushReal(_notANumber);
             return;
@@ -833,10 +833,10 @@ int32_t CalcInt(MathObj obj) {
     return n;
 }
 
-Complex CalcComplex(MathObj obj) {
+ComplexValue CalcComplex(MathObj obj) {
     const CalcSession session(obj, true);
     Calc(obj);
-    const Complex z = PopComplex();
+    const ComplexValue z = PopComplex();
     session.end();
     return z;
 }
@@ -1050,7 +1050,7 @@ void BindVarFromStack(MathObj var) {
         BindVarReal(var, PopReal());
         return;
     default: {
-        const Complex z = PopComplex();
+        const ComplexValue z = PopComplex();
         BindVarComplex(var, z.re, z.im);
     }
     }

@@ -46,7 +46,7 @@ void BeginCalc(bool useDefinitions);
 void Calc(MathObj obj);
 // Ends the evaluation BeginCalc started; logs "EndCalc" when entries are left over.
 void EndCalc();
-[[nodiscard]] Complex CalcComplex(MathObj obj);
+[[nodiscard]] ComplexValue CalcComplex(MathObj obj);
 [[nodiscard]] Vec2 CalcVector2(MathObj obj);
 [[nodiscard]] Vec3 CalcVector3(MathObj obj);
 // The Calculate command on every selection.

@@ -38,12 +38,12 @@ void ReplaceTwoByReal(double v) {
     PushReal(v);
 }
 
-void ReplaceTwoByComplex(Complex v) {
+void ReplaceTwoByComplex(ComplexValue v) {
     DropStackEntries(0, 2);
     PushComplex(v);
 }
 
-Complex TopScalarValue(int32_t n) {
+ComplexValue TopScalarValue(int32_t n) {
     uint8_t* entry = StackEntryAt(n);
     return ReadElemAsComplex(static_cast<char>(entry[0]), StackEntryData(entry), 0);
 }
@@ -66,8 +66,8 @@ void AddScalars() {
         ReplaceTwoByReal(static_cast<double>(TopScalarInt(1)) + TopScalarInt(0));
         return;
     }
-    const Complex s = TopScalarValue(1);
-    const Complex t = TopScalarValue(0);
+    const ComplexValue s = TopScalarValue(1);
+    const ComplexValue t = TopScalarValue(0);
     if (type == CALC_REAL) {
         ReplaceTwoByReal(s.re + t.re);
         return;
@@ -91,7 +91,7 @@ void AddMatrices() {
     }
     // Matrix sums are never integer.
     const char type = LargerType(LargerType(s.type, t.type), CALC_REAL);
-    std::vector<Complex> values(static_cast<size_t>(s.rows) * s.columns);
+    std::vector<ComplexValue> values(static_cast<size_t>(s.rows) * s.columns);
     for (int32_t i = 0; i < s.rows; ++i) {
         for (int32_t j = 0; j < s.columns; ++j) {
             values[i * s.columns + j] = ComplexAdd(s.at(i, j), t.at(i, j));
@@ -150,7 +150,7 @@ void NegateMatrixInPlace(const EntryShape& shape, uint8_t* data) {
             WriteRealElem(data, k, -ReadRealElem(data, k));
             break;
         default: {
-            const Complex z = ReadComplexElem(data, k);
+            const ComplexValue z = ReadComplexElem(data, k);
             WriteComplexElem(data, k, {-z.re, -z.im});
         }
         }
@@ -172,7 +172,7 @@ bool HasIntMin(const EntryShape& shape, const uint8_t* data) {
 // An integer matrix holding -2147483648 is negated as reals, since its negation does not
 // fit in 32 bits.
 void NegateIntMinMatrix(const EntryShape& shape) {
-    std::vector<Complex> values(static_cast<size_t>(shape.count()));
+    std::vector<ComplexValue> values(static_cast<size_t>(shape.count()));
     const uint8_t* data = StackEntryData(_calcStackTop);
     for (int32_t k = 0; k < shape.count(); ++k) {
         values[k] = {-static_cast<double>(ReadIntElem(data, k)), 0};
@@ -313,37 +313,37 @@ double MultipliedPower(double base, int64_t n) noexcept {
     return accumulator;
 }
 
-Complex ComplexReal(double x) noexcept {
+ComplexValue ComplexReal(double x) noexcept {
     return {x, 0};
 }
 
-Complex ComplexAdd(Complex a, Complex b) noexcept {
+ComplexValue ComplexAdd(ComplexValue a, ComplexValue b) noexcept {
     return {a.re + b.re, a.im + b.im};
 }
 
-Complex ComplexSub(Complex a, Complex b) noexcept {
+ComplexValue ComplexSub(ComplexValue a, ComplexValue b) noexcept {
     return {a.re - b.re, a.im - b.im};
 }
 
-Complex ComplexMul(Complex a, Complex b) noexcept {
+ComplexValue ComplexMul(ComplexValue a, ComplexValue b) noexcept {
     return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im};
 }
 
-Complex ComplexDiv(Complex a, Complex b) noexcept {
+ComplexValue ComplexDiv(ComplexValue a, ComplexValue b) noexcept {
     const double d = b.re * b.re + b.im * b.im;
     return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
 }
 
-Complex ComplexRecip(Complex a) noexcept {
+ComplexValue ComplexRecip(ComplexValue a) noexcept {
     const double d = a.re * a.re + a.im * a.im;
     return {a.re / d, -a.im / d};
 }
 
-double ComplexAbs(Complex a) noexcept {
+double ComplexAbs(ComplexValue a) noexcept {
     return std::sqrt(a.re * a.re + a.im * a.im);
 }
 
-Complex ComplexSqrt(Complex a) noexcept {
+ComplexValue ComplexSqrt(ComplexValue a) noexcept {
     if (a.re == 0 && a.im == 0) {
         return a;
     }
@@ -364,8 +364,8 @@ Complex ComplexSqrt(Complex a) noexcept {
     return {a.im / (2 * v), v};
 }
 
-Complex ComplexSqrtQuad(Complex z, int32_t flags) noexcept {
-    Complex w = ComplexMul(z, z);
+ComplexValue ComplexSqrtQuad(ComplexValue z, int32_t flags) noexcept {
+    ComplexValue w = ComplexMul(z, z);
     if ((flags & SQRT_QUAD_NEGATE) != 0) {
         w = {-w.re, -w.im};
     }
@@ -378,13 +378,13 @@ double ScaledPart(double m, double f) noexcept {
     return f == 0 ? 0 : m * f;
 }
 
-Complex ComplexExp(Complex a) {
+ComplexValue ComplexExp(ComplexValue a) {
     // An overflow is the infinity exp gives (as e^1000 is); an underflow is its 0.
     const double m = std::exp(a.re);
     return {ScaledPart(m, std::cos(a.im)), ScaledPart(m, std::sin(a.im))};
 }
 
-Complex ComplexLog(Complex a) {
+ComplexValue ComplexLog(ComplexValue a) {
     // ln|a| from the squared modulus.
     constexpr double HALF = 0.5;
     return {HALF * std::log(a.re * a.re + a.im * a.im), std::atan2(a.im, a.re)};
@@ -457,7 +457,7 @@ void RecipTop() {
         return;
     }
     if (TopType() == CALC_COMPLEX) {
-        const Complex z = PopComplex();
+        const ComplexValue z = PopComplex();
         PushComplex(ComplexRecip(z));
         return;
     }
@@ -518,8 +518,8 @@ void PowerTop() {
         RealPower();
         return;
     }
-    const Complex t = PopComplex();
-    const Complex s = PopComplex();
+    const ComplexValue t = PopComplex();
+    const ComplexValue s = PopComplex();
     PushComplex(ComplexExp(ComplexMul(ComplexLog(s), t)));
 }
 

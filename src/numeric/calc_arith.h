@@ -16,22 +16,22 @@ namespace qv {
 // base^n for n >= 0 by repeated squaring, multiplying in the order every evaluator of real
 // powers uses, so that they agree to the last bit.
 [[nodiscard]] double MultipliedPower(double base, int64_t n) noexcept;
-[[nodiscard]] Complex ComplexReal(double x) noexcept;
-[[nodiscard]] Complex ComplexAdd(Complex a, Complex b) noexcept;
-[[nodiscard]] Complex ComplexSub(Complex a, Complex b) noexcept;
-[[nodiscard]] Complex ComplexMul(Complex a, Complex b) noexcept;
-[[nodiscard]] Complex ComplexDiv(Complex a, Complex b) noexcept;
-[[nodiscard]] Complex ComplexRecip(Complex a) noexcept;
-[[nodiscard]] double ComplexAbs(Complex a) noexcept;
-[[nodiscard]] Complex ComplexSqrt(Complex a) noexcept;
+[[nodiscard]] ComplexValue ComplexReal(double x) noexcept;
+[[nodiscard]] ComplexValue ComplexAdd(ComplexValue a, ComplexValue b) noexcept;
+[[nodiscard]] ComplexValue ComplexSub(ComplexValue a, ComplexValue b) noexcept;
+[[nodiscard]] ComplexValue ComplexMul(ComplexValue a, ComplexValue b) noexcept;
+[[nodiscard]] ComplexValue ComplexDiv(ComplexValue a, ComplexValue b) noexcept;
+[[nodiscard]] ComplexValue ComplexRecip(ComplexValue a) noexcept;
+[[nodiscard]] double ComplexAbs(ComplexValue a) noexcept;
+[[nodiscard]] ComplexValue ComplexSqrt(ComplexValue a) noexcept;
 // Flags: bit 0 negates z^2, bit 1 subtracts 1 instead of adding it.
 constexpr int32_t SQRT_QUAD_NEGATE = 1;
 constexpr int32_t SQRT_QUAD_MINUS_ONE = 2;
-[[nodiscard]] Complex ComplexSqrtQuad(Complex z, int32_t flags) noexcept;
-[[nodiscard]] Complex ComplexExp(Complex a);
+[[nodiscard]] ComplexValue ComplexSqrtQuad(ComplexValue z, int32_t flags) noexcept;
+[[nodiscard]] ComplexValue ComplexExp(ComplexValue a);
 // m f, or 0 when f is 0 (also for an infinite m): one part of a complex number in polar form.
 [[nodiscard]] double ScaledPart(double m, double f) noexcept;
-[[nodiscard]] Complex ComplexLog(Complex a);
+[[nodiscard]] ComplexValue ComplexLog(ComplexValue a);
 
 // --- Stack operations (T is the top entry, S the one below) ------------------------------
 

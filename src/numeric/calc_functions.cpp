@@ -190,25 +190,25 @@ double RealSmallCode(int32_t code, double x) {
     }
 }
 
-Complex Scale(Complex z, double s) {
+ComplexValue Scale(ComplexValue z, double s) {
     return {z.re * s, z.im * s};
 }
 
-Complex TimesI(Complex z) {
+ComplexValue TimesI(ComplexValue z) {
     return {-z.im, z.re};
 }
 
-std::complex<double> ToStd(Complex z) {
+std::complex<double> ToStd(ComplexValue z) {
     return {z.re, z.im};
 }
 
-Complex FromStd(std::complex<double> z) {
+ComplexValue FromStd(std::complex<double> z) {
     return {z.real(), z.imag()};
 }
 
-Complex ComplexArctan(int32_t code, Complex z) {
-    const Complex iz = TimesI(z);
-    Complex log = ComplexLog(ComplexDiv(ComplexAdd({1, 0}, iz), ComplexSub({1, 0}, iz)));
+ComplexValue ComplexArctan(int32_t code, ComplexValue z) {
+    const ComplexValue iz = TimesI(z);
+    ComplexValue log = ComplexLog(ComplexDiv(ComplexAdd({1, 0}, iz), ComplexSub({1, 0}, iz)));
     if (code == ARCCOT_CODE && z.re < 0) {
         log.im += 2 * std::numbers::pi;
     }
@@ -222,7 +222,7 @@ Complex ComplexArctan(int32_t code, Complex z) {
 // slopes along the real line are then 1/sqrt(1 - x^2), -1/sqrt(1 - x^2) and 1/sqrt(x^2 - 1),
 // as the derivative rules say (and those of arccsc and arcsec, through 1/x); the
 // lower root of 1 - x^2 would turn the sign of the first two.
-std::optional<Complex> RealArgumentBranch(int32_t code, Complex z) {
+std::optional<ComplexValue> RealArgumentBranch(int32_t code, ComplexValue z) {
     const double x = z.re;
     if (z.im != 0 || !std::isfinite(x)) {
         return std::nullopt;
@@ -231,21 +231,21 @@ std::optional<Complex> RealArgumentBranch(int32_t code, Complex z) {
     case ARCSIN:
         if (std::fabs(x) > 1) {
             const double s = x > 0 ? 1 : -1;
-            return Complex{s * PI / 2, -s * std::acosh(std::fabs(x))};
+            return ComplexValue{s * PI / 2, -s * std::acosh(std::fabs(x))};
         }
         return std::nullopt;
     case ARCCOS:
         if (x > 1) {
-            return Complex{0, std::acosh(x)};
+            return ComplexValue{0, std::acosh(x)};
         }
         if (x < -1) {
-            return Complex{PI, -std::acosh(-x)};
+            return ComplexValue{PI, -std::acosh(-x)};
         }
         return std::nullopt;
     case ARCCOSH:
         // arsech keeps the library's branch: the slope of its values is its rule's there.
         if (x < -1 && !IsReciprocal(code)) {
-            return Complex{-std::acosh(-x), PI};
+            return ComplexValue{-std::acosh(-x), PI};
         }
         return std::nullopt;
     default:
@@ -253,10 +253,10 @@ std::optional<Complex> RealArgumentBranch(int32_t code, Complex z) {
     }
 }
 
-Complex ComplexBase(int32_t code, Complex z) {
+ComplexValue ComplexBase(int32_t code, ComplexValue z) {
     const double x = z.re;
     const double y = z.im;
-    if (const std::optional<Complex> w = RealArgumentBranch(code, z)) {
+    if (const std::optional<ComplexValue> w = RealArgumentBranch(code, z)) {
         return *w;
     }
     switch (code & ~BASE_MASK) {
@@ -296,14 +296,14 @@ Complex ComplexBase(int32_t code, Complex z) {
     }
 }
 
-Complex ComplexSmallCode(int32_t code, Complex z) {
+ComplexValue ComplexSmallCode(int32_t code, ComplexValue z) {
     switch (code) {
     case LOG10_CODE:
         return Scale(ComplexLog(z), LOG10_OF_E);
     case REAL_PART_CODE:
-        return std::isnan(z.im) ? Complex{NOT_A_NUMBER, NOT_A_NUMBER} : Complex{z.re, 0};
+        return std::isnan(z.im) ? ComplexValue{NOT_A_NUMBER, NOT_A_NUMBER} : ComplexValue{z.re, 0};
     case IMAG_PART_CODE:
-        return std::isnan(z.re) ? Complex{NOT_A_NUMBER, NOT_A_NUMBER} : Complex{z.im, 0};
+        return std::isnan(z.re) ? ComplexValue{NOT_A_NUMBER, NOT_A_NUMBER} : ComplexValue{z.im, 0};
     case GAMMA_CODE:
         return ComplexGamma(z);
     case CONJUGATE_CODE:
@@ -360,8 +360,8 @@ WideComplex WideSinPi(WideComplex z) {
 // The argument of a numeric-group call as a 1 x 2 vector (a, b), else 66175.
 struct Pair {
     char type = CALC_INT;
-    Complex a;
-    Complex b;
+    ComplexValue a;
+    ComplexValue b;
 };
 
 Pair EvaluatePair(MathObj call, MathObj argument) {
@@ -594,14 +594,14 @@ double RealFunc(int32_t code, double x) {
     return y;
 }
 
-Complex ComplexFunc(int32_t code, Complex z) {
+ComplexValue ComplexFunc(int32_t code, ComplexValue z) {
     if (code < FIRST_PERIODIC_CODE) {
         return ComplexSmallCode(code, z);
     }
     if (IsReciprocal(code) && IsInverse(code)) {
         z = ComplexRecip(z);
     }
-    Complex w = ComplexBase(code, z);
+    ComplexValue w = ComplexBase(code, z);
     if (IsReciprocal(code) && !IsInverse(code)) {
         w = ComplexRecip(w);
     }
@@ -656,7 +656,7 @@ void FactorialTop() {
         return;
     }
     if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-        const Complex z = PopComplex();
+        const ComplexValue z = PopComplex();
         PushComplex(ComplexGamma({z.re + 1, z.im}));
         return;
     }
@@ -694,7 +694,7 @@ double Gamma(double x) {
     return std::tgamma(x);
 }
 
-Complex ComplexGamma(Complex z) {
+ComplexValue ComplexGamma(ComplexValue z) {
     if (std::isnan(z.re) || std::isnan(z.im)) {
         return {NOT_A_NUMBER, NOT_A_NUMBER};
     }

@@ -25,13 +25,13 @@ constexpr int32_t MAX_FACTORIAL_PRODUCT = 1754;
 
 // Throws 66175 for a code without a rule.
 [[nodiscard]] double RealFunc(int32_t code, double x);
-[[nodiscard]] Complex ComplexFunc(int32_t code, Complex z);
+[[nodiscard]] ComplexValue ComplexFunc(int32_t code, ComplexValue z);
 // Pushes the value of a call of code 128 .. 191 (other than 171).
 void CalcSpecialFunc(MathObj call, int32_t code);
 void FactorialTop();
 void IntFactorialTop();
 [[nodiscard]] double Gamma(double x);
-[[nodiscard]] Complex ComplexGamma(Complex z);
+[[nodiscard]] ComplexValue ComplexGamma(ComplexValue z);
 [[nodiscard]] double MinMaxOfList(MathObj obj, int32_t code, double start);
 [[nodiscard]] double NextRandom(double a, double b);
 // Sets the random state (a fresh run starts at RANDOM_SEED).

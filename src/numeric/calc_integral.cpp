@@ -54,16 +54,16 @@ int32_t integralNesting = 1;
 struct Panel {
     double a = 0;
     double b = 0;
-    Complex f1;
-    Complex fm;
-    Complex f3;
+    ComplexValue f1;
+    ComplexValue fm;
+    ComplexValue f3;
 };
 
-Complex Add(Complex a, Complex b) {
+ComplexValue Add(ComplexValue a, ComplexValue b) {
     return {a.re + b.re, a.im + b.im};
 }
 
-Complex IntegrandAt(IntegContext& ctx, double x) {
+ComplexValue IntegrandAt(IntegContext& ctx, double x) {
     if (++ctx.evaluations > MAX_INTEGRAND_EVALUATIONS) {
         return {NOT_A_NUMBER, NOT_A_NUMBER};
     }
@@ -91,7 +91,7 @@ Complex IntegrandAt(IntegContext& ctx, double x) {
         Scope(Scope&&) = delete;
         Scope& operator=(Scope&&) = delete;
     };
-    Complex value;
+    ComplexValue value;
     {
         const Scope scope(ctx);
         BindVarReal(ctx.variable, ctx.transform ? 1 / x : x);
@@ -119,14 +119,14 @@ double X3(const Panel& p) {
 }
 
 // A panel over [a, b] whose middle value is known: evaluates the two outer points.
-Panel MakePanel(IntegContext& ctx, double a, double b, Complex fm) {
+Panel MakePanel(IntegContext& ctx, double a, double b, ComplexValue fm) {
     Panel p{a, b, {}, fm, {}};
     p.f1 = IntegrandAt(ctx, X1(p));
     p.f3 = IntegrandAt(ctx, X3(p));
     return p;
 }
 
-Complex PanelQuad(const Panel& p) {
+ComplexValue PanelQuad(const Panel& p) {
     const double w = p.b - p.a;
     return {w * ((p.f1.re + p.f3.re) * OUTER_WEIGHT + p.fm.re * MIDDLE_WEIGHT),
             w * ((p.f1.im + p.f3.im) * OUTER_WEIGHT + p.fm.im * MIDDLE_WEIGHT)};
@@ -142,12 +142,12 @@ std::array<Panel, 3> Split(IntegContext& ctx, const Panel& p) {
             MakePanel(ctx, right, p.b, p.f3)};
 }
 
-Complex AdaptiveStep(IntegContext& ctx, const Panel& p, int32_t depth);
+ComplexValue AdaptiveStep(IntegContext& ctx, const Panel& p, int32_t depth);
 
-Complex Refine(IntegContext& ctx, const Panel& p, const std::array<Panel, 3>& parts,
+ComplexValue Refine(IntegContext& ctx, const Panel& p, const std::array<Panel, 3>& parts,
                int32_t depth) {
-    const Complex w = PanelQuad(p);
-    const Complex s = Add(Add(PanelQuad(parts[0]), PanelQuad(parts[1])), PanelQuad(parts[2]));
+    const ComplexValue w = PanelQuad(p);
+    const ComplexValue s = Add(Add(PanelQuad(parts[0]), PanelQuad(parts[1])), PanelQuad(parts[2]));
     if (std::isnan(s.re) || std::isnan(s.im)) {
         return s;
     }
@@ -157,13 +157,13 @@ Complex Refine(IntegContext& ctx, const Panel& p, const std::array<Panel, 3>& pa
     if (std::fabs(s.re - w.re) + std::fabs(s.im - w.im) <= ctx.tolerance) {
         return {(3 * s.re - w.re) / 2, (3 * s.im - w.im) / 2};
     }
-    const Complex middle = AdaptiveStep(ctx, parts[1], depth + 1);
-    const Complex left = AdaptiveStep(ctx, parts[0], depth + 2);
-    const Complex right = AdaptiveStep(ctx, parts[2], depth + 2);
+    const ComplexValue middle = AdaptiveStep(ctx, parts[1], depth + 1);
+    const ComplexValue left = AdaptiveStep(ctx, parts[0], depth + 2);
+    const ComplexValue right = AdaptiveStep(ctx, parts[2], depth + 2);
     return Add(Add(left, middle), right);
 }
 
-Complex AdaptiveStep(IntegContext& ctx, const Panel& p, int32_t depth) {
+ComplexValue AdaptiveStep(IntegContext& ctx, const Panel& p, int32_t depth) {
     return Refine(ctx, p, Split(ctx, p), depth);
 }
 
@@ -204,7 +204,7 @@ double Inverse(double x) {
     return std::isinf(x) ? 0 : 1 / x;
 }
 
-Complex AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b) {
+ComplexValue AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b) {
     ctx.transform = transform;
     ctx.evaluations = 0;
     {
@@ -223,7 +223,7 @@ Complex AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b)
         a = Inverse(a);
         b = Inverse(b);
     }
-    const Complex fm = IntegrandAt(ctx, Mid(a, b));
+    const ComplexValue fm = IntegrandAt(ctx, Mid(a, b));
     const Panel p = MakePanel(ctx, a, b, fm);
     const Tolerances settings = SettingsTolerances();
     const double base = settings.base;
@@ -239,7 +239,7 @@ Complex AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b)
     std::array<double, 18> values{};
     size_t k = 0;
     for (const Panel& part : parts) {
-        for (const Complex& f : {part.f1, part.fm, part.f3}) {
+        for (const ComplexValue& f : {part.f1, part.fm, part.f3}) {
             values[k++] = f.re;
             values[k++] = f.im;
         }
@@ -250,16 +250,16 @@ Complex AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b)
 }
 
 void IntegrateRange(IntegContext& ctx, bool transform, double a, double b) {
-    const Complex v = AdaptiveIntegrate(ctx, transform, a, b);
+    const ComplexValue v = AdaptiveIntegrate(ctx, transform, a, b);
     if (!std::isnan(v.re) && !std::isnan(v.im)) {
         PushComplex(v.re, v.im);
         return;
     }
     const double m =
         transform ? 1 / (SPLIT_LOW / a + SPLIT_HIGH / b) : SPLIT_LOW * a + SPLIT_HIGH * b;
-    const Complex lower = AdaptiveIntegrate(ctx, transform, a, m);
+    const ComplexValue lower = AdaptiveIntegrate(ctx, transform, a, m);
     PushComplex(lower.re, lower.im);
-    const Complex upper = AdaptiveIntegrate(ctx, transform, m, b);
+    const ComplexValue upper = AdaptiveIntegrate(ctx, transform, m, b);
     PushComplex(upper.re, upper.im);
     AddTop();
 }

@@ -22,7 +22,7 @@ int32_t ElemToInt(char type, const uint8_t* data, int32_t index) {
     if (type == CALC_INT) {
         return ReadIntElem(data, index);
     }
-    const Complex z = ReadElemAsComplex(type, data, index);
+    const ComplexValue z = ReadElemAsComplex(type, data, index);
     const double rounded = std::floor(z.re + 0.5);
     if (!(rounded >= -CALC_INT_LIMIT && rounded < CALC_INT_LIMIT)) {
         xThrowError(type == CALC_REAL ? RealToIntError : TooAbstractError);
@@ -30,7 +30,7 @@ int32_t ElemToInt(char type, const uint8_t* data, int32_t index) {
     return static_cast<int32_t>(rounded);
 }
 
-void WriteElem(char type, uint8_t* data, int32_t index, Complex value) {
+void WriteElem(char type, uint8_t* data, int32_t index, ComplexValue value) {
     switch (type) {
     case CALC_INT:
         WriteIntElem(data, index, static_cast<int32_t>(value.re));
@@ -43,8 +43,8 @@ void WriteElem(char type, uint8_t* data, int32_t index, Complex value) {
     }
 }
 
-std::vector<Complex> ReadAll(const StackMatrix& m) {
-    std::vector<Complex> values(static_cast<size_t>(m.rows) * m.columns);
+std::vector<ComplexValue> ReadAll(const StackMatrix& m) {
+    std::vector<ComplexValue> values(static_cast<size_t>(m.rows) * m.columns);
     for (int32_t i = 0; i < m.rows; ++i) {
         for (int32_t j = 0; j < m.columns; ++j) {
             values[i * m.columns + j] = m.at(i, j);
@@ -59,18 +59,18 @@ double Magnitude(T v) {
 }
 
 template <class T>
-T Element(const Complex& c);
+T Element(const ComplexValue& c);
 template <>
-double Element<double>(const Complex& c) {
+double Element<double>(const ComplexValue& c) {
     return c.re;
 }
 template <>
-std::complex<double> Element<std::complex<double>>(const Complex& c) {
+std::complex<double> Element<std::complex<double>>(const ComplexValue& c) {
     return {c.re, c.im};
 }
 
 template <class T>
-Complex ToComplex(T v) {
+ComplexValue ToComplex(T v) {
     if constexpr (std::is_same_v<T, double>) {
         return {v, 0};
     } else {
@@ -117,7 +117,7 @@ void ChoosePivot(LUResult<T>& lu, std::vector<double>& scale, int32_t n, int32_t
 }
 
 template <class T>
-LUResult<T> LUDecompose(const std::vector<Complex>& values, int32_t n) {
+LUResult<T> LUDecompose(const std::vector<ComplexValue>& values, int32_t n) {
     LUResult<T> lu;
     lu.a.resize(static_cast<size_t>(n) * n);
     lu.permutation.resize(n);
@@ -155,8 +155,8 @@ LUResult<T> LUDecompose(const std::vector<Complex>& values, int32_t n) {
 }
 
 template <class T>
-std::vector<Complex> LUInverse(const LUResult<T>& lu, int32_t n) {
-    std::vector<Complex> inverse(static_cast<size_t>(n) * n);
+std::vector<ComplexValue> LUInverse(const LUResult<T>& lu, int32_t n) {
+    std::vector<ComplexValue> inverse(static_cast<size_t>(n) * n);
     std::vector<T> column(n);
     for (int32_t c = 0; c < n; ++c) {
         for (int32_t i = 0; i < n; ++i) {
@@ -180,14 +180,14 @@ std::vector<Complex> LUInverse(const LUResult<T>& lu, int32_t n) {
         }
         for (int32_t i = 0; i < n; ++i) {
             // A singular matrix has no inverse: every element is undefined.
-            inverse[i * n + c] = lu.singular ? Complex{NOT_A_NUMBER, 0} : ToComplex(column[i]);
+            inverse[i * n + c] = lu.singular ? ComplexValue{NOT_A_NUMBER, 0} : ToComplex(column[i]);
         }
     }
     return inverse;
 }
 
 template <class T>
-Complex Determinant(const std::vector<Complex>& values, int32_t n) {
+ComplexValue Determinant(const std::vector<ComplexValue>& values, int32_t n) {
     const LUResult<T> lu = LUDecompose<T>(values, n);
     if (lu.singular) {
         return {0, 0};
@@ -211,10 +211,10 @@ StackMatrix SquareTop() {
 void ScaleMatrix(const StackMatrix& scalar, const StackMatrix& matrix) {
     const char type =
         scalar.type == CALC_COMPLEX || matrix.type == CALC_COMPLEX ? CALC_COMPLEX : CALC_REAL;
-    const Complex s = scalar.at(0, 0);
-    std::vector<Complex> values = ReadAll(matrix);
-    for (Complex& v : values) {
-        v = type == CALC_REAL ? Complex{s.re * v.re, 0} : ComplexMul(s, v);
+    const ComplexValue s = scalar.at(0, 0);
+    std::vector<ComplexValue> values = ReadAll(matrix);
+    for (ComplexValue& v : values) {
+        v = type == CALC_REAL ? ComplexValue{s.re * v.re, 0} : ComplexMul(s, v);
     }
     DropStackEntries(0, 2);
     PushMatrixValues(type, matrix.rows, matrix.columns, values.data());
@@ -228,9 +228,9 @@ void CheckVectorPair(const StackMatrix& s, const StackMatrix& t, int32_t error) 
 
 } // namespace
 
-Complex StackMatrix::at(int32_t row, int32_t column) const noexcept {
+ComplexValue StackMatrix::at(int32_t row, int32_t column) const noexcept {
     if (widened) {
-        return row == column ? ReadElemAsComplex(type, data, 0) : Complex{};
+        return row == column ? ReadElemAsComplex(type, data, 0) : ComplexValue{};
     }
     if (row < 0 || row >= rows || column < 0 || column >= columns) {
         return {};
@@ -257,7 +257,7 @@ StackMatrix WidenStackMatrix(StackMatrix view, int32_t n) noexcept {
     return view;
 }
 
-void PushMatrixValues(char type, int32_t rows, int32_t columns, const Complex* values) {
+void PushMatrixValues(char type, int32_t rows, int32_t columns, const ComplexValue* values) {
     const bool scalar = rows == 1 && columns == 1;
     uint8_t* data = PushEntry({type, static_cast<uint8_t>(scalar ? 0 : 2), rows, columns});
     for (int32_t k = 0; k < rows * columns; ++k) {
@@ -278,7 +278,7 @@ void BuildMatrix(int32_t rows, int32_t columns) {
         entry += StackEntrySize(entry);
     }
     // Reused between calls, so building a matrix allocates only when it is the largest yet.
-    static std::vector<Complex> gathered;
+    static std::vector<ComplexValue> gathered;
     gathered.resize(static_cast<size_t>(count));
     for (int32_t k = count - 1; k >= 0; --k) {
         if (type == CALC_INT) {
@@ -298,7 +298,7 @@ void BuildMatrix(int32_t rows, int32_t columns) {
 void PushElement(const uint8_t* entry, int32_t index) {
     const char type = static_cast<char>(entry[0]);
     const uint8_t* data = entry + StackHeaderSize(entry);
-    const Complex value = ReadElemAsComplex(type, data, index);
+    const ComplexValue value = ReadElemAsComplex(type, data, index);
     switch (type) {
     case CALC_INT:
         PushInt(ReadIntElem(data, index));
@@ -332,7 +332,7 @@ void SubscriptTop() {
     const int32_t r = shape.rows();
     const int32_t c = shape.columns();
     if (shape.levels == 0) {
-        const Complex x = ReadElemAsComplex(shape.type, StackEntryData(_calcStackTop), 0);
+        const ComplexValue x = ReadElemAsComplex(shape.type, StackEntryData(_calcStackTop), 0);
         const bool undefined = std::isnan(x.re) || std::isnan(x.im);
         if (!index.single && index.row == index.column) {
             DupTop();
@@ -361,10 +361,10 @@ void SubscriptTop() {
 
 void Transpose(bool conjugate) {
     const StackMatrix m = SetStackMatrix(0);
-    std::vector<Complex> values(static_cast<size_t>(m.rows) * m.columns);
+    std::vector<ComplexValue> values(static_cast<size_t>(m.rows) * m.columns);
     for (int32_t i = 0; i < m.rows; ++i) {
         for (int32_t j = 0; j < m.columns; ++j) {
-            Complex v = m.at(i, j);
+            ComplexValue v = m.at(i, j);
             if (conjugate) {
                 v.im = -v.im;
             }
@@ -386,7 +386,7 @@ void ConjTransposeTop() {
     }
     if (TopType() == CALC_COMPLEX) {
         uint8_t* data = StackEntryData(_calcStackTop);
-        const Complex z = ReadComplexElem(data, 0);
+        const ComplexValue z = ReadComplexElem(data, 0);
         WriteComplexElem(data, 0, {z.re, -z.im});
     }
 }
@@ -454,10 +454,10 @@ void MatrixProductTop() {
         xThrowError(BadMatMultError);
     }
     const char type = s.type == CALC_COMPLEX || t.type == CALC_COMPLEX ? CALC_COMPLEX : CALC_REAL;
-    std::vector<Complex> values(static_cast<size_t>(t.rows) * s.columns);
+    std::vector<ComplexValue> values(static_cast<size_t>(t.rows) * s.columns);
     for (int32_t i = 0; i < t.rows; ++i) {
         for (int32_t j = 0; j < s.columns; ++j) {
-            Complex sum;
+            ComplexValue sum;
             for (int32_t k = 0; k < t.columns; ++k) {
                 sum = ComplexAdd(sum, ComplexMul(t.at(i, k), s.at(k, j)));
             }
@@ -470,9 +470,9 @@ void MatrixProductTop() {
 
 void DeterminantTop() {
     const StackMatrix m = SquareTop();
-    const std::vector<Complex> values = ReadAll(m);
+    const std::vector<ComplexValue> values = ReadAll(m);
     const bool complex = m.type == CALC_COMPLEX;
-    const Complex d = complex ? Determinant<std::complex<double>>(values, m.rows)
+    const ComplexValue d = complex ? Determinant<std::complex<double>>(values, m.rows)
                               : Determinant<double>(values, m.rows);
     DropStackEntries(0, 1);
     complex ? PushComplex(d) : PushReal(d.re);
@@ -480,9 +480,9 @@ void DeterminantTop() {
 
 void InverseTop() {
     const StackMatrix m = SquareTop();
-    const std::vector<Complex> values = ReadAll(m);
+    const std::vector<ComplexValue> values = ReadAll(m);
     const bool complex = m.type == CALC_COMPLEX;
-    const std::vector<Complex> inverse =
+    const std::vector<ComplexValue> inverse =
         complex ? LUInverse(LUDecompose<std::complex<double>>(values, m.rows), m.rows)
                 : LUInverse(LUDecompose<double>(values, m.rows), m.rows);
     const int32_t n = m.rows;

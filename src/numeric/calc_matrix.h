@@ -22,7 +22,7 @@ struct StackMatrix {
     char type = CALC_INT;
     const uint8_t* data = nullptr;
     bool widened = false;
-    [[nodiscard]] Complex at(int32_t row, int32_t column) const noexcept;
+    [[nodiscard]] ComplexValue at(int32_t row, int32_t column) const noexcept;
     [[nodiscard]] bool isVector() const noexcept { return rows == 1 || columns == 1; }
 };
 [[nodiscard]] StackMatrix SetStackMatrix(int32_t n);
@@ -47,7 +47,7 @@ void DotTop();
 void CrossTop();
 void MatrixProductTop();
 // Pushes `count` values of `type` as a rows x columns matrix (a scalar when 1 x 1).
-void PushMatrixValues(char type, int32_t rows, int32_t columns, const Complex* values);
+void PushMatrixValues(char type, int32_t rows, int32_t columns, const ComplexValue* values);
 // The determinant of the square matrix on top replaces it.
 void DeterminantTop();
 // The inverse of the square matrix on top replaces it; a singular matrix gives NaNs.

@@ -85,7 +85,7 @@ double ElemAsReal(char type, const uint8_t* data, int32_t index) {
     case CALC_REAL:
         return ReadRealElem(data, index);
     default: {
-        const Complex z = ReadComplexElem(data, index);
+        const ComplexValue z = ReadComplexElem(data, index);
         return ComplexToReal(z.re, z.im);
     }
     }
@@ -232,15 +232,15 @@ double ReadRealElem(const uint8_t* data, int32_t index) noexcept {
     return v;
 }
 
-Complex ReadComplexElem(const uint8_t* data, int32_t index) noexcept {
-    Complex z;
+ComplexValue ReadComplexElem(const uint8_t* data, int32_t index) noexcept {
+    ComplexValue z;
     const auto at = static_cast<size_t>(index) * 2;
     std::memcpy(&z.re, data + at * sizeof(double), sizeof(double));
     std::memcpy(&z.im, data + (at + 1) * sizeof(double), sizeof(double));
     return z;
 }
 
-Complex ReadElemAsComplex(char type, const uint8_t* data, int32_t index) noexcept {
+ComplexValue ReadElemAsComplex(char type, const uint8_t* data, int32_t index) noexcept {
     switch (type) {
     case CALC_INT:
         return {static_cast<double>(ReadIntElem(data, index)), 0};
@@ -259,7 +259,7 @@ void WriteRealElem(uint8_t* data, int32_t index, double value) noexcept {
     std::memcpy(data + index * sizeof value, &value, sizeof value);
 }
 
-void WriteComplexElem(uint8_t* data, int32_t index, Complex value) noexcept {
+void WriteComplexElem(uint8_t* data, int32_t index, ComplexValue value) noexcept {
     const auto at = static_cast<size_t>(index) * 2;
     std::memcpy(data + at * sizeof(double), &value.re, sizeof(double));
     std::memcpy(data + (at + 1) * sizeof(double), &value.im, sizeof(double));
@@ -400,7 +400,7 @@ double PopReal() {
     }
 }
 
-Complex PopComplex() {
+ComplexValue PopComplex() {
     CheckTopScalar(_calcStackTop);
     const PoppedEntry e = PopBytes();
     return ReadElemAsComplex(e.shape.type, e.data, 0);
@@ -429,7 +429,7 @@ MathObj ValueToObj(char type, const uint8_t* data, int32_t index) {
     default:
         xThrowError(ComplexToRealError);
     }
-    const Complex z = ReadComplexElem(data, index);
+    const ComplexValue z = ReadComplexElem(data, index);
     if (std::isnan(z.re) || std::isnan(z.im)) {
         return NewPlaceholderObj();
     }

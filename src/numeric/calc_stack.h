@@ -29,7 +29,7 @@ constexpr double COMPLEX_TO_REAL_THRESHOLD = 1e-17;
 // Conversions to integers accept this range.
 constexpr double CALC_INT_LIMIT = 2147483647.0;
 
-struct Complex {
+struct ComplexValue {
     double re = 0;
     double im = 0;
 };
@@ -78,12 +78,12 @@ void ResetCalcStack();
 // Element access on data of `type` (index in elements).
 [[nodiscard]] int32_t ReadIntElem(const uint8_t* data, int32_t index) noexcept;
 [[nodiscard]] double ReadRealElem(const uint8_t* data, int32_t index) noexcept;
-[[nodiscard]] Complex ReadComplexElem(const uint8_t* data, int32_t index) noexcept;
+[[nodiscard]] ComplexValue ReadComplexElem(const uint8_t* data, int32_t index) noexcept;
 // Any element type read as a complex number.
-[[nodiscard]] Complex ReadElemAsComplex(char type, const uint8_t* data, int32_t index) noexcept;
+[[nodiscard]] ComplexValue ReadElemAsComplex(char type, const uint8_t* data, int32_t index) noexcept;
 void WriteIntElem(uint8_t* data, int32_t index, int32_t value) noexcept;
 void WriteRealElem(uint8_t* data, int32_t index, double value) noexcept;
-void WriteComplexElem(uint8_t* data, int32_t index, Complex value) noexcept;
+void WriteComplexElem(uint8_t* data, int32_t index, ComplexValue value) noexcept;
 
 // --- Pushing (66242 when the arena is full; nothing is pushed then) ----------------------
 
@@ -93,7 +93,7 @@ void PushInt(int32_t n);
 void PushReal(double x);
 // A complex scalar unless im is exactly 0 (a NaN imaginary part counts as not 0).
 void PushComplex(double re, double im);
-inline void PushComplex(Complex z) {
+inline void PushComplex(ComplexValue z) {
     PushComplex(z.re, z.im);
 }
 void Push2Vector(double x, double y);
@@ -117,7 +117,7 @@ PoppedEntry PopBytes();
 void CheckTopScalar(const uint8_t* entry);
 [[nodiscard]] int32_t PopInt();
 [[nodiscard]] double PopReal();
-[[nodiscard]] Complex PopComplex();
+[[nodiscard]] ComplexValue PopComplex();
 struct Vec2 {
     double x = 0;
     double y = 0;

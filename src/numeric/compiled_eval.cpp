@@ -50,7 +50,7 @@ ConstValue EvaluateConstant(MathObj node) {
             v.n = PopInt();
             v.value = v.n;
         } else {
-            const Complex z = PopComplex();
+            const ComplexValue z = PopComplex();
             v.value = z.re;
             if (type != CALC_REAL || z.im != 0) {
                 return v;

@@ -41,7 +41,7 @@ MathObj PopAsObj(NumericForm form) {
         return PopObject();
     case NumericForm::EXACT:
         if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-            const Complex z = PopComplex();
+            const ComplexValue z = PopComplex();
             return UnCalcComplex(z.re, z.im);
         }
         return UnCalcNumber(PopReal(), /*allowTranscendental=*/false);
@@ -82,7 +82,7 @@ std::optional<NumericScalar> TryNumericScalar(MathObj obj) {
             return std::nullopt;
         }
         if (TopType() == CALC_COMPLEX) {
-            const Complex z = PopComplex();
+            const ComplexValue z = PopComplex();
             return NumericScalar{z.re, z.im, true};
         }
         return NumericScalar{PopReal(), 0, false};

@@ -6,7 +6,7 @@ namespace qv {
 
 struct CalcDims;
 struct CalcIndices;
-struct Complex;
+struct ComplexValue;
 struct EntryShape;
 struct PoppedEntry;
 struct StackMatrix;

@@ -34,9 +34,9 @@ namespace {
 void CalcLogWithBase(MathObj base, MathObj argument) {
     Calc(argument);
     if (TopIsScalar() && TopType() == CALC_COMPLEX) {
-        const Complex z = PopComplex();
+        const ComplexValue z = PopComplex();
         Calc(base);
-        const Complex b = PopComplex();
+        const ComplexValue b = PopComplex();
         PushComplex(ComplexDiv(ComplexLog(z), ComplexLog(b)));
         return;
     }

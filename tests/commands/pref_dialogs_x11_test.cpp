@@ -11,10 +11,6 @@
 #include <X11/Intrinsic.h>
 #include <Xm/TextF.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "commands/pref_dialogs.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"

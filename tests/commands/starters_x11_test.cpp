@@ -12,10 +12,6 @@
 #include <X11/Intrinsic.h>
 #include <X11/StringDefs.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "base/program_folder.h"
 #include "commands/starter_dialogs.h"
 #include "display/command_codes.h"

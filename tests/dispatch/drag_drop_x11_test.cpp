@@ -12,10 +12,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "app/run_loop.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
@@ -40,12 +36,16 @@
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "support/window_rows.h"
+#include "support/obj_box.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/window_port.h"
 
 namespace qv {
 namespace {
+
+using test::AbsBox;
+using test::Centre;
 
 using test::At;
 using test::MeanOf;
@@ -55,16 +55,6 @@ using test::RunDrag;
 using test::Screenshot;
 using test::SelectWhole;
 using test::Settle;
-
-oZone AbsBox(MathObj obj) {
-    GetObjBox(obj);
-    const auto& m = _dispMetrics;
-    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
-}
-
-oPoint Centre(const oZone& z) {
-    return {(z.left + z.right) / 2, (z.top + z.bottom) / 2};
-}
 
 class DragDropX11 : public test::WindowFixture {
 protected:

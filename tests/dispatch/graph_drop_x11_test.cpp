@@ -42,10 +42,14 @@
 #include "support/read_pixels.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "support/obj_box.h"
 #include "x11/pixmap.h"
 
 namespace qv {
 namespace {
+
+using test::AbsBox;
+using test::Centre;
 
 using test::At;
 using test::DrawQueued;
@@ -55,16 +59,6 @@ using test::OutputPath;
 using test::PicturePixel;
 using test::RunDrag;
 using test::Settle;
-
-oPoint Centre(const oZone& z) {
-    return {(z.left + z.right) / 2, (z.top + z.bottom) / 2};
-}
-
-oZone AbsBox(MathObj obj) {
-    GetObjBox(obj);
-    const auto& m = _dispMetrics;
-    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
-}
 
 bool SameColour(const oColor& a, int32_t rgb) {
     const auto near = [](int32_t x, int32_t y) {

@@ -29,20 +29,17 @@
 #include "notebook/selection.h"
 #include "support/expr_text.h"
 #include "support/thrown_code.h"
+#include "support/obj_box.h"
 #include "x11/input.h"
 #include "x11/key_codes.h"
 
 namespace qv {
 namespace {
 
+using test::AbsBox;
+
 using test::LayoutTest;
 using test::ReadExpr;
-
-oZone AbsBox(MathObj obj) {
-    GetObjBox(obj);
-    const auto& m = _dispMetrics;
-    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
-}
 
 int32_t MidY(const oZone& z) {
     return (z.top + z.bottom) / 2;
@@ -51,10 +48,6 @@ int32_t MidY(const oZone& z) {
 oPoint Centre(MathObj obj) {
     const oZone z = AbsBox(obj);
     return oPoint{(z.left + z.right) / 2, MidY(z)};
-}
-
-SelPos Range(int32_t start, int32_t end) {
-    return (start << SEL_RANGE_SHIFT) | end;
 }
 
 SelPos BlockPos(int32_t rowStart, int32_t colStart, int32_t rowEnd, int32_t colEnd) {
@@ -130,12 +123,12 @@ const std::vector<ClickCase>& ClickCases() {
         {"a press between two terms gives the insertion point between them", "a+b+c", false,
          [](MathObj e) { return Press(Gap(e, 1)); },
          [](MathObj e) {
-             return SelRec{e, Range(1, 1)};
+             return SelRec{e, SelRangePos(1, 1)};
          }},
         {"a press on the last gap of a sum", "a+b+c", false,
          [](MathObj e) { return Press(Gap(e, 2)); },
          [](MathObj e) {
-             return SelRec{e, Range(2, 2)};
+             return SelRec{e, SelRangePos(2, 2)};
          }},
         {"a drag over three terms gives their range", "a+b+c+d", false,
          [](MathObj e) {
@@ -144,7 +137,7 @@ const std::vector<ClickCase>& ClickCases() {
              return std::pair{oPoint{b.left + 1, MidY(b)}, oPoint{d.right - 1, MidY(d)}};
          },
          [](MathObj e) {
-             return SelRec{e, Range(1, 4)};
+             return SelRec{e, SelRangePos(1, 4)};
          }},
         {"a press inside a term descends into it", "abc+d", false,
          [](MathObj e) { return Press(Centre(GetSubObj(e, 0))); },
@@ -152,7 +145,7 @@ const std::vector<ClickCase>& ClickCases() {
              const MathObj name = GetSubObj(e, 0);
              EXPECT_EQ(ObjType(name), OBJ_NAME);
              // the middle character boundary of three
-             return SelRec{name, Range(2, 2)};
+             return SelRec{name, SelRangePos(2, 2)};
          }},
         {"a press at the left parenthesis selects before the factor", "a*(b+c)", false,
          [](MathObj e) {
@@ -208,7 +201,7 @@ const std::vector<ClickCase>& ClickCases() {
         {"a press inside a matrix cell's content selects within it", "(abc,b;c,d)", false,
          [](MathObj e) { return Press(Centre(GetSubObj(e, 0))); },
          [](MathObj e) {
-             return SelRec{GetSubObj(e, 0), Range(2, 2)};
+             return SelRec{GetSubObj(e, 0), SelRangePos(2, 2)};
          }},
         {"a press in a cell's empty area selects that cell's block", "(abc,b;c,d)", false,
          [](MathObj e) { return Press(CellCorner(e, 1, 1)); },
@@ -242,7 +235,7 @@ const std::vector<ClickCase>& ClickCases() {
              return Press(oPoint{row.right - 1, MidY(AbsBox(e))});
          },
          [](MathObj e) {
-             return SelRec{GetSubObj(e, 1), Range(1, 1)};
+             return SelRec{GetSubObj(e, 1), SelRangePos(1, 1)};
          }},
     };
     return cases;

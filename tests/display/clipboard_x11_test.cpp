@@ -14,10 +14,6 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "dispatch/dispatch.h"

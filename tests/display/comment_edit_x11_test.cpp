@@ -11,10 +11,6 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "app/run_loop.h"
 #include "display/comment_edit.h"
 #include "display/disp_metrics.h"

@@ -27,25 +27,12 @@
 #include "display/notebook_view.h"
 #include "support/key_session.h"
 #include "support/recording_port.h"
+#include "support/logging_view.h"
 
 namespace qv {
 namespace {
 
-constexpr oZone VIEW_BOUNDS{0, 0, 800, 2000, 0, 0};
-
-class LoggingView final : public NotebookView {
-public:
-    LoggingView() {
-        resolution = test::RESOLUTION_96_DPI;
-        scale = 1;
-        bounds = VIEW_BOUNDS;
-        clip = VIEW_BOUNDS;
-    }
-    void invalidate(const oZone* zone) override {
-        log.push_back(zone != nullptr ? std::optional<oZone>(*zone) : std::nullopt);
-    }
-    std::vector<std::optional<oZone>> log;
-};
+constexpr oZone COMMENT_VIEW_BOUNDS{0, 0, 800, 2000, 0, 0};
 
 class CommentRedrawTest : public test::LayoutTest {
 protected:
@@ -69,7 +56,7 @@ protected:
     CommentRedrawTest& operator=(CommentRedrawTest&&) = delete;
 
     std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
-    LoggingView view;
+    test::LoggingView view{COMMENT_VIEW_BOUNDS};
 };
 
 TEST_F(CommentRedrawTest, TypingAtTheEndOfAFortyLineCommentRedrawsItsLastLine) {

@@ -22,9 +22,13 @@
 #include "support/assertion_expectations.h"
 #include "support/expr_text.h"
 #include "support/recording_port.h"
+#include "support/obj_box.h"
+#include "support/logging_view.h"
 
 namespace qv {
 namespace {
+
+using test::AbsBox;
 
 using test::LayoutTest;
 using test::ReadExpr;
@@ -32,26 +36,6 @@ using test::ReadExpr;
 constexpr oZone VIEW_BOUNDS{0, 0, 800, 600, 0, 0};
 
 // A notebook view that keeps the zones it is asked to invalidate (nullopt: the whole view).
-class LoggingView final : public NotebookView {
-public:
-    LoggingView() {
-        resolution = test::RESOLUTION_96_DPI;
-        scale = 1;
-        bounds = VIEW_BOUNDS;
-        clip = VIEW_BOUNDS;
-    }
-    void invalidate(const oZone* zone) override {
-        log.push_back(zone != nullptr ? std::optional<oZone>(*zone) : std::nullopt);
-    }
-    std::vector<std::optional<oZone>> log;
-};
-
-oZone AbsBox(MathObj obj) {
-    GetObjBox(obj);
-    const auto& m = _dispMetrics;
-    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
-}
-
 bool Drawn(MathObj obj) {
     return (Blk(obj).flags & OBJ_DRAWN) != 0;
 }
@@ -93,7 +77,7 @@ protected:
     }
 
     std::unique_ptr<Notebook> notebook = std::make_unique<Notebook>();
-    LoggingView view;
+    test::LoggingView view{VIEW_BOUNDS};
 };
 
 TEST_F(InvalidateTest, EditingTheLastTermInvalidatesFromItToTheSumsRightEdge) {

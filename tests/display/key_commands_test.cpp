@@ -210,44 +210,40 @@ struct EntryCase {
     const char* expected;
 };
 
-constexpr SelPos Range(int32_t start, int32_t end) {
-    return (start << SEL_RANGE_SHIFT) | end;
-}
-
 constexpr CommandCode Typed(char c) {
     return CMD_TYPED_GROUP | static_cast<unsigned char>(c);
 }
 
 const EntryCase ENTRY_CASES[] = {
-    {"a caret between terms deletes the term before it", "a+b+c", -1, Range(1, 1),
+    {"a caret between terms deletes the term before it", "a+b+c", -1, SelRangePos(1, 1),
      CMD_DELETE_BACKWARD, R"((A 0 (+ (' "b") (' "c"))) sel (+ (' "b") (' "c")) @0)"},
-    {"a range of all terms leaves a placeholder", "a+b+c", -1, Range(0, 3), CMD_DELETE_BACKWARD,
+    {"a range of all terms leaves a placeholder", "a+b+c", -1, SelRangePos(0, 3), CMD_DELETE_BACKWARD,
      R"((A 0 (?)) sel (?) @-1)"},
-    {"an empty range at the start selects the sum", "a+b+c", -1, Range(0, 0), CMD_DELETE_BACKWARD,
+    {"an empty range at the start selects the sum", "a+b+c", -1, SelRangePos(0, 0), CMD_DELETE_BACKWARD,
      R"((A 0 (+ (' "a") (' "b") (' "c"))) sel (+ (' "a") (' "b") (' "c")) @-1)"},
-    {"deleting the first of two terms leaves the second before the caret", "a+b", -1, Range(0, 1),
+    {"deleting the first of two terms leaves the second before the caret", "a+b", -1, SelRangePos(0, 1),
      CMD_DELETE_BACKWARD, R"((A 0 (' "b")) sel (' "b") @-3)"},
-    {"deleting the last of two terms leaves the first", "a+b", -1, Range(1, 2), CMD_DELETE_BACKWARD,
+    {"deleting the last of two terms leaves the first", "a+b", -1, SelRangePos(1, 2), CMD_DELETE_BACKWARD,
      R"((A 0 (' "a")) sel (' "a") @-4)"},
-    {"deleting a middle term leaves the caret there", "a+b+c", -1, Range(1, 2), CMD_DELETE_BACKWARD,
+    {"deleting a middle term leaves the caret there", "a+b+c", -1, SelRangePos(1, 2), CMD_DELETE_BACKWARD,
      R"((A 0 (+ (' "a") (' "c"))) sel (+ (' "a") (' "c")) @65537)"},
     {"a placeholder in a sum of two gives way to the other term", "a+?", 1, SEL_WHOLE,
      CMD_DELETE_BACKWARD, R"((A 0 (' "a")) sel (' "a") @-4)"},
     {"a placeholder among three terms is deleted", "a+?+c", 1, SEL_WHOLE, CMD_DELETE_BACKWARD,
      R"((A 0 (+ (' "a") (' "c"))) sel (+ (' "a") (' "c")) @65537)"},
-    {"backspace removes the character before the caret", "abc", -1, Range(1, 1),
+    {"backspace removes the character before the caret", "abc", -1, SelRangePos(1, 1),
      CMD_DELETE_BACKWARD, R"((A 0 (' "bc")) sel (' "bc") @0)"},
-    {"clear removes the character after the caret", "abc", -1, Range(1, 1), CMD_CLEAR,
+    {"clear removes the character after the caret", "abc", -1, SelRangePos(1, 1), CMD_CLEAR,
      R"((A 0 (' "ac")) sel (' "ac") @65537)"},
-    {"deleting a whole name leaves a placeholder", "abc", -1, Range(0, 3), CMD_DELETE_BACKWARD,
+    {"deleting a whole name leaves a placeholder", "abc", -1, SelRangePos(0, 3), CMD_DELETE_BACKWARD,
      R"((A 0 (?)) sel (?) @-1)"},
-    {"deleting a range of a name", "abc", -1, Range(1, 2), CMD_DELETE_BACKWARD,
+    {"deleting a range of a name", "abc", -1, SelRangePos(1, 2), CMD_DELETE_BACKWARD,
      R"((A 0 (' "ac")) sel (' "ac") @65537)"},
-    {"a space inside a name makes a product of two", "abc", -1, Range(1, 1), Typed(' '),
+    {"a space inside a name makes a product of two", "abc", -1, SelRangePos(1, 1), Typed(' '),
      R"((A 0 (* (' "a") (' "bc"))) sel (* (' "a") (' "bc")) @65537)"},
-    {"a space around a range makes a product of three", "abc", -1, Range(1, 2), Typed(' '),
+    {"a space around a range makes a product of three", "abc", -1, SelRangePos(1, 2), Typed(' '),
      R"((A 0 (* (' "a") (' "b") (' "c"))) sel (* (' "a") (' "b") (' "c")) @65538)"},
-    {"a space at the end of a name is only noted", "abc", -1, Range(3, 3), Typed(' '),
+    {"a space at the end of a name is only noted", "abc", -1, SelRangePos(3, 3), Typed(' '),
      R"((A 0 (' "abc")) sel (' "abc") @229379)"},
     {"a letter at a placeholder's caret makes a pattern letter", "?", -1, 1, Typed('q'),
      R"((A 0 (` q)) sel (` q) @65537)"},
@@ -267,15 +263,15 @@ const EntryCase ENTRY_CASES[] = {
      CMD_DELETE_BACKWARD, R"((A 0 (' "b")) sel (' "b") @-3)"},
     {"a bound placeholder of an integral is deleted", "Integral(x):(?)", 1, SEL_WHOLE,
      CMD_DELETE_BACKWARD, R"((A 0 (j (' "x"))) sel (' "x") @-4)"},
-    {"abs and a bracket make an absolute value", "abs", -1, Range(3, 3), Typed('('),
+    {"abs and a bracket make an absolute value", "abs", -1, SelRangePos(3, 3), Typed('('),
      R"((A 0 (| (( (?)))) sel (?) @-1)"},
-    {"root and a square bracket make a root", "root", -1, Range(4, 4), Typed('['),
+    {"root and a square bracket make a root", "root", -1, SelRangePos(4, 4), Typed('['),
      R"((A 0 ($ (( (?)) (?))) sel (?) @-1)"},
-    {"Summation and a brace make a sum over an index", "Summation", -1, Range(9, 9), Typed('{'),
+    {"Summation and a brace make a sum over an index", "Summation", -1, SelRangePos(9, 9), Typed('{'),
      R"((A 0 (s (( (?)) (?) (?))) sel (?) @-1)"},
-    {"LimitP and a bracket make a limit from above", "LimitP", -1, Range(6, 6), Typed('('),
+    {"LimitP and a bracket make a limit from above", "LimitP", -1, SelRangePos(6, 6), Typed('('),
      R"((A 0 (l "+" (( (?)) (?) (?))) sel (?) @-1)"},
-    {"an apostrophe after a name is typed into it", "x", -1, Range(1, 1), Typed('\''),
+    {"an apostrophe after a name is typed into it", "x", -1, SelRangePos(1, 1), Typed('\''),
      R"((A 0 (' "x'")) sel (' "x'") @131074)"},
 };
 

@@ -24,10 +24,6 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "app/run_loop.h"
 #include "dialogs/name_dialogs.h"
 #include "x11/runner_seam.h"
@@ -64,6 +60,7 @@
 #include "support/test_paths.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "support/obj_box.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -72,6 +69,8 @@
 
 namespace qv {
 namespace {
+
+using test::AbsBox;
 
 // demo.pld with one more statement, x+x, that Simplify changes.
 constexpr const char* DEMO_WITH_SUM = "~v356 200\n"
@@ -111,12 +110,6 @@ void ClickWindowScreen(oPoint p, int times = 1) {
     Shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
           " click --repeat " + std::to_string(times) + " --delay 60 1");
     Settle();
-}
-
-oZone WindowAbsBox(MathObj obj) {
-    GetObjBox(obj);
-    const auto& m = _dispMetrics;
-    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
 }
 
 // The share of dark pixels of a zone of the view, read back from the window.
@@ -280,9 +273,9 @@ TEST_F(NotebookWindowX11, ARowWiderThanXCoordinatesDrawsItsVisibleTerms) {
     ClearCurrentNotebook();
     Settle();
     // Past 65,536 a wrapped coordinate lands back in the window.
-    ASSERT_GT(WindowAbsBox(sum).right - WindowAbsBox(sum).left, 70000);
+    ASSERT_GT(AbsBox(sum).right - AbsBox(sum).left, 70000);
     const auto visibleInk = [&](MathObj term) {
-        oZone box = WindowAbsBox(term);
+        oZone box = AbsBox(term);
         EXPECT_TRUE(oZoneIntersect(box, view->bounds, box)) << "the term is not in view";
         return DarkShare(view, box);
     };
@@ -297,15 +290,15 @@ TEST_F(NotebookWindowX11, ARowWiderThanXCoordinatesDrawsItsVisibleTerms) {
     EXPECT_GT(ink, 0.02);
     EXPECT_LT(ink, 0.5);
     for (int32_t i = 0; i < 4; ++i) {
-        const oZone left = WindowAbsBox(GetSubObj(sum, i));
-        const oZone right = WindowAbsBox(GetSubObj(sum, i + 1));
+        const oZone left = AbsBox(GetSubObj(sum, i));
+        const oZone right = AbsBox(GetSubObj(sum, i + 1));
         const int32_t gap = right.left - left.right;
         const int32_t columns =
             DarkColumns(view, oZone{left.right, left.top, right.left, left.bottom, 0, 0});
         EXPECT_GT(columns, gap / 4) << "no plus between terms " << i << " and " << i + 1;
         EXPECT_LE(columns, gap * 3 / 5) << "more than a plus between terms " << i;
     }
-    const oZone last = WindowAbsBox(GetSubObj(sum, TERMS - 1));
+    const oZone last = AbsBox(GetSubObj(sum, TERMS - 1));
     view->scrollBy(view->bounds.right - last.right - 40, /*vertical=*/false, /*drawNow=*/true);
     Settle();
     Screenshot("window-wide-row-end.png");
@@ -371,9 +364,9 @@ TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
 
     // A click on the relation's box, between its two sides, selects the relation whole.
     const MathObj relation = StatementExpr(Row(notebook, 2));
-    const oZone box = WindowAbsBox(relation);
-    const oZone left = WindowAbsBox(GetSubObj(relation, 0));
-    const oZone right = WindowAbsBox(GetSubObj(relation, 1));
+    const oZone box = AbsBox(relation);
+    const oZone left = AbsBox(GetSubObj(relation, 0));
+    const oZone right = AbsBox(GetSubObj(relation, 1));
     const double before = DarkShare(view, box);
     ClickWindowScreen(
         OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
@@ -381,22 +374,22 @@ TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
     EXPECT_EQ(_curSelList[0].obj, relation);
     EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
     EXPECT_EQ(_curSelList[1].obj, nullptr);
-    const double after = DarkShare(view, WindowAbsBox(relation));
+    const double after = DarkShare(view, AbsBox(relation));
     EXPECT_LT(before, 0.3);
     EXPECT_GT(after, 0.6) << "the highlight inverts the relation's box";
     Screenshot("window-2-selected.png");
 
     // A double click on the sum's operator selects the sum; Simplify through the menu.
     const MathObj sum = StatementExpr(Row(notebook, 4));
-    const oZone a = WindowAbsBox(GetSubObj(sum, 0));
-    const oZone b = WindowAbsBox(GetSubObj(sum, 1));
+    const oZone a = AbsBox(GetSubObj(sum, 0));
+    const oZone b = AbsBox(GetSubObj(sum, 1));
     ClickWindowScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
     EXPECT_EQ(_curSelList[0].obj, sum);
     ChooseMenu(view, "ManipulateMenu", "ManipulateSimplify");
     EXPECT_EQ(RowsText(notebook), "V\nA x=2\nC x+1=3\nQ\nA x+x\nC x+x=2*x\n");
     EXPECT_TRUE(notebook.changed);
     const MathObj conclusion = Row(notebook, 5);
-    EXPECT_GT(DarkShare(view, WindowAbsBox(conclusion)), 0.02) << "the conclusion is drawn";
+    EXPECT_GT(DarkShare(view, AbsBox(conclusion)), 0.02) << "the conclusion is drawn";
     Screenshot("window-3-simplified.png");
 
     ChooseMenu(view, "FileMenu", "FileSaveNotebook");
@@ -439,8 +432,8 @@ TEST_F(NotebookWindowX11, NewTypeSimplifySaveAsCloseQuitAndAFailedSave) {
     }
     ASSERT_NE(typed, nullptr) << RowsText(notebook);
     const MathObj sum = StatementExpr(typed);
-    const oZone a = WindowAbsBox(GetSubObj(sum, 0));
-    const oZone b = WindowAbsBox(GetSubObj(sum, 1));
+    const oZone a = AbsBox(GetSubObj(sum, 0));
+    const oZone b = AbsBox(GetSubObj(sum, 1));
     ClickWindowScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
     {
         // Simplify reads knowledge first: the typed x is declared as the variable proposed.
@@ -614,9 +607,9 @@ TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     const MathObj relation = StatementExpr(Row(notebook, 2));
-    const oZone box = WindowAbsBox(relation);
-    const oZone left = WindowAbsBox(GetSubObj(relation, 0));
-    const oZone right = WindowAbsBox(GetSubObj(relation, 1));
+    const oZone box = AbsBox(relation);
+    const oZone left = AbsBox(GetSubObj(relation, 0));
+    const oZone right = AbsBox(GetSubObj(relation, 1));
     ClickWindowScreen(
         OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
     ASSERT_EQ(_curSelList[0].obj, relation);
@@ -642,7 +635,7 @@ TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {
         OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
     ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
     EXPECT_TRUE(_applying);
-    const oZone sum = WindowAbsBox(StatementExpr(Row(notebook, 5)));
+    const oZone sum = AbsBox(StatementExpr(Row(notebook, 5)));
     ClickWindowScreen(OnScreen(view, oPoint{sum.left + 1, (sum.top + sum.bottom) / 2}));
     EXPECT_FALSE(_applying);
     EXPECT_FALSE(Checked(view, "ManipulateApply"));
@@ -661,7 +654,7 @@ TEST_F(NotebookWindowX11, RelationAndLimitCommandsShowTheirSteps) {
     // Opening asks nothing: x and L are declared when Isolate first reads knowledge.
     ASSERT_EQ(given, "A 2*x+3=7\nA L=Limit(x):(1):((x^2-1)/(x-1))\n");
     const MathObj x = GetSubObj(GetSubObj(GetSubObj(StatementExpr(Row(notebook, 0)), 0), 0), 1);
-    const oZone box = WindowAbsBox(x);
+    const oZone box = AbsBox(x);
     ClickWindowScreen(
         OnScreen(view, oPoint{(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
     ASSERT_EQ(_curSelList[0].obj, x);
@@ -669,7 +662,7 @@ TEST_F(NotebookWindowX11, RelationAndLimitCommandsShowTheirSteps) {
     const MathObj isolated = Row(notebook, 3);
     ASSERT_EQ(ObjType(isolated), OBJ_CONCLUSION) << RowsText(notebook);
     EXPECT_EQ(test::WriteExpr(GetSubObj(StatementExpr(isolated), 0)), "x");
-    EXPECT_GT(DarkShare(view, WindowAbsBox(isolated)), 0.02) << "the conclusion is drawn";
+    EXPECT_GT(DarkShare(view, AbsBox(isolated)), 0.02) << "the conclusion is drawn";
 
     const MathObj limit = GetSubObj(StatementExpr(Row(notebook, 4)), 1);
     ASSERT_EQ(ObjType(limit), OBJ_LIMIT) << given;

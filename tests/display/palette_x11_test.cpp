@@ -17,10 +17,6 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "display/command_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"

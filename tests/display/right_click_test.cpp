@@ -25,10 +25,13 @@
 #include "support/alert_log.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
+#include "support/obj_box.h"
 #include "x11/input.h"
 
 namespace qv {
 namespace {
+
+using test::AbsBox;
 
 using test::ReadExpr;
 
@@ -58,14 +61,8 @@ private:
     ScopedSeam<ContextMenuUi> installed;
 };
 
-oZone RightAbsBox(MathObj obj) {
-    GetObjBox(obj);
-    const auto& m = _dispMetrics;
-    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
-}
-
 oPoint Centre(MathObj obj) {
-    const oZone z = RightAbsBox(obj);
+    const oZone z = AbsBox(obj);
     return oPoint{(z.left + z.right) / 2, (z.top + z.bottom) / 2};
 }
 
@@ -124,8 +121,8 @@ TEST_F(RightClickTest, ANameOrNumberShowsNoMenu) {
 
 TEST_F(RightClickTest, AQuotientsBarShowsTheMenuOnTheQuotient) {
     const MathObj e = statement("a/b");
-    const oZone top = RightAbsBox(GetSubObj(e, 0));
-    const oZone bottom = RightAbsBox(GetSubObj(e, 1));
+    const oZone top = AbsBox(GetSubObj(e, 0));
+    const oZone bottom = AbsBox(GetSubObj(e, 1));
     const oPoint bar{(top.left + top.right) / 2, (top.bottom + bottom.top) / 2};
     (void)rightClick(bar);
     ASSERT_EQ(menus.shown, std::vector<int32_t>{rid_CtxTextEdit3Menu});
@@ -143,7 +140,7 @@ TEST_F(RightClickTest, ASumShowsTheMenuWithoutDescending) {
 TEST_F(RightClickTest, AParenthesisIsConsumedWithoutAMenu) {
     const MathObj e = statement("(a+b)^2");
     const MathObj sum = GetSubObj(e, 0);
-    const oZone z = RightAbsBox(sum);
+    const oZone z = AbsBox(sum);
     (void)rightClick(oPoint{z.left - 1, (z.top + z.bottom) / 2});
     EXPECT_TRUE(hit);
     EXPECT_TRUE(menus.shown.empty());
@@ -153,8 +150,8 @@ TEST_F(RightClickTest, ADoubleClickOnANegatedTermTargetsTheSum) {
     const MathObj e = statement("a-b");
     const MathObj negation = GetSubObj(e, 1);
     ASSERT_EQ(ObjType(negation), OBJ_NEG);
-    const oZone z = RightAbsBox(negation);
-    const oZone operand = RightAbsBox(GetSubObj(negation, 0));
+    const oZone z = AbsBox(negation);
+    const oZone operand = AbsBox(GetSubObj(negation, 0));
     const oPoint minus{(z.left + operand.left) / 2, (z.top + z.bottom) / 2};
     _doubleClick = 1;
     const SelRec r = rightClick(minus);
@@ -163,8 +160,8 @@ TEST_F(RightClickTest, ADoubleClickOnANegatedTermTargetsTheSum) {
     // Where the negation is no term of a sum it is its own target.
     const MathObj relation = statement("a=-b");
     const MathObj inRelation = GetSubObj(relation, 1);
-    const oZone nz = RightAbsBox(inRelation);
-    const oZone nOperand = RightAbsBox(GetSubObj(inRelation, 0));
+    const oZone nz = AbsBox(inRelation);
+    const oZone nOperand = AbsBox(GetSubObj(inRelation, 0));
     EXPECT_EQ(rightClick(oPoint{(nz.left + nOperand.left) / 2, (nz.top + nz.bottom) / 2}).obj,
               inRelation);
 }
@@ -200,7 +197,7 @@ TEST_F(RightClickTest, AGraphsTopLeftCellShowsTheMenuForTheGraph) {
     GraphFieldsOf(graph)->flags |= GRAPH_DETAILS_SHOWN;
     AppendRow(graph, notebook->root);
     LayoutNotebook(*port, *notebook);
-    const oZone row = RightAbsBox(graph);
+    const oZone row = AbsBox(graph);
     SetGraphGeometry(graph);
     const oZone frame = _graphGeom.frame;
     ASSERT_GT(row.bottom, frame.bottom + 4);

@@ -27,21 +27,18 @@
 #include "notebook/notebook.h"
 #include "support/expr_text.h"
 #include "support/recording_port.h"
+#include "support/obj_box.h"
 
 namespace qv {
 namespace {
+
+using test::AbsBox;
 
 using test::LayoutTest;
 using test::ReadExpr;
 using test::RecordingPort;
 
 constexpr int32_t PORT_SIZE = 2000;
-
-oZone HiliteAbsBox(MathObj obj) {
-    GetObjBox(obj);
-    const auto& m = _dispMetrics;
-    return oZone{m[M_ABS_LEFT], m[M_ABS_TOP], m[M_ABS_RIGHT], m[M_ABS_BOTTOM], 0, 0};
-}
 
 std::string Inverted(const oZone& z) {
     return "paintPolygon([(" + std::to_string(z.left) + "," + std::to_string(z.top) + ") (" +
@@ -105,7 +102,7 @@ TEST_F(HiliteTest, ASelectionShownTwiceIsDrawnOnceAndHiddenWhenHiddenDrawsNothin
     ShowSelection(true);
     ShowSelection(true);
     EXPECT_EQ(inversions(), 1U);
-    EXPECT_TRUE(drew(HiliteAbsBox(term)));
+    EXPECT_TRUE(drew(AbsBox(term)));
     ShowSelection(false);
     ShowSelection(false);
     // The second inversion takes the first away.
@@ -118,9 +115,9 @@ TEST_F(HiliteTest, TheCaretBetweenTermsIsAOnePixelLineMidwayThatBlinks) {
     const MathObj sum = GetSubObj(row, 0);
     SelectObj(sum, (1 << SEL_RANGE_SHIFT) | 1);
     ShowSelection(true);
-    const oZone box = HiliteAbsBox(sum);
-    const oZone a = HiliteAbsBox(GetSubObj(sum, 0));
-    const oZone b = HiliteAbsBox(GetSubObj(sum, 1));
+    const oZone box = AbsBox(sum);
+    const oZone a = AbsBox(GetSubObj(sum, 0));
+    const oZone b = AbsBox(GetSubObj(sum, 1));
     const int32_t mid = (a.right + b.left) / 2;
     ASSERT_GT(mid, a.right);
     ASSERT_LT(mid, b.left);
@@ -149,17 +146,17 @@ TEST_F(HiliteTest, ParenthesesAndGroupsWidenTheRectangle) {
     const MathObj sum = GetSubObj(product, 1);
     oZone rect;
     ASSERT_TRUE(ObjHiliteRect(sum, SEL_WHOLE_2, &rect));
-    const oZone box = HiliteAbsBox(sum);
+    const oZone box = AbsBox(sum);
     const int32_t paren = ParenWidth(product, sum);
     ASSERT_GT(paren, 0);
     EXPECT_EQ(rect.left, box.left - paren);
     EXPECT_EQ(rect.right, box.right + paren);
     ASSERT_TRUE(ObjHiliteRect(head, SEL_WHOLE, &rect));
-    EXPECT_EQ(rect.bottom, HiliteAbsBox(child).bottom);
+    EXPECT_EQ(rect.bottom, AbsBox(child).bottom);
     // A collapsed row inside the group counts its mark.
     Blk(child).flags |= OBJ_COLLAPSED;
     ASSERT_TRUE(ObjHiliteRect(head, SEL_WHOLE, &rect));
-    EXPECT_EQ(rect.bottom, HiliteAbsBox(child).bottom + 3);
+    EXPECT_EQ(rect.bottom, AbsBox(child).bottom + 3);
 }
 
 TEST_F(HiliteTest, HitSelectionAnswersTheFirstEntryHolding) {
@@ -171,13 +168,13 @@ TEST_F(HiliteTest, HitSelectionAnswersTheFirstEntryHolding) {
     SelectObj(b, SEL_WHOLE);
     SelectObj(other, SEL_WHOLE);
     ASSERT_EQ(SelectionCount(), 2);
-    const oZone box = HiliteAbsBox(b);
+    const oZone box = AbsBox(b);
     MathObj hit = nullptr;
     oZone rect;
     ASSERT_TRUE(HitSelection(oPoint{box.left, box.top}, &rect, &hit));
     EXPECT_EQ(hit, b);
     EXPECT_EQ(rect.right, box.right);
-    const oZone otherBox = HiliteAbsBox(other);
+    const oZone otherBox = AbsBox(other);
     ASSERT_TRUE(HitSelection(oPoint{otherBox.left + 1, otherBox.top + 1}, nullptr, &hit));
     EXPECT_EQ(hit, other);
     EXPECT_FALSE(HitSelection(oPoint{-5, -5}, nullptr, nullptr));
@@ -187,8 +184,8 @@ TEST_F(HiliteTest, PointerHints) {
     const MathObj row = addStatement("2+3");
     layout();
     const MathObj sum = GetSubObj(row, 0);
-    const oZone two = HiliteAbsBox(GetSubObj(sum, 0));
-    const oZone three = HiliteAbsBox(GetSubObj(sum, 1));
+    const oZone two = AbsBox(GetSubObj(sum, 0));
+    const oZone three = AbsBox(GetSubObj(sum, 1));
     const oPoint plus{(two.right + three.left) / 2, (two.top + two.bottom) / 2};
     const PointerHint overPlus = PointerHintAt(notebook->root, plus, PORT_SIZE, PORT_SIZE, false);
     EXPECT_EQ(overPlus.hint, rid_PlusHelpString);
@@ -200,7 +197,7 @@ TEST_F(HiliteTest, PointerHints) {
     EXPECT_EQ(PointerHintAt(notebook->root, inTwo, PORT_SIZE, PORT_SIZE, false).hint,
               rid_NumHelpString);
 
-    const oZone rowBox = HiliteAbsBox(row);
+    const oZone rowBox = AbsBox(row);
     const oPoint icon{rowBox.left + 2, rowBox.top + Blk(row).box[4]};
     const PointerHint overIcon = PointerHintAt(notebook->root, icon, PORT_SIZE, PORT_SIZE, false);
     EXPECT_EQ(overIcon.hint, rid_PropIconHelpString);
@@ -226,7 +223,7 @@ TEST_F(HiliteTest, PointerHintsOverAGraph) {
     const MathObj graph = NewGraphObj(ReadExpr("0...1"), ReadExpr("0...1"));
     AppendRow(graph, notebook->root);
     layout();
-    (void)HiliteAbsBox(graph);
+    (void)AbsBox(graph);
     SetGraphGeometry(graph);
     const oZone frame = _graphGeom.frame;
     const oPoint middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
@@ -238,7 +235,7 @@ TEST_F(HiliteTest, PointerHintsOverAGraph) {
                                            PORT_SIZE, PORT_SIZE, false);
     EXPECT_EQ(icon.shape, POINTER_STANDARD);
     EXPECT_EQ(icon.hint, rid_PropIconHelpString);
-    const oZone box = HiliteAbsBox(graph);
+    const oZone box = AbsBox(graph);
     ASSERT_GT(box.right, frame.right);
     const PointerHint beside = PointerHintAt(notebook->root, oPoint{frame.right, frame.top + 1},
                                              PORT_SIZE, PORT_SIZE, false);
@@ -257,7 +254,7 @@ TEST_F(HiliteTest, ARangeInDOverDxIsMeasuredOverTheFactorsName) {
     ASSERT_EQ(ObjType(d), OBJ_DERIV_OP);
     oZone rect;
     ASSERT_TRUE(ObjHiliteRect(d, (1 << SEL_RANGE_SHIFT) | 2, &rect));
-    const oZone box = HiliteAbsBox(d);
+    const oZone box = AbsBox(d);
     EXPECT_EQ(rect.left, box.left + NameBoundaryX(factor, 1));
     EXPECT_EQ(rect.right, box.left + NameBoundaryX(factor, 2));
     EXPECT_GT(rect.right, rect.left);

@@ -14,10 +14,6 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "commands/table_dialogs.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"

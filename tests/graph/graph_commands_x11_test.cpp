@@ -23,10 +23,6 @@
 #include <Xm/Text.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/file_view.h"

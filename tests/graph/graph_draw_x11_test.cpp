@@ -17,10 +17,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "display/command_codes.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"

@@ -76,7 +76,7 @@ struct IntegralCase {
     const char* simplified = ""; // the Simplify command
 };
 
-constexpr IntegralCase CASES[] = {
+constexpr IntegralCase INTEGRAL_CASES[] = {
     {"Integral((3*x+1)^2*d*x)", "((3*x+1)^(2+1)/(2+1))/3", "1/9*(3*x+1)^3"},
     {"Integral(x*d*x)", "1/2*x^2", "1/2*x^2"},
     {"Integral(2^x*d*x)", "2^x/(ln(2))", "2^x/(ln(2))"},
@@ -96,7 +96,7 @@ constexpr IntegralCase CASES[] = {
 };
 
 TEST_F(Integration, PerTypeRules) {
-    for (const IntegralCase& c : CASES) {
+    for (const IntegralCase& c : INTEGRAL_CASES) {
         EXPECT_EQ(Evaluate(c.integral), c.evaluated) << c.integral;
         EXPECT_EQ(Simplified(c.integral), c.simplified) << c.integral;
     }

@@ -105,14 +105,14 @@ TEST_F(Polynomials, NoPartialFractionsWhenTheNumeratorIsTooHigh) {
     EXPECT_EQ(PartialFracs(num.get(), den.get()), nullptr);
 }
 
-struct SplitCase {
+struct FractionSplitCase {
     const char* num = "";
     const char* den = "";
 };
 
 // Systems of 5 to 12 unknowns, in exact numbers, in symbols and in decimals; each split must
 // keep the fraction's value.
-constexpr SplitCase LARGE_SPLITS[] = {
+constexpr FractionSplitCase LARGE_SPLITS[] = {
     {"x^3", "(x+1)^10"},        {"x", "(x+1)^6*(x^2+1)^3"},
     {"x+1", "(x^2+2*x+2)^3"},   {"x^4-3", "(x-2)^3*(x^2+x+1)^2*(x+5)"},
     {"1", "(x-a)^2*(x+b)^3"},   {"x+a", "(x-a)^3*(x^2+b)"},
@@ -123,7 +123,7 @@ TEST_F(Polynomials, LargeSplitsKeepTheValue) {
     const OwnedObj x(ReadBound("x"));
     const OwnedObj a(ReadBound("a"));
     const OwnedObj b(ReadBound("b"));
-    for (const SplitCase& c : LARGE_SPLITS) {
+    for (const FractionSplitCase& c : LARGE_SPLITS) {
         SCOPED_TRACE(c.den);
         const OwnedObj num(ReadBound(c.num));
         const OwnedObj den(ReadBound(c.den));

@@ -18,7 +18,7 @@ struct RootsCase {
 // (2x - 3)(x + 5)(x^2 + 1) = 2x^4 + 7x^3 - 13x^2 + 7x - 15
 const std::vector<int64_t> TWO_RATIONAL_ROOTS{-15, 7, -13, 7, 2};
 
-const RootsCase CASES[] = {
+const RootsCase ROOTS_CASES[] = {
     {"RationalAndIntegerRoots", TWO_RATIONAL_ROOTS, std::vector<RationalRoot>{{-5, 1}, {3, 2}}},
     {"NoRationalRoot", {1, 1, 0, 1}, std::vector<RationalRoot>{}},
     // A repeated root is listed once; dividing it out repeatedly is the caller's.
@@ -33,7 +33,7 @@ const RootsCase CASES[] = {
 };
 
 TEST(RationalRoots, AreFoundExactlyOrTheSearchIsNotMade) {
-    for (const RootsCase& c : CASES) {
+    for (const RootsCase& c : ROOTS_CASES) {
         SCOPED_TRACE(c.name);
         const std::optional<std::vector<RationalRoot>> roots =
             IntegerPolyRationalRoots(c.coefficients);

@@ -259,8 +259,8 @@ TEST_F(Simplifier, PowersOfNegativeAndComplexConstantsKeepTheirValue) {
         SCOPED_TRACE(text);
         const ObjPtr original = test::ReadOwned(text);
         const ObjPtr simplified(SimplifyRepeated(ReadExpr(text)));
-        const Complex before = CalcComplex(original.get());
-        const Complex after = CalcComplex(simplified.get());
+        const ComplexValue before = CalcComplex(original.get());
+        const ComplexValue after = CalcComplex(simplified.get());
         EXPECT_NEAR(after.re, before.re, 1e-9 * std::hypot(before.re, before.im))
             << WriteExpr(simplified.get());
         EXPECT_NEAR(after.im, before.im, 1e-9 * std::hypot(before.re, before.im))
@@ -310,8 +310,8 @@ TEST_F(Simplifier, NegativeConstantBaseKeepsItsValue) {
     const char* text = "sqrt(-2/sin(-2/3))";
     const ObjPtr original = test::ReadOwned(text);
     const ObjPtr simplified(SimplifyRepeated(ReadExpr(text)));
-    const Complex before = CalcComplex(original.get());
-    const Complex after = CalcComplex(simplified.get());
+    const ComplexValue before = CalcComplex(original.get());
+    const ComplexValue after = CalcComplex(simplified.get());
     EXPECT_GT(before.re, 0);
     EXPECT_NEAR(after.re, before.re, 1e-12 * before.re);
     EXPECT_EQ(after.im, 0);

@@ -63,7 +63,7 @@ protected:
     }
 };
 
-struct UnwrapCase {
+struct RelationUnwrapCase {
     const char* name = "";
     const char* frontier = "";
     char relation = '=';
@@ -75,8 +75,8 @@ struct UnwrapCase {
 };
 
 // pi is the byte 0xB9 in expression text.
-const std::vector<UnwrapCase>& UnwrapCases() {
-    static const std::vector<UnwrapCase> cases = {
+const std::vector<RelationUnwrapCase>& UnwrapCases() {
+    static const std::vector<RelationUnwrapCase> cases = {
         {"SumMovesTheRestOver", "x+3", '=', "7", 0, false, "", {"x=7+(-3)"}},
         {"NegationReverses", "-x", '<', "y", 0, false, "", {"x>-y"}},
         {"NegativeCofactorReversesAnInequality",
@@ -214,7 +214,7 @@ const std::vector<UnwrapCase>& UnwrapCases() {
     return cases;
 }
 
-class UnwrapTable : public Unwrapping, public ::testing::WithParamInterface<UnwrapCase> {
+class UnwrapTable : public Unwrapping, public ::testing::WithParamInterface<RelationUnwrapCase> {
 public:
     ~UnwrapTable() override { _arbitraryConstants = false; }
     UnwrapTable(const UnwrapTable&) = delete;
@@ -227,7 +227,7 @@ protected:
 };
 
 TEST_P(UnwrapTable, CountsAndPeelsEachCase) {
-    const UnwrapCase& c = GetParam();
+    const RelationUnwrapCase& c = GetParam();
     _arbitraryConstants = c.arbitraryConstants;
     if (*c.working != 0) {
         AddWorking(c.working);

@@ -16,10 +16,6 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "display/command_codes.h"

@@ -170,10 +170,10 @@ TEST(CalcArith, OperationsOnStackValues) {
 }
 
 TEST(CalcArith, SquareRootOfComplexTakesLowerRootForNegativeRealOnly) {
-    const Complex up = ComplexSqrt({-4, 0});
+    const ComplexValue up = ComplexSqrt({-4, 0});
     EXPECT_EQ(up.re, 0);
     EXPECT_EQ(up.im, -2);
-    const Complex quad = ComplexSqrtQuad({0, 1}, SQRT_QUAD_NEGATE);
+    const ComplexValue quad = ComplexSqrtQuad({0, 1}, SQRT_QUAD_NEGATE);
     // sqrt(-(i^2) + 1) = sqrt(2)
     EXPECT_DOUBLE_EQ(quad.re, std::sqrt(2.0));
 }

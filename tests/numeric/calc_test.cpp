@@ -185,7 +185,7 @@ TEST_F(Interpreter, ElementaryFunctionsAtTheirLimits) {
     for (const ComplexCase& c : LIMIT_CASES) {
         SCOPED_TRACE(c.name);
         const ObjPtr obj = ReadOwned(c.text);
-        const Complex z = CalcComplex(obj.get());
+        const ComplexValue z = CalcComplex(obj.get());
         for (const auto& [value, expected] : {std::pair{z.re, c.re}, std::pair{z.im, c.im}}) {
             if (std::isinf(expected) || expected == 0) {
                 EXPECT_EQ(value, expected) << c.text;
@@ -200,8 +200,8 @@ TEST_F(Interpreter, ElementaryFunctionsAtTheirLimits) {
 TEST(ComplexFunctions, OverflowOnAnAxisKeepsTheOtherPartZero) {
     struct AxisCase {
         int32_t code;
-        Complex z;
-        Complex expected;
+        ComplexValue z;
+        ComplexValue expected;
     };
     const AxisCase cases[] = {
         {EXP_CODE, {710, 0}, {INF, 0}},
@@ -211,7 +211,7 @@ TEST(ComplexFunctions, OverflowOnAnAxisKeepsTheOtherPartZero) {
     };
     for (const AxisCase& c : cases) {
         SCOPED_TRACE(c.code);
-        const Complex w = ComplexFunc(c.code, c.z);
+        const ComplexValue w = ComplexFunc(c.code, c.z);
         EXPECT_EQ(w.re, c.expected.re);
         EXPECT_EQ(w.im, c.expected.im);
     }

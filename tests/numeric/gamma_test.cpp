@@ -43,7 +43,7 @@ TEST(Gamma, AgreesWithTheReferenceTable) {
         }
         SCOPED_TRACE(line);
         EXPECT_LT(RelativeError(Gamma(x), expected), TOLERANCE);
-        const Complex z = ComplexGamma({x, 0});
+        const ComplexValue z = ComplexGamma({x, 0});
         EXPECT_LT(RelativeError(z.re, expected), TOLERANCE);
         EXPECT_EQ(z.im, 0);
         ++checked;
@@ -112,15 +112,15 @@ TEST(Gamma, ComplexValuesKeepTheirIdentities) {
         const double y = im(random) / 64.0;
         SCOPED_TRACE(std::to_string(x) + " + " + std::to_string(y) + "i");
         const std::complex<double> z(x, y);
-        const Complex g = ComplexGamma({x, y});
-        const Complex next = ComplexGamma({x + 1, y});
+        const ComplexValue g = ComplexGamma({x, y});
+        const ComplexValue next = ComplexGamma({x + 1, y});
         const std::complex<double> gz(g.re, g.im);
         const std::complex<double> g1(next.re, next.im);
         if (std::abs(gz) < DBL_MIN * 1e3 || !std::isfinite(std::abs(g1)) || y == 0) {
             continue;
         }
         EXPECT_LT(std::abs(g1 / (z * gz) - 1.0), 4 * TOLERANCE);
-        const Complex mirror = ComplexGamma({1 - x, -y});
+        const ComplexValue mirror = ComplexGamma({1 - x, -y});
         const std::complex<double> gm(mirror.re, mirror.im);
         if (std::abs(y) < 20 && std::isfinite(std::abs(gm)) && std::abs(gm) > DBL_MIN * 1e3) {
             const std::complex<long double> wz(x, y);
@@ -130,16 +130,16 @@ TEST(Gamma, ComplexValuesKeepTheirIdentities) {
         }
     }
     for (const double y : {-25.0, -3.3, 0.1, 1.0, 7.75, 30.0}) {
-        const Complex g = ComplexGamma({0.5, y});
+        const ComplexValue g = ComplexGamma({0.5, y});
         const long double expected =
             std::numbers::pi_v<long double> / std::cosh(std::numbers::pi_v<long double> * y);
         EXPECT_LT(RelativeError(g.re * g.re + g.im * g.im, expected), 2 * TOLERANCE) << y;
     }
-    const Complex gi = ComplexGamma({0, 1});
+    const ComplexValue gi = ComplexGamma({0, 1});
     EXPECT_NEAR(gi.re, -0.15494982830181069, 1e-16);
     EXPECT_NEAR(gi.im, -0.49801566811835604, 1e-16);
     // Far from the real axis left of 1/2 the value is far below the smallest double.
-    const Complex far = ComplexGamma({-3.5, 2000});
+    const ComplexValue far = ComplexGamma({-3.5, 2000});
     EXPECT_EQ(far.re, 0);
     EXPECT_EQ(far.im, 0);
 }

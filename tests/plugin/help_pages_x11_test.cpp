@@ -9,10 +9,6 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "gen/rids.h"
 #include "plugin/help_pages.h"
 #include "plugin/input_math_dialog.h"

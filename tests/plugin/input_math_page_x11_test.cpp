@@ -8,10 +8,6 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "display/command_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"

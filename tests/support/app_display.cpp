@@ -11,10 +11,6 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "app/start_up.h"
 #include "framework/pane.h"
 #include "support/x_display.h"

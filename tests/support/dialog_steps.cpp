@@ -12,10 +12,6 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/resources.h"

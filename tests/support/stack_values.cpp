@@ -57,7 +57,7 @@ std::string ElementText(char type, const uint8_t* data, int32_t index) {
     case CALC_REAL:
         return "r" + Number(ReadRealElem(data, index));
     default: {
-        const Complex z = ReadComplexElem(data, index);
+        const ComplexValue z = ReadComplexElem(data, index);
         return "c(" + Number(z.re) + "," + Number(z.im) + ")";
     }
     }

@@ -3,10 +3,6 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "framework/window.h"
 #include "x11/graphics.h"
 #include "x11/window_port.h"

@@ -5,10 +5,6 @@
 
 #include <X11/Xlib.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 

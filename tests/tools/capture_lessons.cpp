@@ -29,10 +29,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "base/program_folder.h"
 #include "lessons/lesson_run.h"
 #include "lessons/lesson_script.h"

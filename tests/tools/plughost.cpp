@@ -34,10 +34,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "host_protocol.h"
 
 namespace {

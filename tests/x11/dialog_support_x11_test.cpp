@@ -8,10 +8,6 @@
 #include <Xm/Scale.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "app/start_up.h"
 #include "framework/colour.h"
 #include "framework/owned.h"

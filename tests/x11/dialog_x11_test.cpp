@@ -21,10 +21,6 @@
 #include <Xm/Text.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "app/start_up.h"

@@ -8,9 +8,6 @@
 // After googletest: Xlib defines None, a name googletest uses.
 #include <X11/Xlib.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
 #undef None
 
 namespace qv {

@@ -10,9 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
 // clang-format on
 
 #include "framework/png_codec.h"

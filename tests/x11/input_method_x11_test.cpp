@@ -12,9 +12,6 @@
 #include <Xm/Xm.h>
 #include <Xm/XmIm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
 // clang-format on
 
 #include "support/app_display.h"

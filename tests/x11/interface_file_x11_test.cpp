@@ -23,9 +23,6 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
 // Xlib's None and Bool macros collide with names in googletest.
 #undef None
 #undef Bool

@@ -20,9 +20,6 @@
 // Xlib comes after the test framework, whose own type None its macro None would replace.
 #include <X11/Xlib.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
 // clang-format on
 
 #include "framework/pixel_format.h"

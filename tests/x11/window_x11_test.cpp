@@ -10,10 +10,6 @@
 #include <X11/Xutil.h>
 #include <Xm/Xm.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
-
 #include "x11/browser_launcher.h"
 #include "base/error_stack.h"
 #include "app/run_loop.h"

@@ -9,9 +9,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-// X's polygon-shape macro would rename the calculator's Complex in the files compiled after
-// this one in a unity build.
-#undef Complex
 // clang-format on
 
 #include "support/x_display.h"

@@ -1,0 +1,16 @@
+#pragma once
+
+// What a menu item's callback does with its command code.
+
+#include "base/trampoline.h"
+#include "display/command_codes.h"
+#include "dispatch/dispatch.h"
+
+namespace qv {
+
+// The command runs from the trampoline, once the menu's own callback has returned.
+inline void MenuSend(CommandCode code) {
+    xTrampoline([code] { DoCommand(code); });
+}
+
+} // namespace qv
