@@ -3,12 +3,12 @@
 #include <X11/Xlib.h>
 
 #include "bench_notebook.h"
+#include "display/layout_notebook.h"
 #include "framework/pixel_format.h"
 #include "framework/zone.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "display/layout_notebook.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/font_metrics.h"
 #include "base/seam.h"
+#include "framework/font_metrics.h"
 
 namespace qv::bench {
 

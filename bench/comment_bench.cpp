@@ -18,6 +18,7 @@
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
+#include "display/pix_hash.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "framework/colour.h"
@@ -25,7 +26,6 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
-#include "display/pix_hash.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 

@@ -14,30 +14,30 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/seam.h"
 #include "bench_metrics.h"
 #include "bench_notebook.h"
 #include "dialogs/name_dialogs.h"
-#include "x11/runner_seam.h"
+#include "dispatch/dispatch.h"
 #include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
-#include "dispatch/dispatch.h"
+#include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
 #include "editor/selection.h"
 #include "framework/measure_port.h"
 #include "framework/scoped_value.h"
-#include "base/seam.h"
 #include "math/comment_rows.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/edit_modes.h"
-#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

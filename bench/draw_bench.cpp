@@ -14,11 +14,11 @@
 #include "bench_display.h"
 #include "bench_notebook.h"
 #include "display/layout.h"
+#include "display/pix_hash.h"
 #include "framework/colour.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
-#include "display/pix_hash.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 

@@ -9,17 +9,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/seam.h"
 #include "bench_metrics.h"
 #include "bench_notebook.h"
 #include "display/invalidate.h"
+#include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
-#include "base/seam.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 
 namespace qv {

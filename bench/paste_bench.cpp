@@ -17,14 +17,13 @@
 #include <benchmark/benchmark.h>
 
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "base/seam.h"
 #include "bench_display.h"
+#include "dispatch/paste_commands.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
-#include "dispatch/paste_commands.h"
 #include "framework/colour.h"
-#include "base/seam.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/selection.h"
@@ -33,6 +32,7 @@
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

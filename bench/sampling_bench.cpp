@@ -23,7 +23,6 @@
 
 #include "bench_notebook.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_sampler.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -31,6 +30,7 @@
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "numeric/calc.h"
 #include "numeric/compiled_eval.h"
 

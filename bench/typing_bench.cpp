@@ -13,25 +13,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/seam.h"
 #include "bench_metrics.h"
 #include "bench_notebook.h"
 #include "dialogs/name_dialogs.h"
-#include "x11/runner_seam.h"
-#include "display/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "display/command_codes.h"
+#include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
 #include "framework/scoped_value.h"
-#include "base/seam.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/edit_modes.h"
-#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

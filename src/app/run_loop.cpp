@@ -8,20 +8,19 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
-#include "base/assert_log.h"
 #include "app/crash_handler.h"
-#include "base/error_stack.h"
 #include "app/idle_schedule.h"
-#include "x11/process_services.h"
 #include "app/start_up.h"
+#include "base/assert_log.h"
+#include "base/error_stack.h"
 #include "base/trampoline.h"
+#include "dispatch/modules.h"
+#include "dispatch/open_document.h"
 #include "display/palette_window.h"
 #include "display/recovery_copies.h"
 #include "framework/pane.h"
 #include "framework/update_list.h"
 #include "framework/window.h"
-#include "dispatch/modules.h"
-#include "dispatch/open_document.h"
 #include "notebook/open_timing.h"
 #include "plugin/event_dispatch.h"
 #include "plugin/pipe_reader.h"
@@ -38,6 +37,7 @@
 #include "x11/key_table.h"
 #include "x11/menus.h"
 #include "x11/printing.h"
+#include "x11/process_services.h"
 #include "x11/splash.h"
 #include "x11/window_port.h"
 

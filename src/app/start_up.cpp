@@ -13,21 +13,21 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
+#include "app/crash_handler.h"
+#include "app/run_loop.h"
 #include "base/app_resources.h"
 #include "base/assert_log.h"
-#include "app/crash_handler.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "base/program_folder.h"
-#include "app/run_loop.h"
+#include "base/string_resources.h"
 #include "framework/file_access.h"
 #include "framework/memory.h"
-#include "base/string_resources.h"
 #include "plugin/pipe_reader.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/input_method.h"
+#include "x11/process_services.h"
 #include "x11/resources.h"
 #include "x11/window_port.h"
 

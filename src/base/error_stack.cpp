@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/assert_log.h"
-#include "base/system_errors.h"
 #include "base/string_resources.h"
+#include "base/system_errors.h"
 
 namespace qv {
 namespace {

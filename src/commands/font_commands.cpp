@@ -8,10 +8,10 @@
 
 #include "commands/pref_dialogs.h"
 #include "display/highlight.h"
+#include "display/settings_apply.h"
 #include "framework/scoped_value.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
-#include "display/settings_apply.h"
 #include "x11/dialog.h"
 #include "x11/font_family.h"
 #include "x11/font_list_box.h"

@@ -6,12 +6,10 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "commands/fft_command.h"
 #include "commands/table_dialogs.h"
 #include "display/highlight.h"
-#include "commands/fft_command.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -23,6 +21,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/var_list.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "notebook/range.h"
 #include "notebook/selection.h"
@@ -31,6 +30,7 @@
 #include "numeric/calc_stack.h"
 #include "numeric/evaluate.h"
 #include "numeric/value_table.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -3,12 +3,11 @@
 #include <string>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
+#include "commands/manip_macros.h"
 #include "display/comment_rows.h"
 #include "display/invalidate.h"
 #include "gen/rids.h"
 #include "graph/bound_symbols.h"
-#include "notebook/graph_objects.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"
 #include "graph/point_marks.h"
@@ -18,7 +17,6 @@
 #include "math/grab.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
-#include "commands/manip_macros.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/statement.h"
@@ -29,11 +27,13 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "x11/alert.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -5,11 +5,11 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "commands/integrate_by_parts.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
-#include "commands/integrate_by_parts.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"

@@ -5,6 +5,7 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "commands/manip_macros.h"
 #include "display/command_codes.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
@@ -13,7 +14,6 @@
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
-#include "commands/manip_macros.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/steps.h"

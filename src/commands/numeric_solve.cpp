@@ -5,7 +5,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/invalidate.h"
 #include "graph/num_solve_graph.h"
 #include "math/conclusions.h"
@@ -24,6 +23,7 @@
 #include "math/types.h"
 #include "notebook/list_item.h"
 #include "numeric/evaluate.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

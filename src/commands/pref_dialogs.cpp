@@ -7,16 +7,16 @@
 #include <X11/Intrinsic.h>
 
 #include "base/trampoline.h"
+#include "commands/font_commands.h"
 #include "dialogs/button_callbacks.h"
-#include "x11/runner_seam.h"
 #include "editor/style_dialog.h"
 #include "gen/rids.h"
-#include "commands/font_commands.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/font_list_box.h"
 #include "x11/input.h"
 #include "x11/list_box.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

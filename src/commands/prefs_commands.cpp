@@ -1,10 +1,10 @@
 #include "commands/prefs_commands.h"
 
 #include "display/invalidate.h"
-#include "math/rederive.h"
-#include "notebook/notebook.h"
 #include "display/prefs_menus.h"
 #include "display/settings_apply.h"
+#include "math/rederive.h"
+#include "notebook/notebook.h"
 
 namespace qv {
 namespace {

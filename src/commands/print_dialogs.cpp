@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "dialogs/button_callbacks.h"
-#include "x11/runner_seam.h"
-#include "gen/rids.h"
 #include "commands/print_notebook.h"
+#include "dialogs/button_callbacks.h"
+#include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/list_box.h"
 #include "x11/printing.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

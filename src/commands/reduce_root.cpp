@@ -2,12 +2,12 @@
 
 #include <initializer_list>
 
-#include "display/command_codes.h"
+#include "commands/manip_macros.h"
 #include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/manip_driver.h"
-#include "commands/manip_macros.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "notebook/notebook.h"

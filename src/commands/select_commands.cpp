@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/text_edit.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/type_table.h"
 #include "math/types.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
-#include "display/text_edit.h"
 
 namespace qv {
 namespace {

@@ -6,14 +6,13 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "commands/manip_macros.h"
 #include "framework/scoped_value.h"
 #include "math/error_obj.h"
 #include "math/factor.h"
 #include "math/integration.h"
 #include "math/isolate.h"
 #include "math/manip_driver.h"
-#include "commands/manip_macros.h"
 #include "math/numbers.h"
 #include "math/polynomial.h"
 #include "math/simplify.h"
@@ -25,6 +24,7 @@
 #include "math/value_class.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -1,16 +1,16 @@
 #include "commands/starter_dialogs.h"
 
-#include "x11/app_dialogs.h"
-#include "dialogs/button_callbacks.h"
-#include "x11/runner_seam.h"
 #include "base/string_resources.h"
-#include "gen/rids.h"
 #include "commands/starters.h"
+#include "dialogs/button_callbacks.h"
+#include "gen/rids.h"
+#include "x11/app_dialogs.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/help.h"
 #include "x11/list_box.h"
 #include "x11/resources.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

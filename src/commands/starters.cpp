@@ -5,13 +5,12 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "commands/starter_dialogs.h"
 #include "display/file_view.h"
+#include "display/prefs_menus.h"
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
 #include "gen/rids.h"
-#include "display/prefs_menus.h"
 #include "x11/alert.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
@@ -19,6 +18,7 @@
 #include "x11/graphics.h"
 #include "x11/input.h"
 #include "x11/list_box.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

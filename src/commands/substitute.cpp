@@ -8,7 +8,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/apply.h"
@@ -32,6 +31,7 @@
 #include "notebook/undo.h"
 #include "x11/alert.h"
 #include "x11/key_codes.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

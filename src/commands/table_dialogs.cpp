@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "commands/taylor.h"
 #include "dialogs/button_callbacks.h"
 #include "dialogs/dialog_items.h"
-#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
-#include "commands/taylor.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/font_table.h"
 #include "x11/input.h"
 #include "x11/list_box.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -1,10 +1,10 @@
 #include "dialogs/big_expand_dialog.h"
 
 #include "dialogs/dialog_items.h"
-#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -9,12 +9,12 @@
 #include "dialogs/button_callbacks.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/question_pictures.h"
-#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "graph/graph_vars.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/list_box.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "dialogs/button_callbacks.h"
-#include "x11/runner_seam.h"
 #include "editor/insert_template.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

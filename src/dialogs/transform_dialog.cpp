@@ -4,10 +4,10 @@
 
 #include "dialogs/dialog_items.h"
 #include "dialogs/question_pictures.h"
-#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -9,11 +9,11 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/highlight.h"
 #include "display/layout.h"
+#include "display/math_to_items.h"
 #include "display/port_scope.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
@@ -28,13 +28,13 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/file_writer.h"
-#include "display/math_to_items.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "x11/clip_store.h"
 #include "x11/clipboard.h"
 #include "x11/picture_port.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "display/disp_metrics.h"
 #include "dispatch/drag_drop.h"
+#include "display/disp_metrics.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/apply.h"

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "commands/manip_commands.h"
+#include "dispatch/graph_drop.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/highlight.h"
@@ -9,8 +11,6 @@
 #include "display/selection_hilite.h"
 #include "framework/graph_port.h"
 #include "framework/pane.h"
-#include "dispatch/graph_drop.h"
-#include "commands/manip_commands.h"
 #include "math/manip_driver.h"
 #include "math/store.h"
 #include "math/types.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "display/file_view.h"
 #include "base/string_resources.h"
+#include "display/file_view.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"

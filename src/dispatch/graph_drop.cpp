@@ -4,13 +4,12 @@
 #include <array>
 #include <vector>
 
-#include "display/disp_metrics.h"
 #include "dispatch/drag_drop.h"
+#include "display/disp_metrics.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "graph/drop_elements.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "graph/new_graph.h"
 #include "graph/new_rows_record.h"
@@ -24,6 +23,7 @@
 #include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

@@ -3,11 +3,11 @@
 #include <array>
 #include <initializer_list>
 
-#include "x11/runner_seam.h"
 #include "dispatch/object_info.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/command_codes.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
@@ -16,9 +15,11 @@
 #include "display/insert_structure.h"
 #include "display/invalidate.h"
 #include "display/key_classes.h"
+#include "display/move_selection.h"
 #include "display/palette_window.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "display/text_edit.h"
 #include "graph/table_edit.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -33,11 +34,10 @@
 #include "math/types.h"
 #include "notebook/edit_modes.h"
 #include "notebook/file_reader.h"
-#include "display/move_selection.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
-#include "display/text_edit.h"
 #include "notebook/undo.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

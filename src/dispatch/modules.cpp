@@ -2,11 +2,11 @@
 
 #include "display/comment_edit.h"
 #include "display/insert_structure.h"
+#include "display/page_breaks.h"
 #include "display/palette_window.h"
 #include "editor/text_catalog.h"
 #include "math/manip_driver.h"
 #include "math/symbols.h"
-#include "display/page_breaks.h"
 #include "notebook/undo.h"
 #include "numeric/calc_stack.h"
 #include "x11/help.h"

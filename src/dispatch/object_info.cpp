@@ -5,12 +5,12 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/string_resources.h"
 #include "dispatch/info_dialogs.h"
 #include "display/comment_edit.h"
 #include "display/draw.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"

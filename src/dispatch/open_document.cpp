@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "base/error_stack.h"
-#include "display/file_view.h"
 #include "base/string_resources.h"
+#include "display/file_view.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
 

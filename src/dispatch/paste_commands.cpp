@@ -9,7 +9,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/comment_rows.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
@@ -38,6 +37,7 @@
 #include "x11/clipboard.h"
 #include "x11/help.h"
 #include "x11/pixmap.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

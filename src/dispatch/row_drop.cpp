@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/error_codes.h"
-#include "display/disp_metrics.h"
 #include "dispatch/drag_drop.h"
+#include "display/disp_metrics.h"
 #include "display/highlight.h"
 #include "math/apply.h"
 #include "math/error_obj.h"

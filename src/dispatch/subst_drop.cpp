@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "display/disp_metrics.h"
+#include "commands/substitute.h"
 #include "dispatch/drag_drop.h"
+#include "display/disp_metrics.h"
 #include "math/knowledge.h"
 #include "math/match.h"
 #include "math/statement.h"
 #include "math/store.h"
-#include "commands/substitute.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"

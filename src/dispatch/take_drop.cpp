@@ -5,6 +5,7 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "commands/take.h"
 #include "dispatch/drag_drop.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
@@ -15,7 +16,6 @@
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
-#include "commands/take.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/notebook.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "display/disp_metrics.h"
 #include "dispatch/drag_drop.h"
+#include "display/disp_metrics.h"
 #include "framework/scoped_value.h"
 #include "math/integration.h"
 #include "math/isolate.h"

@@ -7,12 +7,12 @@
 #include "display/layout.h"
 #include "display/leaf_text.h"
 #include "display/needs_parens.h"
-#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/type_table.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 
 namespace qv {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/comment_tables.h"
@@ -32,6 +31,7 @@
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "x11/alert.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -4,10 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "commands/prefs_commands.h"
+#include "dispatch/dispatch.h"
 #include "display/comment_paste.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
-#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
@@ -26,7 +27,6 @@
 #include "math/numbers.h"
 #include "math/store.h"
 #include "notebook/notebook.h"
-#include "commands/prefs_commands.h"
 #include "notebook/selection.h"
 
 namespace qv {

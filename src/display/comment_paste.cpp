@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "x11/process_services.h"
+#include "dispatch/paste_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
-#include "dispatch/paste_commands.h"
+#include "display/math_to_items.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/highlight.h"
@@ -27,7 +27,6 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
-#include "display/math_to_items.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/text_syntax.h"
@@ -35,6 +34,7 @@
 #include "x11/clipboard.h"
 #include "x11/help.h"
 #include "x11/pixmap.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

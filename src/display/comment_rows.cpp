@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "x11/process_services.h"
 #include "display/comment_edit.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -31,6 +30,7 @@
 #include "notebook/settings.h"
 #include "notebook/text_syntax.h"
 #include "x11/help.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -3,10 +3,11 @@
 #include <array>
 
 #include "base/error_codes.h"
+#include "base/string_resources.h"
+#include "dispatch/dispatch.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
-#include "dispatch/dispatch.h"
 #include "display/invalidate.h"
 #include "display/row_controls.h"
 #include "editor/edit_commands.h"
@@ -14,7 +15,6 @@
 #include "editor/selection.h"
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/store.h"

@@ -1,11 +1,11 @@
 #include "display/comment_templates.h"
 
+#include "display/math_to_items.h"
 #include "display/symbol_chars.h"
 #include "editor/expr.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "display/math_to_items.h"
 
 namespace qv {
 

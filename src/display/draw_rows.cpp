@@ -8,6 +8,7 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/string_resources.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -15,11 +16,11 @@
 #include "display/layout.h"
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
+#include "display/pix_hash.h"
 #include "display/size_routines.h"
 #include "display/worded_rows.h"
 #include "framework/colour.h"
 #include "framework/graph_port.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_rows.h"
 #include "graph/table_view.h"
@@ -30,7 +31,6 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/outline.h"
-#include "display/pix_hash.h"
 #include "notebook/range.h"
 #include "notebook/settings.h"
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/string_resources.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/draw_routines.h"
@@ -11,7 +12,6 @@
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
 #include "framework/graph_port.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/store.h"
 #include "math/type_chars.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/zone.h"
 #include "display/notebook_view.h"
+#include "framework/zone.h"
 
 namespace qv {
 

@@ -8,12 +8,13 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "dispatch/key_handlers.h"
 #include "display/command_codes.h"
 #include "display/key_classes.h"
-#include "dispatch/key_handlers.h"
+#include "display/move_selection.h"
 #include "display/replace.h"
 #include "display/symbol_chars.h"
+#include "display/text_edit.h"
 #include "editor/insert_template.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -25,12 +26,11 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
-#include "display/move_selection.h"
 #include "notebook/notebook.h"
-#include "display/text_edit.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "x11/key_codes.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,9 @@
 #include "display/draw.h"
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
+#include "display/notebook_view.h"
 #include "display/palette_window.h"
+#include "display/pix_hash.h"
 #include "framework/graph_port.h"
 #include "math/declarations.h"
 #include "math/store.h"
@@ -17,9 +19,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
-#include "display/notebook_view.h"
 #include "notebook/outline.h"
-#include "display/pix_hash.h"
 #include "numeric/value_table.h"
 
 namespace qv {
@@ -271,8 +271,8 @@ void RedrawObj(MathObj obj) {
     oZone old;
     if (view != nullptr) {
         SetCurPort(view);
-        for (int32_t steps = 0;
-             steps < 2 && ParentOf(r) != nullptr && !IsRowObj(ParentOf(r)) && !IsTheory(ParentOf(r));
+        for (int32_t steps = 0; steps < 2 && ParentOf(r) != nullptr && !IsRowObj(ParentOf(r)) &&
+                                !IsTheory(ParentOf(r));
              ++steps) {
             r = ParentOf(r);
         }

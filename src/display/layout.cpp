@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/assert_log.h"
-#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/math_text.h"
 #include "display/needs_parens.h"
@@ -13,6 +12,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/settings.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -8,10 +8,10 @@
 #include "display/invalidate.h"
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
+#include "display/notebook_view.h"
 #include "framework/measure_port.h"
 #include "math/row_horizon.h"
 #include "notebook/notebook.h"
-#include "display/notebook_view.h"
 #include "notebook/selection.h"
 
 namespace qv {

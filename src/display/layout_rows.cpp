@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/string_resources.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
@@ -15,9 +16,7 @@
 #include "display/worded_rows.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
-#include "notebook/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "graph/table_view.h"
 #include "math/declarations.h"
@@ -27,6 +26,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/graph_objects.h"
 #include "notebook/settings.h"
 
 namespace qv {

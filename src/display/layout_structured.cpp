@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
+#include "base/string_resources.h"
 #include "display/disp_metrics.h"
 #include "display/layout.h"
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
 #include "display/size_routines.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/store.h"
 #include "math/type_chars.h"

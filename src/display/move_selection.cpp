@@ -1,21 +1,21 @@
 #include "display/move_selection.h"
 
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "display/arrow_keys.h"
 #include "display/command_codes.h"
 #include "display/comment_commands.h"
 #include "display/needs_parens.h"
+#include "display/operator_insert.h"
 #include "display/replace.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "display/arrow_keys.h"
 #include "notebook/edit_modes.h"
-#include "display/operator_insert.h"
 #include "notebook/outline.h"
 #include "x11/key_codes.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "display/disp_metrics.h"
 #include "display/layout.h"
+#include "display/layout_notebook.h"
 #include "display/selection_hilite.h"
 #include "framework/window.h"
 #include "math/store.h"
 #include "math/type_chars.h"
-#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 
 namespace qv {

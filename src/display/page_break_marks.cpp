@@ -7,14 +7,14 @@
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
+#include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
+#include "display/notebook_view.h"
+#include "display/page_breaks.h"
 #include "framework/graph_port.h"
 #include "math/store.h"
 #include "math/type_chars.h"
-#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
-#include "display/notebook_view.h"
-#include "display/page_breaks.h"
 #include "x11/key_codes.h"
 
 namespace qv {

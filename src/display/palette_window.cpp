@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <string>
 
-#include "display/comment_styles.h"
+#include "base/string_resources.h"
 #include "dispatch/dispatch.h"
+#include "display/comment_styles.h"
 #include "display/palette_keys.h"
+#include "display/settings_apply.h"
 #include "display/symbol_chars.h"
 #include "editor/palette_info.h"
 #include "editor/palette_pictures.h"
@@ -15,11 +17,9 @@
 #include "editor/text_style.h"
 #include "framework/colour.h"
 #include "framework/owned.h"
-#include "base/string_resources.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
-#include "display/settings_apply.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"

@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/seam.h"
 #include "display/command_codes.h"
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
 #include "framework/pane.h"
-#include "base/seam.h"
 
 namespace qv {
 

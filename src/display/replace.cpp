@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/invalidate.h"
+#include "display/operator_insert.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/numbers.h"
@@ -15,8 +15,8 @@
 #include "math/types.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
-#include "display/operator_insert.h"
 #include "notebook/undo.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "framework/colour.h"
 #include "base/seam.h"
+#include "framework/colour.h"
 #include "framework/zone.h"
 #include "math/forward.h"
 #include "notebook/selection.h"

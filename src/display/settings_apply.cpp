@@ -3,11 +3,11 @@
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
 #include "display/palette_window.h"
+#include "display/prefs_menus.h"
 #include "math/integration.h"
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
-#include "display/prefs_menus.h"
 
 namespace qv {
 void ApplyNotebookSettings() {

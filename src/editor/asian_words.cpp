@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/assert_log.h"
-#include "x11/process_services.h"
 #include "display/comment_edit.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"
@@ -14,6 +13,7 @@
 #include "editor/selection.h"
 #include "editor/text_items.h"
 #include "x11/font_table.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include "base/assert_log.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
+#include "editor/expr_pixmap.h"
 #include "editor/selection.h"
 #include "editor/text_catalog.h"
 #include "editor/text_generate.h"
@@ -14,7 +15,6 @@
 #include "framework/colour.h"
 #include "x11/clip_store.h"
 #include "x11/clipboard.h"
-#include "editor/expr_pixmap.h"
 #include "x11/pixmap.h"
 
 namespace qv {

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "base/assert_log.h"
-#include "x11/process_services.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/palette_window.h"
@@ -23,6 +22,7 @@
 #include "editor/unmark.h"
 #include "framework/graph_port.h"
 #include "x11/font_table.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

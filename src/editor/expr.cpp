@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "base/assert_log.h"
-#include "x11/process_services.h"
 #include "editor/paragraph.h"
 #include "editor/text_items.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -7,7 +7,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/comment_templates.h"
 #include "editor/edit_commands.h"
 #include "editor/expr.h"
@@ -15,6 +14,7 @@
 #include "editor/selection.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

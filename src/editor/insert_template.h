@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/seam.h"
 #include "editor/forward.h"
 #include "editor/text_style.h"
-#include "base/seam.h"
 
 namespace qv {
 

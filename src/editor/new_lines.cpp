@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "base/assert_log.h"
-#include "x11/process_services.h"
 #include "editor/edit_commands.h"
 #include "editor/expr.h"
 #include "editor/matrix.h"
 #include "editor/selection.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "x11/process_services.h"
 #include "editor/edit_commands.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
@@ -15,6 +14,7 @@
 #include "editor/text_items.h"
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "base/string_resources.h"
 #include "editor/style_description.h"
 #include "editor/style_gather.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "x11/font_table.h"
 

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/string_resources.h"
 #include "commands/pref_dialogs.h"
 #include "editor/selection.h"
 #include "editor/style_apply.h"
 #include "editor/style_description.h"
 #include "editor/style_gather.h"
 #include "editor/text_style.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/font_family.h"

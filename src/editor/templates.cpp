@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/assert_log.h"
-#include "x11/process_services.h"
 #include "editor/matrix.h"
 #include "editor/text_items.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/afm_reader.h"
 #include "base/seam.h"
+#include "framework/afm_reader.h"
 
 namespace qv {
 

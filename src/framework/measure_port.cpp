@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "base/assert_log.h"
-#include "framework/font_metrics.h"
 #include "base/seam.h"
+#include "framework/font_metrics.h"
 #include "framework/zone.h"
 
 namespace qv {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/assert_log.h"
-#include "x11/process_services.h"
 #include "framework/postscript_port.h"
 #include "framework/stream.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "base/assert_log.h"
-#include "x11/process_services.h"
+#include "base/string_resources.h"
 #include "framework/quarter_turn.h"
 #include "framework/stream.h"
-#include "base/string_resources.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/graph_port.h"
 #include "base/seam.h"
+#include "framework/graph_port.h"
 
 namespace qv {
 

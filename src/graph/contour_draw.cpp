@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-#include "x11/process_services.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
 #include "graph/axis_draw.h"
@@ -15,13 +14,14 @@
 #include "graph/curve_draw.h"
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "numeric/compiled_eval.h"
 #include "numeric/evaluate.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,6 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
@@ -26,6 +25,7 @@
 #include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

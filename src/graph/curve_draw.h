@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "framework/colour.h"
-#include "notebook/graph_objects.h"
 #include "math/forward.h"
+#include "notebook/graph_objects.h"
 
 namespace qv {
 

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
+#include "display/notebook_view.h"
 #include "framework/graph_port.h"
 #include "graph/axis_draw.h"
 #include "graph/curve_draw.h"
@@ -20,7 +20,6 @@
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
-#include "notebook/graph_objects.h"
 #include "graph/grid_family_draw.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
@@ -29,11 +28,12 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
-#include "display/notebook_view.h"
 #include "notebook/placeholder.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
+#include "x11/process_services.h"
 #include "x11/thin_outlines.h"
 
 namespace qv {

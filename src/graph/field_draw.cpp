@@ -13,12 +13,12 @@
 #include "graph/element_draw.h"
 #include "graph/field_scale.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
 #include "graph/point_grid_walk.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 
 namespace qv {
 namespace {

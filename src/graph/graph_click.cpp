@@ -7,11 +7,11 @@
 #include "gen/rids.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/graph_objects.h"
 
 namespace qv {
 namespace {

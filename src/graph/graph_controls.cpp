@@ -8,9 +8,9 @@
 #include "framework/graph_port.h"
 #include "gen/rids.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "notebook/graph_objects.h"
 
 namespace qv {
 namespace {

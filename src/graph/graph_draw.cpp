@@ -5,12 +5,11 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "base/string_resources.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/notebook_fonts.h"
 #include "framework/graph_port.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/animation.h"
 #include "graph/axis_draw.h"
@@ -20,7 +19,6 @@
 #include "graph/element_draw.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/graph_style.h"
 #include "graph/grid_family_draw.h"
 #include "math/conclusions.h"
@@ -29,7 +27,9 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/graph_objects.h"
 #include "notebook/range.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -5,6 +5,7 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/string_resources.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/notebook_fonts.h"
@@ -12,7 +13,6 @@
 #include "framework/measure_port.h"
 #include "framework/postscript_port.h"
 #include "framework/scoped_value.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"

@@ -5,14 +5,13 @@
 #include <limits>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
+#include "display/pix_hash.h"
 #include "framework/pane.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/graph_ranges.h"
 #include "graph/plot_coords.h"
 #include "graph/recompute.h"
@@ -22,12 +21,13 @@
 #include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
-#include "display/pix_hash.h"
 #include "notebook/undo.h"
 #include "x11/alert.h"
 #include "x11/input.h"
 #include "x11/pixmap.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -5,10 +5,8 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/invalidate.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
@@ -19,11 +17,13 @@
 #include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "notebook/range.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "x11/process_services.h"
 #include "notebook/graph_objects.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -2,7 +2,6 @@
 
 #include "display/invalidate.h"
 #include "graph/graph_image.h"
-#include "notebook/graph_objects.h"
 #include "graph/graph_ranges.h"
 #include "graph/new_graph.h"
 #include "math/equiv.h"
@@ -13,6 +12,7 @@
 #include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "numeric/evaluate.h"
 
 namespace qv {

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "x11/process_services.h"
+#include "display/pix_hash.h"
 #include "gen/rids.h"
 #include "graph/graph_geometry.h"
 #include "math/store.h"
 #include "notebook/nice_step.h"
-#include "display/pix_hash.h"
 #include "numeric/calc.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "notebook/graph_objects.h"
 #include "math/forward.h"
+#include "notebook/graph_objects.h"
 
 namespace qv {
 

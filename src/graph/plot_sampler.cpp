@@ -4,8 +4,8 @@
 #include <iterator>
 #include <limits>
 
-#include "x11/process_services.h"
 #include "graph/plot_coords.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <span>
 
-#include "notebook/graph_objects.h"
 #include "math/forward.h"
+#include "notebook/graph_objects.h"
 #include "numeric/compiled_eval.h"
 
 namespace qv {

@@ -5,7 +5,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "graph/curve_draw.h"
 #include "graph/point_grid.h"
 #include "math/error_obj.h"
@@ -13,6 +12,7 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "numeric/calc.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

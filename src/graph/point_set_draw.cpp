@@ -6,22 +6,22 @@
 #include <memory>
 #include <span>
 
-#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
 #include "graph/curve_draw.h"
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
 #include "graph/point_grid_walk.h"
 #include "graph/point_marks.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "notebook/graph_objects.h"
 #include "numeric/compiled_eval.h"
 #include "numeric/evaluate.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

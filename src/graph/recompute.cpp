@@ -1,15 +1,15 @@
 #include "graph/recompute.h"
 
 #include "display/invalidate.h"
+#include "display/pix_hash.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_image.h"
-#include "notebook/graph_objects.h"
 #include "math/conclusions.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
-#include "display/pix_hash.h"
 
 namespace qv {
 namespace {

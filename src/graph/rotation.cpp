@@ -9,9 +9,9 @@
 #include "framework/pane.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/knowledge.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "x11/key_codes.h"
 

@@ -4,20 +4,20 @@
 #include <span>
 
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
 #include "graph/curve_draw.h"
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/plot_sampler.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,9 @@
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
+#include "display/notebook_view.h"
 #include "display/replace.h"
+#include "display/text_edit.h"
 #include "graph/table_transfer.h"
 #include "graph/table_view.h"
 #include "math/numbers.h"
@@ -15,9 +17,7 @@
 #include "math/type_chars.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
-#include "display/notebook_view.h"
 #include "notebook/settings.h"
-#include "display/text_edit.h"
 #include "numeric/value_table.h"
 
 namespace qv {

@@ -3,13 +3,12 @@
 #include <optional>
 
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "base/string_resources.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/replace.h"
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/table_edit.h"
 #include "math/conclusions.h"
@@ -25,6 +24,7 @@
 #include "x11/clip_store.h"
 #include "x11/clipboard.h"
 #include "x11/file_dialog.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "x11/process_services.h"
+#include "base/string_resources.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
@@ -16,7 +16,6 @@
 #include "framework/font_metrics.h"
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
@@ -26,6 +25,7 @@
 #include "notebook/settings.h"
 #include "numeric/calc.h"
 #include "numeric/value_table.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

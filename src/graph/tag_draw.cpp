@@ -13,13 +13,13 @@
 #include "graph/curve_draw.h"
 #include "graph/element_draw.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "graph/tag_layout.h"
 #include "math/error_obj.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/graph_objects.h"
 
 namespace qv {
 namespace {

@@ -7,19 +7,19 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "framework/file_stream.h"
 #include "framework/stream.h"
 #include "graph/element_draw.h"
 #include "graph/graph_export.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

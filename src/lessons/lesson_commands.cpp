@@ -3,10 +3,10 @@
 #include <X11/Intrinsic.h>
 
 #include "base/trampoline.h"
+#include "gen/lesson_pages_gen.h"
 #include "lessons/lesson_item.h"
 #include "lessons/lesson_pages.h"
 #include "lessons/lesson_run.h"
-#include "gen/lesson_pages_gen.h"
 #include "x11/help.h"
 
 namespace qv {

@@ -3,12 +3,12 @@
 
 #include <array>
 
+#include "gen/lesson_pages_gen.h"
 #include "lessons/lesson_item.h"
 #include "lessons/lesson_pages.h"
 #include "lessons/lesson_run.h"
 #include "lessons/lesson_script.h"
 #include "lessons/lesson_steps.h"
-#include "gen/lesson_pages_gen.h"
 
 namespace qv {
 int32_t LessonE11() {

@@ -4,11 +4,11 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "display/settings_apply.h"
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
-#include "display/settings_apply.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -3,12 +3,12 @@
 #include <array>
 
 #include "dialogs/dialog_items.h"
-#include "lessons/lesson_item.h"
-#include "lessons/lesson_pages.h"
-#include "lessons/lesson_run.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
 #include "gen/lesson_pages_gen.h"
+#include "lessons/lesson_item.h"
+#include "lessons/lesson_pages.h"
+#include "lessons/lesson_run.h"
 #include "math/store.h"
 #include "notebook/notebook.h"
 

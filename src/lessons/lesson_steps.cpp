@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "display/invalidate.h"
-#include "notebook/graph_objects.h"
 #include "graph/new_graph.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -13,6 +12,7 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

@@ -7,11 +7,11 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
-#include "display/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "display/operator_insert.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -29,12 +29,12 @@
 #include "math/unwrap.h"
 #include "math/value_class.h"
 #include "notebook/notebook.h"
-#include "display/operator_insert.h"
 #include "notebook/selection.h"
 #include "numeric/calc.h"
 #include "numeric/calc_stack.h"
 #include "x11/key_codes.h"
 #include "x11/menus.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/expand.h"
@@ -21,6 +20,7 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

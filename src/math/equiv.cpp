@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/assert_log.h"
-#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/integration.h"
 #include "math/match.h"
@@ -12,6 +11,7 @@
 #include "math/store.h"
 #include "math/type_table.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 
 namespace qv {
 

@@ -8,7 +8,6 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
@@ -31,6 +30,7 @@
 #include "math/value_class.h"
 #include "notebook/range.h"
 #include "numeric/calc.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

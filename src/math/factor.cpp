@@ -10,7 +10,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "math/collect.h"
 #include "math/equiv.h"
 #include "math/expand.h"
@@ -28,6 +27,7 @@
 #include "math/uncalculate.h"
 #include "math/value_check.h"
 #include "numeric/evaluate.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

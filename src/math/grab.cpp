@@ -5,8 +5,8 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "math/declarations.h"
 #include "commands/manip_macros.h"
+#include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/steps.h"
 #include "math/store.h"

@@ -8,7 +8,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "x11/app_dialogs.h"
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
 #include "math/declarations.h"
@@ -23,6 +22,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
+#include "x11/app_dialogs.h"
 
 namespace qv {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "x11/process_services.h"
 #include "math/matrix.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/selection.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

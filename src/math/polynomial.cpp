@@ -7,7 +7,6 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "math/coefficient_solve.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
@@ -20,6 +19,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "x11/process_services.h"
 #include "math/numbers.h"
 #include "math/polynomial.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -5,7 +5,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "x11/process_services.h"
 #include "dialogs/transform_dialog.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
@@ -28,6 +27,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

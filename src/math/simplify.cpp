@@ -9,7 +9,6 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
@@ -28,6 +27,7 @@
 #include "math/uncalculate.h"
 #include "math/value_class.h"
 #include "numeric/evaluate.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

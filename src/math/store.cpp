@@ -11,10 +11,9 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "display/pix_hash.h"
 #include "framework/memory.h"
 #include "graph/animation.h"
-#include "notebook/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/decl_index.h"
@@ -27,7 +26,8 @@
 #include "math/types.h"
 #include "math/walk_steps.h"
 #include "notebook/current_notebook.h"
-#include "display/pix_hash.h"
+#include "notebook/graph_objects.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

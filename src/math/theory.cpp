@@ -5,7 +5,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/error_obj.h"
@@ -19,6 +18,7 @@
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -4,8 +4,8 @@
 #include <X11/Intrinsic.h>
 
 #include "base/trampoline.h"
-#include "display/comment_styles.h"
 #include "dispatch/dispatch.h"
+#include "display/comment_styles.h"
 #include "menus/menu_send.h"
 
 namespace qv {
@@ -31,7 +31,6 @@ void Background(int32_t item) {
 void Style(int32_t n) {
     xTrampoline([n] { SetCommentStyle(n); });
 }
-
 
 } // namespace
 
@@ -80,7 +79,7 @@ QV_COMMENT_STYLE(CommentStyle__i5, 12)
 
 #define QV_EDITOR_CODE(item, code)                                                                 \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        MenuSend(code);                                                                                \
+        MenuSend(code);                                                                            \
     }
 QV_EDITOR_CODE(EditCommentFont, 0x6400)
 QV_EDITOR_CODE(IInsFence__i2, 0x4007)

@@ -4,32 +4,32 @@
 #include <Xm/Xm.h>
 
 #include "base/trampoline.h"
-#include "display/command_codes.h"
-#include "dispatch/dispatch.h"
-#include "menus/menu_send.h"
-#include "graph/animation.h"
 #include "commands/fft_command.h"
 #include "commands/generate_table.h"
-#include "graph/graph_export.h"
-#include "graph/graph_image.h"
-#include "graph/graph_root.h"
 #include "commands/graphing_macros.h"
-#include "commands/ode_command.h"
-#include "commands/table_list_command.h"
-#include "math/conclusions.h"
-#include "math/factor.h"
-#include "math/knowledge.h"
 #include "commands/limit_macros.h"
 #include "commands/list_commands.h"
 #include "commands/manip_macros.h"
 #include "commands/newton_macro.h"
+#include "commands/ode_command.h"
+#include "commands/print_notebook.h"
 #include "commands/rationalize.h"
 #include "commands/reduce_root.h"
 #include "commands/solve_by_factoring.h"
-#include "math/theory.h"
-#include "notebook/outline.h"
-#include "commands/print_notebook.h"
+#include "commands/table_list_command.h"
 #include "commands/taylor.h"
+#include "dispatch/dispatch.h"
+#include "display/command_codes.h"
+#include "graph/animation.h"
+#include "graph/graph_export.h"
+#include "graph/graph_image.h"
+#include "graph/graph_root.h"
+#include "math/conclusions.h"
+#include "math/factor.h"
+#include "math/knowledge.h"
+#include "math/theory.h"
+#include "menus/menu_send.h"
+#include "notebook/outline.h"
 #include "x11/menus.h"
 
 namespace qv {
@@ -37,7 +37,7 @@ namespace qv {
 // NOLINTBEGIN(readability-identifier-naming): the interface file names the callbacks
 #define QV_MENU_COMMAND(item, code)                                                                \
     void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        MenuSend(code);                                                                                \
+        MenuSend(code);                                                                            \
     }
 
 // Items that type several keys in a row, as a user would: the templates they build come from the

@@ -3,8 +3,8 @@
 // What a menu item's callback does with its command code.
 
 #include "base/trampoline.h"
-#include "display/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 
 namespace qv {
 

@@ -4,10 +4,10 @@
 #include <X11/Intrinsic.h>
 
 #include "base/trampoline.h"
-#include "dispatch/dispatch.h"
-#include "display/palette_window.h"
 #include "commands/font_commands.h"
 #include "commands/prefs_commands.h"
+#include "dispatch/dispatch.h"
+#include "display/palette_window.h"
 #include "display/prefs_menus.h"
 #include "notebook/settings.h"
 #include "x11/menus.h"

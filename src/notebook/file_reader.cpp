@@ -11,8 +11,9 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "dispatch/key_replay.h"
 #include "display/invalidate.h"
+#include "display/settings_apply.h"
 #include "display/styled_text.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
@@ -21,7 +22,6 @@
 #include "framework/memory_stream.h"
 #include "framework/scoped_value.h"
 #include "framework/stream.h"
-#include "notebook/graph_objects.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -38,17 +38,17 @@
 #include "notebook/edit_modes.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
+#include "notebook/graph_objects.h"
 #include "notebook/graph_records.h"
-#include "dispatch/key_replay.h"
 #include "notebook/lock_stream.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
-#include "display/settings_apply.h"
 #include "notebook/settings_record.h"
 #include "numeric/table_text.h"
 #include "numeric/value_table.h"
 #include "x11/alert.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -10,16 +10,16 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "framework/stream.h"
 #include "gen/rids.h"
-#include "notebook/graph_objects.h"
 #include "graph/rotation.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
+#include "notebook/graph_objects.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

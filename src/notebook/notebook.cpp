@@ -4,11 +4,15 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "dispatch/modules.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/notebook_fonts.h"
+#include "display/notebook_view.h"
+#include "display/page_breaks.h"
+#include "display/pix_hash.h"
 #include "framework/owned.h"
 #include "graph/graph_image.h"
 #include "graph/recompute.h"
@@ -20,10 +24,6 @@
 #include "math/theory.h"
 #include "notebook/current_notebook.h"
 #include "notebook/edit_modes.h"
-#include "dispatch/modules.h"
-#include "display/notebook_view.h"
-#include "display/page_breaks.h"
-#include "display/pix_hash.h"
 #include "notebook/undo.h"
 
 namespace qv {

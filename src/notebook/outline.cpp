@@ -4,7 +4,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "display/highlight.h"
 #include "display/indent_slide.h"
 #include "display/invalidate.h"
@@ -15,6 +14,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

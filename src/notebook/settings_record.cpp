@@ -4,8 +4,8 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "framework/stream.h"
 #include "base/string_resources.h"
+#include "framework/stream.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
 #include "notebook/settings.h"

@@ -10,7 +10,6 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
@@ -37,6 +36,7 @@
 #include "numeric/func_call.h"
 #include "numeric/graph_bounds.h"
 #include "numeric/value_table.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -7,7 +7,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/store.h"
@@ -18,6 +17,7 @@
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
 #include "numeric/non_finite.h"
+#include "x11/process_services.h"
 
 namespace qv {
 
@@ -145,7 +145,7 @@ std::array<Panel, 3> Split(IntegContext& ctx, const Panel& p) {
 ComplexValue AdaptiveStep(IntegContext& ctx, const Panel& p, int32_t depth);
 
 ComplexValue Refine(IntegContext& ctx, const Panel& p, const std::array<Panel, 3>& parts,
-               int32_t depth) {
+                    int32_t depth) {
     const ComplexValue w = PanelQuad(p);
     const ComplexValue s = Add(Add(PanelQuad(parts[0]), PanelQuad(parts[1])), PanelQuad(parts[2]));
     if (std::isnan(s.re) || std::isnan(s.im)) {

@@ -473,7 +473,7 @@ void DeterminantTop() {
     const std::vector<ComplexValue> values = ReadAll(m);
     const bool complex = m.type == CALC_COMPLEX;
     const ComplexValue d = complex ? Determinant<std::complex<double>>(values, m.rows)
-                              : Determinant<double>(values, m.rows);
+                                   : Determinant<double>(values, m.rows);
     DropStackEntries(0, 1);
     complex ? PushComplex(d) : PushReal(d.re);
 }

@@ -80,7 +80,8 @@ void ResetCalcStack();
 [[nodiscard]] double ReadRealElem(const uint8_t* data, int32_t index) noexcept;
 [[nodiscard]] ComplexValue ReadComplexElem(const uint8_t* data, int32_t index) noexcept;
 // Any element type read as a complex number.
-[[nodiscard]] ComplexValue ReadElemAsComplex(char type, const uint8_t* data, int32_t index) noexcept;
+[[nodiscard]] ComplexValue ReadElemAsComplex(char type, const uint8_t* data,
+                                             int32_t index) noexcept;
 void WriteIntElem(uint8_t* data, int32_t index, int32_t value) noexcept;
 void WriteRealElem(uint8_t* data, int32_t index, double value) noexcept;
 void WriteComplexElem(uint8_t* data, int32_t index, ComplexValue value) noexcept;

@@ -7,7 +7,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "x11/process_services.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
@@ -25,6 +24,7 @@
 #include "numeric/calc_matrix.h"
 #include "numeric/calc_stack.h"
 #include "numeric/value_table.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
@@ -13,6 +12,7 @@
 #include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/value_table.h"
+#include "x11/process_services.h"
 
 namespace qv {
 

@@ -7,12 +7,12 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "framework/stream.h"
 #include "math/numbers.h"
 #include "numeric/calc.h"
 #include "numeric/value_table.h"
 #include "x11/alert.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

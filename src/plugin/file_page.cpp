@@ -1,12 +1,12 @@
 #include "plugin/file_page.h"
 
-#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "plugin/maker_launch.h"
 #include "plugin/save_embedded.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/resources.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "base/error_codes.h"
+#include "base/string_resources.h"
 #include "display/file_view.h"
 #include "framework/colour.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"

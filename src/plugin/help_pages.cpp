@@ -8,13 +8,13 @@
 #include "base/assert_log.h"
 #include "base/trampoline.h"
 #include "dialogs/button_callbacks.h"
-#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/help.h"
 #include "x11/resources.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "base/trampoline.h"
-#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/resources.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

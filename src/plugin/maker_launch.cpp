@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "base/assert_log.h"
-#include "display/file_view.h"
 #include "base/string_resources.h"
+#include "display/file_view.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "plugin/instance.h"

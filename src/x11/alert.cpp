@@ -1,8 +1,8 @@
 #include "x11/alert.h"
 
 #include "base/error_stack.h"
-#include "x11/app_dialogs.h"
 #include "x11/alert_dialogs.h"
+#include "x11/app_dialogs.h"
 
 namespace qv {
 namespace {

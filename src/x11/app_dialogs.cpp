@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/error_stack.h"
-#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "x11/alert_dialogs.h"
 #include "x11/dialog.h"
@@ -13,6 +12,7 @@
 #include "x11/file_dialog.h"
 #include "x11/help.h"
 #include "x11/input.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

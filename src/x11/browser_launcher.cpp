@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include "base/error_stack.h"
-#include "x11/app_dialogs.h"
 #include "base/string_resources.h"
 #include "framework/window.h"
 #include "x11/alert.h"
+#include "x11/app_dialogs.h"
 #include "x11/font_table.h"
 
 namespace qv {

@@ -8,14 +8,14 @@
 
 #include "base/error_stack.h"
 #include "base/trampoline.h"
-#include "x11/app_dialogs.h"
-#include "x11/runner_seam.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
+#include "x11/app_dialogs.h"
 #include "x11/dialog.h"
 #include "x11/dialog_placement.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
+#include "x11/runner_seam.h"
 #include "x11/window_port.h"
 
 namespace qv {

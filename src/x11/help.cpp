@@ -9,11 +9,11 @@
 
 #include <X11/Intrinsic.h>
 
-#include "x11/browser_launcher.h"
-#include "base/trampoline.h"
-#include "x11/app_dialogs.h"
 #include "base/string_resources.h"
+#include "base/trampoline.h"
 #include "gen/rids.h"
+#include "x11/app_dialogs.h"
+#include "x11/browser_launcher.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
 #include "x11/window_port.h"

@@ -9,12 +9,12 @@
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "base/program_folder.h"
-#include "x11/language_dialog.h"
 #include "framework/file_access.h"
 #include "framework/measure_port.h"
 #include "x11/alert.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
+#include "x11/language_dialog.h"
 #include "x11/list_box.h"
 
 namespace qv {

@@ -1,11 +1,11 @@
 #include "x11/language_dialog.h"
 
-#include "x11/runner_seam.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/language.h"
 #include "x11/list_box.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

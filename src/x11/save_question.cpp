@@ -6,13 +6,13 @@
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>
 
-#include "base/trampoline.h"
-#include "x11/runner_seam.h"
 #include "base/string_resources.h"
+#include "base/trampoline.h"
 #include "gen/rids.h"
 #include "x11/app_context.h"
 #include "x11/dialog_placement.h"
 #include "x11/graphics.h"
+#include "x11/runner_seam.h"
 #include "x11/window_port.h"
 
 namespace qv {

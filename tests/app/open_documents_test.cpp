@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "app/run_loop.h"
+#include "base/error_stack.h"
 #include "dispatch/open_document.h"
 #include "support/alert_log.h"
 #include "support/scripted_answers.h"
 #include "support/temp_folder.h"
 #include "x11/file_dialog.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

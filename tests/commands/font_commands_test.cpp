@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/pref_dialogs.h"
-#include "gen/rids.h"
 #include "display/prefs_menus.h"
+#include "gen/rids.h"
 #include "support/notebook_fixture.h"
 #include "x11/dialog.h"
 #include "x11/key_codes.h"

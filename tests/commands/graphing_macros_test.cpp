@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"
@@ -21,6 +20,7 @@
 #include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/selection.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"

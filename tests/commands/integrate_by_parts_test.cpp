@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/integrate_by_subst.h"
 #include "inttable/int_table.h"
 #include "math/declarations.h"
-#include "commands/integrate_by_subst.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
 #include "base/seam.h"
 #include "math/list_ops.h"
 #include "math/manip_fixture.h"
@@ -16,6 +15,7 @@
 #include "notebook/undo.h"
 #include "support/escape_held.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "display/command_codes.h"
 #include "dispatch/dispatch.h"
-#include "notebook/graph_objects.h"
+#include "display/command_codes.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"
 #include "math/symbol_naming.h"
 #include "math/theory.h"
+#include "notebook/graph_objects.h"
 #include "numeric/evaluate.h"
 #include "support/expr_text.h"
 

@@ -11,6 +11,7 @@
 #include <X11/Intrinsic.h>
 #include <Xm/TextF.h>
 
+#include "commands/font_commands.h"
 #include "commands/pref_dialogs.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
@@ -21,7 +22,6 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
-#include "commands/font_commands.h"
 #include "notebook/notebook.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/reduce_root.h"
 #include "math/algebra_fixture.h"
 #include "math/manip_fixture.h"
-#include "commands/reduce_root.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 

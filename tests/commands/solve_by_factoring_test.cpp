@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "commands/manip_macros.h"
 #include "math/algebra_fixture.h"
 #include "math/integration.h"
 #include "math/manip_fixture.h"
-#include "commands/manip_macros.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/type_chars.h"

@@ -11,11 +11,11 @@
 
 #include "base/error_codes.h"
 #include "base/program_folder.h"
-#include "x11/runner_seam.h"
 #include "base/seam.h"
 #include "support/alert_log.h"
 #include "support/notebook_fixture.h"
 #include "support/temp_folder.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -7,10 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "x11/process_services.h"
-#include "display/command_codes.h"
-#include "dispatch/dispatch.h"
 #include "base/seam.h"
+#include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 #include "math/declarations.h"
 #include "math/manip_fixture.h"
 #include "math/simplify.h"
@@ -20,6 +19,7 @@
 #include "support/escape_held.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -13,10 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "menus/callback_table.h"
 #include "commands/graphing_macros.h"
-#include "commands/table_list_command.h"
-#include "math/factor.h"
 #include "commands/limit_macros.h"
 #include "commands/list_commands.h"
 #include "commands/manip_macros.h"
@@ -24,7 +21,10 @@
 #include "commands/rationalize.h"
 #include "commands/reduce_root.h"
 #include "commands/solve_by_factoring.h"
+#include "commands/table_list_command.h"
 #include "commands/taylor.h"
+#include "math/factor.h"
+#include "menus/callback_table.h"
 #include "support/command_recorder.h"
 #include "support/manifest_info.h"
 #include "x11/menus.h"

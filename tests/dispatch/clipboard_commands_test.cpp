@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "display/command_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/paste_commands.h"
+#include "display/command_codes.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"

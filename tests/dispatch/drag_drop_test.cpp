@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/take.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/highlight.h"
 #include "display/layout_fixture.h"
+#include "display/layout_notebook.h"
 #include "display/selection_hilite.h"
 #include "math/algebra_fixture.h"
 #include "math/conclusions.h"
@@ -22,9 +24,7 @@
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
-#include "commands/take.h"
 #include "math/type_chars.h"
-#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"

@@ -11,7 +11,6 @@
 
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
-#include "notebook/graph_objects.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"
 #include "math/comment_rows.h"
@@ -23,6 +22,7 @@
 #include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/selection.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"

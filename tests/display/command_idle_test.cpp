@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/name_dialogs.h"
-#include "x11/runner_seam.h"
-#include "display/command_codes.h"
-#include "dispatch/dispatch.h"
 #include "base/seam.h"
+#include "dialogs/name_dialogs.h"
+#include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 #include "math/manip_fixture.h"
 #include "notebook/edit_modes.h"
 #include "x11/alert.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "dispatch/dispatch.h"
 #include "display/command_codes.h"
 #include "display/comment_commands.h"
 #include "display/comment_rows.h"
 #include "display/comment_styles.h"
 #include "display/disp_metrics.h"
-#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/right_click.h"
 #include "editor/edit_undo.h"

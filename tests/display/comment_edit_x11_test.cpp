@@ -12,10 +12,11 @@
 #include <Xm/Xm.h>
 
 #include "app/run_loop.h"
-#include "display/comment_edit.h"
-#include "display/disp_metrics.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
+#include "dispatch/open_document.h"
+#include "display/comment_edit.h"
+#include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "editor/expr.h"
@@ -30,7 +31,6 @@
 #include "math/type_chars.h"
 #include "notebook/file_writer.h"
 #include "notebook/notebook.h"
-#include "dispatch/open_document.h"
 #include "support/app_display.h"
 #include "support/pointer_actions.h"
 #include "support/temp_folder.h"

@@ -8,11 +8,11 @@
 
 #include "base/error_codes.h"
 #include "commands/pref_dialogs.h"
+#include "dispatch/dispatch.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
-#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "editor/edit_undo.h"
 #include "editor/highlight.h"

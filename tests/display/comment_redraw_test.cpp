@@ -7,14 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/dispatch.h"
 #include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
-#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/layout.h"
 #include "display/layout_fixture.h"
+#include "display/layout_notebook.h"
+#include "display/notebook_view.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
 #include "editor/paragraph.h"
@@ -22,12 +24,10 @@
 #include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
-#include "display/notebook_view.h"
 #include "support/key_session.h"
-#include "support/recording_port.h"
 #include "support/logging_view.h"
+#include "support/recording_port.h"
 
 namespace qv {
 namespace {

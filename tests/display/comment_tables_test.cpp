@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/dispatch.h"
 #include "display/command_codes.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
-#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "editor/edit_undo.h"
 #include "editor/editor_fixture.h"

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/seam.h"
 #include "commands/pref_dialogs.h"
+#include "dispatch/dispatch.h"
 #include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/comment_styles.h"
 #include "display/disp_metrics.h"
-#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/right_click.h"
 #include "display/row_controls.h"
@@ -19,7 +20,6 @@
 #include "editor/editor_fixture.h"
 #include "editor/selection.h"
 #include "editor/text_items.h"
-#include "base/seam.h"
 #include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "base/string_resources.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -23,9 +24,7 @@
 #include "editor/text_style.h"
 #include "framework/measure_port.h"
 #include "framework/postscript_port.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
-#include "notebook/graph_objects.h"
 #include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -39,6 +38,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/file_reader.h"
+#include "notebook/graph_objects.h"
 #include "notebook/settings.h"
 #include "support/expr_text.h"
 #include "support/recording_port.h"

@@ -10,8 +10,8 @@
 
 #include "base/error_codes.h"
 #include "base/press_watch.h"
-#include "display/file_view.h"
 #include "dispatch/modules.h"
+#include "display/file_view.h"
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"

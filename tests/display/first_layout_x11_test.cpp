@@ -10,11 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "display/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
+#include "display/layout_notebook.h"
 #include "framework/file_access.h"
 #include "math/comment_rows.h"
 #include "math/row_horizon.h"
@@ -22,7 +23,6 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/file_writer.h"
-#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/app_display.h"

@@ -10,15 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
+#include "base/seam.h"
+#include "base/string_resources.h"
+#include "dispatch/dispatch.h"
+#include "dispatch/modules.h"
 #include "display/command_codes.h"
 #include "display/comment_edit.h"
-#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/insert_structure.h"
 #include "display/symbol_chars.h"
-#include "base/seam.h"
-#include "base/string_resources.h"
+#include "display/text_edit.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -33,11 +34,9 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/edit_modes.h"
-#include "dispatch/modules.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
-#include "display/text_edit.h"
 #include "notebook/undo.h"
 #include "support/bell_count.h"
 #include "support/escape_held.h"
@@ -50,6 +49,7 @@
 #include "x11/help.h"
 #include "x11/key_codes.h"
 #include "x11/key_table.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {
@@ -217,16 +217,17 @@ constexpr CommandCode Typed(char c) {
 const EntryCase ENTRY_CASES[] = {
     {"a caret between terms deletes the term before it", "a+b+c", -1, SelRangePos(1, 1),
      CMD_DELETE_BACKWARD, R"((A 0 (+ (' "b") (' "c"))) sel (+ (' "b") (' "c")) @0)"},
-    {"a range of all terms leaves a placeholder", "a+b+c", -1, SelRangePos(0, 3), CMD_DELETE_BACKWARD,
-     R"((A 0 (?)) sel (?) @-1)"},
-    {"an empty range at the start selects the sum", "a+b+c", -1, SelRangePos(0, 0), CMD_DELETE_BACKWARD,
+    {"a range of all terms leaves a placeholder", "a+b+c", -1, SelRangePos(0, 3),
+     CMD_DELETE_BACKWARD, R"((A 0 (?)) sel (?) @-1)"},
+    {"an empty range at the start selects the sum", "a+b+c", -1, SelRangePos(0, 0),
+     CMD_DELETE_BACKWARD,
      R"((A 0 (+ (' "a") (' "b") (' "c"))) sel (+ (' "a") (' "b") (' "c")) @-1)"},
-    {"deleting the first of two terms leaves the second before the caret", "a+b", -1, SelRangePos(0, 1),
-     CMD_DELETE_BACKWARD, R"((A 0 (' "b")) sel (' "b") @-3)"},
-    {"deleting the last of two terms leaves the first", "a+b", -1, SelRangePos(1, 2), CMD_DELETE_BACKWARD,
-     R"((A 0 (' "a")) sel (' "a") @-4)"},
-    {"deleting a middle term leaves the caret there", "a+b+c", -1, SelRangePos(1, 2), CMD_DELETE_BACKWARD,
-     R"((A 0 (+ (' "a") (' "c"))) sel (+ (' "a") (' "c")) @65537)"},
+    {"deleting the first of two terms leaves the second before the caret", "a+b", -1,
+     SelRangePos(0, 1), CMD_DELETE_BACKWARD, R"((A 0 (' "b")) sel (' "b") @-3)"},
+    {"deleting the last of two terms leaves the first", "a+b", -1, SelRangePos(1, 2),
+     CMD_DELETE_BACKWARD, R"((A 0 (' "a")) sel (' "a") @-4)"},
+    {"deleting a middle term leaves the caret there", "a+b+c", -1, SelRangePos(1, 2),
+     CMD_DELETE_BACKWARD, R"((A 0 (+ (' "a") (' "c"))) sel (+ (' "a") (' "c")) @65537)"},
     {"a placeholder in a sum of two gives way to the other term", "a+?", 1, SEL_WHOLE,
      CMD_DELETE_BACKWARD, R"((A 0 (' "a")) sel (' "a") @-4)"},
     {"a placeholder among three terms is deleted", "a+?+c", 1, SEL_WHOLE, CMD_DELETE_BACKWARD,
@@ -235,8 +236,8 @@ const EntryCase ENTRY_CASES[] = {
      CMD_DELETE_BACKWARD, R"((A 0 (' "bc")) sel (' "bc") @0)"},
     {"clear removes the character after the caret", "abc", -1, SelRangePos(1, 1), CMD_CLEAR,
      R"((A 0 (' "ac")) sel (' "ac") @65537)"},
-    {"deleting a whole name leaves a placeholder", "abc", -1, SelRangePos(0, 3), CMD_DELETE_BACKWARD,
-     R"((A 0 (?)) sel (?) @-1)"},
+    {"deleting a whole name leaves a placeholder", "abc", -1, SelRangePos(0, 3),
+     CMD_DELETE_BACKWARD, R"((A 0 (?)) sel (?) @-1)"},
     {"deleting a range of a name", "abc", -1, SelRangePos(1, 2), CMD_DELETE_BACKWARD,
      R"((A 0 (' "ac")) sel (' "ac") @65537)"},
     {"a space inside a name makes a product of two", "abc", -1, SelRangePos(1, 1), Typed(' '),
@@ -267,8 +268,8 @@ const EntryCase ENTRY_CASES[] = {
      R"((A 0 (| (( (?)))) sel (?) @-1)"},
     {"root and a square bracket make a root", "root", -1, SelRangePos(4, 4), Typed('['),
      R"((A 0 ($ (( (?)) (?))) sel (?) @-1)"},
-    {"Summation and a brace make a sum over an index", "Summation", -1, SelRangePos(9, 9), Typed('{'),
-     R"((A 0 (s (( (?)) (?) (?))) sel (?) @-1)"},
+    {"Summation and a brace make a sum over an index", "Summation", -1, SelRangePos(9, 9),
+     Typed('{'), R"((A 0 (s (( (?)) (?) (?))) sel (?) @-1)"},
     {"LimitP and a bracket make a limit from above", "LimitP", -1, SelRangePos(6, 6), Typed('('),
      R"((A 0 (l "+" (( (?)) (?) (?))) sel (?) @-1)"},
     {"an apostrophe after a name is typed into it", "x", -1, SelRangePos(1, 1), Typed('\''),

@@ -17,15 +17,15 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
-#include "display/command_codes.h"
+#include "base/string_resources.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
+#include "display/command_codes.h"
 #include "display/file_view.h"
 #include "display/palette_window.h"
 #include "display/symbol_chars.h"
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
-#include "base/string_resources.h"
 #include "framework/window.h"
 #include "gen/rids.h"
 #include "math/declarations.h"

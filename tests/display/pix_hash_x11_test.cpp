@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/pixel_format.h"
 #include "display/pix_hash.h"
+#include "framework/pixel_format.h"
 #include "support/x_display.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "display/file_view.h"
 #include "base/string_resources.h"
+#include "display/file_view.h"
 #include "support/alert_log.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"

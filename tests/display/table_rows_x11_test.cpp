@@ -15,6 +15,7 @@
 #include <Xm/Xm.h>
 
 #include "commands/table_dialogs.h"
+#include "dispatch/open_document.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/layout.h"
@@ -26,7 +27,6 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
-#include "dispatch/open_document.h"
 #include "notebook/selection.h"
 #include "numeric/value_table.h"
 #include "support/alert_log.h"

@@ -8,13 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/dispatch.h"
 #include "display/command_codes.h"
 #include "display/disp_metrics.h"
-#include "dispatch/dispatch.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
 #include "display/layout_fixture.h"
+#include "display/layout_notebook.h"
 #include "math/conclusions.h"
 #include "math/dependents.h"
 #include "math/numbers.h"
@@ -22,7 +23,6 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "display/layout_notebook.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

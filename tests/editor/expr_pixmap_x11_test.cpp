@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/expr_pixmap.h"
 #include "editor/layout.h"
 #include "editor_fixture.h"
 #include "framework/colour.h"
@@ -19,7 +20,6 @@
 #include "support/recording_port.h"
 #include "support/test_paths.h"
 #include "support/x_display.h"
-#include "editor/expr_pixmap.h"
 #include "x11/pixmap.h"
 
 namespace qv {

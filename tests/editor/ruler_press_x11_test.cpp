@@ -10,11 +10,12 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
+#include "dispatch/open_document.h"
 #include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/disp_metrics.h"
-#include "dispatch/dispatch.h"
-#include "dispatch/file_commands.h"
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "editor/expr.h"
@@ -27,7 +28,6 @@
 #include "math/type_chars.h"
 #include "notebook/file_writer.h"
 #include "notebook/notebook.h"
-#include "dispatch/open_document.h"
 #include "support/app_display.h"
 #include "support/pointer_actions.h"
 #include "support/temp_folder.h"

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/seam.h"
 #include "framework/font_metrics.h"
 #include "framework/object.h"
-#include "base/seam.h"
 #include "framework/zone.h"
 #include "support/assertion_expectations.h"
 #include "support/fixed_metrics.h"

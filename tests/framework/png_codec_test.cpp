@@ -8,10 +8,10 @@
 #include <png.h>
 
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "support/escape_held.h"
 #include "support/hostile_png.h"
 #include "support/peak_memory.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

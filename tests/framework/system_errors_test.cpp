@@ -24,9 +24,9 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/string_resources.h"
 #include "framework/file_access.h"
 #include "framework/file_stream.h"
-#include "base/string_resources.h"
 
 namespace qv {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "base/error_stack.h"
+#include "base/seam.h"
+#include "dispatch/dispatch.h"
 #include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
-#include "dispatch/dispatch.h"
-#include "base/seam.h"
 #include "fuzz_seams.h"
 #include "math/comment_rows.h"
 #include "math/knowledge.h"

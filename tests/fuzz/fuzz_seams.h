@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "base/error_stack.h"
-#include "x11/runner_seam.h"
 #include "framework/memory_stream.h"
 #include "notebook/file_reader.h"
 #include "notebook/notebook.h"
 #include "x11/alert.h"
+#include "x11/runner_seam.h"
 
 namespace qv::fuzz {
 

@@ -9,8 +9,8 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "framework/memory_stream.h"
 #include "base/seam.h"
+#include "framework/memory_stream.h"
 #include "fuzz_seams.h"
 #include "math/knowledge.h"
 #include "notebook/file_reader.h"

@@ -10,13 +10,13 @@
 #include <unistd.h>
 
 #include "base/error_stack.h"
-#include "x11/runner_seam.h"
 #include "base/seam.h"
 #include "fuzz_seams.h"
 #include "plugin/event_dispatch.h"
 #include "plugin/instance.h"
 #include "plugin/pipe_reader.h"
 #include "x11/alert.h"
+#include "x11/runner_seam.h"
 
 namespace {
 

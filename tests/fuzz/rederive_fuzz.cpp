@@ -10,9 +10,8 @@
 #include <string_view>
 
 #include "base/error_stack.h"
-#include "x11/runner_seam.h"
-#include "framework/memory_stream.h"
 #include "base/seam.h"
+#include "framework/memory_stream.h"
 #include "fuzz_seams.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"
@@ -26,6 +25,7 @@
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "x11/alert.h"
+#include "x11/runner_seam.h"
 
 namespace {
 

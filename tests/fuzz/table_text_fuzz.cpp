@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "base/error_stack.h"
-#include "framework/memory_stream.h"
 #include "base/seam.h"
+#include "framework/memory_stream.h"
 #include "fuzz_seams.h"
 #include "math/store.h"
 #include "numeric/calc.h"

@@ -10,21 +10,21 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
 #include "gen/rids.h"
-#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "numeric/evaluate.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -12,15 +12,15 @@
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"
+#include "display/notebook_view.h"
 #include "graph/depth_sort.h"
 #include "graph/graph_draw_fixture.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
-#include "display/notebook_view.h"
 #include "support/expr_text.h"
 
 namespace qv {

@@ -16,20 +16,20 @@
 
 #include <gtest/gtest.h>
 
+#include "base/string_resources.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/notebook_fonts.h"
-#include "base/string_resources.h"
 #include "gen/rids.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_draw_fixture.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "support/expr_text.h"
 #include "support/recording_port.h"

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_stack.h"
+#include "dispatch/open_document.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/file_view.h"
@@ -34,7 +35,6 @@
 #include "framework/file_stream.h"
 #include "framework/window.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/rotation.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -42,8 +42,8 @@
 #include "math/theory.h"
 #include "notebook/file_reader.h"
 #include "notebook/file_writer.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
-#include "dispatch/open_document.h"
 #include "support/command_output.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"

@@ -9,9 +9,9 @@
 #include "display/layout.h"
 #include "gen/rids.h"
 #include "graph/graph_controls.h"
-#include "notebook/graph_objects.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "notebook/graph_objects.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 

@@ -23,15 +23,16 @@
 #include <Xm/Text.h>
 #include <Xm/Xm.h>
 
+#include "dispatch/open_document.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/file_view.h"
 #include "display/highlight.h"
 #include "display/layout.h"
+#include "display/pix_hash.h"
 #include "framework/window.h"
 #include "graph/animation.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/new_graph.h"
 #include "graph/plot_coords.h"
 #include "math/statement.h"
@@ -39,9 +40,8 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
-#include "dispatch/open_document.h"
-#include "display/pix_hash.h"
 #include "notebook/selection.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"

@@ -23,20 +23,19 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
+#include "base/seam.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/memory_stream.h"
-#include "base/seam.h"
 #include "gen/rids.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "notebook/graph_objects.h"
 #include "support/afm_folders.h"
 #include "support/escape_held.h"
 #include "support/expr_text.h"
@@ -45,6 +44,7 @@
 #include "support/recording_port.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "base/error_codes.h"
 #include "display/disp_metrics.h"
+#include "display/pix_hash.h"
 #include "gen/rids.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/store.h"
-#include "display/pix_hash.h"
+#include "notebook/graph_objects.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"

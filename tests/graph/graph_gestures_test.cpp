@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "display/disp_metrics.h"
-#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "numeric/calc.h"
 #include "support/expr_text.h"

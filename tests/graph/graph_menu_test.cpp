@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/graph_objects.h"
 #include "notebook/selection.h"
 #include "support/compiled_texts.h"
 #include "support/expr_text.h"

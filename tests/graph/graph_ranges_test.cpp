@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/walk_steps.h"
+#include "notebook/graph_objects.h"
 #include "numeric/evaluate.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"

@@ -7,11 +7,11 @@
 
 #include "base/error_codes.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/selection.h"
 #include "support/compiled_texts.h"
 #include "support/expr_text.h"

@@ -9,14 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/seam.h"
+#include "base/string_resources.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
-#include "base/seam.h"
-#include "base/string_resources.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
-#include "notebook/graph_objects.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -28,6 +27,7 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "numeric/evaluate.h"
 #include "support/compiled_texts.h"

@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "notebook/graph_objects.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "support/expr_text.h"
 #include "support/notebook_files.h"

@@ -8,9 +8,9 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "notebook/graph_objects.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "notebook/graph_objects.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 

@@ -10,15 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "commands/manip_commands.h"
 #include "dialogs/name_dialogs.h"
-#include "x11/runner_seam.h"
-#include "display/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 #include "gen/rids.h"
 #include "inttable/int_table.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
-#include "commands/manip_commands.h"
 #include "math/manip_fixture.h"
 #include "math/match.h"
 #include "math/simplify.h"
@@ -29,6 +28,7 @@
 #include "math/types.h"
 #include "support/scripted_answers.h"
 #include "support/thrown_code.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

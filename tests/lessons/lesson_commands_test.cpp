@@ -12,16 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "base/app_resources.h"
-#include "x11/process_services.h"
-#include "menus/callback_table.h"
-#include "x11/runner_seam.h"
 #include "math/simplify.h"
+#include "menus/callback_table.h"
 #include "notebook/edit_modes.h"
 #include "support/descendants.h"
 #include "support/notebook_fixture.h"
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"
 #include "x11/help.h"
+#include "x11/process_services.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "menus/callback_table.h"
 #include "framework/graph_port.h"
 #include "gen/lesson_pages_gen.h"
 #include "gen/lesson_rids.h"
 #include "gen/rids.h"
+#include "menus/callback_table.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/resources.h"

@@ -11,11 +11,11 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 
-#include "lessons/lesson_pages.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
 #include "gen/lesson_pages_gen.h"
 #include "gen/rids.h"
+#include "lessons/lesson_pages.h"
 #include "support/dialog_steps.h"
 #include "support/window_fixture.h"
 #include "x11/dialog.h"

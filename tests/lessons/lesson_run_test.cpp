@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
 #include "support/notebook_fixture.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -13,13 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
-#include "lessons/lesson_run.h"
-#include "lessons/lesson_steps.h"
-#include "x11/runner_seam.h"
 #include "display/command_codes.h"
 #include "display/draw.h"
 #include "gen/lesson_pages_gen.h"
+#include "lessons/lesson_run.h"
+#include "lessons/lesson_steps.h"
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -28,6 +26,8 @@
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {

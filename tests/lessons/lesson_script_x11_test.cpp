@@ -13,20 +13,19 @@
 
 #include <gtest/gtest.h>
 
-#include "x11/process_services.h"
-#include "lessons/lesson_pages.h"
-#include "lessons/lesson_script.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
 #include "display/file_view.h"
+#include "display/pix_hash.h"
 #include "gen/rids.h"
 #include "graph/graph_style.h"
+#include "lessons/lesson_pages.h"
+#include "lessons/lesson_script.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
-#include "display/pix_hash.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
 #include "support/dialog_steps.h"
@@ -37,6 +36,7 @@
 #include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
+#include "x11/process_services.h"
 
 // The X headers come last: their macros (None, Bool, Complex) are names to the test framework
 // and to the calculator.

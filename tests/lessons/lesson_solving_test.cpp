@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "lessons/lesson_steps.h"
-#include "dialogs/name_dialogs.h"
-#include "display/command_codes.h"
-#include "dispatch/dispatch.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
+#include "dialogs/name_dialogs.h"
+#include "dispatch/dispatch.h"
+#include "display/command_codes.h"
+#include "lessons/lesson_steps.h"
 #include "math/integration.h"
 #include "math/isolate.h"
 #include "math/knowledge.h"

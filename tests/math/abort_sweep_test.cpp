@@ -11,11 +11,10 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "base/seam.h"
+#include "commands/manip_commands.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
-#include "commands/manip_commands.h"
 #include "math/manip_driver.h"
 #include "math/manip_fixture.h"
 #include "math/matrix.h"
@@ -30,6 +29,7 @@
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

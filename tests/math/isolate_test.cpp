@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "display/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 #include "math/algebra_fixture.h"
 #include "math/declarations.h"
 #include "math/equiv.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/error_stack.h"
+#include "commands/manip_macros.h"
 #include "math/conclusions.h"
 #include "math/manip_driver.h"
-#include "commands/manip_macros.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
 #include "math/statement.h"

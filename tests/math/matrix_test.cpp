@@ -7,11 +7,10 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "base/seam.h"
+#include "commands/manip_commands.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
-#include "commands/manip_commands.h"
 #include "math/matrix_block.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
@@ -25,6 +24,7 @@
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "commands/manip_commands.h"
 #include "dialogs/transform_dialog.h"
 #include "math/collect.h"
 #include "math/declarations.h"
 #include "math/expand.h"
 #include "math/knowledge.h"
-#include "commands/manip_commands.h"
 #include "math/manip_fixture.h"
 #include "math/match.h"
 #include "math/rule_row_count.h"

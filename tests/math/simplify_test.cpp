@@ -8,12 +8,11 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "base/seam.h"
+#include "commands/manip_commands.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
-#include "commands/manip_commands.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
@@ -24,6 +23,7 @@
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

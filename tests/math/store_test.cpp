@@ -13,7 +13,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "base/seam.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -25,6 +24,7 @@
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

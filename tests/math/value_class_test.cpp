@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "x11/process_services.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "notebook/notebook.h"
 #include "support/notebook_fixture.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "commands/manip_commands.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
-#include "commands/manip_commands.h"
 #include "math/manip_driver.h"
 #include "math/rederive.h"
 #include "math/simplify.h"

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "notebook/graph_objects.h"
 #include "graph/plot_coords.h"
 #include "math/equiv.h"
 #include "math/statement.h"
@@ -13,6 +12,7 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/current_notebook.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"

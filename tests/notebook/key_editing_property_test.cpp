@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_stack.h"
-#include "display/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/modules.h"
 #include "display/notebook_fonts.h"
 #include "math/simplify.h"
-#include "dispatch/modules.h"
 #include "notebook/undo.h"
 #include "support/assertion_expectations.h"
 #include "support/notebook_fixture.h"

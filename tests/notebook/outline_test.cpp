@@ -6,7 +6,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 #include "base/seam.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -19,6 +18,7 @@
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

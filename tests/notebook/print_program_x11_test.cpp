@@ -15,10 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "display/comment_rows.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
-#include "notebook/graph_objects.h"
+#include "display/comment_rows.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"
 #include "math/comment_rows.h"
@@ -31,6 +30,7 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/file_writer.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "display/notebook_fonts.h"
+#include "display/settings_apply.h"
 #include "math/integration.h"
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
-#include "display/settings_apply.h"
 #include "support/notebook_fixture.h"
 
 namespace qv {

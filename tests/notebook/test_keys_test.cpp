@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/take.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
-#include "commands/take.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"

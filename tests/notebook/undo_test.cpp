@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "x11/process_services.h"
-#include "display/notebook_fonts.h"
 #include "base/seam.h"
+#include "display/notebook_fonts.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -24,6 +23,7 @@
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/thrown_code.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {

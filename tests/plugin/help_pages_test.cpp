@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "base/app_resources.h"
-#include "menus/callback_table.h"
 #include "gen/rids.h"
+#include "menus/callback_table.h"
 #include "plugin/header_bar.h"
 #include "support/descendants.h"
 #include "support/notebook_fixture.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "display/command_provider.h"
 #include "base/seam.h"
+#include "display/command_provider.h"
 
 namespace qv::test {
 

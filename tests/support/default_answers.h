@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "x11/runner_seam.h"
 #include "base/seam.h"
+#include "x11/runner_seam.h"
 
 namespace qv::test {
 

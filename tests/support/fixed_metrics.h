@@ -14,9 +14,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/seam.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
-#include "base/seam.h"
 
 namespace qv::test {
 

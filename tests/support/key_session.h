@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/name_dialogs.h"
-#include "x11/runner_seam.h"
-#include "display/command_codes.h"
-#include "dispatch/dispatch.h"
 #include "base/seam.h"
+#include "dialogs/name_dialogs.h"
+#include "dispatch/dispatch.h"
+#include "display/command_codes.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "support/math_dump.h"
+#include "x11/runner_seam.h"
 
 namespace qv::test {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "display/layout_fixture.h"
 #include "display/notebook_view.h"
 #include "framework/zone.h"
-#include "display/layout_fixture.h"
 
 namespace qv::test {
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_stack.h"
-#include "dialogs/name_dialogs.h"
 #include "base/string_resources.h"
+#include "dialogs/name_dialogs.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/statement.h"

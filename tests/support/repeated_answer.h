@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "x11/runner_seam.h"
 #include "base/seam.h"
+#include "x11/runner_seam.h"
 
 namespace qv::test {
 

@@ -12,15 +12,15 @@
 
 #include "base/assert_log.h"
 #include "base/program_folder.h"
-#include "dialogs/name_dialogs.h"
-#include "x11/runner_seam.h"
 #include "base/seam.h"
+#include "dialogs/name_dialogs.h"
 #include "support/allocated_display.h"
 #include "support/assertion_expectations.h"
 #include "support/compiled_texts.h"
 #include "support/fresh_process.h"
 #include "support/test_paths.h"
 #include "x11/graphics.h"
+#include "x11/runner_seam.h"
 
 namespace qv::test {
 namespace {

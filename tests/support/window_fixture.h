@@ -13,12 +13,12 @@
 
 #include "app/run_loop.h"
 #include "dialogs/name_dialogs.h"
-#include "x11/runner_seam.h"
-#include "display/file_view.h"
 #include "dispatch/modules.h"
+#include "display/file_view.h"
 #include "notebook/notebook.h"
 #include "support/app_display.h"
 #include "support/test_paths.h"
+#include "x11/runner_seam.h"
 
 namespace qv::test {
 

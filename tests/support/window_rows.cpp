@@ -1,8 +1,8 @@
 #include "support/window_rows.h"
 
+#include "dispatch/open_document.h"
 #include "display/highlight.h"
 #include "notebook/notebook.h"
-#include "dispatch/open_document.h"
 #include "notebook/selection.h"
 #include "support/window_fixture.h"
 #include "x11/file_names.h"

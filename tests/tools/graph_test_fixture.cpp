@@ -11,11 +11,10 @@
 #include <string_view>
 
 #include "base/error_stack.h"
-#include "display/comment_rows.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
+#include "display/comment_rows.h"
 #include "gen/rids.h"
-#include "notebook/graph_objects.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"
 #include "math/comment_rows.h"
@@ -27,6 +26,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/file_writer.h"
+#include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "base/error_stack.h"
-#include "framework/file_stream.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
+#include "framework/file_stream.h"
 #include "math/knowledge.h"
 #include "notebook/file_reader.h"
 #include "notebook/file_writer.h"

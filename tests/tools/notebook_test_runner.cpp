@@ -10,9 +10,9 @@
 #include <string>
 
 #include "base/error_stack.h"
-#include "framework/file_stream.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
+#include "framework/file_stream.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "notebook/file_reader.h"

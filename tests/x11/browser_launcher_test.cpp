@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "x11/app_dialogs.h"
 #include "support/alert_log.h"
 #include "support/descendants.h"
 #include "support/scripted_answers.h"
 #include "support/stub_browser.h"
+#include "x11/app_dialogs.h"
 
 namespace qv {
 namespace {

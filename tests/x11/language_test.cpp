@@ -16,10 +16,10 @@
 
 #include "base/error_stack.h"
 #include "base/program_folder.h"
-#include "x11/language_dialog.h"
 #include "support/assertion_expectations.h"
 #include "support/scripted_answers.h"
 #include "x11/alert.h"
+#include "x11/language_dialog.h"
 
 namespace qv {
 namespace {

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "base/error_stack.h"
+#include "base/seam.h"
 #include "framework/afm_catalog.h"
 #include "framework/postscript_port.h"
-#include "base/seam.h"
 #include "support/afm_folders.h"
 #include "support/assertion_expectations.h"
 #include "support/temp_folder.h"

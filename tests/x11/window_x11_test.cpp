@@ -10,9 +10,8 @@
 #include <X11/Xutil.h>
 #include <Xm/Xm.h>
 
-#include "x11/browser_launcher.h"
-#include "base/error_stack.h"
 #include "app/run_loop.h"
+#include "base/error_stack.h"
 #include "framework/owned.h"
 #include "framework/scroll_bars.h"
 #include "framework/scroll_pane.h"
@@ -22,6 +21,7 @@
 #include "support/app_display.h"
 #include "support/colours.h"
 #include "support/stub_browser.h"
+#include "x11/browser_launcher.h"
 #include "x11/canvas_widget.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
