@@ -7,13 +7,13 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "dialogs/name_dialogs.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/decl_index.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/questions.h"
 #include "math/store.h"
 #include "math/symbol_naming.h"
 #include "math/symbols.h"
@@ -94,13 +94,13 @@ int32_t RunDeclareDialog(DeclareDialogRecord& record) {
                                           [](int32_t code) { return code > 0; });
     switch (candidates) {
     case 0:
-        return RunDeclareNormalDialog(record);
+        return seam<Questions>().declareName(record);
     case 1:
-        return RunDeclareSpecialDialog(record);
+        return seam<Questions>().declareSpecialName(record);
     case 2:
-        return RunDeclareSpecial2Dialog(record);
+        return seam<Questions>().declareSpecialName2(record);
     default:
-        return RunDeclareSpecial3Dialog(record);
+        return seam<Questions>().declareSpecialName3(record);
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "dialogs/transform_dialog.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "gen/rids.h"
@@ -16,6 +15,7 @@
 #include "math/manip_driver.h"
 #include "math/match.h"
 #include "math/numbers.h"
+#include "math/questions.h"
 #include "math/rule_row_count.h"
 #include "math/simplify.h"
 #include "math/statement.h"
@@ -156,7 +156,7 @@ size_t ChooseResult(MathObj original, const std::vector<RuleMatch>& matches) {
     }
     const auto count = static_cast<int32_t>(matches.size());
     for (;;) {
-        const int32_t answer = RunTransformAmbiguityDialog(record);
+        const int32_t answer = seam<Questions>().chooseTransformResult(record);
         if (answer == TRANSFORM_FORWARD) {
             if (record.scroll + TRANSFORM_ITEMS < count) {
                 record.scroll += TRANSFORM_ITEMS;

@@ -8,12 +8,12 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/string_resources.h"
-#include "dialogs/big_expand_dialog.h"
 #include "framework/stream.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
+#include "math/questions.h"
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -445,7 +445,8 @@ int32_t AskBigExpand(MathObj obj, uint8_t* dontAsk, bool numericAllowed) {
     BigExpandRecord record;
     record.expr = obj;
     record.numericAllowed = numericAllowed;
-    const auto answer = static_cast<uint8_t>(RunBigExpandDialog(record) & ANSWER_MASK);
+    const auto answer =
+        static_cast<uint8_t>(seam<Questions>().confirmBigExpand(record) & ANSWER_MASK);
     _stepAnswers.push_back(answer);
     if (record.dontAsk != 0 && dontAsk != nullptr) {
         *dontAsk = answer;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "base/error_stack.h"
-#include "dialogs/name_dialogs.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/questions.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/theory.h"
@@ -83,9 +83,9 @@ std::string FreeSymbolName(MathObj theory, const std::string& name) {
 std::string AskSymbolName(PredefNameRecord& record, MathObj theory, MathObj root) {
     for (;;) {
         NoteDeclarationQuestion();
-        int32_t answer = RunConfirmPredefNameDialog(record);
+        int32_t answer = seam<Questions>().confirmPredefName(record);
         if (answer == PREDEF_CHOOSE_OTHER) {
-            answer = RunChoosePredefNameDialog(record);
+            answer = seam<Questions>().choosePredefName(record);
         }
         RebuildKnowledge(root);
         if (answer == PREDEF_CANCEL) {
