@@ -74,10 +74,6 @@ ALLOWED = [
     ("notebook/file_writer.cpp",
      "display/symbol_chars.h",
      "a name's symbol characters are written as the keys that type them"),
-    ("math/integration.cpp",
-     "inttable/int_table.h|inttable/int_table_search.h",
-     "an integral the engine's own rules leave unsolved is looked up in the built-in table, "
-     "which is built from the engine's objects and so sits above it"),
     ("math/conclusions.cpp",
      "graph/recompute.h",
      "a changed conclusion recomputes the graphs drawn from it"),

@@ -8,12 +8,11 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "inttable/int_table.h"
-#include "inttable/int_table_search.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/integral_table.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/store.h"
@@ -506,7 +505,8 @@ MathObj IntegrateByType(MathObj x, MathObj f) {
 // or another form of it). No rule found: the unsolved integral.
 MathObj SearchTable(MathObj unsolved, MathObj searched) {
     OwnedObj owned(unsolved);
-    if (!_intTableBuilt) {
+    IntegralTable& table = seam<IntegralTable>();
+    if (!table.built()) {
         if (_intTableSkipOnce) {
             _intTableSkipOnce = false;
             return owned.release();
@@ -515,15 +515,10 @@ MathObj SearchTable(MathObj unsolved, MathObj searched) {
             _intTableSkipOnce = true;
             return owned.release();
         }
-        BuildIntTable();
-        FillIntTableSubst();
+        table.build();
     }
-    PrepareIntTableSearch();
-    IntTableMatch found = SearchIntTable(searched);
-    if (found.rule == 0) {
-        return owned.release();
-    }
-    return found.result;
+    MathObj found = table.search(searched);
+    return found != nullptr ? found : owned.release();
 }
 
 bool IsOperatorFactor(MathObj factor) {
