@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "dispatch/dispatch.h"
+#include "dispatch/test_keys.h"
 #include "notebook/notebook.h"
-#include "notebook/test_keys.h"
 #include "x11/key_table.h"
 
 namespace qv {

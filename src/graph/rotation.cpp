@@ -21,7 +21,6 @@ namespace {
 constexpr double FREE_MODE_TILT = 0.01;
 constexpr int32_t MOVED_PIXELS = 6;
 constexpr int32_t MAX_VELOCITY = 100;
-constexpr double USABLE_TOLERANCE = 1e-3;
 constexpr double ALIGNED_WITHIN = 0.033;
 constexpr double STEPS_PER_PI = 12;
 constexpr int32_t Z_POWER = 15;
@@ -134,31 +133,6 @@ void Orthonormalise(ViewMatrix& m) {
     for (int32_t k = 0; k < 3; ++k) {
         r2[k] = side * c[k];
     }
-}
-
-bool RotationUsable(const std::array<float, 9>& m) {
-    for (const float v : m) {
-        if (!std::isfinite(v)) {
-            return false;
-        }
-    }
-    for (size_t col = 0; col < 3; ++col) {
-        if (m[col] == 0 && m[col + 3] == 0 && m[col + 6] == 0) {
-            return false;
-        }
-    }
-    for (size_t a = 0; a < 3; ++a) {
-        for (size_t b = 0; b < 3; ++b) {
-            double dot = 0;
-            for (size_t k = 0; k < 3; ++k) {
-                dot += static_cast<double>(m[3 * a + k]) * m[3 * b + k];
-            }
-            if (std::fabs(dot - (a == b ? 1 : 0)) > USABLE_TOLERANCE) {
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 void RotateView(ViewMatrix& m, oPoint from, oPoint to, const oZone& plot, bool freeMode) {

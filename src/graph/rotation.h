@@ -2,8 +2,7 @@
 
 // Turning a 3-D graph's view: the matrix turned by a mouse move (free or turntable), kept
 // orthonormal after every step, the drag itself (live for quick graphs, an XOR outline of
-// the box for slow ones), the spin a quick graph keeps at idle time, and the check of a view
-// read from a file.
+// the box for slow ones), and the spin a quick graph keeps at idle time.
 
 #include <array>
 #include <cstdint>
@@ -21,8 +20,6 @@ using ViewMatrix = std::array<double, 9>;
 // Gram-Schmidt on the rows, the third made the cross product of the first two: a matrix that
 // drifted by rounding is a rotation again.
 void Orthonormalise(ViewMatrix& m);
-// A stored view that can be drawn: finite, no zero column, orthonormal within 1e-3.
-[[nodiscard]] bool RotationUsable(const std::array<float, 9>& m);
 
 // Turns m for a mouse move from (x0, y0) to (x1, y1) over a plot area `plot`; free mode is
 // used when asked (Control and Alt held) or when the view does not look along the z axis's

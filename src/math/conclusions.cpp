@@ -7,11 +7,11 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "display/invalidate.h"
-#include "graph/recompute.h"
 #include "math/apply.h"
 #include "math/declarations.h"
 #include "math/dependents.h"
 #include "math/error_obj.h"
+#include "math/graph_work.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
 #include "math/statement.h"
@@ -92,7 +92,7 @@ void MarkKnowledgeAndNotebookChanged(MathObj row) {
 void RecomputeNearestGraph(MathObj obj) {
     for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
         if (IsGraphObj(o)) {
-            RecomputeGraph(o);
+            seam<GraphWork>().recompute(o);
             return;
         }
     }
@@ -343,12 +343,12 @@ void CascadeOne(MathObj holder, MathObj changed, bool breaking) {
             RevertToStatement(holder);
             InvalObj(holder);
         } else {
-            RecomputeGraph(holder);
+            seam<GraphWork>().recompute(holder);
         }
         return;
     }
     if (!conclusion) {
-        RecomputeGraph(holder);
+        seam<GraphWork>().recompute(holder);
         return;
     }
     // A conclusion marked already ends the walk, which is what stops cycles.

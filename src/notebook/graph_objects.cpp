@@ -1,6 +1,7 @@
 #include "notebook/graph_objects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -328,6 +329,32 @@ MathObj NewGraph3DObj(MathObj xRange, MathObj yRange, MathObj zRange) {
     SetSubObj(graph, GRAPH_3D_SETTINGS + GRAPH_Z_RANGE, z.release());
     SetNewAnimation(graph, GRAPH_3D_SETTINGS + 3);
     return owned.release();
+}
+
+bool RotationUsable(const std::array<float, 9>& m) {
+    constexpr double USABLE_TOLERANCE = 1e-3;
+    for (const float v : m) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    for (size_t col = 0; col < 3; ++col) {
+        if (m[col] == 0 && m[col + 3] == 0 && m[col + 6] == 0) {
+            return false;
+        }
+    }
+    for (size_t a = 0; a < 3; ++a) {
+        for (size_t b = 0; b < 3; ++b) {
+            double dot = 0;
+            for (size_t k = 0; k < 3; ++k) {
+                dot += static_cast<double>(m[3 * a + k]) * m[3 * b + k];
+            }
+            if (std::fabs(dot - (a == b ? 1 : 0)) > USABLE_TOLERANCE) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void SetDefaultRotation(MathObj graph) {

@@ -12,7 +12,6 @@
 #include "base/error_stack.h"
 #include "framework/stream.h"
 #include "gen/rids.h"
-#include "graph/rotation.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/type_chars.h"

@@ -14,8 +14,7 @@
 #include "display/page_breaks.h"
 #include "display/pix_hash.h"
 #include "framework/owned.h"
-#include "graph/graph_image.h"
-#include "graph/recompute.h"
+#include "math/graph_work.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
@@ -24,6 +23,7 @@
 #include "math/theory.h"
 #include "notebook/current_notebook.h"
 #include "notebook/edit_modes.h"
+#include "notebook/graph_drawing.h"
 #include "notebook/undo.h"
 
 namespace qv {
@@ -162,11 +162,11 @@ bool Notebook::idleReManip() {
 }
 
 bool Notebook::idleDrawGraphs() {
-    return IdleDrawGraphs(*this);
+    return seam<GraphDrawing>().drawNext(*this);
 }
 
 void Notebook::stopGraphs() {
-    StopGraphTree(root);
+    seam<GraphWork>().stopTree(root);
     invalViews();
 }
 
@@ -234,7 +234,7 @@ void RefreshNotebook() {
     if (_curNotebook == nullptr) {
         return;
     }
-    RecomputeGraphTree(_curNotebook->root);
+    seam<GraphWork>().recomputeTree(_curNotebook->root);
     PixHashFlush();
     ShowSelection(false);
     try {

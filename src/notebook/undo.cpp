@@ -9,9 +9,9 @@
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "editor/edit_undo.h"
-#include "graph/animation.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/graph_work.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
@@ -636,7 +636,7 @@ void UndoRefreshSaved(MathObj obj) {
 }
 
 void DoUndo() {
-    StopAnimation();
+    seam<GraphWork>().stopAnimation();
     // An edit inside a comment is undone by the editor's own snapshot first.
     if (eUndoIfCurrent()) {
         return;

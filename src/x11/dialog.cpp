@@ -21,7 +21,6 @@
 
 #include "base/assert_log.h"
 #include "base/trampoline.h"
-#include "graph/animation.h"
 #include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/dialog_placement.h"
@@ -249,7 +248,7 @@ int32_t xModalDialog(Widget dialog) {
     (void)xCloseSplash();
     _inModalDialog = true;
     _dialogResult = DIALOG_RUNNING;
-    StopAnimation();
+    seam<ModalDialogStart>().stopMotion();
     while (XtIsManaged(dialog) && _dialogResult == DIALOG_RUNNING) {
         modalIdle();
         XEvent event{};

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/seam.h"
+
 struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
@@ -80,6 +82,25 @@ void xSetDefaultButton(_WidgetRec* dialog, int32_t buttonRid);
 // Runs the dialog modally; answers the result, 0 when it was closed from outside, -19 for
 // null.
 int32_t xModalDialog(_WidgetRec* dialog);
+
+// What stops before a modal dialog runs, so that nothing moves behind it (a running
+// animation). Provided by the code that has such motion (SeamDefault<ModalDialogStart>).
+class ModalDialogStart {
+public:
+    ModalDialogStart() = default;
+    virtual ~ModalDialogStart() = default;
+    ModalDialogStart(const ModalDialogStart&) = delete;
+    ModalDialogStart& operator=(const ModalDialogStart&) = delete;
+    ModalDialogStart(ModalDialogStart&&) = delete;
+    ModalDialogStart& operator=(ModalDialogStart&&) = delete;
+
+    virtual void stopMotion() = 0;
+};
+
+template <>
+struct SeamDefault<ModalDialogStart> {
+    static ModalDialogStart& instance();
+};
 
 // Per-turn work of the modal loop, for tests: called before each event is taken.
 using ModalTurnHook = void (*)();

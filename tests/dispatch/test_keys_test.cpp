@@ -1,4 +1,4 @@
-#include "notebook/test_keys.h"
+#include "dispatch/test_keys.h"
 
 #include <memory>
 #include <string>
