@@ -34,7 +34,7 @@
 #include "notebook/placeholder.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
-#include "x11/thin_outlines.h"
+#include "framework/thin_outlines.h"
 
 namespace qv {
 namespace {

@@ -22,7 +22,7 @@
 #include "x11/port_base.h"
 #include "x11/region.h"
 #include "x11/resources.h"
-#include "x11/thin_outlines.h"
+#include "framework/thin_outlines.h"
 #include "x11/x_coordinates.h"
 #include "x11/x_helpers.h"
 

@@ -52,7 +52,7 @@
 #include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
-#include "x11/thin_outlines.h"
+#include "framework/thin_outlines.h"
 #include "x11/window_port.h"
 
 // Last: Xlib defines None and Complex.

@@ -37,7 +37,7 @@
 #include "x11/pixmap.h"
 #include "x11/region.h"
 #include "x11/resources.h"
-#include "x11/thin_outlines.h"
+#include "framework/thin_outlines.h"
 
 namespace qv {
 namespace {
