@@ -1,6 +1,6 @@
-// A notebook window uncovered by another window is drawn again at once: the server's
+// A window of the program uncovered by another window is drawn again at once: the server's
 // exposures alone, with no timer, key or click after them, bring back the picture it had
-// before it was covered.
+// before it was covered. The notebook window and the palette are checked.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +39,51 @@ void HandleXEventsOnly() {
     }
 }
 
+// Another program's window over `screen`, dragged away in steps as a window is moved by hand
+// (each step uncovers a strip), then gone. Screenshots of the covered and the uncovered screen
+// are kept as `name`-covered.png and `name`-uncovered.png.
+void CoverAndDragAway(const oZone& screen, const std::string& name) {
+    Display* display = xgGraph.xoDisplay;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(
+        display, DefaultRootWindow(display), screen.left, screen.top,
+        static_cast<unsigned>(screen.width()), static_cast<unsigned>(screen.height()), 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    HandleXEventsOnly();
+    test::Screenshot(name + "-covered.png");
+    constexpr int STEPS = 8;
+    for (int step = 1; step <= STEPS; ++step) {
+        XMoveWindow(display, cover, screen.left + screen.width() * step / STEPS,
+                    screen.top + screen.height() * step / (2 * STEPS));
+        HandleXEventsOnly();
+    }
+    XDestroyWindow(display, cover);
+    HandleXEventsOnly();
+    test::Screenshot(name + "-uncovered.png");
+}
+
+int32_t Inked(const test::ReadPixels& pixels) {
+    int32_t inked = 0;
+    for (const uint32_t rgb : pixels.rgb) {
+        inked += test::ChannelSum(rgb) < 3 * 128 ? 1 : 0;
+    }
+    return inked;
+}
+
+int32_t Differing(const test::ReadPixels& before, const test::ReadPixels& after) {
+    if (after.rgb.size() != before.rgb.size()) {
+        return -1;
+    }
+    int32_t differing = 0;
+    for (size_t i = 0; i < before.rgb.size(); ++i) {
+        differing += before.rgb[i] != after.rgb[i] ? 1 : 0;
+    }
+    return differing;
+}
+
 class ExposeWindows : public test::NewNotebookFixture {};
 
 TEST_F(ExposeWindows, AnUncoveredNotebookIsDrawnAgainFromItsExposuresAlone) {
@@ -54,43 +99,23 @@ TEST_F(ExposeWindows, AnUncoveredNotebookIsDrawnAgainFromItsExposuresAlone) {
     const oZone zone{0, 0, 400, 160, 0, 0};
     const test::ReadPixels before = test::ReadViewPixels(view, zone);
     ASSERT_FALSE(before.empty());
-    int32_t inked = 0;
-    for (const uint32_t rgb : before.rgb) {
-        inked += test::ChannelSum(rgb) < 3 * 128 ? 1 : 0;
-    }
-    ASSERT_GT(inked, 50) << "the rows are drawn";
-
-    // Another program's window over the notebook, then gone.
+    ASSERT_GT(Inked(before), 50) << "the rows are drawn";
     const oPoint corner = test::OnScreen(view, oPoint{zone.left, zone.top});
-    Display* display = xgGraph.xoDisplay;
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-    const Window cover = XCreateWindow(
-        display, DefaultRootWindow(display), corner.x, corner.y,
-        static_cast<unsigned>(zone.width()), static_cast<unsigned>(zone.height()), 0,
-        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-    XMapRaised(display, cover);
-    HandleXEventsOnly();
-    test::Screenshot("expose-covered.png");
-    // Dragged away in steps, as a window is moved by hand: each step uncovers a strip.
-    constexpr int STEPS = 8;
-    for (int step = 1; step <= STEPS; ++step) {
-        XMoveWindow(display, cover, corner.x + zone.width() * step / STEPS,
-                    corner.y + zone.height() * step / (2 * STEPS));
-        HandleXEventsOnly();
-    }
-    XDestroyWindow(display, cover);
-    HandleXEventsOnly();
-    test::Screenshot("expose-uncovered.png");
+    CoverAndDragAway(
+        oZone{corner.x, corner.y, corner.x + zone.width(), corner.y + zone.height(), 0, 0},
+        "expose-notebook");
+    EXPECT_EQ(Differing(before, test::ReadViewPixels(view, zone)), 0);
+}
 
-    const test::ReadPixels after = test::ReadViewPixels(view, zone);
-    ASSERT_EQ(after.rgb.size(), before.rgb.size());
-    int32_t differing = 0;
-    for (size_t i = 0; i < before.rgb.size(); ++i) {
-        differing += before.rgb[i] != after.rgb[i] ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0);
+// The palette, at the top left of the screen, the same way.
+TEST_F(ExposeWindows, AnUncoveredPaletteIsDrawnAgainFromItsExposuresAlone) {
+    test::Settle();
+    const oZone zone{0, 0, 480, 100, 0, 0};
+    const test::ReadPixels before = test::ReadScreenPixels(zone);
+    ASSERT_FALSE(before.empty());
+    ASSERT_GT(Inked(before), 500) << "the palette is drawn";
+    CoverAndDragAway(zone, "expose-palette");
+    EXPECT_EQ(Differing(before, test::ReadScreenPixels(zone)), 0);
 }
 
 } // namespace

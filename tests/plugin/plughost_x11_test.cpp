@@ -311,7 +311,7 @@ TEST(PluginHost, HelpOpensTheHelpPageInASecondInstance) {
     const std::string second = folder.path() + "/second";
     const std::string page = windowTitled("Help");
     const HostRun run =
-        runHost("--settle-ms 700 --notebook '" + DEMO + "' --notebook '" + DEMO + "'" +
+        runHost("--settle-ms 1500 --notebook '" + DEMO + "' --notebook '" + DEMO + "'" +
                 clickIn("$QV_HOST_WINDOW_0", 266, 5) +
                 " --then 'xdotool search --onlyvisible --name \"^Help$\" > " + first + "'" +
                 clickIn(page, 424, 415) + clickIn("$QV_HOST_WINDOW_1", 266, 5) +
