@@ -17,8 +17,9 @@
 namespace qv {
 namespace {
 
-// fontconfig's own types, opaque here: only four calls and a list of folder names are used.
-using FcConfigGetCurrentFn = void* (*)();
+// fontconfig's own types, opaque here: only five calls and a list of folder names are used.
+using FcInitLoadConfigAndFontsFn = void* (*)();
+using FcConfigDestroyFn = void (*)(void*);
 using FcConfigGetFontDirsFn = void* (*)(void*);
 using FcStrListNextFn = unsigned char* (*)(void*);
 using FcStrListDoneFn = void (*)(void*);
@@ -40,19 +41,29 @@ public:
             return std::nullopt;
         }
         // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast)
-        auto getCurrent =
-            reinterpret_cast<FcConfigGetCurrentFn>(::dlsym(library, "FcConfigGetCurrent"));
+        auto load = reinterpret_cast<FcInitLoadConfigAndFontsFn>(
+            ::dlsym(library, "FcInitLoadConfigAndFonts"));
+        auto destroy = reinterpret_cast<FcConfigDestroyFn>(::dlsym(library, "FcConfigDestroy"));
         auto getFontDirs =
             reinterpret_cast<FcConfigGetFontDirsFn>(::dlsym(library, "FcConfigGetFontDirs"));
         auto next = reinterpret_cast<FcStrListNextFn>(::dlsym(library, "FcStrListNext"));
         auto done = reinterpret_cast<FcStrListDoneFn>(::dlsym(library, "FcStrListDone"));
         // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
-        if (getCurrent == nullptr || getFontDirs == nullptr || next == nullptr || done == nullptr) {
+        if (load == nullptr || destroy == nullptr || getFontDirs == nullptr || next == nullptr ||
+            done == nullptr) {
+            ::dlclose(library);
+            return std::nullopt;
+        }
+        // A configuration of our own, destroyed once read: the library's current one stays
+        // alive to the end of the process and holds blocks that the leak checker cannot see
+        // referenced. Loading the fonts lists the folders found below the configured ones too.
+        void* config = load();
+        if (config == nullptr) {
             ::dlclose(library);
             return std::nullopt;
         }
         std::vector<std::string> folders;
-        void* list = getFontDirs(getCurrent());
+        void* list = getFontDirs(config);
         if (list != nullptr) {
             for (const unsigned char* folder = next(list); folder != nullptr; folder = next(list)) {
                 // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
@@ -60,6 +71,7 @@ public:
             }
             done(list);
         }
+        destroy(config);
         ::dlclose(library);
         return folders;
     }
