@@ -9,6 +9,7 @@
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "notebook/settings_apply.h"
+#include "x11/input.h"
 
 namespace qv {
 namespace {
@@ -92,6 +93,9 @@ void LessonOverrides::restore() noexcept {
 void LessonPause() {
     const int32_t start = xTickCount() / TICKS_PER_SECOND;
     for (;;) {
+        // A window uncovered meanwhile (the page's dialog gone) is drawn before the user is
+        // asked to look at it.
+        xDrawExposedWindows();
         // Every turn looks at the queue itself: a queued Escape always stops the lesson and
         // is never taken for the press that ends the pause.
         const std::optional<bool> escape = seam<KeyEventSource>().takeEscape();

@@ -429,6 +429,18 @@ uint64_t xCursorTests() noexcept {
     return _cursorTests;
 }
 
+void xDrawExposedWindows() {
+    Display* display = xDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    XSync(display, False);
+    XEvent event{};
+    while (XCheckMaskEvent(display, ExposureMask, &event) != 0) {
+        (void)XtDispatchEvent(&event);
+    }
+}
+
 int32_t xUpdateCursor(oWindow* window) {
     if (_contextHelpMode != 0 || window == nullptr || window->content == nullptr) {
         return 0;
