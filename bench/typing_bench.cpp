@@ -17,10 +17,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 // X comes after the benchmark framework, as in the tests; its macros would rename names below.
@@ -166,7 +168,8 @@ void BM_TypingAtTheLastRow(benchmark::State& state) {
 }
 BENCHMARK(BM_TypingAtTheLastRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-constexpr int32_t PEER_ROUNDS = 10;
+constexpr size_t PEER_ROUNDS = 10;
+constexpr int MAX_PEER_ROUNDS = 100;
 constexpr double PEER_GOAL = 1.2;
 // The two windows stand side by side, the same size, so that neither uncovers the other.
 constexpr int32_t WINDOW_WIDTH = 620;
@@ -283,8 +286,9 @@ public:
     NotebookWindowSide& operator=(NotebookWindowSide&&) = delete;
 
     // The key, then what the run loop's timer does next: the idle update that sends the
-    // window's redraw, whose expose comes back from the server and is drawn.
-    void key(KeySym sym) {
+    // window's redraw, whose expose comes back from the server and is drawn. Not inlined, so
+    // that a profile can collect a key's cost by its name (callgrind --toggle-collect).
+    [[gnu::noinline]] void key(KeySym sym) {
         xCursorMayHaveChanged();
         keyboard.type(sym);
         xIdleUpdate(true);
@@ -372,6 +376,12 @@ private:
     Keyboard keyboard{nullptr};
 };
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // KEYS keys on one side, a letter typed and taken back again, and the server done with them.
 template <class Side>
 double MillisecondsTyping(Side& side) {
@@ -383,6 +393,13 @@ double MillisecondsTyping(Side& side) {
     XSync(xgGraph.xoDisplay, False);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
+}
+
+// The rounds, fewer for a run under a profiler: QV_TYPING_ROUNDS in the environment.
+size_t PeerRounds() {
+    const char* set = std::getenv("QV_TYPING_ROUNDS");
+    const int rounds = set != nullptr ? std::atoi(set) : 0;
+    return rounds > 0 && rounds < MAX_PEER_ROUNDS ? static_cast<size_t>(rounds) : PEER_ROUNDS;
 }
 
 void BM_TypingAgainstScrolledText(benchmark::State& state) {
@@ -409,10 +426,11 @@ void BM_TypingAgainstScrolledText(benchmark::State& state) {
         return;
     }
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom
-        std::array<double, PEER_ROUNDS> ours{};
-        std::array<double, PEER_ROUNDS> theirs{};
+        const size_t rounds = PeerRounds();
+        std::vector<double> ours(rounds);
+        std::vector<double> theirs(rounds);
         const uint64_t laidOut = TheoryRowsLaidOut();
-        for (size_t r = 0; r < PEER_ROUNDS; ++r) {
+        for (size_t r = 0; r < rounds; ++r) {
             // The sides take turns, and take turns going first, so a burst of load falls on both.
             if (r % 2 == 0) {
                 ours[r] = MillisecondsTyping(notebook);
@@ -423,11 +441,9 @@ void BM_TypingAgainstScrolledText(benchmark::State& state) {
             }
         }
         const double rowsPerKey = static_cast<double>(TheoryRowsLaidOut() - laidOut) /
-                                  (static_cast<double>(KEYS) * PEER_ROUNDS);
-        std::sort(ours.begin(), ours.end());
-        std::sort(theirs.begin(), theirs.end());
-        const double o = (ours[PEER_ROUNDS / 2 - 1] + ours[PEER_ROUNDS / 2]) / 2;
-        const double t = (theirs[PEER_ROUNDS / 2 - 1] + theirs[PEER_ROUNDS / 2]) / 2;
+                                  (static_cast<double>(KEYS) * static_cast<double>(rounds));
+        const double o = Median(ours);
+        const double t = Median(theirs);
         state.counters["notebook_ms"] = o;
         state.counters["scrolled_text_ms"] = t;
         state.counters["ratio"] = o / t;
