@@ -11,7 +11,6 @@
 
 #include "app/program_folder.h"
 #include "app/start_up.h"
-
 #include "bench_notebook.h"
 #include "framework/pane.h"
 #include "framework/pixel_format.h"
