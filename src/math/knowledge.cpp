@@ -1448,10 +1448,14 @@ void KnBuild(MathObj obj) {
         return;
     }
     switch (ObjType(obj)) {
-    case OBJ_NAME:
-        UndoSaveBinding(obj);
-        (void)QueryDecl(obj, _knInteractive, !_knFullRebuild);
+    case OBJ_NAME: {
+        // One look-up serves the undo record and the binding: a rebuild visits every name of
+        // the notebook, after every key.
+        MathObj decl = DeclToBindName(obj);
+        UndoSaveBinding(obj, decl);
+        (void)QueryDeclFound(obj, decl, _knInteractive, !_knFullRebuild);
         return;
+    }
     case OBJ_NUM_TEXT:
         if (_knInteractive) {
             (void)ConvertNumText(obj);
