@@ -55,24 +55,37 @@ LessonOverrides::LessonOverrides(uint8_t which)
 }
 
 LessonOverrides::~LessonOverrides() {
-    // A notebook closed during the lesson has nothing left to restore.
-    if (notebook != nullptr && StillOpen(notebook)) {
-        if (notebook == _curNotebook) {
-            SetRecalc(immediateRecalc);
-        } else {
-            notebook->settings.immediateRecalc = immediateRecalc;
+    restore();
+}
+
+void LessonOverrides::finish() {
+    restore();
+    RefreshNotebook();
+}
+
+void LessonOverrides::restore() noexcept {
+    if (restored) {
+        return;
+    }
+    restored = true;
+    try {
+        // A notebook closed during the lesson has nothing left to restore.
+        if (notebook != nullptr && StillOpen(notebook)) {
+            if (notebook == _curNotebook) {
+                SetRecalc(immediateRecalc);
+            } else {
+                notebook->settings.immediateRecalc = immediateRecalc;
+            }
         }
+    } catch (...) {
+        // Restoring may run while an error leaves the lesson: applying the settings is best
+        // effort, the setting itself is back.
     }
     if ((which & LESSON_FORTRANISH) != 0) {
         _fortranish = fortranish;
     }
     if ((which & LESSON_NO_RESIMPLIFY) != 0) {
         _autoReSimplify = autoReSimplify;
-    }
-    try {
-        RefreshNotebook();
-    } catch (...) {
-        // A destructor may run while an error leaves the lesson: the refresh is best effort.
     }
 }
 

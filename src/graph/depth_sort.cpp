@@ -14,6 +14,7 @@
 #include "display/draw.h"
 #include "display/layout.h"
 #include "framework/graph_port.h"
+#include "framework/thin_outlines.h"
 #include "graph/axis_draw.h"
 #include "graph/curve_draw.h"
 #include "graph/curve_trace.h"
@@ -34,7 +35,6 @@
 #include "notebook/placeholder.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
-#include "x11/thin_outlines.h"
 
 namespace qv {
 namespace {

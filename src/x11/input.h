@@ -46,6 +46,9 @@ void xAddDeleteWindowCallback(_WidgetRec* shell, InternalWindowPort* port);
 int32_t xUpdateCursor(oWindow* window);
 // Input, drawing or idle work may have changed what lies under the pointer.
 void xCursorMayHaveChanged() noexcept;
+// Nothing may have changed under the pointer since the last look, and the pointer has not
+// moved since without an event saying so (a motion hint).
+[[nodiscard]] bool xCursorLookIsCurrent() noexcept;
 // The times xUpdateCursor asked the content (for tests).
 [[nodiscard]] uint64_t xCursorTests() noexcept;
 // A click while context help is on: shows the help text of what lies under the point.
