@@ -1,17 +1,28 @@
 #include "bench_display.h"
 
+#include <array>
+
+#include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include "app/start_up.h"
+#include "base/program_folder.h"
 #include "bench_notebook.h"
+#include "dispatch/modules.h"
 #include "display/layout_notebook.h"
+#include "framework/pane.h"
 #include "framework/pixel_format.h"
 #include "framework/zone.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "x11/colour_manager.h"
+#include "x11/cursor.h"
 #include "x11/graphics.h"
+#include "x11/key_table.h"
 #include "x11/pixmap.h"
+#include "x11/resources.h"
+#include "x11/window_port.h"
 
 namespace qv::bench {
 namespace {
@@ -30,7 +41,43 @@ bool OpenDisplay() {
     return true;
 }
 
+// The start-up steps of the program that need no command line, once.
+bool StartToolkit() {
+    static bool started = false;
+    if (started) {
+        return true;
+    }
+    if (!OpenDisplay()) {
+        return false;
+    }
+    // The program's data (the interface file) lie in the build folder, above the benchmarks.
+    xSetProgramFolder(xProgramFolder() + "../");
+    std::array<char*, 2> argv{const_cast<char*>("quorvane-bench"), nullptr};
+    int argc = 1;
+    Widget shell = xInitToolkit(argc, argv.data());
+    if (shell == nullptr) {
+        return false;
+    }
+    xTopShell = shell;
+    xFetchAppResources(shell);
+    (void)xInitKeyTable();
+    oInitRootPane();
+    xInitCursors();
+    xResMgrOpenUID(xgGraph.xoDisplay);
+    InitNotebookModules();
+    started = true;
+    return true;
+}
+
 } // namespace
+
+bool AppDisplayOpened(benchmark::State& state) {
+    if (StartToolkit()) {
+        return true;
+    }
+    state.SkipWithError("no X display, or the toolkit would not start");
+    return false;
+}
 
 bool DisplayOpened(benchmark::State& state) {
     if (OpenDisplay()) {

@@ -19,6 +19,11 @@ namespace qv::bench {
 // marked skipped, when there is none (run them under xvfb-run).
 [[nodiscard]] bool DisplayOpened(benchmark::State& state);
 
+// The display as the program has it: the toolkit started on it, the key table, the cursors and
+// the notebook modules, so that real notebook windows open and take events. False, with the
+// benchmark marked skipped, when there is no display or the toolkit would not start.
+[[nodiscard]] bool AppDisplayOpened(benchmark::State& state);
+
 // The notebook the drawing benchmarks time, current, with default settings and rows made by
 // `row` for 0 .. TYPICAL_ROWS-1, laid out for an off-screen page of PAGE_WIDTH x PAGE_HEIGHT.
 class LaidOutNotebook {

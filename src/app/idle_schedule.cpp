@@ -24,6 +24,9 @@ unsigned long IdleSchedule::nextIntervalMs(const IdleTurnFacts& facts) noexcept 
     if (!facts.frontWindow) {
         return 0;
     }
+    if (!facts.caret) {
+        return QUIET_INTERVAL_MS;
+    }
     // Compared as the caret's tick compares them: a blink time not after now is due.
     const int64_t ticks = static_cast<int64_t>(facts.nextBlink) - facts.now;
     const int64_t clamped = std::clamp<int64_t>(ticks, 0, xCaretBlinkTime());

@@ -16,8 +16,10 @@
 #include "base/trampoline.h"
 #include "dispatch/modules.h"
 #include "dispatch/open_document.h"
+#include "display/comment_edit.h"
 #include "display/palette_window.h"
 #include "display/recovery_copies.h"
+#include "display/selection_hilite.h"
 #include "framework/pane.h"
 #include "framework/update_list.h"
 #include "framework/window.h"
@@ -81,6 +83,8 @@ void xTimerCB(XtPointer /*client*/, XtIntervalId* /*id*/) noexcept {
     facts.didWork = _turnDidWork;
     facts.pluginMode = xPluginMode();
     facts.frontWindow = _frontWindow != nullptr;
+    // An insertion point's lines, or a comment being edited, blink.
+    facts.caret = !_caretLines.empty() || _editComment != nullptr;
     facts.now = xTickCount();
     facts.nextBlink = _nextBlinkTime;
     setTimer(_idleSchedule.nextIntervalMs(facts));
@@ -310,7 +314,11 @@ void xIdleUpdate(bool frontWindow) {
         if (_updateList.first() != nullptr) {
             xCursorMayHaveChanged();
         }
-        (void)xUpdateCursor(front);
+        // Once the program is quiet, the pointer cannot have moved since the last look: a move
+        // sends a motion hint, which is input. Asking the server would wake it for nothing.
+        if (!_idleSchedule.slowedDown() || !xCursorLookIsCurrent()) {
+            (void)xUpdateCursor(front);
+        }
         if (front->idle()) {
             _turnDidWork = true;
             xCursorMayHaveChanged();

@@ -10,6 +10,7 @@
 #include "base/string_resources.h"
 #include "framework/quarter_turn.h"
 #include "framework/stream.h"
+#include "framework/thin_outlines.h"
 #include "x11/process_services.h"
 
 namespace qv {
@@ -44,6 +45,8 @@ constexpr size_t HORN_POINTS = 5;
 constexpr int32_t DOT_UNIT_DIVISOR = 32;
 constexpr int32_t DOTTED_OFF = 3;
 constexpr int32_t DASHED_ON = 6;
+// The width of a hairline outline, in points.
+constexpr double HAIRLINE_POINTS = 0.25;
 constexpr int32_t INTEGRAL_POINTS = 18;
 constexpr int32_t INTEGRAL_HALF = 9;
 constexpr int32_t SHAPE_UNITS = 32;
@@ -492,6 +495,14 @@ void oPostScriptPort::setLineWidth(int32_t w) {
     xCheckAbort();
 }
 
+void oPostScriptPort::setHairline() {
+    defineOnce(PROC_LW, "/Lw {setlinewidth} bind def");
+    stream->printf("%.4f Lw ", HAIRLINE_POINTS * resolution / RESOLUTION_POINTS);
+    // No whole width is a hairline: the next width is written again.
+    curLineWidth = -1;
+    xCheckAbort();
+}
+
 void oPostScriptPort::setDash(LineStyle style) {
     if (style == curDash) {
         return;
@@ -649,7 +660,7 @@ void oPostScriptPort::eraseArea(xRegion& /*region*/) {
 }
 
 void oPostScriptPort::paintPolygon(std::span<const oPoint> points, const oColor* fill,
-                                   TransferMode /*mode*/, int32_t lineWidth, int32_t /*shape*/) {
+                                   TransferMode mode, int32_t lineWidth, int32_t /*shape*/) {
     if (points.empty()) {
         return;
     }
@@ -673,7 +684,11 @@ void oPostScriptPort::paintPolygon(std::span<const oPoint> points, const oColor*
         curColor = saved;
     }
     if (lineWidth != 0) {
-        setLineWidth(lineWidth);
+        if (lineWidth == 1 && mode == TransferMode::TM_COPY && xThinOutlines(this)) {
+            setHairline();
+        } else {
+            setLineWidth(lineWidth);
+        }
         setColor(&foreColor);
         stream->putLine("Sz ");
     }

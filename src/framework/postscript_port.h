@@ -157,6 +157,8 @@ private:
     void putByte(int32_t v);
     void defineOnce(uint32_t flag, const char* text);
     void setLineWidth(int32_t w);
+    // The width of a hairline outline (ThinOutlines), a quarter of a point.
+    void setHairline();
     void setDash(LineStyle style);
     void setColor(const oColor* color);
     void defineBaseProcs();

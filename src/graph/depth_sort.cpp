@@ -14,6 +14,7 @@
 #include "display/layout.h"
 #include "display/notebook_view.h"
 #include "framework/graph_port.h"
+#include "framework/thin_outlines.h"
 #include "graph/axis_draw.h"
 #include "graph/curve_draw.h"
 #include "graph/curve_trace.h"
@@ -34,7 +35,6 @@
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
 #include "x11/process_services.h"
-#include "x11/thin_outlines.h"
 
 namespace qv {
 namespace {

@@ -43,6 +43,153 @@ constexpr std::array<LetterCode, 31> LETTER_CODES{{
 // The declarations whose symbols the copy holds, by letter; null where a letter stayed.
 std::array<MathObj, LETTER_CODES.size()> substDecls{};
 
+// Rules whose answers hold only where their parameters have the signs the table states in
+// words (b > 0, a > abs(b), ...). A letter bound to a negated coefficient may break that.
+constexpr std::array<int16_t, 47> STATED_RANGE_RULES{
+    301,  302,  352,  354,  356,  357,  359,  434,  437,  438,  440,  442,  443,  444,  446, 456,
+    458,  510,  826,  827,  832,  833,  834,  836,  839,  841,  843,  850,  906,  908,  942, 971,
+    1096, 1099, 1101, 1102, 1103, 1105, 1154, 1261, 1262, 1263, 1273, 1274, 1275, 1276, 118};
+
+bool HasStatedRange(int32_t n) {
+    return std::find(STATED_RANGE_RULES.begin(), STATED_RANGE_RULES.end(), n) !=
+           STATED_RANGE_RULES.end();
+}
+
+bool IsVariableLetter(MathObj obj) {
+    return ObjType(obj) == OBJ_PATTERN && ObjText(obj) == std::string("x");
+}
+
+// Whether obj holds the letter x, which meets the variable and so never a number.
+bool HoldsVariableLetter(MathObj obj) {
+    if (IsVariableLetter(obj)) {
+        return true;
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child != nullptr && HoldsVariableLetter(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a factor of a pattern's product can meet a negative number: a letter other than
+// x, a negated constant (-a) or a negative integer. Comparison skips parentheses and needs
+// equal types, so nothing else can.
+bool TakesNegativeNumber(MathObj factor) {
+    while (ObjType(factor) == OBJ_PAREN && SubObjCount(factor) == 1 &&
+           GetSubObj(factor, 0) != nullptr) {
+        factor = GetSubObj(factor, 0);
+    }
+    switch (ObjType(factor)) {
+    case OBJ_PATTERN:
+        return !IsVariableLetter(factor);
+    case OBJ_NEG:
+        return !HoldsVariableLetter(factor);
+    case OBJ_INT:
+        return IntObjValue(factor) < 0;
+    default:
+        return false;
+    }
+}
+
+// Writing negated terms with their coefficients turns -(u) into a product whose first
+// factor is a negative number, so only a rule whose pattern has a product with a factor
+// that can meet that number may match the rewritten integrand where it did not match it as
+// written (a letter that takes a whole term takes the negated one as well).
+bool HasCoefficientProduct(MathObj obj) {
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child == nullptr) {
+            continue;
+        }
+        if ((ObjType(obj) == OBJ_PRODUCT && TakesNegativeNumber(child)) ||
+            HasCoefficientProduct(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A rule's pattern matches only an integrand that has, for each operator of the pattern
+// (a letter aside), an operator of the same type of its own: comparison needs equal types
+// (parentheses skipped) and meets each pattern node with one node of the integrand. So an
+// integrand with fewer sums, roots or sines than a pattern cannot match it, which is
+// checked from counts before the pattern is walked. Calls are counted by their function
+// too, in SHAPE_HEADS buckets of the symbol code.
+constexpr size_t SHAPE_TYPES = 128;
+constexpr size_t SHAPE_HEADS = 64;
+using ShapeCounts = std::array<uint32_t, SHAPE_TYPES + SHAPE_HEADS>;
+
+struct ShapeNeed {
+    uint8_t key;
+    uint32_t count;
+};
+
+// Adds obj's operators to counts; answers false when a call's function is no symbol.
+bool CountShape(MathObj obj, ShapeCounts& counts) {
+    if (ObjType(obj) == OBJ_PATTERN || SubObjCount(obj) == 0) {
+        return true;
+    }
+    bool headsKnown = true;
+    const auto type = static_cast<unsigned char>(ObjType(obj));
+    if (type != static_cast<unsigned char>(OBJ_PAREN) && type < SHAPE_TYPES) {
+        ++counts[type];
+    }
+    if (ObjType(obj) == OBJ_APPLY && GetSubObj(obj, 0) != nullptr) {
+        const int32_t code = SymbolCodeOf(GetSubObj(obj, 0));
+        if (code > 0) {
+            ++counts[SHAPE_TYPES + static_cast<size_t>(code) % SHAPE_HEADS];
+        } else {
+            headsKnown = ObjType(GetSubObj(obj, 0)) == OBJ_VAR;
+        }
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        MathObj child = GetSubObj(obj, i);
+        if (child != nullptr) {
+            headsKnown = CountShape(child, counts) && headsKnown;
+        }
+    }
+    return headsKnown;
+}
+
+// What each rule's pattern needs of an integrand: the nonzero counts.
+std::array<std::vector<ShapeNeed>, INT_TABLE_MARKER + 1> shapeNeeds;
+
+void NoteShapeNeeds(int32_t n, MathObj pattern) {
+    std::vector<ShapeNeed>& needs = shapeNeeds[static_cast<size_t>(n)];
+    ShapeCounts counts{};
+    static_cast<void>(CountShape(pattern, counts));
+    for (size_t k = 0; k < counts.size(); ++k) {
+        if (counts[k] != 0) {
+            needs.push_back({static_cast<uint8_t>(k), counts[k]});
+        }
+    }
+}
+
+// The operator counts of an integrand; a call whose function is not a symbol (an unbound
+// name) lets every function bucket pass.
+ShapeCounts IntegrandShape(MathObj copy) {
+    ShapeCounts counts{};
+    if (!CountShape(copy, counts)) {
+        std::fill(counts.begin() + SHAPE_TYPES, counts.end(), UINT32_MAX);
+    }
+    return counts;
+}
+
+bool ShapeAllows(int32_t n, const ShapeCounts& shape) {
+    for (const ShapeNeed& need : shapeNeeds[static_cast<size_t>(n)]) {
+        if (shape[need.key] < need.count) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rules searched a second time with negated terms written as negative coefficients:
+// those whose pattern can bind a negative coefficient and that state no range.
+std::array<bool, INT_TABLE_MARKER + 1> negatedCandidates{};
+
 char SymbolLetterOf(MathObj obj) {
     if (obj == nullptr || ObjType(obj) != OBJ_PATTERN) {
         return 0;
@@ -162,12 +309,21 @@ void FillIntTableSubst() {
     }
     std::vector<OwnedObj> copies(INT_TABLE_MARKER + 1);
     for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
+        negatedCandidates[static_cast<size_t>(n)] = false;
+        shapeNeeds[static_cast<size_t>(n)].clear();
         MathObj slot = _intTable[static_cast<size_t>(n)];
         if (slot == nullptr) {
             continue;
         }
         copies[static_cast<size_t>(n)].reset(DupObj(slot));
         Substitute(copies[static_cast<size_t>(n)].get(), symbols);
+        MathObj copy = copies[static_cast<size_t>(n)].get();
+        negatedCandidates[static_cast<size_t>(n)] = !HasStatedRange(n) && SubObjCount(copy) >= 2 &&
+                                                    GetSubObj(copy, 0) != nullptr &&
+                                                    HasCoefficientProduct(GetSubObj(copy, 0));
+        if (SubObjCount(copy) >= 1 && GetSubObj(copy, 0) != nullptr) {
+            NoteShapeNeeds(n, GetSubObj(copy, 0));
+        }
     }
     copies[INT_TABLE_MARKER].reset(FindSpecialSymbolObj(E_CODE));
     OwnedObj marker(FindSpecialSymbolObj(E_CODE));
@@ -251,28 +407,19 @@ bool WriteNegatedCoefficients(MathObj obj) {
     return changed;
 }
 
-// Rules whose answers hold only where their parameters have the signs the table states in
-// words (b > 0, a > abs(b), ...). A letter bound to a negated coefficient may break that.
-constexpr std::array<int16_t, 47> STATED_RANGE_RULES{
-    301,  302,  352,  354,  356,  357,  359,  434,  437,  438,  440,  442,  443,  444,  446, 456,
-    458,  510,  826,  827,  832,  833,  834,  836,  839,  841,  843,  850,  906,  908,  942, 971,
-    1096, 1099, 1101, 1102, 1103, 1105, 1154, 1261, 1262, 1263, 1273, 1274, 1275, 1276, 118};
-
-bool HasStatedRange(int32_t n) {
-    return std::find(STATED_RANGE_RULES.begin(), STATED_RANGE_RULES.end(), n) !=
-           STATED_RANGE_RULES.end();
-}
-
 // The first rule whose pattern the copy matches and whose answer is taken, or none. With
-// `negated`, the copy's coefficients were negated terms, and rules with stated ranges are
-// passed over.
+// `negated`, the copy's coefficients were negated terms, and only the rules that can take
+// a negative coefficient and state no range are tried.
 IntTableMatch SearchRules(MathObj copy, MathObj x, bool negated) {
+    const ShapeCounts shape = IntegrandShape(copy);
     for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
         MathObj rule = _intTableSubst[static_cast<size_t>(n)];
-        if (rule == nullptr || SubObjCount(rule) < 2 || (negated && HasStatedRange(n))) {
+        if (rule == nullptr || SubObjCount(rule) < 2 ||
+            (negated && !negatedCandidates[static_cast<size_t>(n)])) {
             continue;
         }
-        if (!MatchPattern(copy, GetSubObj(rule, 0)) || BindsLinearLettersToVariable(x)) {
+        if (!ShapeAllows(n, shape) || !MatchPattern(copy, GetSubObj(rule, 0)) ||
+            BindsLinearLettersToVariable(x)) {
             continue;
         }
         MathObj result = AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1))));

@@ -16,14 +16,17 @@ using PageRunner = int32_t (*)(LessonPageRecord&);
 
 constexpr uint8_t WEB_LESSON_OVERRIDES = LESSON_FORTRANISH | LESSON_NO_RESIMPLIFY | LESSON_RECALC;
 
-// A lesson of one page: its overrides for the page's length, then its closing pause when
-// the user went on.
+// A lesson of one page: its overrides for the page's length, then, when the user went on,
+// its closing pause, and the refresh of a notebook whose display settings it changed.
 int32_t OnePageLesson(PageRunner page, uint8_t overrides, bool pauseAfter) {
-    const LessonOverrides set(overrides);
+    LessonOverrides set(overrides);
     LessonPageRecord record;
     const int32_t result = page(record);
     if (result == 1 && pauseAfter) {
         LessonPause();
+    }
+    if (result == 1 && overrides != 0) {
+        set.finish();
     }
     return result;
 }

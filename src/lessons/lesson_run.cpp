@@ -8,6 +8,7 @@
 #include "math/simplify.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
+#include "x11/input.h"
 #include "x11/process_services.h"
 
 namespace qv {
@@ -55,13 +56,31 @@ LessonOverrides::LessonOverrides(uint8_t which)
 }
 
 LessonOverrides::~LessonOverrides() {
-    // A notebook closed during the lesson has nothing left to restore.
-    if (notebook != nullptr && StillOpen(notebook)) {
-        if (notebook == _curNotebook) {
-            SetRecalc(immediateRecalc);
-        } else {
-            notebook->settings.immediateRecalc = immediateRecalc;
+    restore();
+}
+
+void LessonOverrides::finish() {
+    restore();
+    RefreshNotebook();
+}
+
+void LessonOverrides::restore() noexcept {
+    if (restored) {
+        return;
+    }
+    restored = true;
+    try {
+        // A notebook closed during the lesson has nothing left to restore.
+        if (notebook != nullptr && StillOpen(notebook)) {
+            if (notebook == _curNotebook) {
+                SetRecalc(immediateRecalc);
+            } else {
+                notebook->settings.immediateRecalc = immediateRecalc;
+            }
         }
+    } catch (...) {
+        // Restoring may run while an error leaves the lesson: applying the settings is best
+        // effort, the setting itself is back.
     }
     if ((which & LESSON_FORTRANISH) != 0) {
         _fortranish = fortranish;
@@ -69,16 +88,14 @@ LessonOverrides::~LessonOverrides() {
     if ((which & LESSON_NO_RESIMPLIFY) != 0) {
         _autoReSimplify = autoReSimplify;
     }
-    try {
-        RefreshNotebook();
-    } catch (...) {
-        // A destructor may run while an error leaves the lesson: the refresh is best effort.
-    }
 }
 
 void LessonPause() {
     const int32_t start = xTickCount() / TICKS_PER_SECOND;
     for (;;) {
+        // A window uncovered meanwhile (the page's dialog gone) is drawn before the user is
+        // asked to look at it.
+        xDrawExposedWindows();
         // Every turn looks at the queue itself: a queued Escape always stops the lesson and
         // is never taken for the press that ends the pause.
         const std::optional<bool> escape = seam<KeyEventSource>().takeEscape();

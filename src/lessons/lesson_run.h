@@ -19,20 +19,26 @@ enum LessonOverride : uint8_t {
     LESSON_RECALC = 4,
 };
 
-// Saves and sets a lesson's overrides, and puts them back on every way out of the lesson:
-// its end, a stop at a page, an error from a step and Escape in a pause. Both ways refresh
-// the notebook.
+// Saves and sets a lesson's overrides (and refreshes the notebook), and puts them back on
+// every way out of the lesson: its end, a stop at a page, an error from a step and Escape in a
+// pause. Only the end refreshes the notebook again: a stopped lesson ends at once, and a
+// refresh would ask the user about the names the unfinished demonstration typed.
 class LessonOverrides {
 public:
     explicit LessonOverrides(uint8_t which);
     ~LessonOverrides();
+    // After the last page: the overrides go back and the notebook is refreshed.
+    void finish();
     LessonOverrides(const LessonOverrides&) = delete;
     LessonOverrides& operator=(const LessonOverrides&) = delete;
     LessonOverrides(LessonOverrides&&) = delete;
     LessonOverrides& operator=(LessonOverrides&&) = delete;
 
 private:
+    void restore() noexcept;
+
     uint8_t which = 0;
+    bool restored = false;
     bool fortranish = false;
     bool autoReSimplify = false;
     // The notebook whose recalculation setting was changed, and its setting before.

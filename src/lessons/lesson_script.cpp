@@ -33,7 +33,7 @@ int32_t RunLesson(uint8_t overrides, std::span<const LessonPageSteps> pages) {
         DoCommand(CMD_FILE_NEW);
     }
     // Put back on every way out: the end, a stopped page, an error, Escape in a pause.
-    const LessonOverrides set(overrides);
+    LessonOverrides set(overrides);
     LessonStepSink& sink = seam<LessonStepSink>();
     for (const LessonPageSteps& page : pages) {
         LessonPageRecord record;
@@ -62,6 +62,7 @@ int32_t RunLesson(uint8_t overrides, std::span<const LessonPageSteps> pages) {
         }
         LessonPause();
     }
+    set.finish();
     return 1;
 }
 

@@ -321,7 +321,13 @@ char BindName(MathObj name) {
     if (ObjType(name) != OBJ_NAME) {
         return ObjType(name);
     }
-    MathObj decl = DeclToBindName(name);
+    return BindNameTo(name, DeclToBindName(name));
+}
+
+char BindNameTo(MathObj name, MathObj decl) {
+    if (ObjType(name) != OBJ_NAME) {
+        return ObjType(name);
+    }
     if (decl == nullptr) {
         return OBJ_NAME;
     }
@@ -496,10 +502,10 @@ char InsertNewDecl(MathObj name, MathObj decl, bool reveal) {
     return bound;
 }
 
-// Binds the name or asks the user to declare it, the dialog proposing `kind` when one is
-// given and otherwise the kind guessed from where the name stands.
-char QueryDeclProposing(MathObj name, bool interactive, bool reveal, std::optional<int32_t> kind) {
-    const char bound = BindName(name);
+// Asks the user to declare a name that `bound` (what binding it answered) left free, the dialog
+// proposing `kind` when one is given and otherwise the kind guessed from where the name stands.
+char QueryDeclAfterBinding(MathObj name, char bound, bool interactive, bool reveal,
+                           std::optional<int32_t> kind) {
     if (bound == OBJ_VAR || !_queryDecls) {
         return bound;
     }
@@ -530,10 +536,19 @@ char QueryDeclProposing(MathObj name, bool interactive, bool reveal, std::option
     return InsertNewDecl(name, decl, reveal);
 }
 
+// Binds the name or asks the user to declare it.
+char QueryDeclProposing(MathObj name, bool interactive, bool reveal, std::optional<int32_t> kind) {
+    return QueryDeclAfterBinding(name, BindName(name), interactive, reveal, kind);
+}
+
 } // namespace
 
 char QueryDecl(MathObj name, bool interactive, bool reveal) {
     return QueryDeclProposing(name, interactive, reveal, std::nullopt);
+}
+
+char QueryDeclFound(MathObj name, MathObj decl, bool interactive, bool reveal) {
+    return QueryDeclAfterBinding(name, BindNameTo(name, decl), interactive, reveal, std::nullopt);
 }
 
 MathObj NewDeclWithName(char stemKind) {

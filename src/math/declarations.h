@@ -114,6 +114,9 @@ void SyncDeclSymbolKind(MathObj decl);
 // Binds a name to the declaration visible from its theory; a declaration's own name never
 // binds. Answers the type after: 'v' or '\''.
 char BindName(MathObj name);
+// BindName for a name whose declaration DeclToBindName has just answered (null: none), so that
+// a rebuild looks each of its names up once.
+char BindNameTo(MathObj name, MathObj decl);
 void BindNumberOrName(MathObj obj);
 // A variable, or a subscripted variable whose subscript can key knowledge.
 [[nodiscard]] bool IsVarObj(MathObj obj);
@@ -135,6 +138,8 @@ MathObj DeclareVar(std::string_view text, int32_t kind, MathObj theory);
 MathObj DeclareSpecialVar(std::string_view text, int32_t code, MathObj theory);
 // Binds the name or asks the user to declare it; answers the type after.
 char QueryDecl(MathObj name, bool interactive, bool reveal);
+// QueryDecl for a name whose declaration DeclToBindName has just answered (null: none).
+char QueryDeclFound(MathObj name, MathObj decl, bool interactive, bool reveal);
 // A new subscripted generated name: stem (per kind OBJ_REAL, OBJ_INT or other) subscript counter.
 [[nodiscard]] MathObj NewDeclWithName(char stemKind);
 [[nodiscard]] MathObj NewIndependenceRow(MathObj child, int32_t label);

@@ -43,10 +43,6 @@ MathObj DCopy(MathObj op, MathObj u) {
     return D(op, DupObj(u));
 }
 
-MathObj Half() {
-    return NewQuotientObj(NewOneObj(), NewTwoObj());
-}
-
 // The variable of a derivative operator, which must be a variable of class 2.
 MathObj OperatorVariable(MathObj op) {
     MathObj q = Child(op, 0);
@@ -147,7 +143,7 @@ MathObj DerivSqrt(OwnedObj op, OwnedObj operand) {
     }
     OwnedObj dx(DCopy(op.get(), x));
     MathObj quotient = NewQuotientObj(dx.release(), operand.release());
-    return NewProductObj(Half(), quotient);
+    return NewProductObj(NewHalfObj(), quotient);
 }
 
 MathObj DerivPower(OwnedObj op, OwnedObj operand);
@@ -276,7 +272,7 @@ MathObj DerivBessel(MathObj op, MathObj f, int32_t code, MathObj x) {
         g.reset(NewSumObj(first, above.release()));
     }
     OwnedObj dx(DCopy(op, x));
-    OwnedObj half(Half());
+    OwnedObj half(NewHalfObj());
     MathObj a = half.release();
     MathObj b = g.release();
     OwnedObj product(NewProduct3Obj(a, b, dx.release()));
@@ -312,23 +308,25 @@ MathObj DerivApplication(OwnedObj op, OwnedObj operand) {
 }
 
 // --- Whether a value is known to be real ------------------------------------------------------
+// The derivative rules' own tests, apart from the value ranges' IsKnownReal and
+// IsKnownNonNegative: they accept other expressions, and the rules rely on exactly these.
 
-bool IsKnownReal(MathObj u);
+bool IsRealForDerivative(MathObj u);
 
 bool AllChildrenKnownReal(MathObj u) {
     for (int32_t i = 0; i < SubObjCount(u); ++i) {
-        if (!IsKnownReal(GetSubObj(u, i))) {
+        if (!IsRealForDerivative(GetSubObj(u, i))) {
             return false;
         }
     }
     return SubObjCount(u) > 0;
 }
 
-bool IsKnownNonNegative(MathObj u);
+bool IsNonNegativeForDerivative(MathObj u);
 
 bool AllChildrenKnownNonNegative(MathObj u) {
     for (int32_t i = 0; i < SubObjCount(u); ++i) {
-        if (!IsKnownNonNegative(GetSubObj(u, i))) {
+        if (!IsNonNegativeForDerivative(GetSubObj(u, i))) {
             return false;
         }
     }
@@ -378,15 +376,15 @@ bool IsKnownRealApplication(MathObj u) {
     }
     const int32_t code = IsVarObj(f) ? SymbolCodeOf(f) : 0;
     if (code == LN_CODE || code == LOG10_CODE) {
-        return IsKnownNonNegative(x);
+        return IsNonNegativeForDerivative(x);
     }
-    return IsRealFunction(code) && IsKnownReal(x);
+    return IsRealFunction(code) && IsRealForDerivative(x);
 }
 
 // True only where the value is real for every value of the variables in it; false where it
 // may not be (a square root of something that may be negative, the imaginary unit, a
 // function whose values are not known).
-bool IsKnownReal(MathObj u) {
+bool IsRealForDerivative(MathObj u) {
     if (u == nullptr) {
         return false;
     }
@@ -409,14 +407,14 @@ bool IsKnownReal(MathObj u) {
     case OBJ_PAREN:
         return AllChildrenKnownReal(u);
     case OBJ_SQRT:
-        return IsKnownNonNegative(Child(u, 0));
+        return IsNonNegativeForDerivative(Child(u, 0));
     case OBJ_NTH_ROOT:
-        return IsKnownNonNegative(Child(u, 0)) ||
-               (IsKnownReal(Child(u, 0)) && Child(u, 1) != nullptr &&
+        return IsNonNegativeForDerivative(Child(u, 0)) ||
+               (IsRealForDerivative(Child(u, 0)) && Child(u, 1) != nullptr &&
                 ObjType(Child(u, 1)) == OBJ_INT && IntObjValue(Child(u, 1)) % 2 != 0);
     case OBJ_POWER:
         return AllChildrenKnownReal(u) &&
-               (IsIntegerExponent(Child(u, 1)) || IsKnownNonNegative(Child(u, 0)));
+               (IsIntegerExponent(Child(u, 1)) || IsNonNegativeForDerivative(Child(u, 0)));
     case OBJ_APPLY:
         return IsKnownRealApplication(u);
     default:
@@ -425,7 +423,7 @@ bool IsKnownReal(MathObj u) {
 }
 
 // True only where the value is real and at least 0 for every value of the variables in it.
-bool IsKnownNonNegative(MathObj u) {
+bool IsNonNegativeForDerivative(MathObj u) {
     if (u == nullptr) {
         return false;
     }
@@ -447,15 +445,16 @@ bool IsKnownNonNegative(MathObj u) {
     case OBJ_PAREN:
         return AllChildrenKnownNonNegative(u);
     case OBJ_SQRT:
-        return IsKnownNonNegative(Child(u, 0));
+        return IsNonNegativeForDerivative(Child(u, 0));
     case OBJ_NTH_ROOT:
     case OBJ_POWER:
-        return IsKnownReal(u) && (IsKnownNonNegative(Child(u, 0)) ||
-                                  (ObjType(u) == OBJ_POWER && IsEvenIntegerExponent(Child(u, 1))));
+        return IsRealForDerivative(u) &&
+               (IsNonNegativeForDerivative(Child(u, 0)) ||
+                (ObjType(u) == OBJ_POWER && IsEvenIntegerExponent(Child(u, 1))));
     case OBJ_APPLY: {
         MathObj f = Child(u, 0);
         const int32_t code = IsVarObj(f) ? SymbolCodeOf(f) : 0;
-        return (code == EXP_CODE || code == COSH_CODE) && IsKnownReal(Child(u, 1));
+        return (code == EXP_CODE || code == COSH_CODE) && IsRealForDerivative(Child(u, 1));
     }
     default:
         return false;
@@ -472,7 +471,7 @@ MathObj DerivAbs(OwnedObj op, OwnedObj operand) {
     if (IsConstantWrt(u, nullptr)) {
         return NewZeroObj();
     }
-    if (!IsKnownReal(u)) {
+    if (!IsRealForDerivative(u)) {
         return Unevaluated(std::move(op), std::move(operand));
     }
     OwnedObj du(DCopy(op.get(), u));

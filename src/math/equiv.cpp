@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 #include "base/assert_log.h"
 #include "math/declarations.h"
@@ -263,6 +267,94 @@ bool EquivDifferentTypes(MathObj a, MathObj b) {
     return false;
 }
 
+// Keys are mixed from these tags and the parts SameObj compares for equality.
+constexpr uint64_t KEY_NULL = 0x6e756c6cULL;
+constexpr uint64_t KEY_NAME = 0x6e616d65ULL;
+constexpr uint64_t KEY_UNBOUND = 0x756e626eULL;
+constexpr uint64_t KEY_DECL = 0x6465636cULL;
+constexpr uint64_t KEY_INT = 0x696e7467ULL;
+constexpr uint64_t KEY_TYPE = 0x74797065ULL;
+// Deeper than this an object has no key (and is compared with every other).
+constexpr int32_t SAME_KEY_DEPTH = 32;
+
+uint64_t MixKey(uint64_t key, uint64_t part) {
+    constexpr uint64_t GOLDEN = 0x9e3779b97f4a7c15ULL;
+    constexpr int SHIFT_UP = 6;
+    constexpr int SHIFT_DOWN = 2;
+    return key ^ (part + GOLDEN + (key << SHIFT_UP) + (key >> SHIFT_DOWN));
+}
+
+// Why equal objects share the key, case by case, for SameObj (neither lenient nor matching;
+// a and b are walked in step, so both are at one depth):
+// - Parentheses around one child are skipped by both.
+// - Objects of different types are never equal, except that a name may be bound (to a
+//   declaration found by its very text, whose name is that text) and a number text converted
+//   before the types are compared: names and variables key by text, every number by its
+//   converted value (an integer) or as "a real" (reals compare within a tolerance).
+// - Names and pattern letters compare by text. Variables are equal when their declarations
+//   are one (the same walk gives the same key), or when two declarations have equal first
+//   children: the key is that child's. A declaration without one equals only itself.
+// - The types compared child by child need equal counts and equal children from the first.
+// - Every other type compares only with its own type: the type is the key.
+std::optional<uint64_t> KeyAt(MathObj obj, int32_t depth) {
+    if (depth > SAME_KEY_DEPTH) {
+        return std::nullopt;
+    }
+    obj = SkipParens(obj);
+    if (obj == nullptr) {
+        return KEY_NULL;
+    }
+    if (ObjType(obj) == OBJ_NUM_TEXT) {
+        (void)ConvertNumText(obj);
+    }
+    const char type = ObjType(obj);
+    switch (type) {
+    case OBJ_NAME:
+    case OBJ_PATTERN:
+        return MixKey(KEY_NAME, std::hash<std::string_view>{}(ObjText(obj)));
+    case OBJ_VAR: {
+        MathObj decl = DeclOf(obj);
+        if (decl == nullptr) {
+            return KEY_UNBOUND;
+        }
+        if (ObjType(decl) != OBJ_DECLARATION) {
+            return std::nullopt;
+        }
+        if (SubObjCount(decl) < 1) {
+            return MixKey(KEY_DECL, reinterpret_cast<uintptr_t>(decl));
+        }
+        // Only a name (or a variable) keeps its key when bound: a declaration named by
+        // anything else has no key.
+        MathObj name = SkipParens(GetSubObj(decl, 0));
+        if (name == nullptr || (ObjType(name) != OBJ_NAME && ObjType(name) != OBJ_VAR)) {
+            return std::nullopt;
+        }
+        return KeyAt(name, depth + 1);
+    }
+    case OBJ_INT:
+        return MixKey(KEY_INT, static_cast<uint64_t>(static_cast<int64_t>(IntObjValue(obj))));
+    default:
+        break;
+    }
+    if (!IsTypeInRange(type)) {
+        return std::nullopt;
+    }
+    uint64_t key = MixKey(KEY_TYPE, static_cast<uint64_t>(static_cast<unsigned char>(type)));
+    const EquivEntry entry = EQUIV_TABLE[type];
+    if (entry == &EquivChildren || entry == &EquivTermList || entry == &EquivIntegral ||
+        entry == &EquivMatrix) {
+        key = MixKey(key, static_cast<uint64_t>(SubObjCount(obj)));
+        for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+            const std::optional<uint64_t> child = KeyAt(GetSubObj(obj, i), depth + 1);
+            if (!child) {
+                return std::nullopt;
+            }
+            key = MixKey(key, *child);
+        }
+    }
+    return key;
+}
+
 } // namespace
 
 bool SameObj(MathObj a, MathObj b) {
@@ -270,6 +362,10 @@ bool SameObj(MathObj a, MathObj b) {
     _equivLenient = false;
     _equivDepth = -1;
     return EquivCore(a, b);
+}
+
+std::optional<uint64_t> SameObjKey(MathObj obj) {
+    return KeyAt(obj, 0);
 }
 
 bool EquivObj(MathObj a, MathObj b) {

@@ -4,6 +4,7 @@
 // lenient, matching). It neither simplifies nor reorders: x+y and y+x differ.
 
 #include <cstdint>
+#include <optional>
 
 #include "math/forward.h"
 
@@ -18,6 +19,14 @@ extern int32_t _equivDepth; // -1 at each entry point, +1 around each per-type c
 // Strict structural equality. Binds names and converts typed numbers of both operands in
 // place; nothing else of them changes.
 [[nodiscard]] bool SameObj(MathObj a, MathObj b);
+// A key that any two objects SameObj calls equal share, at any time: a name and a variable
+// key by the text of the name (a variable by that of its declaration's name), so binding a
+// name or turning a variable back keeps its key; all reals share one key. Objects of
+// different keys are never the same; objects of one key may still differ, so SameObj decides
+// within a key. Empty when no key can be given (nested too deep, a declaration without a
+// name): such an object is compared with every other. Converts typed numbers in place as
+// SameObj does; binds nothing.
+[[nodiscard]] std::optional<uint64_t> SameObjKey(MathObj obj);
 // Lenient equality: placeholders are equal, 2 equals 2.0, and the integral rule is off.
 [[nodiscard]] bool EquivObj(MathObj a, MathObj b);
 // The core, under whatever mode the last entry point set.

@@ -17,6 +17,7 @@
 #include "math/matrix.h"
 #include "math/numbers.h"
 #include "math/polynomial.h"
+#include "math/power_laws.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
 #include "math/sparse_poly.h"
@@ -28,6 +29,7 @@
 #include "math/type_table.h"
 #include "math/types.h"
 #include "math/value_class.h"
+#include "math/value_range.h"
 #include "notebook/range.h"
 #include "numeric/calc.h"
 #include "x11/process_services.h"
@@ -386,6 +388,82 @@ MathObj ExpandProduct(MathObj obj) {
     return result.release();
 }
 
+// --- Powers and roots of products ----------------------------------------------------------
+
+// Which factors of a product may be taken out of its power g one by one: (u v)^g is u^g v^g
+// only where the bases allow it (two negative bases do not for g = 1/2). A factor known not
+// to be negative always may; of the others, each in turn while the law holds between it and
+// the product of those after it. Those left stay together under one power.
+std::vector<bool> SeparableFactors(const std::vector<MathObj>& factors, MathObj g) {
+    std::vector<bool> separable(factors.size(), false);
+    std::vector<size_t> others;
+    for (size_t i = 0; i < factors.size(); ++i) {
+        separable[i] = IsKnownNonNegative(factors[i]);
+        if (!separable[i]) {
+            others.push_back(i);
+        }
+    }
+    for (size_t k = 0; k + 1 < others.size(); ++k) {
+        OwnedObj rest(NewNaryObj(OBJ_PRODUCT, 0));
+        for (size_t j = k + 1; j < others.size(); ++j) {
+            InsertSubObj(rest.get(), SubObjCount(rest.get()), DupObj(factors[others[j]]));
+        }
+        if (!BasesMultiply(factors[others[k]], rest.get(), g)) {
+            return separable;
+        }
+        separable[others[k]] = true;
+    }
+    if (!others.empty()) {
+        separable[others.back()] = true;
+    }
+    return separable;
+}
+
+bool AllSeparable(const std::vector<bool>& separable) {
+    for (const bool s : separable) {
+        if (!s) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The factors not separable, in their order, as one expression: -1 times the rest is
+// written as the negation of the rest.
+MathObj JoinedFactors(const std::vector<MathObj>& factors, const std::vector<bool>& separable) {
+    OwnedObj joined(NewNaryObj(OBJ_PRODUCT, 0));
+    for (size_t i = 0; i < factors.size(); ++i) {
+        if (!separable[i]) {
+            InsertSubObj(joined.get(), SubObjCount(joined.get()), DupObj(factors[i]));
+        }
+    }
+    MathObj first = SubObjCount(joined.get()) > 1 ? GetSubObj(joined.get(), 0) : nullptr;
+    if (first != nullptr && ObjType(first) == OBJ_INT && IntObjValue(first) == -1) {
+        DisposeObj(DetachFirstSubObj(joined.get()));
+        return NewNegObj(UnwrapTrivial(joined.release()));
+    }
+    return UnwrapTrivial(joined.release());
+}
+
+// The factors each under `wrap` where separable, those that are not joined under one `wrap`
+// where the first of them stood.
+template <typename Wrap>
+MathObj SeparatedProduct(const std::vector<MathObj>& factors, const std::vector<bool>& separable,
+                         Wrap wrap) {
+    OwnedObj product(NewNaryObj(OBJ_PRODUCT, 0));
+    bool joinedPlaced = false;
+    for (size_t i = 0; i < factors.size(); ++i) {
+        if (separable[i]) {
+            InsertSubObj(product.get(), SubObjCount(product.get()), wrap(DupObj(factors[i])));
+        } else if (!joinedPlaced) {
+            InsertSubObj(product.get(), SubObjCount(product.get()),
+                         wrap(JoinedFactors(factors, separable)));
+            joinedPlaced = true;
+        }
+    }
+    return UnwrapTrivial(product.release());
+}
+
 // --- Powers ---------------------------------------------------------------------------------
 
 // A product of n copies of base (n >= 1); base is not consumed.
@@ -432,6 +510,15 @@ std::vector<MathObj> FactorsForPower(MathObj base, std::vector<OwnedObj>& keep) 
 MathObj DistributePower(MathObj base, MathObj e) {
     std::vector<OwnedObj> keep;
     const std::vector<MathObj> factors = FactorsForPower(base, keep);
+    const std::vector<bool> separable = SeparableFactors(factors, e);
+    if (!AllSeparable(separable)) {
+        // The joined factors keep their power as it is: it would only be distributed again.
+        return SeparatedProduct(factors, separable, [e](MathObj f) {
+            const bool joined = ObjType(f) == OBJ_PRODUCT || IsNegation(f);
+            OwnedObj power(BuildNode(NewPowerObj, OwnedObj(f), OwnCopy(e)));
+            return joined ? power.release() : ExpandPart(power.release());
+        });
+    }
     OwnedObj product(NewNaryObj(OBJ_PRODUCT, 0));
     for (size_t i = 0; i < factors.size(); ++i) {
         MathObj f = factors[i];
@@ -685,6 +772,17 @@ MathObj SplitRoot(MathObj root) {
     }
     OwnedObj factors(NewNaryObj(OBJ_PRODUCT, 0));
     FlattenFactors(radicand.get(), 2, factors.get());
+    // The root's power 1/n: a factor comes out of it only where its sign allows.
+    OwnedObj g(NewQuotientObj(NewOneObj(),
+                              IsSquareRootLike(root) ? NewTwoObj() : DupObj(GetSubObj(root, 1))));
+    std::vector<MathObj> list;
+    for (int32_t i = 0; i < SubObjCount(factors.get()); ++i) {
+        list.push_back(GetSubObj(factors.get(), i));
+    }
+    const std::vector<bool> separable = SeparableFactors(list, g.get());
+    if (!AllSeparable(separable)) {
+        return SeparatedProduct(list, separable, [root](MathObj f) { return RootOf(root, f); });
+    }
     for (int32_t i = 0; i < SubObjCount(factors.get()); ++i) {
         SetSubObj(factors.get(), i, RootOf(root, DetachSubObj(factors.get(), i)));
     }

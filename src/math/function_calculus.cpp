@@ -23,9 +23,6 @@ MathObj Call(int32_t code, MathObj x) {
 MathObj Copy(MathObj x) {
     return DupObj(x);
 }
-MathObj HalfObj() {
-    return NewQuotientObj(NewOneObj(), NewTwoObj());
-}
 MathObj Sq(MathObj x) {
     return NewSquareObj(DupObj(x));
 }
@@ -211,7 +208,7 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
     {ARCTAN_CODE,
      [](MathObj x) {
          return NewDiffObj(XTimesCall(ARCTAN_CODE, x),
-                           NewProductObj(HalfObj(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
+                           NewProductObj(NewHalfObj(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
      }},
     // ln(|x| + sqrt(x^2 - 1)): its slope is sgn(x) / sqrt(x^2 - 1), which is what x arcsec x
     // leaves over on both sides of the gap (-1, 1).
@@ -228,7 +225,7 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
     {ARCCOT_CODE,
      [](MathObj x) {
          return NewSumObj(XTimesCall(ARCCOT_CODE, x),
-                          NewProductObj(HalfObj(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
+                          NewProductObj(NewHalfObj(), NewFunctionCallObj(LN_CODE, OnePlusSq(x))));
      }},
     {SINH_CODE,
      [](MathObj x) {
@@ -270,7 +267,7 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
     {ARTANH_CODE,
      [](MathObj x) {
          return NewSumObj(XTimesCall(ARTANH_CODE, x),
-                          NewProductObj(HalfObj(), NewFunctionCallObj(LN_CODE, OneMinusSq(x))));
+                          NewProductObj(NewHalfObj(), NewFunctionCallObj(LN_CODE, OneMinusSq(x))));
      }},
     {LN_CODE,
      [](MathObj x) {
@@ -287,7 +284,7 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
     {ARCOTH_CODE,
      [](MathObj x) {
          return NewSumObj(XTimesCall(ARCOTH_CODE, x),
-                          NewProductObj(HalfObj(), NewFunctionCallObj(LN_CODE, SqMinusOne(x))));
+                          NewProductObj(NewHalfObj(), NewFunctionCallObj(LN_CODE, SqMinusOne(x))));
      }},
 }};
 

@@ -73,10 +73,6 @@ MathObj DivideUnlessOne(MathObj a, MathObj b) {
     return NewQuotientObj(a, b);
 }
 
-MathObj Half() {
-    return NewQuotientObj(NewOneObj(), NewTwoObj());
-}
-
 // A rule that needs the variable of integration and has none: the integrand stays unsolved,
 // without d x, and the user is told.
 MathObj MissingDifferential(MathObj f) {
@@ -108,7 +104,7 @@ MathObj VariableRule(MathObj x, MathObj f) {
     }
     return OverInnerDerivative(x, f, f, [](MathObj v) -> MathObj {
         OwnedObj square(NewSquareObj(v));
-        MathObj half = Half();
+        MathObj half = NewHalfObj();
         return NewProductObj(half, square.release());
     });
 }
@@ -258,7 +254,7 @@ MathObj QuotientRule(MathObj x, MathObj f) {
     }
     if (IsConstantWrt(u, x) && (ObjType(v) == OBJ_POWER || ObjType(v) == OBJ_SQRT)) {
         MathObj base = GetSubObj(v, 0);
-        OwnedObj negated(ObjType(v) == OBJ_SQRT ? NewNegObj(Half())
+        OwnedObj negated(ObjType(v) == OBJ_SQRT ? NewNegObj(NewHalfObj())
                                                 : NewNegObj(DupObj(GetSubObj(v, 1))));
         OwnedObj power(NewPowerObj(DupObj(base), negated.release()));
         MathObj g = IsOneObj(u) ? power.release() : NewProductObj(DupObj(u), power.release());

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/assert_log.h"
@@ -482,6 +484,44 @@ MathObj DefinedSide(MathObj row) {
     return expr != nullptr && IsRelationType(expr) ? GetSubObj(expr, 0) : nullptr;
 }
 
+AncestorRowCounts ancestorCounts;
+
+// The sides stated by an ancestor's rows above a nested theory, found by their SameObjKey:
+// a side below is compared by SameObj only with the sides of its key (and with those that
+// have none), so each lookup reads a handful of sides, not all the rows above.
+class StatedSides {
+public:
+    void add(MathObj side) {
+        if (const std::optional<uint64_t> key = SameObjKey(side)) {
+            byKey_[*key].push_back(side);
+        } else {
+            unkeyed_.push_back(side);
+        }
+    }
+
+    // Whether a stated side is the same as side.
+    [[nodiscard]] bool holds(MathObj side) {
+        const auto same = [side](MathObj stated) {
+            ++ancestorCounts.sidesCompared;
+            return SameObj(stated, side);
+        };
+        if (std::any_of(unkeyed_.begin(), unkeyed_.end(), same)) {
+            return true;
+        }
+        if (const std::optional<uint64_t> key = SameObjKey(side)) {
+            const auto at = byKey_.find(*key);
+            return at != byKey_.end() && std::any_of(at->second.begin(), at->second.end(), same);
+        }
+        return std::any_of(byKey_.begin(), byKey_.end(), [&same](const auto& entry) {
+            return std::any_of(entry.second.begin(), entry.second.end(), same);
+        });
+    }
+
+private:
+    std::unordered_map<uint64_t, std::vector<MathObj>> byKey_;
+    std::vector<MathObj> unkeyed_;
+};
+
 // A nested theory knows what its ancestors' rows above it say, not what later rows of theirs
 // say about the same names: a graph placed under y = x^2 draws x^2 even when y = sin(x)
 // follows it (and even when y = x^2 was left out of force, a lookup brings it back). A name
@@ -495,21 +535,25 @@ void RecordAncestorRowsAbove(MathObj theory) {
     }
     RecordAncestorRowsAbove(parent);
     const int32_t at = std::min(IndexInParent(theory), SubObjCount(parent));
-    std::vector<MathObj> statedAbove;
+    std::vector<MathObj> sidesAbove;
     for (int32_t i = FirstProp(parent); i < at; ++i) {
         MathObj row = GetSubObj(parent, i);
+        ++ancestorCounts.rowsRead;
         RecordAncestorRow(row);
         if (MathObj side = DefinedSide(row)) {
-            statedAbove.push_back(side);
+            sidesAbove.push_back(side);
         }
+    }
+    // Keyed once all rows above are recorded, as they stand when the rows below are compared.
+    StatedSides stated;
+    for (MathObj side : sidesAbove) {
+        stated.add(side);
     }
     for (int32_t i = at + 1; i < SubObjCount(parent); ++i) {
         MathObj row = GetSubObj(parent, i);
         MathObj side = DefinedSide(row);
-        const bool stated =
-            side != nullptr && std::any_of(statedAbove.begin(), statedAbove.end(),
-                                           [side](MathObj s) { return SameObj(s, side); });
-        if (!stated) {
+        if (side == nullptr || !stated.holds(side)) {
+            ++ancestorCounts.rowsRead;
             RecordAncestorRow(row);
         }
     }
@@ -1448,10 +1492,14 @@ void KnBuild(MathObj obj) {
         return;
     }
     switch (ObjType(obj)) {
-    case OBJ_NAME:
-        UndoSaveBinding(obj);
-        (void)QueryDecl(obj, _knInteractive, !_knFullRebuild);
+    case OBJ_NAME: {
+        // One look-up serves the undo record and the binding: a rebuild visits every name of
+        // the notebook, after every key.
+        MathObj decl = DeclToBindName(obj);
+        UndoSaveBinding(obj, decl);
+        (void)QueryDeclFound(obj, decl, _knInteractive, !_knFullRebuild);
         return;
+    }
     case OBJ_NUM_TEXT:
         if (_knInteractive) {
             (void)ConvertNumText(obj);
@@ -1636,8 +1684,10 @@ void RebuildKnowledgeWithoutQuestions(MathObj theory) {
         FlagScope scope(_deferDeclQuestions, true);
         RebuildKnowledgeFully(theory);
     }
+    // A deferred question waits for the rebuild that asks it: the first command's
+    // FlushKnowledge. The knowledge is recorded as the rows stand, so nothing is pending for
+    // the next draw (a light flush would only bind and record every row again).
     if (_declQuestionsDeferred) {
-        _knPending = true;
         _knNeedsRebuild = true;
     }
 }
@@ -1675,6 +1725,10 @@ void FlushKnowledgeLight() {
         BindAndRecord(_curTheoryRoot, /*interactive=*/false);
         _knPending = false;
     }
+}
+
+AncestorRowCounts AncestorRowCountsSoFar() noexcept {
+    return ancestorCounts;
 }
 
 void CheckDeclConflicts(MathObj theory) {

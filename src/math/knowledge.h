@@ -154,4 +154,12 @@ void FlushKnowledge();
 void FlushKnowledgeLight();
 void CheckDeclConflicts(MathObj theory);
 
+// What recording the ancestors' rows into nested theories costs: rows read (each recorded
+// into a nested theory's block), and stated sides compared with a later row's side.
+struct AncestorRowCounts {
+    uint64_t rowsRead = 0;
+    uint64_t sidesCompared = 0;
+};
+[[nodiscard]] AncestorRowCounts AncestorRowCountsSoFar() noexcept;
+
 } // namespace qv

@@ -127,6 +127,10 @@ MathObj NewThreeObj() {
     return NewIntObj(3);
 }
 
+MathObj NewHalfObj() {
+    return NewQuotientObj(NewOneObj(), NewTwoObj());
+}
+
 MathObj NewMinusOneObj() {
     return NewIntObj(-1);
 }

@@ -38,6 +38,8 @@ constexpr char EXPONENT_MARK = static_cast<char>(0x90);
 [[nodiscard]] MathObj NewOneObj();
 [[nodiscard]] MathObj NewTwoObj();
 [[nodiscard]] MathObj NewThreeObj();
+// The quotient 1/2, as a typed half is.
+[[nodiscard]] MathObj NewHalfObj();
 [[nodiscard]] MathObj NewMinusOneObj();
 // Text objects; a text longer than MAX_NUM_TEXT_LENGTH is refused with 66319.
 [[nodiscard]] MathObj NewNumTextObj(std::string_view text);

@@ -208,7 +208,7 @@ bool MergeInnerPower(OwnedObj& power, OwnedObj& x) {
 RootParts SplitRoot(MathObj obj, bool squareRoot) {
     RootParts parts;
     OwnedObj radicand(DetachFirstSubObj(obj));
-    OwnedObj exponent(squareRoot ? NewQuotientObj(NewOneObj(), NewTwoObj())
+    OwnedObj exponent(squareRoot ? NewHalfObj()
                                  : SimpOne(NewReciprocalObj(DupObj(GetSubObj(obj, 1)))));
     // A negative base keeps its powers in the radicand, which simplifies to a number or a
     // power of its own.
@@ -487,7 +487,7 @@ MathObj SimpPower(MathObj obj) {
     if (ObjType(b.get()) == OBJ_SQRT && Child(b.get(), 0) != nullptr) {
         // sqrt(r)^x -> r^(x/2) only where the exponents multiply: (sqrt(x))^(2/3) is not the
         // real cube root of x.
-        const OwnedObj half(NewQuotientObj(NewOneObj(), NewTwoObj()));
+        const OwnedObj half(NewHalfObj());
         if (!ExponentsMultiply(GetSubObj(b.get(), 0), half.get(), x.get())) {
             return RebuildPower(b.release(), x.release());
         }

@@ -404,7 +404,7 @@ SplitPower SplitEntry(const TermEntry& e) {
         // Owned: the check below evaluates, and an interruption may end it.
         OwnedObj inner;
         if (ObjType(s.base) == OBJ_SQRT) {
-            inner.reset(NewQuotientObj(NewOneObj(), NewTwoObj()));
+            inner.reset(NewHalfObj());
         } else if (ObjType(s.base) == OBJ_NTH_ROOT) {
             inner.reset(Simplify(NewReciprocalObj(DupObj(GetSubObj(s.base, 1)))));
         } else {

@@ -58,7 +58,7 @@ MathObj RootOf(MathObj q, MathObj e) {
 
 // w = -(1/2) + i (sqrt 3 / 2) and its conjugate.
 MathObj CubeRootOfUnity(bool conjugate) {
-    OwnedObj half(NewNegObj(NewQuotientObj(NewOneObj(), NewTwoObj())));
+    OwnedObj half(NewNegObj(NewHalfObj()));
     OwnedObj i(SpecialSymbolObj(IMAGINARY_UNIT_CODE));
     OwnedObj imaginary(
         NewProductObj(i.release(), NewQuotientObj(NewSqrtObj(NewThreeObj()), NewTwoObj())));

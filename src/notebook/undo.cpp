@@ -575,6 +575,10 @@ void UndoSavePropDel(MathObj row) {
 }
 
 void UndoSaveBinding(MathObj name) {
+    UndoSaveBinding(name, DeclToBindName(name));
+}
+
+void UndoSaveBinding(MathObj name, MathObj decl) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
     if (recordingPaused > 0 || !undoStarted || rebuildingAfterReplay || _undoRedo ||
@@ -590,7 +594,6 @@ void UndoSaveBinding(MathObj name) {
     if (parent == nullptr || NotebookOf(name) != _undoOwner) {
         return;
     }
-    MathObj decl = DeclToBindName(name);
     if (decl == nullptr || BindingUndoneAnyway(name, decl)) {
         return;
     }

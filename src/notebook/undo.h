@@ -59,6 +59,8 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows);
 // declaration captures the names it now spells) and Undo must free the name again. Nothing is
 // recorded for a name that binds to no declaration.
 void UndoSaveBinding(MathObj name);
+// The same for a name whose declaration DeclToBindName has just answered (null: none).
+void UndoSaveBinding(MathObj name, MathObj decl);
 // Widens every replacement entry in obj to obj's own place, for a caller about to replace or
 // restructure obj.
 void UndoRefreshSaved(MathObj obj);

@@ -60,6 +60,8 @@ CursorLook _cursorLook;
 // The help id of the last look, and the looks made (for tests).
 int32_t _cursorHelpId = 0;
 uint64_t _cursorTests = 0;
+// The pointer was asked for since anything last may have changed under it, wherever it was.
+bool _pointerLookCurrent = false;
 
 // Keeps the press in view for the click it starts, nested clicks included.
 class PressScope {
@@ -99,6 +101,14 @@ void exposed(Widget /*widget*/, XtPointer client, XtPointer call) {
     const oZone part{e.x, e.y, e.x + e.width, e.y + e.height, 0, 0};
     const oZone* const previous = _redrawZone;
     _redrawZone = e.send_event != 0 ? &part : nullptr;
+    // Redrawing everything draws whatever was invalidated before it too: the expose the idle
+    // timer would send for that would only paint the same pixels again (as after an open,
+    // whose invalidations come before the window is first exposed).
+    if (e.send_event == 0) {
+        if (InternalWindowPort* window = windowPort(client)) {
+            window->invalidRegion.reset();
+        }
+    }
     try {
         port->redraw();
     } catch (...) {
@@ -298,6 +308,11 @@ void xButtonPressEH(Widget widget, XtPointer client, XEvent* event, Boolean* /*g
 void xVisibilityEH(Widget /*widget*/, XtPointer /*client*/, XEvent* /*event*/,
                    Boolean* /*go*/) noexcept {
 }
+// Only makes the server report that the pointer moved, once until the next look at it: the
+// run loop takes any event as input, so a quiet program need not ask where the pointer is.
+void xMotionHintEH(Widget /*widget*/, XtPointer /*client*/, XEvent* /*event*/,
+                   Boolean* /*go*/) noexcept {
+}
 void xDeleteWindowCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noexcept {
     if (!xIsLivePort(client)) {
         return;
@@ -335,6 +350,8 @@ void xRegisterWindowCallbacks(InternalWindowPort* port) {
     XtAddEventHandler(area, KeyPressMask, False, xKeyPressEH, client);
     XtAddEventHandler(area, KeyReleaseMask, False, xKeyReleaseEH, client);
     XtAddEventHandler(area, VisibilityChangeMask, False, xVisibilityEH, client);
+    XtAddEventHandler(area, PointerMotionMask | PointerMotionHintMask, False, xMotionHintEH,
+                      client);
 }
 
 const XEvent* xPressBeingHandled() {
@@ -389,6 +406,7 @@ void xSetContextHelp(bool on) {
     _contextHelpMode = mode;
     _lastCursorKind = -1;
     _cursorLook.stale = true;
+    _pointerLookCurrent = false;
     const unsigned long cursor = on ? xContextHelpCursor() : xNormalCursor();
     xForEachPort(
         [cursor](InternalPortBase& half) {
@@ -400,10 +418,27 @@ void xSetContextHelp(bool on) {
 
 void xCursorMayHaveChanged() noexcept {
     _cursorLook.stale = true;
+    _pointerLookCurrent = false;
+}
+
+bool xCursorLookIsCurrent() noexcept {
+    return _pointerLookCurrent;
 }
 
 uint64_t xCursorTests() noexcept {
     return _cursorTests;
+}
+
+void xDrawExposedWindows() {
+    Display* display = xDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    XSync(display, False);
+    XEvent event{};
+    while (XCheckMaskEvent(display, ExposureMask, &event) != 0) {
+        (void)XtDispatchEvent(&event);
+    }
 }
 
 int32_t xUpdateCursor(oWindow* window) {
@@ -421,6 +456,7 @@ int32_t xUpdateCursor(oWindow* window) {
     if (!pointer) {
         return 0;
     }
+    _pointerLookCurrent = true;
     const oPoint point{pointer->x - content->originX, pointer->y - content->originY};
     if (!oPtInZone(content->bounds, point)) {
         return 0;

@@ -40,12 +40,21 @@ void xAddDeleteWindowCallback(_WidgetRec* shell, InternalWindowPort* port);
 // from a click takes the press's time, so the click's release leaves it posted.
 [[nodiscard]] const _XEvent* xPressBeingHandled();
 
+// Draws again what the exposures waiting in the queue uncovered, and handles nothing else:
+// a window uncovered while the program is busy with steps of its own (a lesson's
+// demonstration) is drawn at once, and no key or click is taken early. Under a window manager
+// a closed dialog's frame goes some moments later, so its exposures come during those steps.
+void xDrawExposedWindows();
+
 // Sets the front window's pointer cursor for what lies under the pointer; answers the
 // content's help id. The content is asked again only when the pointer moved or something
 // may have changed under it since the last call (xCursorMayHaveChanged).
 int32_t xUpdateCursor(oWindow* window);
 // Input, drawing or idle work may have changed what lies under the pointer.
 void xCursorMayHaveChanged() noexcept;
+// Nothing may have changed under the pointer since the last look, and the pointer has not
+// moved since without an event saying so (a motion hint).
+[[nodiscard]] bool xCursorLookIsCurrent() noexcept;
 // The times xUpdateCursor asked the content (for tests).
 [[nodiscard]] uint64_t xCursorTests() noexcept;
 // A click while context help is on: shows the help text of what lies under the point.

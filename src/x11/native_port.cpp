@@ -12,6 +12,7 @@
 #include "framework/colour.h"
 #include "framework/horn_raster.h"
 #include "framework/pixel_format.h"
+#include "framework/thin_outlines.h"
 #include "framework/zone.h"
 #include "gen/atlas_rects.h"
 #include "x11/colour_manager.h"
@@ -22,7 +23,6 @@
 #include "x11/port_base.h"
 #include "x11/region.h"
 #include "x11/resources.h"
-#include "x11/thin_outlines.h"
 #include "x11/x_coordinates.h"
 #include "x11/x_helpers.h"
 

@@ -12,6 +12,7 @@ namespace {
 IdleTurnFacts Quiet(int32_t now, int32_t nextBlink, bool front = true) {
     IdleTurnFacts facts;
     facts.frontWindow = front;
+    facts.caret = front;
     facts.now = now;
     facts.nextBlink = nextBlink;
     return facts;
@@ -38,6 +39,23 @@ TEST(IdleSchedule, QuietProgramWakesOnlyForTheCaretsBlink) {
     EXPECT_EQ(schedule.nextIntervalMs(Quiet(1000, 900'000)), period);
     EXPECT_EQ(schedule.nextIntervalMs(Quiet(1000, -INT32_MAX)), TIMER_INTERVAL_MS);
     EXPECT_EQ(schedule.nextIntervalMs(Quiet(INT32_MIN + 5, INT32_MAX)), period);
+}
+
+TEST(IdleSchedule, WithoutACaretAQuietProgramWakesOnlyEveryFewSeconds) {
+    IdleSchedule schedule;
+    IdleTurnFacts noCaret = Quiet(1000, 1030);
+    noCaret.caret = false;
+    // The quiet second first, at the full rate.
+    for (int32_t turn = 0; turn < QUIET_TURNS; ++turn) {
+        ASSERT_EQ(schedule.nextIntervalMs(noCaret), TIMER_INTERVAL_MS) << "turn " << turn;
+    }
+    EXPECT_EQ(schedule.nextIntervalMs(noCaret), QUIET_INTERVAL_MS);
+    EXPECT_GT(QUIET_INTERVAL_MS, static_cast<unsigned long>(xCaretBlinkTime()) * 10);
+    // A caret shown again: its blinks set the pace.
+    EXPECT_EQ(schedule.nextIntervalMs(Quiet(1000, 1030)), 300U);
+    // Input: the full rate again.
+    schedule.noteActivity();
+    EXPECT_EQ(schedule.nextIntervalMs(noCaret), TIMER_INTERVAL_MS);
 }
 
 TEST(IdleSchedule, WithoutAFrontWindowTheTimerStops) {

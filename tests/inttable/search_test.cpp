@@ -3,14 +3,18 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
+#include "inttable/integrand_set.h"
 #include "inttable/real_values.h"
+#include "inttable/search_policies.h"
 #include "inttable/table_fixture.h"
 #include "math/declarations.h"
+#include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/match.h"
 #include "math/numbers.h"
@@ -18,6 +22,7 @@
 #include "math/symbol_codes.h"
 #include "math/symbol_naming.h"
 #include "math/type_chars.h"
+#include "math/value_class.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 #include "support/scripted_answers.h"
@@ -169,6 +174,57 @@ TEST_F(IntTableSearch, PuttingBindingsBackOnlyFindsEarlierRules) {
     // 546 to 545, 874 to 880 to 492 to 495, 1081 and 1082 to 504, 1146 to 552, 1218 to
     // 1217, 1242 and 1243 to 502, 1263 to 1262, 1325 to 909.
     EXPECT_EQ(earlier, 13);
+}
+
+// The rule a plain walk of the whole table answers with: every pattern tried, the match
+// refused where p or q takes an expression in x or the answer is unusable.
+int32_t FirstAnsweringRule(MathObj integral) {
+    const bool saved = _matchRestoresBindings;
+    _matchRestoresBindings = true;
+    MathObj x = FindIntegrationVar(GetSubObj(integral, 0));
+    int32_t found = 0;
+    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE && found == 0; ++n) {
+        MathObj rule = _intTableSubst[static_cast<size_t>(n)];
+        if (ObjType(rule) != OBJ_RULE || !MatchPattern(integral, GetSubObj(rule, 0))) {
+            continue;
+        }
+        bool linear = true;
+        for (const char letter : {'p', 'q'}) {
+            MathObj bound = _matchBindings[static_cast<size_t>(letter - 'a')];
+            linear = linear && (bound == nullptr || IsConstantWrt(bound, x));
+        }
+        MathObj result =
+            linear ? AcceptTableResult(InstantiatePattern(DupObj(GetSubObj(rule, 1)))) : nullptr;
+        found = result != nullptr ? n : 0;
+        DisposeObj(result);
+    }
+    _matchRestoresBindings = saved;
+    return found;
+}
+
+// The search passes over a rule without walking its pattern when the integrand has fewer
+// operators of some kind than the pattern; that never changes the rule found, over every
+// rule's own pattern and the seeded set of drawn integrands.
+TEST_F(IntTableSearch, TheOperatorCountsPassOverNoAnsweringRule) {
+    std::vector<OwnedObj> integrals = test::DrawIntegrandSet();
+    for (int32_t n = 1; n <= INT_TABLE_LAST_RULE; ++n) {
+        if (ObjType(_intTable[static_cast<size_t>(n)]) == OBJ_RULE) {
+            integrals.emplace_back(PatternInstance(n).release());
+        }
+    }
+    int32_t answered = 0;
+    for (const OwnedObj& integral : integrals) {
+        const int32_t expected = FirstAnsweringRule(integral.get());
+        IntTableMatch found = SearchIntTable(integral.get());
+        DisposeObj(found.result);
+        // Where no rule answers as written, the search may answer with negated terms
+        // written as coefficients.
+        if (expected != 0) {
+            EXPECT_EQ(found.rule, expected) << test::WriteExpr(integral.get());
+            ++answered;
+        }
+    }
+    EXPECT_GT(answered, 1000);
 }
 
 struct PolicyCase {

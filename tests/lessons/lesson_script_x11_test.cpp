@@ -21,10 +21,12 @@
 #include "graph/graph_style.h"
 #include "lessons/lesson_pages.h"
 #include "lessons/lesson_script.h"
+#include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
@@ -66,6 +68,8 @@ constexpr int32_t LAST_DIALOG = 0x1100E5;
 constexpr unsigned long LOOK_MS = 100;
 // Looks before every dialog still up is closed: 60 seconds.
 constexpr int32_t LOOKS = 600;
+// Where a page stands while its screenshot is taken: right of the notebook window.
+constexpr int SHOT_PAGE_X = 660;
 // Looks a dialog is shown before it is answered.
 constexpr int32_t DRAW_LOOKS = 3;
 
@@ -93,6 +97,10 @@ public:
     std::set<std::string> shots;
     // The prefix of a screenshot of each kind of question before it is answered; none when empty.
     std::string questionShots;
+    // The page whose stop button is pressed instead of its go-on button; none when empty.
+    std::string stopAt;
+    // Every dialog other than a lesson page shown after the stop, in order.
+    std::vector<int32_t> afterStop;
 
 private:
     static void Look(XtPointer client, XtIntervalId* /*id*/) {
@@ -127,11 +135,19 @@ private:
                     pages.emplace_back(page->name);
                 }
                 if (shots.erase(page->name) != 0) {
+                    // The page stands beside the notebook, which shows what the steps did.
+                    XtVaSetValues(XtParent(dialog), XmNx, SHOT_PAGE_X, XmNy, 0, nullptr);
+                    Settle();
                     XSync(xgGraph.xoDisplay, False);
                     Screenshot(std::string("lesson-page-") + page->name + ".png");
                 }
-                button = test::ItemWidget(page->okRid);
+                const bool stop = page->name == stopAt;
+                button = test::ItemWidget(stop ? page->stopRid : page->okRid);
+                stopped = stopped || stop;
             } else {
+                if (stopped) {
+                    afterStop.push_back(rid);
+                }
                 if (questions.insert(rid).second && !questionShots.empty()) {
                     XSync(xgGraph.xoDisplay, False);
                     Screenshot(questionShots + std::to_string(rid) + ".png");
@@ -158,6 +174,7 @@ private:
 
     XtIntervalId timer = 0;
     int32_t looks = 0;
+    bool stopped = false;
     std::map<int32_t, int32_t> seen;
 };
 
@@ -254,6 +271,36 @@ TEST_F(LessonScriptsX11, TheFactoringLessonLeavesTheFactoredPolynomial) {
         UnbindVar(z);
         EXPECT_NEAR(value.re, at * at * at - 4 * at + 1, 1e-6) << at << rows;
         EXPECT_NEAR(value.im, 0, 1e-6) << at << rows;
+    }
+}
+
+// Stop on a page ends the lesson there: no later step runs, no question about the
+// polynomial's letter comes, and the lesson's overrides are back.
+TEST_F(LessonScriptsX11, StopOnAPageEndsTheLessonThere) {
+    for (const char* stopAt : {"C11", "C12", "C13"}) {
+        SCOPED_TRACE(stopAt);
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        _frontFileView->notebook->makeCurrent();
+        const bool fortranish = _fortranish;
+        const bool reSimplify = _autoReSimplify;
+        const PressQueued presses;
+        const test::RealQuestions questions;
+        AnswerEveryDialog answers;
+        answers.stopAt = stopAt;
+        answers.shots = {stopAt};
+        EXPECT_EQ(LessonC11(), 0);
+        // Whatever the stop left queued has run.
+        Settle();
+        EXPECT_FALSE(answers.timedOut);
+        EXPECT_EQ(answers.pages.back(), stopAt);
+        EXPECT_TRUE(answers.afterStop.empty()) << answers.afterStop.front();
+        EXPECT_EQ(_fortranish, fortranish);
+        EXPECT_EQ(_autoReSimplify, reSimplify);
+        const std::string rows = Rows();
+        // Nothing was factored.
+        EXPECT_EQ(rows.find("C "), std::string::npos) << rows;
+        Screenshot(std::string("lesson-C1-stopped-") + stopAt + ".png");
     }
 }
 

@@ -19,6 +19,7 @@
 #include "math/algebra_fixture.h"
 #include "math/antiderivative_check.h"
 #include "math/declarations.h"
+#include "math/expand.h"
 #include "math/integration.h"
 #include "math/integration_fixture.h"
 #include "math/knowledge.h"
@@ -168,6 +169,37 @@ TEST_F(BranchValues, RootsAndPowersKeepTheirValueForNegativeBases) {
     EXPECT_EQ(SimplifiedText(fourth.get()), test::Normal("abs(x)"));
     const OwnedObj cube(test::ReadBound("(x^3)^(1/3)"));
     EXPECT_EQ(SimplifiedText(cube.get()), "x");
+}
+
+// Expand splits a root of a product into roots of the factors: the value stays at every
+// point, negative ones and those beyond 1 among them.
+TEST_F(BranchValues, ExpandKeepsTheValueOfRootsOfProducts) {
+    const char* const cases[] = {
+        "sqrt(-x)",       "sqrt(-x*y)",     "sqrt(-4*x)",    "sqrt(4*x)",      "sqrt(x*y)",
+        "sqrt(-x^2)",     "sqrt(-(x*y))",   "sqrt(-4*x*y)",  "sqrt(x^2*y)",    "sqrt(-x)*sqrt(-y)",
+        "root(-x):(3)",   "root(-8*x):(3)", "root(x*y):(4)", "root(-x*y):(4)", "sqrt((-x)^3)",
+        "sqrt(x^3*y)",    "sqrt(-4*x^2)",   "sqrt(9*x^2*y)", "(-x*y)^(1/2)",   "(-4*x)^(1/2)",
+        "sqrt(-(x+1)*y)", "sqrt(-4*(x-1))", "(x*y)^(3/2)",   "(-x*y^2)^(1/2)",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        const OwnedObj before(test::ReadBound(text));
+        const OwnedObj after(ExpandOne(DupObj(before.get())));
+        EXPECT_EQ(Disagreement(before.get(), after.get()), "");
+    }
+    // A factor that cannot be negative still comes out; the rest stays under one root.
+    const struct {
+        const char* before;
+        const char* after;
+    } forms[] = {
+        {"sqrt(-4*x)", "2*sqrt(-x)"},
+        {"sqrt(9*x^2*y)", "3*abs(x)*sqrt(y)"},
+        {"root(-8*x):(3)", "-2*root(x):(3)"},
+    };
+    for (const auto& c : forms) {
+        const OwnedObj after(ExpandOne(test::ReadBound(c.before)));
+        EXPECT_EQ(test::WriteExpr(after.get()), test::Normal(c.after)) << c.before;
+    }
 }
 
 // A variable known to be positive keeps the familiar results.

@@ -1,5 +1,10 @@
 #include "math/equiv.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "math/integration.h"
@@ -68,6 +73,54 @@ TEST(Equiv, SameAndEquivPairs) {
         EXPECT_EQ(EquivObj(a.get(), b.get()), c.equiv);
         EXPECT_EQ(_equivDepth, -1);
     }
+}
+
+// Objects SameObj calls equal share their key, whichever way round they are compared; the
+// key tells apart the sides a notebook states most (names, subscripts, applications, sums
+// with other numbers).
+TEST(Equiv, SameObjectsShareTheirKey) {
+    std::vector<const char*> texts;
+    for (const PairCase& c : PAIRS) {
+        texts.push_back(c.a);
+        texts.push_back(c.b);
+    }
+    for (const char* text : {"x+1", "x+2", "x+1.0", "x_1", "f(y)", "(x)", "((x+1))", "x+(1)"}) {
+        texts.push_back(text);
+    }
+    for (const char* a : texts) {
+        for (const char* b : texts) {
+            SCOPED_TRACE(std::string(a) + " vs " + b);
+            ObjPtr x = ReadOwned(a);
+            ObjPtr y = ReadOwned(b);
+            const std::optional<uint64_t> keyX = SameObjKey(x.get());
+            const std::optional<uint64_t> keyY = SameObjKey(y.get());
+            ASSERT_TRUE(keyX && keyY);
+            if (SameObj(x.get(), y.get())) {
+                EXPECT_EQ(*keyX, *keyY);
+            }
+        }
+    }
+    struct Apart {
+        const char* a;
+        const char* b;
+    };
+    for (const Apart& c : {Apart{"x+1", "x+2"}, Apart{"x_1", "x_2"}, Apart{"f(x)", "f(y)"},
+                           Apart{"x", "y"}, Apart{"x+y", "y+x"}, Apart{"2", "3"}}) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_NE(SameObjKey(ReadOwned(c.a).get()), SameObjKey(ReadOwned(c.b).get()));
+    }
+}
+
+// A number typed as text keys as the number it turns into when compared.
+TEST(Equiv, TypedNumbersKeyAsTheirValue) {
+    ObjPtr typed(NewNumTextObj("2"));
+    ObjPtr two = ReadOwned("2");
+    EXPECT_EQ(SameObjKey(typed.get()), SameObjKey(two.get()));
+    ObjPtr typedReal(NewNumTextObj("2.5"));
+    ObjPtr real = ReadOwned("2.50000000000001");
+    EXPECT_EQ(SameObjKey(typedReal.get()), SameObjKey(real.get()));
+    ObjPtr wrapped(NewUnaryObj('(', NewNameObj("x")));
+    EXPECT_EQ(SameObjKey(wrapped.get()), SameObjKey(ReadOwned("x").get()));
 }
 
 TEST(Equiv, ParenthesesAreTransparent) {

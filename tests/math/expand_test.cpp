@@ -73,10 +73,15 @@ TEST_F(Expander, ExpandsEachKindOfObject) {
     }
 }
 
+// An even root splits where the signs allow it (two negative factors do not: sqrt(x y) is
+// not sqrt(x) sqrt(y) at x = y = -1); an odd root of real factors always does.
 TEST_F(Expander, RootsOfProductsSplitBeforeSimplification) {
     _autoReSimplify = false;
-    EXPECT_EQ(Applied(ExpandOne, "sqrt(x*y)"), Normal("sqrt(x)*sqrt(y)"));
+    EXPECT_EQ(Applied(ExpandOne, "sqrt(x*y)"), Normal("sqrt(x*y)"));
     EXPECT_EQ(Applied(ExpandOne, "root(x*y):(3)"), Normal("root(x):(3)*root(y):(3)"));
+    (void)AddStatement("x>0");
+    RebuildKnowledge(root());
+    EXPECT_EQ(Applied(ExpandOne, "sqrt(x*y)"), Normal("sqrt(x)*sqrt(y)"));
 }
 
 TEST_F(Expander, MiniExpandDistributesOverTheOuterSumOnly) {

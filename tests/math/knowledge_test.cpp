@@ -1,5 +1,7 @@
 #include "math/knowledge.h"
 
+#include <cstdint>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +87,89 @@ TEST_F(Knowledge, ANestedTheoryReadsTheDefinitionsAboveIt) {
     EXPECT_EQ(DefinitionFrom(second, Left(inner)), "(i 3)");
     // A name defined only further down is still read there.
     EXPECT_EQ(DefinitionFrom(first, Left(below)), "(i 7)");
+}
+
+// Subscripted names stated above a nested theory hide the later rows about the same element
+// alone: a_1 reads its row above, a_2 (stated only below) its row below.
+TEST_F(Knowledge, ANestedTheoryReadsTheElementsStatedAboveIt) {
+    DeclareVar("a", CLASS_VARIABLE, root());
+    MathObj above = AddWorking("a_1=1");
+    MathObj sub = AddSubTheory();
+    MathObj again = AddWorking("a_1=5");
+    MathObj other = AddWorking("a_2=7");
+    RebuildKnowledge(root());
+    EXPECT_EQ(DefinitionFrom(sub, Left(above)), "(i 1)");
+    EXPECT_EQ(DefinitionFrom(sub, Left(other)), "(i 7)");
+    EXPECT_EQ(DefinitionFrom(root(), Left(again)), "(i 5)");
+}
+
+class KnowledgeWork : public Knowledge {
+protected:
+    static constexpr int32_t NESTED = 20;
+
+    // The work of one rebuild of a notebook of `rows` rows, NESTED of them nested theories
+    // spread evenly: statements x+i = i*y, every tenth y = i (one side stated again and again).
+    AncestorRowCounts RebuildWork(int32_t rows) {
+        UndoReset();
+        notebook.reset();
+        ClearCurrentNotebook();
+        ClearCurrentTheory();
+        notebook = std::make_unique<Notebook>();
+        notebook->makeCurrent();
+        UndoReset();
+        _knPending = true;
+        _knNeedsRebuild = true;
+        DeclareVar("x", CLASS_VARIABLE, root());
+        DeclareVar("y", CLASS_VARIABLE, root());
+        for (int32_t i = 1; i <= rows; ++i) {
+            if (i % (rows / NESTED) == 1) {
+                (void)AddSubTheory();
+            } else if (i % 10 == 0) {
+                (void)AddWorking("y=" + std::to_string(i));
+            } else {
+                (void)AddWorking("x+" + std::to_string(i) + "=" + std::to_string(i) + "*y");
+            }
+        }
+        const AncestorRowCounts before = AncestorRowCountsSoFar();
+        RebuildKnowledge(root());
+        const AncestorRowCounts after = AncestorRowCountsSoFar();
+        return {after.rowsRead - before.rowsRead, after.sidesCompared - before.sidesCompared};
+    }
+};
+
+// Each nested theory reads the rows of its parent once and compares a later side only with
+// the stated sides of its key: twice the rows, about twice the work.
+TEST_F(KnowledgeWork, RecordingTheRowsAboveNestedTheoriesGrowsLinearly) {
+    const AncestorRowCounts small = RebuildWork(2000);
+    const AncestorRowCounts large = RebuildWork(4000);
+    std::cout << "2,000 rows: " << small.rowsRead << " rows read, " << small.sidesCompared
+              << " sides compared; 4,000 rows: " << large.rowsRead << " rows read, "
+              << large.sidesCompared << " sides compared\n";
+    // Every row of the root is read once per nested theory, or skipped as stated above.
+    EXPECT_LE(small.rowsRead, uint64_t{2000} * NESTED);
+    EXPECT_GT(small.rowsRead, uint64_t{2000} * NESTED / 2);
+    const uint64_t smallWork = small.rowsRead + small.sidesCompared;
+    const uint64_t largeWork = large.rowsRead + large.sidesCompared;
+    EXPECT_LE(largeWork * 10, smallWork * 22);
+    // A y = i below a nested theory finds the y stated above it at the first comparison.
+    EXPECT_LE(small.sidesCompared, uint64_t{2000} / 10 * NESTED);
+}
+
+// An open whose file leaves a name undeclared records the knowledge once: the first draw
+// records nothing again, and the question waits for the first command that reads knowledge.
+TEST_F(Knowledge, AnOpenRecordsOnceBeforeTheFirstDraw) {
+    test::ScriptedAnswers answers;
+    DeclareVar("y", CLASS_VARIABLE, root());
+    (void)AddWorking("y=2");
+    (void)AddSubTheory();
+    (void)AddWorking("a=1");
+    RebuildKnowledgeWithoutQuestions(root());
+    EXPECT_TRUE(answers.calls().empty());
+    EXPECT_TRUE(_knNeedsRebuild);
+    const AncestorRowCounts opened = AncestorRowCountsSoFar();
+    FlushKnowledgeLight();
+    EXPECT_EQ(AncestorRowCountsSoFar().rowsRead, opened.rowsRead);
+    EXPECT_TRUE(_knNeedsRebuild);
 }
 
 TEST_F(Knowledge, OrderStatementsRecordTheirOrder) {

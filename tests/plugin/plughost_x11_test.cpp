@@ -302,6 +302,28 @@ TEST(PluginHost, HelpOpensTheHelpPage) {
     EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
 }
 
+// The same in the second of two notebook instances of one page, after the first one's help
+// page was opened and closed: each instance's HELP opens the page over its own view.
+TEST(PluginHost, HelpOpensTheHelpPageInASecondInstance) {
+    mkdir(SHOTS.c_str(), 0755);
+    const test::TempFolder folder("qv-plughost-help-second");
+    const std::string first = folder.path() + "/first";
+    const std::string second = folder.path() + "/second";
+    const std::string page = windowTitled("Help");
+    const HostRun run =
+        runHost("--settle-ms 1500 --notebook '" + DEMO + "' --notebook '" + DEMO + "'" +
+                clickIn("$QV_HOST_WINDOW_0", 266, 5) +
+                " --then 'xdotool search --onlyvisible --name \"^Help$\" > " + first + "'" +
+                clickIn(page, 424, 415) + clickIn("$QV_HOST_WINDOW_1", 266, 5) +
+                " --then 'xdotool search --onlyvisible --name \"^Help$\" > " + second + "'" +
+                shotOf(page, "plughost-help-page-second.png") + clickIn(page, 424, 415));
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const std::string& found : {first, second}) {
+        const std::string windows = test::readWholeFile(found).text;
+        EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << found << windows;
+    }
+}
+
 TEST(PluginHost, BadMessagesAreDroppedAndTheProgramGoesOn) {
     const test::TempFolder folder("qv-plughost");
     std::vector<unsigned char> bytes;

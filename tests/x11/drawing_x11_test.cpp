@@ -19,6 +19,7 @@
 #include "framework/colour.h"
 #include "framework/memory_stream.h"
 #include "framework/pixel_format.h"
+#include "framework/thin_outlines.h"
 #include "framework/zone.h"
 #include "gen/atlas_rects.h"
 #include "support/alert_log.h"
@@ -34,7 +35,6 @@
 #include "x11/pixmap.h"
 #include "x11/region.h"
 #include "x11/resources.h"
-#include "x11/thin_outlines.h"
 
 namespace qv {
 namespace {

@@ -521,6 +521,38 @@ TEST_F(TestWindow, CursorIsLookedUpOnlyWhenThePointerMovedOrSomethingChanged) {
     EXPECT_EQ(content->cursorLooks, 4);
 }
 
+// A quiet program does not ask the server where the pointer is: a move sends a motion hint,
+// an event like any input, once until the pointer is looked at again.
+TEST_F(TestWindow, PointerMoveAfterALookSendsOneMotionHint) {
+    Display* d = xgGraph.xoDisplay;
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(d, canvas(), &attributes), 0);
+    EXPECT_NE(attributes.your_event_mask & PointerMotionHintMask, 0);
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 30, 40);
+    XSync(d, False);
+    test::pumpEvents(50);
+    xCursorMayHaveChanged();
+    EXPECT_FALSE(xCursorLookIsCurrent());
+    (void)xUpdateCursor(window);
+    EXPECT_TRUE(xCursorLookIsCurrent());
+    XEvent event{};
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 50, 60);
+    XSync(d, False);
+    ASSERT_NE(XCheckTypedWindowEvent(d, canvas(), MotionNotify, &event), 0);
+    EXPECT_EQ(event.xmotion.is_hint, NotifyHint);
+    // No look since: further moves send nothing more.
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 70, 80);
+    XSync(d, False);
+    EXPECT_EQ(XCheckTypedWindowEvent(d, canvas(), MotionNotify, &event), 0);
+    // The next look, after the event marked the cursor stale, arms the hint again.
+    xCursorMayHaveChanged();
+    (void)xUpdateCursor(window);
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 90, 100);
+    XSync(d, False);
+    EXPECT_NE(XCheckTypedWindowEvent(d, canvas(), MotionNotify, &event), 0);
+    test::pumpEvents(20);
+}
+
 TEST_F(TestWindow, InvalidationBecomesOneExposeAtIdleTime) {
     content->drawn.clear();
     const oZone a{10, 10, 20, 20, 0, 0};
@@ -537,6 +569,34 @@ TEST_F(TestWindow, InvalidationBecomesOneExposeAtIdleTime) {
     EXPECT_EQ(content->drawn[0].top, 10);
     EXPECT_EQ(content->drawn[0].right, 70);
     EXPECT_EQ(content->drawn[0].bottom, 80);
+}
+
+// The server's expose redraws the whole view, which draws what was invalidated before it: no
+// second expose follows at idle time for the same pixels (as after an open, whose rows are
+// invalidated before the window is first exposed).
+TEST_F(TestWindow, ServerExposeTakesInTheInvalidationsBeforeIt) {
+    Display* d = xgGraph.xoDisplay;
+    const oZone a{10, 10, 20, 20, 0, 0};
+    content->invalidate(&a);
+    ASSERT_TRUE(window->port()->hasPendingUpdate());
+    content->drawn.clear();
+    XClearArea(d, canvas(), 0, 0, 0, 0, True);
+    XSync(d, False);
+    test::pumpEvents(100);
+    ASSERT_EQ(content->drawn.size(), 1U);
+    EXPECT_EQ(content->drawn[0].top, content->bounds.top);
+    EXPECT_GT(content->drawn[0].bottom, 100);
+    EXPECT_FALSE(window->port()->hasPendingUpdate());
+    xIdleUpdate(false);
+    test::pumpEvents(100);
+    EXPECT_EQ(content->drawn.size(), 1U);
+    // An invalidation after the expose is still drawn at idle time.
+    content->invalidate(&a);
+    xIdleUpdate(false);
+    test::pumpEvents(100);
+    ASSERT_EQ(content->drawn.size(), 2U);
+    EXPECT_EQ(content->drawn[1].left, 10);
+    EXPECT_EQ(content->drawn[1].bottom, 20);
 }
 
 TEST(Windows, CountComesDownExactlyAsItWentUp) {

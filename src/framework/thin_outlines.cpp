@@ -1,4 +1,4 @@
-#include "x11/thin_outlines.h"
+#include "framework/thin_outlines.h"
 
 #include <cstdint>
 
