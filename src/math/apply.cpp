@@ -19,6 +19,7 @@
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/rederive.h"
 #include "math/simplify.h"
 #include "math/statement.h"
@@ -30,8 +31,6 @@
 #include "math/value_class.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
-#include "numeric/calc.h"
-#include "numeric/calc_stack.h"
 #include "x11/key_codes.h"
 #include "x11/menus.h"
 #include "x11/process_services.h"
@@ -288,7 +287,7 @@ bool IsNegativeReal(MathObj factor) {
     }
     try {
         const ErrorFrame frame;
-        const ComplexValue z = CalcComplex(factor);
+        const NumericScalar z = seam<NumericValues>().complex(factor);
         return z.re < 0 && z.im == 0;
     } catch (const QvError&) {
         return false;

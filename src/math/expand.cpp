@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "base/assert_log.h"
@@ -16,6 +17,7 @@
 #include "math/manip_driver.h"
 #include "math/matrix.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/polynomial.h"
 #include "math/power_laws.h"
 #include "math/rule_rows.h"
@@ -31,7 +33,6 @@
 #include "math/value_class.h"
 #include "math/value_range.h"
 #include "notebook/range.h"
-#include "numeric/calc.h"
 #include "x11/process_services.h"
 
 namespace qv {
@@ -1011,10 +1012,7 @@ MathObj IterateBounded(MathObj expr, MathObj variable, MathObj start, MathObj en
     int32_t to = 0;
     try {
         const ErrorFrame frame;
-        BeginCalc(true);
-        from = CalcInt(start);
-        to = CalcInt(end);
-        EndCalc();
+        std::tie(from, to) = seam<NumericValues>().integerRange(start, end);
     } catch (const QvError& e) {
         if (IsPassedOverError(e.code)) {
             return nullptr;

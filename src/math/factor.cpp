@@ -15,6 +15,7 @@
 #include "math/expand.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/polynomial.h"
 #include "math/rational_roots.h"
 #include "math/simplify.h"
@@ -26,7 +27,6 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_check.h"
-#include "numeric/evaluate.h"
 #include "x11/process_services.h"
 
 namespace qv {

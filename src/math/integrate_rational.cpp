@@ -10,6 +10,7 @@
 #include "math/factor.h"
 #include "math/integration.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/polynomial.h"
 #include "math/simplify.h"
 #include "math/store.h"
@@ -18,7 +19,6 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "numeric/evaluate.h"
 
 namespace qv {
 

@@ -18,6 +18,7 @@
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_naming.h"
@@ -29,8 +30,6 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
-#include "numeric/evaluate.h"
-#include "numeric/value_table.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -1283,15 +1282,15 @@ void RecordIndependence(MathObj row) {
 
 bool IsInForce(MathObj row) {
     if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE) {
-        return TableFields(row).working;
+        return seam<NumericValues>().tableInForce(row);
     }
     return IsStatementObj(row) && (StatementFields(row).flags & STATEMENT_WORKING) != 0;
 }
 
 bool SetInForce(MathObj row, bool on) {
     if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE) {
-        const bool was = TableFields(row).working;
-        TableFields(row).working = on;
+        const bool was = seam<NumericValues>().tableInForce(row);
+        seam<NumericValues>().setTableInForce(row, on);
         InvalObj(row);
         if (was && !on) {
             CascadeVisit(TheoryOf(row), row, /*breaking=*/false);
@@ -1445,7 +1444,7 @@ bool GuessRowIntoForce(MathObj row, MathObj var, std::string_view letters) {
         if (letter == KN_LETTER_TABLE || !RecordsQuietly(row, var, letter)) {
             continue;
         }
-        if (!CalcCheckDefinition(var, letter)) {
+        if (!seam<NumericValues>().checkDefinition(var, letter)) {
             GetVarKnowledge(var).get().*SlotOf(letter) = KnNotLookedUp();
             continue;
         }

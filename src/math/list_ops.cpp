@@ -9,13 +9,13 @@
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
-#include "numeric/evaluate.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -109,12 +109,12 @@ std::optional<bool> ConditionHolds(MathObj condition, MathObj element) {
     if (v == nullptr) {
         return std::nullopt;
     }
-    OwnedObj value(CalcToObj(DupObj(element)));
+    OwnedObj value(seam<NumericValues>().toObj(DupObj(element)));
     if (value == nullptr || !IsSelectableValue(value.get())) {
         return std::nullopt;
     }
     OwnedObj instance(ReplaceAllObj(DupObj(condition), v, value.get()));
-    OwnedObj outcome(CalcToObj(instance.release()));
+    OwnedObj outcome(seam<NumericValues>().toObj(instance.release()));
     MathObj o = outcome.get();
     if (o == nullptr) {
         return false;

@@ -7,12 +7,12 @@
 
 #include "math/declarations.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
 #include "math/value_range.h"
-#include "numeric/evaluate.h"
 
 namespace qv {
 namespace {

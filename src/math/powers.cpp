@@ -7,6 +7,7 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/power_laws.h"
 #include "math/simplify.h"
 #include "math/store.h"
@@ -15,7 +16,6 @@
 #include "math/uncalculate.h"
 #include "math/value_class.h"
 #include "math/value_range.h"
-#include "numeric/evaluate.h"
 
 namespace qv {
 

@@ -16,6 +16,7 @@
 #include "math/integration.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/powers.h"
 #include "math/rule_rows.h"
 #include "math/steps.h"
@@ -26,7 +27,6 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
-#include "numeric/evaluate.h"
 #include "x11/process_services.h"
 
 namespace qv {
@@ -323,7 +323,7 @@ struct IndexSpan {
 };
 
 int32_t SubscriptIndex(MathObj index, int32_t max) {
-    const int32_t v = CalcInt(index);
+    const int32_t v = seam<NumericValues>().integer(index);
     if (v < INDEX_ORIGIN) {
         ThrowErrorObj(IndexTooSmallError, index);
     }
@@ -382,8 +382,8 @@ MathObj PickFromNumber(MathObj obj, MathObj base, MathObj index) {
     if (SubObjCount(index) != 2) {
         ThrowErrorObj(BadMatSubscriptError, obj);
     }
-    const int32_t i = CalcInt(GetSubObj(index, 0));
-    const int32_t j = CalcInt(GetSubObj(index, 1));
+    const int32_t i = seam<NumericValues>().integer(GetSubObj(index, 0));
+    const int32_t j = seam<NumericValues>().integer(GetSubObj(index, 1));
     return i == j ? DetachFromParent(base) : NewZeroObj();
 }
 

@@ -11,12 +11,12 @@
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/simplify.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "numeric/evaluate.h"
 
 namespace qv {
 namespace {

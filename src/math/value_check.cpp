@@ -10,11 +10,11 @@
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/store.h"
 #include "math/symbols.h"
 #include "math/type_chars.h"
 #include "math/value_class.h"
-#include "numeric/evaluate.h"
 
 namespace qv {
 

@@ -8,6 +8,7 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/real_functions.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
@@ -15,7 +16,6 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "numeric/evaluate.h"
 
 namespace qv {
 namespace {

@@ -51,7 +51,7 @@ MathObj PopAsObj(NumericForm form) {
 
 } // namespace
 
-MathObj TryNumericObj(MathObj obj, NumericForm form, NumericStep step) {
+MathObj EvalNumericObj(MathObj obj, NumericForm form, NumericStep step) {
     return TryOnSession(obj,
                         [&] {
                             Calc(obj);
@@ -63,7 +63,7 @@ MathObj TryNumericObj(MathObj obj, NumericForm form, NumericStep step) {
         .value_or(nullptr);
 }
 
-MathObj TryNumericPower(MathObj base, MathObj exponent, NumericForm form) {
+MathObj EvalNumericPower(MathObj base, MathObj exponent, NumericForm form) {
     return TryOnSession(base,
                         [&] {
                             Calc(base);
@@ -74,7 +74,7 @@ MathObj TryNumericPower(MathObj base, MathObj exponent, NumericForm form) {
         .value_or(nullptr);
 }
 
-std::optional<NumericScalar> TryNumericScalar(MathObj obj) {
+std::optional<NumericScalar> EvalNumericScalar(MathObj obj) {
     const auto value = TryOnSession(obj, [&]() -> std::optional<NumericScalar> {
         Calc(obj);
         if (!TopIsScalar()) {
@@ -90,7 +90,7 @@ std::optional<NumericScalar> TryNumericScalar(MathObj obj) {
     return value.value_or(std::nullopt);
 }
 
-bool NumericConditionHolds(MathObj condition) {
+bool EvalConditionHolds(MathObj condition) {
     const CalcSession session(condition, /*useDefinitions=*/false, /*aboveOuter=*/true);
     Calc(condition);
     bool holds = false;

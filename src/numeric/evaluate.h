@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "math/forward.h"
+#include "math/numeric_values.h"
 
 namespace qv {
 
@@ -54,39 +55,20 @@ private:
 // Tests a definition for runaway recursion: false only for 66169.
 [[nodiscard]] bool CalcCheckDefinition(MathObj obj, char slot);
 
-// How a numeric value comes back as an object.
-enum class NumericForm : uint8_t {
-    VALUE, // the value as the evaluator builds it (an integer stays an integer)
-    EXACT, // turned back into an exact form (fractions, roots, i) where one is found
-};
-
-// What is done to the value before it becomes an object.
-enum class NumericStep : uint8_t {
-    NONE,
-    ABS, // its absolute value
-};
-
-// A scalar value.
-struct NumericScalar {
-    double re = 0;
-    double im = 0;
-    bool complex = false;
-};
-
 // The trial evaluations below work above any evaluation in progress, without definitions.
 // Each reports "no value" (null or nullopt) when evaluating fails, swallowing the error and
 // leaving the error object, the stack and the fatal-error flag as they were. Any other
 // failure (an interruption by the user) passes through.
 
+// What the engine reaches as TryNumericObj and the others (math/numeric_values.h).
 // The value of obj as a new object, or null. obj stays the caller's.
-[[nodiscard]] MathObj TryNumericObj(MathObj obj, NumericForm form,
-                                    NumericStep step = NumericStep::NONE);
+[[nodiscard]] MathObj EvalNumericObj(MathObj obj, NumericForm form, NumericStep step);
 // The value of base ^ exponent as a new object, or null. Both stay the caller's.
-[[nodiscard]] MathObj TryNumericPower(MathObj base, MathObj exponent, NumericForm form);
+[[nodiscard]] MathObj EvalNumericPower(MathObj base, MathObj exponent, NumericForm form);
 // The value of obj when it is a scalar, or nullopt.
-[[nodiscard]] std::optional<NumericScalar> TryNumericScalar(MathObj obj);
+[[nodiscard]] std::optional<NumericScalar> EvalNumericScalar(MathObj obj);
 // Whether a condition holds (nonzero); throws 66177 for an undefined value and lets every
 // evaluation error through.
-[[nodiscard]] bool NumericConditionHolds(MathObj condition);
+[[nodiscard]] bool EvalConditionHolds(MathObj condition);
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "math/forward.h"
+#include "math/numeric_values.h"
 
 namespace qv {
 
@@ -50,8 +51,8 @@ struct TablePayload {
     bool working = false;
 };
 
-// Children of a table: the heading and the cell editor.
-constexpr int32_t TABLE_HEADING = 0;
+// Children of a table: the heading (TABLE_HEADING, which the engine reads too) and the cell
+// editor.
 constexpr int32_t TABLE_CELL_EDITOR = 1;
 
 // A new table with room for `capacity` values (pairs when complex); heading a placeholder,

@@ -1,0 +1,21 @@
+#include "math/numeric_values.h"
+
+namespace qv {
+
+MathObj TryNumericObj(MathObj obj, NumericForm form, NumericStep step) {
+    return seam<NumericValues>().tryObj(obj, form, step);
+}
+
+MathObj TryNumericPower(MathObj base, MathObj exponent, NumericForm form) {
+    return seam<NumericValues>().tryPower(base, exponent, form);
+}
+
+std::optional<NumericScalar> TryNumericScalar(MathObj obj) {
+    return seam<NumericValues>().tryScalar(obj);
+}
+
+bool NumericConditionHolds(MathObj condition) {
+    return seam<NumericValues>().conditionHolds(condition);
+}
+
+} // namespace qv

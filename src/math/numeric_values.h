@@ -1,0 +1,81 @@
+#pragma once
+
+// The numeric values the engine asks for while it simplifies, factors and checks: a trial
+// value that may fail, the value of a condition, an integer bound, a definition tested for
+// runaway recursion, and whether a value table is in force. The evaluator sits above the
+// engine and provides them (SeamDefault<NumericValues>).
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "base/seam.h"
+#include "math/forward.h"
+
+namespace qv {
+
+// How a numeric value comes back as an object.
+enum class NumericForm : uint8_t {
+    VALUE, // the value as the evaluator builds it (an integer stays an integer)
+    EXACT, // turned back into an exact form (fractions, roots, i) where one is found
+};
+
+// What is done to the value before it becomes an object.
+enum class NumericStep : uint8_t {
+    NONE,
+    ABS, // its absolute value
+};
+
+// A scalar value.
+struct NumericScalar {
+    double re = 0;
+    double im = 0;
+    bool complex = false;
+};
+
+// The child of a value table row that holds its heading.
+constexpr int32_t TABLE_HEADING = 0;
+
+class NumericValues {
+public:
+    NumericValues() = default;
+    virtual ~NumericValues() = default;
+    NumericValues(const NumericValues&) = delete;
+    NumericValues& operator=(const NumericValues&) = delete;
+    NumericValues(NumericValues&&) = delete;
+    NumericValues& operator=(NumericValues&&) = delete;
+
+    // The trial evaluations work above any evaluation in progress, without definitions; each
+    // reports "no value" (null or nullopt) when evaluating fails, swallowing the error.
+    [[nodiscard]] virtual MathObj tryObj(MathObj obj, NumericForm form, NumericStep step) = 0;
+    [[nodiscard]] virtual MathObj tryPower(MathObj base, MathObj exponent, NumericForm form) = 0;
+    [[nodiscard]] virtual std::optional<NumericScalar> tryScalar(MathObj obj) = 0;
+    // Throws 66177 for an undefined value and lets every evaluation error through.
+    [[nodiscard]] virtual bool conditionHolds(MathObj condition) = 0;
+    // Evaluations that report their errors.
+    [[nodiscard]] virtual int32_t integer(MathObj obj) = 0;
+    // The integer values of a range's two ends, evaluated with the notebook's definitions.
+    [[nodiscard]] virtual std::pair<int32_t, int32_t> integerRange(MathObj start, MathObj end) = 0;
+    [[nodiscard]] virtual NumericScalar complex(MathObj obj) = 0;
+    // The value of obj as a new object (obj is consumed).
+    [[nodiscard]] virtual MathObj toObj(MathObj obj) = 0;
+    // False only when the definition recurses without end.
+    [[nodiscard]] virtual bool checkDefinition(MathObj obj, char slot) = 0;
+    // Whether a value table row is in force, and setting it.
+    [[nodiscard]] virtual bool tableInForce(MathObj table) = 0;
+    virtual void setTableInForce(MathObj table, bool on) = 0;
+};
+
+template <>
+struct SeamDefault<NumericValues> {
+    static NumericValues& instance();
+};
+
+// The trial evaluations as the engine's own calls.
+[[nodiscard]] MathObj TryNumericObj(MathObj obj, NumericForm form,
+                                    NumericStep step = NumericStep::NONE);
+[[nodiscard]] MathObj TryNumericPower(MathObj base, MathObj exponent, NumericForm form);
+[[nodiscard]] std::optional<NumericScalar> TryNumericScalar(MathObj obj);
+[[nodiscard]] bool NumericConditionHolds(MathObj condition);
+
+} // namespace qv
