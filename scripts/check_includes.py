@@ -34,10 +34,6 @@ ALLOWED = [
       "x11/graphics.h"],
      "a pane is a native port: panes and windows hand drawing, regions, menus and the display's "
      "pixel format to their X half"),
-    ("x11/*",
-     "menus/callback_table.h",
-     "alerts, the file and language dialogs run through the runners' declarations, and the "
-     "interface file registers the callback table"),
     ("editor/edit_commands.cpp|editor/edit_undo.cpp",
      "display/comment_edit.h|display/comment_commands.h",
      "the edited comment row is told of changes, shows the caret and hosts the editor's undo"),

@@ -4,6 +4,8 @@
 
 #include <Mrm/MrmPublic.h>
 
+#include "x11/resources.h"
+
 namespace qv {
 
 int RegisterDialogCallbacks() {
@@ -14,6 +16,20 @@ int RegisterDialogCallbacks() {
             {const_cast<char*>(entry.name), reinterpret_cast<XtPointer>(entry.procedure)});
     }
     return static_cast<int>(MrmRegisterNames(names.data(), static_cast<MrmCount>(names.size())));
+}
+
+namespace {
+
+class GeneratedCallbacks final : public InterfaceCallbacks {
+public:
+    int registerWithOpenFile() override { return RegisterDialogCallbacks(); }
+};
+
+} // namespace
+
+InterfaceCallbacks& SeamDefault<InterfaceCallbacks>::instance() {
+    static GeneratedCallbacks callbacks;
+    return callbacks;
 }
 
 } // namespace qv

@@ -11,7 +11,6 @@
 #include "base/fatal_messages.h"
 #include "base/program_folder.h"
 #include "framework/scoped_value.h"
-#include "menus/callback_table.h"
 #include "x11/colour_picker.h"
 #include "x11/help.h"
 #include "x11/popup_field.h"
@@ -134,7 +133,8 @@ void xResMgrOpenUID(void* display) {
     std::array<MrmRegisterArg, X_LAYER_CALLBACK_COUNT> callbacks = xLayerCallbacks();
     QV_CHECK(MrmRegisterNames(callbacks.data(), callbacks.size()) == MrmSUCCESS,
              "MrmRegisterNames");
-    QV_CHECK(RegisterDialogCallbacks() == MrmSUCCESS, "RegisterDialogCallbacks");
+    QV_CHECK(seam<InterfaceCallbacks>().registerWithOpenFile() == MrmSUCCESS,
+             "RegisterDialogCallbacks");
     state.clipboardKeys = XtParseTranslationTable(CLIPBOARD_KEYS);
 }
 

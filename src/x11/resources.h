@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/seam.h"
 #include "framework/forward.h"
 
 namespace qv {
@@ -98,6 +99,28 @@ void xResMgrBadId();
 // How many X-layer callbacks the interface file names; they are registered by name when the
 // file opens.
 constexpr size_t X_LAYER_CALLBACK_COUNT = 7;
+
+// The callbacks the interface file names beyond the X layer's own (the dialogs' and menus'),
+// registered when it opens. Provided by the code that holds their table
+// (SeamDefault<InterfaceCallbacks>).
+class InterfaceCallbacks {
+public:
+    InterfaceCallbacks() = default;
+    virtual ~InterfaceCallbacks() = default;
+    InterfaceCallbacks(const InterfaceCallbacks&) = delete;
+    InterfaceCallbacks& operator=(const InterfaceCallbacks&) = delete;
+    InterfaceCallbacks(InterfaceCallbacks&&) = delete;
+    InterfaceCallbacks& operator=(InterfaceCallbacks&&) = delete;
+
+    // Registers them with the open interface file; the resource manager's status (1 on
+    // success).
+    virtual int registerWithOpenFile() = 0;
+};
+
+template <>
+struct SeamDefault<InterfaceCallbacks> {
+    static InterfaceCallbacks& instance();
+};
 
 // Opens curlang.uid in the program folder on `display` (an X Display*), registers the
 // X-layer callbacks and the dialog callbacks. Ends the program with the messages for a missing
