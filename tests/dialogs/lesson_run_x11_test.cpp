@@ -14,6 +14,8 @@
 #include "dialogs/lesson_run.h"
 #include "display/dispatch.h"
 #include "display/file_view.h"
+#include "display/highlight.h"
+#include "notebook/selection.h"
 #include "support/new_notebook_fixture.h"
 #include "support/read_pixels.h"
 #include "support/view_points.h"
@@ -57,6 +59,9 @@ TEST_F(LessonPauseX11, TheNotebookUncoveredBeforeThePauseIsDrawnByIt) {
     for (const char key : std::string("z^3-4*z+1")) {
         DoCommand(key);
     }
+    // No insertion point: a blinking caret would change the pixels on its own.
+    ShowSelection(false);
+    UnselectAll();
     test::Settle();
     FileView* view = _frontFileView;
     const oZone zone{0, 0, 400, 120, 0, 0};

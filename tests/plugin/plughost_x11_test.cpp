@@ -310,7 +310,8 @@ TEST(PluginHost, HelpOpensTheHelpPage) {
 }
 
 // The same in the second of two notebook instances of one page, after the first one's help
-// page was opened and closed: each instance's HELP opens the page over its own view.
+// page was opened and closed: each instance's HELP opens the page over its own view. Two
+// instances take longer to start than one: a press before the bar is up would be lost.
 TEST(PluginHost, HelpOpensTheHelpPageInASecondInstance) {
     mkdir(SHOTS.c_str(), 0755);
     const test::TempFolder folder("qv-plughost-help-second");
@@ -318,7 +319,7 @@ TEST(PluginHost, HelpOpensTheHelpPageInASecondInstance) {
     const std::string second = folder.path() + "/second";
     const std::string page = windowTitled("Help");
     const HostRun run =
-        runHost("--settle-ms 1500 --notebook '" + DEMO + "' --notebook '" + DEMO + "'" +
+        runHost("--settle-ms 4000 --notebook '" + DEMO + "' --notebook '" + DEMO + "'" +
                 clickIn("$QV_HOST_WINDOW_0", 266, 5) + listWindowsTitled("Help", first) +
                 clickIn(page, 424, 415) + clickIn("$QV_HOST_WINDOW_1", 266, 5) +
                 listWindowsTitled("Help", second) + shotOf(page, "plughost-help-page-second.png") +
