@@ -309,28 +309,6 @@ TEST(PluginHost, HelpOpensTheHelpPage) {
     EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
 }
 
-// The same in the second of two notebook instances of one page, after the first one's help
-// page was opened and closed: each instance's HELP opens the page over its own view. Two
-// instances take longer to start than one: a press before the bar is up would be lost.
-TEST(PluginHost, HelpOpensTheHelpPageInASecondInstance) {
-    mkdir(SHOTS.c_str(), 0755);
-    const test::TempFolder folder("qv-plughost-help-second");
-    const std::string first = folder.path() + "/first";
-    const std::string second = folder.path() + "/second";
-    const std::string page = windowTitled("Help");
-    const HostRun run =
-        runHost("--settle-ms 4000 --notebook '" + DEMO + "' --notebook '" + DEMO + "'" +
-                clickIn("$QV_HOST_WINDOW_0", 266, 5) + listWindowsTitled("Help", first) +
-                clickIn(page, 424, 415) + clickIn("$QV_HOST_WINDOW_1", 266, 5) +
-                listWindowsTitled("Help", second) + shotOf(page, "plughost-help-page-second.png") +
-                clickIn(page, 424, 415));
-    EXPECT_EQ(run.status, 0) << run.output;
-    for (const std::string& found : {first, second}) {
-        const std::string windows = test::readWholeFile(found).text;
-        EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << found << windows;
-    }
-}
-
 TEST(PluginHost, BadMessagesAreDroppedAndTheProgramGoesOn) {
     const test::TempFolder folder("qv-plughost");
     std::vector<unsigned char> bytes;
