@@ -38,17 +38,6 @@ private:
     ScopedSeam<KeyEventSource> installed{*this};
 };
 
-int32_t CountDiffering(const test::ReadPixels& before, const test::ReadPixels& after) {
-    if (after.rgb.size() != before.rgb.size()) {
-        return -1;
-    }
-    int32_t differing = 0;
-    for (size_t i = 0; i < before.rgb.size(); ++i) {
-        differing += before.rgb[i] != after.rgb[i] ? 1 : 0;
-    }
-    return differing;
-}
-
 class LessonPauseX11 : public test::NewNotebookFixture {};
 
 TEST_F(LessonPauseX11, TheNotebookUncoveredBeforeThePauseIsDrawnByIt) {
@@ -83,7 +72,7 @@ TEST_F(LessonPauseX11, TheNotebookUncoveredBeforeThePauseIsDrawnByIt) {
     XDestroyWindow(display, cover);
     XSync(display, False);
     test::Screenshot("lesson-pause-uncovered.png");
-    ASSERT_GT(CountDiffering(before, test::ReadViewPixels(view, zone)), 0)
+    ASSERT_GT(test::DifferingPixels(before, test::ReadViewPixels(view, zone)), 0)
         << "the uncovered rows wait for their exposures";
 
     {
@@ -91,7 +80,7 @@ TEST_F(LessonPauseX11, TheNotebookUncoveredBeforeThePauseIsDrawnByIt) {
         LessonPause();
     }
     test::Screenshot("lesson-pause-drawn.png");
-    EXPECT_EQ(CountDiffering(before, test::ReadViewPixels(view, zone)), 0);
+    EXPECT_EQ(test::DifferingPixels(before, test::ReadViewPixels(view, zone)), 0);
 }
 
 } // namespace
