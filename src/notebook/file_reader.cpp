@@ -122,6 +122,98 @@ struct ReaderState {
 };
 ReaderState reader;
 
+// --- Derivative operators written with their variable only ----------------------------------
+
+// Typing "DOverDx(" (or "POverPx(") makes the fraction template: the variable, a function
+// slot and a spare slot. The writer writes every child of an operator as a slot, so the
+// operator d/dx applied by a product ("DOverDx(x)*x^3") was written with its variable only.
+// Such an operator gets back the one child it had, or it would draw as d(?)/dx.
+struct TypedFractionOp {
+    MathObj op = nullptr;
+    // Parentheses typed since the operator's own opening one; 0 once its variable is closed.
+    int32_t open = 1;
+};
+std::vector<TypedFractionOp> _typedFractionOps;
+
+// A placeholder, bare or in parentheses.
+bool IsEmptySlot(MathObj obj) {
+    if (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) == 1) {
+        obj = GetSubObj(obj, 0);
+    }
+    return obj != nullptr && IsPlaceholderObj(obj);
+}
+
+bool IsFractionTemplate(MathObj op) {
+    const char kind = DerivOpKind(op);
+    return ObjType(op) == OBJ_DERIV_OP && SubObjCount(op) == 3 &&
+           (kind == DERIV_KIND_D_OVER_DX || kind == DERIV_KIND_P_OVER_PX) &&
+           IsEmptySlot(GetSubObj(op, 1)) && IsEmptySlot(GetSubObj(op, 2));
+}
+
+// The operator whose variable slot the key just typed made and selected, or null.
+MathObj NewFractionTemplate() {
+    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+        return nullptr;
+    }
+    MathObj paren = ParentOf(_curSelList[0].obj);
+    MathObj op = paren != nullptr ? ParentOf(paren) : nullptr;
+    return op != nullptr && ObjType(paren) == OBJ_PAREN && IndexInParent(paren) == 0 &&
+                   IsFractionTemplate(op)
+               ? op
+               : nullptr;
+}
+
+bool SelectionBelow(MathObj obj) {
+    for (int32_t i = 0;
+         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
+        for (MathObj up = _curSelList[i].obj; up != nullptr; up = ParentOf(up)) {
+            if (up == obj) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Drops the two template slots: the payload words follow the last child, so they move down.
+void KeepVariableOnly(MathObj op) {
+    if (!IsFractionTemplate(op) || SelectionBelow(GetSubObj(op, 1)) ||
+        SelectionBelow(GetSubObj(op, 2))) {
+        return;
+    }
+    const std::array<int32_t, 2> payload{ObjPayload<int32_t>(op)[0], ObjPayload<int32_t>(op)[1]};
+    DeleteSubObjs(op, 1, 3);
+    ObjPayload<int32_t>(op)[0] = payload[0];
+    ObjPayload<int32_t>(op)[1] = payload[1];
+    InvalObj(op);
+}
+
+// Before each character of a row: an operator whose variable is closed keeps its template
+// slots only when a slot (":") follows.
+void SettleFractionOps(int32_t next) {
+    while (!_typedFractionOps.empty() && _typedFractionOps.back().open == 0) {
+        const MathObj op = _typedFractionOps.back().op;
+        _typedFractionOps.pop_back();
+        if (next != ':') {
+            KeepVariableOnly(op);
+        }
+    }
+}
+
+// After a typed key: counts the parentheses of the operators being typed and notes a new one.
+void NoteFractionOps(int32_t c) {
+    if (c == '(' || c == ')') {
+        for (TypedFractionOp& typed : _typedFractionOps) {
+            typed.open += c == '(' ? 1 : -1;
+        }
+    }
+    if (c == '(') {
+        if (MathObj op = NewFractionTemplate()) {
+            _typedFractionOps.push_back(TypedFractionOp{op, 1});
+        }
+    }
+}
+
 oIStream& In() {
     return *_textInStream;
 }
@@ -278,6 +370,7 @@ void ReplayCheckedKey(int32_t c) {
     ++_readCounts.keysReplayed;
     ReplayKey(c);
     CheckTypedDepth();
+    NoteFractionOps(c);
 }
 
 void TypeChar(int32_t c) {
@@ -1223,8 +1316,10 @@ void ReadIntoSelection() {
     BuildInsertionTable();
     reader.reading = true;
     reader.slot.reset();
+    _typedFractionOps.clear();
     while (reader.reading) {
         const int32_t c = In().getChar();
+        SettleFractionOps(c);
         if (c == END_OF_STREAM) {
             break;
         }

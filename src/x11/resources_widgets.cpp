@@ -5,6 +5,7 @@
 
 #include <X11/Intrinsic.h>
 #include <X11/Xresource.h>
+#include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 
 #include "base/assert_log.h"
@@ -20,6 +21,17 @@ namespace {
 
 // Whether the menu items' resources are in the display's resource database.
 bool _menuItemResourcesPut = false;
+
+// Whether the widget is an entry of a pulldown or popup menu.
+bool InMenuPane(Widget widget) {
+    Widget parent = XtParent(widget);
+    if (parent == nullptr || XmIsRowColumn(parent) == 0) {
+        return false;
+    }
+    unsigned char kind = XmWORK_AREA;
+    XtVaGetValues(parent, XmNrowColumnType, &kind, nullptr);
+    return kind == XmMENU_PULLDOWN || kind == XmMENU_POPUP;
+}
 
 // Colours by record type. The font list joins these once the standard fonts exist; until
 // then widgets keep the toolkit's font.
@@ -42,6 +54,13 @@ void setTypeResources(Widget widget, int32_t type) {
         XtVaSetValues(widget, XmNbackground, white, nullptr);
         return;
     case RT_CheckB:
+        // A check box in a menu (the Help menu's context-help toggle) keeps the menu's
+        // background, as its neighbours do; only its indicator takes the check box colours.
+        if (InMenuPane(widget)) {
+            XtVaSetValues(widget, XmNdetailShadowThickness, 1, XmNselectColor, black,
+                          XmNunselectColor, white, nullptr);
+            return;
+        }
         XtVaSetValues(widget, XmNbackground, white, XmNselectColor, black, XmNunselectColor, white,
                       nullptr);
         return;

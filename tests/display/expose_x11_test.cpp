@@ -73,17 +73,6 @@ int32_t Inked(const test::ReadPixels& pixels) {
     return inked;
 }
 
-int32_t Differing(const test::ReadPixels& before, const test::ReadPixels& after) {
-    if (after.rgb.size() != before.rgb.size()) {
-        return -1;
-    }
-    int32_t differing = 0;
-    for (size_t i = 0; i < before.rgb.size(); ++i) {
-        differing += before.rgb[i] != after.rgb[i] ? 1 : 0;
-    }
-    return differing;
-}
-
 class ExposeWindows : public test::NewNotebookFixture {};
 
 TEST_F(ExposeWindows, AnUncoveredNotebookIsDrawnAgainFromItsExposuresAlone) {
@@ -104,7 +93,7 @@ TEST_F(ExposeWindows, AnUncoveredNotebookIsDrawnAgainFromItsExposuresAlone) {
     CoverAndDragAway(
         oZone{corner.x, corner.y, corner.x + zone.width(), corner.y + zone.height(), 0, 0},
         "expose-notebook");
-    EXPECT_EQ(Differing(before, test::ReadViewPixels(view, zone)), 0);
+    EXPECT_EQ(test::DifferingPixels(before, test::ReadViewPixels(view, zone)), 0);
 }
 
 // The palette, at the top left of the screen, the same way.
@@ -115,7 +104,7 @@ TEST_F(ExposeWindows, AnUncoveredPaletteIsDrawnAgainFromItsExposuresAlone) {
     ASSERT_FALSE(before.empty());
     ASSERT_GT(Inked(before), 500) << "the palette is drawn";
     CoverAndDragAway(zone, "expose-palette");
-    EXPECT_EQ(Differing(before, test::ReadScreenPixels(zone)), 0);
+    EXPECT_EQ(test::DifferingPixels(before, test::ReadScreenPixels(zone)), 0);
 }
 
 } // namespace

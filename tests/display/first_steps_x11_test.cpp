@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -464,6 +465,50 @@ TEST_F(FirstStepsX11, AboutHasOKAsItsDefaultButton) {
     EXPECT_EQ(focused, ItemWidget(rid_Aboutbut3));
     EXPECT_FALSE(acknowledgements.ran) << "Return opened the acknowledgements";
     EXPECT_FALSE(Showing(ItemWidget(rid_AboutDialog)));
+}
+
+// The commonest screen pixel of a widget: the colour it is filled with behind its label.
+uint32_t FillOf(Widget w) {
+    Dimension width = 0;
+    Dimension height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    Position x = 0;
+    Position y = 0;
+    XtTranslateCoords(w, 0, 0, &x, &y);
+    const test::ReadPixels pixels =
+        test::ReadScreenPixels(oZone{x, y, x + static_cast<int32_t>(width), y + height});
+    std::map<uint32_t, int> counts;
+    for (const uint32_t rgb : pixels.rgb) {
+        ++counts[rgb];
+    }
+    const auto most = std::ranges::max_element(
+        counts, [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most != counts.end() ? most->first : 0xFFFFFFFFU;
+}
+
+// The open Help menu: its context-help toggle is filled like the items around it, not white.
+TEST_F(FirstStepsX11, TheContextHelpItemHasTheMenusBackground) {
+    FileView* view = newNotebook();
+    ASSERT_NE(view, nullptr);
+    Widget bar = MenuBarOf(view);
+    Widget toggle = XtNameToWidget(bar, "*HelpMenu_pd.ContextHelp");
+    Widget about = XtNameToWidget(bar, "*HelpMenu_pd.HelpAbout");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(about, nullptr);
+    ChooseMenu(view, {"HelpMenu"});
+    Settle();
+    Screenshot("first-steps-help-menu.png");
+    ASSERT_TRUE(Showing(toggle));
+    Pixel toggleBack = 0;
+    Pixel menuBack = 1;
+    XtVaGetValues(toggle, XmNbackground, &toggleBack, nullptr);
+    XtVaGetValues(XtParent(toggle), XmNbackground, &menuBack, nullptr);
+    EXPECT_EQ(toggleBack, menuBack);
+    const uint32_t aboutFill = FillOf(about);
+    EXPECT_NE(aboutFill, 0xFFFFFFU) << "the menu itself is not white";
+    EXPECT_EQ(FillOf(toggle), aboutFill);
+    Shell("xdotool key Escape");
+    Settle();
 }
 
 // A window stored narrower than its menu bar opens as wide as the bar, so Help is not cut.

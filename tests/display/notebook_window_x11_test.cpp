@@ -53,6 +53,7 @@
 #include "support/app_display.h"
 #include "support/expr_text.h"
 #include "support/obj_box.h"
+#include "support/pointer_actions.h"
 #include "support/read_pixels.h"
 #include "support/rows_text.h"
 #include "support/scripted_answers.h"
@@ -791,6 +792,43 @@ TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
     Shell(at + " click --repeat 6 --delay 80 4");
     Settle();
     EXPECT_EQ(port->scrollY, 0);
+}
+
+// The derivatives starter shows d/dx applied to each expression: every operator is laid out
+// with its variable alone, and nothing of the rows is an empty placeholder drawn as "(?)".
+TEST_F(NotebookWindowX11, TheDerivativesStarterShowsTheOperatorBeforeItsExpression) {
+    FileView* view =
+        open(qv::test::SourceFolder() + "/data/Starters/2)_Calculus/1)_Derivatives.pld");
+    ASSERT_NE(view, nullptr);
+    // Tall enough to show every row.
+    Widget shell = test::MenuBarOf(view);
+    while (shell != nullptr && XtIsShell(shell) == 0) {
+        shell = XtParent(shell);
+    }
+    ASSERT_NE(shell, nullptr);
+    XtVaSetValues(shell, XmNheight, 760, nullptr);
+    Settle();
+    Screenshot("starter-derivatives.png");
+    MathObj root = view->notebook->root;
+    int32_t operators = 0;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        MathObj row = GetSubObj(root, i);
+        if (ObjType(row) != OBJ_STATEMENT && ObjType(row) != OBJ_CONCLUSION) {
+            continue;
+        }
+        SCOPED_TRACE(test::WriteExpr(StatementExpr(row)));
+        EXPECT_NE(Blk(row).flags & OBJ_LAID_OUT, 0);
+        ForEachObj(StatementExpr(row), [&operators](MathObj obj) {
+            EXPECT_FALSE(IsPlaceholderObj(obj));
+            if (ObjType(obj) == OBJ_DERIV_OP) {
+                ++operators;
+                EXPECT_EQ(SubObjCount(obj), 1);
+                ASSERT_EQ(ObjType(ParentOf(obj)), OBJ_PRODUCT);
+                EXPECT_EQ(IndexInParent(obj), 0) << "applied to what follows it";
+            }
+        });
+    }
+    EXPECT_EQ(operators, 6);
 }
 
 // The graphs starter as a new user opens it: the graph under y = x^2 reads x^2 and the one

@@ -12,7 +12,9 @@
 
 #include "dispatch/dispatch.h"
 #include "display/file_view.h"
+#include "display/highlight.h"
 #include "lessons/lesson_run.h"
+#include "notebook/selection.h"
 #include "support/new_notebook_fixture.h"
 #include "support/read_pixels.h"
 #include "support/view_points.h"
@@ -36,17 +38,6 @@ private:
     ScopedSeam<KeyEventSource> installed{*this};
 };
 
-int32_t CountDiffering(const test::ReadPixels& before, const test::ReadPixels& after) {
-    if (after.rgb.size() != before.rgb.size()) {
-        return -1;
-    }
-    int32_t differing = 0;
-    for (size_t i = 0; i < before.rgb.size(); ++i) {
-        differing += before.rgb[i] != after.rgb[i] ? 1 : 0;
-    }
-    return differing;
-}
-
 class LessonPauseX11 : public test::NewNotebookFixture {};
 
 TEST_F(LessonPauseX11, TheNotebookUncoveredBeforeThePauseIsDrawnByIt) {
@@ -57,6 +48,9 @@ TEST_F(LessonPauseX11, TheNotebookUncoveredBeforeThePauseIsDrawnByIt) {
     for (const char key : std::string("z^3-4*z+1")) {
         DoCommand(key);
     }
+    // No insertion point: a blinking caret would change the pixels on its own.
+    ShowSelection(false);
+    UnselectAll();
     test::Settle();
     FileView* view = _frontFileView;
     const oZone zone{0, 0, 400, 120, 0, 0};
@@ -78,7 +72,7 @@ TEST_F(LessonPauseX11, TheNotebookUncoveredBeforeThePauseIsDrawnByIt) {
     XDestroyWindow(display, cover);
     XSync(display, False);
     test::Screenshot("lesson-pause-uncovered.png");
-    ASSERT_GT(CountDiffering(before, test::ReadViewPixels(view, zone)), 0)
+    ASSERT_GT(test::DifferingPixels(before, test::ReadViewPixels(view, zone)), 0)
         << "the uncovered rows wait for their exposures";
 
     {
@@ -86,7 +80,7 @@ TEST_F(LessonPauseX11, TheNotebookUncoveredBeforeThePauseIsDrawnByIt) {
         LessonPause();
     }
     test::Screenshot("lesson-pause-drawn.png");
-    EXPECT_EQ(CountDiffering(before, test::ReadViewPixels(view, zone)), 0);
+    EXPECT_EQ(test::DifferingPixels(before, test::ReadViewPixels(view, zone)), 0);
 }
 
 } // namespace

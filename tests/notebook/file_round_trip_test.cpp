@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "support/expr_text.h"
+#include "support/math_dump.h"
 #include "support/notebook_files.h"
 
 namespace qv {
@@ -140,6 +142,39 @@ TEST_F(NotebookFileRoundTrip, ConclusionsReadFromAFileReDeriveOrSayTheyCannot) {
         EXPECT_EQ(StatementFields(conclusion).error, c.error);
         EXPECT_EQ(test::WriteExpr(StatementExpr(conclusion)), c.afterEdit);
         UndoReset();
+    }
+}
+
+// A derivative operator in fraction form is written with each of its children as a slot:
+// one written with its variable only (d/dx applied by a product) reads back with that one
+// child, and one written with its slots keeps them; both write back as they were read. (The
+// names and parentheses are as typed: the knowledge rebuild binds and strips them later.)
+TEST_F(NotebookFileRoundTrip, FractionDerivativeOperatorsKeepTheirChildren) {
+    struct Case {
+        const char* row;
+        const char* dump;
+    };
+    const std::vector<Case> cases = {
+        {"DOverDx(x)*x^3", R"((* (p u (( (' "x"))) (^ (' "x") (n "3"))))"},
+        {"POverPx(t)*f", R"((* (p v (( (' "t"))) (' "f")))"},
+        {"DOverDx(DOverDx(x)*x)*x", R"((* (p u (( (* (p u (( (' "x"))) (' "x")))) (' "x")))"},
+        {"DOverDx(x):(?):(?)", R"((p u (( (' "x")) (( (?)) (( (?))))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string text =
+            std::string("~v356 200\n~w143 5 289 549 0 0 0 0 ~A(") + c.row + ")~p0\n0 ~e\n";
+        auto first = ReadNotebookText(text);
+        ASSERT_NE(first, nullptr);
+        first->makeCurrent();
+        MathObj row = LastRow(*first);
+        ASSERT_EQ(ObjType(row), OBJ_STATEMENT);
+        EXPECT_EQ(test::DumpObj(GetSubObj(row, 0)), c.dump);
+        const std::string written = WriteNotebookText(*first);
+        auto second = ReadNotebookText(written);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(WriteNotebookText(*second), written);
+        EXPECT_EQ(test::DumpObj(GetSubObj(LastRow(*second), 0)), c.dump);
     }
 }
 

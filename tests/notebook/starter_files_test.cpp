@@ -166,6 +166,29 @@ TEST_F(StarterFile, EveryStarterOpensWithoutAnAlert) {
     }
 }
 
+// The derivative starter's rows read back as written: d/dx applied to an expression, the
+// operator holding only its variable, and no placeholder anywhere in the rows.
+TEST_F(StarterFile, TheDerivativesReadAsTheOperatorAppliedToTheirExpression) {
+    Open(STARTERS / "2)_Calculus/1)_Derivatives.pld");
+    MathObj root = notebook->root;
+    std::vector<std::string> rows;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        MathObj row = GetSubObj(root, i);
+        if (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION) {
+            rows.push_back(test::DumpObj(GetSubObj(row, 0)));
+        }
+    }
+    const std::vector<std::string> expected = {
+        "(* (p u (v x)) (^ (v x) (i 3)))",
+        "(= (* (p u (v x)) (^ (v x) (i 3))) (* (i 3) (^ (v x) (i 2))))",
+        "(* (p u (v x)) (; (v sin) (v x)))",
+        "(= (* (p u (v x)) (; (v sin) (v x))) (; (v cos) (v x)))",
+        "(* (p u (v x)) (; (v exp) (v x)))",
+        "(= (* (p u (v x)) (; (v exp) (v x))) (; (v exp) (v x)))",
+    };
+    EXPECT_EQ(rows, expected);
+}
+
 TEST_F(StarterFile, TypedFunctionsAreTheBuiltInOnes) {
     Open(STARTERS / "1)_Algebra/1)_Functions_and_constants.pld");
     MathObj cosine = Type("cos(0)");

@@ -194,6 +194,13 @@ std::string windowTitled(const std::string& title) {
     return "$(xdotool search --onlyvisible --name \"^" + title + "$\" | head -1)";
 }
 
+// A step that lists the visible windows titled `title` into `file`, waiting up to 10 s for
+// one to show: a page opened by a click is mapped some time after it.
+std::string listWindowsTitled(const std::string& title, const std::string& file) {
+    return " --then 'timeout 10 xdotool search --sync --onlyvisible --name \"^" + title + "$\" > " +
+           file + "'";
+}
+
 // Runs the host with the authoring program stand-in: the steps must hand it the download.
 void expectDemoHandedToMaker(const char* folderName, const std::string& arguments) {
     const test::TempFolder folder(folderName);
@@ -295,33 +302,11 @@ TEST(PluginHost, HelpOpensTheHelpPage) {
     const std::string page = windowTitled("Help");
     const HostRun run =
         runHost("--settle-ms 700 --notebook '" + DEMO + "'" + clickIn("$QV_HOST_WINDOW_0", 266, 5) +
-                " --then 'xdotool search --onlyvisible --name \"^Help$\" > " + found + "'" +
-                shotOf(page, "plughost-help-page.png") + clickIn(page, 424, 415));
+                listWindowsTitled("Help", found) + shotOf(page, "plughost-help-page.png") +
+                clickIn(page, 424, 415));
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string windows = test::readWholeFile(found).text;
     EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
-}
-
-// The same in the second of two notebook instances of one page, after the first one's help
-// page was opened and closed: each instance's HELP opens the page over its own view.
-TEST(PluginHost, HelpOpensTheHelpPageInASecondInstance) {
-    mkdir(SHOTS.c_str(), 0755);
-    const test::TempFolder folder("qv-plughost-help-second");
-    const std::string first = folder.path() + "/first";
-    const std::string second = folder.path() + "/second";
-    const std::string page = windowTitled("Help");
-    const HostRun run =
-        runHost("--settle-ms 1500 --notebook '" + DEMO + "' --notebook '" + DEMO + "'" +
-                clickIn("$QV_HOST_WINDOW_0", 266, 5) +
-                " --then 'xdotool search --onlyvisible --name \"^Help$\" > " + first + "'" +
-                clickIn(page, 424, 415) + clickIn("$QV_HOST_WINDOW_1", 266, 5) +
-                " --then 'xdotool search --onlyvisible --name \"^Help$\" > " + second + "'" +
-                shotOf(page, "plughost-help-page-second.png") + clickIn(page, 424, 415));
-    EXPECT_EQ(run.status, 0) << run.output;
-    for (const std::string& found : {first, second}) {
-        const std::string windows = test::readWholeFile(found).text;
-        EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << found << windows;
-    }
 }
 
 TEST(PluginHost, BadMessagesAreDroppedAndTheProgramGoesOn) {

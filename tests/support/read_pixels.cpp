@@ -80,4 +80,15 @@ double MeanOf(const std::string& png, const oZone& screen) {
     return mean;
 }
 
+int32_t DifferingPixels(const ReadPixels& before, const ReadPixels& after) {
+    if (after.rgb.size() != before.rgb.size()) {
+        return -1;
+    }
+    int32_t differing = 0;
+    for (size_t i = 0; i < before.rgb.size(); ++i) {
+        differing += before.rgb[i] != after.rgb[i] ? 1 : 0;
+    }
+    return differing;
+}
+
 } // namespace qv::test

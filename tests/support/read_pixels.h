@@ -38,6 +38,8 @@ struct ReadPixels {
 [[nodiscard]] ReadPixels ReadViewPixels(FileView* view, const oZone& zone);
 // A zone of the screen.
 [[nodiscard]] ReadPixels ReadScreenPixels(const oZone& zone);
+// How many pixels of two readings of one zone differ; -1 when their sizes differ.
+[[nodiscard]] int32_t DifferingPixels(const ReadPixels& before, const ReadPixels& after);
 
 // The mean brightness (0 black .. 1 white) of a screen zone of a screenshot; -1 when it
 // cannot be read.
