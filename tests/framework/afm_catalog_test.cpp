@@ -2,16 +2,14 @@
 
 #include "framework/afm_catalog.h"
 
-#include <array>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/command_output.h"
 
 namespace qv {
 namespace {
@@ -42,26 +40,13 @@ TEST(FontconfigFolders, ListedFromAConfigurationThatLeavesNothingBehind) {
 #if !defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the leak check needs the sanitizers";
 #endif
-    std::string exe(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    ASSERT_GT(length, 0);
-    exe.resize(static_cast<size_t>(length));
     // fontconfig's current configuration, once loaded, lives to the end of the process and
     // holds blocks the leak checker finds unreferenced: the folder list must not load it.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=1:exitcode=23 '" + exe +
-                                "' --gtest_also_run_disabled_tests "
-                                "--gtest_filter=FontconfigFoldersChild.* 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 512> piece{};
-    while (std::fgets(piece.data(), static_cast<int>(piece.size()), pipe) != nullptr) {
-        output += piece.data();
-    }
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_EQ(output.find("LeakSanitizer"), std::string::npos) << output;
+    const test::OwnCasesRun run =
+        test::RunOwnCases("ASAN_OPTIONS=detect_leaks=1:exitcode=23", "FontconfigFoldersChild.*");
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
 }
 
 } // namespace

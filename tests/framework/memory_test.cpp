@@ -16,6 +16,7 @@
 
 #include "base/error_stack.h"
 #include "support/assertion_expectations.h"
+#include "support/command_output.h"
 
 namespace qv {
 namespace {
@@ -143,26 +144,13 @@ TEST(MemoryReserveChild, DISABLED_FirstFailureReleasesTheReserve) {
 }
 
 TEST(MemoryReserve, FirstFailureReleasesTheReserveAndLaterOnesStillThrow) {
-    std::string exe(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    ASSERT_GT(length, 0);
-    exe.resize(static_cast<size_t>(length));
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:"
-                                "allocator_may_return_null=1:max_allocation_size_mb=256 '" +
-                                exe +
-                                "' --gtest_also_run_disabled_tests "
-                                "--gtest_filter=MemoryReserveChild.* 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 512> piece{};
-    while (std::fgets(piece.data(), static_cast<int>(piece.size()), pipe) != nullptr) {
-        output += piece.data();
-    }
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    const test::OwnCasesRun run =
+        test::RunOwnCases("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:"
+                          "allocator_may_return_null=1:max_allocation_size_mb=256",
+                          "MemoryReserveChild.*");
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
 TEST(SmallServices, CopyBounded) {

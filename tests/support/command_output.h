@@ -2,8 +2,11 @@
 
 // What an outside command prints, for tests that start programs and read their answers.
 
+#include <array>
 #include <cstdio>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qv::test {
 
@@ -23,6 +26,38 @@ inline std::string CommandFirstLine(const std::string& command) {
         line.pop_back();
     }
     return line;
+}
+
+// A run of this test executable's own cases matching `filter` (disabled ones included), in a
+// process of its own started with `environment` (VAR=value words) before it.
+struct OwnCasesRun {
+    bool exited = false;
+    int status = -1;
+    std::string output;
+};
+inline OwnCasesRun RunOwnCases(const std::string& environment, const std::string& filter) {
+    OwnCasesRun run;
+    std::string exe(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (length <= 0) {
+        return run;
+    }
+    exe.resize(static_cast<size_t>(length));
+    const std::string command = environment + " '" + exe +
+                                "' --gtest_also_run_disabled_tests --gtest_filter=" + filter +
+                                " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 512> piece{};
+    while (std::fgets(piece.data(), static_cast<int>(piece.size()), pipe) != nullptr) {
+        run.output += piece.data();
+    }
+    const int status = pclose(pipe);
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 } // namespace qv::test
