@@ -14,6 +14,7 @@
 #include "math/feature_not_available.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
+#include "math/list_item.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/statement.h"
@@ -21,7 +22,6 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
-#include "notebook/list_item.h"
 #include "numeric/evaluate.h"
 #include "x11/process_services.h"
 

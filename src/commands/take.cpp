@@ -3,9 +3,9 @@
 #include "base/error_codes.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
+#include "math/list_item.h"
 #include "math/steps.h"
 #include "math/store.h"
-#include "notebook/list_item.h"
 
 namespace qv {
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "base/assert_log.h"
+#include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/theory.h"
-#include "notebook/current_notebook.h"
 
 namespace qv {
 namespace {

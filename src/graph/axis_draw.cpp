@@ -14,11 +14,11 @@
 #include "graph/curve_trace.h"
 #include "graph/plot_coords.h"
 #include "graph/ticks.h"
+#include "math/placeholder.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/graph_objects.h"
 #include "notebook/nice_step.h"
-#include "notebook/placeholder.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
 

@@ -8,10 +8,10 @@
 #include "framework/graph_port.h"
 #include "graph/curve_draw.h"
 #include "graph/ticks.h"
+#include "math/placeholder.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/graph_objects.h"
-#include "notebook/placeholder.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
 

@@ -16,15 +16,15 @@
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
+#include "math/list_item.h"
+#include "math/placeholder.h"
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/list_item.h"
 #include "notebook/notebook.h"
-#include "notebook/placeholder.h"
 #include "notebook/selection.h"
 
 namespace qv {

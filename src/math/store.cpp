@@ -16,6 +16,7 @@
 #include "graph/animation.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
+#include "math/current_notebook.h"
 #include "math/decl_index.h"
 #include "math/dependents.h"
 #include "math/error_obj.h"
@@ -25,7 +26,6 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/walk_steps.h"
-#include "notebook/current_notebook.h"
 #include "notebook/graph_objects.h"
 #include "x11/process_services.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/error_stack.h"
+#include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -14,7 +15,6 @@
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/current_notebook.h"
 #include "x11/alert.h"
 
 namespace qv {

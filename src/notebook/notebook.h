@@ -10,8 +10,8 @@
 #include <deque>
 
 #include "framework/zone.h"
+#include "math/current_notebook.h"
 #include "math/forward.h"
-#include "notebook/current_notebook.h"
 #include "notebook/selection.h"
 #include "notebook/settings.h"
 

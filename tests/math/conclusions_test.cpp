@@ -9,8 +9,8 @@
 #include "framework/memory_stream.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/list_item.h"
 #include "math/manip_fixture.h"
-#include "notebook/list_item.h"
 #include "support/math_dump.h"
 
 namespace qv {

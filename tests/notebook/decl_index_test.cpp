@@ -10,12 +10,12 @@
 
 #include "base/error_stack.h"
 #include "framework/memory_stream.h"
+#include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/current_notebook.h"
 #include "notebook/file_reader.h"
 #include "notebook/notebook.h"
 #include "support/notebook_files.h"

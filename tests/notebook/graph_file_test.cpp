@@ -6,12 +6,12 @@
 
 #include "base/error_codes.h"
 #include "graph/plot_coords.h"
+#include "math/current_notebook.h"
 #include "math/equiv.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
-#include "notebook/current_notebook.h"
 #include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "support/expr_text.h"

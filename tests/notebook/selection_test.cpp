@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "notebook/current_notebook.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 

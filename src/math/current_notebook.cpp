@@ -1,4 +1,4 @@
-#include "notebook/current_notebook.h"
+#include "math/current_notebook.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "notebook/placeholder.h"
+#include "math/placeholder.h"
 
 #include "math/numbers.h"
 #include "math/store.h"

@@ -1,4 +1,4 @@
-#include "notebook/list_item.h"
+#include "math/list_item.h"
 
 #include "base/error_codes.h"
 #include "math/conclusions.h"
