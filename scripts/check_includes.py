@@ -5,8 +5,10 @@ Layers, lowest first, as the architecture fixes them. A file of app/ belongs to 
 (the error stack, the assertion log and the small process services every layer uses) unless
 it is one of the top files that start and run the program. Comments are not read, so an
 include written after one counts and one commented out does not. Exits 1 and lists each
-include that points upward and is not in ALLOWED below, and each listed file or header of
-ALLOWED that no longer takes part in such an include.
+include that points upward and is not in ALLOWED below, each listed file or header of
+ALLOWED that no longer takes part in such an include, allowed edges between more than
+MAX_FOLDER_PAIRS pairs of folders, and each circle of includes that joins files of different
+folders (a file and its header count as one; files of one folder may call each other).
 """
 import argparse
 import fnmatch
@@ -235,6 +237,10 @@ ALLOWED = [
 
 SOURCE_FOLDER_PATTERNS = {"framework/*", "x11/*"}
 
+# A lower layer reaches a higher one through a seam; the allowed edges stay between this many
+# pairs of folders at most.
+MAX_FOLDER_PAIRS = 3
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([a-z0-9_]+)\.h"', re.M)
 
 
@@ -281,6 +287,49 @@ def entry_problems():
     return problems
 
 
+def folder_circles(edges):
+    """The circles of the include graph (module -> modules it includes) that join modules of
+    more than one folder, each as a sorted list of modules."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    for start in sorted(edges):
+        if start in index:
+            continue
+        # Tarjan's strongly connected components, iteratively: the graph is deep.
+        work = [(start, iter(sorted(edges.get(start, ()))))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, successors = work[-1]
+            advanced = False
+            for successor in successors:
+                if successor not in index:
+                    index[successor] = low[successor] = len(index)
+                    stack.append(successor)
+                    on_stack.add(successor)
+                    work.append((successor, iter(sorted(edges.get(successor, ())))))
+                    advanced = True
+                    break
+                if successor in on_stack:
+                    low[node] = min(low[node], index[successor])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    component.append(member)
+                    if member == node:
+                        break
+                if len({member.split("/")[0] for member in component}) > 1:
+                    found.append(sorted(component))
+    return sorted(found)
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", type=pathlib.Path,
@@ -288,6 +337,8 @@ def main(argv):
                         help="the source tree to check (the one holding this script by default)")
     root = parser.parse_args(argv).root / "src"
     used = set()
+    folder_pairs = set()
+    modules = {}
     problems = entry_problems()
     for path in sorted(root.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
@@ -296,7 +347,11 @@ def main(argv):
         folder = relative.split("/")[0]
         here = layer_of(folder, path.stem)
         text = code_only(path.read_text(errors="replace"), keep_strings=True)
+        module = relative.rsplit(".", 1)[0]
         for match in INCLUDE.finditer(text):
+            included = f"{match.group(1)}/{match.group(2)}"
+            if included != module and (root / f"{included}.h").exists():
+                modules.setdefault(module, set()).add(included)
             there = layer_of(match.group(1), match.group(2))
             if there not in LAYERS or here not in LAYERS:
                 continue
@@ -308,6 +363,7 @@ def main(argv):
                 index, source_match, header_match = entry
                 used.add((index, "source", source_match))
                 used.add((index, "header", header_match))
+                folder_pairs.add((here, there))
                 continue
             problems.append(f"{relative}: includes {header} ({here} -> {there})")
     for index, (sources, headers, _) in enumerate(ALLOWED):
@@ -317,6 +373,12 @@ def main(argv):
                     problems.append(f"allowed edge no longer used, remove {name} from: "
                                     f"{'|'.join(alternatives(sources))} -> "
                                     f"{'|'.join(alternatives(headers))}")
+    if len(folder_pairs) > MAX_FOLDER_PAIRS:
+        pairs = ", ".join(f"{a} -> {b}" for a, b in sorted(folder_pairs))
+        problems.append(f"allowed upward includes join {len(folder_pairs)} pairs of folders, "
+                        f"at most {MAX_FOLDER_PAIRS}: {pairs}")
+    for circle in folder_circles(modules):
+        problems.append("include circle between folders: " + " ".join(circle))
     for line in problems:
         print(line)
     if problems:

@@ -175,6 +175,51 @@ class IncludeCheck(unittest.TestCase):
                                  "names files by a pattern|names headers by a pattern|"
                                  "without a reason")
 
+    def test_allowed_edges_between_more_folder_pairs_than_the_limit_fail(self):
+        # Each planted entry is named and has a reason; together they join too many folders.
+        entries = check_includes.ALLOWED
+        planted = [("math/simplify.cpp", "dispatch/dispatch.h", "planted"),
+                   ("base/error_stack.cpp", "app/start_up.h", "planted"),
+                   ("numeric/evaluate.cpp", "plugin/instance.h", "planted"),
+                   ("inttable/int_table.cpp", "menus/menu_commands.h", "planted")]
+        root = self.tree()
+        for source, header, _ in planted:
+            append(root, "src/" + source, f'\n#include "{header}"\n')
+        check_includes.ALLOWED = entries + planted
+        try:
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out):
+                status = check_includes.main(["--root", root])
+        finally:
+            check_includes.ALLOWED = entries
+        self.assertEqual(status, 1, out.getvalue())
+        self.assertRegex(out.getvalue(), r"allowed upward includes join \d+ pairs of folders, "
+                                         r"at most 3")
+
+    def test_a_circle_between_folders_is_found_and_one_inside_a_folder_is_not(self):
+        circles = check_includes.folder_circles
+        cases = (({"math/a": {"notebook/b"}, "notebook/b": {"math/a"}},
+                  [["math/a", "notebook/b"]]),
+                 ({"math/a": {"math/b"}, "math/b": {"numeric/c"}, "numeric/c": {"math/a"}},
+                  [["math/a", "math/b", "numeric/c"]]),
+                 ({"math/a": {"math/b"}, "math/b": {"math/a"}}, []),
+                 ({"math/a": {"notebook/b"}, "notebook/b": {"display/c"}}, []))
+        for edges, expected in cases:
+            with self.subTest(edges=edges):
+                self.assertEqual(circles(edges), expected)
+
+    def test_a_planted_circle_through_an_allowed_edge_fails(self):
+        # The pane's edge to its X half is allowed; an X file including the framework file back
+        # closes a circle between the two folders.
+        root = self.tree()
+        write(root, "src/framework/planted.h", "#pragma once\n")
+        write(root, "src/framework/planted.cpp",
+              '#include "framework/planted.h"\n#include "x11/graphics.h"\n')
+        append(root, "src/x11/graphics.cpp", '\n#include "framework/planted.h"\n')
+        status, out = self.check(root)
+        self.assertEqual(status, 1, out)
+        self.assertRegex(out, r"include circle between folders: .*framework/planted .*x11/graphics")
+
 
 def main(names):
     """Runs the named tests (all without names); prints only when one fails."""
