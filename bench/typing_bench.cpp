@@ -49,7 +49,6 @@
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
 #include "framework/scoped_value.h"
-#include "framework/window.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -61,6 +60,7 @@
 #include "x11/graphics.h"
 #include "x11/input.h"
 #include "x11/runner_seam.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

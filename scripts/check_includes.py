@@ -29,13 +29,9 @@ APP_TOP = set()
 ALLOWED = [
     ("framework/*",
      ["x11/forward.h",
-      "x11/native_port.h",
-      "x11/window_port.h",
-      "x11/region.h",
-      "x11/menus.h",
       "x11/graphics.h"],
-     "a pane is a native port: panes and windows hand drawing, regions, menus and the display's "
-     "pixel format to their X half"),
+     "the drawing interface names the X half's pixmaps and regions, and a picture's pixels take "
+     "the display's pixel format"),
     ("editor/edit_commands.cpp|editor/edit_undo.cpp",
      "display/comment_edit.h|display/comment_commands.h",
      "the edited comment row is told of changes, shows the caret and hosts the editor's undo"),

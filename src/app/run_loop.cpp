@@ -20,9 +20,7 @@
 #include "display/palette_window.h"
 #include "display/recovery_copies.h"
 #include "display/selection_hilite.h"
-#include "framework/pane.h"
 #include "framework/update_list.h"
-#include "framework/window.h"
 #include "notebook/open_timing.h"
 #include "plugin/event_dispatch.h"
 #include "plugin/pipe_reader.h"
@@ -38,9 +36,11 @@
 #include "x11/input_method.h"
 #include "x11/key_table.h"
 #include "x11/menus.h"
+#include "x11/pane.h"
 #include "x11/printing.h"
 #include "x11/process_services.h"
 #include "x11/splash.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -4,10 +4,10 @@
 
 #include "dialogs/transform_dialog.h"
 #include "display/draw.h"
-#include "framework/pane.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
+#include "x11/pane.h"
 #include "x11/resources.h"
 
 namespace qv {

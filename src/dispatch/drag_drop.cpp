@@ -10,7 +10,6 @@
 #include "display/layout.h"
 #include "display/selection_hilite.h"
 #include "framework/graph_port.h"
-#include "framework/pane.h"
 #include "math/manip_driver.h"
 #include "math/store.h"
 #include "math/types.h"
@@ -19,6 +18,7 @@
 #include "notebook/selection.h"
 #include "x11/input.h"
 #include "x11/key_codes.h"
+#include "x11/pane.h"
 
 namespace qv {
 

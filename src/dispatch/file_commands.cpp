@@ -4,12 +4,12 @@
 
 #include "base/string_resources.h"
 #include "display/file_view.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "x11/app_context.h"
 #include "x11/file_dialog.h"
 #include "x11/save_question.h"
+#include "x11/window.h"
 
 namespace qv {
 namespace {

@@ -14,12 +14,12 @@
 #include "editor/layout.h"
 #include "editor/templates.h"
 #include "framework/graph_port.h"
-#include "framework/pane.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "x11/dialog.h"
+#include "x11/pane.h"
 #include "x11/resources.h"
 
 namespace qv {

@@ -6,8 +6,8 @@
 #include "display/draw.h"
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
-#include "framework/pane.h"
 #include "math/store.h"
+#include "x11/pane.h"
 
 namespace qv {
 

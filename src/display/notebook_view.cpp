@@ -6,10 +6,10 @@
 #include "display/layout.h"
 #include "display/layout_notebook.h"
 #include "display/selection_hilite.h"
-#include "framework/window.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
+#include "x11/window.h"
 
 namespace qv {
 

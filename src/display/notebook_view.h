@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "framework/scroll_pane.h"
 #include "math/forward.h"
+#include "x11/scroll_pane.h"
 
 namespace qv {
 

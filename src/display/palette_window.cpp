@@ -17,12 +17,12 @@
 #include "editor/text_style.h"
 #include "framework/colour.h"
 #include "framework/owned.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
 #include "x11/font_table.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -14,7 +14,7 @@
 #include "display/command_codes.h"
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
-#include "framework/pane.h"
+#include "x11/pane.h"
 
 namespace qv {
 

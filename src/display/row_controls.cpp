@@ -12,7 +12,6 @@
 #include "display/notebook_view.h"
 #include "display/replace.h"
 #include "display/worded_rows.h"
-#include "framework/pane.h"
 #include "framework/pixel_format.h"
 #include "gen/rids.h"
 #include "graph/graph_gestures.h"
@@ -33,6 +32,7 @@
 #include "notebook/notebook.h"
 #include "x11/colour_picker.h"
 #include "x11/dialog.h"
+#include "x11/pane.h"
 #include "x11/popup_field.h"
 
 namespace qv {

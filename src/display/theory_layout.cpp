@@ -13,12 +13,12 @@
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
 #include "framework/graph_port.h"
-#include "framework/pane.h"
 #include "framework/zone.h"
 #include "math/row_horizon.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "x11/pane.h"
 
 namespace qv {
 namespace {

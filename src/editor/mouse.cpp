@@ -10,9 +10,9 @@
 #include "editor/nudge.h"
 #include "editor/ruler_press.h"
 #include "editor/text_items.h"
-#include "framework/pane.h"
 #include "x11/input.h"
 #include "x11/key_codes.h"
+#include "x11/pane.h"
 
 namespace qv {
 

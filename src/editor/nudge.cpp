@@ -12,8 +12,8 @@
 #include "editor/traverse.h"
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
-#include "framework/pane.h"
 #include "x11/key_codes.h"
+#include "x11/pane.h"
 
 namespace qv {
 

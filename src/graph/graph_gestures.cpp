@@ -14,7 +14,6 @@
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
 #include "display/row_controls.h"
-#include "framework/pane.h"
 #include "gen/rids.h"
 #include "graph/animation.h"
 #include "graph/graph_controls.h"
@@ -38,6 +37,7 @@
 #include "notebook/undo.h"
 #include "x11/alert.h"
 #include "x11/key_codes.h"
+#include "x11/pane.h"
 #include "x11/process_services.h"
 
 namespace qv {

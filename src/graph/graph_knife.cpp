@@ -9,7 +9,6 @@
 #include "display/draw.h"
 #include "display/layout.h"
 #include "display/pix_hash.h"
-#include "framework/pane.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_ranges.h"
@@ -26,6 +25,7 @@
 #include "notebook/undo.h"
 #include "x11/alert.h"
 #include "x11/input.h"
+#include "x11/pane.h"
 #include "x11/pixmap.h"
 #include "x11/process_services.h"
 

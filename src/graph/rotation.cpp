@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "display/disp_metrics.h"
-#include "framework/pane.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_image.h"
 #include "graph/plot_coords.h"
@@ -14,6 +13,7 @@
 #include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "x11/key_codes.h"
+#include "x11/pane.h"
 
 namespace qv {
 namespace {

@@ -18,13 +18,13 @@
 #include "framework/colour.h"
 #include "framework/measure_port.h"
 #include "framework/owned.h"
-#include "framework/pane.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "plugin/embed_attributes.h"
 #include "plugin/expr_text_decode.h"
 #include "plugin/pipe_protocol.h"
 #include "x11/adopted_window.h"
+#include "x11/pane.h"
+#include "x11/window.h"
 
 namespace qv {
 namespace {

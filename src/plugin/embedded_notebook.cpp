@@ -9,12 +9,9 @@
 #include "base/error_stack.h"
 #include "display/comment_rows.h"
 #include "display/file_view.h"
-#include "framework/embedded_window.h"
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
 #include "framework/owned.h"
-#include "framework/scroll_pane.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "math/comment_rows.h"
 #include "math/theory.h"
@@ -25,6 +22,9 @@
 #include "plugin/header_bar.h"
 #include "plugin/pipe_protocol.h"
 #include "x11/adopted_window.h"
+#include "x11/embedded_window.h"
+#include "x11/scroll_pane.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -12,9 +12,9 @@
 
 #include "base/assert_log.h"
 #include "display/file_view.h"
-#include "framework/window.h"
 #include "plugin/instance.h"
 #include "x11/app_context.h"
+#include "x11/window.h"
 
 namespace qv {
 namespace {

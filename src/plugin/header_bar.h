@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "framework/pane.h"
 #include "plugin/header_bar_layout.h"
+#include "x11/pane.h"
 
 namespace qv {
 

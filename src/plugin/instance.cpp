@@ -4,9 +4,9 @@
 
 #include "base/assert_log.h"
 #include "framework/owned.h"
-#include "framework/window.h"
 #include "plugin/embedded_expression.h"
 #include "plugin/embedded_notebook.h"
+#include "x11/window.h"
 
 namespace qv {
 namespace {

@@ -10,10 +10,10 @@
 #include "base/assert_log.h"
 #include "base/string_resources.h"
 #include "display/file_view.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "plugin/instance.h"
 #include "x11/help.h"
+#include "x11/window.h"
 
 namespace qv {
 namespace {

@@ -14,10 +14,10 @@
 
 #include "base/error_stack.h"
 #include "base/string_resources.h"
-#include "framework/window.h"
 #include "x11/alert.h"
 #include "x11/app_dialogs.h"
 #include "x11/font_table.h"
+#include "x11/window.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "framework/pane.h"
+#include "x11/pane.h"
 
 struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 

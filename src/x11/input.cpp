@@ -11,8 +11,6 @@
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "base/trampoline.h"
-#include "framework/scroll_pane.h"
-#include "framework/window.h"
 #include "x11/app_context.h"
 #include "x11/app_dialogs.h"
 #include "x11/cursor.h"
@@ -21,6 +19,8 @@
 #include "x11/graphics.h"
 #include "x11/key_codes.h"
 #include "x11/port_base.h"
+#include "x11/scroll_pane.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 #include "x11/x_helpers.h"
 

@@ -20,7 +20,6 @@
 #include "base/assert_log.h"
 #include "base/trampoline.h"
 #include "framework/update_list.h"
-#include "framework/window.h"
 #include "gen/atlas_rects.h"
 #include "x11/adopted_window.h"
 #include "x11/app_context.h"
@@ -31,6 +30,7 @@
 #include "x11/image_atlas.h"
 #include "x11/input.h"
 #include "x11/resources.h"
+#include "x11/window.h"
 #include "x11/x_helpers.h"
 
 namespace qv {

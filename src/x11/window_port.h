@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/pane.h"
 #include "framework/zone.h"
 #include "x11/menus.h"
+#include "x11/pane.h"
 #include "x11/port_base.h"
 #include "x11/region.h"
 

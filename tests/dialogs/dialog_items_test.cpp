@@ -8,11 +8,11 @@
 #include "dialogs/transform_dialog.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
-#include "framework/pane.h"
 #include "gen/rids.h"
 #include "support/expr_text.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
+#include "x11/pane.h"
 
 namespace qv {
 namespace {

@@ -19,7 +19,6 @@
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
-#include "framework/window.h"
 #include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -39,6 +38,7 @@
 #include "support/window_rows.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

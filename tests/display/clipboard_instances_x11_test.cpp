@@ -28,7 +28,6 @@
 #include "display/file_view.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
-#include "framework/window.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/statement.h"
@@ -45,6 +44,7 @@
 #include "support/window_fixture.h"
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

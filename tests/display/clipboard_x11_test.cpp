@@ -20,7 +20,6 @@
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/layout.h"
-#include "framework/window.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -34,6 +33,7 @@
 #include "x11/graphics.h"
 #include "x11/picture_port.h"
 #include "x11/pixmap.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -25,7 +25,6 @@
 #include "editor/layout.h"
 #include "editor/selection.h"
 #include "editor/text_items.h"
-#include "framework/window.h"
 #include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -39,6 +38,7 @@
 #include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -16,13 +16,13 @@
 #include "display/draw_fixture.h"
 #include "display/layout.h"
 #include "display/layout_fixture.h"
-#include "framework/pane.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "support/assertion_expectations.h"
 #include "support/expr_text.h"
 #include "support/recording_port.h"
 #include "x11/dialog.h"
+#include "x11/pane.h"
 
 namespace qv {
 namespace {

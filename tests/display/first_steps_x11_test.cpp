@@ -41,7 +41,6 @@
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "framework/file_stream.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "graph/graph_geometry.h"
 #include "graph/graph_rows.h"
@@ -78,6 +77,7 @@
 #include "x11/menus.h"
 #include "x11/popup_field.h"
 #include "x11/resources.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

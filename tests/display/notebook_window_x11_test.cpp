@@ -37,7 +37,6 @@
 #include "display/invalidate.h"
 #include "display/layout.h"
 #include "display/prefs_menus.h"
-#include "framework/window.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"
@@ -66,6 +65,7 @@
 #include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/runner_seam.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

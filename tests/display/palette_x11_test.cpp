@@ -26,7 +26,6 @@
 #include "display/symbol_chars.h"
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/statement.h"
@@ -45,6 +44,7 @@
 #include "x11/dialog.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

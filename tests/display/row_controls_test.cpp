@@ -16,7 +16,6 @@
 #include "display/layout_notebook.h"
 #include "display/notebook_view.h"
 #include "display/worded_rows.h"
-#include "framework/pane.h"
 #include "gen/rids.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_geometry.h"
@@ -34,6 +33,7 @@
 #include "numeric/calc.h"
 #include "support/expr_text.h"
 #include "x11/dialog.h"
+#include "x11/pane.h"
 #include "x11/popup_field.h"
 
 namespace qv {

@@ -19,7 +19,6 @@
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/layout.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "graph/table_view.h"
 #include "math/numbers.h"
@@ -42,6 +41,7 @@
 #include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

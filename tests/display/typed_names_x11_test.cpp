@@ -19,7 +19,6 @@
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
@@ -38,6 +37,7 @@
 #include "x11/dialog.h"
 #include "x11/graphics.h"
 #include "x11/popup_field.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -22,7 +22,6 @@
 #include "editor/layout.h"
 #include "editor/paragraph.h"
 #include "editor/ruler.h"
-#include "framework/window.h"
 #include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -34,6 +33,7 @@
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/file_names.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

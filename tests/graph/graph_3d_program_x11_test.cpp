@@ -33,7 +33,6 @@
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "framework/file_stream.h"
-#include "framework/window.h"
 #include "graph/graph_geometry.h"
 #include "graph/rotation.h"
 #include "math/declarations.h"
@@ -56,6 +55,7 @@
 #include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/window.h"
 
 // Last: Xlib defines None and Complex.
 #include <X11/Intrinsic.h>

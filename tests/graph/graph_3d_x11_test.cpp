@@ -26,7 +26,6 @@
 #include "display/pix_hash.h"
 #include "framework/pixel_format.h"
 #include "framework/thin_outlines.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "graph/animation.h"
 #include "graph/depth_sort.h"
@@ -53,6 +52,7 @@
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 #include "x11/process_services.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 // Last: Xlib defines None and Complex.

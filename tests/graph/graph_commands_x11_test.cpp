@@ -30,7 +30,6 @@
 #include "display/highlight.h"
 #include "display/layout.h"
 #include "display/pix_hash.h"
-#include "framework/window.h"
 #include "graph/animation.h"
 #include "graph/graph_geometry.h"
 #include "graph/new_graph.h"
@@ -59,6 +58,7 @@
 #include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/pixmap.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -28,7 +28,6 @@
 #include "display/pix_hash.h"
 #include "framework/graph_port.h"
 #include "framework/owned.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
@@ -58,6 +57,7 @@
 #include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/pixmap.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

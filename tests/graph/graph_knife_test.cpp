@@ -16,7 +16,6 @@
 #include "base/error_codes.h"
 #include "display/disp_metrics.h"
 #include "display/layout.h"
-#include "framework/pane.h"
 #include "gen/rids.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_draw.h"
@@ -34,6 +33,7 @@
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 #include "x11/input.h"
+#include "x11/pane.h"
 
 namespace qv {
 namespace {

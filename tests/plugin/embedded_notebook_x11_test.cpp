@@ -11,7 +11,6 @@
 
 #include "display/file_view.h"
 #include "framework/owned.h"
-#include "framework/window.h"
 #include "plugin/embedded_notebook.h"
 #include "plugin/pipe_protocol.h"
 #include "support/assertion_expectations.h"
@@ -19,6 +18,7 @@
 #include "support/test_paths.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

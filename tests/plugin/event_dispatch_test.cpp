@@ -10,11 +10,11 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "framework/owned.h"
-#include "framework/window.h"
 #include "plugin/instance.h"
 #include "plugin/pipe_protocol.h"
 #include "support/assertion_expectations.h"
 #include "support/thrown_code.h"
+#include "x11/window.h"
 
 namespace qv {
 namespace {

@@ -12,13 +12,13 @@
 #include <X11/Xlib.h>
 
 #include "app/start_up.h"
-#include "framework/pane.h"
 #include "support/x_display.h"
 #include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/graphics.h"
 #include "x11/key_table.h"
+#include "x11/pane.h"
 #include "x11/resources.h"
 #include "x11/window_port.h"
 

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/window.h"
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 // Last: Xlib defines None and Bool.

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/window.h"
 #include "support/view_points.h"
 #include "x11/graphics.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 // Last: Xlib defines None and Bool.

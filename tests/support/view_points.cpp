@@ -3,8 +3,8 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
-#include "framework/window.h"
 #include "x11/graphics.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv::test {

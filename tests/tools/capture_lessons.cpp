@@ -41,7 +41,6 @@
 #include "display/layout.h"
 #include "display/palette_window.h"
 #include "editor/palette_grid.h"
-#include "framework/window.h"
 #include "gen/lesson_rids.h"
 #include "lessons/lesson_run.h"
 #include "lessons/lesson_script.h"
@@ -58,6 +57,7 @@
 #include "support/window_fixture.h"
 #include "x11/alert.h"
 #include "x11/graphics.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -11,8 +11,6 @@
 #include "app/start_up.h"
 #include "framework/colour.h"
 #include "framework/owned.h"
-#include "framework/pane.h"
-#include "framework/window.h"
 #include "gen/rids.h"
 #include "support/app_display.h"
 #include "support/scripted_answers.h"
@@ -21,9 +19,11 @@
 #include "x11/dialog.h"
 #include "x11/graphics.h"
 #include "x11/input.h"
+#include "x11/pane.h"
 #include "x11/popup_field.h"
 #include "x11/resources.h"
 #include "x11/splash.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -14,9 +14,7 @@
 #include "base/error_stack.h"
 #include "framework/owned.h"
 #include "framework/scroll_bars.h"
-#include "framework/scroll_pane.h"
 #include "framework/update_list.h"
-#include "framework/window.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/colours.h"
@@ -27,6 +25,8 @@
 #include "x11/graphics.h"
 #include "x11/input.h"
 #include "x11/menus.h"
+#include "x11/scroll_pane.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "framework/pane.h"
+#include "x11/pane.h"
 
 #include "base/assert_log.h"
 #include "framework/owned.h"

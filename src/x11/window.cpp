@@ -1,13 +1,13 @@
-#include "framework/window.h"
+#include "x11/window.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 
 #include "base/assert_log.h"
-#include "framework/embedded_window.h"
 #include "framework/owned.h"
 #include "framework/update_list.h"
+#include "x11/embedded_window.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/process_services.h"

@@ -1,4 +1,4 @@
-#include "framework/pane.h"
+#include "x11/pane.h"
 
 #include <string>
 #include <vector>

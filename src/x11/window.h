@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/pane.h"
+#include "x11/pane.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "framework/scroll_pane.h"
+#include "x11/scroll_pane.h"
 
 #include <memory>
 
 #include "base/assert_log.h"
-#include "framework/embedded_window.h"
-#include "framework/window.h"
+#include "x11/embedded_window.h"
+#include "x11/window.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "framework/embedded_window.h"
+#include "x11/embedded_window.h"
 
 #include "base/assert_log.h"
 

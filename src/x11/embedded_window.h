@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/window.h"
+#include "x11/window.h"
 
 namespace qv {
 
