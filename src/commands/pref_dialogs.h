@@ -8,14 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/style_question.h"
+
 namespace qv {
 
 class oListBox;
 
 // Texts hold at most 254 characters and their end.
 constexpr size_t PREF_TEXT_SIZE = 255;
-constexpr size_t FSS_SIZE_TEXT_SIZE = 256;
-constexpr size_t FSS_FAMILY_SIZE = 128;
 
 // Results of the three runners.
 constexpr int32_t PREF_CANCEL = 0;
@@ -36,24 +36,6 @@ struct ExprFontRecord {
     std::array<char, PREF_TEXT_SIZE> smallSize{};
     std::array<char, PREF_TEXT_SIZE> tinySize{};
     uint8_t useItalics = 0;
-};
-
-// Size modes of the FSS dialog's radio group.
-constexpr int32_t FSS_POINTS = 0;
-constexpr int32_t FSS_LARGER = 1;
-constexpr int32_t FSS_SMALLER = 2;
-
-struct FSSRecord {
-    std::array<char, FSS_FAMILY_SIZE> family{}; // in: the family the list shows selected
-    int32_t selectedRow = -1;                   // out: the family chosen, -1 none
-    oListBox* list = nullptr;                   // set by the family list's handler
-    int32_t sameFamily = 0;
-    int32_t sizeMode = FSS_POINTS;
-    std::array<char, FSS_SIZE_TEXT_SIZE> size{};
-    int32_t boldChange = 0;
-    int32_t italicChange = 0;
-    int32_t underlineChange = 0;
-    int32_t squeezeChange = 0;
 };
 
 // Each shows the record, runs its dialog modally and reads every item back (after Cancel

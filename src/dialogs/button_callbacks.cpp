@@ -2,7 +2,6 @@
 
 #include "dialogs/big_expand_dialog.h"
 #include "dialogs/transform_dialog.h"
-#include "dispatch/object_info.h"
 #include "x11/dialog.h"
 
 namespace qv {
@@ -83,21 +82,6 @@ void TransformAmbiguityBackwardCB(_WidgetRec*, void*, void*) {
 }
 void AckdlgItem_1CB(_WidgetRec*, void*, void*) {
     xSetDialogResult(CONFIRM);
-}
-void GetInfodlgItem_1CB(_WidgetRec*, void*, void*) {
-    xSetDialogResult(INFO_OK);
-}
-void GetInfoMoreCB(_WidgetRec*, void*, void*) {
-    xSetModalDialogResult(INFO_MORE);
-}
-void MoreVarInfodlgItem_1CB(_WidgetRec*, void*, void*) {
-    xSetDialogResult(INFO_OK);
-}
-void MorePdefInfodlgItem_1CB(_WidgetRec*, void*, void*) {
-    xSetDialogResult(INFO_OK);
-}
-void MoreContigInfodlgItem_1CB(_WidgetRec*, void*, void*) {
-    xSetDialogResult(INFO_OK);
 }
 void Aboutbut3CB(_WidgetRec*, void*, void*) {
     xSetDialogResult(CONFIRM);

@@ -43,12 +43,6 @@ void TransformAmbiguityCancelCB(_WidgetRec*, void*, void*);
 void TransformAmbiguityForwardCB(_WidgetRec*, void*, void*);
 void TransformAmbiguityBackwardCB(_WidgetRec*, void*, void*);
 void AckdlgItem_1CB(_WidgetRec*, void*, void*);
-// Get Info: OK 1, More 2 while it runs; its pages: OK 1.
-void GetInfodlgItem_1CB(_WidgetRec*, void*, void*);
-void GetInfoMoreCB(_WidgetRec*, void*, void*);
-void MoreVarInfodlgItem_1CB(_WidgetRec*, void*, void*);
-void MorePdefInfodlgItem_1CB(_WidgetRec*, void*, void*);
-void MoreContigInfodlgItem_1CB(_WidgetRec*, void*, void*);
 // About: OK 1, acknowledgements 2 while it runs.
 void Aboutbut3CB(_WidgetRec*, void*, void*);
 void Aboutbut2CB(_WidgetRec*, void*, void*);

@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "dialogs/button_callbacks.h"
 #include "dispatch/object_info.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
@@ -100,6 +101,22 @@ int32_t RunMorePdefInfoDialog(MorePdefInfoRecord& record) {
 }
 int32_t RunMoreContigInfoDialog(InfoObjectsRecord& record) {
     return xRunDialogRunner("RunMoreContigInfoDialog", &record, &RunMoreContigInfo);
+}
+
+void GetInfodlgItem_1CB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(INFO_OK);
+}
+void GetInfoMoreCB(_WidgetRec*, void*, void*) {
+    xSetModalDialogResult(INFO_MORE);
+}
+void MoreVarInfodlgItem_1CB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(INFO_OK);
+}
+void MorePdefInfodlgItem_1CB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(INFO_OK);
+}
+void MoreContigInfodlgItem_1CB(_WidgetRec*, void*, void*) {
+    xSetDialogResult(INFO_OK);
 }
 
 } // namespace qv

@@ -8,6 +8,8 @@
 
 #include "dialogs/dialog_items.h"
 
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
+
 namespace qv {
 
 class oDlgWidget;
@@ -30,5 +32,12 @@ int32_t RunMoreVarInfoDialog(InfoObjectsRecord& record);
 int32_t RunMorePdefInfoDialog(MorePdefInfoRecord& record);
 // Up to seven rows the object depends on. 1 for OK; k + 1 for a press on the k-th row.
 int32_t RunMoreContigInfoDialog(InfoObjectsRecord& record);
+
+// The buttons: Get Info's OK 1 and More 2 (More only while it runs); each page's OK 1.
+void GetInfodlgItem_1CB(_WidgetRec*, void*, void*);
+void GetInfoMoreCB(_WidgetRec*, void*, void*);
+void MoreVarInfodlgItem_1CB(_WidgetRec*, void*, void*);
+void MorePdefInfodlgItem_1CB(_WidgetRec*, void*, void*);
+void MoreContigInfodlgItem_1CB(_WidgetRec*, void*, void*);
 
 } // namespace qv

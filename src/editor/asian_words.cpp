@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/assert_log.h"
-#include "display/comment_edit.h"
 #include "editor/edit_commands.h"
+#include "editor/edit_host.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
 #include "editor/selection.h"
@@ -103,7 +103,7 @@ void eAsianKeystroke(uint16_t code) {
         eMergeAdjacentWords();
     }
     eNoteEdited();
-    ShowEditComment();
+    seam<EditHost>().showCaret();
 }
 
 void eExpr::asianKeystroke(uint16_t /*code*/) {

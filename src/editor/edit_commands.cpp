@@ -4,10 +4,8 @@
 #include <exception>
 
 #include "base/assert_log.h"
-#include "display/comment_commands.h"
-#include "display/comment_edit.h"
-#include "display/palette_window.h"
 #include "editor/clipboard_copy.h"
+#include "editor/edit_host.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
@@ -223,7 +221,7 @@ void applyToRecord(int32_t code, eSelection& r) {
         owner->moveDown(r);
         return;
     case CODE_BACKSPACE:
-        if (atStartOfText(r) && JoinPreviousComment()) {
+        if (atStartOfText(r) && seam<EditHost>().joinPrevious()) {
             return;
         }
         owner->backspace(-1);
@@ -290,7 +288,7 @@ void noteEdited() {
     if (records.size() == 1 && records[0].owner != nullptr) {
         changed = records[0].owner;
     }
-    EditCommentChanged(*changed);
+    seam<EditHost>().changed(*changed);
 }
 
 bool resetsInsertion(int32_t code) {
@@ -314,7 +312,7 @@ bool resetsInsertion(int32_t code) {
 // was one of them.
 bool runWithoutEdit(int32_t code) {
     if (code >= DISPATCHED_FIRST && code < DISPATCHED_FIRST + 4) {
-        HostDispatch(DISPATCHED_CODES[static_cast<size_t>(code - DISPATCHED_FIRST)]);
+        seam<EditHost>().dispatch(DISPATCHED_CODES[static_cast<size_t>(code - DISPATCHED_FIRST)]);
         return true;
     }
     switch (code) {
@@ -324,14 +322,14 @@ bool runWithoutEdit(int32_t code) {
     case CODE_LEAVE:
         eToggleHilite();
         _editContext->clearSelections();
-        LeaveEditedComment();
+        seam<EditHost>().leave();
         return true;
     case CODE_SELECT_STATEMENTS:
-        EndCommentEdit();
-        HostDispatch(CODE_SELECT_STATEMENTS);
+        seam<EditHost>().end();
+        seam<EditHost>().dispatch(CODE_SELECT_STATEMENTS);
         return true;
     case CODE_CONVERT:
-        SplitEditComment();
+        seam<EditHost>().split();
         return true;
     case CODE_COPY:
     case CODE_COPY_TEXT:
@@ -341,10 +339,10 @@ bool runWithoutEdit(int32_t code) {
         kCopySelection(/*forCut=*/false, /*asPicture=*/true, /*withCode=*/false);
         return true;
     case CODE_PASTE:
-        HostPaste();
+        seam<EditHost>().paste();
         return true;
     case CODE_RULERS:
-        HostToggleRulers();
+        seam<EditHost>().toggleRulers();
         return true;
     case CODE_UNMARK:
         DoUnmark();
@@ -427,7 +425,7 @@ void kBeginEditBatch() {
 
 void kEndEdit() {
     _editBatch = false;
-    ShowEditComment();
+    seam<EditHost>().showCaret();
 }
 
 int32_t kEditCommand(int32_t code, int32_t undoKind) {
@@ -468,7 +466,7 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
     if (plain == CODE_TAB) {
         insertTab();
         noteEdited();
-        ShowEditComment();
+        seam<EditHost>().showCaret();
         return 1;
     }
     if (resetsInsertion(plain)) {
@@ -507,12 +505,12 @@ int32_t kEditCommand(int32_t code, int32_t undoKind) {
     if (!onlySelects(plain)) {
         noteEdited();
     }
-    ShowEditComment();
+    seam<EditHost>().showCaret();
     if (_styleConsumed) {
         eResetInsertion();
     }
     if (!_editBatch) {
-        kPaletteStyleChanged();
+        seam<EditHost>().styleChanged();
     }
     return 1;
 }
@@ -534,7 +532,7 @@ OwnedItem eCopyDetached(const eExpr& item) {
 }
 
 void eRedrawInPlace(eExpr& item) {
-    EditCommentChanged(item);
+    seam<EditHost>().changed(item);
     if (_editBatch || _deferRedraw || item.slotCount() > 0 || _editorPane == nullptr) {
         return;
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/comment_edit.h"
 #include "editor/edit_commands.h"
+#include "editor/edit_host.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
 #include "editor/selection.h"
@@ -76,8 +76,8 @@ void eSaveUndo(int32_t kind) {
         }
         s.records.push_back(std::move(saved));
     }
-    s.comment = EditedCommentHandle();
-    s.notebook = CurrentNotebookHandle();
+    s.comment = seam<EditHost>().editedHandle();
+    s.notebook = seam<EditHost>().notebookHandle();
 }
 
 bool eUndoEdit() {
@@ -85,7 +85,7 @@ bool eUndoEdit() {
     // A snapshot of another comment never replaces this one's text, though both share the
     // comment context.
     if (s.tree == nullptr || s.context != _editContext || _editContext == nullptr ||
-        _editContext->root == nullptr || s.comment != EditedCommentHandle()) {
+        _editContext->root == nullptr || s.comment != seam<EditHost>().editedHandle()) {
         return false;
     }
     OwnedItem tree = std::move(s.tree);
@@ -110,22 +110,23 @@ bool eUndoEdit() {
     }
     eInvalidateTree(*root);
     eRedrawInPlace(*root);
-    ShowEditComment();
+    seam<EditHost>().showCaret();
     return true;
 }
 
 bool eUndoIfCurrent() {
     UndoSnapshot& s = snapshot();
-    if (s.tree == nullptr || s.notebook == nullptr || s.notebook != CurrentNotebookHandle()) {
+    if (s.tree == nullptr || s.notebook == nullptr ||
+        s.notebook != seam<EditHost>().notebookHandle()) {
         return false;
     }
-    if (s.comment != EditedCommentHandle()) {
-        if (!ResumeCommentEdit(s.comment)) {
+    if (s.comment != seam<EditHost>().editedHandle()) {
+        if (!seam<EditHost>().resume(s.comment)) {
             return false;
         }
     }
     eUndoEdit();
-    RevealEditedComment();
+    seam<EditHost>().reveal();
     return true;
 }
 

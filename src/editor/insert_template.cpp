@@ -7,8 +7,8 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "display/comment_templates.h"
 #include "editor/edit_commands.h"
+#include "editor/edit_host.h"
 #include "editor/expr.h"
 #include "editor/matrix.h"
 #include "editor/selection.h"
@@ -116,7 +116,7 @@ OwnedItem conditionString(std::string_view relation) {
 // when the key has no declaration.
 OwnedItem variableName(int32_t c) {
     bool isFunction = false;
-    const std::string name = VariableKeyName(c, isFunction);
+    const std::string name = seam<EditHost>().variableKeyName(c, isFunction);
     if (name.empty()) {
         return nullptr;
     }
@@ -251,7 +251,7 @@ OwnedItem byWholeCode(int32_t c) {
         return kNewTextString("?...?", styleY());
     default:
         // Limits are built as math objects and converted; other codes build nothing.
-        return LimitTemplateItems(c);
+        return seam<EditHost>().limitItems(c);
     }
 }
 

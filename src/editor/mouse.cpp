@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/assert_log.h"
-#include "display/palette_window.h"
+#include "editor/edit_host.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
 #include "editor/layout.h"
@@ -172,7 +172,7 @@ void eMouseUp() {
     const eSelection* added = eAddSelectionRecord(&_dragSelection);
     eResetInsertion();
     // The palette's style cell follows the selection.
-    kPaletteStyleChanged();
+    seam<EditHost>().styleChanged();
     if (added == &_removedSelection) {
         const eSelection removed = _removedSelection;
         eHiliteSelection(_dragSelection, true, true);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "display/comment_edit.h"
 #include "editor/edit_commands.h"
+#include "editor/edit_host.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
 #include "editor/layout.h"
@@ -155,7 +155,7 @@ void kNudgeSelectionBySteps(int32_t stepX, int32_t stepY) {
         }
     }
     eMergeAdjacentWords();
-    ShowEditComment();
+    seam<EditHost>().showCaret();
 }
 
 void kResetSelectionNudges(bool deep) {
@@ -170,7 +170,7 @@ void kResetSelectionNudges(bool deep) {
         }
     }
     eMergeAdjacentWords();
-    ShowEditComment();
+    seam<EditHost>().showCaret();
 }
 
 void kStartMouseNudge(oPoint p) {

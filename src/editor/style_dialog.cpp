@@ -6,11 +6,11 @@
 #include <string>
 
 #include "base/string_resources.h"
-#include "commands/pref_dialogs.h"
 #include "editor/selection.h"
 #include "editor/style_apply.h"
 #include "editor/style_description.h"
 #include "editor/style_gather.h"
+#include "editor/style_question.h"
 #include "editor/text_style.h"
 #include "gen/rids.h"
 #include "x11/dialog.h"
@@ -114,9 +114,9 @@ int32_t tsRunFSSDialog() {
     tsFillFSSRecord(style, record);
     int32_t result = RUN_AGAIN;
     while (result >= RUN_AGAIN) {
-        result = RunFSSDialog(record);
+        result = seam<StyleQuestion>().askFontSizeStyle(record);
     }
-    if (result != PREF_OK) {
+    if (result != FSS_ANSWER_OK) {
         tsSetCurrentStyle(style, /*plain=*/false);
         return FSS_CANCELLED;
     }

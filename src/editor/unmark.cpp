@@ -6,8 +6,8 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "display/comment_edit.h"
 #include "editor/edit_commands.h"
+#include "editor/edit_host.h"
 #include "editor/expr.h"
 #include "editor/matrix.h"
 #include "editor/selection.h"
@@ -172,7 +172,7 @@ void DoUnmark() {
         }
     }
     eMergeAdjacentWords();
-    ShowEditComment();
+    seam<EditHost>().showCaret();
 }
 
 } // namespace qv

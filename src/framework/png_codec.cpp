@@ -8,9 +8,9 @@
 
 #include <png.h>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "framework/postscript_port.h"
 #include "framework/stream.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -6,12 +6,12 @@
 #include <ctime>
 #include <string_view>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/string_resources.h"
 #include "framework/quarter_turn.h"
 #include "framework/stream.h"
 #include "framework/thin_outlines.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

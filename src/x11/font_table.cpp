@@ -13,7 +13,7 @@
 
 #include "base/app_resources.h"
 #include "base/assert_log.h"
-#include "editor/text_style.h"
+#include "framework/text_style_record.h"
 #include "x11/font_family.h"
 #include "x11/font_names.h"
 #include "x11/graphics.h"

@@ -1,9 +1,9 @@
 #include "x11/pane.h"
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "framework/owned.h"
 #include "x11/graphics.h"
-#include "x11/process_services.h"
 #include "x11/region.h"
 #include "x11/window_port.h"
 

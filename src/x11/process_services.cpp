@@ -1,34 +1,19 @@
 #include "x11/process_services.h"
 
 #include <cerrno>
+#include <optional>
 #include <strings.h>
-#include <sys/time.h>
 #include <time.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "base/error_stack.h"
 #include "base/press_watch.h"
 #include "x11/graphics.h"
 
 namespace qv {
 namespace {
-
-constexpr uint32_t TICKS_PER_SECOND = 100;
-constexpr uint32_t MICROSECONDS_PER_TICK = 10'000;
-
-class SystemTickClock final : public TickClock {
-public:
-    uint32_t ticks() override {
-        timeval now{};
-        gettimeofday(&now, nullptr);
-        // Wrap-around is intended: callers compare tick differences.
-        return static_cast<uint32_t>(now.tv_sec) * TICKS_PER_SECOND +
-               static_cast<uint32_t>(now.tv_usec) / MICROSECONDS_PER_TICK;
-    }
-};
 
 // Without a display there is nothing to ring.
 class DisplayBell final : public Bell {
@@ -89,32 +74,11 @@ public:
     }
 };
 
-int32_t abortPollCount = 0;
-
 } // namespace
 
 KeyEventSource& SeamDefault<KeyEventSource>::instance() {
     static DisplayKeySource source;
     return source;
-}
-
-void xCheckAbort() {
-    if (++abortPollCount < ABORT_POLL_PERIOD) {
-        return;
-    }
-    abortPollCount = 0;
-    const std::optional<bool> escape = seam<KeyEventSource>().takeEscape();
-    if (escape.value_or(false)) {
-        xThrowError(oUserInterruptError);
-    }
-}
-
-bool xUserEventPending() {
-    if (seam<KeyEventSource>().pressPending()) {
-        return true;
-    }
-    xCheckAbort();
-    return false;
 }
 
 void xSleepMs(int32_t milliseconds) {
@@ -140,11 +104,6 @@ Bell& SeamDefault<Bell>::instance() {
     return bell;
 }
 
-TickClock& SeamDefault<TickClock>::instance() {
-    static SystemTickClock clock;
-    return clock;
-}
-
 char* xTakeArgOption(int& argc, char** argv, const char* option, int count) {
     for (int i = 0; i < argc; ++i) {
         if (strcasecmp(argv[i], option) != 0) {
@@ -160,10 +119,6 @@ char* xTakeArgOption(int& argc, char** argv, const char* option, int count) {
         return result;
     }
     return nullptr;
-}
-
-int32_t xTickCount() {
-    return static_cast<int32_t>(seam<TickClock>().ticks());
 }
 
 bool xStackTooDeep() noexcept {

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "base/assert_log.h"
+#include "base/tick_clock.h"
 #include "framework/owned.h"
 #include "framework/update_list.h"
 #include "x11/embedded_window.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
-#include "x11/process_services.h"
 #include "x11/window_port.h"
 
 namespace qv {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "dialogs/graph_dialogs.h"
 #include "gen/rids.h"
 #include "graph/element_builders.h"
+#include "graph/graph_dialogs.h"
 #include "graph/graph_vars.h"
 #include "graph/new_graph.h"
 #include "graph/plot_kinds.h"

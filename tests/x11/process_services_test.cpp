@@ -1,13 +1,10 @@
 #include "x11/process_services.h"
 
 #include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "base/error_stack.h"
 
 namespace qv {
 namespace {
@@ -76,18 +73,6 @@ TEST(ProcessServices, TakeArgOption) {
     }
 }
 
-TEST(ProcessServices, TickCountFollowsTheClockAndWraps) {
-    struct FixedClock final : TickClock {
-        uint32_t ticks() override { return value; }
-        uint32_t value = 0;
-    } clock;
-    ScopedSeam<TickClock> installed(clock);
-    clock.value = 0xFFFFFFFFU;
-    const int32_t before = xTickCount();
-    clock.value += 3;
-    EXPECT_EQ(static_cast<uint32_t>(xTickCount()) - static_cast<uint32_t>(before), 3U);
-}
-
 // Recurses until the guard fires; answers the depth reached.
 int depthUntilGuard(int depth) {
     std::array<volatile char, 1000> frame{};
@@ -103,74 +88,6 @@ TEST(ProcessServices, StackGuardFiresAfterAboutAMegabyte) {
     const int depth = depthUntilGuard(0);
     EXPECT_LT(depth, 10'000);
     EXPECT_GT(depth, 500);
-}
-
-// Key presses typed by the test: 'E' stands for Escape.
-struct ScriptedKeys final : KeyEventSource {
-    std::optional<bool> takeEscape() override {
-        ++polls;
-        if (keys.empty()) {
-            return std::nullopt;
-        }
-        if (keys.front() == 'E') {
-            keys.erase(0, 1);
-            return true;
-        }
-        return false;
-    }
-    bool pressPending() override { return !keys.empty(); }
-    std::string keys;
-    int polls = 0;
-};
-
-// Calls the poll until it throws; answers the number of calls made, including the throwing
-// one, or 0 when `limit` calls passed without one.
-int callsUntilAbort(int limit) {
-    for (int call = 1; call <= limit; ++call) {
-        try {
-            xCheckAbort();
-        } catch (const QvError& e) {
-            EXPECT_EQ(e.code, oUserInterruptError);
-            return call;
-        }
-    }
-    return 0;
-}
-
-TEST(AbortPoll, EscapeAbortsOnEveryHundredthCall) {
-    ScriptedKeys keys;
-    ScopedSeam<KeyEventSource> installed(keys);
-    keys.keys = "E";
-    // The counter's phase depends on earlier calls: the first abort comes within 100 calls.
-    EXPECT_GT(callsUntilAbort(ABORT_POLL_PERIOD), 0);
-    EXPECT_EQ(keys.keys, "");
-    keys.keys = "E";
-    EXPECT_EQ(callsUntilAbort(ABORT_POLL_PERIOD), ABORT_POLL_PERIOD);
-    EXPECT_EQ(keys.polls, 2);
-}
-
-TEST(AbortPoll, KeyTypedBeforeEscapeHidesIt) {
-    ScriptedKeys keys;
-    ScopedSeam<KeyEventSource> installed(keys);
-    keys.keys = "aE";
-    EXPECT_EQ(callsUntilAbort(3 * ABORT_POLL_PERIOD), 0);
-    EXPECT_EQ(keys.keys, "aE");
-    EXPECT_EQ(keys.polls, 3);
-}
-
-TEST(AbortPoll, PendingPressIsReportedWithoutPolling) {
-    ScriptedKeys keys;
-    ScopedSeam<KeyEventSource> installed(keys);
-    keys.keys = "E";
-    for (int call = 0; call < 2 * ABORT_POLL_PERIOD; ++call) {
-        EXPECT_TRUE(xUserEventPending());
-    }
-    EXPECT_EQ(keys.polls, 0);
-    keys.keys.clear();
-    for (int call = 0; call < ABORT_POLL_PERIOD; ++call) {
-        EXPECT_FALSE(xUserEventPending());
-    }
-    EXPECT_EQ(keys.polls, 1);
 }
 
 } // namespace

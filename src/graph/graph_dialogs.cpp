@@ -1,4 +1,4 @@
-#include "dialogs/graph_dialogs.h"
+#include "graph/graph_dialogs.h"
 
 #include <algorithm>
 #include <cstring>
