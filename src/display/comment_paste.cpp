@@ -11,6 +11,7 @@
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/math_to_items.h"
+#include "display/row_kinds.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/highlight.h"
@@ -19,7 +20,6 @@
 #include "editor/text_style.h"
 #include "editor/typed_text.h"
 #include "framework/scoped_value.h"
-#include "graph/table_transfer.h"
 #include "math/comment_rows.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -100,7 +100,7 @@ bool PasteText(const std::string& text) {
     if (kind == TEXT_SYNTAX_NUMBERS) {
         // Columns of numbers become a value table after the comment.
         EndCommentEdit();
-        PasteTableText(text);
+        seam<TableRowKind>().pasteText(text);
         return true;
     }
     if (code != nullptr) {

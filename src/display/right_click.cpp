@@ -18,9 +18,8 @@
 #include "display/layout.h"
 #include "display/needs_parens.h"
 #include "display/row_controls.h"
+#include "display/row_kinds.h"
 #include "gen/rids.h"
-#include "graph/graph_rows.h"
-#include "graph/table_edit.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/expand.h"
@@ -209,7 +208,7 @@ void RClickValueTable(MathObj table, oPoint a, oPoint b, SelRec* target) {
     if (ChildrenFrom(table, 0, 1, a, b, target)) {
         return;
     }
-    if (TableClick(table, a, b, target)) {
+    if (seam<TableRowKind>().press(table, a, b, target)) {
         return;
     }
     Menu(table, a, target);
@@ -219,7 +218,7 @@ void RClickValueTable(MathObj table, oPoint a, oPoint b, SelRec* target) {
 // properties icon, shows the menu for the whole graph; the frame keeps the click for itself;
 // anywhere else the menu acts on the graph.
 void RClickGraph(MathObj graph, oPoint a, oPoint b, SelRec* target) {
-    if (GraphFieldsPress(graph, a)) {
+    if (seam<GraphRowKind>().fieldsPress(graph, a)) {
         target->set(nullptr, 0);
         return;
     }
@@ -232,7 +231,7 @@ void RClickGraph(MathObj graph, oPoint a, oPoint b, SelRec* target) {
             return;
         }
     }
-    if (!InGraphCornerCell(graph, a) && InGraphFrame(graph, a)) {
+    if (!seam<GraphRowKind>().inCornerCell(graph, a) && seam<GraphRowKind>().inFrame(graph, a)) {
         target->set(nullptr, 0);
         return;
     }
