@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "dispatch/paste_commands.h"
+#include "display/command_sink.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/draw.h"
@@ -64,7 +64,7 @@ Owned<eSimpString> MathTextItems(const std::string& text) {
     };
     OwnedObj expr;
     try {
-        ReadPastedText(text);
+        seam<CommandSink>().replayText(text);
         expr = OwnedObj(DupObj(StatementExpr(statement)));
     } catch (...) {
         removeStatement();
@@ -83,7 +83,7 @@ Owned<eSimpString> MathTextItems(const std::string& text) {
 bool PasteText(const std::string& text) {
     if (text.rfind(ROWS_OF_COMMENTS, 0) == 0) {
         EndCommentEdit();
-        PasteClipboard();
+        seam<CommandSink>().pasteClipboard();
         return true;
     }
     const char guessed = GuessTextSyntax(text, xHelpScriptClass()).kind;
@@ -175,7 +175,7 @@ void PasteIntoComment() {
         const std::optional<std::string> rows = xClipboardGetRows();
         if (rows && rows->rfind(ROWS_OF_COMMENTS, 0) == 0) {
             EndCommentEdit();
-            PasteClipboard();
+            seam<CommandSink>().pasteClipboard();
             return;
         }
     }

@@ -7,10 +7,9 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "commands/manip_commands.h"
-#include "dispatch/dispatch.h"
 #include "display/abs_box.h"
 #include "display/command_codes.h"
+#include "display/command_sink.h"
 #include "display/comment_styles.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -325,14 +324,18 @@ constexpr std::array<std::pair<int32_t, CommandCode>, 31> CODE_ITEMS{{
 constexpr std::pair<int32_t, CommandCode> PI_PRODUCT_ITEM{rid_CtxInsertCalculus3PiProdu0A, 18443};
 
 using EngineCommand = void (*)();
+// Simplify is a command above the views: the sink runs it.
+void SimplifySelected() {
+    seam<CommandSink>().simplify();
+}
 constexpr std::array<std::pair<int32_t, EngineCommand>, 20> ENGINE_ITEMS{{
     {rid_CtxCompute3Calculate3, &ManipulateCalculate},
     {rid_CtxPropCalculate, &ManipulateCalculate},
     {rid_CtxNaryCalculate, &ManipulateCalculate},
     {rid_CtxCompute3UnCalculate3, &ManipUnCalculate},
-    {rid_CtxCompute3Simplify3, &ManipSimplify},
-    {rid_CtxPropSimplify, &ManipSimplify},
-    {rid_CtxNarySimplify, &ManipSimplify},
+    {rid_CtxCompute3Simplify3, &SimplifySelected},
+    {rid_CtxPropSimplify, &SimplifySelected},
+    {rid_CtxNarySimplify, &SimplifySelected},
     {rid_CtxCompute3Expand3, &ManipMiniExpand},
     {rid_CtxPropExpand, &ManipMiniExpand},
     {rid_CtxNaryExpand, &ManipMiniExpand},
