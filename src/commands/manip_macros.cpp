@@ -4,7 +4,7 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "dispatch/dispatch.h"
+#include "display/command_sink.h"
 #include "display/invalidate.h"
 #include "math/factor.h"
 #include "math/isolate.h"

@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "commands/manip_macros.h"
-#include "dispatch/dispatch.h"
 #include "display/command_codes.h"
 #include "math/expand.h"
 #include "math/factor.h"

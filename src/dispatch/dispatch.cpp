@@ -554,15 +554,4 @@ CommandProvider& SeamDefault<CommandProvider>::instance() {
     return provider;
 }
 
-void DoEngineCommand(void (*command)()) {
-    seam<CommandProvider>().engineCommand(command);
-}
-
-void DoCommand(CommandCode code) {
-    if (_curNotebook != nullptr) {
-        LayOutWaitingRows(*_curNotebook);
-    }
-    seam<CommandProvider>().command(code);
-}
-
 } // namespace qv

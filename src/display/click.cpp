@@ -15,7 +15,7 @@
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
 #include "display/row_controls.h"
-#include "graph/table_edit.h"
+#include "display/row_kinds.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
@@ -209,7 +209,7 @@ void ClickValueTable(MathObj row, oPoint a, oPoint b, SelRec* result) {
     if (first != nullptr && ClickTest(first, a, b, result)) {
         return;
     }
-    if (TableClick(row, a, b, result)) {
+    if (seam<TableRowKind>().press(row, a, b, result)) {
         return;
     }
     RowClick(row, a, b, result, true);

@@ -4,8 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "commands/prefs_commands.h"
-#include "dispatch/dispatch.h"
+#include "display/command_sink.h"
 #include "display/comment_paste.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
@@ -302,7 +301,7 @@ void HostPaste() {
 }
 
 void HostToggleRulers() {
-    ToggleShowRulers();
+    seam<CommandSink>().toggleRulers();
 }
 
 void LeaveEditedComment() {

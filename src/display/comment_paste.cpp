@@ -5,12 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "dispatch/paste_commands.h"
+#include "display/command_sink.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/math_to_items.h"
+#include "display/row_kinds.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/highlight.h"
@@ -19,7 +20,6 @@
 #include "editor/text_style.h"
 #include "editor/typed_text.h"
 #include "framework/scoped_value.h"
-#include "graph/table_transfer.h"
 #include "math/comment_rows.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -64,7 +64,7 @@ Owned<eSimpString> MathTextItems(const std::string& text) {
     };
     OwnedObj expr;
     try {
-        ReadPastedText(text);
+        seam<CommandSink>().replayText(text);
         expr = OwnedObj(DupObj(StatementExpr(statement)));
     } catch (...) {
         removeStatement();
@@ -83,7 +83,7 @@ Owned<eSimpString> MathTextItems(const std::string& text) {
 bool PasteText(const std::string& text) {
     if (text.rfind(ROWS_OF_COMMENTS, 0) == 0) {
         EndCommentEdit();
-        PasteClipboard();
+        seam<CommandSink>().pasteClipboard();
         return true;
     }
     const char guessed = GuessTextSyntax(text, xHelpScriptClass()).kind;
@@ -100,7 +100,7 @@ bool PasteText(const std::string& text) {
     if (kind == TEXT_SYNTAX_NUMBERS) {
         // Columns of numbers become a value table after the comment.
         EndCommentEdit();
-        PasteTableText(text);
+        seam<TableRowKind>().pasteText(text);
         return true;
     }
     if (code != nullptr) {
@@ -175,7 +175,7 @@ void PasteIntoComment() {
         const std::optional<std::string> rows = xClipboardGetRows();
         if (rows && rows->rfind(ROWS_OF_COMMENTS, 0) == 0) {
             EndCommentEdit();
-            PasteClipboard();
+            seam<CommandSink>().pasteClipboard();
             return;
         }
     }

@@ -4,7 +4,7 @@
 
 #include "base/error_codes.h"
 #include "base/string_resources.h"
-#include "dispatch/dispatch.h"
+#include "display/command_sink.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"

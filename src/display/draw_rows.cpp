@@ -17,13 +17,12 @@
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
 #include "display/pix_hash.h"
+#include "display/row_kinds.h"
 #include "display/size_routines.h"
 #include "display/worded_rows.h"
 #include "framework/colour.h"
 #include "framework/graph_port.h"
 #include "gen/rids.h"
-#include "graph/graph_rows.h"
-#include "graph/table_view.h"
 #include "math/comment_rows.h"
 #include "math/statement.h"
 #include "math/steps.h"
@@ -230,14 +229,14 @@ void DrawPageBreakRow(MathObj row) {
 
 // A graph keeps its own picture of the plot: the row is drawn directly around it.
 void DrawGraphRow(MathObj row) {
-    DrawGraphInPane(row);
+    seam<GraphRowKind>().draw(row);
     DrawRowRule(row, false);
 }
 
 // Drawn directly: the value lines are drawn only where the update area needs them, and the
 // cell editor changes without the row being laid out again.
 void DrawTableRow(MathObj row) {
-    DrawTable(row);
+    seam<TableRowKind>().draw(row);
 }
 
 void DrawRootTheory(MathObj row) {

@@ -8,8 +8,8 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "dispatch/key_handlers.h"
 #include "display/command_codes.h"
+#include "display/command_sink.h"
 #include "display/key_classes.h"
 #include "display/move_selection.h"
 #include "display/replace.h"
@@ -499,7 +499,7 @@ void InsertForKey(const SelRec& entry) {
         ReplaceSelection(made, entry, made, 1);
         return;
     }
-    if (RunSelectCommand(entry, key)) {
+    if (seam<CommandSink>().selectCommand(entry, key)) {
         return;
     }
     switch (key) {

@@ -12,13 +12,12 @@
 #include "display/layout.h"
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
+#include "display/row_kinds.h"
 #include "display/size_routines.h"
 #include "display/worded_rows.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
 #include "gen/rids.h"
-#include "graph/graph_rows.h"
-#include "graph/table_view.h"
 #include "math/declarations.h"
 #include "math/rule_rows.h"
 #include "math/statement.h"
@@ -210,12 +209,12 @@ void SizePageBreakRow(MathObj /*row*/) {
 }
 
 void SizeGraphRow(MathObj row) {
-    const GraphSize size = GraphMeasure(row);
+    const RowSize size = seam<GraphRowKind>().measure(row);
     SetMeasure(Measure{size.height, RoundedWidth(size.width), size.baseline});
 }
 
 void SizeTableRow(MathObj row) {
-    const TableSize size = SizeTable(row);
+    const RowSize size = seam<TableRowKind>().measure(row);
     SetMeasure(Measure{size.height, RoundedWidth(size.width), size.baseline});
 }
 

@@ -14,11 +14,11 @@
 #include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
 #include "display/notebook_view.h"
+#include "display/row_kinds.h"
 #include "editor/paragraph.h"
 #include "framework/measure_port.h"
 #include "framework/postscript_port.h"
 #include "framework/scoped_value.h"
-#include "graph/graph_rows.h"
 #include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -292,7 +292,7 @@ private:
             }
             return true;
         }
-        const int32_t frameHeight = GraphFrameHeight(graph);
+        const int32_t frameHeight = seam<GraphRowKind>().frameHeight(graph);
         if (frameHeight >= pageHeight) {
             sliceGraph(graph, frameHeight);
         } else {
@@ -317,7 +317,7 @@ private:
         offset += doubleUnit + frameHeight;
         fill = std::max(fill, s.top - pageTop + doubleUnit + frameHeight);
         if ((fields.flags & GRAPH_ANIMATABLE) != 0) {
-            const int32_t a = GraphAnimationHeight(graph);
+            const int32_t a = seam<GraphRowKind>().animationHeight(graph);
             if (fill + a < pageHeight) {
                 offset += a;
             } else {

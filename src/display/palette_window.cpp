@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/string_resources.h"
-#include "dispatch/dispatch.h"
+#include "display/command_sink.h"
 #include "display/comment_styles.h"
 #include "display/palette_keys.h"
 #include "display/settings_apply.h"

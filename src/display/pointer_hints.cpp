@@ -7,9 +7,9 @@
 #include "display/abs_box.h"
 #include "display/disp_metrics.h"
 #include "display/layout.h"
+#include "display/row_kinds.h"
 #include "display/selection_hilite.h"
 #include "gen/rids.h"
-#include "graph/graph_click.h"
 #include "math/declarations.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -40,7 +40,7 @@ void FixedHint(MathObj /*obj*/, oPoint /*point*/, PointerHint* answer) {
 template <int32_t HINT>
 void GraphHint(MathObj obj, oPoint point, PointerHint* answer) {
     answer->hint = HINT;
-    GraphClickPart(obj, point, answer->shape, answer->hint, answer->rect);
+    seam<GraphRowKind>().partAt(obj, point, answer->shape, answer->hint, answer->rect);
 }
 
 // Rows: over the icon cell the hint names the icon, for that cell only.

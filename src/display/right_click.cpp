@@ -7,10 +7,9 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "commands/manip_commands.h"
-#include "dispatch/dispatch.h"
 #include "display/abs_box.h"
 #include "display/command_codes.h"
+#include "display/command_sink.h"
 #include "display/comment_styles.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -18,9 +17,8 @@
 #include "display/layout.h"
 #include "display/needs_parens.h"
 #include "display/row_controls.h"
+#include "display/row_kinds.h"
 #include "gen/rids.h"
-#include "graph/graph_rows.h"
-#include "graph/table_edit.h"
 #include "math/apply.h"
 #include "math/collect.h"
 #include "math/expand.h"
@@ -209,7 +207,7 @@ void RClickValueTable(MathObj table, oPoint a, oPoint b, SelRec* target) {
     if (ChildrenFrom(table, 0, 1, a, b, target)) {
         return;
     }
-    if (TableClick(table, a, b, target)) {
+    if (seam<TableRowKind>().press(table, a, b, target)) {
         return;
     }
     Menu(table, a, target);
@@ -219,7 +217,7 @@ void RClickValueTable(MathObj table, oPoint a, oPoint b, SelRec* target) {
 // properties icon, shows the menu for the whole graph; the frame keeps the click for itself;
 // anywhere else the menu acts on the graph.
 void RClickGraph(MathObj graph, oPoint a, oPoint b, SelRec* target) {
-    if (GraphFieldsPress(graph, a)) {
+    if (seam<GraphRowKind>().fieldsPress(graph, a)) {
         target->set(nullptr, 0);
         return;
     }
@@ -232,7 +230,7 @@ void RClickGraph(MathObj graph, oPoint a, oPoint b, SelRec* target) {
             return;
         }
     }
-    if (!InGraphCornerCell(graph, a) && InGraphFrame(graph, a)) {
+    if (!seam<GraphRowKind>().inCornerCell(graph, a) && seam<GraphRowKind>().inFrame(graph, a)) {
         target->set(nullptr, 0);
         return;
     }
@@ -326,14 +324,18 @@ constexpr std::array<std::pair<int32_t, CommandCode>, 31> CODE_ITEMS{{
 constexpr std::pair<int32_t, CommandCode> PI_PRODUCT_ITEM{rid_CtxInsertCalculus3PiProdu0A, 18443};
 
 using EngineCommand = void (*)();
+// Simplify is a command above the views: the sink runs it.
+void SimplifySelected() {
+    seam<CommandSink>().simplify();
+}
 constexpr std::array<std::pair<int32_t, EngineCommand>, 20> ENGINE_ITEMS{{
     {rid_CtxCompute3Calculate3, &ManipulateCalculate},
     {rid_CtxPropCalculate, &ManipulateCalculate},
     {rid_CtxNaryCalculate, &ManipulateCalculate},
     {rid_CtxCompute3UnCalculate3, &ManipUnCalculate},
-    {rid_CtxCompute3Simplify3, &ManipSimplify},
-    {rid_CtxPropSimplify, &ManipSimplify},
-    {rid_CtxNarySimplify, &ManipSimplify},
+    {rid_CtxCompute3Simplify3, &SimplifySelected},
+    {rid_CtxPropSimplify, &SimplifySelected},
+    {rid_CtxNarySimplify, &SimplifySelected},
     {rid_CtxCompute3Expand3, &ManipMiniExpand},
     {rid_CtxPropExpand, &ManipMiniExpand},
     {rid_CtxNaryExpand, &ManipMiniExpand},

@@ -11,13 +11,10 @@
 #include "display/invalidate.h"
 #include "display/notebook_view.h"
 #include "display/replace.h"
+#include "display/row_kinds.h"
 #include "display/worded_rows.h"
 #include "framework/pixel_format.h"
 #include "gen/rids.h"
-#include "graph/graph_gestures.h"
-#include "graph/graph_image.h"
-#include "graph/graph_rows.h"
-#include "graph/grid_resample.h"
 #include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -246,12 +243,12 @@ void PlotOptionChanged(MathObj row, RowPopupField& field, int32_t previousItem,
             EffectiveResolution(row, field.value) - EffectiveResolution(row, previousValue);
         for (int32_t k = 0; k < std::abs(steps); ++k) {
             RefreshObj(row);
-            TableResample(row, steps < 0 ? 1 : -1);
+            seam<GraphRowKind>().resample(row, steps < 0 ? 1 : -1);
         }
     }
     RefreshObj(row);
-    if (MathObj graph = GraphOf(row); graph != nullptr && NotebookOfObj(graph) != nullptr) {
-        DeDrawGraph(graph, 0);
+    if (MathObj graph = GraphOf(row); graph != nullptr) {
+        seam<GraphRowKind>().pictureChanged(graph);
     }
 }
 
@@ -283,7 +280,7 @@ bool PlotRowFieldsPress(MathObj row, oPoint point) {
 // and gestures and selects nothing.
 void ClickGraphRow(MathObj graph, oPoint anchor, oPoint current, SelRec* result) {
     const bool press = anchor.x == current.x && anchor.y == current.y;
-    if (press && GraphFieldsPress(graph, anchor)) {
+    if (press && seam<GraphRowKind>().fieldsPress(graph, anchor)) {
         result->set(nullptr, 0);
         return;
     }
@@ -308,13 +305,13 @@ void ClickGraphRow(MathObj graph, oPoint anchor, oPoint current, SelRec* result)
         (hit(settings, settings + ranges) || hit(FirstProp(graph), SubObjCount(graph)))) {
         return;
     }
-    if (InGraphCornerCell(graph, anchor)) {
+    if (seam<GraphRowKind>().inCornerCell(graph, anchor)) {
         RowClick(graph, anchor, current, result, true);
         return;
     }
     result->set(nullptr, 0);
     if (press && _notebookPort != nullptr) {
-        (void)GraphControlClick(graph, anchor, *_notebookPort);
+        (void)seam<GraphRowKind>().controlPress(graph, anchor, *_notebookPort);
     }
 }
 

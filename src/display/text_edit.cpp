@@ -8,7 +8,7 @@
 #include "display/insert_structure.h"
 #include "display/invalidate.h"
 #include "display/replace.h"
-#include "graph/table_edit.h"
+#include "display/row_kinds.h"
 #include "math/decl_index.h"
 #include "math/error_obj.h"
 #include "math/matrix.h"
@@ -217,7 +217,7 @@ void DeleteInText(const SelRec& entry) {
     if (r.start == 0 && r.end >= length) {
         // A table's cell editor stays: its table empties the text or deletes the line.
         if (InValueTableRow(obj)) {
-            TableCellKey(entry);
+            seam<TableRowKind>().cellKey(entry);
             return;
         }
         ReplaceSelectedBy(obj, NewPlaceholderObj(), SEL_WHOLE);

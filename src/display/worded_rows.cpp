@@ -12,10 +12,10 @@
 #include "display/draw.h"
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
+#include "display/row_kinds.h"
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
 #include "framework/zone.h"
-#include "graph/graph_rows.h"
 #include "math/declarations.h"
 #include "math/store.h"
 #include "x11/popup_field.h"
@@ -368,7 +368,7 @@ void PlaceWordyArgs(int32_t top, const char* text, int32_t wrapWidth, std::span<
 int32_t RowWrapWidth(MathObj row) {
     for (MathObj at = row; at != nullptr; at = ParentOf(at)) {
         if (ObjType(at) == OBJ_GRAPH_2D || ObjType(at) == OBJ_GRAPH_3D) {
-            const oZone frame = GraphFrame(at);
+            const oZone frame = seam<GraphRowKind>().frame(at);
             return (frame.right - frame.left) * FontPx(0) / TEXT_WIDTH_SIXTEENTHS - HalfFontPx(0);
         }
     }

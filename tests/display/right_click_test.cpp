@@ -181,6 +181,21 @@ TEST_F(RightClickTest, AFailingEngineItemShowsItsAlertAndTheHighlightComesBack) 
     EXPECT_EQ(SelectionCount(), 1);
 }
 
+// Simplify is run by the command handlers above the views, reached through the command sink.
+TEST_F(RightClickTest, TheSimplifyItemSimplifiesTheClickedExpression) {
+    const MathObj e = statement("a+a");
+    const MathObj row = ParentOf(e);
+    menus.choice = rid_CtxCompute3Simplify3;
+    (void)rightClick(Centre(e));
+    ASSERT_EQ(menus.shown.size(), 1U);
+    EXPECT_TRUE(alerts.entries().empty());
+    // The statement stays; its simplified form is concluded in the row after it.
+    EXPECT_EQ(test::WriteExpr(StatementExpr(row)), "a+a");
+    ASSERT_EQ(SubObjCount(notebook->root), IndexInParent(row) + 2);
+    const MathObj made = GetSubObj(notebook->root, IndexInParent(row) + 1);
+    EXPECT_EQ(test::WriteExpr(StatementExpr(made)), "a+a=2*a");
+}
+
 TEST_F(RightClickTest, TheCancelItemDoesNothing) {
     const MathObj e = statement("a+b");
     menus.choice = rid_CtxTextEdit3Cancel;
