@@ -1,10 +1,10 @@
 #include "commands/newton_macro.h"
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "commands/manip_macros.h"
 #include "commands/substitute.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"

@@ -1,7 +1,7 @@
 #include "commands/rationalize.h"
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/expand.h"
 #include "math/manip_driver.h"
 #include "math/simplify.h"

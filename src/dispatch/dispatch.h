@@ -4,7 +4,7 @@
 // code here. Document-level commands run their handlers; key-level commands are applied to
 // each selected object through the key handlers, with Undo recorded and errors reported.
 
-#include "display/command_codes.h"
+#include "base/command_codes.h"
 
 namespace qv {
 

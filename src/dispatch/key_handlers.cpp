@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/assert_log.h"
+#include "base/command_codes.h"
 #include "base/error_stack.h"
-#include "display/command_codes.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/highlight.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "dispatch/key_handlers.h"
-#include "display/command_codes.h"
 #include "display/key_classes.h"
 #include "display/move_selection.h"
 #include "display/replace.h"

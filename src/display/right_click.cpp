@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "base/assert_log.h"
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "commands/manip_commands.h"
 #include "dispatch/dispatch.h"
 #include "display/abs_box.h"
-#include "display/command_codes.h"
 #include "display/comment_styles.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"

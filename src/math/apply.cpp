@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/assert_log.h"
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "display/command_codes.h"
 #include "gen/rids.h"
 #include "math/command_replay.h"
 #include "math/conclusions.h"

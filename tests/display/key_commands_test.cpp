@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/modules.h"
-#include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/draw.h"
 #include "display/insert_structure.h"

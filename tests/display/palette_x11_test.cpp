@@ -17,10 +17,10 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include "base/command_codes.h"
 #include "base/string_resources.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
-#include "display/command_codes.h"
 #include "display/file_view.h"
 #include "display/palette_window.h"
 #include "editor/palette_grid.h"

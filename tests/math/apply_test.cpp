@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/seam.h"
 #include "commands/integrate_by_parts.h"
@@ -20,7 +21,6 @@
 #include "commands/list_commands.h"
 #include "commands/substitute.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/operator_insert.h"
 #include "math/command_replay.h"
 #include "math/commute.h"
