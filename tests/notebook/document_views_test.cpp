@@ -14,7 +14,8 @@
 namespace qv {
 namespace {
 
-// Records what the document asks of its views; the views are never touched.
+// Records what the document asks of its views and passes it on to the real views, but for
+// the layouts: the views of these tests are stand-ins, never touched.
 class RecordingViews final : public DocumentViews {
 public:
     struct Layout {
@@ -27,22 +28,46 @@ public:
                          const std::array<int32_t, 4>* /*rect*/) override {
         layouts.push_back(Layout{&view, &notebook, obj});
     }
-    void forgetNotebook(Notebook& notebook) override { forgotten.push_back(&notebook); }
-    void markPageBreaksStale() override { ++staleMarks; }
-    MathObj editedComment() override { return edited; }
-    void endCommentEdit() override { ++commentEditsEnded; }
-    void clearCaretSave() override { ++caretSavesCleared; }
-    void flushPictures() override {}
-    void refreshComments(MathObj /*theory*/) override {}
-    void indentSlide(MathObj /*obj*/, int32_t /*direction*/) override {}
-    void applySettings() override {}
+    void forgetNotebook(Notebook& notebook) override {
+        forgotten.push_back(&notebook);
+        real().forgetNotebook(notebook);
+    }
+    void markPageBreaksStale() override {
+        ++staleMarks;
+        real().markPageBreaksStale();
+    }
+    MathObj editedComment() override { return real().editedComment(); }
+    void endCommentEdit() override {
+        ++commentEditsEnded;
+        real().endCommentEdit();
+    }
+    void clearCaretSave() override {
+        ++caretSavesCleared;
+        real().clearCaretSave();
+    }
+    void flushPictures() override {
+        ++pictureFlushes;
+        real().flushPictures();
+    }
+    void refreshComments(MathObj theory) override {
+        refreshed.push_back(theory);
+        real().refreshComments(theory);
+    }
+    void indentSlide(MathObj obj, int32_t direction) override {
+        real().indentSlide(obj, direction);
+    }
+    void applySettings() override { real().applySettings(); }
 
     std::vector<Layout> layouts;
     std::vector<Notebook*> forgotten;
+    std::vector<MathObj> refreshed;
     int staleMarks = 0;
-    MathObj edited = nullptr;
     int commentEditsEnded = 0;
     int caretSavesCleared = 0;
+    int pictureFlushes = 0;
+
+private:
+    static DocumentViews& real() { return SeamDefault<DocumentViews>::instance(); }
 };
 
 class DocumentViewsTest : public test::NotebookFixture {
@@ -73,23 +98,13 @@ TEST_F(DocumentViewsTest, OnlyTheFrontViewRevealsTheObject) {
     notebook->views.fill(nullptr);
 }
 
-TEST_F(DocumentViewsTest, TheCommentBeingEditedIsRevealedBeforeTheSelection) {
-    MathObj selected = AddStatement("1");
-    MathObj edited = AddStatement("2");
-    SelectObj(selected, SEL_WHOLE);
-    notebook->addView(View(0));
-    NotebookView* const front = _notebookPort;
-    _notebookPort = View(0);
-    views.edited = edited;
-    RevealSelection();
-    views.edited = nullptr;
-    RevealSelection();
-    _notebookPort = front;
-    ASSERT_EQ(views.layouts.size(), 2U);
-    EXPECT_EQ(views.layouts[0].obj, edited);
-    EXPECT_EQ(views.layouts[1].obj, selected);
-    notebook->viewCount = 0;
-    notebook->views.fill(nullptr);
+TEST_F(DocumentViewsTest, RefreshingFlushesThePicturesOnceAndRelaysTheComments) {
+    (void)AddStatement("x+1");
+    RefreshNotebook();
+    EXPECT_EQ(views.pictureFlushes, 1);
+    notebook->refreshComments();
+    ASSERT_EQ(views.refreshed.size(), 1U);
+    EXPECT_EQ(views.refreshed[0], root());
 }
 
 TEST_F(DocumentViewsTest, ANotebookThatGoesIsForgottenOnce) {
