@@ -14,12 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/command_codes.h"
 #include "base/seam.h"
 #include "bench_metrics.h"
 #include "bench_notebook.h"
 #include "dialogs/name_dialogs.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/layout_notebook.h"

@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/command_codes.h"
 #include "base/seam.h"
 #include "bench_notebook.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
 #include "math/declarations.h"

@@ -35,13 +35,13 @@
 #include <Xm/Xm.h>
 
 #include "app/run_loop.h"
+#include "base/command_codes.h"
 #include "base/seam.h"
 #include "bench_display.h"
 #include "bench_metrics.h"
 #include "bench_notebook.h"
 #include "dialogs/name_dialogs.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/file_view.h"
 #include "display/highlight.h"
 #include "display/layout_notebook.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <optional>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "commands/manip_macros.h"
-#include "display/command_codes.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/expand.h"

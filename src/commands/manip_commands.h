@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "math/manip_driver.h"
+#include "math/step_commands.h"
 #include "math/steps.h"
 
 namespace qv {
@@ -13,9 +14,6 @@ namespace qv {
 // The function a step kind applies when it is replayed; null leaves the part unchanged.
 [[nodiscard]] ManipFunction ReplayFunction(int32_t kind);
 
-// A replay that needs the whole conclusion and its step words rather than one located part:
-// commands with several sources, cases or typed operations.
-using StepReplay = void (*)(MathObj conclusion, const StepNode& step);
 // The replay of a step kind (the drag-and-drop bit ignored) of that sort; null when its kind
 // is replayed through ReplayFunction or not at all.
 [[nodiscard]] StepReplay OwnStepReplay(int32_t kind);

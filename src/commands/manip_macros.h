@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "display/command_codes.h"
+#include "base/command_codes.h"
 #include "math/forward.h"
 
 namespace qv {

@@ -1,9 +1,9 @@
 #include "commands/newton_macro.h"
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "commands/manip_macros.h"
 #include "commands/substitute.h"
-#include "display/command_codes.h"
 #include "display/command_sink.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"

@@ -1,6 +1,6 @@
 #include "commands/rationalize.h"
 
-#include "display/command_codes.h"
+#include "base/command_codes.h"
 #include "display/command_sink.h"
 #include "math/expand.h"
 #include "math/manip_driver.h"

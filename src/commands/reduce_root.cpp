@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
+#include "base/command_codes.h"
 #include "commands/manip_macros.h"
-#include "display/command_codes.h"
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/manip_driver.h"

@@ -3,7 +3,7 @@
 // The File menu's document commands: New, Open, Close, Save, Save As, Revert and Quit.
 // Unsaved changes are never dropped without the user's answer.
 
-#include "display/command_codes.h"
+#include "base/command_codes.h"
 
 namespace qv {
 

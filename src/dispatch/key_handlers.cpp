@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/assert_log.h"
+#include "base/command_codes.h"
 #include "base/error_stack.h"
-#include "display/command_codes.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/highlight.h"
@@ -18,7 +18,6 @@
 #include "display/move_selection.h"
 #include "display/palette_window.h"
 #include "display/replace.h"
-#include "display/symbol_chars.h"
 #include "display/text_edit.h"
 #include "graph/table_edit.h"
 #include "math/conclusions.h"
@@ -29,6 +28,7 @@
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_chars.h"
 #include "math/theory.h"
 #include "math/type_table.h"
 #include "math/types.h"

@@ -7,6 +7,7 @@
 #include "editor/text_catalog.h"
 #include "math/manip_driver.h"
 #include "math/symbols.h"
+#include "notebook/notebook.h"
 #include "notebook/undo.h"
 #include "numeric/calc_stack.h"
 #include "x11/help.h"
@@ -28,8 +29,6 @@ void InitNotebookModules() {
     // The first command's changes are recorded only into a record that exists.
     UndoReset();
 }
-
-bool _reComputeRunning = false;
 
 void InitScriptKeyTable() {
     constexpr int32_t FIRST_TYPED = 32;

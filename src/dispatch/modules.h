@@ -12,8 +12,6 @@ void InitComments();
 // Runs just before the program exits.
 void ShutdownNotebookModules();
 
-// True while queued conclusions are being derived again at idle time.
-extern bool _reComputeRunning;
 // When the interface language is not of the Roman script class, the key table types every
 // character 32..255 again, whatever the language's key map says.
 void InitScriptKeyTable();

@@ -4,8 +4,8 @@
 // commands through it; the default provider runs them, and tests install a recorder that
 // notes what an item sends without a notebook to run it on.
 
+#include "base/command_codes.h"
 #include "base/seam.h"
-#include "display/command_codes.h"
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/command_codes.h"
 #include "base/seam.h"
-#include "display/command_codes.h"
 #include "notebook/forward.h"
 
 namespace qv {

@@ -1,10 +1,10 @@
 #include "display/comment_templates.h"
 
 #include "display/math_to_items.h"
-#include "display/symbol_chars.h"
 #include "editor/expr.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/symbol_chars.h"
 #include "math/types.h"
 
 namespace qv {

@@ -9,7 +9,7 @@ namespace qv {
 
 bool _hiliteShown = false;
 
-void ShowSelection(bool on) {
+void ShowHighlight(bool on) {
     // Without a port the state is only remembered: the next drawing shows it.
     if (on != _hiliteShown && _curPort != nullptr && _curNotebook != nullptr) {
         SetNotebookFonts(&_curNotebook->settings);

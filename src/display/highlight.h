@@ -2,14 +2,16 @@
 
 // The selection highlight of the current notebook, drawn by inversion.
 
+// ShowSelection is called through the view services; ShowHighlight does its work.
+#include "math/view_services.h"
+
 namespace qv {
 
 // Whether the highlight of the current notebook is drawn.
 extern bool _hiliteShown;
 
-// Draws or removes the highlight when the state changes; the state follows the request
-// even without a port to draw into.
-void ShowSelection(bool on);
+// The work of ShowSelection (math/view_services.h).
+void ShowHighlight(bool on);
 // Restores and forgets the pixels saved under the caret.
 void ClearCaretSave();
 

@@ -6,14 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "display/command_codes.h"
 #include "display/command_sink.h"
 #include "display/key_classes.h"
 #include "display/move_selection.h"
 #include "display/replace.h"
-#include "display/symbol_chars.h"
 #include "display/text_edit.h"
 #include "editor/insert_template.h"
 #include "math/conclusions.h"
@@ -22,6 +21,7 @@
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_chars.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"

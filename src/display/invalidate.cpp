@@ -87,7 +87,7 @@ void NoteUnlaidFrom(MathObj obj) {
 void DropUpward(MathObj obj) {
     for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
         if (ObjType(o) == OBJ_DECLARATION) {
-            InvalNotebook(_curNotebook);
+            InvalWholeNotebook(_curNotebook);
             // A new or changed declaration changes the variables palette's keys.
             RebuildPalettes();
         }
@@ -167,7 +167,7 @@ void Relayout(Notebook& notebook, NotebookView& view) {
 
 } // namespace
 
-void ClearLaidOutUp(MathObj obj) {
+void ClearLaidOutMarksUp(MathObj obj) {
     bool pictureDropped = false;
     NoteUnlaidFrom(obj);
     for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
@@ -220,7 +220,7 @@ void InvalObjZone(MathObj obj, const oZone& zone) {
     DropUpward(obj);
 }
 
-void InvalObj(MathObj obj) {
+void InvalObjInViews(MathObj obj) {
     if (obj == nullptr) {
         QV_CHECK(false, "start");
         return;
@@ -242,9 +242,9 @@ void InvalObj(MathObj obj) {
     }
     if (chain.size() == MAX_INVAL_CHAIN) {
         // Ancestors beyond the recorded chain would keep a stale layout: everything goes.
-        InvalNotebook(_curNotebook);
+        InvalWholeNotebook(_curNotebook);
         if (ParentOf(chain.back().obj) != nullptr) {
-            ClearLaidOutUp(chain.back().obj);
+            ClearLaidOutMarksUp(chain.back().obj);
         }
         return;
     }
@@ -261,7 +261,7 @@ void InvalObj(MathObj obj) {
     }
 }
 
-void RedrawObj(MathObj obj) {
+void RedrawObjInFront(MathObj obj) {
     if (obj == nullptr) {
         QV_CHECK(false, "start");
         return;
@@ -281,7 +281,7 @@ void RedrawObj(MathObj obj) {
         }
         old = AbsBoxOf(r);
     }
-    InvalObj(obj);
+    InvalObjInViews(obj);
     if (view == nullptr) {
         return;
     }
@@ -354,11 +354,11 @@ void InvalNotebookTree(Notebook* notebook, bool keepGraphPictures) {
 
 } // namespace
 
-void InvalNotebookLayouts(Notebook* notebook) {
+void InvalAllRowLayouts(Notebook* notebook) {
     InvalNotebookTree(notebook, /*keepGraphPictures=*/true);
 }
 
-void InvalNotebook(Notebook* notebook) {
+void InvalWholeNotebook(Notebook* notebook) {
     InvalNotebookTree(notebook, /*keepGraphPictures=*/false);
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "display/command_codes.h"
+#include "base/command_codes.h"
 #include "notebook/edit_modes.h"
 
 namespace qv {

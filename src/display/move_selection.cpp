@@ -1,8 +1,8 @@
 #include "display/move_selection.h"
 
+#include "base/command_codes.h"
 #include "base/error_stack.h"
 #include "display/arrow_keys.h"
-#include "display/command_codes.h"
 #include "display/comment_commands.h"
 #include "display/needs_parens.h"
 #include "display/operator_insert.h"

@@ -9,6 +9,7 @@
 #include "base/error_stack.h"
 #include "display/needs_parens.h"
 #include "display/replace.h"
+#include "math/apply.h"
 #include "math/declarations.h"
 #include "math/matrix.h"
 #include "math/numbers.h"
@@ -22,7 +23,6 @@ namespace qv {
 
 char _opChar = OBJ_SUM;
 bool _opAltForm = false;
-char _lastTypedOperator = 0;
 
 namespace {
 

@@ -14,9 +14,6 @@ namespace qv {
 // subtraction, a matrix column, a definite integral).
 extern char _opChar;
 extern bool _opAltForm;
-// The operator type of the last operator key typed ('-' for a negation, '*' also for an
-// implicit product), which a replayed apply reads to tell whether it scaled an inequality.
-extern char _lastTypedOperator;
 
 void SetOperator(char type, bool altForm);
 // The operator type character a key stands for.

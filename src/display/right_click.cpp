@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/assert_log.h"
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "display/abs_box.h"
-#include "display/command_codes.h"
 #include "display/command_sink.h"
 #include "display/comment_styles.h"
 #include "display/disp_metrics.h"

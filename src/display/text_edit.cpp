@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/command_codes.h"
 #include "base/error_stack.h"
-#include "display/command_codes.h"
 #include "display/insert_structure.h"
 #include "display/invalidate.h"
 #include "display/replace.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/command_codes.h"
 #include "display/abs_box.h"
 #include "display/click.h"
-#include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
 #include "display/notebook_view.h"

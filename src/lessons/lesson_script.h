@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "base/command_codes.h"
 #include "base/seam.h"
-#include "display/command_codes.h"
 #include "math/forward.h"
 
 namespace qv {

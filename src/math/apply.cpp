@@ -5,14 +5,11 @@
 #include <vector>
 
 #include "base/assert_log.h"
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "dispatch/dispatch.h"
-#include "display/command_codes.h"
-#include "display/highlight.h"
-#include "display/invalidate.h"
-#include "display/operator_insert.h"
 #include "gen/rids.h"
+#include "math/command_replay.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
@@ -29,6 +26,7 @@
 #include "math/types.h"
 #include "math/unwrap.h"
 #include "math/value_class.h"
+#include "math/view_services.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "x11/key_codes.h"
@@ -41,6 +39,7 @@ bool _applying = false;
 MathObj _applyRow = nullptr;
 bool _applyReplaying = false;
 bool _applyResumePending = false;
+char _lastTypedOperator = 0;
 
 namespace {
 
@@ -500,10 +499,9 @@ void ReplayApply(MathObj conclusion, const StepNode& step) {
         if (!SelectionWithin(conclusion)) {
             ThrowErrorObj(ReManipSelectionError, conclusion);
         }
-        DoCommand(words[next]);
         // A command that failed leaves a result the apply never made.
-        if (_lastCommandError != 0) {
-            ThrowErrorObj(_lastCommandError, conclusion);
+        if (const int32_t error = seam<CommandReplay>().runCommand(words[next]); error != 0) {
+            ThrowErrorObj(error, conclusion);
         }
         scaled = scaled || MayHaveScaled(conclusion);
     }

@@ -29,6 +29,9 @@ extern MathObj _applyRow;
 extern bool _applyReplaying;
 // An apply was suspended by another manipulation and continues after it.
 extern bool _applyResumePending;
+// The operator type of the last operator key typed ('-' for a negation, '*' also for an
+// implicit product), which a replayed apply reads to tell whether it scaled an inequality.
+extern char _lastTypedOperator;
 
 // The Apply command: starts an apply on the one selected object, or finishes the one in
 // progress. Throws 66256 for a selection it cannot work on.

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "display/comment_edit.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "math/view_services.h"
 
 namespace qv {
 
@@ -104,7 +104,7 @@ MathObj DupCommentRow(MathObj row) {
 }
 
 void DisposeCommentRow(MathObj row) {
-    ForgetCommentRow(row);
+    seam<ViewServices>().forgetCommentRow(row);
     // The record owns the editor tree, which goes with it.
     std::destroy_at(&RecordSlot(row));
     FreeObjHandle(row);

@@ -7,8 +7,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "display/highlight.h"
-#include "display/invalidate.h"
 #include "math/current_notebook.h"
 #include "math/decl_index.h"
 #include "math/equiv.h"
@@ -21,6 +19,7 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/value_class.h"
+#include "math/view_services.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"

@@ -9,9 +9,6 @@
 
 namespace qv {
 
-class oGraphPort;
-struct oZone;
-
 // The current error object (shared with the numeric evaluator), or null. Not owned.
 extern MathObj _calcCurrentObj;
 
@@ -21,9 +18,5 @@ void ClearErrorObj();
 [[noreturn]] void ThrowErrorObj(int32_t code, MathObj obj);
 // Shows the alert of code with obj as its object, without unwinding; answers the alert.
 int32_t ReportErrorObj(int32_t code, MathObj obj);
-
-// Draws a copy of the error object centred in the zone of the port (an alert's picture);
-// nothing without one. The display's current port, box and offset come back afterwards.
-void DrawErrorObj(oGraphPort& port, const oZone& zone);
 
 } // namespace qv

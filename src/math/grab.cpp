@@ -5,9 +5,9 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "commands/manip_macros.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
+#include "math/step_commands.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/types.h"
@@ -24,7 +24,7 @@ int32_t GrabNumber() {
     if (_replayStateWords.has_value() && !_replayStateWords->empty()) {
         return _replayStateWords->front();
     }
-    const int32_t k = _macroState.grabNumber;
+    const int32_t k = seam<StepCommands>().grabNumber();
     if (!_replayStateWords.has_value()) {
         const std::array<int32_t, 1> words{k};
         RememberWords(words);

@@ -7,8 +7,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "display/highlight.h"
-#include "display/invalidate.h"
 #include "framework/scoped_value.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
@@ -21,6 +19,7 @@
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "math/view_services.h"
 #include "math/wrap_core.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"

@@ -11,8 +11,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "display/highlight.h"
-#include "display/invalidate.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/declarations.h"
@@ -27,6 +25,7 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/value_class.h"
+#include "math/view_services.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

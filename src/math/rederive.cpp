@@ -8,9 +8,6 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "commands/manip_commands.h"
-#include "display/highlight.h"
-#include "display/invalidate.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/error_obj.h"
@@ -20,10 +17,12 @@
 #include "math/placeholder.h"
 #include "math/simplify.h"
 #include "math/statement.h"
+#include "math/step_commands.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "math/view_services.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 
@@ -114,8 +113,9 @@ bool NeedsOwnReplay(int32_t kind) {
 bool StepsCanBeReplayed(MathObj conclusion) {
     for (const StepNode* step = FirstStep(conclusion); step != nullptr; step = step->next.get()) {
         const bool bareApply = step->kind == STEP_APPLY && step->words.size() <= 1;
-        if (!bareApply && NeedsOwnReplay(step->kind) && ReplayFunction(step->kind) == nullptr &&
-            OwnStepReplay(step->kind) == nullptr) {
+        if (!bareApply && NeedsOwnReplay(step->kind) &&
+            seam<StepCommands>().replayFunction(step->kind) == nullptr &&
+            seam<StepCommands>().ownReplay(step->kind) == nullptr) {
             return false;
         }
     }
@@ -174,14 +174,14 @@ void ReplayOneStep(MathObj conclusion, const StepNode& step) {
         if (step.words.size() <= 1) {
             ThrowErrorObj(BadReApplyError, conclusion);
         }
-        if (const StepReplay own = OwnStepReplay(step.kind); own != nullptr) {
+        if (const StepReplay own = seam<StepCommands>().ownReplay(step.kind); own != nullptr) {
             own(conclusion, step);
             return;
         }
         ReapplyStep(conclusion, step);
         return;
     default:
-        if (const StepReplay own = OwnStepReplay(step.kind); own != nullptr) {
+        if (const StepReplay own = seam<StepCommands>().ownReplay(step.kind); own != nullptr) {
             own(conclusion, step);
             return;
         }
@@ -359,7 +359,7 @@ bool ReplaySteps(MathObj conclusion) {
 }
 
 void ReapplyStep(MathObj conclusion, const StepNode& step) {
-    const ManipFunction fn = ReplayFunction(step.kind);
+    const ManipFunction fn = seam<StepCommands>().replayFunction(step.kind);
     if (fn == nullptr && NeedsOwnReplay(step.kind)) {
         ThrowErrorObj(CannotReplayError, conclusion);
     }

@@ -5,8 +5,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "display/highlight.h"
-#include "display/invalidate.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -24,6 +22,7 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "math/view_services.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

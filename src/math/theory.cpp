@@ -5,8 +5,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "display/highlight.h"
-#include "display/invalidate.h"
 #include "math/current_notebook.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
@@ -14,6 +12,7 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "math/view_services.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"

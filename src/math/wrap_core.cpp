@@ -5,7 +5,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "display/invalidate.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -20,6 +19,7 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/unwrap.h"
+#include "math/view_services.h"
 #include "notebook/undo.h"
 
 namespace qv {

@@ -3,6 +3,7 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
+#include "base/command_codes.h"
 #include "base/trampoline.h"
 #include "commands/fft_command.h"
 #include "commands/generate_table.h"
@@ -19,7 +20,6 @@
 #include "commands/table_list_command.h"
 #include "commands/taylor.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "graph/animation.h"
 #include "graph/graph_export.h"
 #include "graph/graph_image.h"

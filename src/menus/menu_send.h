@@ -2,9 +2,9 @@
 
 // What a menu item's callback does with its command code.
 
+#include "base/command_codes.h"
 #include "base/trampoline.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 
 namespace qv {
 

@@ -11,10 +11,6 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "dispatch/key_replay.h"
-#include "display/invalidate.h"
-#include "display/settings_apply.h"
-#include "display/styled_text.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/paragraph.h"
@@ -22,6 +18,7 @@
 #include "framework/memory_stream.h"
 #include "framework/scoped_value.h"
 #include "framework/stream.h"
+#include "math/command_replay.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -35,6 +32,8 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "math/view_services.h"
+#include "notebook/document_views.h"
 #include "notebook/edit_modes.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
@@ -45,6 +44,7 @@
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "notebook/settings_record.h"
+#include "notebook/styled_comments.h"
 #include "numeric/table_text.h"
 #include "numeric/value_table.h"
 #include "x11/alert.h"
@@ -368,7 +368,7 @@ void CheckTypedDepth() {
 
 void ReplayCheckedKey(int32_t c) {
     ++_readCounts.keysReplayed;
-    ReplayKey(c);
+    seam<CommandReplay>().replayKey(c);
     CheckTypedDepth();
     NoteFractionOps(c);
 }
@@ -558,9 +558,10 @@ void ReadRawComment(RecordContext& ctx) {
     const int32_t styleLength = ReadNumberField(In(), RAW_COMMENT_LENGTH_FIELD);
     const std::string text = ReadRawBytes(textLength);
     const std::string runs = ReadRawBytes(styleLength);
-    MathObj row = NewCommentRow(
-        StyledTextToComment(text, text.size(), runs, width > 0 ? width : DEFAULT_COMMENT_WIDTH),
-        ORDINARY_COMMENT);
+    MathObj row =
+        NewCommentRow(seam<StyledComments>().toComment(text, text.size(), runs,
+                                                       width > 0 ? width : DEFAULT_COMMENT_WIDTH),
+                      ORDINARY_COMMENT);
     InsertReadRow(row, ctx.entry);
     Select(row);
 }
@@ -810,7 +811,7 @@ void ReadSettingsFields(RecordContext& ctx) {
     _curSettings->measureFonts(/*checkScript=*/false);
     Select(ctx.entry.obj, ctx.entry.pos);
     if (_curSettings->useSymbolFont != 0) {
-        ApplyNotebookSettings();
+        seam<DocumentViews>().applySettings();
         // The rest of the file is typed as it was written, whatever entry mode the notebook
         // keeps for its user.
         _fortranish = true;
@@ -973,7 +974,7 @@ void ReadFontTable(RecordContext& ctx) {
         if (entries >= MAX_FONT_TABLE_ENTRIES) {
             Malformed();
         }
-        AddFontName(code, ReadTextField(In(), FONT_NAME_FIELD.capacity));
+        seam<StyledComments>().addFontName(code, ReadTextField(In(), FONT_NAME_FIELD.capacity));
     }
     (void)In().getChar();
     Select(ctx.entry.obj, ctx.entry.pos);
@@ -1150,7 +1151,7 @@ void BuildInsertionTable() {
 }
 
 void ClearOldFileState() {
-    FreeFontNameList();
+    seam<StyledComments>().freeFontNames();
     reader.firstVersion = false;
     reader.oldSamples = false;
     reader.oldPrecedence = false;
@@ -1365,7 +1366,7 @@ private:
 
 void ReadNotebook() {
     oIStream* const plain = _textInStream;
-    FreeFontNameList();
+    seam<StyledComments>().freeFontNames();
     try {
         const ReadingModes modes;
         const ScopedValue treesLater(_commentTreesLater, true);
@@ -1380,7 +1381,7 @@ void ReadNotebook() {
     _textInStream = plain;
     // The entry mode follows the settings again; applying them invalidates the notebook
     // (one walk over it less, when they are there to apply).
-    ApplyNotebookSettings();
+    seam<DocumentViews>().applySettings();
     if (_curNotebook != nullptr && _curSettings == nullptr) {
         InvalNotebook(_curNotebook);
     }

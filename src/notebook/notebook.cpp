@@ -4,15 +4,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "dispatch/modules.h"
-#include "display/comment_edit.h"
-#include "display/comment_rows.h"
-#include "display/highlight.h"
-#include "display/invalidate.h"
-#include "display/notebook_fonts.h"
-#include "display/notebook_view.h"
-#include "display/page_breaks.h"
-#include "display/pix_hash.h"
 #include "framework/owned.h"
 #include "math/current_notebook.h"
 #include "math/graph_work.h"
@@ -22,6 +13,8 @@
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/view_services.h"
+#include "notebook/document_views.h"
 #include "notebook/edit_modes.h"
 #include "notebook/graph_drawing.h"
 #include "notebook/undo.h"
@@ -35,6 +28,7 @@ NotebookSettings* _curSettings = nullptr;
 bool _autoCasing = false;
 NotebookView* _notebookPort = nullptr;
 bool _commandChanged = false;
+bool _reComputeRunning = false;
 
 MathObj FirstSelected() noexcept {
     return _curSelList != nullptr ? _curSelList[0].obj : nullptr;
@@ -66,9 +60,7 @@ Notebook::~Notebook() {
     ClearCurrentTheory();
     // Entries of the undo record hold handles into this notebook's rows.
     UndoForgetNotebook(this);
-    ForgetNotebookFonts(&settings);
-    // The page records name rows of the notebook they were computed for.
-    _pageBreaks = PageBreakState{};
+    seam<DocumentViews>().forgetNotebook(*this);
     if (_curNotebook == this) {
         _curNotebook = nullptr;
     }
@@ -82,9 +74,6 @@ Notebook::~Notebook() {
     }
     if (_curSettings == &settings) {
         _curSettings = nullptr;
-    }
-    if (_editComment != nullptr && NotebookOf(_editComment) == this) {
-        _editComment = nullptr;
     }
     DisposeObj(root);
     root = nullptr;
@@ -187,7 +176,7 @@ void SetNotebookChanged() {
     if (_curNotebook != nullptr) {
         _curNotebook->changed = true;
     }
-    _pageBreaks.stale = true;
+    seam<DocumentViews>().markPageBreaksStale();
     _commandChanged = true;
 }
 
@@ -205,9 +194,9 @@ void RelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* 
     for (int32_t i = 0; i < notebook.viewCount; ++i) {
         NotebookView* view = notebook.views[static_cast<size_t>(i)];
         if (view == _notebookPort) {
-            view->layoutAndReveal(notebook, obj, position, rect);
+            seam<DocumentViews>().layoutAndReveal(*view, notebook, obj, position, rect);
         } else {
-            view->layoutAndReveal(notebook, nullptr, position, nullptr);
+            seam<DocumentViews>().layoutAndReveal(*view, notebook, nullptr, position, nullptr);
         }
     }
 }
@@ -223,8 +212,8 @@ void RevealSelection() {
     if (_curNotebook == nullptr) {
         return;
     }
-    if (_editComment != nullptr) {
-        RevealInViews(_editComment, SEL_WHOLE);
+    if (MathObj edited = seam<DocumentViews>().editedComment(); edited != nullptr) {
+        RevealInViews(edited, SEL_WHOLE);
     } else if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
         RevealInViews(_curSelList[0].obj, _curSelList[0].pos);
     }
@@ -235,7 +224,7 @@ void RefreshNotebook() {
         return;
     }
     seam<GraphWork>().recomputeTree(_curNotebook->root);
-    PixHashFlush();
+    seam<DocumentViews>().flushPictures();
     ShowSelection(false);
     try {
         ErrorFrame frame;
@@ -251,7 +240,7 @@ void RefreshNotebook() {
 }
 
 void Notebook::refreshComments() {
-    RefreshCommentsIn(root);
+    seam<DocumentViews>().refreshComments(root);
     invalViews();
 }
 

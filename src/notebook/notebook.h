@@ -108,6 +108,8 @@ extern NotebookSettings* _curSettings;
 extern bool _autoCasing;
 extern NotebookView* _notebookPort;
 extern bool _commandChanged;
+// True while queued conclusions are being derived again at idle time.
+extern bool _reComputeRunning;
 
 // Clears the current-notebook globals.
 void ClearCurrentNotebook();

@@ -4,13 +4,12 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "display/highlight.h"
-#include "display/indent_slide.h"
-#include "display/invalidate.h"
 #include "math/error_obj.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "math/view_services.h"
+#include "notebook/document_views.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
@@ -139,7 +138,7 @@ bool MoveShownTerm(SelRec& entry) {
         if (shown > 0) {
             Blk(obj).indent = static_cast<uint8_t>(shown - 1);
             entry.pos = (0 << SEL_RANGE_SHIFT) | (shown - 1);
-            IndentSlide(obj, 1);
+            seam<DocumentViews>().indentSlide(obj, 1);
         } else {
             entry.pos = (1 << SEL_RANGE_SHIFT) | count;
         }
@@ -151,7 +150,7 @@ bool MoveShownTerm(SelRec& entry) {
         } else {
             Blk(obj).indent = static_cast<uint8_t>(shown + 1);
             entry.pos = ((shown + 2) << SEL_RANGE_SHIFT) | count;
-            IndentSlide(obj, -1);
+            seam<DocumentViews>().indentSlide(obj, -1);
         }
         return true;
     }

@@ -12,8 +12,6 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "display/comment_edit.h"
-#include "display/highlight.h"
 #include "math/decl_index.h"
 #include "math/declarations.h"
 #include "math/matrix_block.h"
@@ -22,6 +20,7 @@
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
+#include "notebook/document_views.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection_facts_count.h"
@@ -590,7 +589,7 @@ void SelectObj(MathObj obj, SelPos position) {
     if (obj == nullptr) {
         return;
     }
-    EndCommentEdit();
+    seam<DocumentViews>().endCommentEdit();
     SelectWalk(obj, position, /*toggle=*/true);
 }
 
@@ -602,7 +601,7 @@ void SelectAdd(MathObj obj, SelPos position) {
     if (obj == nullptr) {
         return;
     }
-    EndCommentEdit();
+    seam<DocumentViews>().endCommentEdit();
     SelectWalk(obj, position, /*toggle=*/false);
 }
 
@@ -699,7 +698,7 @@ void ReselectObj(MathObj obj, SelPos position) {
         }
     }
     // As SelectAdd, with the probe made for this same tree.
-    EndCommentEdit();
+    seam<DocumentViews>().endCommentEdit();
     SelectWalk(obj, position, /*toggle=*/false, probe);
 }
 
@@ -721,9 +720,9 @@ void Unselect(MathObj obj) {
 }
 
 void UnselectAll() {
-    EndCommentEdit();
+    seam<DocumentViews>().endCommentEdit();
     if (_curNotebook != nullptr) {
-        ClearCaretSave();
+        seam<DocumentViews>().clearCaretSave();
         ClearSelList(_curSelList);
     }
 }

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"

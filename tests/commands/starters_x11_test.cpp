@@ -12,12 +12,12 @@
 #include <X11/Intrinsic.h>
 #include <X11/StringDefs.h>
 
+#include "base/command_codes.h"
 #include "base/program_folder.h"
 #include "commands/starter_dialogs.h"
 #include "commands/starters.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
-#include "display/command_codes.h"
 #include "display/file_view.h"
 #include "gen/rids.h"
 #include "math/store.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/seam.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/declarations.h"
 #include "math/manip_fixture.h"
 #include "math/simplify.h"

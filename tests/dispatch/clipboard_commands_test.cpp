@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/paste_commands.h"
-#include "display/command_codes.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/knowledge.h"

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/info_dialogs.h"
-#include "display/command_codes.h"
 #include "display/draw.h"
 #include "gen/rids.h"
 #include "math/declarations.h"

@@ -9,9 +9,9 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
-#include "display/command_codes.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "gen/rids.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/command_codes.h"
+#include "base/command_codes.h"
 #include "display/invalidate.h"
 #include "display/layout_fixture.h"
 #include "display/layout_notebook.h"

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/seam.h"
 #include "dialogs/name_dialogs.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/manip_fixture.h"
 #include "notebook/edit_modes.h"
 #include "x11/alert.h"

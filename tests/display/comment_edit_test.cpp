@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/comment_commands.h"
 #include "display/comment_rows.h"
 #include "display/comment_styles.h"

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/seam.h"
 #include "commands/pref_dialogs.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/comment_styles.h"

@@ -16,6 +16,7 @@
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
+#include "display/error_picture.h"
 #include "display/layout.h"
 #include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"

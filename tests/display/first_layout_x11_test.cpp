@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "display/layout.h"

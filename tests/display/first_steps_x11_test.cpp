@@ -23,6 +23,7 @@
 #include <Xm/Xm.h>
 
 #include "app/run_loop.h"
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/string_resources.h"
@@ -31,7 +32,6 @@
 #include "dispatch/file_commands.h"
 #include "dispatch/modules.h"
 #include "dispatch/open_document.h"
-#include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/file_view.h"

@@ -9,16 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/modules.h"
-#include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/draw.h"
 #include "display/insert_structure.h"
-#include "display/symbol_chars.h"
 #include "display/text_edit.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -30,6 +29,7 @@
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_chars.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"

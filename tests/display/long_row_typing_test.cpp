@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/command_codes.h"
+#include "base/command_codes.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"

@@ -25,13 +25,13 @@
 #include <Xm/Xm.h>
 
 #include "app/run_loop.h"
+#include "base/command_codes.h"
 #include "commands/limit_macros.h"
 #include "dialogs/name_dialogs.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
 #include "dispatch/modules.h"
 #include "dispatch/open_document.h"
-#include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "display/symbol_chars.h"
 #include "math/declarations.h"
+#include "math/symbol_chars.h"
 #include "support/notebook_fixture.h"
 
 namespace qv::test {

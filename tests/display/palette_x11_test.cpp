@@ -17,19 +17,19 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include "base/command_codes.h"
 #include "base/string_resources.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
-#include "display/command_codes.h"
 #include "display/file_view.h"
 #include "display/palette_window.h"
-#include "display/symbol_chars.h"
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
 #include "gen/rids.h"
 #include "math/declarations.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_chars.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"

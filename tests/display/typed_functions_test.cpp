@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/statement.h"

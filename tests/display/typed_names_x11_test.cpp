@@ -12,9 +12,9 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
-#include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"

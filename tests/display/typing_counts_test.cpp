@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/invalidate.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/command_codes.h"
+#include "base/command_codes.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"
 #include "editor_fixture.h"

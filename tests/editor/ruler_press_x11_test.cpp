@@ -10,10 +10,10 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
 #include "dispatch/open_document.h"
-#include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "base/command_codes.h"
 #include "base/error_stack.h"
 #include "base/seam.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "fuzz_seams.h"

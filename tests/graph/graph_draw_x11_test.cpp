@@ -17,9 +17,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
-#include "display/command_codes.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "commands/fft_command.h"
@@ -14,7 +15,6 @@
 #include "commands/ode_command.h"
 #include "commands/table_dialogs.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "graph/graph_geometry.h"
 #include "math/declarations.h"

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "inttable/int_table.h"
 #include "inttable/int_table_search.h"
 #include "inttable/real_values.h"

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "commands/manip_commands.h"
 #include "dialogs/name_dialogs.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "gen/rids.h"
 #include "inttable/int_table.h"
 #include "math/integration.h"

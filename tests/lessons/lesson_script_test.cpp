@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
-#include "display/command_codes.h"
 #include "display/draw.h"
 #include "gen/lesson_pages_gen.h"
 #include "lessons/lesson_run.h"

@@ -13,14 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
+#include "base/seam.h"
 #include "commands/integrate_by_parts.h"
 #include "commands/integrate_by_subst.h"
 #include "commands/list_commands.h"
 #include "commands/substitute.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "display/operator_insert.h"
+#include "math/command_replay.h"
 #include "math/commute.h"
 #include "math/declarations.h"
 #include "math/isolate.h"
@@ -769,6 +771,49 @@ TEST_F(ApplyCommand, OperatorKeysRecordTheLastTypedOperator) {
         TypeKeys(c.typed);
         EXPECT_EQ(_lastTypedOperator, c.op);
     }
+}
+
+// Runs each replayed command through the dispatcher, remembering its code, or fails it with
+// the error given.
+class RecordingReplay final : public CommandReplay {
+public:
+    int32_t runCommand(int32_t code) override {
+        codes.push_back(code);
+        if (error != 0) {
+            return error;
+        }
+        return SeamDefault<CommandReplay>::instance().runCommand(code);
+    }
+    void replayKey(int32_t ch) override { SeamDefault<CommandReplay>::instance().replayKey(ch); }
+
+    std::vector<int32_t> codes;
+    int32_t error = 0;
+};
+
+// A derivation types the step's recorded commands again, one by one, and an error one of them
+// shows becomes the conclusion's.
+TEST_F(ApplyCommand, AReplayTypesTheRecordedCommandsAgain) {
+    SetReComputeOptions(true);
+    MathObj source = StartApply("a=b", {});
+    TypeKeys("*2");
+    DoCommand(CMD_APPLY);
+    MathObj conclusion = Row(1);
+    const std::vector<int32_t> words = LastStep(conclusion)->words;
+    ASSERT_GE(words.size(), 3U);
+    ASSERT_EQ(words.back(), APPLY_END);
+    RecordingReplay replay;
+    const ScopedSeam<CommandReplay> installed(replay);
+    Edit(source, "a=b+1");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(Text(conclusion), "a*2=(b+1)*2");
+    ASSERT_EQ(replay.codes.size(), 2U);
+    EXPECT_TRUE(std::equal(replay.codes.begin(), replay.codes.end(), words.end() - 3));
+    replay.codes.clear();
+    replay.error = NameTooLongError;
+    Edit(source, "a=c");
+    EXPECT_GE(IdleUntilQuiet(), 1);
+    EXPECT_EQ(StatementFields(conclusion).error, NameTooLongError);
+    EXPECT_EQ(replay.codes.size(), 1U);
 }
 
 } // namespace

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/algebra_fixture.h"
 #include "math/declarations.h"
 #include "math/equiv.h"

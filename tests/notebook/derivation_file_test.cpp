@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_stack.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
@@ -23,7 +24,6 @@
 #include "commands/solve_by_factoring.h"
 #include "commands/substitute.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/declarations.h"
 #include "math/grab.h"
 #include "math/integration.h"

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_stack.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"

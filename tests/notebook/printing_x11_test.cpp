@@ -16,13 +16,13 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/string_resources.h"
 #include "commands/print_notebook.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
-#include "display/command_codes.h"
 #include "display/comment_rows.h"
 #include "display/draw.h"
 #include "display/file_view.h"

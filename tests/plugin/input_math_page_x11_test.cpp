@@ -8,9 +8,9 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 
+#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
-#include "display/command_codes.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "gen/rids.h"

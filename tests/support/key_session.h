@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/command_codes.h"
 #include "base/seam.h"
 #include "dialogs/name_dialogs.h"
 #include "dispatch/dispatch.h"
-#include "display/command_codes.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/types.h"

@@ -29,13 +29,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "base/command_codes.h"
 #include "base/program_folder.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
 #include "dispatch/modules.h"
-#include "display/command_codes.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/layout.h"

@@ -1,4 +1,4 @@
-#include "display/symbol_chars.h"
+#include "math/symbol_chars.h"
 
 #include <array>
 #include <utility>

@@ -1,0 +1,29 @@
+#include "math/view_services.h"
+
+namespace qv {
+
+void ClearLaidOutUp(MathObj obj) {
+    seam<ViewServices>().clearLaidOutUp(obj);
+}
+
+void InvalObj(MathObj obj) {
+    seam<ViewServices>().invalObj(obj);
+}
+
+void RedrawObj(MathObj obj) {
+    seam<ViewServices>().redrawObj(obj);
+}
+
+void InvalNotebook(Notebook* notebook) {
+    seam<ViewServices>().invalNotebook(notebook);
+}
+
+void InvalNotebookLayouts(Notebook* notebook) {
+    seam<ViewServices>().invalNotebookLayouts(notebook);
+}
+
+void ShowSelection(bool on) {
+    seam<ViewServices>().showSelection(on);
+}
+
+} // namespace qv
