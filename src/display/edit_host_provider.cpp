@@ -4,6 +4,7 @@
 #include "display/comment_edit.h"
 #include "display/comment_templates.h"
 #include "display/palette_window.h"
+#include "editor/expr.h"
 #include "editor/edit_host.h"
 
 namespace qv {
