@@ -484,6 +484,7 @@ MathObj DefinedSide(MathObj row) {
 }
 
 AncestorRowCounts ancestorCounts;
+RebuildDocumentCalls documentCalls;
 
 // The sides stated by an ancestor's rows above a nested theory, found by their SameObjKey:
 // a side below is compared by SameObj only with the sides of its key (and with those that
@@ -1495,6 +1496,7 @@ void KnBuild(MathObj obj) {
         // One look-up serves the undo record and the binding: a rebuild visits every name of
         // the notebook, after every key.
         MathObj decl = DeclToBindName(obj);
+        ++documentCalls.undoBindingCalls;
         UndoSaveBinding(obj, decl);
         (void)QueryDeclFound(obj, decl, _knInteractive, !_knFullRebuild);
         return;
@@ -1613,6 +1615,7 @@ void BindAndRecord(MathObj theory, bool interactive) {
     // Binding may replace a selected object (a name that becomes an application): its entry
     // goes, and its freed handle is never read.
     if (list != nullptr) {
+        ++documentCalls.selectionFixes;
         int32_t kept = 0;
         for (int32_t i = 0; list[i].obj != nullptr; ++i) {
             if (!IsLiveObj(list[i].obj)) {
@@ -1728,6 +1731,10 @@ void FlushKnowledgeLight() {
 
 AncestorRowCounts AncestorRowCountsSoFar() noexcept {
     return ancestorCounts;
+}
+
+RebuildDocumentCalls RebuildDocumentCallsSoFar() noexcept {
+    return documentCalls;
 }
 
 void CheckDeclConflicts(MathObj theory) {

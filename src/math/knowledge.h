@@ -162,4 +162,12 @@ struct AncestorRowCounts {
 };
 [[nodiscard]] AncestorRowCounts AncestorRowCountsSoFar() noexcept;
 
+// The calls a binding pass makes out to the document: binding records handed to Undo, and
+// fixes of the selection list around the pass.
+struct RebuildDocumentCalls {
+    uint64_t undoBindingCalls = 0;
+    uint64_t selectionFixes = 0;
+};
+[[nodiscard]] RebuildDocumentCalls RebuildDocumentCallsSoFar() noexcept;
+
 } // namespace qv
