@@ -34,8 +34,6 @@
 
 namespace qv {
 
-MathObj _curTheory = nullptr;
-ObjHandle* _curKnowledge = nullptr;
 bool _knPending = true;
 bool _knNeedsRebuild = true;
 bool _knCheckDecls = true;
@@ -994,11 +992,6 @@ void SetTheoryImmature(MathObj theory) {
     if (theory != nullptr && _curKnowledge == nullptr) {
         QV_CHECK(false, "SetTheoryImmature");
     }
-}
-
-void ClearCurrentTheory() noexcept {
-    _curTheory = nullptr;
-    _curKnowledge = nullptr;
 }
 
 // --- Reading records -----------------------------------------------------------------------

@@ -8,13 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "math/current_theory.h"
 #include "math/forward.h"
 
 namespace qv {
 
-// The theory whose knowledge is being read or rebuilt, or null, and its block.
-extern MathObj _curTheory;
-extern ObjHandle* _curKnowledge;
 // Statements changed: records must be made again.
 extern bool _knPending;
 // Declarations may have changed: blocks must be re-allocated and names bound again.
@@ -82,7 +80,6 @@ struct KnRef {
 // --- Current theory ----------------------------------------------------------------------
 
 void SetTheoryImmature(MathObj theory);
-void ClearCurrentTheory() noexcept;
 
 // --- Reading records -----------------------------------------------------------------------
 
