@@ -15,9 +15,11 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/types.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "support/assertion_expectations.h"
 #include "support/notebook_fixture.h"
 
 namespace qv {
@@ -56,6 +58,8 @@ protected:
 
 TEST_F(RebuildCalls, BindingEveryRowsNameCallsTheDocumentAFewTimes) {
     ASSERT_EQ(ObjType(NameOf(0)), OBJ_NAME);
+    // The bindings fill the record, which says so once.
+    test::expectAssertion("UndoSaveOflow");
     SelectObj(Expr(rows[1]), SEL_WHOLE);
     RenameToX();
     const RebuildDocumentCalls before = RebuildDocumentCallsSoFar();
@@ -68,12 +72,16 @@ TEST_F(RebuildCalls, BindingEveryRowsNameCallsTheDocumentAFewTimes) {
     const uint64_t selectionFixes = after.selectionFixes - before.selectionFixes;
     std::cout << "rebuild of " << ROWS << " rows: " << undoCalls << " binding calls to Undo, "
               << selectionFixes << " selection fixes\n";
-    EXPECT_GT(undoCalls + selectionFixes, 0U);
+    // Undo is asked once whether it may take bindings, and handed them once; the old
+    // figure was one call per name (2,000 here).
+    EXPECT_LE(undoCalls, 2U);
+    EXPECT_EQ(selectionFixes, 1U);
     ASSERT_NE(_curSelList, nullptr);
     EXPECT_EQ(_curSelList[0].obj, Expr(rows[1]));
 }
 
 TEST_F(RebuildCalls, TheBindingsAreRecordedInOrderAndUndoneTogether) {
+    test::expectAssertion("UndoSaveOflow");
     RenameToX();
     RebuildKnowledge(root());
     // The rename, then each row's name until half the record, then each row whole until it
@@ -98,15 +106,26 @@ TEST_F(RebuildCalls, TheBindingsAreRecordedInOrderAndUndoneTogether) {
             EXPECT_EQ(ObjType(e.saved), OBJ_STATEMENT);
         }
     }
-    const int32_t firstRow = IndexInParent(rows[0]);
     DoUndo();
     EXPECT_EQ(ObjText(GetSubObj(decl, 0)), "y");
-    // The rows the record kept come back with x free; Undo's rebuild binds nothing to y.
-    for (int32_t i = 0; i < UNDO_CAPACITY - 1; ++i) {
-        MathObj row = GetSubObj(root(), firstRow + i);
-        MathObj name = GetSubObj(GetSubObj(row, 0), 0);
-        ASSERT_EQ(ObjType(name), OBJ_NAME) << "row " << i;
-        EXPECT_EQ(ObjText(name), "x");
+    // The rows the record kept hold their x again, bound to the declaration no more (rows
+    // taken back whole are new objects: they are found again in the notebook).
+    std::vector<MathObj> after;
+    for (int32_t i = FirstProp(root()); i < SubObjCount(root()); ++i) {
+        MathObj row = GetSubObj(root(), i);
+        if (row != nullptr && ObjType(row) == OBJ_STATEMENT) {
+            after.push_back(row);
+        }
+    }
+    ASSERT_EQ(after.size(), rows.size());
+    for (size_t i = 0; i + 1 < static_cast<size_t>(UNDO_CAPACITY); ++i) {
+        MathObj x = GetSubObj(Expr(after[i]), 0);
+        if (ObjType(x) == OBJ_NAME) {
+            EXPECT_EQ(ObjText(x), "x") << "row " << i;
+        } else {
+            ASSERT_EQ(ObjType(x), OBJ_VAR) << "row " << i;
+            EXPECT_NE(getvardef(x), decl) << "row " << i;
+        }
     }
 }
 
