@@ -25,16 +25,16 @@
 namespace qv {
 namespace {
 
-constexpr int32_t ROWS = 2000;
+constexpr int32_t NOTEBOOK_ROWS = 2000;
 
 class RebuildCalls : public test::NotebookFixture {
 protected:
-    // The declaration of y and ROWS rows x+1 whose x names nothing yet, their knowledge built
+    // The declaration of y and the rows x+1 whose x names nothing yet, their knowledge built
     // once as opening the notebook builds it.
     RebuildCalls() {
         decl = DeclareVar("y", CLASS_VARIABLE, root());
-        rows.reserve(ROWS);
-        for (int32_t i = 0; i < ROWS; ++i) {
+        rows.reserve(NOTEBOOK_ROWS);
+        for (int32_t i = 0; i < NOTEBOOK_ROWS; ++i) {
             rows.push_back(AddStatement("x+1"));
         }
         const UndoRecordingPaused paused;
@@ -70,8 +70,8 @@ TEST_F(RebuildCalls, BindingEveryRowsNameCallsTheDocumentAFewTimes) {
     }
     const uint64_t undoCalls = after.undoBindingCalls - before.undoBindingCalls;
     const uint64_t selectionFixes = after.selectionFixes - before.selectionFixes;
-    std::cout << "rebuild of " << ROWS << " rows: " << undoCalls << " binding calls to Undo, "
-              << selectionFixes << " selection fixes\n";
+    std::cout << "rebuild of " << NOTEBOOK_ROWS << " rows: " << undoCalls
+              << " binding calls to Undo, " << selectionFixes << " selection fixes\n";
     // Undo is asked once whether it may take bindings, and handed them once; the old
     // figure was one call per name (2,000 here).
     EXPECT_LE(undoCalls, 2U);
