@@ -1589,12 +1589,12 @@ void KnBuild(MathObj obj) {
     const BindingPass pass(UndoMayTakeBindings());
     try {
         BindNode(obj);
-    } catch (...) {
-        // The names bound before the error stay bound: Undo takes them back as before.
+    } catch (const QvError&) {
+        // The names bound before the error stay bound: Undo is handed them as before.
         try {
             FlushBindings();
-        } catch (...) {
-            // The error that stopped the pass is the one reported.
+        } catch (const QvError&) {
+            // The error that stopped the pass is the one that goes on.
         }
         throw;
     }
