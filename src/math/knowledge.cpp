@@ -33,8 +33,6 @@
 
 namespace qv {
 
-MathObj _curTheory = nullptr;
-ObjHandle* _curKnowledge = nullptr;
 bool _knPending = true;
 bool _knNeedsRebuild = true;
 bool _knCheckDecls = true;
@@ -483,6 +481,47 @@ MathObj DefinedSide(MathObj row) {
 }
 
 AncestorRowCounts ancestorCounts;
+RebuildDocumentCalls documentCalls;
+
+// The names a binding pass bound to a declaration, in the order it bound them, waiting to go
+// to Undo in one call. The outermost build of a pass collects them while Undo may take them.
+struct PendingBindings {
+    std::vector<NameBinding> names;
+    int32_t builds = 0;
+    bool collecting = false;
+};
+PendingBindings pendingBindings;
+
+// Hands the bindings collected so far to Undo. Runs when the pass ends, and before it changes
+// the tree around a name it bound or records anything else: each binding is then recorded
+// as when it was made, in its place among the record's other entries.
+void FlushBindings() {
+    if (pendingBindings.names.empty()) {
+        return;
+    }
+    std::vector<NameBinding> names;
+    names.swap(pendingBindings.names);
+    ++documentCalls.undoBindingCalls;
+    UndoSaveBindings(names);
+}
+
+// The outermost build of a binding pass, for its lifetime.
+class BindingPass {
+public:
+    explicit BindingPass(bool collecting) {
+        ++pendingBindings.builds;
+        pendingBindings.collecting = collecting;
+    }
+    ~BindingPass() {
+        --pendingBindings.builds;
+        pendingBindings.collecting = false;
+        pendingBindings.names.clear();
+    }
+    BindingPass(const BindingPass&) = delete;
+    BindingPass& operator=(const BindingPass&) = delete;
+    BindingPass(BindingPass&&) = delete;
+    BindingPass& operator=(BindingPass&&) = delete;
+};
 
 // The sides stated by an ancestor's rows above a nested theory, found by their SameObjKey:
 // a side below is compared by SameObj only with the sides of its key (and with those that
@@ -600,6 +639,7 @@ void BuildParens(MathObj paren) {
     }
     KnBuild(GetSubObj(paren, 0));
     // The parentheses go away: Undo entries inside them move to their place.
+    FlushBindings();
     UndoRefreshSaved(paren);
     MathObj child = DetachSubObj(paren, 0);
     ReplaceInParent(paren, child);
@@ -613,6 +653,7 @@ void BuildParens(MathObj paren) {
 void BuildDeclaration(MathObj decl) {
     MathObj name = Child(decl, 0);
     while (name != nullptr && ObjType(name) == OBJ_PAREN && SubObjCount(name) > 0) {
+        FlushBindings();
         MathObj inner = DetachSubObj(name, 0);
         SetSubObj(decl, 0, inner);
         name = inner;
@@ -700,6 +741,7 @@ MathObj TakeBracketedBase(MathObj argument, TypedBrackets& notes) {
 // Undo entries inside the nodes from `inner` up to `outer` move out to outer's place, innermost
 // first, before those nodes are taken apart.
 void RefreshUndoUpTo(MathObj inner, MathObj outer) {
+    FlushBindings();
     std::vector<MathObj> path;
     for (MathObj node = inner; node != nullptr; node = ParentOf(node)) {
         path.push_back(node);
@@ -754,6 +796,7 @@ void RestoreBrackets(MathObj product, TypedBrackets& notes) {
     for (const auto& [factor, holder] : notes.bracketedBase) {
         MathObj base = GetSubObj(holder, 0);
         if (base != nullptr && ObjType(base) != OBJ_PAREN) {
+            FlushBindings();
             SetSubObj(holder, 0, NewUnaryObj(OBJ_PAREN, DetachSubObj(holder, 0)));
         }
     }
@@ -761,6 +804,7 @@ void RestoreBrackets(MathObj product, TypedBrackets& notes) {
         MathObj factor = GetSubObj(product, i);
         if (factor != nullptr && ObjType(factor) != OBJ_PAREN &&
             Contains(notes.bracketedBefore, factor)) {
+            FlushBindings();
             MathObj bracket = NewUnaryObj(OBJ_PAREN, DetachSubObj(product, i));
             SetSubObj(product, i, bracket);
             notes.restored.push_back(bracket);
@@ -772,6 +816,7 @@ void RestoreBrackets(MathObj product, TypedBrackets& notes) {
 void Unbracket(MathObj bracket) {
     MathObj parent = ParentOf(bracket);
     const int32_t index = IndexInParent(bracket);
+    FlushBindings();
     UndoRefreshSaved(bracket);
     OwnedObj owned(DetachSubObj(parent, index));
     SetSubObj(parent, index, DetachSubObj(owned.get(), 0));
@@ -832,6 +877,7 @@ void BuildProduct(MathObj product) {
         }
         MathObj head = FunctionHead(f, notes);
         MathObj holder = TakeBracketedBase(a, notes);
+        FlushBindings();
         if (head != f) {
             RefreshUndoUpTo(ParentOf(head), f);
         }
@@ -893,6 +939,7 @@ void BuildApplication(MathObj app) {
         (GetClass(function) > CLASS_OPERATOR && GetClass(argument) <= CLASS_OPERATOR)) {
         return;
     }
+    FlushBindings();
     UndoRefreshSaved(app);
     MathObj parent = ParentOf(app);
     if (parent != nullptr && ObjType(parent) == OBJ_PRODUCT) {
@@ -992,11 +1039,6 @@ void SetTheoryImmature(MathObj theory) {
     if (theory != nullptr && _curKnowledge == nullptr) {
         QV_CHECK(false, "SetTheoryImmature");
     }
-}
-
-void ClearCurrentTheory() noexcept {
-    _curTheory = nullptr;
-    _curKnowledge = nullptr;
 }
 
 // --- Reading records -----------------------------------------------------------------------
@@ -1484,7 +1526,9 @@ bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
 
 // --- Rebuilding ----------------------------------------------------------------------------
 
-void KnBuild(MathObj obj) {
+namespace {
+
+void BindNode(MathObj obj) {
     if (obj == nullptr) {
         QV_CHECK(false, "obj");
         return;
@@ -1494,12 +1538,21 @@ void KnBuild(MathObj obj) {
         // One look-up serves the undo record and the binding: a rebuild visits every name of
         // the notebook, after every key.
         MathObj decl = DeclToBindName(obj);
-        UndoSaveBinding(obj, decl);
+        if (decl != nullptr) {
+            if (pendingBindings.collecting) {
+                pendingBindings.names.push_back(NameBinding{obj, decl});
+            }
+        } else if (_knInteractive && _queryDecls && !_deferDeclQuestions) {
+            // The user may declare the name: the new declaration is recorded after the
+            // bindings made before it.
+            FlushBindings();
+        }
         (void)QueryDeclFound(obj, decl, _knInteractive, !_knFullRebuild);
         return;
     }
     case OBJ_NUM_TEXT:
         if (_knInteractive) {
+            FlushBindings();
             (void)ConvertNumText(obj);
             NoteRebound(obj);
         }
@@ -1520,6 +1573,31 @@ void KnBuild(MathObj obj) {
         BuildChildren(obj);
         return;
     }
+}
+
+} // namespace
+
+// A pass hands Undo the names it bound in one call (or a few, where it changes the tree
+// around them), not one call per name: a rebuild visits every name of the notebook.
+void KnBuild(MathObj obj) {
+    if (pendingBindings.builds > 0) {
+        BindNode(obj);
+        return;
+    }
+    ++documentCalls.undoBindingCalls;
+    const BindingPass pass(UndoMayTakeBindings());
+    try {
+        BindNode(obj);
+    } catch (const QvError&) {
+        // The names bound before the error stay bound: Undo is handed them as before.
+        try {
+            FlushBindings();
+        } catch (const QvError&) {
+            // The error that stopped the pass is the one that goes on.
+        }
+        throw;
+    }
+    FlushBindings();
 }
 
 void AllocKnowledge(MathObj theory) {
@@ -1612,6 +1690,7 @@ void BindAndRecord(MathObj theory, bool interactive) {
     // Binding may replace a selected object (a name that becomes an application): its entry
     // goes, and its freed handle is never read.
     if (list != nullptr) {
+        ++documentCalls.selectionFixes;
         int32_t kept = 0;
         for (int32_t i = 0; list[i].obj != nullptr; ++i) {
             if (!IsLiveObj(list[i].obj)) {
@@ -1727,6 +1806,10 @@ void FlushKnowledgeLight() {
 
 AncestorRowCounts AncestorRowCountsSoFar() noexcept {
     return ancestorCounts;
+}
+
+RebuildDocumentCalls RebuildDocumentCallsSoFar() noexcept {
+    return documentCalls;
 }
 
 void CheckDeclConflicts(MathObj theory) {

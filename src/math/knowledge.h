@@ -8,13 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "math/current_theory.h"
 #include "math/forward.h"
 
 namespace qv {
 
-// The theory whose knowledge is being read or rebuilt, or null, and its block.
-extern MathObj _curTheory;
-extern ObjHandle* _curKnowledge;
 // Statements changed: records must be made again.
 extern bool _knPending;
 // Declarations may have changed: blocks must be re-allocated and names bound again.
@@ -82,7 +80,6 @@ struct KnRef {
 // --- Current theory ----------------------------------------------------------------------
 
 void SetTheoryImmature(MathObj theory);
-void ClearCurrentTheory() noexcept;
 
 // --- Reading records -----------------------------------------------------------------------
 
@@ -161,5 +158,13 @@ struct AncestorRowCounts {
     uint64_t sidesCompared = 0;
 };
 [[nodiscard]] AncestorRowCounts AncestorRowCountsSoFar() noexcept;
+
+// The calls a binding pass makes out to the document: binding records handed to Undo, and
+// fixes of the selection list around the pass.
+struct RebuildDocumentCalls {
+    uint64_t undoBindingCalls = 0;
+    uint64_t selectionFixes = 0;
+};
+[[nodiscard]] RebuildDocumentCalls RebuildDocumentCallsSoFar() noexcept;
 
 } // namespace qv

@@ -11,22 +11,20 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
-#include "display/pix_hash.h"
 #include "framework/memory.h"
-#include "graph/animation.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
+#include "math/current_theory.h"
 #include "math/decl_index.h"
 #include "math/dependents.h"
 #include "math/error_obj.h"
-#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/rule_row_count.h"
+#include "math/store_hooks.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/walk_steps.h"
-#include "notebook/graph_objects.h"
 #include "x11/process_services.h"
 
 namespace qv {
@@ -317,7 +315,7 @@ void DisposeTheoryObj(MathObj obj) {
         ClearCurrentTheory();
     }
     ForgetDeclIndex(obj);
-    ForgetRowLayout(obj);
+    seam<ViewStoreHooks>().theoryFreed(obj);
     FreeObjHandle(TakeRawSlot(obj));
     DisposeRowObj(obj);
 }
@@ -328,7 +326,7 @@ constexpr int32_t GRAPH_SETTINGS_BLOCK_SLOT = 2;
 // A graph is a theory that also keeps its contingency list handle in slot 1 and its
 // settings block in slot 2.
 void DisposeGraphObj(MathObj obj) {
-    ForgetGraphMotion(obj);
+    seam<GraphStoreHooks>().graphFreed(obj);
     ForgetDependents(obj);
     for (int32_t slot = 1; slot <= GRAPH_SETTINGS_BLOCK_SLOT && slot < SubObjCount(obj); ++slot) {
         auto* block = reinterpret_cast<ObjHandle*>(SlotRef(obj, slot));
@@ -471,7 +469,7 @@ MathObj DupGraphObj(MathObj obj) {
     if (SlotRef(graph, 1) != nullptr) {
         NoteContingencies(graph);
     }
-    ResetGraphSamples(graph);
+    seam<GraphStoreHooks>().graphCopied(graph);
     return copy.release();
 }
 
@@ -563,7 +561,7 @@ void DisposeOne(MathObj obj) {
         return;
     }
     if (HasRowPicture(obj)) {
-        PixHashForget(obj);
+        seam<ViewStoreHooks>().rowFreed(obj);
     }
     DisposeTable()[ObjType(obj)](obj);
 }

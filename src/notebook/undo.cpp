@@ -607,6 +607,16 @@ void UndoSaveBinding(MathObj name, MathObj decl) {
     UndoSave(parent, IndexInParent(name));
 }
 
+bool UndoMayTakeBindings() {
+    return recordingPaused == 0 && undoStarted && !rebuildingAfterReplay && !_undoRedo;
+}
+
+void UndoSaveBindings(std::span<const NameBinding> bindings) {
+    for (const NameBinding& binding : bindings) {
+        UndoSaveBinding(binding.name, binding.decl);
+    }
+}
+
 UndoRecordingPaused::UndoRecordingPaused() {
     ++recordingPaused;
 }

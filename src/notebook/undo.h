@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "math/forward.h"
 
@@ -61,6 +62,20 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows);
 void UndoSaveBinding(MathObj name);
 // The same for a name whose declaration DeclToBindName has just answered (null: none).
 void UndoSaveBinding(MathObj name, MathObj decl);
+// A name a knowledge rebuild bound, and the declaration DeclToBindName answered for it.
+struct NameBinding {
+    MathObj name = nullptr;
+    MathObj decl = nullptr;
+};
+// False when no binding a rebuild starting now makes could be recorded: recording is paused,
+// no record was started, or Undo itself is replaying or rebuilding after a replay. Nothing a
+// rebuild does changes that while it runs.
+[[nodiscard]] bool UndoMayTakeBindings();
+// UndoSaveBinding for each binding, in order: a rebuild collects the names it binds and hands
+// them over in one call, when it ends and before it changes the tree around them or records
+// anything else. A name bound since is copied as the name it was (its variable turned back),
+// so each is recorded as when it was bound.
+void UndoSaveBindings(std::span<const NameBinding> bindings);
 // Widens every replacement entry in obj to obj's own place, for a caller about to replace or
 // restructure obj.
 void UndoRefreshSaved(MathObj obj);

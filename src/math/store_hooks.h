@@ -1,0 +1,55 @@
+#pragma once
+
+// What the store's per-type dispose and copy need of the modules that keep something of an
+// object outside it: the views cache a row's picture and a theory's row layouts, and a graph
+// moves and keeps sample points. Declared here, provided by their owners (the views by
+// SeamDefault<ViewStoreHooks>, the graphs by SeamDefault<GraphStoreHooks>): the program and
+// every test link the real ones, so the store includes none of those modules and no owner's
+// part can be missing.
+
+#include "base/seam.h"
+#include "math/forward.h"
+
+namespace qv {
+
+class ViewStoreHooks {
+public:
+    ViewStoreHooks() = default;
+    virtual ~ViewStoreHooks() = default;
+    ViewStoreHooks(const ViewStoreHooks&) = delete;
+    ViewStoreHooks& operator=(const ViewStoreHooks&) = delete;
+    ViewStoreHooks(ViewStoreHooks&&) = delete;
+    ViewStoreHooks& operator=(ViewStoreHooks&&) = delete;
+
+    // A row that may have a cached picture (HasRowPicture) is being freed: the picture goes.
+    virtual void rowFreed(MathObj row) = 0;
+    // A theory is being freed: the layouts kept for its rows go.
+    virtual void theoryFreed(MathObj theory) noexcept = 0;
+};
+
+template <>
+struct SeamDefault<ViewStoreHooks> {
+    static ViewStoreHooks& instance();
+};
+
+class GraphStoreHooks {
+public:
+    GraphStoreHooks() = default;
+    virtual ~GraphStoreHooks() = default;
+    GraphStoreHooks(const GraphStoreHooks&) = delete;
+    GraphStoreHooks& operator=(const GraphStoreHooks&) = delete;
+    GraphStoreHooks(GraphStoreHooks&&) = delete;
+    GraphStoreHooks& operator=(GraphStoreHooks&&) = delete;
+
+    // A graph is being freed: it stops turning, and no animation is left pointing at it.
+    virtual void graphFreed(MathObj graph) = 0;
+    // A graph was just copied: its points, cached for the source's place, are computed again.
+    virtual void graphCopied(MathObj copy) = 0;
+};
+
+template <>
+struct SeamDefault<GraphStoreHooks> {
+    static GraphStoreHooks& instance();
+};
+
+} // namespace qv
