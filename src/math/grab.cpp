@@ -7,11 +7,11 @@
 #include "base/error_stack.h"
 #include "commands/manip_macros.h"
 #include "math/declarations.h"
+#include "math/document_undo.h"
 #include "math/numbers.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "notebook/undo.h"
 
 namespace qv {
 

@@ -458,7 +458,7 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
 
 } // namespace
 
-void UndoReset() {
+void DocUndoReset() {
     // A change of the notebook outdates the snapshot of a comment's text.
     eForgetUndo();
     if (undoStarted) {
@@ -475,7 +475,7 @@ void UndoReset() {
     _undoOwner = nullptr;
 }
 
-void UndoSave(MathObj parent, int32_t index) {
+void DocUndoSave(MathObj parent, int32_t index) {
     if (recordingPaused > 0) {
         return;
     }
@@ -525,7 +525,7 @@ bool UndoStarted() {
     return undoStarted;
 }
 
-void UndoSavePropIns(MathObj row) {
+void DocUndoSavePropIns(MathObj row) {
     if (recordingPaused > 0) {
         return;
     }
@@ -559,7 +559,7 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
     }
 }
 
-void UndoSavePropDel(MathObj row) {
+void DocUndoSavePropDel(MathObj row) {
     if (recordingPaused > 0) {
         return;
     }
@@ -578,7 +578,7 @@ void UndoSaveBinding(MathObj name) {
     UndoSaveBinding(name, DeclToBindName(name));
 }
 
-void UndoSaveBinding(MathObj name, MathObj decl) {
+void DocUndoSaveBinding(MathObj name, MathObj decl) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
     if (recordingPaused > 0 || !undoStarted || rebuildingAfterReplay || _undoRedo ||
@@ -616,7 +616,7 @@ UndoRecordingPaused::~UndoRecordingPaused() {
     --recordingPaused;
 }
 
-void UndoRefreshSaved(MathObj obj) {
+void DocUndoRefreshSaved(MathObj obj) {
     // Every entry in obj moves out to obj's own place, each keeping obj as it is now around
     // its saved child: replayed in either order they still undo and redo one another, and
     // none acts on obj itself, which the caller may be about to take apart.

@@ -231,7 +231,7 @@ std::optional<ComplexValue> RealArgumentBranch(int32_t code, ComplexValue z) {
     case ARCSIN:
         if (std::fabs(x) > 1) {
             const double s = x > 0 ? 1 : -1;
-            return ComplexValue{s * PI / 2, -s * std::acosh(std::fabs(x))};
+            return ComplexValue{s * std::numbers::pi / 2, -s * std::acosh(std::fabs(x))};
         }
         return std::nullopt;
     case ARCCOS:
@@ -239,13 +239,13 @@ std::optional<ComplexValue> RealArgumentBranch(int32_t code, ComplexValue z) {
             return ComplexValue{0, std::acosh(x)};
         }
         if (x < -1) {
-            return ComplexValue{PI, -std::acosh(-x)};
+            return ComplexValue{std::numbers::pi, -std::acosh(-x)};
         }
         return std::nullopt;
     case ARCCOSH:
         // arsech keeps the library's branch: the slope of its values is its rule's there.
         if (x < -1 && !IsReciprocal(code)) {
-            return ComplexValue{-std::acosh(-x), PI};
+            return ComplexValue{-std::acosh(-x), std::numbers::pi};
         }
         return std::nullopt;
     default:

@@ -1,0 +1,29 @@
+#include "math/document_undo.h"
+
+namespace qv {
+
+void UndoReset() {
+    seam<DocumentUndo>().reset();
+}
+
+void UndoSave(MathObj parent, int32_t index) {
+    seam<DocumentUndo>().save(parent, index);
+}
+
+void UndoSavePropIns(MathObj row) {
+    seam<DocumentUndo>().saveRowInserted(row);
+}
+
+void UndoSavePropDel(MathObj row) {
+    seam<DocumentUndo>().saveRowDeleted(row);
+}
+
+void UndoSaveBinding(MathObj name, MathObj decl) {
+    seam<DocumentUndo>().saveBinding(name, decl);
+}
+
+void UndoRefreshSaved(MathObj obj) {
+    seam<DocumentUndo>().refreshSaved(obj);
+}
+
+} // namespace qv
