@@ -12,6 +12,7 @@
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
+#include "math/document_selection.h"
 #include "math/document_state.h"
 #include "math/document_undo.h"
 #include "math/equiv.h"

@@ -78,6 +78,9 @@ struct SelRec {
     // The run of children (of `count`) the entry covers: [start, end).
     [[nodiscard]] int32_t start(int32_t count) const;
     [[nodiscard]] int32_t end(int32_t count) const;
+
+    // The editing and selection commands below work on the document and its views: they are
+    // defined by the layers that hold them (outline, key editing, selection commands).
     // The indent commands of the key handlers, on the entry's row.
     void indentRow();
     void outdentRow();

@@ -34,7 +34,7 @@ void VisitValues(Range& range, const RangeVisit& visit) {
     }
 }
 
-class Evaluator final : public NumericValues {
+class CalcValues final : public NumericValues {
 public:
     MathObj tryObj(MathObj obj, NumericForm form, NumericStep step) override {
         return EvalNumericObj(obj, form, step);
@@ -76,7 +76,7 @@ public:
 } // namespace
 
 NumericValues& SeamDefault<NumericValues>::instance() {
-    static Evaluator evaluator;
+    static CalcValues evaluator;
     return evaluator;
 }
 
