@@ -23,12 +23,12 @@
 #include "math/var_list.h"
 #include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
-#include "notebook/range.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "numeric/calc_stack.h"
 #include "numeric/evaluate.h"
+#include "numeric/range.h"
 #include "numeric/value_table.h"
 #include "x11/process_services.h"
 

@@ -13,6 +13,7 @@
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/draw_routines.h"
+#include "display/hatch.h"
 #include "display/layout.h"
 #include "display/math_text.h"
 #include "display/notebook_fonts.h"
@@ -30,7 +31,6 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/outline.h"
-#include "notebook/range.h"
 #include "notebook/settings.h"
 
 namespace qv {

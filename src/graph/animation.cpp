@@ -45,10 +45,10 @@
 #include "notebook/graph_objects.h"
 #include "notebook/nice_step.h"
 #include "notebook/notebook.h"
-#include "notebook/range.h"
 #include "notebook/selection.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
+#include "numeric/range.h"
 #include "x11/pixmap.h"
 #include "x11/process_services.h"
 

@@ -9,6 +9,7 @@
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/error_picture.h"
+#include "display/hatch.h"
 #include "display/notebook_fonts.h"
 #include "framework/graph_port.h"
 #include "gen/rids.h"
@@ -28,7 +29,6 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/graph_objects.h"
-#include "notebook/range.h"
 #include "x11/process_services.h"
 
 namespace qv {

@@ -19,10 +19,10 @@
 #include "math/types.h"
 #include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
-#include "notebook/range.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
+#include "numeric/range.h"
 #include "x11/process_services.h"
 
 namespace qv {

@@ -10,11 +10,11 @@
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
+#include "math/selection_record.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/value_class.h"
-#include "notebook/selection.h"
 
 namespace qv {
 

@@ -7,22 +7,24 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "math/apply.h"
+#include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/dependents.h"
+#include "math/document_selection.h"
+#include "math/document_state.h"
+#include "math/document_undo.h"
 #include "math/error_obj.h"
 #include "math/graph_work.h"
 #include "math/knowledge.h"
 #include "math/rederive.h"
+#include "math/row_groups.h"
+#include "math/selection_record.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/view_services.h"
-#include "notebook/notebook.h"
-#include "notebook/outline.h"
-#include "notebook/selection.h"
-#include "notebook/undo.h"
 
 namespace qv {
 
@@ -75,8 +77,7 @@ void SetType(MathObj row, char type) {
 
 bool BothReComputeOptions(MathObj row) {
     Notebook* notebook = NotebookOf(row);
-    return notebook != nullptr && notebook->settings.autoReCompute != 0 &&
-           notebook->settings.immediateRecalc != 0;
+    return notebook != nullptr && seam<DocumentState>().reComputesAtOnce(*notebook);
 }
 
 void MarkKnowledgeAndNotebookChanged(MathObj row) {
@@ -84,7 +85,7 @@ void MarkKnowledgeAndNotebookChanged(MathObj row) {
     _knNeedsRebuild = true;
     Notebook* notebook = NotebookOf(row);
     if (notebook != nullptr) {
-        notebook->changed = true;
+        seam<DocumentState>().markChanged(*notebook);
     }
     SetNotebookChanged();
 }

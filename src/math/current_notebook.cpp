@@ -3,5 +3,7 @@
 namespace qv {
 
 MathObj _curTheoryRoot = nullptr;
+Notebook* _curNotebook = nullptr;
+SelRec* _curSelList = nullptr;
 
 } // namespace qv

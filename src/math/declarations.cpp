@@ -9,6 +9,10 @@
 #include "base/error_stack.h"
 #include "math/current_notebook.h"
 #include "math/decl_index.h"
+#include "math/document_selection.h"
+#include "math/document_state.h"
+#include "math/document_undo.h"
+#include "math/engine_settings.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -20,10 +24,6 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "math/view_services.h"
-#include "notebook/notebook.h"
-#include "notebook/outline.h"
-#include "notebook/selection.h"
-#include "notebook/undo.h"
 #include "x11/dialog.h"
 
 namespace qv {
@@ -551,13 +551,9 @@ char QueryDeclFound(MathObj name, MathObj decl, bool interactive, bool reveal) {
 }
 
 MathObj NewDeclWithName(char stemKind) {
-    const NotebookSettings* settings = _curSettings;
-    const char* stem = "k";
-    if (settings != nullptr) {
-        stem = stemKind == OBJ_REAL  ? settings->formatText1.data()
-               : stemKind == OBJ_INT ? settings->formatText2.data()
-                                     : settings->formatText3.data();
-    } else {
+    EngineSettings& settings = seam<EngineSettings>();
+    const char* stem = settings.generatedNameStem(stemKind);
+    if (stem == nullptr) {
         stem = stemKind == OBJ_REAL ? "c" : stemKind == OBJ_INT ? "n" : "k";
     }
     MathObj name = NewNameObj(stem);
@@ -567,9 +563,9 @@ MathObj NewDeclWithName(char stemKind) {
     // unsolved.
     (void)QueryDeclProposing(name, /*interactive=*/true, /*reveal=*/false, CLASS_CONSTANT);
     int32_t subscript = DEFAULT_SUBSCRIPT_COUNTER;
-    if (_curSettings != nullptr) {
-        subscript = _curSettings->subscriptCounter;
-        _curSettings->subscriptCounter = (subscript + 1) % GENERATED_NAME_LIMIT;
+    if (const std::optional<int32_t> counter = settings.subscriptCounter()) {
+        subscript = *counter;
+        settings.setSubscriptCounter((subscript + 1) % GENERATED_NAME_LIMIT);
     }
     return NewSubscriptObj(name, NewIntObj(subscript));
 }

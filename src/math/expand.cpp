@@ -32,7 +32,6 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "math/value_range.h"
-#include "notebook/range.h"
 #include "x11/process_services.h"
 
 namespace qv {
@@ -977,28 +976,12 @@ bool IsPassedOverError(int32_t code) {
            code == ComplexToRealError || code == RealToIntError;
 }
 
-// Releases the range and unbinds the variable, whatever happens.
-struct RangeGuard {
-    RangeGuard() = default;
-    ~RangeGuard() { RangeFree(range); }
-    RangeGuard(const RangeGuard&) = delete;
-    RangeGuard& operator=(const RangeGuard&) = delete;
-    RangeGuard(RangeGuard&&) = delete;
-    RangeGuard& operator=(RangeGuard&&) = delete;
-    Range range;
-};
-
-MathObj WriteOut(MathObj expr, MathObj variable, Range& range, char op) {
-    OwnedObj result(NewNaryObj(op, 0));
-    for (bool valid = !RangeIsInvalid(range); valid; valid = range.advance()) {
-        xCheckAbort();
-        OwnedObj value(range.list != nullptr && range.index < SubObjCount(range.list)
-                           ? DupObj(GetSubObj(range.list, range.index))
-                           : NewRealObj(range.current));
-        MathObj term = ReplaceAllObj(DupObj(expr), variable, value.get());
-        InsertSubObj(result.get(), SubObjCount(result.get()), term);
-    }
-    return UnwrapTrivial(result.release());
+// The visit that appends the term expr takes at each value to result.
+RangeVisit AppendTermTo(MathObj result, MathObj expr) {
+    return [result, expr](MathObj variable, MathObj value) {
+        MathObj term = ReplaceAllObj(DupObj(expr), variable, value);
+        InsertSubObj(result, SubObjCount(result), term);
+    };
 }
 
 // The count of terms end - start + 1, built from the bound objects.
@@ -1030,15 +1013,16 @@ MathObj IterateBounded(MathObj expr, MathObj variable, MathObj start, MathObj en
     if (to < from) {
         to = from - 1;
     }
-    RangeGuard guard;
-    guard.range.evalBounds(variable, from, to);
-    return WriteOut(expr, variable, guard.range, op);
+    OwnedObj result(NewNaryObj(op, 0));
+    seam<NumericValues>().visitBoundedIntegers(variable, from, to,
+                                               AppendTermTo(result.get(), expr));
+    return UnwrapTrivial(result.release());
 }
 
 MathObj IterateOverRange(MathObj expr, MathObj rangeExpr, char op) {
-    RangeGuard guard;
-    guard.range.initFromExpr(rangeExpr, 1, RANGE_STEP);
-    return WriteOut(expr, guard.range.variable, guard.range, op);
+    OwnedObj result(NewNaryObj(op, 0));
+    seam<NumericValues>().visitRange(rangeExpr, AppendTermTo(result.get(), expr));
+    return UnwrapTrivial(result.release());
 }
 
 } // namespace

@@ -11,5 +11,6 @@ using ObjHandle = ObjBlock*;
 using MathObj = ObjHandle*;
 
 class Notebook;
+struct SelRec;
 
 } // namespace qv

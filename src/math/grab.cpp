@@ -6,12 +6,12 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "math/declarations.h"
+#include "math/document_undo.h"
 #include "math/numbers.h"
 #include "math/step_commands.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "notebook/undo.h"
 
 namespace qv {
 

@@ -14,10 +14,15 @@
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/declarations.h"
+#include "math/document_selection.h"
+#include "math/document_state.h"
+#include "math/document_undo.h"
+#include "math/engine_settings.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
+#include "math/selection_record.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_naming.h"
@@ -26,9 +31,6 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "math/view_services.h"
-#include "notebook/notebook.h"
-#include "notebook/selection.h"
-#include "notebook/undo.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -1498,7 +1500,7 @@ bool GuessRowIntoForce(MathObj row, MathObj var, std::string_view letters) {
 } // namespace
 
 bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
-    if (_curSettings == nullptr || _curSettings->guessWorkingStatements == 0) {
+    if (!seam<EngineSettings>().guessWorkingStatements()) {
         return false;
     }
     // The latest statement of the nearest theory wins; in an enclosing theory only the rows
@@ -1741,7 +1743,7 @@ void RebuildKnowledge(MathObj theory) {
     // questions: the notebook is laid out and drawn afresh. Names declared without a question
     // (a graph's bounds) leave the layout alone; a graph's picture shows values and stays.
     if (anyDeclared && DeclarationQuestionsAsked() != questionsBefore && _curNotebook != nullptr &&
-        TopOf(theory) == _curNotebook->root) {
+        TopOf(theory) == _curTheoryRoot) {
         InvalNotebookLayouts(_curNotebook);
     }
 }
@@ -1774,7 +1776,7 @@ void RebuildNotebookKnowledge() {
         return;
     }
     try {
-        RebuildKnowledgeFully(_curNotebook->root);
+        RebuildKnowledgeFully(_curTheoryRoot);
         InvalNotebook(_curNotebook);
     } catch (const QvError&) {
         ShowSelection(true);

@@ -9,19 +9,22 @@
 #include "base/error_stack.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
+#include "math/current_notebook.h"
+#include "math/document_selection.h"
+#include "math/document_state.h"
+#include "math/document_undo.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/row_groups.h"
+#include "math/selected_part.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/view_services.h"
-#include "notebook/notebook.h"
-#include "notebook/outline.h"
-#include "notebook/undo.h"
 #include "x11/key_codes.h"
 
 namespace qv {
@@ -71,7 +74,7 @@ void ExpandCollapsedSource(MathObj source, MathObj copy) {
     Blk(copy).flags &= static_cast<uint8_t>(~OBJ_COLLAPSED);
     Notebook* notebook = NotebookOf(source);
     if (notebook != nullptr) {
-        notebook->invalViews();
+        seam<DocumentState>().invalViews(*notebook);
     }
 }
 
@@ -290,7 +293,7 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
     SetSelection(list);
     ResumeApplying();
     if (_manipSourceCount > 1) {
-        _curNotebook->invalViews();
+        seam<DocumentState>().invalViews(*_curNotebook);
     }
     ShowSelection(true);
     RevealSelection();

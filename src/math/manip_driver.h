@@ -12,7 +12,7 @@
 #include <span>
 
 #include "math/forward.h"
-#include "notebook/selection.h"
+#include "math/selection_record.h"
 
 namespace qv {
 

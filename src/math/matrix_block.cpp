@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "math/matrix.h"
+#include "math/selection_record.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "notebook/selection.h"
 #include "x11/process_services.h"
 
 namespace qv {

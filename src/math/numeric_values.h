@@ -6,6 +6,7 @@
 // engine and provides them (SeamDefault<NumericValues>).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,10 @@ struct NumericScalar {
     double im = 0;
     bool complex = false;
 };
+
+// Called with each value an iteration runs through: the iteration's variable (not owned) and
+// the value as a new object, owned by the caller and disposed after the call.
+using RangeVisit = std::function<void(MathObj variable, MathObj value)>;
 
 // The child of a value table row that holds its heading.
 constexpr int32_t TABLE_HEADING = 0;
@@ -61,6 +66,13 @@ public:
     [[nodiscard]] virtual MathObj toObj(MathObj obj) = 0;
     // False only when the definition recurses without end.
     [[nodiscard]] virtual bool checkDefinition(MathObj obj, char slot) = 0;
+    // The values an iteration runs through, each visited with the variable bound to it and
+    // unbound after, whatever happens; each visit follows a check for an abort. The integers
+    // from `from` to `to` that the variable's declared bounds allow, as reals:
+    virtual void visitBoundedIntegers(MathObj variable, int32_t from, int32_t to,
+                                      const RangeVisit& visit) = 0;
+    // The values of "variable = a : b" by 1. Throws 66170 for another expression.
+    virtual void visitRange(MathObj rangeExpr, const RangeVisit& visit) = 0;
     // Whether a value table row is in force, and setting it.
     [[nodiscard]] virtual bool tableInForce(MathObj table) = 0;
     virtual void setTableInForce(MathObj table, bool on) = 0;

@@ -10,11 +10,15 @@
 #include "base/error_stack.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
+#include "math/current_notebook.h"
+#include "math/document_selection.h"
+#include "math/document_state.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/list_item.h"
 #include "math/placeholder.h"
+#include "math/selected_part.h"
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/step_commands.h"
@@ -23,15 +27,13 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/view_services.h"
-#include "notebook/notebook.h"
-#include "notebook/selection.h"
 
 namespace qv {
 namespace {
 
 std::deque<MathObj>* QueueOf(MathObj obj) {
     Notebook* notebook = obj != nullptr ? NotebookOf(obj) : nullptr;
-    return notebook != nullptr ? &notebook->reComputeQueue : nullptr;
+    return notebook != nullptr ? &seam<DocumentState>().reComputeQueue(*notebook) : nullptr;
 }
 
 bool IsQueued(const std::deque<MathObj>& queue, MathObj obj) {
@@ -42,8 +44,9 @@ bool IsQueued(const std::deque<MathObj>& queue, MathObj obj) {
 // the undo record) no longer finds its notebook, and must not stay queued when it is freed.
 bool RemoveFromQueue(MathObj obj) {
     bool found = false;
-    for (Notebook* n = _notebookList; n != nullptr; n = n->next) {
-        std::deque<MathObj>& queue = n->reComputeQueue;
+    DocumentState& documents = seam<DocumentState>();
+    for (Notebook* n = documents.firstNotebook(); n != nullptr; n = documents.nextNotebook(*n)) {
+        std::deque<MathObj>& queue = documents.reComputeQueue(*n);
         const auto it = std::find(queue.begin(), queue.end(), obj);
         if (it != queue.end()) {
             queue.erase(it);
@@ -236,7 +239,7 @@ void QueuePendingConclusions(MathObj theory) {
 }
 
 bool ReComputeStep(Notebook& notebook) {
-    std::deque<MathObj>& queue = notebook.reComputeQueue;
+    std::deque<MathObj>& queue = seam<DocumentState>().reComputeQueue(notebook);
     // An apply in progress owns the selection and its conclusion: derivations wait for it.
     if (queue.empty() || _applying) {
         return false;
@@ -260,7 +263,7 @@ bool ReComputeStep(Notebook& notebook) {
         }
     }
     if (queue.empty()) {
-        notebook.invalViews();
+        seam<DocumentState>().invalViews(notebook);
     }
     return true;
 }

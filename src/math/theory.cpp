@@ -6,17 +6,18 @@
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "math/current_notebook.h"
+#include "math/document_selection.h"
+#include "math/document_state.h"
+#include "math/document_undo.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/row_groups.h"
+#include "math/selection_record.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "math/view_services.h"
-#include "notebook/notebook.h"
-#include "notebook/outline.h"
-#include "notebook/selection.h"
-#include "notebook/undo.h"
 #include "x11/process_services.h"
 
 namespace qv {
@@ -28,7 +29,7 @@ constexpr int32_t SUB_THEORY_RAW_SLOTS = 1;
 void MarkNotebookOf(MathObj theory) {
     Notebook* notebook = NotebookOf(theory);
     if (notebook != nullptr) {
-        notebook->changed = true;
+        seam<DocumentState>().markChanged(*notebook);
     }
 }
 
@@ -273,7 +274,7 @@ void GroupIntoSubTheory() {
         MathObj statement = NewStatementObj(NewPlaceholderObj());
         AppendRow(statement, sub);
         SelectObj(GetSubObj(statement, 0), SEL_WHOLE);
-        RebuildKnowledge(_curNotebook->root);
+        RebuildKnowledge(_curTheoryRoot);
     }
     ShowSelection(true);
     InvalObj(sub);

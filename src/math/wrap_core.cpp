@@ -6,6 +6,7 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "math/declarations.h"
+#include "math/document_undo.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
@@ -14,13 +15,13 @@
 #include "math/manip_driver.h"
 #include "math/move_over.h"
 #include "math/numbers.h"
+#include "math/selected_part.h"
 #include "math/statement.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/unwrap.h"
 #include "math/view_services.h"
-#include "notebook/undo.h"
 
 namespace qv {
 namespace {

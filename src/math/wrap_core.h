@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "math/forward.h"
+#include "math/selection_record.h"
 #include "math/store.h"
-#include "notebook/selection.h"
 
 namespace qv {
 

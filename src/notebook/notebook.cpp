@@ -22,8 +22,6 @@
 namespace qv {
 
 Notebook* _notebookList = nullptr;
-Notebook* _curNotebook = nullptr;
-SelRec* _curSelList = nullptr;
 NotebookSettings* _curSettings = nullptr;
 bool _autoCasing = false;
 NotebookView* _notebookPort = nullptr;
@@ -172,7 +170,7 @@ void ClearCurrentNotebook() {
     _curSettings = nullptr;
 }
 
-void SetNotebookChanged() {
+void DocSetNotebookChanged() {
     if (_curNotebook != nullptr) {
         _curNotebook->changed = true;
     }
@@ -186,7 +184,7 @@ void CheckNotebookUnlocked() {
     }
 }
 
-void RelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* rect) {
+void DocRelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* rect) {
     if (_curNotebook == nullptr) {
         return;
     }
@@ -201,14 +199,14 @@ void RelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* 
     }
 }
 
-void RevealInViews(MathObj obj, int32_t position) {
+void DocRevealInViews(MathObj obj, int32_t position) {
     RelayoutViews(obj, position, nullptr);
     if (_curNotebook != nullptr) {
         _curNotebook->invalViews();
     }
 }
 
-void RevealSelection() {
+void DocRevealSelection() {
     if (_curNotebook == nullptr) {
         return;
     }
@@ -219,7 +217,7 @@ void RevealSelection() {
     }
 }
 
-void RefreshNotebook() {
+void DocRefreshNotebook() {
     if (_curNotebook == nullptr) {
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "framework/zone.h"
 #include "math/current_notebook.h"
+#include "math/document_state.h"
 #include "math/forward.h"
 #include "notebook/selection.h"
 #include "notebook/settings.h"
@@ -100,8 +101,6 @@ private:
 
 // Program-wide state of the open notebooks.
 extern Notebook* _notebookList;
-extern Notebook* _curNotebook;
-extern SelRec* _curSelList;
 // The object of the current selection's first entry, or null.
 [[nodiscard]] MathObj FirstSelected() noexcept;
 extern NotebookSettings* _curSettings;
@@ -113,17 +112,14 @@ extern bool _reComputeRunning;
 
 // Clears the current-notebook globals.
 void ClearCurrentNotebook();
-// Marks the current notebook changed (when there is one) and always _commandChanged.
-void SetNotebookChanged();
 // Throws 66348 when the current notebook is locked.
 void CheckNotebookUnlocked();
-// Lays out every view of the current notebook, revealing obj at position in the current one.
-void RelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* rect);
-void RevealInViews(MathObj obj, int32_t position);
-// Reveals the comment being edited, or the first selection entry.
-void RevealSelection();
-// Rebuilds all knowledge of the current notebook, lays it out again, reveals the selection
-// and starts a new undo record.
-void RefreshNotebook();
+// The document's own work on the current notebook, which it provides to the engine and every
+// layer through the calls of math/document_state.h.
+void DocSetNotebookChanged();
+void DocRelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* rect);
+void DocRevealInViews(MathObj obj, int32_t position);
+void DocRevealSelection();
+void DocRefreshNotebook();
 
 } // namespace qv

@@ -159,31 +159,6 @@ bool MoveShownTerm(SelRec& entry) {
 
 } // namespace
 
-int32_t RowGroupEnd(MathObj parent, int32_t i) {
-    const int32_t count = SubObjCount(parent);
-    const uint8_t level = LevelAt(parent, i);
-    int32_t j = i + 1;
-    if (level == ROW_CONTINUES) {
-        while (j < count && LevelAt(parent, j) == ROW_CONTINUES) {
-            ++j;
-        }
-        return j;
-    }
-    while (j < count && (LevelAt(parent, j) == ROW_CONTINUES || LevelAt(parent, j) > level)) {
-        ++j;
-    }
-    return j;
-}
-
-int32_t NextRowStart(MathObj parent, int32_t i) {
-    const int32_t count = SubObjCount(parent);
-    int32_t j = i + 1;
-    while (j < count && LevelAt(parent, j) == ROW_CONTINUES) {
-        ++j;
-    }
-    return j;
-}
-
 int32_t RowVisibleEnd(MathObj parent, int32_t i) {
     const int32_t count = SubObjCount(parent);
     if (i >= count) {
@@ -199,23 +174,7 @@ int32_t RowVisibleEnd(MathObj parent, int32_t i) {
     return NextRowStart(parent, start);
 }
 
-MathObj StartOfRowProp(MathObj obj) {
-    MathObj row = RowOf(obj);
-    if (row == nullptr || ParentOf(row) == nullptr) {
-        return row;
-    }
-    MathObj theory = ParentOf(row);
-    const int32_t first = FirstProp(theory);
-    int32_t i = IndexInParent(row);
-    while (i > first && IsContinuation(GetSubObj(theory, i))) {
-        --i;
-    }
-    // Still on a continuation only when the theory's first row continues a line.
-    QV_CHECK(!IsContinuation(GetSubObj(theory, i)), "StartOfRowProp: All inline.");
-    return GetSubObj(theory, i);
-}
-
-MathObj ExposeRow(MathObj obj) {
+MathObj DocExposeRow(MathObj obj) {
     MathObj row = RowOf(obj);
     for (MathObj o = obj; o != nullptr && o != row; o = ParentOf(o)) {
         if (IsCollapsed(o)) {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "math/document_state.h"
 #include "math/forward.h"
+#include "math/row_groups.h"
 
 namespace qv {
 
@@ -14,18 +16,11 @@ namespace qv {
 extern uint8_t _collapseMode;
 extern uint8_t _collapseRowsOnly;
 
-// Index after row i's group (for a continuation row: after its run of continuations).
-[[nodiscard]] int32_t RowGroupEnd(MathObj parent, int32_t i);
-// Index of the first row after i that is no continuation row (or the count).
-[[nodiscard]] int32_t NextRowStart(MathObj parent, int32_t i);
 // Index after what row i's logical row shows: its group when collapsed, else the line.
 [[nodiscard]] int32_t RowVisibleEnd(MathObj parent, int32_t i);
-// The first row of the logical row that holds obj.
-[[nodiscard]] MathObj StartOfRowProp(MathObj obj);
 
-// Expands every collapsed object and group that hides obj; answers obj, or the locked
-// collapsed header that keeps it hidden.
-[[nodiscard]] MathObj ExposeRow(MathObj obj);
+// The document's ExposeRow (math/document_state.h).
+[[nodiscard]] MathObj DocExposeRow(MathObj obj);
 // ExposeRow, after opening obj's own group when obj is a collapsed row that is not locked:
 // stepping into a row shows the rows it holds.
 MathObj ExposeRowAndGroup(MathObj obj);

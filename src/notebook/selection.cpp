@@ -28,14 +28,6 @@
 namespace qv {
 namespace {
 
-bool IsWhole(SelPos position) {
-    return position == SEL_WHOLE || position == SEL_WHOLE_2;
-}
-
-bool IsInsertionPoint(SelPos position) {
-    return position == SEL_BEFORE || position == SEL_AFTER;
-}
-
 // --- Facts about selected entries ---------------------------------------------------------
 
 // What a live entry's object was found to be: inside `row`, `depth` links below it, while
@@ -405,158 +397,9 @@ void SelectWalk(MathObj obj, SelPos position, bool toggle) {
     SelectWalk(obj, position, toggle, OverlapProbe(obj));
 }
 
-bool IsNumberLeafType(char type) {
-    return type == OBJ_INT || type == OBJ_NUM_TEXT || type == OBJ_REAL;
-}
-
-bool IsNonCommutingLeafType(char type) {
-    return type == OBJ_NAME || type == OBJ_PLACEHOLDER || type == OBJ_PATTERN;
-}
-
-bool VariableCommutes(MathObj v, MathObj b);
-
-bool AllChildrenCommuteWithVariable(MathObj v, MathObj b) {
-    for (int32_t i = FirstSubObjIndex(b); i < SubObjCount(b); ++i) {
-        MathObj child = GetSubObj(b, i);
-        if (child != nullptr && !VariableCommutes(v, child)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The variable rule of factor commutation, for variable v and factor b.
-bool VariableCommutes(MathObj v, MathObj b) {
-    if (IsDifferentialD(b)) {
-        return true;
-    }
-    if (IsVarObj(b)) {
-        return ObjsCommute(v, b);
-    }
-    const char type = ObjType(b);
-    if (IsNonCommutingLeafType(type)) {
-        return false;
-    }
-    if (IsNumberLeafType(type) || type == OBJ_DERIV_OP || type == OBJ_SUMMATION) {
-        return true;
-    }
-    return AllChildrenCommuteWithVariable(v, b);
-}
-
-// Checks that no selected factor of class 4 must pass a later factor it does not commute
-// with; the check is void when the range reaches the last factor.
-void CheckFactorsCommute(MathObj product, int32_t start, int32_t end) {
-    const int32_t count = SubObjCount(product);
-    const int32_t stop = std::min(end, count);
-    if (stop >= count) {
-        return;
-    }
-    for (int32_t i = start; i < stop; ++i) {
-        MathObj factor = GetSubObj(product, i);
-        if (GetClass(factor) != CLASS_OPERATOR) {
-            continue;
-        }
-        for (int32_t j = stop; j < count; ++j) {
-            if (!FactorsCommute(factor, GetSubObj(product, j))) {
-                xThrowError(BadSelectionDLinearError);
-            }
-        }
-    }
-}
-
-MathObj ExtractTermRange(MathObj obj, SelPos position, bool forManipulation) {
-    const int32_t count = SubObjCount(obj);
-    SelRec entry{obj, position};
-    const int32_t start = entry.start(count);
-    const int32_t end = entry.end(count);
-    if (forManipulation && ObjType(obj) == OBJ_PRODUCT) {
-        CheckFactorsCommute(obj, start, end);
-    }
-    return DupSubObjRange(obj, start, end);
-}
-
-MathObj ExtractLeaf(MathObj obj, SelPos position, bool forManipulation) {
-    MathObj copy = DupObj(obj);
-    switch (ObjType(obj)) {
-    case OBJ_INT:
-        if (forManipulation) {
-            return copy;
-        }
-        IntToNumText(copy);
-        return CutTextRange(copy, position);
-    case OBJ_REAL: {
-        SelPos moved = position;
-        RealToNumText(copy, &moved);
-        return forManipulation ? copy : CutTextRange(copy, moved);
-    }
-    case OBJ_VAR: {
-        if (forManipulation) {
-            return copy;
-        }
-        VarToName(copy);
-        MathObj rest = CutTextRange(copy, position);
-        if (rest != nullptr) {
-            (void)BindName(rest);
-        }
-        return rest;
-    }
-    default:
-        return forManipulation ? copy : CutTextRange(copy, position);
-    }
-}
-
 } // namespace
 
-void SelRec::setBlock(MathObj object, int32_t rowStart, int32_t colStart, int32_t rowEnd,
-                      int32_t colEnd) {
-    set(object, SelBlock{colStart, rowStart, colEnd, rowEnd}.pack());
-}
-
-int32_t SelRec::start(int32_t count) const {
-    if (IsWhole(pos) || pos == SEL_BEFORE) {
-        return 0;
-    }
-    if (pos == SEL_AFTER) {
-        return count;
-    }
-    return pos >> SEL_RANGE_SHIFT;
-}
-
-int32_t SelRec::end(int32_t count) const {
-    if (IsWhole(pos) || pos == SEL_AFTER) {
-        return count;
-    }
-    if (pos == SEL_BEFORE) {
-        return 0;
-    }
-    return pos & SEL_RANGE_END_MASK;
-}
-
-void ClearSelList(SelRec* list) {
-    if (list != nullptr) {
-        list[0].set(nullptr, SEL_WHOLE);
-    }
-}
-
-SelBlock UnpackSelBlock(MathObj matrix, SelPos position) {
-    const MatrixDims dims = GetMatrixDims(matrix);
-    if (IsWhole(position)) {
-        return SelBlock{0, 0, dims.columns, dims.rows};
-    }
-    if (position == SEL_BEFORE) {
-        return SelBlock{0, 0, 0, dims.rows};
-    }
-    if (position == SEL_AFTER) {
-        return SelBlock{dims.columns, 0, dims.columns, dims.rows};
-    }
-    const auto packed = static_cast<uint32_t>(position);
-    return SelBlock{static_cast<int32_t>((packed >> SEL_BLOCK_COL_START_SHIFT) & SEL_BLOCK_BYTE),
-                    static_cast<int32_t>((packed >> SEL_BLOCK_ROW_START_SHIFT) & SEL_BLOCK_BYTE),
-                    static_cast<int32_t>(packed & SEL_BLOCK_BYTE),
-                    static_cast<int32_t>((packed >> SEL_BLOCK_ROW_END_SHIFT) & SEL_BLOCK_BYTE)};
-}
-
-void GetSelection(SelList& out) {
+void DocGetSelection(SelList& out) {
     ClearSelList(out.data());
     if (_curNotebook == nullptr || _curSelList == nullptr) {
         return;
@@ -571,7 +414,7 @@ bool SelectionEmpty() {
     return list[0].obj == nullptr;
 }
 
-void SetSelection(const SelList& list) {
+void DocSetSelection(const SelList& list) {
     if (_curNotebook == nullptr || _curSelList == nullptr) {
         return;
     }
@@ -581,7 +424,7 @@ void SetSelection(const SelList& list) {
     _curSelList[n].set(nullptr, SEL_WHOLE);
 }
 
-void SelectObj(MathObj obj, SelPos position) {
+void DocSelectObj(MathObj obj, SelPos position) {
     if (_curNotebook == nullptr || _curSelList == nullptr) {
         QV_CHECK(false, "win");
         return;
@@ -593,7 +436,7 @@ void SelectObj(MathObj obj, SelPos position) {
     SelectWalk(obj, position, /*toggle=*/true);
 }
 
-void SelectAdd(MathObj obj, SelPos position) {
+void DocSelectAdd(MathObj obj, SelPos position) {
     if (_curNotebook == nullptr || _curSelList == nullptr) {
         QV_CHECK(false, "Select_Nowin");
         return;
@@ -661,7 +504,7 @@ SelectionFactsScope::~SelectionFactsScope() {
     }
 }
 
-bool IsLiveObj(MathObj obj) {
+bool DocIsLiveObj(MathObj obj) {
     // Asked for every selected entry after each step of a key, so it must not cost the size
     // of the notebook: a file replaying keys on many entries would take minutes. Within a
     // key command the kept facts spare the walk up from a deep entry.
@@ -671,7 +514,7 @@ bool IsLiveObj(MathObj obj) {
     return LiesInTree(_curTheoryRoot, obj);
 }
 
-void TrimDeadSelection() {
+void DocTrimDeadSelection() {
     if (_curSelList == nullptr) {
         return;
     }
@@ -719,7 +562,7 @@ void Unselect(MathObj obj) {
     }
 }
 
-void UnselectAll() {
+void DocUnselectAll() {
     seam<DocumentViews>().endCommentEdit();
     if (_curNotebook != nullptr) {
         seam<DocumentViews>().clearCaretSave();
@@ -727,17 +570,8 @@ void UnselectAll() {
     }
 }
 
-int32_t SelectionCount() {
+int32_t DocSelectionCount() {
     return _curSelList != nullptr ? ListLength(_curSelList) : 0;
-}
-
-MathObj GetSelProp(MathObj obj) {
-    MathObj row = RowOf(obj);
-    if (row == nullptr || ParentOf(row) == nullptr) {
-        QV_CHECK(false, "GetSelProp detached");
-        return nullptr;
-    }
-    return row;
 }
 
 bool ObjOverlaps(MathObj a, MathObj b) {
@@ -755,116 +589,6 @@ bool ObjOverlaps(MathObj a, MathObj b) {
     const int32_t i = IndexInParent(a);
     const int32_t j = IndexInParent(rowB);
     return j > i && j < RowGroupEnd(theory, i);
-}
-
-MathObj CutTextRange(MathObj obj, SelPos position) {
-    char* text = ObjPayload<char>(obj);
-    const auto length = static_cast<int32_t>(strnlen(text, NUM_TEXT_SIZE - 1));
-    const int32_t start = std::min(position >> SEL_RANGE_SHIFT, length);
-    const int32_t end = std::min(position & SEL_TEXT_END_MASK, length);
-    if (start < 0 || end <= start) {
-        DisposeObj(obj);
-        return nullptr;
-    }
-    std::memmove(text, text + start, static_cast<size_t>(end - start));
-    text[end - start] = '\0';
-    NoteNameWritten(obj);
-    return obj;
-}
-
-MathObj ExtractSelPart(MathObj obj, SelPos position, bool forManipulation) {
-    if (IsWhole(position)) {
-        return DupObj(obj);
-    }
-    if (IsInsertionPoint(position)) {
-        return nullptr;
-    }
-    switch (ObjType(obj)) {
-    case OBJ_SUM:
-    case OBJ_PRODUCT:
-        return ExtractTermRange(obj, position, forManipulation);
-    case OBJ_NAME:
-    case OBJ_NUM_TEXT:
-    case OBJ_INT:
-    case OBJ_REAL:
-    case OBJ_VAR:
-        return ExtractLeaf(obj, position, forManipulation);
-    case OBJ_MATRIX:
-        return SubMatrix(obj, position);
-    default:
-        return DupObj(obj);
-    }
-}
-
-MathObj ReplaceSelPart(MathObj obj, SelPos position, MathObj part) {
-    if (position == SEL_BEFORE) {
-        return NewProductObj(part, obj);
-    }
-    if (position == SEL_AFTER) {
-        return NewProductObj(obj, part);
-    }
-    const char type = ObjType(obj);
-    if (!IsWhole(position) && type == OBJ_MATRIX) {
-        const SelBlock block = UnpackSelBlock(obj, position);
-        const MatrixDims dims = GetMatrixDims(obj);
-        // A position kept from a larger matrix, or read from a file, may reach past the
-        // edges: rows or columns are only ever opened inside or at the edge.
-        const int32_t left = std::clamp(block.colStart, 0, dims.columns);
-        const int32_t right = std::clamp(block.colEnd, left, dims.columns);
-        const int32_t top = std::clamp(block.rowStart, 0, dims.rows);
-        const int32_t bottom = std::clamp(block.rowEnd, top, dims.rows);
-        const bool whole = left == 0 && top == 0 && right == dims.columns && bottom == dims.rows;
-        if (!whole) {
-            MatrixRange range{left, top, right, bottom};
-            PasteIntoMatrix(obj, range, part);
-            return obj;
-        }
-    }
-    if (!IsWhole(position) && (type == OBJ_SUM || type == OBJ_PRODUCT)) {
-        const int32_t count = SubObjCount(obj);
-        SelRec entry{obj, position};
-        const int32_t start = std::clamp(entry.start(count), 0, count);
-        const int32_t end = std::clamp(entry.end(count), start, count);
-        if (start != 0 || end != count) {
-            DeleteSubObjs(obj, start, end);
-            if (part != nullptr) {
-                InsertSubObj(obj, start, part);
-            }
-            return obj;
-        }
-    }
-    DisposeObj(obj);
-    return part;
-}
-
-bool FactorsCommute(MathObj a, MathObj b) {
-    if (IsVarObj(a)) {
-        return VariableCommutes(a, b);
-    }
-    const char type = ObjType(a);
-    const int32_t count = SubObjCount(a);
-    if (type == OBJ_PRODUCT || type == OBJ_CROSS || type == OBJ_DOT) {
-        // The last factor stands for the whole product.
-        MathObj last = count > 0 ? GetSubObj(a, count - 1) : nullptr;
-        return last != nullptr && FactorsCommute(last, b);
-    }
-    if (IsNumberLeafType(type)) {
-        return true;
-    }
-    if (type == OBJ_DERIV_OP || type == OBJ_SUMMATION) {
-        MathObj variable = count > 0 ? GetSubObj(a, 0) : nullptr;
-        return variable != nullptr && IsVarObj(variable) && VariableCommutes(variable, b);
-    }
-    if (IsNonCommutingLeafType(type) || count == 0) {
-        return false;
-    }
-    for (int32_t i = FirstSubObjIndex(a); i < count; ++i) {
-        MathObj child = GetSubObj(a, i);
-        if (child != nullptr && GetClass(child) == CLASS_OPERATOR && !FactorsCommute(child, b)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace qv

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "math/engine_settings.h"
+
 namespace qv {
 
 // Row icons shown beside rows.
@@ -23,7 +25,6 @@ constexpr int32_t DEFAULT_SHIFT_ENTER_KEY_COMMAND = 0x6642;
 
 constexpr int32_t DEFAULT_COMMENT_WIDTH = 468;
 constexpr int32_t DEFAULT_DISPLAY_DIGITS = 15;
-constexpr int32_t DEFAULT_SUBSCRIPT_COUNTER = 100;
 constexpr int32_t DEFAULT_NUM_INT_LEVELS = 43;
 constexpr double DEFAULT_NUM_INT_EPSILON = 1e-8;
 constexpr double DEFAULT_NUM_INT_EPSILON2 = 0.0001;

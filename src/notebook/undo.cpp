@@ -457,7 +457,7 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
 
 } // namespace
 
-void UndoReset() {
+void DocUndoReset() {
     // A change of the notebook outdates the snapshot of a comment's text.
     eForgetUndo();
     if (undoStarted) {
@@ -474,7 +474,7 @@ void UndoReset() {
     _undoOwner = nullptr;
 }
 
-void UndoSave(MathObj parent, int32_t index) {
+void DocUndoSave(MathObj parent, int32_t index) {
     if (recordingPaused > 0) {
         return;
     }
@@ -524,7 +524,7 @@ bool UndoStarted() {
     return undoStarted;
 }
 
-void UndoSavePropIns(MathObj row) {
+void DocUndoSavePropIns(MathObj row) {
     if (recordingPaused > 0) {
         return;
     }
@@ -558,7 +558,7 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
     }
 }
 
-void UndoSavePropDel(MathObj row) {
+void DocUndoSavePropDel(MathObj row) {
     if (recordingPaused > 0) {
         return;
     }
@@ -577,7 +577,7 @@ void UndoSaveBinding(MathObj name) {
     UndoSaveBinding(name, DeclToBindName(name));
 }
 
-void UndoSaveBinding(MathObj name, MathObj decl) {
+void DocUndoSaveBinding(MathObj name, MathObj decl) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
     if (recordingPaused > 0 || !undoStarted || rebuildingAfterReplay || _undoRedo ||
@@ -607,13 +607,13 @@ void UndoSaveBinding(MathObj name, MathObj decl) {
     UndoSave(parent, IndexInParent(name));
 }
 
-bool UndoMayTakeBindings() {
+bool DocUndoMayTakeBindings() {
     return recordingPaused == 0 && undoStarted && !rebuildingAfterReplay && !_undoRedo;
 }
 
-void UndoSaveBindings(std::span<const NameBinding> bindings) {
+void DocUndoSaveBindings(std::span<const NameBinding> bindings) {
     for (const NameBinding& binding : bindings) {
-        UndoSaveBinding(binding.name, binding.decl);
+        DocUndoSaveBinding(binding.name, binding.decl);
     }
 }
 
@@ -625,7 +625,7 @@ UndoRecordingPaused::~UndoRecordingPaused() {
     --recordingPaused;
 }
 
-void UndoRefreshSaved(MathObj obj) {
+void DocUndoRefreshSaved(MathObj obj) {
     // Every entry in obj moves out to obj's own place, each keeping obj as it is now around
     // its saved child: replayed in either order they still undo and redo one another, and
     // none acts on obj itself, which the caller may be about to take apart.

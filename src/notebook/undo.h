@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "math/document_undo.h"
 #include "math/forward.h"
 
 namespace qv {
@@ -43,16 +44,9 @@ extern int32_t _undoCount;
 extern bool _undoRedo;
 extern std::array<UndoEntry, UNDO_CAPACITY> _undoEntries;
 
-// Disposes the saved objects and empties the record.
-void UndoReset();
-// Records that the child at (parent, index) is about to be replaced.
-void UndoSave(MathObj parent, int32_t index);
 void UndoResetSave(MathObj obj);
 // Whether a record has been started (by UndoReset) that changes may be added to.
 [[nodiscard]] bool UndoStarted();
-// Records a row just inserted / about to be deleted.
-void UndoSavePropIns(MathObj row);
-void UndoSavePropDel(MathObj row);
 // Records the `rows` rows just inserted side by side from (parent, index) on, as one entry.
 void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows);
 // Records a free name of the owner's rows that a knowledge rebuild is about to bind, while the
@@ -60,25 +54,16 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows);
 // declaration captures the names it now spells) and Undo must free the name again. Nothing is
 // recorded for a name that binds to no declaration.
 void UndoSaveBinding(MathObj name);
-// The same for a name whose declaration DeclToBindName has just answered (null: none).
-void UndoSaveBinding(MathObj name, MathObj decl);
-// A name a knowledge rebuild bound, and the declaration DeclToBindName answered for it.
-struct NameBinding {
-    MathObj name = nullptr;
-    MathObj decl = nullptr;
-};
-// False when no binding a rebuild starting now makes could be recorded: recording is paused,
-// no record was started, or Undo itself is replaying or rebuilding after a replay. Nothing a
-// rebuild does changes that while it runs.
-[[nodiscard]] bool UndoMayTakeBindings();
-// UndoSaveBinding for each binding, in order: a rebuild collects the names it binds and hands
-// them over in one call, when it ends and before it changes the tree around them or records
-// anything else. A name bound since is copied as the name it was (its variable turned back),
-// so each is recorded as when it was bound.
-void UndoSaveBindings(std::span<const NameBinding> bindings);
-// Widens every replacement entry in obj to obj's own place, for a caller about to replace or
-// restructure obj.
-void UndoRefreshSaved(MathObj obj);
+// The document's own recording, which it provides to the engine and every layer through the
+// calls of math/document_undo.h.
+void DocUndoReset();
+void DocUndoSave(MathObj parent, int32_t index);
+void DocUndoSavePropIns(MathObj row);
+void DocUndoSavePropDel(MathObj row);
+void DocUndoSaveBinding(MathObj name, MathObj decl);
+void DocUndoRefreshSaved(MathObj obj);
+[[nodiscard]] bool DocUndoMayTakeBindings();
+void DocUndoSaveBindings(std::span<const NameBinding> bindings);
 // The Undo command.
 void DoUndo();
 

@@ -25,7 +25,6 @@
 #include "math/type_table.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/range.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_functions.h"
@@ -35,6 +34,7 @@
 #include "numeric/evaluate.h"
 #include "numeric/func_call.h"
 #include "numeric/graph_bounds.h"
+#include "numeric/range.h"
 #include "numeric/value_table.h"
 #include "x11/process_services.h"
 

@@ -4,14 +4,14 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "math/engine_settings.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/store.h"
-#include "notebook/notebook.h"
-#include "notebook/settings.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
@@ -190,13 +190,15 @@ struct Tolerances {
 
 // The notebook's tolerance for this nesting level and its depth limit.
 Tolerances SettingsTolerances() {
-    if (_curSettings == nullptr) {
+    const std::optional<NumericIntegralSettings> settings =
+        seam<EngineSettings>().numericIntegral();
+    if (!settings) {
         return {};
     }
-    const double t = integralNesting <= 1   ? _curSettings->numIntEpsilon
-                     : integralNesting == 2 ? _curSettings->numIntEpsilon2
-                                            : _curSettings->numIntEpsilonN;
-    const int32_t levels = _curSettings->numIntLevels;
+    const double t = integralNesting <= 1   ? settings->epsilon
+                     : integralNesting == 2 ? settings->epsilon2
+                                            : settings->epsilonN;
+    const int32_t levels = settings->levels;
     return {std::max(t, MIN_TOLERANCE), levels > 0 ? levels : DEFAULT_DEPTH_LIMIT};
 }
 

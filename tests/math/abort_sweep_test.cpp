@@ -14,6 +14,7 @@
 #include "base/seam.h"
 #include "commands/manip_commands.h"
 #include "math/declarations.h"
+#include "math/document_selection.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/manip_fixture.h"

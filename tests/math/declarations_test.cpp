@@ -1,9 +1,13 @@
 #include "math/declarations.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/seam.h"
+#include "math/engine_settings.h"
 #include "math/equiv.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -159,6 +163,51 @@ TEST_F(Declarations, GeneratedNamesCountUp) {
     EXPECT_EQ(DumpObj(first.get()), "(_ (v c) (i 999999999))");
     EXPECT_EQ(DumpObj(second.get()), "(_ (v c) (i 0))");
     EXPECT_EQ(notebook->settings.subscriptCounter, 1);
+}
+
+// The engine reads the stem and the running subscript of a generated name through the
+// settings seam, and writes the next subscript back there; without settings it falls back to
+// its own stems and default subscript.
+class FixedEngineSettings final : public EngineSettings {
+public:
+    explicit FixedEngineSettings(bool present)
+        : present(present) {}
+    const char* generatedNameStem(char stemKind) override {
+        stemKinds.push_back(stemKind);
+        return present ? "q" : nullptr;
+    }
+    std::optional<int32_t> subscriptCounter() override {
+        return present ? std::optional<int32_t>(counter) : std::nullopt;
+    }
+    void setSubscriptCounter(int32_t value) override { counter = value; }
+    bool guessWorkingStatements() override { return false; }
+    std::optional<NumericIntegralSettings> numericIntegral() override { return std::nullopt; }
+
+    bool present = true;
+    int32_t counter = 7;
+    std::vector<char> stemKinds;
+};
+
+TEST_F(Declarations, GeneratedNamesComeFromTheSettingsProvider) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunDeclareNormalDialog", DECLARE_KIND_2);
+    FixedEngineSettings settings(/*present=*/true);
+    const ScopedSeam<EngineSettings> installed(settings);
+    test::ObjPtr name(NewDeclWithName('r'));
+    EXPECT_EQ(DumpObj(name.get()), "(_ (v q) (i 7))");
+    EXPECT_EQ(settings.counter, 8);
+    EXPECT_EQ(settings.stemKinds, std::vector<char>{'r'});
+}
+
+TEST_F(Declarations, GeneratedNamesWithoutSettingsTakeTheEnginesDefaults) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunDeclareNormalDialog", DECLARE_KIND_2);
+    FixedEngineSettings settings(/*present=*/false);
+    const ScopedSeam<EngineSettings> installed(settings);
+    test::ObjPtr name(NewDeclWithName('r'));
+    EXPECT_EQ(DumpObj(name.get()),
+              "(_ (v c) (i " + std::to_string(DEFAULT_SUBSCRIPT_COUNTER) + "))");
+    EXPECT_EQ(settings.counter, 7);
 }
 
 TEST_F(Declarations, StoppingLeavesFurtherNamesUnbound) {

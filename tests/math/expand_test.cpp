@@ -47,6 +47,7 @@ constexpr ExpandCase EXPAND_CASES[] = {
     {"SmallPowerDistributes", "x^2*(y+1)", "x^2+x^2*y"},
     {"SumUpToThree", "Summation(k):(1):(3)*k^2", "14"},
     {"EmptySumIsZero", "Summation(k):(3):(1)*k^2", "0"},
+    {"SumOverARange", "Summation(k=1...3)*k^2", "14"},
     {"ProductOverIndex", "PiProduct(k):(k):(1):(4)", "24"},
     {"SumOfConstantOverUndefinedBound", "Summation(k):(1):(n)*2", "2*n"},
     {"SumOfVariableOverUndefinedBoundStays", "Summation(k):(1):(n)*x", "Summation(k):(1):(n)*x"},

@@ -17,6 +17,7 @@
 #include "dispatch/dispatch.h"
 #include "math/algebra_fixture.h"
 #include "math/declarations.h"
+#include "math/document_selection.h"
 #include "math/equiv.h"
 #include "math/integration.h"
 #include "math/manip_fixture.h"

@@ -4,6 +4,7 @@
 
 #include "base/error_codes.h"
 #include "math/declarations.h"
+#include "math/document_selection.h"
 #include "math/manip_fixture.h"
 #include "notebook/undo.h"
 #include "support/math_dump.h"

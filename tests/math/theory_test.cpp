@@ -7,6 +7,8 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/seam.h"
+#include "math/document_undo.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/selection.h"
@@ -63,6 +65,46 @@ TEST_F(Theories, GroupingMovesTheSelectedRowsWithTheirGroups) {
         EXPECT_EQ(ObjType(row), 'B');
         EXPECT_EQ(Blk(row).indent, i < 3 ? i : 0);
     }
+}
+
+// What an engine step records for Undo goes to the undo provider installed, in the order the
+// step changes the rows: a provider that only records shows the steps reach no other record.
+class RecordingUndo final : public DocumentUndo {
+public:
+    struct Call {
+        char kind = ' ';
+        MathObj obj = nullptr;
+    };
+    void reset() override { calls.push_back({'R', nullptr}); }
+    void save(MathObj parent, int32_t /*index*/) override { calls.push_back({'S', parent}); }
+    void saveRowInserted(MathObj row) override { calls.push_back({'I', row}); }
+    void saveRowDeleted(MathObj row) override { calls.push_back({'D', row}); }
+    void saveBinding(MathObj name, MathObj /*decl*/) override { calls.push_back({'B', name}); }
+    void refreshSaved(MathObj obj) override { calls.push_back({'F', obj}); }
+
+    std::vector<Call> calls;
+};
+
+TEST_F(Theories, GroupingRecordsTheNewTheoryAndEachMovedRowWithTheUndoProvider) {
+    const std::vector<MathObj> rows = AddRows(root(), {0, 1, 2, 0});
+    SelectObj(rows[1], SEL_WHOLE);
+    RecordingUndo undo;
+    {
+        const ScopedSeam<DocumentUndo> installed(undo);
+        GroupIntoSubTheory();
+    }
+    MathObj sub = GetSubObj(root(), ROOT_FIRST_ROW + 1);
+    ASSERT_EQ(ObjType(sub), 'T');
+    const std::vector<RecordingUndo::Call> expected = {
+        {'R', nullptr}, {'I', sub}, {'D', rows[1]}, {'D', rows[2]}};
+    ASSERT_EQ(undo.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(undo.calls[i].kind, expected[i].kind);
+        EXPECT_EQ(undo.calls[i].obj, expected[i].obj);
+    }
+    // The document's own record saw none of it: there is nothing to take back.
+    EXPECT_FALSE(UndoStarted() && _undoCount > 0);
 }
 
 TEST_F(Theories, GroupingNothingMakesASubTheoryWithAPlaceholder) {

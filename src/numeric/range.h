@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "framework/zone.h"
 #include "math/forward.h"
 
 namespace qv {
@@ -54,10 +53,5 @@ void RangePut(Range& range, double x);
 // The variable of "v = a : b", of a list whose first element is a variable, or the only
 // free variable of the expression; null otherwise. Not owned.
 [[nodiscard]] MathObj RangeVariableOf(MathObj expression);
-
-// Hatches the zone, inset by half a cell on each side, with lines rising to the right at
-// 45 degrees, one scale apart, in the current port: placeholders of graphs that cannot be
-// drawn and rows waiting to be computed again.
-void HatchRect(const oZone& zone);
 
 } // namespace qv

@@ -1,4 +1,4 @@
-#include "notebook/range.h"
+#include "numeric/range.h"
 
 #include <cfloat>
 

@@ -1,0 +1,37 @@
+#include "math/document_undo.h"
+
+namespace qv {
+
+void UndoReset() {
+    seam<DocumentUndo>().reset();
+}
+
+void UndoSave(MathObj parent, int32_t index) {
+    seam<DocumentUndo>().save(parent, index);
+}
+
+void UndoSavePropIns(MathObj row) {
+    seam<DocumentUndo>().saveRowInserted(row);
+}
+
+void UndoSavePropDel(MathObj row) {
+    seam<DocumentUndo>().saveRowDeleted(row);
+}
+
+void UndoSaveBinding(MathObj name, MathObj decl) {
+    seam<DocumentUndo>().saveBinding(name, decl);
+}
+
+bool UndoMayTakeBindings() {
+    return seam<DocumentUndo>().mayTakeBindings();
+}
+
+void UndoSaveBindings(std::span<const NameBinding> bindings) {
+    seam<DocumentUndo>().saveBindings(bindings);
+}
+
+void UndoRefreshSaved(MathObj obj) {
+    seam<DocumentUndo>().refreshSaved(obj);
+}
+
+} // namespace qv

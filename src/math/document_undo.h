@@ -1,0 +1,71 @@
+#pragma once
+
+// The undo record as the engine reaches it: before a step changes the notebook's objects it
+// records what it replaces, inserts or deletes, and the names a rebuild binds. The document
+// keeps the record and provides these (SeamDefault<DocumentUndo>); the calls below forward to
+// the current provider.
+
+#include <cstdint>
+#include <span>
+
+#include "base/seam.h"
+#include "math/forward.h"
+
+namespace qv {
+
+// A name a knowledge rebuild bound, and the declaration DeclToBindName answered for it.
+struct NameBinding {
+    MathObj name = nullptr;
+    MathObj decl = nullptr;
+};
+
+class DocumentUndo {
+public:
+    DocumentUndo() = default;
+    virtual ~DocumentUndo() = default;
+    DocumentUndo(const DocumentUndo&) = delete;
+    DocumentUndo& operator=(const DocumentUndo&) = delete;
+    DocumentUndo(DocumentUndo&&) = delete;
+    DocumentUndo& operator=(DocumentUndo&&) = delete;
+
+    virtual void reset() = 0;
+    virtual void save(MathObj parent, int32_t index) = 0;
+    virtual void saveRowInserted(MathObj row) = 0;
+    virtual void saveRowDeleted(MathObj row) = 0;
+    virtual void saveBinding(MathObj name, MathObj decl) = 0;
+    virtual void refreshSaved(MathObj obj) = 0;
+    [[nodiscard]] virtual bool mayTakeBindings() = 0;
+    virtual void saveBindings(std::span<const NameBinding> bindings) = 0;
+};
+
+template <>
+struct SeamDefault<DocumentUndo> {
+    static DocumentUndo& instance();
+};
+
+// Disposes the saved objects and empties the record.
+void UndoReset();
+// Records that the child at (parent, index) is about to be replaced.
+void UndoSave(MathObj parent, int32_t index);
+// Records a row just inserted / about to be deleted.
+void UndoSavePropIns(MathObj row);
+void UndoSavePropDel(MathObj row);
+// Records a free name of the owner's rows that a knowledge rebuild is about to bind to decl
+// (null: none), while the record holds a command's changes: the binding is part of what the
+// command did (a renamed declaration captures the names it now spells) and Undo must free the
+// name again. Nothing is recorded for a name that binds to no declaration.
+void UndoSaveBinding(MathObj name, MathObj decl);
+// False when no binding a rebuild starting now makes could be recorded: recording is paused,
+// no record was started, or Undo itself is replaying or rebuilding after a replay. Nothing a
+// rebuild does changes that while it runs.
+[[nodiscard]] bool UndoMayTakeBindings();
+// UndoSaveBinding for each binding, in order: a rebuild collects the names it binds and hands
+// them over in one call, when it ends and before it changes the tree around them or records
+// anything else. A name bound since is copied as the name it was (its variable turned back),
+// so each is recorded as when it was bound.
+void UndoSaveBindings(std::span<const NameBinding> bindings);
+// Widens every replacement entry in obj to obj's own place, for a caller about to replace or
+// restructure obj.
+void UndoRefreshSaved(MathObj obj);
+
+} // namespace qv
