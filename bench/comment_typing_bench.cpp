@@ -24,6 +24,7 @@
 #include "display/comment_rows.h"
 #include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
+#include "display/theory_layout.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
 #include "editor/selection.h"

@@ -15,6 +15,7 @@
 #include "display/invalidate.h"
 #include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
+#include "display/theory_layout.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
 #include "math/statement.h"

@@ -46,6 +46,7 @@
 #include "display/highlight.h"
 #include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
+#include "display/theory_layout.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"
 #include "framework/scoped_value.h"

@@ -20,6 +20,7 @@
 #include "display/pix_hash.h"
 #include "display/row_kinds.h"
 #include "display/size_routines.h"
+#include "display/theory_layout.h"
 #include "display/worded_rows.h"
 #include "framework/colour.h"
 #include "framework/graph_port.h"

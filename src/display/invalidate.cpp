@@ -12,6 +12,7 @@
 #include "display/notebook_view.h"
 #include "display/palette_window.h"
 #include "display/pix_hash.h"
+#include "display/theory_layout.h"
 #include "framework/graph_port.h"
 #include "math/declarations.h"
 #include "math/store.h"

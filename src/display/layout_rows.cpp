@@ -14,6 +14,7 @@
 #include "display/notebook_fonts.h"
 #include "display/row_kinds.h"
 #include "display/size_routines.h"
+#include "display/theory_layout.h"
 #include "display/worded_rows.h"
 #include "framework/font_metrics.h"
 #include "framework/measure_port.h"

@@ -1,8 +1,8 @@
 // The views' part of freeing an object: what they cached for it goes with it.
 
 #include "display/pix_hash.h"
+#include "display/theory_layout.h"
 #include "math/store_hooks.h"
-#include "math/theory.h"
 
 namespace qv {
 namespace {
@@ -11,6 +11,9 @@ class ViewCaches final : public ViewStoreHooks {
 public:
     void rowFreed(MathObj row) override { PixHashForget(row); }
     void theoryFreed(MathObj theory) noexcept override { ForgetRowLayout(theory); }
+    void rowSlotChanged(MathObj theory, int32_t index) override {
+        NoteRowSlotChanged(theory, index);
+    }
 };
 
 // Never destroyed: objects are freed until the process ends, static destructors included.

@@ -1,5 +1,7 @@
 // Stacking the rows of a theory for the display.
 
+#include "display/theory_layout.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "display/layout.h"
 #include "display/pix_hash.h"
 #include "display/row_controls.h"
+#include "display/theory_layout.h"
 #include "display/worded_rows.h"
 #include "framework/graph_port.h"
 #include "gen/rids.h"

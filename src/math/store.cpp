@@ -643,7 +643,7 @@ void SetSubObj(MathObj parent, int32_t index, MathObj child) {
     }
     SlotRef(parent, index) = child;
     if ((TypeClassBits(ObjType(parent)) & CLASS_THEORY) != 0) {
-        NoteRowSlotChanged(parent, index);
+        seam<ViewStoreHooks>().rowSlotChanged(parent, index);
     }
     if (child != nullptr) {
         Blk(child).parent = parent;
@@ -673,7 +673,7 @@ MathObj DetachSubObj(MathObj parent, int32_t index) {
             detachObserver(parent, child);
         }
         if ((TypeClassBits(ObjType(parent)) & CLASS_THEORY) != 0) {
-            NoteRowSlotChanged(parent, index);
+            seam<ViewStoreHooks>().rowSlotChanged(parent, index);
         }
         SlotRef(parent, index) = nullptr;
         Blk(child).parent = nullptr;

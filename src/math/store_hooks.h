@@ -7,6 +7,8 @@
 // every test link the real ones, so the store includes none of those modules and no owner's
 // part can be missing.
 
+#include <cstdint>
+
 #include "base/seam.h"
 #include "math/forward.h"
 
@@ -25,6 +27,9 @@ public:
     virtual void rowFreed(MathObj row) = 0;
     // A theory is being freed: the layouts kept for its rows go.
     virtual void theoryFreed(MathObj theory) noexcept = 0;
+    // A row slot of a theory now holds another row (or none): the theory's row layout is
+    // stacked again from there.
+    virtual void rowSlotChanged(MathObj theory, int32_t index) = 0;
 };
 
 template <>

@@ -16,6 +16,7 @@
 #include "display/invalidate.h"
 #include "display/layout.h"
 #include "display/layout_notebook.h"
+#include "display/theory_layout.h"
 #include "framework/file_access.h"
 #include "math/comment_rows.h"
 #include "math/row_horizon.h"

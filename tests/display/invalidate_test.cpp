@@ -12,6 +12,7 @@
 #include "display/layout_fixture.h"
 #include "display/layout_notebook.h"
 #include "display/notebook_view.h"
+#include "display/theory_layout.h"
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"

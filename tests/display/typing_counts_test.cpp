@@ -16,6 +16,7 @@
 #include "display/layout.h"
 #include "display/layout_fixture.h"
 #include "display/layout_notebook.h"
+#include "display/theory_layout.h"
 #include "math/conclusions.h"
 #include "math/dependents.h"
 #include "math/numbers.h"

@@ -34,6 +34,10 @@ class RecordingViews final : public ViewStoreHooks {
 public:
     void rowFreed(MathObj row) override { rows.push_back(row); }
     void theoryFreed(MathObj theory) noexcept override { theories.push_back(theory); }
+    // Slot changes are no part of freeing: the real views keep their row layouts in step.
+    void rowSlotChanged(MathObj theory, int32_t index) override {
+        SeamDefault<ViewStoreHooks>::instance().rowSlotChanged(theory, index);
+    }
     std::vector<MathObj> rows;
     std::vector<MathObj> theories;
 };
