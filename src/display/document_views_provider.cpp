@@ -36,6 +36,8 @@ public:
     void endCommentEdit() override { EndCommentEdit(); }
     void clearCaretSave() override { ClearCaretSave(); }
     void flushPictures() override { PixHashFlush(); }
+    void invalidate(NotebookView& view) override { view.invalidate(nullptr); }
+    void forgetPicture(MathObj row) override { PixHashForget(row); }
     void refreshComments(MathObj theory) override { RefreshCommentsIn(theory); }
     void indentSlide(MathObj obj, int32_t direction) override { IndentSlide(obj, direction); }
     void applySettings() override { ApplyNotebookSettings(); }

@@ -311,26 +311,6 @@ void RedrawObjInFront(MathObj obj) {
     Blk(r).box = relative;
 }
 
-void Notebook::invalViews() {
-    for (int32_t i = 0; i < viewCount; ++i) {
-        if (views[static_cast<size_t>(i)] != nullptr) {
-            views[static_cast<size_t>(i)]->invalidate(nullptr);
-        }
-    }
-}
-
-void Notebook::invalAll() {
-    invalViews();
-    if (root == nullptr) {
-        return;
-    }
-    ForEachObj(root, [](MathObj obj) {
-        if (HasRowPicture(obj)) {
-            PixHashForget(obj);
-        }
-    });
-}
-
 namespace {
 
 // What invalAll does, with its walk over the tree shared with the one below: opening a

@@ -41,6 +41,10 @@ public:
     virtual void clearCaretSave() = 0;
     // Drops every cached row picture.
     virtual void flushPictures() = 0;
+    // Marks the whole view for redrawing.
+    virtual void invalidate(NotebookView& view) = 0;
+    // Drops the cached picture of a row.
+    virtual void forgetPicture(MathObj row) = 0;
     // Every comment row of the theory is laid out again from scratch.
     virtual void refreshComments(MathObj theory) = 0;
     // Slides obj's shown box in the current port by a quarter of its width, four times, in

@@ -13,6 +13,7 @@
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/types.h"
 #include "math/view_services.h"
 #include "notebook/document_views.h"
 #include "notebook/edit_modes.h"
@@ -235,6 +236,26 @@ void DocRefreshNotebook() {
     RevealSelection();
     ShowSelection(true);
     UndoReset();
+}
+
+void Notebook::invalViews() {
+    for (int32_t i = 0; i < viewCount; ++i) {
+        if (views[static_cast<size_t>(i)] != nullptr) {
+            seam<DocumentViews>().invalidate(*views[static_cast<size_t>(i)]);
+        }
+    }
+}
+
+void Notebook::invalAll() {
+    invalViews();
+    if (root == nullptr) {
+        return;
+    }
+    ForEachObj(root, [](MathObj obj) {
+        if (HasRowPicture(obj)) {
+            seam<DocumentViews>().forgetPicture(obj);
+        }
+    });
 }
 
 void Notebook::refreshComments() {

@@ -146,15 +146,15 @@ class IncludeCheck(unittest.TestCase):
 
     def test_an_include_no_longer_made_fails(self):
         root = self.tree()
-        path = os.path.join(root, "src", "math", "store.cpp")
+        path = os.path.join(root, "src", "framework", "pixel_format.cpp")
         with open(path, encoding="utf-8") as f:
             text = f.read()
-        self.assertIn('#include "display/pix_hash.h"\n', text)
+        self.assertIn('#include "x11/graphics.h"\n', text)
         with open(path, "w", encoding="utf-8") as f:
-            f.write(text.replace('#include "display/pix_hash.h"\n', ""))
+            f.write(text.replace('#include "x11/graphics.h"\n', ""))
         status, out = self.check(root)
         self.assertEqual(status, 1, out)
-        self.assertIn("allowed edge no longer used, remove math/store.cpp from", out)
+        self.assertIn("allowed edge no longer used, remove framework/pixel_format.cpp from", out)
 
     def test_an_entry_naming_files_by_a_pattern_fails(self):
         entries = check_includes.ALLOWED
