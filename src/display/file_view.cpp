@@ -33,6 +33,7 @@
 #include "notebook/file_reader.h"
 #include "notebook/file_writer.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "notebook/open_timing.h"
 #include "notebook/undo.h"
 #include "x11/adopted_window.h"
@@ -419,15 +420,9 @@ FileView* NewFileNotebook(const char* path, const oZone* bounds, bool untitled) 
 }
 
 FileView* LoadNotebookBody(FileView* view) {
-    Notebook& notebook = *view->notebook;
     try {
-        const ErrorFrame frame;
-        UnselectAll();
-        SelectObj(notebook.root, SEL_WHOLE);
-        ReadNotebook();
-        notebook.changed = false;
+        ReadNotebookBody(*view->notebook);
     } catch (const QvError& error) {
-        notebook.changed = false;
         if (KeepPartlyReadNotebook(error.code)) {
             return view;
         }
@@ -447,27 +442,7 @@ void FinishNotebookOpen(FileView* view) {
     SetNotebookFonts(&notebook.settings);
     SetCurPort(view);
     notebook.makeCurrent();
-    try {
-        const ErrorFrame frame;
-        // Opening is no command: what the knowledge adds stays out of the undo record.
-        const UndoRecordingPaused notRecorded;
-        RebuildKnowledgeWithoutQuestions(notebook.root);
-        NoteOpenPhase("knowledge");
-    } catch (const QvError& error) {
-        if (error.code != oUserInterruptError) {
-            (void)xErrorAlert(error.code);
-        }
-    }
-    const int32_t count = SubObjCount(notebook.root);
-    if (count > FirstSubObjIndex(notebook.root)) {
-        const MathObj last = GetSubObj(notebook.root, count - 1);
-        const MathObj first =
-            last != nullptr && ObjType(last) == OBJ_STATEMENT ? Child(last, 0) : nullptr;
-        if (first != nullptr && ObjType(first) == OBJ_PLACEHOLDER) {
-            UnselectAll();
-            SelectObj(first, SEL_WHOLE);
-        }
-    }
+    PrepareOpenedNotebook(notebook);
     _openingNotebook = true;
     InvalObj(notebook.root);
     {
@@ -509,14 +484,7 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
         NoteOpenPhase("window");
         Notebook& notebook = *view->notebook;
         notebook.makeCurrent();
-        notebook.userName.fill('\0');
-        std::copy_n(head.userName.begin(),
-                    std::min(head.userName.size(), notebook.userName.size() - 1),
-                    notebook.userName.begin());
-        notebook.userDetail.fill('\0');
-        std::copy_n(head.userDetail.begin(),
-                    std::min(head.userDetail.size(), notebook.userDetail.size() - 1),
-                    notebook.userDetail.begin());
+        TakeHeaderTexts(notebook, head.userName, head.userDetail);
         view = LoadNotebookBody(view);
     } catch (...) {
         _textInStream = previous;

@@ -41,6 +41,7 @@
 #include "notebook/graph_records.h"
 #include "notebook/lock_stream.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
 #include "notebook/settings_record.h"
@@ -818,20 +819,13 @@ void ReadSettingsFields(RecordContext& ctx) {
     }
 }
 
-template <size_t N>
-void StoreHeaderText(std::array<char, N>& field, const std::string& text) {
-    field.fill('\0');
-    std::copy_n(text.begin(), std::min(text.size(), N - 1), field.begin());
-}
-
 void ReadVersionRecord(RecordContext& ctx) {
     (void)CheckFileVersion(In());
     std::string name;
     std::string detail;
     ReadHeaderStrings(In(), name, detail);
     if (_curNotebook != nullptr) {
-        StoreHeaderText(_curNotebook->userName, name);
-        StoreHeaderText(_curNotebook->userDetail, detail);
+        TakeHeaderTexts(*_curNotebook, name, detail);
     }
     Select(ctx.entry.obj, ctx.entry.pos);
 }
@@ -1399,8 +1393,7 @@ FileHead ReadNotebookStream(oIStream& in, Notebook& notebook) {
     FileHead head;
     try {
         head = ReadNotebookHead(in);
-        StoreHeaderText(notebook.userName, head.userName);
-        StoreHeaderText(notebook.userDetail, head.userDetail);
+        TakeHeaderTexts(notebook, head.userName, head.userDetail);
         UnselectAll();
         SelectObj(notebook.root, SEL_WHOLE);
         ReadNotebook();
