@@ -555,13 +555,23 @@ uint64_t DeclsDisposedCount() noexcept {
 
 namespace {
 
+// The hooks are reached out of line, so that the paths every free and every row insertion
+// take stay as small as when they called the views directly.
+[[gnu::noinline]] void TellRowFreed(MathObj obj) {
+    seam<ViewStoreHooks>().rowFreed(obj);
+}
+
+[[gnu::noinline]] void TellRowSlotChanged(MathObj theory, int32_t index) {
+    seam<ViewStoreHooks>().rowSlotChanged(theory, index);
+}
+
 void DisposeOne(MathObj obj) {
     if (!IsTypeInRange(ObjType(obj))) {
         QV_CHECK(false, TYPE_RANGE_CHECK);
         return;
     }
     if (HasRowPicture(obj)) {
-        seam<ViewStoreHooks>().rowFreed(obj);
+        TellRowFreed(obj);
     }
     DisposeTable()[ObjType(obj)](obj);
 }
@@ -643,7 +653,7 @@ void SetSubObj(MathObj parent, int32_t index, MathObj child) {
     }
     SlotRef(parent, index) = child;
     if ((TypeClassBits(ObjType(parent)) & CLASS_THEORY) != 0) {
-        seam<ViewStoreHooks>().rowSlotChanged(parent, index);
+        TellRowSlotChanged(parent, index);
     }
     if (child != nullptr) {
         Blk(child).parent = parent;
@@ -673,7 +683,7 @@ MathObj DetachSubObj(MathObj parent, int32_t index) {
             detachObserver(parent, child);
         }
         if ((TypeClassBits(ObjType(parent)) & CLASS_THEORY) != 0) {
-            seam<ViewStoreHooks>().rowSlotChanged(parent, index);
+            TellRowSlotChanged(parent, index);
         }
         SlotRef(parent, index) = nullptr;
         Blk(child).parent = nullptr;

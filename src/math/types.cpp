@@ -107,10 +107,6 @@ bool IsRowObj(MathObj obj) {
     return HasClass(obj, CLASS_ROW);
 }
 
-bool IsRowType(char type) {
-    return (TypeClassBits(type) & CLASS_ROW) != 0;
-}
-
 bool IsTheoryObj(MathObj obj) {
     return obj != nullptr && IsTypeIn(obj, THEORY_TYPES);
 }

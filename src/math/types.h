@@ -42,7 +42,10 @@ void SelectPrecedenceTable(bool older) noexcept;
 
 // Type predicates. None accepts null except IsTheoryObj.
 [[nodiscard]] bool IsRowObj(MathObj obj);
-[[nodiscard]] bool IsRowType(char type);
+// Inline: layout and parenthesising ask it for every node they visit.
+[[nodiscard]] inline bool IsRowType(char type) {
+    return (TypeClassBits(type) & CLASS_ROW) != 0;
+}
 [[nodiscard]] bool IsTheoryObj(MathObj obj);
 [[nodiscard]] bool IsGraphObj(MathObj obj);
 [[nodiscard]] bool IsStatementObj(MathObj obj);
