@@ -4,8 +4,8 @@
 #include "display/comment_edit.h"
 #include "display/comment_templates.h"
 #include "display/palette_window.h"
-#include "editor/expr.h"
 #include "editor/edit_host.h"
+#include "editor/expr.h"
 
 namespace qv {
 namespace {
