@@ -494,6 +494,21 @@ struct PendingBindings {
 };
 PendingBindings pendingBindings;
 
+// Empties a list when the scope ends, however it ends.
+class ClearOnExit {
+public:
+    explicit ClearOnExit(std::vector<NameBinding>& list)
+        : list(list) {}
+    ~ClearOnExit() { list.clear(); }
+    ClearOnExit(const ClearOnExit&) = delete;
+    ClearOnExit& operator=(const ClearOnExit&) = delete;
+    ClearOnExit(ClearOnExit&&) = delete;
+    ClearOnExit& operator=(ClearOnExit&&) = delete;
+
+private:
+    std::vector<NameBinding>& list;
+};
+
 // Hands the bindings collected so far to Undo. Runs when the pass ends, and before it changes
 // the tree around a name it bound or records anything else: each binding is then recorded
 // as when it was made, in its place among the record's other entries.
@@ -501,10 +516,10 @@ void FlushBindings() {
     if (pendingBindings.names.empty()) {
         return;
     }
-    std::vector<NameBinding> names;
-    names.swap(pendingBindings.names);
     ++documentCalls.undoBindingCalls;
-    UndoSaveBindings(names);
+    // The list keeps its room for the next hand-over: a pass flushes after every key.
+    const ClearOnExit cleared(pendingBindings.names);
+    UndoSaveBindings(pendingBindings.names);
 }
 
 // The outermost build of a binding pass, for its lifetime.
