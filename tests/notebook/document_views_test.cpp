@@ -49,7 +49,8 @@ public:
         ++pictureFlushes;
         real().flushPictures();
     }
-    void invalidate(NotebookView& view) override { invalidated.push_back(&view); }
+    // The stand-in views are never touched.
+    void invalidate(NotebookView& /*view*/) override {}
     void forgetPicture(MathObj row) override { real().forgetPicture(row); }
     void refreshComments(MathObj theory) override {
         refreshed.push_back(theory);
@@ -63,7 +64,6 @@ public:
     std::vector<Layout> layouts;
     std::vector<Notebook*> forgotten;
     std::vector<MathObj> refreshed;
-    std::vector<NotebookView*> invalidated;
     int staleMarks = 0;
     int commentEditsEnded = 0;
     int caretSavesCleared = 0;
