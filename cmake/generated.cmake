@@ -37,7 +37,11 @@ set(QV_LANGS_DIR "${QV_PROGRAM_DIR}/langs")
 add_custom_command(OUTPUT "${QV_LANGS_DIR}/en.uid"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${QV_LANGS_DIR}"
     COMMAND "${UIL_PROGRAM}" "-I${QV_GEN_DIR}" -o "${QV_LANGS_DIR}/en.uid" "${QV_GEN_DIR}/en.uil"
-    DEPENDS "${QV_GEN_DIR}/en.uil" "${QV_GEN_DIR}/rids.uil"
+    # The program checks the file against this line before the toolkit reads it.
+    COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/uidsum.py" "${QV_LANGS_DIR}/en.uid"
+        "${QV_LANGS_DIR}/en.uid.sum"
+    BYPRODUCTS "${QV_LANGS_DIR}/en.uid.sum"
+    DEPENDS "${QV_GEN_DIR}/en.uil" "${QV_GEN_DIR}/rids.uil" "${CMAKE_SOURCE_DIR}/tools/uidsum.py"
     COMMENT "Compiling the English interface file"
     VERBATIM)
 # A relative link, so the program folder can move or be installed elsewhere.

@@ -31,6 +31,7 @@ struct ClipAtoms {
     uint32_t compoundText = 0;
     uint32_t utf8String = 0;
     uint32_t qvRows = 0;
+    uint32_t incr = 0;
 };
 
 // Kinds of xClipboardPutData: expression code under QV_EXPRESSION, notebook rows (as their

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <poll.h>
 #include <span>
 #include <utility>
 #include <vector>
@@ -12,7 +13,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "base/trampoline.h"
+#include "x11/clip_incr.h"
 #include "x11/clip_replies.h"
 #include "x11/clip_store.h"
 #include "x11/graphics.h"
@@ -32,6 +36,32 @@ constexpr size_t BYTES_PER_REQUEST_UNIT = 4;
 constexpr int64_t MAX_PASTED_PIXELS = int64_t{1} << 24;
 
 void xClipboardEventCB(Widget widget, XtPointer client, XEvent* event, Boolean* go) noexcept;
+
+// What another client answered: the reply's type, item size, count and data.
+struct ClipReply {
+    unsigned long type = 0;
+    int32_t itemSize = 0;
+    int32_t itemCount = 0;
+    std::vector<uint8_t> data;
+};
+
+enum class ClipAnswer {
+    DATA,      // the reply is read
+    NONE,      // no answer in time, or a refusal
+    BROKEN,    // a transfer in pieces stopped part-way or sent a wrong piece
+    TOO_LARGE, // a transfer in pieces passed CLIPBOARD_READ_MAX
+};
+
+// A paste that began to arrive and did not end is said, not dropped: the user would otherwise
+// see nothing happen with something on the clipboard.
+void throwIfFailed(ClipAnswer answer) {
+    if (answer == ClipAnswer::BROKEN) {
+        xThrowError(ClipboardTransferError);
+    }
+    if (answer == ClipAnswer::TOO_LARGE) {
+        xThrowError(ClipboardTooLargeError);
+    }
+}
 
 class XClipboard final : public ClipboardProvider {
 public:
@@ -53,9 +83,12 @@ private:
     bool ensureWindow();
     void internAtoms();
     std::optional<std::string> getBytes(uint32_t target, uint32_t replyType);
-    // Asks the owner to convert the selection; the reply's type, item size, count and data.
-    bool request(uint32_t target, unsigned long& type, int32_t& itemSize, int32_t& itemCount,
-                 std::vector<uint8_t>& data);
+    // Asks the owner to convert the selection and reads its reply, in pieces when it sends it
+    // so.
+    ClipAnswer request(uint32_t target, ClipReply& reply);
+    // `readSerial` is the request that read the announcement: only a change after it is a piece.
+    ClipAnswer readPieces(ClipReply& reply, unsigned long readSerial);
+    bool waitForPiece(unsigned long afterSerial);
     bool convert(const XSelectionRequestEvent& request);
     bool writeProperty(Window requestor, const ClipPropertyWrite& write) const;
     void answer(const XSelectionRequestEvent& request);
@@ -81,8 +114,8 @@ void XClipboard::internAtoms() {
     if (atomsDisplay == xDisplay()) {
         return;
     }
-    std::array<const char*, 7> names{"CLIPBOARD",    "TARGETS", "MULTIPLE",     "QV_EXPRESSION",
-                                     "QV_CLIPBOARD", "TEXT",    "COMPOUND_TEXT"};
+    std::array<const char*, 8> names{"CLIPBOARD",    "TARGETS", "MULTIPLE",      "QV_EXPRESSION",
+                                     "QV_CLIPBOARD", "TEXT",    "COMPOUND_TEXT", "INCR"};
     std::array<Atom, names.size()> values{};
     std::array<char*, names.size()> mutableNames{};
     for (size_t i = 0; i < names.size(); ++i) {
@@ -97,6 +130,7 @@ void XClipboard::internAtoms() {
     atoms.qvClipboard = static_cast<uint32_t>(values[4]);
     atoms.text = static_cast<uint32_t>(values[5]);
     atoms.compoundText = static_cast<uint32_t>(values[6]);
+    atoms.incr = static_cast<uint32_t>(values[7]);
     atoms.utf8String = static_cast<uint32_t>(XInternAtom(xDisplay(), "UTF8_STRING", False));
     atoms.qvRows = static_cast<uint32_t>(XInternAtom(xDisplay(), "QV_ROWS", False));
     atomsDisplay = xDisplay();
@@ -112,6 +146,8 @@ bool XClipboard::ensureWindow() {
     }
     window = XCreateSimpleWindow(xDisplay(), xgGraph.rootWindow, 0, 0, 1, 1, 0, 0, 0);
     windowDisplay = xDisplay();
+    // A large paste arrives in pieces, each announced by a change of the window's property.
+    XSelectInput(xDisplay(), window, PropertyChangeMask);
     // Events of the window reach the raw handler of a widget of its own through the
     // toolkit's dispatcher. Shells refuse events of another window, so the widget is a plain
     // core widget under a shell of its own, neither managed nor realised. Selection events
@@ -173,10 +209,9 @@ void XClipboard::clear() {
     store.clear();
 }
 
-bool XClipboard::request(uint32_t target, unsigned long& type, int32_t& itemSize,
-                         int32_t& itemCount, std::vector<uint8_t>& data) {
+ClipAnswer XClipboard::request(uint32_t target, ClipReply& reply) {
     if (!ensureWindow()) {
-        return false;
+        return ClipAnswer::NONE;
     }
     Display* d = xDisplay();
     XDeleteProperty(d, window, atoms.qvClipboard);
@@ -190,7 +225,7 @@ bool XClipboard::request(uint32_t target, unsigned long& type, int32_t& itemSize
                                 .count();
         const auto left = static_cast<int32_t>(CLIPBOARD_WAIT_MS - waited);
         if (left < 0 || !xWaitForTypedEvent(window, SelectionNotify, &event, left)) {
-            return false;
+            return ClipAnswer::NONE;
         }
         // A late answer to an earlier request that timed out is not this one's.
         if (event.xselection.selection == atoms.clipboard && event.xselection.target == target) {
@@ -198,12 +233,83 @@ bool XClipboard::request(uint32_t target, unsigned long& type, int32_t& itemSize
         }
     }
     if (event.xselection.property == None) {
-        return false;
+        return ClipAnswer::NONE;
     }
     XErrorTrap trap;
-    const bool read = xGetWindowPropertyData(window, event.xselection.property, type, itemSize,
-                                             itemCount, data, true);
-    return trap.sync() == 0 && read;
+    // Reading deletes the property, which for a reply in pieces asks the owner for the first.
+    const unsigned long readSerial = NextRequest(d);
+    const bool read = xGetWindowPropertyData(window, event.xselection.property, reply.type,
+                                             reply.itemSize, reply.itemCount, reply.data, true);
+    if (trap.sync() != 0 || !read) {
+        return ClipAnswer::NONE;
+    }
+    return reply.type == atoms.incr ? readPieces(reply, readSerial) : ClipAnswer::DATA;
+}
+
+// Waits for the owner to put the next piece into the property; each piece has the whole wait
+// of an answer, so a slow but steady owner is read to the end and a stalled one is not waited
+// for long.
+// The wait blocks on the connection instead of sleeping between polls: a large paste comes in
+// hundreds of pieces, and a pause after each would make it take minutes.
+bool XClipboard::waitForPiece(unsigned long afterSerial) {
+    Display* d = xDisplay();
+    const auto start = std::chrono::steady_clock::now();
+    XEvent event{};
+    for (;;) {
+        while (XCheckTypedWindowEvent(d, window, PropertyNotify, &event) != 0) {
+            // The deletions the program makes itself announce nothing, and a change from before
+            // the last read (the announcement's own arrival, or an earlier paste's) is stale.
+            if (event.xproperty.atom == atoms.qvClipboard &&
+                event.xproperty.state == PropertyNewValue && event.xany.serial >= afterSerial) {
+                return true;
+            }
+        }
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+        const auto left = static_cast<int>(CLIPBOARD_WAIT_MS - waited);
+        if (left <= 0) {
+            return false;
+        }
+        XFlush(d);
+        pollfd connection{ConnectionNumber(d), POLLIN, 0};
+        (void)::poll(&connection, 1, left);
+        (void)XEventsQueued(d, QueuedAfterReading);
+    }
+}
+
+ClipAnswer XClipboard::readPieces(ClipReply& reply, unsigned long readSerial) {
+    ClipIncrAssembly pieces;
+    for (;;) {
+        if (!waitForPiece(readSerial)) {
+            return ClipAnswer::BROKEN;
+        }
+        ClipReply piece;
+        XErrorTrap trap;
+        readSerial = NextRequest(xDisplay());
+        const bool read = xGetWindowPropertyData(window, atoms.qvClipboard, piece.type,
+                                                 piece.itemSize, piece.itemCount, piece.data, true);
+        if (trap.sync() != 0 || !read) {
+            return ClipAnswer::BROKEN;
+        }
+        switch (pieces.add(piece.type, piece.itemSize, piece.data)) {
+        case ClipIncrState::MORE:
+            break;
+        case ClipIncrState::DONE:
+            reply.type = pieces.type();
+            reply.itemSize = pieces.itemSize();
+            reply.data = pieces.take();
+            reply.itemCount =
+                reply.itemSize > 0
+                    ? static_cast<int32_t>(reply.data.size() / static_cast<size_t>(reply.itemSize))
+                    : 0;
+            return ClipAnswer::DATA;
+        case ClipIncrState::TOO_LARGE:
+            return ClipAnswer::TOO_LARGE;
+        case ClipIncrState::WRONG_PIECE:
+            return ClipAnswer::BROKEN;
+        }
+    }
 }
 
 void XClipboard::getTypes(int32_t& flags) {
@@ -216,15 +322,12 @@ void XClipboard::getTypes(int32_t& flags) {
         flags = xClipFlagsForTargets(atoms, targets);
         return;
     }
-    unsigned long type = 0;
-    int32_t itemSize = 0;
-    int32_t itemCount = 0;
-    std::vector<uint8_t> data;
-    if (!request(atoms.targets, type, itemSize, itemCount, data)) {
+    ClipReply reply;
+    if (request(atoms.targets, reply) != ClipAnswer::DATA) {
         return;
     }
     const std::optional<std::vector<uint32_t>> targets =
-        xParseTargetsReply(itemSize, itemCount, data);
+        xParseTargetsReply(reply.itemSize, reply.itemCount, reply.data);
     if (targets) {
         flags = xClipFlagsForTargets(atoms, *targets);
     }
@@ -238,14 +341,13 @@ std::optional<std::string> XClipboard::getBytes(uint32_t target, uint32_t replyT
         }
         return *entry->bytes;
     }
-    unsigned long type = 0;
-    int32_t itemSize = 0;
-    int32_t itemCount = 0;
-    std::vector<uint8_t> data;
-    if (!request(target, type, itemSize, itemCount, data) || type != replyType || itemSize != 1) {
+    ClipReply reply;
+    const ClipAnswer answer = request(target, reply);
+    throwIfFailed(answer);
+    if (answer != ClipAnswer::DATA || reply.type != replyType || reply.itemSize != 1) {
         return std::nullopt;
     }
-    return std::string(data.begin(), data.end());
+    return std::string(reply.data.begin(), reply.data.end());
 }
 
 std::optional<std::string> XClipboard::getText() {
@@ -258,24 +360,23 @@ std::optional<std::string> XClipboard::getText() {
     }
     // Other programs offer text under UTF8_STRING, STRING or TEXT, often only the first: the
     // owner's TARGETS say which to ask for. A TEXT reply comes as STRING or UTF8_STRING.
-    unsigned long type = 0;
-    int32_t itemSize = 0;
-    int32_t itemCount = 0;
-    std::vector<uint8_t> data;
     std::optional<std::vector<uint32_t>> offered;
-    if (request(atoms.targets, type, itemSize, itemCount, data)) {
-        offered = xParseTargetsReply(itemSize, itemCount, data);
+    ClipReply listed;
+    if (request(atoms.targets, listed) == ClipAnswer::DATA) {
+        offered = xParseTargetsReply(listed.itemSize, listed.itemCount, listed.data);
     }
     for (const uint32_t target : xTextTargetsToAsk(atoms, offered)) {
-        data.clear();
-        if (!request(target, type, itemSize, itemCount, data) || itemSize != 1) {
+        ClipReply reply;
+        const ClipAnswer answer = request(target, reply);
+        throwIfFailed(answer);
+        if (answer != ClipAnswer::DATA || reply.itemSize != 1) {
             continue;
         }
-        std::string bytes(data.begin(), data.end());
-        if (type == atoms.utf8String) {
+        std::string bytes(reply.data.begin(), reply.data.end());
+        if (reply.type == atoms.utf8String) {
             return xLatin1FromUtf8(bytes);
         }
-        if (type == ClipAtoms::STRING) {
+        if (reply.type == ClipAtoms::STRING) {
             return bytes;
         }
     }
@@ -335,15 +436,12 @@ std::unique_ptr<oPixMap> XClipboard::getPixMap() {
         }
         return entry->picture->half().makePixMap(_screenResolution);
     }
-    unsigned long type = 0;
-    int32_t itemSize = 0;
-    int32_t itemCount = 0;
-    std::vector<uint8_t> data;
-    if (!request(ClipAtoms::PIXMAP, type, itemSize, itemCount, data) || type != ClipAtoms::PIXMAP) {
+    ClipReply reply;
+    if (request(ClipAtoms::PIXMAP, reply) != ClipAnswer::DATA || reply.type != ClipAtoms::PIXMAP) {
         return nullptr;
     }
     const std::optional<std::vector<uint32_t>> items =
-        xParseTargetsReply(itemSize, itemCount, data);
+        xParseTargetsReply(reply.itemSize, reply.itemCount, reply.data);
     if (!items || items->empty() || (*items)[0] == 0) {
         return nullptr;
     }

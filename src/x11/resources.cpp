@@ -13,6 +13,7 @@
 #include "framework/scoped_value.h"
 #include "x11/colour_picker.h"
 #include "x11/help.h"
+#include "x11/interface_file_check.h"
 #include "x11/popup_field.h"
 #include "x11/resources_internal.h"
 
@@ -120,6 +121,11 @@ void xResMgrOpenUID(void* display) {
     }
     initializeMrmOnce();
     const std::string path = xProgramFolder() + "curlang.uid";
+    // The toolkit reads the file on trust; a damaged one must be refused before it does.
+    const InterfaceFileState checked = xCheckInterfaceFile(path);
+    if (checked != InterfaceFileState::SOUND) {
+        xExitInterfaceFileError(xInterfaceFileStatus(checked));
+    }
     char* files[] = {const_cast<char*>(path.c_str())};
     auto* xDisplay = static_cast<Display*>(display);
     const Cardinal status =

@@ -8,13 +8,18 @@
 //                                          pair's property ("None" when refused)
 //   clipboard_peer serve TEXT              owns CLIPBOARD serving STRING until it loses it
 //   clipboard_peer silent                  owns CLIPBOARD and never answers
+//   clipboard_peer serve-pieces SIZE       owns CLIPBOARD serving SIZE bytes of STRING in
+//                                          pieces (the INCR protocol of large selections)
+//   clipboard_peer serve-stalled SIZE      the same, but stops sending after the first piece
 //
 // The owners print "owned" once they hold the selection and stop after SECONDS_TO_SERVE.
 // Exit status 0 on success, 1 when the owner refused or did not answer, 2 on bad use.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -201,6 +206,69 @@ int askMultiple(Peer& peer, int count, char** names) {
     return 0;
 }
 
+// The bytes a large offer holds: a repeating pattern the reader can check.
+std::string patternText(size_t size) {
+    std::string text(size, ' ');
+    for (size_t i = 0; i < size; ++i) {
+        text[i] = static_cast<char>('a' + i % 26);
+    }
+    return text;
+}
+
+constexpr size_t PIECE_SIZE = 256 * 1024;
+
+// Waits until the requestor deletes `property` from its window (it has read the last piece).
+bool waitForDeletion(Peer& peer, Window requestor, Atom property) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ANSWER_WAIT_MS)) {
+        XEvent event{};
+        if (XCheckTypedWindowEvent(peer.display, requestor, PropertyNotify, &event) != 0) {
+            if (event.xproperty.atom == property && event.xproperty.state == PropertyDelete) {
+                return true;
+            }
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Answers a STRING request with INCR and then sends the text piece by piece, each after the
+// requestor deleted the one before; a stalled owner sends one piece and nothing after it.
+void answerInPieces(Peer& peer, const XSelectionRequestEvent& request, const std::string& text,
+                    bool stall) {
+    const Atom incr = XInternAtom(peer.display, "INCR", False);
+    XSelectInput(peer.display, request.requestor, PropertyChangeMask);
+    const long announced = static_cast<long>(text.size());
+    XChangeProperty(peer.display, request.requestor, request.property, incr, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&announced), 1);
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = request.property;
+    reply.xselection.time = request.time;
+    XSendEvent(peer.display, request.requestor, False, NoEventMask, &reply);
+    XFlush(peer.display);
+    size_t sent = 0;
+    for (;;) {
+        if (!waitForDeletion(peer, request.requestor, request.property)) {
+            return;
+        }
+        const size_t size = std::min(PIECE_SIZE, text.size() - sent);
+        XChangeProperty(peer.display, request.requestor, request.property, XA_STRING, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(text.data() + sent),
+                        static_cast<int>(size));
+        XFlush(peer.display);
+        if (size == 0 || stall) {
+            break;
+        }
+        sent += size;
+    }
+    XSelectInput(peer.display, request.requestor, NoEventMask);
+}
+
 void answer(Peer& peer, const XSelectionRequestEvent& request, const std::string& text) {
     Atom property = request.property == None ? request.target : request.property;
     if (request.target == peer.targets) {
@@ -225,7 +293,9 @@ void answer(Peer& peer, const XSelectionRequestEvent& request, const std::string
     XFlush(peer.display);
 }
 
-int own(Peer& peer, const std::string& text, bool silent) {
+enum class Serving { ALL_AT_ONCE, SILENT, IN_PIECES, STALLED };
+
+int own(Peer& peer, const std::string& text, Serving serving) {
     XSetSelectionOwner(peer.display, peer.clipboard, peer.window, CurrentTime);
     if (XGetSelectionOwner(peer.display, peer.clipboard) != peer.window) {
         return EXIT_REFUSED;
@@ -239,8 +309,12 @@ int own(Peer& peer, const std::string& text, bool silent) {
             return 0;
         }
         if (XCheckTypedWindowEvent(peer.display, peer.window, SelectionRequest, &event) != 0) {
-            if (!silent) {
-                answer(peer, event.xselectionrequest, text);
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            const bool inPieces = serving == Serving::IN_PIECES || serving == Serving::STALLED;
+            if (inPieces && request.target == XA_STRING && request.property != None) {
+                answerInPieces(peer, request, text, serving == Serving::STALLED);
+            } else if (serving != Serving::SILENT) {
+                answer(peer, request, text);
             }
             continue;
         }
@@ -275,9 +349,12 @@ int main(int argc, char** argv) {
     } else if (command == "multiple" && argc >= 3) {
         status = askMultiple(peer, argc - 2, argv + 2);
     } else if (command == "serve" && argc >= 3) {
-        status = own(peer, argv[2], /*silent=*/false);
+        status = own(peer, argv[2], Serving::ALL_AT_ONCE);
     } else if (command == "silent") {
-        status = own(peer, "", /*silent=*/true);
+        status = own(peer, "", Serving::SILENT);
+    } else if ((command == "serve-pieces" || command == "serve-stalled") && argc >= 3) {
+        const std::string text = patternText(std::strtoul(argv[2], nullptr, 10));
+        status = own(peer, text, command == "serve-pieces" ? Serving::IN_PIECES : Serving::STALLED);
     }
     (void)std::fflush(stdout);
     XCloseDisplay(peer.display);

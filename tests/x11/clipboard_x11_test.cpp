@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "framework/zone.h"
 #include "support/app_display.h"
 #include "support/clipboard_peer.h"
@@ -115,6 +117,41 @@ TEST_F(Clipboard, ASilentOwnerGivesNothingAndLeavesTheFlags) {
     EXPECT_EQ(flags, UNTOUCHED);
     EXPECT_EQ(xClipboardGetText(), std::nullopt);
     EXPECT_EQ(xClipboardGetPixMap(), nullptr);
+}
+
+// Other clients send a large selection in pieces (INCR); such a paste gave nothing at all.
+TEST_F(Clipboard, ALargeOfferSentInPiecesIsReadWhole) {
+    constexpr size_t SIZE = size_t{16} << 20;
+    Peer owner({"serve-pieces", std::to_string(SIZE)});
+    ASSERT_TRUE(owner.waitFor("owned"));
+    test::pumpEvents(PUMP_MS * 5);
+    std::optional<std::string> text;
+    try {
+        text = xClipboardGetText();
+    } catch (const QvError& error) {
+        FAIL() << "error " << error.code;
+    }
+    ASSERT_TRUE(text.has_value());
+    ASSERT_EQ(text->size(), SIZE);
+    size_t wrong = 0;
+    for (size_t i = 0; i < SIZE; ++i) {
+        wrong += (*text)[i] != static_cast<char>('a' + i % 26) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0U);
+}
+
+// An owner that stops part-way is said, where the paste used to end in silence.
+TEST_F(Clipboard, AnOwnerThatStopsSendingPiecesIsReported) {
+    Peer owner({"serve-stalled", std::to_string(size_t{2} << 20)});
+    ASSERT_TRUE(owner.waitFor("owned"));
+    test::pumpEvents(PUMP_MS * 5);
+    int32_t code = 0;
+    try {
+        (void)xClipboardGetText();
+    } catch (const QvError& error) {
+        code = error.code;
+    }
+    EXPECT_EQ(code, ClipboardTransferError);
 }
 
 TEST_F(Clipboard, PicturesTravelAsPixmaps) {

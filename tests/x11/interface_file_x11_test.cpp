@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -34,6 +36,7 @@
 #include "base/program_folder.h"
 #include "base/seam.h"
 #include "base/string_resources.h"
+#include "framework/file_access.h"
 #include "gen/rids.h"
 #include "support/alert_log.h"
 #include "support/assertion_expectations.h"
@@ -647,6 +650,53 @@ TEST_F(InterfaceFileFolder, AnInvalidFileEndsTheProgram) {
     const ChildResult result = openInChild(folder);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "curlang.uid was found, but is invalid.\n");
+}
+
+// Copies the built interface file and its checksum line into `folder`, linked as an install
+// has them, with `damage` applied to the copy.
+void installCopy(const std::string& folder, const std::function<void(std::string&)>& damage) {
+    const std::string built = xProgramFolder() + "langs/en.uid";
+    std::string bytes = oReadWholeFile(built);
+    damage(bytes);
+    std::filesystem::create_directory(folder + "/langs");
+    std::ofstream(folder + "/langs/en.uid", std::ios::binary) << bytes;
+    std::filesystem::copy_file(built + ".sum", folder + "/langs/en.uid.sum");
+    std::filesystem::create_symlink("langs/en.uid", folder + "/curlang.uid");
+}
+
+// Bytes flipped on disk or a copy cut short reached the toolkit, which crashed inside its
+// reader or started with some texts wrong; the checksum the build writes refuses them first.
+TEST_F(InterfaceFileFolder, ADamagedOrCutCopyEndsTheProgramAsInvalid) {
+    const std::pair<const char*, std::function<void(std::string&)>> damages[] = {
+        {"200 flipped bytes",
+         [](std::string& bytes) {
+             std::mt19937 random(7);
+             std::uniform_int_distribution<size_t> place(0, bytes.size() - 1);
+             for (int n = 0; n < 200; ++n) {
+                 bytes[place(random)] ^= static_cast<char>(0x5A);
+             }
+         }},
+        {"cut to half",
+         [](std::string& bytes) {
+             bytes.resize(bytes.size() / 2);
+         }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        installCopy(folder, damage);
+        const ChildResult result = openInChild(folder);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, "curlang.uid was found, but is invalid.\n");
+    }
+}
+
+TEST_F(InterfaceFileFolder, ASoundCopyOpens) {
+    installCopy(folder, [](std::string&) {});
+    const ChildResult result = openInChild(folder);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
 }
 
 // Menu items are made with their colours and detail shadow from the resource database, as

@@ -1,0 +1,45 @@
+#include "x11/clip_incr.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+constexpr unsigned long STRING_TYPE = 31;
+constexpr unsigned long OTHER_TYPE = 99;
+
+std::vector<uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+TEST(ClipIncrAssembly, PiecesAreJoinedUntilTheEmptyOne) {
+    ClipIncrAssembly pieces;
+    EXPECT_EQ(pieces.add(STRING_TYPE, 1, bytes("abc")), ClipIncrState::MORE);
+    EXPECT_EQ(pieces.add(STRING_TYPE, 1, bytes("def")), ClipIncrState::MORE);
+    EXPECT_EQ(pieces.add(STRING_TYPE, 1, {}), ClipIncrState::DONE);
+    EXPECT_EQ(pieces.type(), STRING_TYPE);
+    EXPECT_EQ(pieces.itemSize(), 1);
+    EXPECT_EQ(pieces.take(), bytes("abcdef"));
+}
+
+TEST(ClipIncrAssembly, PiecesPastTheLimitAreRefused) {
+    ClipIncrAssembly pieces(/*limit=*/5);
+    EXPECT_EQ(pieces.add(STRING_TYPE, 1, bytes("abc")), ClipIncrState::MORE);
+    EXPECT_EQ(pieces.add(STRING_TYPE, 1, bytes("de")), ClipIncrState::MORE);
+    EXPECT_EQ(pieces.add(STRING_TYPE, 1, bytes("f")), ClipIncrState::TOO_LARGE);
+}
+
+TEST(ClipIncrAssembly, APieceOfAnotherKindBreaksTheTransfer) {
+    ClipIncrAssembly typed;
+    EXPECT_EQ(typed.add(STRING_TYPE, 1, bytes("abc")), ClipIncrState::MORE);
+    EXPECT_EQ(typed.add(OTHER_TYPE, 1, bytes("abc")), ClipIncrState::WRONG_PIECE);
+    ClipIncrAssembly sized;
+    EXPECT_EQ(sized.add(STRING_TYPE, 1, bytes("abc")), ClipIncrState::MORE);
+    EXPECT_EQ(sized.add(STRING_TYPE, 4, bytes("abcd")), ClipIncrState::WRONG_PIECE);
+}
+
+} // namespace
+} // namespace qv
