@@ -159,11 +159,22 @@ char* xTakeArgOption(int& argc, char** argv, const char* option, int count) {
     return nullptr;
 }
 
+namespace {
+
+// The shallowest stack address the guard has seen; 0 until its first call.
+uintptr_t stackBase = 0;
+
+} // namespace
+
+void xRestartStackDepth() noexcept {
+    stackBase = 0;
+}
+
 bool xStackTooDeep() noexcept {
     // The stack grows downwards. The base is the shallowest point seen, so a first call made
     // deep inside a recursion cannot lend that recursion a whole extra allowance; only the
     // address is kept, never dereferenced.
-    static uintptr_t base = 0;
+    uintptr_t& base = stackBase;
     volatile char marker = 0;
     const auto here = reinterpret_cast<uintptr_t>(&marker);
     if (base < here) {
