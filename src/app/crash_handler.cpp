@@ -7,20 +7,28 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <memory>
+#include <pthread.h>
 #include <string_view>
+#include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "base/assert_log.h"
+#include "display/recovery_copies.h"
+#include "framework/file_access.h"
 #include "x11/browser_launcher.h"
+#include "x11/process_services.h"
 
 namespace qv {
 namespace {
 
 // Everything the handler uses is prepared here beforehand: inside the signal it only calls
-// async-signal-safe functions (sigaction, open, write, close, _Fork, _exit) and
-// backtrace, which is loaded before any crash.
+// async-signal-safe functions (sigaction, open, write, close, _Fork, waitpid, kill,
+// clock_gettime, nanosleep, _exit) and backtrace, which is loaded before any crash. Whatever
+// needs more (the recovery copies, the crash page) runs in a process of its own, which a
+// fault or a lock left held by the crash can only stop, bounded in time.
 
 CrashReportContext* activeContext = nullptr;
 // Set while the platform information waits for the end of start-up.
@@ -45,6 +53,10 @@ constexpr std::string_view NAME_LETTERS =
 constexpr std::string_view SEGV_LINE = "Fatal Error: Segment Violation:\n";
 constexpr std::string_view ABORT_LINE = "Program Terminating.\n";
 constexpr std::string_view SIGNAL_LINE = "Signal Intercepted: ";
+constexpr std::string_view RECOVERY_HEADING = "\nUnsaved work:\n";
+// The stack of the thread that writes the recovery copies: room for the recursion guard's
+// allowance, twice over for the sanitizers' larger frames.
+constexpr size_t RECOVERY_STACK_BYTES = size_t{16} << 20;
 
 std::array<char, sizeof(LOG_TEMPLATE)> logPath{};
 std::array<void*, CRASH_BACKTRACE_FRAMES> frames{};
@@ -54,16 +66,7 @@ constexpr size_t CRASH_STACK_SIZE = size_t{64} * 1024;
 alignas(16) std::array<char, CRASH_STACK_SIZE> crashStack{};
 
 void writeAll(int fd, std::string_view text) noexcept {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        text.remove_prefix(static_cast<size_t>(written));
-    }
+    (void)oWriteAll(fd, text);
 }
 
 void writeNumber(int fd, int number) noexcept {
@@ -102,7 +105,8 @@ int openCrashLog() noexcept {
             seed = seed * MULTIPLIER + 1;
             logPath[LOG_UNIQUE_START + i] = NAME_LETTERS[(seed >> HIGH_BITS) % NAME_LETTERS.size()];
         }
-        const int fd = open(logPath.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd =
+            open(logPath.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -124,12 +128,16 @@ void writeCrashLog(int fd, int sig) noexcept {
     backtrace_symbols_fd(frames.data(), count, fd);
 }
 
-// Runs in a fresh process after the crash, so it may allocate and read files; a fault here
-// ends only this process (the crash signals already exit).
-[[noreturn]] void writePageAndOpen() noexcept {
+void unblockSignals() noexcept {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Runs in a fresh process after the crash, so it may allocate and read files; a fault here
+// ends only this process (the crash signals already exit).
+[[noreturn]] void writePageAndOpen() noexcept {
+    unblockSignals();
     signal(SIGALRM, SIG_DFL);
     alarm(CRASH_PAGE_TIME_LIMIT_SECONDS);
     try {
@@ -152,6 +160,65 @@ void writeCrashLog(int fd, int sig) noexcept {
     _exit(sig);
 }
 
+void recoveryWork(int logFd) noexcept {
+    try {
+        const std::vector<RecoveryOutcome> outcomes = SaveRecoveryCopies();
+        if (!outcomes.empty()) {
+            writeAll(logFd, RECOVERY_HEADING);
+            writeAll(logFd, RecoveryLines(outcomes));
+        }
+    } catch (...) {
+        // The copies that were written are written; the log simply does not list them.
+    }
+}
+
+void* recoveryThread(void* logFd) noexcept {
+    // This stack is new: the recursion guard measures from here.
+    xRestartStackDepth();
+    recoveryWork(*static_cast<int*>(logFd));
+    return nullptr;
+}
+
+// Runs in a fresh copy of the crashed program: the notebooks' rows are there as they were,
+// and the same writer as for a lost display copies each changed one. The list of copies goes
+// to the end of the crash log, so the crash page shows it too. The work runs on a thread with
+// a stack of its own, since the signal's stack is small and far from the one the recursion
+// guard knows. A fault here ends only this process (the crash signals already exit).
+[[noreturn]] void writeRecoveryCopies(int logFd) noexcept {
+    unblockSignals();
+    pthread_attr_t attributes;
+    pthread_t worker{};
+    if (pthread_attr_init(&attributes) == 0 &&
+        pthread_attr_setstacksize(&attributes, RECOVERY_STACK_BYTES) == 0 &&
+        pthread_create(&worker, &attributes, recoveryThread, &logFd) == 0) {
+        pthread_join(worker, nullptr);
+    }
+    _exit(0);
+}
+
+// Waits for `child` at most `seconds`, then stops it.
+void waitBounded(pid_t child, int seconds) noexcept {
+    constexpr long POLL_NS = 10'000'000;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        const pid_t done = waitpid(child, nullptr, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR)) {
+            return;
+        }
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= seconds) {
+            kill(child, SIGKILL);
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            return;
+        }
+        timespec pause{0, POLL_NS};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 void crashHandler(int sig) noexcept {
     // A fault while reporting ends the program at once.
     struct sigaction quit {};
@@ -163,6 +230,18 @@ void crashHandler(int sig) noexcept {
     const int fd = openCrashLog();
     if (fd >= 0) {
         writeCrashLog(fd, sig);
+    }
+    // A writer of recovery copies that crashes leaves the copies to the process it serves.
+    if (!RecoveryCopiesUnderWay()) {
+        const pid_t writer = _Fork();
+        if (writer == 0) {
+            writeRecoveryCopies(fd);
+        }
+        if (writer > 0) {
+            waitBounded(writer, CRASH_RECOVERY_SECONDS);
+        }
+    }
+    if (fd >= 0) {
         close(fd);
         if (activeContext != nullptr && _Fork() == 0) {
             writePageAndOpen();

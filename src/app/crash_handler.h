@@ -1,9 +1,11 @@
 #pragma once
 
 // The crash handler. On SIGSEGV, SIGBUS, SIGILL, SIGFPE or SIGABRT the program writes a
-// crash log with a backtrace to /tmp/QVCrash-XXXXXX.cr and ends with the signal number as
-// its exit status; a separate process then reads the log back, writes the crash page and
-// opens it in the browser.
+// crash log with a backtrace to /tmp/QVCrash-XXXXXX.cr; a process of its own writes a
+// recovery copy of each notebook with unsaved changes (as when the display is lost) and adds
+// the list of copies to the log; then the program ends with the signal number as its exit
+// status, and a separate process reads the log back, writes the crash page and opens it in
+// the browser.
 
 #include <array>
 #include <csignal>
@@ -19,6 +21,9 @@ namespace qv {
 constexpr std::array<int, 5> CRASH_SIGNALS{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 // The backtrace holds at most this many return addresses.
 constexpr int CRASH_BACKTRACE_FRAMES = 100;
+// The crashed program waits this long at most for the process that writes the recovery
+// copies of its changed notebooks, then stops it.
+constexpr int CRASH_RECOVERY_SECONDS = 60;
 // The process that writes the page gives up after this long (a crash inside the allocator
 // can leave it unable to allocate).
 constexpr unsigned CRASH_PAGE_TIME_LIMIT_SECONDS = 60;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "framework/file_access.h"
+
 namespace qv {
 namespace {
 
@@ -113,14 +115,21 @@ std::string fillTemplate(std::string_view page, const CrashReportContext& contex
     return out;
 }
 
-bool writeWholeFile(const std::string& path, std::string_view text) {
-    FILE* raw = std::fopen(path.c_str(), "w");
-    if (raw == nullptr) {
-        return false;
+// "<folder>/<prefix>-XXXXXX.<extension>" made unique and created, exclusively and readable by
+// the user only (mkstemps); its name, and the open file in `fd`.
+std::optional<std::string> createTempFile(const char* extension, const char* prefix,
+                                          const char* folder, int& fd) {
+    std::string name = folder != nullptr ? folder : CRASH_FOLDER;
+    name += '/';
+    name += prefix;
+    name += "-XXXXXX.";
+    name += extension;
+    // The unique part sits before the extension, so the file created is the one named.
+    fd = mkstemps(name.data(), static_cast<int>(std::strlen(extension)) + 1);
+    if (fd < 0) {
+        return std::nullopt;
     }
-    FileHandle file(raw);
-    const bool written = std::fwrite(text.data(), 1, text.size(), raw) == text.size();
-    return std::fclose(file.release()) == 0 && written;
+    return name;
 }
 
 } // namespace
@@ -152,17 +161,11 @@ void xReadCommandOutput(std::string& text, const char* command, NewlineMode mode
 
 std::optional<std::string> xMakeTempName(const char* extension, const char* prefix,
                                          const char* folder) {
-    std::string name = folder != nullptr ? folder : CRASH_FOLDER;
-    name += '/';
-    name += prefix;
-    name += "-XXXXXX.";
-    name += extension;
-    // The unique part sits before the extension, so the file created is the one named.
-    const int fd = mkstemps(name.data(), static_cast<int>(std::strlen(extension)) + 1);
-    if (fd < 0) {
-        return std::nullopt;
+    int fd = -1;
+    std::optional<std::string> name = createTempFile(extension, prefix, folder, fd);
+    if (name) {
+        close(fd);
     }
-    close(fd);
     return name;
 }
 
@@ -188,13 +191,17 @@ int32_t xWriteCrashReport(CrashReportContext& context) {
     if (xReadTextFile(context.templatePath.c_str(), page) != 1) {
         return -1;
     }
+    // The page is written to the file just created for it, never reopened by its name: in
+    // the shared temporary folder another user could have put a link there meanwhile.
+    int fd = -1;
     const std::optional<std::string> name =
-        xMakeTempName(CRASH_PAGE_EXTENSION, CRASH_PAGE_PREFIX, CRASH_FOLDER);
+        createTempFile(CRASH_PAGE_EXTENSION, CRASH_PAGE_PREFIX, CRASH_FOLDER, fd);
     if (!name) {
         return -1;
     }
     context.reportPath = *name;
-    if (!writeWholeFile(context.reportPath, fillTemplate(page, context))) {
+    const bool written = oWriteAll(fd, fillTemplate(page, context));
+    if (close(fd) != 0 || !written) {
         std::remove(context.reportPath.c_str());
         return -1;
     }

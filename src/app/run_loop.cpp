@@ -113,7 +113,7 @@ int xXErrorHandler(Display* /*display*/, XErrorEvent* /*event*/) noexcept {
 // child, or from inside the first) ends that process at once.
 int xXIOErrorHandler(Display* /*display*/) noexcept {
     static bool handling = false;
-    if (handling) {
+    if (handling || RecoveryCopiesUnderWay()) {
         std::_Exit(1);
     }
     handling = true;

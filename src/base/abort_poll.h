@@ -19,9 +19,9 @@ public:
     KeyEventSource(KeyEventSource&&) = delete;
     KeyEventSource& operator=(KeyEventSource&&) = delete;
 
-    // Takes the first queued key press off the queue and answers whether it was Escape;
-    // any other key goes back to the head of the queue. nullopt when no key press is queued
-    // (the display is flushed then).
+    // Takes the first Escape key press off the queue, wherever it waits, and answers true;
+    // every other event stays queued in its order. nullopt when no Escape is queued (the
+    // display is flushed then); false when a key press was looked at that was not Escape.
     virtual std::optional<bool> takeEscape() = 0;
     // True when a key or button press is queued; the event stays queued.
     virtual bool pressPending() = 0;

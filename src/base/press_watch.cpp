@@ -18,14 +18,20 @@ using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
 Display* _watched = nullptr;
 std::array<WireToEvent, 2> _convert{};
-// Presses read by the connection, and the count when each kind was last found absent.
+// Presses read by the connection (keys, buttons), and per kind the count when it was last
+// found absent.
 std::array<uint64_t, 2> _read{};
-std::array<uint64_t, 2> _seen{};
-std::array<bool, 2> _mayBeQueued{true, true};
+std::array<uint64_t, 3> _seen{};
+std::array<bool, 3> _mayBeQueued{true, true, true};
 uint64_t _walks = 0;
 
 size_t Slot(PressKind kind) {
-    return kind == PressKind::KEY ? 0 : 1;
+    return static_cast<size_t>(kind);
+}
+
+// The wire count a kind follows.
+size_t ReadSlot(PressKind kind) {
+    return kind == PressKind::BUTTON ? 1 : 0;
 }
 
 // Xlib calls these for each press it reads off the wire; they only count and hand on to the
@@ -49,7 +55,7 @@ void WatchPresses(Display* display) {
     _watched = display;
     _convert[0] = XESetWireToEvent(display, KeyPress, ReadKeyPress);
     _convert[1] = XESetWireToEvent(display, ButtonPress, ReadButtonPress);
-    _mayBeQueued = {true, true};
+    _mayBeQueued = {true, true, true};
 }
 
 namespace {
@@ -71,13 +77,18 @@ bool StillCounting(Display* display, int type, WireToEvent counter) {
 bool PressMayBeQueued(Display* display, PressKind kind) {
     WatchPresses(display);
     const size_t k = Slot(kind);
-    if (!StillCounting(display, k == 0 ? KeyPress : ButtonPress,
-                       k == 0 ? ReadKeyPress : ReadButtonPress)) {
+    const size_t r = ReadSlot(kind);
+    if (!StillCounting(display, r == 0 ? KeyPress : ButtonPress,
+                       r == 0 ? ReadKeyPress : ReadButtonPress)) {
         return true;
     }
-    (void)XEventsQueued(display, QueuedAfterFlush);
-    if (_read[k] != _seen[k]) {
-        _seen[k] = _read[k];
+    // Whatever the server has sent is read, also while other events wait in the queue (a
+    // flush-and-read would read nothing then): under load the queue is never empty, and an
+    // Escape still in the connection would wait there until the command ended.
+    XFlush(display);
+    (void)XEventsQueued(display, QueuedAfterReading);
+    if (_read[r] != _seen[k]) {
+        _seen[k] = _read[r];
         _mayBeQueued[k] = true;
     }
     return _mayBeQueued[k];

@@ -11,12 +11,15 @@ struct _XDisplay; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 
-enum class PressKind : uint8_t { KEY, BUTTON };
+// ESCAPE is the abort poll's own look for Escape among the key presses: it counts the same
+// presses as KEY, but its walk leaves other keys queued, so it keeps its own mark.
+enum class PressKind : uint8_t { KEY, BUTTON, ESCAPE };
 
 // Starts counting on the display (once per display). Presses queued before the first call
 // count as possibly queued.
 void WatchPresses(_XDisplay* display);
-// Reads what the server has sent, then answers whether a press of the kind may be queued:
+// Reads what the server has sent, however many events are queued already, then answers
+// whether a press of the kind may be queued:
 // one was read since the kind was last found absent, or one was put back.
 [[nodiscard]] bool PressMayBeQueued(_XDisplay* display, PressKind kind);
 // After a walk of the queue: the kind is queued or not.

@@ -198,6 +198,9 @@ bool PictureUnion(const SelList& list, int32_t n, oZone& area) {
 }
 
 // Hides the highlight and takes the selection away for its lifetime; both come back after.
+// Bringing it back into view may scroll and draw rows, which polls for Escape: on the way out
+// without an error `restore` does it, where an Escape reaches the command; after an error the
+// destructor gives the selection back and leaves the view to the next redraw.
 class SelectionAside {
 public:
     SelectionAside() {
@@ -205,10 +208,22 @@ public:
         ShowSelection(false);
         UnselectAll();
     }
-    ~SelectionAside() {
+    void restore() {
+        restored = true;
         SetSelection(saved);
         ShowSelection(true);
         RevealSelection();
+    }
+    ~SelectionAside() {
+        if (restored) {
+            return;
+        }
+        try {
+            SetSelection(saved);
+            ShowSelection(true);
+        } catch (...) {
+            // The error on its way to the command is the one to show.
+        }
     }
     SelectionAside(const SelectionAside&) = delete;
     SelectionAside& operator=(const SelectionAside&) = delete;
@@ -217,6 +232,7 @@ public:
 
 private:
     SelList saved{};
+    bool restored = false;
 };
 
 // Draws the root into a picture of `area` (notebook coordinates, margins included).
@@ -422,8 +438,9 @@ void CopyAsPicture() {
     const ClipboardWrite write;
     std::unique_ptr<oPictPort> port;
     {
-        const SelectionAside aside;
+        SelectionAside aside;
         port = DrawPicture(_curNotebook->root, area, _dispMetrics[M_DOUBLE_UNIT]);
+        aside.restore();
     }
     if (port != nullptr) {
         xClipboardPutPixMap(&port->picture());

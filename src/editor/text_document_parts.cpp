@@ -52,6 +52,7 @@ std::string etPostScriptPart(const eString& string, const ExprBackground& backgr
             port->paintZone(box, &colour);
         }
         drawAt(*copy, *port, 0, 0, 0, 0, 0, 0);
+        port->finish();
     }
     oPSFreeFontList();
     return out.takeData();

@@ -1,7 +1,6 @@
 #include "editor/typed_text.h"
 
 #include <cstddef>
-#include <exception>
 
 #include "editor/edit_commands.h"
 #include "editor/selection.h"
@@ -23,21 +22,37 @@ constexpr char JAPANESE_SCRIPT = 'j';
 constexpr char ASIAN_SCRIPT = 'a';
 
 // Ends the batch even when a keystroke throws, so later commands draw and snapshot again.
+// Ending it shows the edited text again, which lays it out and so polls for Escape: on the
+// way out without an error `end` does it, where an Escape or a failure reaches the command.
 class BatchScope {
 public:
     BatchScope() { kBeginEditBatch(); }
-    ~BatchScope() {
+    void end() {
+        ended = true;
         // The batch left its words unmerged: the typed run joins its neighbours now.
         _editBatch = false;
-        if (std::uncaught_exceptions() == 0) {
-            eMergeAdjacentWords();
-        }
+        eMergeAdjacentWords();
         kEndEdit();
+    }
+    ~BatchScope() {
+        if (ended) {
+            return;
+        }
+        _editBatch = false;
+        try {
+            kEndEdit();
+        } catch (...) {
+            // The keystroke's error is on its way to the command; the text is shown again
+            // at the next redraw.
+        }
     }
     BatchScope(const BatchScope&) = delete;
     BatchScope& operator=(const BatchScope&) = delete;
     BatchScope(BatchScope&&) = delete;
     BatchScope& operator=(BatchScope&&) = delete;
+
+private:
+    bool ended = false;
 };
 
 } // namespace
@@ -53,7 +68,7 @@ void kTypeText(std::string_view bytes, bool multibyte) {
     if (_editContext == nullptr || _editContext->root == nullptr || bytes.empty()) {
         return;
     }
-    const BatchScope batch;
+    BatchScope batch;
     const size_t n = bytes.size();
     for (size_t i = 0; i < n; ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
@@ -76,6 +91,7 @@ void kTypeText(std::string_view bytes, bool multibyte) {
         }
         (void)kEditCommand(kKeyCommand(b), UNDO_ALWAYS);
     }
+    batch.end();
 }
 
 bool kMultibyteInterface() {

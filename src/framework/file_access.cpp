@@ -18,33 +18,27 @@ namespace {
 
 constexpr size_t READ_PIECE = 64 * 1024;
 
-// Closes a descriptor unless it was handed on.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&&) = delete;
-    Descriptor& operator=(Descriptor&&) = delete;
-
-    [[nodiscard]] int get() const { return fd; }
-    int release() {
-        const int handed = fd;
-        fd = -1;
-        return handed;
-    }
-
-private:
-    int fd = -1;
-};
-
 } // namespace
+
+FileDescriptor::~FileDescriptor() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool oWriteAll(int fd, std::string_view text) noexcept {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
 
 int oSystemError() noexcept {
     return errno != 0 ? errno : EIO;
@@ -62,7 +56,7 @@ void oCheckPathLength(const std::string& path) {
 FILE* oOpenInputFile(const std::string& path) {
     oCheckPathLength(path);
     // Non-blocking, so that a FIFO with no writer opens at once and is refused below.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         // A missing or unreadable file is "not found"; what the user must act on otherwise
         // keeps its own error.
@@ -132,7 +126,7 @@ void oIgnoreFileSizeSignal() noexcept {
 
 void oSyncFolder(const std::string& folder, const std::string& path) {
     const std::string name = folder.empty() ? std::string(".") : folder;
-    const Descriptor fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) {
         // A folder one may write but not read cannot be opened to be synced; the rename
         // itself has happened, so the save stands.

@@ -8,8 +8,35 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace qv {
+
+// Closes a descriptor with its scope unless it was handed on.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : fd(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&&) = delete;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+
+    [[nodiscard]] int get() const { return fd; }
+    int release() {
+        const int handed = fd;
+        fd = -1;
+        return handed;
+    }
+
+private:
+    int fd = -1;
+};
+
+// Writes all of `text` to `fd`, going on after interruptions; false when a write fails (errno
+// says why). Safe inside a signal handler.
+bool oWriteAll(int fd, std::string_view text) noexcept;
 
 // Longest path the program handles: any the system accepts. Longer ones are refused with
 // ENAMETOOLONG.

@@ -18,6 +18,7 @@
 #include "base/error_stack.h"
 #include "framework/file_access.h"
 #include "framework/stream.h"
+#include "framework/write_faults.h"
 
 namespace qv {
 namespace {
@@ -342,12 +343,17 @@ void oOFileStream::discard() noexcept {
 
 void oOFileStream::fail(int error) {
     discard();
-    xThrowFileError(path.c_str(), error != 0 ? error : EIO);
+    failure = error != 0 ? error : EIO;
+    xThrowFileError(path.c_str(), failure);
 }
 
 void oOFileStream::writeChunk(const char* bytes, size_t length) {
     if (length == 0) {
         return;
+    }
+    const int fault = seam<FileWriteFaults>().nextWrite(length);
+    if (fault != 0) {
+        fail(fault);
     }
     errno = 0;
     if (std::fwrite(bytes, 1, length, file) != length || std::ferror(file) != 0) {
@@ -357,7 +363,9 @@ void oOFileStream::writeChunk(const char* bytes, size_t length) {
 
 void oOFileStream::write(const void* data, size_t length) {
     if (file == nullptr) {
-        xThrowFileError(path.c_str(), EBADF);
+        // After a failure every later write says what went wrong, not merely that the
+        // stream is closed.
+        xThrowFileError(path.c_str(), failure != 0 ? failure : EBADF);
     }
     addToCount(length);
     const auto* bytes = static_cast<const char*>(data);
@@ -381,6 +389,10 @@ void oOFileStream::write(const void* data, size_t length) {
 
 void oOFileStream::close() {
     if (file == nullptr) {
+        // A failed write is never taken for a finished file, however it was handled since.
+        if (failure != 0) {
+            xThrowFileError(path.c_str(), failure);
+        }
         return;
     }
     errno = 0;

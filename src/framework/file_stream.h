@@ -69,7 +69,8 @@ public:
     oOFileStream& operator=(oOFileStream&&) = delete;
 
     // A failed write removes the temporary file and throws the system error (EIO when none
-    // is given) with the path as error parameter; the target is untouched.
+    // is given) with the path as error parameter; the target is untouched. Every later write
+    // and close throws the same error again.
     void write(const void* data, size_t length) override;
     // Flushes and syncs the temporary file, renames it over the target and syncs the
     // folder. Failures are handled as for write.
@@ -89,6 +90,8 @@ private:
     std::string tempPath;
     // The data go to an unnamed file in the target's folder, named only at close.
     bool unnamed = false;
+    // The system error of the write or close that failed; 0 while none has.
+    int failure = 0;
     // The last byte written was a CR, already written as LF: an LF right after it is dropped.
     bool afterCR = false;
 };

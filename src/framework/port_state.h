@@ -10,10 +10,13 @@ namespace qv {
 
 // Saves the port's origin, clip and colours, and puts them back when the scope ends. A port
 // keeps no current font (every text operation names its font), and the pen lives only
-// between startLine and endLine, so a polyline begun in the scope must end in it.
+// between startLine and endLine, so a polyline begun in the scope must end in it. Putting the
+// clip back writes on a PostScript port: on the way out without an error, call restore, so
+// that a failed write reaches the caller; the destructor restores only what restore did not.
 class PortStateSaver {
 public:
     explicit PortStateSaver(oGraphPort& port);
+    void restore();
     ~PortStateSaver();
     PortStateSaver(const PortStateSaver&) = delete;
     PortStateSaver& operator=(const PortStateSaver&) = delete;
@@ -26,6 +29,7 @@ private:
     oZone clip;
     oColor foreColor;
     oColor backColor;
+    bool restored = false;
 };
 
 } // namespace qv

@@ -360,20 +360,33 @@ oPostScriptPort::oPostScriptPort(oOStream& out, const oZone& page, const oPoint*
 
 oPostScriptPort::~oPostScriptPort() {
     _psPortOpen = false;
-    if (abandoned) {
+    if (abandoned || finished) {
         return;
     }
     try {
-        stream->putLine("grestore");
-        if (withTrailer) {
-            stream->putLine("%%Trailer");
-            if (withRestore) {
-                stream->putLine("restore");
-            }
-        }
+        writeTrailer();
     } catch (...) {
         // A destructor cannot report; the stream has already reported a failed write.
         xAssertFailed(__FILE__, __LINE__, "PostScript trailer not written");
+    }
+}
+
+void oPostScriptPort::finish() {
+    if (abandoned || finished) {
+        return;
+    }
+    // Marked first: a failed write leaves nothing for the destructor to try again.
+    finished = true;
+    writeTrailer();
+}
+
+void oPostScriptPort::writeTrailer() {
+    stream->putLine("grestore");
+    if (withTrailer) {
+        stream->putLine("%%Trailer");
+        if (withRestore) {
+            stream->putLine("restore");
+        }
     }
 }
 

@@ -95,7 +95,9 @@ public:
     // `turn` is in hundredths of a degree; with `flip` y grows downward.
     oPostScriptPort(oOStream& out, const oZone& page, const oPoint* origin, const oPoint* translate,
                     int32_t unitsPer16Points, int32_t turn, bool flip, bool trailer);
-    // Writes "grestore" and the trailer, unless the document was abandoned.
+    // Writes "grestore" and the trailer unless the document was finished or abandoned. A
+    // failed write is only logged here, as a destructor cannot report it: callers that must
+    // know the document is whole call finish.
     ~oPostScriptPort() override;
     oPostScriptPort(const oPostScriptPort&) = delete;
     oPostScriptPort& operator=(const oPostScriptPort&) = delete;
@@ -140,6 +142,9 @@ public:
     [[nodiscard]] oOStream& output() { return *stream; }
     // The page box in points, starting at 0, 0.
     [[nodiscard]] const oZone& page() const { return pageBox; }
+    // Writes "grestore" and the trailer now, so that a failed write reaches the caller; the
+    // destructor then writes nothing.
+    void finish();
     // The document stops here: the destructor writes nothing (a print run that failed).
     void abandon() {
         withTrailer = false;
@@ -148,6 +153,7 @@ public:
 
 private:
     void writeHeader(const oPoint* translate);
+    void writeTrailer();
     void writeProlog(const oPoint* translate);
     void defineTextProcs();
     // Symbol text: each byte shown by its glyph name.
@@ -176,6 +182,7 @@ private:
     bool withTrailer = true;
     bool withRestore = true;
     bool abandoned = false;
+    bool finished = false;
     LineStyle curDash = LineStyle::DASH_SOLID;
     int32_t curLineWidth = -1;
     oColor curColor = DEFAULT_FORE_COLOR;

@@ -367,21 +367,32 @@ void TraceCurve(ObjHandle* buffer, MathObj point, MathObj equation, const oColor
     PlotSampler sampler(point, std::span<const MathObj>(&r.variable, 1), PointDimension());
     Prepare(buffer, point, equation, sampler, r);
     StartCurvePen(colour, style);
-    struct EndPath {
-        ~EndPath() { _curPort->endLine(); }
-    } endPath;
-    const bool gap = DrawSamples(buffer, sampler, r);
-    if (gap && IsConstantBuffer(buffer)) {
-        // A constant point that leaves the plot somewhere is sampled like any curve.
-        const int32_t f = ResolutionFactor(point);
-        _curPort->endLine();
-        ResizeCurveSamples(buffer, 4 * f);
-        ResetCurveSamples(buffer);
-        SetCurveSamplesState(buffer, SAMPLES_ALONG_RANGE);
-        AdaptSamples(buffer, sampler, r, f, false);
-        StartCurvePen(colour, style);
-        (void)DrawSamples(buffer, sampler, r);
+    try {
+        const bool gap = DrawSamples(buffer, sampler, r);
+        if (gap && IsConstantBuffer(buffer)) {
+            // A constant point that leaves the plot somewhere is sampled like any curve.
+            const int32_t f = ResolutionFactor(point);
+            _curPort->endLine();
+            ResizeCurveSamples(buffer, 4 * f);
+            ResetCurveSamples(buffer);
+            SetCurveSamplesState(buffer, SAMPLES_ALONG_RANGE);
+            AdaptSamples(buffer, sampler, r, f, false);
+            StartCurvePen(colour, style);
+            (void)DrawSamples(buffer, sampler, r);
+        }
+    } catch (...) {
+        // The pen is put down so the port is fit for the next drawing.
+        try {
+            _curPort->endLine();
+        } catch (...) {
+            // Ending the line writes and polls (a PostScript port writes to its file): what
+            // fails there now (the same full disk, a second Escape) is already said by the
+            // error on its way to the command.
+        }
+        throw;
     }
+    // On the way out without an error, a failed write or Escape here reaches the command.
+    _curPort->endLine();
 }
 
 namespace {

@@ -98,24 +98,27 @@ void ExportGraphTo(MathObj graph, const std::string& path, bool fine) {
     for (const int32_t font : _textFonts) {
         oPSDownloadFonts(font);
     }
+    // Any failure on the way (a drawing error, Escape, a full disk) leaves no file: the
+    // stream's temporary goes with it and the target stays as it was.
     oOFileStream out(path.c_str(), false);
     {
         const std::unique_ptr<oPostScriptPort> port =
             oNewPostScriptPort(out, page, nullptr, nullptr, resolution, 0, true, 0, true);
         SetCurPort(port.get());
-        // The port's metrics are those of the measure port: the frame stays where it was.
-        (void)FrameAtOrigin(graph);
-        SetGraphScales(graph);
-        _updateBox = page;
         try {
+            // The port's metrics are those of the measure port: the frame stays where it was.
+            (void)FrameAtOrigin(graph);
+            SetGraphScales(graph);
+            _updateBox = page;
             DrawGraphForExport(graph);
+            port->clipToZone(&page);
+            port->finish();
         } catch (...) {
             // No trailer: the stream is discarded, and the target with it kept as it was.
             port->abandon();
             oPSFreeFontList();
             throw;
         }
-        port->clipToZone(&page);
         SetCurPort(nullptr);
     }
     oPSFreeFontList();

@@ -98,6 +98,7 @@ bool printPage(oOStream& out, const oZone& page, const oPoint& translate, int32_
             oNewPostScriptPort(out, page, nullptr, &translate, PRINT_RESOLUTION, 0, true, 0, true);
         drawPage(*port, number);
         out.putLine("showpage");
+        port->finish();
         _printing = false;
         port.reset();
         return true;
@@ -126,7 +127,12 @@ bool printToFile(const std::string& path, int32_t pageCount, const DrawPageProc&
         const oZone page{0, 0, size.width, size.height, 0, 0};
         for (int32_t number = 1; number <= pageCount; ++number) {
             if (!printPage(out, page, translate, number, drawPage)) {
-                out.close();
+                // The pages so far are printed; a stream that failed has been shown already.
+                try {
+                    out.close();
+                } catch (const QvError&) {
+                    return false;
+                }
                 return false;
             }
         }

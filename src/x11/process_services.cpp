@@ -1,10 +1,13 @@
 #include "x11/process_services.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <optional>
 #include <strings.h>
 #include <time.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -14,6 +17,9 @@
 
 namespace qv {
 namespace {
+
+// Key codes run from 8 to 255.
+constexpr int KEY_CODE_LIMIT = 256;
 
 // Without a display there is nothing to ring.
 class DisplayBell final : public Bell {
@@ -25,6 +31,41 @@ public:
     }
 };
 
+// Which key codes give Escape, unshifted and shifted, as the keyboard is mapped now; read
+// before the queue is searched, as the search's predicate may call nothing of Xlib.
+struct EscapeKeys {
+    std::bitset<KEY_CODE_LIMIT> plain;
+    std::bitset<KEY_CODE_LIMIT> shifted;
+};
+
+EscapeKeys ReadEscapeKeys(Display* display) {
+    EscapeKeys keys;
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    for (int code = std::max(first, 0); code <= last && code < KEY_CODE_LIMIT; ++code) {
+        const auto keyCode = static_cast<KeyCode>(code);
+        const auto index = static_cast<size_t>(code);
+        keys.plain[index] = XkbKeycodeToKeysym(display, keyCode, 0, 0) == XK_Escape;
+        const KeySym upper = XkbKeycodeToKeysym(display, keyCode, 0, 1);
+        keys.shifted[index] = upper == NoSymbol ? keys.plain[index] : upper == XK_Escape;
+    }
+    return keys;
+}
+
+Bool IsEscapePress(Display* /*display*/, XEvent* event, XPointer keys) noexcept {
+    if (event->type != KeyPress) {
+        return False;
+    }
+    const auto& escape = *reinterpret_cast<const EscapeKeys*>(keys);
+    const size_t code = event->xkey.keycode;
+    if (code >= static_cast<size_t>(KEY_CODE_LIMIT)) {
+        return False;
+    }
+    const bool shift = (event->xkey.state & (ShiftMask | LockMask)) != 0;
+    return (shift ? escape.shifted[code] : escape.plain[code]) ? True : False;
+}
+
 // Key presses come from the display's queue; without a display there are none. The queue is
 // walked only when a press may be in it, so a poll costs the same however many other events
 // wait.
@@ -32,25 +73,21 @@ class DisplayKeySource final : public KeyEventSource {
 public:
     std::optional<bool> takeEscape() override {
         Display* display = xgGraph.xoDisplay;
-        if (display == nullptr || !PressMayBeQueued(display, PressKind::KEY)) {
+        if (display == nullptr || !PressMayBeQueued(display, PressKind::ESCAPE)) {
             return std::nullopt;
         }
         CountPressQueueWalk();
+        // Every queued press is looked at, not only the first: a key typed before Escape (a
+        // letter, Shift, a key repeating) must not hide it. Only the Escape leaves the queue;
+        // the other events keep their order.
+        EscapeKeys keys = ReadEscapeKeys(display);
         XEvent event{};
-        if (XCheckMaskEvent(display, KeyPressMask, &event) == 0) {
-            NotePressQueued(PressKind::KEY, false);
+        if (XCheckIfEvent(display, &event, IsEscapePress, reinterpret_cast<XPointer>(&keys)) == 0) {
+            NotePressQueued(PressKind::ESCAPE, false);
             XFlush(display);
             return std::nullopt;
         }
-        constexpr int LOOKUP_BUFFER = 32;
-        char buffer[LOOKUP_BUFFER] = {};
-        KeySym keySym = NoSymbol;
-        XLookupString(&event.xkey, buffer, LOOKUP_BUFFER, &keySym, nullptr);
-        if (keySym == XK_Escape) {
-            return true;
-        }
-        XPutBackEvent(display, &event);
-        return false;
+        return true;
     }
 
     bool pressPending() override {
@@ -67,6 +104,7 @@ public:
         if (XCheckMaskEvent(display, KeyPressMask | ButtonPressMask, &event) == 0) {
             NotePressQueued(PressKind::KEY, false);
             NotePressQueued(PressKind::BUTTON, false);
+            NotePressQueued(PressKind::ESCAPE, false);
             return false;
         }
         XPutBackEvent(display, &event);
@@ -121,11 +159,22 @@ char* xTakeArgOption(int& argc, char** argv, const char* option, int count) {
     return nullptr;
 }
 
+namespace {
+
+// The shallowest stack address the guard has seen; 0 until its first call.
+uintptr_t stackBase = 0;
+
+} // namespace
+
+void xRestartStackDepth() noexcept {
+    stackBase = 0;
+}
+
 bool xStackTooDeep() noexcept {
     // The stack grows downwards. The base is the shallowest point seen, so a first call made
     // deep inside a recursion cannot lend that recursion a whole extra allowance; only the
     // address is kept, never dereferenced.
-    static uintptr_t base = 0;
+    uintptr_t& base = stackBase;
     volatile char marker = 0;
     const auto here = reinterpret_cast<uintptr_t>(&marker);
     if (base < here) {

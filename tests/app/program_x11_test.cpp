@@ -279,5 +279,53 @@ TEST(Program, ALostDisplayEndsTheProgramAndKeepsTheUnsavedChanges) {
     std::remove(log.c_str());
 }
 
+// A crash while a notebook has unsaved changes: the program still ends with the signal's
+// number, and the edit is kept in a recovery copy beside the file, made by a process of its
+// own from the crashed program's rows; the crash log lists the copy.
+TEST(Program, ACrashKeepsTheUnsavedChangesInARecoveryCopy) {
+    test::StubBrowsers browsers({"x-www-browser"}, test::StubBrowsers::SearchPath::STAND_INS_FIRST);
+    const test::TempFolder folder("qv-crash-copy");
+    folder.writeFile("work.pld", "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n");
+    const std::vector<std::string> before = crashLogs();
+    RunningProgram program({"-nosplash", folder.path() + "/work.pld"});
+    const std::string window = test::WaitForWindow("--name", "work.pld");
+    ASSERT_FALSE(window.empty()) << "the program did not start";
+    typeInto(window, "y plus 1 Return");
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(kill(program.pid, SIGSEGV), 0);
+    const int status = program.waitExit(60);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), SIGSEGV);
+    const std::string copy = folder.path() + "/work (recovered).pld";
+    const test::FileText saved = test::readWholeFile(copy);
+    ASSERT_TRUE(saved.ok) << "no recovery copy";
+    EXPECT_NE(saved.text.find("~A(x=2)"), std::string::npos) << saved.text;
+    EXPECT_NE(saved.text.find("y+1"), std::string::npos) << saved.text;
+    struct stat info {};
+    ASSERT_EQ(lstat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
+    EXPECT_EQ(test::readWholeFile(folder.path() + "/work.pld").text.find("y+1"), std::string::npos);
+    const std::string log = newCrashLog(before);
+    ASSERT_FALSE(log.empty()) << "no new crash log";
+    const test::FileText text = test::readWholeFile(log);
+    EXPECT_TRUE(text.text.starts_with("Fatal Error: Segment Violation:\n")) << text.text;
+    EXPECT_NE(text.text.find("\nUnsaved work:\n\"work.pld\" with its unsaved changes was saved "
+                             "as \"" +
+                             copy + "\".\n"),
+              std::string::npos)
+        << text.text;
+    // The crash page still opens; it is removed with the log.
+    std::optional<test::StubBrowsers::Start> start;
+    for (int i = 0; i < 200 && !start; ++i) {
+        std::this_thread::sleep_for(50ms);
+        start = browsers.startOf("x-www-browser");
+    }
+    ASSERT_TRUE(start.has_value()) << "the crash page was not opened";
+    if (start->firstArgument.starts_with("file:")) {
+        std::remove(start->firstArgument.substr(5).c_str());
+    }
+    std::remove(log.c_str());
+}
+
 } // namespace
 } // namespace qv

@@ -1,8 +1,11 @@
 // Recovery copies, made when the display is lost: every notebook with unsaved changes is
 // written where it can be, none over its own file, and the report names each outcome.
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,20 +56,157 @@ TEST_F(RecoveryCopies, OnlyChangedNotebooksAreCopiedAndNeverOverTheirFile) {
     changed->notebook->changed = false;
 }
 
-// A notebook whose folder takes no copy, and an untitled one, are copied into /tmp.
-TEST_F(RecoveryCopies, WithoutItsFolderACopyGoesToTmp) {
+// The variable set to `value` for the scope, or unset with null.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value)
+        : name(name) {
+        const char* now = std::getenv(name);
+        if (now != nullptr) {
+            saved = now;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        if (saved) {
+            ::setenv(name, saved->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ScopedEnvironment(ScopedEnvironment&&) = delete;
+    ScopedEnvironment& operator=(ScopedEnvironment&&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+// What is at `path` itself, a link not followed: a regular file's permission bits, or -1.
+int RegularFileMode(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// Names of the shared temporary folder this process's copies would have had.
+bool CopiesInTmp() {
+    const std::string prefix = "QVRecovered-" + std::to_string(::getpid()) + "-";
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Links planted where copies go, beside the notebook and in the user's folder, one leading
+// to a file of the user's and one leading nowhere: each name is passed over, nothing is
+// written through a link, and the copy is a new file only its user may read.
+TEST_F(RecoveryCopies, PlantedLinksAreNeverFollowed) {
+    const test::TempFolder home{"qv-recovery-home"};
+    const ScopedEnvironment homeSet("HOME", home.path().c_str());
+    folder.writeFile("notes/doc.pld", NOTEBOOK);
+    folder.writeFile("victim.txt", "the user's own file\n");
+    const std::string notes = folder.path() + "/notes";
+    const std::string victim = folder.path() + "/victim.txt";
+    const std::string nowhere = folder.path() + "/created-through-a-link";
+    std::filesystem::create_symlink(nowhere, notes + "/doc (recovered).pld");
+    std::filesystem::create_symlink(victim, notes + "/doc (recovered 2).pld");
+    const std::string homeStem = home.path() + "/QVRecovered-" + std::to_string(::getpid()) + "-1";
+    std::filesystem::create_symlink(victim, homeStem + ".pld");
+    std::filesystem::create_symlink(nowhere, homeStem + " (2).pld");
+
+    FileView* doc = OpenNotebookFile(notes + "/doc.pld", false);
+    ASSERT_NE(doc, nullptr);
+    doc->notebook->changed = true;
+    struct Case {
+        const char* what;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"beside the notebook", notes + "/doc (recovered 3).pld"},
+        // The notebook's folder is gone: the copy goes to the user's home folder.
+        {"in the home folder", homeStem + " (3).pld"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.expected.starts_with(home.path())) {
+            std::filesystem::remove_all(notes);
+        }
+        const std::vector<RecoveryOutcome> outcomes = SaveRecoveryCopies();
+        ASSERT_EQ(outcomes.size(), 1U);
+        EXPECT_EQ(outcomes[0].path, c.expected);
+        EXPECT_EQ(RegularFileMode(c.expected), 0600);
+        EXPECT_NE(test::readWholeFile(c.expected).text.find("~A(x=2)"), std::string::npos);
+        EXPECT_EQ(test::readWholeFile(victim).text, "the user's own file\n");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(nowhere)));
+        EXPECT_FALSE(CopiesInTmp());
+    }
+    doc->notebook->changed = false;
+}
+
+// A notebook whose folder takes no copy is copied into a folder of the user's own: the home
+// folder, or the runtime folder when the home folder is not theirs alone, or else a new
+// folder only they may enter, under a name nobody could know beforehand.
+TEST_F(RecoveryCopies, WithoutItsFolderACopyGoesToAFolderOfTheUsersOwn) {
+    const test::TempFolder home{"qv-recovery-home"};
+    const test::TempFolder runtime{"qv-recovery-runtime"};
+    const ScopedEnvironment homeSet("HOME", home.path().c_str());
     folder.writeFile("gone/lost.pld", NOTEBOOK);
     FileView* lost = OpenNotebookFile(folder.path() + "/gone/lost.pld", false);
     ASSERT_NE(lost, nullptr);
     std::filesystem::remove_all(folder.path() + "/gone");
     lost->notebook->changed = true;
-    const std::vector<RecoveryOutcome> outcomes = SaveRecoveryCopies();
-    ASSERT_EQ(outcomes.size(), 1U);
-    EXPECT_EQ(outcomes[0].path.rfind("/tmp/QVRecovered-" + std::to_string(::getpid()) + "-", 0), 0U)
-        << outcomes[0].path;
-    const test::FileText text = test::readWholeFile(outcomes[0].path);
-    EXPECT_NE(text.text.find("~A(x=2)"), std::string::npos);
-    std::filesystem::remove(outcomes[0].path);
+    const std::string name = "/QVRecovered-" + std::to_string(::getpid()) + "-1.pld";
+    struct Case {
+        const char* what;
+        unsigned homeMode;
+        bool withRuntime;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"home", 0700, true, home.path() + name},
+        {"home open to others", 0777, true, runtime.path() + name},
+        {"home open to others, no runtime folder", 0777, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(home.path().c_str(), c.homeMode), 0);
+        const ScopedEnvironment runtimeSet("XDG_RUNTIME_DIR",
+                                           c.withRuntime ? runtime.path().c_str() : nullptr);
+        const std::vector<RecoveryOutcome> outcomes = SaveRecoveryCopies();
+        ::chmod(home.path().c_str(), 0700);
+        ASSERT_EQ(outcomes.size(), 1U);
+        std::string path = outcomes[0].path;
+        if (c.expected.empty()) {
+            // /tmp/QVRecovered-XXXXXX/QVRecovered-<pid>-1.pld, in a folder of mode 0700.
+            const std::filesystem::path made(path);
+            EXPECT_TRUE(path.starts_with("/tmp/QVRecovered-")) << path;
+            EXPECT_EQ(made.filename().string(), name.substr(1));
+            struct stat info {};
+            ASSERT_EQ(::lstat(made.parent_path().c_str(), &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_EQ(info.st_mode & 07777, 0700U);
+        } else {
+            EXPECT_EQ(path, c.expected);
+        }
+        EXPECT_EQ(RegularFileMode(path), 0600);
+        EXPECT_NE(test::readWholeFile(path).text.find("~A(x=2)"), std::string::npos);
+        std::filesystem::remove(path);
+        if (c.expected.empty() && path.starts_with("/tmp/QVRecovered-")) {
+            std::filesystem::remove(std::filesystem::path(path).parent_path());
+        }
+        EXPECT_FALSE(CopiesInTmp());
+    }
     lost->notebook->changed = false;
 }
 

@@ -27,6 +27,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "framework/file_access.h"
+#include "framework/write_faults.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_F(FileStreamTest, SavedFileReadsBackAsWritten) {
     const std::string path = pathOf("round.txt");
     {
         oOFileStream out(path.c_str(), /*binary=*/false);
-        out.putLine("first");
+        out.write("first\n", 6);
         out.putCompactInt(-100);
         out.putHex16(0xABCD);
         out.printfLine(" %s", "\xE9t\xE9");
@@ -598,6 +599,35 @@ TEST_F(FileStreamTest, SaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
     EXPECT_EQ(std::string(report.param.data()), path);
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(folderNames(), std::vector<std::string>{"notebook.txt"});
+}
+
+// The disk fills at the second write: that write, every later one and the close all throw
+// the full disk's error, so that a caller that went on after the first failure (or caught it
+// in a destructor) can never take the file for written; the old file stays as it was.
+TEST_F(FileStreamTest, AFailedWriteIsReportedAgainByEveryLaterWriteAndTheClose) {
+    struct DiskFullAtSecondWrite final : FileWriteFaults {
+        int nextWrite(size_t /*length*/) override { return ++writes == 2 ? ENOSPC : 0; }
+        int writes = 0;
+    } full;
+    const ScopedSeam<FileWriteFaults> faults(full);
+    const std::string path = pathOf("old.txt");
+    writeBytes(path, "the old file\n");
+    const auto codeOf = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const QvError& e) {
+            return e.code;
+        }
+        return 0;
+    };
+    oOFileStream out(path.c_str(), true);
+    EXPECT_EQ(codeOf([&] { out.write("first\n", 6); }), 0);
+    EXPECT_EQ(codeOf([&] { out.write("second\n", 7); }), ENOSPC);
+    EXPECT_EQ(codeOf([&] { out.write("third\n", 6); }), ENOSPC);
+    EXPECT_EQ(codeOf([&] { out.close(); }), ENOSPC);
+    EXPECT_STREQ(xGetErrorParam(), path.c_str());
+    EXPECT_EQ(readBytes(path), "the old file\n");
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"old.txt"});
 }
 
 } // namespace

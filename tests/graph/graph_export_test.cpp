@@ -27,6 +27,7 @@
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/memory_stream.h"
+#include "framework/write_faults.h"
 #include "gen/rids.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
@@ -44,6 +45,7 @@
 #include "support/recording_port.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "support/thrown_code.h"
 #include "x11/process_services.h"
 
 namespace qv {
@@ -595,6 +597,56 @@ TEST_F(EPSExportTest, AReadOnlyOrFullDiskRefusesTheExportAndKeepsTheOldFile) {
             }
         }
         ::umount2(where.c_str(), MNT_DETACH);
+    }
+}
+
+// Fails the n-th write a file stream hands to the system (from 1) as a full disk does;
+// with n = 0 it only counts them.
+class DiskFullAt final : public FileWriteFaults {
+public:
+    explicit DiskFullAt(int64_t n)
+        : failAt(n) {}
+    int nextWrite(size_t /*length*/) override { return ++writes == failAt ? ENOSPC : 0; }
+    int64_t writes = 0;
+
+private:
+    int64_t failAt;
+};
+
+// The disk fills at every write of an export in turn, inside a curve's line, its end or the
+// trailer alike: each time the export fails with the full disk's message, the program goes
+// on, and neither the new file nor a temporary is left, while an old file stays whole.
+TEST_F(EPSExportTest, ADiskThatFillsAtAnyWriteFailsTheExportAndLeavesNoFile) {
+    MathObj graph = DiagonalGraph();
+    const std::string old = folder.path() + "/old.eps";
+    std::ofstream(old) << "the old file\n";
+    for (const bool fine : {false, true}) {
+        int64_t total = 0;
+        {
+            DiskFullAt counter(0);
+            const ScopedSeam<FileWriteFaults> faults(counter);
+            ExportGraphTo(graph, folder.path() + "/whole.eps", fine);
+            total = counter.writes;
+        }
+        std::filesystem::remove(folder.path() + "/whole.eps");
+        ASSERT_GT(total, 50) << fine;
+        for (int64_t n = 1; n <= total; ++n) {
+            for (const std::string& target : {old, folder.path() + "/new.eps"}) {
+                DiskFullAt full(n);
+                const ScopedSeam<FileWriteFaults> faults(full);
+                const int32_t code = test::ThrownCode([&] { ExportGraphTo(graph, target, fine); });
+                ASSERT_EQ(code, ENOSPC) << "fine " << fine << ", write " << n << ", " << target;
+                EXPECT_STREQ(xErrorMessageText(code), xErrorMessageText(SysDiskFullError));
+                EXPECT_STREQ(xGetErrorParam(), target.c_str());
+                std::vector<std::string> left;
+                for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+                    left.push_back(entry.path().filename().string());
+                }
+                ASSERT_EQ(left, std::vector<std::string>{"old.eps"})
+                    << "fine " << fine << ", write " << n << ", " << target;
+                ASSERT_EQ(test::readWholeFile(old).text, "the old file\n");
+            }
+        }
     }
 }
 
