@@ -283,6 +283,8 @@ constexpr int32_t MatrixNoInverseError = 66388;
 constexpr int32_t LimitUnboundedError = 66389;
 constexpr int32_t LimitNoValueError = 66390;
 constexpr int32_t LimitIndeterminateError = 66391;
+constexpr int32_t NothingChangedError = 66392;
+constexpr int32_t IsolateNeedsPartError = 66393;
 // NOLINTEND(readability-identifier-naming)
 
 // Codes below this value are not string ids: system errors show their message (SysDiskFullError
