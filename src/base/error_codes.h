@@ -285,6 +285,8 @@ constexpr int32_t LimitNoValueError = 66390;
 constexpr int32_t LimitIndeterminateError = 66391;
 constexpr int32_t ClipboardTransferError = 66392;
 constexpr int32_t ClipboardTooLargeError = 66393;
+constexpr int32_t NothingChangedError = 66394;
+constexpr int32_t IsolateNeedsPartError = 66395;
 // NOLINTEND(readability-identifier-naming)
 
 // Codes below this value are not string ids: system errors show their message (SysDiskFullError

@@ -12,6 +12,7 @@
 #include "math/factor.h"
 #include "math/integration.h"
 #include "math/isolate.h"
+#include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
 #include "math/polynomial.h"
@@ -43,6 +44,20 @@ int32_t FactorIndex() {
     return index;
 }
 
+// The first name in obj that no declaration covers; null when every name is bound.
+MathObj UnboundName(MathObj obj) {
+    if (ObjType(obj) == OBJ_NAME) {
+        return obj;
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        MathObj found = UnboundName(GetSubObj(obj, i));
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 bool IsZero(MathObj obj) {
     return obj != nullptr && ObjType(obj) == OBJ_INT && IntObjValue(obj) == 0;
 }
@@ -59,6 +74,12 @@ MathObj SelectedPolynomialEquation() {
         xThrowError(NotForSolveByFactoringError);
     }
     MathObj p = GetSubObj(selected, 0);
+    // A name the user chose not to declare is no variable to solve for: say so, rather than
+    // that the equation does not factor.
+    MathObj name = UnboundName(p);
+    if (name != nullptr) {
+        ThrowErrorObj(UndeclNameError, name);
+    }
     if (!FindMainVar(p) || !IsPolynomial(p)) {
         xThrowError(NotForSolveByFactoringError);
     }
@@ -99,6 +120,9 @@ void SolveFactor(int32_t index, bool power) {
 
 void RunScript() {
     const MainVarSaver mainVar;
+    // The names of a freshly typed equation are declared (asking the user) before the test
+    // for a polynomial reads them, as every manipulation does before it starts.
+    FlushKnowledge();
     MathObj equation = SelectedPolynomialEquation();
     const OwnedObj polynomial(DupObj(GetSubObj(equation, 0)));
     UnselectAll();

@@ -53,6 +53,7 @@
 #include "math/symbol_chars.h"
 #include "math/theory.h"
 #include "math/uncalculate.h"
+#include "math/unchanged_notice.h"
 #include "notebook/edit_modes.h"
 #include "notebook/file_reader.h"
 #include "notebook/notebook.h"
@@ -225,7 +226,7 @@ void RefuseMultiDelete() {
 }
 
 // The manipulation commands. True when the code is one of them.
-bool RunManipulationCommand(CommandCode k) {
+bool RunManipulation(CommandCode k) {
     switch (k) {
     case CMD_SIMPLIFY:
         ManipSimplify();
@@ -302,6 +303,17 @@ bool RunManipulationCommand(CommandCode k) {
     default:
         return false;
     }
+}
+
+// A manipulation that leaves the selection as it was says why (an error on the way is shown
+// by the guard around the command instead).
+bool RunManipulationCommand(CommandCode k) {
+    UnchangedWatch watch;
+    if (!RunManipulation(k)) {
+        return false;
+    }
+    (void)watch.sayIfUnchanged();
+    return true;
 }
 
 // Step 10: key-level commands with fixed handlers. True when the command is done; false when
@@ -483,7 +495,13 @@ void RunEngineCommand(void (*command)()) {
     const CommandRunning running;
     ShowSelection(false);
     // An engine command was never recorded into the apply: the apply only ends.
-    _commandChanged = Guarded(command, FinishApply);
+    _commandChanged = Guarded(
+        [command] {
+            UnchangedWatch watch;
+            command();
+            (void)watch.sayIfUnchanged();
+        },
+        FinishApply);
     Finish(0);
 }
 

@@ -23,6 +23,7 @@
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "math/unchanged_notice.h"
 #include "math/view_services.h"
 #include "math/wrap_core.h"
 #include "x11/alert.h"
@@ -118,15 +119,20 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
     _manipInPlace = _optionKeyDown != 0;
     SelList list{};
     GetSelection(list);
+    // A selection the commands cannot work on changes nothing, and says why: a row, a whole
+    // relation or anything outside one has no part to move.
     const WrapTarget found = FindWrapTarget(list[0].obj, list[1].obj, list[2].obj != nullptr);
     if (found.obj == nullptr) {
+        SayWhyUnchanged(IsolateNeedsPartError);
         return;
     }
     if (!isolate && found.mode != WRAP_MODE_ORDINARY) {
+        SayWhyUnchanged(NothingChangedError);
         return;
     }
     // Only the relations of statements and conclusions are worked on.
     if (RelationAbove(found.obj) == nullptr || !IsStatementObj(GetSelProp(found.obj))) {
+        SayWhyUnchanged(IsolateNeedsPartError);
         return;
     }
     const int32_t mode = found.mode;

@@ -41,6 +41,8 @@ namespace {
 
 constexpr int32_t NOT_A_SOURCE = -1;
 
+ManipTally tally;
+
 size_t At(int32_t i) {
     return static_cast<size_t>(i);
 }
@@ -247,6 +249,10 @@ void ApplyToPart(ManipFunction fn, SelRec& entry, int32_t kind) {
 
 } // namespace
 
+ManipTally ManipTallySoFar() noexcept {
+    return tally;
+}
+
 void AllocManipBuffers() {
     _manipSources.fill(nullptr);
     _manipCopies.fill(nullptr);
@@ -340,7 +346,14 @@ void ScanSelectionRows(const SelRec* list) {
 }
 
 void PrepareManip(SelRec* list, std::span<const MathObj> extra, bool wholeRows) {
+    ++tally.prepared;
     ScanSelectionRows(list);
+    // A row changed in place is not compared with what it was: it counts as kept.
+    for (int32_t k = 0; k < MAX_SELECTIONS && list[k].obj != nullptr; ++k) {
+        if (_manipPositions[At(k)] == NOT_A_SOURCE) {
+            ++tally.kept;
+        }
+    }
     for (int32_t i = 0; i < _manipSourceCount; ++i) {
         MakeCopy(i, extra, wholeRows);
     }
@@ -391,6 +404,7 @@ void FinishManip(SelRec* list) {
         const bool same = EquivObj(StatementExpr(_manipSources[At(i)]), CopyCounterpart(i));
         _manipUnchanged[At(i)] = static_cast<uint8_t>(same);
         anyUnchanged = anyUnchanged || same;
+        tally.kept += same ? 0 : 1;
     }
     if (anyUnchanged) {
         UndoReset();

@@ -31,6 +31,15 @@ extern int32_t _manipSourceCount;
 // Set from the Option key at the start of every command: statements change in place.
 extern bool _manipInPlace;
 
+// What the driver has done since the program started: how often it prepared a manipulation,
+// and how many results it kept (a conclusion that differs from its source, or a row changed
+// in place). A command that ran the driver and kept nothing left the selection as it was.
+struct ManipTally {
+    int64_t prepared = 0;
+    int64_t kept = 0;
+};
+[[nodiscard]] ManipTally ManipTallySoFar() noexcept;
+
 // Start-up and shutdown of the work arrays.
 void AllocManipBuffers();
 void FreeManipBuffers();

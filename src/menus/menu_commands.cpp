@@ -25,9 +25,15 @@
 #include "graph/graph_image.h"
 #include "graph/graph_root.h"
 #include "math/conclusions.h"
+#include "math/current_notebook.h"
+#include "math/document_selection.h"
 #include "math/factor.h"
 #include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
+#include "math/view_services.h"
 #include "menus/menu_send.h"
 #include "notebook/outline.h"
 #include "x11/menus.h"
@@ -152,7 +158,6 @@ QV_MENU_COMMAND(IHighOps__i4, 0x480B)
 QV_MENU_COMMAND(IHighOps__i6, 0x4806)
 QV_MENU_COMMAND(IHighOps__i7, 0x4805)
 QV_MENU_COMMAND(IHighOps__i9, 0x4808)
-QV_MENU_KEYS(IHighOps__i10, 0x4202, 0x2D, 0x31)
 QV_MENU_COMMAND(IHighOps__i11, 0x4004)
 QV_MENU_COMMAND(IInteg__i1, 0x4800)
 QV_MENU_COMMAND(IInteg__i2, 0x4600)
@@ -342,6 +347,34 @@ QV_MENU_ACTION(SaveAnimSaveMNG, SaveAnimation())
 QV_MENU_ACTION(SaveAnimSaveGIF, SaveAnimation())
 #undef QV_MENU_ACTION
 #undef QV_MENU_KEYS
+
+// Inverse types a superscript holding "-1" after the selection. When nothing was selected
+// (an empty slot), the power's base is the empty slot and would take the "-1": the exponent
+// takes it instead and the empty base is selected for the user to fill.
+void IHighOps__i10CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
+    xTrampoline([] {
+        DoCommand(CMD_POWER);
+        MathObj base = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+        MathObj power = base != nullptr ? ParentOf(base) : nullptr;
+        const bool emptyBase = _curSelList != nullptr && _curSelList[1].obj == nullptr &&
+                               IsPlaceholderObj(base) && ObjType(power) == OBJ_POWER &&
+                               IndexInParent(base) == 0;
+        if (emptyBase) {
+            ShowSelection(false);
+            UnselectAll();
+            SelectObj(GetSubObj(power, 1), SEL_WHOLE);
+            ShowSelection(true);
+        }
+        DoCommand(0x2D);
+        DoCommand(0x31);
+        if (emptyBase && IsLiveObj(power) && IsPlaceholderObj(GetSubObj(power, 0))) {
+            ShowSelection(false);
+            UnselectAll();
+            SelectObj(GetSubObj(power, 0), SEL_WHOLE);
+            ShowSelection(true);
+        }
+    });
+}
 
 // The plain EPS item gives the fine variant when Control and Alt are held as it is chosen.
 void ExportEPSCB(Widget /*w*/, XtPointer /*client*/, XtPointer call) {

@@ -36,5 +36,7 @@ int32_t xErrorAlert(int32_t code);
 int32_t xErrorAlertText(const char* text);
 // The information alert for the message of `code`.
 int32_t xInfoAlert(int32_t code);
+// How many alerts have been shown so far: a command tells by it whether it said anything.
+[[nodiscard]] int64_t xAlertsShown() noexcept;
 
 } // namespace qv

@@ -221,13 +221,17 @@ TEST_F(IsolateTest, WhatCannotChangeGivesNoConclusionButSaysWhy) {
     }
 }
 
-TEST_F(IsolateTest, OutsideAnyRelationNothingHappens) {
+// Outside any relation there is no side to move to: each command changes nothing and says why.
+TEST_F(IsolateTest, OutsideAnyRelationNothingChangesAndItSaysWhy) {
     MathObj source = Given("x+1");
     SelectOnly(At(source, {0}));
     ManipIsolate();
     ManipMoveOver();
     EXPECT_TRUE(RowsAfter(source).empty());
-    EXPECT_TRUE(alerts.entries().empty());
+    ASSERT_EQ(alerts.entries().size(), 2U);
+    for (const test::AlertLog::Entry& alert : alerts.entries()) {
+        EXPECT_EQ(alert.text, test::CodeText(IsolateNeedsPartError));
+    }
 }
 
 TEST_F(IsolateTest, AnEmptyRunIsRefused) {

@@ -1,0 +1,60 @@
+#include "math/unchanged_notice.h"
+
+#include "base/error_codes.h"
+#include "math/current_notebook.h"
+#include "math/selection_record.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "x11/alert.h"
+
+namespace qv {
+namespace {
+
+bool HoldsIntegral(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (ObjType(obj) == OBJ_INTEGRAL) {
+        return true;
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        if (HoldsIntegral(GetSubObj(obj, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The general message, or the one for an integral left unsolved when the selection holds one.
+int32_t GeneralMessage() {
+    for (int32_t k = 0;
+         _curSelList != nullptr && k < MAX_SELECTIONS && _curSelList[k].obj != nullptr; ++k) {
+        if (HoldsIntegral(_curSelList[k].obj)) {
+            return CantTakeIntegralError;
+        }
+    }
+    return NothingChangedError;
+}
+
+} // namespace
+
+void SayWhyUnchanged(int32_t code) {
+    (void)xInfoAlert(code != 0 ? code : GeneralMessage());
+}
+
+UnchangedWatch::UnchangedWatch() noexcept
+    : start(ManipTallySoFar())
+    , alertsBefore(xAlertsShown()) {
+}
+
+bool UnchangedWatch::sayIfUnchanged() {
+    const ManipTally now = ManipTallySoFar();
+    if (now.prepared == start.prepared || now.kept != start.kept ||
+        xAlertsShown() != alertsBefore) {
+        return false;
+    }
+    SayWhyUnchanged(0);
+    return true;
+}
+
+} // namespace qv
