@@ -151,6 +151,35 @@ MathObj IntegrateRational(MathObj integral) {
     return value.release();
 }
 
+MathObj IntegrateRationalWhole(MathObj integral) {
+    MathObj x = nullptr;
+    MathObj quotient = RationalIntegrand(integral, x);
+    if (quotient == nullptr) {
+        return nullptr;
+    }
+    // A denominator written as a product is split over its own factors when the quotient is
+    // expanded; multiplied out, those factors would have to be found again.
+    if (ObjType(GetSubObj(quotient, 1)) == OBJ_PRODUCT) {
+        return nullptr;
+    }
+    if (IsConstantWrt(x, nullptr)) {
+        ThrowErrorObj(ConstDifferentialError, x);
+    }
+    OwnedObj p(SimplifyRepeated(ExpandObj(DupObj(GetSubObj(quotient, 0)))));
+    OwnedObj q(SimplifyRepeated(ExpandObj(DupObj(GetSubObj(quotient, 1)))));
+    {
+        const MainVarSaver mainVar;
+        (void)FindMainVar(x);
+        if (!IsPolynomial(q.get()) || !(IsPolynomial(p.get()) || IsConstantWrt(p.get(), x))) {
+            return nullptr;
+        }
+    }
+    OwnedObj whole(DupObj(integral));
+    MathObj body = Child(whole.get(), 0);
+    SetSubObj(body, 0, BuildNode(NewQuotientObj, std::move(p), std::move(q)));
+    return IntegrateRational(whole.release());
+}
+
 namespace {
 
 // The coefficients of c + b x + a x^2 (borrowed).
