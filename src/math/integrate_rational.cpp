@@ -157,13 +157,17 @@ MathObj IntegrateRationalWhole(MathObj integral) {
     if (quotient == nullptr) {
         return nullptr;
     }
-    // A denominator written as a product is split over its own factors when the quotient is
-    // expanded; multiplied out, those factors would have to be found again.
-    if (ObjType(GetSubObj(quotient, 1)) == OBJ_PRODUCT) {
-        return nullptr;
-    }
     if (IsConstantWrt(x, nullptr)) {
         ThrowErrorObj(ConstDifferentialError, x);
+    }
+    // A denominator written as a product, or as a power of anything but a linear sum, is
+    // split over its own factors when the quotient is expanded (its parts are then answered
+    // one by one); multiplied out, those factors would have to be found again, and a high
+    // power of a quadratic is not.
+    MathObj q0 = GetSubObj(quotient, 1);
+    if (ObjType(q0) == OBJ_PRODUCT ||
+        (ObjType(q0) == OBJ_POWER && !IsLinearIn(GetSubObj(q0, 0), x))) {
+        return nullptr;
     }
     OwnedObj p(SimplifyRepeated(ExpandObj(DupObj(GetSubObj(quotient, 0)))));
     OwnedObj q(SimplifyRepeated(ExpandObj(DupObj(GetSubObj(quotient, 1)))));

@@ -79,7 +79,10 @@ TEST_F(InverseFunctionIntegrals, EveryAnswerHasTheIntegrandsSlopeOnBothSidesOfZe
         const OwnedObj f(test::ReadBound(c.integrand));
         const OwnedObj answer(
             SimplifyRepeated(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)")));
-        ASSERT_FALSE(test::HoldsIntegral(answer.get())) << test::WriteExpr(answer.get());
+        if (test::HoldsIntegral(answer.get())) {
+            ADD_FAILURE() << "unsolved: " << test::WriteExpr(answer.get());
+            continue;
+        }
         const test::SlopeCheck check =
             test::CheckSlopeOnRealLine(f.get(), answer.get(), x.get(), ++seed, -6, 6, 80);
         EXPECT_EQ(check.failure, "");
