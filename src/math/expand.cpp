@@ -160,6 +160,11 @@ MathObj ExpandIntegral(MathObj obj) {
     OwnedObj owned(obj);
     MathObj integrand = Child(obj, 0);
     if (!IsMatrix(integrand)) {
+        // A rational integrand is taken whole: expanded first, p / q would be split into
+        // terms over q, which the rule no longer takes as one fraction.
+        if (MathObj value = IntegrateRationalWhole(obj)) {
+            return value;
+        }
         return IntegrateRational(ExpandChildren(owned.release()));
     }
     OwnedObj m(DetachSubObj(obj, 0));

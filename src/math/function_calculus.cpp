@@ -273,9 +273,11 @@ constexpr std::array<CodeRule, 27> ANTIDERIVATIVES{{
      [](MathObj x) {
          return NewDiffObj(XTimesCall(LN_CODE, x), Copy(x));
      }},
+    // arsinh |x|: x arcsch x leaves -sgn(x) / sqrt(1 + x^2) over, on both sides of 0.
     {ARCSCH_CODE,
      [](MathObj x) {
-         return NewSumObj(XTimesCall(ARCSCH_CODE, x), Call(ARSINH_CODE, x));
+         return NewSumObj(XTimesCall(ARCSCH_CODE, x),
+                          NewFunctionCallObj(ARSINH_CODE, NewAbsObj(Copy(x))));
      }},
     {ARSECH_CODE,
      [](MathObj x) {

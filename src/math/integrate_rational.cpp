@@ -151,6 +151,39 @@ MathObj IntegrateRational(MathObj integral) {
     return value.release();
 }
 
+MathObj IntegrateRationalWhole(MathObj integral) {
+    MathObj x = nullptr;
+    MathObj quotient = RationalIntegrand(integral, x);
+    if (quotient == nullptr) {
+        return nullptr;
+    }
+    if (IsConstantWrt(x, nullptr)) {
+        ThrowErrorObj(ConstDifferentialError, x);
+    }
+    // A denominator written as a product, or as a power of anything but a linear sum, is
+    // split over its own factors when the quotient is expanded (its parts are then answered
+    // one by one); multiplied out, those factors would have to be found again, and a high
+    // power of a quadratic is not.
+    MathObj q0 = GetSubObj(quotient, 1);
+    if (ObjType(q0) == OBJ_PRODUCT ||
+        (ObjType(q0) == OBJ_POWER && !IsLinearIn(GetSubObj(q0, 0), x))) {
+        return nullptr;
+    }
+    OwnedObj p(SimplifyRepeated(ExpandObj(DupObj(GetSubObj(quotient, 0)))));
+    OwnedObj q(SimplifyRepeated(ExpandObj(DupObj(GetSubObj(quotient, 1)))));
+    {
+        const MainVarSaver mainVar;
+        (void)FindMainVar(x);
+        if (!IsPolynomial(q.get()) || !(IsPolynomial(p.get()) || IsConstantWrt(p.get(), x))) {
+            return nullptr;
+        }
+    }
+    OwnedObj whole(DupObj(integral));
+    MathObj body = Child(whole.get(), 0);
+    SetSubObj(body, 0, BuildNode(NewQuotientObj, std::move(p), std::move(q)));
+    return IntegrateRational(whole.release());
+}
+
 namespace {
 
 // The coefficients of c + b x + a x^2 (borrowed).

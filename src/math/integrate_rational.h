@@ -13,6 +13,14 @@ namespace qv {
 // when x is a constant.
 [[nodiscard]] MathObj IntegrateRational(MathObj integral);
 
+// The same rule for an integral of p / q d x taken whole, before its integrand is expanded
+// (which would split p / q into terms over q): p and q are each multiplied out first. The
+// value, or null when q (so expanded) is not a polynomial in x or p neither a polynomial nor
+// constant in x, and for a denominator written as a product or as a power of anything but a
+// linear sum (the expansion splits those over their own factors). The integral is borrowed.
+// Throws 66225 when x is a constant.
+[[nodiscard]] MathObj IntegrateRationalWhole(MathObj integral);
+
 // The antiderivative in x of (n + m x) / (c + b x + a x^2), given the coefficient lists of
 // the numerator and the denominator (borrowed; a missing m counts as none). A logarithm for
 // the part of the numerator that is the denominator's slope, then by the sign of the

@@ -313,7 +313,6 @@ bool DomainHolds(int32_t n, int32_t row, const Point& p) {
     const Real a = p.at('a');
     const Real b = p.at('b');
     const Real c = p.at('c');
-    const Real x = p.at('x');
     switch (n) {
     case 301:
         return row == 0 ? b > std::fabs(c) : c > std::fabs(b);
@@ -348,8 +347,6 @@ bool DomainHolds(int32_t n, int32_t row, const Point& p) {
     case 1102:
     case 1103:
         return a > 0;
-    case 510:
-        return x > 1;
     case 826:
     case 834:
         return b > 1;
@@ -360,12 +357,10 @@ bool DomainHolds(int32_t n, int32_t row, const Point& p) {
         return a > std::fabs(b);
     case 836:
         return b > std::fabs(a);
-    case 942:
-        return row != 1 || x > 0;
     case 1105:
-        return x > 0 && a > 0 && b > 0;
+        return a > 0 && b > 0;
     case 1154:
-        return a >= 0 && x > std::sqrt(a);
+        return a >= 0;
     default:
         return true;
     }

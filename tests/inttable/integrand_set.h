@@ -23,11 +23,11 @@ namespace qv::test {
 // Rules whose answers hold only in ranges the rows state in words; a drawn instance may
 // fall outside them.
 inline bool HasStatedRange(int32_t n) {
-    static constexpr std::array<int32_t, 50> RANGES{
-        352,  354,  356,  357,  359,  434,  437,  438,  440,  442,  443,  444,  446,
-        456,  458,  510,  826,  827,  832,  833,  834,  836,  839,  841,  843,  850,
-        906,  908,  942,  971,  1096, 1099, 1101, 1102, 1103, 1105, 1154, 1261, 1262,
-        1263, 1273, 1274, 1275, 1276, 2,    3,    21,   22,   29,   30};
+    static constexpr std::array<int32_t, 48> RANGES{
+        352,  354,  356,  357,  359,  434,  437,  438,  440,  442,  443,  444,
+        446,  456,  458,  826,  827,  832,  833,  834,  836,  839,  841,  843,
+        850,  906,  908,  971,  1096, 1099, 1101, 1102, 1103, 1105, 1154, 1261,
+        1262, 1263, 1273, 1274, 1275, 1276, 2,    3,    21,   22,   29,   30};
     for (int32_t r : RANGES) {
         if (r == n) {
             return true;

@@ -181,6 +181,9 @@ TEST_F(IntegrateCommand, AnUnsolvedRationalIntegrandSuggestsExpand) {
     const Case cases[] = {
         {"Integral(1/(x^2+4*x+5)*d*x)", rid_IntegralTryExpandString},
         {"Integral((x+1)/((x^2+2*x+2)*(x-3))*d*x)", rid_IntegralTryExpandString},
+        {"Integral((5*x+3)/(x^2+2*x-3)*d*x)", rid_IntegralTryExpandString},
+        {"Integral((x-3)/(x^3+3*x^2+2*x)*d*x)", rid_IntegralTryExpandString},
+        {"Integral(x^5/(x+3)^2*d*x)", rid_IntegralTryExpandString},
         {"Integral(x^x*d*x)", CantTakeIntegralError},
         {"Integral(sqrt(x^2+4*x+5)^3*d*x)", CantTakeIntegralError},
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,40 @@ TEST_F(RationalIntegrals, OneArbitraryConstantForTheWhole) {
     EXPECT_EQ(std::count(value.begin(), value.end(), '_'), 1) << value;
 }
 
+// Integrands Expand once left half-done, the quotient split over its denominator before the
+// rule saw it. Each answer's slope is the integrand on every side of every pole (listed).
+struct PoleCase {
+    const char* integrand = "";
+    std::vector<double> poles;
+};
+
+const PoleCase WHOLE_QUOTIENTS[] = {
+    {"(5*x+3)/(x^2+2*x-3)", {-3, 1}},        {"(2*x+5)/(x^2+2*x-3)", {-3, 1}},
+    {"(x-3)/(x^3+3*x^2+2*x)", {-2, -1, 0}},  {"(x-1)/(x^2+2*x+2)", {}},
+    {"(4*x^2+5*x+7)/(4*x^2+4*x+5)", {}},     {"(2*x+3)/(x^3+3*x)", {0}},
+    {"(2*x+1)/(4*x^2+12*x-7)", {-3.5, 0.5}}, {"x^5/(x+3)^2", {-3}},
+    {"(x+1)/(x^2-3*x+2)", {1, 2}},
+};
+
+TEST_F(RationalIntegrals, ExpandTakesTheQuotientWholeAndAnswersOnEverySideOfItsPoles) {
+    const OwnedObj x(test::ReadBound("x"));
+    uint64_t seed = 1;
+    for (const PoleCase& c : WHOLE_QUOTIENTS) {
+        SCOPED_TRACE(c.integrand);
+        const OwnedObj f(test::ReadBound(c.integrand));
+        const OwnedObj answer(
+            ExpandOne(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)")));
+        if (test::HoldsIntegral(answer.get())) {
+            ADD_FAILURE() << "unsolved: " << test::WriteExpr(answer.get());
+            continue;
+        }
+        const test::SlopeCheck check =
+            test::CheckSlopeOnRealLine(f.get(), answer.get(), x.get(), ++seed, -6, 6, 80);
+        EXPECT_EQ(check.failure, "");
+        EXPECT_TRUE(test::CoversEverySide(check.points, c.poles)) << check.points.size();
+    }
+}
+
 struct SolvedCase {
     const char* integrand = "";
     bool solved = true; // false: stays unsolved
@@ -158,7 +193,7 @@ TEST_F(RationalIntegrals, ManyRepeatedFactorsAreSplitQuickly) {
             ExpandOne(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)"))));
         EXPECT_EQ(test::HoldsIntegral(answer.get()), !c.solved) << test::WriteExpr(answer.get());
         if (c.solved) {
-            EXPECT_EQ(test::AntiderivativeFailure(f.get(), answer.get(), x.get()), "");
+            EXPECT_EQ(test::CheckSlopeOnRealLine(f.get(), answer.get(), x.get(), 7).failure, "");
         }
     }
 }
