@@ -98,6 +98,19 @@ MathObj SlopeInOwnName(MathObj f, MathObj x) {
     return ReplaceAllObj(Slope(inOwn.get(), own.get()), own.get(), x);
 }
 
+// LHRVar declared in the theory of the selected limit before the first step runs, with the
+// knowledge rebuilt: a name declared half-way through a step has no knowledge yet, and the
+// first run in a notebook would differ from the next.
+void DeclareOwnName(MathObj limit) {
+    MathObj theory = TheoryOf(limit);
+    if (theory == nullptr || FindDecl(theory, LHR_VARIABLE_NAME) != nullptr) {
+        return;
+    }
+    (void)DeclareVar(LHR_VARIABLE_NAME, CLASS_VARIABLE, theory);
+    RebuildKnowledge(theory);
+    RefreshNotebook();
+}
+
 MathObj SimplifyStep(MathObj obj) {
     return SimplifyForCommand(obj);
 }
@@ -118,16 +131,16 @@ bool DenominatorVanishes(MathObj limit) {
     return value.has_value() && value->re == 0 && value->im == 0;
 }
 
-// The variable the quotient is taken in: the one its numeric evaluation fails at or, when a
-// definition in force (a working statement x = 2) gives every variable a value, the limit's
-// own variable, which the limit runs over whatever value it has elsewhere.
+// The variable the quotient is taken in: the limit's own, which the limit runs over whatever
+// value it has elsewhere (a working statement x = 5 above it, or another variable of the
+// quotient whose evaluation fails first). Only a limit without a variable of its own falls
+// back to the one evaluation fails at.
 MathObj QuotientVariable(MathObj limit, MathObj quotient) {
-    MathObj x = CalcFailingVar(quotient);
-    if (x != nullptr) {
-        return x;
-    }
     MathObj own = GetSubObj(limit, LIMIT_VARIABLE);
-    return own != nullptr && IsVarObj(own) ? own : nullptr;
+    if (own != nullptr && IsVarObj(own)) {
+        return own;
+    }
+    return CalcFailingVar(quotient);
 }
 
 // A quotient whose denominator goes to 0 at the point while its numerator goes to a number
@@ -239,6 +252,7 @@ void LimitLHopitalCommand() {
         (void)xInfoAlert(LimitUnboundedError);
         return;
     }
+    DeclareOwnName(FirstSelected());
     ApplyToSelections(LimitViaLHopital, STEP_LIMIT_VIA_LHOPITAL);
     for (int applied = 1; !IsDeterminate(FirstSelected()); ++applied) {
         if (IsUnbounded(FirstSelected())) {

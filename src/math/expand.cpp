@@ -612,7 +612,10 @@ MathObj ExpandPower(MathObj obj) {
             return MatrixProductPower(owned.release(), *n);
         }
     }
-    if (ObjType(base) == OBJ_QUOTIENT && SubObjCount(base) == 2) {
+    // (a/b)^e is a^e / b^e only where the signs of a and b allow it: (1/x)^(1/2) is not
+    // 1/sqrt(x) at a negative x. Otherwise the quotient stays under its power.
+    if (ObjType(base) == OBJ_QUOTIENT && SubObjCount(base) == 2 &&
+        BasesDivide(GetSubObj(base, 0), GetSubObj(base, 1), e)) {
         MathObj a = ExpandPart(NewPowerObj(DupObj(GetSubObj(base, 0)), DupObj(e)));
         OwnedObj top(a);
         MathObj b = ExpandPart(NewPowerObj(DupObj(GetSubObj(base, 1)), DupObj(e)));
@@ -1063,11 +1066,39 @@ MathObj SplitLogOfProduct(MathObj call) {
             return call;
         }
     }
-    OwnedObj owned(call);
-    OwnedObj sum(NewNaryObj(OBJ_SUM, SubObjCount(argument)));
+    // ln(u v) is ln u + ln v when u is a positive real, whatever v is; two factors of unknown
+    // sign are not split (ln(x y) at x = -1, y = -2 would gain 2 pi i): they stay under one
+    // logarithm where the first of them stood.
+    std::vector<MathObj> factors;
+    std::vector<bool> positive;
+    int32_t unknown = 0;
     for (int32_t i = 0; i < SubObjCount(argument); ++i) {
-        MathObj f = DupObj(GetSubObj(argument, i));
-        SetSubObj(sum.get(), i, NewApplyObj(DupObj(GetSubObj(call, 0)), f));
+        factors.push_back(GetSubObj(argument, i));
+        positive.push_back(IsKnownNonNegative(factors.back()));
+        unknown += positive.back() ? 0 : 1;
+    }
+    if (unknown == static_cast<int32_t>(factors.size()) && unknown > 1) {
+        return call;
+    }
+    if (unknown <= 1) {
+        positive.assign(factors.size(), true);
+    }
+    OwnedObj owned(call);
+    OwnedObj sum(NewNaryObj(OBJ_SUM, 0));
+    bool joinedPlaced = false;
+    for (size_t i = 0; i < factors.size(); ++i) {
+        MathObj f = nullptr;
+        if (positive[i]) {
+            f = DupObj(factors[i]);
+        } else if (!joinedPlaced) {
+            f = JoinedFactors(factors, positive);
+            joinedPlaced = true;
+        } else {
+            continue;
+        }
+        OwnedObj part(f);
+        MathObj fn = DupObj(GetSubObj(call, 0));
+        InsertSubObj(sum.get(), SubObjCount(sum.get()), NewApplyObj(fn, part.release()));
     }
     return sum.release();
 }

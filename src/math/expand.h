@@ -37,7 +37,8 @@ extern uint8_t _bigExpandAnswer;
 // for op '*'); null (expr still owned by the caller) when it cannot be.
 [[nodiscard]] MathObj ExpandIteration(MathObj expr, MathObj iteration, char op);
 // log or ln of a product: the sum of the function of each factor, provided every factor but
-// the last is scalar; otherwise call unchanged.
+// the last is scalar and at most one factor may be negative (the others stay together under
+// one logarithm); otherwise call unchanged.
 [[nodiscard]] MathObj SplitLogOfProduct(MathObj call);
 
 // The Expand and Mini-expand commands on every selection.

@@ -111,4 +111,29 @@ bool BasesMultiply(MathObj u, MathObj v, MathObj g) {
     return Agree(left.release(), right.release());
 }
 
+bool BasesDivide(MathObj u, MathObj v, MathObj g) {
+    if (IsWholeConstant(g) || IsKnownNonNegative(v)) {
+        return true;
+    }
+    if (!IsKnownReal(u) || !IsKnownReal(v)) {
+        return false;
+    }
+    // A base that cannot be positive over a real one: the two logarithms' arguments cancel
+    // or the divisor's is 0.
+    const std::optional<ValueInterval> top = KnownInterval(u);
+    if (top && top->hi <= 0) {
+        return true;
+    }
+    if (!IsNumericConstant(g)) {
+        return false;
+    }
+    // Only a base that may be positive over a negative one can break it: (c / -c)^g against
+    // c^g / (-c)^g.
+    OwnedObj left(BuildNode(NewPowerObj, OwnNew(NewRealObj(-1)), Exponent(g)));
+    OwnedObj right(BuildNode(
+        NewQuotientObj, OwnNew(BuildNode(NewPowerObj, OwnNew(NewRealObj(-PROBE)), Exponent(g))),
+        ProbePower(Exponent(g))));
+    return Agree(left.release(), right.release());
+}
+
 } // namespace qv

@@ -16,5 +16,7 @@ namespace qv {
 [[nodiscard]] bool ExponentsAdd(MathObj z, MathObj p, MathObj q);
 // u^g v^g = (u v)^g.
 [[nodiscard]] bool BasesMultiply(MathObj u, MathObj v, MathObj g);
+// (u / v)^g = u^g / v^g.
+[[nodiscard]] bool BasesDivide(MathObj u, MathObj v, MathObj g);
 
 } // namespace qv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
+#include "math/value_range.h"
 
 namespace qv {
 namespace {
@@ -499,11 +502,136 @@ bool IsEvenRootSide(MathObj f, int32_t a) {
     }
 }
 
+// Values within this relative distance are the same value: the round trip through a
+// function and its inverse loses a few bits.
+constexpr double ROUND_TRIP = 1e-9;
+
+bool IsNumberConstant(MathObj obj) {
+    return obj != nullptr && IsConstantWrt(obj, nullptr) && GetClass(obj) == CLASS_CONSTANT;
+}
+
+// The exponent of a power whose base is on the path, when it is a number strictly between
+// -1 and 1 other than 0: z^e = q then has a solution only if (q^(1/e))^e is q again, since
+// e times the base's argument stays within the principal range.
+bool IsFractionalExponent(MathObj f, int32_t a) {
+    if (ObjType(f) != OBJ_POWER || a != 0 || SubObjCount(f) != 2 || Child(f, 1) == nullptr ||
+        !IsNumberConstant(GetSubObj(f, 1))) {
+        return false;
+    }
+    const std::optional<NumericScalar> e = TryNumericScalar(GetSubObj(f, 1));
+    return e && e->im == 0 && e->re != 0 && std::fabs(e->re) < 1;
+}
+
+// f undone on the number q: the other side the unwrap would give, and f applied to it again;
+// null when f is not undone that way.
+MathObj RoundTrip(MathObj f, MathObj q, int32_t a) {
+    switch (ObjType(f)) {
+    case OBJ_SQRT:
+        return NewSqrtObj(NewSquareObj(DupObj(q)));
+    case OBJ_NTH_ROOT:
+        if (a != 0 || SubObjCount(f) != 2 || Child(f, 1) == nullptr) {
+            return nullptr;
+        }
+        return BuildNode(NewRootObj,
+                         OwnNew(BuildNode(NewPowerObj, OwnCopy(q), OwnCopy(Child(f, 1)))),
+                         OwnCopy(Child(f, 1)));
+    case OBJ_POWER:
+        if (!IsFractionalExponent(f, a)) {
+            return nullptr;
+        }
+        return BuildNode(NewPowerObj, OwnNew(RootOf(q, GetSubObj(f, 1))), OwnCopy(GetSubObj(f, 1)));
+    case OBJ_APPLY: {
+        MathObj fn = Child(f, 0);
+        if (a != 1 || fn == nullptr) {
+            return nullptr;
+        }
+        BindNumberOrName(fn);
+        const int32_t code = SymbolCodeOf(fn);
+        if (code == 0 || (code != LOG10_CODE && FunctionCodeInfo(code).inverse < 0)) {
+            return nullptr;
+        }
+        OwnedObj inverse(InverseFunctionCall(code, q));
+        if (inverse == nullptr) {
+            return nullptr;
+        }
+        return BuildNode(NewApplyObj, OwnCopy(fn), std::move(inverse));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// The real values an inverse function takes, for any argument (a complex one included), with
+// the ends kept: those with a bounded range only.
+std::optional<ValueInterval> RealValues(int32_t code) {
+    constexpr double HALF_PI = std::numbers::pi / 2;
+    switch (code) {
+    case ARCSIN_CODE:
+    case ARCCSC_CODE:
+    case ARCTAN_CODE:
+        return ValueInterval{-HALF_PI, HALF_PI, false, false};
+    case ARCCOS_CODE:
+    case ARCSEC_CODE:
+    case ARCCOT_CODE:
+        return ValueInterval{0, std::numbers::pi, false, false};
+    case ARCOSH_CODE:
+    case ARSECH_CODE:
+        return ValueInterval{0, std::numeric_limits<double>::infinity(), false, true};
+    default:
+        return std::nullopt;
+    }
+}
+
+// f(u) = q for an inverse function f with a bounded range and a q the knowledge keeps
+// outside it (arcsin u = y with y > 2 declared).
+bool KnownOutsideTheValues(MathObj f, MathObj q, int32_t a) {
+    if (ObjType(f) != OBJ_APPLY || a != 1 || Child(f, 0) == nullptr) {
+        return false;
+    }
+    BindNumberOrName(GetSubObj(f, 0));
+    const std::optional<ValueInterval> values = RealValues(SymbolCodeOf(GetSubObj(f, 0)));
+    const std::optional<ValueInterval> other = KnownInterval(q);
+    if (!values || !other) {
+        return false;
+    }
+    const bool below =
+        other->hi < values->lo || (other->hi == values->lo && (other->hiOpen || values->loOpen));
+    const bool above =
+        other->lo > values->hi || (other->lo == values->hi && (other->loOpen || values->hiOpen));
+    return below || above;
+}
+
+// f = q for a number q that f never equals: undoing f on q gives a u with f(u) not q, and u
+// is the only candidate (f of its inverse is the identity, and for roots and fractional powers
+// the principal root is the one). Undecided (a value that cannot be had) counts as possible.
+bool OutsideTheRange(MathObj f, MathObj q, int32_t a) {
+    if (!IsNumberConstant(q)) {
+        return false;
+    }
+    const std::optional<NumericScalar> want = TryNumericScalar(q);
+    if (!want || !std::isfinite(want->re) || !std::isfinite(want->im)) {
+        return false;
+    }
+    const OwnedObj back(RoundTrip(f, q, a));
+    if (back == nullptr) {
+        return false;
+    }
+    const std::optional<NumericScalar> got = TryNumericScalar(back.get());
+    if (!got || !std::isfinite(got->re) || !std::isfinite(got->im)) {
+        return false;
+    }
+    const double scale = std::max(1.0, std::hypot(want->re, want->im));
+    return std::hypot(got->re - want->re, got->im - want->im) > ROUND_TRIP * scale;
+}
+
 } // namespace
 
 bool UnwrapRuledOut(MathObj f, MathObj q, int32_t a, char relation) {
     if (f == nullptr || q == nullptr) {
         return false;
+    }
+    if (IsEquation(relation) && (OutsideTheRange(f, q, a) || KnownOutsideTheValues(f, q, a))) {
+        return true;
     }
     const bool absolute = ObjType(f) == OBJ_ABS;
     if (!absolute && !IsEvenRootSide(f, a)) {

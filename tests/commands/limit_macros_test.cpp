@@ -3,14 +3,22 @@
 
 #include "commands/limit_macros.h"
 
+#include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "math/algebra_fixture.h"
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"
+#include "math/numbers.h"
+#include "math/numeric_values.h"
+#include "math/store.h"
 #include "math/symbols.h"
 
 namespace qv {
@@ -18,7 +26,9 @@ namespace {
 
 class LimitMacros : public test::ManipFixture {
 protected:
-    LimitMacros() {
+    LimitMacros() { Declare(); }
+
+    void Declare() {
         for (const SpecialSymbol& symbol : SpecialSymbols()) {
             DeclareSpecialSymbol(root(), symbol.code);
         }
@@ -225,6 +235,91 @@ TEST_F(LimitMacros, FactoringFollowsItsSource) {
     EXPECT_EQ(ChainAfter(row), ChainAfter(fresh));
     EXPECT_EQ(ChainAfter(row),
               "L=Limit(x):(2):(((x+2)*(x-2))/(x-2)) | L=Limit(x):(2):(x+2) | L=2+2 | L=4");
+}
+
+// What a run writes and says, in a notebook of its own: the conclusions after the limit and
+// the alert shown, if any.
+struct LimitRun {
+    std::string chain;
+    std::string alert;
+    bool operator==(const LimitRun&) const = default;
+};
+
+class LimitRuns : public LimitMacros {
+protected:
+    // Two runs of the l'Hopital command on the limit, in a notebook that starts empty, with or
+    // without a working statement x = 5 above it.
+    std::pair<LimitRun, LimitRun> RunTwice(const char* limit, bool withValue) {
+        Clear();
+        Declare();
+        if (withValue) {
+            (void)AddWorking("x=5");
+            RebuildKnowledge(root());
+        }
+        std::pair<LimitRun, LimitRun> runs;
+        for (LimitRun* run : {&runs.first, &runs.second}) {
+            const size_t shown = alerts.entries().size();
+            MathObj row = RunOnLimit(LimitLHopitalCommand, limit);
+            run->chain = ChainAfter(row);
+            run->alert = alerts.entries().size() > shown ? alerts.entries().back().text : "";
+        }
+        return runs;
+    }
+
+    // The expression's value at x = u, with x free of any value in the notebook.
+    std::optional<double> ValueAt(const char* expression, double u) {
+        const OwnedObj f(test::ReadBound(expression));
+        const OwnedObj x(test::ReadBound("x"));
+        const OwnedObj at(ReplaceAllObj(DupObj(f.get()), x.get(), OwnedObj(NewRealObj(u)).get()));
+        const std::optional<NumericScalar> v = TryNumericScalar(at.get());
+        if (!v || v->im != 0 || !std::isfinite(v->re)) {
+            return std::nullopt;
+        }
+        return v->re;
+    }
+};
+
+// A run does not depend on what else is in the notebook: twice, with and without a working
+// x = 5 above it, the rule writes the same steps and comes to the same answer. The answer is
+// the value both sides approach, or, where the two sides part, no value and the alert.
+TEST_F(LimitRuns, RunsRepeatWhateverTheNotebookHolds) {
+    const struct {
+        const char* expression;
+        const char* point;
+    } cases[] = {
+        {"x/abs(x)", "0"},       {"(2*x)/abs(x)", "0"},   {"sin(x)/x", "0"},
+        {"(x^2-1)/(x-1)", "1"},  {"(e^x-1)/x", "0"},      {"(1-cos(x))/x^2", "0"},
+        {"(x^2-4)/(x+2)", "-2"}, {"sin(3*x)/(2*x)", "0"}, {"abs(x-1)/(x-1)", "1"},
+    };
+    for (const auto& c : cases) {
+        const std::string limit = std::string("Limit(x):(") + c.point + "):(" + c.expression + ")";
+        SCOPED_TRACE(limit);
+        const std::pair<LimitRun, LimitRun> plain = RunTwice(limit.c_str(), false);
+        const std::pair<LimitRun, LimitRun> valued = RunTwice(limit.c_str(), true);
+        EXPECT_EQ(plain.first.chain, plain.second.chain);
+        EXPECT_EQ(plain.first.alert, plain.second.alert);
+        EXPECT_EQ(valued.first.chain, plain.first.chain);
+        EXPECT_EQ(valued.first.alert, plain.first.alert);
+        EXPECT_EQ(valued.second.chain, plain.first.chain);
+        EXPECT_EQ(valued.second.alert, plain.first.alert);
+        // Checked by value against the two sides.
+        const double p = std::stod(c.point);
+        const std::optional<double> left = ValueAt(c.expression, p - 1e-4);
+        const std::optional<double> right = ValueAt(c.expression, p + 1e-4);
+        ASSERT_TRUE(left && right);
+        const size_t bar = plain.first.chain.rfind("| ");
+        const std::string last =
+            bar == std::string::npos ? plain.first.chain : plain.first.chain.substr(bar + 2);
+        if (std::abs(*left - *right) > 1e-3) {
+            EXPECT_EQ(plain.first.alert, test::CodeText(LimitNoValueError)) << plain.first.chain;
+            continue;
+        }
+        EXPECT_EQ(plain.first.alert, "") << plain.first.chain;
+        ASSERT_EQ(last.rfind("L=", 0), 0U) << plain.first.chain;
+        const std::optional<double> answer = ValueAt(last.substr(2).c_str(), 0);
+        ASSERT_TRUE(answer.has_value()) << last;
+        EXPECT_NEAR(*answer, (*left + *right) / 2, 1e-6) << plain.first.chain;
+    }
 }
 
 } // namespace

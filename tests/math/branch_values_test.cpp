@@ -202,6 +202,45 @@ TEST_F(BranchValues, ExpandKeepsTheValueOfRootsOfProducts) {
     }
 }
 
+// Expand and Mini-expand split powers of quotients and logarithms of products only where
+// the signs allow it: the value stays at every point, negative ones and those beyond 1 among
+// them.
+TEST_F(BranchValues, ExpandKeepsTheValueOfPowersOfQuotientsAndLogsOfProducts) {
+    const char* const cases[] = {
+        "(1/x)^(1/2)",       "(x/y)^(1/2)",   "(4/x)^(1/2)",   "(y/x)^(1/2)",    "(x/(y+1))^(1/2)",
+        "(x/y)^(1/4)",       "(x/y)^(3/2)",   "(x/y)^y",       "(x/4)^(1/2)",    "(x/y)^(1/3)",
+        "(x/y)^(-1/2)",      "(x/y)^3",       "(-x/y)^(1/2)",  "(2*x/y)^(1/2)",  "(x/y^2)^(1/2)",
+        "ln(x*y)",           "ln(sqrt(x)*y)", "ln(x*sqrt(y))", "ln(2*x)",        "ln(2*x*y)",
+        "ln(-2*x)",          "ln(x^2*y)",     "log(x*y)",      "ln(x*y*abs(x))", "ln(-x*y)",
+        "ln((x+1)*(y-1)*3)",
+    };
+    const struct {
+        const char* name;
+        MathObj (*command)(MathObj);
+    } commands[] = {{"Expand", ExpandOne}, {"Mini-expand", MiniExpandOne}};
+    for (const auto& command : commands) {
+        for (const char* text : cases) {
+            SCOPED_TRACE(std::string(command.name) + " " + text);
+            const OwnedObj before(test::ReadBound(text));
+            const OwnedObj after(command.command(DupObj(before.get())));
+            EXPECT_EQ(Disagreement(before.get(), after.get()), "");
+        }
+    }
+    // A factor known positive still comes out; the power of a quotient over a positive
+    // divisor still splits.
+    const struct {
+        const char* before;
+        const char* after;
+    } forms[] = {
+        {"ln(2*x)", "ln(x)+ln(2)"}, {"ln(2*x*y)", "ln(x*y)+ln(2)"}, {"ln(x^2*y)", "ln(x^2)+ln(y)"},
+        {"ln(x*y)", "ln(x*y)"},     {"(x/4)^(1/2)", "1/2*sqrt(x)"}, {"(1/x)^(1/2)", "(1/x)^(1/2)"},
+    };
+    for (const auto& c : forms) {
+        const OwnedObj after(ExpandOne(test::ReadBound(c.before)));
+        EXPECT_EQ(test::WriteExpr(after.get()), test::Normal(c.after)) << c.before;
+    }
+}
+
 // A variable known to be positive keeps the familiar results.
 TEST_F(BranchValues, PositiveVariablesKeepTheFamiliarForms) {
     (void)AddStatement("x>0");
@@ -217,6 +256,18 @@ TEST_F(BranchValues, PositiveVariablesKeepTheFamiliarForms) {
     for (const auto& c : cases) {
         const OwnedObj before(test::ReadBound(c.before));
         EXPECT_EQ(SimplifiedText(before.get()), test::Normal(c.after)) << c.before;
+    }
+    const struct {
+        const char* before;
+        const char* after;
+    } expanded[] = {
+        {"ln(x*y)", "ln(x)+ln(y)"},
+        {"(x/y)^(1/2)", "sqrt(x)/sqrt(y)"},
+        {"(1/y)^(1/2)", "1/sqrt(y)"},
+    };
+    for (const auto& c : expanded) {
+        const OwnedObj after(ExpandOne(test::ReadBound(c.before)));
+        EXPECT_EQ(test::WriteExpr(after.get()), test::Normal(c.after)) << c.before;
     }
 }
 

@@ -799,5 +799,102 @@ TEST_F(IsolateTest, EvenRootSolutionsSatisfyTheirEquation) {
     EXPECT_GT(refused, 0);
 }
 
+// The x of f(x) = d: the argument of a call, else the base or radicand.
+MathObj Unknown(MathObj source) {
+    MathObj side = GetSubObj(StatementExpr(source), 0);
+    return GetSubObj(side, ObjType(side) == OBJ_APPLY ? 1 : 0);
+}
+
+// An inverse function, a root or a power with an exponent below 1 equal to a value it never
+// takes has no solution: undoing it would make one up (arcsin x = 2 is no x = sin 2, since
+// arcsin(sin 2) is pi - 2). Isolate says so and concludes nothing; inside the range it
+// isolates as before.
+TEST_F(IsolateTest, NoRootIsMadeUpOutsideTheRangeOfAnInverse) {
+    for (const SpecialSymbol& symbol : SpecialSymbols()) {
+        DeclareSpecialSymbol(root(), symbol.code);
+    }
+    for (const char* given : {"arcsin(x)=2", "arctan(x)=2", "arccos(x)=-1", "arcsec(x)=-1",
+                              "arcosh(x)=-1", "arccot(x)=-1", "sqrt(x)=-i", "x^(2/3)=-4"}) {
+        SCOPED_TRACE(given);
+        MathObj source = Given(given);
+        SelectOnly(Unknown(source));
+        EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), CantIsolateFurtherError);
+        EXPECT_TRUE(RowsAfter(source).empty());
+        EXPECT_EQ(Text(source), Normal(given));
+    }
+    // The knowledge keeps the other side out of the range: y > 2 for arcsin, z < 0 for arcosh.
+    (void)Given("y>2");
+    (void)Given("z<0");
+    for (const char* given : {"arcsin(x)=y", "arcosh(x)=z", "arccos(x)=-y"}) {
+        SCOPED_TRACE(given);
+        MathObj source = Given(given);
+        SelectOnly(Unknown(source));
+        EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), CantIsolateFurtherError);
+        EXPECT_TRUE(RowsAfter(source).empty());
+    }
+    for (const char* given :
+         {"arcsin(x)=1/2", "arctan(x)=2/3", "arcsin(x)=z", "arcosh(x)=y", "arcsin(x)=w"}) {
+        MathObj source = Given(given);
+        SelectOnly(Unknown(source));
+        EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), 0) << given;
+        EXPECT_EQ(RowsAfter(source).size(), 1U) << given;
+    }
+}
+
+// f(x) = d for each inverse function, root and fractional power and random d, negative ones
+// and ones beyond +-1 among them: a conclusion x = r has f(r) = d by value, and where Isolate
+// refuses, no x has: the value class keeps d out of f's range.
+TEST_F(IsolateTest, InverseSolutionsSatisfyTheirEquation) {
+    for (const SpecialSymbol& symbol : SpecialSymbols()) {
+        DeclareSpecialSymbol(root(), symbol.code);
+    }
+    const char* const sides[] = {
+        "arcsin(x)", "arccos(x)", "arctan(x)", "arccot(x)",   "arcsec(x)",
+        "arccsc(x)", "arsinh(x)", "arcosh(x)", "artanh(x)",   "arsech(x)",
+        "arcsch(x)", "arcoth(x)", "ln(x)",     "sqrt(x)",     "root(x):(3)",
+        "x^(2/3)",   "x^(1/3)",   "x^(-1/2)",  "root(x):(4)", "exp(x)",
+    };
+    std::mt19937 random(66);
+    std::uniform_int_distribution<int32_t> quarter(-16, 16);
+    int32_t solved = 0;
+    int32_t refused = 0;
+    for (const char* side : sides) {
+        for (int32_t round = 0; round < 4; ++round) {
+            const int32_t k = quarter(random);
+            const std::string text = std::string(side) + "=" + std::to_string(k) + "/4";
+            SCOPED_TRACE(text);
+            MathObj source = Given(text);
+            MathObj x = Unknown(source);
+            SelectOnly(x);
+            const int32_t code = test::ThrownCode([] { ManipIsolate(); });
+            if (code == CantIsolateFurtherError) {
+                EXPECT_TRUE(RowsAfter(source).empty());
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(code, 0);
+            ASSERT_EQ(RowsAfter(source).size(), 1U);
+            MathObj relation = StatementExpr(GetSubObj(root(), IndexInParent(source) + 1));
+            const std::optional<NumericScalar> r = TryNumericScalar(GetSubObj(relation, 1));
+            if (!r || !std::isfinite(r->re) || !std::isfinite(r->im)) {
+                continue; // a root at infinity, as for ln(x) = -infinity, is not compared
+            }
+            const OwnedObj value(r->im == 0 ? NewRealObj(r->re) : NewComplexObj(r->re, r->im));
+            const OwnedObj at(
+                ReplaceAllObj(DupObj(GetSubObj(StatementExpr(source), 0)), x, value.get()));
+            const std::optional<NumericScalar> left = TryNumericScalar(at.get());
+            ASSERT_TRUE(left.has_value());
+            const double d = k / 4.0;
+            EXPECT_NEAR(left->re, d, 1e-9 * std::max(1.0, std::abs(d)))
+                << test::WriteExpr(relation);
+            EXPECT_NEAR(left->im, 0, 1e-9 * std::max(1.0, std::abs(d)))
+                << test::WriteExpr(relation);
+            ++solved;
+        }
+    }
+    EXPECT_GT(solved, 20);
+    EXPECT_GT(refused, 10);
+}
+
 } // namespace
 } // namespace qv
