@@ -63,6 +63,7 @@
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
+#include "x11/input.h"
 #include "x11/menus.h"
 #include "x11/runner_seam.h"
 #include "x11/window.h"
@@ -781,10 +782,21 @@ TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
     const oPoint middle = WidgetCentre(Area(view));
     const std::string at =
         "xdotool mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y);
-    Shell(at + " click --repeat 3 --delay 80 5");
+    // One notch scrolls about three lines: three rows of the notebook.
+    MathObj root = view->notebook->root;
+    const int32_t pitch = test::AbsBox(GetSubObj(root, FirstProp(root) + 1)).top -
+                          test::AbsBox(GetSubObj(root, FirstProp(root))).top;
+    ASSERT_GT(pitch, 0);
+    Shell(at + " click 5");
+    Settle();
+    const int32_t notch = port->scrollY;
+    EXPECT_EQ(notch, WheelNotchPixels());
+    EXPECT_GE(2 * notch, 5 * pitch) << "at least two and a half rows";
+    EXPECT_LE(2 * notch, 7 * pitch) << "at most three and a half rows";
+    Shell(at + " click --repeat 2 --delay 80 5");
     Settle();
     const int32_t down = port->scrollY;
-    EXPECT_GT(down, 0);
+    EXPECT_GT(down, notch);
     Screenshot("window-wheel-down.png");
     Shell(at + " click 4");
     Settle();
