@@ -12,11 +12,9 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "gen/rids.h"
-#include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
-#include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -236,17 +234,13 @@ void UseBuiltInPi(MathObj graph) {
     }
     // A bare name would be asked about like a typed one when knowledge is next built, and a
     // user who keeps the proposed class gets a variable pi that the animation cannot evaluate.
-    // The user never typed this pi: where the notebook does not know it yet, the graph
-    // declares the built-in constant for itself rather than asking for a name.
-    OwnedObj pi(FindSpecialSymbolObj(PI_CODE));
-    if (pi == nullptr) {
-        // One level deep, so that it joins the folded block of the graph's own declarations
-        // when the block comment comes in before it.
-        MathObj decl = NewDeclObj(NewNameObj(PredefNameOf(PI_CODE)), CLASS_VARIABLE);
-        SetDeclSymbolCode(decl, PI_CODE);
-        AppendRow(decl, graph);
-        Blk(decl).indent = 1;
-        pi.reset(NewVarObj(decl));
+    OwnedObj pi;
+    try {
+        const ErrorFrame frame;
+        pi.reset(SpecialSymbolObj(PI_CODE));
+    } catch (const QvError&) {
+        // The naming of pi was cancelled: the name stays.
+        return;
     }
     for (int32_t slot = AnimationSlot(graph); slot <= AnimationSlot(graph) + 1; ++slot) {
         MathObj setting = GetSubObj(graph, slot);

@@ -102,7 +102,7 @@ void SetDefaultRotation(MathObj graph);
 // A stored view that can be drawn: finite, no zero column, orthonormal within 1e-3.
 [[nodiscard]] bool RotationUsable(const std::array<float, 9>& m);
 // The pi of a new graph's animation settings (0 : 2 pi, step pi / 5) made the built-in
-// constant, declared in the graph itself, without a question, when the notebook has none yet.
+// constant, declared when the notebook has none yet; kept as a name when the user cancels.
 // Called before the graph is put into the notebook.
 void UseBuiltInPi(MathObj graph);
 // Sets a popup option of a graph or element from a value of its menu (ColorOther when a

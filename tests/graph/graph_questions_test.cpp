@@ -1,6 +1,6 @@
 // A graph made from the menus in a notebook that declares nothing yet: the user is asked about
-// the names typed and about nothing else, and the variable named x runs along the horizontal
-// axis even when another independent name comes first in the equation.
+// the names typed and to name pi, which the graph's animation runs over, and the variable named
+// x runs along the horizontal axis even when another independent name comes first.
 
 #include <ostream>
 #include <string>
@@ -41,6 +41,12 @@ public:
             auto* r = static_cast<DeclareDialogRecord*>(record);
             names.push_back(ObjText(r->name));
             return runner == "RunDeclareNormalDialog" ? 0 : DECLARE_FIRST_SYMBOL;
+        }
+        if (runner == "RunConfirmPredefNameDialog") {
+            // The name of the built-in pi a new graph's animation runs over, proposed.
+            names.emplace_back("(pi)");
+            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
+                                                                               : PREDEF_CANCEL;
         }
         others.emplace_back(runner);
         return 0;
@@ -89,10 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
     Equations, GraphQuestions,
     ::testing::Values(
         // The order the names are written in does not put a on the horizontal axis.
-        GraphCase{"y=a*sin(x)", {"y", "a", "sin", "x"}, "x,y", "x=left...right"},
-        GraphCase{"y=x*sin(a)", {"y", "x", "sin", "a"}, "x,y", "x=left...right"},
+        GraphCase{"y=a*sin(x)", {"y", "a", "sin", "x", "(pi)"}, "x,y", "x=left...right"},
+        GraphCase{"y=x*sin(a)", {"y", "x", "sin", "a", "(pi)"}, "x,y", "x=left...right"},
         // Nothing named x: the first name of the right side is the horizontal one.
-        GraphCase{"y=b*t^2", {"y", "b", "t"}, "b,y", "b=left...right"}));
+        GraphCase{"y=b*t^2", {"y", "b", "t", "(pi)"}, "b,y", "b=left...right"}));
 
 } // namespace
 } // namespace qv
