@@ -34,6 +34,8 @@ ON_INK = "#ffffff"
 SIZES = (24, 48)
 # Point sizes of a legend at 24 pixels by its length; 48 pixels doubles them.
 POINTS_BY_LENGTH = ((2, 12), (3, 9), (4, 8), (99, 6))
+# Below this (at 24 pixels) a legend would not be legible: it is drawn at this size.
+MIN_POINTS = 4
 
 # Palette code -> legend. "matrix r c" draws an r by c matrix; "\n" breaks a legend in two.
 LEGENDS = {
@@ -150,13 +152,38 @@ def matrix_cells(rows, cols, size, ink):
 
 
 def legend_points(legend, size):
+    """The point size of a legend: the table's by its length, made smaller until the legend
+    fits inside the button's frame whole."""
     longest = max(len(line) for line in legend.split("\n"))
     lines = legend.count("\n") + 1
-    for length, points in POINTS_BY_LENGTH:
+    points = POINTS_BY_LENGTH[-1][1]
+    for length, by_length in POINTS_BY_LENGTH:
         if longest <= length:
-            points = min(points, 8) if lines > 1 else points
-            return points * size // 24
-    return POINTS_BY_LENGTH[-1][1] * size // 24
+            points = min(by_length, 8) if lines > 1 else by_length
+            break
+    points = points * size // 24
+    room = size - 2 * legend_margin(size)
+    while points > MIN_POINTS * size // 24:
+        width, height = legend_extent(legend, points, size)
+        if width <= room and height <= room:
+            break
+        points -= 1
+    return points
+
+
+def legend_margin(size):
+    """The pixels kept clear inside each edge: the raised frame the palette draws over the
+    picture, and a little air."""
+    return size // 12 + 1
+
+
+def legend_extent(legend, points, size):
+    """The width and height in pixels of the legend drawn at `points`."""
+    out = subprocess.run(["convert", "-font", FONT, "-pointsize", str(points),
+                          "-interline-spacing", str(-size // 12), "label:" + legend,
+                          "-trim", "-format", "%w %h", "info:"],
+                         check=True, capture_output=True, text=True).stdout.split()
+    return int(out[0]), int(out[1])
 
 
 def draw(size, legend, on, path):

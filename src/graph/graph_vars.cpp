@@ -310,6 +310,51 @@ void OrderAxes() {
     }
 }
 
+// The dialog row the kind's first independent variable goes to by the role links: an axis,
+// or the first row after the axes for the kinds whose independent is a parameter.
+int32_t FirstIndependentRow(int32_t kind) {
+    switch (kind) {
+    case KIND_POLAR:
+    case KIND_SPHERICAL_3D:
+    case KIND_CYLINDRICAL_3D:
+        return 1;
+    case KIND_PARAMETRIC:
+    case KIND_SPACE_CURVE:
+    case KIND_PARAM_SURF:
+    case KIND_THREE_D_SCATTER:
+        return _graphRoles.axes.wanted;
+    default:
+        return IsScatterKind(kind) ? _graphRoles.axes.wanted : 0;
+    }
+}
+
+// When an equation gives more independent variables than the kind samples (y = a sin x for a
+// curve), the one named by the letter of the row it will take is sampled first, so that x
+// runs along the horizontal axis and a is left over, rather than the other way round by the
+// order the names happen to be written in.
+void PreferLetterNamedIndependent(int32_t kind) {
+    GraphRoles& r = _graphRoles;
+    RoleList& ind = r.independents;
+    const auto row = static_cast<size_t>(FirstIndependentRow(kind));
+    if (ind.wanted != 1 || ind.count <= 1 || row >= r.letters.size()) {
+        return;
+    }
+    const char letter = r.letters[row];
+    const auto named = [letter](MathObj v) {
+        const std::string name = VarNameText(v);
+        return !name.empty() && name[0] == letter;
+    };
+    if (named(RoleVar(ind, 0))) {
+        return;
+    }
+    for (int32_t i = 1; i < ind.count; ++i) {
+        if (named(RoleVar(ind, i))) {
+            std::swap(ind.items[0], ind.items[static_cast<size_t>(i)]);
+            return;
+        }
+    }
+}
+
 // The variable a dialog row shows: its axis, or its extra.
 MathObj RowVar(int32_t row) {
     const GraphRoles& r = _graphRoles;
@@ -534,6 +579,7 @@ bool ChooseGraphVariables(int32_t kind) {
             TakeTable(row, kind);
         }
     }
+    PreferLetterNamedIndependent(kind);
     if (kind == KIND_COMPLEX_3D) {
         for (int32_t i = 0; i < r.independents.count; ++i) {
             Append(r.dependents, r.independents.items[static_cast<size_t>(i)]);

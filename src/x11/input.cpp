@@ -38,10 +38,11 @@ namespace {
 // The label of the context-help dialog that shows the text.
 constexpr int32_t CONTEXT_HELP_TEXT_RID = 0x20015;
 constexpr unsigned RIGHT_BUTTON = 3;
-// The wheel turns as buttons 4 (up) and 5 (down); a notch scrolls three bar increments.
+// The wheel turns as buttons 4 (up) and 5 (down); a notch scrolls three lines of about 16
+// points, the arrows' step, as scrolled windows conventionally do.
 constexpr unsigned WHEEL_UP_BUTTON = 4;
 constexpr unsigned WHEEL_DOWN_BUTTON = 5;
-constexpr int32_t INCREMENTS_PER_NOTCH = 3;
+constexpr int32_t LINES_PER_NOTCH = 3;
 // Button 1 to 3 bits of a pointer state.
 constexpr unsigned BUTTON_BITS = Button1Mask | Button2Mask | Button3Mask;
 
@@ -194,8 +195,8 @@ void wheelTurned(XtPointer client, bool down) {
     if (port == nullptr) {
         return;
     }
-    const int32_t step =
-        std::max(port->barState(/*vertical=*/true).increment, 1) * INCREMENTS_PER_NOTCH;
+    // In pixels: the bar's own increment is in bar units, which shrink as the notebook grows.
+    const int32_t step = WheelNotchPixels();
     (void)port->scrollToY(port->scrollY + (down ? step : -step), /*drawNow=*/true,
                           /*setBar=*/true);
 }
@@ -321,6 +322,10 @@ void xDeleteWindowCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noe
 }
 
 } // namespace
+
+int32_t WheelNotchPixels() {
+    return std::max(_screenResolution, 1) * LINES_PER_NOTCH;
+}
 
 void xRegisterItemCallbacks(InternalWidgetPort* port) {
     Widget area = port->drawArea();

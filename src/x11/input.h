@@ -29,6 +29,9 @@ extern int32_t _helpTopicId;
 // The cursor kind last set for the front window; -1 forces the next update to set one.
 extern int32_t _lastCursorKind;
 
+// The pixels a notch of the mouse wheel scrolls a notebook: three lines.
+[[nodiscard]] int32_t WheelNotchPixels();
+
 // The callbacks of a window: buttons, expose, resize, focus, keys and visibility.
 void xRegisterWindowCallbacks(InternalWindowPort* port);
 // The callbacks of a dialog item or list box drawn by the program: buttons and expose.

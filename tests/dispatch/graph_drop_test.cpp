@@ -4,11 +4,14 @@
 #include "dispatch/graph_drop.h"
 
 #include <array>
+#include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dialogs/name_dialogs.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "graph/new_graph.h"
@@ -27,8 +30,10 @@
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
 #include "support/expr_text.h"
+#include "support/key_session.h"
 #include "support/notebook_fixture.h"
 #include "support/scripted_answers.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {
@@ -67,6 +72,11 @@ protected:
         SelectObj(IsStatementObj(row) ? StatementExpr(row) : row, SEL_WHOLE);
         DropOnGraph(graph, at);
     }
+
+public:
+    static std::vector<MathObj> RowsOf(MathObj graph, char type) { return RowsOfType(graph, type); }
+
+protected:
     static std::vector<MathObj> RowsOfType(MathObj graph, char type) {
         std::vector<MathObj> rows;
         for (int32_t i = FirstProp(graph); i < SubObjCount(graph); ++i) {
@@ -305,6 +315,99 @@ TEST_F(GraphDropTest, ADefinitionOfAnAlreadyDefinedVariableIsPlottedUnderAFreshN
             UnbindVar(x.get());
         }
     }
+}
+
+// Takes every proposal of the questions a new notebook asks: names are declared with the
+// kind proposed, built-in names get their meaning, pi's name is accepted.
+class ProposalsTaken final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner /*real*/) override {
+        if (runner == "RunDeclareNormalDialog") {
+            return 0;
+        }
+        if (runner.starts_with("RunDeclare")) {
+            return DECLARE_FIRST_SYMBOL;
+        }
+        if (runner == "RunConfirmPredefNameDialog") {
+            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
+                                                                               : PREDEF_CANCEL;
+        }
+        others.emplace_back(runner);
+        return 0;
+    }
+    std::vector<std::string> others;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+class GraphDropTyped : public test::NotebookFixture {
+protected:
+    GraphDropTyped()
+        : saved(_dispMetrics) {
+        _dispMetrics[M_SCALE] = 16;
+    }
+    ~GraphDropTyped() override { _dispMetrics = saved; }
+    GraphDropTyped(const GraphDropTyped&) = delete;
+    GraphDropTyped& operator=(const GraphDropTyped&) = delete;
+    GraphDropTyped(GraphDropTyped&&) = delete;
+    GraphDropTyped& operator=(GraphDropTyped&&) = delete;
+
+    // Types the keys as a new statement at the end, as after a click below the rows.
+    MathObj TypeRow(std::string_view keys) {
+        UnselectAll();
+        test::TypeKeys(keys);
+        UnselectAll();
+        MathObj row = GetSubObj(root(), SubObjCount(root()) - 1);
+        return ObjType(row) == OBJ_STATEMENT ? row : nullptr;
+    }
+    ProposalsTaken answers;
+
+private:
+    std::array<int32_t, DISP_METRICS_SIZE> saved;
+};
+
+// The same in a new notebook, every name typed and declared through its question: y = x^2
+// typed and graphed, y = sin(x) typed below and dropped.
+TEST_F(GraphDropTyped, ADroppedDefinitionOfTheGraphedVariablePlotsTheDroppedFunction) {
+    MathObj first = TypeRow("y=x^2");
+    ASSERT_NE(first, nullptr);
+    SelectObj(StatementExpr(first), SEL_WHOLE);
+    (void)NewGraph(WHAT_GRAPH, KIND_LINEAR);
+    MathObj graph = nullptr;
+    for (int32_t i = FirstProp(root()); i < SubObjCount(root()); ++i) {
+        graph = IsGraphObj(GetSubObj(root(), i)) ? GetSubObj(root(), i) : graph;
+    }
+    ASSERT_NE(graph, nullptr);
+    GraphFieldsOf(graph)->frame = oZone{0, 0, 352, 160, 0, 0};
+    MathObj dropped = TypeRow("y=sin(x)");
+    ASSERT_NE(dropped, nullptr);
+    const int32_t curves = static_cast<int32_t>(GraphDropTest::RowsOf(graph, OBJ_CURVE).size());
+    UnselectAll();
+    SelectObj(StatementExpr(dropped), SEL_WHOLE);
+    DropOnGraph(graph, {176, 80});
+    EXPECT_TRUE(answers.others.empty()) << answers.others.front();
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+    MathObj fresh = GetSubObj(root(), IndexInParent(dropped) + 1);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(ObjType(fresh), OBJ_STATEMENT);
+    const std::string freshText = WriteExpr(StatementExpr(fresh));
+    EXPECT_TRUE(freshText.starts_with("y_")) << freshText;
+    const std::vector<MathObj> after = GraphDropTest::RowsOf(graph, OBJ_CURVE);
+    ASSERT_EQ(static_cast<int32_t>(after.size()), curves + 1);
+    EXPECT_EQ(WriteExpr(GetSubObj(after.back(), 1)),
+              "x," + freshText.substr(0, freshText.find('=')));
+    RebuildKnowledge(root());
+    RebuildKnowledge(graph);
+    const TheoryScope scope(graph);
+    MathObj point = GetSubObj(after.back(), 1);
+    MathObj x = GetSubObj(point, FirstSubObjIndex(point));
+    ASSERT_EQ(ObjType(x), OBJ_VAR);
+    for (const double at : {-2.5, 0.5, 1.75}) {
+        BindVarReal(x, at);
+        EXPECT_NEAR(CalcReal(GetSubObj(point, FirstSubObjIndex(point) + 1)), std::sin(at), 1e-12);
+    }
+    UnbindVar(x);
 }
 
 // A row already inside the graph, or nothing selected, is no drop on it.

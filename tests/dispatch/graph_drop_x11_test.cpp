@@ -3,6 +3,7 @@
 // is over it, and the dropped equation's curve is drawn into the graph's picture.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@
 #include "support/app_display.h"
 #include "support/expr_text.h"
 #include "support/graph_windows.h"
+#include "support/key_session.h"
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
 #include "support/read_pixels.h"
@@ -45,7 +47,13 @@
 #include "x11/pixmap.h"
 #include "x11/runner_seam.h"
 
+struct _WidgetRec;
+
 namespace qv {
+
+// The interface file binds it; the generated table declares it the same way.
+void Graph2DLinearCB(_WidgetRec*, void*, void*);
+
 namespace {
 
 using test::AbsBox;
@@ -73,8 +81,12 @@ bool SameColour(const oColor& a, int32_t rgb) {
 class NoWaiting final : public DialogRunnerProvider {
 public:
     int32_t run(std::string_view runner, void* record, RealRunner /*real*/) override {
-        if (runner.starts_with("RunDeclare")) {
+        if (runner == "RunDeclareNormalDialog") {
             return 0;
+        }
+        if (runner.starts_with("RunDeclare")) {
+            // A built-in's name gets the built-in meaning.
+            return DECLARE_FIRST_SYMBOL;
         }
         if (runner == "RunConfirmPredefNameDialog") {
             return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
@@ -204,6 +216,76 @@ TEST_F(GraphDropX11, AnEquationDraggedOntoAGraphAddsItsCurveDrawn) {
          std::vector<std::pair<double, double>>{{0, 4}, {-2, 1}, {2, 7.5}, {1, 5}}) {
         SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
         EXPECT_FALSE(ColourNear(*picture, PicturePixel(*view, graph, x, y), 4, rgb));
+    }
+}
+
+// As a user does it in a new notebook: y = x^2 typed and graphed from the Graph menu, then
+// y = sin(x) typed below and dragged with Control onto the graph. The graph's y is x^2
+// already, so the drop defines y_n = sin(x) under the dropped row and the new curve, drawn
+// in its own colour, follows sin and not the parabola.
+TEST_F(GraphDropX11, ASecondDefinitionOfTheGraphedVariableIsPlottedUnderAFreshName) {
+    const oZone bounds{10, 10, 900, 800, 0, 0};
+    FileView* view = NewFileNotebook(nullptr, &bounds, true);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    FinishNotebookOpen(view);
+    notebook.makeCurrent();
+    const auto typeRow = [&notebook](std::string_view keys) {
+        UnselectAll();
+        test::TypeKeys(keys);
+        UnselectAll();
+        MathObj row = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+        return ObjType(row) == OBJ_STATEMENT ? row : nullptr;
+    };
+    MathObj first = typeRow("y=x^2");
+    ASSERT_NE(first, nullptr);
+    SelectObj(StatementExpr(first), SEL_WHOLE);
+    Graph2DLinearCB(nullptr, nullptr, nullptr);
+    MathObj graph = nullptr;
+    for (int32_t i = FirstProp(notebook.root); i < SubObjCount(notebook.root); ++i) {
+        graph = IsGraphObj(GetSubObj(notebook.root, i)) ? GetSubObj(notebook.root, i) : graph;
+    }
+    ASSERT_NE(graph, nullptr);
+    MathObj dropped = typeRow("y=sin(x)");
+    ASSERT_NE(dropped, nullptr);
+    ASSERT_EQ(Curves(graph).size(), 1U);
+    DrawQueued(notebook);
+    notebook.makeCurrent();
+    ShowSelection(false);
+    UnselectAll();
+    SelectObj(StatementExpr(dropped), SEL_WHOLE);
+    ShowSelection(true);
+    Settle();
+    const oPoint press = OnScreen(view, Centre(AbsBox(StatementExpr(dropped))));
+    const oPoint over = OnScreen(view, Centre(AbsBox(graph)));
+    RunDrag("xdotool mousemove " + At(press) + " keydown ctrl sleep 0.2 mousedown 1 sleep 0.3" +
+            " mousemove " + At({press.x + 10, press.y + 10}) + " sleep 0.2 mousemove " + At(over) +
+            " sleep 0.5 mousemove " + At({over.x + 4, over.y + 4}) +
+            " sleep 0.5 mouseup 1 sleep 0.2 keyup ctrl");
+    EXPECT_TRUE(dialogs.others.empty()) << dialogs.others.front();
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+
+    notebook.makeCurrent();
+    MathObj fresh = GetSubObj(ParentOf(dropped), IndexInParent(dropped) + 1);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(ObjType(fresh), OBJ_STATEMENT);
+    const std::string freshText = test::WriteExpr(StatementExpr(fresh));
+    ASSERT_TRUE(freshText.starts_with("y_")) << freshText;
+    const std::vector<MathObj> curves = Curves(graph);
+    ASSERT_EQ(curves.size(), 2U);
+    EXPECT_EQ(test::WriteExpr(GetSubObj(curves[1], 1)),
+              "x," + freshText.substr(0, freshText.find('=')));
+    DrawQueued(notebook);
+    test::Screenshot("graph-drop-4-fresh-name.png");
+    const int32_t rgb = ColourOptionRGB(ElemOptionsOf(curves[1])->colour);
+    ASSERT_NE(rgb, ColourOptionRGB(ElemOptionsOf(curves[0])->colour));
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    // Along sin, and not along x^2 where the two differ.
+    for (const double x : {-2.0, -1.0, 1.2, 2.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(ColourNear(*picture, PicturePixel(*view, graph, x, std::sin(x)), 2, rgb));
+        EXPECT_FALSE(ColourNear(*picture, PicturePixel(*view, graph, x, x * x), 2, rgb));
     }
 }
 

@@ -39,6 +39,7 @@
 #include "display/prefs_menus.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
+#include "math/document_selection.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/statement.h"
@@ -63,6 +64,7 @@
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
+#include "x11/input.h"
 #include "x11/menus.h"
 #include "x11/runner_seam.h"
 #include "x11/window.h"
@@ -781,10 +783,21 @@ TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
     const oPoint middle = WidgetCentre(Area(view));
     const std::string at =
         "xdotool mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y);
-    Shell(at + " click --repeat 3 --delay 80 5");
+    // One notch scrolls about three lines: three rows of the notebook.
+    MathObj root = view->notebook->root;
+    const int32_t pitch = test::AbsBox(GetSubObj(root, FirstProp(root) + 1)).top -
+                          test::AbsBox(GetSubObj(root, FirstProp(root))).top;
+    ASSERT_GT(pitch, 0);
+    Shell(at + " click 5");
+    Settle();
+    const int32_t notch = port->scrollY;
+    EXPECT_EQ(notch, WheelNotchPixels());
+    EXPECT_GE(2 * notch, 5 * pitch) << "at least two and a half rows";
+    EXPECT_LE(2 * notch, 7 * pitch) << "at most three and a half rows";
+    Shell(at + " click --repeat 2 --delay 80 5");
     Settle();
     const int32_t down = port->scrollY;
-    EXPECT_GT(down, 0);
+    EXPECT_GT(down, notch);
     Screenshot("window-wheel-down.png");
     Shell(at + " click 4");
     Settle();
@@ -860,6 +873,43 @@ TEST_F(NotebookWindowX11, EachStarterGraphReadsTheFunctionAboveIt) {
         read.push_back(definition != nullptr ? test::WriteExpr(definition) : "none");
     }
     EXPECT_EQ(read, (std::vector<std::string>{"x^2", "sin(x)"}));
+}
+
+// A notebook taller than its window, scrolled to its end: the last row stands at the window's
+// bottom edge with the notebook's margin below it. A click in that margin, under the last row,
+// selects nothing, so that typing starts a new row after the last one; the last row is left
+// as it was.
+TEST_F(NotebookWindowX11, AClickBelowTheLastRowAtTheBottomEdgeStartsANewRow) {
+    std::string text = "~v356 200\n~w143 5 400 600 0 0 0 0 ";
+    for (int32_t i = 0; i < 60; ++i) {
+        text += std::string(i == 0 ? "" : "0 ") + "~A(x+" + std::to_string(i) + ")~p0\n";
+    }
+    text += "0 ~e\n";
+    folder.writeFile("bottom.pld", text);
+    FileView* view = open(folder.path() + "/bottom.pld");
+    ASSERT_NE(view, nullptr);
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(WindowOf(view)->port());
+    ASSERT_NE(port, nullptr);
+    (void)port->scrollToY(view->panoramaHeight, /*drawNow=*/true, /*setBar=*/true);
+    Settle();
+    ASSERT_GT(port->scrollY, 0);
+    MathObj root = view->notebook->root;
+    MathObj last = GetSubObj(root, SubObjCount(root) - 1);
+    const oZone box = test::AbsBox(last);
+    const int32_t visibleBottom = port->scrollY + view->height;
+    ASSERT_GT(visibleBottom, box.bottom + 2) << "the margin under the last row is shown";
+    const oPoint below{(box.left + box.right) / 2, (box.bottom + visibleBottom) / 2};
+    Shell("xdotool mousemove " + test::At(test::OnScreen(view, below)) + " click 1");
+    Settle();
+    Screenshot("window-click-below-last-row.png");
+    EXPECT_EQ(SelectionCount(), 0);
+    test::FocusNotebook(view);
+    Shell("xdotool type 7");
+    Settle();
+    MathObj typed = GetSubObj(root, SubObjCount(root) - 1);
+    ASSERT_NE(typed, last);
+    EXPECT_EQ(test::WriteExpr(StatementExpr(typed)), "7");
+    EXPECT_EQ(test::WriteExpr(StatementExpr(last)), "x+59");
 }
 
 } // namespace

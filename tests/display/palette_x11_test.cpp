@@ -4,6 +4,7 @@
 // chosen from its sub-palette lands on the selection. Screenshots go to test-output/.
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -21,11 +22,14 @@
 #include "base/string_resources.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
+#include "display/comment_edit.h"
 #include "display/file_view.h"
 #include "display/palette_window.h"
+#include "editor/expr.h"
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
 #include "gen/rids.h"
+#include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -534,6 +538,79 @@ TEST_F(PaletteX11, ASquareRootFromItsSubPaletteLandsOnTheSelection) {
     Settle();
     Screenshot("palette-square-root-done.png");
     EXPECT_EQ(test::WriteExpr(StatementExpr(row)), "sqrt(x)+1");
+}
+
+// The same inside a comment being edited: the root chosen from the sub-palette goes into the
+// comment's text where the caret is, and the comment is still the one edited.
+TEST_F(PaletteX11, ASquareRootFromItsSubPaletteLandsInAComment) {
+    show(1);
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(_frontWindow->port()->drawArea()), RevertToParent,
+                   CurrentTime);
+    test::pumpEvents(50);
+    Shell("xdotool key KP_Enter");
+    Settle();
+    MathObj root = _curNotebook->root;
+    ASSERT_GT(SubObjCount(root), FirstSubObjIndex(root));
+    MathObj comment = GetSubObj(root, FirstSubObjIndex(root));
+    ASSERT_EQ(ObjType(comment), OBJ_COMMENT);
+    ASSERT_EQ(_editComment, comment);
+    Shell("xdotool type --delay 40 'Side '");
+    Settle();
+    const eExpr* content = CommentContent(comment);
+    ASSERT_NE(content, nullptr);
+    const int32_t before = content->slotCount();
+
+    const auto squareRoot = FindSubPaletteKey(0x680F, 0x4304);
+    ASSERT_TRUE(squareRoot.has_value());
+    PressAndRelease(OnScreen(PaletteCentre(squareRoot->button)),
+                    OnScreen(PaletteCentre(squareRoot->key)), "palette-comment-root-held.png");
+    EXPECT_TRUE(PumpUntil([&] {
+        const eExpr* now = CommentContent(comment);
+        return now != nullptr && now->slotCount() > before;
+    }));
+    Settle();
+    Screenshot("palette-comment-root-done.png");
+    EXPECT_EQ(_editComment, comment);
+    content = CommentContent(comment);
+    ASSERT_NE(content, nullptr);
+    ASSERT_GT(content->slotCount(), before);
+    EXPECT_EQ(CommentFirstLine(comment).substr(0, 5), "Side ");
+    EXPECT_TRUE(content->getSlot(before)->isTemplate());
+}
+
+// Each palette item's label names the size it opens: the two "Normal" items open cells 8
+// units tall, the two "Large" ones cells twice that, in a window twice as wide.
+TEST_F(PaletteX11, EachPaletteItemOpensTheSizeItsLabelNames) {
+    struct Item {
+        const char* name;
+        int32_t rid;
+    };
+    const std::vector<Item> items = {
+        {"PalettesShowPalette", rid_PalettesShowPalette},
+        {"PalettesShowSmallPalette", rid_PalettesShowSmallPalette},
+        {"PalettesShowPalette48", rid_PalettesShowPalette48},
+        {"PalettesShowSmallPalette48", rid_PalettesShowSmallPalette48}};
+    int32_t normalWidth = 0;
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        std::array<char, MENU_TEXT_SIZE> label{};
+        ASSERT_EQ(xGetMenuItemText(item.rid, label.data()), 1);
+        const std::string text = label.data();
+        const bool saysLarge = text.find("Large") != std::string::npos;
+        EXPECT_NE(saysLarge, text.find("Normal") != std::string::npos) << text;
+        ChoosePaletteItem(item.name);
+        ASSERT_NE(_palette.window, nullptr);
+        const PaletteMetrics m = kPaletteMetrics(_palette.kind);
+        EXPECT_EQ(m.h, saysLarge ? 16 : 8) << text;
+        if (!saysLarge) {
+            normalWidth = _palette.rect.width();
+        } else {
+            EXPECT_EQ(_palette.rect.width(), 2 * normalWidth) << text;
+            Screenshot(std::string("palette-item-") + item.name + ".png");
+        }
+        ChoosePaletteItem(item.name);
+        ASSERT_EQ(_palette.window, nullptr);
+    }
 }
 
 } // namespace

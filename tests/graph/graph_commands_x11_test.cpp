@@ -4,6 +4,7 @@
 // in test-output/.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "graph/graph_geometry.h"
 #include "graph/new_graph.h"
 #include "graph/plot_coords.h"
+#include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -156,6 +158,39 @@ TEST_F(GraphCommandsX11, AnInequalityIsGraphedAsRedPointsBelowTheParabola) {
     for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 4}, {1, 5}, {-1.5, 5}}) {
         SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
         EXPECT_FALSE(ColourNear(*picture, PicturePixel(*view, graph, x, y), 4, IsRed));
+    }
+}
+
+// y = a sin(x) graphed from the Graph menu with a = 2 in force, in a notebook that declares
+// nothing: x runs along the horizontal axis, so the curve is 2 sin(x), not a line.
+TEST_F(GraphCommandsX11, AnEquationWithAParameterIsPlottedAgainstX) {
+    FileView* view = OpenRows({"a=2", "y=a*sin(x)"});
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    MathObj value = FirstOfType(notebook.root, OBJ_STATEMENT);
+    ASSERT_NE(value, nullptr);
+    (void)SetInForce(value, true);
+    MathObj row = GetSubObj(notebook.root, IndexInParent(value) + 1);
+    ASSERT_EQ(ObjType(row), OBJ_STATEMENT);
+    SelectWhole(view, StatementExpr(row));
+    ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
+    notebook.makeCurrent();
+    MathObj graph = FindGraphBelow(notebook.root);
+    ASSERT_NE(graph, nullptr);
+    MathObj curve = FirstOfType(graph, OBJ_CURVE);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(test::WriteExpr(GetSubObj(curve, 2)), "x=left...right");
+    DrawQueued(notebook);
+    Screenshot("graph-commands-6-parameter.png");
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    const auto ink = [](const oColor& c) {
+        return c.red < 90 && c.green < 90 && c.blue < 90;
+    };
+    for (const double x : {-2.0, -1.0, 1.0, 2.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(ColourNear(*picture, PicturePixel(*view, graph, x, 2 * std::sin(x)), 2, ink));
     }
 }
 
