@@ -24,7 +24,7 @@ namespace qv {
 namespace {
 
 constexpr uint32_t CI_SEED = 1;
-constexpr int32_t CI_STEPS = 300;
+constexpr int32_t CI_STEPS = 800;
 
 class UserWalk : public test::WindowFixture {
 protected:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "display/text_edit.h"
 #include "math/current_notebook.h"
 #include "math/numbers.h"
 #include "math/selection_record.h"
@@ -208,10 +209,13 @@ std::string SelectionFault(MathObj root) {
             continue;
         }
         const int32_t start = entry.pos >> SEL_RANGE_SHIFT;
-        const int32_t end = entry.pos & (text ? SEL_TEXT_END_MASK : SEL_RANGE_END_MASK);
         const int32_t length =
             text ? static_cast<int32_t>(ObjText(entry.obj).size()) : SubObjCount(entry.obj);
-        if (start > end || end > length) {
+        // A text's caret carries the mark of a typed space in its end's top bit, and a text's
+        // readers take a run made backwards as empty; a run of children is read as it stands.
+        const int32_t end = text ? entry.pos & SEL_TEXT_END_MASK & ~SEL_TYPED_SPACE
+                                 : entry.pos & SEL_RANGE_END_MASK;
+        if ((!text && start > end) || start > length || end > length) {
             return where + " on a run [" + std::to_string(start) + ", " + std::to_string(end) +
                    ") beyond " + std::to_string(length) + " at " + DumpObj(entry.obj);
         }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -177,10 +178,16 @@ std::string MakeStep(Rng& rng) {
 
 // Every question answered as its default button would be, but those that would leave the
 // walk's own files: file dialogs and the printer set-up are cancelled, a changed window
-// closes without saving, and another language is not taken.
+// closes without saving, and another language is not taken. A question asked again and
+// again in one step (its default refused each time) is cancelled, as a user gives up.
 class WalkAnswers final : public DialogRunnerProvider {
 public:
+    static constexpr int32_t PATIENCE = 4;
+
     int32_t run(std::string_view runner, void* record, RealRunner /*real*/) override {
+        if (++askedThisStep[std::string(runner)] > PATIENCE) {
+            return 0;
+        }
         if (runner.starts_with("RunDeclareSpecial")) {
             return DECLARE_FIRST_SYMBOL;
         }
@@ -206,7 +213,10 @@ public:
         return 1;
     }
 
+    void nextStep() { askedThisStep.clear(); }
+
 private:
+    std::map<std::string, int32_t> askedThisStep;
     ScopedSeam<DialogRunnerProvider> installed{*this};
 };
 
@@ -625,7 +635,7 @@ std::vector<std::string> WalkSteps(uint32_t seed, int32_t count) {
 
 std::optional<WalkFault> RunWalk(const std::vector<std::string>& steps, WalkCounts& counts,
                                  const std::string& trace) {
-    const walking::WalkAnswers answers;
+    walking::WalkAnswers answers;
     walking::WalkMenus menus;
     const AlertLog alerts;
     std::optional<WalkFault> fault;
@@ -635,6 +645,7 @@ std::optional<WalkFault> RunWalk(const std::vector<std::string>& steps, WalkCoun
         }
         const size_t logged = xLoggedInfo().size();
         walking::PollBudget budget;
+        answers.nextStep();
         const auto t0 = std::chrono::steady_clock::now();
         const bool acted = walking::DoStep(steps[i]);
         walking::Settle();
