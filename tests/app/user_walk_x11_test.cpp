@@ -82,9 +82,14 @@ TEST_F(UserWalk, ASeededWalkKeepsEveryTreeSoundAndNeverHangs) {
     const auto fault = test::RunWalk(steps, counts, trace != nullptr ? trace : "");
     std::printf("walk: %d steps, %d acted, at most %lld abort polls in a step\n", counts.steps,
                 counts.acted, static_cast<long long>(counts.mostPolls));
-    ASSERT_FALSE(fault) << "seed " << seed << ", step " << fault->step << ": " << fault->what
-                        << "\n"
-                        << Listed(steps, fault->step);
+    if (fault) {
+        // The steps up to the fault, for scripts/walk --shorten to cut down.
+        const std::string kept = test::OutputPath("user-walk-failed.walk");
+        std::ofstream(kept) << Listed(steps, fault->step);
+        FAIL() << "seed " << seed << ", step " << fault->step << ": " << fault->what << "\n"
+               << Listed(steps, fault->step) << "(kept in " << kept
+               << "; scripts/walk --shorten shortens them)";
+    }
     // Most steps find something to act on: a walk of steps that miss would test nothing.
     EXPECT_GT(counts.acted, counts.steps / 2);
 }
