@@ -1,6 +1,8 @@
 // The checks the random walks and key sequences make after every step: each must pass a sound
 // notebook and fail the fault it names, or a walk would report nothing whatever broke.
 
+#include "support/tree_rules.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "support/notebook_fixture.h"
-#include "support/tree_rules.h"
 
 namespace qv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,8 +34,8 @@
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/app_context.h"
-#include "x11/graphics.h"
 #include "x11/dialog.h"
+#include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/popup_field.h"
 #include "x11/resources.h"
@@ -46,8 +46,8 @@
 
 // Last: Xlib defines None and Bool.
 #include <X11/Intrinsic.h>
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <Xm/CascadeB.h>
 #include <Xm/RowColumn.h>
@@ -70,19 +70,18 @@ constexpr std::string_view HELP_MENU = "HelpMenu";
 
 // Keys typed alone (X key names).
 constexpr std::string_view PLAIN_KEYS[] = {
-    "a",           "b",         "x",          "y",          "f",         "1",
-    "2",           "0",         "plus",       "minus",      "asterisk",  "slash",
-    "asciicircum", "equal",     "parenleft",  "parenright", "comma",     "period",
-    "space",       "Return",    "KP_Enter",   "BackSpace",  "BackSpace", "Delete",
-    "Tab",         "Left",      "Right",      "Up",         "Down",      "Escape",
-    "underscore",  "bar",       "exclam",     "semicolon",  "colon",     "less",
-    "greater",     "bracketleft", "braceleft", "Home",      "End",       "Prior",
+    "a",         "b",          "x",           "y",         "f",      "1",           "2",
+    "0",         "plus",       "minus",       "asterisk",  "slash",  "asciicircum", "equal",
+    "parenleft", "parenright", "comma",       "period",    "space",  "Return",      "KP_Enter",
+    "BackSpace", "BackSpace",  "Delete",      "Tab",       "Left",   "Right",       "Up",
+    "Down",      "Escape",     "underscore",  "bar",       "exclam", "semicolon",   "colon",
+    "less",      "greater",    "bracketleft", "braceleft", "Home",   "End",         "Prior",
     "Next",
 };
 // Keys typed with Control: the menu accelerators and the key commands (not Quit, Print).
 constexpr std::string_view CONTROL_KEYS[] = {
-    "e", "equal", "z", "x", "c", "v", "k", "t", "j", "l", "r", "g", "d", "i", "m", "f",
-    "1", "2",     "slash", "period", "w", "n", "o", "s", "a", "u", "y", "b", "h", "BackSpace",
+    "e", "equal", "z", "x",     "c",      "v", "k", "t", "j", "l", "r", "g", "d", "i", "m",
+    "f", "1",     "2", "slash", "period", "w", "n", "o", "s", "a", "u", "y", "b", "h", "BackSpace",
 };
 
 constexpr unsigned SHIFT = ShiftMask;
@@ -157,15 +156,17 @@ std::string MakeStep(Rng& rng) {
         // The button (3: the right one, with a context menu's entry), the menu entry a field
         // or context menu takes.
         const int32_t modifiers = rng.pick(0, 9);
-        s << "click " << rng.pick(0, 1 << 20) << ' '
-          << (rng.pick(0, 4) == 0 ? -1 : rng.pick(0, 99)) << ' ' << rng.pick(0, 99) << ' '
-          << (modifiers < 7 ? 0U : modifiers < 9 ? SHIFT : CONTROL | ALT) << ' '
-          << (rng.pick(0, 6) == 0 ? 2 : 1) << ' ' << (rng.pick(0, 5) == 0 ? 3 : 1) << ' '
+        s << "click " << rng.pick(0, 1 << 20) << ' ' << (rng.pick(0, 4) == 0 ? -1 : rng.pick(0, 99))
+          << ' ' << rng.pick(0, 99) << ' '
+          << (modifiers < 7   ? 0U
+              : modifiers < 9 ? SHIFT
+                              : CONTROL | ALT)
+          << ' ' << (rng.pick(0, 6) == 0 ? 2 : 1) << ' ' << (rng.pick(0, 5) == 0 ? 3 : 1) << ' '
           << rng.pick(0, 1 << 20);
     } else if (kind < 92) {
         s << "drag " << rng.pick(0, 1 << 20) << ' ' << rng.pick(0, 99) << ' ' << rng.pick(0, 99)
-          << ' ' << rng.pick(0, 1 << 20) << ' ' << rng.pick(0, 99) << ' ' << rng.pick(0, 99)
-          << ' ' << rng.pick(0, 1);
+          << ' ' << rng.pick(0, 1 << 20) << ' ' << rng.pick(0, 99) << ' ' << rng.pick(0, 99) << ' '
+          << rng.pick(0, 1);
     } else if (kind < 96) {
         s << "wheel " << (rng.pick(0, 1) == 0 ? "up" : "down");
     } else {
@@ -202,12 +203,17 @@ public:
             return static_cast<int32_t>(SaveAnswer::DONT_SAVE);
         }
         static constexpr std::string_view CANCELLED[] = {
-            "xAskOpenFile",           "xAskSaveFile",       "RunQVPFileDialog",
-            "RunxPrinterSetupDialog", "RunWebSurfDialog",   "RunxReplaceFileDialog",
-            "RunChangeLanguageDialog", "RunWebSurfErrorDialog", "RunPrintWideDialog",
+            "xAskOpenFile",
+            "xAskSaveFile",
+            "RunQVPFileDialog",
+            "RunxPrinterSetupDialog",
+            "RunWebSurfDialog",
+            "RunxReplaceFileDialog",
+            "RunChangeLanguageDialog",
+            "RunWebSurfErrorDialog",
+            "RunPrintWideDialog",
         };
-        if (std::find(std::begin(CANCELLED), std::end(CANCELLED), runner) !=
-            std::end(CANCELLED)) {
+        if (std::find(std::begin(CANCELLED), std::end(CANCELLED), runner) != std::end(CANCELLED)) {
             return 0;
         }
         return 1;
@@ -253,8 +259,7 @@ public:
             return 0;
         }
         const int32_t chosen =
-            onlyEntry != 0 ? onlyEntry
-                           : entries[static_cast<size_t>(_menuChoice) % entries.size()];
+            onlyEntry != 0 ? onlyEntry : entries[static_cast<size_t>(_menuChoice) % entries.size()];
         if (chosen == field.entryRid) {
             return 1;
         }
@@ -336,8 +341,8 @@ bool Visible(FileView* view, const oZone& box) {
     }
     const oPoint a = InArea(view, {box.left, box.top});
     const oPoint b = InArea(view, {box.right, box.bottom});
-    return b.x > view->location.left && a.x < view->location.right &&
-           b.y > view->location.top && a.y < view->location.bottom;
+    return b.x > view->location.left && a.x < view->location.right && b.y > view->location.top &&
+           a.y < view->location.bottom;
 }
 
 // The point `fx`, `fy` hundredths into the box of the `pick`th object shown in the front
@@ -430,8 +435,8 @@ void Drag(FileView* view, oPoint from, oPoint to, bool control) {
     const oPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
     std::string script = "xdotool mousemove " + At(a);
     script += control ? " keydown ctrl" : "";
-    script += " mousedown 1 sleep 0.1 mousemove " + At(middle) + " sleep 0.05 mousemove " +
-              At(b) + " sleep 0.1 mouseup 1";
+    script += " mousedown 1 sleep 0.1 mousemove " + At(middle) + " sleep 0.05 mousemove " + At(b) +
+              " sleep 0.1 mouseup 1";
     script += control ? " keyup ctrl" : "";
     RunDrag(script);
 }
