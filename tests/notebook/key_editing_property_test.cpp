@@ -26,6 +26,7 @@
 #include "support/bell_count.h"
 #include "support/key_session.h"
 #include "support/notebook_fixture.h"
+#include "support/tree_rules.h"
 
 namespace qv {
 namespace {
@@ -101,131 +102,6 @@ const std::vector<CommandCode>& KeyAlphabet() {
         return k;
     }();
     return keys;
-}
-
-// --- The structural validator ----------------------------------------------------------
-
-struct Arity {
-    int32_t least;
-    int32_t most;
-};
-
-Arity ExpressionArity(char type) {
-    switch (type) {
-    case '\'':
-    case 'n':
-    case 'i':
-    case 'r':
-    case 'v':
-    case '?':
-    case '`':
-        return {0, 0};
-    case '!':
-    case '%':
-    case '(':
-    case '-':
-    case 'a':
-    case '|':
-    case '{':
-        return {1, 1};
-    case '/':
-    case '^':
-    case '_':
-    case ':':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-    case '\\':
-    case ']':
-    case 'c':
-    case 'd':
-    case '$':
-        return {2, 2};
-    case 'p':
-    case 'j':
-        return {1, 3};
-    case 's':
-    case ')':
-        return {2, 3};
-    case 'x':
-        return {2, 4};
-    case 'l':
-        return {3, 3};
-    case '+':
-    case '*':
-        return {2, MAX_NARY_CHILDREN};
-    case 'm':
-        return {1, MAX_NARY_CHILDREN};
-    default:
-        return {-1, -1};
-    }
-}
-
-void ValidateObj(MathObj obj, MathObj parent, int32_t index, std::string& fault) {
-    if (!fault.empty()) {
-        return;
-    }
-    const auto fail = [&fault, obj](const std::string& what) {
-        fault = what + " at " + test::DumpObj(obj);
-    };
-    if (ParentOf(obj) != parent || IndexInParent(obj) != index) {
-        fail("broken parent link");
-        return;
-    }
-    const char type = ObjType(obj);
-    if (!IsObjTypeChar(type)) {
-        fail("no type");
-        return;
-    }
-    const bool parentIsTheory = parent != nullptr && IsTheoryObj(parent);
-    if (IsRowObj(obj)) {
-        if (parent != nullptr && !parentIsTheory) {
-            fail("row inside an expression");
-            return;
-        }
-    } else if (parent == nullptr || parentIsTheory) {
-        fail("expression in a theory");
-        return;
-    }
-    const int32_t count = SubObjCount(obj);
-    if (!IsRowObj(obj)) {
-        const Arity arity = ExpressionArity(type);
-        if (arity.least < 0 || count < arity.least || count > arity.most) {
-            fail("child count " + std::to_string(count));
-            return;
-        }
-        if (type == 'm') {
-            const MatrixDims dims = GetMatrixDims(obj);
-            if (dims.rows < 1 || dims.columns < 1 || dims.rows * dims.columns != count) {
-                fail("matrix dimensions");
-                return;
-            }
-        }
-        if ((type == '\'' || type == 'n') &&
-            (ObjText(obj).empty() || ObjText(obj).size() > MAX_NUM_TEXT_LENGTH)) {
-            fail("text length");
-            return;
-        }
-    } else if ((type == 'A' || type == 'C') &&
-               (count != 1 || GetSubObj(obj, 0) == nullptr || IsRowObj(GetSubObj(obj, 0)))) {
-        fail("statement without an expression");
-        return;
-    }
-    if (IsLeafType(obj)) {
-        return;
-    }
-    for (int32_t i = FirstSubObjIndex(obj); i < count; ++i) {
-        MathObj child = GetSubObj(obj, i);
-        if (child == nullptr) {
-            if (!IsTheoryObj(obj)) {
-                fail("empty slot " + std::to_string(i));
-            }
-            continue;
-        }
-        ValidateObj(child, obj, i, fault);
-    }
 }
 
 // How often a key is checked against Undo and Redo.
@@ -406,8 +282,7 @@ void KeyEditingProperty::RunKeySequences(UndoChecks checks, int32_t& undoChecks)
             // on the way (to ask for a name), which changes the tree outside the record.
             const bool failed = alerts.entries().size() != alertsBefore ||
                                 noDeclarations.cancelled != cancelledBefore;
-            std::string fault;
-            ValidateObj(root(), nullptr, -1, fault);
+            const std::string fault = test::TreeFault(root());
             ASSERT_EQ(fault, "") << "seed " << seed << " keys" << trail;
             ASSERT_EQ(DeadUndoPlace(root()), "") << "seed " << seed << " keys" << trail;
             // Moving rows in the outline is not recorded, and renaming by a mark and the set-up

@@ -1,0 +1,46 @@
+#pragma once
+
+// A seeded random walk over what a user does in notebook windows: menu commands of the
+// interface file, keys, clicks on rows, cells and graph parts, drags, the wheel and the front
+// window, from a starter notebook, a graph and a value table. Each step is a line of text made
+// from the seed alone, so any part of a walk's steps replays on its own. After every step
+// every open notebook's tree is checked, and the current selection against it; a step whose
+// work runs past its budget of abort polls is a hang, and is stopped as Escape stops it. X
+// tests only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+// The steps of the walk of `seed`: the starting windows, then `count` actions.
+[[nodiscard]] std::vector<std::string> WalkSteps(uint32_t seed, int32_t count);
+
+struct WalkFault {
+    // Index into the steps.
+    size_t step = 0;
+    // The kind first ("broken tree", "bad selection", "assertion", "hang"), then the details.
+    std::string what;
+};
+
+struct WalkCounts {
+    int32_t steps = 0;
+    // Of the steps, those that did something a user can do right then (an insensitive menu
+    // item or a click with nothing under it does nothing).
+    int32_t acted = 0;
+    // The most abort polls one step took.
+    int64_t mostPolls = 0;
+};
+
+// Abort polls a step may take before it counts as a hang (each poll is a hundred checks).
+inline constexpr int64_t STEP_POLL_BUDGET = 200000;
+
+// Runs `steps` from no open window. Before each step, its index is written to the file named
+// by `trace` (when not empty), so a crash leaves the step it died in. Answers the first fault;
+// every window is closed after.
+[[nodiscard]] std::optional<WalkFault> RunWalk(const std::vector<std::string>& steps,
+                                               WalkCounts& counts, const std::string& trace = {});
+
+} // namespace qv::test
