@@ -10,8 +10,10 @@
 
 #include "dispatch/dispatch.h"
 #include "display/file_view.h"
+#include "display/selection_hilite.h"
 #include "support/new_notebook_fixture.h"
 #include "support/read_pixels.h"
+#include "support/steady_caret.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/app_context.h"
@@ -85,6 +87,10 @@ TEST_F(ExposeWindows, AnUncoveredNotebookIsDrawnAgainFromItsExposuresAlone) {
     }
     test::Settle();
     FileView* view = _frontFileView;
+    // The caret after "sin(y" is part of the picture: shown, and held still, as an expose
+    // draws it. A blink between the two readings would differ by its line alone.
+    const test::SteadyCaret caret(view);
+    ASSERT_TRUE(_caretOn);
     const oZone zone{0, 0, 400, 160, 0, 0};
     const test::ReadPixels before = test::ReadViewPixels(view, zone);
     ASSERT_FALSE(before.empty());
