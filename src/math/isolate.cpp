@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,29 @@ void ManipMoveOver() {
     WrapCommand(false, false);
 }
 
+namespace {
+
+// The mode the selection is worked on with, or none when the command does not apply to it.
+std::optional<int32_t> WrapModeOf(const SelList& list, bool isolate) {
+    if (list[0].obj == nullptr) {
+        return std::nullopt;
+    }
+    const WrapTarget found = FindWrapTarget(list[0].obj, list[1].obj, list[2].obj != nullptr);
+    if (found.obj == nullptr) {
+        return std::nullopt;
+    }
+    if (!isolate && found.mode != WRAP_MODE_ORDINARY) {
+        return std::nullopt;
+    }
+    // Only the relations of statements and conclusions are worked on.
+    if (RelationAbove(found.obj) == nullptr || !IsStatementObj(GetSelProp(found.obj))) {
+        return std::nullopt;
+    }
+    return found.mode;
+}
+
+} // namespace
+
 void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
     if (_curNotebook == nullptr || _curSelList == nullptr || _curSelList[0].obj == nullptr) {
         return;
@@ -118,19 +142,16 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
     _manipInPlace = _optionKeyDown != 0;
     SelList list{};
     GetSelection(list);
-    const WrapTarget found = FindWrapTarget(list[0].obj, list[1].obj, list[2].obj != nullptr);
-    if (found.obj == nullptr) {
+    if (!WrapModeOf(list, isolate).has_value()) {
         return;
     }
-    if (!isolate && found.mode != WRAP_MODE_ORDINARY) {
+    // The rebuild may rebind the selected rows: the selection is looked at again after it.
+    FlushKnowledgeForSelection(list);
+    const std::optional<int32_t> wrapMode = WrapModeOf(list, isolate);
+    if (!wrapMode.has_value()) {
         return;
     }
-    // Only the relations of statements and conclusions are worked on.
-    if (RelationAbove(found.obj) == nullptr || !IsStatementObj(GetSelProp(found.obj))) {
-        return;
-    }
-    const int32_t mode = found.mode;
-    FlushKnowledge();
+    const int32_t mode = *wrapMode;
     // An apply in progress is finished before the selection is copied.
     FinishApply();
     ShowSelection(false);
