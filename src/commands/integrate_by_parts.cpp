@@ -220,7 +220,11 @@ MathObj IntByParts(const SelRec* entries) {
 void RunIntegralCommand(SelList& list, IntegralTransform transform, int32_t kind) {
     FinishApply();
     ShowSelection(false);
-    FlushKnowledge();
+    FlushKnowledgeForSelection(list);
+    if (list[0].obj == nullptr) {
+        ShowSelection(true);
+        return;
+    }
     UnselectAll();
     MathObj previousTarget = _cascadeTarget;
     try {
@@ -280,7 +284,8 @@ bool TakeCommandSelection(SelList& list) {
     if (_curNotebook == nullptr) {
         return false;
     }
-    GetSelection(list);
+    // The integral is looked for in the selection as the rebuild leaves it.
+    FlushKnowledgeForSelection(list);
     return list[0].obj != nullptr;
 }
 

@@ -157,7 +157,6 @@ void IntBySubstCommand() {
     if (!TakeCommandSelection(list)) {
         return;
     }
-    FlushKnowledge();
     { const SubstPlan plan = PrepareSubst(list.data()); }
     RunIntegralCommand(list, DoSubst, STEP_INT_BY_SUBST);
 }

@@ -154,7 +154,11 @@ void ListCommand(int32_t kind) {
     }
     FinishApply();
     ShowSelection(false);
-    FlushKnowledge();
+    FlushKnowledgeForSelection(list);
+    if (list[0].obj == nullptr) {
+        ShowSelection(true);
+        return;
+    }
     int32_t count = 0;
     int32_t target = -1;
     for (; count < MAX_SELECTIONS && list[static_cast<size_t>(count)].obj != nullptr; ++count) {

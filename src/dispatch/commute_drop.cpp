@@ -11,6 +11,7 @@
 #include "display/invalidate.h"
 #include "math/apply.h"
 #include "math/commute.h"
+#include "math/document_selection.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/steps.h"
@@ -99,12 +100,20 @@ oZone GapZone(MathObj list, const oZone& box, int32_t t) {
 } // namespace
 
 void DropCommute(MathObj list, int32_t start, int32_t end, int32_t target) {
-    SelList original{};
-    GetSelection(original);
-    const ListPath path = PathFrom(original[0].obj, list);
     FinishApply();
     ShowSelection(false);
-    FlushKnowledge();
+    // The rebuild may rebind the row the block lies in and free the block's list: the drop
+    // then has nothing left to move.
+    SelList original{};
+    FlushKnowledgeForSelection(original);
+    MathObj selected = original[0].obj;
+    if (selected == nullptr || !IsLiveObj(list) ||
+        (selected != list && ParentOf(selected) != list &&
+         (ParentOf(selected) == nullptr || ParentOf(ParentOf(selected)) != list))) {
+        ShowSelection(true);
+        return;
+    }
+    const ListPath path = PathFrom(selected, list);
     SelList entries{};
     entries[0] = original[0];
     UnselectAll();

@@ -12,13 +12,32 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "notebook/undo.h"
+#include "numeric/value_table.h"
 #include "x11/process_services.h"
 
 namespace qv {
+
+namespace {
+
+// The object an edit of obj is recorded as: a value table's cell editor stands for its whole
+// table. What is typed there is written back into the values, or deletes or adds a line, so
+// Undo must give back the table as it was (values, their x and the cell edited), not only the
+// editor's text.
+MathObj RecordedUnit(MathObj obj) {
+    MathObj parent = ParentOf(obj);
+    if (parent != nullptr && ObjType(parent) == OBJ_VALUE_TABLE &&
+        IndexInParent(obj) == TABLE_CELL_EDITOR) {
+        return parent;
+    }
+    return obj;
+}
+
+} // namespace
 
 void NoteReplaceTarget(MathObj obj) {
     // A placeholder of a conclusion is split off like any other part: filling it in place
@@ -56,8 +75,9 @@ void UndoNoteReplace(MathObj obj) {
         return;
     }
     NoteReplaceTarget(obj);
-    if (_undoEachStep && ParentOf(obj) != nullptr) {
-        UndoSave(ParentOf(obj), IndexInParent(obj));
+    MathObj unit = RecordedUnit(obj);
+    if (_undoEachStep && ParentOf(unit) != nullptr) {
+        UndoSave(ParentOf(unit), IndexInParent(unit));
     }
 }
 
@@ -71,9 +91,10 @@ void FinishReplace(MathObj obj) {
             // An interruption while saving comes after the change: the change is noted and
             // drawn before the interruption goes on to the caller.
             std::exception_ptr interrupted;
-            if (ParentOf(obj) != nullptr) {
+            MathObj unit = RecordedUnit(obj);
+            if (ParentOf(unit) != nullptr) {
                 try {
-                    UndoSave(ParentOf(obj), IndexInParent(obj));
+                    UndoSave(ParentOf(unit), IndexInParent(unit));
                 } catch (const QvError&) {
                     interrupted = std::current_exception();
                 }

@@ -10,7 +10,8 @@
 namespace qv {
 
 // Before obj is replaced or edited: splits a conclusion that holds it, then records obj's
-// slot for Undo (per-step mode). Nothing while a notebook is read.
+// slot for Undo (per-step mode); a value table's cell editor records its whole table. Nothing
+// while a notebook is read.
 void UndoNoteReplace(MathObj obj);
 // When obj lies inside a conclusion row, a copy of the row goes after it and takes the
 // expression being edited, as a given statement; the conclusion keeps an unedited copy.

@@ -18,6 +18,7 @@
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "notebook/settings.h"
+#include "notebook/undo.h"
 #include "numeric/value_table.h"
 
 namespace qv {
@@ -44,6 +45,19 @@ SelPos WholeText(MathObj editor) {
 void Changed(MathObj table) {
     InvalObj(table);
     SetNotebookChanged();
+}
+
+// A click is no command, so nothing has started an Undo step for what it changes: a typed
+// value written back, or the header opened or closed, is a step of its own, which gives the
+// whole table back as it was.
+void StartTableStep(MathObj table) {
+    UndoReset();
+    UndoNoteReplace(table);
+}
+
+bool WriteBackPending(MathObj table) {
+    const TablePayload& fields = TableFields(table);
+    return (fields.flags & TABLE_EDIT_PENDING) != 0 && fields.selectedCell != TABLE_NO_CELL;
 }
 
 // Replaces the editor's text as a recorded edit, then writes it back.
@@ -95,6 +109,7 @@ int32_t NextCell(MathObj table, int32_t cell) {
 }
 
 void ToggleHeaderNow(MathObj table) {
+    StartTableStep(table);
     TableSelectCell(table, TABLE_NO_CELL);
     TableFields(table).flags ^= TABLE_HEADER_SHOWN;
     Changed(table);
@@ -215,6 +230,9 @@ bool TableClick(MathObj table, oPoint anchor, oPoint current, SelRec* result) {
         return false;
     }
     if (cell != fields.selectedCell) {
+        if (WriteBackPending(table)) {
+            StartTableStep(table);
+        }
         TableSelectCell(table, cell);
     }
     const MathObj editor = EditorOf(table);
@@ -246,6 +264,8 @@ void TableCellText(const SelRec& entry) {
         if (cell == TABLE_NO_CELL) {
             return;
         }
+        // The value written back and a line appended go with this key's Undo step.
+        UndoNoteReplace(table);
         TableSync(table);
         const int32_t next = NextCell(table, cell);
         if (next == TABLE_NO_CELL) {

@@ -333,7 +333,17 @@ void ManipApply() {
     }
     CheckApplicable(list[0].obj);
     ShowSelection(false);
-    FlushKnowledge();
+    FlushKnowledgeForSelection(list);
+    try {
+        // The rebuild may have turned the selected product into an application.
+        if (list[0].obj == nullptr || list[1].obj != nullptr) {
+            xThrowError(BadApplyError);
+        }
+        CheckApplicable(list[0].obj);
+    } catch (const QvError&) {
+        ShowSelection(true);
+        throw;
+    }
     UnselectAll();
     try {
         const ErrorFrame frame;

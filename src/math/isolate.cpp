@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,34 @@ void ManipMoveOver() {
     WrapCommand(false, false);
 }
 
+namespace {
+
+// The mode the commands work in on the selection, or the message that says why they cannot.
+struct WrapChoice {
+    int32_t mode = WRAP_MODE_ORDINARY;
+    int32_t whyNot = 0;
+};
+
+WrapChoice ChooseWrapMode(const SelList& list, bool isolate) {
+    if (list[0].obj == nullptr) {
+        return {.whyNot = IsolateNeedsPartError};
+    }
+    const WrapTarget found = FindWrapTarget(list[0].obj, list[1].obj, list[2].obj != nullptr);
+    if (found.obj == nullptr) {
+        return {.whyNot = IsolateNeedsPartError};
+    }
+    if (!isolate && found.mode != WRAP_MODE_ORDINARY) {
+        return {.whyNot = NothingChangedError};
+    }
+    // Only the relations of statements and conclusions are worked on.
+    if (RelationAbove(found.obj) == nullptr || !IsStatementObj(GetSelProp(found.obj))) {
+        return {.whyNot = IsolateNeedsPartError};
+    }
+    return {.mode = found.mode};
+}
+
+} // namespace
+
 void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
     if (_curNotebook == nullptr || _curSelList == nullptr || _curSelList[0].obj == nullptr) {
         return;
@@ -121,22 +150,19 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
     GetSelection(list);
     // A selection the commands cannot work on changes nothing, and says why: a row, a whole
     // relation or anything outside one has no part to move.
-    const WrapTarget found = FindWrapTarget(list[0].obj, list[1].obj, list[2].obj != nullptr);
-    if (found.obj == nullptr) {
-        SayWhyUnchanged(IsolateNeedsPartError);
+    WrapChoice choice = ChooseWrapMode(list, isolate);
+    if (choice.whyNot != 0) {
+        SayWhyUnchanged(choice.whyNot);
         return;
     }
-    if (!isolate && found.mode != WRAP_MODE_ORDINARY) {
-        SayWhyUnchanged(NothingChangedError);
+    // The rebuild may rebind the selected rows: the selection is looked at again after it.
+    FlushKnowledgeForSelection(list);
+    choice = ChooseWrapMode(list, isolate);
+    if (choice.whyNot != 0) {
+        SayWhyUnchanged(choice.whyNot);
         return;
     }
-    // Only the relations of statements and conclusions are worked on.
-    if (RelationAbove(found.obj) == nullptr || !IsStatementObj(GetSelProp(found.obj))) {
-        SayWhyUnchanged(IsolateNeedsPartError);
-        return;
-    }
-    const int32_t mode = found.mode;
-    FlushKnowledge();
+    const int32_t mode = choice.mode;
     // An apply in progress is finished before the selection is copied.
     FinishApply();
     ShowSelection(false);

@@ -1586,6 +1586,14 @@ void BindNode(MathObj obj) {
     case OBJ_APPLY:
         BuildApplication(obj);
         return;
+    case OBJ_VALUE_TABLE:
+        // Only the heading is math to bind. The cell editor holds the text of the cell being
+        // edited and stays number text: converted, it would be a number the table's keys and
+        // its write-back cannot read, and a cell edit pending in it would be lost.
+        if (SubObjCount(obj) > 0 && GetSubObj(obj, 0) != nullptr) {
+            KnBuild(GetSubObj(obj, 0));
+        }
+        return;
     default:
         BuildChildren(obj);
         return;
@@ -1695,8 +1703,22 @@ void BindAndRecord(MathObj theory, bool interactive) {
     SelRec* list = _curSelList;
     if (interactive && list != nullptr) {
         for (int32_t i = 0; list[i].obj != nullptr; ++i) {
-            while (ObjType(list[i].obj) == OBJ_PAREN && SubObjCount(list[i].obj) > 0) {
+            // An insertion point beside a bracket stays: when the bracket goes, the entry
+            // takes what the bracket was part of (below), as the caret after g(1.5) stands
+            // for the application once g is a function, not for its argument.
+            const bool beside = list[i].pos == SEL_BEFORE || list[i].pos == SEL_AFTER;
+            while (!beside && ObjType(list[i].obj) == OBJ_PAREN && SubObjCount(list[i].obj) > 0) {
                 list[i].set(GetSubObj(list[i].obj, 0), SEL_WHOLE);
+            }
+        }
+    }
+    // Each entry's ancestors, nearest first, read while they are certainly alive.
+    std::vector<std::vector<MathObj>> ancestors;
+    if (list != nullptr) {
+        for (int32_t i = 0; list[i].obj != nullptr; ++i) {
+            std::vector<MathObj>& chain = ancestors.emplace_back();
+            for (MathObj up = ParentOf(list[i].obj); up != nullptr; up = ParentOf(up)) {
+                chain.push_back(up);
             }
         }
     }
@@ -1704,14 +1726,23 @@ void BindAndRecord(MathObj theory, bool interactive) {
         FlagScope scope(_knInteractive, interactive);
         KnBuild(theory);
     }
-    // Binding may replace a selected object (a name that becomes an application): its entry
-    // goes, and its freed handle is never read.
+    // Binding may replace a selected object (the bracket of g (1.5) goes when g is declared a
+    // function): its freed handle is never read, and the entry falls back to the nearest of
+    // its ancestors still in the tree, selected whole (the application g(1.5)), so that the
+    // command the rebuild came before still finds what the user selected.
     if (list != nullptr) {
         ++documentCalls.selectionFixes;
         int32_t kept = 0;
         for (int32_t i = 0; list[i].obj != nullptr; ++i) {
             if (!IsLiveObj(list[i].obj)) {
-                continue;
+                const std::vector<MathObj>& chain = ancestors[static_cast<size_t>(i)];
+                const auto live = std::find_if(chain.begin(), chain.end(), &IsLiveObj);
+                if (live == chain.end() || IsTheoryObj(*live) ||
+                    std::any_of(list, list + kept,
+                                [&](const SelRec& e) { return e.obj == *live; })) {
+                    continue;
+                }
+                list[i].set(*live, SEL_WHOLE);
             }
             list[kept] = list[i];
             if (ObjType(list[kept].obj) == OBJ_APPLY && list[kept].pos != SEL_WHOLE) {

@@ -277,7 +277,13 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
     GetSelection(list);
     CheckSelectionUsable(list);
     ShowSelection(false);
-    FlushKnowledge();
+    FlushKnowledgeForSelection(list);
+    try {
+        CheckSelectionUsable(list);
+    } catch (const QvError&) {
+        ShowSelection(true);
+        throw;
+    }
     UnselectAll();
     const SelList original = list;
     PrepareManipOrAbandon(list.data(), {}, /*wholeRows=*/false, original);
@@ -315,6 +321,11 @@ void ApplyOne(ManipFunction fn, SelRec& entry, int32_t kind) {
     } else {
         ApplyToPart(fn, entry, kind);
     }
+}
+
+void FlushKnowledgeForSelection(SelList& list) {
+    FlushKnowledge();
+    GetSelection(list);
 }
 
 void ScanSelectionRows(const SelRec* list) {
@@ -368,6 +379,11 @@ void PrepareManip(SelRec* list, std::span<const MathObj> extra, bool wholeRows) 
 MathObj PrepareDropConclusion(MathObj target, std::span<const MathObj> extra, bool wholeRows) {
     FinishApply();
     FlushKnowledge();
+    // The rebuild may rebind the row the target lies in and free it: nothing is left to drop
+    // onto.
+    if (!IsLiveObj(target)) {
+        xThrowError(CantManipNonSelError);
+    }
     ShowSelection(false);
     SelList original{};
     GetSelection(original);

@@ -61,6 +61,11 @@ void PrepareManipOrAbandon(SelRec* list, std::span<const MathObj> extra, bool wh
 // old selection comes back when that fails). Answers the target's copy in the conclusion.
 [[nodiscard]] MathObj PrepareDropConclusion(MathObj target, std::span<const MathObj> extra,
                                             bool wholeRows);
+// Brings the knowledge up to date, then reads the selection into `list`. The rebuild may ask
+// the user to declare a name and rebind the rows that hold it (the product g (1.5) becomes the
+// application g(1.5)), freeing selected objects: a copy of the selection taken before it could
+// hold freed objects. The rebuild keeps the notebook's own selection sound.
+void FlushKnowledgeForSelection(SelList& list);
 // Throws 66285 for an entry in a value table or a declaration.
 void ScanSelectionRows(const SelRec* list);
 // Removes the conclusions that came out unchanged, moving their entries back.

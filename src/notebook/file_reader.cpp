@@ -1281,13 +1281,21 @@ int32_t CountRowRecords(std::string_view text) {
     constexpr std::string_view CODE_END = "]|[";
     int32_t depth = 0;
     int32_t count = 0;
+    bool codeEnds = true;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == CODE_START[0] && text.substr(i).starts_with(CODE_START)) {
-            const size_t end = text.find(CODE_END, i + CODE_START.size());
-            if (end == std::string_view::npos) {
-                break;
+            // Code that never ends hides nothing: the reader goes on to the records after the
+            // marker, so they are counted too, or one open marker would let any number of rows
+            // past the check. Once no end is found, none is looked for again: each later marker
+            // would search to the end of the text once more.
+            const size_t end =
+                codeEnds ? text.find(CODE_END, i + CODE_START.size()) : std::string_view::npos;
+            if (end != std::string_view::npos) {
+                i = end + CODE_END.size() - 1;
+                continue;
             }
-            i = end + CODE_END.size() - 1;
+            codeEnds = false;
+            i += CODE_START.size() - 1;
             continue;
         }
         if (text[i] != '~') {

@@ -68,7 +68,8 @@ void ReadNotebook();
 // The main loop over the input, into the current selection.
 void ReadIntoSelection();
 // How many rows the text would add at the level it is read into: its row records outside any
-// group record (and outside comments' expression code). Graph elements are not rows; a
+// group record (and outside comments' expression code; code never closed hides nothing, as the
+// reader goes on past it). Graph elements are not rows; a
 // record the reader would refuse may still be counted, so this is a bound, found without
 // reading anything.
 [[nodiscard]] int32_t CountRowRecords(std::string_view text);

@@ -265,6 +265,16 @@ TEST_F(PasteCommand, RowsPastWhatTheNotebookHoldsAreRefusedBeforeAnyIsRead) {
     EXPECT_EQ(_readCounts.records, 0);
     EXPECT_TRUE(AlertShown(BadAddRowColError));
     EXPECT_FALSE(AlertShown(SummationTooLargeError));
+    // An expression code marker never closed, after one row, hides none of the rows after it.
+    clipboard.text = "~A(0=1)~p0\n0 ]|Expr|[" + text;
+    _readCounts = NotebookReadCounts{};
+    const size_t shown = alerts.entries().size();
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(SubObjCount(root()), before);
+    EXPECT_EQ(_readCounts.records, 0);
+    ASSERT_EQ(alerts.entries().size(), shown + 1);
+    EXPECT_NE(alerts.entries().back().text.find(test::CodeText(BadAddRowColError)),
+              std::string::npos);
     // What fits is pasted as ever.
     clipboard.text = "~A(1=1)~p0\n0 ~A(2=1)~p0\n0 ";
     DoCommand(CMD_PASTE);

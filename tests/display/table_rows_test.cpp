@@ -4,14 +4,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "dispatch/dispatch.h"
@@ -186,6 +190,171 @@ TEST_F(TableRows, BackspaceOnAnEmptyCellDeletesItsLine) {
     key(BACKSPACE);
     EXPECT_EQ(TableFields(table).count, 19);
     EXPECT_EQ(TableFields(table).selectedCell, TABLE_STEP_FIELD);
+}
+
+// What Undo must bring back of a table: its values and the x each stands against (start,
+// step and count), the cell being edited and the editor's text.
+struct TableState {
+    double start = 0;
+    double step = 0;
+    int32_t count = 0;
+    std::vector<double> values;
+    int32_t selectedCell = TABLE_NO_CELL;
+    std::string editorText;
+
+    // Values compare by their bits: an undefined value equals itself.
+    bool operator==(const TableState& o) const {
+        return start == o.start && step == o.step && count == o.count &&
+               values.size() == o.values.size() &&
+               std::memcmp(values.data(), o.values.data(), values.size() * sizeof(double)) == 0 &&
+               selectedCell == o.selectedCell && editorText == o.editorText;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const TableState& s) {
+    out << "x = " << s.start << " + " << s.step << " k, " << s.count << " values:";
+    for (const double v : s.values) {
+        out << ' ' << v;
+    }
+    return out << "; cell " << s.selectedCell << " editing \"" << s.editorText << '"';
+}
+
+// Every edit of a value table is one Undo step: Undo gives back the exact table as it was
+// before the edit, and Undo again (Redo) the table as the edit left it.
+class TableUndo : public TableRows {
+protected:
+    // The squares table of the user: f(x) = x^2 + 1 at x = 0, 1, ..., 5.
+    TableUndo() {
+        const double values[] = {1, 2, 5, 10, 17, 26};
+        index = IndexInParent(addTable(NewRealTable(0, 1, 6, values)));
+        UndoReset();
+    }
+    // The table at its place: Undo puts its saved copy there.
+    [[nodiscard]] MathObj table() const { return GetSubObj(notebook->root, index); }
+    [[nodiscard]] TableState state() const {
+        const MathObj t = table();
+        const TablePayload& f = TableFields(t);
+        return TableState{
+            f.start,        f.step,
+            f.count,        std::vector<double>(TableValues(t), TableValues(t) + f.count),
+            f.selectedCell, ObjText(editor(t))};
+    }
+    // After `prepare`, runs the edit, which must change the table, then checks Undo and Redo.
+    void expectOneUndoStep(const std::function<void()>& prepare, const std::function<void()>& edit,
+                           const char* what) {
+        prepare();
+        UndoReset();
+        const TableState before = state();
+        edit();
+        const TableState after = state();
+        ASSERT_NE(after, before) << what << ": the edit changed nothing";
+        key(CMD_UNDO);
+        EXPECT_EQ(state(), before) << what << ": Undo";
+        key(CMD_UNDO);
+        EXPECT_EQ(state(), after) << what << ": Redo";
+    }
+
+    // A press on the header's toggle button.
+    void clickToggle() {
+        layout();
+        GetObjBox(table());
+        const oZone toggle = TableLayoutOf(table()).toggle;
+        (void)click(oPoint{_dispMetrics[M_ABS_LEFT] + (toggle.left + toggle.right) / 2,
+                           _dispMetrics[M_ABS_TOP] + (toggle.top + toggle.bottom) / 2});
+    }
+
+    int32_t index = 0;
+};
+
+TEST_F(TableUndo, EachEditOfATableIsOneUndoStep) {
+    struct Edit {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> edit;
+    };
+    const auto picked = [this](int32_t cell) {
+        return [this, cell] {
+            enter(table(), cell, "");
+        };
+    };
+    const auto typed = [this](int32_t cell, const char* text) {
+        return [this, cell, text] {
+            enter(table(), cell, text);
+        };
+    };
+    const Edit edits[] = {
+        {"a digit typed over the whole value", picked(3),
+         [] {
+             type("7");
+         }},
+        {"a digit typed after the value", [this] { pick(table(), 3); },
+         [] {
+             type("7");
+         }},
+        {"a typed value written back by Tab", typed(3, "7"),
+         [] {
+             key(TAB);
+         }},
+        {"a typed value written back by a click on another cell", typed(3, "7"),
+         [this] {
+             pick(table(), 1);
+         }},
+        {"a value emptied", picked(3),
+         [] {
+             key(BACKSPACE);
+         }},
+        {"an empty value's line deleted",
+         [this] {
+             enter(table(), 3, "");
+             key(BACKSPACE);
+         },
+         [] {
+             key(BACKSPACE);
+         }},
+        {"a line appended by Tab at the last value", picked(5),
+         [] {
+             key(TAB);
+         }},
+        {"a new end written back by Tab", typed(TABLE_END_FIELD, "10"),
+         [] {
+             key(TAB);
+         }},
+        {"a new number of points written back by Tab", typed(TABLE_POINTS_FIELD, "3"),
+         [] {
+             key(TAB);
+         }},
+        {"the header closed with a typed value pending", typed(3, "7"),
+         [this] {
+             clickToggle();
+         }},
+    };
+    for (const Edit& e : edits) {
+        UnselectAll();
+        expectOneUndoStep(e.prepare, e.edit, e.what);
+        // The next edit starts from the squares again.
+        const double values[] = {1, 2, 5, 10, 17, 26};
+        UnselectAll();
+        UndoReset();
+        MathObj fresh = NewRealTable(0, 1, 6, values);
+        TableFields(fresh).flags |= TABLE_HEADER_SHOWN;
+        DisposeObj(DetachSubObj(notebook->root, index));
+        SetSubObj(notebook->root, index, fresh);
+        layout();
+    }
+}
+
+// The user's session: BackSpace twice on the value 10 deletes its line; Undo right after puts
+// the line back, every value against its own x again.
+TEST_F(TableUndo, UndoAfterALineWentPutsEveryValueBackAgainstItsX) {
+    enter(table(), 3, "");
+    key(BACKSPACE);
+    key(BACKSPACE);
+    ASSERT_EQ(state().values, (std::vector<double>{1, 2, 5, 17, 26}));
+    ASSERT_EQ(state().selectedCell, 2);
+    key(CMD_UNDO);
+    EXPECT_EQ(state().values, (std::vector<double>{1, 2, 5, 10, 17, 26}));
+    EXPECT_EQ(state().start, 0);
+    EXPECT_EQ(state().step, 1);
 }
 
 TEST_F(TableRows, ATypedValueIsWrittenBackWhenAnotherCellIsPicked) {

@@ -287,7 +287,7 @@ TEST_F(Knowledge, AFunctionDeclaredLaterBindsAsTypedInBrackets) {
 // A rebuild that takes a selected object out of the notebook (an application of a name that
 // is no function, its operands spliced into the product around it) drops its entry: no entry
 // is left holding a handle the rebuild freed.
-TEST_F(Knowledge, ARebuildKeepsOnlySelectedEntriesThatStayInTheNotebook) {
+TEST_F(Knowledge, ARebuildMovesAFreedSelectedEntryToItsNearestAncestorLeft) {
     MathObj row = AddStatement("f(x)*Integral(?)");
     MathObj other = AddStatement("x+1");
     MathObj application = GetSubObj(Expr(row), 0);
@@ -299,9 +299,12 @@ TEST_F(Knowledge, ARebuildKeepsOnlySelectedEntriesThatStayInTheNotebook) {
     EXPECT_EQ(DumpObj(Expr(row)), "(* (v f) (v x) (j (?)))");
     // The freed handle may already serve another object (an undo copy): it is out of the tree.
     EXPECT_FALSE(LiesInTree(root(), application));
+    // Its entry falls back on the nearest ancestor still in the tree, whole; the other stays.
     ASSERT_NE(_curSelList, nullptr);
-    EXPECT_EQ(_curSelList[0].obj, Expr(other));
-    EXPECT_EQ(_curSelList[1].obj, nullptr);
+    EXPECT_EQ(_curSelList[0].obj, Expr(row));
+    EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
+    EXPECT_EQ(_curSelList[1].obj, Expr(other));
+    EXPECT_EQ(_curSelList[2].obj, nullptr);
 }
 
 TEST_F(Knowledge, ANameDeclaredInASubTheoryRebuildRestartsFromTheRoot) {

@@ -617,8 +617,9 @@ TEST(CountRowRecords, CountsTheRowsAtTheLevelReadInto) {
         {"~G~L~X~Y~R~p0\n0 ", 1},
         // Whole-notebook records are not rows.
         {"~v356 200\n~w1 2 3 4 0 0 0 0 ~k0\n~e\n", 0},
-        // Expression code that never ends hides the rest.
-        {"~A]|Expr|[~A~A", 1},
+        // Expression code that never ends hides nothing: the reader reads on past it.
+        {"~A]|Expr|[~A~A", 3},
+        {"~A]|Expr|[~A]|[~B]|Expr|[~A~B", 4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CountRowRecords(c.text), c.rows) << c.text;
