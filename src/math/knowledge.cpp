@@ -1712,11 +1712,15 @@ void BindAndRecord(MathObj theory, bool interactive) {
             }
         }
     }
-    // Each entry's ancestors, nearest first, read while they are certainly alive.
+    // Each entry's ancestors, nearest first, read while they are alive. An entry already stale
+    // (its row deleted under the selection) has none: its links are not followed.
     std::vector<std::vector<MathObj>> ancestors;
     if (list != nullptr) {
         for (int32_t i = 0; list[i].obj != nullptr; ++i) {
             std::vector<MathObj>& chain = ancestors.emplace_back();
+            if (!IsLiveObj(list[i].obj)) {
+                continue;
+            }
             for (MathObj up = ParentOf(list[i].obj); up != nullptr; up = ParentOf(up)) {
                 chain.push_back(up);
             }

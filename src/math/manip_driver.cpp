@@ -357,7 +357,6 @@ void ScanSelectionRows(const SelRec* list) {
 }
 
 void PrepareManip(SelRec* list, std::span<const MathObj> extra, bool wholeRows) {
-    ++tally.prepared;
     ScanSelectionRows(list);
     // A row changed in place is not compared with what it was: it counts as kept.
     for (int32_t k = 0; k < MAX_SELECTIONS && list[k].obj != nullptr; ++k) {
@@ -412,6 +411,7 @@ void PrepareManipOrAbandon(SelRec* list, std::span<const MathObj> extra, bool wh
 }
 
 void FinishManip(SelRec* list) {
+    ++tally.compared;
     bool anyUnchanged = false;
     for (int32_t i = 0; i < _manipSourceCount; ++i) {
         if (_manipCopies[At(i)] == nullptr) {

@@ -31,11 +31,13 @@ extern int32_t _manipSourceCount;
 // Set from the Option key at the start of every command: statements change in place.
 extern bool _manipInPlace;
 
-// What the driver has done since the program started: how often it prepared a manipulation,
-// and how many results it kept (a conclusion that differs from its source, or a row changed
-// in place). A command that ran the driver and kept nothing left the selection as it was.
+// What the driver has done since the program started: how often it compared results with
+// their sources (FinishManip), and how many results it kept (a conclusion that differs from
+// its source, or a row changed in place). A command that had its results compared and kept
+// none left the selection as it was; the commands that run their own loop (Apply, integration
+// by parts and substitution, the list commands) keep what they make and are never compared.
 struct ManipTally {
-    int64_t prepared = 0;
+    int64_t compared = 0;
     int64_t kept = 0;
 };
 [[nodiscard]] ManipTally ManipTallySoFar() noexcept;

@@ -49,7 +49,7 @@ UnchangedWatch::UnchangedWatch() noexcept
 
 bool UnchangedWatch::sayIfUnchanged() {
     const ManipTally now = ManipTallySoFar();
-    if (now.prepared == start.prepared || now.kept != start.kept ||
+    if (now.compared == start.compared || now.kept != start.kept ||
         xAlertsShown() != alertsBefore) {
         return false;
     }

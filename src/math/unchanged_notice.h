@@ -1,10 +1,10 @@
 #pragma once
 
 // A command that leaves the selection as it was says why instead of doing nothing. The
-// dispatcher watches each manipulation command and macro from start to end: one that ran the
-// manipulation driver, kept no result, ended without an error and showed no alert shows one
-// message; a command that stops before the driver runs says its own reason through the same
-// function.
+// dispatcher watches each manipulation command and macro from start to end: one whose results
+// the manipulation driver compared with their sources, that kept none, ended without an error
+// and showed no alert shows one message; a command that stops before the driver runs says its
+// own reason through the same function.
 
 #include <cstdint>
 
