@@ -25,6 +25,7 @@
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
 #include "framework/owned.h"
+#include "framework/scoped_value.h"
 #include "gen/rids.h"
 #include "math/knowledge.h"
 #include "math/row_horizon.h"
@@ -457,6 +458,9 @@ void FinishNotebookOpen(FileView* view) {
         view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
         NoteOpenPhase("layout");
     }
+    if (oWindow* window = WindowOf(view)) {
+        kOpenPaletteBeside(*window, notebook.settings.paletteKind);
+    }
     ClearCurrentNotebook();
     if (oWindow* window = WindowOf(view)) {
         window->windowReady();
@@ -480,7 +484,12 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
         fromFile = {w.left, w.top, w.left + w.width, w.top + w.height, 0, 0};
         const oZone bounds = PlaceWindowOnScreen(fromFile, xScreenWidth(), xScreenHeight());
         NoteOpenPhase("head");
-        view = NewFileNotebook(path.c_str(), &bounds, untitled);
+        {
+            // The window is shown once its rows are laid out and its place is settled (the
+            // palette may move it): it is mapped and drawn once.
+            const ScopedValue<bool> hidden(_showWindowsWhenReady, true);
+            view = NewFileNotebook(path.c_str(), &bounds, untitled);
+        }
         NoteOpenPhase("window");
         Notebook& notebook = *view->notebook;
         notebook.makeCurrent();

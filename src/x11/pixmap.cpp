@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,6 +29,54 @@ constexpr int32_t BITS_PER_BYTE = 8;
 constexpr uint8_t TOP_BIT = 0x80;
 
 Pixmap rescuePixmap = 0;
+
+// Server pixmaps of pictures that went away, kept for the next ones: making a pixmap waits for
+// the server's answer (it may have run out of memory), a round trip each time, and a row being
+// typed into gets a new picture on every key. A kept pixmap serves any picture it is large
+// enough for and not much larger than; a new one is made a step larger than asked, so that a
+// picture grown by a character still fits. Only the picture's own size is ever drawn or
+// copied, so the rest of a larger pixmap is never seen.
+struct SparePixmap {
+    Pixmap pixmap = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+constexpr size_t SPARE_PIXMAPS = 8;
+constexpr unsigned WIDTH_STEP = 64;
+constexpr unsigned HEIGHT_STEP = 16;
+std::vector<SparePixmap>& spares() {
+    static std::vector<SparePixmap> kept;
+    return kept;
+}
+
+unsigned roundedUp(unsigned size, unsigned step) {
+    return (size + step - 1) / step * step;
+}
+
+// A kept pixmap of at least width x height and at most a step larger each way.
+std::optional<SparePixmap> takeSpare(unsigned width, unsigned height) {
+    std::vector<SparePixmap>& kept = spares();
+    const auto fits = [&](const SparePixmap& s) {
+        return s.width >= width && s.height >= height && s.width <= width + WIDTH_STEP &&
+               s.height <= height + HEIGHT_STEP;
+    };
+    const auto found = std::find_if(kept.rbegin(), kept.rend(), fits);
+    if (found == kept.rend()) {
+        return std::nullopt;
+    }
+    const SparePixmap taken = *found;
+    kept.erase(std::next(found).base());
+    return taken;
+}
+
+void keepSpare(const SparePixmap& spare) {
+    std::vector<SparePixmap>& kept = spares();
+    if (kept.size() >= SPARE_PIXMAPS) {
+        XFreePixmap(xDisplay(), kept.front().pixmap);
+        kept.erase(kept.begin());
+    }
+    kept.push_back(spare);
+}
 
 int rootDepth() {
     return DefaultDepth(xDisplay(), DefaultScreen(xDisplay()));
@@ -231,12 +282,21 @@ unsigned long InternalPixmapPort::createServerPixmap() const {
     if (width == 0 || height == 0) {
         return rescue();
     }
+    const auto w = static_cast<unsigned>(width);
+    const auto h = static_cast<unsigned>(height);
+    if (const std::optional<SparePixmap> spare = takeSpare(w, h)) {
+        serverWidth = spare->width;
+        serverHeight = spare->height;
+        return spare->pixmap;
+    }
+    serverWidth = roundedUp(w, WIDTH_STEP);
+    serverHeight = roundedUp(h, HEIGHT_STEP);
     Pixmap made = 0;
     int32_t error = 0;
     {
         XErrorTrap trap;
-        made = XCreatePixmap(xDisplay(), contextDrawable, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), static_cast<unsigned>(rootDepth()));
+        made = XCreatePixmap(xDisplay(), contextDrawable, serverWidth, serverHeight,
+                             static_cast<unsigned>(rootDepth()));
         error = trap.sync();
     }
     if (error == 0) {
@@ -336,7 +396,7 @@ bool InternalPixmapPort::ensureRestored() {
 
 void InternalPixmapPort::freePixmap() {
     if (pixmap != 0 && !holdsRescuePixmap() && xDisplay() != nullptr) {
-        XFreePixmap(xDisplay(), pixmap);
+        keepSpare({pixmap, serverWidth, serverHeight});
     }
     pixmap = 0;
 }
@@ -349,7 +409,9 @@ void InternalPixmapPort::freeImage() {
 }
 
 std::unique_ptr<oPixMap> InternalPixmapPort::makePixMap(int32_t resolution) {
-    auto copy = std::make_unique<InternalPixmapPort>(getDrawable(), nullptr);
+    // The pixmap may be larger than the picture: the copy takes the picture's size.
+    const oZone own{0, 0, width, height, 0, 0};
+    auto copy = std::make_unique<InternalPixmapPort>(getDrawable(), &own);
     const uint32_t format = colorCap;
     auto picture = std::make_unique<oPixMap>(std::move(copy), format);
     picture->bounds = {0, 0, width, height, 0, 0};

@@ -285,6 +285,29 @@ TEST_F(Drawing, EraseAreaClipsToTheRegionAndMovesIt) {
     EXPECT_EQ(p->colourAt(0, 0), BLACK);
 }
 
+// Making a server pixmap waits for the server's answer (it may be out of memory), and a row
+// being typed into gets a new picture on every key: a picture that goes away leaves its
+// pixmap for the next one of about its size, which then waits for nothing. A kept pixmap
+// larger than the picture shows only the picture's size: its old ink does not come along.
+TEST_F(Drawing, ANewPictureTakesTheLastOnesPixmapWithoutWaitingAndShowsOnlyItsSize) {
+    Display* d = xgGraph.xoDisplay;
+    {
+        std::unique_ptr<oPixMap> gone = blank(30, 12);
+        gone->paintZone(gone->bounds, &BLACK);
+    }
+    // A request the server has not been asked to finish.
+    XNoOp(d);
+    const unsigned long known = LastKnownRequestProcessed(d);
+    ASSERT_LT(known, NextRequest(d) - 1);
+    std::unique_ptr<oPixMap> next = blank(20, 10);
+    EXPECT_EQ(LastKnownRequestProcessed(d), known) << "waited for the server";
+    std::unique_ptr<oPixMap> target = blank(40, 16);
+    target->restorePix(0, 0, *next);
+    const std::vector<std::string> white(16, std::string(40, '.'));
+    EXPECT_EQ(ink(*target), white);
+    EXPECT_EQ(ink(*next), std::vector<std::string>(10, std::string(20, '.')));
+}
+
 TEST_F(Drawing, ClipOutsideTheBoundsClipsEverything) {
     std::unique_ptr<oPixMap> p = blank(6, 6);
     const oZone outside{20, 20, 30, 30, 0, 0};

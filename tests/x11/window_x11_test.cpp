@@ -506,19 +506,28 @@ TEST_F(TestWindow, CursorIsLookedUpOnlyWhenThePointerMovedOrSomethingChanged) {
     (void)xUpdateCursor(window);
     (void)xUpdateCursor(window);
     EXPECT_EQ(content->cursorLooks, 1);
+    // The move's motion hint is input, which the run loop notes.
     XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 50, 60);
     XSync(d, False);
+    xCursorMayHaveChanged();
     (void)xUpdateCursor(window);
     EXPECT_EQ(content->cursorLooks, 2);
     xCursorMayHaveChanged();
     (void)xUpdateCursor(window);
     (void)xUpdateCursor(window);
     EXPECT_EQ(content->cursorLooks, 3);
+    // A key or a drawing changes what lies under the pointer, not where it is: the content is
+    // asked again at the known place, and the server is sent no request (no round trip).
+    xCursorShapeMayHaveChanged();
+    const unsigned long before = NextRequest(d);
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 4);
+    EXPECT_EQ(NextRequest(d), before);
     // A pending redraw may have changed what lies under the pointer: the idle update looks.
     const oZone zone{10, 10, 20, 20, 0, 0};
     content->invalidate(&zone);
     xIdleUpdate(true);
-    EXPECT_EQ(content->cursorLooks, 4);
+    EXPECT_EQ(content->cursorLooks, 5);
 }
 
 // A quiet program does not ask the server where the pointer is: a move sends a motion hint,
