@@ -36,7 +36,7 @@ notebook() {
     } >"$file"
 }
 
-field() { sed -n "s/.* $1 \([0-9.]*\).*/\1/p" <<<"$2"; }
+field() { sed -n "s/\(^\|.* \)$1 \([0-9.]*\).*/\2/p" <<<"$2"; }
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 
 measure() {
