@@ -333,8 +333,11 @@ void xVisibilityEH(Widget /*widget*/, XtPointer /*client*/, XEvent* /*event*/,
 }
 // Only makes the server report that the pointer moved, once until the next look at it: the
 // run loop takes any event as input, so a quiet program need not ask where the pointer is.
+// A move sends one hint until the pointer is asked for again: whichever loop takes the hint
+// (a dialog's included), the next look asks the server.
 void xMotionHintEH(Widget /*widget*/, XtPointer /*client*/, XEvent* /*event*/,
                    Boolean* /*go*/) noexcept {
+    xCursorMayHaveChanged();
 }
 void xGraphicsExposeEH(Widget /*widget*/, XtPointer client, XEvent* event,
                        Boolean* /*go*/) noexcept {

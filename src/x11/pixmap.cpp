@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "framework/pixel_format.h"
+#include "framework/scoped_value.h"
 #include "framework/stream.h"
 #include "x11/alert.h"
 #include "x11/colour_manager.h"
@@ -42,40 +43,47 @@ struct SparePixmap {
     unsigned height = 0;
 };
 constexpr size_t SPARE_PIXMAPS = 8;
+// Set while a picture is made whose pixmap other programs see whole (a copy handed to the
+// clipboard): its pixmap is made of the picture's own size, not taken from the kept ones.
+bool _exactPixmaps = false;
 constexpr unsigned WIDTH_STEP = 64;
 constexpr unsigned HEIGHT_STEP = 16;
-std::vector<SparePixmap>& spares() {
-    static std::vector<SparePixmap> kept;
-    return kept;
-}
+// Kept in trivially destroyed storage: pictures that go away while the program exits (held
+// by other static objects) may still be kept.
+struct SpareList {
+    std::array<SparePixmap, SPARE_PIXMAPS> items{};
+    size_t count = 0;
+};
+SpareList _spares;
 
 unsigned roundedUp(unsigned size, unsigned step) {
     return (size + step - 1) / step * step;
 }
 
-// A kept pixmap of at least width x height and at most a step larger each way.
+// A kept pixmap of at least width x height and at most a step larger each way, the last kept
+// first.
 std::optional<SparePixmap> takeSpare(unsigned width, unsigned height) {
-    std::vector<SparePixmap>& kept = spares();
-    const auto fits = [&](const SparePixmap& s) {
-        return s.width >= width && s.height >= height && s.width <= width + WIDTH_STEP &&
-               s.height <= height + HEIGHT_STEP;
-    };
-    const auto found = std::find_if(kept.rbegin(), kept.rend(), fits);
-    if (found == kept.rend()) {
-        return std::nullopt;
+    for (size_t i = _spares.count; i-- > 0;) {
+        const SparePixmap s = _spares.items[i];
+        if (s.width >= width && s.height >= height && s.width <= width + WIDTH_STEP &&
+            s.height <= height + HEIGHT_STEP) {
+            std::copy(_spares.items.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      _spares.items.begin() + static_cast<std::ptrdiff_t>(_spares.count),
+                      _spares.items.begin() + static_cast<std::ptrdiff_t>(i));
+            --_spares.count;
+            return s;
+        }
     }
-    const SparePixmap taken = *found;
-    kept.erase(std::next(found).base());
-    return taken;
+    return std::nullopt;
 }
 
 void keepSpare(const SparePixmap& spare) {
-    std::vector<SparePixmap>& kept = spares();
-    if (kept.size() >= SPARE_PIXMAPS) {
-        XFreePixmap(xDisplay(), kept.front().pixmap);
-        kept.erase(kept.begin());
+    if (_spares.count == SPARE_PIXMAPS) {
+        XFreePixmap(xDisplay(), _spares.items[0].pixmap);
+        std::copy(_spares.items.begin() + 1, _spares.items.end(), _spares.items.begin());
+        --_spares.count;
     }
-    kept.push_back(spare);
+    _spares.items[_spares.count++] = spare;
 }
 
 int rootDepth() {
@@ -284,13 +292,17 @@ unsigned long InternalPixmapPort::createServerPixmap() const {
     }
     const auto w = static_cast<unsigned>(width);
     const auto h = static_cast<unsigned>(height);
-    if (const std::optional<SparePixmap> spare = takeSpare(w, h)) {
+    if (_exactPixmaps) {
+        serverWidth = w;
+        serverHeight = h;
+    } else if (const std::optional<SparePixmap> spare = takeSpare(w, h)) {
         serverWidth = spare->width;
         serverHeight = spare->height;
         return spare->pixmap;
+    } else {
+        serverWidth = roundedUp(w, WIDTH_STEP);
+        serverHeight = roundedUp(h, HEIGHT_STEP);
     }
-    serverWidth = roundedUp(w, WIDTH_STEP);
-    serverHeight = roundedUp(h, HEIGHT_STEP);
     Pixmap made = 0;
     int32_t error = 0;
     {
@@ -427,9 +439,33 @@ void InternalPixmapPort::scaleInto(InternalPixmapPort& destination, int32_t qual
     if (destination.width == 0 || destination.height == 0 || width == 0 || height == 0) {
         return;
     }
-    if (_useXrender != 0 && xRenderScale(getDrawable(), width, height, destination.getDrawable(),
-                                         destination.width, destination.height, quality)) {
-        return;
+    if (_useXrender != 0) {
+        // The filter reads past the picture's edge, where a kept pixmap larger than the
+        // picture holds old ink: the scaling reads a copy of the picture's own size then.
+        const Drawable whole = getDrawable();
+        Pixmap exact = 0;
+        if (!holdsRescuePixmap() && (serverWidth != static_cast<unsigned>(width) ||
+                                     serverHeight != static_cast<unsigned>(height))) {
+            XErrorTrap trap;
+            exact =
+                XCreatePixmap(xDisplay(), whole, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), static_cast<unsigned>(rootDepth()));
+            if (trap.sync() == 0) {
+                XCopyArea(xDisplay(), whole, exact, gc, 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0);
+            } else {
+                exact = 0;
+            }
+        }
+        const bool scaled =
+            xRenderScale(exact != 0 ? exact : whole, width, height, destination.getDrawable(),
+                         destination.width, destination.height, quality);
+        if (exact != 0) {
+            XFreePixmap(xDisplay(), exact);
+        }
+        if (scaled) {
+            return;
+        }
     }
     XImage* src = getImage();
     XImage* dst = destination.getImage();
@@ -643,6 +679,8 @@ std::vector<uint8_t> oPixMap::bitmapBits() {
 }
 
 std::unique_ptr<oPixMap> oPixMap::duplicate() {
+    // A copy goes to the clipboard, where other programs take its pixmap's whole size.
+    const ScopedValue<bool> exact(_exactPixmaps, true);
     std::unique_ptr<oPixMap> copy = xNewPixMap(bounds, resolution, colorCap);
     copy->restorePix(0, 0, *this);
     return copy;
