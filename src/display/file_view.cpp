@@ -458,9 +458,6 @@ void FinishNotebookOpen(FileView* view) {
         view->layoutAndReveal(notebook, nullptr, SEL_WHOLE, nullptr);
         NoteOpenPhase("layout");
     }
-    if (oWindow* window = WindowOf(view)) {
-        kOpenPaletteBeside(*window, notebook.settings.paletteKind);
-    }
     ClearCurrentNotebook();
     if (oWindow* window = WindowOf(view)) {
         window->windowReady();
@@ -485,8 +482,7 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
         const oZone bounds = PlaceWindowOnScreen(fromFile, xScreenWidth(), xScreenHeight());
         NoteOpenPhase("head");
         {
-            // The window is shown once its rows are laid out and its place is settled (the
-            // palette may move it): it is mapped and drawn once.
+            // The window is shown once its rows are laid out: it is mapped and drawn once.
             const ScopedValue<bool> hidden(_showWindowsWhenReady, true);
             view = NewFileNotebook(path.c_str(), &bounds, untitled);
         }

@@ -582,17 +582,6 @@ bool kPaletteHeld() noexcept {
     return _paletteHeld;
 }
 
-void kOpenPaletteBeside(oWindow& window, int32_t kind) {
-    if (!_paletteHeld || kind == PALETTE_NONE || _palette.window != nullptr) {
-        return;
-    }
-    _paletteHeld = false;
-    _palette.pending = false;
-    _palette.kind = kind;
-    kOpenPalette();
-    xWindowYield(&window, _palette.rect);
-}
-
 void kReleaseHeldPalette() {
     if (!_paletteHeld) {
         return;

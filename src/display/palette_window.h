@@ -104,10 +104,6 @@ void kSetPaletteSize(int32_t kind);
 // With a change pending: closes the palette window, and opens it again at the new size or
 // gives its room back to the front window.
 void kApplyPaletteChange();
-// At start-up, before the first notebook's window is shown: opens the palette of `kind` (its
-// settings' choice) and moves the window out of its way while still unseen, so that neither
-// moves nor is drawn again once shown. Nothing once the palette is no longer held.
-void kOpenPaletteBeside(oWindow& window, int32_t kind);
 // The program's start holds the palette until its first window is drawn, so that the
 // palette's window, fonts and pictures do not delay that drawing; the first timer turn lets
 // it open. Only the program's start holds it.
