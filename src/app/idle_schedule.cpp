@@ -25,7 +25,7 @@ unsigned long IdleSchedule::nextIntervalMs(const IdleTurnFacts& facts) noexcept 
         return 0;
     }
     if (!facts.caret) {
-        return QUIET_INTERVAL_MS;
+        return facts.later ? QUIET_INTERVAL_MS : 0;
     }
     // Compared as the caret's tick compares them: a blink time not after now is due.
     const int64_t ticks = static_cast<int64_t>(facts.nextBlink) - facts.now;

@@ -3,10 +3,10 @@
 // When the idle timer runs next. It turns every TIMER_INTERVAL_MS while there is work and for
 // a second after the last input (a key's deferred drawing, the pulldowns and palette left for
 // later, background results taken in); once the program has been quiet that long it only
-// wakes for the caret's next blink, every few seconds when no caret blinks (whatever was
-// left for a later turn is still taken in), and not at all without a front window, so an
-// idle window costs next to no processor time. Any input, a move of the pointer included,
-// makes it turn at the full rate again.
+// wakes for the caret's next blink, every few seconds while something is left for a later
+// turn (a result made off the main thread), and not at all otherwise: the program then sleeps
+// until input comes, so an idle window costs no processor time. Any input, a move of the
+// pointer included, makes it turn at the full rate again.
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ namespace qv {
 constexpr unsigned long TIMER_INTERVAL_MS = 50;
 // Quiet turns at the full rate before the timer slows down: one second.
 constexpr int32_t QUIET_TURNS = 20;
-// Interval of a quiet timer when no caret blinks.
+// Interval of a quiet timer when no caret blinks and something is left for a later turn.
 constexpr unsigned long QUIET_INTERVAL_MS = 5000;
 
 // What a turn found, for the choice of the next interval.
@@ -29,6 +29,9 @@ struct IdleTurnFacts {
     bool frontWindow = false;
     // A caret shows, which blinks.
     bool caret = false;
+    // Something is left for a later turn that no input will bring (a result made off the main
+    // thread, taken in when ready).
+    bool later = false;
     // The tick count now and the tick of the next caret blink (hundredths of a second).
     int32_t now = 0;
     int32_t nextBlink = 0;

@@ -87,13 +87,40 @@ void xTimerCB(XtPointer /*client*/, XtIntervalId* /*id*/) noexcept {
     facts.caret = !_caretLines.empty() || _editComment != nullptr;
     facts.now = xTickCount();
     facts.nextBlink = _nextBlinkTime;
+    facts.later = xPlatformInfoGathering();
     setTimer(_idleSchedule.nextIntervalMs(facts));
+}
+
+// Whether an event may mean the pointer moved relative to a window: a key, a drawing request
+// or a message between programs does not, so the pointer need not be asked for after it.
+bool mayMovePointer(int type) {
+    switch (type) {
+    case KeyPress:
+    case KeyRelease:
+    case Expose:
+    case GraphicsExpose:
+    case NoExpose:
+    case PropertyNotify:
+    case SelectionClear:
+    case SelectionRequest:
+    case SelectionNotify:
+    case ClientMessage:
+    case FocusIn:
+    case FocusOut:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // An event is about to be handled: the cursor is looked at again, and a slowed or stopped
 // timer turns at the full rate (the event may leave drawing or idle work for it).
-void noteInput() {
-    xCursorMayHaveChanged();
+void noteInput(const XEvent& event) {
+    if (mayMovePointer(event.type)) {
+        xCursorMayHaveChanged();
+    } else {
+        xCursorShapeMayHaveChanged();
+    }
     _idleSchedule.noteActivity();
     if (_timerId == 0 || _timerIntervalMs != TIMER_INTERVAL_MS) {
         setTimer(TIMER_INTERVAL_MS);
@@ -212,7 +239,7 @@ void startRunning(int argc, char** argv) {
                 if (event.type == KeyPress || event.type == ButtonPress) {
                     xMakeWaitingPulldowns();
                 }
-                noteInput();
+                noteInput(event);
                 XtDispatchEvent(&event);
             }
         } catch (const QvError& error) {
@@ -297,6 +324,7 @@ void xTimerTurn() {
     if (xPluginMode() && xnProgramQueue() != nullptr) {
         if (xnTimerStep(*xnProgramQueue(), &xnDispatchEvent)) {
             _turnDidWork = true;
+            // A message may have made, moved or closed a window.
             xCursorMayHaveChanged();
         }
         // A plug-in lives for its host: once the host is gone, nothing will ever come again.
@@ -312,16 +340,14 @@ void xIdleUpdate(bool frontWindow) {
         oWindow* front = _frontWindow;
         // A pending redraw means something changed, perhaps what lies under the pointer.
         if (_updateList.first() != nullptr) {
-            xCursorMayHaveChanged();
+            xCursorShapeMayHaveChanged();
         }
-        // Once the program is quiet, the pointer cannot have moved since the last look: a move
-        // sends a motion hint, which is input. Asking the server would wake it for nothing.
-        if (!_idleSchedule.slowedDown() || !xCursorLookIsCurrent()) {
-            (void)xUpdateCursor(front);
-        }
+        // The server is asked where the pointer is only after input that may have moved it: a
+        // move sends a motion hint, which is input.
+        (void)xUpdateCursor(front);
         if (front->idle()) {
             _turnDidWork = true;
-            xCursorMayHaveChanged();
+            xCursorShapeMayHaveChanged();
         } else {
             oWindow::tickCaret(_frontWindow);
         }

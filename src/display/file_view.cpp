@@ -25,6 +25,7 @@
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
 #include "framework/owned.h"
+#include "framework/scoped_value.h"
 #include "gen/rids.h"
 #include "math/knowledge.h"
 #include "math/row_horizon.h"
@@ -480,7 +481,11 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
         fromFile = {w.left, w.top, w.left + w.width, w.top + w.height, 0, 0};
         const oZone bounds = PlaceWindowOnScreen(fromFile, xScreenWidth(), xScreenHeight());
         NoteOpenPhase("head");
-        view = NewFileNotebook(path.c_str(), &bounds, untitled);
+        {
+            // The window is shown once its rows are laid out: it is mapped and drawn once.
+            const ScopedValue<bool> hidden(_showWindowsWhenReady, true);
+            view = NewFileNotebook(path.c_str(), &bounds, untitled);
+        }
         NoteOpenPhase("window");
         Notebook& notebook = *view->notebook;
         notebook.makeCurrent();

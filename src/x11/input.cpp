@@ -61,8 +61,14 @@ CursorLook _cursorLook;
 // The help id of the last look, and the looks made (for tests).
 int32_t _cursorHelpId = 0;
 uint64_t _cursorTests = 0;
-// The pointer was asked for since anything last may have changed under it, wherever it was.
+// The pointer was asked for since it last may have moved, and where it was then (in which
+// drawing area, and whether it was on the screen of that area).
 bool _pointerLookCurrent = false;
+struct PointerSeen {
+    Window area = 0;
+    std::optional<PointerState> state;
+};
+PointerSeen _pointerSeen;
 
 // Keeps the press in view for the click it starts, nested clicks included.
 class PressScope {
@@ -95,7 +101,6 @@ void exposed(Widget /*widget*/, XtPointer client, XtPointer call) {
         return;
     }
     auto* port = static_cast<InternalWidgetPort*>(static_cast<InternalPortBase*>(client));
-    (void)xCollectGraphicsExposures(data->event->xexpose.window, nullptr);
     // An expose the program sent itself names the invalid part; the server's name only the
     // last piece of what it uncovered, so those redraw everything.
     const XExposeEvent& e = data->event->xexpose;
@@ -117,6 +122,24 @@ void exposed(Widget /*widget*/, XtPointer client, XtPointer call) {
         throw;
     }
     _redrawZone = previous;
+}
+
+// A scroll's copy within the window could not take part of the picture (covered, or off the
+// screen): the server names that part in a GraphicsExpose, which comes whenever it comes (the
+// scroll does not wait for it), and the part is drawn again at idle time. When the window
+// scrolled again after the copy it reports, the part has moved since: the whole window is.
+void graphicsExposed(XtPointer client, const XGraphicsExposeEvent& e) {
+    InternalWindowPort* port = windowPort(client);
+    oWindow* window = port != nullptr ? port->window() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    if (xScrolledSince(e.serial)) {
+        window->invalidate(nullptr);
+        return;
+    }
+    const oZone part{e.x, e.y, e.x + e.width, e.y + e.height, 0, 0};
+    window->invalidate(&part);
 }
 
 void resizedArea(Widget widget, XtPointer client) {
@@ -311,8 +334,18 @@ void xVisibilityEH(Widget /*widget*/, XtPointer /*client*/, XEvent* /*event*/,
 }
 // Only makes the server report that the pointer moved, once until the next look at it: the
 // run loop takes any event as input, so a quiet program need not ask where the pointer is.
+// A move sends one hint until the pointer is asked for again: whichever loop takes the hint
+// (a dialog's included), the next look asks the server.
 void xMotionHintEH(Widget /*widget*/, XtPointer /*client*/, XEvent* /*event*/,
                    Boolean* /*go*/) noexcept {
+    xCursorMayHaveChanged();
+}
+void xGraphicsExposeEH(Widget /*widget*/, XtPointer client, XEvent* event,
+                       Boolean* /*go*/) noexcept {
+    if (event->type != GraphicsExpose || !xIsLivePort(client)) {
+        return;
+    }
+    xTrampoline([&] { graphicsExposed(client, event->xgraphicsexpose); });
 }
 void xDeleteWindowCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noexcept {
     if (!xIsLivePort(client)) {
@@ -357,6 +390,7 @@ void xRegisterWindowCallbacks(InternalWindowPort* port) {
     XtAddEventHandler(area, VisibilityChangeMask, False, xVisibilityEH, client);
     XtAddEventHandler(area, PointerMotionMask | PointerMotionHintMask, False, xMotionHintEH,
                       client);
+    XtAddEventHandler(area, NoEventMask, True, xGraphicsExposeEH, client);
 }
 
 const XEvent* xPressBeingHandled() {
@@ -426,6 +460,10 @@ void xCursorMayHaveChanged() noexcept {
     _pointerLookCurrent = false;
 }
 
+void xCursorShapeMayHaveChanged() noexcept {
+    _cursorLook.stale = true;
+}
+
 bool xCursorLookIsCurrent() noexcept {
     return _pointerLookCurrent;
 }
@@ -457,11 +495,16 @@ int32_t xUpdateCursor(oWindow* window) {
         xAssertFailed(__FILE__, __LINE__, "iwp");
         return 0;
     }
-    const std::optional<PointerState> pointer = xPointerIn(area);
+    // Asking the server is a round trip: the pointer's place is asked for only when it may
+    // have moved (a motion hint, a click, a window change), not after a key or a drawing.
+    if (!_pointerLookCurrent || _pointerSeen.area != XtWindow(area)) {
+        _pointerSeen = PointerSeen{XtWindow(area), xPointerIn(area)};
+        _pointerLookCurrent = true;
+    }
+    const std::optional<PointerState> pointer = _pointerSeen.state;
     if (!pointer) {
         return 0;
     }
-    _pointerLookCurrent = true;
     const oPoint point{pointer->x - content->originX, pointer->y - content->originY};
     if (!oPtInZone(content->bounds, point)) {
         return 0;

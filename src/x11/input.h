@@ -50,13 +50,17 @@ void xAddDeleteWindowCallback(_WidgetRec* shell, InternalWindowPort* port);
 void xDrawExposedWindows();
 
 // Sets the front window's pointer cursor for what lies under the pointer; answers the
-// content's help id. The content is asked again only when the pointer moved or something
-// may have changed under it since the last call (xCursorMayHaveChanged).
+// content's help id. The server is asked where the pointer is only when it may have moved
+// since the last look (xCursorMayHaveChanged), and the content is asked again only when the
+// pointer moved or something may have changed under it (either call).
 int32_t xUpdateCursor(oWindow* window);
-// Input, drawing or idle work may have changed what lies under the pointer.
+// Input that may have moved the pointer (or anything unknown) came: the next look asks the
+// server where it is, and the content what lies there.
 void xCursorMayHaveChanged() noexcept;
-// Nothing may have changed under the pointer since the last look, and the pointer has not
-// moved since without an event saying so (a motion hint).
+// Drawing, idle work or a key may have changed what lies under the pointer, which has not
+// moved: the next look asks the content again at the pointer's known place.
+void xCursorShapeMayHaveChanged() noexcept;
+// The pointer has not moved since the last look without an event saying so (a motion hint).
 [[nodiscard]] bool xCursorLookIsCurrent() noexcept;
 // The times xUpdateCursor asked the content (for tests).
 [[nodiscard]] uint64_t xCursorTests() noexcept;

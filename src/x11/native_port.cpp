@@ -424,7 +424,6 @@ void oNativePort::restorePix(int32_t x, int32_t y, oPixMap& picture) {
     XCopyArea(xDisplay(), from, h->getDrawable(), h->gc, 0, 0,
               static_cast<unsigned>(source.getWidth()), static_cast<unsigned>(source.getHeight()),
               x + originX, y + originY);
-    XFlush(xDisplay());
 }
 
 void oNativePort::restoreStretch(const oZone& zone, oPixMap& picture, int32_t quality) {
@@ -487,7 +486,6 @@ void oNativePort::drawImage(int32_t rid, const oZone& zone, const oColor* fore, 
     const ImageSource source = imageOf(rid);
     copyImage(rid, source, h->getDrawable(), h->gc, zone.left + originX, zone.top + originY,
               xPixelOfColour(oForeOrDefault(fore)), xPixelOfColour(oBackOrDefault(back)));
-    XFlush(xDisplay());
 }
 
 void oNativePort::stretchImage(int32_t rid, const oZone& zone) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +15,7 @@
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "framework/pixel_format.h"
+#include "framework/scoped_value.h"
 #include "framework/stream.h"
 #include "x11/alert.h"
 #include "x11/colour_manager.h"
@@ -26,6 +30,61 @@ constexpr int32_t BITS_PER_BYTE = 8;
 constexpr uint8_t TOP_BIT = 0x80;
 
 Pixmap rescuePixmap = 0;
+
+// Server pixmaps of pictures that went away, kept for the next ones: making a pixmap waits for
+// the server's answer (it may have run out of memory), a round trip each time, and a row being
+// typed into gets a new picture on every key. A kept pixmap serves any picture it is large
+// enough for and not much larger than; a new one is made a step larger than asked, so that a
+// picture grown by a character still fits. Only the picture's own size is ever drawn or
+// copied, so the rest of a larger pixmap is never seen.
+struct SparePixmap {
+    Pixmap pixmap = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+constexpr size_t SPARE_PIXMAPS = 8;
+// Set while a picture is made whose pixmap other programs see whole (a copy handed to the
+// clipboard): its pixmap is made of the picture's own size, not taken from the kept ones.
+bool _exactPixmaps = false;
+constexpr unsigned WIDTH_STEP = 64;
+constexpr unsigned HEIGHT_STEP = 16;
+// Kept in trivially destroyed storage: pictures that go away while the program exits (held
+// by other static objects) may still be kept.
+struct SpareList {
+    std::array<SparePixmap, SPARE_PIXMAPS> items{};
+    size_t count = 0;
+};
+SpareList _spares;
+
+unsigned roundedUp(unsigned size, unsigned step) {
+    return (size + step - 1) / step * step;
+}
+
+// A kept pixmap of at least width x height and at most a step larger each way, the last kept
+// first.
+std::optional<SparePixmap> takeSpare(unsigned width, unsigned height) {
+    for (size_t i = _spares.count; i-- > 0;) {
+        const SparePixmap s = _spares.items[i];
+        if (s.width >= width && s.height >= height && s.width <= width + WIDTH_STEP &&
+            s.height <= height + HEIGHT_STEP) {
+            std::copy(_spares.items.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      _spares.items.begin() + static_cast<std::ptrdiff_t>(_spares.count),
+                      _spares.items.begin() + static_cast<std::ptrdiff_t>(i));
+            --_spares.count;
+            return s;
+        }
+    }
+    return std::nullopt;
+}
+
+void keepSpare(const SparePixmap& spare) {
+    if (_spares.count == SPARE_PIXMAPS) {
+        XFreePixmap(xDisplay(), _spares.items[0].pixmap);
+        std::copy(_spares.items.begin() + 1, _spares.items.end(), _spares.items.begin());
+        --_spares.count;
+    }
+    _spares.items[_spares.count++] = spare;
+}
 
 int rootDepth() {
     return DefaultDepth(xDisplay(), DefaultScreen(xDisplay()));
@@ -231,12 +290,25 @@ unsigned long InternalPixmapPort::createServerPixmap() const {
     if (width == 0 || height == 0) {
         return rescue();
     }
+    const auto w = static_cast<unsigned>(width);
+    const auto h = static_cast<unsigned>(height);
+    if (_exactPixmaps) {
+        serverWidth = w;
+        serverHeight = h;
+    } else if (const std::optional<SparePixmap> spare = takeSpare(w, h)) {
+        serverWidth = spare->width;
+        serverHeight = spare->height;
+        return spare->pixmap;
+    } else {
+        serverWidth = roundedUp(w, WIDTH_STEP);
+        serverHeight = roundedUp(h, HEIGHT_STEP);
+    }
     Pixmap made = 0;
     int32_t error = 0;
     {
         XErrorTrap trap;
-        made = XCreatePixmap(xDisplay(), contextDrawable, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), static_cast<unsigned>(rootDepth()));
+        made = XCreatePixmap(xDisplay(), contextDrawable, serverWidth, serverHeight,
+                             static_cast<unsigned>(rootDepth()));
         error = trap.sync();
     }
     if (error == 0) {
@@ -336,7 +408,7 @@ bool InternalPixmapPort::ensureRestored() {
 
 void InternalPixmapPort::freePixmap() {
     if (pixmap != 0 && !holdsRescuePixmap() && xDisplay() != nullptr) {
-        XFreePixmap(xDisplay(), pixmap);
+        keepSpare({pixmap, serverWidth, serverHeight});
     }
     pixmap = 0;
 }
@@ -349,7 +421,9 @@ void InternalPixmapPort::freeImage() {
 }
 
 std::unique_ptr<oPixMap> InternalPixmapPort::makePixMap(int32_t resolution) {
-    auto copy = std::make_unique<InternalPixmapPort>(getDrawable(), nullptr);
+    // The pixmap may be larger than the picture: the copy takes the picture's size.
+    const oZone own{0, 0, width, height, 0, 0};
+    auto copy = std::make_unique<InternalPixmapPort>(getDrawable(), &own);
     const uint32_t format = colorCap;
     auto picture = std::make_unique<oPixMap>(std::move(copy), format);
     picture->bounds = {0, 0, width, height, 0, 0};
@@ -365,9 +439,33 @@ void InternalPixmapPort::scaleInto(InternalPixmapPort& destination, int32_t qual
     if (destination.width == 0 || destination.height == 0 || width == 0 || height == 0) {
         return;
     }
-    if (_useXrender != 0 && xRenderScale(getDrawable(), width, height, destination.getDrawable(),
-                                         destination.width, destination.height, quality)) {
-        return;
+    if (_useXrender != 0) {
+        // The filter reads past the picture's edge, where a kept pixmap larger than the
+        // picture holds old ink: the scaling reads a copy of the picture's own size then.
+        const Drawable whole = getDrawable();
+        Pixmap exact = 0;
+        if (!holdsRescuePixmap() && (serverWidth != static_cast<unsigned>(width) ||
+                                     serverHeight != static_cast<unsigned>(height))) {
+            XErrorTrap trap;
+            exact =
+                XCreatePixmap(xDisplay(), whole, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), static_cast<unsigned>(rootDepth()));
+            if (trap.sync() == 0) {
+                XCopyArea(xDisplay(), whole, exact, gc, 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0);
+            } else {
+                exact = 0;
+            }
+        }
+        const bool scaled =
+            xRenderScale(exact != 0 ? exact : whole, width, height, destination.getDrawable(),
+                         destination.width, destination.height, quality);
+        if (exact != 0) {
+            XFreePixmap(xDisplay(), exact);
+        }
+        if (scaled) {
+            return;
+        }
     }
     XImage* src = getImage();
     XImage* dst = destination.getImage();
@@ -581,6 +679,8 @@ std::vector<uint8_t> oPixMap::bitmapBits() {
 }
 
 std::unique_ptr<oPixMap> oPixMap::duplicate() {
+    // A copy goes to the clipboard, where other programs take its pixmap's whole size.
+    const ScopedValue<bool> exact(_exactPixmaps, true);
     std::unique_ptr<oPixMap> copy = xNewPixMap(bounds, resolution, colorCap);
     copy->restorePix(0, 0, *this);
     return copy;

@@ -43,8 +43,8 @@ public:
     // The client-side image: kept, fetched from the pixmap or made blank. Drawing into the
     // pixmap after a fetch makes the next call fetch again.
     _XImage* getImage();
-    // A new pixmap of the half's size for the caller to keep, or the shared rescue pixmap
-    // when none can be made; the half itself is left as it was.
+    // A pixmap of at least the half's size for the caller to keep (its size is noted), or the
+    // shared rescue pixmap when none can be made.
     [[nodiscard]] unsigned long createServerPixmap() const;
     unsigned long makePurgeable();
     [[nodiscard]] bool isPurged() const { return purged; }
@@ -78,6 +78,9 @@ private:
     bool imageStale = false;
     int32_t width = 0;
     int32_t height = 0;
+    // The server pixmap's own size: a kept pixmap may be larger than the picture.
+    mutable unsigned serverWidth = 0;
+    mutable unsigned serverHeight = 0;
 };
 
 // Pixel rows of a picture handed out by getPixels and handed back to setPixels.

@@ -147,9 +147,9 @@ void copyStayingPart(InternalPortBase* half, const oZone& view, oPoint origin, S
     const oPoint source{scroll.vertical ? left : left + from, scroll.vertical ? top + from : top};
     const oPoint target{scroll.vertical ? left : left + to, scroll.vertical ? top + to : top};
     half->setFunction(X_FUNCTION_COPY);
+    xNoteScrollCopy();
     XCopyArea(xDisplay(), half->getDrawable(), half->getDrawable(), half->gc, source.x, source.y,
               static_cast<unsigned>(w), static_cast<unsigned>(h), target.x, target.y);
-    XFlush(xDisplay());
 }
 
 // The strip of `view` the scroll uncovers: |delta| pixels at the start (top or left) when the
@@ -166,32 +166,6 @@ oZone uncoveredStrip(const oZone& view, ScrollMove scroll) {
         strip.left = strip.right + scroll.delta;
     }
     return strip;
-}
-
-// Parts that the copy could not take (covered by other windows) arrive as graphics exposures;
-// the answer is the strip grown to take them in too, in port coordinates.
-oZone withGraphicsExposures(InternalPortBase* half, const oZone& strip, oPoint origin) {
-    if (half == nullptr || half->getDrawable() == 0) {
-        return strip;
-    }
-    XSync(xDisplay(), False);
-    Region exposed = XCreateRegion();
-    (void)xCollectGraphicsExposures(half->getDrawable(), exposed);
-    XRectangle box{};
-    XClipBox(exposed, &box);
-    XDestroyRegion(exposed);
-    if (box.width == 0 || box.height == 0) {
-        return strip;
-    }
-    const oZone more{box.x - origin.x,
-                     box.y - origin.y,
-                     box.x + box.width - origin.x,
-                     box.y + box.height - origin.y,
-                     0,
-                     0};
-    oZone grown = strip;
-    oZoneUnion(grown, strip, more);
-    return grown;
 }
 
 // Waits for the next event, or for one drag tick when none is pending, and dispatches it.
@@ -469,7 +443,9 @@ void xScrollPaneBy(oScrollPane& pane, int32_t delta, bool vertical, bool drawNow
         pane.invalidate(&strip);
         return;
     }
-    pane.drawZone(withGraphicsExposures(pane.nativePort, strip, origin));
+    // What the copy could not take is reported later and drawn then (input.cpp): waiting for
+    // the report here would cost every scroll a round trip to the server.
+    pane.drawZone(strip);
 }
 
 int32_t xTrackScrollPaneDrag(oScrollPane& pane, const DragCallback& move,

@@ -17,6 +17,7 @@ namespace qv {
 
 oWindow* _frontWindow = nullptr;
 int32_t _openWindowCount = 0;
+bool _showWindowsWhenReady = false;
 // The earliest tick there is, so the first blink runs at once.
 int32_t _nextBlinkTime = -INT32_MAX;
 
@@ -69,7 +70,9 @@ void oWindow::open(const char* title, const oZone* zone, uint8_t flags) {
     InternalWindowPort* made = half.release();
     made->create(creation, (flags & oMenuBarWin) != 0 && (flags & oEmbeddedWin) == 0);
     made->setTitle(title);
-    xRealizeWindowShell(made);
+    // A window in a browser page is shown where the page puts it, at once.
+    hiddenUntilReady = _showWindowsWhenReady && (flags & oEmbeddedWin) == 0;
+    xRealizeWindowShell(made, !hiddenUntilReady);
     if (!isFloater()) {
         ++_openWindowCount;
         counted = true;
@@ -86,6 +89,10 @@ void oWindow::windowReady() {
                    area.height - content->height - content->location.top});
     half->updateScrollBars();
     ready = 1;
+    if (hiddenUntilReady) {
+        hiddenUntilReady = false;
+        xMapWindowShell(half);
+    }
 }
 
 void oWindow::focus() {

@@ -75,7 +75,13 @@ public:
 private:
     // Whether open raised _openWindowCount, so that destruction lowers exactly that.
     bool counted = false;
+    // The window is shown only at windowReady (opened while _showWindowsWhenReady was set).
+    bool hiddenUntilReady = false;
 };
+
+// Windows opened while this is set are shown only once ready (windowReady): until then their
+// place and size may still change unseen, and they are mapped and drawn once.
+extern bool _showWindowsWhenReady;
 
 // The active window; null when none.
 extern oWindow* _frontWindow;

@@ -256,7 +256,6 @@ void InternalWindowPort::setTitle(const char* title) {
         return;
     }
     XtVaSetValues(shell, XmNtitle, title, XmNiconName, title, nullptr);
-    XFlush(xDisplay());
 }
 
 std::string InternalWindowPort::getTitle() const {
@@ -368,12 +367,15 @@ void xCreateTopShell(InternalWindowPort* port, const oZone& zone) {
     xSetShellIcon(shell);
 }
 
-void xRealizeWindowShell(InternalWindowPort* port) {
+void xRealizeWindowShell(InternalWindowPort* port, bool map) {
     if (port->shell == nullptr) {
         xAssertFailed(__FILE__, __LINE__, "shell");
         return;
     }
     if (!XtIsRealized(port->shell)) {
+        if (!map) {
+            XtSetMappedWhenManaged(port->shell, False);
+        }
         XtRealizeWidget(port->shell);
         const auto adopted = adoptedParents().find(port);
         if (adopted != adoptedParents().end()) {
@@ -385,6 +387,13 @@ void xRealizeWindowShell(InternalWindowPort* port) {
     if (_contextHelpMode != 0) {
         port->setCursor(xContextHelpCursor(), /*onShell=*/false);
     }
+}
+
+void xMapWindowShell(InternalWindowPort* port) {
+    if (port == nullptr || port->shell == nullptr || !XtIsRealized(port->shell)) {
+        return;
+    }
+    XtMapWidget(port->shell);
 }
 
 void xRaiseShell(InternalWindowPort* port) {
@@ -493,14 +502,14 @@ bool overlapsAcross(const oZone& a, const oZone& b) {
     return !(a.left >= b.right || b.left >= a.right);
 }
 
-// The front window's bounds on the screen when it shares columns with the palette, the only
-// case in which it has to make room; none without a front window.
-std::optional<oZone> frontBoundsAcross(const oZone& palette) {
-    if (_frontWindow == nullptr) {
+// The window's bounds on the screen when it shares columns with the palette, the only case in
+// which it has to make room; none without a window.
+std::optional<oZone> boundsAcross(oWindow* window, const oZone& palette) {
+    if (window == nullptr) {
         return std::nullopt;
     }
     oZone bounds;
-    _frontWindow->getBounds(&bounds);
+    window->getBounds(&bounds);
     if (!overlapsAcross(palette, bounds)) {
         return std::nullopt;
     }
@@ -525,7 +534,11 @@ void applyBounds(oWindow* window, const oZone& old, const oZone& bounds) {
 } // namespace
 
 void xFrontWindowYield(const oZone& palette) {
-    const std::optional<oZone> old = frontBoundsAcross(palette);
+    xWindowYield(_frontWindow, palette);
+}
+
+void xWindowYield(oWindow* window, const oZone& palette) {
+    const std::optional<oZone> old = boundsAcross(window, palette);
     if (!old) {
         return;
     }
@@ -537,11 +550,11 @@ void xFrontWindowYield(const oZone& palette) {
     } else {
         return;
     }
-    applyBounds(_frontWindow, *old, b);
+    applyBounds(window, *old, b);
 }
 
 void xFrontWindowReclaim(const oZone& palette) {
-    const std::optional<oZone> old = frontBoundsAcross(palette);
+    const std::optional<oZone> old = boundsAcross(_frontWindow, palette);
     if (!old) {
         return;
     }

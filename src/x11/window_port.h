@@ -137,6 +137,8 @@ void xRaiseShell(InternalWindowPort* port);
 void xSetWindowBounds(oWindow* window, const oZone& zone);
 // Make room for the palette at `palette` (screen pixels) and take it back.
 void xFrontWindowYield(const oZone& palette);
+// Makes room for the palette in a given window (the front window or one not shown yet).
+void xWindowYield(oWindow* window, const oZone& palette);
 void xFrontWindowReclaim(const oZone& palette);
 // The shell dialogs are parented on: the front window's, else the application's.
 [[nodiscard]] _WidgetRec* xDialogParentShell();
@@ -148,8 +150,10 @@ extern _WidgetRec* xTopShell;
 [[nodiscard]] int32_t xScreenHeight();
 // The X window of the port's shell; 0 before it is realised.
 [[nodiscard]] unsigned long xShellWindow(const InternalWindowPort* port);
-// Realises the shell when it is not yet and sets the pointer cursors of a new window.
-void xRealizeWindowShell(InternalWindowPort* port);
+// Realises the shell when it is not yet and sets the pointer cursors of a new window; without
+// `map` the shell is not shown until xMapWindowShell.
+void xRealizeWindowShell(InternalWindowPort* port, bool map = true);
+void xMapWindowShell(InternalWindowPort* port);
 
 // The X halves of pane members: inverting and scrolling the pixels of a pane's native port,
 // and scrolling and drag-tracking a scroll pane's drawing area.

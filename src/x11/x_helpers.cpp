@@ -141,23 +141,18 @@ void xDrawRectNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32
                    static_cast<unsigned>(h));
 }
 
-bool xCollectGraphicsExposures(unsigned long window, _XRegion* region) {
-    bool any = false;
-    XEvent event;
-    while (XCheckTypedWindowEvent(xDisplay(), window, GraphicsExpose, &event) != 0) {
-        any = true;
-        const XGraphicsExposeEvent& e = event.xgraphicsexpose;
-        if (region != nullptr) {
-            XRectangle rect{static_cast<short>(e.x), static_cast<short>(e.y),
-                            static_cast<unsigned short>(e.width),
-                            static_cast<unsigned short>(e.height)};
-            XUnionRectWithRegion(&rect, region, region);
-        }
-        if (e.count == 0) {
-            break;
-        }
+namespace {
+unsigned long _lastScrollCopy = 0;
+} // namespace
+
+void xNoteScrollCopy() noexcept {
+    if (xDisplay() != nullptr) {
+        _lastScrollCopy = NextRequest(xDisplay());
     }
-    return any;
+}
+
+bool xScrolledSince(unsigned long serial) noexcept {
+    return _lastScrollCopy > serial;
 }
 
 unsigned long xFindTopLevelWindow(unsigned long window) {

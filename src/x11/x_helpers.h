@@ -10,7 +10,6 @@
 #include "framework/forward.h"
 
 struct _XGC;       // NOLINT(bugprone-reserved-identifier): an X type
-struct _XRegion;   // NOLINT(bugprone-reserved-identifier): an X type
 union _XEvent;     // NOLINT(bugprone-reserved-identifier): an X type
 struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
@@ -63,9 +62,10 @@ void xFillArcNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32_
 void xFillRectNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32_t w, int32_t h);
 void xDrawRectNorm(unsigned long drawable, _XGC* gc, int32_t x, int32_t y, int32_t w, int32_t h);
 
-// Takes the window's queued GraphicsExpose events, adding each rectangle to the region when
-// one is given, through the one whose count is 0; true when any was taken.
-bool xCollectGraphicsExposures(unsigned long window, _XRegion* region);
+// A copy within a window that scrolls it is about to be requested (its protocol serial is
+// kept); whether one was requested after the request of serial `serial`.
+void xNoteScrollCopy() noexcept;
+[[nodiscard]] bool xScrolledSince(unsigned long serial) noexcept;
 // The last window below the root on the way up from `window`.
 [[nodiscard]] unsigned long xFindTopLevelWindow(unsigned long window);
 // The whole property: data, item size in bytes (format / 8) and item count. Format-32 items

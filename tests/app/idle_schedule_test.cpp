@@ -41,10 +41,11 @@ TEST(IdleSchedule, QuietProgramWakesOnlyForTheCaretsBlink) {
     EXPECT_EQ(schedule.nextIntervalMs(Quiet(INT32_MIN + 5, INT32_MAX)), period);
 }
 
-TEST(IdleSchedule, WithoutACaretAQuietProgramWakesOnlyEveryFewSeconds) {
+TEST(IdleSchedule, WithoutACaretAQuietProgramWakesOnlyEveryFewSecondsForWorkLeft) {
     IdleSchedule schedule;
     IdleTurnFacts noCaret = Quiet(1000, 1030);
     noCaret.caret = false;
+    noCaret.later = true;
     // The quiet second first, at the full rate.
     for (int32_t turn = 0; turn < QUIET_TURNS; ++turn) {
         ASSERT_EQ(schedule.nextIntervalMs(noCaret), TIMER_INTERVAL_MS) << "turn " << turn;
@@ -56,6 +57,37 @@ TEST(IdleSchedule, WithoutACaretAQuietProgramWakesOnlyEveryFewSeconds) {
     // Input: the full rate again.
     schedule.noteActivity();
     EXPECT_EQ(schedule.nextIntervalMs(noCaret), TIMER_INTERVAL_MS);
+}
+
+// A settled window without a caret, in simulated time: the timer's wake-ups are counted over a
+// minute after the last input. Nothing is left for later, so after the quiet second the
+// program sleeps until input comes; with a result still to take in, it looks every few seconds.
+TEST(IdleSchedule, ASettledWindowWithoutACaretWakesAtMostOnceASecond) {
+    constexpr int64_t MINUTE_MS = 60'000;
+    const auto wakeUps = [](bool later) {
+        IdleSchedule schedule;
+        schedule.noteActivity();
+        IdleTurnFacts facts;
+        facts.frontWindow = true;
+        facts.later = later;
+        int64_t now = 0;
+        int32_t turns = 0;
+        while (now < MINUTE_MS) {
+            facts.now = static_cast<int32_t>(now / 10);
+            const unsigned long next = schedule.nextIntervalMs(facts);
+            if (next == 0) {
+                break;
+            }
+            now += static_cast<int64_t>(next);
+            ++turns;
+        }
+        return turns;
+    };
+    // The quiet second at the full rate, then nothing.
+    EXPECT_EQ(wakeUps(false), QUIET_TURNS);
+    const int32_t withLater = wakeUps(true);
+    EXPECT_GT(withLater, QUIET_TURNS);
+    EXPECT_LE(withLater, 60);
 }
 
 TEST(IdleSchedule, WithoutAFrontWindowTheTimerStops) {

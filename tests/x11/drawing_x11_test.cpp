@@ -285,6 +285,70 @@ TEST_F(Drawing, EraseAreaClipsToTheRegionAndMovesIt) {
     EXPECT_EQ(p->colourAt(0, 0), BLACK);
 }
 
+// Making a server pixmap waits for the server's answer (it may be out of memory), and a row
+// being typed into gets a new picture on every key: a picture that goes away leaves its
+// pixmap for the next one of about its size, which then waits for nothing. A kept pixmap
+// larger than the picture shows only the picture's size: its old ink does not come along.
+TEST_F(Drawing, ANewPictureTakesTheLastOnesPixmapWithoutWaitingAndShowsOnlyItsSize) {
+    Display* d = xgGraph.xoDisplay;
+    {
+        std::unique_ptr<oPixMap> gone = blank(30, 12);
+        gone->paintZone(gone->bounds, &BLACK);
+    }
+    // A request the server has not been asked to finish.
+    XNoOp(d);
+    const unsigned long known = LastKnownRequestProcessed(d);
+    ASSERT_LT(known, NextRequest(d) - 1);
+    std::unique_ptr<oPixMap> next = blank(20, 10);
+    EXPECT_EQ(LastKnownRequestProcessed(d), known) << "waited for the server";
+    std::unique_ptr<oPixMap> target = blank(40, 16);
+    target->restorePix(0, 0, *next);
+    const std::vector<std::string> white(16, std::string(40, '.'));
+    EXPECT_EQ(ink(*target), white);
+    EXPECT_EQ(ink(*next), std::vector<std::string>(10, std::string(20, '.')));
+}
+
+// A bilinear filter reads a little past the picture's edge: a kept pixmap larger than the
+// picture must not lend the enlargement the ink of the picture it held before. A copy, whose
+// pixmap is of its own size (the clipboard hands it to other programs whole), is enlarged
+// the same.
+TEST_F(Drawing, AKeptPixmapLendsNoInkToABilinearEnlargementNorToACopy) {
+    const oColor red{200, 0, 0, 255};
+    {
+        std::unique_ptr<oPixMap> gone = blank(30, 12);
+        gone->paintZone(gone->bounds, &red);
+    }
+    std::unique_ptr<oPixMap> kept = blank(4, 4);
+    kept->paintZone(oZone{0, 0, 2, 4, 0, 0}, &BLACK);
+    std::unique_ptr<oPixMap> copy = kept->duplicate();
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned w = 0;
+    unsigned h = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    ASSERT_NE(XGetGeometry(xgGraph.xoDisplay, copy->half().getDrawable(), &root, &x, &y, &w, &h,
+                           &border, &depth),
+              0);
+    EXPECT_EQ(w, 4U);
+    EXPECT_EQ(h, 4U);
+    std::unique_ptr<oPixMap> fromKept = blank(8, 8);
+    fromKept->restoreStretch(oZone{0, 0, 8, 8, 0, 0}, *kept, STRETCH_BILINEAR);
+    std::unique_ptr<oPixMap> fromCopy = blank(8, 8);
+    fromCopy->restoreStretch(oZone{0, 0, 8, 8, 0, 0}, *copy, STRETCH_BILINEAR);
+    for (int32_t row = 0; row < 8; ++row) {
+        for (int32_t column = 0; column < 8; ++column) {
+            SCOPED_TRACE(testing::Message() << column << ", " << row);
+            const oColor a = fromKept->colourAt(column, row);
+            const oColor b = fromCopy->colourAt(column, row);
+            EXPECT_EQ(a.red, b.red);
+            EXPECT_EQ(a.green, b.green);
+            EXPECT_EQ(a.blue, b.blue);
+        }
+    }
+}
+
 TEST_F(Drawing, ClipOutsideTheBoundsClipsEverything) {
     std::unique_ptr<oPixMap> p = blank(6, 6);
     const oZone outside{20, 20, 30, 30, 0, 0};

@@ -330,7 +330,10 @@ TEST_F(TestWindow, ScrollByCopiesWhatStaysAndDrawsOrInvalidatesTheRest) {
     }
 }
 
-TEST_F(TestWindow, ScrollByAlsoDrawsWhatACoveringWindowKeptFromTheCopy) {
+// The scroll waits for no answer from the server: it draws the uncovered strip at once, and
+// what a covering window kept from the copy is drawn once the server names it (a
+// GraphicsExpose), at idle time, at the place the copy left it.
+TEST_F(TestWindow, ScrollByDrawsWhatACoveringWindowKeptFromTheCopyOnceTheServerNamesIt) {
     Display* display = xgGraph.xoDisplay;
     int rootX = 0;
     int rootY = 0;
@@ -350,18 +353,29 @@ TEST_F(TestWindow, ScrollByAlsoDrawsWhatACoveringWindowKeptFromTheCopy) {
     ASSERT_NE(port, nullptr);
     (void)port->scrollToY(500, /*drawNow=*/true, /*setBar=*/true);
     test::pumpEvents(50);
+    xIdleUpdate(false);
+    test::pumpEvents(50);
     content->drawn.clear();
     const oZone before = content->bounds;
 
+    const unsigned long known = LastKnownRequestProcessed(display);
     content->scrollBy(30, /*vertical=*/true, /*drawNow=*/true);
-    XDestroyWindow(display, cover);
-    XSync(display, False);
-    // The picture's hidden rows 100..119 of the view never reached their new place: they are
-    // drawn together with the strip uncovered at the top, as one zone.
+    EXPECT_EQ(LastKnownRequestProcessed(display), known) << "the scroll waited for the server";
     const oZone after = content->bounds;
     ASSERT_EQ(content->drawn.size(), 1U);
-    EXPECT_EQ(content->drawn[0],
-              (oZone{after.left, after.top, after.right, before.top + 120, 0, 0}));
+    EXPECT_EQ(content->drawn[0], (oZone{after.left, after.top, after.right, before.top, 0, 0}));
+    // The picture's hidden rows 100..119 of the view never reached their new place, 30 rows
+    // lower: the server says so, and they are drawn at idle time.
+    test::pumpEvents(50);
+    xIdleUpdate(false);
+    test::pumpEvents(50);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    ASSERT_EQ(content->drawn.size(), 2U);
+    EXPECT_EQ(content->drawn[1].top, before.top + 100);
+    EXPECT_EQ(content->drawn[1].bottom, before.top + 120);
+    EXPECT_EQ(content->drawn[1].left, after.left);
+    EXPECT_GE(content->drawn[1].right, std::min(after.right, after.left + 200));
     test::pumpEvents(50);
 }
 
@@ -506,19 +520,28 @@ TEST_F(TestWindow, CursorIsLookedUpOnlyWhenThePointerMovedOrSomethingChanged) {
     (void)xUpdateCursor(window);
     (void)xUpdateCursor(window);
     EXPECT_EQ(content->cursorLooks, 1);
+    // The move's motion hint is input, which the run loop notes.
     XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 50, 60);
     XSync(d, False);
+    xCursorMayHaveChanged();
     (void)xUpdateCursor(window);
     EXPECT_EQ(content->cursorLooks, 2);
     xCursorMayHaveChanged();
     (void)xUpdateCursor(window);
     (void)xUpdateCursor(window);
     EXPECT_EQ(content->cursorLooks, 3);
+    // A key or a drawing changes what lies under the pointer, not where it is: the content is
+    // asked again at the known place, and the server is sent no request (no round trip).
+    xCursorShapeMayHaveChanged();
+    const unsigned long before = NextRequest(d);
+    (void)xUpdateCursor(window);
+    EXPECT_EQ(content->cursorLooks, 4);
+    EXPECT_EQ(NextRequest(d), before);
     // A pending redraw may have changed what lies under the pointer: the idle update looks.
     const oZone zone{10, 10, 20, 20, 0, 0};
     content->invalidate(&zone);
     xIdleUpdate(true);
-    EXPECT_EQ(content->cursorLooks, 4);
+    EXPECT_EQ(content->cursorLooks, 5);
 }
 
 // A quiet program does not ask the server where the pointer is: a move sends a motion hint,
@@ -551,6 +574,21 @@ TEST_F(TestWindow, PointerMoveAfterALookSendsOneMotionHint) {
     XSync(d, False);
     EXPECT_NE(XCheckTypedWindowEvent(d, canvas(), MotionNotify, &event), 0);
     test::pumpEvents(20);
+}
+
+// A hint taken by another loop than the program's own (a dialog's) still makes the next look
+// ask the server where the pointer is: no further hint would come before it does.
+TEST_F(TestWindow, AMotionHintTakenByAnyLoopMakesTheNextLookAskTheServer) {
+    Display* d = xgGraph.xoDisplay;
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 30, 40);
+    XSync(d, False);
+    test::pumpEvents(50);
+    xCursorMayHaveChanged();
+    (void)xUpdateCursor(window);
+    ASSERT_TRUE(xCursorLookIsCurrent());
+    XWarpPointer(d, 0, canvas(), 0, 0, 0, 0, 50, 60);
+    test::pumpEvents(50);
+    EXPECT_FALSE(xCursorLookIsCurrent());
 }
 
 TEST_F(TestWindow, InvalidationBecomesOneExposeAtIdleTime) {
