@@ -11,18 +11,11 @@ namespace qv {
 namespace {
 
 bool HoldsIntegral(MathObj obj) {
-    if (obj == nullptr) {
-        return false;
+    bool found = false;
+    if (obj != nullptr) {
+        ForEachObj(obj, [&](MathObj o) { found = found || ObjType(o) == OBJ_INTEGRAL; });
     }
-    if (ObjType(obj) == OBJ_INTEGRAL) {
-        return true;
-    }
-    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        if (HoldsIntegral(GetSubObj(obj, i))) {
-            return true;
-        }
-    }
-    return false;
+    return found;
 }
 
 // The general message, or the one for an integral left unsolved when the selection holds one.
