@@ -95,6 +95,20 @@ bool IsSolvableFactor(MathObj factor) {
     return ObjType(factor) == OBJ_POWER || IsPolynomial(factor);
 }
 
+// Isolates the selected variable, unless it already stands alone on a side (x = 0 from the
+// factor x, or from x^2 = 0 once the square is undone): there Isolate would change nothing and
+// say that it cannot isolate x any further, while the factor is solved.
+void IsolateSelected() {
+    const SelRec* selected =
+        _curSelList != nullptr && _curSelList[0].obj != nullptr ? &_curSelList[0] : nullptr;
+    MathObj side = selected != nullptr ? ParentOf(selected->obj) : nullptr;
+    if (selected != nullptr && selected->pos == SEL_WHOLE && side != nullptr &&
+        IsRelationType(side)) {
+        return;
+    }
+    ManipIsolate();
+}
+
 // Sets factor `index` of the factored side to 0 in a conclusion, isolates the variable and
 // simplifies.
 void SolveFactor(int32_t index, bool power) {
@@ -104,7 +118,7 @@ void SolveFactor(int32_t index, bool power) {
         if (!RunSelectionMoves({CMD_SELECT_FIRST})) {
             return;
         }
-        ManipIsolate();
+        IsolateSelected();
         if (!RunSelectionMoves({CMD_SELECT_FIRST})) {
             return;
         }
@@ -112,7 +126,7 @@ void SolveFactor(int32_t index, bool power) {
     if (!RunSelectionMoves({CMD_SELECT_FIRST})) {
         return;
     }
-    ManipIsolate();
+    IsolateSelected();
     if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
         ApplyToSelections(Simplify, STEP_SIMPLIFY);
     }

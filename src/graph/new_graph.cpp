@@ -442,10 +442,11 @@ MathObj MakeGraph(int32_t kind) {
         SetGraphFrame(graph, frame);
     }
     OwnedObj owned(graph);
+    // The record starts first: it also holds the pi the graph may declare.
+    UndoReset();
     UseBuiltInPi(graph);
     InsertRowAfterIndented(graph, Anchor());
     (void)owned.release();
-    UndoReset();
     UndoSavePropIns(graph);
     _knNeedsRebuild = true;
     return graph;
@@ -666,6 +667,8 @@ bool NewGraphCommand(int32_t code) {
     FlushKnowledge();
     MathObj anchor = Anchor();
     MathObj row = nullptr;
+    // The record starts before the row is made: a new graph may declare pi for it.
+    UndoReset();
     if (newGraph) {
         row = NewCommandGraph(code == GRAPH_3D_CODE, anchor);
     } else {
@@ -678,7 +681,6 @@ bool NewGraphCommand(int32_t code) {
             Blk(text).indent = static_cast<uint8_t>(Blk(row).indent + 1);
         }
     }
-    UndoReset();
     UndoSavePropIns(row);
     _knNeedsRebuild = true;
     InvalObj(row);

@@ -158,6 +158,28 @@ MathObj FindSpecialSymbolObj(int32_t code) {
     return found != nullptr ? NewVarObj(found) : nullptr;
 }
 
+MathObj UntypedSymbolObj(int32_t code, MathObj& declared) {
+    declared = nullptr;
+    MathObj theory = _curTheory != nullptr ? _curTheory : _curTheoryRoot;
+    MathObj found = theory != nullptr ? FindSymbolDecl(theory, code) : nullptr;
+    if (found != nullptr) {
+        return NewVarObj(found);
+    }
+    if (theory == nullptr || FindDecl(theory, PredefNameOf(code)) != nullptr) {
+        return SpecialSymbolObj(code);
+    }
+    MathObj root = theory;
+    while (ParentOf(root) != nullptr) {
+        root = ParentOf(root);
+    }
+    // Where a question would have put it: a typed name of the symbol, once declared, refers
+    // to this declaration too.
+    declared = DeclareSpecialVar(PredefNameOf(code), code, root);
+    _knPending = true;
+    _knNeedsRebuild = true;
+    return NewVarObj(declared);
+}
+
 MathObj SpecialSymbolObj(int32_t code) {
     MathObj theory = _curTheory != nullptr ? _curTheory : _curTheoryRoot;
     MathObj found = FindSymbolDecl(theory, code);

@@ -27,6 +27,14 @@ void DeclareSpecialSymbol(MathObj theory, int32_t code);
 // current theory sees it; null otherwise, without asking the user for a name.
 [[nodiscard]] MathObj FindSpecialSymbolObj(int32_t code);
 
+// A new object referring to the built-in symbol of `code` in an expression the program writes
+// on its own, which the user never typed and so is not asked about: the declaration the
+// current theory sees; else, while the symbol's own name is free, a new declaration of it in
+// the notebook's root, made without a question and answered in `declared` for the caller's
+// undo record; else (the name already means something else) the symbol is named through its
+// question, as SpecialSymbolObj does.
+[[nodiscard]] MathObj UntypedSymbolObj(int32_t code, MathObj& declared);
+
 // Counts the declaration and naming questions put to the user: a knowledge rebuild that asked
 // one lays the notebook out afresh.
 void NoteDeclarationQuestion();

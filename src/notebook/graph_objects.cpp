@@ -12,15 +12,18 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "gen/rids.h"
+#include "math/document_undo.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
+#include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/settings.h"
+#include "notebook/undo.h"
 #include "x11/dialog.h"
 
 namespace qv {
@@ -234,13 +237,19 @@ void UseBuiltInPi(MathObj graph) {
     }
     // A bare name would be asked about like a typed one when knowledge is next built, and a
     // user who keeps the proposed class gets a variable pi that the animation cannot evaluate.
+    // The user never typed this pi: it is the built-in constant without a question.
     OwnedObj pi;
+    MathObj declared = nullptr;
     try {
         const ErrorFrame frame;
-        pi.reset(SpecialSymbolObj(PI_CODE));
+        pi.reset(UntypedSymbolObj(PI_CODE, declared));
     } catch (const QvError&) {
-        // The naming of pi was cancelled: the name stays.
+        // The naming of pi (its name meant something else) was cancelled: the name stays.
         return;
+    }
+    if (declared != nullptr && UndoStarted()) {
+        // Undoing the new graph takes back the declaration it brought in.
+        UndoSavePropIns(declared);
     }
     for (int32_t slot = AnimationSlot(graph); slot <= AnimationSlot(graph) + 1; ++slot) {
         MathObj setting = GetSubObj(graph, slot);

@@ -102,8 +102,10 @@ void SetDefaultRotation(MathObj graph);
 // A stored view that can be drawn: finite, no zero column, orthonormal within 1e-3.
 [[nodiscard]] bool RotationUsable(const std::array<float, 9>& m);
 // The pi of a new graph's animation settings (0 : 2 pi, step pi / 5) made the built-in
-// constant, declared when the notebook has none yet; kept as a name when the user cancels.
-// Called before the graph is put into the notebook.
+// constant, declared in the notebook's root without a question when the notebook has none
+// yet (the declaration joins the undo record when one is started); kept as a name when the
+// name means something else and the user cancels its naming. Called before the graph is put
+// into the notebook.
 void UseBuiltInPi(MathObj graph);
 // Sets a popup option of a graph or element from a value of its menu (ColorOther when a
 // colour is in no entry).

@@ -81,18 +81,23 @@ TEST_F(SolveByFactoringTest, SetsEachFactorToZeroAndSolvesIt) {
         // A square alone: its base is the one factor to solve.
         {"PerfectSquare", "x^2-2*x+1=0", {"(x-1)^2=0", "x-1=0", "x=1"}},
         {"SquaredVariable", "x^3-x^2=0", {"x^2*(x-1)=0", "x^2=0", "x=0", "x-1=0", "x=1"}},
+        // The factor x gives x = 0, already solved: nothing is said about isolating it.
+        {"VariableFactor", "x^3-x=0", {"x*(x+1)*(x-1)=0", "x=0", "x+1=0", "x=-1", "x-1=0", "x=1"}},
         {"LeadingNegation", "-x^2+5*x-6=0", {"-(x-3)*(x-2)=0", "x-3=0", "x=3", "x-2=0", "x=2"}},
     };
     for (const FactorSolveCase& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
         (void)Selected(c.equation);
+        const size_t alertsBefore = alerts.entries().size();
         SolveByFactoringCommand();
         std::vector<std::string> expected;
         for (const char* row : c.rows) {
             expected.push_back(Normal(row));
         }
         EXPECT_EQ(Texts(), expected);
+        // Solving every factor, nothing failed: no alert.
+        ASSERT_EQ(alerts.entries().size(), alertsBefore) << alerts.entries().back().text;
     }
 }
 

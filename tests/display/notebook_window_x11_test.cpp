@@ -850,6 +850,13 @@ TEST_F(NotebookWindowX11, EachStarterGraphReadsTheFunctionAboveIt) {
     FileView* view =
         open(qv::test::SourceFolder() + "/data/Starters/3)_Graphs/1)_Plotting_a_function.pld");
     ASSERT_NE(view, nullptr);
+    // Tall enough to show the first graph whole under its equation.
+    Widget shell = test::MenuBarOf(view);
+    while (shell != nullptr && XtIsShell(shell) == 0) {
+        shell = XtParent(shell);
+    }
+    ASSERT_NE(shell, nullptr);
+    XtVaSetValues(shell, XmNheight, 760, nullptr);
     Settle();
     Screenshot("starter-plotting-a-function.png");
     MathObj root = view->notebook->root;

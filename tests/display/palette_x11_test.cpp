@@ -591,6 +591,7 @@ TEST_F(PaletteX11, EachPaletteItemOpensTheSizeItsLabelNames) {
         {"PalettesShowPalette48", rid_PalettesShowPalette48},
         {"PalettesShowSmallPalette48", rid_PalettesShowSmallPalette48}};
     int32_t normalWidth = 0;
+    bool menuShot = false;
     for (const Item& item : items) {
         SCOPED_TRACE(item.name);
         std::array<char, MENU_TEXT_SIZE> label{};
@@ -598,7 +599,20 @@ TEST_F(PaletteX11, EachPaletteItemOpensTheSizeItsLabelNames) {
         const std::string text = label.data();
         const bool saysLarge = text.find("Large") != std::string::npos;
         EXPECT_NE(saysLarge, text.find("Normal") != std::string::npos) << text;
-        ChoosePaletteItem(item.name);
+        if (!menuShot) {
+            // The four items as the open menu shows them, before the first is chosen.
+            for (const char* name : {"NotebookMenu", "PalettesMenu"}) {
+                Widget w = MenuItem(name);
+                ASSERT_NE(w, nullptr) << name;
+                ClickScreen(WidgetCentre(w));
+            }
+            Settle();
+            Screenshot("palette-items-menu.png");
+            ClickScreen(WidgetCentre(MenuItem(item.name)));
+            menuShot = true;
+        } else {
+            ChoosePaletteItem(item.name);
+        }
         ASSERT_NE(_palette.window, nullptr);
         const PaletteMetrics m = kPaletteMetrics(_palette.kind);
         EXPECT_EQ(m.h, saysLarge ? 16 : 8) << text;

@@ -3,6 +3,7 @@
 // dialog. Menus are clicked with xdotool; the pictures are read back and screenshots saved
 // in test-output/.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,8 @@
 #include "graph/new_graph.h"
 #include "graph/plot_coords.h"
 #include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/questions.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -60,6 +64,7 @@
 #include "x11/graphics.h"
 #include "x11/menus.h"
 #include "x11/pixmap.h"
+#include "x11/runner_seam.h"
 #include "x11/window.h"
 #include "x11/window_port.h"
 
@@ -161,9 +166,34 @@ TEST_F(GraphCommandsX11, AnInequalityIsGraphedAsRedPointsBelowTheParabola) {
     }
 }
 
+// Takes every proposal as the window tests' default user does, and keeps the names asked
+// about and the built-in symbols the user was asked to name.
+class AskedNames final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner real) override {
+        if (runner.starts_with("RunDeclare")) {
+            names.emplace_back(ObjText(static_cast<DeclareDialogRecord*>(record)->name));
+            return runner == "RunDeclareNormalDialog" ? 0 : DECLARE_FIRST_SYMBOL;
+        }
+        if (runner == "RunConfirmPredefNameDialog") {
+            names.push_back("(named " +
+                            std::to_string(static_cast<PredefNameRecord*>(record)->code) + ")");
+            return PREDEF_ACCEPT;
+        }
+        return real(record);
+    }
+    std::vector<std::string> names;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
 // y = a sin(x) graphed from the Graph menu with a = 2 in force, in a notebook that declares
-// nothing: x runs along the horizontal axis, so the curve is 2 sin(x), not a line.
+// nothing: x runs along the horizontal axis, so the curve is 2 sin(x), not a line. The user
+// is asked about the four names typed, each once, and not about the pi the graph's animation
+// runs over.
 TEST_F(GraphCommandsX11, AnEquationWithAParameterIsPlottedAgainstX) {
+    AskedNames asked;
     FileView* view = OpenRows({"a=2", "y=a*sin(x)"});
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
@@ -181,6 +211,9 @@ TEST_F(GraphCommandsX11, AnEquationWithAParameterIsPlottedAgainstX) {
     MathObj curve = FirstOfType(graph, OBJ_CURVE);
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(test::WriteExpr(GetSubObj(curve, 2)), "x=left...right");
+    std::vector<std::string> names = asked.names;
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "sin", "x", "y"}));
     DrawQueued(notebook);
     Screenshot("graph-commands-6-parameter.png");
     oPixMap* picture = PixHashGet(graph);

@@ -1,7 +1,9 @@
 // A graph made from the menus in a notebook that declares nothing yet: the user is asked about
-// the names typed and to name pi, which the graph's animation runs over, and the variable named
-// x runs along the horizontal axis even when another independent name comes first.
+// the names typed and about nothing else (not about the pi of the graph's animation, which is
+// the built-in constant), and the variable named x runs along the horizontal axis even when
+// another independent name comes first.
 
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,13 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include "math/equiv.h"
 #include "math/numbers.h"
 #include "math/questions.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "notebook/graph_objects.h"
 #include "notebook/selection.h"
+#include "numeric/evaluate.h"
+#include "support/compiled_texts.h"
 #include "support/expr_text.h"
+#include "support/notebook_files.h"
 #include "support/notebook_fixture.h"
 #include "x11/runner_seam.h"
 
@@ -43,8 +52,9 @@ public:
             return runner == "RunDeclareNormalDialog" ? 0 : DECLARE_FIRST_SYMBOL;
         }
         if (runner == "RunConfirmPredefNameDialog") {
-            // The name of the built-in pi a new graph's animation runs over, proposed.
-            names.emplace_back("(pi)");
+            // A built-in symbol's name proposed: none is typed here, so this is a fault.
+            names.emplace_back("(named " +
+                               std::to_string(static_cast<PredefNameRecord*>(record)->code) + ")");
             return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
                                                                                : PREDEF_CANCEL;
         }
@@ -69,9 +79,29 @@ void PrintTo(const GraphCase& c, std::ostream* out) {
     *out << c.equation;
 }
 
+// The built-in pi's declarations among the theory's own rows.
+std::vector<MathObj> PiDecls(MathObj theory) {
+    std::vector<MathObj> found;
+    for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (ObjType(row) == OBJ_DECLARATION && DeclSymbolCode(row) == PI_CODE) {
+            found.push_back(row);
+        }
+    }
+    return found;
+}
+
+// The value of a graph setting's part, where the graph's names mean what they mean there.
+double ValueIn(MathObj graph, MathObj part) {
+    const TheoryScope scope(graph);
+    return CalcReal(part);
+}
+
 // Each case in a notebook of its own, which declares nothing.
 class GraphQuestions : public test::NotebookFixture,
                        public ::testing::WithParamInterface<GraphCase> {};
+
+class NewGraphPi : public test::NotebookFixture {};
 
 TEST_P(GraphQuestions, ANewGraphAsksAboutTheTypedNamesAndPlotsAgainstX) {
     const GraphCase& c = GetParam();
@@ -89,16 +119,57 @@ TEST_P(GraphQuestions, ANewGraphAsksAboutTheTypedNamesAndPlotsAgainstX) {
     ASSERT_EQ(ObjType(curve), OBJ_CURVE);
     EXPECT_EQ(test::WriteExpr(GetSubObj(curve, 1)), c.point);
     EXPECT_EQ(test::WriteExpr(GetSubObj(curve, 2)), c.range);
+    // The animation runs 0 ... 2 pi in steps of pi / 5, by value: its pi is the built-in
+    // constant, declared once, in the root.
+    ASSERT_EQ(PiDecls(root()).size(), 1U);
+    EXPECT_TRUE(PiDecls(graph).empty());
+    const int32_t animation = GraphSettingsIndex(graph) + 2;
+    MathObj range = GetSubObj(GetSubObj(graph, animation), 1);
+    ASSERT_EQ(ObjType(range), OBJ_RANGE) << test::WriteExpr(GetSubObj(graph, animation));
+    EXPECT_NEAR(ValueIn(graph, GetSubObj(range, 0)), 0, 1e-15);
+    EXPECT_NEAR(ValueIn(graph, GetSubObj(range, 1)), 2 * std::numbers::pi, 1e-12);
+    EXPECT_NEAR(ValueIn(graph, GetSubObj(graph, animation + 1)), std::numbers::pi / 5, 1e-12);
+}
+
+// The new graph written to a notebook file and read back is equal to the graph itself, and
+// Undo takes back the graph and the pi it declared together.
+TEST_F(NewGraphPi, ANewGraphReadsBackEqualAndUndoesWithItsPi) {
+    ProposalsTaken answers;
+    MathObj row = AddStatement("y=a*sin(x)");
+    UnselectAll();
+    SelectObj(Expr(row), SEL_WHOLE);
+    Graph2DLinearCB(nullptr, nullptr, nullptr);
+    const int32_t rows = SubObjCount(root());
+    MathObj graph = GetSubObj(root(), rows - 1);
+    ASSERT_EQ(ObjType(graph), OBJ_GRAPH_2D);
+    ASSERT_EQ(PiDecls(root()).size(), 1U);
+
+    // The file's header is written from the program's own texts.
+    const ScopedSeam<StringProvider> fileTexts(test::compiledStrings());
+    const std::string text = test::WriteNotebookText(*notebook);
+    const std::unique_ptr<Notebook> again = test::ReadNotebookText(text);
+    notebook->makeCurrent();
+    MathObj read = GetSubObj(again->root, SubObjCount(again->root) - 1);
+    ASSERT_EQ(ObjType(read), OBJ_GRAPH_2D);
+    EXPECT_EQ(PiDecls(again->root).size(), 1U);
+    EXPECT_TRUE(EquivObj(graph, read));
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+
+    DoUndo();
+    EXPECT_EQ(SubObjCount(root()), rows - 2);
+    EXPECT_TRUE(PiDecls(root()).empty());
+    EXPECT_EQ(ObjType(GetSubObj(root(), SubObjCount(root()) - 1)), OBJ_STATEMENT);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Equations, GraphQuestions,
     ::testing::Values(
         // The order the names are written in does not put a on the horizontal axis.
-        GraphCase{"y=a*sin(x)", {"y", "a", "sin", "x", "(pi)"}, "x,y", "x=left...right"},
-        GraphCase{"y=x*sin(a)", {"y", "x", "sin", "a", "(pi)"}, "x,y", "x=left...right"},
+        GraphCase{"y=a*sin(x)", {"y", "a", "sin", "x"}, "x,y", "x=left...right"},
+        GraphCase{"y=x*sin(a)", {"y", "x", "sin", "a"}, "x,y", "x=left...right"},
+        GraphCase{"y=x^2", {"y", "x"}, "x,y", "x=left...right"},
         // Nothing named x: the first name of the right side is the horizontal one.
-        GraphCase{"y=b*t^2", {"y", "b", "t", "(pi)"}, "b,y", "b=left...right"}));
+        GraphCase{"y=b*t^2", {"y", "b", "t"}, "b,y", "b=left...right"}));
 
 } // namespace
 } // namespace qv

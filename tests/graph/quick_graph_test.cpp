@@ -27,11 +27,13 @@
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/theory.h"
+#include "math/theory_scope.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "numeric/evaluate.h"
 #include "support/compiled_texts.h"
 #include "support/escape_held.h"
 #include "support/expr_text.h"
@@ -212,8 +214,8 @@ TEST_F(QuickGraphs, EachQuickGraphDrawsItsCurveAndKeepsItsBounds) {
 }
 
 // In a notebook that has no pi yet, a new graph's animation settings (0 : 2 pi, step pi / 5)
-// name the built-in constant: pi is confirmed by its naming question and declared with its
-// meaning, and nobody is asked to declare a pi of their own.
+// name the built-in constant: the user never typed pi, so it is declared with its meaning in
+// the root without a question, once for both graphs, and the step is pi / 5 by value.
 TEST_F(QuickGraphs, ANewGraphAnimatesOverTheBuiltInPi) {
     MathObj pi = OwnSymbolDecl(root(), PI_CODE);
     ASSERT_NE(pi, nullptr);
@@ -221,9 +223,6 @@ TEST_F(QuickGraphs, ANewGraphAnimatesOverTheBuiltInPi) {
     for (const int32_t code : {GRAPH_2D_COMMAND, GRAPH_3D_COMMAND}) {
         SCOPED_TRACE(code);
         (void)SelectStatement(code == GRAPH_2D_COMMAND ? "y=x^2" : "z=x^2-y^2");
-        if (OwnSymbolDecl(root(), PI_CODE) == nullptr) {
-            answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT);
-        }
         if (code == GRAPH_3D_COMMAND) {
             answers.expect("RunGraphVar3Dialog", 1);
         }
@@ -232,14 +231,18 @@ TEST_F(QuickGraphs, ANewGraphAnimatesOverTheBuiltInPi) {
         MathObj declared = OwnSymbolDecl(root(), PI_CODE);
         ASSERT_NE(declared, nullptr);
         MathObj graph = Graphs().back();
+        EXPECT_EQ(OwnSymbolDecl(graph, PI_CODE), nullptr);
         const int32_t animation = GraphSettingsIndex(graph) + (code == GRAPH_2D_COMMAND ? 2 : 3);
         MathObj step = GetSubObj(graph, animation + 1);
         ASSERT_EQ(ObjType(step), OBJ_QUOTIENT);
         ASSERT_EQ(ObjType(GetSubObj(step, 0)), OBJ_VAR) << WriteExpr(step);
         EXPECT_EQ(getvardef(GetSubObj(step, 0)), declared);
+        const TheoryScope scope(graph);
+        EXPECT_NEAR(CalcReal(step), 3.14159265358979 / 5, 1e-12);
     }
     for (const std::string& asked : answers.calls()) {
         EXPECT_EQ(asked.find("RunDeclare"), std::string::npos) << asked;
+        EXPECT_EQ(asked.find("PredefName"), std::string::npos) << asked;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "math/types.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "numeric/calc.h"
 #include "numeric/evaluate.h"
 #include "support/dialog_steps.h"
@@ -91,6 +93,8 @@ public:
     AnswerEveryDialog& operator=(AnswerEveryDialog&&) = delete;
 
     std::vector<std::string> pages;
+    // Whether an object was selected whole (highlighted, not a caret) when each page came up.
+    std::map<std::string, bool> selectedAt;
     std::set<int32_t> questions;
     bool timedOut = false;
     // Pages to take a screenshot of, as lesson-page-<name>.png, before going on.
@@ -133,6 +137,9 @@ private:
             if (page != nullptr) {
                 if (pages.empty() || pages.back() != page->name) {
                     pages.emplace_back(page->name);
+                    selectedAt[page->name] = _curSelList != nullptr &&
+                                             _curSelList[0].obj != nullptr &&
+                                             _curSelList[0].pos == SEL_WHOLE;
                 }
                 if (shots.erase(page->name) != 0) {
                     // The page stands beside the notebook, which shows what the steps did.
@@ -403,7 +410,10 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
         // (a typed built-in name takes its built-in meaning).
         const test::RealQuestions questions;
         AnswerEveryDialog answers;
-        answers.shots = {"C21", "G21", "G31", "G34", "G41", "G44", "G46", "G51", "G52"};
+        // C21 to C23: the collecting lesson's first page, its page 2 saying Go On selects the
+        // expression (nothing highlighted yet), and page 3 with the expression selected.
+        answers.shots = {"C21", "C22", "C23", "G21", "G31", "G34",
+                         "G41", "G44", "G46", "G51", "G52"};
         EXPECT_EQ(c.lesson(), 1);
         EXPECT_FALSE(answers.timedOut);
         EXPECT_EQ(answers.pages.size(), c.pages);
@@ -415,6 +425,12 @@ TEST_F(LessonScriptsX11, EveryOtherLessonLeavesItsWork) {
         }
         // No step ends in an error alert.
         EXPECT_EQ(answers.questions.count(rid_xErrorDialog), 0U) << rows;
+        if (std::string_view(c.name) == "C2") {
+            // Page 2 says Go On selects the expression: only the caret stands after it while
+            // the page shows, and the expression is highlighted when page 3 comes.
+            EXPECT_FALSE(answers.selectedAt["C22"]);
+            EXPECT_TRUE(answers.selectedAt["C23"]);
+        }
     }
 }
 

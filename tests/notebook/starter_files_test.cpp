@@ -15,6 +15,9 @@
 #include "base/seam.h"
 #include "base/string_resources.h"
 #include "dispatch/dispatch.h"
+#include "editor/expr.h"
+#include "editor/text_items.h"
+#include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
@@ -145,6 +148,45 @@ TEST_F(StarterFile, EachGraphReadsTheDefinitionsAboveIt) {
     ASSERT_EQ(values.size(), 2U);
     EXPECT_NEAR(values[0], 0.49, 1e-12);
     EXPECT_NEAR(values[1], std::sin(0.7), 1e-12);
+}
+
+// The words of a comment, joined by spaces.
+std::string CommentWordsOf(MathObj row) {
+    const eExpr* content = CommentContent(row);
+    std::string text;
+    for (int32_t i = 0; content != nullptr && i < content->slotCount(); ++i) {
+        if (const auto* word = dynamic_cast<const eWord*>(content->getSlot(i))) {
+            text += text.empty() ? "" : " ";
+            text += word->text();
+        }
+    }
+    return text;
+}
+
+// A starter is for users: none of its comments is a directive of the notebook test ("#" and a
+// command, "@" and a plot kind), which would show as a stray line above its examples.
+TEST_F(StarterFile, NoStarterShowsANotebookTestDirective) {
+    int32_t comments = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(STARTERS)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        Open(entry.path());
+        MathObj root = notebook->root;
+        for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+            MathObj row = GetSubObj(root, i);
+            if (ObjType(row) != OBJ_COMMENT) {
+                continue;
+            }
+            const std::string words = CommentWordsOf(row);
+            ++comments;
+            EXPECT_FALSE(words.empty()) << "comment at row " << i;
+            EXPECT_FALSE(words.starts_with("#") || words.starts_with("@")) << words;
+        }
+    }
+    // Each starter says what it is for and heads its sections.
+    EXPECT_GE(comments, 18);
 }
 
 TEST_F(StarterFile, EveryStarterOpensWithoutAnAlert) {

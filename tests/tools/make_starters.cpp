@@ -1,17 +1,22 @@
 // Makes the starter notebooks of data/Starters/ with the program's own code: each notebook
 // opens with the declarations of the built-in names it uses and a comment saying what it is
-// for; its examples are statements whose conclusions the commands derive here, each after a
-// "#Command" comment, so that every example is also a case of the notebook test (the test
-// runner derives the conclusion again and compares it with the saved one). A case may name
-// the part its command acts on (a row continuing the statement's line, as the notebook test
-// reads it). Graph cases ("@" and a plot kind) make the graph the notebook test makes again
-// and compares. A command that leaves several conclusions cannot be such a case: its examples
-// stand in a section folded under its comment, which the notebook test passes over.
+// for; its examples are statements whose conclusions the commands derive here, so that every
+// example is also a case of the notebook test (the test runner derives the conclusion again and
+// compares it with the saved one). A case may name the part its command acts on (a row
+// continuing the statement's line, as the notebook test reads it). Graph cases make the graph
+// the notebook test makes again and compares. A command that leaves several conclusions cannot
+// be such a case: its examples stand in a section folded under its comment, which the notebook
+// test passes over.
 //
-//     make_starters STARTERS_FOLDER
+// The starters are for users and hold none of the notebook test's directive comments: each
+// case's directive ("#" and the command, or "@" and a plot kind) goes to the cases file, one
+// line a starter, which the notebook test runner reads beside the starter.
+//
+//     make_starters STARTERS_FOLDER CASES_FILE
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -190,7 +195,8 @@ qv::MathObj RunExample(const Example& example, qv::MathObj row) {
     return RowAfter(last);
 }
 
-bool Make(const Starter& starter, const std::string& folder) {
+// Makes the starter in the folder and appends its cases' directives to `cases`.
+bool Make(const Starter& starter, const std::string& folder, std::string& cases) {
     const qv::test::AlertLog alerts;
     // Graph requests and Taylor ask their questions; their default answers are taken.
     const qv::test::DefaultAnswers answers;
@@ -199,6 +205,7 @@ bool Make(const Starter& starter, const std::string& folder) {
     qv::UndoReset();
     qv::MathObj root = notebook->root;
     const char* step = "declarations";
+    std::string directives;
     try {
         const qv::ErrorFrame frame;
         for (const char* name : starter.builtIns) {
@@ -214,12 +221,11 @@ bool Make(const Starter& starter, const std::string& folder) {
         AddComment(root, starter.purpose);
         for (const Section& section : starter.sections) {
             qv::MathObj heading = AddComment(root, section.text);
-            std::string current;
             for (const Example& example : section.examples) {
-                if (!section.folded && current != example.command) {
-                    current = example.command;
+                if (!section.folded) {
                     // Graph kinds are directives of their own; commands follow a "#".
-                    AddComment(root, (current[0] == '@' ? current : "#" + current).c_str());
+                    const std::string command = example.command;
+                    directives += " " + (command[0] == '@' ? command : "#" + command);
                 }
                 step = example.expr.c_str();
                 qv::MathObj row = qv::NewStatementObj(qv::test::ReadExpr(example.expr));
@@ -248,6 +254,7 @@ bool Make(const Starter& starter, const std::string& folder) {
     const std::string path = folder + "/" + starter.path;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     const bool saved = qv::SaveNotebook(*notebook, path.c_str(), nullptr);
+    cases += std::string(starter.path) + directives + "\n";
     qv::UndoReset();
     notebook.reset();
     qv::ClearCurrentNotebook();
@@ -332,17 +339,27 @@ const std::vector<Starter>& Starters() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s STARTERS_FOLDER\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s STARTERS_FOLDER CASES_FILE\n", argv[0]);
         return 2;
     }
     const qv::ScopedSeam<qv::StringProvider> strings(qv::test::compiledStrings());
     qv::InitNotebookModules();
     int status = 0;
+    std::string cases =
+        "// Written by make_starters: each starter's path in the starters folder, then the\n"
+        "// directive of each of its cases, in order.\n";
     for (const Starter& starter : Starters()) {
-        if (!Make(starter, argv[1])) {
+        if (!Make(starter, argv[1], cases)) {
             status = 1;
         }
+    }
+    std::ofstream out(argv[2], std::ios::trunc);
+    out << cases;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "make_starters: cannot write %s\n", argv[2]);
+        status = 1;
     }
     return status;
 }
