@@ -1630,8 +1630,13 @@ void AllocKnowledge(MathObj theory) {
     if (parent != nullptr && TheoryBlockSlot(parent) == nullptr) {
         AllocKnowledge(parent);
     }
-    const int32_t parentCount = parent != nullptr ? KnowledgeCount(parent) : 0;
-    const int32_t count = parentCount + CountOwnDeclarations(theory);
+    // Counted from the rows as they stand, not from the parent's block: a declaration just
+    // made in a parent (a new graph's names go into the notebook's root) is not in the
+    // parent's block until the parent is rebuilt, and this block holds every ancestor's.
+    int32_t count = 0;
+    for (MathObj t = theory; t != nullptr; t = ParentTheory(t)) {
+        count += CountOwnDeclarations(t);
+    }
     ObjHandle* block = AllocObjHandle(BlockBytes(count, 0));
     std::memset(static_cast<void*>(*block), 0, BlockBytes(count, 0));
     Header(block) = KnowledgeHeader{count, 0, 0, 0};

@@ -857,7 +857,20 @@ MathObj TheoryOf(MathObj obj) {
     if (row != nullptr && ParentOf(row) != nullptr) {
         return ParentOf(row);
     }
-    return _curTheory != nullptr ? _curTheory : _curTheoryRoot;
+    return WorkingTheory();
+}
+
+MathObj WorkingTheory() {
+    // Work on another window's notebook can leave its theory current after the front
+    // notebook changes. A name declared there would live in the other notebook, and closing
+    // that notebook would free the declaration under the variable kept in this one.
+    if (_curTheory != nullptr) {
+        Notebook* owner = NotebookOf(_curTheory);
+        if (owner == nullptr || owner == _curNotebook) {
+            return _curTheory;
+        }
+    }
+    return _curTheoryRoot;
 }
 
 Notebook* NotebookOf(MathObj obj) {

@@ -261,8 +261,12 @@ void DeleteSubObjs(MathObj parent, int32_t from, int32_t to);
 // The nearest row ("A" .. "Z") at or above obj, or null.
 [[nodiscard]] MathObj RowOf(MathObj obj);
 // The theory holding the nearest row at or above obj; without one (or for null), the
-// current theory, or the current notebook's root.
+// working theory.
 [[nodiscard]] MathObj TheoryOf(MathObj obj);
+// The theory a name outside any row is looked up and declared in: the current theory, or
+// the current notebook's root when there is none or when the current theory belongs to
+// another open notebook.
+[[nodiscard]] MathObj WorkingTheory();
 // The notebook kept by the "M" root at the top of obj's tree, or null.
 [[nodiscard]] Notebook* NotebookOf(MathObj obj);
 // First slot that holds a child object; earlier slots hold words owned by the type's code.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/error_stack.h"
-#include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -153,7 +152,7 @@ void DeclareSpecialSymbol(MathObj theory, int32_t code) {
 }
 
 MathObj FindSpecialSymbolObj(int32_t code) {
-    MathObj theory = _curTheory != nullptr ? _curTheory : _curTheoryRoot;
+    MathObj theory = WorkingTheory();
     MathObj found = theory != nullptr ? FindSymbolDecl(theory, code) : nullptr;
     return found != nullptr ? NewVarObj(found) : nullptr;
 }
@@ -181,7 +180,7 @@ MathObj UntypedSymbolObj(int32_t code, MathObj& declared) {
 }
 
 MathObj SpecialSymbolObj(int32_t code) {
-    MathObj theory = _curTheory != nullptr ? _curTheory : _curTheoryRoot;
+    MathObj theory = WorkingTheory();
     MathObj found = FindSymbolDecl(theory, code);
     if (found != nullptr) {
         return NewVarObj(found);

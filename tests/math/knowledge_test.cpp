@@ -322,6 +322,23 @@ TEST_F(Knowledge, ANameDeclaredInASubTheoryRebuildRestartsFromTheRoot) {
     EXPECT_EQ(DefinitionFrom(sub, Left(row)), "(i 1)");
 }
 
+// A new graph declares its names in the root and builds its own knowledge before the root
+// is rebuilt: the graph's block holds the root's new declaration too.
+TEST_F(Knowledge, ASubTheoryBuiltBeforeItsParentIsRebuiltHoldsTheParentsNewDeclarations) {
+    DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj sub = AddSubTheory();
+    RebuildKnowledge(root());
+    ASSERT_EQ(KnowledgeCount(root()), 1);
+    MathObj y = DeclareVar("y", CLASS_VARIABLE, root());
+    AllocKnowledgeTree(sub);
+    EXPECT_EQ(KnowledgeCount(sub), 2);
+    EXPECT_GE(DeclFields(y).knowledgeIndex, 0);
+    EXPECT_LT(DeclFields(y).knowledgeIndex, KnowledgeCount(sub));
+    RebuildKnowledge(root());
+    EXPECT_EQ(KnowledgeCount(root()), 2);
+    EXPECT_EQ(KnowledgeCount(sub), 2);
+}
+
 TEST_F(Knowledge, SubscriptKeysKeepTheWholeValue) {
     DeclareVar("x", CLASS_VARIABLE, root());
     MathObj low = AddWorking("x_1=1");

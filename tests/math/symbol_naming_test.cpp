@@ -12,6 +12,7 @@
 
 #include "base/error_stack.h"
 #include "dialogs/name_dialogs.h"
+#include "math/current_theory.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -19,6 +20,7 @@
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/uncalculate.h"
+#include "notebook/notebook.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
@@ -41,6 +43,25 @@ TEST_F(SpecialSymbols, ADeclaredSymbolIsFoundFromASubTheoryWithoutAsking) {
     test::ObjPtr v(SpecialSymbolObj(PI_CODE));
     EXPECT_EQ(getvardef(v.get()), pi);
     EXPECT_TRUE(noDialog.calls().empty());
+}
+
+// Knowledge work on another window's notebook can leave its theory current: a symbol of the
+// front notebook is still looked up (and declared) in the front notebook, never in the other.
+TEST_F(SpecialSymbols, ASymbolIsTakenFromTheFrontNotebookWhenAnotherNotebooksTheoryIsCurrent) {
+    auto other = std::make_unique<Notebook>();
+    MathObj otherPi = DeclareSpecialVar("p", PI_CODE, other->root);
+    MathObj pi = DeclareSpecialVar("p", PI_CODE, root());
+    RebuildKnowledge(other->root);
+    RebuildKnowledge(root());
+    SetTheoryImmature(other->root);
+    notebook->makeCurrent();
+    test::ScriptedAnswers noDialog;
+    test::ObjPtr v(SpecialSymbolObj(PI_CODE));
+    EXPECT_EQ(getvardef(v.get()), pi);
+    EXPECT_NE(getvardef(v.get()), otherPi);
+    EXPECT_EQ(TheoryOf(nullptr), root());
+    EXPECT_TRUE(noDialog.calls().empty());
+    ClearCurrentTheory();
 }
 
 TEST_F(SpecialSymbols, CancellingTheNameDialogAborts) {
