@@ -159,7 +159,7 @@ MathObj FindSpecialSymbolObj(int32_t code) {
 
 MathObj UntypedSymbolObj(int32_t code, MathObj& declared) {
     declared = nullptr;
-    MathObj theory = _curTheory != nullptr ? _curTheory : _curTheoryRoot;
+    MathObj theory = WorkingTheory();
     MathObj found = theory != nullptr ? FindSymbolDecl(theory, code) : nullptr;
     if (found != nullptr) {
         return NewVarObj(found);
