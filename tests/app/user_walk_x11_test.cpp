@@ -8,14 +8,19 @@
 //     QV_WALK_TRACE=FILE           each step's index is written there before it runs
 //     QV_WALK_PRINT=1              prints the walk's steps and walks none
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "support/temp_folder.h"
 #include "support/user_walk.h"
 #include "support/window_fixture.h"
@@ -92,6 +97,74 @@ TEST_F(UserWalk, ASeededWalkKeepsEveryTreeSoundAndNeverHangs) {
     }
     // Most steps find something to act on: a walk of steps that miss would test nothing.
     EXPECT_GT(counts.acted, counts.steps / 2);
+}
+
+// Walks that once failed, shortened, each with what the user must see at its end: the
+// command's error, or the question it asks.
+struct KnownWalk {
+    const char* name;
+    const char* steps;
+    // The alert shown last, 0 for none.
+    int32_t alert;
+    // A dialog that must have been asked, or "".
+    const char* asked;
+};
+
+const KnownWalk KNOWN_WALKS[] = {
+    // Solve Graph Root on a curve whose variable has no binding here: the range never bound
+    // it, and must not unbind it either.
+    {"GraphRootOverAnUnboundVariable",
+     "start 79\nfront 1\nclick 874346 93 28 0 1 1 876228\nkey exclam 0\nmenu MacSolveGraphRoot\n",
+     CantUsePredefinedError, ""},
+    // A curve of one Greek letter over another added to a graph in x and y: no axis runs
+    // along the independent, so the variables are asked for.
+    {"CurveOfAVariableOnNoAxis",
+     "start 45\nfront 7\nmenu IGUpChars__i4\nmenu MacListSortList\nmenu IGUpChars__i11\n"
+     "menu Graph2DLine\n",
+     NotEnoughDepsError, "RunGraphVar2Dialog"},
+    // Inverse with nothing the power could raise.
+    {"InverseWithNothingSelected", "start 7\nkey KP_Enter 0\nmenu IHighOps__i10\n", 0, ""},
+    // A vector field whose second independent the dialog left on the parameter row.
+    {"FieldWithAnIndependentOffTheAxes", "start 61\nfront 5\nmenu Graph2DField\n",
+     NotEnoughIndsError, "RunGraphVar3Dialog"},
+    {"FieldAfterAClosedNotebook",
+     "start 79\nmenu FileCloseNotebook\ndrag 76167 40 24 162499 8 30 1\nmenu Graph2DField\n",
+     NotEnoughIndsError, "RunGraphVar3Dialog"},
+    // Drags from a window partly off the screen.
+    {"DragsOffTheScreensEdge",
+     "start 69\nfront 5\ndrag 460680 6 28 951596 85 44 0\ndrag 34887 62 63 768234 9 68 0\n", 0, ""},
+};
+
+std::vector<std::string> Lines(const char* text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(UserWalk, WalksThatOnceFailedNowKeepTheirTreesAndShowTheirOutcome) {
+    for (const KnownWalk& walk : KNOWN_WALKS) {
+        SCOPED_TRACE(walk.name);
+        const std::vector<std::string> steps = Lines(walk.steps);
+        test::WalkCounts counts;
+        test::WalkSeen seen;
+        const auto fault =
+            test::RunWalk(steps, counts, {}, [&seen](const test::WalkSeen& s) { seen = s; });
+        EXPECT_FALSE(fault) << fault->what << "\n" << Listed(steps, fault->step);
+        EXPECT_EQ(counts.acted, static_cast<int32_t>(steps.size()));
+        if (walk.alert == 0) {
+            EXPECT_TRUE(seen.alerts.empty()) << seen.alerts.front();
+        } else {
+            ASSERT_FALSE(seen.alerts.empty());
+            EXPECT_EQ(seen.alerts.back(), xErrorMessageText(walk.alert));
+        }
+        if (*walk.asked != '\0') {
+            EXPECT_NE(std::find(seen.dialogs.begin(), seen.dialogs.end(), walk.asked),
+                      seen.dialogs.end());
+        }
+    }
 }
 
 } // namespace
