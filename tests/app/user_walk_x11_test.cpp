@@ -130,6 +130,17 @@ const KnownWalk KNOWN_WALKS[] = {
     {"FieldAfterAClosedNotebook",
      "start 79\nmenu FileCloseNotebook\ndrag 76167 40 24 162499 8 30 1\nmenu Graph2DField\n",
      NotEnoughIndsError, "RunGraphVar3Dialog"},
+    // A group collapsed, then a command on its header expanded it for the conclusion (once
+    // with a field graph built over a parameter, now refused).
+    {"CommandOnACollapsedHeader",
+     "start 16\nkey KP_Enter 0\nclick 1003604 29 25 1 1 1 470088\nkey Home 0\n"
+     "key greater 0\nkey exclam 0\nkey exclam 0\nclick 607683 3 95 0 1 1 988993\n"
+     "key exclam 0\nkey braceleft 0\nclick 933511 87 43 0 1 1 344280\n"
+     "menu IGWilds__i31\nkey equal 0\nmenu Graph2DImplicit\n"
+     "drag 939728 65 46 242614 38 81 1\nkey a 0\nmenu IStatementsTCom\n"
+     "click 186334 -1 24 12 2 1 780189\nmenu IGLowChars__i14\nkey asterisk 0\n"
+     "menu Graph2DField\nclick 494762 90 49 0 1 3 889999\nmenu FactoringFactor\n",
+     BadDefTypeError, ""},
     // Drags from a window partly off the screen.
     {"DragsOffTheScreensEdge",
      "start 69\nfront 5\ndrag 460680 6 28 951596 85 44 0\ndrag 34887 62 63 768234 9 68 0\n", 0, ""},
