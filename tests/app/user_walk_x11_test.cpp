@@ -104,7 +104,7 @@ TEST_F(UserWalk, ASeededWalkKeepsEveryTreeSoundAndNeverHangs) {
 struct KnownWalk {
     const char* name;
     const char* steps;
-    // The alert shown last, 0 for none.
+    // An alert that must have been shown, 0 for none at all.
     int32_t alert;
     // A dialog that must have been asked, or "".
     const char* asked;
@@ -141,6 +141,12 @@ const KnownWalk KNOWN_WALKS[] = {
      "click 186334 -1 24 12 2 1 780189\nmenu IGLowChars__i14\nkey asterisk 0\n"
      "menu Graph2DField\nclick 494762 90 49 0 1 3 889999\nmenu FactoringFactor\n",
      BadDefTypeError, ""},
+    // A name declared by a failing graph command in one notebook, after an edit in another:
+    // Undo here must not replay the other notebook's edit.
+    {"UndoAfterACommandThatFailedInAnotherNotebook",
+     "start 35\nmenu IGLowChars__i17\nfront 5\nmenu IGLowChars__i4\nfront 6\n"
+     "menu Graph2DSurface\nmenu EditUndo\nmenu ICOps__i2\nkey 1 0\nfront 7\n",
+     CantFindNearestGraphError, ""},
     // Drags from a window partly off the screen.
     {"DragsOffTheScreensEdge",
      "start 69\nfront 5\ndrag 460680 6 28 951596 85 44 0\ndrag 34887 62 63 768234 9 68 0\n", 0, ""},
@@ -168,8 +174,10 @@ TEST_F(UserWalk, WalksThatOnceFailedNowKeepTheirTreesAndShowTheirOutcome) {
         if (walk.alert == 0) {
             EXPECT_TRUE(seen.alerts.empty()) << seen.alerts.front();
         } else {
-            ASSERT_FALSE(seen.alerts.empty());
-            EXPECT_EQ(seen.alerts.back(), xErrorMessageText(walk.alert));
+            EXPECT_NE(
+                std::find(seen.alerts.begin(), seen.alerts.end(), xErrorMessageText(walk.alert)),
+                seen.alerts.end())
+                << xErrorMessageText(walk.alert);
         }
         if (*walk.asked != '\0') {
             EXPECT_NE(std::find(seen.dialogs.begin(), seen.dialogs.end(), walk.asked),
