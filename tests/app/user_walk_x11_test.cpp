@@ -147,6 +147,9 @@ const KnownWalk KNOWN_WALKS[] = {
      "start 35\nmenu IGLowChars__i17\nfront 5\nmenu IGLowChars__i4\nfront 6\n"
      "menu Graph2DSurface\nmenu EditUndo\nmenu ICOps__i2\nkey 1 0\nfront 7\n",
      CantFindNearestGraphError, ""},
+    // With blank slots a field's ranges are left for the user to fill.
+    {"FieldWithBlankSlots", "start 99\nfront 7\nmenu Graph2DBlankSlots\nmenu Graph3DField\n", 0,
+     ""},
     // Drags from a window partly off the screen.
     {"DragsOffTheScreensEdge",
      "start 69\nfront 5\ndrag 460680 6 28 951596 85 44 0\ndrag 34887 62 63 768234 9 68 0\n", 0, ""},
