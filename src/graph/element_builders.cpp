@@ -137,7 +137,8 @@ MathObj GoodRange(MathObj graph, MathObj v) {
     if (solid && Same(v, Z())) {
         return Equation(Copy(v), SymRange(SYMBOL_BOTTOM, SYMBOL_TOP));
     }
-    QV_CHECK(false, solid ? "gnGoodRange 3" : "gnGoodRange 2");
+    // With blank slots the variables are one placeholder: the range is the user's to fill.
+    QV_CHECK(BlankSlots(), solid ? "gnGoodRange 3" : "gnGoodRange 2");
     return Equation(Copy(v), RangeObj(NewPlaceholderObj(), NewPlaceholderObj()));
 }
 
@@ -252,7 +253,8 @@ void LineOverX(MathObj graph, MathObj v, MathObj point, bool log) {
     } else if (solid && Same(v, Z())) {
         range = SymRange(SYMBOL_BOTTOM, SYMBOL_TOP);
     } else {
-        QV_CHECK(false, solid ? "LineOverX: ind not x, y, z." : "LineOverX: ind not x or y.");
+        QV_CHECK(BlankSlots(),
+                 solid ? "LineOverX: ind not x, y, z." : "LineOverX: ind not x or y.");
         range = RangeObj(NewPlaceholderObj(), NewPlaceholderObj());
     }
     if (log) {

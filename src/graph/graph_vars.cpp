@@ -267,6 +267,51 @@ void TakeFirstPoint() {
     }
 }
 
+// How many of the kind's first independents its elements run along axes, as LinkGraphRoles
+// links them; the others are parameters.
+int32_t IndependentsOnAxes(int32_t kind) {
+    switch (kind) {
+    case KIND_LINEAR:
+    case KIND_SEMI_LOG_X:
+    case KIND_SEMI_LOG:
+    case KIND_LOG_LOG:
+    case KIND_NOVICE:
+    case KIND_POLAR:
+        return 1;
+    case KIND_DENSITY_2D:
+    case KIND_CONTOUR_2D:
+    case KIND_ZERO_CONTOUR:
+    case KIND_VECTOR_F:
+    case KIND_IMPLICIT:
+    case KIND_COLOR_3D:
+    case KIND_ILLUM_3D:
+    case KIND_COMPLEX_3D:
+    case KIND_SPHERICAL_3D:
+    case KIND_CYLINDRICAL_3D:
+        return 2;
+    case KIND_VECTOR_F_3D:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+// True when each independent the kind draws along an axis is one of the graph's axes: a curve
+// of t added to a graph in x and y, or a field whose second independent is a parameter, has
+// no axis to run along.
+bool IndependentsStandOnAxes(int32_t kind) {
+    const GraphRoles& r = _graphRoles;
+    const int32_t n = std::min(IndependentsOnAxes(kind), r.independents.count);
+    const auto* axes = r.axes.items.begin();
+    const auto* axesEnd = axes + std::min(r.axes.count, r.axes.wanted);
+    for (int32_t i = 0; i < n; ++i) {
+        if (std::find(axes, axesEnd, r.independents.items[static_cast<size_t>(i)]) == axesEnd) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Missing axes become one-letter names of the kind's letters no axis starts with.
 void FillAxesFromLetters() {
     GraphRoles& r = _graphRoles;
@@ -604,7 +649,7 @@ bool ChooseGraphVariables(int32_t kind) {
     }
     if (r.dependents.wanted <= 1 && r.independents.wanted <= 1 &&
         r.dependents.count >= r.dependents.wanted &&
-        r.independents.count >= r.independents.wanted) {
+        r.independents.count >= r.independents.wanted && IndependentsStandOnAxes(kind)) {
         return CheckGraphRoles(kind);
     }
     MathObj theory = statement != nullptr ? TheoryOf(statement) : nullptr;
@@ -650,6 +695,9 @@ bool CheckGraphRoles(int32_t kind) {
         code = NotEnoughIndsError;
     } else if (r.dependents.count < wantedDeps) {
         code = NotEnoughDepsError;
+    } else if (!IndependentsStandOnAxes(kind)) {
+        // The dialog's marks left an axis kind's independent on a parameter row.
+        code = NotEnoughIndsError;
     }
     if (code != 0) {
         (void)xErrorAlert(code);

@@ -74,6 +74,9 @@ void ExpandCollapsedSource(MathObj source, MathObj copy) {
     }
     header.flags &= static_cast<uint8_t>(~OBJ_COLLAPSED);
     Blk(copy).flags &= static_cast<uint8_t>(~OBJ_COLLAPSED);
+    // The rows the header hid are stacked again from it: a layout that kept the header's
+    // place would leave them hidden.
+    ClearLaidOutUp(start);
     Notebook* notebook = NotebookOf(source);
     if (notebook != nullptr) {
         seam<DocumentState>().invalViews(*notebook);

@@ -356,9 +356,10 @@ void IHighOps__i10CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
         DoCommand(CMD_POWER);
         MathObj base = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
         MathObj power = base != nullptr ? ParentOf(base) : nullptr;
-        const bool emptyBase = _curSelList != nullptr && _curSelList[1].obj == nullptr &&
-                               IsPlaceholderObj(base) && ObjType(power) == OBJ_POWER &&
-                               IndexInParent(base) == 0;
+        // The power may have found no object to raise (an insertion point in an empty row).
+        const bool emptyBase = base != nullptr && power != nullptr &&
+                               _curSelList[1].obj == nullptr && IsPlaceholderObj(base) &&
+                               ObjType(power) == OBJ_POWER && IndexInParent(base) == 0;
         if (emptyBase) {
             ShowSelection(false);
             UnselectAll();

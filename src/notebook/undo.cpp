@@ -230,8 +230,15 @@ void RebuildOutsideTheRecord() {
 }
 
 void TakeOwnership(const char* otherOwnerCheck) {
-    if (otherOwnerCheck != nullptr && _undoOwner != nullptr && _undoOwner != _curNotebook) {
-        QV_CHECK(false, otherOwnerCheck);
+    if (_undoOwner != nullptr && _undoOwner != _curNotebook) {
+        if (otherOwnerCheck != nullptr) {
+            QV_CHECK(false, otherOwnerCheck);
+        } else if (undoStarted) {
+            // The record holds another notebook's edits (a command here recorded without
+            // starting a record of its own): they end here, or Undo in this notebook would
+            // replay them in the other.
+            DocUndoReset();
+        }
     }
     _undoOwner = _curNotebook;
 }

@@ -196,6 +196,7 @@ void Range::putCurrent() {
     }
     if (list == nullptr) {
         BindVarReal(variable, current);
+        bound = true;
         return;
     }
     // A list element that has no value leaves the variable unbound; the error stays here.
@@ -210,6 +211,7 @@ void Range::putCurrent() {
     } catch (const QvError&) {
         UnbindVar(variable);
     }
+    bound = true;
 }
 
 bool RangeIsInvalid(const Range& range) {
@@ -218,7 +220,7 @@ bool RangeIsInvalid(const Range& range) {
 
 void RangeFree(Range& range) {
     // The last value must not stay bound once the range is over.
-    if (range.variable != nullptr) {
+    if (range.variable != nullptr && range.bound) {
         try {
             ErrorFrame frame;
             UnbindVar(range.variable);
@@ -229,6 +231,7 @@ void RangeFree(Range& range) {
     DisposeObj(range.list);
     range.list = nullptr;
     range.variable = nullptr;
+    range.bound = false;
 }
 
 void RangePut(Range& range, double x) {
@@ -236,6 +239,7 @@ void RangePut(Range& range, double x) {
     range.current = x;
     if (range.variable != nullptr) {
         BindVarReal(range.variable, x);
+        range.bound = true;
     }
 }
 

@@ -23,6 +23,9 @@ struct Range {
     MathObj list = nullptr;
     // The variable bound to the current value. Not owned.
     MathObj variable = nullptr;
+    // True once the variable's value was set here: a variable whose binding cannot be
+    // written (no knowledge of it in the current theory) was never bound, and is not unbound.
+    bool bound = false;
     int32_t index = 0;
     // The last valid index; -1 for an empty range.
     int32_t lastIndex = -1;

@@ -8,14 +8,19 @@
 //     QV_WALK_TRACE=FILE           each step's index is written there before it runs
 //     QV_WALK_PRINT=1              prints the walk's steps and walks none
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "support/temp_folder.h"
 #include "support/user_walk.h"
 #include "support/window_fixture.h"
@@ -92,6 +97,96 @@ TEST_F(UserWalk, ASeededWalkKeepsEveryTreeSoundAndNeverHangs) {
     }
     // Most steps find something to act on: a walk of steps that miss would test nothing.
     EXPECT_GT(counts.acted, counts.steps / 2);
+}
+
+// Walks that once failed, shortened, each with what the user must see at its end: the
+// command's error, or the question it asks.
+struct KnownWalk {
+    const char* name;
+    const char* steps;
+    // An alert that must have been shown, 0 for none at all.
+    int32_t alert;
+    // A dialog that must have been asked, or "".
+    const char* asked;
+};
+
+const KnownWalk KNOWN_WALKS[] = {
+    // Solve Graph Root on a curve whose variable has no binding here: the range never bound
+    // it, and must not unbind it either.
+    {"GraphRootOverAnUnboundVariable",
+     "start 79\nfront 1\nclick 874346 93 28 0 1 1 876228\nkey exclam 0\nmenu MacSolveGraphRoot\n",
+     CantUsePredefinedError, ""},
+    // A curve of one Greek letter over another added to a graph in x and y: no axis runs
+    // along the independent, so the variables are asked for.
+    {"CurveOfAVariableOnNoAxis",
+     "start 45\nfront 7\nmenu IGUpChars__i4\nmenu MacListSortList\nmenu IGUpChars__i11\n"
+     "menu Graph2DLine\n",
+     NotEnoughDepsError, "RunGraphVar2Dialog"},
+    // Inverse with nothing the power could raise.
+    {"InverseWithNothingSelected", "start 7\nkey KP_Enter 0\nmenu IHighOps__i10\n", 0, ""},
+    // A vector field whose second independent the dialog left on the parameter row.
+    {"FieldWithAnIndependentOffTheAxes", "start 61\nfront 5\nmenu Graph2DField\n",
+     NotEnoughIndsError, "RunGraphVar3Dialog"},
+    {"FieldAfterAClosedNotebook",
+     "start 79\nmenu FileCloseNotebook\ndrag 76167 40 24 162499 8 30 1\nmenu Graph2DField\n",
+     NotEnoughIndsError, "RunGraphVar3Dialog"},
+    // A group collapsed, then a command on its header expanded it for the conclusion (once
+    // with a field graph built over a parameter, now refused).
+    {"CommandOnACollapsedHeader",
+     "start 16\nkey KP_Enter 0\nclick 1003604 29 25 1 1 1 470088\nkey Home 0\n"
+     "key greater 0\nkey exclam 0\nkey exclam 0\nclick 607683 3 95 0 1 1 988993\n"
+     "key exclam 0\nkey braceleft 0\nclick 933511 87 43 0 1 1 344280\n"
+     "menu IGWilds__i31\nkey equal 0\nmenu Graph2DImplicit\n"
+     "drag 939728 65 46 242614 38 81 1\nkey a 0\nmenu IStatementsTCom\n"
+     "click 186334 -1 24 12 2 1 780189\nmenu IGLowChars__i14\nkey asterisk 0\n"
+     "menu Graph2DField\nclick 494762 90 49 0 1 3 889999\nmenu FactoringFactor\n",
+     BadDefTypeError, ""},
+    // A name declared by a failing graph command in one notebook, after an edit in another:
+    // Undo here must not replay the other notebook's edit.
+    {"UndoAfterACommandThatFailedInAnotherNotebook",
+     "start 35\nmenu IGLowChars__i17\nfront 5\nmenu IGLowChars__i4\nfront 6\n"
+     "menu Graph2DSurface\nmenu EditUndo\nmenu ICOps__i2\nkey 1 0\nfront 7\n",
+     CantFindNearestGraphError, ""},
+    // With blank slots a field's ranges are left for the user to fill.
+    {"FieldWithBlankSlots", "start 99\nfront 7\nmenu Graph2DBlankSlots\nmenu Graph3DField\n", 0,
+     ""},
+    // Drags from a window partly off the screen.
+    {"DragsOffTheScreensEdge",
+     "start 69\nfront 5\ndrag 460680 6 28 951596 85 44 0\ndrag 34887 62 63 768234 9 68 0\n", 0, ""},
+};
+
+std::vector<std::string> Lines(const char* text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(UserWalk, WalksThatOnceFailedNowKeepTheirTreesAndShowTheirOutcome) {
+    for (const KnownWalk& walk : KNOWN_WALKS) {
+        SCOPED_TRACE(walk.name);
+        const std::vector<std::string> steps = Lines(walk.steps);
+        test::WalkCounts counts;
+        test::WalkSeen seen;
+        const auto fault =
+            test::RunWalk(steps, counts, {}, [&seen](const test::WalkSeen& s) { seen = s; });
+        EXPECT_FALSE(fault) << fault->what << "\n" << Listed(steps, fault->step);
+        EXPECT_EQ(counts.acted, static_cast<int32_t>(steps.size()));
+        if (walk.alert == 0) {
+            EXPECT_TRUE(seen.alerts.empty()) << seen.alerts.front();
+        } else {
+            EXPECT_NE(
+                std::find(seen.alerts.begin(), seen.alerts.end(), xErrorMessageText(walk.alert)),
+                seen.alerts.end())
+                << xErrorMessageText(walk.alert);
+        }
+        if (*walk.asked != '\0') {
+            EXPECT_NE(std::find(seen.dialogs.begin(), seen.dialogs.end(), walk.asked),
+                      seen.dialogs.end());
+        }
+    }
 }
 
 } // namespace

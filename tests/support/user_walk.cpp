@@ -186,6 +186,7 @@ public:
     static constexpr int32_t PATIENCE = 4;
 
     int32_t run(std::string_view runner, void* record, RealRunner /*real*/) override {
+        asked.emplace_back(runner);
         if (++askedThisStep[std::string(runner)] > PATIENCE) {
             return 0;
         }
@@ -220,6 +221,8 @@ public:
     }
 
     void nextStep() { askedThisStep.clear(); }
+
+    std::vector<std::string> asked;
 
 private:
     std::map<std::string, int32_t> askedThisStep;
@@ -430,8 +433,15 @@ void SendKey(FileView* view, const std::string& name, unsigned state) {
 void Drag(FileView* view, oPoint from, oPoint to, bool control) {
     WindowOf(view)->focus();
     Settle();
-    const oPoint a = OnScreen(view, from);
-    const oPoint b = OnScreen(view, to);
+    // A window may lie partly off the screen; the pointer stays on it, as a hand's does.
+    Display* display = xgGraph.xoDisplay;
+    const auto onTheScreen = [display](oPoint p) {
+        const int screen = DefaultScreen(display);
+        return oPoint{std::clamp(p.x, 0, DisplayWidth(display, screen) - 1),
+                      std::clamp(p.y, 0, DisplayHeight(display, screen) - 1)};
+    };
+    const oPoint a = onTheScreen(OnScreen(view, from));
+    const oPoint b = onTheScreen(OnScreen(view, to));
     const oPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
     std::string script = "xdotool mousemove " + At(a);
     script += control ? " keydown ctrl" : "";
@@ -639,7 +649,8 @@ std::vector<std::string> WalkSteps(uint32_t seed, int32_t count) {
 }
 
 std::optional<WalkFault> RunWalk(const std::vector<std::string>& steps, WalkCounts& counts,
-                                 const std::string& trace) {
+                                 const std::string& trace,
+                                 const std::function<void(const WalkSeen&)>& atEnd) {
     walking::WalkAnswers answers;
     walking::WalkMenus menus;
     const AlertLog alerts;
@@ -683,6 +694,14 @@ std::optional<WalkFault> RunWalk(const std::vector<std::string>& steps, WalkCoun
     // A picture of the windows as the walk left them, to look at.
     if (const char* shot = std::getenv("QV_WALK_SHOT"); shot != nullptr) {
         Screenshot(shot);
+    }
+    if (atEnd) {
+        WalkSeen seen;
+        for (const AlertLog::Entry& entry : alerts.entries()) {
+            seen.alerts.push_back(entry.text);
+        }
+        seen.dialogs = answers.asked;
+        atEnd(seen);
     }
     walking::CloseEverything();
     return fault;

@@ -9,6 +9,7 @@
 // tests only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,13 +35,22 @@ struct WalkCounts {
     int64_t mostPolls = 0;
 };
 
+// What the walk showed the user: the alerts' texts and the dialogs asked, by their runners'
+// names, in order.
+struct WalkSeen {
+    std::vector<std::string> alerts;
+    std::vector<std::string> dialogs;
+};
+
 // Abort polls a step may take before it counts as a hang (each poll is a hundred checks).
 inline constexpr int64_t STEP_POLL_BUDGET = 200000;
 
 // Runs `steps` from no open window. Before each step, its index is written to the file named
 // by `trace` (when not empty), so a crash leaves the step it died in. Answers the first fault;
-// every window is closed after.
-[[nodiscard]] std::optional<WalkFault> RunWalk(const std::vector<std::string>& steps,
-                                               WalkCounts& counts, const std::string& trace = {});
+// every window is closed after, once `atEnd` (when given) has looked at them and at what the
+// walk showed.
+[[nodiscard]] std::optional<WalkFault>
+RunWalk(const std::vector<std::string>& steps, WalkCounts& counts, const std::string& trace = {},
+        const std::function<void(const WalkSeen&)>& atEnd = {});
 
 } // namespace qv::test
