@@ -1,10 +1,11 @@
 // Measures what a program costs an X connection, optionally over a slow link: starts the
 // program with the traffic counter preloaded (x_traffic_counter.cpp), watches its top-level
 // windows with the Damage extension from a connection of its own, and either
-//   type: once the windows are drawn and quiet, types a burst of keys into the program's first
-//         window through XTest (a letter and BackSpace in turn) and reports the time from the
-//         first key to the last pixel the burst drew, and per key the requests that waited for
-//         a reply, the writes (flushes), the reads, the reads that found nothing and the waits;
+//   type: once the windows are drawn and quiet (no drawing and no reply awaited for a while),
+//         types a burst of keys into the program's first window through XTest (a letter and
+//         BackSpace in turn) and reports the time from the first key to the last pixel the
+//         burst drew, and per key the requests that waited for a reply, the writes (flushes),
+//         the reads, the reads that found nothing and the waits;
 //   open: reports the time from exec to the last pixel drawn, how often each window was mapped
 //         and moved after its map, the bursts of drawing, and the traffic until then.
 // With --delay MS the program talks to the server through a proxy in this process that holds
@@ -435,6 +436,19 @@ void PrintTraffic(const XTraffic& t, double per) {
                 t.writes / per, t.reads / per, t.emptyReads / per, t.polls / per);
 }
 
+void WaitForNoReplies(const TrafficFile& traffic, Clock::duration quiet, Clock::time_point limit) {
+    long replies = traffic.now().replies;
+    auto since = Clock::now();
+    while (Clock::now() < limit && Clock::now() - since < quiet) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const long now = traffic.now().replies;
+        if (now != replies) {
+            replies = now;
+            since = Clock::now();
+        }
+    }
+}
+
 int TypeBurst(const Options& o, Display* display, Watcher& watcher, pid_t child,
               const TrafficFile& traffic, Clock::time_point limit) {
     const Window target = watcher.order.front();
@@ -443,6 +457,10 @@ int TypeBurst(const Options& o, Display* display, Watcher& watcher, pid_t child,
     XWarpPointer(display, None, target, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
     XSetInputFocus(display, target, RevertToPointerRoot, CurrentTime);
     watcher.settle(std::chrono::milliseconds(500 + 4 * o.delayMs), limit);
+    // What opening left for later (the first timer turns: pulldowns, palette) may go on
+    // without drawing, one round trip after another: the burst measures typing, so it starts
+    // once no request has waited for a reply for as long.
+    WaitForNoReplies(traffic, std::chrono::milliseconds(500 + 4 * o.delayMs), limit);
     const KeyCode letter = XKeysymToKeycode(display, XK_a);
     const KeyCode back = XKeysymToKeycode(display, XK_BackSpace);
     const XTraffic before = traffic.now();

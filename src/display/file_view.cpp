@@ -460,6 +460,7 @@ void FinishNotebookOpen(FileView* view) {
     }
     ClearCurrentNotebook();
     if (oWindow* window = WindowOf(view)) {
+        kMakeRoomForHeldPalette(*window, notebook.settings.paletteKind);
         window->windowReady();
         window->focus();
         window->activate();

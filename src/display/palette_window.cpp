@@ -582,6 +582,23 @@ bool kPaletteHeld() noexcept {
     return _paletteHeld;
 }
 
+oZone kPalettePlace(int32_t kind) {
+    // The same size kOpenPalette gives the window, from the built-in grid and the fixed cell
+    // sizes: nothing is asked of the server.
+    const PaletteMetrics m = kPaletteMetrics(kind >= PALETTE_LARGE_FIRST ? PALETTE_LARGE_FIRST : 1);
+    const PaletteGrid& grid = kBuiltInMainGrid();
+    const oZone& at = _palette.rect;
+    return {at.left, at.top, at.left + grid.columns * m.cellWidth(), at.top + grid.rows * m.h,
+            0,       0};
+}
+
+void kMakeRoomForHeldPalette(oWindow& window, int32_t kind) {
+    if (!_paletteHeld || kind == PALETTE_NONE || _palette.window != nullptr) {
+        return;
+    }
+    xWindowYield(&window, kPalettePlace(kind));
+}
+
 void kReleaseHeldPalette() {
     if (!_paletteHeld) {
         return;

@@ -108,6 +108,12 @@ void kApplyPaletteChange();
 // palette's window, fonts and pictures do not delay that drawing; the first timer turn lets
 // it open. Only the program's start holds it.
 void kHoldPaletteUntilDrawn() noexcept;
+// Where the palette of `kind` will open: its size is fixed data, so no window is needed.
+[[nodiscard]] oZone kPalettePlace(int32_t kind);
+// Before the program's first window is shown, while the palette is held: moves the window out
+// of the way of the palette of `kind` that the first timer turn opens, so that the window is
+// not moved, nor drawn again, once shown. Nothing once the palette is no longer held.
+void kMakeRoomForHeldPalette(oWindow& window, int32_t kind);
 void kReleaseHeldPalette();
 [[nodiscard]] bool kPaletteHeld() noexcept;
 // The toggles follow the settings.

@@ -8,6 +8,7 @@
 #include "base/assert_log.h"
 #include "x11/colour_manager.h"
 #include "x11/font_table.h"
+#include "x11/pixmap_refusals.h"
 
 namespace qv {
 
@@ -65,6 +66,7 @@ void xInitGraphics() {
     _screenResolution = xResolutionForDpi(xgGraph.screenDpi);
     _screenScale = xScaleForResolution(_screenResolution);
     // The root pane belongs to the pane layer, which makes it when it starts.
+    xInstallPixmapRefusalHandler();
     xInitFonts();
     xInitFontTable();
     int eventBase = 0;

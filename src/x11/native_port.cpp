@@ -503,7 +503,7 @@ void oNativePort::stretchImage(int32_t rid, const oZone& zone) {
     }
     const auto cached = scaledImages.find(rid);
     if (cached != scaledImages.end() && cached->second->getWidth() == w &&
-        cached->second->getHeight() == ht) {
+        cached->second->getHeight() == ht && !cached->second->isPurged()) {
         h->setFunction(X_FUNCTION_COPY);
         XCopyArea(xDisplay(), cached->second->getDrawable(), h->getDrawable(), h->gc, 0, 0,
                   static_cast<unsigned>(w), static_cast<unsigned>(ht), zone.left + originX,
@@ -529,6 +529,8 @@ void oNativePort::stretchImage(int32_t rid, const oZone& zone) {
               zone.top + originY);
     if (cached == scaledImages.end()) {
         scaledImages.emplace(rid, std::move(scaled));
+    } else if (cached->second->isPurged()) {
+        cached->second = std::move(scaled);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "x11/alert.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
+#include "x11/pixmap_refusals.h"
 #include "x11/x_errors.h"
 
 namespace qv {
@@ -31,12 +32,11 @@ constexpr uint8_t TOP_BIT = 0x80;
 
 Pixmap rescuePixmap = 0;
 
-// Server pixmaps of pictures that went away, kept for the next ones: making a pixmap waits for
-// the server's answer (it may have run out of memory), a round trip each time, and a row being
-// typed into gets a new picture on every key. A kept pixmap serves any picture it is large
-// enough for and not much larger than; a new one is made a step larger than asked, so that a
-// picture grown by a character still fits. Only the picture's own size is ever drawn or
-// copied, so the rest of a larger pixmap is never seen.
+// Server pixmaps of pictures that went away, kept for the next ones: a row being typed into gets
+// a new picture on every key, and a kept pixmap spares the server a new allocation each time.
+// A kept pixmap serves any picture it is large enough for and not much larger than; a new one is
+// made a step larger than asked, so that a picture grown by a character still fits. Only the
+// picture's own size is ever drawn or copied, so the rest of a larger pixmap is never seen.
 struct SparePixmap {
     Pixmap pixmap = 0;
     unsigned width = 0;
@@ -65,6 +65,15 @@ unsigned roundedUp(unsigned size, unsigned step) {
 std::optional<SparePixmap> takeSpare(unsigned width, unsigned height) {
     for (size_t i = _spares.count; i-- > 0;) {
         const SparePixmap s = _spares.items[i];
+        if (xPixmapRefused(s.pixmap)) {
+            // Its refusal came after it was kept: it never existed.
+            xForgetRefusedPixmap(s.pixmap);
+            std::copy(_spares.items.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      _spares.items.begin() + static_cast<std::ptrdiff_t>(_spares.count),
+                      _spares.items.begin() + static_cast<std::ptrdiff_t>(i));
+            --_spares.count;
+            continue;
+        }
         if (s.width >= width && s.height >= height && s.width <= width + WIDTH_STEP &&
             s.height <= height + HEIGHT_STEP) {
             std::copy(_spares.items.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -102,6 +111,32 @@ Pixmap theRescuePixmap() {
 
 Pixmap rescue() {
     return rescuePixmap != 0 ? rescuePixmap : theRescuePixmap();
+}
+
+// A new server pixmap. It is used at once, without waiting for the server's answer; a refusal
+// comes later (see pixmap_refusals.h). While pixmaps are scarce the answer is awaited: 0 when
+// the server refuses.
+Pixmap newServerPixmap(Drawable context, unsigned width, unsigned height) {
+    Display* display = xDisplay();
+    const auto depth = static_cast<unsigned>(rootDepth());
+    if (!xPixmapsScarce()) {
+        const unsigned long serial = NextRequest(display);
+        const Pixmap made = XCreatePixmap(display, context, width, height, depth);
+        xNotePixmapRequest(serial, made);
+        return made;
+    }
+    Pixmap made = 0;
+    int32_t error = 0;
+    {
+        XErrorTrap trap;
+        made = XCreatePixmap(display, context, width, height, depth);
+        error = trap.sync();
+    }
+    if (error != 0) {
+        return 0;
+    }
+    xSetPixmapsScarce(false);
+    return made;
 }
 
 bool isDark(uint32_t pixel) {
@@ -303,15 +338,8 @@ unsigned long InternalPixmapPort::createServerPixmap() const {
         serverWidth = roundedUp(w, WIDTH_STEP);
         serverHeight = roundedUp(h, HEIGHT_STEP);
     }
-    Pixmap made = 0;
-    int32_t error = 0;
-    {
-        XErrorTrap trap;
-        made = XCreatePixmap(xDisplay(), contextDrawable, serverWidth, serverHeight,
-                             static_cast<unsigned>(rootDepth()));
-        error = trap.sync();
-    }
-    if (error == 0) {
+    const Pixmap made = newServerPixmap(contextDrawable, serverWidth, serverHeight);
+    if (made != 0) {
         return made;
     }
     xErrorAlert(xOutOfServerMemoryError);
@@ -326,6 +354,7 @@ unsigned long InternalPixmapPort::getDrawable() {
     if (purged) {
         xAssertFailed(__FILE__, __LINE__, "!purged");
     }
+    dropRefusedPixmap();
     if (pixmap == 0) {
         pixmap = createServerPixmap();
         if (image != nullptr && !holdsRescuePixmap()) {
@@ -379,6 +408,25 @@ XImage* InternalPixmapPort::getImage() {
     return image;
 }
 
+void InternalPixmapPort::dropRefusedPixmap() {
+    if (!xPixmapRefused(pixmap) || holdsRescuePixmap()) {
+        return;
+    }
+    xForgetRefusedPixmap(pixmap);
+    pixmap = 0;
+    // A current image still holds the pixels: the pixmap is made again from it.
+    if (image == nullptr || imageStale) {
+        lost = true;
+        freeImage();
+        imageStale = false;
+    }
+}
+
+bool InternalPixmapPort::isPurged() const {
+    return purged || lost || (xPixmapRefused(pixmap) && !holdsRescuePixmap()) ||
+           xPixmapRefused(borrowed);
+}
+
 unsigned long InternalPixmapPort::makePurgeable() {
     if (pixmap != 0 && !holdsRescuePixmap()) {
         purgeable = true;
@@ -407,7 +455,9 @@ bool InternalPixmapPort::ensureRestored() {
 }
 
 void InternalPixmapPort::freePixmap() {
-    if (pixmap != 0 && !holdsRescuePixmap() && xDisplay() != nullptr) {
+    if (xPixmapRefused(pixmap) && !holdsRescuePixmap()) {
+        xForgetRefusedPixmap(pixmap);
+    } else if (pixmap != 0 && !holdsRescuePixmap() && xDisplay() != nullptr) {
         keepSpare({pixmap, serverWidth, serverHeight});
     }
     pixmap = 0;
@@ -446,15 +496,13 @@ void InternalPixmapPort::scaleInto(InternalPixmapPort& destination, int32_t qual
         Pixmap exact = 0;
         if (!holdsRescuePixmap() && (serverWidth != static_cast<unsigned>(width) ||
                                      serverHeight != static_cast<unsigned>(height))) {
-            XErrorTrap trap;
             exact =
-                XCreatePixmap(xDisplay(), whole, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), static_cast<unsigned>(rootDepth()));
-            if (trap.sync() == 0) {
+                newServerPixmap(whole, static_cast<unsigned>(width), static_cast<unsigned>(height));
+            if (exact != 0) {
                 XCopyArea(xDisplay(), whole, exact, gc, 0, 0, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 0, 0);
-            } else {
-                exact = 0;
+                // Should the server refuse the copy, the scaled pixels are lost with it.
+                destination.borrowed = exact;
             }
         }
         const bool scaled =

@@ -1,9 +1,11 @@
 #pragma once
 
 // Off-screen pictures. An oPixMap is a graph port whose pixels live in an X server pixmap,
-// a client-side image or both, each made only when needed. When the server runs out of
-// memory the picture draws into a 1x1 rescue pixmap and stays blank, and the program goes
-// on.
+// a client-side image or both, each made only when needed. A pixmap is used without waiting
+// for the server's answer; when the server refuses it (out of memory), the picture counts as
+// purged (its content is lost) and its pixmap is made again when next used, this time waiting
+// for the answer; when that fails too, the picture draws into a 1x1 rescue pixmap and stays
+// blank, and the program goes on.
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +49,8 @@ public:
     // shared rescue pixmap when none can be made.
     [[nodiscard]] unsigned long createServerPixmap() const;
     unsigned long makePurgeable();
-    [[nodiscard]] bool isPurged() const { return purged; }
+    // Purged, or its pixels lost to a pixmap the server refused.
+    [[nodiscard]] bool isPurged() const;
     bool restoreFromImage();
     bool ensureRestored();
     void freePixmap();
@@ -64,6 +67,8 @@ public:
 
 private:
     void makeGC();
+    // Lets go of a pixmap the server refused; its pixels are lost unless the image holds them.
+    void dropRefusedPixmap();
     // A zeroed image of the half's size for the caller to keep; null (logged) without a
     // display.
     [[nodiscard]] _XImage* newBlankImage() const;
@@ -74,6 +79,10 @@ private:
     uint32_t colorCap = 0;
     bool purgeable = false;
     bool purged = false;
+    // The pixels went with a refused pixmap.
+    bool lost = false;
+    // A pixmap the pixels were made through (a scaling's copy): refused, it took them along.
+    unsigned long borrowed = 0;
     // The pixmap may differ from the image: the image must be fetched again.
     bool imageStale = false;
     int32_t width = 0;

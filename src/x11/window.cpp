@@ -113,7 +113,9 @@ void oWindow::getBounds(oZone* out) {
     int32_t y = 0;
     int32_t w = 0;
     int32_t h = 0;
-    if (xGetShellGeometry(xShellWindow(half), &x, &y, &w, &h)) {
+    const bool known = hiddenUntilReady ? xUnshownShellGeometry(half, &x, &y, &w, &h)
+                                        : xGetShellGeometry(xShellWindow(half), &x, &y, &w, &h);
+    if (known) {
         oZoneSet(*out, x, y, x + w, y + h, 0, 0);
     }
 }

@@ -440,6 +440,23 @@ void hintedSize(const XSizeHints& hints, long supplied, int32_t* width, int32_t*
 
 } // namespace
 
+bool xUnshownShellGeometry(const InternalWindowPort* port, int32_t* x, int32_t* y, int32_t* width,
+                           int32_t* height) {
+    if (port == nullptr || port->shell == nullptr) {
+        return false;
+    }
+    Position left = 0;
+    Position top = 0;
+    Dimension w = 0;
+    Dimension h = 0;
+    XtVaGetValues(port->shell, XmNx, &left, XmNy, &top, XmNwidth, &w, XmNheight, &h, nullptr);
+    *x = left;
+    *y = top;
+    *width = w;
+    *height = h;
+    return true;
+}
+
 bool xGetShellGeometry(unsigned long window, int32_t* x, int32_t* y, int32_t* width,
                        int32_t* height) {
     XWindowAttributes attributes{};

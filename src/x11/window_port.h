@@ -133,6 +133,10 @@ void xRaiseShell(InternalWindowPort* port);
 // The shell window's place and size on the screen as the window manager sees it.
 [[nodiscard]] bool xGetShellGeometry(unsigned long window, int32_t* x, int32_t* y, int32_t* width,
                                      int32_t* height);
+// The geometry the shell widget holds for a window never yet shown: where it was made and
+// moved to; nothing can have moved it since, so the server is not asked.
+[[nodiscard]] bool xUnshownShellGeometry(const InternalWindowPort* port, int32_t* x, int32_t* y,
+                                         int32_t* width, int32_t* height);
 // Moves and resizes the window's shell to the zone.
 void xSetWindowBounds(oWindow* window, const oZone& zone);
 // Make room for the palette at `palette` (screen pixels) and take it back.

@@ -24,7 +24,8 @@ const std::string COUNTER = qv::test::ProgramFolder() + "/tests/libqv_reply_coun
 // (opening the display and its 34 virtual key bindings). The pulldowns, whose cascade buttons
 // each ask the server for their arrow picture's size, are made after the first timer turn;
 // the scroll bars register no drop site (some twenty waits for the display's drag tables);
-// atoms are interned in one batch and a pixmap's error trap waits once.
+// atoms are interned in one batch; pixmaps are made without waiting; making room for the
+// palette asks the server once (the move itself).
 constexpr long REPLY_LIMIT = 100;
 
 TEST(StartupReplies, AOneRowNotebookOpensWithFewRoundTrips) {

@@ -33,6 +33,7 @@
 #include "x11/native_port.h"
 #include "x11/picture_port.h"
 #include "x11/pixmap.h"
+#include "x11/pixmap_refusals.h"
 #include "x11/region.h"
 #include "x11/resources.h"
 
@@ -505,17 +506,66 @@ TEST_F(Drawing, EmptyPictureUsesTheRescuePixmapAndDrawsNothing) {
     EXPECT_EQ(ink(*target)[0], "...");
 }
 
-TEST_F(Drawing, HugePictureFallsBackToTheRescuePixmap) {
+// The server refuses a pixmap wider than 32767 (BadAlloc), as it refuses one when out of
+// memory. The picture is drawn without waiting for the answer; once the refusal has come, the
+// picture counts as purged (caches draw it again), its next use waits for the server, and when
+// that fails too it draws into the rescue pixmap and the user is told, once. The first pixmap
+// made after that succeeds ends the waiting.
+TEST_F(Drawing, APixmapTheServerRefusesIsMadeAgainWaitingThenRescued) {
+    Display* d = xgGraph.xoDisplay;
     test::AlertLog alerts;
-    test::expectAssertion("out of pixmap memory?");
+    const uint64_t refusals = xPixmapRefusals();
     std::unique_ptr<oPixMap> huge =
         xNewPixMap(oZone{0, 0, 40000, 10, 0, 0}, 16, OCC_DISPLAY | OCC_COLOR);
+    XNoOp(d);
+    const unsigned long known = LastKnownRequestProcessed(d);
+    huge->paintZone(oZone{0, 0, 10, 10, 0, 0}, &BLACK);
+    EXPECT_EQ(LastKnownRequestProcessed(d), known) << "waited for the server";
+    EXPECT_FALSE(huge->half().holdsRescuePixmap());
+    XSync(d, False);
+    EXPECT_EQ(xPixmapRefusals(), refusals + 1);
+    EXPECT_TRUE(huge->isPurged());
+    EXPECT_TRUE(alerts.entries().empty());
+
+    test::expectAssertion("out of pixmap memory?");
     huge->paintZone(oZone{0, 0, 10, 10, 0, 0}, &BLACK);
     EXPECT_TRUE(huge->half().holdsRescuePixmap());
     ASSERT_EQ(alerts.entries().size(), 1u);
     EXPECT_EQ(alerts.entries()[0].kind, AlertKind::ERROR);
+    EXPECT_TRUE(xPixmapsScarce());
+
+    // The next new pixmap (of a size no kept one serves) waits for its answer, exists, and
+    // ends the scarcity.
+    std::unique_ptr<oPixMap> small = blank(4, 900);
+    small->paintZone(oZone{0, 0, 2, 900, 0, 0}, &BLACK);
+    EXPECT_FALSE(xPixmapsScarce());
+    EXPECT_FALSE(small->isPurged());
+    EXPECT_EQ(ink(*small), std::vector<std::string>(900, "##.."));
+    XNoOp(d);
+    const unsigned long later = LastKnownRequestProcessed(d);
+    std::unique_ptr<oPixMap> next = blank(70, 30);
+    EXPECT_EQ(LastKnownRequestProcessed(d), later) << "waited for the server";
 }
 
+// A picture whose pixmap is refused after it went away leaves no kept pixmap behind: the next
+// picture of its size gets a pixmap that exists.
+TEST_F(Drawing, ARefusedPixmapIsNotKeptForTheNextPicture) {
+    Display* d = xgGraph.xoDisplay;
+    const uint64_t refusals = xPixmapRefusals();
+    {
+        std::unique_ptr<oPixMap> gone =
+            xNewPixMap(oZone{0, 0, 32760, 4, 0, 0}, 16, OCC_DISPLAY | OCC_COLOR);
+        gone->paintZone(gone->bounds, &BLACK);
+    }
+    XSync(d, False);
+    ASSERT_EQ(xPixmapRefusals(), refusals + 1);
+    std::unique_ptr<oPixMap> next =
+        xNewPixMap(oZone{0, 0, 32704, 4, 0, 0}, 16, OCC_DISPLAY | OCC_COLOR);
+    next->paintZone(next->bounds, &WHITE);
+    XSync(d, False);
+    EXPECT_FALSE(next->isPurged());
+    xSetPixmapsScarce(false);
+}
 TEST_F(Drawing, PixelRowsRoundTripThroughRgbRows) {
     std::unique_ptr<oPixMap> p = xNewPixMap(oZone{0, 0, 3, 2, 0, 0}, 16, OCC_RGB_ROWS);
     PixelRows rows = p->getPixels();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "framework/owned.h"
 #include "framework/scroll_bars.h"
 #include "framework/update_list.h"
+#include "framework/zone.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/colours.h"
@@ -25,6 +27,8 @@
 #include "x11/graphics.h"
 #include "x11/input.h"
 #include "x11/menus.h"
+#include "x11/pixmap.h"
+#include "x11/pixmap_refusals.h"
 #include "x11/scroll_pane.h"
 #include "x11/window.h"
 #include "x11/window_port.h"
@@ -777,6 +781,27 @@ TEST(Canvas, TakesTheToolkitsColoursOfWhite) {
     EXPECT_EQ(shown[2], top);
     EXPECT_EQ(shown[3], bottom);
     XtDestroyWidget(canvas);
+}
+
+// What was drawn through a pixmap the server refused never reached the screen: once the
+// refusal is read, the windows are exposed and draw their content again.
+TEST_F(TestWindow, ARefusedPixmapHasTheWindowsDrawnAgain) {
+    const uint64_t refusals = xPixmapRefusals();
+    std::unique_ptr<oPixMap> huge =
+        xNewPixMap(oZone{0, 0, 40000, 10, 0, 0}, 16, OCC_DISPLAY | OCC_COLOR);
+    huge->paintZone(oZone{0, 0, 10, 10, 0, 0}, &test::BLACK);
+    content->drawn.clear();
+    test::pumpEvents(150);
+    EXPECT_EQ(xPixmapRefusals(), refusals + 1);
+    ASSERT_FALSE(content->drawn.empty());
+    oZone all = content->drawn[0];
+    for (const oZone& z : content->drawn) {
+        oZoneUnion(all, all, z);
+    }
+    EXPECT_EQ(all.height(), content->bounds.height());
+    EXPECT_TRUE(huge->isPurged());
+    huge.reset();
+    xSetPixmapsScarce(false);
 }
 
 } // namespace
