@@ -153,6 +153,17 @@ const KnownWalk KNOWN_WALKS[] = {
     // Drags from a window partly off the screen.
     {"DragsOffTheScreensEdge",
      "start 69\nfront 5\ndrag 460680 6 28 951596 85 44 0\ndrag 34887 62 63 768234 9 68 0\n", 0, ""},
+    // A double integral typed in one notebook while another notebook's theory was left
+    // current, that other notebook closed, then a new row: the integral's d must belong to
+    // its own notebook.
+    {"IntegralAfterAnotherNotebookClosed",
+     "start 38\nfront 2\nmenu IInteg__i4\nfront 3\nmenu FileCloseNotebook\nfront 7\n"
+     "drag 496371 30 14 200599 82 3 0\nkey 0 0\n",
+     0, ""},
+    // A new 3-D scatter graph that declares a name in the root before its own knowledge is
+    // built.
+    {"ScatterGraphDeclaringInTheRoot",
+     "start 8\nfront 7\nclick 533926 45 16 0 1 1 967465\nmenu Graph2DScat\n", 0, ""},
 };
 
 std::vector<std::string> Lines(const char* text) {
