@@ -1,5 +1,6 @@
 #include "math/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -494,8 +495,11 @@ void RealToNumText(MathObj obj, int32_t* selection, int32_t displayDigits) {
         const auto word = static_cast<uint32_t>(*selection);
         const auto start = static_cast<int32_t>(word >> SELECTION_SHIFT);
         const auto end = static_cast<int32_t>(word & SELECTION_MASK);
-        const int32_t newStart = MapPosition(start, display, full);
-        const int32_t newEnd = MapPosition(end, display, full);
+        // A caret may stand past the shown text ("0." typed, then made the real 0): it stays
+        // inside the text it now edits.
+        const auto length = static_cast<int32_t>(full.size());
+        const int32_t newStart = std::clamp(MapPosition(start, display, full), 0, length);
+        const int32_t newEnd = std::clamp(MapPosition(end, display, full), 0, length);
         *selection = static_cast<int32_t>((static_cast<uint32_t>(newStart) << SELECTION_SHIFT) |
                                           (static_cast<uint32_t>(newEnd) & SELECTION_MASK));
     }

@@ -164,6 +164,10 @@ const KnownWalk KNOWN_WALKS[] = {
     // built.
     {"ScatterGraphDeclaringInTheRoot",
      "start 8\nfront 7\nclick 533926 45 16 0 1 1 967465\nmenu Graph2DScat\n", 0, ""},
+    // "." typed (the number "0." with its caret at the end), made the real 0 by a graph
+    // command, then Clear: the caret stays inside the number's text.
+    {"ClearOnARealTypedWithATrailingPoint",
+     "start 53\nkey period 0\nmenu Graph2DSemiLog\nmenu EditClear\n", BadDefTypeError, ""},
 };
 
 std::vector<std::string> Lines(const char* text) {

@@ -309,6 +309,21 @@ TEST(Numbers, RealToNumTextMapsTheSelection) {
     EXPECT_EQ(whole, -1);
 }
 
+// A caret left past the end of the number's shown text (typed "0." then made the real 0)
+// stays inside the editing text.
+TEST(Numbers, RealToNumTextKeepsACaretPastTheEndInsideTheText) {
+    for (const char* text : {"0.", "2.5", "12.75"}) {
+        SCOPED_TRACE(text);
+        ObjPtr real = ReadOwned(text);
+        ASSERT_EQ(ObjType(real.get()), OBJ_REAL);
+        int32_t selection = (5 << 16) | 5;
+        RealToNumText(real.get(), &selection, /*displayDigits=*/4);
+        const auto length = static_cast<int32_t>(ObjText(real.get()).size());
+        EXPECT_EQ(selection >> 16, length);
+        EXPECT_EQ(selection & 0xFFFF, length);
+    }
+}
+
 struct CheckedCase {
     const char* name;
     int32_t a;
