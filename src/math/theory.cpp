@@ -75,10 +75,16 @@ void MoveRowGroupInto(MathObj row, MathObj theory) {
     if (parent == nullptr || parent == theory || Encloses(row, theory)) {
         return;
     }
-    const int32_t at = IndexInParent(row);
+    int32_t at = IndexInParent(row);
     const uint8_t base = Blk(row).indent == ROW_CONTINUES ? 0 : Blk(row).indent;
     const int32_t count = RowGroupEnd(parent, at) - at;
     for (int32_t k = 0; k < count; ++k) {
+        // T itself may stand in R's group (it went in beside a row of the group selected
+        // before R): it stays where it is, or it would become its own ancestor.
+        if (GetSubObj(parent, at) == theory) {
+            ++at;
+            continue;
+        }
         UndoSavePropDel(GetSubObj(parent, at));
         MathObj moved = DetachSubObj(parent, at);
         DeleteSubObjs(parent, at, at + 1);

@@ -168,6 +168,13 @@ const KnownWalk KNOWN_WALKS[] = {
     // command, then Clear: the caret stays inside the number's text.
     {"ClearOnARealTypedWithATrailingPoint",
      "start 53\nkey period 0\nmenu Graph2DSemiLog\nmenu EditClear\n", BadDefTypeError, ""},
+    // Rows grouped into a sub-theory with a follower selected before its header: the new
+    // sub-theory stood in the header's group and was moved into itself (a hang), then Undo.
+    {"GroupingAHeaderAfterItsFollower",
+     "start 38\nclick 231531 -1 39 1 1 1 928610\nkey colon 0\nmenu IGLowChars__i20\n"
+     "click 608307 21 65 0 1 1 791588\nkey comma 0\nclick 17552 95 51 0 1 1 755736\n"
+     "click 955857 85 4 1 1 1 392562\nmenu IStatements__i7\nmenu EditUndo\n",
+     0, ""},
 };
 
 std::vector<std::string> Lines(const char* text) {

@@ -8,6 +8,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/seam.h"
+#include "math/declarations.h"
 #include "math/document_undo.h"
 #include "math/store.h"
 #include "math/types.h"
@@ -65,6 +66,30 @@ TEST_F(Theories, GroupingMovesTheSelectedRowsWithTheirGroups) {
         EXPECT_EQ(ObjType(row), 'B');
         EXPECT_EQ(Blk(row).indent, i < 3 ? i : 0);
     }
+}
+
+// A follower's expression selected before its header: the new sub-theory goes in beside the
+// follower, inside the header's group, and moving that group must leave it where it is.
+TEST_F(Theories, GroupingAHeaderSelectedAfterItsFollowerKeepsTheTreeATree) {
+    const std::vector<MathObj> rows = {AddStatement("a=1"), AddStatement("b=2"),
+                                       AddStatement("c=3")};
+    Blk(rows[1]).indent = 1;
+    for (const char* name : {"a", "b", "c"}) {
+        DeclareVar(name, CLASS_VARIABLE, root());
+    }
+    // Set as a walk of clicks left it; selecting the header through the selection commands
+    // takes the follower's entry away.
+    SelectObj(GetSubObj(rows[1], 0), SEL_WHOLE);
+    notebook->selection[1].obj = rows[0];
+    notebook->selection[1].pos = SEL_WHOLE;
+    notebook->selection[2].obj = nullptr;
+    GroupIntoSubTheory();
+    MathObj sub = ParentOf(rows[0]);
+    ASSERT_EQ(ObjType(sub), 'T');
+    EXPECT_EQ(ParentOf(sub), root());
+    EXPECT_EQ(ParentOf(rows[1]), sub);
+    EXPECT_EQ(SubObjCount(sub), 3);
+    EXPECT_EQ(GetSubObj(root(), IndexInParent(sub) + 1), rows[2]);
 }
 
 // What an engine step records for Undo goes to the undo provider installed, in the order the
