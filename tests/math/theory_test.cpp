@@ -1,6 +1,7 @@
 #include "math/theory.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "base/seam.h"
 #include "math/declarations.h"
 #include "math/document_undo.h"
+#include "math/knowledge.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/selection.h"
@@ -77,12 +79,14 @@ TEST_F(Theories, GroupingAHeaderSelectedAfterItsFollowerKeepsTheTreeATree) {
     for (const char* name : {"a", "b", "c"}) {
         DeclareVar(name, CLASS_VARIABLE, root());
     }
+    RebuildKnowledge(root());
     // Set as a walk of clicks left it; selecting the header through the selection commands
     // takes the follower's entry away.
     SelectObj(GetSubObj(rows[1], 0), SEL_WHOLE);
     notebook->selection[1].obj = rows[0];
     notebook->selection[1].pos = SEL_WHOLE;
     notebook->selection[2].obj = nullptr;
+    const std::string before = test::DumpObj(root());
     GroupIntoSubTheory();
     MathObj sub = ParentOf(rows[0]);
     ASSERT_EQ(ObjType(sub), 'T');
@@ -90,6 +94,9 @@ TEST_F(Theories, GroupingAHeaderSelectedAfterItsFollowerKeepsTheTreeATree) {
     EXPECT_EQ(ParentOf(rows[1]), sub);
     EXPECT_EQ(SubObjCount(sub), 3);
     EXPECT_EQ(GetSubObj(root(), IndexInParent(sub) + 1), rows[2]);
+    // Undo puts back copies of the rows as they were.
+    DoUndo();
+    EXPECT_EQ(test::DumpObj(root()), before);
 }
 
 // What an engine step records for Undo goes to the undo provider installed, in the order the
