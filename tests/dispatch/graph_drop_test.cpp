@@ -32,6 +32,7 @@
 #include "support/expr_text.h"
 #include "support/key_session.h"
 #include "support/notebook_fixture.h"
+#include "support/proposals_taken.h"
 #include "support/scripted_answers.h"
 #include "x11/runner_seam.h"
 
@@ -317,30 +318,6 @@ TEST_F(GraphDropTest, ADefinitionOfAnAlreadyDefinedVariableIsPlottedUnderAFreshN
     }
 }
 
-// Takes every proposal of the questions a new notebook asks: names are declared with the
-// kind proposed, built-in names get their meaning, pi's name is accepted.
-class ProposalsTaken final : public DialogRunnerProvider {
-public:
-    int32_t run(std::string_view runner, void* record, RealRunner /*real*/) override {
-        if (runner == "RunDeclareNormalDialog") {
-            return 0;
-        }
-        if (runner.starts_with("RunDeclare")) {
-            return DECLARE_FIRST_SYMBOL;
-        }
-        if (runner == "RunConfirmPredefNameDialog") {
-            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
-                                                                               : PREDEF_CANCEL;
-        }
-        others.emplace_back(runner);
-        return 0;
-    }
-    std::vector<std::string> others;
-
-private:
-    ScopedSeam<DialogRunnerProvider> installed{*this};
-};
-
 class GraphDropTyped : public test::NotebookFixture {
 protected:
     GraphDropTyped()
@@ -361,7 +338,7 @@ protected:
         MathObj row = GetSubObj(root(), SubObjCount(root()) - 1);
         return ObjType(row) == OBJ_STATEMENT ? row : nullptr;
     }
-    ProposalsTaken answers;
+    test::ProposalsTaken answers;
 
 private:
     std::array<int32_t, DISP_METRICS_SIZE> saved;

@@ -41,6 +41,7 @@
 #include "support/key_session.h"
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
+#include "support/proposals_taken.h"
 #include "support/read_pixels.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -76,31 +77,6 @@ bool SameColour(const oColor& a, int32_t rgb) {
            near(a.blue, rgb & 0xFF);
 }
 
-// Takes every proposal of the naming questions, as the window tests' user does; any other
-// dialog is recorded and cancelled, so nothing the drag does can wait on a question.
-class NoWaiting final : public DialogRunnerProvider {
-public:
-    int32_t run(std::string_view runner, void* record, RealRunner /*real*/) override {
-        if (runner == "RunDeclareNormalDialog") {
-            return 0;
-        }
-        if (runner.starts_with("RunDeclare")) {
-            // A built-in's name gets the built-in meaning.
-            return DECLARE_FIRST_SYMBOL;
-        }
-        if (runner == "RunConfirmPredefNameDialog") {
-            return static_cast<PredefNameRecord*>(record)->editText[0] != '\0' ? PREDEF_ACCEPT
-                                                                               : PREDEF_CANCEL;
-        }
-        others.emplace_back(runner);
-        return 0;
-    }
-    std::vector<std::string> others;
-
-private:
-    ScopedSeam<DialogRunnerProvider> installed{*this};
-};
-
 class GraphDropX11 : public test::WindowFixture {
 protected:
     static std::vector<MathObj> Curves(MathObj graph) {
@@ -122,7 +98,7 @@ protected:
     // The drop runs inside the drag handler, on this thread: a dialog or alert shown there
     // would wait for a click nobody gives, and the test would never end. Dialogs are
     // answered and alerts recorded instead, and the test expects none of either.
-    NoWaiting dialogs;
+    test::ProposalsTaken dialogs;
     test::AlertLog alerts;
 };
 
