@@ -528,10 +528,12 @@ void KeyOnVariable(const SelRec& entry) {
     }
     MathObj obj = entry.obj;
     MathObj decl = getvardef(obj);
-    MathObj name = decl != nullptr && SubObjCount(decl) > 0 ? GetSubObj(decl, 0) : nullptr;
-    if (decl == nullptr || name == nullptr || ObjType(name) != OBJ_NAME) {
+    if (!DeclHasName(decl)) {
         if (decl != nullptr) {
             (void)ExposeRow(decl);
+            // Showing the row may draw it, and drawing binds it again, which can replace
+            // what stands in its name's place: the name is read only afterwards.
+            MathObj name = DeclaredNameOf(decl);
             ReselectObj(name != nullptr ? name : decl, SEL_WHOLE);
         }
         ThrowErrorObj(BadVarDefError, decl != nullptr ? decl : obj);

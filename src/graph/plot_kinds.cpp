@@ -137,13 +137,10 @@ int32_t DefaultKind(int32_t what, bool solid) {
         if (c.polar == CYLINDRICAL_FLAG) {
             return KIND_CYLINDRICAL_3D;
         }
-        return what == WHAT_FIELD ? KIND_VECTOR_F_3D : KIND_ILLUM_3D;
+        return KIND_ILLUM_3D;
     }
     if (what == WHAT_SURFACE || what == WHAT_CONTOUR) {
         return KIND_CONTOUR_2D;
-    }
-    if (what == WHAT_FIELD) {
-        return KIND_VECTOR_F;
     }
     if (c.polar != 0) {
         return KIND_POLAR;
@@ -355,6 +352,11 @@ int32_t InferPlotKind(MathObj graph, int32_t what) {
     });
     if (what == WHAT_IMPLICIT) {
         return KIND_IMPLICIT;
+    }
+    // A field is drawn over the graph's own axes whatever its curves and surfaces are (in
+    // cylindrical coordinates, or a parametric curve): each axis carries an independent.
+    if (what == WHAT_FIELD) {
+        return solid ? KIND_VECTOR_F_3D : KIND_VECTOR_F;
     }
     return kind != 0 ? kind : DefaultKind(what, solid);
 }

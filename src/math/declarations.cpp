@@ -44,10 +44,6 @@ MathObj UnwrapParens(MathObj obj) {
     return obj;
 }
 
-MathObj DeclaredNameOf(MathObj decl) {
-    return SubObjCount(decl) > 0 ? UnwrapParens(GetSubObj(decl, 0)) : nullptr;
-}
-
 void WriteNameText(MathObj obj, const std::string& text) {
     SetObjTypeAndSize(OBJ_NAME, obj);
     char* payload = ObjPayload<char>(obj);
@@ -141,6 +137,10 @@ MathObj FindVarIn(MathObj expr, MathObj not1, MathObj not2, int32_t cls, bool al
 }
 
 } // namespace
+
+MathObj DeclaredNameOf(MathObj decl) {
+    return SubObjCount(decl) > 0 ? UnwrapParens(GetSubObj(decl, 0)) : nullptr;
+}
 
 // --- Nodes -------------------------------------------------------------------------------
 

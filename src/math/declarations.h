@@ -82,6 +82,8 @@ void SetVarDecl(MathObj obj, MathObj decl);
 // name is no name).
 void VarToName(MathObj v);
 void VarsToNames(MathObj obj);
+// The name a declaration declares, inside any brackets typed around it (null for none).
+[[nodiscard]] MathObj DeclaredNameOf(MathObj decl);
 // Whether the declaration has a name its variables can turn back into.
 [[nodiscard]] bool DeclHasName(MathObj decl);
 

@@ -175,6 +175,21 @@ const KnownWalk KNOWN_WALKS[] = {
      "click 608307 21 65 0 1 1 791588\nkey comma 0\nclick 17552 95 51 0 1 1 755736\n"
      "click 955857 85 4 1 1 1 392562\nmenu IStatements__i7\nmenu EditUndo\n",
      0, ""},
+    // A declared name put in brackets, then a key on one of its variables: showing the
+    // declaration drew it, which took the brackets away, and the name read before was gone.
+    {"KeyOnAVariableWhoseDeclaredNameIsBracketed",
+     "start 6\nfront 7\nkey exclam 0\nkey x 0\nmenu IGWilds__i3\n"
+     "menu SelectMSelectEverything\nmenu IInsFence__i1\nmenu MacListUnionList\nkey a 1\n"
+     "key Up 0\nkey bracketleft 0\n",
+     ListNeedsMatrixError, ""},
+    // A field added to a cylindrical graph took the graph's kind, and with it too few
+    // independents for the field's three ranges.
+    {"FieldIn3DCylindricalGraph",
+     "start 81\nmenu FileNewNotebook\nmenu Graph3DCylindrical3D\nmenu Graph3DField\n",
+     NotEnoughIndsError, "RunGraphVar3Dialog"},
+    {"TwoDFieldIn3DCylindricalGraph",
+     "start 82\nmenu EditUndo\nmenu Graph3DCylindrical3D\nmenu Graph2DField\n", NotEnoughIndsError,
+     "RunGraphVar3Dialog"},
 };
 
 std::vector<std::string> Lines(const char* text) {
@@ -206,7 +221,8 @@ TEST_F(UserWalk, WalksThatOnceFailedNowKeepTheirTreesAndShowTheirOutcome) {
         }
         if (*walk.asked != '\0') {
             EXPECT_NE(std::find(seen.dialogs.begin(), seen.dialogs.end(), walk.asked),
-                      seen.dialogs.end());
+                      seen.dialogs.end())
+                << walk.asked << " not among " << Listed(seen.dialogs, seen.dialogs.size());
         }
     }
 }

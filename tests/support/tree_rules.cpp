@@ -147,6 +147,15 @@ void CheckLinks(MathObj obj, MathObj parent, int32_t index, std::string& fault) 
         fault = "no type at " + DumpObj(obj);
         return;
     }
+    if (ObjType(obj) == OBJ_VAR) {
+        // A variable refers to its declaration row: one freed or reused leaves it pointing
+        // at whatever the master pointer holds now.
+        MathObj decl = *ObjPayload<MathObj>(obj);
+        if (decl == nullptr || !IsObjHandleInUse(decl) || ObjType(decl) != OBJ_DECLARATION) {
+            fault = "variable without its declaration at " + DumpObj(obj);
+        }
+        return;
+    }
     if (IsLeafType(obj)) {
         return;
     }
