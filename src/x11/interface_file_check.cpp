@@ -153,18 +153,18 @@ InterfaceFileState xCheckInterfaceFile(const std::string& path) {
                                                    : InterfaceFileState::UNREADABLE;
     }
     const std::string file = linkedFile(path);
+    std::unique_ptr<FILE, int (*)(FILE*)> in(nullptr, &std::fclose);
+    try {
+        in.reset(oOpenInputFile(file));
+    } catch (const QvError&) {
+        return InterfaceFileState::UNREADABLE;
+    }
     std::string checksum;
     try {
         checksum = oReadWholeFile(file + ".sum", CHECKSUM_LINE_MAX);
     } catch (const QvError&) {
         // Without its line the file cannot be told from a damaged one.
         return InterfaceFileState::DAMAGED;
-    }
-    std::unique_ptr<FILE, int (*)(FILE*)> in(nullptr, &std::fclose);
-    try {
-        in.reset(oOpenInputFile(file));
-    } catch (const QvError&) {
-        return InterfaceFileState::UNREADABLE;
     }
     FileJudge judge(checksum);
     std::string piece(CHECK_PIECE, '\0');
