@@ -62,6 +62,9 @@ unsigned long _timerIntervalMs = 0;
 bool _turnDidWork = false;
 
 // Replaces the waiting timer by one firing in `ms` milliseconds (none for 0).
+// Xt runs a timer that is due before it reads the next event.
+constexpr unsigned long FIRST_TURN_MS = 1;
+
 void setTimer(unsigned long ms) {
     if (_timerId != 0) {
         XtRemoveTimeOut(_timerId);
@@ -122,7 +125,8 @@ void noteInput(const XEvent& event) {
         xCursorShapeMayHaveChanged();
     }
     _idleSchedule.noteActivity();
-    if (_timerId == 0 || _timerIntervalMs != TIMER_INTERVAL_MS) {
+    // A turn already due sooner (the first, which shows the palette) is kept.
+    if (_timerId == 0 || _timerIntervalMs > TIMER_INTERVAL_MS) {
         setTimer(TIMER_INTERVAL_MS);
     }
 }
@@ -306,17 +310,25 @@ int32_t xOpenCommandLineDocuments(int argc, char** argv) {
 
 void xStartTimer() {
     _runLoopIdle = true;
-    setTimer(TIMER_INTERVAL_MS);
+    // The first turn, which shows the palette, comes as soon as the run loop starts: the
+    // notebook's first exposures are drawn in the same pass as the palette's.
+    setTimer(FIRST_TURN_MS);
 }
 
 void xTimerTurn() {
-    // The first window is up by the first turn: what start-up left for later starts now (off
-    // this thread), and is taken in on a later turn; the windows' pulldowns are made and the
-    // input method of the user's character type is opened once the window is drawn.
+    // The palette is the one window start-up has still to show: it opens at the first turn,
+    // alone, so that it is drawn before the work start-up left for later delays it.
+    if (kPaletteHeld()) {
+        kReleaseHeldPalette();
+        _turnDidWork = true;
+        return;
+    }
+    // The windows are up by the next turn: what start-up left for later starts now (off this
+    // thread), and is taken in on a later turn; the windows' pulldowns are made and the input
+    // method of the user's character type is opened once the windows are drawn.
     xGatherPendingPlatformInfo();
     xMakeWaitingPulldowns();
     xOpenUserInputMethodWhenIdle();
-    kReleaseHeldPalette();
     if (_runLoopIdle) {
         xIdleUpdate(true);
     }

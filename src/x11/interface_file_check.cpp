@@ -1,11 +1,13 @@
 #include "x11/interface_file_check.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <Mrm/MrmPublic.h>
 
@@ -24,26 +26,10 @@ constexpr std::string_view HEADER_START{"ro|\x12\x01\x00", 6};
 constexpr size_t FORMAT_NAME_OFFSET = 8;
 constexpr std::string_view FORMAT_NAME = "URM ";
 
-// Far beyond any interface file (about 2 MB today); a larger one is not ours.
-constexpr size_t INTERFACE_FILE_MAX = size_t{64} << 20;
+// The file is read and its checksum carried on this much at a time.
+constexpr size_t CHECK_PIECE = size_t{64} << 10;
 // "<size> <8 hex digits>" and a line break.
 constexpr size_t CHECKSUM_LINE_MAX = 64;
-
-constexpr uint32_t CRC_POLYNOMIAL = 0xEDB88320U;
-
-constexpr std::array<uint32_t, 256> crcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < table.size(); ++n) {
-        uint32_t c = n;
-        for (int bit = 0; bit < 8; ++bit) {
-            c = (c & 1U) != 0 ? CRC_POLYNOMIAL ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> CRC_TABLE = crcTable();
 
 struct ChecksumLine {
     uint64_t size = 0;
@@ -99,24 +85,64 @@ std::string linkedFile(const std::string& path) {
     return resolved != nullptr ? std::string(resolved.get()) : path;
 }
 
+// Carries a CRC-32 on over `bytes`, in pieces zlib's length type can hold.
+uint32_t crcOf(uLong crc, std::string_view bytes) noexcept {
+    while (!bytes.empty()) {
+        const auto n = static_cast<uInt>(std::min<size_t>(bytes.size(), CHECK_PIECE));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), n);
+        bytes.remove_prefix(n);
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+// Judges a file against its checksum line as its bytes come, a piece at a time: the file is
+// read at every start, and holding all of it cost more than the check.
+class FileJudge {
+public:
+    explicit FileJudge(std::string_view checksumLine)
+        : damaged(!parseChecksumLine(checksumLine, expected)) {}
+
+    // Takes the next piece of the file; false once it is known to be damaged.
+    bool take(std::string_view bytes) noexcept {
+        if (damaged || bytes.empty()) {
+            return !damaged;
+        }
+        // The header is the first record, which the first piece holds whole.
+        if (total == 0 && !headerLooksRight(bytes.substr(0, std::min(bytes.size(), RECORD_SIZE)))) {
+            damaged = true;
+        }
+        total += bytes.size();
+        damaged = damaged || total > expected.size;
+        crc = crcOf(crc, bytes);
+        return !damaged;
+    }
+
+    // The verdict once the whole file has been taken.
+    [[nodiscard]] InterfaceFileState verdict() const noexcept {
+        return !damaged && total == expected.size && total % RECORD_SIZE == 0 &&
+                       total >= RECORD_SIZE && crc == expected.crc
+                   ? InterfaceFileState::SOUND
+                   : InterfaceFileState::DAMAGED;
+    }
+
+private:
+    ChecksumLine expected;
+    bool damaged;
+    uint64_t total = 0;
+    uint32_t crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+};
+
 } // namespace
 
 uint32_t xInterfaceFileCrc(std::string_view bytes) noexcept {
-    uint32_t crc = 0xFFFFFFFFU;
-    for (const char c : bytes) {
-        crc = CRC_TABLE[(crc ^ static_cast<uint8_t>(c)) & 0xFFU] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFFU;
+    return crcOf(crc32(0L, Z_NULL, 0), bytes);
 }
 
 InterfaceFileState xJudgeInterfaceFile(std::string_view bytes,
                                        std::string_view checksumLine) noexcept {
-    ChecksumLine expected;
-    if (!parseChecksumLine(checksumLine, expected) || expected.size != bytes.size() ||
-        !headerLooksRight(bytes) || xInterfaceFileCrc(bytes) != expected.crc) {
-        return InterfaceFileState::DAMAGED;
-    }
-    return InterfaceFileState::SOUND;
+    FileJudge judge(checksumLine);
+    (void)judge.take(bytes);
+    return judge.verdict();
 }
 
 InterfaceFileState xCheckInterfaceFile(const std::string& path) {
@@ -127,12 +153,11 @@ InterfaceFileState xCheckInterfaceFile(const std::string& path) {
                                                    : InterfaceFileState::UNREADABLE;
     }
     const std::string file = linkedFile(path);
-    std::string bytes;
+    std::unique_ptr<FILE, int (*)(FILE*)> in(nullptr, &std::fclose);
     try {
-        bytes = oReadWholeFile(file, INTERFACE_FILE_MAX);
-    } catch (const QvError& error) {
-        return error.code == FileTooLargeError ? InterfaceFileState::DAMAGED
-                                               : InterfaceFileState::UNREADABLE;
+        in.reset(oOpenInputFile(file));
+    } catch (const QvError&) {
+        return InterfaceFileState::UNREADABLE;
     }
     std::string checksum;
     try {
@@ -141,7 +166,17 @@ InterfaceFileState xCheckInterfaceFile(const std::string& path) {
         // Without its line the file cannot be told from a damaged one.
         return InterfaceFileState::DAMAGED;
     }
-    return xJudgeInterfaceFile(bytes, checksum);
+    FileJudge judge(checksum);
+    std::string piece(CHECK_PIECE, '\0');
+    for (;;) {
+        const size_t got = std::fread(piece.data(), 1, piece.size(), in.get());
+        if (got == 0) {
+            return std::ferror(in.get()) != 0 ? InterfaceFileState::UNREADABLE : judge.verdict();
+        }
+        if (!judge.take({piece.data(), got})) {
+            return InterfaceFileState::DAMAGED;
+        }
+    }
 }
 
 int32_t xInterfaceFileStatus(InterfaceFileState state) noexcept {

@@ -148,6 +148,40 @@ TEST_F(InterfaceFileOnDisk, ADamagedCopyIsRefused) {
     EXPECT_EQ(xCheckInterfaceFile(link()), InterfaceFileState::DAMAGED);
 }
 
+// The file on disk is read a piece at a time: a change in any piece, the first record, the
+// last byte, or a length off by a byte or a record, is seen.
+TEST_F(InterfaceFileOnDisk, DamageAnywhereInTheFileIsSeenOnDisk) {
+    const std::string& bytes = builtFile().bytes;
+    ASSERT_GT(bytes.size(), size_t{1} << 20);
+    const auto changedAt = [&bytes](size_t at) {
+        std::string b = bytes;
+        b[at] ^= 0x10;
+        return b;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a header byte", changedAt(1)},
+        {"a byte past the first megabyte", changedAt((size_t{1} << 20) + 17)},
+        {"the last byte", changedAt(bytes.size() - 1)},
+        {"one byte more", bytes + '\0'},
+        {"one record more", bytes + std::string(4096, '\0')},
+        {"one byte less", bytes.substr(0, bytes.size() - 1)},
+        {"one record less", bytes.substr(0, bytes.size() - 4096)},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(link());
+        install(c.bytes);
+        EXPECT_EQ(xCheckInterfaceFile(link()), InterfaceFileState::DAMAGED);
+    }
+    std::filesystem::remove(link());
+    install(bytes);
+    EXPECT_EQ(xCheckInterfaceFile(link()), InterfaceFileState::SOUND);
+}
+
 TEST_F(InterfaceFileOnDisk, AFolderInItsPlaceCannotBeRead) {
     std::filesystem::create_directory(link());
     EXPECT_EQ(xCheckInterfaceFile(link()), InterfaceFileState::UNREADABLE);

@@ -1,6 +1,7 @@
 // Counts the X requests that wait for a reply (every one goes through Xlib's _XReply, which
 // Xlib itself calls through its symbol table), until the program's first timer turn (the first
-// call of a 50 ms timeout's procedure), and writes the count to standard error then. Loaded
+// call of the procedure of its first turn's 1 ms timeout or of a 50 ms one), and writes the
+// count to standard error then. Loaded
 // with LD_PRELOAD into the program by the start-up test; part of no program.
 
 #include <cstdio>
@@ -20,6 +21,7 @@ long _replies = 0;
 bool _reported = false;
 
 constexpr unsigned long PROGRAM_TIMER_MS = 50;
+constexpr unsigned long FIRST_TURN_MS = 1;
 
 struct Wrapped {
     XtTimerCallbackProc proc;
@@ -48,7 +50,7 @@ extern "C" Status _XReply(Display* display, xReply* reply, int extra, Bool disca
 extern "C" XtIntervalId XtAppAddTimeOut(XtAppContext app, unsigned long interval,
                                         XtTimerCallbackProc proc, XtPointer client) {
     static auto real = reinterpret_cast<AddTimeOutFn>(dlsym(RTLD_NEXT, "XtAppAddTimeOut"));
-    if (_reported || interval != PROGRAM_TIMER_MS) {
+    if (_reported || (interval != PROGRAM_TIMER_MS && interval != FIRST_TURN_MS)) {
         return real(app, interval, proc, client);
     }
     return real(app, interval, TimerFired,
