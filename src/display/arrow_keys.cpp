@@ -328,8 +328,10 @@ Outcome MatrixStep(MathObj o, SelPos p, ArrowDir d) {
         if (!r) {
             return {};
         }
+        // A whole or insertion position goes to the piecewise definition around the matrix;
+        // a block stays on the matrix, the one object whose positions can name a block.
         MathObj parent = ParentOf(o);
-        if (r->obj == o && parent != nullptr && ObjType(parent) == OBJ_PIECEWISE) {
+        if (r->obj == o && r->pos < 0 && parent != nullptr && ObjType(parent) == OBJ_PIECEWISE) {
             r->obj = parent;
         }
         return {true, r};

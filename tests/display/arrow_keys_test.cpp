@@ -277,6 +277,29 @@ TEST_F(ArrowKeyTest, MatrixMovesStayWithinTheMatrix) {
     EXPECT_EQ(b.colEnd, 2);
 }
 
+// In a piecewise definition's matrix a block stays on the matrix: on the definition itself
+// the position would be read as a run of its one child. Leaving the matrix goes to the
+// definition.
+TEST_F(ArrowKeyTest, BlocksInAPiecewiseMatrixStayOnTheMatrix) {
+    const MathObj piecewise = statement("Conditional((x^2,x<0;x,x>=0))");
+    ASSERT_EQ(ObjType(piecewise), OBJ_PIECEWISE);
+    const MathObj m = GetSubObj(piecewise, 0);
+    ASSERT_EQ(ObjType(m), OBJ_MATRIX);
+    for (int32_t d = 0; d < 4; ++d) {
+        SCOPED_TRACE(d);
+        const SelRec r = arrow(d, m, Block(0, 0, 1, 1));
+        if (r.pos >= 0) {
+            EXPECT_EQ(r.obj, m);
+        }
+    }
+    const SelRec down = arrow(DOWN, m, Block(0, 0, 1, 1));
+    EXPECT_EQ(down.obj, m);
+    EXPECT_EQ(down.pos, Block(1, 0, 2, 1));
+    const SelRec out = arrow(RIGHT, m, Block(0, 2, 2, 2));
+    EXPECT_EQ(out.obj, piecewise);
+    EXPECT_EQ(out.pos, SEL_AFTER);
+}
+
 TEST_F(ArrowKeyTest, TextCaretLengthCountsShownCharacters) {
     const MathObj e = statement("abc+12+?");
     EXPECT_EQ(TextCaretLength(GetSubObj(e, 0)), 3);
