@@ -190,6 +190,13 @@ const KnownWalk KNOWN_WALKS[] = {
     {"TwoDFieldIn3DCylindricalGraph",
      "start 82\nmenu EditUndo\nmenu Graph3DCylindrical3D\nmenu Graph2DField\n", NotEnoughIndsError,
      "RunGraphVar3Dialog"},
+    // A block dragged in a piecewise definition's matrix, then Down: the block went to the
+    // definition, where it reads as a run of its one child.
+    {"DownInAPiecewiseMatrix",
+     "start 26\nmenu IHighOps__i1\nmenu IDeriv__i1\nkey semicolon 0\n"
+     "click 809937 4 73 0 1 1 715358\nmenu IMatrix__i16\ndrag 850421 2 68 118422 49 80 0\n"
+     "key Down 0\n",
+     0, ""},
 };
 
 std::vector<std::string> Lines(const char* text) {
