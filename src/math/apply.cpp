@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "base/assert_log.h"
+#include "base/bell.h"
 #include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/modifier_keys.h"
 #include "gen/rids.h"
 #include "math/command_replay.h"
 #include "math/conclusions.h"
@@ -18,6 +20,7 @@
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
+#include "math/menu_items.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
 #include "math/rederive.h"
@@ -30,9 +33,6 @@
 #include "math/unwrap.h"
 #include "math/value_class.h"
 #include "math/view_services.h"
-#include "x11/key_codes.h"
-#include "x11/menus.h"
-#include "x11/process_services.h"
 
 namespace qv {
 
@@ -177,7 +177,7 @@ void QueueInequality(MathObj row) {
 
 void EndSuspendedApply() {
     applyWords.clear();
-    xCheckMenuItem(rid_ManipulateApply, false);
+    seam<MenuItems>().checkItem(rid_ManipulateApply, false);
 }
 
 // The first two selected parts, when both lie in one row: the apply goes on with them.
@@ -365,7 +365,7 @@ void ManipApply() {
         SetSelection(list);
         throw;
     }
-    xCheckMenuItem(rid_ManipulateApply, true);
+    seam<MenuItems>().checkItem(rid_ManipulateApply, true);
     RevealSelection();
 }
 
@@ -457,7 +457,7 @@ void FinishApply() {
         return;
     }
     _applying = false;
-    xCheckMenuItem(rid_ManipulateApply, false);
+    seam<MenuItems>().checkItem(rid_ManipulateApply, false);
     LogApplyStep();
     xBeep();
     QueueInequality(_applyRow);

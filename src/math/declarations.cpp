@@ -15,6 +15,7 @@
 #include "math/engine_settings.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
+#include "math/menu_items.h"
 #include "math/numbers.h"
 #include "math/questions.h"
 #include "math/store.h"
@@ -24,7 +25,6 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "math/view_services.h"
-#include "x11/dialog.h"
 
 namespace qv {
 
@@ -211,7 +211,7 @@ int32_t DeclKind(MathObj decl) {
 void SetDeclKind(MathObj decl, int32_t kind) {
     // The field keeps the menu entry of the value, which is what it shows.
     DeclFields(decl).kindField =
-        RowPopupField{ClassMenu, xPopupItemForValue(ClassMenu, kind), kind};
+        RowPopupField{ClassMenu, seam<MenuItems>().popupItemForValue(ClassMenu, kind), kind};
 }
 
 int32_t DeclSymbolCode(MathObj decl) {
@@ -222,7 +222,7 @@ void SetDeclSymbolCode(MathObj decl, int32_t code) {
     if (code < 0) {
         return;
     }
-    const int32_t entry = xPopupItemForValue(BehaviorMenu, code);
+    const int32_t entry = seam<MenuItems>().popupItemForValue(BehaviorMenu, code);
     DeclFields(decl).symbolField =
         RowPopupField{BehaviorMenu, code == 0 || entry == 0 ? BehaviorNormal : entry, code};
     SyncDeclSymbolKind(decl);

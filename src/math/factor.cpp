@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "math/collect.h"
@@ -27,7 +28,6 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_check.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

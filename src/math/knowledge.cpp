@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/alert.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "math/conclusions.h"
@@ -31,7 +32,6 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "math/view_services.h"
-#include "x11/alert.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/modifier_keys.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
@@ -25,7 +26,6 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/view_services.h"
-#include "x11/key_codes.h"
 
 namespace qv {
 

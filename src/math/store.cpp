@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "base/stack_depth.h"
 #include "framework/memory.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -25,7 +27,6 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/walk_steps.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "base/stack_depth.h"
 #include "math/current_notebook.h"
 #include "math/document_selection.h"
 #include "math/document_state.h"
@@ -18,7 +19,6 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "math/view_services.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

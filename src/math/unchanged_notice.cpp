@@ -1,11 +1,11 @@
 #include "math/unchanged_notice.h"
 
+#include "base/alert.h"
 #include "base/error_codes.h"
 #include "math/current_notebook.h"
 #include "math/selection_record.h"
 #include "math/store.h"
 #include "math/type_chars.h"
-#include "x11/alert.h"
 
 namespace qv {
 namespace {
