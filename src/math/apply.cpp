@@ -223,11 +223,11 @@ bool EndsApply(int32_t code) {
 // an apply edit that expression only. Elsewhere, with edits not cascading, they would leave
 // stale conclusions behind; a key on a whole row makes a new row.
 bool SelectionWithin(MathObj row) {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return false;
     }
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        MathObj obj = _curSelList[i].obj;
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj obj = CurrentSelList()[i].obj;
         if (obj == row || RowOf(obj) != row) {
             return false;
         }
@@ -319,7 +319,7 @@ void TurnIfNegative(MathObj conclusion, MathObj oldLeft) {
 
 void ManipApply() {
     _manipInPlace = _optionKeyDown != 0;
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     if (_applying) {

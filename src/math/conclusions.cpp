@@ -440,10 +440,10 @@ void ConclusionsDeDependent() {
     SelList list{};
     GetSelection(list);
     for (const SelRec& entry : list) {
-        if (entry.obj == nullptr || _curTheoryRoot == nullptr) {
+        if (entry.obj == nullptr || CurrentTheoryRoot() == nullptr) {
             break;
         }
-        CascadeVisit(_curTheoryRoot, GetSelProp(entry.obj), /*breaking=*/true);
+        CascadeVisit(CurrentTheoryRoot(), GetSelProp(entry.obj), /*breaking=*/true);
     }
 }
 

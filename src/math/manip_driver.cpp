@@ -270,7 +270,7 @@ void FreeManipBuffers() {
 }
 
 void ApplyToSelections(ManipFunction fn, int32_t kind) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     _manipInPlace = _optionKeyDown != 0;
@@ -308,7 +308,7 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
     SetSelection(list);
     ResumeApplying();
     if (_manipSourceCount > 1) {
-        seam<DocumentState>().invalViews(*_curNotebook);
+        seam<DocumentState>().invalViews(*CurrentNotebook());
     }
     ShowSelection(true);
     RevealSelection();

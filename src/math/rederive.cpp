@@ -219,8 +219,8 @@ void DequeueReCompute(MathObj obj) {
 }
 
 void RunReComputeQueue() {
-    if (_curTheoryRoot != nullptr) {
-        QueuePendingConclusions(_curTheoryRoot);
+    if (CurrentTheoryRoot() != nullptr) {
+        QueuePendingConclusions(CurrentTheoryRoot());
     }
 }
 
@@ -333,7 +333,7 @@ bool ReplaySteps(MathObj conclusion) {
         fields.flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
         return false;
     }
-    if (_curTheoryRoot != nullptr) {
+    if (CurrentTheoryRoot() != nullptr) {
         FlushKnowledgeLight();
     }
     ShowSelection(false);

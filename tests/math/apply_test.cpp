@@ -72,8 +72,9 @@ protected:
 
     [[nodiscard]] static std::vector<std::string> SelectedDumps() {
         std::vector<std::string> out;
-        for (int32_t i = 0; _curSelList != nullptr && _curSelList[i].obj != nullptr; ++i) {
-            out.push_back(test::DumpSettled(_curSelList[i].obj));
+        for (int32_t i = 0; CurrentSelList() != nullptr && CurrentSelList()[i].obj != nullptr;
+             ++i) {
+            out.push_back(test::DumpSettled(CurrentSelList()[i].obj));
         }
         return out;
     }
