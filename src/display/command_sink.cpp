@@ -11,8 +11,8 @@ void DoEngineCommand(void (*command)()) {
 }
 
 void DoCommand(CommandCode code) {
-    if (_curNotebook != nullptr) {
-        LayOutWaitingRows(*_curNotebook);
+    if (CurrentNotebook() != nullptr) {
+        LayOutWaitingRows(*CurrentNotebook());
     }
     seam<CommandProvider>().command(code);
 }

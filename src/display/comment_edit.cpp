@@ -132,8 +132,8 @@ void StartCommentEdit(MathObj row) {
     _editCommentParent = ParentOf(row);
     // Another comment's run of typing never continues into this one's undo step.
     _undoKind = UNDO_ALWAYS;
-    if (_curSelList != nullptr) {
-        ClearSelList(_curSelList);
+    if (CurrentSelList() != nullptr) {
+        ClearSelList(CurrentSelList());
     }
 }
 
@@ -237,7 +237,7 @@ void ShowEditComment() {
         eToggleHilite();
         return;
     }
-    if (_curNotebook != nullptr) {
+    if (CurrentNotebook() != nullptr) {
         RelayoutViews(_editComment, SEL_WHOLE, nullptr);
     }
     // The redraw of the changed row draws the highlight again.
@@ -273,12 +273,12 @@ void* EditedCommentHandle() {
 }
 
 void* CurrentNotebookHandle() {
-    return _curNotebook;
+    return CurrentNotebook();
 }
 
 bool ResumeCommentEdit(void* comment) {
     auto* row = static_cast<MathObj>(comment);
-    if (row == nullptr || NotebookOf(row) != _curNotebook) {
+    if (row == nullptr || NotebookOf(row) != CurrentNotebook()) {
         return false;
     }
     BeginCommentEdit(row);

@@ -71,8 +71,8 @@ Owned<eSimpString> MathTextItems(const std::string& text) {
         throw;
     }
     removeStatement();
-    if (_curNotebook != nullptr) {
-        RebuildKnowledgeFully(_curNotebook->root);
+    if (CurrentNotebook() != nullptr) {
+        RebuildKnowledgeFully(CurrentNotebook()->root);
     }
     if (expr == nullptr || ObjType(expr.get()) == OBJ_PLACEHOLDER) {
         return nullptr;

@@ -641,7 +641,7 @@ void RebuildPalettes() {
         return;
     }
     SetPaletteFonts();
-    MathObj root = _curNotebook != nullptr ? _curNotebook->root : nullptr;
+    MathObj root = CurrentNotebook() != nullptr ? CurrentNotebook()->root : nullptr;
     PalettePane& pane = *_palette.pane;
     const KeySets sets = BuildVariableKeySets(root, keySetLayout(), [&pane](std::string_view t) {
         return pane.stringWidth(t, _palette.nameFont);

@@ -11,7 +11,7 @@
 
 namespace qv {
 void ApplyNotebookSettings() {
-    if (_curNotebook == nullptr || _curSettings == nullptr) {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
         return;
     }
     NotebookSettings& settings = *_curSettings;
@@ -21,11 +21,11 @@ void ApplyNotebookSettings() {
     _fortranish = settings.fortranish != 0;
     settings.measureFonts(/*checkScript=*/false);
     (void)SetNotebookFonts(&settings);
-    InvalNotebook(_curNotebook);
+    InvalNotebook(CurrentNotebook());
     kClosePalette();
     RevealSelection();
     // Graphs are drawn again in the new settings.
-    _curNotebook->stopGraphs();
+    CurrentNotebook()->stopGraphs();
     SetNotebookChanged();
     UpdatePrefMenus();
     kPaletteRefreshCells();

@@ -165,7 +165,7 @@ std::vector<Button> PressableButtons(const PaletteGrid& grid, oPoint origin, boo
 
 // The statement row typed last into the front notebook, or null.
 MathObj LastStatementRow() {
-    MathObj root = _curNotebook->root;
+    MathObj root = CurrentNotebook()->root;
     MathObj row = nullptr;
     for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
         if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PaletteSizeX11, ::testing::ValuesIn(PALETTE_SIZE
 
 // A declared function gets a key "f(x)" in the functions' key set, which sends its number.
 TEST_F(PaletteX11, ADeclaredFunctionHasAKeyThatSendsItsNumber) {
-    (void)DeclareVar("f", CLASS_FUNCTION, _curNotebook->root);
+    (void)DeclareVar("f", CLASS_FUNCTION, CurrentNotebook()->root);
     show(1);
     RebuildPalettes();
     Settle();
@@ -549,7 +549,7 @@ TEST_F(PaletteX11, ASquareRootFromItsSubPaletteLandsInAComment) {
     test::pumpEvents(50);
     Shell("xdotool key KP_Enter");
     Settle();
-    MathObj root = _curNotebook->root;
+    MathObj root = CurrentNotebook()->root;
     ASSERT_GT(SubObjCount(root), FirstSubObjIndex(root));
     MathObj comment = GetSubObj(root, FirstSubObjIndex(root));
     ASSERT_EQ(ObjType(comment), OBJ_COMMENT);
