@@ -208,16 +208,16 @@ bool IsDeletingCode(CommandCode code) {
 
 // Deleting two placeholders of one parent at once would leave no sound tree.
 void RefuseMultiDelete() {
-    if (_curSelList == nullptr) {
+    if (CurrentSelList() == nullptr) {
         return;
     }
-    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
-        MathObj a = _curSelList[i].obj;
+    for (int32_t i = 0; CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj a = CurrentSelList()[i].obj;
         if (!IsPlaceholderObj(a) || ParentOf(a) == nullptr) {
             continue;
         }
-        for (int32_t j = i + 1; _curSelList[j].obj != nullptr; ++j) {
-            MathObj b = _curSelList[j].obj;
+        for (int32_t j = i + 1; CurrentSelList()[j].obj != nullptr; ++j) {
+            MathObj b = CurrentSelList()[j].obj;
             if (IsPlaceholderObj(b) && ParentOf(b) == ParentOf(a)) {
                 ThrowErrorObj(BadMultiDeleteError, ParentOf(a));
             }
@@ -391,9 +391,9 @@ void StartNewRow(CommandCode k) {
 // Step 13.
 void Finish(CommandCode k) {
     ShowSelection(true);
-    if (_commandChanged && k != CMD_CLEAR && k != CMD_CUT && _curSelList != nullptr &&
-        _curSelList[0].obj != nullptr) {
-        RelayoutViews(_curSelList[0].obj, _curSelList[0].pos, nullptr);
+    if (_commandChanged && k != CMD_CLEAR && k != CMD_CUT && CurrentSelList() != nullptr &&
+        CurrentSelList()[0].obj != nullptr) {
+        RelayoutViews(CurrentSelList()[0].obj, CurrentSelList()[0].pos, nullptr);
     }
 }
 
@@ -408,14 +408,14 @@ bool RunEarlyCommand(CommandCode code) {
     if (code == CMD_STARTERS) {
         // The starter notebooks need no current notebook.
         (void)Guarded([] { EditStarters(); });
-        if (_curNotebook != nullptr) {
+        if (CurrentNotebook() != nullptr) {
             Finish(code);
         }
         return true;
     }
     bool handled = false;
     if (!Guarded([&handled, code] { handled = RunFileCommand(code); }) || handled) {
-        if (_curNotebook != nullptr) {
+        if (CurrentNotebook() != nullptr) {
             Finish(code);
         }
         return true;
@@ -427,8 +427,8 @@ bool RunEarlyCommand(CommandCode code) {
 
 void DoKeyCommand(CommandCode k) {
     // A command sees every row laid out, also just after an open that left some for later.
-    if (_curNotebook != nullptr) {
-        LayOutWaitingRows(*_curNotebook);
+    if (CurrentNotebook() != nullptr) {
+        LayOutWaitingRows(*CurrentNotebook());
     }
     if ((k & CMD_GROUP_MASK) == CMD_COMMENT_STYLE_GROUP ||
         (k & CMD_GROUP_MASK) == CMD_COMMENT_COLOUR_GROUP || k == CMD_COMMENT_FONT) {
@@ -450,17 +450,17 @@ void DoKeyCommand(CommandCode k) {
     // Only the live part of the list is copied, in place when it is short: the reader types
     // every character of a file through here, and a whole list per key cost more than the
     // key's own edit.
-    const size_t count = _curNotebook != nullptr && _curSelList != nullptr
+    const size_t count = CurrentNotebook() != nullptr && CurrentSelList() != nullptr
                              ? static_cast<size_t>(SelectionCount())
                              : 0;
     std::array<SelRec, FEW_ENTRIES> few{};
     std::vector<SelRec> many;
     std::span<const SelRec> entries;
     if (count <= few.size()) {
-        std::copy(_curSelList, _curSelList + count, few.begin());
+        std::copy(CurrentSelList(), CurrentSelList() + count, few.begin());
         entries = std::span<const SelRec>(few.data(), count);
     } else {
-        many.assign(_curSelList, _curSelList + count);
+        many.assign(CurrentSelList(), CurrentSelList() + count);
         entries = many;
     }
     UnselectAll();
@@ -489,7 +489,7 @@ void DoKeyCommand(CommandCode k) {
 namespace {
 
 void RunEngineCommand(void (*command)()) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     const CommandRunning running;
@@ -512,7 +512,7 @@ void RunCommand(CommandCode code) {
     if (RunEarlyCommand(code)) {
         return;
     }
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     bool fixed = false;
@@ -551,9 +551,9 @@ void RunCommand(CommandCode code) {
     });
     if (batch) {
         // Batch edits redraw nothing one by one: the whole notebook once, also after an error.
-        InvalObj(_curTheoryRoot);
-        if (_curNotebook != nullptr) {
-            _curNotebook->invalViews();
+        InvalObj(CurrentTheoryRoot());
+        if (CurrentNotebook() != nullptr) {
+            CurrentNotebook()->invalViews();
         }
     }
     Finish(k);
