@@ -107,7 +107,7 @@ bool RunSelectionMoves(std::initializer_list<CommandCode> codes) {
     for (const CommandCode code : codes) {
         DoCommand(code);
     }
-    return _curSelList != nullptr && _curSelList[0].obj != nullptr;
+    return CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr;
 }
 
 MathObj CompleteSquare(MathObj obj) {
@@ -205,8 +205,8 @@ void FactorPairsCommand() {
                 continue;
             }
             ApplyToSelections(FactorPairs, STEP_FACTOR_PAIRS);
-            MathObj row = _curSelList != nullptr && _curSelList[0].obj != nullptr
-                              ? GetSelProp(_curSelList[0].obj)
+            MathObj row = CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr
+                              ? GetSelProp(CurrentSelList()[0].obj)
                               : nullptr;
             // Each pair is derived from the one before; its row is lined up with the first
             // pair's instead of stepping further in.

@@ -98,10 +98,10 @@ MathObj SolveByNewton(MathObj equation) {
 }
 
 void SolveByNewtonCommand() {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
-    MathObj equation = _curSelList[0].obj;
+    MathObj equation = CurrentSelList()[0].obj;
     if (!IsEquationToZero(equation) || RowOf(equation) == nullptr) {
         (void)xInfoAlert(NotGoodForNewtonError);
         return;
