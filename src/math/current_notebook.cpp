@@ -1,10 +1,13 @@
 #include "math/current_notebook.h"
 
 namespace qv {
+namespace {
 
 MathObj _curTheoryRoot = nullptr;
 Notebook* _curNotebook = nullptr;
 SelRec* _curSelList = nullptr;
+
+} // namespace
 
 Notebook* CurrentNotebook() noexcept {
     return _curNotebook;

@@ -22,9 +22,4 @@ void SetCurrentSelList(SelRec* list) noexcept;
 [[nodiscard]] MathObj CurrentTheoryRoot() noexcept;
 void SetCurrentTheoryRoot(MathObj root) noexcept;
 
-// Read only through the functions above; the callers move to them one folder at a time.
-extern MathObj _curTheoryRoot;
-extern Notebook* _curNotebook;
-extern SelRec* _curSelList;
-
 } // namespace qv
