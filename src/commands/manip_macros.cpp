@@ -4,8 +4,8 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "display/command_sink.h"
 #include "display/invalidate.h"
+#include "math/command_dispatcher.h"
 #include "math/factor.h"
 #include "math/isolate.h"
 #include "math/manip_driver.h"

@@ -4,7 +4,7 @@
 #include "base/error_codes.h"
 #include "commands/manip_macros.h"
 #include "commands/substitute.h"
-#include "display/command_sink.h"
+#include "math/command_dispatcher.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"

@@ -28,19 +28,6 @@ void SetDisplayPrecision(int32_t digits) {
     UpdatePrefMenus();
 }
 
-void ToggleShowRulers() {
-    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
-        return;
-    }
-    _curSettings->showRulers = _curSettings->showRulers != 0 ? 0 : 1;
-    // A ruler changes the height of every paragraph: comments are laid out again.
-    CurrentNotebook()->refreshComments();
-    InvalNotebook(CurrentNotebook());
-    SetNotebookChanged();
-    RevealSelection();
-    UpdatePrefMenus();
-}
-
 void SetShowIcons(int32_t mode) {
     if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
         return;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/error_stack.h"
@@ -21,9 +22,9 @@
 #include "dispatch/clipboard_commands.h"
 #include "dispatch/file_commands.h"
 #include "dispatch/key_handlers.h"
+#include "dispatch/key_replay.h"
 #include "dispatch/object_info.h"
 #include "dispatch/paste_commands.h"
-#include "display/command_provider.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_paste.h"
@@ -32,6 +33,7 @@
 #include "display/layout_notebook.h"
 #include "display/move_selection.h"
 #include "display/replace.h"
+#include "display/settings_apply.h"
 #include "editor/insert_template.h"
 #include "graph/animation.h"
 #include "graph/graph_image.h"
@@ -559,15 +561,27 @@ void RunCommand(CommandCode code) {
     Finish(k);
 }
 
-class DispatchingProvider final : public CommandProvider {
+class DispatchingProvider final : public CommandDispatcher {
 public:
-    void command(CommandCode code) override { RunCommand(code); }
+    int32_t command(CommandCode code) override {
+        if (CurrentNotebook() != nullptr) {
+            LayOutWaitingRows(*CurrentNotebook());
+        }
+        RunCommand(code);
+        return _lastCommandError;
+    }
     void engineCommand(void (*engine)()) override { RunEngineCommand(engine); }
+    void replayKey(int32_t ch) override { ReplayKey(ch); }
+    void replayText(const std::string& text) override { ReadPastedText(text); }
+    bool selectCommand(const SelRec& entry, int32_t key) override {
+        return RunSelectCommand(entry, key);
+    }
+    void pasteClipboard() override { PasteClipboard(); }
 };
 
 } // namespace
 
-CommandProvider& SeamDefault<CommandProvider>::instance() {
+CommandDispatcher& SeamDefault<CommandDispatcher>::instance() {
     static DispatchingProvider provider;
     return provider;
 }

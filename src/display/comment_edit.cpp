@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "display/command_sink.h"
 #include "display/comment_paste.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
+#include "display/settings_apply.h"
 #include "display/size_routines.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"
@@ -21,6 +21,7 @@
 #include "editor/paragraph.h"
 #include "editor/selection.h"
 #include "editor/templates.h"
+#include "math/command_dispatcher.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
@@ -268,16 +269,11 @@ void ForgetCommentRow(MathObj row) {
     _commentContext.init(nullptr);
 }
 
-void* EditedCommentHandle() {
+MathObj EditedCommentHandle() {
     return _editComment;
 }
 
-void* CurrentNotebookHandle() {
-    return CurrentNotebook();
-}
-
-bool ResumeCommentEdit(void* comment) {
-    auto* row = static_cast<MathObj>(comment);
+bool ResumeCommentEdit(MathObj row) {
     if (row == nullptr || NotebookOf(row) != CurrentNotebook()) {
         return false;
     }
@@ -301,7 +297,7 @@ void HostPaste() {
 }
 
 void HostToggleRulers() {
-    seam<CommandSink>().toggleRulers();
+    ToggleShowRulers();
 }
 
 void LeaveEditedComment() {

@@ -4,7 +4,6 @@
 
 #include "base/error_codes.h"
 #include "base/string_resources.h"
-#include "display/command_sink.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
@@ -16,6 +15,7 @@
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
 #include "gen/rids.h"
+#include "math/command_dispatcher.h"
 #include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/type_chars.h"

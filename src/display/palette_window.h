@@ -20,17 +20,6 @@ namespace qv {
 
 class oWindow;
 
-// Where the palette's presses go: the dispatcher, or a test's recorder.
-class PaletteCommandSink {
-public:
-    virtual ~PaletteCommandSink() = default;
-    virtual void send(CommandCode code) = 0;
-};
-template <>
-struct SeamDefault<PaletteCommandSink> {
-    static PaletteCommandSink& instance();
-};
-
 class PalettePane final : public oEmbeddedPane {
 public:
     PalettePane() = default;

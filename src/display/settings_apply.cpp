@@ -31,4 +31,17 @@ void ApplyNotebookSettings() {
     kPaletteRefreshCells();
 }
 
+void ToggleShowRulers() {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
+        return;
+    }
+    _curSettings->showRulers = _curSettings->showRulers != 0 ? 0 : 1;
+    // A ruler changes the height of every paragraph: comments are laid out again.
+    CurrentNotebook()->refreshComments();
+    InvalNotebook(CurrentNotebook());
+    SetNotebookChanged();
+    RevealSelection();
+    UpdatePrefMenus();
+}
+
 } // namespace qv

@@ -20,7 +20,7 @@ bool eUndoEdit();
 bool eUndoIfCurrent();
 void eForgetUndo();
 // Forgets the snapshot when it belongs to `comment`, which is going away.
-void eForgetUndoOf(const void* comment);
+void eForgetUndoOf(MathObj comment);
 // True while a snapshot is kept.
 [[nodiscard]] bool eHasUndo();
 

@@ -9,7 +9,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "gen/rids.h"
-#include "math/command_replay.h"
+#include "math/command_dispatcher.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/declarations.h"
@@ -511,7 +511,7 @@ void ReplayApply(MathObj conclusion, const StepNode& step) {
             ThrowErrorObj(ReManipSelectionError, conclusion);
         }
         // A command that failed leaves a result the apply never made.
-        if (const int32_t error = seam<CommandReplay>().runCommand(words[next]); error != 0) {
+        if (const int32_t error = seam<CommandDispatcher>().command(words[next]); error != 0) {
             ThrowErrorObj(error, conclusion);
         }
         scaled = scaled || MayHaveScaled(conclusion);

@@ -1799,7 +1799,7 @@ void RebuildKnowledge(MathObj theory) {
     // (a graph's bounds) leave the layout alone; a graph's picture shows values and stays.
     if (anyDeclared && DeclarationQuestionsAsked() != questionsBefore &&
         CurrentNotebook() != nullptr && TopOf(theory) == CurrentTheoryRoot()) {
-        InvalNotebookLayouts(CurrentNotebook());
+        InvalNotebook(CurrentNotebook(), NotebookStale::LAYOUTS);
     }
 }
 

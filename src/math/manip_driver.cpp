@@ -79,7 +79,7 @@ void ExpandCollapsedSource(MathObj source, MathObj copy) {
     ClearLaidOutUp(start);
     Notebook* notebook = NotebookOf(source);
     if (notebook != nullptr) {
-        seam<DocumentState>().invalViews(*notebook);
+        InvalNotebook(notebook, NotebookStale::DRAWING);
     }
 }
 
@@ -308,7 +308,7 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
     SetSelection(list);
     ResumeApplying();
     if (_manipSourceCount > 1) {
-        seam<DocumentState>().invalViews(*CurrentNotebook());
+        InvalNotebook(CurrentNotebook(), NotebookStale::DRAWING);
     }
     ShowSelection(true);
     RevealSelection();

@@ -18,7 +18,7 @@
 #include "framework/memory_stream.h"
 #include "framework/scoped_value.h"
 #include "framework/stream.h"
-#include "math/command_replay.h"
+#include "math/command_dispatcher.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -372,7 +372,7 @@ void CheckTypedDepth() {
 
 void ReplayCheckedKey(int32_t c) {
     ++_readCounts.keysReplayed;
-    seam<CommandReplay>().replayKey(c);
+    seam<CommandDispatcher>().replayKey(c);
     CheckTypedDepth();
     NoteFractionOps(c);
 }

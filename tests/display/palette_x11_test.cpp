@@ -39,6 +39,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/app_display.h"
+#include "support/command_recorder.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/pointer_actions.h"
@@ -61,13 +62,17 @@ using test::Settle;
 using test::Shell;
 using test::WidgetCentre;
 
-class CodeRecorder final : public PaletteCommandSink {
+// The codes the palette's presses send to the dispatcher, which runs none of them.
+class CodeRecorder final : public test::PassThroughDispatcher {
 public:
-    void send(CommandCode code) override { codes.push_back(code); }
+    int32_t command(CommandCode code) override {
+        codes.push_back(code);
+        return 0;
+    }
     std::vector<int32_t> codes;
 
 private:
-    ScopedSeam<PaletteCommandSink> installed{*this};
+    ScopedSeam<CommandDispatcher> installed{*this};
 };
 
 // Events are handled until `done` holds or about two seconds have passed.
