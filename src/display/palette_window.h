@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "base/command_codes.h"
-#include "base/seam.h"
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
 #include "x11/pane.h"

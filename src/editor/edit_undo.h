@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "editor/forward.h"
+
 namespace qv {
 
 // The kind of the last edit (edit_commands.h UNDO_*).
