@@ -286,7 +286,7 @@ void SimplifyAfterSubst(MathObj row, MathObj obj) {
 
 void ManipSubstitute() {
     _manipInPlace = _optionKeyDown != 0;
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     FinishApply();

@@ -721,8 +721,8 @@ void DeleteRows(const SelRec& entry) {
         DeleteSubObjs(theory, at, at + 1);
     }
     SetNotebookChanged();
-    if (_curNotebook != nullptr) {
-        _curNotebook->invalViews();
+    if (CurrentNotebook() != nullptr) {
+        CurrentNotebook()->invalViews();
     }
     InvalObj(theory);
     if (declarationGone) {
@@ -753,7 +753,7 @@ void SelectWholeObj(const SelRec& entry) {
 void SelectEverything() {
     EndCommentEdit();
     ShowSelection(false);
-    MathObj root = _curTheoryRoot;
+    MathObj root = CurrentTheoryRoot();
     if (root != nullptr) {
         for (int32_t i = FirstProp(root); i < SubObjCount(root);
              i = std::max(i + 1, RowGroupEnd(root, i))) {

@@ -185,7 +185,8 @@ bool DropSubstOnSide(MathObj theory, oPoint point, bool perform) {
 } // namespace
 
 bool SubstDropHandler(oPoint point, bool perform) {
-    if (_curNotebook == nullptr || _curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr ||
+        CurrentSelList()[0].obj == nullptr) {
         return false;
     }
     // The selection must hold equations and nothing else.
@@ -193,7 +194,7 @@ bool SubstDropHandler(oPoint point, bool perform) {
         ClearSubstArrays();
         return false;
     }
-    MathObj root = _curNotebook->root;
+    MathObj root = CurrentNotebook()->root;
     const MathObj theory = _curTheory;
     bool accepted = false;
     for (const bool reverse : {false, true}) {

@@ -261,21 +261,21 @@ void HiliteSelEntry(const SelRec& entry) {
 }
 
 void HiliteSelection() {
-    if (_curPort == nullptr || _curSelList == nullptr) {
+    if (_curPort == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     SetCurPort(_curPort);
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        HiliteSelEntry(_curSelList[i]);
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        HiliteSelEntry(CurrentSelList()[i]);
     }
 }
 
 bool HitSelection(oPoint point, oZone* rect, MathObj* obj) {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return false;
     }
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        const SelRec& entry = _curSelList[i];
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        const SelRec& entry = CurrentSelList()[i];
         oZone zone;
         if (!EntryRect(entry, &zone) || !oPtInZone(zone, point)) {
             continue;
@@ -293,12 +293,12 @@ bool HitSelection(oPoint point, oZone* rect, MathObj* obj) {
 
 RegionPtr SelectionRegion() {
     RegionPtr region = xNewRegion(nullptr);
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return region;
     }
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
         oZone zone;
-        if (EntryRect(_curSelList[i], &zone)) {
+        if (EntryRect(CurrentSelList()[i], &zone)) {
             xXorRegionRect(*region, zone);
         }
     }

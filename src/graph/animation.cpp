@@ -297,7 +297,7 @@ void DoOneFrame() {
         bool valueSet = false;
         ForEachView(*notebook, graph, [&](NotebookView& view, const Box& box) {
             // The frames are copied over the front view: a selection shown there stays right.
-            const HiliteHidden hidden(&view == _notebookPort && _curNotebook == notebook);
+            const HiliteHidden hidden(&view == _notebookPort && CurrentNotebook() == notebook);
             anim.advanceOne = false;
             SetGraphGeometry(graph);
             const oZone frame = _graphGeom.frame;
@@ -443,7 +443,7 @@ void EndAnimation() {
     }
     const NotebookSwitch keep(*notebook);
     ForEachView(*notebook, graph, [&](NotebookView& view, const Box& /*box*/) {
-        const HiliteHidden hidden(&view == _notebookPort && _curNotebook == notebook);
+        const HiliteHidden hidden(&view == _notebookPort && CurrentNotebook() == notebook);
         SetGraphGeometry(graph);
         DrawGraphMessage(xGetResString(rid_ClickToAnimateString), 'b');
         DrawGraphFrameControls(graph);
@@ -669,14 +669,15 @@ void AnimateSelection() {
     MathObj graph = SelectedGraph();
     // A press inside a graph's frame selects nothing, but it is the graph the user means: it
     // comes before the graph animated last.
-    if (graph == nullptr && clickedGraph != nullptr && _curNotebook != nullptr &&
-        LiesInTree(_curNotebook->root, clickedGraph) && IsGraphObj(clickedGraph)) {
+    if (graph == nullptr && clickedGraph != nullptr && CurrentNotebook() != nullptr &&
+        LiesInTree(CurrentNotebook()->root, clickedGraph) && IsGraphObj(clickedGraph)) {
         graph = clickedGraph;
     }
     if (graph == nullptr) {
         graph = anim.graph != nullptr ? anim.graph : anim.framesGraph;
     }
-    if (graph != nullptr && (_curNotebook == nullptr || NotebookOfObj(graph) != _curNotebook)) {
+    if (graph != nullptr &&
+        (CurrentNotebook() == nullptr || NotebookOfObj(graph) != CurrentNotebook())) {
         graph = CurrentGraph();
     }
     if (graph == nullptr) {

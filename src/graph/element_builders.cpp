@@ -531,9 +531,9 @@ void BuildScatter(MathObj graph, int32_t kind, int32_t what) {
         InvalObj(graph);
         DeleteSubObjs(parent, at, at + 1);
         UndoReset();
-        if (_curNotebook != nullptr) {
+        if (CurrentNotebook() != nullptr) {
             _knNeedsRebuild = true;
-            RebuildKnowledge(_curNotebook->root);
+            RebuildKnowledge(CurrentNotebook()->root);
         }
     }
     if (r.equation != nullptr) {

@@ -139,7 +139,7 @@ void ImageOneGraph(MathObj graph) {
         std::copy_n(_dispMetrics.begin() + M_ABS_LEFT, box.size(), box.begin());
         SetGraphGeometry(graph);
         const oZone frame = _graphGeom.frame;
-        const bool front = view == _notebookPort && _curNotebook == notebook;
+        const bool front = view == _notebookPort && CurrentNotebook() == notebook;
         try {
             ErrorFrame errorFrame;
             std::unique_ptr<oPixMap> picture =
@@ -193,7 +193,7 @@ void DeDrawGraph(MathObj graph, int32_t mode) {
                 const oZone frame = _graphGeom.frame;
                 view->invalidate(&frame);
             } else {
-                const HiliteHidden hidden(view == _notebookPort && _curNotebook == notebook);
+                const HiliteHidden hidden(view == _notebookPort && CurrentNotebook() == notebook);
                 DrawGraphPlaceholder(graph);
             }
         });
@@ -220,8 +220,8 @@ void StopGraphTree(MathObj parent) {
 }
 
 void RedrawAllGraphs() {
-    if (_curNotebook != nullptr) {
-        RedrawGraphTree(_curNotebook->root);
+    if (CurrentNotebook() != nullptr) {
+        RedrawGraphTree(CurrentNotebook()->root);
     }
 }
 

@@ -54,15 +54,15 @@ MathObj LastRow(MathObj theory, Wanted wanted) {
 }
 
 MathObj LastGraph() {
-    return LastRow(_curNotebook != nullptr ? _curNotebook->root : nullptr,
+    return LastRow(CurrentNotebook() != nullptr ? CurrentNotebook()->root : nullptr,
                    [](MathObj r) { return IsGraphObj(r); });
 }
 
 MathObj SelectedRow() {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return nullptr;
     }
-    return RowOf(_curSelList[0].obj);
+    return RowOf(CurrentSelList()[0].obj);
 }
 
 bool IsStatementRow(MathObj row) {
@@ -292,7 +292,7 @@ void LessonSelectValueAbove() {
 }
 
 void LessonSelectLastStatement() {
-    MathObj row = LastRow(_curNotebook != nullptr ? _curNotebook->root : nullptr,
+    MathObj row = LastRow(CurrentNotebook() != nullptr ? CurrentNotebook()->root : nullptr,
                           [](MathObj r) { return ObjType(r) == OBJ_STATEMENT; });
     SelectOnly(row != nullptr ? StatementExpr(row) : nullptr);
 }

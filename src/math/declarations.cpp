@@ -474,7 +474,7 @@ MathObj DeclarationRootFor(MathObj name) {
     while (ParentOf(top) != nullptr) {
         top = ParentOf(top);
     }
-    return ObjType(top) == OBJ_NOTEBOOK_ROOT ? top : _curTheoryRoot;
+    return ObjType(top) == OBJ_NOTEBOOK_ROOT ? top : CurrentTheoryRoot();
 }
 
 // Inserts the new declaration of name, records it for undo and binds the name to it. Without
@@ -614,11 +614,11 @@ std::string NameWithoutMark(std::string_view name) {
 }
 
 void RenameVarWithSuffix(int32_t mark) {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr ||
-        ObjType(_curSelList[0].obj) != OBJ_VAR || mark < 0 || mark > NAME_MARK_COUNT) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr ||
+        ObjType(CurrentSelList()[0].obj) != OBJ_VAR || mark < 0 || mark > NAME_MARK_COUNT) {
         return;
     }
-    MathObj decl = getvardef(_curSelList[0].obj);
+    MathObj decl = getvardef(CurrentSelList()[0].obj);
     MathObj name = decl != nullptr ? DeclaredNameOf(decl) : nullptr;
     if (name == nullptr || ObjType(name) != OBJ_NAME) {
         return;
@@ -636,7 +636,7 @@ void RenameVarWithSuffix(int32_t mark) {
 }
 
 void NewDeclCommand() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     MathObj decl =
@@ -646,7 +646,7 @@ void NewDeclCommand() {
 }
 
 void NewRowCommand() {
-    MathObj reference = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    MathObj reference = CurrentSelList() != nullptr ? CurrentSelList()[0].obj : nullptr;
     (void)InsertRowWithPlaceholder(NewIndependenceRow(NewPlaceholderObj(), 1), reference);
     RevealSelection();
     ShowSelection(true);

@@ -142,7 +142,8 @@ WrapChoice ChooseWrapMode(const SelList& list, bool isolate) {
 } // namespace
 
 void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
-    if (_curNotebook == nullptr || _curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr ||
+        CurrentSelList()[0].obj == nullptr) {
         return;
     }
     _manipInPlace = _optionKeyDown != 0;

@@ -79,7 +79,7 @@ void ExpandCollapsedSource(MathObj source, MathObj copy) {
     ClearLaidOutUp(start);
     Notebook* notebook = NotebookOf(source);
     if (notebook != nullptr) {
-        seam<DocumentState>().invalViews(*notebook);
+        InvalNotebook(notebook, NotebookStale::DRAWING);
     }
 }
 
@@ -270,7 +270,7 @@ void FreeManipBuffers() {
 }
 
 void ApplyToSelections(ManipFunction fn, int32_t kind) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     _manipInPlace = _optionKeyDown != 0;
@@ -308,7 +308,7 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
     SetSelection(list);
     ResumeApplying();
     if (_manipSourceCount > 1) {
-        seam<DocumentState>().invalViews(*_curNotebook);
+        InvalNotebook(CurrentNotebook(), NotebookStale::DRAWING);
     }
     ShowSelection(true);
     RevealSelection();

@@ -250,7 +250,7 @@ void InsertTransformRule(MathObj left, MathObj right, MathObj after) {
 } // namespace
 
 void MakeTransformRules() {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     ShowSelection(false);

@@ -867,11 +867,11 @@ MathObj WorkingTheory() {
     // that notebook would free the declaration under the variable kept in this one.
     if (_curTheory != nullptr) {
         Notebook* owner = NotebookOf(_curTheory);
-        if (owner == nullptr || owner == _curNotebook) {
+        if (owner == nullptr || owner == CurrentNotebook()) {
             return _curTheory;
         }
     }
-    return _curTheoryRoot;
+    return CurrentTheoryRoot();
 }
 
 Notebook* NotebookOf(MathObj obj) {
