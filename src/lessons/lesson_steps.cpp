@@ -65,10 +65,6 @@ MathObj SelectedRow() {
     return RowOf(CurrentSelList()[0].obj);
 }
 
-bool IsStatementRow(MathObj row) {
-    return row != nullptr && (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION);
-}
-
 // The row before `row` in reading order; at the top of a sub-theory, the row before it.
 MathObj RowBefore(MathObj row) {
     MathObj theory = ParentOf(row);
@@ -99,7 +95,7 @@ MathObj StatementBefore(MathObj row, bool equation) {
 // The equation of the selected row; null when it holds none.
 MathObj SelectedEquation() {
     MathObj row = SelectedRow();
-    MathObj expr = IsStatementRow(row) ? StatementExpr(row) : nullptr;
+    MathObj expr = IsStatementOrConclusion(row) ? StatementExpr(row) : nullptr;
     return expr != nullptr && ObjType(expr) == OBJ_EQUAL ? expr : nullptr;
 }
 

@@ -687,13 +687,9 @@ void ReadTrailer(RecordContext& ctx) {
     Select(row);
 }
 
-bool IsStatementRow(MathObj obj) {
-    return obj != nullptr && (ObjType(obj) == OBJ_STATEMENT || ObjType(obj) == OBJ_CONCLUSION);
-}
-
 void ReadStatementFlag(RecordContext& ctx) {
     MathObj row = ctx.entry.obj != nullptr ? GetSelProp(ctx.entry.obj) : nullptr;
-    if (!IsStatementRow(row)) {
+    if (!IsStatementOrConclusion(row)) {
         Malformed();
     }
     StatementFields(row).flags |= STATEMENT_WORKING;
@@ -702,7 +698,7 @@ void ReadStatementFlag(RecordContext& ctx) {
 
 void ReadStepsRecord(RecordContext& ctx) {
     MathObj row = ctx.entry.obj;
-    if (!IsStatementRow(row)) {
+    if (!IsStatementOrConclusion(row)) {
         Malformed();
     }
     txconc(row, nullptr);
@@ -757,7 +753,7 @@ MathObj ResolvePath(const std::vector<int32_t>& path) {
 void ReadDependencyRecord(RecordContext& ctx) {
     const int32_t count = ReadNumberField(In(), DEPENDENCY_COUNT_FIELD);
     MathObj conclusion = ResolvePath(ReadPath());
-    if (!IsStatementRow(conclusion)) {
+    if (!IsStatementOrConclusion(conclusion)) {
         Malformed();
     }
     if (ObjType(conclusion) == OBJ_STATEMENT) {
