@@ -80,13 +80,13 @@ MathObj Unparenthesized(MathObj obj) {
 }
 
 MathObj MatchedSide(int32_t i) {
-    const SubstEquation& e = subst.equations[At(i)];
-    return subst.reverse ? e.rhs : e.lhs;
+    const SubstEquation& entry = subst.equations[At(i)];
+    return subst.reverse ? entry.rhs : entry.lhs;
 }
 
 MathObj OtherSide(int32_t i) {
-    const SubstEquation& e = subst.equations[At(i)];
-    return subst.reverse ? e.lhs : e.rhs;
+    const SubstEquation& entry = subst.equations[At(i)];
+    return subst.reverse ? entry.lhs : entry.rhs;
 }
 
 bool IsStatementEquation(MathObj obj) {
@@ -471,7 +471,7 @@ bool IsSubstEquation(MathObj expr) {
     const auto inUse = std::span(subst.equations).first(At(subst.count));
     return expr != nullptr &&
            std::any_of(inUse.begin(), inUse.end(),
-                       [expr](const SubstEquation& e) { return e.equation == expr; });
+                       [expr](const SubstEquation& entry) { return entry.equation == expr; });
 }
 
 bool IsSubstBoundIntegral(MathObj obj) {
