@@ -190,7 +190,7 @@ bool SubstDropHandler(oPoint point, bool perform) {
         return false;
     }
     // The selection must hold equations and nothing else.
-    if (!CollectSubstSelection() || _substCount == 0) {
+    if (!CollectSubstSelection() || SubstEquationCount() == 0) {
         ClearSubstArrays();
         return false;
     }
@@ -198,17 +198,17 @@ bool SubstDropHandler(oPoint point, bool perform) {
     const MathObj theory = _curTheory;
     bool accepted = false;
     for (const bool reverse : {false, true}) {
-        _substReverse = reverse;
+        SetSubstReverse(reverse);
         if (DropSubstOnObject(root, point, perform)) {
             accepted = true;
             break;
         }
     }
     if (!accepted) {
-        _substReverse = false;
+        SetSubstReverse(false);
         accepted = DropSubstOnSide(root, point, perform);
     }
-    _substReverse = false;
+    SetSubstReverse(false);
     ClearMatchBindings();
     if (!perform || !accepted) {
         SetTheoryImmature(theory);

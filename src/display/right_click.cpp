@@ -262,13 +262,7 @@ void UnRClick(MathObj /*obj*/, oPoint /*a*/, oPoint /*b*/, SelRec* /*target*/) {
 constexpr TypeTable<RClickHandler> MakeRClickTable() {
     TypeTable<RClickHandler> table(&UnRClick);
     table.set({OBJ_VAR, OBJ_INT, OBJ_REAL, OBJ_NAME, OBJ_NUM_TEXT}, &RClickNothing)
-        .set({OBJ_FACTORIAL, OBJ_NTH_ROOT,      OBJ_SQRT,       OBJ_PAREN,     OBJ_EVAL_BAR,
-              OBJ_QUOTIENT,  OBJ_RANGE,         OBJ_APPLY,      OBJ_LESS,      OBJ_EQUAL,
-              OBJ_GREATER,   OBJ_PLACEHOLDER,   OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL,
-              OBJ_POWER,     OBJ_SUBSCRIPT,     OBJ_PATTERN,    OBJ_CONJUGATE, OBJ_CROSS,
-              OBJ_DOT,       OBJ_RESERVED,      OBJ_INTEGRAL,   OBJ_LIMIT,     OBJ_DERIV_OP,
-              OBJ_SUMMATION, OBJ_INDEX_PRODUCT, OBJ_PIECEWISE,  OBJ_ABS},
-             &RClickChildrenThenMenu)
+        .set(STRUCTURED_EXPR_TYPES, &RClickChildrenThenMenu)
         .set({OBJ_NEG}, &RClickNegation)
         .set({OBJ_SUM, OBJ_PRODUCT}, &RClickTerms)
         .set({OBJ_MATRIX}, &RClickMatrix)

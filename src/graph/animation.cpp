@@ -15,7 +15,6 @@
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
-#include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
 #include "display/notebook_view.h"
 #include "display/pix_hash.h"
@@ -29,6 +28,7 @@
 #include "graph/notebook_switch.h"
 #include "graph/recompute.h"
 #include "graph/rotation.h"
+#include "graph/views_showing.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/expand.h"
@@ -165,29 +165,15 @@ void SetAnimValue() {
 
 using Box = std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1>;
 
-// Runs step(view, box) for each view of the notebook that shows the graph.
+// Runs step(view, box) for each view of the notebook that shows the graph. The frame's value
+// row may have changed the graph's rows: a view without the graph's box is laid out again.
 template <class Step>
 void ForEachView(Notebook& notebook, MathObj graph, const Step& step) {
-    for (int32_t v = 0; v < notebook.viewCount; ++v) {
-        NotebookView* view = notebook.views[static_cast<size_t>(v)];
-        if (view == nullptr) {
-            continue;
-        }
-        SetCurPort(view);
-        GetObjBox(graph);
-        if (_dispMetrics[M_ABS_RIGHT] <= _dispMetrics[M_ABS_LEFT]) {
-            // The frame's value row changed the graph's rows: they are laid out again.
-            LayoutNotebook(*view, notebook);
-            SetCurPort(view);
-            GetObjBox(graph);
-        }
-        if (_dispMetrics[M_ABS_RIGHT] <= _dispMetrics[M_ABS_LEFT]) {
-            continue;
-        }
+    ForEachViewShowing(notebook, graph, GraphBoxMissing::LAY_OUT_AGAIN, [&](NotebookView* view) {
         Box box{};
         std::copy_n(_dispMetrics.begin() + M_ABS_LEFT, box.size(), box.begin());
         step(*view, box);
-    }
+    });
 }
 
 void SetBox(const Box& box) {
