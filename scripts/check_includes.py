@@ -1,26 +1,33 @@
 #!/usr/bin/env python3
 """Checks that every project include points to its own layer or a lower one.
 
-Layers, lowest first, as the architecture fixes them. A file of app/ belongs to the bottom
-(the error stack, the assertion log and the small process services every layer uses) unless
-it is one of the top files that start and run the program. Comments are not read, so an
-include written after one counts and one commented out does not. Exits 1 and lists each
-include that points upward and is not in ALLOWED below, each listed file or header of
-ALLOWED that no longer takes part in such an include, allowed edges between more than
-MAX_FOLDER_PAIRS pairs of folders, and each circle of includes that joins files of different
-folders (a file and its header count as one; files of one folder may call each other).
+Layers, lowest first, as the architecture fixes them: one folder each. An include is judged by
+the file it names, whatever its spelling ("folder/file.h", <folder/file.h>, "../folder/file.h",
+a name beside the including file) and whatever its kind (a header, an included .cpp or .inc).
+Comments are not read, so an include written after one counts and one commented out does not.
+Exits 1 and lists each include that points upward and is not in ALLOWED below, each include
+from the engine into the X layer (FORBIDDEN), each listed file or header of ALLOWED that no
+longer takes part in such an include, allowed edges between more than MAX_FOLDER_PAIRS pairs
+of folders, and each circle of includes that joins files of different folders (a file and its
+header count as one; files of one folder may call each other).
 """
 import argparse
 import fnmatch
+import os
 import pathlib
 import re
 import sys
 
 from source_text import code_only
 
+# The menus' callback table registers the lessons' item callbacks: menus rank above lessons.
 LAYERS = ["base", "framework", "x11", "editor", "math", "inttable", "numeric", "notebook",
-          "display", "dialogs", "graph", "commands", "dispatch", "menus", "lessons", "plugin", "app"]
-APP_TOP = set()
+          "display", "dialogs", "graph", "commands", "dispatch", "lessons", "menus", "plugin", "app"]
+
+# Includes the ranks alone would let through: the engine builds as a library that links no X,
+# so it never includes the X layer. The editor, which the engine's comment rows hold, ranks
+# below the engine and uses the X layer, so no order of folders puts x11/ above the engine.
+FORBIDDEN = {("math", "x11"), ("inttable", "x11"), ("numeric", "x11")}
 
 # Upward edges the design needs: (including files, included headers, reason). Files and
 # headers are named one by one ("|" or a list separates them), so a new back edge is a
@@ -41,13 +48,28 @@ SOURCE_FOLDER_PATTERNS = {"framework/*", "x11/*"}
 # pairs of folders at most.
 MAX_FOLDER_PAIRS = 3
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([a-z0-9_]+)\.h"', re.M)
+# Both spellings of an include; the name is resolved to a file before it is judged.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"\n]+)"|<([^>\n]+)>)', re.M)
+
+# The kinds of file the check reads; an included file is judged whatever its kind.
+SOURCE_SUFFIXES = {".h", ".hh", ".hpp", ".hxx", ".inc", ".ipp", ".tcc", ".c", ".cc", ".cpp",
+                   ".cxx"}
 
 
-def layer_of(folder, stem):
-    if folder in ("menus", "lessons"):
-        return "menus"
-    return folder
+def resolved(root, path, name, quoted):
+    """The file of src/ an include names, relative to src/, or None for one outside src/ (a
+    system or generated header). A quoted name is looked up beside the including file first,
+    as the compiler does; both forms then on the include path, which holds src/."""
+    bases = [path.parent, root] if quoted else [root]
+    for base in bases:
+        candidate = pathlib.Path(os.path.normpath(base / name))
+        try:
+            relative = candidate.relative_to(root).as_posix()
+        except ValueError:
+            continue
+        if "/" in relative and candidate.is_file():
+            return relative
+    return None
 
 
 def alternatives(field):
@@ -141,23 +163,28 @@ def main(argv):
     modules = {}
     problems = entry_problems()
     for path in sorted(root.rglob("*")):
-        if path.suffix not in (".h", ".cpp"):
+        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
             continue
         relative = path.relative_to(root).as_posix()
-        folder = relative.split("/")[0]
-        here = layer_of(folder, path.stem)
+        here = relative.split("/")[0]
         text = code_only(path.read_text(errors="replace"), keep_strings=True)
         module = relative.rsplit(".", 1)[0]
         for match in INCLUDE.finditer(text):
-            included = f"{match.group(1)}/{match.group(2)}"
-            if included != module and (root / f"{included}.h").exists():
+            quoted = match.group(1) is not None
+            header = resolved(root, path, match.group(1) if quoted else match.group(2), quoted)
+            if header is None:
+                continue
+            included = header.rsplit(".", 1)[0]
+            if included != module:
                 modules.setdefault(module, set()).add(included)
-            there = layer_of(match.group(1), match.group(2))
+            there = header.split("/")[0]
             if there not in LAYERS or here not in LAYERS:
+                continue
+            if (here, there) in FORBIDDEN:
+                problems.append(f"{relative}: includes {header} ({here} -> {there}, never)")
                 continue
             if LAYERS.index(there) <= LAYERS.index(here):
                 continue
-            header = f"{match.group(1)}/{match.group(2)}.h"
             entry = allowed_entry(relative, header)
             if entry is not None:
                 index, source_match, header_match = entry

@@ -70,14 +70,15 @@ void writeAll(int fd, std::string_view text) noexcept {
 }
 
 void writeNumber(int fd, int number) noexcept {
-    constexpr int DECIMAL = 10;
+    // Crash reports give numbers in decimal.
+    constexpr int REPORT_NUMBER_RADIX = 10;
     std::array<char, 16> digits{};
     size_t at = digits.size();
     unsigned value =
         number < 0 ? 0U - static_cast<unsigned>(number) : static_cast<unsigned>(number);
     do {
-        digits[--at] = static_cast<char>('0' + value % DECIMAL);
-        value /= DECIMAL;
+        digits[--at] = static_cast<char>('0' + value % REPORT_NUMBER_RADIX);
+        value /= REPORT_NUMBER_RADIX;
     } while (value != 0 && at > 1);
     if (number < 0) {
         digits[--at] = '-';

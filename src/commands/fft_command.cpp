@@ -28,7 +28,7 @@ void InsertDerivedTable(MathObj table, MathObj source) {
 }
 
 void TableFFT(int32_t sign) {
-    if (_curSelList == nullptr) {
+    if (CurrentSelList() == nullptr) {
         return;
     }
     ShowSelection(false);

@@ -103,7 +103,7 @@ oListBox* ExprFontFamilyList() {
 }
 
 void NotebookFontCommand() {
-    if (_curNotebook == nullptr || _curSettings == nullptr) {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
         return;
     }
     ShowSelection(false);
@@ -130,7 +130,7 @@ void NotebookFontCommand() {
 }
 
 void EnterKeyPrefsCommand() {
-    if (_curNotebook == nullptr || _curSettings == nullptr) {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
         return;
     }
     EnterKeyRecord record;

@@ -261,7 +261,7 @@ void BuildTableFromCurve(MathObj curve) {
 }
 
 void GenerateTable() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     ShowSelection(false);

@@ -386,16 +386,16 @@ void GraphInequality2() {
 }
 
 void GraphInequalities() {
-    if (_curSelList == nullptr || !IsInequality(RelationOf(_curSelList[0].obj)) ||
-        !IsInequality(RelationOf(_curSelList[1].obj))) {
+    if (CurrentSelList() == nullptr || !IsInequality(RelationOf(CurrentSelList()[0].obj)) ||
+        !IsInequality(RelationOf(CurrentSelList()[1].obj))) {
         (void)xInfoAlert(NotGoodSys2DFormError);
         return;
     }
-    MathObj second = RelationOf(_curSelList[1].obj);
+    MathObj second = RelationOf(CurrentSelList()[1].obj);
     RaiseCounter();
     const int32_t k = Counter();
     RaiseCounter();
-    Unselect(_curSelList[1].obj);
+    Unselect(CurrentSelList()[1].obj);
     MathObj first = Grab(GrabExpression, STEP_GRAB_EXPRESSION, k);
     if (first == nullptr || !IsLiveObj(second)) {
         return;

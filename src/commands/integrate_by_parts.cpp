@@ -281,7 +281,7 @@ void LocateRecordedEntries(MathObj conclusion, const StepNode& step, SelList& en
 
 bool TakeCommandSelection(SelList& list) {
     _manipInPlace = _optionKeyDown != 0;
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return false;
     }
     // The integral is looked for in the selection as the rebuild leaves it.

@@ -144,7 +144,7 @@ MathObj FoldLists(std::span<const MathObj> operands, int32_t kind) {
 
 void ListCommand(int32_t kind) {
     _manipInPlace = _optionKeyDown != 0;
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     SelList list{};

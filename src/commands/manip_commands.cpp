@@ -203,7 +203,7 @@ bool IsRationalIntegral(MathObj integral) {
 void ManipSimplify() {
     // Without a front notebook there is no selection list to work on; an empty list still
     // goes to the driver, which reports that nothing is selected.
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     const bool integral = FirstSelectedIntegral() != nullptr;

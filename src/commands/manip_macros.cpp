@@ -4,8 +4,8 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "display/command_sink.h"
 #include "display/invalidate.h"
+#include "math/command_dispatcher.h"
 #include "math/factor.h"
 #include "math/isolate.h"
 #include "math/manip_driver.h"
@@ -107,7 +107,7 @@ bool RunSelectionMoves(std::initializer_list<CommandCode> codes) {
     for (const CommandCode code : codes) {
         DoCommand(code);
     }
-    return _curSelList != nullptr && _curSelList[0].obj != nullptr;
+    return CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr;
 }
 
 MathObj CompleteSquare(MathObj obj) {
@@ -205,8 +205,8 @@ void FactorPairsCommand() {
                 continue;
             }
             ApplyToSelections(FactorPairs, STEP_FACTOR_PAIRS);
-            MathObj row = _curSelList != nullptr && _curSelList[0].obj != nullptr
-                              ? GetSelProp(_curSelList[0].obj)
+            MathObj row = CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr
+                              ? GetSelProp(CurrentSelList()[0].obj)
                               : nullptr;
             // Each pair is derived from the one before; its row is lined up with the first
             // pair's instead of stepping further in.

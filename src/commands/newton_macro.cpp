@@ -4,7 +4,7 @@
 #include "base/error_codes.h"
 #include "commands/manip_macros.h"
 #include "commands/substitute.h"
-#include "display/command_sink.h"
+#include "math/command_dispatcher.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
@@ -98,10 +98,10 @@ MathObj SolveByNewton(MathObj equation) {
 }
 
 void SolveByNewtonCommand() {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
-    MathObj equation = _curSelList[0].obj;
+    MathObj equation = CurrentSelList()[0].obj;
     if (!IsEquationToZero(equation) || RowOf(equation) == nullptr) {
         (void)xInfoAlert(NotGoodForNewtonError);
         return;

@@ -84,8 +84,8 @@ void ODEFinish(std::span<OdeEquation> equations) {
         InvalObj(eq.table);
         SelectObj(eq.table, SEL_WHOLE);
     }
-    if (equations.size() > 1 && _curNotebook != nullptr) {
-        _curNotebook->invalViews();
+    if (equations.size() > 1 && CurrentNotebook() != nullptr) {
+        CurrentNotebook()->invalViews();
     }
     RevealInViews(equations.front().table, SEL_WHOLE);
     SetNotebookChanged();
@@ -106,7 +106,7 @@ void RemoveTables(std::span<OdeEquation> equations) {
 } // namespace
 
 void ODETableCommand() {
-    if (_curSelList == nullptr) {
+    if (CurrentSelList() == nullptr) {
         return;
     }
     FlushKnowledge();

@@ -16,42 +16,29 @@ constexpr int32_t MOST_DISPLAY_DIGITS = 19;
 } // namespace
 
 void SetDisplayPrecision(int32_t digits) {
-    if (_curNotebook == nullptr || _curSettings == nullptr || digits < FEWEST_DISPLAY_DIGITS ||
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr || digits < FEWEST_DISPLAY_DIGITS ||
         digits > MOST_DISPLAY_DIGITS) {
         return;
     }
     _curSettings->displayDigits = digits;
-    InvalNotebook(_curNotebook);
-    InvalObj(_curNotebook->root);
-    SetNotebookChanged();
-    RevealSelection();
-    UpdatePrefMenus();
-}
-
-void ToggleShowRulers() {
-    if (_curNotebook == nullptr || _curSettings == nullptr) {
-        return;
-    }
-    _curSettings->showRulers = _curSettings->showRulers != 0 ? 0 : 1;
-    // A ruler changes the height of every paragraph: comments are laid out again.
-    _curNotebook->refreshComments();
-    InvalNotebook(_curNotebook);
+    InvalNotebook(CurrentNotebook());
+    InvalObj(CurrentNotebook()->root);
     SetNotebookChanged();
     RevealSelection();
     UpdatePrefMenus();
 }
 
 void SetShowIcons(int32_t mode) {
-    if (_curNotebook == nullptr || _curSettings == nullptr) {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
         return;
     }
     _curSettings->showIcons = mode;
     ApplyNotebookSettings();
-    InvalNotebook(_curNotebook);
+    InvalNotebook(CurrentNotebook());
 }
 
 void ToggleAutoSave() {
-    if (_curNotebook == nullptr || _curSettings == nullptr) {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
         return;
     }
     _curSettings->autoSave = _curSettings->autoSave != 0 ? 0 : 1;
@@ -59,7 +46,7 @@ void ToggleAutoSave() {
 }
 
 void ToggleSetting(uint8_t NotebookSettings::*field) {
-    if (_curNotebook == nullptr || _curSettings == nullptr) {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
         return;
     }
     uint8_t& value = _curSettings->*field;
@@ -68,7 +55,7 @@ void ToggleSetting(uint8_t NotebookSettings::*field) {
 }
 
 void ToggleAutoReCompute() {
-    if (_curNotebook == nullptr || _curSettings == nullptr) {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
         return;
     }
     ToggleSetting(&NotebookSettings::autoReCompute);

@@ -11,7 +11,6 @@ namespace qv {
 
 // Shows `digits` significant digits of reals (1..19; other counts are ignored).
 void SetDisplayPrecision(int32_t digits);
-void ToggleShowRulers();
 // 0 never, 2 sometimes, 3 always, 4 graphs only.
 void SetShowIcons(int32_t mode);
 void ToggleAutoSave();

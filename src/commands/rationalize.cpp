@@ -1,7 +1,7 @@
 #include "commands/rationalize.h"
 
 #include "base/command_codes.h"
-#include "display/command_sink.h"
+#include "math/command_dispatcher.h"
 #include "math/expand.h"
 #include "math/manip_driver.h"
 #include "math/simplify.h"

@@ -65,7 +65,7 @@ bool IsZero(MathObj obj) {
 // The selected equation p = 0 with p a polynomial in a variable of its own; the main
 // variable is left set to that variable.
 MathObj SelectedPolynomialEquation() {
-    MathObj selected = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    MathObj selected = CurrentSelList() != nullptr ? CurrentSelList()[0].obj : nullptr;
     if (selected != nullptr && IsStatementObj(selected)) {
         selected = StatementExpr(selected);
     }
@@ -99,8 +99,9 @@ bool IsSolvableFactor(MathObj factor) {
 // factor x, or from x^2 = 0 once the square is undone): there Isolate would change nothing and
 // say that it cannot isolate x any further, while the factor is solved.
 void IsolateSelected() {
-    const SelRec* selected =
-        _curSelList != nullptr && _curSelList[0].obj != nullptr ? &_curSelList[0] : nullptr;
+    const SelRec* selected = CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr
+                                 ? &CurrentSelList()[0]
+                                 : nullptr;
     MathObj side = selected != nullptr ? ParentOf(selected->obj) : nullptr;
     if (selected != nullptr && selected->pos == SEL_WHOLE && side != nullptr &&
         IsRelationType(side)) {
@@ -127,7 +128,7 @@ void SolveFactor(int32_t index, bool power) {
         return;
     }
     IsolateSelected();
-    if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
+    if (CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr) {
         ApplyToSelections(Simplify, STEP_SIMPLIFY);
     }
 }
@@ -146,10 +147,10 @@ void RunScript() {
     }
     ApplyToSelections(FactorObj, STEP_FACTOR);
     ApplyToSelections(Simplify, STEP_SIMPLIFY);
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return;
     }
-    const SelRec factored = _curSelList[0];
+    const SelRec factored = CurrentSelList()[0];
     OwnedObj copy(DupObj(factored.obj));
     MathObj factors = IsNegation(copy.get()) ? GetSubObj(copy.get(), 0) : copy.get();
     // Only a product or a power is made of factors; anything else did not factor.

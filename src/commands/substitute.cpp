@@ -35,15 +35,29 @@
 
 namespace qv {
 
-std::array<MathObj, MAX_SUBST> _substEquations{};
-std::array<MathObj, MAX_SUBST> _substLhs{};
-std::array<MathObj, MAX_SUBST> _substRhs{};
-std::array<MathObj, MAX_SUBST> _substTheories{};
-int32_t _substCount = 0;
-std::array<SelRec, MAX_SUBST + 1> _substTargets{};
-bool _substReverse = false;
-
 namespace {
+
+// An equation in use: the equation, its sides without enclosing parentheses, and the theory
+// of its row.
+struct SubstEquation {
+    MathObj equation = nullptr;
+    MathObj lhs = nullptr;
+    MathObj rhs = nullptr;
+    MathObj theory = nullptr;
+};
+
+// The substitution in use. It lasts from the collection of the selection to the end of the
+// command, drop or replay, and over the drag feedback in between.
+struct Substitution {
+    std::array<SubstEquation, MAX_SUBST> equations{};
+    int32_t count = 0;
+    // The objects to substitute into, ended by an empty entry.
+    std::array<SelRec, MAX_SUBST + 1> targets{};
+    // False: a part matching the left side becomes the right side; true: the other way round.
+    bool reverse = false;
+};
+
+Substitution subst;
 
 // The step word after each equation's contingency index: the direction, and the mark of the
 // last equation, at which a replay substitutes.
@@ -66,11 +80,13 @@ MathObj Unparenthesized(MathObj obj) {
 }
 
 MathObj MatchedSide(int32_t i) {
-    return _substReverse ? _substRhs[At(i)] : _substLhs[At(i)];
+    const SubstEquation& entry = subst.equations[At(i)];
+    return subst.reverse ? entry.rhs : entry.lhs;
 }
 
 MathObj OtherSide(int32_t i) {
-    return _substReverse ? _substLhs[At(i)] : _substRhs[At(i)];
+    const SubstEquation& entry = subst.equations[At(i)];
+    return subst.reverse ? entry.lhs : entry.rhs;
 }
 
 bool IsStatementEquation(MathObj obj) {
@@ -96,7 +112,7 @@ bool IsBoundIntegral(MathObj obj) {
     if (!plainLimit || x == nullptr) {
         return false;
     }
-    for (int32_t i = 0; i < _substCount; ++i) {
+    for (int32_t i = 0; i < subst.count; ++i) {
         if (MatchedSide(i) != nullptr && SameObj(x, MatchedSide(i))) {
             return true;
         }
@@ -118,7 +134,7 @@ void AddOnce(std::vector<MathObj>& list, MathObj obj) {
 }
 
 MathObj EquationRow(int32_t i) {
-    return ParentOf(_substEquations[At(i)]);
+    return ParentOf(subst.equations[At(i)].equation);
 }
 
 // Replacements made since the command or replay started.
@@ -126,24 +142,30 @@ int32_t replacements = 0;
 
 } // namespace
 
+int32_t SubstEquationCount() {
+    return subst.count;
+}
+
+void SetSubstReverse(bool reverse) {
+    subst.reverse = reverse;
+}
+
 void ClearSubstArrays() {
-    _substEquations.fill(nullptr);
-    _substLhs.fill(nullptr);
-    _substRhs.fill(nullptr);
-    _substTheories.fill(nullptr);
-    _substCount = 0;
-    _substTargets.fill(SelRec{});
+    subst.equations.fill(SubstEquation{});
+    subst.count = 0;
+    subst.targets.fill(SelRec{});
 }
 
 bool AddSubstEquation(MathObj equation) {
-    if (_substCount >= MAX_SUBST) {
+    if (subst.count >= MAX_SUBST) {
         return false;
     }
-    const size_t i = At(_substCount++);
-    _substEquations[i] = equation;
-    _substLhs[i] = Unparenthesized(GetSubObj(equation, 0));
-    _substRhs[i] = Unparenthesized(GetSubObj(equation, 1));
-    _substTheories[i] = TheoryOf(equation);
+    subst.equations[At(subst.count++)] = SubstEquation{
+        .equation = equation,
+        .lhs = Unparenthesized(GetSubObj(equation, 0)),
+        .rhs = Unparenthesized(GetSubObj(equation, 1)),
+        .theory = TheoryOf(equation),
+    };
     return true;
 }
 
@@ -153,7 +175,7 @@ bool CollectSubstSelection() {
     GetSelection(list);
     int32_t targets = 0;
     for (const SelRec& entry : list) {
-        if (entry.obj == nullptr || _substCount >= MAX_SUBST || targets >= MAX_SUBST) {
+        if (entry.obj == nullptr || subst.count >= MAX_SUBST || targets >= MAX_SUBST) {
             break;
         }
         if (IsStatementEquation(entry.obj)) {
@@ -165,7 +187,7 @@ bool CollectSubstSelection() {
         if (emptyRange || entry.pos == SEL_BEFORE || entry.pos == SEL_AFTER) {
             continue;
         }
-        _substTargets[At(targets++)] = entry;
+        subst.targets[At(targets++)] = entry;
     }
     return targets == 0;
 }
@@ -175,9 +197,9 @@ int32_t FindSubstEquation(MathObj obj) {
     if (theory == nullptr) {
         theory = partTheory;
     }
-    for (int32_t i = 0; i < _substCount; ++i) {
+    for (int32_t i = 0; i < subst.count; ++i) {
         MathObj side = MatchedSide(i);
-        MathObj deeper = DeeperRelative(theory, _substTheories[At(i)]);
+        MathObj deeper = DeeperRelative(theory, subst.equations[At(i)].theory);
         if (side == nullptr || deeper == nullptr) {
             continue;
         }
@@ -286,31 +308,31 @@ void SimplifyAfterSubst(MathObj row, MathObj obj) {
 
 void ManipSubstitute() {
     _manipInPlace = _optionKeyDown != 0;
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     FinishApply();
     ShowSelection(false);
     FlushKnowledge();
-    if (CollectSubstSelection() || _substCount == 0) {
+    if (CollectSubstSelection() || subst.count == 0) {
         ShowSelection(true);
         xThrowError(BadSubstError);
     }
     std::vector<MathObj> equationRows;
-    for (int32_t i = 0; i < _substCount; ++i) {
+    for (int32_t i = 0; i < subst.count; ++i) {
         equationRows.push_back(EquationRow(i));
     }
     SelList original{};
     GetSelection(original);
     UnselectAll();
-    // The targets' entries move into their conclusions; the arrays keep the equations.
+    // The targets' entries move into their conclusions; the substitution keeps the equations.
     SelList list{};
-    std::copy(_substTargets.begin(), _substTargets.end(), list.begin());
+    std::copy(subst.targets.begin(), subst.targets.end(), list.begin());
     // The undo record is reset as the rows are scanned, before the conclusions go in, so that
     // Undo also takes the new conclusions out.
     PrepareManipOrAbandon(list.data(), equationRows, /*wholeRows=*/false, original);
     SetNotebookChanged();
-    _substReverse = false;
+    subst.reverse = false;
     replacements = 0;
     std::vector<MathObj> changed;
     std::exception_ptr pending;
@@ -342,9 +364,9 @@ void ManipSubstitute() {
             xClearFatalErrorFlag();
             pending = std::current_exception();
         }
-        for (int32_t i = 0; i < _substCount; ++i) {
+        for (int32_t i = 0; i < subst.count; ++i) {
             RememberContingency(row, EquationRow(i));
-            const int32_t word[] = {i == _substCount - 1 ? SUBST_WORD_LAST : 0};
+            const int32_t word[] = {i == subst.count - 1 ? SUBST_WORD_LAST : 0};
             RememberWords(word);
         }
         LogStep(STEP_SUBSTITUTE, row);
@@ -399,7 +421,7 @@ void ReSubstitute(MathObj conclusion, const StepNode& step) {
             }
             (void)AddSubstEquation(expr);
             const int32_t flags = step.words[w + 1];
-            _substReverse = (flags & SUBST_WORD_REVERSE) != 0;
+            subst.reverse = (flags & SUBST_WORD_REVERSE) != 0;
             if ((flags & SUBST_WORD_LAST) != 0) {
                 MathObj placed = SubstInPart(at.obj, at.position);
                 if (replacements > 0) {
@@ -446,9 +468,10 @@ void FinishDrop(MathObj row, MathObj changed) {
 } // namespace
 
 bool IsSubstEquation(MathObj expr) {
+    const auto inUse = std::span(subst.equations).first(At(subst.count));
     return expr != nullptr &&
-           std::find(_substEquations.begin(), _substEquations.begin() + _substCount, expr) !=
-               _substEquations.begin() + _substCount;
+           std::any_of(inUse.begin(), inUse.end(),
+                       [expr](const SubstEquation& entry) { return entry.equation == expr; });
 }
 
 bool IsSubstBoundIntegral(MathObj obj) {
@@ -475,7 +498,7 @@ bool ContainsSubstMatch(MathObj obj) {
 }
 
 void DropSubstOnTarget(MathObj target, int32_t equation) {
-    const bool reverse = _substReverse;
+    const bool reverse = subst.reverse;
     MathObj equationRow = EquationRow(equation);
     const std::array<MathObj, 1> extra{equationRow};
     MathObj placed = PrepareDropTarget(target, extra);
@@ -486,7 +509,7 @@ void DropSubstOnTarget(MathObj target, int32_t equation) {
     try {
         const ErrorFrame frame;
         // The copy is matched again: the bindings name its parts, not the source's.
-        _substReverse = reverse;
+        subst.reverse = reverse;
         const int32_t i = FindSubstEquation(placed);
         MathObj parent = ParentOf(placed);
         const int32_t index = IndexInParent(placed);
@@ -508,10 +531,10 @@ void DropSubstOnTarget(MathObj target, int32_t equation) {
 
 void DropSubstOnPart(MathObj part) {
     std::vector<MathObj> equationRows;
-    for (int32_t i = 0; i < _substCount; ++i) {
+    for (int32_t i = 0; i < subst.count; ++i) {
         equationRows.push_back(EquationRow(i));
     }
-    const int32_t count = _substCount;
+    const int32_t count = subst.count;
     MathObj placed = PrepareDropTarget(part, equationRows);
     MathObj row = GetSelProp(placed);
     const MathObj previousTarget = SetCascadeTarget(row);
@@ -519,7 +542,7 @@ void DropSubstOnPart(MathObj part) {
     MathObj side = nullptr;
     try {
         const ErrorFrame frame;
-        _substReverse = false;
+        subst.reverse = false;
         side = SubstInPart(placed, SEL_WHOLE);
     } catch (const QvError&) {
         ForgetRemembered();

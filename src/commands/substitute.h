@@ -6,7 +6,6 @@
 // that depend on the equations' rows as well as on the targets', and records steps that
 // replay it when any of them changes.
 
-#include <array>
 #include <cstdint>
 
 #include "math/forward.h"
@@ -19,23 +18,18 @@ struct StepNode;
 // At most this many equations, and as many targets, take part in one substitution.
 constexpr int32_t MAX_SUBST = 32;
 
-// The equations in use: each equation, its sides without enclosing parentheses, and the
-// theory of its row; parallel arrays of _substCount entries.
-extern std::array<MathObj, MAX_SUBST> _substEquations;
-extern std::array<MathObj, MAX_SUBST> _substLhs;
-extern std::array<MathObj, MAX_SUBST> _substRhs;
-extern std::array<MathObj, MAX_SUBST> _substTheories;
-extern int32_t _substCount;
-// The objects to substitute into, ended by an empty entry.
-extern std::array<SelRec, MAX_SUBST + 1> _substTargets;
-// False: a part matching the left side becomes the right side; true: the other way round.
-extern bool _substReverse;
+// The substitution in use holds the equations (each with its sides without enclosing
+// parentheses and the theory of its row), the targets and the direction.
 
-// Empties the equation arrays and the targets.
+// How many equations are in use.
+[[nodiscard]] int32_t SubstEquationCount();
+// False: a part matching the left side becomes the right side; true: the other way round.
+void SetSubstReverse(bool reverse);
+// Empties the equations and the targets.
 void ClearSubstArrays();
-// Adds an equation (the expression of a statement row); false when the arrays are full.
+// Adds an equation (the expression of a statement row); false when MAX_SUBST are in use.
 bool AddSubstEquation(MathObj equation);
-// Fills the arrays from the current selection: equations that are the expression of a
+// Fills the substitution from the current selection: equations that are the expression of a
 // statement row become equations, every other entry that covers something becomes a target.
 // True when there is no target.
 bool CollectSubstSelection();

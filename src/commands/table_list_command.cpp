@@ -12,11 +12,11 @@
 namespace qv {
 
 void MacListConvertTableToList() {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return;
     }
     // The entry may be the table or any part of it, such as its heading.
-    MathObj table = GetSelProp(_curSelList[0].obj);
+    MathObj table = GetSelProp(CurrentSelList()[0].obj);
     OwnedObj expr(TableToList(table));
     MathObj row = NewStatementObj(expr.release());
     InsertRowAfter(row, table);

@@ -4,6 +4,7 @@
 #include "dialogs/name_dialogs.h"
 #include "dialogs/transform_dialog.h"
 #include "math/questions.h"
+#include "x11/app_dialogs.h"
 
 namespace qv {
 namespace {
@@ -34,6 +35,7 @@ public:
     int32_t confirmBigExpand(BigExpandRecord& record) override {
         return RunBigExpandDialog(record);
     }
+    int32_t confirmLoadIntegralTable() override { return RunLoadIntTablesDialog(nullptr); }
 };
 
 } // namespace

@@ -318,8 +318,8 @@ namespace {
 
 std::string WrittenText(MathObj obj) {
     OpenTextConvOutput();
-    SetTextConvDisplayedDigits(_curNotebook != nullptr &&
-                               _curNotebook->settings.copyDisplayedDigits != 0);
+    SetTextConvDisplayedDigits(CurrentNotebook() != nullptr &&
+                               CurrentNotebook()->settings.copyDisplayedDigits != 0);
     try {
         TextConvWrite(obj, /*asOperand=*/false);
     } catch (...) {
@@ -422,7 +422,7 @@ void CopyAsPicture() {
     SelList list{};
     GetSelection(list);
     const int32_t n = EntryCount(list);
-    if (n == 0 || _curNotebook == nullptr || _curNotebook->root == nullptr) {
+    if (n == 0 || CurrentNotebook() == nullptr || CurrentNotebook()->root == nullptr) {
         return;
     }
     CheckNotebookUnlocked();
@@ -439,7 +439,7 @@ void CopyAsPicture() {
     std::unique_ptr<oPictPort> port;
     {
         SelectionAside aside;
-        port = DrawPicture(_curNotebook->root, area, _dispMetrics[M_DOUBLE_UNIT]);
+        port = DrawPicture(CurrentNotebook()->root, area, _dispMetrics[M_DOUBLE_UNIT]);
         aside.restore();
     }
     if (port != nullptr) {

@@ -140,10 +140,11 @@ void DropCommute(MathObj list, int32_t start, int32_t end, int32_t target) {
 }
 
 bool DragCommute(oPoint point, bool perform) {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr || _curSelList[1].obj != nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr ||
+        CurrentSelList()[1].obj != nullptr) {
         return false;
     }
-    const DragBlock block = FindDragBlock(_curSelList[0]);
+    const DragBlock block = FindDragBlock(CurrentSelList()[0]);
     if (block.list == nullptr) {
         return false;
     }

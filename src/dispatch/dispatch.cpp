@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/error_stack.h"
@@ -21,9 +22,9 @@
 #include "dispatch/clipboard_commands.h"
 #include "dispatch/file_commands.h"
 #include "dispatch/key_handlers.h"
+#include "dispatch/key_replay.h"
 #include "dispatch/object_info.h"
 #include "dispatch/paste_commands.h"
-#include "display/command_provider.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_paste.h"
@@ -32,6 +33,7 @@
 #include "display/layout_notebook.h"
 #include "display/move_selection.h"
 #include "display/replace.h"
+#include "display/settings_apply.h"
 #include "editor/insert_template.h"
 #include "graph/animation.h"
 #include "graph/graph_image.h"
@@ -208,16 +210,16 @@ bool IsDeletingCode(CommandCode code) {
 
 // Deleting two placeholders of one parent at once would leave no sound tree.
 void RefuseMultiDelete() {
-    if (_curSelList == nullptr) {
+    if (CurrentSelList() == nullptr) {
         return;
     }
-    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
-        MathObj a = _curSelList[i].obj;
+    for (int32_t i = 0; CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj a = CurrentSelList()[i].obj;
         if (!IsPlaceholderObj(a) || ParentOf(a) == nullptr) {
             continue;
         }
-        for (int32_t j = i + 1; _curSelList[j].obj != nullptr; ++j) {
-            MathObj b = _curSelList[j].obj;
+        for (int32_t j = i + 1; CurrentSelList()[j].obj != nullptr; ++j) {
+            MathObj b = CurrentSelList()[j].obj;
             if (IsPlaceholderObj(b) && ParentOf(b) == ParentOf(a)) {
                 ThrowErrorObj(BadMultiDeleteError, ParentOf(a));
             }
@@ -391,9 +393,9 @@ void StartNewRow(CommandCode k) {
 // Step 13.
 void Finish(CommandCode k) {
     ShowSelection(true);
-    if (_commandChanged && k != CMD_CLEAR && k != CMD_CUT && _curSelList != nullptr &&
-        _curSelList[0].obj != nullptr) {
-        RelayoutViews(_curSelList[0].obj, _curSelList[0].pos, nullptr);
+    if (_commandChanged && k != CMD_CLEAR && k != CMD_CUT && CurrentSelList() != nullptr &&
+        CurrentSelList()[0].obj != nullptr) {
+        RelayoutViews(CurrentSelList()[0].obj, CurrentSelList()[0].pos, nullptr);
     }
 }
 
@@ -408,14 +410,14 @@ bool RunEarlyCommand(CommandCode code) {
     if (code == CMD_STARTERS) {
         // The starter notebooks need no current notebook.
         (void)Guarded([] { EditStarters(); });
-        if (_curNotebook != nullptr) {
+        if (CurrentNotebook() != nullptr) {
             Finish(code);
         }
         return true;
     }
     bool handled = false;
     if (!Guarded([&handled, code] { handled = RunFileCommand(code); }) || handled) {
-        if (_curNotebook != nullptr) {
+        if (CurrentNotebook() != nullptr) {
             Finish(code);
         }
         return true;
@@ -427,8 +429,8 @@ bool RunEarlyCommand(CommandCode code) {
 
 void DoKeyCommand(CommandCode k) {
     // A command sees every row laid out, also just after an open that left some for later.
-    if (_curNotebook != nullptr) {
-        LayOutWaitingRows(*_curNotebook);
+    if (CurrentNotebook() != nullptr) {
+        LayOutWaitingRows(*CurrentNotebook());
     }
     if ((k & CMD_GROUP_MASK) == CMD_COMMENT_STYLE_GROUP ||
         (k & CMD_GROUP_MASK) == CMD_COMMENT_COLOUR_GROUP || k == CMD_COMMENT_FONT) {
@@ -450,17 +452,17 @@ void DoKeyCommand(CommandCode k) {
     // Only the live part of the list is copied, in place when it is short: the reader types
     // every character of a file through here, and a whole list per key cost more than the
     // key's own edit.
-    const size_t count = _curNotebook != nullptr && _curSelList != nullptr
+    const size_t count = CurrentNotebook() != nullptr && CurrentSelList() != nullptr
                              ? static_cast<size_t>(SelectionCount())
                              : 0;
     std::array<SelRec, FEW_ENTRIES> few{};
     std::vector<SelRec> many;
     std::span<const SelRec> entries;
     if (count <= few.size()) {
-        std::copy(_curSelList, _curSelList + count, few.begin());
+        std::copy(CurrentSelList(), CurrentSelList() + count, few.begin());
         entries = std::span<const SelRec>(few.data(), count);
     } else {
-        many.assign(_curSelList, _curSelList + count);
+        many.assign(CurrentSelList(), CurrentSelList() + count);
         entries = many;
     }
     UnselectAll();
@@ -489,7 +491,7 @@ void DoKeyCommand(CommandCode k) {
 namespace {
 
 void RunEngineCommand(void (*command)()) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     const CommandRunning running;
@@ -512,7 +514,7 @@ void RunCommand(CommandCode code) {
     if (RunEarlyCommand(code)) {
         return;
     }
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     bool fixed = false;
@@ -551,23 +553,35 @@ void RunCommand(CommandCode code) {
     });
     if (batch) {
         // Batch edits redraw nothing one by one: the whole notebook once, also after an error.
-        InvalObj(_curTheoryRoot);
-        if (_curNotebook != nullptr) {
-            _curNotebook->invalViews();
+        InvalObj(CurrentTheoryRoot());
+        if (CurrentNotebook() != nullptr) {
+            CurrentNotebook()->invalViews();
         }
     }
     Finish(k);
 }
 
-class DispatchingProvider final : public CommandProvider {
+class DispatchingProvider final : public CommandDispatcher {
 public:
-    void command(CommandCode code) override { RunCommand(code); }
+    int32_t command(CommandCode code) override {
+        if (CurrentNotebook() != nullptr) {
+            LayOutWaitingRows(*CurrentNotebook());
+        }
+        RunCommand(code);
+        return _lastCommandError;
+    }
     void engineCommand(void (*engine)()) override { RunEngineCommand(engine); }
+    void replayKey(int32_t ch) override { ReplayKey(ch); }
+    void replayText(const std::string& text) override { ReadPastedText(text); }
+    bool selectCommand(const SelRec& entry, int32_t key) override {
+        return RunSelectCommand(entry, key);
+    }
+    void pasteClipboard() override { PasteClipboard(); }
 };
 
 } // namespace
 
-CommandProvider& SeamDefault<CommandProvider>::instance() {
+CommandDispatcher& SeamDefault<CommandDispatcher>::instance() {
     static DispatchingProvider provider;
     return provider;
 }

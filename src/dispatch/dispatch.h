@@ -4,9 +4,9 @@
 // code here. Document-level commands run their handlers; key-level commands are applied to
 // each selected object through the key handlers, with Undo recorded and errors reported.
 
-// DoCommand and DoEngineCommand, the entry points, are declared with the command sink so that
-// the views and the commands below reach them.
-#include "display/command_sink.h"
+// DoCommand and DoEngineCommand, the entry points, are declared with the dispatcher's seam so
+// that the engine, the views and the commands below reach them.
+#include "math/command_dispatcher.h"
 
 namespace qv {
 

@@ -67,10 +67,10 @@ void DrawDragState() {
 // The Control double click: no drag, the selection is worked on.
 void DoubleClickSelection() {
     _manipInPlace = _optionKeyDown != 0;
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return;
     }
-    if (IsRowObj(_curSelList[0].obj)) {
+    if (IsRowObj(CurrentSelList()[0].obj)) {
         (void)ToggleCollapseSelected();
     } else {
         ManipSimplify();

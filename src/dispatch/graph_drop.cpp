@@ -201,10 +201,10 @@ void DropGraph(MathObj graph, MathObj source) {
 // The first selection entry's row, when it is one a graph takes: a comment, a statement or
 // conclusion whose row or whole expression is selected, or another graph.
 MathObj DraggedRow(MathObj graph) {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return nullptr;
     }
-    MathObj selected = _curSelList[0].obj;
+    MathObj selected = CurrentSelList()[0].obj;
     MathObj row = RowOf(selected);
     if (row == nullptr || row == graph || GraphOf(row) == graph) {
         return nullptr;
@@ -302,10 +302,10 @@ void DropOnGraph(MathObj graph, oPoint point) {
 }
 
 bool GraphHitFromRoot(oPoint point, bool perform) {
-    if (_curNotebook == nullptr || _curNotebook->root == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentNotebook()->root == nullptr) {
         return false;
     }
-    return GraphClickHit(_curNotebook->root, point, perform);
+    return GraphClickHit(CurrentNotebook()->root, point, perform);
 }
 
 } // namespace qv

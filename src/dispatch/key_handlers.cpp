@@ -52,7 +52,9 @@ void UnKey(const SelRec& /*entry*/) {
 
 TypeTable<KeyHandler> BuildKeyHandlers() {
     TypeTable<KeyHandler> table(&UnKey);
-    table.set({OBJ_NUM_TEXT}, &KeyOnNumberText)
+    // Negation takes keys as the operators do; placeholders and pattern letters have their own.
+    table.set(STRUCTURED_EXPR_TYPES | TypeSet{OBJ_NEG}, &KeyOnOperator)
+        .set({OBJ_NUM_TEXT}, &KeyOnNumberText)
         .set({OBJ_REAL}, &KeyOnReal)
         .set({OBJ_INT}, &KeyOnInteger)
         .set({OBJ_PLACEHOLDER}, &KeyOnPlaceholder)
@@ -61,13 +63,6 @@ TypeTable<KeyHandler> BuildKeyHandlers() {
         .set({OBJ_PATTERN}, &KeyOnWildcard)
         .set({OBJ_PRODUCT, OBJ_SUM, OBJ_LIST}, &KeyOnNary)
         .set({OBJ_MATRIX}, &KeyOnMatrix)
-        .set({OBJ_FACTORIAL,     OBJ_NTH_ROOT,  OBJ_SQRT,       OBJ_PAREN,     OBJ_EVAL_BAR,
-              OBJ_NEG,           OBJ_QUOTIENT,  OBJ_RANGE,      OBJ_APPLY,     OBJ_LESS,
-              OBJ_EQUAL,         OBJ_GREATER,   OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL,
-              OBJ_POWER,         OBJ_SUBSCRIPT, OBJ_CONJUGATE,  OBJ_CROSS,     OBJ_DOT,
-              OBJ_RESERVED,      OBJ_INTEGRAL,  OBJ_LIMIT,      OBJ_DERIV_OP,  OBJ_SUMMATION,
-              OBJ_INDEX_PRODUCT, OBJ_PIECEWISE, OBJ_ABS},
-             &KeyOnOperator)
         .set({OBJ_STATEMENT,   OBJ_PAGE_BREAK, OBJ_CONCLUSION,   OBJ_SURFACE, OBJ_VECTOR_FIELD,
               OBJ_GRAPH_2D,    OBJ_RULE,       OBJ_INDEPENDENCE, OBJ_CURVE,   OBJ_NOTEBOOK_ROOT,
               OBJ_VALUE_TABLE, OBJ_CONTOUR,    OBJ_PICTURE,      OBJ_COMMENT, OBJ_GRID_LINES,
@@ -721,8 +716,8 @@ void DeleteRows(const SelRec& entry) {
         DeleteSubObjs(theory, at, at + 1);
     }
     SetNotebookChanged();
-    if (_curNotebook != nullptr) {
-        _curNotebook->invalViews();
+    if (CurrentNotebook() != nullptr) {
+        CurrentNotebook()->invalViews();
     }
     InvalObj(theory);
     if (declarationGone) {
@@ -753,7 +748,7 @@ void SelectWholeObj(const SelRec& entry) {
 void SelectEverything() {
     EndCommentEdit();
     ShowSelection(false);
-    MathObj root = _curTheoryRoot;
+    MathObj root = CurrentTheoryRoot();
     if (root != nullptr) {
         for (int32_t i = FirstProp(root); i < SubObjCount(root);
              i = std::max(i + 1, RowGroupEnd(root, i))) {

@@ -39,10 +39,10 @@ void ExchangeElements(MathObj matrix, int32_t a, int32_t b) {
 } // namespace
 
 bool MatrixDropTarget(oPoint point, bool perform) {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return false;
     }
-    MathObj element = _curSelList[0].obj;
+    MathObj element = CurrentSelList()[0].obj;
     MathObj matrix = ParentOf(element);
     if (ObjType(element) == OBJ_MATRIX || matrix == nullptr || ObjType(matrix) != OBJ_MATRIX) {
         return false;

@@ -176,7 +176,7 @@ void Notebook::click(oPoint point) {
     }
     _clickOrigin = point;
     _pendingHit = SelRec{nullptr, 0};
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         makeCurrent();
         _notebookPort = viewCount > 0 ? views[0] : nullptr;
     }
@@ -282,13 +282,13 @@ void Notebook::drawView(const oZone& zone, NotebookView* view) {
     }
     const MathObj theory = _curTheory;
     ClearCurrentTheory();
-    if (_curNotebook == this) {
+    if (CurrentNotebook() == this) {
         FlushKnowledgeLight();
     }
     // Laying out below may move or grow the selection's boxes (a new graph gets its box only
     // here), so the highlight is taken off whole, over the boxes it was drawn with, and put
     // back whole over the new ones: inverting twice over different boxes leaves bars behind.
-    const bool front = view == _notebookPort && _curNotebook == this && _hiliteShown;
+    const bool front = view == _notebookPort && CurrentNotebook() == this && _hiliteShown;
     SetNotebookFonts(&settings);
     SetCurPort(view);
     if (front) {

@@ -358,7 +358,7 @@ void FillMoreContigInfo() {
 }
 
 void ObjectInfoCommand() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     if (_editComment != nullptr) {

@@ -94,8 +94,8 @@ void ReadPastedText(const std::string& text) {
     const ScopedValue<oIStream*> stream(_textInStream, &in);
     // A lock record in pasted text neither locks the notebook pasted into nor outlives the
     // text: its decoder would read the text's stream after it is gone.
-    const ScopedValue<bool> locked(_curNotebook->locked);
-    const ScopedValue<int32_t> lockKey(_curNotebook->lockKey);
+    const ScopedValue<bool> locked(CurrentNotebook()->locked);
+    const ScopedValue<int32_t> lockKey(CurrentNotebook()->lockKey);
     try {
         ReadIntoSelection();
     } catch (...) {
@@ -122,7 +122,7 @@ void ReadRecordingAddedRows(MathObj root, const std::string& text) {
 }
 
 void PasteRows(const std::string& text) {
-    MathObj root = _curNotebook->root;
+    MathObj root = CurrentNotebook()->root;
     // A part's selection stands for its row: rows go after the row's group.
     SelList list{};
     GetSelection(list);
@@ -146,7 +146,7 @@ void PasteRows(const std::string& text) {
 // new statement after it. The typed steps record nothing one by one: the row they edit is
 // recorded whole before, and rows a record in the text adds are recorded after.
 void PasteMathText(const std::string& text) {
-    MathObj root = _curNotebook->root;
+    MathObj root = CurrentNotebook()->root;
     SelList list{};
     GetSelection(list);
     const bool part = list[0].obj != nullptr && !IsRowObj(list[0].obj);
@@ -260,7 +260,7 @@ bool IsRowText(std::string_view text) {
 }
 
 void PasteClipboard() {
-    if (_curNotebook == nullptr || _curNotebook->root == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentNotebook()->root == nullptr) {
         return;
     }
     CheckNotebookUnlocked();

@@ -41,8 +41,8 @@ bool IsRowFlag(MathObj row, uint8_t flag) {
 }
 
 bool IsSelected(MathObj row) {
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        if (_curSelList[i].obj == row) {
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        if (CurrentSelList()[i].obj == row) {
             return true;
         }
     }
@@ -54,8 +54,8 @@ bool IsSelected(MathObj row) {
 std::vector<MathObj> DraggedRows() {
     std::vector<MathObj> rows;
     MathObj parent = nullptr;
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        MathObj row = _curSelList[i].obj;
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj row = CurrentSelList()[i].obj;
         if (!IsRowObj(row) || (parent != nullptr && ParentOf(row) != parent)) {
             return {};
         }
@@ -160,7 +160,8 @@ void DropRows(MathObj parent, const std::vector<MathObj>& rows, const RowHit& hi
 } // namespace
 
 bool DragRowsTo(oPoint point, bool perform) {
-    if (_curNotebook == nullptr || _curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr ||
+        CurrentSelList()[0].obj == nullptr) {
         return false;
     }
     const std::vector<MathObj> rows = DraggedRows();

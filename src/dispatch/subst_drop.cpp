@@ -185,29 +185,30 @@ bool DropSubstOnSide(MathObj theory, oPoint point, bool perform) {
 } // namespace
 
 bool SubstDropHandler(oPoint point, bool perform) {
-    if (_curNotebook == nullptr || _curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr ||
+        CurrentSelList()[0].obj == nullptr) {
         return false;
     }
     // The selection must hold equations and nothing else.
-    if (!CollectSubstSelection() || _substCount == 0) {
+    if (!CollectSubstSelection() || SubstEquationCount() == 0) {
         ClearSubstArrays();
         return false;
     }
-    MathObj root = _curNotebook->root;
+    MathObj root = CurrentNotebook()->root;
     const MathObj theory = _curTheory;
     bool accepted = false;
     for (const bool reverse : {false, true}) {
-        _substReverse = reverse;
+        SetSubstReverse(reverse);
         if (DropSubstOnObject(root, point, perform)) {
             accepted = true;
             break;
         }
     }
     if (!accepted) {
-        _substReverse = false;
+        SetSubstReverse(false);
         accepted = DropSubstOnSide(root, point, perform);
     }
-    _substReverse = false;
+    SetSubstReverse(false);
     ClearMatchBindings();
     if (!perform || !accepted) {
         SetTheoryImmature(theory);

@@ -43,8 +43,8 @@ bool IsVisibleRow(MathObj obj) {
 // Placeholders selected whole become targets; a selected row is an error for the take; any
 // other entry that covers something is the source. True when no placeholder was taken.
 bool CollectTakeSelection(TakeSelection& take) {
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        const SelRec& entry = _curSelList[i];
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        const SelRec& entry = CurrentSelList()[i];
         const bool whole = entry.pos == SEL_WHOLE || entry.pos == SEL_WHOLE_2;
         if (whole && IsPlaceholderObj(entry.obj)) {
             if (take.targetCount < MAX_TAKE_TARGETS) {
@@ -126,15 +126,15 @@ void TakeDrop(MathObj placeholder, const TakeSelection& take) {
 } // namespace
 
 bool TakeDropHandler(oPoint point, bool perform) {
-    if (_takeDropEnabled == 0 || _curNotebook == nullptr || _curSelList == nullptr ||
-        _curSelList[0].obj == nullptr || _curSelList[1].obj != nullptr) {
+    if (_takeDropEnabled == 0 || CurrentNotebook() == nullptr || CurrentSelList() == nullptr ||
+        CurrentSelList()[0].obj == nullptr || CurrentSelList()[1].obj != nullptr) {
         return false;
     }
     TakeSelection take;
     if (!CollectTakeSelection(take) || take.source.obj == nullptr || take.sourceRow == nullptr) {
         return false;
     }
-    MathObj placeholder = PlaceholderAt(_curNotebook->root, point);
+    MathObj placeholder = PlaceholderAt(CurrentNotebook()->root, point);
     if (placeholder == nullptr) {
         return false;
     }

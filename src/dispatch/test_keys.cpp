@@ -162,10 +162,10 @@ MathObj RandomReal() {
 }
 
 void ReplaceSelection(MathObj (*generator)()) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
-    SetTheoryImmature(_curNotebook->root);
+    SetTheoryImmature(CurrentNotebook()->root);
     ShowSelection(false);
     SelList entries{};
     GetSelection(entries);
@@ -307,8 +307,8 @@ MathObj FindEquivPart(MathObj whole, MathObj part) {
 }
 
 [[noreturn]] void FailCase() {
-    if (_curNotebook != nullptr) {
-        InvalNotebook(_curNotebook);
+    if (CurrentNotebook() != nullptr) {
+        InvalNotebook(CurrentNotebook());
     }
     RevealSelection();
     xThrowError(TestFailedError);
@@ -443,13 +443,13 @@ void RunTestAction(int32_t action) {
         return;
     case 7:
     case 12:
-        if (_curNotebook == nullptr) {
+        if (CurrentNotebook() == nullptr) {
             return;
         }
         testState = TestState{};
-        _curNotebook->settings.subscriptCounter = TEST_SUBSCRIPT_COUNTER;
-        RunNotebookTest(_curNotebook->root);
-        InvalNotebook(_curNotebook);
+        CurrentNotebook()->settings.subscriptCounter = TEST_SUBSCRIPT_COUNTER;
+        RunNotebookTest(CurrentNotebook()->root);
+        InvalNotebook(CurrentNotebook());
         return;
     default:
         return;

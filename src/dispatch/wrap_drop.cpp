@@ -71,13 +71,13 @@ void ShowZoneFeedback(const oZone& zone, const oZone& target) {
 } // namespace
 
 bool WrapDropTarget(oPoint point, bool perform) {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return false;
     }
-    const SelRec entry = _curSelList[0];
+    const SelRec entry = CurrentSelList()[0];
     const WrapTarget found =
-        FindWrapTarget(entry.obj, _curSelList[1].obj,
-                       _curSelList[1].obj != nullptr && _curSelList[2].obj != nullptr);
+        FindWrapTarget(entry.obj, CurrentSelList()[1].obj,
+                       CurrentSelList()[1].obj != nullptr && CurrentSelList()[2].obj != nullptr);
     if (found.obj == nullptr || ParentOf(found.obj) == nullptr) {
         return false;
     }

@@ -233,14 +233,7 @@ void UnClick(MathObj /*obj*/, oPoint /*a*/, oPoint /*b*/, SelRec* result) {
 
 constexpr TypeTable<ClickHandler> MakeClickTable() {
     TypeTable<ClickHandler> table(&UnClick);
-    table
-        .set({OBJ_FACTORIAL,     OBJ_NTH_ROOT,    OBJ_SQRT,       OBJ_PAREN,     OBJ_EVAL_BAR,
-              OBJ_QUOTIENT,      OBJ_RANGE,       OBJ_APPLY,      OBJ_LESS,      OBJ_EQUAL,
-              OBJ_GREATER,       OBJ_PLACEHOLDER, OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL,
-              OBJ_POWER,         OBJ_SUBSCRIPT,   OBJ_CONJUGATE,  OBJ_CROSS,     OBJ_DOT,
-              OBJ_RESERVED,      OBJ_INTEGRAL,    OBJ_LIMIT,      OBJ_DERIV_OP,  OBJ_SUMMATION,
-              OBJ_INDEX_PRODUCT, OBJ_PIECEWISE,   OBJ_ABS,        OBJ_PATTERN},
-             &ClickChildren)
+    table.set(STRUCTURED_EXPR_TYPES, &ClickChildren)
         .set({OBJ_NEG}, &ClickNegation)
         .set({OBJ_SUM, OBJ_PRODUCT}, &ClickTerms)
         .set({OBJ_VAR}, &ClickVariable)

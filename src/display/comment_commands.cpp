@@ -126,8 +126,9 @@ void StyleSelectedComments(int32_t code) {
     ShowSelection(false);
     std::vector<SelRec> saved;
     for (int32_t i = 0;
-         _curSelList != nullptr && i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        saved.push_back(_curSelList[i]);
+         CurrentSelList() != nullptr && i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr;
+         ++i) {
+        saved.push_back(CurrentSelList()[i]);
     }
     EndCommentEdit();
     CommentStyling styling{code};
@@ -160,12 +161,12 @@ void StyleSelectedComments(int32_t code) {
 }
 
 MathObj InsertComment(MathObj obj, bool recordUndo, int32_t /*kind*/) {
-    if (_curPort == nullptr || _curNotebook == nullptr) {
+    if (_curPort == nullptr || CurrentNotebook() == nullptr) {
         return nullptr;
     }
     MathObj place = obj;
-    if (place == nullptr && _curSelList != nullptr && _curSelList[0].obj != nullptr) {
-        place = _curSelList[0].obj;
+    if (place == nullptr && CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr) {
+        place = CurrentSelList()[0].obj;
     }
     EndCommentEdit();
     UnselectAll();
@@ -184,11 +185,12 @@ MathObj InsertComment(MathObj obj, bool recordUndo, int32_t /*kind*/) {
 
 void CommentTextInput(uint16_t character) {
     if (_editComment == nullptr) {
-        if (_curPort == nullptr || _curNotebook == nullptr) {
+        if (_curPort == nullptr || CurrentNotebook() == nullptr) {
             return;
         }
-        MathObj place =
-            _curSelList != nullptr && _curSelList[0].obj != nullptr ? _curSelList[0].obj : nullptr;
+        MathObj place = CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr
+                            ? CurrentSelList()[0].obj
+                            : nullptr;
         UnselectAll();
         MathObj row = NewTextComment("", 0, ORDINARY_COMMENT);
         InsertRowAfter(row, place);

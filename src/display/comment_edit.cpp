@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "display/command_sink.h"
 #include "display/comment_paste.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
+#include "display/settings_apply.h"
 #include "display/size_routines.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"
@@ -21,6 +21,7 @@
 #include "editor/paragraph.h"
 #include "editor/selection.h"
 #include "editor/templates.h"
+#include "math/command_dispatcher.h"
 #include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
@@ -132,8 +133,8 @@ void StartCommentEdit(MathObj row) {
     _editCommentParent = ParentOf(row);
     // Another comment's run of typing never continues into this one's undo step.
     _undoKind = UNDO_ALWAYS;
-    if (_curSelList != nullptr) {
-        ClearSelList(_curSelList);
+    if (CurrentSelList() != nullptr) {
+        ClearSelList(CurrentSelList());
     }
 }
 
@@ -237,7 +238,7 @@ void ShowEditComment() {
         eToggleHilite();
         return;
     }
-    if (_curNotebook != nullptr) {
+    if (CurrentNotebook() != nullptr) {
         RelayoutViews(_editComment, SEL_WHOLE, nullptr);
     }
     // The redraw of the changed row draws the highlight again.
@@ -268,17 +269,12 @@ void ForgetCommentRow(MathObj row) {
     _commentContext.init(nullptr);
 }
 
-void* EditedCommentHandle() {
+MathObj EditedCommentHandle() {
     return _editComment;
 }
 
-void* CurrentNotebookHandle() {
-    return _curNotebook;
-}
-
-bool ResumeCommentEdit(void* comment) {
-    auto* row = static_cast<MathObj>(comment);
-    if (row == nullptr || NotebookOf(row) != _curNotebook) {
+bool ResumeCommentEdit(MathObj row) {
+    if (row == nullptr || NotebookOf(row) != CurrentNotebook()) {
         return false;
     }
     BeginCommentEdit(row);
@@ -301,7 +297,7 @@ void HostPaste() {
 }
 
 void HostToggleRulers() {
-    seam<CommandSink>().toggleRulers();
+    ToggleShowRulers();
 }
 
 void LeaveEditedComment() {

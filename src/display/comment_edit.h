@@ -52,10 +52,9 @@ extern uint32_t _editedCommentsDisposed;
 void ForgetCommentRow(MathObj row);
 
 // What the editor's undo and commands ask of their host.
-[[nodiscard]] void* EditedCommentHandle();
-[[nodiscard]] void* CurrentNotebookHandle();
-// Starts editing `comment` again when it still belongs to the current notebook.
-bool ResumeCommentEdit(void* comment);
+[[nodiscard]] MathObj EditedCommentHandle();
+// Starts editing `row` again when it still belongs to the current notebook.
+bool ResumeCommentEdit(MathObj row);
 void RevealEditedComment();
 // Runs a dispatcher command from inside the editor.
 void HostDispatch(int32_t code);

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "display/command_sink.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
 #include "display/draw.h"
@@ -20,6 +19,7 @@
 #include "editor/text_style.h"
 #include "editor/typed_text.h"
 #include "framework/scoped_value.h"
+#include "math/command_dispatcher.h"
 #include "math/comment_rows.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -64,15 +64,15 @@ Owned<eSimpString> MathTextItems(const std::string& text) {
     };
     OwnedObj expr;
     try {
-        seam<CommandSink>().replayText(text);
+        seam<CommandDispatcher>().replayText(text);
         expr = OwnedObj(DupObj(StatementExpr(statement)));
     } catch (...) {
         removeStatement();
         throw;
     }
     removeStatement();
-    if (_curNotebook != nullptr) {
-        RebuildKnowledgeFully(_curNotebook->root);
+    if (CurrentNotebook() != nullptr) {
+        RebuildKnowledgeFully(CurrentNotebook()->root);
     }
     if (expr == nullptr || ObjType(expr.get()) == OBJ_PLACEHOLDER) {
         return nullptr;
@@ -83,7 +83,7 @@ Owned<eSimpString> MathTextItems(const std::string& text) {
 bool PasteText(const std::string& text) {
     if (text.rfind(ROWS_OF_COMMENTS, 0) == 0) {
         EndCommentEdit();
-        seam<CommandSink>().pasteClipboard();
+        seam<CommandDispatcher>().pasteClipboard();
         return true;
     }
     const char guessed = GuessTextSyntax(text, xHelpScriptClass()).kind;
@@ -175,7 +175,7 @@ void PasteIntoComment() {
         const std::optional<std::string> rows = xClipboardGetRows();
         if (rows && rows->rfind(ROWS_OF_COMMENTS, 0) == 0) {
             EndCommentEdit();
-            seam<CommandSink>().pasteClipboard();
+            seam<CommandDispatcher>().pasteClipboard();
             return;
         }
     }

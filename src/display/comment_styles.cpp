@@ -4,7 +4,6 @@
 
 #include "base/error_codes.h"
 #include "base/string_resources.h"
-#include "display/command_sink.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_rows.h"
@@ -16,6 +15,7 @@
 #include "framework/colour.h"
 #include "framework/pixel_format.h"
 #include "gen/rids.h"
+#include "math/command_dispatcher.h"
 #include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -78,7 +78,7 @@ void SetCommentStyle(int32_t n) {
 }
 
 void SetCommentBackground(int32_t red, int32_t green, int32_t blue) {
-    MathObj row = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    MathObj row = CurrentSelList() != nullptr ? CurrentSelList()[0].obj : nullptr;
     if (row == nullptr) {
         row = _editComment;
     }
@@ -107,8 +107,9 @@ namespace {
 // The first comment row among the selected rows, or null.
 MathObj FirstSelectedComment() {
     for (int32_t i = 0;
-         _curSelList != nullptr && i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        MathObj row = _curSelList[i].obj;
+         CurrentSelList() != nullptr && i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr;
+         ++i) {
+        MathObj row = CurrentSelList()[i].obj;
         if (ObjType(row) == OBJ_COMMENT) {
             return row;
         }

@@ -6,6 +6,7 @@
 #include "display/palette_window.h"
 #include "editor/edit_host.h"
 #include "editor/expr.h"
+#include "math/current_notebook.h"
 
 namespace qv {
 namespace {
@@ -23,9 +24,9 @@ public:
     void split() override { SplitEditComment(); }
     bool isUndeclaredName(std::string_view text) override { return IsUndeclaredCommentName(text); }
     void styleChanged() override { kPaletteStyleChanged(); }
-    void* editedHandle() override { return EditedCommentHandle(); }
-    void* notebookHandle() override { return CurrentNotebookHandle(); }
-    bool resume(void* edited) override { return ResumeCommentEdit(edited); }
+    MathObj editedHandle() override { return EditedCommentHandle(); }
+    Notebook* notebookHandle() override { return CurrentNotebook(); }
+    bool resume(MathObj edited) override { return ResumeCommentEdit(edited); }
     void reveal() override { RevealEditedComment(); }
     OwnedItem limitItems(int32_t code) override { return LimitTemplateItems(code); }
     std::string variableKeyName(int32_t code, bool& isFunction) override {

@@ -160,7 +160,7 @@ void OpenForAppending(FileView& view) {
 
 // Makes the view the front one and its notebook current for a file command.
 void MakeFront(FileView& view) {
-    if (_curNotebook != view.notebook) {
+    if (CurrentNotebook() != view.notebook) {
         view.notebook->makeCurrent();
     }
 }
@@ -229,7 +229,7 @@ CursorAnswer FileView::adjustCursor(oPoint point) {
 }
 
 void FileView::click(oPoint point) {
-    if (_curNotebook != notebook) {
+    if (CurrentNotebook() != notebook) {
         notebook->activate(this);
     }
     _frontFileView = this;
@@ -238,7 +238,7 @@ void FileView::click(oPoint point) {
 
 void FileView::rightClick(oPoint point) {
     // The menu's commands act on the view clicked, as a left click would make it.
-    if (_curNotebook != notebook) {
+    if (CurrentNotebook() != notebook) {
         notebook->activate(this);
     }
     _frontFileView = this;
@@ -308,7 +308,7 @@ void FileView::deactivate() {
 }
 
 void FileView::blinkCaret() {
-    if (_curNotebook == notebook) {
+    if (CurrentNotebook() == notebook) {
         notebook->blinkCaret();
     }
 }
@@ -322,7 +322,7 @@ bool FileView::idle() {
         LayOutWaitingRows(*notebook);
         return true;
     }
-    if (_curNotebook != notebook) {
+    if (CurrentNotebook() != notebook) {
         return false;
     }
     return notebook->idle();

@@ -11,8 +11,8 @@ bool _hiliteShown = false;
 
 void ShowHighlight(bool on) {
     // Without a port the state is only remembered: the next drawing shows it.
-    if (on != _hiliteShown && _curPort != nullptr && _curNotebook != nullptr) {
-        SetNotebookFonts(&_curNotebook->settings);
+    if (on != _hiliteShown && _curPort != nullptr && CurrentNotebook() != nullptr) {
+        SetNotebookFonts(&CurrentNotebook()->settings);
         HiliteSelection();
     }
     _hiliteShown = on;

@@ -9,12 +9,12 @@
 #include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "display/command_sink.h"
 #include "display/key_classes.h"
 #include "display/move_selection.h"
 #include "display/replace.h"
 #include "display/text_edit.h"
 #include "editor/insert_template.h"
+#include "math/command_dispatcher.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/matrix.h"
@@ -499,7 +499,7 @@ void InsertForKey(const SelRec& entry) {
         ReplaceSelection(made, entry, made, 1);
         return;
     }
-    if (seam<CommandSink>().selectCommand(entry, key)) {
+    if (seam<CommandDispatcher>().selectCommand(entry, key)) {
         return;
     }
     switch (key) {

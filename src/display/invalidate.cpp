@@ -62,7 +62,7 @@ bool HasArea(const oZone& z) {
 }
 
 NotebookView* FrontNotebookView() {
-    return _curNotebook != nullptr ? _notebookPort : nullptr;
+    return CurrentNotebook() != nullptr ? _notebookPort : nullptr;
 }
 
 void InvalFront(const oZone& zone) {
@@ -88,7 +88,7 @@ void NoteUnlaidFrom(MathObj obj) {
 void DropUpward(MathObj obj) {
     for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
         if (ObjType(o) == OBJ_DECLARATION) {
-            InvalWholeNotebook(_curNotebook);
+            InvalWholeNotebook(CurrentNotebook());
             // A new or changed declaration changes the variables palette's keys.
             RebuildPalettes();
         }
@@ -186,7 +186,7 @@ void InvalObjRect(MathObj obj) {
         return;
     }
     ClearDrawn(obj);
-    Notebook* notebook = _curNotebook;
+    Notebook* notebook = CurrentNotebook();
     if (notebook != nullptr) {
         const bool whole = obj == notebook->root;
         const oZone box = whole ? oZone{} : AbsBoxOf(obj);
@@ -211,7 +211,7 @@ void InvalObjZone(MathObj obj, const oZone& zone) {
         return;
     }
     ClearDrawn(obj);
-    if (Notebook* notebook = _curNotebook; notebook != nullptr && HasArea(zone)) {
+    if (Notebook* notebook = CurrentNotebook(); notebook != nullptr && HasArea(zone)) {
         for (int32_t i = 0; i < notebook->viewCount; ++i) {
             if (NotebookView* view = notebook->views[static_cast<size_t>(i)]) {
                 view->invalidate(&zone);
@@ -243,17 +243,17 @@ void InvalObjInViews(MathObj obj) {
     }
     if (chain.size() == MAX_INVAL_CHAIN) {
         // Ancestors beyond the recorded chain would keep a stale layout: everything goes.
-        InvalWholeNotebook(_curNotebook);
+        InvalWholeNotebook(CurrentNotebook());
         if (ParentOf(chain.back().obj) != nullptr) {
             ClearLaidOutMarksUp(chain.back().obj);
         }
         return;
     }
     NotebookView* view = FrontNotebookView();
-    if (view == nullptr || _curNotebook->root == nullptr) {
+    if (view == nullptr || CurrentNotebook()->root == nullptr) {
         return;
     }
-    Relayout(*_curNotebook, *view);
+    Relayout(*CurrentNotebook(), *view);
     // From the child of the top-most recorded object down to obj.
     for (size_t k = chain.size() - 1; k-- > 0;) {
         if (!InvalStep(chain[k].obj, chain[k])) {

@@ -8,7 +8,7 @@
 
 #include "framework/zone.h"
 #include "math/forward.h"
-// ClearLaidOutUp, InvalObj, RedrawObj, InvalNotebook and InvalNotebookLayouts are called
+// ClearLaidOutUp, InvalObj, RedrawObj and InvalNotebook are called
 // through the view services, whose real work is done below.
 #include "math/view_services.h"
 
@@ -24,7 +24,7 @@ void InvalObjRect(MathObj obj);
 // Marks only `zone` of obj's area invalid in every view of the current notebook: a change
 // that stays inside it.
 void InvalObjZone(MathObj obj, const oZone& zone);
-// The work of InvalObj, RedrawObj, InvalNotebook and InvalNotebookLayouts.
+// The work of InvalObj, RedrawObj and InvalNotebook.
 void InvalObjInViews(MathObj obj);
 void RedrawObjInFront(MathObj obj);
 void InvalWholeNotebook(Notebook* notebook);

@@ -7,24 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "editor/accent_kind.h"
 #include "math/forward.h"
 
 namespace qv {
-
-enum class AccentKind : uint8_t {
-    NONE = 0,
-    DOT = 1,
-    DOUBLE_DOT = 2,
-    TILDE = 3,
-    VECTOR = 4,
-    DOUBLE_ARROW = 5,
-    BAR = 6,
-    HAT = 7,
-    ARC = 8,
-    TRIPLE_DOT = 9,
-    LEFT_ARROW = 10,
-    DOUBLE_BAR = 11,
-};
 
 // Names are shown with at most this many characters.
 constexpr size_t MAX_SHOWN_NAME = 63;

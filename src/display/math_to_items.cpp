@@ -127,7 +127,7 @@ MathObj ChildOrNull(MathObj obj, int32_t i) {
 void ConvertName(MathObj obj) {
     const std::string text = ObjText(obj);
     TextStyle style = WordStyle();
-    if (_curNotebook != nullptr && _curNotebook->settings.useItalics != 0) {
+    if (CurrentNotebook() != nullptr && CurrentNotebook()->settings.useItalics != 0) {
         style.setItalicMode(ITALIC_ON);
     }
     std::string run;
@@ -161,7 +161,7 @@ void ConvertName(MathObj obj) {
 
 void ConvertReal(MathObj obj) {
     const bool displayed =
-        _curNotebook != nullptr && _curNotebook->settings.copyDisplayedDigits != 0;
+        CurrentNotebook() != nullptr && CurrentNotebook()->settings.copyDisplayedDigits != 0;
     eAppendWord(FormatRealText(RealObjValue(obj), /*keepE=*/true,
                                displayed ? RealTextMode::DISPLAY : RealTextMode::FULL));
 }

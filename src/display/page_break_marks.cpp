@@ -78,7 +78,7 @@ void NotebookView::drawPageBreaks(Notebook& notebook, bool on) {
         return;
     }
     const bool lines = _pageBreaks.computed && _controlKeyDown != 0 && _optionKeyDown != 0;
-    if (lines && _pageBreaks.stale && &notebook == _curNotebook) {
+    if (lines && _pageBreaks.stale && &notebook == CurrentNotebook()) {
         ComputePageBreaks();
     }
     LayoutNotebook(*this, notebook);

@@ -477,11 +477,11 @@ void ComputePageBreaksFor(Notebook& notebook, oMeasurePort& port) {
 }
 
 void ComputePageBreaks() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     InitPrintMetrics();
-    Notebook& notebook = *_curNotebook;
+    Notebook& notebook = *CurrentNotebook();
     const std::unique_ptr<oMeasurePort> port = oNewMeasurePort(_printMetrics.base, true);
     const ScopedValue<bool> printing(_printing, true);
     try {

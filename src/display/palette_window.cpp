@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/string_resources.h"
-#include "display/command_sink.h"
 #include "display/comment_styles.h"
 #include "display/palette_keys.h"
 #include "display/settings_apply.h"
@@ -17,6 +16,7 @@
 #include "framework/colour.h"
 #include "framework/owned.h"
 #include "gen/rids.h"
+#include "math/command_dispatcher.h"
 #include "math/symbol_chars.h"
 #include "notebook/notebook.h"
 #include "x11/font_table.h"
@@ -92,13 +92,8 @@ PaletteMetrics metrics() {
     return kPaletteMetrics(_palette.large ? PALETTE_LARGE_FIRST : 1);
 }
 
-class DispatchSink final : public PaletteCommandSink {
-public:
-    void send(CommandCode code) override { DoCommand(code); }
-};
-
 void send(int32_t code) {
-    seam<PaletteCommandSink>().send(code);
+    DoCommand(code);
 }
 
 oZone cellZone(const PaletteMetrics& m, oPoint origin, const CellBlock& b) {
@@ -434,11 +429,6 @@ PaletteColours kPaletteColours(int32_t colourLevels, bool plain) {
     return c;
 }
 
-PaletteCommandSink& SeamDefault<PaletteCommandSink>::instance() {
-    static DispatchSink sink;
-    return sink;
-}
-
 void kMakePaletteFonts() {
     const int32_t size = metrics().keyPoints;
     _palette.keyFont = xFontIndexFor("Times", size, 0);
@@ -641,7 +631,7 @@ void RebuildPalettes() {
         return;
     }
     SetPaletteFonts();
-    MathObj root = _curNotebook != nullptr ? _curNotebook->root : nullptr;
+    MathObj root = CurrentNotebook() != nullptr ? CurrentNotebook()->root : nullptr;
     PalettePane& pane = *_palette.pane;
     const KeySets sets = BuildVariableKeySets(root, keySetLayout(), [&pane](std::string_view t) {
         return pane.stringWidth(t, _palette.nameFont);

@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "base/command_codes.h"
-#include "base/seam.h"
 #include "editor/palette_grid.h"
 #include "framework/colour.h"
 #include "x11/pane.h"
@@ -19,17 +17,6 @@
 namespace qv {
 
 class oWindow;
-
-// Where the palette's presses go: the dispatcher, or a test's recorder.
-class PaletteCommandSink {
-public:
-    virtual ~PaletteCommandSink() = default;
-    virtual void send(CommandCode code) = 0;
-};
-template <>
-struct SeamDefault<PaletteCommandSink> {
-    static PaletteCommandSink& instance();
-};
 
 class PalettePane final : public oEmbeddedPane {
 public:

@@ -105,7 +105,7 @@ void UpdatePrefMenus() {
         return;
     }
     const NotebookSettings& s = *_curSettings;
-    if (_frontFileView != nullptr && !xPluginMode() && _curNotebook != nullptr) {
+    if (_frontFileView != nullptr && !xPluginMode() && CurrentNotebook() != nullptr) {
         MirrorChecks(s);
         ApplyPaletteChoice(s.paletteKind);
     }

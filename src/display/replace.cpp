@@ -172,8 +172,8 @@ MathObj InsertNewStatement(MathObj row, bool recordUndo) {
     }
     ReselectObj(placeholder, SEL_WHOLE);
     FinishReplace(placeholder);
-    if (_undoEachStep && _curNotebook != nullptr) {
-        _curNotebook->invalViews();
+    if (_undoEachStep && CurrentNotebook() != nullptr) {
+        CurrentNotebook()->invalViews();
     }
     SetNotebookChanged();
     return placeholder;

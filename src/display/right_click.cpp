@@ -9,7 +9,6 @@
 #include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "display/abs_box.h"
-#include "display/command_sink.h"
 #include "display/comment_styles.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -21,6 +20,7 @@
 #include "gen/rids.h"
 #include "math/apply.h"
 #include "math/collect.h"
+#include "math/command_dispatcher.h"
 #include "math/expand.h"
 #include "math/factor.h"
 #include "math/isolate.h"
@@ -262,13 +262,7 @@ void UnRClick(MathObj /*obj*/, oPoint /*a*/, oPoint /*b*/, SelRec* /*target*/) {
 constexpr TypeTable<RClickHandler> MakeRClickTable() {
     TypeTable<RClickHandler> table(&UnRClick);
     table.set({OBJ_VAR, OBJ_INT, OBJ_REAL, OBJ_NAME, OBJ_NUM_TEXT}, &RClickNothing)
-        .set({OBJ_FACTORIAL, OBJ_NTH_ROOT,      OBJ_SQRT,       OBJ_PAREN,     OBJ_EVAL_BAR,
-              OBJ_QUOTIENT,  OBJ_RANGE,         OBJ_APPLY,      OBJ_LESS,      OBJ_EQUAL,
-              OBJ_GREATER,   OBJ_PLACEHOLDER,   OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL,
-              OBJ_POWER,     OBJ_SUBSCRIPT,     OBJ_PATTERN,    OBJ_CONJUGATE, OBJ_CROSS,
-              OBJ_DOT,       OBJ_RESERVED,      OBJ_INTEGRAL,   OBJ_LIMIT,     OBJ_DERIV_OP,
-              OBJ_SUMMATION, OBJ_INDEX_PRODUCT, OBJ_PIECEWISE,  OBJ_ABS},
-             &RClickChildrenThenMenu)
+        .set(STRUCTURED_EXPR_TYPES, &RClickChildrenThenMenu)
         .set({OBJ_NEG}, &RClickNegation)
         .set({OBJ_SUM, OBJ_PRODUCT}, &RClickTerms)
         .set({OBJ_MATRIX}, &RClickMatrix)
@@ -288,7 +282,7 @@ constexpr TypeTable<RClickHandler> MakeRClickTable() {
 constexpr TypeTable<RClickHandler> RCLICK_TABLE = MakeRClickTable();
 
 // Items that send a command code, as their menu-bar twins do.
-constexpr std::array<std::pair<int32_t, CommandCode>, 31> CODE_ITEMS{{
+constexpr std::array<std::pair<int32_t, CommandCode>, 34> CODE_ITEMS{{
     {rid_CtxEdit2Cut2, CMD_CUT},
     {rid_CtxEditCut, CMD_CUT},
     {rid_CtxEdit2Copy2, CMD_COPY},
@@ -301,6 +295,9 @@ constexpr std::array<std::pair<int32_t, CommandCode>, 31> CODE_ITEMS{{
     {rid_CtxEditPaste, CMD_PASTE},
     {rid_CtxEdit2Clear2, CMD_CLEAR},
     {rid_CtxEditClear, CMD_CLEAR},
+    {rid_CtxCompute3Simplify3, CMD_SIMPLIFY},
+    {rid_CtxPropSimplify, CMD_SIMPLIFY},
+    {rid_CtxNarySimplify, CMD_SIMPLIFY},
     {rid_CtxInsertBasic3Sub3, 16899},
     {rid_CtxInsertBasic3Sup3, 16898},
     {rid_CtxInsertBasic3SRoot3, 17156},
@@ -324,18 +321,11 @@ constexpr std::array<std::pair<int32_t, CommandCode>, 31> CODE_ITEMS{{
 constexpr std::pair<int32_t, CommandCode> PI_PRODUCT_ITEM{rid_CtxInsertCalculus3PiProdu0A, 18443};
 
 using EngineCommand = void (*)();
-// Simplify is a command above the views: the sink runs it.
-void SimplifySelected() {
-    seam<CommandSink>().simplify();
-}
-constexpr std::array<std::pair<int32_t, EngineCommand>, 20> ENGINE_ITEMS{{
+constexpr std::array<std::pair<int32_t, EngineCommand>, 17> ENGINE_ITEMS{{
     {rid_CtxCompute3Calculate3, &ManipulateCalculate},
     {rid_CtxPropCalculate, &ManipulateCalculate},
     {rid_CtxNaryCalculate, &ManipulateCalculate},
     {rid_CtxCompute3UnCalculate3, &ManipUnCalculate},
-    {rid_CtxCompute3Simplify3, &SimplifySelected},
-    {rid_CtxPropSimplify, &SimplifySelected},
-    {rid_CtxNarySimplify, &SimplifySelected},
     {rid_CtxCompute3Expand3, &ManipMiniExpand},
     {rid_CtxPropExpand, &ManipMiniExpand},
     {rid_CtxNaryExpand, &ManipMiniExpand},

@@ -89,7 +89,7 @@ const WordyArg* FieldArg(const std::vector<WordyArg>& args, size_t index) {
 // A new class changes how every use of the name is laid out.
 void ClassChanged(MathObj row) {
     RefreshObj(row);
-    InvalNotebook(_curNotebook);
+    InvalNotebook(CurrentNotebook());
 }
 
 void BehaviourChanged(MathObj row) {
@@ -105,8 +105,8 @@ void BehaviourChanged(MathObj row) {
         }
     }
     RefreshObj(row);
-    if (_curTheoryRoot != nullptr) {
-        RebuildKnowledge(_curTheoryRoot);
+    if (CurrentTheoryRoot() != nullptr) {
+        RebuildKnowledge(CurrentTheoryRoot());
     }
 }
 

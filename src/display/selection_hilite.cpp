@@ -181,13 +181,8 @@ bool UnHilite(MathObj /*obj*/, SelPos /*position*/, oZone* /*rect*/) {
 constexpr TypeTable<HiliteHandler> MakeHiliteTable() {
     TypeTable<HiliteHandler> table(&UnHilite);
     table
-        .set({OBJ_FACTORIAL, OBJ_NTH_ROOT,  OBJ_SQRT,       OBJ_PAREN,     OBJ_EVAL_BAR,
-              OBJ_NEG,       OBJ_QUOTIENT,  OBJ_RANGE,      OBJ_APPLY,     OBJ_LESS,
-              OBJ_EQUAL,     OBJ_GREATER,   OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL,
-              OBJ_POWER,     OBJ_SUBSCRIPT, OBJ_CONJUGATE,  OBJ_CROSS,     OBJ_DOT,
-              OBJ_RESERVED,  OBJ_INTEGRAL,  OBJ_LIMIT,      OBJ_SUMMATION, OBJ_INDEX_PRODUCT,
-              OBJ_PIECEWISE, OBJ_ABS},
-             &HiliteWhole)
+        // Negation is highlighted whole too; the types set below have highlights of their own.
+        .set(STRUCTURED_EXPR_TYPES | TypeSet{OBJ_NEG}, &HiliteWhole)
         .set({OBJ_DERIV_OP}, &HiliteDerivative)
         .set({OBJ_SUM, OBJ_PRODUCT}, &HiliteTerms)
         .set({OBJ_VAR}, &HiliteVariable)
@@ -261,21 +256,21 @@ void HiliteSelEntry(const SelRec& entry) {
 }
 
 void HiliteSelection() {
-    if (_curPort == nullptr || _curSelList == nullptr) {
+    if (_curPort == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     SetCurPort(_curPort);
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        HiliteSelEntry(_curSelList[i]);
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        HiliteSelEntry(CurrentSelList()[i]);
     }
 }
 
 bool HitSelection(oPoint point, oZone* rect, MathObj* obj) {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return false;
     }
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        const SelRec& entry = _curSelList[i];
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        const SelRec& entry = CurrentSelList()[i];
         oZone zone;
         if (!EntryRect(entry, &zone) || !oPtInZone(zone, point)) {
             continue;
@@ -293,12 +288,12 @@ bool HitSelection(oPoint point, oZone* rect, MathObj* obj) {
 
 RegionPtr SelectionRegion() {
     RegionPtr region = xNewRegion(nullptr);
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return region;
     }
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
         oZone zone;
-        if (EntryRect(_curSelList[i], &zone)) {
+        if (EntryRect(CurrentSelList()[i], &zone)) {
             xXorRegionRect(*region, zone);
         }
     }

@@ -11,7 +11,7 @@
 
 namespace qv {
 void ApplyNotebookSettings() {
-    if (_curNotebook == nullptr || _curSettings == nullptr) {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
         return;
     }
     NotebookSettings& settings = *_curSettings;
@@ -21,14 +21,27 @@ void ApplyNotebookSettings() {
     _fortranish = settings.fortranish != 0;
     settings.measureFonts(/*checkScript=*/false);
     (void)SetNotebookFonts(&settings);
-    InvalNotebook(_curNotebook);
+    InvalNotebook(CurrentNotebook());
     kClosePalette();
     RevealSelection();
     // Graphs are drawn again in the new settings.
-    _curNotebook->stopGraphs();
+    CurrentNotebook()->stopGraphs();
     SetNotebookChanged();
     UpdatePrefMenus();
     kPaletteRefreshCells();
+}
+
+void ToggleShowRulers() {
+    if (CurrentNotebook() == nullptr || _curSettings == nullptr) {
+        return;
+    }
+    _curSettings->showRulers = _curSettings->showRulers != 0 ? 0 : 1;
+    // A ruler changes the height of every paragraph: comments are laid out again.
+    CurrentNotebook()->refreshComments();
+    InvalNotebook(CurrentNotebook());
+    SetNotebookChanged();
+    RevealSelection();
+    UpdatePrefMenus();
 }
 
 } // namespace qv

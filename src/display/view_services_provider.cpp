@@ -4,6 +4,7 @@
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/view_services.h"
+#include "notebook/notebook.h"
 
 namespace qv {
 namespace {
@@ -13,8 +14,21 @@ public:
     void clearLaidOutUp(MathObj obj) override { ClearLaidOutMarksUp(obj); }
     void invalObj(MathObj obj) override { InvalObjInViews(obj); }
     void redrawObj(MathObj obj) override { RedrawObjInFront(obj); }
-    void invalNotebook(Notebook* notebook) override { InvalWholeNotebook(notebook); }
-    void invalNotebookLayouts(Notebook* notebook) override { InvalAllRowLayouts(notebook); }
+    void invalNotebook(Notebook* notebook, NotebookStale stale) override {
+        switch (stale) {
+        case NotebookStale::DRAWING:
+            if (notebook != nullptr) {
+                notebook->invalViews();
+            }
+            return;
+        case NotebookStale::LAYOUTS:
+            InvalAllRowLayouts(notebook);
+            return;
+        case NotebookStale::EVERYTHING:
+            InvalWholeNotebook(notebook);
+            return;
+        }
+    }
     void showSelection(bool on) override { ShowHighlight(on); }
     void forgetCommentRow(MathObj row) override { ForgetCommentRow(row); }
 };

@@ -26,7 +26,8 @@ namespace {
 
 constexpr int32_t DEFAULT_TEXT_WIDTH = 600;
 constexpr int32_t TEXT_WIDTH_SIXTEENTHS = 16;
-constexpr int32_t DECIMAL = 10;
+// A slot names its argument in decimal digits.
+constexpr int32_t SLOT_NUMBER_RADIX = 10;
 
 int32_t WordFont() {
     return _textFonts[1];
@@ -90,7 +91,7 @@ Slot ParseSlot(std::string_view text, size_t at) {
     size_t p = at + 1;
     int32_t number = 0;
     while (p < text.size() && p < at + 3 && std::isdigit(static_cast<unsigned char>(text[p]))) {
-        number = number * DECIMAL + (text[p] - '0');
+        number = number * SLOT_NUMBER_RADIX + (text[p] - '0');
         ++p;
     }
     if (p == at + 1 || p >= text.size()) {

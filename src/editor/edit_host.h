@@ -48,11 +48,11 @@ public:
     // The selection's style may have changed: the style cell shows it again.
     virtual void styleChanged() = 0;
 
-    // The undo snapshot's owners, opaque to the editor: the edited row and its notebook.
-    [[nodiscard]] virtual void* editedHandle() = 0;
-    [[nodiscard]] virtual void* notebookHandle() = 0;
+    // The undo snapshot's owners: the edited row (null when none) and the current notebook.
+    [[nodiscard]] virtual MathObj editedHandle() = 0;
+    [[nodiscard]] virtual Notebook* notebookHandle() = 0;
     // Starts editing `edited` again when it still belongs to the current notebook.
-    virtual bool resume(void* edited) = 0;
+    virtual bool resume(MathObj edited) = 0;
     // Reveals and redraws the edited row.
     virtual void reveal() = 0;
 

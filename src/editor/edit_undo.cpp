@@ -25,8 +25,8 @@ struct UndoSnapshot {
     OwnedItem tree;
     std::vector<SavedRecord> records;
     eEditContext* context = nullptr;
-    void* comment = nullptr;
-    void* notebook = nullptr;
+    MathObj comment = nullptr;
+    Notebook* notebook = nullptr;
 };
 
 UndoSnapshot& snapshot() {
@@ -140,7 +140,7 @@ void eForgetUndo() {
     _undoKind = UNDO_ALWAYS;
 }
 
-void eForgetUndoOf(const void* comment) {
+void eForgetUndoOf(MathObj comment) {
     if (snapshot().comment == comment) {
         eForgetUndo();
     }

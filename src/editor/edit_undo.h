@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "editor/forward.h"
+
 namespace qv {
 
 // The kind of the last edit (edit_commands.h UNDO_*).
@@ -20,7 +22,7 @@ bool eUndoEdit();
 bool eUndoIfCurrent();
 void eForgetUndo();
 // Forgets the snapshot when it belongs to `comment`, which is going away.
-void eForgetUndoOf(const void* comment);
+void eForgetUndoOf(MathObj comment);
 // True while a snapshot is kept.
 [[nodiscard]] bool eHasUndo();
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "editor/accent_kind.h"
 #include "editor/layout.h"
 #include "editor/template_geometry.h"
 #include "editor/templates.h"
@@ -371,116 +372,124 @@ void eMark::drawDecorations() {
     constexpr int32_t NARROW = 0x40;
     static constexpr std::array<int32_t, 16> NARROW_EIGHTHS = {72, 1, 2, 4, 4,  6,  2,  3,
                                                                6,  7, 4, 2, 72, 72, 72, 72};
-    const int32_t s = size;
-    const int32_t m = eMediumStroke(s);
-    const int32_t t = eThinStroke(s);
-    const int32_t dd = std::max(1, (12 * s + 64) / 128);
-    const int32_t g = eGlyphStroke(s);
-    const int32_t h0 = _childMetrics[0].height;
-    const int32_t w0 = _childMetrics[0].width;
+    const int32_t stroke = eMediumStroke(size);
+    const int32_t thin = eThinStroke(size);
+    const int32_t dotDiameter = std::max(1, (12 * size + 64) / 128);
+    const int32_t glyphStroke = eGlyphStroke(size);
+    const int32_t baseHeight = _childMetrics[0].height;
+    const int32_t baseWidth = _childMetrics[0].width;
     const bool below = (option & BELOW) != 0;
-    int32_t y = _drawRect.bottom;
+    // The line the accent stands on (above the base) or hangs from (below it).
+    int32_t markY = _drawRect.bottom;
     if (!below) {
-        y = _drawRect.bottom - h0 - g + ((option & HIGH) != 0 ? 0 : s / 5);
+        markY = _drawRect.bottom - baseHeight - glyphStroke + ((option & HIGH) != 0 ? 0 : size / 5);
     }
-    int32_t il = 0;
-    int32_t ir = w0;
-    int32_t ie = 0;
+    int32_t inkLeft = 0;
+    int32_t inkRight = baseWidth;
+    int32_t inkExtra = 0;
     if (const eExpr* base = getSlot(0)) {
-        base->getInkExtent(il, ir, ie);
+        base->getInkExtent(inkLeft, inkRight, inkExtra);
     }
-    int32_t x0 = below ? _drawRect.left : _drawRect.left + il;
-    int32_t wm = (ir - il) + (_drawWidth - w0);
+    // The span of the accent: over the base's ink, or the whole template below it.
+    int32_t markLeft = below ? _drawRect.left : _drawRect.left + inkLeft;
+    int32_t markWidth = (inkRight - inkLeft) + (_drawWidth - baseWidth);
     const int32_t kind = option & KIND_MASK;
     if ((option & NARROW) != 0) {
-        const int32_t nw = (NARROW_EIGHTHS[static_cast<size_t>(kind)] * s) / 8;
-        const int32_t k = (wm - nw) / 2;
-        if (k > 0) {
-            wm -= 2 * k;
-            x0 += k;
+        const int32_t narrowWidth = (NARROW_EIGHTHS[static_cast<size_t>(kind)] * size) / 8;
+        const int32_t trim = (markWidth - narrowWidth) / 2;
+        if (trim > 0) {
+            markWidth -= 2 * trim;
+            markLeft += trim;
         }
     }
-    const int32_t h2 = wm / 2;
-    const int32_t q = wm / 4;
-    const int32_t e = wm / 8;
-    auto dot = [y, dd](int32_t left) {
-        _editPort->paintCircle(zoneOf(left, y - dd, left + dd, y));
+    const int32_t half = markWidth / 2;
+    const int32_t quarter = markWidth / 4;
+    const int32_t eighth = markWidth / 8;
+    auto dot = [markY, dotDiameter](int32_t left) {
+        _editPort->paintCircle(zoneOf(left, markY - dotDiameter, left + dotDiameter, markY));
     };
-    auto head = [m, t](int32_t x, int32_t yy, bool right) {
-        _editPort->startLine(m);
-        _editPort->moveTo(x, yy);
+    auto head = [stroke, thin](int32_t x, int32_t y, bool right) {
+        _editPort->startLine(stroke);
+        _editPort->moveTo(x, y);
         if (right) {
-            _editPort->move(-2 * t, -2 * t);
-            _editPort->line(2 * t, 2 * t);
-            _editPort->line(-2 * t, 2 * t);
+            _editPort->move(-2 * thin, -2 * thin);
+            _editPort->line(2 * thin, 2 * thin);
+            _editPort->line(-2 * thin, 2 * thin);
         } else {
-            _editPort->line(-2 * t, 2 * t);
-            _editPort->line(2 * t, 2 * t);
+            _editPort->line(-2 * thin, 2 * thin);
+            _editPort->line(2 * thin, 2 * thin);
         }
         _editPort->endLine();
     };
-    switch (kind) {
-    case 1:
-        dot(x0 + (wm - dd) / 2);
+    const auto accent = static_cast<AccentKind>(kind);
+    switch (accent) {
+    case AccentKind::DOT:
+        dot(markLeft + (markWidth - dotDiameter) / 2);
         break;
-    case 2:
-        dot(x0 + e - dd / 2);
-        dot(x0 + wm - e - dd / 2);
+    case AccentKind::DOUBLE_DOT:
+        dot(markLeft + eighth - dotDiameter / 2);
+        dot(markLeft + markWidth - eighth - dotDiameter / 2);
         break;
-    case 3:
-        _editPort->startLine(m);
-        _editPort->moveTo(x0 + e, y - m);
-        _editPort->line(q - e, -2 * t);
-        _editPort->line(e, 0);
-        _editPort->lineTo(x0 + wm - q - e - m, y - m);
-        _editPort->line(e, 0);
-        _editPort->line(q - e, -2 * t);
+    case AccentKind::TILDE:
+        _editPort->startLine(stroke);
+        _editPort->moveTo(markLeft + eighth, markY - stroke);
+        _editPort->line(quarter - eighth, -2 * thin);
+        _editPort->line(eighth, 0);
+        _editPort->lineTo(markLeft + markWidth - quarter - eighth - stroke, markY - stroke);
+        _editPort->line(eighth, 0);
+        _editPort->line(quarter - eighth, -2 * thin);
         _editPort->endLine();
         break;
-    case 4:
-    case 5:
-    case 10: {
-        const int32_t ly = y - 2 * t - m;
-        const int32_t lx = x0 + e;
-        const int32_t rx = lx + wm - 2 * e - m;
-        eStroke(m, lx, ly, rx, ly);
-        if (kind != 10) {
-            head(rx, ly, true);
+    case AccentKind::VECTOR:
+    case AccentKind::DOUBLE_ARROW:
+    case AccentKind::LEFT_ARROW: {
+        const int32_t shaftY = markY - 2 * thin - stroke;
+        const int32_t shaftLeft = markLeft + eighth;
+        const int32_t shaftRight = shaftLeft + markWidth - 2 * eighth - stroke;
+        eStroke(stroke, shaftLeft, shaftY, shaftRight, shaftY);
+        if (accent != AccentKind::LEFT_ARROW) {
+            head(shaftRight, shaftY, true);
         }
-        if (kind != 4) {
-            head(x0 + e + 2 * t, y - 4 * t - m, false);
+        if (accent != AccentKind::VECTOR) {
+            head(markLeft + eighth + 2 * thin, markY - 4 * thin - stroke, false);
         }
         break;
     }
-    case 6: {
-        const int32_t w6 = (s + 8) / 16;
-        eStroke(m, x0 + w6, y - m, x0 + w6 + wm - 2 * w6 - m, y - m);
+    case AccentKind::BAR: {
+        const int32_t inset = (size + 8) / 16;
+        eStroke(stroke, markLeft + inset, markY - stroke,
+                markLeft + inset + markWidth - 2 * inset - stroke, markY - stroke);
         break;
     }
-    case 7:
-        _editPort->startLine(m);
+    case AccentKind::HAT:
+        _editPort->startLine(stroke);
         if (!below) {
-            _editPort->moveTo(x0 + e, y - m);
-            _editPort->line(h2 - e, -3 * t);
-            _editPort->line(wm - h2 - e, 3 * t);
+            _editPort->moveTo(markLeft + eighth, markY - stroke);
+            _editPort->line(half - eighth, -3 * thin);
+            _editPort->line(markWidth - half - eighth, 3 * thin);
         } else {
-            _editPort->moveTo(x0 + e, y - 3 * t - m);
-            _editPort->line(h2 - e, 3 * t);
-            _editPort->line(wm - h2 - e, -3 * t);
+            _editPort->moveTo(markLeft + eighth, markY - 3 * thin - stroke);
+            _editPort->line(half - eighth, 3 * thin);
+            _editPort->line(markWidth - half - eighth, -3 * thin);
         }
         _editPort->endLine();
         break;
-    case 8: {
-        const int32_t yy = y - m;
-        const int32_t v = 3 * t / 2;
-        const std::array<int32_t, 6> xs = {
-            x0 + e,         x0 + 2 * e, x0 + q + e, x0 + wm - q - e - m, x0 + wm - 2 * e - m,
-            x0 + wm - e - m};
-        const std::array<int32_t, 6> above = {yy, yy - v, yy - 2 * t, yy - 2 * t, yy - v, yy};
-        const std::array<int32_t, 6> under = {yy - 2 * t, yy - 2 * t + v, yy,
-                                              yy,         yy - 2 * t + v, yy - 2 * t};
+    case AccentKind::ARC: {
+        const int32_t baseY = markY - stroke;
+        const int32_t rise = 3 * thin / 2;
+        const std::array<int32_t, 6> xs = {markLeft + eighth,
+                                           markLeft + 2 * eighth,
+                                           markLeft + quarter + eighth,
+                                           markLeft + markWidth - quarter - eighth - stroke,
+                                           markLeft + markWidth - 2 * eighth - stroke,
+                                           markLeft + markWidth - eighth - stroke};
+        const std::array<int32_t, 6> above = {
+            baseY, baseY - rise, baseY - 2 * thin, baseY - 2 * thin, baseY - rise, baseY};
+        const std::array<int32_t, 6> under = {
+            baseY - 2 * thin,        baseY - 2 * thin + rise, baseY, baseY,
+            baseY - 2 * thin + rise, baseY - 2 * thin};
         const std::array<int32_t, 6>& ys = below ? under : above;
-        _editPort->startLine(m);
+        _editPort->startLine(stroke);
         _editPort->moveTo(xs[0], ys[0]);
         for (size_t i = 1; i < xs.size(); ++i) {
             _editPort->lineTo(xs[i], ys[i]);
@@ -488,16 +497,17 @@ void eMark::drawDecorations() {
         _editPort->endLine();
         break;
     }
-    case 9: {
-        const int32_t j = (wm - q - dd) / 2;
-        dot(x0 + e);
-        dot(x0 + e + j);
-        dot(x0 + e + 2 * j);
+    case AccentKind::TRIPLE_DOT: {
+        const int32_t spacing = (markWidth - quarter - dotDiameter) / 2;
+        dot(markLeft + eighth);
+        dot(markLeft + eighth + spacing);
+        dot(markLeft + eighth + 2 * spacing);
         break;
     }
-    case 11:
-        eStroke(m, x0, y - m, x0 + wm - m, y - m);
-        eStroke(m, x0, y - 3 * m, x0 + wm - m, y - 3 * m);
+    case AccentKind::DOUBLE_BAR:
+        eStroke(stroke, markLeft, markY - stroke, markLeft + markWidth - stroke, markY - stroke);
+        eStroke(stroke, markLeft, markY - 3 * stroke, markLeft + markWidth - stroke,
+                markY - 3 * stroke);
         break;
     default:
         break;

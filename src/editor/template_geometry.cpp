@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "editor/accent_kind.h"
+
 namespace qv {
 
 namespace {
@@ -255,45 +257,45 @@ eTemplateGeometry eMarkGeometry(const eSlotMetrics& c, int32_t option) {
     const int32_t m = eMediumStroke(s);
     int32_t e8 = 6;
     int32_t hm = m + t;
-    switch (option & GEOMETRY_KIND_MASK) {
-    case 1:
+    switch (static_cast<AccentKind>(option & GEOMETRY_KIND_MASK)) {
+    case AccentKind::DOT:
         e8 = 1;
         hm = 2 * t;
         break;
-    case 2:
+    case AccentKind::DOUBLE_DOT:
         e8 = 2;
         hm = 2 * t;
         break;
-    case 3:
+    case AccentKind::TILDE:
         e8 = 4;
         hm = m + 2 * t;
         break;
-    case 4:
-    case 10:
+    case AccentKind::VECTOR:
+    case AccentKind::LEFT_ARROW:
         e8 = 4;
         hm = m + 4 * t;
         break;
-    case 5:
+    case AccentKind::DOUBLE_ARROW:
         e8 = 6;
         hm = m + 4 * t;
         break;
-    case 6:
+    case AccentKind::BAR:
         e8 = 2;
         hm = m;
         break;
-    case 7:
+    case AccentKind::HAT:
         e8 = 3;
         hm = m + 3 * t;
         break;
-    case 8:
+    case AccentKind::ARC:
         e8 = 6;
         hm = m + 2 * t;
         break;
-    case 9:
+    case AccentKind::TRIPLE_DOT:
         e8 = 3;
         hm = 2 * t;
         break;
-    case 11:
+    case AccentKind::DOUBLE_BAR:
         e8 = 2;
         hm = 4 * m;
         break;

@@ -69,7 +69,8 @@ constexpr int32_t COL_INTEGRAL_LIMITS = 24;
 constexpr int32_t COL_INTEGRAL_MULTIPLE = 26;
 constexpr int32_t FRACTION_ABOVE = 6;
 constexpr int32_t FRACTION_SLASHED = 7;
-constexpr int32_t DECIMAL = 10;
+// A character escape gives its code in decimal digits.
+constexpr int32_t ESCAPE_CODE_RADIX = 10;
 
 // A part of an item: writes it and answers true, or answers false for "?" and its letter.
 using PartWriter = std::function<bool(int32_t part)>;
@@ -136,7 +137,7 @@ void Generator::expand(std::string_view text, const PartWriter& part) {
             for (int32_t n = 1; n < MAX_DECIMAL_ESCAPE && i + 1 < text.size() &&
                                 std::isdigit(static_cast<unsigned char>(text[i + 1])) != 0;
                  ++n) {
-                value = value * DECIMAL + (text[++i] - '0');
+                value = value * ESCAPE_CODE_RADIX + (text[++i] - '0');
             }
             out += static_cast<char>(value);
         } else if (std::isalpha(static_cast<unsigned char>(e)) != 0) {

@@ -14,7 +14,8 @@ constexpr int32_t BITS_16 = 16;
 constexpr int32_t BITS_8 = 8;
 constexpr int32_t BITS_1 = 1;
 constexpr unsigned BITS_PER_BYTE = 8;
-constexpr uint32_t BYTE_MASK = 0xFF;
+// One colour channel of a pixel.
+constexpr uint32_t CHANNEL_MASK = 0xFF;
 constexpr uint8_t OPAQUE = 255;
 
 uint32_t resolved(uint32_t format) {
@@ -88,7 +89,7 @@ void oPixelToRGBA(oColor& out, uint32_t pixel, uint32_t format) {
     format = resolved(format);
     auto component = [&](unsigned shift) {
         return static_cast<uint8_t>((pixel >> (BITS_PER_BYTE * byteIndex(format, shift))) &
-                                    BYTE_MASK);
+                                    CHANNEL_MASK);
     };
     out.red = component(OCC_RED_SHIFT);
     out.green = component(OCC_GREEN_SHIFT);

@@ -18,7 +18,8 @@ constexpr uint32_t NIBBLE_MASK = 0xF;
 constexpr uint32_t BYTE_BITS = 8;
 constexpr uint32_t HALF_BITS = 16;
 constexpr uint32_t HALF_MASK = 0xFFFF;
-constexpr int32_t TEN = 10;
+// The value of the hexadecimal digits A and a.
+constexpr int32_t HEX_DIGIT_A_VALUE = 10;
 constexpr std::array<char, 16> HEX_DIGITS = {'0', '1', '2', '3', '4', '5', '6', '7',
                                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
 
@@ -28,10 +29,10 @@ uint32_t hexDigitValue(int32_t ch) noexcept {
         return static_cast<uint32_t>(ch - '0');
     }
     if (ch >= 'A' && ch <= 'F') {
-        return static_cast<uint32_t>(ch - 'A' + TEN);
+        return static_cast<uint32_t>(ch - 'A' + HEX_DIGIT_A_VALUE);
     }
     if (ch >= 'a' && ch <= 'f') {
-        return static_cast<uint32_t>(ch - 'a' + TEN);
+        return static_cast<uint32_t>(ch - 'a' + HEX_DIGIT_A_VALUE);
     }
     return 0;
 }

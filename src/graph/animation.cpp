@@ -15,7 +15,6 @@
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
-#include "display/layout_notebook.h"
 #include "display/notebook_fonts.h"
 #include "display/notebook_view.h"
 #include "display/pix_hash.h"
@@ -29,6 +28,7 @@
 #include "graph/notebook_switch.h"
 #include "graph/recompute.h"
 #include "graph/rotation.h"
+#include "graph/views_showing.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/expand.h"
@@ -165,29 +165,15 @@ void SetAnimValue() {
 
 using Box = std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1>;
 
-// Runs step(view, box) for each view of the notebook that shows the graph.
+// Runs step(view, box) for each view of the notebook that shows the graph. The frame's value
+// row may have changed the graph's rows: a view without the graph's box is laid out again.
 template <class Step>
 void ForEachView(Notebook& notebook, MathObj graph, const Step& step) {
-    for (int32_t v = 0; v < notebook.viewCount; ++v) {
-        NotebookView* view = notebook.views[static_cast<size_t>(v)];
-        if (view == nullptr) {
-            continue;
-        }
-        SetCurPort(view);
-        GetObjBox(graph);
-        if (_dispMetrics[M_ABS_RIGHT] <= _dispMetrics[M_ABS_LEFT]) {
-            // The frame's value row changed the graph's rows: they are laid out again.
-            LayoutNotebook(*view, notebook);
-            SetCurPort(view);
-            GetObjBox(graph);
-        }
-        if (_dispMetrics[M_ABS_RIGHT] <= _dispMetrics[M_ABS_LEFT]) {
-            continue;
-        }
+    ForEachViewShowing(notebook, graph, GraphBoxMissing::LAY_OUT_AGAIN, [&](NotebookView* view) {
         Box box{};
         std::copy_n(_dispMetrics.begin() + M_ABS_LEFT, box.size(), box.begin());
         step(*view, box);
-    }
+    });
 }
 
 void SetBox(const Box& box) {
@@ -297,7 +283,7 @@ void DoOneFrame() {
         bool valueSet = false;
         ForEachView(*notebook, graph, [&](NotebookView& view, const Box& box) {
             // The frames are copied over the front view: a selection shown there stays right.
-            const HiliteHidden hidden(&view == _notebookPort && _curNotebook == notebook);
+            const HiliteHidden hidden(&view == _notebookPort && CurrentNotebook() == notebook);
             anim.advanceOne = false;
             SetGraphGeometry(graph);
             const oZone frame = _graphGeom.frame;
@@ -443,7 +429,7 @@ void EndAnimation() {
     }
     const NotebookSwitch keep(*notebook);
     ForEachView(*notebook, graph, [&](NotebookView& view, const Box& /*box*/) {
-        const HiliteHidden hidden(&view == _notebookPort && _curNotebook == notebook);
+        const HiliteHidden hidden(&view == _notebookPort && CurrentNotebook() == notebook);
         SetGraphGeometry(graph);
         DrawGraphMessage(xGetResString(rid_ClickToAnimateString), 'b');
         DrawGraphFrameControls(graph);
@@ -669,14 +655,15 @@ void AnimateSelection() {
     MathObj graph = SelectedGraph();
     // A press inside a graph's frame selects nothing, but it is the graph the user means: it
     // comes before the graph animated last.
-    if (graph == nullptr && clickedGraph != nullptr && _curNotebook != nullptr &&
-        LiesInTree(_curNotebook->root, clickedGraph) && IsGraphObj(clickedGraph)) {
+    if (graph == nullptr && clickedGraph != nullptr && CurrentNotebook() != nullptr &&
+        LiesInTree(CurrentNotebook()->root, clickedGraph) && IsGraphObj(clickedGraph)) {
         graph = clickedGraph;
     }
     if (graph == nullptr) {
         graph = anim.graph != nullptr ? anim.graph : anim.framesGraph;
     }
-    if (graph != nullptr && (_curNotebook == nullptr || NotebookOfObj(graph) != _curNotebook)) {
+    if (graph != nullptr &&
+        (CurrentNotebook() == nullptr || NotebookOfObj(graph) != CurrentNotebook())) {
         graph = CurrentGraph();
     }
     if (graph == nullptr) {

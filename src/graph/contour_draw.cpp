@@ -28,7 +28,7 @@ namespace {
 
 constexpr int32_t LABELS_SHOWN = 1;
 constexpr int32_t CONTOUR_BYTE_BITS = 8;
-constexpr uint8_t BYTE_MASK = 0xFF;
+constexpr uint8_t LOW_BYTE_MASK = 0xFF;
 
 struct ContourLabelPlace {
     bool claimed = false;
@@ -49,7 +49,7 @@ uint16_t CodeOf(const PlotPoint& p) {
 }
 
 void SetCode(PlotPoint& p, uint16_t code) {
-    p.data[0] = static_cast<uint8_t>(code & BYTE_MASK);
+    p.data[0] = static_cast<uint8_t>(code & LOW_BYTE_MASK);
     p.data[1] = static_cast<uint8_t>(code >> CONTOUR_BYTE_BITS);
 }
 

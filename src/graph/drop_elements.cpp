@@ -117,8 +117,8 @@ void AddElem(MathObj graph, MathObj elem) {
 
 void Redraw(MathObj graph) {
     _knNeedsRebuild = true;
-    if (_curNotebook != nullptr) {
-        RebuildKnowledge(_curNotebook->root);
+    if (CurrentNotebook() != nullptr) {
+        RebuildKnowledge(CurrentNotebook()->root);
     }
     RebuildKnowledge(graph);
     RecomputeGraph(graph);

@@ -50,7 +50,8 @@ constexpr int32_t RES_MATCH = 1;
 constexpr int32_t CONTOUR_LABELS_SHOWN = 1;
 constexpr int32_t COLOUR_BLACK = 0;
 constexpr int32_t COLOUR_WHITE = 0xFFFFFF;
-constexpr int32_t TEN = 10;
+// Logarithmic axes run over powers of this base.
+constexpr int32_t LOG_AXIS_BASE = 10;
 constexpr char TAG_TEXT_KIND = 99;
 constexpr char DEFAULT_TITLE[] = "abcd";
 
@@ -260,8 +261,8 @@ void LineOverX(MathObj graph, MathObj v, MathObj point, bool log) {
     if (log) {
         MathObj low = GetSubObj(range, 0);
         MathObj high = GetSubObj(range, 1);
-        MathObj logRange = RangeObj(NewPowerObj(NewIntObj(TEN), DupObj(low)),
-                                    NewPowerObj(NewIntObj(TEN), DupObj(high)));
+        MathObj logRange = RangeObj(NewPowerObj(NewIntObj(LOG_AXIS_BASE), DupObj(low)),
+                                    NewPowerObj(NewIntObj(LOG_AXIS_BASE), DupObj(high)));
         DisposeObj(range);
         range = logRange;
     }
@@ -531,9 +532,9 @@ void BuildScatter(MathObj graph, int32_t kind, int32_t what) {
         InvalObj(graph);
         DeleteSubObjs(parent, at, at + 1);
         UndoReset();
-        if (_curNotebook != nullptr) {
+        if (CurrentNotebook() != nullptr) {
             _knNeedsRebuild = true;
-            RebuildKnowledge(_curNotebook->root);
+            RebuildKnowledge(CurrentNotebook()->root);
         }
     }
     if (r.equation != nullptr) {

@@ -222,19 +222,19 @@ MathObj FindGraphBelow(MathObj parent) {
 }
 
 MathObj SelectedGraph() {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return nullptr;
     }
-    for (int32_t i = 0; i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
-        if (MathObj graph = GraphOf(_curSelList[i].obj)) {
+    for (int32_t i = 0; i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr; ++i) {
+        if (MathObj graph = GraphOf(CurrentSelList()[i].obj)) {
             return graph;
         }
     }
     // No entry lies in a graph: the first graph after an entry's row in its theory, else the
     // nearest before it (a line added from a statement below a graph goes into that graph,
     // not into the theory's first).
-    for (int32_t i = 0; i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
-        MathObj from = _curSelList[i].obj;
+    for (int32_t i = 0; i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj from = CurrentSelList()[i].obj;
         MathObj holder = ParentOf(from);
         while (holder != nullptr && !IsTheoryObj(holder)) {
             from = holder;
@@ -267,7 +267,7 @@ MathObj CurrentGraph() {
     if (MathObj graph = SelectedGraph()) {
         return graph;
     }
-    return _curNotebook != nullptr ? FindGraphBelow(_curNotebook->root) : nullptr;
+    return CurrentNotebook() != nullptr ? FindGraphBelow(CurrentNotebook()->root) : nullptr;
 }
 
 } // namespace qv

@@ -20,6 +20,7 @@
 #include "graph/graph_geometry.h"
 #include "graph/notebook_switch.h"
 #include "graph/rotation.h"
+#include "graph/views_showing.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -106,27 +107,6 @@ void QueueGraph(Notebook& notebook, MathObj graph) {
     }
 }
 
-namespace {
-
-// Runs step(view) for each view of the notebook in which the graph has a box, with the view as
-// the current port and the graph's absolute box in the metrics.
-template <class Step>
-void ForEachViewShowing(Notebook& notebook, MathObj graph, const Step& step) {
-    for (int32_t v = 0; v < notebook.viewCount; ++v) {
-        NotebookView* view = notebook.views[static_cast<size_t>(v)];
-        if (view == nullptr) {
-            continue;
-        }
-        SetCurPort(view);
-        GetObjBox(graph);
-        if (_dispMetrics[M_ABS_RIGHT] > _dispMetrics[M_ABS_LEFT]) {
-            step(view);
-        }
-    }
-}
-
-} // namespace
-
 void ImageOneGraph(MathObj graph) {
     Notebook* notebook = NotebookOfObj(graph);
     if (notebook == nullptr) {
@@ -134,12 +114,12 @@ void ImageOneGraph(MathObj graph) {
         return;
     }
     const NotebookSwitch keep(*notebook);
-    ForEachViewShowing(*notebook, graph, [&](NotebookView* view) {
+    ForEachViewShowing(*notebook, graph, GraphBoxMissing::SKIP, [&](NotebookView* view) {
         std::array<int32_t, M_ABS_SECOND - M_ABS_LEFT + 1> box{};
         std::copy_n(_dispMetrics.begin() + M_ABS_LEFT, box.size(), box.begin());
         SetGraphGeometry(graph);
         const oZone frame = _graphGeom.frame;
-        const bool front = view == _notebookPort && _curNotebook == notebook;
+        const bool front = view == _notebookPort && CurrentNotebook() == notebook;
         try {
             ErrorFrame errorFrame;
             std::unique_ptr<oPixMap> picture =
@@ -187,13 +167,13 @@ void DeDrawGraph(MathObj graph, int32_t mode) {
     GraphFields* f = GraphFieldsOf(graph);
     {
         const NotebookSwitch keep(*notebook);
-        ForEachViewShowing(*notebook, graph, [&](NotebookView* view) {
+        ForEachViewShowing(*notebook, graph, GraphBoxMissing::SKIP, [&](NotebookView* view) {
             SetGraphGeometry(graph);
             if (notebook->settings.graphRedrawOff == 0 || mode == 1) {
                 const oZone frame = _graphGeom.frame;
                 view->invalidate(&frame);
             } else {
-                const HiliteHidden hidden(view == _notebookPort && _curNotebook == notebook);
+                const HiliteHidden hidden(view == _notebookPort && CurrentNotebook() == notebook);
                 DrawGraphPlaceholder(graph);
             }
         });
@@ -220,8 +200,8 @@ void StopGraphTree(MathObj parent) {
 }
 
 void RedrawAllGraphs() {
-    if (_curNotebook != nullptr) {
-        RedrawGraphTree(_curNotebook->root);
+    if (CurrentNotebook() != nullptr) {
+        RedrawGraphTree(CurrentNotebook()->root);
     }
 }
 

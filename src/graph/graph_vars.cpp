@@ -8,6 +8,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/string_resources.h"
+#include "dialogs/var_list_box.h"
 #include "framework/graph_port.h"
 #include "gen/rids.h"
 #include "graph/graph_dialogs.h"
@@ -22,7 +23,6 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "math/var_list_box.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "numeric/evaluate.h"
@@ -605,8 +605,9 @@ bool ChooseGraphVariables(int32_t kind) {
     r.letters = PlotKindLetters(kind);
     MathObj statement = nullptr;
     for (int32_t s = 0;
-         _curSelList != nullptr && s < MAX_SELECTIONS && _curSelList[s].obj != nullptr; ++s) {
-        MathObj row = RowOf(_curSelList[s].obj);
+         CurrentSelList() != nullptr && s < MAX_SELECTIONS && CurrentSelList()[s].obj != nullptr;
+         ++s) {
+        MathObj row = RowOf(CurrentSelList()[s].obj);
         if (row == nullptr) {
             continue;
         }
@@ -653,8 +654,8 @@ bool ChooseGraphVariables(int32_t kind) {
         return CheckGraphRoles(kind);
     }
     MathObj theory = statement != nullptr ? TheoryOf(statement) : nullptr;
-    if (theory == nullptr && _curNotebook != nullptr) {
-        theory = _curNotebook->root;
+    if (theory == nullptr && CurrentNotebook() != nullptr) {
+        theory = CurrentNotebook()->root;
     }
     SetTheoryImmature(theory);
     bool ok = false;

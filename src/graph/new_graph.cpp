@@ -105,16 +105,16 @@ void AppendTo(MathObj graph, MathObj row) {
 
 // The anchor of a new row: the third selection entry, else the second, else the first.
 MathObj Anchor() {
-    if (_curSelList == nullptr) {
+    if (CurrentSelList() == nullptr) {
         return nullptr;
     }
     for (int32_t i = 2; i >= 0; --i) {
         bool present = true;
         for (int32_t j = 0; j <= i; ++j) {
-            present = present && _curSelList[j].obj != nullptr;
+            present = present && CurrentSelList()[j].obj != nullptr;
         }
         if (present) {
-            return _curSelList[i].obj;
+            return CurrentSelList()[i].obj;
         }
     }
     return nullptr;
@@ -141,7 +141,7 @@ MathObj NewCommandGraph(bool solid, MathObj anchor) {
     // when they are made, or the bounds are looked up (and declared afresh) at the root,
     // where a second graph then meets them twice.
     _knNeedsRebuild = true;
-    RebuildKnowledge(_curNotebook->root);
+    RebuildKnowledge(CurrentNotebook()->root);
     RebuildKnowledge(graph);
     SetTheoryImmature(graph);
     DeclareGraphBlock(graph, kind);
@@ -398,8 +398,9 @@ public:
 // plots.
 bool StatementSelected() {
     for (int32_t s = 0;
-         _curSelList != nullptr && s < MAX_SELECTIONS && _curSelList[s].obj != nullptr; ++s) {
-        MathObj row = RowOf(_curSelList[s].obj);
+         CurrentSelList() != nullptr && s < MAX_SELECTIONS && CurrentSelList()[s].obj != nullptr;
+         ++s) {
+        MathObj row = RowOf(CurrentSelList()[s].obj);
         const bool plotted =
             row != nullptr && (IsStatementObj(row) || ObjType(row) == OBJ_VALUE_TABLE);
         if (plotted && GraphOf(ParentOf(row)) == nullptr) {
@@ -413,16 +414,18 @@ void MakeStatementsWorking() {
     // A selected expression that is no equation (x^2 typed alone) defines nothing to plot:
     // the command stops before it makes a graph that could only say a variable has no value.
     for (int32_t s = 0;
-         _curSelList != nullptr && s < MAX_SELECTIONS && _curSelList[s].obj != nullptr; ++s) {
-        MathObj row = RowOf(_curSelList[s].obj);
+         CurrentSelList() != nullptr && s < MAX_SELECTIONS && CurrentSelList()[s].obj != nullptr;
+         ++s) {
+        MathObj row = RowOf(CurrentSelList()[s].obj);
         if (row != nullptr && IsStatementObj(row) && StatementExpr(row) != nullptr &&
             !IsRelationType(StatementExpr(row))) {
             ThrowErrorObj(BadDefTypeError, row);
         }
     }
     for (int32_t s = 0;
-         _curSelList != nullptr && s < MAX_SELECTIONS && _curSelList[s].obj != nullptr; ++s) {
-        MathObj row = RowOf(_curSelList[s].obj);
+         CurrentSelList() != nullptr && s < MAX_SELECTIONS && CurrentSelList()[s].obj != nullptr;
+         ++s) {
+        MathObj row = RowOf(CurrentSelList()[s].obj);
         if (row != nullptr && (IsStatementObj(row) || ObjType(row) == OBJ_VALUE_TABLE)) {
             (void)SetStatementWorking(row, true, true);
         }
@@ -527,7 +530,7 @@ void SetNewSurfaceAppearance(MathObj surface, int32_t n) {
 }
 
 int32_t NewGraph(int32_t what, int32_t kind) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return 0;
     }
     const HighlightHidden hidden;
@@ -569,8 +572,8 @@ int32_t NewGraph(int32_t what, int32_t kind) {
     const NewRowsRecord record(what == WHAT_GRAPH ? nullptr : graph);
     InvalObj(graph);
     RecomputeGraph(graph);
-    _curNotebook->changed = true;
-    RebuildKnowledge(_curNotebook->root);
+    CurrentNotebook()->changed = true;
+    RebuildKnowledge(CurrentNotebook()->root);
     RebuildKnowledge(graph);
     SetTheoryImmature(graph);
     switch (what) {
@@ -653,7 +656,7 @@ bool NewGraphCommand(int32_t code) {
     if (code < FIRST_CODE || code > TAG_CODE) {
         return false;
     }
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return true;
     }
     const bool newGraph = code == GRAPH_2D_CODE || code == GRAPH_3D_CODE;
@@ -684,8 +687,8 @@ bool NewGraphCommand(int32_t code) {
     UndoSavePropIns(row);
     _knNeedsRebuild = true;
     InvalObj(row);
-    _curNotebook->changed = true;
-    RebuildKnowledge(_curNotebook->root);
+    CurrentNotebook()->changed = true;
+    RebuildKnowledge(CurrentNotebook()->root);
     if (IsGraphObj(row)) {
         RebuildKnowledge(row);
     }

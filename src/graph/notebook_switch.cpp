@@ -7,26 +7,26 @@
 namespace qv {
 
 NotebookSwitch::NotebookSwitch(Notebook& notebook)
-    : previous_(_curNotebook)
+    : previous_(CurrentNotebook())
     , port_(_curPort)
     , update_(_updateBox)
     , metrics_(_dispMetrics) {
-    if (_curNotebook != &notebook) {
+    if (CurrentNotebook() != &notebook) {
         notebook.makeCurrent();
     }
     SetNotebookFonts(&notebook.settings);
 }
 
 NotebookSwitch::~NotebookSwitch() {
-    if (previous_ != _curNotebook) {
+    if (previous_ != CurrentNotebook()) {
         if (previous_ != nullptr) {
             previous_->makeCurrent();
         } else {
             ClearCurrentNotebook();
         }
     }
-    if (_curNotebook != nullptr) {
-        SetNotebookFonts(&_curNotebook->settings);
+    if (CurrentNotebook() != nullptr) {
+        SetNotebookFonts(&CurrentNotebook()->settings);
     }
     _curPort = port_;
     _updateBox = update_;

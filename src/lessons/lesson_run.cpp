@@ -41,8 +41,8 @@ LessonOverrides::LessonOverrides(uint8_t which)
     , autoReSimplify(_autoReSimplify) {
     // Applying the settings copies the notebook's own options into the globals, so the
     // recalculation goes first and the globals after it.
-    if ((which & LESSON_RECALC) != 0 && _curNotebook != nullptr && _curSettings != nullptr) {
-        notebook = _curNotebook;
+    if ((which & LESSON_RECALC) != 0 && CurrentNotebook() != nullptr && _curSettings != nullptr) {
+        notebook = CurrentNotebook();
         immediateRecalc = _curSettings->immediateRecalc;
         SetRecalc(1);
     }
@@ -72,7 +72,7 @@ void LessonOverrides::restore() noexcept {
     try {
         // A notebook closed during the lesson has nothing left to restore.
         if (notebook != nullptr && StillOpen(notebook)) {
-            if (notebook == _curNotebook) {
+            if (notebook == CurrentNotebook()) {
                 SetRecalc(immediateRecalc);
             } else {
                 notebook->settings.immediateRecalc = immediateRecalc;

@@ -29,7 +29,7 @@ LessonStepSink& SeamDefault<LessonStepSink>::instance() {
 }
 
 int32_t RunLesson(uint8_t overrides, std::span<const LessonPageSteps> pages) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         DoCommand(CMD_FILE_NEW);
     }
     // Put back on every way out: the end, a stopped page, an error, Escape in a pause.

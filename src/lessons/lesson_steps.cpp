@@ -54,19 +54,15 @@ MathObj LastRow(MathObj theory, Wanted wanted) {
 }
 
 MathObj LastGraph() {
-    return LastRow(_curNotebook != nullptr ? _curNotebook->root : nullptr,
+    return LastRow(CurrentNotebook() != nullptr ? CurrentNotebook()->root : nullptr,
                    [](MathObj r) { return IsGraphObj(r); });
 }
 
 MathObj SelectedRow() {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return nullptr;
     }
-    return RowOf(_curSelList[0].obj);
-}
-
-bool IsStatementRow(MathObj row) {
-    return row != nullptr && (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION);
+    return RowOf(CurrentSelList()[0].obj);
 }
 
 // The row before `row` in reading order; at the top of a sub-theory, the row before it.
@@ -99,7 +95,7 @@ MathObj StatementBefore(MathObj row, bool equation) {
 // The equation of the selected row; null when it holds none.
 MathObj SelectedEquation() {
     MathObj row = SelectedRow();
-    MathObj expr = IsStatementRow(row) ? StatementExpr(row) : nullptr;
+    MathObj expr = IsStatementOrConclusion(row) ? StatementExpr(row) : nullptr;
     return expr != nullptr && ObjType(expr) == OBJ_EQUAL ? expr : nullptr;
 }
 
@@ -292,7 +288,7 @@ void LessonSelectValueAbove() {
 }
 
 void LessonSelectLastStatement() {
-    MathObj row = LastRow(_curNotebook != nullptr ? _curNotebook->root : nullptr,
+    MathObj row = LastRow(CurrentNotebook() != nullptr ? CurrentNotebook()->root : nullptr,
                           [](MathObj r) { return ObjType(r) == OBJ_STATEMENT; });
     SelectOnly(row != nullptr ? StatementExpr(row) : nullptr);
 }

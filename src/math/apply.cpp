@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "base/assert_log.h"
+#include "base/bell.h"
 #include "base/command_codes.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/modifier_keys.h"
 #include "gen/rids.h"
-#include "math/command_replay.h"
+#include "math/command_dispatcher.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/declarations.h"
@@ -18,6 +20,7 @@
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
+#include "math/menu_items.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
 #include "math/rederive.h"
@@ -30,9 +33,6 @@
 #include "math/unwrap.h"
 #include "math/value_class.h"
 #include "math/view_services.h"
-#include "x11/key_codes.h"
-#include "x11/menus.h"
-#include "x11/process_services.h"
 
 namespace qv {
 
@@ -177,7 +177,7 @@ void QueueInequality(MathObj row) {
 
 void EndSuspendedApply() {
     applyWords.clear();
-    xCheckMenuItem(rid_ManipulateApply, false);
+    seam<MenuItems>().checkItem(rid_ManipulateApply, false);
 }
 
 // The first two selected parts, when both lie in one row: the apply goes on with them.
@@ -223,11 +223,11 @@ bool EndsApply(int32_t code) {
 // an apply edit that expression only. Elsewhere, with edits not cascading, they would leave
 // stale conclusions behind; a key on a whole row makes a new row.
 bool SelectionWithin(MathObj row) {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return false;
     }
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        MathObj obj = _curSelList[i].obj;
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj obj = CurrentSelList()[i].obj;
         if (obj == row || RowOf(obj) != row) {
             return false;
         }
@@ -319,7 +319,7 @@ void TurnIfNegative(MathObj conclusion, MathObj oldLeft) {
 
 void ManipApply() {
     _manipInPlace = _optionKeyDown != 0;
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     if (_applying) {
@@ -365,7 +365,7 @@ void ManipApply() {
         SetSelection(list);
         throw;
     }
-    xCheckMenuItem(rid_ManipulateApply, true);
+    seam<MenuItems>().checkItem(rid_ManipulateApply, true);
     RevealSelection();
 }
 
@@ -457,7 +457,7 @@ void FinishApply() {
         return;
     }
     _applying = false;
-    xCheckMenuItem(rid_ManipulateApply, false);
+    seam<MenuItems>().checkItem(rid_ManipulateApply, false);
     LogApplyStep();
     xBeep();
     QueueInequality(_applyRow);
@@ -511,7 +511,7 @@ void ReplayApply(MathObj conclusion, const StepNode& step) {
             ThrowErrorObj(ReManipSelectionError, conclusion);
         }
         // A command that failed leaves a result the apply never made.
-        if (const int32_t error = seam<CommandReplay>().runCommand(words[next]); error != 0) {
+        if (const int32_t error = seam<CommandDispatcher>().command(words[next]); error != 0) {
             ThrowErrorObj(error, conclusion);
         }
         scaled = scaled || MayHaveScaled(conclusion);

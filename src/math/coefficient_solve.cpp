@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
@@ -20,7 +21,6 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

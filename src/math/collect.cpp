@@ -458,18 +458,14 @@ MathObj CollectEvalBar(MathObj obj) {
 
 const TypeTable<CollectEntry> COLLECT_TABLE =
     TypeTable<CollectEntry>(UnCollect)
+        // Names, numbers and lists stay as they are, as do the structured types not set below.
+        .set(STRUCTURED_EXPR_TYPES |
+                 TypeSet{OBJ_NAME, OBJ_INT, OBJ_NUM_TEXT, OBJ_REAL, OBJ_VAR, OBJ_LIST},
+             CollectSame)
         .set({OBJ_SUM, OBJ_NEG, OBJ_MATRIX}, CollectSum)
         .set({OBJ_PRODUCT, OBJ_QUOTIENT}, CollectProduct)
         .set({OBJ_POWER}, CollectPower)
-        .set({OBJ_EVAL_BAR}, CollectEvalBar)
-        .set({OBJ_FACTORIAL, OBJ_NTH_ROOT,    OBJ_SQRT,       OBJ_NAME,      OBJ_PAREN,
-              OBJ_LIST,      OBJ_RANGE,       OBJ_APPLY,      OBJ_LESS,      OBJ_EQUAL,
-              OBJ_GREATER,   OBJ_PLACEHOLDER, OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL,
-              OBJ_SUBSCRIPT, OBJ_PATTERN,     OBJ_CONJUGATE,  OBJ_CROSS,     OBJ_DOT,
-              OBJ_RESERVED,  OBJ_INT,         OBJ_INTEGRAL,   OBJ_LIMIT,     OBJ_NUM_TEXT,
-              OBJ_DERIV_OP,  OBJ_REAL,        OBJ_SUMMATION,  OBJ_VAR,       OBJ_INDEX_PRODUCT,
-              OBJ_PIECEWISE, OBJ_ABS},
-             CollectSame);
+        .set({OBJ_EVAL_BAR}, CollectEvalBar);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "math/error_obj.h"
 #include "math/graph_work.h"
 #include "math/knowledge.h"
+#include "math/recompute_queue.h"
 #include "math/rederive.h"
 #include "math/row_groups.h"
 #include "math/selection_record.h"
@@ -77,7 +78,7 @@ void SetType(MathObj row, char type) {
 
 bool BothReComputeOptions(MathObj row) {
     Notebook* notebook = NotebookOf(row);
-    return notebook != nullptr && seam<DocumentState>().reComputesAtOnce(*notebook);
+    return notebook != nullptr && seam<ReComputeQueue>().reComputesAtOnce(*notebook);
 }
 
 void MarkKnowledgeAndNotebookChanged(MathObj row) {
@@ -440,10 +441,10 @@ void ConclusionsDeDependent() {
     SelList list{};
     GetSelection(list);
     for (const SelRec& entry : list) {
-        if (entry.obj == nullptr || _curTheoryRoot == nullptr) {
+        if (entry.obj == nullptr || CurrentTheoryRoot() == nullptr) {
             break;
         }
-        CascadeVisit(_curTheoryRoot, GetSelProp(entry.obj), /*breaking=*/true);
+        CascadeVisit(CurrentTheoryRoot(), GetSelProp(entry.obj), /*breaking=*/true);
     }
 }
 

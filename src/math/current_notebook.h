@@ -1,17 +1,25 @@
 #pragma once
 
-// The front notebook's state that most editing, display and engine code reads.
+// The front notebook's state that most editing, display and engine code reads. The notebook
+// points it at itself when it becomes current and clears it when it goes; every other layer
+// only reads it through the functions below.
 
 #include "math/forward.h"
 
 namespace qv {
 
-// The theory root of the front notebook, or null when no notebook is open.
-extern MathObj _curTheoryRoot;
-// The front notebook (null when none is open) and its selection list: the notebook points
-// them at itself when it becomes current. The engine only tests the notebook for null, and
-// reads and retargets the list's entries in place while it rebuilds.
-extern Notebook* _curNotebook;
-extern SelRec* _curSelList;
+// The front notebook, or null when none is open. The engine never reads its members: it tests
+// it for null, compares it with the notebook a row belongs to, and hands it back to the seams
+// of the document and the views (to invalidate its views or lay its rows out again).
+[[nodiscard]] Notebook* CurrentNotebook() noexcept;
+void SetCurrentNotebook(Notebook* notebook) noexcept;
+// The front notebook's selection list, or null when none is open: the engine reads and
+// retargets its entries in place while it rebuilds.
+[[nodiscard]] SelRec* CurrentSelList() noexcept;
+void SetCurrentSelList(SelRec* list) noexcept;
+// The theory root of the front notebook, or null when no notebook is open: where searches
+// for declarations and rebuilds of knowledge start.
+[[nodiscard]] MathObj CurrentTheoryRoot() noexcept;
+void SetCurrentTheoryRoot(MathObj root) noexcept;
 
 } // namespace qv

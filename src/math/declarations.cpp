@@ -15,6 +15,7 @@
 #include "math/engine_settings.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
+#include "math/menu_items.h"
 #include "math/numbers.h"
 #include "math/questions.h"
 #include "math/store.h"
@@ -24,7 +25,6 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "math/view_services.h"
-#include "x11/dialog.h"
 
 namespace qv {
 
@@ -211,7 +211,7 @@ int32_t DeclKind(MathObj decl) {
 void SetDeclKind(MathObj decl, int32_t kind) {
     // The field keeps the menu entry of the value, which is what it shows.
     DeclFields(decl).kindField =
-        RowPopupField{ClassMenu, xPopupItemForValue(ClassMenu, kind), kind};
+        RowPopupField{ClassMenu, seam<MenuItems>().popupItemForValue(ClassMenu, kind), kind};
 }
 
 int32_t DeclSymbolCode(MathObj decl) {
@@ -222,7 +222,7 @@ void SetDeclSymbolCode(MathObj decl, int32_t code) {
     if (code < 0) {
         return;
     }
-    const int32_t entry = xPopupItemForValue(BehaviorMenu, code);
+    const int32_t entry = seam<MenuItems>().popupItemForValue(BehaviorMenu, code);
     DeclFields(decl).symbolField =
         RowPopupField{BehaviorMenu, code == 0 || entry == 0 ? BehaviorNormal : entry, code};
     SyncDeclSymbolKind(decl);
@@ -474,7 +474,7 @@ MathObj DeclarationRootFor(MathObj name) {
     while (ParentOf(top) != nullptr) {
         top = ParentOf(top);
     }
-    return ObjType(top) == OBJ_NOTEBOOK_ROOT ? top : _curTheoryRoot;
+    return ObjType(top) == OBJ_NOTEBOOK_ROOT ? top : CurrentTheoryRoot();
 }
 
 // Inserts the new declaration of name, records it for undo and binds the name to it. Without
@@ -614,11 +614,11 @@ std::string NameWithoutMark(std::string_view name) {
 }
 
 void RenameVarWithSuffix(int32_t mark) {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr ||
-        ObjType(_curSelList[0].obj) != OBJ_VAR || mark < 0 || mark > NAME_MARK_COUNT) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr ||
+        ObjType(CurrentSelList()[0].obj) != OBJ_VAR || mark < 0 || mark > NAME_MARK_COUNT) {
         return;
     }
-    MathObj decl = getvardef(_curSelList[0].obj);
+    MathObj decl = getvardef(CurrentSelList()[0].obj);
     MathObj name = decl != nullptr ? DeclaredNameOf(decl) : nullptr;
     if (name == nullptr || ObjType(name) != OBJ_NAME) {
         return;
@@ -636,7 +636,7 @@ void RenameVarWithSuffix(int32_t mark) {
 }
 
 void NewDeclCommand() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     MathObj decl =
@@ -646,7 +646,7 @@ void NewDeclCommand() {
 }
 
 void NewRowCommand() {
-    MathObj reference = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    MathObj reference = CurrentSelList() != nullptr ? CurrentSelList()[0].obj : nullptr;
     (void)InsertRowWithPlaceholder(NewIndependenceRow(NewPlaceholderObj(), 1), reference);
     RevealSelection();
     ShowSelection(true);

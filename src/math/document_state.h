@@ -1,13 +1,12 @@
 #pragma once
 
-// The notebooks as the engine reaches them: marking a notebook changed, bringing what it
-// changed into view, laying the notebook out again, and the queue of conclusions each
-// notebook derives again at idle time. The document provides these
+// A notebook after the engine changed it: marked changed, laid out again, and what changed
+// brought into view. The three go together: the mark lays the notebook out at the command's
+// end, and laying out reveals what changed. The document provides these
 // (SeamDefault<DocumentState>); the calls below forward to the current provider.
 
 #include <array>
 #include <cstdint>
-#include <deque>
 
 #include "base/seam.h"
 #include "math/forward.h"
@@ -34,14 +33,6 @@ public:
 
     // Any open notebook.
     virtual void markChanged(Notebook& notebook) = 0;
-    virtual void invalViews(Notebook& notebook) = 0;
-    // Conclusions waiting to be computed again, oldest first.
-    [[nodiscard]] virtual std::deque<MathObj>& reComputeQueue(Notebook& notebook) = 0;
-    // Whether the notebook computes changed conclusions again, and at once.
-    [[nodiscard]] virtual bool reComputesAtOnce(Notebook& notebook) = 0;
-    // The open notebooks in turn (null after the last).
-    [[nodiscard]] virtual Notebook* firstNotebook() = 0;
-    [[nodiscard]] virtual Notebook* nextNotebook(Notebook& notebook) = 0;
 };
 
 template <>

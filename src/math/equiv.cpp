@@ -142,13 +142,10 @@ bool EquivGraphRow(MathObj a, MathObj b) {
 
 constexpr TypeTable<EquivEntry> EQUIV_TABLE =
     TypeTable<EquivEntry>(&UnEquiv)
-        .set({OBJ_FACTORIAL,     OBJ_NTH_ROOT, OBJ_SQRT,      OBJ_PAREN,      OBJ_EVAL_BAR,
-              OBJ_LIST,          OBJ_NEG,      OBJ_QUOTIENT,  OBJ_RANGE,      OBJ_APPLY,
-              OBJ_LESS,          OBJ_EQUAL,    OBJ_GREATER,   OBJ_LESS_EQUAL, OBJ_NOT_EQUAL,
-              OBJ_GREATER_EQUAL, OBJ_POWER,    OBJ_SUBSCRIPT, OBJ_CONJUGATE,  OBJ_CROSS,
-              OBJ_DOT,           OBJ_LIMIT,    OBJ_DERIV_OP,  OBJ_SUMMATION,  OBJ_INDEX_PRODUCT,
-              OBJ_PIECEWISE,     OBJ_ABS},
-             &EquivChildren)
+        // Lists and negation compare child by child too; the types set below compare their own
+        // way, and the reserved operator has no comparison: it keeps the default entry.
+        .set(STRUCTURED_EXPR_TYPES | TypeSet{OBJ_LIST, OBJ_NEG}, &EquivChildren)
+        .set({OBJ_RESERVED}, &UnEquiv)
         .set({OBJ_PRODUCT, OBJ_SUM}, &EquivTermList)
         .set({OBJ_INTEGRAL}, &EquivIntegral)
         .set({OBJ_MATRIX}, &EquivMatrix)

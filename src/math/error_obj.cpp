@@ -1,7 +1,7 @@
 #include "math/error_obj.h"
 
+#include "base/alert.h"
 #include "base/error_stack.h"
-#include "x11/alert.h"
 
 namespace qv {
 

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
@@ -32,7 +33,6 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "math/value_range.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

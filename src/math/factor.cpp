@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "math/collect.h"
@@ -27,7 +28,6 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_check.h"
-#include "x11/process_services.h"
 
 namespace qv {
 
@@ -41,7 +41,8 @@ constexpr int64_t REAL_ABORT_POLL = 16;
 // The first trial divisor after 2 and 3; divisors then run 6k - 1 and 6k + 1.
 constexpr int64_t FIRST_WHEEL_DIVISOR = 5;
 constexpr int64_t WHEEL_STEP = 6;
-constexpr int64_t THREE = 3;
+// Trial division takes out 2, then runs over the odd numbers from this one.
+constexpr int64_t FIRST_ODD_PRIME = 3;
 
 struct PrimePower {
     double prime = 0;
@@ -97,8 +98,8 @@ void FactorIntegralReal(double x, FactorList& list) {
         x /= 2;
     }
     int64_t count = 0;
-    for (int64_t odd = THREE; x > 1 && static_cast<double>(odd) * static_cast<double>(odd) <= x;
-         odd += 2) {
+    for (int64_t odd = FIRST_ODD_PRIME;
+         x > 1 && static_cast<double>(odd) * static_cast<double>(odd) <= x; odd += 2) {
         const auto d = static_cast<double>(odd);
         if (++count % REAL_ABORT_POLL == 0) {
             xCheckAbort();
@@ -135,7 +136,7 @@ MathObj FactorInteger(int32_t value) {
     n = negative ? -n : n;
     FactorList list;
     DivideOut(n, 2, list);
-    DivideOut(n, THREE, list);
+    DivideOut(n, FIRST_ODD_PRIME, list);
     // Trial division runs up to the square root (at most 46341 for an int32), so a cofactor
     // left over is a prime.
     for (int64_t d = FIRST_WHEEL_DIVISOR; n > 1 && d * d <= n; d += WHEEL_STEP) {
@@ -196,15 +197,21 @@ constexpr double DIVISION_SLACK = 1e10;
 constexpr int32_t QUADRATIC = 3;
 constexpr int32_t CUBIC = 4;
 constexpr int32_t QUARTIC = 5;
-// Constants of the formulas: Q = (3b - a^2)/9, R = (ab - 3c)/6 - a^3/27; the depressed
-// quartic's p = c - 3b^2/8, q = b^3/8 - bc/2 + d, r = e - bd/4 + b^2 c/16 - 3b^4/256.
-constexpr int32_t FOUR = 4;
+// Constants of the formulas: the discriminant b^2 - 4ac; Q = (3b - a^2)/9,
+// R = (ab - 3c)/6 - a^3/27; the depressed quartic of x = y - b/4, with p = c - 3b^2/8,
+// q = b^3/8 - bc/2 + d, r = e - bd/4 + b^2 c/16 - 3b^4/256, and its resolvent's p^2 - 4r.
+constexpr int32_t DISCRIMINANT_AC_FACTOR = 4;
 constexpr int32_t CARDANO_Q_DIVISOR = 9;
 constexpr int32_t CARDANO_R_DIVISOR = 6;
 constexpr int32_t CARDANO_CUBE_DIVISOR = 27;
-constexpr int32_t EIGHT = 8;
-constexpr int32_t SIXTEEN = 16;
+constexpr int32_t QUARTIC_DEGREE = 4;
+constexpr int32_t QUARTIC_SHIFT_DIVISOR = 4;
+constexpr int32_t QUARTIC_P_DIVISOR = 8;
+constexpr int32_t QUARTIC_Q_DIVISOR = 8;
+constexpr int32_t QUARTIC_R_BD_DIVISOR = 4;
+constexpr int32_t QUARTIC_R_B2C_DIVISOR = 16;
 constexpr int32_t QUARTIC_B4_DIVISOR = 256;
+constexpr int32_t RESOLVENT_R_FACTOR = 4;
 // Laguerre's method.
 constexpr int32_t MAX_LAGUERRE_STEPS = 100;
 constexpr int32_t MAX_ROOT_SEARCHES = 99;
@@ -432,8 +439,8 @@ void SolveQuadratic(Factorization& f, size_t i) {
     OwnedObj c1(DupObj(PolyCoeff(list, 1)));
     OwnedObj c2(DupObj(PolyCoeff(list, 2)));
     MathObj square = NewSquareObj(DupObj(c1.get()));
-    OwnedObj discriminant(
-        NewDiffObj(square, NewProduct3Obj(NewIntObj(FOUR), DupObj(c2.get()), DupObj(c0.get()))));
+    OwnedObj discriminant(NewDiffObj(square, NewProduct3Obj(NewIntObj(DISCRIMINANT_AC_FACTOR),
+                                                            DupObj(c2.get()), DupObj(c0.get()))));
     OwnedObj d(Tidy(NewSqrtObj(discriminant.release())));
     std::vector<OwnedObj> roots;
     for (const bool plus : {true, false}) {
@@ -734,17 +741,17 @@ DepressedQuartic Depress(MathObj b, MathObj c, MathObj d, MathObj e) {
     DepressedQuartic dq;
     dq.p.reset(MaybeNumeric(
         NewDiffObj(DupObj(c), NewQuotientObj(NewProductObj(NewThreeObj(), NewSquareObj(DupObj(b))),
-                                             NewIntObj(EIGHT)))));
+                                             NewIntObj(QUARTIC_P_DIVISOR)))));
     dq.q.reset(MaybeNumeric(NewSum3Obj(
-        NewQuotientObj(NewPowerObj(DupObj(b), NewThreeObj()), NewIntObj(EIGHT)),
+        NewQuotientObj(NewPowerObj(DupObj(b), NewThreeObj()), NewIntObj(QUARTIC_Q_DIVISOR)),
         NewNegObj(NewQuotientObj(NewProductObj(DupObj(b), DupObj(c)), NewTwoObj())), DupObj(d))));
-    MathObj r1 =
-        NewDiffObj(DupObj(e), NewQuotientObj(NewProductObj(DupObj(b), DupObj(d)), NewIntObj(FOUR)));
-    MathObj r2 =
-        NewQuotientObj(NewProductObj(NewSquareObj(DupObj(b)), DupObj(c)), NewIntObj(SIXTEEN));
-    MathObj r3 = NewNegObj(
-        NewQuotientObj(NewProductObj(NewThreeObj(), NewPowerObj(DupObj(b), NewIntObj(FOUR))),
-                       NewIntObj(QUARTIC_B4_DIVISOR)));
+    MathObj r1 = NewDiffObj(DupObj(e), NewQuotientObj(NewProductObj(DupObj(b), DupObj(d)),
+                                                      NewIntObj(QUARTIC_R_BD_DIVISOR)));
+    MathObj r2 = NewQuotientObj(NewProductObj(NewSquareObj(DupObj(b)), DupObj(c)),
+                                NewIntObj(QUARTIC_R_B2C_DIVISOR));
+    MathObj r3 = NewNegObj(NewQuotientObj(
+        NewProductObj(NewThreeObj(), NewPowerObj(DupObj(b), NewIntObj(QUARTIC_DEGREE))),
+        NewIntObj(QUARTIC_B4_DIVISOR)));
     dq.r.reset(MaybeNumeric(NewSum3Obj(r1, r2, r3)));
     return dq;
 }
@@ -752,8 +759,9 @@ DepressedQuartic Depress(MathObj b, MathObj c, MathObj d, MathObj e) {
 // The square roots of the roots of the resolvent z^3 + 2p z^2 + (p^2 - 4r) z - q^2.
 std::vector<OwnedObj> ResolventRoots(const DepressedQuartic& dq) {
     OwnedObj za(MaybeNumeric(NewProductObj(NewTwoObj(), DupObj(dq.p.get()))));
-    OwnedObj zb(MaybeNumeric(NewDiffObj(NewSquareObj(DupObj(dq.p.get())),
-                                        NewProductObj(NewIntObj(FOUR), DupObj(dq.r.get())))));
+    OwnedObj zb(
+        MaybeNumeric(NewDiffObj(NewSquareObj(DupObj(dq.p.get())),
+                                NewProductObj(NewIntObj(RESOLVENT_R_FACTOR), DupObj(dq.r.get())))));
     OwnedObj zc(MaybeNumeric(NewNegObj(NewSquareObj(DupObj(dq.q.get())))));
     std::vector<OwnedObj> z = CubicRoots(za.get(), zb.get(), zc.get());
     std::vector<OwnedObj> s;
@@ -767,7 +775,7 @@ std::vector<OwnedObj> ResolventRoots(const DepressedQuartic& dq) {
 double QuarticResidual(const DepressedQuartic& dq, MathObj m, bool minusQ) {
     MathObj m2 = NewSquareObj(DupObj(m));
     MathObj qm = NewProductObj(DupObj(dq.q.get()), DupObj(m));
-    OwnedObj sum(NewSum3Obj(NewPowerObj(DupObj(m), NewIntObj(FOUR)),
+    OwnedObj sum(NewSum3Obj(NewPowerObj(DupObj(m), NewIntObj(QUARTIC_DEGREE)),
                             NewProductObj(DupObj(dq.p.get()), m2), minusQ ? NewNegObj(qm) : qm));
     InsertSubObj(sum.get(), SubObjCount(sum.get()), DupObj(dq.r.get()));
     return AbsValue(sum.get());
@@ -807,7 +815,7 @@ std::vector<OwnedObj> QuarticRoots(MathObj list) {
         }
         MathObj half = NewQuotientObj(sum.release(), NewTwoObj());
         OwnedObj ownedHalf(half);
-        MathObj shift = NewQuotientObj(DupObj(b.get()), NewIntObj(FOUR));
+        MathObj shift = NewQuotientObj(DupObj(b.get()), NewIntObj(QUARTIC_SHIFT_DIVISOR));
         roots.emplace_back(Tidy(NewDiffObj(ownedHalf.release(), shift)));
     }
     return roots;

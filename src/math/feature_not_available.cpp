@@ -1,7 +1,7 @@
 #include "math/feature_not_available.h"
 
+#include "base/alert.h"
 #include "base/error_codes.h"
-#include "x11/alert.h"
 
 namespace qv {
 

@@ -14,6 +14,7 @@
 #include "math/error_obj.h"
 #include "math/integral_table.h"
 #include "math/numbers.h"
+#include "math/questions.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
@@ -21,7 +22,6 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "x11/app_dialogs.h"
 
 namespace qv {
 
@@ -507,7 +507,7 @@ MathObj SearchTable(MathObj unsolved, MathObj searched) {
             _intTableSkipOnce = false;
             return owned.release();
         }
-        if (RunLoadIntTablesDialog(nullptr) == 0) {
+        if (seam<Questions>().confirmLoadIntegralTable() == 0) {
             _intTableSkipOnce = true;
             return owned.release();
         }

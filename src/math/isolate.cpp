@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/alert.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/modifier_keys.h"
 #include "framework/scoped_value.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
@@ -27,8 +29,6 @@
 #include "math/unchanged_notice.h"
 #include "math/view_services.h"
 #include "math/wrap_core.h"
-#include "x11/alert.h"
-#include "x11/key_codes.h"
 
 namespace qv {
 namespace {
@@ -142,7 +142,8 @@ WrapChoice ChooseWrapMode(const SelList& list, bool isolate) {
 } // namespace
 
 void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
-    if (_curNotebook == nullptr || _curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr ||
+        CurrentSelList()[0].obj == nullptr) {
         return;
     }
     _manipInPlace = _optionKeyDown != 0;

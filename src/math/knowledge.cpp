@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/alert.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "math/conclusions.h"
@@ -31,7 +32,6 @@
 #include "math/types.h"
 #include "math/value_class.h"
 #include "math/view_services.h"
-#include "x11/alert.h"
 
 namespace qv {
 
@@ -786,10 +786,10 @@ void BecomeOnlyFactor(MathObj product) {
     }
     Blk(product).type = ObjType(only);
     // An entry on the factor now selects the product that took its place.
-    for (int32_t i = 0;
-         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
-        if (_curSelList[i].obj == only) {
-            _curSelList[i].set(product, SEL_WHOLE);
+    SelRec* list = CurrentSelList();
+    for (int32_t i = 0; list != nullptr && i < SEL_LIST_SIZE && list[i].obj != nullptr; ++i) {
+        if (list[i].obj == only) {
+            list[i].set(product, SEL_WHOLE);
         }
     }
 }
@@ -1448,12 +1448,12 @@ int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
 }
 
 void ToggleWorkingStatements(bool on) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     FlushKnowledge();
-    for (int32_t i = 0; _curSelList != nullptr && _curSelList[i].obj != nullptr; ++i) {
-        MathObj row = GetSelProp(_curSelList[i].obj);
+    for (int32_t i = 0; CurrentSelList() != nullptr && CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj row = GetSelProp(CurrentSelList()[i].obj);
         if (row != nullptr) {
             (void)SetStatementWorking(row, on, true);
         }
@@ -1705,7 +1705,7 @@ void RecordKnowledgeTree(MathObj theory) {
 }
 
 void BindAndRecord(MathObj theory, bool interactive) {
-    SelRec* list = _curSelList;
+    SelRec* list = CurrentSelList();
     if (interactive && list != nullptr) {
         for (int32_t i = 0; list[i].obj != nullptr; ++i) {
             // An insertion point beside a bracket stays: when the bracket goes, the entry
@@ -1797,9 +1797,9 @@ void RebuildKnowledge(MathObj theory) {
     // rebuilt in place (sin x became an application) while the windows drew between the
     // questions: the notebook is laid out and drawn afresh. Names declared without a question
     // (a graph's bounds) leave the layout alone; a graph's picture shows values and stays.
-    if (anyDeclared && DeclarationQuestionsAsked() != questionsBefore && _curNotebook != nullptr &&
-        TopOf(theory) == _curTheoryRoot) {
-        InvalNotebookLayouts(_curNotebook);
+    if (anyDeclared && DeclarationQuestionsAsked() != questionsBefore &&
+        CurrentNotebook() != nullptr && TopOf(theory) == CurrentTheoryRoot()) {
+        InvalNotebook(CurrentNotebook(), NotebookStale::LAYOUTS);
     }
 }
 
@@ -1827,12 +1827,12 @@ void RebuildKnowledgeWithoutQuestions(MathObj theory) {
 }
 
 void RebuildNotebookKnowledge() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     try {
-        RebuildKnowledgeFully(_curTheoryRoot);
-        InvalNotebook(_curNotebook);
+        RebuildKnowledgeFully(CurrentTheoryRoot());
+        InvalNotebook(CurrentNotebook());
     } catch (const QvError&) {
         ShowSelection(true);
         throw;
@@ -1841,7 +1841,7 @@ void RebuildNotebookKnowledge() {
 
 void FlushKnowledge() {
     _knFullRebuild = false;
-    MathObj root = _curTheoryRoot;
+    MathObj root = CurrentTheoryRoot();
     if (root == nullptr) {
         return;
     }
@@ -1855,8 +1855,8 @@ void FlushKnowledge() {
 }
 
 void FlushKnowledgeLight() {
-    if (_knPending && _curTheoryRoot != nullptr) {
-        BindAndRecord(_curTheoryRoot, /*interactive=*/false);
+    if (_knPending && CurrentTheoryRoot() != nullptr) {
+        BindAndRecord(CurrentTheoryRoot(), /*interactive=*/false);
         _knPending = false;
     }
 }

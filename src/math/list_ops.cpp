@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/alert.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "math/declarations.h"
@@ -16,7 +17,6 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
-#include "x11/alert.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/modifier_keys.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
@@ -25,7 +26,6 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/view_services.h"
-#include "x11/key_codes.h"
 
 namespace qv {
 
@@ -79,7 +79,7 @@ void ExpandCollapsedSource(MathObj source, MathObj copy) {
     ClearLaidOutUp(start);
     Notebook* notebook = NotebookOf(source);
     if (notebook != nullptr) {
-        seam<DocumentState>().invalViews(*notebook);
+        InvalNotebook(notebook, NotebookStale::DRAWING);
     }
 }
 
@@ -270,7 +270,7 @@ void FreeManipBuffers() {
 }
 
 void ApplyToSelections(ManipFunction fn, int32_t kind) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     _manipInPlace = _optionKeyDown != 0;
@@ -308,7 +308,7 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
     SetSelection(list);
     ResumeApplying();
     if (_manipSourceCount > 1) {
-        seam<DocumentState>().invalViews(*_curNotebook);
+        InvalNotebook(CurrentNotebook(), NotebookStale::DRAWING);
     }
     ShowSelection(true);
     RevealSelection();

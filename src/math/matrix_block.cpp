@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/abort_poll.h"
 #include "math/matrix.h"
 #include "math/selection_record.h"
 #include "math/store.h"
 #include "math/types.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
@@ -19,7 +20,6 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The questions the engine asks the user while it works: declaring a name, naming a built-in
-// symbol, choosing among transformation results, confirming a very large expansion. The
+// symbol, choosing among transformation results, confirming a very large expansion, building
+// the integral table. The
 // records and answers are the engine's; the dialogs that ask them sit in a higher layer, which
 // provides them (SeamDefault<Questions>).
 
@@ -95,6 +96,8 @@ public:
     virtual int32_t choosePredefName(PredefNameRecord& record) = 0;
     virtual int32_t chooseTransformResult(TransformAmbiguityRecord& record) = 0;
     virtual int32_t confirmBigExpand(BigExpandRecord& record) = 0;
+    // Whether to build the integral table now: 0 declines.
+    virtual int32_t confirmLoadIntegralTable() = 0;
 };
 
 template <>

@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "math/numbers.h"
 #include "math/polynomial.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/type_chars.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

@@ -12,12 +12,12 @@
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/document_selection.h"
-#include "math/document_state.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/list_item.h"
 #include "math/placeholder.h"
+#include "math/recompute_queue.h"
 #include "math/selected_part.h"
 #include "math/simplify.h"
 #include "math/statement.h"
@@ -31,29 +31,10 @@
 namespace qv {
 namespace {
 
-std::deque<MathObj>* QueueOf(MathObj obj) {
-    Notebook* notebook = obj != nullptr ? NotebookOf(obj) : nullptr;
-    return notebook != nullptr ? &seam<DocumentState>().reComputeQueue(*notebook) : nullptr;
-}
-
-bool IsQueued(const std::deque<MathObj>& queue, MathObj obj) {
-    return std::find(queue.begin(), queue.end(), obj) != queue.end();
-}
-
 // A row leaves every queue it is in: a row taken out of its notebook (deleted, or kept by
 // the undo record) no longer finds its notebook, and must not stay queued when it is freed.
 bool RemoveFromQueue(MathObj obj) {
-    bool found = false;
-    DocumentState& documents = seam<DocumentState>();
-    for (Notebook* n = documents.firstNotebook(); n != nullptr; n = documents.nextNotebook(*n)) {
-        std::deque<MathObj>& queue = documents.reComputeQueue(*n);
-        const auto it = std::find(queue.begin(), queue.end(), obj);
-        if (it != queue.end()) {
-            queue.erase(it);
-            found = true;
-        }
-    }
-    return found;
+    return seam<ReComputeQueue>().remove(obj);
 }
 
 // The first contingency, in list order, that is an out-of-date conclusion.
@@ -204,14 +185,12 @@ void FinishReplay(MathObj conclusion, const SelList& saved, int32_t error) {
 } // namespace
 
 void QueueReCompute(MathObj obj) {
-    std::deque<MathObj>* queue = QueueOf(obj);
-    if (queue == nullptr) {
+    Notebook* notebook = obj != nullptr ? NotebookOf(obj) : nullptr;
+    if (notebook == nullptr) {
         QV_CHECK(false, "QueueReCompute");
         return;
     }
-    if (!IsQueued(*queue, obj)) {
-        queue->push_front(obj);
-    }
+    seam<ReComputeQueue>().add(*notebook, obj);
 }
 
 void DequeueReCompute(MathObj obj) {
@@ -219,8 +198,8 @@ void DequeueReCompute(MathObj obj) {
 }
 
 void RunReComputeQueue() {
-    if (_curTheoryRoot != nullptr) {
-        QueuePendingConclusions(_curTheoryRoot);
+    if (CurrentTheoryRoot() != nullptr) {
+        QueuePendingConclusions(CurrentTheoryRoot());
     }
 }
 
@@ -239,22 +218,19 @@ void QueuePendingConclusions(MathObj theory) {
 }
 
 bool ReComputeStep(Notebook& notebook) {
-    std::deque<MathObj>& queue = seam<DocumentState>().reComputeQueue(notebook);
+    ReComputeQueue& queue = seam<ReComputeQueue>();
     // An apply in progress owns the selection and its conclusion: derivations wait for it.
-    if (queue.empty() || _applying) {
+    if (queue.empty(notebook) || _applying) {
         return false;
     }
     // Entries that wait for a placeholder are passed over for the rest of this step, so
     // that they neither starve the others nor keep the idle loop busy.
     std::vector<MathObj> blocked;
     for (;;) {
-        const auto next = std::find_if(queue.begin(), queue.end(), [&blocked](MathObj o) {
-            return std::find(blocked.begin(), blocked.end(), o) == blocked.end();
-        });
-        if (next == queue.end()) {
+        MathObj entry = queue.next(notebook, blocked);
+        if (entry == nullptr) {
             return false;
         }
-        MathObj entry = *next;
         const ReComputeOutcome outcome = ReComputeOne(entry);
         if (outcome == ReComputeOutcome::BLOCKED) {
             blocked.push_back(entry);
@@ -262,8 +238,8 @@ bool ReComputeStep(Notebook& notebook) {
             break;
         }
     }
-    if (queue.empty()) {
-        seam<DocumentState>().invalViews(notebook);
+    if (queue.empty(notebook)) {
+        InvalNotebook(&notebook, NotebookStale::DRAWING);
     }
     return true;
 }
@@ -333,7 +309,7 @@ bool ReplaySteps(MathObj conclusion) {
         fields.flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
         return false;
     }
-    if (_curTheoryRoot != nullptr) {
+    if (CurrentTheoryRoot() != nullptr) {
         FlushKnowledgeLight();
     }
     ShowSelection(false);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "gen/rids.h"
@@ -28,7 +29,6 @@
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/view_services.h"
-#include "x11/process_services.h"
 
 namespace qv {
 
@@ -250,7 +250,7 @@ void InsertTransformRule(MathObj left, MathObj right, MathObj after) {
 } // namespace
 
 void MakeTransformRules() {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     ShowSelection(false);

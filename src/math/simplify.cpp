@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
@@ -27,7 +28,6 @@
 #include "math/types.h"
 #include "math/uncalculate.h"
 #include "math/value_class.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

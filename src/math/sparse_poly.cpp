@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

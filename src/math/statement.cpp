@@ -21,4 +21,8 @@ MathObj StatementExpr(MathObj row) {
     return SubObjCount(row) > 0 ? GetSubObj(row, 0) : nullptr;
 }
 
+bool IsStatementOrConclusion(MathObj row) {
+    return row != nullptr && (ObjType(row) == OBJ_STATEMENT || ObjType(row) == OBJ_CONCLUSION);
+}
+
 } // namespace qv

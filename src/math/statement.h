@@ -27,5 +27,7 @@ struct StatementPayload {
 [[nodiscard]] StatementPayload& StatementFields(MathObj row);
 // The statement's expression (child 0), or null.
 [[nodiscard]] MathObj StatementExpr(MathObj row);
+// Whether row is a statement or a conclusion: the rows that hold one expression.
+[[nodiscard]] bool IsStatementOrConclusion(MathObj row);
 
 } // namespace qv

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "base/stack_depth.h"
 #include "framework/memory.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
@@ -25,7 +27,6 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/walk_steps.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {
@@ -866,11 +867,11 @@ MathObj WorkingTheory() {
     // that notebook would free the declaration under the variable kept in this one.
     if (_curTheory != nullptr) {
         Notebook* owner = NotebookOf(_curTheory);
-        if (owner == nullptr || owner == _curNotebook) {
+        if (owner == nullptr || owner == CurrentNotebook()) {
             return _curTheory;
         }
     }
-    return _curTheoryRoot;
+    return CurrentTheoryRoot();
 }
 
 Notebook* NotebookOf(MathObj obj) {

@@ -89,7 +89,7 @@ uint8_t AltFontCharInverse(uint8_t character) noexcept {
 
 MathObj GetNameFromKeyNum(int32_t code, bool& isFunction) {
     isFunction = false;
-    MathObj root = _curTheoryRoot;
+    MathObj root = CurrentTheoryRoot();
     if (root == nullptr) {
         QV_CHECK(false, "GetNameFromKeyNum");
         return nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/alert.h"
 #include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -14,7 +15,6 @@
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "x11/alert.h"
 
 namespace qv {
 namespace {

@@ -185,15 +185,16 @@ bool AppIntegerSqrt(TermList& list, OwnedObj& owner, int32_t s) {
     }
     int32_t value = IntObjValue(n);
     if (value != 0) {
-        constexpr int32_t FOUR = 4;
-        constexpr int32_t NINE = 9;
-        while (value % FOUR == 0) {
+        // Each square factor comes out of the root as its root, 2 or 3.
+        constexpr int32_t SQUARE_OF_ROOT_TWO = 2 * 2;
+        constexpr int32_t SQUARE_OF_ROOT_THREE = 3 * 3;
+        while (value % SQUARE_OF_ROOT_TWO == 0) {
             AppConstant(list, NewTwoObj(), PRODUCT_TERMS, s);
-            value /= FOUR;
+            value /= SQUARE_OF_ROOT_TWO;
         }
-        while (value % NINE == 0) {
+        while (value % SQUARE_OF_ROOT_THREE == 0) {
             AppConstant(list, NewThreeObj(), PRODUCT_TERMS, s);
-            value /= NINE;
+            value /= SQUARE_OF_ROOT_THREE;
         }
         SetFirstSubObj(x, NewIntObj(value));
     }

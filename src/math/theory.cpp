@@ -5,6 +5,7 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "base/stack_depth.h"
 #include "math/current_notebook.h"
 #include "math/document_selection.h"
 #include "math/document_state.h"
@@ -18,7 +19,6 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "math/view_services.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {
@@ -43,10 +43,10 @@ Place PlaceAfter(MathObj reference) {
     MathObj row = nullptr;
     if (reference != nullptr) {
         row = RowOf(reference);
-    } else if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
-        row = GetSelProp(_curSelList[0].obj);
-    } else if (_curTheoryRoot != nullptr) {
-        return Place{_curTheoryRoot, SubObjCount(_curTheoryRoot), 0};
+    } else if (CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr) {
+        row = GetSelProp(CurrentSelList()[0].obj);
+    } else if (CurrentTheoryRoot() != nullptr) {
+        return Place{CurrentTheoryRoot(), SubObjCount(CurrentTheoryRoot()), 0};
     }
     if (row != nullptr && IsTheoryObj(row) && SubObjCount(row) <= FirstProp(row)) {
         return Place{row, FirstProp(row), 0};
@@ -111,8 +111,8 @@ struct GroupPlace {
 GroupPlace FindGroupPlace() {
     GroupPlace place;
     MathObj deepest = nullptr;
-    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
-        MathObj row = GetSelProp(_curSelList[i].obj);
+    for (int32_t i = 0; CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj row = GetSelProp(CurrentSelList()[i].obj);
         if (row == nullptr) {
             continue;
         }
@@ -147,8 +147,8 @@ void GroupSelectedRows(MathObj sub) {
         return;
     }
     std::vector<MathObj> rows;
-    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
-        MathObj row = GetSelProp(_curSelList[i].obj);
+    for (int32_t i = 0; CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj row = GetSelProp(CurrentSelList()[i].obj);
         if (row != nullptr && std::find(rows.begin(), rows.end(), row) == rows.end()) {
             rows.push_back(row);
         }
@@ -241,10 +241,10 @@ void InsertRowAfterIndented(MathObj row, MathObj reference) {
 }
 
 void InsertPageBreakCommand() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
-    MathObj reference = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    MathObj reference = CurrentSelList() != nullptr ? CurrentSelList()[0].obj : nullptr;
     UnselectAll();
     MathObj row = NewBlankRowObj();
     InsertRowAfter(row, reference);
@@ -256,7 +256,7 @@ void InsertPageBreakCommand() {
 }
 
 void GroupIntoSubTheory() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     FlushKnowledge();
@@ -280,7 +280,7 @@ void GroupIntoSubTheory() {
         MathObj statement = NewStatementObj(NewPlaceholderObj());
         AppendRow(statement, sub);
         SelectObj(GetSubObj(statement, 0), SEL_WHOLE);
-        RebuildKnowledge(_curTheoryRoot);
+        RebuildKnowledge(CurrentTheoryRoot());
     }
     ShowSelection(true);
     InvalObj(sub);

@@ -69,6 +69,17 @@ private:
     std::array<uint64_t, WORDS> words_{};
 };
 
+// The structured expression types: every expression node except names and numbers, the term
+// lists (sums, products, lists), negation and matrices, which each have handling of their own.
+// The tables that treat them alike (clicks, keys, highlight, comparison, collection) set them
+// all at once from this set.
+inline constexpr TypeSet STRUCTURED_EXPR_TYPES{
+    OBJ_FACTORIAL,  OBJ_NTH_ROOT,  OBJ_SQRT,          OBJ_PAREN,     OBJ_EVAL_BAR,  OBJ_QUOTIENT,
+    OBJ_RANGE,      OBJ_APPLY,     OBJ_LESS,          OBJ_EQUAL,     OBJ_GREATER,   OBJ_PLACEHOLDER,
+    OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL, OBJ_POWER,     OBJ_SUBSCRIPT, OBJ_PATTERN,
+    OBJ_CONJUGATE,  OBJ_CROSS,     OBJ_DOT,           OBJ_RESERVED,  OBJ_INTEGRAL,  OBJ_LIMIT,
+    OBJ_DERIV_OP,   OBJ_SUMMATION, OBJ_INDEX_PRODUCT, OBJ_PIECEWISE, OBJ_ABS};
+
 // One entry per type character; see the top of this file.
 template <class Entry>
 class TypeTable {

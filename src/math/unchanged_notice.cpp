@@ -1,11 +1,11 @@
 #include "math/unchanged_notice.h"
 
+#include "base/alert.h"
 #include "base/error_codes.h"
 #include "math/current_notebook.h"
 #include "math/selection_record.h"
 #include "math/store.h"
 #include "math/type_chars.h"
-#include "x11/alert.h"
 
 namespace qv {
 namespace {
@@ -20,9 +20,9 @@ bool HoldsIntegral(MathObj obj) {
 
 // The general message, or the one for an integral left unsolved when the selection holds one.
 int32_t GeneralMessage() {
-    for (int32_t k = 0;
-         _curSelList != nullptr && k < MAX_SELECTIONS && _curSelList[k].obj != nullptr; ++k) {
-        if (HoldsIntegral(_curSelList[k].obj)) {
+    const SelRec* list = CurrentSelList();
+    for (int32_t k = 0; list != nullptr && k < MAX_SELECTIONS && list[k].obj != nullptr; ++k) {
+        if (HoldsIntegral(list[k].obj)) {
             return CantTakeIntegralError;
         }
     }

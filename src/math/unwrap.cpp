@@ -830,9 +830,9 @@ UnwrapResult QuadraticUnwrap(MathObj sum, int32_t squareTerm, int32_t linearTerm
     OwnedObj c(UnwrapTrivial(rest.release()));
     c.reset(BuildNode(NewDiffObj, std::move(c), OwnCopy(q)));
     // s = +-sqrt(B^2 - 4 A C)
-    constexpr int32_t FOUR = 4;
-    OwnedObj fourAC(
-        BuildNode(NewProduct3Obj, OwnNew(NewIntObj(FOUR)), OwnCopy(a.get()), std::move(c)));
+    constexpr int32_t DISCRIMINANT_AC_FACTOR = 4;
+    OwnedObj fourAC(BuildNode(NewProduct3Obj, OwnNew(NewIntObj(DISCRIMINANT_AC_FACTOR)),
+                              OwnCopy(a.get()), std::move(c)));
     OwnedObj bSquared(NewSquareObj(DupObj(b.get())));
     MathObj first = bSquared.release();
     OwnedObj root(NewSqrtObj(NewDiffObj(first, fourAC.release())));

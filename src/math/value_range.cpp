@@ -20,7 +20,7 @@
 namespace qv {
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double UNBOUNDED = std::numeric_limits<double>::infinity();
 
 bool IsScalarVariable(MathObj obj) {
     return ObjType(obj) == OBJ_VAR && SymbolCodeOf(obj) == 0 && GetClass(obj) <= CLASS_VARIABLE;
@@ -240,7 +240,7 @@ std::optional<ValueInterval> KnownInterval(MathObj obj) {
         break;
     }
     if (IsKnownNonNegative(obj)) {
-        return ValueInterval{0, INF, false, true};
+        return ValueInterval{0, UNBOUNDED, false, true};
     }
     if (IsKnownReal(obj)) {
         return ValueInterval{};

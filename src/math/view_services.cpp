@@ -14,12 +14,8 @@ void RedrawObj(MathObj obj) {
     seam<ViewServices>().redrawObj(obj);
 }
 
-void InvalNotebook(Notebook* notebook) {
-    seam<ViewServices>().invalNotebook(notebook);
-}
-
-void InvalNotebookLayouts(Notebook* notebook) {
-    seam<ViewServices>().invalNotebookLayouts(notebook);
+void InvalNotebook(Notebook* notebook, NotebookStale stale) {
+    seam<ViewServices>().invalNotebook(notebook, stale);
 }
 
 void ShowSelection(bool on) {

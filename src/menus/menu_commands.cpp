@@ -354,11 +354,11 @@ QV_MENU_ACTION(SaveAnimSaveGIF, SaveAnimation())
 void IHighOps__i10CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
     xTrampoline([] {
         DoCommand(CMD_POWER);
-        MathObj base = _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+        MathObj base = CurrentSelList() != nullptr ? CurrentSelList()[0].obj : nullptr;
         MathObj power = base != nullptr ? ParentOf(base) : nullptr;
         // The power may have found no object to raise (an insertion point in an empty row).
         const bool emptyBase = base != nullptr && power != nullptr &&
-                               _curSelList[1].obj == nullptr && IsPlaceholderObj(base) &&
+                               CurrentSelList()[1].obj == nullptr && IsPlaceholderObj(base) &&
                                ObjType(power) == OBJ_POWER && IndexInParent(base) == 0;
         if (emptyBase) {
             ShowSelection(false);

@@ -1,16 +1,19 @@
 // The document's services to the engine: the selection, the undo record, the notebooks'
-// state and the settings the engine reads.
+// state, the queues of conclusions to derive again and the settings the engine reads.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 
 #include "math/current_notebook.h"
 #include "math/document_selection.h"
 #include "math/document_state.h"
 #include "math/document_undo.h"
 #include "math/engine_settings.h"
+#include "math/recompute_queue.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
@@ -58,15 +61,39 @@ public:
     void refresh() override { DocRefreshNotebook(); }
     MathObj exposeRow(MathObj obj) override { return DocExposeRow(obj); }
     void markChanged(Notebook& notebook) override { notebook.changed = true; }
-    void invalViews(Notebook& notebook) override { notebook.invalViews(); }
-    std::deque<MathObj>& reComputeQueue(Notebook& notebook) override {
-        return notebook.reComputeQueue;
+};
+
+class NotebookReComputeQueue final : public ReComputeQueue {
+public:
+    void add(Notebook& notebook, MathObj obj) override {
+        std::deque<MathObj>& queue = notebook.reComputeQueue;
+        if (std::find(queue.begin(), queue.end(), obj) == queue.end()) {
+            queue.push_front(obj);
+        }
     }
+    bool remove(MathObj obj) override {
+        bool found = false;
+        for (Notebook* n = _notebookList; n != nullptr; n = n->next) {
+            std::deque<MathObj>& queue = n->reComputeQueue;
+            const auto it = std::find(queue.begin(), queue.end(), obj);
+            if (it != queue.end()) {
+                queue.erase(it);
+                found = true;
+            }
+        }
+        return found;
+    }
+    MathObj next(Notebook& notebook, std::span<const MathObj> passedOver) override {
+        const std::deque<MathObj>& queue = notebook.reComputeQueue;
+        const auto it = std::find_if(queue.begin(), queue.end(), [passedOver](MathObj o) {
+            return std::find(passedOver.begin(), passedOver.end(), o) == passedOver.end();
+        });
+        return it != queue.end() ? *it : nullptr;
+    }
+    bool empty(Notebook& notebook) override { return notebook.reComputeQueue.empty(); }
     bool reComputesAtOnce(Notebook& notebook) override {
         return notebook.settings.autoReCompute != 0 && notebook.settings.immediateRecalc != 0;
     }
-    Notebook* firstNotebook() override { return _notebookList; }
-    Notebook* nextNotebook(Notebook& notebook) override { return notebook.next; }
 };
 
 class NotebookEngineSettings final : public EngineSettings {
@@ -117,6 +144,11 @@ DocumentUndo& SeamDefault<DocumentUndo>::instance() {
 DocumentState& SeamDefault<DocumentState>::instance() {
     static NotebookState state;
     return state;
+}
+
+ReComputeQueue& SeamDefault<ReComputeQueue>::instance() {
+    static NotebookReComputeQueue queue;
+    return queue;
 }
 
 EngineSettings& SeamDefault<EngineSettings>::instance() {

@@ -18,7 +18,7 @@
 #include "framework/memory_stream.h"
 #include "framework/scoped_value.h"
 #include "framework/stream.h"
-#include "math/command_replay.h"
+#include "math/command_dispatcher.h"
 #include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -153,10 +153,10 @@ bool IsFractionTemplate(MathObj op) {
 
 // The operator whose variable slot the key just typed made and selected, or null.
 MathObj NewFractionTemplate() {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return nullptr;
     }
-    MathObj paren = ParentOf(_curSelList[0].obj);
+    MathObj paren = ParentOf(CurrentSelList()[0].obj);
     MathObj op = paren != nullptr ? ParentOf(paren) : nullptr;
     return op != nullptr && ObjType(paren) == OBJ_PAREN && IndexInParent(paren) == 0 &&
                    IsFractionTemplate(op)
@@ -166,8 +166,9 @@ MathObj NewFractionTemplate() {
 
 bool SelectionBelow(MathObj obj) {
     for (int32_t i = 0;
-         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
-        for (MathObj up = _curSelList[i].obj; up != nullptr; up = ParentOf(up)) {
+         CurrentSelList() != nullptr && i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr;
+         ++i) {
+        for (MathObj up = CurrentSelList()[i].obj; up != nullptr; up = ParentOf(up)) {
             if (up == obj) {
                 return true;
             }
@@ -288,8 +289,9 @@ void OpenSlot() {
     s.depth = 0;
     s.places.clear();
     for (int32_t i = 0;
-         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
-        MathObj obj = _curSelList[i].obj;
+         CurrentSelList() != nullptr && i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr;
+         ++i) {
+        MathObj obj = CurrentSelList()[i].obj;
         if (ParentOf(obj) != nullptr) {
             s.places.push_back(SlotPlace{ParentOf(obj), IndexInParent(obj)});
         }
@@ -360,8 +362,9 @@ bool EntryTooDeep(MathObj obj) {
 // every expression the file builds within MAX_TYPED_DEPTH; a deeper one is a damaged file.
 void CheckTypedDepth() {
     for (int32_t i = 0;
-         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
-        if (EntryTooDeep(_curSelList[i].obj)) {
+         CurrentSelList() != nullptr && i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr;
+         ++i) {
+        if (EntryTooDeep(CurrentSelList()[i].obj)) {
             Malformed();
         }
     }
@@ -369,7 +372,7 @@ void CheckTypedDepth() {
 
 void ReplayCheckedKey(int32_t c) {
     ++_readCounts.keysReplayed;
-    seam<CommandReplay>().replayKey(c);
+    seam<CommandDispatcher>().replayKey(c);
     CheckTypedDepth();
     NoteFractionOps(c);
 }
@@ -684,13 +687,9 @@ void ReadTrailer(RecordContext& ctx) {
     Select(row);
 }
 
-bool IsStatementRow(MathObj obj) {
-    return obj != nullptr && (ObjType(obj) == OBJ_STATEMENT || ObjType(obj) == OBJ_CONCLUSION);
-}
-
 void ReadStatementFlag(RecordContext& ctx) {
     MathObj row = ctx.entry.obj != nullptr ? GetSelProp(ctx.entry.obj) : nullptr;
-    if (!IsStatementRow(row)) {
+    if (!IsStatementOrConclusion(row)) {
         Malformed();
     }
     StatementFields(row).flags |= STATEMENT_WORKING;
@@ -699,7 +698,7 @@ void ReadStatementFlag(RecordContext& ctx) {
 
 void ReadStepsRecord(RecordContext& ctx) {
     MathObj row = ctx.entry.obj;
-    if (!IsStatementRow(row)) {
+    if (!IsStatementOrConclusion(row)) {
         Malformed();
     }
     txconc(row, nullptr);
@@ -754,7 +753,7 @@ MathObj ResolvePath(const std::vector<int32_t>& path) {
 void ReadDependencyRecord(RecordContext& ctx) {
     const int32_t count = ReadNumberField(In(), DEPENDENCY_COUNT_FIELD);
     MathObj conclusion = ResolvePath(ReadPath());
-    if (!IsStatementRow(conclusion)) {
+    if (!IsStatementOrConclusion(conclusion)) {
         Malformed();
     }
     if (ObjType(conclusion) == OBJ_STATEMENT) {
@@ -796,9 +795,9 @@ void ReadLockRecord(RecordContext& ctx) {
         reader.outer = _textInStream;
         reader.lock = std::make_unique<DekryptStream>(*_textInStream, key);
         _textInStream = reader.lock.get();
-        if (_curNotebook != nullptr) {
-            _curNotebook->locked = true;
-            _curNotebook->lockKey = key;
+        if (CurrentNotebook() != nullptr) {
+            CurrentNotebook()->locked = true;
+            CurrentNotebook()->lockKey = key;
         }
     }
     Select(ctx.entry.obj, ctx.entry.pos);
@@ -824,8 +823,8 @@ void ReadVersionRecord(RecordContext& ctx) {
     std::string name;
     std::string detail;
     ReadHeaderStrings(In(), name, detail);
-    if (_curNotebook != nullptr) {
-        TakeHeaderTexts(*_curNotebook, name, detail);
+    if (CurrentNotebook() != nullptr) {
+        TakeHeaderTexts(*CurrentNotebook(), name, detail);
     }
     Select(ctx.entry.obj, ctx.entry.pos);
 }
@@ -855,11 +854,11 @@ void ReadGraphRecord(RecordContext& ctx, bool solid) {
     if (GraphOf(ParentOf(row)) != nullptr) {
         Malformed();
     }
-    if (_curNotebook != nullptr && news.animating) {
-        _curNotebook->pendingAnimation = row;
+    if (CurrentNotebook() != nullptr && news.animating) {
+        CurrentNotebook()->pendingAnimation = row;
     }
-    if (_curNotebook != nullptr && news.spinning) {
-        _curNotebook->pendingGraphScales = row;
+    if (CurrentNotebook() != nullptr && news.spinning) {
+        CurrentNotebook()->pendingGraphScales = row;
     }
     ++Entry().depth;
     Select(GetSubObj(row, GraphSettingsIndex(row)));
@@ -1064,10 +1063,11 @@ MathObj LastRowOrRoot(MathObj root) {
 }
 
 void ReadRecordForSelection() {
-    const int32_t count = _curNotebook != nullptr && _curSelList != nullptr ? SelectionCount() : 0;
+    const int32_t count =
+        CurrentNotebook() != nullptr && CurrentSelList() != nullptr ? SelectionCount() : 0;
     if (count == 1) {
         // The usual record, read at one place: no list copied for it.
-        const SelRec only = _curSelList[0];
+        const SelRec only = CurrentSelList()[0];
         UnselectAll();
         reader.current = 0;
         ReadRecord(only);
@@ -1076,11 +1076,11 @@ void ReadRecordForSelection() {
     // Only the live entries are copied: a whole list per record cost more than the record.
     std::vector<SelRec> selection;
     if (count > 0) {
-        selection.assign(_curSelList, _curSelList + count);
+        selection.assign(CurrentSelList(), CurrentSelList() + count);
     }
     UnselectAll();
     if (count == 0) {
-        MathObj root = _curNotebook != nullptr ? _curNotebook->root : nullptr;
+        MathObj root = CurrentNotebook() != nullptr ? CurrentNotebook()->root : nullptr;
         if (root == nullptr) {
             Malformed();
         }
@@ -1136,8 +1136,9 @@ void BuildInsertionTable() {
     reader.entries.clear();
     reader.current = 0;
     for (int32_t i = 0;
-         _curSelList != nullptr && i < SEL_LIST_SIZE && _curSelList[i].obj != nullptr; ++i) {
-        reader.entries.push_back(EntryFor(_curSelList[i]));
+         CurrentSelList() != nullptr && i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr;
+         ++i) {
+        reader.entries.push_back(EntryFor(CurrentSelList()[i]));
     }
     if (reader.entries.empty()) {
         reader.entries.push_back(InsertEntry{});
@@ -1384,8 +1385,8 @@ void ReadNotebook() {
     // The entry mode follows the settings again; applying them invalidates the notebook
     // (one walk over it less, when they are there to apply).
     seam<DocumentViews>().applySettings();
-    if (_curNotebook != nullptr && _curSettings == nullptr) {
-        InvalNotebook(_curNotebook);
+    if (CurrentNotebook() != nullptr && _curSettings == nullptr) {
+        InvalNotebook(CurrentNotebook());
     }
     UnselectAll();
 }

@@ -30,11 +30,11 @@ bool _commandChanged = false;
 bool _reComputeRunning = false;
 
 MathObj FirstSelected() noexcept {
-    return _curSelList != nullptr ? _curSelList[0].obj : nullptr;
+    return CurrentSelList() != nullptr ? CurrentSelList()[0].obj : nullptr;
 }
 
 Notebook::Notebook() {
-    if (_curNotebook != nullptr && _curSettings != nullptr) {
+    if (CurrentNotebook() != nullptr && _curSettings != nullptr) {
         settings = *_curSettings;
     } else {
         settings.setDefaults();
@@ -60,16 +60,16 @@ Notebook::~Notebook() {
     // Entries of the undo record hold handles into this notebook's rows.
     UndoForgetNotebook(this);
     seam<DocumentViews>().forgetNotebook(*this);
-    if (_curNotebook == this) {
-        _curNotebook = nullptr;
+    if (CurrentNotebook() == this) {
+        SetCurrentNotebook(nullptr);
     }
     // The other globals are only left alone when they point elsewhere: a view deactivates
     // its notebook before it goes, but nothing may keep pointing into a deleted one.
-    if (_curSelList == selection.data()) {
-        _curSelList = nullptr;
+    if (CurrentSelList() == selection.data()) {
+        SetCurrentSelList(nullptr);
     }
-    if (_curTheoryRoot == root) {
-        _curTheoryRoot = nullptr;
+    if (CurrentTheoryRoot() == root) {
+        SetCurrentTheoryRoot(nullptr);
     }
     if (_curSettings == &settings) {
         _curSettings = nullptr;
@@ -89,9 +89,9 @@ void Notebook::unlink() noexcept {
 }
 
 void Notebook::makeCurrent() {
-    _curNotebook = this;
-    _curSelList = selection.data();
-    _curTheoryRoot = root;
+    SetCurrentNotebook(this);
+    SetCurrentSelList(selection.data());
+    SetCurrentTheoryRoot(root);
     _curSettings = &settings;
     _autoReSimplify = settings.autoSimplify != 0;
     _autoCasing = settings.autoCasing != 0;
@@ -165,31 +165,31 @@ bool Notebook::idleDone() {
 }
 
 void ClearCurrentNotebook() {
-    _curNotebook = nullptr;
-    _curSelList = nullptr;
-    _curTheoryRoot = nullptr;
+    SetCurrentNotebook(nullptr);
+    SetCurrentSelList(nullptr);
+    SetCurrentTheoryRoot(nullptr);
     _curSettings = nullptr;
 }
 
 void DocSetNotebookChanged() {
-    if (_curNotebook != nullptr) {
-        _curNotebook->changed = true;
+    if (CurrentNotebook() != nullptr) {
+        CurrentNotebook()->changed = true;
     }
     seam<DocumentViews>().markPageBreaksStale();
     _commandChanged = true;
 }
 
 void CheckNotebookUnlocked() {
-    if (_curNotebook != nullptr && _curNotebook->locked) {
+    if (CurrentNotebook() != nullptr && CurrentNotebook()->locked) {
         xThrowError(PasswordLockedError);
     }
 }
 
 void DocRelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4>* rect) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
-    Notebook& notebook = *_curNotebook;
+    Notebook& notebook = *CurrentNotebook();
     for (int32_t i = 0; i < notebook.viewCount; ++i) {
         NotebookView* view = notebook.views[static_cast<size_t>(i)];
         if (view == _notebookPort) {
@@ -202,33 +202,33 @@ void DocRelayoutViews(MathObj obj, int32_t position, const std::array<int32_t, 4
 
 void DocRevealInViews(MathObj obj, int32_t position) {
     RelayoutViews(obj, position, nullptr);
-    if (_curNotebook != nullptr) {
-        _curNotebook->invalViews();
+    if (CurrentNotebook() != nullptr) {
+        CurrentNotebook()->invalViews();
     }
 }
 
 void DocRevealSelection() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     if (MathObj edited = seam<DocumentViews>().editedComment(); edited != nullptr) {
         RevealInViews(edited, SEL_WHOLE);
-    } else if (_curSelList != nullptr && _curSelList[0].obj != nullptr) {
-        RevealInViews(_curSelList[0].obj, _curSelList[0].pos);
+    } else if (CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr) {
+        RevealInViews(CurrentSelList()[0].obj, CurrentSelList()[0].pos);
     }
 }
 
 void DocRefreshNotebook() {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
-    seam<GraphWork>().recomputeTree(_curNotebook->root);
+    seam<GraphWork>().recomputeTree(CurrentNotebook()->root);
     seam<DocumentViews>().flushPictures();
     ShowSelection(false);
     try {
         ErrorFrame frame;
-        RebuildKnowledgeFully(_curNotebook->root);
-        InvalNotebook(_curNotebook);
+        RebuildKnowledgeFully(CurrentNotebook()->root);
+        InvalNotebook(CurrentNotebook());
     } catch (const QvError&) {
         ShowSelection(true);
         throw;

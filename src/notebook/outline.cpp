@@ -204,7 +204,7 @@ MathObj ExposeRowAndGroup(MathObj obj) {
 
 void ExposeAndSelect(MathObj obj) {
     MathObj shown = ExposeRow(obj);
-    if (_curNotebook != nullptr) {
+    if (CurrentNotebook() != nullptr) {
         SelectObj(shown, SEL_WHOLE);
     }
 }
@@ -225,22 +225,22 @@ void CollapseOne(MathObj obj) {
 }
 
 void CollapseAll(uint8_t mode) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     _collapseMode = mode;
     _collapseRowsOnly = mode;
     ShowSelection(false);
     try {
-        WalkObjTree(_curNotebook->root, CollapseOne, nullptr);
+        WalkObjTree(CurrentNotebook()->root, CollapseOne, nullptr);
     } catch (const QvError&) {
         // An interrupted walk has changed part of the notebook: show that part as it is.
-        InvalNotebook(_curNotebook);
+        InvalNotebook(CurrentNotebook());
         ShowSelection(true);
         SetNotebookChanged();
         throw;
     }
-    InvalNotebook(_curNotebook);
+    InvalNotebook(CurrentNotebook());
     ShowSelection(true);
     RevealSelection();
     SetNotebookChanged();
@@ -252,8 +252,8 @@ void CollapseAll(uint8_t mode) {
 bool ToggleCollapseSelected() {
     bool toggled = false;
     ShowSelection(false);
-    for (int32_t i = 0; _curSelList != nullptr && _curSelList[i].obj != nullptr; ++i) {
-        MathObj row = _curSelList[i].obj;
+    for (int32_t i = 0; CurrentSelList() != nullptr && CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj row = CurrentSelList()[i].obj;
         if (!IsPlacedRow(row) || IsLocked(row)) {
             continue;
         }
@@ -277,7 +277,7 @@ bool ToggleCollapseSelected() {
 }
 
 void IndentSelected(uint8_t mode) {
-    if (_curNotebook == nullptr) {
+    if (CurrentNotebook() == nullptr) {
         return;
     }
     if (SelectionCount() == 0) {
@@ -286,9 +286,9 @@ void IndentSelected(uint8_t mode) {
     ShowSelection(false);
     _collapseMode = mode;
     _collapseRowsOnly = 0;
-    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
-        MathObj obj = _curSelList[i].obj;
-        if (_collapseMode == 0 && MoveShownTerm(_curSelList[i])) {
+    for (int32_t i = 0; CurrentSelList()[i].obj != nullptr; ++i) {
+        MathObj obj = CurrentSelList()[i].obj;
+        if (_collapseMode == 0 && MoveShownTerm(CurrentSelList()[i])) {
             // One step per command; the rest of the pass collapses.
             _collapseMode = 1;
         }

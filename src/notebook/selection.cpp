@@ -132,9 +132,9 @@ bool KeepingFacts() {
     if (!facts.on) {
         return false;
     }
-    if (facts.root != _curTheoryRoot) {
+    if (facts.root != CurrentTheoryRoot()) {
         facts.clear();
-        facts.root = _curTheoryRoot;
+        facts.root = CurrentTheoryRoot();
     }
     return true;
 }
@@ -180,7 +180,7 @@ bool IsLiveRow(MathObj row) {
     if (found != facts.liveRows.end() && found->second == facts.outlineStamp) {
         return true;
     }
-    if (!LiesInTree(_curTheoryRoot, row)) {
+    if (!LiesInTree(CurrentTheoryRoot(), row)) {
         return false;
     }
     if (UnderTheoriesOnly(row)) {
@@ -207,7 +207,7 @@ const EntryFacts* FactsOf(MathObj obj) {
         }
         (void)facts.drop(found);
     }
-    if (!LiesInTree(_curTheoryRoot, obj)) {
+    if (!LiesInTree(CurrentTheoryRoot(), obj)) {
         return nullptr;
     }
     EntryFacts learnt;
@@ -287,7 +287,7 @@ public:
 
     // Keeps obj's facts, learnt by the walk up from it, when that walk reached the root.
     void remember() const {
-        if (!KeepingFacts() || row == nullptr || chain.back() != _curTheoryRoot) {
+        if (!KeepingFacts() || row == nullptr || chain.back() != CurrentTheoryRoot()) {
             return;
         }
         // Without memory the facts are learnt again by the next walk.
@@ -374,7 +374,7 @@ void RemoveEntry(SelRec* list, int32_t at) {
 // Appends (obj, position) unless it overlaps an entry; with `toggle` an overlapping entry is
 // removed instead.
 void SelectWalk(MathObj obj, SelPos position, bool toggle, const OverlapProbe& probe) {
-    SelRec* list = _curSelList;
+    SelRec* list = CurrentSelList();
     int32_t passed = 0;
     for (; list[passed].obj != nullptr; ++passed) {
         MathObj e = list[passed].obj;
@@ -401,11 +401,11 @@ void SelectWalk(MathObj obj, SelPos position, bool toggle) {
 
 void DocGetSelection(SelList& out) {
     ClearSelList(out.data());
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
-    const int32_t n = ListLength(_curSelList);
-    std::copy(_curSelList, _curSelList + n + 1, out.begin());
+    const int32_t n = ListLength(CurrentSelList());
+    std::copy(CurrentSelList(), CurrentSelList() + n + 1, out.begin());
 }
 
 bool SelectionEmpty() {
@@ -415,17 +415,17 @@ bool SelectionEmpty() {
 }
 
 void DocSetSelection(const SelList& list) {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
     UnselectAll();
     const int32_t n = std::min(ListLength(list.data()), MAX_SELECTIONS);
-    std::copy(list.begin(), list.begin() + n, _curSelList);
-    _curSelList[n].set(nullptr, SEL_WHOLE);
+    std::copy(list.begin(), list.begin() + n, CurrentSelList());
+    CurrentSelList()[n].set(nullptr, SEL_WHOLE);
 }
 
 void DocSelectObj(MathObj obj, SelPos position) {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         QV_CHECK(false, "win");
         return;
     }
@@ -437,7 +437,7 @@ void DocSelectObj(MathObj obj, SelPos position) {
 }
 
 void DocSelectAdd(MathObj obj, SelPos position) {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         QV_CHECK(false, "Select_Nowin");
         return;
     }
@@ -452,19 +452,19 @@ SelectionFactsScope::SelectionFactsScope()
     : outer(!facts.on) {
     if (outer) {
         facts.clear();
-        facts.root = _curTheoryRoot;
+        facts.root = CurrentTheoryRoot();
         facts.on = true;
         (void)SetDetachObserver(&NoteDetach);
         return;
     }
     // Inside a longer scope (a file's read) only the facts of what is selected now are of
     // use to the next command; the rest would pile up with every key.
-    const int32_t selected = _curSelList != nullptr ? ListLength(_curSelList) : 0;
+    const int32_t selected = CurrentSelList() != nullptr ? ListLength(CurrentSelList()) : 0;
     if (facts.entries.size() <= FEW_KEPT_FACTS) {
         // The usual case of a key typed on one entry: the few facts are sifted in place,
         // without a new table per key.
         const auto isSelected = [selected](MathObj obj) {
-            return std::any_of(_curSelList, _curSelList + selected,
+            return std::any_of(CurrentSelList(), CurrentSelList() + selected,
                                [obj](const SelRec& e) { return e.obj == obj; });
         };
         for (auto at = facts.entries.begin(); at != facts.entries.end();) {
@@ -474,7 +474,7 @@ SelectionFactsScope::SelectionFactsScope()
     }
     std::unordered_map<MathObj, EntryFacts> kept;
     for (int32_t i = 0; i < selected; ++i) {
-        const auto found = facts.entries.find(_curSelList[i].obj);
+        const auto found = facts.entries.find(CurrentSelList()[i].obj);
         if (found != facts.entries.end()) {
             kept.insert(*found);
         }
@@ -511,31 +511,31 @@ bool DocIsLiveObj(MathObj obj) {
     if (FactsOf(obj) != nullptr) {
         return true;
     }
-    return LiesInTree(_curTheoryRoot, obj);
+    return LiesInTree(CurrentTheoryRoot(), obj);
 }
 
 void DocTrimDeadSelection() {
-    if (_curSelList == nullptr) {
+    if (CurrentSelList() == nullptr) {
         return;
     }
-    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
-        if (!IsLiveObj(_curSelList[i].obj)) {
-            _curSelList[i].set(nullptr, SEL_WHOLE);
+    for (int32_t i = 0; CurrentSelList()[i].obj != nullptr; ++i) {
+        if (!IsLiveObj(CurrentSelList()[i].obj)) {
+            CurrentSelList()[i].set(nullptr, SEL_WHOLE);
             return;
         }
     }
 }
 
 void ReselectObj(MathObj obj, SelPos position) {
-    if (_curNotebook == nullptr || _curSelList == nullptr || obj == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr || obj == nullptr) {
         return;
     }
     TrimDeadSelection();
     const OverlapProbe probe(obj);
-    for (int32_t i = 0; _curSelList[i].obj != nullptr;) {
-        MathObj e = _curSelList[i].obj;
+    for (int32_t i = 0; CurrentSelList()[i].obj != nullptr;) {
+        MathObj e = CurrentSelList()[i].obj;
         if (probe.overlaps(e)) {
-            RemoveEntry(_curSelList, i);
+            RemoveEntry(CurrentSelList(), i);
         } else {
             ++i;
         }
@@ -550,13 +550,13 @@ void SelectRange(MathObj obj, int32_t start, int32_t end) {
 }
 
 void Unselect(MathObj obj) {
-    if (_curNotebook == nullptr || _curSelList == nullptr) {
+    if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         QV_CHECK(false, "Unselect_nowin");
         return;
     }
-    for (int32_t i = 0; _curSelList[i].obj != nullptr; ++i) {
-        if (obj == nullptr || Encloses(obj, _curSelList[i].obj)) {
-            RemoveEntry(_curSelList, i);
+    for (int32_t i = 0; CurrentSelList()[i].obj != nullptr; ++i) {
+        if (obj == nullptr || Encloses(obj, CurrentSelList()[i].obj)) {
+            RemoveEntry(CurrentSelList(), i);
             return;
         }
     }
@@ -564,14 +564,14 @@ void Unselect(MathObj obj) {
 
 void DocUnselectAll() {
     seam<DocumentViews>().endCommentEdit();
-    if (_curNotebook != nullptr) {
+    if (CurrentNotebook() != nullptr) {
         seam<DocumentViews>().clearCaretSave();
-        ClearSelList(_curSelList);
+        ClearSelList(CurrentSelList());
     }
 }
 
 int32_t DocSelectionCount() {
-    return _curSelList != nullptr ? ListLength(_curSelList) : 0;
+    return CurrentSelList() != nullptr ? ListLength(CurrentSelList()) : 0;
 }
 
 bool ObjOverlaps(MathObj a, MathObj b) {

@@ -207,7 +207,7 @@ void RebuildOutsideTheRecord() {
     }
     {
         const RebuildingAfterReplay rebuilding;
-        RebuildKnowledge(_curTheoryRoot);
+        RebuildKnowledge(CurrentTheoryRoot());
     }
     for (int32_t i = recorded; i < _undoCount && i < UNDO_CAPACITY; ++i) {
         UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -230,7 +230,7 @@ void RebuildOutsideTheRecord() {
 }
 
 void TakeOwnership(const char* otherOwnerCheck) {
-    if (_undoOwner != nullptr && _undoOwner != _curNotebook) {
+    if (_undoOwner != nullptr && _undoOwner != CurrentNotebook()) {
         if (otherOwnerCheck != nullptr) {
             QV_CHECK(false, otherOwnerCheck);
         } else if (undoStarted) {
@@ -240,7 +240,7 @@ void TakeOwnership(const char* otherOwnerCheck) {
             DocUndoReset();
         }
     }
-    _undoOwner = _curNotebook;
+    _undoOwner = CurrentNotebook();
 }
 
 void ReplayRowDeleted(UndoEntry& e) {
@@ -588,7 +588,7 @@ void DocUndoSaveBinding(MathObj name, MathObj decl) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
     if (recordingPaused > 0 || !undoStarted || rebuildingAfterReplay || _undoRedo ||
-        _undoCount == 0 || _undoOwner == nullptr || _undoOwner != _curNotebook) {
+        _undoCount == 0 || _undoOwner == nullptr || _undoOwner != CurrentNotebook()) {
         return;
     }
     // A full record takes no more; a rebuild binds a name per row, and each would log the
@@ -660,7 +660,7 @@ void DoUndo() {
     if (eUndoIfCurrent()) {
         return;
     }
-    if (_undoOwner == nullptr || _undoOwner != _curNotebook) {
+    if (_undoOwner == nullptr || _undoOwner != CurrentNotebook()) {
         return;
     }
     if (_undoCount >= UNDO_OVERFLOWED) {

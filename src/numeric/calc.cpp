@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
@@ -36,7 +37,6 @@
 #include "numeric/graph_bounds.h"
 #include "numeric/range.h"
 #include "numeric/value_table.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

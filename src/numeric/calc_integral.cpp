@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "math/engine_settings.h"
@@ -17,7 +18,6 @@
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
 #include "numeric/non_finite.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

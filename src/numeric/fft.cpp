@@ -6,9 +6,9 @@
 #include <numbers>
 #include <utility>
 
+#include "base/abort_poll.h"
 #include "math/store.h"
 #include "numeric/value_table.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

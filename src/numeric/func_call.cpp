@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "base/abort_poll.h"
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "math/conclusions.h"
@@ -24,7 +25,6 @@
 #include "numeric/calc_matrix.h"
 #include "numeric/calc_stack.h"
 #include "numeric/value_table.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

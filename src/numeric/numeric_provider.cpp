@@ -1,5 +1,6 @@
 // The evaluator's values as the engine reaches them.
 
+#include "base/abort_poll.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
 #include "math/store.h"
@@ -8,7 +9,6 @@
 #include "numeric/evaluate.h"
 #include "numeric/range.h"
 #include "numeric/value_table.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

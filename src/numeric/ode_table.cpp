@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
@@ -12,7 +13,6 @@
 #include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/value_table.h"
-#include "x11/process_services.h"
 
 namespace qv {
 

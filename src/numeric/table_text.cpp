@@ -5,14 +5,14 @@
 #include <limits>
 #include <string>
 
+#include "base/abort_poll.h"
+#include "base/alert.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "framework/stream.h"
 #include "math/numbers.h"
 #include "numeric/calc.h"
 #include "numeric/value_table.h"
-#include "x11/alert.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -76,7 +76,7 @@ void ApplyFunctionToSelection(int32_t code) {
     if (code == 0) {
         return;
     }
-    if (_curNotebook == nullptr || firstEntry().obj == nullptr) {
+    if (CurrentNotebook() == nullptr || firstEntry().obj == nullptr) {
         (void)xErrorAlert(NeedToSelectFirstError);
         return;
     }

@@ -163,7 +163,7 @@ void HeaderBar::click(oPoint point) {
     if (released == 1) {
         // The buttons act on the notebook of this page's view, as a click into it would.
         if (auto* view = dynamic_cast<FileView*>(owner)) {
-            if (_curNotebook != view->notebook) {
+            if (CurrentNotebook() != view->notebook) {
                 view->notebook->activate(view);
             }
             _frontFileView = view;

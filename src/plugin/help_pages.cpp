@@ -188,7 +188,7 @@ void PictureMessage(int32_t message, int32_t item, const char* picture, void (*a
 
 void RefreshCurrentNotebook() {
     // The tour's clarify key works on the notebook behind the page, when there is one.
-    if (_curNotebook != nullptr) {
+    if (CurrentNotebook() != nullptr) {
         RefreshNotebook();
     }
 }

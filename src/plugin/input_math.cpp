@@ -129,7 +129,7 @@ void InputMathKeyAction(int32_t item) {
     }
     // Keys work on the notebook behind the keyboard: without a selection there they would
     // start rows nobody asked for.
-    if (_curNotebook == nullptr || SelectionEmpty()) {
+    if (CurrentNotebook() == nullptr || SelectionEmpty()) {
         (void)xErrorAlert(NeedToSelectFirstError);
         return;
     }

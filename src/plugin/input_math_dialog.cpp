@@ -83,7 +83,7 @@ void QVPInputMathokbuttonCB(_WidgetRec* /*widget*/, void* /*client*/, void* /*ca
     xTrampoline([] {
         _dialogResult = CONFIRM;
         // Without a notebook behind the page there is nothing to refresh.
-        if (_curNotebook != nullptr) {
+        if (CurrentNotebook() != nullptr) {
             RefreshNotebook();
         }
     });

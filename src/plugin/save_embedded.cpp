@@ -11,7 +11,7 @@
 namespace qv {
 
 void SaveEmbeddedAs() {
-    Notebook* notebook = _curNotebook;
+    Notebook* notebook = CurrentNotebook();
     if (notebook == nullptr) {
         return;
     }

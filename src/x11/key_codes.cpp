@@ -11,10 +11,6 @@
 
 namespace qv {
 
-int32_t _shiftKeyDown = 0;
-int32_t _controlKeyDown = 0;
-int32_t _optionKeyDown = 0;
-
 namespace {
 
 struct KeySymPair {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/modifier_keys.h" // IWYU pragma: export
+
 // Xlib's own names, declared here so that Xlib stays out of headers.
 union _XEvent; // NOLINT(bugprone-reserved-identifier)
 
@@ -43,13 +45,8 @@ constexpr int32_t FUNCTION_KEY_COUNT = 35;
 // Every key code is below this.
 constexpr int32_t KEY_CODE_LIMIT = 2048;
 
-// The modifier state that commands consult, 0 or 1 each.
-extern int32_t _shiftKeyDown;
-extern int32_t _controlKeyDown;
-extern int32_t _optionKeyDown;
-
 // The key code of key symbol `keySym` pressed with the X modifier state `state`; 0 when the
-// key is ignored. A modifier key sets its flag above and gives 0.
+// key is ignored. A modifier key sets its flag (base/modifier_keys.h) and gives 0.
 [[nodiscard]] int32_t xKeyCodeForKeySym(uint32_t keySym, uint32_t state);
 // Looks the key up and translates it; with bit 0 of the `special` resource it also prints the
 // modifier flags on standard output.

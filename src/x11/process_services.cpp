@@ -12,8 +12,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "base/press_watch.h"
 #include "x11/graphics.h"
+#include "x11/press_watch.h"
 
 namespace qv {
 namespace {
@@ -133,10 +133,6 @@ void xSleepMs(int32_t milliseconds) {
     }
 }
 
-void xBeep() {
-    seam<Bell>().ring();
-}
-
 Bell& SeamDefault<Bell>::instance() {
     static DisplayBell bell;
     return bell;
@@ -157,31 +153,6 @@ char* xTakeArgOption(int& argc, char** argv, const char* option, int count) {
         return result;
     }
     return nullptr;
-}
-
-namespace {
-
-// The shallowest stack address the guard has seen; 0 until its first call.
-uintptr_t stackBase = 0;
-
-} // namespace
-
-void xRestartStackDepth() noexcept {
-    stackBase = 0;
-}
-
-bool xStackTooDeep() noexcept {
-    // The stack grows downwards. The base is the shallowest point seen, so a first call made
-    // deep inside a recursion cannot lend that recursion a whole extra allowance; only the
-    // address is kept, never dereferenced.
-    uintptr_t& base = stackBase;
-    volatile char marker = 0;
-    const auto here = reinterpret_cast<uintptr_t>(&marker);
-    if (base < here) {
-        base = here;
-    }
-    // NOLINTNEXTLINE(clang-analyzer-core.StackAddressEscape): only the address's value is kept
-    return base - here > static_cast<uintptr_t>(STACK_DEPTH_LIMIT);
 }
 
 } // namespace qv

@@ -90,7 +90,7 @@ TEST_F(IntegralCommands, ByPartsOnASelectedFactor) {
     EXPECT_EQ(Text(y), "y=Integral(x*e^x*d*x)");
     EXPECT_EQ(SolvedRight(c), "-e^x+e^x*x");
     // The result is selected.
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(StatementExpr(c), 1));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(StatementExpr(c), 1));
 }
 
 // With arbitrary constants and re-simplification on, as in a new notebook: v is solved once,

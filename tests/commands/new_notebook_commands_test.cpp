@@ -13,7 +13,7 @@
 #include "base/error_codes.h"
 #include "commands/solve_by_factoring.h"
 #include "dispatch/dispatch.h"
-#include "display/command_sink.h"
+#include "math/command_dispatcher.h"
 #include "math/declarations.h"
 #include "math/questions.h"
 #include "math/statement.h"

@@ -174,8 +174,8 @@ TEST_F(PasteCommand, ALockRecordInPastedTextNeitherLocksTheNotebookNorOutlivesTh
         SelectObj(first, SEL_WHOLE);
         clipboard.text = std::string(text);
         DoCommand(CMD_PASTE);
-        EXPECT_FALSE(_curNotebook->locked) << text;
-        EXPECT_EQ(_curNotebook->lockKey, 0) << text;
+        EXPECT_FALSE(CurrentNotebook()->locked) << text;
+        EXPECT_EQ(CurrentNotebook()->lockKey, 0) << text;
     }
 }
 

@@ -202,8 +202,8 @@ TEST_F(DropTest, ATermDraggedToAnotherGapOfItsSumMovesThereAndStaysSelected) {
     // b is selected at its new place.
     MathObj moved = At(conclusion, {1, 2});
     EXPECT_EQ(test::DumpObj(moved), "(v b)");
-    EXPECT_EQ(_curSelList[0].obj, moved);
-    EXPECT_EQ(_curSelList[1].obj, nullptr);
+    EXPECT_EQ(CurrentSelList()[0].obj, moved);
+    EXPECT_EQ(CurrentSelList()[1].obj, nullptr);
     EXPECT_EQ(FirstStep(conclusion)->next->kind, STEP_COMMUTE | STEP_BY_DROP);
     // Undo takes the conclusion away.
     DoUndo();
@@ -374,7 +374,7 @@ TEST_F(DropTest, RowsDropAsChildContinuationOrAfterAGroup) {
     ASSERT_EQ(Drop({boxA.left + cell + 2, boxA.bottom}), 0);
     EXPECT_EQ(IndexInParent(c), IndexInParent(a) + 1);
     EXPECT_EQ(Blk(c).indent, Blk(a).indent + 1);
-    EXPECT_EQ(_curSelList[0].obj, c);
+    EXPECT_EQ(CurrentSelList()[0].obj, c);
     DoUndo();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A " + Normal("a=1"), "A " + Normal("b=2"),
                                                 "A " + Normal("c=3")}));

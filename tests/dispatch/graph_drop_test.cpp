@@ -182,8 +182,8 @@ TEST_F(GraphDropTest, DroppedCurvesCycleThroughStylesAndColours) {
     }
     // The dropped row is in force, so the graph follows it, and it is selected again.
     EXPECT_TRUE(IsInForce(row));
-    ASSERT_NE(_curSelList, nullptr);
-    EXPECT_EQ(_curSelList[0].obj, row);
+    ASSERT_NE(CurrentSelList(), nullptr);
+    EXPECT_EQ(CurrentSelList()[0].obj, row);
 }
 
 // An operator expression is plotted implicitly: where it is zero.
@@ -290,8 +290,8 @@ TEST_F(GraphDropTest, ADefinitionOfAnAlreadyDefinedVariableIsPlottedUnderAFreshN
         for (MathObj o : older) {
             EXPECT_TRUE(IsInForce(o));
         }
-        ASSERT_NE(_curSelList, nullptr);
-        EXPECT_EQ(_curSelList[0].obj, row);
+        ASSERT_NE(CurrentSelList(), nullptr);
+        EXPECT_EQ(CurrentSelList()[0].obj, row);
         MathObj next = GetSubObj(group, IndexInParent(row) + 1);
         if (c.fresh == nullptr) {
             EXPECT_TRUE(IsInForce(row));

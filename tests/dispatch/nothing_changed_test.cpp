@@ -72,7 +72,7 @@ void TypeSumOfSquares() {
     test::TypeKeys("1");
     DoCommand(CMD_TAB);
     test::TypeKeys("n");
-    MathObj row = GetSubObj(_curTheoryRoot, SubObjCount(_curTheoryRoot) - 1);
+    MathObj row = GetSubObj(CurrentTheoryRoot(), SubObjCount(CurrentTheoryRoot()) - 1);
     UnselectAll();
     SelectObj(GetSubObj(row, 0), SEL_WHOLE);
     test::TypeKeys("*k^2");

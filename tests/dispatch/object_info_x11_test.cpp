@@ -122,7 +122,7 @@ TEST_F(ObjectInfoX11, PressingTheDefinitionOnTheVariablePageSelectsIt) {
     EXPECT_TRUE(moreSensitive);
     EXPECT_TRUE(stayedUp);
     ASSERT_EQ(SelectionCount(), 1);
-    EXPECT_EQ(_curSelList[0].obj, definition);
+    EXPECT_EQ(CurrentSelList()[0].obj, definition);
     Settle();
     Screenshot("get-info-definition-selected.png");
 }

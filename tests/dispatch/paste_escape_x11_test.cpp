@@ -19,7 +19,6 @@
 
 #include "base/abort_poll.h"
 #include "base/command_codes.h"
-#include "base/press_watch.h"
 #include "dispatch/dispatch.h"
 #include "display/file_view.h"
 #include "math/store.h"
@@ -30,6 +29,7 @@
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
+#include "x11/press_watch.h"
 
 namespace qv {
 namespace {

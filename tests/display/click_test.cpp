@@ -323,10 +323,10 @@ TEST_F(ClickListTest, ClickingASelectedObjectKeepsItAloneAndWithShiftDeselectsIt
     _doubleClick = 1;
     notebook->click(onA);
     ASSERT_EQ(SelectionCount(), 1);
-    EXPECT_EQ(_curSelList[0].obj, a);
+    EXPECT_EQ(CurrentSelList()[0].obj, a);
     notebook->click(onA);
     EXPECT_EQ(SelectionCount(), 1);
-    EXPECT_EQ(_curSelList[0].obj, a);
+    EXPECT_EQ(CurrentSelList()[0].obj, a);
     // Shift adds another object, and takes a selected one away again.
     _shiftKeyDown = 1;
     const oZone cBox = AbsBox(c);
@@ -335,7 +335,7 @@ TEST_F(ClickListTest, ClickingASelectedObjectKeepsItAloneAndWithShiftDeselectsIt
     notebook->click(onC);
     notebook->click(onC);
     EXPECT_EQ(SelectionCount(), 1);
-    EXPECT_EQ(_curSelList[0].obj, a);
+    EXPECT_EQ(CurrentSelList()[0].obj, a);
     _doubleClick = 1;
     notebook->click(onC);
     EXPECT_EQ(SelectionCount(), 1) << "a Shift double click toggles twice";
@@ -343,11 +343,11 @@ TEST_F(ClickListTest, ClickingASelectedObjectKeepsItAloneAndWithShiftDeselectsIt
     notebook->click(onC);
     _shiftKeyDown = 0;
     EXPECT_EQ(SelectionCount(), 2);
-    EXPECT_EQ(_curSelList[1].obj, c);
+    EXPECT_EQ(CurrentSelList()[1].obj, c);
     // Without Shift a click starts afresh.
     notebook->click(onC);
     EXPECT_EQ(SelectionCount(), 1);
-    EXPECT_EQ(_curSelList[0].obj, c);
+    EXPECT_EQ(CurrentSelList()[0].obj, c);
 }
 
 // Resets the modifier keys a test holds down, also when it fails midway.
@@ -381,8 +381,8 @@ TEST_F(ClickListTest, ControlAltSelectsEveryEqualObjectOfTheRow) {
     ASSERT_EQ(SelectionCount(), 3);
     std::vector<MathObj> selected;
     for (int32_t i = 0; i < 3; ++i) {
-        selected.push_back(_curSelList[i].obj);
-        EXPECT_EQ(_curSelList[i].pos, SEL_WHOLE);
+        selected.push_back(CurrentSelList()[i].obj);
+        EXPECT_EQ(CurrentSelList()[i].pos, SEL_WHOLE);
     }
     EXPECT_NE(std::find(selected.begin(), selected.end(), first), selected.end());
     EXPECT_NE(std::find(selected.begin(), selected.end(), second), selected.end());
@@ -402,8 +402,8 @@ TEST_F(ClickListTest, AControlPressOnTheHighlightChangesNothing) {
     // A plain press would leave a alone selected.
     notebook->click(Centre(a));
     ASSERT_EQ(SelectionCount(), 2);
-    EXPECT_EQ(_curSelList[0].obj, a);
-    EXPECT_EQ(_curSelList[1].obj, b);
+    EXPECT_EQ(CurrentSelList()[0].obj, a);
+    EXPECT_EQ(CurrentSelList()[1].obj, b);
 }
 
 TEST_F(ClickListTest, TheSelectionRegionHoldsEveryEntrysRectangle) {

@@ -130,7 +130,7 @@ TEST_F(CommentEditTest, BackspaceAtTheStartAfterAStatementSelectsTheRow) {
     EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(CommentFirstLine(comment), "cd");
     EXPECT_EQ(_editComment, nullptr);
-    EXPECT_EQ(_curSelList[0].obj, comment);
+    EXPECT_EQ(CurrentSelList()[0].obj, comment);
 }
 
 TEST_F(CommentEditTest, TheNewCommentCommandSplitsTheTextAtTheCaret) {
@@ -191,7 +191,7 @@ TEST_F(CommentEditTest, ColouringSelectedCommentsOrRefusing) {
     SetCommentColor(255, 0, 0);
     eExpr* content = CommentContent(comment);
     EXPECT_EQ(content->getSlot(0)->colour, 0xE0);
-    EXPECT_EQ(_curSelList[0].obj, comment);
+    EXPECT_EQ(CurrentSelList()[0].obj, comment);
     EXPECT_EQ(_editComment, nullptr);
 }
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
-#include "base/press_watch.h"
 #include "dispatch/modules.h"
 #include "display/file_view.h"
 #include "notebook/notebook.h"
@@ -17,6 +16,7 @@
 #include "support/app_display.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
+#include "x11/press_watch.h"
 
 namespace qv {
 namespace {

@@ -167,7 +167,7 @@ TEST_F(FirstLayout, ACommandBeforeTheFirstIdleTurnSeesEveryRow) {
     EXPECT_FALSE(HasDeferredRows(root));
     EXPECT_EQ(HiddenRows(root), 0);
     ASSERT_EQ(SelectionCount(), 1);
-    EXPECT_EQ(_curSelList[0].obj, last);
+    EXPECT_EQ(CurrentSelList()[0].obj, last);
     UnselectAll();
     const Boxes laid = RowBoxes(root);
     EXPECT_EQ(laid, WholeLayout(*view));

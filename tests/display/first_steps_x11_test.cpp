@@ -589,7 +589,7 @@ TEST_F(FirstStepsX11, TheTableQuestionShowsBuildItAndARationalIntegrandSuggestsE
     });
     ChooseMenu(view, {"ManipulateMenu", "ManipulateSimplify"});
     EXPECT_EQ(WithoutSpaces(message), WithoutSpaces(xGetResString(rid_IntegralTryExpandString)));
-    ASSERT_EQ(_curSelList[0].obj, rational);
+    ASSERT_EQ(CurrentSelList()[0].obj, rational);
     ChooseMenu(view, {"ManipulateMenu", "ManipulateExpand"});
     const std::string rows = RowsText(notebook);
     Screenshot("first-steps-9-expanded.png");
@@ -672,7 +672,7 @@ TEST_F(FirstStepsX11, ContextMenusOpenOnTheObjectClickedAndRunTheirItems) {
     ASSERT_NE(product, nullptr) << RowsText(notebook);
     MathObj selected = nullptr;
     WhenShown(DialogOf(rid_CtxCompute3), [&selected](Widget cascade) {
-        selected = _curSelList[0].obj;
+        selected = CurrentSelList()[0].obj;
         Screenshot("first-steps-context-menu.png");
         DragOnto(cascade);
     });
@@ -701,7 +701,7 @@ TEST_F(FirstStepsX11, ContextMenusOpenOnTheObjectClickedAndRunTheirItems) {
     RightPressAt(ScreenCentre(view, comment));
     EndSteps();
     EXPECT_TRUE(commentMenu);
-    EXPECT_EQ(_curSelList[0].obj, comment);
+    EXPECT_EQ(CurrentSelList()[0].obj, comment);
 }
 
 } // namespace

@@ -86,7 +86,7 @@ protected:
 };
 
 std::string Settled() {
-    return test::DumpSettled(_curTheoryRoot);
+    return test::DumpSettled(CurrentTheoryRoot());
 }
 
 struct TypingCase {
@@ -311,7 +311,7 @@ TEST_F(KeyCommandTest, SemicolonInTheLastMatrixRowAddsARow) {
     SelectObj(d, SEL_WHOLE);
     TypeKeys(";");
     EXPECT_EQ(DumpObj(Expr(row)), R"((m 3 2 (' "a") (' "b") (' "c") (' "d") (?) (?)))");
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(Expr(row), 4));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(Expr(row), 4));
 }
 
 TEST_F(KeyCommandTest, SemicolonInAnEarlierRowMovesToTheNextRow) {
@@ -319,7 +319,7 @@ TEST_F(KeyCommandTest, SemicolonInAnEarlierRowMovesToTheNextRow) {
     SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
     TypeKeys(";");
     EXPECT_EQ(DumpObj(Expr(row)), R"((m 2 2 (' "a") (' "b") (' "c") (' "d")))");
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(Expr(row), 2));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(Expr(row), 2));
 }
 
 TEST_F(KeyCommandTest, CommaInTheLastColumnAddsAColumn) {
@@ -327,7 +327,7 @@ TEST_F(KeyCommandTest, CommaInTheLastColumnAddsAColumn) {
     SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
     TypeKeys(",");
     EXPECT_EQ(DumpObj(Expr(row)), R"((m 2 3 (' "a") (' "b") (?) (' "c") (' "d") (?)))");
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(Expr(row), 2));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(Expr(row), 2));
 }
 
 TEST_F(KeyCommandTest, ColonGrowsAnIntegralToThreeSlotsThenWraps) {
@@ -344,16 +344,16 @@ TEST_F(KeyCommandTest, ColonGrowsAnIntegralToThreeSlotsThenWraps) {
     EXPECT_EQ(DumpObj(Expr(row)), R"((j (' "x") (?) (?)))");
     TypeKeys(":");
     EXPECT_EQ(DumpObj(Expr(row)), R"((j (' "x") (?) (?)))");
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(Expr(row), 0));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(Expr(row), 0));
 }
 
 TEST_F(KeyCommandTest, TabGoesToTheNextPlaceholderOfTheRow) {
     MathObj row = AddStatement("?+a+?");
     SelectObj(GetSubObj(Expr(row), 0), SEL_WHOLE);
     SendCodes({CMD_TAB});
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(Expr(row), 2));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(Expr(row), 2));
     SendCodes({CMD_TAB});
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(Expr(row), 0));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(Expr(row), 0));
 }
 
 TEST_F(KeyCommandTest, DeletingTheMantissaKeepsTheExponentReadable) {
@@ -391,28 +391,28 @@ TEST_F(KeyCommandTest, TheThirtySecondCharacterIsRefused) {
     TypeKeys("b");
     EXPECT_TRUE(AlertShown(NameTooLongError));
     EXPECT_EQ(DumpLastExpr(), "(' \"" + name + "\")");
-    EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
+    EXPECT_EQ(CurrentSelList()[0].pos, SEL_WHOLE);
 }
 
 TEST_F(KeyCommandTest, TemplateOnAPlaceholderSelectsThatPlaceholder) {
     MathObj row = StatementSelected("?");
     SendCodes({CMD_SQUARE_ROOT});
     EXPECT_EQ(DumpObj(Expr(row)), "(% (?))");
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(Expr(row), 0));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(Expr(row), 0));
 }
 
 TEST_F(KeyCommandTest, TemplateAroundASelectionSelectsItsEmptySlot) {
     MathObj row = StatementSelected("a+b");
     SendCodes({CMD_QUOTIENT});
     EXPECT_EQ(DumpObj(Expr(row)), R"((/ (+ (' "a") (' "b")) (?)))");
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(Expr(row), 1));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(Expr(row), 1));
 }
 
 TEST_F(KeyCommandTest, MatrixTemplateOnAPlaceholderSelectsItInTheFirstCell) {
     MathObj row = StatementSelected("?");
     SendCodes({0x5222});
     EXPECT_EQ(DumpObj(Expr(row)), "(m 2 2 (?) (?) (?) (?))");
-    EXPECT_EQ(_curSelList[0].obj, GetSubObj(Expr(row), 0));
+    EXPECT_EQ(CurrentSelList()[0].obj, GetSubObj(Expr(row), 0));
 }
 
 TEST_F(KeyCommandTest, LimitTemplatesStoreTheirDirection) {
@@ -444,7 +444,7 @@ TEST_F(KeyCommandTest, WithNewCommentsOnReturnALetterStartsACommentHoldingIt) {
     _curPort = &port;
     TypeKeys("x");
     _curPort = nullptr;
-    MathObj root = _curTheoryRoot;
+    MathObj root = CurrentTheoryRoot();
     ASSERT_EQ(SubObjCount(root) - FirstSubObjIndex(root), 2);
     MathObj comment = GetSubObj(root, SubObjCount(root) - 1);
     EXPECT_EQ(CommentFirstLine(comment), "x");
@@ -574,7 +574,7 @@ TEST_F(KeyCommandTest, DeletingTheLastRowOfASubTheorySelectsTheSubTheory) {
     SelectObj(inner, SEL_WHOLE);
     SendCodes({CMD_DELETE_BACKWARD});
     EXPECT_EQ(SubObjCount(sub), FirstProp(sub));
-    EXPECT_EQ(_curSelList[0].obj, sub);
+    EXPECT_EQ(CurrentSelList()[0].obj, sub);
 }
 
 TEST_F(KeyCommandTest, SymbolCodesTypeTheirCharacterAndUnknownOnesChangeNothing) {
@@ -586,8 +586,8 @@ TEST_F(KeyCommandTest, SymbolCodesTypeTheirCharacterAndUnknownOnesChangeNothing)
     // No symbol stands for a blank: the code reaches the handlers as it is and none takes it.
     SendCodes({CMD_SYMBOL_GROUP | ' '});
     EXPECT_EQ(DumpRows(), before);
-    EXPECT_EQ(_curSelList[0].obj, Expr(other));
-    EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
+    EXPECT_EQ(CurrentSelList()[0].obj, Expr(other));
+    EXPECT_EQ(CurrentSelList()[0].pos, SEL_WHOLE);
 }
 
 TEST_F(KeyCommandTest, IndentAndOutdentMoveTheSelectedRowAndKeepItSelected) {
@@ -761,7 +761,7 @@ TEST_F(KeyCommandTest, EscapeWhileAKeySavesForUndoLeavesItUndoable) {
             DoCommand(CMD_UNDO);
         }
         ASSERT_EQ(DumpRows(), before);
-        row = GetSubObj(_curTheoryRoot, FirstSubObjIndex(_curTheoryRoot));
+        row = GetSubObj(CurrentTheoryRoot(), FirstSubObjIndex(CurrentTheoryRoot()));
     }
     // Some runs were stopped after the change, by the copy that follows it.
     EXPECT_GT(changedWhenStopped, 0);
@@ -791,7 +791,7 @@ TEST_F(KeyCommandTest, DeletingASelectedRowTakesItsGroupAndSelectsTheRowBefore) 
     SelectObj(second, SEL_WHOLE);
     DoCommand(CMD_DELETE_BACKWARD);
     EXPECT_EQ(DumpRows(), R"((A 0 (' "a")))");
-    EXPECT_EQ(_curSelList[0].obj, first);
+    EXPECT_EQ(CurrentSelList()[0].obj, first);
     DoCommand(CMD_UNDO);
     EXPECT_EQ(Settled(), "(M 0 (A 0 (name a)) (A 0 (name b)) (A 1 (name c)))");
 }
@@ -986,7 +986,7 @@ TEST_F(KeyCommandTest, RandomRealsComeFromTheStirredPool) {
     const double x = ObjToReal(made);
     EXPECT_GE(x, 0.0);
     EXPECT_LE(x, 1.0);
-    EXPECT_EQ(_curSelList[0].obj, made);
+    EXPECT_EQ(CurrentSelList()[0].obj, made);
 }
 
 // Outside the Roman script class every byte a key table entry could type must type itself:
@@ -1034,7 +1034,7 @@ TEST_F(KeyCommandTest, DeletingABlockOfCellsLeavesPlaceholders) {
     const std::string before = DumpRows();
     DoCommand(CMD_DELETE_BACKWARD);
     EXPECT_EQ(DumpObj(Expr(row)), R"((m 2 2 (' "a") (?) (' "c") (' "d")))");
-    EXPECT_EQ(_curSelList[0].pos, block.pos);
+    EXPECT_EQ(CurrentSelList()[0].pos, block.pos);
     DoCommand(CMD_UNDO);
     EXPECT_EQ(DumpRows(), before);
 }
@@ -1123,8 +1123,8 @@ TEST_F(KeyCommandTest, SelectMovesFromANumberOrVariableLeaveAConclusionAlone) {
         EXPECT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
         EXPECT_EQ(SubObjCount(root()), rows);
         EXPECT_EQ(DumpObj(Expr(conclusion)), before);
-        ASSERT_NE(_curSelList[0].obj, nullptr);
-        EXPECT_EQ(RowOf(_curSelList[0].obj), conclusion);
+        ASSERT_NE(CurrentSelList()[0].obj, nullptr);
+        EXPECT_EQ(RowOf(CurrentSelList()[0].obj), conclusion);
     }
 }
 

@@ -373,10 +373,10 @@ TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
     const double before = DarkShare(view, box);
     ClickWindowScreen(
         OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
-    ASSERT_NE(_curSelList, nullptr);
-    EXPECT_EQ(_curSelList[0].obj, relation);
-    EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
-    EXPECT_EQ(_curSelList[1].obj, nullptr);
+    ASSERT_NE(CurrentSelList(), nullptr);
+    EXPECT_EQ(CurrentSelList()[0].obj, relation);
+    EXPECT_EQ(CurrentSelList()[0].pos, SEL_WHOLE);
+    EXPECT_EQ(CurrentSelList()[1].obj, nullptr);
     const double after = DarkShare(view, AbsBox(relation));
     EXPECT_LT(before, 0.3);
     EXPECT_GT(after, 0.6) << "the highlight inverts the relation's box";
@@ -387,7 +387,7 @@ TEST_F(NotebookWindowX11, OpenClickSimplifySaveAndReopen) {
     const oZone a = AbsBox(GetSubObj(sum, 0));
     const oZone b = AbsBox(GetSubObj(sum, 1));
     ClickWindowScreen(OnScreen(view, oPoint{(a.right + b.left) / 2, (a.top + a.bottom) / 2}), 2);
-    EXPECT_EQ(_curSelList[0].obj, sum);
+    EXPECT_EQ(CurrentSelList()[0].obj, sum);
     ChooseMenu(view, "ManipulateMenu", "ManipulateSimplify");
     EXPECT_EQ(RowsText(notebook), "V\nA x=2\nC x+1=3\nQ\nA x+x\nC x+x=2*x\n");
     EXPECT_TRUE(notebook.changed);
@@ -615,7 +615,7 @@ TEST_F(NotebookWindowX11, ApplyIsMarkedWhileKeysActOnBothSides) {
     const oZone right = AbsBox(GetSubObj(relation, 1));
     ClickWindowScreen(
         OnScreen(view, oPoint{(left.right + right.left) / 2, (box.top + box.bottom) / 2}));
-    ASSERT_EQ(_curSelList[0].obj, relation);
+    ASSERT_EQ(CurrentSelList()[0].obj, relation);
     EXPECT_FALSE(Checked(view, "ManipulateApply"));
     ChooseMenu(view, "ManipulateMenu", "ManipulateApply");
     EXPECT_TRUE(Checked(view, "ManipulateApply"));
@@ -660,7 +660,7 @@ TEST_F(NotebookWindowX11, RelationAndLimitCommandsShowTheirSteps) {
     const oZone box = AbsBox(x);
     ClickWindowScreen(
         OnScreen(view, oPoint{(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
-    ASSERT_EQ(_curSelList[0].obj, x);
+    ASSERT_EQ(CurrentSelList()[0].obj, x);
     ChooseMenu(view, "ManipulateMenu", "ManipulateIsolate");
     const MathObj isolated = Row(notebook, 3);
     ASSERT_EQ(ObjType(isolated), OBJ_CONCLUSION) << RowsText(notebook);

@@ -39,6 +39,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/app_display.h"
+#include "support/command_recorder.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/pointer_actions.h"
@@ -61,13 +62,17 @@ using test::Settle;
 using test::Shell;
 using test::WidgetCentre;
 
-class CodeRecorder final : public PaletteCommandSink {
+// The codes the palette's presses send to the dispatcher, which runs none of them.
+class CodeRecorder final : public test::PassThroughDispatcher {
 public:
-    void send(CommandCode code) override { codes.push_back(code); }
+    int32_t command(CommandCode code) override {
+        codes.push_back(code);
+        return 0;
+    }
     std::vector<int32_t> codes;
 
 private:
-    ScopedSeam<PaletteCommandSink> installed{*this};
+    ScopedSeam<CommandDispatcher> installed{*this};
 };
 
 // Events are handled until `done` holds or about two seconds have passed.
@@ -165,7 +170,7 @@ std::vector<Button> PressableButtons(const PaletteGrid& grid, oPoint origin, boo
 
 // The statement row typed last into the front notebook, or null.
 MathObj LastStatementRow() {
-    MathObj root = _curNotebook->root;
+    MathObj root = CurrentNotebook()->root;
     MathObj row = nullptr;
     for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
         if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
@@ -333,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PaletteSizeX11, ::testing::ValuesIn(PALETTE_SIZE
 
 // A declared function gets a key "f(x)" in the functions' key set, which sends its number.
 TEST_F(PaletteX11, ADeclaredFunctionHasAKeyThatSendsItsNumber) {
-    (void)DeclareVar("f", CLASS_FUNCTION, _curNotebook->root);
+    (void)DeclareVar("f", CLASS_FUNCTION, CurrentNotebook()->root);
     show(1);
     RebuildPalettes();
     Settle();
@@ -549,7 +554,7 @@ TEST_F(PaletteX11, ASquareRootFromItsSubPaletteLandsInAComment) {
     test::pumpEvents(50);
     Shell("xdotool key KP_Enter");
     Settle();
-    MathObj root = _curNotebook->root;
+    MathObj root = CurrentNotebook()->root;
     ASSERT_GT(SubObjCount(root), FirstSubObjIndex(root));
     MathObj comment = GetSubObj(root, FirstSubObjIndex(root));
     ASSERT_EQ(ObjType(comment), OBJ_COMMENT);

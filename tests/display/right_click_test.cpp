@@ -181,7 +181,7 @@ TEST_F(RightClickTest, AFailingEngineItemShowsItsAlertAndTheHighlightComesBack) 
     EXPECT_EQ(SelectionCount(), 1);
 }
 
-// Simplify is run by the command handlers above the views, reached through the command sink.
+// Simplify is run by the command handlers above the views, as the menu's Simplify command.
 TEST_F(RightClickTest, TheSimplifyItemSimplifiesTheClickedExpression) {
     const MathObj e = statement("a+a");
     const MathObj row = ParentOf(e);

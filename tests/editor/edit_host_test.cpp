@@ -4,6 +4,7 @@
 #include "editor/edit_host.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@ public:
     std::vector<std::string> calls;
     bool joins = false;
     bool resumes = false;
-    void* edited = nullptr;
-    void* notebook = nullptr;
-    void* resumed = nullptr;
+    MathObj edited = nullptr;
+    Notebook* notebook = nullptr;
+    MathObj resumed = nullptr;
 
     void showCaret() override { calls.emplace_back("showCaret"); }
     void changed(eExpr& /*item*/) override { calls.emplace_back("changed"); }
@@ -42,9 +43,9 @@ public:
         return text != "x";
     }
     void styleChanged() override { calls.emplace_back("styleChanged"); }
-    void* editedHandle() override { return edited; }
-    void* notebookHandle() override { return notebook; }
-    bool resume(void* row) override {
+    MathObj editedHandle() override { return edited; }
+    Notebook* notebookHandle() override { return notebook; }
+    bool resume(MathObj row) override {
         calls.emplace_back("resume");
         resumed = row;
         return resumes;
@@ -130,18 +131,20 @@ TEST_F(EditHostTest, BackspaceAtTheStartAsksTheHostToJoinTheRows) {
 }
 
 TEST_F(EditHostTest, UndoReturnsOnlyToTheHostsRowInItsNotebook) {
-    int row = 0;
-    int otherRow = 0;
-    int notebook = 0;
-    int otherNotebook = 0;
+    // The editor only compares the handles and hands them back: stand-ins of their types.
+    ObjHandle row = nullptr;
+    ObjHandle otherRow = nullptr;
+    std::array<int, 2> notebooks{};
+    Notebook* notebook = reinterpret_cast<Notebook*>(&notebooks[0]);
+    Notebook* otherNotebook = reinterpret_cast<Notebook*>(&notebooks[1]);
     host.edited = &row;
-    host.notebook = &notebook;
+    host.notebook = notebook;
     kEditCommand(0x0F00 + 'c', UNDO_COMMAND);
     ASSERT_EQ(dump(line()), "S(W'abc')");
 
-    host.notebook = &otherNotebook;
+    host.notebook = otherNotebook;
     EXPECT_FALSE(eUndoIfCurrent());
-    host.notebook = &notebook;
+    host.notebook = notebook;
     host.edited = &otherRow;
     host.calls.clear();
     EXPECT_FALSE(eUndoIfCurrent());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "dialogs/var_list_box.h"
 #include "gen/rids.h"
 #include "graph/element_builders.h"
 #include "graph/graph_dialogs.h"
@@ -20,7 +21,6 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
-#include "math/var_list_box.h"
 #include "notebook/graph_objects.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"

@@ -91,7 +91,7 @@ TEST_F(TableFunction, ACalculatedApplicationOfATableFunctionIsLookedUpAfterItsDe
     EXPECT_EQ(TableValues(table)[3], 10);
     // The heading, a placeholder, is selected: the function's name is typed over it.
     ASSERT_EQ(SelectionCount(), 1);
-    ASSERT_EQ(_curSelList[0].obj, GetSubObj(table, TABLE_HEADING));
+    ASSERT_EQ(CurrentSelList()[0].obj, GetSubObj(table, TABLE_HEADING));
     test::TypeKeys("g(x)");
     DoCommand(CMD_NEW_STATEMENT);
     test::TypeKeys("g(1.5)");

@@ -137,9 +137,9 @@ private:
             if (page != nullptr) {
                 if (pages.empty() || pages.back() != page->name) {
                     pages.emplace_back(page->name);
-                    selectedAt[page->name] = _curSelList != nullptr &&
-                                             _curSelList[0].obj != nullptr &&
-                                             _curSelList[0].pos == SEL_WHOLE;
+                    selectedAt[page->name] = CurrentSelList() != nullptr &&
+                                             CurrentSelList()[0].obj != nullptr &&
+                                             CurrentSelList()[0].pos == SEL_WHOLE;
                 }
                 if (shots.erase(page->name) != 0) {
                     // The page stands beside the notebook, which shows what the steps did.

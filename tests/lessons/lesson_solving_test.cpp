@@ -81,7 +81,7 @@ TEST_F(LessonSolving, TheQuadraticLessonIsolatesBothRoots) {
         Clear();
         (void)Given(given);
         LessonSelectQuadraticVariable();
-        ASSERT_NE(_curSelList[1].obj, nullptr);
+        ASSERT_NE(CurrentSelList()[1].obj, nullptr);
         ManipIsolate();
         const std::vector<MathObj> conclusions = AllConclusions();
         ASSERT_EQ(conclusions.size(), 2U);
@@ -103,8 +103,8 @@ TEST_F(LessonSolving, TheQuadraticLessonIsolatesBothRoots) {
 TEST_F(LessonSolving, WithoutALinearTermTheSelectionStays) {
     MathObj row = Given("x^2=4");
     LessonSelectQuadraticVariable();
-    EXPECT_EQ(_curSelList[0].obj, StatementExpr(row));
-    EXPECT_EQ(_curSelList[1].obj, nullptr);
+    EXPECT_EQ(CurrentSelList()[0].obj, StatementExpr(row));
+    EXPECT_EQ(CurrentSelList()[1].obj, nullptr);
 }
 
 // log_x(4) = 16 typed into a fresh notebook: log is proposed as a function, since its
@@ -129,8 +129,8 @@ TEST_F(LessonSolving, TheLogarithmLessonIsolatesTheBase) {
     LessonSelectArgument();
     EXPECT_EQ(answers.calls().size(), 2U);
     EXPECT_EQ(Text(given), "log_x(4)=16");
-    ASSERT_NE(_curSelList[0].obj, nullptr);
-    EXPECT_EQ(test::WriteExpr(_curSelList[0].obj), "4");
+    ASSERT_NE(CurrentSelList()[0].obj, nullptr);
+    EXPECT_EQ(test::WriteExpr(CurrentSelList()[0].obj), "4");
     DoCommand(CMD_ISOLATE);
     ASSERT_EQ(RowCount(), 2);
     EXPECT_EQ(Text(Row(1)), "4=x^16");
@@ -150,7 +150,7 @@ TEST_F(LessonSolving, IsolatingInsideTheFunctionSaysItCannot) {
     answers.expect("RunDeclareNormalDialog", 2);
     MathObj given = Given("log_x(4)=16");
     LessonSelectVariable();
-    ASSERT_NE(_curSelList[0].obj, nullptr);
+    ASSERT_NE(CurrentSelList()[0].obj, nullptr);
     ManipIsolate();
     EXPECT_EQ(RowCount(), 1);
     EXPECT_EQ(Text(given), "log_x(4)=16");

@@ -22,7 +22,7 @@
 #include "commands/substitute.h"
 #include "dispatch/dispatch.h"
 #include "display/operator_insert.h"
-#include "math/command_replay.h"
+#include "math/command_dispatcher.h"
 #include "math/commute.h"
 #include "math/declarations.h"
 #include "math/isolate.h"
@@ -30,6 +30,7 @@
 #include "math/symbols.h"
 #include "math/type_chars.h"
 #include "support/bell_count.h"
+#include "support/command_recorder.h"
 #include "support/key_session.h"
 #include "support/math_dump.h"
 
@@ -72,8 +73,9 @@ protected:
 
     [[nodiscard]] static std::vector<std::string> SelectedDumps() {
         std::vector<std::string> out;
-        for (int32_t i = 0; _curSelList != nullptr && _curSelList[i].obj != nullptr; ++i) {
-            out.push_back(test::DumpSettled(_curSelList[i].obj));
+        for (int32_t i = 0; CurrentSelList() != nullptr && CurrentSelList()[i].obj != nullptr;
+             ++i) {
+            out.push_back(test::DumpSettled(CurrentSelList()[i].obj));
         }
         return out;
     }
@@ -775,16 +777,15 @@ TEST_F(ApplyCommand, OperatorKeysRecordTheLastTypedOperator) {
 
 // Runs each replayed command through the dispatcher, remembering its code, or fails it with
 // the error given.
-class RecordingReplay final : public CommandReplay {
+class RecordingReplay final : public test::PassThroughDispatcher {
 public:
-    int32_t runCommand(int32_t code) override {
+    int32_t command(CommandCode code) override {
         codes.push_back(code);
         if (error != 0) {
             return error;
         }
-        return SeamDefault<CommandReplay>::instance().runCommand(code);
+        return real().command(code);
     }
-    void replayKey(int32_t ch) override { SeamDefault<CommandReplay>::instance().replayKey(ch); }
 
     std::vector<int32_t> codes;
     int32_t error = 0;
@@ -802,7 +803,7 @@ TEST_F(ApplyCommand, AReplayTypesTheRecordedCommandsAgain) {
     ASSERT_GE(words.size(), 3U);
     ASSERT_EQ(words.back(), APPLY_END);
     RecordingReplay replay;
-    const ScopedSeam<CommandReplay> installed(replay);
+    const ScopedSeam<CommandDispatcher> installed(replay);
     Edit(source, "a=b+1");
     EXPECT_GE(IdleUntilQuiet(), 1);
     EXPECT_EQ(Text(conclusion), "a*2=(b+1)*2");

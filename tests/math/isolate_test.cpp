@@ -155,8 +155,8 @@ TEST_F(IsolateTest, CarriesThePartAcrossItsRelation) {
         EXPECT_FALSE(_arbitraryConstants);
         // The new relation is selected.
         MathObj conclusion = GetSubObj(ParentOf(source), IndexInParent(source) + 1);
-        EXPECT_EQ(_curSelList[0].obj, StatementExpr(conclusion));
-        EXPECT_EQ(_curSelList[1].obj, nullptr);
+        EXPECT_EQ(CurrentSelList()[0].obj, StatementExpr(conclusion));
+        EXPECT_EQ(CurrentSelList()[1].obj, nullptr);
     }
 }
 
@@ -214,8 +214,8 @@ TEST_F(IsolateTest, WhatCannotChangeGivesNoConclusionButSaysWhy) {
         EXPECT_TRUE(RowsAfter(source).empty());
         EXPECT_EQ(Text(source), Normal(c.given));
         // The part stays selected in its statement.
-        ASSERT_NE(_curSelList[0].obj, nullptr);
-        EXPECT_EQ(_curSelList[0].obj, At(source, c.path));
+        ASSERT_NE(CurrentSelList()[0].obj, nullptr);
+        EXPECT_EQ(CurrentSelList()[0].obj, At(source, c.path));
         ASSERT_EQ(alerts.entries().size(), static_cast<size_t>(&c - cases + 1));
         EXPECT_EQ(alerts.entries().back().text, test::CodeText(CantIsolateFurtherError));
     }
@@ -318,7 +318,7 @@ TEST_F(IsolateTest, CasesBecomeSubTheoriesHeadedByTheirConditions) {
         // Every case's relation is selected.
         EXPECT_EQ(SelectionCount(), static_cast<int32_t>(c.rows.size()));
         for (int32_t i = 0; i < SelectionCount(); ++i) {
-            EXPECT_EQ(ObjType(ParentOf(_curSelList[i].obj)), OBJ_CONCLUSION);
+            EXPECT_EQ(ObjType(ParentOf(CurrentSelList()[i].obj)), OBJ_CONCLUSION);
         }
     }
 }

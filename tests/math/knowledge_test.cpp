@@ -300,11 +300,11 @@ TEST_F(Knowledge, ARebuildMovesAFreedSelectedEntryToItsNearestAncestorLeft) {
     // The freed handle may already serve another object (an undo copy): it is out of the tree.
     EXPECT_FALSE(LiesInTree(root(), application));
     // Its entry falls back on the nearest ancestor still in the tree, whole; the other stays.
-    ASSERT_NE(_curSelList, nullptr);
-    EXPECT_EQ(_curSelList[0].obj, Expr(row));
-    EXPECT_EQ(_curSelList[0].pos, SEL_WHOLE);
-    EXPECT_EQ(_curSelList[1].obj, Expr(other));
-    EXPECT_EQ(_curSelList[2].obj, nullptr);
+    ASSERT_NE(CurrentSelList(), nullptr);
+    EXPECT_EQ(CurrentSelList()[0].obj, Expr(row));
+    EXPECT_EQ(CurrentSelList()[0].pos, SEL_WHOLE);
+    EXPECT_EQ(CurrentSelList()[1].obj, Expr(other));
+    EXPECT_EQ(CurrentSelList()[2].obj, nullptr);
 }
 
 TEST_F(Knowledge, ANameDeclaredInASubTheoryRebuildRestartsFromTheRoot) {

@@ -76,8 +76,8 @@ TEST_F(RebuildCalls, BindingEveryRowsNameCallsTheDocumentAFewTimes) {
     // figure was one call per name (2,000 here).
     EXPECT_LE(undoCalls, 2U);
     EXPECT_EQ(selectionFixes, 1U);
-    ASSERT_NE(_curSelList, nullptr);
-    EXPECT_EQ(_curSelList[0].obj, Expr(rows[1]));
+    ASSERT_NE(CurrentSelList(), nullptr);
+    EXPECT_EQ(CurrentSelList()[0].obj, Expr(rows[1]));
 }
 
 TEST_F(RebuildCalls, TheBindingsAreRecordedInOrderAndUndoneTogether) {

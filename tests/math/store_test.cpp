@@ -479,9 +479,9 @@ TEST(Store, RowAndTheoryOfAnExpression) {
     EXPECT_EQ(NotebookOf(one), nullptr);
     // Without a row: the current theory, else the front notebook's root.
     EXPECT_EQ(TheoryOf(loose.get()), nullptr);
-    _curTheoryRoot = theory;
+    SetCurrentTheoryRoot(theory);
     EXPECT_EQ(TheoryOf(nullptr), theory);
-    _curTheoryRoot = nullptr;
+    SetCurrentTheoryRoot(nullptr);
 }
 
 TEST(Store, DisposingTheCurrentTheoryForgetsIt) {

@@ -71,5 +71,22 @@ TEST(TypeSet, HoldsOnlyItsMembers) {
     EXPECT_TRUE((TypeSet{OBJ_SUM} | TypeSet{OBJ_NEG}).contains(OBJ_NEG));
 }
 
+// The click, right-click, key, highlight, comparison and collection tables each listed these
+// 29 types; the one set must hold exactly them, written here as the characters files store.
+TEST(TypeSet, StructuredExpressionTypesAreTheTwentyNine) {
+    std::string members;
+    for (int c = 0; c < 256; ++c) {
+        if (STRUCTURED_EXPR_TYPES.contains(static_cast<char>(c))) {
+            members += static_cast<char>(c);
+        }
+    }
+    EXPECT_EQ(members, "!$%()/:;<=>?[\\]^_`acdfjlpsx{|");
+    EXPECT_EQ(members.size(), 29U);
+    // None of them is a row.
+    for (const char type : members) {
+        EXPECT_FALSE(IsRowType(type)) << type;
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -32,13 +32,9 @@ public:
         calls.emplace_back("redraw");
         real().redrawObj(obj);
     }
-    void invalNotebook(Notebook* notebook) override {
-        calls.emplace_back("notebook");
-        real().invalNotebook(notebook);
-    }
-    void invalNotebookLayouts(Notebook* notebook) override {
-        calls.emplace_back("layouts");
-        real().invalNotebookLayouts(notebook);
+    void invalNotebook(Notebook* notebook, NotebookStale stale) override {
+        calls.emplace_back(stale == NotebookStale::LAYOUTS ? "layouts" : "notebook");
+        real().invalNotebook(notebook, stale);
     }
     void showSelection(bool on) override {
         calls.emplace_back(on ? "show" : "hide");

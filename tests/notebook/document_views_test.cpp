@@ -131,7 +131,7 @@ TEST_F(DocumentViewsTest, UnselectingEndsTheCommentEditAndTheCaret) {
     UnselectAll();
     EXPECT_EQ(views.commentEditsEnded, editsBefore + 1);
     EXPECT_EQ(views.caretSavesCleared, caretBefore + 1);
-    EXPECT_EQ(_curSelList[0].obj, nullptr);
+    EXPECT_EQ(CurrentSelList()[0].obj, nullptr);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST_F(NotebookModel, AFifthViewIsRefused) {
     }
     // The last view took the notebook with it.
     (void)notebook.release();
-    EXPECT_EQ(_curNotebook, nullptr);
+    EXPECT_EQ(CurrentNotebook(), nullptr);
     for (Notebook* n = _notebookList; n != nullptr; n = n->next) {
         EXPECT_NE(n->root, nullptr);
     }
@@ -63,7 +63,7 @@ TEST_F(NotebookModel, NewNotebooksInheritTheCurrentSettings) {
     EXPECT_EQ(first.settings.displayDigits, DEFAULT_DISPLAY_DIGITS);
     second.makeCurrent();
     EXPECT_FALSE(_autoReSimplify);
-    EXPECT_EQ(_curTheoryRoot, second.root);
+    EXPECT_EQ(CurrentTheoryRoot(), second.root);
     notebook->makeCurrent();
 }
 

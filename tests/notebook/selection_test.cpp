@@ -147,7 +147,7 @@ public:
     }
     void trim() {
         for (size_t i = 0; i < list.size(); ++i) {
-            if (!LiesInTree(_curTheoryRoot, list[i])) {
+            if (!LiesInTree(CurrentTheoryRoot(), list[i])) {
                 list.resize(i);
                 return;
             }
@@ -237,7 +237,7 @@ TEST_F(SelectionList, KeptEntryFactsSelectAsTheWalksDo) {
                 }
                 continue;
             }
-            PlainSelection expected(_curSelList);
+            PlainSelection expected(CurrentSelList());
             if (op < 5) {
                 expected.reselect(obj);
                 ReselectObj(obj, SEL_WHOLE);
@@ -248,9 +248,9 @@ TEST_F(SelectionList, KeptEntryFactsSelectAsTheWalksDo) {
                 expected.toggle(obj);
                 SelectObj(obj, SEL_WHOLE);
             }
-            ASSERT_EQ(SelectedObjs(_curSelList), expected.list) << "step " << step;
+            ASSERT_EQ(SelectedObjs(CurrentSelList()), expected.list) << "step " << step;
             for (MathObj o : objs) {
-                ASSERT_EQ(IsLiveObj(o), LiesInTree(_curTheoryRoot, o)) << "step " << step;
+                ASSERT_EQ(IsLiveObj(o), LiesInTree(CurrentTheoryRoot(), o)) << "step " << step;
             }
         }
         UnselectAll();

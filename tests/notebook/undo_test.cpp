@@ -172,8 +172,8 @@ TEST_F(Undo, ADestroyedNotebookTakesItsRecordAndSettingsWithIt) {
     EXPECT_EQ(_undoOwner, nullptr);
     EXPECT_EQ(_undoCount, 0);
     EXPECT_EQ(_curSettingsRec, nullptr);
-    EXPECT_EQ(_curNotebook, nullptr);
-    EXPECT_EQ(_curTheoryRoot, nullptr);
+    EXPECT_EQ(CurrentNotebook(), nullptr);
+    EXPECT_EQ(CurrentTheoryRoot(), nullptr);
     notebook->makeCurrent();
 }
 

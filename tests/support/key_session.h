@@ -37,7 +37,7 @@ inline void SendCodes(std::initializer_list<CommandCode> codes) {
 // The rows of the current notebook, one dump per row separated by blanks.
 inline std::string DumpRows() {
     std::string out;
-    MathObj root = _curTheoryRoot;
+    MathObj root = CurrentTheoryRoot();
     for (int32_t i = FirstSubObjIndex(root); i < SubObjCount(root); ++i) {
         if (!out.empty()) {
             out += ' ';
@@ -49,7 +49,7 @@ inline std::string DumpRows() {
 
 // The expression of the last statement row.
 inline std::string DumpLastExpr() {
-    MathObj root = _curTheoryRoot;
+    MathObj root = CurrentTheoryRoot();
     const int32_t n = SubObjCount(root);
     if (n <= FirstSubObjIndex(root)) {
         return "(no rows)";
@@ -87,10 +87,10 @@ private:
 
 // The first selection entry: its object's dump and its position.
 inline std::string DumpFirstSelection() {
-    if (_curSelList == nullptr || _curSelList[0].obj == nullptr) {
+    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return "(none)";
     }
-    return DumpObj(_curSelList[0].obj) + " @" + std::to_string(_curSelList[0].pos);
+    return DumpObj(CurrentSelList()[0].obj) + " @" + std::to_string(CurrentSelList()[0].pos);
 }
 
 } // namespace qv::test

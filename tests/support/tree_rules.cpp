@@ -188,13 +188,13 @@ std::string TreeFault(MathObj root) {
 }
 
 std::string SelectionFault(MathObj root) {
-    if (_curSelList == nullptr) {
+    if (CurrentSelList() == nullptr) {
         return {};
     }
     std::unordered_set<MathObj> inTree;
     ForEachObj(root, [&inTree](MathObj o) { inTree.insert(o); });
-    for (int32_t i = 0; i < MAX_SELECTIONS && _curSelList[i].obj != nullptr; ++i) {
-        const SelRec& entry = _curSelList[i];
+    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
+        const SelRec& entry = CurrentSelList()[i];
         const std::string where = "selection entry " + std::to_string(i);
         if (!inTree.contains(entry.obj)) {
             return where + " on an object outside the tree";

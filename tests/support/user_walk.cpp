@@ -611,8 +611,8 @@ std::string CheckWindows() {
             return "broken tree: " + fault;
         }
     }
-    if (_curNotebook != nullptr) {
-        const std::string fault = SelectionFault(_curNotebook->root);
+    if (CurrentNotebook() != nullptr) {
+        const std::string fault = SelectionFault(CurrentNotebook()->root);
         if (!fault.empty()) {
             return "bad selection: " + fault;
         }

@@ -215,7 +215,7 @@ bool WritePng(const Rgb& picture, const std::string& path, int percent) {
 
 // The first statement row of the notebook, or null.
 MathObj FirstStatement() {
-    const MathObj root = _curTheoryRoot;
+    const MathObj root = CurrentTheoryRoot();
     for (int32_t i = FirstSubObjIndex(root); i < SubObjCount(root); ++i) {
         const MathObj row = GetSubObj(root, i);
         if (ObjType(row) == OBJ_STATEMENT) {

@@ -120,6 +120,62 @@ class IncludeCheck(unittest.TestCase):
         self.assertEqual(status, 1, out)
         self.assertIn("math/simplify.cpp: includes display/layout.h (math -> display)", out)
 
+    def test_every_spelling_and_kind_of_an_upward_include_fails(self):
+        # The compiler finds each of these (src/ is on the include path); each names a file of
+        # a higher layer.
+        cases = (("<display/layout.h>", "display/layout.h"),
+                 ('"../display/layout.h"', "display/layout.h"),
+                 ('"../math/../display/layout.h"', "display/layout.h"),
+                 ("<math/../display/layout.h>", "display/layout.h"),
+                 ('"display/layout.cpp"', "display/layout.cpp"),
+                 ('"../display/layout.cpp"', "display/layout.cpp"),
+                 ('"display/planted.inc"', "display/planted.inc"))
+        for spelling, named in cases:
+            with self.subTest(spelling=spelling):
+                root = self.tree()
+                write(root, "src/display/planted.inc", "int planted = 1;\n")
+                append(root, "src/math/simplify.cpp", f"\n#include {spelling}\n")
+                status, out = self.check(root)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"math/simplify.cpp: includes {named} (math -> display)", out)
+
+    def test_an_include_from_an_included_file_kind_is_judged(self):
+        root = self.tree()
+        write(root, "src/math/planted.inc", '#include "notebook/undo.h"\n')
+        status, out = self.check(root)
+        self.assertEqual(status, 1, out)
+        self.assertIn("math/planted.inc: includes notebook/undo.h (math -> notebook)", out)
+
+    def test_a_name_beside_the_including_file_is_its_own_folder(self):
+        # "layout.h" from display/ is display's own header, not a file of another folder.
+        root = self.tree()
+        append(root, "src/display/highlight.cpp", '\n#include "layout.h"\n')
+        append(root, "src/math/simplify.cpp", '\n#include "layout.h"\n')
+        status, out = self.check(root)
+        self.assertEqual(status, 0, out)
+
+    def test_lessons_reach_no_menu_and_menus_may_reach_lessons(self):
+        root = self.tree()
+        append(root, "src/lessons/lesson_run.cpp", '\n#include "menus/callback_table.h"\n')
+        status, out = self.check(root)
+        self.assertEqual(status, 1, out)
+        self.assertIn("lessons/lesson_run.cpp: includes menus/callback_table.h "
+                      "(lessons -> menus)", out)
+        root = self.tree()
+        append(root, "src/menus/menu_commands.cpp", '\n#include "lessons/lesson_run.h"\n')
+        status, out = self.check(root)
+        self.assertEqual(status, 0, out)
+
+    def test_the_engine_including_the_x_layer_fails(self):
+        for source in ("math/simplify.cpp", "numeric/evaluate.cpp", "inttable/int_table.cpp"):
+            for spelling in ('"x11/alert.h"', "<x11/process_services.h>", '"../x11/alert.h"'):
+                with self.subTest(source=source, spelling=spelling):
+                    root = self.tree()
+                    append(root, "src/" + source, f"\n#include {spelling}\n")
+                    status, out = self.check(root)
+                    self.assertEqual(status, 1, out)
+                    self.assertRegex(out, source + r": includes x11/\w+\.h \(\w+ -> x11, never\)")
+
     def test_include_after_a_block_comment_on_its_line_fails(self):
         root = self.tree()
         append(root, "src/numeric/evaluate.cpp", '\n/* why */ #include "notebook/undo.h"\n')

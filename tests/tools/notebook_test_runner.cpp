@@ -46,12 +46,12 @@ namespace {
 
 // The row of the first selected object, written as notebook text.
 std::string SelectedRowText() {
-    if (qv::_curSelList == nullptr || qv::_curSelList[0].obj == nullptr) {
+    if (qv::CurrentSelList() == nullptr || qv::CurrentSelList()[0].obj == nullptr) {
         return "(nothing selected)";
     }
-    qv::MathObj row = qv::RowOf(qv::_curSelList[0].obj);
+    qv::MathObj row = qv::RowOf(qv::CurrentSelList()[0].obj);
     (void)qv::OpenTextConvOutput();
-    qv::TextConvWrite(row != nullptr ? row : qv::_curSelList[0].obj, /*asOperand=*/false);
+    qv::TextConvWrite(row != nullptr ? row : qv::CurrentSelList()[0].obj, /*asOperand=*/false);
     return qv::TakeTextConvOutput();
 }
 

@@ -1,4 +1,4 @@
-#include "math/var_list_box.h"
+#include "dialogs/var_list_box.h"
 
 #include <array>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "base/press_watch.h"
+#include "x11/press_watch.h"
 
 #include <array>
 #include <cstddef>

@@ -1,0 +1,9 @@
+#include "base/bell.h"
+
+namespace qv {
+
+void xBeep() {
+    seam<Bell>().ring();
+}
+
+} // namespace qv
