@@ -1,6 +1,7 @@
 #include "notebook/undo.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "base/assert_log.h"
@@ -205,9 +206,16 @@ void RebuildOutsideTheRecord() {
         MathObj row = e.index >= 0 && e.index < count ? GetSubObj(e.parent, e.index) : nullptr;
         anchors.push_back(RowAnchor{&e, e.parent, row, count - e.index});
     }
+    // An error in the rebuild (a declaration the replay made clash again) is reported once the
+    // record has been put right: the entries the rebuild added go, and the places follow.
+    std::exception_ptr failed;
     {
         const RebuildingAfterReplay rebuilding;
-        RebuildKnowledge(CurrentTheoryRoot());
+        try {
+            RebuildKnowledge(CurrentTheoryRoot());
+        } catch (...) {
+            failed = std::current_exception();
+        }
     }
     for (int32_t i = recorded; i < _undoCount && i < UNDO_CAPACITY; ++i) {
         UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -226,6 +234,9 @@ void RebuildOutsideTheRecord() {
         } else {
             a.entry->index = SubObjCount(a.entry->parent) - a.fromEnd;
         }
+    }
+    if (failed) {
+        std::rethrow_exception(failed);
     }
 }
 
@@ -683,9 +694,16 @@ void DoUndo() {
             Replay(_undoEntries[static_cast<size_t>(i)]);
         }
     }
-    RebuildOutsideTheRecord();
-    ShowSelection(true);
+    // The record now stands the other way round, whatever rebuilding the knowledge meets: an
+    // error there must not leave the next Undo replaying it the same way again.
     _undoRedo = !_undoRedo;
+    try {
+        RebuildOutsideTheRecord();
+    } catch (...) {
+        ShowSelection(true);
+        throw;
+    }
+    ShowSelection(true);
 }
 
 void UndoForgetNotebook(const Notebook* notebook) {

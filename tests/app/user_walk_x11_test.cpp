@@ -197,6 +197,13 @@ const KnownWalk KNOWN_WALKS[] = {
      "click 809937 4 73 0 1 1 715358\nmenu IMatrix__i16\ndrag 850421 2 68 118422 49 80 0\n"
      "key Down 0\n",
      0, ""},
+    // Rows grouped after a scatter graph, then Undo and Undo again: rebuilding the knowledge
+    // after the first Undo met an error, which left the record marked as not yet undone, so
+    // the second Undo undid it again instead of redoing it.
+    {"RedoAfterAnUndoWhoseRebuildFailed",
+     "start 33\nclick 369911 89 70 12 1 1 973980\nkey less 0\nkey f 0\nmenu EditUndo\n"
+     "key equal 0\nmenu Graph2DScat\nmenu IStatements__i7\nmenu EditUndo\nmenu EditUndo\n",
+     BadNameError, ""},
 };
 
 std::vector<std::string> Lines(const char* text) {
