@@ -61,10 +61,10 @@ unsigned long _timerIntervalMs = 0;
 // The turn running drew, did idle work or handled a plug-in message.
 bool _turnDidWork = false;
 
-// Replaces the waiting timer by one firing in `ms` milliseconds (none for 0).
-// Xt runs a timer that is due before it reads the next event.
+// The first turn's delay: Xt runs a timer that is due before it reads the next event.
 constexpr unsigned long FIRST_TURN_MS = 1;
 
+// Replaces the waiting timer by one firing in `ms` milliseconds (none for 0).
 void setTimer(unsigned long ms) {
     if (_timerId != 0) {
         XtRemoveTimeOut(_timerId);
