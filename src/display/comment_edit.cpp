@@ -22,10 +22,10 @@
 #include "editor/selection.h"
 #include "editor/templates.h"
 #include "math/command_dispatcher.h"
-#include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
+#include "notebook/comment_rows.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 

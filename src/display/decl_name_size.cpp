@@ -1,5 +1,7 @@
 // The cached sizes of declared names, which variables referring to them show at.
 
+#include "display/decl_name_size.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -25,12 +25,12 @@
 #include "framework/colour.h"
 #include "framework/graph_port.h"
 #include "gen/rids.h"
-#include "math/comment_rows.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/comment_rows.h"
 #include "notebook/outline.h"
 #include "notebook/settings.h"
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "display/decl_name_size.h"
 #include "display/disp_metrics.h"
 #include "display/layout.h"
 #include "display/leaf_text.h"

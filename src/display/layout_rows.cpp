@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/string_resources.h"
+#include "display/decl_name_size.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/layout.h"

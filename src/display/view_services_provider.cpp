@@ -1,6 +1,7 @@
 // The views' invalidation and highlight as the engine and the document reach them.
 
 #include "display/comment_edit.h"
+#include "display/decl_name_size.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/view_services.h"
@@ -31,6 +32,7 @@ public:
     }
     void showSelection(bool on) override { ShowHighlight(on); }
     void forgetCommentRow(MathObj row) override { ForgetCommentRow(row); }
+    void measureDeclName(MathObj decl) override { MeasureDeclName(decl, nullptr); }
 };
 
 } // namespace

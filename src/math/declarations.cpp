@@ -409,7 +409,7 @@ MathObj NewDeclObj(MathObj name, int32_t kind) {
     SetDeclSymbolCode(decl, 0);
     SetSubObj(decl, 0, name);
     if (name != nullptr && !IsPlaceholderObj(name)) {
-        MeasureDeclName(decl, nullptr);
+        seam<ViewServices>().measureDeclName(decl);
     }
     return decl;
 }

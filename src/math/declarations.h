@@ -89,10 +89,6 @@ void VarsToNames(MathObj obj);
 
 // --- Declaration fields ------------------------------------------------------------------
 
-// Lays the declared name out at every size level with `port` (null: a measuring port of the
-// screen resolution) and caches the sizes in the declaration. Opens no display.
-void MeasureDeclName(MathObj decl, oMeasurePort* port);
-
 [[nodiscard]] DeclPayload& DeclFields(MathObj decl);
 [[nodiscard]] int32_t DeclKind(MathObj decl);
 void SetDeclKind(MathObj decl, int32_t kind);

@@ -386,7 +386,7 @@ int32_t CountOwnDeclarations(MathObj theory) {
         MathObj row = GetSubObj(theory, i);
         if (row != nullptr && ObjType(row) == OBJ_DECLARATION && DeclSymbolCode(row) == 0) {
             if (DeclFields(row).sizesValid == 0) {
-                MeasureDeclName(row, nullptr);
+                seam<ViewServices>().measureDeclName(row);
             }
             ++n;
         }

@@ -14,7 +14,6 @@
 #include "base/error_stack.h"
 #include "base/stack_depth.h"
 #include "framework/memory.h"
-#include "math/comment_rows.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/current_theory.h"
@@ -493,6 +492,14 @@ TypeSet ChildOwningTypes() {
     return types;
 }
 
+void DisposeCommentObj(MathObj obj) {
+    seam<CommentRowHooks>().disposeRow(obj);
+}
+
+MathObj DupCommentObj(MathObj obj) {
+    return seam<CommentRowHooks>().copyRow(obj);
+}
+
 const TypeTable<DisposeEntry>& DisposeTable() {
     static const TypeTable<DisposeEntry> table =
         TypeTable<DisposeEntry>(&UnDispose)
@@ -503,7 +510,7 @@ const TypeTable<DisposeEntry>& DisposeTable() {
             .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DisposeTheoryObj)
             .set(GRAPH_ITEM_TYPES, &DisposeGraphItemObj)
             .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DisposeGraphObj)
-            .set({OBJ_COMMENT}, &DisposeCommentRow);
+            .set({OBJ_COMMENT}, &DisposeCommentObj);
     return table;
 }
 
@@ -517,7 +524,7 @@ const TypeTable<DupEntry>& DupTable() {
             .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &DupTheoryObj)
             .set(GRAPH_ITEM_TYPES, &DupGraphItemObj)
             .set({OBJ_GRAPH_2D, OBJ_GRAPH_3D}, &DupGraphObj)
-            .set({OBJ_COMMENT}, &DupCommentRow);
+            .set({OBJ_COMMENT}, &DupCommentObj);
     return table;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 // What the store's per-type dispose and copy need of the modules that keep something of an
-// object outside it: the views cache a row's picture and a theory's row layouts, and a graph
-// moves and keeps sample points. Declared here, provided by their owners (the views by
-// SeamDefault<ViewStoreHooks>, the graphs by SeamDefault<GraphStoreHooks>): the program and
-// every test link the real ones, so the store includes none of those modules and no owner's
-// part can be missing.
+// object outside it: the views cache a row's picture and a theory's row layouts, a graph
+// moves and keeps sample points, and a comment row owns an editor tree. Declared here,
+// provided by their owners (the views by SeamDefault<ViewStoreHooks>, the graphs by
+// SeamDefault<GraphStoreHooks>, the document by SeamDefault<CommentRowHooks>): the store
+// includes none of those modules.
 
 #include <cstdint>
 
@@ -55,6 +55,28 @@ public:
 template <>
 struct SeamDefault<GraphStoreHooks> {
     static GraphStoreHooks& instance();
+};
+
+// A comment row's payload is a record that owns the comment's editor tree; only its owner can
+// copy or free it.
+class CommentRowHooks {
+public:
+    CommentRowHooks() = default;
+    virtual ~CommentRowHooks() = default;
+    CommentRowHooks(const CommentRowHooks&) = delete;
+    CommentRowHooks& operator=(const CommentRowHooks&) = delete;
+    CommentRowHooks(CommentRowHooks&&) = delete;
+    CommentRowHooks& operator=(CommentRowHooks&&) = delete;
+
+    // A copy of the row with its own record and tree.
+    [[nodiscard]] virtual MathObj copyRow(MathObj row) = 0;
+    // Frees the row's record and tree, then the row.
+    virtual void disposeRow(MathObj row) = 0;
+};
+
+template <>
+struct SeamDefault<CommentRowHooks> {
+    static CommentRowHooks& instance();
 };
 
 } // namespace qv

@@ -39,6 +39,8 @@ public:
     virtual void showSelection(bool on) = 0;
     // A comment row is being disposed: it stops being edited and its undo snapshot goes.
     virtual void forgetCommentRow(MathObj row) = 0;
+    // A declaration's name was set: its sizes at each level are measured for the views.
+    virtual void measureDeclName(MathObj decl) = 0;
 };
 
 template <>

@@ -18,7 +18,7 @@
 #include "editor/highlight.h"
 #include "editor/layout.h"
 #include "editor/text_items.h"
-#include "math/comment_rows.h"
+#include "notebook/comment_rows.h"
 #include "notebook/selection.h"
 #include "support/bell_count.h"
 #include "support/notebook_fixture.h"

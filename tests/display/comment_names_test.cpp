@@ -9,10 +9,10 @@
 #include "editor/paragraph.h"
 #include "editor/text_items.h"
 #include "framework/scoped_value.h"
-#include "math/comment_rows.h"
 #include "math/declarations.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/comment_rows.h"
 #include "support/notebook_fixture.h"
 
 namespace qv {

@@ -5,8 +5,8 @@
 
 #include "display/comment_rows.h"
 #include "editor_fixture.h"
-#include "math/comment_rows.h"
 #include "math/store.h"
+#include "notebook/comment_rows.h"
 #include "notebook/text_syntax.h"
 #include "support/language_texts.h"
 #include "x11/help.h"

@@ -24,7 +24,7 @@
 #include "editor/ruler.h"
 #include "editor/selection.h"
 #include "editor/text_items.h"
-#include "math/comment_rows.h"
+#include "notebook/comment_rows.h"
 #include "notebook/notebook.h"
 #include "support/bell_count.h"
 #include "support/notebook_fixture.h"

@@ -10,10 +10,10 @@
 #include "display/styled_text.h"
 #include "editor/editor_fixture.h"
 #include "editor/expr_code.h"
-#include "math/comment_rows.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "notebook/comment_rows.h"
 #include "support/notebook_files.h"
 
 namespace qv::test {

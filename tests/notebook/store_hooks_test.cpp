@@ -12,7 +12,6 @@
 
 #include "editor/paragraph.h"
 #include "framework/owned.h"
-#include "math/comment_rows.h"
 #include "math/current_theory.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
@@ -20,6 +19,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/comment_rows.h"
 #include "notebook/graph_objects.h"
 #include "numeric/value_table.h"
 #include "support/expr_text.h"

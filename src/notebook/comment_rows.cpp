@@ -1,4 +1,4 @@
-#include "math/comment_rows.h"
+#include "notebook/comment_rows.h"
 
 #include <memory>
 
@@ -7,6 +7,7 @@
 #include "editor/templates.h"
 #include "editor/text_items.h"
 #include "math/store.h"
+#include "math/store_hooks.h"
 #include "math/type_chars.h"
 #include "math/view_services.h"
 
@@ -146,6 +147,22 @@ std::string CommentFirstLine(MathObj row) {
         text.resize(MAX_COMMENT_LINE);
     }
     return text;
+}
+
+namespace {
+
+// The store copies and frees comment rows through these.
+class CommentRowOwner final : public CommentRowHooks {
+public:
+    MathObj copyRow(MathObj row) override { return DupCommentRow(row); }
+    void disposeRow(MathObj row) override { DisposeCommentRow(row); }
+};
+
+} // namespace
+
+CommentRowHooks& SeamDefault<CommentRowHooks>::instance() {
+    static CommentRowOwner owner;
+    return owner;
 }
 
 } // namespace qv

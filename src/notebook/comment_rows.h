@@ -50,8 +50,9 @@ struct CommentRecord {
 // MAX_COMMENT_LINE bytes.
 constexpr size_t MAX_COMMENT_LINE = 200;
 [[nodiscard]] std::string CommentFirstLine(MathObj row);
-// The per-type copy and disposal of "Q".
+// A copy of the row with a record and tree of its own.
 [[nodiscard]] MathObj DupCommentRow(MathObj row);
+// Frees the row's record and tree, then the row (the store's disposal of "Q").
 void DisposeCommentRow(MathObj row);
 
 } // namespace qv
