@@ -14,6 +14,10 @@ namespace qv {
 
 // The subscript of the first generated name of a new notebook.
 constexpr int32_t DEFAULT_SUBSCRIPT_COUNTER = 100;
+// The stems of generated names of a new notebook: real, integer and other.
+constexpr const char* DEFAULT_REAL_STEM = "c";
+constexpr const char* DEFAULT_INT_STEM = "n";
+constexpr const char* DEFAULT_OTHER_STEM = "k";
 
 struct NumericIntegralSettings {
     // The tolerance of an integral at nesting level 1, 2, and deeper.
@@ -23,6 +27,9 @@ struct NumericIntegralSettings {
     // The subdivision depth; 0 or less means the default.
     int32_t levels = 0;
 };
+
+// The numeric integration of a new notebook.
+constexpr NumericIntegralSettings DEFAULT_NUMERIC_INTEGRAL{1e-8, 0.0001, 0.01, 43};
 
 class EngineSettings {
 public:

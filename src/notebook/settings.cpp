@@ -82,9 +82,9 @@ void SetCopyAndPrintDefaults(NotebookSettings& s) {
 void SetStoredOnlyDefaults(NotebookSettings& s) {
     s.optionByteA = 1;
     s.optionByteB = 1;
-    SetSettingsText(s.formatText1, "c");
-    SetSettingsText(s.formatText2, "n");
-    SetSettingsText(s.formatText3, "k");
+    SetSettingsText(s.formatText1, DEFAULT_REAL_STEM);
+    SetSettingsText(s.formatText2, DEFAULT_INT_STEM);
+    SetSettingsText(s.formatText3, DEFAULT_OTHER_STEM);
     s.optionWordA = UNSET_OPTION_WORD;
     s.optionWordB = UNSET_OPTION_WORD;
     s.optionWordC = UNSET_OPTION_WORD;

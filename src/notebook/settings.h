@@ -25,10 +25,10 @@ constexpr int32_t DEFAULT_SHIFT_ENTER_KEY_COMMAND = 0x6642;
 
 constexpr int32_t DEFAULT_COMMENT_WIDTH = 468;
 constexpr int32_t DEFAULT_DISPLAY_DIGITS = 15;
-constexpr int32_t DEFAULT_NUM_INT_LEVELS = 43;
-constexpr double DEFAULT_NUM_INT_EPSILON = 1e-8;
-constexpr double DEFAULT_NUM_INT_EPSILON2 = 0.0001;
-constexpr double DEFAULT_NUM_INT_EPSILONN = 0.01;
+constexpr int32_t DEFAULT_NUM_INT_LEVELS = DEFAULT_NUMERIC_INTEGRAL.levels;
+constexpr double DEFAULT_NUM_INT_EPSILON = DEFAULT_NUMERIC_INTEGRAL.epsilon;
+constexpr double DEFAULT_NUM_INT_EPSILON2 = DEFAULT_NUMERIC_INTEGRAL.epsilon2;
+constexpr double DEFAULT_NUM_INT_EPSILONN = DEFAULT_NUMERIC_INTEGRAL.epsilonN;
 constexpr uint8_t DEFAULT_OPTION_BYTE_F = 2;
 constexpr int32_t UNSET_OPTION_WORD = -1;
 constexpr std::array<uint8_t, 3> DEFAULT_GRAPH_ELEMENT_COLOUR = {128, 64, 128};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "display/decl_name_size.h"
 #include "display/disp_metrics.h"
 #include "display/invalidate.h"
 #include "display/layout.h"

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "base/abort_poll.h"
 #include "base/error_stack.h"
 #include "support/escape_held.h"
 #include "support/hostile_png.h"
 #include "support/peak_memory.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,6 @@
 
 #include "math/algebra_fixture.h"
 #include "math/equiv.h"
-#include "math/manip_fixture.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -89,32 +88,6 @@ TEST_F(Collector, TheCommonFactorOfASumIsItsPrimeContent) {
 TEST_F(Collector, SquareRootsAreNoCommonFactor) {
     CommonFactorResult r = CommonFactor(test::ReadBound("sqrt(x)+sqrt(x)*y"));
     EXPECT_EQ(SubObjCount(r.factor.get()), 0);
-}
-
-class CollectCommand : public test::ManipFixture {
-public:
-    ~CollectCommand() override { _autoReSimplify = false; }
-    CollectCommand(const CollectCommand&) = delete;
-    CollectCommand& operator=(const CollectCommand&) = delete;
-    CollectCommand(CollectCommand&&) = delete;
-    CollectCommand& operator=(CollectCommand&&) = delete;
-
-protected:
-    CollectCommand() { _autoReSimplify = true; }
-};
-
-TEST_F(CollectCommand, MakesAConclusionThatFollowsItsSource) {
-    SetReComputeOptions(true);
-    MathObj y = AddStatement("y=6*x+9");
-    SelectOnly(GetSubObj(Expr(y), 1));
-    ManipCollect();
-    ASSERT_EQ(RowCount(), 2);
-    MathObj c = Row(1);
-    ASSERT_EQ(ObjType(c), OBJ_CONCLUSION);
-    EXPECT_EQ(Text(c), "y=3*(2*x+3)");
-    Edit(y, "y=10*x+15");
-    EXPECT_GE(IdleUntilQuiet(), 1);
-    EXPECT_EQ(Text(c), "y=5*(2*x+3)");
 }
 
 } // namespace

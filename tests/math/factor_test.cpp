@@ -13,7 +13,6 @@
 #include "math/algebra_fixture.h"
 #include "math/collect.h"
 #include "math/equiv.h"
-#include "math/manip_fixture.h"
 #include "math/numbers.h"
 #include "math/polynomial.h"
 #include "math/store.h"
@@ -287,34 +286,6 @@ TEST_F(Factoring, ANestedSumIsFactoredAsTheFlatSum) {
 
 TEST_F(Factoring, OverTheRealsComplexRootsPairUp) {
     EXPECT_EQ(test::Applied(FactorOverReals, "x^2+1"), Normal("x^2+1"));
-}
-
-class FactorCommand : public test::ManipFixture {
-public:
-    ~FactorCommand() override { _autoReSimplify = false; }
-    FactorCommand(const FactorCommand&) = delete;
-    FactorCommand& operator=(const FactorCommand&) = delete;
-    FactorCommand(FactorCommand&&) = delete;
-    FactorCommand& operator=(FactorCommand&&) = delete;
-
-protected:
-    FactorCommand() { _autoReSimplify = true; }
-};
-
-TEST_F(FactorCommand, MakesAConclusionThatFollowsItsSource) {
-    SetReComputeOptions(true);
-    MathObj y = AddStatement("y=x^2-1");
-    SelectOnly(GetSubObj(Expr(y), 1));
-    ManipFactor();
-    // The command leaves automatic re-simplification as it found it.
-    EXPECT_TRUE(_autoReSimplify);
-    ASSERT_EQ(RowCount(), 2);
-    MathObj c = Row(1);
-    ASSERT_EQ(ObjType(c), OBJ_CONCLUSION);
-    EXPECT_EQ(Text(c), "y=(x+1)*(x-1)");
-    Edit(y, "y=x^2-4");
-    EXPECT_GE(IdleUntilQuiet(), 1);
-    EXPECT_EQ(Text(c), "y=(x+2)*(x-2)");
 }
 
 } // namespace

@@ -25,7 +25,7 @@
 namespace qv {
 namespace {
 
-constexpr double POINTS[] = {0.37, 1.21, 2.63};
+constexpr double FACTORED_POINTS[] = {0.37, 1.21, 2.63};
 // The central difference with this step errs by about 1e-10 on these smooth functions.
 constexpr double STEP = 1e-5;
 constexpr double TOLERANCE = 1e-7;
@@ -64,7 +64,7 @@ struct IntegralRow {
     const char* integrand = "";
 };
 
-constexpr IntegralRow ROWS[] = {
+constexpr IntegralRow FACTORED_ROWS[] = {
     // The denominator factors as a polynomial in x^2: (x^2 + 1)(x^2 + 4).
     {"1/(x^4+5*x^2+4)"},
     {"x/(x^4-8*x^2-9)"},
@@ -72,7 +72,7 @@ constexpr IntegralRow ROWS[] = {
 };
 
 TEST_F(FactoredIntegrals, AreSolvedAndDifferentiateBackToTheIntegrand) {
-    for (const IntegralRow& row : ROWS) {
+    for (const IntegralRow& row : FACTORED_ROWS) {
         SCOPED_TRACE(row.integrand);
         // The one question is the partial-fraction size question (four factors); the
         // denominator is factored without the formula question.
@@ -85,7 +85,7 @@ TEST_F(FactoredIntegrals, AreSolvedAndDifferentiateBackToTheIntegrand) {
         ForEachObj(result.get(),
                    [&integrals](MathObj x) { integrals += ObjType(x) == OBJ_INTEGRAL ? 1 : 0; });
         EXPECT_EQ(integrals, 0) << test::WriteExpr(result.get());
-        for (const double x : POINTS) {
+        for (const double x : FACTORED_POINTS) {
             const std::complex<double> slope =
                 (ValueAt(result.get(), x + STEP) - ValueAt(result.get(), x - STEP)) / (2 * STEP);
             const std::complex<double> expected = ValueAt(f.get(), x);

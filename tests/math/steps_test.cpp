@@ -7,10 +7,10 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "dialogs/big_expand_dialog.h"
 #include "framework/compact_int.h"
 #include "framework/memory_stream.h"
 #include "math/numbers.h"
+#include "math/questions.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/types.h"

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/seam.h"
@@ -24,7 +25,6 @@
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/thrown_code.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "x11/alert.h"
+#include "base/alert.h"
 
 namespace qv::test {
 

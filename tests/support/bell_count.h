@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/bell.h"
 #include "base/seam.h"
-#include "x11/process_services.h"
 
 namespace qv::test {
 

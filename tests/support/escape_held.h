@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "x11/process_services.h"
+#include "base/abort_poll.h"
 
 namespace qv::test {
 

@@ -12,16 +12,16 @@
 
 #include "base/error_stack.h"
 #include "base/string_resources.h"
-#include "dialogs/name_dialogs.h"
+#include "math/current_notebook.h"
+#include "math/current_theory.h"
 #include "math/declarations.h"
+#include "math/document_undo.h"
 #include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/theory.h"
-#include "notebook/notebook.h"
-#include "notebook/undo.h"
 #include "support/alert_log.h"
 #include "support/assertion_expectations.h"
 #include "support/expr_text.h"
@@ -54,12 +54,31 @@ inline std::string CodeText(int32_t code) {
     return "#" + std::to_string(code);
 }
 
+// The notebook a test works in. The test program provides the functions below: the tests
+// that link the whole program open a notebook of the document; the engine's own tests, a
+// notebook the headless host keeps.
+struct ClosesNotebook {
+    ClosesNotebook() = default;
+    // A test may put a notebook of its own in the fixture's place.
+    // NOLINTNEXTLINE(google-explicit-constructor): converts as the default deleter does
+    ClosesNotebook(std::default_delete<Notebook> /*unused*/) noexcept {}
+    void operator()(Notebook* notebook) const;
+};
+using TestNotebookPtr = std::unique_ptr<Notebook, ClosesNotebook>;
+
+// A new notebook with a new notebook's settings, made current.
+[[nodiscard]] TestNotebookPtr OpenTestNotebook();
+// The notebook's theory root.
+[[nodiscard]] MathObj TestNotebookRoot(const Notebook& notebook);
+// No notebook is current any more.
+void ForgetCurrentNotebook();
+
 class NotebookFixture : public ::testing::Test {
 public:
     ~NotebookFixture() override {
         UndoReset();
         notebook.reset();
-        ClearCurrentNotebook();
+        ForgetCurrentNotebook();
         ClearCurrentTheory();
     }
     NotebookFixture(const NotebookFixture&) = delete;
@@ -69,10 +88,9 @@ public:
 
 protected:
     NotebookFixture() {
-        ClearCurrentNotebook();
+        ForgetCurrentNotebook();
         ClearCurrentTheory();
-        notebook = std::make_unique<Notebook>();
-        notebook->makeCurrent();
+        notebook = OpenTestNotebook();
         UndoReset();
         _knPending = true;
         _knNeedsRebuild = true;
@@ -80,7 +98,7 @@ protected:
         _queryDecls = true;
     }
 
-    [[nodiscard]] MathObj root() const { return notebook->root; }
+    [[nodiscard]] MathObj root() const { return TestNotebookRoot(*notebook); }
 
     // A statement row of `text` appended to the theory (the root by default).
     MathObj AddStatement(std::string_view text, MathObj theory = nullptr) {
@@ -104,7 +122,7 @@ protected:
 
     CodeTexts texts;
     AlertLog alerts;
-    std::unique_ptr<Notebook> notebook;
+    TestNotebookPtr notebook;
 };
 
 // A current notebook whose root declares every built-in symbol under its default name, so

@@ -1,5 +1,3 @@
-#include "math/view_services.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "math/view_services.h"
 #include "notebook/selection.h"
 #include "support/notebook_fixture.h"
 
@@ -44,6 +43,8 @@ public:
         calls.emplace_back("comment");
         real().forgetCommentRow(row);
     }
+    // Measuring a name changes nothing shown: it passes on unrecorded.
+    void measureDeclName(MathObj decl) override { real().measureDeclName(decl); }
 
     std::vector<std::string> calls;
     std::vector<MathObj> invalidated;

@@ -1,5 +1,3 @@
-#include "math/value_class.h"
-
 #include <array>
 #include <memory>
 #include <span>
@@ -9,8 +7,10 @@
 
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/questions.h"
 #include "math/store.h"
 #include "math/symbols.h"
+#include "math/value_class.h"
 #include "notebook/notebook.h"
 #include "support/notebook_fixture.h"
 #include "x11/process_services.h"

@@ -1,5 +1,3 @@
-#include "math/expand.h"
-
 #include <string>
 #include <string_view>
 
@@ -7,12 +5,13 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
-#include "dialogs/big_expand_dialog.h"
 #include "math/algebra_fixture.h"
 #include "math/declarations.h"
+#include "math/expand.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"
 #include "math/polynomial.h"
+#include "math/questions.h"
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/type_chars.h"
