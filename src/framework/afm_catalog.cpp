@@ -31,8 +31,11 @@ class Fontconfig final : public FontFolderSource {
 public:
     std::optional<std::vector<std::string>> fontFolders() override {
         void* library = nullptr;
+        // The library stays loaded after the handle is closed: unloaded, the blocks it keeps
+        // for the process lifetime (its own and its dependencies') would be referenced by
+        // nothing, which the leak checker reports; the program has it loaded already.
         for (const char* name : FONTCONFIG_NAMES) {
-            library = ::dlopen(name, RTLD_NOW);
+            library = ::dlopen(name, RTLD_NOW | RTLD_NODELETE);
             if (library != nullptr) {
                 break;
             }
