@@ -6,10 +6,10 @@ the file it names, whatever its spelling ("folder/file.h", <folder/file.h>, "../
 a name beside the including file) and whatever its kind (a header, an included .cpp or .inc).
 Comments are not read, so an include written after one counts and one commented out does not.
 Exits 1 and lists each include that points upward and is not in ALLOWED below, each include
-from the engine into the X layer (FORBIDDEN), each listed file or header of ALLOWED that no
-longer takes part in such an include, allowed edges between more than MAX_FOLDER_PAIRS pairs
-of folders, and each circle of includes that joins files of different folders (a file and its
-header count as one; files of one folder may call each other).
+from the engine into the X layer or the editor (FORBIDDEN), each listed file or header of
+ALLOWED that no longer takes part in such an include, allowed edges between more than
+MAX_FOLDER_PAIRS pairs of folders, and each circle of includes that joins files of different
+folders (a file and its header count as one; files of one folder may call each other).
 """
 import argparse
 import fnmatch
@@ -25,9 +25,10 @@ LAYERS = ["base", "framework", "x11", "editor", "math", "inttable", "numeric", "
           "display", "dialogs", "graph", "commands", "dispatch", "lessons", "menus", "plugin", "app"]
 
 # Includes the ranks alone would let through: the engine builds as a library that links no X,
-# so it never includes the X layer. The editor, which the engine's comment rows hold, ranks
-# below the engine and uses the X layer, so no order of folders puts x11/ above the engine.
-FORBIDDEN = {("math", "x11"), ("inttable", "x11"), ("numeric", "x11")}
+# so it never includes the X layer, nor the editor, which uses it. Both rank below the engine,
+# where the framework's ports (which name their X half) need the X layer.
+ENGINE = ("math", "inttable", "numeric")
+FORBIDDEN = {(engine, folder) for engine in ENGINE for folder in ("x11", "editor")}
 
 # Upward edges the design needs: (including files, included headers, reason). Files and
 # headers are named one by one ("|" or a list separates them), so a new back edge is a

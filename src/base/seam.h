@@ -4,8 +4,9 @@
 // string resources, the clock, the abort poll, font metrics, the clipboard) forwards to the
 // current provider of its interface. The default provider is the real implementation, which
 // the owning module supplies by specialising SeamDefault; tests install a recording or
-// scripted provider for a scope. Nothing is defined twice, so tests and the program link the
-// same library.
+// scripted provider for a scope. Nothing is defined twice: a program links one provider of
+// each interface, the owner's, or, in the engine's own tests, which link no layer above the
+// engine, the headless host's.
 
 namespace qv {
 

@@ -1,3 +1,5 @@
+#include "math/expand.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,7 +9,6 @@
 #include "base/error_stack.h"
 #include "math/algebra_fixture.h"
 #include "math/declarations.h"
-#include "math/expand.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"
 #include "math/polynomial.h"

@@ -1,3 +1,5 @@
+#include "math/value_class.h"
+
 #include <array>
 #include <memory>
 #include <span>
@@ -10,7 +12,6 @@
 #include "math/questions.h"
 #include "math/store.h"
 #include "math/symbols.h"
-#include "math/value_class.h"
 #include "notebook/notebook.h"
 #include "support/notebook_fixture.h"
 #include "x11/process_services.h"

@@ -1,3 +1,5 @@
+#include "math/view_services.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
-#include "math/view_services.h"
 #include "notebook/selection.h"
 #include "support/notebook_fixture.h"
 

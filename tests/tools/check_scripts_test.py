@@ -166,7 +166,7 @@ class IncludeCheck(unittest.TestCase):
         status, out = self.check(root)
         self.assertEqual(status, 0, out)
 
-    def test_the_engine_including_the_x_layer_fails(self):
+    def test_the_engine_including_the_x_layer_or_the_editor_fails(self):
         for source in ("math/simplify.cpp", "numeric/evaluate.cpp", "inttable/int_table.cpp"):
             for spelling in ('"x11/alert.h"', "<x11/process_services.h>", '"../x11/alert.h"'):
                 with self.subTest(source=source, spelling=spelling):
@@ -175,6 +175,14 @@ class IncludeCheck(unittest.TestCase):
                     status, out = self.check(root)
                     self.assertEqual(status, 1, out)
                     self.assertRegex(out, source + r": includes x11/\w+\.h \(\w+ -> x11, never\)")
+        for source in ("math/store.cpp", "numeric/evaluate.cpp", "inttable/int_table.cpp"):
+            with self.subTest(source=source, spelling="editor"):
+                root = self.tree()
+                append(root, "src/" + source, '\n#include "editor/expr.h"\n')
+                status, out = self.check(root)
+                self.assertEqual(status, 1, out)
+                self.assertRegex(out,
+                                 source + r": includes editor/expr\.h \(\w+ -> editor, never\)")
 
     def test_include_after_a_block_comment_on_its_line_fails(self):
         root = self.tree()
@@ -275,6 +283,69 @@ class IncludeCheck(unittest.TestCase):
         status, out = self.check(root)
         self.assertEqual(status, 1, out)
         self.assertRegex(out, r"include circle between folders: .*framework/planted .*x11/graphics")
+
+
+
+def engine_link(folder, libraries):
+    """A build.ninja link of the engine tests of `folder` with the given libraries."""
+    return (f"build tests/{folder}_tests: CXX_EXECUTABLE_LINKER__{folder}_tests_Test "
+            f"tests/CMakeFiles/{folder}_tests.dir/a.o | libquorvane_engine.a\n"
+            f"  FLAGS = -O1\n"
+            f"  LINK_LIBRARIES = {libraries}\n"
+            f"  TARGET_FILE = tests/{folder}_tests\n\n")
+
+
+ENGINE_ALONE = ("tests/libqv_engine_test_support.a  libquorvane_engine.a  "
+                "/usr/lib/x86_64-linux-gnu/libpng.so  -ldl  /usr/lib/x86_64-linux-gnu/libgtest.a")
+ENGINE_FOLDERS = ("base", "framework", "inttable", "math", "numeric")
+
+
+class EngineLinkCheck(unittest.TestCase):
+    """A build.ninja of the engine tests' links, one of them changed."""
+
+    def check(self, changed=None, libraries="", extra=""):
+        root = tempfile.mkdtemp(prefix="check-engine-links-")
+        self.addCleanup(shutil.rmtree, root)
+        text = "".join(engine_link(f, libraries if f == changed else ENGINE_ALONE)
+                       for f in ENGINE_FOLDERS if not (f == changed and libraries is None))
+        write(root, "build.ninja", text + extra)
+        done = subprocess.run([sys.executable, os.path.join(SCRIPTS, "check_engine_links.py"),
+                               "--build", root], capture_output=True, text=True, check=False)
+        return done.returncode, done.stdout + done.stderr
+
+    def test_the_engine_tests_linking_the_engine_alone_pass(self):
+        # The program's own tests link X and the core: that is theirs to do.
+        status, out = self.check(extra=engine_link(
+            "notebook", "libquorvane_core.a  libquorvane_engine.a  "
+            "/usr/lib/x86_64-linux-gnu/libXm.so  /usr/lib/x86_64-linux-gnu/libX11.so"))
+        self.assertEqual(status, 0, out)
+
+    def test_an_x_or_motif_library_in_any_spelling_fails(self):
+        for library in ("/usr/lib/x86_64-linux-gnu/libX11.so", "-lXt", "libXm.so.4",
+                        "/usr/lib/x86_64-linux-gnu/libMrm.so", "/opt/x/libXrender.a", "-lxcb",
+                        "/usr/lib/x86_64-linux-gnu/libICE.so"):
+            with self.subTest(library=library):
+                status, out = self.check("numeric", ENGINE_ALONE + "  " + library)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/numeric_tests: links an X library ({library})", out)
+
+    def test_the_core_library_fails(self):
+        status, out = self.check("math", "libquorvane_core.a  " + ENGINE_ALONE)
+        self.assertEqual(status, 1, out)
+        self.assertIn("tests/math_tests: links the core library", out)
+
+    def test_a_link_without_the_engine_or_a_missing_executable_fails(self):
+        status, out = self.check("base", "/usr/lib/x86_64-linux-gnu/libpng.so")
+        self.assertEqual(status, 1, out)
+        self.assertIn("tests/base_tests: does not link the engine library", out)
+        status, out = self.check("inttable", None)
+        self.assertEqual(status, 1, out)
+        self.assertIn("tests/inttable_tests: no link", out)
+
+    def test_libraries_named_like_x_ones_pass(self):
+        status, out = self.check("framework", ENGINE_ALONE + "  /usr/lib/libXmlish.so  -lXtra "
+                                 "/usr/lib/x86_64-linux-gnu/libSMaller.so")
+        self.assertEqual(status, 0, out)
 
 
 def main(names):
