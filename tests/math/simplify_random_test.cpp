@@ -12,7 +12,6 @@
 #include "math/simplify.h"
 #include "math/store.h"
 #include "math/type_chars.h"
-#include "notebook/notebook.h"
 #include "numeric/calc.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
