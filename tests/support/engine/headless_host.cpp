@@ -49,10 +49,10 @@
 namespace qv {
 namespace {
 
-// The notebook a headless test opens: its theory root, its selection list, its queue of
-// conclusions to derive again and a new notebook's settings. The engine never reads a
-// notebook's members: it tests the pointer for null, compares it and hands it back to the
-// seams below, so the pointer it is given is this record's address.
+// The notebook a headless test opens: its theory root, its selection list (which stays
+// empty), its queue of conclusions to derive again and a new notebook's settings. The engine
+// never reads a notebook's members: it tests the pointer for null, compares it and hands it
+// back to the seams below, so the pointer it is given is this record's address.
 struct HeadlessNotebook {
     MathObj root = nullptr;
     SelList selection{};
@@ -199,16 +199,12 @@ public:
     }
 };
 
-// No document: nothing is selected but what the engine selects itself, nothing is recorded
-// for Undo and no view shows a row.
+// No document: the selection stays empty (what the engine selects is a view's to show and
+// the document's to keep), nothing is recorded for Undo and no view shows a row. A test of
+// what the engine selects runs inside the document (a doc test).
 class NoSelection final : public DocumentSelection {
 public:
-    void get(SelList& out) override {
-        ClearSelList(out.data());
-        if (const HeadlessNotebook* notebook = CurrentHeadless()) {
-            out = notebook->selection;
-        }
-    }
+    void get(SelList& out) override { ClearSelList(out.data()); }
     void set(const SelList& /*list*/) override {}
     void select(MathObj /*obj*/, SelPos /*position*/) override {}
     void add(MathObj /*obj*/, SelPos /*position*/) override {}
@@ -224,14 +220,7 @@ public:
         }
         return false;
     }
-    int32_t count() override {
-        const SelRec* list = CurrentSelList();
-        int32_t n = 0;
-        while (list != nullptr && list[n].obj != nullptr) {
-            ++n;
-        }
-        return n;
-    }
+    int32_t count() override { return 0; }
 };
 
 class NoUndo final : public DocumentUndo {
