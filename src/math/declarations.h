@@ -14,8 +14,6 @@
 
 namespace qv {
 
-class oMeasurePort;
-
 // Value classes, also the kinds of declarations.
 constexpr int32_t CLASS_CONSTANT = 1;
 constexpr int32_t CLASS_VARIABLE = 2;
