@@ -137,6 +137,15 @@ MathObj EquationRow(int32_t i) {
     return ParentOf(subst.equations[At(i)].equation);
 }
 
+// The rows of the equations in use, in order.
+std::vector<MathObj> EquationRows() {
+    std::vector<MathObj> rows;
+    for (int32_t i = 0; i < subst.count; ++i) {
+        rows.push_back(EquationRow(i));
+    }
+    return rows;
+}
+
 // Replacements made since the command or replay started.
 int32_t replacements = 0;
 
@@ -318,10 +327,7 @@ void ManipSubstitute() {
         ShowSelection(true);
         xThrowError(BadSubstError);
     }
-    std::vector<MathObj> equationRows;
-    for (int32_t i = 0; i < subst.count; ++i) {
-        equationRows.push_back(EquationRow(i));
-    }
+    const std::vector<MathObj> equationRows = EquationRows();
     SelList original{};
     GetSelection(original);
     UnselectAll();
@@ -530,10 +536,7 @@ void DropSubstOnTarget(MathObj target, int32_t equation) {
 }
 
 void DropSubstOnPart(MathObj part) {
-    std::vector<MathObj> equationRows;
-    for (int32_t i = 0; i < subst.count; ++i) {
-        equationRows.push_back(EquationRow(i));
-    }
+    const std::vector<MathObj> equationRows = EquationRows();
     const int32_t count = subst.count;
     MathObj placed = PrepareDropTarget(part, equationRows);
     MathObj row = GetSelProp(placed);

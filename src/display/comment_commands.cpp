@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "base/error_codes.h"
@@ -21,6 +22,7 @@
 #include "editor/selection.h"
 #include "editor/style_dialog.h"
 #include "editor/text_items.h"
+#include "math/current_notebook.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -124,12 +126,8 @@ struct CommentStyling {
 
 void StyleSelectedComments(int32_t code) {
     ShowSelection(false);
-    std::vector<SelRec> saved;
-    for (int32_t i = 0;
-         CurrentSelList() != nullptr && i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr;
-         ++i) {
-        saved.push_back(CurrentSelList()[i]);
-    }
+    const std::span<const SelRec> selected = CurrentSelection();
+    std::vector<SelRec> saved(selected.begin(), selected.end());
     EndCommentEdit();
     CommentStyling styling{code};
     _editBatch = true;

@@ -16,6 +16,7 @@
 #include "framework/pixel_format.h"
 #include "gen/rids.h"
 #include "math/command_dispatcher.h"
+#include "math/current_notebook.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/comment_rows.h"
@@ -106,10 +107,8 @@ namespace {
 
 // The first comment row among the selected rows, or null.
 MathObj FirstSelectedComment() {
-    for (int32_t i = 0;
-         CurrentSelList() != nullptr && i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr;
-         ++i) {
-        MathObj row = CurrentSelList()[i].obj;
+    for (const SelRec& entry : CurrentSelection()) {
+        MathObj row = entry.obj;
         if (ObjType(row) == OBJ_COMMENT) {
             return row;
         }

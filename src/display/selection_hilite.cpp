@@ -12,6 +12,7 @@
 #include "display/highlight.h"
 #include "display/layout.h"
 #include "display/needs_parens.h"
+#include "math/current_notebook.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "math/type_table.h"
@@ -260,8 +261,8 @@ void HiliteSelection() {
         return;
     }
     SetCurPort(_curPort);
-    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
-        HiliteSelEntry(CurrentSelList()[i]);
+    for (const SelRec& entry : CurrentSelection()) {
+        HiliteSelEntry(entry);
     }
 }
 
@@ -269,8 +270,7 @@ bool HitSelection(oPoint point, oZone* rect, MathObj* obj) {
     if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return false;
     }
-    for (int32_t i = 0; i < MAX_SELECTIONS && CurrentSelList()[i].obj != nullptr; ++i) {
-        const SelRec& entry = CurrentSelList()[i];
+    for (const SelRec& entry : CurrentSelection()) {
         oZone zone;
         if (!EntryRect(entry, &zone) || !oPtInZone(zone, point)) {
             continue;

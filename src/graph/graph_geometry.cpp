@@ -5,6 +5,7 @@
 
 #include "base/error_codes.h"
 #include "display/disp_metrics.h"
+#include "math/current_notebook.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/store.h"
@@ -225,16 +226,16 @@ MathObj SelectedGraph() {
     if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return nullptr;
     }
-    for (int32_t i = 0; i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr; ++i) {
-        if (MathObj graph = GraphOf(CurrentSelList()[i].obj)) {
+    for (const SelRec& entry : CurrentSelection()) {
+        if (MathObj graph = GraphOf(entry.obj)) {
             return graph;
         }
     }
     // No entry lies in a graph: the first graph after an entry's row in its theory, else the
     // nearest before it (a line added from a statement below a graph goes into that graph,
     // not into the theory's first).
-    for (int32_t i = 0; i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr; ++i) {
-        MathObj from = CurrentSelList()[i].obj;
+    for (const SelRec& entry : CurrentSelection()) {
+        MathObj from = entry.obj;
         MathObj holder = ParentOf(from);
         while (holder != nullptr && !IsTheoryObj(holder)) {
             from = holder;

@@ -20,6 +20,7 @@
 #include "graph/new_rows_record.h"
 #include "graph/plot_kinds.h"
 #include "graph/recompute.h"
+#include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
@@ -397,10 +398,8 @@ public:
 // A statement or value table outside graphs among the selected rows: the rows a new graph
 // plots.
 bool StatementSelected() {
-    for (int32_t s = 0;
-         CurrentSelList() != nullptr && s < MAX_SELECTIONS && CurrentSelList()[s].obj != nullptr;
-         ++s) {
-        MathObj row = RowOf(CurrentSelList()[s].obj);
+    for (const SelRec& entry : CurrentSelection()) {
+        MathObj row = RowOf(entry.obj);
         const bool plotted =
             row != nullptr && (IsStatementObj(row) || ObjType(row) == OBJ_VALUE_TABLE);
         if (plotted && GraphOf(ParentOf(row)) == nullptr) {
@@ -413,10 +412,8 @@ bool StatementSelected() {
 void MakeStatementsWorking() {
     // A selected expression that is no equation (x^2 typed alone) defines nothing to plot:
     // the command stops before it makes a graph that could only say a variable has no value.
-    for (int32_t s = 0;
-         CurrentSelList() != nullptr && s < MAX_SELECTIONS && CurrentSelList()[s].obj != nullptr;
-         ++s) {
-        MathObj row = RowOf(CurrentSelList()[s].obj);
+    for (const SelRec& entry : CurrentSelection()) {
+        MathObj row = RowOf(entry.obj);
         if (row != nullptr && IsStatementObj(row) && StatementExpr(row) != nullptr &&
             !IsRelationType(StatementExpr(row))) {
             ThrowErrorObj(BadDefTypeError, row);

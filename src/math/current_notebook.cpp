@@ -25,6 +25,15 @@ void SetCurrentSelList(SelRec* list) noexcept {
     _curSelList = list;
 }
 
+std::span<const SelRec> CurrentSelection() noexcept {
+    size_t n = 0;
+    while (_curSelList != nullptr && n < static_cast<size_t>(MAX_SELECTIONS) &&
+           _curSelList[n].obj != nullptr) {
+        ++n;
+    }
+    return {_curSelList, n};
+}
+
 MathObj CurrentTheoryRoot() noexcept {
     return _curTheoryRoot;
 }

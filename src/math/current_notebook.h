@@ -4,7 +4,10 @@
 // points it at itself when it becomes current and clears it when it goes; every other layer
 // only reads it through the functions below.
 
+#include <span>
+
 #include "math/forward.h"
+#include "math/selection_record.h"
 
 namespace qv {
 
@@ -17,6 +20,9 @@ void SetCurrentNotebook(Notebook* notebook) noexcept;
 // retargets its entries in place while it rebuilds.
 [[nodiscard]] SelRec* CurrentSelList() noexcept;
 void SetCurrentSelList(SelRec* list) noexcept;
+// The entries of the front notebook's selection list up to its end; none when none is open.
+// For reading: a loop that changes the selection reads the list itself.
+[[nodiscard]] std::span<const SelRec> CurrentSelection() noexcept;
 // The theory root of the front notebook, or null when no notebook is open: where searches
 // for declarations and rebuilds of knowledge start.
 [[nodiscard]] MathObj CurrentTheoryRoot() noexcept;

@@ -20,6 +20,7 @@
 #include "framework/stream.h"
 #include "math/command_dispatcher.h"
 #include "math/conclusions.h"
+#include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/numbers.h"
@@ -165,10 +166,8 @@ MathObj NewFractionTemplate() {
 }
 
 bool SelectionBelow(MathObj obj) {
-    for (int32_t i = 0;
-         CurrentSelList() != nullptr && i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr;
-         ++i) {
-        for (MathObj up = CurrentSelList()[i].obj; up != nullptr; up = ParentOf(up)) {
+    for (const SelRec& entry : CurrentSelection()) {
+        for (MathObj up = entry.obj; up != nullptr; up = ParentOf(up)) {
             if (up == obj) {
                 return true;
             }
@@ -288,10 +287,8 @@ void OpenSlot() {
     s.inSlot = true;
     s.depth = 0;
     s.places.clear();
-    for (int32_t i = 0;
-         CurrentSelList() != nullptr && i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr;
-         ++i) {
-        MathObj obj = CurrentSelList()[i].obj;
+    for (const SelRec& entry : CurrentSelection()) {
+        MathObj obj = entry.obj;
         if (ParentOf(obj) != nullptr) {
             s.places.push_back(SlotPlace{ParentOf(obj), IndexInParent(obj)});
         }
@@ -361,10 +358,8 @@ bool EntryTooDeep(MathObj obj) {
 // A typed key edits only around the selected entries, so checking them after each key keeps
 // every expression the file builds within MAX_TYPED_DEPTH; a deeper one is a damaged file.
 void CheckTypedDepth() {
-    for (int32_t i = 0;
-         CurrentSelList() != nullptr && i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr;
-         ++i) {
-        if (EntryTooDeep(CurrentSelList()[i].obj)) {
+    for (const SelRec& entry : CurrentSelection()) {
+        if (EntryTooDeep(entry.obj)) {
             Malformed();
         }
     }
@@ -1135,10 +1130,8 @@ InsertEntry EntryFor(const SelRec& entry) {
 void BuildInsertionTable() {
     reader.entries.clear();
     reader.current = 0;
-    for (int32_t i = 0;
-         CurrentSelList() != nullptr && i < SEL_LIST_SIZE && CurrentSelList()[i].obj != nullptr;
-         ++i) {
-        reader.entries.push_back(EntryFor(CurrentSelList()[i]));
+    for (const SelRec& entry : CurrentSelection()) {
+        reader.entries.push_back(EntryFor(entry));
     }
     if (reader.entries.empty()) {
         reader.entries.push_back(InsertEntry{});
