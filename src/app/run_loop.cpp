@@ -200,7 +200,9 @@ void installHandlers() {
     XSetIOErrorHandler(xXIOErrorHandler);
 }
 
-// Steps 2 to 12 of the run function; any error ends the program with status 1.
+// Start-up once the display is open: handlers, colours, keys, graphics, cursors, print
+// settings, the splash, the notebook modules, then the documents named on the command line.
+// Any error ends the program with status 1.
 void startRunning(int argc, char** argv) {
     installHandlers();
     (void)xColourInit();

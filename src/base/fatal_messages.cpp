@@ -3,17 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <Mrm/MrmPublic.h>
-
 namespace qv {
 
 const char* xInterfaceFileErrorText(int32_t status) {
     switch (status) {
-    case MrmNOT_FOUND:
+    case INTERFACE_FILE_NOT_FOUND:
         return "Error opening the file `curlang.uid`\n"
                "curlang.uid must be in same directory as program.\n"
                "Try this:  $ ln -s langs/en.uid curlang.uid\n";
-    case MrmNOT_VALID:
+    case INTERFACE_FILE_NOT_VALID:
         return "curlang.uid was found, but is invalid.\n";
     default:
         // Printed as the program has always printed it, missing blank included.

@@ -92,7 +92,9 @@ bool Guarded(Step&& step, void (*endApply)() = ApplyCommandFailed) {
     }
 }
 
-// Step 5: commands with handlers of their own. False for every other code.
+// Commands with handlers of their own (display precision, new graphs, Undo, the notebook's
+// toggles, grouping, working and collapsed rows, recomputing, Get Info, animation, redrawing
+// graphs, Print). False for every other code.
 bool RunFixedCommand(CommandCode code) {
     if ((code & CMD_PRECISION_MASK) == CMD_PRECISION_GROUP) {
         SetDisplayPrecision(code & ~CMD_PRECISION_MASK);
@@ -151,7 +153,8 @@ bool RunFixedCommand(CommandCode code) {
     }
 }
 
-// Step 7: operator characters and templates of the menus that act as typed characters.
+// Operator characters and templates of the menus act as the characters they stand for: the
+// code is mapped to its typed one.
 CommandCode MapMenuCode(CommandCode code) {
     if ((code & CMD_GROUP_MASK) == CMD_OPERATOR_MENU_GROUP) {
         return code - CMD_OPERATOR_MENU_OFFSET;
@@ -176,7 +179,8 @@ CommandCode MapMenuCode(CommandCode code) {
     }
 }
 
-// Step 8.2: the key word the handlers act on.
+// The key word the handlers act on: a typed character, a special character or a symbol key
+// becomes the character itself.
 CommandCode ReduceToKey(CommandCode code) {
     if ((code & CMD_GROUP_MASK) == CMD_TYPED_GROUP) {
         return code & CMD_MEMBER_MASK;
@@ -318,8 +322,8 @@ bool RunManipulationCommand(CommandCode k) {
     return true;
 }
 
-// Step 10: key-level commands with fixed handlers. True when the command is done; false when
-// it goes on to the per-object path.
+// Key-level commands with fixed handlers: the clipboard, rulers, numbering and the manipulation
+// commands. True when the command is done; false when it goes on to the per-object path.
 bool RunFixedKeyCommand(CommandCode k) {
     switch (k) {
     case 0:
@@ -372,7 +376,7 @@ bool NeedsSelection(CommandCode k) {
     return false;
 }
 
-// Step 12: a key with nothing selected starts a new row at the end of the notebook.
+// A key with nothing selected starts a new row at the end of the notebook.
 void StartNewRow(CommandCode k) {
     if (MoveSelectionCmd(k, nullptr, SEL_WHOLE) || NeedsSelection(k)) {
         return;
@@ -390,7 +394,8 @@ void StartNewRow(CommandCode k) {
     KeyObj(SelRec{placeholder, SEL_WHOLE});
 }
 
-// Step 13.
+// Every command ends here: the selection is shown again and, when the command changed the
+// notebook, the views are laid out around the first selected object.
 void Finish(CommandCode k) {
     ShowSelection(true);
     if (_commandChanged && k != CMD_CLEAR && k != CMD_CUT && CurrentSelList() != nullptr &&
@@ -399,8 +404,8 @@ void Finish(CommandCode k) {
     }
 }
 
-// Steps 2 and 3: the code offered to the apply recorder, then the commands that work without
-// a notebook. True when the command is done.
+// What runs before a notebook is needed: the code offered to the apply recorder, then the
+// commands that work without a notebook. True when the command is done.
 bool RunEarlyCommand(CommandCode code) {
     // Offered before anything runs: the command may end the apply, or be recorded into it.
     if (!Guarded([code] { ApplyKeyFilter(code); })) {

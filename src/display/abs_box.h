@@ -41,6 +41,15 @@ inline oZone CurrentAbsBox() {
 // Makes the current box the object's own, from its parent's absolute box.
 void EnterObjBox(MathObj obj);
 
+// A press and drag on a statement's line, beside its expression, moved across onto the
+// expression: each x is held between the expression's edges, a double unit in from the left
+// and a unit in from the right, so that the press reaches the nearest edge.
+struct PressPoints {
+    oPoint a;
+    oPoint b;
+};
+[[nodiscard]] PressPoints PressOntoExpr(MathObj expr, oPoint a, oPoint b);
+
 // Whether both points of a press and drag lie in the box.
 inline bool BothIn(const oZone& box, oPoint a, oPoint b) {
     return oPtInZone(box, a) && oPtInZone(box, b);

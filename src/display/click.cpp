@@ -175,14 +175,8 @@ void ClickStatement(MathObj row, oPoint a, oPoint b, SelRec* result) {
         }
         if (!inMargin && (Blk(expr).flags & OBJ_HIDDEN) == 0) {
             // A press beside the expression on its line reaches the expression's nearest edge.
-            const ObjBlock& e = Blk(expr);
-            const int32_t low = M[M_ABS_LEFT] + e.box[BOX_LEFT] + M[M_DOUBLE_UNIT];
-            const int32_t high = std::max(low, M[M_ABS_LEFT] + e.box[BOX_RIGHT] - M[M_UNIT]);
-            oPoint ca = a;
-            oPoint cb = b;
-            ca.x = std::clamp(ca.x, low, high);
-            cb.x = std::clamp(cb.x, low, high);
-            if (ClickTest(expr, ca, cb, result)) {
+            const PressPoints onto = PressOntoExpr(expr, a, b);
+            if (ClickTest(expr, onto.a, onto.b, result)) {
                 return;
             }
         }

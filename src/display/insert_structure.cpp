@@ -246,7 +246,8 @@ Built BuildTemplate(int32_t code, OwnedObj& w, MathObj v) {
     return b;
 }
 
-// Step 1: templates. False when the code is no template, so the later steps run.
+// Templates are tried first. False when the code is no template, so that the key's other
+// meanings are tried.
 bool InsertTemplate(const SelRec& entry) {
     const int32_t code = _curKey;
     if (!IsTemplateCode(code)) {

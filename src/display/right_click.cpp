@@ -163,14 +163,8 @@ void RClickStatement(MathObj row, oPoint a, oPoint b, SelRec* target) {
             return;
         }
         if (rightOfIcons && (Blk(expr).flags & OBJ_HIDDEN) == 0) {
-            const ObjBlock& e = Blk(expr);
-            const int32_t low = M[M_ABS_LEFT] + e.box[BOX_LEFT] + M[M_DOUBLE_UNIT];
-            const int32_t high = std::max(low, M[M_ABS_LEFT] + e.box[BOX_RIGHT] - M[M_UNIT]);
-            oPoint ca = a;
-            oPoint cb = b;
-            ca.x = std::clamp(ca.x, low, high);
-            cb.x = std::clamp(cb.x, low, high);
-            if (RClickObj(expr, ca, cb, target)) {
+            const PressPoints onto = PressOntoExpr(expr, a, b);
+            if (RClickObj(expr, onto.a, onto.b, target)) {
                 return;
             }
         }

@@ -10,6 +10,7 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/scoped_value.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
@@ -703,18 +704,13 @@ MathObj ExpandQuotient(MathObj obj) {
     if (MathObj fractions = TryPartialFractions(GetSubObj(obj, 0), GetSubObj(obj, 1))) {
         return fractions;
     }
-    const bool deep = _expandDeep;
-    _expandDeep = true;
     OwnedObj num;
     OwnedObj den;
-    try {
+    {
+        const ScopedValue<bool> deep(_expandDeep, true);
         num.reset(Simplify(ExpandObj(DetachSubObj(obj, 0))));
         den.reset(Simplify(ExpandObj(DetachSubObj(obj, 1))));
-    } catch (const QvError&) {
-        _expandDeep = deep;
-        throw;
     }
-    _expandDeep = deep;
     if (ObjType(num.get()) == OBJ_SUM || ObjType(num.get()) == OBJ_POWER) {
         if (MathObj divided = DivideOut(num, den.get())) {
             return divided;
@@ -1125,29 +1121,16 @@ MathObj ExpandObj(MathObj obj) {
 
 MathObj ExpandOne(MathObj obj) {
     _expandCount = 0;
-    const bool deep = _expandDeep;
-    _expandDeep = true;
-    try {
+    {
+        const ScopedValue<bool> deep(_expandDeep, true);
         obj = ExpandObj(obj);
-    } catch (const QvError&) {
-        _expandDeep = deep;
-        throw;
     }
-    _expandDeep = deep;
     return SimplifyRepeated(obj);
 }
 
 MathObj MiniExpandOne(MathObj obj) {
-    const bool deep = _expandDeep;
-    _expandDeep = false;
-    try {
-        obj = SimplifyRepeated(ExpandObj(SimplifyRepeated(obj)));
-    } catch (const QvError&) {
-        _expandDeep = deep;
-        throw;
-    }
-    _expandDeep = deep;
-    return obj;
+    const ScopedValue<bool> shallow(_expandDeep, false);
+    return SimplifyRepeated(ExpandObj(SimplifyRepeated(obj)));
 }
 
 void ManipExpand() {

@@ -11,6 +11,7 @@
 #include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/scoped_value.h"
 #include "math/collect.h"
 #include "math/equiv.h"
 #include "math/expand.h"
@@ -881,19 +882,15 @@ void SolveByFormula(Factorization& f, size_t i, int32_t c) {
         _factorDegreeLeft = std::max(_factorDegreeLeft, c - 1);
         return;
     }
-    _factorNumeric = AnyRealCoefficient(list, c - 1);
     std::vector<OwnedObj> roots;
-    try {
+    {
+        const ScopedValue<bool> numeric(_factorNumeric, AnyRealCoefficient(list, c - 1));
         if (c == CUBIC) {
             roots = CubicRoots(PolyCoeff(list, 2), PolyCoeff(list, 1), PolyCoeff(list, 0));
         } else {
             roots = QuarticRoots(list);
         }
-    } catch (const QvError&) {
-        _factorNumeric = false;
-        throw;
     }
-    _factorNumeric = false;
     if (!RootsRebuild(list, roots)) {
         _factorDegreeLeft = std::max(_factorDegreeLeft, c - 1);
         return;
@@ -1426,15 +1423,8 @@ MathObj FactorInsideRoots(MathObj obj) {
 }
 
 void ManipFactor() {
-    const bool saved = _autoReSimplify;
-    _autoReSimplify = false;
-    try {
-        ApplyToSelections(FactorObj, STEP_FACTOR);
-    } catch (const QvError&) {
-        _autoReSimplify = saved;
-        throw;
-    }
-    _autoReSimplify = saved;
+    const ScopedValue<bool> noReSimplify(_autoReSimplify, false);
+    ApplyToSelections(FactorObj, STEP_FACTOR);
 }
 
 void ManipFactorNicely() {

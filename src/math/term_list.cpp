@@ -754,7 +754,7 @@ Coefficient ProductCoefficient(const TermList& list) {
     return c;
 }
 
-// Step 2: the factors as one object, trivial wrappers dropped, a trailing product spliced.
+// The factors as one object, trivial wrappers dropped, a trailing product spliced.
 MathObj JoinFactors(std::vector<MathObj>& factors) {
     if (factors.size() >= 2 && ObjType(factors.back()) == OBJ_PRODUCT) {
         MathObj last = factors.back();

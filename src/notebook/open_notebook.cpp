@@ -6,6 +6,7 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/scoped_value.h"
 #include "math/document_selection.h"
 #include "math/knowledge.h"
 #include "math/store.h"
@@ -32,16 +33,14 @@ void TakeHeaderTexts(Notebook& notebook, const std::string& name, const std::str
 }
 
 void ReadNotebookBody(Notebook& notebook) {
-    try {
-        const ErrorFrame frame;
-        UnselectAll();
-        SelectObj(notebook.root, SEL_WHOLE);
-        ReadNotebook();
-    } catch (const QvError&) {
-        notebook.changed = false;
-        throw;
-    }
+    // Reading types the file in as edits; the notebook read has no unsaved change, also when
+    // the read stops at an error and the part read is kept.
     notebook.changed = false;
+    const ScopedValue<bool> unchanged(notebook.changed);
+    const ErrorFrame frame;
+    UnselectAll();
+    SelectObj(notebook.root, SEL_WHOLE);
+    ReadNotebook();
 }
 
 void PrepareOpenedNotebook(Notebook& notebook) {

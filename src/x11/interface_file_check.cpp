@@ -12,6 +12,7 @@
 #include <Mrm/MrmPublic.h>
 
 #include "base/error_stack.h"
+#include "base/fatal_messages.h"
 #include "framework/file_access.h"
 
 namespace qv {
@@ -178,6 +179,9 @@ InterfaceFileState xCheckInterfaceFile(const std::string& path) {
         }
     }
 }
+
+static_assert(INTERFACE_FILE_NOT_FOUND == MrmNOT_FOUND && INTERFACE_FILE_NOT_VALID == MrmNOT_VALID,
+              "the messages of the interface file's failures follow the resource manager");
 
 int32_t xInterfaceFileStatus(InterfaceFileState state) noexcept {
     switch (state) {

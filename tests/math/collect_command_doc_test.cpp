@@ -14,17 +14,7 @@
 namespace qv {
 namespace {
 
-class CollectCommand : public test::ManipFixture {
-public:
-    ~CollectCommand() override { _autoReSimplify = false; }
-    CollectCommand(const CollectCommand&) = delete;
-    CollectCommand& operator=(const CollectCommand&) = delete;
-    CollectCommand(CollectCommand&&) = delete;
-    CollectCommand& operator=(CollectCommand&&) = delete;
-
-protected:
-    CollectCommand() { _autoReSimplify = true; }
-};
+class CollectCommand : public test::ResimplifyingManipFixture {};
 
 TEST_F(CollectCommand, MakesAConclusionThatFollowsItsSource) {
     SetReComputeOptions(true);

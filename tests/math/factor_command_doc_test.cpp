@@ -24,17 +24,7 @@
 namespace qv {
 namespace {
 
-class FactorCommand : public test::ManipFixture {
-public:
-    ~FactorCommand() override { _autoReSimplify = false; }
-    FactorCommand(const FactorCommand&) = delete;
-    FactorCommand& operator=(const FactorCommand&) = delete;
-    FactorCommand(FactorCommand&&) = delete;
-    FactorCommand& operator=(FactorCommand&&) = delete;
-
-protected:
-    FactorCommand() { _autoReSimplify = true; }
-};
+class FactorCommand : public test::ResimplifyingManipFixture {};
 
 TEST_F(FactorCommand, MakesAConclusionThatFollowsItsSource) {
     SetReComputeOptions(true);

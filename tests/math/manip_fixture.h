@@ -13,6 +13,7 @@
 #include "math/manip_driver.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
+#include "math/simplify.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -152,6 +153,19 @@ protected:
         CollectConclusions(root(), out);
         return out;
     }
+};
+
+// A manipulation command's tests with automatic re-simplification on, as a notebook has it.
+class ResimplifyingManipFixture : public ManipFixture {
+public:
+    ~ResimplifyingManipFixture() override { _autoReSimplify = false; }
+    ResimplifyingManipFixture(const ResimplifyingManipFixture&) = delete;
+    ResimplifyingManipFixture& operator=(const ResimplifyingManipFixture&) = delete;
+    ResimplifyingManipFixture(ResimplifyingManipFixture&&) = delete;
+    ResimplifyingManipFixture& operator=(ResimplifyingManipFixture&&) = delete;
+
+protected:
+    ResimplifyingManipFixture() { _autoReSimplify = true; }
 };
 
 } // namespace qv::test

@@ -286,28 +286,71 @@ class IncludeCheck(unittest.TestCase):
 
 
 
-def engine_link(folder, libraries):
+def engine_link(folder, libraries, flags="", inputs=""):
     """A build.ninja link of the engine tests of `folder` with the given libraries."""
     return (f"build tests/{folder}_tests: CXX_EXECUTABLE_LINKER__{folder}_tests_Test "
-            f"tests/CMakeFiles/{folder}_tests.dir/a.o | libquorvane_engine.a\n"
+            f"tests/CMakeFiles/qv_engine_test_host.dir/support/engine/headless_host.cpp.o "
+            f"tests/CMakeFiles/{folder}_tests.dir/a.o{inputs} | libquorvane_engine.a\n"
             f"  FLAGS = -O1\n"
+            f"  LINK_FLAGS = {flags}\n"
             f"  LINK_LIBRARIES = {libraries}\n"
             f"  TARGET_FILE = tests/{folder}_tests\n\n")
 
 
 ENGINE_ALONE = ("tests/libqv_engine_test_support.a  libquorvane_engine.a  "
-                "/usr/lib/x86_64-linux-gnu/libpng.so  -ldl  /usr/lib/x86_64-linux-gnu/libgtest.a")
+                "/usr/lib/x86_64-linux-gnu/libpng.so  /usr/lib/x86_64-linux-gnu/libz.so  -ldl  "
+                "/usr/lib/x86_64-linux-gnu/libgmock.a  /usr/lib/x86_64-linux-gnu/libgtest.a")
+ENGINE_FLAGS = ("-fsanitize=address,undefined -fno-sanitize-recover=undefined "
+                "-fno-omit-frame-pointer   -fuse-ld=mold -no-pie")
 ENGINE_FOLDERS = ("base", "framework", "inttable", "math", "numeric")
 
 
-class EngineLinkCheck(unittest.TestCase):
-    """A build.ninja of the engine tests' links, one of them changed."""
+def built_program(folder, name, needs):
+    """A real program in folder that needs the C library and, for each soname in needs, an
+    empty library of that soname made beside it."""
+    compiler = shutil.which("g++") or "c++"
+    libraries = []
+    for soname in needs:
+        library = os.path.join(folder, soname)
+        subprocess.run([compiler, "-shared", "-fPIC", "-x", "c++", "-", "-o", library,
+                        f"-Wl,-soname,{soname}"], input="", text=True, check=True)
+        libraries.append(library)
+    program = os.path.join(folder, name)
+    subprocess.run([compiler, "-x", "c++", "-", "-x", "none", "-o", program,
+                    "-Wl,--no-as-needed"] + libraries,
+                   input="int main() { return 0; }\n", text=True, check=True)
+    return program
 
-    def check(self, changed=None, libraries="", extra=""):
+
+class EngineLinkCheck(unittest.TestCase):
+    """A build.ninja of the engine tests' links and their built programs, one of them changed."""
+
+    # A built program that needs the C library alone.
+    plain = shutil.which("true")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.programs = tempfile.mkdtemp(prefix="check-engine-links-programs-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.programs)
+
+    def check(self, changed=None, libraries=ENGINE_ALONE, extra="", flags=ENGINE_FLAGS,
+              inputs="", program=None):
         root = tempfile.mkdtemp(prefix="check-engine-links-")
         self.addCleanup(shutil.rmtree, root)
-        text = "".join(engine_link(f, libraries if f == changed else ENGINE_ALONE)
-                       for f in ENGINE_FOLDERS if not (f == changed and libraries is None))
+        os.makedirs(os.path.join(root, "tests"))
+        text = ""
+        for folder in ENGINE_FOLDERS:
+            mine = folder == changed
+            if mine and libraries is None:
+                continue
+            text += engine_link(folder, libraries if mine else ENGINE_ALONE,
+                                flags if mine else ENGINE_FLAGS, inputs if mine else "")
+            if not (mine and program == ""):
+                shutil.copy(program if mine and program else self.plain,
+                            os.path.join(root, "tests", f"{folder}_tests"))
         write(root, "build.ninja", text + extra)
         done = subprocess.run([sys.executable, os.path.join(SCRIPTS, "check_engine_links.py"),
                                "--build", root], capture_output=True, text=True, check=False)
@@ -327,12 +370,47 @@ class EngineLinkCheck(unittest.TestCase):
             with self.subTest(library=library):
                 status, out = self.check("numeric", ENGINE_ALONE + "  " + library)
                 self.assertEqual(status, 1, out)
-                self.assertIn(f"tests/numeric_tests: links an X library ({library})", out)
+                self.assertIn(f"tests/numeric_tests: links {library}, which is not on", out)
+
+    def test_each_link_the_list_lacks_fails(self):
+        # Libraries no name list of X would catch, a library slipped in with the link flags,
+        # and objects of the core or of another test program given directly.
+        core_object = "src/CMakeFiles/quorvane_core.dir/notebook/notebook.cpp.o"
+        other_object = "tests/CMakeFiles/notebook_tests.dir/a.o"
+        cases = (
+            ("libraries", "-lXaw"), ("libraries", "-lXfixes"), ("libraries", "-lXcursor"),
+            ("libraries", "-lXtst"), ("libraries", "-lfontconfig"),
+            ("libraries", "/usr/lib/x86_64-linux-gnu/libfontconfig.so.1"),
+            ("flags", "-lX11"), ("flags", "-Wl,--no-as-needed,-lX11"),
+            ("flags", "-Wl,-l:libX11.so"),
+            ("inputs", core_object), ("inputs", other_object),
+        )
+        for where, word in cases:
+            with self.subTest(where=where, word=word):
+                if where == "libraries":
+                    status, out = self.check("math", ENGINE_ALONE + "  " + word)
+                elif where == "flags":
+                    status, out = self.check("math", flags=ENGINE_FLAGS + " " + word)
+                else:
+                    status, out = self.check("math", inputs=" " + word)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/math_tests: links {word}, which is not on", out)
+
+    def test_a_program_needing_a_library_the_list_lacks_fails(self):
+        # The link line is the engine's alone: only the built program tells.
+        for soname in ("libXaw.so.7", "libfontconfig.so.1", "libX11.so.6"):
+            with self.subTest(soname=soname):
+                program = built_program(self.programs, f"needs-{soname}", (soname,))
+                status, out = self.check("framework", program=program)
+                self.assertEqual(status, 1, out)
+                self.assertEqual(
+                    out.strip(),
+                    f"tests/framework_tests: needs {soname}, which is not on the engine's list")
 
     def test_the_core_library_fails(self):
         status, out = self.check("math", "libquorvane_core.a  " + ENGINE_ALONE)
         self.assertEqual(status, 1, out)
-        self.assertIn("tests/math_tests: links the core library", out)
+        self.assertIn("tests/math_tests: links libquorvane_core.a, which is not on", out)
 
     def test_a_link_without_the_engine_or_a_missing_executable_fails(self):
         status, out = self.check("base", "/usr/lib/x86_64-linux-gnu/libpng.so")
@@ -341,11 +419,17 @@ class EngineLinkCheck(unittest.TestCase):
         status, out = self.check("inttable", None)
         self.assertEqual(status, 1, out)
         self.assertIn("tests/inttable_tests: no link", out)
+        status, out = self.check("numeric", program="")
+        self.assertEqual(status, 1, out)
+        self.assertIn("tests/numeric_tests: no built program", out)
 
-    def test_libraries_named_like_x_ones_pass(self):
-        status, out = self.check("framework", ENGINE_ALONE + "  /usr/lib/libXmlish.so  -lXtra "
-                                 "/usr/lib/x86_64-linux-gnu/libSMaller.so")
-        self.assertEqual(status, 0, out)
+    def test_names_like_allowed_ones_fail(self):
+        for library in ("/usr/lib/libpngx.so", "-lzz", "libquorvane_engine_extra.a",
+                        "/usr/lib/x86_64-linux-gnu/libgtest.so.a.b", "libdl.sox"):
+            with self.subTest(library=library):
+                status, out = self.check("framework", ENGINE_ALONE + "  " + library)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"links {library}, which is not on", out)
 
 
 def main(names):

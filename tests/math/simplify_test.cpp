@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,49 +10,27 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/seam.h"
-#include "commands/manip_commands.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
+#include "math/simplifier_fixture.h"
 #include "math/store.h"
 #include "math/type_chars.h"
-#include "notebook/notebook.h"
-#include "notebook/selection.h"
 #include "numeric/calc.h"
 #include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/thrown_code.h"
-#include "x11/process_services.h"
 
 namespace qv {
 namespace {
 
 using test::ObjPtr;
 using test::ReadExpr;
+using test::Simplifier;
+using test::SimplifyNormal;
 using test::WriteExpr;
-
-// Scalars x y z n, matrices A B, and every built-in symbol under its default name.
-class Simplifier : public test::SymbolsFixture {
-public:
-    ~Simplifier() override { _autoReSimplify = false; }
-    Simplifier(const Simplifier&) = delete;
-    Simplifier& operator=(const Simplifier&) = delete;
-    Simplifier(Simplifier&&) = delete;
-    Simplifier& operator=(Simplifier&&) = delete;
-
-protected:
-    Simplifier() {
-        for (const char* name : {"x", "y", "z", "n"}) {
-            DeclareVar(name, CLASS_VARIABLE, root());
-        }
-        DeclareVar("A", CLASS_MATRIX, root());
-        DeclareVar("B", CLASS_MATRIX, root());
-        RebuildKnowledge(root());
-        _autoReSimplify = true;
-    }
-};
 
 // The result as infix text, or "E<code>" for an error.
 std::string Simplified(std::string_view text, bool repeated = true) {
@@ -64,15 +43,6 @@ std::string Simplified(std::string_view text, bool repeated = true) {
     } catch (const QvError& e) {
         return "E" + std::to_string(e.code);
     }
-}
-
-// Expected texts go through the reader and writer too, so they may be written freely.
-std::string SimplifyNormal(std::string_view text) {
-    if (!text.empty() && text[0] == 'E') {
-        return std::string(text);
-    }
-    const ObjPtr obj = test::ReadOwned(text);
-    return WriteExpr(obj.get());
 }
 
 struct SimplifyCase {
@@ -369,28 +339,6 @@ TEST_F(Simplifier, LargeCoefficientsAreCanonicalAfterOnePass) {
     EXPECT_TRUE(SameObj(once.get(), twice.get()));
     const std::string written = WriteExpr(once.get());
     EXPECT_NE(written.find("+11732745024*x^5*y^5*z^5+"), std::string::npos);
-}
-
-// The texts of the rows after `row` in its theory.
-std::string RowsAfter(MathObj row) {
-    std::string texts;
-    MathObj theory = ParentOf(row);
-    for (int32_t i = IndexInParent(row) + 1; i < SubObjCount(theory); ++i) {
-        MathObj next = GetSubObj(theory, i);
-        if (next != nullptr && SubObjCount(next) > 0 && GetSubObj(next, 0) != nullptr) {
-            texts += WriteExpr(GetSubObj(next, 0)) + ";";
-        }
-    }
-    return texts;
-}
-
-TEST_F(Simplifier, CommandDerivesAConclusion) {
-    MathObj row = AddWorking("y=2+3");
-    RebuildKnowledge(root());
-    SelectObj(GetSubObj(Expr(row), 1), SEL_WHOLE);
-    ManipSimplify();
-    EXPECT_EQ(RowsAfter(row), SimplifyNormal("y=5") + ";");
-    EXPECT_TRUE(alerts.entries().empty());
 }
 
 TEST_F(Simplifier, RepetitionNeedsAutomaticResimplification) {
