@@ -3,12 +3,15 @@
 // their ratio; and 1.6 MB on its own. Ten times the text must cost about ten times the time, never
 // a hundred: the paste builds its words in one pass. Then Escape pressed part way through a paste
 // of the 1.6 MB of prose, and of 25,000 rows: the time from the press to the paste stopping
-// (goal: under half a second). Needs an X display (run it under xvfb-run).
+// (goal: under half a second). Last, the peak memory of a 16 MB prose paste for each pasted
+// byte, beside the clipboard's limit and what a paste at that limit would then hold at its peak
+// (goal: under 1.5 GB). Needs an X display (run it under xvfb-run).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +31,7 @@
 #include "math/theory.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "x11/clip_incr.h"
 #include "x11/clip_replies.h"
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
@@ -250,6 +254,64 @@ void BM_EscapePasteRows25000(benchmark::State& state) {
     EscapeLatency(state, Rows(25'000));
 }
 BENCHMARK(BM_EscapePasteRows25000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The resident set's size and its peak, in bytes, as the kernel counts them.
+struct Resident {
+    double now = 0;
+    double peak = 0;
+};
+
+Resident ReadResident() {
+    std::ifstream status("/proc/self/status");
+    Resident r;
+    std::string key;
+    double kb = 0;
+    std::string unit;
+    while (status >> key >> kb >> unit) {
+        if (key == "VmRSS:") {
+            r.now = kb * 1024;
+        } else if (key == "VmHWM:") {
+            r.peak = kb * 1024;
+        }
+    }
+    return r;
+}
+
+// The kernel starts the peak afresh from the present size.
+bool ResetResidentPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// 16 MB of prose pasted into a comment: the highest resident size the paste reached above the
+// size before it, for each pasted byte. Memory the allocator keeps from earlier benchmarks
+// may serve part of it, so the figure is a floor when other benchmarks ran first: run this
+// one on its own (--benchmark_filter=PeakMemory).
+void BM_PasteProse16MPeakMemory(benchmark::State& state) {
+    if (!bench::DisplayOpened(state)) {
+        return;
+    }
+    PasteNotebook& nb = Shared();
+    const std::string text = Prose(size_t{16} << 20);
+    double perByte = 0;
+    for (auto _ : state) {
+        if (!ResetResidentPeak()) {
+            state.SkipWithError("the resident peak cannot be reset");
+            return;
+        }
+        const Resident before = ReadResident();
+        (void)nb.paste(text);
+        const Resident after = ReadResident();
+        perByte = std::max(perByte, (after.peak - before.now) / static_cast<double>(text.size()));
+    }
+    constexpr double MB = 1024.0 * 1024.0;
+    state.counters["peak_bytes_per_pasted_byte"] = perByte;
+    state.counters["cap_MB"] = static_cast<double>(CLIPBOARD_READ_MAX) / MB;
+    state.counters["peak_at_cap_MB"] = perByte * static_cast<double>(CLIPBOARD_READ_MAX) / MB;
+}
+BENCHMARK(BM_PasteProse16MPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace qv

@@ -21,6 +21,7 @@
 #include "framework/memory_stream.h"
 #include "framework/scoped_value.h"
 #include "graph/table_transfer.h"
+#include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -33,6 +34,7 @@
 #include "notebook/settings.h"
 #include "notebook/text_syntax.h"
 #include "notebook/undo.h"
+#include "x11/clip_incr.h"
 #include "x11/clip_replies.h"
 #include "x11/clipboard.h"
 #include "x11/help.h"
@@ -81,6 +83,14 @@ void RecordAddedRows(MathObj theory, const RowSet& before) {
     }
 }
 
+// A text past the clipboard's limit is refused before it is read, whoever offered it (the
+// program itself included): reading it would cost many times its size in memory.
+void CheckPastedSize(const std::string& text) {
+    if (text.size() > CLIPBOARD_READ_MAX) {
+        xThrowError(ClipboardTooLargeError);
+    }
+}
+
 } // namespace
 
 // The modes of a read: typed text builds expressions the way files were written, and every
@@ -107,18 +117,53 @@ void ReadPastedText(const std::string& text) {
 
 namespace {
 
-// Reads the text into the selection; every row the read adds is recorded for Undo, also
-// when the read fails part way.
-void ReadRecordingAddedRows(MathObj root, const std::string& text) {
-    RowSet before;
-    CollectRows(root, before);
+// The row a failed read was building: the row of the selection, when the read added it and
+// something inside it is selected (a finished row's trailer selects the row itself).
+MathObj RowInProgress(const RowSet& before) {
+    SelList list{};
+    GetSelection(list);
+    MathObj obj = list[0].obj;
+    MathObj row = obj != nullptr ? GetSelProp(obj) : nullptr;
+    if (row == nullptr || row == obj || ParentOf(row) == nullptr || before.count(row) != 0) {
+        return nullptr;
+    }
+    return row;
+}
+
+// A row the read refused (a number too long, an expression too deep) or was stopped in goes
+// whole: the part read before the refusal would be another value than the one pasted.
+void DropRowInProgress(const RowSet& before) {
+    MathObj row = RowInProgress(before);
+    if (row == nullptr) {
+        return;
+    }
+    MathObj theory = ParentOf(row);
+    const int32_t at = IndexInParent(row);
+    UnselectAll();
+    // The error may name a part of the row; it is gone with it.
+    ClearErrorObj();
+    InvalObj(theory);
+    DeleteSubObjs(theory, at, at + 1);
+}
+
+// Reads the text into the selection; every row the read adds beyond the rows of `before` is
+// recorded for Undo, also when the read fails part way: the rows finished by then stay, the
+// row it failed in goes.
+void ReadRecordingAddedRows(MathObj root, const std::string& text, const RowSet& before) {
     try {
         ReadPastedText(text);
     } catch (...) {
+        DropRowInProgress(before);
         RecordAddedRows(root, before);
         throw;
     }
     RecordAddedRows(root, before);
+}
+
+void ReadRecordingAddedRows(MathObj root, const std::string& text) {
+    RowSet before;
+    CollectRows(root, before);
+    ReadRecordingAddedRows(root, text, before);
 }
 
 void PasteRows(const std::string& text) {
@@ -150,15 +195,20 @@ void PasteMathText(const std::string& text) {
     SelList list{};
     GetSelection(list);
     const bool part = list[0].obj != nullptr && !IsRowObj(list[0].obj);
+    // The new statement counts as a row the read added: recorded with the others when the
+    // text is read, gone with a refused text.
+    RowSet before;
+    CollectRows(root, before);
     if (part) {
         MathObj row = GetSelProp(list[0].obj);
         if (row != nullptr && ParentOf(row) != nullptr) {
             UndoSave(ParentOf(row), IndexInParent(row));
         }
     } else {
-        (void)InsertNewStatement(list[0].obj, /*recordUndo=*/true);
+        const ScopedValue<bool> undoEachStep(_undoEachStep, false);
+        (void)InsertNewStatement(list[0].obj, /*recordUndo=*/false);
     }
-    ReadRecordingAddedRows(root, text);
+    ReadRecordingAddedRows(root, text, before);
 }
 
 void InsertCommentRow(MathObj row) {
@@ -222,6 +272,7 @@ bool PasteCopiedRows(int32_t flags) {
     if (!records || !IsRowText(*records)) {
         return false;
     }
+    CheckPastedSize(*records);
     PasteRows(*records);
     return true;
 }
@@ -235,6 +286,7 @@ bool PasteText(int32_t flags) {
     if (!text || text->empty()) {
         return false;
     }
+    CheckPastedSize(*text);
     if (IsRowText(*text)) {
         PasteRows(*text);
         return true;

@@ -93,6 +93,9 @@ void etWriteExprCode(oOStream* stream, const eString* root, std::string_view lin
 // data and 66154 on a font table over its limit.
 [[nodiscard]] OwnedItem etReadExprCode(oIStream& stream);
 [[nodiscard]] OwnedItem etReadExprCodeBuffer(const char* bytes, size_t length);
+// Reads a block from the stream as etReadExprCode does, keeping nothing and asking nothing:
+// the stream ends up where the reader's would. The background of the last block read stays.
+void etSkipExprCode(oIStream& stream);
 // What a block read later than its data depends on: the notebook's plain font family of the
 // first reading (a font definition naming it reads as no change of font; null: the current
 // one), and whether the alerts of the first reading are left out.

@@ -19,6 +19,7 @@
 #include "framework/compact_int.h"
 #include "framework/memory_stream.h"
 #include "framework/picture_record.h"
+#include "framework/scoped_value.h"
 #include "framework/stream.h"
 #include "x11/alert.h"
 #include "x11/graphics.h"
@@ -786,6 +787,14 @@ OwnedItem etReadExprCodeAgain(std::string_view bytes, const ExprReadContext& con
     OwnedItem root = reader.readBlock();
     lastBackground() = kept;
     return root;
+}
+
+void etSkipExprCode(oIStream& stream) {
+    const ScopedValue<ExprBackground> kept(lastBackground());
+    ExprReadContext context;
+    context.quiet = true;
+    Reader reader(stream, context);
+    (void)reader.readBlock();
 }
 
 OwnedItem etReadExprCodeBuffer(const char* bytes, size_t length) {

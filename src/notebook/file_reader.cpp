@@ -531,6 +531,18 @@ int32_t PackedBackground(const ExprBackground& background) {
     return (background.rgb[0] << (2 * 8)) | (background.rgb[1] << 8) | background.rgb[2];
 }
 
+// Skips n bytes of the stream, taken in chunks: the count allocates nothing ahead.
+void SkipBytes(oIStream& in, int32_t n) {
+    std::array<char, SKIP_CHUNK> buffer{};
+    while (n > 0) {
+        const size_t want = std::min<size_t>(SKIP_CHUNK, static_cast<size_t>(n));
+        if (in.getBinary(buffer.data(), want) != want) {
+            Malformed();
+        }
+        n -= static_cast<int32_t>(want);
+    }
+}
+
 // n bytes as they stand in the file, taken in chunks: the count allocates nothing ahead.
 // Style runs are binary, and line-end folding would turn their zero bytes into line feeds
 // and shorten CR LF pairs, so neither part goes through it; the text's own CR or LF line
@@ -549,14 +561,27 @@ std::string ReadRawBytes(int32_t n) {
     return out;
 }
 
+struct RawCommentHead {
+    int32_t width = 0;
+    int32_t textLength = 0;
+    int32_t styleLength = 0;
+};
+
+RawCommentHead ReadRawCommentHead(oIStream& in) {
+    RawCommentHead head;
+    (void)ReadNumberField(in, RAW_COMMENT_SHORT_FIELD);
+    head.width = ReadNumberField(in, RAW_COMMENT_SHORT_FIELD);
+    head.textLength = ReadNumberField(in, RAW_COMMENT_LENGTH_FIELD);
+    head.styleLength = ReadNumberField(in, RAW_COMMENT_LENGTH_FIELD);
+    return head;
+}
+
 // The older form: plain text and its style runs, rebuilt with the fonts of the "m" record.
 void ReadRawComment(RecordContext& ctx) {
-    (void)ReadNumberField(In(), RAW_COMMENT_SHORT_FIELD);
-    const int32_t width = ReadNumberField(In(), RAW_COMMENT_SHORT_FIELD);
-    const int32_t textLength = ReadNumberField(In(), RAW_COMMENT_LENGTH_FIELD);
-    const int32_t styleLength = ReadNumberField(In(), RAW_COMMENT_LENGTH_FIELD);
-    const std::string text = ReadRawBytes(textLength);
-    const std::string runs = ReadRawBytes(styleLength);
+    const RawCommentHead head = ReadRawCommentHead(In());
+    const int32_t width = head.width;
+    const std::string text = ReadRawBytes(head.textLength);
+    const std::string runs = ReadRawBytes(head.styleLength);
     MathObj row =
         NewCommentRow(seam<StyledComments>().toComment(text, text.size(), runs,
                                                        width > 0 ? width : DEFAULT_COMMENT_WIDTH),
@@ -584,24 +609,36 @@ std::string CodeReadSince(oIMemoryStream& file, int64_t start) {
     return code;
 }
 
-void ReadCommentRecord(RecordContext& ctx) {
-    int32_t c = In().getChar();
+struct CommentHead {
     char kind = ORDINARY_COMMENT;
+    bool code = false; // expression code follows; else the older raw form
+};
+
+CommentHead ReadCommentHead(oIStream& in) {
+    CommentHead head;
+    int32_t c = in.getChar();
     if (c >= 'a' && c <= 'z') {
-        kind = static_cast<char>(c);
+        head.kind = static_cast<char>(c);
         for (int32_t i = 0; i < 3; ++i) {
-            (void)ReadNumberField(In(), COMMENT_HEADER_FIELD);
+            (void)ReadNumberField(in, COMMENT_HEADER_FIELD);
         }
     } else {
-        In().unGetChar(c);
+        in.unGetChar(c);
     }
-    c = In().getChar();
+    c = in.getChar();
     if (c != TOKEN_LINE_FEED) {
-        In().unGetChar(c);
+        in.unGetChar(c);
     }
-    c = In().getChar();
-    In().unGetChar(c);
-    if (c != ']') {
+    c = in.getChar();
+    in.unGetChar(c);
+    head.code = c == ']';
+    return head;
+}
+
+void ReadCommentRecord(RecordContext& ctx) {
+    const CommentHead head = ReadCommentHead(In());
+    const char kind = head.kind;
+    if (!head.code) {
         ReadRawComment(ctx);
         return;
     }
@@ -628,15 +665,7 @@ void ReadCommentRecord(RecordContext& ctx) {
 }
 
 void ReadSkippedBlock(RecordContext& ctx) {
-    int32_t remaining = ReadNumberField(In(), SKIPPED_BLOCK_FIELD);
-    std::array<char, SKIP_CHUNK> buffer{};
-    while (remaining > 0) {
-        const size_t want = std::min<size_t>(SKIP_CHUNK, static_cast<size_t>(remaining));
-        if (In().getBinary(buffer.data(), want) != want) {
-            Malformed();
-        }
-        remaining -= static_cast<int32_t>(want);
-    }
+    SkipBytes(In(), ReadNumberField(In(), SKIPPED_BLOCK_FIELD));
     Select(ctx.entry.obj, ctx.entry.pos);
 }
 
@@ -860,30 +889,51 @@ void ReadGraphRecord(RecordContext& ctx, bool solid) {
     StartSlot();
 }
 // A real field: "?" is the undefined value, the infinity byte infinity.
-double ReadRealField() {
+double ReadRealField(oIStream& in) {
     double value = 0;
-    if (!ParseTableToken(ReadToken(In(), REAL_TOKEN_LIMIT), &value)) {
+    if (!ParseTableToken(ReadToken(in, REAL_TOKEN_LIMIT), &value)) {
         Malformed();
     }
     return value;
 }
 
+struct TableHead {
+    int32_t kind = 'R';
+    int32_t flags = 0;
+    double start = 0;
+    double step = 0;
+    double count = 0;
+};
+
+// The header line of a table, through its end.
+TableHead ReadTableHead(oIStream& in) {
+    TableHead head;
+    head.kind = in.getChar();
+    if (head.kind != 'R' && head.kind != 'C') {
+        Malformed();
+    }
+    (void)ReadNumberField(in, TABLE_KIND_FIELD);
+    head.flags = ReadNumberField(in, TABLE_FLAGS_FIELD);
+    head.start = ReadRealField(in);
+    head.step = ReadRealField(in);
+    head.count = ReadRealField(in);
+    if (!(head.count >= 0 && head.count <= MAX_STORED_TABLE_COUNT) ||
+        head.count != std::floor(head.count)) {
+        Malformed();
+    }
+    SkipRestOfLine(in);
+    return head;
+}
+
 // The header line, then the values, read up to the stored count; the definition follows as
 // the table's first slot.
 void ReadTableRecord(RecordContext& ctx) {
-    const int32_t kind = In().getChar();
-    if (kind != 'R' && kind != 'C') {
-        Malformed();
-    }
-    (void)ReadNumberField(In(), TABLE_KIND_FIELD);
-    const int32_t flags = ReadNumberField(In(), TABLE_FLAGS_FIELD);
-    const double start = ReadRealField();
-    const double step = ReadRealField();
-    const double count = ReadRealField();
-    if (!(count >= 0 && count <= MAX_STORED_TABLE_COUNT) || count != std::floor(count)) {
-        Malformed();
-    }
-    SkipRestOfLine(In());
+    const TableHead head = ReadTableHead(In());
+    const int32_t kind = head.kind;
+    const int32_t flags = head.flags;
+    const double start = head.start;
+    const double step = head.step;
+    const double count = head.count;
     OwnedObj table(NewTable(1, kind == 'C', 0));
     TablePayload& fields = TableFields(table.get());
     fields.start = start;
@@ -1025,28 +1075,37 @@ RecordHandler HandlerOf(int32_t letter) {
     return table[static_cast<size_t>(letter)];
 }
 
-void ReadRecord(const SelRec& entry) {
-    const int32_t c = In().getChar();
+// What follows a record marker: the record's letter, or 0 for a marker that only selects the
+// entry again (a blank, or a line feed and the blanks after it). Anything else is malformed.
+int32_t ReadRecordLetter(oIStream& in) {
+    const int32_t c = in.getChar();
     if (c == TOKEN_LINE_FEED) {
-        if (In().getChar() != TOKEN_BLANK) {
+        if (in.getChar() != TOKEN_BLANK) {
             Malformed();
         }
-        int32_t next = In().getChar();
+        int32_t next = in.getChar();
         while (next == TOKEN_BLANK) {
-            next = In().getChar();
+            next = in.getChar();
         }
-        In().unGetChar(next);
-        Select(entry.obj, entry.pos);
-        return;
+        in.unGetChar(next);
+        return 0;
     }
     if (c == TOKEN_BLANK) {
+        return 0;
+    }
+    if (HandlerOf(c) == nullptr) {
+        Malformed();
+    }
+    return c;
+}
+
+void ReadRecord(const SelRec& entry) {
+    const int32_t c = ReadRecordLetter(In());
+    if (c == 0) {
         Select(entry.obj, entry.pos);
         return;
     }
     RecordHandler handler = HandlerOf(c);
-    if (handler == nullptr) {
-        Malformed();
-    }
     reader.slot.reset();
     RecordContext ctx{entry};
     ++_readCounts.records;
@@ -1268,42 +1327,144 @@ void EndReadLock() {
     }
 }
 
-int32_t CountRowRecords(std::string_view text) {
-    // The records that make a row where they are read; 'T' also opens a group, 't' ends it.
-    constexpr std::string_view ROW_LETTERS = "ABTVIHQGZN";
-    constexpr std::string_view CODE_START = "]|Expr|[";
-    constexpr std::string_view CODE_END = "]|[";
-    int32_t depth = 0;
-    int32_t count = 0;
-    bool codeEnds = true;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == CODE_START[0] && text.substr(i).starts_with(CODE_START)) {
-            // Code that never ends hides nothing: the reader goes on to the records after the
-            // marker, so they are counted too, or one open marker would let any number of rows
-            // past the check. Once no end is found, none is looked for again: each later marker
-            // would search to the end of the text once more.
-            const size_t end =
-                codeEnds ? text.find(CODE_END, i + CODE_START.size()) : std::string_view::npos;
-            if (end != std::string_view::npos) {
-                i = end + CODE_END.size() - 1;
-                continue;
+namespace {
+
+// The walk of a text that counts its rows: the reader's own framing and field readers, so
+// that every byte the reader takes as a record's field (a comment's expression code, a skipped
+// block, a locked part's coding) is taken so here, and every other byte is typed text, which
+// makes no row. Fields of numbers alone are left to be passed over as typed text.
+class RowRecordScan {
+public:
+    explicit RowRecordScan(std::string_view text)
+        : plain(text.data(), text.size()) {}
+
+    int32_t count() {
+        try {
+            const ErrorFrame frame;
+            for (;;) {
+                const int32_t c = in->getChar();
+                if (c == END_OF_STREAM) {
+                    break;
+                }
+                if (c != '~' && c != OLD_MARKER) {
+                    continue;
+                }
+                const int32_t letter = ReadRecordLetter(*in);
+                noteRow(letter);
+                if (letter == 'e') {
+                    break;
+                }
+                skipFields(letter);
             }
-            codeEnds = false;
-            i += CODE_START.size() - 1;
-            continue;
+        } catch (const QvError& e) {
+            // The reader stops where the text is malformed, and reads nothing after it.
+            if (e.code == oOutOfMemoryError) {
+                throw;
+            }
         }
-        if (text[i] != '~') {
-            continue;
-        }
-        const char letter = text[i + 1];
+        return rows;
+    }
+
+private:
+    void noteRow(int32_t letter) {
+        // The records that make a row where they are read; 'T' also opens a group.
+        constexpr std::string_view ROW_LETTERS = "ABTVIHQGZN";
         if (letter == 't') {
             depth = std::max(0, depth - 1);
-        } else if (ROW_LETTERS.find(letter) != std::string_view::npos) {
-            count += depth == 0 ? 1 : 0;
+        } else if (letter != 0 && ROW_LETTERS.find(static_cast<char>(letter)) != ROW_LETTERS.npos) {
+            rows += depth == 0 ? 1 : 0;
             depth += letter == 'T' ? 1 : 0;
         }
     }
-    return count;
+
+    void skipFields(int32_t letter) {
+        switch (letter) {
+        case 'Q': {
+            if (ReadCommentHead(*in).code) {
+                etSkipExprCode(*in);
+                break;
+            }
+            const RawCommentHead head = ReadRawCommentHead(*in);
+            SkipBytes(*in, head.textLength);
+            SkipBytes(*in, head.styleLength);
+            break;
+        }
+        case 'P':
+        case '`':
+            SkipBytes(*in, ReadNumberField(*in, SKIPPED_BLOCK_FIELD));
+            break;
+        case 'V':
+            (void)in->getChar();
+            (void)in->getChar();
+            (void)ReadTextField(*in, BEHAVIOUR_FIELD.capacity);
+            break;
+        case 'I':
+        case 'H':
+            (void)in->getChar();
+            break;
+        case 'N':
+            (void)ReadTableHead(*in);
+            break;
+        case 'm':
+            skipFontTable();
+            break;
+        case 'v': {
+            if (ReadNumberField(*in, FILE_VERSION_FIELD) >= NEEDED_FIELD_VERSION) {
+                (void)ReadNumberField(*in, NEEDED_VERSION_FIELD);
+            }
+            std::string name;
+            std::string detail;
+            ReadHeaderStrings(*in, name, detail);
+            break;
+        }
+        case 'k':
+            switchLock();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void skipFontTable() {
+        for (int32_t entries = 0;; ++entries) {
+            if (ReadNumberField(*in, FONT_CODE_FIELD) == -1) {
+                break;
+            }
+            if (entries >= MAX_FONT_TABLE_ENTRIES) {
+                Malformed();
+            }
+            (void)ReadTextField(*in, FONT_NAME_FIELD.capacity);
+        }
+        (void)in->getChar();
+    }
+
+    // A locked part is read through its decoder, as the reader reads it.
+    void switchLock() {
+        const int32_t key = ReadNumberField(*in, LOCK_KEY_FIELD);
+        (void)ReadNumberField(*in, LOCK_RESERVED_FIELD);
+        if ((key == 0) != (lock != nullptr)) {
+            Malformed();
+        }
+        if (key == 0) {
+            in = &plain;
+            lock.reset();
+        } else {
+            lock = std::make_unique<DekryptStream>(plain, key);
+            in = lock.get();
+        }
+    }
+
+    oIMemoryStream plain;
+    std::unique_ptr<DekryptStream> lock;
+    oIStream* in = &plain;
+    int32_t depth = 0;
+    int32_t rows = 0;
+};
+
+} // namespace
+
+int32_t CountRowRecords(std::string_view text) {
+    return RowRecordScan(text).count();
 }
 
 void ReadIntoSelection() {

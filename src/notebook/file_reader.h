@@ -68,10 +68,10 @@ void ReadNotebook();
 // The main loop over the input, into the current selection.
 void ReadIntoSelection();
 // How many rows the text would add at the level it is read into: its row records outside any
-// group record (and outside comments' expression code; code never closed hides nothing, as the
-// reader goes on past it). Graph elements are not rows; a
-// record the reader would refuse may still be counted, so this is a bound, found without
-// reading anything.
+// group record, found as the reader finds them (with its own framing of records and of the
+// fields that may hold any byte: a comment's expression code, a skipped block, a locked part),
+// without making anything. Graph elements are not rows; the count ends where the reader would
+// (an end record, a malformed record).
 [[nodiscard]] int32_t CountRowRecords(std::string_view text);
 // Ends a lock record's decoding the input left open: _textInStream is the stream it decoded
 // again. Text read into a selection calls it before its stream goes.

@@ -14,8 +14,21 @@
 namespace qv {
 
 // Far beyond any text a user pastes on purpose (a notebook's rows are capped well below it),
-// and small enough that an owner sending without end cannot fill the memory.
-constexpr size_t CLIPBOARD_READ_MAX = size_t{64} << 20;
+// and small enough that an owner sending without end cannot fill the memory. Reading a pasted
+// text costs tens of bytes for each of its bytes at the peak (comments keep a word object per
+// word), so the limit keeps the worst paste near a gigabyte.
+constexpr size_t CLIPBOARD_READ_MAX = size_t{16} << 20;
+
+// The whole of a transfer in pieces may take at most this many ticks (hundredths of a
+// second). Each piece has its own short wait, but an owner that drip-feeds tiny pieces, each
+// in time, would otherwise hold the program for as long as it likes.
+constexpr uint32_t CLIPBOARD_TRANSFER_TICKS = 2000;
+
+// Whether a transfer begun at tick `start` has run past its time at tick `now`; the tick count
+// wraps, so the two are compared by their difference.
+[[nodiscard]] constexpr bool ClipTransferOverdue(uint32_t start, uint32_t now) noexcept {
+    return now - start > CLIPBOARD_TRANSFER_TICKS;
+}
 
 enum class ClipIncrState {
     MORE,        // the piece was taken; more follow

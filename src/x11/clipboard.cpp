@@ -13,8 +13,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/tick_clock.h"
 #include "base/trampoline.h"
 #include "x11/clip_incr.h"
 #include "x11/clip_replies.h"
@@ -48,8 +50,9 @@ struct ClipReply {
 enum class ClipAnswer {
     DATA,      // the reply is read
     NONE,      // no answer in time, or a refusal
-    BROKEN,    // a transfer in pieces stopped part-way or sent a wrong piece
+    BROKEN,    // a transfer in pieces stopped part-way, sent a wrong piece or ran past its time
     TOO_LARGE, // a transfer in pieces passed CLIPBOARD_READ_MAX
+    STOPPED,   // the user pressed Escape while the pieces came
 };
 
 // A paste that began to arrive and did not end is said, not dropped: the user would otherwise
@@ -60,6 +63,9 @@ void throwIfFailed(ClipAnswer answer) {
     }
     if (answer == ClipAnswer::TOO_LARGE) {
         xThrowError(ClipboardTooLargeError);
+    }
+    if (answer == ClipAnswer::STOPPED) {
+        xThrowError(oUserInterruptError);
     }
 }
 
@@ -280,7 +286,16 @@ bool XClipboard::waitForPiece(unsigned long afterSerial) {
 
 ClipAnswer XClipboard::readPieces(ClipReply& reply, unsigned long readSerial) {
     ClipIncrAssembly pieces;
+    const auto start = static_cast<uint32_t>(xTickCount());
     for (;;) {
+        // Between pieces the user may stop the paste, and a transfer past its time is given
+        // up, however steadily its pieces still come.
+        if (seam<KeyEventSource>().takeEscape().value_or(false)) {
+            return ClipAnswer::STOPPED;
+        }
+        if (ClipTransferOverdue(start, static_cast<uint32_t>(xTickCount()))) {
+            return ClipAnswer::BROKEN;
+        }
         if (!waitForPiece(readSerial)) {
             return ClipAnswer::BROKEN;
         }

@@ -22,12 +22,14 @@
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "support/bell_count.h"
+#include "support/compiled_texts.h"
 #include "support/escape_held.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/stub_clipboard.h"
 #include "support/thrown_code.h"
+#include "x11/clip_incr.h"
 
 namespace qv {
 namespace {
@@ -275,6 +277,21 @@ TEST_F(PasteCommand, RowsPastWhatTheNotebookHoldsAreRefusedBeforeAnyIsRead) {
     ASSERT_EQ(alerts.entries().size(), shown + 1);
     EXPECT_NE(alerts.entries().back().text.find(test::CodeText(BadAddRowColError)),
               std::string::npos);
+    // Nor does code typed between two rows: the reader reads the rows between its marker and
+    // its end, so they are counted too.
+    std::string typedCode;
+    for (int32_t i = 0; i < 100'000; ++i) {
+        typedCode += "~A(k=1)~p0\n0 ";
+        typedCode += i == 0 ? "]|Expr|[" : (i == 100'000 - 2 ? "]|[" : "");
+    }
+    clipboard.text = typedCode;
+    _readCounts = NotebookReadCounts{};
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(SubObjCount(root()), before);
+    EXPECT_EQ(_readCounts.records, 0);
+    ASSERT_EQ(alerts.entries().size(), shown + 2);
+    EXPECT_NE(alerts.entries().back().text.find(test::CodeText(BadAddRowColError)),
+              std::string::npos);
     // What fits is pasted as ever.
     clipboard.text = "~A(1=1)~p0\n0 ~A(2=1)~p0\n0 ";
     DoCommand(CMD_PASTE);
@@ -375,6 +392,78 @@ TEST_F(PasteCommand, EscapeStopsALongProsePaste) {
     MathObj comment = GetSubObj(root(), before);
     ASSERT_EQ(ObjType(comment), OBJ_COMMENT);
     EXPECT_EQ(CommentFirstLine(comment).substr(0, 19), "the quick brown fox");
+}
+
+// A text past the clipboard's limit would cost many times its size to read: it is refused
+// with the limit's message before any of it is read, whoever offered it.
+TEST_F(PasteCommand, ATextPastTheClipboardLimitIsRefusedUnread) {
+    AddStatement("a=1");
+    RebuildKnowledgeFully(root());
+    const std::string notebook = test::DumpObj(root());
+    std::string prose;
+    while (prose.size() <= CLIPBOARD_READ_MAX) {
+        prose += "the quick brown fox jumps over the lazy dog ";
+    }
+    std::string rows;
+    while (rows.size() <= CLIPBOARD_READ_MAX) {
+        rows += "~B~p0\n0 ";
+    }
+    for (const std::string* text : {&prose, &rows}) {
+        clipboard.text = *text;
+        UnselectAll();
+        const size_t shown = alerts.entries().size();
+        _readCounts = NotebookReadCounts{};
+        DoCommand(CMD_PASTE);
+        EXPECT_EQ(_readCounts.records, 0);
+        EXPECT_EQ(test::DumpObj(root()), notebook);
+        ASSERT_EQ(alerts.entries().size(), shown + 1);
+        EXPECT_NE(alerts.entries().back().text.find(test::CodeText(ClipboardTooLargeError)),
+                  std::string::npos);
+    }
+}
+
+// A row refused for what it holds (a number past the length a number may have, brackets
+// nested past what an expression may hold) is refused whole: the part read before the refusal
+// is another value, and an empty row is nothing the user pasted. Rows finished before it stay,
+// with one Undo.
+TEST_F(PasteCommand, ARowRefusedForWhatItHoldsAddsNothing) {
+    AddStatement("a=1");
+    RebuildKnowledgeFully(root());
+    const std::string notebook = test::DumpObj(root());
+    const std::string nines(10'000, '9');
+    const std::string deep = std::string(1'000, '(') + "x" + std::string(1'000, ')');
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"long number in a row", "~A(x=" + nines + ")~p0", NameTooLongError},
+        {"deep brackets as math text", deep, oBadEncodingError},
+        {"deep brackets in a row", "~A(" + deep + ")~p0", oBadEncodingError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnselectAll();
+        clipboard.text = c.text;
+        const size_t shown = alerts.entries().size();
+        DoCommand(CMD_PASTE);
+        EXPECT_EQ(test::DumpObj(root()), notebook);
+        ASSERT_EQ(alerts.entries().size(), shown + 1);
+        EXPECT_NE(alerts.entries().back().text.find(test::CodeText(c.code)), std::string::npos);
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(test::DumpObj(root()), notebook);
+    }
+    // The message names numbers as well as names.
+    test::CompiledStringProvider english;
+    EXPECT_NE(std::string(english.getString(NameTooLongError)).find("number"), std::string::npos);
+    // A row finished before the refused one stays, and goes with one Undo.
+    UnselectAll();
+    clipboard.text = "~A(y=2)~p0\n0 ~A(x=" + nines + ")~p0";
+    DoCommand(CMD_PASTE);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1", "y=2"}));
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1"}));
 }
 
 TEST_F(PasteCommand, AnEmptyClipboardRingsAndChangesNothing) {

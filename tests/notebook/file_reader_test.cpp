@@ -617,9 +617,19 @@ TEST(CountRowRecords, CountsTheRowsAtTheLevelReadInto) {
         {"~G~L~X~Y~R~p0\n0 ", 1},
         // Whole-notebook records are not rows.
         {"~v356 200\n~w1 2 3 4 0 0 0 0 ~k0\n~e\n", 0},
-        // Expression code that never ends hides nothing: the reader reads on past it.
+        // Expression code outside a comment record is typed, so it hides nothing, closed or not.
         {"~A]|Expr|[~A~A", 3},
-        {"~A]|Expr|[~A]|[~B]|Expr|[~A~B", 4},
+        {"~A]|Expr|[~A]|[~B]|Expr|[~A~B", 5},
+        // A comment's code is read as code: what it holds is no row.
+        {"~Q]|Expr|[(!\" ab~A]|[~p0\n0 ~A", 2},
+        // The reader stops at an end record and at a malformed record.
+        {"~A~e ~A~B", 1},
+        {"~A~z~A~B", 1},
+        // A skipped block's bytes are not read; the older record marker opens a record too.
+        {"~P12 ~A~A~A~A~A~A~B", 1},
+        {"\xFF"
+         "A~A",
+         2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CountRowRecords(c.text), c.rows) << c.text;

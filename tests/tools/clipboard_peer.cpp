@@ -11,6 +11,10 @@
 //   clipboard_peer serve-pieces SIZE       owns CLIPBOARD serving SIZE bytes of STRING in
 //                                          pieces (the INCR protocol of large selections)
 //   clipboard_peer serve-stalled SIZE      the same, but stops sending after the first piece
+//   clipboard_peer serve-drip SIZE [K]     the same in 1-byte pieces, one every 0.4 s; with K,
+//                                          presses Escape on the requestor's window after the
+//                                          K-th piece. Prints "sent N" once the requestor stops
+//                                          taking pieces or the last one went.
 //
 // The owners print "owned" once they hold the selection and stop after SECONDS_TO_SERVE.
 // Exit status 0 on success, 1 when the owner refused or did not answer, 2 on bad use.
@@ -28,6 +32,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include "framework/png_codec.h"
 
@@ -216,11 +221,14 @@ std::string patternText(size_t size) {
 }
 
 constexpr size_t PIECE_SIZE = 256 * 1024;
+constexpr int DRIP_PAUSE_MS = 400;
+// A requestor that took no piece in this long has given the transfer up.
+constexpr int DRIP_GIVEN_UP_MS = 1500;
 
 // Waits until the requestor deletes `property` from its window (it has read the last piece).
-bool waitForDeletion(Peer& peer, Window requestor, Atom property) {
+bool waitForDeletion(Peer& peer, Window requestor, Atom property, int waitMs = ANSWER_WAIT_MS) {
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ANSWER_WAIT_MS)) {
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(waitMs)) {
         XEvent event{};
         if (XCheckTypedWindowEvent(peer.display, requestor, PropertyNotify, &event) != 0) {
             if (event.xproperty.atom == property && event.xproperty.state == PropertyDelete) {
@@ -233,10 +241,33 @@ bool waitForDeletion(Peer& peer, Window requestor, Atom property) {
     return false;
 }
 
+// An Escape key press, as the server would deliver it to the requestor's window.
+void pressEscape(Peer& peer, Window requestor) {
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.display = peer.display;
+    key.xkey.window = requestor;
+    key.xkey.root = DefaultRootWindow(peer.display);
+    key.xkey.time = CurrentTime;
+    key.xkey.same_screen = True;
+    key.xkey.keycode = XKeysymToKeycode(peer.display, XK_Escape);
+    XSendEvent(peer.display, requestor, False, NoEventMask, &key);
+    XFlush(peer.display);
+}
+
+struct PieceRule {
+    size_t size = PIECE_SIZE;
+    bool stall = false; // one piece, then nothing
+    int pauseMs = 0;    // between pieces
+    int waitMs = ANSWER_WAIT_MS;
+    size_t escapeAfter = 0; // pieces before Escape is pressed (0: never)
+};
+
 // Answers a STRING request with INCR and then sends the text piece by piece, each after the
 // requestor deleted the one before; a stalled owner sends one piece and nothing after it.
-void answerInPieces(Peer& peer, const XSelectionRequestEvent& request, const std::string& text,
-                    bool stall) {
+// Answers how many pieces with data went.
+size_t answerInPieces(Peer& peer, const XSelectionRequestEvent& request, const std::string& text,
+                      const PieceRule& rule) {
     const Atom incr = XInternAtom(peer.display, "INCR", False);
     XSelectInput(peer.display, request.requestor, PropertyChangeMask);
     const long announced = static_cast<long>(text.size());
@@ -252,21 +283,30 @@ void answerInPieces(Peer& peer, const XSelectionRequestEvent& request, const std
     XSendEvent(peer.display, request.requestor, False, NoEventMask, &reply);
     XFlush(peer.display);
     size_t sent = 0;
+    size_t pieces = 0;
     for (;;) {
-        if (!waitForDeletion(peer, request.requestor, request.property)) {
-            return;
+        if (!waitForDeletion(peer, request.requestor, request.property, rule.waitMs)) {
+            return pieces;
         }
-        const size_t size = std::min(PIECE_SIZE, text.size() - sent);
+        if (pieces > 0 && rule.pauseMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(rule.pauseMs));
+        }
+        const size_t size = std::min(rule.size, text.size() - sent);
         XChangeProperty(peer.display, request.requestor, request.property, XA_STRING, 8,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(text.data() + sent),
                         static_cast<int>(size));
         XFlush(peer.display);
-        if (size == 0 || stall) {
+        if (size == 0 || rule.stall) {
             break;
         }
         sent += size;
+        ++pieces;
+        if (pieces == rule.escapeAfter) {
+            pressEscape(peer, request.requestor);
+        }
     }
     XSelectInput(peer.display, request.requestor, NoEventMask);
+    return pieces;
 }
 
 void answer(Peer& peer, const XSelectionRequestEvent& request, const std::string& text) {
@@ -293,9 +333,9 @@ void answer(Peer& peer, const XSelectionRequestEvent& request, const std::string
     XFlush(peer.display);
 }
 
-enum class Serving { ALL_AT_ONCE, SILENT, IN_PIECES, STALLED };
+enum class Serving { ALL_AT_ONCE, SILENT, IN_PIECES, STALLED, DRIP };
 
-int own(Peer& peer, const std::string& text, Serving serving) {
+int own(Peer& peer, const std::string& text, Serving serving, size_t escapeAfter = 0) {
     XSetSelectionOwner(peer.display, peer.clipboard, peer.window, CurrentTime);
     if (XGetSelectionOwner(peer.display, peer.clipboard) != peer.window) {
         return EXIT_REFUSED;
@@ -310,9 +350,23 @@ int own(Peer& peer, const std::string& text, Serving serving) {
         }
         if (XCheckTypedWindowEvent(peer.display, peer.window, SelectionRequest, &event) != 0) {
             const XSelectionRequestEvent& request = event.xselectionrequest;
-            const bool inPieces = serving == Serving::IN_PIECES || serving == Serving::STALLED;
+            const bool inPieces = serving == Serving::IN_PIECES || serving == Serving::STALLED ||
+                                  serving == Serving::DRIP;
             if (inPieces && request.target == XA_STRING && request.property != None) {
-                answerInPieces(peer, request, text, serving == Serving::STALLED);
+                PieceRule rule;
+                rule.stall = serving == Serving::STALLED;
+                if (serving == Serving::DRIP) {
+                    rule.size = 1;
+                    rule.pauseMs = DRIP_PAUSE_MS;
+                    rule.waitMs = DRIP_GIVEN_UP_MS;
+                    rule.escapeAfter = escapeAfter;
+                }
+                const size_t pieces = answerInPieces(peer, request, text, rule);
+                if (serving == Serving::DRIP) {
+                    std::printf("sent %zu\n", pieces);
+                    (void)std::fflush(stdout);
+                    return 0;
+                }
             } else if (serving != Serving::SILENT) {
                 answer(peer, request, text);
             }
@@ -355,6 +409,10 @@ int main(int argc, char** argv) {
     } else if ((command == "serve-pieces" || command == "serve-stalled") && argc >= 3) {
         const std::string text = patternText(std::strtoul(argv[2], nullptr, 10));
         status = own(peer, text, command == "serve-pieces" ? Serving::IN_PIECES : Serving::STALLED);
+    } else if (command == "serve-drip" && argc >= 3) {
+        const std::string text = patternText(std::strtoul(argv[2], nullptr, 10));
+        status = own(peer, text, Serving::DRIP,
+                     argc >= 4 ? std::strtoul(argv[3], nullptr, 10) : size_t{0});
     }
     (void)std::fflush(stdout);
     XCloseDisplay(peer.display);

@@ -1,5 +1,6 @@
 #include "x11/clip_incr.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,26 @@ TEST(ClipIncrAssembly, APieceOfAnotherKindBreaksTheTransfer) {
     ClipIncrAssembly sized;
     EXPECT_EQ(sized.add(STRING_TYPE, 1, bytes("abc")), ClipIncrState::MORE);
     EXPECT_EQ(sized.add(STRING_TYPE, 4, bytes("abcd")), ClipIncrState::WRONG_PIECE);
+}
+
+TEST(ClipTransferOverdue, TheTimeCountsAcrossTheTickCountsWrap) {
+    struct Case {
+        uint32_t start;
+        uint32_t now;
+        bool overdue;
+    };
+    constexpr uint32_t LAST = UINT32_MAX;
+    const Case cases[] = {
+        {0, 0, false},
+        {0, CLIPBOARD_TRANSFER_TICKS, false},
+        {0, CLIPBOARD_TRANSFER_TICKS + 1, true},
+        {LAST - 10, 10, false},
+        {LAST - 10, CLIPBOARD_TRANSFER_TICKS - 11, false},
+        {LAST - 10, CLIPBOARD_TRANSFER_TICKS - 10, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClipTransferOverdue(c.start, c.now), c.overdue) << c.start << " " << c.now;
+    }
 }
 
 } // namespace

@@ -10,11 +10,15 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/seam.h"
+#include "base/tick_clock.h"
 #include "framework/zone.h"
 #include "support/app_display.h"
 #include "support/clipboard_peer.h"
 #include "support/test_paths.h"
+#include "support/thrown_code.h"
 #include "support/x_display.h"
+#include "x11/clip_incr.h"
 #include "x11/clip_replies.h"
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
@@ -152,6 +156,60 @@ TEST_F(Clipboard, AnOwnerThatStopsSendingPiecesIsReported) {
         code = error.code;
     }
     EXPECT_EQ(code, ClipboardTransferError);
+}
+
+// A clock that moves on by a quarter of a transfer's time at every reading, so that the bound
+// is met after a few pieces without the test waiting for it.
+class QuarterTransferClock final : public TickClock {
+public:
+    uint32_t ticks() override { return now += CLIPBOARD_TRANSFER_TICKS / 4; }
+    uint32_t now = 0;
+};
+
+// The pieces a dripping peer sent, from its last line "sent N"; -1 when it printed none.
+int64_t PiecesSent(const std::string& out) {
+    const size_t at = out.rfind("sent ");
+    return at == std::string::npos ? -1 : std::stoll(out.substr(at + 5));
+}
+
+// An owner that sends 1-byte pieces, each well within its wait, held the paste (and the
+// program) for as long as it kept sending: the transfer as a whole is cut off at its time, or
+// when the user presses Escape, and the clipboard serves the next paste as ever.
+TEST_F(Clipboard, AnOwnerThatDripFeedsItsPiecesIsCutOffAtTheBoundOrOnEscape) {
+    constexpr size_t OFFERED = 40;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool fastClock;
+        int32_t code;
+        int64_t mostSent;
+    };
+    const Case cases[] = {
+        // Four quarters pass with four pieces; the owner may have put the fifth meanwhile.
+        {"bound", {"serve-drip", std::to_string(OFFERED)}, true, ClipboardTransferError, 5},
+        // Escape after the third piece is seen at the latest after the fourth is read.
+        {"escape", {"serve-drip", std::to_string(OFFERED), "3"}, false, oUserInterruptError, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuarterTransferClock clock;
+        std::optional<ScopedSeam<TickClock>> installed;
+        if (c.fastClock) {
+            installed.emplace(clock);
+        }
+        Peer owner(c.args);
+        ASSERT_TRUE(owner.waitFor("owned"));
+        test::pumpEvents(PUMP_MS * 5);
+        EXPECT_EQ(test::ThrownCode([] { (void)xClipboardGetText(); }), c.code);
+        installed.reset();
+        const PeerResult r = owner.finish();
+        const int64_t sent = PiecesSent(r.out);
+        EXPECT_GE(sent, 1) << r.out;
+        EXPECT_LE(sent, c.mostSent) << r.out;
+        EXPECT_LT(sent, static_cast<int64_t>(OFFERED)) << r.out;
+        copyText("after", "");
+        EXPECT_EQ(xClipboardGetText(), "after");
+    }
 }
 
 TEST_F(Clipboard, PicturesTravelAsPixmaps) {
