@@ -4,13 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "display/comment_paste.h"
 #include "display/comment_rows.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
-#include "display/settings_apply.h"
 #include "display/size_routines.h"
 #include "editor/edit_commands.h"
 #include "editor/edit_undo.h"
@@ -21,7 +19,6 @@
 #include "editor/paragraph.h"
 #include "editor/selection.h"
 #include "editor/templates.h"
-#include "math/command_dispatcher.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -286,18 +283,6 @@ void RevealEditedComment() {
         InvalObj(_editComment);
         RevealInViews(_editComment, SEL_WHOLE);
     }
-}
-
-void HostDispatch(int32_t code) {
-    DoCommand(code);
-}
-
-void HostPaste() {
-    PasteIntoComment();
-}
-
-void HostToggleRulers() {
-    ToggleShowRulers();
 }
 
 void LeaveEditedComment() {

@@ -56,12 +56,6 @@ void ForgetCommentRow(MathObj row);
 // Starts editing `row` again when it still belongs to the current notebook.
 bool ResumeCommentEdit(MathObj row);
 void RevealEditedComment();
-// Runs a dispatcher command from inside the editor.
-void HostDispatch(int32_t code);
-// The clipboard's paste into the edited comment.
-void HostPaste();
-// Shows or hides the rulers of the current notebook's comments.
-void HostToggleRulers();
 // Leaves the comment with its row selected whole.
 void LeaveEditedComment();
 

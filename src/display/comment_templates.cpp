@@ -31,8 +31,10 @@ OwnedItem LimitTemplateItems(int32_t code) {
     return ObjToDisplayString(limit.get());
 }
 
-std::string VariableKeyName(int32_t code, bool& isFunction) {
-    return CopyNameFromKeyNum(code, isFunction);
+VariableKey VariableKeyName(int32_t code) {
+    VariableKey key;
+    key.name = CopyNameFromKeyNum(code, key.isFunction);
+    return key;
 }
 
 } // namespace qv

@@ -4,8 +4,8 @@
 // math objects and converted into items, and the names of the variables palette's keys.
 
 #include <cstdint>
-#include <string>
 
+#include "editor/edit_lookups.h"
 #include "editor/forward.h"
 
 namespace qv {
@@ -15,6 +15,6 @@ namespace qv {
 [[nodiscard]] OwnedItem LimitTemplateItems(int32_t code);
 // The name of the declaration the variables-palette key `code` (0x56nn) stands for, and
 // whether it declares a function; "" when there is no such declaration.
-[[nodiscard]] std::string VariableKeyName(int32_t code, bool& isFunction);
+[[nodiscard]] VariableKey VariableKeyName(int32_t code);
 
 } // namespace qv

@@ -7,7 +7,7 @@
 namespace qv {
 namespace {
 
-class ViewCaches final : public ViewStoreHooks {
+class FreedRowCaches final : public ViewStoreHooks {
 public:
     void rowFreed(MathObj row) override { PixHashForget(row); }
     void theoryFreed(MathObj theory) noexcept override { ForgetRowLayout(theory); }
@@ -17,21 +17,21 @@ public:
 };
 
 // Never destroyed: objects are freed until the process ends, static destructors included.
-union ViewCachesHolder {
-    ViewCaches caches;
-    ViewCachesHolder()
+union FreedRowCachesHolder {
+    FreedRowCaches caches;
+    FreedRowCachesHolder()
         : caches() {}
-    ~ViewCachesHolder() {}
-    ViewCachesHolder(const ViewCachesHolder&) = delete;
-    ViewCachesHolder& operator=(const ViewCachesHolder&) = delete;
-    ViewCachesHolder(ViewCachesHolder&&) = delete;
-    ViewCachesHolder& operator=(ViewCachesHolder&&) = delete;
+    ~FreedRowCachesHolder() {}
+    FreedRowCachesHolder(const FreedRowCachesHolder&) = delete;
+    FreedRowCachesHolder& operator=(const FreedRowCachesHolder&) = delete;
+    FreedRowCachesHolder(FreedRowCachesHolder&&) = delete;
+    FreedRowCachesHolder& operator=(FreedRowCachesHolder&&) = delete;
 };
 
 } // namespace
 
 ViewStoreHooks& SeamDefault<ViewStoreHooks>::instance() {
-    static ViewCachesHolder holder;
+    static FreedRowCachesHolder holder;
     return holder.caches;
 }
 

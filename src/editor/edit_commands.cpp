@@ -6,6 +6,7 @@
 #include "base/assert_log.h"
 #include "editor/clipboard_copy.h"
 #include "editor/edit_host.h"
+#include "editor/edit_row_commands.h"
 #include "editor/edit_undo.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
@@ -221,7 +222,7 @@ void applyToRecord(int32_t code, eSelection& r) {
         owner->moveDown(r);
         return;
     case CODE_BACKSPACE:
-        if (atStartOfText(r) && seam<EditHost>().joinPrevious()) {
+        if (atStartOfText(r) && seam<EditRowCommands>().joinPrevious()) {
             return;
         }
         owner->backspace(-1);
@@ -312,7 +313,8 @@ bool resetsInsertion(int32_t code) {
 // was one of them.
 bool runWithoutEdit(int32_t code) {
     if (code >= DISPATCHED_FIRST && code < DISPATCHED_FIRST + 4) {
-        seam<EditHost>().dispatch(DISPATCHED_CODES[static_cast<size_t>(code - DISPATCHED_FIRST)]);
+        seam<EditRowCommands>().command(
+            DISPATCHED_CODES[static_cast<size_t>(code - DISPATCHED_FIRST)]);
         return true;
     }
     switch (code) {
@@ -326,10 +328,10 @@ bool runWithoutEdit(int32_t code) {
         return true;
     case CODE_SELECT_STATEMENTS:
         seam<EditHost>().end();
-        seam<EditHost>().dispatch(CODE_SELECT_STATEMENTS);
+        seam<EditRowCommands>().command(CODE_SELECT_STATEMENTS);
         return true;
     case CODE_CONVERT:
-        seam<EditHost>().split();
+        seam<EditRowCommands>().split();
         return true;
     case CODE_COPY:
     case CODE_COPY_TEXT:
@@ -339,7 +341,7 @@ bool runWithoutEdit(int32_t code) {
         kCopySelection(/*forCut=*/false, /*asPicture=*/true, /*withCode=*/false);
         return true;
     case CODE_PASTE:
-        seam<EditHost>().paste();
+        seam<EditRowCommands>().paste();
         return true;
     case CODE_RULERS:
         seam<EditHost>().toggleRulers();

@@ -5,6 +5,7 @@
 
 #include "editor/edit_commands.h"
 #include "editor/edit_host.h"
+#include "editor/edit_owners.h"
 #include "editor/expr.h"
 #include "editor/highlight.h"
 #include "editor/selection.h"
@@ -76,8 +77,8 @@ void eSaveUndo(int32_t kind) {
         }
         s.records.push_back(std::move(saved));
     }
-    s.comment = seam<EditHost>().editedHandle();
-    s.notebook = seam<EditHost>().notebookHandle();
+    s.comment = seam<EditOwners>().editedHandle();
+    s.notebook = seam<EditOwners>().notebookHandle();
 }
 
 bool eUndoEdit() {
@@ -85,7 +86,7 @@ bool eUndoEdit() {
     // A snapshot of another comment never replaces this one's text, though both share the
     // comment context.
     if (s.tree == nullptr || s.context != _editContext || _editContext == nullptr ||
-        _editContext->root == nullptr || s.comment != seam<EditHost>().editedHandle()) {
+        _editContext->root == nullptr || s.comment != seam<EditOwners>().editedHandle()) {
         return false;
     }
     OwnedItem tree = std::move(s.tree);
@@ -117,11 +118,11 @@ bool eUndoEdit() {
 bool eUndoIfCurrent() {
     UndoSnapshot& s = snapshot();
     if (s.tree == nullptr || s.notebook == nullptr ||
-        s.notebook != seam<EditHost>().notebookHandle()) {
+        s.notebook != seam<EditOwners>().notebookHandle()) {
         return false;
     }
-    if (s.comment != seam<EditHost>().editedHandle()) {
-        if (!seam<EditHost>().resume(s.comment)) {
+    if (s.comment != seam<EditOwners>().editedHandle()) {
+        if (!seam<EditOwners>().resume(s.comment)) {
             return false;
         }
     }

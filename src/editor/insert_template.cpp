@@ -8,7 +8,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "editor/edit_commands.h"
-#include "editor/edit_host.h"
+#include "editor/edit_lookups.h"
 #include "editor/expr.h"
 #include "editor/matrix.h"
 #include "editor/selection.h"
@@ -115,13 +115,12 @@ OwnedItem conditionString(std::string_view relation) {
 // The name a variables-palette key stands for; a function's name is followed by "(?)". Null
 // when the key has no declaration.
 OwnedItem variableName(int32_t c) {
-    bool isFunction = false;
-    const std::string name = seam<EditHost>().variableKeyName(c, isFunction);
-    if (name.empty()) {
+    const VariableKey key = seam<EditLookups>().variableKey(c);
+    if (key.name.empty()) {
         return nullptr;
     }
-    Owned<eWord> word = oMake<eWord>(name, 0, styleS(), 0);
-    if (!isFunction) {
+    Owned<eWord> word = oMake<eWord>(key.name, 0, styleS(), 0);
+    if (!key.isFunction) {
         return word;
     }
     Owned<eSimpString> applied = oMake<eSimpString>(2);
@@ -251,7 +250,7 @@ OwnedItem byWholeCode(int32_t c) {
         return kNewTextString("?...?", styleY());
     default:
         // Limits are built as math objects and converted; other codes build nothing.
-        return seam<EditHost>().limitItems(c);
+        return seam<EditLookups>().limitItems(c);
     }
 }
 

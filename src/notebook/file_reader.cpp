@@ -34,7 +34,6 @@
 #include "math/types.h"
 #include "math/view_services.h"
 #include "notebook/comment_rows.h"
-#include "notebook/document_views.h"
 #include "notebook/edit_modes.h"
 #include "notebook/file_fields.h"
 #include "notebook/file_tokens.h"
@@ -45,6 +44,7 @@
 #include "notebook/open_notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection.h"
+#include "notebook/settings_effect.h"
 #include "notebook/settings_record.h"
 #include "notebook/styled_comments.h"
 #include "numeric/table_text.h"
@@ -835,7 +835,7 @@ void ReadSettingsFields(RecordContext& ctx) {
     _curSettings->measureFonts(/*checkScript=*/false);
     Select(ctx.entry.obj, ctx.entry.pos);
     if (_curSettings->useSymbolFont != 0) {
-        seam<DocumentViews>().applySettings();
+        seam<SettingsEffect>().applySettings();
         // The rest of the file is typed as it was written, whatever entry mode the notebook
         // keeps for its user.
         _fortranish = true;
@@ -1538,7 +1538,7 @@ void ReadNotebook() {
     _textInStream = plain;
     // The entry mode follows the settings again; applying them invalidates the notebook
     // (one walk over it less, when they are there to apply).
-    seam<DocumentViews>().applySettings();
+    seam<SettingsEffect>().applySettings();
     if (CurrentNotebook() != nullptr && _curSettings == nullptr) {
         InvalNotebook(CurrentNotebook());
     }

@@ -15,10 +15,12 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/view_services.h"
+#include "notebook/comment_editing.h"
 #include "notebook/document_views.h"
 #include "notebook/edit_modes.h"
 #include "notebook/graph_drawing.h"
 #include "notebook/undo.h"
+#include "notebook/view_caches.h"
 
 namespace qv {
 
@@ -59,7 +61,7 @@ Notebook::~Notebook() {
     ClearCurrentTheory();
     // Entries of the undo record hold handles into this notebook's rows.
     UndoForgetNotebook(this);
-    seam<DocumentViews>().forgetNotebook(*this);
+    seam<ViewCaches>().forgetNotebook(*this);
     if (CurrentNotebook() == this) {
         SetCurrentNotebook(nullptr);
     }
@@ -211,7 +213,7 @@ void DocRevealSelection() {
     if (CurrentNotebook() == nullptr) {
         return;
     }
-    if (MathObj edited = seam<DocumentViews>().editedComment(); edited != nullptr) {
+    if (MathObj edited = seam<CommentEditing>().editedComment(); edited != nullptr) {
         RevealInViews(edited, SEL_WHOLE);
     } else if (CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr) {
         RevealInViews(CurrentSelList()[0].obj, CurrentSelList()[0].pos);
@@ -223,7 +225,7 @@ void DocRefreshNotebook() {
         return;
     }
     seam<GraphWork>().recomputeTree(CurrentNotebook()->root);
-    seam<DocumentViews>().flushPictures();
+    seam<ViewCaches>().flushPictures();
     ShowSelection(false);
     try {
         ErrorFrame frame;
@@ -253,13 +255,13 @@ void Notebook::invalAll() {
     }
     ForEachObj(root, [](MathObj obj) {
         if (HasRowPicture(obj)) {
-            seam<DocumentViews>().forgetPicture(obj);
+            seam<ViewCaches>().forgetPicture(obj);
         }
     });
 }
 
 void Notebook::refreshComments() {
-    seam<DocumentViews>().refreshComments(root);
+    seam<CommentEditing>().refreshComments(root);
     invalViews();
 }
 

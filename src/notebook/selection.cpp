@@ -20,10 +20,11 @@
 #include "math/symbols.h"
 #include "math/types.h"
 #include "math/value_class.h"
-#include "notebook/document_views.h"
+#include "notebook/comment_editing.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
 #include "notebook/selection_facts_count.h"
+#include "notebook/view_caches.h"
 
 namespace qv {
 namespace {
@@ -432,7 +433,7 @@ void DocSelectObj(MathObj obj, SelPos position) {
     if (obj == nullptr) {
         return;
     }
-    seam<DocumentViews>().endCommentEdit();
+    seam<CommentEditing>().endCommentEdit();
     SelectWalk(obj, position, /*toggle=*/true);
 }
 
@@ -444,7 +445,7 @@ void DocSelectAdd(MathObj obj, SelPos position) {
     if (obj == nullptr) {
         return;
     }
-    seam<DocumentViews>().endCommentEdit();
+    seam<CommentEditing>().endCommentEdit();
     SelectWalk(obj, position, /*toggle=*/false);
 }
 
@@ -541,7 +542,7 @@ void ReselectObj(MathObj obj, SelPos position) {
         }
     }
     // As SelectAdd, with the probe made for this same tree.
-    seam<DocumentViews>().endCommentEdit();
+    seam<CommentEditing>().endCommentEdit();
     SelectWalk(obj, position, /*toggle=*/false, probe);
 }
 
@@ -563,9 +564,9 @@ void Unselect(MathObj obj) {
 }
 
 void DocUnselectAll() {
-    seam<DocumentViews>().endCommentEdit();
+    seam<CommentEditing>().endCommentEdit();
     if (CurrentNotebook() != nullptr) {
-        seam<DocumentViews>().clearCaretSave();
+        seam<ViewCaches>().clearCaretSave();
         ClearSelList(CurrentSelList());
     }
 }

@@ -1,5 +1,5 @@
-// The editor reaches the row it edits only through its host: a recording host stands in for
-// the comment rows, and each command shows which of the host's services it asks for.
+// The editor reaches the row it edits only through its host's seams: one recording host stands
+// in for the comment rows behind all of them, and each command shows which services it asks for.
 
 #include "editor/edit_host.h"
 
@@ -11,13 +11,19 @@
 #include <gtest/gtest.h>
 
 #include "editor/edit_commands.h"
+#include "editor/edit_lookups.h"
+#include "editor/edit_owners.h"
+#include "editor/edit_row_commands.h"
 #include "editor/edit_undo.h"
 #include "editor_fixture.h"
 
 namespace qv::test {
 namespace {
 
-class RecordingEditHost final : public EditHost {
+class RecordingEditHost final : public EditHost,
+                                public EditRowCommands,
+                                public EditOwners,
+                                public EditLookups {
 public:
     std::vector<std::string> calls;
     bool joins = false;
@@ -30,7 +36,7 @@ public:
     void changed(eExpr& /*item*/) override { calls.emplace_back("changed"); }
     void end() override { calls.emplace_back("end"); }
     void leave() override { calls.emplace_back("leave"); }
-    void dispatch(int32_t code) override { calls.push_back("dispatch " + std::to_string(code)); }
+    void command(int32_t code) override { calls.push_back("dispatch " + std::to_string(code)); }
     void paste() override { calls.emplace_back("paste"); }
     void toggleRulers() override { calls.emplace_back("toggleRulers"); }
     bool joinPrevious() override {
@@ -52,17 +58,17 @@ public:
     }
     void reveal() override { calls.emplace_back("reveal"); }
     OwnedItem limitItems(int32_t /*code*/) override { return nullptr; }
-    std::string variableKeyName(int32_t /*code*/, bool& isFunction) override {
-        isFunction = false;
-        return "";
-    }
+    VariableKey variableKey(int32_t /*code*/) override { return {}; }
 };
 
 // A comment-like root whose line the commands edit, with the recording host installed.
 class EditHostTest : public ::testing::Test {
 protected:
     EditHostTest()
-        : installed(host) {
+        : installed(host)
+        , installedCommands(host)
+        , installedOwners(host)
+        , installedLookups(host) {
         eForgetUndo();
     }
     ~EditHostTest() override { eForgetUndo(); }
@@ -75,6 +81,9 @@ protected:
 
     RecordingEditHost host;
     ScopedSeam<EditHost> installed;
+    ScopedSeam<EditRowCommands> installedCommands;
+    ScopedSeam<EditOwners> installedOwners;
+    ScopedSeam<EditLookups> installedLookups;
     ExprPtr header = oMake<eHeader>(plain(word("ab")), nullptr);
     EditScope scope{header.get()};
 };

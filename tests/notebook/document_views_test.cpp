@@ -7,16 +7,22 @@
 #include <gtest/gtest.h>
 
 #include "base/seam.h"
+#include "notebook/comment_editing.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/settings_effect.h"
+#include "notebook/view_caches.h"
 #include "support/notebook_fixture.h"
 
 namespace qv {
 namespace {
 
-// Records what the document asks of its views and passes it on to the real views, but for
-// the layouts: the views of these tests are stand-ins, never touched.
-class RecordingViews final : public DocumentViews {
+// Records what the document asks of its views through each of their seams and passes it on to
+// the real views, but for the layouts: the views of these tests are stand-ins, never touched.
+class RecordingViews final : public DocumentViews,
+                             public ViewCaches,
+                             public CommentEditing,
+                             public SettingsEffect {
 public:
     struct Layout {
         NotebookView* view = nullptr;
@@ -30,36 +36,40 @@ public:
     }
     void forgetNotebook(Notebook& notebook) override {
         forgotten.push_back(&notebook);
-        real().forgetNotebook(notebook);
+        SeamDefault<ViewCaches>::instance().forgetNotebook(notebook);
     }
     void markPageBreaksStale() override {
         ++staleMarks;
-        real().markPageBreaksStale();
+        SeamDefault<DocumentViews>::instance().markPageBreaksStale();
     }
-    MathObj editedComment() override { return real().editedComment(); }
+    MathObj editedComment() override {
+        return SeamDefault<CommentEditing>::instance().editedComment();
+    }
     void endCommentEdit() override {
         ++commentEditsEnded;
-        real().endCommentEdit();
+        SeamDefault<CommentEditing>::instance().endCommentEdit();
     }
     void clearCaretSave() override {
         ++caretSavesCleared;
-        real().clearCaretSave();
+        SeamDefault<ViewCaches>::instance().clearCaretSave();
     }
     void flushPictures() override {
         ++pictureFlushes;
-        real().flushPictures();
+        SeamDefault<ViewCaches>::instance().flushPictures();
     }
     // The stand-in views are never touched.
     void invalidate(NotebookView& /*view*/) override {}
-    void forgetPicture(MathObj row) override { real().forgetPicture(row); }
+    void forgetPicture(MathObj row) override {
+        SeamDefault<ViewCaches>::instance().forgetPicture(row);
+    }
     void refreshComments(MathObj theory) override {
         refreshed.push_back(theory);
-        real().refreshComments(theory);
+        SeamDefault<CommentEditing>::instance().refreshComments(theory);
     }
     void indentSlide(MathObj obj, int32_t direction) override {
-        real().indentSlide(obj, direction);
+        SeamDefault<DocumentViews>::instance().indentSlide(obj, direction);
     }
-    void applySettings() override { real().applySettings(); }
+    void applySettings() override { SeamDefault<SettingsEffect>::instance().applySettings(); }
 
     std::vector<Layout> layouts;
     std::vector<Notebook*> forgotten;
@@ -68,15 +78,15 @@ public:
     int commentEditsEnded = 0;
     int caretSavesCleared = 0;
     int pictureFlushes = 0;
-
-private:
-    static DocumentViews& real() { return SeamDefault<DocumentViews>::instance(); }
 };
 
 class DocumentViewsTest : public test::NotebookFixture {
 protected:
     RecordingViews views;
     ScopedSeam<DocumentViews> installed{views};
+    ScopedSeam<ViewCaches> installedCaches{views};
+    ScopedSeam<CommentEditing> installedEditing{views};
+    ScopedSeam<SettingsEffect> installedSettings{views};
     // Distinct addresses standing for views; they are never used as views.
     std::array<int, 2> viewStandIns{};
     NotebookView* View(size_t i) { return reinterpret_cast<NotebookView*>(&viewStandIns[i]); }
