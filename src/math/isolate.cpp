@@ -27,6 +27,7 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "math/unchanged_notice.h"
+#include "math/undefined_at.h"
 #include "math/view_services.h"
 #include "math/wrap_core.h"
 
@@ -97,6 +98,38 @@ void RecordSlots(const WrapState& st, const std::vector<int32_t>& stepData, int3
             FlipRelational(rel);
         }
         RedrawObj(row);
+    }
+}
+
+// A copy of the relation above obj, or null.
+MathObj RelationCopy(MathObj obj) {
+    MathObj rel = obj != nullptr ? RelationAbove(obj) : nullptr;
+    return rel != nullptr ? DupObj(rel) : nullptr;
+}
+
+// A conclusion v = c of an equation at which the relation it came from is undefined is no
+// solution: undoing a division multiplied by the divisor as though it were never 0
+// (x/(x-1) = 1/(x-1) gives x = 1, where both sides divide by 0). Throws 66396 with the
+// slot's relation when a slot concludes such a point.
+void RefuseUndefinedPoints(const WrapState& st, MathObj before) {
+    for (const WrapSlot& slot : st.slots) {
+        MathObj rel = SlotRelation(slot);
+        if (rel == nullptr || ObjType(rel) != OBJ_EQUAL || SubObjCount(rel) != 2) {
+            continue;
+        }
+        MathObj var = GetSubObj(rel, 0);
+        if (var == nullptr || ObjType(var) != OBJ_VAR) {
+            continue;
+        }
+        OwnedObj value(DupObj(GetSubObj(rel, 1)));
+        {
+            // The value as the user sees it once simplified: x = (1/(x-1)) (x-1) is x = 1.
+            const AutoSimplifyForced repeated;
+            value.reset(SimplifyRepeated(value.release()));
+        }
+        if (!Mentions(value.get(), var) && UndefinedAt(before, var, value.get())) {
+            ThrowErrorObj(IsolateUndefinedPointError, rel);
+        }
     }
 }
 
@@ -192,7 +225,9 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
         }
         const std::vector<int32_t> stepData = SaveRemember();
         st.target = FindWrapTarget(entries[0].obj, entries[1].obj, false);
+        const OwnedObj before(RelationCopy(st.target.obj));
         WrapIsolate(st, entries[0], isolate);
+        RefuseUndefinedPoints(st, before.get());
         FlushKnowledge();
         SetNotebookChanged();
         const int32_t kind = (isolate ? STEP_ISOLATE : STEP_MOVE_OVER) |
@@ -204,10 +239,12 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
         ForgetRemembered();
         ClearSelList(entries.data());
         if (_manipSourceCount > 0) {
-            if (e.code == CantIsolateFurtherError) {
-                // The relation has no solution (sqrt(x) + 1 = 0): a copy half worked on
-                // (sqrt(x) = -1) would be a conclusion without its step, so none is kept.
+            if (e.code == CantIsolateFurtherError || e.code == IsolateUndefinedPointError) {
+                // The relation has no solution (sqrt(x) + 1 = 0), or not the one found: a copy
+                // half worked on (sqrt(x) = -1) would be a conclusion without its step, so
+                // none is kept.
                 AbandonManip(entries.data());
+                DropCaseTheories(st);
             } else {
                 FinishManip(entries.data());
             }
@@ -270,7 +307,9 @@ void ReWrap(MathObj conclusion, const StepNode& step, bool isolate) {
     if (st.target.mode != WRAP_MODE_ORDINARY) {
         _arbitraryConstants = true;
     }
+    const OwnedObj before(RelationCopy(st.target.obj));
     WrapIsolate(st, entry, isolate);
+    RefuseUndefinedPoints(st, before.get());
     if (_autoReSimplify && !st.slots.empty()) {
         MathObj rel = SlotRelation(st.slots.front());
         if (rel != nullptr) {

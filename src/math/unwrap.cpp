@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -103,6 +105,40 @@ MathObj Turned(MathObj root, int32_t c, int32_t n) {
     }
 }
 
+// The cases of b^2 = q: two opposite roots unless b's sign leaves one.
+int32_t SquareCount(MathObj b) {
+    const int32_t set = SignSet(b);
+    int32_t count = (set & SIGN_ZERO) != 0 ? 2 : 1;
+    if ((set & (SIGN_POSITIVE | SIGN_NEGATIVE | SIGN_NON_REAL)) == 0) {
+        --count;
+    }
+    return count;
+}
+
+// An exponent p/q (or its negation) of integers, in lowest terms with p even and q odd
+// above 1: under the real-root convention the power is an even power of an odd root.
+bool IsEvenOverOddExponent(MathObj e) {
+    MathObj x = e;
+    while (x != nullptr && (ObjType(x) == OBJ_PAREN || IsNegation(x))) {
+        x = Child(x, 0);
+    }
+    if (x == nullptr || ObjType(x) != OBJ_QUOTIENT || SubObjCount(x) != 2) {
+        return false;
+    }
+    MathObj num = IsNegation(Child(x, 0)) ? Child(Child(x, 0), 0) : Child(x, 0);
+    MathObj den = IsNegation(Child(x, 1)) ? Child(Child(x, 1), 0) : Child(x, 1);
+    if (num == nullptr || den == nullptr || ObjType(num) != OBJ_INT || ObjType(den) != OBJ_INT) {
+        return false;
+    }
+    const int64_t p = std::abs(static_cast<int64_t>(IntObjValue(num)));
+    const int64_t q = std::abs(static_cast<int64_t>(IntObjValue(den)));
+    const int64_t g = std::gcd(p, q);
+    if (p == 0 || g == 0) {
+        return false;
+    }
+    return (p / g) % 2 == 0 && (q / g) % 2 != 0 && q / g > 1;
+}
+
 int32_t PowerCount(MathObj f, MathObj q, int32_t a, char relation) {
     (void)q;
     MathObj b = GetSubObj(f, 0);
@@ -111,6 +147,10 @@ int32_t PowerCount(MathObj f, MathObj q, int32_t a, char relation) {
         return 1;
     }
     if (IsEquation(relation)) {
+        // x^(2/3) = ((x^(1/3))^2 takes each value at two opposite real bases, as x^2 does.
+        if (IsEvenOverOddExponent(e)) {
+            return SquareCount(b);
+        }
         if (ObjType(e) != OBJ_INT) {
             return 1;
         }
@@ -121,12 +161,7 @@ int32_t PowerCount(MathObj f, MathObj q, int32_t a, char relation) {
         if (n != 2) {
             return 1;
         }
-        const int32_t set = SignSet(b);
-        int32_t count = (set & SIGN_ZERO) != 0 ? 2 : 1;
-        if ((set & (SIGN_POSITIVE | SIGN_NEGATIVE | SIGN_NON_REAL)) == 0) {
-            --count;
-        }
-        return count;
+        return SquareCount(b);
     }
     if (ExponentParity(e) == PARITY_ODD) {
         return 1;
@@ -156,7 +191,9 @@ UnwrapResult PowerApply(MathObj f, MathObj q, int32_t a, char relation, int32_t 
     }
     if (IsEquation(relation)) {
         int32_t c = k;
-        const int32_t n = ObjType(e) == OBJ_INT ? IntObjValue(e) : 0;
+        // An even power of an odd root splits as the square does: its second root is turned
+        // by half a turn.
+        const int32_t n = IsEvenOverOddExponent(e) ? 2 : ObjType(e) == OBJ_INT ? IntObjValue(e) : 0;
         if (n == 2 && k == 0 && (SignSet(b) & SIGN_POSITIVE) == 0) {
             c = 1;
         }
@@ -634,12 +671,22 @@ bool UnwrapRuledOut(MathObj f, MathObj q, int32_t a, char relation) {
         return true;
     }
     const bool absolute = ObjType(f) == OBJ_ABS;
-    if (!absolute && !IsEvenRootSide(f, a)) {
+    // x^(2/3) is never negative for a real x, yet takes other non-real values than sqrt does
+    // (x^(2/3) = -1 + 2i has a root): only a real negative other side rules it out.
+    const bool evenPowerOfOddRoot = ObjType(f) == OBJ_POWER && a == 0 && SubObjCount(f) == 2 &&
+                                    IsEvenOverOddExponent(GetSubObj(f, 1));
+    if (!absolute && !evenPowerOfOddRoot && !IsEvenRootSide(f, a)) {
         return false;
     }
     const int32_t set = SignSet(q);
     const bool mayBeNegative = (set & SIGN_NEGATIVE) != 0;
-    const bool onlyNegative = mayBeNegative && (set & (SIGN_POSITIVE | SIGN_ZERO)) == 0;
+    const bool negativeNumber = mayBeNegative && (set & (SIGN_POSITIVE | SIGN_ZERO)) == 0 &&
+                                !(evenPowerOfOddRoot && (set & SIGN_NON_REAL) != 0);
+    // A symbolic other side the knowledge keeps below 0, such as -y^2 - 1.
+    const std::optional<ValueInterval> values = KnownInterval(q);
+    const bool knownNegative =
+        values.has_value() && (values->hi < 0 || (values->hi == 0 && values->hiOpen));
+    const bool onlyNegative = negativeNumber || knownNegative;
     if (IsEquation(relation)) {
         return onlyNegative;
     }

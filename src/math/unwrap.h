@@ -34,8 +34,10 @@ constexpr int32_t PARITY_VARIABLE = 256;
 [[nodiscard]] int32_t UnwrapCount(MathObj f, MathObj q, int32_t a, char relation);
 
 // Whether f R q can hold for no value of f's part on the path a: an even root (square root,
-// root of even index, power with an even root in its exponent) or an absolute value equal to
-// a negative other side, or an even root compared with an other side that may be negative.
+// root of even index, power with an even root in its exponent), an even power of an odd root
+// (x^(2/3)) or an absolute value equal to a negative other side (a negative number, or an
+// expression the knowledge keeps below 0 such as -y^2 - 1), or such a side compared with an
+// other side that may be negative.
 // Squaring such a side would give roots the relation does not have. Likewise an equation
 // f = q with q a number outside the values of f, where f is an inverse function (arcsin x = 2),
 // a root or a power with an exponent between -1 and 1 (x^(2/3) = -4): undoing f would make up

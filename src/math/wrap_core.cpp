@@ -5,6 +5,7 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
+#include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/document_undo.h"
 #include "math/equiv.h"
@@ -192,6 +193,7 @@ void OpenCases(WrapState& st, size_t i, int32_t a, int32_t n) {
         MathObj sub = owned.get();
         Blk(sub).indent = ROW_CONTINUES;
         InsertSubObj(theory, IndexInParent(previous) + 1, owned.release());
+        st.caseTheories.push_back(sub);
         UndoSavePropIns(sub);
         OwnedObj copy(DupObj(row));
         MathObj copied = copy.get();
@@ -210,6 +212,7 @@ void OpenCases(WrapState& st, size_t i, int32_t a, int32_t n) {
     const int32_t index = IndexInParent(row);
     MathObj detached = DetachSubObj(theory, index);
     SetSubObj(theory, index, owned.release());
+    st.caseTheories.push_back(sub);
     AppendRow(detached, sub);
     BuildCaseKnowledge(sub);
     SetTheoryImmature(sub);
@@ -380,6 +383,24 @@ bool WrapCore(WrapState& st, MathObj o, const WrapSlot* base) {
     }
     UnWrapFrontier(st, a);
     return true;
+}
+
+void DropCaseTheories(WrapState& st) {
+    MathObj top = CurrentTheoryRoot();
+    for (auto it = st.caseTheories.rbegin(); it != st.caseTheories.rend(); ++it) {
+        // A case inside another one went with it.
+        MathObj sub = *it;
+        if (top == nullptr || !LiesInTree(top, sub) || ParentOf(sub) == nullptr) {
+            continue;
+        }
+        MathObj theory = ParentOf(sub);
+        const int32_t index = IndexInParent(sub);
+        ClearLaidOutUp(sub);
+        DeleteSubObjs(theory, index, index + 1);
+        InvalObj(theory);
+    }
+    st.caseTheories.clear();
+    _knNeedsRebuild = true;
 }
 
 MathObj RelationAbove(MathObj obj) {

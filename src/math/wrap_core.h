@@ -55,7 +55,13 @@ struct WrapState {
     bool replay = false;
     // While replaying: the recorded cases, outermost level first, each taken once.
     std::vector<WrapCase> replayCases;
+    // The case sub-theories opened, in the order they were made.
+    std::vector<MathObj> caseTheories;
 };
+
+// Removes the case sub-theories st opened that are still in the front notebook, innermost
+// first, when the command keeps nothing of its work.
+void DropCaseTheories(WrapState& st);
 
 // The target of a selection (first entry s, second s2, whether a third entry exists); a null
 // object when the selection names none. Parentheses around s that are no function's argument

@@ -896,5 +896,268 @@ TEST_F(IsolateTest, InverseSolutionsSatisfyTheirEquation) {
     EXPECT_GT(refused, 10);
 }
 
+// The conclusion rows after `from`, those inside case sub-theories included, in row order.
+std::vector<MathObj> ConclusionsAfter(MathObj from) {
+    std::vector<MathObj> rows;
+    MathObj theory = ParentOf(from);
+    for (int32_t i = IndexInParent(from) + 1; i < SubObjCount(theory); ++i) {
+        MathObj row = GetSubObj(theory, i);
+        if (ObjType(row) == OBJ_SUB_THEORY) {
+            test::CollectConclusions(row, rows);
+        } else if (ObjType(row) == OBJ_CONCLUSION) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+// The value of expr with each var in vars replaced by the number beside it.
+std::optional<NumericScalar> ValueAt(MathObj expr,
+                                     const std::vector<std::pair<MathObj, double>>& vars) {
+    OwnedObj at(DupObj(expr));
+    for (const auto& [var, value] : vars) {
+        const OwnedObj number(NewRealObj(value));
+        at.reset(ReplaceAllObj(at.release(), var, number.get()));
+    }
+    return TryNumericScalar(at.get());
+}
+
+// The first variable below obj that is not x.
+MathObj OtherVar(MathObj obj, MathObj x) {
+    MathObj found = nullptr;
+    ForEachObj(obj, [&](MathObj o) {
+        if (found == nullptr && ObjType(o) == OBJ_VAR && !SameObj(o, x)) {
+            found = o;
+        }
+    });
+    return found;
+}
+
+// sqrt(x) and |x| equal to a*y^2 + b for random a and b: where the knowledge keeps the other
+// side below 0 (a < 0 and b < 0, as in -y^2 - 1) Isolate refuses and concludes nothing, and
+// indeed that side is negative at every point; otherwise each conclusion satisfies the equation
+// at every point where the other side is not negative.
+TEST_F(IsolateTest, NoRootIsMadeUpForASymbolicOtherSideKnownNegative) {
+    Options(false, true);
+    (void)Given("z<0");
+    const struct {
+        const char* given;
+        std::initializer_list<int32_t> path;
+    } fixed[] = {
+        {"abs(x)=-y^2-1", {0, 0}},        {"sqrt(x)=-y^2-1", {0, 0}},
+        {"root(x):(4)=-2*y^2-3", {0, 0}}, {"x^(2/3)=-y^2-1", {0, 0}},
+        {"abs(x)+y^2=-1", {0, 0, 0}},     {"sqrt(x)=z-1", {0, 0}},
+        {"x^(-2/3)=-y^4-1/2", {0, 0}},
+    };
+    for (const auto& c : fixed) {
+        SCOPED_TRACE(c.given);
+        MathObj source = Given(c.given);
+        SelectOnly(At(source, c.path));
+        EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), CantIsolateFurtherError);
+        EXPECT_TRUE(RowsAfter(source).empty());
+        EXPECT_EQ(Text(source), Normal(c.given));
+    }
+    std::mt19937 random(762);
+    std::uniform_int_distribution<int32_t> coefficient(-3, 3);
+    std::uniform_real_distribution<double> point(-3.5, 3.5);
+    int32_t refused = 0;
+    int32_t checked = 0;
+    for (int32_t round = 0; round < 24; ++round) {
+        const int32_t a = coefficient(random) | 1;
+        const int32_t b = coefficient(random);
+        const std::string side = round % 2 == 0 ? "sqrt(x)" : "abs(x)";
+        const std::string text = side + "=" + (a < 0 ? "-" : "") + std::to_string(std::abs(a)) +
+                                 "*y^2" + (b < 0 ? "-" : "+") + std::to_string(std::abs(b));
+        SCOPED_TRACE(text);
+        MathObj source = Given(text);
+        MathObj relation = StatementExpr(source);
+        MathObj x = FirstVar(relation);
+        MathObj y = OtherVar(relation, x);
+        ASSERT_NE(y, nullptr);
+        SelectOnly(x);
+        const int32_t code = test::ThrownCode([] { ManipIsolate(); });
+        if (a < 0 && b < 0) {
+            EXPECT_EQ(code, CantIsolateFurtherError);
+            EXPECT_TRUE(RowsAfter(source).empty());
+            for (int32_t k = 0; k < 5; ++k) {
+                const std::optional<NumericScalar> q =
+                    ValueAt(GetSubObj(relation, 1), {{y, point(random)}});
+                ASSERT_TRUE(q.has_value());
+                EXPECT_LT(q->re, 0);
+            }
+            ++refused;
+            continue;
+        }
+        ASSERT_EQ(code, 0);
+        const std::vector<MathObj> rows = ConclusionsAfter(source);
+        ASSERT_FALSE(rows.empty());
+        for (MathObj row : rows) {
+            MathObj result = StatementExpr(row);
+            // The second case of |x| = q is -x = q.
+            MathObj left = GetSubObj(result, 0);
+            const bool negated = IsNegation(left);
+            ASSERT_TRUE(SameObj(negated ? GetSubObj(left, 0) : left, x)) << test::WriteExpr(result);
+            for (int32_t k = 0; k < 5; ++k) {
+                const double yv = point(random);
+                const std::optional<NumericScalar> q = ValueAt(GetSubObj(relation, 1), {{y, yv}});
+                const std::optional<NumericScalar> r = ValueAt(GetSubObj(result, 1), {{y, yv}});
+                ASSERT_TRUE(q.has_value() && r.has_value());
+                if (q->re < 0) {
+                    continue;
+                }
+                const std::optional<NumericScalar> at =
+                    ValueAt(GetSubObj(relation, 0), {{x, negated ? -r->re : r->re}});
+                ASSERT_TRUE(at.has_value());
+                EXPECT_NEAR(at->re, q->re, 1e-9 * std::max(1.0, q->re)) << test::WriteExpr(result);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(checked, 0);
+}
+
+// An even power of an odd root takes each value at two opposite real bases, as a square does:
+// x^(2/3) = 4 has the roots 8 and -8, since (-8)^(2/3) = ((-8)^(1/3))^2 = 4. Every conclusion
+// satisfies its equation by value and none is missing; a sign the knowledge gives leaves one.
+TEST_F(IsolateTest, AnEvenPowerOfAnOddRootGivesBothRoots) {
+    for (const SpecialSymbol& symbol : SpecialSymbols()) {
+        DeclareSpecialSymbol(root(), symbol.code);
+    }
+    Options(false, true);
+    struct Case {
+        std::string given;
+        std::vector<double> roots;
+    };
+    std::vector<Case> cases = {
+        {"x^(2/3)=4", {-8, 8}},    {"x^(4/3)=16", {-8, 8}},  {"x^(2/5)=4", {-32, 32}},
+        {"x^(-2/3)=1/4", {-8, 8}}, {"x^(6/9)=9", {-27, 27}}, {"x^2=4", {-2, 2}},
+        {"x^(1/3)=-2", {-8}},      {"sqrt(x)=4", {16}},      {"arcsin(x)=1/2", {std::sin(0.5)}},
+    };
+    std::mt19937 random(763);
+    std::uniform_int_distribution<int32_t> pick(0, 2);
+    std::uniform_int_distribution<int32_t> quarter(1, 20);
+    const int32_t evens[] = {2, 4, 8};
+    const int32_t odds[] = {3, 5, 7};
+    for (int32_t round = 0; round < 8; ++round) {
+        const int32_t p = evens[pick(random)];
+        const int32_t q = odds[pick(random)];
+        const int32_t k = quarter(random);
+        const double r = std::pow(k / 4.0, static_cast<double>(q) / p);
+        cases.push_back(
+            {"x^(" + std::to_string(p) + "/" + std::to_string(q) + ")=" + std::to_string(k) + "/4",
+             {-r, r}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        MathObj source = Given(c.given);
+        MathObj relation = StatementExpr(source);
+        MathObj x = Unknown(source);
+        SelectOnly(x);
+        ASSERT_EQ(test::ThrownCode([] { ManipIsolate(); }), 0);
+        std::vector<double> found;
+        const std::optional<NumericScalar> want = TryNumericScalar(GetSubObj(relation, 1));
+        ASSERT_TRUE(want.has_value());
+        for (MathObj row : ConclusionsAfter(source)) {
+            MathObj result = StatementExpr(row);
+            const std::optional<NumericScalar> r = TryNumericScalar(GetSubObj(result, 1));
+            ASSERT_TRUE(r.has_value()) << test::WriteExpr(result);
+            EXPECT_NEAR(r->im, 0, 1e-9) << test::WriteExpr(result);
+            const std::optional<NumericScalar> left = ValueAt(GetSubObj(relation, 0), {{x, r->re}});
+            ASSERT_TRUE(left.has_value());
+            EXPECT_NEAR(left->re, want->re, 1e-9 * std::max(1.0, want->re))
+                << test::WriteExpr(result);
+            EXPECT_NEAR(left->im, 0, 1e-9) << test::WriteExpr(result);
+            found.push_back(r->re);
+        }
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(found.size(), c.roots.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_NEAR(found[i], c.roots[i], 1e-9 * std::max(1.0, std::abs(c.roots[i])));
+        }
+    }
+    // A base the knowledge keeps negative or positive has one root.
+    (void)Given("u<0");
+    (void)Given("v>0");
+    for (const auto& [given, expected] :
+         {std::pair{"u^(2/3)=4", -8.0}, std::pair{"v^(2/3)=4", 8.0}}) {
+        SCOPED_TRACE(given);
+        MathObj source = Given(given);
+        SelectOnly(FirstVar(StatementExpr(source)));
+        ASSERT_EQ(test::ThrownCode([] { ManipIsolate(); }), 0);
+        const std::vector<MathObj> rows = ConclusionsAfter(source);
+        ASSERT_EQ(rows.size(), 1U);
+        const std::optional<NumericScalar> r =
+            TryNumericScalar(GetSubObj(StatementExpr(rows.front()), 1));
+        ASSERT_TRUE(r.has_value());
+        EXPECT_NEAR(r->re, expected, 1e-9);
+    }
+}
+
+// Undoing a division multiplies by the divisor as though it were never 0: a value found that
+// way where the equation divides by 0 (x/(x-1) = 1/(x-1) gives x = 1) is no solution. Isolate
+// says why and concludes nothing; a value where the divisors are not 0 is concluded, and it
+// satisfies the equation by value.
+TEST_F(IsolateTest, NoConclusionWhereTheEquationIsUndefined) {
+    for (const bool simplify : {false, true}) {
+        SCOPED_TRACE(simplify ? "simplified" : "as derived");
+        Options(simplify, false);
+        for (const char* given : {"x/(x-1)=1/(x-1)", "x/(x-a)=a/(x-a)", "(x+2)/(x+3)=(-1)/(x+3)",
+                                  "x*(x-1)^(-1)=(x-1)^(-1)"}) {
+            SCOPED_TRACE(given);
+            MathObj source = Given(given);
+            SelectOnly(FirstVar(StatementExpr(source)));
+            EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), IsolateUndefinedPointError);
+            EXPECT_TRUE(RowsAfter(source).empty());
+            EXPECT_EQ(Text(source), Normal(given));
+        }
+    }
+    // A level split into cases before the point was found: no case row is left behind.
+    Options(false, true);
+    MathObj split = Given("x^2/(x-1)=1/(x-1)");
+    SelectOnly(At(split, {0, 0, 0}));
+    EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), IsolateUndefinedPointError);
+    EXPECT_TRUE(RowsAfter(split).empty()) << ::testing::PrintToString(RowsAfter(split));
+    EXPECT_EQ(Text(split), Normal("x^2/(x-1)=1/(x-1)"));
+    Options(true, false);
+    std::mt19937 random(764);
+    std::uniform_int_distribution<int32_t> number(-5, 5);
+    int32_t refused = 0;
+    int32_t solved = 0;
+    for (int32_t round = 0; round < 30; ++round) {
+        const int32_t c = number(random);
+        const int32_t d = round % 5 == 0 ? c : number(random);
+        const std::string text = "x/(x" + std::string(c < 0 ? "+" : "-") +
+                                 std::to_string(std::abs(c)) + ")=(" + std::to_string(d) + ")/(x" +
+                                 (c < 0 ? "+" : "-") + std::to_string(std::abs(c)) + ")";
+        SCOPED_TRACE(text);
+        MathObj source = Given(text);
+        MathObj relation = StatementExpr(source);
+        MathObj x = FirstVar(relation);
+        SelectOnly(x);
+        const int32_t code = test::ThrownCode([] { ManipIsolate(); });
+        if (c == d) {
+            EXPECT_EQ(code, IsolateUndefinedPointError);
+            EXPECT_TRUE(RowsAfter(source).empty());
+            ++refused;
+            continue;
+        }
+        ASSERT_EQ(code, 0);
+        const std::vector<MathObj> rows = ConclusionsAfter(source);
+        ASSERT_EQ(rows.size(), 1U);
+        const std::optional<NumericScalar> r =
+            TryNumericScalar(GetSubObj(StatementExpr(rows.front()), 1));
+        ASSERT_TRUE(r.has_value());
+        const std::optional<NumericScalar> left = ValueAt(GetSubObj(relation, 0), {{x, r->re}});
+        const std::optional<NumericScalar> right = ValueAt(GetSubObj(relation, 1), {{x, r->re}});
+        ASSERT_TRUE(left.has_value() && right.has_value());
+        ASSERT_TRUE(std::isfinite(left->re));
+        EXPECT_NEAR(left->re, right->re, 1e-9 * std::max(1.0, std::abs(right->re)));
+        ++solved;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(solved, 0);
+}
+
 } // namespace
 } // namespace qv
