@@ -78,19 +78,37 @@ struct Antiderivative {
     }
 };
 
-// The free names of f other than var, each with a trial value.
+// Whether obj is a name the trial values stand for: a variable or constant of the notebook,
+// or a subscripted one (the constants of integration are c_100, c_101 ...).
+bool IsFreeName(MathObj obj) {
+    if (ObjType(obj) == OBJ_SUBSCRIPT) {
+        MathObj base = Child(obj, 0);
+        return base != nullptr && IsFreeName(base);
+    }
+    return ObjType(obj) == OBJ_VAR && SymbolCodeOf(obj) == 0 && GetClass(obj) <= CLASS_VARIABLE;
+}
+
+// The free names of f other than var, each once with a trial value.
+void CollectTrials(MathObj obj, MathObj var, std::vector<std::pair<MathObj, double>>& trials) {
+    if (obj == nullptr) {
+        return;
+    }
+    if (IsFreeName(obj)) {
+        if (!SameObj(obj, var) &&
+            std::none_of(trials.begin(), trials.end(),
+                         [obj](const auto& seen) { return SameObj(seen.first, obj); })) {
+            trials.emplace_back(obj, TRIAL_BASE + TRIAL_STEP * static_cast<double>(trials.size()));
+        }
+        return;
+    }
+    for (int32_t i = FirstSubObjIndex(obj); i < SubObjCount(obj); ++i) {
+        CollectTrials(Child(obj, i), var, trials);
+    }
+}
+
 std::vector<std::pair<MathObj, double>> TrialValues(MathObj f, MathObj var) {
     std::vector<std::pair<MathObj, double>> trials;
-    ForEachObj(f, [&](MathObj x) {
-        if (ObjType(x) != OBJ_VAR || SymbolCodeOf(x) != 0 || GetClass(x) > CLASS_VARIABLE ||
-            SameObj(x, var)) {
-            return;
-        }
-        if (std::none_of(trials.begin(), trials.end(),
-                         [x](const auto& seen) { return SameObj(seen.first, x); })) {
-            trials.emplace_back(x, TRIAL_BASE + TRIAL_STEP * static_cast<double>(trials.size()));
-        }
-    });
+    CollectTrials(f, var, trials);
     return trials;
 }
 
@@ -234,6 +252,12 @@ SpanCheck CheckSpan(const Antiderivative& F, double a, double b) {
     for (int32_t i = 0; i <= SCAN_STEPS; ++i) {
         const double t = i == SCAN_STEPS ? hi : lo + step * i;
         values.push_back(F.at(t));
+    }
+    // An antiderivative with no value anywhere (a function or name the evaluator does not
+    // know) cannot be checked: its difference is taken as it stands.
+    if (std::none_of(values.begin(), values.end(),
+                     [](const std::optional<Value>& v) { return v.has_value(); })) {
+        return SpanCheck::NOT_NUMERIC;
     }
     // Points without a value: a limit from inside at an end, both limits agreeing inside.
     for (int32_t i = 0; i <= SCAN_STEPS; ++i) {
@@ -384,7 +408,11 @@ MathObj CheckedDifference(MathObj f, MathObj var, MathObj lower, MathObj upper) 
         return PlainDifference(f, var, lower, upper);
     }
     const Antiderivative F{f, var, TrialValues(f, var)};
-    if (CheckSpan(F, *a, *b) != SpanCheck::CONTINUOUS) {
+    const SpanCheck check = CheckSpan(F, *a, *b);
+    if (check == SpanCheck::NOT_NUMERIC) {
+        return PlainDifference(f, var, lower, upper);
+    }
+    if (check == SpanCheck::BROKEN) {
         return nullptr;
     }
     // Each end is approached from inside the interval.

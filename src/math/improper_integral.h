@@ -16,7 +16,8 @@ enum class SpanCheck {
     CONTINUOUS,
     // F has a pole or a jump on it: the integral diverges or is not F(b) - F(a).
     BROKEN,
-    // A limit has no numeric value (a name, a placeholder): nothing can be checked.
+    // A limit has no numeric value (a name, a placeholder), or F has none anywhere (a
+    // function the evaluator does not know): nothing can be checked.
     NOT_NUMERIC,
 };
 
@@ -27,8 +28,8 @@ enum class SpanCheck {
 
 // F(upper) - F(lower), with each end where F has no value replaced by F's one-sided limit
 // there, as a new, unsimplified object; null when F is not continuous on the interval or an
-// end's limit cannot be written exactly. Limits without numeric values give the plain
-// difference, unchecked.
+// end's limit cannot be written exactly. Where nothing can be checked (NOT_NUMERIC) the plain
+// difference is given, as a bar the user types gives it.
 [[nodiscard]] MathObj CheckedDifference(MathObj f, MathObj var, MathObj lower, MathObj upper);
 
 // Says that the definite integral obj (borrowed) is left as it is because it is improper;

@@ -123,62 +123,66 @@ TEST_F(ImproperIntegrals, DivergentOnesAreLeftAndConvergentOnesMatchAQuadrature)
     std::mt19937_64 random(76);
     int32_t across = 0;
     int32_t between = 0;
-    for (const Integrand& c : cases) {
-        std::uniform_real_distribution<double> draw(c.low, c.high);
-        std::vector<std::pair<std::string, std::string>> limits;
-        for (const auto& [a, b] : c.fixed) {
-            limits.emplace_back(a, b);
-        }
-        for (int k = 0; k < 5; ++k) {
-            limits.emplace_back(Limit(draw(random)), Limit(draw(random)));
-        }
-        const OwnedObj integrand(test::ReadBound(c.text));
-        for (const auto& [a, b] : limits) {
-            const std::string text =
-                "Integral(" + std::string(c.text) + "*d*x):(" + a + "):(" + b + ")";
-            SCOPED_TRACE(text);
-            const OwnedObj la(test::ReadBound(a));
-            const OwnedObj lb(test::ReadBound(b));
-            const double va = test::ValueWith(la.get(), {}).value().re;
-            const double vb = test::ValueWith(lb.get(), {}).value().re;
-            const double lo = std::min(va, vb);
-            const double hi = std::max(va, vb);
-            std::vector<double> cuts{lo};
-            for (const double p : c.poles) {
-                if (p > lo && p < hi) {
-                    cuts.push_back(p);
+    // With constants of integration, as in a new notebook, and without.
+    for (const bool constants : {false, true})
+        for (const Integrand& c : cases) {
+            _arbitraryConstants = constants;
+            std::uniform_real_distribution<double> draw(c.low, c.high);
+            std::vector<std::pair<std::string, std::string>> limits;
+            for (const auto& [a, b] : c.fixed) {
+                limits.emplace_back(a, b);
+            }
+            for (int k = 0; k < 5; ++k) {
+                limits.emplace_back(Limit(draw(random)), Limit(draw(random)));
+            }
+            const OwnedObj integrand(test::ReadBound(c.text));
+            for (const auto& [a, b] : limits) {
+                const std::string text =
+                    "Integral(" + std::string(c.text) + "*d*x):(" + a + "):(" + b + ")";
+                SCOPED_TRACE(text);
+                const OwnedObj la(test::ReadBound(a));
+                const OwnedObj lb(test::ReadBound(b));
+                const double va = test::ValueWith(la.get(), {}).value().re;
+                const double vb = test::ValueWith(lb.get(), {}).value().re;
+                const double lo = std::min(va, vb);
+                const double hi = std::max(va, vb);
+                std::vector<double> cuts{lo};
+                for (const double p : c.poles) {
+                    if (p > lo && p < hi) {
+                        cuts.push_back(p);
+                    }
                 }
+                cuts.push_back(hi);
+                const bool divergent =
+                    !c.integrable && std::any_of(c.poles.begin(), c.poles.end(),
+                                                 [&](double p) { return p >= lo && p <= hi; });
+                const size_t shown = AlertsOf(ImproperIntegralError);
+                const OwnedObj result = Simplified(text);
+                const std::string written = test::WriteExpr(result.get());
+                EXPECT_EQ(written.find('?'), std::string::npos) << written;
+                if (divergent) {
+                    ++across;
+                    EXPECT_TRUE(test::HoldsIntegral(result.get())) << written;
+                    EXPECT_EQ(AlertsOf(ImproperIntegralError), shown + 1) << written;
+                    continue;
+                }
+                ++between;
+                double expected = 0;
+                for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+                    expected += Quadrature(integrand.get(), cuts[i], cuts[i + 1]);
+                }
+                expected = va <= vb ? expected : -expected;
+                const std::optional<NumericScalar> got = test::ValueWith(result.get(), {});
+                ASSERT_TRUE(got.has_value()) << written;
+                EXPECT_NEAR(got->re, expected, 1e-6 * std::max(1.0, std::fabs(expected)))
+                    << written;
+                EXPECT_NEAR(got->im, 0, 1e-9) << written;
+                EXPECT_EQ(AlertsOf(ImproperIntegralError), shown) << written;
             }
-            cuts.push_back(hi);
-            const bool divergent =
-                !c.integrable && std::any_of(c.poles.begin(), c.poles.end(),
-                                             [&](double p) { return p >= lo && p <= hi; });
-            const size_t shown = AlertsOf(ImproperIntegralError);
-            const OwnedObj result = Simplified(text);
-            const std::string written = test::WriteExpr(result.get());
-            EXPECT_EQ(written.find('?'), std::string::npos) << written;
-            if (divergent) {
-                ++across;
-                EXPECT_TRUE(test::HoldsIntegral(result.get())) << written;
-                EXPECT_EQ(AlertsOf(ImproperIntegralError), shown + 1) << written;
-                continue;
-            }
-            ++between;
-            double expected = 0;
-            for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-                expected += Quadrature(integrand.get(), cuts[i], cuts[i + 1]);
-            }
-            expected = va <= vb ? expected : -expected;
-            const std::optional<NumericScalar> got = test::ValueWith(result.get(), {});
-            ASSERT_TRUE(got.has_value()) << written;
-            EXPECT_NEAR(got->re, expected, 1e-6 * std::max(1.0, std::fabs(expected))) << written;
-            EXPECT_NEAR(got->im, 0, 1e-9) << written;
-            EXPECT_EQ(AlertsOf(ImproperIntegralError), shown) << written;
         }
-    }
     // The draws saw both outcomes.
-    EXPECT_GT(across, 10);
-    EXPECT_GT(between, 20);
+    EXPECT_GT(across, 20);
+    EXPECT_GT(between, 40);
 }
 
 } // namespace
