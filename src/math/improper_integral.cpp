@@ -12,6 +12,7 @@
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
+#include "math/manip_driver.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
 #include "math/placeholder.h"
@@ -53,6 +54,9 @@ constexpr double TRIAL_STEP = 0.379;
 // variables may name has been freed.
 MathObj lastImproper = nullptr;
 uint64_t lastImproperDecls = 0;
+// Results the manipulation driver had compared then: the repeated simplification of one
+// command reports once, the next command (which compares its result first) again.
+int64_t lastImproperCompared = -1;
 
 struct Antiderivative {
     MathObj f;
@@ -440,13 +444,16 @@ void ReportImproperIntegral(MathObj obj) {
     // The integration says nothing more of it: the command's own integral message would be
     // the wrong reason.
     _cantIntegrateReported = true;
-    if (lastImproper != nullptr && EquivObj(obj, lastImproper)) {
+    const int64_t compared = ManipTallySoFar().compared;
+    if (lastImproper != nullptr && compared == lastImproperCompared &&
+        EquivObj(obj, lastImproper)) {
         return;
     }
     (void)ReportErrorObj(ImproperIntegralError, obj);
     ForgetImproperIntegral();
     lastImproper = DupObj(obj);
     lastImproperDecls = DeclsDisposedCount();
+    lastImproperCompared = compared;
 }
 
 } // namespace qv

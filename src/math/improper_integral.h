@@ -33,7 +33,7 @@ enum class SpanCheck {
 [[nodiscard]] MathObj CheckedDifference(MathObj f, MathObj var, MathObj lower, MathObj upper);
 
 // Says that the definite integral obj (borrowed) is left as it is because it is improper;
-// once for a run of equivalent ones.
+// once for a run of equivalent ones within one command.
 void ReportImproperIntegral(MathObj obj);
 // Forgets the last improper integral reported.
 void ForgetImproperIntegral() noexcept;
