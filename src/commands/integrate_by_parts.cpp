@@ -205,6 +205,7 @@ MathObj IntByParts(const SelRec* entries) {
     OwnedObj boundary(BuildNode(NewProductObj, std::move(u), OwnCopy(v.get())));
     if (children >= 3) {
         OwnedObj bar(NewNaryObj(OBJ_EVAL_BAR, 3));
+        Blk(bar.get()).flags |= OBJ_INTEGRAL_BAR;
         SetSubObj(bar.get(), 1, LimitEquation(x.get(), Child(integral, 1)));
         SetSubObj(bar.get(), 2, LimitEquation(x.get(), Child(integral, 2)));
         SetSubObj(bar.get(), 0, boundary.release());

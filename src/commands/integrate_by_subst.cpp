@@ -142,6 +142,7 @@ MathObj DoSubst(const SelRec* entries) {
     SetSubObj(inner.get(), 0, NewUnaryObj(OBJ_INTEGRAL, plan.integrand.release()));
     if (SubObjCount(integral) >= 3) {
         OwnedObj outer(NewNaryObj(OBJ_EVAL_BAR, 3));
+        Blk(outer.get()).flags |= OBJ_INTEGRAL_BAR;
         SetSubObj(outer.get(), 1, LimitEquation(plan.variable.get(), Child(integral, 1)));
         SetSubObj(outer.get(), 2, LimitEquation(plan.variable.get(), Child(integral, 2)));
         SetSubObj(outer.get(), 0, inner.release());

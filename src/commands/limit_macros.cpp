@@ -21,6 +21,7 @@
 #include "math/symbols.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "math/value_class.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "numeric/evaluate.h"
@@ -42,13 +43,50 @@ bool IsLimit(MathObj obj) {
            Child(obj, LIMIT_EXPRESSION) != nullptr;
 }
 
+// The quotient in expr the rule works on: expr itself, or the one factor of a product that
+// varies with x (the others constant factors), or what a negation holds. 2*x/|x| is read as
+// 2 times x/|x|: a constant factor must not keep the rule from the quotient.
+MathObj QuotientIn(MathObj expr, MathObj x) {
+    if (expr == nullptr) {
+        return nullptr;
+    }
+    if (ObjType(expr) == OBJ_QUOTIENT) {
+        return SubObjCount(expr) == 2 && Child(expr, 0) != nullptr && Child(expr, 1) != nullptr
+                   ? expr
+                   : nullptr;
+    }
+    if (x == nullptr || !IsVarObj(x)) {
+        return nullptr;
+    }
+    if (ObjType(expr) == OBJ_NEG || ObjType(expr) == OBJ_PAREN) {
+        return SubObjCount(expr) == 1 ? QuotientIn(Child(expr, 0), x) : nullptr;
+    }
+    if (ObjType(expr) != OBJ_PRODUCT) {
+        return nullptr;
+    }
+    MathObj varying = nullptr;
+    for (int32_t i = 0; i < SubObjCount(expr); ++i) {
+        MathObj factor = Child(expr, i);
+        if (factor == nullptr) {
+            return nullptr;
+        }
+        if (IsConstantWrt(factor, x)) {
+            continue;
+        }
+        if (varying != nullptr) {
+            return nullptr;
+        }
+        varying = factor;
+    }
+    return QuotientIn(varying, x);
+}
+
 // The limit's quotient, or null.
 MathObj LimitQuotient(MathObj limit) {
     if (!IsLimit(limit)) {
         return nullptr;
     }
-    MathObj expr = GetSubObj(limit, LIMIT_EXPRESSION);
-    return ObjType(expr) == OBJ_QUOTIENT && SubObjCount(expr) == 2 ? expr : nullptr;
+    return QuotientIn(GetSubObj(limit, LIMIT_EXPRESSION), GetSubObj(limit, LIMIT_VARIABLE));
 }
 
 // part with the point put in for x, simplified, expanded and simplified again.
@@ -223,8 +261,17 @@ MathObj LimitViaLHopital(MathObj limit) {
     OwnedObj top(SlopeInOwnName(GetSubObj(quotient, 0), variable.get()));
     OwnedObj bottom(SlopeInOwnName(GetSubObj(quotient, 1), variable.get()));
     OwnedObj result(DupObj(limit));
-    SetSubObj(result.get(), LIMIT_EXPRESSION,
-              BuildNode(NewQuotientObj, std::move(top), std::move(bottom)));
+    // The copy's quotient lies where the limit's does; its constant factors stay around it.
+    MathObj replaced = LimitQuotient(result.get());
+    if (replaced == nullptr) {
+        return owned.release();
+    }
+    MathObj slopes = BuildNode(NewQuotientObj, std::move(top), std::move(bottom));
+    if (replaced == GetSubObj(result.get(), LIMIT_EXPRESSION)) {
+        SetSubObj(result.get(), LIMIT_EXPRESSION, slopes);
+    } else {
+        SetSubObj(ParentOf(replaced), IndexInParent(replaced), slopes);
+    }
     return result.release();
 }
 

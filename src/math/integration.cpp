@@ -12,6 +12,7 @@
 #include "math/differentiate.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/improper_integral.h"
 #include "math/integral_table.h"
 #include "math/numbers.h"
 #include "math/questions.h"
@@ -615,6 +616,36 @@ MathObj WriteExpAsPowerOfE(MathObj obj, MathObj e) {
     return owned.release();
 }
 
+namespace {
+
+bool HoldsIntegral(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) { found = found || ObjType(o) == OBJ_INTEGRAL; });
+    return found;
+}
+
+// A definite integral's bar whose antiderivative is not continuous between numeric limits,
+// or has no value that can be written at one of them.
+bool IsImproper(MathObj bar) {
+    MathObj f = Child(bar, 0);
+    MathObj lower = Child(bar, 1);
+    MathObj upper = Child(bar, 2);
+    if (f == nullptr || HoldsIntegral(f) || lower == nullptr || upper == nullptr ||
+        ObjType(lower) != OBJ_EQUAL || ObjType(upper) != OBJ_EQUAL || Child(lower, 1) == nullptr ||
+        Child(upper, 1) == nullptr) {
+        return false;
+    }
+    MathObj var = Child(lower, 0);
+    if (var == nullptr || !IsVarObj(var) || Child(upper, 0) == nullptr ||
+        !SameObj(var, GetSubObj(upper, 0))) {
+        return false;
+    }
+    const OwnedObj difference(CheckedDifference(f, var, GetSubObj(lower, 1), GetSubObj(upper, 1)));
+    return difference == nullptr;
+}
+
+} // namespace
+
 MathObj EvaluateIntegral(MathObj integral) {
     OwnedObj owned(integral);
     MathObj x =
@@ -641,7 +672,7 @@ MathObj EvaluateIntegral(MathObj integral) {
     }
     OwnedObj bar(NewNaryObj(OBJ_EVAL_BAR, children >= 3 ? 3 : 2));
     for (int32_t i = 1; i < SubObjCount(bar.get()); ++i) {
-        OwnedObj limit(Child(integral, i) != nullptr ? DetachSubObj(integral, i)
+        OwnedObj limit(Child(integral, i) != nullptr ? DupObj(GetSubObj(integral, i))
                                                      : NewPlaceholderObj());
         if (ObjType(limit.get()) != OBJ_EQUAL) {
             MathObj v = DupObj(variable.get());
@@ -649,7 +680,18 @@ MathObj EvaluateIntegral(MathObj integral) {
         }
         SetSubObj(bar.get(), i, limit.release());
     }
+    OwnedObj integrand;
+    if (children >= 3) {
+        Blk(bar.get()).flags |= OBJ_INTEGRAL_BAR;
+        integrand.reset(DupObj(body.get()));
+    }
     SetFirstSubObj(bar.get(), IntegrateWrt(nullptr, body.release()));
+    if (integrand != nullptr && IsImproper(bar.get())) {
+        // The integral stays, its integrand simplified: no number stands for it.
+        SetFirstSubObj(integral, integrand.release());
+        ReportImproperIntegral(integral);
+        return owned.release();
+    }
     return bar.release();
 }
 
@@ -667,6 +709,7 @@ void ResetIntegrationState() noexcept {
     _integralUnsolved = false;
     _cantIntegrateReported = false;
     ForgetUnintegrable();
+    ForgetImproperIntegral();
 }
 
 bool IsDifferentialFactor(MathObj obj) {

@@ -14,6 +14,7 @@
 #include "math/differentiate.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/improper_integral.h"
 #include "math/integration.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -519,8 +520,18 @@ MathObj SimpEvalBar(MathObj obj) {
         if (!twoBindings) {
             return Substituted(expr, var, GetSubObj(first, 1));
         }
-        OwnedObj atB(Substituted(expr, var, GetSubObj(GetSubObj(obj, 2), 1)));
-        OwnedObj atA(Substituted(expr, var, GetSubObj(first, 1)));
+        MathObj lower = GetSubObj(first, 1);
+        MathObj upper = GetSubObj(GetSubObj(obj, 2), 1);
+        if ((Blk(obj).flags & OBJ_INTEGRAL_BAR) != 0) {
+            MathObj difference = CheckedDifference(expr, var, lower, upper);
+            if (difference == nullptr) {
+                ReportImproperIntegral(obj);
+                return owner.release();
+            }
+            return difference;
+        }
+        OwnedObj atB(Substituted(expr, var, upper));
+        OwnedObj atA(Substituted(expr, var, lower));
         return BuildNode(NewDiffObj, std::move(atB), std::move(atA));
     }
     if (ObjType(expr) == OBJ_SUM || ObjType(expr) == OBJ_NEG) {

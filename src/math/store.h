@@ -29,6 +29,10 @@ constexpr uint8_t OBJ_LOCKED_ROW = 0x04;
 constexpr uint8_t OBJ_HIDDEN = 0x08;
 constexpr uint8_t OBJ_LAID_OUT = 0x10;
 constexpr uint8_t OBJ_DRAWN = 0x20;
+// The engine's mark on an evaluation bar made from a definite integral: its difference stands
+// for the integral, so it is taken only where the antiderivative is continuous between the
+// limits. A bar the user types states no integral and is taken as it stands. Copies keep it.
+constexpr uint8_t OBJ_INTEGRAL_BAR = 0x40;
 // A row indent of this value continues the row before it on the same line.
 constexpr uint8_t ROW_CONTINUES = 255;
 

@@ -3,19 +3,25 @@
 
 #include "commands/integrate_by_parts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
+#include "base/error_codes.h"
 #include "commands/integrate_by_subst.h"
 #include "inttable/int_table.h"
+#include "math/algebra_fixture.h"
 #include "math/declarations.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/manip_fixture.h"
 #include "math/match.h"
+#include "math/numeric_values.h"
 #include "math/simplify.h"
 #include "math/symbols.h"
 
@@ -160,6 +166,65 @@ TEST_F(IntegralCommands, ByPartsKeepsTheLimits) {
     EXPECT_EQ(Text(Row(1)), "y=(EvaluateAt(x*(Integral(e^x*d*x))):(x=0):(x=1))-(Integral((Integral("
                             "e^x*d*x))*(d*x)):(0):(1))");
     EXPECT_EQ(SolvedRight(Row(1)), "1");
+}
+
+// The object below the row's expression written as `text`, or null.
+MathObj FindWritten(MathObj row, const std::string& text) {
+    MathObj found = nullptr;
+    ForEachObj(StatementExpr(row), [&](MathObj o) {
+        if (found == nullptr && test::WriteExpr(o) == text) {
+            found = o;
+        }
+    });
+    return found;
+}
+
+// The bars by parts and by substitution make between the limits stand for the integral: where
+// the antiderivative has a pole between them the result keeps the bar (or the integral) and
+// says why; where it has no value at a limit its one-sided limit stands in. Convergent ones
+// keep their values, checked at the number.
+TEST_F(IntegralCommands, BarsBetweenLimitsAreTakenOnlyWhereTheAntiderivativeIsContinuous) {
+    BuildIntTable();
+    const struct {
+        const char* statement;
+        void (*command)();
+        const char* selected;
+        double value; // NAN: improper
+    } cases[] = {
+        // x times x^-3 over [-1, 1]: the boundary term -1/(2x) jumps at 0 (before: -1).
+        {"y=Integral(x*x^(-3)*d*x):(-1):(1)", IntByPartsCommand, "x", NAN},
+        // ln x over [0, 1]: x ln x at 0 is its limit 0 (before: a result holding ?).
+        {"y=Integral(ln(x)*d*x):(0):(1)", IntByPartsCommand, "ln(x)", -1},
+        {"y=Integral(x*e^x*d*x):(-1):(2)", IntByPartsCommand, "x", std::exp(2) + 2 / std::exp(1)},
+        // ln(x^2 - 1) between 0 and 2 crosses its pole at 1 (before: ln 3 - pi i).
+        {"y=Integral(2*x/(x^2-1)*d*x):(0):(2)", IntBySubstCommand, "x^2-1", NAN},
+        {"y=Integral(2*x*e^(x^2)*d*x):(-1):(2)", IntBySubstCommand, "x^2",
+         std::exp(4) - std::exp(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        MathObj row = AddStatement(c.statement);
+        MathObj part = FindWritten(row, c.selected);
+        ASSERT_NE(part, nullptr);
+        SelectOnly(part);
+        const size_t shown = alerts.entries().size();
+        c.command();
+        const std::string solved = SolvedRight(GetSubObj(root(), IndexInParent(row) + 1));
+        EXPECT_EQ(solved.find('?'), std::string::npos) << solved;
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(solved.find("EvaluateAt") != std::string::npos ||
+                        solved.find("Integral") != std::string::npos)
+                << solved;
+            ASSERT_GT(alerts.entries().size(), shown) << solved;
+            EXPECT_EQ(alerts.entries().back().text, test::CodeText(ImproperIntegralError));
+            continue;
+        }
+        const OwnedObj value(test::ReadBound(solved));
+        const std::optional<NumericScalar> got = TryNumericScalar(value.get());
+        ASSERT_TRUE(got.has_value()) << solved;
+        EXPECT_NEAR(got->re, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << solved;
+        EXPECT_EQ(alerts.entries().size(), shown) << solved;
+    }
 }
 
 TEST_F(IntegralCommands, ByPartsOnTwoSelectedFactors) {

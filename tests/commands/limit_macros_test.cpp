@@ -3,10 +3,13 @@
 
 #include "commands/limit_macros.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +322,56 @@ TEST_F(LimitRuns, RunsRepeatWhateverTheNotebookHolds) {
         const std::optional<double> answer = ValueAt(last.substr(2).c_str(), 0);
         ASSERT_TRUE(answer.has_value()) << last;
         EXPECT_NEAR(*answer, (*left + *right) / 2, 1e-6) << plain.first.chain;
+    }
+}
+
+// A constant factor in front of the quotient (2*x/|x| is read as 2 times x/|x|) changes
+// neither what the rule says nor, but for the factor, the value it concludes: each limit is
+// run plain and times factors drawn at random (negative ones and ones beyond 1 among them),
+// and a value is checked against the two sides of the point.
+TEST_F(LimitRuns, AConstantFactorChangesNothingButTheValue) {
+    const struct {
+        const char* expression;
+        const char* point;
+    } cases[] = {
+        {"x/abs(x)", "0"},       {"sin(x)/x", "0"},       {"(x^2-1)/(x-1)", "1"},
+        {"(e^x-1)/x", "0"},      {"(1-cos(x))/x^2", "0"}, {"(x^2+1)/x", "0"},
+        {"abs(x-1)/(x-1)", "1"}, {"x^6/(x^6+x^7)", "0"},
+    };
+    std::mt19937 random(76);
+    std::uniform_int_distribution<int> tenths(-40, 40);
+    for (const auto& c : cases) {
+        const std::string plainText =
+            std::string("Limit(x):(") + c.point + "):(" + c.expression + ")";
+        const LimitRun plain = RunTwice(plainText.c_str(), false).first;
+        std::vector<std::string> factors{"2", "-1"};
+        for (int k = 0; k < 2; ++k) {
+            const int t = tenths(random);
+            factors.push_back("(" + std::to_string(t == 0 ? 7 : t) + "/10)");
+        }
+        for (const std::string& factor : factors) {
+            const std::string scaled = factor + "*" + c.expression;
+            const std::string limit = std::string("Limit(x):(") + c.point + "):(" + scaled + ")";
+            SCOPED_TRACE(limit);
+            const LimitRun run = RunTwice(limit.c_str(), false).first;
+            EXPECT_EQ(run.alert, plain.alert) << run.chain;
+            if (!run.alert.empty()) {
+                EXPECT_EQ(run.chain.find('?'), std::string::npos) << run.chain;
+                continue;
+            }
+            const size_t bar = run.chain.rfind("| ");
+            const std::string last =
+                bar == std::string::npos ? run.chain : run.chain.substr(bar + 2);
+            ASSERT_EQ(last.rfind("L=", 0), 0U) << run.chain;
+            const std::optional<double> answer = ValueAt(last.substr(2).c_str(), 0);
+            ASSERT_TRUE(answer.has_value()) << last;
+            const double p = std::stod(c.point);
+            const std::optional<double> left = ValueAt(scaled.c_str(), p - 1e-4);
+            const std::optional<double> right = ValueAt(scaled.c_str(), p + 1e-4);
+            ASSERT_TRUE(left && right);
+            EXPECT_NEAR(*answer, (*left + *right) / 2, 1e-3 * std::max(1.0, std::fabs(*answer)))
+                << run.chain;
+        }
     }
 }
 

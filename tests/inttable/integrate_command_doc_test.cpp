@@ -237,6 +237,22 @@ private:
     ScopedSeam<DialogRunnerProvider> installed{*this};
 };
 
+// Simplify on a divergent integral says why it stays, each time the command runs, and draws
+// no conclusion holding a number.
+TEST_F(IntegrateCommand, ADivergentIntegralSaysWhyEachTimeItIsSimplified) {
+    DeclareSymbols();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const size_t before = alerts.entries().size();
+        MathObj row = Integrate("Integral(x^(-2)*d*x):(-1):(1)");
+        if (Next(row) != nullptr) {
+            EXPECT_NE(Text(Next(row)).find("=Integral("), std::string::npos) << Text(Next(row));
+        }
+        ASSERT_EQ(alerts.entries().size(), before + 1);
+        EXPECT_EQ(alerts.entries().back().text, test::CodeText(ImproperIntegralError));
+    }
+}
+
 // Only names the answer shows are asked for. With e and d declared, x e^x is answered
 // without a question and without a declaration row; the table's other symbols (sin, ln,
 // arctan ...) stay unasked. With sin declared and cos not, x sin x asks for cos once, and

@@ -1,0 +1,189 @@
+// Definite integrals whose antiderivative has a pole, a jump or no value between or at the
+// limits: a divergent one is left as it is with a message, a convergent one keeps its value,
+// checked against a numeric quadrature of the integrand on each piece between the poles.
+
+#include "math/improper_integral.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "inttable/int_table.h"
+#include "math/algebra_fixture.h"
+#include "math/antiderivative_check.h"
+#include "math/integration.h"
+#include "math/integration_fixture.h"
+#include "math/numbers.h"
+#include "math/simplify.h"
+#include "math/store.h"
+#include "support/expr_text.h"
+#include "support/notebook_fixture.h"
+
+namespace qv {
+namespace {
+
+class ImproperIntegrals : public test::IntegrationFixture {
+protected:
+    // The table of integrals answers what the per-type rules leave (arctan for 1/(1+x^2)).
+    ImproperIntegrals() { BuildIntTable(); }
+
+    [[nodiscard]] size_t AlertsOf(int32_t code) const {
+        size_t count = 0;
+        for (const test::AlertLog::Entry& entry : alerts.entries()) {
+            count += entry.text == test::CodeText(code) ? 1 : 0;
+        }
+        return count;
+    }
+    // The text simplified as the Simplify command does, with re-simplification on.
+    static OwnedObj Simplified(std::string_view text) {
+        const AutoSimplifyForced on;
+        MathObj obj = test::ReadExpr(text);
+        ForEachObj(obj, BindNumberOrName);
+        return OwnedObj(SimplifyForCommand(obj));
+    }
+    // The real value of an integrand at t, or nothing.
+    std::optional<double> IntegrandAt(MathObj integrand, double t) {
+        const std::optional<NumericScalar> v = test::ValueWith(integrand, {{x.get(), t}});
+        if (!v || !std::isfinite(v->re) || std::fabs(v->im) > 1e-9 * (1 + std::fabs(v->re))) {
+            return std::nullopt;
+        }
+        return v->re;
+    }
+    // Double-exponential quadrature over [l, r]: its points crowd towards the ends, so an
+    // integrable singularity at an end (x^(-2/3) at 0, ln x at 0) costs no accuracy.
+    double Quadrature(MathObj integrand, double l, double r) {
+        const double half = (r - l) / 2;
+        const double step = 1.0 / 64;
+        double sum = 0;
+        for (int k = -256; k <= 256; ++k) {
+            const double t = k * step;
+            const double u = std::numbers::pi / 2 * std::sinh(t);
+            const double weight = std::numbers::pi / 2 * std::cosh(t) / std::pow(std::cosh(u), 2);
+            // The distance from the nearer end, without the rounding of 1 - tanh(u).
+            const double near = 2 * half / (1 + std::exp(2 * std::fabs(u)));
+            const double point = t < 0 ? l + near : r - near;
+            if (weight == 0 || point <= l || point >= r) {
+                continue;
+            }
+            const std::optional<double> g = IntegrandAt(integrand, point);
+            if (!g) {
+                ADD_FAILURE() << "no value of the integrand at " << point;
+                return NAN;
+            }
+            sum += weight * *g;
+        }
+        return half * step * sum;
+    }
+
+    OwnedObj x{test::ReadBound("x")};
+};
+
+struct Integrand {
+    const char* text;
+    std::vector<double> poles; // where it is singular
+    bool integrable;           // whether those singularities have finite integrals
+    double low, high;          // the limits are drawn from here
+    std::vector<std::pair<const char*, const char*>> fixed; // limits always checked
+};
+
+std::string Limit(double v) {
+    return "(" + std::to_string(static_cast<long>(std::lround(v * 100))) + "/100)";
+}
+
+// Each integrand over fixed limits and over limits drawn at random (negative ones and ones
+// beyond 1 among them, in either order). Across a pole whose integral diverges the integral is
+// left with the message; elsewhere its value is the quadrature's, summed over the pieces
+// between the poles inside the limits.
+TEST_F(ImproperIntegrals, DivergentOnesAreLeftAndConvergentOnesMatchAQuadrature) {
+    const double halfPi = std::numbers::pi / 2;
+    const Integrand cases[] = {
+        {"x^(-2)", {0}, false, -4, 4, {{"-1", "1"}, {"0", "1"}}},
+        {"(x-2)^(-2)", {2}, false, -1, 4, {{"0", "3"}}},
+        {"1/x", {0}, false, -4, 4, {{"-1", "1"}}},
+        {"1/(x-1)", {1}, false, -3, 4, {{"0", "3"}}},
+        {"x^(-3)", {0}, false, -4, 4, {{"-1", "2"}}},
+        {"tan(x)", {-halfPi, halfPi}, false, -4, 4, {{"0", "2"}}},
+        {"1/(1+x^2)", {}, true, -4, 4, {{"-1", "1"}}},
+        {"x^2", {}, true, -4, 4, {{"0", "1"}}},
+        {"x*e^(-x^2)", {}, true, -4, 4, {{"-1", "1"}}},
+        {"x^(-2/3)", {0}, true, -4, 4, {{"-1", "1"}}},
+        {"x^(-1/2)", {0}, true, 0, 4, {{"0", "1"}}},
+        {"ln(x)", {0}, true, 0, 4, {{"0", "1"}}},
+    };
+    std::mt19937_64 random(76);
+    int32_t across = 0;
+    int32_t between = 0;
+    // With constants of integration, as in a new notebook, and without.
+    for (const bool constants : {false, true})
+        for (const Integrand& c : cases) {
+            _arbitraryConstants = constants;
+            std::uniform_real_distribution<double> draw(c.low, c.high);
+            std::vector<std::pair<std::string, std::string>> limits;
+            for (const auto& [a, b] : c.fixed) {
+                limits.emplace_back(a, b);
+            }
+            for (int k = 0; k < 5; ++k) {
+                limits.emplace_back(Limit(draw(random)), Limit(draw(random)));
+            }
+            const OwnedObj integrand(test::ReadBound(c.text));
+            for (const auto& [a, b] : limits) {
+                const std::string text =
+                    "Integral(" + std::string(c.text) + "*d*x):(" + a + "):(" + b + ")";
+                SCOPED_TRACE(text);
+                const OwnedObj la(test::ReadBound(a));
+                const OwnedObj lb(test::ReadBound(b));
+                const double va = test::ValueWith(la.get(), {}).value().re;
+                const double vb = test::ValueWith(lb.get(), {}).value().re;
+                const double lo = std::min(va, vb);
+                const double hi = std::max(va, vb);
+                std::vector<double> cuts{lo};
+                for (const double p : c.poles) {
+                    if (p > lo && p < hi) {
+                        cuts.push_back(p);
+                    }
+                }
+                cuts.push_back(hi);
+                const bool divergent =
+                    !c.integrable && std::any_of(c.poles.begin(), c.poles.end(),
+                                                 [&](double p) { return p >= lo && p <= hi; });
+                const size_t shown = AlertsOf(ImproperIntegralError);
+                const OwnedObj result = Simplified(text);
+                const std::string written = test::WriteExpr(result.get());
+                EXPECT_EQ(written.find('?'), std::string::npos) << written;
+                if (divergent) {
+                    ++across;
+                    EXPECT_TRUE(test::HoldsIntegral(result.get())) << written;
+                    EXPECT_EQ(AlertsOf(ImproperIntegralError), shown + 1) << written;
+                    continue;
+                }
+                ++between;
+                double expected = 0;
+                for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+                    expected += Quadrature(integrand.get(), cuts[i], cuts[i + 1]);
+                }
+                expected = va <= vb ? expected : -expected;
+                const std::optional<NumericScalar> got = test::ValueWith(result.get(), {});
+                ASSERT_TRUE(got.has_value()) << written;
+                EXPECT_NEAR(got->re, expected, 1e-6 * std::max(1.0, std::fabs(expected)))
+                    << written;
+                EXPECT_NEAR(got->im, 0, 1e-9) << written;
+                EXPECT_EQ(AlertsOf(ImproperIntegralError), shown) << written;
+            }
+        }
+    // The draws saw both outcomes.
+    EXPECT_GT(across, 20);
+    EXPECT_GT(between, 40);
+}
+
+} // namespace
+} // namespace qv
