@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <X11/Xlib.h>
@@ -262,12 +263,18 @@ struct Resident {
 };
 
 Resident ReadResident() {
+    // Line by line: most lines hold no number ("Name:", "State:"), which would stop a
+    // formatted read at the first of them.
     std::ifstream status("/proc/self/status");
     Resident r;
-    std::string key;
-    double kb = 0;
-    std::string unit;
-    while (status >> key >> kb >> unit) {
+    std::string line;
+    while (std::getline(status, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        double kb = 0;
+        if (!(fields >> key >> kb)) {
+            continue;
+        }
         if (key == "VmRSS:") {
             r.now = kb * 1024;
         } else if (key == "VmHWM:") {
