@@ -162,7 +162,8 @@ MathObj ExpandIntegral(MathObj obj) {
     MathObj integrand = Child(obj, 0);
     if (!IsMatrix(integrand)) {
         // A rational integrand is taken whole: expanded first, p / q would be split into
-        // terms over q, which the rule no longer takes as one fraction.
+        // terms over q, which the rule no longer takes as one fraction. Where the whole
+        // quotient is not answered, its expanded terms still are, one by one.
         if (MathObj value = IntegrateRationalWhole(obj)) {
             return value;
         }

@@ -1,6 +1,8 @@
 #include "math/integrate_rational.h"
 
+#include <complex>
 #include <optional>
+#include <vector>
 
 #include "base/error_codes.h"
 #include "framework/scoped_value.h"
@@ -18,7 +20,10 @@
 #include "math/symbols.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "math/uncalculate.h"
+#include "math/value_check.h"
 #include "math/value_class.h"
+#include "math/value_range.h"
 
 namespace qv {
 
@@ -61,9 +66,207 @@ MathObj Plus(OwnedObj first, OwnedObj second) {
     return BuildNode(NewSumObj, std::move(first), std::move(second));
 }
 
+// Conjugate roots agree to this share of their size.
+constexpr double CONJUGATE_TOLERANCE = 1e-9;
+// The real factors agree with the factored denominator to this share of its values.
+constexpr double REAL_FACTORS_TOLERANCE = 1e-9;
+
+MathObj RationalValue(MathObj x, MathObj p, MathObj q);
+
+// Whether an integral is left anywhere in obj: part of it stayed unsolved.
+bool HoldsUnsolvedIntegral(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) { found = found || ObjType(o) == OBJ_INTEGRAL; });
+    return found;
+}
+
+bool HoldsImaginaryUnit(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) {
+        found = found || (ObjType(o) == OBJ_VAR && SymbolCodeOf(o) == IMAGINARY_UNIT_CODE);
+    });
+    return found;
+}
+
+// A factor of the factored denominator: base^multiplicity (borrowed base).
+struct DenominatorFactor {
+    MathObj base = nullptr;
+    MathObj exponent = nullptr; // null for a multiplicity of 1
+};
+
+DenominatorFactor SplitFactor(MathObj factor) {
+    if (ObjType(factor) == OBJ_POWER && SubObjCount(factor) == 2 &&
+        ObjType(GetSubObj(factor, 1)) == OBJ_INT) {
+        return {GetSubObj(factor, 0), GetSubObj(factor, 1)};
+    }
+    return {factor, nullptr};
+}
+
+// The root of a linear factor c0 + c1 x in the main variable, when it is a number.
+std::optional<std::complex<double>> LinearRoot(MathObj base) {
+    if (!IsPolynomial(base)) {
+        return std::nullopt;
+    }
+    const OwnedObj list(ToPolynomial(DupObj(base)));
+    if (PolyDegree(list.get()) != 1) {
+        return std::nullopt;
+    }
+    const OwnedObj root(Simplify(NewNegObj(BuildNode(
+        NewQuotientObj, OwnCopy(PolyCoeff(list.get(), 0)), OwnCopy(PolyCoeff(list.get(), 1))))));
+    const std::optional<NumericScalar> v = TryNumericScalar(root.get());
+    if (!v.has_value()) {
+        return std::nullopt;
+    }
+    return std::complex<double>(v->re, v->im);
+}
+
+bool SameExponent(MathObj e, MathObj f) {
+    return (e == nullptr && f == nullptr) || (e != nullptr && f != nullptr && SameObj(e, f));
+}
+
+// Whether obj is a whole number or a fraction of two, maybe negated.
+bool IsRationalNumber(MathObj obj) {
+    MathObj n = IsNegation(obj) ? GetSubObj(obj, 0) : obj;
+    if (ObjType(n) == OBJ_QUOTIENT) {
+        return ObjType(GetSubObj(n, 0)) == OBJ_INT && ObjType(GetSubObj(n, 1)) == OBJ_INT;
+    }
+    return ObjType(n) == OBJ_INT;
+}
+
+// The quadratic (consumed) with each coefficient that is a rational number written out in
+// radicals (the product of two conjugate roots from the quartic formula) replaced by that
+// number: the partial fractions over it then have plain coefficients too.
+MathObj RationalCoefficients(MathObj quadratic) {
+    OwnedObj owned(quadratic);
+    if (!IsPolynomial(quadratic)) {
+        return owned.release();
+    }
+    OwnedObj list(ToPolynomial(DupObj(quadratic)));
+    bool changed = false;
+    for (int32_t k = 0; k <= PolyDegree(list.get()); ++k) {
+        MathObj c = PolyCoeff(list.get(), k);
+        if (IsRationalNumber(c)) {
+            continue;
+        }
+        const std::optional<NumericScalar> v = TryNumericScalar(c);
+        if (!v.has_value() || v->im != 0) {
+            continue;
+        }
+        OwnedObj exact(UnCalcNumber(v->re, false));
+        if (exact == nullptr || !IsRationalNumber(exact.get())) {
+            continue;
+        }
+        SetSubObj(GetSubObj(list.get(), k), 0, exact.release());
+        changed = true;
+    }
+    if (!changed) {
+        return owned.release();
+    }
+    return SimplifyRepeated(FromPolynomial(list.release()));
+}
+
+// The factored denominator with each pair of conjugate complex linear factors (of one
+// multiplicity) multiplied back into its real quadratic: a real integrand is integrated over
+// real factors, its answer free of complex constants. A pair whose product still shows the
+// imaginary unit is kept as it was. Consumes `factored`.
+MathObj RealFactors(MathObj factored) {
+    OwnedObj owned(factored);
+    if (ObjType(factored) != OBJ_PRODUCT) {
+        return owned.release();
+    }
+    const int32_t n = SubObjCount(factored);
+    std::vector<std::optional<std::complex<double>>> roots;
+    for (int32_t i = 0; i < n; ++i) {
+        roots.push_back(LinearRoot(SplitFactor(GetSubObj(factored, i)).base));
+    }
+    std::vector<bool> used(static_cast<size_t>(n), false);
+    OwnedObj result(NewNaryObj(OBJ_PRODUCT, 0));
+    for (int32_t i = 0; i < n; ++i) {
+        if (used[i]) {
+            continue;
+        }
+        used[i] = true;
+        MathObj factor = GetSubObj(factored, i);
+        const std::optional<std::complex<double>> r = roots[i];
+        OwnedObj put;
+        if (r.has_value() && r->imag() != 0) {
+            const DenominatorFactor fi = SplitFactor(factor);
+            for (int32_t j = i + 1; j < n && put == nullptr; ++j) {
+                const DenominatorFactor fj = SplitFactor(GetSubObj(factored, j));
+                if (used[j] || !roots[j].has_value() || !SameExponent(fi.exponent, fj.exponent) ||
+                    std::abs(*roots[j] - std::conj(*r)) > CONJUGATE_TOLERANCE * std::abs(*r)) {
+                    continue;
+                }
+                OwnedObj pair(BuildNode(NewProductObj, OwnCopy(fi.base), OwnCopy(fj.base)));
+                OwnedObj quadratic(
+                    RationalCoefficients(Simplify(ExpandOne(Simplify(pair.release())))));
+                if (HoldsImaginaryUnit(quadratic.get())) {
+                    continue;
+                }
+                used[j] = true;
+                put.reset(fi.exponent == nullptr
+                              ? quadratic.release()
+                              : BuildNode(NewPowerObj, std::move(quadratic), OwnCopy(fi.exponent)));
+            }
+        }
+        InsertSubObj(result.get(), SubObjCount(result.get()),
+                     put != nullptr ? put.release() : DupObj(factor));
+    }
+    OwnedObj real(UnwrapTrivial(result.release()));
+    // The rational coefficients were recognised from their values: the product is checked
+    // against the factored denominator before it is used.
+    if (CompareValues(owned.get(), real.get(), REAL_FACTORS_TOLERANCE) == ValueCheck::DIFFERENT) {
+        return owned.release();
+    }
+    return real.release();
+}
+
+// The partial fractions integrated one by one: the fractions over one quadratic factor are
+// gathered into one numerator and integrated over that quadratic; the others (over a linear
+// factor or a power) by the integration rules.
+MathObj IntegrateFractions(MathObj x, MathObj fractions) {
+    const bool sum = ObjType(fractions) == OBJ_SUM;
+    const int32_t n = sum ? SubObjCount(fractions) : 1;
+    const auto term = [&](int32_t i) {
+        return sum ? GetSubObj(fractions, i) : fractions;
+    };
+    OwnedObj total;
+    for (int32_t i = 0; i < n; ++i) {
+        MathObj t = term(i);
+        MathObj below = ObjType(t) == OBJ_QUOTIENT ? GetSubObj(t, 1) : nullptr;
+        OwnedObj part;
+        if (below != nullptr && ObjType(below) != OBJ_POWER && IsPolynomial(below) &&
+            PolyDegree(OwnedObj(ToPolynomial(DupObj(below))).get()) == 2) {
+            OwnedObj top(DupObj(GetSubObj(t, 0)));
+            while (i + 1 < n && ObjType(term(i + 1)) == OBJ_QUOTIENT &&
+                   SameObj(GetSubObj(term(i + 1), 1), below)) {
+                ++i;
+                top.reset(BuildNode(NewSumObj, std::move(top), OwnCopy(GetSubObj(term(i), 0))));
+            }
+            top.reset(SimplifyRepeated(top.release()));
+            part.reset(RationalValue(x, top.get(), below));
+        } else {
+            part.reset(IntegrateWrt(DupObj(x), DupObj(t)));
+        }
+        total.reset(Plus(std::move(total), std::move(part)));
+    }
+    return total != nullptr ? total.release() : NewIntObj(0);
+}
+
+// The partial fractions of p over the factored denominator, integrated; null when no split
+// results.
+MathObj IntegrateOverSplit(MathObj x, MathObj p, MathObj factored) {
+    OwnedObj fractions(PartialFracs(p, factored));
+    if (fractions == nullptr) {
+        return nullptr;
+    }
+    return IntegrateFractions(x, fractions.get());
+}
+
 // The part of the remainder over a denominator of four or more coefficients: split into
-// partial fractions over the factored denominator, each integrated; the unsolved integral
-// when no split results.
+// partial fractions over the denominator factored over the reals, each integrated; the
+// unsolved integral when no split results. A power of a quadratic factor may find no rule;
+// then the complex linear factors are used, whose powers always integrate.
 MathObj IntegrateOverFactors(MathObj x, MathObj p, MathObj q) {
     OwnedObj factored(FactorObj(DupObj(q)));
     bool negated = false;
@@ -71,10 +274,15 @@ MathObj IntegrateOverFactors(MathObj x, MathObj p, MathObj q) {
         factored.reset(DetachSubObj(factored.get(), 0));
         negated = true;
     }
-    OwnedObj term;
-    if (OwnedObj fractions(PartialFracs(p, factored.get())); fractions != nullptr) {
-        term.reset(IntegrateWrt(DupObj(x), fractions.release()));
-    } else {
+    OwnedObj real(RealFactors(DupObj(factored.get())));
+    OwnedObj term(IntegrateOverSplit(x, p, real.get()));
+    if ((term == nullptr || HoldsUnsolvedIntegral(term.get())) &&
+        !SameObj(real.get(), factored.get())) {
+        if (OwnedObj complex(IntegrateOverSplit(x, p, factored.get())); complex != nullptr) {
+            term = std::move(complex);
+        }
+    }
+    if (term == nullptr) {
         OwnedObj quotient(BuildNode(NewQuotientObj, OwnCopy(p), OwnCopy(q)));
         return MakeUnsolvedIntegral(x, quotient.release());
     }
@@ -181,7 +389,13 @@ MathObj IntegrateRationalWhole(MathObj integral) {
     OwnedObj whole(DupObj(integral));
     MathObj body = Child(whole.get(), 0);
     SetSubObj(body, 0, BuildNode(NewQuotientObj, std::move(p), std::move(q)));
-    return IntegrateRational(whole.release());
+    OwnedObj value(IntegrateRational(whole.release()));
+    // A part left unsolved here (a discriminant of unknown sign, a denominator not factored)
+    // may still be answered term by term once the quotient is expanded: that route is tried.
+    if (HoldsUnsolvedIntegral(value.get())) {
+        return nullptr;
+    }
+    return value.release();
 }
 
 namespace {
@@ -261,19 +475,29 @@ MathObj IntegrateOverQuadratic(MathObj x, MathObj numerator, MathObj denominator
         logTerm.reset(LogTerm(x, m, q, rest));
     }
     // Simplified first, a discriminant in symbols may still come to a number (4 a^2 b^2 -
-    // (2 a b)^2 is 0). Its sign chooses the form; without one, no form is right for every
-    // value of the symbols, so the integral stays unsolved rather than divide by a root
-    // that may be 0 or imaginary.
+    // (2 a b)^2 is 0). Its sign chooses the form. Without a number the knowledge may still
+    // fix the sign (a > 0, or a square) and the form real for it is taken; with neither, no
+    // form is right for every value of the symbols, so the integral stays unsolved rather
+    // than divide by a root that may be 0 or imaginary.
     OwnedObj delta(SimplifyRepeated(Discriminant(q)));
     std::optional<NumericScalar> value = TryNumericScalar(delta.get());
     if (!value.has_value()) {
-        delta.reset(ExpandOne(delta.release()));
-        value = TryNumericScalar(delta.get());
+        OwnedObj expanded(ExpandOne(DupObj(delta.get())));
+        value = TryNumericScalar(expanded.get());
+        if (value.has_value()) {
+            delta = std::move(expanded);
+        }
     }
     if (!value.has_value()) {
-        OwnedObj quotient(BuildNode(NewQuotientObj, OwnNew(FromPolynomial(DupObj(numerator))),
-                                    OwnNew(FromPolynomial(DupObj(denominator)))));
-        return MakeUnsolvedIntegral(x, quotient.release());
+        const std::optional<ValueInterval> range = KnownInterval(delta.get());
+        if (!range.has_value() || (range->lo < 0 && range->hi > 0)) {
+            OwnedObj quotient(BuildNode(NewQuotientObj, OwnNew(FromPolynomial(DupObj(numerator))),
+                                        OwnNew(FromPolynomial(DupObj(denominator)))));
+            return MakeUnsolvedIntegral(x, quotient.release());
+        }
+        const bool hyperbolic = range->lo < 0;
+        OwnedObj term(ArcTerm(x, q, std::move(rest), std::move(delta), hyperbolic));
+        return Plus(std::move(logTerm), std::move(term));
     }
     OwnedObj term;
     // A complex discriminant keeps the arctangent form, which holds for any root r != 0.

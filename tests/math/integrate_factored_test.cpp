@@ -74,10 +74,9 @@ constexpr IntegralRow FACTORED_ROWS[] = {
 TEST_F(FactoredIntegrals, AreSolvedAndDifferentiateBackToTheIntegrand) {
     for (const IntegralRow& row : FACTORED_ROWS) {
         SCOPED_TRACE(row.integrand);
-        // The one question is the partial-fraction size question (four factors); the
-        // denominator is factored without the formula question.
+        // No question: the denominator is factored without the formula question, and over
+        // the reals it has fewer than the four factors that ask about partial fractions.
         test::ScriptedAnswers answers;
-        answers.expect("RunBigExpandDialog", 1);
         const std::string integrand = row.integrand;
         const OwnedObj f(Read(integrand));
         const OwnedObj result(ExpandOne(Read("Integral(" + integrand + "*d*x)")));

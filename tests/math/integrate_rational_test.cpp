@@ -3,6 +3,10 @@
 #include "math/integrate_rational.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,8 @@
 #include "math/match.h"
 #include "math/simplify.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbols.h"
 #include "math/type_chars.h"
 #include "support/expr_text.h"
 #include "support/scripted_answers.h"
@@ -195,6 +201,118 @@ TEST_F(RationalIntegrals, ManyRepeatedFactorsAreSplitQuickly) {
         if (c.solved) {
             EXPECT_EQ(test::CheckSlopeOnRealLine(f.get(), answer.get(), x.get(), 7).failure, "");
         }
+    }
+}
+
+// obj with the constants a and b given values.
+MathObj WithConstants(MathObj obj, double a, double b) {
+    const OwnedObj aName(test::ReadBound("a"));
+    const OwnedObj bName(test::ReadBound("b"));
+    const OwnedObj aValue(NewRealObj(a));
+    const OwnedObj bValue(NewRealObj(b));
+    OwnedObj at(ReplaceAllObj(DupObj(obj), aName.get(), aValue.get()));
+    return ReplaceAllObj(at.release(), bName.get(), bValue.get());
+}
+
+// Whether obj is real at every point drawn from [-6, 6] where it has a value.
+std::string NotRealAt(MathObj obj, MathObj x, uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> draw(-6, 6);
+    for (int32_t k = 0; k < 20; ++k) {
+        const double t = draw(random);
+        const std::optional<NumericScalar> v = test::ValueWith(obj, {{x, t}});
+        if (v && std::fabs(v->im) > 1e-12 * (1 + std::fabs(v->re))) {
+            return "imaginary part " + std::to_string(v->im) + " at x = " + std::to_string(t);
+        }
+    }
+    return "";
+}
+
+struct KnownSignCase {
+    const char* integrand = "";
+    std::vector<double> values; // of a; b is 0.6
+};
+
+// Quadratic denominators in the constant a whose discriminant is not a number but whose sign
+// the knowledge fixes: a square (4 a^2), or a > 0. Expand answers each in the form that is
+// real for it, an arctangent over the root of the discriminant.
+const KnownSignCase NOTHING_KNOWN_OF_A[] = {
+    {"(a+x)/(a^2+x^2)", {1.7, -1.7}},
+    {"(x+3)/(x^2+4*a^2)", {1.7, -1.7}},
+};
+const KnownSignCase POSITIVE_A[] = {
+    {"(a+x)/(a^2+x^2)", {1.7}}, {"(1+x)/(a^2+x^2)", {1.7}},    {"(x-a)/(x^2+a^2)", {1.7}},
+    {"(b+x)/(a^2+x^2)", {1.7}}, {"(x+1)/(x^2+a)", {1.7, 0.3}}, {"(x+3)/(x^2+4*a^2)", {1.7}},
+};
+
+TEST_F(RationalIntegrals, DiscriminantsOfKnownSignGiveTheRealForm) {
+    test::ScriptedAnswers answers;
+    DeclareVar("b", CLASS_CONSTANT, root());
+    RebuildKnowledge(root());
+    const OwnedObj x(test::ReadBound("x"));
+    uint64_t seed = 76;
+    const auto check = [&](const KnownSignCase& c) {
+        SCOPED_TRACE(c.integrand);
+        const OwnedObj f(test::ReadBound(c.integrand));
+        const OwnedObj answer(
+            ExpandOne(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)")));
+        ASSERT_FALSE(test::HoldsIntegral(answer.get())) << test::WriteExpr(answer.get());
+        for (const double a : c.values) {
+            SCOPED_TRACE("a = " + std::to_string(a));
+            const OwnedObj integrand(WithConstants(f.get(), a, 0.6));
+            const OwnedObj value(WithConstants(answer.get(), a, 0.6));
+            const test::SlopeCheck slope =
+                test::CheckSlopeOnRealLine(integrand.get(), value.get(), x.get(), ++seed);
+            EXPECT_EQ(slope.failure, "");
+            EXPECT_GT(slope.points.size(), 40U);
+            EXPECT_EQ(NotRealAt(value.get(), x.get(), seed), "") << test::WriteExpr(answer.get());
+        }
+    };
+    for (const KnownSignCase& c : NOTHING_KNOWN_OF_A) {
+        check(c);
+    }
+    (void)AddStatement("a>0");
+    RebuildKnowledge(root());
+    for (const KnownSignCase& c : POSITIVE_A) {
+        check(c);
+    }
+}
+
+bool HoldsImaginaryUnit(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) {
+        found = found || (ObjType(o) == OBJ_VAR && SymbolCodeOf(o) == IMAGINARY_UNIT_CODE);
+    });
+    return found;
+}
+
+// Real integrands whose denominators have complex roots but factor over the reals into linear
+// and quadratic factors: the answer holds no complex constant, stays short, and differentiates
+// back on every side of every pole.
+const PoleCase REAL_FACTORS[] = {
+    {"(x+1)/(x^3-1)", {1}}, {"(x^2+1)/(x^3+1)", {-1}},    {"1/(x^3+8)", {-2}},
+    {"x/(x^4+4)", {}},      {"(x^2-3)/(x^4-1)", {-1, 1}},
+};
+// Far above the real answers (at most about 90 characters); complex constants left
+// unmultiplied ran past 800.
+constexpr size_t REAL_ANSWER_LENGTH = 200;
+
+TEST_F(RationalIntegrals, RealFactorsGiveRealAnswers) {
+    const OwnedObj x(test::ReadBound("x"));
+    uint64_t seed = 6;
+    for (const PoleCase& c : REAL_FACTORS) {
+        SCOPED_TRACE(c.integrand);
+        const OwnedObj f(test::ReadBound(c.integrand));
+        const OwnedObj answer(
+            ExpandOne(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)")));
+        const std::string written = test::WriteExpr(answer.get());
+        ASSERT_FALSE(test::HoldsIntegral(answer.get())) << written;
+        EXPECT_FALSE(HoldsImaginaryUnit(answer.get())) << written;
+        EXPECT_LE(written.size(), REAL_ANSWER_LENGTH) << written;
+        const test::SlopeCheck check =
+            test::CheckSlopeOnRealLine(f.get(), answer.get(), x.get(), ++seed, -6, 6, 80);
+        EXPECT_EQ(check.failure, "");
+        EXPECT_TRUE(test::CoversEverySide(check.points, c.poles)) << check.points.size();
     }
 }
 
