@@ -153,10 +153,26 @@ StepReplay OwnStepReplay(int32_t kind) {
 
 namespace {
 
+// The first integral the selection holds: selected itself, or inside a selected expression or
+// row, so that a row gets the same advice as its integral selected alone.
 MathObj FirstSelectedIntegral() {
     SelList list;
     GetSelection(list);
-    return list[0].obj != nullptr && ObjType(list[0].obj) == OBJ_INTEGRAL ? list[0].obj : nullptr;
+    for (const SelRec& entry : list) {
+        if (entry.obj == nullptr) {
+            break;
+        }
+        MathObj found = nullptr;
+        ForEachObj(entry.obj, [&found](MathObj o) {
+            if (found == nullptr && ObjType(o) == OBJ_INTEGRAL) {
+                found = o;
+            }
+        });
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 // f is built from x and constants by sums, products, quotients and integer powers; the

@@ -97,18 +97,33 @@ MathObj SolveByNewton(MathObj equation) {
     return BuildNode(NewEqualObj, std::move(start), std::move(root));
 }
 
+namespace {
+
+// The equation the selection names: the object selected, or the expression of a statement
+// row selected whole.
+MathObj SelectedEquation() {
+    MathObj selected = CurrentSelList()[0].obj;
+    if (selected != nullptr && IsStatementOrConclusion(selected)) {
+        return StatementExpr(selected);
+    }
+    return selected;
+}
+
+} // namespace
+
 void SolveByNewtonCommand() {
     if (CurrentNotebook() == nullptr || CurrentSelList() == nullptr) {
         return;
     }
-    MathObj equation = CurrentSelList()[0].obj;
+    // A typed 0 is number text until the knowledge is brought up to date, and binding the
+    // names can turn an application of a name that is no function into a product: the
+    // equation is judged, and its left side read, after it.
+    FlushKnowledge();
+    MathObj equation = SelectedEquation();
     if (!IsEquationToZero(equation) || RowOf(equation) == nullptr) {
         (void)xInfoAlert(NotGoodForNewtonError);
         return;
     }
-    // Binding the names can turn an application of a name that is no function into a
-    // product, so the left side is read after it.
-    FlushKnowledge();
     MathObj lhs = GetSubObj(equation, 0);
     MathObj definition = nullptr;
     if (ObjType(lhs) == OBJ_APPLY) {

@@ -7,9 +7,11 @@
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/highlight.h"
+#include "display/invalidate.h"
 #include "display/layout.h"
 #include "display/selection_hilite.h"
 #include "framework/graph_port.h"
+#include "math/document_state.h"
 #include "math/manip_driver.h"
 #include "math/store.h"
 #include "math/types.h"
@@ -75,6 +77,22 @@ void DoubleClickSelection() {
     } else {
         ManipSimplify();
     }
+}
+
+// A drop may insert rows, move them or change them in place, each with its own layout and
+// highlight drawn while the drag's drawing was still on the screen: the views take the rows'
+// extent again and are drawn whole from them, with the highlight where the rows now are.
+void RedrawAfterDrop() {
+    Notebook* notebook = CurrentNotebook();
+    if (notebook == nullptr) {
+        return;
+    }
+    ShowSelection(false);
+    InvalNotebook(notebook, NotebookStale::DRAWING);
+    // The views' extent follows the rows, which may have grown past it.
+    RelayoutViews(nullptr, SEL_WHOLE, nullptr);
+    RevealSelection();
+    ShowSelection(true);
 }
 
 } // namespace
@@ -181,6 +199,7 @@ void DragDropCB() {
     _manipInPlace = _optionKeyDown != 0;
     for (const DropHandler handler : DROP_HANDLERS) {
         if (handler(_dragPoint, /*perform=*/true)) {
+            RedrawAfterDrop();
             return;
         }
     }

@@ -37,6 +37,23 @@ MathObj RecordedUnit(MathObj obj) {
     return obj;
 }
 
+// A number typed into a value cell counts at once: the values hold what the table shows, so
+// the rows that read the table are computed again from it. An emptied cell is no number yet
+// (it would read as 0); it waits for the next key, another cell, or BackSpace taking its line.
+// Header fields wait too: their text may be half a range while it is typed.
+void WriteBackTypedValue(MathObj editor) {
+    MathObj table = ParentOf(editor);
+    if (table == nullptr || ObjType(table) != OBJ_VALUE_TABLE ||
+        IndexInParent(editor) != TABLE_CELL_EDITOR || TableFields(table).selectedCell < 0 ||
+        ObjText(editor).empty()) {
+        return;
+    }
+    TableFields(table).flags |= TABLE_EDIT_PENDING;
+    if (TableSyncValue(table)) {
+        InvalObj(table);
+    }
+}
+
 } // namespace
 
 void NoteReplaceTarget(MathObj obj) {
@@ -83,6 +100,7 @@ void UndoNoteReplace(MathObj obj) {
 
 void FinishReplace(MathObj obj) {
     if (!_quietEdit && obj != nullptr) {
+        WriteBackTypedValue(obj);
         if (_undoEachStep) {
             // Only the slot's new content is recorded here. A conclusion is split before an
             // edit, never after it: splitting now would give the conclusion the edited

@@ -356,17 +356,24 @@ constexpr int32_t NAME_COUNTER_LIMIT = 1000000000;
 // Elements of the counter already defined are passed over, this many at most.
 constexpr int32_t FRESH_NAME_TRIES = 1000;
 
-// Whether a statement or table in force other than `row` gives v a value other than v, seen
-// from `theory`. The graph stays the current theory.
-bool DefinedByAnother(MathObj graph, MathObj theory, MathObj row, MathObj v) {
+// Whether a statement or table other than `row` gives v a value other than v, seen from
+// `theory`. With `lookUp`, a record not looked up yet is looked up first, which may bring
+// the statement found into force, as drawing from that theory would.
+bool DefinedIn(MathObj theory, MathObj row, MathObj v, bool lookUp) {
     bool defined = false;
     ClearCurrentTheory();
     SetTheoryImmature(theory);
     try {
         ErrorFrame frame;
+        MathObj value = nullptr;
+        if (lookUp) {
+            value = GetVarDefinition(v, /*mayLookUp=*/true, /*tablesAsNull=*/false);
+        }
         MathObj definition = GetVarKnowledge(v).get().definition;
         if (definition != nullptr && definition != KnNotLookedUp() && definition != row) {
-            MathObj value = GetVarDefinition(v, /*mayLookUp=*/false, /*tablesAsNull=*/false);
+            if (!lookUp) {
+                value = GetVarDefinition(v, /*mayLookUp=*/false, /*tablesAsNull=*/false);
+            }
             defined = value != nullptr && !SameObj(value, v);
         }
     } catch (const QvError&) {
@@ -374,6 +381,16 @@ bool DefinedByAnother(MathObj graph, MathObj theory, MathObj row, MathObj v) {
         defined = false;
     }
     ClearCurrentTheory();
+    return defined;
+}
+
+// Whether a statement or table other than `row` gives v a value other than v: in force in
+// `theory`, or the one the graph itself reads for v. Rows just read from a file are in force
+// nowhere until something looks their names up, and the graph plots what its own lookup
+// finds above it. The graph stays the current theory.
+bool DefinedByAnother(MathObj graph, MathObj theory, MathObj row, MathObj v) {
+    const bool defined = DefinedIn(theory, row, v, /*lookUp=*/false) ||
+                         (graph != theory && DefinedIn(graph, row, v, /*lookUp=*/true));
     SetTheoryImmature(graph);
     return defined;
 }

@@ -12,6 +12,7 @@
 #include "display/text_edit.h"
 #include "graph/table_transfer.h"
 #include "graph/table_view.h"
+#include "math/conclusions.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -45,6 +46,13 @@ SelPos WholeText(MathObj editor) {
 void Changed(MathObj table) {
     InvalObj(table);
     SetNotebookChanged();
+}
+
+// The values, their arguments or their number changed: the rows that read the table are
+// computed again, as after an edited statement.
+void ValuesChanged(MathObj table) {
+    Changed(table);
+    NoteObjChanged(table);
 }
 
 // A click is no command, so nothing has started an Undo step for what it changes: a typed
@@ -90,7 +98,7 @@ int32_t NextCell(MathObj table, int32_t cell) {
     case TABLE_STEP_FIELD:
         if (fields.count == 0) {
             TableSetCount(table, 1, true);
-            Changed(table);
+            ValuesChanged(table);
         }
         return 0;
     default:
@@ -104,7 +112,7 @@ int32_t NextCell(MathObj table, int32_t cell) {
     }
     // The block may move as it grows.
     TableSetCount(table, fields.count + 1, true);
-    Changed(table);
+    ValuesChanged(table);
     return (TableFields(table).count - 1) * width;
 }
 
@@ -166,7 +174,7 @@ int32_t CellAt(MathObj table, const TableLayout& l, oPoint p) {
 
 void TableSync(MathObj table) {
     if (TableSyncValue(table)) {
-        Changed(table);
+        ValuesChanged(table);
     }
 }
 
@@ -307,9 +315,12 @@ void TableCellKey(const SelRec& entry) {
         }
         return;
     }
-    // An empty value cell takes its line with it.
-    UndoNoteReplace(table);
+    // An empty value cell takes its line with it. Undo gives the line back as it stood
+    // before it was emptied: the cell's value, shown in the editor, nothing left to write.
     fields.flags &= static_cast<uint8_t>(~TABLE_EDIT_PENDING);
+    SetObjText(editor, FormatRealText(TableCellValue(table, cell), false, RealTextMode::DISPLAY,
+                                      DisplayDigits()));
+    UndoNoteReplace(table);
     const int32_t width = TableValueWidth(table);
     const int32_t row = cell / width;
     if (row < fields.count) {
@@ -324,7 +335,7 @@ void TableCellKey(const SelRec& entry) {
     TableSelectCell(table, previous);
     const auto length = static_cast<int32_t>(ObjText(editor).size());
     ReselectObj(editor, TextCaret(length));
-    Changed(table);
+    ValuesChanged(table);
 }
 
 } // namespace qv

@@ -2,7 +2,9 @@
 // the pointer is driven by xdotool from a background shell while the program tracks the drag,
 // screenshots are taken mid-drag, and the view's pixels are read back after an empty drop.
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,17 @@
 #include <X11/Xutil.h>
 
 #include "app/run_loop.h"
+#include "base/command_codes.h"
+#include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
 #include "dispatch/open_document.h"
 #include "display/disp_metrics.h"
+#include "display/draw.h"
 #include "display/file_view.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
+#include "display/selection_hilite.h"
 #include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -32,6 +39,7 @@
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
 #include "support/read_pixels.h"
+#include "support/rows_text.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -55,6 +63,7 @@ using test::RunDrag;
 using test::Screenshot;
 using test::SelectWhole;
 using test::Settle;
+using test::WindowOf;
 
 class DragDropX11 : public test::WindowFixture {
 protected:
@@ -220,6 +229,112 @@ TEST_F(DragDropX11, AControlDoubleClickSimplifiesTheSelectedPart) {
     EXPECT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
     EXPECT_EQ(Text(conclusion), "y=2*x");
     Screenshot("drag-9-double-click-simplified.png");
+}
+
+// The caret off the picture and held off, so that two readings of the view differ only where
+// the drawing does.
+class HiddenCaret {
+public:
+    explicit HiddenCaret(FileView* view)
+        : savedBlinkTime_(_nextBlinkTime) {
+        _nextBlinkTime = std::numeric_limits<int32_t>::max();
+        SetCurPort(view);
+        if (_caretOn) {
+            ToggleCaret();
+        }
+    }
+    ~HiddenCaret() { _nextBlinkTime = savedBlinkTime_; }
+    HiddenCaret(const HiddenCaret&) = delete;
+    HiddenCaret& operator=(const HiddenCaret&) = delete;
+    HiddenCaret(HiddenCaret&&) = delete;
+    HiddenCaret& operator=(HiddenCaret&&) = delete;
+
+private:
+    int32_t savedBlinkTime_;
+};
+
+// What the view shows now, then the same view drawn again from exposures of its whole window:
+// the count of pixels that differ.
+int32_t PixelsOffFromARedraw(FileView* view, const oZone& zone, const std::string& name) {
+    Settle();
+    const test::ReadPixels shown = test::ReadViewPixels(view, zone);
+    Screenshot(name + "-shown.png");
+    Display* display = XtDisplay(WindowOf(view)->port()->drawArea());
+    XClearArea(display, XtWindow(WindowOf(view)->port()->drawArea()), 0, 0, 0, 0, True);
+    XSync(display, False);
+    Settle();
+    const test::ReadPixels redrawn = test::ReadViewPixels(view, zone);
+    Screenshot(name + "-redrawn.png");
+    EXPECT_FALSE(shown.empty());
+    return test::DifferingPixels(shown, redrawn);
+}
+
+// x+y=3 and x-y=1 typed, y isolated in the first, and the isolated y=-x+3 dragged with Control
+// onto the y of the second, twice: each drop puts a conclusion under the second row and moves
+// the rows below it down. The view shows after each drop what a redraw of the whole window
+// from its exposures shows: no row cut off, no highlight left behind, none drawn over another.
+TEST_F(DragDropX11, TheViewAfterASubstitutionDropIsWhatARedrawShows) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    test::FocusNotebook(view);
+    test::Shell("xdotool type --delay 60 'x+y=3'");
+    test::Shell("xdotool key Return");
+    test::Shell("xdotool type --delay 60 'x-y=1'");
+    test::Shell("xdotool key Return");
+    Settle();
+    const auto statement = [&notebook](const std::string& text) -> MathObj {
+        for (int32_t i = FirstProp(notebook.root); i < SubObjCount(notebook.root); ++i) {
+            MathObj row = GetSubObj(notebook.root, i);
+            if (IsStatementOrConclusion(row) && Text(row) == text) {
+                return row;
+            }
+        }
+        return nullptr;
+    };
+    MathObj first = statement("x+y=3");
+    MathObj second = statement("x-y=1");
+    ASSERT_NE(first, nullptr) << test::RowsText(notebook);
+    ASSERT_NE(second, nullptr) << test::RowsText(notebook);
+    SelectWhole(view, GetSubObj(GetSubObj(StatementExpr(first), 0), 1));
+    test::ChooseMenu(view, {"ManipulateMenu", "ManipulateIsolate"});
+    Settle();
+    MathObj isolated = statement("y=-x+3");
+    ASSERT_NE(isolated, nullptr) << test::RowsText(notebook);
+    const HiddenCaret caret(view);
+    // The part of the view the window shows, from its top left.
+    const oZone& shown = view->bounds;
+    const oZone zone{shown.left,
+                     shown.top,
+                     shown.left + std::min<int32_t>(shown.width(), 600),
+                     shown.top + std::min<int32_t>(shown.height(), 420),
+                     0,
+                     0};
+    for (int32_t drop = 1; drop <= 2; ++drop) {
+        SCOPED_TRACE(drop);
+        const int32_t rowsBefore = SubObjCount(notebook.root);
+        SelectWhole(view, StatementExpr(isolated));
+        // The y of x-y=1: the operand of the negated term.
+        MathObj y = GetSubObj(GetSubObj(GetSubObj(StatementExpr(second), 0), 1), 0);
+        ASSERT_EQ(test::WriteExpr(y), "y");
+        RunDrag(Press(OnScreen(view, Centre(AbsBox(StatementExpr(isolated))))) +
+                MoveTo(OnScreen(view, Centre(AbsBox(y)))) +
+                MoveTo(OnScreen(view, Centre(AbsBox(y)))) + Release());
+        ASSERT_EQ(SubObjCount(notebook.root), rowsBefore + 1) << test::RowsText(notebook);
+        MathObj made = GetSubObj(notebook.root, IndexInParent(second) + 1);
+        ASSERT_EQ(ObjType(made), OBJ_CONCLUSION) << test::RowsText(notebook);
+        EXPECT_EQ(PixelsOffFromARedraw(view, zone, "drop-redraw-" + std::to_string(drop)), 0);
+        // And both show every row: the last, below the moved ones, is drawn, not cut off.
+        const test::ReadPixels last =
+            test::ReadViewPixels(view, AbsBox(GetSubObj(notebook.root, rowsBefore)));
+        int32_t inked = 0;
+        for (const uint32_t rgb : last.rgb) {
+            inked += test::ChannelSum(rgb) < 3 * 128 ? 1 : 0;
+        }
+        EXPECT_GT(inked, 10);
+    }
 }
 
 } // namespace

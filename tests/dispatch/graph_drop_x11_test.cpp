@@ -5,13 +5,18 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
 
 #include "dialogs/name_dialogs.h"
+#include "dispatch/open_document.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "display/file_view.h"
@@ -24,6 +29,7 @@
 #include "graph/plot_coords.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/selection_record.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_naming.h"
@@ -43,8 +49,10 @@
 #include "support/pointer_actions.h"
 #include "support/proposals_taken.h"
 #include "support/read_pixels.h"
+#include "support/test_paths.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "x11/file_names.h"
 #include "x11/pixmap.h"
 #include "x11/runner_seam.h"
 
@@ -59,6 +67,7 @@ namespace {
 
 using test::AbsBox;
 using test::Centre;
+using test::ClickScreen;
 
 using test::At;
 using test::DrawQueued;
@@ -259,6 +268,86 @@ TEST_F(GraphDropX11, ASecondDefinitionOfTheGraphedVariableIsPlottedUnderAFreshNa
     ASSERT_NE(picture, nullptr);
     // Along sin, and not along x^2 where the two differ.
     for (const double x : {-2.0, -1.0, 1.2, 2.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(ColourNear(*picture, PicturePixel(*view, graph, x, std::sin(x)), 2, rgb));
+        EXPECT_FALSE(ColourNear(*picture, PicturePixel(*view, graph, x, x * x), 2, rgb));
+    }
+}
+
+// The graphs starter as a new user opens it: its rows come from the file, and the first graph
+// plots y, which y = x^2 above it defines. The row y = sin(x) further down, selected by its
+// marker and dragged with Control onto that graph, is a second definition of y: the drop
+// defines y_n = sin(x) under the dropped row and draws a red sine through (pi/2, 1), not a
+// second parabola.
+TEST_F(GraphDropX11, TheStarterGraphPlotsASecondDefinitionOfItsVariableUnderAFreshName) {
+    const std::string path =
+        test::SourceFolder() + "/data/Starters/3)_Graphs/1)_Plotting_a_function.pld";
+    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    // Tall enough to show the first graph and the row below it, which the window the file
+    // asks for leaves out of sight.
+    Widget shell = test::MenuBarOf(view);
+    while (shell != nullptr && XtIsShell(shell) == 0) {
+        shell = XtParent(shell);
+    }
+    ASSERT_NE(shell, nullptr);
+    XtVaSetValues(shell, XmNheight, 940, nullptr);
+    Settle();
+    Notebook& notebook = *view->notebook;
+    MathObj root = notebook.root;
+    std::vector<MathObj> statements;
+    MathObj graph = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        MathObj row = GetSubObj(root, i);
+        if (ObjType(row) == OBJ_STATEMENT) {
+            statements.push_back(row);
+        }
+        graph = graph == nullptr && IsGraphObj(row) ? row : graph;
+    }
+    ASSERT_EQ(statements.size(), 2U);
+    ASSERT_NE(graph, nullptr);
+    MathObj dropped = statements[1];
+    ASSERT_EQ(test::WriteExpr(StatementExpr(dropped)), "y=sin(x)");
+    ASSERT_EQ(Curves(graph).size(), 1U);
+    const oZone rowBox = AbsBox(dropped);
+    ASSERT_LT(rowBox.bottom, view->height) << "the dropped row is in sight";
+
+    // The row's marker, at its left edge, selects the row.
+    ClickScreen(OnScreen(view, {rowBox.left + 2, (rowBox.top + rowBox.bottom) / 2}));
+    notebook.makeCurrent();
+    ASSERT_EQ(SelectionCount(), 1);
+    SelList selected;
+    GetSelection(selected);
+    ASSERT_EQ(GetSelProp(selected[0].obj), dropped);
+    const oPoint press = OnScreen(view, Centre(AbsBox(StatementExpr(dropped))));
+    const oPoint over = OnScreen(view, Centre(AbsBox(graph)));
+    RunDrag("xdotool mousemove " + At(press) + " keydown ctrl sleep 0.2 mousedown 1 sleep 0.3" +
+            " mousemove " + At({press.x + 10, press.y - 10}) + " sleep 0.2 mousemove " + At(over) +
+            " sleep 0.5 mousemove " + At({over.x + 4, over.y + 4}) +
+            " sleep 0.5 mouseup 1 sleep 0.2 keyup ctrl");
+    EXPECT_TRUE(dialogs.others.empty()) << dialogs.others.front();
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+
+    notebook.makeCurrent();
+    MathObj fresh = GetSubObj(ParentOf(dropped), IndexInParent(dropped) + 1);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(ObjType(fresh), OBJ_STATEMENT);
+    const std::string freshText = test::WriteExpr(StatementExpr(fresh));
+    ASSERT_TRUE(freshText.starts_with("y_") && freshText.ends_with("=sin(x)")) << freshText;
+    const std::vector<MathObj> curves = Curves(graph);
+    ASSERT_EQ(curves.size(), 2U);
+    EXPECT_EQ(test::WriteExpr(GetSubObj(curves[1], 1)),
+              "x," + freshText.substr(0, freshText.find('=')));
+    DrawQueued(notebook);
+    test::Screenshot("graph-drop-5-starter.png");
+    const int32_t rgb = ColourOptionRGB(ElemOptionsOf(curves[1])->colour);
+    EXPECT_TRUE(SameColour(oColor{0xFF, 0, 0, 0}, rgb)) << std::hex << rgb;
+    oPixMap* picture = PixHashGet(graph);
+    ASSERT_NE(picture, nullptr);
+    // Along sin where the graph shows it (0...9 high), and not along x^2 where the two differ.
+    for (const double x : {1.2, std::numbers::pi / 2, 2.5}) {
         SCOPED_TRACE(x);
         EXPECT_TRUE(ColourNear(*picture, PicturePixel(*view, graph, x, std::sin(x)), 2, rgb));
         EXPECT_FALSE(ColourNear(*picture, PicturePixel(*view, graph, x, x * x), 2, rgb));

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
@@ -46,6 +47,7 @@
 #include "graph/graph_rows.h"
 #include "graph/plot_coords.h"
 #include "math/declarations.h"
+#include "math/document_selection.h"
 #include "math/equiv.h"
 #include "math/integration.h"
 #include "math/statement.h"
@@ -89,6 +91,7 @@ using test::ClickScreen;
 using test::FocusNotebook;
 using test::ItemWidget;
 using test::MenuBarOf;
+using test::OnScreen;
 using test::OutputPath;
 using test::RowsText;
 using test::Screenshot;
@@ -608,6 +611,53 @@ TEST_F(FirstStepsX11, TheTableQuestionShowsBuildItAndARationalIntegrandSuggestsE
     });
     ChooseMenu(view, {"ManipulateMenu", "ManipulateSimplify"});
     EXPECT_EQ(WithoutSpaces(message), WithoutSpaces(xGetResString(CantTakeIntegralError)));
+}
+
+constexpr const char* RATIONAL = "~v356 200\n"
+                                 "~w143 5 360 620 0 0 0 0 ~V?v16 (d)~p0\n"
+                                 "0 ~V?v0 (x)~p0\n"
+                                 "0 ~A(Integral((x+1)/(x^2-3*x+2)*d*x))~p0\n"
+                                 "0 ~e\n";
+
+// Simplify gives the advice to try Expand on an integral of a rational function whether the
+// integral itself is selected or its whole row, picked by the row's marker.
+TEST_F(FirstStepsX11, ARowOfARationalIntegralGetsTheAdviceItsIntegralGets) {
+    FileView* view = open("rational.pld", RATIONAL);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    const MathObj integral = Statement(notebook, 0);
+    ASSERT_EQ(ObjType(integral), OBJ_INTEGRAL) << RowsText(notebook);
+    const MathObj row = ParentOf(integral);
+    AcceptProposedNames();
+    AlwaysAnswer(rid_LoadIntTablesDialog, rid_LoadIntTablesYesGoAhead);
+    const auto selectIntegral = [integral] {
+        UnselectAll();
+        SelectObj(integral, SEL_WHOLE);
+    };
+    const auto clickMarker = [view, row] {
+        UnselectAll();
+        GetObjBox(row);
+        ClickScreen(
+            OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                                  (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+    };
+    const std::pair<const char*, std::function<void()>> selections[] = {
+        {"integral", selectIntegral}, {"row", clickMarker}};
+    for (const auto& [name, select] : selections) {
+        SCOPED_TRACE(name);
+        select();
+        ASSERT_EQ(SelectionCount(), 1);
+        std::string message;
+        WhenShown(DialogOf(rid_xInfoDialog), [&message, name](Widget /*dialog*/) {
+            message = xGetItemText(rid_xInfoMessage);
+            Screenshot(std::string("first-steps-10-advice-") + name + ".png");
+            ClickAt(WidgetCentre(ItemWidget(rid_xInfodlgItem_1_5a9f547b)));
+        });
+        ChooseMenu(view, {"ManipulateMenu", "ManipulateSimplify"});
+        EXPECT_EQ(WithoutSpaces(message),
+                  WithoutSpaces(xGetResString(rid_IntegralTryExpandString)));
+        EXPECT_EQ(SubObjCount(notebook.root), IndexInParent(row) + 1) << RowsText(notebook);
+    }
 }
 
 } // namespace

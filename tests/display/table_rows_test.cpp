@@ -240,15 +240,20 @@ protected:
             f.selectedCell, ObjText(editor(t))};
     }
     // After `prepare`, runs the edit, which must change the table, then checks Undo and Redo.
+    // With `restoredText`, Undo shows that text in the cell being edited instead of the text
+    // it had before the edit.
     void expectOneUndoStep(const std::function<void()>& prepare, const std::function<void()>& edit,
-                           const char* what) {
+                           const char* what, const char* restoredText = nullptr) {
         prepare();
         UndoReset();
-        const TableState before = state();
+        TableState before = state();
         edit();
         const TableState after = state();
         ASSERT_NE(after, before) << what << ": the edit changed nothing";
         key(CMD_UNDO);
+        if (restoredText != nullptr) {
+            before.editorText = restoredText;
+        }
         EXPECT_EQ(state(), before) << what << ": Undo";
         key(CMD_UNDO);
         EXPECT_EQ(state(), after) << what << ": Redo";
@@ -271,6 +276,8 @@ TEST_F(TableUndo, EachEditOfATableIsOneUndoStep) {
         const char* what;
         std::function<void()> prepare;
         std::function<void()> edit;
+        // The cell's text Undo shows, when it is not the text before the edit.
+        const char* restoredText = nullptr;
     };
     const auto picked = [this](int32_t cell) {
         return [this, cell] {
@@ -303,14 +310,13 @@ TEST_F(TableUndo, EachEditOfATableIsOneUndoStep) {
          [] {
              key(BACKSPACE);
          }},
+        // The line comes back with its value, 10, not with the cell emptied.
         {"an empty value's line deleted",
          [this] {
              enter(table(), 3, "");
              key(BACKSPACE);
          },
-         [] {
-             key(BACKSPACE);
-         }},
+         [] { key(BACKSPACE); }, "10"},
         {"a line appended by Tab at the last value", picked(5),
          [] {
              key(TAB);
@@ -330,7 +336,7 @@ TEST_F(TableUndo, EachEditOfATableIsOneUndoStep) {
     };
     for (const Edit& e : edits) {
         UnselectAll();
-        expectOneUndoStep(e.prepare, e.edit, e.what);
+        expectOneUndoStep(e.prepare, e.edit, e.what, e.restoredText);
         // The next edit starts from the squares again.
         const double values[] = {1, 2, 5, 10, 17, 26};
         UnselectAll();
@@ -357,10 +363,17 @@ TEST_F(TableUndo, UndoAfterALineWentPutsEveryValueBackAgainstItsX) {
     EXPECT_EQ(state().step, 1);
 }
 
-TEST_F(TableRows, ATypedValueIsWrittenBackWhenAnotherCellIsPicked) {
+// A number typed into a value cell is in the table at once, so that what reads the table
+// reads what it shows; picking another cell keeps it. An emptied cell keeps its value until
+// a number is typed.
+TEST_F(TableRows, ATypedValueIsWrittenBackAtOnceAndKeptWhenAnotherCellIsPicked) {
     MathObj table = addSquares();
-    enter(table, 3, "5");
+    enter(table, 3, "");
+    key(BACKSPACE);
+    EXPECT_EQ(ObjText(editor(table)), "");
     EXPECT_NEAR(TableValues(table)[3], 0.09, 1e-12);
+    type("5");
+    EXPECT_EQ(TableValues(table)[3], 5);
     pick(table, 4);
     EXPECT_EQ(TableValues(table)[3], 5);
     // Typed infinity keeps its sign.

@@ -21,7 +21,9 @@
 #include "display/layout.h"
 #include "gen/rids.h"
 #include "graph/table_view.h"
+#include "math/conclusions.h"
 #include "math/numbers.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -304,6 +306,143 @@ TEST_F(TableRowsX11, ASelectedOpenTableKeepsItsTitleWordsAndHeading) {
     EXPECT_GT(words.light, 0.03);
     EXPECT_GT(heading.dark, 0.3);
     EXPECT_GT(heading.light, 0.03);
+}
+
+// g tabulated at 0...5, its header open, and a row that reads it.
+constexpr const char* TABLE_OF_G = "~v356 200\n"
+                                   "~w143 5 420 700 0 0 0 0 ~V?f0 (g)~p0\n"
+                                   "0 ~V?v0 (x)~p0\n"
+                                   "0 ~NR1 1 0 1 6 ? ? ? ?\n1\n2\n5\n10\n17\n26\n(g(x))~p0\n"
+                                   "0 ~A(g(1.5))~p0\n"
+                                   "0 ~e\n";
+
+class TableEditsX11 : public TableRowsX11 {
+protected:
+    FileView* view = nullptr;
+    MathObj conclusion = nullptr;
+
+    MathObj table() {
+        const std::vector<MathObj> tables = Tables(*view->notebook);
+        return tables.size() == 1 ? tables[0] : nullptr;
+    }
+    std::vector<double> values() {
+        MathObj t = table();
+        return {TableValues(t), TableValues(t) + TableFields(t).count};
+    }
+    // The derived value once the idle time has computed it again.
+    double derived() {
+        for (int32_t turn = 0; turn < 40 && IsOutOfDate(conclusion); ++turn) {
+            Settle();
+        }
+        Settle();
+        EXPECT_FALSE(IsOutOfDate(conclusion));
+        return std::stod(test::WriteExpr(GetSubObj(StatementExpr(conclusion), 1)));
+    }
+    // What the table now shows at 1.5.
+    double lookedUp() { return TableValueAt(table(), 1.5).re; }
+    void doubleClickCell(int32_t cell) {
+        Shell("xdotool mousemove " + At(TablePoint(view, table(), TableCellRect(table(), cell))) +
+              " click --repeat 2 --delay 120 1");
+        Settle();
+        ASSERT_EQ(TableFields(table()).selectedCell, cell);
+    }
+    // A click on the notebook below its rows, away from the table.
+    void clickElsewhere() {
+        GetObjBox(conclusion);
+        ClickScreen(
+            OnScreen(view, {_dispMetrics[M_ABS_LEFT] + 40, _dispMetrics[M_ABS_BOTTOM] + 40}));
+    }
+    void undo() {
+        ChooseMenu(view, {"EditMenu", "EditUndo"});
+        Settle();
+    }
+};
+
+// Every edit of a table through the window, and its Undo and Redo, has the row that reads the
+// table computed again from the values shown; BackSpace on an emptied cell takes its line,
+// and Undo brings the line back with its value, not empty.
+TEST_F(TableEditsX11, ARowReadingATableFollowsEachEditUndoAndRedo) {
+    folder.writeFile("g.pld", TABLE_OF_G);
+    const std::string path = folder.path() + "/g.pld";
+    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+    Settle();
+    view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    test::AlertLog alerts;
+    ASSERT_NE(table(), nullptr);
+    ASSERT_NE(TableFields(table()).flags & TABLE_HEADER_SHOWN, 0);
+    const MathObj reading = GetSubObj(notebook.root, IndexInParent(table()) + 1);
+    ASSERT_EQ(test::WriteExpr(StatementExpr(reading)), "g(1.5)");
+
+    // The row's marker, then Ctrl+= computes g(1.5) from the table.
+    GetObjBox(reading);
+    ClickScreen(OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                                      (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+    test::FocusNotebook(view);
+    Keys("ctrl+equal");
+    conclusion = GetSubObj(notebook.root, IndexInParent(reading) + 1);
+    ASSERT_NE(conclusion, nullptr);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    EXPECT_DOUBLE_EQ(derived(), 3.25);
+    Screenshot("table-edits-0-derived.png");
+
+    // 2 becomes 3, and the click goes elsewhere: the row reads 3.
+    doubleClickCell(1);
+    Keys("BackSpace");
+    ASSERT_EQ(ObjText(GetSubObj(table(), TABLE_CELL_EDITOR)), "");
+    Keys("3");
+    clickElsewhere();
+    EXPECT_EQ(values(), (std::vector<double>{1, 3, 5, 10, 17, 26}));
+    EXPECT_DOUBLE_EQ(derived(), 3.8125);
+    Screenshot("table-edits-1-typed.png");
+
+    // 5 becomes 51; then Undo of the last key and Redo of it.
+    doubleClickCell(2);
+    Keys("BackSpace 5 1");
+    const std::vector<double> edited{1, 3, 51, 10, 17, 26};
+    EXPECT_EQ(values(), edited);
+    EXPECT_DOUBLE_EQ(derived(), lookedUp());
+    EXPECT_NE(lookedUp(), 3.8125);
+    undo();
+    EXPECT_EQ(values(), (std::vector<double>{1, 3, 5, 10, 17, 26}));
+    EXPECT_DOUBLE_EQ(derived(), lookedUp());
+    undo();
+    EXPECT_EQ(values(), edited);
+    EXPECT_DOUBLE_EQ(derived(), lookedUp());
+
+    // 10 emptied and BackSpace again: its line goes, and the row follows.
+    clickElsewhere();
+    doubleClickCell(3);
+    Keys("BackSpace BackSpace");
+    EXPECT_EQ(values(), (std::vector<double>{1, 3, 51, 17, 26}));
+    EXPECT_DOUBLE_EQ(derived(), lookedUp());
+    Screenshot("table-edits-2-line-deleted.png");
+    // Undo: the line is back with 10 in its cell, shown in the cell being edited.
+    undo();
+    EXPECT_EQ(values(), edited);
+    EXPECT_EQ(TableFields(table()).selectedCell, 3);
+    EXPECT_EQ(ObjText(GetSubObj(table(), TABLE_CELL_EDITOR)), "10");
+    EXPECT_DOUBLE_EQ(derived(), lookedUp());
+    Screenshot("table-edits-3-line-back.png");
+    undo();
+    EXPECT_EQ(values(), (std::vector<double>{1, 3, 51, 17, 26}));
+    EXPECT_DOUBLE_EQ(derived(), lookedUp());
+
+    // Three points: the count typed into the header.
+    clickElsewhere();
+    ClickScreen(TablePoint(view, table(), TableCellRect(table(), TABLE_POINTS_FIELD)));
+    ASSERT_EQ(TableFields(table()).selectedCell, TABLE_POINTS_FIELD);
+    const size_t length = ObjText(GetSubObj(table(), TABLE_CELL_EDITOR)).size();
+    std::string keys;
+    for (size_t i = 0; i < length; ++i) {
+        keys += "BackSpace ";
+    }
+    Keys(keys + "3 Tab");
+    EXPECT_EQ(values(), (std::vector<double>{1, 3, 51}));
+    EXPECT_DOUBLE_EQ(derived(), lookedUp());
+    Screenshot("table-edits-4-count.png");
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
 }
 
 } // namespace
