@@ -167,13 +167,6 @@ void KeepFileGuard(FileView& view, oFileLock guard, oFileLock::Outcome outcome) 
     (void)xErrorAlert(readOnlyDisk ? SysReadOnlyError : FileLockedError);
 }
 
-void OpenForAppending(FileView& view) {
-    oFileLock guard;
-    const oFileLock::Outcome outcome =
-        view.untitled ? oFileLock::Outcome::HELD : guard.take(view.fileRef);
-    KeepFileGuard(view, std::move(guard), outcome);
-}
-
 // Makes the view the front one and its notebook current for a file command.
 void MakeFront(FileView& view) {
     if (CurrentNotebook() != view.notebook) {
@@ -389,13 +382,8 @@ bool FileView::saveAs(const std::string& path) {
             });
         }
     }
-    if (saved.held()) {
-        appendHandle = std::move(saved);
-    } else {
-        // Written in place (not a regular file): held as a file that was opened.
-        appendHandle.release();
-        OpenForAppending(*this);
-    }
+    // A device or pipe, written in place, leaves no file to hold.
+    appendHandle = std::move(saved);
     return true;
 }
 
