@@ -327,6 +327,31 @@ TEST(Program, ACrashKeepsTheUnsavedChangesInARecoveryCopy) {
     std::remove(log.c_str());
 }
 
+// The visible windows that xdotool's search `how` finds by `pattern`, by id.
+std::vector<std::string> windowsFound(const std::string& how, const std::string& pattern) {
+    const std::string list = test::CommandOutput("timeout 20 xdotool search --onlyvisible " + how +
+                                                 " '" + pattern + "' 2>/dev/null");
+    std::vector<std::string> ids;
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t end = list.find('\n', start);
+        const std::string id = list.substr(start, end - start);
+        if (!id.empty()) {
+            ids.push_back(id);
+        }
+        start = end == std::string::npos ? list.size() : end + 1;
+    }
+    return ids;
+}
+
+std::vector<std::string> windowsOfClass(const std::string& name) {
+    return windowsFound("--classname", "^" + name + "$");
+}
+
+std::vector<std::string> windowsNamed(const std::string& name) {
+    return windowsFound("--name", "^" + name + "$");
+}
+
 // A request to end (a session ending, a closed terminal, Ctrl+C, a shutdown) while a notebook
 // has unsaved changes, also while a modal dialog waits: the program keeps the changes in a
 // recovery copy beside the file, says so on standard error, and ends with the signal's number.
@@ -348,26 +373,34 @@ TEST(Program, AStopSignalKeepsTheUnsavedChangesInARecoveryCopy) {
         RunningProgram program({"-nosplash", folder.path() + "/work.pld"}, "", errors);
         const std::string window = test::WaitForWindow("--name", "work.pld");
         ASSERT_FALSE(window.empty()) << "the program did not start";
-        typeInto(window, "y plus 1 Return");
-        std::this_thread::sleep_for(1s);
-        if (c.inDialog) {
-            typeInto(window, "ctrl+o");
-            ASSERT_FALSE(waitForWindow("fileselection_popup").empty()) << "no open dialog";
+        // The open dialog shows only once the keys typed before it were handled: the edit is
+        // made before the signal comes, however loaded the machine.
+        typeInto(window, "y plus 1 Return ctrl+o");
+        const std::string dialog = waitForWindow("fileselection_popup");
+        ASSERT_FALSE(dialog.empty()) << "no open dialog";
+        if (!c.inDialog) {
+            typeInto(dialog, "Escape");
+            bool closed = false;
+            for (int i = 0; i < 200 && !closed; ++i) {
+                std::this_thread::sleep_for(50ms);
+                closed = windowsOfClass("fileselection_popup").empty();
+            }
+            ASSERT_TRUE(closed) << "the open dialog stayed";
         }
         ASSERT_EQ(kill(program.pid, c.sig), 0);
         const int status = program.waitExit(60);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), c.sig);
+        const std::string said = test::readWholeFile(errors).text;
         const std::string copy = folder.path() + "/work (recovered).pld";
         const test::FileText saved = test::readWholeFile(copy);
-        ASSERT_TRUE(saved.ok) << "no recovery copy";
+        ASSERT_TRUE(saved.ok) << "no recovery copy; standard error: " << said;
         EXPECT_NE(saved.text.find("~A(x=2)"), std::string::npos) << saved.text;
         EXPECT_NE(saved.text.find("y+1"), std::string::npos) << saved.text;
         struct stat info {};
         ASSERT_EQ(lstat(copy.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0600U);
         EXPECT_EQ(test::readWholeFile(folder.path() + "/work.pld").text, original);
-        const std::string said = test::readWholeFile(errors).text;
         EXPECT_NE(said.find("The program was asked to end ("), std::string::npos) << said;
         EXPECT_NE(said.find(", signal " + std::to_string(c.sig) + ").\n"), std::string::npos)
             << said;
@@ -376,23 +409,6 @@ TEST(Program, AStopSignalKeepsTheUnsavedChangesInARecoveryCopy) {
             std::string::npos)
             << said;
     }
-}
-
-// The visible windows named `name`, by id.
-std::vector<std::string> windowsNamed(const std::string& name) {
-    const std::string list = test::CommandOutput(
-        "timeout 20 xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
-    std::vector<std::string> ids;
-    size_t start = 0;
-    while (start < list.size()) {
-        const size_t end = list.find('\n', start);
-        const std::string id = list.substr(start, end - start);
-        if (!id.empty()) {
-            ids.push_back(id);
-        }
-        start = end == std::string::npos ? list.size() : end + 1;
-    }
-    return ids;
 }
 
 // Whether `path` holds `text` within 10 s.
