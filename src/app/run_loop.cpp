@@ -11,6 +11,7 @@
 #include "app/crash_handler.h"
 #include "app/idle_schedule.h"
 #include "app/start_up.h"
+#include "app/stop_service.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "base/trampoline.h"
@@ -205,6 +206,8 @@ void installHandlers() {
 // Any error ends the program with status 1.
 void startRunning(int argc, char** argv) {
     installHandlers();
+    // Before any dialog of the start-up can wait for the user.
+    xWatchStopSignals();
     (void)xColourInit();
     (void)xInitKeyTable();
     xInitGraphics();

@@ -19,6 +19,7 @@
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "base/program_folder.h"
+#include "base/stop_signals.h"
 #include "base/string_resources.h"
 #include "framework/file_access.h"
 #include "framework/memory.h"
@@ -228,6 +229,8 @@ void takePipeOption(int& argc, char** argv) {
 [[noreturn]] void startUp(int argc, char** argv) {
     xInitMemoryReserve();
     xInitCrashReporter(crashContext, xProgramFolder(), PlatformInfoTime::AFTER_START);
+    // From here a request to end keeps the unsaved notebooks (served once the loop runs).
+    xInstallStopSignals();
     // A save past the file-size limit then fails with EFBIG and says so; the default action
     // would end the program and lose the open notebooks.
     oIgnoreFileSizeSignal();

@@ -2,6 +2,7 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "base/stop_signals.h"
 
 namespace qv {
 namespace {
@@ -11,6 +12,10 @@ int32_t abortPollCount = 0;
 } // namespace
 
 void xCheckAbort() {
+    // A long computation never returns to an event loop: a stop signal is served here.
+    if (xPendingStopSignal() != 0) {
+        xServeStopSignal();
+    }
     if (++abortPollCount < ABORT_POLL_PERIOD) {
         return;
     }

@@ -34,7 +34,8 @@ struct SeamDefault<KeyEventSource> {
 
 // The poll does real work on every this-many-th call.
 constexpr int32_t ABORT_POLL_PERIOD = 100;
-// On every 100th call, a queued Escape throws oUserInterruptError.
+// On every 100th call, a queued Escape throws oUserInterruptError. On every call, a stop
+// signal that came is served (base/stop_signals.h).
 void xCheckAbort();
 // True when a key or button press is queued; otherwise runs the abort poll and answers false.
 [[nodiscard]] bool xUserEventPending();

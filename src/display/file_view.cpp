@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
@@ -23,6 +24,7 @@
 #include "display/selection_hilite.h"
 #include "display/window_placement.h"
 #include "framework/file_access.h"
+#include "framework/file_lock.h"
 #include "framework/memory_stream.h"
 #include "framework/owned.h"
 #include "framework/scoped_value.h"
@@ -142,20 +144,27 @@ WindowFields FieldsOf(FileView& view) {
     return fields;
 }
 
-void OpenForAppending(FileView& view) {
+// The view keeps its file locked with `guard`, taken before the file was read; a file it could
+// not lock, or that was replaced since, opens untitled with the reason, so that Save asks where
+// to put the notebook instead of saving over another copy's work.
+void KeepFileGuard(FileView& view, oFileLock guard, oFileLock::Outcome outcome) {
     if (view.untitled) {
         return;
     }
-    view.appendHandle = std::fopen(view.fileRef.c_str(), "a");
-    if (view.appendHandle == nullptr) {
-        // A file on a disk that can only be read is not locked: the user must save elsewhere.
-        const bool readOnlyDisk = errno == EROFS;
-        view.untitled = true;
-        if (readOnlyDisk) {
-            xSetErrorParam(view.fileRef.c_str());
-        }
-        (void)xErrorAlert(readOnlyDisk ? SysReadOnlyError : FileLockedError);
+    if (outcome == oFileLock::Outcome::HELD && !guard.holds(view.fileRef)) {
+        outcome = oFileLock::Outcome::LOCKED_ELSEWHERE;
     }
+    if (outcome == oFileLock::Outcome::HELD) {
+        view.appendHandle = std::move(guard);
+        return;
+    }
+    // A file on a disk that can only be read is not locked: the user must save elsewhere.
+    const bool readOnlyDisk = outcome == oFileLock::Outcome::CANNOT_OPEN && guard.error() == EROFS;
+    view.untitled = true;
+    if (readOnlyDisk) {
+        xSetErrorParam(view.fileRef.c_str());
+    }
+    (void)xErrorAlert(readOnlyDisk ? SysReadOnlyError : FileLockedError);
 }
 
 // Makes the view the front one and its notebook current for a file command.
@@ -196,10 +205,7 @@ FileView::~FileView() {
             break;
         }
     }
-    if (appendHandle != nullptr) {
-        std::fclose(appendHandle);
-        appendHandle = nullptr;
-    }
+    appendHandle.release();
     if (notebook != nullptr) {
         if (_notebookPort == this) {
             _notebookPort = nullptr;
@@ -267,9 +273,8 @@ bool FileView::closeQuery() {
             break;
         }
     }
-    if (notebook->viewCount == 1 && appendHandle != nullptr) {
-        std::fclose(appendHandle);
-        appendHandle = nullptr;
+    if (notebook->viewCount == 1) {
+        appendHandle.release();
     }
     return true;
 }
@@ -347,19 +352,22 @@ void FileView::showPageBreaks(bool show) {
 }
 
 bool FileView::saveAs(const std::string& path) {
-    if (appendHandle != nullptr) {
-        std::fclose(appendHandle);
-        appendHandle = nullptr;
-    }
     MakeFront(*this);
-    const WindowFields fields = FieldsOf(*this);
-    if (!SaveNotebook(*notebook, path.c_str(), &fields)) {
-        // The old file stays the notebook's file; keep holding it.
-        if (!untitled) {
-            appendHandle = std::fopen(fileRef.c_str(), "a");
-        }
+    // Any file but the one this view holds is locked for the save: a file another handle
+    // holds is refused, and no one can take it while the new one is written. The file this
+    // view holds stays locked throughout, and the new file is locked before it takes the name.
+    oFileLock target;
+    if (!appendHandle.holds(path) && target.take(path) == oFileLock::Outcome::LOCKED_ELSEWHERE) {
+        (void)xErrorAlert(FileLockedError);
         return false;
     }
+    const WindowFields fields = FieldsOf(*this);
+    oFileLock saved;
+    if (!SaveNotebook(*notebook, path.c_str(), &fields, &saved)) {
+        // The old file stays the notebook's file, still held.
+        return false;
+    }
+    target.release();
     if (path != fileRef || untitled) {
         UnlistEverywhere(this);
         fileRef = path;
@@ -374,7 +382,8 @@ bool FileView::saveAs(const std::string& path) {
             });
         }
     }
-    OpenForAppending(*this);
+    // A device or pipe, written in place, leaves no file to hold.
+    appendHandle = std::move(saved);
     return true;
 }
 
@@ -415,7 +424,7 @@ FileView* NewFileNotebook(const char* path, const oZone* bounds, bool untitled) 
     view->fileRef = ref;
     view->untitled = untitled || path == nullptr;
     notebook->changed = false;
-    view->appendHandle = nullptr;
+    view->appendHandle.release();
     ListInEveryWindow(view);
     return view;
 }
@@ -470,6 +479,10 @@ void FinishNotebookOpen(FileView* view) {
 }
 
 FileView* ReadNotebookFile(const std::string& path, bool untitled) {
+    // The file is locked before it is read, so that what is read is what this copy of the
+    // program holds: another copy's save cannot come in between.
+    oFileLock guard;
+    const oFileLock::Outcome outcome = untitled ? oFileLock::Outcome::HELD : guard.take(path);
     const std::string text = oReadWholeFile(path);
     const std::unique_ptr<oIMemoryStream> in = oNewIMemoryStream(text.data(), text.size());
     oIStream* const previous = _textInStream;
@@ -501,7 +514,7 @@ FileView* ReadNotebookFile(const std::string& path, bool untitled) {
         return nullptr;
     }
     NoteOpenPhase("read");
-    OpenForAppending(*view);
+    KeepFileGuard(*view, std::move(guard), outcome);
     FinishNotebookOpen(view);
     if (oWindow* window = WindowOf(view)) {
         view->fileFrame.fromFile = fromFile;

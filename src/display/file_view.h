@@ -5,10 +5,10 @@
 // windows listing each other, and knows the path the notebook is saved to.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "display/notebook_view.h"
+#include "framework/file_lock.h"
 #include "framework/zone.h"
 
 namespace qv {
@@ -42,8 +42,9 @@ public:
     void showPageBreaks(bool show) override;
 
     // Saves the notebook to `path`; on success the view takes the path (title, Windows
-    // menus, no longer untitled) and keeps the file open for appending. Failures are shown
-    // and leave the notebook changed. Answers success.
+    // menus, no longer untitled) and keeps the new file open and locked. A file that another
+    // handle holds locked (another copy of the program, another window) is never saved over:
+    // 66326. Failures are shown and leave the notebook changed. Answers success.
     bool saveAs(const std::string& path);
     bool save();
     // Save, or Save As through the file dialog for an untitled notebook; false when the
@@ -62,7 +63,9 @@ public:
     FileView* nextFileView = nullptr;
     Notebook* notebook = nullptr;
     std::string fileRef;
-    FILE* appendHandle = nullptr;
+    // The notebook's file, held open and locked while the view shows it (none for an
+    // untitled notebook): another copy of the program opening it gets 66326.
+    oFileLock appendHandle;
     bool untitled = false;
 };
 

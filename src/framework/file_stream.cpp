@@ -1,6 +1,7 @@
 #include "framework/file_stream.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "framework/file_access.h"
+#include "framework/file_lock.h"
 #include "framework/stream.h"
 #include "framework/write_faults.h"
 
@@ -71,11 +73,34 @@ std::string tempStem(const std::string& target) {
     return "." + baseOf(target).substr(0, TEMP_BASE_MAX) + ".qvtmp";
 }
 
-// Removes temporaries of saves over `target` whose process has gone: a save killed between
-// naming its data and the rename leaves one, and no one else would remove it.
+// This machine's name between two "@", as it stands in the temporary names of its saves: a
+// folder shared with other machines holds their temporaries too, and a process id means
+// something only on the machine that made it. Characters that cannot stand in a file name,
+// or that would make two names alike ("@"), become "-".
+const std::string& hostTag() {
+    static const std::string tag = [] {
+        std::array<char, HOST_NAME_MAX + 1> name{};
+        if (::gethostname(name.data(), name.size() - 1) != 0) {
+            name[0] = '\0';
+        }
+        std::string text = "@";
+        for (const char* c = name.data(); *c != '\0'; ++c) {
+            const bool plain = std::isalnum(static_cast<unsigned char>(*c)) != 0 || *c == '.' ||
+                               *c == '-' || *c == '_';
+            text += plain ? *c : '-';
+        }
+        return text + "@";
+    }();
+    return tag;
+}
+
+// Removes temporaries of saves over `target` made on this machine whose process has gone: a
+// save killed between naming its data and the rename leaves one, and no one else would
+// remove it.
 void sweepStaleTemporaries(const std::string& target) {
     const std::string folder = folderOf(target);
-    const std::string stem = tempStem(target);
+    // Only this machine's: another machine's process ids cannot be asked after here.
+    const std::string stem = tempStem(target) + hostTag();
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
                                                   &::closedir);
     if (dir == nullptr) {
@@ -100,7 +125,7 @@ void sweepStaleTemporaries(const std::string& target) {
 // or -1.
 int createNamedTemp(const std::string& target, std::string& tempPath) {
     static unsigned serial = 0;
-    const std::string stem = folderOf(target) + tempStem(target);
+    const std::string stem = folderOf(target) + tempStem(target) + hostTag();
     for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
         tempPath = stem + std::to_string(::getpid()) + "-" + std::to_string(++serial);
         const int fd =
@@ -116,7 +141,7 @@ int createNamedTemp(const std::string& target, std::string& tempPath) {
 // system cannot.
 bool nameUnnamedFile(int fd, const std::string& target, std::string& tempPath) {
     static unsigned serial = 0;
-    const std::string stem = folderOf(target) + tempStem(target);
+    const std::string stem = folderOf(target) + tempStem(target) + hostTag();
     const std::string source = "/proc/self/fd/" + std::to_string(fd);
     for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
         tempPath = stem + std::to_string(::getpid()) + "-u" + std::to_string(++serial);
@@ -409,6 +434,14 @@ void oOFileStream::close() {
         fail(oSystemError());
     }
     unnamed = false;
+    if (lockInto != nullptr && replacing) {
+        // The new file is locked before it takes the target's name, so that no other
+        // process can take the file at that name in between.
+        const int handle = ::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 0);
+        if (handle >= 0) {
+            (void)lockInto->adopt(handle);
+        }
+    }
     FILE* closing = file;
     file = nullptr;
     errno = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/forward.h"
 #include "framework/stream.h"
 
 struct stat;
@@ -75,6 +76,9 @@ public:
     // Flushes and syncs the temporary file, renames it over the target and syncs the
     // folder. Failures are handled as for write.
     void close() override;
+    // Makes close lock the new file (oFileLock) into `lock` before the file takes the
+    // target's name; a file written in place is not locked.
+    void lockWhenComplete(oFileLock& lock) { lockInto = &lock; }
 
 private:
     // Creates the temporary file; `replaced` describes the file it will replace, if any.
@@ -94,6 +98,7 @@ private:
     int failure = 0;
     // The last byte written was a CR, already written as LF: an LF right after it is dropped.
     bool afterCR = false;
+    oFileLock* lockInto = nullptr;
 };
 
 [[nodiscard]] std::unique_ptr<oIFileStream> oNewIFileStream(const char* path);

@@ -21,6 +21,7 @@ class oIMemoryStream;
 class oOMemoryStream;
 class oIFileStream;
 class oOFileStream;
+class oFileLock;
 class oWidget;
 class oPane;
 class oEmbeddedPane;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/assert_log.h"
@@ -12,6 +13,7 @@
 #include "base/string_resources.h"
 #include "editor/expr.h"
 #include "editor/expr_code.h"
+#include "framework/file_lock.h"
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
 #include "framework/stream.h"
@@ -752,15 +754,20 @@ std::string TakeTextConvOutput() {
     return text;
 }
 
-bool SaveNotebook(Notebook& notebook, const char* path, const WindowFields* window) {
+bool SaveNotebook(Notebook& notebook, const char* path, const WindowFields* window,
+                  oFileLock* kept) {
     if (notebook.locked) {
         xErrorAlert(PasswordLockedError);
         return false;
     }
     oOStream* const previous = _textOutStream;
+    oFileLock lock;
     try {
         ErrorFrame frame;
         std::unique_ptr<oOFileStream> file = oNewOFileStream(path, /*binary=*/true);
+        if (kept != nullptr) {
+            file->lockWhenComplete(lock);
+        }
         _textOutStream = file.get();
         WriteNotebookHeader(window, notebook);
         file->close();
@@ -772,6 +779,9 @@ bool SaveNotebook(Notebook& notebook, const char* path, const WindowFields* wind
     }
     _textOutStream = previous;
     notebook.changed = false;
+    if (kept != nullptr) {
+        *kept = std::move(lock);
+    }
     return true;
 }
 

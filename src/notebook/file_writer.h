@@ -49,7 +49,10 @@ void SetTextConvDisplayedDigits(bool displayed);
 
 // Saves the notebook to path through a temporary file that replaces the target only when
 // complete. A locked notebook is refused with 66348 before anything is touched. Every error
-// is shown in an alert; the changed flag is cleared only on success. Answers success.
-bool SaveNotebook(Notebook& notebook, const char* path, const WindowFields* window);
+// is shown in an alert; the changed flag is cleared only on success. With `kept`, the new
+// file is locked before it takes the path's name and the lock is handed to `kept` (left as it
+// was on failure). Answers success.
+bool SaveNotebook(Notebook& notebook, const char* path, const WindowFields* window,
+                  oFileLock* kept = nullptr);
 
 } // namespace qv

@@ -327,5 +327,152 @@ TEST(Program, ACrashKeepsTheUnsavedChangesInARecoveryCopy) {
     std::remove(log.c_str());
 }
 
+// The visible windows that xdotool's search `how` finds by `pattern`, by id.
+std::vector<std::string> windowsFound(const std::string& how, const std::string& pattern) {
+    const std::string list = test::CommandOutput("timeout 20 xdotool search --onlyvisible " + how +
+                                                 " '" + pattern + "' 2>/dev/null");
+    std::vector<std::string> ids;
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t end = list.find('\n', start);
+        const std::string id = list.substr(start, end - start);
+        if (!id.empty()) {
+            ids.push_back(id);
+        }
+        start = end == std::string::npos ? list.size() : end + 1;
+    }
+    return ids;
+}
+
+std::vector<std::string> windowsOfClass(const std::string& name) {
+    return windowsFound("--classname", "^" + name + "$");
+}
+
+std::vector<std::string> windowsNamed(const std::string& name) {
+    return windowsFound("--name", "^" + name + "$");
+}
+
+// A request to end (a session ending, a closed terminal, Ctrl+C, a shutdown) while a notebook
+// has unsaved changes, also while a modal dialog waits: the program keeps the changes in a
+// recovery copy beside the file, says so on standard error, and ends with the signal's number.
+TEST(Program, AStopSignalKeepsTheUnsavedChangesInARecoveryCopy) {
+    struct Case {
+        int sig;
+        bool inDialog;
+    };
+    const Case cases[] = {
+        {SIGTERM, false}, {SIGHUP, false}, {SIGINT, false}, {SIGQUIT, false}, {SIGTERM, true},
+    };
+    const std::string original = "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sig) + (c.inDialog ? " in the open dialog" : ""));
+        const test::TempFolder folder("qv-stop-signal");
+        folder.writeFile("work.pld", original);
+        const test::TempFolder output("qv-stop-signal-errors");
+        const std::string errors = output.path() + "/errors.txt";
+        RunningProgram program({"-nosplash", folder.path() + "/work.pld"}, "", errors);
+        const std::string window = test::WaitForWindow("--name", "work.pld");
+        ASSERT_FALSE(window.empty()) << "the program did not start";
+        // The open dialog shows only once the keys typed before it were handled: the edit is
+        // made before the signal comes, however loaded the machine.
+        typeInto(window, "y plus 1 Return ctrl+o");
+        const std::string dialog = waitForWindow("fileselection_popup");
+        ASSERT_FALSE(dialog.empty()) << "no open dialog";
+        if (!c.inDialog) {
+            typeInto(dialog, "Escape");
+            bool closed = false;
+            for (int i = 0; i < 200 && !closed; ++i) {
+                std::this_thread::sleep_for(50ms);
+                closed = windowsOfClass("fileselection_popup").empty();
+            }
+            ASSERT_TRUE(closed) << "the open dialog stayed";
+        }
+        ASSERT_EQ(kill(program.pid, c.sig), 0);
+        const int status = program.waitExit(60);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), c.sig);
+        const std::string said = test::readWholeFile(errors).text;
+        const std::string copy = folder.path() + "/work (recovered).pld";
+        const test::FileText saved = test::readWholeFile(copy);
+        ASSERT_TRUE(saved.ok) << "no recovery copy; standard error: " << said;
+        EXPECT_NE(saved.text.find("~A(x=2)"), std::string::npos) << saved.text;
+        EXPECT_NE(saved.text.find("y+1"), std::string::npos) << saved.text;
+        struct stat info {};
+        ASSERT_EQ(lstat(copy.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600U);
+        EXPECT_EQ(test::readWholeFile(folder.path() + "/work.pld").text, original);
+        EXPECT_NE(said.find("The program was asked to end ("), std::string::npos) << said;
+        EXPECT_NE(said.find(", signal " + std::to_string(c.sig) + ").\n"), std::string::npos)
+            << said;
+        EXPECT_NE(
+            said.find("\"work.pld\" with its unsaved changes was saved as \"" + copy + "\".\n"),
+            std::string::npos)
+            << said;
+    }
+}
+
+// Whether `path` holds `text` within 10 s.
+bool fileComesToHold(const std::string& path, const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+        if (test::readWholeFile(path).text.find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// Two copies of the program open one notebook: the second is told the file is locked and
+// shows it untitled, so its Save asks where to put the notebook instead of saving over the
+// first one's work.
+TEST(Program, ASecondCopyGetsTheNotebookUntitledAndNeverSavesOverTheFirst) {
+    const test::TempFolder folder("qv-two-copies");
+    folder.writeFile("shared.pld", "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n");
+    const std::string path = folder.path() + "/shared.pld";
+    RunningProgram first({"-nosplash", path});
+    const std::string firstWindow = test::WaitForWindow("--name", "^shared.pld$");
+    ASSERT_FALSE(firstWindow.empty()) << "the first copy did not start";
+    RunningProgram second({"-nosplash", path});
+    const std::string alert = waitForWindow("xErrorDialog_popup");
+    ASSERT_FALSE(alert.empty()) << "the second copy was not told the file is locked";
+    screenshot(alert, "second-copy-file-locked");
+    typeInto(alert, "Return");
+    std::string secondWindow;
+    for (int i = 0; i < 200 && secondWindow.empty(); ++i) {
+        for (const std::string& id : windowsNamed("shared.pld")) {
+            if (id != firstWindow) {
+                secondWindow = id;
+            }
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(secondWindow.empty()) << "the second copy shows no notebook";
+    typeInto(firstWindow, "a plus 1 Return ctrl+s");
+    ASSERT_TRUE(fileComesToHold(path, "a+1")) << test::readWholeFile(path).text;
+    typeInto(secondWindow, "b plus 2 Return ctrl+s");
+    const std::string dialog = waitForWindow("fileselection_popup");
+    ASSERT_FALSE(dialog.empty()) << "the second copy's Save did not ask where to save";
+    screenshot(dialog, "second-copy-save-asks");
+    // The dialog proposes the file's own path; replacing it is refused while the first copy
+    // holds it.
+    typeInto(dialog, "Return");
+    const std::string replace = waitForWindow("xReplaceFileDialog_popup");
+    ASSERT_FALSE(replace.empty()) << "no question about replacing the file";
+    const Geometry box = geometryOf(replace);
+    // The Replace button, at the dialog's lower right.
+    const std::string click = "xdotool mousemove --window " + replace + " " +
+                              std::to_string(box.width - 60) + " " +
+                              std::to_string(box.height - 28) + " click 1";
+    EXPECT_EQ(std::system(click.c_str()), 0) << click;
+    const std::string refused = waitForWindow("xErrorDialog_popup");
+    ASSERT_FALSE(refused.empty()) << "Save As onto the locked file was not refused";
+    screenshot(refused, "second-copy-save-as-refused");
+    typeInto(refused, "Return");
+    std::this_thread::sleep_for(1s);
+    const std::string text = test::readWholeFile(path).text;
+    EXPECT_NE(text.find("a+1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("b+2"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "framework/file_stream.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -27,7 +28,9 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "framework/file_access.h"
+#include "framework/file_lock.h"
 #include "framework/write_faults.h"
+#include "support/other_process_lock.h"
 
 namespace {
 
@@ -526,17 +529,60 @@ TEST_F(FileStreamTest, TheFolderIsSyncedAfterTheRename) {
     EXPECT_EQ(syncWatch.seen[1].targetHeld, "new");
 }
 
+// This machine's name as the temporaries of its saves carry it.
+std::string hostTag() {
+    std::array<char, 256> name{};
+    EXPECT_EQ(gethostname(name.data(), name.size() - 1), 0);
+    return "@" + std::string(name.data()) + "@";
+}
+
 TEST_F(FileStreamTest, StaleTemporariesOfTheTargetAreSwept) {
     const std::string path = pathOf("notes.txt");
     writeBytes(path, "old");
-    // Left by a save whose process is gone (no process has this id), and one of another file.
-    writeBytes(pathOf(".notes.txt.qvtmp2147483646-1"), "partial");
-    writeBytes(pathOf(".other.txt.qvtmp2147483646-1"), "partial");
+    // Left by a save on this machine whose process is gone (no process has this id), and one
+    // of another file.
+    const std::string mine = ".notes.txt.qvtmp" + hostTag() + "2147483646-1";
+    const std::string other = ".other.txt.qvtmp" + hostTag() + "2147483646-1";
+    // A folder shared with other machines: their process ids mean nothing here, so their
+    // temporaries stay, as do those without a machine's name.
+    const std::string elsewhere = ".notes.txt.qvtmp@elsewhere.example@2147483646-1";
+    const std::string likeMine =
+        ".notes.txt.qvtmp" + hostTag().substr(0, hostTag().size() - 1) + "x@2147483646-1";
+    const std::string unnamedHost = ".notes.txt.qvtmp2147483646-1";
+    for (const std::string& name : {mine, other, elsewhere, likeMine, unnamedHost}) {
+        writeBytes(pathOf(name.c_str()), "partial");
+    }
     oOFileStream out(path.c_str(), /*binary=*/false);
     out.puts("new");
     out.close();
-    EXPECT_EQ(folderNames(),
-              (std::vector<std::string>{".other.txt.qvtmp2147483646-1", "notes.txt"}));
+    std::vector<std::string> expected{other, elsewhere, likeMine, unnamedHost, "notes.txt"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderNames(), expected);
+}
+
+// A save that keeps its file locks the new file before it takes the target's name; a save
+// without a lock asked for leaves none.
+TEST_F(FileStreamTest, ASaveCanHandOnTheNewFileLocked) {
+    const std::string path = pathOf("notes.txt");
+    writeBytes(path, "old");
+    oFileLock lock;
+    {
+        oOFileStream out(path.c_str(), /*binary=*/false);
+        out.lockWhenComplete(lock);
+        out.puts("new");
+        out.close();
+    }
+    ASSERT_TRUE(lock.held());
+    EXPECT_TRUE(lock.holds(path));
+    EXPECT_FALSE(test::AnotherProcessCanLock(path));
+    lock.release();
+    EXPECT_TRUE(test::AnotherProcessCanLock(path));
+    {
+        oOFileStream out(path.c_str(), /*binary=*/false);
+        out.puts("newer");
+        out.close();
+    }
+    EXPECT_TRUE(test::AnotherProcessCanLock(path));
 }
 
 // What the child of the failed-save test reports through its pipe.

@@ -28,6 +28,22 @@ inline std::string CommandFirstLine(const std::string& command) {
     return line;
 }
 
+// All a command prints; empty when it cannot run.
+inline std::string CommandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    std::array<char, 256> buffer{};
+    size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        output.append(buffer.data(), got);
+    }
+    pclose(pipe);
+    return output;
+}
+
 // A run of this test executable's own cases matching `filter` (disabled ones included), in a
 // process of its own started with `environment` (VAR=value words) before it.
 struct OwnCasesRun {

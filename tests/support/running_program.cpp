@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -12,11 +13,21 @@
 
 namespace qv::test {
 
-RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
-                               const std::string& folder) {
+RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const std::string& folder)
+    : RunningProgram(arguments, folder, "") {
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const std::string& folder,
+                               const std::string& errors) {
     const std::string program = qv::test::ProgramFolder() + "/quorvane";
     pid = fork();
     if (pid == 0) {
+        if (!errors.empty()) {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
+                _exit(125);
+            }
+        }
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             _exit(126);
         }

@@ -18,6 +18,9 @@ class RunningProgram {
 public:
     explicit RunningProgram(const std::vector<std::string>& arguments,
                             const std::string& folder = "");
+    // The same, with the program's standard error written to the file `errors`.
+    RunningProgram(const std::vector<std::string>& arguments, const std::string& folder,
+                   const std::string& errors);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;

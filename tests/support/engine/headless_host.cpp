@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "base/alert.h"
 #include "base/bell.h"
 #include "base/seam.h"
+#include "base/stop_signals.h"
 #include "base/string_resources.h"
 #include "framework/font_metrics.h"
 #include "framework/postscript_port.h"
@@ -361,6 +363,12 @@ public:
     int32_t grabNumber() override { return 0; }
 };
 
+// No event loop and no notebooks of the program's: a stop signal served here just ends.
+class PlainStop final : public StopSignalService {
+public:
+    void stop(int sig) override { std::_Exit(sig); }
+};
+
 NoGraphs& Graphs() {
     static NoGraphs graphs;
     return graphs;
@@ -391,6 +399,7 @@ QV_HEADLESS_DEFAULT(ViewServices, NoViews)
 QV_HEADLESS_DEFAULT(ViewStoreHooks, NoViewCaches)
 QV_HEADLESS_DEFAULT(MenuItems, NoMenus)
 QV_HEADLESS_DEFAULT(StepCommands, NoStepCommands)
+QV_HEADLESS_DEFAULT(StopSignalService, PlainStop)
 
 #undef QV_HEADLESS_DEFAULT
 

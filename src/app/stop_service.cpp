@@ -1,0 +1,70 @@
+#include "app/stop_service.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <X11/Intrinsic.h>
+
+#include "base/stop_signals.h"
+#include "base/trampoline.h"
+#include "framework/file_access.h"
+#include "x11/app_context.h"
+
+namespace qv {
+namespace {
+
+std::string StopSignalHeading(int sig) {
+    const char* name = strsignal(sig);
+    return std::string("The program was asked to end (") + (name != nullptr ? name : "signal") +
+           ", signal " + std::to_string(sig) + ").\n";
+}
+
+class ProgramStop final : public StopSignalService {
+public:
+    void stop(int sig) override {
+        // A recovery copy's writer (or the end of a lost display) is under way: that ends the
+        // process itself, and a second round of copies would only copy the copies.
+        if (RecoveryCopiesUnderWay()) {
+            return;
+        }
+        std::string report;
+        try {
+            report = StopSignalReport(sig, SaveRecoveryCopies());
+        } catch (...) {
+            report = StopSignalHeading(sig) + "The unsaved changes could not be saved.\n";
+        }
+        (void)oWriteAll(STDERR_FILENO, report);
+        // Nothing else may run: exit handlers would reach for the toolkit and the display.
+        std::_Exit(sig);
+    }
+};
+
+void stopSignalInput(XtPointer /*client*/, int* /*source*/, XtInputId* /*id*/) noexcept {
+    xDrainStopSignalPipe();
+    xTrampoline([] { xServeStopSignal(); });
+}
+
+} // namespace
+
+StopSignalService& SeamDefault<StopSignalService>::instance() {
+    static ProgramStop stop;
+    return stop;
+}
+
+void xWatchStopSignals() {
+    const int pipe = xStopSignalPipe();
+    if (pipe < 0 || xAppContext() == nullptr) {
+        return;
+    }
+    (void)XtAppAddInput(xAppContext(), pipe, reinterpret_cast<XtPointer>(XtInputReadMask),
+                        stopSignalInput, nullptr);
+}
+
+std::string StopSignalReport(int sig, const std::vector<RecoveryOutcome>& outcomes) {
+    return StopSignalHeading(sig) + RecoveryLines(outcomes);
+}
+
+} // namespace qv
