@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bell.h"
 #include "base/error_stack.h"
 #include "commands/generate_table.h"
 #include "commands/integrate_by_parts.h"
@@ -202,6 +203,28 @@ CommandCode ReduceToKey(CommandCode code) {
         }
     }
     return code;
+}
+
+// Codes that build editor structures: the angle, square, brace, floor and ceiling brackets,
+// the full script frame and the range and ellipsis templates, and symbol codes with no
+// character of the notebook's set. They act in a comment being edited; on math no handler
+// takes them, so they must not fall through to the key path, which would start an empty row.
+bool IsCommentOnlyCode(CommandCode code) {
+    switch (code) {
+    case 0x4002:
+    case 0x4005:
+    case 0x4006:
+    case 0x4007:
+    case 0x400A:
+    case 0x4205:
+    case 0x4601:
+    case 0x4602:
+    case 0x4610:
+        return true;
+    default:
+        return (code & CMD_GROUP_MASK) == CMD_SYMBOL_GROUP &&
+               SymbolKeyChar(static_cast<uint8_t>(code & CMD_MEMBER_MASK)) == 0;
+    }
 }
 
 bool IsDeletingCode(CommandCode code) {
@@ -532,6 +555,13 @@ void RunCommand(CommandCode code) {
         return;
     }
     _commandChanged = false;
+    if (IsCommentOnlyCode(code)) {
+        // Nothing on math applies: the notebook stays as it was and the bell says so, as the
+        // comment editor does for a code it has no use for.
+        xBeep();
+        Finish(code);
+        return;
+    }
     const CommandCode mapped = MapMenuCode(code);
     CommandCode k = mapped;
     bool batch = false;
