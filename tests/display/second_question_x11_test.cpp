@@ -85,6 +85,7 @@ TEST_F(SecondQuestionX11, ASecondQuestionFromAnotherWindowEndsTheFirstAsCancelle
     Settle();
     FileView* first = _frontFileView;
     ASSERT_NE(first, nullptr);
+    const std::string firstRows = RowsText(*first->notebook);
     FileView* second = nullptr;
     Widget firstQuestion = nullptr;
     WhenShown(rid_ConfirmPredefNameDialog, [&](Widget dialog) {
@@ -124,12 +125,37 @@ TEST_F(SecondQuestionX11, ASecondQuestionFromAnotherWindowEndsTheFirstAsCancelle
         {"RunConfirmPredefNameDialog", PREDEF_ACCEPT}, {"RunConfirmPredefNameDialog", 0}};
     EXPECT_EQ(questions.ended, expected);
     ASSERT_NE(second, nullptr);
-    // The first command was cancelled: its notebook holds no part of an integral; the second
-    // made its integral whole.
-    EXPECT_EQ(RowsText(*first->notebook).find("Integral"), std::string::npos)
-        << RowsText(*first->notebook);
+    // The first command was cancelled: its notebook holds the rows it held before, with no
+    // part of an integral and no empty row the command began; the second made its integral
+    // whole.
+    EXPECT_EQ(RowsText(*first->notebook), firstRows);
     EXPECT_NE(RowsText(*second->notebook).find("Integral("), std::string::npos)
         << RowsText(*second->notebook);
+}
+
+// The question cancelled by its own Cancel button: the command leaves no empty row behind,
+// and Undo after it brings none back.
+TEST_F(SecondQuestionX11, ACancelledNamingQuestionLeavesNoEmptyRow) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    const std::string rows = RowsText(*view->notebook);
+    WhenShown(rid_ConfirmPredefNameDialog, [](Widget /*dialog*/) {
+        test::ClickAt(test::WidgetCentre(ItemWidget(rid_ConfirmPredefNamedlgItem_2)));
+    });
+    test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 30000);
+    ChooseMenu(view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+    Settle();
+    EXPECT_TRUE(test::EndSteps()) << "the question did not come";
+    const std::vector<std::pair<std::string, int32_t>> expected{
+        {"RunConfirmPredefNameDialog", PREDEF_CANCEL}};
+    EXPECT_EQ(questions.ended, expected);
+    EXPECT_EQ(RowsText(*view->notebook), rows);
+    DoCommand(CMD_UNDO);
+    Settle();
+    EXPECT_EQ(RowsText(*view->notebook), rows);
+    Screenshot("second-question-cancelled.png");
 }
 
 } // namespace
