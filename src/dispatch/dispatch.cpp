@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bell.h"
 #include "base/error_stack.h"
 #include "commands/generate_table.h"
 #include "commands/integrate_by_parts.h"
@@ -51,6 +52,7 @@
 #include "math/rederive.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_chars.h"
 #include "math/theory.h"
@@ -60,6 +62,7 @@
 #include "notebook/file_reader.h"
 #include "notebook/notebook.h"
 #include "notebook/outline.h"
+#include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "x11/alert.h"
@@ -206,6 +209,28 @@ CommandCode ReduceToKey(CommandCode code) {
         }
     }
     return code;
+}
+
+// Codes that build editor structures: the angle, square, brace, floor and ceiling brackets,
+// the full script frame and the range and ellipsis templates, and symbol codes with no
+// character of the notebook's set. They act in a comment being edited; on math no handler
+// takes them, so they must not fall through to the key path, which would start an empty row.
+bool IsCommentOnlyCode(CommandCode code) {
+    switch (code) {
+    case 0x4002:
+    case 0x4005:
+    case 0x4006:
+    case 0x4007:
+    case 0x400A:
+    case 0x4205:
+    case 0x4601:
+    case 0x4602:
+    case 0x4610:
+        return true;
+    default:
+        return (code & CMD_GROUP_MASK) == CMD_SYMBOL_GROUP &&
+               SymbolKeyChar(static_cast<uint8_t>(code & CMD_MEMBER_MASK)) == 0;
+    }
 }
 
 bool IsDeletingCode(CommandCode code) {
@@ -376,6 +401,46 @@ bool NeedsSelection(CommandCode k) {
     return false;
 }
 
+// A key whose command ended early (a question cancelled, or taken down by another window's
+// question) leaves no empty row it began: the notebook holds no half-made row. The row is
+// looked for among the notebook's rows, since the command may have lost it already. When the
+// question was taken down by another notebook's command, that notebook is current and the
+// undo record is its own: the row goes without touching it and the other stays current.
+void DropUnfilledRow(Notebook* notebook, MathObj row) {
+    bool open = false;
+    for (Notebook* n = _notebookList; n != nullptr; n = n->next) {
+        open = open || n == notebook;
+    }
+    if (!open || row == nullptr) {
+        return;
+    }
+    MathObj root = notebook->root;
+    int32_t at = -1;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        at = GetSubObj(root, i) == row ? i : at;
+    }
+    if (at < 0 || ObjType(row) != OBJ_STATEMENT || StatementExpr(row) == nullptr ||
+        !IsPlaceholderObj(StatementExpr(row))) {
+        return;
+    }
+    Notebook* current = CurrentNotebook();
+    notebook->makeCurrent();
+    // The command's record holds only the making of this row (the record starts with the
+    // command): with the row gone, it has nothing left to undo.
+    if (current == notebook && !_quietEdit && _undoEachStep) {
+        UndoReset();
+    }
+    Unselect(StatementExpr(row));
+    Unselect(row);
+    DeleteSubObjs(root, at, at + 1);
+    SetNotebookChanged();
+    notebook->invalViews();
+    InvalObj(root);
+    if (current != nullptr && current != notebook) {
+        current->makeCurrent();
+    }
+}
+
 // A key with nothing selected starts a new row at the end of the notebook.
 void StartNewRow(CommandCode k) {
     if (MoveSelectionCmd(k, nullptr, SEL_WHOLE) || NeedsSelection(k)) {
@@ -388,10 +453,17 @@ void StartNewRow(CommandCode k) {
         return;
     }
     // The new row is recorded like every other change, so that Undo takes it away again.
+    Notebook* notebook = CurrentNotebook();
     MathObj placeholder = InsertNewStatement(nullptr, true);
+    MathObj row = ParentOf(placeholder);
     UnselectAll();
     _curKey = k;
-    KeyObj(SelRec{placeholder, SEL_WHOLE});
+    try {
+        KeyObj(SelRec{placeholder, SEL_WHOLE});
+    } catch (const QvError&) {
+        DropUnfilledRow(notebook, row);
+        throw;
+    }
 }
 
 // Every command ends here: the selection is shown again and, when the command changed the
@@ -537,6 +609,13 @@ void RunCommand(CommandCode code) {
         return;
     }
     _commandChanged = false;
+    if (IsCommentOnlyCode(code)) {
+        // Nothing on math applies: the notebook stays as it was and the bell says so, as the
+        // comment editor does for a code it has no use for.
+        xBeep();
+        Finish(code);
+        return;
+    }
     const CommandCode mapped = MapMenuCode(code);
     CommandCode k = mapped;
     bool batch = false;

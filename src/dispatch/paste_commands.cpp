@@ -189,7 +189,9 @@ void PasteRows(const std::string& text) {
 
 // Math text is typed into the selected part; with a row or nothing selected it goes into a
 // new statement after it. The typed steps record nothing one by one: the row they edit is
-// recorded whole before, and rows a record in the text adds are recorded after.
+// recorded whole before, and rows a record in the text adds are recorded after. The rows are
+// then bound as a file's rows are when it opens: the brackets typing needed go and typed
+// numbers become numbers, so the pasted row is the row its saved file reopens.
 void PasteMathText(const std::string& text) {
     MathObj root = CurrentNotebook()->root;
     SelList list{};
@@ -209,6 +211,7 @@ void PasteMathText(const std::string& text) {
         (void)InsertNewStatement(list[0].obj, /*recordUndo=*/false);
     }
     ReadRecordingAddedRows(root, text, before);
+    RebuildKnowledgeFully(root);
 }
 
 void InsertCommentRow(MathObj row) {

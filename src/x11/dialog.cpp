@@ -40,6 +40,60 @@ Widget xoCurrentDialog = nullptr;
 namespace {
 
 ModalTurnHook modalTurnHook = nullptr;
+
+// One run of xModalDialog. A run can be ended from outside while a callback of its own
+// loop runs: another dialog opened from another window's menu takes it down, and when that
+// dialog is the same one under another shell its widget tree is destroyed and made again.
+// The run then holds a widget that may be gone, so it is marked here and its loop reads
+// nothing of it any more.
+struct ModalRun {
+    Widget dialog = nullptr;
+    bool endedOutside = false;
+    ModalRun* outer = nullptr;
+};
+
+// The innermost run in progress; the runs it interrupted hang off it.
+ModalRun* innermostRun = nullptr;
+
+void MarkRunsOf(Widget dialog) {
+    for (ModalRun* run = innermostRun; run != nullptr; run = run->outer) {
+        if (dialog == nullptr || run->dialog == dialog) {
+            run->endedOutside = true;
+        }
+    }
+}
+
+// Called by the toolkit when a running dialog's widget is destroyed.
+void RunDialogDestroyedCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) {
+    MarkRunsOf(dialog);
+}
+
+// Keeps the chain of runs right however the loop is left.
+class ModalRunScope {
+public:
+    explicit ModalRunScope(Widget dialog)
+        : run{dialog, false, innermostRun} {
+        innermostRun = &run;
+        XtAddCallback(dialog, XtNdestroyCallback, &RunDialogDestroyedCB, nullptr);
+    }
+    ~ModalRunScope() {
+        innermostRun = run.outer;
+        if (!run.endedOutside) {
+            XtRemoveCallback(run.dialog, XtNdestroyCallback, &RunDialogDestroyedCB, nullptr);
+        }
+    }
+    ModalRunScope(const ModalRunScope&) = delete;
+    ModalRunScope& operator=(const ModalRunScope&) = delete;
+    ModalRunScope(ModalRunScope&&) = delete;
+    ModalRunScope& operator=(ModalRunScope&&) = delete;
+
+    // Whether the run may still read its dialog: not taken down by another dialog, not
+    // destroyed, and still managed.
+    [[nodiscard]] bool showing() const { return !run.endedOutside && XtIsManaged(run.dialog); }
+
+private:
+    ModalRun run;
+};
 // Set while xSetItemText runs: a label's resize callback may call it again.
 bool settingItemText = false;
 
@@ -181,6 +235,9 @@ Widget xOpenDialog(int32_t rid) {
         _inModalDialog = false;
         xoCurrentDialog = nullptr;
     }
+    // Every run in progress ends with 0 once the new dialog's run returns; none of them reads
+    // its dialog again, which the lines below may destroy.
+    MarkRunsOf(nullptr);
     QV_CHECK(extractType(rid) == RT_Dialog, "extractType(rid) == RT_Dialog");
     // Without a display (headless work) no dialog can be shown.
     if (xgGraph.xoDisplay == nullptr || xTopShell == nullptr) {
@@ -249,16 +306,18 @@ int32_t xModalDialog(Widget dialog) {
     _inModalDialog = true;
     _dialogResult = DIALOG_RUNNING;
     seam<ModalDialogStart>().stopMotion();
-    while (XtIsManaged(dialog) && _dialogResult == DIALOG_RUNNING) {
+    const ModalRunScope run(dialog);
+    while (run.showing() && _dialogResult == DIALOG_RUNNING) {
         modalIdle();
         XEvent event{};
         XtAppNextEvent(xAppContext(), &event);
         XtDispatchEvent(&event);
     }
-    if (XtIsManaged(dialog)) {
+    if (run.showing()) {
         XtUnmanageChild(dialog);
     } else {
-        // Closed from outside: by the window manager or by another dialog opening.
+        // Closed from outside: by the window manager or by another dialog opening (whose
+        // result, left in _dialogResult, was not this run's answer).
         _dialogResult = 0;
     }
     _inModalDialog = false;

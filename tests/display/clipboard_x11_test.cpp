@@ -17,19 +17,25 @@
 #include "base/command_codes.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
+#include "dispatch/open_document.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "notebook/file_writer.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/clipboard_peer.h"
 #include "support/expr_text.h"
+#include "support/math_dump.h"
+#include "support/obj_box.h"
+#include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/clipboard.h"
+#include "x11/file_names.h"
 #include "x11/graphics.h"
 #include "x11/picture_port.h"
 #include "x11/pixmap.h"
@@ -214,6 +220,45 @@ TEST_F(ClipboardWindow, CopiedRowsReachXclipAsTypedText) {
     SelectObj(row, SEL_WHOLE);
     keys("key ctrl+v");
     EXPECT_EQ(Statements(notebook), "y=3*x+1\ny=3*x+1\n");
+}
+
+// A row pasted as text from another program is the row the same text makes when it is read
+// back from a file: the same objects, laid out in the same box.
+TEST_F(ClipboardWindow, PastedTextIsTheRowItsSavedFileReopens) {
+    if (!HaveXclip()) {
+        GTEST_SKIP() << "xclip is not installed";
+    }
+    Notebook& notebook = *view->notebook;
+    Peer setter("/bin/sh", {"sh", "-c", "printf 'sqrt(x^2+1)/(x-1)' | xclip -selection clipboard"});
+    (void)setter.finish();
+    UnselectAll();
+    keys("key ctrl+v");
+    const MathObj pasted = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    ASSERT_EQ(ObjType(pasted), OBJ_STATEMENT);
+    test::Screenshot("clip-paste-vs-file-1-pasted.png");
+    const std::string pastedTree = test::DumpObj(StatementExpr(pasted));
+    const oZone pastedBox = test::AbsBox(StatementExpr(pasted));
+
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/pasted.pld";
+    ASSERT_TRUE(SaveNotebook(notebook, path.c_str(), nullptr));
+    notebook.changed = false;
+    ASSERT_TRUE(OpenDocumentArg(path.c_str(), xGetFileType(path)));
+    Settle();
+    FileView* reopened = _frontFileView;
+    ASSERT_NE(reopened, view);
+    Notebook& read = *reopened->notebook;
+    const MathObj row = GetSubObj(read.root, SubObjCount(read.root) - 1);
+    ASSERT_EQ(ObjType(row), OBJ_STATEMENT);
+    test::Screenshot("clip-paste-vs-file-2-reopened.png");
+    EXPECT_EQ(test::DumpObj(StatementExpr(row)), pastedTree);
+    const oZone readBox = test::AbsBox(StatementExpr(row));
+    EXPECT_EQ(readBox.width(), pastedBox.width());
+    EXPECT_EQ(readBox.bottom - readBox.top, pastedBox.bottom - pastedBox.top);
+    // Taking the selection back ends the xclip left serving it.
+    UnselectAll();
+    SelectObj(row, SEL_WHOLE);
+    DoCommand(CMD_COPY);
 }
 
 } // namespace

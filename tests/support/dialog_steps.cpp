@@ -55,13 +55,15 @@ void StepTimerCB(XtPointer client, XtIntervalId* /*id*/) {
     }
     step->ran = true;
     step->act(dialog);
-    WakeUp(dialog);
+    // What the step did may have made the dialog again (asked under another window), so its
+    // widget is looked up afresh.
+    WakeUp(ItemWidget(step->dialogRid));
 }
 
 } // namespace
 
 void WakeUp(Widget dialog) {
-    Widget shell = XtParent(dialog);
+    Widget shell = dialog != nullptr ? XtParent(dialog) : nullptr;
     if (shell != nullptr && XtWindow(shell) != 0) {
         XEvent event{};
         event.xclient.type = ClientMessage;
