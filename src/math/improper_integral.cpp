@@ -194,48 +194,62 @@ bool BridgedAt(const Antiderivative& F, double c, double width) {
     return std::abs(below->value - above->value) <= below->error + above->error + 1e-7 * scale;
 }
 
-// Halves [l, r] towards the larger change until it is as narrow as doubles allow: a jump or
-// a pole where F changes sign keeps the change from dying away.
-bool SteadyChange(const Antiderivative& F, double l, double r, Value fl, Value fr) {
-    std::vector<double> changes;
+// What halving [l, r] found: settled when it met a point with no value (F is continuous
+// there when both one-sided limits agree), otherwise a measure of each kept half and F's
+// value at the left end of the last one.
+struct Halving {
+    std::optional<bool> settled;
+    std::vector<double> measures;
+    Value fl;
+};
+
+// Halves [l, r] until it is as narrow as doubles allow, keeping the left half where
+// keepLeft(fl, fm, fr) says so, and measuring each kept half with measure(fl, fr).
+template <typename KeepLeft, typename Measure>
+Halving Halve(const Antiderivative& F, double l, double r, Value fl, Value fr, KeepLeft keepLeft,
+              Measure measure) {
+    Halving found;
     while (r - l > Finest(std::max(std::fabs(l), std::fabs(r)))) {
         const double m = l + (r - l) / 2;
         const std::optional<Value> fm = F.at(m);
         if (!fm) {
-            return BridgedAt(F, m, r - l);
+            found.settled = BridgedAt(F, m, r - l);
+            return found;
         }
-        if (std::abs(*fm - fl) >= std::abs(fr - *fm)) {
+        if (keepLeft(fl, *fm, fr)) {
             r = m;
             fr = *fm;
         } else {
             l = m;
             fl = *fm;
         }
-        changes.push_back(std::abs(fr - fl));
+        found.measures.push_back(measure(fl, fr));
     }
-    return DiesAway(changes, fl);
+    found.fl = fl;
+    return found;
+}
+
+// Halves [l, r] towards the larger change: a jump or a pole where F changes sign keeps the
+// change from dying away.
+bool SteadyChange(const Antiderivative& F, double l, double r, Value fl, Value fr) {
+    const Halving found = Halve(
+        F, l, r, fl, fr,
+        [](Value a, Value m, Value b) { return std::abs(m - a) >= std::abs(b - m); },
+        [](Value a, Value b) { return std::abs(b - a); });
+    return found.settled ? *found.settled : DiesAway(found.measures, found.fl);
 }
 
 // Halves [l, r] towards the end where F is larger: a pole where F keeps its sign (1/x^2, the
 // -ln|cos x| of tan x) has nearly the same value on both sides, so only the size of F grows
 // without bound; a continuous F settles.
 bool SteadySize(const Antiderivative& F, double l, double r, Value fl, Value fr) {
-    std::vector<double> sizes;
-    while (r - l > Finest(std::max(std::fabs(l), std::fabs(r)))) {
-        const double m = l + (r - l) / 2;
-        const std::optional<Value> fm = F.at(m);
-        if (!fm) {
-            return BridgedAt(F, m, r - l);
-        }
-        if (std::abs(fl) >= std::abs(fr)) {
-            r = m;
-            fr = *fm;
-        } else {
-            l = m;
-            fl = *fm;
-        }
-        sizes.push_back(std::max(std::abs(fl), std::abs(fr)));
+    const Halving found = Halve(
+        F, l, r, fl, fr, [](Value a, Value /*m*/, Value b) { return std::abs(a) >= std::abs(b); },
+        [](Value a, Value b) { return std::max(std::abs(a), std::abs(b)); });
+    if (found.settled) {
+        return *found.settled;
     }
+    const std::vector<double>& sizes = found.measures;
     if (sizes.size() <= SHRINK_SPAN) {
         return true;
     }

@@ -104,6 +104,25 @@ protected:
                                 [rgb](const oColor& c) { return SameColour(c, rgb); });
     }
 
+    // Control-drags the row's expression onto the graph and drops it there, the first step
+    // of the drag going `firstDy` down (up when negative) so it starts clear of the row; no
+    // question or alert may come.
+    void DropRowOnGraph(FileView* view, MathObj row, MathObj graph, int32_t firstDy) {
+        const oPoint press = OnScreen(view, Centre(AbsBox(StatementExpr(row))));
+        const oPoint over = OnScreen(view, Centre(AbsBox(graph)));
+        RunDrag("xdotool mousemove " + At(press) + " keydown ctrl sleep 0.2 mousedown 1 sleep 0.3" +
+                " mousemove " + At({press.x + 10, press.y + firstDy}) + " sleep 0.2 mousemove " +
+                At(over) + " sleep 0.5 mousemove " + At({over.x + 4, over.y + 4}) +
+                " sleep 0.5 mouseup 1 sleep 0.2 keyup ctrl");
+        EXPECT_TRUE(dialogs.others.empty()) << dialogs.others.front();
+        EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
+    }
+    // The statement right after `row` in its theory, or null when the next row is none.
+    static MathObj RowAfter(MathObj row) {
+        MathObj next = GetSubObj(ParentOf(row), IndexInParent(row) + 1);
+        return next != nullptr && ObjType(next) == OBJ_STATEMENT ? next : nullptr;
+    }
+
     // The drop runs inside the drag handler, on this thread: a dialog or alert shown there
     // would wait for a click nobody gives, and the test would never end. Dialogs are
     // answered and alerts recorded instead, and the test expects none of either.
@@ -241,19 +260,10 @@ TEST_F(GraphDropX11, ASecondDefinitionOfTheGraphedVariableIsPlottedUnderAFreshNa
     SelectObj(StatementExpr(dropped), SEL_WHOLE);
     ShowSelection(true);
     Settle();
-    const oPoint press = OnScreen(view, Centre(AbsBox(StatementExpr(dropped))));
-    const oPoint over = OnScreen(view, Centre(AbsBox(graph)));
-    RunDrag("xdotool mousemove " + At(press) + " keydown ctrl sleep 0.2 mousedown 1 sleep 0.3" +
-            " mousemove " + At({press.x + 10, press.y + 10}) + " sleep 0.2 mousemove " + At(over) +
-            " sleep 0.5 mousemove " + At({over.x + 4, over.y + 4}) +
-            " sleep 0.5 mouseup 1 sleep 0.2 keyup ctrl");
-    EXPECT_TRUE(dialogs.others.empty()) << dialogs.others.front();
-    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
-
+    DropRowOnGraph(view, dropped, graph, 10);
     notebook.makeCurrent();
-    MathObj fresh = GetSubObj(ParentOf(dropped), IndexInParent(dropped) + 1);
+    const MathObj fresh = RowAfter(dropped);
     ASSERT_NE(fresh, nullptr);
-    ASSERT_EQ(ObjType(fresh), OBJ_STATEMENT);
     const std::string freshText = test::WriteExpr(StatementExpr(fresh));
     ASSERT_TRUE(freshText.starts_with("y_")) << freshText;
     const std::vector<MathObj> curves = Curves(graph);
@@ -321,19 +331,10 @@ TEST_F(GraphDropX11, TheStarterGraphPlotsASecondDefinitionOfItsVariableUnderAFre
     SelList selected;
     GetSelection(selected);
     ASSERT_EQ(GetSelProp(selected[0].obj), dropped);
-    const oPoint press = OnScreen(view, Centre(AbsBox(StatementExpr(dropped))));
-    const oPoint over = OnScreen(view, Centre(AbsBox(graph)));
-    RunDrag("xdotool mousemove " + At(press) + " keydown ctrl sleep 0.2 mousedown 1 sleep 0.3" +
-            " mousemove " + At({press.x + 10, press.y - 10}) + " sleep 0.2 mousemove " + At(over) +
-            " sleep 0.5 mousemove " + At({over.x + 4, over.y + 4}) +
-            " sleep 0.5 mouseup 1 sleep 0.2 keyup ctrl");
-    EXPECT_TRUE(dialogs.others.empty()) << dialogs.others.front();
-    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries().front().text;
-
+    DropRowOnGraph(view, dropped, graph, -10);
     notebook.makeCurrent();
-    MathObj fresh = GetSubObj(ParentOf(dropped), IndexInParent(dropped) + 1);
+    const MathObj fresh = RowAfter(dropped);
     ASSERT_NE(fresh, nullptr);
-    ASSERT_EQ(ObjType(fresh), OBJ_STATEMENT);
     const std::string freshText = test::WriteExpr(StatementExpr(fresh));
     ASSERT_TRUE(freshText.starts_with("y_") && freshText.ends_with("=sin(x)")) << freshText;
     const std::vector<MathObj> curves = Curves(graph);

@@ -94,6 +94,15 @@ protected:
         }
     }
 
+    // Isolating `part` of `source` is refused with 66248: no row is added and the source stays
+    // as `given` was typed.
+    void ExpectRefused(MathObj source, MathObj part, const std::string& given) {
+        SelectOnly(part);
+        EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), CantIsolateFurtherError);
+        EXPECT_TRUE(RowsAfter(source).empty());
+        EXPECT_EQ(Text(source), Normal(given));
+    }
+
     // The rows after `from` (declarations left out), sub-theories written as T{rows}.
     [[nodiscard]] std::vector<std::string> RowsAfter(MathObj from) const {
         std::vector<std::string> rows;
@@ -750,10 +759,7 @@ TEST_F(IsolateTest, NoRootIsMadeUpForAnEvenRootOrAbsoluteValueOfANegative) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         MathObj source = Given(c.given);
-        SelectOnly(At(source, c.path));
-        EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), CantIsolateFurtherError);
-        EXPECT_TRUE(RowsAfter(source).empty());
-        EXPECT_EQ(Text(source), Normal(c.given));
+        ExpectRefused(source, At(source, c.path), c.given);
     }
 }
 
@@ -817,10 +823,7 @@ TEST_F(IsolateTest, NoRootIsMadeUpOutsideTheRangeOfAnInverse) {
                               "arcosh(x)=-1", "arccot(x)=-1", "sqrt(x)=-i", "x^(2/3)=-4"}) {
         SCOPED_TRACE(given);
         MathObj source = Given(given);
-        SelectOnly(Unknown(source));
-        EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), CantIsolateFurtherError);
-        EXPECT_TRUE(RowsAfter(source).empty());
-        EXPECT_EQ(Text(source), Normal(given));
+        ExpectRefused(source, Unknown(source), given);
     }
     // The knowledge keeps the other side out of the range: y > 2 for arcsin, z < 0 for arcosh.
     (void)Given("y>2");
@@ -952,10 +955,7 @@ TEST_F(IsolateTest, NoRootIsMadeUpForASymbolicOtherSideKnownNegative) {
     for (const auto& c : fixed) {
         SCOPED_TRACE(c.given);
         MathObj source = Given(c.given);
-        SelectOnly(At(source, c.path));
-        EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), CantIsolateFurtherError);
-        EXPECT_TRUE(RowsAfter(source).empty());
-        EXPECT_EQ(Text(source), Normal(c.given));
+        ExpectRefused(source, At(source, c.path), c.given);
     }
     std::mt19937 random(762);
     std::uniform_int_distribution<int32_t> coefficient(-3, 3);
