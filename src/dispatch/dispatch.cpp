@@ -407,11 +407,7 @@ bool NeedsSelection(CommandCode k) {
 // question was taken down by another notebook's command, that notebook is current and the
 // undo record is its own: the row goes without touching it and the other stays current.
 void DropUnfilledRow(Notebook* notebook, MathObj row) {
-    bool open = false;
-    for (Notebook* n = _notebookList; n != nullptr; n = n->next) {
-        open = open || n == notebook;
-    }
-    if (!open || row == nullptr) {
+    if (!IsOpenNotebook(notebook) || row == nullptr) {
         return;
     }
     MathObj root = notebook->root;

@@ -18,15 +18,6 @@ constexpr int32_t TICKS_PER_SECOND = 100;
 // Sleep between two turns of a pause, so that it does not spin.
 constexpr int32_t PAUSE_TURN_MS = 20;
 
-bool StillOpen(const Notebook* notebook) {
-    for (const Notebook* n = _notebookList; n != nullptr; n = n->next) {
-        if (n == notebook) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The recalculation setting of the current notebook, applied.
 void SetRecalc(uint8_t on) {
     _curSettings->immediateRecalc = on;
@@ -71,7 +62,7 @@ void LessonOverrides::restore() noexcept {
     restored = true;
     try {
         // A notebook closed during the lesson has nothing left to restore.
-        if (notebook != nullptr && StillOpen(notebook)) {
+        if (notebook != nullptr && IsOpenNotebook(notebook)) {
             if (notebook == CurrentNotebook()) {
                 SetRecalc(immediateRecalc);
             } else {

@@ -25,6 +25,16 @@
 namespace qv {
 
 Notebook* _notebookList = nullptr;
+
+bool IsOpenNotebook(const Notebook* notebook) {
+    for (const Notebook* n = _notebookList; n != nullptr; n = n->next) {
+        if (n == notebook) {
+            return true;
+        }
+    }
+    return false;
+}
+
 NotebookSettings* _curSettings = nullptr;
 bool _autoCasing = false;
 NotebookView* _notebookPort = nullptr;

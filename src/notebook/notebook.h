@@ -101,6 +101,9 @@ private:
 
 // Program-wide state of the open notebooks.
 extern Notebook* _notebookList;
+// Whether the notebook is still among the open ones: a command that outlived a question may
+// hold one that has since closed.
+[[nodiscard]] bool IsOpenNotebook(const Notebook* notebook);
 // The object of the current selection's first entry, or null.
 [[nodiscard]] MathObj FirstSelected() noexcept;
 extern NotebookSettings* _curSettings;
