@@ -24,12 +24,9 @@
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/runner_seam.h"
-#include "x11/window.h"
 
 namespace qv {
 namespace {
-
-constexpr CommandCode CMD_INDEFINITE_INTEGRAL = 0x4800;
 
 using test::ChooseMenu;
 using test::FocusNotebook;
