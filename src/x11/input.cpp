@@ -18,6 +18,7 @@
 #include "x11/double_click.h"
 #include "x11/graphics.h"
 #include "x11/key_codes.h"
+#include "x11/menus.h"
 #include "x11/port_base.h"
 #include "x11/scroll_pane.h"
 #include "x11/window.h"
@@ -153,6 +154,13 @@ void resizedArea(Widget widget, XtPointer client) {
     port->resized(w, h);
 }
 
+// Whether the user is choosing from a menu of the port's window.
+bool menuPostedIn(InternalWindowPort* port) {
+    oWindow* window = port != nullptr ? port->window() : nullptr;
+    const auto* menus = window != nullptr ? static_cast<WindowMenus*>(window->menuBar) : nullptr;
+    return menus != nullptr && xMenuBarPosted(menus->menuBar);
+}
+
 // Sends the focus back to the running dialog.
 void refocusDialog() {
     Widget dialogShell = xoCurrentDialog != nullptr ? XtParent(xoCurrentDialog) : nullptr;
@@ -165,7 +173,13 @@ void refocusDialog() {
 
 void focused(XtPointer client) {
     if (_inModalDialog) {
-        refocusDialog();
+        // A menu posted from the window takes the focus for its keys: the user is choosing
+        // from the menu, which runs beside the question, and the question raised over the
+        // open menu would hide the items it covers and take the clicks meant for them. The
+        // focus comes back to the question once the menu is down.
+        if (!menuPostedIn(windowPort(client))) {
+            refocusDialog();
+        }
         return;
     }
     _focusJustArrived = 1;

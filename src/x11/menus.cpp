@@ -205,6 +205,28 @@ void xFetchMenuBarPulldowns(void* bar) {
     }
 }
 
+bool xMenuBarPosted(void* bar) {
+    auto* menuBar = static_cast<Widget>(bar);
+    if (menuBar == nullptr) {
+        return false;
+    }
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(menuBar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        if (!XmIsCascadeButton(children[i])) {
+            continue;
+        }
+        Widget pulldown = nullptr;
+        XtVaGetValues(children[i], XmNsubMenuId, &pulldown, nullptr);
+        // A pulldown is managed while it is posted.
+        if (pulldown != nullptr && XtIsManaged(pulldown)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void xMakeWindowPulldowns(WindowMenus& menus) {
     if (menus.pulldownsMade) {
         return;

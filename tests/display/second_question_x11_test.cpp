@@ -24,12 +24,9 @@
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/runner_seam.h"
-#include "x11/window.h"
 
 namespace qv {
 namespace {
-
-constexpr CommandCode CMD_INDEFINITE_INTEGRAL = 0x4800;
 
 using test::ChooseMenu;
 using test::FocusNotebook;
@@ -107,13 +104,10 @@ TEST_F(SecondQuestionX11, ASecondQuestionFromAnotherWindowEndsTheFirstAsCancelle
                 Screenshot("second-question-2-second-asked.png");
                 test::ClickAt(test::WidgetCentre(ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
             });
-        // A click into the new notebook brings its window to the front, as a window manager
-        // does on the desktop.
-        test::ClickScreen(test::OnScreen(second, oPoint{200, 200}));
-        test::WindowOf(second)->activate();
-        Settle();
-        // Insert > Integral > Indefinite of the window now in front sends its code.
-        DoCommand(CMD_INDEFINITE_INTEGRAL);
+        // A click into the new notebook, then Insert > Integral > Indefinite from its own
+        // menu bar, through the server as the user does it.
+        test::ClickScreen(test::OnScreen(second, oPoint{40, 40}));
+        ChooseMenu(second, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
     });
     // Should a step fail, the question left up is closed so that the test ends.
     test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 30000);

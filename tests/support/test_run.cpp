@@ -107,10 +107,13 @@ int RunTests(int argc, char** argv) {
 } // namespace qv::test
 
 // Sanitizer settings of every test run, whether started by CTest, a script or by hand: the
-// toolkit keeps memory for the process lifetime, so leak checking stays off.
+// toolkit keeps memory for the process lifetime, so leak checking stays off. Freed blocks are
+// filled with a pattern: the X libraries are not instrumented, so a widget read after it was
+// freed would otherwise still show its old fields there, and the program would run on where
+// outside the sanitizer build it reads another block's memory or crashes.
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks for this name
 extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0:abort_on_error=1";
+    return "detect_leaks=0:abort_on_error=1:max_free_fill_size=4096:free_fill_byte=190";
 }
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks for this name
 extern "C" const char* __ubsan_default_options() {
