@@ -1,5 +1,5 @@
-// The Insert menu's items that build editor structures (angle, square, brace, floor and
-// ceiling brackets, the Text items, the Greek letter with no notebook character): in a
+// The Insert menu's items that build editor structures (square brackets, braces, floor and
+// ceiling brackets, double bars, the Text items, the Greek letter with no notebook character): in a
 // comment being edited each builds its structure; on a math row none applies, so the row,
 // the rows around it and the selection stay as they were and the bell says so. Chosen from
 // the real menus of a notebook window. Screenshots go to test-output/.
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
 
 #include "base/command_codes.h"
 #include "dispatch/dispatch.h"
@@ -30,6 +31,7 @@
 #include "support/pointer_actions.h"
 #include "support/rows_text.h"
 #include "support/window_fixture.h"
+#include "x11/dialog.h"
 
 namespace qv {
 namespace {
@@ -48,20 +50,39 @@ struct MenuItemCase {
     // for a null class, the character typed.
     const char* templateClass;
     int32_t option;
+    // The item's label, which names what the item builds (null: not checked here).
+    const char* label;
 };
 
+// A fence's option gives the bracket drawn on each side (a nibble a side): 7 square brackets,
+// 2 braces, 5 floor, 6 ceiling, 10 double vertical bars.
 const MenuItemCase COMMENT_ONLY_ITEMS[] = {
-    {"IInsFenceMenu", "IInsFence__i2", "fence", 0x77},    // angle brackets
-    {"IInsFenceMenu", "IInsFence__i3", "fence", 0x22},    // square brackets
-    {"IInsFenceMenu", "IInsFence__i6", "fence", 0x55},    // braces
-    {"IInsFenceMenu", "IInsFence__i7", "fence", 0x66},    // floor
-    {"IInsFenceMenu", "IInsFence__i8", "fence", 0xAA},    // ceiling
-    {"ICommentsMenu", "IComments__i1", "script", 7},      // the full script frame
-    {"ICommentsMenu", "IComments__i4", "integral", 0x01}, // range
-    {"ICommentsMenu", "IComments__i5", "integral", 0x02}, // range with step
-    {"ICommentsMenu", "IComments__i6", "integral", 0x10}, // ellipsis
-    {"IGLowCharsMenu", "IGLowChars__i18", nullptr, 'v'},  // varpi, a Symbol letter
+    {"IInsFenceMenu", "IInsFence__i2", "fence", 0x77, "Square Brackets"},
+    {"IInsFenceMenu", "IInsFence__i3", "fence", 0x22, "Braces"},
+    {"IInsFenceMenu", "IInsFence__i6", "fence", 0x55, "Floor"},
+    {"IInsFenceMenu", "IInsFence__i7", "fence", 0x66, "Ceiling"},
+    {"IInsFenceMenu", "IInsFence__i8", "fence", 0xAA, "Double Bars"},
+    {"ICommentsMenu", "IComments__i1", "script", 7, nullptr},      // the full script frame
+    {"ICommentsMenu", "IComments__i4", "integral", 0x01, nullptr}, // range
+    {"ICommentsMenu", "IComments__i5", "integral", 0x02, nullptr}, // range with step
+    {"ICommentsMenu", "IComments__i6", "integral", 0x10, nullptr}, // ellipsis
+    {"IGLowCharsMenu", "IGLowChars__i18", nullptr, 'v', nullptr},  // varpi, a Symbol letter
 };
+
+// The label of a menu item of the view's menu bar, without its mnemonic.
+std::string ItemLabel(FileView* view, const char* item) {
+    Widget bar = test::MenuBarOf(view);
+    Widget widget =
+        bar != nullptr ? XtNameToWidget(bar, (std::string("*") + item).c_str()) : nullptr;
+    if (widget == nullptr) {
+        return {};
+    }
+    XmString label = nullptr;
+    XtVaGetValues(widget, XmNlabelString, &label, nullptr);
+    std::string text = xCompoundStringText(label);
+    XmStringFree(label);
+    return text;
+}
 
 // The class of a template, by the object it is.
 std::string TemplateClass(eExpr* item) {
@@ -121,6 +142,9 @@ TEST_F(CommentOnlyItemsX11, EachItemBuildsItsStructureInAComment) {
         ASSERT_EQ(ObjType(comment), OBJ_COMMENT);
         ASSERT_EQ(_editComment, comment);
         const std::string before = CommentFirstLine(comment);
+        if (c.label != nullptr) {
+            EXPECT_EQ(ItemLabel(view, c.item), c.label);
+        }
         ChooseMenu(view, {"InsertMenu", c.menu, c.item});
         Settle();
         Screenshot(std::string("comment-only-items-comment-") + c.item + ".png");
