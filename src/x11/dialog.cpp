@@ -139,6 +139,39 @@ void modalIdle() {
     }
 }
 
+// A key typed at another top-level window while a dialog runs was typed before the dialog
+// took the focus: while the command worked towards its question, the keys waited in the queue
+// addressed to the window that had the focus then. They belong to the question, in the order
+// typed, as if it had been up already; none reaches the window behind it. Menus keep theirs:
+// a posted menu grabs the keyboard, and its keys are meant for it.
+void SendKeyToDialog(XEvent& event, Widget dialog) {
+    if (event.type != KeyPress && event.type != KeyRelease) {
+        return;
+    }
+    Widget target = XtWindowToWidget(event.xkey.display, event.xkey.window);
+    Widget shell = target;
+    while (shell != nullptr && !XtIsShell(shell)) {
+        shell = XtParent(shell);
+    }
+    Widget dialogShell = XtParent(dialog);
+    if (shell == nullptr || shell == dialogShell || XtIsOverrideShell(shell)) {
+        return;
+    }
+    Widget focus = XmGetFocusWidget(dialog);
+    if (focus == nullptr) {
+        focus = dialog;
+    }
+    // A gadget takes its keys through the window of the manager that holds it.
+    const Window window = XtWindowOfObject(focus);
+    if (window == 0) {
+        return;
+    }
+    event.xkey.window = window;
+    event.xkey.subwindow = 0;
+    event.xkey.x = 0;
+    event.xkey.y = 0;
+}
+
 // A push button's size in its dialog.
 struct ButtonBox {
     Widget button = nullptr;
@@ -311,6 +344,9 @@ int32_t xModalDialog(Widget dialog) {
         modalIdle();
         XEvent event{};
         XtAppNextEvent(xAppContext(), &event);
+        if (run.showing()) {
+            SendKeyToDialog(event, dialog);
+        }
         XtDispatchEvent(&event);
     }
     if (run.showing()) {
