@@ -27,6 +27,7 @@
 #include "x11/graphics.h"
 #include "x11/resources.h"
 #include "x11/splash.h"
+#include "x11/typed_ahead_keys.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -139,39 +140,6 @@ void modalIdle() {
     }
 }
 
-// A key typed at another top-level window while a dialog runs was typed before the dialog
-// took the focus: while the command worked towards its question, the keys waited in the queue
-// addressed to the window that had the focus then. They belong to the question, in the order
-// typed, as if it had been up already; none reaches the window behind it. Menus keep theirs:
-// a posted menu grabs the keyboard, and its keys are meant for it.
-void SendKeyToDialog(XEvent& event, Widget dialog) {
-    if (event.type != KeyPress && event.type != KeyRelease) {
-        return;
-    }
-    Widget target = XtWindowToWidget(event.xkey.display, event.xkey.window);
-    Widget shell = target;
-    while (shell != nullptr && !XtIsShell(shell)) {
-        shell = XtParent(shell);
-    }
-    Widget dialogShell = XtParent(dialog);
-    if (shell == nullptr || shell == dialogShell || XtIsOverrideShell(shell)) {
-        return;
-    }
-    Widget focus = XmGetFocusWidget(dialog);
-    if (focus == nullptr) {
-        focus = dialog;
-    }
-    // A gadget takes its keys through the window of the manager that holds it.
-    const Window window = XtWindowOfObject(focus);
-    if (window == 0) {
-        return;
-    }
-    event.xkey.window = window;
-    event.xkey.subwindow = 0;
-    event.xkey.x = 0;
-    event.xkey.y = 0;
-}
-
 // A push button's size in its dialog.
 struct ButtonBox {
     Widget button = nullptr;
@@ -213,25 +181,6 @@ void KeepButtonCentres(const std::vector<ButtonBox>& before) {
         XtVaSetValues(box.button, XmNleftOffset, left - (width - box.width) / 2, XmNtopOffset,
                       top - (height - box.height) / 2, nullptr);
     }
-}
-
-// The first text field of a dialog, in the order its items were made; null when none.
-Widget FirstTextField(Widget w) {
-    if (XmIsText(w) || XmIsTextField(w)) {
-        return w;
-    }
-    if (!XtIsComposite(w)) {
-        return nullptr;
-    }
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    for (Cardinal i = 0; i < count; ++i) {
-        if (Widget field = FirstTextField(children[i])) {
-            return field;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -321,7 +270,7 @@ void xSetDefaultButton(Widget dialog, int32_t buttonRid) {
     const std::vector<ButtonBox> before = PushButtonBoxes(dialog);
     // A dialog with a text field starts with the focus in it, so typing goes there and no
     // button shows the focus frame; Return still presses the default button.
-    Widget field = FirstTextField(dialog);
+    Widget field = xFirstTextField(dialog);
     XtVaSetValues(dialog, XmNdefaultButton, button, XmNinitialFocus,
                   field != nullptr ? field : button, nullptr);
     KeepButtonCentres(before);
@@ -340,12 +289,13 @@ int32_t xModalDialog(Widget dialog) {
     _dialogResult = DIALOG_RUNNING;
     seam<ModalDialogStart>().stopMotion();
     const ModalRunScope run(dialog);
+    TypedAheadKeys keys(dialog);
     while (run.showing() && _dialogResult == DIALOG_RUNNING) {
         modalIdle();
         XEvent event{};
         XtAppNextEvent(xAppContext(), &event);
-        if (run.showing()) {
-            SendKeyToDialog(event, dialog);
+        if (run.showing() && keys.route(event)) {
+            continue;
         }
         XtDispatchEvent(&event);
     }

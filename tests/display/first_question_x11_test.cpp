@@ -159,5 +159,34 @@ TEST_F(FirstQuestionX11, AReturnTypedBeforeTheDeclareQuestionShowsAnswersIt) {
     EXPECT_EQ(values, (std::vector<double>{1, 2, 5, 10, 17, 26}));
 }
 
+// Insert > Integral > Indefinite asks to name the differential before it makes the integral.
+// The user starts typing the integrand right after the menu choice, before the question is
+// shown: a question of buttons has no use for the characters, so they wait for it, and once
+// it is answered they fill the integral the command made, in the order typed.
+TEST_F(FirstQuestionX11, AnIntegrandTypedBeforeTheNamingQuestionShowsFillsTheIntegral) {
+    TypeAheadQuestions questions("x asterisk e asciicircum 2");
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    test::FocusNotebook(view);
+    test::WhenShown(rid_ConfirmPredefNameDialog, [](Widget /*dialog*/) {
+        Screenshot("first-question-4-naming.png");
+        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
+    });
+    test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 8000);
+    // Characters that reach the notebook behind the question make names it asks about.
+    test::CloseIfStillShown(rid_DeclareNormalDialog, rid_DeclareNormaldlgItem_2, 3000);
+    ChooseMenu(view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+    Settle();
+    EXPECT_TRUE(test::EndSteps()) << "the question did not come";
+    Screenshot("first-question-5-integrand.png");
+    const std::vector<std::pair<std::string, int32_t>> expected{
+        {"RunConfirmPredefNameDialog", PREDEF_ACCEPT}};
+    EXPECT_EQ(questions.ended, expected);
+    // The differential's declaration, and the integral with x e^2 in its integrand.
+    EXPECT_EQ(test::RowsText(*view->notebook), "V\nA Integral(x*e^2*d*?)\n");
+}
+
 } // namespace
 } // namespace qv
