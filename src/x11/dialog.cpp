@@ -27,6 +27,7 @@
 #include "x11/graphics.h"
 #include "x11/resources.h"
 #include "x11/splash.h"
+#include "x11/typed_ahead_keys.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -182,25 +183,6 @@ void KeepButtonCentres(const std::vector<ButtonBox>& before) {
     }
 }
 
-// The first text field of a dialog, in the order its items were made; null when none.
-Widget FirstTextField(Widget w) {
-    if (XmIsText(w) || XmIsTextField(w)) {
-        return w;
-    }
-    if (!XtIsComposite(w)) {
-        return nullptr;
-    }
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    for (Cardinal i = 0; i < count; ++i) {
-        if (Widget field = FirstTextField(children[i])) {
-            return field;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 std::string xCompoundStringText(void* value) {
@@ -288,7 +270,7 @@ void xSetDefaultButton(Widget dialog, int32_t buttonRid) {
     const std::vector<ButtonBox> before = PushButtonBoxes(dialog);
     // A dialog with a text field starts with the focus in it, so typing goes there and no
     // button shows the focus frame; Return still presses the default button.
-    Widget field = FirstTextField(dialog);
+    Widget field = xFirstTextField(dialog);
     XtVaSetValues(dialog, XmNdefaultButton, button, XmNinitialFocus,
                   field != nullptr ? field : button, nullptr);
     KeepButtonCentres(before);
@@ -307,10 +289,14 @@ int32_t xModalDialog(Widget dialog) {
     _dialogResult = DIALOG_RUNNING;
     seam<ModalDialogStart>().stopMotion();
     const ModalRunScope run(dialog);
+    TypedAheadKeys keys(dialog);
     while (run.showing() && _dialogResult == DIALOG_RUNNING) {
         modalIdle();
         XEvent event{};
         XtAppNextEvent(xAppContext(), &event);
+        if (run.showing() && keys.route(event)) {
+            continue;
+        }
         XtDispatchEvent(&event);
     }
     if (run.showing()) {

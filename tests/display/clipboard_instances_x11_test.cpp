@@ -222,8 +222,9 @@ TEST_F(ClipboardInstances, APartCopiedInOneInstancePastesInTheOtherAsAStatementA
 
     InstanceB b;
     ASSERT_FALSE(b.window.empty()) << "instance B shows no window";
-    // Pasted with nothing selected, the part is a new statement of B.
-    b.keys("ctrl+v");
+    // Pasted with nothing selected, the part is a new statement of B. B asks to declare the
+    // names of its notebook; each Return answers a question (Declare).
+    b.keys("ctrl+v Return Return");
     std::string rows = rowsOfB(b);
     EXPECT_EQ(rows, "S b=0\nS x+1\n");
     // In a new comment of B the expression code wins: the part's items.
@@ -249,7 +250,8 @@ TEST_F(ClipboardInstances, AStatementAndItsConclusionCopiedTogetherKeepTheirDepe
     DoCommand(CMD_COPY);
     InstanceB b;
     ASSERT_FALSE(b.window.empty()) << "instance B shows no window";
-    b.keys("ctrl+v");
+    // B asks to declare the names of its notebook; each Return answers a question.
+    b.keys("ctrl+v Return Return");
     EXPECT_EQ(rowsOfB(b), "S b=0\nS a=1\nC a=1\ndepends on a=1\n");
 }
 

@@ -1,0 +1,192 @@
+// Keys typed right after a menu choice whose command asks a question, before the question is
+// on the screen: they were typed at the notebook window, which had the focus, and wait in the
+// connection's queue while the command works towards its question. They belong to the
+// question then, in their order, and never reach the notebook behind it.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+#include "base/command_codes.h"
+#include "commands/table_dialogs.h"
+#include "dispatch/dispatch.h"
+#include "display/disp_metrics.h"
+#include "display/file_view.h"
+#include "display/layout.h"
+#include "gen/rids.h"
+#include "math/questions.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "notebook/notebook.h"
+#include "numeric/value_table.h"
+#include "support/app_display.h"
+#include "support/dialog_steps.h"
+#include "support/pointer_actions.h"
+#include "support/rows_text.h"
+#include "support/view_points.h"
+#include "support/window_fixture.h"
+#include "x11/dialog.h"
+#include "x11/graphics.h"
+#include "x11/runner_seam.h"
+
+namespace qv {
+namespace {
+
+using test::ChooseMenu;
+using test::ClickScreen;
+using test::OnScreen;
+using test::Screenshot;
+using test::Settle;
+using test::Shell;
+
+// The answer of a declaration question's Declare button.
+constexpr int32_t DECLARE_BUTTON = 2;
+
+// Every question runs as the real dialog. At the first one the user's keys are typed at the
+// window that has the focus, before the dialog is opened: they wait in the queue as keys do
+// that are typed while a command works. Each run's runner and result are kept in order.
+class TypeAheadQuestions final : public DialogRunnerProvider {
+public:
+    explicit TypeAheadQuestions(std::string keys)
+        : keys_(std::move(keys)) {}
+
+    int32_t run(std::string_view runner, void* record, RealRunner real) override {
+        if (!keys_.empty()) {
+            // xdotool has the server take the keys before it returns; this connection reads
+            // them only when the program next looks at its queue.
+            Shell("xdotool key --delay 0 " + keys_);
+            keys_.clear();
+        }
+        const int32_t result = real(record);
+        ended.emplace_back(runner, result);
+        return result;
+    }
+
+    std::vector<std::pair<std::string, int32_t>> ended;
+
+private:
+    std::string keys_;
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+class FirstQuestionX11 : public test::WindowFixture {
+protected:
+    void TearDown() override {
+        (void)test::EndSteps();
+        WindowFixture::TearDown();
+    }
+
+    // A new notebook with f(x)=x^2+1 typed into it and the row selected by its marker.
+    FileView* NotebookWithFunction() {
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        FileView* view = _frontFileView;
+        if (view == nullptr) {
+            return nullptr;
+        }
+        test::FocusNotebook(view);
+        Shell("xdotool type --delay 40 'f(x)=x^2+1'");
+        Shell("xdotool key Return");
+        Settle();
+        const MathObj row = GetSubObj(view->notebook->root, FirstSubObjIndex(view->notebook->root));
+        GetObjBox(row);
+        ClickScreen(
+            OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                                  (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+        test::FocusNotebook(view);
+        return view;
+    }
+};
+
+// Generate Table on f(x)=x^2+1 asks to declare f first. The user presses Return right after
+// the menu choice, meaning the question's default answer, before the question is shown: the
+// Return answers it, and no row is made in the notebook by it.
+TEST_F(FirstQuestionX11, AReturnTypedBeforeTheDeclareQuestionShowsAnswersIt) {
+    TypeAheadQuestions questions("Return");
+    FileView* view = NotebookWithFunction();
+    ASSERT_NE(view, nullptr);
+    const std::string before = test::RowsText(*view->notebook);
+    // The second question (for x) is answered on the screen, then the table's range.
+    test::WhenShownWith(
+        rid_DeclareNormalDialog, [&questions] { return questions.ended.size() == 1; },
+        [](Widget /*dialog*/) {
+            Screenshot("first-question-1-second-declare.png");
+            test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_DeclareNormaluDef)));
+        });
+    test::WhenShown(rid_NewTableDialog, [](Widget /*dialog*/) {
+        (void)xSetItemText(rid_NewTableEndVal, "5");
+        NewTableEndValCB(nullptr, nullptr, nullptr);
+        (void)xSetItemText(rid_NewTableNumPoints, "6");
+        NewTableNumPointsCB(nullptr, nullptr, nullptr);
+        Screenshot("first-question-2-range.png");
+        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_NewTabledlgItem_1)));
+    });
+    // A Return that never reaches the question leaves it up: it is closed so the test ends.
+    test::CloseIfStillShown(rid_DeclareNormalDialog, rid_DeclareNormaldlgItem_2, 6000);
+    test::CloseIfStillShown(rid_NewTableDialog, rid_NewTabledlgItem_2, 12000);
+    ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncGenTable"});
+    Settle();
+    (void)test::EndSteps();
+    Screenshot("first-question-3-table.png");
+    const std::vector<std::pair<std::string, int32_t>> expected{
+        {"RunDeclareNormalDialog", DECLARE_BUTTON},
+        {"RunDeclareNormalDialog", DECLARE_BUTTON},
+        {"RunNewTableDialog", 1}};
+    EXPECT_EQ(questions.ended, expected);
+    const std::string rows = test::RowsText(*view->notebook);
+    // The two declarations, the statement, the table after it and the empty row the typing
+    // left: no row made by the Return.
+    EXPECT_EQ(before, "A f*(x)=x^2+1\nA ?\n");
+    EXPECT_EQ(rows, "V\nV\nA f(x)=x^2+1\nN\nA ?\n");
+    MathObj table = nullptr;
+    for (int32_t i = FirstSubObjIndex(view->notebook->root); i < SubObjCount(view->notebook->root);
+         ++i) {
+        if (ObjType(GetSubObj(view->notebook->root, i)) == OBJ_VALUE_TABLE) {
+            table = GetSubObj(view->notebook->root, i);
+        }
+    }
+    ASSERT_NE(table, nullptr) << rows;
+    ASSERT_EQ(TableFields(table).count, 6);
+    const std::vector<double> values(TableValues(table), TableValues(table) + 6);
+    EXPECT_EQ(values, (std::vector<double>{1, 2, 5, 10, 17, 26}));
+}
+
+// Insert > Integral > Indefinite asks to name the differential before it makes the integral.
+// The user starts typing the integrand right after the menu choice, before the question is
+// shown: a question of buttons has no use for the characters, so they wait for it, and once
+// it is answered they fill the integral the command made, in the order typed.
+TEST_F(FirstQuestionX11, AnIntegrandTypedBeforeTheNamingQuestionShowsFillsTheIntegral) {
+    TypeAheadQuestions questions("x asterisk e asciicircum 2");
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    test::FocusNotebook(view);
+    test::WhenShown(rid_ConfirmPredefNameDialog, [](Widget /*dialog*/) {
+        Screenshot("first-question-4-naming.png");
+        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
+    });
+    test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 8000);
+    // Characters that reach the notebook behind the question make names it asks about.
+    test::CloseIfStillShown(rid_DeclareNormalDialog, rid_DeclareNormaldlgItem_2, 3000);
+    ChooseMenu(view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+    Settle();
+    EXPECT_TRUE(test::EndSteps()) << "the question did not come";
+    Screenshot("first-question-5-integrand.png");
+    const std::vector<std::pair<std::string, int32_t>> expected{
+        {"RunConfirmPredefNameDialog", PREDEF_ACCEPT}};
+    EXPECT_EQ(questions.ended, expected);
+    // The differential's declaration, and the integral with x e^2 in its integrand.
+    EXPECT_EQ(test::RowsText(*view->notebook), "V\nA Integral(x*e^2*d*?)\n");
+}
+
+} // namespace
+} // namespace qv
