@@ -48,12 +48,12 @@ Widget xFirstTextField(Widget w) {
 }
 
 TypedAheadKeys::TypedAheadKeys(Widget dialog)
-    : dialog_(dialog)
-    , takesText_(xFirstTextField(dialog) != nullptr) {
+    : dialog(dialog)
+    , takesText(xFirstTextField(dialog) != nullptr) {
 }
 
 TypedAheadKeys::~TypedAheadKeys() {
-    for (auto key = held_.rbegin(); key != held_.rend(); ++key) {
+    for (auto key = held.rbegin(); key != held.rend(); ++key) {
         XPutBackEvent(key->xkey.display, &*key);
     }
 }
@@ -64,18 +64,18 @@ bool TypedAheadKeys::route(XEvent& event) {
     }
     Widget shell = ShellOfWindow(event.xkey.display, event.xkey.window);
     // Menus keep their keys: a posted menu grabs the keyboard, and its keys are meant for it.
-    if (shell == nullptr || shell == XtParent(dialog_) || XtIsOverrideShell(shell)) {
+    if (shell == nullptr || shell == XtParent(dialog) || XtIsOverrideShell(shell)) {
         return false;
     }
-    if (!takesText_ && !AnswersQuestion(event.xkey)) {
-        held_.push_back(event);
+    if (!takesText && !AnswersQuestion(event.xkey)) {
+        held.push_back(event);
         return true;
     }
-    Widget focus = XmGetFocusWidget(dialog_);
+    Widget focus = XmGetFocusWidget(dialog);
     // A gadget takes its keys through the window of the manager that holds it.
-    const Window window = XtWindowOfObject(focus != nullptr ? focus : dialog_);
+    const Window window = XtWindowOfObject(focus != nullptr ? focus : dialog);
     if (window == 0) {
-        held_.push_back(event);
+        held.push_back(event);
         return true;
     }
     event.xkey.window = window;

@@ -36,9 +36,9 @@ public:
     [[nodiscard]] bool route(XEvent& event);
 
 private:
-    _WidgetRec* dialog_;
-    bool takesText_;
-    std::vector<XEvent> held_;
+    _WidgetRec* dialog = nullptr;
+    bool takesText = false;
+    std::vector<XEvent> held;
 };
 
 } // namespace qv
