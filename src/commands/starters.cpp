@@ -11,6 +11,7 @@
 #include "framework/graph_port.h"
 #include "framework/measure_port.h"
 #include "gen/rids.h"
+#include "notebook/open_notebook.h"
 #include "x11/alert.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"

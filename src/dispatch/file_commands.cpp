@@ -6,6 +6,7 @@
 #include "display/file_view.h"
 #include "gen/rids.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "x11/app_context.h"
 #include "x11/file_dialog.h"
 #include "x11/save_question.h"

@@ -7,6 +7,7 @@
 #include "base/error_stack.h"
 #include "base/string_resources.h"
 #include "display/file_view.h"
+#include "notebook/open_notebook.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
 

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <utility>
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
-#include "base/error_stack.h"
 #include "base/string_resources.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -22,14 +19,9 @@
 #include "display/prefs_menus.h"
 #include "display/right_click.h"
 #include "display/selection_hilite.h"
-#include "display/window_placement.h"
-#include "framework/file_access.h"
 #include "framework/file_lock.h"
-#include "framework/memory_stream.h"
 #include "framework/owned.h"
-#include "framework/scoped_value.h"
 #include "gen/rids.h"
-#include "math/knowledge.h"
 #include "math/row_horizon.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -38,7 +30,6 @@
 #include "notebook/notebook.h"
 #include "notebook/open_notebook.h"
 #include "notebook/open_timing.h"
-#include "notebook/undo.h"
 #include "x11/adopted_window.h"
 #include "x11/alert.h"
 #include "x11/app_context.h"
@@ -142,29 +133,6 @@ WindowFields FieldsOf(FileView& view) {
     fields.vRange = std::max(0, view.panoramaHeight - view.height);
     fields.hRange = std::max(0, view.panoramaWidth - view.width);
     return fields;
-}
-
-// The view keeps its file locked with `guard`, taken before the file was read; a file it could
-// not lock, or that was replaced since, opens untitled with the reason, so that Save asks where
-// to put the notebook instead of saving over another copy's work.
-void KeepFileGuard(FileView& view, oFileLock guard, oFileLock::Outcome outcome) {
-    if (view.untitled) {
-        return;
-    }
-    if (outcome == oFileLock::Outcome::HELD && !guard.holds(view.fileRef)) {
-        outcome = oFileLock::Outcome::LOCKED_ELSEWHERE;
-    }
-    if (outcome == oFileLock::Outcome::HELD) {
-        view.appendHandle = std::move(guard);
-        return;
-    }
-    // A file on a disk that can only be read is not locked: the user must save elsewhere.
-    const bool readOnlyDisk = outcome == oFileLock::Outcome::CANNOT_OPEN && guard.error() == EROFS;
-    view.untitled = true;
-    if (readOnlyDisk) {
-        xSetErrorParam(view.fileRef.c_str());
-    }
-    (void)xErrorAlert(readOnlyDisk ? SysReadOnlyError : FileLockedError);
 }
 
 // Makes the view the front one and its notebook current for a file command.
@@ -429,30 +397,10 @@ FileView* NewFileNotebook(const char* path, const oZone* bounds, bool untitled) 
     return view;
 }
 
-FileView* LoadNotebookBody(FileView* view) {
-    try {
-        ReadNotebookBody(*view->notebook);
-    } catch (const QvError& error) {
-        if (KeepPartlyReadNotebook(error.code)) {
-            return view;
-        }
-        ClearCurrentNotebook();
-        if (oWindow* window = WindowOf(view)) {
-            oDestroy(window);
-        }
-        SetNotebookFonts(nullptr);
-        (void)xErrorAlert(error.code);
-        return nullptr;
-    }
-    return view;
-}
-
-void FinishNotebookOpen(FileView* view) {
+void ShowNotebook(FileView* view, const oZone* fromFile) {
     Notebook& notebook = *view->notebook;
     SetNotebookFonts(&notebook.settings);
     SetCurPort(view);
-    notebook.makeCurrent();
-    PrepareOpenedNotebook(notebook);
     _openingNotebook = true;
     InvalObj(notebook.root);
     {
@@ -468,77 +416,51 @@ void FinishNotebookOpen(FileView* view) {
         NoteOpenPhase("layout");
     }
     ClearCurrentNotebook();
-    if (oWindow* window = WindowOf(view)) {
+    oWindow* window = WindowOf(view);
+    if (window != nullptr) {
         kMakeRoomForHeldPalette(*window, notebook.settings.paletteKind);
         window->windowReady();
         window->focus();
+        // The window brought to the front activates its view, the window's content.
         window->activate();
     }
-    view->activate();
     _openingNotebook = false;
-}
-
-FileView* ReadNotebookFile(const std::string& path, bool untitled) {
-    // The file is locked before it is read, so that what is read is what this copy of the
-    // program holds: another copy's save cannot come in between.
-    oFileLock guard;
-    const oFileLock::Outcome outcome = untitled ? oFileLock::Outcome::HELD : guard.take(path);
-    const std::string text = oReadWholeFile(path);
-    const std::unique_ptr<oIMemoryStream> in = oNewIMemoryStream(text.data(), text.size());
-    oIStream* const previous = _textInStream;
-    _textInStream = in.get();
-    FileView* view = nullptr;
-    oZone fromFile;
-    try {
-        const FileHead head = ReadNotebookHead(*in);
-        const WindowFields& w = head.window;
-        fromFile = {w.left, w.top, w.left + w.width, w.top + w.height, 0, 0};
-        const oZone bounds = PlaceWindowOnScreen(fromFile, xScreenWidth(), xScreenHeight());
-        NoteOpenPhase("head");
-        {
-            // The window is shown once its rows are laid out: it is mapped and drawn once.
-            const ScopedValue<bool> hidden(_showWindowsWhenReady, true);
-            view = NewFileNotebook(path.c_str(), &bounds, untitled);
-        }
-        NoteOpenPhase("window");
-        Notebook& notebook = *view->notebook;
-        notebook.makeCurrent();
-        TakeHeaderTexts(notebook, head.userName, head.userDetail);
-        view = LoadNotebookBody(view);
-    } catch (...) {
-        _textInStream = previous;
-        throw;
-    }
-    _textInStream = previous;
-    if (view == nullptr) {
-        return nullptr;
-    }
-    NoteOpenPhase("read");
-    KeepFileGuard(*view, std::move(guard), outcome);
-    FinishNotebookOpen(view);
-    if (oWindow* window = WindowOf(view)) {
-        view->fileFrame.fromFile = fromFile;
+    if (window != nullptr && fromFile != nullptr) {
+        view->fileFrame.fromFile = *fromFile;
         window->getBounds(&view->fileFrame.opened);
         view->fileFrame.known = true;
     }
-    return view;
 }
 
-FileView* OpenNotebookFile(const std::string& path, bool untitled) {
+void FinishNotebookOpen(FileView* view) {
+    PrepareOpenedNotebook(*view->notebook);
+    ShowNotebook(view, nullptr);
+}
+
+FileView* FileViewOf(const Notebook* notebook) {
+    for (FileView* view = _fileViewList; view != nullptr; view = view->nextFileView) {
+        if (notebook != nullptr && view->notebook == notebook) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+FileView* BroughtToFront(const std::string& path) {
     for (FileView* view = _fileViewList; view != nullptr; view = view->nextFileView) {
         if (!view->untitled && view->fileRef == path) {
             BringToFront(view);
             return view;
         }
     }
-    switch (xGetFileType(path)) {
-    case file_kind::STARTER:
-        return ReadNotebookFile(path, true);
-    case file_kind::CATALOG:
-        return nullptr;
-    default:
-        return ReadNotebookFile(path, untitled);
+    return nullptr;
+}
+
+void CloseFileWindow(FileView* view) {
+    if (oWindow* window = view != nullptr ? WindowOf(view) : nullptr) {
+        oDestroy(window);
     }
+    SetNotebookFonts(nullptr);
 }
 
 void StartFileDialogsAtFrontNotebook() {

@@ -76,21 +76,24 @@ extern FileView* _frontFileView;
 FileView* NewFileNotebook(const char* path, const oZone* bounds, bool untitled);
 // "Untitled n" with the next n, as a path in the working folder.
 [[nodiscard]] std::string NextUntitledName();
-// Opens the notebook file at path (an open one is brought to the front); null when nothing
-// was opened. Errors of reading are shown.
-FileView* OpenNotebookFile(const std::string& path, bool untitled);
 // The next open or save dialog starts in the folder of the front notebook, when it has a file;
 // otherwise where the last dialog ended.
 void StartFileDialogsAtFrontNotebook();
 // Asks for a notebook file and opens it.
 void AskOpenNotebook();
-// Reads the body into the view's notebook (current, header read); null when it failed,
-// after its window was closed and the error shown.
-FileView* LoadNotebookBody(FileView* view);
-// Knowledge, selection, layout, and the window shown and activated.
+// Builds the knowledge of the view's new notebook and shows it (ShowNotebook).
 void FinishNotebookOpen(FileView* view);
-// Reads a notebook file into a new window: the head, the window, the body.
-FileView* ReadNotebookFile(const std::string& path, bool untitled);
+// Lays the view's notebook (knowledge built) out before its window is mapped, then maps and
+// activates the window. With `fromFile`, the place the notebook's file gave the window: saving
+// keeps it while the window stays where it opened.
+void ShowNotebook(FileView* view, const oZone* fromFile);
+// The file view showing `notebook`; null when none does.
+FileView* FileViewOf(const Notebook* notebook);
+// The view of the notebook open from the file at `path` (an untitled copy does not count), its
+// window brought to the front; null when none is.
+FileView* BroughtToFront(const std::string& path);
+// Takes down the view's window, and with it the view and, its last view gone, its notebook.
+void CloseFileWindow(FileView* view);
 // Closes every window, each asked first; false when one of them stayed.
 bool CloseAllWindows();
 

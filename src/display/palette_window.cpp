@@ -586,7 +586,8 @@ void kMakeRoomForHeldPalette(oWindow& window, int32_t kind) {
     if (!_paletteHeld || kind == PALETTE_NONE || _palette.window != nullptr) {
         return;
     }
-    xWindowYield(&window, kPalettePlace(kind));
+    const oZone place = kPalettePlace(kind);
+    xWindowYield(&window, place);
 }
 
 void kReleaseHeldPalette() {

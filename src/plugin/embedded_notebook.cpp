@@ -12,12 +12,14 @@
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
 #include "framework/owned.h"
+#include "framework/scoped_value.h"
 #include "gen/rids.h"
 #include "math/theory.h"
 #include "notebook/comment_rows.h"
 #include "notebook/file_reader.h"
 #include "notebook/file_writer.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "plugin/embedded_notebook_source.h"
 #include "plugin/header_bar.h"
 #include "plugin/pipe_protocol.h"
@@ -37,23 +39,6 @@ const char* const EMBEDDED_ERROR_MESSAGE =
 
 namespace {
 
-// Restores the reader stream however the reading ends.
-class ReaderStreamScope {
-public:
-    explicit ReaderStreamScope(oIStream* stream)
-        : previous(_textInStream) {
-        _textInStream = stream;
-    }
-    ~ReaderStreamScope() { _textInStream = previous; }
-    ReaderStreamScope(const ReaderStreamScope&) = delete;
-    ReaderStreamScope& operator=(const ReaderStreamScope&) = delete;
-    ReaderStreamScope(ReaderStreamScope&&) = delete;
-    ReaderStreamScope& operator=(ReaderStreamScope&&) = delete;
-
-private:
-    oIStream* previous = nullptr;
-};
-
 oWindow* windowOf(FileView* view) {
     return view != nullptr ? dynamic_cast<oWindow*>(view->parent) : nullptr;
 }
@@ -71,22 +56,13 @@ std::string readDownload(const std::string& path) {
 FileView* readNotebook(std::string_view text, const oZone& bounds, const std::string& path,
                        std::optional<WindowFields>& stored) {
     const std::unique_ptr<oIMemoryStream> in = oNewIMemoryStream(text.data(), text.size());
-    const ReaderStreamScope reading(in.get());
+    const ScopedValue<oIStream*> reading(_textInStream, in.get());
     // The browser gives the window; the file's window record gives the scrolled extent and
     // position the author left, which are scaled to that window.
     const FileHead head = ReadNotebookHead(*in);
     stored = head.window;
     FileView* view = NewFileNotebook(path.c_str(), &bounds, false);
-    Notebook& notebook = *view->notebook;
-    notebook.makeCurrent();
-    notebook.userName.fill('\0');
-    std::copy_n(head.userName.begin(), std::min(head.userName.size(), notebook.userName.size() - 1),
-                notebook.userName.begin());
-    notebook.userDetail.fill('\0');
-    std::copy_n(head.userDetail.begin(),
-                std::min(head.userDetail.size(), notebook.userDetail.size() - 1),
-                notebook.userDetail.begin());
-    return LoadNotebookBody(view);
+    return ReadOpenedNotebook(*view->notebook, head) ? view : nullptr;
 }
 
 FileView* errorNotebook(const oZone& bounds) {

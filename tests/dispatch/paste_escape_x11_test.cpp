@@ -23,6 +23,7 @@
 #include "display/file_view.h"
 #include "math/store.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "notebook/selection.h"
 #include "support/alert_log.h"
 #include "support/stub_clipboard.h"
@@ -69,7 +70,7 @@ protected:
         display = xgGraph.xoDisplay;
         ASSERT_NE(display, nullptr);
         folder.writeFile("n.pld", NOTEBOOK);
-        view = OpenNotebookFile(folder.path() + "/n.pld", false);
+        view = FileViewOf(OpenNotebookFile(folder.path() + "/n.pld", false));
         ASSERT_NE(view, nullptr);
         test::pumpEvents(100);
         // A window of the test's own takes the keys, so that nothing of the program handles

@@ -12,6 +12,7 @@
 #include "dispatch/modules.h"
 #include "display/file_view.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/temp_folder.h"
@@ -57,7 +58,7 @@ TEST_F(EscapeWhileReading, EscapeStopsTheReadOfALargeNotebook) {
     // to aim a key at from another process.)
     ASSERT_EQ(std::system("timeout 20 xdotool key Escape >/dev/null 2>&1"), 0);
     const uint64_t walks = PressQueueWalks();
-    FileView* view = OpenNotebookFile(large, false);
+    FileView* view = FileViewOf(OpenNotebookFile(large, false));
     // The read stopped: no window is left of it, and the user is told why.
     EXPECT_EQ(view, nullptr);
     for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {

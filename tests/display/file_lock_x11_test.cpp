@@ -10,6 +10,7 @@
 #include "base/string_resources.h"
 #include "display/file_view.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "support/alert_log.h"
 #include "support/other_process_lock.h"
 #include "support/temp_folder.h"
@@ -43,7 +44,7 @@ TEST_F(FileLockWindows, AFileAnotherCopyHoldsOpensUntitled) {
     {
         const test::OtherProcessLock other(path);
         ASSERT_TRUE(other.held());
-        view = OpenNotebookFile(path, false);
+        view = FileViewOf(OpenNotebookFile(path, false));
         ASSERT_NE(view, nullptr);
         // The rows are shown, but Save will ask where to put them.
         EXPECT_TRUE(view->untitled);
@@ -53,7 +54,7 @@ TEST_F(FileLockWindows, AFileAnotherCopyHoldsOpensUntitled) {
     // The other copy is gone: a new window on the file holds it.
     CloseAllWindows();
     test::AlertLog later;
-    view = OpenNotebookFile(path, false);
+    view = FileViewOf(OpenNotebookFile(path, false));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->untitled);
     EXPECT_TRUE(later.entries().empty());
@@ -66,7 +67,7 @@ TEST_F(FileLockWindows, TheFileStaysLockedThroughSavesAndIsFreedAtClose) {
     const std::string path = write("mine.pld", LOCK_TEST_NOTEBOOK);
     const std::string other = folder.path() + "/other.pld";
     test::AlertLog alerts;
-    FileView* view = OpenNotebookFile(path, false);
+    FileView* view = FileViewOf(OpenNotebookFile(path, false));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(test::AnotherProcessCanLock(path));
     view->notebook->changed = true;
@@ -87,7 +88,7 @@ TEST_F(FileLockWindows, TheFileStaysLockedThroughSavesAndIsFreedAtClose) {
 TEST_F(FileLockWindows, SaveAsOntoAFileAnotherCopyHoldsIsRefused) {
     const std::string path = write("mine.pld", LOCK_TEST_NOTEBOOK);
     const std::string theirs = write("theirs.pld", "~v356 200\n~w40 40 400 300 0 0 0 0 ~e\n");
-    FileView* view = OpenNotebookFile(path, false);
+    FileView* view = FileViewOf(OpenNotebookFile(path, false));
     ASSERT_NE(view, nullptr);
     view->notebook->changed = true;
     test::AlertLog alerts;

@@ -25,6 +25,7 @@
 #include "notebook/comment_rows.h"
 #include "notebook/file_writer.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "notebook/selection.h"
 #include "support/app_display.h"
 #include "support/temp_folder.h"
@@ -120,7 +121,7 @@ protected:
     FileView* Open() {
         folder.writeFile("large.pld", LargeLayoutNotebook());
         const uint64_t before = TheoryRowsLaidOut();
-        FileView* view = OpenNotebookFile(folder.path() + "/large.pld", false);
+        FileView* view = FileViewOf(OpenNotebookFile(folder.path() + "/large.pld", false));
         laidOutByOpen = TheoryRowsLaidOut() - before;
         return view;
     }
@@ -179,7 +180,7 @@ TEST_F(FirstLayout, ACommandBeforeTheFirstIdleTurnSeesEveryRow) {
 TEST_F(FirstLayout, CommentsBelowTheFirstScreensAreBuiltWhenLaidOut) {
     folder.writeFile("rich.pld", RichNotebook());
     const uint64_t builtBefore = WaitingCommentTreesBuilt();
-    FileView* view = OpenNotebookFile(folder.path() + "/rich.pld", false);
+    FileView* view = FileViewOf(OpenNotebookFile(folder.path() + "/rich.pld", false));
     ASSERT_NE(view, nullptr);
     MathObj root = view->notebook->root;
     const auto builtByOpen = static_cast<int32_t>(WaitingCommentTreesBuilt() - builtBefore);

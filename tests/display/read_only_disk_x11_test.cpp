@@ -11,6 +11,7 @@
 #include "base/error_codes.h"
 #include "base/string_resources.h"
 #include "display/file_view.h"
+#include "notebook/open_notebook.h"
 #include "support/alert_log.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
@@ -55,7 +56,7 @@ TEST_F(ReadOnlyDisk, OpeningSaysTheDiskCanOnlyBeRead) {
         GTEST_SKIP() << "this system does not let the test mount a tmpfs: " << std::strerror(errno);
     }
     test::AlertLog alerts;
-    FileView* view = OpenNotebookFile(path, false);
+    FileView* view = FileViewOf(OpenNotebookFile(path, false));
     ASSERT_NE(view, nullptr);
     // The notebook is shown; it is kept as untitled, so Save asks where to put it.
     EXPECT_TRUE(view->untitled);
@@ -69,7 +70,7 @@ TEST_F(ReadOnlyDisk, OpeningSaysTheDiskCanOnlyBeRead) {
 TEST_F(ReadOnlyDisk, AWritableDiskKeepsTheFileOpen) {
     test::AlertLog alerts;
     folder.writeFile("plain.pld", "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n");
-    FileView* view = OpenNotebookFile(folder.path() + "/plain.pld", false);
+    FileView* view = FileViewOf(OpenNotebookFile(folder.path() + "/plain.pld", false));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->untitled);
     EXPECT_TRUE(alerts.entries().empty());

@@ -14,6 +14,7 @@
 #include "display/file_view.h"
 #include "display/recovery_copies.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
 
@@ -30,8 +31,8 @@ protected:
 TEST_F(RecoveryCopies, OnlyChangedNotebooksAreCopiedAndNeverOverTheirFile) {
     folder.writeFile("kept.pld", NOTEBOOK);
     folder.writeFile("changed.pld", NOTEBOOK);
-    FileView* kept = OpenNotebookFile(folder.path() + "/kept.pld", false);
-    FileView* changed = OpenNotebookFile(folder.path() + "/changed.pld", false);
+    FileView* kept = FileViewOf(OpenNotebookFile(folder.path() + "/kept.pld", false));
+    FileView* changed = FileViewOf(OpenNotebookFile(folder.path() + "/changed.pld", false));
     ASSERT_NE(kept, nullptr);
     ASSERT_NE(changed, nullptr);
     changed->notebook->changed = true;
@@ -125,7 +126,7 @@ TEST_F(RecoveryCopies, PlantedLinksAreNeverFollowed) {
     std::filesystem::create_symlink(victim, homeStem + ".pld");
     std::filesystem::create_symlink(nowhere, homeStem + " (2).pld");
 
-    FileView* doc = OpenNotebookFile(notes + "/doc.pld", false);
+    FileView* doc = FileViewOf(OpenNotebookFile(notes + "/doc.pld", false));
     ASSERT_NE(doc, nullptr);
     doc->notebook->changed = true;
     struct Case {
@@ -162,7 +163,7 @@ TEST_F(RecoveryCopies, WithoutItsFolderACopyGoesToAFolderOfTheUsersOwn) {
     const test::TempFolder runtime{"qv-recovery-runtime"};
     const ScopedEnvironment homeSet("HOME", home.path().c_str());
     folder.writeFile("gone/lost.pld", NOTEBOOK);
-    FileView* lost = OpenNotebookFile(folder.path() + "/gone/lost.pld", false);
+    FileView* lost = FileViewOf(OpenNotebookFile(folder.path() + "/gone/lost.pld", false));
     ASSERT_NE(lost, nullptr);
     std::filesystem::remove_all(folder.path() + "/gone");
     lost->notebook->changed = true;

@@ -46,6 +46,7 @@
 #include "notebook/comment_rows.h"
 #include "notebook/graph_objects.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "notebook/selection.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
@@ -123,7 +124,8 @@ TEST_F(GraphWindows, AParabolaIsDrawnFromTheIdleQueueIntoItsPicture) {
     // knowledge built without a word (a graph declaring them again would be told "declared
     // twice").
     const test::AlertLog alerts;
-    FileView* view = OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false);
+    FileView* view =
+        FileViewOf(OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false));
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     DrawQueued(notebook);
@@ -178,7 +180,8 @@ TEST_F(GraphWindows, TheErrorPictureStaysCached) {
 // With automatic redraw off, a recomputed graph shows its placeholder at once in every view
 // of its notebook (here two windows) and is not queued.
 TEST_F(GraphWindows, WithAutomaticRedrawOffEveryViewShowsThePlaceholder) {
-    FileView* view = OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false);
+    FileView* view =
+        FileViewOf(OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false));
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     const oZone place{660, 40, 1260, 760, 0, 0};
@@ -210,7 +213,8 @@ TEST_F(GraphWindows, WithAutomaticRedrawOffEveryViewShowsThePlaceholder) {
 // Graph > Redraw with automatic redraw off: the graph showing its placeholder is drawn again
 // from the idle queue; a graph that has its picture keeps it.
 TEST_F(GraphWindows, RedrawDrawsTheGraphsWaitingWithAutomaticRedrawOff) {
-    FileView* view = OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false);
+    FileView* view =
+        FileViewOf(OpenNotebookFile(test::NotebookFixturePath("graph_y_x2.pld"), false));
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     DrawQueued(notebook);

@@ -25,6 +25,7 @@
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
 #include "support/obj_box.h"

@@ -49,6 +49,7 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
+#include "notebook/open_notebook.h"
 #include "support/allocated_display.h"
 #include "support/app_display.h"
 #include "support/compiled_texts.h"
@@ -244,7 +245,7 @@ public:
     // A notebook file in a window of its own.
     FileView* open(const std::string& path) {
         closeAll();
-        view_ = OpenNotebookFile(path, false);
+        view_ = FileViewOf(OpenNotebookFile(path, false));
         Settle();
         return view_;
     }
