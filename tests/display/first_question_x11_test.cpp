@@ -56,14 +56,14 @@ constexpr int32_t DECLARE_BUTTON = 2;
 class TypeAheadQuestions final : public DialogRunnerProvider {
 public:
     explicit TypeAheadQuestions(std::string keys)
-        : keys_(std::move(keys)) {}
+        : typedKeys(std::move(keys)) {}
 
     int32_t run(std::string_view runner, void* record, RealRunner real) override {
-        if (!keys_.empty()) {
+        if (!typedKeys.empty()) {
             // xdotool has the server take the keys before it returns; this connection reads
             // them only when the program next looks at its queue.
-            Shell("xdotool key --delay 0 " + keys_);
-            keys_.clear();
+            Shell("xdotool key --delay 0 " + typedKeys);
+            typedKeys.clear();
         }
         const int32_t result = real(record);
         ended.emplace_back(runner, result);
@@ -73,7 +73,7 @@ public:
     std::vector<std::pair<std::string, int32_t>> ended;
 
 private:
-    std::string keys_;
+    std::string typedKeys;
     ScopedSeam<DialogRunnerProvider> installed{*this};
 };
 
