@@ -31,6 +31,7 @@
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
 #include "support/rows_text.h"
+#include "support/table_steps.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/dialog.h"
@@ -121,14 +122,7 @@ TEST_F(FirstQuestionX11, AReturnTypedBeforeTheDeclareQuestionShowsAnswersIt) {
             Screenshot("first-question-1-second-declare.png");
             test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_DeclareNormaluDef)));
         });
-    test::WhenShown(rid_NewTableDialog, [](Widget /*dialog*/) {
-        (void)xSetItemText(rid_NewTableEndVal, "5");
-        NewTableEndValCB(nullptr, nullptr, nullptr);
-        (void)xSetItemText(rid_NewTableNumPoints, "6");
-        NewTableNumPointsCB(nullptr, nullptr, nullptr);
-        Screenshot("first-question-2-range.png");
-        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_NewTabledlgItem_1)));
-    });
+    test::MakeTableWhenAsked("5", "6", "first-question-2-range.png");
     // A Return that never reaches the question leaves it up: it is closed so the test ends.
     test::CloseIfStillShown(rid_DeclareNormalDialog, rid_DeclareNormaldlgItem_2, 6000);
     test::CloseIfStillShown(rid_NewTableDialog, rid_NewTabledlgItem_2, 12000);

@@ -14,7 +14,6 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
-#include "commands/table_dialogs.h"
 #include "dispatch/open_document.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
@@ -36,6 +35,7 @@
 #include "support/expr_text.h"
 #include "support/pointer_actions.h"
 #include "support/read_pixels.h"
+#include "support/table_steps.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -183,14 +183,7 @@ TEST_F(TableRowsX11, AGeneratedTableIsEditedTransformedSavedAndReadBack) {
     GetObjBox(statement);
     ClickScreen(OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
                                       (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
-    test::WhenShown(rid_NewTableDialog, [](Widget /*dialog*/) {
-        (void)xSetItemText(rid_NewTableEndVal, "2");
-        NewTableEndValCB(nullptr, nullptr, nullptr);
-        (void)xSetItemText(rid_NewTableNumPoints, "21");
-        NewTableNumPointsCB(nullptr, nullptr, nullptr);
-        Screenshot("table-0-new-table-dialog.png");
-        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_NewTabledlgItem_1)));
-    });
+    test::MakeTableWhenAsked("2", "21", "table-0-new-table-dialog.png");
     ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncGenTable"});
     EXPECT_TRUE(test::EndSteps());
     std::vector<MathObj> tables = Tables(notebook);
