@@ -123,6 +123,26 @@ protected:
         return next != nullptr && ObjType(next) == OBJ_STATEMENT ? next : nullptr;
     }
 
+    // What a drop of `dropped` onto `graph` made: a row under it that defines a fresh y_n (its
+    // text ending in `definitionEnd`), and a second curve that plots (x, y_n). The graph is
+    // then drawn and the screenshot saved; `rgb` is the new curve's colour.
+    static void ExpectFreshCurve(Notebook& notebook, MathObj dropped, MathObj graph,
+                                 std::string_view definitionEnd, const std::string& screenshot,
+                                 int32_t& rgb) {
+        notebook.makeCurrent();
+        const MathObj fresh = RowAfter(dropped);
+        ASSERT_NE(fresh, nullptr);
+        const std::string freshText = test::WriteExpr(StatementExpr(fresh));
+        ASSERT_TRUE(freshText.starts_with("y_") && freshText.ends_with(definitionEnd)) << freshText;
+        const std::vector<MathObj> curves = Curves(graph);
+        ASSERT_EQ(curves.size(), 2U);
+        EXPECT_EQ(test::WriteExpr(GetSubObj(curves[1], 1)),
+                  "x," + freshText.substr(0, freshText.find('=')));
+        DrawQueued(notebook);
+        test::Screenshot(screenshot);
+        rgb = ColourOptionRGB(ElemOptionsOf(curves[1])->colour);
+    }
+
     // The drop runs inside the drag handler, on this thread: a dialog or alert shown there
     // would wait for a click nobody gives, and the test would never end. Dialogs are
     // answered and alerts recorded instead, and the test expects none of either.
@@ -261,19 +281,12 @@ TEST_F(GraphDropX11, ASecondDefinitionOfTheGraphedVariableIsPlottedUnderAFreshNa
     ShowSelection(true);
     Settle();
     DropRowOnGraph(view, dropped, graph, 10);
-    notebook.makeCurrent();
-    const MathObj fresh = RowAfter(dropped);
-    ASSERT_NE(fresh, nullptr);
-    const std::string freshText = test::WriteExpr(StatementExpr(fresh));
-    ASSERT_TRUE(freshText.starts_with("y_")) << freshText;
-    const std::vector<MathObj> curves = Curves(graph);
-    ASSERT_EQ(curves.size(), 2U);
-    EXPECT_EQ(test::WriteExpr(GetSubObj(curves[1], 1)),
-              "x," + freshText.substr(0, freshText.find('=')));
-    DrawQueued(notebook);
-    test::Screenshot("graph-drop-4-fresh-name.png");
-    const int32_t rgb = ColourOptionRGB(ElemOptionsOf(curves[1])->colour);
-    ASSERT_NE(rgb, ColourOptionRGB(ElemOptionsOf(curves[0])->colour));
+    int32_t rgb = 0;
+    ExpectFreshCurve(notebook, dropped, graph, "", "graph-drop-4-fresh-name.png", rgb);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_NE(rgb, ColourOptionRGB(ElemOptionsOf(Curves(graph)[0])->colour));
     oPixMap* picture = PixHashGet(graph);
     ASSERT_NE(picture, nullptr);
     // Along sin, and not along x^2 where the two differ.
@@ -298,13 +311,7 @@ TEST_F(GraphDropX11, TheStarterGraphPlotsASecondDefinitionOfItsVariableUnderAFre
     ASSERT_NE(view, nullptr);
     // Tall enough to show the first graph and the row below it, which the window the file
     // asks for leaves out of sight.
-    Widget shell = test::MenuBarOf(view);
-    while (shell != nullptr && XtIsShell(shell) == 0) {
-        shell = XtParent(shell);
-    }
-    ASSERT_NE(shell, nullptr);
-    XtVaSetValues(shell, XmNheight, 940, nullptr);
-    Settle();
+    test::SetWindowHeight(view, 940);
     Notebook& notebook = *view->notebook;
     MathObj root = notebook.root;
     std::vector<MathObj> statements;
@@ -332,18 +339,11 @@ TEST_F(GraphDropX11, TheStarterGraphPlotsASecondDefinitionOfItsVariableUnderAFre
     GetSelection(selected);
     ASSERT_EQ(GetSelProp(selected[0].obj), dropped);
     DropRowOnGraph(view, dropped, graph, -10);
-    notebook.makeCurrent();
-    const MathObj fresh = RowAfter(dropped);
-    ASSERT_NE(fresh, nullptr);
-    const std::string freshText = test::WriteExpr(StatementExpr(fresh));
-    ASSERT_TRUE(freshText.starts_with("y_") && freshText.ends_with("=sin(x)")) << freshText;
-    const std::vector<MathObj> curves = Curves(graph);
-    ASSERT_EQ(curves.size(), 2U);
-    EXPECT_EQ(test::WriteExpr(GetSubObj(curves[1], 1)),
-              "x," + freshText.substr(0, freshText.find('=')));
-    DrawQueued(notebook);
-    test::Screenshot("graph-drop-5-starter.png");
-    const int32_t rgb = ColourOptionRGB(ElemOptionsOf(curves[1])->colour);
+    int32_t rgb = 0;
+    ExpectFreshCurve(notebook, dropped, graph, "=sin(x)", "graph-drop-5-starter.png", rgb);
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_TRUE(SameColour(oColor{0xFF, 0, 0, 0}, rgb)) << std::hex << rgb;
     oPixMap* picture = PixHashGet(graph);
     ASSERT_NE(picture, nullptr);

@@ -814,13 +814,7 @@ TEST_F(NotebookWindowX11, TheDerivativesStarterShowsTheOperatorBeforeItsExpressi
         open(qv::test::SourceFolder() + "/data/Starters/2)_Calculus/1)_Derivatives.pld");
     ASSERT_NE(view, nullptr);
     // Tall enough to show every row.
-    Widget shell = test::MenuBarOf(view);
-    while (shell != nullptr && XtIsShell(shell) == 0) {
-        shell = XtParent(shell);
-    }
-    ASSERT_NE(shell, nullptr);
-    XtVaSetValues(shell, XmNheight, 760, nullptr);
-    Settle();
+    test::SetWindowHeight(view, 760);
     Screenshot("starter-derivatives.png");
     MathObj root = view->notebook->root;
     int32_t operators = 0;
@@ -851,13 +845,7 @@ TEST_F(NotebookWindowX11, EachStarterGraphReadsTheFunctionAboveIt) {
         open(qv::test::SourceFolder() + "/data/Starters/3)_Graphs/1)_Plotting_a_function.pld");
     ASSERT_NE(view, nullptr);
     // Tall enough to show the first graph whole under its equation.
-    Widget shell = test::MenuBarOf(view);
-    while (shell != nullptr && XtIsShell(shell) == 0) {
-        shell = XtParent(shell);
-    }
-    ASSERT_NE(shell, nullptr);
-    XtVaSetValues(shell, XmNheight, 760, nullptr);
-    Settle();
+    test::SetWindowHeight(view, 760);
     Screenshot("starter-plotting-a-function.png");
     MathObj root = view->notebook->root;
     std::vector<std::string> read;

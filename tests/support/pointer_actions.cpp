@@ -21,6 +21,7 @@
 // Last: Xlib defines None and Bool.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
+#include <Xm/Xm.h>
 
 extern char** environ;
 
@@ -38,6 +39,16 @@ void ClickScreen(oPoint p) {
 Widget MenuBarOf(FileView* view) {
     auto* menus = static_cast<WindowMenus*>(WindowOf(view)->menuBar);
     return menus != nullptr ? static_cast<Widget>(menus->menuBar) : nullptr;
+}
+
+void SetWindowHeight(FileView* view, int height) {
+    Widget shell = MenuBarOf(view);
+    while (shell != nullptr && XtIsShell(shell) == 0) {
+        shell = XtParent(shell);
+    }
+    ASSERT_NE(shell, nullptr);
+    XtVaSetValues(shell, XmNheight, static_cast<Dimension>(height), nullptr);
+    Settle();
 }
 
 void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {

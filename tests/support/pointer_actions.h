@@ -23,6 +23,10 @@ void ClickScreen(oPoint p);
 // The menu bar of the view's window.
 [[nodiscard]] _WidgetRec* MenuBarOf(FileView* view);
 
+// Makes the view's window `height` pixels tall, as a user dragging its edge does, and lets
+// the program lay it out again.
+void SetWindowHeight(FileView* view, int height);
+
 // Opens the menus along `path` in the view's menu bar and clicks its last item, as the user
 // does: "InsertMenu", "IDerivMenu", "IDeriv__i2".
 void ChooseMenu(FileView* view, std::initializer_list<const char*> path);
