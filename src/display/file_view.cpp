@@ -438,12 +438,11 @@ void FinishNotebookOpen(FileView* view) {
 }
 
 FileView* FileViewOf(const Notebook* notebook) {
-    for (FileView* view = _fileViewList; view != nullptr; view = view->nextFileView) {
-        if (notebook != nullptr && view->notebook == notebook) {
-            return view;
-        }
+    FileView* view = notebook != nullptr ? _fileViewList : nullptr;
+    while (view != nullptr && view->notebook != notebook) {
+        view = view->nextFileView;
     }
-    return nullptr;
+    return view;
 }
 
 FileView* BroughtToFront(const std::string& path) {

@@ -83,9 +83,9 @@ void StartFileDialogsAtFrontNotebook();
 void AskOpenNotebook();
 // Builds the knowledge of the view's new notebook and shows it (ShowNotebook).
 void FinishNotebookOpen(FileView* view);
-// Lays the view's notebook (knowledge built) out before its window is mapped, then maps and
-// activates the window. With `fromFile`, the place the notebook's file gave the window: saving
-// keeps it while the window stays where it opened.
+// Lays the view's notebook (current, its knowledge built) out before its window is mapped, then
+// maps and activates the window. With `fromFile`, the place the notebook's file gave the window:
+// saving keeps it while the window stays where it opened.
 void ShowNotebook(FileView* view, const oZone* fromFile);
 // The file view showing `notebook`; null when none does.
 FileView* FileViewOf(const Notebook* notebook);

@@ -23,8 +23,8 @@ Notebook* OpenNotebookFile(const std::string& path, bool untitled);
 bool ReadOpenedNotebook(Notebook& notebook, const FileHead& head);
 // The file's two header texts, each cut to the notebook's field.
 void TakeHeaderTexts(Notebook& notebook, const std::string& name, const std::string& detail);
-// Builds the knowledge of the notebook just read, outside the undo record and without
-// questions (an interrupt stops it quietly, another error is shown), and selects the
+// Makes the notebook just read current and builds its knowledge, outside the undo record and
+// without questions (an interrupt stops it quietly, another error is shown), and selects the
 // placeholder of a last statement that is only a placeholder.
 void PrepareOpenedNotebook(Notebook& notebook);
 
