@@ -33,6 +33,7 @@
 #include "notebook/text_syntax.h"
 #include "notebook/undo.h"
 #include "support/expr_text.h"
+#include "support/key_session.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/stub_clipboard.h"
@@ -430,6 +431,23 @@ TEST_F(TextRoundTrip, EveryKindOfObjectComesBackWhole) {
           "$2", "j1",  "j2",  "j3",  ")2",  ")3",  "s2",  "s3",  "x2",  "x3",  "x4",  "l0", "l+",
           "l-", "pp1", "pp2", "pd1", "pd2", "pu1", "pu2", "pu3", "pv1", "pv2", "pv3", "jj"}) {
         EXPECT_EQ(generator.kinds.count(kind), 1U) << kind;
+    }
+}
+
+// Typed as keys into a new row, a definite integral and a bar with two limits keep them: the
+// ":" after a closed form goes on to its next slot, growing it.
+TEST_F(TextRoundTrip, DefiniteIntegralsAndBarsTypedAsTextKeepTheirLimits) {
+    for (const char* row : {"L=Integral(1/x^2*d*x):(-1):(1)", "L=EvaluateAt(x^2):(x=1):(x=3)",
+                            "y=EvaluateAt(x^2+1):(x=0):(x=2)+1", "L=2*EvaluateAt(x^3):(x=0):(x=1)",
+                            "Integral(Integral(x*y*d*x):(0):(1)*d*y):(0):(2)"}) {
+        SCOPED_TRACE(row);
+        UnselectAll();
+        test::TypeKeys(row);
+        UnselectAll();
+        MathObj last = GetSubObj(root(), SubObjCount(root()) - 1);
+        ASSERT_EQ(ObjType(last), OBJ_STATEMENT);
+        const test::ObjPtr expected = test::ReadOwned(row);
+        EXPECT_EQ(Shape(GetSubObj(last, 0)), Shape(expected.get()));
     }
 }
 
