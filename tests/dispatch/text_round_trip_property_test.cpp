@@ -165,8 +165,42 @@ private:
         return op.release();
     }
 
-    MathObj structured(int32_t depth) {
-        switch (pick(24)) {
+    MathObj limit(int32_t depth) {
+        static constexpr std::string_view DIRECTIONS{"\0+-", 3};
+        const char direction = DIRECTIONS[static_cast<size_t>(pick(3))];
+        kinds.insert(std::string("l") + (direction == 0 ? '0' : direction));
+        return NewLimitObj(expr(depth + 1, true), expr(depth + 1, true), expr(depth + 1, true),
+                           direction);
+    }
+
+    MathObj piecewise(int32_t depth) {
+        kinds.insert("{");
+        const int32_t rows = 1 + pick(3);
+        MathObj cases = NewMatrixObj(rows, 2);
+        for (int32_t r = 0; r < rows; ++r) {
+            SetSubObj(cases, 2 * r, expr(depth + 1));
+            SetSubObj(cases, 2 * r + 1, node(relation(), {leaf(), leaf()}));
+        }
+        return NewUnaryObj(OBJ_PIECEWISE, cases);
+    }
+
+    // A double integral with limits: an integral and its differential integrated.
+    MathObj doubleIntegral(int32_t depth) {
+        kinds.insert("jj");
+        MathObj integrand = NewNaryObj(OBJ_PRODUCT, 3);
+        SetSubObj(integrand, 0, form(OBJ_INTEGRAL, 3, depth + 1));
+        SetSubObj(integrand, 1, NewNameObj("d"));
+        SetSubObj(integrand, 2, NewNameObj("y"));
+        MathObj outer = NewNaryObj(OBJ_INTEGRAL, 3);
+        SetSubObj(outer, 0, integrand);
+        SetSubObj(outer, 1, expr(depth + 1, true));
+        SetSubObj(outer, 2, expr(depth + 1, true));
+        return outer;
+    }
+
+    // Operators written between or beside their operands.
+    MathObj operation(int32_t depth) {
+        switch (pick(11)) {
         case 0:
         case 1:
             return nary(OBJ_SUM, depth);
@@ -188,61 +222,45 @@ private:
                         {expr(depth + 1), expr(depth + 1)});
         case 9:
             return node(OBJ_RANGE, {expr(depth + 1), expr(depth + 1)});
-        case 10:
+        default:
+            return node(relation(), {expr(depth + 1), expr(depth + 1)});
+        }
+    }
+
+    // Function forms, matrices and piecewise tables.
+    MathObj templated(int32_t depth) {
+        switch (pick(13)) {
+        case 0:
             return form(static_cast<char>(pick(2) == 0 ? OBJ_SQRT : OBJ_ABS), 1, depth);
-        case 11:
+        case 1:
             return form(OBJ_NTH_ROOT, 2, depth);
-        case 12:
-        case 13:
+        case 2:
+        case 3:
             return form(OBJ_INTEGRAL, 1 + pick(3), depth);
-        case 14:
-        case 15:
+        case 4:
+        case 5:
             return form(OBJ_EVAL_BAR, 2 + pick(2), depth);
-        case 16:
+        case 6:
             return form(OBJ_SUMMATION, 2 + pick(2), depth);
-        case 17:
+        case 7:
             return form(OBJ_INDEX_PRODUCT, 2 + pick(3), depth);
-        case 18: {
-            static constexpr std::string_view DIRECTIONS{"\0+-", 3};
-            const char direction = DIRECTIONS[static_cast<size_t>(pick(3))];
-            kinds.insert(std::string("l") + (direction == 0 ? '0' : direction));
-            return NewLimitObj(expr(depth + 1, true), expr(depth + 1, true), expr(depth + 1, true),
-                               direction);
-        }
-        case 19:
+        case 8:
+            return limit(depth);
+        case 9:
             return derivative(depth);
-        case 20: {
-            kinds.insert("{");
-            const int32_t rows = 1 + pick(3);
-            MathObj cases = NewMatrixObj(rows, 2);
-            for (int32_t r = 0; r < rows; ++r) {
-                SetSubObj(cases, 2 * r, expr(depth + 1));
-                SetSubObj(cases, 2 * r + 1, node(relation(), {leaf(), leaf()}));
-            }
-            return NewUnaryObj(OBJ_PIECEWISE, cases);
-        }
-        case 21: {
+        case 10:
+            return piecewise(depth);
+        case 11: {
             // A 1 x 1 matrix is written as its cell in brackets: it reads as that cell.
             const int32_t rows = 1 + pick(3);
             return matrix(rows, (rows == 1 ? 2 : 1) + pick(2), depth);
         }
-        case 22:
-            return node(relation(), {expr(depth + 1), expr(depth + 1)});
-        default: {
-            // A double integral with limits: an integral and its differential integrated.
-            kinds.insert("jj");
-            MathObj integrand = NewNaryObj(OBJ_PRODUCT, 3);
-            SetSubObj(integrand, 0, form(OBJ_INTEGRAL, 3, depth + 1));
-            SetSubObj(integrand, 1, NewNameObj("d"));
-            SetSubObj(integrand, 2, NewNameObj("y"));
-            MathObj outer = NewNaryObj(OBJ_INTEGRAL, 3);
-            SetSubObj(outer, 0, integrand);
-            SetSubObj(outer, 1, expr(depth + 1, true));
-            SetSubObj(outer, 2, expr(depth + 1, true));
-            return outer;
-        }
+        default:
+            return doubleIntegral(depth);
         }
     }
+
+    MathObj structured(int32_t depth) { return pick(2) == 0 ? operation(depth) : templated(depth); }
 
     MathObj expr(int32_t depth, bool slot = false) {
         if (depth >= MAX_DEPTH || pick(3) == 0) {
@@ -287,6 +305,11 @@ std::string WrittenText(MathObj obj) {
     (void)OpenTextConvOutput();
     TextConvWrite(obj, /*asOperand=*/false);
     return TakeTextConvOutput();
+}
+
+std::string ExprCodeText(const eString& items) {
+    return etExprCodeText(items, "\n", ExprBackground{}, /*picturePng=*/false,
+                          /*selfContained=*/false);
 }
 
 std::string ExprCodeOf(MathObj obj) {
@@ -361,6 +384,38 @@ protected:
         return shape;
     }
 
+    // Written by the file writer, read as a file, pasted as math text, copied and pasted as
+    // expression code: false when any of them differs.
+    bool comesBackWhole(MathObj obj, int32_t& pastes) {
+        const std::string shape = Shape(obj);
+        const std::string text = WrittenText(obj);
+        SCOPED_TRACE(text);
+        const std::string fromFile = readAsFile(text);
+        EXPECT_EQ(fromFile, shape) << "read by the file reader";
+        // Text the paste takes for prose or numbers becomes a comment or a table instead.
+        const bool math = GuessTextSyntax(text, xHelpScriptClass()).kind == TEXT_SYNTAX_MATH;
+        const std::string pasted = math ? pasteAsMath(text) : shape;
+        pastes += math ? 1 : 0;
+        EXPECT_EQ(pasted, shape) << "pasted as math text";
+        // Expression code is read into editor items: the same templates, and written again
+        // the code reads back to itself.
+        const Owned<eSimpString> made = ObjToDisplayString(obj, ConvertMode::COPY);
+        const std::string code = ExprCodeOf(obj);
+        const OwnedItem items = etFindExprCode(code.data(), code.size());
+        const auto* string = dynamic_cast<const eString*>(items.get());
+        if (made == nullptr || string == nullptr) {
+            ADD_FAILURE() << "no expression code read back";
+            return false;
+        }
+        EXPECT_EQ(ItemShape(string), ItemShape(made.get())) << "pasted as expression code";
+        const std::string again = ExprCodeText(*string);
+        const OwnedItem twice = etFindExprCode(again.data(), again.size());
+        const auto* twiceString = dynamic_cast<const eString*>(twice.get());
+        EXPECT_TRUE(twiceString != nullptr && ExprCodeText(*twiceString) == again)
+            << "expression code read twice";
+        return fromFile == shape && pasted == shape && ItemShape(string) == ItemShape(made.get());
+    }
+
     test::StubClipboard clipboard;
 };
 
@@ -388,38 +443,8 @@ TEST_F(TextRoundTrip, EveryKindOfObjectComesBackWhole) {
     const int32_t objects = ObjectCount();
     for (int32_t n = 0; n < objects && differences < 20; ++n) {
         const test::ObjPtr obj(generator.statement());
-        const std::string shape = Shape(obj.get());
-        const std::string text = WrittenText(obj.get());
-        const std::string code = ExprCodeOf(obj.get());
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", object " + std::to_string(n) + ": " +
-                     text);
-
-        const std::string fromFile = readAsFile(text);
-        EXPECT_EQ(fromFile, shape) << "read by the file reader";
-        // Text the paste takes for prose or numbers becomes a comment or a table instead.
-        const bool math = GuessTextSyntax(text, xHelpScriptClass()).kind == TEXT_SYNTAX_MATH;
-        const std::string pasted = math ? pasteAsMath(text) : shape;
-        pastes += math ? 1 : 0;
-        EXPECT_EQ(pasted, shape) << "pasted as math text";
-        // Expression code is read into editor items: the same templates, and written again
-        // the code reads back to itself.
-        const Owned<eSimpString> made = ObjToDisplayString(obj.get(), ConvertMode::COPY);
-        const OwnedItem items = etFindExprCode(code.data(), code.size());
-        ASSERT_NE(items, nullptr);
-        const auto* string = dynamic_cast<const eString*>(items.get());
-        ASSERT_NE(string, nullptr);
-        EXPECT_EQ(ItemShape(string), ItemShape(made.get())) << "pasted as expression code";
-        const std::string again = etExprCodeText(*string, "\n", ExprBackground{},
-                                                 /*picturePng=*/false, /*selfContained=*/false);
-        const OwnedItem twice = etFindExprCode(again.data(), again.size());
-        ASSERT_NE(twice, nullptr);
-        EXPECT_EQ(etExprCodeText(*dynamic_cast<const eString*>(twice.get()), "\n", ExprBackground{},
-                                 false, false),
-                  again)
-            << "expression code read twice";
-        differences +=
-            fromFile != shape || pasted != shape || ItemShape(string) != ItemShape(made.get()) ? 1
-                                                                                               : 0;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", object " + std::to_string(n));
+        differences += comesBackWhole(obj.get(), pastes) ? 0 : 1;
     }
     EXPECT_EQ(differences, 0) << "seed " << seed;
     // Most objects are math text to the paste.
