@@ -8,6 +8,7 @@
 #include "display/operator_insert.h"
 #include "display/replace.h"
 #include "math/declarations.h"
+#include "math/function_forms.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/store.h"
@@ -81,6 +82,20 @@ void NextSlot(MathObj obj) {
         return;
     }
     ReselectObj(obj, SEL_WHOLE);
+}
+
+// ":" typed just after a closed function form (Integral(f)|) goes on to the form's next
+// slot, which it grows: the limits of an integral or a bar follow its first slots so.
+bool GrowFormAfter(MathObj obj, SelPos position) {
+    if (position != SEL_AFTER || !FunctionFormChildren(ObjType(obj)) || !GrowsSlot(obj)) {
+        return false;
+    }
+    const int32_t count = SubObjCount(obj);
+    UndoNoteReplace(obj);
+    InsertSubObj(obj, count, NewPlaceholderObj());
+    FinishReplace(obj);
+    ReselectObj(GetSubObj(obj, count), SEL_WHOLE);
+    return true;
 }
 
 void SelectNextPlaceholder(MathObj obj) {
@@ -176,7 +191,9 @@ bool MoveSelectionCmd(int32_t word, MathObj obj, SelPos position) {
         if (obj == nullptr) {
             return false;
         }
-        NextSlot(obj);
+        if (!GrowFormAfter(obj, position)) {
+            NextSlot(obj);
+        }
         return true;
     case CMD_BACKQUOTE:
     case CMD_ESCAPE:

@@ -11,6 +11,7 @@
 #include "display/replace.h"
 #include "math/apply.h"
 #include "math/declarations.h"
+#include "math/function_forms.h"
 #include "math/matrix.h"
 #include "math/numbers.h"
 #include "math/store.h"
@@ -488,19 +489,6 @@ bool SelRec::combineRelation(int32_t key) const {
     return false;
 }
 
-namespace {
-
-// The operators typed as a name and a bracket, whose slots are written in brackets.
-bool IsBracketedOperator(MathObj obj) {
-    static constexpr std::array<char, 13> TYPES{
-        OBJ_ABS,       OBJ_SQRT,          OBJ_NTH_ROOT,  OBJ_DERIV_OP, OBJ_CONJUGATE,
-        OBJ_CROSS,     OBJ_DOT,           OBJ_PIECEWISE, OBJ_INTEGRAL, OBJ_EVAL_BAR,
-        OBJ_SUMMATION, OBJ_INDEX_PRODUCT, OBJ_LIMIT};
-    return std::find(TYPES.begin(), TYPES.end(), ObjType(obj)) != TYPES.end();
-}
-
-} // namespace
-
 void SelRec::selectAfterTerm() const {
     MathObj current = obj;
     MathObj parent = ParentOf(current);
@@ -518,10 +506,12 @@ void SelRec::selectAfterTerm() const {
     if (parent != nullptr && ObjType(parent) == OBJ_APPLY) {
         current = parent;
     }
-    // The bracket typed after an operator's name (sqrt, abs, Integral, ...) holds its last
-    // slot: closing it closes the operator, as closing an argument closes an application.
-    // Otherwise what is typed next would land inside the operator.
-    if (parent != nullptr && ObjType(current) == OBJ_PAREN && IsBracketedOperator(parent) &&
+    // The bracket typed after a function form's name (sqrt, abs, Integral, ...) holds its
+    // last slot: closing it closes the form, as closing an argument closes an application.
+    // Otherwise what is typed next would land inside the form. A bracketed operand of an
+    // infix operator (a*@(b+c)) closes only itself: a power typed next takes that operand.
+    if (parent != nullptr && ObjType(current) == OBJ_PAREN &&
+        FunctionFormChildren(ObjType(parent)) &&
         IndexInParent(current) == SubObjCount(parent) - 1) {
         current = parent;
     }

@@ -23,6 +23,7 @@
 #include "math/current_notebook.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
+#include "math/function_forms.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
 #include "math/statement.h"
@@ -124,93 +125,143 @@ struct ReaderState {
 };
 ReaderState reader;
 
-// --- Derivative operators written with their variable only ----------------------------------
+// --- Function forms --------------------------------------------------------------------------
 
-// Typing "DOverDx(" (or "POverPx(") makes the fraction template: the variable, a function
-// slot and a spare slot. The writer writes every child of an operator as a slot, so the
-// operator d/dx applied by a product ("DOverDx(x)*x^3") was written with its variable only.
-// Such an operator gets back the one child it had, or it would draw as d(?)/dx.
-struct TypedFractionOp {
-    MathObj op = nullptr;
-    // Parentheses typed since the operator's own opening one; 0 once its variable is closed.
+// A function form is written as its name and every child in brackets joined by ":"
+// (Integral(f):(a):(b)). Typing the name and "(" makes the object with the children the name
+// gives when typed ("Integral(" one slot, "Summation(" three), so the reader keeps the count
+// the text gives: a ":" after a closed slot goes on to the next slot (the key grows the object
+// when the name made fewer), and a slot closed without a ":" after it is the last one, the
+// unwritten slots the name made being dropped. A count no object of the kind can have is a
+// damaged text.
+struct TypedForm {
+    MathObj form = nullptr;
+    // Parentheses typed since the slot's own opening one; 0 once the slot is closed.
     int32_t open = 1;
+    // The slots the text has opened.
+    int32_t slots = 1;
+    // A ":" took the form on to its next slot, whose "(" has not come yet.
+    bool awaitingSlot = false;
 };
-std::vector<TypedFractionOp> _typedFractionOps;
+std::vector<TypedForm> _typedForms;
 
-// A placeholder, bare or in parentheses.
-bool IsEmptySlot(MathObj obj) {
-    if (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) == 1) {
-        obj = GetSubObj(obj, 0);
+// The entry the form's slot closed at: the form itself or one of its children (the
+// bracketed slot), selected after. Null when no entry is there: keys of a damaged text moved
+// the selection away, and the form, maybe gone, is left alone.
+const SelRec* ClosedSlotEntry(const TypedForm& typed) {
+    for (const SelRec& entry : CurrentSelection()) {
+        if (entry.obj == typed.form || ParentOf(entry.obj) == typed.form) {
+            return &entry;
+        }
     }
-    return obj != nullptr && IsPlaceholderObj(obj);
+    return nullptr;
 }
 
-bool IsFractionTemplate(MathObj op) {
-    const char kind = DerivOpKind(op);
-    return ObjType(op) == OBJ_DERIV_OP && SubObjCount(op) == 3 &&
-           (kind == DERIV_KIND_D_OVER_DX || kind == DERIV_KIND_P_OVER_PX) &&
-           IsEmptySlot(GetSubObj(op, 1)) && IsEmptySlot(GetSubObj(op, 2));
+// Drops the children from `keep` on; a payload after the child slots moves down with them.
+void DropSlotsFrom(MathObj form, int32_t keep) {
+    if (ObjType(form) == OBJ_DERIV_OP) {
+        const std::array<int32_t, 2> payload{ObjPayload<int32_t>(form)[0],
+                                             ObjPayload<int32_t>(form)[1]};
+        DeleteSubObjs(form, keep, SubObjCount(form));
+        ObjPayload<int32_t>(form)[0] = payload[0];
+        ObjPayload<int32_t>(form)[1] = payload[1];
+    } else {
+        DeleteSubObjs(form, keep, SubObjCount(form));
+    }
 }
 
-// The operator whose variable slot the key just typed made and selected, or null.
-MathObj NewFractionTemplate() {
+// The form's last slot is closed: it keeps the slots written, and the next key acts after it.
+void FinishForm(const TypedForm& typed) {
+    const SelRec* at = ClosedSlotEntry(typed);
+    if (at == nullptr) {
+        return;
+    }
+    MathObj form = typed.form;
+    const std::optional<ChildRange> range = FunctionFormChildren(ObjType(form));
+    if (!range || typed.slots < range->least || typed.slots > range->most ||
+        typed.slots > SubObjCount(form)) {
+        Malformed();
+    }
+    if (typed.slots < SubObjCount(form)) {
+        const SelRec closed = *at;
+        if (closed.obj != form && IndexInParent(closed.obj) >= typed.slots) {
+            Malformed();
+        }
+        DropSlotsFrom(form, typed.slots);
+        InvalObj(form);
+        UnselectAll();
+        SelectObj(form, SEL_AFTER);
+    }
+}
+
+// Before each character: a form whose slot is closed goes on to its next slot at a ":" and
+// is finished at anything else.
+void SettleForms(int32_t next) {
+    while (!_typedForms.empty() && _typedForms.back().open == 0 &&
+           !_typedForms.back().awaitingSlot) {
+        TypedForm& typed = _typedForms.back();
+        if (next == ':') {
+            ++typed.slots;
+            typed.awaitingSlot = true;
+            return;
+        }
+        const TypedForm finished = typed;
+        _typedForms.pop_back();
+        FinishForm(finished);
+    }
+}
+
+// The form being typed was just taken on to its next slot by a ":".
+bool FormAwaitingSlot() {
+    return !_typedForms.empty() && _typedForms.back().awaitingSlot;
+}
+
+// A name is selected: a "(" typed now makes a function form when the name is one.
+bool NameSelected() {
+    return CurrentSelList() != nullptr && CurrentSelList()[0].obj != nullptr &&
+           ObjType(CurrentSelList()[0].obj) == OBJ_NAME;
+}
+
+// The form the "(" after its name just made: its first slot's placeholder is selected.
+MathObj NewForm() {
     if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
         return nullptr;
     }
     MathObj paren = ParentOf(CurrentSelList()[0].obj);
-    MathObj op = paren != nullptr ? ParentOf(paren) : nullptr;
-    return op != nullptr && ObjType(paren) == OBJ_PAREN && IndexInParent(paren) == 0 &&
-                   IsFractionTemplate(op)
-               ? op
+    MathObj form = paren != nullptr ? ParentOf(paren) : nullptr;
+    return form != nullptr && ObjType(paren) == OBJ_PAREN && IndexInParent(paren) == 0 &&
+                   FunctionFormChildren(ObjType(form))
+               ? form
                : nullptr;
 }
 
-bool SelectionBelow(MathObj obj) {
+// The ":" of a slot must reach the form's next slot.
+void CheckNextSlot(const TypedForm& typed) {
     for (const SelRec& entry : CurrentSelection()) {
-        for (MathObj up = entry.obj; up != nullptr; up = ParentOf(up)) {
-            if (up == obj) {
-                return true;
-            }
+        if (ParentOf(entry.obj) == typed.form && IndexInParent(entry.obj) == typed.slots - 1) {
+            return;
         }
     }
-    return false;
+    Malformed();
 }
 
-// Drops the two template slots: the payload words follow the last child, so they move down.
-void KeepVariableOnly(MathObj op) {
-    if (!IsFractionTemplate(op) || SelectionBelow(GetSubObj(op, 1)) ||
-        SelectionBelow(GetSubObj(op, 2))) {
-        return;
+// After a typed key: counts the parentheses of the forms being typed and notes a new one.
+void NoteForms(int32_t c, bool namedForm) {
+    if (c == ':' && !_typedForms.empty() && _typedForms.back().awaitingSlot &&
+        _typedForms.back().open == 0) {
+        CheckNextSlot(_typedForms.back());
     }
-    const std::array<int32_t, 2> payload{ObjPayload<int32_t>(op)[0], ObjPayload<int32_t>(op)[1]};
-    DeleteSubObjs(op, 1, 3);
-    ObjPayload<int32_t>(op)[0] = payload[0];
-    ObjPayload<int32_t>(op)[1] = payload[1];
-    InvalObj(op);
-}
-
-// Before each character of a row: an operator whose variable is closed keeps its template
-// slots only when a slot (":") follows.
-void SettleFractionOps(int32_t next) {
-    while (!_typedFractionOps.empty() && _typedFractionOps.back().open == 0) {
-        const MathObj op = _typedFractionOps.back().op;
-        _typedFractionOps.pop_back();
-        if (next != ':') {
-            KeepVariableOnly(op);
-        }
-    }
-}
-
-// After a typed key: counts the parentheses of the operators being typed and notes a new one.
-void NoteFractionOps(int32_t c) {
     if (c == '(' || c == ')') {
-        for (TypedFractionOp& typed : _typedFractionOps) {
+        for (TypedForm& typed : _typedForms) {
             typed.open += c == '(' ? 1 : -1;
         }
     }
-    if (c == '(') {
-        if (MathObj op = NewFractionTemplate()) {
-            _typedFractionOps.push_back(TypedFractionOp{op, 1});
+    if (c == '(' && !_typedForms.empty()) {
+        _typedForms.back().awaitingSlot = false;
+    }
+    if (c == '(' && namedForm) {
+        if (MathObj form = NewForm()) {
+            _typedForms.push_back(TypedForm{form});
         }
     }
 }
@@ -367,9 +418,10 @@ void CheckTypedDepth() {
 
 void ReplayCheckedKey(int32_t c) {
     ++_readCounts.keysReplayed;
+    const bool namedForm = c == '(' && NameSelected();
     seam<CommandDispatcher>().replayKey(c);
     CheckTypedDepth();
-    NoteFractionOps(c);
+    NoteForms(c, namedForm);
 }
 
 void TypeChar(int32_t c) {
@@ -386,8 +438,11 @@ void TypeChar(int32_t c) {
         }
         s.depth += c == '(' ? 1 : (c == ')' ? -1 : 0);
     } else if (c == ':') {
+        // A ":" that takes a function form on to its next slot leaves the "(" that follows
+        // to be typed, as the form's other brackets are; any other opens a row's next slot.
+        const bool formSlot = FormAwaitingSlot();
         ReplayCheckedKey(c);
-        s.atSlotStart = true;
+        s.atSlotStart = !formSlot;
         return;
     }
     ReplayCheckedKey(c);
@@ -1474,10 +1529,10 @@ void ReadIntoSelection() {
     BuildInsertionTable();
     reader.reading = true;
     reader.slot.reset();
-    _typedFractionOps.clear();
+    _typedForms.clear();
     while (reader.reading) {
         const int32_t c = In().getChar();
-        SettleFractionOps(c);
+        SettleForms(c);
         if (c == END_OF_STREAM) {
             break;
         }

@@ -23,6 +23,7 @@
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_files.h"
+#include "support/thrown_code.h"
 
 namespace qv {
 namespace {
@@ -175,6 +176,64 @@ TEST_F(NotebookFileRoundTrip, FractionDerivativeOperatorsKeepTheirChildren) {
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(WriteNotebookText(*second), written);
         EXPECT_EQ(test::DumpObj(GetSubObj(LastRow(*second), 0)), c.dump);
+    }
+}
+
+std::string RowFile(const std::string& row) {
+    return "~v356 200\n~w143 5 289 549 0 0 0 0 ~A(" + row + ")~p0\n0 ~e\n";
+}
+
+// Function forms are written with every child: integrals and bars with their limits, sums
+// and products over an index with their bounds. Each reads back with exactly those children,
+// also beside and inside other terms, and saved again writes the same text.
+TEST_F(NotebookFileRoundTrip, FunctionFormsReadBackWithEveryChild) {
+    struct Case {
+        const char* row;
+        const char* dump;
+    };
+    const std::vector<Case> cases = {
+        {"L=Integral(1/x^2*d*x):(-1):(1)",
+         R"((= (' "L") (j (( (* (/ (n "1") (^ (' "x") (n "2"))) (' "d") (' "x"))) (( (- (n "1"))) (( (n "1")))))"},
+        {"L=EvaluateAt(x^2):(x=1):(x=3)",
+         R"((= (' "L") () (( (^ (' "x") (n "2"))) (( (= (' "x") (n "1"))) (( (= (' "x") (n "3"))))))"},
+        {"y=EvaluateAt(x^2+1):(x=0):(x=2)+1",
+         R"((= (' "y") (+ () (( (+ (^ (' "x") (n "2")) (n "1"))) (( (= (' "x") (n "0"))) (( (= (' "x") (n "2")))) (n "1"))))"},
+        {"L=Integral(x*d*x):(0):(1)+Integral(x^2*d*x):(1):(2)",
+         R"((= (' "L") (+ (j (( (* (' "x") (' "d") (' "x"))) (( (n "0")) (( (n "1"))) (j (( (* (^ (' "x") (n "2")) (' "d") (' "x"))) (( (n "1")) (( (n "2"))))))"},
+        {"L=2*EvaluateAt(x^3):(x=0):(x=1)",
+         R"((= (' "L") (* (n "2") () (( (^ (' "x") (n "3"))) (( (= (' "x") (n "0"))) (( (= (' "x") (n "1")))))))"},
+        {"Integral(Integral(x*y*d*x):(0):(1)*d*y):(0):(2)",
+         R"((j (( (* (j (( (* (' "x") (' "y") (' "d") (' "x"))) (( (n "0")) (( (n "1"))) (' "d") (' "y"))) (( (n "0")) (( (n "2"))))"},
+        // One limit typed so far; a bar with one; sums and products with fewer bounds than
+        // their names make when typed.
+        {"Integral(f):(a)", R"((j (( (' "f")) (( (' "a"))))"},
+        {"EvaluateAt(f):(a)", R"(() (( (' "f")) (( (' "a"))))"},
+        {"Summation(k):(k=1)", R"((s (( (' "k")) (( (= (' "k") (n "1")))))"},
+        {"PiProduct(k):(k):(1)", R"((x (( (' "k")) (( (' "k")) (( (n "1"))))"},
+        {"2*Summation(k):(k=1)+1",
+         R"((+ (* (n "2") (s (( (' "k")) (( (= (' "k") (n "1"))))) (n "1")))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        auto first = ReadNotebookText(RowFile(c.row));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(test::DumpObj(GetSubObj(LastRow(*first), 0)), c.dump);
+        // Saved (operands in brackets as the writer puts them) and opened again: the same.
+        const std::string written = WriteNotebookText(*first);
+        auto second = ReadNotebookText(written);
+        EXPECT_EQ(WriteNotebookText(*second), written);
+    }
+}
+
+// A function form with a number of children no object of its kind has is a damaged text:
+// the file is refused, never read as another formula.
+TEST_F(NotebookFileRoundTrip, FunctionFormsWithAChildCountOfNoObjectAreRefused) {
+    for (const char* row : {"Summation(k)", "Integral(f):(a):(b):(c)", "EvaluateAt(f)",
+                            "EvaluateAt(f):(a):(b):(c)", "root(x)", "Limit(x):(0)", "sqrt(x):(2)",
+                            "PiProduct(k)", "y=abs(x):(1)+2", "Diff(f):(x):(2)"}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(test::ThrownCode([&] { (void)ReadNotebookText(RowFile(row)); }),
+                  oBadEncodingError);
     }
 }
 
