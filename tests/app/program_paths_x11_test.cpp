@@ -17,6 +17,8 @@
 #include "support/test_paths.h"
 
 namespace qv {
+// Named, so that the unity build keeps these helpers apart from other files' own.
+namespace program_paths {
 namespace {
 
 using namespace std::chrono_literals;
@@ -145,4 +147,5 @@ TEST(ProgramPaths, ALockedCopyOfARelativePathProposesTheFileItself) {
 }
 
 } // namespace
+} // namespace program_paths
 } // namespace qv

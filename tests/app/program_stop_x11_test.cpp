@@ -17,6 +17,8 @@
 #include "support/temp_folder.h"
 
 namespace qv {
+// Named, so that the unity build keeps these helpers apart from other files' own.
+namespace program_stop {
 namespace {
 
 using namespace std::chrono_literals;
@@ -146,4 +148,5 @@ TEST(ProgramStop, AHangupIgnoredAtStartChangesNothing) {
 }
 
 } // namespace
+} // namespace program_stop
 } // namespace qv

@@ -391,6 +391,12 @@ int own(Peer& peer, const std::string& text, Serving serving, const ServeRule& s
     return 0;
 }
 
+// A requestor that went away meanwhile (a program ended while its paste came) makes the
+// requests about its window fail: the peer then only stops serving it, as its waits tell.
+int ignoreError(Display* /*display*/, XErrorEvent* /*event*/) {
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -402,6 +408,7 @@ int main(int argc, char** argv) {
     if (peer.display == nullptr) {
         return EXIT_USAGE;
     }
+    XSetErrorHandler(ignoreError);
     peer.window =
         XCreateSimpleWindow(peer.display, DefaultRootWindow(peer.display), 0, 0, 1, 1, 0, 0, 0);
     peer.clipboard = XInternAtom(peer.display, "CLIPBOARD", False);
