@@ -2,10 +2,10 @@
 # Launches the program again and again under load and keeps what each launch printed, to
 # catch a launch that ends before its first window shows. Not part of CI.
 #
-#   bench/launch_loop.sh [LAUNCHES] [BURNERS] [PROGRAM]
+#   bench/launch_loop.sh [LAUNCHES] [BURNERS] [PROGRAM] [OPTIONS]
 #
-# LAUNCHES (40) launches of "PROGRAM -nosplash notebook.pld" (build-test/quorvane: the
-# sanitizers say where a crash happened) on the display in $DISPLAY, or on an Xvfb of its own
+# LAUNCHES (40) launches of "PROGRAM OPTIONS notebook.pld" (build-test/quorvane: the
+# sanitizers say where a crash happened; OPTIONS "-nosplash", "" shows the splash) on the display in $DISPLAY, or on an Xvfb of its own
 # when none is set, while BURNERS (4) processes keep processors busy. Each launch waits up to
 # 60 s for its notebook's window, then asks the program to end with SIGTERM. A launch that
 # ends before its window shows, or whose window never shows, keeps its standard output and
@@ -17,6 +17,7 @@ cd "$(dirname "$0")/.."
 launches="${1:-40}"
 burners="${2:-4}"
 program="${3:-build-test/quorvane}"
+options="${4--nosplash}"
 wait_s=60
 
 work=$(mktemp -d /tmp/qv-launch-loop-XXXXXX)
@@ -57,7 +58,8 @@ for i in $(seq 1 "$launches"); do
     out="$work/launch-$i.out"
     err="$work/launch-$i.err"
     start=$(date +%s%N)
-    "$program" -nosplash "$work/loop.pld" >"$out" 2>"$err" &
+    # shellcheck disable=SC2086 # the options are words
+    "$program" $options "$work/loop.pld" >"$out" 2>"$err" &
     pid=$!
     window=""
     while [ -z "$window" ]; do
