@@ -133,6 +133,40 @@ TEST(ProgramStop, ASecondStopSignalStillLeavesTheCopy) {
     stopped.expectEndedKeepingTheRow(stopped.program.waitExit(60), SIGTERM);
 }
 
+// A notebook of 20,000 rows takes a while to copy: a second request to end while the copy is
+// written waits for it, where it used to end the program at once and leave the copy empty.
+TEST(ProgramStop, ASecondStopSignalWhileTheCopyIsWrittenWaitsForIt) {
+    constexpr int ROWS = 20000;
+    std::string large = "~v356 200\n~w40 40 600 700 0 0 0 0 ";
+    for (int i = 1; i <= ROWS; ++i) {
+        large += "~A(x+" + std::to_string(i) + "=" + std::to_string(i) + "*y)~p0\n0 ";
+    }
+    large += "~e\n";
+    const test::TempFolder folder("qv-stop-large");
+    folder.writeFile("large.pld", large);
+    const test::TempFolder output("qv-stop-large-errors");
+    const std::string errors = output.path() + "/errors.txt";
+    RunningProgram program({"-nosplash", folder.path() + "/large.pld"}, "", errors);
+    const std::string window = test::WaitForWindow("--name", "^large.pld$");
+    ASSERT_FALSE(window.empty()) << "the program did not start";
+    // The row is typed once the window answers a key: then the edit is surely made.
+    typeInto(window, "y plus 1 Return");
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+    std::this_thread::sleep_for(300ms);
+    (void)kill(program.pid, SIGTERM);
+    const int status = program.waitExit(60);
+    const std::string said = test::readWholeFile(errors).text;
+    ASSERT_TRUE(WIFEXITED(status)) << status << "; standard error: " << said;
+    EXPECT_EQ(WEXITSTATUS(status), SIGTERM) << said;
+    const test::FileText saved = test::readWholeFile(folder.path() + "/large (recovered).pld");
+    ASSERT_TRUE(saved.ok) << "no recovery copy; standard error: " << said;
+    EXPECT_NE(saved.text.find("y+1"), std::string::npos) << saved.text.size();
+    EXPECT_NE(saved.text.find("~A(x+20000=20000*y)"), std::string::npos) << saved.text.size();
+    EXPECT_TRUE(saved.text.ends_with("~e\n")) << saved.text.size();
+    EXPECT_NE(said.find("was saved as"), std::string::npos) << said;
+}
+
 // Started with hangups ignored (nohup, a script's background job), the program keeps running
 // through a hangup; a later request to end is served as ever.
 TEST(ProgramStop, AHangupIgnoredAtStartChangesNothing) {
