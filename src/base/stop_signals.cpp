@@ -82,8 +82,12 @@ void stopSignalHandler(int sig) noexcept {
 // signal's number. Runs with the stop signals blocked, so they reach the program's own thread.
 void* boundWatch(void* /*unused*/) {
     char start = 0;
-    while (read(boundPipe[0], &start, 1) != 1) {
-        if (errno != EINTR) {
+    for (;;) {
+        const ssize_t n = read(boundPipe[0], &start, 1);
+        if (n == 1) {
+            break;
+        }
+        if (n == 0 || errno != EINTR) {
             return nullptr;
         }
     }
