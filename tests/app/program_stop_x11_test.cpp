@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/clipboard_peer.h"
+#include "support/command_output.h"
 #include "support/running_program.h"
 #include "support/temp_folder.h"
 
@@ -36,6 +37,27 @@ void typeInto(const std::string& window, const std::string& keys) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// Types a row into the notebook's window and returns once the program has handled it: the
+// open dialog, asked for behind the row, shows only once the keys before it were handled.
+// False when the dialog never showed or stayed.
+bool typeARowInto(const std::string& window) {
+    typeInto(window, "y plus 1 Return ctrl+o");
+    const std::string dialog = test::WaitForWindow("--classname", "^fileselection_popup$");
+    if (dialog.empty()) {
+        return false;
+    }
+    typeInto(dialog, "Escape");
+    for (int i = 0; i < 200; ++i) {
+        const std::string left = test::CommandFirstLine(
+            "xdotool search --onlyvisible --classname '^fileselection_popup$' 2>/dev/null");
+        if (left.empty()) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
 std::string writtenNotebook(const test::TempFolder& folder) {
     folder.writeFile("work.pld", ORIGINAL);
     return folder.path() + "/work.pld";
@@ -49,13 +71,16 @@ public:
         : program({"-nosplash", writtenNotebook(folder)}, "", output.path() + "/errors.txt",
                   ignored) {}
 
-    // Types a row, then `more` keys; false when the window never showed.
+    // Types a row and waits until it is made, then types `more` keys; false when the window
+    // never showed or did not take the row.
     bool typeARow(const std::string& more = "") const {
         window = test::WaitForWindow("--name", "^work.pld$");
-        if (window.empty()) {
+        if (window.empty() || !typeARowInto(window)) {
             return false;
         }
-        typeInto(window, "y plus 1 Return " + more);
+        if (!more.empty()) {
+            typeInto(window, more);
+        }
         return true;
     }
 
@@ -149,9 +174,7 @@ TEST(ProgramStop, ASecondStopSignalWhileTheCopyIsWrittenWaitsForIt) {
     RunningProgram program({"-nosplash", folder.path() + "/large.pld"}, "", errors);
     const std::string window = test::WaitForWindow("--name", "^large.pld$");
     ASSERT_FALSE(window.empty()) << "the program did not start";
-    // The row is typed once the window answers a key: then the edit is surely made.
-    typeInto(window, "y plus 1 Return");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(typeARowInto(window)) << "the row was not typed";
     ASSERT_EQ(kill(program.pid, SIGTERM), 0);
     std::this_thread::sleep_for(300ms);
     (void)kill(program.pid, SIGTERM);
