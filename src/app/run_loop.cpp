@@ -297,7 +297,9 @@ int32_t xOpenCommandLineDocuments(int argc, char** argv) {
         }
         try {
             ErrorFrame frame;
-            const std::string path = argv[i];
+            // Made absolute once, here: the notebook's path is later split into a folder and a
+            // name (the Save dialog, recovery copies), which a relative path would join twice.
+            const std::string path = xAbsolutePath(argv[i]);
             if (OpenDocumentArg(path.c_str(), xGetFileType(path))) {
                 ++opened;
             }

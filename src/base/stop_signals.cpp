@@ -1,7 +1,11 @@
 #include "base/stop_signals.h"
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
+#include <string>
 #include <unistd.h>
 
 namespace qv {
@@ -10,22 +14,63 @@ namespace {
 // Written inside the signal handler, read outside it.
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t serving = 0;
+volatile sig_atomic_t secondSignal = 0;
+// The process that installed the handler: a copy of it made while a stop is served (a
+// recovery copy's writer) is bounded by that process and ignores further signals.
+pid_t ownerPid = 0;
 // The pipe that wakes the event loop: read end, write end.
 std::array<int, 2> wakePipe{-1, -1};
+// The pipe that starts the bound on a second signal: read end, write end.
+std::array<int, 2> boundPipe{-1, -1};
+int boundMs = STOP_SECOND_SIGNAL_WAIT_MS;
+// Made before any signal can come: the handler only writes it.
+std::string secondSignalNotice;
+
+constexpr const char* BOUND_PASSED_NOTICE =
+    "The program ends without waiting longer for its unsaved notebooks to be kept.\n";
+constexpr int MS_PER_SECOND = 1000;
+constexpr long NS_PER_MS = 1000000;
+
+void writeAll(int fd, const char* text, size_t size) noexcept {
+    while (size > 0) {
+        const ssize_t n = write(fd, text, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// A second stop signal. The first is waiting to be served or is being served: ending now
+// would lose the notebooks its recovery copies are about to keep (or leave a copy half
+// written). The program says so, and a thread of its own ends it after the bound should the
+// first never be served to its end.
+void noteSecondSignal(int sig) noexcept {
+    // A hangup only says the session or terminal is gone, which the first signal announced.
+    if (sig == SIGHUP || secondSignal != 0 || getpid() != ownerPid) {
+        return;
+    }
+    secondSignal = sig;
+    writeAll(STDERR_FILENO, secondSignalNotice.data(), secondSignalNotice.size());
+    if (boundPipe[1] >= 0) {
+        const char start = 'b';
+        (void)!write(boundPipe[1], &start, 1);
+    }
+}
 
 // Only async-signal-safe calls: the interrupted code may hold any lock.
 void stopSignalHandler(int sig) noexcept {
+    const int saved = errno;
     if (pendingSignal != 0 || serving != 0) {
-        // A hangup that follows another stop signal only says the session or terminal is
-        // gone, which the first one announced (a session manager sends one right behind its
-        // request to end); any other second stop means it: the program ends at once.
-        if (sig != SIGHUP) {
-            _exit(sig);
-        }
+        noteSecondSignal(sig);
+        errno = saved;
         return;
     }
     pendingSignal = sig;
-    const int saved = errno;
     if (wakePipe[1] >= 0) {
         const char wake = 's';
         (void)!write(wakePipe[1], &wake, 1);
@@ -33,16 +78,70 @@ void stopSignalHandler(int sig) noexcept {
     errno = saved;
 }
 
-} // namespace
+// Waits for a second signal, then for the bound, then ends the program with the second
+// signal's number. Runs with the stop signals blocked, so they reach the program's own thread.
+void* boundWatch(void* /*unused*/) {
+    char start = 0;
+    for (;;) {
+        const ssize_t n = read(boundPipe[0], &start, 1);
+        if (n == 1) {
+            break;
+        }
+        if (n == 0 || errno != EINTR) {
+            return nullptr;
+        }
+    }
+    timespec until{};
+    (void)clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += boundMs / MS_PER_SECOND;
+    until.tv_nsec += static_cast<long>(boundMs % MS_PER_SECOND) * NS_PER_MS;
+    constexpr long NS_PER_SECOND = 1000000000;
+    if (until.tv_nsec >= NS_PER_SECOND) {
+        until.tv_nsec -= NS_PER_SECOND;
+        ++until.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    writeAll(STDERR_FILENO, BOUND_PASSED_NOTICE, std::strlen(BOUND_PASSED_NOTICE));
+    _exit(secondSignal != 0 ? secondSignal : SIGTERM);
+}
 
-void xInstallStopSignals() {
-    if (wakePipe[0] >= 0) {
+// Starts the thread of the bound with the stop signals blocked in it.
+void startBoundWatch() {
+    if (pipe2(boundPipe.data(), O_CLOEXEC) != 0) {
+        boundPipe = {-1, -1};
         return;
     }
+    sigset_t stops;
+    sigset_t previous;
+    sigemptyset(&stops);
+    for (const int s : STOP_SIGNALS) {
+        sigaddset(&stops, s);
+    }
+    (void)pthread_sigmask(SIG_BLOCK, &stops, &previous);
+    pthread_t watch{};
+    if (pthread_create(&watch, nullptr, boundWatch, nullptr) == 0) {
+        (void)pthread_detach(watch);
+    }
+    (void)pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+} // namespace
+
+void xInstallStopSignals(int secondSignalWaitMs) {
+    if (wakePipe[0] >= 0 || ownerPid != 0) {
+        return;
+    }
+    ownerPid = getpid();
+    boundMs = secondSignalWaitMs;
+    secondSignalNotice =
+        "Asked again to end: the program first keeps its unsaved notebooks, for at most " +
+        std::to_string((secondSignalWaitMs + MS_PER_SECOND - 1) / MS_PER_SECOND) + " seconds.\n";
     if (pipe2(wakePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
         // Without the pipe the signal is still served at the next abort poll.
         wakePipe = {-1, -1};
     }
+    startBoundWatch();
     struct sigaction action {};
     action.sa_handler = stopSignalHandler;
     // Interrupted system calls carry on; the pipe wakes a loop that waits for events.
@@ -52,6 +151,12 @@ void xInstallStopSignals() {
         sigaddset(&action.sa_mask, s);
     }
     for (const int s : STOP_SIGNALS) {
+        struct sigaction inherited {};
+        // A signal the program was started with ignored (nohup, a background job of a script)
+        // was meant not to end it: it stays ignored.
+        if (sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(s, &action, nullptr);
     }
 }

@@ -5,8 +5,12 @@
 // through a pipe; the work (keeping the unsaved notebooks, saying so, ending with the signal's
 // number) runs at the next safe point: the event loop, any modal dialog's loop, or the abort
 // poll of a long computation. It is done by the application layer, which provides
-// SeamDefault<StopSignalService>. A second signal meanwhile ends the program at once, but
-// for a hangup, which a session manager sends right behind its request to end.
+// SeamDefault<StopSignalService>. A second signal meanwhile (a session manager sends one a
+// few seconds behind its request to end) does not end the program before its unsaved
+// notebooks are kept: it is said on standard error, and the program ends with that signal's
+// number only if the first one is not served to its end within a bound. A second hangup only
+// says the session or terminal is gone and is ignored. Signals the program was started with
+// ignored stay ignored.
 
 #include <array>
 #include <csignal>
@@ -36,9 +40,13 @@ struct SeamDefault<StopSignalService> {
     static StopSignalService& instance();
 };
 
-// Installs the handler for STOP_SIGNALS and makes the pipe it writes to. Calls after the
+// How long a second stop signal waits for the first one's service to end the program.
+constexpr int STOP_SECOND_SIGNAL_WAIT_MS = 30000;
+
+// Installs the handler for STOP_SIGNALS (but on a signal inherited as ignored) and makes the
+// pipe it writes to; `secondSignalWaitMs` is the bound of a second signal. Calls after the
 // first do nothing.
-void xInstallStopSignals();
+void xInstallStopSignals(int secondSignalWaitMs = STOP_SECOND_SIGNAL_WAIT_MS);
 // The end of the pipe to read from: readable once a stop signal came; -1 before
 // xInstallStopSignals.
 [[nodiscard]] int xStopSignalPipe() noexcept;

@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <poll.h>
 #include <span>
 #include <utility>
 #include <vector>
@@ -47,9 +46,14 @@ struct ClipReply {
     std::vector<uint8_t> data;
 };
 
+// A wait for the owner's answer or piece looks at the bound, Escape and the owner at least
+// this often.
+constexpr int32_t ANSWER_SLICE_MS = 250;
+
 enum class ClipAnswer {
     DATA,      // the reply is read
-    NONE,      // no answer in time, or a refusal
+    NONE,      // nobody holds the selection, or the owner refused
+    NO_ANSWER, // the owner did not answer within the bound, or went away meanwhile
     BROKEN,    // a transfer in pieces stopped part-way, sent a wrong piece or ran past its time
     TOO_LARGE, // a transfer in pieces passed CLIPBOARD_READ_MAX
     STOPPED,   // the user pressed Escape while the pieces came
@@ -58,6 +62,9 @@ enum class ClipAnswer {
 // A paste that began to arrive and did not end is said, not dropped: the user would otherwise
 // see nothing happen with something on the clipboard.
 void throwIfFailed(ClipAnswer answer) {
+    if (answer == ClipAnswer::NO_ANSWER) {
+        xThrowError(ClipboardNoAnswerError);
+    }
     if (answer == ClipAnswer::BROKEN) {
         xThrowError(ClipboardTransferError);
     }
@@ -92,6 +99,8 @@ private:
     // Asks the owner to convert the selection and reads its reply, in pieces when it sends it
     // so.
     ClipAnswer request(uint32_t target, ClipReply& reply);
+    // Waits for the answer to the conversion of `target` from `owner`.
+    ClipAnswer awaitAnswer(uint32_t target, Window owner, XEvent& event);
     // `readSerial` is the request that read the announcement: only a change after it is a piece.
     ClipAnswer readPieces(ClipReply& reply, unsigned long readSerial);
     bool waitForPiece(unsigned long afterSerial);
@@ -215,28 +224,46 @@ void XClipboard::clear() {
     store.clear();
 }
 
+// A busy owner (a large text to prepare, a loaded machine) may take long to answer: it is
+// waited for as long as a whole transfer may take, while it still holds the selection. The user
+// may stop the wait with Escape, and a stop signal is served meanwhile.
+ClipAnswer XClipboard::awaitAnswer(uint32_t target, Window owner, XEvent& event) {
+    Display* d = xDisplay();
+    const auto start = static_cast<uint32_t>(xTickCount());
+    for (;;) {
+        while (XCheckTypedWindowEvent(d, window, SelectionNotify, &event) != 0) {
+            // A late answer to an earlier request that was given up is not this one's.
+            if (event.xselection.selection == atoms.clipboard &&
+                event.xselection.target == target) {
+                return ClipAnswer::DATA;
+            }
+        }
+        if (seam<KeyEventSource>().takeEscape().value_or(false)) {
+            return ClipAnswer::STOPPED;
+        }
+        if (ClipTransferOverdue(start, static_cast<uint32_t>(xTickCount())) ||
+            XGetSelectionOwner(d, atoms.clipboard) != owner) {
+            return ClipAnswer::NO_ANSWER;
+        }
+        xWaitForConnection(ANSWER_SLICE_MS);
+    }
+}
+
 ClipAnswer XClipboard::request(uint32_t target, ClipReply& reply) {
     if (!ensureWindow()) {
         return ClipAnswer::NONE;
     }
     Display* d = xDisplay();
+    const Window owner = XGetSelectionOwner(d, atoms.clipboard);
+    if (owner == None) {
+        return ClipAnswer::NONE;
+    }
     XDeleteProperty(d, window, atoms.qvClipboard);
     XConvertSelection(d, atoms.clipboard, target, atoms.qvClipboard, window, CurrentTime);
-    XFlush(d);
-    const auto start = std::chrono::steady_clock::now();
     XEvent event{};
-    for (;;) {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
-        const auto left = static_cast<int32_t>(CLIPBOARD_WAIT_MS - waited);
-        if (left < 0 || !xWaitForTypedEvent(window, SelectionNotify, &event, left)) {
-            return ClipAnswer::NONE;
-        }
-        // A late answer to an earlier request that timed out is not this one's.
-        if (event.xselection.selection == atoms.clipboard && event.xselection.target == target) {
-            break;
-        }
+    const ClipAnswer answered = awaitAnswer(target, owner, event);
+    if (answered != ClipAnswer::DATA) {
+        return answered;
     }
     if (event.xselection.property == None) {
         return ClipAnswer::NONE;
@@ -256,7 +283,8 @@ ClipAnswer XClipboard::request(uint32_t target, ClipReply& reply) {
 // of an answer, so a slow but steady owner is read to the end and a stalled one is not waited
 // for long.
 // The wait blocks on the connection instead of sleeping between polls: a large paste comes in
-// hundreds of pieces, and a pause after each would make it take minutes.
+// hundreds of pieces, and a pause after each would make it take minutes. A stop signal wakes
+// it and is served.
 bool XClipboard::waitForPiece(unsigned long afterSerial) {
     Display* d = xDisplay();
     const auto start = std::chrono::steady_clock::now();
@@ -273,14 +301,11 @@ bool XClipboard::waitForPiece(unsigned long afterSerial) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - start)
                                 .count();
-        const auto left = static_cast<int>(CLIPBOARD_WAIT_MS - waited);
+        const auto left = static_cast<int32_t>(CLIPBOARD_WAIT_MS - waited);
         if (left <= 0) {
             return false;
         }
-        XFlush(d);
-        pollfd connection{ConnectionNumber(d), POLLIN, 0};
-        (void)::poll(&connection, 1, left);
-        (void)XEventsQueued(d, QueuedAfterReading);
+        xWaitForConnection(left);
     }
 }
 
@@ -338,7 +363,9 @@ void XClipboard::getTypes(int32_t& flags) {
         return;
     }
     ClipReply reply;
-    if (request(atoms.targets, reply) != ClipAnswer::DATA) {
+    const ClipAnswer answer = request(atoms.targets, reply);
+    throwIfFailed(answer);
+    if (answer != ClipAnswer::DATA) {
         return;
     }
     const std::optional<std::vector<uint32_t>> targets =
@@ -377,7 +404,9 @@ std::optional<std::string> XClipboard::getText() {
     // owner's TARGETS say which to ask for. A TEXT reply comes as STRING or UTF8_STRING.
     std::optional<std::vector<uint32_t>> offered;
     ClipReply listed;
-    if (request(atoms.targets, listed) == ClipAnswer::DATA) {
+    const ClipAnswer listAnswer = request(atoms.targets, listed);
+    throwIfFailed(listAnswer);
+    if (listAnswer == ClipAnswer::DATA) {
         offered = xParseTargetsReply(listed.itemSize, listed.itemCount, listed.data);
     }
     for (const uint32_t target : xTextTargetsToAsk(atoms, offered)) {
@@ -452,7 +481,9 @@ std::unique_ptr<oPixMap> XClipboard::getPixMap() {
         return entry->picture->half().makePixMap(_screenResolution);
     }
     ClipReply reply;
-    if (request(ClipAtoms::PIXMAP, reply) != ClipAnswer::DATA || reply.type != ClipAtoms::PIXMAP) {
+    const ClipAnswer answer = request(ClipAtoms::PIXMAP, reply);
+    throwIfFailed(answer);
+    if (answer != ClipAnswer::DATA || reply.type != ClipAtoms::PIXMAP) {
         return nullptr;
     }
     const std::optional<std::vector<uint32_t>> items =

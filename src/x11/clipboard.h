@@ -2,7 +2,10 @@
 
 // The X CLIPBOARD selection. Copying fills the program's own store and takes the selection;
 // pasting reads the store while the program owns the selection and otherwise asks the owner,
-// waiting at most half a second. Every call goes through the clipboard provider, so headless
+// waiting for its answer as long as a transfer may take (CLIPBOARD_TRANSFER_TICKS) while it
+// holds the selection. Escape stops the wait and a stop signal is served during it. An owner
+// that does not answer, a transfer that stops and one too large throw their errors, so that
+// every paste that fails says why. Every call goes through the clipboard provider, so headless
 // tests can install an in-memory clipboard.
 
 #include <cstdint>
@@ -19,7 +22,7 @@ class eExpr;
 
 namespace qv {
 
-// How long a paste waits for another owner's answer.
+// How long a paste in pieces waits for each next piece.
 constexpr int32_t CLIPBOARD_WAIT_MS = 500;
 
 class ClipboardProvider {
@@ -59,7 +62,8 @@ void xClipboardPutPixMap(oPixMap* picture);
 // Ends a write; the outermost close takes the selection and answers whether it is owned.
 bool xClipboardClose();
 void xClipboardClear();
-// Sets `flags` (CLIP_HAS_...) from what the clipboard offers; unchanged when nobody answers.
+// Sets `flags` (CLIP_HAS_...) from what the clipboard offers; unchanged when nobody holds it
+// or its owner refuses. An owner that does not answer throws ClipboardNoAnswerError.
 void xClipboardGetTypes(int32_t& flags);
 // The STRING data (not terminated); none when there is no text.
 [[nodiscard]] std::optional<std::string> xClipboardGetText();

@@ -115,10 +115,12 @@ void xFileCancelCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noex
 }
 
 // Puts `proposed` into the name field: a path opens its folder, a bare name stands in the
-// folder shown.
+// folder shown. The folder and the name are joined here once, into an absolute path, which
+// the OK button takes as it stands (a relative one would be joined to the folder again).
 void propose(Widget dialog, const std::string& proposed) {
     std::string path = proposed;
     if (path.find('/') != std::string::npos) {
+        path = xAbsolutePath(path);
         const CompoundString folder((xDirName(path) + "/").c_str());
         XtVaSetValues(dialog, XmNdirectory, folder.get(), nullptr);
     } else {

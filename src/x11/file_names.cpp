@@ -140,6 +140,30 @@ void xExpandHome(std::string& path) {
     path.replace(0, 1, homeFolder());
 }
 
+std::string xAbsolutePath(std::string_view path) {
+    if (path.empty() || path.front() == '/') {
+        return std::string(path);
+    }
+    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    if (folder == nullptr || folder.get()[0] != '/') {
+        return std::string(path);
+    }
+    while (path.starts_with("./")) {
+        path.remove_prefix(2);
+        while (path.starts_with('/')) {
+            path.remove_prefix(1);
+        }
+    }
+    std::string joined = folder.get();
+    if (path.empty() || path == ".") {
+        return joined;
+    }
+    if (joined.back() != '/') {
+        joined += '/';
+    }
+    return joined + std::string(path);
+}
+
 std::string xDirName(std::string_view path) {
     const size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));

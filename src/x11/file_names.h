@@ -37,6 +37,9 @@ constexpr char ALL_KNOWN = '*';
 [[nodiscard]] std::string xPrefsFilePath(std::string_view name);
 // Replaces a leading "~" by HOME (the password entry's home when HOME is unset).
 void xExpandHome(std::string& path);
+// `path` joined to the working folder when it is relative ("./" steps dropped); an absolute
+// path, an empty one, or any when the working folder cannot be told, as it stands.
+[[nodiscard]] std::string xAbsolutePath(std::string_view path);
 // The path up to its last "/"; empty without one.
 [[nodiscard]] std::string xDirName(std::string_view path);
 // The part after the last "/".

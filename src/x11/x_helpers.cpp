@@ -1,9 +1,11 @@
 #include "x11/x_helpers.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <poll.h>
 #include <thread>
 
 #include <X11/Intrinsic.h>
@@ -11,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "base/stop_signals.h"
 #include "framework/graph_port.h"
 #include "framework/zone.h"
 #include "x11/graphics.h"
@@ -246,6 +249,32 @@ bool xWaitForTypedEvent(unsigned long window, int32_t type, _XEvent* event, int3
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
     }
+}
+
+namespace {
+
+void serveWaitingStop() {
+    if (xPendingStopSignal() != 0) {
+        xDrainStopSignalPipe();
+        xServeStopSignal();
+    }
+}
+
+} // namespace
+
+void xWaitForConnection(int32_t timeoutMs) {
+    Display* d = xDisplay();
+    if (d == nullptr) {
+        return;
+    }
+    serveWaitingStop();
+    XFlush(d);
+    std::array<pollfd, 2> watched{
+        {{ConnectionNumber(d), POLLIN, 0}, {xStopSignalPipe(), POLLIN, 0}}};
+    const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
+    (void)::poll(watched.data(), count, std::max(timeoutMs, 0));
+    serveWaitingStop();
+    (void)XEventsQueued(d, QueuedAfterReading);
 }
 
 void xWaitForServer() {

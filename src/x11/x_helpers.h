@@ -77,5 +77,9 @@ bool xGetWindowPropertyData(unsigned long window, unsigned long property, unsign
 // Polls for an event of the type (of the window when it is not 0) every 50 ms until the
 // timeout; polls once even for a timeout of 0.
 bool xWaitForTypedEvent(unsigned long window, int32_t type, _XEvent* event, int32_t timeoutMs);
+// Sends what is queued, then waits at most `timeoutMs` for something to read on the display's
+// connection and queues what came. A stop signal that came before or meanwhile is served at
+// once (which ends the program): a wait outside the event loop must not hold it.
+void xWaitForConnection(int32_t timeoutMs);
 
 } // namespace qv

@@ -64,18 +64,21 @@ TEST(StopSignalsDeath, TheNextAbortPollServesTheSignal) {
     }
 }
 
-// A second stop signal while the first is served ends the program at once with its own
-// number; a hangup, which a session manager sends right behind its request to end, does not.
-TEST(StopSignalsDeath, ASecondSignalEndsAtOnceButAHangupDoesNot) {
+// A second stop signal while the first is served (its recovery copies being written) waits
+// for it: the program ends with the first one's number, having said on standard error that it
+// was asked again. A hangup, which only says the session is gone, is not even said.
+TEST(StopSignalsDeath, ASecondSignalWaitsForTheFirstToBeServed) {
     struct Case {
         int first;
         int second;
-        int status;
+        const char* said;
     };
     const Case cases[] = {
-        {SIGTERM, SIGINT, SIGINT},      {SIGINT, SIGINT, SIGINT},
-        {SIGHUP, SIGQUIT, SIGQUIT},     {SIGTERM, SIGHUP, 100 + SIGTERM},
-        {SIGHUP, SIGHUP, 100 + SIGHUP},
+        {SIGTERM, SIGINT, "Asked again to end: the program first keeps its unsaved notebooks"},
+        {SIGINT, SIGINT, "Asked again to end"},
+        {SIGHUP, SIGQUIT, "Asked again to end"},
+        {SIGTERM, SIGHUP, "^$"},
+        {SIGHUP, SIGHUP, "^$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
@@ -88,8 +91,50 @@ TEST(StopSignalsDeath, ASecondSignalEndsAtOnceButAHangupDoesNot) {
                 xServeStopSignal();
                 _exit(3);
             },
-            ::testing::ExitedWithCode(c.status), "");
+            ::testing::ExitedWithCode(100 + c.first), c.said);
     }
+}
+
+// A first signal that is never served (the program stuck where it does not look) does not
+// hold a second one for ever: after the bound the program ends with the second's number, and
+// says why.
+TEST(StopSignalsDeath, ASecondSignalEndsTheProgramAfterItsBound) {
+    constexpr int SHORT_BOUND_MS = 200;
+    EXPECT_EXIT(
+        {
+            xInstallStopSignals(SHORT_BOUND_MS);
+            ExitingStop stop;
+            const ScopedSeam<StopSignalService> installed(stop);
+            raise(SIGTERM);
+            raise(SIGINT);
+            // Stuck: never served. The bound ends the process long before this does.
+            for (int i = 0; i < 600; ++i) {
+                usleep(100000);
+            }
+            _exit(3);
+        },
+        ::testing::ExitedWithCode(SIGINT),
+        "Asked again to end.*without waiting longer for its unsaved notebooks");
+}
+
+// A signal the process was started with ignored (nohup, a script's background job) stays
+// ignored: it is neither noted nor served; the others are handled as ever.
+TEST(StopSignalsDeath, ASignalIgnoredAtStartStaysIgnored) {
+    EXPECT_EXIT(
+        {
+            (void)signal(SIGHUP, SIG_IGN);
+            xInstallStopSignals();
+            ExitingStop stop;
+            const ScopedSeam<StopSignalService> installed(stop);
+            raise(SIGHUP);
+            if (xPendingStopSignal() != 0 || pipeReadable()) {
+                _exit(1);
+            }
+            raise(SIGTERM);
+            xServeStopSignal();
+            _exit(3);
+        },
+        ::testing::ExitedWithCode(100 + SIGTERM), "");
 }
 
 } // namespace

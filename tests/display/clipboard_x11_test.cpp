@@ -15,6 +15,10 @@
 #include <X11/Xlib.h>
 
 #include "base/command_codes.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "base/seam.h"
+#include "base/tick_clock.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
 #include "dispatch/open_document.h"
@@ -27,6 +31,7 @@
 #include "notebook/file_writer.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "support/alert_log.h"
 #include "support/clipboard_peer.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
@@ -34,6 +39,7 @@
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "x11/clip_incr.h"
 #include "x11/clipboard.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -124,14 +130,43 @@ TEST_F(ClipboardWindow, TextServedByAnotherClientPastesAsAStatement) {
     test::Screenshot("clip-pasted-statement.png");
 }
 
-TEST_F(ClipboardWindow, ASilentOwnerPastesNothingAndTheWindowStillTypes) {
+// A clock that moves on by a quarter of a transfer's time at every reading: the wait for an
+// owner that never answers meets its bound at once.
+class QuarterTransferClock final : public TickClock {
+public:
+    uint32_t ticks() override { return now += CLIPBOARD_TRANSFER_TICKS / 4; }
+    uint32_t now = 0;
+};
+
+// A paste from an owner that never answers says so once the wait is over, pastes nothing, and
+// the window types as before.
+TEST_F(ClipboardWindow, ASilentOwnerIsSaidAndPastesNothingAndTheWindowStillTypes) {
     Notebook& notebook = *view->notebook;
     Peer owner({"silent"});
     ASSERT_TRUE(owner.waitFor("owned"));
-    keys("key ctrl+v");
-    EXPECT_EQ(Statements(notebook), "");
+    const std::string before = test::DumpObj(notebook.root);
+    {
+        QuarterTransferClock clock;
+        const ScopedSeam<TickClock> installed(clock);
+        const test::AlertLog alerts;
+        keys("key ctrl+v");
+        ASSERT_EQ(alerts.entries().size(), 1U);
+        EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(ClipboardNoAnswerError));
+    }
+    EXPECT_EQ(test::DumpObj(notebook.root), before);
+    EXPECT_FALSE(notebook.changed);
     keys("type --delay 40 'y'");
     EXPECT_EQ(Statements(notebook), "y\n");
+}
+
+// An owner that answers each request only after 2 s (a large text to prepare, a loaded
+// machine) has its text pasted.
+TEST_F(ClipboardWindow, TextServedLateByAnotherClientIsPasted) {
+    Notebook& notebook = *view->notebook;
+    Peer owner({"serve-late", "x^2+1", "2000"});
+    ASSERT_TRUE(owner.waitFor("owned"));
+    keys("key ctrl+v");
+    EXPECT_EQ(Statements(notebook), "x^2+1\n");
 }
 
 TEST_F(ClipboardWindow, CopyAsPictureGivesTheRowsWithAMargin) {

@@ -10,6 +10,7 @@
 
 #include "support/app_display.h"
 #include "support/test_paths.h"
+#include "x11/graphics.h"
 
 extern char** environ; // NOLINT(readability-redundant-declaration): POSIX gives no header
 
@@ -20,6 +21,16 @@ namespace {
 // A hang guard far above the peer's own five-second wait for an answer.
 constexpr int PEER_GUARD_MS = 30000;
 constexpr int PUMP_MS = 10;
+
+// Answers the peer's requests when the test has a display of its own (a test of the whole
+// program has none); otherwise only waits.
+void pumpOrWait() {
+    if (xgGraph.xoDisplay != nullptr) {
+        pumpEvents(PUMP_MS);
+    } else {
+        usleep(PUMP_MS * 1000);
+    }
+}
 
 } // namespace
 
@@ -76,7 +87,7 @@ bool Peer::waitFor(const std::string& text) {
             readOutput();
             return result.out.find(text) != std::string::npos;
         }
-        pumpEvents(PUMP_MS);
+        pumpOrWait();
     }
     return false;
 }
@@ -89,7 +100,7 @@ PeerResult Peer::finish() {
         if (reap(/*block=*/false)) {
             break;
         }
-        pumpEvents(PUMP_MS);
+        pumpOrWait();
     }
     readOutput();
     return result;

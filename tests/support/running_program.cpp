@@ -18,7 +18,7 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const 
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const std::string& folder,
-                               const std::string& errors) {
+                               const std::string& errors, const std::vector<int>& ignored) {
     const std::string program = qv::test::ProgramFolder() + "/quorvane";
     pid = fork();
     if (pid == 0) {
@@ -27,6 +27,9 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const 
             if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
                 _exit(125);
             }
+        }
+        for (const int sig : ignored) {
+            (void)signal(sig, SIG_IGN);
         }
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             _exit(126);

@@ -18,9 +18,11 @@ class RunningProgram {
 public:
     explicit RunningProgram(const std::vector<std::string>& arguments,
                             const std::string& folder = "");
-    // The same, with the program's standard error written to the file `errors`.
+    // The same, with the program's standard error written to the file `errors` (unless
+    // empty), started with the signals `ignored` ignored, as nohup or a script's background
+    // job starts it.
     RunningProgram(const std::vector<std::string>& arguments, const std::string& folder,
-                   const std::string& errors);
+                   const std::string& errors, const std::vector<int>& ignored = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;

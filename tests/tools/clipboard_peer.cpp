@@ -8,13 +8,16 @@
 //                                          pair's property ("None" when refused)
 //   clipboard_peer serve TEXT              owns CLIPBOARD serving STRING until it loses it
 //   clipboard_peer silent                  owns CLIPBOARD and never answers
+//   clipboard_peer serve-late TEXT MS      owns CLIPBOARD serving STRING, each answer MS
+//                                          milliseconds after its request
 //   clipboard_peer serve-pieces SIZE       owns CLIPBOARD serving SIZE bytes of STRING in
 //                                          pieces (the INCR protocol of large selections)
 //   clipboard_peer serve-stalled SIZE      the same, but stops sending after the first piece
 //   clipboard_peer serve-drip SIZE [K]     the same in 1-byte pieces, one every 0.4 s; with K,
 //                                          presses Escape on the requestor's window after the
-//                                          K-th piece. Prints "sent N" once the requestor stops
-//                                          taking pieces or the last one went.
+//                                          K-th piece. Prints "piece N" as each piece goes, and
+//                                          "sent N" once the requestor stops taking pieces or
+//                                          the last one went.
 //
 // The owners print "owned" once they hold the selection and stop after SECONDS_TO_SERVE.
 // Exit status 0 on success, 1 when the owner refused or did not answer, 2 on bad use.
@@ -301,6 +304,10 @@ size_t answerInPieces(Peer& peer, const XSelectionRequestEvent& request, const s
         }
         sent += size;
         ++pieces;
+        if (rule.pauseMs > 0) {
+            std::printf("piece %zu\n", pieces);
+            (void)std::fflush(stdout);
+        }
         if (pieces == rule.escapeAfter) {
             pressEscape(peer, request.requestor);
         }
@@ -335,7 +342,13 @@ void answer(Peer& peer, const XSelectionRequestEvent& request, const std::string
 
 enum class Serving { ALL_AT_ONCE, SILENT, IN_PIECES, STALLED, DRIP };
 
-int own(Peer& peer, const std::string& text, Serving serving, size_t escapeAfter = 0) {
+// How an owner serves: `escapeAfter` for a dripping owner, `delayMs` before each answer.
+struct ServeRule {
+    size_t escapeAfter = 0;
+    int delayMs = 0;
+};
+
+int own(Peer& peer, const std::string& text, Serving serving, const ServeRule& serve = {}) {
     XSetSelectionOwner(peer.display, peer.clipboard, peer.window, CurrentTime);
     if (XGetSelectionOwner(peer.display, peer.clipboard) != peer.window) {
         return EXIT_REFUSED;
@@ -359,7 +372,7 @@ int own(Peer& peer, const std::string& text, Serving serving, size_t escapeAfter
                     rule.size = 1;
                     rule.pauseMs = DRIP_PAUSE_MS;
                     rule.waitMs = DRIP_GIVEN_UP_MS;
-                    rule.escapeAfter = escapeAfter;
+                    rule.escapeAfter = serve.escapeAfter;
                 }
                 const size_t pieces = answerInPieces(peer, request, text, rule);
                 if (serving == Serving::DRIP) {
@@ -368,12 +381,19 @@ int own(Peer& peer, const std::string& text, Serving serving, size_t escapeAfter
                     return 0;
                 }
             } else if (serving != Serving::SILENT) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(serve.delayMs));
                 answer(peer, request, text);
             }
             continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
     }
+    return 0;
+}
+
+// A requestor that went away meanwhile (a program ended while its paste came) makes the
+// requests about its window fail: the peer then only stops serving it, as its waits tell.
+int ignoreError(Display* /*display*/, XErrorEvent* /*event*/) {
     return 0;
 }
 
@@ -388,6 +408,7 @@ int main(int argc, char** argv) {
     if (peer.display == nullptr) {
         return EXIT_USAGE;
     }
+    XSetErrorHandler(ignoreError);
     peer.window =
         XCreateSimpleWindow(peer.display, DefaultRootWindow(peer.display), 0, 0, 1, 1, 0, 0, 0);
     peer.clipboard = XInternAtom(peer.display, "CLIPBOARD", False);
@@ -412,7 +433,10 @@ int main(int argc, char** argv) {
     } else if (command == "serve-drip" && argc >= 3) {
         const std::string text = patternText(std::strtoul(argv[2], nullptr, 10));
         status = own(peer, text, Serving::DRIP,
-                     argc >= 4 ? std::strtoul(argv[3], nullptr, 10) : size_t{0});
+                     {argc >= 4 ? std::strtoul(argv[3], nullptr, 10) : size_t{0}, 0});
+    } else if (command == "serve-late" && argc >= 4) {
+        status = own(peer, argv[2], Serving::ALL_AT_ONCE,
+                     {0, static_cast<int>(std::strtol(argv[3], nullptr, 10))});
     }
     (void)std::fflush(stdout);
     XCloseDisplay(peer.display);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/seam.h"
@@ -15,6 +16,7 @@
 #include "framework/zone.h"
 #include "support/app_display.h"
 #include "support/clipboard_peer.h"
+#include "support/escape_held.h"
 #include "support/test_paths.h"
 #include "support/thrown_code.h"
 #include "support/x_display.h"
@@ -111,16 +113,50 @@ TEST_F(Clipboard, AnotherOwnerEmptiesTheStoreAndIsAsked) {
     EXPECT_EQ(xClipboardGetText(), "again");
 }
 
-TEST_F(Clipboard, ASilentOwnerGivesNothingAndLeavesTheFlags) {
+// A clock that moves on by a quarter of a transfer's time at every reading, so that the bound
+// is met after a few pieces without the test waiting for it.
+class QuarterTransferClock final : public TickClock {
+public:
+    uint32_t ticks() override { return now += CLIPBOARD_TRANSFER_TICKS / 4; }
+    uint32_t now = 0;
+};
+
+// An owner that never answers is waited for as long as a whole transfer may take, then said,
+// so that a paste that gets nothing says why; the flags stay as they were.
+TEST_F(Clipboard, ASilentOwnerIsSaidNotToAnswerAtTheBound) {
     Peer owner({"silent"});
     ASSERT_TRUE(owner.waitFor("owned"));
     test::pumpEvents(PUMP_MS * 5);
+    QuarterTransferClock clock;
+    const ScopedSeam<TickClock> installed(clock);
     constexpr int32_t UNTOUCHED = 0x55;
     int32_t flags = UNTOUCHED;
-    xClipboardGetTypes(flags);
+    EXPECT_EQ(test::ThrownCode([&] { xClipboardGetTypes(flags); }), ClipboardNoAnswerError);
     EXPECT_EQ(flags, UNTOUCHED);
-    EXPECT_EQ(xClipboardGetText(), std::nullopt);
-    EXPECT_EQ(xClipboardGetPixMap(), nullptr);
+    EXPECT_EQ(test::ThrownCode([] { (void)xClipboardGetText(); }), ClipboardNoAnswerError);
+    EXPECT_EQ(test::ThrownCode([] { (void)xClipboardGetPixMap(); }), ClipboardNoAnswerError);
+}
+
+// The user need not sit out the wait for an owner that does not answer: Escape stops it.
+TEST_F(Clipboard, EscapeStopsTheWaitForAnAnswer) {
+    Peer owner({"silent"});
+    ASSERT_TRUE(owner.waitFor("owned"));
+    test::pumpEvents(PUMP_MS * 5);
+    test::EscapeHeld escape;
+    const ScopedSeam<KeyEventSource> held(escape);
+    EXPECT_EQ(test::ThrownCode([] { (void)xClipboardGetText(); }), oUserInterruptError);
+}
+
+// A busy owner (a large text to prepare, a loaded machine) that answers each request only
+// after 2 s still has its text pasted; half a second was waited for it.
+TEST_F(Clipboard, AnOwnerThatAnswersLateIsWaitedFor) {
+    Peer owner({"serve-late", "x^2+1", "2000"});
+    ASSERT_TRUE(owner.waitFor("owned"));
+    test::pumpEvents(PUMP_MS * 5);
+    int32_t flags = 0;
+    xClipboardGetTypes(flags);
+    EXPECT_EQ(flags, CLIP_HAS_TEXT);
+    EXPECT_EQ(xClipboardGetText(), "x^2+1");
 }
 
 // Other clients send a large selection in pieces (INCR); such a paste gave nothing at all.
@@ -157,14 +193,6 @@ TEST_F(Clipboard, AnOwnerThatStopsSendingPiecesIsReported) {
     }
     EXPECT_EQ(code, ClipboardTransferError);
 }
-
-// A clock that moves on by a quarter of a transfer's time at every reading, so that the bound
-// is met after a few pieces without the test waiting for it.
-class QuarterTransferClock final : public TickClock {
-public:
-    uint32_t ticks() override { return now += CLIPBOARD_TRANSFER_TICKS / 4; }
-    uint32_t now = 0;
-};
 
 // The pieces a dripping peer sent, from its last line "sent N"; -1 when it printed none.
 int64_t PiecesSent(const std::string& out) {

@@ -69,6 +69,35 @@ TEST(FileNames, DirAndBaseNames) {
     EXPECT_EQ(xSubfolderPath("z.pld", "Starters"), "Starters/");
 }
 
+// A relative path is joined to the working folder once; an absolute one stands.
+TEST(FileNames, AbsolutePathJoinsTheWorkingFolderOnce) {
+    const TempFolder folder;
+    const std::string before = fs::current_path().string();
+    fs::current_path(folder.path);
+    const std::string here = fs::current_path().string();
+    struct Case {
+        const char* path;
+        std::string absolute;
+    };
+    const Case cases[] = {
+        {"f/doc.pld", here + "/f/doc.pld"},
+        {"doc.pld", here + "/doc.pld"},
+        {"./f/doc.pld", here + "/f/doc.pld"},
+        {".//doc.pld", here + "/doc.pld"},
+        {".", here},
+        {"../x.pld", here + "/../x.pld"},
+        {"/a/b.pld", "/a/b.pld"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(xAbsolutePath(c.path), c.absolute);
+        // Made absolute, it stays as it is.
+        EXPECT_EQ(xAbsolutePath(xAbsolutePath(c.path)), c.absolute);
+    }
+    fs::current_path(before);
+}
+
 TEST(FileNames, MakeFileNameKeepsTheFolderIntact) {
     struct Case {
         const char* name;

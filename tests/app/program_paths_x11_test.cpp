@@ -1,0 +1,151 @@
+// A notebook named on the command line by a path relative to the working folder: its Save
+// dialog proposes the notebook's own file, and OK saves there, never into a folder of the same
+// name inside it. The program itself, started in a folder of its own.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/command_output.h"
+#include "support/running_program.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
+
+namespace qv {
+// Named, so that the unity build keeps these helpers apart from other files' own.
+namespace program_paths {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RunningProgram;
+
+const std::string NOTEBOOK = "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n";
+
+void typeInto(const std::string& window, const std::string& keys) {
+    const std::string command = "xdotool windowfocus --sync " + window + " key " + keys;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::string waitForWindow(const std::string& name) {
+    return test::WaitForWindow("--classname", "^" + name + "$");
+}
+
+void screenshot(const std::string& window, const std::string& name) {
+    const std::string folder = test::ProgramFolder() + "/test-output";
+    mkdir(folder.c_str(), 0755);
+    const std::string command =
+        "import -window " + window + " '" + folder + "/" + name + ".png' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Presses the replace question's Replace button, at the dialog's lower right.
+void pressReplace(const std::string& question) {
+    const std::string size = test::CommandFirstLine("xdotool getwindowgeometry --shell " +
+                                                    question + " | tr '\\n' ' ' 2>/dev/null");
+    int width = 0;
+    int height = 0;
+    std::sscanf(size.c_str(), "WINDOW=%*d X=%*d Y=%*d WIDTH=%d HEIGHT=%d", &width, &height);
+    const std::string click = "xdotool mousemove --window " + question + " " +
+                              std::to_string(width - 60) + " " + std::to_string(height - 28) +
+                              " click 1";
+    EXPECT_EQ(std::system(click.c_str()), 0) << click;
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// Whether `path` holds `text` within 10 s.
+bool fileComesToHold(const std::string& path, const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+        if (test::readWholeFile(path).text.find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// Save As of a notebook opened as "f/doc.pld" proposes its own file, and the question about
+// replacing it names that file; the answer saves there. A folder "f/f/" beside it, where the
+// path joined twice would lead, takes nothing.
+TEST(ProgramPaths, SaveAsOfANotebookOpenedByARelativePathSavesOverItsOwnFile) {
+    for (const bool doubledFolderExists : {false, true}) {
+        SCOPED_TRACE(doubledFolderExists ? "with f/f/" : "without f/f/");
+        const test::TempFolder folder("qv-relative-path");
+        folder.writeFile("f/doc.pld", NOTEBOOK);
+        if (doubledFolderExists) {
+            ASSERT_EQ(mkdir((folder.path() + "/f/f").c_str(), 0700), 0);
+        }
+        RunningProgram program({"-nosplash", "f/doc.pld"}, folder.path());
+        const std::string window = test::WaitForWindow("--name", "^doc.pld$");
+        ASSERT_FALSE(window.empty()) << "the program did not start";
+        typeInto(window, "c plus 3 Return ctrl+shift+s");
+        const std::string dialog = waitForWindow("fileselection_popup");
+        ASSERT_FALSE(dialog.empty()) << "Save As did not ask where to save";
+        screenshot(dialog, "relative-path-save-as");
+        typeInto(dialog, "Return");
+        const std::string question = waitForWindow("xReplaceFileDialog_popup");
+        ASSERT_FALSE(question.empty()) << "OK did not ask about replacing the notebook's file";
+        screenshot(question, "relative-path-replace-question");
+        pressReplace(question);
+        EXPECT_TRUE(fileComesToHold(folder.path() + "/f/doc.pld", "c+3"))
+            << test::readWholeFile(folder.path() + "/f/doc.pld").text;
+        EXPECT_FALSE(exists(folder.path() + "/f/f/doc.pld"));
+    }
+}
+
+// The second copy of the program given a locked "f/doc.pld" shows it untitled; its Save
+// proposes the locked file itself (not "f/f/doc.pld"), which it then refuses to replace.
+TEST(ProgramPaths, ALockedCopyOfARelativePathProposesTheFileItself) {
+    const test::TempFolder folder("qv-relative-locked");
+    folder.writeFile("f/doc.pld", NOTEBOOK);
+    const std::string path = folder.path() + "/f/doc.pld";
+    RunningProgram first({"-nosplash", "f/doc.pld"}, folder.path());
+    const std::string firstWindow = test::WaitForWindow("--name", "^doc.pld$");
+    ASSERT_FALSE(firstWindow.empty()) << "the first copy did not start";
+    RunningProgram second({"-nosplash", "f/doc.pld"}, folder.path());
+    const std::string locked = waitForWindow("xErrorDialog_popup");
+    ASSERT_FALSE(locked.empty()) << "the second copy was not told the file is locked";
+    typeInto(locked, "Return");
+    std::string secondWindow;
+    for (int i = 0; i < 200 && secondWindow.empty(); ++i) {
+        const std::string list = test::CommandOutput(
+            "timeout 20 xdotool search --onlyvisible --name '^doc.pld$' 2>/dev/null");
+        size_t start = 0;
+        while (start < list.size() && secondWindow.empty()) {
+            const size_t end = list.find('\n', start);
+            const std::string id = list.substr(start, end - start);
+            if (!id.empty() && id != firstWindow) {
+                secondWindow = id;
+            }
+            start = end == std::string::npos ? list.size() : end + 1;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(secondWindow.empty()) << "the second copy shows no notebook";
+    typeInto(secondWindow, "b plus 2 Return ctrl+s");
+    const std::string dialog = waitForWindow("fileselection_popup");
+    ASSERT_FALSE(dialog.empty()) << "the second copy's Save did not ask where to save";
+    screenshot(dialog, "relative-path-locked-save");
+    typeInto(dialog, "Return");
+    const std::string question = waitForWindow("xReplaceFileDialog_popup");
+    ASSERT_FALSE(question.empty()) << "OK did not ask about replacing the locked file";
+    pressReplace(question);
+    const std::string refused = waitForWindow("xErrorDialog_popup");
+    ASSERT_FALSE(refused.empty()) << "replacing the locked file was not refused";
+    typeInto(refused, "Return");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(test::readWholeFile(path).text, NOTEBOOK);
+    EXPECT_FALSE(exists(folder.path() + "/f/f"));
+}
+
+} // namespace
+} // namespace program_paths
+} // namespace qv

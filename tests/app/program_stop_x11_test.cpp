@@ -1,0 +1,209 @@
+// A request to end (a session ending, a closed terminal) that comes while the program waits
+// outside its event loop for a paste from another program, or that comes twice, or that the
+// program was started to ignore: the program itself, started with a notebook, and another
+// client of the clipboard that feeds it slowly or not at all.
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/clipboard_peer.h"
+#include "support/command_output.h"
+#include "support/running_program.h"
+#include "support/temp_folder.h"
+
+namespace qv {
+// Named, so that the unity build keeps these helpers apart from other files' own.
+namespace program_stop {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Peer;
+using test::RunningProgram;
+
+const std::string ORIGINAL = "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n";
+
+// Far above the time a recovery copy of a small notebook takes on a loaded machine, and well
+// below the 20 s a paste may wait for its owner: a stop held by the paste's wait is seen.
+constexpr int PROMPT_END_SECONDS = 10;
+
+void typeInto(const std::string& window, const std::string& keys) {
+    const std::string command = "xdotool windowfocus --sync " + window + " key " + keys;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Types a row into the notebook's window and returns once the program has handled it: the
+// open dialog, asked for behind the row, shows only once the keys before it were handled.
+// False when the dialog never showed or stayed.
+bool typeARowInto(const std::string& window) {
+    typeInto(window, "y plus 1 Return ctrl+o");
+    const std::string dialog = test::WaitForWindow("--classname", "^fileselection_popup$");
+    if (dialog.empty()) {
+        return false;
+    }
+    typeInto(dialog, "Escape");
+    for (int i = 0; i < 200; ++i) {
+        const std::string left = test::CommandFirstLine(
+            "xdotool search --onlyvisible --classname '^fileselection_popup$' 2>/dev/null");
+        if (left.empty()) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+std::string writtenNotebook(const test::TempFolder& folder) {
+    folder.writeFile("work.pld", ORIGINAL);
+    return folder.path() + "/work.pld";
+}
+
+// The program with a notebook of its own and its standard error kept; the notebook has a row
+// typed into it once the window shows.
+class StoppedProgram {
+public:
+    explicit StoppedProgram(const std::vector<int>& ignored = {})
+        : program({"-nosplash", writtenNotebook(folder)}, "", output.path() + "/errors.txt",
+                  ignored) {}
+
+    // Types a row and waits until it is made, then types `more` keys; false when the window
+    // never showed or did not take the row.
+    bool typeARow(const std::string& more = "") const {
+        window = test::WaitForWindow("--name", "^work.pld$");
+        if (window.empty() || !typeARowInto(window)) {
+            return false;
+        }
+        if (!more.empty()) {
+            typeInto(window, more);
+        }
+        return true;
+    }
+
+    // The program ended with the signal's number as its status and kept the typed row in its
+    // recovery copy, saying so.
+    void expectEndedKeepingTheRow(int status, int sig) const {
+        const std::string said = test::readWholeFile(output.path() + "/errors.txt").text;
+        ASSERT_NE(status, -1) << "the program did not end in time; standard error: " << said;
+        ASSERT_TRUE(WIFEXITED(status)) << status << "; standard error: " << said;
+        EXPECT_EQ(WEXITSTATUS(status), sig) << said;
+        const std::string copy = folder.path() + "/work (recovered).pld";
+        const test::FileText saved = test::readWholeFile(copy);
+        ASSERT_TRUE(saved.ok) << "no recovery copy; standard error: " << said;
+        EXPECT_NE(saved.text.find("~A(x=2)"), std::string::npos) << saved.text;
+        EXPECT_NE(saved.text.find("y+1"), std::string::npos) << saved.text;
+        EXPECT_EQ(test::readWholeFile(folder.path() + "/work.pld").text, ORIGINAL);
+        EXPECT_NE(said.find(", signal " + std::to_string(sig) + ").\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("\"work.pld\" with its unsaved changes was saved as \"" + copy),
+                  std::string::npos)
+            << said;
+    }
+
+    [[nodiscard]] std::string errors() const {
+        return test::readWholeFile(output.path() + "/errors.txt").text;
+    }
+
+    test::TempFolder folder{"qv-stop-wait"};
+    test::TempFolder output{"qv-stop-wait-errors"};
+    RunningProgram program;
+    mutable std::string window;
+};
+
+// A paste from an owner that feeds its text one byte at a time, or never answers, holds the
+// program outside its event loop for up to 20 s: a stop signal meanwhile is still served at
+// once, keeping the row typed before the paste.
+TEST(ProgramStop, AStopSignalDuringAPasteIsServedAtOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> peer;
+        // What the peer prints once the paste is under way; empty when it prints nothing.
+        const char* underWay;
+    };
+    const Case cases[] = {
+        {"pieces", {"serve-drip", "1000"}, "piece 2"},
+        {"answer", {"silent"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer owner(c.peer);
+        ASSERT_TRUE(owner.waitFor("owned"));
+        StoppedProgram stopped;
+        ASSERT_TRUE(stopped.typeARow("ctrl+v")) << "the program did not start";
+        if (*c.underWay != '\0') {
+            ASSERT_TRUE(owner.waitFor(c.underWay)) << "the paste did not begin";
+        } else {
+            std::this_thread::sleep_for(2s);
+        }
+        ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
+        stopped.expectEndedKeepingTheRow(stopped.program.waitExit(PROMPT_END_SECONDS), SIGTERM);
+    }
+}
+
+// A session manager sends a second request to end a little after the first: the program still
+// ends only once the typed row is kept, and says that it was asked again.
+TEST(ProgramStop, ASecondStopSignalStillLeavesTheCopy) {
+    Peer owner({"serve-drip", "1000"});
+    ASSERT_TRUE(owner.waitFor("owned"));
+    StoppedProgram stopped;
+    ASSERT_TRUE(stopped.typeARow("ctrl+v")) << "the program did not start";
+    ASSERT_TRUE(owner.waitFor("piece 2")) << "the paste did not begin";
+    ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
+    std::this_thread::sleep_for(1s);
+    // The program may have ended by now: a signal to what is left of it changes nothing.
+    (void)kill(stopped.program.pid, SIGTERM);
+    stopped.expectEndedKeepingTheRow(stopped.program.waitExit(60), SIGTERM);
+}
+
+// A notebook of 20,000 rows takes a while to copy: a second request to end while the copy is
+// written waits for it, where it used to end the program at once and leave the copy empty.
+TEST(ProgramStop, ASecondStopSignalWhileTheCopyIsWrittenWaitsForIt) {
+    constexpr int ROWS = 20000;
+    std::string large = "~v356 200\n~w40 40 600 700 0 0 0 0 ";
+    for (int i = 1; i <= ROWS; ++i) {
+        large += "~A(x+" + std::to_string(i) + "=" + std::to_string(i) + "*y)~p0\n0 ";
+    }
+    large += "~e\n";
+    const test::TempFolder folder("qv-stop-large");
+    folder.writeFile("large.pld", large);
+    const test::TempFolder output("qv-stop-large-errors");
+    const std::string errors = output.path() + "/errors.txt";
+    RunningProgram program({"-nosplash", folder.path() + "/large.pld"}, "", errors);
+    const std::string window = test::WaitForWindow("--name", "^large.pld$");
+    ASSERT_FALSE(window.empty()) << "the program did not start";
+    ASSERT_TRUE(typeARowInto(window)) << "the row was not typed";
+    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+    std::this_thread::sleep_for(300ms);
+    (void)kill(program.pid, SIGTERM);
+    const int status = program.waitExit(60);
+    const std::string said = test::readWholeFile(errors).text;
+    ASSERT_TRUE(WIFEXITED(status)) << status << "; standard error: " << said;
+    EXPECT_EQ(WEXITSTATUS(status), SIGTERM) << said;
+    const test::FileText saved = test::readWholeFile(folder.path() + "/large (recovered).pld");
+    ASSERT_TRUE(saved.ok) << "no recovery copy; standard error: " << said;
+    EXPECT_NE(saved.text.find("y+1"), std::string::npos) << saved.text.size();
+    EXPECT_NE(saved.text.find("~A(x+20000=20000*y)"), std::string::npos) << saved.text.size();
+    EXPECT_TRUE(saved.text.ends_with("~e\n")) << saved.text.size();
+    EXPECT_NE(said.find("was saved as"), std::string::npos) << said;
+}
+
+// Started with hangups ignored (nohup, a script's background job), the program keeps running
+// through a hangup; a later request to end is served as ever.
+TEST(ProgramStop, AHangupIgnoredAtStartChangesNothing) {
+    StoppedProgram stopped({SIGHUP});
+    ASSERT_TRUE(stopped.typeARow()) << "the program did not start";
+    ASSERT_EQ(kill(stopped.program.pid, SIGHUP), 0);
+    // Time for a hangup to be served, were it handled; the request to end then comes alone.
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
+    stopped.expectEndedKeepingTheRow(stopped.program.waitExit(60), SIGTERM);
+    EXPECT_EQ(stopped.errors().find("signal " + std::to_string(SIGHUP) + ")"), std::string::npos)
+        << stopped.errors();
+}
+
+} // namespace
+} // namespace program_stop
+} // namespace qv
