@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "commands/manip_commands.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
@@ -176,6 +177,37 @@ TEST_F(NotebookFileRoundTrip, FractionDerivativeOperatorsKeepTheirChildren) {
         EXPECT_EQ(WriteNotebookText(*second), written);
         EXPECT_EQ(test::DumpObj(GetSubObj(LastRow(*second), 0)), c.dump);
     }
+}
+
+// A divergent definite integral that Simplify leaves is saved as the integral itself: opened
+// again and simplified again, it is left again rather than taken as F(b) - F(a).
+TEST_F(NotebookFileRoundTrip, ALeftImproperIntegralIsStillLeftAfterSavingAndOpening) {
+    const std::string file = "~v356 200\n~w143 5 289 549 0 0 0 0 "
+                             "~A(L=Integral(1/(x^2-1)*d*x):(-2):(2))~p0\n0 ~e\n";
+    const auto simplifyRight = [](Notebook& nb) {
+        nb.makeCurrent();
+        UndoReset();
+        RebuildKnowledge(nb.root);
+        MathObj statement = LastRow(nb);
+        UnselectAll();
+        SelectObj(GetSubObj(GetSubObj(statement, 0), 1), SEL_WHOLE);
+        UndoReset();
+        ManipSimplify();
+    };
+    auto first = ReadNotebookText(file);
+    simplifyRight(*first);
+    EXPECT_TRUE(test::HasAlert(alerts, ImproperIntegralError));
+    const std::string text = WriteNotebookText(*first);
+    const size_t shown = alerts.entries().size();
+
+    auto second = ReadNotebookText(text);
+    simplifyRight(*second);
+    ASSERT_GT(alerts.entries().size(), shown);
+    const std::string message = xErrorMessageText(ImproperIntegralError);
+    EXPECT_NE(alerts.entries().back().text.find(message.substr(0, 24)), std::string::npos);
+    const std::string written = test::WriteExpr(GetSubObj(LastRow(*second), 0));
+    EXPECT_NE(written.find("Integral(1/(x^2-1)*d*x):(-2):(2)"), std::string::npos) << written;
+    EXPECT_EQ(written.find("ln"), std::string::npos) << written;
 }
 
 } // namespace
