@@ -28,8 +28,8 @@ struct DefiniteValue {
 // The integral of `integrand` (borrowed, written with its differential, as an integral's
 // first child; null when there is none to check against) whose antiderivative is f, in var,
 // from lower to upper (values, borrowed). Names other than var are given trial values.
-[[nodiscard]] DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var,
-                                           MathObj lower, MathObj upper);
+[[nodiscard]] DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj lower,
+                                           MathObj upper);
 
 // A bar of f between lower and upper that stands for an integral: its value as a new,
 // unsimplified object, or null when the integral it stands for diverges.
@@ -37,8 +37,7 @@ struct DefiniteValue {
 
 // The definite integral from lower to upper (borrowed) of the slope of f in var: what a bar
 // of f between the limits stands for, left where the bar diverges; null when f is constant.
-[[nodiscard]] MathObj ImproperIntegralOfBar(MathObj f, MathObj var, MathObj lower,
-                                            MathObj upper);
+[[nodiscard]] MathObj ImproperIntegralOfBar(MathObj f, MathObj var, MathObj lower, MathObj upper);
 
 // Says that the definite integral obj (borrowed) is left as it is because it is improper;
 // once for a run of equivalent ones within one command.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
@@ -206,11 +205,6 @@ TEST_F(IntegralCommands, BarsBetweenLimitsAreTakenOnlyWhereTheAntiderivativeIsCo
         {"y=Integral(2*x*(20*x^2+1/(x^2-2))*d*x):(0):(2)", IntBySubstCommand, "x^2", NAN},
         // The boundary term x (x^2/2 - ln|cos x|) has a pole at pi/2 (before: a number).
         {"y=Integral(x*(x+tan(x))*d*x):(0):(3)", IntByPartsCommand, "x", NAN},
-        // v = 100 x + (2/sqrt 3) arctan(tan(x/2)/sqrt 3) jumps at pi where the integrand is
-        // continuous: the boundary term is summed piece by piece (before: 200 pi^2).
-        {"y=Integral(x*(100+1/(2+cos(x)))*d*x):(0):(2*\xB9)", IntByPartsCommand, "x",
-         200 * std::numbers::pi * std::numbers::pi +
-             2 * std::numbers::pi * std::numbers::pi / std::sqrt(3.0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -244,6 +244,30 @@ TEST_F(ImproperIntegrals, SingularPointsAreFoundFromTheFormsAndJumpsAreSummed) {
     }
 }
 
+// The boundary term of integration by parts between the limits, x v with v = 100 x +
+// (1/sqrt 3) arctan(sqrt 3 sin x / (2 cos x + 1)), whose arctan jumps at 2 pi/3 and 4 pi/3:
+// the bar is the integral of (x v)' taken piece by piece, 400 pi^2 + 2 pi^2/sqrt 3 (the
+// plain difference says 400 pi^2). A bar whose expression has a pole between its limits has
+// no value.
+TEST_F(ImproperIntegrals, ABarStandingForAnIntegralSumsTheJumpsOfItsExpression) {
+    const double pi = std::numbers::pi;
+    const OwnedObj f(
+        test::ReadBound("x*(100*x+1/3*sqrt(3)*arctan((sqrt(3)*sin(x))/(2*cos(x)+1)))"));
+    const OwnedObj zero(test::ReadBound("0"));
+    const OwnedObj twoPi(test::ReadBound("2*\xB9"));
+    const OwnedObj value(CheckedDifference(f.get(), x.get(), zero.get(), twoPi.get()));
+    ASSERT_NE(value, nullptr);
+    const OwnedObj simplified(Simplify(DupObj(value.get())));
+    const std::optional<NumericScalar> got = test::ValueWith(simplified.get(), {});
+    ASSERT_TRUE(got.has_value()) << test::WriteExpr(simplified.get());
+    EXPECT_NEAR(got->re, 400 * pi * pi + 2 * pi * pi / std::sqrt(3.0), 1e-9 * 4000)
+        << test::WriteExpr(simplified.get());
+
+    const OwnedObj pole(test::ReadBound("x*(x^2/2-ln(abs(cos(x))))"));
+    const OwnedObj three(test::ReadBound("3"));
+    EXPECT_EQ(OwnedObj(CheckedDifference(pole.get(), x.get(), zero.get(), three.get())), nullptr);
+}
+
 // An integral left because it is improper is the integral itself, so that simplifying it
 // again (as a notebook opened again does) leaves it again.
 TEST_F(ImproperIntegrals, ALeftIntegralStaysLeftWhenSimplifiedAgain) {

@@ -16,6 +16,8 @@
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbol_naming.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
@@ -180,10 +182,10 @@ TEST_F(NotebookFileRoundTrip, FractionDerivativeOperatorsKeepTheirChildren) {
 }
 
 // A divergent definite integral that Simplify leaves is saved as the integral itself: opened
-// again and simplified again, it is left again rather than taken as F(b) - F(a).
+// again and simplified again, it is left again rather than taken as F(b) - F(a) (-1/x
+// between -1 and 1 would say -2).
 TEST_F(NotebookFileRoundTrip, ALeftImproperIntegralIsStillLeftAfterSavingAndOpening) {
-    const std::string file = "~v356 200\n~w143 5 289 549 0 0 0 0 "
-                             "~A(L=Integral(1/(x^2-1)*d*x):(-2):(2))~p0\n0 ~e\n";
+    const std::string file = "~v356 200\n~w143 5 289 549 0 0 0 0 ~A(L=0)~p0\n0 ~e\n";
     const auto simplifyRight = [](Notebook& nb) {
         nb.makeCurrent();
         UndoReset();
@@ -195,10 +197,18 @@ TEST_F(NotebookFileRoundTrip, ALeftImproperIntegralIsStillLeftAfterSavingAndOpen
         ManipSimplify();
     };
     auto first = ReadNotebookText(file);
+    first->makeCurrent();
+    // The statement's right side becomes the integral, as typed, its d the differential.
+    DeclareSpecialSymbol(first->root, DIFFERENTIAL_CODE);
+    MathObj equation = GetSubObj(LastRow(*first), 0);
+    DisposeObj(DetachSubObj(equation, 1));
+    SetSubObj(equation, 1, test::ReadExpr("Integral(x^(-2)*d*x):(-1):(1)"));
     simplifyRight(*first);
     EXPECT_TRUE(test::HasAlert(alerts, ImproperIntegralError));
     const std::string text = WriteNotebookText(*first);
     const size_t shown = alerts.entries().size();
+    // Closed, and opened again.
+    first.reset();
 
     auto second = ReadNotebookText(text);
     simplifyRight(*second);
@@ -206,8 +216,8 @@ TEST_F(NotebookFileRoundTrip, ALeftImproperIntegralIsStillLeftAfterSavingAndOpen
     const std::string message = xErrorMessageText(ImproperIntegralError);
     EXPECT_NE(alerts.entries().back().text.find(message.substr(0, 24)), std::string::npos);
     const std::string written = test::WriteExpr(GetSubObj(LastRow(*second), 0));
-    EXPECT_NE(written.find("Integral(1/(x^2-1)*d*x):(-2):(2)"), std::string::npos) << written;
-    EXPECT_EQ(written.find("ln"), std::string::npos) << written;
+    EXPECT_NE(written.find("Integral(x^(-2)*d*x):(-1):(1)"), std::string::npos) << written;
+    EXPECT_EQ(written.find("EvaluateAt"), std::string::npos) << written;
 }
 
 } // namespace
