@@ -35,6 +35,13 @@ NEEDED_LIBRARIES = LINKED_LIBRARIES | frozenset({
     "c", "stdc++", "gcc_s", "asan", "ubsan", "gtest", "gtest_main", "gmock", "gmock_main",
 })
 
+# Engine test programs that may link more than the engine's list, each with what and why:
+# checked only where the build has them, held to the list plus their own.
+EXTRA_PROGRAMS = {
+    # The sweep of definite integrals judges the engine by an outside adaptive quadrature.
+    "math_reference_tests": frozenset({"gsl", "gslcblas"}),
+}
+
 SHARED_NAME = re.compile(r"^lib(.+?)\.so(?:\.[0-9]+)*$")
 NEEDED_ENTRY = re.compile(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]")
 
@@ -64,29 +71,30 @@ def link_lines(ninja_text):
     return links
 
 
-def library_allowed(name):
-    """A library file or -l name on the link line: is it on the list?"""
+def library_allowed(name, extra=frozenset()):
+    """A library file or -l name on the link line: is it on the list (or the program's own)?"""
     base = os.path.basename(name)
     if base.endswith(".a"):
         return base in ALLOWED_ARCHIVES
     shared = SHARED_NAME.match(base)
-    return shared is not None and shared.group(1) in LINKED_LIBRARIES
+    return shared is not None and shared.group(1) in LINKED_LIBRARIES | extra
 
 
-def word_allowed(word, program):
+def word_allowed(word, program, extra=frozenset()):
     """One word of the link line (an input, a library or a flag)."""
     if word.startswith("-Wl,"):
-        return all(word_allowed(part, program) for part in word[len("-Wl,"):].split(",") if part)
+        return all(word_allowed(part, program, extra)
+                   for part in word[len("-Wl,"):].split(",") if part)
     if word.startswith("-l:"):
-        return library_allowed(word[len("-l:"):])
+        return library_allowed(word[len("-l:"):], extra)
     if word.startswith("-l"):
-        return word[len("-l"):] in LINKED_LIBRARIES
+        return word[len("-l"):] in LINKED_LIBRARIES | extra
     if word.startswith("-"):
         # Compiler and linker options link nothing by themselves.
         return True
     if word.endswith(".o"):
         return any(word.startswith(d.format(program=program)) for d in ALLOWED_OBJECT_DIRS)
-    return library_allowed(word)
+    return library_allowed(word, extra)
 
 
 def needed_libraries(path):
@@ -101,9 +109,29 @@ def needed_libraries(path):
     return NEEDED_ENTRY.findall(done.stdout)
 
 
-def needed_allowed(soname):
+def needed_allowed(soname, extra=frozenset()):
     shared = SHARED_NAME.match(soname)
-    return shared is not None and shared.group(1) in NEEDED_LIBRARIES
+    return shared is not None and shared.group(1) in NEEDED_LIBRARIES | extra
+
+
+def program_problems(program, link, build_dir, extra=frozenset()):
+    """What is wrong with one engine test program's link."""
+    found = []
+    name = f"tests/{program}"
+    words = link["inputs"] + link["libraries"]
+    if not any(os.path.basename(w) == ENGINE_ARCHIVE for w in words):
+        found.append(f"{name}: does not link the engine library")
+    for word in words + link["flags"]:
+        if not word_allowed(word, program, extra):
+            found.append(f"{name}: links {word}, which is not on the engine's list")
+    needed = needed_libraries(pathlib.Path(build_dir) / link["file"])
+    if needed is None:
+        found.append(f"{name}: no built program to read at {link['file']}")
+        return found
+    for soname in needed:
+        if not needed_allowed(soname, extra):
+            found.append(f"{name}: needs {soname}, which is not on the engine's list")
+    return found
 
 
 def problems(ninja_text, build_dir):
@@ -111,25 +139,14 @@ def problems(ninja_text, build_dir):
     found = []
     links = link_lines(ninja_text)
     for folder in ENGINE_TEST_FOLDERS:
-        program = f"{folder}_tests"
-        name = f"tests/{program}"
+        name = f"tests/{folder}_tests"
         if name not in links:
             found.append(f"{name}: no link of the engine's tests of {folder}/")
             continue
-        link = links[name]
-        words = link["inputs"] + link["libraries"]
-        if not any(os.path.basename(w) == ENGINE_ARCHIVE for w in words):
-            found.append(f"{name}: does not link the engine library")
-        for word in words + link["flags"]:
-            if not word_allowed(word, program):
-                found.append(f"{name}: links {word}, which is not on the engine's list")
-        needed = needed_libraries(pathlib.Path(build_dir) / link["file"])
-        if needed is None:
-            found.append(f"{name}: no built program to read at {link['file']}")
-            continue
-        for soname in needed:
-            if not needed_allowed(soname):
-                found.append(f"{name}: needs {soname}, which is not on the engine's list")
+        found += program_problems(f"{folder}_tests", links[name], build_dir)
+    for program, extra in EXTRA_PROGRAMS.items():
+        if f"tests/{program}" in links:
+            found += program_problems(program, links[f"tests/{program}"], build_dir, extra)
     return found
 
 

@@ -1,36 +1,43 @@
 #pragma once
 
 // A definite integral is the difference F(b) - F(a) of an antiderivative F only when F is
-// continuous on [a, b]. An antiderivative with a pole or a jump between the limits (1/x over
-// [-1, 1] gives ln x, -1/x^2 gives 1/x) would give a number for an integral that diverges, so
-// F is checked numerically between the limits first: at an end where F has no value its
-// one-sided limit is used, and at a point inside where F has none both one-sided limits must
-// be finite and agree.
+// continuous on [a, b] and the integrand has no pole there. So the points where the integrand
+// or F may be singular are found from their own forms (the zeros of denominators, of the
+// arguments of ln and of roots, the poles of tan and its kin), and F is taken piecewise
+// between them: at each end of a piece its one-sided limit, written exactly, a jump of F
+// where the integrand is continuous summed in, a limit that does not exist making the
+// integral divergent. Each piece is checked against the program's own numeric integration of
+// the integrand. Infinite limits take F's limit there; a limit that is a name is answered
+// only where no value it may take meets a singular point.
 
 #include "math/forward.h"
+#include "math/store.h"
 
 namespace qv {
 
-enum class SpanCheck {
-    // F is continuous on the closed interval (the limits of F at the ends included).
-    CONTINUOUS,
-    // F has a pole or a jump on it: the integral diverges or is not F(b) - F(a).
-    BROKEN,
-    // A limit has no numeric value (a name, a placeholder), or F has none anywhere (a
-    // function the evaluator does not know): nothing can be checked.
-    NOT_NUMERIC,
+// What a definite integral comes to.
+struct DefiniteValue {
+    // The integral diverges or could not be decided: it is left as it is.
+    bool improper = false;
+    // F(b) - F(a) as it stands is the value (a bar between the limits may stay a bar).
+    bool plain = false;
+    // Otherwise the value, new and unsimplified.
+    OwnedObj value;
 };
 
-// How F (borrowed), an expression in var, behaves between the limits lower and upper (values,
-// borrowed). Names other than var in F are given trial values.
-[[nodiscard]] SpanCheck CheckAntiderivativeSpan(MathObj f, MathObj var, MathObj lower,
-                                                MathObj upper);
+// The integral of `integrand` (borrowed, written with its differential, as an integral's
+// first child; null when there is none to check against) whose antiderivative is f, in var,
+// from lower to upper (values, borrowed). Names other than var are given trial values.
+[[nodiscard]] DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj lower,
+                                           MathObj upper);
 
-// F(upper) - F(lower), with each end where F has no value replaced by F's one-sided limit
-// there, as a new, unsimplified object; null when F is not continuous on the interval or an
-// end's limit cannot be written exactly. Where nothing can be checked (NOT_NUMERIC) the plain
-// difference is given, as a bar the user types gives it.
+// A bar of f between lower and upper that stands for an integral: its value as a new,
+// unsimplified object, or null when the integral it stands for diverges.
 [[nodiscard]] MathObj CheckedDifference(MathObj f, MathObj var, MathObj lower, MathObj upper);
+
+// The definite integral from lower to upper (borrowed) of the slope of f in var: what a bar
+// of f between the limits stands for, left where the bar diverges; null when f is constant.
+[[nodiscard]] MathObj ImproperIntegralOfBar(MathObj f, MathObj var, MathObj lower, MathObj upper);
 
 // Says that the definite integral obj (borrowed) is left as it is because it is improper;
 // once for a run of equivalent ones within one command.

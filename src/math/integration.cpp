@@ -624,24 +624,32 @@ bool HoldsIntegral(MathObj obj) {
     return found;
 }
 
-// A definite integral's bar whose antiderivative is not continuous between numeric limits,
-// or has no value that can be written at one of them.
-bool IsImproper(MathObj bar) {
+// What the definite integral of `integrand` comes to, given the bar of its antiderivative
+// between the limits; plain (the bar stands) where the bar's form cannot be decided, or
+// holds an integral still.
+DefiniteValue DecideBar(MathObj integrand, MathObj bar) {
     MathObj f = Child(bar, 0);
     MathObj lower = Child(bar, 1);
     MathObj upper = Child(bar, 2);
-    if (f == nullptr || HoldsIntegral(f) || lower == nullptr || upper == nullptr ||
-        ObjType(lower) != OBJ_EQUAL || ObjType(upper) != OBJ_EQUAL || Child(lower, 1) == nullptr ||
-        Child(upper, 1) == nullptr) {
-        return false;
+    DefiniteValue plain;
+    plain.plain = true;
+    if (f == nullptr || lower == nullptr || upper == nullptr || ObjType(lower) != OBJ_EQUAL ||
+        ObjType(upper) != OBJ_EQUAL || Child(lower, 1) == nullptr || Child(upper, 1) == nullptr) {
+        return plain;
     }
     MathObj var = Child(lower, 0);
     if (var == nullptr || !IsVarObj(var) || Child(upper, 0) == nullptr ||
         !SameObj(var, GetSubObj(upper, 0))) {
-        return false;
+        return plain;
     }
-    const OwnedObj difference(CheckedDifference(f, var, GetSubObj(lower, 1), GetSubObj(upper, 1)));
-    return difference == nullptr;
+    // The antiderivative as it comes holds pieces such as the integral of 0 that only
+    // simplifying turns into values.
+    const OwnedObj simplified(SimplifyRepeated(DupObj(f)));
+    if (HoldsIntegral(simplified.get())) {
+        return plain;
+    }
+    return DecideDefinite(integrand, simplified.get(), var, GetSubObj(lower, 1),
+                          GetSubObj(upper, 1));
 }
 
 } // namespace
@@ -680,19 +688,21 @@ MathObj EvaluateIntegral(MathObj integral) {
         }
         SetSubObj(bar.get(), i, limit.release());
     }
-    OwnedObj integrand;
-    if (children >= 3) {
-        Blk(bar.get()).flags |= OBJ_INTEGRAL_BAR;
-        integrand.reset(DupObj(body.get()));
-    }
+    OwnedObj integrand(children >= 3 ? DupObj(body.get()) : nullptr);
     SetFirstSubObj(bar.get(), IntegrateWrt(nullptr, body.release()));
-    if (integrand != nullptr && IsImproper(bar.get())) {
+    if (integrand == nullptr) {
+        return bar.release();
+    }
+    DefiniteValue decided = DecideBar(integrand.get(), bar.get());
+    if (decided.improper) {
         // The integral stays, its integrand simplified: no number stands for it.
         SetFirstSubObj(integral, integrand.release());
         ReportImproperIntegral(integral);
         return owned.release();
     }
-    return bar.release();
+    // Where F needs one-sided limits at an end, or jumps between the ends, the bar's plain
+    // difference would be wrong: the value itself stands in for it.
+    return decided.plain ? bar.release() : decided.value.release();
 }
 
 MathObj DerivativeWrt(MathObj f, MathObj x) {

@@ -14,6 +14,10 @@ std::optional<NumericScalar> TryNumericScalar(MathObj obj) {
     return seam<NumericValues>().tryScalar(obj);
 }
 
+std::optional<NumericScalar> TryCalculatedScalar(MathObj obj) {
+    return seam<NumericValues>().tryCalculated(obj);
+}
+
 bool NumericConditionHolds(MathObj condition) {
     return seam<NumericValues>().conditionHolds(condition);
 }

@@ -55,6 +55,9 @@ public:
     [[nodiscard]] virtual MathObj tryObj(MathObj obj, NumericForm form, NumericStep step) = 0;
     [[nodiscard]] virtual MathObj tryPower(MathObj base, MathObj exponent, NumericForm form) = 0;
     [[nodiscard]] virtual std::optional<NumericScalar> tryScalar(MathObj obj) = 0;
+    // As tryScalar, with the notebook's definitions and the values bound while evaluating
+    // (an integral's own variable): a definite integral's numeric value.
+    [[nodiscard]] virtual std::optional<NumericScalar> tryCalculated(MathObj obj) = 0;
     // Throws 66177 for an undefined value and lets every evaluation error through.
     [[nodiscard]] virtual bool conditionHolds(MathObj condition) = 0;
     // Evaluations that report their errors.
@@ -88,6 +91,7 @@ struct SeamDefault<NumericValues> {
                                     NumericStep step = NumericStep::NONE);
 [[nodiscard]] MathObj TryNumericPower(MathObj base, MathObj exponent, NumericForm form);
 [[nodiscard]] std::optional<NumericScalar> TryNumericScalar(MathObj obj);
+[[nodiscard]] std::optional<NumericScalar> TryCalculatedScalar(MathObj obj);
 [[nodiscard]] bool NumericConditionHolds(MathObj condition);
 
 } // namespace qv

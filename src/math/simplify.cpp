@@ -525,8 +525,11 @@ MathObj SimpEvalBar(MathObj obj) {
         if ((Blk(obj).flags & OBJ_INTEGRAL_BAR) != 0) {
             MathObj difference = CheckedDifference(expr, var, lower, upper);
             if (difference == nullptr) {
-                ReportImproperIntegral(obj);
-                return owner.release();
+                // The bar stands for the integral of its expression's slope, which diverges:
+                // that integral is left, which a saved notebook keeps as it is.
+                OwnedObj left(ImproperIntegralOfBar(expr, var, lower, upper));
+                ReportImproperIntegral(left != nullptr ? left.get() : obj);
+                return left != nullptr ? left.release() : owner.release();
             }
             return difference;
         }

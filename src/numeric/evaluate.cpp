@@ -16,11 +16,12 @@ namespace {
 // Runs fn on a session above the stack; nullopt when an evaluation error stops it. The error
 // object is put back, since the object it names may be gone before anyone reads it.
 template <class Fn>
-auto TryOnSession(MathObj obj, Fn&& fn) -> std::optional<decltype(fn())> {
+auto TryOnSession(MathObj obj, Fn&& fn, bool useDefinitions = false)
+    -> std::optional<decltype(fn())> {
     MathObj errorObj = _calcCurrentObj;
     try {
         const ErrorFrame frame;
-        const CalcSession session(obj, /*useDefinitions=*/false, /*aboveOuter=*/true);
+        const CalcSession session(obj, useDefinitions, /*aboveOuter=*/true);
         auto result = fn();
         session.end();
         return result;
@@ -74,19 +75,22 @@ MathObj EvalNumericPower(MathObj base, MathObj exponent, NumericForm form) {
         .value_or(nullptr);
 }
 
-std::optional<NumericScalar> EvalNumericScalar(MathObj obj) {
-    const auto value = TryOnSession(obj, [&]() -> std::optional<NumericScalar> {
-        Calc(obj);
-        if (!TopIsScalar()) {
-            (void)PopBytes();
-            return std::nullopt;
-        }
-        if (TopType() == CALC_COMPLEX) {
-            const ComplexValue z = PopComplex();
-            return NumericScalar{z.re, z.im, true};
-        }
-        return NumericScalar{PopReal(), 0, false};
-    });
+std::optional<NumericScalar> EvalNumericScalar(MathObj obj, bool useDefinitions) {
+    const auto value = TryOnSession(
+        obj,
+        [&]() -> std::optional<NumericScalar> {
+            Calc(obj);
+            if (!TopIsScalar()) {
+                (void)PopBytes();
+                return std::nullopt;
+            }
+            if (TopType() == CALC_COMPLEX) {
+                const ComplexValue z = PopComplex();
+                return NumericScalar{z.re, z.im, true};
+            }
+            return NumericScalar{PopReal(), 0, false};
+        },
+        useDefinitions);
     return value.value_or(std::nullopt);
 }
 

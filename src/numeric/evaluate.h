@@ -65,8 +65,10 @@ private:
 [[nodiscard]] MathObj EvalNumericObj(MathObj obj, NumericForm form, NumericStep step);
 // The value of base ^ exponent as a new object, or null. Both stay the caller's.
 [[nodiscard]] MathObj EvalNumericPower(MathObj base, MathObj exponent, NumericForm form);
-// The value of obj when it is a scalar, or nullopt.
-[[nodiscard]] std::optional<NumericScalar> EvalNumericScalar(MathObj obj);
+// The value of obj when it is a scalar, or nullopt; with the notebook's definitions and the
+// values bound while evaluating (an integral's variable) when useDefinitions is set.
+[[nodiscard]] std::optional<NumericScalar> EvalNumericScalar(MathObj obj,
+                                                             bool useDefinitions = false);
 // Whether a condition holds (nonzero); throws 66177 for an undefined value and lets every
 // evaluation error through.
 [[nodiscard]] bool EvalConditionHolds(MathObj condition);

@@ -43,6 +43,9 @@ public:
         return EvalNumericPower(base, exponent, form);
     }
     std::optional<NumericScalar> tryScalar(MathObj obj) override { return EvalNumericScalar(obj); }
+    std::optional<NumericScalar> tryCalculated(MathObj obj) override {
+        return EvalNumericScalar(obj, /*useDefinitions=*/true);
+    }
     bool conditionHolds(MathObj condition) override { return EvalConditionHolds(condition); }
     int32_t integer(MathObj obj) override { return CalcInt(obj); }
     std::pair<int32_t, int32_t> integerRange(MathObj start, MathObj end) override {

@@ -200,6 +200,11 @@ TEST_F(IntegralCommands, BarsBetweenLimitsAreTakenOnlyWhereTheAntiderivativeIsCo
         {"y=Integral(2*x/(x^2-1)*d*x):(0):(2)", IntBySubstCommand, "x^2-1", NAN},
         {"y=Integral(2*x*e^(x^2)*d*x):(-1):(2)", IntBySubstCommand, "x^2",
          std::exp(4) - std::exp(1)},
+        // 10 x^4 + ln|x^2 - 2| has a pole at sqrt 2 beside a steeper smooth part (before:
+        // 160 + ln 2 - ln(-2)).
+        {"y=Integral(2*x*(20*x^2+1/(x^2-2))*d*x):(0):(2)", IntBySubstCommand, "x^2", NAN},
+        // The boundary term x (x^2/2 - ln|cos x|) has a pole at pi/2 (before: a number).
+        {"y=Integral(x*(x+tan(x))*d*x):(0):(3)", IntByPartsCommand, "x", NAN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

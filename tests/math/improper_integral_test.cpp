@@ -23,9 +23,13 @@
 #include "math/antiderivative_check.h"
 #include "math/integration.h"
 #include "math/integration_fixture.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/simplify.h"
 #include "math/store.h"
+#include "math/symbol_naming.h"
+#include "math/symbols.h"
+#include "math/type_chars.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 
@@ -35,7 +39,13 @@ namespace {
 class ImproperIntegrals : public test::IntegrationFixture {
 protected:
     // The table of integrals answers what the per-type rules leave (arctan for 1/(1+x^2)).
-    ImproperIntegrals() { BuildIntTable(); }
+    ImproperIntegrals() {
+        for (const SpecialSymbol& symbol : SpecialSymbols()) {
+            DeclareSpecialSymbol(root(), symbol.code);
+        }
+        RebuildKnowledge(root());
+        BuildIntTable();
+    }
 
     [[nodiscard]] size_t AlertsOf(int32_t code) const {
         size_t count = 0;
@@ -183,6 +193,88 @@ TEST_F(ImproperIntegrals, DivergentOnesAreLeftAndConvergentOnesMatchAQuadrature)
     // The draws saw both outcomes.
     EXPECT_GT(across, 20);
     EXPECT_GT(between, 40);
+}
+
+// Integrals whose antiderivative misleads a check made of its samples: a pole beside a
+// steeper smooth part, a logarithmic pole, F jumping where the integrand is continuous,
+// infinite and symbolic limits, and powers whose singular end is integrable though F creeps
+// up to its limit there. Divergent ones are left with the message; the others have their
+// exact values (the jumps of (2/sqrt 3) arctan(tan(x/2)/sqrt 3) at the odd multiples of pi
+// add 2 pi/sqrt 3 each).
+TEST_F(ImproperIntegrals, SingularPointsAreFoundFromTheFormsAndJumpsAreSummed) {
+    const double pi = std::numbers::pi;
+    const double root3 = std::sqrt(3.0);
+    const struct {
+        const char* text;
+        double value; // NAN: left
+    } cases[] = {
+        {"Integral(tan(x)*d*x):(0):(255/97)", NAN},
+        {"Integral((x^2+tan(x))*d*x):(0):(3)", NAN},
+        {"Integral((e^x+tan(x))*d*x):(0):(4)", NAN},
+        {"Integral((x^2+1/(x-\xB9))*d*x):(0):(10)", NAN},
+        {"Integral((100+1/(2+cos(x)))*d*x):(0):(2*\xB9)", 200 * pi + 2 * pi / root3},
+        {"Integral((20+1/(2+sin(x)))*d*x):(0):(4*\xB9)", 80 * pi + 4 * pi / root3},
+        {"Integral(1/(x^2-1)*d*x):(-2):(2)", NAN},
+        {"Integral(x^(-2)*d*x):(-1):(\xB0)", NAN},
+        {"Integral((x-1)^(-2)*d*x):(0):(\xB0)", NAN},
+        {"Integral(x^(-3)*d*x):(-\xB0):(\xB0)", NAN},
+        {"Integral(x^(-2)*d*x):(-1):(y)", NAN},
+        {"Integral(sin(x)*d*x):(0):(\xB0)", NAN},
+        {"Integral(x*e^(-x)*d*x):(0):(\xB0)", 1},
+        {"Integral(1/(1+x^2)*d*x):(-\xB0):(\xB0)", pi},
+        {"Integral(x^(-99/100)*d*x):(0):(1)", 100},
+        {"Integral(x^(-1/2)*d*x):(0):(4)", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const size_t shown = AlertsOf(ImproperIntegralError);
+        const OwnedObj result = Simplified(c.text);
+        const std::string written = test::WriteExpr(result.get());
+        EXPECT_EQ(written.find('?'), std::string::npos) << written;
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(test::HoldsIntegral(result.get())) << written;
+            EXPECT_EQ(AlertsOf(ImproperIntegralError), shown + 1) << written;
+            continue;
+        }
+        const std::optional<NumericScalar> got = test::ValueWith(result.get(), {});
+        ASSERT_TRUE(got.has_value()) << written;
+        EXPECT_NEAR(got->re, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << written;
+        EXPECT_NEAR(got->im, 0, 1e-9) << written;
+        EXPECT_EQ(AlertsOf(ImproperIntegralError), shown) << written;
+    }
+}
+
+// The boundary term of integration by parts between the limits, x v with v = 100 x +
+// (1/sqrt 3) arctan(sqrt 3 sin x / (2 cos x + 1)), whose arctan jumps at 2 pi/3 and 4 pi/3:
+// the bar is the integral of (x v)' taken piece by piece, 400 pi^2 + 2 pi^2/sqrt 3 (the
+// plain difference says 400 pi^2). A bar whose expression has a pole between its limits has
+// no value.
+TEST_F(ImproperIntegrals, ABarStandingForAnIntegralSumsTheJumpsOfItsExpression) {
+    const double pi = std::numbers::pi;
+    const OwnedObj f(
+        test::ReadBound("x*(100*x+1/3*sqrt(3)*arctan((sqrt(3)*sin(x))/(2*cos(x)+1)))"));
+    const OwnedObj zero(test::ReadBound("0"));
+    const OwnedObj twoPi(test::ReadBound("2*\xB9"));
+    const OwnedObj value(CheckedDifference(f.get(), x.get(), zero.get(), twoPi.get()));
+    ASSERT_NE(value, nullptr);
+    const OwnedObj simplified(Simplify(DupObj(value.get())));
+    const std::optional<NumericScalar> got = test::ValueWith(simplified.get(), {});
+    ASSERT_TRUE(got.has_value()) << test::WriteExpr(simplified.get());
+    EXPECT_NEAR(got->re, 400 * pi * pi + 2 * pi * pi / std::sqrt(3.0), 1e-9 * 4000)
+        << test::WriteExpr(simplified.get());
+
+    const OwnedObj pole(test::ReadBound("x*(x^2/2-ln(abs(cos(x))))"));
+    const OwnedObj three(test::ReadBound("3"));
+    EXPECT_EQ(OwnedObj(CheckedDifference(pole.get(), x.get(), zero.get(), three.get())), nullptr);
+}
+
+// An integral left because it is improper is the integral itself, so that simplifying it
+// again (as a notebook opened again does) leaves it again.
+TEST_F(ImproperIntegrals, ALeftIntegralStaysLeftWhenSimplifiedAgain) {
+    const OwnedObj once = Simplified("Integral(1/(x^2-1)*d*x):(-2):(2)");
+    ASSERT_EQ(ObjType(once.get()), OBJ_INTEGRAL) << test::WriteExpr(once.get());
+    const OwnedObj twice = Simplified(test::WriteExpr(once.get()));
+    EXPECT_EQ(ObjType(twice.get()), OBJ_INTEGRAL) << test::WriteExpr(twice.get());
 }
 
 } // namespace

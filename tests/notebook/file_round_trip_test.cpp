@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"
+#include "base/error_stack.h"
 #include "commands/manip_commands.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
@@ -15,6 +16,8 @@
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbol_naming.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
@@ -235,6 +238,45 @@ TEST_F(NotebookFileRoundTrip, FunctionFormsWithAChildCountOfNoObjectAreRefused) 
         EXPECT_EQ(test::ThrownCode([&] { (void)ReadNotebookText(RowFile(row)); }),
                   oBadEncodingError);
     }
+}
+
+// A divergent definite integral that Simplify leaves is saved as the integral itself: opened
+// again and simplified again, it is left again rather than taken as F(b) - F(a) (-1/x
+// between -1 and 1 would say -2).
+TEST_F(NotebookFileRoundTrip, ALeftImproperIntegralIsStillLeftAfterSavingAndOpening) {
+    const std::string file = "~v356 200\n~w143 5 289 549 0 0 0 0 ~A(L=0)~p0\n0 ~e\n";
+    const auto simplifyRight = [](Notebook& nb) {
+        nb.makeCurrent();
+        UndoReset();
+        RebuildKnowledge(nb.root);
+        MathObj statement = LastRow(nb);
+        UnselectAll();
+        SelectObj(GetSubObj(GetSubObj(statement, 0), 1), SEL_WHOLE);
+        UndoReset();
+        ManipSimplify();
+    };
+    auto first = ReadNotebookText(file);
+    first->makeCurrent();
+    // The statement's right side becomes the integral, as typed, its d the differential.
+    DeclareSpecialSymbol(first->root, DIFFERENTIAL_CODE);
+    MathObj equation = GetSubObj(LastRow(*first), 0);
+    DisposeObj(DetachSubObj(equation, 1));
+    SetSubObj(equation, 1, test::ReadExpr("Integral(x^(-2)*d*x):(-1):(1)"));
+    simplifyRight(*first);
+    EXPECT_TRUE(test::HasAlert(alerts, ImproperIntegralError));
+    const std::string text = WriteNotebookText(*first);
+    const size_t shown = alerts.entries().size();
+    // Closed, and opened again.
+    first.reset();
+
+    auto second = ReadNotebookText(text);
+    simplifyRight(*second);
+    ASSERT_GT(alerts.entries().size(), shown);
+    const std::string message = xErrorMessageText(ImproperIntegralError);
+    EXPECT_NE(alerts.entries().back().text.find(message.substr(0, 24)), std::string::npos);
+    const std::string written = test::WriteExpr(GetSubObj(LastRow(*second), 0));
+    EXPECT_NE(written.find("Integral(x^(-2)*d*x):(-1):(1)"), std::string::npos) << written;
+    EXPECT_EQ(written.find("EvaluateAt"), std::string::npos) << written;
 }
 
 } // namespace

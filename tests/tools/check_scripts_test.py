@@ -337,7 +337,7 @@ class EngineLinkCheck(unittest.TestCase):
         shutil.rmtree(cls.programs)
 
     def check(self, changed=None, libraries=ENGINE_ALONE, extra="", flags=ENGINE_FLAGS,
-              inputs="", program=None):
+              inputs="", program=None, reference=None):
         root = tempfile.mkdtemp(prefix="check-engine-links-")
         self.addCleanup(shutil.rmtree, root)
         os.makedirs(os.path.join(root, "tests"))
@@ -351,6 +351,8 @@ class EngineLinkCheck(unittest.TestCase):
             if not (mine and program == ""):
                 shutil.copy(program if mine and program else self.plain,
                             os.path.join(root, "tests", f"{folder}_tests"))
+        if reference is not None:
+            shutil.copy(reference, os.path.join(root, "tests", "math_reference_tests"))
         write(root, "build.ninja", text + extra)
         done = subprocess.run([sys.executable, os.path.join(SCRIPTS, "check_engine_links.py"),
                                "--build", root], capture_output=True, text=True, check=False)
@@ -406,6 +408,20 @@ class EngineLinkCheck(unittest.TestCase):
                 self.assertEqual(
                     out.strip(),
                     f"tests/framework_tests: needs {soname}, which is not on the engine's list")
+
+    def test_the_quadrature_library_is_allowed_to_the_reference_tests_alone(self):
+        gsl = "/usr/lib/x86_64-linux-gnu/libgsl.so  /usr/lib/x86_64-linux-gnu/libgslcblas.so"
+        reference = engine_link("math_reference", ENGINE_ALONE + "  " + gsl)
+        status, out = self.check(extra=reference, reference=self.plain)
+        self.assertEqual(status, 0, out)
+        status, out = self.check("math", ENGINE_ALONE + "  " + gsl)
+        self.assertEqual(status, 1, out)
+        self.assertIn("tests/math_tests: links /usr/lib/x86_64-linux-gnu/libgsl.so, which", out)
+        # The reference tests are held to the engine's list besides their own.
+        status, out = self.check(extra=engine_link(
+            "math_reference", ENGINE_ALONE + "  " + gsl + "  -lX11"), reference=self.plain)
+        self.assertEqual(status, 1, out)
+        self.assertIn("tests/math_reference_tests: links -lX11, which is not on", out)
 
     def test_the_core_library_fails(self):
         status, out = self.check("math", "libquorvane_core.a  " + ENGINE_ALONE)
