@@ -217,6 +217,12 @@ bool SurveyHoldsImaginary(MathObj obj) {
     return found;
 }
 
+bool SurveyHoldsFloat(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) { found = found || ObjType(o) == OBJ_REAL; });
+    return found;
+}
+
 // obj with a and b replaced by their values.
 MathObj SurveyAtConstants(MathObj obj, double a) {
     const OwnedObj aName(test::ReadBound("a"));
@@ -277,6 +283,8 @@ protected:
         if (drawn.realFactors) {
             EXPECT_FALSE(SurveyHoldsImaginary(answer.get())) << written;
         }
+        // Every drawn integrand is exact: so is its answer.
+        EXPECT_FALSE(SurveyHoldsFloat(answer.get())) << written;
         EXPECT_LE(written.size(), SURVEY_SIZE_RATIO * drawn.text.size()) << written;
         for (size_t k = 0; k < as.size(); ++k) {
             const OwnedObj integrand(SurveyAtConstants(f.get(), as[k]));
