@@ -334,9 +334,8 @@ MathObj AcceptTableResult(MathObj made) {
         if (choice == RowChoice::UNDECIDED) {
             // A row left open (a result known for one sign only) cannot stand in an answer:
             // with the sign unknown the rule is passed over.
-            return HasOpenRow(alone ? result.get() : GetSubObj(result.get(), 0))
-                       ? nullptr
-                       : result.release();
+            return HasOpenRow(alone ? result.get() : GetSubObj(result.get(), 0)) ? nullptr
+                                                                                 : result.release();
         }
         MathObj value = alone ? result.get() : GetSubObj(result.get(), 0);
         if (ObjType(value) == OBJ_PLACEHOLDER) {

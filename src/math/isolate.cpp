@@ -133,14 +133,12 @@ NoSolution SlotVerdict(const WrapSlot& slot, MathObj before) {
         return NoSolution::NONE;
     }
     bool open = false;
-    ForEachObj(value.get(), [&open](MathObj o) {
-        open = open || IsPlaceholderObj(o) || IsInfinitySymbol(o);
-    });
+    ForEachObj(value.get(),
+               [&open](MathObj o) { open = open || IsPlaceholderObj(o) || IsInfinitySymbol(o); });
     if (open) {
         return NoSolution::NO_VALUE;
     }
-    return UndefinedAt(before, var, value.get()) ? NoSolution::UNDEFINED_POINT
-                                                 : NoSolution::NONE;
+    return UndefinedAt(before, var, value.get()) ? NoSolution::UNDEFINED_POINT : NoSolution::NONE;
 }
 
 // The innermost case sub-theory the command opened that holds obj, or null.
@@ -172,14 +170,16 @@ bool TakeSiblingCase(MathObj gone, MathObj kept) {
         MathObj mine = GetSubObj(gone, i);
         MathObj theirs = GetSubObj(kept, i);
         if (IsTheoryObj(mine) || IsTheoryObj(theirs) || ObjType(mine) != ObjType(theirs) ||
-            SubObjCount(mine) < 1 || SubObjCount(theirs) < 1) {
+            (SubObjCount(mine) < 1) != (SubObjCount(theirs) < 1)) {
             return false;
         }
     }
     // Only the rows' expressions move: the rows themselves, the command's own among them,
-    // stay where they are.
+    // stay where they are (an empty declaration part has nothing to move).
     for (int32_t i = 0; i < SubObjCount(gone); ++i) {
-        SwapChildren(GetSubObj(gone, i), 0, GetSubObj(kept, i), 0);
+        if (SubObjCount(GetSubObj(gone, i)) > 0) {
+            SwapChildren(GetSubObj(gone, i), 0, GetSubObj(kept, i), 0);
+        }
     }
     return true;
 }

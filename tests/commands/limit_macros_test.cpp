@@ -384,8 +384,8 @@ TEST_F(LimitRuns, FactoringComesToTheSameOutcomeWithAConstantFactor) {
         const char* expression;
         const char* point;
     } cases[] = {
-        {"(x^2-1)/(x-1)", "1"},   {"(x^2-4)/(x-2)", "2"},      {"(x^2-4)/(x+2)", "-2"},
-        {"(x^3-8)/(x-2)", "2"},   {"(x^2-5*x+6)/(x-3)", "3"}, {"(x^2+x)/x^3", "0"},
+        {"(x^2-1)/(x-1)", "1"},     {"(x^2-4)/(x-2)", "2"},     {"(x^2-4)/(x+2)", "-2"},
+        {"(x^3-8)/(x-2)", "2"},     {"(x^2-5*x+6)/(x-3)", "3"}, {"(x^2+x)/x^3", "0"},
         {"(x^2-9)/(x^2-x-6)", "3"},
     };
     std::mt19937 random(84);

@@ -474,8 +474,8 @@ TEST_P(RuleSigns, EveryResultHoldsForEverySignItsConditionsAdmit) {
         }
         const SignCheck check = CheckRule(rule.get(), n);
         EXPECT_TRUE(check.failingSigns.empty())
-            << "rule " << n << " misses its integrand where " << Listed(check.failingSigns)
-            << " (" << check.points << " points); it holds where " << Listed(check.holdingSigns);
+            << "rule " << n << " misses its integrand where " << Listed(check.failingSigns) << " ("
+            << check.points << " points); it holds where " << Listed(check.holdingSigns);
     }
 }
 

@@ -1115,8 +1115,13 @@ TEST_F(IsolateTest, OnlyTheCasesWhereTheEquationIsUndefinedGo) {
             const std::vector<MathObj> rows = ConclusionsAfter(source);
             ASSERT_EQ(rows.size(), 1U) << ::testing::PrintToString(RowsAfter(source));
             EXPECT_EQ(RowsAfter(source).size(), 1U);
-            const std::optional<NumericScalar> r =
-                TryNumericScalar(GetSubObj(StatementExpr(rows.front()), 1));
+            // As derived, the value may still hold x times 0: it is simplified first.
+            OwnedObj value(DupObj(GetSubObj(StatementExpr(rows.front()), 1)));
+            {
+                const AutoSimplifyForced forced;
+                value.reset(SimplifyRepeated(value.release()));
+            }
+            const std::optional<NumericScalar> r = TryNumericScalar(value.get());
             ASSERT_TRUE(r.has_value()) << Text(rows.front());
             EXPECT_NEAR(r->re, c.root, 1e-12);
             EXPECT_NEAR(r->im, 0, 1e-12);
@@ -1177,8 +1182,12 @@ TEST_F(IsolateTest, NoConclusionWhereTheEquationIsUndefined) {
     EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), 0);
     const std::vector<MathObj> kept = ConclusionsAfter(split);
     ASSERT_EQ(kept.size(), 1U) << ::testing::PrintToString(RowsAfter(split));
-    const std::optional<NumericScalar> minusOne =
-        TryNumericScalar(GetSubObj(StatementExpr(kept.front()), 1));
+    OwnedObj keptValue(DupObj(GetSubObj(StatementExpr(kept.front()), 1)));
+    {
+        const AutoSimplifyForced forced;
+        keptValue.reset(SimplifyRepeated(keptValue.release()));
+    }
+    const std::optional<NumericScalar> minusOne = TryNumericScalar(keptValue.get());
     ASSERT_TRUE(minusOne.has_value());
     EXPECT_NEAR(minusOne->re, -1, 1e-12);
     EXPECT_EQ(Text(split), Normal("x^2/(x-1)=1/(x-1)"));
