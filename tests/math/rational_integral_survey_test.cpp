@@ -192,6 +192,10 @@ const SymbolicDenominator SURVEY_DENOMINATORS[] = {
     {"x^2+x+a", {}, false, false},
     {"x^2+1", {}},
     {"x^2-2", {-std::sqrt(2.0), std::sqrt(2.0)}},
+    // Answered by the table's rows for one sign of a: a Conditional on the sign, or left.
+    {"x^2-a", {-std::sqrt(SURVEY_A), std::sqrt(SURVEY_A)}, false, true},
+    {"a-x^2", {-std::sqrt(SURVEY_A), std::sqrt(SURVEY_A)}, false, true},
+    {"x^2-4*a", {-2 * std::sqrt(SURVEY_A), 2 * std::sqrt(SURVEY_A)}, false, true},
 };
 
 constexpr const char* SURVEY_NUMERATORS[] = {"1",     "x",     "x+1",   "a+x", "x-a",
