@@ -8,6 +8,7 @@
 #include "base/error_stack.h"
 #include "commands/manip_macros.h"
 #include "math/declarations.h"
+#include "math/document_selection.h"
 #include "math/equiv.h"
 #include "math/expand.h"
 #include "math/factor.h"
@@ -43,6 +44,26 @@ bool IsLimit(MathObj obj) {
            Child(obj, LIMIT_EXPRESSION) != nullptr;
 }
 
+// The index of the one factor of a product that varies with x, the others constant; -1 when
+// there is none or more than one.
+int32_t VaryingFactor(MathObj product, MathObj x) {
+    int32_t varying = -1;
+    for (int32_t i = 0; i < SubObjCount(product); ++i) {
+        MathObj factor = Child(product, i);
+        if (factor == nullptr) {
+            return -1;
+        }
+        if (IsConstantWrt(factor, x)) {
+            continue;
+        }
+        if (varying >= 0) {
+            return -1;
+        }
+        varying = i;
+    }
+    return varying;
+}
+
 // The quotient in expr the rule works on: expr itself, or the one factor of a product that
 // varies with x (the others constant factors), or what a negation holds. 2*x/|x| is read as
 // 2 times x/|x|: a constant factor must not keep the rule from the quotient.
@@ -64,21 +85,8 @@ MathObj QuotientIn(MathObj expr, MathObj x) {
     if (ObjType(expr) != OBJ_PRODUCT) {
         return nullptr;
     }
-    MathObj varying = nullptr;
-    for (int32_t i = 0; i < SubObjCount(expr); ++i) {
-        MathObj factor = Child(expr, i);
-        if (factor == nullptr) {
-            return nullptr;
-        }
-        if (IsConstantWrt(factor, x)) {
-            continue;
-        }
-        if (varying != nullptr) {
-            return nullptr;
-        }
-        varying = factor;
-    }
-    return QuotientIn(varying, x);
+    const int32_t varying = VaryingFactor(expr, x);
+    return varying >= 0 ? QuotientIn(Child(expr, varying), x) : nullptr;
 }
 
 // The limit's quotient, or null.
@@ -87,6 +95,21 @@ MathObj LimitQuotient(MathObj limit) {
         return nullptr;
     }
     return QuotientIn(GetSubObj(limit, LIMIT_EXPRESSION), GetSubObj(limit, LIMIT_VARIABLE));
+}
+
+// From the limit's expression, selected, the selection moves into the quotient the rule
+// works on, its numerator and denominator. Past a negation or constant factors in front,
+// which must not change what is factored (In on 5 (x^2 - 1)/(x - 1) selects the 5), the two
+// are selected as In selects them in a quotient. False when nothing is selected afterwards.
+bool SelectQuotientParts(MathObj limit) {
+    MathObj quotient = LimitQuotient(limit);
+    if (quotient == nullptr || quotient == GetSubObj(limit, LIMIT_EXPRESSION)) {
+        return RunSelectionMoves({CMD_SELECT_IN});
+    }
+    UnselectAll();
+    SelectAdd(GetSubObj(quotient, 0), SEL_WHOLE);
+    SelectAdd(GetSubObj(quotient, 1), SEL_WHOLE);
+    return RunSelectionMoves({});
 }
 
 // part with the point put in for x, simplified, expanded and simplified again.
@@ -327,7 +350,8 @@ void LimitFactorCommand() {
         (void)xInfoAlert(NotGoodLimitFormError);
         return;
     }
-    if (!RunSelectionMoves({CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_NEXT, CMD_SELECT_IN})) {
+    if (!RunSelectionMoves({CMD_SELECT_FIRST, CMD_SELECT_NEXT, CMD_SELECT_NEXT}) ||
+        !SelectQuotientParts(selected)) {
         return;
     }
     ApplyToSelections(FactorOverReals, STEP_FACTOR_OVER_REALS);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "math/declarations.h"
 #include "math/numbers.h"
@@ -9,6 +10,7 @@
 #include "math/symbol_codes.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "math/value_range.h"
 
 namespace qv {
 
@@ -165,6 +167,40 @@ ConstValue Evaluate(MathObj e) {
 
 enum class Truth : uint8_t { TRUE, FALSE, UNDECIDED };
 
+// Where the sides hold symbols, the sign of their difference as the knowledge bounds it (a
+// result that holds for a > 0 only is taken where a > 0 is known, passed over where a < 0 is).
+Truth DecideByKnowledge(MathObj relation) {
+    const OwnedObj gap(NewDiffObj(DupObj(GetSubObj(relation, 0)), DupObj(GetSubObj(relation, 1))));
+    const std::optional<ValueInterval> range = KnownInterval(gap.get());
+    if (!range.has_value()) {
+        return Truth::UNDECIDED;
+    }
+    const bool positive = range->lo > 0 || (range->lo == 0 && range->loOpen);
+    const bool negative = range->hi < 0 || (range->hi == 0 && range->hiOpen);
+    const bool nonNegative = range->lo >= 0;
+    const bool nonPositive = range->hi <= 0;
+    const bool zero = nonNegative && nonPositive && !positive && !negative;
+    const auto verdict = [](bool holds, bool fails) {
+        return holds ? Truth::TRUE : (fails ? Truth::FALSE : Truth::UNDECIDED);
+    };
+    switch (ObjType(relation)) {
+    case OBJ_GREATER:
+        return verdict(positive, nonPositive);
+    case OBJ_LESS:
+        return verdict(negative, nonNegative);
+    case OBJ_GREATER_EQUAL:
+        return verdict(nonNegative, negative);
+    case OBJ_LESS_EQUAL:
+        return verdict(nonPositive, positive);
+    case OBJ_EQUAL:
+        return verdict(zero, positive || negative);
+    case OBJ_NOT_EQUAL:
+        return verdict(positive || negative, zero);
+    default:
+        return Truth::UNDECIDED;
+    }
+}
+
 // A condition over the bound values. A placeholder or an undefined side never holds.
 Truth Decide(MathObj relation) {
     if (relation == nullptr || SubObjCount(relation) != 2) {
@@ -177,7 +213,7 @@ Truth Decide(MathObj relation) {
         return Truth::FALSE;
     }
     if (missing == ConstKind::SYMBOLIC) {
-        return Truth::UNDECIDED;
+        return DecideByKnowledge(relation);
     }
     // Values that come out of the same arithmetic on the same numbers compare exactly;
     // the tolerance only absorbs the last bits of long double rounding.
@@ -269,6 +305,16 @@ RowChoice ChooseRow(OwnedObj& result, MathObj parent, int32_t slot) {
     return RowChoice::NONE;
 }
 
+bool HasOpenRow(MathObj piecewise) {
+    MathObj rows = GetSubObj(piecewise, 0);
+    for (int32_t r = 0; rows != nullptr && 2 * r < SubObjCount(rows); ++r) {
+        if (ObjType(GetSubObj(rows, 2 * r)) == OBJ_PLACEHOLDER) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 MathObj AcceptTableResult(MathObj made) {
@@ -286,7 +332,10 @@ MathObj AcceptTableResult(MathObj made) {
             return nullptr;
         }
         if (choice == RowChoice::UNDECIDED) {
-            return result.release();
+            // A row left open (a result known for one sign only) cannot stand in an answer:
+            // with the sign unknown the rule is passed over.
+            return HasOpenRow(alone ? result.get() : GetSubObj(result.get(), 0)) ? nullptr
+                                                                                 : result.release();
         }
         MathObj value = alone ? result.get() : GetSubObj(result.get(), 0);
         if (ObjType(value) == OBJ_PLACEHOLDER) {

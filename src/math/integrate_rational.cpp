@@ -7,6 +7,7 @@
 #include "base/error_codes.h"
 #include "framework/scoped_value.h"
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/expand.h"
 #include "math/factor.h"
@@ -78,6 +79,19 @@ bool HoldsUnsolvedIntegral(MathObj obj) {
     bool found = false;
     ForEachObj(obj, [&found](MathObj o) { found = found || ObjType(o) == OBJ_INTEGRAL; });
     return found;
+}
+
+// Whether a floating-point number stands anywhere in obj.
+bool HoldsFloat(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) { found = found || ObjType(o) == OBJ_REAL; });
+    return found;
+}
+
+// An answer of an exact integrand is exact or none: coefficients found from rounded roots
+// (-0.59199599298772854 for -59096/99825, or 7.9e-17 where the exact one is 0) are no answer.
+bool LostExactness(MathObj integrand, MathObj value) {
+    return !HoldsFloat(integrand) && HoldsFloat(value);
 }
 
 bool HoldsImaginaryUnit(MathObj obj) {
@@ -352,6 +366,9 @@ MathObj IntegrateRational(MathObj integral) {
         const ScopedValue<bool> off(_arbitraryConstants, false);
         value.reset(RationalValue(x, GetSubObj(quotient, 0), GetSubObj(quotient, 1)));
     }
+    if (LostExactness(quotient, value.get())) {
+        value.reset(MakeUnsolvedIntegral(x, DupObj(quotient)));
+    }
     if (constants) {
         MathObj constant = NewDeclWithName(OBJ_REAL);
         return NewSumObj(value.release(), constant);
@@ -392,7 +409,7 @@ MathObj IntegrateRationalWhole(MathObj integral) {
     OwnedObj value(IntegrateRational(whole.release()));
     // A part left unsolved here (a discriminant of unknown sign, a denominator not factored)
     // may still be answered term by term once the quotient is expanded: that route is tried.
-    if (HoldsUnsolvedIntegral(value.get())) {
+    if (HoldsUnsolvedIntegral(value.get()) || LostExactness(quotient, value.get())) {
         return nullptr;
     }
     return value.release();

@@ -16,15 +16,18 @@
 #include "math/current_notebook.h"
 #include "math/document_selection.h"
 #include "math/document_state.h"
+#include "math/document_undo.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
+#include "math/numbers.h"
 #include "math/selection_record.h"
 #include "math/simplify.h"
 #include "math/statement.h"
 #include "math/steps.h"
 #include "math/store.h"
+#include "math/symbols.h"
 #include "math/types.h"
 #include "math/unchanged_notice.h"
 #include "math/undefined_at.h"
@@ -107,29 +110,135 @@ MathObj RelationCopy(MathObj obj) {
     return rel != nullptr ? DupObj(rel) : nullptr;
 }
 
+// Why a slot's conclusion is no solution, if it is none.
+enum class NoSolution : uint8_t { NONE, UNDEFINED_POINT, NO_VALUE };
+
 // A conclusion v = c of an equation at which the relation it came from is undefined is no
 // solution: undoing a division multiplied by the divisor as though it were never 0
-// (x/(x-1) = 1/(x-1) gives x = 1, where both sides divide by 0). Throws 66396 with the
-// slot's relation when a slot concludes such a point.
-void RefuseUndefinedPoints(const WrapState& st, MathObj before) {
-    for (const WrapSlot& slot : st.slots) {
-        MathObj rel = SlotRelation(slot);
-        if (rel == nullptr || ObjType(rel) != OBJ_EQUAL || SubObjCount(rel) != 2) {
+// (x/(x-1) = 1/(x-1) gives x = 1, where both sides divide by 0). Nor is a value that is no
+// number: 1/x = 0 comes to x = inf.
+NoSolution SlotVerdict(const WrapSlot& slot, MathObj before) {
+    MathObj rel = SlotRelation(slot);
+    if (rel == nullptr || ObjType(rel) != OBJ_EQUAL || SubObjCount(rel) != 2) {
+        return NoSolution::NONE;
+    }
+    MathObj var = GetSubObj(rel, 0);
+    if (var == nullptr || ObjType(var) != OBJ_VAR) {
+        return NoSolution::NONE;
+    }
+    OwnedObj value(DupObj(GetSubObj(rel, 1)));
+    {
+        // The value as the user sees it once simplified: x = (1/(x-1)) (x-1) is x = 1.
+        const AutoSimplifyForced repeated;
+        value.reset(SimplifyRepeated(value.release()));
+    }
+    if (Mentions(value.get(), var)) {
+        return NoSolution::NONE;
+    }
+    bool open = false;
+    ForEachObj(value.get(),
+               [&open](MathObj o) { open = open || IsPlaceholderObj(o) || IsInfinitySymbol(o); });
+    if (open) {
+        return NoSolution::NO_VALUE;
+    }
+    return UndefinedAt(before, var, value.get()) ? NoSolution::UNDEFINED_POINT : NoSolution::NONE;
+}
+
+// The innermost case sub-theory the command opened that holds obj, or null.
+MathObj CaseTheoryOf(const WrapState& st, MathObj obj) {
+    MathObj row = obj != nullptr ? RowOf(obj) : nullptr;
+    MathObj theory = row != nullptr ? ParentOf(row) : nullptr;
+    const bool opened =
+        std::find(st.caseTheories.begin(), st.caseTheories.end(), theory) != st.caseTheories.end();
+    return opened ? theory : nullptr;
+}
+
+// Exchanges the children at i of a and of b (rows of two sibling case theories, or the
+// expressions of two rows).
+void SwapChildren(MathObj a, int32_t i, MathObj b, int32_t j) {
+    MathObj first = DetachSubObj(a, i);
+    MathObj second = DetachSubObj(b, j);
+    SetSubObj(a, i, second);
+    SetSubObj(b, j, first);
+}
+
+// The case theory `gone` holds the command's own row (the conclusion derived from the
+// source, which the command keeps track of): it takes the content of the sibling case `kept`,
+// rows and conditions, so that `kept`, now holding the case that is no solution, can go.
+bool TakeSiblingCase(MathObj gone, MathObj kept) {
+    if (ParentOf(gone) != ParentOf(kept) || SubObjCount(gone) != SubObjCount(kept)) {
+        return false;
+    }
+    for (int32_t i = 0; i < SubObjCount(gone); ++i) {
+        MathObj mine = GetSubObj(gone, i);
+        MathObj theirs = GetSubObj(kept, i);
+        if (IsTheoryObj(mine) || IsTheoryObj(theirs) || ObjType(mine) != ObjType(theirs) ||
+            (SubObjCount(mine) < 1) != (SubObjCount(theirs) < 1)) {
+            return false;
+        }
+    }
+    // Only the rows' expressions move: the rows themselves, the command's own among them,
+    // stay where they are (an empty declaration part has nothing to move).
+    for (int32_t i = 0; i < SubObjCount(gone); ++i) {
+        if (SubObjCount(GetSubObj(gone, i)) > 0) {
+            SwapChildren(GetSubObj(gone, i), 0, GetSubObj(kept, i), 0);
+        }
+    }
+    return true;
+}
+
+void RemoveCaseTheory(WrapState& st, MathObj sub) {
+    MathObj parent = ParentOf(sub);
+    UndoSavePropDel(sub);
+    ClearLaidOutUp(sub);
+    DeleteSubObjs(parent, IndexInParent(sub), IndexInParent(sub) + 1);
+    InvalObj(parent);
+    st.caseTheories.erase(std::find(st.caseTheories.begin(), st.caseTheories.end(), sub));
+    _knNeedsRebuild = true;
+}
+
+// Removes the case of slot `gone`, whose conclusion is no solution, keeping the others; false
+// when it cannot be taken out alone (it is no case of its own, or its row cannot be given
+// another case's conclusion).
+bool DropCase(WrapState& st, size_t gone, MathObj commandRow) {
+    MathObj sub = CaseTheoryOf(st, SlotRelation(st.slots[gone]));
+    if (sub == nullptr) {
+        return false;
+    }
+    if (commandRow != nullptr && LiesInTree(sub, commandRow)) {
+        MathObj sibling = nullptr;
+        for (size_t k = 0; k < st.slots.size() && sibling == nullptr; ++k) {
+            MathObj other = k != gone ? CaseTheoryOf(st, SlotRelation(st.slots[k])) : nullptr;
+            if (other != nullptr && other != sub && TakeSiblingCase(sub, other)) {
+                // The slots follow their relations: the kept one's is in the command's row.
+                sibling = other;
+            }
+        }
+        if (sibling == nullptr) {
+            return false;
+        }
+        sub = sibling;
+    }
+    RemoveCaseTheory(st, sub);
+    st.slots.erase(st.slots.begin() + static_cast<std::ptrdiff_t>(gone));
+    return true;
+}
+
+// Takes out every slot whose conclusion is no solution and keeps the others. When none is
+// left, or one cannot be taken out alone, throws 66396 (a point where the equation is
+// undefined) or 66399 (a value that is no number) with that slot's relation.
+void DropNonSolutions(WrapState& st, MathObj before, MathObj commandRow) {
+    for (size_t i = st.slots.size(); i-- > 0;) {
+        const NoSolution why = SlotVerdict(st.slots[i], before);
+        if (why == NoSolution::NONE) {
             continue;
         }
-        MathObj var = GetSubObj(rel, 0);
-        if (var == nullptr || ObjType(var) != OBJ_VAR) {
+        if (st.slots.size() > 1 && DropCase(st, i, commandRow)) {
             continue;
         }
-        OwnedObj value(DupObj(GetSubObj(rel, 1)));
-        {
-            // The value as the user sees it once simplified: x = (1/(x-1)) (x-1) is x = 1.
-            const AutoSimplifyForced repeated;
-            value.reset(SimplifyRepeated(value.release()));
-        }
-        if (!Mentions(value.get(), var) && UndefinedAt(before, var, value.get())) {
-            ThrowErrorObj(IsolateUndefinedPointError, rel);
-        }
+        ThrowErrorObj(why == NoSolution::NO_VALUE ? IsolateNoSolutionError
+                                                  : IsolateUndefinedPointError,
+                      SlotRelation(st.slots[i]));
     }
 }
 
@@ -227,7 +336,7 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
         st.target = FindWrapTarget(entries[0].obj, entries[1].obj, false);
         const OwnedObj before(RelationCopy(st.target.obj));
         WrapIsolate(st, entries[0], isolate);
-        RefuseUndefinedPoints(st, before.get());
+        DropNonSolutions(st, before.get(), row);
         FlushKnowledge();
         SetNotebookChanged();
         const int32_t kind = (isolate ? STEP_ISOLATE : STEP_MOVE_OVER) |
@@ -239,7 +348,8 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
         ForgetRemembered();
         ClearSelList(entries.data());
         if (_manipSourceCount > 0) {
-            if (e.code == CantIsolateFurtherError || e.code == IsolateUndefinedPointError) {
+            if (e.code == CantIsolateFurtherError || e.code == IsolateUndefinedPointError ||
+                e.code == IsolateNoSolutionError) {
                 // The relation has no solution (sqrt(x) + 1 = 0), or not the one found: a copy
                 // half worked on (sqrt(x) = -1) would be a conclusion without its step, so
                 // none is kept.
@@ -309,7 +419,7 @@ void ReWrap(MathObj conclusion, const StepNode& step, bool isolate) {
     }
     const OwnedObj before(RelationCopy(st.target.obj));
     WrapIsolate(st, entry, isolate);
-    RefuseUndefinedPoints(st, before.get());
+    DropNonSolutions(st, before.get(), nullptr);
     if (_autoReSimplify && !st.slots.empty()) {
         MathObj rel = SlotRelation(st.slots.front());
         if (rel != nullptr) {

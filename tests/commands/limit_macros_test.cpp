@@ -250,9 +250,10 @@ struct LimitRun {
 
 class LimitRuns : public LimitMacros {
 protected:
-    // Two runs of the l'Hopital command on the limit, in a notebook that starts empty, with or
-    // without a working statement x = 5 above it.
-    std::pair<LimitRun, LimitRun> RunTwice(const char* limit, bool withValue) {
+    // Two runs of the l'Hopital command (or another) on the limit, in a notebook that starts
+    // empty, with or without a working statement x = 5 above it.
+    std::pair<LimitRun, LimitRun> RunTwice(const char* limit, bool withValue,
+                                           void (*command)() = LimitLHopitalCommand) {
         Clear();
         Declare();
         if (withValue) {
@@ -262,7 +263,7 @@ protected:
         std::pair<LimitRun, LimitRun> runs;
         for (LimitRun* run : {&runs.first, &runs.second}) {
             const size_t shown = alerts.entries().size();
-            MathObj row = RunOnLimit(LimitLHopitalCommand, limit);
+            MathObj row = RunOnLimit(command, limit);
             run->chain = ChainAfter(row);
             run->alert = alerts.entries().size() > shown ? alerts.entries().back().text : "";
         }
@@ -370,6 +371,53 @@ TEST_F(LimitRuns, AConstantFactorChangesNothingButTheValue) {
             const std::optional<double> right = ValueAt(scaled.c_str(), p + 1e-4);
             ASSERT_TRUE(left && right);
             EXPECT_NEAR(*answer, (*left + *right) / 2, 1e-3 * std::max(1.0, std::fabs(*answer)))
+                << run.chain;
+        }
+    }
+}
+
+// Limits by factoring with a constant factor in front (5 (x^2 - 1)/(x - 1), -(x^2 - 4)/(x - 2),
+// and factors drawn at random, negative ones and fractions among them): the command comes to
+// the same outcome as without the factor, and its value is the one both sides approach.
+TEST_F(LimitRuns, FactoringComesToTheSameOutcomeWithAConstantFactor) {
+    const struct {
+        const char* expression;
+        const char* point;
+    } cases[] = {
+        {"(x^2-1)/(x-1)", "1"},     {"(x^2-4)/(x-2)", "2"},     {"(x^2-4)/(x+2)", "-2"},
+        {"(x^3-8)/(x-2)", "2"},     {"(x^2-5*x+6)/(x-3)", "3"}, {"(x^2+x)/x^3", "0"},
+        {"(x^2-9)/(x^2-x-6)", "3"},
+    };
+    std::mt19937 random(84);
+    std::uniform_int_distribution<int> tenths(-40, 40);
+    for (const auto& c : cases) {
+        const std::string plainText =
+            std::string("Limit(x):(") + c.point + "):(" + c.expression + ")";
+        const LimitRun plain = RunTwice(plainText.c_str(), false, LimitFactorCommand).first;
+        std::vector<std::string> factors{"5", "-1", "-3"};
+        const int t = tenths(random);
+        factors.push_back("(" + std::to_string(t == 0 ? 7 : t) + "/10)");
+        for (const std::string& factor : factors) {
+            const std::string scaled =
+                factor == "-1" ? std::string("-") + c.expression : factor + "*" + c.expression;
+            const std::string limit = std::string("Limit(x):(") + c.point + "):(" + scaled + ")";
+            SCOPED_TRACE(limit);
+            const LimitRun run = RunTwice(limit.c_str(), false, LimitFactorCommand).first;
+            EXPECT_EQ(run.alert, plain.alert) << run.chain;
+            if (!run.alert.empty()) {
+                continue;
+            }
+            const size_t bar = run.chain.rfind("| ");
+            const std::string last =
+                bar == std::string::npos ? run.chain : run.chain.substr(bar + 2);
+            ASSERT_EQ(last.rfind("L=", 0), 0U) << run.chain;
+            const std::optional<double> answer = ValueAt(last.substr(2).c_str(), 0);
+            ASSERT_TRUE(answer.has_value()) << last;
+            const double p = std::stod(c.point);
+            const std::optional<double> left = ValueAt(scaled.c_str(), p - 1e-6);
+            const std::optional<double> right = ValueAt(scaled.c_str(), p + 1e-6);
+            ASSERT_TRUE(left && right);
+            EXPECT_NEAR(*answer, (*left + *right) / 2, 1e-4 * std::max(1.0, std::fabs(*answer)))
                 << run.chain;
         }
     }

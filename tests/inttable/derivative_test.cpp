@@ -367,8 +367,11 @@ bool DomainHolds(int32_t n, int32_t row, const Point& p) {
 }
 
 // Rows that no point can reach: n binds no negative integer, and cosh(a)^2 is never below 1.
+// The second rows of 232, 234 and 416 repeat the first for the other parameter's sign, which
+// the result passes through imaginary values for; the sign check evaluates them.
 bool IsUnreachableRow(int32_t n, int32_t row) {
-    return (row == 1 && (n == 20 || (n >= 112 && n <= 115))) || (row == 0 && n == 824);
+    return (row == 1 && (n == 20 || (n >= 112 && n <= 115) || n == 232 || n == 234 || n == 416)) ||
+           (row == 0 && n == 824);
 }
 
 // Rows whose chosen value divides by zero at b = -a, kept as written: the search declines

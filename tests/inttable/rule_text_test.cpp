@@ -95,7 +95,7 @@ struct FileCase {
 
 constexpr FileCase RULE_FILES[] = {
     {"rules_0001_0200.txt", 200}, {"rules_0201_0900.txt", 693}, {"rules_0901_1355.txt", 445},
-    {"amend_0001_0200.txt", 9},   {"amend_0201_0900.txt", 27},  {"amend_0901_1355.txt", 21},
+    {"amend_0001_0200.txt", 10},  {"amend_0201_0900.txt", 72},  {"amend_0901_1355.txt", 77},
 };
 
 TEST(RuleText, EveryRowReadsInItsNotationAndWritesBackToItsText) {

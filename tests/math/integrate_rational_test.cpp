@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "math/type_chars.h"
 #include "support/expr_text.h"
 #include "support/scripted_answers.h"
+#include "x11/runner_seam.h"
 
 namespace qv {
 namespace {
@@ -275,6 +277,111 @@ TEST_F(RationalIntegrals, DiscriminantsOfKnownSignGiveTheRealForm) {
     RebuildKnowledge(root());
     for (const KnownSignCase& c : POSITIVE_A) {
         check(c);
+    }
+}
+
+// Integrands over x^2 - a, answered by the table's rows that take sqrt(a). With nothing known
+// of a the answer is left or holds for both signs (a Conditional on the sign); with a > 0 it
+// is given and holds. Checked by value at a of both signs, beyond 1 and below it: a row for
+// a > 0 taken at a < 0 is 0 there (abs(x - sqrt(a)) = abs(x + sqrt(a))), and misses.
+constexpr const char* OVER_SQUARE_MINUS_A[] = {
+    "1/(x^2-a)",     "4/(x^2-a)",     "1/(a-x^2)",         "x^2/(x^2-a)",
+    "1/(x^2-a)^2",   "1/(x^2-4*a)",   "1/((x-1)*(x^2-a))", "(2*x+a)/(x^2-a)",
+    "(x+1)/(x^2-a)", "(x+a)/(x^2-a)", "(x^3+1)/(x^2-a)",
+};
+
+// Builds the integral table, as often as asked, and declines the long expansions.
+class TableAnswers final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* /*record*/, RealRunner /*real*/) override {
+        EXPECT_TRUE(runner == "RunLoadIntTablesDialog" || runner == "RunBigExpandDialog") << runner;
+        return runner == "RunLoadIntTablesDialog" ? 1 : 0;
+    }
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+TEST_F(RationalIntegrals, RowsForOneSignOfAHoldForTheSignTheyAreGivenFor) {
+    TableAnswers answers;
+    const OwnedObj x(test::ReadBound("x"));
+    uint64_t seed = 84;
+    // Whether the answer, by the integration rules and by the Expand command, was given; each
+    // answer given is checked at every value of a in `as`.
+    const auto check = [&](const char* integrand, const std::vector<double>& as) {
+        SCOPED_TRACE(integrand);
+        const OwnedObj f(test::ReadBound(integrand));
+        const std::string integral = std::string("Integral(") + integrand + "*d*x)";
+        std::vector<bool> answered;
+        for (const bool expand : {false, true}) {
+            SCOPED_TRACE(expand ? "expanded" : "integrated");
+            OwnedObj answer(test::ReadBound(integral));
+            answer.reset(SimplifyRepeated(expand ? ExpandOne(answer.release())
+                                                 : EvaluateIntegral(answer.release())));
+            answered.push_back(!test::HoldsIntegral(answer.get()));
+            if (!answered.back()) {
+                continue;
+            }
+            for (const double a : as) {
+                SCOPED_TRACE("a = " + std::to_string(a));
+                const OwnedObj atA(WithConstants(f.get(), a, 0.6));
+                const OwnedObj value(WithConstants(answer.get(), a, 0.6));
+                const test::SlopeCheck slope =
+                    test::CheckSlopeOnRealLine(atA.get(), value.get(), x.get(), ++seed, -6, 6, 80);
+                EXPECT_EQ(slope.failure, "");
+                EXPECT_GT(slope.points.size(), 40U);
+            }
+        }
+        return answered;
+    };
+    for (const char* integrand : OVER_SQUARE_MINUS_A) {
+        (void)check(integrand, {1.7, 0.3, -1.7, -0.3, -3});
+    }
+    (void)AddStatement("a>0");
+    RebuildKnowledge(root());
+    for (const char* integrand : OVER_SQUARE_MINUS_A) {
+        const std::vector<bool> answered = check(integrand, {1.7, 0.3, 3});
+        EXPECT_TRUE(answered[0] || answered[1]) << integrand << " left with a > 0";
+    }
+}
+
+bool HoldsFloat(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) { found = found || ObjType(o) == OBJ_REAL; });
+    return found;
+}
+
+// Denominators whose factors over the reals are found only numerically (x^6 + 2 has none
+// with rational coefficients): the answer, if any, is exact, with no floating-point
+// coefficient and no rounding residue such as 7.9e-17 ln(...), and it differentiates back.
+const PoleCase EXACT_INTEGRANDS[] = {
+    {"1/(x^6+2)", {}},
+    {"x/(x^6+2)", {}},
+    {"1/((5*x-2)*(x^6+2))", {0.4}},
+    {"1/(x^5-2)", {1.148698354997035}},
+    {"(x+1)/(x^6+3)", {}},
+    {"1/(x^4+2)", {}},
+    {"1/((5*x-2)*(x^4+3))", {0.4}},
+};
+
+TEST_F(RationalIntegrals, ExactIntegrandsGetExactAnswersOrNone) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 1);
+    const OwnedObj x(test::ReadBound("x"));
+    uint64_t seed = 5;
+    for (const PoleCase& c : EXACT_INTEGRANDS) {
+        SCOPED_TRACE(c.integrand);
+        const OwnedObj f(test::ReadBound(c.integrand));
+        const OwnedObj answer(SimplifyRepeated(
+            ExpandOne(test::ReadBound(std::string("Integral(") + c.integrand + "*d*x)"))));
+        const std::string written = test::WriteExpr(answer.get());
+        EXPECT_FALSE(HoldsFloat(answer.get())) << written;
+        if (test::HoldsIntegral(answer.get())) {
+            continue;
+        }
+        const test::SlopeCheck check =
+            test::CheckSlopeOnRealLine(f.get(), answer.get(), x.get(), ++seed, -6, 6, 80);
+        EXPECT_EQ(check.failure, "");
     }
 }
 

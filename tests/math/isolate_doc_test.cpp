@@ -1094,6 +1094,68 @@ TEST_F(IsolateTest, AnEvenPowerOfAnOddRootGivesBothRoots) {
     }
 }
 
+// Of the cases a level splits into, only those concluding a point where the equation is
+// undefined go: (x^2-1)/(x+1) = 0 keeps x = 1 and drops x = -1, (x^2-4)/(x-2) = 0 keeps x = -2.
+// The value kept satisfies the equation by value, and Undo takes the conclusion away.
+TEST_F(IsolateTest, OnlyTheCasesWhereTheEquationIsUndefinedGo) {
+    const struct {
+        const char* given;
+        double root;
+    } cases[] = {{"(x^2-1)/(x+1)=0", 1}, {"(x^2-4)/(x-2)=0", -2}, {"(x^2-9)/(x+3)=0", 3}};
+    for (const bool simplify : {false, true}) {
+        Options(simplify, true);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.given) + (simplify ? " simplified" : " as derived"));
+            Clear();
+            MathObj source = Given(c.given);
+            MathObj relation = StatementExpr(source);
+            MathObj x = FirstVar(relation);
+            SelectOnly(x);
+            ASSERT_EQ(test::ThrownCode([] { ManipIsolate(); }), 0);
+            const std::vector<MathObj> rows = ConclusionsAfter(source);
+            ASSERT_EQ(rows.size(), 1U) << ::testing::PrintToString(RowsAfter(source));
+            EXPECT_EQ(RowsAfter(source).size(), 1U);
+            // As derived, the value may still hold x times 0: it is simplified first.
+            OwnedObj value(DupObj(GetSubObj(StatementExpr(rows.front()), 1)));
+            {
+                const AutoSimplifyForced forced;
+                value.reset(SimplifyRepeated(value.release()));
+            }
+            const std::optional<NumericScalar> r = TryNumericScalar(value.get());
+            ASSERT_TRUE(r.has_value()) << Text(rows.front());
+            EXPECT_NEAR(r->re, c.root, 1e-12);
+            EXPECT_NEAR(r->im, 0, 1e-12);
+            const std::optional<NumericScalar> left = ValueAt(GetSubObj(relation, 0), {{x, r->re}});
+            ASSERT_TRUE(left.has_value());
+            ASSERT_TRUE(std::isfinite(left->re));
+            EXPECT_NEAR(left->re, 0, 1e-12);
+            DoUndo();
+            EXPECT_TRUE(RowsAfter(source).empty());
+            EXPECT_EQ(Text(source), Normal(c.given));
+        }
+    }
+}
+
+// An equation with no solution at all concludes nothing and says so: 1/x = 0 isolates to a
+// value that is no number (x = 1/0).
+TEST_F(IsolateTest, NoConclusionWhereTheValueIsNoNumber) {
+    for (const bool simplify : {false, true}) {
+        for (const bool arbitrary : {false, true}) {
+            Options(simplify, arbitrary);
+            for (const char* given : {"1/x=0", "5/x=0"}) {
+                SCOPED_TRACE(given);
+                Clear();
+                MathObj source = Given(given);
+                SelectOnly(FirstVar(StatementExpr(source)));
+                EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), IsolateNoSolutionError);
+                EXPECT_TRUE(RowsAfter(source).empty())
+                    << ::testing::PrintToString(RowsAfter(source));
+                EXPECT_EQ(Text(source), Normal(given));
+            }
+        }
+    }
+}
+
 // Undoing a division multiplies by the divisor as though it were never 0: a value found that
 // way where the equation divides by 0 (x/(x-1) = 1/(x-1) gives x = 1) is no solution. Isolate
 // says why and concludes nothing; a value where the divisors are not 0 is concluded, and it
@@ -1112,12 +1174,22 @@ TEST_F(IsolateTest, NoConclusionWhereTheEquationIsUndefined) {
             EXPECT_EQ(Text(source), Normal(given));
         }
     }
-    // A level split into cases before the point was found: no case row is left behind.
+    // A level split into cases before the point was found: the case at the point goes, the
+    // other (x = -1, where both sides are -1/2) stays.
     Options(false, true);
     MathObj split = Given("x^2/(x-1)=1/(x-1)");
     SelectOnly(At(split, {0, 0, 0}));
-    EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), IsolateUndefinedPointError);
-    EXPECT_TRUE(RowsAfter(split).empty()) << ::testing::PrintToString(RowsAfter(split));
+    EXPECT_EQ(test::ThrownCode([] { ManipIsolate(); }), 0);
+    const std::vector<MathObj> kept = ConclusionsAfter(split);
+    ASSERT_EQ(kept.size(), 1U) << ::testing::PrintToString(RowsAfter(split));
+    OwnedObj keptValue(DupObj(GetSubObj(StatementExpr(kept.front()), 1)));
+    {
+        const AutoSimplifyForced forced;
+        keptValue.reset(SimplifyRepeated(keptValue.release()));
+    }
+    const std::optional<NumericScalar> minusOne = TryNumericScalar(keptValue.get());
+    ASSERT_TRUE(minusOne.has_value());
+    EXPECT_NEAR(minusOne->re, -1, 1e-12);
     EXPECT_EQ(Text(split), Normal("x^2/(x-1)=1/(x-1)"));
     Options(true, false);
     std::mt19937 random(764);

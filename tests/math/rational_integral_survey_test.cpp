@@ -192,6 +192,10 @@ const SymbolicDenominator SURVEY_DENOMINATORS[] = {
     {"x^2+x+a", {}, false, false},
     {"x^2+1", {}},
     {"x^2-2", {-std::sqrt(2.0), std::sqrt(2.0)}},
+    // Answered by the table's rows for one sign of a: a Conditional on the sign, or left.
+    {"x^2-a", {-std::sqrt(SURVEY_A), std::sqrt(SURVEY_A)}, false, true},
+    {"a-x^2", {-std::sqrt(SURVEY_A), std::sqrt(SURVEY_A)}, false, true},
+    {"x^2-4*a", {-2 * std::sqrt(SURVEY_A), 2 * std::sqrt(SURVEY_A)}, false, true},
 };
 
 constexpr const char* SURVEY_NUMERATORS[] = {"1",     "x",     "x+1",   "a+x", "x-a",
@@ -214,6 +218,12 @@ bool SurveyHoldsImaginary(MathObj obj) {
     ForEachObj(obj, [&found](MathObj o) {
         found = found || (ObjType(o) == OBJ_VAR && SymbolCodeOf(o) == IMAGINARY_UNIT_CODE);
     });
+    return found;
+}
+
+bool SurveyHoldsFloat(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) { found = found || ObjType(o) == OBJ_REAL; });
     return found;
 }
 
@@ -277,6 +287,8 @@ protected:
         if (drawn.realFactors) {
             EXPECT_FALSE(SurveyHoldsImaginary(answer.get())) << written;
         }
+        // Every drawn integrand is exact: so is its answer.
+        EXPECT_FALSE(SurveyHoldsFloat(answer.get())) << written;
         EXPECT_LE(written.size(), SURVEY_SIZE_RATIO * drawn.text.size()) << written;
         for (size_t k = 0; k < as.size(); ++k) {
             const OwnedObj integrand(SurveyAtConstants(f.get(), as[k]));
