@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error_codes.h"
+#include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/integration.h"

@@ -7,6 +7,7 @@
 #include "base/error_codes.h"
 #include "framework/scoped_value.h"
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/expand.h"
 #include "math/factor.h"
