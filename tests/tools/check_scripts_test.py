@@ -423,6 +423,48 @@ class EngineLinkCheck(unittest.TestCase):
         self.assertEqual(status, 1, out)
         self.assertIn("tests/numeric_tests: no built program", out)
 
+    def test_a_library_named_in_any_spelling_of_the_linker_fails(self):
+        # Through the driver, through -Wl, or through -Xlinker; the option and its name in
+        # one word or apart.
+        spellings = ("-Wl,--library=Xaw", "-Xlinker --library=Xfixes", "-l Xaw", "-lXaw",
+                     "--library=Xaw", "--library Xaw", "-Wl,-l,Xaw", "-Wl,--library,Xfixes",
+                     "-Xlinker -l -Xlinker Xaw", "-Xlinker -lX11", "-Wl,--library=:libXaw.so.7",
+                     "-l :libX11.so")
+        for i, spelling in enumerate(spellings):
+            # Among the libraries and among the link flags by turns.
+            with self.subTest(spelling=spelling):
+                if i % 2 == 0:
+                    status, out = self.check("math", ENGINE_ALONE + "  " + spelling)
+                else:
+                    status, out = self.check("math", flags=ENGINE_FLAGS + " " + spelling)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/math_tests: links {spelling}, which is not on", out)
+
+    def test_allowed_libraries_in_any_spelling_pass(self):
+        status, out = self.check(
+            "numeric", ENGINE_ALONE + "  -l m  -Wl,--library=pthread  -Xlinker --library=rt",
+            flags=ENGINE_FLAGS + " -Wl,-rpath,/opt/lib -Xlinker -l -Xlinker dl -L /opt/lib")
+        self.assertEqual(status, 0, out)
+
+    def test_an_archive_is_judged_by_its_path(self):
+        elsewhere = "../elsewhere/libquorvane_engine.a"
+        status, out = self.check(
+            "inttable", ENGINE_ALONE.replace("  libquorvane_engine.a", "  " + elsewhere))
+        self.assertEqual(status, 1, out)
+        self.assertIn("tests/inttable_tests: does not link the engine library", out)
+        self.assertIn(f"tests/inttable_tests: links {elsewhere}, which is not on", out)
+        for archive in (elsewhere, "/tmp/libquorvane_engine.a", "libqv_engine_test_support.a",
+                        "src/libqv_engine_test_support.a", "/home/someone/libgtest.a",
+                        "-l:../elsewhere/libquorvane_engine.a"):
+            with self.subTest(archive=archive):
+                status, out = self.check("inttable", ENGINE_ALONE + "  " + archive)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/inttable_tests: links {archive}, which is not on", out)
+        # The build's own archives however their path is written.
+        status, out = self.check("inttable", ENGINE_ALONE.replace(
+            "  libquorvane_engine.a", "  ./libquorvane_engine.a  tests/../libquorvane_engine.a"))
+        self.assertEqual(status, 0, out)
+
     def test_names_like_allowed_ones_fail(self):
         for library in ("/usr/lib/libpngx.so", "-lzz", "libquorvane_engine_extra.a",
                         "/usr/lib/x86_64-linux-gnu/libgtest.so.a.b", "libdl.sox"):
