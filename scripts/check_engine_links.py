@@ -6,7 +6,10 @@ ways: every word of its link line in the build's build.ninja (the objects given,
 and libraries, the link flags), and every shared library the built program needs (the NEEDED
 entries `readelf -d` shows). Anything not on the list fails, whatever its name: the engine
 builds and is tested without the core, X, Xt, Motif or any other library of the program's
-upper layers.
+upper layers. The link line is read as the linker reads it, so a library named through the
+driver (-Wl,..., -Xlinker) or in any of the linker's spellings (-lname, -l name, --library=name)
+is judged the same; an archive is judged by its path, so one of the engine's name from
+another folder is not the engine.
 """
 import argparse
 import os
@@ -17,12 +20,13 @@ import sys
 
 ENGINE_TEST_FOLDERS = ("base", "framework", "inttable", "math", "numeric")
 
+# The archives an engine test may link, by their path in the build folder: the engine and
+# the engine tests' own support. An archive of the same name elsewhere is another library.
 ENGINE_ARCHIVE = "libquorvane_engine.a"
-# Archives an engine test may link: the engine, the engine tests' own support, GoogleTest.
-ALLOWED_ARCHIVES = frozenset({
-    ENGINE_ARCHIVE, "libqv_engine_test_support.a",
-    "libgtest.a", "libgtest_main.a", "libgmock.a", "libgmock_main.a",
-})
+BUILT_ARCHIVES = frozenset({ENGINE_ARCHIVE, "tests/libqv_engine_test_support.a"})
+# GoogleTest's archives, from the system's library folders or built in the build folder.
+TEST_ARCHIVES = frozenset({"libgtest.a", "libgtest_main.a", "libgmock.a", "libgmock_main.a"})
+SYSTEM_LIBRARY_DIRS = ("/usr/lib", "/usr/local/lib", "/lib")
 # Objects given directly come from the test program's own sources or the headless host.
 ALLOWED_OBJECT_DIRS = ("tests/CMakeFiles/{program}.dir/",
                        "tests/CMakeFiles/qv_engine_test_host.dir/")
@@ -71,30 +75,100 @@ def link_lines(ninja_text):
     return links
 
 
-def library_allowed(name, extra=frozenset()):
+def in_build(word, build_dir):
+    """The word's path inside the build folder (relative, normalised), or None outside it."""
+    build = os.path.abspath(build_dir)
+    path = os.path.normpath(os.path.join(build, word))
+    return os.path.relpath(path, build) if path.startswith(build + os.sep) else None
+
+
+def archive_allowed(name, build_dir):
+    """An archive by its path: one of the build's own, or GoogleTest's."""
+    relative = in_build(name, build_dir)
+    if relative in BUILT_ARCHIVES:
+        return True
+    if os.path.basename(name) not in TEST_ARCHIVES:
+        return False
+    folder = os.path.dirname(os.path.normpath(name))
+    return relative is not None or any(folder == d or folder.startswith(d + "/")
+                                       for d in SYSTEM_LIBRARY_DIRS)
+
+
+def library_allowed(name, build_dir, extra=frozenset()):
     """A library file or -l name on the link line: is it on the list (or the program's own)?"""
-    base = os.path.basename(name)
-    if base.endswith(".a"):
-        return base in ALLOWED_ARCHIVES
-    shared = SHARED_NAME.match(base)
+    if name.endswith(".a"):
+        return archive_allowed(name, build_dir)
+    shared = SHARED_NAME.match(os.path.basename(name))
     return shared is not None and shared.group(1) in LINKED_LIBRARIES | extra
 
 
-def word_allowed(word, program, extra=frozenset()):
-    """One word of the link line (an input, a library or a flag)."""
-    if word.startswith("-Wl,"):
-        return all(word_allowed(part, program, extra)
-                   for part in word[len("-Wl,"):].split(",") if part)
-    if word.startswith("-l:"):
-        return library_allowed(word[len("-l:"):], extra)
-    if word.startswith("-l"):
-        return word[len("-l"):] in LINKED_LIBRARIES | extra
-    if word.startswith("-"):
-        # Compiler and linker options link nothing by themselves.
-        return True
-    if word.endswith(".o"):
-        return any(word.startswith(d.format(program=program)) for d in ALLOWED_OBJECT_DIRS)
-    return library_allowed(word, extra)
+# The linker's options that name a library: -lname, -l name, --library=name, --library name.
+LIBRARY_OPTIONS = ("-l", "--library")
+# Options of the linker (and its driver) whose value is the next argument and names no input.
+VALUE_OPTIONS = frozenset({"-L", "--library-path", "-rpath", "-rpath-link", "-soname", "-z",
+                           "-o"})
+
+
+def linker_arguments(words):
+    """The link line as the linker reads it: [(argument, the words that gave it)]. A -Wl,
+    word gives each of its comma-separated parts; -Xlinker gives the word after it."""
+    arguments = []
+    i = 0
+    while i < len(words):
+        word = words[i]
+        if word.startswith("-Wl,"):
+            arguments.extend((part, word) for part in word[len("-Wl,"):].split(",") if part)
+        elif word == "-Xlinker" and i + 1 < len(words):
+            arguments.append((words[i + 1], f"{word} {words[i + 1]}"))
+            i += 1
+        else:
+            arguments.append((word, word))
+        i += 1
+    return arguments
+
+
+def library_named(argument, following):
+    """(the library an option names, how many arguments it takes), or (None, 1) when the
+    argument names no library by an option."""
+    for option in LIBRARY_OPTIONS:
+        if argument == option:
+            return (following, 2) if following is not None else ("", 1)
+        if argument.startswith(option + "="):
+            return argument[len(option) + 1:], 1
+    if argument.startswith("-l"):
+        return argument[len("-l"):], 1
+    return None, 1
+
+
+def link_problems(words, program, build_dir, extra=frozenset()):
+    """The words of a link line that link something not on the list."""
+    found = []
+    arguments = linker_arguments(words)
+    i = 0
+    while i < len(arguments):
+        argument, origin = arguments[i]
+        following = arguments[i + 1] if i + 1 < len(arguments) else None
+        name, taken = library_named(argument, following[0] if following else None)
+        if taken == 2 and following[1] != origin:
+            origin = f"{origin} {following[1]}"
+        i += taken
+        if name is not None:
+            allowed = (library_allowed(name[1:], build_dir, extra) if name.startswith(":")
+                       else name in LINKED_LIBRARIES | extra)
+        elif argument in VALUE_OPTIONS:
+            i += 1
+            continue
+        elif argument.startswith("-"):
+            # Compiler and linker options link nothing by themselves.
+            continue
+        elif argument.endswith(".o"):
+            allowed = any(argument.startswith(d.format(program=program))
+                          for d in ALLOWED_OBJECT_DIRS)
+        else:
+            allowed = library_allowed(argument, build_dir, extra)
+        if not allowed and origin not in found:
+            found.append(origin)
+    return found
 
 
 def needed_libraries(path):
@@ -119,11 +193,10 @@ def program_problems(program, link, build_dir, extra=frozenset()):
     found = []
     name = f"tests/{program}"
     words = link["inputs"] + link["libraries"]
-    if not any(os.path.basename(w) == ENGINE_ARCHIVE for w in words):
+    if not any(in_build(w, build_dir) == ENGINE_ARCHIVE for w in words):
         found.append(f"{name}: does not link the engine library")
-    for word in words + link["flags"]:
-        if not word_allowed(word, program, extra):
-            found.append(f"{name}: links {word}, which is not on the engine's list")
+    for word in link_problems(words + link["flags"], program, build_dir, extra):
+        found.append(f"{name}: links {word}, which is not on the engine's list")
     needed = needed_libraries(pathlib.Path(build_dir) / link["file"])
     if needed is None:
         found.append(f"{name}: no built program to read at {link['file']}")

@@ -3,6 +3,7 @@
 #include "display/comment_edit.h"
 #include "display/comment_templates.h"
 #include "editor/edit_lookups.h"
+#include "editor/expr.h"
 
 namespace qv {
 namespace {

@@ -156,139 +156,195 @@ void eMatrix::selectionRect(const eSelection& selection) const {
     _drawRect.bottom = top + rowY(selection.rowEnd);
 }
 
-void eDxMatrix::layout() {
-    const int32_t r = rowCount();
-    const int32_t c = columnCount();
-    const auto rs = static_cast<size_t>(r);
-    const auto cs = static_cast<size_t>(c);
-    std::vector<int32_t> asc(rs, 0);
-    std::vector<int32_t> dsc(rs, 0);
-    std::vector<int32_t> lf(cs, 0);
-    std::vector<int32_t> rt(cs, 0);
-    std::vector<int32_t> cellLeft(static_cast<size_t>(slotCount()), 0);
-    int32_t s = MIN_LAYOUT_SIZE * _lineScale;
-    int32_t maxAsc = 0;
-    int32_t maxDsc = 0;
-    int32_t maxLf = 0;
-    int32_t maxRt = 0;
+namespace {
+
+// What the cells of a display matrix ask of its rows and columns: each row's ascent and
+// descent, each column's room left and right of its alignment point, and each cell's
+// alignment point from its left.
+struct DxCellRoom {
+    std::vector<int32_t> ascent;
+    std::vector<int32_t> descent;
+    std::vector<int32_t> left;
+    std::vector<int32_t> right;
+    std::vector<int32_t> cellLeft;
+    int32_t size = 0;
+};
+
+// A cell's alignment point from its left: its left, middle or right, or its first
+// occurrence of the alignment character (the middle without one).
+int32_t alignmentPoint(const eExpr& item, uint8_t horizontalAlignment) {
+    const int32_t w = item.boxWidth();
+    switch (horizontalAlignment) {
+    case 0:
+        return 0;
+    case 1:
+        return w / 2;
+    case 2:
+        return w;
+    default: {
+        const int32_t at = eWhereChar(item, static_cast<char>(horizontalAlignment));
+        return at == WHERE_CHAR_ABSENT ? w / 2 : at;
+    }
+    }
+}
+
+// Lays out every cell and measures what each row and column needs.
+DxCellRoom measureCells(const eDxMatrix& matrix) {
+    const int32_t r = matrix.rowCount();
+    const int32_t c = matrix.columnCount();
+    DxCellRoom room{.ascent = std::vector<int32_t>(static_cast<size_t>(r), 0),
+                    .descent = std::vector<int32_t>(static_cast<size_t>(r), 0),
+                    .left = std::vector<int32_t>(static_cast<size_t>(c), 0),
+                    .right = std::vector<int32_t>(static_cast<size_t>(c), 0),
+                    .cellLeft = std::vector<int32_t>(static_cast<size_t>(matrix.slotCount()), 0),
+                    .size = MIN_LAYOUT_SIZE * _lineScale};
     for (int32_t i = 0; i < r; ++i) {
         for (int32_t j = 0; j < c; ++j) {
-            eExpr* item = getCell(i, j);
+            eExpr* item = matrix.getCell(i, j);
             if (item == nullptr) {
                 continue;
             }
             item->ensureLayout();
             const int32_t w = item->boxWidth();
-            int32_t left = 0;
-            switch (horizontalAlignment) {
-            case 0:
-                break;
-            case 1:
-                left = w / 2;
-                break;
-            case 2:
-                left = w;
-                break;
-            default: {
-                const int32_t at = eWhereChar(*item, static_cast<char>(horizontalAlignment));
-                left = at == WHERE_CHAR_ABSENT ? w / 2 : at;
-                break;
-            }
-            }
-            cellLeft[static_cast<size_t>(i * c + j)] = left;
+            const int32_t left = alignmentPoint(*item, matrix.horizontalAlignment);
+            room.cellLeft[static_cast<size_t>(i * c + j)] = left;
             const auto ii = static_cast<size_t>(i);
             const auto jj = static_cast<size_t>(j);
-            asc[ii] = std::max(asc[ii], item->referenceLine);
-            dsc[ii] = std::max(dsc[ii], item->boxHeight() - item->referenceLine);
-            lf[jj] = std::max(lf[jj], left);
-            rt[jj] = std::max(rt[jj], w - left);
-            s = std::max(s, item->size);
+            room.ascent[ii] = std::max(room.ascent[ii], item->referenceLine);
+            room.descent[ii] = std::max(room.descent[ii], item->boxHeight() - item->referenceLine);
+            room.left[jj] = std::max(room.left[jj], left);
+            room.right[jj] = std::max(room.right[jj], w - left);
+            room.size = std::max(room.size, item->size);
         }
     }
-    for (size_t i = 0; i < rs; ++i) {
-        maxAsc = std::max(maxAsc, asc[i]);
-        maxDsc = std::max(maxDsc, dsc[i]);
+    return room;
+}
+
+// How the rows or columns of a display matrix are spaced.
+struct DxSpacing {
+    int32_t size = 0;
+    int32_t gap = 0;
+    bool tight = false;
+};
+
+// The largest of the values, and at least 0.
+int32_t largest(const std::vector<int32_t>& values) {
+    int32_t most = 0;
+    for (const int32_t v : values) {
+        most = std::max(most, v);
     }
-    for (size_t j = 0; j < cs; ++j) {
-        maxLf = std::max(maxLf, lf[j]);
-        maxRt = std::max(maxRt, rt[j]);
-    }
-    const int32_t gap = std::max(1, s / 32);
-    const bool isTight = tight != 0;
-    // Positions and extra room along one direction.
-    auto positions = [s, gap, isTight](std::vector<int32_t>& before, std::vector<int32_t>& after,
-                                       bool own, int32_t maxBefore, int32_t maxAfter,
-                                       std::vector<int32_t>& pos, std::vector<int32_t>& extra) {
-        const size_t n = before.size();
-        pos.assign(n + 1, 0);
-        extra.assign(n, 0);
-        // In 64 bits: the rows or columns of huge cells a file can hold add up past int32_t.
-        int64_t sum = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (!own) {
-                before[i] = maxBefore;
-                after[i] = maxAfter;
-            }
-            const int64_t tp = i == 0 && isTight ? before[i] : s / 8 + int64_t{before[i]};
-            const int64_t bp = i + 1 == n && isTight ? after[i] : s / 8 + int64_t{after[i]};
-            extra[i] = static_cast<int32_t>(tp + bp - before[i] - after[i]);
-            pos[i] = eBoxClamp(sum);
-            sum = std::clamp<int64_t>(sum + tp + bp + gap, -BOX_LIMIT, BOX_LIMIT);
+    return most;
+}
+
+// Positions and extra room of the rows or the columns. Without lines of their own size,
+// every one takes the largest room before and after.
+void placeLines(const DxSpacing& spacing, std::vector<int32_t>& before, std::vector<int32_t>& after,
+                bool own, std::vector<int32_t>& pos, std::vector<int32_t>& extra) {
+    const int32_t maxBefore = largest(before);
+    const int32_t maxAfter = largest(after);
+    const size_t n = before.size();
+    pos.assign(n + 1, 0);
+    extra.assign(n, 0);
+    // In 64 bits: the rows or columns of huge cells a file can hold add up past int32_t.
+    int64_t sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!own) {
+            before[i] = maxBefore;
+            after[i] = maxAfter;
         }
-        pos[n] = eBoxClamp(sum);
-    };
-    std::vector<int32_t> extraRow;
-    std::vector<int32_t> extraColumn;
-    positions(asc, dsc, ownRowHeights != 0, maxAsc, maxDsc, rowPositions, extraRow);
-    positions(lf, rt, ownColumnWidths != 0, maxLf, maxRt, columnPositions, extraColumn);
-    for (int32_t i = 0; i < r; ++i) {
-        const auto ii = static_cast<size_t>(i);
+        const int64_t tp =
+            i == 0 && spacing.tight ? before[i] : spacing.size / 8 + int64_t{before[i]};
+        const int64_t bp =
+            i + 1 == n && spacing.tight ? after[i] : spacing.size / 8 + int64_t{after[i]};
+        extra[i] = static_cast<int32_t>(tp + bp - before[i] - after[i]);
+        pos[i] = eBoxClamp(sum);
+        sum = std::clamp<int64_t>(sum + tp + bp + spacing.gap, -BOX_LIMIT, BOX_LIMIT);
+    }
+    pos[n] = eBoxClamp(sum);
+}
+
+// A cell's top, from its row's top `y`: its share of the row's extra room (a tight matrix
+// gives none above its first row and all below its last), then its alignment.
+int32_t cellTop(const eDxMatrix& matrix, const DxCellRoom& room,
+                const std::vector<int32_t>& extraRow, int32_t i, const eExpr& item, int32_t y) {
+    const auto ii = static_cast<size_t>(i);
+    if (matrix.tight == 0) {
+        y += extraRow[ii] / 2;
+    } else if (i == 0) {
+        y += 0;
+    } else if (i == matrix.rowCount() - 1) {
+        y += extraRow[ii];
+    } else {
+        y += extraRow[ii] / 2;
+    }
+    if (matrix.verticalAlignment == 1) {
+        y += room.ascent[ii] - item.referenceLine;
+    } else if (matrix.verticalAlignment != 0) {
+        y += room.ascent[ii] + room.descent[ii] - item.boxHeight();
+    }
+    return y;
+}
+
+// Moves each cell to its place in its row and column.
+void placeCells(const eDxMatrix& matrix, const DxCellRoom& room,
+                const std::vector<int32_t>& extraRow, const std::vector<int32_t>& extraColumn,
+                int32_t gap) {
+    const int32_t c = matrix.columnCount();
+    const uint8_t align = matrix.horizontalAlignment;
+    for (int32_t i = 0; i < matrix.rowCount(); ++i) {
         for (int32_t j = 0; j < c; ++j) {
-            eExpr* item = getCell(i, j);
+            eExpr* item = matrix.getCell(i, j);
             if (item == nullptr) {
                 continue;
             }
             const auto jj = static_cast<size_t>(j);
             const int32_t w = item->boxWidth();
-            const int32_t dx = horizontalAlignment <= 2
-                                   ? (lf[jj] + rt[jj] - w) * horizontalAlignment
-                                   : 2 * (lf[jj] - cellLeft[static_cast<size_t>(i * c + j)]);
+            const int32_t dx =
+                align <= 2 ? (room.left[jj] + room.right[jj] - w) * align
+                           : 2 * (room.left[jj] - room.cellLeft[static_cast<size_t>(i * c + j)]);
             int32_t ex = extraColumn[jj];
-            if (isTight) {
+            if (matrix.tight != 0) {
                 ex = j == 0 ? 0 : 2 * extraColumn[jj];
             }
-            const int32_t x = gap + columnPositions[jj] + (dx + ex) / 2;
-            int32_t y = gap + rowPositions[ii];
-            if (!isTight) {
-                y += extraRow[ii] / 2;
-            } else if (i == 0) {
-                y += 0;
-            } else if (i == r - 1) {
-                y += extraRow[ii];
-            } else {
-                y += extraRow[ii] / 2;
-            }
-            if (verticalAlignment == 1) {
-                y += asc[ii] - item->referenceLine;
-            } else if (verticalAlignment != 0) {
-                y += asc[ii] + dsc[ii] - item->boxHeight();
-            }
+            const int32_t x = gap + matrix.columnPositions[jj] + (dx + ex) / 2;
+            const int32_t y = cellTop(matrix, room, extraRow, i, *item,
+                                      gap + matrix.rowPositions[static_cast<size_t>(i)]);
             item->offsetBox(x, y);
         }
     }
-    int32_t reference = 0;
-    if (const eExpr* middle = getCell(r / 2, 0); middle != nullptr && r % 2 == 1) {
-        reference = middle->boxTop + middle->referenceLine;
-    } else {
-        const eExpr* above = getCell((r - 1) / 2, 0);
-        const eExpr* below = getCell(r / 2, 0);
-        if (above != nullptr && below != nullptr) {
-            reference = (above->boxBottom + below->boxTop) / 2;
-        }
+}
+
+// The matrix's reference line: its middle row's, or halfway between the two middle rows.
+int32_t middleReference(const eMatrix& matrix, int32_t r) {
+    if (const eExpr* middle = matrix.getCell(r / 2, 0); middle != nullptr && r % 2 == 1) {
+        return middle->boxTop + middle->referenceLine;
     }
+    const eExpr* above = matrix.getCell((r - 1) / 2, 0);
+    const eExpr* below = matrix.getCell(r / 2, 0);
+    if (above != nullptr && below != nullptr) {
+        return (above->boxBottom + below->boxTop) / 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+void eDxMatrix::layout() {
+    const int32_t r = rowCount();
+    DxCellRoom room = measureCells(*this);
+    const int32_t s = room.size;
+    const int32_t gap = std::max(1, s / 32);
+    const DxSpacing spacing{s, gap, tight != 0};
+    std::vector<int32_t> extraRow;
+    std::vector<int32_t> extraColumn;
+    placeLines(spacing, room.ascent, room.descent, ownRowHeights != 0, rowPositions, extraRow);
+    placeLines(spacing, room.left, room.right, ownColumnWidths != 0, columnPositions, extraColumn);
+    placeCells(*this, room, extraRow, extraColumn, gap);
+    const int32_t reference = middleReference(*this, r);
     const eExpr* last = getCell(r - 1, 0);
     const int32_t baseline = last != nullptr ? last->boxTop + last->textBaseline : 0;
-    setLaidOut(gap + columnPositions[cs], gap + rowPositions[rs], reference, baseline, s);
+    setLaidOut(gap + columnPositions[static_cast<size_t>(columnCount())],
+               gap + rowPositions[static_cast<size_t>(r)], reference, baseline, s);
 }
 
 int32_t eDxMatrix::columnX(int32_t j) const {

@@ -366,23 +366,188 @@ void eMark::getInkExtent(int32_t& left, int32_t& right, int32_t& extra) const {
     right += base->boxLeft;
 }
 
+namespace {
+
+// Where an accent goes and its strokes: the span over (or under) the base, and the line it
+// stands on (above the base) or hangs from (below it).
+struct AccentSpan {
+    int32_t left = 0;
+    int32_t width = 0;
+    int32_t y = 0;
+    int32_t size = 0;
+    int32_t stroke = 0;
+    int32_t thin = 0;
+    int32_t dotDiameter = 0;
+    bool below = false;
+};
+
+void accentDot(const AccentSpan& m, int32_t left) {
+    _editPort->paintCircle(zoneOf(left, m.y - m.dotDiameter, left + m.dotDiameter, m.y));
+}
+
+// An arrow's head at (x, y), pointing right or left.
+void accentHead(const AccentSpan& m, int32_t x, int32_t y, bool right) {
+    _editPort->startLine(m.stroke);
+    _editPort->moveTo(x, y);
+    if (right) {
+        _editPort->move(-2 * m.thin, -2 * m.thin);
+        _editPort->line(2 * m.thin, 2 * m.thin);
+        _editPort->line(-2 * m.thin, 2 * m.thin);
+    } else {
+        _editPort->line(-2 * m.thin, 2 * m.thin);
+        _editPort->line(2 * m.thin, 2 * m.thin);
+    }
+    _editPort->endLine();
+}
+
+void drawAccentDots(AccentKind accent, const AccentSpan& m) {
+    const int32_t eighth = m.width / 8;
+    if (accent == AccentKind::DOT) {
+        accentDot(m, m.left + (m.width - m.dotDiameter) / 2);
+    } else if (accent == AccentKind::DOUBLE_DOT) {
+        accentDot(m, m.left + eighth - m.dotDiameter / 2);
+        accentDot(m, m.left + m.width - eighth - m.dotDiameter / 2);
+    } else {
+        const int32_t spacing = (m.width - m.width / 4 - m.dotDiameter) / 2;
+        accentDot(m, m.left + eighth);
+        accentDot(m, m.left + eighth + spacing);
+        accentDot(m, m.left + eighth + 2 * spacing);
+    }
+}
+
+void drawAccentTilde(const AccentSpan& m) {
+    const int32_t quarter = m.width / 4;
+    const int32_t eighth = m.width / 8;
+    _editPort->startLine(m.stroke);
+    _editPort->moveTo(m.left + eighth, m.y - m.stroke);
+    _editPort->line(quarter - eighth, -2 * m.thin);
+    _editPort->line(eighth, 0);
+    _editPort->lineTo(m.left + m.width - quarter - eighth - m.stroke, m.y - m.stroke);
+    _editPort->line(eighth, 0);
+    _editPort->line(quarter - eighth, -2 * m.thin);
+    _editPort->endLine();
+}
+
+// A shaft with a head at its right end (a vector), its left end, or both.
+void drawAccentArrow(AccentKind accent, const AccentSpan& m) {
+    const int32_t eighth = m.width / 8;
+    const int32_t shaftY = m.y - 2 * m.thin - m.stroke;
+    const int32_t shaftLeft = m.left + eighth;
+    const int32_t shaftRight = shaftLeft + m.width - 2 * eighth - m.stroke;
+    eStroke(m.stroke, shaftLeft, shaftY, shaftRight, shaftY);
+    if (accent != AccentKind::LEFT_ARROW) {
+        accentHead(m, shaftRight, shaftY, true);
+    }
+    if (accent != AccentKind::VECTOR) {
+        accentHead(m, m.left + eighth + 2 * m.thin, m.y - 4 * m.thin - m.stroke, false);
+    }
+}
+
+void drawAccentBars(AccentKind accent, const AccentSpan& m) {
+    if (accent == AccentKind::BAR) {
+        const int32_t inset = (m.size + 8) / 16;
+        eStroke(m.stroke, m.left + inset, m.y - m.stroke,
+                m.left + inset + m.width - 2 * inset - m.stroke, m.y - m.stroke);
+        return;
+    }
+    eStroke(m.stroke, m.left, m.y - m.stroke, m.left + m.width - m.stroke, m.y - m.stroke);
+    eStroke(m.stroke, m.left, m.y - 3 * m.stroke, m.left + m.width - m.stroke, m.y - 3 * m.stroke);
+}
+
+// A hat over the base, or a caron (the hat upside down) under it.
+void drawAccentHat(const AccentSpan& m) {
+    const int32_t half = m.width / 2;
+    const int32_t eighth = m.width / 8;
+    _editPort->startLine(m.stroke);
+    if (!m.below) {
+        _editPort->moveTo(m.left + eighth, m.y - m.stroke);
+        _editPort->line(half - eighth, -3 * m.thin);
+        _editPort->line(m.width - half - eighth, 3 * m.thin);
+    } else {
+        _editPort->moveTo(m.left + eighth, m.y - 3 * m.thin - m.stroke);
+        _editPort->line(half - eighth, 3 * m.thin);
+        _editPort->line(m.width - half - eighth, -3 * m.thin);
+    }
+    _editPort->endLine();
+}
+
+// An arc bowed up over the base, or down under it.
+void drawAccentArc(const AccentSpan& m) {
+    const int32_t quarter = m.width / 4;
+    const int32_t eighth = m.width / 8;
+    const int32_t thin = m.thin;
+    const int32_t baseY = m.y - m.stroke;
+    const int32_t rise = 3 * thin / 2;
+    const std::array<int32_t, 6> xs = {m.left + eighth,
+                                       m.left + 2 * eighth,
+                                       m.left + quarter + eighth,
+                                       m.left + m.width - quarter - eighth - m.stroke,
+                                       m.left + m.width - 2 * eighth - m.stroke,
+                                       m.left + m.width - eighth - m.stroke};
+    const std::array<int32_t, 6> above = {
+        baseY, baseY - rise, baseY - 2 * thin, baseY - 2 * thin, baseY - rise, baseY};
+    const std::array<int32_t, 6> under = {
+        baseY - 2 * thin,        baseY - 2 * thin + rise, baseY, baseY,
+        baseY - 2 * thin + rise, baseY - 2 * thin};
+    const std::array<int32_t, 6>& ys = m.below ? under : above;
+    _editPort->startLine(m.stroke);
+    _editPort->moveTo(xs[0], ys[0]);
+    for (size_t i = 1; i < xs.size(); ++i) {
+        _editPort->lineTo(xs[i], ys[i]);
+    }
+    _editPort->endLine();
+}
+
+void drawAccent(AccentKind accent, const AccentSpan& m) {
+    switch (accent) {
+    case AccentKind::DOT:
+    case AccentKind::DOUBLE_DOT:
+    case AccentKind::TRIPLE_DOT:
+        drawAccentDots(accent, m);
+        break;
+    case AccentKind::TILDE:
+        drawAccentTilde(m);
+        break;
+    case AccentKind::VECTOR:
+    case AccentKind::DOUBLE_ARROW:
+    case AccentKind::LEFT_ARROW:
+        drawAccentArrow(accent, m);
+        break;
+    case AccentKind::BAR:
+    case AccentKind::DOUBLE_BAR:
+        drawAccentBars(accent, m);
+        break;
+    case AccentKind::HAT:
+        drawAccentHat(m);
+        break;
+    case AccentKind::ARC:
+        drawAccentArc(m);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void eMark::drawDecorations() {
     constexpr int32_t HIGH = 0x10;
     constexpr int32_t BELOW = 0x20;
     constexpr int32_t NARROW = 0x40;
     static constexpr std::array<int32_t, 16> NARROW_EIGHTHS = {72, 1, 2, 4, 4,  6,  2,  3,
                                                                6,  7, 4, 2, 72, 72, 72, 72};
-    const int32_t stroke = eMediumStroke(size);
-    const int32_t thin = eThinStroke(size);
-    const int32_t dotDiameter = std::max(1, (12 * size + 64) / 128);
+    AccentSpan m;
+    m.size = size;
+    m.stroke = eMediumStroke(size);
+    m.thin = eThinStroke(size);
+    m.dotDiameter = std::max(1, (12 * size + 64) / 128);
     const int32_t glyphStroke = eGlyphStroke(size);
     const int32_t baseHeight = _childMetrics[0].height;
     const int32_t baseWidth = _childMetrics[0].width;
-    const bool below = (option & BELOW) != 0;
-    // The line the accent stands on (above the base) or hangs from (below it).
-    int32_t markY = _drawRect.bottom;
-    if (!below) {
-        markY = _drawRect.bottom - baseHeight - glyphStroke + ((option & HIGH) != 0 ? 0 : size / 5);
+    m.below = (option & BELOW) != 0;
+    m.y = _drawRect.bottom;
+    if (!m.below) {
+        m.y = _drawRect.bottom - baseHeight - glyphStroke + ((option & HIGH) != 0 ? 0 : size / 5);
     }
     int32_t inkLeft = 0;
     int32_t inkRight = baseWidth;
@@ -391,127 +556,18 @@ void eMark::drawDecorations() {
         base->getInkExtent(inkLeft, inkRight, inkExtra);
     }
     // The span of the accent: over the base's ink, or the whole template below it.
-    int32_t markLeft = below ? _drawRect.left : _drawRect.left + inkLeft;
-    int32_t markWidth = (inkRight - inkLeft) + (_drawWidth - baseWidth);
+    m.left = m.below ? _drawRect.left : _drawRect.left + inkLeft;
+    m.width = (inkRight - inkLeft) + (_drawWidth - baseWidth);
     const int32_t kind = option & KIND_MASK;
     if ((option & NARROW) != 0) {
         const int32_t narrowWidth = (NARROW_EIGHTHS[static_cast<size_t>(kind)] * size) / 8;
-        const int32_t trim = (markWidth - narrowWidth) / 2;
+        const int32_t trim = (m.width - narrowWidth) / 2;
         if (trim > 0) {
-            markWidth -= 2 * trim;
-            markLeft += trim;
+            m.width -= 2 * trim;
+            m.left += trim;
         }
     }
-    const int32_t half = markWidth / 2;
-    const int32_t quarter = markWidth / 4;
-    const int32_t eighth = markWidth / 8;
-    auto dot = [markY, dotDiameter](int32_t left) {
-        _editPort->paintCircle(zoneOf(left, markY - dotDiameter, left + dotDiameter, markY));
-    };
-    auto head = [stroke, thin](int32_t x, int32_t y, bool right) {
-        _editPort->startLine(stroke);
-        _editPort->moveTo(x, y);
-        if (right) {
-            _editPort->move(-2 * thin, -2 * thin);
-            _editPort->line(2 * thin, 2 * thin);
-            _editPort->line(-2 * thin, 2 * thin);
-        } else {
-            _editPort->line(-2 * thin, 2 * thin);
-            _editPort->line(2 * thin, 2 * thin);
-        }
-        _editPort->endLine();
-    };
-    const auto accent = static_cast<AccentKind>(kind);
-    switch (accent) {
-    case AccentKind::DOT:
-        dot(markLeft + (markWidth - dotDiameter) / 2);
-        break;
-    case AccentKind::DOUBLE_DOT:
-        dot(markLeft + eighth - dotDiameter / 2);
-        dot(markLeft + markWidth - eighth - dotDiameter / 2);
-        break;
-    case AccentKind::TILDE:
-        _editPort->startLine(stroke);
-        _editPort->moveTo(markLeft + eighth, markY - stroke);
-        _editPort->line(quarter - eighth, -2 * thin);
-        _editPort->line(eighth, 0);
-        _editPort->lineTo(markLeft + markWidth - quarter - eighth - stroke, markY - stroke);
-        _editPort->line(eighth, 0);
-        _editPort->line(quarter - eighth, -2 * thin);
-        _editPort->endLine();
-        break;
-    case AccentKind::VECTOR:
-    case AccentKind::DOUBLE_ARROW:
-    case AccentKind::LEFT_ARROW: {
-        const int32_t shaftY = markY - 2 * thin - stroke;
-        const int32_t shaftLeft = markLeft + eighth;
-        const int32_t shaftRight = shaftLeft + markWidth - 2 * eighth - stroke;
-        eStroke(stroke, shaftLeft, shaftY, shaftRight, shaftY);
-        if (accent != AccentKind::LEFT_ARROW) {
-            head(shaftRight, shaftY, true);
-        }
-        if (accent != AccentKind::VECTOR) {
-            head(markLeft + eighth + 2 * thin, markY - 4 * thin - stroke, false);
-        }
-        break;
-    }
-    case AccentKind::BAR: {
-        const int32_t inset = (size + 8) / 16;
-        eStroke(stroke, markLeft + inset, markY - stroke,
-                markLeft + inset + markWidth - 2 * inset - stroke, markY - stroke);
-        break;
-    }
-    case AccentKind::HAT:
-        _editPort->startLine(stroke);
-        if (!below) {
-            _editPort->moveTo(markLeft + eighth, markY - stroke);
-            _editPort->line(half - eighth, -3 * thin);
-            _editPort->line(markWidth - half - eighth, 3 * thin);
-        } else {
-            _editPort->moveTo(markLeft + eighth, markY - 3 * thin - stroke);
-            _editPort->line(half - eighth, 3 * thin);
-            _editPort->line(markWidth - half - eighth, -3 * thin);
-        }
-        _editPort->endLine();
-        break;
-    case AccentKind::ARC: {
-        const int32_t baseY = markY - stroke;
-        const int32_t rise = 3 * thin / 2;
-        const std::array<int32_t, 6> xs = {markLeft + eighth,
-                                           markLeft + 2 * eighth,
-                                           markLeft + quarter + eighth,
-                                           markLeft + markWidth - quarter - eighth - stroke,
-                                           markLeft + markWidth - 2 * eighth - stroke,
-                                           markLeft + markWidth - eighth - stroke};
-        const std::array<int32_t, 6> above = {
-            baseY, baseY - rise, baseY - 2 * thin, baseY - 2 * thin, baseY - rise, baseY};
-        const std::array<int32_t, 6> under = {
-            baseY - 2 * thin,        baseY - 2 * thin + rise, baseY, baseY,
-            baseY - 2 * thin + rise, baseY - 2 * thin};
-        const std::array<int32_t, 6>& ys = below ? under : above;
-        _editPort->startLine(stroke);
-        _editPort->moveTo(xs[0], ys[0]);
-        for (size_t i = 1; i < xs.size(); ++i) {
-            _editPort->lineTo(xs[i], ys[i]);
-        }
-        _editPort->endLine();
-        break;
-    }
-    case AccentKind::TRIPLE_DOT: {
-        const int32_t spacing = (markWidth - quarter - dotDiameter) / 2;
-        dot(markLeft + eighth);
-        dot(markLeft + eighth + spacing);
-        dot(markLeft + eighth + 2 * spacing);
-        break;
-    }
-    case AccentKind::DOUBLE_BAR:
-        eStroke(stroke, markLeft, markY - stroke, markLeft + markWidth - stroke, markY - stroke);
-        eStroke(stroke, markLeft, markY - 3 * stroke, markLeft + markWidth - stroke,
-                markY - 3 * stroke);
-        break;
-    default:
-        break;
-    }
+    drawAccent(static_cast<AccentKind>(kind), m);
 }
 
 // Header, scripts, tensors -----------------------------------------------------------------

@@ -438,127 +438,169 @@ void TableMiniGraph(MathObj table, const oZone& zone) {
     Frame(oZone{zone.left - 2, zone.top - 2, zone.right + 1, zone.bottom + 1, 0, 0}, M[M_HALF_PEN]);
 }
 
-void DrawTable(MathObj table) {
+namespace {
+
+// A table's layout where it is drawn: its top left on the page, the pen and the line height.
+struct TablePlace {
+    TableLayout l;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t pen = 0;
+    int32_t h = 0;
+};
+
+// The title line: the icon, the table's words, its heading, the mini graph and the toggle.
+// True when the header is open below it.
+bool DrawTableTitle(MathObj table, const TablePlace& p) {
     const TablePayload& fields = TableFields(table);
-    const TableLayout l = TableLayoutOf(table);
-    const int32_t left = M[M_ABS_LEFT];
-    const int32_t top = M[M_ABS_TOP];
-    const int32_t pen = Pen();
-    const int32_t h = l.lineHeight;
+    const TableLayout& l = p.l;
     // The title line, on its own background: a selected row's highlight is inverted once
     // before the row is drawn and once after, so words drawn over the first inversion
     // would come out light on light.
-    _curPort->eraseZone(oZone{left, top, left + l.width, top + l.headerHeight, 0, 0});
-    DrawTableIcon(Offset(l.icon, left, top), (fields.flags & TABLE_ALT_TITLE) != 0);
-    const int32_t wordsLeft = left + l.icon.right + QuarterFontPx(0);
+    _curPort->eraseZone(oZone{p.left, p.top, p.left + l.width, p.top + l.headerHeight, 0, 0});
+    DrawTableIcon(Offset(l.icon, p.left, p.top), (fields.flags & TABLE_ALT_TITLE) != 0);
+    const int32_t wordsLeft = p.left + l.icon.right + QuarterFontPx(0);
     _curPort->drawString(TableResText(rid_TableWordsString), TextFont(), wordsLeft,
-                         top + l.titleAxis + QuarterFontPx(0));
+                         p.top + l.titleAxis + QuarterFontPx(0));
     const MathObj heading = Child(table, TABLE_HEADING);
     if (heading != nullptr) {
         DrawObj(heading);
     }
-    TableMiniGraph(table, Offset(l.miniGraph, left, top));
+    TableMiniGraph(table, Offset(l.miniGraph, p.left, p.top));
     const bool open = (fields.flags & TABLE_HEADER_SHOWN) != 0;
-    DrawToggle(Offset(l.toggle, left, top), open);
-    if (!open) {
-        return;
-    }
-    const oZone body{left, top + l.headerHeight, left + l.width, top + l.height, 0, 0};
-    _curPort->eraseZone(body);
-    Frame(oZone{left, top + l.headerHeight, left + l.width, top + l.ruleY, 0, 0}, M[M_HALF_PEN]);
-    // The four buttons across the box.
-    const oZone buttons = Offset(l.buttons, left, top);
+    DrawToggle(Offset(l.toggle, p.left, p.top), open);
+    return open;
+}
+
+// The four buttons across the box.
+void DrawHeaderButtons(const TablePlace& p) {
+    const oZone buttons = Offset(p.l.buttons, p.left, p.top);
     const int32_t buttonWidth = buttons.width() / HEADER_BUTTON_COUNT;
     const std::array<int32_t, HEADER_BUTTON_COUNT> labels = {rid_SaveButString, rid_LoadButString,
                                                              rid_CopyButString, rid_PasteButString};
     for (int32_t i = 0; i < HEADER_BUTTON_COUNT; ++i) {
         const oZone b{buttons.left + i * buttonWidth,
                       buttons.top,
-                      buttons.left + (i + 1) * buttonWidth - pen,
+                      buttons.left + (i + 1) * buttonWidth - p.pen,
                       buttons.bottom,
                       0,
                       0};
         Frame(b, M[M_HALF_PEN]);
         const std::string text = TableResText(labels[static_cast<size_t>(i)]);
         _curPort->drawString(text, TextFont(), b.left + (b.width() - TextWidth(text)) / 2,
-                             GlyphLine(b.top + pen, h));
+                             GlyphLine(b.top + p.pen, p.h));
     }
-    // Domain, points and range.
+}
+
+// Domain, points and range, but the cell being edited.
+void DrawHeaderFields(MathObj table, const TablePlace& p) {
+    const TablePayload& fields = TableFields(table);
+    const TableLayout& l = p.l;
+    const int32_t h = p.h;
     const int32_t selected = fields.selectedCell;
     const auto field = [&](int32_t cell, double v) {
         if (cell == selected) {
             return;
         }
-        const oZone z = Offset(CellRectIn(l, table, cell), left, top);
+        const oZone z = Offset(CellRectIn(l, table, cell), p.left, p.top);
         DrawNumberText(CellText(v), z.left, GlyphLine(z.top, h));
     };
     const std::array<int32_t, 3> lineLabels = {rid_DomainString, rid_PointsString, rid_RangeString};
     const std::array<int32_t, 3> middles = {rid_ThruString, rid_IncString, rid_ThruString};
     for (size_t k = 0; k < lineLabels.size(); ++k) {
-        const int32_t y = GlyphLine(top + l.headerTop + static_cast<int32_t>(k) * h, h);
-        _curPort->drawString(TableResText(lineLabels[k]), TextFont(), left + l.margin, y);
+        const int32_t y = GlyphLine(p.top + l.headerTop + static_cast<int32_t>(k) * h, h);
+        _curPort->drawString(TableResText(lineLabels[k]), TextFont(), p.left + l.margin, y);
         _curPort->drawString(TableResText(middles[k]), TextFont(),
-                             left + l.fieldLeft + l.valueColumn + h / 2, y);
+                             p.left + l.fieldLeft + l.valueColumn + h / 2, y);
     }
     field(TABLE_START_FIELD, fields.start);
     field(TABLE_END_FIELD, TableEnd(table));
     field(TABLE_POINTS_FIELD, fields.count);
     field(TABLE_STEP_FIELD, fields.step);
-    {
-        // The range line has no cells: "?" twice when no value is finite.
-        const int32_t y = top + l.headerTop + 2 * h;
-        DrawNumberText(CellText(fields.minimum), left + l.fieldLeft, GlyphLine(y, h));
-        DrawNumberText(CellText(fields.maximum),
-                       left + l.fieldLeft + l.valueColumn + l.throughWidth, GlyphLine(y, h));
+    // The range line has no cells: "?" twice when no value is finite.
+    const int32_t y = p.top + l.headerTop + 2 * h;
+    DrawNumberText(CellText(fields.minimum), p.left + l.fieldLeft, GlyphLine(y, h));
+    DrawNumberText(CellText(fields.maximum), p.left + l.fieldLeft + l.valueColumn + l.throughWidth,
+                   GlyphLine(y, h));
+}
+
+// A value line's argument at x: as name(argument) under a function's name, else alone.
+void DrawArgument(const std::string& name, const std::string& argument, int32_t x, int32_t glyph) {
+    if (name.empty()) {
+        DrawNumberText(argument, x, glyph);
+        return;
     }
-    _curPort->paintZone(oZone{left, top + l.ruleY, left + l.width, top + l.ruleY + pen, 0, 0},
+    TextBox box;
+    box.left = x;
+    box.top = glyph - QuarterFontPx(0);
+    DrawMathText(0, _varFonts, name, box);
+    x += MathTextWidth(0, _varFonts, name);
+    _curPort->drawString("(", TextFont(), x, glyph);
+    x += TextWidth("(");
+    DrawNumberText(argument, x, glyph);
+    x += NumberWidth(argument);
+    _curPort->drawString(")", TextFont(), x, glyph);
+}
+
+// Value line k: its argument, its values but the cell being edited, and after every few
+// lines a dotted rule.
+void DrawValueLine(MathObj table, const TablePlace& p, const std::string& name, int32_t k) {
+    const TablePayload& fields = TableFields(table);
+    const TableLayout& l = p.l;
+    const int32_t width = TableValueWidth(table);
+    const int32_t y = p.top + l.rowsTop + k * p.h;
+    const int32_t glyph = GlyphLine(y, p.h);
+    DrawArgument(name, CellText(fields.start + k * fields.step), p.left + l.argumentLeft, glyph);
+    for (int32_t part = 0; part < width; ++part) {
+        const int32_t cell = k * width + part;
+        if (cell == fields.selectedCell) {
+            continue;
+        }
+        const oZone z = Offset(CellRectIn(l, table, cell), p.left, p.top);
+        DrawNumberText(CellText(TableValues(table)[cell]), z.left, glyph);
+    }
+    if (k % RULE_EVERY == RULE_EVERY - 1 && k != fields.count - 1) {
+        // Through the middle of the line's descent: clear of its digits, which stand on the
+        // baseline, and of the next line's, which reach up to its top (printed fonts
+        // nearly do).
+        const int32_t ry = glyph + std::max(1, TextMetrics().descent / 2);
+        for (int32_t dx = l.margin; dx < l.width - l.margin; dx += 2 * p.pen + 1) {
+            _curPort->paintZone(oZone{p.left + dx, ry, p.left + dx + p.pen, ry + 1, 0, 0},
+                                &RULE_COLOUR);
+        }
+    }
+}
+
+} // namespace
+
+void DrawTable(MathObj table) {
+    const TablePayload& fields = TableFields(table);
+    const TableLayout l = TableLayoutOf(table);
+    const TablePlace p{l, M[M_ABS_LEFT], M[M_ABS_TOP], Pen(), l.lineHeight};
+    const int32_t left = p.left;
+    const int32_t top = p.top;
+    const int32_t h = p.h;
+    if (!DrawTableTitle(table, p)) {
+        return;
+    }
+    const oZone body{left, top + l.headerHeight, left + l.width, top + l.height, 0, 0};
+    _curPort->eraseZone(body);
+    Frame(oZone{left, top + l.headerHeight, left + l.width, top + l.ruleY, 0, 0}, M[M_HALF_PEN]);
+    DrawHeaderButtons(p);
+    DrawHeaderFields(table, p);
+    _curPort->paintZone(oZone{left, top + l.ruleY, left + l.width, top + l.ruleY + p.pen, 0, 0},
                         &DEFAULT_FORE_COLOR);
     // The value lines that meet the area being drawn.
     const int32_t rowsTop = top + l.rowsTop;
     const int32_t first = std::max(0, (_updateBox.top - rowsTop) / std::max(1, h));
     const int32_t end = std::min(fields.count, (_updateBox.bottom - rowsTop) / std::max(1, h) + 1);
-    const std::string name = FunctionName(heading);
-    const int32_t width = TableValueWidth(table);
+    const std::string name = FunctionName(Child(table, TABLE_HEADING));
     for (int32_t k = first; k < end; ++k) {
         xCheckAbort();
-        const int32_t y = rowsTop + k * h;
-        const int32_t glyph = GlyphLine(y, h);
-        int32_t x = left + l.argumentLeft;
-        const std::string argument = CellText(fields.start + k * fields.step);
-        if (!name.empty()) {
-            TextBox box;
-            box.left = x;
-            box.top = glyph - QuarterFontPx(0);
-            DrawMathText(0, _varFonts, name, box);
-            x += MathTextWidth(0, _varFonts, name);
-            _curPort->drawString("(", TextFont(), x, glyph);
-            x += TextWidth("(");
-            DrawNumberText(argument, x, glyph);
-            x += NumberWidth(argument);
-            _curPort->drawString(")", TextFont(), x, glyph);
-        } else {
-            DrawNumberText(argument, x, glyph);
-        }
-        for (int32_t part = 0; part < width; ++part) {
-            const int32_t cell = k * width + part;
-            if (cell == selected) {
-                continue;
-            }
-            const oZone z = Offset(CellRectIn(l, table, cell), left, top);
-            DrawNumberText(CellText(TableValues(table)[cell]), z.left, glyph);
-        }
-        if (k % RULE_EVERY == RULE_EVERY - 1 && k != fields.count - 1) {
-            // Through the middle of the line's descent: clear of its digits, which stand on the
-            // baseline, and of the next line's, which reach up to its top (printed fonts
-            // nearly do).
-            const int32_t ry = glyph + std::max(1, TextMetrics().descent / 2);
-            for (int32_t dx = l.margin; dx < l.width - l.margin; dx += 2 * pen + 1) {
-                _curPort->paintZone(oZone{left + dx, ry, left + dx + pen, ry + 1, 0, 0},
-                                    &RULE_COLOUR);
-            }
-        }
+        DrawValueLine(table, p, name, k);
     }
     // The cell editor last, over its cell.
+    const int32_t selected = fields.selectedCell;
     const MathObj editor = Child(table, TABLE_CELL_EDITOR);
     if (selected != TABLE_NO_CELL && editor != nullptr) {
         PlaceCellEditor(table);

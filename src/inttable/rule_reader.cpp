@@ -89,6 +89,92 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// A token written with more than one character, or with one that may begin a longer one.
+struct Spelling {
+    std::string_view text;
+    Tok kind;
+    char relation = 0;
+};
+
+// Tried in this order, before the tokens of one character: "!=" is not "!" and "=".
+constexpr std::array<Spelling, 8> LONG_SPELLINGS{{
+    {"\u222B", Tok::INTEGRAL},
+    {"\u03A3", Tok::SIGMA},
+    {"\u2260", Tok::RELATION, OBJ_NOT_EQUAL},
+    {"\u2265", Tok::RELATION, OBJ_GREATER_EQUAL},
+    {"!=", Tok::RELATION, OBJ_NOT_EQUAL},
+    {"<=", Tok::RELATION, OBJ_LESS_EQUAL},
+    {">=", Tok::RELATION, OBJ_GREATER_EQUAL},
+    {"..", Tok::DOTS},
+}};
+
+constexpr std::array<Spelling, 20> SHORT_SPELLINGS{{
+    {"+", Tok::PLUS},
+    {"-", Tok::MINUS},
+    {"*", Tok::TIMES},
+    {"/", Tok::SLASH},
+    {"^", Tok::CARET},
+    {"(", Tok::LPAREN},
+    {")", Tok::RPAREN},
+    {"[", Tok::LBRACKET},
+    {"]", Tok::RBRACKET},
+    {"{", Tok::LBRACE},
+    {"}", Tok::RBRACE},
+    {";", Tok::SEMICOLON},
+    {",", Tok::COMMA},
+    {":", Tok::COLON},
+    {"?", Tok::QUERY},
+    {"!", Tok::BANG},
+    {"|", Tok::BAR},
+    {"<", Tok::RELATION, OBJ_LESS},
+    {">", Tok::RELATION, OBJ_GREATER},
+    {"=", Tok::RELATION, OBJ_EQUAL},
+}};
+
+// The digits at `at` as a NUMBER token; its length.
+size_t ReadNumber(std::string_view text, size_t at, Token& t) {
+    int64_t value = 0;
+    size_t end = at;
+    while (end < text.size() && IsDigit(text[end])) {
+        value = value * 10 + (text[end] - '0');
+        if (value > INT32_MAX) {
+            throw SyntaxError("number too large");
+        }
+        ++end;
+    }
+    t.kind = Tok::NUMBER;
+    t.value = static_cast<int32_t>(value);
+    return end - at;
+}
+
+// The token of the symbols at `at`; its length.
+size_t ReadSymbol(std::string_view text, size_t at, RuleNotation notation, Token& t) {
+    if (StartsWith(text, at, "\u00B7")) {
+        // In C the middle dot only separates chain factors; products are written "*".
+        t.kind = notation == RuleNotation::C ? Tok::CHAIN_DOT : Tok::TIMES;
+        return 2;
+    }
+    for (const Spelling& s : LONG_SPELLINGS) {
+        if (StartsWith(text, at, s.text)) {
+            t.kind = s.kind;
+            t.relation = s.relation;
+            return s.text.size();
+        }
+    }
+    const char c = text[at];
+    if (c == '*' && notation != RuleNotation::C) {
+        throw SyntaxError("'*' outside notation C");
+    }
+    for (const Spelling& s : SHORT_SPELLINGS) {
+        if (s.text[0] == c) {
+            t.kind = s.kind;
+            t.relation = s.relation;
+            return 1;
+        }
+    }
+    throw SyntaxError("unexpected character at " + std::to_string(at));
+}
+
 std::vector<Token> Tokenize(std::string_view text, RuleNotation notation) {
     std::vector<Token> tokens;
     size_t at = 0;
@@ -102,127 +188,14 @@ std::vector<Token> Tokenize(std::string_view text, RuleNotation notation) {
         t.offset = at;
         size_t length = 1;
         if (IsDigit(c)) {
-            int64_t value = 0;
-            size_t end = at;
-            while (end < text.size() && IsDigit(text[end])) {
-                value = value * 10 + (text[end] - '0');
-                if (value > INT32_MAX) {
-                    throw SyntaxError("number too large");
-                }
-                ++end;
-            }
-            length = end - at;
-            t.kind = Tok::NUMBER;
-            t.value = static_cast<int32_t>(value);
+            length = ReadNumber(text, at, t);
         } else if (IsAsciiLetter(c)) {
             while (at + length < text.size() && IsAsciiLetter(text[at + length])) {
                 ++length;
             }
             t.kind = Tok::NAME;
-        } else if (StartsWith(text, at, "\u00B7")) {
-            length = 2;
-            // In C the middle dot only separates chain factors; products are written "*".
-            t.kind = notation == RuleNotation::C ? Tok::CHAIN_DOT : Tok::TIMES;
-        } else if (StartsWith(text, at, "\u222B")) {
-            length = 3;
-            t.kind = Tok::INTEGRAL;
-        } else if (StartsWith(text, at, "\u03A3")) {
-            length = 2;
-            t.kind = Tok::SIGMA;
-        } else if (StartsWith(text, at, "\u2260")) {
-            length = 3;
-            t.kind = Tok::RELATION;
-            t.relation = OBJ_NOT_EQUAL;
-        } else if (StartsWith(text, at, "\u2265")) {
-            length = 3;
-            t.kind = Tok::RELATION;
-            t.relation = OBJ_GREATER_EQUAL;
-        } else if (StartsWith(text, at, "!=")) {
-            length = 2;
-            t.kind = Tok::RELATION;
-            t.relation = OBJ_NOT_EQUAL;
-        } else if (StartsWith(text, at, "<=")) {
-            length = 2;
-            t.kind = Tok::RELATION;
-            t.relation = OBJ_LESS_EQUAL;
-        } else if (StartsWith(text, at, ">=")) {
-            length = 2;
-            t.kind = Tok::RELATION;
-            t.relation = OBJ_GREATER_EQUAL;
-        } else if (StartsWith(text, at, "..")) {
-            length = 2;
-            t.kind = Tok::DOTS;
         } else {
-            switch (c) {
-            case '+':
-                t.kind = Tok::PLUS;
-                break;
-            case '-':
-                t.kind = Tok::MINUS;
-                break;
-            case '*':
-                if (notation != RuleNotation::C) {
-                    throw SyntaxError("'*' outside notation C");
-                }
-                t.kind = Tok::TIMES;
-                break;
-            case '/':
-                t.kind = Tok::SLASH;
-                break;
-            case '^':
-                t.kind = Tok::CARET;
-                break;
-            case '(':
-                t.kind = Tok::LPAREN;
-                break;
-            case ')':
-                t.kind = Tok::RPAREN;
-                break;
-            case '[':
-                t.kind = Tok::LBRACKET;
-                break;
-            case ']':
-                t.kind = Tok::RBRACKET;
-                break;
-            case '{':
-                t.kind = Tok::LBRACE;
-                break;
-            case '}':
-                t.kind = Tok::RBRACE;
-                break;
-            case ';':
-                t.kind = Tok::SEMICOLON;
-                break;
-            case ',':
-                t.kind = Tok::COMMA;
-                break;
-            case ':':
-                t.kind = Tok::COLON;
-                break;
-            case '?':
-                t.kind = Tok::QUERY;
-                break;
-            case '!':
-                t.kind = Tok::BANG;
-                break;
-            case '|':
-                t.kind = Tok::BAR;
-                break;
-            case '<':
-                t.kind = Tok::RELATION;
-                t.relation = OBJ_LESS;
-                break;
-            case '>':
-                t.kind = Tok::RELATION;
-                t.relation = OBJ_GREATER;
-                break;
-            case '=':
-                t.kind = Tok::RELATION;
-                t.relation = OBJ_EQUAL;
-                break;
-            default:
-                throw SyntaxError("unexpected character at " + std::to_string(at));
-            }
+            length = ReadSymbol(text, at, notation, t);
         }
         t.text = text.substr(at, length);
         tokens.push_back(t);

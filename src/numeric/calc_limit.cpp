@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "math/declarations.h"
@@ -97,104 +98,125 @@ bool IsMinusInfinity(MathObj obj) {
     return IsNegation(obj) && IsInfinitySymbol(GetSubObj(obj, 0));
 }
 
-} // namespace
-
-double OneSidedLimit(MathObj var, double x0, double h, MathObj expr, char side) {
-    const bool above = side == '+';
-    double x = x0 == INF ? START_ABOVE : x0 == -INF ? START_BELOW : above ? x0 + h : x0 - h;
-    History history;
-    history.push(CalcAtReal(var, expr, x));
-    double v = history[0];
+// How many rounds in a row each trend of the walk's values has held.
+struct Trends {
     int32_t oscillation = 0;
     int32_t vanishing = 0;
     int32_t growth = 0;
     int32_t fall = 0;
-    for (int32_t round = 1;; ++round) {
-        x = std::isinf(x0) ? x * OUTWARD_FACTOR : (x0 + x) / 2;
-        const bool reached = std::isinf(x0) ? std::isinf(x) : (above ? x <= x0 : x >= x0);
-        if (reached || round > MAX_ROUNDS) {
-            break;
+};
+
+// The limit once a finite value reads back from a short text: the value itself when it
+// agrees with the one before, or the first stored value the three older ones agree with.
+std::optional<double> SettledValue(double v, const History& history) {
+    const std::string text = FormatRealText(v, true, RealTextMode::EDITING);
+    if (!std::isfinite(v) || text.size() > SHORT_TEXT) {
+        return std::nullopt;
+    }
+    if (std::fabs(v - history[0]) < AGREEMENT) {
+        return ParseNumText(text);
+    }
+    for (size_t i = 0; i + 3 < history.size(); ++i) {
+        bool close = true;
+        for (size_t j = i + 1; j <= i + 3; ++j) {
+            close = close && std::fabs(history[j] - history[i]) < AGREEMENT;
         }
-        v = CalcAtReal(var, expr, x);
-        const std::string text = FormatRealText(v, true, RealTextMode::EDITING);
-        if (std::isfinite(v) && text.size() <= SHORT_TEXT) {
-            if (std::fabs(v - history[0]) < AGREEMENT) {
-                return ParseNumText(text);
-            }
-            for (size_t i = 0; i + 3 < history.size(); ++i) {
-                bool close = true;
-                for (size_t j = i + 1; j <= i + 3; ++j) {
-                    close = close && std::fabs(history[j] - history[i]) < AGREEMENT;
-                }
-                if (close) {
-                    return history[i];
-                }
-            }
+        if (close) {
+            return history[i];
         }
-        if (std::fabs(v) < VANISHED || std::fabs(v) > EXPLODED) {
-            if (vanishing > 3) {
-                return 0;
-            }
-            if (growth > 0 && v > HUGE_VALUE) {
-                return INF;
-            }
-            if (fall > 0 && v < -HUGE_VALUE) {
-                return -INF;
-            }
-            return std::fabs(v) < VANISHED ? 0 : v;
+    }
+    return std::nullopt;
+}
+
+bool OutOfRange(double v) {
+    return std::fabs(v) < VANISHED || std::fabs(v) > EXPLODED;
+}
+
+// The limit of a walk whose value vanished or exploded, by the trends before it.
+double OutOfRangeLimit(double v, const Trends& trends) {
+    if (trends.vanishing > 3) {
+        return 0;
+    }
+    if (trends.growth > 0 && v > HUGE_VALUE) {
+        return INF;
+    }
+    if (trends.fall > 0 && v < -HUGE_VALUE) {
+        return -INF;
+    }
+    return std::fabs(v) < VANISHED ? 0 : v;
+}
+
+// Whether a step between stored values is more than three times the older step after it.
+bool Oscillates(const History& history) {
+    bool oscillates = false;
+    for (size_t l = 0; l + 2 < history.size() && l < 17; ++l) {
+        const double later = std::fabs(history[l + 1] - history[l + 2]);
+        if (later != 0 && std::fabs(history[l] - history[l + 1]) > 3 * later) {
+            oscillates = true;
         }
-        history.push(v);
-        bool oscillates = false;
-        for (size_t l = 0; l + 2 < history.size() && l < 17; ++l) {
-            const double later = std::fabs(history[l + 1] - history[l + 2]);
-            if (later != 0 && std::fabs(history[l] - history[l + 1]) > 3 * later) {
-                oscillates = true;
-            }
-        }
-        oscillation = oscillates ? oscillation + 1 : 0;
-        if (Trend(
-                history, [](double y) { return std::fabs(y) < TINY; },
-                [](double older, double newer) { return std::fabs(newer) > std::fabs(older); })) {
-            ++vanishing;
-        }
-        if (Trend(
-                history, [](double y) { return y > HUGE_VALUE; },
-                [](double older, double newer) { return newer < older; })) {
-            ++growth;
-        }
-        if (Trend(
-                history, [](double y) { return y < -HUGE_VALUE; },
-                [](double older, double newer) { return newer > older; })) {
-            ++fall;
-        }
-        bool agree = true;
-        if (round > 5) {
-            for (size_t i = 0; i < 5 && agree; ++i) {
-                for (size_t j = i + 1; j < 5; ++j) {
-                    agree = agree && std::fabs(history[i] - history[j]) <= TINY;
-                }
-            }
-        }
-        if (agree) {
-            if (vanishing > 5) {
-                return 0;
-            }
-            if (round > 10 && growth == 0 && fall == 0) {
-                return v;
-            }
-        }
-        if (oscillation <= 20) {
-            if (vanishing > 5) {
-                return 0;
-            }
-            if (growth > 5) {
-                return INF;
-            }
-            if (fall > 5) {
-                return -INF;
+    }
+    return oscillates;
+}
+
+void CountTrends(const History& history, Trends& trends) {
+    trends.oscillation = Oscillates(history) ? trends.oscillation + 1 : 0;
+    if (Trend(
+            history, [](double y) { return std::fabs(y) < TINY; },
+            [](double older, double newer) { return std::fabs(newer) > std::fabs(older); })) {
+        ++trends.vanishing;
+    }
+    if (Trend(
+            history, [](double y) { return y > HUGE_VALUE; },
+            [](double older, double newer) { return newer < older; })) {
+        ++trends.growth;
+    }
+    if (Trend(
+            history, [](double y) { return y < -HUGE_VALUE; },
+            [](double older, double newer) { return newer > older; })) {
+        ++trends.fall;
+    }
+}
+
+// Whether the five newest values agree; taken as so in the first five rounds.
+bool NewestAgree(const History& history, int32_t round) {
+    bool agree = true;
+    if (round > 5) {
+        for (size_t i = 0; i < 5 && agree; ++i) {
+            for (size_t j = i + 1; j < 5; ++j) {
+                agree = agree && std::fabs(history[i] - history[j]) <= TINY;
             }
         }
     }
+    return agree;
+}
+
+// The limit the trends settle on after a round, if any.
+std::optional<double> TrendLimit(const Trends& trends, bool agree, int32_t round, double v) {
+    if (agree) {
+        if (trends.vanishing > 5) {
+            return 0.0;
+        }
+        if (round > 10 && trends.growth == 0 && trends.fall == 0) {
+            return v;
+        }
+    }
+    if (trends.oscillation <= 20) {
+        if (trends.vanishing > 5) {
+            return 0.0;
+        }
+        if (trends.growth > 5) {
+            return INF;
+        }
+        if (trends.fall > 5) {
+            return -INF;
+        }
+    }
+    return std::nullopt;
+}
+
+// The limit of a walk that reached x0 without settling: the value there, unless it is huge
+// against the last value's sign.
+double LimitAtEnd(MathObj var, MathObj expr, double x0, double v) {
     const double f = CalcAtReal(var, expr, x0);
     if (f > HUGE_VALUE && v < 0) {
         return -INF;
@@ -203,6 +225,38 @@ double OneSidedLimit(MathObj var, double x0, double h, MathObj expr, char side) 
         return INF;
     }
     return std::isnan(f) ? v : f;
+}
+
+} // namespace
+
+double OneSidedLimit(MathObj var, double x0, double h, MathObj expr, char side) {
+    const bool above = side == '+';
+    double x = x0 == INF ? START_ABOVE : x0 == -INF ? START_BELOW : above ? x0 + h : x0 - h;
+    History history;
+    history.push(CalcAtReal(var, expr, x));
+    double v = history[0];
+    Trends trends;
+    for (int32_t round = 1;; ++round) {
+        x = std::isinf(x0) ? x * OUTWARD_FACTOR : (x0 + x) / 2;
+        const bool reached = std::isinf(x0) ? std::isinf(x) : (above ? x <= x0 : x >= x0);
+        if (reached || round > MAX_ROUNDS) {
+            break;
+        }
+        v = CalcAtReal(var, expr, x);
+        if (const std::optional<double> settled = SettledValue(v, history)) {
+            return *settled;
+        }
+        if (OutOfRange(v)) {
+            return OutOfRangeLimit(v, trends);
+        }
+        history.push(v);
+        CountTrends(history, trends);
+        if (const std::optional<double> limit =
+                TrendLimit(trends, NewestAgree(history, round), round, v)) {
+            return *limit;
+        }
+    }
+    return LimitAtEnd(var, expr, x0, v);
 }
 
 double CalcJoinSides(MathObj var, MathObj expr, double x, double below, double above) {

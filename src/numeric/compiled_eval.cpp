@@ -291,6 +291,206 @@ double RealTerms(std::span<const CompiledExpr::Term> run, double x, const double
     return total;
 }
 
+// The binary operations of the two values on top: s + t, t * s and s / t.
+template <class Stack>
+void PushBinary(CompiledExpr::Op op, Stack& stack) {
+    using Op = CompiledExpr::Op;
+    using Value = typename Stack::Value;
+    const Value t = stack.pop();
+    const Value s = stack.pop();
+    switch (op) {
+    case Op::ADD:
+        stack.push(Stack::add(s, t));
+        break;
+    case Op::MUL:
+        stack.push(Stack::multiply(t, s));
+        break;
+    default:
+        stack.push(Stack::divide(s, t));
+        break;
+    }
+}
+
+// The operations that push a constant or a running value, or change the top by a constant,
+// a running value or an integer power.
+template <class Stack, class Running>
+void PushArithmetic(const CompiledExpr::Instr& in, const Running& running, Stack& stack) {
+    using Op = CompiledExpr::Op;
+    switch (in.op) {
+    case Op::CONST:
+        stack.push(Stack::constant(in));
+        break;
+    case Op::VAR:
+        stack.push(running(in));
+        break;
+    case Op::ADD_C:
+        stack.push(Stack::add(stack.pop(), Stack::constant(in)));
+        break;
+    case Op::ADD_V:
+        stack.push(Stack::add(stack.pop(), running(in)));
+        break;
+    case Op::MUL_C:
+        stack.push(Stack::multiply(Stack::constant(in), stack.pop()));
+        break;
+    case Op::MUL_V:
+        stack.push(Stack::multiply(running(in), stack.pop()));
+        break;
+    case Op::DIV_C:
+        stack.push(Stack::divide(stack.pop(), Stack::constant(in)));
+        break;
+    case Op::DIV_V:
+        stack.push(Stack::divide(stack.pop(), running(in)));
+        break;
+    case Op::NEG:
+        stack.push(Stack::negate(stack.pop()));
+        break;
+    case Op::SQUARE:
+        stack.push(Stack::square(stack.pop()));
+        break;
+    case Op::POW_INT:
+        stack.push(Stack::power(stack.pop(), in.arg));
+        break;
+    case Op::SQUARE_X:
+        stack.push(Stack::square(running(in)));
+        break;
+    case Op::POW_INT_X:
+        stack.push(Stack::power(running(in), in.arg));
+        break;
+    default:
+        break;
+    }
+}
+
+// |x|, sin, cos and exp of a running value or of the top: reals throughout.
+template <class Stack, class Running>
+void PushElementary(const CompiledExpr::Instr& in, const Running& running, Stack& stack) {
+    using Op = CompiledExpr::Op;
+    switch (in.op) {
+    case Op::ABS_X:
+        stack.push(Stack::real(std::fabs(Stack::realOf(running(in)))));
+        break;
+    case Op::SIN_X:
+        stack.push(Stack::real(std::sin(Stack::realOf(running(in)))));
+        break;
+    case Op::COS_X:
+        stack.push(Stack::real(std::cos(Stack::realOf(running(in)))));
+        break;
+    case Op::EXP_X:
+        stack.push(Stack::real(std::exp(Stack::realOf(running(in)))));
+        break;
+    case Op::ABS:
+        stack.push(Stack::real(std::fabs(Stack::realOf(stack.pop()))));
+        break;
+    case Op::SIN:
+        stack.push(Stack::real(std::sin(Stack::realOf(stack.pop()))));
+        break;
+    case Op::COS:
+        stack.push(Stack::real(std::cos(Stack::realOf(stack.pop()))));
+        break;
+    case Op::EXP:
+        // An overflow is the library's infinity, as in the evaluator.
+        stack.push(Stack::real(std::exp(Stack::realOf(stack.pop()))));
+        break;
+    default:
+        break;
+    }
+}
+
+// A run of terms of a running value, pushed or added to the top.
+template <class Stack, class Running>
+void PushTerms(const CompiledExpr::Instr& in, std::span<const CompiledExpr::Term> terms,
+               const double* values, const Running& running, Stack& stack) {
+    using Value = typename Stack::Value;
+    const auto run = terms.subspan(static_cast<size_t>(in.arg), static_cast<size_t>(in.target));
+    const bool adding = in.op == CompiledExpr::Op::ADD_TERMS_X;
+    if constexpr (Stack::KEEPS_INTEGERS) {
+        Value sum = adding ? stack.pop() : TermValue<Stack>(run[0], running(in));
+        for (size_t i = adding ? 0 : 1; i < run.size(); ++i) {
+            sum = Stack::add(sum, TermValue<Stack>(run[i], running(in)));
+        }
+        stack.push(sum);
+    } else {
+        const double below = adding ? stack.pop() : 0;
+        stack.push(RealTerms(run, values[in.var], adding ? &below : nullptr));
+    }
+}
+
+// b^e for the two values on top; false for a negative base or a power out of range.
+template <class Stack>
+bool PushRealPower(Stack& stack) {
+    using Value = typename Stack::Value;
+    const Value exponent = stack.pop();
+    const Value base = stack.pop();
+    if constexpr (Stack::KEEPS_INTEGERS) {
+        if (exponent.integral) {
+            // An integer exponent is a power by multiplication to the interpreter.
+            stack.push(Stack::power(base, AsInt(exponent)));
+            return true;
+        }
+    }
+    const double b = Stack::realOf(base);
+    if (!(b >= 0)) {
+        return false;
+    }
+    errno = 0;
+    const double r = std::pow(b, Stack::realOf(exponent));
+    if (errno != 0) {
+        return false;
+    }
+    stack.push(Stack::real(r));
+    return true;
+}
+
+// The real powers, square roots and other functions of the top, which leave the reals on
+// part of them: false where they do (the interpreter goes on in complex numbers).
+template <class Stack>
+bool PushWithinReals(const CompiledExpr::Instr& in, Stack& stack) {
+    if (in.op == CompiledExpr::Op::POW_REAL) {
+        return PushRealPower(stack);
+    }
+    const double v = Stack::realOf(stack.pop());
+    if (in.op == CompiledExpr::Op::SQRT) {
+        if (std::isnan(v)) {
+            stack.push(Stack::real(std::numeric_limits<double>::quiet_NaN()));
+        } else if (v >= 0) {
+            stack.push(Stack::real(std::sqrt(v)));
+        } else {
+            return false;
+        }
+        return true;
+    }
+    const double y = RealFunc(in.arg, v);
+    if (std::isnan(y) && !std::isnan(v)) {
+        return false;
+    }
+    stack.push(Stack::real(y));
+    return true;
+}
+
+// 1 or 0 as the comparison of the two values on top holds, undefined when a side is.
+template <class Stack>
+void PushRelation(const CompiledExpr::Instr& in, Stack& stack) {
+    const double right = Stack::realOf(stack.pop());
+    const double left = Stack::realOf(stack.pop());
+    if (std::isnan(left) || std::isnan(right)) {
+        stack.push(Stack::real(_notANumber));
+    } else {
+        stack.push(Stack::truth(RelationHolds(static_cast<char>(in.arg), left, right)));
+    }
+}
+
+// Where a branch goes on from `next` by the condition on top: an undefined one to its
+// target, a false one to its argument.
+template <class Stack>
+const CompiledExpr::Instr* Branch(const CompiledExpr::Instr* code, const CompiledExpr::Instr& in,
+                                  const CompiledExpr::Instr* next, Stack& stack) {
+    const double c = Stack::realOf(stack.pop());
+    if (std::isnan(c)) {
+        return code + in.target;
+    }
+    return c == 0 ? code + in.arg : next;
+}
+
 // Runs the program on `stack`, leaving its results at the bottom of the stack, as the
 // interpreter computes in the stack's arithmetic. False where the interpreter would leave
 // that arithmetic (a complex intermediate, a negative base).
@@ -298,7 +498,6 @@ template <class Stack>
 bool RunProgram(std::span<const CompiledExpr::Instr> program,
                 std::span<const CompiledExpr::Term> terms, const double* values, Stack stack) {
     using Op = CompiledExpr::Op;
-    using Value = typename Stack::Value;
     const auto running = [values](const CompiledExpr::Instr& in) {
         return Stack::running(values[in.var]);
     };
@@ -310,168 +509,43 @@ bool RunProgram(std::span<const CompiledExpr::Instr> program,
         switch (in.op) {
         case Op::INTERPRET:
             return false;
-        case Op::CONST:
-            stack.push(Stack::constant(in));
+        case Op::BRANCH:
+            pc = Branch(code, in, pc, stack);
             break;
-        case Op::VAR:
-            stack.push(running(in));
-            break;
-        case Op::ADD: {
-            const Value t = stack.pop();
-            const Value s = stack.pop();
-            stack.push(Stack::add(s, t));
-            break;
-        }
-        case Op::MUL: {
-            const Value t = stack.pop();
-            const Value s = stack.pop();
-            stack.push(Stack::multiply(t, s));
-            break;
-        }
-        case Op::DIV: {
-            const Value t = stack.pop();
-            const Value s = stack.pop();
-            stack.push(Stack::divide(s, t));
-            break;
-        }
-        case Op::ADD_C:
-            stack.push(Stack::add(stack.pop(), Stack::constant(in)));
-            break;
-        case Op::ADD_V:
-            stack.push(Stack::add(stack.pop(), running(in)));
-            break;
-        case Op::MUL_C:
-            stack.push(Stack::multiply(Stack::constant(in), stack.pop()));
-            break;
-        case Op::MUL_V:
-            stack.push(Stack::multiply(running(in), stack.pop()));
-            break;
-        case Op::DIV_C:
-            stack.push(Stack::divide(stack.pop(), Stack::constant(in)));
-            break;
-        case Op::DIV_V:
-            stack.push(Stack::divide(stack.pop(), running(in)));
-            break;
-        case Op::NEG:
-            stack.push(Stack::negate(stack.pop()));
-            break;
-        case Op::SQUARE:
-            stack.push(Stack::square(stack.pop()));
-            break;
-        case Op::POW_INT:
-            stack.push(Stack::power(stack.pop(), in.arg));
-            break;
-        case Op::SQUARE_X:
-            stack.push(Stack::square(running(in)));
-            break;
-        case Op::POW_INT_X:
-            stack.push(Stack::power(running(in), in.arg));
-            break;
-        case Op::ABS_X:
-            stack.push(Stack::real(std::fabs(Stack::realOf(running(in)))));
-            break;
-        case Op::SIN_X:
-            stack.push(Stack::real(std::sin(Stack::realOf(running(in)))));
-            break;
-        case Op::COS_X:
-            stack.push(Stack::real(std::cos(Stack::realOf(running(in)))));
-            break;
-        case Op::EXP_X:
-            stack.push(Stack::real(std::exp(Stack::realOf(running(in)))));
-            break;
-        case Op::TERMS_X:
-        case Op::ADD_TERMS_X: {
-            const auto run =
-                terms.subspan(static_cast<size_t>(in.arg), static_cast<size_t>(in.target));
-            const bool adding = in.op == Op::ADD_TERMS_X;
-            if constexpr (Stack::KEEPS_INTEGERS) {
-                Value sum = adding ? stack.pop() : TermValue<Stack>(run[0], running(in));
-                for (size_t i = adding ? 0 : 1; i < run.size(); ++i) {
-                    sum = Stack::add(sum, TermValue<Stack>(run[i], running(in)));
-                }
-                stack.push(sum);
-            } else {
-                const double below = adding ? stack.pop() : 0;
-                stack.push(RealTerms(run, values[in.var], adding ? &below : nullptr));
-            }
-            break;
-        }
-        case Op::POW_REAL: {
-            const Value exponent = stack.pop();
-            const Value base = stack.pop();
-            if constexpr (Stack::KEEPS_INTEGERS) {
-                if (exponent.integral) {
-                    // An integer exponent is a power by multiplication to the interpreter.
-                    stack.push(Stack::power(base, AsInt(exponent)));
-                    break;
-                }
-            }
-            const double b = Stack::realOf(base);
-            if (!(b >= 0)) {
-                return false;
-            }
-            errno = 0;
-            const double r = std::pow(b, Stack::realOf(exponent));
-            if (errno != 0) {
-                return false;
-            }
-            stack.push(Stack::real(r));
-            break;
-        }
-        case Op::SQRT: {
-            const double v = Stack::realOf(stack.pop());
-            if (std::isnan(v)) {
-                stack.push(Stack::real(std::numeric_limits<double>::quiet_NaN()));
-            } else if (v >= 0) {
-                stack.push(Stack::real(std::sqrt(v)));
-            } else {
-                return false;
-            }
-            break;
-        }
-        case Op::ABS:
-            stack.push(Stack::real(std::fabs(Stack::realOf(stack.pop()))));
-            break;
-        case Op::SIN:
-            stack.push(Stack::real(std::sin(Stack::realOf(stack.pop()))));
-            break;
-        case Op::COS:
-            stack.push(Stack::real(std::cos(Stack::realOf(stack.pop()))));
-            break;
-        case Op::EXP:
-            // An overflow is the library's infinity, as in the evaluator.
-            stack.push(Stack::real(std::exp(Stack::realOf(stack.pop()))));
-            break;
-        case Op::FUNC: {
-            const double v = Stack::realOf(stack.pop());
-            const double y = RealFunc(in.arg, v);
-            if (std::isnan(y) && !std::isnan(v)) {
-                return false;
-            }
-            stack.push(Stack::real(y));
-            break;
-        }
-        case Op::RELATION: {
-            const double right = Stack::realOf(stack.pop());
-            const double left = Stack::realOf(stack.pop());
-            if (std::isnan(left) || std::isnan(right)) {
-                stack.push(Stack::real(_notANumber));
-            } else {
-                stack.push(Stack::truth(RelationHolds(static_cast<char>(in.arg), left, right)));
-            }
-            break;
-        }
-        case Op::BRANCH: {
-            const double c = Stack::realOf(stack.pop());
-            if (std::isnan(c)) {
-                pc = code + in.target;
-            } else if (c == 0) {
-                pc = code + in.arg;
-            }
-            break;
-        }
         case Op::JUMP:
             pc = code + in.arg;
+            break;
+        case Op::ADD:
+        case Op::MUL:
+        case Op::DIV:
+            PushBinary(in.op, stack);
+            break;
+        case Op::TERMS_X:
+        case Op::ADD_TERMS_X:
+            PushTerms(in, terms, values, running, stack);
+            break;
+        case Op::POW_REAL:
+        case Op::SQRT:
+        case Op::FUNC:
+            if (!PushWithinReals(in, stack)) {
+                return false;
+            }
+            break;
+        case Op::RELATION:
+            PushRelation(in, stack);
+            break;
+        case Op::ABS_X:
+        case Op::SIN_X:
+        case Op::COS_X:
+        case Op::EXP_X:
+        case Op::ABS:
+        case Op::SIN:
+        case Op::COS:
+        case Op::EXP:
+            PushElementary(in, running, stack);
+            break;
+        default:
+            PushArithmetic(in, running, stack);
             break;
         }
     }

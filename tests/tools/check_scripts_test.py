@@ -3,6 +3,7 @@
 
 import contextlib
 import io
+import json
 import os
 import shutil
 import subprocess
@@ -15,6 +16,7 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 SCRIPTS = os.path.join(ROOT, "scripts")
 sys.path.insert(0, SCRIPTS)
 
+import changed_files  # noqa: E402
 import check_includes  # noqa: E402
 
 
@@ -286,6 +288,189 @@ class IncludeCheck(unittest.TestCase):
 
 
 
+def fake_build(root, files, flags=""):
+    """A tree at root holding files, and a build folder beside it whose compile commands put
+    every .cpp under src/ into one unity batch with the given flags (as the build does)."""
+    for relative, text in files.items():
+        write(root, relative, text)
+    build = os.path.join(root, "build")
+    unity = os.path.join(build, "CMakeFiles", "quorvane_engine.dir", "Unity", "unity_0_cxx.cxx")
+    batch = "".join(f'#include "{os.path.join(root, r)}"\n' for r in sorted(files)
+                    if r.startswith("src/") and r.endswith(".cpp"))
+    write(root, unity, batch)
+    command = (f"c++ -I{os.path.join(root, 'src')} {flags} -std=c++20 -Wall -Werror "
+               f"-o CMakeFiles/quorvane_engine.dir/Unity/unity_0_cxx.cxx.o -c {unity}")
+    write(root, os.path.join(build, "compile_commands.json"),
+          json.dumps([{"directory": build, "command": command, "file": unity}]))
+    return build
+
+
+def run_on_build(script, root, build, *args):
+    done = subprocess.run([sys.executable, os.path.join(SCRIPTS, script), "--root", root,
+                           "--build", build, *args], capture_output=True, text=True, check=False)
+    return done.returncode, done.stdout + done.stderr
+
+
+class CompilesAloneCheck(unittest.TestCase):
+    """Two sources of one batch: the second leans on what the batch's precompiled header and
+    the first included before it."""
+
+    def test_a_file_leaning_on_its_batch_fails(self):
+        root = tempfile.mkdtemp(prefix="check-compiles-alone-")
+        self.addCleanup(shutil.rmtree, root)
+        files = {
+            "src/math/planted.h": "#pragma once\n#include <vector>\nusing Values = std::vector<int>;\n",
+            # Includes what it uses; its size comes from the batch's definitions.
+            "src/math/first.cpp": ('#include "math/planted.h"\n#include <string>\n'
+                                   "Values First() { return Values(PLANTED_SIZE); }\n"
+                                   'std::string Name() { return "first"; }\n'),
+            # Uses the header and std::string without including either.
+            "src/math/second.cpp": ("Values Second() { return {}; }\n"
+                                    'std::string Other() { return "second"; }\n'),
+        }
+        pch = os.path.join(root, "build", "cmake_pch.hxx")
+        write(root, pch, "#include <string>\n")
+        build = fake_build(root, files, flags=f"-DPLANTED_SIZE=3 -include {pch}")
+        # Inside its batch, with the precompiled header, the second file compiles.
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
+            batch = json.load(f)[0]["command"]
+        done = subprocess.run(batch.replace(" -o ", " -fsyntax-only -o ").split(), cwd=build,
+                              capture_output=True, text=True, check=False)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        status, out = run_on_build("check_compiles_alone.py", root, build,
+                                   "src/math/first.cpp", "src/math/second.cpp")
+        self.assertEqual(status, 1, out)
+        self.assertIn("src/math/second.cpp: does not compile on its own", out)
+        self.assertNotIn("src/math/first.cpp:", out)
+        status, out = run_on_build("check_compiles_alone.py", root, build, "src/math/first.cpp")
+        self.assertEqual(status, 0, out)
+
+
+class ChangedFiles(unittest.TestCase):
+    """The files the slow checks look at: those a change touches against its base."""
+
+    def git(self, *args):
+        subprocess.run(["git", "-C", self.root, "-c", "user.name=t", "-c", "user.email=t@t",
+                        *args], capture_output=True, text=True, check=True)
+
+    def commit(self, files, message):
+        for relative, text in files.items():
+            write(self.root, relative, text)
+        self.git("add", "-A")
+        self.git("commit", "-q", "-m", message)
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="changed-files-")
+        self.addCleanup(shutil.rmtree, self.root)
+        self.git("init", "-q", "-b", "main")
+        self.commit({"src/a.cpp": "a\n", "src/b.cpp": "b\n"}, "first")
+
+    def changed(self, base=None):
+        commit, how = changed_files.base_commit(self.root, base)
+        return how, (changed_files.changed_files(self.root, commit) if commit else None)
+
+    def test_a_single_commit_has_no_base(self):
+        how, files = self.changed()
+        self.assertIsNone(files)
+        self.assertIn("no parent", how)
+
+    def test_on_main_the_newest_commit_is_checked(self):
+        self.commit({"src/b.cpp": "b2\n", "src/c.cpp": "c\n"}, "second")
+        self.assertEqual(self.changed()[1], ["src/b.cpp", "src/c.cpp"])
+
+    def test_a_branch_is_checked_from_where_it_left_main_with_the_working_tree(self):
+        self.git("checkout", "-q", "-b", "topic")
+        self.commit({"src/b.cpp": "b2\n"}, "on the branch")
+        self.commit({"src/c.cpp": "c\n"}, "more on the branch")
+        self.git("rm", "-q", "src/a.cpp")
+        write(self.root, "src/d.cpp", "new, not added\n")
+        how, files = self.changed()
+        self.assertIn("left main", how)
+        self.assertEqual(files, ["src/b.cpp", "src/c.cpp", "src/d.cpp"])
+        # A base given is taken as it is.
+        self.assertEqual(self.changed("HEAD~1")[1], ["src/c.cpp", "src/d.cpp"])
+
+
+def long_function(name, lines, body="    x += 1;\n"):
+    """A function clang-tidy counts `lines` long (its text is one line longer)."""
+    return f"int {name}(int x) {{\n" + body * (lines - 2) + "    return x;\n}\n"
+
+
+# Nested five deep, one block over the limit of 4; cognitive complexity 15.
+DEEP_FUNCTION = ("int Deep(int x) {\n"
+                 "    if (x > 0) {\n        if (x > 1) {\n            if (x > 2) {\n"
+                 "                if (x > 3) {\n                    x = 4;\n"
+                 "                }\n            }\n        }\n    }\n    return x;\n}\n")
+# Cognitive complexity 26: 13 conditions joined by alternating && and ||, each run +1, and
+# an if +1... counted by clang-tidy.
+BRANCHY_FUNCTION = ("int Branchy(int x) {\n" +
+                    "".join(f"    if (x == {i}) {{\n        x += {i};\n    }}\n"
+                            for i in range(26)) + "    return x;\n}\n")
+
+
+class FunctionSizeCheck(unittest.TestCase):
+    """A planted source measured by clang-tidy with the limits of the project's .clang-tidy,
+    judged against a list written for the test."""
+
+    def measure(self, text, listed="", *extra):
+        root = tempfile.mkdtemp(prefix="check-function-size-")
+        self.addCleanup(shutil.rmtree, root)
+        build = fake_build(root, {"src/math/planted.cpp": text})
+        baseline = os.path.join(root, "baseline.txt")
+        write(root, baseline, "# the functions over the limits\n" + listed)
+        status, out = run_on_build("check_function_size.py", root, build, "--baseline",
+                                   baseline, *extra, "src/math/planted.cpp")
+        with open(baseline, encoding="utf-8") as f:
+            return status, out, f.read()
+
+    def test_a_new_function_of_61_lines_fails_and_one_of_60_passes(self):
+        status, out, _ = self.measure(long_function("Sixty", 60) + long_function("Long", 61))
+        self.assertEqual(status, 1, out)
+        self.assertRegex(out, r"src/math/planted.cpp:\d+: Long: over the limits \(61 lines, "
+                              r"0 blocks too deep, complexity 0\) and not listed")
+        self.assertNotIn("Sixty", out)
+        status, out, _ = self.measure(long_function("Sixty", 60))
+        self.assertEqual(status, 0, out)
+
+    def test_too_deep_or_too_complex_fails(self):
+        status, out, _ = self.measure(DEEP_FUNCTION + BRANCHY_FUNCTION)
+        self.assertEqual(status, 1, out)
+        self.assertRegex(out, r"Deep: over the limits \(0 lines, 1 blocks too deep, complexity")
+        self.assertRegex(out, r"Branchy: over the limits \(\d+ lines, 0 blocks too deep, "
+                              r"complexity 26\)")
+
+    def test_a_listed_function_passes_as_it_is_and_fails_grown(self):
+        text = "struct Shape {\n    int Long(int x);\n};\n" + long_function("Shape::Long", 70)
+        status, out, _ = self.measure(text, "70 0 0 src/math/planted.cpp Shape::Long\n")
+        self.assertEqual(status, 0, out)
+        for listed in ("69 0 0 src/math/planted.cpp Shape::Long\n",
+                       "70 0 0 src/math/other.cpp Shape::Long\n",
+                       "70 0 0 src/math/planted.cpp Long\n"):
+            with self.subTest(listed=listed):
+                status, out, _ = self.measure(text, listed)
+                self.assertEqual(status, 1, out)
+                self.assertRegex(out, r"Shape::Long: (grown \(70 lines|over the limits)")
+
+    def test_a_listed_function_now_smaller_or_gone_fails_until_the_list_is_lowered(self):
+        listed = ("80 0 0 src/math/planted.cpp Long\n"
+                  "90 0 0 src/math/planted.cpp Gone\n"
+                  "99 0 0 src/math/elsewhere.cpp Kept\n")
+        status, out, _ = self.measure(long_function("Long", 70), listed)
+        self.assertEqual(status, 1, out)
+        self.assertIn("Long: smaller (70 lines, 0 blocks too deep, complexity 0; listed 80", out)
+        self.assertIn("Gone: listed (90 lines", out)
+        status, out, lowered = self.measure(long_function("Long", 70), listed, "--shrink")
+        self.assertEqual(status, 0, out)
+        self.assertEqual(lowered, "# the functions over the limits\n"
+                                  "99 0 0 src/math/elsewhere.cpp Kept\n"
+                                  "70 0 0 src/math/planted.cpp Long\n")
+
+    def test_a_source_clang_tidy_cannot_read_fails(self):
+        status, out, _ = self.measure("int Broken( {\n")
+        self.assertEqual(status, 1, out)
+        self.assertIn("error:", out)
+
+
 def engine_link(folder, libraries, flags="", inputs=""):
     """A build.ninja link of the engine tests of `folder` with the given libraries."""
     return (f"build tests/{folder}_tests: CXX_EXECUTABLE_LINKER__{folder}_tests_Test "
@@ -438,6 +623,48 @@ class EngineLinkCheck(unittest.TestCase):
         status, out = self.check("numeric", program="")
         self.assertEqual(status, 1, out)
         self.assertIn("tests/numeric_tests: no built program", out)
+
+    def test_a_library_named_in_any_spelling_of_the_linker_fails(self):
+        # Through the driver, through -Wl, or through -Xlinker; the option and its name in
+        # one word or apart.
+        spellings = ("-Wl,--library=Xaw", "-Xlinker --library=Xfixes", "-l Xaw", "-lXaw",
+                     "--library=Xaw", "--library Xaw", "-Wl,-l,Xaw", "-Wl,--library,Xfixes",
+                     "-Xlinker -l -Xlinker Xaw", "-Xlinker -lX11", "-Wl,--library=:libXaw.so.7",
+                     "-l :libX11.so")
+        for i, spelling in enumerate(spellings):
+            # Among the libraries and among the link flags by turns.
+            with self.subTest(spelling=spelling):
+                if i % 2 == 0:
+                    status, out = self.check("math", ENGINE_ALONE + "  " + spelling)
+                else:
+                    status, out = self.check("math", flags=ENGINE_FLAGS + " " + spelling)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/math_tests: links {spelling}, which is not on", out)
+
+    def test_allowed_libraries_in_any_spelling_pass(self):
+        status, out = self.check(
+            "numeric", ENGINE_ALONE + "  -l m  -Wl,--library=pthread  -Xlinker --library=rt",
+            flags=ENGINE_FLAGS + " -Wl,-rpath,/opt/lib -Xlinker -l -Xlinker dl -L /opt/lib")
+        self.assertEqual(status, 0, out)
+
+    def test_an_archive_is_judged_by_its_path(self):
+        elsewhere = "../elsewhere/libquorvane_engine.a"
+        status, out = self.check(
+            "inttable", ENGINE_ALONE.replace("  libquorvane_engine.a", "  " + elsewhere))
+        self.assertEqual(status, 1, out)
+        self.assertIn("tests/inttable_tests: does not link the engine library", out)
+        self.assertIn(f"tests/inttable_tests: links {elsewhere}, which is not on", out)
+        for archive in (elsewhere, "/tmp/libquorvane_engine.a", "libqv_engine_test_support.a",
+                        "src/libqv_engine_test_support.a", "/home/someone/libgtest.a",
+                        "-l:../elsewhere/libquorvane_engine.a"):
+            with self.subTest(archive=archive):
+                status, out = self.check("inttable", ENGINE_ALONE + "  " + archive)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/inttable_tests: links {archive}, which is not on", out)
+        # The build's own archives however their path is written.
+        status, out = self.check("inttable", ENGINE_ALONE.replace(
+            "  libquorvane_engine.a", "  ./libquorvane_engine.a  tests/../libquorvane_engine.a"))
+        self.assertEqual(status, 0, out)
 
     def test_names_like_allowed_ones_fail(self):
         for library in ("/usr/lib/libpngx.so", "-lzz", "libquorvane_engine_extra.a",
