@@ -1,6 +1,7 @@
 #include "x11/question_focus.h"
 
 #include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
 
 namespace qv {
 namespace {

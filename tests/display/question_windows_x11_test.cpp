@@ -97,6 +97,8 @@ protected:
             }
         });
         test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 20000);
+        // Letters that reach a notebook too early make names it asks about.
+        test::CloseIfStillShown(rid_DeclareNormalDialog, rid_DeclareNormaldlgItem_2, 25000);
         ChooseMenu(asking, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
         Settle();
         EXPECT_TRUE(test::EndSteps()) << "the naming question did not come";

@@ -12,6 +12,7 @@
 
 // Last: Xlib defines None and Bool.
 #include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
 #include <X11/Xlib.h>
 
 namespace qv::test {
