@@ -99,6 +99,9 @@ std::string AskSymbolName(PredefNameRecord& record, MathObj theory, MathObj root
         }
         if (FindDecl(theory, *name) != nullptr) {
             (void)xErrorAlert(PredefinedCollisionError);
+            // The name was taken while the question was up (another command declared it):
+            // the next question proposes a free one, so that accepting it ends the questions.
+            SetEditText(record, TypedSymbolName(FreeSymbolName(theory, *name)));
             continue;
         }
         return *name;

@@ -12,35 +12,35 @@ namespace qv {
 
 namespace {
 
-void TextColour(int32_t item) {
-    xTrampoline([item] {
+void TextColour(Widget w, int32_t item) {
+    MenuAct(w, [item] {
         if (const MenuColour* c = CommentMenuColour(item)) {
             SetCommentColor(c->red, c->green, c->blue);
         }
     });
 }
 
-void Background(int32_t item) {
-    xTrampoline([item] {
+void Background(Widget w, int32_t item) {
+    MenuAct(w, [item] {
         if (const MenuColour* c = CommentMenuColour(item)) {
             SetCommentBackground(c->red, c->green, c->blue);
         }
     });
 }
 
-void Style(int32_t n) {
-    xTrampoline([n] { SetCommentStyle(n); });
+void Style(Widget w, int32_t n) {
+    MenuAct(w, [n] { SetCommentStyle(n); });
 }
 
 } // namespace
 
 // NOLINTBEGIN(readability-identifier-naming): the interface file names the callbacks
 #define QV_COMMENT_COLOUR(n)                                                                       \
-    void CommentColor__i##n##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {          \
-        TextColour(n);                                                                             \
+    void CommentColor__i##n##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {              \
+        TextColour(w, n);                                                                          \
     }                                                                                              \
-    void CommentBGColor__i##n##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {        \
-        Background(n);                                                                             \
+    void CommentBGColor__i##n##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {            \
+        Background(w, n);                                                                          \
     }
 QV_COMMENT_COLOUR(1)
 QV_COMMENT_COLOUR(2)
@@ -60,16 +60,16 @@ QV_COMMENT_COLOUR(17)
 #undef QV_COMMENT_COLOUR
 
 // Item 19 of both colour menus opens the colour picker.
-void CommentColor__i19CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
-    xTrampoline([] { ChooseCommentColor(); });
+void CommentColor__i19CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {
+    MenuAct(w, [] { ChooseCommentColor(); });
 }
-void CommentBGColor__i19CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
-    xTrampoline([] { ChooseCommentBackground(); });
+void CommentBGColor__i19CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {
+    MenuAct(w, [] { ChooseCommentBackground(); });
 }
 
 #define QV_COMMENT_STYLE(item, n)                                                                  \
-    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        Style(n);                                                                                  \
+    void item##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {                            \
+        Style(w, n);                                                                               \
     }
 QV_COMMENT_STYLE(CommentStyle__i1, 3)
 QV_COMMENT_STYLE(CommentStyle__i3, 4)
@@ -78,8 +78,8 @@ QV_COMMENT_STYLE(CommentStyle__i5, 12)
 #undef QV_COMMENT_STYLE
 
 #define QV_EDITOR_CODE(item, code)                                                                 \
-    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        MenuSend(code);                                                                            \
+    void item##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {                            \
+        MenuSend(w, code);                                                                         \
     }
 QV_EDITOR_CODE(EditCommentFont, 0x6400)
 QV_EDITOR_CODE(IInsFence__i2, 0x4007)

@@ -7,13 +7,14 @@
 #include "base/trampoline.h"
 #include "dispatch/dispatch.h"
 #include "graph/new_graph.h"
+#include "menus/menu_send.h"
 
 namespace qv {
 
 // NOLINTBEGIN(readability-identifier-naming): the interface file names the callbacks
 #define QV_NEW_GRAPH_ITEM(item, what, kind)                                                        \
-    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        xTrampoline([] { DoEngineCommand([] { (void)NewGraph(what, kind); }); });                  \
+    void item##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {                            \
+        MenuAct(w, [] { DoEngineCommand([] { (void)NewGraph(what, kind); }); });                   \
     }
 
 QV_NEW_GRAPH_ITEM(Graph2DLinear, 2, 129)

@@ -42,15 +42,15 @@ namespace qv {
 
 // NOLINTBEGIN(readability-identifier-naming): the interface file names the callbacks
 #define QV_MENU_COMMAND(item, code)                                                                \
-    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        MenuSend(code);                                                                            \
+    void item##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {                            \
+        MenuSend(w, code);                                                                         \
     }
 
 // Items that type several keys in a row, as a user would: the templates they build come from the
 // keys' own meanings (two integral signs, a superscript holding "-1", a root over a fraction).
 #define QV_MENU_KEYS(item, ...)                                                                    \
-    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        xTrampoline([] {                                                                           \
+    void item##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {                            \
+        MenuAct(w, [] {                                                                            \
             for (const CommandCode code : {__VA_ARGS__})                                           \
                 DoCommand(code);                                                                   \
         });                                                                                        \
@@ -114,14 +114,14 @@ QV_MENU_COMMAND(ManipulateIsolate, 0x7009)
 QV_MENU_COMMAND(ManipulateMoveOver, 0x700A)
 
 // Page Setup has no command code: it runs the printer set-up and takes the page metrics.
-void FilePageSetupCB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
-    xTrampoline([] { PageSetupCommand(); });
+void FilePageSetupCB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {
+    MenuAct(w, [] { PageSetupCommand(); });
 }
 
 // The Apply item carries the program's mark of an apply in progress: the click itself must not
 // change it, the command sets it.
 void ManipulateApplyCB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {
-    xTrampoline([w] {
+    MenuAct(w, [w] {
         xMenuToggleSyncCB(w);
         DoCommand(CMD_APPLY);
     });
@@ -295,8 +295,8 @@ QV_MENU_KEYS(IDeriv__i2, 0x0064, 0x0020)
 
 // Items that call an engine command directly.
 #define QV_ENGINE_COMMAND(item, command)                                                           \
-    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        xTrampoline([] { DoEngineCommand(command); });                                             \
+    void item##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {                            \
+        MenuAct(w, [] { DoEngineCommand(command); });                                              \
     }
 
 QV_ENGINE_COMMAND(FactoringFactorNicely, ManipFactorNicely)
@@ -324,8 +324,8 @@ QV_ENGINE_COMMAND(MacGraMGInequal12, GraphInequality2)
 QV_ENGINE_COMMAND(MacGraMGInequal22, GraphInequalities)
 #undef QV_ENGINE_COMMAND
 #define QV_MENU_ACTION(item, action)                                                               \
-    void item##CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {                        \
-        xTrampoline([] { DoEngineCommand([] { action; }); });                                      \
+    void item##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {                            \
+        MenuAct(w, [] { DoEngineCommand([] { action; }); });                                       \
     }
 
 QV_MENU_ACTION(IStatementsPageBreak, InsertPageBreakCommand())
@@ -351,8 +351,8 @@ QV_MENU_ACTION(SaveAnimSaveGIF, SaveAnimation())
 // Inverse types a superscript holding "-1" after the selection. When nothing was selected
 // (an empty slot), the power's base is the empty slot and would take the "-1": the exponent
 // takes it instead and the empty base is selected for the user to fill.
-void IHighOps__i10CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
-    xTrampoline([] {
+void IHighOps__i10CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {
+    MenuAct(w, [] {
         DoCommand(CMD_POWER);
         MathObj base = CurrentSelList() != nullptr ? CurrentSelList()[0].obj : nullptr;
         MathObj power = base != nullptr ? ParentOf(base) : nullptr;
@@ -378,7 +378,7 @@ void IHighOps__i10CB(Widget /*w*/, XtPointer /*client*/, XtPointer /*call*/) {
 }
 
 // The plain EPS item gives the fine variant when Control and Alt are held as it is chosen.
-void ExportEPSCB(Widget /*w*/, XtPointer /*client*/, XtPointer call) {
+void ExportEPSCB(Widget w, XtPointer /*client*/, XtPointer call) {
     const auto* data = static_cast<const XmAnyCallbackStruct*>(call);
     unsigned int state = 0;
     if (data != nullptr && data->event != nullptr) {
@@ -392,9 +392,9 @@ void ExportEPSCB(Widget /*w*/, XtPointer /*client*/, XtPointer call) {
     const bool fine =
         EPSExportKind('E', (state & ControlMask) != 0, (state & Mod1Mask) != 0) == 'A';
     if (fine) {
-        xTrampoline([] { DoEngineCommand([] { ExportGraph('A'); }); });
+        MenuAct(w, [] { DoEngineCommand([] { ExportGraph('A'); }); });
     } else {
-        xTrampoline([] { DoEngineCommand([] { ExportGraph('E'); }); });
+        MenuAct(w, [] { DoEngineCommand([] { ExportGraph('E'); }); });
     }
 }
 // NOLINTEND(readability-identifier-naming)

@@ -2,15 +2,37 @@
 
 // What a menu item's callback does with its command code.
 
+#include <utility>
+
 #include "base/command_codes.h"
 #include "base/trampoline.h"
 #include "dispatch/dispatch.h"
+#include "notebook/undo.h"
+#include "x11/menu_window.h"
+
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 
 namespace qv {
 
-// The command runs from the trampoline, once the menu's own callback has returned.
-inline void MenuSend(CommandCode code) {
-    xTrampoline([code] { DoCommand(code); });
+// Runs `body` inside the trampoline (no exception crosses the toolkit) for the window whose
+// menu bar `item` belongs to.
+template <class Body>
+void MenuAct(_WidgetRec* item, Body&& body) {
+    xTrampoline([item, &body] {
+        const MenuWindowScope scope(item);
+        if (!scope.borrowed()) {
+            std::forward<Body>(body)();
+            return;
+        }
+        // The asking command is still in progress, recording its changes for Undo.
+        const SeparateUndoRecord separate;
+        std::forward<Body>(body)();
+    });
+}
+
+// The command of `item` runs for its window.
+inline void MenuSend(_WidgetRec* item, CommandCode code) {
+    MenuAct(item, [code] { DoCommand(code); });
 }
 
 } // namespace qv

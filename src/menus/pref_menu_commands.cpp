@@ -9,6 +9,7 @@
 #include "dispatch/dispatch.h"
 #include "display/palette_window.h"
 #include "display/prefs_menus.h"
+#include "menus/menu_send.h"
 #include "notebook/settings.h"
 #include "x11/menus.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 template <class Action>
 void Pref(Widget w, Action&& action) {
-    xTrampoline([w, &action] {
+    MenuAct(w, [w, &action] {
         xMenuToggleSyncCB(w);
         action();
     });

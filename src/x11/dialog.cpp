@@ -25,6 +25,7 @@
 #include "x11/colour_manager.h"
 #include "x11/dialog_placement.h"
 #include "x11/graphics.h"
+#include "x11/question_focus.h"
 #include "x11/resources.h"
 #include "x11/splash.h"
 #include "x11/typed_ahead_keys.h"
@@ -289,14 +290,12 @@ int32_t xModalDialog(Widget dialog) {
     _dialogResult = DIALOG_RUNNING;
     seam<ModalDialogStart>().stopMotion();
     const ModalRunScope run(dialog);
-    TypedAheadKeys keys(dialog);
+    const QuestionFocus focus(dialog);
+    const TypedAheadKeys keys(dialog);
     while (run.showing() && _dialogResult == DIALOG_RUNNING) {
         modalIdle();
         XEvent event{};
         XtAppNextEvent(xAppContext(), &event);
-        if (run.showing() && keys.route(event)) {
-            continue;
-        }
         XtDispatchEvent(&event);
     }
     if (run.showing()) {

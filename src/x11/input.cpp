@@ -20,6 +20,7 @@
 #include "x11/key_codes.h"
 #include "x11/menus.h"
 #include "x11/port_base.h"
+#include "x11/question_focus.h"
 #include "x11/scroll_pane.h"
 #include "x11/window.h"
 #include "x11/window_port.h"
@@ -163,10 +164,8 @@ bool menuPostedIn(InternalWindowPort* port) {
 
 // Sends the focus back to the running dialog.
 void refocusDialog() {
-    Widget dialogShell = xoCurrentDialog != nullptr ? XtParent(xoCurrentDialog) : nullptr;
-    if (dialogShell != nullptr && XtWindow(dialogShell) != 0) {
-        XMapRaised(xDisplay(), XtWindow(dialogShell));
-        XSetInputFocus(xDisplay(), XtWindow(dialogShell), RevertToParent, CurrentTime);
+    if (xoCurrentDialog != nullptr) {
+        (void)xFocusQuestion(XtParent(xoCurrentDialog));
     }
     _focusPort = nullptr;
 }
@@ -220,9 +219,15 @@ void keyPressed(XtPointer client, XEvent* event) {
             front->raise(true);
         }
     }
-    if (window != nullptr && window->ready != 0 && window->content != nullptr) {
-        (void)window->content->keyDown(code);
+    if (window == nullptr || window->ready == 0 || window->content == nullptr) {
+        return;
     }
+    // A key belongs to the window it was typed at, also when that window is not the front
+    // one (keys typed at it while a question was up reach it once the question is answered).
+    if (window != _frontWindow) {
+        window->activate();
+    }
+    (void)window->content->keyDown(code);
 }
 
 // The wheel scrolls a scrolled window as its bar's arrows do; elsewhere it does nothing (it

@@ -152,6 +152,18 @@ void forgetBarCB(Widget /*bar*/, XtPointer client, XtPointer /*call*/) noexcept 
     }
 }
 
+// Whether the pulldown is on the screen. A pulldown stays managed once it was first posted
+// and only its menu shell is taken down, so being managed says nothing: only a mapped
+// pulldown in a mapped shell is shown.
+bool PulldownShown(Widget pulldown) {
+    if (pulldown == nullptr || !XtIsManaged(pulldown) || XtWindow(pulldown) == 0) {
+        return false;
+    }
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(XtDisplay(pulldown), XtWindow(pulldown), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
 } // namespace
 
 WindowMenus::~WindowMenus() {
@@ -219,8 +231,7 @@ bool xMenuBarPosted(void* bar) {
         }
         Widget pulldown = nullptr;
         XtVaGetValues(children[i], XmNsubMenuId, &pulldown, nullptr);
-        // A pulldown is managed while it is posted.
-        if (pulldown != nullptr && XtIsManaged(pulldown)) {
+        if (PulldownShown(pulldown)) {
             return true;
         }
     }

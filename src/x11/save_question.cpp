@@ -8,11 +8,15 @@
 
 #include "base/string_resources.h"
 #include "base/trampoline.h"
+#include "framework/scoped_value.h"
 #include "gen/rids.h"
 #include "x11/app_context.h"
+#include "x11/dialog.h"
 #include "x11/dialog_placement.h"
 #include "x11/graphics.h"
+#include "x11/question_focus.h"
 #include "x11/runner_seam.h"
+#include "x11/typed_ahead_keys.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -60,15 +64,26 @@ void xSaveCancelCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noex
     xTrampoline([&] { Answer(dialog, SaveAnswer::CANCEL); });
 }
 
+// Runs the shown question until a button answers, as every question runs: it is the current
+// dialog (a notebook that takes the focus gives it back to it), it has the focus, and keys
+// typed meanwhile wait for it.
+void AskUntilAnswered(Widget dialog) {
+    const ScopedValue<bool> modal(_inModalDialog, true);
+    const ScopedValue<Widget> current(xoCurrentDialog, dialog);
+    const QuestionFocus focus(dialog);
+    const TypedAheadKeys keys(dialog);
+    while (!_answered && XtIsManaged(dialog)) {
+        XtAppProcessEvent(xAppContext(), XtIMAll);
+    }
+}
+
 // Shows `dialog` until a button answers; the dialog is gone afterwards.
 SaveAnswer RunUntilAnswered(Widget dialog) {
     xCentreWhenShown(dialog);
     _answered = false;
     _pendingAnswer = SaveAnswer::CANCEL;
     XtManageChild(dialog);
-    while (!_answered && XtIsManaged(dialog)) {
-        XtAppProcessEvent(xAppContext(), XtIMAll);
-    }
+    AskUntilAnswered(dialog);
     XtDestroyWidget(XtParent(dialog));
     return _pendingAnswer;
 }

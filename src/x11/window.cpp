@@ -11,6 +11,7 @@
 #include "x11/embedded_window.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/window_order.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -154,6 +155,7 @@ int32_t oWindow::close() {
     if (answer == 1) {
         deactivate();
         oDestroy(this);
+        xFrontAfterClose();
     }
     return answer;
 }

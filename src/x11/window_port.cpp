@@ -277,7 +277,10 @@ void InternalWindowPort::raise(bool withFocus) {
         return;
     }
     if (withFocus) {
-        XSetInputFocus(xDisplay(), XtWindow(shell), RevertToNone, CurrentTime);
+        // Should this window close while it has the focus, the focus goes back to the root
+        // (keys then go where the pointer is) rather than to no window at all, where every key
+        // is lost until a window manager, if there is one, moves it.
+        XSetInputFocus(xDisplay(), XtWindow(shell), RevertToParent, CurrentTime);
     }
     xRaiseShell(this);
 }

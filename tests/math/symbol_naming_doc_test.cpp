@@ -153,6 +153,26 @@ TEST_F(SpecialSymbols, ATakenNameIsRefusedUntilAFreeOneComes) {
     EXPECT_EQ(alerts.entries()[0].text, test::CodeText(PredefinedCollisionError));
 }
 
+// The proposed name is taken while the question is up (another window's command declared it):
+// accepting it is refused once, and the next question proposes a free name, so that pressing
+// Return on each question ends them instead of asking for the taken name for ever.
+TEST_F(SpecialSymbols, ANameTakenWhileAskedIsNotProposedAgain) {
+    test::ScriptedAnswers answers;
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT, [this](void* record) {
+        EXPECT_STREQ(static_cast<PredefNameRecord*>(record)->editText.data(), "e");
+        DeclareVar("e", CLASS_VARIABLE, root());
+    });
+    answers.expect("RunConfirmPredefNameDialog", PREDEF_ACCEPT, [](void* record) {
+        EXPECT_STREQ(static_cast<PredefNameRecord*>(record)->editText.data(), "e1");
+    });
+    test::ObjPtr v(SpecialSymbolObj(E_CODE));
+    ASSERT_EQ(ObjType(v.get()), 'v');
+    EXPECT_EQ(DeclName(getvardef(v.get())), "e1");
+    EXPECT_EQ(answers.calls().size(), 2U);
+    ASSERT_EQ(alerts.entries().size(), 1U);
+    EXPECT_EQ(alerts.entries()[0].text, test::CodeText(PredefinedCollisionError));
+}
+
 // When the built-in name is taken, the proposal is the first free name with a numeral, in
 // typed form; accepting it as proposed declares it.
 TEST_F(SpecialSymbols, ATakenBuiltInNameProposesTheFirstFreeNumberedName) {

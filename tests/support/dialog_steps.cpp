@@ -21,6 +21,8 @@ namespace {
 
 struct DialogStep {
     int32_t dialogRid = 0;
+    // Finds a dialog the interface file does not hold; empty for the dialog of `dialogRid`.
+    std::function<Widget()> find;
     std::function<void(Widget)> act;
     int triesLeft = 150;
     int drawTurns = 3;
@@ -41,7 +43,7 @@ constexpr unsigned long POLL_MS = 100;
 void StepTimerCB(XtPointer client, XtIntervalId* /*id*/) {
     auto* step = static_cast<DialogStep*>(client);
     step->timer = 0;
-    Widget dialog = ItemWidget(step->dialogRid);
+    Widget dialog = step->find ? step->find() : ItemWidget(step->dialogRid);
     if (!Showing(dialog) || (step->ready && !step->ready())) {
         if (--step->triesLeft > 0) {
             step->timer = XtAppAddTimeOut(xAppContext(), POLL_MS, &StepTimerCB, step);
@@ -57,7 +59,7 @@ void StepTimerCB(XtPointer client, XtIntervalId* /*id*/) {
     step->act(dialog);
     // What the step did may have made the dialog again (asked under another window), so its
     // widget is looked up afresh.
-    WakeUp(ItemWidget(step->dialogRid));
+    WakeUp(step->find ? step->find() : ItemWidget(step->dialogRid));
 }
 
 } // namespace
@@ -120,6 +122,11 @@ void WhenShownWith(int32_t dialogRid, std::function<bool()> ready, std::function
     Steps().back().ready = std::move(ready);
 }
 
+void WhenFoundShown(std::function<Widget()> find, std::function<void(Widget)> act, int drawMs) {
+    WhenShown(0, std::move(act), drawMs);
+    Steps().back().find = std::move(find);
+}
+
 void PressButton(int32_t buttonRid) {
     Widget button = ItemWidget(buttonRid);
     ASSERT_NE(button, nullptr);
@@ -129,6 +136,18 @@ void PressButton(int32_t buttonRid) {
 void CloseIfStillShown(int32_t dialogRid, int32_t buttonRid, int afterMs) {
     WhenShown(
         dialogRid, [buttonRid](Widget /*dialog*/) { PressButton(buttonRid); }, afterMs);
+    Steps().back().required = false;
+}
+
+void CloseFoundIfStillShown(std::function<Widget()> find, const char* buttonName, int afterMs) {
+    WhenFoundShown(
+        std::move(find),
+        [buttonName](Widget dialog) {
+            Widget button = XtNameToWidget(dialog, buttonName);
+            ASSERT_NE(button, nullptr) << buttonName;
+            XtCallCallbacks(button, XmNactivateCallback, nullptr);
+        },
+        afterMs);
     Steps().back().required = false;
 }
 

@@ -31,9 +31,16 @@ void WhenShown(int32_t dialogRid, std::function<void(_WidgetRec* dialog)> act, i
 // its next showing is told by what it shows.
 void WhenShownWith(int32_t dialogRid, std::function<bool()> ready,
                    std::function<void(_WidgetRec* dialog)> act, int drawMs = 300);
+// The same for a dialog the interface file does not hold (the Save Changes question), which
+// `find` answers once it was made; null before.
+void WhenFoundShown(std::function<_WidgetRec*()> find, std::function<void(_WidgetRec* dialog)> act,
+                    int drawMs = 300);
 // A step that presses `buttonRid` of a dialog still shown after `afterMs`: a test whose
 // clicks were lost then fails instead of waiting for ever. It need not run.
 void CloseIfStillShown(int32_t dialogRid, int32_t buttonRid, int afterMs = 8000);
+// The same for a dialog that `find` answers, by the name of its button.
+void CloseFoundIfStillShown(std::function<_WidgetRec*()> find, const char* buttonName,
+                            int afterMs = 8000);
 // A modal loop looks at a result set by a callback only after its next event: one is sent
 // to the dialog's shell.
 void WakeUp(_WidgetRec* dialog);

@@ -67,6 +67,13 @@ void FocusNotebook(FileView* view) {
     pumpEvents(50);
 }
 
+void TypeAtOnce(FileView* view, const std::string& keys) {
+    XSetInputFocus(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), RevertToParent,
+                   CurrentTime);
+    XSync(xgGraph.xoDisplay, False);
+    Shell("xdotool type --delay 30 '" + keys + "'");
+}
+
 std::string PressAndMove(oPoint from, oPoint to, int steps) {
     std::string actions = "mousemove " + At(from) + " mousedown 1 sleep 0.3";
     for (int k = 1; k <= steps; ++k) {

@@ -37,6 +37,9 @@ void ChooseMenu(FileView* view, std::initializer_list<const char*> path);
 
 // Gives the view's window the keyboard focus, as a click on it would.
 void FocusNotebook(FileView* view);
+// Gives the view's window the focus and types `keys` (xdotool's type) there before the program
+// sees the focus arrive, as a user typing right after a click does.
+void TypeAtOnce(FileView* view, const std::string& keys);
 
 // Runs `xdotool actions` beside the program, which handles the events while a button is
 // still down (a drag is tracked from the pointer's live state), until the command has

@@ -1,0 +1,108 @@
+#include "x11/window_order.h"
+
+#include <vector>
+
+#include <X11/Intrinsic.h>
+
+#include "x11/app_context.h"
+#include "x11/dialog.h"
+#include "x11/graphics.h"
+#include "x11/port_base.h"
+#include "x11/question_focus.h"
+#include "x11/window.h"
+#include "x11/window_port.h"
+
+namespace qv {
+namespace {
+
+// The child of the root that holds `window`: the window itself, or the frame a window manager
+// put around it; 0 when it is gone.
+Window TopOf(Display* display, Window window) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    while (window != 0 && XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root) {
+            return window;
+        }
+        window = parent;
+    }
+    return 0;
+}
+
+// The root's children, bottom first.
+std::vector<Window> StackingOrder(Display* display) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> order;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        order.assign(children, children + count);
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    return order;
+}
+
+bool Shown(Display* display, Widget shell) {
+    XWindowAttributes attributes{};
+    return shell != nullptr && XtWindow(shell) != 0 &&
+           XGetWindowAttributes(display, XtWindow(shell), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+} // namespace
+
+oWindow* xTopShownWindow() {
+    Display* display = xDisplay();
+    if (display == nullptr) {
+        return nullptr;
+    }
+    const std::vector<Window> order = StackingOrder(display);
+    oWindow* top = nullptr;
+    std::ptrdiff_t topIndex = -1;
+    xForEachPort(
+        [&](InternalPortBase& half) {
+            auto& port = static_cast<InternalWindowPort&>(half);
+            oWindow* window = port.window();
+            if (window == nullptr || window->ready == 0 || window->isFloater() ||
+                !Shown(display, port.shell)) {
+                return true;
+            }
+            const Window frame = TopOf(display, XtWindow(port.shell));
+            for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(order.size()); ++i) {
+                if (order[static_cast<size_t>(i)] == frame && i > topIndex) {
+                    topIndex = i;
+                    top = window;
+                }
+            }
+            return true;
+        },
+        iWINDOW_PORT | iSCROLLWINDOW_PORT);
+    return top;
+}
+
+void xFrontAfterClose() {
+    if (_frontWindow != nullptr || xPluginMode()) {
+        return;
+    }
+    oWindow* top = xTopShownWindow();
+    if (top == nullptr) {
+        return;
+    }
+    if (!_inModalDialog) {
+        top->focus();
+    }
+    top->activate();
+    if (_inModalDialog && xoCurrentDialog != nullptr) {
+        (void)xFocusQuestion(XtParent(xoCurrentDialog));
+    }
+}
+
+} // namespace qv

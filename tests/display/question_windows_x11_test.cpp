@@ -1,0 +1,258 @@
+// What the user does in one notebook window while another window's question is up: keys typed
+// there and menu choices from its own menu bar act on that window, never on the one asking; a
+// chain of questions ends; and the Save Changes question keeps the keys typed while it is up.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+
+#include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
+#include "display/file_view.h"
+#include "gen/rids.h"
+#include "math/questions.h"
+#include "notebook/notebook.h"
+#include "support/app_display.h"
+#include "support/dialog_steps.h"
+#include "support/pointer_actions.h"
+#include "support/rows_text.h"
+#include "support/view_points.h"
+#include "support/window_fixture.h"
+#include "support/window_stacking.h"
+#include "x11/app_context.h"
+#include "x11/runner_seam.h"
+#include "x11/save_question.h"
+
+namespace qv {
+namespace {
+
+using test::ChooseMenu;
+using test::ItemWidget;
+using test::RowsText;
+using test::Screenshot;
+using test::Settle;
+using test::Shell;
+
+// Every question runs as the real dialog; each run's runner and result are kept in order.
+class WindowQuestionRuns final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* record, RealRunner real) override {
+        const int32_t result = real(record);
+        ended.emplace_back(runner, result);
+        return result;
+    }
+
+    std::vector<std::pair<std::string, int32_t>> ended;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+const std::vector<std::pair<std::string, int32_t>> NAMED_ONCE{
+    {"RunConfirmPredefNameDialog", PREDEF_ACCEPT}};
+
+class QuestionWindowsX11 : public test::WindowFixture {
+protected:
+    WindowQuestionRuns questions;
+    FileView* asking = nullptr;
+    FileView* other = nullptr;
+
+    void SetUp() override {
+        test::WindowFixture::SetUp();
+        asking = NewNotebookAt(100, 150);
+        other = NewNotebookAt(660, 480);
+    }
+    void TearDown() override {
+        (void)test::EndSteps();
+        test::WindowFixture::TearDown();
+    }
+
+    static FileView* NewNotebookAt(int x, int y) {
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        FileView* view = _frontFileView;
+        if (view != nullptr) {
+            test::MoveWindow(view, x, y);
+            // The user clicks into the new window (without a manager nothing else focuses it).
+            test::FocusNotebook(view);
+            Settle();
+        }
+        return view;
+    }
+
+    // Runs Insert > Integral > Indefinite in the asking notebook; `whileAsked` runs while its
+    // naming question is up, which is then answered with its first button.
+    void WhileNamingIsAsked(const std::function<void()>& whileAsked) {
+        test::FocusNotebook(asking);
+        test::WhenShown(rid_ConfirmPredefNameDialog, [&](Widget /*dialog*/) {
+            whileAsked();
+            if (test::Showing(ItemWidget(rid_ConfirmPredefNameDialog))) {
+                test::ClickAt(test::WidgetCentre(ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
+            }
+        });
+        test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 20000);
+        // Letters that reach a notebook too early make names it asks about.
+        test::CloseIfStillShown(rid_DeclareNormalDialog, rid_DeclareNormaldlgItem_2, 25000);
+        ChooseMenu(asking, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+        Settle();
+        EXPECT_TRUE(test::EndSteps()) << "the naming question did not come";
+    }
+};
+
+// With the first notebook's question up, the user focuses the other notebook and types there:
+// the keys wait for the question and then reach the notebook they were typed at.
+TEST_F(QuestionWindowsX11, KeysTypedAtAnotherNotebookDuringAQuestionReachThatNotebook) {
+    ASSERT_NE(asking, nullptr);
+    ASSERT_NE(other, nullptr);
+    WhileNamingIsAsked([this] {
+        // The keys are typed at once, while the other notebook has the focus: the program
+        // has not yet sent the focus back to the question.
+        test::TypeAtOnce(other, "qb");
+        test::pumpEvents(200);
+        Screenshot("question-windows-1-typed-at-other.png");
+    });
+    Settle();
+    Screenshot("question-windows-2-after.png");
+    EXPECT_EQ(questions.ended, NAMED_ONCE);
+    EXPECT_EQ(RowsText(*asking->notebook), "V\nA Integral(?*d*?)\n");
+    EXPECT_EQ(RowsText(*other->notebook), "A qb\n");
+}
+
+struct MenuCase {
+    const char* name;
+    std::vector<const char*> path;
+    // The other notebook's rows after the choice.
+    const char* rows;
+};
+
+// Menu choices from the other notebook's own menu bar while the first one's question is up:
+// each acts on the other notebook, and the question's notebook gets only its integral.
+TEST_F(QuestionWindowsX11, MenuChoicesFromAnotherWindowsBarActOnThatWindow) {
+    ASSERT_NE(asking, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::vector<MenuCase> cases{
+        {"New Statement", {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"}, "A ?\n"},
+        {"New Comment", {"InsertMenu", "IStatementsMenu", "IStatementsTCom"}, "Q\n"},
+        {"Total Derivative", {"InsertMenu", "IDerivMenu", "IDeriv__i1"}, "A Derivative(?)*?\n"},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)CloseAllWindows();
+        Settle();
+        questions.ended.clear();
+        asking = NewNotebookAt(100, 150);
+        FileView* target = NewNotebookAt(660, 480);
+        ASSERT_NE(asking, nullptr);
+        ASSERT_NE(target, nullptr);
+        WhileNamingIsAsked([&] {
+            Widget bar = test::MenuBarOf(target);
+            for (const char* name : c.path) {
+                test::ClickScreen(
+                    test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
+            }
+            Settle();
+        });
+        Settle();
+        EXPECT_EQ(questions.ended, NAMED_ONCE);
+        EXPECT_EQ(RowsText(*target->notebook), c.rows);
+        EXPECT_EQ(RowsText(*asking->notebook), "V\nA Integral(?*d*?)\n");
+        asking->notebook->changed = false;
+        target->notebook->changed = false;
+    }
+    Screenshot("question-windows-3-menus.png");
+}
+
+// Presses Return on whichever question of a naming chain is up, every half second, from a
+// timer (which runs inside every nested loop), counting the presses.
+struct ReturnPresser {
+    int presses = 0;
+    XtIntervalId timer = 0;
+
+    static void Tick(XtPointer client, XtIntervalId* /*id*/) {
+        auto* self = static_cast<ReturnPresser*>(client);
+        self->timer = 0;
+        for (int32_t rid : {rid_ConfirmPredefNameDialog, rid_ChoosePredefNameDialog,
+                            rid_DeclareNormalDialog, rid_DeclareSpecialDialog, rid_xErrorDialog}) {
+            if (test::Showing(ItemWidget(rid)) && self->presses < 12) {
+                Screenshot("question-windows-4-chain-" + std::to_string(self->presses) + ".png");
+                ++self->presses;
+                Shell("xdotool key Return");
+                break;
+            }
+        }
+        self->timer = XtAppAddTimeOut(xAppContext(), 500, &Tick, self);
+    }
+    void start() { timer = XtAppAddTimeOut(xAppContext(), 500, &Tick, this); }
+    ~ReturnPresser() {
+        if (timer != 0) {
+            XtRemoveTimeOut(timer);
+        }
+    }
+    ReturnPresser() = default;
+    ReturnPresser(const ReturnPresser&) = delete;
+    ReturnPresser& operator=(const ReturnPresser&) = delete;
+    ReturnPresser(ReturnPresser&&) = delete;
+    ReturnPresser& operator=(ReturnPresser&&) = delete;
+};
+
+// With the first notebook's naming question up, Insert > Derivative > Differential from the
+// other notebook's bar acts on the other notebook; Return on each question that comes up
+// ends them within a few, and the first notebook's command makes its integral.
+TEST_F(QuestionWindowsX11, AChainOfQuestionsFromAnotherWindowEnds) {
+    ASSERT_NE(asking, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::string otherRows = RowsText(*other->notebook);
+    ReturnPresser presser;
+    WhileNamingIsAsked([&] {
+        Widget bar = test::MenuBarOf(other);
+        for (const char* name : {"InsertMenu", "IDerivMenu", "IDeriv__i2"}) {
+            test::ClickAt(
+                test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
+            test::pumpEvents(200);
+        }
+        presser.start();
+        for (int turn = 0; turn < 40 && presser.presses < 12; ++turn) {
+            test::pumpEvents(100);
+        }
+    });
+    for (int turn = 0; turn < 40 && presser.presses < 12; ++turn) {
+        test::pumpEvents(100);
+    }
+    Settle();
+    EXPECT_LT(presser.presses, 12) << "the questions never ended";
+    EXPECT_EQ(RowsText(*asking->notebook), "V\nA Integral(?*d*?)\n");
+    EXPECT_EQ(otherRows, "");
+    EXPECT_EQ(RowsText(*other->notebook), "A d\n");
+}
+
+// The notebook is closed with changes; while Save Changes is up the user types at the notebook,
+// then cancels: the keys reach the notebook after the question, in their order.
+TEST_F(QuestionWindowsX11, KeysTypedWhileSaveChangesIsUpReachTheNotebookAfterIt) {
+    ASSERT_NE(asking, nullptr);
+    asking->notebook->changed = true;
+    test::WhenFoundShown(test::SaveChangesQuestion, [this](Widget dialog) {
+        test::TypeAtOnce(asking, "abc");
+        test::pumpEvents(200);
+        Screenshot("question-windows-5-save-changes.png");
+        Widget cancel = XtNameToWidget(dialog, "Cancel");
+        ASSERT_NE(cancel, nullptr);
+        test::ClickAt(test::WidgetCentre(cancel));
+    });
+    test::CloseFoundIfStillShown(test::SaveChangesQuestion, "Cancel", 20000);
+    ChooseMenu(asking, {"FileMenu", "FileCloseNotebook"});
+    Settle();
+    EXPECT_TRUE(test::EndSteps()) << "the Save Changes question did not come";
+    const std::vector<std::pair<std::string, int32_t>> expected{
+        {"xAskSaveChanges", static_cast<int32_t>(SaveAnswer::CANCEL)}};
+    EXPECT_EQ(questions.ended, expected);
+    EXPECT_EQ(RowsText(*asking->notebook), "A abc\n");
+}
+
+} // namespace
+} // namespace qv

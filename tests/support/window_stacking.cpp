@@ -1,0 +1,175 @@
+#include "support/window_stacking.h"
+
+#include <algorithm>
+
+#include "support/app_display.h"
+#include "support/view_points.h"
+#include "support/window_fixture.h"
+#include "x11/graphics.h"
+#include "x11/port_base.h"
+#include "x11/window.h"
+#include "x11/window_port.h"
+
+// Last: Xlib defines None and Bool.
+#include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
+#include <X11/Xlib.h>
+
+namespace qv::test {
+namespace {
+
+// The child of the root window that holds `window`: the window itself, or the frame a window
+// manager put around it.
+::Window TopOf(::Window window) {
+    Display* display = xgGraph.xoDisplay;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    while (window != 0 && XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root) {
+            return window;
+        }
+        window = parent;
+    }
+    return 0;
+}
+
+// The place of a window among the root's children, bottom first; -1 when not found.
+int StackIndex(::Window top) {
+    Display* display = xgGraph.xoDisplay;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return -1;
+    }
+    int index = -1;
+    for (unsigned i = 0; i < count; ++i) {
+        if (children[i] == top) {
+            index = static_cast<int>(i);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return index;
+}
+
+// The window's area on the screen, or an empty zone when it is not shown.
+oZone ScreenZone(::Window window) {
+    Display* display = xgGraph.xoDisplay;
+    XWindowAttributes attributes{};
+    if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+        return oZone{};
+    }
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return oZone{x, y, x + attributes.width, y + attributes.height, 0, 0};
+}
+
+bool Inside(const oZone& zone, oPoint p) {
+    return p.x >= zone.left && p.x < zone.right && p.y >= zone.top && p.y < zone.bottom;
+}
+
+} // namespace
+
+Widget ShellOf(FileView* view) {
+    InternalWindowPort* port = WindowOf(view)->port();
+    return port != nullptr ? port->shell : nullptr;
+}
+
+Widget DialogShellOf(Widget dialog) {
+    return dialog != nullptr ? XtParent(dialog) : nullptr;
+}
+
+Widget SaveChangesQuestion() {
+    std::vector<Widget> shells{xTopShell};
+    xForEachPort(
+        [&shells](InternalPortBase& half) {
+            shells.push_back(static_cast<InternalWindowPort&>(half).shell);
+            return true;
+        },
+        iWINDOW_PORT | iSCROLLWINDOW_PORT);
+    for (Widget shell : shells) {
+        Widget dialog = shell != nullptr ? XtNameToWidget(shell, "*saveChanges") : nullptr;
+        if (dialog != nullptr && XtIsManaged(dialog)) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+bool StackedAbove(Widget shell, const std::vector<Widget>& others) {
+    if (shell == nullptr || XtWindow(shell) == 0) {
+        return false;
+    }
+    const int index = StackIndex(TopOf(XtWindow(shell)));
+    return index >= 0 && std::all_of(others.begin(), others.end(), [index](Widget other) {
+               return other == nullptr || XtWindow(other) == 0 ||
+                      StackIndex(TopOf(XtWindow(other))) < index;
+           });
+}
+
+bool HasFocus(Widget shell) {
+    if (shell == nullptr || XtWindow(shell) == 0) {
+        return false;
+    }
+    Display* display = xgGraph.xoDisplay;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    // PointerRoot (1) and None (0) lie in no window.
+    while (focus > 1 && focus != XtWindow(shell)) {
+        if (XQueryTree(display, focus, &root, &parent, &children, &count) == 0) {
+            return false;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        focus = parent == root ? 0 : parent;
+    }
+    return focus == XtWindow(shell);
+}
+
+std::optional<oPoint> UncoveredPoint(FileView* view, const std::vector<Widget>& covering) {
+    const oZone area = ScreenZone(XtWindow(WindowOf(view)->port()->drawArea()));
+    std::vector<oZone> covers;
+    for (Widget w : covering) {
+        if (w != nullptr) {
+            covers.push_back(ScreenZone(TopOf(XtWindow(w))));
+        }
+    }
+    constexpr int STEP = 20;
+    for (int y = area.top + STEP; y < area.bottom - STEP; y += STEP) {
+        for (int x = area.left + STEP; x < area.right - STEP; x += STEP) {
+            const oPoint p{x, y};
+            if (std::none_of(covers.begin(), covers.end(),
+                             [p](const oZone& z) { return Inside(z, p); })) {
+                return p;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void MoveWindow(FileView* view, int x, int y) {
+    // Through the toolkit, which keeps the shell's place: without a manager it never learns of
+    // a move made behind its back, and would place its menus and dialogs by the old one.
+    XtVaSetValues(ShellOf(view), XtNx, static_cast<Position>(x), XtNy, static_cast<Position>(y),
+                  nullptr);
+    Settle();
+}
+
+} // namespace qv::test

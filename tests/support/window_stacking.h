@@ -1,0 +1,33 @@
+#pragma once
+
+// How the program's top-level windows lie on the screen, as the user sees them: which is above
+// which, which has the keyboard focus, and where a window shows past the others. Frames a
+// window manager puts around the windows are taken into account. X tests only.
+
+#include <optional>
+#include <vector>
+
+#include "display/file_view.h"
+#include "framework/zone.h"
+
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
+
+namespace qv::test {
+
+// The top-level shell of the view's window.
+[[nodiscard]] _WidgetRec* ShellOf(FileView* view);
+// The shell a dialog of the interface file runs in.
+[[nodiscard]] _WidgetRec* DialogShellOf(_WidgetRec* dialog);
+// The Save Changes question, under whichever window it was asked; null when none is made.
+[[nodiscard]] _WidgetRec* SaveChangesQuestion();
+// Whether `shell` shows above each of `others`.
+[[nodiscard]] bool StackedAbove(_WidgetRec* shell, const std::vector<_WidgetRec*>& others);
+// Whether the keyboard focus lies in `shell`'s window or in a window inside it.
+[[nodiscard]] bool HasFocus(_WidgetRec* shell);
+// A point of the view's drawing area on the screen that none of `covering` covers.
+[[nodiscard]] std::optional<oPoint> UncoveredPoint(FileView* view,
+                                                   const std::vector<_WidgetRec*>& covering);
+// Moves the view's window to (x, y) of the screen, as the user drags it there.
+void MoveWindow(FileView* view, int x, int y);
+
+} // namespace qv::test
