@@ -98,6 +98,18 @@ bool GrowFormAfter(MathObj obj, SelPos position) {
     return true;
 }
 
+// ":" goes on to the next slot: a new one of the closed function form just before the caret,
+// or the next slot of the object's parent.
+bool StepToNextSlot(MathObj obj, SelPos position) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (!GrowFormAfter(obj, position)) {
+        NextSlot(obj);
+    }
+    return true;
+}
+
 void SelectNextPlaceholder(MathObj obj) {
     MathObj k = ParentOf(obj);
     int32_t from = IndexInParent(obj) + 1;
@@ -188,13 +200,7 @@ bool MoveSelectionCmd(int32_t word, MathObj obj, SelPos position) {
         }
         return true;
     case CMD_NEXT_SLOT:
-        if (obj == nullptr) {
-            return false;
-        }
-        if (!GrowFormAfter(obj, position)) {
-            NextSlot(obj);
-        }
-        return true;
+        return StepToNextSlot(obj, position);
     case CMD_BACKQUOTE:
     case CMD_ESCAPE:
         if (obj == nullptr) {

@@ -281,6 +281,12 @@ WrapChoice ChooseWrapMode(const SelList& list, bool isolate) {
     return {.mode = found.mode};
 }
 
+// The errors that say the relation has no solution, or not the one found.
+bool MeansNoSolution(int32_t code) {
+    return code == CantIsolateFurtherError || code == IsolateUndefinedPointError ||
+           code == IsolateNoSolutionError;
+}
+
 } // namespace
 
 void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
@@ -348,8 +354,7 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
         ForgetRemembered();
         ClearSelList(entries.data());
         if (_manipSourceCount > 0) {
-            if (e.code == CantIsolateFurtherError || e.code == IsolateUndefinedPointError ||
-                e.code == IsolateNoSolutionError) {
+            if (MeansNoSolution(e.code)) {
                 // The relation has no solution (sqrt(x) + 1 = 0), or not the one found: a copy
                 // half worked on (sqrt(x) = -1) would be a conclusion without its step, so
                 // none is kept.
