@@ -132,6 +132,15 @@ void CloseIfStillShown(int32_t dialogRid, int32_t buttonRid, int afterMs) {
     Steps().back().required = false;
 }
 
+void AnswerEachShowing(int32_t dialogRid, int32_t buttonRid) {
+    WhenShown(dialogRid, [dialogRid, buttonRid](Widget /*dialog*/) {
+        ClickAt(WidgetCentre(ItemWidget(buttonRid)));
+        // The next showing is another step: this one has run.
+        AnswerEachShowing(dialogRid, buttonRid);
+    });
+    Steps().back().required = false;
+}
+
 bool EndSteps() {
     bool allRan = true;
     for (DialogStep& step : Steps()) {

@@ -34,6 +34,9 @@ void WhenShownWith(int32_t dialogRid, std::function<bool()> ready,
 // A step that presses `buttonRid` of a dialog still shown after `afterMs`: a test whose
 // clicks were lost then fails instead of waiting for ever. It need not run.
 void CloseIfStillShown(int32_t dialogRid, int32_t buttonRid, int afterMs = 8000);
+// Clicks `buttonRid` at every showing of the dialog, however often the program asks it,
+// until the steps end. It need not run.
+void AnswerEachShowing(int32_t dialogRid, int32_t buttonRid);
 // A modal loop looks at a result set by a callback only after its next event: one is sent
 // to the dialog's shell.
 void WakeUp(_WidgetRec* dialog);
