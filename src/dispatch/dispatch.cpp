@@ -26,6 +26,7 @@
 #include "dispatch/key_replay.h"
 #include "dispatch/object_info.h"
 #include "dispatch/paste_commands.h"
+#include "dispatch/unfilled_row.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/comment_paste.h"
@@ -52,7 +53,6 @@
 #include "math/rederive.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
-#include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_chars.h"
 #include "math/theory.h"
@@ -401,42 +401,6 @@ bool NeedsSelection(CommandCode k) {
     return false;
 }
 
-// A key whose command ended early (a question cancelled, or taken down by another window's
-// question) leaves no empty row it began: the notebook holds no half-made row. The row is
-// looked for among the notebook's rows, since the command may have lost it already. When the
-// question was taken down by another notebook's command, that notebook is current and the
-// undo record is its own: the row goes without touching it and the other stays current.
-void DropUnfilledRow(Notebook* notebook, MathObj row) {
-    if (!IsOpenNotebook(notebook) || row == nullptr) {
-        return;
-    }
-    MathObj root = notebook->root;
-    int32_t at = -1;
-    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
-        at = GetSubObj(root, i) == row ? i : at;
-    }
-    if (at < 0 || ObjType(row) != OBJ_STATEMENT || StatementExpr(row) == nullptr ||
-        !IsPlaceholderObj(StatementExpr(row))) {
-        return;
-    }
-    Notebook* current = CurrentNotebook();
-    notebook->makeCurrent();
-    // The command's record holds only the making of this row (the record starts with the
-    // command): with the row gone, it has nothing left to undo.
-    if (current == notebook && !_quietEdit && _undoEachStep) {
-        UndoReset();
-    }
-    Unselect(StatementExpr(row));
-    Unselect(row);
-    DeleteSubObjs(root, at, at + 1);
-    SetNotebookChanged();
-    notebook->invalViews();
-    InvalObj(root);
-    if (current != nullptr && current != notebook) {
-        current->makeCurrent();
-    }
-}
-
 // A key with nothing selected starts a new row at the end of the notebook.
 void StartNewRow(CommandCode k) {
     if (MoveSelectionCmd(k, nullptr, SEL_WHOLE) || NeedsSelection(k)) {
@@ -449,17 +413,10 @@ void StartNewRow(CommandCode k) {
         return;
     }
     // The new row is recorded like every other change, so that Undo takes it away again.
-    Notebook* notebook = CurrentNotebook();
     MathObj placeholder = InsertNewStatement(nullptr, true);
-    MathObj row = ParentOf(placeholder);
     UnselectAll();
     _curKey = k;
-    try {
-        KeyObj(SelRec{placeholder, SEL_WHOLE});
-    } catch (const QvError&) {
-        DropUnfilledRow(notebook, row);
-        throw;
-    }
+    (void)KeyIntoNewRow(placeholder);
 }
 
 // Every command ends here: the selection is shown again and, when the command changed the

@@ -9,6 +9,7 @@
 #include "base/assert_log.h"
 #include "base/command_codes.h"
 #include "base/error_stack.h"
+#include "dispatch/unfilled_row.h"
 #include "display/comment_commands.h"
 #include "display/comment_edit.h"
 #include "display/highlight.h"
@@ -318,14 +319,23 @@ void ReplaceMatrixCells(const SelRec& entry) {
 // new statement after it.
 void KeyOnStatementRow(const SelRec& entry) {
     MathObj expr = StatementExpr(entry.obj);
-    MathObj placeholder = nullptr;
     if (expr != nullptr && IsPlaceholderObj(expr)) {
-        placeholder = expr;
-    } else {
-        placeholder = InsertNewStatement(entry.obj, true);
-        Unselect(placeholder);
+        KeyOnPlaceholder(SelRec{expr, SEL_WHOLE});
+        return;
     }
-    KeyOnPlaceholder(SelRec{placeholder, SEL_WHOLE});
+    // The arithmetic commands apply their function to what is selected: a row selected by its
+    // marker stands for its expression.
+    if (expr != nullptr && _curKey >= CMD_FUNCTION_FIRST && _curKey <= CMD_FUNCTION_LAST) {
+        KeyObj(SelRec{expr, SEL_WHOLE});
+        return;
+    }
+    // Typing on a selected statement starts the next one; a key that puts nothing into it
+    // leaves the row selected as it was.
+    MathObj placeholder = InsertNewStatement(entry.obj, true);
+    Unselect(placeholder);
+    if (KeyIntoNewRow(placeholder) && IsLiveObj(entry.obj)) {
+        ReselectObj(entry.obj, entry.pos);
+    }
 }
 
 } // namespace
@@ -647,6 +657,10 @@ void KeyOnRow(const SelRec& entry) {
         return;
     }
     switch (key) {
+    case CMD_SELECT_RELATION:
+        // The relation around a row is the row itself.
+        entry.selectRelation();
+        return;
     case CMD_EDITOR_CARET_1:
     case CMD_EDITOR_CARET_2:
     case CMD_EDITOR_CARET_3:

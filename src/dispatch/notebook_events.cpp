@@ -19,6 +19,7 @@
 #include "display/selection_hilite.h"
 #include "graph/animation.h"
 #include "graph/graph_image.h"
+#include "graph/table_edit.h"
 #include "math/apply.h"
 #include "math/equiv.h"
 #include "math/knowledge.h"
@@ -150,6 +151,7 @@ void Notebook::textInput(uint16_t character) {
 }
 
 void Notebook::click(oPoint point) {
+    const EmptiedCellLeave leave;
     LayOutWaitingRows(*this);
     SetNotebookFonts(_curSettings != nullptr ? _curSettings : &settings);
     // A press on a running animation only stops it; elsewhere it stops it and goes on.

@@ -23,6 +23,8 @@
 #include "graph/table_transfer.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -196,19 +198,30 @@ void PasteMathText(const std::string& text) {
     MathObj root = CurrentNotebook()->root;
     SelList list{};
     GetSelection(list);
-    const bool part = list[0].obj != nullptr && !IsRowObj(list[0].obj);
+    MathObj target = list[0].obj;
+    // An empty statement takes the text itself, as a key typed on it does.
+    if (target != nullptr && ObjType(target) == OBJ_STATEMENT && StatementExpr(target) != nullptr &&
+        IsPlaceholderObj(StatementExpr(target))) {
+        target = StatementExpr(target);
+        UnselectAll();
+        SelectObj(target, SEL_WHOLE);
+    }
+    const bool part = target != nullptr && !IsRowObj(target);
     // The new statement counts as a row the read added: recorded with the others when the
     // text is read, gone with a refused text.
     RowSet before;
     CollectRows(root, before);
     if (part) {
-        MathObj row = GetSelProp(list[0].obj);
+        MathObj row = GetSelProp(target);
         if (row != nullptr && ParentOf(row) != nullptr) {
             UndoSave(ParentOf(row), IndexInParent(row));
         }
     } else {
         const ScopedValue<bool> undoEachStep(_undoEachStep, false);
-        (void)InsertNewStatement(list[0].obj, /*recordUndo=*/false);
+        MathObj placeholder = InsertNewStatement(target, /*recordUndo=*/false);
+        // The text goes into the new statement alone, not also into the row it follows.
+        UnselectAll();
+        SelectObj(placeholder, SEL_WHOLE);
     }
     ReadRecordingAddedRows(root, text, before);
     RebuildKnowledgeFully(root);

@@ -480,6 +480,18 @@ void StyleNewCurve(MathObj graph) {
 
 // What some kinds define in the graph: the implicit difference of the equation, or for a
 // complex surface w = re + im i over the names of the real and imaginary parts.
+// A log kind's curve calls the built-in log before it names the bound symbols of its range.
+// When log still has to be named, its question declares it in the notebook and knowledge is
+// built again from there: the bound symbols would then be asked for, and declared, in the
+// notebook too, beside the graph's own. So log is named first, and the graph made current
+// again for the curve.
+void NameLogFirst(MathObj graph, int32_t kind) {
+    if ((kind & (KIND_BIT_LOG_FIRST | KIND_BIT_LOG_SECOND)) != 0) {
+        DisposeObj(SpecialSymbolObj(FN_LOG));
+    }
+    SetTheoryImmature(graph);
+}
+
 void DeclareKindStatements(MathObj graph, int32_t kind) {
     if (kind == KIND_IMPLICIT) {
         NewImplicitDifference(graph);
@@ -583,7 +595,7 @@ int32_t NewGraph(int32_t what, int32_t kind) {
             break;
         }
         DeclareKindStatements(graph, kind);
-        SetTheoryImmature(graph);
+        NameLogFirst(graph, kind);
         BuildPlotElements(graph, kind, what);
         // A builder that declared a name rebuilt knowledge; the bound symbols the axes and
         // grids name are the graph's own.

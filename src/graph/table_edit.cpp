@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/command_codes.h"
+#include "base/error_stack.h"
 #include "display/abs_box.h"
 #include "display/click.h"
 #include "display/disp_metrics.h"
@@ -168,6 +169,20 @@ int32_t CellAt(MathObj table, const TableLayout& l, oPoint p) {
         return row;
     }
     return 2 * row + (p.x >= l.valueLeft + l.valueColumn ? 1 : 0);
+}
+
+// The table whose emptied value cell the selection is in, or null.
+MathObj EmptiedCellTable() {
+    if (CurrentNotebook() == nullptr || SelectionCount() == 0) {
+        return nullptr;
+    }
+    const MathObj editor = CurrentSelList()[0].obj;
+    const MathObj table = editor != nullptr ? TableOfEditor(editor) : nullptr;
+    if (table == nullptr || IndexInParent(editor) != TABLE_CELL_EDITOR ||
+        TableFields(table).selectedCell < 0 || !ObjText(editor).empty()) {
+        return nullptr;
+    }
+    return table;
 }
 
 } // namespace
@@ -336,6 +351,34 @@ void TableCellKey(const SelRec& entry) {
     const auto length = static_cast<int32_t>(ObjText(editor).size());
     ReselectObj(editor, TextCaret(length));
     ValuesChanged(table);
+}
+
+EmptiedCellLeave::EmptiedCellLeave()
+    : notebook(CurrentNotebook())
+    , table(EmptiedCellTable()) {
+}
+
+EmptiedCellLeave::~EmptiedCellLeave() {
+    // The click may have closed the notebook, or changed the table under it.
+    if (table == nullptr || !IsOpenNotebook(notebook) || CurrentNotebook() != notebook ||
+        !LiesInTree(notebook->root, table) || EmptiedCellTable() == table) {
+        return;
+    }
+    const int32_t cell = TableFields(table).selectedCell;
+    const MathObj editor = EditorOf(table);
+    if (cell < 0 || editor == nullptr || !ObjText(editor).empty()) {
+        return;
+    }
+    try {
+        ErrorFrame frame;
+        // Written back as a click writes a typed value back: a step of its own for Undo.
+        TableFields(table).flags |= TABLE_EDIT_PENDING;
+        StartTableStep(table);
+        TableSelectCell(table, cell);
+    } catch (const QvError&) {
+        // Nothing a value cell writes back throws; a failure to lay the editor out again
+        // leaves the value written and the old text shown.
+    }
 }
 
 } // namespace qv

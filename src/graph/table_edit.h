@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class Notebook;
 class oWidget;
 
 // Writes back any pending edit, then selects a cell for editing, or with TABLE_NO_CELL ends
@@ -29,5 +30,23 @@ bool TableClick(MathObj table, oPoint anchor, oPoint current, SelRec* result);
 void TableCellText(const SelRec& entry);
 // Delete and BackSpace on the cell editor's whole text.
 void TableCellKey(const SelRec& entry);
+
+// Kept over a click: when the click takes the selection out of a value cell whose text the
+// user emptied, the cell is left holding the undefined value and shows "?", as moving to
+// another cell leaves it. Until then its old value stays, for BackSpace to delete the line
+// and Undo to bring it back whole.
+class EmptiedCellLeave {
+public:
+    EmptiedCellLeave();
+    ~EmptiedCellLeave();
+    EmptiedCellLeave(const EmptiedCellLeave&) = delete;
+    EmptiedCellLeave& operator=(const EmptiedCellLeave&) = delete;
+    EmptiedCellLeave(EmptiedCellLeave&&) = delete;
+    EmptiedCellLeave& operator=(EmptiedCellLeave&&) = delete;
+
+private:
+    Notebook* notebook = nullptr;
+    MathObj table = nullptr;
+};
 
 } // namespace qv

@@ -607,6 +607,38 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
     }
 }
 
+bool UndoForgetNewRow(MathObj row) {
+    if (!undoStarted || row == nullptr) {
+        return false;
+    }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < _undoCount; ++i) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.parent != nullptr && LiesInTree(row, e.parent)) {
+            DisposeObj(e.saved);
+            e = UndoEntry{};
+            continue;
+        }
+        if (kept != i) {
+            _undoEntries[static_cast<size_t>(kept)] = e;
+            e = UndoEntry{};
+        }
+        ++kept;
+    }
+    _undoCount = kept;
+    if (kept == 0) {
+        return false;
+    }
+    UndoEntry& last = _undoEntries[static_cast<size_t>(kept - 1)];
+    if (last.kind != UndoKind::ROW_INSERTED || last.parent != ParentOf(row) ||
+        last.index != IndexInParent(row)) {
+        return false;
+    }
+    last = UndoEntry{};
+    --_undoCount;
+    return true;
+}
+
 void DocUndoSavePropDel(MathObj row) {
     if (recordingPaused > 0) {
         return;

@@ -50,6 +50,11 @@ void UndoResetSave(MathObj obj);
 [[nodiscard]] bool UndoStarted();
 // Records the `rows` rows just inserted side by side from (parent, index) on, as one entry.
 void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows);
+// Forgets a row the running command made and is about to take away again: every entry for a
+// place inside it goes (the row's parts are gone with it), and so does the entry of its
+// insertion when that is the last one left, since a row made and taken away within one command
+// is no change for Undo to replay. False when the insertion's entry stays.
+bool UndoForgetNewRow(MathObj row);
 // Records a free name of the owner's rows that a knowledge rebuild is about to bind, while the
 // record holds a command's changes: the binding is part of what the command did (a renamed
 // declaration captures the names it now spells) and Undo must free the name again. Nothing is

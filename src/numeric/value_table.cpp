@@ -250,8 +250,9 @@ bool TableSyncValue(MathObj table) {
     if (editor == nullptr) {
         return false;
     }
-    const double v = NumTextObjValue(editor);
     const bool header = cell < 0;
+    // An emptied value cell holds no number: the undefined value, not the 0 empty text reads as.
+    const double v = !header && ObjText(editor).empty() ? Undefined() : NumTextObjValue(editor);
     if (header && cell != TABLE_POINTS_FIELD && !std::isfinite(v)) {
         xThrowError(BadRangeError);
     }

@@ -36,6 +36,7 @@
 #include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/obj_box.h"
+#include "support/pointer_actions.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -293,6 +294,33 @@ TEST_F(ClipboardWindow, PastedTextIsTheRowItsSavedFileReopens) {
     // Taking the selection back ends the xclip left serving it.
     UnselectAll();
     SelectObj(row, SEL_WHOLE);
+    DoCommand(CMD_COPY);
+}
+
+// An empty statement selected by a click on its marker, then one Ctrl+V of text another
+// program offers: the text fills that row, as typing on it does, and no second row is made.
+TEST_F(ClipboardWindow, TextPastedOnAMarkedEmptyRowFillsIt) {
+    if (!HaveXclip()) {
+        GTEST_SKIP() << "xclip is not installed";
+    }
+    Notebook& notebook = *view->notebook;
+    UnselectAll();
+    keys("key Return");
+    ASSERT_EQ(Statements(notebook), "?\n");
+    const MathObj row = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    GetObjBox(row);
+    const oPoint marker{_dispMetrics[M_ABS_LEFT] + 2,
+                        (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2};
+    Peer setter("/bin/sh", {"sh", "-c", "printf 'a+b' | xclip -selection clipboard"});
+    (void)setter.finish();
+    test::ClickScreen(test::OnScreen(view, marker));
+    ASSERT_EQ(CurrentSelList()[0].obj, row);
+    keys("key ctrl+v");
+    test::Screenshot("clip-paste-on-empty-row.png");
+    EXPECT_EQ(Statements(notebook), "a+b\n");
+    // Taking the selection back ends the xclip left serving it.
+    UnselectAll();
+    SelectObj(GetSubObj(notebook.root, SubObjCount(notebook.root) - 1), SEL_WHOLE);
     DoCommand(CMD_COPY);
 }
 

@@ -438,5 +438,52 @@ TEST_F(TableEditsX11, ARowReadingATableFollowsEachEditUndoAndRedo) {
     EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
 }
 
+// BackSpace once on 10 empties its cell, shown blank; a click on another row leaves it: it
+// holds the undefined value and shows "?", g(3) is undefined, and the row that reads g(1.5)
+// follows the table without it. Undo gives 10 back.
+TEST_F(TableEditsX11, AnEmptiedCellLeftHoldsTheUndefinedValue) {
+    folder.writeFile("g.pld", TABLE_OF_G);
+    const std::string path = folder.path() + "/g.pld";
+    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+    Settle();
+    view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    test::AlertLog alerts;
+    ASSERT_NE(table(), nullptr);
+    const MathObj reading = GetSubObj(notebook.root, IndexInParent(table()) + 1);
+    GetObjBox(reading);
+    ClickScreen(OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                                      (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+    test::FocusNotebook(view);
+    Keys("ctrl+equal");
+    conclusion = GetSubObj(notebook.root, IndexInParent(reading) + 1);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    EXPECT_DOUBLE_EQ(derived(), 3.25);
+
+    const double nearThree = TableValueAt(table(), 2.5).re;
+    doubleClickCell(3);
+    Keys("BackSpace");
+    ASSERT_EQ(ObjText(GetSubObj(table(), TABLE_CELL_EDITOR)), "");
+    Screenshot("table-emptied-1-blank.png");
+    // A click on the marker of the row that reads the table.
+    GetObjBox(reading);
+    ClickScreen(OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                                      (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+    ASSERT_EQ(CurrentSelList()[0].obj, reading);
+    Screenshot("table-emptied-2-left.png");
+    EXPECT_TRUE(std::isnan(values()[3])) << values()[3];
+    EXPECT_EQ(values().size(), 6U);
+    EXPECT_EQ(ObjText(GetSubObj(table(), TABLE_CELL_EDITOR)), "?");
+    EXPECT_TRUE(std::isnan(TableValueAt(table(), 3).re));
+    EXPECT_NE(TableValueAt(table(), 2.5).re, nearThree);
+    EXPECT_DOUBLE_EQ(derived(), lookedUp());
+
+    undo();
+    EXPECT_EQ(values(), (std::vector<double>{1, 2, 5, 10, 17, 26}));
+    EXPECT_DOUBLE_EQ(derived(), 3.25);
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
+}
+
 } // namespace
 } // namespace qv

@@ -33,10 +33,12 @@
 #include "display/highlight.h"
 #include "display/layout.h"
 #include "display/pix_hash.h"
+#include "gen/rids.h"
 #include "graph/animation.h"
 #include "graph/graph_geometry.h"
 #include "graph/new_graph.h"
 #include "graph/plot_coords.h"
+#include "math/document_selection.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/questions.h"
@@ -350,6 +352,54 @@ TEST_F(GraphCommandsX11, AnExpressionAloneIsNotGraphed) {
     EXPECT_NE(alerts.entries().front().text.find("y = x^2"), std::string::npos)
         << alerts.entries().front().text;
     Screenshot("graph-expression-alone.png");
+}
+
+// A notebook of one comment row, "Hello".
+constexpr const char* COMMENT_ONLY = "~v356 200\n~w143 5 500 720 0 0 0 0 ~Q\n"
+                                     "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& Hello}  WW}]|[~p0\n"
+                                     "0 ~e\n";
+
+// Each 2-D graph kind chosen from the menu with a comment row selected by its marker, every
+// name the questions propose accepted on the screen: no name is declared twice, no alert
+// comes, and the graph's curve is drawn, for the log kinds as for the linear one.
+TEST_F(GraphCommandsX11, EveryProposedNameTakenDeclaresEachNameOnce) {
+    const test::RealQuestions questions;
+    for (const char* item :
+         {"Graph2DSemiLog", "Graph2DSemiLogX", "Graph2DLogLog", "Graph2DLinear"}) {
+        SCOPED_TRACE(item);
+        FileView* view = OpenText(COMMENT_ONLY);
+        ASSERT_NE(view, nullptr);
+        Notebook& notebook = *view->notebook;
+        const MathObj comment = FirstOfType(notebook.root, OBJ_COMMENT);
+        ASSERT_NE(comment, nullptr);
+        GetObjBox(comment);
+        test::ClickScreen(test::OnScreen(
+            view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                         (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+        ASSERT_EQ(SelectionCount(), 1);
+        ASSERT_EQ(CurrentSelList()[0].obj, comment);
+        test::AlertLog alerts;
+        test::AnswerEachShowing(rid_DeclareNormalDialog, rid_DeclareNormaluDef);
+        test::AnswerEachShowing(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_1);
+        ChooseMenu(view, {"GraphMenu", "Graph2DMenu", item});
+        notebook.makeCurrent();
+        Settle();
+        DrawQueued(notebook);
+        Settle();
+        (void)test::EndSteps();
+        Screenshot(std::string("graph-proposed-names-") + item + ".png");
+        for (const auto& alert : alerts.entries()) {
+            ADD_FAILURE() << "alert: " << alert.text;
+        }
+        const MathObj graph = FindGraphBelow(notebook.root);
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(CountOfType(graph, OBJ_CURVE), 1);
+        for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {
+            v->notebook->changed = false;
+        }
+        (void)CloseAllWindows();
+        test::pumpEvents(50);
+    }
 }
 
 } // namespace

@@ -151,6 +151,15 @@ void CloseFoundIfStillShown(std::function<Widget()> find, const char* buttonName
     Steps().back().required = false;
 }
 
+void AnswerEachShowing(int32_t dialogRid, int32_t buttonRid) {
+    WhenShown(dialogRid, [dialogRid, buttonRid](Widget /*dialog*/) {
+        ClickAt(WidgetCentre(ItemWidget(buttonRid)));
+        // The next showing is another step: this one has run.
+        AnswerEachShowing(dialogRid, buttonRid);
+    });
+    Steps().back().required = false;
+}
+
 bool EndSteps() {
     bool allRan = true;
     for (DialogStep& step : Steps()) {

@@ -41,6 +41,9 @@ void CloseIfStillShown(int32_t dialogRid, int32_t buttonRid, int afterMs = 8000)
 // The same for a dialog that `find` answers, by the name of its button.
 void CloseFoundIfStillShown(std::function<_WidgetRec*()> find, const char* buttonName,
                             int afterMs = 8000);
+// Clicks `buttonRid` at every showing of the dialog, however often the program asks it,
+// until the steps end. It need not run.
+void AnswerEachShowing(int32_t dialogRid, int32_t buttonRid);
 // A modal loop looks at a result set by a callback only after its next event: one is sent
 // to the dialog's shell.
 void WakeUp(_WidgetRec* dialog);
