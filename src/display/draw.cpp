@@ -14,6 +14,7 @@
 #include "editor/layout.h"
 #include "editor/templates.h"
 #include "framework/graph_port.h"
+#include "framework/scoped_value.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -179,15 +180,8 @@ void DrawObj(MathObj obj) {
 
 void DrawObjAtOrigin(MathObj obj) {
     const DrawStateScope state;
-    const oPoint saved = _drawOffset;
-    _drawOffset = oPoint{};
-    try {
-        DrawObj(obj);
-    } catch (...) {
-        _drawOffset = saved;
-        throw;
-    }
-    _drawOffset = saved;
+    const ScopedValue<oPoint> atOrigin(_drawOffset, oPoint{});
+    DrawObj(obj);
 }
 
 void PlaceObj(MathObj obj, oPoint at) {
