@@ -12,8 +12,8 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
-#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
 #include "display/comment_edit.h"
 #include "display/file_view.h"
 #include "editor/expr.h"
