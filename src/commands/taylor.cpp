@@ -9,6 +9,7 @@
 
 #include "base/error_codes.h"
 #include "commands/table_dialogs.h"
+#include "framework/scoped_value.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
@@ -52,18 +53,10 @@ bool HoldsDerivativeIn(MathObj e, MathObj x) {
 
 // d/dx f, simplified once without re-simplification. Consumes f.
 MathObj TaylorDerivative(MathObj f, MathObj x) {
-    const bool saved = _autoReSimplify;
-    _autoReSimplify = false;
-    try {
-        MathObj request = BuildNode(
-            NewProductObj, OwnNew(NewDerivOpObj(DupObj(x), DERIV_KIND_DERIVATIVE)), OwnNew(f));
-        MathObj result = SimpOne(request);
-        _autoReSimplify = saved;
-        return result;
-    } catch (...) {
-        _autoReSimplify = saved;
-        throw;
-    }
+    const ScopedValue<bool> noReSimplify(_autoReSimplify, false);
+    MathObj request = BuildNode(NewProductObj,
+                                OwnNew(NewDerivOpObj(DupObj(x), DERIV_KIND_DERIVATIVE)), OwnNew(f));
+    return SimpOne(request);
 }
 
 // The point's value: a's value, or 0.

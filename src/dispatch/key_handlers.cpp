@@ -64,12 +64,7 @@ TypeTable<KeyHandler> BuildKeyHandlers() {
         .set({OBJ_PATTERN}, &KeyOnWildcard)
         .set({OBJ_PRODUCT, OBJ_SUM, OBJ_LIST}, &KeyOnNary)
         .set({OBJ_MATRIX}, &KeyOnMatrix)
-        .set({OBJ_STATEMENT,   OBJ_PAGE_BREAK, OBJ_CONCLUSION,   OBJ_SURFACE, OBJ_VECTOR_FIELD,
-              OBJ_GRAPH_2D,    OBJ_RULE,       OBJ_INDEPENDENCE, OBJ_CURVE,   OBJ_NOTEBOOK_ROOT,
-              OBJ_VALUE_TABLE, OBJ_CONTOUR,    OBJ_PICTURE,      OBJ_COMMENT, OBJ_GRID_LINES,
-              OBJ_POINT_SET,   OBJ_SUB_THEORY, OBJ_DECLARATION,  OBJ_AXES,    OBJ_TITLE_TAG,
-              OBJ_GRAPH_3D},
-             &KeyOnRow);
+        .set(ROW_TYPES, &KeyOnRow);
     return table;
 }
 

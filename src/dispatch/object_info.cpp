@@ -11,6 +11,7 @@
 #include "display/draw.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "framework/scoped_value.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
@@ -32,6 +33,17 @@ namespace qv {
 InfoState _infoState;
 
 namespace {
+
+// Empties the information pages' state on the way out of the command.
+class InfoStateReset {
+public:
+    InfoStateReset() = default;
+    ~InfoStateReset() { _infoState = InfoState{}; }
+    InfoStateReset(const InfoStateReset&) = delete;
+    InfoStateReset& operator=(const InfoStateReset&) = delete;
+    InfoStateReset(InfoStateReset&&) = delete;
+    InfoStateReset& operator=(InfoStateReset&&) = delete;
+};
 
 static_assert(INFO_VAR_ENTRIES - 1 <= INFO_OBJECTS && INFO_CONTIG_ENTRIES <= INFO_OBJECTS,
               "a page's items show every entry of its list");
@@ -375,30 +387,24 @@ void ObjectInfoCommand() {
         xThrowError(BadGetInfoError);
     }
     // The dialog object belongs to whoever shows a dialog; it comes back afterwards.
-    const MathObj previousDialogObj = _dialogObj;
-    try {
-        for (const SelRec& entry : list) {
-            if (entry.obj == nullptr) {
-                break;
-            }
-            if (!IsLiveObj(entry.obj)) {
-                continue;
-            }
-            FillInfoState(entry.obj);
-            _dialogObj = _infoState.object;
-            InfoRecord record;
-            const int32_t result = RunGetInfoDialog(record);
-            if (result == INFO_MORE && !_infoState.moreDisabled) {
-                RunMorePage(_infoState.object);
-            }
+    // The pages' state is emptied when the dialogs are done, however they end.
+    const InfoStateReset reset;
+    const ScopedValue previousDialogObj(_dialogObj);
+    for (const SelRec& entry : list) {
+        if (entry.obj == nullptr) {
+            break;
         }
-    } catch (...) {
-        _dialogObj = previousDialogObj;
-        _infoState = InfoState{};
-        throw;
+        if (!IsLiveObj(entry.obj)) {
+            continue;
+        }
+        FillInfoState(entry.obj);
+        _dialogObj = _infoState.object;
+        InfoRecord record;
+        const int32_t result = RunGetInfoDialog(record);
+        if (result == INFO_MORE && !_infoState.moreDisabled) {
+            RunMorePage(_infoState.object);
+        }
     }
-    _dialogObj = previousDialogObj;
-    _infoState = InfoState{};
 }
 
 } // namespace qv

@@ -27,6 +27,7 @@
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "notebook/comment_rows.h"
 #include "notebook/edit_modes.h"
@@ -47,8 +48,8 @@ namespace qv {
 
 namespace {
 
-// Record letters of rows, as Copy writes them.
-constexpr std::string_view ROW_RECORD_LETTERS = "ABCDFGHILNOPQRSTVXYZ";
+// Record letters of rows, as Copy writes them: the row types but the notebook's own root.
+constexpr TypeSet ROW_RECORD_LETTERS = ROW_TYPES.without(OBJ_NOTEBOOK_ROOT);
 
 using RowSet = std::unordered_set<MathObj>;
 
@@ -323,8 +324,7 @@ bool PasteText(int32_t flags) {
 } // namespace
 
 bool IsRowText(std::string_view text) {
-    return text.size() >= 2 && text[0] == '~' &&
-           ROW_RECORD_LETTERS.find(text[1]) != std::string_view::npos;
+    return text.size() >= 2 && text[0] == '~' && ROW_RECORD_LETTERS.contains(text[1]);
 }
 
 void PasteClipboard() {

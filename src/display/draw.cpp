@@ -11,9 +11,11 @@
 #include "display/needs_parens.h"
 #include "display/notebook_fonts.h"
 #include "display/port_scope.h"
+#include "editor/fence_kind.h"
 #include "editor/layout.h"
 #include "editor/templates.h"
 #include "framework/graph_port.h"
+#include "framework/scoped_value.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -179,15 +181,8 @@ void DrawObj(MathObj obj) {
 
 void DrawObjAtOrigin(MathObj obj) {
     const DrawStateScope state;
-    const oPoint saved = _drawOffset;
-    _drawOffset = oPoint{};
-    try {
-        DrawObj(obj);
-    } catch (...) {
-        _drawOffset = saved;
-        throw;
-    }
-    _drawOffset = saved;
+    const ScopedValue<oPoint> atOrigin(_drawOffset, oPoint{});
+    DrawObj(obj);
 }
 
 void PlaceObj(MathObj obj, oPoint at) {
@@ -278,8 +273,9 @@ void DrawChildParens(MathObj parent, MathObj child) {
     const oZone box = AbsoluteBox();
     if (c >= TALL_PAREN_WIDTH) {
         // Tall children get the editor's fence glyphs at the size of the child's level.
-        static constexpr std::array<int32_t, PAREN_STYLES> FENCE_KIND = {1, 7, 2};
-        const int32_t kind = FENCE_KIND[static_cast<size_t>(style)];
+        static constexpr std::array<FenceKind, PAREN_STYLES> FENCE_KIND = {
+            FenceKind::PARENTHESES, FenceKind::SQUARE_BRACKETS, FenceKind::BRACES};
+        const auto kind = static_cast<int32_t>(FENCE_KIND[static_cast<size_t>(style)]);
         const int32_t size = FontPx(ObjSizeLevel(child));
         const DrawStateSaver saved;
         _editPort = _curPort;

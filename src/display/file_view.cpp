@@ -21,6 +21,7 @@
 #include "display/selection_hilite.h"
 #include "framework/file_lock.h"
 #include "framework/owned.h"
+#include "framework/undo_on_throw.h"
 #include "gen/rids.h"
 #include "math/row_horizon.h"
 #include "math/store.h"
@@ -147,15 +148,16 @@ void MakeFront(FileView& view) {
 FileView::FileView(Notebook* shown, const char* title, const oZone* bounds) {
     shown->addView(this);
     notebook = shown;
-    try {
+    {
+        // A view whose window cannot be made is no view of the notebook's.
+        const UndoOnThrow unlist([this] {
+            notebook->views[static_cast<size_t>(--notebook->viewCount)] = nullptr;
+            notebook = nullptr;
+        });
         // A view that goes into a browser's window gets an embedded window.
         const uint8_t flags =
             xAdoptionPending() ? FILE_WINDOW_FLAGS | oEmbeddedWin : FILE_WINDOW_FLAGS;
         oScrollPane::newScrollingWindow(this, title, bounds, flags);
-    } catch (...) {
-        notebook->views[static_cast<size_t>(--notebook->viewCount)] = nullptr;
-        notebook = nullptr;
-        throw;
     }
     pageBreakState = 0;
     nextFileView = _fileViewList;

@@ -10,6 +10,7 @@
 #include "display/needs_parens.h"
 #include "editor/build.h"
 #include "editor/expr.h"
+#include "editor/fence_kind.h"
 #include "editor/matrix.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
@@ -449,12 +450,7 @@ const TypeTable<Converter>& ConverterTable() {
             .set({OBJ_INDEX_PRODUCT}, &ConvertIndexProduct)
             .set({OBJ_LIMIT}, &ConvertLimit)
             .set({OBJ_MATRIX}, &ConvertMatrix)
-            .set({OBJ_STATEMENT,   OBJ_PAGE_BREAK, OBJ_CONCLUSION,   OBJ_SURFACE, OBJ_VECTOR_FIELD,
-                  OBJ_GRAPH_2D,    OBJ_RULE,       OBJ_INDEPENDENCE, OBJ_CURVE,   OBJ_NOTEBOOK_ROOT,
-                  OBJ_VALUE_TABLE, OBJ_CONTOUR,    OBJ_PICTURE,      OBJ_COMMENT, OBJ_GRID_LINES,
-                  OBJ_POINT_SET,   OBJ_SUB_THEORY, OBJ_DECLARATION,  OBJ_AXES,    OBJ_TITLE_TAG,
-                  OBJ_GRAPH_3D},
-                 &ConvertRow);
+            .set(ROW_TYPES, &ConvertRow);
     return table;
 }
 

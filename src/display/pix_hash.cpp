@@ -11,6 +11,7 @@
 #include "display/draw.h"
 #include "framework/graph_port.h"
 #include "framework/pixel_format.h"
+#include "framework/undo_on_throw.h"
 #include "x11/graphics.h"
 #include "x11/pixmap.h"
 
@@ -246,18 +247,18 @@ void PixHashDraw(MathObj obj, const oZone& box, const std::function<void()>& dra
     if (!PixHashBeginDraw(obj, box, PIX_DEFAULT_FORMAT)) {
         return;
     }
-    try {
-        draw();
-    } catch (...) {
+    {
         // A picture left half drawn is thrown away and the port the row was drawn to
         // becomes current again.
-        if (drawing.picture != nullptr) {
-            PixDraw d = std::move(drawing);
-            drawing = PixDraw{};
-            _curPort = d.pane;
-            RestoreDrawState(d);
-        }
-        throw;
+        const UndoOnThrow dropHalfDrawn([] {
+            if (drawing.picture != nullptr) {
+                PixDraw d = std::move(drawing);
+                drawing = PixDraw{};
+                _curPort = d.pane;
+                RestoreDrawState(d);
+            }
+        });
+        draw();
     }
     PixHashEndDraw();
 }

@@ -193,12 +193,7 @@ constexpr TypeTable<HiliteHandler> MakeHiliteTable() {
         .set({OBJ_NAME, OBJ_PATTERN}, &HiliteName)
         .set({OBJ_PLACEHOLDER}, &HilitePlaceholder)
         .set({OBJ_MATRIX}, &HiliteMatrix)
-        .set({OBJ_STATEMENT,   OBJ_PAGE_BREAK, OBJ_CONCLUSION,   OBJ_SURFACE, OBJ_VECTOR_FIELD,
-              OBJ_GRAPH_2D,    OBJ_RULE,       OBJ_INDEPENDENCE, OBJ_CURVE,   OBJ_NOTEBOOK_ROOT,
-              OBJ_VALUE_TABLE, OBJ_CONTOUR,    OBJ_PICTURE,      OBJ_COMMENT, OBJ_GRID_LINES,
-              OBJ_POINT_SET,   OBJ_SUB_THEORY, OBJ_DECLARATION,  OBJ_AXES,    OBJ_TITLE_TAG,
-              OBJ_GRAPH_3D},
-             &HiliteRowGroup);
+        .set(ROW_TYPES, &HiliteRowGroup);
     return table;
 }
 

@@ -1,6 +1,7 @@
 #include "editor/build.h"
 
 #include "base/assert_log.h"
+#include "editor/fence_kind.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
 
@@ -13,8 +14,8 @@ int32_t _fenceCycle = 0;
 namespace {
 
 constexpr int32_t FENCE_CYCLE_TOP = 2;
-constexpr int32_t FENCE_BRACES = 0x22;
-constexpr int32_t FENCE_BRACKETS = 0x77;
+constexpr int32_t FENCE_BRACES = FenceOptionWord(FenceKind::BRACES);
+constexpr int32_t FENCE_BRACKETS = FenceOptionWord(FenceKind::SQUARE_BRACKETS);
 
 TextStyle defaultStyle() {
     return tsUnchangedStyle();

@@ -12,6 +12,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "editor/expr_code.h"
+#include "editor/fence_kind.h"
 #include "editor/matrix.h"
 #include "editor/paragraph.h"
 #include "editor/templates.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/accent_kind.h"
+#include "editor/fence_kind.h"
 #include "editor/layout.h"
 #include "editor/template_geometry.h"
 #include "editor/templates.h"
@@ -153,7 +154,8 @@ eTemplateGeometry eFence::placeContents(const eSlotMetrics& metrics) const {
 }
 
 void eFence::drawDecorations() {
-    const bool vertical = (option & FENCE_VERTICAL) != 0;
+    const FenceOption fence = UnpackFenceOption(option);
+    const bool vertical = fence.vertical;
     _transposed = vertical;
     int32_t x0 = _drawRect.left;
     int32_t y0 = _drawRect.top;
@@ -167,8 +169,8 @@ void eFence::drawDecorations() {
     }
     const int32_t s = size;
     const int32_t g = eGlyphStroke(s);
-    const int32_t ko = (option >> 4) & KIND_MASK;
-    const int32_t kc = option & KIND_MASK;
+    const auto ko = static_cast<int32_t>(fence.opening);
+    const auto kc = static_cast<int32_t>(fence.closing);
     const int32_t go = eFenceGlyphWidth(hd, s, ko);
     const int32_t gc = eFenceGlyphWidth(hd, s, kc);
     eDrawFenceGlyph(zoneOf(x0 + g, y0, x0 + g + go, y1), s, ko, 0);

@@ -4,13 +4,13 @@
 #include <array>
 
 #include "editor/accent_kind.h"
+#include "editor/fence_kind.h"
 
 namespace qv {
 
 namespace {
 
 constexpr int32_t OPTION_BYTE = 0xFF;
-constexpr int32_t FENCE_VERTICAL_BIT = 0x100;
 constexpr int32_t GEOMETRY_KIND_MASK = 0xF;
 
 eChildMetrics slot(const eSlotMetrics& c, int32_t k) {
@@ -66,10 +66,11 @@ eTemplateGeometry eFenceGeometry(const eSlotMetrics& c, int32_t option) {
     eTemplateGeometry g = sized(c);
     const eChildMetrics m = slot(c, 0);
     const int32_t s = g.size;
-    const int32_t ko = (option >> 4) & GEOMETRY_KIND_MASK;
-    const int32_t kc = option & GEOMETRY_KIND_MASK;
+    const FenceOption fence = UnpackFenceOption(option);
+    const auto ko = static_cast<int32_t>(fence.opening);
+    const auto kc = static_cast<int32_t>(fence.closing);
     const int32_t gap = eGlyphStroke(s);
-    if ((option & FENCE_VERTICAL_BIT) == 0) {
+    if (!fence.vertical) {
         g.referenceLine = std::max(s / 2, m.referenceLine);
         g.height = g.referenceLine + std::max(s / 2, m.depth());
         const int32_t go = eFenceGlyphWidth(g.height, s, ko);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/assert_log.h"
+#include "editor/fence_kind.h"
 #include "editor/matrix.h"
 #include "editor/text_items.h"
 #include "x11/process_services.h"

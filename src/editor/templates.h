@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "editor/expr.h"
+#include "editor/fence_kind.h"
 #include "framework/zone.h"
 
 namespace qv {
@@ -28,9 +29,6 @@ constexpr int32_t ROOT_OPTION = 3;
 constexpr int32_t OVERSTRIKE_OPTION = 4;
 constexpr int32_t FRACTION_INLINE = 5;
 constexpr int32_t LONG_DIVISION_OPTION = 8;
-
-constexpr int32_t FENCE_VERTICAL = 0x100;
-constexpr int32_t FENCE_PARENTHESES = 0x11;
 
 // Script options.
 constexpr int32_t SCRIPT_PRE = 0x1;

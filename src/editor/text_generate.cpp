@@ -11,6 +11,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "editor/expr.h"
+#include "editor/fence_kind.h"
 #include "editor/matrix.h"
 #include "editor/paragraph.h"
 #include "editor/templates.h"

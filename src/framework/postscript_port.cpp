@@ -12,6 +12,7 @@
 #include "framework/quarter_turn.h"
 #include "framework/stream.h"
 #include "framework/thin_outlines.h"
+#include "framework/undo_on_throw.h"
 
 namespace qv {
 
@@ -349,13 +350,9 @@ oPostScriptPort::oPostScriptPort(oOStream& out, const oZone& page, const oPoint*
     originY = -pageBox.top;
     oZoneOffset(pageBox, -pageBox.left, -pageBox.top);
     _psPortOpen = true;
-    try {
-        writeHeader(translate);
-    } catch (...) {
-        // An abort while the header is written leaves no port behind.
-        _psPortOpen = false;
-        throw;
-    }
+    // An abort while the header is written leaves no port behind.
+    const UndoOnThrow closed([] { _psPortOpen = false; });
+    writeHeader(translate);
 }
 
 oPostScriptPort::~oPostScriptPort() {

@@ -20,6 +20,7 @@
 #include "display/pix_hash.h"
 #include "framework/graph_port.h"
 #include "framework/pixel_format.h"
+#include "framework/undo_on_throw.h"
 #include "gen/rids.h"
 #include "graph/graph_controls.h"
 #include "graph/graph_draw.h"
@@ -574,15 +575,14 @@ double AnimationValue() {
 }
 
 void RunAnimation(MathObj graph) {
-    try {
-        ErrorFrame frame;
-        BeginAnimation(graph);
-    } catch (const QvError&) {
+    // An animation that cannot start leaves none behind, and its graph is drawn again.
+    const UndoOnThrow unset([graph] {
         anim.graph = nullptr;
         anim.variable = nullptr;
         InvalObjRect(graph);
-        throw;
-    }
+    });
+    const ErrorFrame frame;
+    BeginAnimation(graph);
 }
 
 void StopAnimation() {

@@ -10,6 +10,7 @@
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
 #include "framework/graph_port.h"
+#include "framework/scoped_value.h"
 #include "graph/curve_draw.h"
 #include "graph/curve_trace.h"
 #include "graph/plot_coords.h"
@@ -109,26 +110,16 @@ void DrawAxisName(MathObj label, const TickPlace& p, bool other) {
     const int32_t nx = other ? -p.nx : p.nx;
     const int32_t ny = other ? -p.ny : p.ny;
     const OwnedObj copy(DupObj(label));
-    const auto saved = _dispMetrics;
-    const oZone savedUpdate = _updateBox;
-    const oPoint savedOffset = _drawOffset;
-    try {
-        ResizeObj(copy.get(), 0);
-        const ObjBlock& b = Blk(copy.get());
-        oZone z{0, 0, b.box[BOX_RIGHT] - b.box[BOX_LEFT], b.box[BOX_BOTTOM] - b.box[BOX_TOP], 0, 0};
-        AlignBox(z, p.x + 4 * s * nx, p.y + 4 * s * ny, -nx / 3, -ny / 3);
-        OffsetObj(copy.get(), z.left - b.box[BOX_LEFT], z.top - b.box[BOX_TOP]);
-        _updateBox = _curPort->bounds;
-        DrawObjAtOrigin(copy.get());
-    } catch (...) {
-        _dispMetrics = saved;
-        _updateBox = savedUpdate;
-        _drawOffset = savedOffset;
-        throw;
-    }
-    _dispMetrics = saved;
-    _updateBox = savedUpdate;
-    _drawOffset = savedOffset;
+    const ScopedValue metrics(_dispMetrics);
+    const ScopedValue update(_updateBox);
+    const ScopedValue offset(_drawOffset);
+    ResizeObj(copy.get(), 0);
+    const ObjBlock& b = Blk(copy.get());
+    oZone z{0, 0, b.box[BOX_RIGHT] - b.box[BOX_LEFT], b.box[BOX_BOTTOM] - b.box[BOX_TOP], 0, 0};
+    AlignBox(z, p.x + 4 * s * nx, p.y + 4 * s * ny, -nx / 3, -ny / 3);
+    OffsetObj(copy.get(), z.left - b.box[BOX_LEFT], z.top - b.box[BOX_TOP]);
+    _updateBox = _curPort->bounds;
+    DrawObjAtOrigin(copy.get());
 }
 
 struct Unbinder {

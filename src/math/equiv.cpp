@@ -154,13 +154,13 @@ constexpr TypeTable<EquivEntry> EQUIV_TABLE =
         .set({OBJ_INT}, &EquivInt)
         .set({OBJ_REAL}, &EquivReal)
         .set({OBJ_VAR}, &EquivVariable)
-        .set({OBJ_DECLARATION}, &EquivDeclaration)
-        .set({OBJ_STATEMENT, OBJ_PAGE_BREAK, OBJ_CONCLUSION, OBJ_RULE, OBJ_INDEPENDENCE,
-              OBJ_NOTEBOOK_ROOT, OBJ_VALUE_TABLE, OBJ_PICTURE, OBJ_COMMENT, OBJ_SUB_THEORY},
-             &EquivRow)
+        // Every row compares as a row, but for graph rows and plot elements, which compare
+        // their settings too, and declarations, which compare their own way.
+        .set(ROW_TYPES, &EquivRow)
         .set({OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_GRAPH_2D, OBJ_CURVE, OBJ_CONTOUR, OBJ_GRID_LINES,
               OBJ_POINT_SET, OBJ_AXES, OBJ_TITLE_TAG, OBJ_GRAPH_3D},
-             &EquivGraphRow);
+             &EquivGraphRow)
+        .set({OBJ_DECLARATION}, &EquivDeclaration);
 
 MathObj SkipParens(MathObj obj) {
     while (obj != nullptr && ObjType(obj) == OBJ_PAREN && SubObjCount(obj) == 1 &&

@@ -7,7 +7,8 @@
 //
 // QV_OBJ_TYPES(X) calls X(name, character, class bits, flags, precedence) once per type;
 // the last three arguments use the short names defined in types.cpp and are only read
-// there.
+// there. The list is the expression nodes (QV_EXPR_TYPES) followed by the notebook rows
+// (QV_ROW_TYPES), so the set of row types is taken from the same lines.
 
 namespace qv {
 
@@ -18,8 +19,9 @@ constexpr char OBJ_FIRSTTYPE = OBJ_NO_TYPE;
 constexpr char OBJ_LASTTYPE = '~';
 
 // clang-format off
-#define QV_OBJ_TYPES(X)                                                                     \
-    /* Expression nodes. */                                                                \
+#define QV_OBJ_TYPES(X) QV_EXPR_TYPES(X) QV_ROW_TYPES(X)
+
+#define QV_EXPR_TYPES(X)                                                                    \
     X(OBJ_FACTORIAL,        '!',  EXPR | CLASS_UNARY,   0,                 80)              \
     X(OBJ_NTH_ROOT,         '$',  0,                    0,                 100)             \
     X(OBJ_SQRT,             '%',  EXPR | CLASS_UNARY,   0,                 100)             \
@@ -58,8 +60,9 @@ constexpr char OBJ_LASTTYPE = '~';
     X(OBJ_VAR,              'v',  EXPR | CLASS_LEAF,    0,                 100)             \
     X(OBJ_INDEX_PRODUCT,    'x',  EXPR | CLASS_TERNARY, 0,                 35)              \
     X(OBJ_PIECEWISE,        '{',  EXPR | CLASS_UNARY,   0,                 35)              \
-    X(OBJ_ABS,              '|',  EXPR | CLASS_UNARY,   0,                 100)             \
-    /* Notebook rows. */                                                                   \
+    X(OBJ_ABS,              '|',  EXPR | CLASS_UNARY,   0,                 100)
+
+#define QV_ROW_TYPES(X)                                                                     \
     X(OBJ_STATEMENT,        'A',  ROW,                  PIC_ROW,           NO_PRECEDENCE)   \
     X(OBJ_PAGE_BREAK,       'B',  ROW,                  0,                 NO_PRECEDENCE)   \
     X(OBJ_CONCLUSION,       'C',  ROW,                  PIC_ROW,           NO_PRECEDENCE)   \

@@ -43,6 +43,15 @@ public:
         const size_t i = Offset(type);
         return ((words_[i / WORD_BITS] >> (i % WORD_BITS)) & 1U) != 0;
     }
+    // The set but the one type.
+    [[nodiscard]] constexpr TypeSet without(char type) const noexcept {
+        TypeSet rest = *this;
+        if (IsTypeInRange(type)) {
+            const size_t i = Offset(type);
+            rest.words_[i / WORD_BITS] &= ~(uint64_t{1} << (i % WORD_BITS));
+        }
+        return rest;
+    }
     [[nodiscard]] constexpr TypeSet operator|(const TypeSet& other) const noexcept {
         TypeSet both = *this;
         for (size_t w = 0; w < WORDS; ++w) {
@@ -79,6 +88,11 @@ inline constexpr TypeSet STRUCTURED_EXPR_TYPES{
     OBJ_LESS_EQUAL, OBJ_NOT_EQUAL, OBJ_GREATER_EQUAL, OBJ_POWER,     OBJ_SUBSCRIPT, OBJ_PATTERN,
     OBJ_CONJUGATE,  OBJ_CROSS,     OBJ_DOT,           OBJ_RESERVED,  OBJ_INTEGRAL,  OBJ_LIMIT,
     OBJ_DERIV_OP,   OBJ_SUMMATION, OBJ_INDEX_PRODUCT, OBJ_PIECEWISE, OBJ_ABS};
+
+// Every notebook row type, from the rows' part of the one list of types.
+#define QV_ROW_TYPE_CHARACTER(name, character, classBits, flags, precedence) name,
+inline constexpr TypeSet ROW_TYPES{QV_ROW_TYPES(QV_ROW_TYPE_CHARACTER)};
+#undef QV_ROW_TYPE_CHARACTER
 
 // One entry per type character; see the top of this file.
 template <class Entry>

@@ -16,6 +16,7 @@
 #include "framework/file_lock.h"
 #include "framework/file_stream.h"
 #include "framework/memory_stream.h"
+#include "framework/scoped_value.h"
 #include "framework/stream.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
@@ -707,23 +708,21 @@ void WriteNotebookHeader(const WindowFields* window, Notebook& notebook) {
     Out().printf("~v%s %d\n", VersionText().c_str(), NeededFileVersion(notebook));
     WriteWindowRecord(window);
     std::unique_ptr<EnkryptStream> lock;
-    if (notebook.lockKey != 0) {
-        Out().printf("~k%d ?\n", notebook.lockKey);
-        lock = std::make_unique<EnkryptStream>(plain, notebook.lockKey);
-        _textOutStream = lock.get();
-    }
-    try {
+    {
+        // The lock's stream goes with this scope: the plain stream is the output again after.
+        const ScopedValue<oOStream*> lockedOut(_textOutStream, &plain);
+        if (notebook.lockKey != 0) {
+            Out().printf("~k%d ?\n", notebook.lockKey);
+            lock = std::make_unique<EnkryptStream>(plain, notebook.lockKey);
+            _textOutStream = lock.get();
+        }
         WriteSettingsRecord(Out(), notebook.settings);
         SetBreakMark();
         WriteAlone(notebook.root);
         if (lock != nullptr) {
             Out().puts("~k0 ?\n");
         }
-    } catch (...) {
-        _textOutStream = &plain;
-        throw;
     }
-    _textOutStream = &plain;
     Out().puts("~e\n");
 }
 

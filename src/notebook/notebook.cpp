@@ -5,6 +5,7 @@
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "framework/owned.h"
+#include "framework/scoped_value.h"
 #include "math/current_notebook.h"
 #include "math/graph_work.h"
 #include "math/integration.h"
@@ -150,15 +151,8 @@ bool Notebook::idle() {
 }
 
 bool Notebook::idleReManip() {
-    _reComputeRunning = true;
-    try {
-        const bool more = ReComputeStep(*this);
-        _reComputeRunning = false;
-        return more;
-    } catch (...) {
-        _reComputeRunning = false;
-        throw;
-    }
+    const ScopedValue<bool> running(_reComputeRunning, true);
+    return ReComputeStep(*this);
 }
 
 bool Notebook::idleDrawGraphs() {

@@ -11,6 +11,7 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/scoped_value.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
@@ -557,24 +558,20 @@ CalcDims VariableDims(MathObj obj) {
 
 // Evaluates obj above the current entries, which it leaves as they were.
 CalcDims TrialDims(MathObj obj) {
-    uint8_t* top = _calcStackTop;
-    CalcDims dims;
+    const ScopedValue<uint8_t*> top(_calcStackTop);
     try {
         const ErrorFrame frame;
         Calc(obj);
         const EntryShape shape = EntryShapeOf(_calcStackTop);
-        dims = shape.levels == 0   ? ScalarDims()
+        return shape.levels == 0   ? ScalarDims()
                : shape.levels == 1 ? CalcDims{shape.first, 0}
                                    : CalcDims{shape.first, shape.second};
     } catch (const QvError& e) {
-        _calcStackTop = top;
         if (e.code == oUserInterruptError) {
             throw;
         }
-        dims = {};
     }
-    _calcStackTop = top;
-    return dims;
+    return {};
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "base/abort_poll.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/scoped_value.h"
 #include "math/engine_settings.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
@@ -210,17 +211,10 @@ ComplexValue AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, doub
     ctx.transform = transform;
     ctx.evaluations = 0;
     {
-        const bool saved = _estimateFromBounds;
-        _estimateFromBounds = true;
-        try {
-            CalcVarValue(ctx.variable);
-        } catch (...) {
-            _estimateFromBounds = saved;
-            throw;
-        }
-        _estimateFromBounds = saved;
-        ctx.differential = PopReal();
+        const ScopedValue<bool> fromBounds(_estimateFromBounds, true);
+        CalcVarValue(ctx.variable);
     }
+    ctx.differential = PopReal();
     if (transform) {
         a = Inverse(a);
         b = Inverse(b);

@@ -10,6 +10,7 @@
 #include "base/assert_log.h"
 #include "base/trampoline.h"
 #include "framework/owned.h"
+#include "framework/scoped_value.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
 #include "x11/input.h"
@@ -75,15 +76,8 @@ void xCallItemHandler(int32_t rid, int32_t message) {
         return;
     }
     // Handlers may open dialogs whose items are handled in turn.
-    const int32_t outer = handledItemRid;
-    handledItemRid = rid;
-    try {
-        record->extra.handler(message);
-    } catch (...) {
-        handledItemRid = outer;
-        throw;
-    }
-    handledItemRid = outer;
+    const ScopedValue<int32_t> handled(handledItemRid, rid);
+    record->extra.handler(message);
 }
 
 int32_t xHandledItemRid() {

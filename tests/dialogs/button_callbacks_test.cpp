@@ -2,23 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/button_results.h"
 #include "x11/dialog.h"
 
 namespace qv {
 namespace {
 
-using Callback = void (*)(_WidgetRec*, void*, void*);
-
-// What a callback leaves in _dialogResult, started from -1, outside and inside a modal
-// dialog; -1 means "unchanged".
-struct Case {
-    const char* name = nullptr;
-    Callback callback = nullptr;
-    int32_t outside = -1;
-    int32_t inside = -1;
-};
-
-constexpr Case CASES[] = {
+constexpr test::ButtonCase CASES[] = {
     {"replace", &xReplaceFiledlgItem_1_5a968CB, 1, 1},
     {"keep", &xReplaceFiledlgItem_2_50290CB, 0, 0},
     {"error OK", &xErrordlgItem_1_5a9f547bCB, 1, 1},
@@ -41,26 +31,10 @@ constexpr Case CASES[] = {
     {"language cancel", &ChangeLanguageCancelCB, 0, 0},
 };
 
-class DialogState : public ::testing::Test {
-protected:
-    void TearDown() override {
-        _inModalDialog = false;
-        _dialogResult = DIALOG_RUNNING;
-    }
-};
+class DialogState : public test::DialogStateTest {};
 
 TEST_F(DialogState, ButtonCallbacksSetTheirResults) {
-    for (const Case& c : CASES) {
-        SCOPED_TRACE(c.name);
-        _inModalDialog = false;
-        _dialogResult = DIALOG_RUNNING;
-        c.callback(nullptr, nullptr, nullptr);
-        EXPECT_EQ(_dialogResult, c.outside);
-        _inModalDialog = true;
-        _dialogResult = DIALOG_RUNNING;
-        c.callback(nullptr, nullptr, nullptr);
-        EXPECT_EQ(_dialogResult, c.inside);
-    }
+    test::ExpectButtonResults(CASES);
 }
 
 TEST_F(DialogState, InertCallbackAnswersWhetherADialogRuns) {

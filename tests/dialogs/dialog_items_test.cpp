@@ -10,6 +10,7 @@
 #include "framework/graph_port.h"
 #include "gen/rids.h"
 #include "support/expr_text.h"
+#include "support/scripted_pane.h"
 #include "x11/dialog.h"
 #include "x11/dialog_item.h"
 #include "x11/pane.h"
@@ -17,38 +18,13 @@
 namespace qv {
 namespace {
 
-// A pressed item: the pointer takes the scripted positions while the button is held, then is
-// released at `release`. Counts the inversions of its area.
-class PressedItem final : public oPane {
-public:
-    explicit PressedItem(std::vector<oPoint> moves = {}, oPoint release = {5, 5})
-        : moves(std::move(moves))
-        , release(release) {
-        bounds = oZone{0, 0, 40, 20, 0, 0};
-    }
-    int32_t trackDrag(const DragCallback& move, const DragEndCallback& end,
-                      const DragCallback& /*feedback*/) override {
-        for (const oPoint p : moves) {
-            move(p);
-        }
-        return end(release);
-    }
-    void paintPolygon(std::span<const oPoint> /*points*/, const oColor* /*fill*/, TransferMode mode,
-                      int32_t /*lineWidth*/, int32_t /*shape*/) override {
-        inversions += mode == TransferMode::TM_INVERT ? 1 : 0;
-    }
-    std::vector<oPoint> moves;
-    oPoint release;
-    int32_t inversions = 0;
-};
-
 // The dialog's answer after a press on the item, and whether the item was left inverted.
 struct Press {
     int32_t result = DIALOG_RUNNING;
     bool highlighted = false;
 };
 
-Press PressItem(const ChoiceItem& item, PressedItem pane = PressedItem()) {
+Press PressItem(const ChoiceItem& item, test::ScriptedPane pane = test::ScriptedPane({}, {5, 5})) {
     _dialogResult = DIALOG_RUNNING;
     ChoiceItemMessage(item, pane, ItemHit);
     return Press{_dialogResult, pane.inversions % 2 != 0};
@@ -135,10 +111,10 @@ TEST_F(DialogItems, AReleaseOutsideTheItemLeavesTheDialogRunningAndUnhighlighted
     const DialogObjScope shown(obj(0));
     const DialogDataScope scope(nullptr, rid_MorePdefInfoDialog);
     const ChoiceItem name{rid_MorePdefInfoDialog, ChoiceKind::DIALOG_OBJECT, 1};
-    const Press out = PressItem(name, PressedItem({{5, 5}, {90, 5}}, {90, 6}));
+    const Press out = PressItem(name, test::ScriptedPane({{5, 5}, {90, 5}}, {90, 6}));
     EXPECT_EQ(out.result, DIALOG_RUNNING);
     EXPECT_FALSE(out.highlighted);
-    const Press back = PressItem(name, PressedItem({{90, 5}, {6, 6}}, {7, 7}));
+    const Press back = PressItem(name, test::ScriptedPane({{90, 5}, {6, 6}}, {7, 7}));
     EXPECT_EQ(back.result, 2);
     EXPECT_FALSE(back.highlighted);
 }

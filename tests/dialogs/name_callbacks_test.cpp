@@ -3,23 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/name_dialogs.h"
+#include "support/button_results.h"
 #include "x11/dialog.h"
 
 namespace qv {
 namespace {
 
-using Callback = void (*)(_WidgetRec*, void*, void*);
-
-// What a callback leaves in _dialogResult, started from -1, outside and inside a modal
-// dialog; -1 means "unchanged".
-struct NameCase {
-    const char* name = nullptr;
-    Callback callback = nullptr;
-    int32_t outside = -1;
-    int32_t inside = -1;
-};
-
-constexpr NameCase NAME_CASES[] = {
+constexpr test::ButtonCase NAME_CASES[] = {
     {"normal declare", &DeclareNormaluDefCB, 2, 2},
     {"normal stop asking", &DeclareNormaldlgItem_2CB, 3, 3},
     {"one meaning stop asking", &DeclareSpecialdlgItem_2CB, 3, 3},
@@ -42,26 +32,10 @@ constexpr NameCase NAME_CASES[] = {
     {"choose name field is inert", &ChoosePredefNameShortNameCB, -1, -1},
 };
 
-class NameCallbacks : public ::testing::Test {
-protected:
-    void TearDown() override {
-        _inModalDialog = false;
-        _dialogResult = DIALOG_RUNNING;
-    }
-};
+class NameCallbacks : public test::DialogStateTest {};
 
 TEST_F(NameCallbacks, ButtonsSetTheirResults) {
-    for (const NameCase& c : NAME_CASES) {
-        SCOPED_TRACE(c.name);
-        _inModalDialog = false;
-        _dialogResult = DIALOG_RUNNING;
-        c.callback(nullptr, nullptr, nullptr);
-        EXPECT_EQ(_dialogResult, c.outside);
-        _inModalDialog = true;
-        _dialogResult = DIALOG_RUNNING;
-        c.callback(nullptr, nullptr, nullptr);
-        EXPECT_EQ(_dialogResult, c.inside);
-    }
+    test::ExpectButtonResults(NAME_CASES);
 }
 
 // Without its menu's widget a class menu has no choice, and the record keeps its class; a

@@ -16,6 +16,8 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "math/type_table.h"
+#include "math/types.h"
 #include "notebook/comment_rows.h"
 #include "notebook/file_reader.h"
 #include "notebook/notebook.h"
@@ -486,6 +488,17 @@ TEST(PasteText, RowTextStartsWithARowRecord) {
     EXPECT_FALSE(IsRowText("~v300"));
     EXPECT_FALSE(IsRowText("x+1"));
     EXPECT_FALSE(IsRowText("~"));
+}
+
+// The record letters are the rows' type characters, taken from the one list of types: every
+// row type (and only those) but the notebook's root, which is the text itself, starts row text.
+TEST(PasteText, EveryRowTypeButTheRootIsARowRecordLetter) {
+    for (char type = OBJ_FIRSTTYPE; type <= OBJ_LASTTYPE; ++type) {
+        const bool row = (TypeClassBits(type) & CLASS_ROW) != 0;
+        EXPECT_EQ(ROW_TYPES.contains(type), row) << type;
+        EXPECT_EQ(IsRowText(std::string{'~', type} + "0\n"), row && type != OBJ_NOTEBOOK_ROOT)
+            << type;
+    }
 }
 
 } // namespace

@@ -12,11 +12,12 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
-#include "base/command_codes.h"
 #include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
 #include "display/comment_edit.h"
 #include "display/file_view.h"
 #include "editor/expr.h"
+#include "editor/fence_kind.h"
 #include "editor/templates.h"
 #include "editor/text_items.h"
 #include "math/current_notebook.h"
@@ -54,14 +55,14 @@ struct MenuItemCase {
     const char* label;
 };
 
-// A fence's option gives the bracket drawn on each side (a nibble a side): 7 square brackets,
-// 2 braces, 5 floor, 6 ceiling, 10 double vertical bars.
 const MenuItemCase COMMENT_ONLY_ITEMS[] = {
-    {"IInsFenceMenu", "IInsFence__i2", "fence", 0x77, "Square Brackets"},
-    {"IInsFenceMenu", "IInsFence__i3", "fence", 0x22, "Braces"},
-    {"IInsFenceMenu", "IInsFence__i6", "fence", 0x55, "Floor"},
-    {"IInsFenceMenu", "IInsFence__i7", "fence", 0x66, "Ceiling"},
-    {"IInsFenceMenu", "IInsFence__i8", "fence", 0xAA, "Double Bars"},
+    {"IInsFenceMenu", "IInsFence__i2", "fence", FenceOptionWord(FenceKind::SQUARE_BRACKETS),
+     "Square Brackets"},
+    {"IInsFenceMenu", "IInsFence__i3", "fence", FenceOptionWord(FenceKind::BRACES), "Braces"},
+    {"IInsFenceMenu", "IInsFence__i6", "fence", FenceOptionWord(FenceKind::FLOOR), "Floor"},
+    {"IInsFenceMenu", "IInsFence__i7", "fence", FenceOptionWord(FenceKind::CEILING), "Ceiling"},
+    {"IInsFenceMenu", "IInsFence__i8", "fence", FenceOptionWord(FenceKind::DOUBLE_VERTICAL_BAR),
+     "Double Bars"},
     {"ICommentsMenu", "IComments__i1", "script", 7, nullptr},      // the full script frame
     {"ICommentsMenu", "IComments__i4", "integral", 0x01, nullptr}, // range
     {"ICommentsMenu", "IComments__i5", "integral", 0x02, nullptr}, // range with step

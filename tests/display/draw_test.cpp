@@ -21,6 +21,7 @@
 #include "support/assertion_expectations.h"
 #include "support/expr_text.h"
 #include "support/recording_port.h"
+#include "support/scripted_pane.h"
 #include "x11/dialog.h"
 #include "x11/pane.h"
 
@@ -341,49 +342,24 @@ TEST_F(DrawTest, AMatrixAloneIsShownInItsBracketsAsInsideAnExpression) {
     EXPECT_LE(std::abs(left - (400 - right)), 2) << left << " " << right;
 }
 
-// A dialog item whose mouse is scripted: the pointer positions while the button is down,
-// then the release position. Inversions are counted as the port records them.
-class ScriptedItem final : public oPane {
-public:
-    ScriptedItem(std::vector<oPoint> moves, oPoint release)
-        : moves(std::move(moves))
-        , release(release) {
-        bounds = oZone{0, 0, 40, 20, 0, 0};
-    }
-    int32_t trackDrag(const DragCallback& move, const DragEndCallback& end,
-                      const DragCallback& /*feedback*/) override {
-        for (const oPoint p : moves) {
-            move(p);
-        }
-        return end(release);
-    }
-    void paintPolygon(std::span<const oPoint> /*points*/, const oColor* /*fill*/, TransferMode mode,
-                      int32_t /*lineWidth*/, int32_t /*shape*/) override {
-        inversions += mode == TransferMode::TM_INVERT ? 1 : 0;
-    }
-    std::vector<oPoint> moves;
-    oPoint release;
-    int32_t inversions = 0;
-};
-
 TEST_F(DrawTest, PressingADialogObjectInvertsItWhileThePointerIsOverIt) {
     const DialogItemTest always = [](int32_t) {
         return true;
     };
     // In, out, in again, released inside: shown, removed, shown, removed at the end.
-    ScriptedItem inside({{5, 5}, {60, 5}, {6, 6}}, {7, 7});
+    test::ScriptedPane inside({{5, 5}, {60, 5}, {6, 6}}, {7, 7});
     _dialogResult = DIALOG_RUNNING;
     DragDialogObj(always, inside, 3);
     EXPECT_EQ(inside.inversions, 4);
     EXPECT_EQ(_dialogResult, 4);
     // Released outside: the dialog keeps running and the item looks as before.
-    ScriptedItem outside({{5, 5}}, {80, 5});
+    test::ScriptedPane outside({{5, 5}}, {80, 5});
     _dialogResult = DIALOG_RUNNING;
     DragDialogObj(always, outside, 3);
     EXPECT_EQ(outside.inversions, 2);
     EXPECT_EQ(_dialogResult, DIALOG_RUNNING);
     // An item its test refuses does not react.
-    ScriptedItem refused({{5, 5}}, {5, 5});
+    test::ScriptedPane refused({{5, 5}}, {5, 5});
     DragDialogObj([](int32_t) { return false; }, refused, 3);
     EXPECT_EQ(refused.inversions, 0);
     EXPECT_EQ(_curPort, &port);

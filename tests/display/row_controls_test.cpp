@@ -32,6 +32,7 @@
 #include "notebook/notebook.h"
 #include "numeric/calc.h"
 #include "support/expr_text.h"
+#include "support/scripted_pane.h"
 #include "x11/dialog.h"
 #include "x11/pane.h"
 #include "x11/popup_field.h"
@@ -266,31 +267,6 @@ TEST_F(RowControlTest, AMenuColourIsUnpackedFromItsValue) {
     EXPECT_EQ(ui.picked, 0);
 }
 
-// A pane whose mouse is scripted: the positions while the button is down, then the release
-// position. Inversions are counted as the port records them.
-class ScriptedPane final : public oPane {
-public:
-    ScriptedPane(std::vector<oPoint> moves, oPoint release)
-        : moves(std::move(moves))
-        , release(release) {
-        bounds = oZone{0, 0, 200, 100, 0, 0};
-    }
-    int32_t trackDrag(const DragCallback& move, const DragEndCallback& end,
-                      const DragCallback& /*feedback*/) override {
-        for (const oPoint p : moves) {
-            move(p);
-        }
-        return end(release);
-    }
-    void paintPolygon(std::span<const oPoint> /*points*/, const oColor* /*fill*/, TransferMode mode,
-                      int32_t /*lineWidth*/, int32_t /*shape*/) override {
-        inversions += mode == TransferMode::TM_INVERT ? 1 : 0;
-    }
-    std::vector<oPoint> moves;
-    oPoint release;
-    int32_t inversions = 0;
-};
-
 struct ActionLog {
     static inline std::vector<std::pair<MathObj, oWidget*>> runs;
     static void Record(MathObj object, oWidget& pane) { runs.emplace_back(object, &pane); }
@@ -298,18 +274,19 @@ struct ActionLog {
 
 TEST_F(RowControlTest, AButtonActsOnlyWhenReleasedOverIt) {
     const oZone button{10, 10, 50, 30, 0, 0};
+    const oZone paneArea{0, 0, 200, 100, 0, 0};
     const test::ObjPtr object = test::ReadOwned("x");
     ActionLog::runs.clear();
     oGraphPort* const before = _curPort;
     // In, out, in again, released inside: shown, removed, shown, removed at the end.
-    ScriptedPane inside({{20, 20}, {80, 20}, {30, 25}}, {31, 26});
+    test::ScriptedPane inside({{20, 20}, {80, 20}, {30, 25}}, {31, 26}, paneArea);
     EXPECT_TRUE(TrackObjDrag(button, inside, &ActionLog::Record, object.get()));
     EXPECT_EQ(inside.inversions, 4);
     ASSERT_EQ(ActionLog::runs.size(), 1U);
     EXPECT_EQ(ActionLog::runs[0].first, object.get());
     EXPECT_EQ(ActionLog::runs[0].second, &inside);
     // Released outside: the button looks as before and nothing runs.
-    ScriptedPane outside({{20, 20}}, {90, 90});
+    test::ScriptedPane outside({{20, 20}}, {90, 90}, paneArea);
     EXPECT_FALSE(TrackObjDrag(button, outside, &ActionLog::Record, object.get()));
     EXPECT_EQ(outside.inversions, 2);
     EXPECT_EQ(ActionLog::runs.size(), 1U);

@@ -73,10 +73,44 @@ std::string DeclarationWords(MathObj decl) {
            (behaviour != nullptr ? behaviour : "?");
 }
 
+// The row typing into a new notebook made: its one statement, or null when there is none or
+// more than one (typing one line makes one row; a second would be a fault of its own).
+MathObj TypedRow(MathObj root) {
+    MathObj typed = nullptr;
+    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) != OBJ_STATEMENT) {
+            continue;
+        }
+        if (typed != nullptr) {
+            return nullptr;
+        }
+        typed = GetSubObj(root, i);
+    }
+    return typed;
+}
+
 class TypedNamesX11 : public test::WindowFixture {
 protected:
     // The naming questions are answered on the screen, as a user would.
     test::RealQuestions realQuestions;
+
+    // Opens a new notebook window and types `quotedKeys` (quoted for the shell) into it with
+    // the keyboard; its view, or null when no window opened.
+    static FileView* TypeIntoNewNotebook(const std::string& quotedKeys) {
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        FileView* view = _frontFileView;
+        auto* window = view != nullptr ? dynamic_cast<oWindow*>(view->parent) : nullptr;
+        if (window == nullptr) {
+            return nullptr;
+        }
+        XSetInputFocus(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), RevertToParent,
+                       CurrentTime);
+        test::pumpEvents(50);
+        Shell("xdotool type --delay 40 " + quotedKeys);
+        Settle();
+        return view;
+    }
 
     void TearDown() override {
         (void)test::EndSteps();
@@ -85,25 +119,10 @@ protected:
 };
 
 TEST_F(TypedNamesX11, SineOfPiOverTwoAsksForBothNamesAndCalculatesToOne) {
-    DoCommand(CMD_FILE_NEW);
-    Settle();
-    FileView* view = _frontFileView;
+    FileView* view = TypeIntoNewNotebook("\"sin('p/2)\"");
     ASSERT_NE(view, nullptr);
-    auto* window = dynamic_cast<oWindow*>(view->parent);
-    ASSERT_NE(window, nullptr);
-    XSetInputFocus(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), RevertToParent,
-                   CurrentTime);
-    test::pumpEvents(50);
-    Shell("xdotool type --delay 40 \"sin('p/2)\"");
-    Settle();
-    Notebook& notebook = *view->notebook;
-    MathObj root = notebook.root;
-    MathObj typed = nullptr;
-    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
-        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
-            typed = GetSubObj(root, i);
-        }
-    }
+    MathObj root = view->notebook->root;
+    MathObj typed = TypedRow(root);
     ASSERT_NE(typed, nullptr);
     // Typing asks nothing: no declaration was made.
     EXPECT_EQ(FindDecl(root, "sin"), nullptr);
@@ -146,26 +165,10 @@ TEST_F(TypedNamesX11, SineOfPiOverTwoAsksForBothNamesAndCalculatesToOne) {
 // become functions applied to x): the row is drawn as a fresh layout of the same notebook
 // draws it, not over its old boxes.
 TEST_F(TypedNamesX11, ARowDeclaredDuringACommandIsDrawnAsAFreshLayoutDrawsIt) {
-    DoCommand(CMD_FILE_NEW);
-    Settle();
-    FileView* view = _frontFileView;
+    FileView* view = TypeIntoNewNotebook("'sin(x)^2+cos(x)^2'");
     ASSERT_NE(view, nullptr);
-    auto* window = dynamic_cast<oWindow*>(view->parent);
-    ASSERT_NE(window, nullptr);
-    XSetInputFocus(xgGraph.xoDisplay, XtWindow(window->port()->drawArea()), RevertToParent,
-                   CurrentTime);
-    test::pumpEvents(50);
-    Shell("xdotool type --delay 40 'sin(x)^2+cos(x)^2'");
-    Settle();
     Notebook& notebook = *view->notebook;
-    MathObj root = notebook.root;
-    MathObj typed = nullptr;
-    for (int32_t i = FirstProp(root); i < SubObjCount(root); ++i) {
-        if (ObjType(GetSubObj(root, i)) == OBJ_STATEMENT) {
-            typed = GetSubObj(root, i);
-            break;
-        }
-    }
+    MathObj typed = TypedRow(notebook.root);
     ASSERT_NE(typed, nullptr);
     // The questions come as the user meets them, on the screen: sin, then x, then cos; the
     // notebook window is drawn between them.

@@ -7,6 +7,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "editor/build.h"
+#include "editor/fence_kind.h"
 #include "editor_fixture.h"
 #include "framework/compact_int.h"
 #include "support/alert_log.h"
@@ -63,7 +64,7 @@ TEST_F(ExprCodeTest, GoldenBlocks) {
     EXPECT_EQ(codeOfItem(word("x", times)), X_BLOCK);
     EXPECT_EQ(codeOfItem(oMake<eFraction>(plain(word("x", times)), plain(word("y", times)))),
               "]|Expr|[#b @`b___}^<2^\" Times^: ;,& x^y}]|[");
-    EXPECT_EQ(codeOfItem(oMake<eFence>(plain(word("x", times)), 0x11)),
+    EXPECT_EQ(codeOfItem(oMake<eFence>(plain(word("x", times)), FENCE_PARENTHESES)),
               "]|Expr|[#b @`b___}^<c!$1^\" Times^: ;,& x}]|[");
 }
 
@@ -409,7 +410,7 @@ TEST_F(ExprCodeTest, LinksRestoreRings) {
     auto cOwned = plain(word("c"));
     auto* c = cOwned.get();
     const ExprPtr root(plain(oMake<eFraction>(std::move(aOwned), std::move(bOwned)),
-                             oMake<eFence>(std::move(cOwned), 0x11)));
+                             oMake<eFence>(std::move(cOwned), FENCE_PARENTHESES)));
     a->linkBefore(c);
     a->linkBefore(b);
     const std::string code = codeOf(*root);

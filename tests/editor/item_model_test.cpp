@@ -4,6 +4,7 @@
 #include "base/error_stack.h"
 #include "editor/build.h"
 #include "editor/expr.h"
+#include "editor/fence_kind.h"
 #include "editor_fixture.h"
 #include "support/assertion_expectations.h"
 #include "support/bell_count.h"
@@ -112,7 +113,7 @@ TEST(ItemModel, CopyIsDeepAndDetached) {
 TEST(ItemModel, ReplaceRangeToEmptyKeepsTheSlot) {
     auto contentOwned = plain(word("a"), word("b"), word("c"));
     auto* content = contentOwned.get();
-    const ExprPtr root(plain(oMake<eFence>(std::move(contentOwned), 0x11)));
+    const ExprPtr root(plain(oMake<eFence>(std::move(contentOwned), FENCE_PARENTHESES)));
     eString* result = content->replaceRange(0, 3, 0);
     EXPECT_EQ(root->getSlot(0)->getSlot(0), result);
     EXPECT_EQ(result->parent, root->getSlot(0));
@@ -419,7 +420,8 @@ TEST(BuildInterface, AppendsTextInRunsAndFencesInCycles) {
     EXPECT_EQ(static_cast<eChar*>(built->getSlot(8))->textStyle().name(), "Symbol");
 
     // The converter steps the cycle up before each fenced content and the append steps it
-    // down: nested fences take 0x11, 0x77, 0x22 and 0x11 again from the outside in.
+    // down: nested fences take parentheses, square brackets, braces and parentheses again from
+    // the outside in.
     std::vector<int32_t> kinds;
     _fenceCycle = 0;
     std::function<OwnedItem(int)> nest = [&](int depth) -> OwnedItem {
@@ -439,7 +441,9 @@ TEST(BuildInterface, AppendsTextInRunsAndFencesInCycles) {
     const ExprPtr nested(eNewEmptyString());
     _buildString = static_cast<eSimpString*>(nested.get());
     eAppendToBuild(nest(3));
-    EXPECT_EQ(kinds, (std::vector<int32_t>{0x11, 0x22, 0x77, 0x11}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{FENCE_PARENTHESES, FenceOptionWord(FenceKind::BRACES),
+                                           FenceOptionWord(FenceKind::SQUARE_BRACKETS),
+                                           FENCE_PARENTHESES}));
     _buildString = nullptr;
 }
 

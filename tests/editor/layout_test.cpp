@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ios>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "editor/fence_kind.h"
 #include "editor/paragraph.h"
 #include "editor/ruler.h"
 #include "editor/template_geometry.h"
@@ -66,15 +68,31 @@ TEST_F(Layout, StackedFractionPlacesBarOnTheReferenceLine) {
 TEST_F(Layout, VerticalFencesSpanTheirContentOrTheSize) {
     const eChildMetrics narrow{8, 14, 11, 11, 12};
     const eChildMetrics wide{30, 14, 11, 11, 12};
-    // A brace above (0x120): as wide as the content, or s when narrower; the content goes
-    // below the glyph. Below (0x102): the content stays at the top.
-    EXPECT_EQ(eFenceGeometry({narrow}, 0x120).width, 12);
-    EXPECT_EQ(eFenceGeometry({wide}, 0x120).width, 30);
+    // A brace above: as wide as the content, or s when narrower; the content goes below the
+    // glyph. A brace below: the content stays at the top.
+    const int32_t above = FenceOptionWord({FenceKind::BRACES, FenceKind::NONE, true});
+    const int32_t below = FenceOptionWord({FenceKind::NONE, FenceKind::BRACES, true});
+    EXPECT_EQ(eFenceGeometry({narrow}, above).width, 12);
+    EXPECT_EQ(eFenceGeometry({wide}, above).width, 30);
     const int32_t brace = eFenceGlyphWidth(30, 12, 2);
     const int32_t g = 1;
-    EXPECT_EQ(eFenceGeometry({wide}, 0x120).at[0], (oPoint{0, brace + 2 * g}));
-    EXPECT_EQ(eFenceGeometry({wide}, 0x102).at[0], (oPoint{0, 2 * g}));
-    EXPECT_EQ(eFenceGeometry({wide}, 0x102).height, 14 + brace + 4 * g);
+    EXPECT_EQ(eFenceGeometry({wide}, above).at[0], (oPoint{0, brace + 2 * g}));
+    EXPECT_EQ(eFenceGeometry({wide}, below).at[0], (oPoint{0, 2 * g}));
+    EXPECT_EQ(eFenceGeometry({wide}, below).height, 14 + brace + 4 * g);
+}
+
+// The option word as files store it: the opening kind in the high nibble of the low byte, the
+// closing kind in the low nibble, bit 8 for a vertical fence; every word unpacks to what made it.
+TEST_F(Layout, FenceOptionWordsKeepTheStoredLayout) {
+    EXPECT_EQ(FENCE_PARENTHESES, 0x11);
+    EXPECT_EQ(FenceOptionWord(FenceKind::SQUARE_BRACKETS), 0x77);
+    EXPECT_EQ(FenceOptionWord({FenceKind::BRACES, FenceKind::NONE, true}), 0x120);
+    EXPECT_EQ(FenceOptionWord({FenceKind::NONE, FenceKind::DOUBLE_VERTICAL_BAR, false}), 0x0A);
+    for (int32_t word = 0; word < 0x200; ++word) {
+        EXPECT_EQ(FenceOptionWord(UnpackFenceOption(word)), word) << std::hex << word;
+    }
+    EXPECT_EQ(UnpackFenceOption(0x175),
+              (FenceOption{FenceKind::SQUARE_BRACKETS, FenceKind::FLOOR, true}));
 }
 
 TEST_F(Layout, NarrowArrowAndSpreadOverstrikeAndTallRootIndex) {

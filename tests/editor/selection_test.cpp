@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/fence_kind.h"
 #include "editor_fixture.h"
 #include "support/assertion_expectations.h"
 
@@ -67,9 +68,9 @@ TEST(SelectionTable, DroppedRecordLeavesTheOthers) {
     auto* b = bOwned.get();
     auto cOwned = plain(word("c"));
     auto* c = cOwned.get();
-    const ExprPtr root(plain(oMake<eFence>(std::move(aOwned), 0x11),
-                             oMake<eFence>(std::move(bOwned), 0x11),
-                             oMake<eFence>(std::move(cOwned), 0x11)));
+    const ExprPtr root(plain(oMake<eFence>(std::move(aOwned), FENCE_PARENTHESES),
+                             oMake<eFence>(std::move(bOwned), FENCE_PARENTHESES),
+                             oMake<eFence>(std::move(cOwned), FENCE_PARENTHESES)));
     EditScope scope(root.get());
     eAddSelection(a, 0, 1, 0, 0);
     eAddSelection(b, 0, 1, 0, 0);

@@ -97,6 +97,77 @@ class NewDeleteCheck(unittest.TestCase):
         self.assertEqual(status, 0, out)
 
 
+class CatchRestoreCheck(unittest.TestCase):
+    """A tree of one planted file: the check reads the catch blocks of src/."""
+
+    def check(self, text, relative="src/display/planted.cpp"):
+        root = tempfile.mkdtemp(prefix="check-catch-restore-")
+        self.addCleanup(shutil.rmtree, root)
+        write(root, relative, text)
+        return run_check("check_catch_restore.py", root)
+
+    def test_a_catch_restoring_by_hand_and_rethrowing_fails(self):
+        planted = {
+            "a global": "    _drawOffset = saved;\n",
+            "a member": "    this->view.state = 0;\n",
+            "through a pointer": "    *target = saved;\n",
+            "an index": "    notebook->views[--count] = nullptr;\n",
+            "a compound assignment": "    _depth -= 1;\n",
+            "a step": "    --_depth;\n",
+            "a lock's end": "    EndReadLock();\n",
+            "an unlock": "    mutex.unlock();\n",
+        }
+        for kind, statement in planted.items():
+            with self.subTest(kind):
+                status, out = self.check(
+                    "// the catch below { throw; } in a comment does not end it\n"
+                    "void Draw() {\n"
+                    "    try {\n"
+                    "        DrawObj(obj);\n"
+                    "    } catch (const QvError& e) {\n"
+                    "        const char* const why = \"}\";\n"
+                    + statement +
+                    "        throw;\n"
+                    "    }\n"
+                    "}\n")
+                self.assertEqual(status, 1, out)
+                self.assertIn("src/display/planted.cpp:5:", out)
+
+    def test_a_catch_that_handles_the_error_or_only_reports_passes(self):
+        status, out = self.check(
+            "void Draw() {\n"
+            "    try {\n"
+            "        DrawObj(obj);\n"
+            "    } catch (const QvError& e) {\n"
+            "        _failed = true;  // handled: nothing rethrown\n"
+            "    }\n"
+            "    try {\n"
+            "        DrawObj(obj);\n"
+            "    } catch (...) {\n"
+            "        const bool same = a == b;\n"
+            "        LogFailure(\"x = y\", same);\n"
+            "        if (e.code == oUserInterruptError) {\n"
+            "            throw;\n"
+            "        }\n"
+            "    }\n"
+            "    // catch (...) { _x = 1; throw; }\n"
+            "}\n")
+        self.assertEqual(status, 0, out)
+
+    def test_a_file_in_the_list_is_named_but_passes_and_no_other_does(self):
+        text = "void F() { try { G(); } catch (...) { _redrawZone = previous; throw; } }\n"
+        status, out = self.check(text, "src/x11/input.cpp")
+        self.assertEqual(status, 0, out)
+        self.assertIn("src/x11/input.cpp:1:", out)
+        status, out = self.check(text, "src/x11/other_input.cpp")
+        self.assertEqual(status, 1, out)
+
+    def test_the_sources_as_they_are_pass(self):
+        done = subprocess.run([sys.executable, os.path.join(SCRIPTS, "check_catch_restore.py")],
+                              capture_output=True, text=True, check=False)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+
 class IncludeCheck(unittest.TestCase):
     """A copy of the project's sources, which passes until something is planted in it."""
 

@@ -45,6 +45,7 @@
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/default_notebook.h"
 #include "support/expr_text.h"
 #include "support/test_paths.h"
 #include "x11/alert_dialogs.h"
@@ -318,9 +319,7 @@ void clickItem(int32_t itemRid) {
 
 // The question shows the expression it asks about, centred in its item.
 TEST_F(ModalDialogs, TheLargeResultQuestionDrawsItsExpression) {
-    Notebook notebook;
-    notebook.settings.setDefaults();
-    notebook.makeCurrent();
+    const test::CurrentDefaultNotebook current;
     struct Case {
         const char* name = nullptr;
         const char* expr = nullptr;
@@ -355,15 +354,12 @@ TEST_F(ModalDialogs, TheLargeResultQuestionDrawsItsExpression) {
         // Centred in the 380-pixel item: the ink's mean column is near its middle.
         EXPECT_NEAR(ink.meanColumn, 190, 20);
     }
-    ClearCurrentNotebook();
 }
 
 // The rule question draws the results of its page centred, one per item, pages only where
 // there is more to see, and answers the item clicked.
 TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
-    Notebook notebook;
-    notebook.settings.setDefaults();
-    notebook.makeCurrent();
+    const test::CurrentDefaultNotebook current;
     std::vector<test::ObjPtr> owned;
     TransformAmbiguityRecord record;
     owned.push_back(test::ReadOwned("(x+1)*x"));
@@ -428,7 +424,6 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
         EXPECT_EQ(RunTransformAmbiguityDialog(record), c.expected);
         EXPECT_FALSE(xInModalDialog());
     }
-    ClearCurrentNotebook();
 }
 
 TEST_F(ModalDialogs, WindowManagerCloseGivesZero) {
@@ -681,9 +676,7 @@ void CloseFromOutside() {
 // proposed, answer the button pressed with the class chosen, and keep the class proposed
 // when closed without a button.
 TEST_F(ModalDialogs, TheDeclarationQuestionsOfferTheMeaningsAndKeepTheProposalWhenClosed) {
-    Notebook notebook;
-    notebook.settings.setDefaults();
-    notebook.makeCurrent();
+    const test::CurrentDefaultNotebook current;
     test::ObjPtr name = test::ReadOwned("sin");
     struct Case {
         const char* name = nullptr;
@@ -770,15 +763,12 @@ TEST_F(ModalDialogs, TheDeclarationQuestionsOfferTheMeaningsAndKeepTheProposalWh
         EXPECT_EQ(record.kind, c.kind);
         EXPECT_FALSE(xInModalDialog());
     }
-    ClearCurrentNotebook();
 }
 
 // The proposed name is drawn in its item and a press on it accepts it; the typed name comes
 // back from the second question, cut to the field.
 TEST_F(ModalDialogs, TheNamingQuestionsDrawTheProposalAndReturnTheTypedName) {
-    Notebook notebook;
-    notebook.settings.setDefaults();
-    notebook.makeCurrent();
+    const test::CurrentDefaultNotebook current;
     PredefNameRecord record;
     record.code = PI_CODE;
     std::strcpy(record.editText.data(), "'p");
@@ -800,7 +790,6 @@ TEST_F(ModalDialogs, TheNamingQuestionsDrawTheProposalAndReturnTheTypedName) {
     });
     EXPECT_EQ(RunChoosePredefNameDialog(record), PREDEF_ACCEPT);
     EXPECT_STREQ(record.editText.data(), "'pp");
-    ClearCurrentNotebook();
 }
 
 // Declarations of plain variables for the variable lists, owned by the test.
@@ -824,9 +813,7 @@ void SetField(int32_t rid, const char* text, void (*callback)(_WidgetRec*, void*
 // The range fields keep each other consistent while the dialog runs; Cancel still copies the
 // edited fields back, and the chosen variable and complex values are read from the items.
 TEST_F(ModalDialogs, TheNewTableDialogKeepsItsRangeConsistent) {
-    Notebook notebook;
-    notebook.settings.setDefaults();
-    notebook.makeCurrent();
+    const test::CurrentDefaultNotebook current;
     test::ObjPtr function = test::ReadOwned("x^2+t");
     const TestVars vars({"t", "x"});
     NewTableRecord record;
@@ -879,13 +866,10 @@ TEST_F(ModalDialogs, TheNewTableDialogKeepsItsRangeConsistent) {
     });
     EXPECT_EQ(RunNewTableDialog(record), 1);
     EXPECT_EQ(record.selectedRow, 0);
-    ClearCurrentNotebook();
 }
 
 TEST_F(ModalDialogs, TheODEDialogsRecomputeTheirRangeAndKeepTheMethod) {
-    Notebook notebook;
-    notebook.settings.setDefaults();
-    notebook.makeCurrent();
+    const test::CurrentDefaultNotebook current;
     test::ObjPtr equation = test::ReadOwned("DOverDx(x)*y=z");
     ODEIndepRecord indep;
     indep.equation = equation.get();
@@ -925,13 +909,10 @@ TEST_F(ModalDialogs, TheODEDialogsRecomputeTheirRangeAndKeepTheMethod) {
     });
     EXPECT_EQ(RunODEDepDialog(dep), 0);
     EXPECT_STREQ(dep.startValue.data(), "2.5");
-    ClearCurrentNotebook();
 }
 
 TEST_F(ModalDialogs, TheTaylorDialogClampsItsTermsAndChoosesThePointThroughItsList) {
-    Notebook notebook;
-    notebook.settings.setDefaults();
-    notebook.makeCurrent();
+    const test::CurrentDefaultNotebook current;
     test::ObjPtr expression = test::ReadOwned("sin(x)");
     const TestVars vars({"x", "a"});
     TaylorRecord record;
@@ -969,7 +950,6 @@ TEST_F(ModalDialogs, TheTaylorDialogClampsItsTermsAndChoosesThePointThroughItsLi
     EXPECT_EQ(record.aboutValue, 1);
     EXPECT_EQ(record.evalAtRow, 1);
     EXPECT_EQ(record.varRow, 0);
-    ClearCurrentNotebook();
 }
 
 // The numbering dialog shows the record, and gives back what the user chose on OK and, as
@@ -1045,9 +1025,8 @@ struct GraphVarCase {
 // Each variable dialog shows its expression, its row labels and its lists; with one
 // dependent wanted, marking a row clears the other mark, and OK gives back the rows.
 TEST_F(ModalDialogs, TheGraphVariableDialogsShowTheirRowsAndKeepOneDependentMarked) {
-    Notebook notebook;
-    notebook.settings.setDefaults();
-    notebook.makeCurrent();
+    test::CurrentDefaultNotebook current;
+    Notebook& notebook = current.notebook;
     for (const char* name : {"x", "y", "z", "t"}) {
         (void)DeclareVar(name, CLASS_VARIABLE, notebook.root);
     }
@@ -1122,14 +1101,11 @@ TEST_F(ModalDialogs, TheGraphVariableDialogsShowTheirRowsAndKeepOneDependentMark
         }
     }
     ForgetGraphVariables();
-    ClearCurrentNotebook();
 }
 
 // The picture that marks each question is drawn in its item: a blank item has no ink.
 TEST_F(ModalDialogs, EveryQuestionPictureDrawsInItsItem) {
-    Notebook notebook;
-    notebook.settings.setDefaults();
-    notebook.makeCurrent();
+    const test::CurrentDefaultNotebook current;
     test::ObjPtr name = test::ReadOwned("sin");
     test::ObjPtr function = test::ReadOwned("x^2+t");
     const TestVars vars({"t", "x"});
@@ -1206,7 +1182,6 @@ TEST_F(ModalDialogs, EveryQuestionPictureDrawsInItsItem) {
         EXPECT_EQ(c.run(), 0);
         EXPECT_FALSE(xInModalDialog());
     }
-    ClearCurrentNotebook();
 }
 
 // The title dialog shows the proposed text, and gives back what was typed; Cancel answers 0.

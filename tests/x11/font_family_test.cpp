@@ -7,37 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "support/assertion_expectations.h"
+#include "support/listed_font_names.h"
 #include "x11/font_names.h"
 #include "x11/font_table.h"
 
 namespace qv {
 namespace {
 
-// A server whose font path lists exactly these names.
-class ListedNames final : public FontNameSource {
-public:
-    explicit ListedNames(std::vector<std::string> names)
-        : names(std::move(names)) {}
-
-    std::vector<std::string> listNames(const std::string& pattern, int32_t max) override {
-        std::vector<std::string> out;
-        for (const std::string& n : names) {
-            if (static_cast<int32_t>(out.size()) < max && xFontPatternMatches(pattern, n)) {
-                out.push_back(n);
-            }
-        }
-        return out;
-    }
-    bool listsMatch(const std::string& pattern) override { return !listNames(pattern, 1).empty(); }
-
-private:
-    std::vector<std::string> names;
-};
-
 class FontFamilies : public ::testing::Test {
 protected:
     void scan(std::vector<std::string> names) {
-        ListedNames source(std::move(names));
+        test::ListedFontNames source(std::move(names));
         ScopedSeam<FontNameSource> scoped(source);
         _globalFontFamilyList.clear();
         xScanFontFamilies();
@@ -124,7 +104,7 @@ public:
     }
     bool listsMatch(const std::string& pattern) override { return listed.listsMatch(pattern); }
 
-    ListedNames listed;
+    test::ListedFontNames listed;
     std::vector<std::string> patterns;
 };
 

@@ -6,38 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "support/fixed_metrics.h"
+#include "support/listed_font_names.h"
 #include "x11/font_family.h"
 #include "x11/font_names.h"
 #include "x11/graphics.h"
 
 namespace qv {
 namespace {
-
-// A font path listing exactly these names; it remembers every name asked about.
-class TableListedNames final : public FontNameSource {
-public:
-    explicit TableListedNames(std::vector<std::string> names)
-        : names(std::move(names)) {}
-
-    std::vector<std::string> listNames(const std::string& pattern, int32_t max) override {
-        std::vector<std::string> out;
-        for (const std::string& n : names) {
-            if (static_cast<int32_t>(out.size()) < max && xFontPatternMatches(pattern, n)) {
-                out.push_back(n);
-            }
-        }
-        return out;
-    }
-    bool listsMatch(const std::string& pattern) override {
-        asked.push_back(pattern);
-        return !listNames(pattern, 1).empty();
-    }
-
-    std::vector<std::string> asked;
-
-private:
-    std::vector<std::string> names;
-};
 
 class FontTableTest : public ::testing::Test {
 protected:
@@ -47,7 +22,7 @@ protected:
         _globalFontFamilyList.clear();
         _fontTable = FontTable{};
     }
-    void scan(TableListedNames& source) {
+    void scan(test::ListedFontNames& source) {
         ScopedSeam<FontNameSource> scoped(source);
         _globalFontFamilyList.clear();
         xScanFontFamilies();
@@ -64,7 +39,7 @@ const std::vector<std::string> TIMES_BITMAPS = {
 };
 
 TEST_F(FontTableTest, BoldItalicTimesAsksForNormalSetwidthAt100Dpi) {
-    TableListedNames source(TIMES_BITMAPS);
+    test::ListedFontNames source(TIMES_BITMAPS);
     scan(source);
     ScopedSeam<FontNameSource> scoped(source);
     xgGraph.screenDpi = 96;
@@ -81,7 +56,7 @@ TEST_F(FontTableTest, BoldItalicTimesAsksForNormalSetwidthAt100Dpi) {
 }
 
 TEST_F(FontTableTest, UnlistedSizesFallBackToTheNearestListedOne) {
-    TableListedNames source(TIMES_BITMAPS);
+    test::ListedFontNames source(TIMES_BITMAPS);
     scan(source);
     ScopedSeam<FontNameSource> scoped(source);
     xgGraph.screenDpi = 72;
@@ -112,7 +87,7 @@ TEST_F(FontTableTest, UnlistedSizesFallBackToTheNearestListedOne) {
 }
 
 TEST_F(FontTableTest, UnknownFamiliesEndAtTheNotebookFontOrTheLastResort) {
-    TableListedNames source({"-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1"});
+    test::ListedFontNames source({"-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1"});
     scan(source);
     ScopedSeam<FontNameSource> scoped(source);
     xgGraph.screenDpi = 96;
