@@ -14,14 +14,6 @@ import sys
 
 from source_text import code_only
 
-# file: reason, for the places that still restore by hand in a catch block. Each is to be
-# mended and taken out of this list; the list is to end empty.
-ALLOWED = {
-    "src/x11/input.cpp": "the expose handler's redraw zone; the file is being reworked",
-    "src/notebook/file_reader.cpp": "the reader's state around a nested read; being reworked",
-    "src/dispatch/paste_commands.cpp": "the paste's read lock; the file is being reworked",
-}
-
 CATCH = re.compile(r"\bcatch\s*\(")
 RETHROW = re.compile(r"\bthrow\s*;|\brethrow_exception\s*\(")
 # A statement that stores into something named before it: a name, perhaps reached through
@@ -87,16 +79,13 @@ def main(argv):
                         help="the source tree to check (the one holding this script by default)")
     root = parser.parse_args(argv).root
     problems = []
-    allowed = []
     for path in sorted((root / "src").rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
         relative = path.relative_to(root).as_posix()
         for line, found in problems_in(code_only(path.read_text(errors="replace"))):
             entry = f"{relative}:{line}: catch restores by hand and rethrows: {'; '.join(found)}"
-            (allowed if relative in ALLOWED else problems).append(entry)
-    for line in allowed:
-        print(f"allowed for now: {line}")
+            problems.append(entry)
     for line in problems:
         print(line)
     if problems:

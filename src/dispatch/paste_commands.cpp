@@ -18,6 +18,7 @@
 #include "editor/paragraph.h"
 #include "editor/text_items.h"
 #include "editor/text_style.h"
+#include "framework/at_scope_end.h"
 #include "framework/memory_stream.h"
 #include "framework/scoped_value.h"
 #include "graph/table_transfer.h"
@@ -109,13 +110,8 @@ void ReadPastedText(const std::string& text) {
     // text: its decoder would read the text's stream after it is gone.
     const ScopedValue<bool> locked(CurrentNotebook()->locked);
     const ScopedValue<int32_t> lockKey(CurrentNotebook()->lockKey);
-    try {
-        ReadIntoSelection();
-    } catch (...) {
-        EndReadLock();
-        throw;
-    }
-    EndReadLock();
+    const AtScopeEnd lockEnded([] { EndReadLock(); });
+    ReadIntoSelection();
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "editor/expr_code.h"
 #include "editor/paragraph.h"
 #include "editor/text_style.h"
+#include "framework/at_scope_end.h"
 #include "framework/memory_stream.h"
 #include "framework/scoped_value.h"
 #include "framework/stream.h"
@@ -1577,20 +1578,15 @@ private:
 };
 
 void ReadNotebook() {
-    oIStream* const plain = _textInStream;
-    seam<StyledComments>().freeFontNames();
-    try {
+    {
+        const ScopedValue<oIStream*> plain(_textInStream);
+        seam<StyledComments>().freeFontNames();
+        const AtScopeEnd cleared([] { ClearOldFileState(); });
         const ReadingModes modes;
         const ScopedValue treesLater(_commentTreesLater, true);
         ErrorFrame frame;
         ReadIntoSelection();
-    } catch (...) {
-        ClearOldFileState();
-        _textInStream = plain;
-        throw;
     }
-    ClearOldFileState();
-    _textInStream = plain;
     // The entry mode follows the settings again; applying them invalidates the notebook
     // (one walk over it less, when they are there to apply).
     seam<SettingsEffect>().applySettings();
@@ -1606,22 +1602,14 @@ bool KeepPartlyReadNotebook(int32_t code) {
 
 FileHead ReadNotebookStream(oIStream& in, Notebook& notebook) {
     notebook.makeCurrent();
-    oIStream* const previous = _textInStream;
-    _textInStream = &in;
-    FileHead head;
-    try {
-        head = ReadNotebookHead(in);
-        TakeHeaderTexts(notebook, head.userName, head.userDetail);
-        UnselectAll();
-        SelectObj(notebook.root, SEL_WHOLE);
-        ReadNotebook();
-    } catch (...) {
-        _textInStream = previous;
-        notebook.changed = false;
-        throw;
-    }
-    _textInStream = previous;
-    notebook.changed = false;
+    const ScopedValue<oIStream*> stream(_textInStream, &in);
+    // Read whole or not, the notebook holds no change of the user's.
+    const AtScopeEnd unchanged([&notebook] { notebook.changed = false; });
+    FileHead head = ReadNotebookHead(in);
+    TakeHeaderTexts(notebook, head.userName, head.userDetail);
+    UnselectAll();
+    SelectObj(notebook.root, SEL_WHOLE);
+    ReadNotebook();
     return head;
 }
 

@@ -11,6 +11,7 @@
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "base/trampoline.h"
+#include "framework/scoped_value.h"
 #include "x11/app_context.h"
 #include "x11/app_dialogs.h"
 #include "x11/cursor.h"
@@ -107,8 +108,7 @@ void exposed(Widget /*widget*/, XtPointer client, XtPointer call) {
     // last piece of what it uncovered, so those redraw everything.
     const XExposeEvent& e = data->event->xexpose;
     const oZone part{e.x, e.y, e.x + e.width, e.y + e.height, 0, 0};
-    const oZone* const previous = _redrawZone;
-    _redrawZone = e.send_event != 0 ? &part : nullptr;
+    const ScopedValue<const oZone*> zone(_redrawZone, e.send_event != 0 ? &part : nullptr);
     // Redrawing everything draws whatever was invalidated before it too: the expose the idle
     // timer would send for that would only paint the same pixels again (as after an open,
     // whose invalidations come before the window is first exposed).
@@ -117,13 +117,7 @@ void exposed(Widget /*widget*/, XtPointer client, XtPointer call) {
             window->invalidRegion.reset();
         }
     }
-    try {
-        port->redraw();
-    } catch (...) {
-        _redrawZone = previous;
-        throw;
-    }
-    _redrawZone = previous;
+    port->redraw();
 }
 
 // A scroll's copy within the window could not take part of the picture (covered, or off the

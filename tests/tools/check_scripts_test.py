@@ -154,13 +154,12 @@ class CatchRestoreCheck(unittest.TestCase):
             "}\n")
         self.assertEqual(status, 0, out)
 
-    def test_a_file_in_the_list_is_named_but_passes_and_no_other_does(self):
+    def test_no_file_is_exempt(self):
         text = "void F() { try { G(); } catch (...) { _redrawZone = previous; throw; } }\n"
-        status, out = self.check(text, "src/x11/input.cpp")
-        self.assertEqual(status, 0, out)
-        self.assertIn("src/x11/input.cpp:1:", out)
-        status, out = self.check(text, "src/x11/other_input.cpp")
-        self.assertEqual(status, 1, out)
+        for path in ("src/x11/input.cpp", "src/notebook/file_reader.cpp"):
+            status, out = self.check(text, path)
+            self.assertEqual(status, 1, out)
+            self.assertIn(f"{path}:1:", out)
 
     def test_the_sources_as_they_are_pass(self):
         done = subprocess.run([sys.executable, os.path.join(SCRIPTS, "check_catch_restore.py")],
