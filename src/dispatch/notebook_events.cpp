@@ -150,6 +150,25 @@ void Notebook::textInput(uint16_t character) {
     CommentTextInput(character);
 }
 
+namespace {
+
+// Tracking left by an error takes its pending highlight with it.
+struct CancelTrack {
+    bool done = false;
+    CancelTrack() = default;
+    ~CancelTrack() {
+        if (!done) {
+            ClickTrackCancel();
+        }
+    }
+    CancelTrack(const CancelTrack&) = delete;
+    CancelTrack& operator=(const CancelTrack&) = delete;
+    CancelTrack(CancelTrack&&) = delete;
+    CancelTrack& operator=(CancelTrack&&) = delete;
+};
+
+} // namespace
+
 void Notebook::click(oPoint point) {
     const EmptiedCellLeave leave;
     LayOutWaitingRows(*this);
@@ -203,20 +222,7 @@ void Notebook::click(oPoint point) {
     // The view follows the mouse. A button already up when tracking starts (a quick click)
     // reports no moves and no usable end point: the press point is where it ended.
     bool moved = false;
-    // Tracking left by an error takes its pending highlight with it.
-    struct CancelTrack {
-        bool done = false;
-        CancelTrack() = default;
-        ~CancelTrack() {
-            if (!done) {
-                ClickTrackCancel();
-            }
-        }
-        CancelTrack(const CancelTrack&) = delete;
-        CancelTrack& operator=(const CancelTrack&) = delete;
-        CancelTrack(CancelTrack&&) = delete;
-        CancelTrack& operator=(CancelTrack&&) = delete;
-    } cancel;
+    CancelTrack cancel;
     (void)view->trackDrag(
         [this, &moved](oPoint p) {
             moved = true;

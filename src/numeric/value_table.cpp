@@ -237,6 +237,21 @@ double TableCellValue(MathObj table, int32_t cell) {
     return TableValues(table)[cell];
 }
 
+namespace {
+
+// The number the edited text of `cell` stands for. An emptied value cell holds no number: the
+// undefined value, not the 0 empty text reads as. A heading's value must be a number.
+double EditedCellValue(MathObj editor, int32_t cell) {
+    const bool header = cell < 0;
+    const double v = !header && ObjText(editor).empty() ? Undefined() : NumTextObjValue(editor);
+    if (header && cell != TABLE_POINTS_FIELD && !std::isfinite(v)) {
+        xThrowError(BadRangeError);
+    }
+    return v;
+}
+
+} // namespace
+
 bool TableSyncValue(MathObj table) {
     TablePayload& fields = TableFields(table);
     const int32_t cell = fields.selectedCell;
@@ -250,12 +265,7 @@ bool TableSyncValue(MathObj table) {
     if (editor == nullptr) {
         return false;
     }
-    const bool header = cell < 0;
-    // An emptied value cell holds no number: the undefined value, not the 0 empty text reads as.
-    const double v = !header && ObjText(editor).empty() ? Undefined() : NumTextObjValue(editor);
-    if (header && cell != TABLE_POINTS_FIELD && !std::isfinite(v)) {
-        xThrowError(BadRangeError);
-    }
+    const double v = EditedCellValue(editor, cell);
     switch (cell) {
     case TABLE_START_FIELD:
         if (v == fields.start) {

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -65,7 +66,11 @@ TEST(CommandLineDocuments, FailedDocumentIsShownThenANotebookIsAskedFor) {
         if (c.parameter != nullptr) {
             // The name goes with the alert that shows it, not with later ones.
             ASSERT_FALSE(alerts.entries().empty());
-            EXPECT_EQ(alerts.entries().back().param, c.parameter);
+            // A relative name was made absolute, against the working folder, at start.
+            const std::string expected =
+                c.parameter[0] == '/' ? std::string(c.parameter)
+                                      : (std::filesystem::current_path() / c.parameter).string();
+            EXPECT_EQ(alerts.entries().back().param, expected);
             EXPECT_EQ(xGetErrorParam(), nullptr);
         }
         EXPECT_EQ(answers.calls().size(), c.asked ? 1U : 0U);
