@@ -246,21 +246,6 @@ std::optional<OneSided> LimitAt(const Span& span, MathObj expr, double c, int si
     return LimitOfRun(run);
 }
 
-// A point between lo and hi (either may be infinite), s of the way along a map of the span.
-double Along(double lo, double hi, double s) {
-    if (std::isfinite(lo) && std::isfinite(hi)) {
-        return lo + s * (hi - lo);
-    }
-    if (std::isfinite(lo)) {
-        return lo + s / (1 - s);
-    }
-    if (std::isfinite(hi)) {
-        return hi - (1 - s) / s;
-    }
-    const double t = 2 * s - 1;
-    return t / (1 - t * t);
-}
-
 // The exact form of a point found numerically (pi/2, 3/2), or null.
 MathObj ExactPoint(double c) {
     if (std::isinf(c)) {
@@ -509,7 +494,7 @@ bool PieceAgrees(const Span& span, double l, double r, Value fl, Value fr) {
 // evaluator does not know) cannot be checked.
 bool HasValues(const Span& span, double lo, double hi) {
     for (int32_t k = 1; k < 6; ++k) {
-        if (span.valueOf(span.f, Along(lo, hi, k / 6.0))) {
+        if (span.valueOf(span.f, PointAlong(lo, hi, k / 6.0))) {
             return true;
         }
     }

@@ -115,19 +115,7 @@ struct Mapping {
     double lo;
     double hi;
 
-    [[nodiscard]] double at(double s) const {
-        if (std::isfinite(lo) && std::isfinite(hi)) {
-            return lo + s * (hi - lo);
-        }
-        if (std::isfinite(lo)) {
-            return lo + s / (1 - s);
-        }
-        if (std::isfinite(hi)) {
-            return hi - (1 - s) / s;
-        }
-        const double t = 2 * s - 1;
-        return t / (1 - t * t);
-    }
+    [[nodiscard]] double at(double s) const { return PointAlong(lo, hi, s); }
 };
 
 struct Sample {
@@ -256,6 +244,20 @@ std::optional<std::vector<double>> ZerosOn(const RealFunction& h, double lo, dou
         return std::nullopt;
     }
     return zeros;
+}
+
+double PointAlong(double lo, double hi, double s) {
+    if (std::isfinite(lo) && std::isfinite(hi)) {
+        return lo + s * (hi - lo);
+    }
+    if (std::isfinite(lo)) {
+        return lo + s / (1 - s);
+    }
+    if (std::isfinite(hi)) {
+        return hi - (1 - s) / s;
+    }
+    const double t = 2 * s - 1;
+    return t / (1 - t * t);
 }
 
 } // namespace qv

@@ -42,4 +42,8 @@ using RealFunction = std::function<std::optional<double>(double)>;
 [[nodiscard]] std::optional<std::vector<double>> ZerosOn(const RealFunction& h, double lo,
                                                          double hi, size_t most);
 
+// The point s of the way along [lo, hi] (either may be infinite), for s in [0, 1]: an infinite
+// end is reached as s tends to it, so every finite point of the interval has its s.
+[[nodiscard]] double PointAlong(double lo, double hi, double s);
+
 } // namespace qv
