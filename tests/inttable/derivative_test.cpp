@@ -25,13 +25,20 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "support/math_dump.h"
+#include "support/rule_points.h"
 #include "support/test_paths.h"
 
 namespace qv {
 namespace {
 
 using test::ObjPtr;
-using Real = long double;
+using Real = test::rules::RuleReal;
+using Point = test::rules::RulePoint;
+using test::rules::Draw;
+using test::rules::IsChainEnd;
+using test::rules::IsConstantOfIntegration;
+using test::rules::IsSeriesRule;
+constexpr Real PI = test::rules::RULE_PI;
 
 // A value that is not real, a zero divisor, or a case without a row: the point is skipped.
 struct NoValue {};
@@ -40,28 +47,6 @@ struct ZeroDivisor : NoValue {};
 struct ZeroDivisorInRow {
     int32_t row = -1;
 };
-
-constexpr Real PI = 3.141592653589793238462643383279502884L;
-
-struct Point {
-    std::array<Real, 26> letter{};
-    Real& operator[](char c) { return letter[static_cast<size_t>(c - 'a')]; }
-    Real at(char c) const { return letter[static_cast<size_t>(c - 'a')]; }
-};
-
-bool IsChainEnd(MathObj obj) {
-    return ObjType(obj) == OBJ_PRODUCT && ObjType(GetSubObj(obj, 0)) == OBJ_PATTERN &&
-           ObjText(GetSubObj(obj, 0)) == "E";
-}
-
-bool IsConstantOfIntegration(MathObj integral) {
-    MathObj inner = GetSubObj(integral, 0);
-    if (ObjType(inner) == OBJ_INT) {
-        return true;
-    }
-    MathObj first = GetSubObj(inner, 0);
-    return ObjType(first) == OBJ_INT && IntObjValue(first) == 0 && IsChainEnd(GetSubObj(inner, 1));
-}
 
 Real Checked(Real v) {
     if (!std::isfinite(v)) {
@@ -304,10 +289,6 @@ public:
     int32_t chosenRow = -1;
 };
 
-bool IsSeriesRule(int32_t n) {
-    return n == 2 || n == 3 || n == 21 || n == 22 || (n >= 29 && n <= 32) || n == 118;
-}
-
 // The ranges the rows give in words only (row is 0 or 1).
 bool DomainHolds(int32_t n, int32_t row, const Point& p) {
     const Real a = p.at('a');
@@ -403,10 +384,6 @@ std::string ErrorText(Real error) {
 constexpr int32_t WANTED_POINTS = 300;
 constexpr int32_t MAX_TRIES = 4000;
 constexpr int32_t MIN_POINTS = 20;
-
-Real Draw(std::mt19937_64& random, Real low, Real high) {
-    return std::uniform_real_distribution<Real>(low, high)(random);
-}
 
 Point DrawPoint(std::mt19937_64& random, int32_t n) {
     static constexpr std::array<Real, 8> SMALL{-3, -2, -1, -0.5L, 0.5L, 1, 2, 3};

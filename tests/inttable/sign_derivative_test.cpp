@@ -27,40 +27,26 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "support/math_dump.h"
+#include "support/rule_points.h"
 
 // A namespace of its own: the unity build puts this file beside the real-valued check.
 namespace qv::sign_check {
 namespace {
 
 using test::ObjPtr;
-using Real = long double;
+using Real = test::rules::RuleReal;
+using Point = test::rules::RulePoint;
+using test::rules::Draw;
+using test::rules::IsChainEnd;
+using test::rules::IsConstantOfIntegration;
+using test::rules::IsSeriesRule;
+constexpr Real PI = test::rules::RULE_PI;
 using Value = std::complex<long double>;
 
 // A zero divisor, a value out of range, an open row or no row: the point is skipped.
 struct NoValue {};
 
-constexpr Real PI = 3.141592653589793238462643383279502884L;
 constexpr std::array<char, 6> PARAMETERS{'a', 'b', 'c', 'd', 'p', 'q'};
-
-struct Point {
-    std::array<Real, 26> letter{};
-    Real& operator[](char c) { return letter[static_cast<size_t>(c - 'a')]; }
-    Real at(char c) const { return letter[static_cast<size_t>(c - 'a')]; }
-};
-
-bool IsChainEnd(MathObj obj) {
-    return ObjType(obj) == OBJ_PRODUCT && ObjType(GetSubObj(obj, 0)) == OBJ_PATTERN &&
-           ObjText(GetSubObj(obj, 0)) == "E";
-}
-
-bool IsConstantOfIntegration(MathObj integral) {
-    MathObj inner = GetSubObj(integral, 0);
-    if (ObjType(inner) == OBJ_INT) {
-        return true;
-    }
-    MathObj first = GetSubObj(inner, 0);
-    return ObjType(first) == OBJ_INT && IntObjValue(first) == 0 && IsChainEnd(GetSubObj(inner, 1));
-}
 
 Value Checked(Value v) {
     if (!std::isfinite(v.real()) || !std::isfinite(v.imag()) || std::abs(v) > 1e12L) {
@@ -329,14 +315,6 @@ void CollectParameters(MathObj e, std::set<char>& found) {
     for (int32_t i = 0; i < SubObjCount(e); ++i) {
         CollectParameters(GetSubObj(e, i), found);
     }
-}
-
-bool IsSeriesRule(int32_t n) {
-    return n == 2 || n == 3 || n == 21 || n == 22 || (n >= 29 && n <= 32) || n == 118;
-}
-
-Real Draw(std::mt19937_64& random, Real low, Real high) {
-    return std::uniform_real_distribution<Real>(low, high)(random);
 }
 
 Point DrawPoint(std::mt19937_64& random) {
