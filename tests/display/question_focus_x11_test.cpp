@@ -26,6 +26,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/recorded_runs.h"
 #include "support/rows_text.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
@@ -40,31 +41,17 @@ namespace {
 
 using test::ChooseMenu;
 using test::ItemWidget;
+using test::RecordedQuestionRuns;
 using test::RowsText;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
 
-// Every question runs as the real dialog; each run's runner and result are kept in order.
-class FocusQuestionRuns final : public DialogRunnerProvider {
-public:
-    int32_t run(std::string_view runner, void* record, RealRunner real) override {
-        const int32_t result = real(record);
-        ended.emplace_back(runner, result);
-        return result;
-    }
-
-    std::vector<std::pair<std::string, int32_t>> ended;
-
-private:
-    ScopedSeam<DialogRunnerProvider> installed{*this};
-};
-
 // The parameter: whether a window manager runs on the test's display.
 class QuestionFocusX11 : public test::WindowFixture, public ::testing::WithParamInterface<bool> {
 protected:
     std::unique_ptr<test::WindowManager> manager;
-    FocusQuestionRuns questions;
+    RecordedQuestionRuns questions;
 
     void SetUp() override {
         test::WindowFixture::SetUp();

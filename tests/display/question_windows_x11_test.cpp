@@ -21,6 +21,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/recorded_runs.h"
 #include "support/rows_text.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -34,32 +35,18 @@ namespace {
 
 using test::ChooseMenu;
 using test::ItemWidget;
+using test::RecordedQuestionRuns;
 using test::RowsText;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
-
-// Every question runs as the real dialog; each run's runner and result are kept in order.
-class WindowQuestionRuns final : public DialogRunnerProvider {
-public:
-    int32_t run(std::string_view runner, void* record, RealRunner real) override {
-        const int32_t result = real(record);
-        ended.emplace_back(runner, result);
-        return result;
-    }
-
-    std::vector<std::pair<std::string, int32_t>> ended;
-
-private:
-    ScopedSeam<DialogRunnerProvider> installed{*this};
-};
 
 const std::vector<std::pair<std::string, int32_t>> NAMED_ONCE{
     {"RunConfirmPredefNameDialog", PREDEF_ACCEPT}};
 
 class QuestionWindowsX11 : public test::WindowFixture {
 protected:
-    WindowQuestionRuns questions;
+    RecordedQuestionRuns questions;
     FileView* asking = nullptr;
     FileView* other = nullptr;
 

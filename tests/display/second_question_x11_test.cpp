@@ -20,6 +20,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/recorded_runs.h"
 #include "support/rows_text.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -31,27 +32,12 @@ namespace {
 using test::ChooseMenu;
 using test::FocusNotebook;
 using test::ItemWidget;
+using test::RecordedQuestionRuns;
 using test::RowsText;
 using test::Screenshot;
 using test::Settle;
 using test::WhenShown;
 using test::WhenShownWith;
-
-// Every question runs as the real dialog; each run's runner and result are kept in the order
-// the runs ended.
-class RecordedQuestionRuns final : public DialogRunnerProvider {
-public:
-    int32_t run(std::string_view runner, void* record, RealRunner real) override {
-        const int32_t result = real(record);
-        ended.emplace_back(runner, result);
-        return result;
-    }
-
-    std::vector<std::pair<std::string, int32_t>> ended;
-
-private:
-    ScopedSeam<DialogRunnerProvider> installed{*this};
-};
 
 class SecondQuestionX11 : public test::WindowFixture {
 protected:
