@@ -22,6 +22,7 @@ namespace program_paths {
 namespace {
 
 using namespace std::chrono_literals;
+using test::fileComesToHold;
 using test::RunningProgram;
 
 const std::string NOTEBOOK = "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n";
@@ -59,17 +60,6 @@ void pressReplace(const std::string& question) {
 bool exists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
-}
-
-// Whether `path` holds `text` within 10 s.
-bool fileComesToHold(const std::string& path, const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-        if (test::readWholeFile(path).text.find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
 }
 
 // Save As of a notebook opened as "f/doc.pld" proposes its own file, and the question about

@@ -28,6 +28,7 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
+using test::fileComesToHold;
 using test::RunningProgram;
 
 const std::string SHOTS = qv::test::ProgramFolder() + "/test-output";
@@ -409,17 +410,6 @@ TEST(Program, AStopSignalKeepsTheUnsavedChangesInARecoveryCopy) {
             std::string::npos)
             << said;
     }
-}
-
-// Whether `path` holds `text` within 10 s.
-bool fileComesToHold(const std::string& path, const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-        if (test::readWholeFile(path).text.find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
 }
 
 // Two copies of the program open one notebook: the second is told the file is locked and

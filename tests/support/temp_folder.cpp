@@ -1,10 +1,13 @@
 #include "support/temp_folder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace qv::test {
 
@@ -39,6 +42,16 @@ FileText readWholeFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return {true, text.str()};
+}
+
+bool fileComesToHold(const std::string& path, const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+        if (readWholeFile(path).text.find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 } // namespace qv::test

@@ -31,5 +31,7 @@ struct FileText {
     std::string text;
 };
 [[nodiscard]] FileText readWholeFile(const std::string& path);
+// Whether the file at `path` comes to hold `text` within 10 s (another process writes it).
+[[nodiscard]] bool fileComesToHold(const std::string& path, const std::string& text);
 
 } // namespace qv::test
