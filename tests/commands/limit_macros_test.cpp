@@ -281,6 +281,30 @@ protected:
         }
         return v->re;
     }
+
+    // How close to the point the two sides are taken, and how near the answer must be to
+    // their mean, relative to the answer.
+    struct Nearness {
+        double step = 0;
+        double tolerance = 0;
+    };
+
+    // The run's last conclusion L = value is the value both sides of `expression` approach
+    // at x = point.
+    void ExpectValueBothSidesApproach(const LimitRun& run, const std::string& expression,
+                                      double point, Nearness near) {
+        const size_t bar = run.chain.rfind("| ");
+        const std::string last = bar == std::string::npos ? run.chain : run.chain.substr(bar + 2);
+        ASSERT_EQ(last.rfind("L=", 0), 0U) << run.chain;
+        const std::optional<double> answer = ValueAt(last.substr(2).c_str(), 0);
+        ASSERT_TRUE(answer.has_value()) << last;
+        const std::optional<double> left = ValueAt(expression.c_str(), point - near.step);
+        const std::optional<double> right = ValueAt(expression.c_str(), point + near.step);
+        ASSERT_TRUE(left && right);
+        EXPECT_NEAR(*answer, (*left + *right) / 2,
+                    near.tolerance * std::max(1.0, std::fabs(*answer)))
+            << run.chain;
+    }
 };
 
 // A run does not depend on what else is in the notebook: twice, with and without a working
@@ -360,18 +384,7 @@ TEST_F(LimitRuns, AConstantFactorChangesNothingButTheValue) {
                 EXPECT_EQ(run.chain.find('?'), std::string::npos) << run.chain;
                 continue;
             }
-            const size_t bar = run.chain.rfind("| ");
-            const std::string last =
-                bar == std::string::npos ? run.chain : run.chain.substr(bar + 2);
-            ASSERT_EQ(last.rfind("L=", 0), 0U) << run.chain;
-            const std::optional<double> answer = ValueAt(last.substr(2).c_str(), 0);
-            ASSERT_TRUE(answer.has_value()) << last;
-            const double p = std::stod(c.point);
-            const std::optional<double> left = ValueAt(scaled.c_str(), p - 1e-4);
-            const std::optional<double> right = ValueAt(scaled.c_str(), p + 1e-4);
-            ASSERT_TRUE(left && right);
-            EXPECT_NEAR(*answer, (*left + *right) / 2, 1e-3 * std::max(1.0, std::fabs(*answer)))
-                << run.chain;
+            ExpectValueBothSidesApproach(run, scaled, std::stod(c.point), {1e-4, 1e-3});
         }
     }
 }
@@ -407,18 +420,7 @@ TEST_F(LimitRuns, FactoringComesToTheSameOutcomeWithAConstantFactor) {
             if (!run.alert.empty()) {
                 continue;
             }
-            const size_t bar = run.chain.rfind("| ");
-            const std::string last =
-                bar == std::string::npos ? run.chain : run.chain.substr(bar + 2);
-            ASSERT_EQ(last.rfind("L=", 0), 0U) << run.chain;
-            const std::optional<double> answer = ValueAt(last.substr(2).c_str(), 0);
-            ASSERT_TRUE(answer.has_value()) << last;
-            const double p = std::stod(c.point);
-            const std::optional<double> left = ValueAt(scaled.c_str(), p - 1e-6);
-            const std::optional<double> right = ValueAt(scaled.c_str(), p + 1e-6);
-            ASSERT_TRUE(left && right);
-            EXPECT_NEAR(*answer, (*left + *right) / 2, 1e-4 * std::max(1.0, std::fabs(*answer)))
-                << run.chain;
+            ExpectValueBothSidesApproach(run, scaled, std::stod(c.point), {1e-6, 1e-4});
         }
     }
 }
