@@ -349,17 +349,21 @@ protected:
         ChooseMenu(view, {"EditMenu", "EditUndo"});
         Settle();
     }
+    // Opens the notebook of g's value table and the row reading it, in front.
+    void openTableOfG() {
+        folder.writeFile("g.pld", TABLE_OF_G);
+        const std::string path = folder.path() + "/g.pld";
+        (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+        Settle();
+        view = _frontFileView;
+    }
 };
 
 // Every edit of a table through the window, and its Undo and Redo, has the row that reads the
 // table computed again from the values shown; BackSpace on an emptied cell takes its line,
 // and Undo brings the line back with its value, not empty.
 TEST_F(TableEditsX11, ARowReadingATableFollowsEachEditUndoAndRedo) {
-    folder.writeFile("g.pld", TABLE_OF_G);
-    const std::string path = folder.path() + "/g.pld";
-    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
-    Settle();
-    view = _frontFileView;
+    openTableOfG();
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     test::AlertLog alerts;
@@ -442,11 +446,7 @@ TEST_F(TableEditsX11, ARowReadingATableFollowsEachEditUndoAndRedo) {
 // holds the undefined value and shows "?", g(3) is undefined, and the row that reads g(1.5)
 // follows the table without it. Undo gives 10 back.
 TEST_F(TableEditsX11, AnEmptiedCellLeftHoldsTheUndefinedValue) {
-    folder.writeFile("g.pld", TABLE_OF_G);
-    const std::string path = folder.path() + "/g.pld";
-    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
-    Settle();
-    view = _frontFileView;
+    openTableOfG();
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     test::AlertLog alerts;
