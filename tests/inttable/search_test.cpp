@@ -279,6 +279,27 @@ TEST_F(IntTableSearch, ADecidedPiecewiseGivesTheValueOfItsRow) {
     EXPECT_EQ(symbolic.rfind("Conditional(", 0), 0U) << symbolic;
 }
 
+// A row whose condition the knowledge decides is not kept: with nothing known of k, k^2 < 0
+// never holds and only the row for k^2 > 0 stays; with k > 0 known, k^2 > 0 holds and its
+// row is the answer.
+TEST_F(IntTableSearch, AConditionalKeepsOnlyTheRowsTheKnowledgeLeavesOpen) {
+    DeclareVar("k", CLASS_CONSTANT, root());
+    RebuildKnowledge(root());
+    int32_t rule = 0;
+    const std::string open = Answer("1/(x*(x^2+k^2))", rule);
+    EXPECT_EQ(rule, 225);
+    EXPECT_EQ(open.rfind("Conditional(", 0), 0U) << open;
+    EXPECT_NE(open.find("k^2>0"), std::string::npos) << open;
+    EXPECT_EQ(open.find("k^2<0"), std::string::npos) << open;
+    (void)AddStatement("k>0");
+    RebuildKnowledge(root());
+    for (const char* integrand : {"1/(x*(x^2+k^2))", "1/(x*(x^2+k^3))", "1/(x*(x^2+2*k^2))"}) {
+        const std::string decided = Answer(integrand, rule);
+        EXPECT_EQ(rule, 225) << integrand;
+        EXPECT_EQ(decided.find("Conditional("), std::string::npos) << decided;
+    }
+}
+
 // The rules write exponentials as powers of e; exp(u) is matched as e^u, so both spellings
 // get the same rule and a right answer. The integral searched keeps its own spelling.
 TEST_F(IntTableSearch, ExpIsMatchedAsAPowerOfE) {
