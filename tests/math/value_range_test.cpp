@@ -17,54 +17,53 @@ namespace {
 
 class ValueRanges : public test::AlgebraFixture {};
 
-enum class Sign { POSITIVE, NEGATIVE, NON_NEGATIVE, NON_POSITIVE, UNKNOWN };
-
-Sign SignOf(MathObj obj) {
+// The sign the knowledge gives, as a word.
+std::string SignOf(MathObj obj) {
     const std::optional<ValueInterval> r = KnownInterval(obj);
     if (!r) {
-        return Sign::UNKNOWN;
+        return "unknown";
     }
     if (r->lo > 0 || (r->lo == 0 && r->loOpen)) {
-        return Sign::POSITIVE;
+        return "positive";
     }
     if (r->hi < 0 || (r->hi == 0 && r->hiOpen)) {
-        return Sign::NEGATIVE;
+        return "negative";
     }
     if (r->lo >= 0) {
-        return Sign::NON_NEGATIVE;
+        return "not negative";
     }
-    return r->hi <= 0 ? Sign::NON_POSITIVE : Sign::UNKNOWN;
+    return r->hi <= 0 ? "not positive" : "unknown";
 }
 
 struct SignCase {
     const char* expression = "";
-    Sign sign = Sign::UNKNOWN;
+    const char* sign = "";
 };
 
 // Known: a > 0, b < 0, c >= 0; nothing of d.
 constexpr SignCase RANGE_CASES[] = {
-    {"a^3", Sign::POSITIVE},
-    {"a^2", Sign::POSITIVE},
-    {"b^2", Sign::POSITIVE},
-    {"b^3", Sign::NEGATIVE},
-    {"-b^3", Sign::POSITIVE},
-    {"a^(-3)", Sign::POSITIVE},
-    {"b^(-1)", Sign::NEGATIVE},
-    {"a^(2/3)", Sign::POSITIVE},
-    {"a*b", Sign::NEGATIVE},
-    {"a*b^2", Sign::POSITIVE},
-    {"2*a*b*b", Sign::POSITIVE},
-    {"a^2*b^3", Sign::NEGATIVE},
-    {"a/b", Sign::NEGATIVE},
-    {"sqrt(a)", Sign::POSITIVE},
+    {"a^3", "positive"},
+    {"a^2", "positive"},
+    {"b^2", "positive"},
+    {"b^3", "negative"},
+    {"-b^3", "positive"},
+    {"a^(-3)", "positive"},
+    {"b^(-1)", "negative"},
+    {"a^(2/3)", "positive"},
+    {"a*b", "negative"},
+    {"a*b^2", "positive"},
+    {"2*a*b*b", "positive"},
+    {"a^2*b^3", "negative"},
+    {"a/b", "negative"},
+    {"sqrt(a)", "positive"},
     // c may be 0: its even power and its products are only not negative.
-    {"c^2", Sign::NON_NEGATIVE},
-    {"a*c", Sign::NON_NEGATIVE},
-    {"b*c", Sign::NON_POSITIVE},
+    {"c^2", "not negative"},
+    {"a*c", "not negative"},
+    {"b*c", "not positive"},
     // Nothing is known of d: a square is not negative, an odd power anything.
-    {"d^2", Sign::NON_NEGATIVE},
-    {"d^3", Sign::UNKNOWN},
-    {"a*d", Sign::UNKNOWN},
+    {"d^2", "not negative"},
+    {"d^3", "unknown"},
+    {"a*d", "unknown"},
 };
 
 TEST_F(ValueRanges, PowersAndProductsOfNamesOfKnownSignHaveKnownSigns) {
@@ -75,7 +74,7 @@ TEST_F(ValueRanges, PowersAndProductsOfNamesOfKnownSignHaveKnownSigns) {
     for (const SignCase& c : RANGE_CASES) {
         SCOPED_TRACE(c.expression);
         const OwnedObj e(test::ReadBound(c.expression));
-        EXPECT_EQ(SignOf(e.get()), c.sign);
+        EXPECT_EQ(SignOf(e.get()), std::string(c.sign));
     }
 }
 
