@@ -177,6 +177,8 @@ std::optional<ValueInterval> WholePower(const ValueInterval& r, int32_t n) {
 }
 
 std::optional<ValueInterval> PowerInterval(MathObj power);
+std::optional<ValueInterval> CombinedInterval(MathObj obj);
+std::optional<ValueInterval> PowerLikeInterval(MathObj obj);
 
 } // namespace
 
@@ -280,54 +282,16 @@ std::optional<ValueInterval> KnownInterval(MathObj obj) {
             return Negated(*r);
         }
         return std::nullopt;
-    case OBJ_SUM: {
-        ValueInterval total{0, 0, false, false};
-        for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-            const std::optional<ValueInterval> r = KnownInterval(GetSubObj(obj, i));
-            if (!r) {
-                return std::nullopt;
-            }
-            total = {total.lo + r->lo, total.hi + r->hi, total.loOpen || r->loOpen,
-                     total.hiOpen || r->hiOpen};
-        }
-        return total;
-    }
-    case OBJ_PRODUCT: {
-        if (GetClass(obj) > CLASS_VARIABLE) {
-            return std::nullopt;
-        }
-        // The ranges of the factors multiplied: a > 0 and b < 0 give a b < 0.
-        ValueInterval total{1, 1, false, false};
-        for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-            const std::optional<ValueInterval> r = KnownInterval(GetSubObj(obj, i));
-            if (!r) {
-                return IsKnownReal(obj) ? std::optional<ValueInterval>(ValueInterval{})
-                                        : std::nullopt;
-            }
-            total = IntervalProduct(total, *r);
-        }
-        return total;
-    }
-    case OBJ_QUOTIENT: {
-        const std::optional<ValueInterval> top = KnownInterval(Child(obj, 0));
-        const std::optional<ValueInterval> bottom = KnownInterval(Child(obj, 1));
-        if (top && bottom && ExcludesZero(*bottom)) {
-            return IntervalProduct(*top, Reciprocal(*bottom));
-        }
-        break;
-    }
+    case OBJ_SUM:
+    case OBJ_PRODUCT:
+        return CombinedInterval(obj);
+    case OBJ_QUOTIENT:
     case OBJ_POWER:
-        if (const std::optional<ValueInterval> r = PowerInterval(obj)) {
+    case OBJ_SQRT:
+        if (const std::optional<ValueInterval> r = PowerLikeInterval(obj)) {
             return r;
         }
         break;
-    case OBJ_SQRT: {
-        const std::optional<ValueInterval> r = KnownInterval(Child(obj, 0));
-        if (r && r->lo >= 0) {
-            return ValueInterval{std::sqrt(r->lo), std::sqrt(r->hi), r->loOpen, r->hiOpen};
-        }
-        break;
-    }
     default:
         break;
     }
@@ -364,6 +328,52 @@ std::optional<ValueInterval> PowerInterval(MathObj power) {
         return p;
     }
     return ExcludesZero(p) ? std::optional<ValueInterval>(Reciprocal(p)) : std::nullopt;
+}
+
+// A sum's range is the sum of its terms' ranges; a product's, the product of its factors'
+// (a > 0 and b < 0 give a b < 0). A product of a factor of unknown range is only known real.
+std::optional<ValueInterval> CombinedInterval(MathObj obj) {
+    const bool sum = ObjType(obj) == OBJ_SUM;
+    if (!sum && GetClass(obj) > CLASS_VARIABLE) {
+        return std::nullopt;
+    }
+    ValueInterval total =
+        sum ? ValueInterval{0, 0, false, false} : ValueInterval{1, 1, false, false};
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        const std::optional<ValueInterval> r = KnownInterval(GetSubObj(obj, i));
+        if (!r) {
+            return !sum && IsKnownReal(obj) ? std::optional<ValueInterval>(ValueInterval{})
+                                            : std::nullopt;
+        }
+        total = sum ? ValueInterval{total.lo + r->lo, total.hi + r->hi, total.loOpen || r->loOpen,
+                                    total.hiOpen || r->hiOpen}
+                    : IntervalProduct(total, *r);
+    }
+    return total;
+}
+
+// The range of a quotient whose divisor is never 0, of a power, or of a square root of a
+// value never negative; null where none of these is known.
+std::optional<ValueInterval> PowerLikeInterval(MathObj obj) {
+    if (ObjType(obj) == OBJ_POWER) {
+        return PowerInterval(obj);
+    }
+    const std::optional<ValueInterval> first = KnownInterval(Child(obj, 0));
+    if (!first) {
+        return std::nullopt;
+    }
+    if (ObjType(obj) == OBJ_SQRT) {
+        if (first->lo < 0) {
+            return std::nullopt;
+        }
+        return ValueInterval{std::sqrt(first->lo), std::sqrt(first->hi), first->loOpen,
+                             first->hiOpen};
+    }
+    const std::optional<ValueInterval> divisor = KnownInterval(Child(obj, 1));
+    if (!divisor || !ExcludesZero(*divisor)) {
+        return std::nullopt;
+    }
+    return IntervalProduct(*first, Reciprocal(*divisor));
 }
 
 } // namespace
