@@ -291,9 +291,9 @@ void PutInPlace(OwnedObj& result, MathObj parent, int32_t slot, MathObj value) {
 }
 
 // Replaces the piecewise in `slot` of parent (or the whole result when parent is null) by
-// the value of its first row that holds. Where that is not decided, the piecewise keeps only
-// the rows that may still be taken: a row the knowledge rules out goes, and so does a second
-// row that repeats the first.
+// the value of its first row that holds; two rows of one value give it where either holds.
+// Where that is not decided, the piecewise keeps only the rows that may still be taken: a
+// row the knowledge rules out goes, and so does a second row of the same value as the first.
 RowChoice ChooseRow(OwnedObj& result, MathObj parent, int32_t slot) {
     MathObj piecewise = parent != nullptr ? GetSubObj(parent, slot) : result.get();
     MathObj rows = GetSubObj(piecewise, 0);
@@ -301,7 +301,8 @@ RowChoice ChooseRow(OwnedObj& result, MathObj parent, int32_t slot) {
         return RowChoice::NONE;
     }
     const std::array<Truth, 2> truths{Decide(GetSubObj(rows, 1)), Decide(GetSubObj(rows, 3))};
-    for (int32_t r = 0; r < 2 && truths[r] != Truth::UNDECIDED; ++r) {
+    const bool sameValue = SameObj(GetSubObj(rows, 0), GetSubObj(rows, 2));
+    for (int32_t r = 0; r < 2 && (truths[r] != Truth::UNDECIDED || sameValue); ++r) {
         if (truths[r] == Truth::TRUE) {
             PutInPlace(result, parent, slot, DetachSubObj(rows, 2 * r));
             return RowChoice::CHOSEN;
@@ -310,10 +311,8 @@ RowChoice ChooseRow(OwnedObj& result, MathObj parent, int32_t slot) {
     if (truths[0] == Truth::FALSE && truths[1] == Truth::FALSE) {
         return RowChoice::NONE;
     }
-    const bool repeated = SameObj(GetSubObj(rows, 0), GetSubObj(rows, 2)) &&
-                          SameObj(GetSubObj(rows, 1), GetSubObj(rows, 3));
     const int32_t dropped =
-        truths[0] == Truth::FALSE ? 0 : (truths[1] == Truth::FALSE || repeated ? 1 : -1);
+        truths[0] == Truth::FALSE ? 0 : (truths[1] == Truth::FALSE || sameValue ? 1 : -1);
     if (dropped >= 0) {
         const int32_t kept = 1 - dropped;
         MathObj one = NewMatrixObj(1, 2);
