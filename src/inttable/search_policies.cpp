@@ -1,10 +1,12 @@
 #include "inttable/search_policies.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
@@ -279,30 +281,46 @@ bool HasUndefinedNumber(MathObj e) {
 
 enum class RowChoice : uint8_t { CHOSEN, NONE, UNDECIDED };
 
+// Puts value in `slot` of parent, or makes it the whole result when parent is null.
+void PutInPlace(OwnedObj& result, MathObj parent, int32_t slot, MathObj value) {
+    if (parent != nullptr) {
+        SetSubObj(parent, slot, value);
+    } else {
+        result.reset(value);
+    }
+}
+
 // Replaces the piecewise in `slot` of parent (or the whole result when parent is null) by
-// the value of its first row that holds.
+// the value of its first row that holds; two rows of one value give it where either holds.
+// Where that is not decided, the piecewise keeps only the rows that may still be taken: a
+// row the knowledge rules out goes, and so does a second row of the same value as the first.
 RowChoice ChooseRow(OwnedObj& result, MathObj parent, int32_t slot) {
     MathObj piecewise = parent != nullptr ? GetSubObj(parent, slot) : result.get();
     MathObj rows = GetSubObj(piecewise, 0);
     if (rows == nullptr || SubObjCount(rows) != 4) {
         return RowChoice::NONE;
     }
-    for (int32_t r = 0; r < 2; ++r) {
-        const Truth truth = Decide(GetSubObj(rows, 2 * r + 1));
-        if (truth == Truth::UNDECIDED) {
-            return RowChoice::UNDECIDED;
-        }
-        if (truth == Truth::TRUE) {
-            MathObj value = DetachSubObj(rows, 2 * r);
-            if (parent != nullptr) {
-                SetSubObj(parent, slot, value);
-            } else {
-                result.reset(value);
-            }
+    const std::array<Truth, 2> truths{Decide(GetSubObj(rows, 1)), Decide(GetSubObj(rows, 3))};
+    const bool sameValue = SameObj(GetSubObj(rows, 0), GetSubObj(rows, 2));
+    for (int32_t r = 0; r < 2 && (truths[r] != Truth::UNDECIDED || sameValue); ++r) {
+        if (truths[r] == Truth::TRUE) {
+            PutInPlace(result, parent, slot, DetachSubObj(rows, 2 * r));
             return RowChoice::CHOSEN;
         }
     }
-    return RowChoice::NONE;
+    if (truths[0] == Truth::FALSE && truths[1] == Truth::FALSE) {
+        return RowChoice::NONE;
+    }
+    const int32_t dropped =
+        truths[0] == Truth::FALSE ? 0 : (truths[1] == Truth::FALSE || sameValue ? 1 : -1);
+    if (dropped >= 0) {
+        const int32_t kept = 1 - dropped;
+        MathObj one = NewMatrixObj(1, 2);
+        SetSubObj(one, 0, DetachSubObj(rows, 2 * kept));
+        SetSubObj(one, 1, DetachSubObj(rows, 2 * kept + 1));
+        PutInPlace(result, parent, slot, NewUnaryObj(OBJ_PIECEWISE, one));
+    }
+    return RowChoice::UNDECIDED;
 }
 
 bool HasOpenRow(MathObj piecewise) {

@@ -235,6 +235,76 @@ MathObj RealFactors(MathObj factored) {
     return real.release();
 }
 
+// Whether obj comes to 0 once multiplied out: (2 a)^2 - 4 a^2 does, unexpanded it stays.
+bool VanishesExpanded(MathObj obj) {
+    const OwnedObj expanded(ExpandOne(DupObj(obj)));
+    return IsZeroObj(expanded.get());
+}
+
+// obj (consumed) with every square or higher root whose radicand comes to 0 replaced by 0:
+// the root formulas write a double root's discriminant as sqrt((2 a)^2 - 4 a^2), which is 0
+// for every a, yet, left as it is, keeps the two equal roots apart and is divided by.
+MathObj DropVanishingRoots(MathObj obj, bool& dropped) {
+    const char type = ObjType(obj);
+    if ((type == OBJ_SQRT || type == OBJ_NTH_ROOT) && Child(obj, 0) != nullptr &&
+        !IsNumberType(Child(obj, 0)) && VanishesExpanded(Child(obj, 0))) {
+        DisposeObj(obj);
+        dropped = true;
+        return NewIntObj(0);
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        if (MathObj child = DetachSubObj(obj, i)) {
+            SetSubObj(obj, i, DropVanishingRoots(child, dropped));
+        }
+    }
+    return obj;
+}
+
+// The factored denominator (consumed) with factors whose difference comes to 0 taken as one
+// repeated factor: x + a and x + (2 a - sqrt((2 a)^2 - 4 a^2))/2 are (x + a)^2. Partial
+// fractions over two equal factors taken as distinct divide by their difference, 0.
+MathObj MergeEqualFactors(MathObj factored) {
+    bool dropped = false;
+    OwnedObj owned(DropVanishingRoots(factored, dropped));
+    if (dropped) {
+        owned.reset(SimplifyRepeated(owned.release()));
+    }
+    if (ObjType(owned.get()) != OBJ_PRODUCT) {
+        return owned.release();
+    }
+    const int32_t n = SubObjCount(owned.get());
+    std::vector<DenominatorFactor> factors;
+    std::vector<int32_t> multiplicity;
+    for (int32_t i = 0; i < n; ++i) {
+        const DenominatorFactor f = SplitFactor(GetSubObj(owned.get(), i));
+        const int32_t times = f.exponent != nullptr ? ObjToInt(f.exponent) : 1;
+        bool merged = false;
+        for (size_t k = 0; k < factors.size() && !merged; ++k) {
+            const OwnedObj gap(BuildNode(NewDiffObj, OwnCopy(factors[k].base), OwnCopy(f.base)));
+            if (SameObj(factors[k].base, f.base) ||
+                (IsPolynomial(f.base) && VanishesExpanded(gap.get()))) {
+                multiplicity[k] += times;
+                merged = true;
+            }
+        }
+        if (!merged) {
+            factors.push_back(f);
+            multiplicity.push_back(times);
+        }
+    }
+    if (static_cast<int32_t>(factors.size()) == n) {
+        return owned.release();
+    }
+    OwnedObj result(NewNaryObj(OBJ_PRODUCT, 0));
+    for (size_t k = 0; k < factors.size(); ++k) {
+        MathObj factor = multiplicity[k] == 1 ? DupObj(factors[k].base)
+                                              : BuildNode(NewPowerObj, OwnCopy(factors[k].base),
+                                                          OwnNew(NewIntObj(multiplicity[k])));
+        InsertSubObj(result.get(), SubObjCount(result.get()), factor);
+    }
+    return UnwrapTrivial(result.release());
+}
+
 // The partial fractions integrated one by one: the fractions over one quadratic factor are
 // gathered into one numerator and integrated over that quadratic; the others (over a linear
 // factor or a power) by the integration rules.
@@ -288,6 +358,7 @@ MathObj IntegrateOverFactors(MathObj x, MathObj p, MathObj q) {
         factored.reset(DetachSubObj(factored.get(), 0));
         negated = true;
     }
+    factored.reset(MergeEqualFactors(factored.release()));
     OwnedObj real(RealFactors(DupObj(factored.get())));
     OwnedObj term(IntegrateOverSplit(x, p, real.get()));
     if ((term == nullptr || HoldsUnsolvedIntegral(term.get())) &&
@@ -366,7 +437,10 @@ MathObj IntegrateRational(MathObj integral) {
         const ScopedValue<bool> off(_arbitraryConstants, false);
         value.reset(RationalValue(x, GetSubObj(quotient, 0), GetSubObj(quotient, 1)));
     }
-    if (LostExactness(quotient, value.get())) {
+    // An answer with no value wherever the integrand has one (a factor 1/0 that no
+    // simplification took out) is no answer either.
+    if (LostExactness(quotient, value.get()) ||
+        (!HoldsUnsolvedIntegral(value.get()) && UndefinedWhereverDefined(quotient, value.get()))) {
         value.reset(MakeUnsolvedIntegral(x, DupObj(quotient)));
     }
     if (constants) {

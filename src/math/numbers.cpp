@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include "base/assert_log.h"
@@ -508,6 +509,32 @@ void RealToNumText(MathObj obj, int32_t* selection, int32_t displayDigits) {
 
 // --- Rationals and checked arithmetic ----------------------------------------------------
 
+namespace {
+
+// num / den (den > 0) in lowest terms, or nothing when a part does not fit: 2147483647
+// counts as overflow here too. Both come from int32 parts, so no product of two of them
+// overflows 64 bits.
+std::optional<Rational> RatReducedFit(int64_t num, int64_t den) {
+    const int64_t g = std::gcd(num, den);
+    num /= g;
+    den /= g;
+    if (num <= -INT32_MAX || num >= INT32_MAX || den >= INT32_MAX) {
+        return std::nullopt;
+    }
+    return Rational{static_cast<int32_t>(num), static_cast<int32_t>(den)};
+}
+
+// n / d with the sign on the numerator; d is not 0, neither is -2147483648.
+Rational RatSignOnTop(int32_t n, int32_t d) {
+    return d < 0 ? Rational{-n, -d} : Rational{n, d};
+}
+
+bool IsOrdinaryRational(int32_t num, int32_t den) {
+    return den != 0 && num != INT32_MIN && den != INT32_MIN;
+}
+
+} // namespace
+
 std::optional<int32_t> CheckedAdd(int32_t a, int32_t b) {
     int32_t sum = 0;
     if (__builtin_add_overflow(a, b, &sum) || sum == INT32_MAX || sum == INT32_MIN) {
@@ -581,12 +608,19 @@ Rational RatReciprocal(int32_t num, int32_t den) {
 }
 
 std::optional<Rational> RatMul(int32_t a, int32_t b, int32_t c, int32_t d) {
-    const std::optional<int32_t> num = CheckedMul(a, c);
-    const std::optional<int32_t> den = CheckedMul(b, d);
-    if (!num || !den) {
-        return std::nullopt;
+    if (!IsOrdinaryRational(a, b) || !IsOrdinaryRational(c, d)) {
+        const std::optional<int32_t> num = CheckedMul(a, c);
+        const std::optional<int32_t> den = CheckedMul(b, d);
+        if (!num || !den) {
+            return std::nullopt;
+        }
+        return RatNormalize(Rational{*num, *den});
     }
-    return RatNormalize(Rational{*num, *den});
+    // Reduced after a 64-bit product: a product whose factors cancel fits even where the
+    // plain products do not (65536/32768 times 32768/65536 is 1).
+    const Rational x = RatSignOnTop(a, b);
+    const Rational y = RatSignOnTop(c, d);
+    return RatReducedFit(static_cast<int64_t>(x.num) * y.num, static_cast<int64_t>(x.den) * y.den);
 }
 
 std::optional<Rational> RatDiv(int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -601,17 +635,27 @@ std::optional<Rational> RatAdd(int32_t a, int32_t b, int32_t c, int32_t d) {
         }
         return Rational{*sum, 1};
     }
-    const std::optional<int32_t> ad = CheckedMul(a, d);
-    const std::optional<int32_t> bc = CheckedMul(b, c);
-    const std::optional<int32_t> bd = CheckedMul(b, d);
-    if (!ad || !bc || !bd) {
-        return std::nullopt;
+    if (!IsOrdinaryRational(a, b) || !IsOrdinaryRational(c, d)) {
+        const std::optional<int32_t> ad = CheckedMul(a, d);
+        const std::optional<int32_t> bc = CheckedMul(b, c);
+        const std::optional<int32_t> bd = CheckedMul(b, d);
+        if (!ad || !bc || !bd) {
+            return std::nullopt;
+        }
+        const std::optional<int32_t> num = CheckedAdd(*ad, *bc);
+        if (!num) {
+            return std::nullopt;
+        }
+        return RatNormalize(Rational{*num, *bd});
     }
-    const std::optional<int32_t> num = CheckedAdd(*ad, *bc);
-    if (!num) {
-        return std::nullopt;
-    }
-    return RatNormalize(Rational{*num, *bd});
+    // Over the least common denominator, reduced before it is asked to fit: 1/140201 +
+    // 1/140201 is 2/140201, though 140201^2 overflows.
+    const Rational x = RatSignOnTop(a, b);
+    const Rational y = RatSignOnTop(c, d);
+    const int64_t g = std::gcd(x.den, y.den);
+    const int64_t num =
+        static_cast<int64_t>(x.num) * (y.den / g) + static_cast<int64_t>(y.num) * (x.den / g);
+    return RatReducedFit(num, static_cast<int64_t>(x.den / g) * y.den);
 }
 
 std::optional<Rational> RatSub(int32_t a, int32_t b, int32_t c, int32_t d) {

@@ -1,6 +1,7 @@
 #include "math/value_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -82,16 +83,61 @@ std::optional<double> TermScale(MathObj obj) {
     return scale;
 }
 
-} // namespace
-
-ValueCheck CompareValues(MathObj before, MathObj after, double relative) {
-    std::vector<MathObj> vars = FreeVariables(before);
-    for (MathObj v : FreeVariables(after)) {
+// The free variables of both, each once.
+std::vector<MathObj> SharedFreeVariables(MathObj first, MathObj second) {
+    std::vector<MathObj> vars = FreeVariables(first);
+    for (MathObj v : FreeVariables(second)) {
         if (std::none_of(vars.begin(), vars.end(),
                          [v](MathObj seen) { return SameObj(seen, v); })) {
             vars.push_back(v);
         }
     }
+    return vars;
+}
+
+// Trial points of the definedness check: more of them, and spread wider, than the
+// comparison's three, so that a point off every pole and branch cut of a defined answer is
+// found. Variable j at point p is MAGNITUDES[(p + 3 j) mod count], its sign from bit
+// (j mod 3) of p.
+constexpr std::array<double, 8> MAGNITUDES{0.613, 1.717, 0.389, 2.531, 1.129, 3.307, 0.851, 2.063};
+constexpr int DEFINED_POINTS = 8;
+
+double DefinedTrialValue(size_t var, int point) {
+    const double magnitude = MAGNITUDES[(static_cast<size_t>(point) + 3 * var) % MAGNITUDES.size()];
+    const bool negative = ((point >> (var % 3)) & 1) != 0;
+    return negative ? -magnitude : magnitude;
+}
+
+MathObj AtDefinedTrialPoint(MathObj obj, const std::vector<MathObj>& vars, int point) {
+    OwnedObj at(DupObj(obj));
+    for (size_t j = 0; j < vars.size(); ++j) {
+        const OwnedObj value(NewRealObj(DefinedTrialValue(j, point)));
+        at.reset(ReplaceAllObj(at.release(), vars[j], value.get()));
+    }
+    return at.release();
+}
+
+} // namespace
+
+bool UndefinedWhereverDefined(MathObj reference, MathObj candidate) {
+    const std::vector<MathObj> vars = SharedFreeVariables(reference, candidate);
+    bool referenceDefined = false;
+    for (int point = 0; point < DEFINED_POINTS; ++point) {
+        const OwnedObj r(AtDefinedTrialPoint(reference, vars, point));
+        if (!Value(r.get())) {
+            continue;
+        }
+        referenceDefined = true;
+        const OwnedObj c(AtDefinedTrialPoint(candidate, vars, point));
+        if (Value(c.get())) {
+            return false;
+        }
+    }
+    return referenceDefined;
+}
+
+ValueCheck CompareValues(MathObj before, MathObj after, double relative) {
+    const std::vector<MathObj> vars = SharedFreeVariables(before, after);
     bool compared = false;
     for (int point = 0; point < POINTS; ++point) {
         const OwnedObj b(AtPoint(before, vars, point));

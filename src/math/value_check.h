@@ -20,4 +20,9 @@ enum class ValueCheck {
 // magnitudes of before's terms (a non-sum is its own term).
 [[nodiscard]] ValueCheck CompareValues(MathObj before, MathObj after, double relative);
 
+// Whether `candidate` has no finite value at any of several trial points where `reference`
+// has one (and reference has one somewhere): an answer undefined wherever its question is
+// defined, such as one divided by sqrt((2 a)^2 - 4 a^2). Neither is consumed.
+[[nodiscard]] bool UndefinedWhereverDefined(MathObj reference, MathObj candidate);
+
 } // namespace qv

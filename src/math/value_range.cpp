@@ -1,6 +1,7 @@
 #include "math/value_range.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/error_codes.h"
@@ -92,12 +93,92 @@ ValueInterval Negated(const ValueInterval& r) {
     return {-r.hi, -r.lo, r.hiOpen, r.loOpen};
 }
 
-ValueInterval Scaled(const ValueInterval& r, double c) {
-    if (c >= 0) {
-        return {r.lo * c, r.hi * c, r.loOpen, r.hiOpen};
+// One end of an interval: its value and whether the value itself is excluded. An infinite
+// end is never reached.
+struct IntervalEnd {
+    double value = 0;
+    bool open = false;
+};
+
+// The product of two ends; 0 times an infinite end is the 0 end, which is reached only
+// where that 0 is.
+IntervalEnd EndProduct(IntervalEnd x, IntervalEnd y) {
+    if (x.value == 0 || y.value == 0) {
+        const bool reached = (x.value == 0 && !x.open) || (y.value == 0 && !y.open);
+        return {0, !reached};
     }
-    return Negated({r.lo * -c, r.hi * -c, r.loOpen, r.hiOpen});
+    const double v = x.value * y.value;
+    return {v, x.open || y.open || std::isinf(v)};
 }
+
+// The values x y takes for x in a and y in b: the least and greatest of the products of the
+// ends, each end excluded only where every product reaching it is.
+ValueInterval IntervalProduct(const ValueInterval& a, const ValueInterval& b) {
+    const std::array<IntervalEnd, 2> as{IntervalEnd{a.lo, a.loOpen}, IntervalEnd{a.hi, a.hiOpen}};
+    const std::array<IntervalEnd, 2> bs{IntervalEnd{b.lo, b.loOpen}, IntervalEnd{b.hi, b.hiOpen}};
+    ValueInterval r{UNBOUNDED, -UNBOUNDED, true, true};
+    for (const IntervalEnd& x : as) {
+        for (const IntervalEnd& y : bs) {
+            const IntervalEnd p = EndProduct(x, y);
+            if (p.value < r.lo || (p.value == r.lo && !p.open)) {
+                r.loOpen = p.value < r.lo ? p.open : false;
+                r.lo = p.value;
+            }
+            if (p.value > r.hi || (p.value == r.hi && !p.open)) {
+                r.hiOpen = p.value > r.hi ? p.open : false;
+                r.hi = p.value;
+            }
+        }
+    }
+    return r;
+}
+
+bool ExcludesZero(const ValueInterval& r) {
+    return r.lo > 0 || (r.lo == 0 && r.loOpen) || r.hi < 0 || (r.hi == 0 && r.hiOpen);
+}
+
+// 1 / x for x in r, where r leaves out 0.
+ValueInterval Reciprocal(const ValueInterval& r) {
+    const auto inverse = [](double v) {
+        return v == 0 ? (std::signbit(v) ? -UNBOUNDED : UNBOUNDED) : 1 / v;
+    };
+    // An end at 0 is open here: its reciprocal is an infinite end, never reached.
+    const double lo = r.lo == 0 ? 0.0 : r.lo;
+    const double hi = r.hi == 0 ? -0.0 : r.hi;
+    return {inverse(hi), inverse(lo), r.hiOpen || std::isinf(r.hi), r.loOpen || std::isinf(r.lo)};
+}
+
+// x^n for x in r and a whole n other than 0: odd powers keep the order, even ones fold the
+// negative side over; a negative n takes the reciprocal where r leaves out 0.
+std::optional<ValueInterval> WholePower(const ValueInterval& r, int32_t n) {
+    const int32_t m = n < 0 ? -n : n;
+    ValueInterval p;
+    if (m % 2 == 1 || r.lo >= 0) {
+        p = {std::pow(r.lo, m), std::pow(r.hi, m), r.loOpen, r.hiOpen};
+    } else if (r.hi <= 0) {
+        p = {std::pow(r.hi, m), std::pow(r.lo, m), r.hiOpen, r.loOpen};
+    } else {
+        const double lo = std::pow(r.lo, m);
+        const double hi = std::pow(r.hi, m);
+        p = {0, std::max(lo, hi), false,
+             lo == hi ? r.loOpen && r.hiOpen : (lo > hi ? r.loOpen : r.hiOpen)};
+    }
+    if (m % 2 == 0 && ExcludesZero(r)) {
+        // An even power of a value that is never 0 is never 0.
+        p.loOpen = p.loOpen || p.lo == 0;
+    }
+    if (n > 0) {
+        return p;
+    }
+    if (!ExcludesZero(p)) {
+        return std::nullopt;
+    }
+    return Reciprocal(p);
+}
+
+std::optional<ValueInterval> PowerInterval(MathObj power);
+std::optional<ValueInterval> CombinedInterval(MathObj obj);
+std::optional<ValueInterval> PowerLikeInterval(MathObj obj);
 
 } // namespace
 
@@ -201,41 +282,16 @@ std::optional<ValueInterval> KnownInterval(MathObj obj) {
             return Negated(*r);
         }
         return std::nullopt;
-    case OBJ_SUM: {
-        ValueInterval total{0, 0, false, false};
-        for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-            const std::optional<ValueInterval> r = KnownInterval(GetSubObj(obj, i));
-            if (!r) {
-                return std::nullopt;
-            }
-            total = {total.lo + r->lo, total.hi + r->hi, total.loOpen || r->loOpen,
-                     total.hiOpen || r->hiOpen};
+    case OBJ_SUM:
+    case OBJ_PRODUCT:
+        return CombinedInterval(obj);
+    case OBJ_QUOTIENT:
+    case OBJ_POWER:
+    case OBJ_SQRT:
+        if (const std::optional<ValueInterval> r = PowerLikeInterval(obj)) {
+            return r;
         }
-        return total;
-    }
-    case OBJ_PRODUCT: {
-        // One factor of known range, scaled by real constants.
-        double scale = 1;
-        std::optional<ValueInterval> range;
-        for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-            MathObj c = GetSubObj(obj, i);
-            if (const std::optional<double> v = RealConstant(c)) {
-                scale *= *v;
-            } else if (!range) {
-                range = KnownInterval(c);
-                if (!range) {
-                    return std::nullopt;
-                }
-            } else {
-                return IsKnownReal(obj) ? std::optional<ValueInterval>(ValueInterval{})
-                                        : std::nullopt;
-            }
-        }
-        if (!range) {
-            return std::nullopt;
-        }
-        return Scaled(*range, scale);
-    }
+        break;
     default:
         break;
     }
@@ -247,6 +303,80 @@ std::optional<ValueInterval> KnownInterval(MathObj obj) {
     }
     return std::nullopt;
 }
+
+namespace {
+
+// The range of a power whose base's range is known: a whole exponent at any sign of the
+// base (a > 0 gives a^3 > 0, a < 0 gives a^2 > 0); a constant real one over a base never
+// negative.
+std::optional<ValueInterval> PowerInterval(MathObj power) {
+    MathObj exponent = Child(power, 1);
+    const std::optional<ValueInterval> base = KnownInterval(Child(power, 0));
+    const std::optional<double> e = exponent != nullptr ? RealConstant(exponent) : std::nullopt;
+    if (!base || !e || *e == 0) {
+        return std::nullopt;
+    }
+    if (IsIntegerConstant(exponent) && std::fabs(*e) < 64) {
+        return WholePower(*base, static_cast<int32_t>(*e));
+    }
+    if (base->lo < 0) {
+        return std::nullopt;
+    }
+    const ValueInterval p{std::pow(base->lo, std::fabs(*e)), std::pow(base->hi, std::fabs(*e)),
+                          base->loOpen, base->hiOpen};
+    if (*e > 0) {
+        return p;
+    }
+    return ExcludesZero(p) ? std::optional<ValueInterval>(Reciprocal(p)) : std::nullopt;
+}
+
+// A sum's range is the sum of its terms' ranges; a product's, the product of its factors'
+// (a > 0 and b < 0 give a b < 0). A product of a factor of unknown range is only known real.
+std::optional<ValueInterval> CombinedInterval(MathObj obj) {
+    const bool sum = ObjType(obj) == OBJ_SUM;
+    if (!sum && GetClass(obj) > CLASS_VARIABLE) {
+        return std::nullopt;
+    }
+    ValueInterval total =
+        sum ? ValueInterval{0, 0, false, false} : ValueInterval{1, 1, false, false};
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        const std::optional<ValueInterval> r = KnownInterval(GetSubObj(obj, i));
+        if (!r) {
+            return !sum && IsKnownReal(obj) ? std::optional<ValueInterval>(ValueInterval{})
+                                            : std::nullopt;
+        }
+        total = sum ? ValueInterval{total.lo + r->lo, total.hi + r->hi, total.loOpen || r->loOpen,
+                                    total.hiOpen || r->hiOpen}
+                    : IntervalProduct(total, *r);
+    }
+    return total;
+}
+
+// The range of a quotient whose divisor is never 0, of a power, or of a square root of a
+// value never negative; null where none of these is known.
+std::optional<ValueInterval> PowerLikeInterval(MathObj obj) {
+    if (ObjType(obj) == OBJ_POWER) {
+        return PowerInterval(obj);
+    }
+    const std::optional<ValueInterval> first = KnownInterval(Child(obj, 0));
+    if (!first) {
+        return std::nullopt;
+    }
+    if (ObjType(obj) == OBJ_SQRT) {
+        if (first->lo < 0) {
+            return std::nullopt;
+        }
+        return ValueInterval{std::sqrt(first->lo), std::sqrt(first->hi), first->loOpen,
+                             first->hiOpen};
+    }
+    const std::optional<ValueInterval> divisor = KnownInterval(Child(obj, 1));
+    if (!divisor || !ExcludesZero(*divisor)) {
+        return std::nullopt;
+    }
+    return IntervalProduct(*first, Reciprocal(*divisor));
+}
+
+} // namespace
 
 bool IsKnownNonNegative(MathObj obj) {
     if (obj == nullptr) {

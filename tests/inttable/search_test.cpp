@@ -279,6 +279,60 @@ TEST_F(IntTableSearch, ADecidedPiecewiseGivesTheValueOfItsRow) {
     EXPECT_EQ(symbolic.rfind("Conditional(", 0), 0U) << symbolic;
 }
 
+// A row whose condition the knowledge decides is not kept: with nothing known of k, k^2 < 0
+// never holds and only the row for k^2 > 0 stays; with k > 0 known, k^2 > 0 holds and its
+// row is the answer.
+// The rows a table result keeps: with a = k^2 (rule 225) the row for a < 0 never holds;
+// two rows of one value (rule 1082 for a > 0 and for b > 0) are one row. Once k > 0 is
+// known, k^2 > 0 holds and its row's value is the answer.
+struct OpenRowsCase {
+    const char* result = "";
+    const char* left = ""; // the result accepted, or "-" for none
+    const char* leftWithPositiveK = "";
+};
+
+constexpr OpenRowsCase OPEN_ROWS[] = {
+    {"Conditional(ln(x)/k^2,(k^2>0);ln(x)/abs(k^2),(k^2<0))", "Conditional((ln(x))/k^2,(k^2>0))",
+     "(ln(x))/k^2"},
+    {"Conditional(arctan(x)/m,(k^2>0);arctan(x)/m,(m^2>0))", "Conditional((arctan(x))/m,(k^2>0))",
+     "(arctan(x))/m"},
+    {"Conditional(arctan(x)/m,(m^2>0);arctan(x)/m,(k^2>0))", "Conditional((arctan(x))/m,(m^2>0))",
+     "(arctan(x))/m"},
+    {"Conditional(ln(x)/k,(k<0);?,(1>0))", "-", "-"},
+    {"Conditional(ln(x)/k,(k^3>0);?,(1>0))", "-", "(ln(x))/k"},
+};
+
+std::string Accepted(const char* result) {
+    ObjPtr made = test::ReadOwned(result);
+    ForEachObj(made.get(), BindNumberOrName);
+    ObjPtr accepted(AcceptTableResult(made.release()));
+    return accepted != nullptr ? test::WriteExpr(accepted.get()) : "-";
+}
+
+TEST_F(IntTableSearch, AConditionalKeepsOnlyTheRowsTheKnowledgeLeavesOpen) {
+    DeclareVar("k", CLASS_CONSTANT, root());
+    DeclareVar("m", CLASS_CONSTANT, root());
+    RebuildKnowledge(root());
+    int32_t rule = 0;
+    const std::string open = Answer("1/(x*(x^2+k^2))", rule);
+    EXPECT_EQ(rule, 225);
+    EXPECT_EQ(open.rfind("Conditional(", 0), 0U) << open;
+    EXPECT_EQ(open.find("k^2<0"), std::string::npos) << open;
+    for (const OpenRowsCase& c : OPEN_ROWS) {
+        EXPECT_EQ(Accepted(c.result), c.left) << c.result;
+    }
+    (void)AddStatement("k>0");
+    RebuildKnowledge(root());
+    for (const OpenRowsCase& c : OPEN_ROWS) {
+        EXPECT_EQ(Accepted(c.result), c.leftWithPositiveK) << c.result;
+    }
+    for (const char* integrand : {"1/(x*(x^2+k^2))", "1/(x*(x^2+k^3))", "1/(x*(x^2+2*k^2))"}) {
+        const std::string decided = Answer(integrand, rule);
+        EXPECT_EQ(rule, 225) << integrand;
+        EXPECT_EQ(decided.find("Conditional("), std::string::npos) << decided;
+    }
+}
+
 // The rules write exponentials as powers of e; exp(u) is matched as e^u, so both spellings
 // get the same rule and a right answer. The integral searched keeps its own spelling.
 TEST_F(IntTableSearch, ExpIsMatchedAsAPowerOfE) {

@@ -1,6 +1,7 @@
 // Every rule's result holds for every sign of its parameters that the rule admits: the
 // result, evaluated in complex arithmetic as the engine values it once the parameters have
-// numbers (a square root of a negative number is imaginary, an absolute value the modulus),
+// numbers (a square root of a negative number is imaginary, an absolute value the modulus,
+// an odd root of a negative number the real one),
 // and differentiated numerically, gives back the integrand wherever the integrand is real.
 // A result taken for one sign only is caught here even where it stays real: with a < 0,
 // ln(abs(x - sqrt(a))/abs(x + sqrt(a))) is ln 1 = 0 for every x. A rule that holds for one
@@ -142,6 +143,18 @@ Value Power(Value base, Value exponent) {
             r *= base;
         }
         return Checked(whole < 0 ? Inverse(r) : r);
+    }
+    // A negative number to a fraction of odd denominator is real, as the engine takes it:
+    // (-8)^(2/3) is 4 and (-8)^(1/3) is -2, the real cube root.
+    if (IsReal(base) && IsReal(exponent) && base.real() < 0) {
+        for (const int denominator : {3, 5, 7, 9}) {
+            const Real top = exponent.real() * denominator;
+            if (std::fabs(top - std::round(top)) < 1e-12L) {
+                const Real magnitude = std::pow(-base.real(), exponent.real());
+                const bool odd = static_cast<int64_t>(std::round(top)) % 2 != 0;
+                return Checked(Value(odd ? -magnitude : magnitude));
+            }
+        }
     }
     return Checked(std::exp(exponent * std::log(base)));
 }

@@ -423,5 +423,117 @@ TEST_F(RationalIntegrals, RealFactorsGiveRealAnswers) {
     }
 }
 
+// Builds the integral table and takes every long expansion, as a user who says yes does.
+class LongExpansionAnswers final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* /*record*/, RealRunner /*real*/) override {
+        EXPECT_TRUE(runner == "RunLoadIntTablesDialog" || runner == "RunBigExpandDialog") << runner;
+        return 1;
+    }
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+// The values of a each answer is checked at: both signs, below 1 and beyond it.
+const std::vector<double> EVERY_SIGN{0.3, -0.3, 1.7, -1.7, -3};
+
+// Expand on the integral of `integrand`, again while an integral is left (as a user presses
+// it once more on the part left), at most twice; then simplified.
+MathObj ExpandedUntilAnswered(const std::string& integrand) {
+    OwnedObj answer(ExpandOne(test::ReadBound("Integral(" + integrand + "*d*x)")));
+    if (test::HoldsIntegral(answer.get())) {
+        answer.reset(ExpandOne(answer.release()));
+    }
+    return SimplifyRepeated(answer.release());
+}
+
+// Whether the answer's slope is the integrand on the real line at every value of a in `as`;
+// the first failure, or empty.
+std::string SlopeFailureAt(MathObj integrand, MathObj answer, const std::vector<double>& as,
+                           uint64_t& seed) {
+    const OwnedObj x(test::ReadBound("x"));
+    for (const double a : as) {
+        const OwnedObj atA(WithConstants(integrand, a, 0.6));
+        const OwnedObj value(WithConstants(answer, a, 0.6));
+        const test::SlopeCheck slope =
+            test::CheckSlopeOnRealLine(atA.get(), value.get(), x.get(), ++seed, -6, 6, 80);
+        if (!slope.failure.empty() || slope.points.size() < 30) {
+            return "a = " + std::to_string(a) + ": " + std::to_string(slope.points.size()) +
+                   " points; " + slope.failure;
+        }
+    }
+    return "";
+}
+
+// Denominators with a double root in a: the root formulas write it with sqrt((2 a)^2 -
+// 4 a^2), 0 for every a, and the two equal roots, taken as distinct, were divided by their
+// difference. The answer is now given, and right at every sign of a.
+constexpr const char* DOUBLE_ROOTS[] = {
+    "1/(x^2-a)^2", "1/(a-x^2)^2", "1/(a+x^2)^2", "x^2/(a-x^2)^2", "(x^3+1)/((x+a)^2*x)",
+};
+
+TEST_F(RationalIntegrals, EqualRootsInASymbolAreOneRepeatedFactor) {
+    LongExpansionAnswers answers;
+    uint64_t seed = 92;
+    for (const char* integrand : DOUBLE_ROOTS) {
+        SCOPED_TRACE(integrand);
+        const OwnedObj f(test::ReadBound(integrand));
+        const OwnedObj answer(ExpandedUntilAnswered(integrand));
+        const std::string written = test::WriteExpr(answer.get());
+        ASSERT_FALSE(test::HoldsIntegral(answer.get())) << written;
+        EXPECT_EQ(SlopeFailureAt(f.get(), answer.get(), EVERY_SIGN, seed), "");
+    }
+}
+
+// Partial fractions whose coefficients have denominators near 140201: their sums overflow
+// 32 bits unless reduced first, and were given as rounded decimals.
+TEST_F(RationalIntegrals, CoefficientsOverLargeDenominatorsStayExact) {
+    LongExpansionAnswers answers;
+    const char* integrand = "(-2*x^3+x^2-1)/((x^3+2)*(x^2+x+5)*(x^2-2))";
+    const OwnedObj f(test::ReadBound(integrand));
+    const OwnedObj answer(ExpandedUntilAnswered(integrand));
+    const std::string written = test::WriteExpr(answer.get());
+    ASSERT_FALSE(test::HoldsIntegral(answer.get())) << written;
+    EXPECT_FALSE(HoldsFloat(answer.get())) << written;
+    EXPECT_NE(written.find("4153/140201*sqrt(19)"), std::string::npos) << written;
+    uint64_t seed = 140201;
+    EXPECT_EQ(SlopeFailureAt(f.get(), answer.get(), {0}, seed), "");
+}
+
+// Cubic denominators x^3 + c, answered by the table's rows written with the real cube root
+// of c, at every sign of c: real answers, and short (the rows' own form).
+constexpr const char* CUBES[] = {
+    "1/(x^3-2)", "x/(x^3-2)", "1/((x^3-2)*x^2)", "1/(x^3-1)^2", "x/(x^3-1)^2",
+    "1/(x^3+a)", "x/(x^3+a)", "1/((x^3+a)*x^2)", "1/(x^3+a)^2", "x/(x^3+a)^2",
+};
+constexpr const char* CUBES_OF_POSITIVE_A[] = {"1/(x^3+a^3)", "1/(x^3-a^3)", "x/(x^3+a^3)"};
+// The rows' answers run to about 170 characters; complex partial fractions ran past 220.
+constexpr size_t CUBE_ANSWER_LENGTH = 200;
+
+TEST_F(RationalIntegrals, CubicDenominatorsAreAnsweredAtEverySign) {
+    TableAnswers answers;
+    uint64_t seed = 1338;
+    const auto check = [&](const char* integrand, const std::vector<double>& as) {
+        SCOPED_TRACE(integrand);
+        const OwnedObj f(test::ReadBound(integrand));
+        const OwnedObj answer(SimplifyRepeated(
+            EvaluateIntegral(test::ReadBound(std::string("Integral(") + integrand + "*d*x)"))));
+        const std::string written = test::WriteExpr(answer.get());
+        ASSERT_FALSE(test::HoldsIntegral(answer.get())) << written;
+        EXPECT_FALSE(HoldsImaginaryUnit(answer.get())) << written;
+        EXPECT_LE(written.size(), CUBE_ANSWER_LENGTH) << written;
+        EXPECT_EQ(SlopeFailureAt(f.get(), answer.get(), as, seed), "");
+    };
+    for (const char* integrand : CUBES) {
+        check(integrand, EVERY_SIGN);
+    }
+    (void)AddStatement("a>0");
+    RebuildKnowledge(root());
+    for (const char* integrand : CUBES_OF_POSITIVE_A) {
+        check(integrand, {0.3, 1.7, 3});
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -40,5 +40,32 @@ TEST_F(ValueChecks, CompareAtPointsOfMixedSigns) {
     }
 }
 
+struct DefinedCase {
+    const char* reference = "";
+    const char* candidate = "";
+    bool undefinedWhereverDefined = false;
+};
+
+constexpr DefinedCase DEFINED_CASES[] = {
+    // The root of a radicand that is 0 for every a, divided by.
+    {"1/(x^2-a)^2", "ln(x)/sqrt((2*a)^2-4*a^2)", true},
+    {"1/(x^2-a)^2", "x/(0*a)", true},
+    // Undefined at some points only (x < 0 or a < 0, and complex there anyway): an answer.
+    {"1/(x^2-a)^2", "ln(x-sqrt(a))", false},
+    {"1/(x+a)", "1/(x+a)", false},
+    // A question with no value anywhere says nothing about its answer.
+    {"1/(x-x)", "1/(x-x)", false},
+};
+
+TEST_F(ValueChecks, AnAnswerUndefinedWhereverItsQuestionIsDefinedIsFound) {
+    for (const DefinedCase& c : DEFINED_CASES) {
+        SCOPED_TRACE(std::string(c.reference) + " vs " + c.candidate);
+        const OwnedObj reference(test::ReadBound(c.reference));
+        const OwnedObj candidate(test::ReadBound(c.candidate));
+        EXPECT_EQ(UndefinedWhereverDefined(reference.get(), candidate.get()),
+                  c.undefinedWhereverDefined);
+    }
+}
+
 } // namespace
 } // namespace qv
