@@ -541,13 +541,15 @@ class FunctionSizeCheck(unittest.TestCase):
         self.assertIn("error:", out)
 
 
-def engine_link(folder, libraries, flags="", inputs=""):
-    """A build.ninja link of the engine tests of `folder` with the given libraries."""
+def engine_link(folder, libraries, flags="", inputs="", compile_flags="-O1", link_path=""):
+    """A build.ninja link of the engine tests of `folder` with the given libraries, as ninja
+    writes it: each variable of the link command on a line of its own."""
     return (f"build tests/{folder}_tests: CXX_EXECUTABLE_LINKER__{folder}_tests_Test "
             f"tests/CMakeFiles/qv_engine_test_host.dir/support/engine/headless_host.cpp.o "
             f"tests/CMakeFiles/{folder}_tests.dir/a.o{inputs} | libquorvane_engine.a\n"
-            f"  FLAGS = -O1\n"
+            f"  FLAGS = {compile_flags}\n"
             f"  LINK_FLAGS = {flags}\n"
+            f"  LINK_PATH = {link_path}\n"
             f"  LINK_LIBRARIES = {libraries}\n"
             f"  TARGET_FILE = tests/{folder}_tests\n\n")
 
@@ -592,7 +594,7 @@ class EngineLinkCheck(unittest.TestCase):
         shutil.rmtree(cls.programs)
 
     def check(self, changed=None, libraries=ENGINE_ALONE, extra="", flags=ENGINE_FLAGS,
-              inputs="", program=None, reference=None):
+              inputs="", program=None, reference=None, compile_flags="-O1", link_path=""):
         root = tempfile.mkdtemp(prefix="check-engine-links-")
         self.addCleanup(shutil.rmtree, root)
         os.makedirs(os.path.join(root, "tests"))
@@ -602,7 +604,8 @@ class EngineLinkCheck(unittest.TestCase):
             if mine and libraries is None:
                 continue
             text += engine_link(folder, libraries if mine else ENGINE_ALONE,
-                                flags if mine else ENGINE_FLAGS, inputs if mine else "")
+                                flags if mine else ENGINE_FLAGS, inputs if mine else "",
+                                compile_flags if mine else "-O1", link_path if mine else "")
             if not (mine and program == ""):
                 shutil.copy(program if mine and program else self.plain,
                             os.path.join(root, "tests", f"{folder}_tests"))
@@ -734,6 +737,52 @@ class EngineLinkCheck(unittest.TestCase):
         # The build's own archives however their path is written.
         status, out = self.check("inttable", ENGINE_ALONE.replace(
             "  libquorvane_engine.a", "  ./libquorvane_engine.a  tests/../libquorvane_engine.a"))
+        self.assertEqual(status, 0, out)
+
+    def test_every_variable_of_the_link_command_is_read(self):
+        # The compiler's flags and the library path go on the link command too.
+        cases = (("compile_flags", "-Wl,-lXaw"), ("compile_flags", "-lX11"),
+                 ("link_path", "-lXaw"), ("link_path", "-Wl,--library=Xt"),
+                 ("link_path", "/usr/lib/x86_64-linux-gnu/libXaw.so"))
+        for variable, word in cases:
+            with self.subTest(variable=variable, word=word):
+                status, out = self.check("numeric", **{variable: "-O1 " + word
+                                                       if variable == "compile_flags"
+                                                       else "-L/opt/lib " + word})
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/numeric_tests: links {word}, which is not on", out)
+        status, out = self.check("numeric", compile_flags="-O1 -g -fsanitize=address",
+                                 link_path="-L/opt/lib -L /usr/lib")
+        self.assertEqual(status, 0, out)
+
+    def test_a_linker_script_or_a_file_of_symbols_fails(self):
+        spellings = ("-T engine.ld", "-Tengine.ld", "-Wl,-T,engine.ld", "-Wl,-Tengine.ld",
+                     "-Wl,--script=engine.ld", "-Xlinker --script=engine.ld",
+                     "-Wl,--script,engine.ld", "-Wl,-dT,engine.ld",
+                     "-Wl,--default-script=engine.ld", "-Wl,--just-symbols=core.o",
+                     "-Wl,--just-symbols,libquorvane_core.a", "-Wl,-R,core.o",
+                     "-Xlinker -R -Xlinker core.o", "-Wl,-Rcore.o")
+        for i, spelling in enumerate(spellings):
+            with self.subTest(spelling=spelling):
+                if i % 2 == 0:
+                    status, out = self.check("base", flags=ENGINE_FLAGS + " " + spelling)
+                else:
+                    status, out = self.check("base", ENGINE_ALONE + "  " + spelling)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/base_tests: links {spelling}, which is not on", out)
+
+    def test_an_object_is_judged_by_its_normalised_path(self):
+        for word in ("tests/CMakeFiles/math_tests.dir/../../CMakeFiles/quorvane_core.dir/a.o",
+                     "tests/CMakeFiles/qv_engine_test_host.dir/../quorvane_core.dir/a.o",
+                     "tests/CMakeFiles/math_tests.dir/../../../elsewhere/a.o",
+                     "/tmp/tests/CMakeFiles/math_tests.dir/a.o"):
+            with self.subTest(word=word):
+                status, out = self.check("math", inputs=" " + word)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/math_tests: links {word}, which is not on", out)
+        status, out = self.check(
+            "math", inputs=" tests/CMakeFiles/math_tests.dir/Unity/../b.o "
+                           "./tests/CMakeFiles/qv_engine_test_host.dir/support/c.o")
         self.assertEqual(status, 0, out)
 
     def test_names_like_allowed_ones_fail(self):
