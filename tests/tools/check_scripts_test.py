@@ -415,6 +415,37 @@ class CompilesAloneCheck(unittest.TestCase):
         status, out = run_on_build("check_compiles_alone.py", root, build, "src/math/first.cpp")
         self.assertEqual(status, 0, out)
 
+    def test_a_changed_test_file_leaning_on_its_batch_fails(self):
+        # The tests build in unity batches too; a changed test file is compiled alone with the
+        # flags of its own batch, found from the change without naming it.
+        root = tempfile.mkdtemp(prefix="check-compiles-alone-")
+        self.addCleanup(shutil.rmtree, root)
+        files = {"src/math/first.cpp": "int First() { return 1; }\n",
+                 "tests/math/first_test.cpp": "#include <string>\nstd::string A() { return {}; }\n",
+                 "tests/math/second_test.cpp": "std::string B() { return {}; }\n"}
+        build = fake_build(root, files)
+        write(root, ".gitignore", "build/\n")
+        git = ("git", "-C", root, "-c", "user.name=t", "-c", "user.email=t@t")
+        for args in (("init", "-q", "-b", "main"), ("add", "-A"), ("commit", "-q", "-m", "a"),
+                     ("checkout", "-q", "-b", "topic")):
+            subprocess.run([*git, *args], capture_output=True, check=True)
+        append(root, "tests/math/second_test.cpp", "int C() { return 2; }\n")
+        for args in (("add", "-A"), ("commit", "-q", "-m", "b")):
+            subprocess.run([*git, *args], capture_output=True, check=True)
+        status, out = run_on_build("check_compiles_alone.py", root, build)
+        self.assertEqual(status, 1, out)
+        self.assertIn("compiles alone: 1 file(s)", out)
+        self.assertIn("tests/math/second_test.cpp: does not compile on its own", out)
+        status, out = run_on_build("check_compiles_alone.py", root, build,
+                                   "tests/math/first_test.cpp")
+        self.assertEqual(status, 0, out)
+
+
+def record_passing(root, commit):
+    """Records commit as the last whose CI run passed, as the lead does; quietly."""
+    with contextlib.redirect_stdout(io.StringIO()):
+        return changed_files.main(["--root", root, "--record", commit])
+
 
 class ChangedFiles(unittest.TestCase):
     """The files the slow checks look at: those a change touches against its base."""
@@ -459,6 +490,52 @@ class ChangedFiles(unittest.TestCase):
         self.assertEqual(files, ["src/b.cpp", "src/c.cpp", "src/d.cpp"])
         # A base given is taken as it is.
         self.assertEqual(self.changed("HEAD~1")[1], ["src/c.cpp", "src/d.cpp"])
+
+    def record(self, commit):
+        self.assertEqual(record_passing(self.root, commit), 0)
+        self.git("add", "-A")
+        self.git("commit", "-q", "-m", "record the last passing run")
+
+    def test_the_base_is_the_last_commit_whose_run_passed(self):
+        # A function grown in one commit, then a commit touching only other files: measured
+        # from the last passing run, the grown source is still in the change.
+        self.record("HEAD")
+        self.commit({"src/b.cpp": "b grown\n"}, "grown")
+        self.commit({"README.md": "words\n"}, "words only")
+        how, files = self.changed()
+        self.assertIn("the last commit whose CI run passed", how)
+        self.assertEqual(files, [".ci/last_passing_commit", "README.md", "src/b.cpp"])
+        # On a branch too, when the run passed before the branch left main.
+        self.git("checkout", "-q", "-b", "topic")
+        self.commit({"src/c.cpp": "c\n"}, "on the branch")
+        self.assertIn("src/b.cpp", self.changed()[1])
+
+    def test_a_record_missing_unknown_or_not_behind_head_falls_back(self):
+        self.commit({"src/b.cpp": "b grown\n"}, "grown")
+        self.commit({"README.md": "words\n"}, "words only")
+        cases = (("", "no .ci/last_passing_commit"),
+                 ("# nothing recorded yet\n", "names no commit"),
+                 ("0123456789abcdef0123456789abcdef01234567\n", "a commit this clone lacks"))
+        for text, why in cases:
+            with self.subTest(why=why):
+                if text:
+                    write(self.root, ".ci/last_passing_commit", text)
+                how, files = self.changed()
+                self.assertIn("the newest commit's parent", how)
+                self.assertIn(why, how)
+                self.assertEqual([f for f in files if f.startswith("src/")], [])
+        # A commit not behind HEAD (passed on another branch): where the branch left main.
+        self.git("checkout", "-q", "-b", "other")
+        self.commit({"src/e.cpp": "e\n"}, "elsewhere")
+        other = changed_files._git(self.root, "rev-parse", "HEAD")
+        self.git("checkout", "-q", "main")
+        self.git("checkout", "-q", "-b", "topic")
+        self.commit({"src/c.cpp": "c\n"}, "on the branch")
+        write(self.root, ".ci/last_passing_commit", other + "\n")
+        how, files = self.changed()
+        self.assertIn("where the branch left main", how)
+        self.assertIn("not behind HEAD", how)
+        self.assertEqual([f for f in files if f.startswith("src/")], ["src/c.cpp"])
 
 
 def long_function(name, lines, body="    x += 1;\n"):
@@ -539,6 +616,71 @@ class FunctionSizeCheck(unittest.TestCase):
         status, out, _ = self.measure("int Broken( {\n")
         self.assertEqual(status, 1, out)
         self.assertIn("error:", out)
+
+    def test_a_long_function_in_a_header_without_a_source_fails(self):
+        # Inline functions, templates and members defined in the class, in a header that no
+        # source of its own includes.
+        planted = (("an inline function", "#pragma once\n\ninline " + long_function("Long", 73)),
+                   ("a template", "#pragma once\n\ntemplate <class T>\n"
+                                  + long_function("Long", 73).replace("int Long(int x)",
+                                                                      "T Long(T x)")),
+                   ("a member", "#pragma once\n\nstruct Shape {\n"
+                                + long_function("Long", 73) + "};\n"))
+        for kind, text in planted:
+            with self.subTest(kind=kind):
+                root = tempfile.mkdtemp(prefix="check-function-size-")
+                self.addCleanup(shutil.rmtree, root)
+                build = fake_build(root, {"src/math/planted.cpp": "int Short() { return 1; }\n"})
+                write(root, ".gitignore", "build/\nbaseline.txt\n")
+                baseline = os.path.join(root, "baseline.txt")
+                write(root, baseline, "# the functions over the limits\n")
+                self.git(root, "init", "-q", "-b", "main")
+                self.git(root, "add", "-A")
+                self.git(root, "commit", "-q", "-m", "passing")
+                self.git(root, "checkout", "-q", "-b", "topic")
+                write(root, "src/editor/fence_kind.h", text)
+                self.git(root, "add", "-A")
+                self.git(root, "commit", "-q", "-m", "a header")
+                status, out = run_on_build("check_function_size.py", root, build, "--baseline",
+                                           baseline)
+                self.assertEqual(status, 1, out)
+                self.assertIn("function size: 1 file(s)", out)
+                self.assertRegex(out, r"src/editor/fence_kind.h:\d+: (Shape::)?Long: over the "
+                                      r"limits \(73 lines")
+
+    def git(self, root, *args):
+        subprocess.run(["git", "-C", root, "-c", "user.name=t", "-c", "user.email=t@t", *args],
+                       capture_output=True, text=True, check=True)
+
+    def test_a_change_is_measured_from_the_last_passing_run(self):
+        # The tree passes at its first commit, which is recorded; then a header gains a long
+        # function and a later commit touches only the README. Measured from the last passing
+        # run, the header fails; measured from the newest commit alone it would pass.
+        root = tempfile.mkdtemp(prefix="check-function-size-")
+        self.addCleanup(shutil.rmtree, root)
+        build = fake_build(root, {"src/math/planted.cpp": "int Short() { return 1; }\n",
+                                  "src/editor/fence_kind.h": "#pragma once\n"})
+        write(root, ".gitignore", "build/\nbaseline.txt\n")
+        baseline = os.path.join(root, "baseline.txt")
+        write(root, baseline, "# the functions over the limits\n")
+        self.git(root, "init", "-q", "-b", "main")
+        self.git(root, "add", "-A")
+        self.git(root, "commit", "-q", "-m", "passing")
+        self.assertEqual(record_passing(root, "HEAD"), 0)
+        append(root, "src/editor/fence_kind.h", "\ninline " + long_function("Long", 73))
+        self.git(root, "add", "-A")
+        self.git(root, "commit", "-q", "-m", "grown, and the record of the passing run")
+        write(root, "README.md", "words\n")
+        self.git(root, "add", "-A")
+        self.git(root, "commit", "-q", "-m", "words only")
+        status, out = run_on_build("check_function_size.py", root, build, "--baseline", baseline)
+        self.assertEqual(status, 1, out)
+        self.assertIn("the last commit whose CI run passed", out)
+        self.assertRegex(out, r"src/editor/fence_kind.h:\d+: Long: over the limits \(73 lines")
+        status, out = run_on_build("check_function_size.py", root, build, "--baseline", baseline,
+                                   "--base", "HEAD~1")
+        self.assertEqual(status, 0, out)
+        self.assertIn("function size: 0 file(s)", out)
 
 
 def engine_link(folder, libraries, flags="", inputs="", compile_flags="-O1", link_path=""):
