@@ -35,16 +35,17 @@ RESTORING_VERBS = ("set", "show", "hide", "restore", "reset", "clear", "forget",
                    "pop", "unlock", "end", "release", "enable", "disable", "swap", "exchange",
                    "put", "revert", "undo")
 CALL = re.compile(r"(?<![\w])([A-Za-z_]\w*)\s*(?:<[^;()]*>)?\s*\(")
-# Functions that pass the error on as it is, whatever their verb: the object the error names
-# is part of the error, not of the state the failed work changed.
-PASSES_THE_ERROR_ON = frozenset({"SetErrorObj"})
+# Functions that mark the error on what it concerns, whatever their verb: the object the
+# error names, a row whose knowledge failed and is no longer in force. What they set is the
+# error's outcome, kept after it, not state the failed work changed and a scope puts back.
+MARK_THE_ERROR = frozenset({"SetErrorObj", "SetInForce"})
 CONTROL = frozenset({"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype",
                      "static_cast", "const_cast", "reinterpret_cast", "dynamic_cast"})
 
 
 def restoring(name):
     """Does the function's name say it puts state back?"""
-    if name in PASSES_THE_ERROR_ON or name in CONTROL:
+    if name in MARK_THE_ERROR or name in CONTROL:
         return False
     words = re.findall(r"[A-Z]+(?![a-z])|[A-Z]?[a-z]+|\d+", name)
     if len(words) > 1 and words[0] in ("x", "o", "ODE"):

@@ -14,6 +14,7 @@
 #include "base/error_stack.h"
 #include "base/stack_depth.h"
 #include "framework/memory.h"
+#include "framework/undo_on_throw.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/current_theory.h"
@@ -371,23 +372,21 @@ MathObj DupChildrenInto(MathObj source, MathObj copy, int32_t first) {
     for (int32_t i = first; i < SubObjCount(source); ++i) {
         SlotRef(copy, i) = nullptr;
     }
-    try {
-        for (int32_t i = first; i < SubObjCount(source); ++i) {
-            MathObj child = GetSubObj(source, i);
-            if (child != nullptr) {
-                MathObj childCopy = DupObj(child);
-                SetSubObj(copy, i, childCopy);
-            }
-        }
-    } catch (const QvError&) {
-        // An interrupted copy is freed with what it holds so far. The slots not reached are
-        // empty, and the raw words before `first` may still be the source's handles, so
-        // they are dropped first: nothing of the source is disposed with the copy.
+    // An interrupted copy is freed with what it holds so far. The slots not reached are
+    // empty, and the raw words before `first` may still be the source's handles, so they are
+    // dropped first: nothing of the source is disposed with the copy.
+    const UndoOnThrow freed([copy, first] {
         for (int32_t i = 0; i < first; ++i) {
             SlotRef(copy, i) = nullptr;
         }
         DisposeObj(copy);
-        throw;
+    });
+    for (int32_t i = first; i < SubObjCount(source); ++i) {
+        MathObj child = GetSubObj(source, i);
+        if (child != nullptr) {
+            MathObj childCopy = DupObj(child);
+            SetSubObj(copy, i, childCopy);
+        }
     }
     return copy;
 }

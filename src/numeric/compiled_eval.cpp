@@ -293,7 +293,7 @@ double RealTerms(std::span<const CompiledExpr::Term> run, double x, const double
 
 // The binary operations of the two values on top: s + t, t * s and s / t.
 template <class Stack>
-void PushBinary(CompiledExpr::Op op, Stack& stack) {
+[[gnu::always_inline]] inline void PushBinary(CompiledExpr::Op op, Stack& stack) {
     using Op = CompiledExpr::Op;
     using Value = typename Stack::Value;
     const Value t = stack.pop();
@@ -314,7 +314,8 @@ void PushBinary(CompiledExpr::Op op, Stack& stack) {
 // The operations that push a constant or a running value, or change the top by a constant,
 // a running value or an integer power.
 template <class Stack, class Running>
-void PushArithmetic(const CompiledExpr::Instr& in, const Running& running, Stack& stack) {
+[[gnu::always_inline]] inline void PushArithmetic(const CompiledExpr::Instr& in,
+                                                  const Running& running, Stack& stack) {
     using Op = CompiledExpr::Op;
     switch (in.op) {
     case Op::CONST:
@@ -363,7 +364,8 @@ void PushArithmetic(const CompiledExpr::Instr& in, const Running& running, Stack
 
 // |x|, sin, cos and exp of a running value or of the top: reals throughout.
 template <class Stack, class Running>
-void PushElementary(const CompiledExpr::Instr& in, const Running& running, Stack& stack) {
+[[gnu::always_inline]] inline void PushElementary(const CompiledExpr::Instr& in,
+                                                  const Running& running, Stack& stack) {
     using Op = CompiledExpr::Op;
     switch (in.op) {
     case Op::ABS_X:
@@ -398,8 +400,9 @@ void PushElementary(const CompiledExpr::Instr& in, const Running& running, Stack
 
 // A run of terms of a running value, pushed or added to the top.
 template <class Stack, class Running>
-void PushTerms(const CompiledExpr::Instr& in, std::span<const CompiledExpr::Term> terms,
-               const double* values, const Running& running, Stack& stack) {
+[[gnu::always_inline]] inline void
+PushTerms(const CompiledExpr::Instr& in, std::span<const CompiledExpr::Term> terms,
+          const double* values, const Running& running, Stack& stack) {
     using Value = typename Stack::Value;
     const auto run = terms.subspan(static_cast<size_t>(in.arg), static_cast<size_t>(in.target));
     const bool adding = in.op == CompiledExpr::Op::ADD_TERMS_X;
@@ -417,7 +420,7 @@ void PushTerms(const CompiledExpr::Instr& in, std::span<const CompiledExpr::Term
 
 // b^e for the two values on top; false for a negative base or a power out of range.
 template <class Stack>
-bool PushRealPower(Stack& stack) {
+[[gnu::always_inline]] inline bool PushRealPower(Stack& stack) {
     using Value = typename Stack::Value;
     const Value exponent = stack.pop();
     const Value base = stack.pop();
@@ -444,7 +447,7 @@ bool PushRealPower(Stack& stack) {
 // The real powers, square roots and other functions of the top, which leave the reals on
 // part of them: false where they do (the interpreter goes on in complex numbers).
 template <class Stack>
-bool PushWithinReals(const CompiledExpr::Instr& in, Stack& stack) {
+[[gnu::always_inline]] inline bool PushWithinReals(const CompiledExpr::Instr& in, Stack& stack) {
     if (in.op == CompiledExpr::Op::POW_REAL) {
         return PushRealPower(stack);
     }
@@ -469,7 +472,7 @@ bool PushWithinReals(const CompiledExpr::Instr& in, Stack& stack) {
 
 // 1 or 0 as the comparison of the two values on top holds, undefined when a side is.
 template <class Stack>
-void PushRelation(const CompiledExpr::Instr& in, Stack& stack) {
+[[gnu::always_inline]] inline void PushRelation(const CompiledExpr::Instr& in, Stack& stack) {
     const double right = Stack::realOf(stack.pop());
     const double left = Stack::realOf(stack.pop());
     if (std::isnan(left) || std::isnan(right)) {
@@ -482,8 +485,9 @@ void PushRelation(const CompiledExpr::Instr& in, Stack& stack) {
 // Where a branch goes on from `next` by the condition on top: an undefined one to its
 // target, a false one to its argument.
 template <class Stack>
-const CompiledExpr::Instr* Branch(const CompiledExpr::Instr* code, const CompiledExpr::Instr& in,
-                                  const CompiledExpr::Instr* next, Stack& stack) {
+[[gnu::always_inline]] inline const CompiledExpr::Instr*
+Branch(const CompiledExpr::Instr* code, const CompiledExpr::Instr& in,
+       const CompiledExpr::Instr* next, Stack& stack) {
     const double c = Stack::realOf(stack.pop());
     if (std::isnan(c)) {
         return code + in.target;
@@ -492,7 +496,9 @@ const CompiledExpr::Instr* Branch(const CompiledExpr::Instr* code, const Compile
 }
 
 // Runs the program on `stack`, leaving its results at the bottom of the stack, as the
-// interpreter computes in the stack's arithmetic. False where the interpreter would leave
+// interpreter computes in the stack's arithmetic. Its steps above are inlined into the loop
+// by force: called, each would take the stack through memory, which costs the sampling a
+// fifth of its speed. False where the interpreter would leave
 // that arithmetic (a complex intermediate, a negative base).
 template <class Stack>
 bool RunProgram(std::span<const CompiledExpr::Instr> program,

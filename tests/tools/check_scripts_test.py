@@ -116,6 +116,24 @@ class CatchRestoreCheck(unittest.TestCase):
             "a step": "    --_depth;\n",
             "a lock's end": "    EndReadLock();\n",
             "an unlock": "    mutex.unlock();\n",
+            "under an if": "    if (changed) _depth = saved;\n",
+            "in an if's block": "    if (changed) {\n        _depth = saved;\n    }\n",
+            "in an else": "    if (a) {\n        Log(a);\n    } else\n        _depth = saved;\n",
+            "in a loop": ("    for (int32_t i = 0; i < first; ++i) {\n"
+                          "        SlotRef(copy, i) = nullptr;\n    }\n"),
+            "through a dereference": "    (*p).x = saved;\n",
+            "into a call's result": "    Blk(r).box = relative;\n",
+            "a member setter": "    _curPort->setColors(nullptr, nullptr);\n",
+            "a free setter": "    (void)SetCascadeTarget(previousTarget);\n",
+            "a show": "    ShowSelection(true);\n",
+            "a swap": "    std::swap(_state, saved);\n",
+            "an exchange": "    (void)std::exchange(_target, saved);\n",
+            "a restore call": "    restore();\n",
+            "a reset of a member": "    _replayStateWords.reset();\n",
+            "a forget": "    ForgetRemembered();\n",
+            "before a rethrow of some errors": ("    _depth = saved;\n"
+                                                "    if (e.code == oUserInterruptError) {\n"
+                                                "        throw;\n    }\n"),
         }
         for kind, statement in planted.items():
             with self.subTest(kind):
@@ -151,6 +169,32 @@ class CatchRestoreCheck(unittest.TestCase):
             "        }\n"
             "    }\n"
             "    // catch (...) { _x = 1; throw; }\n"
+            "}\n")
+        self.assertEqual(status, 0, out)
+
+    def test_what_passes_the_error_on_or_handles_it_passes(self):
+        # Declarations of locals, clean-up that puts nothing back, comparisons, the object the
+        # error names; and after a guard that rethrows some errors, the handling of the rest.
+        status, out = self.check(
+            "MathObj F(SelList& list) {\n"
+            "    try {\n"
+            "        return G(list);\n"
+            "    } catch (const QvError& e) {\n"
+            "        const auto& axes = _graphGeom.axes;\n"
+            "        SelList none{};\n"
+            "        std::vector<int32_t> words = {1, 2};\n"
+            "        MathObj failing = _calcCurrentObj;\n"
+            "        if (p->count >= 2 && q != r && axes.size() <= 3) {\n"
+            "            AbandonManip(none.data());\n"
+            "        }\n"
+            "        SetErrorObj(failing);\n"
+            "        if (e.code != GraphRangeZeroError) {\n"
+            "            throw;\n"
+            "        }\n"
+            "        xClearFatalErrorFlag();\n"
+            "        _depth = 0;\n"
+            "        return nullptr;\n"
+            "    }\n"
             "}\n")
         self.assertEqual(status, 0, out)
 
