@@ -25,6 +25,7 @@
 #include "math/rule_row_count.h"
 #include "math/store_hooks.h"
 #include "math/theory.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "math/walk_steps.h"
 
@@ -476,9 +477,8 @@ constexpr TypeSet LEAF_TYPES{OBJ_NAME,     OBJ_PLACEHOLDER, OBJ_PATTERN, OBJ_INT
                              OBJ_NUM_TEXT, OBJ_REAL,        OBJ_VAR};
 constexpr TypeSet PLAIN_ROW_TYPES{OBJ_STATEMENT, OBJ_PAGE_BREAK, OBJ_RULE, OBJ_INDEPENDENCE,
                                   OBJ_DECLARATION};
-// Slot 0 of each holds its data buffer handle (a grid-line family's table of line buffers).
-constexpr TypeSet GRAPH_ITEM_TYPES{OBJ_SURFACE,   OBJ_VECTOR_FIELD, OBJ_CURVE,     OBJ_CONTOUR,
-                                   OBJ_POINT_SET, OBJ_AXES,         OBJ_TITLE_TAG, OBJ_GRID_LINES};
+// Slot 0 of each graph item holds its data buffer handle (a grid-line family's table of line
+// buffers).
 
 // Expression nodes, lists and n-th roots own exactly their children.
 TypeSet ChildOwningTypes() {
