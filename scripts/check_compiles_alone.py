@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that each source file under src/ compiles on its own (syntax only).
+"""Checks that each source file under src/ and tests/ compiles on its own (syntax only).
 
 The build compiles sources in unity batches with a precompiled header, where a file that
 forgot an include still compiles because a file before it in its batch made the include;
-the next change of the batches then breaks the build in code nobody touched. Each `.cpp`
-under src/ that a change touches (changed_files.py says which) is compiled alone with its
-include paths and definitions, and nothing else; --all takes every one (a few minutes).
+the next change of the batches then breaks the build in code nobody touched. The tests build
+in batches the same way. Each `.cpp` under src/ or tests/ that a change touches
+(changed_files.py says which) is compiled alone with its include paths and definitions, and
+nothing else; --all takes every one (many minutes).
 """
 import argparse
 import concurrent.futures
@@ -19,20 +20,23 @@ from compile_flags import CompileFlags
 
 # The first lines of a failing file's errors shown.
 SHOWN_LINES = 8
+# The folders whose sources build in batches.
+FOLDERS = ("src", "tests")
 
 
 def sources(root, args):
-    """(what was chosen, the .cpp files under src/ to compile, relative to root)."""
+    """(what was chosen, the .cpp files under src/ and tests/ to compile, relative to root)."""
     if args.files:
         return "the files given", sorted(args.files)
     if args.all:
-        every = sorted(p.relative_to(root).as_posix() for p in (root / "src").rglob("*.cpp"))
+        every = sorted(p.relative_to(root).as_posix() for folder in FOLDERS
+                       for p in (root / folder).rglob("*.cpp"))
         return "every source", every
     base, how = base_commit(root, args.base)
     if base is None:
         return how, []
     touched = [p for p in changed_files(root, base)
-               if p.startswith("src/") and p.endswith(".cpp") and (root / p).is_file()]
+               if p.split("/")[0] in FOLDERS and p.endswith(".cpp") and (root / p).is_file()]
     return f"sources changed since {base[:12]} ({how})", touched
 
 
@@ -56,7 +60,7 @@ def main(argv):
     parser.add_argument("--build", type=pathlib.Path, required=True,
                         help="the build folder whose compile_commands.json gives the flags")
     parser.add_argument("--base", help="the commit to measure the change from")
-    parser.add_argument("--all", action="store_true", help="every source under src/")
+    parser.add_argument("--all", action="store_true", help="every source under src/ and tests/")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("files", nargs="*", help="sources to compile, relative to the root")
     args = parser.parse_args(argv)

@@ -9,7 +9,11 @@ builds and is tested without the core, X, Xt, Motif or any other library of the 
 upper layers. The link line is read as the linker reads it, so a library named through the
 driver (-Wl,..., -Xlinker) or in any of the linker's spellings (-lname, -l name, --library=name)
 is judged the same; an archive is judged by its path, so one of the engine's name from
-another folder is not the engine.
+another folder is not the engine, and an object by its normalised path, so one reached
+through ".." is judged where it lies. Every variable ninja puts on the link command is read
+(FLAGS, LINK_FLAGS, LINK_PATH, LINK_LIBRARIES). A linker script or a file of symbols (-T,
+--script, --just-symbols, -R file) could bring in or stand for anything, so an engine test
+takes none.
 """
 import argparse
 import os
@@ -64,7 +68,8 @@ def link_lines(ninja_text):
         if current is None or not line.startswith("  "):
             current = None
             continue
-        setting = re.match(r"\s+(LINK_LIBRARIES|LINK_FLAGS|TARGET_FILE) = (.*)", line)
+        setting = re.match(r"\s+(FLAGS|LINK_FLAGS|LINK_PATH|LINK_LIBRARIES|TARGET_FILE) = (.*)",
+                           line)
         if setting is None:
             continue
         key, value = setting.groups()
@@ -107,6 +112,11 @@ LIBRARY_OPTIONS = ("-l", "--library")
 # Options of the linker (and its driver) whose value is the next argument and names no input.
 VALUE_OPTIONS = frozenset({"-L", "--library-path", "-rpath", "-rpath-link", "-soname", "-z",
                            "-o"})
+# The linker's options that read a linker script or take symbols from a file, with their value
+# apart or joined: the script or file may add inputs or stand in for the engine's symbols.
+# -R is --just-symbols when given a file; the engine tests spell run paths -rpath.
+SCRIPT_OPTIONS = ("-T", "--script", "-dT", "--default-script", "--just-symbols", "-R",
+                  "--mri-script")
 
 
 def linker_arguments(words):
@@ -140,6 +150,21 @@ def library_named(argument, following):
     return None, 1
 
 
+def script_named(argument):
+    """Is the argument an option that reads a linker script or a file of symbols?"""
+    return any(argument == option or argument.startswith(option + "=")
+               or (option in ("-T", "-R", "-dT") and argument.startswith(option))
+               for option in SCRIPT_OPTIONS)
+
+
+def object_allowed(argument, program, build_dir):
+    """An object given directly: from the test program's own objects or the headless host's,
+    judged by where its normalised path lies in the build folder."""
+    relative = in_build(argument, build_dir)
+    return relative is not None and any(
+        relative.startswith(d.format(program=program)) for d in ALLOWED_OBJECT_DIRS)
+
+
 def link_problems(words, program, build_dir, extra=frozenset()):
     """The words of a link line that link something not on the list."""
     found = []
@@ -152,7 +177,13 @@ def link_problems(words, program, build_dir, extra=frozenset()):
         if taken == 2 and following[1] != origin:
             origin = f"{origin} {following[1]}"
         i += taken
-        if name is not None:
+        if script_named(argument):
+            # The script or file itself follows a separate option: judged with it.
+            if argument in SCRIPT_OPTIONS and following is not None:
+                origin = origin if following[1] == origin else f"{origin} {following[1]}"
+                i += 1
+            allowed = False
+        elif name is not None:
             allowed = (library_allowed(name[1:], build_dir, extra) if name.startswith(":")
                        else name in LINKED_LIBRARIES | extra)
         elif argument in VALUE_OPTIONS:
@@ -162,8 +193,7 @@ def link_problems(words, program, build_dir, extra=frozenset()):
             # Compiler and linker options link nothing by themselves.
             continue
         elif argument.endswith(".o"):
-            allowed = any(argument.startswith(d.format(program=program))
-                          for d in ALLOWED_OBJECT_DIRS)
+            allowed = object_allowed(argument, program, build_dir)
         else:
             allowed = library_allowed(argument, build_dir, extra)
         if not allowed and origin not in found:

@@ -4,9 +4,10 @@
 The limits are .clang-tidy's (lines, nesting and cognitive complexity per function), measured
 by clang-tidy's readability-function-size and readability-function-cognitive-complexity.
 The functions over them when the check began are listed with their figures in
-function_size_baseline.txt beside this script; a figure there may only go down. Each source
-under src/ that a change touches (changed_files.py says which; a touched header brings its own
-.cpp) is measured, and the check fails on
+function_size_baseline.txt beside this script; a figure there may only go down. Each file
+under src/ that a change touches since the last passing run (changed_files.py says which) is
+measured, a header on its own (inline functions and templates live there, and a header may
+have no .cpp), and the check fails on
   - a function over a limit that the list does not hold (a new one, or one that was within),
   - a listed function grown in any figure,
   - a listed function now smaller or within the limits, or gone: its line is lowered or
@@ -109,7 +110,8 @@ def measured(output, root):
 def run_clang_tidy(flags, root, config, relative):
     path = (root / relative).resolve()
     command = flags.command(path)
-    args = command[1:] + ["-x", "c++"]
+    # A header is read as a source of its own; its #pragma once is then in the main file.
+    args = command[1:] + ["-x", "c++", "-Wno-pragma-once-outside-header"]
     header_filter = "^" + re.escape(str(root / "src")) + "/"
     done = subprocess.run(["clang-tidy", "--quiet", f"--config={config}",
                            f"--header-filter={header_filter}", str(path), "--", *args],
@@ -175,19 +177,21 @@ def describe(f):
 
 
 def sources(root, args):
-    """(what was chosen, the .cpp files to measure, the files whose functions are judged)."""
+    """(what was chosen, the sources and headers to measure, the files whose functions are
+    judged: the same)."""
     if args.files or args.all:
         chosen = sorted(args.files) if args.files else sorted(
-            p.relative_to(root).as_posix() for p in (root / "src").rglob("*.cpp"))
-        return ("the files given" if args.files else "every source"), chosen, set(chosen)
+            p.relative_to(root).as_posix() for p in (root / "src").rglob("*")
+            if p.suffix in (".cpp", ".h"))
+        return ("the files given" if args.files else "every source and header"), chosen, set(
+            chosen)
     base, how = base_commit(root, args.base)
     if base is None:
         return how, [], set()
-    touched = [p for p in changed_files(root, base)
-               if p.startswith("src/") and p.endswith((".cpp", ".h")) and (root / p).is_file()]
-    measure = sorted({p if p.endswith(".cpp") else p[:-2] + ".cpp" for p in touched
-                      if (root / (p if p.endswith(".cpp") else p[:-2] + ".cpp")).is_file()})
-    return f"sources changed since {base[:12]} ({how})", measure, set(touched) | set(measure)
+    touched = sorted(p for p in changed_files(root, base)
+                     if p.startswith("src/") and p.endswith((".cpp", ".h"))
+                     and (root / p).is_file())
+    return f"files changed since {base[:12]} ({how})", touched, set(touched)
 
 
 def main(argv):
@@ -198,7 +202,8 @@ def main(argv):
                         help="the build folder whose compile_commands.json gives the flags")
     parser.add_argument("--baseline", type=pathlib.Path, default=BASELINE)
     parser.add_argument("--base", help="the commit to measure the change from")
-    parser.add_argument("--all", action="store_true", help="every source under src/")
+    parser.add_argument("--all", action="store_true",
+                        help="every source and header under src/")
     parser.add_argument("--shrink", action="store_true",
                         help="lower the list's figures of the measured files to what they are")
     parser.add_argument("--list", action="store_true",

@@ -5,7 +5,8 @@ source's own command is often absent: it takes the command of the batch that inc
 for a file the build does not know yet, that of any batch of the library sources. Only what
 decides how the file is read is kept (the standard, include paths, definitions); the
 precompiled header, warnings and code generation are left out, so the file is compiled
-as itself, with nothing its batch or the header gave it.
+as itself, with nothing its batch or the header gave it. A test source the build does not know
+takes the command of a batch of the tests (their include paths differ from the library's).
 """
 import json
 import os
@@ -57,13 +58,17 @@ class CompileFlags:
         entries = json.loads(path.read_text(encoding="utf-8"))
         self._own = {}
         self._fallback = None
+        self._test_fallback = None
         for entry in entries:
             file = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
             command = _kept(_words(entry), entry["directory"])
             if "cmake_pch" in file:
                 continue
             if "/Unity/" in file:
-                if self._fallback is None or "quorvane_core.dir" in file:
+                if "/tests/CMakeFiles/" in file:
+                    if self._test_fallback is None:
+                        self._test_fallback = command
+                elif self._fallback is None or "quorvane_core.dir" in file:
                     self._fallback = command
                 text = pathlib.Path(file).read_text(encoding="utf-8", errors="replace")
                 for included in _UNITY_INCLUDE.findall(text):
@@ -78,6 +83,8 @@ class CompileFlags:
         own = self._own.get(os.path.normpath(str(source)))
         if own is not None:
             return list(own)
+        if "/tests/" in str(source) and self._test_fallback is not None:
+            return list(self._test_fallback)
         if self._fallback is None:
             raise ValueError("the build's compile commands compile nothing")
         return list(self._fallback)

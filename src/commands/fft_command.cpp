@@ -6,6 +6,7 @@
 #include "gen/rids.h"
 #include "graph/table_edit.h"
 #include "math/error_obj.h"
+#include "math/selection_hidden.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -31,34 +32,28 @@ void TableFFT(int32_t sign) {
     if (CurrentSelList() == nullptr) {
         return;
     }
-    ShowSelection(false);
+    const SelectionHidden hidden;
     SelList saved{};
     GetSelection(saved);
     UnselectAll();
     UndoReset();
-    try {
-        for (const SelRec& entry : saved) {
-            if (entry.obj == nullptr) {
-                break;
-            }
-            MathObj source = GetSelProp(entry.obj);
-            if (source == nullptr || ObjType(source) != OBJ_VALUE_TABLE) {
-                ThrowErrorObj(BadFFTError, entry.obj);
-            }
-            // A value still in the cell editor counts.
-            TableSync(source);
-            bool truncated = false;
-            OwnedObj table(TableTransform(source, sign, &truncated));
-            if (truncated) {
-                (void)xInfoAlert(rid_FFTTruncatedString);
-            }
-            InsertDerivedTable(table.release(), source);
+    for (const SelRec& entry : saved) {
+        if (entry.obj == nullptr) {
+            break;
         }
-    } catch (...) {
-        ShowSelection(true);
-        throw;
+        MathObj source = GetSelProp(entry.obj);
+        if (source == nullptr || ObjType(source) != OBJ_VALUE_TABLE) {
+            ThrowErrorObj(BadFFTError, entry.obj);
+        }
+        // A value still in the cell editor counts.
+        TableSync(source);
+        bool truncated = false;
+        OwnedObj table(TableTransform(source, sign, &truncated));
+        if (truncated) {
+            (void)xInfoAlert(rid_FFTTruncatedString);
+        }
+        InsertDerivedTable(table.release(), source);
     }
-    ShowSelection(true);
 }
 
 } // namespace qv

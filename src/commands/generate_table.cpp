@@ -9,12 +9,14 @@
 #include "commands/fft_command.h"
 #include "commands/table_dialogs.h"
 #include "display/highlight.h"
+#include "framework/at_scope_end.h"
 #include "graph/graph_geometry.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/selection_hidden.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -119,28 +121,24 @@ void FillTable(MathObj table, MathObj function, MathObj var) {
     const double start = fields.start;
     const double step = fields.step;
     const bool complex = IsComplexTable(table);
-    try {
-        for (int32_t i = 0; i < count; ++i) {
-            if (var != nullptr) {
-                BindVarReal(var, start + i * step);
-            }
-            if (complex) {
-                const ComplexValue z = CalcComplex(function);
-                TableValues(table)[2 * i] = z.re;
-                TableValues(table)[2 * i + 1] = z.im;
-            } else {
-                TableValues(table)[i] = CalcReal(function);
-            }
-            xCheckAbort();
-        }
-    } catch (...) {
+    // The variable is free again however the filling ends.
+    const AtScopeEnd unbind([var] {
         if (var != nullptr) {
             UnbindVar(var);
         }
-        throw;
-    }
-    if (var != nullptr) {
-        UnbindVar(var);
+    });
+    for (int32_t i = 0; i < count; ++i) {
+        if (var != nullptr) {
+            BindVarReal(var, start + i * step);
+        }
+        if (complex) {
+            const ComplexValue z = CalcComplex(function);
+            TableValues(table)[2 * i] = z.re;
+            TableValues(table)[2 * i + 1] = z.im;
+        } else {
+            TableValues(table)[i] = CalcReal(function);
+        }
+        xCheckAbort();
     }
 }
 
@@ -264,48 +262,42 @@ void GenerateTable() {
     if (CurrentNotebook() == nullptr) {
         return;
     }
-    ShowSelection(false);
+    const SelectionHidden hidden;
     FlushKnowledge();
     SelList saved{};
     GetSelection(saved);
     UnselectAll();
     UndoReset();
-    try {
-        bool handled = false;
-        for (const SelRec& entry : saved) {
-            if (entry.obj == nullptr) {
-                break;
-            }
-            const MathObj row = GetSelProp(entry.obj);
-            if (row != nullptr && ObjType(row) == OBJ_CURVE) {
-                handled = true;
-                BuildTableFromCurve(row);
-                continue;
-            }
-            OwnedObj function = EntryFunction(entry);
-            if (function == nullptr) {
-                continue;
-            }
+    bool handled = false;
+    for (const SelRec& entry : saved) {
+        if (entry.obj == nullptr) {
+            break;
+        }
+        const MathObj row = GetSelProp(entry.obj);
+        if (row != nullptr && ObjType(row) == OBJ_CURVE) {
             handled = true;
-            if (MathObj theory = TheoryOf(entry.obj)) {
-                SetTheoryImmature(theory);
-            }
-            OwnedObj var(FindVarOfClass(function.get(), nullptr, nullptr, 0, false));
-            BuildValueTable(GetSelProp(entry.obj), function.get(), std::move(var));
+            BuildTableFromCurve(row);
+            continue;
         }
-        const MathObj graph = handled ? nullptr : CurrentGraph();
-        const MathObj curve = graph != nullptr ? FirstCurve(graph) : nullptr;
-        if (curve != nullptr) {
-            BuildTableFromCurve(curve);
-        } else if (!handled) {
-            const OwnedObj placeholder(NewPlaceholderObj());
-            BuildValueTable(nullptr, placeholder.get(), OwnedObj());
+        OwnedObj function = EntryFunction(entry);
+        if (function == nullptr) {
+            continue;
         }
-    } catch (...) {
-        ShowSelection(true);
-        throw;
+        handled = true;
+        if (MathObj theory = TheoryOf(entry.obj)) {
+            SetTheoryImmature(theory);
+        }
+        OwnedObj var(FindVarOfClass(function.get(), nullptr, nullptr, 0, false));
+        BuildValueTable(GetSelProp(entry.obj), function.get(), std::move(var));
     }
-    ShowSelection(true);
+    const MathObj graph = handled ? nullptr : CurrentGraph();
+    const MathObj curve = graph != nullptr ? FirstCurve(graph) : nullptr;
+    if (curve != nullptr) {
+        BuildTableFromCurve(curve);
+    } else if (!handled) {
+        const OwnedObj placeholder(NewPlaceholderObj());
+        BuildValueTable(nullptr, placeholder.get(), OwnedObj());
+    }
 }
 
 } // namespace qv

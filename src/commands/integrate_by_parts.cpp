@@ -7,6 +7,7 @@
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "framework/scoped_value.h"
+#include "framework/undo_on_throw.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
@@ -15,6 +16,7 @@
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
+#include "math/selection_hidden.h"
 #include "math/simplify.h"
 #include "math/steps.h"
 #include "math/store.h"
@@ -220,14 +222,17 @@ MathObj IntByParts(const SelRec* entries) {
 
 void RunIntegralCommand(SelList& list, IntegralTransform transform, int32_t kind) {
     FinishApply();
-    ShowSelection(false);
+    const SelectionHidden hidden;
     FlushKnowledgeForSelection(list);
     if (list[0].obj == nullptr) {
-        ShowSelection(true);
         return;
     }
     UnselectAll();
-    MathObj previousTarget = _cascadeTarget;
+    // On an error the copies go (below) and the selection goes back to what it was.
+    const UndoOnThrow putBack([&list] {
+        ForgetRemembered();
+        SetSelection(list);
+    });
     try {
         ErrorFrame frame;
         PrepareManip(list.data(), {}, /*wholeRows=*/false);
@@ -237,11 +242,11 @@ void RunIntegralCommand(SelList& list, IntegralTransform transform, int32_t kind
             (void)RememberPath(row, list[static_cast<size_t>(k)].obj,
                                list[static_cast<size_t>(k)].pos);
         }
-        (void)SetCascadeTarget(row);
-        SetTheoryImmature(TheoryOf(row));
-        MathObj result = transform(list.data());
-        ClearCurrentTheory();
-        (void)SetCascadeTarget(previousTarget);
+        MathObj result = nullptr;
+        {
+            const DerivationScope derivation(row);
+            result = transform(list.data());
+        }
         LogStep(kind, row);
         ClearSelList(list.data());
         SelectObj(result, SEL_WHOLE);
@@ -249,16 +254,10 @@ void RunIntegralCommand(SelList& list, IntegralTransform transform, int32_t kind
         RedrawObj(row);
         SetNotebookChanged();
     } catch (const QvError&) {
-        ClearCurrentTheory();
-        (void)SetCascadeTarget(previousTarget);
-        ForgetRemembered();
         AbandonManip(list.data());
-        SetSelection(list);
-        ShowSelection(true);
         throw;
     }
     RevealSelection();
-    ShowSelection(true);
 }
 
 void LocateRecordedEntries(MathObj conclusion, const StepNode& step, SelList& entries) {

@@ -12,6 +12,7 @@
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/error_obj.h"
+#include "math/failed_step_scope.h"
 #include "math/knowledge.h"
 #include "math/list_item.h"
 #include "math/list_ops.h"
@@ -227,23 +228,23 @@ void ListCommand(int32_t kind) {
 
     OwnedObj result;
     int32_t error = 0;
-    try {
-        const ErrorFrame frame;
-        // Saving the slot for undo can be interrupted: the command then ends as for an
-        // interruption of the fold, with a placeholder in the slot. The row itself is
-        // already recorded (inserted, or saved whole when changed in place).
-        if (besideVariable) {
-            UndoSave(expr, 1);
-        } else {
-            UndoSave(row, 0);
+    {
+        // What is not an error of the fold ends the command.
+        const FailedStepScope failed;
+        try {
+            const ErrorFrame frame;
+            // Saving the slot for undo can be interrupted: the command then ends as for an
+            // interruption of the fold, with a placeholder in the slot. The row itself is
+            // already recorded (inserted, or saved whole when changed in place).
+            if (besideVariable) {
+                UndoSave(expr, 1);
+            } else {
+                UndoSave(row, 0);
+            }
+            result.reset(FoldFor(row, Borrowed(operands), kind));
+        } catch (const QvError& e) {
+            error = e.code;
         }
-        result.reset(FoldFor(row, Borrowed(operands), kind));
-    } catch (const QvError& e) {
-        error = e.code;
-    } catch (...) {
-        ForgetRemembered();
-        ShowSelection(true);
-        throw;
     }
     // After an error the slot holds a placeholder rather than a partial result.
     if (result == nullptr) {

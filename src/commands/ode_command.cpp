@@ -10,6 +10,7 @@
 #include "commands/table_dialogs.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "framework/at_scope_end.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
 #include "math/knowledge.h"
@@ -152,11 +153,13 @@ void ODETableCommand() {
     SetTheoryImmature(TheoryOf(equations.front().statement));
     int32_t stored = 0;
     try {
+        const AtScopeEnd unbound([&equations, x] {
+            ODEUnbindAll(equations, x);
+            ClearCurrentTheory();
+        });
         const ErrorFrame frame;
         ODEIntegrate(equations, x, _odeSettings, stored);
     } catch (const QvError&) {
-        ODEUnbindAll(equations, x);
-        ClearCurrentTheory();
         if (stored > 1) {
             ODEFinish(equations);
         } else {
@@ -164,8 +167,6 @@ void ODETableCommand() {
         }
         throw;
     }
-    ODEUnbindAll(equations, x);
-    ClearCurrentTheory();
     ODEFinish(equations);
 }
 

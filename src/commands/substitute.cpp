@@ -10,10 +10,12 @@
 #include "base/error_stack.h"
 #include "display/highlight.h"
 #include "display/invalidate.h"
+#include "framework/undo_on_throw.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/failed_step_scope.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/list_item.h"
@@ -509,29 +511,29 @@ void DropSubstOnTarget(MathObj target, int32_t equation) {
     const std::array<MathObj, 1> extra{equationRow};
     MathObj placed = PrepareDropTarget(target, extra);
     MathObj row = GetSelProp(placed);
-    const MathObj previousTarget = SetCascadeTarget(row);
-    (void)RememberPath(row, placed, SEL_WHOLE);
     MathObj made = nullptr;
-    try {
-        const ErrorFrame frame;
-        // The copy is matched again: the bindings name its parts, not the source's.
-        subst.reverse = reverse;
-        const int32_t i = FindSubstEquation(placed);
-        MathObj parent = ParentOf(placed);
-        const int32_t index = IndexInParent(placed);
-        made = i >= 0 ? Replacement(i) : DupObj(placed);
-        SetSubObj(parent, index, made);
-        InvalObj(made);
-    } catch (const QvError&) {
-        ForgetRemembered();
-        SetCascadeTarget(previousTarget);
-        ClearCurrentTheory();
-        ShowSelection(true);
-        throw;
+    {
+        const CascadeTargetScope cascade(row);
+        const UndoOnThrow putBack([] {
+            ForgetRemembered();
+            ClearCurrentTheory();
+            ShowSelection(true);
+        });
+        (void)RememberPath(row, placed, SEL_WHOLE);
+        {
+            const ErrorFrame frame;
+            // The copy is matched again: the bindings name its parts, not the source's.
+            subst.reverse = reverse;
+            const int32_t i = FindSubstEquation(placed);
+            MathObj parent = ParentOf(placed);
+            const int32_t index = IndexInParent(placed);
+            made = i >= 0 ? Replacement(i) : DupObj(placed);
+            SetSubObj(parent, index, made);
+            InvalObj(made);
+        }
+        RememberContingency(row, equationRow);
+        RememberWords(std::array<int32_t, 1>{(reverse ? SUBST_WORD_REVERSE : 0) | SUBST_WORD_LAST});
     }
-    RememberContingency(row, equationRow);
-    RememberWords(std::array<int32_t, 1>{(reverse ? SUBST_WORD_REVERSE : 0) | SUBST_WORD_LAST});
-    SetCascadeTarget(previousTarget);
     FinishDrop(row, made);
 }
 
@@ -540,24 +542,21 @@ void DropSubstOnPart(MathObj part) {
     const int32_t count = subst.count;
     MathObj placed = PrepareDropTarget(part, equationRows);
     MathObj row = GetSelProp(placed);
-    const MathObj previousTarget = SetCascadeTarget(row);
-    (void)RememberPath(row, placed, SEL_WHOLE);
     MathObj side = nullptr;
-    try {
-        const ErrorFrame frame;
-        subst.reverse = false;
-        side = SubstInPart(placed, SEL_WHOLE);
-    } catch (const QvError&) {
-        ForgetRemembered();
-        SetCascadeTarget(previousTarget);
-        ShowSelection(true);
-        throw;
+    {
+        const CascadeTargetScope cascade(row);
+        const FailedStepScope failed;
+        (void)RememberPath(row, placed, SEL_WHOLE);
+        {
+            const ErrorFrame frame;
+            subst.reverse = false;
+            side = SubstInPart(placed, SEL_WHOLE);
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            RememberContingency(row, equationRows[At(i)]);
+            RememberWords(std::array<int32_t, 1>{i == count - 1 ? SUBST_WORD_LAST : 0});
+        }
     }
-    for (int32_t i = 0; i < count; ++i) {
-        RememberContingency(row, equationRows[At(i)]);
-        RememberWords(std::array<int32_t, 1>{i == count - 1 ? SUBST_WORD_LAST : 0});
-    }
-    SetCascadeTarget(previousTarget);
     SetTheoryImmature(TheoryOf(row));
     FinishDrop(row, IsRowObj(side) ? nullptr : side);
 }

@@ -16,6 +16,7 @@
 #include "graph/recompute.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/selection_hidden.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbols.h"
@@ -37,17 +38,6 @@ constexpr int32_t SIXTEENTHS = 16;
 // The bound symbols of the two kinds of graph, in corresponding order.
 constexpr std::array<int32_t, 4> BOUNDS_2D = {SYMBOL_LEFT, SYMBOL_RIGHT, SYMBOL_BOTTOM, SYMBOL_TOP};
 constexpr std::array<int32_t, 4> BOUNDS_3D = {SYMBOL_WEST, SYMBOL_EAST, SYMBOL_SOUTH, SYMBOL_NORTH};
-
-// The highlight comes back however the drop ends.
-class HighlightHiddenDuring {
-public:
-    HighlightHiddenDuring() { ShowSelection(false); }
-    ~HighlightHiddenDuring() { ShowSelection(true); }
-    HighlightHiddenDuring(const HighlightHiddenDuring&) = delete;
-    HighlightHiddenDuring& operator=(const HighlightHiddenDuring&) = delete;
-    HighlightHiddenDuring(HighlightHiddenDuring&&) = delete;
-    HighlightHiddenDuring& operator=(HighlightHiddenDuring&&) = delete;
-};
 
 void RedrawDropTarget(MathObj graph) {
     _knNeedsRebuild = true;
@@ -286,7 +276,7 @@ void DropOnGraph(MathObj graph, oPoint point) {
     const double height = static_cast<double>(frame.bottom - frame.top) * scale / SIXTEENTHS;
     const double fx = width > 0 ? std::clamp((point.x - left) / width, 0.0, 1.0) : 0.5;
     const double fy = height > 0 ? std::clamp((point.y - top) / height, 0.0, 1.0) : 0.5;
-    const HighlightHiddenDuring hidden;
+    const SelectionHidden hidden;
     {
         const TheoryScope scope(graph);
         if (ObjType(row) == OBJ_COMMENT) {

@@ -10,6 +10,7 @@
 #include "display/highlight.h"
 #include "display/invalidate.h"
 #include "math/apply.h"
+#include "math/failed_step_scope.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -109,12 +110,9 @@ void TakeDrop(MathObj placeholder, const TakeSelection& take) {
     RememberContingency(row, take.sourceRow);
     (void)RememberPath(take.sourceRow, take.source.obj, take.source.pos);
     MathObj made = nullptr;
-    try {
+    {
+        const FailedStepScope failed;
         made = TakeInto(target, take.source.obj, take.source.pos);
-    } catch (const QvError&) {
-        ForgetRemembered();
-        ShowSelection(true);
-        throw;
     }
     LogStep(STEP_TAKE | STEP_BY_DROP, row);
     RedrawObj(row);

@@ -241,10 +241,7 @@ constexpr TypeTable<ClickHandler> MakeClickTable() {
         .set({OBJ_COMMENT}, &ClickCommentRow)
         .set({OBJ_VALUE_TABLE}, &ClickValueTable)
         .set({OBJ_NOTEBOOK_ROOT, OBJ_SUB_THEORY}, &ClickRowHolder)
-        .set({OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_GRAPH_2D, OBJ_RULE, OBJ_INDEPENDENCE, OBJ_CURVE,
-              OBJ_CONTOUR, OBJ_GRID_LINES, OBJ_POINT_SET, OBJ_DECLARATION, OBJ_AXES, OBJ_TITLE_TAG,
-              OBJ_GRAPH_3D, OBJ_PICTURE},
-             &ClickFieldRow);
+        .set(WORDED_ROW_TYPES | GRAPH_ROW_TYPES | TypeSet{OBJ_PICTURE}, &ClickFieldRow);
     return table;
 }
 

@@ -49,9 +49,7 @@ constexpr TypeTable<DrawRoutine> MakeDrawTable() {
         .set({OBJ_NOTEBOOK_ROOT}, &DrawRootTheory)
         .set({OBJ_SUB_THEORY}, &DrawSubTheory)
         .set({OBJ_COMMENT}, &DrawCommentRow)
-        .set({OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_RULE, OBJ_INDEPENDENCE, OBJ_CURVE, OBJ_CONTOUR,
-              OBJ_GRID_LINES, OBJ_POINT_SET, OBJ_DECLARATION, OBJ_AXES, OBJ_TITLE_TAG},
-             &DrawWordedRow);
+        .set(WORDED_ROW_TYPES, &DrawWordedRow);
     return table;
 }
 

@@ -13,6 +13,7 @@
 #include "display/palette_window.h"
 #include "display/pix_hash.h"
 #include "display/theory_layout.h"
+#include "framework/at_scope_end.h"
 #include "framework/graph_port.h"
 #include "math/declarations.h"
 #include "math/store.h"
@@ -302,13 +303,9 @@ void RedrawObjInFront(MathObj obj) {
     b.box[BOX_TOP] = now.top;
     b.box[BOX_RIGHT] = now.right;
     b.box[BOX_BOTTOM] = now.bottom;
-    try {
-        DrawObjAtOrigin(r);
-    } catch (...) {
-        Blk(r).box = relative;
-        throw;
-    }
-    Blk(r).box = relative;
+    // The box goes back to its offsets from the parent however the drawing ends.
+    const AtScopeEnd relativeAgain([r, &relative] { Blk(r).box = relative; });
+    DrawObjAtOrigin(r);
 }
 
 namespace {

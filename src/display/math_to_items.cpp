@@ -31,9 +31,9 @@ namespace qv {
 
 namespace {
 
-constexpr int32_t FENCE_ABSOLUTE = 0x44;
-constexpr int32_t FENCE_PIECEWISE = 0x20;
-constexpr int32_t FENCE_EVAL_BAR = 0x70;
+// The bracket of an evaluation between limits, on the left alone.
+constexpr int32_t FENCE_EVAL_BAR =
+    FenceOptionWord(FenceOption{FenceKind::SQUARE_BRACKETS, FenceKind::NONE});
 // Big operators: the body as operand, the sign as base, limits below and above, no scripts
 // on the right.
 constexpr int32_t SCRIPT_BIG_OPERATOR = SCRIPT_LIMITS | SCRIPT_OPERAND | SCRIPT_NO_RIGHT;
@@ -277,7 +277,7 @@ void ConvertPiecewise(MathObj obj) {
         OwnedItem fence = inside->takeSlot(0);
         inside = fence->takeSlot(0);
     }
-    eAppendToBuild(oMake<eFence>(std::move(inside), FENCE_PIECEWISE));
+    eAppendToBuild(oMake<eFence>(std::move(inside), FENCE_CASES));
 }
 
 void ConvertRoot(MathObj obj) {

@@ -49,9 +49,7 @@ constexpr TypeTable<SizeRoutine> MakeSizeTable() {
         .set({OBJ_NOTEBOOK_ROOT}, &SizeRootTheory)
         .set({OBJ_SUB_THEORY}, &SizeSubTheory)
         .set({OBJ_COMMENT}, &SizeCommentRow)
-        .set({OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_RULE, OBJ_INDEPENDENCE, OBJ_CURVE, OBJ_CONTOUR,
-              OBJ_GRID_LINES, OBJ_POINT_SET, OBJ_DECLARATION, OBJ_AXES, OBJ_TITLE_TAG},
-             &SizeWordedRow);
+        .set(WORDED_ROW_TYPES, &SizeWordedRow);
     return table;
 }
 

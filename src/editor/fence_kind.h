@@ -54,7 +54,21 @@ constexpr int32_t KIND_MASK = 0xF;
         static_cast<FenceKind>(option & fence_word::KIND_MASK), (option & FENCE_VERTICAL) != 0};
 }
 
+// The word's two kinds without its direction: what a fence's template code carries.
+[[nodiscard]] constexpr int32_t FenceKindsWord(int32_t option) {
+    return option & (fence_word::KIND_MASK << fence_word::KIND_BITS | fence_word::KIND_MASK);
+}
+
+// The word of the same two kinds, drawn vertically.
+[[nodiscard]] constexpr int32_t VerticalFenceWord(int32_t option) {
+    return FenceKindsWord(option) | FENCE_VERTICAL;
+}
+
 // Parentheses on both sides: what a plain fence holds.
 constexpr int32_t FENCE_PARENTHESES = FenceOptionWord(FenceKind::PARENTHESES);
+// A brace on the left alone: the fence of a choice of cases.
+constexpr int32_t FENCE_CASES = FenceOptionWord(FenceOption{FenceKind::BRACES, FenceKind::NONE});
+// Bars on both sides: an absolute value.
+constexpr int32_t FENCE_ABSOLUTE = FenceOptionWord(FenceKind::VERTICAL_BAR);
 
 } // namespace qv

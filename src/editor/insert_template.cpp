@@ -10,6 +10,7 @@
 #include "editor/edit_commands.h"
 #include "editor/edit_lookups.h"
 #include "editor/expr.h"
+#include "editor/fence_kind.h"
 #include "editor/matrix.h"
 #include "editor/selection.h"
 #include "editor/templates.h"
@@ -125,7 +126,7 @@ OwnedItem variableName(int32_t c) {
     }
     Owned<eSimpString> applied = oMake<eSimpString>(2);
     applied->setSlot(0, std::move(word));
-    applied->setSlot(1, oMake<eFence>(p(), 0x11));
+    applied->setSlot(1, oMake<eFence>(p(), FENCE_PARENTHESES));
     return applied;
 }
 
@@ -215,7 +216,7 @@ OwnedItem byWholeCode(int32_t c) {
         m->setCell(0, 1, conditionString("<"));
         m->setCell(1, 0, p());
         m->setCell(1, 1, conditionString(std::string(1, static_cast<char>(SYMBOL_GREATER_EQUAL))));
-        return oMake<eFence>(eWrapInString(std::move(m)), 0x20);
+        return oMake<eFence>(eWrapInString(std::move(m)), FENCE_CASES);
     }
     case 0x4802:
         return kNewTextString(symbolPattern(SYMBOL_GREATER_EQUAL), styleY());

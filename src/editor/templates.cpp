@@ -17,7 +17,6 @@ constexpr int32_t SIZE_STEP_INDEX = -4;
 constexpr int32_t SIZE_STEP_LIMITS = -2;
 constexpr int32_t SIZE_STEP_SCRIPT = -3;
 constexpr int32_t SIZE_STEP_OPERAND_BASE = 2;
-constexpr int32_t FENCE_OPTION_MASK = 0xFF;
 // Every stored form keeps an expandable's option in one byte: one index flag per slot for
 // the first eight slots.
 constexpr int32_t EXPANDABLE_OPTION_MASK = 0xFF;
@@ -47,8 +46,9 @@ OwnedItem eFence::cloneEmpty() const {
     return oMake<eFence>(Cloning::FIELDS, *this);
 }
 int32_t eFence::getTemplateCode() const {
-    const int32_t family = (option & FENCE_VERTICAL) != 0 ? FAMILY_VERTICAL_FENCE : FAMILY_FENCE;
-    return eTemplateCode(family, option & FENCE_OPTION_MASK, 1);
+    const int32_t family =
+        UnpackFenceOption(option).vertical ? FAMILY_VERTICAL_FENCE : FAMILY_FENCE;
+    return eTemplateCode(family, FenceKindsWord(option), 1);
 }
 
 eFraction::eFraction(OwnedItem numerator, OwnedItem denominator)
@@ -411,7 +411,7 @@ Owned<eTemplate> eNewTemplateFromCode(int32_t code) {
     case FAMILY_BOX:
         return n == 1 ? withOption(oMake<eBox>(nullptr), c) : nullptr;
     case FAMILY_VERTICAL_FENCE:
-        return n == 1 ? oMake<eFence>(nullptr, c + FENCE_VERTICAL) : nullptr;
+        return n == 1 ? oMake<eFence>(nullptr, VerticalFenceWord(c)) : nullptr;
     default:
         return nullptr;
     }

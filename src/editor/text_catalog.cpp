@@ -12,6 +12,7 @@
 #include "editor/expr.h"
 #include "editor/expr_code.h"
 #include "editor/matrix.h"
+#include "framework/at_scope_end.h"
 #include "framework/file_stream.h"
 #include "framework/stream.h"
 #include "framework/tagged_reader.h"
@@ -176,13 +177,8 @@ void etReadCatalog(TextCatalog& catalog, oIStream& stream) {
     oInstallReaderHandler("Ce", &EndBlock);
     oInstallReaderHandler("Cf", &CatalogStyle);
     oInstallReaderHandler("Cp", &CatalogPattern);
-    try {
-        oReadTaggedStream(stream);
-    } catch (...) {
-        EndReading();
-        throw;
-    }
-    EndReading();
+    const AtScopeEnd ended([] { EndReading(); });
+    oReadTaggedStream(stream);
 }
 
 void etLoadCatalog(TextCatalog& catalog) {

@@ -58,7 +58,8 @@ constexpr uint8_t BLANK = 32;
 constexpr int32_t BOX_FRAMED_BIT = 0x10;
 constexpr int32_t MARK_ABOVE_BIT = 0x20;
 constexpr int32_t LOW_FOUR_BITS = 0x0F;
-constexpr int32_t FENCE_VERTICAL_SHIFT = 3; // bit 8 becomes 32
+// A vertical fence's opening column lies this far after the plain one's.
+constexpr int32_t COL_VERTICAL_FENCE_STEP = 32;
 constexpr int32_t INTEGRAL_SIMPLE = 0x08;
 constexpr int32_t INTEGRAL_CONTOUR = 0x80;
 constexpr int32_t INTEGRAL_LIMITS = 0x10;
@@ -233,15 +234,16 @@ void Generator::pseudo(const ePseudo& p) {
 }
 
 void Generator::fence(const eTemplate& t) {
-    const int32_t o = t.option;
-    const bool vertical = (o & FENCE_VERTICAL) != 0;
-    const int32_t opening = COL_FENCE + ((o >> 4) & LOW_FOUR_BITS) +
-                            (vertical ? FENCE_VERTICAL >> FENCE_VERTICAL_SHIFT : 0);
+    const FenceOption f = UnpackFenceOption(t.option);
+    const bool vertical = f.vertical;
+    const int32_t opening =
+        COL_FENCE + static_cast<int32_t>(f.opening) + (vertical ? COL_VERTICAL_FENCE_STEP : 0);
     column(opening, [&](int32_t part) {
         if (part != 0) {
             return false;
         }
-        column((vertical ? COL_FENCE_CLOSE_VERTICAL : COL_FENCE_CLOSE) + (o & LOW_FOUR_BITS),
+        column((vertical ? COL_FENCE_CLOSE_VERTICAL : COL_FENCE_CLOSE) +
+                   static_cast<int32_t>(f.closing),
                [&](int32_t inner) {
                    if (inner >= t.slotCount()) {
                        return false;

@@ -11,6 +11,7 @@
 #include "display/disp_metrics.h"
 #include "display/draw.h"
 #include "framework/graph_port.h"
+#include "framework/undo_on_throw.h"
 #include "graph/curve_trace.h"
 #include "graph/graph_draw.h"
 #include "graph/graph_geometry.h"
@@ -367,7 +368,17 @@ void TraceCurve(ObjHandle* buffer, MathObj point, MathObj equation, const oColor
     PlotSampler sampler(point, std::span<const MathObj>(&r.variable, 1), PointDimension());
     Prepare(buffer, point, equation, sampler, r);
     StartCurvePen(colour, style);
-    try {
+    {
+        // The pen is put down so the port is fit for the next drawing.
+        const UndoOnThrow penUp([] {
+            try {
+                _curPort->endLine();
+            } catch (...) {
+                // Ending the line writes and polls (a PostScript port writes to its file):
+                // what fails there now (the same full disk, a second Escape) is already said
+                // by the error on its way to the command.
+            }
+        });
         const bool gap = DrawSamples(buffer, sampler, r);
         if (gap && IsConstantBuffer(buffer)) {
             // A constant point that leaves the plot somewhere is sampled like any curve.
@@ -380,16 +391,6 @@ void TraceCurve(ObjHandle* buffer, MathObj point, MathObj equation, const oColor
             StartCurvePen(colour, style);
             (void)DrawSamples(buffer, sampler, r);
         }
-    } catch (...) {
-        // The pen is put down so the port is fit for the next drawing.
-        try {
-            _curPort->endLine();
-        } catch (...) {
-            // Ending the line writes and polls (a PostScript port writes to its file): what
-            // fails there now (the same full disk, a second Escape) is already said by the
-            // error on its way to the command.
-        }
-        throw;
     }
     // On the way out without an error, a failed write or Escape here reaches the command.
     _curPort->endLine();

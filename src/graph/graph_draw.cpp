@@ -11,6 +11,7 @@
 #include "display/error_picture.h"
 #include "display/hatch.h"
 #include "display/notebook_fonts.h"
+#include "framework/at_scope_end.h"
 #include "framework/graph_port.h"
 #include "gen/rids.h"
 #include "graph/animation.h"
@@ -133,7 +134,12 @@ void DrawGraphElements(MathObj graph) {
     }
     SetTheoryImmature(graph);
     const int32_t started = xTickCount();
-    try {
+    {
+        // No theory stays current and the port's colours go back however the drawing ends.
+        const AtScopeEnd restored([] {
+            ClearCurrentTheory();
+            _curPort->setColors(nullptr, nullptr);
+        });
         ErrorFrame frame;
         _curPort->eraseZone(_graphGeom.frame);
         if (_graphGeom.is3D) {
@@ -145,13 +151,7 @@ void DrawGraphElements(MathObj graph) {
                 DrawRows(graph, pass);
             }
         }
-    } catch (...) {
-        ClearCurrentTheory();
-        _curPort->setColors(nullptr, nullptr);
-        throw;
     }
-    ClearCurrentTheory();
-    _curPort->setColors(nullptr, nullptr);
     GraphFields* f = GraphFieldsOf(graph);
     if (f == nullptr) {
         return;

@@ -14,6 +14,7 @@
 #include "display/layout.h"
 #include "display/notebook_fonts.h"
 #include "display/row_controls.h"
+#include "framework/at_scope_end.h"
 #include "gen/rids.h"
 #include "graph/animation.h"
 #include "graph/graph_controls.h"
@@ -436,23 +437,17 @@ bool GraphControlClick(MathObj graph, oPoint point, oWidget& pane) {
     GraphFields* f = GraphFieldsOf(graph);
     if (f != nullptr && (f->flags & GRAPH_KNIFE_ARMED) != 0) {
         // A knife armed for one gesture is put away after it, also when the cut fails.
-        auto putAway = [&] {
+        const AtScopeEnd putAway([&] {
             if ((f->flags & GRAPH_KNIFE_KEPT) == 0) {
                 f->flags &= static_cast<uint8_t>(~GRAPH_KNIFE_ARMED);
                 RedrawKnifeButton(graph, pane);
             }
-        };
-        try {
-            if (_graphGeom.is3D) {
-                Knife3DClick(graph, point, pane);
-            } else {
-                Knife2DClick(graph, point, pane);
-            }
-        } catch (const QvError&) {
-            putAway();
-            throw;
+        });
+        if (_graphGeom.is3D) {
+            Knife3DClick(graph, point, pane);
+        } else {
+            Knife2DClick(graph, point, pane);
         }
-        putAway();
         return true;
     }
     if (_graphGeom.is3D) {

@@ -9,6 +9,7 @@
 #include "base/error_stack.h"
 #include "base/string_resources.h"
 #include "dialogs/var_list_box.h"
+#include "framework/at_scope_end.h"
 #include "framework/graph_port.h"
 #include "gen/rids.h"
 #include "graph/graph_dialogs.h"
@@ -659,15 +660,13 @@ bool ChooseGraphVariables(int32_t kind) {
     }
     SetTheoryImmature(theory);
     bool ok = false;
-    try {
+    {
+        const AtScopeEnd ended([] {
+            ClearCurrentTheory();
+            DisposeVarList();
+        });
         ok = RunGraphVarDialog(statement, kind);
-    } catch (...) {
-        ClearCurrentTheory();
-        DisposeVarList();
-        throw;
     }
-    ClearCurrentTheory();
-    DisposeVarList();
     if (!ok) {
         return false;
     }

@@ -12,6 +12,7 @@
 #include "gen/rids.h"
 #include "graph/table_edit.h"
 #include "math/conclusions.h"
+#include "math/selection_hidden.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
@@ -112,7 +113,7 @@ void PasteIntoTable(MathObj table) {
     if (!text) {
         return;
     }
-    ShowSelection(false);
+    const SelectionHidden hidden;
     TableSelectCell(table, TABLE_NO_CELL);
     UndoReset();
     UndoNoteReplace(table);
@@ -122,11 +123,9 @@ void PasteIntoTable(MathObj table) {
     } catch (...) {
         // The values read before the error stay, and are shown.
         TableValuesChanged(table);
-        ShowSelection(true);
         throw;
     }
     TableValuesChanged(table);
-    ShowSelection(true);
 }
 
 void PasteTableText(const std::string& text) {

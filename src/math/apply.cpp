@@ -10,6 +10,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/modifier_keys.h"
+#include "framework/undo_on_throw.h"
 #include "gen/rids.h"
 #include "math/command_dispatcher.h"
 #include "math/conclusions.h"
@@ -333,37 +334,39 @@ void ManipApply() {
     }
     CheckApplicable(list[0].obj);
     ShowSelection(false);
-    FlushKnowledgeForSelection(list);
-    try {
+    {
+        const UndoOnThrow shown([] { ShowSelection(true); });
+        FlushKnowledgeForSelection(list);
         // The rebuild may have turned the selected product into an application.
         if (list[0].obj == nullptr || list[1].obj != nullptr) {
             xThrowError(BadApplyError);
         }
         CheckApplicable(list[0].obj);
-    } catch (const QvError&) {
-        ShowSelection(true);
-        throw;
     }
     UnselectAll();
-    try {
-        const ErrorFrame frame;
-        PrepareManip(list.data(), {}, /*wholeRows=*/false);
-        MathObj obj = list[0].obj;
-        _applyRow = RowOf(obj);
-        const int32_t mark = APPLY_STARTED;
-        std::vector<int32_t> pending = SaveRemember();
-        RememberWords(std::span<const int32_t>(&mark, 1));
-        (void)RememberPath(_applyRow, obj, SEL_WHOLE);
-        applyWords = SaveRemember();
-        startWords = applyWords.size();
-        RestoreRemember(std::move(pending));
-        SetNotebookChanged();
-        ApplyPlaceholders(obj);
-    } catch (const QvError&) {
-        applyWords.clear();
-        AbandonManip(list.data());
-        SetSelection(list);
-        throw;
+    {
+        const UndoOnThrow putBack([&list] {
+            applyWords.clear();
+            SetSelection(list);
+        });
+        try {
+            const ErrorFrame frame;
+            PrepareManip(list.data(), {}, /*wholeRows=*/false);
+            MathObj obj = list[0].obj;
+            _applyRow = RowOf(obj);
+            const int32_t mark = APPLY_STARTED;
+            std::vector<int32_t> pending = SaveRemember();
+            RememberWords(std::span<const int32_t>(&mark, 1));
+            (void)RememberPath(_applyRow, obj, SEL_WHOLE);
+            applyWords = SaveRemember();
+            startWords = applyWords.size();
+            RestoreRemember(std::move(pending));
+            SetNotebookChanged();
+            ApplyPlaceholders(obj);
+        } catch (const QvError&) {
+            AbandonManip(list.data());
+            throw;
+        }
     }
     seam<MenuItems>().checkItem(rid_ManipulateApply, true);
     RevealSelection();

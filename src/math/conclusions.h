@@ -36,6 +36,21 @@ MathObj SetCascadeTarget(MathObj holder);
 // The row whose contingencies evaluation and manipulations record now, or null.
 [[nodiscard]] MathObj CascadeTarget();
 
+// For its life, `row` is the cascade target; the one before is put back on every way out.
+class CascadeTargetScope {
+public:
+    explicit CascadeTargetScope(MathObj row)
+        : previousTarget(SetCascadeTarget(row)) {}
+    ~CascadeTargetScope() { (void)SetCascadeTarget(previousTarget); }
+    CascadeTargetScope(const CascadeTargetScope&) = delete;
+    CascadeTargetScope& operator=(const CascadeTargetScope&) = delete;
+    CascadeTargetScope(CascadeTargetScope&&) = delete;
+    CascadeTargetScope& operator=(CascadeTargetScope&&) = delete;
+
+private:
+    MathObj previousTarget = nullptr;
+};
+
 // For its life, `row` is the cascade target (the definitions evaluation reads become its
 // contingencies) and the row's theory is current for knowledge lookups; both are put back on
 // every way out.

@@ -157,9 +157,7 @@ constexpr TypeTable<EquivEntry> EQUIV_TABLE =
         // Every row compares as a row, but for graph rows and plot elements, which compare
         // their settings too, and declarations, which compare their own way.
         .set(ROW_TYPES, &EquivRow)
-        .set({OBJ_SURFACE, OBJ_VECTOR_FIELD, OBJ_GRAPH_2D, OBJ_CURVE, OBJ_CONTOUR, OBJ_GRID_LINES,
-              OBJ_POINT_SET, OBJ_AXES, OBJ_TITLE_TAG, OBJ_GRAPH_3D},
-             &EquivGraphRow)
+        .set(GRAPH_ITEM_TYPES | GRAPH_ROW_TYPES, &EquivGraphRow)
         .set({OBJ_DECLARATION}, &EquivDeclaration);
 
 MathObj SkipParens(MathObj obj) {

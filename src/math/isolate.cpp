@@ -11,6 +11,7 @@
 #include "base/error_stack.h"
 #include "base/modifier_keys.h"
 #include "framework/scoped_value.h"
+#include "framework/undo_on_throw.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
@@ -287,6 +288,16 @@ bool MeansNoSolution(int32_t code) {
            code == IsolateNoSolutionError;
 }
 
+// After an error of a wrap: the selection goes back to what it was where that still exists.
+void PutBackAfterError(const SelList& list, MathObj previousTarget) {
+    ForgetRemembered();
+    ClearCurrentTheory();
+    (void)SetCascadeTarget(previousTarget);
+    SetSelection(list);
+    TrimDeadSelection();
+    ShowSelection(true);
+}
+
 } // namespace
 
 void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
@@ -327,6 +338,8 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
     }
     WrapState st;
     MathObj previousTarget = nullptr;
+    const UndoOnThrow putBack(
+        [&list, &previousTarget] { PutBackAfterError(list, previousTarget); });
     try {
         ErrorFrame frame;
         PrepareManip(entries.data(), {}, /*wholeRows=*/true);
@@ -350,25 +363,19 @@ void WrapCommand(bool reverseAtEnd, bool isolate, WrapOrigin origin) {
         RecordSlots(st, stepData, kind, reverseAtEnd && isolate);
     } catch (const QvError& e) {
         // The entries moved into the copies may be gone: the copies that came out unchanged
-        // go, and the selection goes back to what it was where that still exists.
-        ForgetRemembered();
-        ClearSelList(entries.data());
+        // go, with no entry to move back.
+        SelList none{};
         if (_manipSourceCount > 0) {
             if (MeansNoSolution(e.code)) {
                 // The relation has no solution (sqrt(x) + 1 = 0), or not the one found: a copy
                 // half worked on (sqrt(x) = -1) would be a conclusion without its step, so
                 // none is kept.
-                AbandonManip(entries.data());
+                AbandonManip(none.data());
                 DropCaseTheories(st);
             } else {
-                FinishManip(entries.data());
+                FinishManip(none.data());
             }
         }
-        ClearCurrentTheory();
-        SetCascadeTarget(previousTarget);
-        SetSelection(list);
-        TrimDeadSelection();
-        ShowSelection(true);
         throw;
     }
     // A copy that came out as its source (the part already stood alone, or nothing around it

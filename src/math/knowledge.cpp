@@ -12,6 +12,7 @@
 #include "base/alert.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "framework/undo_on_throw.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/declarations.h"
@@ -1830,13 +1831,9 @@ void RebuildNotebookKnowledge() {
     if (CurrentNotebook() == nullptr) {
         return;
     }
-    try {
-        RebuildKnowledgeFully(CurrentTheoryRoot());
-        InvalNotebook(CurrentNotebook());
-    } catch (const QvError&) {
-        ShowSelection(true);
-        throw;
-    }
+    const UndoOnThrow shown([] { ShowSelection(true); });
+    RebuildKnowledgeFully(CurrentTheoryRoot());
+    InvalNotebook(CurrentNotebook());
 }
 
 void FlushKnowledge() {

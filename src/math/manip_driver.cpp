@@ -8,6 +8,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "base/modifier_keys.h"
+#include "framework/undo_on_throw.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
@@ -201,15 +202,13 @@ void CheckSelectionUsable(const SelList& list) {
 void ApplyToStatement(ManipFunction fn, SelRec& entry, int32_t kind) {
     MathObj row = entry.obj;
     OwnedObj owned;
-    try {
+    {
+        const UndoOnThrow forget([] { ForgetRemembered(); });
         ErrorFrame frame;
         OwnedObj copy(DupObj(StatementExpr(row)));
         (void)RememberPath(row, StatementExpr(row), SEL_WHOLE);
         owned.reset(fn(copy.release()));
         LogStep(kind, row);
-    } catch (const QvError&) {
-        ForgetRemembered();
-        throw;
     }
     MathObj result = owned.release();
     SetSubObj(row, 0, result);
@@ -221,7 +220,8 @@ void ApplyToPart(ManipFunction fn, SelRec& entry, int32_t kind) {
     MathObj obj = entry.obj;
     MathObj row = RowOf(obj);
     OwnedObj owned;
-    try {
+    {
+        const UndoOnThrow forget([] { ForgetRemembered(); });
         ErrorFrame frame;
         OwnedObj part(ExtractSelPart(obj, entry.pos, /*forManipulation=*/true));
         if (!part) {
@@ -230,9 +230,6 @@ void ApplyToPart(ManipFunction fn, SelRec& entry, int32_t kind) {
         (void)RememberPath(row, obj, entry.pos);
         owned.reset(fn(part.release()));
         LogStep(kind, row);
-    } catch (const QvError&) {
-        ForgetRemembered();
-        throw;
     }
     MathObj result = owned.release();
     MathObj parent = ParentOf(obj);
@@ -280,16 +277,18 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
     GetSelection(list);
     CheckSelectionUsable(list);
     ShowSelection(false);
-    FlushKnowledgeForSelection(list);
-    try {
+    {
+        const UndoOnThrow shown([] { ShowSelection(true); });
+        FlushKnowledgeForSelection(list);
         CheckSelectionUsable(list);
-    } catch (const QvError&) {
-        ShowSelection(true);
-        throw;
     }
     UnselectAll();
     const SelList original = list;
     PrepareManipOrAbandon(list.data(), {}, /*wholeRows=*/false, original);
+    const UndoOnThrow putBack([&list] {
+        SetSelection(list);
+        ShowSelection(true);
+    });
     try {
         ErrorFrame frame;
         for (int32_t k = 0; k < MAX_SELECTIONS && list[At(k)].obj != nullptr; ++k) {
@@ -301,8 +300,6 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
         if (_manipSourceCount > 0) {
             FinishManip(list.data());
         }
-        SetSelection(list);
-        ShowSelection(true);
         throw;
     }
     SetSelection(list);
@@ -399,6 +396,10 @@ MathObj PrepareDropConclusion(MathObj target, std::span<const MathObj> extra, bo
 
 void PrepareManipOrAbandon(SelRec* list, std::span<const MathObj> extra, bool wholeRows,
                            const SelList& restore) {
+    const UndoOnThrow putBack([&restore] {
+        SetSelection(restore);
+        ShowSelection(true);
+    });
     try {
         const ErrorFrame frame;
         PrepareManip(list, extra, wholeRows);
@@ -407,8 +408,6 @@ void PrepareManipOrAbandon(SelRec* list, std::span<const MathObj> extra, bool wh
         // is made: the copies placed so far hold nothing new and all go.
         SelList none{};
         AbandonManip(none.data());
-        SetSelection(restore);
-        ShowSelection(true);
         throw;
     }
 }

@@ -8,6 +8,7 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/at_scope_end.h"
 #include "math/apply.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
@@ -274,21 +275,17 @@ ReComputeOutcome ReComputeOne(MathObj conclusion) {
     const bool autoSimplify = _autoReSimplify;
     const bool arbitraryConstants = _arbitraryConstants;
     _replayingSteps = true;
-    const auto restore = [&] {
+    const AtScopeEnd restore([&] {
         _autoReSimplify = autoSimplify;
         _arbitraryConstants = arbitraryConstants;
         _replayingSteps = false;
-    };
-    try {
+    });
+    {
         ErrorFrame frame;
         (void)ReplaySteps(d);
         QV_CHECK(RemoveFromQueue(d), "couldn't remove conc");
-    } catch (const QvError&) {
-        restore();
-        throw;
     }
     ShowSelection(true);
-    restore();
     return ReComputeOutcome::DONE;
 }
 
@@ -354,13 +351,8 @@ void ReapplyStep(MathObj conclusion, const StepNode& step) {
         _replayStateWords.emplace(
             step.words.begin() + static_cast<std::ptrdiff_t>(std::min(at.next, step.words.size())),
             step.words.end());
-        try {
-            result = fn(part);
-        } catch (...) {
-            _replayStateWords.reset();
-            throw;
-        }
-        _replayStateWords.reset();
+        const AtScopeEnd forgotten([] { _replayStateWords.reset(); });
+        result = fn(part);
     }
     MathObj parent = ParentOf(at.obj);
     const int32_t index = IndexInParent(at.obj);

@@ -14,6 +14,7 @@
 #include "base/error_stack.h"
 #include "base/stack_depth.h"
 #include "framework/memory.h"
+#include "framework/undo_on_throw.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/current_theory.h"
@@ -24,6 +25,7 @@
 #include "math/rule_row_count.h"
 #include "math/store_hooks.h"
 #include "math/theory.h"
+#include "math/type_table.h"
 #include "math/types.h"
 #include "math/walk_steps.h"
 
@@ -371,23 +373,21 @@ MathObj DupChildrenInto(MathObj source, MathObj copy, int32_t first) {
     for (int32_t i = first; i < SubObjCount(source); ++i) {
         SlotRef(copy, i) = nullptr;
     }
-    try {
-        for (int32_t i = first; i < SubObjCount(source); ++i) {
-            MathObj child = GetSubObj(source, i);
-            if (child != nullptr) {
-                MathObj childCopy = DupObj(child);
-                SetSubObj(copy, i, childCopy);
-            }
-        }
-    } catch (const QvError&) {
-        // An interrupted copy is freed with what it holds so far. The slots not reached are
-        // empty, and the raw words before `first` may still be the source's handles, so
-        // they are dropped first: nothing of the source is disposed with the copy.
+    // An interrupted copy is freed with what it holds so far. The slots not reached are
+    // empty, and the raw words before `first` may still be the source's handles, so they are
+    // dropped first: nothing of the source is disposed with the copy.
+    const UndoOnThrow freed([copy, first] {
         for (int32_t i = 0; i < first; ++i) {
             SlotRef(copy, i) = nullptr;
         }
         DisposeObj(copy);
-        throw;
+    });
+    for (int32_t i = first; i < SubObjCount(source); ++i) {
+        MathObj child = GetSubObj(source, i);
+        if (child != nullptr) {
+            MathObj childCopy = DupObj(child);
+            SetSubObj(copy, i, childCopy);
+        }
     }
     return copy;
 }
@@ -477,9 +477,8 @@ constexpr TypeSet LEAF_TYPES{OBJ_NAME,     OBJ_PLACEHOLDER, OBJ_PATTERN, OBJ_INT
                              OBJ_NUM_TEXT, OBJ_REAL,        OBJ_VAR};
 constexpr TypeSet PLAIN_ROW_TYPES{OBJ_STATEMENT, OBJ_PAGE_BREAK, OBJ_RULE, OBJ_INDEPENDENCE,
                                   OBJ_DECLARATION};
-// Slot 0 of each holds its data buffer handle (a grid-line family's table of line buffers).
-constexpr TypeSet GRAPH_ITEM_TYPES{OBJ_SURFACE,   OBJ_VECTOR_FIELD, OBJ_CURVE,     OBJ_CONTOUR,
-                                   OBJ_POINT_SET, OBJ_AXES,         OBJ_TITLE_TAG, OBJ_GRID_LINES};
+// Slot 0 of each graph item holds its data buffer handle (a grid-line family's table of line
+// buffers).
 
 // Expression nodes, lists and n-th roots own exactly their children.
 TypeSet ChildOwningTypes() {

@@ -6,6 +6,7 @@
 #include "base/assert_log.h"
 #include "base/error_stack.h"
 #include "base/stack_depth.h"
+#include "framework/undo_on_throw.h"
 #include "math/current_notebook.h"
 #include "math/document_selection.h"
 #include "math/document_state.h"
@@ -264,13 +265,13 @@ void GroupIntoSubTheory() {
     UndoReset();
     ShowSelection(false);
     if (SelectionCount() > 0) {
+        const UndoOnThrow shown([] { ShowSelection(true); });
         try {
             GroupSelectedRows(sub);
         } catch (const QvError&) {
             if (ParentOf(sub) == nullptr) {
                 DisposeObj(sub);
             }
-            ShowSelection(true);
             throw;
         }
     } else {

@@ -94,6 +94,54 @@ inline constexpr TypeSet STRUCTURED_EXPR_TYPES{
 inline constexpr TypeSet ROW_TYPES{QV_ROW_TYPES(QV_ROW_TYPE_CHARACTER)};
 #undef QV_ROW_TYPE_CHARACTER
 
+// The sub-families of rows, each row type in one at most.
+enum class RowFamily : uint8_t {
+    // A plot element of a graph: drawn, sized and clicked as a worded row outside a graph,
+    // compared with its settings, and owning a data buffer in slot 0.
+    GRAPH_ITEM,
+    // Any other row shown as a line of words (a rule, a declaration).
+    WORDED,
+    // A graph, which holds plot elements as a theory holds rows.
+    GRAPH,
+};
+
+struct RowFamilyEntry {
+    char type = 0;
+    RowFamily family = RowFamily::WORDED;
+};
+
+// The one list of the sub-families, from which every table of them is derived.
+inline constexpr std::array ROW_FAMILIES{
+    RowFamilyEntry{OBJ_SURFACE, RowFamily::GRAPH_ITEM},
+    RowFamilyEntry{OBJ_VECTOR_FIELD, RowFamily::GRAPH_ITEM},
+    RowFamilyEntry{OBJ_CURVE, RowFamily::GRAPH_ITEM},
+    RowFamilyEntry{OBJ_CONTOUR, RowFamily::GRAPH_ITEM},
+    RowFamilyEntry{OBJ_GRID_LINES, RowFamily::GRAPH_ITEM},
+    RowFamilyEntry{OBJ_POINT_SET, RowFamily::GRAPH_ITEM},
+    RowFamilyEntry{OBJ_AXES, RowFamily::GRAPH_ITEM},
+    RowFamilyEntry{OBJ_TITLE_TAG, RowFamily::GRAPH_ITEM},
+    RowFamilyEntry{OBJ_RULE, RowFamily::WORDED},
+    RowFamilyEntry{OBJ_INDEPENDENCE, RowFamily::WORDED},
+    RowFamilyEntry{OBJ_DECLARATION, RowFamily::WORDED},
+    RowFamilyEntry{OBJ_GRAPH_2D, RowFamily::GRAPH},
+    RowFamilyEntry{OBJ_GRAPH_3D, RowFamily::GRAPH},
+};
+
+[[nodiscard]] constexpr TypeSet RowTypesOf(RowFamily family) {
+    TypeSet types;
+    for (const RowFamilyEntry& entry : ROW_FAMILIES) {
+        if (entry.family == family) {
+            types = types | TypeSet{entry.type};
+        }
+    }
+    return types;
+}
+
+inline constexpr TypeSet GRAPH_ITEM_TYPES = RowTypesOf(RowFamily::GRAPH_ITEM);
+// The rows drawn, sized and clicked as a line of words.
+inline constexpr TypeSet WORDED_ROW_TYPES = GRAPH_ITEM_TYPES | RowTypesOf(RowFamily::WORDED);
+inline constexpr TypeSet GRAPH_ROW_TYPES = RowTypesOf(RowFamily::GRAPH);
+
 // One entry per type character; see the top of this file.
 template <class Entry>
 class TypeTable {

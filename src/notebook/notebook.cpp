@@ -6,6 +6,7 @@
 #include "base/error_stack.h"
 #include "framework/owned.h"
 #include "framework/scoped_value.h"
+#include "framework/undo_on_throw.h"
 #include "math/current_notebook.h"
 #include "math/graph_work.h"
 #include "math/integration.h"
@@ -231,13 +232,11 @@ void DocRefreshNotebook() {
     seam<GraphWork>().recomputeTree(CurrentNotebook()->root);
     seam<ViewCaches>().flushPictures();
     ShowSelection(false);
-    try {
+    {
+        const UndoOnThrow shown([] { ShowSelection(true); });
         ErrorFrame frame;
         RebuildKnowledgeFully(CurrentNotebook()->root);
         InvalNotebook(CurrentNotebook());
-    } catch (const QvError&) {
-        ShowSelection(true);
-        throw;
     }
     RevealSelection();
     ShowSelection(true);

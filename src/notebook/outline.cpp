@@ -4,6 +4,7 @@
 
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "framework/undo_on_throw.h"
 #include "math/error_obj.h"
 #include "math/store.h"
 #include "math/theory.h"
@@ -231,13 +232,15 @@ void CollapseAll(uint8_t mode) {
     _collapseMode = mode;
     _collapseRowsOnly = mode;
     ShowSelection(false);
+    const UndoOnThrow shown([] {
+        ShowSelection(true);
+        SetNotebookChanged();
+    });
     try {
         WalkObjTree(CurrentNotebook()->root, CollapseOne, nullptr);
     } catch (const QvError&) {
         // An interrupted walk has changed part of the notebook: show that part as it is.
         InvalNotebook(CurrentNotebook());
-        ShowSelection(true);
-        SetNotebookChanged();
         throw;
     }
     InvalNotebook(CurrentNotebook());

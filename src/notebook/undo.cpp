@@ -14,6 +14,7 @@
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/rederive.h"
+#include "math/selection_hidden.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -744,7 +745,7 @@ void DoUndo() {
     if (_undoCount == 0) {
         return;
     }
-    ShowSelection(false);
+    const SelectionHidden hidden;
     UnselectAll();
     const int32_t kept = _undoCount < UNDO_CAPACITY ? _undoCount : UNDO_CAPACITY;
     // Each step is its own inverse: replaying in the opposite order undoes a replay.
@@ -760,13 +761,7 @@ void DoUndo() {
     // The record now stands the other way round, whatever rebuilding the knowledge meets: an
     // error there must not leave the next Undo replaying it the same way again.
     _undoRedo = !_undoRedo;
-    try {
-        RebuildOutsideTheRecord();
-    } catch (...) {
-        ShowSelection(true);
-        throw;
-    }
-    ShowSelection(true);
+    RebuildOutsideTheRecord();
 }
 
 void UndoForgetNotebook(const Notebook* notebook) {

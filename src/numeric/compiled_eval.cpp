@@ -292,114 +292,65 @@ double RealTerms(std::span<const CompiledExpr::Term> run, double x, const double
 }
 
 // The binary operations of the two values on top: s + t, t * s and s / t.
-template <class Stack>
-void PushBinary(CompiledExpr::Op op, Stack& stack) {
+template <CompiledExpr::Op OP, class Stack>
+[[gnu::always_inline]] inline void PushBinary(Stack& stack) {
     using Op = CompiledExpr::Op;
     using Value = typename Stack::Value;
     const Value t = stack.pop();
     const Value s = stack.pop();
-    switch (op) {
-    case Op::ADD:
+    if constexpr (OP == Op::ADD) {
         stack.push(Stack::add(s, t));
-        break;
-    case Op::MUL:
+    } else if constexpr (OP == Op::MUL) {
         stack.push(Stack::multiply(t, s));
-        break;
-    default:
+    } else {
         stack.push(Stack::divide(s, t));
-        break;
     }
 }
 
-// The operations that push a constant or a running value, or change the top by a constant,
-// a running value or an integer power.
-template <class Stack, class Running>
-void PushArithmetic(const CompiledExpr::Instr& in, const Running& running, Stack& stack) {
-    using Op = CompiledExpr::Op;
-    switch (in.op) {
-    case Op::CONST:
-        stack.push(Stack::constant(in));
+// The operations that cannot leave the stack's arithmetic, each with its step: a constant or
+// a running value pushed, the top changed by a constant, a running value or an integer power,
+// the two on top combined, and |x|, sin, cos and exp (reals throughout) of a running value or
+// of the top. One case each in the run's switch: a step that switched on the operation again
+// would cost every instruction a second jump, a fifth of the sampling's speed.
+// clang-format off
+#define QV_STRAIGHT_STEPS(X)                                                                       \
+    X(CONST,     stack.push(Stack::constant(in)))                                                  \
+    X(VAR,       stack.push(running(in)))                                                          \
+    X(ADD,       PushBinary<Op::ADD>(stack))                                                       \
+    X(MUL,       PushBinary<Op::MUL>(stack))                                                       \
+    X(DIV,       PushBinary<Op::DIV>(stack))                                                       \
+    X(ADD_C,     stack.push(Stack::add(stack.pop(), Stack::constant(in))))                         \
+    X(ADD_V,     stack.push(Stack::add(stack.pop(), running(in))))                                 \
+    X(MUL_C,     stack.push(Stack::multiply(Stack::constant(in), stack.pop())))                    \
+    X(MUL_V,     stack.push(Stack::multiply(running(in), stack.pop())))                            \
+    X(DIV_C,     stack.push(Stack::divide(stack.pop(), Stack::constant(in))))                      \
+    X(DIV_V,     stack.push(Stack::divide(stack.pop(), running(in))))                              \
+    X(NEG,       stack.push(Stack::negate(stack.pop())))                                           \
+    X(SQUARE,    stack.push(Stack::square(stack.pop())))                                           \
+    X(POW_INT,   stack.push(Stack::power(stack.pop(), in.arg)))                                    \
+    X(SQUARE_X,  stack.push(Stack::square(running(in))))                                           \
+    X(POW_INT_X, stack.push(Stack::power(running(in), in.arg)))                                    \
+    X(ABS_X,     stack.push(Stack::real(std::fabs(Stack::realOf(running(in))))))                   \
+    X(SIN_X,     stack.push(Stack::real(std::sin(Stack::realOf(running(in))))))                    \
+    X(COS_X,     stack.push(Stack::real(std::cos(Stack::realOf(running(in))))))                    \
+    X(EXP_X,     stack.push(Stack::real(std::exp(Stack::realOf(running(in))))))
+#define QV_STRAIGHT_STEPS_OF_TOP(X)                                                                \
+    X(ABS,       stack.push(Stack::real(std::fabs(Stack::realOf(stack.pop())))))                   \
+    X(SIN,       stack.push(Stack::real(std::sin(Stack::realOf(stack.pop())))))                    \
+    X(COS,       stack.push(Stack::real(std::cos(Stack::realOf(stack.pop())))))                    \
+    /* An overflow is the library's infinity, as in the evaluator. */                              \
+    X(EXP,       stack.push(Stack::real(std::exp(Stack::realOf(stack.pop())))))
+// clang-format on
+#define QV_STRAIGHT_STEP_CASE(op, step)                                                            \
+    case Op::op:                                                                                   \
+        step;                                                                                      \
         break;
-    case Op::VAR:
-        stack.push(running(in));
-        break;
-    case Op::ADD_C:
-        stack.push(Stack::add(stack.pop(), Stack::constant(in)));
-        break;
-    case Op::ADD_V:
-        stack.push(Stack::add(stack.pop(), running(in)));
-        break;
-    case Op::MUL_C:
-        stack.push(Stack::multiply(Stack::constant(in), stack.pop()));
-        break;
-    case Op::MUL_V:
-        stack.push(Stack::multiply(running(in), stack.pop()));
-        break;
-    case Op::DIV_C:
-        stack.push(Stack::divide(stack.pop(), Stack::constant(in)));
-        break;
-    case Op::DIV_V:
-        stack.push(Stack::divide(stack.pop(), running(in)));
-        break;
-    case Op::NEG:
-        stack.push(Stack::negate(stack.pop()));
-        break;
-    case Op::SQUARE:
-        stack.push(Stack::square(stack.pop()));
-        break;
-    case Op::POW_INT:
-        stack.push(Stack::power(stack.pop(), in.arg));
-        break;
-    case Op::SQUARE_X:
-        stack.push(Stack::square(running(in)));
-        break;
-    case Op::POW_INT_X:
-        stack.push(Stack::power(running(in), in.arg));
-        break;
-    default:
-        break;
-    }
-}
-
-// |x|, sin, cos and exp of a running value or of the top: reals throughout.
-template <class Stack, class Running>
-void PushElementary(const CompiledExpr::Instr& in, const Running& running, Stack& stack) {
-    using Op = CompiledExpr::Op;
-    switch (in.op) {
-    case Op::ABS_X:
-        stack.push(Stack::real(std::fabs(Stack::realOf(running(in)))));
-        break;
-    case Op::SIN_X:
-        stack.push(Stack::real(std::sin(Stack::realOf(running(in)))));
-        break;
-    case Op::COS_X:
-        stack.push(Stack::real(std::cos(Stack::realOf(running(in)))));
-        break;
-    case Op::EXP_X:
-        stack.push(Stack::real(std::exp(Stack::realOf(running(in)))));
-        break;
-    case Op::ABS:
-        stack.push(Stack::real(std::fabs(Stack::realOf(stack.pop()))));
-        break;
-    case Op::SIN:
-        stack.push(Stack::real(std::sin(Stack::realOf(stack.pop()))));
-        break;
-    case Op::COS:
-        stack.push(Stack::real(std::cos(Stack::realOf(stack.pop()))));
-        break;
-    case Op::EXP:
-        // An overflow is the library's infinity, as in the evaluator.
-        stack.push(Stack::real(std::exp(Stack::realOf(stack.pop()))));
-        break;
-    default:
-        break;
-    }
-}
 
 // A run of terms of a running value, pushed or added to the top.
 template <class Stack, class Running>
-void PushTerms(const CompiledExpr::Instr& in, std::span<const CompiledExpr::Term> terms,
-               const double* values, const Running& running, Stack& stack) {
+[[gnu::always_inline]] inline void
+PushTerms(const CompiledExpr::Instr& in, std::span<const CompiledExpr::Term> terms,
+          const double* values, const Running& running, Stack& stack) {
     using Value = typename Stack::Value;
     const auto run = terms.subspan(static_cast<size_t>(in.arg), static_cast<size_t>(in.target));
     const bool adding = in.op == CompiledExpr::Op::ADD_TERMS_X;
@@ -417,7 +368,7 @@ void PushTerms(const CompiledExpr::Instr& in, std::span<const CompiledExpr::Term
 
 // b^e for the two values on top; false for a negative base or a power out of range.
 template <class Stack>
-bool PushRealPower(Stack& stack) {
+[[gnu::always_inline]] inline bool PushRealPower(Stack& stack) {
     using Value = typename Stack::Value;
     const Value exponent = stack.pop();
     const Value base = stack.pop();
@@ -441,24 +392,25 @@ bool PushRealPower(Stack& stack) {
     return true;
 }
 
-// The real powers, square roots and other functions of the top, which leave the reals on
-// part of them: false where they do (the interpreter goes on in complex numbers).
+// The square root of the top, false where it leaves the reals (the interpreter goes on in
+// complex numbers).
 template <class Stack>
-bool PushWithinReals(const CompiledExpr::Instr& in, Stack& stack) {
-    if (in.op == CompiledExpr::Op::POW_REAL) {
-        return PushRealPower(stack);
-    }
+[[gnu::always_inline]] inline bool PushRealSquareRoot(Stack& stack) {
     const double v = Stack::realOf(stack.pop());
-    if (in.op == CompiledExpr::Op::SQRT) {
-        if (std::isnan(v)) {
-            stack.push(Stack::real(std::numeric_limits<double>::quiet_NaN()));
-        } else if (v >= 0) {
-            stack.push(Stack::real(std::sqrt(v)));
-        } else {
-            return false;
-        }
-        return true;
+    if (std::isnan(v)) {
+        stack.push(Stack::real(std::numeric_limits<double>::quiet_NaN()));
+    } else if (v >= 0) {
+        stack.push(Stack::real(std::sqrt(v)));
+    } else {
+        return false;
     }
+    return true;
+}
+
+// A function of the top, false where it leaves the reals.
+template <class Stack>
+[[gnu::always_inline]] inline bool PushRealFunction(const CompiledExpr::Instr& in, Stack& stack) {
+    const double v = Stack::realOf(stack.pop());
     const double y = RealFunc(in.arg, v);
     if (std::isnan(y) && !std::isnan(v)) {
         return false;
@@ -469,7 +421,7 @@ bool PushWithinReals(const CompiledExpr::Instr& in, Stack& stack) {
 
 // 1 or 0 as the comparison of the two values on top holds, undefined when a side is.
 template <class Stack>
-void PushRelation(const CompiledExpr::Instr& in, Stack& stack) {
+[[gnu::always_inline]] inline void PushRelation(const CompiledExpr::Instr& in, Stack& stack) {
     const double right = Stack::realOf(stack.pop());
     const double left = Stack::realOf(stack.pop());
     if (std::isnan(left) || std::isnan(right)) {
@@ -482,8 +434,9 @@ void PushRelation(const CompiledExpr::Instr& in, Stack& stack) {
 // Where a branch goes on from `next` by the condition on top: an undefined one to its
 // target, a false one to its argument.
 template <class Stack>
-const CompiledExpr::Instr* Branch(const CompiledExpr::Instr* code, const CompiledExpr::Instr& in,
-                                  const CompiledExpr::Instr* next, Stack& stack) {
+[[gnu::always_inline]] inline const CompiledExpr::Instr*
+Branch(const CompiledExpr::Instr* code, const CompiledExpr::Instr& in,
+       const CompiledExpr::Instr* next, Stack& stack) {
     const double c = Stack::realOf(stack.pop());
     if (std::isnan(c)) {
         return code + in.target;
@@ -492,8 +445,9 @@ const CompiledExpr::Instr* Branch(const CompiledExpr::Instr* code, const Compile
 }
 
 // Runs the program on `stack`, leaving its results at the bottom of the stack, as the
-// interpreter computes in the stack's arithmetic. False where the interpreter would leave
-// that arithmetic (a complex intermediate, a negative base).
+// interpreter computes in the stack's arithmetic. Its steps above are inlined into the loop
+// by force: called, each would take the stack through memory. False where the interpreter would
+// leave that arithmetic (a complex intermediate, a negative base).
 template <class Stack>
 bool RunProgram(std::span<const CompiledExpr::Instr> program,
                 std::span<const CompiledExpr::Term> terms, const double* values, Stack stack) {
@@ -509,48 +463,44 @@ bool RunProgram(std::span<const CompiledExpr::Instr> program,
         switch (in.op) {
         case Op::INTERPRET:
             return false;
-        case Op::BRANCH:
-            pc = Branch(code, in, pc, stack);
-            break;
-        case Op::JUMP:
-            pc = code + in.arg;
-            break;
-        case Op::ADD:
-        case Op::MUL:
-        case Op::DIV:
-            PushBinary(in.op, stack);
-            break;
+            QV_STRAIGHT_STEPS(QV_STRAIGHT_STEP_CASE)
         case Op::TERMS_X:
         case Op::ADD_TERMS_X:
             PushTerms(in, terms, values, running, stack);
             break;
         case Op::POW_REAL:
+            if (!PushRealPower(stack)) {
+                return false;
+            }
+            break;
         case Op::SQRT:
+            if (!PushRealSquareRoot(stack)) {
+                return false;
+            }
+            break;
+            QV_STRAIGHT_STEPS_OF_TOP(QV_STRAIGHT_STEP_CASE)
         case Op::FUNC:
-            if (!PushWithinReals(in, stack)) {
+            if (!PushRealFunction(in, stack)) {
                 return false;
             }
             break;
         case Op::RELATION:
             PushRelation(in, stack);
             break;
-        case Op::ABS_X:
-        case Op::SIN_X:
-        case Op::COS_X:
-        case Op::EXP_X:
-        case Op::ABS:
-        case Op::SIN:
-        case Op::COS:
-        case Op::EXP:
-            PushElementary(in, running, stack);
+        case Op::BRANCH:
+            pc = Branch(code, in, pc, stack);
             break;
-        default:
-            PushArithmetic(in, running, stack);
+        case Op::JUMP:
+            pc = code + in.arg;
             break;
         }
     }
     return true;
 }
+
+#undef QV_STRAIGHT_STEP_CASE
+#undef QV_STRAIGHT_STEPS
+#undef QV_STRAIGHT_STEPS_OF_TOP
 
 } // namespace
 

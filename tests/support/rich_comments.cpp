@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editor/expr.h"
+#include "editor/fence_kind.h"
 #include "editor/matrix.h"
 #include "editor/paragraph.h"
 #include "editor/templates.h"
@@ -90,7 +91,8 @@ OwnedItem script(OwnedItem base, OwnedItem sub, OwnedItem sup) {
 }
 
 OwnedItem integral(int32_t option) {
-    auto i = oMake<eIntegral>(3, s(w("f"), fence(s(w("x")), 0x11), w("dx")), s(w("0")), s(w("1")));
+    auto i = oMake<eIntegral>(3, s(w("f"), fence(s(w("x")), FENCE_PARENTHESES), w("dx")), s(w("0")),
+                              s(w("1")));
     i->option = option;
     return i;
 }
@@ -113,7 +115,7 @@ OwnedItem matrix2x2() {
     m->setSlot(1, s(w("b")));
     m->setSlot(2, s(w("c")));
     m->setSlot(3, s(w("d")));
-    return fence(s(std::move(m)), 0x77);
+    return fence(s(std::move(m)), FenceOptionWord(FenceKind::SQUARE_BRACKETS));
 }
 
 OwnedItem ruledTable() {
@@ -162,12 +164,14 @@ Owned<eDxString> RichParagraph(int32_t which, int32_t resolution) {
         words(p, " roots ");
         add(p, oMake<eRoot>(s(w("x"), w("+"), w("1")), s(w("3"))));
         words(p, " fences ");
-        add(p, fence(s(w("x"), w("+"), w("y")), 0x11));
-        add(p, fence(s(w("x")), 0x77));
-        add(p, fence(s(w("x")), 0x22));
-        add(p, fence(s(w("t")), 0x44));
-        add(p, fence(s(w("u")), 0x56));
-        add(p, fence(s(w("v")), 0x120));
+        add(p, fence(s(w("x"), w("+"), w("y")), FENCE_PARENTHESES));
+        add(p, fence(s(w("x")), FenceOptionWord(FenceKind::SQUARE_BRACKETS)));
+        add(p, fence(s(w("x")), FenceOptionWord(FenceKind::BRACES)));
+        add(p, fence(s(w("t")), FENCE_ABSOLUTE));
+        add(p,
+            fence(s(w("u")), FenceOptionWord(FenceOption{FenceKind::FLOOR, FenceKind::CEILING})));
+        add(p, fence(s(w("v")),
+                     FenceOptionWord(FenceOption{FenceKind::BRACES, FenceKind::NONE, true})));
         words(p, " marks ");
         add(p, oMake<eMark>(s(w("x")), 7));
         add(p, oMake<eMark>(s(w("v")), 4));

@@ -116,6 +116,24 @@ class CatchRestoreCheck(unittest.TestCase):
             "a step": "    --_depth;\n",
             "a lock's end": "    EndReadLock();\n",
             "an unlock": "    mutex.unlock();\n",
+            "under an if": "    if (changed) _depth = saved;\n",
+            "in an if's block": "    if (changed) {\n        _depth = saved;\n    }\n",
+            "in an else": "    if (a) {\n        Log(a);\n    } else\n        _depth = saved;\n",
+            "in a loop": ("    for (int32_t i = 0; i < first; ++i) {\n"
+                          "        SlotRef(copy, i) = nullptr;\n    }\n"),
+            "through a dereference": "    (*p).x = saved;\n",
+            "into a call's result": "    Blk(r).box = relative;\n",
+            "a member setter": "    _curPort->setColors(nullptr, nullptr);\n",
+            "a free setter": "    (void)SetCascadeTarget(previousTarget);\n",
+            "a show": "    ShowSelection(true);\n",
+            "a swap": "    std::swap(_state, saved);\n",
+            "an exchange": "    (void)std::exchange(_target, saved);\n",
+            "a restore call": "    restore();\n",
+            "a reset of a member": "    _replayStateWords.reset();\n",
+            "a forget": "    ForgetRemembered();\n",
+            "before a rethrow of some errors": ("    _depth = saved;\n"
+                                                "    if (e.code == oUserInterruptError) {\n"
+                                                "        throw;\n    }\n"),
         }
         for kind, statement in planted.items():
             with self.subTest(kind):
@@ -151,6 +169,32 @@ class CatchRestoreCheck(unittest.TestCase):
             "        }\n"
             "    }\n"
             "    // catch (...) { _x = 1; throw; }\n"
+            "}\n")
+        self.assertEqual(status, 0, out)
+
+    def test_what_passes_the_error_on_or_handles_it_passes(self):
+        # Declarations of locals, clean-up that puts nothing back, comparisons, the object the
+        # error names; and after a guard that rethrows some errors, the handling of the rest.
+        status, out = self.check(
+            "MathObj F(SelList& list) {\n"
+            "    try {\n"
+            "        return G(list);\n"
+            "    } catch (const QvError& e) {\n"
+            "        const auto& axes = _graphGeom.axes;\n"
+            "        SelList none{};\n"
+            "        std::vector<int32_t> words = {1, 2};\n"
+            "        MathObj failing = _calcCurrentObj;\n"
+            "        if (p->count >= 2 && q != r && axes.size() <= 3) {\n"
+            "            AbandonManip(none.data());\n"
+            "        }\n"
+            "        SetErrorObj(failing);\n"
+            "        if (e.code != GraphRangeZeroError) {\n"
+            "            throw;\n"
+            "        }\n"
+            "        xClearFatalErrorFlag();\n"
+            "        _depth = 0;\n"
+            "        return nullptr;\n"
+            "    }\n"
             "}\n")
         self.assertEqual(status, 0, out)
 
@@ -415,6 +459,37 @@ class CompilesAloneCheck(unittest.TestCase):
         status, out = run_on_build("check_compiles_alone.py", root, build, "src/math/first.cpp")
         self.assertEqual(status, 0, out)
 
+    def test_a_changed_test_file_leaning_on_its_batch_fails(self):
+        # The tests build in unity batches too; a changed test file is compiled alone with the
+        # flags of its own batch, found from the change without naming it.
+        root = tempfile.mkdtemp(prefix="check-compiles-alone-")
+        self.addCleanup(shutil.rmtree, root)
+        files = {"src/math/first.cpp": "int First() { return 1; }\n",
+                 "tests/math/first_test.cpp": "#include <string>\nstd::string A() { return {}; }\n",
+                 "tests/math/second_test.cpp": "std::string B() { return {}; }\n"}
+        build = fake_build(root, files)
+        write(root, ".gitignore", "build/\n")
+        git = ("git", "-C", root, "-c", "user.name=t", "-c", "user.email=t@t")
+        for args in (("init", "-q", "-b", "main"), ("add", "-A"), ("commit", "-q", "-m", "a"),
+                     ("checkout", "-q", "-b", "topic")):
+            subprocess.run([*git, *args], capture_output=True, check=True)
+        append(root, "tests/math/second_test.cpp", "int C() { return 2; }\n")
+        for args in (("add", "-A"), ("commit", "-q", "-m", "b")):
+            subprocess.run([*git, *args], capture_output=True, check=True)
+        status, out = run_on_build("check_compiles_alone.py", root, build)
+        self.assertEqual(status, 1, out)
+        self.assertIn("compiles alone: 1 file(s)", out)
+        self.assertIn("tests/math/second_test.cpp: does not compile on its own", out)
+        status, out = run_on_build("check_compiles_alone.py", root, build,
+                                   "tests/math/first_test.cpp")
+        self.assertEqual(status, 0, out)
+
+
+def record_passing(root, commit):
+    """Records commit as the last whose CI run passed, as the lead does; quietly."""
+    with contextlib.redirect_stdout(io.StringIO()):
+        return changed_files.main(["--root", root, "--record", commit])
+
 
 class ChangedFiles(unittest.TestCase):
     """The files the slow checks look at: those a change touches against its base."""
@@ -459,6 +534,52 @@ class ChangedFiles(unittest.TestCase):
         self.assertEqual(files, ["src/b.cpp", "src/c.cpp", "src/d.cpp"])
         # A base given is taken as it is.
         self.assertEqual(self.changed("HEAD~1")[1], ["src/c.cpp", "src/d.cpp"])
+
+    def record(self, commit):
+        self.assertEqual(record_passing(self.root, commit), 0)
+        self.git("add", "-A")
+        self.git("commit", "-q", "-m", "record the last passing run")
+
+    def test_the_base_is_the_last_commit_whose_run_passed(self):
+        # A function grown in one commit, then a commit touching only other files: measured
+        # from the last passing run, the grown source is still in the change.
+        self.record("HEAD")
+        self.commit({"src/b.cpp": "b grown\n"}, "grown")
+        self.commit({"README.md": "words\n"}, "words only")
+        how, files = self.changed()
+        self.assertIn("the last commit whose CI run passed", how)
+        self.assertEqual(files, [".ci/last_passing_commit", "README.md", "src/b.cpp"])
+        # On a branch too, when the run passed before the branch left main.
+        self.git("checkout", "-q", "-b", "topic")
+        self.commit({"src/c.cpp": "c\n"}, "on the branch")
+        self.assertIn("src/b.cpp", self.changed()[1])
+
+    def test_a_record_missing_unknown_or_not_behind_head_falls_back(self):
+        self.commit({"src/b.cpp": "b grown\n"}, "grown")
+        self.commit({"README.md": "words\n"}, "words only")
+        cases = (("", "no .ci/last_passing_commit"),
+                 ("# nothing recorded yet\n", "names no commit"),
+                 ("0123456789abcdef0123456789abcdef01234567\n", "a commit this clone lacks"))
+        for text, why in cases:
+            with self.subTest(why=why):
+                if text:
+                    write(self.root, ".ci/last_passing_commit", text)
+                how, files = self.changed()
+                self.assertIn("the newest commit's parent", how)
+                self.assertIn(why, how)
+                self.assertEqual([f for f in files if f.startswith("src/")], [])
+        # A commit not behind HEAD (passed on another branch): where the branch left main.
+        self.git("checkout", "-q", "-b", "other")
+        self.commit({"src/e.cpp": "e\n"}, "elsewhere")
+        other = changed_files._git(self.root, "rev-parse", "HEAD")
+        self.git("checkout", "-q", "main")
+        self.git("checkout", "-q", "-b", "topic")
+        self.commit({"src/c.cpp": "c\n"}, "on the branch")
+        write(self.root, ".ci/last_passing_commit", other + "\n")
+        how, files = self.changed()
+        self.assertIn("where the branch left main", how)
+        self.assertIn("not behind HEAD", how)
+        self.assertEqual([f for f in files if f.startswith("src/")], ["src/c.cpp"])
 
 
 def long_function(name, lines, body="    x += 1;\n"):
@@ -540,14 +661,81 @@ class FunctionSizeCheck(unittest.TestCase):
         self.assertEqual(status, 1, out)
         self.assertIn("error:", out)
 
+    def test_a_long_function_in_a_header_without_a_source_fails(self):
+        # Inline functions, templates and members defined in the class, in a header that no
+        # source of its own includes.
+        planted = (("an inline function", "#pragma once\n\ninline " + long_function("Long", 73)),
+                   ("a template", "#pragma once\n\ntemplate <class T>\n"
+                                  + long_function("Long", 73).replace("int Long(int x)",
+                                                                      "T Long(T x)")),
+                   ("a member", "#pragma once\n\nstruct Shape {\n"
+                                + long_function("Long", 73) + "};\n"))
+        for kind, text in planted:
+            with self.subTest(kind=kind):
+                root = tempfile.mkdtemp(prefix="check-function-size-")
+                self.addCleanup(shutil.rmtree, root)
+                build = fake_build(root, {"src/math/planted.cpp": "int Short() { return 1; }\n"})
+                write(root, ".gitignore", "build/\nbaseline.txt\n")
+                baseline = os.path.join(root, "baseline.txt")
+                write(root, baseline, "# the functions over the limits\n")
+                self.git(root, "init", "-q", "-b", "main")
+                self.git(root, "add", "-A")
+                self.git(root, "commit", "-q", "-m", "passing")
+                self.git(root, "checkout", "-q", "-b", "topic")
+                write(root, "src/editor/fence_kind.h", text)
+                self.git(root, "add", "-A")
+                self.git(root, "commit", "-q", "-m", "a header")
+                status, out = run_on_build("check_function_size.py", root, build, "--baseline",
+                                           baseline)
+                self.assertEqual(status, 1, out)
+                self.assertIn("function size: 1 file(s)", out)
+                self.assertRegex(out, r"src/editor/fence_kind.h:\d+: (Shape::)?Long: over the "
+                                      r"limits \(73 lines")
 
-def engine_link(folder, libraries, flags="", inputs=""):
-    """A build.ninja link of the engine tests of `folder` with the given libraries."""
+    def git(self, root, *args):
+        subprocess.run(["git", "-C", root, "-c", "user.name=t", "-c", "user.email=t@t", *args],
+                       capture_output=True, text=True, check=True)
+
+    def test_a_change_is_measured_from_the_last_passing_run(self):
+        # The tree passes at its first commit, which is recorded; then a header gains a long
+        # function and a later commit touches only the README. Measured from the last passing
+        # run, the header fails; measured from the newest commit alone it would pass.
+        root = tempfile.mkdtemp(prefix="check-function-size-")
+        self.addCleanup(shutil.rmtree, root)
+        build = fake_build(root, {"src/math/planted.cpp": "int Short() { return 1; }\n",
+                                  "src/editor/fence_kind.h": "#pragma once\n"})
+        write(root, ".gitignore", "build/\nbaseline.txt\n")
+        baseline = os.path.join(root, "baseline.txt")
+        write(root, baseline, "# the functions over the limits\n")
+        self.git(root, "init", "-q", "-b", "main")
+        self.git(root, "add", "-A")
+        self.git(root, "commit", "-q", "-m", "passing")
+        self.assertEqual(record_passing(root, "HEAD"), 0)
+        append(root, "src/editor/fence_kind.h", "\ninline " + long_function("Long", 73))
+        self.git(root, "add", "-A")
+        self.git(root, "commit", "-q", "-m", "grown, and the record of the passing run")
+        write(root, "README.md", "words\n")
+        self.git(root, "add", "-A")
+        self.git(root, "commit", "-q", "-m", "words only")
+        status, out = run_on_build("check_function_size.py", root, build, "--baseline", baseline)
+        self.assertEqual(status, 1, out)
+        self.assertIn("the last commit whose CI run passed", out)
+        self.assertRegex(out, r"src/editor/fence_kind.h:\d+: Long: over the limits \(73 lines")
+        status, out = run_on_build("check_function_size.py", root, build, "--baseline", baseline,
+                                   "--base", "HEAD~1")
+        self.assertEqual(status, 0, out)
+        self.assertIn("function size: 0 file(s)", out)
+
+
+def engine_link(folder, libraries, flags="", inputs="", compile_flags="-O1", link_path=""):
+    """A build.ninja link of the engine tests of `folder` with the given libraries, as ninja
+    writes it: each variable of the link command on a line of its own."""
     return (f"build tests/{folder}_tests: CXX_EXECUTABLE_LINKER__{folder}_tests_Test "
             f"tests/CMakeFiles/qv_engine_test_host.dir/support/engine/headless_host.cpp.o "
             f"tests/CMakeFiles/{folder}_tests.dir/a.o{inputs} | libquorvane_engine.a\n"
-            f"  FLAGS = -O1\n"
+            f"  FLAGS = {compile_flags}\n"
             f"  LINK_FLAGS = {flags}\n"
+            f"  LINK_PATH = {link_path}\n"
             f"  LINK_LIBRARIES = {libraries}\n"
             f"  TARGET_FILE = tests/{folder}_tests\n\n")
 
@@ -592,7 +780,7 @@ class EngineLinkCheck(unittest.TestCase):
         shutil.rmtree(cls.programs)
 
     def check(self, changed=None, libraries=ENGINE_ALONE, extra="", flags=ENGINE_FLAGS,
-              inputs="", program=None, reference=None):
+              inputs="", program=None, reference=None, compile_flags="-O1", link_path=""):
         root = tempfile.mkdtemp(prefix="check-engine-links-")
         self.addCleanup(shutil.rmtree, root)
         os.makedirs(os.path.join(root, "tests"))
@@ -602,7 +790,8 @@ class EngineLinkCheck(unittest.TestCase):
             if mine and libraries is None:
                 continue
             text += engine_link(folder, libraries if mine else ENGINE_ALONE,
-                                flags if mine else ENGINE_FLAGS, inputs if mine else "")
+                                flags if mine else ENGINE_FLAGS, inputs if mine else "",
+                                compile_flags if mine else "-O1", link_path if mine else "")
             if not (mine and program == ""):
                 shutil.copy(program if mine and program else self.plain,
                             os.path.join(root, "tests", f"{folder}_tests"))
@@ -734,6 +923,52 @@ class EngineLinkCheck(unittest.TestCase):
         # The build's own archives however their path is written.
         status, out = self.check("inttable", ENGINE_ALONE.replace(
             "  libquorvane_engine.a", "  ./libquorvane_engine.a  tests/../libquorvane_engine.a"))
+        self.assertEqual(status, 0, out)
+
+    def test_every_variable_of_the_link_command_is_read(self):
+        # The compiler's flags and the library path go on the link command too.
+        cases = (("compile_flags", "-Wl,-lXaw"), ("compile_flags", "-lX11"),
+                 ("link_path", "-lXaw"), ("link_path", "-Wl,--library=Xt"),
+                 ("link_path", "/usr/lib/x86_64-linux-gnu/libXaw.so"))
+        for variable, word in cases:
+            with self.subTest(variable=variable, word=word):
+                status, out = self.check("numeric", **{variable: "-O1 " + word
+                                                       if variable == "compile_flags"
+                                                       else "-L/opt/lib " + word})
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/numeric_tests: links {word}, which is not on", out)
+        status, out = self.check("numeric", compile_flags="-O1 -g -fsanitize=address",
+                                 link_path="-L/opt/lib -L /usr/lib")
+        self.assertEqual(status, 0, out)
+
+    def test_a_linker_script_or_a_file_of_symbols_fails(self):
+        spellings = ("-T engine.ld", "-Tengine.ld", "-Wl,-T,engine.ld", "-Wl,-Tengine.ld",
+                     "-Wl,--script=engine.ld", "-Xlinker --script=engine.ld",
+                     "-Wl,--script,engine.ld", "-Wl,-dT,engine.ld",
+                     "-Wl,--default-script=engine.ld", "-Wl,--just-symbols=core.o",
+                     "-Wl,--just-symbols,libquorvane_core.a", "-Wl,-R,core.o",
+                     "-Xlinker -R -Xlinker core.o", "-Wl,-Rcore.o")
+        for i, spelling in enumerate(spellings):
+            with self.subTest(spelling=spelling):
+                if i % 2 == 0:
+                    status, out = self.check("base", flags=ENGINE_FLAGS + " " + spelling)
+                else:
+                    status, out = self.check("base", ENGINE_ALONE + "  " + spelling)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/base_tests: links {spelling}, which is not on", out)
+
+    def test_an_object_is_judged_by_its_normalised_path(self):
+        for word in ("tests/CMakeFiles/math_tests.dir/../../CMakeFiles/quorvane_core.dir/a.o",
+                     "tests/CMakeFiles/qv_engine_test_host.dir/../quorvane_core.dir/a.o",
+                     "tests/CMakeFiles/math_tests.dir/../../../elsewhere/a.o",
+                     "/tmp/tests/CMakeFiles/math_tests.dir/a.o"):
+            with self.subTest(word=word):
+                status, out = self.check("math", inputs=" " + word)
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"tests/math_tests: links {word}, which is not on", out)
+        status, out = self.check(
+            "math", inputs=" tests/CMakeFiles/math_tests.dir/Unity/../b.o "
+                           "./tests/CMakeFiles/qv_engine_test_host.dir/support/c.o")
         self.assertEqual(status, 0, out)
 
     def test_names_like_allowed_ones_fail(self):
