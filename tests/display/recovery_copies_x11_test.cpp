@@ -226,9 +226,9 @@ TEST_F(RecoveryCopies, AWriterSlowerThanTheirTimeIsStoppedLeavingNothing) {
     slow->notebook->changed = true;
     std::vector<RecoveryOutcome> told;
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<RecoveryOutcome> outcomes = SaveRecoveryCopies(
-        [&](const RecoveryOutcome& outcome) { told.push_back(outcome); },
-        std::chrono::milliseconds(500));
+    const std::vector<RecoveryOutcome> outcomes =
+        SaveRecoveryCopies([&](const RecoveryOutcome& outcome) { told.push_back(outcome); },
+                           std::chrono::milliseconds(500));
     // The bound is what is tested; the margin is wide for a loaded machine.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     ASSERT_EQ(outcomes.size(), 1U);

@@ -17,8 +17,8 @@ constexpr size_t READ_PIECE = 4096;
 } // namespace
 
 DeepFolder::DeepFolder(const std::string& top, size_t longerThan)
-    : top(top),
-      full(top) {
+    : top(top)
+    , full(top) {
     for (char letter = 'a'; full.size() <= longerThan; ++letter) {
         const std::string step(STEP_LENGTH, letter);
         const FileDescriptor at(openDeepest());

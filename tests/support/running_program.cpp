@@ -67,12 +67,12 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const std::string& folder,
                                const std::string& errors, const std::vector<int>& ignored)
     : RunningProgram(arguments, [&] {
-          ProgramStart start;
-          start.folder = folder;
-          start.errors = errors;
-          start.ignored = ignored;
-          return start;
-      }()) {
+        ProgramStart start;
+        start.folder = folder;
+        start.errors = errors;
+        start.ignored = ignored;
+        return start;
+    }()) {
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
@@ -89,7 +89,7 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
         if (!start.folder.empty() && !ChangeFolder(start.folder)) {
             _exit(126);
         }
-        const std::string& homeFolder = !start.home.empty()     ? start.home
+        const std::string& homeFolder = !start.home.empty()    ? start.home
                                         : start.folder.empty() ? home.path()
                                                                : start.folder;
         setenv("HOME", homeFolder.c_str(), 1);
@@ -132,7 +132,6 @@ std::string WaitForWindow(const std::string& how, const std::string& pattern) {
     return CommandFirstLine("timeout 20 xdotool search --sync --onlyvisible " + how + " '" +
                             pattern + "' 2>/dev/null");
 }
-
 
 void TypeInto(const std::string& window, const std::string& keys) {
     const std::string command = "xdotool windowfocus --sync " + window + " key " + keys;
