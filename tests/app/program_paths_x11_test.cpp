@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_display.h"
 #include "support/command_output.h"
 #include "support/deep_folder.h"
 #include "support/running_program.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "support/window_manager.h"
 
 namespace qv {
 // Named, so that the unity build keeps these helpers apart from other files' own.
@@ -138,32 +141,42 @@ TEST(ProgramPaths, ALockedCopyOfARelativePathProposesTheFileItself) {
 // from a folder deleted since): Save still writes its file, and a request to end still keeps
 // the unsaved row beside it, not in the home folder.
 TEST(ProgramPaths, ANotebookOpenedFromAWorkingFolderSinceRemovedIsSavedBesideItsFile) {
-    const test::TempFolder folder("qv-gone-folder");
-    folder.writeFile("x2.pld", NOTEBOOK);
-    const std::string gone = folder.path() + "/gone";
-    ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
-    const test::TempFolder output("qv-gone-folder-home");
-    const std::string errors = output.path() + "/errors.txt";
-    test::ProgramStart start;
-    start.folder = gone;
-    start.home = output.path();
-    start.errors = errors;
-    RunningProgram program({"-nosplash", "../x2.pld"}, start);
-    const std::string window = test::WaitForWindow("--name", "^x2.pld$");
-    ASSERT_FALSE(window.empty()) << "the program did not start";
-    ASSERT_EQ(rmdir(gone.c_str()), 0);
-    test::TypeInto(window, "c plus 3 Return ctrl+s");
-    EXPECT_TRUE(fileComesToHold(folder.path() + "/x2.pld", "c+3"))
-        << test::readWholeFile(errors).text;
-    screenshot(window, "gone-folder-saved");
-    ASSERT_TRUE(test::TypeHandled(window, "d plus 4 Return")) << "the row was not typed";
-    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
-    const int status = program.waitExit(60);
-    const std::string said = test::readWholeFile(errors).text;
-    ASSERT_TRUE(WIFEXITED(status)) << status << "; standard error: " << said;
-    const std::string copy = folder.path() + "/x2 (recovered).pld";
-    EXPECT_NE(test::readWholeFile(copy).text.find("d+4"), std::string::npos) << said;
-    EXPECT_NE(said.find("was saved as \"" + copy + "\""), std::string::npos) << said;
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "without a window manager");
+        std::optional<test::WindowManager> manager;
+        if (managed) {
+            // The manager is started and stopped through this process's own connection.
+            ASSERT_TRUE(test::openAppDisplay());
+            manager.emplace();
+            ASSERT_TRUE(manager->running());
+        }
+        const test::TempFolder folder("qv-gone-folder");
+        folder.writeFile("x2.pld", NOTEBOOK);
+        const std::string gone = folder.path() + "/gone";
+        ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+        const test::TempFolder output("qv-gone-folder-home");
+        const std::string errors = output.path() + "/errors.txt";
+        test::ProgramStart start;
+        start.folder = gone;
+        start.home = output.path();
+        start.errors = errors;
+        RunningProgram program({"-nosplash", "../x2.pld"}, start);
+        const std::string window = test::WaitForWindow("--name", "^x2.pld$");
+        ASSERT_FALSE(window.empty()) << "the program did not start";
+        ASSERT_EQ(rmdir(gone.c_str()), 0);
+        test::TypeInto(window, "c plus 3 Return ctrl+s");
+        EXPECT_TRUE(fileComesToHold(folder.path() + "/x2.pld", "c+3"))
+            << test::readWholeFile(errors).text;
+        screenshot(window, managed ? "gone-folder-saved-managed" : "gone-folder-saved");
+        ASSERT_TRUE(test::TypeHandled(window, "d plus 4 Return")) << "the row was not typed";
+        ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+        const int status = program.waitExit(60);
+        const std::string said = test::readWholeFile(errors).text;
+        ASSERT_TRUE(WIFEXITED(status)) << status << "; standard error: " << said;
+        const std::string copy = folder.path() + "/x2 (recovered).pld";
+        EXPECT_NE(test::readWholeFile(copy).text.find("d+4"), std::string::npos) << said;
+        EXPECT_NE(said.find("was saved as \"" + copy + "\""), std::string::npos) << said;
+    }
 }
 
 // Started in a folder deeper than a path can name (more than 4,096 characters), the program
