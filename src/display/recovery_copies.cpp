@@ -314,7 +314,7 @@ std::string WriteCopyInPrivateFolder(const std::string& text, int n, const CopyL
 // place that takes it, each within what is left of its limit.
 std::string CopyNotebook(FileView& view, int n, const CopyLimit& limit) {
     Notebook& notebook = *view.notebook;
-    if (notebook.locked) {
+    if (notebook.locked || limit.passed()) {
         return {};
     }
     const std::optional<std::string> text = NotebookText(notebook, limit);
